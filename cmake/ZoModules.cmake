@@ -1,0 +1,70 @@
+# Helpers that keep the per-folder CMake files to a list of sources.
+
+# zo_engine_module(<target> <sources>...): one OBJECT library per engine folder.
+function(zo_engine_module target)
+  add_library(${target} OBJECT ${ARGN})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  set_property(GLOBAL APPEND PROPERTY ZO_ENGINE_OBJECTS ${target})
+endfunction()
+
+# Gathers every engine OBJECT library into the static library zo_engine.
+function(zo_finish_engine)
+  get_property(objs GLOBAL PROPERTY ZO_ENGINE_OBJECTS)
+  set(srcs "")
+  foreach(o IN LISTS objs)
+    list(APPEND srcs $<TARGET_OBJECTS:${o}>)
+  endforeach()
+  if(NOT srcs)
+    set(empty ${CMAKE_BINARY_DIR}/zo_engine_empty.cpp)
+    file(WRITE ${empty} "// no engine module yet\n")
+    set(srcs ${empty})
+  endif()
+  add_library(zo_engine STATIC ${srcs})
+  target_include_directories(zo_engine PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(zo_engine PUBLIC zo_lowdriver zo_sdk)
+  get_target_property(kind zo_lowdriver TYPE)
+  if(kind STREQUAL "STATIC_LIBRARY")
+    # the low driver calls the engine back (3D core, console)
+    target_link_libraries(zo_lowdriver PUBLIC zo_engine)
+  endif()
+endfunction()
+
+# zo_test_sources(<program> <sources>...): adds sources to a subsystem's test
+# program (test_kernel, test_data, ...). Several folders may feed one program.
+function(zo_test_sources program)
+  set(list "")
+  foreach(s IN LISTS ARGN)
+    get_filename_component(abs ${s} ABSOLUTE)
+    list(APPEND list ${abs})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZO_TEST_PROGRAMS ${program})
+  set_property(GLOBAL APPEND PROPERTY ZO_TEST_SOURCES_${program} ${list})
+endfunction()
+
+# Creates each test program once all folders have named their sources.
+function(zo_finish_tests)
+  get_property(programs GLOBAL PROPERTY ZO_TEST_PROGRAMS)
+  if(programs)
+    list(REMOVE_DUPLICATES programs)
+  endif()
+  foreach(p IN LISTS programs)
+    get_property(srcs GLOBAL PROPERTY ZO_TEST_SOURCES_${p})
+    add_executable(${p} ${srcs})
+    target_link_libraries(${p} PRIVATE zo_test_support zo_engine GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300)
+  endforeach()
+endfunction()
+
+# zo_bench(<name> <sources>...): a Google Benchmark program, never part of the tests.
+function(zo_bench name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE zo_engine benchmark::benchmark)
+endfunction()
+
+# zo_fuzz(<name> <sources>...): a libFuzzer target; its seeds live in fuzz/corpus/<name>/.
+function(zo_fuzz name)
+  add_executable(${name} ${ARGN})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE zo_engine)
+endfunction()

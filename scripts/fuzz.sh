@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds every fuzz target with clang + libFuzzer and runs each for N seconds
+# over its seed corpus (fuzz/corpus/<name>/). Usage: ./scripts/fuzz.sh [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+zo_need_packages $zo_build_packages clang libclang-rt-14-dev
+secs=${1:-30}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DZO_FUZZ=ON -DZO_TESTS=OFF $(zo_ccache_args) >/dev/null
+cmake --build build-fuzz -j "$(nproc)"
+found=0
+for exe in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$exe" ] || continue
+  found=1
+  name=$(basename "$exe"); name=${name#fuzz_}
+  corpus=fuzz/corpus/$name
+  work=build-fuzz/corpus/$name
+  mkdir -p "$work"
+  echo "== $name: $secs s"
+  "$exe" -max_total_time="$secs" -print_final_stats=1 "$work" $( [ -d "$corpus" ] && echo "$corpus" )
+done
+[ $found -eq 1 ] || echo "no fuzz target yet"

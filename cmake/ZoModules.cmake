@@ -2,6 +2,9 @@
 
 # zo_engine_module(<target> <sources>...): one OBJECT library per engine folder.
 function(zo_engine_module target)
+  if(NOT ARGN)
+    return()
+  endif()
   add_library(${target} OBJECT ${ARGN})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   set_property(GLOBAL APPEND PROPERTY ZO_ENGINE_OBJECTS ${target})
@@ -39,6 +42,23 @@ function(zo_test_sources program)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY ZO_TEST_PROGRAMS ${program})
   set_property(GLOBAL APPEND PROPERTY ZO_TEST_SOURCES_${program} ${list})
+endfunction()
+
+# zo_folder(<kind> <target> <test program>): the usual folder: every *.cpp of the
+# folder forms its library (kind ENGINE: an engine OBJECT library; STATIC: a
+# static library), every tests/*.cpp joins the subsystem's test program.
+function(zo_folder kind target program)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(kind STREQUAL "ENGINE")
+    zo_engine_module(${target} ${srcs})
+  else()
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    zo_test_sources(${program} ${tests})
+  endif()
 endfunction()
 
 # Creates each test program once all folders have named their sources.

@@ -72,7 +72,9 @@ function(zo_finish_tests)
   foreach(p IN LISTS programs)
     get_property(srcs GLOBAL PROPERTY ZO_TEST_SOURCES_${p})
     add_executable(${p} ${srcs})
-    target_link_libraries(${p} PRIVATE zo_test_support zo_engine GTest::gtest GTest::gtest_main)
+    # zlib serves as an independent oracle (CRC, deflate) in tests
+    target_link_libraries(${p} PRIVATE zo_test_support zo_engine GTest::gtest GTest::gtest_main
+                                      ZLIB::ZLIB)
     gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
   endforeach()
@@ -81,7 +83,7 @@ endfunction()
 # zo_bench(<name> <sources>...): a Google Benchmark program, never part of the tests.
 function(zo_bench name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE zo_engine benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE zo_engine benchmark::benchmark ZLIB::ZLIB)
 endfunction()
 
 # zo_fuzz(<name> <sources>...): a libFuzzer target; its seeds live in fuzz/corpus/<name>/.

@@ -1,0 +1,606 @@
+// General container: arrays over the growable array, free lists of pooled cells with
+// per-cell reference counts, kept in intrusive lists.
+#include "engine/data/zo_xarray.h"
+
+#include "engine/data/zo_array.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
+
+#include <cstring>
+
+static const char xa_ownfile[] = "zo_xarray";
+
+struct xa_block {
+    zo_tlist node; // in the empty-block or blocks-in-use list; pointer = the block
+    int32_t live;
+    uint8_t *storage; // cells per block cells, each a prefix and the data
+};
+
+// Prefix of a free-list cell; padded so that the data keeps 16-byte alignment.
+struct alignas(16) xa_cell {
+    xa_block *block;
+    int32_t ref;
+    zo_tlist node; // in the free-cell or live-cell list; pointer = the cell
+};
+
+static const int32_t xa_prefix = (int32_t)sizeof(xa_cell);
+
+static inline int32_t xa_stride(const zo_txarray *x)
+{
+    return (xa_prefix + x->cellsize + 15) & ~15;
+}
+
+static inline xa_cell *xa_cellof(void *data)
+{
+    return (xa_cell *)((uint8_t *)data - xa_prefix);
+}
+
+static inline void *xa_data(xa_cell *c)
+{
+    return (uint8_t *)c + xa_prefix;
+}
+
+static inline void *xa_nodedata(zo_tlist *node)
+{
+    return node ? xa_data((xa_cell *)node->pointer) : nullptr;
+}
+
+static inline bool xa_isarray(const zo_txarray *x)
+{
+    return x->kind == ZO_XARRAY_ARRAY;
+}
+
+// Index of an array cell from its address, or -1 when it is not one of the cells.
+static int32_t xa_arrayindex(const zo_txarray *x, const void *cell)
+{
+    if (!cell || !x->cells)
+        return -1;
+    uintptr_t i = ((uintptr_t)cell - (uintptr_t)x->cells) / (uintptr_t)x->cellsize;
+    return i < (uintptr_t)x->nbcell ? (int32_t)i : -1;
+}
+
+/* ---------------------------------------------------------------- creation */
+
+static zo_txarray *xa_new(int32_t kind, int32_t cellsize, int32_t perblock, const char *file,
+                          int32_t line)
+{
+    if (cellsize <= 0)
+        return nullptr;
+    if (kind == ZO_XARRAY_FREELIST) {
+        if (cellsize > INT32_MAX - 3)
+            return nullptr;
+        cellsize = (cellsize + 3) & ~3;
+        if (perblock == 0)
+            perblock = cellsize <= 2048 ? 65536 / cellsize : 32;
+        if ((int64_t)perblock * ((xa_prefix + (int64_t)cellsize + 15) & ~15) > INT32_MAX)
+            return nullptr;
+    }
+    zo_txarray *x = (zo_txarray *)zo_mem_clearallocdebug((int32_t)sizeof(zo_txarray), file, line);
+    x->kind = kind;
+    x->cellsize = cellsize;
+    x->cellsperblock = kind == ZO_XARRAY_FREELIST ? perblock : 0;
+    return x;
+}
+
+zo_txarray *zo_xarray_newarraydebug(int32_t cellsize, const char *file, int32_t line)
+{
+    return xa_new(ZO_XARRAY_ARRAY, cellsize, 0, file, line);
+}
+
+zo_txarray *zo_xarray_newfreelistdebug(int32_t cellsize, const char *file, int32_t line)
+{
+    return xa_new(ZO_XARRAY_FREELIST, cellsize, 0, file, line);
+}
+
+zo_txarray *zo_xarray_newdynamicfreelistdebug(int32_t cellsize, const char *file, int32_t line)
+{
+    return xa_new(ZO_XARRAY_FREELIST, cellsize, 16, file, line);
+}
+
+zo_txarray *zo_xarray_setparentclass(zo_txarray *x, void *wrapper, zo_xarraycallback callback)
+{
+    if (x) {
+        x->wrapper = wrapper;
+        x->callback = callback;
+    }
+    return x;
+}
+
+void *zo_xarray_getparentclass(zo_txarray *x)
+{
+    return x ? x->wrapper : nullptr;
+}
+
+int32_t zo_xarray_incref(zo_txarray *x)
+{
+    return x ? ++x->ref : 0;
+}
+
+int32_t zo_xarray_getref(zo_txarray *x)
+{
+    return x ? x->ref : 0;
+}
+
+/* ---------------------------------------------------------------- free-list cells */
+
+static void xa_livelink(zo_txarray *x, xa_cell *c, xa_cell *anchor, bool after)
+{
+    if (!x->livecells) {
+        zo_list_add(&x->livecells, &c->node);
+        x->livetail = &c->node;
+    } else if (after) {
+        zo_list_addnext(&anchor->node, &c->node);
+        if (x->livetail == &anchor->node)
+            x->livetail = &c->node;
+    } else {
+        zo_list_addlast(&x->livecells, &anchor->node, &c->node);
+    }
+}
+
+// Takes a cell and links it before or after anchor (anchor may be null only when the
+// container is empty); null when a new block cannot be had.
+static void *xa_take(zo_txarray *x, xa_cell *anchor, bool after, const char *file, int32_t line)
+{
+    if (!x->freecells) {
+        int32_t stride = xa_stride(x);
+        xa_block *b = (xa_block *)zo_mem_clearallocdebug((int32_t)sizeof(xa_block), file, line);
+        if (!b)
+            return nullptr;
+        b->storage = (uint8_t *)zo_mem_allocdebug(x->cellsperblock * stride, file, line);
+        if (!b->storage) {
+            zo_mem_deallocdebug(b, file, line);
+            return nullptr;
+        }
+        b->node.pointer = b;
+        zo_list_add(&x->emptyblocks, &b->node);
+        for (int32_t i = 0; i < x->cellsperblock; i++) {
+            xa_cell *c = (xa_cell *)(b->storage + (intptr_t)i * stride);
+            c->block = b;
+            c->node.pointer = c;
+            zo_list_add(&x->freecells, &c->node);
+        }
+    }
+    xa_cell *c = (xa_cell *)x->freecells->pointer;
+    c->ref = 0;
+    x->ref++;
+    x->nbcell++;
+    if (++c->block->live == 1) {
+        zo_list_delete(&x->emptyblocks, &c->block->node);
+        zo_list_add(&x->usedblocks, &c->block->node);
+    }
+    zo_list_delete(&x->freecells, &c->node);
+    xa_livelink(x, c, anchor, after);
+    memset(xa_data(c), 0, (size_t)x->cellsize);
+    return xa_data(c);
+}
+
+// Drops one reference; a cell whose count falls below zero goes back to the free cells.
+static void xa_release(zo_txarray *x, xa_cell *c)
+{
+    c->ref--;
+    x->ref--;
+    if (c->ref >= 0)
+        return;
+    if (zo_sys_getdebugmode() != 0)
+        memset(xa_data(c), ZO_LOWMEM_FILLBYTE, (size_t)x->cellsize);
+    x->nbcell--;
+    if (--c->block->live == 0) {
+        zo_list_delete(&x->usedblocks, &c->block->node);
+        zo_list_add(&x->emptyblocks, &c->block->node);
+    }
+    if (x->livetail == &c->node)
+        x->livetail = c->node.last;
+    zo_list_delete(&x->livecells, &c->node);
+    zo_list_add(&x->freecells, &c->node);
+}
+
+/* ---------------------------------------------------------------- queries */
+
+int32_t zo_xarray_getnbcell(zo_txarray *x)
+{
+    return x ? x->nbcell : 0;
+}
+
+int32_t zo_xarray_gettype(zo_txarray *x)
+{
+    return x ? x->kind : 0;
+}
+
+int32_t zo_xarray_getsize(zo_txarray *x)
+{
+    return x ? x->cellsize : 0;
+}
+
+void *zo_xarray_getptrcell(zo_txarray *x)
+{
+    if (!x)
+        return nullptr;
+    return xa_isarray(x) ? x->cells : xa_nodedata(x->livecells);
+}
+
+void *zo_xarray_getcell(zo_txarray *x, int32_t index, int32_t offset)
+{
+    if (!x || index < 0 || index >= x->nbcell)
+        return nullptr;
+    if (xa_isarray(x))
+        return zo_array_getcell(x->nbcell, x->cells, x->cellsize, index, offset);
+    zo_tlist *n = x->livecells;
+    while (n && index-- > 0)
+        n = n->next;
+    return n ? (uint8_t *)xa_nodedata(n) + offset : nullptr;
+}
+
+void *zo_xarray_getcellfirst(zo_txarray *x, int32_t offset)
+{
+    return zo_xarray_getcell(x, 0, offset);
+}
+
+void *zo_xarray_getcellend(zo_txarray *x, int32_t offset)
+{
+    if (!x || x->nbcell == 0)
+        return nullptr;
+    if (xa_isarray(x))
+        return zo_xarray_getcell(x, x->nbcell - 1, offset);
+    return (uint8_t *)xa_nodedata(x->livetail) + offset;
+}
+
+void *zo_xarray_getnextcell(zo_txarray *x, void *cell)
+{
+    if (!x || !cell)
+        return nullptr;
+    if (xa_isarray(x)) {
+        int32_t i = xa_arrayindex(x, cell);
+        return i >= 0 && i + 1 < x->nbcell ? (uint8_t *)x->cells + (intptr_t)(i + 1) * x->cellsize
+                                           : nullptr;
+    }
+    return xa_nodedata(xa_cellof(cell)->node.next);
+}
+
+void *zo_xarray_getlastcell(zo_txarray *x, void *cell)
+{
+    if (!x || !cell)
+        return nullptr;
+    if (xa_isarray(x)) {
+        int32_t i = xa_arrayindex(x, cell);
+        return i > 0 ? (uint8_t *)x->cells + (intptr_t)(i - 1) * x->cellsize : nullptr;
+    }
+    return xa_nodedata(xa_cellof(cell)->node.last);
+}
+
+int32_t zo_xarray_getcellindex(zo_txarray *x, void *cell)
+{
+    if (!x || !cell)
+        return 0;
+    if (xa_isarray(x))
+        return zo_array_getcellindex(x->nbcell, x->cells, x->cellsize, cell);
+    int32_t i = 0;
+    for (zo_tlist *n = x->livecells; n; n = n->next, i++)
+        if (xa_nodedata(n) == cell)
+            return i;
+    return 0;
+}
+
+int32_t zo_xarray_getcellint(zo_txarray *x, int32_t index, int32_t offset)
+{
+    uint8_t *p = (uint8_t *)zo_xarray_getcell(x, index, offset);
+    int32_t v = 0;
+    if (p)
+        memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void *zo_xarray_getcellvoid(zo_txarray *x, int32_t index, int32_t offset)
+{
+    uint8_t *p = (uint8_t *)zo_xarray_getcell(x, index, offset);
+    void *v = nullptr;
+    if (p)
+        memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void zo_xarray_setcellint(zo_txarray *x, int32_t index, int32_t offset, int32_t value)
+{
+    uint8_t *p = (uint8_t *)zo_xarray_getcell(x, index, offset);
+    if (p)
+        memcpy(p, &value, sizeof value);
+}
+
+void zo_xarray_setcellvoid(zo_txarray *x, int32_t index, int32_t offset, void *value)
+{
+    uint8_t *p = (uint8_t *)zo_xarray_getcell(x, index, offset);
+    if (p)
+        memcpy(p, &value, sizeof value);
+}
+
+int32_t zo_xarray_currentcellincref(zo_txarray *x, void *cell)
+{
+    if (!x || !cell || xa_isarray(x))
+        return 0;
+    x->ref++;
+    return ++xa_cellof(cell)->ref;
+}
+
+int32_t zo_xarray_currentcellgetref(zo_txarray *x, void *cell)
+{
+    if (!x || !cell || xa_isarray(x))
+        return 0;
+    return xa_cellof(cell)->ref;
+}
+
+/* ---------------------------------------------------------------- insertion */
+
+void *zo_xarray_insertblockdebug(zo_txarray *x, int32_t index, int32_t n, const char *file,
+                                 int32_t line)
+{
+    if (!x || n <= 0 || index < 0 || index > x->nbcell)
+        return nullptr;
+    if (xa_isarray(x))
+        return zo_array_insertblockdebug(&x->nbcell, &x->cells, x->cellsize, index, n, file, line);
+    void *answer = nullptr;
+    if (index < x->nbcell) {
+        // each new cell goes in front of the previous one, ending at index..index+n-1
+        xa_cell *anchor = xa_cellof(zo_xarray_getcell(x, index, 0));
+        for (int32_t k = 0; k < n; k++) {
+            void *c = xa_take(x, anchor, false, file, line);
+            if (!c)
+                break;
+            anchor = xa_cellof(c);
+            answer = c;
+        }
+    } else {
+        xa_cell *anchor = x->livetail ? (xa_cell *)x->livetail->pointer : nullptr;
+        for (int32_t k = 0; k < n; k++) {
+            void *c = xa_take(x, anchor, true, file, line);
+            if (!c)
+                break;
+            anchor = xa_cellof(c);
+            if (!answer)
+                answer = c;
+        }
+    }
+    return answer;
+}
+
+void *zo_xarray_insertcelldebug(zo_txarray *x, int32_t index, const char *file, int32_t line)
+{
+    return zo_xarray_insertblockdebug(x, index, 1, file, line);
+}
+
+void *zo_xarray_insertcellfirstdebug(zo_txarray *x, const char *file, int32_t line)
+{
+    return zo_xarray_insertblockdebug(x, 0, 1, file, line);
+}
+
+void *zo_xarray_insertcellenddebug(zo_txarray *x, const char *file, int32_t line)
+{
+    return x ? zo_xarray_insertblockdebug(x, x->nbcell, 1, file, line) : nullptr;
+}
+
+static void *xa_insertcurrent(zo_txarray *x, void *cell, bool after, const char *file, int32_t line)
+{
+    if (!x)
+        return nullptr;
+    if (!cell)
+        return x->nbcell == 0 ? zo_xarray_insertblockdebug(x, 0, 1, file, line) : nullptr;
+    if (xa_isarray(x)) {
+        int32_t i = xa_arrayindex(x, cell);
+        if (i < 0)
+            return nullptr;
+        return zo_array_insertcelldebug(&x->nbcell, &x->cells, x->cellsize, after ? i + 1 : i, file,
+                                        line);
+    }
+    if (x->nbcell == 0)
+        return nullptr;
+    return xa_take(x, xa_cellof(cell), after, file, line);
+}
+
+void *zo_xarray_insertlastcurrentcelldebug(zo_txarray *x, void *cell, const char *file,
+                                           int32_t line)
+{
+    return xa_insertcurrent(x, cell, false, file, line);
+}
+
+void *zo_xarray_insertnextcurrentcelldebug(zo_txarray *x, void *cell, const char *file,
+                                           int32_t line)
+{
+    return xa_insertcurrent(x, cell, true, file, line);
+}
+
+void *zo_xarray_insertxarraydebug(zo_txarray *destination, int32_t index, zo_txarray *source,
+                                  const char *file, int32_t line)
+{
+    if (!destination || !source || index < 0 || index > destination->nbcell)
+        return nullptr;
+    int32_t n = source->nbcell;
+    bool arrays = xa_isarray(destination) && xa_isarray(source);
+    if (arrays && destination->cellsize == source->cellsize)
+        return zo_array_insertarraydebug(&destination->nbcell, &destination->cells,
+                                         destination->cellsize, index, n, source->cells, file,
+                                         line);
+    void *first = zo_xarray_insertblockdebug(destination, index, n, file, line);
+    if (!first)
+        return nullptr;
+    // Each cell copies what both cells hold, so a source of smaller cells is never
+    // read past the end of a cell.
+    int32_t size =
+        destination->cellsize < source->cellsize ? destination->cellsize : source->cellsize;
+    void *d = zo_xarray_getcell(destination, index, 0);
+    void *s = zo_xarray_getcellfirst(source, 0);
+    for (int32_t k = 0; k < n && d && s; k++) {
+        memcpy(d, s, (size_t)size);
+        d = zo_xarray_getnextcell(destination, d);
+        s = zo_xarray_getnextcell(source, s);
+    }
+    return arrays ? first : nullptr;
+}
+
+/* ---------------------------------------------------------------- deletion */
+
+void zo_xarray_deleteblockdebug(zo_txarray *x, int32_t index, int32_t n, const char *file,
+                                int32_t line)
+{
+    if (!x)
+        return;
+    if (xa_isarray(x)) {
+        zo_array_deleteblockdebug(&x->nbcell, &x->cells, x->cellsize, index, n, file, line);
+        return;
+    }
+    void *c = zo_xarray_getcell(x, index, 0);
+    for (int32_t k = 0; k < n && c; k++) {
+        void *next = zo_xarray_getnextcell(x, c);
+        xa_release(x, xa_cellof(c));
+        c = next;
+    }
+}
+
+void zo_xarray_deletecelldebug(zo_txarray *x, int32_t index, const char *file, int32_t line)
+{
+    if (x && index >= 0 && index < x->nbcell)
+        zo_xarray_deleteblockdebug(x, index, 1, file, line);
+}
+
+void zo_xarray_deletecellfirstdebug(zo_txarray *x, const char *file, int32_t line)
+{
+    zo_xarray_deletecelldebug(x, 0, file, line);
+}
+
+void zo_xarray_deletecellenddebug(zo_txarray *x, const char *file, int32_t line)
+{
+    if (!x || x->nbcell == 0)
+        return;
+    if (xa_isarray(x))
+        zo_array_deletecellenddebug(&x->nbcell, &x->cells, x->cellsize, file, line);
+    else
+        xa_release(x, (xa_cell *)x->livetail->pointer);
+}
+
+void zo_xarray_deletecurrentcelldebug(zo_txarray *x, void *cell, const char *file, int32_t line)
+{
+    if (!x || !cell)
+        return;
+    if (xa_isarray(x)) {
+        int32_t i = xa_arrayindex(x, cell);
+        if (i >= 0)
+            zo_array_deletecelldebug(&x->nbcell, &x->cells, x->cellsize, i, file, line);
+        return;
+    }
+    if (x->nbcell > 0)
+        xa_release(x, xa_cellof(cell));
+}
+
+void zo_xarray_deletealldebug(zo_txarray *x, const char *file, int32_t line)
+{
+    if (!x)
+        return;
+    if (xa_isarray(x)) {
+        zo_array_freedebug(&x->nbcell, &x->cells, file, line);
+        return;
+    }
+    zo_tlist *n = x->livecells;
+    while (n) {
+        zo_tlist *next = n->next;
+        xa_release(x, (xa_cell *)n->pointer);
+        n = next;
+    }
+}
+
+void zo_xarray_purgedebug(zo_txarray *x, const char *file, int32_t line)
+{
+    if (!x || xa_isarray(x))
+        return;
+    int32_t stride = xa_stride(x);
+    while (x->emptyblocks) {
+        xa_block *b = (xa_block *)x->emptyblocks->pointer;
+        zo_list_delete(&x->emptyblocks, &b->node);
+        for (int32_t i = 0; i < x->cellsperblock; i++)
+            zo_list_delete(&x->freecells, &((xa_cell *)(b->storage + (intptr_t)i * stride))->node);
+        zo_mem_deallocdebug(b->storage, file, line);
+        zo_mem_deallocdebug(b, file, line);
+    }
+}
+
+/* ---------------------------------------------------------------- copy and free */
+
+zo_txarray *zo_xarray_copydebug(zo_txarray *x, const char *file, int32_t line)
+{
+    if (!x)
+        return nullptr;
+    if (xa_isarray(x)) {
+        zo_txarray *c = xa_new(ZO_XARRAY_ARRAY, x->cellsize, 0, xa_ownfile, __LINE__);
+        zo_array_copydebug(&c->nbcell, &c->cells, c->cellsize, x->nbcell, x->cells, file, line);
+        return c;
+    }
+    zo_txarray *c = zo_xarray_newfreelistdebug(x->cellsize, file, line);
+    for (zo_tlist *n = x->livecells; n; n = n->next) {
+        void *d = zo_xarray_insertcellenddebug(c, file, line);
+        if (d)
+            memcpy(d, xa_nodedata(n), (size_t)x->cellsize);
+    }
+    return c;
+}
+
+void zo_xarray_freedebug(zo_txarray *x, const char *file, int32_t line)
+{
+    if (!x)
+        return;
+    zo_xarray_deletealldebug(x, file, line);
+    zo_xarray_purgedebug(x, file, line);
+    if (--x->ref >= 0)
+        return;
+    if (x->wrapper && x->callback)
+        x->callback(x->wrapper);
+    zo_mem_deallocdebug(x, file, line);
+}
+
+/* ---------------------------------------------------------------- sorting */
+
+void zo_xarray_sort(zo_txarray *x, zo_xarraycomparator comparator, void *spare, void *user)
+{
+    if (!x || !comparator || !spare || x->nbcell < 2)
+        return;
+    if (xa_isarray(x)) {
+        zo_array_sort(x->nbcell, x->cells, x->cellsize, comparator, spare, user);
+        return;
+    }
+    size_t size = (size_t)x->cellsize;
+    for (void *c = zo_xarray_getnextcell(x, zo_xarray_getptrcell(x)); c;
+         c = zo_xarray_getnextcell(x, c)) {
+        void *prev = zo_xarray_getlastcell(x, c);
+        if (!comparator(prev, c, user))
+            continue;
+        // j walks back while the cell still has to come after c; c's data goes
+        // just above where it stops
+        void *j = zo_xarray_getlastcell(x, prev);
+        while (j && comparator(j, c, user))
+            j = zo_xarray_getlastcell(x, j);
+        void *target = j ? zo_xarray_getnextcell(x, j) : zo_xarray_getptrcell(x);
+        memcpy(spare, c, size);
+        for (void *k = c; k != target;) {
+            void *below = zo_xarray_getlastcell(x, k);
+            memcpy(k, below, size);
+            k = below;
+        }
+        memcpy(target, spare, size);
+    }
+}
+
+void zo_xarray_bubblesort(zo_txarray *x, zo_xarraycomparator comparator, void *spare, void *user)
+{
+    if (!x || !comparator || !spare || x->nbcell < 2)
+        return;
+    if (xa_isarray(x)) {
+        zo_array_bubblesort(x->nbcell, x->cells, x->cellsize, comparator, spare, user);
+        return;
+    }
+    size_t size = (size_t)x->cellsize;
+    for (void *a = zo_xarray_getptrcell(x); a; a = zo_xarray_getnextcell(x, a)) {
+        for (void *b = zo_xarray_getnextcell(x, a); b; b = zo_xarray_getnextcell(x, b)) {
+            if (comparator(a, b, user)) {
+                memcpy(spare, a, size);
+                memcpy(a, b, size);
+                memcpy(b, spare, size);
+            }
+        }
+    }
+}

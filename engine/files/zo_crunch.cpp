@@ -1,0 +1,300 @@
+// Compressor interface: the method table, the size bound, store (method 0), the chains
+// run-length + Huffman (2) and LZ + Huffman (5), and the per-method entry points.
+#include "engine/files/zo_crunch.h"
+
+#include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_mem.h"
+
+#include <climits>
+#include <cstring>
+
+namespace
+{
+
+// Encoders pack n bytes that start history bytes after source; decoders see the work
+// area only when they need one.
+typedef int64_t (*crunch_encoder)(const uint8_t *source, int32_t history, int32_t n,
+                                  uint8_t *destination, int64_t capacity);
+typedef int64_t (*crunch_decoder)(zo_tcrunchtree *tree, const uint8_t *source, int64_t sourcesize,
+                                  uint8_t *destination, int32_t history, int32_t size);
+
+int64_t store_encode(const uint8_t *s, int32_t, int32_t n, uint8_t *d, int64_t capacity)
+{
+    if (n > capacity)
+        return -1;
+    zo_dsp_move(s, d, n);
+    return n;
+}
+
+int64_t store_decode(zo_tcrunchtree *, const uint8_t *s, int64_t sourcesize, uint8_t *d, int32_t,
+                     int32_t size)
+{
+    if (sourcesize < size)
+        return -1;
+    zo_dsp_move(s, d, size);
+    return size;
+}
+
+int64_t rle_encode(const uint8_t *s, int32_t, int32_t n, uint8_t *d, int64_t capacity)
+{
+    return zo_crunch_encode1(s, n, d, capacity);
+}
+
+int64_t rle_decode(zo_tcrunchtree *, const uint8_t *s, int64_t sourcesize, uint8_t *d, int32_t,
+                   int32_t size)
+{
+    return zo_crunch_decode1(s, sourcesize, d, size);
+}
+
+int64_t lz_encode(const uint8_t *s, int32_t history, int32_t n, uint8_t *d, int64_t capacity)
+{
+    return zo_crunch_encode3(s, history, n, d, capacity);
+}
+
+int64_t lz_decode(zo_tcrunchtree *, const uint8_t *s, int64_t sourcesize, uint8_t *d,
+                  int32_t history, int32_t size)
+{
+    return zo_crunch_decode3(s, sourcesize, d, history, size);
+}
+
+int64_t huffman_encode(const uint8_t *s, int32_t, int32_t n, uint8_t *d, int64_t capacity)
+{
+    return zo_crunch_encode4(s, n, d, capacity);
+}
+
+// Method 2: the run-length stream's length (32-bit little-endian), then its Huffman form.
+int64_t rlehuffman_encode(const uint8_t *s, int32_t, int32_t n, uint8_t *d, int64_t capacity)
+{
+    if (capacity < 4)
+        return -1;
+    int64_t bound = zo_crunch_rlebound(n);
+    uint8_t *work = (uint8_t *)zo_mem_allocdebug((int32_t)bound, __FILE__, __LINE__);
+    int64_t r = zo_crunch_encode1(s, n, work, bound);
+    int64_t h = r < 0 ? -1 : zo_crunch_encode4(work, (int32_t)r, d + 4, capacity - 4);
+    zo_mem_deallocdebug(work, __FILE__, __LINE__);
+    if (h < 0)
+        return -1;
+    for (int32_t i = 0; i < 4; i++)
+        d[i] = (uint8_t)(r >> (8 * i));
+    return h + 4;
+}
+
+int64_t rlehuffman_decode(zo_tcrunchtree *tree, const uint8_t *s, int64_t sourcesize, uint8_t *d,
+                          int32_t, int32_t size)
+{
+    if (sourcesize < 4)
+        return -1;
+    uint32_t r = (uint32_t)s[0] | (uint32_t)s[1] << 8 | (uint32_t)s[2] << 16 | (uint32_t)s[3] << 24;
+    // the run-length form of size bytes is never longer than this
+    if (r < 2 || (int64_t)r > zo_crunch_rlebound(size))
+        return -1;
+    uint8_t *work = (uint8_t *)zo_mem_allocdebug((int32_t)r, __FILE__, __LINE__);
+    int64_t rest = sourcesize == ZO_CRUNCH_UNBOUNDED ? sourcesize : sourcesize - 4;
+    int64_t h = zo_crunch_decode4(tree, s + 4, rest, work, (int32_t)r);
+    int64_t u = h < 0 ? -1 : zo_crunch_decode1(work, r, d, size);
+    zo_mem_deallocdebug(work, __FILE__, __LINE__);
+    return u == (int64_t)r ? h + 4 : -1;
+}
+
+int64_t huffman_decode(zo_tcrunchtree *tree, const uint8_t *s, int64_t sourcesize, uint8_t *d,
+                       int32_t, int32_t size)
+{
+    return zo_crunch_decode4(tree, s, sourcesize, d, size);
+}
+
+// Method 5: the Huffman form of the LZ stream, whose length is not stored.
+int64_t lzhuffman_encode(const uint8_t *s, int32_t history, int32_t n, uint8_t *d, int64_t capacity)
+{
+    int64_t bound = zo_crunch_lzbound(n);
+    uint8_t *work = (uint8_t *)zo_mem_allocdebug((int32_t)bound, __FILE__, __LINE__);
+    int64_t l = zo_crunch_encode3(s, history, n, work, bound);
+    int64_t h = l < 0 ? -1 : zo_crunch_encode4(work, (int32_t)l, d, capacity);
+    zo_mem_deallocdebug(work, __FILE__, __LINE__);
+    return h;
+}
+
+int64_t lzhuffman_decode(zo_tcrunchtree *tree, const uint8_t *s, int64_t sourcesize, uint8_t *d,
+                         int32_t history, int32_t size)
+{
+    return zo_crunch_decode5(tree, s, sourcesize, d, history, size);
+}
+
+struct crunch_method {
+    crunch_encoder encode;
+    crunch_decoder decode;
+    bool tree; // the decoder needs a Huffman work area
+};
+
+// Indexed by method number. The picture methods 6 to 10 take a width and a height and
+// are reached through their own operations, which come with the picture module; the
+// byte-stream interface answers failure for them.
+const crunch_method crunch_methods[ZO_CRUNCH_NBMETHOD] = {
+    {store_encode, store_decode, false},
+    {rle_encode, rle_decode, false},
+    {rlehuffman_encode, rlehuffman_decode, true},
+    {lz_encode, lz_decode, false},
+    {huffman_encode, huffman_decode, true},
+    {lzhuffman_encode, lzhuffman_decode, true},
+    {nullptr, nullptr, false},
+    {nullptr, nullptr, false},
+    {nullptr, nullptr, false},
+    {nullptr, nullptr, false},
+    {nullptr, nullptr, false},
+};
+
+const crunch_method *crunch_find(int32_t method)
+{
+    if (method < 0 || method >= ZO_CRUNCH_NBMETHOD || !crunch_methods[method].encode)
+        return nullptr;
+    return &crunch_methods[method];
+}
+
+int32_t crunch_pack(int32_t method, const void *source, void *destination, int32_t history,
+                    int32_t *size)
+{
+    const crunch_method *m = crunch_find(method);
+    if (!m || !size || *size < 0)
+        return -1;
+    if (method != ZO_CRUNCH_LZ && method != ZO_CRUNCH_LZHUFFMAN)
+        history = 0; // only the LZ methods look back
+    else if (history < 0)
+        return -1;
+    int32_t n = *size;
+    if (n == 0)
+        return 0;
+    int32_t capacity = zo_crunch_getsize(n);
+    if (!source || !destination || capacity < 0 || (int64_t)history + n > INT32_MAX)
+        return -1;
+    int64_t packed =
+        m->encode((const uint8_t *)source, history, n, (uint8_t *)destination, capacity);
+    if (packed < 0)
+        return -1;
+    *size = (int32_t)packed;
+    return 0;
+}
+
+int32_t crunch_unpack(int32_t method, zo_tcrunchtree *tree, void **source, int64_t sourcesize,
+                      void **destination, int32_t history, int32_t size)
+{
+    const crunch_method *m = crunch_find(method);
+    if (!m || size < 0 || sourcesize < 0 || history < 0)
+        return -1;
+    if (size == 0)
+        return 0;
+    if (!source || !destination || !*source || !*destination)
+        return -1;
+    zo_tcrunchtree *own = nullptr;
+    if (m->tree && !tree)
+        tree = own = zo_crunch_newtree();
+    int64_t moved = m->decode(tree, (const uint8_t *)*source, sourcesize, (uint8_t *)*destination,
+                              history, size);
+    zo_crunch_freetree(own);
+    if (moved < 0)
+        return -1;
+    *source = (uint8_t *)*source + moved;
+    *destination = (uint8_t *)*destination + size;
+    return 0;
+}
+
+} // namespace
+
+int32_t zo_crunch_getsize(int32_t n)
+{
+    if (n < 0)
+        return -1;
+    int64_t size = 2 * (int64_t)n + 65536;
+    return size > INT32_MAX ? -1 : (int32_t)size;
+}
+
+int32_t zo_crunch_pack(const void *source, const void *, void *destination, int32_t history,
+                       int32_t *size, int32_t method)
+{
+    return crunch_pack(method, source, destination, history, size);
+}
+
+int32_t zo_crunch_unpack(void **source, void **destination, int32_t size, int32_t method)
+{
+    return crunch_unpack(method, nullptr, source, ZO_CRUNCH_UNBOUNDED, destination, 0, size);
+}
+
+int32_t zo_crunch_unpackbounded(void **source, int32_t packedsize, void **destination, int32_t size,
+                                int32_t method)
+{
+    return crunch_unpack(method, nullptr, source, packedsize, destination, 0, size);
+}
+
+int32_t zo_crunch_unpackwithhistory(void **source, int32_t packedsize, void **destination,
+                                    int32_t history, int32_t size, int32_t method)
+{
+    return crunch_unpack(method, nullptr, source, packedsize, destination, history, size);
+}
+
+int32_t zo_crunch_pack1(const void *source, void *destination, int32_t *size)
+{
+    return crunch_pack(ZO_CRUNCH_RLE, source, destination, 0, size);
+}
+
+int32_t zo_crunch_unpack1(void **source, void **destination, int32_t size)
+{
+    return crunch_unpack(ZO_CRUNCH_RLE, nullptr, source, ZO_CRUNCH_UNBOUNDED, destination, 0, size);
+}
+
+int32_t zo_crunch_pack3(const void *source, void *destination, int32_t history, int32_t *size)
+{
+    return crunch_pack(ZO_CRUNCH_LZ, source, destination, history, size);
+}
+
+int32_t zo_crunch_unpack3(void **source, void **destination, int32_t size)
+{
+    return crunch_unpack(ZO_CRUNCH_LZ, nullptr, source, ZO_CRUNCH_UNBOUNDED, destination, 0, size);
+}
+
+int32_t zo_crunch_pack4(const void *source, void *destination, int32_t *size)
+{
+    return crunch_pack(ZO_CRUNCH_HUFFMAN, source, destination, 0, size);
+}
+
+int32_t zo_crunch_unpack4(void **source, void **destination, int32_t count)
+{
+    return crunch_unpack(ZO_CRUNCH_HUFFMAN, nullptr, source, ZO_CRUNCH_UNBOUNDED, destination, 0,
+                         count);
+}
+
+int32_t zo_crunch_fastunpack4(zo_tcrunchtree *tree, void **source, void **destination,
+                              int32_t count)
+{
+    if (!tree)
+        return -1;
+    return crunch_unpack(ZO_CRUNCH_HUFFMAN, tree, source, ZO_CRUNCH_UNBOUNDED, destination, 0,
+                         count);
+}
+
+int32_t zo_crunch_pack2(const void *source, void *destination, int32_t *size)
+{
+    return crunch_pack(ZO_CRUNCH_RLEHUFFMAN, source, destination, 0, size);
+}
+
+int32_t zo_crunch_unpack2(void **source, void **destination, int32_t size)
+{
+    return crunch_unpack(ZO_CRUNCH_RLEHUFFMAN, nullptr, source, ZO_CRUNCH_UNBOUNDED, destination, 0,
+                         size);
+}
+
+int32_t zo_crunch_pack5(const void *source, void *destination, int32_t history, int32_t *size)
+{
+    return crunch_pack(ZO_CRUNCH_LZHUFFMAN, source, destination, history, size);
+}
+
+int32_t zo_crunch_unpack5(void **source, void **destination, int32_t size)
+{
+    return crunch_unpack(ZO_CRUNCH_LZHUFFMAN, nullptr, source, ZO_CRUNCH_UNBOUNDED, destination, 0,
+                         size);
+}
+
+int32_t zo_crunch_fastunpack5(zo_tcrunchtree *tree, void **source, void **destination, int32_t size)
+{
+    if (!tree)
+        return -1;
+    return crunch_unpack(ZO_CRUNCH_LZHUFFMAN, tree, source, ZO_CRUNCH_UNBOUNDED, destination, 0,
+                         size);
+}

@@ -1,0 +1,130 @@
+// Low-level memory manager: best-fit heaps of tagged, check-summed blocks cut from
+// chunks of driver memory, with the statistics and diagnostics read from them.
+#pragma once
+
+#include <cstdint>
+
+// Block header, directly followed by the payload. The check value covers every
+// byte before it; the record is padded so that payloads keep 16-byte alignment.
+struct alignas(16) zo_tlowmemblock {
+    zo_tlowmemblock *last;    // previous in the heap's used or free list
+    zo_tlowmemblock *next;    // next in that list
+    zo_tlowmemblock *lastmem; // block directly below in the chunk
+    zo_tlowmemblock *nextmem; // block directly above
+    int32_t size;             // bytes of the whole block, header included
+    int32_t used;             // 1 used, 0 free
+    int32_t id;
+    char file[16]; // last 15 characters of the tag's file name, 0-terminated
+    int32_t line;
+    uint32_t crc;
+};
+
+// Heap header at the start of its chunk; blocks tile the rest of the chunk.
+struct alignas(16) zo_tlowmemheap {
+    int32_t flags; // bit 0: custom heap (caller memory, never returned to the driver)
+    int32_t size;  // bytes of the whole chunk
+    int32_t highwater;
+    zo_tlowmemblock *usedlist; // newest used block first
+    zo_tlowmemblock *freelist; // lowest address first
+};
+
+struct zo_tlowmem;
+typedef void (*zo_lowmemerrorcb)(const char *message, zo_tlowmemblock *block, zo_tlowmem *state);
+typedef void (*zo_lowmemidcb)(zo_tlowmemblock *block);
+
+// Manager state; heaptotal 0 means uninitialised (allocations go to the driver raw).
+struct zo_tlowmem {
+    int32_t heaptotal;
+    int32_t totalmax;
+    int32_t maxused;
+    int32_t nextid;
+    zo_lowmemerrorcb errorcallback;
+    int32_t watchid;
+    zo_lowmemidcb idcallback;
+    int32_t firstchunksize;
+    int32_t nbheap;
+    zo_tlowmemheap **heaps; // raw driver memory, nbheap pointer-sized entries
+    zo_tlowmemheap *primaryheap;
+};
+
+extern zo_tlowmem *const ptr_tlowmem;
+
+// Sizes derived from the real records (the console's 32-bit figures were 52, 20,
+// 56 and 72).
+constexpr int32_t ZO_LOWMEM_ALIGN = 16;
+constexpr int32_t ZO_LOWMEM_BLOCKHEADER = (int32_t)sizeof(zo_tlowmemblock);
+constexpr int32_t ZO_LOWMEM_HEAPHEADER = (int32_t)sizeof(zo_tlowmemheap);
+// smallest remainder a shrinking resize splits off
+constexpr int32_t ZO_LOWMEM_MINSPLIT = ZO_LOWMEM_BLOCKHEADER + ZO_LOWMEM_ALIGN;
+// high-water mark of a fresh heap: its header plus one block header
+constexpr int32_t ZO_LOWMEM_INITHIGHWATER = ZO_LOWMEM_HEAPHEADER + ZO_LOWMEM_BLOCKHEADER;
+constexpr int32_t ZO_LOWMEM_FILLBYTE = 0x88;
+constexpr int32_t ZO_LOWMEM_CUSTOMHEAP = 1;
+// what the capacity totals answer while uninitialised
+constexpr int32_t ZO_LOWMEM_UNINITTOTAL = 8000000;
+
+static_assert(ZO_LOWMEM_BLOCKHEADER % ZO_LOWMEM_ALIGN == 0, "payloads stay aligned");
+static_assert(ZO_LOWMEM_HEAPHEADER % ZO_LOWMEM_ALIGN == 0, "first block stays aligned");
+
+// Life cycle and heaps.
+void zo_lowmem_init(int32_t size);
+void zo_lowmem_reset();
+void zo_lowmem_addcustomheap(void *memory, int32_t size);
+void *zo_lowmem_getprimaryheap();
+void zo_lowmem_setprimaryheap(void *heap);
+
+// Blocks, tagged with the caller's source file and line.
+void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line);
+void *zo_lowmem_clearallocdebug(int32_t size, const char *file, int32_t line);
+void *zo_lowmem_copyallocdebug(const void *source, int32_t size, const char *file, int32_t line);
+void *zo_lowmem_reallocdebug(void *payload, int32_t size, const char *file, int32_t line);
+void zo_lowmem_deallocdebug(void *payload, const char *file, int32_t line);
+void *zo_lowmem_allocaligndebug(int32_t size, int32_t align, const char *file, int32_t line);
+void zo_lowmem_deallocaligndebug(void *address, const char *file, int32_t line);
+int32_t zo_lowmem_getsize(void *payload);
+int32_t zo_lowmem_getsizealign(void *address);
+
+// 1 when the address lies strictly inside a chunk of one of the current heaps,
+// the test by which the manager tells its own blocks from raw driver blocks.
+int32_t zo_lowmem_isheapaddress(const void *address);
+
+// Checks and the fatal report (ends the program unless an intercepting hook returns).
+void zo_lowmem_checkalldebug(const char *file, int32_t line);
+void zo_lowmem_error(const char *message, zo_tlowmemblock *block);
+
+// Totals over all heaps.
+int32_t zo_lowmem_getnbheap();
+int32_t zo_lowmem_gettotal();
+int32_t zo_lowmem_gettotalmax();
+int32_t zo_lowmem_getmaxused();
+int32_t zo_lowmem_getfree();
+int32_t zo_lowmem_getlargest();
+int32_t zo_lowmem_getused();
+int32_t zo_lowmem_getnbusedblock();
+int32_t zo_lowmem_getnbfreeblock();
+
+// Totals of one heap, by table index.
+int32_t zo_lowmem_getheapfree(int32_t index);
+int32_t zo_lowmem_getheaplargest(int32_t index);
+int32_t zo_lowmem_getheapused(int32_t index);
+int32_t zo_lowmem_getheapnbusedblock(int32_t index);
+int32_t zo_lowmem_getheapnbfreeblock(int32_t index);
+int32_t zo_lowmem_getheapmaxused(int32_t index);
+int32_t zo_lowmem_getheap(int32_t index, void **address, int32_t *size);
+
+// Used block n: heaps in table order, each from its newest allocation.
+void *zo_lowmem_getblock(int32_t n);
+int32_t zo_lowmem_getblocksize(int32_t n);
+int32_t zo_lowmem_getblockid(int32_t n);
+const char *zo_lowmem_getblockfile(int32_t n);
+int32_t zo_lowmem_getblockline(int32_t n);
+int32_t zo_lowmem_getfile(char *destination, int32_t n);
+int32_t zo_lowmem_getline(int32_t n);
+
+// Listings, tools and callbacks.
+void zo_lowmem_printblock(int32_t minimum);
+void zo_lowmem_printstatus();
+void zo_lowmem_getvalidaddress(void *address, int32_t *offset, int32_t *length);
+int32_t zo_lowmem_setidcallback(zo_lowmemidcb callback, int32_t id);
+int32_t zo_lowmem_setcrccallback(zo_lowmemerrorcb callback);
+int32_t zo_lowmem_idcallback(zo_tlowmemblock *block);

@@ -1,0 +1,133 @@
+// System services: command line, byte order of the little-endian engine files,
+// the table-driven random generator, the CRC-32 step, temporary names, the log
+// switch, typed memory access and fixed point for scripts, assertions, progress.
+#ifndef ZO_SYS_H
+#define ZO_SYS_H
+
+#include <cstdint>
+
+struct zo_tfield;
+
+typedef void (*zo_sys_progresscallback)(const char *message);
+
+// The module's one state record. Fields in their defined order.
+struct zo_tsys {
+    uint32_t flags;    // bit 1 (value 2): console lines are appended to the log file
+    int32_t debugmode; // 0 off; 1 or 2 select the memory manager's checks
+    char commandline[512];
+    int32_t forcetimer;  // zo_sys_forcetimer's value truncated toward zero; 0: not forced
+    float fforcetimer;   // the same value unchanged; 0.0: not forced
+    zo_tfield *field;    // the engine option field, or null
+    void *progressclass; // script class run by zo_sys_launchprogressbar, or null
+    int32_t progresslabel;
+    zo_sys_progresscallback progresscallback;
+};
+
+enum { ZO_SYS_FLAG_LOG = 2 };
+
+// Always points at the module's record (valid before install too).
+extern zo_tsys *const ptr_tsys;
+
+// Reflected CRC-32 of polynomial 0x04C11DB7 (entry 1 is 0x77073096).
+extern const uint32_t zo_sys_crctable[256];
+// Four permutations of 0..255 that drive the random generator.
+extern const uint32_t zo_sys_randomtable0[256];
+extern const uint32_t zo_sys_randomtable1[256];
+extern const uint32_t zo_sys_randomtable2[256];
+extern const uint32_t zo_sys_randomtable3[256];
+// Random state; 0 at program start, changed only by the generator and its seeding.
+extern uint32_t zo_sys_random;
+
+void zo_sys_install();
+void zo_sys_uninstall();
+
+const char *zo_sys_getcommandline();
+void zo_sys_setcommandline(const char *text);
+
+// Engine files are little-endian: invertdata converts between that and the
+// host's order (nothing on a little-endian host); forceinvertdata always reverses.
+void zo_sys_invertdata(void *data, int32_t len);
+void zo_sys_forceinvertdata(void *data, int32_t len);
+
+void zo_sys_initrandom(int32_t seed);
+int32_t zo_sys_getrandom();
+int32_t zo_sys_getsegmentrandom(int32_t a, int32_t b);
+
+void zo_sys_forcetimer(float value);
+
+// One CRC-32 step: no initial and no final inversion.
+uint32_t zo_sys_getcrc(uint32_t crc, int32_t byte);
+
+void zo_sys_getfiletmp(char *buffer);
+void zo_sys_getnametmp(char *buffer);
+
+void zo_sys_enablelog();
+void zo_sys_disablelog();
+int32_t zo_sys_islogenabled();
+
+// Typed memory access at base + offset (bytes, unscaled, any alignment).
+// Reads through a null base answer 0; writes through it do nothing. The 64-bit
+// kinds move one 32-bit word; float64 is read as a double and answered as float.
+int32_t zo_sys_getint8(const void *base, int32_t offset);
+void zo_sys_setint8(void *base, int32_t offset, int32_t value);
+int32_t zo_sys_getuint8(const void *base, int32_t offset);
+int32_t zo_sys_getint16(const void *base, int32_t offset);
+void zo_sys_setint16(void *base, int32_t offset, int32_t value);
+int32_t zo_sys_getuint16(const void *base, int32_t offset);
+int32_t zo_sys_getint32(const void *base, int32_t offset);
+void zo_sys_setint32(void *base, int32_t offset, int32_t value);
+uint32_t zo_sys_getuint32(const void *base, int32_t offset);
+int32_t zo_sys_getint64(const void *base, int32_t offset);
+void zo_sys_setint64(void *base, int32_t offset, int32_t value);
+uint32_t zo_sys_getuint64(const void *base, int32_t offset);
+float zo_sys_getfloat32(const void *base, int32_t offset);
+void zo_sys_setfloat32(void *base, int32_t offset, float value);
+float zo_sys_getfloat64(const void *base, int32_t offset);
+void zo_sys_setfloat64(void *base, int32_t offset, float value);
+int32_t zo_sys_getint(const void *base, int32_t offset);
+void zo_sys_setint(void *base, int32_t offset, int32_t value);
+float zo_sys_getfloat(const void *base, int32_t offset);
+void zo_sys_setfloat(void *base, int32_t offset, float value);
+int32_t zo_sys_getlong(const void *base, int32_t offset);
+void zo_sys_setlong(void *base, int32_t offset, int32_t value);
+// A pointer-wide slot in memory.
+void *zo_sys_getvoid(const void *base, int32_t offset);
+void zo_sys_setvoid(void *base, int32_t offset, void *value);
+void *zo_sys_getaddress(void *base, int32_t offset);
+
+float zo_sys_fabsolute(float value);
+int32_t zo_sys_iabsolute(int32_t value);
+
+// 16-bit fixed point: 10 fraction bits (1024 = 1.0); results normalised to the
+// low 16 bits, sign-extended from the 32-bit intermediate's sign.
+int32_t zo_sys_fixed16tofixed32(int32_t v);
+int32_t zo_sys_fixed32tofixed16(int32_t v);
+int32_t zo_sys_floattofixed16(float f);
+float zo_sys_fixed16tofloat(int32_t v);
+int32_t zo_sys_inttofixed16(int32_t i);
+int32_t zo_sys_fixed16toint(int32_t v);
+int32_t zo_sys_fixed16add(int32_t a, int32_t b);
+int32_t zo_sys_fixed16sub(int32_t a, int32_t b);
+int32_t zo_sys_fixed16mul(int32_t a, int32_t b);
+int32_t zo_sys_fixed16div(int32_t a, int32_t b); // 0 for a zero divisor
+// 32-bit fixed point: 12 fraction bits (4096 = 1.0), no normalisation.
+int32_t zo_sys_floattofixed32(float f);
+float zo_sys_fixed32tofloat(int32_t v);
+int32_t zo_sys_inttofixed32(int32_t i);
+int32_t zo_sys_fixed32toint(int32_t v);
+int32_t zo_sys_fixed32add(int32_t a, int32_t b);
+int32_t zo_sys_fixed32sub(int32_t a, int32_t b);
+int32_t zo_sys_fixed32mul(int32_t a, int32_t b);
+int32_t zo_sys_fixed32div(int32_t a, int32_t b); // 0 for a zero divisor
+
+int32_t zo_sys_getdebugmode();
+void zo_sys_setdebugmode(int32_t mode);
+
+// Prints the report on the console; in debug mode also shows it in a message
+// box and, outside console mode, stops the program.
+void zo_sys_assert(const char *message, const char *file, int32_t line);
+
+void zo_sys_setprogressbar(void *scriptclass, int32_t label, zo_sys_progresscallback callback);
+void zo_sys_launchprogressbar(const char *message);
+
+#endif

@@ -1,0 +1,131 @@
+// Audio and controller libraries of the stand-in as far as start-up and stop use
+// them: initialisation, the remote allocator, motors and connections. Headless,
+// no remote is connected.
+#include "platform/sdk/ai.h"
+#include "platform/sdk/ax.h"
+#include "platform/sdk/kpad.h"
+#include "platform/sdk/pad.h"
+#include "platform/sdk/sdk_host.h"
+#include "platform/sdk/wpad.h"
+
+namespace
+{
+
+struct devices_t {
+    bool aiready;
+    bool axready;
+    uint32_t axvoices;
+    void *axmemory;
+    uint32_t axmode;
+    bool padready;
+    WPADAlloc wpadalloc;
+    WPADFree wpadfree;
+    int32_t motorsenabled;
+    uint32_t motor[WPAD_MAX_CONTROLLERS];
+    bool kpadready;
+    bool dpd[WPAD_MAX_CONTROLLERS];
+};
+
+devices_t g_dev;
+
+bool validchannel(int32_t channel)
+{
+    return channel >= 0 && channel < WPAD_MAX_CONTROLLERS;
+}
+
+} // namespace
+
+void AIInit(void *)
+{
+    g_dev.aiready = true;
+}
+
+void AXInitSpecifyMem(uint32_t voices, void *memory)
+{
+    g_dev.axready = true;
+    g_dev.axvoices = voices;
+    g_dev.axmemory = memory;
+}
+
+void AXSetMode(uint32_t mode)
+{
+    g_dev.axmode = mode;
+}
+uint32_t AXGetMode()
+{
+    return g_dev.axmode;
+}
+
+void AXQuit()
+{
+    g_dev.axready = false;
+    g_dev.axmemory = nullptr;
+}
+
+int32_t PADInit()
+{
+    g_dev.padready = true;
+    return 1;
+}
+
+int32_t WPADRegisterAllocator(WPADAlloc alloc, WPADFree free)
+{
+    g_dev.wpadalloc = alloc;
+    g_dev.wpadfree = free;
+    return WPAD_ERR_NONE;
+}
+
+void WPADEnableMotor(int32_t enable)
+{
+    g_dev.motorsenabled = enable ? 1 : 0;
+}
+int32_t WPADIsMotorEnabled()
+{
+    return g_dev.motorsenabled;
+}
+
+void WPADControlMotor(int32_t channel, uint32_t command)
+{
+    if (validchannel(channel))
+        g_dev.motor[channel] = g_dev.motorsenabled ? command : uint32_t(WPAD_MOTOR_STOP);
+}
+
+void WPADDisconnect(int32_t) {}
+
+int32_t WPADProbe(int32_t channel, uint32_t *type)
+{
+    if (type)
+        *type = WPAD_DEV_NOT_FOUND;
+    return validchannel(channel) ? WPAD_ERR_NO_CONTROLLER : WPAD_ERR_INVALID;
+}
+
+void KPADInit()
+{
+    g_dev.kpadready = true;
+    for (bool &d : g_dev.dpd)
+        d = true;
+}
+
+void KPADReset() {}
+
+int32_t KPADRead(int32_t, KPADStatus *, uint32_t)
+{
+    return 0;
+}
+
+void KPADEnableDPD(int32_t channel)
+{
+    if (validchannel(channel))
+        g_dev.dpd[channel] = true;
+}
+
+void KPADDisableDPD(int32_t channel)
+{
+    if (validchannel(channel))
+        g_dev.dpd[channel] = false;
+}
+
+void sdk_devices_reset()
+{
+    g_dev = devices_t();
+}

@@ -1,0 +1,49 @@
+// Shared state of the stand-in's own modules (not for callers of the SDK): the
+// settings record, the poll that runs deferred completions, and host path resolution.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct sdk_tsettings {
+    std::string discroot;
+    std::string userroot;
+    std::string frameoutput;
+    int32_t language;
+    int32_t soundmode;
+    int32_t tvformat;
+    int32_t scanmode;
+    int32_t virtualclock;
+    int32_t framelimit;
+};
+
+const sdk_tsettings &sdk_settings();
+
+// Runs what the console would have done meanwhile: host button requests and
+// completed disc reads. Called by the SDK calls that give the program's thread away.
+void sdk_poll();
+
+// Reset hooks of each area, called by sdk_reset().
+void sdk_os_reset();
+void sdk_mem_reset();
+void sdk_dvd_reset();
+void sdk_dvd_poll();
+void sdk_video_reset();
+void sdk_gx_reset();
+void sdk_devices_reset();
+void sdk_userfiles_reset();
+void sdk_os_deliverrequests();
+
+// Retrace period of the configured TV format, in ticks.
+int64_t sdk_video_retraceticks();
+
+// Resolution of a name inside a host folder (the disc root, the user folder).
+// The name's components are separated by '/'; a leading '/' starts at the root,
+// else at `current` (a root-relative path in canonical form, "" for the root).
+// "." is skipped, ".." goes up and may not leave the root. Each component matches
+// an entry exactly, else without regard to ASCII letter case. Links are followed
+// only while they stay inside the root.
+enum { SDK_PATH_ANY = 0, SDK_PATH_FILE = 1, SDK_PATH_DIR = 2 };
+enum { SDK_PATH_OK = 0, SDK_PATH_REFUSED = -1, SDK_PATH_MISSING = -2 };
+int32_t sdk_resolvepath(const std::string &root, const std::string &current, const char *name,
+                        int32_t want, std::string *hostpath, std::string *canonical);

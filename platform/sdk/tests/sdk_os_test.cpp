@@ -1,0 +1,214 @@
+// Operating system and settings of the stand-in: arenas, the time base and the
+// virtual clock, host button requests, the ways a program ends, and where the
+// settings come from.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/sdk/os.h"
+#include "platform/sdk/sc.h"
+#include "platform/sdk/sdk.h"
+#include "platform/sdk/vi.h"
+#include "tests/support/zo_testplatform.h"
+
+namespace
+{
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const char *value) : m_name(name)
+    {
+        const char *old = getenv(name);
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+        sdk_reset();
+    }
+
+private:
+    std::string m_name, m_old;
+    bool m_had;
+};
+
+int g_resets, g_powers;
+void countreset()
+{
+    g_resets++;
+}
+void countpower()
+{
+    g_powers++;
+}
+
+} // namespace
+
+TEST(SdkOs, ArenasHaveTheConsoleSizesAndMovableBounds)
+{
+    zotest::TestPlatform platform;
+    uint8_t *lo1 = static_cast<uint8_t *>(OSGetMEM1ArenaLo());
+    uint8_t *hi1 = static_cast<uint8_t *>(OSGetMEM1ArenaHi());
+    uint8_t *lo2 = static_cast<uint8_t *>(OSGetMEM2ArenaLo());
+    uint8_t *hi2 = static_cast<uint8_t *>(OSGetMEM2ArenaHi());
+    EXPECT_EQ(24u << 20, uint32_t(hi1 - lo1));
+    EXPECT_EQ(64u << 20, uint32_t(hi2 - lo2));
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(lo1) % 32);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(lo2) % 32);
+    lo1[0] = 1; // host memory the program may use
+    hi2[-1] = 1;
+    OSSetMEM1ArenaLo(lo1 + 4096);
+    OSSetMEM2ArenaHi(hi2 - 4096);
+    EXPECT_EQ(lo1 + 4096, OSGetMEM1ArenaLo());
+    EXPECT_EQ(hi2 - 4096, OSGetMEM2ArenaHi());
+    sdk_reset();
+    EXPECT_EQ(lo1, OSGetMEM1ArenaLo()); // same memory, whole again
+    EXPECT_EQ(hi2, OSGetMEM2ArenaHi());
+    EXPECT_EXIT(OSSetMEM1ArenaLo(lo2), ::testing::ExitedWithCode(SDK_EXIT_PANIC),
+                "outside the arena");
+}
+
+TEST(SdkOs, VirtualClockMovesOnlyWhenTheProgramWaits)
+{
+    zotest::TestPlatform platform;
+    EXPECT_EQ(60750, OS_TICKS_PER_MS); // a quarter of the bus clock, per millisecond
+    OSTime t0 = OSGetTime();
+    EXPECT_EQ(t0, OSGetTime());
+    OSSleepTicks(OSMillisecondsToTicks(5));
+    EXPECT_EQ(t0 + 5 * 60750, OSGetTime());
+    VIWaitForRetrace(); // PAL: 50 retraces a second
+    EXPECT_EQ(t0 + 25 * 60750, OSGetTime());
+    EXPECT_EQ(OSTick(uint64_t(OSGetTime())), OSGetTick());
+}
+
+TEST(SdkOs, HostClockFollowsRealTime)
+{
+    zotest::TestPlatform platform;
+    sdk_setvirtualclock(0);
+    OSTime t0 = OSGetTime();
+    OSSleepTicks(OSMillisecondsToTicks(3));
+    OSTime elapsed = OSGetTime() - t0;
+    EXPECT_GE(elapsed, OSMillisecondsToTicks(3));
+    EXPECT_LT(elapsed, OSMillisecondsToTicks(3000));
+}
+
+TEST(SdkOs, ButtonRequestsReachTheCallbacksAtTheNextPoll)
+{
+    zotest::TestPlatform platform;
+    g_resets = g_powers = 0;
+    sdk_pressreset(); // no callback yet: the request waits
+    OSYieldThread();
+    OSSetResetCallback(countreset);
+    OSSetPowerCallback(countpower);
+    EXPECT_EQ(0, g_resets);
+    OSYieldThread();
+    EXPECT_EQ(1, g_resets);
+    sdk_presspower();
+    EXPECT_EQ(0, g_powers);
+    OSSleepTicks(1);
+    EXPECT_EQ(1, g_powers);
+    OSYieldThread();
+    EXPECT_EQ(1, g_resets); // delivered once
+    EXPECT_EQ(1, g_powers);
+}
+
+TEST(SdkOs, HostSignalsPressTheButtons)
+{
+    zotest::TestPlatform platform;
+    g_resets = g_powers = 0;
+    OSSetResetCallback(countreset);
+    OSSetPowerCallback(countpower);
+    sdk_installsignals();
+    raise(SIGHUP);
+    raise(SIGTERM);
+    EXPECT_EQ(0, g_resets + g_powers) << "nothing runs inside the signal handler";
+    OSYieldThread();
+    EXPECT_EQ(1, g_resets);
+    EXPECT_EQ(1, g_powers);
+    for (int sig : {SIGHUP, SIGINT, SIGTERM})
+        signal(sig, SIG_DFL);
+}
+
+TEST(SdkOs, ReportPrintsItsTextAsGiven)
+{
+    testing::internal::CaptureStderr();
+    OSReport("line %d\n", 7);
+    EXPECT_EQ("line 7\n", testing::internal::GetCapturedStderr());
+}
+
+TEST(SdkOsDeath, EachEndHasItsOwnStatus)
+{
+    EXPECT_EXIT(OSPanic("f.cpp", 12, "broken %s", "heap"),
+                ::testing::ExitedWithCode(SDK_EXIT_PANIC), "OSPanic: f.cpp:12: broken heap");
+    EXPECT_EXIT(OSRestart(0), ::testing::ExitedWithCode(SDK_EXIT_RESTART), "restart");
+    EXPECT_EXIT(OSShutdownSystem(), ::testing::ExitedWithCode(SDK_EXIT_SHUTDOWN), "shutdown");
+    EXPECT_EXIT(OSReturnToMenu(), ::testing::ExitedWithCode(SDK_EXIT_MENU), "system menu");
+    EXPECT_EXIT(OSReturnToDataManager(), ::testing::ExitedWithCode(SDK_EXIT_DATAMANAGER),
+                "data manager");
+}
+
+TEST(SdkSettings, DefaultsSuitTheGame)
+{
+    zotest::TestPlatform platform;
+    for (const char *name : {"ZO_LANGUAGE", "ZO_SOUND_MODE", "ZO_TV_FORMAT", "ZO_SCAN_MODE"})
+        if (getenv(name))
+            GTEST_SKIP() << name << " is set in the environment";
+    EXPECT_EQ(SC_LANG_ENGLISH, SCGetLanguage());
+    EXPECT_EQ(SC_SOUND_MODE_STEREO, SCGetSoundMode());
+    EXPECT_EQ(uint32_t(VI_PAL), VIGetTvFormat()); // 528 lines: the game's screen fits
+    EXPECT_EQ(uint32_t(VI_SCAN_INTERLACE), VIGetScanMode());
+}
+
+TEST(SdkSettings, EnvironmentFillsWhatTheProgramDidNotSet)
+{
+    {
+        ScopedEnv language("ZO_LANGUAGE", "German");
+        ScopedEnv sound("ZO_SOUND_MODE", "0");
+        ScopedEnv clock("ZO_VIRTUAL_CLOCK", "1");
+        sdk_reset();
+        EXPECT_EQ(SC_LANG_GERMAN, SCGetLanguage());
+        EXPECT_EQ(SC_SOUND_MODE_MONO, SCGetSoundMode());
+        EXPECT_EQ(1, sdk_getvirtualclock());
+        sdk_setlanguage(SC_LANG_DUTCH); // the program's setting wins
+        EXPECT_EQ(SC_LANG_DUTCH, SCGetLanguage());
+        sdk_reset();
+        EXPECT_EQ(SC_LANG_GERMAN, SCGetLanguage());
+    }
+    ScopedEnv bad("ZO_TV_FORMAT", "secam");
+    testing::internal::CaptureStderr();
+    sdk_reset();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(uint32_t(VI_PAL), VIGetTvFormat());
+    EXPECT_NE(std::string::npos, said.find("ZO_TV_FORMAT")) << said;
+}
+
+TEST(SdkSettings, ProgramOptionsAreTakenOutOfTheCommandLine)
+{
+    zotest::TestPlatform platform;
+    char a0[] = "game", a1[] = "--disc=/data/disc", a2[] = "--keep-me", a3[] = "--language=french",
+         a4[] = "--tv=ntsc", a5[] = "--virtual-clock", a6[] = "--frame-limit=abc";
+    char *argv[] = {a0, a1, a2, a3, a4, a5, a6, nullptr};
+    int argc = 7;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, sdk_parseoptions(&argc, argv)); // the bad frame limit
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("--frame-limit=abc"));
+    ASSERT_EQ(2, argc);
+    EXPECT_STREQ("game", argv[0]);
+    EXPECT_STREQ("--keep-me", argv[1]);
+    EXPECT_EQ(nullptr, argv[2]);
+    EXPECT_STREQ("/data/disc", sdk_getdiscroot());
+    EXPECT_EQ(SC_LANG_FRENCH, SCGetLanguage());
+    EXPECT_EQ(uint32_t(VI_NTSC), VIGetTvFormat());
+    EXPECT_EQ(1, sdk_getvirtualclock());
+}

@@ -1,0 +1,261 @@
+// Video interface of the stand-in: the render modes, the frame buffer shown,
+// retrace timing (host or virtual clock) and the frame images written as PNG.
+#include "platform/sdk/vi.h"
+#include "platform/sdk/os.h"
+#include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace
+{
+
+// Vertical copy filters: plain copy for progressive modes, a light blend of
+// neighbouring lines against flicker for interlaced ones (weights add up to 64).
+#define SAMPLES_CENTRED                                                                            \
+    {                                                                                              \
+        {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},    \
+        {                                                                                          \
+            6, 6                                                                                   \
+        }                                                                                          \
+    }
+#define FILTER_PLAIN                                                                               \
+    {                                                                                              \
+        0, 0, 21, 22, 21, 0, 0                                                                     \
+    }
+#define FILTER_BLEND                                                                               \
+    {                                                                                              \
+        4, 8, 12, 16, 12, 8, 4                                                                     \
+    }
+
+} // namespace
+
+GXRenderModeObj GXNtsc480IntDf = {
+    VI_NTSC, VI_SCAN_INTERLACE, 640,         480, 480, 40, 0, 640, 480, VI_XFB_DOUBLE, 0,
+    0,       SAMPLES_CENTRED,   FILTER_BLEND};
+GXRenderModeObj GXNtsc480ProgSoft = {
+    VI_NTSC, VI_SCAN_PROGRESSIVE, 640,         480, 480, 40, 0, 640, 480, VI_XFB_SINGLE, 0,
+    0,       SAMPLES_CENTRED,     FILTER_BLEND};
+GXRenderModeObj GXPal528IntDf = {
+    VI_PAL, VI_SCAN_INTERLACE, 640,         528, 528, 40, 23, 640, 528, VI_XFB_DOUBLE, 0,
+    0,      SAMPLES_CENTRED,   FILTER_BLEND};
+GXRenderModeObj GXMpal480IntDf = {
+    VI_MPAL, VI_SCAN_INTERLACE, 640,         480, 480, 40, 0, 640, 480, VI_XFB_DOUBLE, 0,
+    0,       SAMPLES_CENTRED,   FILTER_BLEND};
+GXRenderModeObj GXMpal480ProgSoft = {
+    VI_MPAL, VI_SCAN_PROGRESSIVE, 640,         480, 480, 40, 0, 640, 480, VI_XFB_SINGLE, 0,
+    0,       SAMPLES_CENTRED,     FILTER_PLAIN};
+
+namespace
+{
+
+GXRenderModeObj g_mode;
+bool g_configured;
+void *g_next;
+void *g_shown;
+int32_t g_black;
+uint32_t g_retraces;
+uint32_t g_frames;
+
+uint32_t stride(const GXRenderModeObj &m)
+{
+    return (uint32_t(m.fbwidth) + 15) & ~15u;
+}
+
+// A frame buffer pixel (RGB565, low byte first) as 8-bit channels, low bits 0.
+void rgbof(const void *framebuffer, uint32_t x, uint32_t y, uint8_t out[3])
+{
+    const uint8_t *p =
+        static_cast<const uint8_t *>(framebuffer) + (size_t(y) * stride(g_mode) + x) * 2;
+    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    out[0] = uint8_t((v >> 8) & 0xF8);
+    out[1] = uint8_t((v >> 3) & 0xFC);
+    out[2] = uint8_t((v << 3) & 0xF8);
+}
+
+void put32(std::vector<uint8_t> &b, uint32_t v)
+{
+    for (int s = 24; s >= 0; s -= 8)
+        b.push_back(uint8_t(v >> s));
+}
+
+void chunk(std::vector<uint8_t> &png, const char *type, const std::vector<uint8_t> &data)
+{
+    put32(png, uint32_t(data.size()));
+    size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    put32(png, uint32_t(crc32(0, png.data() + start, uInt(png.size() - start))));
+}
+
+// The shown frame as RGB rows; false without one.
+bool framergb(std::vector<uint8_t> *rgb, uint32_t *w, uint32_t *h)
+{
+    if (!g_configured || !g_shown)
+        return false;
+    *w = g_mode.fbwidth;
+    *h = g_mode.xfbheight;
+    rgb->assign(size_t(*w) * *h * 3, 0);
+    if (g_black)
+        return true;
+    for (uint32_t y = 0; y < *h; y++)
+        for (uint32_t x = 0; x < *w; x++)
+            rgbof(g_shown, x, y, rgb->data() + (size_t(y) * *w + x) * 3);
+    return true;
+}
+
+int32_t writepng(const char *path, const std::vector<uint8_t> &rgb, uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> raw;
+    raw.reserve(size_t(w * 3 + 1) * h);
+    for (uint32_t y = 0; y < h; y++) {
+        raw.push_back(0); // no filter
+        raw.insert(raw.end(), rgb.begin() + size_t(y) * w * 3, rgb.begin() + size_t(y + 1) * w * 3);
+    }
+    std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
+    uLongf packedsize = uLongf(packed.size());
+    if (compress2(packed.data(), &packedsize, raw.data(), uLong(raw.size()), 6) != Z_OK)
+        return -1;
+    packed.resize(packedsize);
+
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> png(signature, signature + 8);
+    std::vector<uint8_t> header;
+    put32(header, w);
+    put32(header, h);
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, no filter, no interlace
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", packed);
+    chunk(png, "IEND", {});
+
+    // a new file under a temporary name, renamed over the old one when complete
+    std::string temp = std::string(path) + ".tmp";
+    FILE *f = fopen(temp.c_str(), "wb");
+    if (!f)
+        return -1;
+    bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
+    ok = fflush(f) == 0 && ok;
+    ok = fclose(f) == 0 && ok;
+    if (!ok || rename(temp.c_str(), path) != 0) {
+        remove(temp.c_str());
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void VIInit() {}
+
+uint32_t VIGetTvFormat()
+{
+    return uint32_t(sdk_settings().tvformat);
+}
+uint32_t VIGetScanMode()
+{
+    return uint32_t(sdk_settings().scanmode);
+}
+
+void VIConfigure(const GXRenderModeObj *mode)
+{
+    if (!mode)
+        return;
+    g_mode = *mode;
+    g_configured = true;
+}
+
+void VISetNextFrameBuffer(void *buffer)
+{
+    g_next = buffer;
+}
+
+void VIFlush()
+{
+    if (g_next) {
+        g_shown = g_next;
+        g_frames++;
+        const sdk_tsettings &s = sdk_settings();
+        if (!s.frameoutput.empty()) {
+            char name[32];
+            snprintf(name, sizeof name, "/frame_%06u.png", g_frames);
+            std::string path = s.frameoutput + name;
+            if (sdk_saveframe(path.c_str()) != 0)
+                OSReport("VIFlush: cannot write the frame image %s\n", path.c_str());
+        }
+        if (s.framelimit > 0 && g_frames >= uint32_t(s.framelimit)) {
+            OSReport("VIFlush: frame limit %d reached; the program ends\n", s.framelimit);
+            fflush(stdout);
+            exit(SDK_EXIT_FRAMELIMIT);
+        }
+    }
+    sdk_poll();
+}
+
+void VISetBlack(int32_t black)
+{
+    g_black = black ? 1 : 0;
+}
+
+void VIWaitForRetrace()
+{
+    OSTime period = sdk_video_retraceticks();
+    if (sdk_settings().virtualclock) {
+        OSSleepTicks(period);
+    } else {
+        OSTime now = OSGetTime();
+        OSSleepTicks((now / period + 1) * period - now);
+    }
+    g_retraces++;
+}
+
+uint32_t VIGetRetraceCount()
+{
+    return g_retraces;
+}
+
+int64_t sdk_video_retraceticks()
+{
+    uint32_t format = g_configured ? g_mode.tvmode : uint32_t(sdk_settings().tvformat);
+    return format == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60;
+}
+
+int32_t sdk_readframepixel(int32_t x, int32_t y, uint8_t rgb[3])
+{
+    if (!g_configured || !g_shown || x < 0 || y < 0 || x >= g_mode.fbwidth || y >= g_mode.xfbheight)
+        return -1;
+    if (g_black) {
+        rgb[0] = rgb[1] = rgb[2] = 0;
+        return 0;
+    }
+    rgbof(g_shown, uint32_t(x), uint32_t(y), rgb);
+    return 0;
+}
+
+int32_t sdk_saveframe(const char *path)
+{
+    std::vector<uint8_t> rgb;
+    uint32_t w, h;
+    if (!path || !framergb(&rgb, &w, &h))
+        return -1;
+    return writepng(path, rgb, w, h);
+}
+
+uint32_t sdk_getframecount()
+{
+    return g_frames;
+}
+
+void sdk_video_reset()
+{
+    g_mode = GXRenderModeObj();
+    g_configured = false;
+    g_next = g_shown = nullptr;
+    g_black = 0;
+    g_retraces = 0;
+    g_frames = 0;
+}

@@ -1,0 +1,169 @@
+// The low driver's own state record and the class of its larger jobs; shared by
+// the low driver's files and by tests, not by the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sdk/dvd.h"
+#include "platform/sdk/kpad.h"
+#include "platform/sdk/mem.h"
+#include "platform/sdk/vi.h"
+
+enum { ZO_LOWDRIVER_NAMESIZE = 512, ZO_LOWDRIVER_NBVOICE = 16, ZO_LOWDRIVER_NBREMOTE = 4 };
+
+// Bits of zo_tlowdriverglobal::flags.
+enum {
+    ZO_LOWDRIVER_RESETPRESSED = 0x01,
+    ZO_LOWDRIVER_POWERPRESSED = 0x02,
+    ZO_LOWDRIVER_HOMEFORBIDDEN = 0x04,
+    ZO_LOWDRIVER_WAITRETRACE = 0x08,
+    ZO_LOWDRIVER_INPUTSTOPPED = 0x10,
+    ZO_LOWDRIVER_HOMEPRELOADED = 0x20,
+    ZO_LOWDRIVER_HOMESAVE = 0x40,
+};
+
+// An open file: the platform's disc record, then the read position and the length.
+// A file opened for writing lives in the host's user folder instead: userfile is
+// its host descriptor plus 1 (0 for a disc file).
+struct zo_tlowdriverfile {
+    DVDFileInfo info;
+    int32_t position;
+    int32_t length;
+    int32_t userfile;
+};
+
+typedef void (*zo_tlowdrivercallback)();
+typedef void (*zo_tlowdriverintcallback)(int32_t value);
+
+// Every field is zero after zo_lowdriver_install unless start sets it.
+struct zo_tlowdriverglobal {
+    // plug-in and system
+    void *externplugin;
+    char executablename[ZO_LOWDRIVER_NAMESIZE]; // never written: always empty
+
+    // frame timer (milliseconds)
+    int32_t realtimer;
+    int32_t timestamp;
+    int32_t previoustimestamp;
+    int32_t frametime;
+    float fframetime;
+
+    int32_t keyboard;
+
+    // 3D state cache
+    int32_t rendermode;
+    int32_t material;
+    int32_t cache3;
+    int32_t alpha;
+    int32_t vertexcount;
+    float firstvertex[6];
+    int32_t nbmaterial;
+    void *materials;
+    void *textures;
+    float cameraposition[3];
+    int32_t cameraangle[3];
+
+    // sound
+    int32_t soundinit;
+    void *voices;
+    int64_t voicestart[ZO_LOWDRIVER_NBVOICE];
+    int64_t voicepause[ZO_LOWDRIVER_NBVOICE];
+
+    // video
+    int32_t framebuffertoggle;
+    GXRenderModeObj rendermodeobj;
+    void *fifo;
+    void *framebuffer[2];
+    // the engine's 16-bit software screen as the low driver allocated it
+    void *screen2d;
+    int32_t screen2dwidth;
+    int32_t screen2dheight;
+
+    // memory
+    MEMHeapHandle driverheap;
+    void *mem1heap;
+    void *mem2heap;
+    void *audiomemory;
+
+    // disc: the one pending asynchronous read, and the directory enumeration
+    volatile int32_t readdone;
+    int32_t readresult;
+    zo_tlowdriverfile *readfile;
+    void *readbuffer;
+    void *readdestination;
+    int32_t readcount;
+    int32_t readalignedlength;
+    int32_t readalignedoffset;
+    int32_t readposition; // the file position the pending read starts at
+    DVDDir directory;
+
+    // remotes
+    int32_t pointerx[ZO_LOWDRIVER_NBREMOTE];
+    int32_t pointery[ZO_LOWDRIVER_NBREMOTE];
+    KPADStatus padstatus[ZO_LOWDRIVER_NBREMOTE][KPAD_MAX_READ_BUFS];
+    float previousacc[ZO_LOWDRIVER_NBREMOTE][2][3];
+
+    // HOME menu
+    int32_t homemenustate;
+
+    // errors
+    zo_tlowdrivercallback clearerrorcallback;
+    int32_t discerror;
+    zo_tlowdriverintcallback discerrorcallback;
+    int32_t playercount;
+    int32_t watchedremotes;
+    int32_t paderrorguard;
+    zo_tlowdrivercallback inputhook;
+    zo_tlowdriverintcallback paderrorcallback;
+    int32_t nandstate;
+    int32_t nandresult;
+    zo_tlowdrivercallback nanderrorcallback;
+    int32_t resetpowerallowed;
+    int32_t simulatederror;
+
+    // saves and pointer
+    int32_t bannericoncount;
+    int32_t pointermask;
+
+    volatile int32_t flags;
+
+    // shared extension words: A (save size, banner title or save name), B (inode
+    // count or banner subtitle); each holds an int or a pointer
+    intptr_t worda;
+    intptr_t wordb;
+};
+
+extern zo_tlowdriverglobal ptr_tlowdriverglobal;
+
+// The larger jobs of the low driver; the C operations forward to them.
+class zo_lowdriver
+{
+public:
+    static int32_t start();
+    static int32_t screenflush2d();
+    static int32_t screenflush3d();
+    static void updatetimer();
+    static void readjoystick();
+    static void readmouse();
+    static int32_t filereadasync(void *handle, void *destination, int32_t count);
+    static int32_t fileisasyncready();
+    static int32_t convertnamefromfilesystem(char *name);
+    static int32_t isextexist(int32_t code);
+    static int32_t extgetint(int32_t code);
+    static int32_t extsetint(int32_t code, int32_t value);
+    static int32_t extsetvoid(int32_t code, void *value);
+    static void checkresetshutdown();
+    static void checkdvderror();
+};
+
+// Platform callbacks and helpers shared by the low driver's files.
+void zo_lowdriver_filereadcallback(int32_t result, DVDFileInfo *file);
+void zo_lowdriver_resetcallback();
+void zo_lowdriver_powercallback();
+int32_t zo_lowdriver_checkpaderror(int32_t remote, KPADStatus *block);
+int32_t zo_lowdriver_homemenu();
+// A block of the MEM1 engine heap (the engine's primary heap switched for the call).
+void *zo_lowdriver_allocmem1(int32_t size, const char *file, int32_t line);
+
+// Clears the whole state without touching the platform (tests).
+void zo_lowdriver_clearstate();

@@ -1,0 +1,188 @@
+// Frame presentation of the low driver: the 2D software screen converted into the
+// embedded frame, the display copy and flip between the two frame buffers, and the
+// frame timer that measures each frame.
+#include "platform/wii/zo_lowdriver.h"
+#include "platform/wii/zo_lowdriver_state.h"
+
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "platform/sdk/gx.h"
+#include "platform/sdk/os.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr int32_t k_fixedframe = 30;   // ms a frame counts while the real timer is off
+constexpr int32_t k_firstframe = 14;   // ms the first frame counts when the timer starts
+constexpr int32_t k_shortestframe = 7; // ms
+constexpr int32_t k_longestframe = 2000;
+
+// System time in milliseconds, kept in 32 bits.
+int32_t nowms()
+{
+    return int32_t(uint32_t(uint64_t(OSGetTime() / OS_TICKS_PER_MS)));
+}
+
+int32_t elapsed(int32_t from, int32_t to)
+{
+    return int32_t(uint32_t(to) - uint32_t(from));
+}
+
+int32_t corrected(int32_t d)
+{
+    if (d < 0)
+        return ptr_tlowdriverglobal.frametime; // the clock went backwards
+    return d > k_longestframe ? k_longestframe : d;
+}
+
+// Display copy into the back frame buffer, flip, then timer and input.
+int32_t present()
+{
+    zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetZCompLoc(GX_TRUE);
+    GXSetColorUpdate(GX_TRUE);
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+    void *back = g.framebuffertoggle == 0 ? g.framebuffer[1] : g.framebuffer[0];
+    GXCopyDisp(back, GX_TRUE);
+    GXDrawDone();
+    VISetNextFrameBuffer(back);
+    VIFlush();
+    if (g.flags & ZO_LOWDRIVER_WAITRETRACE)
+        VIWaitForRetrace();
+    g.framebuffertoggle ^= 1;
+    zo_lowdriver::updatetimer();
+    zo_lowdriver::readjoystick();
+    zo_lowdriver::readmouse();
+    return 0;
+}
+
+} // namespace
+
+int32_t zo_lowdriver_screensetmode(int32_t)
+{
+    zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
+    if (g.screen2d)
+        zo_lowmem_deallocdebug(g.screen2d, __FILE__, __LINE__);
+    g.screen2d = nullptr;
+    // the size is the engine screen's current one; the buffer is handed to the
+    // screen module (its setbuffer) once that module exists
+    int64_t bytes = int64_t(g.screen2dwidth) * g.screen2dheight * 2;
+    if (g.screen2dwidth <= 0 || g.screen2dheight <= 0)
+        return 0;
+    if (bytes > 0x7FFFFFFF) {
+        zo_lowdriver_printconsol("zo_lowdriver_screensetmode() error: screen too large");
+        return -1;
+    }
+    g.screen2d = zo_lowdriver_allocmem1(int32_t(bytes), __FILE__, __LINE__);
+    if (!g.screen2d)
+        return -1;
+    memset(g.screen2d, 0, size_t(bytes));
+    return 0;
+}
+
+int32_t zo_lowdriver_screenflush2d()
+{
+    return zo_lowdriver::screenflush2d();
+}
+int32_t zo_lowdriver_screenflush3d()
+{
+    return zo_lowdriver::screenflush3d();
+}
+
+int32_t zo_lowdriver::screenflush2d()
+{
+    zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
+    checkresetshutdown();
+    GXInvalidateVtxCache();
+    GXInvalidateTexAll();
+    if (const uint8_t *pixels = static_cast<const uint8_t *>(g.screen2d)) {
+        for (int32_t y = 0; y < g.screen2dheight; y++) {
+            for (int32_t x = 0; x < g.screen2dwidth; x++) {
+                // RGB565, low byte first; channels shifted into place, low bits 0
+                uint32_t v = uint32_t(pixels[0]) | uint32_t(pixels[1]) << 8;
+                pixels += 2;
+                uint32_t r = (v >> 8) & 0xF8, gr = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
+                GXPokeARGB(uint16_t(x), uint16_t(y), 0xFF000000u | r << 16 | gr << 8 | b);
+            }
+        }
+    }
+    return present();
+}
+
+int32_t zo_lowdriver::screenflush3d()
+{
+    checkresetshutdown();
+    GXInvalidateVtxCache();
+    GXInvalidateTexAll();
+    return present();
+}
+
+int32_t zo_lowdriver_readinput()
+{
+    zo_lowdriver::updatetimer();
+    zo_lowdriver::readmouse();
+    return 0;
+}
+
+void zo_lowdriver::updatetimer()
+{
+    zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
+    if (!g.realtimer) {
+        g.previoustimestamp = g.timestamp;
+        g.frametime = k_fixedframe;
+        g.timestamp = int32_t(uint32_t(g.timestamp) + k_fixedframe);
+        g.fframetime = float(g.frametime);
+        return;
+    }
+    g.previoustimestamp = g.timestamp;
+    g.timestamp = nowms();
+    int32_t d = corrected(elapsed(g.previoustimestamp, g.timestamp));
+    while (d < k_shortestframe) {
+        int32_t before = g.timestamp;
+        zo_driver_sleep(1);
+        g.timestamp = nowms();
+        // a sleep that let no time pass (a hook that does not sleep, a virtual
+        // clock nobody advances) must not hold the frame for ever
+        if (g.timestamp == before) {
+            OSSleepTicks(OSMillisecondsToTicks(1));
+            g.timestamp = nowms();
+        }
+        d = corrected(elapsed(g.previoustimestamp, g.timestamp));
+    }
+    g.frametime = d;
+    g.fframetime = float(d);
+}
+
+int32_t zo_lowdriver_gettimer()
+{
+    return ptr_tlowdriverglobal.frametime;
+}
+float zo_lowdriver_getftimer()
+{
+    return ptr_tlowdriverglobal.fframetime;
+}
+int32_t zo_lowdriver_getfasttimer()
+{
+    return int32_t(OSGetTick() & 0x7FFFFFFFu);
+}
+
+int32_t zo_lowdriver_settimer()
+{
+    zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
+    if (g.realtimer)
+        return 0;
+    g.realtimer = 1;
+    g.frametime = k_firstframe;
+    g.fframetime = float(k_firstframe);
+    g.timestamp = g.previoustimestamp = nowms();
+    return 0;
+}
+
+int32_t zo_lowdriver_resettimer()
+{
+    ptr_tlowdriverglobal.realtimer = 0;
+    return 0;
+}

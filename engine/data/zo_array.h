@@ -46,3 +46,4 @@ void zo_array_sort(int32_t count, void *cells, int32_t cellsize, zo_arraycompara
                    void *spare, void *user);
 void zo_array_bubblesort(int32_t count, void *cells, int32_t cellsize,
                          zo_arraycomparator comparator, void *spare, void *user);
+void zo_array_ginstall(struct zo_tvub *script); // script registration

@@ -41,3 +41,4 @@ void zo_hashtable_setpointer(zo_thashtable *table, int32_t key, int32_t index, v
 zo_thashtable *zo_hashtable_inserthashtable(zo_thashtable *table, int32_t key, int32_t index);
 int32_t zo_hashtable_deletehashtable(zo_thashtable *table, int32_t key, int32_t index);
 zo_thashtable *zo_hashtable_gethashtable(zo_thashtable *table, int32_t key, int32_t index);
+void zo_hashtable_ginstall(struct zo_tvub *script); // script registration

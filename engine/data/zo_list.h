@@ -22,3 +22,4 @@ void zo_list_addnext(zo_tlist *anchor, zo_tlist *node);
 void zo_list_delete(zo_tlist **head, zo_tlist *node);
 zo_tlist *zo_list_getlast(zo_tlist *node);
 zo_tlist *zo_list_getnext(zo_tlist *node);
+void zo_list_ginstall(struct zo_tvub *script); // script registration

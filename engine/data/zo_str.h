@@ -78,4 +78,6 @@ void zo_str_getfileextension(char *destination, const char *path);
 // included, at most 512 units.
 void zo_str_convertunicode(char16_t *destination, const char *source);
 
+void zo_str_ginstall(struct zo_tvub *script); // script registration
+
 #endif

@@ -47,3 +47,4 @@ int32_t zo_treenode_isparent(zo_ttreenode *a, zo_ttreenode *b);
 void zo_treenode_link(zo_ttreenode *parent, zo_ttreenode *child);
 // Moves a node from its parent to its root.
 void zo_treenode_unlink(zo_ttreenode *node);
+void zo_treenode_ginstall(struct zo_tvub *script); // script registration

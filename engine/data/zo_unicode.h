@@ -74,4 +74,6 @@ void zo_unicode_getfileextension(char16_t *destination, const char16_t *path);
 // storing a zero byte (so also at 256, 512, ...), at most 512 bytes.
 void zo_unicode_convertstr(char *destination, const char16_t *source);
 
+void zo_unicode_ginstall(struct zo_tvub *script); // script registration
+
 #endif

@@ -88,3 +88,4 @@ void zo_xarray_purgedebug(zo_txarray *x, const char *file, int32_t line);
 // Sorting moves cell data; the spare cell holds one cell's data.
 void zo_xarray_sort(zo_txarray *x, zo_xarraycomparator comparator, void *spare, void *user);
 void zo_xarray_bubblesort(zo_txarray *x, zo_xarraycomparator comparator, void *spare, void *user);
+void zo_xarray_ginstall(struct zo_tvub *script); // script registration

@@ -4,28 +4,27 @@
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
 
-void zo_xarray_ginstall(zo_tvub *script);
-
 static const char zo_xarray_scriptsource[] = "zo_xarray";
 
 static zo_txarray *zo_xarray_newdynamicfreelistscript(int32_t cellsize)
 {
-  return zo_xarray_newdynamicfreelistdebug(cellsize, zo_xarray_scriptsource, __LINE__);
+    return zo_xarray_newdynamicfreelistdebug(cellsize, zo_xarray_scriptsource, __LINE__);
 }
 
 // Typed access at a byte offset of cell index, through the system services'
 // accessors (0 and no write when the cell is missing); setters answer 0.
-#define ZO_XARRAY_GETTER(name, type, sysfn)                                                          \
-  static type zo_xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset)                 \
-  {                                                                                                  \
-    return sysfn(zo_xarray_getcell(x, index, 0), offset);                                            \
-  }
-#define ZO_XARRAY_SETTER(name, type, sysfn)                                                          \
-  static int32_t zo_xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset, type value)  \
-  {                                                                                                  \
-    sysfn(zo_xarray_getcell(x, index, 0), offset, value);                                            \
-    return 0;                                                                                        \
-  }
+#define ZO_XARRAY_GETTER(name, type, sysfn)                                                        \
+    static type zo_xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset)             \
+    {                                                                                              \
+        return sysfn(zo_xarray_getcell(x, index, 0), offset);                                      \
+    }
+#define ZO_XARRAY_SETTER(name, type, sysfn)                                                        \
+    static int32_t zo_xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset,          \
+                                            type value)                                            \
+    {                                                                                              \
+        sysfn(zo_xarray_getcell(x, index, 0), offset, value);                                      \
+        return 0;                                                                                  \
+    }
 ZO_XARRAY_GETTER(getcellint8, int32_t, zo_sys_getint8)
 ZO_XARRAY_SETTER(setcellint8, int32_t, zo_sys_setint8)
 ZO_XARRAY_GETTER(getcelluint8, int32_t, zo_sys_getuint8)
@@ -53,77 +52,82 @@ ZO_XARRAY_SETTER(setcellvoid, void *, zo_sys_setvoid)
 
 // Rows: X(name, native, kinds, registration kind). 'o' arguments are reported when
 // null; the other operations answer 0 or null silently for a null container.
-#define ZO_XARRAY_SCRIPT(X)                                                                          \
-  X(ginstall, zo_xarray_ginstall, "o", INT)                                                          \
-  X(getparentclass, zo_xarray_getparentclass, "p", VOID)                                             \
-  X(setparentclass, zo_xarray_setparentclass, "ppp", VOID)                                           \
-  X(newarray, zo_xarray_newarraydebug, "iNL", VOID)                                                  \
-  X(newfreelist, zo_xarray_newfreelistdebug, "iNL", VOID)                                            \
-  X(newdynamicfreelist, zo_xarray_newdynamicfreelistscript, "i", VOID)                               \
-  X(getnbcell, zo_xarray_getnbcell, "p", INT)                                                        \
-  X(getptrcell, zo_xarray_getptrcell, "p", VOID)                                                     \
-  X(getsize, zo_xarray_getsize, "p", INT)                                                            \
-  X(gettype, zo_xarray_gettype, "o", INT)                                                            \
-  X(incref, zo_xarray_incref, "o", INT)                                                              \
-  X(getref, zo_xarray_getref, "o", INT)                                                              \
-  X(purge, zo_xarray_purgedebug, "oNL", INT)                                                         \
-  X(deleteall, zo_xarray_deletealldebug, "oNL", INT)                                                 \
-  X(insertblock, zo_xarray_insertblockdebug, "piiNL", VOID)                                          \
-  X(insertcell, zo_xarray_insertcelldebug, "piNL", VOID)                                             \
-  X(insertcellfirst, zo_xarray_insertcellfirstdebug, "pNL", VOID)                                    \
-  X(insertcellend, zo_xarray_insertcellenddebug, "pNL", VOID)                                        \
-  X(insertlastcurrentcell, zo_xarray_insertlastcurrentcelldebug, "opNL", VOID)                       \
-  X(insertnextcurrentcell, zo_xarray_insertnextcurrentcelldebug, "opNL", VOID)                       \
-  X(insertxarray, zo_xarray_insertxarraydebug, "pipNL", VOID)                                        \
-  X(deleteblock, zo_xarray_deleteblockdebug, "piiNL", INT)                                           \
-  X(deletecell, zo_xarray_deletecelldebug, "piNL", INT)                                              \
-  X(deletecellfirst, zo_xarray_deletecellfirstdebug, "pNL", INT)                                     \
-  X(deletecellend, zo_xarray_deletecellenddebug, "pNL", INT)                                         \
-  X(deletecurrentcell, zo_xarray_deletecurrentcelldebug, "ooNL", INT)                                \
-  X(copy, zo_xarray_copydebug, "pNL", VOID)                                                          \
-  X(sort, zo_xarray_sort, "pppp", INT)                                                               \
-  X(bubblesort, zo_xarray_bubblesort, "pppp", INT)                                                   \
-  X(free, zo_xarray_freedebug, "pNL", INT)                                                           \
-  X(getcell, zo_xarray_getcell, "pii", VOID)                                                         \
-  X(getcellfirst, zo_xarray_getcellfirst, "pi", VOID)                                                \
-  X(getcellend, zo_xarray_getcellend, "pi", VOID)                                                    \
-  X(getcellindex, zo_xarray_getcellindex, "op", INT)                                                 \
-  X(getlastcell, zo_xarray_getlastcell, "oo", VOID)                                                  \
-  X(getnextcell, zo_xarray_getnextcell, "oo", VOID)                                                  \
-  X(currentcellincref, zo_xarray_currentcellincref, "oo", INT)                                       \
-  X(currentcellgetref, zo_xarray_currentcellgetref, "oo", INT)                                       \
-  X(getcellint8, zo_xarray_getcellint8script, "pii", INT)                                            \
-  X(setcellint8, zo_xarray_setcellint8script, "piii", INT)                                           \
-  X(getcelluint8, zo_xarray_getcelluint8script, "pii", INT)                                          \
-  X(getcellint16, zo_xarray_getcellint16script, "pii", INT)                                          \
-  X(setcellint16, zo_xarray_setcellint16script, "piii", INT)                                         \
-  X(getcelluint16, zo_xarray_getcelluint16script, "pii", INT)                                        \
-  X(getcellint32, zo_xarray_getcellint32script, "pii", INT)                                          \
-  X(setcellint32, zo_xarray_setcellint32script, "piii", INT)                                         \
-  X(getcelluint32, zo_xarray_getcelluint32script, "pii", INT)                                        \
-  X(getcellint64, zo_xarray_getcellint64script, "pii", INT)                                          \
-  X(setcellint64, zo_xarray_setcellint64script, "piil", INT)                                         \
-  X(getcelluint64, zo_xarray_getcelluint64script, "pii", INT)                                        \
-  X(getcellfloat32, zo_xarray_getcellfloat32script, "pii", FLOAT)                                    \
-  X(setcellfloat32, zo_xarray_setcellfloat32script, "piif", INT)                                     \
-  X(getcellfloat64, zo_xarray_getcellfloat64script, "pii", FLOAT)                                    \
-  X(setcellfloat64, zo_xarray_setcellfloat64script, "piif", INT)                                     \
-  X(getcellint, zo_xarray_getcellintscript, "pii", INT)                                              \
-  X(setcellint, zo_xarray_setcellintscript, "piii", INT)                                             \
-  X(getcellfloat, zo_xarray_getcellfloatscript, "pii", FLOAT)                                        \
-  X(setcellfloat, zo_xarray_setcellfloatscript, "piif", INT)                                         \
-  X(getcelllong, zo_xarray_getcelllongscript, "oii", LONG)                                           \
-  X(setcelllong, zo_xarray_setcelllongscript, "oiil", INT)                                           \
-  X(getcellvoid, zo_xarray_getcellvoidscript, "pii", VOID)                                           \
-  X(setcellvoid, zo_xarray_setcellvoidscript, "piip", INT)
+#define ZO_XARRAY_SCRIPT(X)                                                                        \
+    X(ginstall, zo_xarray_ginstall, "o", INT)                                                      \
+    X(getparentclass, zo_xarray_getparentclass, "p", VOID)                                         \
+    X(setparentclass, zo_xarray_setparentclass, "ppp", VOID)                                       \
+    X(newarray, zo_xarray_newarraydebug, "iNL", VOID)                                              \
+    X(newfreelist, zo_xarray_newfreelistdebug, "iNL", VOID)                                        \
+    X(newdynamicfreelist, zo_xarray_newdynamicfreelistscript, "i", VOID)                           \
+    X(getnbcell, zo_xarray_getnbcell, "p", INT)                                                    \
+    X(getptrcell, zo_xarray_getptrcell, "p", VOID)                                                 \
+    X(getsize, zo_xarray_getsize, "p", INT)                                                        \
+    X(gettype, zo_xarray_gettype, "o", INT)                                                        \
+    X(incref, zo_xarray_incref, "o", INT)                                                          \
+    X(getref, zo_xarray_getref, "o", INT)                                                          \
+    X(purge, zo_xarray_purgedebug, "oNL", INT)                                                     \
+    X(deleteall, zo_xarray_deletealldebug, "oNL", INT)                                             \
+    X(insertblock, zo_xarray_insertblockdebug, "piiNL", VOID)                                      \
+    X(insertcell, zo_xarray_insertcelldebug, "piNL", VOID)                                         \
+    X(insertcellfirst, zo_xarray_insertcellfirstdebug, "pNL", VOID)                                \
+    X(insertcellend, zo_xarray_insertcellenddebug, "pNL", VOID)                                    \
+    X(insertlastcurrentcell, zo_xarray_insertlastcurrentcelldebug, "opNL", VOID)                   \
+    X(insertnextcurrentcell, zo_xarray_insertnextcurrentcelldebug, "opNL", VOID)                   \
+    X(insertxarray, zo_xarray_insertxarraydebug, "pipNL", VOID)                                    \
+    X(deleteblock, zo_xarray_deleteblockdebug, "piiNL", INT)                                       \
+    X(deletecell, zo_xarray_deletecelldebug, "piNL", INT)                                          \
+    X(deletecellfirst, zo_xarray_deletecellfirstdebug, "pNL", INT)                                 \
+    X(deletecellend, zo_xarray_deletecellenddebug, "pNL", INT)                                     \
+    X(deletecurrentcell, zo_xarray_deletecurrentcelldebug, "ooNL", INT)                            \
+    X(copy, zo_xarray_copydebug, "pNL", VOID)                                                      \
+    X(sort, zo_xarray_sort, "pppp", INT)                                                           \
+    X(bubblesort, zo_xarray_bubblesort, "pppp", INT)                                               \
+    X(free, zo_xarray_freedebug, "pNL", INT)                                                       \
+    X(getcell, zo_xarray_getcell, "pii", VOID)                                                     \
+    X(getcellfirst, zo_xarray_getcellfirst, "pi", VOID)                                            \
+    X(getcellend, zo_xarray_getcellend, "pi", VOID)                                                \
+    X(getcellindex, zo_xarray_getcellindex, "op", INT)                                             \
+    X(getlastcell, zo_xarray_getlastcell, "oo", VOID)                                              \
+    X(getnextcell, zo_xarray_getnextcell, "oo", VOID)                                              \
+    X(currentcellincref, zo_xarray_currentcellincref, "oo", INT)                                   \
+    X(currentcellgetref, zo_xarray_currentcellgetref, "oo", INT)                                   \
+    X(getcellint8, zo_xarray_getcellint8script, "pii", INT)                                        \
+    X(setcellint8, zo_xarray_setcellint8script, "piii", INT)                                       \
+    X(getcelluint8, zo_xarray_getcelluint8script, "pii", INT)                                      \
+    X(getcellint16, zo_xarray_getcellint16script, "pii", INT)                                      \
+    X(setcellint16, zo_xarray_setcellint16script, "piii", INT)                                     \
+    X(getcelluint16, zo_xarray_getcelluint16script, "pii", INT)                                    \
+    X(getcellint32, zo_xarray_getcellint32script, "pii", INT)                                      \
+    X(setcellint32, zo_xarray_setcellint32script, "piii", INT)                                     \
+    X(getcelluint32, zo_xarray_getcelluint32script, "pii", INT)                                    \
+    X(getcellint64, zo_xarray_getcellint64script, "pii", INT)                                      \
+    X(setcellint64, zo_xarray_setcellint64script, "piil", INT)                                     \
+    X(getcelluint64, zo_xarray_getcelluint64script, "pii", INT)                                    \
+    X(getcellfloat32, zo_xarray_getcellfloat32script, "pii", FLOAT)                                \
+    X(setcellfloat32, zo_xarray_setcellfloat32script, "piif", INT)                                 \
+    X(getcellfloat64, zo_xarray_getcellfloat64script, "pii", FLOAT)                                \
+    X(setcellfloat64, zo_xarray_setcellfloat64script, "piif", INT)                                 \
+    X(getcellint, zo_xarray_getcellintscript, "pii", INT)                                          \
+    X(setcellint, zo_xarray_setcellintscript, "piii", INT)                                         \
+    X(getcellfloat, zo_xarray_getcellfloatscript, "pii", FLOAT)                                    \
+    X(setcellfloat, zo_xarray_setcellfloatscript, "piif", INT)                                     \
+    X(getcelllong, zo_xarray_getcelllongscript, "oii", LONG)                                       \
+    X(setcelllong, zo_xarray_setcelllongscript, "oiil", INT)                                       \
+    X(getcellvoid, zo_xarray_getcellvoidscript, "pii", VOID)                                       \
+    X(setcellvoid, zo_xarray_setcellvoidscript, "piip", INT)
 
-#define GEN_ZO_XARRAY_DEFINE(name, fn, kinds, kind)                                                  \
-  ZO_VUBWRAP_DEFINE(xarray, zo_xarray_scriptsource, name, fn, kinds)
+#define GEN_ZO_XARRAY_DEFINE(name, fn, kinds, kind)                                                \
+    ZO_VUBWRAP_DEFINE(xarray, zo_xarray_scriptsource, name, fn, kinds)
 ZO_XARRAY_SCRIPT(GEN_ZO_XARRAY_DEFINE)
 
 static const zo_tvubreg zo_xarray_scripttable[] = {
-#define GEN_ZO_XARRAY_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(xarray, "zo_xarray_", name, kind)
+#define GEN_ZO_XARRAY_ENTRY(name, fn, kinds, kind)                                                 \
+    ZO_VUBWRAP_ENTRY(xarray, "zo_xarray_", name, kind)
     ZO_XARRAY_SCRIPT(GEN_ZO_XARRAY_ENTRY)};
-static_assert(sizeof(zo_xarray_scripttable) / sizeof(zo_xarray_scripttable[0]) == 62, "62 script functions");
+static_assert(sizeof(zo_xarray_scripttable) / sizeof(zo_xarray_scripttable[0]) == 62,
+              "62 script functions");
 
-void zo_xarray_ginstall(zo_tvub *script) { zo_vub_registertable(script, zo_xarray_scripttable, 62); }
+void zo_xarray_ginstall(zo_tvub *script)
+{
+    zo_vub_registertable(script, zo_xarray_scripttable, 62);
+}

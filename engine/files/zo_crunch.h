@@ -105,7 +105,8 @@ int32_t zo_crunch_fastunpack5(zo_tcrunchtree *tree, void **source, void **destin
 zo_tcrunchtree *zo_crunch_newtree();
 void zo_crunch_freetree(zo_tcrunchtree *tree);
 // Builds the tree from the list of 256 leaves (byte order, weights set, linked through
-// previous/next), taking inner nodes from the pool; *head becomes the root.
+// previous/next), taking inner nodes from the pool; *head becomes the root, or null when
+// the pool cannot hold the inner nodes.
 void zo_crunch_pack4_buildtree(zo_tcrunchnode **head, zo_tmemarray *pool);
 
 // Coder cores shared by the method files. Encoders write at most capacity bytes and

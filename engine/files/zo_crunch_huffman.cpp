@@ -201,6 +201,8 @@ zo_tcrunchnode *tree_read(zo_tcrunchtree *t, bitreader &r, bool table, int64_t *
     tree_link(t, weight);
     zo_tcrunchnode *root = &t->leaf[0];
     zo_crunch_pack4_buildtree(&root, t->pool);
+    if (!root)
+        return nullptr;
     tree_walk(t, root, false, table);
     int64_t bits = br_consumed(r);
     for (int32_t i = 0; i < 256; i++)
@@ -210,46 +212,123 @@ zo_tcrunchnode *tree_read(zo_tcrunchtree *t, bitreader &r, bool table, int64_t *
     return root;
 }
 
+// The working list as slots in list order, with a tree of minimum weights over them so
+// that each pairing step costs a few descents instead of walks over the whole list. A
+// removed slot weighs more than any node. Merged nodes take their A's slot, so slot order
+// stays list order.
+struct slotlist {
+    int32_t size; // leaves of the minimum tree, a power of two
+    int64_t *min; // 2 * size entries, node k over 2k and 2k + 1, leaves from size on
+};
+
+constexpr int64_t REMOVED = INT64_MAX;
+
+void slot_set(slotlist &sl, int32_t i, int64_t w)
+{
+    int32_t k = sl.size + i;
+    sl.min[k] = w;
+    for (k >>= 1; k >= 1; k >>= 1)
+        sl.min[k] = sl.min[2 * k] < sl.min[2 * k + 1] ? sl.min[2 * k] : sl.min[2 * k + 1];
+}
+
+// First slot from `from` on whose weight is below bound, -1 when none.
+int32_t slot_firstbelow(const slotlist &sl, int32_t from, int64_t bound)
+{
+    int32_t k = sl.size + from;
+    if (sl.min[k] < bound)
+        return from;
+    // climb until a right sibling holds a candidate, then descend to its leftmost one
+    while (k > 1) {
+        if ((k & 1) == 0 && sl.min[k + 1] < bound) {
+            k++;
+            while (k < sl.size)
+                k = sl.min[2 * k] < bound ? 2 * k : 2 * k + 1;
+            return k - sl.size;
+        }
+        k >>= 1;
+    }
+    return -1;
+}
+
+// First slot holding the smallest weight.
+int32_t slot_firstmin(const slotlist &sl)
+{
+    int32_t k = 1;
+    while (k < sl.size)
+        k = sl.min[2 * k] == sl.min[k] ? 2 * k : 2 * k + 1;
+    return k - sl.size;
+}
+
+// Last slot whose weight is below bound (the root's minimum is below it).
+int32_t slot_lastbelow(const slotlist &sl, int64_t bound)
+{
+    int32_t k = 1;
+    while (k < sl.size)
+        k = sl.min[2 * k + 1] < bound ? 2 * k + 1 : 2 * k;
+    return k - sl.size;
+}
+
 } // namespace
 
+// Pairing rule, in list terms: A = the first node of the smallest weight; B = the first
+// node, or the second when the first is A; then A becomes the last node lighter than B,
+// if any. The new node A + B (0-branch A, 1-branch B) takes A's place and B leaves.
 void zo_crunch_pack4_buildtree(zo_tcrunchnode **head, zo_tmemarray *pool)
 {
-    zo_tcrunchnode *list = *head;
-    while (list && list->next) {
-        zo_tcrunchnode *a = list;
-        for (zo_tcrunchnode *n = list->next; n; n = n->next)
-            if (n->weight < a->weight)
-                a = n;
-        zo_tcrunchnode *b = a == list ? list->next : list;
-        // a ends as the last node lighter than b, or stays the first lightest
-        for (zo_tcrunchnode *n = list; n; n = n->next)
-            if (n->weight < b->weight)
-                a = n;
-
-        zo_tcrunchnode *m = (zo_tcrunchnode *)zo_memarray_clearalloc(pool);
-        m->symbol = -1;
-        m->weight = a->weight + b->weight;
-        m->child0 = a;
-        m->child1 = b;
-        a->parent = m;
-        b->parent = m;
-        // b leaves the list, then m takes a's place
-        if (b->previous)
-            b->previous->next = b->next;
-        else
-            list = b->next;
-        if (b->next)
-            b->next->previous = b->previous;
-        m->previous = a->previous;
-        m->next = a->next;
-        if (m->previous)
-            m->previous->next = m;
-        else
-            list = m;
-        if (m->next)
-            m->next->previous = m;
+    int32_t count = 0;
+    for (zo_tcrunchnode *n = *head; n; n = n->next)
+        count++;
+    if (count < 2)
+        return;
+    int32_t size = 1;
+    while (size < count)
+        size <<= 1;
+    zo_tcrunchnode *stacknodes[256];
+    int64_t stackmin[512];
+    bool own = size > 256;
+    zo_tcrunchnode **slot = own ? (zo_tcrunchnode **)zo_mem_allocdebug(
+                                      size * (int32_t)sizeof(zo_tcrunchnode *), __FILE__, __LINE__)
+                                : stacknodes;
+    slotlist sl = {size,
+                   own ? (int64_t *)zo_mem_allocdebug(2 * size * 8, __FILE__, __LINE__) : stackmin};
+    for (int32_t k = 0; k < 2 * size; k++)
+        sl.min[k] = REMOVED;
+    int32_t i = 0;
+    for (zo_tcrunchnode *n = *head; n; n = n->next, i++) {
+        slot[i] = n;
+        slot_set(sl, i, n->weight);
     }
-    *head = list;
+
+    zo_tcrunchnode *m = nullptr;
+    for (int32_t live = count; live > 1; live--) {
+        int32_t a = slot_firstmin(sl);
+        int32_t first = slot_firstbelow(sl, 0, REMOVED);
+        int32_t b = a == first ? slot_firstbelow(sl, first + 1, REMOVED) : first;
+        if (sl.min[1] < slot[b]->weight)
+            a = slot_lastbelow(sl, slot[b]->weight);
+        zo_tcrunchnode *na = slot[a], *nb = slot[b];
+        m = (zo_tcrunchnode *)zo_memarray_clearalloc(pool);
+        if (!m) // a pool too small for the list: no tree
+            break;
+        m->symbol = -1;
+        m->weight = na->weight + nb->weight;
+        m->child0 = na;
+        m->child1 = nb;
+        na->parent = m;
+        nb->parent = m;
+        slot[a] = m;
+        slot_set(sl, a, m->weight);
+        slot_set(sl, b, REMOVED);
+    }
+    if (m) {
+        m->previous = nullptr;
+        m->next = nullptr;
+    }
+    *head = m;
+    if (own) {
+        zo_mem_deallocdebug(sl.min, __FILE__, __LINE__);
+        zo_mem_deallocdebug(slot, __FILE__, __LINE__);
+    }
 }
 
 zo_tcrunchtree *zo_crunch_newtree()
@@ -280,6 +359,10 @@ int64_t zo_crunch_encode4(const uint8_t *s, int32_t n, uint8_t *d, int64_t capac
     tree_link(t, weight);
     zo_tcrunchnode *root = &t->leaf[0];
     zo_crunch_pack4_buildtree(&root, t->pool);
+    if (!root) {
+        zo_crunch_freetree(t);
+        return -1;
+    }
     tree_walk(t, root, true, false);
 
     int64_t bits = 0;

@@ -13,6 +13,10 @@ namespace
 
 constexpr int32_t WINDOW = 65536;
 constexpr int32_t MAXMATCH = 64;
+// Per-position records live in a ring indexed by the position's low bits. What is read
+// back lies at most 65536 positions behind (tree nodes) or 131072 (the oldest of a chain
+// of equal positions, cut to the window when its newest was linked), so no slot read has
+// been taken over by a newer position.
 constexpr int32_t MAXRING = 1 << 18;
 
 // The match at f is the candidate (earlier position with the same two-byte key, at most
@@ -31,10 +35,10 @@ struct lzfinder {
     int32_t total; // positions 0 .. total - 1
     int32_t *head; // per bucket: newest position, -1 when empty
     uint32_t hashshift;
-    bool directkey; // 65536 buckets: the key itself
-    int32_t *son;   // two children per ring slot: smaller, greater
-    int32_t *nextsame;
-    int32_t *oldest;
+    bool directkey;    // 65536 buckets: the key itself
+    int32_t *son;      // two children per ring slot: smaller, greater
+    int32_t *nextsame; // the next newer position with the same 64 bytes, -1 for none
+    int32_t *oldest;   // for a tree node: the oldest position of its chain (maybe outdated)
     int32_t ringmask;
 };
 

@@ -11,7 +11,6 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/winbox/zo_winbox.h"
 
-#include <cstdio>
 #include <cstring>
 
 static const int32_t CHUNCK_HEADER = 8;
@@ -116,11 +115,11 @@ static int32_t chunck_put(int32_t file, const void *buffer, int32_t bytes)
 
 static void chunck_damaged(const char *tag, int32_t position)
 {
-    char text[512], number[32];
+    char text[512], number[512];
     zo_str_copy(text, "zo_filechunck_openread() error: [");
     zo_str_append(text, tag);
     zo_str_append(text, "] damaged chunck at ");
-    snprintf(number, sizeof number, "%d", (int)position);
+    zo_str_inttodec(number, position);
     zo_str_append(text, number);
     zo_winbox_printconsol(text);
 }

@@ -18,31 +18,31 @@ typedef void (*zo_tdriverthreadfunction)(void *argument);
 // The engine entry points handed to a plug-in or host: word 0 the plug-in
 // library's handle (0 for the driver's own table), then 24 functions.
 struct zo_texternplugin {
-  void *library;
-  zo_tfunction getargumentstringonly;
-  zo_tfunction getargumentstring;
-  zo_tfunction getargumentint;
-  zo_tfunction getargumentfloat;
-  zo_tfunction getargumentvoid;
-  zo_tfunction setargumentint;
-  zo_tfunction setargumentfloat;
-  zo_tfunction setargumentvoid;
-  zo_tfunction callbackgetintparameter;
-  zo_tfunction callbacksetintparameter;
-  zo_tfunction callbackgetfloatparameter;
-  zo_tfunction callbacksetfloatparameter;
-  zo_tfunction callbackgetvoidparameter;
-  zo_tfunction callbacksetvoidparameter;
-  zo_tfunction callbackinsert;
-  zo_tfunction callbackdelete;
-  zo_tfunction callbackfree;
-  zo_tfunction callbackgetindexedfunction;
-  zo_tfunction callbackgetlastfunction;
-  zo_tfunction callbackgetnextfunction;
-  zo_tfunction callbackgetnamedfunction;
-  zo_tfunction callbackrunintfunction;
-  zo_tfunction callbackrunfloatfunction;
-  zo_tfunction callbackrunvoidfunction;
+    void *library;
+    zo_tfunction getargumentstringonly;
+    zo_tfunction getargumentstring;
+    zo_tfunction getargumentint;
+    zo_tfunction getargumentfloat;
+    zo_tfunction getargumentvoid;
+    zo_tfunction setargumentint;
+    zo_tfunction setargumentfloat;
+    zo_tfunction setargumentvoid;
+    zo_tfunction callbackgetintparameter;
+    zo_tfunction callbacksetintparameter;
+    zo_tfunction callbackgetfloatparameter;
+    zo_tfunction callbacksetfloatparameter;
+    zo_tfunction callbackgetvoidparameter;
+    zo_tfunction callbacksetvoidparameter;
+    zo_tfunction callbackinsert;
+    zo_tfunction callbackdelete;
+    zo_tfunction callbackfree;
+    zo_tfunction callbackgetindexedfunction;
+    zo_tfunction callbackgetlastfunction;
+    zo_tfunction callbackgetnextfunction;
+    zo_tfunction callbackgetnamedfunction;
+    zo_tfunction callbackrunintfunction;
+    zo_tfunction callbackrunfloatfunction;
+    zo_tfunction callbackrunvoidfunction;
 };
 static_assert(sizeof(zo_texternplugin) == 25 * sizeof(void *), "25 machine words");
 
@@ -51,7 +51,8 @@ void zo_driver_fillexternplugin(zo_texternplugin *table, void *library);
 
 // Every driver operation, declared from the operation list.
 #define GEN_ZO_DRIVER_DECL(result, name, params) result zo_driver_##name params;
-#define ZO_DRIVER_OP(form, result, name, params, args, kinds) GEN_ZO_DRIVER_DECL_##form(result, name, params)
+#define ZO_DRIVER_OP(form, result, name, params, args, kinds)                                      \
+    GEN_ZO_DRIVER_DECL_##form(result, name, params)
 #define GEN_ZO_DRIVER_DECL_GEN(result, name, params) GEN_ZO_DRIVER_DECL(result, name, params)
 #define GEN_ZO_DRIVER_DECL_OWN(result, name, params) GEN_ZO_DRIVER_DECL(result, name, params)
 #define GEN_ZO_DRIVER_DECL_HOOK(result, name, params)
@@ -60,7 +61,8 @@ void zo_driver_fillexternplugin(zo_texternplugin *table, void *library);
 
 // Script wrappers zo_gdriver_<operation>: they read the running call's arguments
 // (or the callback parameter slots while a plug-in runs them).
-#define ZO_DRIVER_OP(form, result, name, params, args, kinds) GEN_ZO_GDRIVER_DECL_##form(result, name)
+#define ZO_DRIVER_OP(form, result, name, params, args, kinds)                                      \
+    GEN_ZO_GDRIVER_DECL_##form(result, name)
 #define GEN_ZO_GDRIVER_DECL_GEN(result, name) result zo_gdriver_##name();
 #define GEN_ZO_GDRIVER_DECL_OWN(result, name) result zo_gdriver_##name();
 #define GEN_ZO_GDRIVER_DECL_HOOK(result, name)

@@ -30,7 +30,8 @@ ZO_DRIVER_OP(OWN, zo_texternplugin *, start,
              (startvalue, commandline, memorysize, startfunction, allocfunction, freefunction,
               resizefunction, platformdata),
              "itippppp")
-ZO_DRIVER_OP(OWN, int32_t, stop, (zo_texternplugin * table, void *stopvalue), (table, stopvalue), "op")
+ZO_DRIVER_OP(OWN, int32_t, stop, (zo_texternplugin * table, void *stopvalue), (table, stopvalue),
+             "op")
 ZO_DRIVER_OP(OWN, zo_texternplugin *, setexternplugin, (zo_texternplugin * table), (table), "o")
 ZO_DRIVER_OP(GEN, zo_texternplugin *, getexternplugin, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, getmachinetype, (), (), "")
@@ -64,13 +65,18 @@ ZO_DRIVER_OP(OWN, int32_t, memdealloc, (void *block), (block), "p")
 ZO_DRIVER_OP(OWN, void *, memrealloc, (void *block, int32_t size), (block, size), "pi")
 ZO_DRIVER_OP(GEN, int32_t, convertnametofilesystem, (char *buffer), (buffer), "b")
 ZO_DRIVER_OP(GEN, int32_t, convertnamefromfilesystem, (char *buffer), (buffer), "b")
-ZO_DRIVER_OP(GEN, void *, fileopen, (const char *name, int32_t mode, int32_t *size), (name, mode, size), "niI")
-ZO_DRIVER_OP(GEN, int32_t, fileread, (void *handle, void *buffer, int32_t bytes), (handle, buffer, bytes), "ppi")
+ZO_DRIVER_OP(GEN, void *, fileopen, (const char *name, int32_t mode, int32_t *size),
+             (name, mode, size), "niI")
+ZO_DRIVER_OP(GEN, int32_t, fileread, (void *handle, void *buffer, int32_t bytes),
+             (handle, buffer, bytes), "ppi")
 ZO_DRIVER_OP(GEN, int32_t, fileisasyncready, (), (), "")
-ZO_DRIVER_OP(GEN, int32_t, filereadasync, (void *handle, void *buffer, int32_t bytes), (handle, buffer, bytes), "ppi")
+ZO_DRIVER_OP(GEN, int32_t, filereadasync, (void *handle, void *buffer, int32_t bytes),
+             (handle, buffer, bytes), "ppi")
 ZO_DRIVER_OP(GEN, int32_t, fileasyncstop, (), (), "")
-ZO_DRIVER_OP(GEN, int32_t, filewrite, (void *handle, const void *buffer, int32_t bytes), (handle, buffer, bytes), "ppi")
-ZO_DRIVER_OP(GEN, int32_t, fileseek, (void *handle, int32_t offset, int32_t origin), (handle, offset, origin), "pii")
+ZO_DRIVER_OP(GEN, int32_t, filewrite, (void *handle, const void *buffer, int32_t bytes),
+             (handle, buffer, bytes), "ppi")
+ZO_DRIVER_OP(GEN, int32_t, fileseek, (void *handle, int32_t offset, int32_t origin),
+             (handle, offset, origin), "pii")
 ZO_DRIVER_OP(GEN, int32_t, filetell, (void *handle), (handle), "p")
 ZO_DRIVER_OP(GEN, int32_t, fileclose, (void *handle), (handle), "p")
 ZO_DRIVER_OP(GEN, int32_t, filekill, (const char *name), (name), "n")
@@ -91,23 +97,28 @@ ZO_DRIVER_OP(GEN, int32_t, createdirectory, (const char *name), (name), "n")
 ZO_DRIVER_OP(GEN, int32_t, deletedirectory, (const char *name), (name), "n")
 ZO_DRIVER_OP(GEN, int32_t, getcurrentvolume, (char *buffer), (buffer), "r")
 ZO_DRIVER_OP(GEN, int32_t, setcurrentvolume, (const char *name), (name), "n")
-ZO_DRIVER_OP(OWN, int32_t, memorycardload, (const char *name, void **data, int32_t *size), (name, data, size), "tPI")
-ZO_DRIVER_OP(OWN, int32_t, memorycardsave, (const char *name, void *data, int32_t size, int32_t method),
+ZO_DRIVER_OP(OWN, int32_t, memorycardload, (const char *name, void **data, int32_t *size),
+             (name, data, size), "tPI")
+ZO_DRIVER_OP(OWN, int32_t, memorycardsave,
+             (const char *name, void *data, int32_t size, int32_t method),
              (name, data, size, method), "tpii")
 ZO_DRIVER_OP(GEN, void *, openlibrary, (const char *name), (name), "n")
 ZO_DRIVER_OP(GEN, void *, getlibrary, (void *library, const char *name), (library, name), "ot")
 ZO_DRIVER_OP(GEN, int32_t, closelibrary, (void *library), (library), "o")
-ZO_DRIVER_OP(GEN, int32_t, execute, (const char *name, const char *arguments), (name, arguments), "nt")
+ZO_DRIVER_OP(GEN, int32_t, execute, (const char *name, const char *arguments), (name, arguments),
+             "nt")
 ZO_DRIVER_OP(GEN, int32_t, run, (const char *name, const char *arguments), (name, arguments), "nt")
 ZO_DRIVER_OP(GEN, int32_t, exception, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, exit, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, issoundenabled, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, soundinit, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, soundreset, (), (), "")
-ZO_DRIVER_OP(GEN, int32_t, soundplay, (void *sound, int32_t volume, int32_t pitch, int32_t panning, int32_t flags),
+ZO_DRIVER_OP(GEN, int32_t, soundplay,
+             (void *sound, int32_t volume, int32_t pitch, int32_t panning, int32_t flags),
              (sound, volume, pitch, panning, flags), "piiii")
 ZO_DRIVER_OP(GEN, int32_t, soundstop, (int32_t slot), (slot), "i")
-ZO_DRIVER_OP(GEN, int32_t, soundupdate, (int32_t slot, int32_t volume, int32_t pitch, int32_t panning),
+ZO_DRIVER_OP(GEN, int32_t, soundupdate,
+             (int32_t slot, int32_t volume, int32_t pitch, int32_t panning),
              (slot, volume, pitch, panning), "iiii")
 ZO_DRIVER_OP(GEN, int32_t, soundpause, (int32_t slot), (slot), "i")
 ZO_DRIVER_OP(GEN, int32_t, soundresume, (int32_t slot), (slot), "i")
@@ -118,22 +129,28 @@ ZO_DRIVER_OP(GEN, int32_t, soundgetvolume, (int32_t slot), (slot), "i")
 ZO_DRIVER_OP(GEN, int32_t, soundgetpitch, (int32_t slot), (slot), "i")
 ZO_DRIVER_OP(GEN, int32_t, soundgetpanning, (int32_t slot), (slot), "i")
 ZO_DRIVER_OP(GEN, int32_t, soundinitdoublebuffer,
-             (void *buffer, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e), (buffer, a, b, c, d, e),
-             "piiiii")
-ZO_DRIVER_OP(GEN, int32_t, soundwritedoublebuffer, (void *data, int32_t a, int32_t b), (data, a, b), "pii")
+             (void *buffer, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e),
+             (buffer, a, b, c, d, e), "piiiii")
+ZO_DRIVER_OP(GEN, int32_t, soundwritedoublebuffer, (void *data, int32_t a, int32_t b), (data, a, b),
+             "pii")
 ZO_DRIVER_OP(GEN, int32_t, soundresetdoublebuffer, (), (), "")
-ZO_DRIVER_OP(GEN, int32_t, threadcreate, (zo_tdriverthreadfunction function, void *argument), (function, argument), "pp")
+ZO_DRIVER_OP(GEN, int32_t, threadcreate, (zo_tdriverthreadfunction function, void *argument),
+             (function, argument), "pp")
 ZO_DRIVER_OP(GEN, int32_t, networkinstall, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, networkuninstall, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, networkisenabled, (), (), "")
 ZO_DRIVER_OP(OWN, void *, networkserverconnect, (const char *address), (address), "t")
 ZO_DRIVER_OP(GEN, void *, networkclientconnect, (const char *address), (address), "t")
 ZO_DRIVER_OP(GEN, int32_t, networkdisconnect, (void *connection), (connection), "p")
-ZO_DRIVER_OP(GEN, int32_t, networkread, (void *connection, void *buffer, int32_t bytes), (connection, buffer, bytes), "ppi")
-ZO_DRIVER_OP(GEN, int32_t, networkwrite, (void *connection, void *buffer, int32_t bytes), (connection, buffer, bytes), "ppi")
+ZO_DRIVER_OP(GEN, int32_t, networkread, (void *connection, void *buffer, int32_t bytes),
+             (connection, buffer, bytes), "ppi")
+ZO_DRIVER_OP(GEN, int32_t, networkwrite, (void *connection, void *buffer, int32_t bytes),
+             (connection, buffer, bytes), "ppi")
 ZO_DRIVER_OP(GEN, int32_t, networkgetstatus, (void *connection), (connection), "p")
-ZO_DRIVER_OP(GEN, int32_t, dspfill, (void *destination, int32_t value, int32_t bytes), (destination, value, bytes), "pii")
-ZO_DRIVER_OP(GEN, int32_t, dspmove, (const void *source, void *destination, int32_t bytes), (source, destination, bytes), "ppi")
+ZO_DRIVER_OP(GEN, int32_t, dspfill, (void *destination, int32_t value, int32_t bytes),
+             (destination, value, bytes), "pii")
+ZO_DRIVER_OP(GEN, int32_t, dspmove, (const void *source, void *destination, int32_t bytes),
+             (source, destination, bytes), "ppi")
 ZO_DRIVER_OP(GEN, int32_t, rotatepts2d, (zo_tdrivertransform * job), (job), "o")
 ZO_DRIVER_OP(GEN, int32_t, rotateblendpts2d, (zo_tdrivertransform * job), (job), "o")
 ZO_DRIVER_OP(GEN, int32_t, rotatepts2dfix, (zo_tdrivertransform * job), (job), "o")
@@ -149,7 +166,8 @@ ZO_DRIVER_OP(GEN, int32_t, render3dinstall, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, render3duninstall, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, render3dstart, (), (), "")
 ZO_DRIVER_OP(GEN, int32_t, render3dstop, (), (), "")
-ZO_DRIVER_OP(GEN, int32_t, render3dshader, (void *material, int32_t alpha, int32_t blendmode, int32_t extra),
+ZO_DRIVER_OP(GEN, int32_t, render3dshader,
+             (void *material, int32_t alpha, int32_t blendmode, int32_t extra),
              (material, alpha, blendmode, extra), "piii")
 ZO_DRIVER_OP(GEN, int32_t, render3dbegin, (int32_t count), (count), "i")
 ZO_DRIVER_OP(GEN, int32_t, render3dvertex,
@@ -177,12 +195,15 @@ ZO_DRIVER_OP(GEN, int32_t, render3dteststaticcol3dsphere,
              (void *geometry, int32_t value, float a, float b, float c, float d, float *x, float *y,
               float *z, float *out1, float *out2, float *out3),
              (geometry, value, a, b, c, d, x, y, z, out1, out2, out3), "oiffffFFFGGG")
-ZO_DRIVER_OP(GEN, int32_t, render3dloadmaterial, (int32_t count, void *materials), (count, materials), "ip")
-ZO_DRIVER_OP(GEN, int32_t, render3dunloadmaterial, (int32_t count, void *materials), (count, materials), "ip")
+ZO_DRIVER_OP(GEN, int32_t, render3dloadmaterial, (int32_t count, void *materials),
+             (count, materials), "ip")
+ZO_DRIVER_OP(GEN, int32_t, render3dunloadmaterial, (int32_t count, void *materials),
+             (count, materials), "ip")
 ZO_DRIVER_OP(GEN, int32_t, render3dgettexturesize, (void *material), (material), "o")
 ZO_DRIVER_OP(GEN, int32_t, render3dscreencapture, (void *buffer, int32_t width, int32_t height),
              (buffer, width, height), "pii")
-ZO_DRIVER_OP(GEN, int32_t, render3dupdatematerial, (void *material, void *pixels, int32_t width, int32_t height),
+ZO_DRIVER_OP(GEN, int32_t, render3dupdatematerial,
+             (void *material, void *pixels, int32_t width, int32_t height),
              (material, pixels, width, height), "ppii")
 ZO_DRIVER_OP(GEN, int32_t, render3dscreentomaterial, (void *material), (material), "p")
 ZO_DRIVER_OP(GEN, int32_t, isextexist, (int32_t code), (code), "i")

@@ -57,4 +57,6 @@ void zo_dsp_boxzoominvert16(const uint16_t *source, int32_t sourcewidth, int32_t
 // Byte-swaps bytes / 2 16-bit values from source to destination.
 void zo_dsp_invert16(const void *source, void *destination, int32_t bytes);
 
+void zo_dsp_ginstall(struct zo_tvub *script); // script registration
+
 #endif

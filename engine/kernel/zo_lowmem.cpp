@@ -24,11 +24,6 @@ static const char lm_ownfile[] = "zo_lowmem.cpp";
 typedef zo_tlowmemblock block_t;
 typedef zo_tlowmemheap heap_t;
 
-// heap_t::flags keeps, above the custom bit, the bytes skipped at the chunk's start
-// so that the heap header (and every payload) is aligned; the chunk handed back to
-// the driver starts that many bytes before the heap.
-static const int32_t lm_skewshift = 8;
-
 static const size_t lm_crcbytes = offsetof(zo_tlowmemblock, crc);
 static_assert(offsetof(zo_tlowmemblock, crc) == 64, "no padding inside the checked fields");
 
@@ -179,9 +174,10 @@ static inline block_t *lm_firstblock(heap_t *h)
     return (block_t *)(lm_bytes(h) + ZO_LOWMEM_HEAPHEADER);
 }
 
+// The chunk as the driver or the caller gave it starts this many bytes before the heap.
 static inline int32_t lm_skew(const heap_t *h)
 {
-    return h->flags >> lm_skewshift;
+    return h->skew;
 }
 
 // Size of a block serving a request: header included, raised to the alignment.
@@ -363,7 +359,8 @@ static heap_t *lm_addheap(void *chunk, int32_t size, int32_t custom)
     uintptr_t a = (uintptr_t)chunk;
     int32_t skew = (int32_t)(((a + ZO_LOWMEM_ALIGN - 1) & ~(uintptr_t)(ZO_LOWMEM_ALIGN - 1)) - a);
     heap_t *h = (heap_t *)(lm_bytes(chunk) + skew);
-    h->flags = (skew << lm_skewshift) | (custom ? ZO_LOWMEM_CUSTOMHEAP : 0);
+    h->flags = custom ? ZO_LOWMEM_CUSTOMHEAP : 0;
+    h->skew = skew;
     h->size = size - skew;
     h->highwater = ZO_LOWMEM_INITHIGHWATER;
     h->usedlist = nullptr;

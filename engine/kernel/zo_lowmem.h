@@ -24,6 +24,7 @@ struct alignas(16) zo_tlowmemheap {
     int32_t flags; // bit 0: custom heap (caller memory, never returned to the driver)
     int32_t size;  // bytes of the whole chunk
     int32_t highwater;
+    int32_t skew;              // bytes skipped at the chunk's start so that the heap is aligned
     zo_tlowmemblock *usedlist; // newest used block first
     zo_tlowmemblock *freelist; // lowest address first
 };
@@ -128,3 +129,4 @@ void zo_lowmem_getvalidaddress(void *address, int32_t *offset, int32_t *length);
 int32_t zo_lowmem_setidcallback(zo_lowmemidcb callback, int32_t id);
 int32_t zo_lowmem_setcrccallback(zo_lowmemerrorcb callback);
 int32_t zo_lowmem_idcallback(zo_tlowmemblock *block);
+void zo_lowmem_ginstall(struct zo_tvub *script); // script registration

@@ -34,3 +34,4 @@ int32_t zo_mem_isfreelistused();
 
 void zo_mem_install();
 void zo_mem_uninstall();
+void zo_mem_ginstall(struct zo_tvub *script); // script registration

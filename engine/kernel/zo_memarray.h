@@ -28,3 +28,4 @@ int32_t zo_memarray_getnbusedcell(zo_tmemarray *pool);
 int32_t zo_memarray_getnbfreecell(zo_tmemarray *pool);
 void *zo_memarray_getparentclass(zo_tmemarray *pool);
 void zo_memarray_setparentclass(zo_tmemarray *pool, void *parent, zo_memarraycallback callback);
+void zo_memarray_ginstall(struct zo_tvub *script); // script registration

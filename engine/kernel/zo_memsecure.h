@@ -16,3 +16,4 @@ void zo_memsecure_dealloc(void *block);
 void *zo_memsecure_realloc(void *block, int32_t size);
 void *zo_memsecure_reallocdebug(void *block, int32_t size, const char *file, int32_t line);
 void zo_memsecure_deallocall();
+void zo_memsecure_ginstall(struct zo_tvub *script); // script registration

@@ -11,33 +11,37 @@ struct zo_tvub;
 struct zo_txarray;
 
 // Hook names of the other modules, in slot order (the driver's follow them).
-#define ZO_PLUGIN_HOOKS_BEFORE_DRIVER(X)                                                        \
-  X(zo_winbox_systemcb) X(zo_winbox_requestcb) X(zo_winbox_installprogresscb)                   \
-  X(zo_winbox_progresscb) X(zo_winbox_uninstallprogresscb) X(zo_winbox_isconsolcb)              \
-  X(zo_winbox_showconsolcb) X(zo_winbox_consolcb) X(zo_winbox_addselectcb)                      \
-  X(zo_winbox_selectcb) X(zo_winbox_listselectcb) X(zo_winbox_createtreeselectcb)               \
-  X(zo_winbox_addtreeselectcb) X(zo_winbox_treeselectcb) X(zo_winbox_closetreeselectcb)         \
-  X(zo_winbox_fieldcb) X(zo_winbox_fileselectcb) X(zo_winbox_selectcolorcb)                     \
-  X(zo_winbox_modifycb) X(zo_winbox_floatmodifycb) X(zo_winbox_stringmodifycb)                  \
-  X(zo_winbox_idmodifycb) X(zo_winbox_passwordmodifycb) X(zo_winbox_texteditorcb)               \
-  X(zo_vubtools_debuggercb)                                                                     \
-  X(zo_base_preinstallcb) X(zo_base_postuninstallcb) X(zo_base_installcb)                       \
-  X(zo_base_uninstallcb) X(zo_base_managecb) X(zo_base_display2dcb)                             \
-  X(zo_base_display3dbegincb) X(zo_base_display3dendcb) X(zo_base_display3dactorbegincb)        \
-  X(zo_base_display3dactorendcb)                                                                \
-  X(zo_world3d_testcol3dcylindercb) X(zo_world3d_testcol3dspherecb)                             \
-  X(zo_skin_initanimcb) X(zo_skin_updateanimcb) X(zo_skin_getnbanimcb)                          \
-  X(zo_skin_getanimnamecb) X(zo_skin_setanimnamecb)
+#define ZO_PLUGIN_HOOKS_BEFORE_DRIVER(X)                                                           \
+    X(zo_winbox_systemcb)                                                                          \
+    X(zo_winbox_requestcb)                                                                         \
+    X(zo_winbox_installprogresscb)                                                                 \
+    X(zo_winbox_progresscb) X(zo_winbox_uninstallprogresscb) X(zo_winbox_isconsolcb) X(            \
+        zo_winbox_showconsolcb) X(zo_winbox_consolcb) X(zo_winbox_addselectcb)                     \
+        X(zo_winbox_selectcb) X(zo_winbox_listselectcb) X(zo_winbox_createtreeselectcb) X(         \
+            zo_winbox_addtreeselectcb) X(zo_winbox_treeselectcb) X(zo_winbox_closetreeselectcb)    \
+            X(zo_winbox_fieldcb) X(zo_winbox_fileselectcb) X(zo_winbox_selectcolorcb)              \
+                X(zo_winbox_modifycb) X(zo_winbox_floatmodifycb) X(zo_winbox_stringmodifycb) X(    \
+                    zo_winbox_idmodifycb) X(zo_winbox_passwordmodifycb) X(zo_winbox_texteditorcb)  \
+                    X(zo_vubtools_debuggercb) X(zo_base_preinstallcb) X(zo_base_postuninstallcb)   \
+                        X(zo_base_installcb) X(zo_base_uninstallcb) X(zo_base_managecb)            \
+                            X(zo_base_display2dcb) X(zo_base_display3dbegincb)                     \
+                                X(zo_base_display3dendcb) X(zo_base_display3dactorbegincb)         \
+                                    X(zo_base_display3dactorendcb)                                 \
+                                        X(zo_world3d_testcol3dcylindercb)                          \
+                                            X(zo_world3d_testcol3dspherecb) X(zo_skin_initanimcb)  \
+                                                X(zo_skin_updateanimcb) X(zo_skin_getnbanimcb)     \
+                                                    X(zo_skin_getanimnamecb)                       \
+                                                        X(zo_skin_setanimnamecb)
 
 // Hook slot numbers: ZO_HOOK_<hook name>.
 enum zo_thookslot {
 #define GEN_ZO_HOOK_ENUM(name) ZO_HOOK_##name,
-  ZO_PLUGIN_HOOKS_BEFORE_DRIVER(GEN_ZO_HOOK_ENUM)
+    ZO_PLUGIN_HOOKS_BEFORE_DRIVER(GEN_ZO_HOOK_ENUM)
 #undef GEN_ZO_HOOK_ENUM
 #define ZO_DRIVER_OP(form, result, name, params, args, kinds) ZO_HOOK_zo_driver_##name##cb,
 #include "engine/kernel/zo_driver_ops.h"
 #undef ZO_DRIVER_OP
-  ZO_PLUGIN_NBHOOK
+        ZO_PLUGIN_NBHOOK
 };
 static_assert(ZO_PLUGIN_NBHOOK == 189, "the registry holds 189 hook slots");
 
@@ -45,22 +49,22 @@ enum { ZO_PLUGIN_NBPARAMETER = 16 };
 
 // A registered callback; identified by its address, which stays fixed while it exists.
 struct zo_tplugincallback {
-  char *name;  // owned copy; null once removed by name
-  zo_tfunction function;
+    char *name; // owned copy; null once removed by name
+    zo_tfunction function;
 };
 
 // The registry's one record; all zero after install.
 struct zo_tplugin {
-  // Parameter slots are pointer-wide; the int, long and float views share the low 32 bits.
-  uintptr_t parameter[ZO_PLUGIN_NBPARAMETER];
-  zo_txarray *callbacklist;  // pooled cells of zo_tplugincallback, in insertion order
-  zo_txarray *librarylist;   // one library handle per cell
-  zo_tplugincallback *hook[ZO_PLUGIN_NBHOOK];
-  // raw memory functions recorded by zo_driver_start beside the memory hooks;
-  // only the driver's start writes them
-  zo_tdriverallocfunction rawalloc;
-  zo_tdriverfreefunction rawfree;
-  zo_tdriverresizefunction rawresize;
+    // Parameter slots are pointer-wide; the int, long and float views share the low 32 bits.
+    uintptr_t parameter[ZO_PLUGIN_NBPARAMETER];
+    zo_txarray *callbacklist; // pooled cells of zo_tplugincallback, in insertion order
+    zo_txarray *librarylist;  // one library handle per cell
+    zo_tplugincallback *hook[ZO_PLUGIN_NBHOOK];
+    // raw memory functions recorded by zo_driver_start beside the memory hooks;
+    // only the driver's start writes them
+    zo_tdriverallocfunction rawalloc;
+    zo_tdriverfreefunction rawfree;
+    zo_tdriverresizefunction rawresize;
 };
 
 extern zo_tplugin *const ptr_tplugin;
@@ -68,7 +72,10 @@ extern zo_tplugin *const ptr_tplugin;
 // Name of hook slot n (0..188), null out of range.
 const char *zo_plugin_gethookname(int32_t slot);
 // The entry registered in hook slot n, null when the slot is empty.
-inline zo_tplugincallback *zo_plugin_gethook(int32_t slot) { return ptr_tplugin->hook[slot]; }
+inline zo_tplugincallback *zo_plugin_gethook(int32_t slot)
+{
+    return ptr_tplugin->hook[slot];
+}
 
 void zo_plugin_install();
 void zo_plugin_uninstall();
@@ -89,7 +96,8 @@ void zo_plugin_callbackdelete(zo_tplugincallback *entry);
 void zo_plugin_callbackremovename(zo_tplugincallback *entry);
 void zo_plugin_callbackfree();
 int32_t zo_plugin_callbackgetnbfunction();
-zo_tplugincallback *zo_plugin_callbackgetindexedfunction(int32_t index, char *name, zo_tfunction *function);
+zo_tplugincallback *zo_plugin_callbackgetindexedfunction(int32_t index, char *name,
+                                                         zo_tfunction *function);
 zo_tplugincallback *zo_plugin_callbackgetnextfunction(zo_tplugincallback *entry, char *name,
                                                       zo_tfunction *function);
 zo_tplugincallback *zo_plugin_callbackgetlastfunction(zo_tplugincallback *entry, char *name,

@@ -9,55 +9,60 @@ static const char zo_plugin_scriptsource[] = "zo_plugin";
 
 static int32_t zo_plugin_installscript()
 {
-  zo_plugin_install();
-  return 0;
+    zo_plugin_install();
+    return 0;
 }
 
 static int32_t zo_plugin_uninstallscript()
 {
-  zo_plugin_uninstall();
-  return 0;
+    zo_plugin_uninstall();
+    return 0;
 }
 
 // Row: X(script name, native operation, argument kinds, registration kind)
 // (kind AUTO follows the native result: int, float or pointer)
-#define ZO_PLUGIN_SCRIPT(X)                                                                           \
-  X(ginstall, zo_plugin_ginstall, "o", AUTO)                                                          \
-  X(install, zo_plugin_installscript, "", AUTO)                                                       \
-  X(uninstall, zo_plugin_uninstallscript, "", AUTO)                                                   \
-  X(callbackgetintparameter, zo_plugin_callbackgetintparameter, "i", AUTO)                            \
-  X(callbacksetintparameter, zo_plugin_callbacksetintparameter, "ii", AUTO)                           \
-  X(callbackgetfloatparameter, zo_plugin_callbackgetfloatparameter, "i", AUTO)                        \
-  X(callbacksetfloatparameter, zo_plugin_callbacksetfloatparameter, "if", AUTO)                       \
-  X(callbackgetlongparameter, zo_plugin_callbackgetlongparameter, "i", LONG)                          \
-  X(callbacksetlongparameter, zo_plugin_callbacksetlongparameter, "il", AUTO)                         \
-  X(callbackgetvoidparameter, zo_plugin_callbackgetvoidparameter, "i", AUTO)                          \
-  X(callbacksetvoidparameter, zo_plugin_callbacksetvoidparameter, "ip", AUTO)                         \
-  X(callbackinsert, zo_plugin_callbackinsert, "tp", AUTO)                                             \
-  X(callbackdelete, zo_plugin_callbackdelete, "o", AUTO)                                              \
-  X(callbackremovename, zo_plugin_callbackremovename, "o", AUTO)                                      \
-  X(callbackfree, zo_plugin_callbackfree, "", AUTO)                                                   \
-  X(callbackgetnbfunction, zo_plugin_callbackgetnbfunction, "", AUTO)                                 \
-  X(callbackgetindexedfunction, zo_plugin_callbackgetindexedfunction, "ibP", AUTO)                    \
-  X(callbackgetlastfunction, zo_plugin_callbackgetlastfunction, "obP", AUTO)                          \
-  X(callbackgetnextfunction, zo_plugin_callbackgetnextfunction, "obP", AUTO)                          \
-  X(callbackgetnamedfunction, zo_plugin_callbackgetnamedfunction, "t", AUTO)                          \
-  X(callbackgetname, zo_plugin_callbackgetname, "p", AUTO)                                            \
-  X(callbackgetindex, zo_plugin_callbackgetindex, "p", AUTO)                                          \
-  X(callbackrunintfunction, zo_plugin_callbackrunintfunction, "o", AUTO)                              \
-  X(callbackrunfloatfunction, zo_plugin_callbackrunfloatfunction, "o", AUTO)                          \
-  X(callbackrunlongfunction, zo_plugin_callbackrunlongfunction, "o", LONG)                            \
-  X(callbackrunvoidfunction, zo_plugin_callbackrunvoidfunction, "o", AUTO)                            \
-  X(installlibrary, zo_plugin_installlibrary, "t", AUTO)                                              \
-  X(uninstalllibrary, zo_plugin_uninstalllibrary, "p", AUTO)
+#define ZO_PLUGIN_SCRIPT(X)                                                                        \
+    X(ginstall, zo_plugin_ginstall, "o", AUTO)                                                     \
+    X(install, zo_plugin_installscript, "", AUTO)                                                  \
+    X(uninstall, zo_plugin_uninstallscript, "", AUTO)                                              \
+    X(callbackgetintparameter, zo_plugin_callbackgetintparameter, "i", AUTO)                       \
+    X(callbacksetintparameter, zo_plugin_callbacksetintparameter, "ii", AUTO)                      \
+    X(callbackgetfloatparameter, zo_plugin_callbackgetfloatparameter, "i", AUTO)                   \
+    X(callbacksetfloatparameter, zo_plugin_callbacksetfloatparameter, "if", AUTO)                  \
+    X(callbackgetlongparameter, zo_plugin_callbackgetlongparameter, "i", LONG)                     \
+    X(callbacksetlongparameter, zo_plugin_callbacksetlongparameter, "il", AUTO)                    \
+    X(callbackgetvoidparameter, zo_plugin_callbackgetvoidparameter, "i", AUTO)                     \
+    X(callbacksetvoidparameter, zo_plugin_callbacksetvoidparameter, "ip", AUTO)                    \
+    X(callbackinsert, zo_plugin_callbackinsert, "tp", AUTO)                                        \
+    X(callbackdelete, zo_plugin_callbackdelete, "o", AUTO)                                         \
+    X(callbackremovename, zo_plugin_callbackremovename, "o", AUTO)                                 \
+    X(callbackfree, zo_plugin_callbackfree, "", AUTO)                                              \
+    X(callbackgetnbfunction, zo_plugin_callbackgetnbfunction, "", AUTO)                            \
+    X(callbackgetindexedfunction, zo_plugin_callbackgetindexedfunction, "ibP", AUTO)               \
+    X(callbackgetlastfunction, zo_plugin_callbackgetlastfunction, "obP", AUTO)                     \
+    X(callbackgetnextfunction, zo_plugin_callbackgetnextfunction, "obP", AUTO)                     \
+    X(callbackgetnamedfunction, zo_plugin_callbackgetnamedfunction, "t", AUTO)                     \
+    X(callbackgetname, zo_plugin_callbackgetname, "p", AUTO)                                       \
+    X(callbackgetindex, zo_plugin_callbackgetindex, "p", AUTO)                                     \
+    X(callbackrunintfunction, zo_plugin_callbackrunintfunction, "o", AUTO)                         \
+    X(callbackrunfloatfunction, zo_plugin_callbackrunfloatfunction, "o", AUTO)                     \
+    X(callbackrunlongfunction, zo_plugin_callbackrunlongfunction, "o", LONG)                       \
+    X(callbackrunvoidfunction, zo_plugin_callbackrunvoidfunction, "o", AUTO)                       \
+    X(installlibrary, zo_plugin_installlibrary, "t", AUTO)                                         \
+    X(uninstalllibrary, zo_plugin_uninstalllibrary, "p", AUTO)
 
-#define GEN_ZO_GPLUGIN_KINDS(name, fn, kinds, reg) static constexpr char zo_gplugin_kinds_##name[] = kinds;
+#define GEN_ZO_GPLUGIN_KINDS(name, fn, kinds, reg)                                                 \
+    static constexpr char zo_gplugin_kinds_##name[] = kinds;
 ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_KINDS)
 #undef GEN_ZO_GPLUGIN_KINDS
 
-#define GEN_ZO_GPLUGIN_BODY(name, fn, kinds, reg)                                                     \
-  using zo_gplugin_wrap_##name = zo_vubwrap<&fn, zo_gplugin_kinds_##name, zo_plugin_scriptsource, __LINE__>; \
-  static auto zo_gplugin_##name() { return zo_gplugin_wrap_##name::call(); }
+#define GEN_ZO_GPLUGIN_BODY(name, fn, kinds, reg)                                                  \
+    using zo_gplugin_wrap_##name =                                                                 \
+        zo_vubwrap<&fn, zo_gplugin_kinds_##name, zo_plugin_scriptsource, __LINE__>;                \
+    static auto zo_gplugin_##name()                                                                \
+    {                                                                                              \
+        return zo_gplugin_wrap_##name::call();                                                     \
+    }
 ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_BODY)
 #undef GEN_ZO_GPLUGIN_BODY
 
@@ -65,33 +70,36 @@ ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_BODY)
 #define ZO_GPLUGIN_REG_LONG(name) ZO_VUBREG_LONG
 
 static const zo_tvubreg zo_plugin_scripttable[] = {
-#define GEN_ZO_GPLUGIN_REG(name, fn, kinds, reg)                                                      \
-  ZO_VUBREG_ENTRY("zo_plugin_" #name, ZO_GPLUGIN_REG_##reg(name), &zo_gplugin_##name),
+#define GEN_ZO_GPLUGIN_REG(name, fn, kinds, reg)                                                   \
+    ZO_VUBREG_ENTRY("zo_plugin_" #name, ZO_GPLUGIN_REG_##reg(name), &zo_gplugin_##name),
     ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_REG)
 #undef GEN_ZO_GPLUGIN_REG
 };
-static_assert(sizeof(zo_plugin_scripttable) / sizeof(zo_plugin_scripttable[0]) == 28, "28 script functions");
+static_assert(sizeof(zo_plugin_scripttable) / sizeof(zo_plugin_scripttable[0]) == 28,
+              "28 script functions");
 
 typedef void (*zo_tpluginginstallfunction)(zo_tvub *script);
 
 void zo_plugin_ginstall(zo_tvub *script)
 {
-  zo_vub_registertable(script, zo_plugin_scripttable, 28);
-  if (ptr_tplugin->callbacklist) {
-    zo_txarray *list = ptr_tplugin->callbacklist;
-    for (auto *e = (zo_tplugincallback *)zo_xarray_getcellfirst(list, 0); e;
-         e = (zo_tplugincallback *)zo_xarray_getnextcell(list, e)) {
-      if (e->name && zo_str_cmpcase(e->name, "zo_externplugin_ginstallcb") == 0) {
-        zo_plugin_callbacksetvoidparameter(0, script);
-        zo_plugin_callbackrunintfunction(e);
-      }
+    zo_vub_registertable(script, zo_plugin_scripttable, 28);
+    if (ptr_tplugin->callbacklist) {
+        zo_txarray *list = ptr_tplugin->callbacklist;
+        for (auto *e = (zo_tplugincallback *)zo_xarray_getcellfirst(list, 0); e;
+             e = (zo_tplugincallback *)zo_xarray_getnextcell(list, e)) {
+            if (e->name && zo_str_cmpcase(e->name, "zo_externplugin_ginstallcb") == 0) {
+                zo_plugin_callbacksetvoidparameter(0, script);
+                zo_plugin_callbackrunintfunction(e);
+            }
+        }
     }
-  }
-  if (ptr_tplugin->librarylist) {
-    for (int32_t i = zo_xarray_getnbcell(ptr_tplugin->librarylist) - 1; i >= 0; i--) {
-      void *library = zo_xarray_getcellvoid(ptr_tplugin->librarylist, i, 0);
-      auto ginstall = (zo_tpluginginstallfunction)zo_driver_getlibrary(library, "zo_externplugin_ginstall");
-      if (ginstall) ginstall(script);
+    if (ptr_tplugin->librarylist) {
+        for (int32_t i = zo_xarray_getnbcell(ptr_tplugin->librarylist) - 1; i >= 0; i--) {
+            void *library = zo_xarray_getcellvoid(ptr_tplugin->librarylist, i, 0);
+            auto ginstall = (zo_tpluginginstallfunction)zo_driver_getlibrary(
+                library, "zo_externplugin_ginstall");
+            if (ginstall)
+                ginstall(script);
+        }
     }
-  }
 }

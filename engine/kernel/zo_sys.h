@@ -130,4 +130,6 @@ void zo_sys_assert(const char *message, const char *file, int32_t line);
 void zo_sys_setprogressbar(void *scriptclass, int32_t label, zo_sys_progresscallback callback);
 void zo_sys_launchprogressbar(const char *message);
 
+void zo_sys_ginstall(struct zo_tvub *script); // script registration
+
 #endif

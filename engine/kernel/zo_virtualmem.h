@@ -57,3 +57,4 @@ int32_t zo_virtualmem_getnbfreeblock(zo_tvirtualmem *vm);
 int32_t zo_virtualmem_getid(zo_tvirtualmem *vm, int32_t n);
 int32_t zo_virtualmem_getfile(zo_tvirtualmem *vm, char *destination, int32_t n);
 int32_t zo_virtualmem_getline(zo_tvirtualmem *vm, int32_t n);
+void zo_virtualmem_ginstall(struct zo_tvub *script); // script registration

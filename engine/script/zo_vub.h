@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct zo_tvub;  // a compiled script class
+struct zo_tvub; // a compiled script class
 
 typedef int32_t (*zo_tvubintfunction)(void);
 typedef float (*zo_tvubfloatfunction)(void);
@@ -14,8 +14,8 @@ typedef void *(*zo_tvubvoidfunction)(void);
 
 // The runtime's container record; the virtual machine adds its fields here.
 struct zo_tvubcontainer {
-  int32_t nbclass;        // loaded script classes
-  uint8_t pluginargument; // 1 while arguments come from the callback parameter slots
+    int32_t nbclass;        // loaded script classes
+    uint8_t pluginargument; // 1 while arguments come from the callback parameter slots
 };
 extern zo_tvubcontainer *const ptr_tvubcontainer;
 
@@ -26,22 +26,25 @@ enum { ZO_VUB_RESULTINT = 0, ZO_VUB_RESULTFLOAT = 1, ZO_VUB_RESULTLONG = 2 };
 // (-1 when the class has no such name); with no class (null, or the value 1 that
 // stands for none) inserts the function into the callback registry and answers -1.
 int32_t zo_vub_registerintfunction(zo_tvub *script, const char *name, zo_tvubintfunction function);
-int32_t zo_vub_registerfloatfunction(zo_tvub *script, const char *name, zo_tvubfloatfunction function);
-int32_t zo_vub_registerlongfunction(zo_tvub *script, const char *name, zo_tvublongfunction function);
-int32_t zo_vub_registervoidfunction(zo_tvub *script, const char *name, zo_tvubvoidfunction function);
+int32_t zo_vub_registerfloatfunction(zo_tvub *script, const char *name,
+                                     zo_tvubfloatfunction function);
+int32_t zo_vub_registerlongfunction(zo_tvub *script, const char *name,
+                                    zo_tvublongfunction function);
+int32_t zo_vub_registervoidfunction(zo_tvub *script, const char *name,
+                                    zo_tvubvoidfunction function);
 
 // Arguments of the running native call (argument k from 0); 0 success, -1 failure.
 int32_t zo_vub_getargumentint(int32_t k, int32_t *out);
 int32_t zo_vub_getargumentlong(int32_t k, int32_t *out);
 int32_t zo_vub_getargumentfloat(int32_t k, float *out);
 int32_t zo_vub_getargumentvoid(int32_t k, void **out);
-int32_t zo_vub_getargumentstring(int32_t k, char *buffer);      // 512-byte buffer
-int32_t zo_vub_getargumentstringonly(int32_t k, char *buffer);  // 512-byte buffer
+int32_t zo_vub_getargumentstring(int32_t k, char *buffer);     // 512-byte buffer
+int32_t zo_vub_getargumentstringonly(int32_t k, char *buffer); // 512-byte buffer
 int32_t zo_vub_setargumentint(int32_t k, int32_t value);
 int32_t zo_vub_setargumentlong(int32_t k, int32_t value);
 int32_t zo_vub_setargumentfloat(int32_t k, float value);
 int32_t zo_vub_setargumentvoid(int32_t k, void *value);
-int32_t zo_vub_setargument(int32_t k, const void *source);  // 8 raw bytes
+int32_t zo_vub_setargument(int32_t k, const void *source); // 8 raw bytes
 
 // Plug-in argument mode: the accessors use the registry's parameter slots.
 zo_tvubcontainer *zo_vub_pluginargumentbegin();

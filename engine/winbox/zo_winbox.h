@@ -9,19 +9,19 @@ struct zo_tvub;
 struct zo_tbitmap;
 
 enum {
-  ZO_WINBOX_CONSOLNBLINE = 500,   // lines in the console ring
-  ZO_WINBOX_CONSOLNBCOLUMN = 70,  // bytes per line, no terminator at full length
+    ZO_WINBOX_CONSOLNBLINE = 500,  // lines in the console ring
+    ZO_WINBOX_CONSOLNBCOLUMN = 70, // bytes per line, no terminator at full length
 };
 
 // The toolkit's state record; the rest of the toolkit adds its fields here.
 struct zo_twinbox {
-  int32_t texteditorstartupcursor[2];
-  uint16_t colorwhite;
-  // console ring: line 0 the oldest, line 499 the newest
-  char *consoltext;       // 500 x 70 bytes, zero-filled when allocated
-  uint16_t *consolcolor;  // one colour per line, given when the line started
-  // the toolkit's logo picture; lines are stored in the ring only while it is loaded
-  zo_tbitmap *logo;
+    int32_t texteditorstartupcursor[2];
+    uint16_t colorwhite;
+    // console ring: line 0 the oldest, line 499 the newest
+    char *consoltext;      // 500 x 70 bytes, zero-filled when allocated
+    uint16_t *consolcolor; // one colour per line, given when the line started
+    // the toolkit's logo picture; lines are stored in the ring only while it is loaded
+    zo_tbitmap *logo;
 };
 
 extern zo_twinbox *const ptr_twinbox;

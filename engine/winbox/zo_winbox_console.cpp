@@ -22,106 +22,117 @@ enum { ZO_WINBOX_CONSOLSIZE = ZO_WINBOX_CONSOLNBLINE * ZO_WINBOX_CONSOLNBCOLUMN 
 
 int32_t zo_winbox_consolalloc()
 {
-  if (!ptr_twinbox->consoltext)
-    ptr_twinbox->consoltext = (char *)zo_mem_clearallocdebug(ZO_WINBOX_CONSOLSIZE, zo_winbox_source, __LINE__);
-  if (!ptr_twinbox->consolcolor)
-    ptr_twinbox->consolcolor = (uint16_t *)zo_mem_clearallocdebug(
-        ZO_WINBOX_CONSOLNBLINE * (int32_t)sizeof(uint16_t), zo_winbox_source, __LINE__);
-  return (ptr_twinbox->consoltext && ptr_twinbox->consolcolor) ? 0 : -1;
+    if (!ptr_twinbox->consoltext)
+        ptr_twinbox->consoltext =
+            (char *)zo_mem_clearallocdebug(ZO_WINBOX_CONSOLSIZE, zo_winbox_source, __LINE__);
+    if (!ptr_twinbox->consolcolor)
+        ptr_twinbox->consolcolor = (uint16_t *)zo_mem_clearallocdebug(
+            ZO_WINBOX_CONSOLNBLINE * (int32_t)sizeof(uint16_t), zo_winbox_source, __LINE__);
+    return (ptr_twinbox->consoltext && ptr_twinbox->consolcolor) ? 0 : -1;
 }
 
 void zo_winbox_consolfree()
 {
-  zo_mem_deallocdebug(ptr_twinbox->consoltext, zo_winbox_source, __LINE__);
-  zo_mem_deallocdebug(ptr_twinbox->consolcolor, zo_winbox_source, __LINE__);
-  ptr_twinbox->consoltext = nullptr;
-  ptr_twinbox->consolcolor = nullptr;
+    zo_mem_deallocdebug(ptr_twinbox->consoltext, zo_winbox_source, __LINE__);
+    zo_mem_deallocdebug(ptr_twinbox->consolcolor, zo_winbox_source, __LINE__);
+    ptr_twinbox->consoltext = nullptr;
+    ptr_twinbox->consolcolor = nullptr;
 }
 
 int32_t zo_winbox_isconsolinstalled()
 {
-  return (ptr_twinbox->logo && ptr_twinbox->consoltext && ptr_twinbox->consolcolor) ? 1 : 0;
+    return (ptr_twinbox->logo && ptr_twinbox->consoltext && ptr_twinbox->consolcolor) ? 1 : 0;
 }
 
 // Scrolls the ring by one line: line 499 becomes a new empty line of the colour.
 static void zo_winbox_consolnewline(uint16_t color)
 {
-  char *text = ptr_twinbox->consoltext;
-  uint16_t *colors = ptr_twinbox->consolcolor;
-  zo_dsp_move(text + ZO_WINBOX_CONSOLNBCOLUMN, text, ZO_WINBOX_CONSOLSIZE - ZO_WINBOX_CONSOLNBCOLUMN);
-  zo_dsp_move(colors + 1, colors, (ZO_WINBOX_CONSOLNBLINE - 1) * (int32_t)sizeof(uint16_t));
-  zo_dsp_fill(text + ZO_WINBOX_CONSOLSIZE - ZO_WINBOX_CONSOLNBCOLUMN, 0, ZO_WINBOX_CONSOLNBCOLUMN);
-  colors[ZO_WINBOX_CONSOLNBLINE - 1] = color;
+    char *text = ptr_twinbox->consoltext;
+    uint16_t *colors = ptr_twinbox->consolcolor;
+    zo_dsp_move(text + ZO_WINBOX_CONSOLNBCOLUMN, text,
+                ZO_WINBOX_CONSOLSIZE - ZO_WINBOX_CONSOLNBCOLUMN);
+    zo_dsp_move(colors + 1, colors, (ZO_WINBOX_CONSOLNBLINE - 1) * (int32_t)sizeof(uint16_t));
+    zo_dsp_fill(text + ZO_WINBOX_CONSOLSIZE - ZO_WINBOX_CONSOLNBCOLUMN, 0,
+                ZO_WINBOX_CONSOLNBCOLUMN);
+    colors[ZO_WINBOX_CONSOLNBLINE - 1] = color;
 }
 
 void zo_winbox_printdirectconsol(const char *text, int32_t color)
 {
-  if (!text) text = "";
-  zo_driver_printconsol(text);
-  if (!zo_winbox_isconsolinstalled()) return;
-  uint16_t c16 = (uint16_t)(color & 0xFFFF);
-  char *last = ptr_twinbox->consoltext + ZO_WINBOX_CONSOLSIZE - ZO_WINBOX_CONSOLNBCOLUMN;
-  int32_t size = zo_str_getsize(text);
-  if (size == 0) {
-    zo_winbox_consolnewline(c16);
-    return;
-  }
-  int32_t column = 0;
-  for (int32_t i = 0; i < size; i++) {
-    if (column % ZO_WINBOX_CONSOLNBCOLUMN == 0) {
-      zo_winbox_consolnewline(c16);
-      column = 0;
+    if (!text)
+        text = "";
+    zo_driver_printconsol(text);
+    if (!zo_winbox_isconsolinstalled())
+        return;
+    uint16_t c16 = (uint16_t)(color & 0xFFFF);
+    char *last = ptr_twinbox->consoltext + ZO_WINBOX_CONSOLSIZE - ZO_WINBOX_CONSOLNBCOLUMN;
+    int32_t size = zo_str_getsize(text);
+    if (size == 0) {
+        zo_winbox_consolnewline(c16);
+        return;
     }
-    char ch = text[i];
-    if (ch == '\n') {
-      column = 0;
-    } else if (ch != '\r') {
-      last[column++] = ch;
+    int32_t column = 0;
+    for (int32_t i = 0; i < size; i++) {
+        if (column % ZO_WINBOX_CONSOLNBCOLUMN == 0) {
+            zo_winbox_consolnewline(c16);
+            column = 0;
+        }
+        char ch = text[i];
+        if (ch == '\n') {
+            column = 0;
+        } else if (ch != '\r') {
+            last[column++] = ch;
+        }
     }
-  }
 }
 
-// Appends the line to "console.log", opened and closed for every line so the file is
-// complete whenever the program stops. A file layer that reports its own failure
-// on the console must not log that report again.
+// The log step: the file layer appends the line to "console.log", opening and
+// closing it for every line so the file is complete whenever the program stops.
 static void zo_winbox_logline(const char *text)
 {
-  static bool logging = false;
-  if (logging) return;
-  logging = true;
-  zo_file_appendconsolelog(text);
-  logging = false;
+    zo_file_appendconsolelog(text);
 }
 
 void zo_winbox_printconsol(const char *text)
 {
-  if (!text) text = "";
-  zo_winbox_printdirectconsol(text, 0);
-  if (zo_sys_islogenabled()) zo_winbox_logline(text);
+    if (!text)
+        text = "";
+    zo_winbox_printdirectconsol(text, 0);
+    if (zo_sys_islogenabled())
+        zo_winbox_logline(text);
 }
 
 void zo_winbox_printcolorconsol(const char *text, int32_t color)
 {
-  if (!text) text = "";
-  zo_winbox_printdirectconsol(text, color);
-  if (zo_sys_islogenabled()) zo_winbox_logline(text);
+    if (!text)
+        text = "";
+    zo_winbox_printdirectconsol(text, color);
+    if (zo_sys_islogenabled())
+        zo_winbox_logline(text);
 }
 
-int32_t zo_winbox_getconsolnbline() { return ZO_WINBOX_CONSOLNBLINE; }
+int32_t zo_winbox_getconsolnbline()
+{
+    return ZO_WINBOX_CONSOLNBLINE;
+}
 
 int32_t zo_winbox_getconsolline(int32_t index, char *buffer, int32_t *color)
 {
-  if ((uint32_t)index >= (uint32_t)ZO_WINBOX_CONSOLNBLINE || !ptr_twinbox->consoltext) {
-    if (buffer) buffer[0] = 0;
-    if (color) *color = 0;
-    return -1;
-  }
-  if (buffer) {
-    std::memcpy(buffer, ptr_twinbox->consoltext + index * ZO_WINBOX_CONSOLNBCOLUMN, ZO_WINBOX_CONSOLNBCOLUMN);
-    buffer[ZO_WINBOX_CONSOLNBCOLUMN] = 0;
-  }
-  if (color) *color = ptr_twinbox->consolcolor[index];
-  return 0;
+    if ((uint32_t)index >= (uint32_t)ZO_WINBOX_CONSOLNBLINE || !ptr_twinbox->consoltext) {
+        if (buffer)
+            buffer[0] = 0;
+        if (color)
+            *color = 0;
+        return -1;
+    }
+    if (buffer) {
+        std::memcpy(buffer, ptr_twinbox->consoltext + index * ZO_WINBOX_CONSOLNBCOLUMN,
+                    ZO_WINBOX_CONSOLNBCOLUMN);
+        buffer[ZO_WINBOX_CONSOLNBCOLUMN] = 0;
+    }
+    if (color)
+        *color = ptr_twinbox->consolcolor[index];
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -134,43 +145,47 @@ static constexpr char zo_winbox_kibI[] = "ibI";
 
 int32_t zo_gwinbox_printconsol()
 {
-  return zo_vubwrap<&zo_winbox_printconsol, zo_winbox_kt, zo_winbox_source, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_printconsol, zo_winbox_kt, zo_winbox_source, __LINE__>::call();
 }
 int32_t zo_gwinbox_printcolorconsol()
 {
-  return zo_vubwrap<&zo_winbox_printcolorconsol, zo_winbox_kti, zo_winbox_source, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_printcolorconsol, zo_winbox_kti, zo_winbox_source,
+                      __LINE__>::call();
 }
 int32_t zo_gwinbox_printdirectconsol()
 {
-  return zo_vubwrap<&zo_winbox_printdirectconsol, zo_winbox_kti, zo_winbox_source, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_printdirectconsol, zo_winbox_kti, zo_winbox_source,
+                      __LINE__>::call();
 }
 int32_t zo_gwinbox_getconsolnbline()
 {
-  return zo_vubwrap<&zo_winbox_getconsolnbline, zo_winbox_k, zo_winbox_source, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_getconsolnbline, zo_winbox_k, zo_winbox_source, __LINE__>::call();
 }
 // The buffer needs 71 bytes; a missing buffer is refused like a null object.
 static int32_t zo_winbox_getconsollinechecked(int32_t index, char *buffer, int32_t *color)
 {
-  if (!buffer) {
-    zo_vubtools_error(zo_winbox_source, __LINE__);
-    *color = 0;
-    return -1;
-  }
-  return zo_winbox_getconsolline(index, buffer, color);
+    if (!buffer) {
+        zo_vubtools_error(zo_winbox_source, __LINE__);
+        *color = 0;
+        return -1;
+    }
+    return zo_winbox_getconsolline(index, buffer, color);
 }
 int32_t zo_gwinbox_getconsolline()
 {
-  return zo_vubwrap<&zo_winbox_getconsollinechecked, zo_winbox_kibI, zo_winbox_source, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_getconsollinechecked, zo_winbox_kibI, zo_winbox_source,
+                      __LINE__>::call();
 }
 
 void zo_winbox_consolginstall(zo_tvub *script)
 {
-  static const zo_tvubreg table[] = {
-      ZO_VUBREG_ENTRY("zo_winbox_printconsol", ZO_VUBREG_INT, &zo_gwinbox_printconsol),
-      ZO_VUBREG_ENTRY("zo_winbox_printcolorconsol", ZO_VUBREG_INT, &zo_gwinbox_printcolorconsol),
-      ZO_VUBREG_ENTRY("zo_winbox_printdirectconsol", ZO_VUBREG_INT, &zo_gwinbox_printdirectconsol),
-      ZO_VUBREG_ENTRY("zo_winbox_getconsolnbline", ZO_VUBREG_INT, &zo_gwinbox_getconsolnbline),
-      ZO_VUBREG_ENTRY("zo_winbox_getconsolline", ZO_VUBREG_INT, &zo_gwinbox_getconsolline),
-  };
-  zo_vub_registertable(script, table, (int32_t)(sizeof(table) / sizeof(table[0])));
+    static const zo_tvubreg table[] = {
+        ZO_VUBREG_ENTRY("zo_winbox_printconsol", ZO_VUBREG_INT, &zo_gwinbox_printconsol),
+        ZO_VUBREG_ENTRY("zo_winbox_printcolorconsol", ZO_VUBREG_INT, &zo_gwinbox_printcolorconsol),
+        ZO_VUBREG_ENTRY("zo_winbox_printdirectconsol", ZO_VUBREG_INT,
+                        &zo_gwinbox_printdirectconsol),
+        ZO_VUBREG_ENTRY("zo_winbox_getconsolnbline", ZO_VUBREG_INT, &zo_gwinbox_getconsolnbline),
+        ZO_VUBREG_ENTRY("zo_winbox_getconsolline", ZO_VUBREG_INT, &zo_gwinbox_getconsolline),
+    };
+    zo_vub_registertable(script, table, (int32_t)(sizeof(table) / sizeof(table[0])));
 }

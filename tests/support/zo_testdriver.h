@@ -7,7 +7,8 @@
 #include "engine/kernel/zo_driver.h"
 #include "tests/support/zo_testplatform.h"
 
-namespace zotest {
+namespace zotest
+{
 
 struct DriverOptions {
     int32_t memorysize = 1048576;
@@ -22,7 +23,8 @@ struct DriverOptions {
 // virtual clock) in its constructor, and hands the table to setexternplugin as the
 // program's entry does; stops the engine in its destructor unless stop() ran first.
 // The low driver's uninstall, which ends the process, is never run.
-class DriverRun {
+class DriverRun
+{
 public:
     DriverRun();
     explicit DriverRun(const DriverOptions &options);

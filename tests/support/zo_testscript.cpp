@@ -6,7 +6,8 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/zo_vubtools.h"
 
-namespace zotest {
+namespace zotest
+{
 
 static zo_tplugincallback *prepare(const char *name, std::initializer_list<SlotArg> args)
 {
@@ -40,11 +41,23 @@ void *callVoid(const char *name, std::initializer_list<SlotArg> args)
     return zo_plugin_callbackrunvoidfunction(prepare(name, args));
 }
 
-int32_t slotInt(int32_t slot) { return zo_plugin_callbackgetintparameter((uint32_t)slot); }
-float slotFloat(int32_t slot) { return zo_plugin_callbackgetfloatparameter((uint32_t)slot); }
-void *slotVoid(int32_t slot) { return zo_plugin_callbackgetvoidparameter((uint32_t)slot); }
+int32_t slotInt(int32_t slot)
+{
+    return zo_plugin_callbackgetintparameter((uint32_t)slot);
+}
+float slotFloat(int32_t slot)
+{
+    return zo_plugin_callbackgetfloatparameter((uint32_t)slot);
+}
+void *slotVoid(int32_t slot)
+{
+    return zo_plugin_callbackgetvoidparameter((uint32_t)slot);
+}
 
-int32_t errorCount() { return zo_vubtools_geterrorcount(); }
+int32_t errorCount()
+{
+    return zo_vubtools_geterrorcount();
+}
 
 int32_t namesRegisteredBy(void (*ginstall)(zo_tvub *))
 {

@@ -8,7 +8,8 @@
 
 struct zo_tvub;
 
-namespace zotest {
+namespace zotest
+{
 
 // One argument put in a parameter slot with the setter of its kind.
 struct SlotArg {

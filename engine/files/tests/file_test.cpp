@@ -41,6 +41,13 @@ int32_t noasync()
     return -1;
 }
 
+// A platform read that stays pending for this many more polls.
+int32_t pendingpolls = 0;
+int32_t slowasync()
+{
+    return pendingpolls-- > 0 ? 0 : 1;
+}
+
 std::vector<std::string> createddirectories;
 int32_t recordcreate()
 {
@@ -652,6 +659,24 @@ TEST_F(FileLayer, PlatformAsyncReadLandsByTheStop)
         EXPECT_EQ(zo_file_asyncread(nullptr), 0);
         zo_file_close(h);
     }
+}
+
+TEST_F(FileLayer, AsyncReadAnswersOneWhileThePlatformReadRuns)
+{
+    memoryFile("m", pattern(64, 22));
+    hook("zo_driver_fileisasyncreadycb", (zo_tfunction)&slowasync);
+    pendingpolls = 0;
+    int32_t h;
+    zo_file_open("m", &h, 1);
+    uint8_t buffer[64];
+    zo_tfileasync *request = zo_file_asyncstart(h, 64, buffer, 16);
+    pendingpolls = 2;
+    std::vector<int32_t> answers;
+    for (int32_t i = 0; i < 3; i++)
+        answers.push_back(zo_file_asyncread(request));
+    EXPECT_EQ(answers, (std::vector<int32_t>{1, 1, 0}));
+    zo_file_asyncstop(request);
+    zo_file_close(h);
 }
 
 TEST_F(FileLayer, AsyncStartOnMemoryFileCopiesAtOnce)

@@ -1,0 +1,109 @@
+// Host check of the engine's platform path: starts the driver on the console
+// stand-in, reports the machine, draws a garden test card into the 16-bit
+// software screen, presents frames, packs and reloads a file through the file
+// layer, and stops the driver with its leak report.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/files/zo_packfile.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/winbox/zo_winbox.h"
+#include "platform/sdk/sdk.h"
+#include "platform/wii/zo_lowdriver_state.h"
+
+// 16-bit pixel from 8-bit components (5-6-5).
+static uint16_t rgb565(int r, int g, int b)
+{
+    return uint16_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+
+// Sky gradient above, grass stripes below, a sun whose place moves with the frame.
+static void drawcard(uint16_t *screen, int w, int h, int frame)
+{
+    int horizon = h * 3 / 5;
+    int sunx = (w / 4 + frame * 4) % w, suny = h / 4, sunr = h / 12;
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            uint16_t c;
+            int dx = x - sunx, dy = y - suny;
+            if (dx * dx + dy * dy <= sunr * sunr)
+                c = rgb565(255, 220, 60);
+            else if (y < horizon)
+                c = rgb565(90 + 100 * y / horizon, 150 + 80 * y / horizon, 255);
+            else
+                c = ((x / 32 + y / 24) & 1) ? rgb565(70, 160, 60) : rgb565(60, 140, 50);
+            screen[y * w + x] = c;
+        }
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (sdk_parseoptions(&argc, argv) < 0)
+        return 2;
+    int frames = 60;
+    for (int i = 1; i < argc; i++)
+        if (!strncmp(argv[i], "--check-frames=", 15))
+            frames = atoi(argv[i] + 15);
+    sdk_installsignals();
+
+    zo_texternplugin *table =
+        zo_driver_start(-1, "zo_platformcheck", 1048576, nullptr, nullptr, nullptr, nullptr,
+                        nullptr);
+    zo_driver_setexternplugin(table);
+
+    char line[512];
+    snprintf(line, sizeof line, "machine: %s (type %d)", zo_driver_getmachinename(),
+             zo_driver_getmachinetype());
+    zo_winbox_printconsol(line);
+
+    zo_driver_screensetmode(0);
+    zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
+    if (!g.screen2d) {
+        zo_winbox_printconsol("no 2D screen: nothing to show");
+    } else {
+        snprintf(line, sizeof line, "screen: %dx%d, 16 bits per pixel", g.screen2dwidth,
+                 g.screen2dheight);
+        zo_winbox_printconsol(line);
+        for (int f = 0; f < frames; f++) {
+            drawcard(static_cast<uint16_t *>(g.screen2d), g.screen2dwidth, g.screen2dheight, f);
+            zo_driver_screenflush2d();
+        }
+        snprintf(line, sizeof line, "presented %d frames, last frame %d ms", frames,
+                 zo_driver_gettimer());
+        zo_winbox_printconsol(line);
+        if (sdk_getuserroot()[0]) {
+            std::string png = std::string(sdk_getuserroot()) + "/platformcheck.png";
+            if (sdk_saveframe(png.c_str()) == 0) {
+                snprintf(line, sizeof line, "frame written to %s", png.c_str());
+                zo_winbox_printconsol(line);
+            }
+        }
+    }
+
+    // A round trip through the compressor and the file layer into the user folder.
+    if (sdk_getuserroot()[0]) {
+        const char text[] = "Plant, water, wait; the garden grows. Plant, water, wait.";
+        zo_packfile_save("platformcheck.pak", "garden", text, 5, int32_t(sizeof text));
+        char name[512] = "";
+        void *data = nullptr;
+        int32_t size = 0;
+        zo_packfile_load("platformcheck.pak", name, &data, &size);
+        bool same = data && size == int32_t(sizeof text) && !memcmp(data, text, sizeof text);
+        snprintf(line, sizeof line, "pack file round trip (method 5, \"%s\"): %s", name,
+                 same ? "ok" : "FAILED");
+        zo_winbox_printconsol(line);
+        if (data)
+            zo_mem_deallocdebug(data, __FILE__, __LINE__);
+        if (!same) {
+            zo_driver_stopengine(table, nullptr);
+            return 1;
+        }
+    }
+
+    zo_driver_stopengine(table, nullptr);
+    return 0;
+}

@@ -131,6 +131,77 @@ int64_t zo_crunch_decode5(zo_tcrunchtree *tree, const uint8_t *source, int64_t s
 int64_t zo_crunch_rlebound(int64_t n);
 int64_t zo_crunch_lzbound(int64_t n);
 
+// Picture methods. A picture is width x height 16-bit R5G6B5 pixels, row by row, low byte
+// first; a reference is a picture of the same size. The packers write at most
+// zo_crunch_getsize(*size) bytes and set *size to the packed count; the unpackers move the
+// source past what they read and the destination by width x height x 2. All answer 0; -1
+// (nothing moved, *size unchanged) for bad arguments, a damaged stream or a packed form
+// that does not fit. A *size (packers) or size (unpackers) of 0 does nothing.
+//
+// Methods 6, 7 and 8: the picture module's storage state 6 (zotc), 7 (dct) or 8 (vq) of a
+// 16-bit picture, its data as that state leaves it. The unpackers read exactly size bytes.
+// A build whose picture module lacks the state answers -1.
+int32_t zo_crunch_pack6(const void *pixels, void *destination, int32_t width, int32_t height,
+                        int32_t *size);
+int32_t zo_crunch_pack7(const void *pixels, void *destination, int32_t width, int32_t height,
+                        int32_t *size);
+int32_t zo_crunch_pack8(const void *pixels, void *destination, int32_t width, int32_t height,
+                        int32_t *size);
+int32_t zo_crunch_unpack6(void **source, void **destination, int32_t width, int32_t height,
+                          int32_t size);
+int32_t zo_crunch_unpack7(void **source, void **destination, int32_t width, int32_t height,
+                          int32_t size);
+int32_t zo_crunch_unpack8(void **source, void **destination, int32_t width, int32_t height,
+                          int32_t size);
+// Method 9, the lossy block coder: whole 8 x 8 blocks, each a mode of its own or a copy of a
+// displaced block of the reference (destination pixels outside whole blocks keep their
+// values). quantization 0 (strict) to 64 (loose) sets the error accepted; values outside
+// are clamped. The unpackers' size is the destination's byte count, at least
+// width x height x 2; a null reference refuses every copy.
+int32_t zo_crunch_pack9(const void *pixels, const void *reference, void *destination,
+                        int32_t width, int32_t height, int32_t *size, int32_t quantization);
+int32_t zo_crunch_unpack9(void **source, const void *reference, void **destination,
+                          int32_t width, int32_t height, int32_t size);
+// Method 10: the method 9 stream's byte count (32-bit little-endian), then its LZ form.
+// The fast unpacker decodes in the caller's work area of zo_crunch_getsize(width x height x
+// 2) bytes instead of allocating one.
+int32_t zo_crunch_pack10(const void *pixels, const void *reference, void *destination,
+                         int32_t width, int32_t height, int32_t *size, int32_t quantization);
+int32_t zo_crunch_unpack10(void **source, const void *reference, void **destination,
+                           int32_t width, int32_t height, int32_t size);
+int32_t zo_crunch_fastunpack10(void *work, void **source, const void *reference,
+                               void **destination, int32_t width, int32_t height, int32_t size);
+// Any picture method for a caller that knows the packed length: nothing beyond *source +
+// packedsize is read, and a stream that needs more answers -1. size is the destination's
+// byte count (at least width x height x 2); work is null or as for zo_crunch_fastunpack10.
+int32_t zo_crunch_unpackpicturebounded(void *work, void **source, int32_t packedsize,
+                                       const void *reference, void **destination, int32_t width,
+                                       int32_t height, int32_t size, int32_t method);
+// The method 9 packer's error of a trial 8 x 8 block against a block (each 64 pixels of
+// 8-bit red, green, blue, row by row), or 0x7FFFFFFF when the trial is refused.
+int32_t zo_crunch_packgetblock9error(const void *block, const void *trial, int32_t threshold);
+
+// Picture coder cores, with the conventions of the byte coders above. The picture, the
+// reference (null: no copies) and the destination of a decoder hold width x height pixels.
+// A method 10 work area holds zo_crunch_bound9 bytes.
+int64_t zo_crunch_encode9(const uint8_t *pixels, const uint8_t *reference, int32_t width,
+                          int32_t height, int32_t quantization, uint8_t *destination,
+                          int64_t capacity);
+int64_t zo_crunch_decode9(const uint8_t *source, int64_t sourcesize, const uint8_t *reference,
+                          uint8_t *destination, int32_t width, int32_t height);
+int64_t zo_crunch_encode10(const uint8_t *pixels, const uint8_t *reference, int32_t width,
+                           int32_t height, int32_t quantization, uint8_t *destination,
+                           int64_t capacity);
+int64_t zo_crunch_decode10(uint8_t *work, const uint8_t *source, int64_t sourcesize,
+                           const uint8_t *reference, uint8_t *destination, int32_t width,
+                           int32_t height);
+int64_t zo_crunch_encodestate(int32_t state, const uint8_t *pixels, int32_t width, int32_t height,
+                              uint8_t *destination, int64_t capacity);
+int64_t zo_crunch_decodestate(int32_t state, const uint8_t *source, int64_t sourcesize,
+                              uint8_t *destination, int32_t width, int32_t height);
+// Longest method 9 stream of a width x height picture.
+int64_t zo_crunch_bound9(int32_t width, int32_t height);
+
 // Script registration: "zo_crunch_ginstall", "zo_crunch_getsize", "zo_crunch_pack" and
 // "zo_crunch_unpack", all integer functions.
 int32_t zo_crunch_ginstall(zo_tvub *script);

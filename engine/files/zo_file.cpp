@@ -7,6 +7,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/files/zo_filememory.h"
+#include "engine/files/zo_filevirtual.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
@@ -63,19 +64,26 @@ static zo_tfilememory *file_memory(const zo_tfile *f)
 // ---------------------------------------------------------------------------
 // Virtual archives
 
-// Entries of the inserted virtual archives, searched in insertion order. No
-// archive can be inserted yet, so the search finds nothing and opening goes on to
-// the disc; the archive module answers here with the archive's handle, the
-// entry's index, size and offset.
+// Entries of the inserted virtual archives, searched in insertion order: the
+// archive's handle, the entry's index, its size and its absolute position in the
+// archive's file. Answers 0 when no archive holds the name.
 static int32_t file_findarchiveentry(const char *name, int32_t *archivehandle, int32_t *index,
                                      int32_t *size, int32_t *offset)
 {
-    (void)name;
-    *archivehandle = -1;
-    *index = -1;
-    *size = 0;
-    *offset = 0;
-    return 0;
+    int32_t entry = 0;
+    zo_tfilevirtual *archive = zo_filevirtual_findfile(name, &entry);
+    if (!archive) {
+        *archivehandle = -1;
+        *index = -1;
+        *size = 0;
+        *offset = 0;
+        return 0;
+    }
+    *archivehandle = zo_filevirtual_gethandle(archive);
+    *index = entry;
+    *size = zo_filevirtual_getfilesize(archive, entry);
+    *offset = zo_filevirtual_getfileoffset(archive, entry);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -134,7 +142,10 @@ int32_t zo_file_getcachesize()
     return fileglobal.cachesize;
 }
 
-void zo_file_open(const char *name, int32_t *handle, int32_t mode)
+// Opening, for zo_file_open and zo_file_openreplace: a replacing open empties a
+// memory file, or asks the driver (mode 2) for a file whose new content takes the
+// old one's place whole at the close, so no delete comes first.
+static void file_open(const char *name, int32_t *handle, int32_t mode, bool replace)
 {
     int32_t dummy;
     if (!handle)
@@ -158,6 +169,10 @@ void zo_file_open(const char *name, int32_t *handle, int32_t mode)
 
     int32_t m = zo_filememory_findlast(name);
     if (m >= 0) {
+        if (replace) {
+            zo_tfilememory *mem = &fileglobal.filememory[m];
+            zo_array_freedebug(&mem->size, (void **)&mem->buffer, __FILE__, __LINE__);
+        }
         f->kind = ZO_FILE_KINDMEMORY;
         f->index = m;
         f->size = fileglobal.filememory[m].size;
@@ -180,7 +195,7 @@ void zo_file_open(const char *name, int32_t *handle, int32_t mode)
     {
         zo_driver_fileasyncstop();
         int32_t size = 0;
-        void *disc = zo_driver_fileopen(name, mode, &size);
+        void *disc = zo_driver_fileopen(name, replace ? 2 : mode, &size);
         f = &fileglobal.file[h];
         if (!disc)
             goto failed;
@@ -196,6 +211,16 @@ failed:
                                 (int32_t)sizeof(zo_tfile), __FILE__, __LINE__);
     zo_file_error = -1;
     *handle = -1;
+}
+
+void zo_file_open(const char *name, int32_t *handle, int32_t mode)
+{
+    file_open(name, handle, mode, false);
+}
+
+void zo_file_openreplace(const char *name, int32_t *handle)
+{
+    file_open(name, handle, 0, true);
 }
 
 void zo_file_close(int32_t handle)
@@ -345,7 +370,12 @@ static int32_t file_readrecord(int32_t handle, void *buffer, int32_t n, int32_t 
         return n;
     }
     case ZO_FILE_KINDARCHIVE: {
-        int32_t got = n > 0 ? zo_file_read(f->archivehandle, buffer, n) : 0;
+        // the entries of an archive share its handle: read from this entry's own position
+        int32_t got = 0;
+        if (n > 0) {
+            zo_file_seek(f->archivehandle, f->entryoffset + f->position, 0);
+            got = zo_file_read(fileglobal.file[handle].archivehandle, buffer, n);
+        }
         f = &fileglobal.file[handle];
         if (got <= 0) {
             file_fail(f);
@@ -628,6 +658,8 @@ zo_tfileasync *zo_file_asyncstart(int32_t handle, int32_t bytes, void *buffer, i
         bytes = f->size - f->position;
     if (f->kind == ZO_FILE_KINDARCHIVE) {
         int32_t archive = f->archivehandle;
+        zo_file_seek(archive, f->entryoffset + f->position, 0);
+        f = &fileglobal.file[handle];
         f->position += bytes;
         zo_mem_deallocdebug(request, __FILE__, __LINE__);
         return zo_file_asyncstart(archive, bytes, buffer, block);

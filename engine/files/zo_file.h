@@ -60,6 +60,9 @@ extern int32_t zo_file_error;
 void zo_file_setcachesize(int32_t bytes);
 int32_t zo_file_getcachesize();
 void zo_file_open(const char *name, int32_t *handle, int32_t mode);
+// Opens name for writing as a replacement: what is written takes the old file's
+// place whole at the close (an interrupted write leaves the old file as it was).
+void zo_file_openreplace(const char *name, int32_t *handle);
 int32_t zo_file_read(int32_t handle, void *buffer, int32_t bytes);
 int32_t zo_file_readcpu(int32_t handle, void *buffer, int32_t bytes);
 int32_t zo_file_write(int32_t handle, const void *buffer, int32_t bytes);

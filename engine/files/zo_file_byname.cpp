@@ -67,10 +67,8 @@ void zo_file_copy(const char *source, const char *destination)
         zo_file_error = -1;
         return;
     }
-    if (destination && destination[0])
-        zo_file_kill(destination);
     int32_t out, in;
-    zo_file_open(destination, &out, 0);
+    zo_file_openreplace(destination, &out);
     zo_file_open(source, &in, 1);
     if (out >= 0 && in >= 0)
         file_transfer(in, out, size);
@@ -113,10 +111,8 @@ void zo_file_middle(const char *source, const char *destination, int32_t offset,
     int32_t got = length ? zo_file_read(in, section, length) : 0;
     zo_file_close(in);
     if (got == length) {
-        if (destination && destination[0])
-            zo_file_kill(destination);
         int32_t out;
-        zo_file_open(destination, &out, 0);
+        zo_file_openreplace(destination, &out);
         if (out >= 0) {
             if (length)
                 zo_file_write(out, section, length);

@@ -78,9 +78,8 @@ void zo_packfile_save(const char *file, const char *name, const void *data, int3
     packfile_putle(image + 28, packed);
     packfile_putle(image + 32, size);
 
-    zo_file_kill(file);
     int32_t h;
-    zo_file_open(file, &h, 0);
+    zo_file_openreplace(file, &h);
     int32_t total = ZO_PACKFILE_HEADER + packed, written = 0;
     if (h >= 0) {
         written = zo_file_write(h, image, total);

@@ -374,22 +374,6 @@ void *zo_driver_memrealloc(void *block, int32_t size)
                                       &zo_lowdriver_memrealloc, block, size);
 }
 
-// ---------------------------------------------------------------------------
-// Saves: the block goes to the hook or the platform as it is given.
-
-int32_t zo_driver_memorycardload(const char *name, void **data, int32_t *size)
-{
-    return zo_driver_dispatch<int32_t>(ZO_HOOK_zo_driver_memorycardloadcb, "tPI",
-                                       &zo_lowdriver_memorycardload, name, data, size);
-}
-
-int32_t zo_driver_memorycardsave(const char *name, void *data, int32_t size, int32_t method)
-{
-    (void)method;
-    return zo_driver_dispatch<int32_t>(ZO_HOOK_zo_driver_memorycardsavecb, "tpi",
-                                       &zo_lowdriver_memorycardsave, name, data, size);
-}
-
 // Serving connections is not offered: no hook, no platform.
 void *zo_driver_networkserverconnect(const char *address)
 {

@@ -238,11 +238,13 @@ void zo_sys_getnametmp(char *buffer)
 void zo_sys_enablelog()
 {
     ptr_tsys->flags |= ZO_SYS_FLAG_LOG;
+    zo_sys_setlogfield(1);
 }
 
 void zo_sys_disablelog()
 {
     ptr_tsys->flags &= ~static_cast<uint32_t>(ZO_SYS_FLAG_LOG);
+    zo_sys_setlogfield(0);
 }
 
 int32_t zo_sys_islogenabled()

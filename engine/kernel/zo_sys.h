@@ -132,4 +132,15 @@ void zo_sys_launchprogressbar(const char *message);
 
 void zo_sys_ginstall(struct zo_tvub *script); // script registration
 
+// The engine option field and its packing level (key orvandel_pack).
+zo_tfield *zo_sys_getfield();
+void zo_sys_setfield(zo_tfield *field);
+int32_t zo_sys_getpack(); // 0 when the engine field has no orvandel_pack key
+void zo_sys_setpack(int32_t level);
+// The log switch's mark in the engine field: orvandel_logfile set to "1" or "0".
+void zo_sys_setlogfield(int32_t enabled);
+// Script functions of the engine field: zo_sys_getfield, zo_sys_setfield,
+// zo_sys_getpack and zo_sys_setpack.
+void zo_sys_fieldginstall(struct zo_tvub *script);
+
 #endif

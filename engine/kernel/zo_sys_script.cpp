@@ -95,4 +95,5 @@ void zo_sys_ginstall(zo_tvub *script)
 {
     zo_vub_registertable(script, zo_sys_scripttable,
                          (int32_t)(sizeof(zo_sys_scripttable) / sizeof(zo_sys_scripttable[0])));
+    zo_sys_fieldginstall(script); // the engine field's four names
 }

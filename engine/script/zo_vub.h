@@ -1,26 +1,50 @@
-// The script runtime's binding interface: native functions registered under script
-// names, and the accessors a native function uses to read and write its call's arguments.
+// The script runtime: compiled classes and their registry (zo_vubclass.h), native
+// functions registered under script names, and the accessors a native function uses to
+// read and write its call's arguments.
 #ifndef ZO_VUB_H
 #define ZO_VUB_H
 
 #include <cstdint>
 
-struct zo_tvub; // a compiled script class
+#include "engine/script/zo_vubclass.h"
 
 typedef int32_t (*zo_tvubintfunction)(void);
 typedef float (*zo_tvubfloatfunction)(void);
 typedef int32_t (*zo_tvublongfunction)(void);
 typedef void *(*zo_tvubvoidfunction)(void);
 
-// The runtime's container record; the virtual machine adds its fields here.
-struct zo_tvubcontainer {
-    int32_t nbclass;        // loaded script classes
-    uint8_t pluginargument; // 1 while arguments come from the callback parameter slots
-};
-extern zo_tvubcontainer *const ptr_tvubcontainer;
+// Result type codes of a bound native function. Scripts see a pointer result as a
+// long (type 2); the machine calls it as answering a whole pointer, where a long
+// function answers 32 bits.
+enum { ZO_VUB_RESULTINT = 0, ZO_VUB_RESULTFLOAT = 1, ZO_VUB_RESULTLONG = 2, ZO_VUB_RESULTVOID = 3 };
 
-// Result type codes of a bound native function.
-enum { ZO_VUB_RESULTINT = 0, ZO_VUB_RESULTFLOAT = 1, ZO_VUB_RESULTLONG = 2 };
+// ---------------------------------------------------------------------------
+// Virtual machine
+
+// Runs the class from instruction index with $d0, $f0, $a0 seeded; nests inside a
+// running script. 0 when the run ended in order, -1 when it did not start or ended
+// with a damaged call stack or string stack. The script's result is in register 0.
+int32_t zo_vub_execute(zo_tvub *script, int32_t index, int32_t intvalue, float floatvalue,
+                       void *pointervalue);
+// The machine's state on the console: classes, position, both stacks, the variables.
+void zo_vub_displaystatus();
+
+// Operand access: an operand's value type (0 int, 1 float, 2 long/pointer), its value
+// read as each type, a value written into it (literals and references ignore writes),
+// and an operand copied onto a data-stack entry. Longs and pointers are pointer-wide.
+int32_t zo_vub_execgetparamtype(const zo_tvuboperand *operand);
+int32_t zo_vub_execgetparamint(const zo_tvuboperand *operand);
+float zo_vub_execgetparamfloat(const zo_tvuboperand *operand);
+intptr_t zo_vub_execgetparamlong(const zo_tvuboperand *operand);
+void *zo_vub_execgetparamvoid(const zo_tvuboperand *operand);
+void zo_vub_execsetparamint(zo_tvuboperand *operand, int32_t value);
+void zo_vub_execsetparamfloat(zo_tvuboperand *operand, float value);
+void zo_vub_execsetparamlong(zo_tvuboperand *operand, intptr_t value);
+void zo_vub_execsetparamvoid(zo_tvuboperand *operand, void *value);
+void zo_vub_execputstack(zo_tvubvariable *entry, const zo_tvuboperand *operand);
+
+int32_t zo_gvub_execute();
+int32_t zo_gvub_displaystatus();
 
 // Registration: with a class, binds every call slot of the name and answers 0
 // (-1 when the class has no such name); with no class (null, or the value 1 that

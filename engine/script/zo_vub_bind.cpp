@@ -6,11 +6,9 @@
 #include <cstring>
 
 #include "engine/data/zo_str.h"
+#include "engine/data/zo_stringarray.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/zo_vubwrap.h"
-
-static zo_tvubcontainer zo_vub_container;
-zo_tvubcontainer *const ptr_tvubcontainer = &zo_vub_container;
 
 // The value 1 in place of a script object stands for no script object.
 static bool zo_vub_noscript(zo_tvub *script)
@@ -18,17 +16,32 @@ static bool zo_vub_noscript(zo_tvub *script)
     return script == nullptr || script == (zo_tvub *)1;
 }
 
-// Binds every call slot of the name in the class; -1 when the class imports no such
-// name. The call slots are the compiled class's; the loader that builds classes
-// fills this in, and until then no class offers a slot.
+// Binds every call slot of the name in the class: each operand whose text is the name
+// (one chain of equal texts in operandtext, user value the instruction, user id the
+// operand's position) gets the type code, 0.0 and the function. -1 when the class
+// has no such operand, or is no live class.
 static int32_t zo_vub_bindclass(zo_tvub *script, const char *name, int32_t type,
                                 zo_tfunction function)
 {
-    (void)script;
-    (void)name;
-    (void)type;
-    (void)function;
-    return -1;
+    if (!zo_vub_isclass(script))
+        return -1;
+    int32_t bound = 0;
+    for (int32_t e = zo_stringarray_getstringindex(script->operandtext, name); e >= 0;
+         e = zo_stringarray_getnextstringindex(script->operandtext, e)) {
+        int32_t k = zo_stringarray_getuservalue(script->operandtext, e);
+        int32_t position = zo_stringarray_getuserid(script->operandtext, e);
+        if (k < 0 || k >= script->nbinstruction)
+            continue;
+        zo_tvubinstruction *instruction = &script->instruction[k];
+        if (position < 0 || position >= instruction->nboperand || !instruction->operands)
+            continue;
+        zo_tvuboperand *operand = &instruction->operands[position];
+        operand->ivalue = type;
+        operand->fvalue = 0.0f;
+        operand->lvalue = (intptr_t)function;
+        bound = 1;
+    }
+    return bound ? 0 : -1;
 }
 
 static int32_t zo_vub_register(zo_tvub *script, const char *name, int32_t type,
@@ -59,7 +72,7 @@ int32_t zo_vub_registerlongfunction(zo_tvub *script, const char *name, zo_tvublo
 
 int32_t zo_vub_registervoidfunction(zo_tvub *script, const char *name, zo_tvubvoidfunction function)
 {
-    return zo_vub_register(script, name, ZO_VUB_RESULTLONG, (zo_tfunction)function);
+    return zo_vub_register(script, name, ZO_VUB_RESULTVOID, (zo_tfunction)function);
 }
 
 void zo_vub_registertable(zo_tvub *script, const zo_tvubreg *table, int32_t count)
@@ -223,15 +236,6 @@ int32_t zo_vub_setargument(int32_t k, const void *source)
 
 // ---------------------------------------------------------------------------
 // The running class
-
-void zo_vub_getcurrentclass(char *name, zo_tvub **script, int32_t *instruction, int32_t *line)
-{
-    // no script runs before the virtual machine does: every output stays as it is
-    (void)name;
-    (void)script;
-    (void)instruction;
-    (void)line;
-}
 
 void zo_vub_getscripttag(char *file, int32_t *line, const char *defaultfile, int32_t defaultline)
 {

@@ -1,11 +1,18 @@
-// Script tools: the report of a script binding given a null object, and the
-// installer that runs every engine module's script registration.
+// Script tools: their state, the report of a script binding given a null object, the
+// counted console print, the debugger's entry, and the installer that runs every
+// engine module's script registration.
 #include "engine/script/zo_vubtools.h"
 
+#include <cstdio>
+
 #include "engine/data/zo_array.h"
+#include "engine/data/zo_field.h"
+#include "engine/data/zo_localizer.h"
+#include "engine/data/zo_texteditor.h"
 #include "engine/data/zo_hashtable.h"
 #include "engine/data/zo_list.h"
 #include "engine/data/zo_str.h"
+#include "engine/data/zo_stringarray.h"
 #include "engine/data/zo_treenode.h"
 #include "engine/data/zo_unicode.h"
 #include "engine/data/zo_xarray.h"
@@ -14,6 +21,7 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/files/zo_filememory.h"
+#include "engine/files/zo_filevirtual.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_dsp.h"
@@ -28,7 +36,94 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
+static zo_tvubtools vubtools_state;
+zo_tvubtools *const ptr_tvubtools = &vubtools_state;
+
 static int32_t zo_vubtools_nberror;
+
+void zo_vubtools_install()
+{
+    zo_dsp_fill(ptr_tvubtools, 0, (int32_t)sizeof(zo_tvubtools));
+}
+
+void zo_vubtools_uninstall()
+{
+    ptr_tvubtools->sourcesize = 0;
+}
+
+// Shows the console window once at its default place, without waiting. A plug-in in
+// the hook slot takes the window's place; headless without one nothing is shown.
+static void vubtools_showconsol()
+{
+    zo_tplugincallback *hook = zo_plugin_gethook(ZO_HOOK_zo_winbox_showconsolcb);
+    if (!hook)
+        return;
+    zo_plugin_callbacksetintparameter(0, -1);
+    zo_plugin_callbacksetintparameter(1, -1);
+    zo_plugin_callbackrunintfunction(hook);
+}
+
+void zo_vubtools_print(const char *text)
+{
+    zo_winbox_printconsol(text ? text : "");
+    if (++ptr_tvubtools->nbprintline >= 8) {
+        ptr_tvubtools->nbprintline = 0;
+        vubtools_showconsol();
+    }
+}
+
+void zo_vubtools_printint(const char *label, int32_t value)
+{
+    char text[ZO_STR_SIZE];
+    zo_str_copy(text, label ? label : "");
+    zo_str_append(text, ":");
+    zo_str_appenddec(text, value);
+    zo_vubtools_print(text);
+}
+
+void zo_vubtools_printfloat(const char *label, float value)
+{
+    char text[ZO_STR_SIZE];
+    char number[ZO_STR_SIZE];
+    zo_str_copy(text, label ? label : "");
+    zo_str_append(text, ":");
+    zo_str_floattodec(number, value);
+    zo_str_append(text, number);
+    zo_vubtools_print(text);
+}
+
+void zo_vubtools_printvoid(const char *label, void *value)
+{
+    char text[ZO_STR_SIZE];
+    char number[32];
+    zo_str_copy(text, label ? label : "");
+    zo_str_append(text, ":");
+    std::snprintf(number, sizeof(number), "%lld", (long long)(intptr_t)value);
+    zo_str_append(text, number);
+    zo_vubtools_print(text);
+}
+
+void zo_vubtools_setflag(int32_t flags)
+{
+    ptr_tvubtools->flags = flags;
+    ptr_tvubtools->nberrorfound = 0;
+}
+
+int32_t zo_vubtools_getnberrorfound()
+{
+    return ptr_tvubtools->nberrorfound;
+}
+
+int32_t zo_vubtools_debugger(zo_tvub *script, int32_t index)
+{
+    zo_tplugincallback *hook = zo_plugin_gethook(ZO_HOOK_zo_vubtools_debuggercb);
+    if (hook) {
+        zo_plugin_callbacksetvoidparameter(0, script);
+        zo_plugin_callbacksetintparameter(1, index);
+        return zo_plugin_callbackrunintfunction(hook);
+    }
+    return -2;
+}
 
 int32_t zo_vubtools_geterrorcount()
 {
@@ -61,25 +156,69 @@ void zo_vubtools_error(const char *file, int32_t line)
     zo_str_inttodec(number, line);
     zo_str_append(text, number);
     zo_winbox_printconsol(text);
-    // the break into the script debugger is requested once the debugger exists
+    zo_vub_setbreakpoint();
 }
 
 // The modules' registrations, in the installer's order (modules not built yet are
 // absent; each joins at its place when it arrives).
-#define ZO_VUBTOOLS_MODULES(X)                                                                     \
-    X(zo_array_ginstall)                                                                           \
-    X(zo_crunch_ginstall)                                                                          \
-    X(zo_crypt_ginstall)                                                                           \
-    X(zo_driver_ginstall) X(zo_dsp_ginstall) X(zo_file_ginstall) X(zo_filechunck_ginstall)         \
-        X(zo_filememory_ginstall) X(zo_vub_bindginstall) X(zo_list_ginstall) X(zo_lowmem_ginstall) \
-            X(zo_mem_ginstall) X(zo_memarray_ginstall) X(zo_memsecure_ginstall)                    \
-                X(zo_packfile_ginstall) X(zo_str_ginstall) X(zo_unicode_ginstall)                  \
-                    X(zo_sys_ginstall) X(zo_virtualmem_ginstall) X(zo_winbox_consolginstall)       \
-                        X(zo_xarray_ginstall) X(zo_hashtable_ginstall) X(zo_treenode_ginstall)     \
-                            X(zo_plugin_ginstall)
+// clang-format off
+#define ZO_VUBTOOLS_MODULES(X) \
+    X(zo_array_ginstall) \
+    X(zo_crunch_ginstall) \
+    X(zo_crypt_ginstall) \
+    X(zo_driver_ginstall) \
+    X(zo_dsp_ginstall) \
+    X(zo_file_ginstall) \
+    X(zo_filechunck_ginstall) \
+    X(zo_filememory_ginstall) \
+    X(zo_vub_ginstall) \
+    X(zo_list_ginstall) \
+    X(zo_lowmem_ginstall) \
+    X(zo_mem_ginstall) \
+    X(zo_memarray_ginstall) \
+    X(zo_memsecure_ginstall) \
+    X(zo_packfile_ginstall) \
+    X(zo_str_ginstall) \
+    X(zo_unicode_ginstall) \
+    X(zo_sys_ginstall) \
+    X(zo_virtualmem_ginstall) \
+    X(zo_winbox_consolginstall) \
+    X(zo_xarray_ginstall) \
+    X(zo_hashtable_ginstall) \
+    X(zo_treenode_ginstall) \
+    X(zo_plugin_ginstall) \
+    X(zo_stringarray_ginstall) \
+    X(zo_filevirtual_ginstall) \
+    X(zo_field_ginstall) \
+    X(zo_localizer_ginstall) \
+    X(zo_winbox_texteditorginstall)
+// clang-format on
 
 static int32_t zo_gvubtools_ginstall();
 static int32_t zo_gvubtools_registerplugincallback();
+
+static const char vubtools_source[] = "zo_vubtools";
+
+static void *vubtools_debuggeraddress()
+{
+    return (void *)&zo_vubtools_debugger;
+}
+
+// The tools' own script functions: X(name, native, argument kinds, result kind).
+#define ZO_VUBTOOLS_SCRIPT(X)                                                                      \
+    X(install, zo_vubtools_install, "", INT)                                                       \
+    X(uninstall, zo_vubtools_uninstall, "", INT)                                                   \
+    X(setflag, zo_vubtools_setflag, "i", INT)                                                      \
+    X(getnberrorfound, zo_vubtools_getnberrorfound, "", INT)                                       \
+    X(print, zo_vubtools_print, "t", INT)                                                          \
+    X(printint, zo_vubtools_printint, "ti", INT)                                                   \
+    X(printfloat, zo_vubtools_printfloat, "tf", INT)                                               \
+    X(printvoid, zo_vubtools_printvoid, "tp", INT)                                                 \
+    X(debugger, vubtools_debuggeraddress, "", VOID)
+#define ZO_VUBWRAP_DEFINE_vubtools(name, fn, kinds, kind)                                          \
+    ZO_VUBWRAP_DEFINE(vubtools, vubtools_source, name, fn, kinds)
+ZO_VUBTOOLS_SCRIPT(ZO_VUBWRAP_DEFINE_vubtools)
+#undef ZO_VUBWRAP_DEFINE_vubtools
 
 void zo_vubtools_ginstall(zo_tvub *script)
 {
@@ -90,12 +229,19 @@ void zo_vubtools_ginstall(zo_tvub *script)
 #define GEN_ZO_VUBTOOLS_CALL(fn) fn(script);
     ZO_VUBTOOLS_MODULES(GEN_ZO_VUBTOOLS_CALL)
 #undef GEN_ZO_VUBTOOLS_CALL
+    // in the order of the tools' script names
+#define VUBTOOLS_ROW(name, kind) ZO_VUBWRAP_ENTRY(vubtools, "zo_vubtools_", name, kind)
     static const zo_tvubreg table[] = {
+        VUBTOOLS_ROW(install, INT) VUBTOOLS_ROW(uninstall, INT)
         ZO_VUBREG_ENTRY("zo_vubtools_ginstall", ZO_VUBREG_INT, &zo_gvubtools_ginstall),
         ZO_VUBREG_ENTRY("zo_vubtools_registerplugincallback", ZO_VUBREG_INT,
                         &zo_gvubtools_registerplugincallback),
-    };
-    zo_vub_registertable(script, table, 2);
+        VUBTOOLS_ROW(setflag, INT) VUBTOOLS_ROW(getnberrorfound, INT)
+        VUBTOOLS_ROW(print, INT) VUBTOOLS_ROW(printint, INT)
+        VUBTOOLS_ROW(printfloat, INT) VUBTOOLS_ROW(printvoid, INT)
+        VUBTOOLS_ROW(debugger, VOID)};
+#undef VUBTOOLS_ROW
+    zo_vub_registertable(script, table, (int32_t)(sizeof(table) / sizeof(table[0])));
 }
 
 void zo_vubtools_registerplugincallback()

@@ -10,6 +10,7 @@
 //   setting            setter                 environment        default
 //   disc folder        sdk_setdiscroot        ZO_DISC            none (no disc)
 //   user folder        sdk_setuserroot        ZO_USER            none
+//   flash folder       sdk_setnandroot        ZO_NAND            "nand" in the user folder
 //   language           sdk_setlanguage        ZO_LANGUAGE        1 (English)
 //   sound mode         sdk_setsoundmode       ZO_SOUND_MODE      1 (stereo)
 //   TV format          sdk_settvformat        ZO_TV_FORMAT       1 (PAL)
@@ -26,6 +27,7 @@
 // ends with SDK_EXIT_FRAMELIMIT.
 void sdk_setdiscroot(const char *path);
 void sdk_setuserroot(const char *path);
+void sdk_setnandroot(const char *path);
 void sdk_setlanguage(int32_t language);
 void sdk_setsoundmode(int32_t mode);
 void sdk_settvformat(int32_t format);
@@ -36,10 +38,11 @@ void sdk_setframelimit(int32_t frames);
 
 const char *sdk_getdiscroot(); // "" when none
 const char *sdk_getuserroot(); // "" when none
+const char *sdk_getnandroot(); // the flash folder in use, "" when none
 int32_t sdk_getvirtualclock();
 
 // Reads the program options it knows and removes them from argv (argc updated):
-// --disc=PATH --user=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
+// --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
 // --frames=FOLDER --frame-limit=N. Answers -1 (after a message on standard error)
 // for a known option with a bad value, else 0.
 int32_t sdk_parseoptions(int *argc, char **argv);
@@ -68,12 +71,36 @@ uint32_t sdk_getframecount(); // frames presented since the reset
 
 // Files the program writes on the host (logs, tool output) live in the user
 // folder, never on the read-only disc. Names resolve as on the disc, from the user
-// folder's root. sdk_openuserfile answers a host file descriptor open for reading
-// and writing, creating the file when missing and never truncating it; -1 when
-// there is no user folder, the name leads out of it or the file cannot be made.
-// sdk_createuserdirectory answers 1 when the folder exists afterwards, else 0.
-int32_t sdk_openuserfile(const char *name);
+// folder's root.
+// sdk_openuserfile answers a host file descriptor open for reading and writing on a
+// private copy of the file, made beside it (a copy of the file when it exists and
+// keepcontent is non-zero, else empty): nothing written reaches the file before sdk_closeuserfile(fd, 1) flushes the
+// copy to the medium and puts it in the file's place in one step. sdk_closeuserfile(fd,
+// 0), a failed close or a crash leave the file as it was. Open answers -1 when there is
+// no user folder, the name leads out of it or names a folder, or the copy cannot be
+// made; close answers 0, or -1 when the file could not be replaced.
+// sdk_openuserread answers a read-only descriptor of an existing file, -1 (quietly)
+// when there is none. sdk_deleteuserfile answers 0 when the file was deleted, -1 when
+// there is no such file in the folder. sdk_createuserdirectory answers 1 when the
+// folder exists afterwards, else 0.
+int32_t sdk_openuserfile(const char *name, int32_t keepcontent = 1);
+int32_t sdk_closeuserfile(int32_t fd, int32_t keep);
+int32_t sdk_openuserread(const char *name);
+int32_t sdk_deleteuserfile(const char *name);
 int32_t sdk_createuserdirectory(const char *name);
+
+// Flash memory (nand.h): the title's home directory is the flash folder, by default
+// the folder "nand" of the user folder (made when first used). Its space check
+// compares with these limits: the home directory's quota of 16 KiB blocks and inodes
+// (what it holds counts against them) and the free blocks and inodes of the whole
+// flash memory. sdk_reset() restores the defaults, 2048 and 64, 16384 and 4096.
+void sdk_setnandlimits(int32_t homeblocks, int32_t homeinodes, int32_t freeblocks,
+                       int32_t freeinodes);
+// Power-cut trials for the next NANDWrite only: it writes at most `after` bytes and
+// then answers `result` when that is negative, else the bytes it wrote; with the kill
+// form the process is killed (SIGKILL) right after those bytes, as by a power cut.
+void sdk_setnandwritefault(int32_t after, int32_t result);
+void sdk_setnandwritekill(int32_t after);
 
 // Exit statuses of the ways the console ends a program.
 enum {

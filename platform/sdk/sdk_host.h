@@ -8,6 +8,7 @@
 struct sdk_tsettings {
     std::string discroot;
     std::string userroot;
+    std::string nandroot; // "" for the default, the folder "nand" in the user folder
     std::string frameoutput;
     int32_t language;
     int32_t soundmode;
@@ -32,6 +33,7 @@ void sdk_video_reset();
 void sdk_gx_reset();
 void sdk_devices_reset();
 void sdk_userfiles_reset();
+void sdk_nand_reset();
 void sdk_os_deliverrequests();
 
 // Retrace period of the configured TV format, in ticks.
@@ -47,3 +49,14 @@ enum { SDK_PATH_ANY = 0, SDK_PATH_FILE = 1, SDK_PATH_DIR = 2 };
 enum { SDK_PATH_OK = 0, SDK_PATH_REFUSED = -1, SDK_PATH_MISSING = -2 };
 int32_t sdk_resolvepath(const std::string &root, const std::string &current, const char *name,
                         int32_t want, std::string *hostpath, std::string *canonical);
+
+// A name inside a host folder for an operation that may create its last component:
+// SDK_PATH_OK when it exists (*hostpath is where), SDK_LOCATE_NEW when only the last
+// component is missing (*hostpath is where it would be made, in the existing parent),
+// SDK_PATH_MISSING when a folder on the way is missing, SDK_PATH_REFUSED when the name
+// leads out of the folder or has no last component to make.
+enum { SDK_LOCATE_NEW = 1 };
+int32_t sdk_locatepath(const std::string &root, const char *name, std::string *hostpath);
+
+// Flushes a folder's entries (a created, renamed or deleted name) to the medium.
+void sdk_syncfolder(const std::string &hostpath);

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -129,4 +131,36 @@ int32_t sdk_resolvepath(const std::string &root, const std::string &current, con
     if (canonical)
         *canonical = canon;
     return SDK_PATH_OK;
+}
+
+int32_t sdk_locatepath(const std::string &root, const char *name, std::string *hostpath)
+{
+    int32_t r = sdk_resolvepath(root, "", name, SDK_PATH_ANY, hostpath, nullptr);
+    if (r != SDK_PATH_MISSING)
+        return r;
+    // the last component, after trailing slashes; it must be a real name to make
+    std::string n(name);
+    while (!n.empty() && n.back() == '/')
+        n.pop_back();
+    size_t slash = n.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : n.substr(0, slash + 1);
+    std::string last = slash == std::string::npos ? n : n.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..")
+        return SDK_PATH_REFUSED;
+    std::string parent;
+    r = sdk_resolvepath(root, "", folder.empty() ? "/" : folder.c_str(), SDK_PATH_DIR, &parent,
+                        nullptr);
+    if (r != SDK_PATH_OK)
+        return r;
+    *hostpath = parent + "/" + last;
+    return SDK_LOCATE_NEW;
+}
+
+void sdk_syncfolder(const std::string &hostpath)
+{
+    int fd = open(hostpath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
 }

@@ -12,8 +12,8 @@ namespace
 {
 
 struct override_t {
-    bool discroot, userroot, frameoutput, language, soundmode, tvformat, scanmode, virtualclock,
-        framelimit;
+    bool discroot, userroot, nandroot, frameoutput, language, soundmode, tvformat, scanmode,
+        virtualclock, framelimit;
 };
 
 sdk_tsettings g_settings;
@@ -97,6 +97,10 @@ void load()
         s.userroot = t;
         return true;
     });
+    fromenv("ZO_NAND", [&](const char *t) {
+        s.nandroot = t;
+        return true;
+    });
     fromenv("ZO_FRAME_OUTPUT", [&](const char *t) {
         s.frameoutput = t;
         return true;
@@ -117,6 +121,8 @@ void load()
         s.discroot = g_settings.discroot;
     if (g_set.userroot)
         s.userroot = g_settings.userroot;
+    if (g_set.nandroot)
+        s.nandroot = g_settings.nandroot;
     if (g_set.frameoutput)
         s.frameoutput = g_settings.frameoutput;
     if (g_set.language)
@@ -159,6 +165,12 @@ void sdk_setuserroot(const char *path)
 {
     writable().userroot = path ? path : "";
     g_set.userroot = true;
+}
+
+void sdk_setnandroot(const char *path)
+{
+    writable().nandroot = path ? path : "";
+    g_set.nandroot = true;
 }
 
 void sdk_setframeoutput(const char *folder)
@@ -211,6 +223,15 @@ const char *sdk_getuserroot()
 {
     return writable().userroot.c_str();
 }
+const char *sdk_getnandroot()
+{
+    static std::string effective;
+    const sdk_tsettings &s = writable();
+    effective = !s.nandroot.empty()   ? s.nandroot
+                : !s.userroot.empty() ? s.userroot + "/nand"
+                                      : std::string();
+    return effective.c_str();
+}
 int32_t sdk_getvirtualclock()
 {
     return writable().virtualclock;
@@ -231,6 +252,8 @@ int32_t sdk_parseoptions(int *argc, char **argv)
             sdk_setdiscroot(value);
         else if (key == "--user" && value)
             sdk_setuserroot(value);
+        else if (key == "--nand" && value)
+            sdk_setnandroot(value);
         else if (key == "--frames" && value)
             sdk_setframeoutput(value);
         else if (key == "--virtual-clock" && !value)
@@ -273,6 +296,7 @@ void sdk_reset()
     sdk_gx_reset();
     sdk_devices_reset();
     sdk_userfiles_reset();
+    sdk_nand_reset();
 }
 
 void sdk_poll()

@@ -57,7 +57,7 @@ int32_t zo_lowdriver::extgetint(int32_t code)
     case 66:
         return g.nandresult;
     case 69:
-        return 0; // not provided yet: the flash-memory space check
+        return memorycardchecksize(g.wordaint, g.wordbint);
     case 77:
         return SCGetLanguage() & 0xFF;
     case 82:
@@ -116,10 +116,12 @@ int32_t zo_lowdriver::extsetint(int32_t code, int32_t value)
         g.watchedremotes = value;
         break;
     case 68:
-        g.wordb = value;
+        g.wordbint = value;
+        g.wordbpointer = nullptr;
         break;
     case 69:
-        g.worda = value;
+        g.wordaint = value;
+        g.wordapointer = nullptr;
         break;
     case 72:
         g.bannericoncount = value <= 0 ? 1 : value > 8 ? 8 : value;
@@ -188,13 +190,13 @@ int32_t zo_lowdriver::extsetvoid(int32_t code, void *value)
         g.nanderrorcallback = reinterpret_cast<zo_tlowdrivercallback>(value);
         break;
     case 70:
-        g.worda = reinterpret_cast<intptr_t>(value);
+    case 75:
+        g.wordapointer = value;
+        g.wordaint = 0;
         break;
     case 71:
-        g.wordb = reinterpret_cast<intptr_t>(value);
-        break;
-    case 75:
-        g.worda = reinterpret_cast<intptr_t>(value);
+        g.wordbpointer = value;
+        g.wordbint = 0;
         break;
     default:
         break;
@@ -206,11 +208,15 @@ int32_t zo_lowdriver_extrun(int32_t code)
 {
     switch (code) {
     case 73:
-        break; // not provided yet: building and writing the save banner
+        zo_lowdriver::memorycardsavebanner(0);
+        break;
     case 74:
-        break; // not provided yet: checking the save banner
+        zo_lowdriver::memorycardchecksavebanner();
+        break;
     case 75:
-        break; // not provided yet: deleting a save
+        zo_lowdriver::memorycarddeletesave(
+            static_cast<const char *>(ptr_tlowdriverglobal.wordapointer));
+        break;
     case 76:
         // the sounds are paused here once the sound module exists
         for (int32_t r = 0; r < ZO_LOWDRIVER_NBREMOTE; r++)

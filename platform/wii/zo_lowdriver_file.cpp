@@ -1,7 +1,7 @@
 // Disc files of the low driver: names, open and close, reads through the one
 // pending asynchronous disc read and its 32-byte aligned bounce buffer, seeking,
-// directory enumeration and the current directory. Files opened for writing are
-// host files of the user folder, since the disc is read-only.
+// directory enumeration and the current directory. The disc is read-only: files
+// opened for writing are host files of the user folder, and reads look there first.
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
@@ -140,18 +140,27 @@ void *zo_lowdriver_fileopen(const char *name, int32_t mode, int32_t *length)
         zo_mem_clearallocdebug(int32_t(sizeof(zo_tlowdriverfile)), __FILE__, __LINE__));
     if (!f)
         return nullptr;
-    if (mode == 0) {
-        // writing: a file of the user folder, created when missing, kept as it is
-        int fd = sdk_openuserfile(name);
-        off_t end = fd >= 0 ? lseek(fd, 0, SEEK_END) : -1;
-        if (fd < 0 || end < 0 || end > 0x7FFFFFFF) {
-            if (fd >= 0)
+    // writing: a file of the user folder, created when missing, kept as it is (the
+    // writes go to a copy that replaces it at the close); mode 2 replaces it whole
+    // (the copy starts empty); reading: a file the program wrote there, else the disc's
+    bool writing = mode == 0 || mode == 2;
+    int fd = writing ? sdk_openuserfile(name, mode == 0) : sdk_openuserread(name);
+    if (fd >= 0) {
+        off_t end = lseek(fd, 0, SEEK_END);
+        if (end < 0 || end > 0x7FFFFFFF) {
+            if (writing)
+                sdk_closeuserfile(fd, 0);
+            else
                 close(fd);
             zo_mem_deallocdebug(f, __FILE__, __LINE__);
             return nullptr;
         }
         f->userfile = fd + 1;
+        f->usermode = writing ? ZO_LOWDRIVER_USERWRITE : ZO_LOWDRIVER_USERREAD;
         f->length = int32_t(end);
+    } else if (writing) {
+        zo_mem_deallocdebug(f, __FILE__, __LINE__);
+        return nullptr;
     } else {
         if (!DVDOpen(name, &f->info)) {
             zo_mem_deallocdebug(f, __FILE__, __LINE__);
@@ -283,9 +292,12 @@ int32_t zo_lowdriver_fileasyncstop()
 int32_t zo_lowdriver_filewrite(void *handle, const void *source, int32_t bytes)
 {
     zo_tlowdriverfile *f = fileof(handle);
-    if (!f || !f->userfile)
-        return 0; // the disc is read-only
-    return userio(f, const_cast<void *>(source), bytes, true);
+    if (!f || !f->userfile || f->usermode == ZO_LOWDRIVER_USERREAD)
+        return 0; // the disc is read-only, and so is a file opened for reading
+    int32_t done = userio(f, const_cast<void *>(source), bytes, true);
+    if (bytes > 0 && source && done < bytes)
+        f->usermode = ZO_LOWDRIVER_USERFAILED; // the close then leaves the file as it was
+    return done;
 }
 
 int32_t zo_lowdriver_fileseek(void *handle, int32_t offset, int32_t origin)
@@ -317,17 +329,21 @@ int32_t zo_lowdriver_fileclose(void *handle)
         return 0;
     if (ptr_tlowdriverglobal.readfile == f)
         zo_lowdriver_fileasyncstop(); // its read lands before the record goes
-    if (f->userfile)
+    int32_t result = 0;
+    if (!f->userfile)
+        DVDClose(&f->info);
+    else if (f->usermode == ZO_LOWDRIVER_USERREAD)
         close(hostfd(f));
     else
-        DVDClose(&f->info);
+        result = sdk_closeuserfile(hostfd(f), f->usermode == ZO_LOWDRIVER_USERWRITE);
     zo_mem_deallocdebug(f, __FILE__, __LINE__);
-    return 0;
+    return result;
 }
 
-int32_t zo_lowdriver_filekill(const char *)
+// Only files of the user folder can go; the disc's stay.
+int32_t zo_lowdriver_filekill(const char *name)
 {
-    return 0;
+    return name && sdk_deleteuserfile(name) == 0 ? 0 : -1;
 }
 
 int32_t zo_lowdriver_getfirstfile(char *out)

@@ -1,5 +1,5 @@
 // Operations whose platform side comes with later parts of the low driver (voices,
-// hardware drawing, flash-memory saves, remotes, the HOME menu, the 3D core's
+// hardware drawing, remotes, the HOME menu, the 3D core's
 // transforms). Until then each answers its neutral or failure value.
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
@@ -74,22 +74,6 @@ int32_t zo_lowdriver_soundwritedoublebuffer(void *, int32_t, int32_t)
 int32_t zo_lowdriver_soundresetdoublebuffer()
 {
     return 0;
-}
-
-// Saves in flash memory.
-int32_t zo_lowdriver_memorycardsave(const char *, void *, int32_t)
-{
-    return -1; // not provided yet: flash-memory saves
-}
-
-int32_t zo_lowdriver_memorycardload(const char *, void **block, int32_t *length)
-{
-    // not provided yet: flash-memory saves
-    if (block)
-        *block = nullptr;
-    if (length)
-        *length = 0;
-    return -1;
 }
 
 // Point transforms, handed to the 3D core's software transforms.

@@ -23,14 +23,20 @@ enum {
 };
 
 // An open file: the platform's disc record, then the read position and the length.
-// A file opened for writing lives in the host's user folder instead: userfile is
-// its host descriptor plus 1 (0 for a disc file).
+// A file of the host's user folder (every file opened for writing, and a file read
+// back from there) has userfile set to its host descriptor plus 1 (0 for a disc
+// file) and usermode to one of ZO_LOWDRIVER_USER*.
 struct zo_tlowdriverfile {
     DVDFileInfo info;
     int32_t position;
     int32_t length;
     int32_t userfile;
+    int32_t usermode;
 };
+
+// How a user-folder file is open. A file being written is a private copy that
+// replaces the file at the close, unless a write to it failed.
+enum { ZO_LOWDRIVER_USERREAD = 0, ZO_LOWDRIVER_USERWRITE = 1, ZO_LOWDRIVER_USERFAILED = 2 };
 
 typedef void (*zo_tlowdrivercallback)();
 typedef void (*zo_tlowdriverintcallback)(int32_t value);
@@ -127,10 +133,13 @@ struct zo_tlowdriverglobal {
 
     volatile int32_t flags;
 
-    // shared extension words: A (save size, banner title or save name), B (inode
-    // count or banner subtitle); each holds an int or a pointer
-    intptr_t worda;
-    intptr_t wordb;
+    // The shared extension words: A (save size, or banner title or save name), B
+    // (inode count, or banner subtitle). Each word holds one value at a time, kept in
+    // an int or a pointer slot: setting one slot of a word clears the other.
+    int32_t wordaint;
+    void *wordapointer;
+    int32_t wordbint;
+    void *wordbpointer;
 };
 
 extern zo_tlowdriverglobal ptr_tlowdriverglobal;
@@ -154,6 +163,13 @@ public:
     static int32_t extsetvoid(int32_t code, void *value);
     static void checkresetshutdown();
     static void checkdvderror();
+    // flash-memory saves and the save banner
+    static int32_t memorycardload(const char *name, void **data, int32_t *size);
+    static int32_t memorycardsave(const char *name, const void *data, int32_t size);
+    static int32_t memorycardchecksize(int32_t size, int32_t inodes);
+    static void memorycardsavebanner(int32_t force);
+    static void memorycardchecksavebanner();
+    static void memorycarddeletesave(const char *name);
 };
 
 // Platform callbacks and helpers shared by the low driver's files.

@@ -416,11 +416,12 @@ template <auto Fn> void runcase(const char *name, const char *kinds, int hook)
 }
 
 // Operations with logic of their own beyond the dispatch; each has its own test below.
+const char *const special_names[] = {"start",          "stop",          "setexternplugin",
+                                     "memorycardsave", "memorycardload", "networkserverconnect"};
+
 bool isspecial(const char *name)
 {
-    static const char *const special[] = {"start", "stop", "setexternplugin", "memorycardsave",
-                                          "networkserverconnect"};
-    for (const char *s : special)
+    for (const char *s : special_names)
         if (std::strcmp(s, name) == 0)
             return true;
     return false;
@@ -464,7 +465,7 @@ TEST_F(DriverTest, EveryOperationRunsItsHookAndItsWrapper)
         c.run(c.name, c.kinds, c.hook);
         generic++;
     }
-    EXPECT_EQ(generic, ZO_DRIVER_NBSCRIPTOPERATION - 5);
+    EXPECT_EQ(generic, ZO_DRIVER_NBSCRIPTOPERATION - int32_t(sizeof special_names / sizeof *special_names));
 }
 
 TEST_F(DriverTest, RegistrationFollowsTheHookOrderWithGetBeforeSet)
@@ -630,8 +631,13 @@ int32_t g_savehookruns;
 int32_t savehook()
 {
     g_savehookruns++;
+    // the hook receives the save envelope: 20-byte header, then the data (method 0)
     EXPECT_STREQ((const char *)zo_plugin_callbackgetvoidparameter(0), "GARD");
-    EXPECT_EQ(zo_plugin_callbackgetintparameter(2), 6480);
+    EXPECT_EQ(zo_plugin_callbackgetintparameter(2), 6500);
+    const uint8_t *block = (const uint8_t *)zo_plugin_callbackgetvoidparameter(1);
+    EXPECT_NE(block, nullptr);
+    if (block)
+        EXPECT_EQ(block[20], 7);
     return 1;
 }
 

@@ -49,7 +49,7 @@ TEST_F(KernelScriptTest, EachModuleRegistersItsNames)
     };
     // the system services' four field and packing names arrive with the fields, the
     // manager's heap graph with the screen
-    const Case cases[] = {{"zo_sys", &zo_sys_ginstall, 68},
+    const Case cases[] = {{"zo_sys", &zo_sys_ginstall, 72},
                           {"zo_dsp", &zo_dsp_ginstall, 25},
                           {"zo_lowmem", &zo_lowmem_ginstall, 46},
                           {"zo_mem", &zo_mem_ginstall, 12},

@@ -237,7 +237,7 @@ TEST_F(LowDriverFile, WritingGoesToTheUserFolderWithoutTruncating)
     void *disc = open("disc.txt");
     EXPECT_EQ(0, zo_lowdriver_filewrite(disc, "x", 1)) << "the disc is read-only";
     zo_lowdriver_fileclose(disc);
-    EXPECT_EQ(0, zo_lowdriver_filekill("disc.txt"));
+    EXPECT_EQ(-1, zo_lowdriver_filekill("disc.txt")) << "nothing deleted";
     EXPECT_TRUE(zotest::fileExists(platform.discFile("disc.txt")));
 
     EXPECT_EQ(1, zo_lowdriver_createdirectory("logs"));

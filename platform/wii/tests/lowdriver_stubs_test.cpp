@@ -92,15 +92,24 @@ TEST_F(LowDriverTest, ExtensionValuesAreKept)
     EXPECT_TRUE(state().flags & ZO_LOWDRIVER_HOMEFORBIDDEN);
     zo_lowdriver_extsetint(79, 1);
     EXPECT_FALSE(state().flags & ZO_LOWDRIVER_HOMEFORBIDDEN);
-    // codes 69, 70 and 75 share one word, 68 and 71 another
-    const char *title = "title";
-    zo_lowdriver_extsetvoid(70, const_cast<char *>(title));
+    // codes 69, 70 and 75 share one word, 68 and 71 another: each word holds the
+    // value set last, an int or a pointer, never a pointer rebuilt from an int
+    char title[] = "title", subtitle[] = "sub", save[] = "GARD";
+    zo_lowdriver_extsetvoid(70, title);
+    zo_lowdriver_extsetvoid(71, subtitle);
     zo_lowdriver_extsetint(69, 6480);
-    EXPECT_EQ(6480, state().worda);
+    EXPECT_EQ(6480, state().wordaint);
+    EXPECT_EQ(nullptr, state().wordapointer) << "the banner title is gone";
+    EXPECT_EQ(subtitle, state().wordbpointer) << "word B untouched";
     zo_lowdriver_extsetint(68, 2);
-    const char *subtitle = "sub";
-    zo_lowdriver_extsetvoid(71, const_cast<char *>(subtitle));
-    EXPECT_EQ(reinterpret_cast<intptr_t>(subtitle), state().wordb);
+    EXPECT_EQ(2, state().wordbint);
+    EXPECT_EQ(nullptr, state().wordbpointer) << "the banner subtitle is gone";
+    zo_lowdriver_extsetvoid(75, save);
+    EXPECT_EQ(save, state().wordapointer);
+    EXPECT_EQ(0, state().wordaint) << "the save size is gone";
+    zo_lowdriver_extsetvoid(71, subtitle);
+    EXPECT_EQ(subtitle, state().wordbpointer);
+    EXPECT_EQ(0, state().wordbint);
     EXPECT_EQ(0, zo_lowdriver_extsetint(84, 1)); // unknown codes change nothing
     EXPECT_EQ(0, zo_lowdriver_extrun(84));
 }

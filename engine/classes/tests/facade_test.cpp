@@ -1,0 +1,151 @@
+// Module facades: bad arguments pass through to the module unchanged, the allocating
+// methods tag their blocks with the class layer's own source, and zo_sys::getfield
+// answers the option field's one wrapper.
+#include "engine/classes/tests/classes_fixture.h"
+
+#include "engine/classes/zo_driver.h"
+#include "engine/classes/zo_dsp.h"
+#include "engine/classes/zo_file.h"
+#include "engine/classes/zo_filememory.h"
+#include "engine/classes/zo_localizer.h"
+#include "engine/classes/zo_lowmem.h"
+#include "engine/classes/zo_mem.h"
+#include "engine/classes/zo_plugin.h"
+#include "engine/classes/zo_str.h"
+#include "engine/classes/zo_sys.h"
+#include "engine/classes/zo_unicode.h"
+#include "engine/classes/zo_winbox.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+
+class Facade : public ClassTest
+{
+};
+
+TEST_F(Facade, BadArgumentsAnswerWhatTheModuleAnswers)
+{
+    char buffer[ZO_STR_SIZE] = "keep";
+    EXPECT_EQ(zo_str::getsize(nullptr), 0);
+    EXPECT_EQ(zo_str::getchar("abc", 600), 0);
+    EXPECT_EQ(zo_str::find("abc", "z"), -1);
+    EXPECT_EQ(zo_str::replace(buffer, "zz", "y"), -1);
+    EXPECT_STREQ(buffer, "keep");
+    EXPECT_EQ(zo_unicode::getsize(nullptr), 0);
+    EXPECT_EQ(zo_unicode::getchar(u"ab", 512), 0);
+
+    int32_t handle = 7;
+    zo_file::open("no such file", &handle, 1);
+    EXPECT_EQ(handle, -1);
+    EXPECT_EQ(zo_file::getsize("no such file"), zo_file_getsize("no such file"));
+    EXPECT_EQ(zo_localizer::getnamedid("nothing"), -1);
+    EXPECT_EQ(zo_localizer::getunicode(-1), nullptr);
+    EXPECT_EQ(zo_plugin::callbackgetvoidparameter(16), nullptr);
+    EXPECT_EQ(zo_dsp::getcrc("123456789", 9), 0x2DFD2D88u) << "register from 0, no complement";
+}
+
+TEST_F(Facade, ForwardedOperationsReachTheModule)
+{
+    const char text[] = "memory text";
+    zo_filememory::directinstall("m.txt", text, (int32_t)sizeof(text));
+    EXPECT_EQ(zo_file::getsize("m.txt"), (int32_t)sizeof(text));
+    int32_t handle = -1;
+    zo_file::open("m.txt", &handle, 1);
+    ASSERT_GE(handle, 0);
+    char read[32] = {};
+    EXPECT_EQ(zo_file::read(handle, read, 6), 6);
+    EXPECT_STREQ(read, "memory");
+    zo_file::close(handle);
+    zo_filememory::uninstall("m.txt");
+    EXPECT_LT(zo_file::getsize("m.txt"), 1);
+
+    char name[ZO_STR_SIZE];
+    zo_str::getfilename(name, "disc/folder/file.kvx");
+    EXPECT_STREQ(name, "file") << "the name without folder and extension";
+}
+
+struct TaggedCase {
+    const char *what;
+    const char *tag;
+    std::function<void *()> alloc;
+    std::function<void(void *)> release;
+};
+
+TEST_F(Facade, AllocatingMethodsCarryTheClassLayersTag)
+{
+    const TaggedCase cases[] = {
+        {"zo_mem::alloc", zo_mem::source, [] { return zo_mem::alloc(40); }, zo_mem::dealloc},
+        {"zo_mem::clearalloc", zo_mem::source, [] { return zo_mem::clearalloc(40); },
+         zo_mem::dealloc},
+        {"zo_lowmem::alloc", zo_lowmem::source, [] { return zo_lowmem::alloc(40); },
+         zo_lowmem::dealloc},
+        {"zo_lowmem::allocalign", zo_lowmem::source, [] { return zo_lowmem::allocalign(40, 256); },
+         zo_lowmem::deallocalign},
+    };
+    for (const TaggedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t before = zo_lowmem_getnbusedblock();
+        void *block = c.alloc();
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(zo_lowmem_getnbusedblock(), before + 1);
+        EXPECT_EQ(blocksTagged(c.tag), 1) << "the leak listing names the class layer";
+        zo_lowmem::checkall();
+        c.release(block);
+        EXPECT_EQ(zo_lowmem_getnbusedblock(), before);
+        EXPECT_EQ(blocksTagged(c.tag), 0);
+    }
+    void *aligned = zo_lowmem::allocalign(40, 256);
+    EXPECT_EQ((uintptr_t)aligned % 256, 0u);
+    zo_lowmem::deallocalign(aligned);
+    uint8_t *cleared = (uint8_t *)zo_mem::clearalloc(24);
+    EXPECT_EQ(std::string((char *)cleared, 24), std::string(24, '\0'));
+    zo_mem::dealloc(cleared);
+}
+
+TEST_F(Facade, OptionFieldHasOneWrapperUntilTheFieldIsFreed)
+{
+    EXPECT_EQ(zo_sys::getfield(), nullptr) << "no field, no wrapper";
+    int32_t before = zo_lowmem_getnbusedblock();
+
+    zo_tfield *field = zo_field_new();
+    zo_field_insertkey(field, "orvandel_pack", "3", "int");
+    zo_sys_setfield(field);
+    zo_field *wrapper = zo_sys::getfield();
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(zo_sys::getfield(), wrapper) << "the second call answers the same wrapper";
+    EXPECT_EQ(wrapper->getbaseclass(), field);
+    EXPECT_EQ(zo_field_getparentclass(field), (void *)wrapper);
+    EXPECT_EQ(wrapper->getnamedkeyint("orvandel_pack", -1), 3);
+    EXPECT_EQ(blocksTagged(zo_field::source), 1);
+
+    zo_field_free(field);
+    zo_sys_setfield(nullptr);
+    EXPECT_EQ(blocksTagged(zo_field::source), 0) << "the callback deleted the wrapper";
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), before) << "neither record nor wrapper is left";
+    EXPECT_EQ(zo_sys::getfield(), nullptr);
+}
+
+TEST_F(Facade, FreeingAFieldDeletesTheWrappersOfItsSubFields)
+{
+    int32_t before = zo_lowmem_getnbusedblock();
+    zo_tfield *field = zo_field_new();
+    zo_tfield *sub = zo_field_new();
+    zo_field_insertkey(field, "child", "", "field");
+    zo_field_setnamedkeyfield(field, "child", sub);
+    ASSERT_EQ(zo_field_getnamedkeyfield(field, "child"), sub);
+    zo_field *outer = zo_field::getparentclass(field);
+    zo_field *inner = zo_field::getparentclass(sub);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner, outer);
+    EXPECT_EQ(blocksTagged(zo_field::source), 2);
+    zo_field_free(field);
+    EXPECT_EQ(blocksTagged(zo_field::source), 0);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), before);
+}
+
+} // namespace

@@ -1,0 +1,354 @@
+// Field chunk form: FIEL holding VERS, PACK, NAME, NODE (the key count, then per key
+// KEY_ VALU CTRL IDEN COLO and the sub-field's FIEL), ETXT and GRPH; the older layout
+// below version 2067 holds the names and values as two packed blocks. Every count,
+// slot and nesting level is checked against the chunks that hold it.
+#include "engine/data/zo_field.h"
+
+#include "engine/data/zo_array.h"
+#include "engine/data/zo_str.h"
+#include "engine/data/zo_texteditor.h"
+#include "engine/files/zo_crunch.h"
+#include "engine/files/zo_file.h"
+#include "engine/files/zo_filechunck.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/winbox/zo_winbox.h"
+
+#include <cstring>
+
+static const char field_source[] = "zo_field";
+
+// The engine version written into VERS (zo_orvandel_getversion once the start-up
+// module exists) and the versions that changed the layout.
+enum {
+    FIELD_VERSION = 6400,
+    FIELD_VERSIONFIRST = 256, // older chunks are not fields
+    FIELD_VERSIONNODE = 2067, // the first version with NODE
+};
+
+// The compressor gives back at most this many bytes per packed byte.
+static const int64_t FIELD_MAXRATIO = 1024;
+
+// ---------------------------------------------------------------------------
+// Reading
+
+static int32_t field_payload(int32_t file)
+{
+    return zo_filechunck_getcurrentend(file) - zo_filechunck_getcurrentstart(file) - 8;
+}
+
+static void field_damaged(const char *what)
+{
+    char text[512];
+    zo_str_copy(text, "zo_field_loadchunck() error: ");
+    zo_str_append(text, what);
+    zo_winbox_printconsol(text);
+}
+
+// An int32 chunk of the open chunk, searched from its payload's start; false when
+// missing or too short.
+static bool field_readvalue(int32_t file, int32_t limit, const char *tag, int32_t *value)
+{
+    if (zo_filechunck_openread(file, limit, tag, 0) < 0)
+        return false;
+    bool ok = field_payload(file) >= 4;
+    if (ok)
+        zo_filechunck_readint(file, value);
+    zo_filechunck_close(file);
+    return ok;
+}
+
+// A raw slot from the open chunk: what the chunk holds up to the slot's width, the
+// rest zero, and the last byte always the terminator.
+static void field_readslot(int32_t file, char *slot, int32_t size)
+{
+    int32_t payload = field_payload(file);
+    int32_t n = payload < size ? (payload > 0 ? payload : 0) : size;
+    std::memset(slot, 0, (size_t)size);
+    if (n > 0)
+        zo_filechunck_read(file, slot, n);
+    slot[size - 1] = 0;
+}
+
+static void field_readname(int32_t file, int32_t limit, char *name)
+{
+    if (zo_filechunck_openread(file, limit, "NAME", 0) < 0)
+        return;
+    int32_t payload = field_payload(file), n = 0, p = 0;
+    zo_filechunck_readuint16(file, &n);
+    zo_filechunck_readuint16(file, &p);
+    if (payload >= 4 && n >= 1 && n <= 512 && p > 0 && p <= payload - 4) {
+        zo_file_error = 0;
+        zo_filechunck_readdata(file, p, n, name, 3);
+        if (zo_file_error != 0)
+            name[0] = 0;
+        name[n - 1] = 0;
+    } else {
+        field_damaged("bad [NAME]!");
+    }
+    zo_filechunck_close(file);
+}
+
+static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, bool *damaged);
+
+// One key of NODE: its sub-chunks, each searched from where the previous one of this
+// NODE ended. False when the key has none of them: the count promised more keys
+// than the NODE holds.
+static bool field_readkey(zo_tfieldkey *k, int32_t file, int32_t limit, int32_t *place,
+                          int32_t depth, bool *damaged)
+{
+    static const char *const tags[] = {"KEY_", "VALU", "CTRL", "IDEN", "COLO", "FIEL"};
+    bool found = false;
+    for (int32_t t = 0; t < 6 && !*damaged; t++) {
+        if (zo_filechunck_openread(file, limit, tags[t], *place) < 0)
+            continue;
+        found = true;
+        switch (t) {
+        case 0:
+            field_readslot(file, k->name, ZO_FIELD_NAMESIZE);
+            break;
+        case 1:
+            field_readslot(file, k->value, ZO_FIELD_VALUESIZE);
+            break;
+        case 2:
+            field_readslot(file, k->control, ZO_FIELD_CONTROLSIZE);
+            break;
+        case 3:
+            if (field_payload(file) >= 4)
+                zo_filechunck_readint(file, &k->id);
+            break;
+        case 4:
+            if (field_payload(file) >= 4)
+                zo_filechunck_readint(file, &k->color);
+            break;
+        default:
+            if (depth + 1 > ZO_FIELD_MAXDEPTH) {
+                field_damaged("fields nested too deeply!");
+                *damaged = true;
+            } else {
+                k->field = field_readopen(file, limit, depth + 1, damaged);
+            }
+            break;
+        }
+        *place = zo_filechunck_close(file);
+    }
+    return found;
+}
+
+// NODE: the key count, then the keys.
+static bool field_readnode(zo_tfield *f, int32_t file, int32_t limit, int32_t depth, bool *damaged,
+                           int32_t *after)
+{
+    if (zo_filechunck_openread(file, limit, "NODE", 0) < 0)
+        return false;
+    int32_t payload = field_payload(file), count = -1;
+    if (payload >= 4)
+        zo_filechunck_readint(file, &count);
+    // every key stored brings at least one sub-chunk of 8 header bytes
+    if (count < 0 || count > (payload - 4) / 8) {
+        field_damaged("bad key count in [NODE]!");
+        *damaged = true;
+    }
+    int32_t place = 4;
+    for (int32_t i = 0; !*damaged && i < count; i++) {
+        zo_tfieldkey *k = (zo_tfieldkey *)zo_array_insertcelldebug(
+            &f->nbkey, (void **)&f->key, (int32_t)sizeof(zo_tfieldkey), f->nbkey, field_source,
+            __LINE__);
+        if (!field_readkey(k, file, limit, &place, depth, damaged) && !*damaged) {
+            field_damaged("[NODE] holds fewer keys than its count!");
+            *damaged = true;
+        }
+    }
+    *after = zo_filechunck_close(file);
+    return true;
+}
+
+// A block of n slots of the older layout: int32 n, then the slots packed with the
+// PACK method (packed length = payload - 4).
+static char *field_readblock(int32_t file, int32_t limit, const char *tag, int32_t slot,
+                             int32_t method, int32_t *n, bool *damaged)
+{
+    if (zo_filechunck_openread(file, limit, tag, 0) < 0)
+        return nullptr;
+    int32_t payload = field_payload(file), count = -1;
+    if (payload >= 4)
+        zo_filechunck_readint(file, &count);
+    int32_t stored = payload - 4;
+    int64_t bytes = (int64_t)count * slot;
+    bool sizes = count >= 0 && bytes <= INT32_MAX && method >= 0 && method <= ZO_CRUNCH_LZHUFFMAN &&
+                 (method == 0 ? stored == bytes
+                              : (count == 0 || (stored > 0 && bytes <= stored * FIELD_MAXRATIO)));
+    char *block = nullptr;
+    if (sizes && count > 0) {
+        block = (char *)zo_mem_clearallocdebug((int32_t)bytes, field_source, __LINE__);
+        zo_file_error = 0;
+        zo_filechunck_readdata(file, stored, (int32_t)bytes, block, method);
+        sizes = zo_file_error == 0;
+    }
+    zo_filechunck_close(file);
+    if (!sizes) {
+        zo_mem_deallocdebug(block, field_source, __LINE__);
+        char text[512];
+        zo_str_copy(text, "bad [");
+        zo_str_append(text, tag);
+        zo_str_append(text, "]!");
+        field_damaged(text);
+        *damaged = true;
+        return nullptr;
+    }
+    *n = count;
+    // a present chunk of no slots still counts as found
+    return block ? block : (char *)zo_mem_clearallocdebug(1, field_source, __LINE__);
+}
+
+// Names and values of the older layout; the keys have no controls, ids or colours.
+static bool field_readold(zo_tfield *f, int32_t file, int32_t limit, int32_t method, bool *damaged)
+{
+    int32_t nbname = 0, nbvalue = 0;
+    char *names = field_readblock(file, limit, "KEY_", ZO_FIELD_NAMESIZE, method, &nbname, damaged);
+    if (!names)
+        return false;
+    char *values =
+        field_readblock(file, limit, "VALU", ZO_FIELD_VALUESIZE, method, &nbvalue, damaged);
+    if (!values) {
+        zo_mem_deallocdebug(names, field_source, __LINE__);
+        return false;
+    }
+    if (nbname > 0)
+        zo_array_insertblockdebug(&f->nbkey, (void **)&f->key, (int32_t)sizeof(zo_tfieldkey), 0,
+                                  nbname, field_source, __LINE__);
+    for (int32_t i = 0; i < f->nbkey; i++) {
+        std::memcpy(f->key[i].name, names + (intptr_t)i * ZO_FIELD_NAMESIZE, ZO_FIELD_NAMESIZE);
+        f->key[i].name[ZO_FIELD_NAMESIZE - 1] = 0;
+        if (i < nbvalue) {
+            std::memcpy(f->key[i].value, values + (intptr_t)i * ZO_FIELD_VALUESIZE,
+                        ZO_FIELD_VALUESIZE);
+            f->key[i].value[ZO_FIELD_VALUESIZE - 1] = 0;
+        }
+    }
+    zo_mem_deallocdebug(names, field_source, __LINE__);
+    zo_mem_deallocdebug(values, field_source, __LINE__);
+    return true;
+}
+
+// Reads a field from the FIEL (or KINF) chunk that is open. Null, with the chunk
+// still open, for a chunk that holds no field (an empty one among them) or is
+// damaged; damage also sets *damaged, which the outermost reader reports.
+static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, bool *damaged)
+{
+    int32_t version = 0, pack = 0;
+    if (!field_readvalue(file, limit, "VERS", &version) || version < FIELD_VERSIONFIRST)
+        return nullptr;
+    if (!field_readvalue(file, limit, "PACK", &pack))
+        return nullptr;
+    zo_tfield *f = zo_field_new();
+    field_readname(file, limit, f->name);
+    bool ok;
+    if (version >= FIELD_VERSIONNODE) {
+        int32_t after = 0;
+        ok = field_readnode(f, file, limit, depth, damaged, &after) && !*damaged;
+        if (ok && zo_filechunck_openread(file, limit, "ETXT", after) >= 0) {
+            zo_filechunck_close(file);
+            f->texteditor = zo_winbox_texteditorloadchunck(file, limit, after);
+        }
+        // the graph (GRPH, searched from the same place) is read with
+        // zo_grapheditor_loadchunck once the graph model exists
+    } else {
+        ok = field_readold(f, file, limit, pack, damaged);
+    }
+    if (!ok) {
+        zo_field_free(f);
+        return nullptr;
+    }
+    return f;
+}
+
+zo_tfield *zo_field_loadchunck(int32_t file, int32_t limit, int32_t start)
+{
+    if (zo_filechunck_openread(file, limit, "FIEL", start) < 0 &&
+        zo_filechunck_openread(file, limit, "KINF", start) < 0) {
+        zo_winbox_printcolorconsol("zo_field_loadchunck() error: [FIEL] not found!", 0x8000);
+        return nullptr;
+    }
+    bool damaged = false;
+    zo_tfield *f = field_readopen(file, limit, 0, &damaged);
+    zo_filechunck_close(file);
+    if (damaged) {
+        zo_field_free(f);
+        return nullptr;
+    }
+    return f;
+}
+
+zo_tfield *zo_field_load(const char *name)
+{
+    int32_t size = zo_file_getsize(name);
+    if (size <= 0)
+        return nullptr;
+    int32_t h = -1;
+    zo_file_open(name, &h, 1);
+    if (h < 0)
+        return nullptr;
+    zo_tfield *f = zo_field_loadchunck(h, size, 0);
+    zo_file_close(h);
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+static void field_writevalue(int32_t file, const char *tag, int32_t value)
+{
+    zo_filechunck_openwrite(file, tag);
+    zo_filechunck_writeint(file, value);
+    zo_filechunck_close(file);
+}
+
+static void field_writeslot(int32_t file, const char *tag, const char *slot, int32_t size)
+{
+    zo_filechunck_openwrite(file, tag);
+    zo_filechunck_write(file, slot, size);
+    zo_filechunck_close(file);
+}
+
+void zo_field_savechunck(zo_tfield *field, int32_t file)
+{
+    zo_filechunck_openwrite(file, "FIEL");
+    if (field) {
+        field_writevalue(file, "VERS", FIELD_VERSION);
+        field_writevalue(file, "PACK", zo_sys_getpack());
+        zo_filechunck_openwrite(file, "NAME");
+        zo_filechunck_writepackedstring(file, field->name);
+        zo_filechunck_close(file);
+        zo_filechunck_openwrite(file, "NODE");
+        zo_filechunck_writeint(file, field->nbkey);
+        for (int32_t i = 0; i < field->nbkey; i++) {
+            const zo_tfieldkey &k = field->key[i];
+            field_writeslot(file, "KEY_", k.name, ZO_FIELD_NAMESIZE);
+            field_writeslot(file, "VALU", k.value, ZO_FIELD_VALUESIZE);
+            field_writeslot(file, "CTRL", k.control, ZO_FIELD_CONTROLSIZE);
+            field_writevalue(file, "IDEN", k.id);
+            field_writevalue(file, "COLO", (int32_t)k.color);
+            zo_field_savechunck(k.field, file);
+        }
+        zo_filechunck_close(file);
+        zo_winbox_texteditorsavechunck(field->texteditor, file);
+        // the graph is written with zo_grapheditor_savechunck once the graph model
+        // exists; an empty GRPH chunk stands for no graph
+        zo_filechunck_openwrite(file, "GRPH");
+        zo_filechunck_close(file);
+    }
+    zo_filechunck_close(file);
+}
+
+void zo_field_save(zo_tfield *field, const char *name)
+{
+    if (!field)
+        return;
+    int32_t h = -1;
+    zo_file_openreplace(name, &h);
+    if (h < 0)
+        return;
+    zo_field_savechunck(field, h);
+    zo_file_close(h);
+}

@@ -1,0 +1,677 @@
+// String table: entries with shared texts, the equal and hash chains kept on
+// insertion, replacement and deletion, and the SARR chunk with its older forms.
+// A loaded table is checked before use: offsets must name texts of the buffer,
+// and links that do not hold together are rebuilt from the texts.
+#include "engine/data/zo_stringarray.h"
+
+#include "engine/data/zo_str.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/files/zo_file.h"
+#include "engine/files/zo_filechunck.h"
+#include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/winbox/zo_winbox.h"
+
+#include <cstring>
+
+static const int32_t STRINGARRAY_HASHMASK = ZO_STRINGARRAY_NBHASH - 1;
+static const int32_t STRINGARRAY_RED = 0x8000; // console colour of error lines
+// the engine version written in VERS (zo_orvandel_getversion)
+static const int32_t STRINGARRAY_ENGINEVERSION = 6400;
+// packed text buffers of older tables unpack to at most this many bytes per packed
+// byte: a larger unpacked size is damage, not data
+static const int64_t STRINGARRAY_MAXRATIO = 1024;
+
+// ---------------------------------------------------------------------------
+// Access
+
+static int32_t sa_count(const zo_tstringarray *t)
+{
+    return zo_xarray_getnbcell(t->entries);
+}
+
+static zo_tstringarrayentry *sa_entries(const zo_tstringarray *t)
+{
+    return (zo_tstringarrayentry *)zo_xarray_getptrcell(t->entries);
+}
+
+static zo_tstringarrayentry *sa_entry(const zo_tstringarray *t, int32_t index)
+{
+    if (!t || index < 0 || index >= sa_count(t))
+        return nullptr;
+    return sa_entries(t) + index;
+}
+
+static int32_t sa_textsize(const zo_tstringarray *t)
+{
+    return zo_xarray_getnbcell(t->text);
+}
+
+static char *sa_text(const zo_tstringarray *t)
+{
+    return (char *)zo_xarray_getptrcell(t->text);
+}
+
+static int32_t sa_fold(int32_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+static int32_t sa_slot(int32_t crc)
+{
+    return crc & STRINGARRAY_HASHMASK;
+}
+
+// Length of the text at offset (its terminator lies inside the buffer).
+static int32_t sa_textlength(const zo_tstringarray *t, int32_t offset)
+{
+    const char *b = sa_text(t) + offset;
+    const void *end = std::memchr(b, 0, (size_t)(sa_textsize(t) - offset));
+    return end ? (int32_t)((const char *)end - b) : sa_textsize(t) - offset;
+}
+
+// Appends the text and its terminator; answers its offset.
+static int32_t sa_appendtext(zo_tstringarray *t, const char *text)
+{
+    int32_t offset = sa_textsize(t);
+    int32_t n = zo_str_getsize(text) + 1;
+    char *d = (char *)zo_xarray_insertblockdebug(t->text, offset, n, __FILE__, __LINE__);
+    if (d)
+        zo_dsp_move(text, d, n);
+    return offset;
+}
+
+// Links entry index into its hash slot, right after the slot's first entry.
+static void sa_linkhash(zo_tstringarray *t, int32_t index)
+{
+    zo_tstringarrayentry *e = sa_entries(t);
+    int32_t slot = sa_slot(e[index].crc);
+    int32_t head = t->hash[slot];
+    if (head == -1) {
+        e[index].previoushash = -1;
+        e[index].nexthash = -1;
+        t->hash[slot] = index;
+        return;
+    }
+    e[index].previoushash = head;
+    e[index].nexthash = e[head].nexthash;
+    if (e[head].nexthash != -1)
+        e[e[head].nexthash].previoushash = index;
+    e[head].nexthash = index;
+}
+
+// Links entry index into the equal chain right after entry after.
+static void sa_linkequal(zo_tstringarray *t, int32_t index, int32_t after)
+{
+    zo_tstringarrayentry *e = sa_entries(t);
+    e[index].textoffset = e[after].textoffset;
+    e[index].previousequal = after;
+    e[index].nextequal = e[after].nextequal;
+    if (e[after].nextequal != -1)
+        e[e[after].nextequal].previousequal = index;
+    e[after].nextequal = index;
+}
+
+// Takes the entry out of both chains; its text goes when no other entry shares it.
+static void sa_unlink(zo_tstringarray *t, int32_t index)
+{
+    zo_tstringarrayentry *e = sa_entries(t);
+    zo_tstringarrayentry self = e[index];
+    if (self.previousequal != -1)
+        e[self.previousequal].nextequal = self.nextequal;
+    if (self.nextequal != -1)
+        e[self.nextequal].previousequal = self.previousequal;
+    if (self.previoushash != -1)
+        e[self.previoushash].nexthash = self.nexthash;
+    else if (t->hash[sa_slot(self.crc)] == index)
+        t->hash[sa_slot(self.crc)] = self.nexthash;
+    if (self.nexthash != -1)
+        e[self.nexthash].previoushash = self.previoushash;
+    e[index].previousequal = e[index].nextequal = -1;
+    e[index].previoushash = e[index].nexthash = -1;
+
+    if (self.previousequal == -1 && self.nextequal == -1) {
+        int32_t o = self.textoffset;
+        int32_t gone = sa_textlength(t, o) + 1;
+        if (o + gone > sa_textsize(t))
+            gone = sa_textsize(t) - o;
+        zo_xarray_deleteblockdebug(t->text, o, gone, __FILE__, __LINE__);
+        e = sa_entries(t);
+        int32_t n = sa_count(t);
+        for (int32_t k = 0; k < n; k++)
+            if (k != index && e[k].textoffset > o)
+                e[k].textoffset -= gone;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+zo_tstringarray *zo_stringarray_new()
+{
+    zo_tstringarray *t = (zo_tstringarray *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tstringarray),
+                                                                   __FILE__, __LINE__);
+    t->entries = zo_xarray_newarraydebug((int32_t)sizeof(zo_tstringarrayentry), __FILE__, __LINE__);
+    t->text = zo_xarray_newarraydebug(1, __FILE__, __LINE__);
+    for (int32_t i = 0; i < ZO_STRINGARRAY_NBHASH; i++)
+        t->hash[i] = -1;
+    return t;
+}
+
+void zo_stringarray_free(zo_tstringarray *table)
+{
+    if (!table)
+        return;
+    if (table->wrapper && table->callback)
+        table->callback(table->wrapper);
+    zo_xarray_freedebug(table->entries, __FILE__, __LINE__);
+    zo_xarray_freedebug(table->text, __FILE__, __LINE__);
+    zo_mem_deallocdebug(table, __FILE__, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Lookup
+
+int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
+{
+    if (!table || !text)
+        return -1;
+    char key[ZO_STR_SIZE];
+    zo_str_copy(key, text);
+    int32_t crc = (int32_t)zo_str_getcrccase(key);
+    const zo_tstringarrayentry *e = sa_entries(table);
+    const char *buffer = sa_text(table);
+    int32_t n = sa_count(table);
+    int32_t first = sa_fold((uint8_t)key[0]);
+    // the steps are bounded so that no table, however damaged, loops
+    int32_t i = table->hash[sa_slot(crc)];
+    for (int32_t steps = 0; i >= 0 && i < n && steps < n; steps++) {
+        const char *candidate = buffer + e[i].textoffset;
+        if (sa_fold((uint8_t)candidate[0]) == first && e[i].crc == crc &&
+            zo_str_cmpcase(candidate, key) == 0) {
+            for (int32_t back = 0; e[i].previousequal != -1 && back < n; back++)
+                i = e[i].previousequal;
+            return i;
+        }
+        i = e[i].nexthash;
+    }
+    return -1;
+}
+
+int32_t zo_stringarray_getnbstring(zo_tstringarray *table)
+{
+    return table ? sa_count(table) : 0;
+}
+
+int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index)
+{
+    zo_tstringarrayentry *e = sa_entry(table, index);
+    return e ? e->nextequal : -1;
+}
+
+char *zo_stringarray_getstring(zo_tstringarray *table, int32_t index)
+{
+    zo_tstringarrayentry *e = sa_entry(table, index);
+    return e ? sa_text(table) + e->textoffset : nullptr;
+}
+
+int32_t zo_stringarray_getuservalue(zo_tstringarray *table, int32_t index)
+{
+    zo_tstringarrayentry *e = sa_entry(table, index);
+    return e ? e->uservalue : 0;
+}
+
+void zo_stringarray_setuservalue(zo_tstringarray *table, int32_t index, int32_t value)
+{
+    if (zo_tstringarrayentry *e = sa_entry(table, index))
+        e->uservalue = value;
+}
+
+int32_t zo_stringarray_getuserid(zo_tstringarray *table, int32_t index)
+{
+    zo_tstringarrayentry *e = sa_entry(table, index);
+    return e ? e->userid : 0;
+}
+
+void zo_stringarray_setuserid(zo_tstringarray *table, int32_t index, int32_t value)
+{
+    if (zo_tstringarrayentry *e = sa_entry(table, index))
+        e->userid = value;
+}
+
+// ---------------------------------------------------------------------------
+// Changes
+
+int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
+{
+    if (!table || !text || !text[0])
+        return -1;
+    char key[ZO_STR_SIZE];
+    zo_str_copy(key, text);
+    int32_t found = zo_stringarray_getstringindex(table, key);
+    int32_t index = sa_count(table);
+    if (!zo_xarray_insertcellenddebug(table->entries, __FILE__, __LINE__))
+        return -1;
+    zo_tstringarrayentry *e = sa_entries(table);
+    if (found < 0) {
+        int32_t offset = sa_appendtext(table, key);
+        e[index].textoffset = offset;
+        e[index].previousequal = -1;
+        e[index].nextequal = -1;
+    } else {
+        sa_linkequal(table, index, found);
+    }
+    e[index].crc = (int32_t)zo_str_getcrccase(key);
+    sa_linkhash(table, index);
+    return index;
+}
+
+void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index)
+{
+    if (!sa_entry(table, index))
+        return;
+    sa_unlink(table, index);
+    zo_tstringarrayentry *e = sa_entries(table);
+    int32_t n = sa_count(table);
+    for (int32_t k = 0; k < n; k++) {
+        int32_t *links[4] = {&e[k].previousequal, &e[k].nextequal, &e[k].previoushash,
+                             &e[k].nexthash};
+        for (int32_t *l : links)
+            if (*l > index)
+                (*l)--;
+    }
+    for (int32_t s = 0; s < ZO_STRINGARRAY_NBHASH; s++)
+        if (table->hash[s] > index)
+            table->hash[s]--;
+    zo_xarray_deletecelldebug(table->entries, index, __FILE__, __LINE__);
+}
+
+void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const char *text)
+{
+    if (!sa_entry(table, index) || !text || !text[0])
+        return;
+    char key[ZO_STR_SIZE];
+    zo_str_copy(key, text);
+    sa_unlink(table, index);
+    int32_t crc = (int32_t)zo_str_getcrccase(key);
+    zo_tstringarrayentry *e = sa_entries(table);
+    const char *buffer = sa_text(table);
+    int32_t n = sa_count(table), found = -1;
+    for (int32_t k = 0; k < n && found < 0; k++)
+        if (k != index && e[k].crc == crc && zo_str_cmpcase(buffer + e[k].textoffset, key) == 0)
+            found = k;
+    std::memset(&e[index], 0, sizeof e[index]);
+    if (found < 0) {
+        int32_t offset = sa_appendtext(table, key);
+        e = sa_entries(table);
+        e[index].textoffset = offset;
+        e[index].previousequal = -1;
+        e[index].nextequal = -1;
+    } else {
+        sa_linkequal(table, index, found);
+    }
+    e[index].crc = crc;
+    sa_linkhash(table, index);
+}
+
+// ---------------------------------------------------------------------------
+// SARR chunk
+
+static void sa_putle(uint8_t *p, int32_t v)
+{
+    for (int32_t i = 0; i < 4; i++)
+        p[i] = (uint8_t)((uint32_t)v >> (8 * i));
+}
+
+static int32_t sa_getle(const uint8_t *p)
+{
+    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+                     (uint32_t)p[3] << 24);
+}
+
+// Writes count int32 values as one block inside the open chunk.
+static void sa_writeints(int32_t file, const int32_t *values, int32_t count)
+{
+    if (count <= 0)
+        return;
+    uint8_t *b = (uint8_t *)zo_mem_allocdebug(count * 4, __FILE__, __LINE__);
+    for (int32_t i = 0; i < count; i++)
+        sa_putle(b + 4 * i, values[i]);
+    zo_filechunck_write(file, b, count * 4);
+    zo_mem_deallocdebug(b, __FILE__, __LINE__);
+}
+
+void zo_stringarray_savechunck(zo_tstringarray *table, int32_t file)
+{
+    if (!table) {
+        zo_filechunck_openwrite(file, "OBJE");
+        zo_filechunck_close(file);
+        return;
+    }
+    zo_filechunck_openwrite(file, "SARR");
+    zo_filechunck_openwrite(file, "VERS");
+    zo_filechunck_writeint(file, STRINGARRAY_ENGINEVERSION);
+    zo_filechunck_close(file);
+
+    zo_filechunck_openwrite(file, "NAME");
+    table->name[ZO_STR_SIZE - 1] = 0;
+    zo_filechunck_writepackedstring(file, table->name);
+    zo_filechunck_close(file);
+
+    int32_t n = sa_count(table);
+    zo_filechunck_openwrite(file, "TEXT");
+    zo_filechunck_writeint(file, n);
+    static_assert(sizeof(zo_tstringarrayentry) == 8 * sizeof(int32_t), "8 int32 per entry");
+    sa_writeints(file, (const int32_t *)sa_entries(table), n * 8);
+    zo_filechunck_close(file);
+
+    zo_filechunck_openwrite(file, "TBUF");
+    if (sa_textsize(table) > 0)
+        zo_filechunck_write(file, sa_text(table), sa_textsize(table));
+    zo_filechunck_close(file);
+
+    zo_filechunck_openwrite(file, "HCRC");
+    sa_writeints(file, table->hash, ZO_STRINGARRAY_NBHASH);
+    zo_filechunck_close(file);
+    zo_filechunck_close(file);
+}
+
+static void sa_error(const char *what)
+{
+    char text[ZO_STR_SIZE];
+    zo_str_copy(text, "zo_stringarray_loadchunck() error: ");
+    zo_str_append(text, what);
+    zo_winbox_printcolorconsol(text, STRINGARRAY_RED);
+}
+
+// Bytes left in the innermost open read chunk of the file.
+static int64_t sa_chunkleft(int32_t file)
+{
+    return (int64_t)zo_filechunck_getcurrentend(file) - zo_file_getpos(file);
+}
+
+// TEXT: n entries of 8 int32 (5 before the CRC version). Answers 0, or -1 when
+// the count does not fit the chunk.
+static int32_t sa_readentries(zo_tstringarray *t, int32_t file, int32_t version)
+{
+    int32_t n = 0;
+    zo_filechunck_readint(file, &n);
+    const int32_t width = version >= ZO_STRINGARRAY_VERSIONCRC ? 8 : 5;
+    if (n < 0 || (int64_t)n * width * 4 > sa_chunkleft(file))
+        return -1;
+    if (n == 0)
+        return 0;
+    uint8_t *raw = (uint8_t *)zo_mem_clearallocdebug(n * width * 4, __FILE__, __LINE__);
+    zo_filechunck_read(file, raw, n * width * 4);
+    zo_xarray_insertblockdebug(t->entries, 0, n, __FILE__, __LINE__);
+    zo_tstringarrayentry *e = sa_entries(t);
+    for (int32_t i = 0; i < n; i++) {
+        const uint8_t *p = raw + (size_t)i * width * 4;
+        if (width == 8) {
+            e[i].textoffset = sa_getle(p);
+            e[i].previousequal = sa_getle(p + 4);
+            e[i].nextequal = sa_getle(p + 8);
+            e[i].crc = sa_getle(p + 12);
+            e[i].previoushash = sa_getle(p + 16);
+            e[i].nexthash = sa_getle(p + 20);
+            e[i].uservalue = sa_getle(p + 24);
+            e[i].userid = sa_getle(p + 28);
+        } else {
+            e[i].textoffset = sa_getle(p);
+            e[i].previousequal = sa_getle(p + 4);
+            e[i].nextequal = sa_getle(p + 8);
+            e[i].crc = -1;
+            e[i].previoushash = -1;
+            e[i].nexthash = -1;
+            e[i].uservalue = sa_getle(p + 12);
+            e[i].userid = sa_getle(p + 16);
+        }
+    }
+    zo_mem_deallocdebug(raw, __FILE__, __LINE__);
+    return 0;
+}
+
+// TBUF: the raw buffer, or before the CRC version an int32 unpacked length and the
+// buffer packed with method 5. Answers 0, or -1 for damaged packed data.
+static int32_t sa_readtext(zo_tstringarray *t, int32_t file, int32_t version)
+{
+    int64_t payload = sa_chunkleft(file);
+    if (payload <= 0)
+        return 0;
+    if (version >= ZO_STRINGARRAY_VERSIONCRC) {
+        char *d =
+            (char *)zo_xarray_insertblockdebug(t->text, 0, (int32_t)payload, __FILE__, __LINE__);
+        if (d)
+            zo_filechunck_read(file, d, (int32_t)payload);
+        return 0;
+    }
+    int32_t unpacked = 0;
+    zo_filechunck_readint(file, &unpacked);
+    int64_t packed = payload - 4;
+    if (unpacked == 0)
+        return 0;
+    if (unpacked < 0 || packed <= 0 || unpacked > packed * STRINGARRAY_MAXRATIO)
+        return -1;
+    char *d = (char *)zo_xarray_insertblockdebug(t->text, 0, unpacked, __FILE__, __LINE__);
+    if (!d)
+        return -1;
+    zo_file_error = 0;
+    zo_filechunck_readdata(file, (int32_t)packed, unpacked, d, 5);
+    return zo_file_error == 0 ? 0 : -1;
+}
+
+// Every offset must name the start of a terminated text of the buffer, of at most
+// 511 characters.
+static int32_t sa_offsetsok(const zo_tstringarray *t)
+{
+    int32_t n = sa_count(t), size = sa_textsize(t);
+    if (n == 0)
+        return 1;
+    const char *b = sa_text(t);
+    if (size <= 0 || b[size - 1] != 0)
+        return 0;
+    const zo_tstringarrayentry *e = sa_entries(t);
+    for (int32_t i = 0; i < n; i++) {
+        int32_t o = e[i].textoffset;
+        if (o < 0 || o >= size || (o > 0 && b[o - 1] != 0))
+            return 0;
+        int32_t room = size - o < ZO_STR_SIZE ? size - o : ZO_STR_SIZE;
+        if (!std::memchr(b + o, 0, (size_t)room))
+            return 0; // longer than any engine string
+    }
+    return 1;
+}
+
+static int32_t sa_linkok(int32_t link, int32_t n)
+{
+    return link >= -1 && link < n;
+}
+
+// The equal chains hold together: links in range and mutual, members sharing their
+// offset, one chain per offset, and every entry reached from a first entry.
+static int32_t sa_equalok(const zo_tstringarray *t)
+{
+    int32_t n = sa_count(t), size = sa_textsize(t);
+    const zo_tstringarrayentry *e = sa_entries(t);
+    for (int32_t i = 0; i < n; i++) {
+        int32_t p = e[i].previousequal, x = e[i].nextequal;
+        if (!sa_linkok(p, n) || !sa_linkok(x, n))
+            return 0;
+        if (p != -1 && e[p].nextequal != i)
+            return 0;
+        if (x != -1 && (e[x].previousequal != i || e[x].textoffset != e[i].textoffset))
+            return 0;
+    }
+    if (n == 0)
+        return 1;
+    uint8_t *seen = (uint8_t *)zo_mem_clearallocdebug(size, __FILE__, __LINE__);
+    int32_t ok = 1, reached = 0;
+    for (int32_t i = 0; i < n && ok; i++) {
+        if (e[i].previousequal != -1)
+            continue;
+        if (seen[e[i].textoffset]++)
+            ok = 0; // a second chain for the same text
+        // mutual links make every walk from a first entry end
+        for (int32_t k = i; k != -1 && reached <= n; k = e[k].nextequal)
+            reached++;
+    }
+    zo_mem_deallocdebug(seen, __FILE__, __LINE__);
+    return ok && reached == n;
+}
+
+// CRCs match their texts, hash links are in range and mutual within one slot, and
+// the slots' first entries reach every entry.
+static int32_t sa_hashok(const zo_tstringarray *t)
+{
+    int32_t n = sa_count(t);
+    const zo_tstringarrayentry *e = sa_entries(t);
+    const char *b = sa_text(t);
+    for (int32_t i = 0; i < n; i++) {
+        int32_t p = e[i].previoushash, x = e[i].nexthash;
+        if (e[i].crc != (int32_t)zo_str_getcrccase(b + e[i].textoffset))
+            return 0;
+        if (!sa_linkok(p, n) || !sa_linkok(x, n))
+            return 0;
+        if (p != -1 && e[p].nexthash != i)
+            return 0;
+        if (x != -1 && (e[x].previoushash != i || sa_slot(e[x].crc) != sa_slot(e[i].crc)))
+            return 0;
+        if (p == -1 && t->hash[sa_slot(e[i].crc)] != i)
+            return 0;
+    }
+    int32_t reached = 0;
+    for (int32_t s = 0; s < ZO_STRINGARRAY_NBHASH; s++) {
+        int32_t h = t->hash[s];
+        if (!sa_linkok(h, n))
+            return 0;
+        if (h == -1)
+            continue;
+        if (e[h].previoushash != -1 || sa_slot(e[h].crc) != s)
+            return 0;
+        for (int32_t k = h; k != -1 && reached <= n; k = e[k].nexthash)
+            reached++;
+    }
+    return reached == n;
+}
+
+// Both chains and the hash as insertions in index order make them: an entry joins
+// the chain of the first earlier entry with an equal text (taking its offset).
+static void sa_rebuildall(zo_tstringarray *t)
+{
+    for (int32_t s = 0; s < ZO_STRINGARRAY_NBHASH; s++)
+        t->hash[s] = -1;
+    int32_t n = sa_count(t);
+    zo_tstringarrayentry *e = sa_entries(t);
+    for (int32_t i = 0; i < n; i++) {
+        e[i].previousequal = e[i].nextequal = -1;
+        e[i].previoushash = e[i].nexthash = -1;
+    }
+    for (int32_t i = 0; i < n; i++) {
+        const char *text = sa_text(t) + e[i].textoffset;
+        // entries from i on are in no chain yet, so the lookup sees only earlier ones
+        int32_t found = zo_stringarray_getstringindex(t, text);
+        if (found >= 0)
+            sa_linkequal(t, i, found);
+        e[i].crc = (int32_t)zo_str_getcrccase(text);
+        sa_linkhash(t, i);
+    }
+}
+
+// Every entry is found through its text, on its own equal chain.
+static int32_t sa_lookupsok(zo_tstringarray *t)
+{
+    int32_t n = sa_count(t);
+    const zo_tstringarrayentry *e = sa_entries(t);
+    for (int32_t i = 0; i < n; i++) {
+        int32_t first = zo_stringarray_getstringindex(t, sa_text(t) + e[i].textoffset);
+        if (first < 0 || e[first].textoffset != e[i].textoffset)
+            return 0;
+    }
+    return 1;
+}
+
+// CRCs from the texts and every entry linked into its slot in index order.
+static void sa_rebuildhash(zo_tstringarray *t)
+{
+    for (int32_t s = 0; s < ZO_STRINGARRAY_NBHASH; s++)
+        t->hash[s] = -1;
+    int32_t n = sa_count(t);
+    zo_tstringarrayentry *e = sa_entries(t);
+    const char *b = sa_text(t);
+    for (int32_t i = 0; i < n; i++) {
+        e[i].crc = (int32_t)zo_str_getcrccase(b + e[i].textoffset);
+        sa_linkhash(t, i);
+    }
+}
+
+zo_tstringarray *zo_stringarray_loadchunck(int32_t file, int32_t limit, int32_t start)
+{
+    if (zo_filechunck_openread(file, limit, "SARR", start) < 0) {
+        sa_error("[SARR] not found!");
+        return nullptr;
+    }
+    int32_t version = 0;
+    if (zo_filechunck_openread(file, limit, "VERS", 0) >= 0) {
+        zo_filechunck_readint(file, &version);
+        zo_filechunck_close(file);
+    }
+    zo_tstringarray *t = zo_stringarray_new();
+    const char *damage = nullptr;
+
+    if (zo_filechunck_openread(file, limit, "NAME", 0) >= 0) {
+        if (version >= ZO_STRINGARRAY_VERSIONPACKEDNAME)
+            zo_filechunck_readpackedstring(file, t->name);
+        else
+            zo_filechunck_readstring(file, t->name);
+        t->name[ZO_STR_SIZE - 1] = 0;
+        zo_filechunck_close(file);
+    }
+    if (zo_filechunck_openread(file, limit, "TEXT", 0) >= 0) {
+        if (sa_readentries(t, file, version) != 0)
+            damage = "[TEXT] damaged!";
+        zo_filechunck_close(file);
+    }
+    if (!damage && zo_filechunck_openread(file, limit, "TBUF", 0) >= 0) {
+        if (sa_readtext(t, file, version) != 0)
+            damage = "[TBUF] damaged!";
+        zo_filechunck_close(file);
+    }
+    int32_t hashread = 0;
+    if (!damage && zo_filechunck_openread(file, limit, "HCRC", 0) >= 0) {
+        if (sa_chunkleft(file) >= ZO_STRINGARRAY_NBHASH * 4) {
+            uint8_t raw[ZO_STRINGARRAY_NBHASH * 4];
+            zo_filechunck_read(file, raw, (int32_t)sizeof raw);
+            for (int32_t s = 0; s < ZO_STRINGARRAY_NBHASH; s++)
+                t->hash[s] = sa_getle(raw + 4 * s);
+            hashread = 1;
+        }
+        zo_filechunck_close(file);
+    }
+    zo_filechunck_close(file);
+
+    if (!damage && !sa_offsetsok(t))
+        damage = "text offset out of range!";
+    // texts that no entry names are dead; later texts must start behind a terminator
+    if (sa_count(t) == 0)
+        zo_xarray_deletealldebug(t->text, __FILE__, __LINE__);
+    if (damage) {
+        sa_error(damage);
+        zo_stringarray_free(t);
+        return nullptr;
+    }
+    // the hash of older tables is rebuilt from the texts, as is one that is missing
+    int32_t damaged = !sa_equalok(t);
+    if (!damaged) {
+        if (version < ZO_STRINGARRAY_VERSIONCRC || !hashread)
+            sa_rebuildhash(t);
+        else if (!sa_hashok(t))
+            damaged = 1;
+        if (!damaged && !sa_lookupsok(t))
+            damaged = 1;
+    }
+    if (damaged) {
+        sa_error("damaged links rebuilt!");
+        sa_rebuildall(t);
+    }
+    return t;
+}

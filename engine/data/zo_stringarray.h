@@ -1,0 +1,71 @@
+// String table: an indexed table of texts, each entry carrying a user value and a
+// user id, found by text through a 1024-slot hash of case-folded CRCs; texts equal
+// without case are stored once and shared. Saved and loaded as a SARR chunk.
+#pragma once
+
+#include <cstdint>
+
+struct zo_txarray;
+struct zo_tvub;
+
+enum {
+    ZO_STRINGARRAY_NBHASH = 1024,
+    // from this version on an entry holds 8 int32 and the text buffer is stored raw
+    ZO_STRINGARRAY_VERSIONCRC = 5974,
+    // from this version on the name is a packed string
+    ZO_STRINGARRAY_VERSIONPACKEDNAME = 6227,
+};
+
+typedef void (*zo_tstringarraycallback)(void *wrapper);
+
+// One entry; every link is an entry index or -1.
+struct zo_tstringarrayentry {
+    int32_t textoffset;    // the text's first byte in the text buffer
+    int32_t previousequal; // equal chain: -1 for its first entry
+    int32_t nextequal;
+    int32_t crc;          // zo_str_getcrccase of the text; its low 10 bits are the hash slot
+    int32_t previoushash; // hash chain: -1 for the slot's first entry
+    int32_t nexthash;
+    int32_t uservalue;
+    int32_t userid;
+};
+
+struct zo_tstringarray {
+    char name[512]; // saved and loaded, not used for lookups
+    void *wrapper;
+    zo_tstringarraycallback callback;    // run with the wrapper when the table is freed
+    zo_txarray *entries;                 // zo_tstringarrayentry cells, by index
+    zo_txarray *text;                    // 1-byte cells: every distinct text once, terminated
+    int32_t hash[ZO_STRINGARRAY_NBHASH]; // first entry of each slot's chain, or -1
+};
+
+zo_tstringarray *zo_stringarray_new();
+void zo_stringarray_free(zo_tstringarray *table);
+
+// Texts are cut to 511 characters, as every engine string. Insertion answers the
+// new entry's index; -1 for a null table or a null or empty text.
+int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text);
+void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const char *text);
+void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index);
+
+int32_t zo_stringarray_getnbstring(zo_tstringarray *table);
+// First entry of the text's equal chain (letters compared without case), or -1.
+int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text);
+int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index);
+// The entry's text inside the table: valid until the next insertion, replacement
+// or deletion. Null for a null table or an index out of range.
+char *zo_stringarray_getstring(zo_tstringarray *table, int32_t index);
+int32_t zo_stringarray_getuservalue(zo_tstringarray *table, int32_t index);
+void zo_stringarray_setuservalue(zo_tstringarray *table, int32_t index, int32_t value);
+int32_t zo_stringarray_getuserid(zo_tstringarray *table, int32_t index);
+void zo_stringarray_setuserid(zo_tstringarray *table, int32_t index, int32_t value);
+
+// SARR chunk { VERS, NAME, TEXT, TBUF, HCRC }; a null table writes an empty OBJE.
+void zo_stringarray_savechunck(zo_tstringarray *table, int32_t file);
+// A new table from the SARR chunk found as zo_filechunck_openread finds it, or
+// null (missing chunk, or offsets that do not name texts of the buffer). Links
+// and hash that do not hold together are rebuilt from the texts.
+zo_tstringarray *zo_stringarray_loadchunck(int32_t file, int32_t limit, int32_t start);
+
+// Script registration.
+void zo_stringarray_ginstall(zo_tvub *script);

@@ -1,0 +1,418 @@
+// Line readers over files, memory and text documents, with and without comments,
+// and the comma-field splitter; one template serves 8-bit and 16-bit text.
+#include "engine/data/zo_vubline.h"
+
+#include "engine/data/zo_texteditor.h"
+#include "engine/files/zo_file.h"
+
+#include <type_traits>
+
+// ---------------------------------------------------------------------------
+// Building a line
+
+// Which comment forms a comment-aware reader knows; a raw reader knows none.
+struct vubline_rules {
+    bool comments;
+    bool hash; // '#' starts a comment
+};
+
+static const vubline_rules VUBLINE_RAW = {false, false};
+static const vubline_rules VUBLINE_FULL = {true, true};
+static const vubline_rules VUBLINE_NOHASH = {true, false};
+
+// The state of the line being read. The memory readers know ';' only: '/' and
+// '#' are text there, so they read with neither slashes nor hash.
+struct vubline_state {
+    vubline_rules rules;
+    bool slashes;    // '//' and '/*' start comments
+    int32_t quote;   // 0 outside quotes, else the quote character that opened the part
+    int32_t comment; // 0 none, 1 to the end of the line, 2 inside '/* ... */'
+    bool slash;      // the last unit was a '/' appended outside quotes and comments
+    bool star;       // the last unit was a '*' inside a block comment, outside quotes
+};
+
+template <typename U> struct vubline_buffer {
+    U *text;
+    int32_t length;
+    void clear()
+    {
+        length = 0;
+        text[0] = 0;
+    }
+    void append(uint32_t c)
+    {
+        if (length >= ZO_VUBLINE_MAX)
+            return;
+        text[length++] = static_cast<U>(c);
+        text[length] = 0;
+    }
+    void removelast()
+    {
+        if (length > 0)
+            text[--length] = 0;
+    }
+};
+
+static vubline_state vubline_start(const vubline_rules &rules, bool slashes)
+{
+    vubline_state s = {rules, slashes, 0, 0, false, false};
+    return s;
+}
+
+// One unit of a line other than its line feed.
+template <typename U> static void vubline_put(vubline_state &s, vubline_buffer<U> &b, uint32_t c)
+{
+    if (!s.rules.comments) {
+        if (c == 13 || c == 0)
+            return;
+        b.append(c == 9 ? 32 : c);
+        return;
+    }
+    if (c == 13) {
+        s.comment = 1; // the rest of the line up to its line feed is dropped
+        return;
+    }
+    if (c == 9)
+        c = 32;
+    if (s.comment == 1)
+        return;
+    if (s.comment == 2) {
+        // quotes are followed inside the comment, so a quoted '*/' does not end it
+        if (s.quote) {
+            if (c == (uint32_t)s.quote)
+                s.quote = 0;
+            s.star = false;
+        } else if (c == '"' || c == '\'') {
+            s.quote = (int32_t)c;
+            s.star = false;
+        } else if (c == '/' && s.star) {
+            s.comment = 0; // the closing '/' is dropped with the comment
+            s.star = false;
+        } else {
+            s.star = (c == '*');
+        }
+        return;
+    }
+    if (s.quote) {
+        if (c == (uint32_t)s.quote)
+            s.quote = 0;
+        if (c != 0)
+            b.append(c);
+        s.slash = false;
+        return;
+    }
+    if (c == '"' || c == '\'') {
+        s.quote = (int32_t)c;
+        b.append(c);
+        s.slash = false;
+        return;
+    }
+    if (c == ';' || (c == '#' && s.rules.hash)) {
+        s.comment = 1;
+        return;
+    }
+    if (s.slashes && s.slash && (c == '/' || c == '*')) {
+        b.removelast(); // the '/' that opened the comment
+        s.comment = (c == '/') ? 1 : 2;
+        s.slash = false;
+        s.star = false;
+        return;
+    }
+    if (c != 0)
+        b.append(c);
+    s.slash = (c == '/');
+}
+
+// ---------------------------------------------------------------------------
+// Sources of units
+
+struct vubline_file8 {
+    int32_t file;
+    static const int32_t width = 1;
+    bool failed() const { return zo_file_error != 0; }
+    void begin(int32_t position) const { zo_file_seek(file, position, 0); }
+    uint32_t next() const
+    {
+        int32_t v = 0;
+        zo_file_readuint8(file, &v);
+        return (uint32_t)v & 0xFF;
+    }
+};
+
+struct vubline_file16 {
+    int32_t file;
+    static const int32_t width = 2;
+    bool failed() const { return zo_file_error != 0; }
+    void begin(int32_t position) const { zo_file_seek(file, position, 0); }
+    uint32_t next() const
+    {
+        int32_t v = 0;
+        zo_file_readuint16(file, &v);
+        return (uint32_t)v & 0xFFFF;
+    }
+};
+
+// A file line: the position and the size are byte counts of the file.
+template <typename U, typename Source>
+static int32_t vubline_readfile(Source source, int32_t size, U *buffer, int32_t *position,
+                                const vubline_rules &rules)
+{
+    vubline_buffer<U> b = {buffer, 0};
+    b.clear();
+    int32_t pos = *position;
+    if (pos >= size)
+        return -1;
+    source.begin(pos);
+    vubline_state s = vubline_start(rules, true);
+    for (int32_t n = 0; n < ZO_VUBLINE_MAX && pos < size; n++) {
+        uint32_t c = source.next();
+        pos += Source::width;
+        if (source.failed()) {
+            *position = pos;
+            b.clear();
+            return -1;
+        }
+        if (c == 10)
+            break;
+        vubline_put(s, b, c);
+    }
+    *position = pos;
+    return 0;
+}
+
+// A memory line: 8-bit units are bytes; 16-bit units are little-endian pairs, the
+// position and size counted in whole units and the position given back in bytes.
+template <typename U>
+static int32_t vubline_readmemory(const void *memory, int32_t size, U *buffer, int32_t *position,
+                                  const vubline_rules &rules)
+{
+    const int32_t width = (int32_t)sizeof(U);
+    const uint8_t *bytes = static_cast<const uint8_t *>(memory);
+    vubline_buffer<U> b = {buffer, 0};
+    b.clear();
+    int32_t pos = *position / width, end = size / width;
+    if (pos >= end)
+        return -1;
+    vubline_state s = vubline_start(rules, false);
+    for (int32_t n = 0; n < ZO_VUBLINE_MAX && pos < end; n++) {
+        uint32_t c = width == 1 ? bytes[pos] : bytes[2 * pos] | (uint32_t)bytes[2 * pos + 1] << 8;
+        pos++;
+        if (c == 10)
+            break;
+        vubline_put(s, b, c);
+    }
+    *position = pos * width;
+    return 0;
+}
+
+int32_t zo_vub_readrawline(int32_t file, int32_t size, char *buffer, int32_t *position)
+{
+    return vubline_readfile(vubline_file8{file}, size, buffer, position, VUBLINE_RAW);
+}
+
+int32_t zo_vub_unicodereadrawline(int32_t file, int32_t size, char16_t *buffer, int32_t *position)
+{
+    return vubline_readfile(vubline_file16{file}, size, buffer, position, VUBLINE_RAW);
+}
+
+int32_t zo_vub_readvirtualrawline(const void *memory, int32_t size, char *buffer, int32_t *position)
+{
+    return vubline_readmemory(memory, size, buffer, position, VUBLINE_RAW);
+}
+
+int32_t zo_vub_unicodereadvirtualrawline(const void *memory, int32_t size, char16_t *buffer,
+                                         int32_t *position)
+{
+    return vubline_readmemory(memory, size, buffer, position, VUBLINE_RAW);
+}
+
+int32_t zo_vub_readline(int32_t file, int32_t size, char *buffer, int32_t *position)
+{
+    return vubline_readfile(vubline_file8{file}, size, buffer, position, VUBLINE_FULL);
+}
+
+int32_t zo_vub_unicodereadline(int32_t file, int32_t size, char16_t *buffer, int32_t *position)
+{
+    return vubline_readfile(vubline_file16{file}, size, buffer, position, VUBLINE_NOHASH);
+}
+
+int32_t zo_vub_readvirtualline(const void *memory, int32_t size, char *buffer, int32_t *position)
+{
+    return vubline_readmemory(memory, size, buffer, position, VUBLINE_NOHASH);
+}
+
+int32_t zo_vub_unicodereadvirtualline(const void *memory, int32_t size, char16_t *buffer,
+                                      int32_t *position)
+{
+    return vubline_readmemory(memory, size, buffer, position, VUBLINE_NOHASH);
+}
+
+int32_t zo_vub_readwbtexteditorline(zo_ttexteditor *document, char *buffer, int32_t *index)
+{
+    vubline_buffer<char> b = {buffer, 0};
+    b.clear();
+    if (*index >= zo_winbox_texteditorgetnbline(document))
+        return -1;
+    char *line = nullptr;
+    zo_winbox_texteditorgetline(document, &line, nullptr, nullptr, *index);
+    (*index)++;
+    if (!line)
+        return 0;
+    vubline_state s = vubline_start(VUBLINE_FULL, true);
+    for (int32_t i = 0; i < ZO_VUBLINE_MAX && line[i]; i++)
+        vubline_put(s, b, (uint32_t)(uint8_t)line[i]);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The comma-field splitter
+
+template <typename U> static uint32_t vubline_unit(U c)
+{
+    return (uint32_t)(typename std::make_unsigned<U>::type)c;
+}
+
+// A comment start outside quotes: ';', '#' (8-bit text), or '/' followed by '/' or '*'.
+template <typename U> static bool vubline_iscomment(const U *line, int32_t p, bool hash)
+{
+    uint32_t c = vubline_unit(line[p]);
+    if (c == ';' || (hash && c == '#'))
+        return true;
+    if (c != '/')
+        return false;
+    uint32_t d = vubline_unit(line[p + 1]);
+    return d == '/' || d == '*';
+}
+
+template <typename U>
+static int32_t vubline_getfield(U *destination, const U *line, int32_t n, bool hash)
+{
+    vubline_buffer<U> d = {destination, 0};
+    d.clear();
+    if (!line || !line[0] || n < 0)
+        return -1;
+    int32_t p = 0, separator = 0;
+    uint32_t quote = 0;
+    bool callform = false;
+    for (int32_t f = 0;; f++) {
+        // separators before field f
+        separator = 0;
+        quote = 0;
+        for (;;) {
+            uint32_t c = vubline_unit(line[p]);
+            if (c == 0 || vubline_iscomment(line, p, hash))
+                return -1;
+            if (c == ' ' || (c == '(' && f == 1)) {
+                if (separator == 0)
+                    separator = 32;
+            } else if (c == ',') {
+                if (f == 0)
+                    return -1; // a line that starts with a comma has no fields
+                separator = 44;
+            } else {
+                if (c == '"' || c == '\'') {
+                    quote = c;
+                    p++;
+                }
+                break;
+            }
+            p++;
+        }
+        if (f == n)
+            break;
+        // passing over the content of field f
+        for (;;) {
+            uint32_t c = vubline_unit(line[p]);
+            if (quote) {
+                if (c == 0)
+                    return -1;
+                if (c == quote) {
+                    if (vubline_unit(line[p + 1]) == quote) {
+                        p += 2;
+                        continue;
+                    }
+                    p++;
+                    break; // a closing quote ends the field passed over
+                }
+                if (f == 0 && c == '(')
+                    callform = true;
+                p++;
+                continue;
+            }
+            if (c == 0 || vubline_iscomment(line, p, hash))
+                return -1;
+            if (c == '"' || c == '\'') {
+                quote = c;
+                p++;
+                continue;
+            }
+            if (c == ',')
+                break;
+            if (f == 0 && (c == ' ' || c == '(')) {
+                if (c == '(')
+                    callform = true;
+                break;
+            }
+            p++;
+        }
+    }
+
+    // copying field n
+    bool closed = false;
+    for (;;) {
+        uint32_t c = vubline_unit(line[p]);
+        if (quote) {
+            if (c == 0)
+                return -1; // a quote left open
+            if (c == quote) {
+                if (vubline_unit(line[p + 1]) == quote) {
+                    d.append(c);
+                    p += 2;
+                    continue;
+                }
+                quote = 0;
+                closed = true;
+                p++;
+                continue;
+            }
+            d.append(c);
+            p++;
+            continue;
+        }
+        if (c == 0)
+            break;
+        if (c == ',' || vubline_iscomment(line, p, hash))
+            return separator + (closed ? 128 : 0);
+        if (n == 0 && (c == ' ' || c == '(')) {
+            if (c == ' ' && d.length == 0)
+                return -1;
+            return separator + (closed ? 128 : 0);
+        }
+        if (c == '"' || c == '\'')
+            quote = c;
+        else if (c != ' ')
+            d.append(c);
+        p++;
+    }
+    // the end of the line: in call form the last argument carries the ')'
+    if (n > 0 && callform) {
+        if (d.length == 0 || vubline_unit(d.text[d.length - 1]) != ')') {
+            d.clear();
+            return -1;
+        }
+        d.removelast();
+        if (d.length == 0 && !(closed && (separator == 32 || separator == 44)))
+            return -1;
+    }
+    return separator + (closed ? 128 : 0);
+}
+
+int32_t zo_vub_getfield(char *destination, const char *line, int32_t n)
+{
+    return vubline_getfield(destination, line, n, true);
+}
+
+int32_t zo_vub_unicodegetfield(char16_t *destination, const char16_t *line, int32_t n)
+{
+    return vubline_getfield(destination, line, n, false);
+}

@@ -1,0 +1,45 @@
+// Operations the script runtime's files share among themselves: link groups, the
+// shared table's release, and the parts of a class release.
+#ifndef ZO_VUB_INTERNAL_H
+#define ZO_VUB_INTERNAL_H
+
+#include <cstdint>
+
+#include "engine/script/zo_vubclass.h"
+
+// The records behind ptr_tvubcontainer and ptr_tvubthread; the machine's hot paths
+// reach them directly.
+extern zo_tvubcontainer zo_vub_container;
+extern zo_tvubthread zo_vub_thread;
+
+inline void zo_vub_setoperand(zo_tvuboperand *op, int32_t kind, int32_t ivalue, float fvalue,
+                              intptr_t lvalue)
+{
+    op->kind = kind;
+    op->ivalue = ivalue;
+    op->fvalue = fvalue;
+    op->lvalue = lvalue;
+}
+
+// Position of the class in the loaded classes, -1 when it is not loaded.
+int32_t zo_vub_getclassindex(const zo_tvub *script);
+
+// Link groups by their index in the runtime record.
+int32_t zo_vub_newlinkgroup();
+void zo_vub_linkgroupadd(int32_t group, zo_tvub *script);
+void zo_vub_deletelinkgroup(int32_t group);
+int32_t zo_vub_linkgroupholds(int32_t group, const zo_tvub *script);
+// The first group that holds the class, -1 when none does.
+int32_t zo_vub_getlinkgroup(const zo_tvub *script);
+
+void zo_vub_freevariabletable();
+void zo_vub_freestacks();
+// With no class loaded: the shared table and the stacks go.
+void zo_vub_releaseifempty();
+
+// Everything a class record owns but its shared variables and the record itself.
+void zo_vub_freeclassdata(zo_tvub *script);
+// The full release; forget 0 skips unresolving other classes' references (when all go).
+void zo_vub_releaseclassfull(zo_tvub *script, int32_t forget);
+
+#endif

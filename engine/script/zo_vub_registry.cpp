@@ -1,0 +1,271 @@
+// The script runtime's module face: install, the registry of loaded classes, their
+// reference counts and the three ways to release them, the running-class query, the
+// debugger's break requests, and the runtime's script registration.
+#include "engine/script/zo_vub.h"
+
+#include "engine/data/zo_array.h"
+#include "engine/data/zo_str.h"
+#include "engine/data/zo_stringarray.h"
+#include "engine/data/zo_vubline.h"
+#include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/script/zo_vub_internal.h"
+#include "engine/script/zo_vubwrap.h"
+
+// Installing clears the record. Installing again is safe only between runs: whatever
+// the record still holds is released first; while a script runs nothing changes.
+void zo_vub_install()
+{
+    if (ptr_tvubthread->runclass)
+        return;
+    zo_vub_freeall();
+    zo_vub_freestacks();
+    zo_dsp_fill(ptr_tvubcontainer, 0, (int32_t)sizeof(zo_tvubcontainer));
+}
+
+void zo_vub_uninstall() {}
+
+int32_t zo_vub_getnbclass()
+{
+    return ptr_tvubcontainer->nbclass;
+}
+
+zo_tvub *zo_vub_getindexedclass(int32_t index)
+{
+    if (index < 0 || index >= ptr_tvubcontainer->nbclass)
+        return nullptr;
+    return ptr_tvubcontainer->classes[index];
+}
+
+zo_tvub *zo_vub_getnamedclass(const char *name)
+{
+    for (int32_t i = 0; i < ptr_tvubcontainer->nbclass; i++)
+        if (zo_str_cmpcase(ptr_tvubcontainer->classes[i]->name, name) == 0)
+            return ptr_tvubcontainer->classes[i];
+    return nullptr;
+}
+
+char *zo_vub_getclassname(zo_tvub *script)
+{
+    return script ? script->name : nullptr;
+}
+
+void *zo_vub_getparentclass(zo_tvub *script)
+{
+    return script ? script->parent : nullptr;
+}
+
+void zo_vub_setparentclass(zo_tvub *script, void *parent, zo_tvubdeletecb deletecb)
+{
+    if (!script)
+        return;
+    script->parent = parent;
+    script->deletecb = deletecb;
+}
+
+int32_t zo_vub_getlabeladress(zo_tvub *script, const char *label)
+{
+    if (!script)
+        return -1;
+    int32_t e = zo_stringarray_getstringindex(script->labelname, label);
+    if (e < 0 || e >= script->nblabel)
+        return -1;
+    return script->label[e].instruction;
+}
+
+void zo_vub_getcurrentclass(char *name, zo_tvub **script, int32_t *instruction, int32_t *line)
+{
+    zo_tvubthread *t = ptr_tvubthread;
+    if (ptr_tvubcontainer->nbclass == 0 || !t->runclass)
+        return;
+    if (name)
+        zo_str_copy(name, t->runclass->name);
+    if (script)
+        *script = t->runclass;
+    if (instruction)
+        *instruction = t->runindex;
+    if (line)
+        *line = t->runinstruction ? t->runinstruction->line : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Lifetime
+
+void zo_vub_free(zo_tvub *script)
+{
+    if (!script || !zo_vub_isclass(script))
+        return;
+    if (--script->refcount > 0)
+        return;
+    zo_vub_releaseclass(script);
+    zo_vub_releaseifempty();
+    zo_vub_compilesetreferenceall();
+}
+
+void zo_vub_freelink(zo_tvub *script)
+{
+    zo_tvubcontainer *g = ptr_tvubcontainer;
+    int32_t group = zo_vub_getlinkgroup(script);
+    if (group < 0)
+        return;
+    // the group goes first; its members are then released by a copy of the list
+    int32_t count = 0;
+    zo_tvub **members = nullptr;
+    zo_array_copydebug(&count, (void **)&members, (int32_t)sizeof(zo_tvub *),
+                       g->links[group].nbclass, g->links[group].classes, __FILE__, __LINE__);
+    zo_vub_deletelinkgroup(group);
+    for (int32_t i = 0; i < count; i++) {
+        zo_tvub *c = members[i];
+        // a class listed twice may be gone already
+        if (!zo_vub_isclass(c))
+            continue;
+        if (--c->refcount <= 0)
+            zo_vub_releaseclass(c);
+    }
+    zo_array_freedebug(&count, (void **)&members, __FILE__, __LINE__);
+    zo_vub_releaseifempty();
+    zo_vub_compilesetreferenceall();
+}
+
+void zo_vub_freeall()
+{
+    zo_tvubcontainer *g = ptr_tvubcontainer;
+    while (g->nbclass > 0)
+        zo_vub_releaseclassfull(g->classes[g->nbclass - 1], 0);
+    while (g->nblink > 0)
+        zo_vub_deletelinkgroup(g->nblink - 1);
+    zo_array_freedebug(&g->nblink, (void **)&g->links, __FILE__, __LINE__);
+    zo_vub_freevariabletable();
+}
+
+// ---------------------------------------------------------------------------
+// Debugging
+
+void zo_vub_setbreakpoint()
+{
+    ptr_tvubcontainer->breakmode = 1;
+}
+
+void zo_vub_resetnbexecutedinstruction()
+{
+    ptr_tvubcontainer->nbexecuted = 0;
+}
+
+uint32_t zo_vub_getnbexecutedinstruction()
+{
+    return ptr_tvubcontainer->nbexecuted;
+}
+
+// ---------------------------------------------------------------------------
+// Script forms
+
+static const char vub_registrysource[] = "zo_vub";
+
+static int32_t vub_getnbadress(zo_tvub *script)
+{
+    return script->nbinstruction;
+}
+
+static void vub_setuserbreakpoint(zo_tvub *script, int32_t index)
+{
+    if (index < 0 || index >= script->nbinstruction)
+        return;
+    ptr_tvubcontainer->breakmode = 3;
+    ptr_tvubcontainer->breakclass = script;
+    ptr_tvubcontainer->breakindex = index;
+}
+
+// Row: X(script name, native operation, argument kinds)
+#define ZO_VUB_REGISTRYSCRIPT(X)                                                                   \
+    X(ginstall, zo_vub_ginstall, "o")                                                              \
+    X(install, zo_vub_install, "")                                                                 \
+    X(uninstall, zo_vub_uninstall, "")                                                             \
+    X(getparentclass, zo_vub_getparentclass, "o")                                                  \
+    X(setparentclass, zo_vub_setparentclass, "opp")                                                \
+    X(free, zo_vub_free, "o")                                                                      \
+    X(freelink, zo_vub_freelink, "o")                                                              \
+    X(freeall, zo_vub_freeall, "")                                                                 \
+    X(getnbclass, zo_vub_getnbclass, "")                                                           \
+    X(getindexedclass, zo_vub_getindexedclass, "i")                                                \
+    X(getnamedclass, zo_vub_getnamedclass, "t")                                                    \
+    X(getclassname, zo_vub_getclassname, "o")                                                      \
+    X(getcurrentclass, zo_vub_getcurrentclass, "bPII")                                             \
+    X(getnbadress, vub_getnbadress, "o")                                                           \
+    X(setuserbreakpoint, vub_setuserbreakpoint, "oi")                                              \
+    X(setbreakpoint, zo_vub_setbreakpoint, "")                                                     \
+    X(resetnbexecutedinstruction, zo_vub_resetnbexecutedinstruction, "")                           \
+    X(getnbexecutedinstruction, zo_vub_getnbexecutedinstruction, "")                               \
+    X(disassemble, zo_vub_disassemble, "oibbbb")                                                   \
+    X(disassembletofile, zo_vub_disassembletofile, "ot")                                           \
+    X(getlabeladress, zo_vub_getlabeladress, "os")                                                \
+    X(displaystatus, zo_vub_displaystatus, "")                                                     \
+    X(execute, zo_vub_execute, "oiifp")
+
+#define GEN_ZO_GVUB_REGISTRY(name, fn, kinds)                                                      \
+    static constexpr char vub_kinds_##name[] = kinds;                                              \
+    using vub_wrap_##name = zo_vubwrap<&fn, vub_kinds_##name, vub_registrysource, __LINE__>;       \
+    decltype(vub_wrap_##name::call()) zo_gvub_##name()                                             \
+    {                                                                                              \
+        return vub_wrap_##name::call();                                                            \
+    }
+ZO_VUB_REGISTRYSCRIPT(GEN_ZO_GVUB_REGISTRY)
+#undef GEN_ZO_GVUB_REGISTRY
+
+// The runtime's script names in registration order, with their result types. The
+// line readers and field splitters register in between (zo_vub_lineginstall).
+#define VUB_ROW(name, kind) ZO_VUBREG_ENTRY("zo_vub_" #name, ZO_VUBREG_##kind, &zo_gvub_##name)
+static const zo_tvubreg vub_namesbeforelines[] = {
+    VUB_ROW(ginstall, INT), VUB_ROW(install, INT), VUB_ROW(uninstall, INT),
+    VUB_ROW(getparentclass, VOID), VUB_ROW(setparentclass, INT)};
+static const zo_tvubreg vub_namesafterlines[] = {VUB_ROW(compile, VOID),
+                                                 VUB_ROW(load, VOID),
+                                                 VUB_ROW(loadchunck, VOID),
+                                                 VUB_ROW(save, INT),
+                                                 VUB_ROW(savechunck, INT),
+                                                 VUB_ROW(saveall, INT),
+                                                 VUB_ROW(saveallchunck, INT),
+                                                 VUB_ROW(free, INT),
+                                                 VUB_ROW(freelink, INT),
+                                                 VUB_ROW(freeall, INT),
+                                                 VUB_ROW(getnbclass, INT),
+                                                 VUB_ROW(getindexedclass, VOID),
+                                                 VUB_ROW(getnamedclass, VOID),
+                                                 VUB_ROW(getclassname, VOID),
+                                                 VUB_ROW(getcurrentclass, INT),
+                                                 VUB_ROW(getnbadress, INT),
+                                                 VUB_ROW(setuserbreakpoint, INT),
+                                                 VUB_ROW(setbreakpoint, INT),
+                                                 VUB_ROW(resetnbexecutedinstruction, INT),
+                                                 VUB_ROW(getnbexecutedinstruction, INT),
+                                                 VUB_ROW(disassemble, INT),
+                                                 VUB_ROW(disassembletofile, INT),
+                                                 VUB_ROW(getlabeladress, INT),
+                                                 VUB_ROW(registerintfunction, INT),
+                                                 VUB_ROW(registerfloatfunction, INT),
+                                                 VUB_ROW(registerlongfunction, INT),
+                                                 VUB_ROW(registervoidfunction, INT),
+                                                 VUB_ROW(getargumentstringonly, INT),
+                                                 VUB_ROW(getargumentstring, INT),
+                                                 VUB_ROW(getargumentint, INT),
+                                                 VUB_ROW(getargumentfloat, INT),
+                                                 VUB_ROW(getargumentlong, INT),
+                                                 VUB_ROW(getargumentvoid, INT),
+                                                 VUB_ROW(setargumentint, INT),
+                                                 VUB_ROW(setargumentfloat, INT),
+                                                 VUB_ROW(setargumentlong, INT),
+                                                 VUB_ROW(setargumentvoid, INT),
+                                                 VUB_ROW(pluginargumentbegin, INT),
+                                                 VUB_ROW(pluginargumentend, INT),
+                                                 VUB_ROW(ispluginargument, INT),
+                                                 VUB_ROW(displaystatus, INT),
+                                                 VUB_ROW(execute, INT)};
+#undef VUB_ROW
+
+void zo_vub_ginstall(zo_tvub *script)
+{
+    zo_vub_registertable(script, vub_namesbeforelines,
+                         (int32_t)(sizeof(vub_namesbeforelines) / sizeof(vub_namesbeforelines[0])));
+    zo_vub_lineginstall(script);
+    zo_vub_registertable(script, vub_namesafterlines,
+                         (int32_t)(sizeof(vub_namesafterlines) / sizeof(vub_namesafterlines[0])));
+}

@@ -332,8 +332,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("vq/state8-pack/m2/1024", stateRoundTrip, 8, 0, 1024, true, false)
         ->Unit(ms)
         ->Iterations(2);
-    benchmark::RegisterBenchmark("vq/state8-pack/m4/1024", stateRoundTrip, 8, 10, 1024, true,
-                                 false)
+    benchmark::RegisterBenchmark("vq/state8-pack/m4/1024", stateRoundTrip, 8, 10, 1024, true, false)
         ->Unit(ms)
         ->Iterations(2);
     benchmark::RegisterBenchmark("vq/state8-unpack/m2", stateRoundTrip, 8, 0, W, false, true)

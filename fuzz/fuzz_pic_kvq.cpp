@@ -1,39 +1,7 @@
-// Fuzz target of the old paletted format reader (.kvq): the input is a file held in memory. A
-// picture that comes back must be whole: once raw, its data holds exactly its pixels, and every
-// byte of them and of its palette is read.
-#include "fuzz/file_fuzz.h"
-
-#include "engine/picture/zo_bitmap.h"
-#include "engine/picture/zo_bitmapfile.h"
+// Fuzz target of the old paletted (.kvq) reader (shared body in picture_fuzz.h).
+#include "fuzz/picture_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // a reader may ask for 4096 bytes of pixels a byte of file: keep pictures small
-    if (size > 8192)
-        return 0;
-    zo_filememory_directinstall("fuzz.kvq", data, (int32_t)size);
-    zo_tbitmap *picture = zo_bitmap_loadkvq("fuzz.kvq");
-    // packed data may be damaged: its unpacking then fails and leaves it packed; a
-    // packed picture of a large size is not unpacked, to keep the run's memory small
-    int32_t raw =
-        picture ? zo_bitmap_getrawsize(picture->sizex, picture->sizey, picture->bitpixel) : -1;
-    if (picture && raw < 0)
-        abort();
-    if (picture && (picture->crunch == 0 || raw <= (16 << 20)) &&
-        zo_bitmap_decrunch(picture) == 0) {
-        raw = zo_bitmap_getrawsize(picture->sizex, picture->sizey, picture->bitpixel);
-        if (raw < 0 || picture->size != raw || !picture->palette)
-            abort();
-        uint32_t sum = 0;
-        for (int32_t i = 0; i < raw; i++)
-            sum += picture->picture[i];
-        for (int32_t i = 0; i < ZO_BITMAP_PALETTESIZE; i++)
-            sum += picture->palette[i];
-        volatile uint32_t keep = sum;
-        (void)keep;
-    }
-    zo_bitmap_free(picture);
-    zo_filememory_uninstall("fuzz.kvq");
-    filefuzz_checkclean();
-    return 0;
+    return picfuzz_run(data, size, "fuzz.kvq", &zo_bitmap_loadkvq);
 }

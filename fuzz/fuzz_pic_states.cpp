@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // the stream as long as its state wants it; state 8 sizes it by its first byte
         state = 6 + what;
         p->bitpixel = state == 8 ? depth : (depth == 32 ? 32 : 24);
-        int32_t n = state == 6   ? zo_bitmap_getzotcsize(p, depth == 32 ? 2 : 0)
-                    : state == 7 ? (int32_t)(((sizex + 7) / 8) * ((sizey + 7) / 8) *
-                                             (depth == 32 ? 48 : 40))
-                                 : zo_bitmap_getvqsize(p, length > 0 && payload[0] == 4 ? 4 : 2);
+        int32_t n = state == 6 ? zo_bitmap_getzotcsize(p, depth == 32 ? 2 : 0)
+                    : state == 7
+                        ? (int32_t)(((sizex + 7) / 8) * ((sizey + 7) / 8) * (depth == 32 ? 48 : 40))
+                        : zo_bitmap_getvqsize(p, length > 0 && payload[0] == 4 ? 4 : 2);
         uint8_t *stream = (uint8_t *)zo_mem_clearallocdebug(n, __FILE__, __LINE__);
         memcpy(stream, payload, (size_t)(length < n ? length : n));
         uint8_t *packed = (uint8_t *)zo_mem_allocdebug(zo_crunch_getsize(n), __FILE__, __LINE__);

@@ -227,7 +227,11 @@ int32_t zo_bitmap_getblendfactor(int32_t a, int32_t fa);
 int32_t zo_bitmap_blendpixel(const int32_t d[4], const int32_t c[4], int32_t mode,
                              const int32_t f[4], int32_t out[4]);
 
+// Script registration of the module (132 names).
+void zo_bitmap_ginstall(struct zo_tvub *script);
+
 #include "engine/picture/zo_bitmapdraw.h"
 #include "engine/picture/zo_bitmapfile.h"
+#include "engine/picture/zo_bitmapcoder.h"
 
 #endif

@@ -94,8 +94,8 @@ int32_t color_largest(const color_tables *t, const int64_t *table)
 
 void color_reduce(zo_tbitmap *picture, int32_t n)
 {
-    color_tables *t = (color_tables *)zo_mem_clearallocdebug((int32_t)sizeof(color_tables),
-                                                            __FILE__, __LINE__);
+    color_tables *t =
+        (color_tables *)zo_mem_clearallocdebug((int32_t)sizeof(color_tables), __FILE__, __LINE__);
     int64_t pixels = (int64_t)picture->sizex * picture->sizey;
     const uint8_t *px = picture->picture;
     bool black = true;

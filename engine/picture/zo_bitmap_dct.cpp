@@ -5,6 +5,7 @@
 
 #include <climits>
 
+// clang-format off
 const int32_t zo_bitmap_dctsort[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
@@ -36,15 +37,16 @@ const float zo_bitmap_dctchrominancequantizer[64] = {
     8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99,
     8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99, 8 * 99,
 };
+// clang-format on
 
 namespace
 {
 
 enum {
-    DCT_LUMA = 24,   // luminance coefficients stored per block
-    DCT_CHROMA = 8,  // coefficients of each other channel
-    DCT_BLOCK = 40,  // bytes of a block without alpha
-    DCT_ALPHA = 48,  // with alpha
+    DCT_LUMA = 24,  // luminance coefficients stored per block
+    DCT_CHROMA = 8, // coefficients of each other channel
+    DCT_BLOCK = 40, // bytes of a block without alpha
+    DCT_ALPHA = 48, // with alpha
 };
 
 const float *dct_table(int32_t table)

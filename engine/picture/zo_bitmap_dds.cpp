@@ -10,12 +10,12 @@
 // The header: "DDS ", then 124 bytes (numbers 32-bit little-endian). Offsets from the
 // file's start.
 enum {
-    DDS_HEADERSIZE = 4,   // must be 124
+    DDS_HEADERSIZE = 4, // must be 124
     DDS_HEIGHT = 12,
     DDS_WIDTH = 16,
-    DDS_FORMATSIZE = 76,  // pixel format record, must be 32
+    DDS_FORMATSIZE = 76, // pixel format record, must be 32
     DDS_FOURCC = 84,
-    DDS_DATA = 128,       // the first level's blocks
+    DDS_DATA = 128, // the first level's blocks
 };
 
 static uint32_t dds_le32(const uint8_t *p)
@@ -48,8 +48,8 @@ zo_tbitmap *zo_bitmap_loaddds(const char *name)
     } kinds[] = {{"dxt1", 24, 0}, {"dxt3", 32, 1}, {"dxt5", 32, 2}};
     int32_t kind = -1;
     uint32_t sizex = 0, sizey = 0;
-    if (filesize >= DDS_DATA && dds_same(file, "dds ") &&
-        dds_le32(file + DDS_HEADERSIZE) == 124 && dds_le32(file + DDS_FORMATSIZE) == 32) {
+    if (filesize >= DDS_DATA && dds_same(file, "dds ") && dds_le32(file + DDS_HEADERSIZE) == 124 &&
+        dds_le32(file + DDS_FORMATSIZE) == 32) {
         sizex = dds_le32(file + DDS_WIDTH);
         sizey = dds_le32(file + DDS_HEIGHT);
         for (int32_t k = 0; k < 3; k++)

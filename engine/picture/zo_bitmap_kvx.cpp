@@ -11,10 +11,6 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_bitmap.h"
 
-// Texture containers and DDS pictures join the dispatch when their module is linked.
-zo_tbitmap *zo_bitmap_loadtxc(const char *name) __attribute__((weak));
-zo_tbitmap *zo_bitmap_loaddds(const char *name) __attribute__((weak));
-void zo_bitmap_savetxc(zo_tbitmap *picture, const char *name) __attribute__((weak));
 
 static const char *const KVX_LOADHOOK = "zo_bitmap_extensionload";
 static const char *const KVX_SAVEHOOK = "zo_bitmap_extensionsave";
@@ -364,22 +360,21 @@ int32_t zo_bitmap_save(zo_tbitmap *picture, const char *name)
 // ---------------------------------------------------------------------------
 // Dispatch by extension
 
-static zo_tbitmap *kvx_loadtxc(const char *name)
+// The texture container (".txc") holds material textures: it joins the dispatch
+// with the scene model's materials; until then such files are not read or written.
+static zo_tbitmap *kvx_loadtxc(const char *)
 {
-    return zo_bitmap_loadtxc ? zo_bitmap_loadtxc(name) : nullptr;
+    return nullptr;
 }
 
 static zo_tbitmap *kvx_loaddds(const char *name)
 {
-    return zo_bitmap_loaddds ? zo_bitmap_loaddds(name) : nullptr;
+    return zo_bitmap_loaddds(name);
 }
 
-static int32_t kvx_savetxc(zo_tbitmap *picture, const char *name)
+static int32_t kvx_savetxc(zo_tbitmap *, const char *)
 {
-    if (!zo_bitmap_savetxc)
-        return -1;
-    zo_bitmap_savetxc(picture, name);
-    return 0;
+    return -1;
 }
 
 struct kvx_reader {

@@ -189,8 +189,8 @@ int32_t zo_bitmap_getvqnbblock(zo_tvqtable *table)
     return table ? table->nbblock : 0;
 }
 
-void zo_bitmap_setvqcolor(zo_tvqtable *table, int32_t n, int32_t x, int32_t y, int32_t a,
-                          int32_t r, int32_t g, int32_t b)
+void zo_bitmap_setvqcolor(zo_tvqtable *table, int32_t n, int32_t x, int32_t y, int32_t a, int32_t r,
+                          int32_t g, int32_t b)
 {
     zo_tvqblock *block = vq_block(table, n);
     if (!block || x < 0 || y < 0 || x >= table->m || y >= table->m)

@@ -65,8 +65,8 @@ struct zo_tvqblock {
 };
 
 struct zo_tvqtable {
-    int32_t m;           // block side, 2 or 4
-    int32_t nbblock;     // the blocks, in the order added (a zo_array of cells)
+    int32_t m;       // block side, 2 or 4
+    int32_t nbblock; // the blocks, in the order added (a zo_array of cells)
     zo_tvqblock *block;
 };
 
@@ -79,8 +79,8 @@ int32_t zo_bitmap_addvqblock(zo_tvqtable *table, int32_t n);
 int32_t zo_bitmap_getvqnbblock(zo_tvqtable *table);
 // Pixel (x, y) of block n; ignored (get: all four 0) for a null table, a missing block
 // or x, y outside 0..m-1. Set stores the low 8 bits of each value.
-void zo_bitmap_setvqcolor(zo_tvqtable *table, int32_t n, int32_t x, int32_t y, int32_t a,
-                          int32_t r, int32_t g, int32_t b);
+void zo_bitmap_setvqcolor(zo_tvqtable *table, int32_t n, int32_t x, int32_t y, int32_t a, int32_t r,
+                          int32_t g, int32_t b);
 void zo_bitmap_getvqcolor(zo_tvqtable *table, int32_t n, int32_t x, int32_t y, int32_t *a,
                           int32_t *r, int32_t *g, int32_t *b);
 int32_t zo_bitmap_getvqindex(zo_tvqtable *table, int32_t n);
@@ -158,15 +158,15 @@ inline void zo_bitmap_coderread(const zo_tbitmap *picture, int32_t x, int32_t y,
 inline int32_t zo_bitmap_coderdirect(const zo_tbitmap *picture)
 {
     return picture->crunch == 0 && (picture->bitpixel == 24 || picture->bitpixel == 32) &&
-           picture->size == zo_bitmap_getrawsize(picture->sizex, picture->sizey,
-                                                 picture->bitpixel) &&
+           picture->size ==
+               zo_bitmap_getrawsize(picture->sizex, picture->sizey, picture->bitpixel) &&
            (ptr_tglobalbitmap->globalflag & 15) == 15;
 }
 
 // What zo_bitmap_drawpixel(picture, x, y, a, r, g, b, 0, 255, 255, 255, 255) does; direct
 // as zo_bitmap_coderdirect answered for the picture.
-inline void zo_bitmap_coderput(zo_tbitmap *picture, int32_t direct, int32_t x, int32_t y,
-                               int32_t a, int32_t r, int32_t g, int32_t b)
+inline void zo_bitmap_coderput(zo_tbitmap *picture, int32_t direct, int32_t x, int32_t y, int32_t a,
+                               int32_t r, int32_t g, int32_t b)
 {
     if (!direct) {
         zo_bitmap_drawpixel(picture, x, y, a, r, g, b, ZO_BITMAP_COPY, 255, 255, 255, 255);

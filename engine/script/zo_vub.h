@@ -99,6 +99,85 @@ int32_t zo_gvub_pluginargumentbegin();
 int32_t zo_gvub_pluginargumentend();
 int32_t zo_gvub_ispluginargument();
 
+int32_t zo_gvub_getargumenttype();
+int32_t zo_gvub_getargument();
+int32_t zo_gvub_setargument();
+// Constant replacement: class, name as written, value into every operand of that text.
+int32_t zo_gvub_modifyconstint();
+int32_t zo_gvub_modifyconstfloat();
+int32_t zo_gvub_modifyconstlong();
+int32_t zo_gvub_modifyconstvoid();
+
+// ---------------------------------------------------------------------------
+// Shared variables from the native side (i is a variable number). Types read 0 int,
+// 1 float, 2 long/pointer; structure variables report 0 and read 0.
+int32_t zo_vub_getnbvariable();
+char *zo_vub_getvariablename(int32_t i);
+int32_t zo_vub_getindexedvariabletype(int32_t i);
+int32_t zo_vub_getvariableint(int32_t i);
+float zo_vub_getvariablefloat(int32_t i);
+void *zo_vub_getvariablevoid(int32_t i);
+int32_t zo_vub_getvariabledresult();
+float zo_vub_getvariablefresult();
+void *zo_vub_getvariablearesult();
+
+int32_t zo_gvub_getnbvariable();
+int32_t zo_gvub_getnamedvariable();
+void *zo_gvub_getvariablename();
+int32_t zo_gvub_getvariabletype();
+int32_t zo_gvub_getindexedvariabletype();
+int32_t zo_gvub_getvariableint();
+float zo_gvub_getvariablefloat();
+int32_t zo_gvub_getvariablelong();
+void *zo_gvub_getvariablevoid();
+int32_t zo_gvub_setvariableint();
+int32_t zo_gvub_setvariablefloat();
+int32_t zo_gvub_setvariablelong();
+int32_t zo_gvub_setvariablevoid();
+int32_t zo_gvub_getvariabledresult();
+float zo_gvub_getvariablefresult();
+int32_t zo_gvub_getvariablelresult();
+void *zo_gvub_getvariablearesult();
+
+// ---------------------------------------------------------------------------
+// Cloned variables: a caller-owned snapshot of a class's own variables, one 8-byte
+// value slot per variable in the class's order.
+int32_t zo_vub_getsizeclonedvar(zo_tvub *script);
+void zo_vub_clonevar(zo_tvub *script, void *snapshot);
+void zo_vub_restoreclonedvar(zo_tvub *script, const void *snapshot);
+int32_t zo_vub_getnamedclonedvar(zo_tvub *script, const char *name);
+
+int32_t zo_gvub_getsizeclonedvar();
+int32_t zo_gvub_restoreclonedvar();
+int32_t zo_gvub_restorenovoidclonedvar();
+int32_t zo_gvub_clonevar();
+int32_t zo_gvub_getnbclonedvar();
+int32_t zo_gvub_getnamedclonedvar();
+int32_t zo_gvub_getclonedvarint();
+int32_t zo_gvub_setclonedvarint();
+float zo_gvub_getclonedvarfloat();
+int32_t zo_gvub_setclonedvarfloat();
+int32_t zo_gvub_getclonedvarlong();
+int32_t zo_gvub_setclonedvarlong();
+void *zo_gvub_getclonedvarvoid();
+int32_t zo_gvub_setclonedvarvoid();
+
+// ---------------------------------------------------------------------------
+// The data stack from the native side: pushes before a run hand it parameters.
+// 0, or -1 when no class is loaded; a full stack grows.
+int32_t zo_vub_pushint(int32_t value);
+int32_t zo_vub_pushfloat(float value);
+int32_t zo_vub_pushvoid(void *value);
+
+int32_t zo_gvub_pushint();
+int32_t zo_gvub_pushfloat();
+int32_t zo_gvub_pushlong();
+int32_t zo_gvub_pushvoid();
+int32_t zo_gvub_popint();
+int32_t zo_gvub_popfloat();
+int32_t zo_gvub_poplong();
+int32_t zo_gvub_popvoid();
+
 // Registers the binding interface's own script functions.
 void zo_vub_bindginstall(zo_tvub *script);
 

@@ -4,10 +4,12 @@
 #include "engine/script/zo_vub.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_stringarray.h"
 #include "engine/kernel/zo_plugin.h"
+#include "engine/script/zo_vub_exec.h"
 #include "engine/script/zo_vubwrap.h"
 
 // The value 1 in place of a script object stands for no script object.
@@ -16,16 +18,16 @@ static bool zo_vub_noscript(zo_tvub *script)
     return script == nullptr || script == (zo_tvub *)1;
 }
 
-// Binds every call slot of the name in the class: each operand whose text is the name
-// (one chain of equal texts in operandtext, user value the instruction, user id the
-// operand's position) gets the type code, 0.0 and the function. -1 when the class
-// has no such operand, or is no live class.
-static int32_t zo_vub_bindclass(zo_tvub *script, const char *name, int32_t type,
-                                zo_tfunction function)
+// Rewrites the three value forms of every operand whose text is the name (one chain
+// of equal texts in operandtext, user value the instruction, user id the operand's
+// position), whatever the operand's kind. -1 when the class has no such operand, or
+// is no live class.
+static int32_t zo_vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue, float fvalue,
+                              intptr_t lvalue)
 {
-    if (!zo_vub_isclass(script))
+    if (!zo_vub_isclass(script) || !name)
         return -1;
-    int32_t bound = 0;
+    int32_t found = 0;
     for (int32_t e = zo_stringarray_getstringindex(script->operandtext, name); e >= 0;
          e = zo_stringarray_getnextstringindex(script->operandtext, e)) {
         int32_t k = zo_stringarray_getuservalue(script->operandtext, e);
@@ -36,12 +38,19 @@ static int32_t zo_vub_bindclass(zo_tvub *script, const char *name, int32_t type,
         if (position < 0 || position >= instruction->nboperand || !instruction->operands)
             continue;
         zo_tvuboperand *operand = &instruction->operands[position];
-        operand->ivalue = type;
-        operand->fvalue = 0.0f;
-        operand->lvalue = (intptr_t)function;
-        bound = 1;
+        operand->ivalue = ivalue;
+        operand->fvalue = fvalue;
+        operand->lvalue = lvalue;
+        found = 1;
     }
-    return bound ? 0 : -1;
+    return found ? 0 : -1;
+}
+
+// Binds every call slot of the name: type code, 0.0 and the function.
+static int32_t zo_vub_bindclass(zo_tvub *script, const char *name, int32_t type,
+                                zo_tfunction function)
+{
+    return zo_vub_rewrite(script, name, type, 0.0f, (intptr_t)function);
 }
 
 static int32_t zo_vub_register(zo_tvub *script, const char *name, int32_t type,
@@ -121,12 +130,49 @@ static bool zo_vub_inplugin()
     return ptr_tvubcontainer->pluginargument != 0;
 }
 
-// Outside plug-in argument mode the arguments are those of the running script call,
-// which the virtual machine reads; with no script running every accessor answers -1
-// and leaves its output untouched.
+// Outside plug-in argument mode the arguments are those of the running script call:
+// argument k is operand k+1 of the running callcfunction instruction. With no script
+// running every accessor answers -1 and leaves its output untouched.
+static bool zo_vub_running()
+{
+    return ptr_tvubcontainer->nbclass != 0 && ptr_tvubthread->runclass &&
+           ptr_tvubthread->runinstruction;
+}
+
+// Operand of argument k of the running call, null when the call has no argument k.
+static zo_tvuboperand *zo_vub_argument(int32_t k)
+{
+    zo_tvubinstruction *ins = ptr_tvubthread->runinstruction;
+    if (k < 0 || !ins->operands || k >= ins->nboperand - 1)
+        return nullptr;
+    return &ins->operands[k + 1];
+}
+
+// The operand's text as written in the running class.
+static const char *zo_vub_argumenttext(const zo_tvuboperand *op)
+{
+    const char *text = zo_stringarray_getstring(ptr_tvubthread->runclass->operandtext, op->text);
+    return text ? text : "";
+}
 
 // ---------------------------------------------------------------------------
 // Reading arguments
+
+// Reads argument k of the running call with the machine's operand access: 0, or -1
+// with the neutral value when the call has no argument k.
+template <typename T, typename Read>
+static int32_t zo_vub_readargument(int32_t k, T *out, Read read)
+{
+    if (!zo_vub_running())
+        return -1;
+    zo_tvuboperand *op = zo_vub_argument(k);
+    if (!op) {
+        *out = T{};
+        return -1;
+    }
+    *out = read(op);
+    return 0;
+}
 
 int32_t zo_vub_getargumentint(int32_t k, int32_t *out)
 {
@@ -134,7 +180,7 @@ int32_t zo_vub_getargumentint(int32_t k, int32_t *out)
         *out = zo_plugin_callbackgetintparameter((uint32_t)k);
         return 0;
     }
-    return -1;
+    return zo_vub_readargument(k, out, zo_vub_execgetparamint);
 }
 
 int32_t zo_vub_getargumentlong(int32_t k, int32_t *out)
@@ -143,7 +189,9 @@ int32_t zo_vub_getargumentlong(int32_t k, int32_t *out)
         *out = zo_plugin_callbackgetlongparameter((uint32_t)k);
         return 0;
     }
-    return -1;
+    return zo_vub_readargument(k, out, [](const zo_tvuboperand *op) {
+        return (int32_t)(uint32_t)(uintptr_t)zo_vub_execgetparamlong(op);
+    });
 }
 
 int32_t zo_vub_getargumentfloat(int32_t k, float *out)
@@ -152,7 +200,7 @@ int32_t zo_vub_getargumentfloat(int32_t k, float *out)
         *out = zo_plugin_callbackgetfloatparameter((uint32_t)k);
         return 0;
     }
-    return -1;
+    return zo_vub_readargument(k, out, zo_vub_execgetparamfloat);
 }
 
 int32_t zo_vub_getargumentvoid(int32_t k, void **out)
@@ -161,34 +209,82 @@ int32_t zo_vub_getargumentvoid(int32_t k, void **out)
         *out = zo_plugin_callbackgetvoidparameter((uint32_t)k);
         return 0;
     }
-    return -1;
+    return zo_vub_readargument(k, out, zo_vub_execgetparamvoid);
 }
 
-// In plug-in mode both text readers copy the text that slot k points to.
-static int32_t zo_vub_getargumenttext(int32_t k, char *buffer)
+// In plug-in mode both text readers copy the text that slot k points to. Answers 1
+// when the running call's argument must be read instead.
+static int32_t zo_vub_plugintext(int32_t k, char *buffer, int32_t *result)
 {
-    if (zo_vub_inplugin()) {
-        const char *text = (const char *)zo_plugin_callbackgetvoidparameter((uint32_t)k);
-        if (!text)
-            return -1;
-        zo_str_copy(buffer, text);
+    if (!zo_vub_inplugin())
+        return 1;
+    const char *text = (const char *)zo_plugin_callbackgetvoidparameter((uint32_t)k);
+    if (!text) {
+        *result = -1;
         return 0;
     }
-    return -1;
+    zo_str_copy(buffer, text);
+    *result = 0;
+    return 0;
 }
 
+// Only a long or pointer value can address a text: an int or float operand (a number
+// passed where a text is expected) is never taken as an address and gives its
+// operand text, as a null pointer does.
 int32_t zo_vub_getargumentstring(int32_t k, char *buffer)
 {
-    return zo_vub_getargumenttext(k, buffer);
+    int32_t result = -1;
+    if (!zo_vub_plugintext(k, buffer, &result))
+        return result;
+    if (!zo_vub_running())
+        return -1;
+    zo_tvuboperand *op = zo_vub_argument(k);
+    if (!op) {
+        buffer[0] = 0;
+        return -1;
+    }
+    const char *text = nullptr;
+    if (zo_vub_execgetparamtype(op) == ZO_VUB_TYPELONG)
+        text = (const char *)zo_vub_execgetparamvoid(op);
+    zo_str_copy(buffer, text ? text : zo_vub_argumenttext(op));
+    return 0;
 }
 
 int32_t zo_vub_getargumentstringonly(int32_t k, char *buffer)
 {
-    return zo_vub_getargumenttext(k, buffer);
+    static const char prefix[] = "string::";
+    int32_t result = -1;
+    if (!zo_vub_plugintext(k, buffer, &result))
+        return result;
+    if (!zo_vub_running())
+        return -1;
+    zo_tvuboperand *op = zo_vub_argument(k);
+    if (!op) {
+        buffer[0] = 0;
+        return -1;
+    }
+    const char *text = zo_vub_argumenttext(op);
+    if (std::strlen(text) >= 8 && strncasecmp(text, prefix, 8) == 0)
+        text += 8;
+    zo_str_copy(buffer, text);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Writing arguments
+
+// Writes argument k of the running call; a literal takes no write and still answers 0.
+template <typename T, typename Write> static int32_t zo_vub_writeargument(int32_t k, T value,
+                                                                           Write write)
+{
+    if (!zo_vub_running())
+        return -1;
+    zo_tvuboperand *op = zo_vub_argument(k);
+    if (!op)
+        return -1;
+    write(op, value);
+    return 0;
+}
 
 int32_t zo_vub_setargumentint(int32_t k, int32_t value)
 {
@@ -196,7 +292,7 @@ int32_t zo_vub_setargumentint(int32_t k, int32_t value)
         zo_plugin_callbacksetintparameter((uint32_t)k, value);
         return 0;
     }
-    return -1;
+    return zo_vub_writeargument(k, value, zo_vub_execsetparamint);
 }
 
 int32_t zo_vub_setargumentlong(int32_t k, int32_t value)
@@ -205,7 +301,7 @@ int32_t zo_vub_setargumentlong(int32_t k, int32_t value)
         zo_plugin_callbacksetlongparameter((uint32_t)k, value);
         return 0;
     }
-    return -1;
+    return zo_vub_writeargument(k, (intptr_t)value, zo_vub_execsetparamlong);
 }
 
 int32_t zo_vub_setargumentfloat(int32_t k, float value)
@@ -214,7 +310,7 @@ int32_t zo_vub_setargumentfloat(int32_t k, float value)
         zo_plugin_callbacksetfloatparameter((uint32_t)k, value);
         return 0;
     }
-    return -1;
+    return zo_vub_writeargument(k, value, zo_vub_execsetparamfloat);
 }
 
 int32_t zo_vub_setargumentvoid(int32_t k, void *value)
@@ -223,15 +319,45 @@ int32_t zo_vub_setargumentvoid(int32_t k, void *value)
         zo_plugin_callbacksetvoidparameter((uint32_t)k, value);
         return 0;
     }
-    return -1;
+    return zo_vub_writeargument(k, value, zo_vub_execsetparamvoid);
 }
 
-// Writes only into a shared variable of the running call; plug-in mode is not consulted.
+// The shared variable an operand names, or null.
+static zo_tvubvariable *zo_vub_argumentvariable(const zo_tvuboperand *op)
+{
+    if (op->kind < 0 || op->kind >= ptr_tvubcontainer->nbvariable)
+        return nullptr;
+    return &ptr_tvubcontainer->variables[op->kind];
+}
+
+// Copies the raw value slot (value word and third word) into the variable that
+// argument k names, member access ignored; plug-in mode is not consulted.
 int32_t zo_vub_setargument(int32_t k, const void *source)
 {
-    (void)k;
-    (void)source;
-    return -1;
+    if (!zo_vub_running())
+        return -1;
+    zo_tvuboperand *op = zo_vub_argument(k);
+    if (!op)
+        return -1;
+    zo_tvubvariable *v = zo_vub_argumentvariable(op);
+    if (v && source)
+        std::memcpy(&v->value, source, sizeof(v->value));
+    return 0;
+}
+
+// The raw value slot of argument k: a variable's slot, a literal's pointer-wide form.
+// -1 (and 0 in the slot) when the call has no argument k.
+static int32_t zo_vub_getargumentraw(int32_t k, intptr_t *raw)
+{
+    *raw = 0;
+    if (!zo_vub_running())
+        return -1;
+    zo_tvuboperand *op = zo_vub_argument(k);
+    if (!op)
+        return -1;
+    zo_tvubvariable *v = zo_vub_argumentvariable(op);
+    *raw = v ? v->value : op->lvalue;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -378,6 +504,106 @@ int32_t zo_gvub_pluginargumentend()
 int32_t zo_gvub_ispluginargument()
 {
     return zo_vub_ispluginargument();
+}
+
+// zo_vub_getargumenttype(n): the operand type of argument n of this call, -1 when
+// there is none; plug-in mode is consulted only for reading n.
+int32_t zo_gvub_getargumenttype()
+{
+    int32_t n = 0;
+    zo_vub_getargumentint(0, &n);
+    if (!zo_vub_running())
+        return -1;
+    zo_tvuboperand *op = zo_vub_argument(n);
+    return op ? zo_vub_execgetparamtype(op) : -1;
+}
+
+// zo_vub_getargument(n, target): the raw slot of argument n into the variable target.
+int32_t zo_gvub_getargument()
+{
+    int32_t n = 0;
+    zo_vub_getargumentint(0, &n);
+    intptr_t raw = 0;
+    int32_t r = zo_vub_getargumentraw(n, &raw);
+    zo_vub_setargument(1, &raw);
+    return r;
+}
+
+// zo_vub_setargument(n, source): the raw slot of argument 1 into the variable argument n.
+int32_t zo_gvub_setargument()
+{
+    int32_t n = 0;
+    zo_vub_getargumentint(0, &n);
+    intptr_t raw = 0;
+    zo_vub_getargumentraw(1, &raw);
+    return zo_vub_setargument(n, &raw);
+}
+
+// Constant replacement: class, name as written, value read by Read into the three
+// value forms of every operand of that text.
+template <typename Read> static int32_t zo_gvub_modifyconst(Read read)
+{
+    void *script = nullptr;
+    zo_vub_getargumentvoid(0, &script);
+    if (!script) {
+        zo_vubtools_error("zo_vub", __LINE__);
+        return 0;
+    }
+    char name[512];
+    name[0] = 0;
+    zo_vub_getargumentstringonly(1, name);
+    int32_t ivalue = 0;
+    float fvalue = 0.0f;
+    intptr_t lvalue = 0;
+    read(&ivalue, &fvalue, &lvalue);
+    return zo_vub_rewrite((zo_tvub *)script, name, ivalue, fvalue, lvalue);
+}
+
+static void zo_vub_constfromint(int32_t value, int32_t *i, float *f, intptr_t *l)
+{
+    *i = value;
+    *f = (float)value;
+    *l = value;
+}
+
+int32_t zo_gvub_modifyconstint()
+{
+    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+        int32_t value = 0;
+        zo_vub_getargumentint(2, &value);
+        zo_vub_constfromint(value, i, f, l);
+    });
+}
+
+int32_t zo_gvub_modifyconstlong()
+{
+    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+        int32_t value = 0;
+        zo_vub_getargumentlong(2, &value);
+        zo_vub_constfromint(value, i, f, l);
+    });
+}
+
+int32_t zo_gvub_modifyconstfloat()
+{
+    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+        float value = 0.0f;
+        zo_vub_getargumentfloat(2, &value);
+        *i = zo_vub_ftoi(value);
+        *f = value;
+        *l = *i;
+    });
+}
+
+int32_t zo_gvub_modifyconstvoid()
+{
+    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+        void *value = nullptr;
+        zo_vub_getargumentvoid(2, &value);
+        *i = zo_vub_ltoi((intptr_t)value);
+        *f = (float)*i;
+        *l = (intptr_t)value;
+    });
 }
 
 void zo_vub_bindginstall(zo_tvub *script)

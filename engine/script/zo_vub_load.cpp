@@ -5,6 +5,8 @@
 // LABE, NKWD, KYWD, KYWT, NTBS, TABS, NDTS, DATS, NTAB, TABL, NDAT, DATA, NTBB, TABB,
 // NDTB, DATB, NVAR, VARB, GSRC, INFO. Numbers are int32 little-endian; a "name" is an
 // int32 length n counting the terminator (1 to 512) and n bytes.
+#include "engine/data/zo_texteditor.h"
+#include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
 
 #include <cstring>
@@ -742,8 +744,16 @@ zo_tvub *zo_vub_load(const char *filename)
 
 zo_tvub *zo_vub_compile(const char *filename)
 {
-    // sources are compiled once a compiler is installed; until then only modules load
-    return zo_vub_load(filename);
+    zo_tvub *script = zo_vub_load(filename);
+    if (script)
+        return script;
+    // not a compiled module: the file is source text for the compiler, which owns the
+    // document from here on
+    zo_ttexteditor *source = zo_winbox_texteditorloadtxt(filename);
+    if (!source)
+        return nullptr;
+    zo_vub_precompile(source);
+    return zo_vub_finishprecompilation();
 }
 
 // ---------------------------------------------------------------------------

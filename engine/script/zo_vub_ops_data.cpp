@@ -319,6 +319,33 @@ struct vub_opsar {
 template <typename Op, bool Bitwise> static int32_t vub_binary()
 {
     const zo_tvuboperand *a = zo_vub_operands(), *b = a + 1;
+    if (a->membertype == ZO_VUB_MEMBERNONE && a->kind >= 0) {
+        // a plain variable, the common case: its slot is read and written directly
+        intptr_t *slot = zo_vub_slot(a);
+        switch (a->ivalue) {
+        case ZO_VUB_TYPEINT: {
+            int32_t va = zo_vub_slotint(*slot);
+            *slot = zo_vub_intslot(Op::integer(va, zo_vub_getint(b)));
+            return zo_vub_next();
+        }
+        case ZO_VUB_TYPEFLOAT:
+            if constexpr (Bitwise) {
+                int32_t va = zo_vub_ftoi(zo_vub_slotfloat(*slot));
+                *slot = zo_vub_floatslot((float)Op::integer(va, zo_vub_getint(b)));
+            } else {
+                float va = zo_vub_slotfloat(*slot);
+                *slot = zo_vub_floatslot(Op::real(va, zo_vub_getfloat(b)));
+            }
+            return zo_vub_next();
+        case ZO_VUB_TYPELONG: {
+            intptr_t va = *slot;
+            *slot = Op::integer(va, zo_vub_getlong(b));
+            return zo_vub_next();
+        }
+        default:
+            break;
+        }
+    }
     switch (zo_vub_gettype(a)) {
     case ZO_VUB_TYPEFLOAT:
         if constexpr (Bitwise)
@@ -463,6 +490,10 @@ template <typename C, bool Bitwise> static int32_t vub_if()
 {
     const zo_tvuboperand *a = zo_vub_operands(), *b = a + 1;
     bool holds;
+    if (a->membertype == ZO_VUB_MEMBERNONE && a->kind >= 0 && a->ivalue == ZO_VUB_TYPEINT) {
+        holds = C::test(zo_vub_slotint(*zo_vub_slot(a)), zo_vub_getint(b));
+        return holds ? zo_vub_jump(zo_vub_getint(a + 2)) : zo_vub_next();
+    }
     switch (zo_vub_gettype(a)) {
     case ZO_VUB_TYPEINT:
         holds = C::test(zo_vub_getint(a), zo_vub_getint(b));

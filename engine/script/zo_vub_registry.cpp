@@ -1,6 +1,7 @@
 // The script runtime's module face: install, the registry of loaded classes, their
 // reference counts and the three ways to release them, the running-class query, the
 // debugger's break requests, and the runtime's script registration.
+#include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
 
 #include "engine/data/zo_array.h"
@@ -197,7 +198,7 @@ static void vub_setuserbreakpoint(zo_tvub *script, int32_t index)
     X(getnbexecutedinstruction, zo_vub_getnbexecutedinstruction, "")                               \
     X(disassemble, zo_vub_disassemble, "oibbbb")                                                   \
     X(disassembletofile, zo_vub_disassembletofile, "ot")                                           \
-    X(getlabeladress, zo_vub_getlabeladress, "os")                                                \
+    X(getlabeladress, zo_vub_getlabeladress, "os")                                                 \
     X(displaystatus, zo_vub_displaystatus, "")                                                     \
     X(execute, zo_vub_execute, "oiifp")
 
@@ -212,53 +213,103 @@ ZO_VUB_REGISTRYSCRIPT(GEN_ZO_GVUB_REGISTRY)
 #undef GEN_ZO_GVUB_REGISTRY
 
 // The runtime's script names in registration order, with their result types. The
-// line readers and field splitters register in between (zo_vub_lineginstall).
+// line readers and field splitters, then the compiler's entries, register in between
+// (zo_vub_lineginstall, zo_vub_compilerginstall); the compiler's lexical queries and
+// precompiled-header entries join there once the compiler offers them.
 #define VUB_ROW(name, kind) ZO_VUBREG_ENTRY("zo_vub_" #name, ZO_VUBREG_##kind, &zo_gvub_##name)
 static const zo_tvubreg vub_namesbeforelines[] = {
     VUB_ROW(ginstall, INT), VUB_ROW(install, INT), VUB_ROW(uninstall, INT),
     VUB_ROW(getparentclass, VOID), VUB_ROW(setparentclass, INT)};
-static const zo_tvubreg vub_namesafterlines[] = {VUB_ROW(compile, VOID),
-                                                 VUB_ROW(load, VOID),
-                                                 VUB_ROW(loadchunck, VOID),
-                                                 VUB_ROW(save, INT),
-                                                 VUB_ROW(savechunck, INT),
-                                                 VUB_ROW(saveall, INT),
-                                                 VUB_ROW(saveallchunck, INT),
-                                                 VUB_ROW(free, INT),
-                                                 VUB_ROW(freelink, INT),
-                                                 VUB_ROW(freeall, INT),
-                                                 VUB_ROW(getnbclass, INT),
-                                                 VUB_ROW(getindexedclass, VOID),
-                                                 VUB_ROW(getnamedclass, VOID),
-                                                 VUB_ROW(getclassname, VOID),
-                                                 VUB_ROW(getcurrentclass, INT),
-                                                 VUB_ROW(getnbadress, INT),
-                                                 VUB_ROW(setuserbreakpoint, INT),
-                                                 VUB_ROW(setbreakpoint, INT),
-                                                 VUB_ROW(resetnbexecutedinstruction, INT),
-                                                 VUB_ROW(getnbexecutedinstruction, INT),
-                                                 VUB_ROW(disassemble, INT),
-                                                 VUB_ROW(disassembletofile, INT),
-                                                 VUB_ROW(getlabeladress, INT),
-                                                 VUB_ROW(registerintfunction, INT),
-                                                 VUB_ROW(registerfloatfunction, INT),
-                                                 VUB_ROW(registerlongfunction, INT),
-                                                 VUB_ROW(registervoidfunction, INT),
-                                                 VUB_ROW(getargumentstringonly, INT),
-                                                 VUB_ROW(getargumentstring, INT),
-                                                 VUB_ROW(getargumentint, INT),
-                                                 VUB_ROW(getargumentfloat, INT),
-                                                 VUB_ROW(getargumentlong, INT),
-                                                 VUB_ROW(getargumentvoid, INT),
-                                                 VUB_ROW(setargumentint, INT),
-                                                 VUB_ROW(setargumentfloat, INT),
-                                                 VUB_ROW(setargumentlong, INT),
-                                                 VUB_ROW(setargumentvoid, INT),
-                                                 VUB_ROW(pluginargumentbegin, INT),
-                                                 VUB_ROW(pluginargumentend, INT),
-                                                 VUB_ROW(ispluginargument, INT),
-                                                 VUB_ROW(displaystatus, INT),
-                                                 VUB_ROW(execute, INT)};
+static const zo_tvubreg vub_namesaftercompiler[] = {
+    VUB_ROW(compile, VOID),
+    VUB_ROW(load, VOID),
+    VUB_ROW(loadchunck, VOID),
+    VUB_ROW(save, INT),
+    VUB_ROW(savechunck, INT),
+    VUB_ROW(saveall, INT),
+    VUB_ROW(saveallchunck, INT),
+    VUB_ROW(free, INT),
+    VUB_ROW(freelink, INT),
+    VUB_ROW(freeall, INT),
+    VUB_ROW(getnbclass, INT),
+    VUB_ROW(getindexedclass, VOID),
+    VUB_ROW(getnamedclass, VOID),
+    VUB_ROW(getclassname, VOID),
+    VUB_ROW(getcurrentclass, INT),
+    VUB_ROW(getnbadress, INT),
+    VUB_ROW(setuserbreakpoint, INT),
+    VUB_ROW(setbreakpoint, INT),
+    VUB_ROW(resetnbexecutedinstruction, INT),
+    VUB_ROW(getnbexecutedinstruction, INT),
+    VUB_ROW(disassemble, INT),
+    VUB_ROW(disassembletofile, INT),
+    VUB_ROW(getlabeladress, INT),
+    VUB_ROW(registerintfunction, INT),
+    VUB_ROW(registerfloatfunction, INT),
+    VUB_ROW(registerlongfunction, INT),
+    VUB_ROW(registervoidfunction, INT),
+    VUB_ROW(modifyconstint, INT),
+    VUB_ROW(modifyconstfloat, INT),
+    VUB_ROW(modifyconstlong, INT),
+    VUB_ROW(modifyconstvoid, INT),
+    VUB_ROW(getnbvariable, INT),
+    VUB_ROW(getnamedvariable, INT),
+    VUB_ROW(getvariablename, VOID),
+    VUB_ROW(getvariabletype, INT),
+    VUB_ROW(getindexedvariabletype, INT),
+    VUB_ROW(getvariableint, INT),
+    VUB_ROW(getvariablefloat, FLOAT),
+    VUB_ROW(getvariablelong, LONG),
+    VUB_ROW(getvariablevoid, VOID),
+    VUB_ROW(setvariableint, INT),
+    VUB_ROW(setvariablefloat, INT),
+    VUB_ROW(setvariablelong, INT),
+    VUB_ROW(setvariablevoid, INT),
+    VUB_ROW(getvariabledresult, INT),
+    VUB_ROW(getvariablefresult, FLOAT),
+    VUB_ROW(getvariablelresult, LONG),
+    VUB_ROW(getvariablearesult, VOID),
+    VUB_ROW(getargumenttype, INT),
+    VUB_ROW(getargument, INT),
+    VUB_ROW(getargumentstringonly, INT),
+    VUB_ROW(getargumentstring, INT),
+    VUB_ROW(getargumentint, INT),
+    VUB_ROW(getargumentfloat, INT),
+    VUB_ROW(getargumentlong, INT),
+    VUB_ROW(getargumentvoid, INT),
+    VUB_ROW(setargument, INT),
+    VUB_ROW(setargumentint, INT),
+    VUB_ROW(setargumentfloat, INT),
+    VUB_ROW(setargumentlong, INT),
+    VUB_ROW(setargumentvoid, INT),
+    VUB_ROW(pluginargumentbegin, INT),
+    VUB_ROW(pluginargumentend, INT),
+    VUB_ROW(ispluginargument, INT),
+    VUB_ROW(getsizeclonedvar, INT),
+    VUB_ROW(restoreclonedvar, INT),
+    VUB_ROW(restorenovoidclonedvar, INT),
+    VUB_ROW(clonevar, INT),
+    VUB_ROW(getnbclonedvar, INT),
+    VUB_ROW(getnamedclonedvar, INT),
+    VUB_ROW(getclonedvarint, INT),
+    VUB_ROW(setclonedvarint, INT),
+    VUB_ROW(getclonedvarfloat, FLOAT),
+    VUB_ROW(setclonedvarfloat, INT),
+    VUB_ROW(getclonedvarlong, LONG),
+    VUB_ROW(setclonedvarlong, INT),
+    VUB_ROW(getclonedvarvoid, VOID),
+    VUB_ROW(setclonedvarvoid, INT),
+    VUB_ROW(pushint, INT),
+    VUB_ROW(pushfloat, INT),
+    VUB_ROW(pushlong, INT),
+    VUB_ROW(pushvoid, INT),
+    VUB_ROW(popint, INT),
+    VUB_ROW(popfloat, INT),
+    VUB_ROW(poplong, INT),
+    VUB_ROW(popvoid, INT),
+    VUB_ROW(displaystatus, INT),
+    VUB_ROW(execute, INT),
+};
 #undef VUB_ROW
 
 void zo_vub_ginstall(zo_tvub *script)
@@ -266,6 +317,8 @@ void zo_vub_ginstall(zo_tvub *script)
     zo_vub_registertable(script, vub_namesbeforelines,
                          (int32_t)(sizeof(vub_namesbeforelines) / sizeof(vub_namesbeforelines[0])));
     zo_vub_lineginstall(script);
-    zo_vub_registertable(script, vub_namesafterlines,
-                         (int32_t)(sizeof(vub_namesafterlines) / sizeof(vub_namesafterlines[0])));
+    zo_vub_compilerginstall(script); // precompile, finishprecompilation
+    zo_vub_registertable(
+        script, vub_namesaftercompiler,
+        (int32_t)(sizeof(vub_namesaftercompiler) / sizeof(vub_namesaftercompiler[0])));
 }

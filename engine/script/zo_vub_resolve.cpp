@@ -388,7 +388,8 @@ void zo_vub_compilesetreference(zo_tvub *script)
         ins->exec = def ? def->exec : nullptr;
         // a record with fewer descriptors than its handler reads (a damaged module)
         // gets no handler either, and the machine refuses to run it
-        if (ins->exec && (ins->nboperand < def->nboperand || (ins->nboperand > 0 && !ins->operands)))
+        if (ins->exec &&
+            (ins->nboperand < def->nboperand || (ins->nboperand > 0 && !ins->operands)))
             ins->exec = nullptr;
         if (!ins->exec)
             zo_vub_error("Internal error", "In function zo_vub_compilesetreference(), error #0", 0);

@@ -87,9 +87,8 @@ int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname)
         zo_vub_error(text, classname, line);
     }
     int32_t capacity = vub_newcapacity(g->callstacksize, g->callstacktop, 1, 0);
-    if (capacity > g->callstacktop &&
-        vub_grow((void **)&g->callstack, &g->callstacksize, capacity, (int32_t)sizeof(int32_t)) ==
-            0)
+    if (capacity > g->callstacktop && vub_grow((void **)&g->callstack, &g->callstacksize, capacity,
+                                               (int32_t)sizeof(int32_t)) == 0)
         return 0;
     vub_text(text, "Error: ", where, " stack full");
     zo_vub_error(text, classname, line);
@@ -238,7 +237,9 @@ void zo_vub_setmember(const zo_tvuboperand *op, int32_t type, int32_t i, float f
         ml = type == ZO_VUB_TYPEFLOAT ? zo_vub_ftol(f) : type == ZO_VUB_TYPELONG ? l : (intptr_t)i;
         break;
     default:
-        mi = type == ZO_VUB_TYPEFLOAT ? zo_vub_ftoi(f) : type == ZO_VUB_TYPELONG ? zo_vub_ltoi(l) : i;
+        mi = type == ZO_VUB_TYPEFLOAT  ? zo_vub_ftoi(f)
+             : type == ZO_VUB_TYPELONG ? zo_vub_ltoi(l)
+                                       : i;
         break;
     }
     void *b = vub_memberbase(op);
@@ -346,17 +347,22 @@ static int32_t vub_canrun(zo_tvub *c)
     return 1;
 }
 
+// Outside debug mode: count and call. Jumps never leave the class, so the record
+// pointer can only run past the end by moving on.
 static void vub_run(zo_tvub *c)
 {
     zo_tvubthread *t = &zo_vub_thread;
-    const uint32_t count = (uint32_t)c->nbinstruction;
+    const zo_tvubinstruction *end = c->instruction + c->nbinstruction;
     for (;;) {
-        if ((uint32_t)t->runindex >= count || !t->runinstruction->exec) {
+        const zo_tvubinstruction *ins = t->runinstruction;
+        zo_tvubexec exec = ins < end ? ins->exec : nullptr;
+        if (!exec) {
             if (!vub_canrun(c))
                 return;
+            exec = t->runinstruction->exec;
         }
         zo_vub_container.nbexecuted++;
-        if (t->runinstruction->exec() != 0)
+        if (exec() != 0)
             return;
     }
 }

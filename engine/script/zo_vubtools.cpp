@@ -32,6 +32,10 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/kernel/zo_virtualmem.h"
+#include "engine/script/zo_help.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_font.h"
+#include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
@@ -159,11 +163,21 @@ void zo_vubtools_error(const char *file, int32_t line)
     zo_vub_setbreakpoint();
 }
 
-// The modules' registrations, in the installer's order (modules not built yet are
-// absent; each joins at its place when it arrives).
+// The modules' registrations, in the installer's order; a later registration of a
+// name replaces an earlier one, so the order decides. Modules not built yet are absent
+// and join at their places: orvandel before array; eng3d after dsp; network after
+// filevirtual; base, actor, physic, automat, model, player before localizer;
+// projectile, eventbox, light, particle, videostream, weapon, baseed, wbuilder,
+// groundgenerator after it; joystick, keyboard after help; kolvane, grapheditor,
+// material3d after list; mouse, obj3d, octree after memsecure; path, pathfind after
+// packfile; fog, shadow3d, sound, soundmixer, scn3d, geom after screen; profile,
+// render after sys; world3d, skin after winbox; importer3d, converter3d after treenode.
+// The string arrays register with the strings, the console and the text editor at
+// the window toolkit's place.
 // clang-format off
 #define ZO_VUBTOOLS_MODULES(X) \
     X(zo_array_ginstall) \
+    X(zo_bitmap_ginstall) \
     X(zo_crunch_ginstall) \
     X(zo_crypt_ginstall) \
     X(zo_driver_ginstall) \
@@ -171,27 +185,30 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_file_ginstall) \
     X(zo_filechunck_ginstall) \
     X(zo_filememory_ginstall) \
+    X(zo_filevirtual_ginstall) \
+    X(zo_localizer_ginstall) \
     X(zo_vub_ginstall) \
+    X(zo_help_ginstall) \
+    X(zo_field_ginstall) \
     X(zo_list_ginstall) \
     X(zo_lowmem_ginstall) \
     X(zo_mem_ginstall) \
     X(zo_memarray_ginstall) \
     X(zo_memsecure_ginstall) \
     X(zo_packfile_ginstall) \
+    X(zo_screen_ginstall) \
     X(zo_str_ginstall) \
+    X(zo_stringarray_ginstall) \
     X(zo_unicode_ginstall) \
     X(zo_sys_ginstall) \
     X(zo_virtualmem_ginstall) \
+    X(zo_font_ginstall) \
     X(zo_winbox_consolginstall) \
+    X(zo_winbox_texteditorginstall) \
     X(zo_xarray_ginstall) \
     X(zo_hashtable_ginstall) \
     X(zo_treenode_ginstall) \
-    X(zo_plugin_ginstall) \
-    X(zo_stringarray_ginstall) \
-    X(zo_filevirtual_ginstall) \
-    X(zo_field_ginstall) \
-    X(zo_localizer_ginstall) \
-    X(zo_winbox_texteditorginstall)
+    X(zo_plugin_ginstall)
 // clang-format on
 
 static int32_t zo_gvubtools_ginstall();
@@ -230,16 +247,22 @@ void zo_vubtools_ginstall(zo_tvub *script)
     ZO_VUBTOOLS_MODULES(GEN_ZO_VUBTOOLS_CALL)
 #undef GEN_ZO_VUBTOOLS_CALL
     // in the order of the tools' script names
-#define VUBTOOLS_ROW(name, kind) ZO_VUBWRAP_ENTRY(vubtools, "zo_vubtools_", name, kind)
+#define VUBTOOLS_ROW(name, kind)                                                                   \
+    ZO_VUBREG_ENTRY("zo_vubtools_" #name, ZO_VUBREG_##kind, &zo_vubw_vubtools_##name::call)
     static const zo_tvubreg table[] = {
-        VUBTOOLS_ROW(install, INT) VUBTOOLS_ROW(uninstall, INT)
+        VUBTOOLS_ROW(install, INT),
+        VUBTOOLS_ROW(uninstall, INT),
         ZO_VUBREG_ENTRY("zo_vubtools_ginstall", ZO_VUBREG_INT, &zo_gvubtools_ginstall),
         ZO_VUBREG_ENTRY("zo_vubtools_registerplugincallback", ZO_VUBREG_INT,
                         &zo_gvubtools_registerplugincallback),
-        VUBTOOLS_ROW(setflag, INT) VUBTOOLS_ROW(getnberrorfound, INT)
-        VUBTOOLS_ROW(print, INT) VUBTOOLS_ROW(printint, INT)
-        VUBTOOLS_ROW(printfloat, INT) VUBTOOLS_ROW(printvoid, INT)
-        VUBTOOLS_ROW(debugger, VOID)};
+        VUBTOOLS_ROW(setflag, INT),
+        VUBTOOLS_ROW(getnberrorfound, INT),
+        VUBTOOLS_ROW(print, INT),
+        VUBTOOLS_ROW(printint, INT),
+        VUBTOOLS_ROW(printfloat, INT),
+        VUBTOOLS_ROW(printvoid, INT),
+        VUBTOOLS_ROW(debugger, VOID),
+    };
 #undef VUBTOOLS_ROW
     zo_vub_registertable(script, table, (int32_t)(sizeof(table) / sizeof(table[0])));
 }

@@ -5,6 +5,7 @@
 
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_lowmem.h"
+#include "engine/picture/zo_screen.h"
 #include "platform/sdk/ai.h"
 #include "platform/sdk/ax.h"
 #include "platform/sdk/dvd.h"
@@ -166,9 +167,9 @@ int32_t zo_lowdriver::start()
         fb = mustalloc(zo_lowmem_allocaligndebug(fbsize, 32, __FILE__, __LINE__), "frame buffers");
         memset(fb, 0, size_t(fbsize));
     }
-    // the engine screen's mode "wii" (fbwidth x xfbheight, 16 bits, mode buffers
-    // 1 and 2 = the frame buffers) is registered here once the screen module exists;
-    // until then the 2D screen has the frame's size
+    // the engine screen's one mode: the frame's size, 16 bits, the two frame buffers
+    zo_screen_insertmode(mode.fbwidth, mode.xfbheight, 16, 0, g.framebuffer[0], g.framebuffer[1],
+                         "wii");
     g.screen2dwidth = mode.fbwidth;
     g.screen2dheight = mode.xfbheight;
 
@@ -225,10 +226,11 @@ int32_t zo_lowdriver_stop(void *)
     freealigned(g.audiomemory);
     freealigned(g.framebuffer[0]);
     freealigned(g.framebuffer[1]);
-    // the engine screen's mode list is freed here once the screen module exists
+    zo_screen_freemode();
     if (g.screen2d)
         zo_lowmem_deallocdebug(g.screen2d, __FILE__, __LINE__);
     g.screen2d = nullptr;
+    zo_screen_setbuffer(nullptr);
     freealigned(g.fifo);
     return 0;
 }

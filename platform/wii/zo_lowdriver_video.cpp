@@ -6,6 +6,7 @@
 
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_lowmem.h"
+#include "engine/picture/zo_screen.h"
 #include "platform/sdk/gx.h"
 #include "platform/sdk/os.h"
 
@@ -67,8 +68,13 @@ int32_t zo_lowdriver_screensetmode(int32_t)
     if (g.screen2d)
         zo_lowmem_deallocdebug(g.screen2d, __FILE__, __LINE__);
     g.screen2d = nullptr;
-    // the size is the engine screen's current one; the buffer is handed to the
-    // screen module (its setbuffer) once that module exists
+    zo_screen_setbuffer(nullptr);
+    // the size is the engine screen's current one; before any mode is chosen the
+    // frame's size set at start stays
+    if (zo_screen_getsizex() > 0 && zo_screen_getsizey() > 0) {
+        g.screen2dwidth = zo_screen_getsizex();
+        g.screen2dheight = zo_screen_getsizey();
+    }
     int64_t bytes = int64_t(g.screen2dwidth) * g.screen2dheight * 2;
     if (g.screen2dwidth <= 0 || g.screen2dheight <= 0)
         return 0;
@@ -80,6 +86,7 @@ int32_t zo_lowdriver_screensetmode(int32_t)
     if (!g.screen2d)
         return -1;
     memset(g.screen2d, 0, size_t(bytes));
+    zo_screen_setbuffer(g.screen2d);
     return 0;
 }
 

@@ -30,9 +30,9 @@ zo_tbitmap *painted(int32_t sizex, int32_t sizey, int32_t bitpixel,
 // Colour of the keys 0, 1, 2... on the colour path: blue in steps of 8, alpha 255.
 TEST_F(BitmapTest, LimitColorOrdersThePaletteByFrequencyThenUnusedKeys)
 {
-    zo_tbitmap *p = painted(16, 16, 24,
-                            {{{255, 90, 90, 250}, 36}, {{255, 200, 40, 80}, 150},
-                             {{255, 10, 250, 30}, 70}});
+    zo_tbitmap *p =
+        painted(16, 16, 24,
+                {{{255, 90, 90, 250}, 36}, {{255, 200, 40, 80}, 150}, {{255, 10, 250, 30}, 70}});
     zo_bitmap_limitcolor(p, 16);
     ASSERT_EQ(p->bitpixel, 8);
     EXPECT_EQ(p->size, 256);
@@ -56,8 +56,7 @@ TEST_F(BitmapTest, LimitColorOrdersThePaletteByFrequencyThenUnusedKeys)
 // unmerged key, with its own colour; the other colour maps to its nearest entry.
 TEST_F(BitmapTest, LimitColorOfASmallPictureMergesDownToTheCoarsestBins)
 {
-    zo_tbitmap *p =
-        painted(4, 4, 24, {{{255, 100, 120, 110}, 8}, {{255, 10, 20, 30}, 8}});
+    zo_tbitmap *p = painted(4, 4, 24, {{{255, 100, 120, 110}, 8}, {{255, 10, 20, 30}, 8}});
     zo_bitmap_limitcolor(p, 2);
     EXPECT_EQ(entry(p, 0), (color4{255, 55, 70, 70}));
     EXPECT_EQ(entry(p, 1), (color4{255, 8, 20, 24}));
@@ -75,9 +74,9 @@ TEST_F(BitmapTest, LimitColorTakesTheAlphaPathForAlphaOrAllBlack)
     EXPECT_EQ(entry(black, 2), (color4{0, 0, 0, 16}));
     EXPECT_EQ(pixels(black), bytes(256, 0));
     // alphas 0 and 5 share a bin: the entry carries their average, 2
-    zo_tbitmap *p = painted(16, 16, 32,
-                            {{{0, 100, 100, 100}, 64}, {{5, 100, 100, 100}, 64},
-                             {{255, 100, 100, 100}, 128}});
+    zo_tbitmap *p =
+        painted(16, 16, 32,
+                {{{0, 100, 100, 100}, 64}, {{5, 100, 100, 100}, 64}, {{255, 100, 100, 100}, 128}});
     zo_bitmap_limitcolor(p, 8);
     EXPECT_EQ(entry(p, 0), (color4{2, 100, 100, 100}));
     EXPECT_EQ(entry(p, 1), (color4{255, 100, 100, 100}));
@@ -124,8 +123,7 @@ TEST_F(BitmapTest, LimitColorSixteenThenDitherFollowsTheGradientCloser)
     zo_tbitmap *original = zo_bitmap_create("ramp", w, h, 24);
     for (int32_t y = 0; y < h; y++)
         for (int32_t x = 0; x < w; x++)
-            zo_bitmap_drawpixel(original, x, y, 255, 64 + x, 64 + x, 64 + x, 0, 255, 255, 255,
-                                255);
+            zo_bitmap_drawpixel(original, x, y, 255, 64 + x, 64 + x, 64 + x, 0, 255, 255, 255, 255);
     zo_tbitmap *reduced = zo_bitmap_copy(original);
     zo_bitmap_limitcolor(reduced, 16);
     ASSERT_EQ(reduced->bitpixel, 8);
@@ -199,8 +197,9 @@ TEST_F(BitmapTest, GetNbColorCountsDistinctColours)
         EXPECT_EQ(zo_bitmap_getnbcolor(one), 1) << bits;
         zo_bitmap_free(one);
     }
-    zo_tbitmap *three = painted(5, 3, 24, {{{255, 1, 2, 3}, 4}, {{255, 9, 2, 3}, 7},
-                                           {{255, 1, 2, 3}, 2}, {{255, 1, 2, 4}, 2}});
+    zo_tbitmap *three = painted(
+        5, 3, 24,
+        {{{255, 1, 2, 3}, 4}, {{255, 9, 2, 3}, 7}, {{255, 1, 2, 3}, 2}, {{255, 1, 2, 4}, 2}});
     EXPECT_EQ(zo_bitmap_getnbcolor(three), 3);
     zo_tbitmap *alpha = painted(2, 2, 32, {{{0, 5, 5, 5}, 2}, {{1, 5, 5, 5}, 2}});
     EXPECT_EQ(zo_bitmap_getnbcolor(alpha), 2);

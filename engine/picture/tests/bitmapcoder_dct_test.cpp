@@ -101,14 +101,15 @@ TEST_F(BitmapTest, DctForwardIsTheScaledTextbookTransform)
         for (int32_t i = 0; i < 64; i++)
             f[i] = work()[i] = (int32_t)(random() % 201) - 100;
         int32_t table = round & 1;
-        const float *q = table ? zo_bitmap_dctchrominancequantizer : zo_bitmap_dctluminancequantizer;
+        const float *q =
+            table ? zo_bitmap_dctchrominancequantizer : zo_bitmap_dctluminancequantizer;
         zo_bitmap_blockconverttodct(table);
         for (int32_t k = 0; k < 64; k++) {
             int32_t n = zo_bitmap_dctsort[k], v = n / 8, u = n % 8;
             double exact = textbookdct(f, v, u) * 8 * aan(v) * aan(u) / q[n];
             exact = std::max(-128.0, std::min(127.0, exact));
-            expecttruncated(exact, work()[k], "round " + std::to_string(round) + " k " +
-                                                  std::to_string(k));
+            expecttruncated(exact, work()[k],
+                            "round " + std::to_string(round) + " k " + std::to_string(k));
         }
     }
 }
@@ -118,7 +119,8 @@ TEST_F(BitmapTest, DctInverseIsTheTextbookInverseOfTheDequantizedCoefficients)
     std::mt19937 random(11);
     for (int32_t round = 0; round < 20; round++) {
         int32_t table = round & 1;
-        const float *q = table ? zo_bitmap_dctchrominancequantizer : zo_bitmap_dctluminancequantizer;
+        const float *q =
+            table ? zo_bitmap_dctchrominancequantizer : zo_bitmap_dctluminancequantizer;
         double s[64]; // textbook coefficients, row-major
         for (int32_t k = 0; k < 64; k++) {
             int32_t value = k < 24 ? (int32_t)(random() % 41) - 20 : 0;

@@ -81,7 +81,8 @@ TEST_F(BitmapCoderDds, FilesOfAnOutsideToolDecodeCloseToItsOwnDecoding)
         if (c.channels == 4) {
             int32_t alphaworst = 0;
             for (int32_t i = 0; i < p->sizex * p->sizey; i++)
-                alphaworst = std::max(alphaworst, std::abs(p->picture[4 * i] - reference[4 * i + 3]));
+                alphaworst =
+                    std::max(alphaworst, std::abs(p->picture[4 * i] - reference[4 * i + 3]));
             EXPECT_LE(alphaworst, 1);
         }
         zo_bitmap_free(p);
@@ -107,8 +108,8 @@ TEST_F(BitmapCoderDds, Dxt1GivesA24BitPictureOfTheBlockGrid)
     EXPECT_EQ(p->bitpixel, 24);
     for (int32_t y = 0; y < 32; y += 3)
         for (int32_t x = 0; x < 64; x += 5)
-            ASSERT_EQ(color(p, x, y), (std::vector<int32_t>{255, x / 4 * 8, y / 4 * 4,
-                                                             (31 - x / 4) * 8}))
+            ASSERT_EQ(color(p, x, y),
+                      (std::vector<int32_t>{255, x / 4 * 8, y / 4 * 4, (31 - x / 4) * 8}))
                 << x << ", " << y;
     zo_bitmap_free(p);
 }

@@ -48,7 +48,7 @@ bytes packedstream(zo_tbitmap *picture, int32_t state)
 {
     zo_tbitmap *copy = zo_bitmap_copy(picture);
     int32_t m = ptr_tglobalbitmap->quantization ? 4 : 2;
-    int32_t n = state == 6 ? zo_bitmap_getzotcsize(copy, -1)
+    int32_t n = state == 6   ? zo_bitmap_getzotcsize(copy, -1)
                 : state == 7 ? zo_bitmap_getdctsize(copy)
                              : zo_bitmap_getvqsize(copy, m);
     bytes stream((size_t)n), out((size_t)zo_crunch_getsize(n));
@@ -170,9 +170,9 @@ TEST_F(BitmapTest, VqStateTakesItsBlockSideFromTheQuantization)
             int32_t m = level ? 4 : 2;
             bytes stream((size_t)zo_bitmap_getvqsize(p, m));
             void *source = p->picture, *destination = stream.data();
-            ASSERT_EQ(zo_crunch_unpackbounded(&source, p->size, &destination,
-                                              (int32_t)stream.size(), 5),
-                      0);
+            ASSERT_EQ(
+                zo_crunch_unpackbounded(&source, p->size, &destination, (int32_t)stream.size(), 5),
+                0);
             EXPECT_EQ(stream[0], m);
             ASSERT_EQ(zo_bitmap_crunch(p, 0), 0);
             EXPECT_GE(psnr(original, p, false), 20.0);

@@ -172,8 +172,8 @@ TEST_F(BitmapTest, VqReproducesPicturesOfAtMost256Patterns)
     for (int32_t y = 0; y < 7; y++)
         for (int32_t x = 0; x < 8; x++) {
             int32_t t = (y / 2) * 4 + x / 2;
-            zo_bitmap_drawpixel(p, x, y, 255, t * 16, 252 - t * 12, (t * 40) & 0xF8, 0, 255,
-                                255, 255, 255);
+            zo_bitmap_drawpixel(p, x, y, 255, t * 16, 252 - t * 12, (t * 40) & 0xF8, 0, 255, 255,
+                                255, 255);
         }
     bytes out = encode(p, 2);
     zo_tbitmap *q = zo_bitmap_create("q", 8, 7, 24);

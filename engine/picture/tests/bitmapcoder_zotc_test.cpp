@@ -35,8 +35,8 @@ TEST_F(BitmapTest, ZotcSizesFollowTheBlockGridAndTheMode)
     struct {
         zo_tbitmap *picture;
         int32_t mode, size;
-    } cases[] = {{opaque, 0, 16},  {opaque, 1, 32},  {opaque, 2, 32}, {opaque, -1, 16},
-                 {alpha, -1, 32},  {opaque, 3, 0},   {opaque, -2, 0}, {nullptr, 0, 0}};
+    } cases[] = {{opaque, 0, 16}, {opaque, 1, 32}, {opaque, 2, 32}, {opaque, -1, 16},
+                 {alpha, -1, 32}, {opaque, 3, 0},  {opaque, -2, 0}, {nullptr, 0, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(zo_bitmap_getzotcsize(c.picture, c.mode), c.size) << c.mode;
     // a mode outside 0..2 writes nothing and answers 0
@@ -173,8 +173,8 @@ TEST_F(BitmapTest, ZotcInterpolatedAlphaHasASevenAndAFiveValueRule)
 TEST_F(BitmapTest, ZotcEncodesInterpolatedAlphaToTheNearestValue)
 {
     // 255 and 3 give the values 255, 3, 219, 183, 147, 111, 75, 39
-    const int32_t alpha[16] = {255, 3, 219, 183, 147, 111, 75, 39,
-                               201, 21, 22, 129, 128, 236, 4, 57};
+    const int32_t alpha[16] = {255, 3,  219, 183, 147, 111, 75, 39,
+                               201, 21, 22,  129, 128, 236, 4,  57};
     const int32_t index[16] = {0, 1, 2, 3, 4, 5, 6, 7, 2, 1, 7, 4, 5, 2, 1, 6};
     zo_tbitmap *p = zo_bitmap_create("a", 4, 4, 32);
     for (int32_t i = 0; i < 16; i++)
@@ -196,8 +196,8 @@ TEST_F(BitmapTest, ZotcEdgeBlocksRepeatTheEdgeAndDecodeOnlyInside)
     zo_tbitmap *p = zo_bitmap_create("e", 5, 3, 24);
     for (int32_t y = 0; y < 3; y++)
         for (int32_t x = 0; x < 5; x++)
-            zo_bitmap_drawpixel(p, x, y, 255, x == 4 ? 248 : 0, 0, x == 4 ? 0 : 248, 0, 255,
-                                255, 255, 255);
+            zo_bitmap_drawpixel(p, x, y, 255, x == 4 ? 248 : 0, 0, x == 4 ? 0 : 248, 0, 255, 255,
+                                255, 255);
     bytes blocks = encode(p, 0);
     ASSERT_EQ(blocks.size(), 16u);
     // the second block holds only column 4 (red), repeated: a flat block
@@ -211,7 +211,7 @@ TEST_F(BitmapTest, ZotcEdgeBlocksRepeatTheEdgeAndDecodeOnlyInside)
 
 TEST_F(BitmapTest, ZotcDecodingHonoursTheChannelWriteMask)
 {
-    bytes block = {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // alpha 255 everywhere
+    bytes block = {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // alpha 255 everywhere
                    0x00, 0xF8, 0x00, 0xF8, 0x00, 0x00, 0x00, 0x00}; // red 248 everywhere
     for (int32_t mode : {0, 2}) {
         SCOPED_TRACE(mode);
@@ -219,8 +219,8 @@ TEST_F(BitmapTest, ZotcDecodingHonoursTheChannelWriteMask)
         zo_bitmap_setglobalflag(15 & ~2 & ~1); // red and alpha kept
         ASSERT_EQ(zo_bitmap_convertfromzotc(p, mode ? block.data() : block.data() + 8, mode), 0);
         zo_bitmap_setglobalflag(15);
-        std::vector<int32_t> want = mode ? std::vector<int32_t>{77, 66, 0, 0}
-                                         : std::vector<int32_t>{255, 66, 0, 0};
+        std::vector<int32_t> want =
+            mode ? std::vector<int32_t>{77, 66, 0, 0} : std::vector<int32_t>{255, 66, 0, 0};
         for (int32_t i = 0; i < 16; i++)
             EXPECT_EQ(color(p, i & 3, i >> 2), want) << i;
         zo_bitmap_free(p);

@@ -23,9 +23,8 @@ protected:
 int32_t runLine(const std::string &line, void *buffer)
 {
     std::string error;
-    zo_tvub *c = zotest::assemble("class M\ndim p,void\ndim v,int,1234\ndim w,float,9.99\n  " +
-                                      line + "\n  ret\n",
-                                  &error);
+    zo_tvub *c = zotest::assemble(
+        "class M\ndim p,void\ndim v,int,1234\ndim w,float,9.99\n  " + line + "\n  ret\n", &error);
     EXPECT_NE(c, nullptr) << error;
     if (!c)
         return -99;
@@ -39,7 +38,7 @@ int32_t runLine(const std::string &line, void *buffer)
 TEST_F(VmMemory, PeeksOfEveryWidth)
 {
     alignas(8) uint8_t buffer[16] = {0xF0, 0xFF, 0xFF, 0xFF, 0, 0, 0x60, 0xC0,
-                                     0xF0, 0xFF, 0xFF, 0x7F, 9, 9, 9, 9};
+                                     0xF0, 0xFF, 0xFF, 0x7F, 9, 9, 9,    9};
     double tenth = 0.1;
     struct Peek {
         const char *line;
@@ -180,12 +179,9 @@ TEST_F(VmMemory, CastsFillRegisterZero)
         intptr_t a;
     };
     const Cast cases[] = {
-        {"casttoint w", 9, 9.0f, 9},
-        {"casttofloat 7", 7, 7.0f, 7},
-        {"casttofloat w", 9, 9.99f, 9},
-        {"casttolong v", 1234, 1234.0f, 1234},
-        {"casttovoid -2.5", -2, -2.0f, -2},
-        {"casttoint -2.5", -2, -2.0f, -2},
+        {"casttoint w", 9, 9.0f, 9},        {"casttofloat 7", 7, 7.0f, 7},
+        {"casttofloat w", 9, 9.99f, 9},     {"casttolong v", 1234, 1234.0f, 1234},
+        {"casttovoid -2.5", -2, -2.0f, -2}, {"casttoint -2.5", -2, -2.0f, -2},
     };
     for (const Cast &k : cases) {
         EXPECT_EQ(runLine(k.line, nullptr), 0);

@@ -13,10 +13,10 @@ namespace
 using VmOps = VmTest;
 
 struct Arith {
-    const char *setup; // dim lines of class T
-    const char *code;  // instruction lines
-    const char *var;   // variable checked afterwards, without "T::"
-    double expect;     // its value in its own type
+    const char *setup;            // dim lines of class T
+    const char *code;             // instruction lines
+    const char *var;              // variable checked afterwards, without "T::"
+    double expect;                // its value in its own type
     const char *preset = nullptr; // a variable given a value wider than a dim line takes
     intptr_t value = 0;
 };
@@ -24,7 +24,8 @@ struct Arith {
 // Runs the code in a fresh class T and answers the variable's value.
 double runArith(const Arith &k, std::string *error)
 {
-    std::string listing = std::string("class T\n") + k.setup + "\nlabel main\n" + k.code + "\n  end 0\n";
+    std::string listing =
+        std::string("class T\n") + k.setup + "\nlabel main\n" + k.code + "\n  end 0\n";
     zo_tvub *c = zotest::assemble(listing, error);
     if (!c)
         return std::nan("");

@@ -308,16 +308,15 @@ TEST_F(VmRun, RefusesPositionsOutsideTheCodeAndRecordsWithoutAHandler)
          "Error: 'goto' pointer to an invalid address", 0},
         {"class Sub\n  gosub -1\n", "Error: 'gosub' pointer to an invalid address", 0},
         {"class Cmp\n  ifequ 1,1,9\n", "Error: 'ifequ' pointer to an invalid address", 0},
-        {"class Call\n  callfunction 9,1,2\n", "Error: 'callfunction' pointer to an invalid address",
-         2},
+        {"class Call\n  callfunction 9,1,2\n",
+         "Error: 'callfunction' pointer to an invalid address", 2},
     };
     for (const Case &k : cases) {
         console().clear();
         zo_tvub *c = assemble(k.listing);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(run(c), 0) << k.listing;
-        EXPECT_EQ(console(), (std::vector<std::string>{k.report, "Line:2", c->name}))
-            << k.listing;
+        EXPECT_EQ(console(), (std::vector<std::string>{k.report, "Line:2", c->name})) << k.listing;
         EXPECT_EQ(ptr_tvubcontainer->breakmode, 1);
         EXPECT_EQ(ptr_tvubthread->runindex, 0) << "the position stays inside the class";
         EXPECT_EQ(dataTop(), k.left) << "callfunction's arguments stay on the data stack";

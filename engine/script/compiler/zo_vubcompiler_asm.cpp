@@ -1,0 +1,728 @@
+// The assembler's services: the line reader with its pending-line stack, operand
+// counting, name expansion, operand classification, and the append of an instruction
+// record with its operand descriptors.
+#include "engine/script/compiler/zo_vubcompiler.h"
+
+#include <cstring>
+
+#include "engine/data/zo_array.h"
+#include "engine/data/zo_str.h"
+#include "engine/data/zo_stringarray.h"
+#include "engine/data/zo_texteditor.h"
+#include "engine/data/zo_vubline.h"
+#include "engine/kernel/zo_mem.h"
+
+static int32_t cs_isdigit(int32_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+static int32_t cs_lower(int32_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+// Whether text begins with prefix, letters compared without case.
+static int32_t cs_begins(const char *text, const char *prefix)
+{
+    for (; *prefix; text++, prefix++)
+        if (cs_lower((uint8_t)*text) != cs_lower((uint8_t)*prefix))
+            return 0;
+    return 1;
+}
+
+static int32_t cs_equal(const char *a, const char *b)
+{
+    return zo_str_cmpcase(a, b) == 0;
+}
+
+// A number literal, its sign included: a negative float keeps its fraction when an
+// operand is cut at its member "." ("-0.5" is a number, not "-0" and a member "5").
+static int32_t cs_isnumber(const char *text)
+{
+    return cs_isdigit((uint8_t)text[0]) || (text[0] == '-' && cs_isdigit((uint8_t)text[1]));
+}
+
+// ---------------------------------------------------------------------------
+// Lookups in the declaration tables
+
+int32_t zo_vub_compilegetlocal(const char *name)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    for (int32_t i = 0; i < st->nblocal; i++)
+        if (cs_equal(st->locals[i].name, name))
+            return i;
+    return -1;
+}
+
+int32_t zo_vub_compilegettype(const char *name)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t t = zo_stringarray_getstringindex(st->typenames, name);
+    return t >= 0 && t < st->nbtype ? t : -1;
+}
+
+const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t e = zo_stringarray_getstringindex(st->membernames, name);
+    if (e < 0)
+        return nullptr;
+    int32_t t = zo_stringarray_getuservalue(st->membernames, e);
+    int32_t m = zo_stringarray_getuserid(st->membernames, e);
+    if (t < 0 || t >= st->nbtype || m < 0 || m >= st->types[t].nbmember)
+        return nullptr; // a header that does not hold together names nothing
+    return &st->types[t].member[m];
+}
+
+static int32_t cs_getfunction(const char *name)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t f = zo_stringarray_getstringindex(st->functionnames, name);
+    return f >= 0 && f < st->nbfunction ? f : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Reading lines
+
+void zo_vub_compilepushmacroinstruction(const char *line)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (!line)
+        line = "";
+    int32_t size = (int32_t)std::strlen(line) + 1;
+    char *copy = (char *)zo_mem_allocdebug(size, __FILE__, __LINE__);
+    std::memcpy(copy, line, (size_t)size);
+    char **cell = (char **)zo_array_insertcelldebug(&st->nbpending, (void **)&st->pending,
+                                                    (int32_t)sizeof(char *), st->nbpending,
+                                                    __FILE__, __LINE__);
+    *cell = copy;
+}
+
+// Takes the most recently pushed line; 0 when the stack is empty.
+static int32_t cs_poppending(char *line)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (st->nbpending <= 0)
+        return 0;
+    char *text = st->pending[st->nbpending - 1];
+    zo_str_copy(line, text);
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+    zo_array_deletecelldebug(&st->nbpending, (void **)&st->pending, (int32_t)sizeof(char *),
+                             st->nbpending - 1, __FILE__, __LINE__);
+    return 1;
+}
+
+// Leading and trailing single colons go; then comments are dropped and tabs become
+// blanks (quotes are followed through comment text too); the first single colon
+// outside quotes and comments ends the statement, and what follows it is pushed to be
+// read next.
+static void cs_cleanline(char *line)
+{
+    if (line[0] == ':' && line[1] != ':')
+        std::memmove(line, line + 1, std::strlen(line));
+    int32_t n = (int32_t)std::strlen(line);
+    if (n >= 2 && line[n - 1] == ':' && line[n - 2] != ':')
+        line[n - 1] = 0;
+
+    char out[ZO_STR_SIZE];
+    int32_t length = 0, quote = 0, comment = 0, split = -1;
+    for (int32_t i = 0; i < ZO_STR_SIZE - 1 && line[i]; i++) {
+        int32_t c = (uint8_t)line[i];
+        if (!comment) {
+            if (!quote && (c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*')))) {
+                comment = 1;
+                if (c == '/')
+                    i++; // the comment's second character is comment text too
+                continue;
+            }
+        } else if (c == '*' && line[i + 1] == '/') {
+            comment = 0;
+            i++;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            if (!quote)
+                quote = c;
+            else if (quote == c)
+                quote = 0;
+        }
+        if (comment)
+            continue;
+        if (c == '\t')
+            c = ' ';
+        if (c == ':' && !quote && split < 0 && (i == 0 || line[i - 1] != ':') && line[i + 1] != ':')
+            split = length;
+        out[length++] = (char)c;
+    }
+    out[length] = 0;
+    if (split >= 0) {
+        zo_vub_compilepushmacroinstruction(out + split + 1);
+        out[split] = 0;
+    }
+    zo_str_copy(line, out);
+}
+
+int32_t zo_vub_compilereadvirtualline(zo_ttexteditor *source, char *line, int32_t *index)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t result;
+    if (cs_poppending(line)) {
+        result = 1;
+    } else if (st->rawmode) {
+        // string blocks are data: copied as they stand
+        zo_str_clear(line);
+        if (!source || *index >= zo_winbox_texteditorgetnbline(source))
+            return -1;
+        char *text = nullptr;
+        zo_winbox_texteditorgetline(source, &text, nullptr, nullptr, *index);
+        (*index)++;
+        zo_str_copy(line, text);
+        return 0;
+    } else {
+        zo_str_clear(line);
+        if (!source || zo_vub_readwbtexteditorline(source, line, index) != 0)
+            return -1;
+        result = 0;
+    }
+    cs_cleanline(line);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Operand counts
+
+int32_t zo_vub_compilegetnbparaminstruction(const char *line)
+{
+    char field[ZO_STR_SIZE];
+    if (zo_vub_getfield(field, line, 0) < 0)
+        return 0;
+    int32_t n = 0;
+    for (int32_t k = 1; k <= ZO_VUBCOMPILER_MAXOPERAND; k++) {
+        int32_t r = zo_vub_getfield(field, line, k);
+        if (r < 0)
+            break;
+        if ((r & 0x7F) != (k == 1 ? ' ' : ','))
+            return -1;
+        n = k;
+    }
+    return n;
+}
+
+int32_t zo_vub_compilecheckinstruction(const char *line, int32_t n)
+{
+    char field[ZO_STR_SIZE];
+    if (zo_vub_getfield(field, line, 0) < 0)
+        return -1;
+    for (int32_t k = 1; k <= n; k++) {
+        int32_t r = zo_vub_getfield(field, line, k);
+        if (r < 0 || (r & 0x7F) != (k == 1 ? ' ' : ','))
+            return -1;
+    }
+    return zo_vub_getfield(field, line, n + 1) < 0 ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Name expansion
+
+int32_t zo_vub_compilereplacedefine(char *text)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t replaced = 0;
+    for (int32_t budget = ZO_VUBCOMPILER_MAXEXPANSION; budget > 0; budget--) {
+        int32_t d = zo_stringarray_getstringindex(st->definenames, text);
+        if (d < 0 || d >= st->nbdefinevalue)
+            break;
+        zo_str_copy(text, st->definevalue[d]);
+        replaced = 1;
+    }
+    return replaced;
+}
+
+struct cs_sizeofentry {
+    const char *name;
+    int32_t size;
+};
+static const cs_sizeofentry cs_sizeofbuiltins[] = {
+    {"sizeof::var", 8},      {"sizeof::int8", 1},      {"sizeof::uint8", 1},
+    {"sizeof::int16", 2},    {"sizeof::uint16", 2},    {"sizeof::int32", 4},
+    {"sizeof::uint32", 4},   {"sizeof::int", 4},       {"sizeof::float", 4},
+    {"sizeof::float32", 4},  {"sizeof::int64", 8},     {"sizeof::uint64", 8},
+    {"sizeof::long", 8},     {"sizeof::void", 8},      {"sizeof::float64", 8},
+    {"sizeof::string", 512}, {"sizeof::unicode", 1024}};
+
+static int32_t cs_sizeofbuiltin(const char *text)
+{
+    for (const cs_sizeofentry &b : cs_sizeofbuiltins)
+        if (cs_equal(text, b.name))
+            return b.size;
+    return -1;
+}
+
+// Parameter type words and what they stand for.
+static const char *const cs_paramwords[][2] = {
+    {"rint", "int"},       {"rfloat", "float"}, {"rlong", "long"},  {"rvoid", "void"},
+    {"rstring", "string"}, {"pint", "void"},    {"pfloat", "void"}, {"plong", "void"},
+    {"pvoid", "void"},     {"pstring", "void"}};
+
+// A class-type method "Type::name" becomes "Type_name" unless the whole text is a
+// declared function.
+static int32_t cs_classtypemethod(char *part)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (!st->classtypenames || cs_getfunction(part) >= 0)
+        return 0;
+    const char *colons = std::strstr(part, "::");
+    if (!colons || colons == part)
+        return 0;
+    char head[ZO_STR_SIZE];
+    zo_str_middle(head, part, 0, (int32_t)(colons - part));
+    if (zo_stringarray_getstringindex(st->classtypenames, head) < 0)
+        return 0;
+    char result[ZO_STR_SIZE];
+    zo_str_copy(result, head);
+    zo_str_append(result, "_");
+    zo_str_append(result, colons + 2);
+    zo_str_copy(part, result);
+    return 1;
+}
+
+// One part of an operand. full selects the whole expansion (else steps 1 to 4 only),
+// first marks the part before the member ".".
+static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t first)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t changed = 0;
+    int32_t budget = ZO_VUBCOMPILER_MAXEXPANSION;
+    for (;;) {
+        // defines
+        while (budget > 0) {
+            int32_t d = zo_stringarray_getstringindex(st->definenames, part);
+            if (d < 0 || d >= st->nbdefinevalue)
+                break;
+            zo_str_copy(part, st->definevalue[d]);
+            changed = 1;
+            budget--;
+        }
+        if (budget > 0 && cs_classtypemethod(part)) {
+            changed = 1;
+            budget--;
+            continue;
+        }
+        for (const auto &w : cs_paramwords)
+            if (cs_equal(part, w[0])) {
+                zo_str_copy(part, w[1]);
+                return 1;
+            }
+        int32_t size = cs_sizeofbuiltin(part);
+        if (size >= 0) {
+            zo_str_inttodec(part, size);
+            return 1;
+        }
+        if (!full)
+            return changed;
+
+        if (zo_vub_compilegettype(part) >= 0) {
+            zo_str_copy(part, "void");
+            changed = 1;
+        }
+        int32_t t = zo_stringarray_getstringindex(st->sizeofnames, part);
+        if (t >= 0 && t < st->nbtype) {
+            zo_str_inttodec(part, st->types[t].size);
+            changed = 1;
+        }
+        if (first) {
+            const zo_tvubcompilemember *m = zo_vub_compilegetmember(part);
+            if (m) {
+                zo_str_inttodec(part, m->offset);
+                changed = 1;
+            }
+        }
+        if (budget <= 0)
+            return changed;
+        int32_t l = zo_vub_compilegetlocal(part);
+        if (l >= 0 && !cs_equal(st->locals[l].name, st->locals[l].reg)) {
+            zo_str_copy(part, st->locals[l].reg);
+            st->locals[l].use++;
+            changed = 1;
+            budget--;
+            continue;
+        }
+        if (script && cs_equal(part, "classname")) {
+            zo_str_copy(part, script->name);
+            changed = 1;
+            budget--;
+            continue;
+        }
+        return changed;
+    }
+}
+
+// Splits at the first "." unless the text is a number or a "string::" literal, expands
+// each part and writes the result back.
+static int32_t cs_expand(zo_tvub *script, char *text, int32_t full)
+{
+    const char *dot = std::strchr(text, '.');
+    if (cs_isdigit((uint8_t)text[0]) || cs_begins(text, "string::") || !dot)
+        return cs_expandpart(script, text, full, 1);
+    char one[ZO_STR_SIZE], two[ZO_STR_SIZE];
+    zo_str_middle(one, text, 0, (int32_t)(dot - text));
+    zo_str_copy(two, dot + 1);
+    int32_t changed = cs_expandpart(script, one, full, 1);
+    changed |= cs_expandpart(script, two, full, 0);
+    zo_str_copy(text, one);
+    zo_str_append(text, ".");
+    zo_str_append(text, two);
+    return changed;
+}
+
+int32_t zo_vub_compilecheckalldefine(zo_tvub *script, char *text)
+{
+    return cs_expand(script, text, 1);
+}
+
+int32_t zo_vub_compilecheckdefine(zo_tvub *script, char *text)
+{
+    return cs_expand(script, text, 0);
+}
+
+int32_t zo_vub_compilechecklocal(zo_tvub *, char *text)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t replaced = 0;
+    for (int32_t budget = ZO_VUBCOMPILER_MAXEXPANSION; budget > 0; budget--) {
+        int32_t l = zo_vub_compilegetlocal(text);
+        if (l < 0 || cs_equal(st->locals[l].name, st->locals[l].reg))
+            break;
+        zo_str_copy(text, st->locals[l].reg);
+        st->locals[l].use++;
+        replaced = 1;
+    }
+    return replaced;
+}
+
+// ---------------------------------------------------------------------------
+// Operand classification
+
+// Code of a value of shared-variable type or constant kind v: 0, 1, 2 give int, float,
+// address; a declared type t (v = 3 + t) gives 4 + t.
+static int32_t cs_kindcode(int32_t v)
+{
+    return v < 0 ? ZO_VUBCOMPILER_REFINT : v + 1;
+}
+
+static int32_t cs_variablecode(const char *name)
+{
+    zo_tvubcontainer *g = ptr_tvubcontainer;
+    int32_t v = zo_stringarray_getstringindex(g->variablename, name);
+    if (v < 0 || v >= g->nbvariable)
+        return ZO_VUBCOMPILER_REFUNKNOWN;
+    return cs_kindcode(g->variables[v].type);
+}
+
+static int32_t cs_localcode(const char *type)
+{
+    if (cs_equal(type, "float"))
+        return ZO_VUBCOMPILER_REFFLOAT;
+    if (cs_equal(type, "long") || cs_equal(type, "void") || cs_equal(type, "string"))
+        return ZO_VUBCOMPILER_REFADDRESS;
+    int32_t t = zo_vub_compilegettype(type);
+    if (t >= 0)
+        return ZO_VUBCOMPILER_REFTYPE + t;
+    return ZO_VUBCOMPILER_REFINT;
+}
+
+static int32_t cs_intable(zo_tstringarray *names, int32_t count, const char *name)
+{
+    int32_t e = zo_stringarray_getstringindex(names, name);
+    return e >= 0 && e < count;
+}
+
+// What the text before the member "." names; -1 for nothing.
+static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instruction)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (script && cs_intable(script->labelname, script->nblabel, base))
+        return ZO_VUBCOMPILER_REFINT;
+    int32_t f = cs_getfunction(base);
+    if (f >= 0 && st->functions[f].kind != ZO_VUBCOMPILER_DECLAREFUNCTION)
+        return ZO_VUBCOMPILER_REFADDRESS;
+    if (script && (cs_intable(script->stringname, script->nbstringentry, base) ||
+                   cs_intable(script->datalabelname, script->nbdatalabel, base) ||
+                   cs_intable(script->bytelabelname, script->nbbytelabel, base)))
+        return ZO_VUBCOMPILER_REFADDRESS;
+    if (zo_vub_compilergetkeyword(base) >= 0)
+        return ZO_VUBCOMPILER_REFASIS;
+    int32_t l = zo_vub_compilegetlocal(base);
+    if (l >= 0)
+        return cs_localcode(st->locals[l].type);
+    int32_t code = cs_variablecode(base);
+    if (code >= 0)
+        return code;
+    if (instruction && script) {
+        char qualified[ZO_STR_SIZE];
+        zo_str_copy(qualified, script->name);
+        zo_str_append(qualified, "::");
+        zo_str_append(qualified, base);
+        code = cs_variablecode(qualified);
+        if (code >= 0)
+            return code;
+    }
+    if (cs_begins(base, "const::"))
+        return ZO_VUBCOMPILER_REFASIS;
+    if (instruction) {
+        zo_tstringarray *constants = ptr_tvubcontainer->constant;
+        int32_t k = zo_stringarray_getstringindex(constants, base);
+        if (k >= 0)
+            return cs_kindcode(zo_stringarray_getuservalue(constants, k));
+    }
+    if (cs_equal(base, "this"))
+        return ZO_VUBCOMPILER_REFADDRESS;
+    if (cs_sizeofbuiltin(base) >= 0)
+        return ZO_VUBCOMPILER_REFINT;
+    if (zo_vub_compilegettype(base) >= 0)
+        return ZO_VUBCOMPILER_REFADDRESS;
+    if (cs_intable(st->sizeofnames, st->nbtype, base))
+        return ZO_VUBCOMPILER_REFINT;
+    if (zo_vub_compilegetmember(base))
+        return ZO_VUBCOMPILER_REFINT;
+    return ZO_VUBCOMPILER_REFUNKNOWN;
+}
+
+// Code of a member by its type code.
+static int32_t cs_membercode(int32_t type)
+{
+    if (type == ZO_VUB_MEMBERFLOAT || type == ZO_VUB_MEMBERFLOAT32 || type == ZO_VUB_MEMBERFLOAT64)
+        return ZO_VUBCOMPILER_REFFLOAT;
+    if (type == ZO_VUB_MEMBERLONGVOID)
+        return ZO_VUBCOMPILER_REFADDRESS;
+    if (type >= ZO_VUB_NBMEMBERTYPE)
+        return type - 10; // a member of declared type t (code 14 + t): 4 + t
+    return ZO_VUBCOMPILER_REFINT;
+}
+
+int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t instruction)
+{
+    if (!text || !text[0])
+        return ZO_VUBCOMPILER_REFASIS;
+    if (cs_isdigit((uint8_t)text[0]))
+        return std::strchr(text, '.') ? ZO_VUBCOMPILER_REFFLOAT : ZO_VUBCOMPILER_REFINT;
+    if (std::strpbrk(text, "+-*/%()<>~^|&=[]{}!"))
+        return ZO_VUBCOMPILER_REFASIS;
+    if (cs_begins(text, "string::"))
+        return ZO_VUBCOMPILER_REFADDRESS;
+    const char *dot = std::strchr(text, '.');
+    char base[ZO_STR_SIZE];
+    if (dot)
+        zo_str_middle(base, text, 0, (int32_t)(dot - text));
+    else
+        zo_str_copy(base, text);
+    int32_t code = cs_basecode(script, base, instruction);
+    if (code < 0 || !dot)
+        return code;
+    const zo_tvubcompilemember *m = zo_vub_compilegetmember(dot + 1);
+    if (!m)
+        return ZO_VUBCOMPILER_REFUNKNOWN;
+    return cs_membercode(m->type);
+}
+
+// ---------------------------------------------------------------------------
+// Instruction records
+
+// Removes a leading "const::" in place.
+static void cs_dropconst(char *text)
+{
+    if (cs_begins(text, "const::"))
+        std::memmove(text, text + 7, std::strlen(text + 7) + 1);
+}
+
+// Cuts a member reference at its "." and fills the descriptor's member words.
+static void cs_setmember(zo_tvuboperand *op, char *text)
+{
+    op->membertype = 0;
+    op->memberoffset = 0;
+    if (cs_isnumber(text) || cs_begins(text, "string::"))
+        return;
+    char *dot = std::strchr(text, '.');
+    if (!dot)
+        return;
+    *dot = 0;
+    const zo_tvubcompilemember *m = zo_vub_compilegetmember(dot + 1);
+    if (m) {
+        op->membertype = m->type >= ZO_VUB_NBMEMBERTYPE ? ZO_VUB_MEMBERLONGVOID : m->type;
+        op->memberoffset = m->offset;
+    }
+}
+
+// Appends the operand text to the class's operand names, as operand position of
+// instruction index, and points the descriptor at it.
+static void cs_nameoperand(zo_tvub *script, zo_tvuboperand *op, const char *text, int32_t index,
+                           int32_t position)
+{
+    if (!script->operandtext)
+        script->operandtext = zo_stringarray_new();
+    op->text = zo_stringarray_insertstring(script->operandtext, text);
+    zo_stringarray_setuservalue(script->operandtext, op->text, index);
+    zo_stringarray_setuserid(script->operandtext, op->text, position);
+}
+
+// A record appended to the class with the compile-time line counters.
+static zo_tvubinstruction *cs_newrecord(zo_tvub *script, int32_t id)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    zo_tvubinstruction *ins = (zo_tvubinstruction *)zo_array_insertcelldebug(
+        &script->nbinstruction, (void **)&script->instruction, (int32_t)sizeof(zo_tvubinstruction),
+        script->nbinstruction, __FILE__, __LINE__);
+    ins->line = st->linecounter;
+    ins->sourceline = st->totalline;
+    ins->exec = nullptr;
+    ins->id = id;
+    ins->nboperand = 0;
+    ins->operands = nullptr;
+    return ins;
+}
+
+int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
+                                     int32_t linenumber)
+{
+    if (!script)
+        return 0;
+    zo_tvubinstruction *ins = cs_newrecord(script, id);
+    int32_t index = script->nbinstruction - 1;
+    ins->nboperand = n;
+    if (n <= 0)
+        return 1;
+    ins->operands = (zo_tvuboperand *)zo_mem_clearallocdebug(n * (int32_t)sizeof(zo_tvuboperand),
+                                                             __FILE__, __LINE__);
+    int32_t result = 1;
+    for (int32_t i = 0; i < n; i++) {
+        char written[ZO_STR_SIZE], text[ZO_STR_SIZE];
+        zo_vub_getfield(written, line, i + 1);
+        zo_str_copy(text, written);
+        if (!zo_vub_compilecheckalldefine(script, text) &&
+            zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
+            char message[ZO_STR_SIZE];
+            zo_str_copy(message, "Error: Argument undefined: ");
+            zo_str_append(message, written);
+            zo_vub_compileerror(message, linenumber, line);
+            result = 0;
+        }
+        cs_dropconst(text);
+        zo_tvuboperand *op = &script->instruction[index].operands[i];
+        cs_setmember(op, text);
+        cs_nameoperand(script, op, text, index, i);
+    }
+    return result;
+}
+
+// The call instructions: every operand read from the line and checked, the record
+// built operand by operand. unknown is the message for an undeclared operand (the
+// operand's text follows it when append is set).
+struct cs_callrules {
+    int32_t id;
+    int32_t minimum;
+    const char *unknown;
+    int32_t append;
+    const char *noblank;
+    const char *nocomma;
+    const char *nocallee;
+};
+
+static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenumber,
+                              const cs_callrules &rules)
+{
+    cs_newrecord(script, rules.id);
+    int32_t index = script->nbinstruction - 1;
+    int32_t n = 0;
+    for (int32_t k = 1; k <= ZO_VUBCOMPILER_MAXOPERAND; k++) {
+        char written[ZO_STR_SIZE], text[ZO_STR_SIZE];
+        int32_t r = zo_vub_getfield(written, line, k);
+        if (r < 0)
+            break;
+        zo_str_copy(text, written);
+        if (!zo_vub_compilecheckalldefine(script, text) &&
+            zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
+            char message[ZO_STR_SIZE];
+            zo_str_copy(message, rules.unknown);
+            if (rules.append)
+                zo_str_append(message, written);
+            zo_vub_compileerror(message, linenumber, line);
+            return 0;
+        }
+        cs_dropconst(text);
+        if ((r & 0x7F) != (k == 1 ? ' ' : ',')) {
+            zo_vub_compileerror(k == 1 ? rules.noblank : rules.nocomma, linenumber, line);
+            return 0;
+        }
+        zo_tvubinstruction *ins = &script->instruction[index];
+        zo_tvuboperand *ops = (zo_tvuboperand *)zo_mem_reallocdebug(
+            ins->operands, k * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
+        ins->operands = ops;
+        ins->nboperand = k;
+        zo_tvuboperand *op = &ops[k - 1];
+        std::memset(op, 0, sizeof *op);
+        cs_setmember(op, text);
+        cs_nameoperand(script, op, text, index, k - 1);
+        n = k;
+    }
+    if (n < rules.minimum) {
+        zo_vub_compileerror(rules.nocallee, linenumber, line);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t zo_vub_compilecallfunction(zo_tvub *script, char *line, int32_t linenumber)
+{
+    static const cs_callrules rules = {ZO_VUBID_callfunction,
+                                       1,
+                                       "Error: 'callfunction' argument undefined: ",
+                                       1,
+                                       "Error: 'callfunction', ' ' not found",
+                                       "Error: 'callfunction', ',' not found",
+                                       "Error: 'callfunction', fonction does not exist"};
+    return cs_compilecall(script, line, linenumber, rules);
+}
+
+int32_t zo_vub_compilecallvubfunction(zo_tvub *script, char *line, int32_t linenumber)
+{
+    static const cs_callrules rules = {ZO_VUBID_callvubfunction,
+                                       2,
+                                       "Error: 'callfunction' argument undefined: ",
+                                       1,
+                                       "Error: 'callvubfunction', ' ' not found",
+                                       "Error: 'callvubfunction', ',' not found",
+                                       "Error: 'callvubfunction', fonction does not exist"};
+    return cs_compilecall(script, line, linenumber, rules);
+}
+
+int32_t zo_vub_compilecallcfunction(zo_tvub *script, char *line, int32_t linenumber)
+{
+    static const cs_callrules rules = {ZO_VUBID_callcfunction,
+                                       1,
+                                       "Error: 'callcfunction', function not found.",
+                                       0,
+                                       "Error: 'callcfunction', ' ' not found",
+                                       "Error: 'callcfunction', ',' not found",
+                                       "Error: 'callcfunction', fonction_name not found"};
+    return cs_compilecall(script, line, linenumber, rules);
+}
+
+// ---------------------------------------------------------------------------
+// New names
+
+int32_t zo_vub_compilechecknewname(zo_tvub *script, const char *operand, char *name)
+{
+    char copy[ZO_STR_SIZE];
+    zo_str_copy(copy, operand);
+    zo_vub_compilecheckdefine(script, copy);
+    if (zo_vub_compilecheckreference(script, copy, 0) != ZO_VUBCOMPILER_REFUNKNOWN)
+        return 0;
+    char full[ZO_STR_SIZE];
+    zo_str_copy(full, operand);
+    zo_vub_compilecheckalldefine(script, full);
+    if (!cs_equal(full, copy))
+        return 0;
+    zo_str_copy(name, full);
+    return 1;
+}

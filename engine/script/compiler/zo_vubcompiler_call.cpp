@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "engine/kernel/zo_mem.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_stringarray.h"
 #include "engine/data/zo_vubline.h"
+#include "engine/kernel/zo_mem.h"
 
 enum { CA_MAXREPLACE = 512 };
 
@@ -127,8 +127,7 @@ static void ca_nameoperand(zo_tvub *script, int32_t index, int32_t position, con
     zo_stringarray_setuserid(script->operandtext, op->text, position);
 }
 
-static int32_t ca_call(zo_tvub *script, char *line, int32_t linenumber, const char *name,
-                       int32_t f)
+static int32_t ca_call(zo_tvub *script, char *line, int32_t linenumber, const char *name, int32_t f)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     const zo_tvubcompilefunction &fn = st->functions[f];

@@ -71,8 +71,7 @@ static void cf_push(zo_tvubcompilelines *list)
 }
 
 // Operands 1 to count joined by "," after head, closed by ")".
-static void cf_joined(zo_tvub *script, char *out, const char *head, const char *line,
-                      int32_t count)
+static void cf_joined(zo_tvub *script, char *out, const char *head, const char *line, int32_t count)
 {
     char operand[ZO_VUB_NAMESIZE];
     zo_str_copy(out, head);
@@ -271,8 +270,8 @@ static int32_t cf_then(zo_tvub *script, char *line, int32_t linenumber, const ch
         st->labelcounter = n + 1;
     } else {
         zo_tvubcompileif *cell = (zo_tvubcompileif *)zo_array_insertcelldebug(
-            &st->nbif, (void **)&st->ifstack, (int32_t)sizeof(zo_tvubcompileif), st->nbif,
-            __FILE__, __LINE__);
+            &st->nbif, (void **)&st->ifstack, (int32_t)sizeof(zo_tvubcompileif), st->nbif, __FILE__,
+            __LINE__);
         cell->next = n;
         cell->end = n + 1;
         st->labelcounter = n + 2;

@@ -51,9 +51,8 @@ static void ce_addtext(char *out, int32_t *size, const char *text)
 
 void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line)
 {
-    char *cell = (char *)zo_array_insertcelldebug(&list->nbline, (void **)&list->line,
-                                                  ZO_VUB_NAMESIZE, list->nbline, __FILE__,
-                                                  __LINE__);
+    char *cell = (char *)zo_array_insertcelldebug(
+        &list->nbline, (void **)&list->line, ZO_VUB_NAMESIZE, list->nbline, __FILE__, __LINE__);
     zo_str_copy(cell, line);
 }
 
@@ -255,11 +254,10 @@ struct ce_kindrow {
     int32_t kind;
 };
 static const ce_kindrow ce_keywordkinds[] = {
-    {"peekint8", 0},    {"peekuint8", 0},   {"peekint16", 0},   {"peekuint16", 0},
-    {"peekint32", 0},   {"peekuint32", 0},  {"peekint64", 0},   {"peekuint64", 0},
-    {"peekint", 0},     {"casttoint", 0},   {"peekfloat32", 1}, {"peekfloat64", 1},
-    {"peekfloat", 1},   {"casttofloat", 1}, {"peeklong", 2},    {"peekvoid", 2},
-    {"addressof", 2},   {"casttolong", 2},  {"casttovoid", 2}};
+    {"peekint8", 0},    {"peekuint8", 0},   {"peekint16", 0},  {"peekuint16", 0},  {"peekint32", 0},
+    {"peekuint32", 0},  {"peekint64", 0},   {"peekuint64", 0}, {"peekint", 0},     {"casttoint", 0},
+    {"peekfloat32", 1}, {"peekfloat64", 1}, {"peekfloat", 1},  {"casttofloat", 1}, {"peeklong", 2},
+    {"peekvoid", 2},    {"addressof", 2},   {"casttolong", 2}, {"casttovoid", 2}};
 
 static int32_t ce_keywordkind(const char *name)
 {
@@ -391,8 +389,8 @@ int32_t zo_vub_getfunctionparamtype(zo_tvub *script, const char *name, int32_t i
     zo_str_copy(t, name);
     zo_vub_compilereplacedefine(t);
     int32_t f = ce_function(t);
-    if (f < 0 || zo_vub_getfield(field, ptr_tvubcompilestate->functions[f].signature,
-                                 2 * index + 3) < 0)
+    if (f < 0 ||
+        zo_vub_getfield(field, ptr_tvubcompilestate->functions[f].signature, 2 * index + 3) < 0)
         return -1;
     return ce_typeword(script, field, ZO_VUBCOMPILER_KINDINT, -1);
 }
@@ -426,17 +424,16 @@ static int32_t ce_temporary(const char *expression)
     return st->temporary++;
 }
 
-static const char *const ce_comparisons[] = {"==", "!=", "<>", "<",  "<=", ">", ">=",
-                                             "||", "!|", "&&", "!&", "^^", "!^"};
+static const char *const ce_comparisons[] = {
+    "==", "!=", "<>", "<", "<=", ">", ">=", "||", "!|", "&&", "!&", "^^", "!^"};
 
 struct ce_operator {
     char symbol;
     const char *instr;
 };
-static const ce_operator ce_operators[] = {{'+', "add "}, {'-', "sub "}, {'*', "mul "},
-                                           {'/', "div "}, {'%', "mod "}, {'&', "and "},
-                                           {'|', "or "},  {'^', "xor "}, {'<', "sal "},
-                                           {'>', "sar "}};
+static const ce_operator ce_operators[] = {
+    {'+', "add "}, {'-', "sub "}, {'*', "mul "}, {'/', "div "}, {'%', "mod "},
+    {'&', "and "}, {'|', "or "},  {'^', "xor "}, {'<', "sal "}, {'>', "sar "}};
 
 static const char *ce_operatorinstr(const char *op)
 {

@@ -226,10 +226,9 @@ static void cu_globalvariable(zo_tvub *script, const char *name, int32_t type)
     if (!g->variablename)
         g->variablename = zo_stringarray_new();
     zo_stringarray_insertstring(g->variablename, name);
-    int32_t *cell = (int32_t *)zo_array_insertcelldebug(&script->nbvariable,
-                                                        (void **)&script->variable,
-                                                        (int32_t)sizeof(int32_t),
-                                                        script->nbvariable, __FILE__, __LINE__);
+    int32_t *cell = (int32_t *)zo_array_insertcelldebug(
+        &script->nbvariable, (void **)&script->variable, (int32_t)sizeof(int32_t),
+        script->nbvariable, __FILE__, __LINE__);
     *cell = g->nbvariable - 1;
 }
 

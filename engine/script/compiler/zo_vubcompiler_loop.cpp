@@ -36,8 +36,8 @@ static void cp_operand(zo_tvub *script, char *out, const char *line, int32_t n)
 
 void zo_vub_compilepushloop(int32_t *count, int32_t **stack, int32_t value)
 {
-    int32_t *cell = (int32_t *)zo_array_insertcelldebug(count, (void **)stack, (int32_t)sizeof(int32_t),
-                                                        *count, __FILE__, __LINE__);
+    int32_t *cell = (int32_t *)zo_array_insertcelldebug(
+        count, (void **)stack, (int32_t)sizeof(int32_t), *count, __FILE__, __LINE__);
     *cell = value;
 }
 
@@ -79,8 +79,8 @@ struct cp_nesting {
     const char *message;
 };
 
-static int32_t cp_checknesting(int32_t l, const cp_nesting *checks, int32_t nb,
-                               int32_t linenumber, const char *line)
+static int32_t cp_checknesting(int32_t l, const cp_nesting *checks, int32_t nb, int32_t linenumber,
+                               const char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     for (int32_t i = 0; i < nb; i++) {
@@ -364,10 +364,9 @@ int32_t zo_vub_compileloopwhile(zo_tvub *script, char *line, int32_t linenumber)
     if (st->nbdo == 0)
         return cp_fail("Error: 'loopwhile', without 'do'", linenumber, line);
     int32_t l = cp_top(st->nbdo, st->dostack);
-    static const cp_nesting checks[] = {
-        {0, "Error: 'loopwhile', 'if' used without 'endif'"},
-        {1, "Error: 'loopwhile', 'for' used without 'next'"},
-        {2, "Error: 'loopwhile', 'while' used without 'wend'"}};
+    static const cp_nesting checks[] = {{0, "Error: 'loopwhile', 'if' used without 'endif'"},
+                                        {1, "Error: 'loopwhile', 'for' used without 'next'"},
+                                        {2, "Error: 'loopwhile', 'while' used without 'wend'"}};
     if (!cp_checknesting(l, checks, 3, linenumber, line))
         return 0;
     zo_tvubcompilelines list = {0, nullptr};

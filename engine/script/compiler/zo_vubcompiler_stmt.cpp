@@ -226,8 +226,9 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
         const char *d = p->xa;
         if (ct_equal(p->instr, "mov") && p->nb == 2 &&
             (ct_equal(p->xb, "$d0") || ct_equal(p->xb, "$f0") || ct_equal(p->xb, "$a0")) &&
-            d[0] == '$' && (d[1] == 'd' || d[1] == 'f' || d[1] == 'a' || d[1] == 'D' ||
-                            d[1] == 'F' || d[1] == 'A')) {
+            d[0] == '$' &&
+            (d[1] == 'd' || d[1] == 'f' || d[1] == 'a' || d[1] == 'D' || d[1] == 'F' ||
+             d[1] == 'A')) {
             int32_t digits = d[2] != 0;
             for (const char *c = d + 2; *c; c++)
                 digits &= ct_isdigit((uint8_t)*c);

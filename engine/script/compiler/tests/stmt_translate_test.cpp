@@ -103,7 +103,8 @@ protected:
         for (int32_t i = 0; i < c->nbinstruction; i++) {
             for (int32_t l = 0; l < c->nblabel; l++)
                 if (c->label[l].instruction == i)
-                    out.push_back(std::string("label ") + zo_stringarray_getstring(c->labelname, l));
+                    out.push_back(std::string("label ") +
+                                  zo_stringarray_getstring(c->labelname, l));
             out.push_back(instruction(c, i));
         }
         return out;
@@ -150,8 +151,7 @@ TEST_F(VubcLanguage, CallsInExpressionsSaveLiveTemporariesOfScriptFunctionsOnly)
         << consoletext();
     EXPECT_EQ(translate("x = a + (a + g(a + 1))"),
               (Lines{"mov $d1,a", "mov $d2,a", "mov $d4,a", "add $d4,1", "pushreg 1", "pushreg 2",
-                     "g $d4", "popreg 2", "popreg 1", "add $d2,$d0", "add $d1,$d2",
-                     "mov x,$d1"}));
+                     "g $d4", "popreg 2", "popreg 1", "add $d2,$d0", "add $d1,$d2", "mov x,$d1"}));
     EXPECT_EQ(translate("x = a + h(a)"), (Lines{"mov $d1,a", "h a", "add $d1,$d0", "mov x,$d1"}));
     EXPECT_EQ(translate("nobody(a, 2)"), (Lines{"nobody a,2"}));
 }
@@ -201,7 +201,7 @@ TEST_F(VubcLanguage, SymbolsAndItemsSplitAsTheTranslatorSeesThem)
         int32_t n;
         int32_t result;
         const char *out;
-    } symbols[] = {{"a==b", 1, 0, "="},       {"x = \"a b\" + 1", 2, 0, "\"a b\""},
+    } symbols[] = {{"a==b", 1, 0, "="},         {"x = \"a b\" + 1", 2, 0, "\"a b\""},
                    {"c::v.m 3.5", 1, 0, "3.5"}, {"a ; b", 1, -1, ""},
                    {"a // b", 1, -1, ""},       {"a", 1, -1, ""}};
     for (const Case &k : symbols) {
@@ -258,8 +258,8 @@ TEST_F(VubcLanguage, SelectListingMatchesLineForLine)
         for (const std::string &l : drainPending())
             out.push_back(l);
     };
-    for (const char *text : {"select x", "case 1", "body 1", "case 2", "body 2", "default",
-                             "body 3", "endselect"})
+    for (const char *text :
+         {"select x", "case 1", "body 1", "case 2", "body 2", "default", "body 3", "endselect"})
         handle(text);
     EXPECT_EQ(out, golden("listing_select.txt"));
     EXPECT_EQ(ptr_tvubcompilestate->nbselect, 0);
@@ -296,39 +296,48 @@ TEST_F(VubcLanguage, ProgramsComputeTheirResults)
         int32_t reg;
         int32_t value;
     } cases[] = {
-        {"no precedence", "dim a,int\ndim b,int\ndim c,int\ndim x,int\n"
-                          "a = 2\nb = 3\nc = 4\nx = a + b * c\n$d20 = x\nend 0\n",
+        {"no precedence",
+         "dim a,int\ndim b,int\ndim c,int\ndim x,int\n"
+         "a = 2\nb = 3\nc = 4\nx = a + b * c\n$d20 = x\nend 0\n",
          20, 20},
         {"paren for sums", "dim i,int\ndim s,int\nfor(i,0,<,10,1)\ns += i\nnext\n$d20 = s\nend 0\n",
          20, 45},
-        {"keyword for leaves i past", "dim i,int\ndim n,int\nfor i,0,>,9,1\nn += 1\nnext\n"
-                                      "$d20 = n\n$d21 = i\nend 0\n",
+        {"keyword for leaves i past",
+         "dim i,int\ndim n,int\nfor i,0,>,9,1\nn += 1\nnext\n"
+         "$d20 = n\n$d21 = i\nend 0\n",
          21, 10},
-        {"keyword for counts", "dim i,int\ndim n,int\nfor i,0,>,9,1\nn += 1\nnext\n$d20 = n\nend 0\n",
-         20, 10},
+        {"keyword for counts",
+         "dim i,int\ndim n,int\nfor i,0,>,9,1\nn += 1\nnext\n$d20 = n\nend 0\n", 20, 10},
         {"while", "dim i,int\ni = 1\nwhile(i,<,100)\ni *= 2\nwend\n$d20 = i\nend 0\n", 20, 128},
         {"do loopwhile", "dim i,int\ndo\ni += 3\nloopwhile i,<,10\n$d20 = i\nend 0\n", 20, 12},
-        {"break and continue", "dim i,int\ndim s,int\nfor(i,0,<,100,1)\nif i,==,5\ncontinue\n"
-                               "endif\nif i,==,8\nbreak\nendif\ns += i\nnext\n$d20 = s\nend 0\n",
+        {"break and continue",
+         "dim i,int\ndim s,int\nfor(i,0,<,100,1)\nif i,==,5\ncontinue\n"
+         "endif\nif i,==,8\nbreak\nendif\ns += i\nnext\n$d20 = s\nend 0\n",
          20, 0 + 1 + 2 + 3 + 4 + 6 + 7},
-        {"select", "dim x,int\ndim r,int\nx = 2\nselect x\ncase 1\nr = 10\ncase 2\nr = 20\n"
-                   "default\nr = 30\nendselect\n$d20 = r\nend 0\n",
+        {"select",
+         "dim x,int\ndim r,int\nx = 2\nselect x\ncase 1\nr = 10\ncase 2\nr = 20\n"
+         "default\nr = 30\nendselect\n$d20 = r\nend 0\n",
          20, 20},
-        {"select default", "dim x,int\ndim r,int\nx = 9\nselect x\ncase 1\nr = 10\ndefault\n"
-                           "r = 30\nendselect\n$d20 = r\nend 0\n",
+        {"select default",
+         "dim x,int\ndim r,int\nx = 9\nselect x\ncase 1\nr = 10\ndefault\n"
+         "r = 30\nendselect\n$d20 = r\nend 0\n",
          20, 30},
-        {"compound if", "dim a,int\na = 3\nif a,>,1,and,a,<,5\n$d20 = 1\nelse\n$d20 = 2\nendif\n"
-                        "end 0\n",
+        {"compound if",
+         "dim a,int\na = 3\nif a,>,1,and,a,<,5\n$d20 = 1\nelse\n$d20 = 2\nendif\n"
+         "end 0\n",
          20, 1},
-        {"or folds left to right", "dim a,int\na = 3\nif a,==,1,or,a,==,3,and,a,>,9\n$d20 = 1\n"
-                                   "else\n$d20 = 2\nendif\nend 0\n",
+        {"or folds left to right",
+         "dim a,int\na = 3\nif a,==,1,or,a,==,3,and,a,>,9\n$d20 = 1\n"
+         "else\n$d20 = 2\nendif\nend 0\n",
          20, 2},
-        {"elseif chain", "dim a,int\na = 2\nif(a,==,1)\n$d20 = 1\nelseif(a,==,2)\n$d20 = 2\n"
-                         "else\n$d20 = 3\nendif\nend 0\n",
+        {"elseif chain",
+         "dim a,int\na = 2\nif(a,==,1)\n$d20 = 1\nelseif(a,==,2)\n$d20 = 2\n"
+         "else\n$d20 = 3\nendif\nend 0\n",
          20, 2},
-        {"recursive fib", "declarefunction int,fib,int,n\ngoto const::start\nfunction fib,n\n"
-                          "dim r,int\nif n,<,2\nreturn n\nendif\nr = fib(n - 1) + fib(n - 2)\n"
-                          "return r\nendfunction\nlabel start\n$d20 = fib(20)\nend 0\n",
+        {"recursive fib",
+         "declarefunction int,fib,int,n\ngoto const::start\nfunction fib,n\n"
+         "dim r,int\nif n,<,2\nreturn n\nendif\nr = fib(n - 1) + fib(n - 2)\n"
+         "return r\nendfunction\nlabel start\n$d20 = fib(20)\nend 0\n",
          20, 6765},
         {"function locals restore the caller's registers",
          "declarefunction nothing,clobber,int,v\ngoto const::start\nfunction clobber,v\n"
@@ -383,8 +392,10 @@ TEST_F(VubcLanguage, CallByNameErrorsNameTheFault)
         const char *message;
     } cases[] = {
         {"nosuch 1,2\n", "Error: Syntax error"},
-        {"declarefunction int,f,int,a,int,b\nf 1,2,3\n", "Error: 'autofunction_name', invalid argument"},
-        {"declarefunction int,f,int,a\nf unknownthing\n", "Error: Argument undefined: unknownthing"},
+        {"declarefunction int,f,int,a,int,b\nf 1,2,3\n",
+         "Error: 'autofunction_name', invalid argument"},
+        {"declarefunction int,f,int,a\nf unknownthing\n",
+         "Error: Argument undefined: unknownthing"},
     };
     for (const Case &k : cases) {
         console().clear();
@@ -412,7 +423,8 @@ TEST_F(VubcLanguage, BlockErrorsNameTheFault)
         {"case 1\n", "Error: 'case', without select"},
         {"next\n", "Error: 'next', without for"},
         {"dim i,int\nfor i,0,>,3,1\nif i,==,1\nnext\n", "Error: 'next', 'if' used without 'endif'"},
-        {"dim i,int\nif i,==,1\nfor i,0,>,3,1\nendif\n", "Error: 'endif', 'for' used without 'next'"},
+        {"dim i,int\nif i,==,1\nfor i,0,>,3,1\nendif\n",
+         "Error: 'endif', 'for' used without 'next'"},
         {"break\n", "Error: 'break', without 'for', 'while' or 'do' loop"},
         {"dim a,int\nwhile a,<\n", "Error: 'while', invalid argument"},
         {"}\n", "Error: '}', without '{'"},
@@ -480,7 +492,8 @@ TEST_F(VubcLanguage, UnsafeNestingAndExhaustedRegistersAreRefused)
     } cases[] = {
         {"declarefunction int,f,int,a\ndim i,int\nfor i,0,>,3,1\nfunction f,a\n",
          "Error: 'function', can not be used in a block"},
-        {"declarefunction int,f,int,a\ndim i,int\nfor i,0,>,3,1\n", "Error: 'for' used without 'next'"},
+        {"declarefunction int,f,int,a\ndim i,int\nfor i,0,>,3,1\n",
+         "Error: 'for' used without 'next'"},
         {"declarefunction int,f,int,a\nfunction f,a\nif a,==,1\ndim x,int\n",
          "Error: 'dim', must be used at the begining of a function."},
         {locals, "Error: 'dim', too many local variables."},

@@ -1,15 +1,18 @@
 // Host check of the engine's platform path: starts the driver on the console
 // stand-in, reports the machine, draws a garden test card into the 16-bit
 // software screen, presents frames, packs and reloads a file through the file
-// layer, and stops the driver with its leak report.
+// layer, compiles and runs a script, and stops the driver with its leak report.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/script/compiler/zo_vubcompiler.h"
+#include "engine/script/zo_vub.h"
 #include "engine/winbox/zo_winbox.h"
 #include "platform/sdk/sdk.h"
 #include "platform/wii/zo_lowdriver_state.h"
@@ -93,7 +96,7 @@ int main(int argc, char **argv)
         int32_t size = 0;
         zo_packfile_load("platformcheck.pak", name, &data, &size);
         bool same = data && size == int32_t(sizeof text) && !memcmp(data, text, sizeof text);
-        snprintf(line, sizeof line, "pack file round trip (method 5, \"%s\"): %s", name,
+        snprintf(line, sizeof line, "pack file round trip (method 5, \"%.32s\"): %s", name,
                  same ? "ok" : "FAILED");
         zo_winbox_printconsol(line);
         if (data)
@@ -104,6 +107,30 @@ int main(int argc, char **argv)
         }
     }
 
+    // A script compiled from source and run on the script machine.
+    static const char source[] = "declarefunction int,fib,int,n\n"
+                                 "goto const::start\n"
+                                 "function fib,n\n"
+                                 "  dim r,int\n"
+                                 "  if n,<,2\n"
+                                 "    return n\n"
+                                 "  endif\n"
+                                 "  r = fib(n - 1) + fib(n - 2)\n"
+                                 "  return r\n"
+                                 "endfunction\n"
+                                 "label start\n"
+                                 "$d20 = fib(20)\n"
+                                 "end $d20\n";
+    zo_vub_install();
+    zo_vub_precompile(zo_winbox_texteditorcreatefrombuffer(source, int32_t(sizeof source - 1)));
+    zo_tvub *script = zo_vub_finishprecompilation();
+    int32_t result = -1;
+    if (script && zo_vub_execute(script, 0, 0, 0.0f, nullptr) == 0)
+        result = zo_vub_getvariabledresult();
+    snprintf(line, sizeof line, "script fib(20) = %d: %s", result, result == 6765 ? "ok" : "FAILED");
+    zo_winbox_printconsol(line);
+    zo_vub_uninstall();
+
     zo_driver_stopengine(table, nullptr);
-    return 0;
+    return result == 6765 ? 0 : 1;
 }

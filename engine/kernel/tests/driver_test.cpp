@@ -636,8 +636,9 @@ int32_t savehook()
     EXPECT_EQ(zo_plugin_callbackgetintparameter(2), 6500);
     const uint8_t *block = (const uint8_t *)zo_plugin_callbackgetvoidparameter(1);
     EXPECT_NE(block, nullptr);
-    if (block)
+    if (block) {
         EXPECT_EQ(block[20], 7);
+    }
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/script/compiler/zo_vubcompiler.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
@@ -542,20 +543,25 @@ void zo_vub_optimize(zo_tvub *script)
         else
             i++;
     }
-    // generated labels of one instruction become the first of them
+    // generated labels of one instruction become the first of them; which labels are
+    // generated is worked out once, the flags removed alongside the labels, so the
+    // pairwise pass compares numbers instead of names
+    std::vector<char> generated((size_t)script->nblabel);
+    for (int32_t i = 0; i < script->nblabel; i++)
+        generated[(size_t)i] = (char)cc_isgenerated(zo_stringarray_getstring(script->labelname, i));
     for (int32_t i = 0; i < script->nblabel; i++) {
+        if (!generated[(size_t)i])
+            continue;
         char keep[ZO_STR_SIZE];
         zo_str_copy(keep, zo_stringarray_getstring(script->labelname, i));
-        if (!cc_isgenerated(keep))
-            continue;
         for (int32_t j = i + 1; j < script->nblabel;) {
-            char gone[ZO_STR_SIZE];
-            zo_str_copy(gone, zo_stringarray_getstring(script->labelname, j));
-            if (!cc_isgenerated(gone) ||
+            if (!generated[(size_t)j] ||
                 script->label[j].instruction != script->label[i].instruction) {
                 j++;
                 continue;
             }
+            char gone[ZO_STR_SIZE];
+            zo_str_copy(gone, zo_stringarray_getstring(script->labelname, j));
             cc_renameoperands(script, gone, keep);
             char from[ZO_STR_SIZE], to[ZO_STR_SIZE];
             zo_str_copy(from, script->name);
@@ -566,6 +572,7 @@ void zo_vub_optimize(zo_tvub *script)
             zo_str_append(to, keep);
             cc_renameoperands(script, from, to);
             cc_removelabel(script, j);
+            generated.erase(generated.begin() + j);
         }
     }
 }

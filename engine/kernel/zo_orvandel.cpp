@@ -1,0 +1,234 @@
+// The engine object: start-up and shutdown of every engine module in their fixed
+// order, the engine's name and version, and the script plug-in list.
+#include "engine/kernel/zo_orvandel.h"
+
+#include "engine/data/zo_field.h"
+#include "engine/data/zo_str.h"
+#include "engine/data/zo_vubline.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/files/zo_file.h"
+#include "engine/files/zo_filememory.h"
+#include "engine/files/zo_filevirtual.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_profile.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_font.h"
+#include "engine/picture/zo_screen.h"
+#include "engine/script/zo_vub.h"
+#include "engine/script/zo_vubclass.h"
+#include "engine/script/zo_vubtools.h"
+#include "engine/winbox/zo_winbox.h"
+
+static const char zo_orvandel_source[] = "zo_orvandel";
+static const char zo_orvandel_name[] = "Orvandel Zo v1.9 (v1.9.01.2009.10.17)";
+static const char zo_orvandel_disk[] = "orvandelzo.dsk";
+static const char zo_orvandel_builtinname[] = "orvandel_filebuffer.dsk";
+static const char *const zo_orvandel_initscript[] = {"init.vuz", "init.vux", "init.vub"};
+static const char *const zo_orvandel_pluginscript[] = {"plugin.vub", "plugin.vux", "plugin.vuz"};
+
+static zo_torvandel zo_orvandel_state = {};
+zo_torvandel *const ptr_torvandel = &zo_orvandel_state;
+
+// The built-in virtual disk is generated at build time into its own object; until
+// that object is linked the disk is empty and nothing is mounted.
+static const unsigned char *zo_orvandel_filebuffer = nullptr;
+static const int32_t zo_orvandel_filebuffersize = 0;
+
+// A script file compiled or loaded, with every engine function bound into it.
+static zo_tvub *zo_orvandel_loadscript(const char *name)
+{
+    if (zo_file_getsize(name) <= 0) return nullptr;
+    zo_tvub *script = zo_vub_compile(name);
+    if (script) zo_vubtools_ginstall(script);
+    return script;
+}
+
+static zo_tvub *zo_orvandel_loadfirst(const char *const *names, int32_t count)
+{
+    for (int32_t i = 0; i < count; i++)
+        if (zo_tvub *script = zo_orvandel_loadscript(names[i])) return script;
+    return nullptr;
+}
+
+static void zo_orvandel_run(zo_tvub *script, const char *label)
+{
+    int32_t index = zo_vub_getlabeladress(script, label);
+    if (index >= 0) zo_vub_execute(script, index, 0, 0.0f, nullptr);
+}
+
+static void zo_orvandel_deletearchive(const char *name)
+{
+    if (zo_tfilevirtual *archive = zo_filevirtual_getnamedfilevirtual(name)) zo_filevirtual_delete(archive);
+}
+
+static void zo_orvandel_setstartupscreen()
+{
+    zo_tfield *field = zo_sys_getfield();
+    int32_t w = zo_field_getnamedkeyint(field, "orvandel_startupscreen", 0);
+    int32_t h = zo_field_getnamedkeyint(field, "orvandel_startupscreen", 1);
+    int32_t bits = zo_field_getnamedkeyint(field, "orvandel_startupscreen", 2);
+    char mode[512] = "";
+    const char *value = zo_field_getnamedkeyvalue(field, "orvandel_startupscreen");
+    if (value && zo_vub_getfield(mode, value, 3) < 0) mode[0] = 0;
+    if (w == 0 || h == 0)
+        zo_screen_setmode(800, 600, 16, -1, "");
+    else
+        zo_screen_setmode(w, h, bits, -1, mode);
+}
+
+int32_t zo_orvandel_install(int32_t value)
+{
+    (void)value;
+    zo_str_copy(ptr_torvandel->name, zo_orvandel_name);
+    zo_file_getcurrentdirectory(ptr_torvandel->startupdirectory);
+
+    zo_sys_install();
+    zo_filevirtual_install();
+    // the mouse installs here once the input module exists
+    zo_profile_install();
+    zo_file_setcachesize(8192);
+    if (zo_file_getsize(zo_orvandel_disk) > 0) zo_filevirtual_insert(zo_orvandel_disk, 0);
+    zo_orvandel_updateoption();
+    zo_orvandel_setstartupscreen();
+
+    bool builtin = zo_orvandel_filebuffersize > 0;
+    if (builtin) {
+        zo_filememory_directinstall(zo_orvandel_builtinname, zo_orvandel_filebuffer,
+                                    zo_orvandel_filebuffersize);
+        zo_filevirtual_insert(zo_orvandel_builtinname, 0);
+    }
+
+    zo_vub_install();
+    zo_bitmap_install();
+    zo_font_install();
+    // the window toolkit installs here once it exists
+    zo_vubtools_install();
+    // then the renderer, the base editor, the world builder and the ground generator
+
+    zo_tvub *init = nullptr;
+    if (!zo_driver_isconsolemode()) {
+        init = zo_orvandel_loadfirst(zo_orvandel_initscript, 3);
+        if (init) zo_orvandel_run(init, "startup");
+        char line[512];
+        zo_winbox_printcolorconsol("Orvandel Zo 3d game engine", 15);
+        zo_str_copy(line, ptr_torvandel->name);
+        zo_str_append(line, " - ");
+        zo_str_append(line, zo_driver_getmachinename());
+        zo_str_append(line, " - Oct 17 2009 - 17:12:20");
+        zo_winbox_printconsol(line);
+        zo_winbox_printconsol("");
+    }
+
+    if (builtin) {
+        zo_orvandel_deletearchive(zo_orvandel_builtinname);
+        zo_filememory_uninstall(zo_orvandel_builtinname);
+    }
+    if (zo_driver_isconsolemode()) return 1;
+
+    if (init) {
+        zo_orvandel_run(init, "main");
+        int32_t result = zo_vub_getvariabledresult();
+        zo_vub_free(init);
+        if (result == 0) {
+            zo_orvandel_deletearchive(zo_orvandel_disk);
+            return 0;
+        }
+    }
+    zo_orvandel_deletearchive(zo_orvandel_disk);
+    if (zo_tvub *plugin = zo_orvandel_loadfirst(zo_orvandel_pluginscript, 3)) zo_orvandel_insertplugin(plugin);
+    return 1;
+}
+
+void zo_orvandel_uninstall()
+{
+    for (int32_t i = zo_orvandel_getnbplugin() - 1; i >= 0; i--) zo_orvandel_deleteplugin(i);
+    zo_field_free(zo_sys_getfield());
+    zo_sys_setfield(nullptr);
+    // the ground generator, world builder, base editor and renderer uninstall here
+    zo_profile_uninstall();
+    zo_vubtools_uninstall();
+    // the window toolkit uninstalls here once it exists
+    zo_font_uninstall();
+    // the mouse uninstalls here once the input module exists
+    zo_vub_uninstall();
+    zo_filevirtual_uninstall();
+    zo_sys_uninstall();
+}
+
+char *zo_orvandel_getname()
+{
+    return ptr_torvandel->name;
+}
+
+int32_t zo_orvandel_getversion()
+{
+    return ZO_ORVANDEL_VERSION;
+}
+
+char *zo_orvandel_getstartupdirectory()
+{
+    return ptr_torvandel->startupdirectory;
+}
+
+void *zo_orvandel_getfilebufferpointer()
+{
+    return (void *)zo_orvandel_filebuffer;
+}
+
+int32_t zo_orvandel_getfilebuffersize()
+{
+    return zo_orvandel_filebuffersize;
+}
+
+void zo_orvandel_insertplugin(zo_tvub *script)
+{
+    if (!script) return;
+    static const char *const labels[] = {"install", "uninstall", "getname", "main"};
+    for (const char *label : labels)
+        if (zo_vub_getlabeladress(script, label) == -1) {
+            zo_vub_free(script);
+            return;
+        }
+    if (!ptr_torvandel->plugin)
+        ptr_torvandel->plugin = zo_xarray_newarraydebug(sizeof(void *), zo_orvandel_source, __LINE__);
+    void *cell = zo_xarray_insertcellenddebug(ptr_torvandel->plugin, zo_orvandel_source, __LINE__);
+    if (!cell) return;
+    *(zo_tvub **)cell = script;
+    zo_orvandel_run(script, "install");
+}
+
+void zo_orvandel_deleteplugin(int32_t index)
+{
+    zo_tvub *script = zo_orvandel_getindexedplugin(index);
+    if (!script) return;
+    zo_orvandel_run(script, "uninstall");
+    zo_vub_freelink(script);
+    zo_xarray_deletecelldebug(ptr_torvandel->plugin, index, zo_orvandel_source, __LINE__);
+    if (zo_xarray_getnbcell(ptr_torvandel->plugin) == 0) {
+        zo_xarray_freedebug(ptr_torvandel->plugin, zo_orvandel_source, __LINE__);
+        ptr_torvandel->plugin = nullptr;
+    }
+}
+
+int32_t zo_orvandel_getnbplugin()
+{
+    return ptr_torvandel->plugin ? zo_xarray_getnbcell(ptr_torvandel->plugin) : 0;
+}
+
+zo_tvub *zo_orvandel_getindexedplugin(int32_t index)
+{
+    if (index < 0 || index >= zo_orvandel_getnbplugin()) return nullptr;
+    return *(zo_tvub **)zo_xarray_getcell(ptr_torvandel->plugin, index, 0);
+}
+
+zo_tvub *zo_orvandel_getnamedplugin(const char *name)
+{
+    for (int32_t i = 0; i < zo_orvandel_getnbplugin() && name; i++) {
+        zo_tvub *script = zo_orvandel_getindexedplugin(i);
+        zo_orvandel_run(script, "getname");
+        const char *text = (const char *)zo_vub_getvariablearesult();
+        if (text && zo_str_cmpcase(text, name) == 0) return script;
+    }
+    return nullptr;
+}

@@ -1,0 +1,52 @@
+// The engine object: installs every engine module in a fixed order and removes them
+// again, keeps the engine option field and the list of script plug-ins.
+#ifndef ZO_ORVANDEL_H
+#define ZO_ORVANDEL_H
+
+#include <cstdint>
+
+struct zo_tvub;
+struct zo_txarray;
+
+enum {
+    ZO_ORVANDEL_VERSION = 6400,
+    ZO_ORVANDEL_NBOPTION = 57,
+};
+
+struct zo_torvandel {
+    char name[512];
+    char startupdirectory[512];
+    zo_txarray *plugin; // cells of one script class pointer, null when empty
+    // The 3D core's install values computed from the render options, kept until the
+    // 3D core exists to receive them.
+    int32_t eng3dflags;
+    int32_t eng3dfacebuffer;
+    float weldingsize; // importer_weldingsize / 256
+};
+
+extern zo_torvandel *const ptr_torvandel;
+
+int32_t zo_orvandel_install(int32_t value);
+void zo_orvandel_uninstall();
+
+char *zo_orvandel_getname();
+int32_t zo_orvandel_getversion();
+char *zo_orvandel_getstartupdirectory();
+void *zo_orvandel_getfilebufferpointer();
+int32_t zo_orvandel_getfilebuffersize();
+
+// Option field (orvandel.fld).
+const char *zo_orvandel_getoptionname(int32_t index); // null outside 0..56
+void zo_orvandel_updateoption();
+void zo_orvandel_installeng3d(int32_t flags);
+void zo_orvandel_uninstalleng3d();
+
+// Script plug-ins.
+void zo_orvandel_insertplugin(zo_tvub *script);
+void zo_orvandel_deleteplugin(int32_t index);
+int32_t zo_orvandel_getnbplugin();
+zo_tvub *zo_orvandel_getindexedplugin(int32_t index);
+zo_tvub *zo_orvandel_getnamedplugin(const char *name);
+
+
+#endif

@@ -10,6 +10,7 @@
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
@@ -57,6 +58,11 @@ int main(int argc, char **argv)
         zo_driver_start(-1, "zo_platformcheck", 1048576, nullptr, nullptr, nullptr, nullptr,
                         nullptr);
     zo_driver_setexternplugin(table);
+    if (zo_orvandel_install(0) != 1) {
+        zo_winbox_printconsol("engine install failed");
+        zo_driver_stopengine(table, nullptr);
+        return 1;
+    }
 
     char line[512];
     snprintf(line, sizeof line, "machine: %s (type %d)", zo_driver_getmachinename(),
@@ -121,7 +127,6 @@ int main(int argc, char **argv)
                                  "label start\n"
                                  "$d20 = fib(20)\n"
                                  "end $d20\n";
-    zo_vub_install();
     zo_vub_precompile(zo_winbox_texteditorcreatefrombuffer(source, int32_t(sizeof source - 1)));
     zo_tvub *script = zo_vub_finishprecompilation();
     int32_t result = -1;
@@ -129,8 +134,10 @@ int main(int argc, char **argv)
         result = zo_vub_getvariabledresult();
     snprintf(line, sizeof line, "script fib(20) = %d: %s", result, result == 6765 ? "ok" : "FAILED");
     zo_winbox_printconsol(line);
-    zo_vub_uninstall();
+    if (script)
+        zo_vub_free(script);
 
+    zo_orvandel_uninstall();
     zo_driver_stopengine(table, nullptr);
     return result == 6765 ? 0 : 1;
 }

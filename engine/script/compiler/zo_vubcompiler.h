@@ -378,6 +378,9 @@ int32_t zo_vub_compileselectcase(const char *value, const char *line, int32_t li
 int32_t zo_vub_lexical(zo_tvub *script, char *line);
 // A line whose first word is no keyword: a call by name.
 int32_t zo_vub_compileautofunction(zo_tvub *script, char *line, int32_t linenumber);
+// A dim line inside an enum block (an enum member) or a type block (a member of the
+// open type), after dim's operand and return checks.
+int32_t zo_vub_compiledimdeclaration(zo_tvub *script, char *line, int32_t linenumber);
 
 #define ZO_VUBCOMPILER_DECLAREHANDLER(name, ...)                                                   \
     int32_t zo_vub_compile##name(zo_tvub *script, char *line, int32_t linenumber);
@@ -388,6 +391,13 @@ ZO_VUBCOMPILER_DIRECTIVES(ZO_VUBCOMPILER_DECLAREHANDLER)
 // ---------------------------------------------------------------------------
 // Script forms
 
+// Precompiled headers: the declarations the current compilation added, saved as a
+// .gph file (which replaces any old file whole); a load appends a header's entries to
+// the tables: 1, or 0 when the file holds no header or one too old.
+void zo_vub_saveprecompiledheader(const char *name);
+int32_t zo_vub_loadprecompiledheader(const char *name);
+int32_t zo_gvub_saveprecompiledheader();
+int32_t zo_gvub_loadprecompiledheader();
 int32_t zo_gvub_precompile();
 void *zo_gvub_finishprecompilation();
 void zo_vub_compilerginstall(zo_tvub *script);

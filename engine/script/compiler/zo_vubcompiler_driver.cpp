@@ -636,6 +636,10 @@ void zo_vub_compilerginstall(zo_tvub *script)
 {
     static const zo_tvubreg rows[] = {
         ZO_VUBREG_ENTRY("zo_vub_precompile", ZO_VUBREG_INT, &zo_gvub_precompile),
+        ZO_VUBREG_ENTRY("zo_vub_loadprecompiledheader", ZO_VUBREG_INT,
+                        &zo_gvub_loadprecompiledheader),
+        ZO_VUBREG_ENTRY("zo_vub_saveprecompiledheader", ZO_VUBREG_INT,
+                        &zo_gvub_saveprecompiledheader),
         ZO_VUBREG_ENTRY("zo_vub_finishprecompilation", ZO_VUBREG_VOID,
                         &zo_gvub_finishprecompilation)};
     zo_vub_registertable(script, rows, (int32_t)(sizeof rows / sizeof rows[0]));

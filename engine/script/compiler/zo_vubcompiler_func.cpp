@@ -242,6 +242,8 @@ int32_t zo_vub_compiledim(zo_tvub *script, char *line, int32_t linenumber)
     if (infunction && (st->returnflags || cu_anyblockopen()))
         return cu_fail("Error: 'dim', must be used at the begining of a function.", linenumber,
                        line);
+    if (st->inenum || st->opentype != -1)
+        return zo_vub_compiledimdeclaration(script, line, linenumber);
     char name[ZO_VUB_NAMESIZE], type[ZO_VUB_NAMESIZE], declared[ZO_VUB_NAMESIZE];
     zo_vub_getfield(type, line, 2);
     zo_str_copy(declared, type);

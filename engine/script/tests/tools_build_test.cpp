@@ -1,0 +1,114 @@
+// Build tools: include expansion, the compile-link-pack pipeline whose result loads
+// and runs, and the byte-array converters' exact text.
+#include "engine/script/compiler/tests/compiler_fixture.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/script/zo_vubtools.h"
+#include "engine/script/zo_vubtools_build.h"
+#include "tests/support/zo_testsupport.h"
+
+using namespace vubctest;
+
+namespace
+{
+
+class VubTools : public CompilerTest
+{
+protected:
+    void TearDown() override
+    {
+        ptr_tvubcontainer->callstacktop = 0;
+        ptr_tvubcontainer->datastacktop = 0;
+        zo_vubtools_uninstall();
+        CompilerTest::TearDown();
+    }
+    std::string path(const char *name) const { return driver.platform().userFile(name); }
+    void put(const char *name, const std::string &text) const { zotest::writeFile(path(name), text); }
+    std::string get(const char *name) const
+    {
+        zotest::bytes b = zotest::readFile(path(name));
+        return std::string(b.begin(), b.end());
+    }
+};
+
+TEST_F(VubTools, IncludesExpandInPlace)
+{
+    put("a.vub", "l1\r\nl2\ninclude \"b.vub\"\nl4");
+    put("b.vub", "b1\nb2\n");
+    int32_t n = 0;
+    char *text = nullptr;
+    zo_vubtools_readvub("a.vub", &n, &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, (size_t)n), "l1\nl2\ninclude \"b.vub\"\nb1\nb2\nl4\n");
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+    EXPECT_TRUE(saw("Including:\"b.vub\"..."));
+
+    // a file that includes itself stops at the nesting cap instead of recursing forever
+    put("self.vub", "include \"self.vub\"\n");
+    zo_vubtools_readvub("self.vub", &n, &text);
+    ASSERT_NE(text, nullptr);
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+    EXPECT_TRUE(saw("Warning, include nested too deep!"));
+}
+
+TEST_F(VubTools, PipelineBuildsAModuleThatLoadsAndRuns)
+{
+    put("defs.vub", "define seven,7\ninclude \"more.vub\"\n");
+    put("more.vub", "define six,6\n");
+    put("prog.vub", "goto const::main\nlabel main\n$d20 = seven * six\nend 0\n");
+    zo_vubtools_setflag(0);
+    zo_vubtools_includevub("defs.vub");
+    zo_vubtools_includevub("prog.vub");
+    zo_vubtools_compilevub("prog.vux");
+    ASSERT_EQ(zo_vubtools_getnberrorfound(), 0) << consoletext();
+    zo_vubtools_linkvux("all.vux", "prog.vux");
+    EXPECT_EQ(get("all.vux"), get("prog.vux"));
+    ASSERT_EQ(zo_vubtools_packvuz("all.vuz", "all.vux"), 0);
+    EXPECT_EQ(zo_vubtools_packvuz("x.vuz", "missing.vux"), -1);
+
+    zo_tvub *c = zo_vubtools_loadvub("all.vuz");
+    ASSERT_NE(c, nullptr) << consoletext();
+    int32_t main = zo_vub_getlabeladress(c, "main");
+    ASSERT_GE(main, 0);
+    ASSERT_EQ(zo_vub_execute(c, main, 0, 0.0f, nullptr), 0);
+    EXPECT_EQ((int32_t)ptr_tvubcontainer->variables[3 * 20].value, 42);
+
+    zo_vubtools_compilevub("again.vux");
+    EXPECT_TRUE(saw("Warning: Nothing to compile."));
+    EXPECT_EQ(zo_vubtools_getnberrorfound(), 1);
+}
+
+TEST_F(VubTools, ConvertersWriteTheExactText)
+{
+    std::string bytes;
+    for (int i = 0; i < 65; i++)
+        bytes += (char)(i * 4);
+    put("blob.bin", bytes);
+    zo_vubtools_convertbintoc("blob.bin", "blob.c", "blob");
+    std::string expected = "zo_uint8 blob[]=\n{\n  ";
+    char hex[8];
+    for (int i = 0; i < 65; i++) {
+        std::snprintf(hex, sizeof hex, "0x%02x", (i * 4) & 255);
+        expected += hex;
+        expected += i == 63 ? ",\n  " : i == 64 ? "\n" : ",";
+    }
+    expected += "};\n";
+    EXPECT_EQ(get("blob.c"), expected);
+
+    put("b33.bin", bytes.substr(0, 33));
+    zo_vubtools_convertbintovub("b33.bin", "b33.vub", "lbl");
+    std::string vub = "labeldatabyte lbl\ndatabyte ";
+    for (int i = 0; i < 33; i++) {
+        std::snprintf(hex, sizeof hex, "0x%02x", (i * 4) & 255);
+        vub += (i == 0 || i == 32) ? "" : ",";
+        vub += hex;
+        if (i == 31)
+            vub += "\ndatabyte ";
+    }
+    vub += "\n";
+    EXPECT_EQ(get("b33.vub"), vub);
+
+    zo_vubtools_convertbintoc("none.bin", "none.c", "none");
+    EXPECT_EQ(get("none.c"), "zo_uint8 none[]=\n{\n};\n");
+}
+
+} // namespace

@@ -1,0 +1,447 @@
+// Script build tools: load a script by its extension, gather source text with its
+// includes, compile it to a module or a precompiled header, link and pack modules,
+// and write a file's bytes as C or script text. Every output replaces its file whole.
+#include "engine/script/zo_vubtools_build.h"
+
+#include <cstring>
+
+#include "engine/data/zo_str.h"
+#include "engine/data/zo_texteditor.h"
+#include "engine/data/zo_vubline.h"
+#include "engine/files/zo_file.h"
+#include "engine/files/zo_filememory.h"
+#include "engine/files/zo_packfile.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/script/compiler/zo_vubcompiler.h"
+#include "engine/script/zo_vubclass.h"
+#include "engine/script/zo_vubtools.h"
+#include "engine/winbox/zo_winbox.h"
+
+enum {
+    VT_LINKBLOCK = 65536,
+    VT_INCLUDEDEPTH = 32, // nested includes; deeper ones are taken for a cycle
+};
+
+static int32_t vt_includedepth = 0;
+
+// "label" followed by the name between double quotes
+static void vt_quoted(char *text, const char *label, const char *name)
+{
+    zo_str_append(text, label);
+    zo_str_append(text, "\"");
+    zo_str_append(text, name);
+    zo_str_append(text, "\"");
+}
+
+static void vt_printincluding(const char *name)
+{
+    char text[ZO_STR_SIZE * 2] = "";
+    vt_quoted(text, "Including:", name);
+    zo_str_append(text, "...");
+    zo_vubtools_print(text);
+}
+
+// The whole file into a new block; null and 0 when missing or empty.
+static uint8_t *vt_readall(const char *name, int32_t *size)
+{
+    *size = zo_file_getsize(name);
+    if (*size <= 0) {
+        *size = 0;
+        return nullptr;
+    }
+    int32_t h = -1;
+    zo_file_open(name, &h, 1);
+    if (h < 0) {
+        *size = 0;
+        return nullptr;
+    }
+    uint8_t *bytes = (uint8_t *)zo_mem_allocdebug(*size, __FILE__, __LINE__);
+    int32_t got = zo_file_read(h, bytes, *size);
+    zo_file_close(h);
+    *size = got > 0 ? got : 0;
+    return bytes;
+}
+
+static void vt_bindengine(zo_tvub *script)
+{
+    if (script)
+        zo_vubtools_ginstall(script);
+}
+
+zo_tvub *zo_vubtools_compile(const char *name)
+{
+    if (zo_file_getsize(name) <= 0)
+        return nullptr;
+    zo_vubtools_loadstandardprecompiledheader();
+    zo_vub_precompile(zo_winbox_texteditorloadtxt(name));
+    zo_tvub *script = zo_vub_finishprecompilation();
+    vt_bindengine(script);
+    return script;
+}
+
+zo_tvub *zo_vubtools_loadvub(const char *name)
+{
+    char extension[ZO_STR_SIZE];
+    zo_str_getfileextension(extension, name);
+    if (zo_str_cmpcase(extension, "vub") == 0)
+        return zo_vubtools_compile(name);
+    zo_tvub *script = zo_vub_load(name);
+    vt_bindengine(script);
+    return script;
+}
+
+int32_t zo_vubtools_readline(int32_t file, int32_t end, char *line, int32_t *position)
+{
+    line[0] = 0;
+    if (*position >= end)
+        return -1;
+    zo_file_seek(file, *position, 0);
+    int32_t at = *position, n = 0;
+    for (;;) {
+        uint8_t c = 0;
+        zo_file_error = 0;
+        zo_file_read(file, &c, 1);
+        at++;
+        if (zo_file_error != 0) {
+            *position = at;
+            line[0] = 0;
+            return -1;
+        }
+        if (c == 10)
+            break;
+        if (c != 13)
+            line[n++] = (char)c;
+        line[n] = 0;
+        if (at >= end || at - *position >= ZO_STR_SIZE - 1)
+            break;
+    }
+    *position = at;
+    return 0;
+}
+
+// Appends bytes to a growing buffer.
+static void vt_append(char **buffer, int32_t *size, int32_t *capacity, const char *bytes,
+                      int32_t n)
+{
+    if (*size + n > *capacity) {
+        int32_t grown = *size + n;
+        char *bigger = (char *)zo_mem_allocdebug(grown, __FILE__, __LINE__);
+        if (*buffer) {
+            std::memcpy(bigger, *buffer, (size_t)*size);
+            zo_mem_deallocdebug(*buffer, __FILE__, __LINE__);
+        }
+        *buffer = bigger;
+        *capacity = grown;
+    }
+    std::memcpy(*buffer + *size, bytes, (size_t)n);
+    *size += n;
+}
+
+void zo_vubtools_readvub(const char *name, int32_t *size, char **text)
+{
+    *size = 0;
+    *text = nullptr;
+    int32_t filesize = zo_file_getsize(name);
+    if (filesize <= 0)
+        return;
+    int32_t bytes = 0;
+    uint8_t *content = vt_readall(name, &bytes);
+    if (!content)
+        return;
+    // read from a private copy so that an include of the same name cannot disturb it
+    char copy[ZO_STR_SIZE];
+    zo_sys_getfiletmp(copy);
+    zo_filememory_directinstall(copy, content, bytes);
+    zo_mem_deallocdebug(content, __FILE__, __LINE__);
+
+    char *buffer = nullptr;
+    int32_t used = 0, capacity = 0, position = 0;
+    char line[ZO_STR_SIZE], word[ZO_STR_SIZE], included[ZO_STR_SIZE];
+    int32_t h = -1;
+    zo_file_open(copy, &h, 1);
+    while (h >= 0 && zo_vubtools_readline(h, bytes, line, &position) == 0) {
+        vt_append(&buffer, &used, &capacity, line, zo_str_getsize(line));
+        vt_append(&buffer, &used, &capacity, "\n", 1);
+        word[0] = 0;
+        zo_vub_getfield(word, line, 0);
+        if (zo_str_cmpcase(word, "include") != 0)
+            continue;
+        zo_file_close(h);
+        included[0] = 0;
+        zo_vub_getfield(included, line, 1);
+        vt_printincluding(included);
+        if (!zo_vub_loadprecompiledheader(included)) {
+            int32_t n = 0;
+            char *more = nullptr;
+            if (vt_includedepth < VT_INCLUDEDEPTH) {
+                vt_includedepth++;
+                zo_vubtools_readvub(included, &n, &more);
+                vt_includedepth--;
+            } else {
+                zo_winbox_printcolorconsol("Warning, include nested too deep!", 0xF800);
+            }
+            if (more) {
+                vt_append(&buffer, &used, &capacity, more, n);
+                zo_mem_deallocdebug(more, __FILE__, __LINE__);
+            } else {
+                zo_winbox_printcolorconsol("Warning, include file not found!", 0xF800);
+            }
+        }
+        zo_file_open(copy, &h, 1);
+    }
+    if (h >= 0)
+        zo_file_close(h);
+    zo_filememory_uninstall(copy);
+    if (used == 0) {
+        if (buffer)
+            zo_mem_deallocdebug(buffer, __FILE__, __LINE__);
+        return;
+    }
+    *size = used;
+    *text = buffer;
+}
+
+void zo_vubtools_includevub(const char *name)
+{
+    vt_printincluding(name);
+    if (zo_file_getsize(name) <= 0)
+        return;
+    int32_t n = 0;
+    char *text = nullptr;
+    zo_vubtools_readvub(name, &n, &text);
+    if (!text)
+        return;
+    zo_tvubtools *t = ptr_tvubtools;
+    int32_t capacity = t->sourcesize;
+    vt_append(&t->source, &t->sourcesize, &capacity, text, n);
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+}
+
+void zo_vubtools_includegph(const char *name)
+{
+    vt_printincluding(name);
+    if (zo_file_getsize(name) <= 0)
+        return;
+    if (!zo_vub_loadprecompiledheader(name)) {
+        char text[ZO_STR_SIZE * 2] = "";
+        vt_quoted(text, "Error when loading precompiled header:", name);
+        zo_vubtools_print(text);
+        ptr_tvubtools->nberrorfound++;
+    }
+}
+
+void zo_vubtools_loadstandardprecompiledheader()
+{
+    // the standard header is not carried by the program yet: sources compile
+    // against what the compiler's tables already hold
+}
+
+static void vt_freesource()
+{
+    zo_tvubtools *t = ptr_tvubtools;
+    if (t->source)
+        zo_mem_deallocdebug(t->source, __FILE__, __LINE__);
+    t->source = nullptr;
+    t->sourcesize = 0;
+}
+
+static void vt_error(const char *text)
+{
+    zo_vubtools_print(text);
+    ptr_tvubtools->nberrorfound++;
+}
+
+void zo_vubtools_precompilegph(const char *name)
+{
+    zo_tvubtools *t = ptr_tvubtools;
+    if (t->sourcesize == 0) {
+        vt_error("Warning: Nothing to precompile.");
+        return;
+    }
+    char text[ZO_STR_SIZE * 2] = "Precompiling ";
+    zo_str_append(text, name);
+    zo_str_append(text, "...");
+    zo_vubtools_print(text);
+    if (!(t->flags & 1))
+        zo_vubtools_loadstandardprecompiledheader();
+    char tmp[ZO_STR_SIZE];
+    zo_sys_getfiletmp(tmp);
+    zo_filememory_directinstall(tmp, t->source, t->sourcesize);
+    zo_ttexteditor *document = zo_winbox_texteditorloadtxt(tmp);
+    zo_filememory_uninstall(tmp);
+    if (!zo_vub_precompile(document))
+        vt_error("Error found when precompiling.");
+    zo_vub_saveprecompiledheader(name);
+    zo_tvub *script = zo_vub_finishprecompilation();
+    if (!script)
+        vt_error("Error found when finishing precompilation.");
+    else
+        zo_vub_free(script);
+    vt_freesource();
+}
+
+void zo_vubtools_compilevub(const char *name)
+{
+    zo_tvubtools *t = ptr_tvubtools;
+    if (t->sourcesize == 0) {
+        vt_error("Warning: Nothing to compile.");
+        return;
+    }
+    zo_vubtools_print("Compiling...");
+    char tmp[ZO_STR_SIZE];
+    zo_sys_getfiletmp(tmp);
+    zo_filememory_directinstall(tmp, t->source, t->sourcesize);
+    zo_tvub *script = (t->flags & 1) ? zo_vub_compile(tmp) : zo_vubtools_compile(tmp);
+    zo_filememory_uninstall(tmp);
+    if (script) {
+        char text[ZO_STR_SIZE * 2] = "";
+        vt_quoted(text, "Saving executable:", name);
+        zo_str_append(text, "...");
+        zo_vubtools_print(text);
+        if (zo_vub_save(script, name) != 0)
+            vt_error("Error found when saving executable.");
+        zo_vub_free(script);
+    } else {
+        t->nberrorfound++;
+    }
+    vt_freesource();
+}
+
+void zo_vubtools_linkvux(const char *destination, const char *source)
+{
+    char text[ZO_STR_SIZE * 3] = "";
+    vt_quoted(text, "Linking:", destination);
+    vt_quoted(text, " with ", source);
+    zo_str_append(text, "...");
+    zo_vubtools_print(text);
+    int32_t size = 0;
+    uint8_t *bytes = vt_readall(source, &size);
+    if (!bytes) {
+        zo_vubtools_print("Warning, file not found!");
+        return;
+    }
+    // the destination is rewritten whole: its old bytes, then the source's
+    int32_t oldsize = 0;
+    uint8_t *old = vt_readall(destination, &oldsize);
+    int32_t h = -1;
+    zo_file_openreplace(destination, &h);
+    if (h >= 0) {
+        for (int32_t at = 0; at < oldsize; at += VT_LINKBLOCK)
+            zo_file_write(h, old + at, oldsize - at < VT_LINKBLOCK ? oldsize - at : VT_LINKBLOCK);
+        for (int32_t at = 0; at < size; at += VT_LINKBLOCK)
+            zo_file_write(h, bytes + at, size - at < VT_LINKBLOCK ? size - at : VT_LINKBLOCK);
+        zo_file_close(h);
+    }
+    if (old)
+        zo_mem_deallocdebug(old, __FILE__, __LINE__);
+    zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+}
+
+int32_t zo_vubtools_packvuz(const char *destination, const char *source)
+{
+    int32_t size = 0;
+    uint8_t *bytes = vt_readall(source, &size);
+    if (!bytes)
+        return -1;
+    char text[ZO_STR_SIZE * 3] = "";
+    vt_quoted(text, "Packing:", source);
+    vt_quoted(text, " to ", destination);
+    zo_str_append(text, "...");
+    zo_vubtools_print(text);
+    char stored[ZO_STR_SIZE];
+    zo_str_getfilename(stored, source);
+    int32_t method = zo_sys_getdebugmode() ? 2 : zo_sys_getpack();
+    zo_packfile_save(destination, stored, bytes, method, size);
+    zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+    return 0;
+}
+
+static void vt_printconverting(const char *source, const char *destination, const char *name)
+{
+    char text[ZO_STR_SIZE * 4] = "";
+    vt_quoted(text, "Converting:", source);
+    vt_quoted(text, " to ", destination);
+    vt_quoted(text, " named ", name);
+    zo_str_append(text, "...");
+    zo_vubtools_print(text);
+}
+
+static void vt_writetext(int32_t h, const char *text)
+{
+    zo_file_write(h, text, zo_str_getsize(text));
+}
+
+static void vt_hex(char *out, uint8_t b)
+{
+    static const char digits[] = "0123456789abcdef";
+    out[0] = digits[b >> 4];
+    out[1] = digits[b & 15];
+    out[2] = 0;
+}
+
+void zo_vubtools_convertbintoc(const char *source, const char *destination, const char *name)
+{
+    vt_printconverting(source, destination, name);
+    int32_t size = 0;
+    uint8_t *bytes = vt_readall(source, &size);
+    int32_t h = -1;
+    zo_file_openreplace(destination, &h);
+    if (h >= 0) {
+        vt_writetext(h, "zo_uint8 ");
+        vt_writetext(h, name);
+        vt_writetext(h, "[]=\n{\n");
+        for (int32_t i = 0; i < size; i++) {
+            char hex[3];
+            vt_hex(hex, bytes[i]);
+            if (i % 64 == 0)
+                vt_writetext(h, "  ");
+            vt_writetext(h, "0x");
+            vt_writetext(h, hex);
+            if (i == size - 1)
+                vt_writetext(h, "\n");
+            else if (i % 64 == 63)
+                vt_writetext(h, ",\n");
+            else
+                vt_writetext(h, ",");
+        }
+        vt_writetext(h, "};\n");
+        zo_file_close(h);
+    }
+    if (bytes)
+        zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+}
+
+void zo_vubtools_convertbintovub(const char *source, const char *destination, const char *label)
+{
+    vt_printconverting(source, destination, label);
+    int32_t size = 0;
+    uint8_t *bytes = vt_readall(source, &size);
+    int32_t h = -1;
+    zo_file_openreplace(destination, &h);
+    if (h >= 0) {
+        vt_writetext(h, "labeldatabyte ");
+        vt_writetext(h, label);
+        vt_writetext(h, "\n");
+        for (int32_t i = 0; i < size; i++) {
+            char hex[3];
+            vt_hex(hex, bytes[i]);
+            vt_writetext(h, i % 32 == 0 ? "databyte 0x" : ",0x");
+            vt_writetext(h, hex);
+            if (i % 32 == 31 || i == size - 1)
+                vt_writetext(h, "\n");
+        }
+        zo_file_close(h);
+    }
+    if (bytes)
+        zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+}
+
+void zo_vubtools_killfile(const char *name)
+{
+    char text[ZO_STR_SIZE * 2] = "";
+    vt_quoted(text, "Deleting file:", name);
+    zo_str_append(text, "...");
+    zo_vubtools_print(text);
+    zo_file_kill(name);
+}

@@ -1,0 +1,28 @@
+// Script build tools: loading scripts by extension, gathering sources with their
+// includes, compiling to modules and headers, linking and packing modules, and the
+// converters that write a file's bytes as C or script text.
+#ifndef ZO_VUBTOOLS_BUILD_H
+#define ZO_VUBTOOLS_BUILD_H
+
+#include <cstdint>
+
+struct zo_tvub;
+
+zo_tvub *zo_vubtools_loadvub(const char *name);
+zo_tvub *zo_vubtools_compile(const char *name);
+// 0 with the next line (at most 511 bytes) in line, -1 at end or on a read error.
+int32_t zo_vubtools_readline(int32_t file, int32_t end, char *line, int32_t *position);
+// The file's text with include lines expanded; the caller frees text (null, 0: none).
+void zo_vubtools_readvub(const char *name, int32_t *size, char **text);
+void zo_vubtools_includevub(const char *name);
+void zo_vubtools_includegph(const char *name);
+void zo_vubtools_loadstandardprecompiledheader();
+void zo_vubtools_precompilegph(const char *name);
+void zo_vubtools_compilevub(const char *name);
+void zo_vubtools_linkvux(const char *destination, const char *source);
+int32_t zo_vubtools_packvuz(const char *destination, const char *source);
+void zo_vubtools_convertbintoc(const char *source, const char *destination, const char *name);
+void zo_vubtools_convertbintovub(const char *source, const char *destination, const char *label);
+void zo_vubtools_killfile(const char *name);
+
+#endif

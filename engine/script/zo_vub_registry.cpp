@@ -214,8 +214,7 @@ ZO_VUB_REGISTRYSCRIPT(GEN_ZO_GVUB_REGISTRY)
 
 // The runtime's script names in registration order, with their result types. The
 // line readers and field splitters, then the compiler's entries, register in between
-// (zo_vub_lineginstall, zo_vub_compilerginstall); the compiler's two lexical queries
-// join there once the compiler offers them.
+// (zo_vub_lineginstall, zo_vub_compilerginstall).
 #define VUB_ROW(name, kind) ZO_VUBREG_ENTRY("zo_vub_" #name, ZO_VUBREG_##kind, &zo_gvub_##name)
 static const zo_tvubreg vub_namesbeforelines[] = {
     VUB_ROW(ginstall, INT), VUB_ROW(install, INT), VUB_ROW(uninstall, INT),

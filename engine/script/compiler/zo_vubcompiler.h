@@ -396,6 +396,8 @@ ZO_VUBCOMPILER_DIRECTIVES(ZO_VUBCOMPILER_DECLAREHANDLER)
 // the tables: 1, or 0 when the file holds no header or one too old.
 void zo_vub_saveprecompiledheader(const char *name);
 int32_t zo_vub_loadprecompiledheader(const char *name);
+int32_t zo_gvub_lexicalgetsymbol();
+int32_t zo_gvub_lexicalgetexpression();
 int32_t zo_gvub_saveprecompiledheader();
 int32_t zo_gvub_loadprecompiledheader();
 int32_t zo_gvub_precompile();

@@ -622,6 +622,20 @@ static int32_t vubcompiler_precompile(void *source)
 ZO_VUBWRAP_DEFINE(vubc, vubcompiler_source, precompile, vubcompiler_precompile, "p")
 ZO_VUBWRAP_DEFINE(vubc, vubcompiler_source, finishprecompilation, zo_vub_finishprecompilation, "")
 
+ZO_VUBWRAP_DEFINE(vubc, vubcompiler_source, lexicalgetsymbol, zo_vub_lexicalgetsymbol, "pti")
+ZO_VUBWRAP_DEFINE(vubc, vubcompiler_source, lexicalgetexpression, zo_vub_lexicalgetexpression,
+                  "pti")
+
+int32_t zo_gvub_lexicalgetsymbol()
+{
+    return zo_vubw_vubc_lexicalgetsymbol::call();
+}
+
+int32_t zo_gvub_lexicalgetexpression()
+{
+    return zo_vubw_vubc_lexicalgetexpression::call();
+}
+
 int32_t zo_gvub_precompile()
 {
     return zo_vubw_vubc_precompile::call();
@@ -635,6 +649,9 @@ void *zo_gvub_finishprecompilation()
 void zo_vub_compilerginstall(zo_tvub *script)
 {
     static const zo_tvubreg rows[] = {
+        ZO_VUBREG_ENTRY("zo_vub_lexicalgetsymbol", ZO_VUBREG_INT, &zo_gvub_lexicalgetsymbol),
+        ZO_VUBREG_ENTRY("zo_vub_lexicalgetexpression", ZO_VUBREG_INT,
+                        &zo_gvub_lexicalgetexpression),
         ZO_VUBREG_ENTRY("zo_vub_precompile", ZO_VUBREG_INT, &zo_gvub_precompile),
         ZO_VUBREG_ENTRY("zo_vub_loadprecompiledheader", ZO_VUBREG_INT,
                         &zo_gvub_loadprecompiledheader),

@@ -290,8 +290,7 @@ TEST_F(NativeBind, RuntimeRegistersItsNamesWithTheirResultTypes)
 {
     zo_plugin_callbackfree();
     zo_vub_ginstall(nullptr);
-    // the compiler's two lexical queries are not built yet
-    EXPECT_EQ(zo_plugin_callbackgetnbfunction(), 108);
+    EXPECT_EQ(zo_plugin_callbackgetnbfunction(), 110);
     zo_tvub *c = assemble("class Ty\n"
                           "label go\n"
                           "  callcfunction zo_vub_getvariablefloat\n"

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "engine/kernel/zo_mem.h"
+#include "engine/script/zo_vub.h"
+#include "tests/support/zo_testscript.h"
 
 using namespace vubctest;
 
@@ -216,6 +218,19 @@ TEST_F(VubcLanguage, SymbolsAndItemsSplitAsTheTranslatorSeesThem)
         EXPECT_EQ(zo_vub_lexicalgetexpression(out, k.text, k.n), k.result) << k.text;
         EXPECT_STREQ(out, k.out) << k.text;
     }
+}
+
+TEST_F(VubcLanguage, LexicalQueriesAnswerTheSameAsScriptFunctions)
+{
+    zo_vub_compilerginstall(nullptr);
+    zo_vub_pluginargumentbegin();
+    char out[ZO_STR_SIZE] = "";
+    EXPECT_EQ(zotest::callInt("zo_vub_lexicalgetsymbol", {out, "x = \"a b\" + 1", 2}), 0);
+    EXPECT_STREQ(out, "\"a b\"");
+    EXPECT_EQ(zotest::callInt("zo_vub_lexicalgetexpression", {out, "f(a, b + 1) * 2", 0}), 0);
+    EXPECT_STREQ(out, "f{(a),(b+1)}");
+    EXPECT_EQ(zotest::callInt("zo_vub_lexicalgetsymbol", {out, "a // b", 1}), -1);
+    zo_vub_pluginargumentend();
 }
 
 // ---------------------------------------------------------------------------

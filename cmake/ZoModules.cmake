@@ -75,6 +75,10 @@ function(zo_finish_tests)
     # zlib serves as an independent oracle (CRC, deflate) in tests
     target_link_libraries(${p} PRIVATE zo_test_support zo_engine GTest::gtest GTest::gtest_main
                                       ZLIB::ZLIB)
+    if(TARGET zo_builtin)
+      # the engine's built-in disk, as the programs carry it
+      target_link_libraries(${p} PRIVATE zo_builtin)
+    endif()
     gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
   endforeach()

@@ -126,6 +126,8 @@ int32_t zo_lowmem_getline(int32_t n);
 void zo_lowmem_printblock(int32_t minimum);
 void zo_lowmem_printstatus();
 void zo_lowmem_getvalidaddress(void *address, int32_t *offset, int32_t *length);
+// Heap graph at the bottom of the software screen (nothing while uninitialised).
+void zo_lowmem_drawheap();
 int32_t zo_lowmem_setidcallback(zo_lowmemidcb callback, int32_t id);
 int32_t zo_lowmem_setcrccallback(zo_lowmemerrorcb callback);
 int32_t zo_lowmem_idcallback(zo_tlowmemblock *block);

@@ -77,7 +77,8 @@ static int32_t zo_lowmem_idcallbackscript(void *block)
     X(getfile, zo_lowmem_getfile, "bi", INT)                                                       \
     X(getline, zo_lowmem_getline, "i", INT)                                                        \
     X(printstatus, zo_lowmem_printstatus, "", INT)                                                 \
-    X(getvalidaddress, zo_lowmem_getvalidaddress, "pII", INT)
+    X(getvalidaddress, zo_lowmem_getvalidaddress, "pII", INT)                                      \
+    X(drawheap, zo_lowmem_drawheap, "", INT)
 
 #define GEN_ZO_LOWMEM_DEFINE(name, fn, kinds, kind)                                                \
     ZO_VUBWRAP_DEFINE(lowmem, zo_lowmem_scriptsource, name, fn, kinds)

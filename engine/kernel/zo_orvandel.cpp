@@ -10,6 +10,7 @@
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_filevirtual.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -18,6 +19,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubclass.h"
 #include "engine/script/zo_vubtools.h"
+#include "engine/script/zo_vubtools_build.h"
 #include "engine/winbox/zo_winbox.h"
 
 static const char zo_orvandel_source[] = "zo_orvandel";
@@ -30,36 +32,66 @@ static const char *const zo_orvandel_pluginscript[] = {"plugin.vub", "plugin.vux
 static zo_torvandel zo_orvandel_state = {};
 zo_torvandel *const ptr_torvandel = &zo_orvandel_state;
 
-// The built-in virtual disk is generated at build time into its own object; until
-// that object is linked the disk is empty and nothing is mounted.
-static const unsigned char *zo_orvandel_filebuffer = nullptr;
-static const int32_t zo_orvandel_filebuffersize = 0;
+// The built-in virtual disk is generated at build time into its own object
+// (zo_builtin), which every program links; the weak references resolve to null in a
+// program built without it (the disk's own generator), which then mounts nothing.
+extern const unsigned char zo_orvandel_filebuffer[] __attribute__((weak));
+extern const int32_t zo_orvandel_filebuffersize __attribute__((weak));
 
-// A script file compiled or loaded, with every engine function bound into it.
+static const unsigned char *zo_orvandel_getbuiltin(int32_t *size)
+{
+    bool linked = &zo_orvandel_filebuffersize != nullptr && zo_orvandel_filebuffer != nullptr;
+    *size = linked ? zo_orvandel_filebuffersize : 0;
+    return linked ? zo_orvandel_filebuffer : nullptr;
+}
+
+// The driver's read mode that takes a file from the read-only disc and never from
+// the user folder, where anything could have been written.
+static const int32_t zo_orvandel_disconly = 3;
+
+// A start-up or plug-in script file compiled or loaded, with every engine function
+// bound into it. Such scripts run with the engine's full rights, so their bytes come
+// from the disc only: they are read with the disc-only mode into a memory file of the
+// same name, which the loader finds before any archive entry or user file.
 static zo_tvub *zo_orvandel_loadscript(const char *name)
 {
-    if (zo_file_getsize(name) <= 0) return nullptr;
-    zo_tvub *script = zo_vub_compile(name);
-    if (script) zo_vubtools_ginstall(script);
+    zo_driver_fileasyncstop();
+    int32_t size = 0;
+    void *disc = zo_driver_fileopen(name, zo_orvandel_disconly, &size);
+    if (!disc)
+        return nullptr;
+    void *bytes = size > 0 ? zo_mem_allocdebug(size, zo_orvandel_source, __LINE__) : nullptr;
+    int32_t got = bytes ? zo_driver_fileread(disc, bytes, size) : 0;
+    zo_driver_fileclose(disc);
+    zo_tvub *script = nullptr;
+    if (bytes && got == size) {
+        zo_filememory_directinstall(name, bytes, size);
+        script = zo_vubtools_loadvub(name);
+        zo_filememory_uninstall(name);
+    }
+    zo_mem_deallocdebug(bytes, zo_orvandel_source, __LINE__);
     return script;
 }
 
 static zo_tvub *zo_orvandel_loadfirst(const char *const *names, int32_t count)
 {
     for (int32_t i = 0; i < count; i++)
-        if (zo_tvub *script = zo_orvandel_loadscript(names[i])) return script;
+        if (zo_tvub *script = zo_orvandel_loadscript(names[i]))
+            return script;
     return nullptr;
 }
 
 static void zo_orvandel_run(zo_tvub *script, const char *label)
 {
     int32_t index = zo_vub_getlabeladress(script, label);
-    if (index >= 0) zo_vub_execute(script, index, 0, 0.0f, nullptr);
+    if (index >= 0)
+        zo_vub_execute(script, index, 0, 0.0f, nullptr);
 }
 
 static void zo_orvandel_deletearchive(const char *name)
 {
-    if (zo_tfilevirtual *archive = zo_filevirtual_getnamedfilevirtual(name)) zo_filevirtual_delete(archive);
+    if (zo_tfilevirtual *archive = zo_filevirtual_getnamedfilevirtual(name))
+        zo_filevirtual_delete(archive);
 }
 
 static void zo_orvandel_setstartupscreen()
@@ -70,7 +102,8 @@ static void zo_orvandel_setstartupscreen()
     int32_t bits = zo_field_getnamedkeyint(field, "orvandel_startupscreen", 2);
     char mode[512] = "";
     const char *value = zo_field_getnamedkeyvalue(field, "orvandel_startupscreen");
-    if (value && zo_vub_getfield(mode, value, 3) < 0) mode[0] = 0;
+    if (value && zo_vub_getfield(mode, value, 3) < 0)
+        mode[0] = 0;
     if (w == 0 || h == 0)
         zo_screen_setmode(800, 600, 16, -1, "");
     else
@@ -88,14 +121,16 @@ int32_t zo_orvandel_install(int32_t value)
     // the mouse installs here once the input module exists
     zo_profile_install();
     zo_file_setcachesize(8192);
-    if (zo_file_getsize(zo_orvandel_disk) > 0) zo_filevirtual_insert(zo_orvandel_disk, 0);
+    if (zo_file_getsize(zo_orvandel_disk) > 0)
+        zo_filevirtual_insert(zo_orvandel_disk, 0);
     zo_orvandel_updateoption();
     zo_orvandel_setstartupscreen();
 
-    bool builtin = zo_orvandel_filebuffersize > 0;
+    int32_t builtinsize;
+    const unsigned char *builtinbuffer = zo_orvandel_getbuiltin(&builtinsize);
+    bool builtin = builtinsize > 0;
     if (builtin) {
-        zo_filememory_directinstall(zo_orvandel_builtinname, zo_orvandel_filebuffer,
-                                    zo_orvandel_filebuffersize);
+        zo_filememory_directinstall(zo_orvandel_builtinname, builtinbuffer, builtinsize);
         zo_filevirtual_insert(zo_orvandel_builtinname, 0);
     }
 
@@ -109,7 +144,8 @@ int32_t zo_orvandel_install(int32_t value)
     zo_tvub *init = nullptr;
     if (!zo_driver_isconsolemode()) {
         init = zo_orvandel_loadfirst(zo_orvandel_initscript, 3);
-        if (init) zo_orvandel_run(init, "startup");
+        if (init)
+            zo_orvandel_run(init, "startup");
         char line[512];
         zo_winbox_printcolorconsol("Orvandel Zo 3d game engine", 15);
         zo_str_copy(line, ptr_torvandel->name);
@@ -124,7 +160,8 @@ int32_t zo_orvandel_install(int32_t value)
         zo_orvandel_deletearchive(zo_orvandel_builtinname);
         zo_filememory_uninstall(zo_orvandel_builtinname);
     }
-    if (zo_driver_isconsolemode()) return 1;
+    if (zo_driver_isconsolemode())
+        return 1;
 
     if (init) {
         zo_orvandel_run(init, "main");
@@ -136,13 +173,15 @@ int32_t zo_orvandel_install(int32_t value)
         }
     }
     zo_orvandel_deletearchive(zo_orvandel_disk);
-    if (zo_tvub *plugin = zo_orvandel_loadfirst(zo_orvandel_pluginscript, 3)) zo_orvandel_insertplugin(plugin);
+    if (zo_tvub *plugin = zo_orvandel_loadfirst(zo_orvandel_pluginscript, 3))
+        zo_orvandel_insertplugin(plugin);
     return 1;
 }
 
 void zo_orvandel_uninstall()
 {
-    for (int32_t i = zo_orvandel_getnbplugin() - 1; i >= 0; i--) zo_orvandel_deleteplugin(i);
+    for (int32_t i = zo_orvandel_getnbplugin() - 1; i >= 0; i--)
+        zo_orvandel_deleteplugin(i);
     zo_field_free(zo_sys_getfield());
     zo_sys_setfield(nullptr);
     // the ground generator, world builder, base editor and renderer uninstall here
@@ -173,17 +212,21 @@ char *zo_orvandel_getstartupdirectory()
 
 void *zo_orvandel_getfilebufferpointer()
 {
-    return (void *)zo_orvandel_filebuffer;
+    int32_t size;
+    return (void *)zo_orvandel_getbuiltin(&size);
 }
 
 int32_t zo_orvandel_getfilebuffersize()
 {
-    return zo_orvandel_filebuffersize;
+    int32_t size;
+    zo_orvandel_getbuiltin(&size);
+    return size;
 }
 
 void zo_orvandel_insertplugin(zo_tvub *script)
 {
-    if (!script) return;
+    if (!script)
+        return;
     static const char *const labels[] = {"install", "uninstall", "getname", "main"};
     for (const char *label : labels)
         if (zo_vub_getlabeladress(script, label) == -1) {
@@ -191,9 +234,11 @@ void zo_orvandel_insertplugin(zo_tvub *script)
             return;
         }
     if (!ptr_torvandel->plugin)
-        ptr_torvandel->plugin = zo_xarray_newarraydebug(sizeof(void *), zo_orvandel_source, __LINE__);
+        ptr_torvandel->plugin =
+            zo_xarray_newarraydebug(sizeof(void *), zo_orvandel_source, __LINE__);
     void *cell = zo_xarray_insertcellenddebug(ptr_torvandel->plugin, zo_orvandel_source, __LINE__);
-    if (!cell) return;
+    if (!cell)
+        return;
     *(zo_tvub **)cell = script;
     zo_orvandel_run(script, "install");
 }
@@ -201,7 +246,8 @@ void zo_orvandel_insertplugin(zo_tvub *script)
 void zo_orvandel_deleteplugin(int32_t index)
 {
     zo_tvub *script = zo_orvandel_getindexedplugin(index);
-    if (!script) return;
+    if (!script)
+        return;
     zo_orvandel_run(script, "uninstall");
     zo_vub_freelink(script);
     zo_xarray_deletecelldebug(ptr_torvandel->plugin, index, zo_orvandel_source, __LINE__);
@@ -218,7 +264,8 @@ int32_t zo_orvandel_getnbplugin()
 
 zo_tvub *zo_orvandel_getindexedplugin(int32_t index)
 {
-    if (index < 0 || index >= zo_orvandel_getnbplugin()) return nullptr;
+    if (index < 0 || index >= zo_orvandel_getnbplugin())
+        return nullptr;
     return *(zo_tvub **)zo_xarray_getcell(ptr_torvandel->plugin, index, 0);
 }
 
@@ -228,7 +275,8 @@ zo_tvub *zo_orvandel_getnamedplugin(const char *name)
         zo_tvub *script = zo_orvandel_getindexedplugin(i);
         zo_orvandel_run(script, "getname");
         const char *text = (const char *)zo_vub_getvariablearesult();
-        if (text && zo_str_cmpcase(text, name) == 0) return script;
+        if (text && zo_str_cmpcase(text, name) == 0)
+            return script;
     }
     return nullptr;
 }

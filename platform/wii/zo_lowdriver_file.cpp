@@ -142,9 +142,10 @@ void *zo_lowdriver_fileopen(const char *name, int32_t mode, int32_t *length)
         return nullptr;
     // writing: a file of the user folder, created when missing, kept as it is (the
     // writes go to a copy that replaces it at the close); mode 2 replaces it whole
-    // (the copy starts empty); reading: a file the program wrote there, else the disc's
+    // (the copy starts empty); reading: a file the program wrote there, else the disc's;
+    // mode 3 reads the disc's only, for what must come from the read-only medium
     bool writing = mode == 0 || mode == 2;
-    int fd = writing ? sdk_openuserfile(name, mode == 0) : sdk_openuserread(name);
+    int fd = writing ? sdk_openuserfile(name, mode == 0) : mode == 3 ? -1 : sdk_openuserread(name);
     if (fd >= 0) {
         off_t end = lseek(fd, 0, SEEK_END);
         if (end < 0 || end > 0x7FFFFFFF) {

@@ -51,7 +51,7 @@ TEST_F(KernelScriptTest, EachModuleRegistersItsNames)
     // manager's heap graph with the screen
     const Case cases[] = {{"zo_sys", &zo_sys_ginstall, 72},
                           {"zo_dsp", &zo_dsp_ginstall, 25},
-                          {"zo_lowmem", &zo_lowmem_ginstall, 46},
+                          {"zo_lowmem", &zo_lowmem_ginstall, 47},
                           {"zo_mem", &zo_mem_ginstall, 12},
                           {"zo_memsecure", &zo_memsecure_ginstall, 9},
                           {"zo_memarray", &zo_memarray_ginstall, 12},

@@ -79,6 +79,10 @@ function(zo_finish_tests)
       # the engine's built-in disk, as the programs carry it
       target_link_libraries(${p} PRIVATE zo_builtin)
     endif()
+    if(TARGET zo_vubheader)
+      # the standard precompiled script header, as the programs carry it
+      target_link_libraries(${p} PRIVATE zo_vubheader)
+    endif()
     gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
   endforeach()

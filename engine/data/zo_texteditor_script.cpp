@@ -45,6 +45,17 @@ static const char zo_texteditor_scriptsource[] = "zo_texteditor";
     ZO_VUBWRAP_DEFINE_FAIL(texteditor, zo_texteditor_scriptsource, name, fn, kinds, fail)
 ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_DEFINE)
 
+// The bindings the window toolkit registers in its own order under the same names.
+#define ZO_TEXTEDITOR_BINDINGTYPE_INT int32_t
+#define ZO_TEXTEDITOR_BINDINGTYPE_VOID void *
+#define GEN_ZO_TEXTEDITOR_BINDING(name, fn, kinds, kind, fail)                                     \
+    ZO_TEXTEDITOR_BINDINGTYPE_##kind zo_gwinbox_texteditor##name()                                 \
+    {                                                                                              \
+        return zo_vubw_texteditor_##name::call();                                                  \
+    }
+ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_BINDING)
+#undef GEN_ZO_TEXTEDITOR_BINDING
+
 static const zo_tvubreg zo_texteditor_scripttable[] = {
 #define GEN_ZO_TEXTEDITOR_ENTRY(name, fn, kinds, kind, fail)                                       \
     ZO_VUBWRAP_ENTRY(texteditor, "zo_winbox_texteditor", name, kind)

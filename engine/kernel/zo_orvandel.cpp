@@ -2,6 +2,7 @@
 // order, the engine's name and version, and the script plug-in list.
 #include "engine/kernel/zo_orvandel.h"
 
+#include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_vubline.h"
@@ -16,6 +17,7 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "engine/picture/zo_screen.h"
+#include "engine/media/zo_mouse.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubclass.h"
 #include "engine/script/zo_vubtools.h"
@@ -94,6 +96,36 @@ static void zo_orvandel_deletearchive(const char *name)
         zo_filevirtual_delete(archive);
 }
 
+// The optional engine disk is mounted while the start-up script runs, where its
+// entries would stand in for disc files (sources that script includes among them),
+// so it comes from the disc only, like the scripts: a copy in memory under its own
+// name, which the archive is read from. Taking it down removes the archive and that
+// copy; no file is ever deleted.
+static void zo_orvandel_insertdisk()
+{
+    zo_driver_fileasyncstop();
+    int32_t size = 0;
+    void *disc = zo_driver_fileopen(zo_orvandel_disk, zo_orvandel_disconly, &size);
+    if (!disc)
+        return;
+    bool read = false;
+    if (size > 0) {
+        zo_tfilememory *copy = zo_filememory_directcreate(zo_orvandel_disk);
+        zo_array_createdebug(&copy->size, (void **)&copy->buffer, 1, size, zo_orvandel_source,
+                             __LINE__);
+        read = copy->buffer && zo_driver_fileread(disc, copy->buffer, size) == size;
+    }
+    zo_driver_fileclose(disc);
+    if (size > 0 && (!read || !zo_filevirtual_insert(zo_orvandel_disk, 0)))
+        zo_filememory_uninstall(zo_orvandel_disk);
+}
+
+static void zo_orvandel_deletedisk()
+{
+    zo_orvandel_deletearchive(zo_orvandel_disk);
+    zo_filememory_uninstall(zo_orvandel_disk);
+}
+
 static void zo_orvandel_setstartupscreen()
 {
     zo_tfield *field = zo_sys_getfield();
@@ -118,11 +150,10 @@ int32_t zo_orvandel_install(int32_t value)
 
     zo_sys_install();
     zo_filevirtual_install();
-    // the mouse installs here once the input module exists
+    zo_mouse_install();
     zo_profile_install();
     zo_file_setcachesize(8192);
-    if (zo_file_getsize(zo_orvandel_disk) > 0)
-        zo_filevirtual_insert(zo_orvandel_disk, 0);
+    zo_orvandel_insertdisk();
     zo_orvandel_updateoption();
     zo_orvandel_setstartupscreen();
 
@@ -137,7 +168,7 @@ int32_t zo_orvandel_install(int32_t value)
     zo_vub_install();
     zo_bitmap_install();
     zo_font_install();
-    // the window toolkit installs here once it exists
+    zo_winbox_install();
     zo_vubtools_install();
     // then the renderer, the base editor, the world builder and the ground generator
 
@@ -168,11 +199,11 @@ int32_t zo_orvandel_install(int32_t value)
         int32_t result = zo_vub_getvariabledresult();
         zo_vub_free(init);
         if (result == 0) {
-            zo_orvandel_deletearchive(zo_orvandel_disk);
+            zo_orvandel_deletedisk();
             return 0;
         }
     }
-    zo_orvandel_deletearchive(zo_orvandel_disk);
+    zo_orvandel_deletedisk();
     if (zo_tvub *plugin = zo_orvandel_loadfirst(zo_orvandel_pluginscript, 3))
         zo_orvandel_insertplugin(plugin);
     return 1;
@@ -187,10 +218,11 @@ void zo_orvandel_uninstall()
     // the ground generator, world builder, base editor and renderer uninstall here
     zo_profile_uninstall();
     zo_vubtools_uninstall();
-    // the window toolkit uninstalls here once it exists
+    zo_winbox_uninstall();
     zo_font_uninstall();
-    // the mouse uninstalls here once the input module exists
+    zo_mouse_uninstall();
     zo_vub_uninstall();
+    zo_orvandel_deletedisk(); // still mounted after a start in console mode
     zo_filevirtual_uninstall();
     zo_sys_uninstall();
 }

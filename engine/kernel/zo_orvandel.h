@@ -48,5 +48,16 @@ int32_t zo_orvandel_getnbplugin();
 zo_tvub *zo_orvandel_getindexedplugin(int32_t index);
 zo_tvub *zo_orvandel_getnamedplugin(const char *name);
 
+// Script registration: the engine object's operations under their own names.
+void zo_orvandel_ginstall(zo_tvub *script);
+
+
+// Plug-in dialogs: pluginclose deletes each plug-in chosen in the "Close plugin"
+// selector until it is cancelled; pluginlaunch runs the label ("main" when null or
+// empty) of the plug-in chosen in a list with the three values (0, 0.0 and null for
+// null pointers) and stores the script's results back: 1, or 0 when cancelled or the
+// plug-in has no such label (the values then stay).
+void zo_orvandel_pluginclose();
+int32_t zo_orvandel_pluginlaunch(const char *label, int32_t *value, float *fvalue, void **pvalue);
 
 #endif

@@ -8,7 +8,7 @@ void zo_bitmap_drawtext(zo_tbitmap *picture, int32_t x, int32_t y, const char *t
                         int32_t mode, int32_t fa, int32_t fr, int32_t fg, int32_t fb)
 {
     const zo_twinboxfonttable *table = ptr_twinboxfont;
-    if (!picture || !text || font < 0 || font >= table->nbfont || font >= ZO_WINBOX_NBFONT)
+    if (!picture || !text || font < 0 || font >= table->nbfont || !table->font)
         return;
     const zo_twinboxfont *f = &table->font[font];
     zo_tbitmap *glyphs = f->picture;

@@ -6,6 +6,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 
 static zo_tscreenbase screen_state;
@@ -154,7 +155,7 @@ void zo_screen_setmode(int32_t sizex, int32_t sizey, int32_t bitpixel, int32_t i
     screen_state.currentmode = screen_state.mode[chosen];
     zo_driver_screensetmode(chosen);
     screen_state.currentmodeindex = chosen;
-    // the pointer's clipping is reset to the new screen here once the mouse module exists
+    zo_mouse_resetclipping();
 }
 
 uint16_t *zo_screen_getbuffer()

@@ -99,16 +99,11 @@ void zo_help_freeindex(zo_thelpdocument *document)
     document->index = nullptr;
 }
 
-// Shows the console window once at its default place; a plug-in in the hook slot
-// takes the window's place, and headless without one nothing is shown.
+// Shows the console window once at its default place, without waiting (a plug-in
+// in the toolkit's snapshot hook takes the window's place).
 static void help_showconsol()
 {
-    zo_tplugincallback *hook = zo_plugin_gethook(ZO_HOOK_zo_winbox_showconsolcb);
-    if (!hook)
-        return;
-    zo_plugin_callbacksetintparameter(0, -1);
-    zo_plugin_callbacksetintparameter(1, -1);
-    zo_plugin_callbackrunintfunction(hook);
+    zo_winbox_showconsol(-1, -1);
 }
 
 void zo_help_announce(const char *what, const char *name)

@@ -24,7 +24,19 @@ void zo_vub_install()
     zo_dsp_fill(ptr_tvubcontainer, 0, (int32_t)sizeof(zo_tvubcontainer));
 }
 
-void zo_vub_uninstall() {}
+// The engine's memory goes after its uninstall, so neither the record nor the
+// compiler's tables may keep a pointer into it: a later install starts from nothing.
+void zo_vub_uninstall()
+{
+    if (ptr_tvubthread->runclass)
+        return;
+    // a compilation left open (or declarations loaded for one) ends as a failed one
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    st->error = 1;
+    st->opentype = -1;
+    zo_vub_finishprecompilation();
+    zo_vub_install();
+}
 
 int32_t zo_vub_getnbclass()
 {

@@ -29,14 +29,19 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_memarray.h"
 #include "engine/kernel/zo_memsecure.h"
+#include "engine/kernel/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/kernel/zo_virtualmem.h"
+#include "engine/media/zo_joystick.h"
+#include "engine/media/zo_keyboard.h"
+#include "engine/media/zo_mouse.h"
 #include "engine/script/zo_help.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vub.h"
+#include "engine/script/zo_vubtools_build.h"
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
@@ -55,16 +60,11 @@ void zo_vubtools_uninstall()
     ptr_tvubtools->sourcesize = 0;
 }
 
-// Shows the console window once at its default place, without waiting. A plug-in in
-// the hook slot takes the window's place; headless without one nothing is shown.
+// Shows the console window once at its default place, without waiting (a plug-in
+// in the toolkit's snapshot hook takes the window's place).
 static void vubtools_showconsol()
 {
-    zo_tplugincallback *hook = zo_plugin_gethook(ZO_HOOK_zo_winbox_showconsolcb);
-    if (!hook)
-        return;
-    zo_plugin_callbacksetintparameter(0, -1);
-    zo_plugin_callbacksetintparameter(1, -1);
-    zo_plugin_callbackrunintfunction(hook);
+    zo_winbox_showconsol(-1, -1);
 }
 
 void zo_vubtools_print(const char *text)
@@ -107,6 +107,32 @@ void zo_vubtools_printvoid(const char *label, void *value)
     zo_vubtools_print(text);
 }
 
+// The module's size is the memory in use after its load less that before; the
+// classes it added are released again, the last loaded first.
+void zo_vubtools_printvuxmemory(const char *name)
+{
+    zo_winbox_printconsol("Calculating vux memory...");
+    int32_t before = zo_lowmem_getused();
+    int32_t first = zo_vub_getnbclass();
+    zo_winbox_printconsol("Loading vux...");
+    zo_vub_load(name);
+    int32_t size = zo_lowmem_getused() - before;
+    char text[ZO_STR_SIZE];
+    for (int32_t i = zo_vub_getnbclass() - 1; i >= first; i--) {
+        zo_tvub *script = zo_vub_getindexedclass(i);
+        if (!script)
+            continue;
+        zo_str_copy(text, "Freeing class ");
+        zo_str_append(text, zo_vub_getclassname(script));
+        zo_str_append(text, "...");
+        zo_winbox_printconsol(text);
+        zo_vub_free(script);
+    }
+    zo_str_copy(text, "Vux total memory size:");
+    zo_str_appenddec(text, size);
+    zo_winbox_printconsol(text);
+}
+
 void zo_vubtools_setflag(int32_t flags)
 {
     ptr_tvubtools->flags = flags;
@@ -126,7 +152,11 @@ int32_t zo_vubtools_debugger(zo_tvub *script, int32_t index)
         zo_plugin_callbacksetintparameter(1, index);
         return zo_plugin_callbackrunintfunction(hook);
     }
-    return -2;
+    if (zo_driver_isconsolemode() == 1) {
+        zo_vubtools_debuggerlisting(script, index);
+        return -2;
+    }
+    return zo_vubtools_debuggerwindow(script, index);
 }
 
 int32_t zo_vubtools_geterrorcount()
@@ -165,7 +195,7 @@ void zo_vubtools_error(const char *file, int32_t line)
 
 // The modules' registrations, in the installer's order; a later registration of a
 // name replaces an earlier one, so the order decides. Modules not built yet are absent
-// and join at their places: orvandel before array; eng3d after dsp; network after
+// and join at their places: eng3d after dsp; network after
 // filevirtual; base, actor, physic, automat, model, player before localizer;
 // projectile, eventbox, light, particle, videostream, weapon, baseed, wbuilder,
 // groundgenerator after it; joystick, keyboard after help; kolvane, grapheditor,
@@ -176,6 +206,7 @@ void zo_vubtools_error(const char *file, int32_t line)
 // the window toolkit's place.
 // clang-format off
 #define ZO_VUBTOOLS_MODULES(X) \
+    X(zo_orvandel_ginstall) \
     X(zo_array_ginstall) \
     X(zo_bitmap_ginstall) \
     X(zo_crunch_ginstall) \
@@ -189,12 +220,15 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_localizer_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
+    X(zo_joystick_ginstall) \
+    X(zo_keyboard_ginstall) \
     X(zo_field_ginstall) \
     X(zo_list_ginstall) \
     X(zo_lowmem_ginstall) \
     X(zo_mem_ginstall) \
     X(zo_memarray_ginstall) \
     X(zo_memsecure_ginstall) \
+    X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_screen_ginstall) \
     X(zo_str_ginstall) \
@@ -203,8 +237,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_sys_ginstall) \
     X(zo_virtualmem_ginstall) \
     X(zo_font_ginstall) \
-    X(zo_winbox_consolginstall) \
-    X(zo_winbox_texteditorginstall) \
+    X(zo_winbox_ginstall) \
     X(zo_xarray_ginstall) \
     X(zo_hashtable_ginstall) \
     X(zo_treenode_ginstall) \
@@ -221,16 +254,34 @@ static void *vubtools_debuggeraddress()
     return (void *)&zo_vubtools_debugger;
 }
 
-// The tools' own script functions: X(name, native, argument kinds, result kind).
+// The tools' own script functions in the order they are registered, last of all:
+// X(name, native, argument kinds, result kind). ginstall and registerplugincallback
+// have wrappers of their own.
 #define ZO_VUBTOOLS_SCRIPT(X)                                                                      \
     X(install, zo_vubtools_install, "", INT)                                                       \
     X(uninstall, zo_vubtools_uninstall, "", INT)                                                   \
+    X(command, zo_vubtools_command, "t", INT)                                                      \
+    X(readline, zo_vubtools_readline, "iibI", INT)                                                 \
+    X(readvub, zo_vubtools_readvub, "tIP", INT)                                                    \
+    X(compile, zo_vubtools_compile, "t", VOID)                                                     \
+    X(loadvub, zo_vubtools_loadvub, "t", VOID)                                                     \
     X(setflag, zo_vubtools_setflag, "i", INT)                                                      \
     X(getnberrorfound, zo_vubtools_getnberrorfound, "", INT)                                       \
     X(print, zo_vubtools_print, "t", INT)                                                          \
     X(printint, zo_vubtools_printint, "ti", INT)                                                   \
     X(printfloat, zo_vubtools_printfloat, "tf", INT)                                               \
     X(printvoid, zo_vubtools_printvoid, "tp", INT)                                                 \
+    X(includevub, zo_vubtools_includevub, "t", INT)                                                \
+    X(includegph, zo_vubtools_includegph, "t", INT)                                                \
+    X(loadstandardprecompiledheader, zo_vubtools_loadstandardprecompiledheader, "", INT)           \
+    X(precompilegph, zo_vubtools_precompilegph, "t", INT)                                          \
+    X(compilevub, zo_vubtools_compilevub, "t", INT)                                                \
+    X(linkvux, zo_vubtools_linkvux, "tt", INT)                                                     \
+    X(printvuxmemory, zo_vubtools_printvuxmemory, "t", INT)                                        \
+    X(packvuz, zo_vubtools_packvuz, "tt", INT)                                                     \
+    X(killfile, zo_vubtools_killfile, "t", INT)                                                    \
+    X(convertbintoc, zo_vubtools_convertbintoc, "ttt", INT)                                        \
+    X(convertbintovub, zo_vubtools_convertbintovub, "ttt", INT)                                    \
     X(debugger, vubtools_debuggeraddress, "", VOID)
 #define ZO_VUBWRAP_DEFINE_vubtools(name, fn, kinds, kind)                                          \
     ZO_VUBWRAP_DEFINE(vubtools, vubtools_source, name, fn, kinds)
@@ -253,14 +304,30 @@ void zo_vubtools_ginstall(zo_tvub *script)
         VUBTOOLS_ROW(install, INT),
         VUBTOOLS_ROW(uninstall, INT),
         ZO_VUBREG_ENTRY("zo_vubtools_ginstall", ZO_VUBREG_INT, &zo_gvubtools_ginstall),
+        VUBTOOLS_ROW(command, INT),
         ZO_VUBREG_ENTRY("zo_vubtools_registerplugincallback", ZO_VUBREG_INT,
                         &zo_gvubtools_registerplugincallback),
+        VUBTOOLS_ROW(readline, INT),
+        VUBTOOLS_ROW(readvub, INT),
+        VUBTOOLS_ROW(compile, VOID),
+        VUBTOOLS_ROW(loadvub, VOID),
         VUBTOOLS_ROW(setflag, INT),
         VUBTOOLS_ROW(getnberrorfound, INT),
         VUBTOOLS_ROW(print, INT),
         VUBTOOLS_ROW(printint, INT),
         VUBTOOLS_ROW(printfloat, INT),
         VUBTOOLS_ROW(printvoid, INT),
+        VUBTOOLS_ROW(includevub, INT),
+        VUBTOOLS_ROW(includegph, INT),
+        VUBTOOLS_ROW(loadstandardprecompiledheader, INT),
+        VUBTOOLS_ROW(precompilegph, INT),
+        VUBTOOLS_ROW(compilevub, INT),
+        VUBTOOLS_ROW(linkvux, INT),
+        VUBTOOLS_ROW(printvuxmemory, INT),
+        VUBTOOLS_ROW(packvuz, INT),
+        VUBTOOLS_ROW(killfile, INT),
+        VUBTOOLS_ROW(convertbintoc, INT),
+        VUBTOOLS_ROW(convertbintovub, INT),
         VUBTOOLS_ROW(debugger, VOID),
     };
 #undef VUBTOOLS_ROW

@@ -34,9 +34,35 @@ int32_t zo_vubtools_getnberrorfound();
 
 // The script debugger, called by the virtual machine when a break is due: answers
 // 0 step, -1 step over, -2 run, -3 terminate, or an instruction number to run to. A
-// plug-in in the hook slot zo_vubtools_debuggercb answers in its place; with none,
-// the run goes on as after "run", so nothing ever waits for input.
+// plug-in in the hook slot zo_vubtools_debuggercb answers in its place; on a text
+// console it prints the listing and answers "run"; otherwise the toolkit's debugger
+// window asks (an ended input closes it, so nothing ever waits for ever).
 int32_t zo_vubtools_debugger(zo_tvub *script, int32_t index);
+
+// The debugger's listing line of one instruction: its position, name, operands and
+// source comment in columns (window 0: the console's form, 1: the window's). line
+// holds 512 bytes; a longer line is cut there.
+void zo_vubtools_debuggerline(zo_tvub *script, int32_t index, int32_t window, char *line);
+// The console form of the debugger: a red title, the machine's status and the 40
+// listing lines around index, the line of index highlighted.
+void zo_vubtools_debuggerlisting(zo_tvub *script, int32_t index);
+// The window form: the "Vub debugger" window around index until a button, the menu's
+// "Quit", a close, Escape or the end of input answers (as zo_vubtools_debugger does;
+// -2 when the toolkit cannot open it).
+int32_t zo_vubtools_debuggerwindow(zo_tvub *script, int32_t index);
+// The debugger's window while it is open, else null (for whatever drives it from outside).
+struct zo_twbwindow *zo_vubtools_getdebuggerwindow();
+
+// The console shell: the banner, then the program's command line as one command.
+void zo_vubtools_main();
+// Runs one command line (at most 511 characters): a shell command, else a one-line
+// script compiled, run and released. An empty line works interactively: on a text
+// console it prompts and reads lines through the driver until "exit" or the end of
+// input; otherwise it opens the toolkit's console window.
+void zo_vubtools_command(const char *line);
+
+// Loads a compiled module, prints the memory it takes and releases its classes again.
+void zo_vubtools_printvuxmemory(const char *name);
 
 // A script binding received a null object argument: prints the running script
 // class with its line and the engine source name and line on the console, and asks

@@ -231,10 +231,30 @@ void zo_vubtools_includegph(const char *name)
     }
 }
 
+// The standard precompiled header, a pack file around the compiled header, generated
+// at build time into the object library zo_vubheader. Referred to weakly: a program
+// without that library loads no standard header.
+extern unsigned char zo_vubtools_ghz[] __attribute__((weak));
+extern const int32_t zo_vubtools_ghzsize __attribute__((weak));
+
 void zo_vubtools_loadstandardprecompiledheader()
 {
-    // the standard header is not carried by the program yet: sources compile
-    // against what the compiler's tables already hold
+    if (&zo_vubtools_ghzsize == nullptr || zo_vubtools_ghz == nullptr || zo_vubtools_ghzsize <= 0)
+        return;
+    char name[ZO_STR_SIZE];
+    zo_sys_getfiletmp(name);
+    zo_filememory_directinstall(name, zo_vubtools_ghz, zo_vubtools_ghzsize);
+    void *header = nullptr;
+    int32_t size = 0;
+    zo_packfile_load(name, nullptr, &header, &size);
+    zo_filememory_uninstall(name);
+    if (!header)
+        return;
+    // the memory file keeps its own copy of the unpacked bytes
+    zo_filememory_directinstall(name, header, size);
+    zo_mem_deallocdebug(header, __FILE__, __LINE__);
+    zo_vub_loadprecompiledheader(name);
+    zo_filememory_uninstall(name);
 }
 
 static void vt_freesource()

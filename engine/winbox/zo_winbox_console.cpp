@@ -15,9 +15,6 @@
 
 static const char zo_winbox_source[] = "zo_winbox_console.cpp";
 
-static zo_twinbox zo_winbox_record;
-zo_twinbox *const ptr_twinbox = &zo_winbox_record;
-
 enum { ZO_WINBOX_CONSOLSIZE = ZO_WINBOX_CONSOLNBLINE * ZO_WINBOX_CONSOLNBCOLUMN };
 
 int32_t zo_winbox_consolalloc()
@@ -175,17 +172,4 @@ int32_t zo_gwinbox_getconsolline()
 {
     return zo_vubwrap<&zo_winbox_getconsollinechecked, zo_winbox_kibI, zo_winbox_source,
                       __LINE__>::call();
-}
-
-void zo_winbox_consolginstall(zo_tvub *script)
-{
-    static const zo_tvubreg table[] = {
-        ZO_VUBREG_ENTRY("zo_winbox_printconsol", ZO_VUBREG_INT, &zo_gwinbox_printconsol),
-        ZO_VUBREG_ENTRY("zo_winbox_printcolorconsol", ZO_VUBREG_INT, &zo_gwinbox_printcolorconsol),
-        ZO_VUBREG_ENTRY("zo_winbox_printdirectconsol", ZO_VUBREG_INT,
-                        &zo_gwinbox_printdirectconsol),
-        ZO_VUBREG_ENTRY("zo_winbox_getconsolnbline", ZO_VUBREG_INT, &zo_gwinbox_getconsolnbline),
-        ZO_VUBREG_ENTRY("zo_winbox_getconsolline", ZO_VUBREG_INT, &zo_gwinbox_getconsolline),
-    };
-    zo_vub_registertable(script, table, (int32_t)(sizeof(table) / sizeof(table[0])));
 }

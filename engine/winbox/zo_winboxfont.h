@@ -1,5 +1,6 @@
-// The window toolkit's font table: the glyph pictures and advances of its fonts, which
-// the toolkit's install fills and the picture module reads to print text into pictures.
+// The window toolkit's font table: the glyph pictures and advances of its fonts. The
+// table lives in the toolkit's record; the picture module reads it to print text into
+// pictures, so both always see the same fonts.
 #ifndef ZO_WINBOXFONT_H
 #define ZO_WINBOXFONT_H
 
@@ -19,17 +20,17 @@ struct zo_twinboxfont {
     zo_tbitmap *picture;
     int32_t sizex;                         // cell width in pixels
     int32_t sizey;                         // cell height in pixels
-    int32_t flag;                          // the toolkit's own; the picture module ignores it
+    int32_t type;                          // 0 fixed width, 1 proportional, others kept as given
     uint8_t advance[ZO_WINBOX_FONTNBCHAR]; // pen advance in pixels after each code
 };
 
+// The growable table: fonts 0 .. nbfont - 1.
 struct zo_twinboxfonttable {
-    int32_t nbfont; // fonts in use, from font 0
-    zo_twinboxfont font[ZO_WINBOX_NBFONT];
+    int32_t nbfont;
+    zo_twinboxfont *font;
 };
 
-// Empty (no font) until the toolkit's install fills it.
-inline zo_twinboxfonttable zo_winbox_fonttable = {};
-inline zo_twinboxfonttable *const ptr_twinboxfont = &zo_winbox_fonttable;
+// The table inside the toolkit's record; empty until the toolkit's install fills it.
+extern zo_twinboxfonttable *const ptr_twinboxfont;
 
 #endif

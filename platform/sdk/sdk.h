@@ -18,6 +18,7 @@
 //   virtual clock      sdk_setvirtualclock    ZO_VIRTUAL_CLOCK   0 (host clock)
 //   frame image folder sdk_setframeoutput     ZO_FRAME_OUTPUT    none
 //   frame limit        sdk_setframelimit      ZO_FRAME_LIMIT     0 (none)
+//   input script       sdk_setinputscript     ZO_INPUT           none (sdk_input.h)
 //
 // Languages: a number, or japanese, english, german, french, spanish, italian,
 // dutch. Sound modes: mono, stereo, surround (or 0, 1, 2). TV formats: ntsc, pal,
@@ -35,15 +36,17 @@ void sdk_setscanmode(int32_t mode);
 void sdk_setvirtualclock(int32_t on);
 void sdk_setframeoutput(const char *folder);
 void sdk_setframelimit(int32_t frames);
+void sdk_setinputscript(const char *path);
 
 const char *sdk_getdiscroot(); // "" when none
 const char *sdk_getuserroot(); // "" when none
+const char *sdk_getinputscript(); // "" when none
 const char *sdk_getnandroot(); // the flash folder in use, "" when none
 int32_t sdk_getvirtualclock();
 
 // Reads the program options it knows and removes them from argv (argc updated):
 // --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
-// --frames=FOLDER --frame-limit=N. Answers -1 (after a message on standard error)
+// --frames=FOLDER --frame-limit=N --input=FILE. Answers -1 (after a message on standard error)
 // for a known option with a bad value, else 0.
 int32_t sdk_parseoptions(int *argc, char **argv);
 

@@ -10,6 +10,7 @@ struct sdk_tsettings {
     std::string userroot;
     std::string nandroot; // "" for the default, the folder "nand" in the user folder
     std::string frameoutput;
+    std::string inputscript; // "" for none
     int32_t language;
     int32_t soundmode;
     int32_t tvformat;
@@ -34,6 +35,7 @@ void sdk_gx_reset();
 void sdk_devices_reset();
 void sdk_userfiles_reset();
 void sdk_nand_reset();
+void sdk_input_reset();
 void sdk_os_deliverrequests();
 
 // Retrace period of the configured TV format, in ticks.

@@ -13,7 +13,7 @@ namespace
 
 struct override_t {
     bool discroot, userroot, nandroot, frameoutput, language, soundmode, tvformat, scanmode,
-        virtualclock, framelimit;
+        virtualclock, framelimit, inputscript;
 };
 
 sdk_tsettings g_settings;
@@ -105,6 +105,10 @@ void load()
         s.frameoutput = t;
         return true;
     });
+    fromenv("ZO_INPUT", [&](const char *t) {
+        s.inputscript = t;
+        return true;
+    });
     fromenv("ZO_LANGUAGE",
             [&](const char *t) { return parsechoice(t, k_languages, 0, 255, &s.language); });
     fromenv("ZO_SOUND_MODE",
@@ -125,6 +129,8 @@ void load()
         s.nandroot = g_settings.nandroot;
     if (g_set.frameoutput)
         s.frameoutput = g_settings.frameoutput;
+    if (g_set.inputscript)
+        s.inputscript = g_settings.inputscript;
     if (g_set.language)
         s.language = g_settings.language;
     if (g_set.soundmode)
@@ -179,6 +185,12 @@ void sdk_setframeoutput(const char *folder)
     g_set.frameoutput = true;
 }
 
+void sdk_setinputscript(const char *path)
+{
+    writable().inputscript = path ? path : "";
+    g_set.inputscript = true;
+}
+
 void sdk_setlanguage(int32_t language)
 {
     writable().language = language & 0xFF;
@@ -223,6 +235,10 @@ const char *sdk_getuserroot()
 {
     return writable().userroot.c_str();
 }
+const char *sdk_getinputscript()
+{
+    return writable().inputscript.c_str();
+}
 const char *sdk_getnandroot()
 {
     static std::string effective;
@@ -256,6 +272,8 @@ int32_t sdk_parseoptions(int *argc, char **argv)
             sdk_setnandroot(value);
         else if (key == "--frames" && value)
             sdk_setframeoutput(value);
+        else if (key == "--input" && value)
+            sdk_setinputscript(value);
         else if (key == "--virtual-clock" && !value)
             sdk_setvirtualclock(1);
         else if (key == "--language" && value)
@@ -297,6 +315,7 @@ void sdk_reset()
     sdk_devices_reset();
     sdk_userfiles_reset();
     sdk_nand_reset();
+    sdk_input_reset();
 }
 
 void sdk_poll()

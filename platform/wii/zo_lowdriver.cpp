@@ -3,6 +3,7 @@
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
+#include "engine/classes/zo_keyboard.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_screen.h"
@@ -13,6 +14,7 @@
 #include "platform/sdk/os.h"
 #include "platform/sdk/pad.h"
 #include "platform/sdk/sc.h"
+#include "platform/sdk/sdk_input.h"
 #include "platform/sdk/wpad.h"
 
 #include <cmath>
@@ -130,8 +132,8 @@ int32_t zo_lowdriver::start()
     zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
     g.frametime = 30;
     g.fframetime = 30.0f;
-    // the engine keyboard's translation table (identity for key codes 0 to 81) is
-    // set here once the keyboard module exists
+    for (int32_t key = 0; key < ZO_KEYBOARD_NBKEY; key++)
+        zo_keyboard::settranslation(key, key);
     g.resetpowerallowed = 1;
     g.bannericoncount = 8;
 
@@ -342,11 +344,13 @@ int32_t zo_lowdriver_printconsol(const char *text)
     return 0;
 }
 
+// The console has no text input: the empty line, and -1 for "no more input", so a
+// shell reading lines here ends instead of waiting for them forever.
 int32_t zo_lowdriver_inputconsol(const char *, char *out)
 {
     if (out)
         out[0] = '\0';
-    return 0;
+    return -1;
 }
 
 int32_t zo_lowdriver_messagebox(const char *text)
@@ -389,14 +393,15 @@ int32_t zo_lowdriver_sleep(int32_t milliseconds)
     return 0;
 }
 
+// Typed keys come from the host input source only: the console types none.
 int32_t zo_lowdriver_inkey()
 {
-    return 0;
+    return sdk_input_inkey();
 }
 
 int32_t zo_lowdriver_installkeyboard()
 {
-    // the engine keyboard's key table is cleared here once the keyboard module exists
+    zo_keyboard::cleartable();
     ptr_tlowdriverglobal.keyboard = 1;
     return 0;
 }

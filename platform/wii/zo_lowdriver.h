@@ -41,6 +41,9 @@ int32_t zo_lowdriver_readinput();
 int32_t zo_lowdriver_inkey();
 int32_t zo_lowdriver_installkeyboard();
 int32_t zo_lowdriver_uninstallkeyboard();
+// 1 when the host input source is headless and has nothing left to give (see
+// platform/sdk/sdk_input.h), else 0; the pointer module's modal loops test it.
+int32_t zo_lowdriver_isinputclosed();
 int32_t zo_lowdriver_getfasttimer();
 int32_t zo_lowdriver_gettimer();
 float zo_lowdriver_getftimer();

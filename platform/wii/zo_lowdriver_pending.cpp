@@ -241,7 +241,6 @@ int32_t zo_lowdriver_render3dscreentomaterial(void *)
 
 // Remotes and the HOME button menu.
 void zo_lowdriver::readjoystick() {} // not provided yet: remote reading
-void zo_lowdriver::readmouse() {}    // not provided yet: the pointer as the engine mouse
 int32_t zo_lowdriver_checkpaderror(int32_t, KPADStatus *)
 {
     return 1;

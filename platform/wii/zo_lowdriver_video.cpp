@@ -1,14 +1,18 @@
 // Frame presentation of the low driver: the 2D software screen converted into the
 // embedded frame, the display copy and flip between the two frame buffers, and the
-// frame timer that measures each frame.
+// frame timer that measures each frame; the engine mouse fed at each input read.
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
+#include "engine/classes/zo_joystick.h"
+#include "engine/classes/zo_keyboard.h"
+#include "engine/classes/zo_mouse.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_screen.h"
 #include "platform/sdk/gx.h"
 #include "platform/sdk/os.h"
+#include "platform/sdk/sdk_input.h"
 
 #include <cstring>
 
@@ -132,6 +136,76 @@ int32_t zo_lowdriver_readinput()
     zo_lowdriver::updatetimer();
     zo_lowdriver::readmouse();
     return 0;
+}
+
+int32_t zo_lowdriver_isinputclosed()
+{
+    return sdk_input_isclosed();
+}
+
+namespace
+{
+
+// A button's state from whether it is held now: 1 pressed, 2 held, 3 released, 0 up.
+int32_t buttonstate(int32_t state, bool held)
+{
+    if (held)
+        return state != 0 ? 2 : 1;
+    return state == 1 || state == 2 ? 3 : 0;
+}
+
+// One poll of the host's pointer, buttons, wheel and keys into the engine's state.
+void readhostinput(const sdk_tinputpoll &p)
+{
+    int32_t x = zo_mouse::getposx(), y = zo_mouse::getposy();
+    if (p.moved) {
+        zo_mouse::setposx(p.x);
+        zo_mouse::setposy(p.y);
+    }
+    // clamped into the box whether moved or not (the box may have changed)
+    zo_mouse::setposx(zo_mouse::getposx());
+    zo_mouse::setposy(zo_mouse::getposy());
+    zo_mouse::setdeltax(zo_mouse::getposx() - x);
+    zo_mouse::setdeltay(zo_mouse::getposy() - y);
+    zo_mouse::setdeltaz(p.wheel);
+    zo_mouse::setposz(zo_mouse::getposz() + p.wheel);
+    zo_tmouse *m = ptr_tmouse;
+    zo_mouse::setleftbutton(buttonstate(m->leftbutton, p.button[SDK_INPUT_LEFT] != 0));
+    zo_mouse::setmiddlebutton(buttonstate(m->middlebutton, p.button[SDK_INPUT_MIDDLE] != 0));
+    zo_mouse::setrightbutton(buttonstate(m->rightbutton, p.button[SDK_INPUT_RIGHT] != 0));
+    for (int32_t k = 0; k < SDK_INPUT_NBKEY; k++)
+        if (p.keychanged[k])
+            zo_keyboard::setkey(k, p.key[k] ? 1 : 0);
+}
+
+} // namespace
+
+// With a host input source (an input script or queued events) its poll drives the
+// mouse and the keyboard; without, the mouse follows the remote as on the console.
+void zo_lowdriver::readmouse()
+{
+    sdk_tinputpoll poll;
+    if (sdk_input_poll(&poll)) {
+        readhostinput(poll);
+        return;
+    }
+    zo_mouse::setmiddlebutton(0);
+    zo_mouse_setdeltaz(0);
+    bool keyboard = ptr_tlowdriverglobal.keyboard != 0;
+    if (!keyboard) {
+        int32_t dx = zo_joystick::getdeltax(0, 0), dy = zo_joystick::getdeltay(0, 0);
+        zo_mouse::setposx(zo_mouse::getposx() + (dx >= 128 ? 1 : dx <= -128 ? -1 : 0));
+        zo_mouse::setposy(zo_mouse::getposy() + (dy >= 128 ? 1 : dy <= -128 ? -1 : 0));
+    }
+    zo_mouse::setposx(zo_mouse::getposx());
+    zo_mouse::setposy(zo_mouse::getposy());
+    if (keyboard) {
+        zo_mouse::setleftbutton(0);
+        zo_mouse::setrightbutton(0);
+    } else {
+        zo_mouse::setleftbutton(zo_joystick::getbutton(0, 0));
+        zo_mouse::setrightbutton(zo_joystick::getbutton(0, 1));
+    }
 }
 
 void zo_lowdriver::updatetimer()

@@ -15,6 +15,7 @@ class DrawTextTest : public BitmapTest
 {
 protected:
     zo_twinboxfonttable saved = {};
+    zo_twinboxfont fonts[1] = {};
     zo_tbitmap *glyphs = nullptr;
 
     void SetUp() override
@@ -28,6 +29,7 @@ protected:
                 uint8_t *p = glyphs->picture + (y * 128 + x) * 4;
                 p[0] = p[1] = p[2] = p[3] = code;
             }
+        ptr_twinboxfont->font = fonts;
         zo_twinboxfont &f = ptr_twinboxfont->font[0];
         f.picture = glyphs;
         f.sizex = 8;

@@ -14,6 +14,7 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vub.h"
+#include "engine/script/zo_vub_internal.h"
 #include "engine/script/zo_vubwrap.h"
 
 static zo_tvubcompilestate vubcompile_state = {};
@@ -606,6 +607,9 @@ zo_tvub *zo_vub_finishprecompilation()
     cc_resetstep();
     cc_resetmarks();
     cc_freestringarray(&st->keywordnames);
+    // the registers and stacks the compilation set up are owned by the loaded classes:
+    // when it registered none and none is loaded, they go as after the last release
+    zo_vub_releaseifempty();
     return script;
 }
 

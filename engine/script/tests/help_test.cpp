@@ -8,6 +8,7 @@
 
 #include "engine/script/zo_help.h"
 #include "engine/script/zo_vubtools.h"
+#include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testscript.h"
 
 namespace vubtest
@@ -574,6 +575,10 @@ TEST_F(HelpTest, ADocumentThatCannotBeCreatedTakesNothing)
 
 TEST_F(HelpTest, OpeningAnnouncesTheDocumentAndShowsTheConsole)
 {
+    // the toolkit counts as installed while its logo is there; the hook then takes
+    // the snapshot's place
+    int logo = 0;
+    ptr_twinbox->logo = (zo_tbitmap *)&logo;
     zo_plugin_callbackinsert("zo_winbox_showconsolcb", (zo_tfunction)&countshow);
     zo_help_textopen("a.txt");
     EXPECT_EQ(shown, 1);
@@ -584,6 +589,7 @@ TEST_F(HelpTest, OpeningAnnouncesTheDocumentAndShowsTheConsole)
     zo_help_textclose();
     zo_help_htmlclose();
     EXPECT_EQ(shown, 2) << "closing shows nothing";
+    ptr_twinbox->logo = nullptr;
 }
 
 // ---------------------------------------------------------------------------

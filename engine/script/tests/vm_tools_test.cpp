@@ -1,6 +1,7 @@
 // The script tools' state, their counted console print, the error report of script
 // bindings seen from a running script, and the machine's own script bindings.
 #include "engine/script/tests/vm_fixture.h"
+#include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testscript.h"
 
 namespace vubtest
@@ -24,6 +25,10 @@ TEST_F(VmTools, EveryEighthPrintedLineShowsTheConsoleOnce)
 {
     zo_vubtools_install();
     shown = 0;
+    // the toolkit counts as installed while its logo is there; the hook then takes
+    // the snapshot's place
+    int logo = 0;
+    ptr_twinbox->logo = (zo_tbitmap *)&logo;
     zo_plugin_callbackinsert("zo_winbox_showconsolcb", (zo_tfunction)&countshow);
     for (int32_t i = 1; i <= 7; i++)
         zo_vubtools_print("line");
@@ -48,6 +53,7 @@ TEST_F(VmTools, EveryEighthPrintedLineShowsTheConsoleOnce)
     EXPECT_EQ(shown, 2);
 
     // headless without the hook nothing is shown and nothing waits
+    ptr_twinbox->logo = nullptr;
     zo_plugin_callbackfree();
     zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
     for (int32_t i = 0; i < 8; i++)

@@ -145,7 +145,7 @@ TEST_F(ConsoleTest, WithoutTheToolkitOnlyTheDriverPrints)
 
 TEST_F(ConsoleTest, ScriptFunctionsReadTheRing)
 {
-    zo_winbox_consolginstall(nullptr);
+    zo_winbox_ginstall(nullptr);
     zo_winbox_printcolorconsol("from native", 9);
     char buffer[71] = "";
     zo_plugin_callbacksetintparameter(0, 499);

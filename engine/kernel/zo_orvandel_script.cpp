@@ -1,0 +1,55 @@
+// Script registration of the engine object: its 30 script names in their fixed order,
+// each bound to the operation behind it where that operation exists.
+#include "engine/kernel/zo_orvandel.h"
+#include "engine/script/zo_vubwrap.h"
+
+static const char zo_orvandel_scriptsource[] = "zo_orvandel";
+
+// X(name, native, argument kinds, result kind), in registration order. The names
+// whose operations are not built yet keep their places as comments and join there:
+//   display, main, command: the engine desktop;
+//   option, pluginload: the window toolkit's field dialog and file selector;
+//   loadvub, runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile,
+//     benchmark: the desktop's tool actions, which choose their files in dialogs.
+#define ZO_ORVANDEL_SCRIPT(X)                                                                      \
+    X(ginstall, zo_orvandel_ginstall, "o", INT)                                                    \
+    X(install, zo_orvandel_install, "i", INT)                                                      \
+    X(uninstall, zo_orvandel_uninstall, "", INT)                                                   \
+    X(getname, zo_orvandel_getname, "", VOID)                                                      \
+    X(getversion, zo_orvandel_getversion, "", INT)                                                 \
+    X(getstartupdirectory, zo_orvandel_getstartupdirectory, "", VOID)                              \
+    X(getfilebufferpointer, zo_orvandel_getfilebufferpointer, "", VOID)                            \
+    X(getfilebuffersize, zo_orvandel_getfilebuffersize, "", INT)                                   \
+    /* display, main, command */                                                                   \
+    X(updateoption, zo_orvandel_updateoption, "", INT)                                             \
+    /* option, pluginload */                                                                       \
+    X(pluginclose, zo_orvandel_pluginclose, "", INT)                                               \
+    X(pluginlaunch, zo_orvandel_pluginlaunch, "tIFP", INT)                                         \
+    X(insertplugin, zo_orvandel_insertplugin, "o", INT)                                            \
+    X(deleteplugin, zo_orvandel_deleteplugin, "i", INT)                                            \
+    X(getnbplugin, zo_orvandel_getnbplugin, "", INT)                                               \
+    X(getindexedplugin, zo_orvandel_getindexedplugin, "i", VOID)                                   \
+    X(getnamedplugin, zo_orvandel_getnamedplugin, "t", VOID)                                       \
+    X(installeng3d, zo_orvandel_installeng3d, "i", INT)                                            \
+    X(uninstalleng3d, zo_orvandel_uninstalleng3d, "", INT)                                         \
+    /* loadvub, runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile,               \
+       benchmark */
+
+#define GEN_ZO_ORVANDEL_DEFINE(name, fn, kinds, kind)                                              \
+    ZO_VUBWRAP_DEFINE(orvandel, zo_orvandel_scriptsource, name, fn, kinds)
+ZO_ORVANDEL_SCRIPT(GEN_ZO_ORVANDEL_DEFINE)
+#undef GEN_ZO_ORVANDEL_DEFINE
+
+static const zo_tvubreg zo_orvandel_scripttable[] = {
+#define GEN_ZO_ORVANDEL_ENTRY(name, fn, kinds, kind)                                               \
+    ZO_VUBWRAP_ENTRY(orvandel, "zo_orvandel_", name, kind)
+    ZO_ORVANDEL_SCRIPT(GEN_ZO_ORVANDEL_ENTRY)
+#undef GEN_ZO_ORVANDEL_ENTRY
+};
+
+void zo_orvandel_ginstall(zo_tvub *script)
+{
+    zo_vub_registertable(
+        script, zo_orvandel_scripttable,
+        (int32_t)(sizeof(zo_orvandel_scripttable) / sizeof(zo_orvandel_scripttable[0])));
+}

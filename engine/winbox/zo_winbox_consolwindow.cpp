@@ -1,0 +1,282 @@
+// The console ring's three views: the interactive "Winbox console" window whose command
+// line feeds the script shell, its one-frame snapshot, and the direct full-screen view.
+#include <cstring>
+
+#include "engine/data/zo_str.h"
+#include "engine/files/zo_file.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/media/zo_keyboard.h"
+#include "engine/media/zo_mouse.h"
+#include "engine/picture/zo_screen.h"
+#include "engine/script/zo_vubtools.h"
+#include "engine/script/zo_vubwrap.h"
+#include "engine/winbox/zo_winbox.h"
+#include "engine/winbox/zo_winbox_hook.h"
+
+static const char zo_winbox_consolsource[] = "zo_winbox_consolwindow.cpp";
+
+enum {
+    ZO_CONSOL_FIRSTLINE = 473,   // top line of the window views and the direct view
+    ZO_CONSOL_NBVIEWLINE = 27,   // lines of the window views
+    ZO_CONSOL_NBDIRECTLINE = 28, // text block height of the direct view, in lines
+    ZO_CONSOL_INPUTWIDTH = 65,
+    ZO_CONSOL_DIRECTBACK = 0x0008,
+};
+
+// Character height of font 1, 0 when fewer than two fonts exist.
+static int32_t zo_consol_lineheight()
+{
+    return ptr_twinbox->fonts.nbfont >= 2 ? zo_winbox_getfontsizey(ZO_WINBOX_FONTMONOSPACED) : 0;
+}
+
+// Ring line index as a terminated text (the ring keeps 70 bytes without terminator).
+static void zo_consol_getline(int32_t index, char *text, int32_t *color)
+{
+    zo_winbox_getconsolline(index, text, color);
+}
+
+// Prints ring lines first..last (never beyond 499) into the white box "Consol" of a
+// window, line k of the view at (box x + 3, box y + 3 + k * h) in font 1.
+static void zo_consol_printlines(zo_twbwindow *window, int32_t first, int32_t count)
+{
+    int32_t bx = zo_winbox_windowgetposxressource(window, "Consol");
+    int32_t by = zo_winbox_windowgetposyressource(window, "Consol");
+    int32_t h = zo_consol_lineheight();
+    for (int32_t k = 0; k < count && first + k < ZO_WINBOX_CONSOLNBLINE; k++) {
+        char text[ZO_WINBOX_CONSOLNBCOLUMN + 1];
+        int32_t color = 0;
+        zo_consol_getline(first + k, text, &color);
+        zo_winbox_windowprint(window, text, bx + 3, by + 3 + k * h, ZO_WINBOX_FONTMONOSPACED,
+                              color);
+    }
+}
+
+// The console window and its resources; the scroller points at the first shown line
+// and at the caller's inertia variable.
+static zo_twbwindow *zo_consol_createwindow(int32_t x, int32_t y, int32_t *scrollmin,
+                                            int32_t *scrollmax, int32_t *inertia)
+{
+    zo_tbitmap *content =
+        zo_winbox_windowcreatebitmap("Winbox console", 298, 195, nullptr, zo_winbox_getcolor1(),
+                                     zo_winbox_getcolor2(), zo_winbox_getcolor3());
+    zo_twbwindow *window = zo_winbox_windowcreate("Winbox console", content, nullptr, 0, x, y);
+    if (!window)
+        return nullptr;
+    zo_winbox_windowcreatewhiteboxressource(window, "Consol", "", 2, 2, 280, 170, 0);
+    zo_winbox_windowcreatebuttonressource(window, "Clear", "Clear", nullptr, 2, 183, 0, 0, 0);
+    zo_winbox_windowcreatebuttonressource(window, "Close", "Close", nullptr, 272, 183, 0, 0, 0);
+    zo_winbox_windowcreatevscrollerressource(window, "Scroller", "", 287, 2, scrollmin, scrollmax,
+                                             8, &ptr_twinbox->consolfirstline, inertia, 0);
+    zo_winbox_windowcreatelineressource(window, "Line00", "", 2, 178, 296, 0);
+    return window;
+}
+
+// ---------------------------------------------------------------------------
+// Echo of typed commands
+
+static bool zo_consol_isnamechar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A command that calls a password-taking function (any name holding "password",
+// letters of any case) must not put the password into the ring or "console.log":
+// the echo keeps the line up to the end of that name and shows "(***)" in place of
+// everything after it, whatever its length.
+void zo_winbox_consolecho(const char *command, char *out)
+{
+    zo_str_copy(out, "> ");
+    if (!command)
+        return;
+    // room for "> ", the line and "(***)" in 512 bytes
+    char line[512 - 2 - 5];
+    std::strncpy(line, command, sizeof line - 1);
+    line[sizeof line - 1] = 0;
+    int32_t size = (int32_t)std::strlen(line);
+    for (int32_t start = 0; start < size;) {
+        if (!zo_consol_isnamechar(line[start])) {
+            start++;
+            continue;
+        }
+        int32_t end = start;
+        while (end < size && zo_consol_isnamechar(line[end]))
+            end++;
+        char name[512];
+        std::memcpy(name, line + start, (size_t)(end - start));
+        name[end - start] = 0;
+        zo_str_lcase(name);
+        if (std::strstr(name, "password")) {
+            if (end < size) {
+                line[end] = 0;
+                zo_str_append(out, line);
+                zo_str_append(out, "(***)");
+                return;
+            }
+            break;
+        }
+        start = end;
+    }
+    zo_str_append(out, line);
+}
+
+// Runs one command typed at the console window's command line.
+static void zo_consol_runcommand(const char *command)
+{
+    char echo[512];
+    zo_winbox_consolecho(command, echo);
+    zo_winbox_printdirectconsol(echo, 0);
+    if (zo_sys_islogenabled())
+        zo_file_appendconsolelog(echo);
+    zo_vubtools_command(command);
+}
+
+// ---------------------------------------------------------------------------
+// Interactive window
+
+void zo_winbox_consol(int32_t x, int32_t y)
+{
+    if (!zo_winbox_isinstalled() || zo_driver_isconsolemode())
+        return;
+    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_consolcb)) {
+        zo_winbox_hookrunint(hook, x, y);
+        return;
+    }
+    int32_t scrollmin = 0, scrollmax = 474, inertia = ZO_CONSOL_FIRSTLINE;
+    zo_twbwindow *window = zo_consol_createwindow(x, y, &scrollmin, &scrollmax, &inertia);
+    if (!window)
+        return;
+    ptr_twinbox->consolfirstline = ZO_CONSOL_FIRSTLINE;
+    char command[512] = "";
+    int32_t h = zo_consol_lineheight();
+    int32_t w =
+        ptr_twinbox->fonts.nbfont >= 2 ? zo_winbox_getfontsizex(ZO_WINBOX_FONTMONOSPACED) : 0;
+    int32_t px = 0, py = 0; // poll outputs
+    for (;;) {
+        zo_winbox_windowdisplay(window);
+        if (ptr_twinbox->consolfirstline < 0)
+            ptr_twinbox->consolfirstline = 0;
+        zo_consol_printlines(window, ptr_twinbox->consolfirstline, ZO_CONSOL_NBVIEWLINE);
+        if (zo_winbox_windowtestressource(window, "Close"))
+            break;
+        if (zo_winbox_windowtestressource(window, "Clear")) {
+            // the text goes, the line colours stay
+            if (ptr_twinbox->consoltext)
+                std::memset(ptr_twinbox->consoltext, 0,
+                            ZO_WINBOX_CONSOLNBLINE * ZO_WINBOX_CONSOLNBCOLUMN);
+            px = py = 0;
+            zo_keyboard_setlastkey(0);
+            continue;
+        }
+        int32_t bx = zo_winbox_windowgetrealposxressource(window, "Consol");
+        int32_t by = zo_winbox_windowgetrealposyressource(window, "Consol");
+        int32_t iy = by + ZO_CONSOL_NBVIEWLINE * h + 6;
+        zo_winbox_printfont(">", bx + 3, iy, ZO_WINBOX_FONTMONOSPACED, zo_winbox_getcolor0());
+        if (zo_winbox_inputfontdynamic(command, ZO_CONSOL_INPUTWIDTH, bx + 2 * w + 3, iy,
+                                       zo_winbox_getcolor4(), ZO_WINBOX_FONTMONOSPACED,
+                                       zo_winbox_getcolor0()) &&
+            command[0]) {
+            zo_consol_runcommand(command);
+            command[0] = 0;
+        }
+        zo_mouse_displaydynamic();
+        if (zo_winbox_windowtestdynamic(window, &px, &py) == -1)
+            break;
+        // a headless run whose input is used up closes the window, once the key the
+        // pointer frame peeked at has been taken too
+        if (zo_mouse_isinputclosed() && ptr_tkeyboard->pushedkey == 0)
+            break;
+    }
+    zo_winbox_windowkill(window);
+}
+
+// ---------------------------------------------------------------------------
+// Snapshot and direct view
+
+void zo_winbox_showconsol(int32_t x, int32_t y)
+{
+    if (!zo_winbox_isinstalled())
+        return;
+    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_showconsolcb)) {
+        zo_winbox_hookrunint(hook, x, y);
+        return;
+    }
+    int32_t scrollmin = 0, scrollmax = 474, inertia = ZO_CONSOL_FIRSTLINE;
+    zo_twbwindow *window = zo_consol_createwindow(x, y, &scrollmin, &scrollmax, &inertia);
+    if (!window)
+        return;
+    zo_winbox_windowdisplay(window);
+    ptr_twinbox->consolfirstline = ZO_CONSOL_FIRSTLINE;
+    zo_consol_printlines(window, ZO_CONSOL_FIRSTLINE, ZO_CONSOL_NBVIEWLINE);
+    zo_screen_flush();
+    zo_winbox_windowkill(window);
+}
+
+// Before the toolkit was ever installed there is no ring: the view shows its frame
+// around an empty text block.
+void zo_winbox_showdirectconsol()
+{
+    uint16_t *screen = zo_screen_getbuffer();
+    int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    if (screen)
+        for (int32_t i = 0; i < sx * sy; i++)
+            screen[i] = ZO_CONSOL_DIRECTBACK;
+    int32_t font = sx >= 640 ? ZO_WINBOX_FONTMONOSPACED : ZO_WINBOX_FONTLOW;
+    int32_t margin = sx >= 640 ? 4 : 2;
+    int32_t w = zo_winbox_getfontsizex(font), h = zo_winbox_getfontsizey(font);
+    int32_t tw = ZO_WINBOX_CONSOLNBCOLUMN * w, th = ZO_CONSOL_NBDIRECTLINE * h;
+    int32_t x0 = (sx - tw) / 2, y0 = (sy - th) / 2;
+    if (x0 < margin)
+        x0 = margin;
+    if (y0 < margin)
+        y0 = margin;
+    auto frame = [](int32_t x, int32_t y, int32_t bw, int32_t bh) {
+        zo_screen_drawbox(x, y, bw, bh, 255, 255, 255, 255, 0, 255, 255, 255, 255);
+    };
+    frame(x0 - margin, y0 - margin, 1, th + 2 * margin);
+    frame(x0 + tw + margin, y0 - margin, 1, th + 2 * margin);
+    frame(x0 - margin, y0 - margin, tw + 2 * margin, 1);
+    frame(x0 - margin, y0 + th + margin, tw + 2 * margin, 1);
+    ptr_twinbox->consolfirstline = ZO_CONSOL_FIRSTLINE;
+    if (ptr_twinbox->consoltext)
+        for (int32_t line = ZO_CONSOL_FIRSTLINE; line < ZO_WINBOX_CONSOLNBLINE; line++) {
+            char text[ZO_WINBOX_CONSOLNBCOLUMN + 1];
+            int32_t color = 0;
+            zo_consol_getline(line, text, &color);
+            zo_winbox_printfont(text, x0, y0 + (line - ZO_CONSOL_FIRSTLINE) * h, font,
+                                zo_winbox_getcolor4());
+        }
+    zo_screen_flush();
+}
+
+void zo_winbox_directconsol()
+{
+    zo_winbox_showdirectconsol();
+    zo_mouse_display();
+}
+
+// ---------------------------------------------------------------------------
+// Script functions
+
+static constexpr char zo_consol_kii[] = "ii";
+static constexpr char zo_consol_k[] = "";
+
+int32_t zo_gwinbox_consol()
+{
+    return zo_vubwrap<&zo_winbox_consol, zo_consol_kii, zo_winbox_consolsource, __LINE__>::call();
+}
+int32_t zo_gwinbox_showconsol()
+{
+    return zo_vubwrap<&zo_winbox_showconsol, zo_consol_kii, zo_winbox_consolsource,
+                      __LINE__>::call();
+}
+int32_t zo_gwinbox_showdirectconsol()
+{
+    return zo_vubwrap<&zo_winbox_showdirectconsol, zo_consol_k, zo_winbox_consolsource,
+                      __LINE__>::call();
+}
+int32_t zo_gwinbox_directconsol()
+{
+    return zo_vubwrap<&zo_winbox_directconsol, zo_consol_k, zo_winbox_consolsource,
+                      __LINE__>::call();
+}

@@ -1,0 +1,233 @@
+// The value dialogs: one small modal window each for an integer between bounds, a
+// float between bounds, a text, a masked text and a word of 32 flags.
+#include <cstring>
+
+#include "engine/data/zo_str.h"
+#include "engine/script/zo_vubwrap.h"
+#include "engine/winbox/zo_winbox.h"
+#include "engine/winbox/zo_winbox_hook.h"
+
+static const char zo_winbox_modifysource[] = "zo_winbox_modify.cpp";
+
+// A framed window of w x h units in the theme colours; null when the toolkit is not
+// installed, and every later call then does nothing (a test of it answers -1).
+static zo_twbwindow *zo_modify_window(const char *name, int32_t w, int32_t h, int32_t x, int32_t y)
+{
+    return zo_winbox_windowcreate(
+        name,
+        zo_winbox_windowcreatebitmap(name, w, h, nullptr, zo_winbox_getcolor1(),
+                                     zo_winbox_getcolor2(), zo_winbox_getcolor3()),
+        nullptr, 0, x, y);
+}
+
+static void zo_modify_button(zo_twbwindow *window, const char *name, int32_t x, int32_t y)
+{
+    zo_winbox_windowcreatebuttonressource(window, name, name, nullptr, x, y, 0, 0, 0);
+}
+
+static int32_t zo_modify_closed(zo_twbwindow *window)
+{
+    int32_t px = -1, py = -1;
+    return zo_winbox_windowtest(window, &px, &py) == -1;
+}
+
+// At most 511 characters and the terminator.
+static void zo_modify_copy(char *buffer, const char *text)
+{
+    size_t n = text ? strnlen(text, ZO_WINBOX_TEXTSIZE - 1) : 0;
+    std::memcpy(buffer, text ? text : "", n);
+    buffer[n] = 0;
+}
+
+void zo_winbox_modify(const char *title, int32_t *value, int32_t min, int32_t max, int32_t x,
+                      int32_t y)
+{
+    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_modifycb)) {
+        zo_winbox_hookrunint(hook, title, value ? *value : 0, min, max, x, y);
+        if (value)
+            *value = zo_winbox_hookgetint(1);
+        return;
+    }
+    if (!value)
+        return;
+    int32_t v = *value;
+    zo_twbwindow *window = zo_modify_window(title, 136, 26, x, y);
+    zo_winbox_windowcreateintinputressource(window, "Value", "", 2, 2, 32, min, max, &v, 0);
+    zo_modify_button(window, "Ok", 3, 14);
+    zo_modify_button(window, "Cancel", 106, 14);
+    for (;;) {
+        if (zo_winbox_windowtestressource(window, "Ok"))
+            break;
+        if (zo_winbox_windowtestressource(window, "Cancel")) {
+            v = *value;
+            zo_winbox_windowdisplay(window);
+            break;
+        }
+        zo_winbox_windowdisplay(window);
+        if (zo_modify_closed(window))
+            break;
+    }
+    *value = v;
+    zo_winbox_windowkill(window);
+}
+
+void zo_winbox_floatmodify(const char *title, float *value, float min, float max, int32_t x,
+                           int32_t y)
+{
+    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_floatmodifycb)) {
+        zo_winbox_hookrunint(hook, title, value ? *value : 0.0f, min, max, x, y);
+        if (value)
+            *value = zo_winbox_hookgetfloat(1);
+        return;
+    }
+    if (!value)
+        return;
+    float v = *value;
+    char buffer[ZO_WINBOX_TEXTSIZE];
+    zo_str_floattodec(buffer, v);
+    zo_twbwindow *window = zo_modify_window("Float modifier", 136, 26, x, y);
+    zo_modify_button(window, "Ok", 3, 14);
+    zo_modify_button(window, "Cancel", 106, 14);
+    zo_winbox_windowcreatecharinputressource(window, "Value", "", 2, 1, 32, buffer, 0);
+    for (;;) {
+        if (zo_winbox_windowtestressource(window, "Ok"))
+            break;
+        if (zo_winbox_windowtestressource(window, "Cancel")) {
+            v = *value;
+            zo_winbox_windowdisplay(window);
+            break;
+        }
+        if (zo_winbox_windowtestressource(window, "Value")) {
+            v = zo_str_dectofloat(buffer);
+            if (v < min)
+                v = min;
+            if (v > max)
+                v = max;
+            zo_str_floattodec(buffer, v);
+        }
+        zo_winbox_windowdisplay(window);
+        if (zo_modify_closed(window))
+            break;
+    }
+    *value = v;
+    zo_winbox_windowkill(window);
+}
+
+// The text and password dialogs; Cancel only puts the caller's text back.
+static void zo_modify_text(const char *title, char *text, int32_t x, int32_t y, int32_t password)
+{
+    char buffer[ZO_WINBOX_TEXTSIZE];
+    zo_modify_copy(buffer, text);
+    zo_twbwindow *window = zo_modify_window(title, 264, 26, x, y);
+    if (password)
+        zo_winbox_windowcreatecharpasswordinputressource(window, "Name", "", 2, 2, 64, buffer, 0);
+    else
+        zo_winbox_windowcreatecharinputressource(window, "Name", "", 2, 2, 64, buffer, 0);
+    zo_modify_button(window, "Ok", 2, 14);
+    zo_modify_button(window, "Cancel", 234, 14);
+    for (;;) {
+        zo_winbox_windowdisplay(window);
+        zo_winbox_windowtestressource(window, "Name");
+        if (zo_winbox_windowtestressource(window, "Ok"))
+            break;
+        if (zo_winbox_windowtestressource(window, "Cancel")) {
+            zo_modify_copy(buffer, text);
+            zo_winbox_windowdisplay(window);
+        }
+        if (zo_modify_closed(window))
+            break;
+    }
+    zo_modify_copy(text, buffer);
+    zo_winbox_windowkill(window);
+}
+
+void zo_winbox_stringmodify(const char *title, char *text, int32_t x, int32_t y)
+{
+    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_stringmodifycb)) {
+        zo_winbox_hookrunint(hook, title, text, x, y);
+        return;
+    }
+    if (text)
+        zo_modify_text(title, text, x, y, 0);
+}
+
+void zo_winbox_passwordmodify(const char *title, char *text, int32_t x, int32_t y)
+{
+    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_passwordmodifycb)) {
+        zo_winbox_hookrunint(hook, title, text, x, y);
+        return;
+    }
+    if (text)
+        zo_modify_text(title, text, x, y, 1);
+}
+
+void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
+{
+    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_idmodifycb)) {
+        zo_winbox_hookrunint(hook, title, value ? *value : 0, x, y);
+        if (value)
+            *value = zo_winbox_hookgetint(1);
+        return;
+    }
+    if (!value)
+        return;
+    int32_t v = *value;
+    zo_twbwindow *window = zo_modify_window(title, 130, 101, x, y);
+    // bit 0 top left, four bits a row
+    for (int32_t n = 0; n < 32; n++) {
+        char name[4] = {char('0' + n / 10), char('0' + n % 10), 0, 0};
+        zo_winbox_windowcreatecheckboxressource(window, name, name, 2 + 32 * (n % 4),
+                                                2 + 10 * (n / 4), (int32_t)(1u << n), 0, &v, 0);
+    }
+    zo_winbox_windowcreatelineressource(window, "Name", "", 2, 83, 128, 0);
+    static constexpr struct {
+        const char *name;
+        int32_t x;
+    } buttons[] = {{"Ok", 1}, {"None", 22}, {"All", 45}, {"Invert", 64}, {"Cancel", 100}};
+    for (const auto &b : buttons)
+        zo_modify_button(window, b.name, b.x, 89);
+    for (;;) {
+        zo_winbox_windowdisplay(window);
+        if (zo_winbox_windowtestressource(window, "Ok"))
+            break;
+        if (zo_winbox_windowtestressource(window, "Cancel")) {
+            v = *value;
+            zo_winbox_windowdisplay(window);
+        }
+        if (zo_winbox_windowtestressource(window, "None")) {
+            v = 0;
+            zo_winbox_windowdisplay(window);
+        }
+        if (zo_winbox_windowtestressource(window, "All")) {
+            v = -1;
+            zo_winbox_windowdisplay(window);
+        }
+        if (zo_winbox_windowtestressource(window, "Invert")) {
+            v = ~v;
+            zo_winbox_windowdisplay(window);
+        }
+        if (zo_modify_closed(window))
+            break;
+    }
+    *value = v;
+    zo_winbox_windowkill(window);
+}
+
+// ---------------------------------------------------------------------------
+// Script functions: the value comes back in its argument; texts are the script's own
+// buffers, edited in place.
+
+#define ZO_WINBOX_MODIFYSCRIPT(X)                                                                  \
+    X(modify, zo_winbox_modify, "tIiiii")                                                          \
+    X(stringmodify, zo_winbox_stringmodify, "tbii")                                                \
+    X(idmodify, zo_winbox_idmodify, "tIii")                                                        \
+    X(passwordmodify, zo_winbox_passwordmodify, "tbii")
+
+#define GEN_ZO_WINBOX_MODIFYWRAP(op, fn, kinds)                                                    \
+    ZO_VUBWRAP_DEFINE(winboxmodify, zo_winbox_modifysource, op, fn, kinds)                         \
+    int32_t zo_gwinbox_##op()                                                                      \
+    {                                                                                              \
+        return zo_vubw_winboxmodify_##op::call();                                                  \
+    }
+ZO_WINBOX_MODIFYSCRIPT(GEN_ZO_WINBOX_MODIFYWRAP)
+#undef GEN_ZO_WINBOX_MODIFYWRAP

@@ -1,0 +1,269 @@
+// vub: the command-line script tool. Starts the driver and the engine headless,
+// compiles a script source into a compiled (.vux) or packed (.vuz) module through the
+// build tools, and runs a label of a script, reporting through its exit status.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "engine/data/zo_str.h"
+#include "engine/files/zo_file.h"
+#include "engine/files/zo_filememory.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_orvandel.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vub.h"
+#include "engine/script/zo_vubclass.h"
+#include "engine/script/zo_vubtools.h"
+#include "engine/script/zo_vubtools_build.h"
+#include "platform/sdk/sdk.h"
+
+enum {
+    VUB_OK = 0,
+    VUB_USAGE = 1,
+    VUB_COMPILEERROR = 2,
+    VUB_RUNERROR = 3,
+    VUB_ENGINEERROR = 4,
+};
+
+static const char vub_help[] =
+    "usage: vub [options] FILE\n"
+    "\n"
+    "Compiles the script source FILE (.vub) into a module and/or runs a label of the\n"
+    "script FILE (a .vub source is compiled first, its include lines expanded; .vux\n"
+    "and .vuz modules are loaded).\n"
+    "\n"
+    "options:\n"
+    "  -o, --output=NAME   compile FILE to NAME: a compiled module (.vux), or a packed\n"
+    "                      one when NAME ends in .vuz\n"
+    "  -r, --run           run the script; with --output, the module just written\n"
+    "  -l, --label=NAME    the label to run (default \"main\"); implies --run\n"
+    "  --user=DIR          the user folder (default: $ZO_USER, else the current folder)\n"
+    "  --disc=DIR          the read-only disc folder (default: $ZO_DISC, else none)\n"
+    "  -h, --help          this text\n"
+    "\n"
+    "FILE and NAME are names inside those folders, never host paths: a name is read\n"
+    "from the user folder, else from the disc; every output goes to the user folder.\n"
+    "Absolute names and names climbing out with \"..\" are refused. A run prints\n"
+    "\"LABEL answered N\" (the script's integer result) on standard output; the\n"
+    "engine's own messages (compiler errors among them) go to standard error.\n"
+    "\n"
+    "exit status:\n"
+    "  0  done\n"
+    "  1  usage error (bad option, no FILE, nothing to do)\n"
+    "  2  FILE missing, or it did not compile or load\n"
+    "  3  the label is missing or the run failed\n"
+    "  4  the engine did not start\n";
+
+struct vub_options {
+    const char *file = nullptr;
+    const char *output = nullptr;
+    const char *label = "main";
+    bool run = false;
+};
+
+static int vub_usage(const char *message, const char *argument)
+{
+    fprintf(stderr, "vub: %s%s\n", message, argument ? argument : "");
+    fprintf(stderr, "Try 'vub --help'.\n");
+    return VUB_USAGE;
+}
+
+// Names the engine resolves inside its folders; host-side forms are refused before
+// the engine sees them, so the message says why.
+static bool vub_confined(const char *name)
+{
+    if (!name[0] || name[0] == '/' || name[0] == '\\' || strchr(name, ':'))
+        return false;
+    std::string n(name);
+    for (char &c : n)
+        if (c == '\\')
+            c = '/';
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t end = n.find('/', start);
+        if (end == std::string::npos)
+            end = n.size();
+        if (n.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+static bool vub_hasextension(const char *name, const char *extension)
+{
+    char found[ZO_STR_SIZE];
+    zo_str_getfileextension(found, name);
+    return zo_str_cmpcase(found, extension) == 0;
+}
+
+// Parses argv (the stand-in's own options already removed); -1 to stop with *status.
+static int vub_parse(int argc, char **argv, vub_options *o, int *status)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
+            fputs(vub_help, stdout);
+            *status = VUB_OK;
+            return -1;
+        }
+        if (!strcmp(a, "-r") || !strcmp(a, "--run")) {
+            o->run = true;
+        } else if (!strcmp(a, "-o") || !strcmp(a, "-l")) {
+            if (i + 1 >= argc) {
+                *status = vub_usage("missing value after ", a);
+                return -1;
+            }
+            (a[1] == 'o' ? o->output : o->label) = argv[++i];
+            o->run |= a[1] == 'l';
+        } else if (!strncmp(a, "--output=", 9)) {
+            o->output = a + 9;
+        } else if (!strncmp(a, "--label=", 8)) {
+            o->label = a + 8;
+            o->run = true;
+        } else if (a[0] == '-' && a[1]) {
+            *status = vub_usage("unknown option ", a);
+            return -1;
+        } else if (o->file) {
+            *status = vub_usage("more than one FILE: ", a);
+            return -1;
+        } else {
+            o->file = a;
+        }
+    }
+    if (!o->file) {
+        *status = vub_usage("no FILE given", nullptr);
+        return -1;
+    }
+    if (!o->output && !o->run) {
+        *status = vub_usage("nothing to do: give --output and/or --run", nullptr);
+        return -1;
+    }
+    const char *names[] = {o->file, o->output};
+    for (const char *name : names)
+        if (name && (!vub_confined(name) || strlen(name) >= ZO_STR_SIZE)) {
+            *status = vub_usage("not a name inside the user or disc folder: ", name);
+            return -1;
+        }
+    if (!o->label[0] || strlen(o->label) >= ZO_STR_SIZE) {
+        *status = vub_usage("bad label: ", o->label);
+        return -1;
+    }
+    if (o->output && !vub_hasextension(o->output, "vux") && !vub_hasextension(o->output, "vuz")) {
+        *status = vub_usage("the output must end in .vux or .vuz: ", o->output);
+        return -1;
+    }
+    if (o->output && !vub_hasextension(o->file, "vub")) {
+        *status = vub_usage("only a .vub source compiles: ", o->file);
+        return -1;
+    }
+    return 0;
+}
+
+static int vub_compile(const vub_options &o)
+{
+    zo_vubtools_setflag(0);
+    zo_vubtools_includevub(o.file);
+    zo_vubtools_compilevub(o.output);
+    if (zo_vubtools_getnberrorfound() != 0 || zo_file_getsize(o.output) <= 0) {
+        fprintf(stderr, "vub: %s did not compile (%d error(s))\n", o.file,
+                zo_vubtools_getnberrorfound());
+        return VUB_COMPILEERROR;
+    }
+    // a packed module: the compiled bytes are read whole before the pack replaces them
+    if (vub_hasextension(o.output, "vuz") && zo_vubtools_packvuz(o.output, o.output) != 0) {
+        fprintf(stderr, "vub: %s could not be packed\n", o.output);
+        return VUB_COMPILEERROR;
+    }
+    return VUB_OK;
+}
+
+// A source is compiled as the build pipeline compiles it, its include lines
+// expanded, from a memory copy; a module is loaded as it is.
+static zo_tvub *vub_load(const char *name)
+{
+    if (!vub_hasextension(name, "vub"))
+        return zo_vubtools_loadvub(name);
+    int32_t size = 0;
+    char *text = nullptr;
+    zo_vubtools_readvub(name, &size, &text);
+    if (!text)
+        return nullptr;
+    char temporary[ZO_STR_SIZE];
+    zo_sys_getfiletmp(temporary);
+    zo_filememory_directinstall(temporary, text, size);
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+    zo_tvub *script = zo_vubtools_compile(temporary);
+    zo_filememory_uninstall(temporary);
+    return script;
+}
+
+static int vub_run(const char *name, const char *label)
+{
+    zo_vubtools_setflag(0);
+    zo_tvub *script = vub_load(name);
+    if (!script) {
+        fprintf(stderr, "vub: %s did not %s\n", name,
+                vub_hasextension(name, "vub") ? "compile" : "load");
+        return VUB_COMPILEERROR;
+    }
+    int status = VUB_OK;
+    int32_t index = zo_vub_getlabeladress(script, label);
+    if (index < 0) {
+        fprintf(stderr, "vub: %s has no label \"%s\"\n", name, label);
+        status = VUB_RUNERROR;
+    } else if (zo_vub_execute(script, index, 0, 0.0f, nullptr) != 0) {
+        fprintf(stderr, "vub: the run of \"%s\" in %s failed\n", label, name);
+        status = VUB_RUNERROR;
+    } else {
+        printf("%s answered %d\n", label, zo_vub_getvariabledresult());
+        fflush(stdout);
+    }
+    zo_vub_freelink(script);
+    return status;
+}
+
+int main(int argc, char **argv)
+{
+    if (sdk_parseoptions(&argc, argv) < 0)
+        return VUB_USAGE;
+    vub_options o;
+    int status = VUB_OK;
+    if (vub_parse(argc, argv, &o, &status) < 0)
+        return status;
+    // outputs need a user folder: the current one unless one was chosen
+    static char cwd[4096];
+    if (!sdk_getuserroot()[0] && getcwd(cwd, sizeof cwd))
+        sdk_setuserroot(cwd);
+    sdk_installsignals();
+
+    zo_texternplugin *table =
+        zo_driver_start(-1, "vub", 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!table) {
+        fprintf(stderr, "vub: the driver did not start\n");
+        return VUB_ENGINEERROR;
+    }
+    zo_driver_setexternplugin(table);
+    if (zo_orvandel_install(0) != 1) {
+        fprintf(stderr, "vub: the engine did not start\n");
+        zo_orvandel_uninstall();
+        zo_driver_stopengine(table, nullptr);
+        return VUB_ENGINEERROR;
+    }
+
+    if (zo_file_getsize(o.file) <= 0) {
+        fprintf(stderr, "vub: %s: no such file, or it is empty\n", o.file);
+        status = VUB_COMPILEERROR;
+    }
+    if (status == VUB_OK && o.output)
+        status = vub_compile(o);
+    if (status == VUB_OK && o.run)
+        status = vub_run(o.output ? o.output : o.file, o.label);
+
+    zo_orvandel_uninstall();
+    zo_driver_stopengine(table, nullptr);
+    return status;
+}

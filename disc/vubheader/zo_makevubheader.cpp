@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +38,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winboxwindow.h"
 #include "platform/sdk/sdk.h"
 
@@ -211,10 +213,37 @@ static std::string vh_typetext(const vh_record &r)
 // ---------------------------------------------------------------------------
 // The engine's script functions.
 
+// Script names compare without case.
+static std::string vh_fold(std::string text)
+{
+    for (char &c : text)
+        c = (char)tolower((unsigned char)c);
+    return text;
+}
+
 struct vh_function {
     std::string name;
-    int32_t result; // ZO_VUB_RESULT*, -1 when no registration bound it
+    int32_t result;    // ZO_VUB_RESULT*, -1 when no registration bound it
+    bool haskinds;     // the registration gave the binding's argument kinds
+    std::string kinds; // those kinds
 };
+
+// Argument kinds of the names registered through tables, by folded name; the first
+// registration that gives kinds wins, a later one with other kinds is reported.
+static std::map<std::string, std::string> vh_kinds;
+static bool vh_kindsconflict = false;
+
+static void vh_observe(const char *name, int32_t, const char *kinds)
+{
+    if (!name || !kinds)
+        return;
+    auto done = vh_kinds.emplace(vh_fold(name), kinds);
+    if (!done.second && done.first->second != kinds) {
+        fprintf(stderr, "zo_makevubheader: %s: registered with arguments \"%s\" and \"%s\"\n",
+                name, done.first->second.c_str(), kinds);
+        vh_kindsconflict = true;
+    }
+}
 
 static bool vh_failed = false;
 static std::vector<std::string> vh_consolelines; // shown when the build fails
@@ -227,14 +256,6 @@ static int32_t vh_console()
         vh_failed = true;
     vh_consolelines.push_back(line);
     return 0;
-}
-
-// Script names compare without case.
-static std::string vh_fold(std::string text)
-{
-    for (char &c : text)
-        c = (char)tolower((unsigned char)c);
-    return text;
 }
 
 static std::set<std::string> vh_callbacknames()
@@ -256,7 +277,9 @@ static std::set<std::string> vh_callbacknames()
 static std::vector<vh_function> vh_functions()
 {
     std::set<std::string> before = vh_callbacknames();
+    zo_tvubregobserver observer = zo_vub_setregisterobserver(&vh_observe);
     zo_vubtools_registerplugincallback();
+    zo_vub_setregisterobserver(observer);
     std::vector<vh_function> list;
     std::set<std::string> spellings;
     char name[ZO_VUB_NAMESIZE];
@@ -271,7 +294,11 @@ static std::vector<vh_function> vh_functions()
                     name);
             continue;
         }
-        list.push_back({name, -1});
+        auto kinds = vh_kinds.find(vh_fold(name));
+        if (kinds == vh_kinds.end())
+            list.push_back({name, -1, false, ""});
+        else
+            list.push_back({name, -1, true, kinds->second});
     }
 
     zo_tvub *probe = zo_vub_newclass("zo_makevubheader_probe");
@@ -319,6 +346,65 @@ static const char *vh_resultword(int32_t result)
     }
 }
 
+// The declaration's type word of each argument kind (see zo_vubwrap.h); the tag
+// kinds N and L take no script argument. By-reference kinds are declared with the
+// value's own type: the script passes the variable the binding writes back.
+static const char *vh_kindword(char kind)
+{
+    switch (kind) {
+    case 'i':
+    case 'I':
+        return "int";
+    case 'l':
+        return "long";
+    case 'f':
+    case 'F':
+    case 'G':
+        return "float";
+    case 'p':
+    case 'b':
+    case 'r':
+    case 'o':
+    case 'P':
+        return "void";
+    case 't':
+    case 'n':
+    case 's':
+        return "string";
+    case 'N':
+    case 'L':
+        return "";
+    default:
+        return nullptr;
+    }
+}
+
+// The parameter types of a binding of the given kinds, in order; false for a kind
+// letter that has no meaning.
+static bool vh_parametertypes(const std::string &kinds, std::vector<std::string> *types)
+{
+    types->clear();
+    for (char k : kinds) {
+        const char *word = vh_kindword(k);
+        if (!word)
+            return false;
+        if (*word)
+            types->push_back(word);
+    }
+    return true;
+}
+
+// The parameter list of a declaration: ",nothing" or ",type,name" per parameter.
+static std::string vh_parameterlist(const std::vector<std::string> &types)
+{
+    if (types.empty())
+        return ",nothing";
+    std::string list;
+    for (size_t i = 0; i < types.size(); i++)
+        list += "," + types[i] + ",p" + std::to_string(i + 1);
+    return list;
+}
+
 // ---------------------------------------------------------------------------
 // Files.
 
@@ -355,19 +441,41 @@ static bool vh_writefile(const std::string &path, const std::string &bytes)
     return true;
 }
 
-// The function a hand-kept "declareexternfunction result,name,..." line declares, or
-// an empty text for any other line.
-static std::string vh_handdeclaration(const std::string &line)
+// The words of a hand-kept "declareexternfunction result,name,type,param,..." line
+// (the result, the name, then type and parameter name pairs), or none for any other
+// line.
+static std::vector<std::string> vh_handdeclaration(const std::string &line)
 {
     static const char keyword[] = "declareexternfunction";
+    std::vector<std::string> words;
     size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || vh_fold(line.substr(at, sizeof keyword - 1)) != keyword)
-        return "";
-    size_t comma = line.find(',', at);
-    if (comma == std::string::npos)
-        return "";
-    size_t end = line.find_first_of(", \t\r", comma + 1);
-    return line.substr(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1);
+        return words;
+    std::string rest = line.substr(at + sizeof keyword - 1);
+    size_t cut = rest.find("//");
+    if (cut != std::string::npos)
+        rest.erase(cut);
+    std::istringstream fields(rest);
+    for (std::string word; std::getline(fields, word, ',');) {
+        size_t first = word.find_first_not_of(" \t\r");
+        size_t last = word.find_last_not_of(" \t\r");
+        words.push_back(first == std::string::npos ? "" : word.substr(first, last - first + 1));
+    }
+    if (words.size() < 2 || words[1].empty())
+        words.clear();
+    return words;
+}
+
+// The parameter types a hand-kept declaration's words give.
+static std::vector<std::string> vh_handtypes(const std::vector<std::string> &words)
+{
+    std::vector<std::string> types;
+    for (size_t i = 2; i < words.size(); i += 2) {
+        if (i == 2 && vh_fold(words[i]) == "nothing")
+            break;
+        types.push_back(vh_fold(words[i]));
+    }
+    return types;
 }
 
 // The complete header source: functions, the hand-kept part, the record types.
@@ -383,25 +491,49 @@ static bool vh_source(const std::string &part, std::string *source)
     }
     // functions the hand-kept part declares with their parameters are left to it; it
     // may declare no function the engine does not register
+    if (vh_kindsconflict)
+        return false;
+    // the declared parameters of every function whose registration gave its kinds
+    std::map<std::string, std::vector<std::string>> parameters;
+    for (const vh_function &f : functions) {
+        if (!f.haskinds)
+            continue;
+        if (!vh_parametertypes(f.kinds, &parameters[vh_fold(f.name)])) {
+            fprintf(stderr, "zo_makevubheader: %s: unknown argument kind in \"%s\"\n",
+                    f.name.c_str(), f.kinds.c_str());
+            return false;
+        }
+    }
     std::set<std::string> registered, handdeclared;
     for (const vh_function &f : functions)
         registered.insert(vh_fold(f.name));
     std::istringstream lines(hand);
     for (std::string line; std::getline(lines, line);) {
-        std::string name = vh_handdeclaration(line);
-        if (name.empty())
+        std::vector<std::string> words = vh_handdeclaration(line);
+        if (words.empty())
             continue;
-        if (!registered.count(vh_fold(name))) {
+        std::string name = vh_fold(words[1]);
+        if (!registered.count(name)) {
             fprintf(stderr, "zo_makevubheader: %s: declared by %s but not registered\n",
-                    name.c_str(), part.c_str());
+                    words[1].c_str(), part.c_str());
             return false;
         }
-        handdeclared.insert(vh_fold(name));
+        auto known = parameters.find(name);
+        if (known != parameters.end() && known->second == vh_handtypes(words))
+            fprintf(stderr, "zo_makevubheader: %s: the declaration in %s repeats the "
+                            "registered arguments\n",
+                    words[1].c_str(), part.c_str());
+        handdeclared.insert(name);
     }
+    size_t withkinds = 0;
+    for (const vh_function &f : functions)
+        if (f.haskinds || handdeclared.count(vh_fold(f.name)))
+            withkinds++;
     std::ostringstream s;
     s << "// The engine's standard script header, generated by zo_makevubheader.\n"
          "// Engine functions: "
-      << functions.size() << ", called through the host.\n";
+      << functions.size() << ", called through the host; " << withkinds
+      << " declared with their arguments, the others without (called with none).\n";
     for (const vh_function &f : functions) {
         if (handdeclared.count(vh_fold(f.name)))
             continue;
@@ -411,7 +543,13 @@ static bool vh_source(const std::string &part, std::string *source)
                     f.name.c_str());
             return false;
         }
-        s << "declareexternfunction " << word << "," << f.name << ",nothing\n";
+        auto known = parameters.find(vh_fold(f.name));
+        if (known == parameters.end())
+            s << "declareexternfunction " << word << "," << f.name
+              << ",nothing // arguments not registered\n";
+        else
+            s << "declareexternfunction " << word << "," << f.name
+              << vh_parameterlist(known->second) << "\n";
     }
     s << "\n" << hand;
     if (!hand.empty() && hand.back() != '\n')

@@ -49,6 +49,7 @@ ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_DEFINE)
 #define ZO_TEXTEDITOR_BINDINGTYPE_INT int32_t
 #define ZO_TEXTEDITOR_BINDINGTYPE_VOID void *
 #define GEN_ZO_TEXTEDITOR_BINDING(name, fn, kinds, kind, fail)                                     \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_texteditor##name, kinds)                                     \
     ZO_TEXTEDITOR_BINDINGTYPE_##kind zo_gwinbox_texteditor##name()                                 \
     {                                                                                              \
         return zo_vubw_texteditor_##name::call();                                                  \

@@ -29,7 +29,7 @@ ZO_CRUNCH_SCRIPT(GEN_ZO_GCRUNCH_BODY)
 
 static const zo_tvubreg crunch_scripttable[] = {
 #define GEN_ZO_GCRUNCH_REG(name, fn, kinds)                                                        \
-    ZO_VUBREG_ENTRY("zo_crunch_" #name, ZO_VUBREG_INT, &zo_gcrunch_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_crunch_" #name, ZO_VUBREG_INT, &zo_gcrunch_##name, kinds),
     ZO_CRUNCH_SCRIPT(GEN_ZO_GCRUNCH_REG)
 #undef GEN_ZO_GCRUNCH_REG
 };

@@ -29,7 +29,7 @@ ZO_CRYPT_SCRIPT(GEN_ZO_GCRYPT_BODY)
 
 static const zo_tvubreg crypt_scripttable[] = {
 #define GEN_ZO_GCRYPT_REG(name, fn, kinds)                                                         \
-    ZO_VUBREG_ENTRY("zo_crypt_" #name, ZO_VUBREG_INT, &zo_gcrypt_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_crypt_" #name, ZO_VUBREG_INT, &zo_gcrypt_##name, kinds),
     ZO_CRYPT_SCRIPT(GEN_ZO_GCRYPT_REG)
 #undef GEN_ZO_GCRYPT_REG
 };

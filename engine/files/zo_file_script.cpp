@@ -314,13 +314,15 @@ ZO_FILE_SCRIPT(GEN_ZO_GFILE_BODY)
 
 static const zo_tvubreg file_scripttable[] = {
 #define GEN_ZO_GFILE_REG(name, fn, kinds)                                                          \
-    ZO_VUBREG_ENTRY("zo_file_" #name, zo_vubreg_kindof<file_wrap_##name>(), &zo_gfile_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_file_" #name, zo_vubreg_kindof<file_wrap_##name>(), &zo_gfile_##name, \
+                         kinds),
     ZO_FILE_SCRIPT(GEN_ZO_GFILE_REG)
 #undef GEN_ZO_GFILE_REG
-        ZO_VUBREG_ENTRY("zo_file_read", ZO_VUBREG_INT, &zo_gfile_read),
-    ZO_VUBREG_ENTRY("zo_file_readcpu", ZO_VUBREG_INT, &zo_gfile_readcpu),
-    ZO_VUBREG_ENTRY("zo_file_write", ZO_VUBREG_INT, &zo_gfile_write),
-    ZO_VUBREG_ENTRY("zo_file_writecpu", ZO_VUBREG_INT, &zo_gfile_writecpu),
+    // handle, buffer (not null), byte count
+    ZO_VUBREG_ENTRYKINDS("zo_file_read", ZO_VUBREG_INT, &zo_gfile_read, "ioi"),
+    ZO_VUBREG_ENTRYKINDS("zo_file_readcpu", ZO_VUBREG_INT, &zo_gfile_readcpu, "ioi"),
+    ZO_VUBREG_ENTRYKINDS("zo_file_write", ZO_VUBREG_INT, &zo_gfile_write, "ioi"),
+    ZO_VUBREG_ENTRYKINDS("zo_file_writecpu", ZO_VUBREG_INT, &zo_gfile_writecpu, "ioi"),
 };
 
 void zo_file_ginstall(zo_tvub *script)

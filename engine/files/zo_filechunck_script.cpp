@@ -110,8 +110,8 @@ ZO_FILECHUNCK_SCRIPT(GEN_ZO_GFILECHUNCK_BODY)
 
 static const zo_tvubreg chunck_scripttable[] = {
 #define GEN_ZO_GFILECHUNCK_REG(name, fn, kinds)                                                    \
-    ZO_VUBREG_ENTRY("zo_filechunck_" #name, zo_vubreg_kindof<chunck_wrap_##name>(),                \
-                    &zo_gfilechunck_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_filechunck_" #name, zo_vubreg_kindof<chunck_wrap_##name>(),           \
+                         &zo_gfilechunck_##name, kinds),
     ZO_FILECHUNCK_SCRIPT(GEN_ZO_GFILECHUNCK_REG)
 #undef GEN_ZO_GFILECHUNCK_REG
 };

@@ -30,8 +30,8 @@ ZO_FILEMEMORY_SCRIPT(GEN_ZO_GFILEMEMORY_BODY)
 
 static const zo_tvubreg filememory_scripttable[] = {
 #define GEN_ZO_GFILEMEMORY_REG(name, fn, kinds)                                                    \
-    ZO_VUBREG_ENTRY("zo_filememory_" #name, zo_vubreg_kindof<filememory_wrap_##name>(),            \
-                    &zo_gfilememory_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_filememory_" #name, zo_vubreg_kindof<filememory_wrap_##name>(),       \
+                         &zo_gfilememory_##name, kinds),
     ZO_FILEMEMORY_SCRIPT(GEN_ZO_GFILEMEMORY_REG)
 #undef GEN_ZO_GFILEMEMORY_REG
 };

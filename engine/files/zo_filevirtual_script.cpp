@@ -54,8 +54,8 @@ ZO_FILEVIRTUAL_SCRIPT(GEN_ZO_GFILEVIRTUAL_BODY)
 
 static const zo_tvubreg filevirtual_scripttable[] = {
 #define GEN_ZO_GFILEVIRTUAL_REG(name, fn, kinds)                                                   \
-    ZO_VUBREG_ENTRY("zo_filevirtual_" #name, zo_vubreg_kindof<filevirtual_wrap_##name>(),          \
-                    &zo_gfilevirtual_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_filevirtual_" #name, zo_vubreg_kindof<filevirtual_wrap_##name>(),     \
+                         &zo_gfilevirtual_##name, kinds),
     ZO_FILEVIRTUAL_SCRIPT(GEN_ZO_GFILEVIRTUAL_REG)
 #undef GEN_ZO_GFILEVIRTUAL_REG
 };

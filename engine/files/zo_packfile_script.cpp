@@ -28,8 +28,8 @@ ZO_PACKFILE_SCRIPT(GEN_ZO_GPACKFILE_BODY)
 
 static const zo_tvubreg packfile_scripttable[] = {
 #define GEN_ZO_GPACKFILE_REG(name, fn, kinds)                                                      \
-    ZO_VUBREG_ENTRY("zo_packfile_" #name, zo_vubreg_kindof<packfile_wrap_##name>(),                \
-                    &zo_gpackfile_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_packfile_" #name, zo_vubreg_kindof<packfile_wrap_##name>(),           \
+                         &zo_gpackfile_##name, kinds),
     ZO_PACKFILE_SCRIPT(GEN_ZO_GPACKFILE_REG)
 #undef GEN_ZO_GPACKFILE_REG
 };

@@ -31,11 +31,11 @@ static const char zo_driver_scriptsource[] = "zo_driver";
 static const zo_tvubreg zo_driver_scripttable[] = {
 #define ZO_DRIVER_OP(form, result, name, params, args, kinds) GEN_ZO_DRIVER_REG_##form(name)
 #define GEN_ZO_DRIVER_REG(name)                                                                    \
-    ZO_VUBREG_ENTRY(                                                                               \
+    ZO_VUBREG_ENTRYKINDS(                                                                          \
         "zo_driver_" #name,                                                                        \
         (zo_vubreg_kindof<                                                                         \
             zo_vubwrap<&zo_driver_##name, zo_gdriver_kinds_##name, zo_driver_scriptsource, 0>>()), \
-        &zo_gdriver_##name),
+        &zo_gdriver_##name, zo_gdriver_kinds_##name),
 #define GEN_ZO_DRIVER_REG_GEN(name) GEN_ZO_DRIVER_REG(name)
 #define GEN_ZO_DRIVER_REG_OWN(name) GEN_ZO_DRIVER_REG(name)
 #define GEN_ZO_DRIVER_REG_HOOK(name)

@@ -60,4 +60,14 @@ void zo_orvandel_ginstall(zo_tvub *script);
 void zo_orvandel_pluginclose();
 int32_t zo_orvandel_pluginlaunch(const char *label, int32_t *value, float *fvalue, void **pvalue);
 
+// Dialogs on the window toolkit.
+// Edits the engine field in the field editor ("Orvandel options"), keeps the field the
+// editor answers (another one after a Load) as the engine field and applies it.
+void zo_orvandel_option();
+// The script chosen in the "Load Vub" file selector (vub, vux, vuz), compiled or
+// loaded and bound to the engine's functions; null when none was chosen or it failed.
+zo_tvub *zo_orvandel_loadvub();
+// Adds the script zo_orvandel_loadvub answers as a plug-in.
+void zo_orvandel_pluginload();
+
 #endif

@@ -14,7 +14,7 @@ static const struct {
     const char *name;
     const char *value;
     const char *control;
-} zo_orvandel_option[ZO_ORVANDEL_NBOPTION] = {
+} zo_orvandel_optiontable[ZO_ORVANDEL_NBOPTION] = {
     {"orvandel_startupscreen", "0,0,32,\"\"", "string"},
     {"orvandel_debug", "1", "list(0,1,2)"},
     {"orvandel_profiler", "1", "bool"},
@@ -76,7 +76,7 @@ static const struct {
 
 const char *zo_orvandel_getoptionname(int32_t index)
 {
-    return index >= 0 && index < ZO_ORVANDEL_NBOPTION ? zo_orvandel_option[index].name : nullptr;
+    return index >= 0 && index < ZO_ORVANDEL_NBOPTION ? zo_orvandel_optiontable[index].name : nullptr;
 }
 
 void zo_orvandel_updateoption()
@@ -88,7 +88,7 @@ void zo_orvandel_updateoption()
         zo_sys_setfield(field);
     }
     for (int32_t i = 0; i < ZO_ORVANDEL_NBOPTION; i++) {
-        const auto &o = zo_orvandel_option[i];
+        const auto &o = zo_orvandel_optiontable[i];
         if (!zo_field_getnamedkeyvalue(field, o.name)) zo_field_insertkey(field, o.name, o.value, o.control);
         zo_field_movenamedkeytopos(field, o.name, i);
     }

@@ -1,6 +1,6 @@
 // The engine object's dialogs on the window toolkit: the option field edited in the
 // field editor, and plug-ins loaded from a script the user chooses.
-#include "engine/kernel/zo_orvandel_optiondialog.h"
+#include "engine/kernel/zo_orvandel.h"
 
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"

@@ -8,8 +8,7 @@ static const char zo_orvandel_scriptsource[] = "zo_orvandel";
 // X(name, native, argument kinds, result kind), in registration order. The names
 // whose operations are not built yet keep their places as comments and join there:
 //   display, main, command: the engine desktop;
-//   option, pluginload: the window toolkit's field dialog and file selector;
-//   loadvub, runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile,
+//   runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile,
 //     benchmark: the desktop's tool actions, which choose their files in dialogs.
 #define ZO_ORVANDEL_SCRIPT(X)                                                                      \
     X(ginstall, zo_orvandel_ginstall, "o", INT)                                                    \
@@ -22,7 +21,8 @@ static const char zo_orvandel_scriptsource[] = "zo_orvandel";
     X(getfilebuffersize, zo_orvandel_getfilebuffersize, "", INT)                                   \
     /* display, main, command */                                                                   \
     X(updateoption, zo_orvandel_updateoption, "", INT)                                             \
-    /* option, pluginload */                                                                       \
+    X(option, zo_orvandel_option, "", INT)                                                         \
+    X(pluginload, zo_orvandel_pluginload, "", INT)                                                 \
     X(pluginclose, zo_orvandel_pluginclose, "", INT)                                               \
     X(pluginlaunch, zo_orvandel_pluginlaunch, "tIFP", INT)                                         \
     X(insertplugin, zo_orvandel_insertplugin, "o", INT)                                            \
@@ -32,8 +32,8 @@ static const char zo_orvandel_scriptsource[] = "zo_orvandel";
     X(getnamedplugin, zo_orvandel_getnamedplugin, "t", VOID)                                       \
     X(installeng3d, zo_orvandel_installeng3d, "i", INT)                                            \
     X(uninstalleng3d, zo_orvandel_uninstalleng3d, "", INT)                                         \
-    /* loadvub, runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile,               \
-       benchmark */
+    X(loadvub, zo_orvandel_loadvub, "", VOID)                                                      \
+    /* runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile, benchmark */
 
 #define GEN_ZO_ORVANDEL_DEFINE(name, fn, kinds, kind)                                              \
     ZO_VUBWRAP_DEFINE(orvandel, zo_orvandel_scriptsource, name, fn, kinds)

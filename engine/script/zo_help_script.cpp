@@ -17,7 +17,7 @@ ZO_HELP_SCRIPT(ZO_HELP_WRAPPER)
 void zo_help_ginstall(zo_tvub *script)
 {
 #define ZO_HELP_ENTRY(name, kinds)                                                                 \
-    ZO_VUBREG_ENTRY("zo_help_" #name, ZO_VUBREG_INT, &zo_ghelp_##name),
+    ZO_VUBREG_ENTRYKINDS("zo_help_" #name, ZO_VUBREG_INT, &zo_ghelp_##name, kinds),
     static const zo_tvubreg table[] = {ZO_HELP_SCRIPT(ZO_HELP_ENTRY)};
 #undef ZO_HELP_ENTRY
     zo_vub_registertable(script, table, (int32_t)(sizeof(table) / sizeof(table[0])));

@@ -84,10 +84,21 @@ int32_t zo_vub_registervoidfunction(zo_tvub *script, const char *name, zo_tvubvo
     return zo_vub_register(script, name, ZO_VUB_RESULTVOID, (zo_tfunction)function);
 }
 
+static zo_tvubregobserver zo_vub_registerobserver = nullptr;
+
+zo_tvubregobserver zo_vub_setregisterobserver(zo_tvubregobserver observer)
+{
+    zo_tvubregobserver before = zo_vub_registerobserver;
+    zo_vub_registerobserver = observer;
+    return before;
+}
+
 void zo_vub_registertable(zo_tvub *script, const zo_tvubreg *table, int32_t count)
 {
     for (int32_t i = 0; i < count; i++) {
         const zo_tvubreg &r = table[i];
+        if (zo_vub_registerobserver)
+            zo_vub_registerobserver(r.name, r.kind, r.kinds);
         switch (r.kind) {
         case ZO_VUBREG_FLOAT:
             zo_vub_registerfloatfunction(script, r.name, (zo_tvubfloatfunction)r.function);

@@ -299,14 +299,15 @@ void zo_vubtools_ginstall(zo_tvub *script)
 #undef GEN_ZO_VUBTOOLS_CALL
     // in the order of the tools' script names
 #define VUBTOOLS_ROW(name, kind)                                                                   \
-    ZO_VUBREG_ENTRY("zo_vubtools_" #name, ZO_VUBREG_##kind, &zo_vubw_vubtools_##name::call)
+    ZO_VUBREG_ENTRYKINDS("zo_vubtools_" #name, ZO_VUBREG_##kind, &zo_vubw_vubtools_##name::call, \
+                         zo_vubk_vubtools_##name)
     static const zo_tvubreg table[] = {
         VUBTOOLS_ROW(install, INT),
         VUBTOOLS_ROW(uninstall, INT),
-        ZO_VUBREG_ENTRY("zo_vubtools_ginstall", ZO_VUBREG_INT, &zo_gvubtools_ginstall),
+        ZO_VUBREG_ENTRYKINDS("zo_vubtools_ginstall", ZO_VUBREG_INT, &zo_gvubtools_ginstall, "p"),
         VUBTOOLS_ROW(command, INT),
-        ZO_VUBREG_ENTRY("zo_vubtools_registerplugincallback", ZO_VUBREG_INT,
-                        &zo_gvubtools_registerplugincallback),
+        ZO_VUBREG_ENTRYKINDS("zo_vubtools_registerplugincallback", ZO_VUBREG_INT,
+                             &zo_gvubtools_registerplugincallback, ""),
         VUBTOOLS_ROW(readline, INT),
         VUBTOOLS_ROW(readvub, INT),
         VUBTOOLS_ROW(compile, VOID),

@@ -235,12 +235,15 @@ template <auto Fn, const char *Kinds, const char *File, int Line, int Fail = 0> 
     static result call() { return run(std::make_index_sequence<traits::arity>{}); }
 };
 
-// A module's script registration as a table.
+// A module's script registration as a table. kinds is the binding's argument kinds
+// string (the letters above) when its script arguments are known, else null; the
+// runtime does not read it.
 enum { ZO_VUBREG_INT = 0, ZO_VUBREG_FLOAT = 1, ZO_VUBREG_LONG = 2, ZO_VUBREG_VOID = 3 };
 struct zo_tvubreg {
     const char *name;
     int32_t kind;
     void (*function)(void);
+    const char *kinds;
 };
 
 template <typename W> constexpr int32_t zo_vubreg_kindof()
@@ -257,10 +260,23 @@ template <typename W> constexpr int32_t zo_vubreg_kindof()
 // Registers each entry with the registration operation of its kind.
 void zo_vub_registertable(zo_tvub *script, const zo_tvubreg *table, int32_t count);
 
-// One table entry: script name, kind and the wrapper function.
+// Observer of table registrations, for tools that list the engine's script functions
+// with their arguments (the standard header's generator): while one is set,
+// zo_vub_registertable hands it every entry's name, result kind (ZO_VUBREG_*) and
+// argument kinds (null when unknown) before registering the entry. Registration itself
+// is unchanged. Answers the observer set before; null removes it.
+typedef void (*zo_tvubregobserver)(const char *name, int32_t kind, const char *kinds);
+zo_tvubregobserver zo_vub_setregisterobserver(zo_tvubregobserver observer);
+
+// One table entry: script name, kind and the wrapper function; the second form with the
+// binding's argument kinds.
 #define ZO_VUBREG_ENTRY(scriptname, kind, fn)                                                      \
     {                                                                                              \
-        scriptname, kind, reinterpret_cast<void (*)(void)>(fn)                                     \
+        scriptname, kind, reinterpret_cast<void (*)(void)>(fn), nullptr                            \
+    }
+#define ZO_VUBREG_ENTRYKINDS(scriptname, kind, fn, kinds)                                          \
+    {                                                                                              \
+        scriptname, kind, reinterpret_cast<void (*)(void)>(fn), kinds                              \
     }
 
 // A module's wrappers from a row list X(name, native, "kinds", kind), kind being
@@ -275,13 +291,18 @@ void zo_vub_registertable(zo_tvub *script, const zo_tvubreg *table, int32_t coun
 #define ZO_VUBWRAP_DEFINE_FAIL(tag, source, name, fn, kinds, fail)                                 \
     static constexpr char zo_vubk_##tag##_##name[] = kinds;                                        \
     using zo_vubw_##tag##_##name = zo_vubwrap<&fn, zo_vubk_##tag##_##name, source, __LINE__, fail>;
+// A binding's argument kinds under an external name, for a registration table kept in
+// another file (which declares the name, weakly where the binding may be absent).
+#define ZO_VUBWRAP_KINDS(symbol, kinds)                                                            \
+    extern const char symbol[];                                                                    \
+    const char symbol[] = kinds;
 #define ZO_VUBWRAP_KIND_AUTO(w) zo_vubreg_kindof<w>()
 #define ZO_VUBWRAP_KIND_INT(w) ZO_VUBREG_INT
 #define ZO_VUBWRAP_KIND_LONG(w) ZO_VUBREG_LONG
 #define ZO_VUBWRAP_KIND_FLOAT(w) ZO_VUBREG_FLOAT
 #define ZO_VUBWRAP_KIND_VOID(w) ZO_VUBREG_VOID
 #define ZO_VUBWRAP_ENTRY(tag, prefix, name, kind)                                                  \
-    ZO_VUBREG_ENTRY(prefix #name, ZO_VUBWRAP_KIND_##kind(zo_vubw_##tag##_##name),                  \
-                    &zo_vubw_##tag##_##name::call),
+    ZO_VUBREG_ENTRYKINDS(prefix #name, ZO_VUBWRAP_KIND_##kind(zo_vubw_##tag##_##name),             \
+                         &zo_vubw_##tag##_##name::call, zo_vubk_##tag##_##name),
 
 #endif

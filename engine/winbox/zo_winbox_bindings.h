@@ -96,4 +96,12 @@ enum { ZO_WINBOX_NBSCRIPTNAME = 153 };
 ZO_WINBOX_SCRIPTNAMES(GEN_ZO_WINBOX_BINDINGDECL)
 #undef GEN_ZO_WINBOX_BINDINGDECL
 
+// Argument kinds of each binding (the letters of zo_vubwrap.h), defined beside the
+// binding as ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_<op>, kinds); null where no part gives
+// them.
+#define GEN_ZO_WINBOX_KINDSDECL(op, kind, owner)                                                   \
+    extern const char zo_gwinbox_kinds_##op[] __attribute__((weak));
+ZO_WINBOX_SCRIPTNAMES(GEN_ZO_WINBOX_KINDSDECL)
+#undef GEN_ZO_WINBOX_KINDSDECL
+
 #endif

@@ -387,6 +387,14 @@ static constexpr char zo_box_kii[] = "ii";
 static constexpr char zo_box_kotii[] = "otii";
 static constexpr char zo_box_ko[] = "o";
 
+// The bindings' argument kinds under the names the registration table reads.
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_system, "")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_request, "tii")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_installprogress, "ii")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_progress, "otii")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_uninstallprogress, "o")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_screenselect, "ii")
+
 int32_t zo_gwinbox_system()
 {
     return zo_vubwrap<&zo_winbox_system, zo_box_k, zo_winbox_boxsource, __LINE__>::call();

@@ -140,6 +140,13 @@ static constexpr char zo_winbox_kti[] = "ti";
 static constexpr char zo_winbox_k[] = "";
 static constexpr char zo_winbox_kibI[] = "ibI";
 
+// The bindings' argument kinds under the names the registration table reads.
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_printconsol, "t")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_printcolorconsol, "ti")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_printdirectconsol, "ti")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_getconsolnbline, "")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_getconsolline, "ibI")
+
 int32_t zo_gwinbox_printconsol()
 {
     return zo_vubwrap<&zo_winbox_printconsol, zo_winbox_kt, zo_winbox_source, __LINE__>::call();

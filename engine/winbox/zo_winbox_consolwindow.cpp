@@ -261,6 +261,12 @@ void zo_winbox_directconsol()
 static constexpr char zo_consol_kii[] = "ii";
 static constexpr char zo_consol_k[] = "";
 
+// The bindings' argument kinds under the names the registration table reads.
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_consol, "ii")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_showconsol, "ii")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_showdirectconsol, "")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_directconsol, "")
+
 int32_t zo_gwinbox_consol()
 {
     return zo_vubwrap<&zo_winbox_consol, zo_consol_kii, zo_winbox_consolsource, __LINE__>::call();

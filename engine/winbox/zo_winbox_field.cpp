@@ -500,6 +500,7 @@ zo_tfield *zo_winbox_field(zo_tfield *field, const char *title, zo_twinboxtreese
 // the position; answers the field being edited at the end.
 
 ZO_VUBWRAP_DEFINE(winboxfield, zo_winbox_fieldsource, field, zo_winbox_field, "ptpii")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_field, "ptpii")
 void *zo_gwinbox_field()
 {
     return zo_vubw_winboxfield_field::call();

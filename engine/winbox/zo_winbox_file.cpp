@@ -349,6 +349,7 @@ void zo_winbox_selectcolor(int32_t *alpha, int32_t *red, int32_t *green, int32_t
 
 #define GEN_ZO_WINBOX_FILEWRAP(op, fn, kinds)                                                      \
     ZO_VUBWRAP_DEFINE(winboxfile, zo_winbox_filesource, op, fn, kinds)                             \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     int32_t zo_gwinbox_##op()                                                                      \
     {                                                                                              \
         return zo_vubw_winboxfile_##op::call();                                                    \

@@ -460,6 +460,17 @@ static constexpr char zo_winbox_kott[] = "ott";
 static constexpr char zo_winbox_koiii[] = "oiii";
 static constexpr char zo_winbox_koipi[] = "oipi";
 
+// The bindings' argument kinds under the names the registration table reads.
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_createmenu, "")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_freemenu, "o")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_addmenu, "ott")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_getmenu, "ott")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_drawmenu, "o")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_rollchildmenu, "oipi")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_rollmenu, "oiii")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_menu, "o")
+ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_menudynamic, "o")
+
 void *zo_gwinbox_createmenu()
 {
     return zo_vubwrap<&zo_winbox_createmenu, zo_winbox_k, zo_winbox_menusource, __LINE__>::call();

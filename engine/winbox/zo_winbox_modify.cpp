@@ -225,6 +225,7 @@ void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
 
 #define GEN_ZO_WINBOX_MODIFYWRAP(op, fn, kinds)                                                    \
     ZO_VUBWRAP_DEFINE(winboxmodify, zo_winbox_modifysource, op, fn, kinds)                         \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     int32_t zo_gwinbox_##op()                                                                      \
     {                                                                                              \
         return zo_vubw_winboxmodify_##op::call();                                                  \

@@ -817,6 +817,7 @@ void zo_winbox_ressourcedrag(zo_twbwindow *window, int32_t px, int32_t py)
 
 #define GEN_ZO_WINBOX_RESWRAP(name, kinds)                                                         \
     ZO_VUBWRAP_DEFINE(winboxres, zo_winbox_ressource, name, zo_winbox_##name, kinds)               \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, kinds)                                               \
     int32_t zo_gwinbox_##name()                                                                    \
     {                                                                                              \
         return zo_vubw_winboxres_##name::call();                                                   \

@@ -38,6 +38,7 @@ static const char zo_winbox_scriptsource[] = "zo_winbox_script.cpp";
 
 #define GEN_ZO_WINBOX_WRAP(op, fn, kinds, type)                                                    \
     ZO_VUBWRAP_DEFINE(winbox, zo_winbox_scriptsource, op, fn, kinds)                               \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     type zo_gwinbox_##op()                                                                         \
     {                                                                                              \
         return zo_vubw_winbox_##op::call();                                                        \
@@ -53,7 +54,8 @@ static const zo_tvubreg zo_winbox_scripttable[ZO_WINBOX_NBSCRIPTNAME] = {
 #define ZO_WINBOX_REGKIND_INT ZO_VUBREG_INT
 #define ZO_WINBOX_REGKIND_VOID ZO_VUBREG_VOID
 #define GEN_ZO_WINBOX_SCRIPTROW(op, kind, owner)                                                   \
-    ZO_VUBREG_ENTRY("zo_winbox_" #op, ZO_WINBOX_REGKIND_##kind, &zo_gwinbox_##op),
+    ZO_VUBREG_ENTRYKINDS("zo_winbox_" #op, ZO_WINBOX_REGKIND_##kind, &zo_gwinbox_##op,             \
+                         zo_gwinbox_kinds_##op),
     ZO_WINBOX_SCRIPTNAMES(GEN_ZO_WINBOX_SCRIPTROW)
 #undef GEN_ZO_WINBOX_SCRIPTROW
 #undef ZO_WINBOX_REGKIND_INT

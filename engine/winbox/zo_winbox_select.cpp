@@ -503,6 +503,7 @@ int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int3
 
 #define GEN_ZO_WINBOX_SELECTWRAP(op, fn, kinds, type, fail)                                        \
     ZO_VUBWRAP_DEFINE_FAIL(winboxselect, zo_winbox_selectsource, op, fn, kinds, fail)              \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     type zo_gwinbox_##op()                                                                         \
     {                                                                                              \
         return zo_vubw_winboxselect_##op::call();                                                  \

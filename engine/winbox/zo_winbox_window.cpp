@@ -501,6 +501,7 @@ static void zo_winbox_windowdrawbitmapblockfactors(zo_twbwindow *window, int32_t
 
 #define GEN_ZO_WINBOX_WINDOWWRAP(name, fn, kinds, result)                                          \
     ZO_VUBWRAP_DEFINE(winboxwindow, zo_winbox_windowsource, name, fn, kinds)                       \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, kinds)                                               \
     result zo_gwinbox_##name()                                                                     \
     {                                                                                              \
         return zo_vubw_winboxwindow_##name::call();                                                \

@@ -1,6 +1,6 @@
 // Polling of windows: the modal test that waits for a press and the per-frame test,
 // with the header buttons, the system menu, dragging, the menu strip and the resources.
-#include "engine/kernel/zo_orvandel_optiondialog.h"
+#include "engine/kernel/zo_orvandel.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/zo_vubwrap.h"
@@ -226,6 +226,7 @@ int32_t zo_winbox_windowtestdynamic(zo_twbwindow *window, int32_t *px, int32_t *
 
 #define GEN_ZO_WINBOX_WINDOWTESTWRAP(name, fn)                                                     \
     ZO_VUBWRAP_DEFINE(winboxwindowtest, zo_winbox_windowtestsource, name, fn, "oII")               \
+    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, "oII")                                               \
     int32_t zo_gwinbox_##name()                                                                    \
     {                                                                                              \
         return zo_vubw_winboxwindowtest_##name::call();                                            \

@@ -248,6 +248,10 @@ void sdk_input_wait(int32_t polls)
         g_input.polls.emplace_back();
 }
 
+// A whole script plays at most this many polls (over four hours at 60 frames a second),
+// so a wrong count cannot fill the memory.
+static const size_t k_maxscriptpolls = 1000000;
+
 int32_t sdk_input_parsescript(const char *text, const char *name)
 {
     ensureloaded();
@@ -260,7 +264,9 @@ int32_t sdk_input_parsescript(const char *text, const char *name)
             line.erase(hash);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (!parseline(line, &polls, &error)) {
+        if (parseline(line, &polls, &error) && polls.size() > k_maxscriptpolls)
+            error = "the script holds more than 1000000 polls";
+        if (!error.empty()) {
             fprintf(stderr, "sdk_input: %s line %d: %s\n", name ? name : "script", number,
                     error.c_str());
             return -1;

@@ -8,7 +8,7 @@
 
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_orvandel.h"
-#include "engine/kernel/zo_orvandel_optiondialog.h"
+#include "engine/kernel/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
@@ -40,8 +40,10 @@ void *loadingEditor()
 std::string g_chosen;
 std::string g_chosenafter; // the answer of every later call
 int32_t g_choices;
+zo_tfield *g_enginefield; // the engine field when the last choice was asked
 int32_t chooser()
 {
+    g_enginefield = zo_sys_getfield();
     const std::string &name = g_choices++ == 0 ? g_chosen : g_chosenafter;
     std::strcpy((char *)zo_plugin_callbackgetvoidparameter(2), name.c_str());
     return 0;
@@ -129,7 +131,9 @@ TEST_F(OrvandelOptionDialogTest, LoadThenSaveInTheEditorKeepsAValidEngineField)
     zo_tfield *now = zo_sys_getfield();
     EXPECT_STREQ(zo_field_getnamedkeyvalue(now, "orvandel_pack"), "3");
     EXPECT_EQ(zo_field_getnbkey(now), 57);
-    // the save read the pack level from the engine field while the editor was open
+    // the save reads the pack level from the engine field while the editor is open: it
+    // was the loaded field then, not the freed one
+    EXPECT_EQ(g_enginefield, now);
     zo_tfield *copy = zo_field_load("copy.fld");
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(zo_field_getnamedkeyvalue(copy, "orvandel_pack"), "3");

@@ -202,6 +202,8 @@ TEST_F(OrvandelUninstallTest, ScriptRegistrationBindsTheBuiltOperationsInOrder)
         "zo_orvandel_getfilebufferpointer",
         "zo_orvandel_getfilebuffersize",
         "zo_orvandel_updateoption",
+        "zo_orvandel_option",
+        "zo_orvandel_pluginload",
         "zo_orvandel_pluginclose",
         "zo_orvandel_pluginlaunch",
         "zo_orvandel_insertplugin",
@@ -211,8 +213,9 @@ TEST_F(OrvandelUninstallTest, ScriptRegistrationBindsTheBuiltOperationsInOrder)
         "zo_orvandel_getnamedplugin",
         "zo_orvandel_installeng3d",
         "zo_orvandel_uninstalleng3d",
+        "zo_orvandel_loadvub",
     };
-    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 18);
+    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 21);
     zo_orvandel_ginstall(nullptr);
     zo_tplugincallback *previous = nullptr;
     for (const char *name : names) {

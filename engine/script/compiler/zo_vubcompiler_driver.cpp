@@ -653,15 +653,17 @@ void *zo_gvub_finishprecompilation()
 void zo_vub_compilerginstall(zo_tvub *script)
 {
     static const zo_tvubreg rows[] = {
-        ZO_VUBREG_ENTRY("zo_vub_lexicalgetsymbol", ZO_VUBREG_INT, &zo_gvub_lexicalgetsymbol),
-        ZO_VUBREG_ENTRY("zo_vub_lexicalgetexpression", ZO_VUBREG_INT,
-                        &zo_gvub_lexicalgetexpression),
-        ZO_VUBREG_ENTRY("zo_vub_precompile", ZO_VUBREG_INT, &zo_gvub_precompile),
-        ZO_VUBREG_ENTRY("zo_vub_loadprecompiledheader", ZO_VUBREG_INT,
-                        &zo_gvub_loadprecompiledheader),
-        ZO_VUBREG_ENTRY("zo_vub_saveprecompiledheader", ZO_VUBREG_INT,
-                        &zo_gvub_saveprecompiledheader),
-        ZO_VUBREG_ENTRY("zo_vub_finishprecompilation", ZO_VUBREG_VOID,
-                        &zo_gvub_finishprecompilation)};
+        ZO_VUBREG_ENTRYKINDS("zo_vub_lexicalgetsymbol", ZO_VUBREG_INT, &zo_gvub_lexicalgetsymbol,
+                             zo_vubk_vubc_lexicalgetsymbol),
+        ZO_VUBREG_ENTRYKINDS("zo_vub_lexicalgetexpression", ZO_VUBREG_INT,
+                             &zo_gvub_lexicalgetexpression, zo_vubk_vubc_lexicalgetexpression),
+        ZO_VUBREG_ENTRYKINDS("zo_vub_precompile", ZO_VUBREG_INT, &zo_gvub_precompile,
+                             zo_vubk_vubc_precompile),
+        ZO_VUBREG_ENTRYKINDS("zo_vub_loadprecompiledheader", ZO_VUBREG_INT,
+                             &zo_gvub_loadprecompiledheader, "t"),
+        ZO_VUBREG_ENTRYKINDS("zo_vub_saveprecompiledheader", ZO_VUBREG_INT,
+                             &zo_gvub_saveprecompiledheader, "t"),
+        ZO_VUBREG_ENTRYKINDS("zo_vub_finishprecompilation", ZO_VUBREG_VOID,
+                             &zo_gvub_finishprecompilation, zo_vubk_vubc_finishprecompilation)};
     zo_vub_registertable(script, rows, (int32_t)(sizeof rows / sizeof rows[0]));
 }

@@ -6,15 +6,18 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/data/zo_str.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/compiler/tests/compiler_fixture.h"
 #include "engine/script/zo_help.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winboxwindow.h"
 #include "tests/support/zo_testsupport.h"
 
@@ -227,6 +230,137 @@ TEST_F(StandardHeader, DeclaresExactlyTheRegisteredFunctions)
         checked++;
     }
     EXPECT_EQ(checked, (int32_t)names.size());
+}
+
+// Engine functions are called by name with their arguments: a text, several ints and
+// an object answered into a register, an object argument, a float, and by-reference
+// arguments the engine writes back into the caller's registers.
+TEST_F(StandardHeader, ScriptCallsEngineFunctionsWithArguments)
+{
+    put("args.vub", "goto const::main\n"
+                    "label main\n"
+                    "$a40 = zo_bitmap_create(string::pic, 7, 9, 16)\n"
+                    "zo_bitmap_setrawpixel($a40, 2, 3, 1234)\n"
+                    "$d41 = zo_bitmap_getrawpixel($a40, 2, 3)\n"
+                    "$d42 = zo_bitmap_getsizey($a40) * 10 + zo_bitmap_getsizex($a40)\n"
+                    "$d43 = zo_str_getsize(string::abc) + zo_str_getsize(string::hello)\n"
+                    "zo_str_floattodec($a44, 2.5)\n"
+                    "$f45 = zo_str_dectofloat(string::0.75) * 2.0\n"
+                    "zo_bitmap_pixelconvert16to24(0xF81F, $d46, $d47, $d48)\n"
+                    "zo_vubtools_printint(string::product, 6 * 7)\n"
+                    "end 0\n");
+    zo_tvub *c = zo_vubtools_compile("args.vub");
+    ASSERT_NE(c, nullptr) << consoletext();
+
+    char text[512];
+    std::memset(text, 'x', sizeof text);
+    reg(44, 2) = (intptr_t)text;
+    ASSERT_EQ(zo_vub_execute(c, zo_vub_getlabeladress(c, "main"), 0, 0.0f, nullptr), 0)
+        << consoletext();
+    zo_tbitmap *picture = (zo_tbitmap *)reg(40, 2);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_STREQ(picture->name, "pic");
+    EXPECT_EQ(picture->sizex, 7);
+    EXPECT_EQ(picture->sizey, 9);
+    EXPECT_EQ(zo_bitmap_getrawpixel(picture, 2, 3), 1234);
+    EXPECT_EQ((int32_t)reg(41, 0), 1234);
+    EXPECT_EQ((int32_t)reg(42, 0), 97);
+    EXPECT_EQ((int32_t)reg(43, 0), 8);
+    char expected[512];
+    zo_str_floattodec(expected, 2.5f);
+    EXPECT_STREQ(text, expected);
+    EXPECT_EQ(freg(45), 1.5f);
+    int32_t r = -1, g = -1, b = -1;
+    zo_bitmap_pixelconvert16to24(0xF81F, &r, &g, &b);
+    EXPECT_NE(r, 0); // a colour with red and blue, so the written values differ from 0
+    EXPECT_EQ((int32_t)reg(46, 0), r);
+    EXPECT_EQ((int32_t)reg(47, 0), g);
+    EXPECT_EQ((int32_t)reg(48, 0), b);
+    EXPECT_TRUE(saw("product:42")) << consoletext();
+    zo_bitmap_free(picture);
+}
+
+// A call whose argument count differs from the registered arguments does not compile.
+TEST_F(StandardHeader, WrongArgumentCountIsRefused)
+{
+    static const char *const calls[] = {
+        "zo_bitmap_getsizex()",
+        "zo_bitmap_getrawpixel($a40, 2)",
+        "zo_str_getsize(string::a, string::b)",
+    };
+    for (const char *call : calls) {
+        SCOPED_TRACE(call);
+        put("bad.vub", std::string("label main\n") + call + "\nend 0\n");
+        EXPECT_EQ(zo_vubtools_compile("bad.vub"), nullptr);
+        EXPECT_TRUE(saw("Error: 'autofunction_name', invalid argument")) << consoletext();
+        zo_vubtools_uninstall();
+    }
+}
+
+// Registered argument kinds, by name, as the registrations give them.
+static std::map<std::string, std::string> *observedkinds;
+static int32_t observednames;
+
+static void observe(const char *name, int32_t, const char *kinds)
+{
+    observednames++;
+    if (kinds && !observedkinds->count(name))
+        (*observedkinds)[name] = kinds;
+}
+
+// Nearly every registered function declares its parameters, and each declaration has
+// the parameters its registered argument kinds give, in order: int, float, or an
+// address (long, pointer, text); the script-tag kinds take no argument.
+TEST_F(StandardHeader, DeclaredParametersFollowTheRegisteredKinds)
+{
+    std::map<std::string, std::string> kinds;
+    observedkinds = &kinds;
+    observednames = 0;
+    std::set<std::string> before;
+    char name[512];
+    zo_tfunction function = nullptr;
+    for (int32_t i = 0; i < zo_plugin_callbackgetnbfunction(); i++)
+        if (zo_plugin_callbackgetindexedfunction(i, name, &function))
+            before.insert(name);
+    zo_tvubregobserver previous = zo_vub_setregisterobserver(&observe);
+    zo_vubtools_registerplugincallback();
+    EXPECT_EQ(zo_vub_setregisterobserver(previous), &observe);
+    std::set<std::string> registered;
+    for (int32_t i = 0; i < zo_plugin_callbackgetnbfunction(); i++)
+        if (zo_plugin_callbackgetindexedfunction(i, name, &function) && !before.count(name))
+            registered.insert(name);
+    ASSERT_GT(registered.size(), 1000u);
+    EXPECT_GE(observednames, (int32_t)registered.size());
+    size_t withkinds = 0;
+    for (const std::string &n : registered)
+        withkinds += kinds.count(n);
+    // regressions in the registration tables show here
+    EXPECT_GE(withkinds * 100, registered.size() * 99) << withkinds << " of " << registered.size();
+
+    zo_vubtools_loadstandardprecompiledheader();
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    int32_t compared = 0;
+    for (int32_t f = 0; f < st->nbfunction; f++) {
+        std::string n = zo_stringarray_getstring(st->functionnames, f);
+        auto k = kinds.find(n);
+        if (k == kinds.end())
+            continue;
+        SCOPED_TRACE(n + " \"" + k->second + "\"");
+        std::vector<int32_t> codes;
+        for (char letter : k->second) {
+            if (letter == 'N' || letter == 'L')
+                continue;
+            codes.push_back(std::strchr("iI", letter) ? 1 : std::strchr("fFG", letter) ? 2 : 3);
+        }
+        ASSERT_EQ(st->functions[f].nbparam, (int32_t)codes.size());
+        for (size_t p = 0; p < codes.size(); p++) {
+            EXPECT_EQ(st->functions[f].param[2 * p], codes[p]);
+            EXPECT_EQ(st->functions[f].param[2 * p + 1], -1);
+        }
+        compared++;
+    }
+    EXPECT_EQ(compared, (int32_t)withkinds);
+    zo_vub_setregisterobserver(nullptr);
 }
 
 } // namespace

@@ -34,6 +34,17 @@ const BadSource badsources[] = {
     {"type left open", "type point\ndim x as int\nlabel main\nend 0\n"},
     {"block left open", "label main\nif $d0 == 1\nend 0\n"},
     {"include of a missing file", "include \"missing.vub\"\nlabel main\nadd $d0,frommissing\nend 0\n"},
+    {"unbalanced expression", "label main\n$d0 = (1 + 2\nend 0\n"},
+    {"function left open", "function f(int a)\n$d0 = a\nlabel main\nend 0\n"},
+    {"loop statement misplaced", "label main\nnext\nwend\nbreak\nend 0\n"},
+    {"loops left open", "label main\nfor $d0 = 1 to 3\nwhile $d1 < 2\ndo\nend 0\n"},
+    {"select without end", "label main\nselect $d0\ncase 1\n$d1 = 2\nend 0\n"},
+    {"duplicate label", "label main\nlabel main\nend 0\n"},
+    {"goto nowhere", "label main\ngoto nowhere\nend 0\n"},
+    {"enum and template left open", "enum\ndim a\ntemplate t\nlabel main\nend 0\n"},
+    {"conditional left open", "ifdef ZZZ\nlabel main\nend 0\n"},
+    {"string block left open", "stringblock s\nhello\nlabel main\nend 0\n"},
+    {"bad data", "labeldata d\ndataint nothing\nlabel main\nend 0\n"},
 };
 
 class VubEngineTest : public ::testing::Test

@@ -2,7 +2,7 @@
 // document (errors are fine). A class that compiles must hold only instructions with
 // their operands named, must list back, and its release must leave the runtime and
 // the compiler's state empty.
-#include "fuzz/file_fuzz.h"
+#include "fuzz/vub_fuzz.h"
 
 #include "engine/data/zo_stringarray.h"
 #include "engine/data/zo_texteditor.h"
@@ -46,12 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         compilerfuzz_check(c);
     }
     zo_vub_freeall();
-    zo_tvubcontainer *g = ptr_tvubcontainer;
-    zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (g->compiling || g->constant || g->nbclass != 0 || g->nblink != 0 || g->nbvariable != 0 ||
-        g->callstack || g->datastack || st->nbpending != 0 || st->keywordnames || st->source ||
-        st->definenames || st->functionnames || st->nbfunction != 0 || st->nbgroup != 0)
-        abort();
-    filefuzz_checkclean();
+    vubfuzz_checkempty();
     return 0;
 }

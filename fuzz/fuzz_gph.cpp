@@ -2,7 +2,7 @@
 // memory, loaded into an open compilation. What loaded is saved again and the saved
 // file must load back; a source then compiles against the tables, and releasing
 // everything must leave the runtime and the compiler's state empty.
-#include "fuzz/file_fuzz.h"
+#include "fuzz/vub_fuzz.h"
 
 #include "engine/data/zo_texteditor.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
@@ -52,12 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         zo_vub_freeall();
     }
 
-    zo_tvubcontainer *g = ptr_tvubcontainer;
-    zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (g->compiling || g->constant || g->nbclass != 0 || g->nblink != 0 || g->nbvariable != 0 ||
-        g->callstack || g->datastack || st->nbpending != 0 || st->keywordnames || st->source ||
-        st->definenames || st->functionnames || st->nbfunction != 0 || st->nbgroup != 0)
-        abort();
-    filefuzz_checkclean();
+    vubfuzz_checkempty();
     return 0;
 }

@@ -239,8 +239,8 @@ static void vh_observe(const char *name, int32_t, const char *kinds)
         return;
     auto done = vh_kinds.emplace(vh_fold(name), kinds);
     if (!done.second && done.first->second != kinds) {
-        fprintf(stderr, "zo_makevubheader: %s: registered with arguments \"%s\" and \"%s\"\n",
-                name, done.first->second.c_str(), kinds);
+        fprintf(stderr, "zo_makevubheader: %s: registered with arguments \"%s\" and \"%s\"\n", name,
+                done.first->second.c_str(), kinds);
         vh_kindsconflict = true;
     }
 }
@@ -520,8 +520,9 @@ static bool vh_source(const std::string &part, std::string *source)
         }
         auto known = parameters.find(name);
         if (known != parameters.end() && known->second == vh_handtypes(words))
-            fprintf(stderr, "zo_makevubheader: %s: the declaration in %s repeats the "
-                            "registered arguments\n",
+            fprintf(stderr,
+                    "zo_makevubheader: %s: the declaration in %s repeats the "
+                    "registered arguments\n",
                     words[1].c_str(), part.c_str());
         handdeclared.insert(name);
     }

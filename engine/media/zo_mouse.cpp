@@ -84,30 +84,24 @@ void zo_mouse_resetclipping()
     m.leftbutton = m.middlebutton = m.rightbutton = 0;
 }
 
-int32_t zo_mouse_getclippingxmin()
-{
-    return mouse_state.clippingxmin;
-}
-int32_t zo_mouse_getclippingxmax()
-{
-    return mouse_state.clippingxmax;
-}
-int32_t zo_mouse_getclippingymin()
-{
-    return mouse_state.clippingymin;
-}
-int32_t zo_mouse_getclippingymax()
-{
-    return mouse_state.clippingymax;
-}
-int32_t zo_mouse_getclippingzmin()
-{
-    return mouse_state.clippingzmin;
-}
-int32_t zo_mouse_getclippingzmax()
-{
-    return mouse_state.clippingzmax;
-}
+// Plain reads of the state record.
+#define MOUSE_READWORDS(X)                                                                         \
+    X(clippingxmin)                                                                                \
+    X(clippingxmax)                                                                                \
+    X(clippingymin)                                                                                \
+    X(clippingymax)                                                                                \
+    X(clippingzmin)                                                                                \
+    X(clippingzmax)                                                                                \
+    X(posx)                                                                                        \
+    X(posy)                                                                                        \
+    X(posz)
+#define GEN_MOUSE_READ(word)                                                                       \
+    int32_t zo_mouse_get##word()                                                                   \
+    {                                                                                              \
+        return mouse_state.word;                                                                   \
+    }
+MOUSE_READWORDS(GEN_MOUSE_READ)
+#undef GEN_MOUSE_READ
 
 // Raised to the minimum first, then lowered to the maximum.
 static int32_t mouse_clamp(int32_t v, int32_t lo, int32_t hi)
@@ -119,30 +113,17 @@ static int32_t mouse_clamp(int32_t v, int32_t lo, int32_t hi)
     return v;
 }
 
-int32_t zo_mouse_getposx()
-{
-    return mouse_state.posx;
-}
-int32_t zo_mouse_getposy()
-{
-    return mouse_state.posy;
-}
-int32_t zo_mouse_getposz()
-{
-    return mouse_state.posz;
-}
-void zo_mouse_setposx(int32_t x)
-{
-    mouse_state.posx = mouse_clamp(x, mouse_state.clippingxmin, mouse_state.clippingxmax);
-}
-void zo_mouse_setposy(int32_t y)
-{
-    mouse_state.posy = mouse_clamp(y, mouse_state.clippingymin, mouse_state.clippingymax);
-}
-void zo_mouse_setposz(int32_t z)
-{
-    mouse_state.posz = mouse_clamp(z, mouse_state.clippingzmin, mouse_state.clippingzmax);
-}
+// A position set is clamped into its axis' clipping range.
+#define GEN_MOUSE_SETPOS(axis)                                                                     \
+    void zo_mouse_setpos##axis(int32_t v)                                                          \
+    {                                                                                              \
+        mouse_state.pos##axis =                                                                    \
+            mouse_clamp(v, mouse_state.clipping##axis##min, mouse_state.clipping##axis##max);      \
+    }
+GEN_MOUSE_SETPOS(x)
+GEN_MOUSE_SETPOS(y)
+GEN_MOUSE_SETPOS(z)
+#undef GEN_MOUSE_SETPOS
 
 // A read that finds activity resets the idle time.
 static int32_t mouse_active(int32_t v)
@@ -152,55 +133,25 @@ static int32_t mouse_active(int32_t v)
     return v;
 }
 
-int32_t zo_mouse_getdeltax()
-{
-    return mouse_active(mouse_state.deltax);
-}
-int32_t zo_mouse_getdeltay()
-{
-    return mouse_active(mouse_state.deltay);
-}
-int32_t zo_mouse_getdeltaz()
-{
-    return mouse_active(mouse_state.deltaz);
-}
-void zo_mouse_setdeltax(int32_t dx)
-{
-    mouse_state.deltax = dx;
-}
-void zo_mouse_setdeltay(int32_t dy)
-{
-    mouse_state.deltay = dy;
-}
-void zo_mouse_setdeltaz(int32_t dz)
-{
-    mouse_state.deltaz = dz;
-}
-
-int32_t zo_mouse_getleftbutton()
-{
-    return mouse_active(mouse_state.leftbutton);
-}
-int32_t zo_mouse_getmiddlebutton()
-{
-    return mouse_active(mouse_state.middlebutton);
-}
-int32_t zo_mouse_getrightbutton()
-{
-    return mouse_active(mouse_state.rightbutton);
-}
-void zo_mouse_setleftbutton(int32_t state)
-{
-    mouse_state.leftbutton = state;
-}
-void zo_mouse_setmiddlebutton(int32_t state)
-{
-    mouse_state.middlebutton = state;
-}
-void zo_mouse_setrightbutton(int32_t state)
-{
-    mouse_state.rightbutton = state;
-}
+// The movement and button words: read through the idle time, written as given.
+#define MOUSE_ACTIVEWORDS(X)                                                                       \
+    X(deltax)                                                                                      \
+    X(deltay)                                                                                      \
+    X(deltaz)                                                                                      \
+    X(leftbutton)                                                                                  \
+    X(middlebutton)                                                                                \
+    X(rightbutton)
+#define GEN_MOUSE_ACTIVE(word)                                                                     \
+    int32_t zo_mouse_get##word()                                                                   \
+    {                                                                                              \
+        return mouse_active(mouse_state.word);                                                     \
+    }                                                                                              \
+    void zo_mouse_set##word(int32_t v)                                                             \
+    {                                                                                              \
+        mouse_state.word = v;                                                                      \
+    }
+MOUSE_ACTIVEWORDS(GEN_MOUSE_ACTIVE)
+#undef GEN_MOUSE_ACTIVE
 
 // The movement word and the button of each code of the pointer's code space.
 static int32_t *mouse_codeword(int32_t code)

@@ -57,7 +57,9 @@ void zo_vubtools_install()
 
 void zo_vubtools_uninstall()
 {
-    ptr_tvubtools->sourcesize = 0;
+    // the buffer goes with the engine: a source gathered and never compiled would
+    // otherwise outlive it
+    zo_vubtools_freesource();
 }
 
 // Shows the console window once at its default place, without waiting (a plug-in

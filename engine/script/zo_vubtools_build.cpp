@@ -257,7 +257,7 @@ void zo_vubtools_loadstandardprecompiledheader()
     zo_filememory_uninstall(name);
 }
 
-static void vt_freesource()
+void zo_vubtools_freesource()
 {
     zo_tvubtools *t = ptr_tvubtools;
     if (t->source)
@@ -298,7 +298,7 @@ void zo_vubtools_precompilegph(const char *name)
         vt_error("Error found when finishing precompilation.");
     else
         zo_vub_free(script);
-    vt_freesource();
+    zo_vubtools_freesource();
 }
 
 void zo_vubtools_compilevub(const char *name)
@@ -325,7 +325,7 @@ void zo_vubtools_compilevub(const char *name)
     } else {
         t->nberrorfound++;
     }
-    vt_freesource();
+    zo_vubtools_freesource();
 }
 
 void zo_vubtools_linkvux(const char *destination, const char *source)

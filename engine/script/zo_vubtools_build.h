@@ -25,4 +25,7 @@ void zo_vubtools_convertbintoc(const char *source, const char *destination, cons
 void zo_vubtools_convertbintovub(const char *source, const char *destination, const char *label);
 void zo_vubtools_killfile(const char *name);
 
+// Frees the source buffer gathered by the includes (empty afterwards).
+void zo_vubtools_freesource();
+
 #endif

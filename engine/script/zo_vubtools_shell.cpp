@@ -109,66 +109,74 @@ static int32_t vubshell_dopwd(const char *)
 
 // The commands that hand their one argument to the file layer. Where a name may
 // lead is the file layer's and the driver's business: writes stay in the user folder.
-static int32_t vubshell_docd(const char *line)
+static int32_t vubshell_withname(const char *line, int32_t (*op)(const char *name))
 {
     char name[ZO_STR_SIZE];
     vubshell_argument(name, line, 1);
-    zo_file_setcurrentdirectory(name);
+    op(name);
     return VUBSHELL_GOON;
 }
 
-static int32_t vubshell_domkdir(const char *line)
+// mk: whatever stood under the name is replaced by an empty file.
+static int32_t vubshell_makeempty(const char *name)
 {
-    char name[ZO_STR_SIZE];
-    vubshell_argument(name, line, 1);
-    zo_file_createdirectory(name);
-    return VUBSHELL_GOON;
-}
-
-static int32_t vubshell_dormdir(const char *line)
-{
-    char name[ZO_STR_SIZE];
-    vubshell_argument(name, line, 1);
-    zo_file_deletedirectory(name);
-    return VUBSHELL_GOON;
-}
-
-static int32_t vubshell_domk(const char *line)
-{
-    char name[ZO_STR_SIZE];
-    vubshell_argument(name, line, 1);
     zo_file_kill(name);
     int32_t h = -1;
     zo_file_open(name, &h, 0);
     zo_file_close(h);
-    return VUBSHELL_GOON;
+    return 0;
+}
+
+static int32_t vubshell_kill(const char *name)
+{
+    zo_file_kill(name);
+    return 0;
+}
+
+static int32_t vubshell_docd(const char *line)
+{
+    return vubshell_withname(line, zo_file_setcurrentdirectory);
+}
+
+static int32_t vubshell_domkdir(const char *line)
+{
+    return vubshell_withname(line, zo_file_createdirectory);
+}
+
+static int32_t vubshell_dormdir(const char *line)
+{
+    return vubshell_withname(line, zo_file_deletedirectory);
+}
+
+static int32_t vubshell_domk(const char *line)
+{
+    return vubshell_withname(line, vubshell_makeempty);
 }
 
 static int32_t vubshell_dorm(const char *line)
 {
-    char name[ZO_STR_SIZE];
-    vubshell_argument(name, line, 1);
-    zo_file_kill(name);
-    return VUBSHELL_GOON;
+    return vubshell_withname(line, vubshell_kill);
 }
 
 // Nothing is ever started on the host: the driver answers for the platform.
-static int32_t vubshell_doexec(const char *line)
+static int32_t vubshell_withprocess(const char *line,
+                                    int32_t (*op)(const char *name, const char *arguments))
 {
     char name[ZO_STR_SIZE], arguments[ZO_STR_SIZE];
     vubshell_argument(name, line, 1);
     vubshell_argument(arguments, line, 2);
-    zo_driver_execute(name, arguments);
+    op(name, arguments);
     return VUBSHELL_GOON;
+}
+
+static int32_t vubshell_doexec(const char *line)
+{
+    return vubshell_withprocess(line, zo_driver_execute);
 }
 
 static int32_t vubshell_dorun(const char *line)
 {
-    char name[ZO_STR_SIZE], arguments[ZO_STR_SIZE];
-    vubshell_argument(name, line, 1);
-    vubshell_argument(arguments, line, 2);
-    zo_driver_run(name, arguments);
-    return VUBSHELL_GOON;
+    return vubshell_withprocess(line, zo_driver_run);
 }
 
 static int32_t vubshell_doopen(const char *)

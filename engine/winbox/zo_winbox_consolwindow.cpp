@@ -52,11 +52,21 @@ static void zo_consol_printlines(zo_twbwindow *window, int32_t first, int32_t co
     }
 }
 
-// The console window and its resources; the scroller points at the first shown line
-// and at the caller's inertia variable.
-static zo_twbwindow *zo_consol_createwindow(int32_t x, int32_t y, int32_t *scrollmin,
-                                            int32_t *scrollmax, int32_t *inertia)
+// The scroller's range and inertia: the caller keeps them as long as the window.
+struct zo_consol_tscroll {
+    int32_t min = 0, max = 474, inertia = ZO_CONSOL_FIRSTLINE;
+};
+
+// The console window and its resources, or null when the host's hook under slot took
+// the view over; the scroller points at the first shown line and at the caller's
+// scroll record.
+static zo_twbwindow *zo_consol_createwindow(zo_thookslot slot, int32_t x, int32_t y,
+                                            zo_consol_tscroll *scroll)
 {
+    if (zo_tplugincallback *hook = zo_winbox_gethook(slot)) {
+        zo_winbox_hookrunint(hook, x, y);
+        return nullptr;
+    }
     zo_tbitmap *content =
         zo_winbox_windowcreatebitmap("Winbox console", 298, 195, nullptr, zo_winbox_getcolor1(),
                                      zo_winbox_getcolor2(), zo_winbox_getcolor3());
@@ -66,8 +76,9 @@ static zo_twbwindow *zo_consol_createwindow(int32_t x, int32_t y, int32_t *scrol
     zo_winbox_windowcreatewhiteboxressource(window, "Consol", "", 2, 2, 280, 170, 0);
     zo_winbox_windowcreatebuttonressource(window, "Clear", "Clear", nullptr, 2, 183, 0, 0, 0);
     zo_winbox_windowcreatebuttonressource(window, "Close", "Close", nullptr, 272, 183, 0, 0, 0);
-    zo_winbox_windowcreatevscrollerressource(window, "Scroller", "", 287, 2, scrollmin, scrollmax,
-                                             8, &ptr_twinbox->consolfirstline, inertia, 0);
+    zo_winbox_windowcreatevscrollerressource(window, "Scroller", "", 287, 2, &scroll->min,
+                                             &scroll->max, 8, &ptr_twinbox->consolfirstline,
+                                             &scroll->inertia, 0);
     zo_winbox_windowcreatelineressource(window, "Line00", "", 2, 178, 296, 0);
     return window;
 }
@@ -138,12 +149,8 @@ void zo_winbox_consol(int32_t x, int32_t y)
 {
     if (!zo_winbox_isinstalled() || zo_driver_isconsolemode())
         return;
-    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_consolcb)) {
-        zo_winbox_hookrunint(hook, x, y);
-        return;
-    }
-    int32_t scrollmin = 0, scrollmax = 474, inertia = ZO_CONSOL_FIRSTLINE;
-    zo_twbwindow *window = zo_consol_createwindow(x, y, &scrollmin, &scrollmax, &inertia);
+    zo_consol_tscroll scroll;
+    zo_twbwindow *window = zo_consol_createwindow(ZO_HOOK_zo_winbox_consolcb, x, y, &scroll);
     if (!window)
         return;
     ptr_twinbox->consolfirstline = ZO_CONSOL_FIRSTLINE;
@@ -197,12 +204,8 @@ void zo_winbox_showconsol(int32_t x, int32_t y)
 {
     if (!zo_winbox_isinstalled())
         return;
-    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_showconsolcb)) {
-        zo_winbox_hookrunint(hook, x, y);
-        return;
-    }
-    int32_t scrollmin = 0, scrollmax = 474, inertia = ZO_CONSOL_FIRSTLINE;
-    zo_twbwindow *window = zo_consol_createwindow(x, y, &scrollmin, &scrollmax, &inertia);
+    zo_consol_tscroll scroll;
+    zo_twbwindow *window = zo_consol_createwindow(ZO_HOOK_zo_winbox_showconsolcb, x, y, &scroll);
     if (!window)
         return;
     zo_winbox_windowdisplay(window);

@@ -113,9 +113,17 @@ void zo_winbox_floatmodify(const char *title, float *value, float min, float max
     zo_winbox_windowkill(window);
 }
 
-// The text and password dialogs; Cancel only puts the caller's text back.
-static void zo_modify_text(const char *title, char *text, int32_t x, int32_t y, int32_t password)
+// The text and password dialogs, each behind its own hook; Cancel only puts the
+// caller's text back.
+static void zo_modify_text(zo_thookslot slot, const char *title, char *text, int32_t x, int32_t y,
+                           int32_t password)
 {
+    if (zo_tplugincallback *hook = zo_winbox_gethook(slot)) {
+        zo_winbox_hookrunint(hook, title, text, x, y);
+        return;
+    }
+    if (!text)
+        return;
     char buffer[ZO_WINBOX_TEXTSIZE];
     zo_modify_copy(buffer, text);
     zo_twbwindow *window = zo_modify_window(title, 264, 26, x, y);
@@ -143,22 +151,12 @@ static void zo_modify_text(const char *title, char *text, int32_t x, int32_t y, 
 
 void zo_winbox_stringmodify(const char *title, char *text, int32_t x, int32_t y)
 {
-    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_stringmodifycb)) {
-        zo_winbox_hookrunint(hook, title, text, x, y);
-        return;
-    }
-    if (text)
-        zo_modify_text(title, text, x, y, 0);
+    zo_modify_text(ZO_HOOK_zo_winbox_stringmodifycb, title, text, x, y, 0);
 }
 
 void zo_winbox_passwordmodify(const char *title, char *text, int32_t x, int32_t y)
 {
-    if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_passwordmodifycb)) {
-        zo_winbox_hookrunint(hook, title, text, x, y);
-        return;
-    }
-    if (text)
-        zo_modify_text(title, text, x, y, 1);
+    zo_modify_text(ZO_HOOK_zo_winbox_passwordmodifycb, title, text, x, y, 1);
 }
 
 void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)

@@ -358,24 +358,28 @@ void zo_winbox_windowcreateboxressource(zo_twbwindow *window, const char *name, 
         zo_winbox_resouteredge(window->bitmap, res->posx, res->posy, res->sizex, res->sizey);
 }
 
+// Black and white boxes: a sunken field whose interior is theme colour k.
+static void zo_winbox_ressunkenbox(int32_t type, int32_t k, zo_twbwindow *window, const char *name,
+                                   const char *text, int32_t x, int32_t y, int32_t w, int32_t h,
+                                   int32_t shortcut)
+{
+    zo_twbressource *res = zo_winbox_resframe(type, window, name, text, x, y, w, h, shortcut);
+    if (res)
+        zo_winbox_ressunken(window->bitmap, res->posx, res->posy, res->sizex, res->sizey, k);
+}
+
 void zo_winbox_windowcreateblackboxressource(zo_twbwindow *window, const char *name,
                                              const char *text, int32_t x, int32_t y, int32_t w,
                                              int32_t h, int32_t shortcut)
 {
-    zo_twbressource *res =
-        zo_winbox_resframe(ZO_WBRES_BLACKBOX, window, name, text, x, y, w, h, shortcut);
-    if (res)
-        zo_winbox_ressunken(window->bitmap, res->posx, res->posy, res->sizex, res->sizey, 0);
+    zo_winbox_ressunkenbox(ZO_WBRES_BLACKBOX, 0, window, name, text, x, y, w, h, shortcut);
 }
 
 void zo_winbox_windowcreatewhiteboxressource(zo_twbwindow *window, const char *name,
                                              const char *text, int32_t x, int32_t y, int32_t w,
                                              int32_t h, int32_t shortcut)
 {
-    zo_twbressource *res =
-        zo_winbox_resframe(ZO_WBRES_WHITEBOX, window, name, text, x, y, w, h, shortcut);
-    if (res)
-        zo_winbox_ressunken(window->bitmap, res->posx, res->posy, res->sizex, res->sizey, 4);
+    zo_winbox_ressunkenbox(ZO_WBRES_WHITEBOX, 4, window, name, text, x, y, w, h, shortcut);
 }
 
 void zo_winbox_windowcreategroupboxressource(zo_twbwindow *window, const char *name,

@@ -335,21 +335,30 @@ void zo_winbox_windowgetpixel(zo_twbwindow *window, int32_t px, int32_t py, int3
         *b = cb;
 }
 
+// The far corner of a w x h area at (px, py), the corners put in order and the near
+// one moved to the content's edge when it lies before it.
+static void wb_area(int32_t *px, int32_t *py, int32_t w, int32_t h, int32_t *right, int32_t *bottom)
+{
+    *right = *px + w;
+    *bottom = *py + h;
+    if (*right < *px)
+        std::swap(*right, *px);
+    if (*bottom < *py)
+        std::swap(*bottom, *py);
+    if (*px < 0)
+        *px = 0;
+    if (*py < 0)
+        *py = 0;
+}
+
 void zo_winbox_windowdrawbox(zo_twbwindow *window, int32_t px, int32_t py, int32_t w, int32_t h,
                              int32_t a, int32_t r, int32_t g, int32_t b, int32_t mode, int32_t fa,
                              int32_t fr, int32_t fg, int32_t fb)
 {
     if (!window)
         return;
-    int32_t right = px + w, bottom = py + h;
-    if (right < px)
-        std::swap(right, px);
-    if (bottom < py)
-        std::swap(bottom, py);
-    if (px < 0)
-        px = 0;
-    if (py < 0)
-        py = 0;
+    int32_t right, bottom;
+    wb_area(&px, &py, w, h, &right, &bottom);
     // the clamp to the last column and row makes a box reaching the content's edge lose
     // that column and row
     if (right >= window->sizex)
@@ -370,16 +379,9 @@ void zo_winbox_windowdrawbitmapblock(zo_twbwindow *window, int32_t px, int32_t p
 {
     if (!window || !bitmap)
         return;
-    int32_t right = px + w, bottom = py + h;
-    if (right < px)
-        std::swap(right, px);
-    if (bottom < py)
-        std::swap(bottom, py);
     // a negative start is moved to the edge without trimming the source block
-    if (px < 0)
-        px = 0;
-    if (py < 0)
-        py = 0;
+    int32_t right, bottom;
+    wb_area(&px, &py, w, h, &right, &bottom);
     if (right >= window->sizex)
         w -= right - window->sizex;
     if (bottom >= window->sizey)
@@ -398,40 +400,54 @@ void zo_winbox_windowdrawbitmap(zo_twbwindow *window, int32_t px, int32_t py, zo
                                     zo_bitmap_getsizey(bitmap), bitmap, mode);
 }
 
-void zo_winbox_windowprint(zo_twbwindow *window, const char *text, int32_t px, int32_t py,
-                           int32_t font, int32_t color)
+// Text printed at a content position, plain or masked; nothing without the toolkit or
+// a window.
+static void wb_print(void (*print)(const char *text, int32_t x, int32_t y, int32_t font,
+                                   int32_t color),
+                     zo_twbwindow *window, const char *text, int32_t px, int32_t py, int32_t font,
+                     int32_t color)
 {
     if (!zo_winbox_isinstalled() || !window)
         return;
-    zo_winbox_printfont(text, window->x + window->headsizex + px,
-                        window->y + window->headsizey + py, font, color);
+    print(text, window->x + window->headsizex + px, window->y + window->headsizey + py, font,
+          color);
+}
+
+void zo_winbox_windowprint(zo_twbwindow *window, const char *text, int32_t px, int32_t py,
+                           int32_t font, int32_t color)
+{
+    wb_print(zo_winbox_printfont, window, text, px, py, font, color);
 }
 
 void zo_winbox_windowprintpassword(zo_twbwindow *window, const char *text, int32_t px, int32_t py,
                                    int32_t font, int32_t color)
 {
-    if (!zo_winbox_isinstalled() || !window)
+    wb_print(zo_winbox_printpasswordfont, window, text, px, py, font, color);
+}
+
+// A line edited at a content position, plain or masked; nothing without the toolkit,
+// a window or a text.
+static void wb_input(void (*input)(char *text, int32_t width, int32_t x, int32_t y,
+                                   int32_t backcolor, int32_t font, int32_t textcolor),
+                     zo_twbwindow *window, char *text, int32_t width, int32_t px, int32_t py,
+                     int32_t background, int32_t font, int32_t textcolor)
+{
+    if (!zo_winbox_isinstalled() || !window || !text)
         return;
-    zo_winbox_printpasswordfont(text, window->x + window->headsizex + px,
-                                window->y + window->headsizey + py, font, color);
+    input(text, width, window->x + window->headsizex + px, window->y + window->headsizey + py,
+          background, font, textcolor);
 }
 
 void zo_winbox_windowinput(zo_twbwindow *window, char *text, int32_t width, int32_t px, int32_t py,
                            int32_t background, int32_t font, int32_t textcolor)
 {
-    if (!zo_winbox_isinstalled() || !window || !text)
-        return;
-    zo_winbox_inputfont(text, width, window->x + window->headsizex + px,
-                        window->y + window->headsizey + py, background, font, textcolor);
+    wb_input(zo_winbox_inputfont, window, text, width, px, py, background, font, textcolor);
 }
 
 void zo_winbox_windowinputpassword(zo_twbwindow *window, char *text, int32_t width, int32_t px,
                                    int32_t py, int32_t background, int32_t font, int32_t textcolor)
 {
-    if (!zo_winbox_isinstalled() || !window || !text)
-        return;
-    zo_winbox_inputpasswordfont(text, width, window->x + window->headsizex + px,
-                                window->y + window->headsizey + py, background, font, textcolor);
+    wb_input(zo_winbox_inputpasswordfont, window, text, width, px, py, background, font, textcolor);
 }
 
 // ---------------------------------------------------------------------------

@@ -162,15 +162,19 @@ static int32_t wb_press(zo_twbwindow *window, int32_t *px, int32_t *py, int32_t 
     return 0;
 }
 
-int32_t zo_winbox_windowtest(zo_twbwindow *window, int32_t *px, int32_t *py)
+// Both tests answer -1 without the toolkit or a window; an output the caller passes
+// as null goes to a spare.
+static int32_t wb_test(zo_twbwindow *window, int32_t *px, int32_t *py,
+                       int32_t (*test)(zo_twbwindow *window, int32_t *px, int32_t *py))
 {
     if (!zo_winbox_isinstalled() || !window)
         return -1;
-    int32_t dummyx, dummyy;
-    if (!px)
-        px = &dummyx;
-    if (!py)
-        py = &dummyy;
+    int32_t sparex, sparey;
+    return test(window, px ? px : &sparex, py ? py : &sparey);
+}
+
+static int32_t wb_testwait(zo_twbwindow *window, int32_t *px, int32_t *py)
+{
     for (;;) {
         // wait for a left press, or a right press inside the content
         for (;;) {
@@ -192,15 +196,8 @@ int32_t zo_winbox_windowtest(zo_twbwindow *window, int32_t *px, int32_t *py)
     }
 }
 
-int32_t zo_winbox_windowtestdynamic(zo_twbwindow *window, int32_t *px, int32_t *py)
+static int32_t wb_testdynamic(zo_twbwindow *window, int32_t *px, int32_t *py)
 {
-    if (!zo_winbox_isinstalled() || !window)
-        return -1;
-    int32_t dummyx, dummyy;
-    if (!px)
-        px = &dummyx;
-    if (!py)
-        py = &dummyy;
     int32_t mx = zo_mouse_getposx(), my = zo_mouse_getposy();
     int32_t inside = wb_incontent(window, mx, my);
     if (!wb_pressed(zo_mouse_getleftbutton()) &&
@@ -217,6 +214,16 @@ int32_t zo_winbox_windowtestdynamic(zo_twbwindow *window, int32_t *px, int32_t *
         return 0;
     }
     return result;
+}
+
+int32_t zo_winbox_windowtest(zo_twbwindow *window, int32_t *px, int32_t *py)
+{
+    return wb_test(window, px, py, wb_testwait);
+}
+
+int32_t zo_winbox_windowtestdynamic(zo_twbwindow *window, int32_t *px, int32_t *py)
+{
+    return wb_test(window, px, py, wb_testdynamic);
 }
 
 // Script bindings: the window first, then the two outputs written back.

@@ -1,7 +1,8 @@
 // Host check of the engine's platform path: starts the driver on the console
 // stand-in, reports the machine, draws a garden test card into the 16-bit
 // software screen, presents frames, packs and reloads a file through the file
-// layer, compiles and runs a script, and stops the driver with its leak report.
+// layer, compiles and runs a script, drives a toolkit window with scripted input,
+// and stops the driver with its leak report.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/winbox/zo_winbox.h"
 #include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_input.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
 // 16-bit pixel from 8-bit components (5-6-5).
@@ -42,6 +44,60 @@ static void drawcard(uint16_t *screen, int w, int h, int frame)
             screen[y * w + x] = c;
         }
     }
+}
+
+// A window with a check box and a button, driven by scripted input (a click on the
+// check box, then on the button) through the modal window loop; the frame showing the
+// ticked box is written next to the test card. Answers 1 when both clicks arrived.
+static int32_t windowcheck(char *line, size_t size)
+{
+    zo_tbitmap *content = zo_winbox_windowcreatebitmap("check", 90, 30, nullptr,
+                                                       zo_winbox_getcolor1(),
+                                                       zo_winbox_getcolor2(),
+                                                       zo_winbox_getcolor3());
+    zo_twbwindow *window = zo_winbox_windowcreate("Garden check", content, nullptr, 0, -1, -1);
+    if (!window) {
+        snprintf(line, size, "toolkit window: FAILED (toolkit not installed)");
+        return 0;
+    }
+    int32_t ticked = 0;
+    zo_winbox_windowcreatetextressource(window, "label", "Water the roses", 6, 6, 0);
+    zo_winbox_windowcreatecheckboxressource(window, "water", "", 74, 5, 1, 0, &ticked, 0);
+    zo_winbox_windowcreatebuttonressource(window, "ok", "Ok", nullptr, 38, 18, 0, 0, 0);
+
+    auto click = [window](const char *name) {
+        int32_t x = zo_winbox_windowgetrealposxressource(window, name) +
+                    zo_winbox_windowgetsizexressource(window, name) / 2;
+        int32_t y = zo_winbox_windowgetrealposyressource(window, name) +
+                    zo_winbox_windowgetsizeyressource(window, name) / 2;
+        sdk_input_wait(2);
+        sdk_input_move(x, y);
+        sdk_input_button(SDK_INPUT_LEFT, 1);
+        sdk_input_endpoll();
+        sdk_input_button(SDK_INPUT_LEFT, 0);
+        sdk_input_endpoll();
+    };
+    click("water");
+    click("ok");
+
+    int32_t px = -1, py = -1, pressed = 0;
+    for (int32_t turn = 0; turn < 64 && !pressed; turn++) {
+        pressed = zo_winbox_windowtestressource(window, "ok");
+        zo_winbox_windowdisplay(window);
+        if (zo_winbox_windowtest(window, &px, &py) == -1)
+            break;
+    }
+    zo_winbox_windowdisplay(window);
+    zo_driver_screenflush2d();
+    if (sdk_getuserroot()[0]) {
+        std::string png = std::string(sdk_getuserroot()) + "/platformcheck_window.png";
+        sdk_saveframe(png.c_str());
+    }
+    zo_winbox_windowkill(window);
+    int32_t ok = ticked == 1 && pressed == 1;
+    snprintf(line, size, "toolkit window: check box %d, button %s: %s", ticked,
+             pressed ? "pressed" : "not pressed", ok ? "ok" : "FAILED");
+    return ok;
 }
 
 int main(int argc, char **argv)
@@ -137,7 +193,10 @@ int main(int argc, char **argv)
     if (script)
         zo_vub_free(script);
 
+    int32_t toolkit = windowcheck(line, sizeof line);
+    zo_winbox_printconsol(line);
+
     zo_orvandel_uninstall();
     zo_driver_stopengine(table, nullptr);
-    return result == 6765 ? 0 : 1;
+    return result == 6765 && toolkit ? 0 : 1;
 }

@@ -111,6 +111,17 @@ protected:
         return script;
     }
 
+    // Stops the engine with every step traced, the "uninstall" labels' register cleared
+    // first; the trace closes with "end".
+    static void uninstalltraced()
+    {
+        ptr_tvubcontainer->variables[3 * 21].value = 0;
+        g_tracing = true;
+        zo_sys_setdebugmode(0);
+        zo_orvandel_uninstall();
+        record("end");
+    }
+
     // An engine disk holding one small file, on the disc.
     void putdisk()
     {
@@ -140,20 +151,14 @@ TEST_F(OrvandelUninstallTest, PluginsGoFirstLastToFirstWithEveryModuleUp)
     zo_orvandel_insertplugin(b);
     ASSERT_EQ(zo_orvandel_getnbplugin(), 2);
 
-    ptr_tvubcontainer->variables[3 * 21].value = 0;
-    g_tracing = true;
-    zo_sys_setdebugmode(0);
-    zo_orvandel_uninstall();
-    record("end");
+    uninstalltraced();
 
     const std::vector<Step> expected = {
         {"free 2", 2, 2, true, true, true},
         {"free 1", 21, 1, true, true, true},
         {"end", -1, 0, false, false, false},
     };
-    ASSERT_EQ(g_trace.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); i++)
-        EXPECT_EQ(g_trace[i], expected[i]) << "step " << i;
+    EXPECT_EQ(g_trace, expected);
 }
 
 TEST_F(OrvandelUninstallTest, DiskLeftByConsoleModeGoesBetweenScriptsAndArchives)
@@ -170,20 +175,14 @@ TEST_F(OrvandelUninstallTest, DiskLeftByConsoleModeGoesBetweenScriptsAndArchives
     ASSERT_NE(a, nullptr);
     zo_orvandel_insertplugin(a);
 
-    ptr_tvubcontainer->variables[3 * 21].value = 0;
-    g_tracing = true;
-    zo_sys_setdebugmode(0);
-    zo_orvandel_uninstall();
-    record("end");
+    uninstalltraced();
 
     const std::vector<Step> expected = {
         {"free 1", 1, 1, true, true, true},
         {"archive disk", -1, 0, false, false, true},
         {"end", -1, 0, false, false, false},
     };
-    ASSERT_EQ(g_trace.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); i++)
-        EXPECT_EQ(g_trace[i], expected[i]) << "step " << i;
+    EXPECT_EQ(g_trace, expected);
     g_tracing = false;
     // the memory copy went with the archive: its entry is gone
     EXPECT_EQ(zo_file_getsize("note.txt"), 0);

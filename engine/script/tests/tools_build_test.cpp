@@ -1,34 +1,15 @@
 // Build tools: include expansion, the compile-link-pack pipeline whose result loads
 // and runs, and the byte-array converters' exact text.
-#include "engine/script/compiler/tests/compiler_fixture.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/script/zo_vubtools.h"
+#include "engine/script/tests/tools_fixture.h"
 #include "engine/script/zo_vubtools_build.h"
-#include "tests/support/zo_testsupport.h"
 
 using namespace vubctest;
 
 namespace
 {
 
-class VubTools : public CompilerTest
-{
-protected:
-    void TearDown() override
-    {
-        ptr_tvubcontainer->callstacktop = 0;
-        ptr_tvubcontainer->datastacktop = 0;
-        zo_vubtools_uninstall();
-        CompilerTest::TearDown();
-    }
-    std::string path(const char *name) const { return driver.platform().userFile(name); }
-    void put(const char *name, const std::string &text) const { zotest::writeFile(path(name), text); }
-    std::string get(const char *name) const
-    {
-        zotest::bytes b = zotest::readFile(path(name));
-        return std::string(b.begin(), b.end());
-    }
-};
+using VubTools = ToolsTest;
 
 TEST_F(VubTools, IncludesExpandInPlace)
 {

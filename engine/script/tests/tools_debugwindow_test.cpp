@@ -20,6 +20,7 @@
 #include "tests/support/zo_testasm.h"
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tests/support/zo_testscreen.h"
 
 namespace
 {
@@ -44,6 +45,13 @@ zo_twbressource *ressource(zo_twbwindow *window, const char *name)
         if (std::strcmp(window->ressource[i].name, name) == 0)
             return &window->ressource[i];
     return nullptr;
+}
+
+// Moves the code area's vertical scroller, shown and aimed at, to instruction row.
+void scrollcode(zo_twbwindow *window, int32_t row)
+{
+    zo_twbressource *v = ressource(window, "Vscroller_disassembly");
+    *v->ptrlong = *v->ptrinertia = row;
 }
 
 int32_t flushhook()
@@ -105,8 +113,8 @@ protected:
         g_selectanswer = nullptr;
         m_flush = zo_plugin_callbackinsert("zo_driver_screenflush2dcb", (zo_tfunction)&flushhook);
         m_select = zo_plugin_callbackinsert("zo_winbox_selectcb", (zo_tfunction)&selecthook);
-        fill(0x1234);
-        m_before = screen();
+        zotest::fillScreen(0x1234);
+        m_before = zotest::screenPixels();
     }
     void TearDown() override
     {
@@ -120,17 +128,6 @@ protected:
         zo_vub_install(); // releases the test's classes while the engine's memory lives
     }
 
-    static std::vector<uint16_t> screen()
-    {
-        const uint16_t *p = zo_screen_getbuffer();
-        return std::vector<uint16_t>(p, p + zo_screen_getsizex() * zo_screen_getsizey());
-    }
-    static void fill(uint16_t value)
-    {
-        uint16_t *p = zo_screen_getbuffer();
-        for (int32_t i = 0; i < zo_screen_getsizex() * zo_screen_getsizey(); i++)
-            p[i] = value;
-    }
     // Rows of the code area (0 the top one) holding text of the colour: black exactly,
     // the highlight as the font shades it (strong red and green, no blue, unlike the
     // greys of the glyphs' edges and the white ground).
@@ -211,7 +208,7 @@ TEST_F(DebugWindow, ABreakOpensTheWindowAndEscapeLetsTheRunGoOn)
     // real instructions 0..3 sit in rows 13..16 in black, out-of-code rows too
     std::vector<int32_t> black = rowsincolor(f, 0);
     EXPECT_EQ(black.size(), 30u) << "every other row shows a line";
-    EXPECT_EQ(screen(), m_before) << "the window is gone, the screen restored";
+    EXPECT_EQ(zotest::screenPixels(), m_before) << "the window is gone, the screen restored";
     EXPECT_EQ(zo_vubtools_getdebuggerwindow(), nullptr);
 }
 
@@ -224,7 +221,7 @@ TEST_F(DebugWindow, AnEndedInputClosesItAndTheRunGoesOn)
     ASSERT_EQ(zo_vub_execute(c, 0, 0, 0.0f, nullptr), 0);
     EXPECT_EQ(zo_vub_getvariabledresult(), 6);
     EXPECT_TRUE(sawconsole("Breakpoint detected, calling debugger.", 0xF800));
-    EXPECT_EQ(screen(), m_before);
+    EXPECT_EQ(zotest::screenPixels(), m_before);
     EXPECT_EQ(zo_vubtools_getdebuggerwindow(), nullptr);
 
     // input that runs out while the window is open closes it as well
@@ -232,7 +229,7 @@ TEST_F(DebugWindow, AnEndedInputClosesItAndTheRunGoesOn)
     EXPECT_EQ(zo_vubtools_debugger(c, 2), -2);
     EXPECT_FALSE(g_frames.empty());
     EXPECT_EQ(zotest::inputPending(), 0);
-    EXPECT_EQ(screen(), m_before);
+    EXPECT_EQ(zotest::screenPixels(), m_before);
 }
 
 TEST_F(DebugWindow, ButtonsAndTheCloseButtonAnswerTheMachine)
@@ -264,7 +261,7 @@ TEST_F(DebugWindow, ButtonsAndTheCloseButtonAnswerTheMachine)
         EXPECT_EQ(zo_vubtools_debugger(c, 2), k.answer);
         EXPECT_TRUE(clicked);
         EXPECT_GT(zotest::inputPending(), 0);
-        EXPECT_EQ(screen(), m_before);
+        EXPECT_EQ(zotest::screenPixels(), m_before);
         while (zotest::inputPending() > 0)
             zo_driver_readinput();
     }
@@ -292,8 +289,7 @@ TEST_F(DebugWindow, TheVerticalScrollerReachesPastTheLastRealRowDrawn)
             return;
         if (n == 0) {
             // the scroller moved down to instruction 10 at the top: rows show 10..40
-            zo_twbressource *v = ressource(window, "Vscroller_disassembly");
-            *v->ptrlong = *v->ptrinertia = 10;
+            scrollcode(window, 10);
         }
         if (n < 2)
             zotest::inputWait(1);
@@ -311,10 +307,8 @@ TEST_F(DebugWindow, TheVerticalScrollerReachesPastTheLastRealRowDrawn)
     // past the end the maximum stops growing: 60 adds and the end are 0..60
     g_frames.clear();
     g_onframe = [](zo_twbwindow *window, size_t n) {
-        if (window && n == 0) {
-            zo_twbressource *v = ressource(window, "Vscroller_disassembly");
-            *v->ptrlong = *v->ptrinertia = 50;
-        }
+        if (window && n == 0)
+            scrollcode(window, 50);
         if (n < 2)
             zotest::inputWait(1);
     };
@@ -416,7 +410,7 @@ TEST_F(DebugWindow, QuitAndChangeClassFromTheMenu)
         ASSERT_TRUE(g_frames.back().open);
         EXPECT_EQ(g_frames.back().vpos, -13) << "the scroller stays";
         EXPECT_EQ(rowsincolor(g_frames.back(), 0xC400).size(), k.highlighted ? 1u : 0u);
-        EXPECT_EQ(screen(), m_before);
+        EXPECT_EQ(zotest::screenPixels(), m_before);
     }
 }
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/zo_str.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/data/zo_str.h"
 #include "engine/picture/zo_bitmap.h"
-#include "engine/script/compiler/tests/compiler_fixture.h"
+#include "engine/script/tests/tools_fixture.h"
 #include "engine/script/zo_help.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
@@ -29,20 +29,9 @@ using namespace vubctest;
 namespace
 {
 
-class StandardHeader : public CompilerTest
+class StandardHeader : public ToolsTest
 {
 protected:
-    void TearDown() override
-    {
-        ptr_tvubcontainer->callstacktop = 0;
-        ptr_tvubcontainer->datastacktop = 0;
-        zo_vubtools_uninstall();
-        CompilerTest::TearDown();
-    }
-    void put(const char *name, const std::string &text) const
-    {
-        zotest::writeFile(driver.platform().userFile(name), text);
-    }
     static intptr_t &reg(int32_t n, int32_t cls)
     {
         return ptr_tvubcontainer->variables[3 * n + cls].value;
@@ -117,8 +106,7 @@ TEST_F(StandardHeader, CompiledScriptCallsEngineAndReadsRecords)
     ASSERT_NE(picture, nullptr);
     reg(30, 2) = (intptr_t)&color;
     reg(31, 2) = (intptr_t)picture;
-    ASSERT_EQ(zo_vub_execute(c, zo_vub_getlabeladress(c, "main"), 0, 0.0f, nullptr), 0)
-        << consoletext();
+    ASSERT_TRUE(runMain(c));
     EXPECT_EQ(freg(21), 2.5f); // read as a float: the function is declared float
     EXPECT_EQ((int32_t)reg(22, 0), (int32_t)sizeof(zo_thelpcolor));
     EXPECT_EQ((int32_t)reg(23, 0), 3);
@@ -255,8 +243,7 @@ TEST_F(StandardHeader, ScriptCallsEngineFunctionsWithArguments)
     char text[512];
     std::memset(text, 'x', sizeof text);
     reg(44, 2) = (intptr_t)text;
-    ASSERT_EQ(zo_vub_execute(c, zo_vub_getlabeladress(c, "main"), 0, 0.0f, nullptr), 0)
-        << consoletext();
+    ASSERT_TRUE(runMain(c));
     zo_tbitmap *picture = (zo_tbitmap *)reg(40, 2);
     ASSERT_NE(picture, nullptr);
     EXPECT_STREQ(picture->name, "pic");

@@ -42,9 +42,9 @@ const BadSource badsources[] = {
     {"duplicate label", "label main\nlabel main\nend 0\n"},
     {"goto nowhere", "label main\ngoto nowhere\nend 0\n"},
     {"enum and template left open", "enum\ndim a\ntemplate t\nlabel main\nend 0\n"},
-    {"conditional left open", "ifdef ZZZ\nlabel main\nend 0\n"},
-    {"string block left open", "stringblock s\nhello\nlabel main\nend 0\n"},
-    {"bad data", "labeldata d\ndataint nothing\nlabel main\nend 0\n"},
+    {"conditional misplaced", "enddef\nlabel main\nend 0\n"},
+    {"string block misplaced", "endstringblock\nlabel main\nend 0\n"},
+    {"bad data", "labeldata d\ndataint 1,2\nlabeldata d\nlabel main\nend 0\n"},
 };
 
 class VubEngineTest : public ::testing::Test
@@ -118,10 +118,29 @@ TEST_F(VubEngineTest, FailedCompilesGiveBackEveryBlock)
             EXPECT_EQ(ptr_tvubcontainer->variablename, nullptr);
             EXPECT_EQ(ptr_tvubcontainer->compiling, nullptr);
         }
+    // a module that is none loads nothing and keeps nothing
+    put("bad.vux", std::string("VUBX\x40\0\0\0not a module at all", 27));
+    int32_t before = zo_lowmem_getnbusedblock();
+    EXPECT_EQ(zo_vubtools_loadvub("bad.vux"), nullptr);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), before);
 }
 
 // With another class loaded the registers are in use and stay; the failed compile
 // still takes nothing more, and the loaded class goes on running.
+TEST_F(VubEngineTest, UninstallFreesASourceGatheredButNeverCompiled)
+{
+    warmUp();
+    put("gathered.vub", goodsource);
+    int32_t before = zo_lowmem_getnbusedblock();
+    zo_vubtools_includevub("gathered.vub");
+    ASSERT_GT(zo_lowmem_getnbusedblock(), before);
+    zo_vubtools_uninstall();
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), before);
+    EXPECT_EQ(ptr_tvubtools->source, nullptr);
+    EXPECT_EQ(ptr_tvubtools->sourcesize, 0);
+    zo_vubtools_install();
+}
+
 TEST_F(VubEngineTest, FailedCompileBesideALoadedClassKeepsItsRegisters)
 {
     warmUp();

@@ -15,6 +15,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testscript.h"
+#include "tests/support/zo_testscreen.h"
 
 namespace
 {
@@ -70,17 +71,6 @@ protected:
         zo_sys_setdebugmode(0);
     }
 
-    static std::vector<uint16_t> screen()
-    {
-        const uint16_t *p = zo_screen_getbuffer();
-        return std::vector<uint16_t>(p, p + zo_screen_getsizex() * zo_screen_getsizey());
-    }
-    static void fillscreen(uint16_t value)
-    {
-        uint16_t *p = zo_screen_getbuffer();
-        for (int32_t i = 0; i < zo_screen_getsizex() * zo_screen_getsizey(); i++)
-            p[i] = value;
-    }
     // Screen pixel at a content position of the window.
     static uint16_t content(zo_twbwindow *w, int32_t px, int32_t py)
     {
@@ -123,26 +113,26 @@ TEST_F(BoxTest, RequestHookAnswersAndNothingIsDrawn)
 {
     g_hook.answer = (void *)(intptr_t)7;
     zo_plugin_callbackinsert("zo_winbox_requestcb", (zo_tfunction)&inthook);
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     const char *question = "Save the level?";
     EXPECT_EQ(zo_winbox_request(question, 40, 50), 7);
     EXPECT_EQ(g_hook.count, 1);
     EXPECT_EQ(g_hook.slot[0], (uintptr_t)question);
     EXPECT_EQ((int32_t)g_hook.slot[1], 40);
     EXPECT_EQ((int32_t)g_hook.slot[2], 50);
-    EXPECT_TRUE(screen() == before) << "a hook replaces the box entirely";
+    EXPECT_TRUE(zotest::screenPixels() == before) << "a hook replaces the box entirely";
     EXPECT_TRUE(g_printed.empty());
 }
 
 TEST_F(BoxTest, RequestOnATextConsoleAnswersOk)
 {
     zo_plugin_callbackinsert("zo_driver_isconsolemodecb", (zo_tfunction)&consolemode);
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     EXPECT_EQ(zo_winbox_request("Overwrite?", -1, -1), 0);
     EXPECT_EQ(g_printed, std::vector<std::string>{"Ok."});
-    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(zotest::screenPixels() == before);
 }
 
 TEST_F(BoxTest, RequestWithoutToolkitAnswersOkInsteadOfWaiting)
@@ -156,12 +146,12 @@ TEST_F(BoxTest, RequestWithoutToolkitAnswersOkInsteadOfWaiting)
 TEST_F(BoxTest, RequestEndsAsCancelWhenTheInputIsUsedUp)
 {
     // a headless run without input: the box shows, then takes the Cancel path
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     EXPECT_EQ(zo_winbox_request("Quit?", -1, -1), -1);
     EXPECT_EQ(lastlines(3), (std::vector<std::string>{"", "Quit?", "Cancel."}));
     EXPECT_EQ(ptr_twinbox->consolfirstline, 492) << "the excerpt was drawn";
-    EXPECT_TRUE(screen() == before) << "the window is gone and its background restored";
+    EXPECT_TRUE(zotest::screenPixels() == before) << "the window is gone and its background restored";
 }
 
 // ---------------------------------------------------------------------------
@@ -207,11 +197,11 @@ TEST_F(BoxTest, ProgressBarWidthAndPercentage)
         // the percentage: printing the expected text over it again changes nothing,
         // a different one does
         int32_t ox = w->x + w->headsizex + 256, oy = w->y + w->headsizey + 36;
-        std::vector<uint16_t> shown = screen();
+        std::vector<uint16_t> shown = zotest::screenPixels();
         zo_winbox_printfont(c.percent, ox, oy, ZO_WINBOX_FONTPROPORTIONAL, zo_winbox_getcolor0());
-        EXPECT_TRUE(screen() == shown) << c.percent;
+        EXPECT_TRUE(zotest::screenPixels() == shown) << c.percent;
         zo_winbox_printfont("88%", ox, oy, ZO_WINBOX_FONTPROPORTIONAL, zo_winbox_getcolor0());
-        EXPECT_FALSE(screen() == shown);
+        EXPECT_FALSE(zotest::screenPixels() == shown);
     }
     EXPECT_EQ(ptr_twinbox->consolfirstline, 492);
     zo_winbox_uninstallprogress(w);
@@ -233,8 +223,8 @@ TEST_F(BoxTest, ProgressHooksTakeTheirValues)
     zo_plugin_callbackinsert("zo_winbox_installprogresscb", (zo_tfunction)&voidhook);
     zo_plugin_callbackinsert("zo_winbox_progresscb", (zo_tfunction)&inthook);
     zo_plugin_callbackinsert("zo_winbox_uninstallprogresscb", (zo_tfunction)&inthook);
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
 
     zo_twbwindow *w = zo_winbox_installprogress(12, 34);
     EXPECT_EQ((void *)w, (void *)&marker);
@@ -250,18 +240,18 @@ TEST_F(BoxTest, ProgressHooksTakeTheirValues)
     zo_winbox_uninstallprogress(w);
     EXPECT_EQ(g_hook.slot[0], (uintptr_t)&marker);
     EXPECT_EQ(g_hook.count, 3);
-    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(zotest::screenPixels() == before);
 }
 
 TEST_F(BoxTest, ProgressWithoutToolkitHasNoWindow)
 {
     zo_winbox_uninstall();
     EXPECT_EQ(zo_winbox_installprogress(-1, -1), nullptr);
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     zo_winbox_progress(nullptr, "Loading", 0, 128);
     zo_winbox_uninstallprogress(nullptr);
-    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(zotest::screenPixels() == before);
 }
 
 // ---------------------------------------------------------------------------
@@ -285,16 +275,16 @@ TEST_F(BoxTest, GaugeShowsTheFreePartAndIsEmptyWithoutATotal)
 TEST_F(BoxTest, SystemBoxHookAndHeadlessEnd)
 {
     zo_plugin_callbackinsert("zo_winbox_systemcb", (zo_tfunction)&inthook);
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     zo_winbox_system();
     EXPECT_EQ(g_hook.count, 1);
-    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(zotest::screenPixels() == before);
 
     // without the hook and without input the box shows once and closes
     zo_plugin_callbackfree();
     zo_winbox_system();
-    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(zotest::screenPixels() == before);
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testinput.h"
+#include "tests/support/zo_testscreen.h"
 
 namespace
 {
@@ -64,17 +65,6 @@ protected:
         zo_sys_setdebugmode(0);
     }
 
-    static std::vector<uint16_t> screen()
-    {
-        const uint16_t *p = zo_screen_getbuffer();
-        return std::vector<uint16_t>(p, p + zo_screen_getsizex() * zo_screen_getsizey());
-    }
-    static void fillscreen(uint16_t value)
-    {
-        uint16_t *p = zo_screen_getbuffer();
-        for (int32_t i = 0; i < zo_screen_getsizex() * zo_screen_getsizey(); i++)
-            p[i] = value;
-    }
     static std::string line(int32_t i)
     {
         char text[ZO_WINBOX_CONSOLNBCOLUMN + 1];
@@ -115,8 +105,8 @@ protected:
 TEST_F(ConsolTest, ATypedCommandIsEchoedBeforeItsOutput)
 {
     zo_winbox_printcolorconsol("before", 0xF800);
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     type("echo hi");
     int32_t echo = find("> echo hi");
     ASSERT_GE(echo, 0);
@@ -124,7 +114,7 @@ TEST_F(ConsolTest, ATypedCommandIsEchoedBeforeItsOutput)
     EXPECT_EQ(line(echo + 1), "hi") << "the shell's output follows the echo";
     EXPECT_EQ(line(echo - 1), "before");
     EXPECT_EQ(ptr_twinbox->consolfirstline, 473);
-    EXPECT_TRUE(screen() == before) << "the used-up input closed the window";
+    EXPECT_TRUE(zotest::screenPixels() == before) << "the used-up input closed the window";
 }
 
 TEST_F(ConsolTest, EchoGoesToTheLogOnlyWhileLoggingIsOn)
@@ -176,8 +166,8 @@ TEST_F(ConsolTest, PasswordArgumentsAreMaskedInEchoAndLog)
 
 TEST_F(ConsolTest, WindowReturnsAtOnceOrThroughItsHook)
 {
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     zo_plugin_callbackinsert("zo_winbox_consolcb", (zo_tfunction)&consolhook);
     zo_winbox_consol(10, 20);
     EXPECT_EQ(g_hook.count, 1);
@@ -195,18 +185,18 @@ TEST_F(ConsolTest, WindowReturnsAtOnceOrThroughItsHook)
     zotest::inputTypeKey(13);
     zo_winbox_consol(-1, -1);
     EXPECT_GT(zotest::inputPending(), 0) << "no window read the keys";
-    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(zotest::screenPixels() == before);
 }
 
 TEST_F(ConsolTest, SnapshotShowsTheLastLinesAndRemovesItself)
 {
     zo_plugin_callbackinsert("zo_driver_screenflush2dcb", (zo_tfunction)&flushhook);
-    fillscreen(0x1234);
-    std::vector<uint16_t> before = screen();
+    zotest::fillScreen(0x1234);
+    std::vector<uint16_t> before = zotest::screenPixels();
     zo_winbox_showconsol(-1, -1);
     ASSERT_EQ(g_frames.size(), 1u);
     EXPECT_FALSE(g_frames[0] == before) << "the window was presented";
-    EXPECT_TRUE(screen() == before) << "and removed again";
+    EXPECT_TRUE(zotest::screenPixels() == before) << "and removed again";
     EXPECT_EQ(ptr_twinbox->consolfirstline, 473);
 
     // a new line at the bottom changes the presented frame

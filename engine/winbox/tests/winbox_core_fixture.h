@@ -1,6 +1,6 @@
 // Fixture of the toolkit's tests: the engine started as a program starts it (which
 // installs the toolkit from the built-in disk), a 640 x 528 screen, the built-in
-// disk mountable again for installs of the test's own, and screen helpers.
+// disk mountable again for installs of the test's own, and screen and glyph helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +12,21 @@
 #include "engine/files/zo_filevirtual.h"
 #include "engine/kernel/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testdriver.h"
+
+// Whether pixel (i, j) of the glyph cell of code in the font's sheet holds ink.
+inline bool glyphink(int32_t font, int32_t code, int32_t i, int32_t j)
+{
+    const zo_twinboxfont &f = ptr_twinboxfont->font[font];
+    const int32_t perrow = f.picture->sizex / f.sizex, k = code - 32;
+    int32_t a = 0, r, g, b;
+    zo_bitmap_getpixel(f.picture, (k % perrow) * f.sizex + i, (k / perrow) * f.sizey + j, &a, &r,
+                       &g, &b);
+    return a != 0;
+}
 
 class WinboxTest : public ::testing::Test
 {

@@ -55,12 +55,6 @@ protected:
         g_selectentries = -1;
         zo_plugin_callbackinsert("zo_winbox_requestcb", (zo_tfunction)&requestHook);
     }
-    void TearDown() override
-    {
-        zo_winbox_freeselect();
-        WinboxDialogTest::TearDown();
-        zo_vub_install(); // the script registry outlives the engine's memory: empty it
-    }
 
     // The editor's window as it lays it out, with what the tests aim at.
     static zo_twbwindow *editor()

@@ -28,11 +28,6 @@ protected:
         ASSERT_EQ(zo_screen_getsizex(), 1024);
         ASSERT_EQ(zo_screen_getsizey(), 768);
     }
-    void TearDown() override
-    {
-        WinboxDialogTest::TearDown();
-        zo_vub_install(); // the script registry outlives the engine's memory: empty it
-    }
 
     // The dialog's window as it lays it out: the colour picker at twice its size,
     // centred, with the four inputs.

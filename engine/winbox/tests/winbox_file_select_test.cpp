@@ -79,12 +79,6 @@ protected:
         WinboxDialogTest::SetUp();
         g_script = SelectorScript();
     }
-    void TearDown() override
-    {
-        zo_winbox_freeselect();
-        WinboxDialogTest::TearDown();
-        zo_vub_install(); // the script registry outlives the engine's memory: empty it
-    }
 
     const zotest::TestPlatform &platform() const { return m_run.platform(); }
 

@@ -31,16 +31,6 @@ void typekeys(const std::vector<int32_t> &keys)
         zotest::inputTypeKey(k);
 }
 
-bool ink(int32_t font, int32_t code, int32_t i, int32_t j)
-{
-    const zo_twinboxfont &f = ptr_twinboxfont->font[font];
-    const int32_t perrow = f.picture->sizex / f.sizex, k = code - 32;
-    int32_t a = 0, r, g, b;
-    zo_bitmap_getpixel(f.picture, (k % perrow) * f.sizex + i, (k / perrow) * f.sizey + j, &a, &r,
-                       &g, &b);
-    return a != 0;
-}
-
 } // namespace
 
 TEST_F(WinboxTest, InputEditsWithTypedKeys)
@@ -114,7 +104,7 @@ TEST_F(WinboxTest, InputShowsTheTailOfALongTextAndTheCursor)
             if (i >= x && i < x + 40 && j >= y && j < y + 12) {
                 v = 0x0000;
                 const int32_t cell = (i - x) / 8;
-                if (cell < 4 && ink(1, "efgh"[cell], (i - x) % 8, j - y))
+                if (cell < 4 && glyphink(1, "efgh"[cell], (i - x) % 8, j - y))
                     v = 0xFFFF;
                 if (cell == 4 && (j == y + 11 || j == y + 10))
                     v = 0xFFFF;
@@ -134,7 +124,7 @@ TEST_F(WinboxTest, PasswordInputEditsTheTextAndShowsStars)
     for (int32_t cell = 0; cell < 3; cell++)
         for (int32_t j = 0; j < 12; j++)
             for (int32_t i = 0; i < 8; i++)
-                ASSERT_EQ(raw(100 + cell * 8 + i, 60 + j), ink(1, '*', i, j) ? 0xFFFF : 0x0000)
+                ASSERT_EQ(raw(100 + cell * 8 + i, 60 + j), glyphink(1, '*', i, j) ? 0xFFFF : 0x0000)
                     << "cell " << cell << " at " << i << "," << j;
 }
 
@@ -183,7 +173,7 @@ TEST_F(WinboxTest, PerFrameInputDrawsItsFieldWithTheCursorAlways)
         for (int32_t i = 0; i < 32; i++) {
             const int32_t cell = i / 8;
             int32_t v = 0x0000;
-            if (cell < 2 && ink(1, "ab"[cell], i % 8, j))
+            if (cell < 2 && glyphink(1, "ab"[cell], i % 8, j))
                 v = 0xFFFF;
             if (cell == 2 && (j == 11 || j == 10))
                 v = 0xFFFF;

@@ -12,16 +12,6 @@
 namespace
 {
 
-bool ink(int32_t font, int32_t code, int32_t i, int32_t j)
-{
-    const zo_twinboxfont &f = ptr_twinboxfont->font[font];
-    const int32_t perrow = f.picture->sizex / f.sizex, k = code - 32;
-    int32_t a = 0, r, g, b;
-    zo_bitmap_getpixel(f.picture, (k % perrow) * f.sizex + i, (k / perrow) * f.sizey + j, &a, &r,
-                       &g, &b);
-    return a != 0;
-}
-
 // The expected screen area: glyph layers (code, x, y, raw colour) drawn in order over
 // the background, each ink pixel taking the layer's colour.
 struct Layer {
@@ -36,7 +26,7 @@ std::vector<int32_t> compose(int32_t font, int32_t ax, int32_t ay, int32_t w, in
         for (int32_t j = 0; j < f.sizey; j++)
             for (int32_t i = 0; i < f.sizex; i++) {
                 const int32_t x = l.x + i - ax, y = l.y + j - ay;
-                if (x >= 0 && x < w && y >= 0 && y < h && ink(font, l.code, i, j))
+                if (x >= 0 && x < w && y >= 0 && y < h && glyphink(font, l.code, i, j))
                     v[size_t(y * w + x)] = l.color;
             }
     return v;

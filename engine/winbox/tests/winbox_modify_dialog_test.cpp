@@ -28,12 +28,6 @@ enum End { Ok, CancelThenOk, CancelOnly, CancelRetype, Close };
 class ModifyTest : public WinboxDialogTest
 {
 protected:
-    void TearDown() override
-    {
-        WinboxDialogTest::TearDown();
-        zo_vub_install(); // the script registry outlives the engine's memory: empty it
-    }
-
     static char s_scratch[512];
     static int32_t s_int;
 

@@ -9,6 +9,7 @@
 
 #include "engine/kernel/zo_plugin.h"
 #include "engine/media/zo_mouse.h"
+#include "engine/script/zo_vub.h"
 #include "engine/winbox/tests/winbox_core_fixture.h"
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
@@ -50,6 +51,12 @@ protected:
         WinboxTest::SetUp();
         zo_mouse_resetclipping(); // the pointer may go anywhere on the screen
         g_winboxhook = WinboxHookCall();
+    }
+    void TearDown() override
+    {
+        zo_winbox_freeselect(); // entries a dialog left pending
+        WinboxTest::TearDown();
+        zo_vub_install(); // the script registry outlives the engine's memory: empty it
     }
 
     // A window of w x h units at (x, y) like the dialog's; the test adds the resources

@@ -15,13 +15,6 @@ constexpr int32_t kX = 40, kY = 30; // where the tests open the selectors
 class SelectTest : public WinboxDialogTest
 {
 protected:
-    void TearDown() override
-    {
-        zo_winbox_freeselect();
-        WinboxDialogTest::TearDown();
-        zo_vub_install(); // the script registry outlives the engine's memory: empty it
-    }
-
     // The selector's window as it lays it out, with the resources a test aims at.
     static zo_twbwindow *selector()
     {
@@ -36,6 +29,19 @@ protected:
         zo_twbwindow *w = probe("List selector", 177, 96, kX, kY);
         zo_winbox_windowcreatewhiteboxressource(w, "Selector", "", 2, 2, 160, 78, 0);
         return w;
+    }
+    // Queues a click on Select after what the test queued, drops the probe and runs the
+    // selector: Select answers no entry (-1, value 0) and the input line's text.
+    static void selectInput(zo_twbwindow *w, const char *expected)
+    {
+        zotest::inputWait(1);
+        ASSERT_TRUE(zotest::clickRessource(w, "Select"));
+        zo_winbox_windowkill(w);
+        int32_t value = 77;
+        char text[512] = "";
+        EXPECT_EQ(zo_winbox_select("Pick", &value, text, kX, kY, 0), -1);
+        EXPECT_EQ(value, 0) << "Select answers no entry";
+        EXPECT_STREQ(text, expected);
     }
     // Queues a click on row k of the window's list.
     static void clickRow(zo_twbwindow *w, int32_t k, int32_t button = zotest::InputLeft)
@@ -97,15 +103,7 @@ TEST_F(SelectTest, MiddleButtonCopiesAnEntryAndSelectAnswersTheInput)
     add({"first", "second"});
     zo_twbwindow *w = selector();
     clickRow(w, 1, zotest::InputMiddle); // copies "second" into the input line
-    zotest::inputWait(1);
-    ASSERT_TRUE(zotest::clickRessource(w, "Select"));
-    zo_winbox_windowkill(w);
-
-    int32_t value = 77;
-    char text[512] = "";
-    EXPECT_EQ(zo_winbox_select("Pick", &value, text, kX, kY, 0), -1);
-    EXPECT_EQ(value, 0) << "Select answers no entry";
-    EXPECT_STREQ(text, "second");
+    selectInput(w, "second");
 }
 
 TEST_F(SelectTest, TypedTextWithSelectAnswersMinusOneAndTheText)
@@ -115,15 +113,7 @@ TEST_F(SelectTest, TypedTextWithSelectAnswersMinusOneAndTheText)
     settle();
     ASSERT_TRUE(zotest::clickRessource(w, "Input"));
     type("zeta");
-    zotest::inputWait(1);
-    ASSERT_TRUE(zotest::clickRessource(w, "Select"));
-    zo_winbox_windowkill(w);
-
-    int32_t value = 77;
-    char text[512] = "";
-    EXPECT_EQ(zo_winbox_select("Pick", &value, text, kX, kY, 0), -1);
-    EXPECT_EQ(value, 0);
-    EXPECT_STREQ(text, "zeta");
+    selectInput(w, "zeta");
 }
 
 TEST_F(SelectTest, CancellingWritesNothingButEmptiesTheGivenText)

@@ -57,7 +57,6 @@ protected:
     {
         zo_winbox_closetreeselect(m_list);
         WinboxDialogTest::TearDown();
-        zo_vub_install(); // the script registry outlives the engine's memory: empty it
     }
 
     struct Entry {

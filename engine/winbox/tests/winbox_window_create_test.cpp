@@ -9,6 +9,7 @@
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tests/support/zo_testscreen.h"
 
 namespace
 {
@@ -28,11 +29,6 @@ protected:
     {
         zotest::bytes noise = zotest::pattern(size_t(zo_screen_getsize()), seed);
         std::memcpy(zo_screen_getbuffer(), noise.data(), noise.size());
-    }
-    static std::vector<uint16_t> screen()
-    {
-        const uint16_t *p = zo_screen_getbuffer();
-        return std::vector<uint16_t>(p, p + zo_screen_getsizex() * zo_screen_getsizey());
     }
     static uint16_t at(int32_t x, int32_t y)
     {
@@ -86,21 +82,21 @@ TEST_F(WinboxWindowCreateTest, KillRestoresTheScreenByteForByte)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.x << ", " << c.y);
         fillscreen(uint32_t(100 + c.x));
-        std::vector<uint16_t> before = screen();
+        std::vector<uint16_t> before = zotest::screenPixels();
         zo_twbwindow *window =
             zo_winbox_windowcreate("Window", content(136, 26), nullptr, 0, c.x, c.y);
         ASSERT_NE(window, nullptr);
         zo_winbox_windowdisplay(window);
-        EXPECT_EQ(screen() != before, c.visible);
+        EXPECT_EQ(zotest::screenPixels() != before, c.visible);
         zo_winbox_windowdisplay(window); // a second display blends over the same pixels
         zo_winbox_windowkill(window);
-        EXPECT_TRUE(screen() == before);
+        EXPECT_TRUE(zotest::screenPixels() == before);
     }
 }
 
 TEST_F(WinboxWindowCreateTest, MovedWindowsAndReverseOrderRestoreTheScreen)
 {
-    std::vector<uint16_t> before = screen();
+    std::vector<uint16_t> before = zotest::screenPixels();
     zo_twbwindow *a = zo_winbox_windowcreate("A", content(60, 30), nullptr, 0, 40, 40);
     zo_winbox_windowdisplay(a);
     zo_twbwindow *b = zo_winbox_windowcreate("B", content(60, 30), nullptr, 0, 90, 70);
@@ -111,7 +107,7 @@ TEST_F(WinboxWindowCreateTest, MovedWindowsAndReverseOrderRestoreTheScreen)
     zo_winbox_windowdisplay(b);
     zo_winbox_windowkill(b);
     zo_winbox_windowkill(a);
-    EXPECT_TRUE(screen() == before);
+    EXPECT_TRUE(zotest::screenPixels() == before);
 }
 
 TEST_F(WinboxWindowCreateTest, RefreshTakesWhatWasDrawnBehindTheWindow)
@@ -119,12 +115,12 @@ TEST_F(WinboxWindowCreateTest, RefreshTakesWhatWasDrawnBehindTheWindow)
     zo_twbwindow *window = zo_winbox_windowcreate("W", content(40, 20), nullptr, 0, 100, 100);
     zo_winbox_windowdisplay(window);
     fillscreen(99); // the desktop behind is drawn anew
-    std::vector<uint16_t> behind = screen();
+    std::vector<uint16_t> behind = zotest::screenPixels();
     zo_winbox_windowrefresh(window);
     zo_winbox_windowdisplay(window);
-    EXPECT_FALSE(screen() == behind);
+    EXPECT_FALSE(zotest::screenPixels() == behind);
     zo_winbox_windowkill(window);
-    EXPECT_TRUE(screen() == behind);
+    EXPECT_TRUE(zotest::screenPixels() == behind);
 }
 
 TEST_F(WinboxWindowCreateTest, ContentPictureSizesInUnits)
@@ -202,14 +198,14 @@ TEST_F(WinboxWindowCreateTest, ContentPictureHasARaisedEdge)
 
 TEST_F(WinboxWindowCreateTest, HeaderlessWindowShowsOnlyItsContent)
 {
-    std::vector<uint16_t> before = screen();
+    std::vector<uint16_t> before = zotest::screenPixels();
     zo_tbitmap *picture = content(20, 10);
     zo_twbwindow *bare =
         zo_winbox_windowcreate("Bare", picture, nullptr, zo_wbwindow_flagnoheader, 100, 100);
     zo_winbox_windowdisplay(bare);
     int32_t cx = 100 + zo_winbox_windowgetheadsizex(bare),
             cy = 100 + zo_winbox_windowgetheadsizey(bare);
-    std::vector<uint16_t> after = screen();
+    std::vector<uint16_t> after = zotest::screenPixels();
     int32_t sw = zo_screen_getsizex(), changed = 0, outside = 0;
     for (int32_t y = 0; y < zo_screen_getsizey(); y++)
         for (int32_t x = 0; x < sw; x++)

@@ -11,6 +11,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tests/support/zo_testscreen.h"
 
 namespace
 {
@@ -34,20 +35,15 @@ protected:
         ASSERT_EQ(k_cx, k_x + zo_winbox_windowgetheadsizex(m_window));
         ASSERT_EQ(k_cy, k_y + zo_winbox_windowgetheadsizey(m_window));
         zo_winbox_windowdisplay(m_window);
-        m_before = screen();
+        m_before = zotest::screenPixels();
     }
     void TearDown() override { zo_winbox_windowkill(m_window); }
 
-    static std::vector<uint16_t> screen()
-    {
-        const uint16_t *p = zo_screen_getbuffer();
-        return std::vector<uint16_t>(p, p + zo_screen_getsizex() * zo_screen_getsizey());
-    }
     // Screen points that changed since SetUp, as content positions.
     std::vector<std::pair<int32_t, int32_t>> changed() const
     {
         std::vector<std::pair<int32_t, int32_t>> out;
-        std::vector<uint16_t> now = screen();
+        std::vector<uint16_t> now = zotest::screenPixels();
         int32_t sw = zo_screen_getsizex();
         for (size_t i = 0; i < now.size(); i++)
             if (now[i] != m_before[i])

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > (1 << 16))

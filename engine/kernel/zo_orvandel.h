@@ -51,7 +51,6 @@ zo_tvub *zo_orvandel_getnamedplugin(const char *name);
 // Script registration: the engine object's operations under their own names.
 void zo_orvandel_ginstall(zo_tvub *script);
 
-
 // Plug-in dialogs: pluginclose deletes each plug-in chosen in the "Close plugin"
 // selector until it is cancelled; pluginlaunch runs the label ("main" when null or
 // empty) of the plug-in chosen in a list with the three values (0, 0.0 and null for

@@ -8,7 +8,10 @@
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
-#define ZO_ORVANDEL_SEPARATOR(n) {"---------- " #n " ----------", "", ""}
+#define ZO_ORVANDEL_SEPARATOR(n)                                                                   \
+    {                                                                                              \
+        "---------- " #n " ----------", "", ""                                                     \
+    }
 
 static const struct {
     const char *name;
@@ -76,7 +79,8 @@ static const struct {
 
 const char *zo_orvandel_getoptionname(int32_t index)
 {
-    return index >= 0 && index < ZO_ORVANDEL_NBOPTION ? zo_orvandel_optiontable[index].name : nullptr;
+    return index >= 0 && index < ZO_ORVANDEL_NBOPTION ? zo_orvandel_optiontable[index].name
+                                                      : nullptr;
 }
 
 void zo_orvandel_updateoption()
@@ -84,17 +88,20 @@ void zo_orvandel_updateoption()
     zo_tfield *field = zo_sys_getfield();
     if (!field) {
         field = zo_field_load("orvandel.fld");
-        if (!field) field = zo_field_new();
+        if (!field)
+            field = zo_field_new();
         zo_sys_setfield(field);
     }
     for (int32_t i = 0; i < ZO_ORVANDEL_NBOPTION; i++) {
         const auto &o = zo_orvandel_optiontable[i];
-        if (!zo_field_getnamedkeyvalue(field, o.name)) zo_field_insertkey(field, o.name, o.value, o.control);
+        if (!zo_field_getnamedkeyvalue(field, o.name))
+            zo_field_insertkey(field, o.name, o.value, o.control);
         zo_field_movenamedkeytopos(field, o.name, i);
     }
 
     int32_t debug = zo_field_getnamedkeyint(field, "orvandel_debug", -1);
-    if (debug >= 0 && debug <= 2) zo_sys_setdebugmode(debug);
+    if (debug >= 0 && debug <= 2)
+        zo_sys_setdebugmode(debug);
     if (zo_field_getnamedkeyint(field, "orvandel_profiler", -1) == 0)
         zo_profile_disable();
     else
@@ -105,21 +112,28 @@ void zo_orvandel_updateoption()
         zo_sys_enablelog();
     zo_bitmap_setquantization(zo_field_getnamedkeyint(field, "orvandel_quantization", -1));
     // The 3D core takes the welding size at its install.
-    ptr_torvandel->weldingsize = (float)zo_field_getnamedkeyint(field, "importer_weldingsize", -1) / 256.0f;
+    ptr_torvandel->weldingsize =
+        (float)zo_field_getnamedkeyint(field, "importer_weldingsize", -1) / 256.0f;
 }
 
 void zo_orvandel_installeng3d(int32_t flags)
 {
     zo_tfield *field = zo_sys_getfield();
     const char *mode = zo_field_getnamedkeyvalue(field, "render_mode");
-    if (mode && zo_str_cmpcase(mode, "wireframe") == 0) flags |= 2;
+    if (mode && zo_str_cmpcase(mode, "wireframe") == 0)
+        flags |= 2;
     const char *multi = zo_field_getnamedkeyvalue(field, "render_multichannel");
-    if (multi && zo_str_cmp(multi, "0") == 0) flags |= 4;
+    if (multi && zo_str_cmp(multi, "0") == 0)
+        flags |= 4;
     const char *quality = zo_field_getnamedkeyvalue(field, "render_highquality");
-    if (!quality || zo_str_cmp(quality, "0") != 0) flags |= 8;
-    if ((flags & 32) && zo_field_getnamedkeyint(field, "render_hardwarerender", -1) == 0) flags &= ~32;
-    if (zo_field_getnamedkeyint(field, "render_hardwarestaticgeom", -1) != 0) flags |= 256;
-    if (zo_field_getnamedkeyint(field, "render_hardwaredynamicgeom", -1) != 0) flags |= 512;
+    if (!quality || zo_str_cmp(quality, "0") != 0)
+        flags |= 8;
+    if ((flags & 32) && zo_field_getnamedkeyint(field, "render_hardwarerender", -1) == 0)
+        flags &= ~32;
+    if (zo_field_getnamedkeyint(field, "render_hardwarestaticgeom", -1) != 0)
+        flags |= 256;
+    if (zo_field_getnamedkeyint(field, "render_hardwaredynamicgeom", -1) != 0)
+        flags |= 512;
     ptr_torvandel->eng3dflags = flags;
     ptr_torvandel->eng3dfacebuffer = zo_field_getnamedkeyint(field, "render_facebuffer", -1);
     // The 3D core's install, clipping, field of view and background colour are set

@@ -71,8 +71,7 @@ ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_BODY)
 
 static const zo_tvubreg zo_plugin_scripttable[] = {
 #define GEN_ZO_GPLUGIN_REG(name, fn, kinds, reg)                                                   \
-    ZO_VUBREG_ENTRYKINDS("zo_plugin_" #name, ZO_GPLUGIN_REG_##reg(name), &zo_gplugin_##name,     \
-                         kinds),
+    ZO_VUBREG_ENTRYKINDS("zo_plugin_" #name, ZO_GPLUGIN_REG_##reg(name), &zo_gplugin_##name, kinds),
     ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_REG)
 #undef GEN_ZO_GPLUGIN_REG
 };

@@ -112,8 +112,7 @@ static bool screen_preferdepth(int32_t best, int32_t candidate)
     }
 }
 
-static int32_t screen_choosemode(int32_t sizex, int32_t sizey, int32_t bitpixel,
-                                 const char *name)
+static int32_t screen_choosemode(int32_t sizex, int32_t sizey, int32_t bitpixel, const char *name)
 {
     for (int32_t i = 0; i < screen_state.nbmode; i++) {
         const zo_tscreenmode &m = screen_state.mode[i];
@@ -204,8 +203,8 @@ void zo_screen_getpixel(int32_t x, int32_t y, int32_t *r, int32_t *g, int32_t *b
     const zo_tscreenmode &m = screen_state.currentmode;
     int32_t cr = 0, cg = 0, cb = 0;
     if (screen_state.buffer && (uint32_t)x < (uint32_t)m.sizex && (uint32_t)y < (uint32_t)m.sizey) {
-        const uint8_t *p = reinterpret_cast<const uint8_t *>(screen_state.buffer) +
-                           ((int64_t)y * m.sizex + x) * 2;
+        const uint8_t *p =
+            reinterpret_cast<const uint8_t *>(screen_state.buffer) + ((int64_t)y * m.sizex + x) * 2;
         int32_t v = p[0] | p[1] << 8;
         cr = (v >> 11) << 3;
         cg = ((v >> 5) & 63) << 2;

@@ -285,8 +285,8 @@ int32_t zo_vub_getargumentstringonly(int32_t k, char *buffer)
 // Writing arguments
 
 // Writes argument k of the running call; a literal takes no write and still answers 0.
-template <typename T, typename Write> static int32_t zo_vub_writeargument(int32_t k, T value,
-                                                                           Write write)
+template <typename T, typename Write>
+static int32_t zo_vub_writeargument(int32_t k, T value, Write write)
 {
     if (!zo_vub_running())
         return -1;

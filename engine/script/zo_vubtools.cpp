@@ -7,12 +7,12 @@
 
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
-#include "engine/data/zo_localizer.h"
-#include "engine/data/zo_texteditor.h"
 #include "engine/data/zo_hashtable.h"
 #include "engine/data/zo_list.h"
+#include "engine/data/zo_localizer.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_stringarray.h"
+#include "engine/data/zo_texteditor.h"
 #include "engine/data/zo_treenode.h"
 #include "engine/data/zo_unicode.h"
 #include "engine/data/zo_xarray.h"
@@ -36,10 +36,10 @@
 #include "engine/media/zo_joystick.h"
 #include "engine/media/zo_keyboard.h"
 #include "engine/media/zo_mouse.h"
-#include "engine/script/zo_help.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "engine/picture/zo_screen.h"
+#include "engine/script/zo_help.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/script/zo_vubwrap.h"
@@ -301,7 +301,7 @@ void zo_vubtools_ginstall(zo_tvub *script)
 #undef GEN_ZO_VUBTOOLS_CALL
     // in the order of the tools' script names
 #define VUBTOOLS_ROW(name, kind)                                                                   \
-    ZO_VUBREG_ENTRYKINDS("zo_vubtools_" #name, ZO_VUBREG_##kind, &zo_vubw_vubtools_##name::call, \
+    ZO_VUBREG_ENTRYKINDS("zo_vubtools_" #name, ZO_VUBREG_##kind, &zo_vubw_vubtools_##name::call,   \
                          zo_vubk_vubtools_##name)
     static const zo_tvubreg table[] = {
         VUBTOOLS_ROW(install, INT),

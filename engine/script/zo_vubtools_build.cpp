@@ -121,8 +121,7 @@ int32_t zo_vubtools_readline(int32_t file, int32_t end, char *line, int32_t *pos
 }
 
 // Appends bytes to a growing buffer.
-static void vt_append(char **buffer, int32_t *size, int32_t *capacity, const char *bytes,
-                      int32_t n)
+static void vt_append(char **buffer, int32_t *size, int32_t *capacity, const char *bytes, int32_t n)
 {
     if (*size + n > *capacity) {
         int32_t grown = *size + n;

@@ -32,8 +32,8 @@ static const struct {
     const char *name;
     int32_t x;
 } vubwin_buttons[] = {
-    {"Run", 2},       {"Trace into", 21}, {"Trace over", 68}, {"Terminate", 115},
-    {"Memory", 158},  {"Consol", 189},    {"Registers", 220},
+    {"Run", 2},      {"Trace into", 21}, {"Trace over", 68}, {"Terminate", 115},
+    {"Memory", 158}, {"Consol", 189},    {"Registers", 220},
 };
 
 // What the debugger shows and answers while its window is open.
@@ -60,10 +60,9 @@ static zo_twbwindow *vubwin_create(vubwin_tstate *s)
     zo_winbox_addmenu(menu, vubwin_menutitle, "Change class");
     zo_winbox_addmenu(menu, vubwin_menutitle, zo_winbox_menuseparator);
     zo_winbox_addmenu(menu, vubwin_menutitle, "Quit");
-    zo_tbitmap *content =
-        zo_winbox_windowcreatebitmap(vubwin_title, VUBWIN_SIZEX, VUBWIN_SIZEY, menu,
-                                     zo_winbox_getcolor1(), zo_winbox_getcolor2(),
-                                     zo_winbox_getcolor3());
+    zo_tbitmap *content = zo_winbox_windowcreatebitmap(
+        vubwin_title, VUBWIN_SIZEX, VUBWIN_SIZEY, menu, zo_winbox_getcolor1(),
+        zo_winbox_getcolor2(), zo_winbox_getcolor3());
     zo_twbwindow *window = zo_winbox_windowcreate(vubwin_title, content, menu, 0, -1, -1);
     if (!window) {
         // nothing took the menu (nor the picture) over
@@ -73,15 +72,13 @@ static zo_twbwindow *vubwin_create(vubwin_tstate *s)
         return nullptr;
     }
     zo_winbox_windowcreatewhiteboxressource(window, vubwin_code, "", 2, 11, 300, 186, 0);
-    zo_winbox_windowcreatevscrollerressource(window, "Vscroller_disassembly", "", 307, 11,
-                                             &s->vmin, &s->vmax, VUBWIN_STEP, &s->vpos,
-                                             &s->vinertia, 0);
-    zo_winbox_windowcreatehscrollerressource(window, "Hscroller_disassembly", "", 2, 202,
-                                             &s->hmin, &s->hmax, VUBWIN_STEP, &s->hpos,
-                                             &s->hinertia, 0);
+    zo_winbox_windowcreatevscrollerressource(window, "Vscroller_disassembly", "", 307, 11, &s->vmin,
+                                             &s->vmax, VUBWIN_STEP, &s->vpos, &s->vinertia, 0);
+    zo_winbox_windowcreatehscrollerressource(window, "Hscroller_disassembly", "", 2, 202, &s->hmin,
+                                             &s->hmax, VUBWIN_STEP, &s->hpos, &s->hinertia, 0);
     for (const auto &b : vubwin_buttons)
-        zo_winbox_windowcreatebuttonressource(window, b.name, b.name, nullptr, b.x,
-                                              VUBWIN_BUTTONY, 0, 0, 0);
+        zo_winbox_windowcreatebuttonressource(window, b.name, b.name, nullptr, b.x, VUBWIN_BUTTONY,
+                                              0, 0, 0);
     return window;
 }
 
@@ -199,7 +196,7 @@ int32_t zo_vubtools_debuggerwindow(zo_tvub *script, int32_t index)
     s.hmax = VUBWIN_HMAX;
     zo_twbwindow *window = vubwin_create(&s);
     if (!window)
-        return -2; // no toolkit to ask: the run goes on
+        return -2;                       // no toolkit to ask: the run goes on
     zo_twbwindow *outer = vubwin_window; // a break inside a tool the debugger opened
     vubwin_window = window;
     int32_t quit = zo_winbox_getmenu(window->menu, vubwin_menutitle, "Quit");

@@ -100,8 +100,8 @@ int32_t zo_winbox_getnbtreeselect(zo_twinboxtreeselect *list);
 void zo_winbox_gettreeselect(zo_twinboxtreeselect *list, int32_t n, int32_t *id, char *text,
                              int32_t *level);
 // The outline in the text editor window: index of the chosen entry, or -1.
-int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int32_t *id,
-                             char *text, int32_t x, int32_t y);
+int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int32_t *id, char *text,
+                             int32_t x, int32_t y);
 void zo_winbox_closetreeselect(zo_twinboxtreeselect *list);
 
 // Script bindings.

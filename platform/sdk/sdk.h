@@ -38,10 +38,10 @@ void sdk_setframeoutput(const char *folder);
 void sdk_setframelimit(int32_t frames);
 void sdk_setinputscript(const char *path);
 
-const char *sdk_getdiscroot(); // "" when none
-const char *sdk_getuserroot(); // "" when none
+const char *sdk_getdiscroot();    // "" when none
+const char *sdk_getuserroot();    // "" when none
 const char *sdk_getinputscript(); // "" when none
-const char *sdk_getnandroot(); // the flash folder in use, "" when none
+const char *sdk_getnandroot();    // the flash folder in use, "" when none
 int32_t sdk_getvirtualclock();
 
 // Reads the program options it knows and removes them from argv (argc updated):
@@ -77,15 +77,14 @@ uint32_t sdk_getframecount(); // frames presented since the reset
 // folder's root.
 // sdk_openuserfile answers a host file descriptor open for reading and writing on a
 // private copy of the file, made beside it (a copy of the file when it exists and
-// keepcontent is non-zero, else empty): nothing written reaches the file before sdk_closeuserfile(fd, 1) flushes the
-// copy to the medium and puts it in the file's place in one step. sdk_closeuserfile(fd,
-// 0), a failed close or a crash leave the file as it was. Open answers -1 when there is
-// no user folder, the name leads out of it or names a folder, or the copy cannot be
-// made; close answers 0, or -1 when the file could not be replaced.
-// sdk_openuserread answers a read-only descriptor of an existing file, -1 (quietly)
-// when there is none. sdk_deleteuserfile answers 0 when the file was deleted, -1 when
-// there is no such file in the folder. sdk_createuserdirectory answers 1 when the
-// folder exists afterwards, else 0.
+// keepcontent is non-zero, else empty): nothing written reaches the file before
+// sdk_closeuserfile(fd, 1) flushes the copy to the medium and puts it in the file's place in one
+// step. sdk_closeuserfile(fd, 0), a failed close or a crash leave the file as it was. Open answers
+// -1 when there is no user folder, the name leads out of it or names a folder, or the copy cannot
+// be made; close answers 0, or -1 when the file could not be replaced. sdk_openuserread answers a
+// read-only descriptor of an existing file, -1 (quietly) when there is none. sdk_deleteuserfile
+// answers 0 when the file was deleted, -1 when there is no such file in the folder.
+// sdk_createuserdirectory answers 1 when the folder exists afterwards, else 0.
 int32_t sdk_openuserfile(const char *name, int32_t keepcontent = 1);
 int32_t sdk_closeuserfile(int32_t fd, int32_t keep);
 int32_t sdk_openuserread(const char *name);

@@ -51,10 +51,9 @@ static void drawcard(uint16_t *screen, int w, int h, int frame)
 // ticked box is written next to the test card. Answers 1 when both clicks arrived.
 static int32_t windowcheck(char *line, size_t size)
 {
-    zo_tbitmap *content = zo_winbox_windowcreatebitmap("check", 90, 30, nullptr,
-                                                       zo_winbox_getcolor1(),
-                                                       zo_winbox_getcolor2(),
-                                                       zo_winbox_getcolor3());
+    zo_tbitmap *content =
+        zo_winbox_windowcreatebitmap("check", 90, 30, nullptr, zo_winbox_getcolor1(),
+                                     zo_winbox_getcolor2(), zo_winbox_getcolor3());
     zo_twbwindow *window = zo_winbox_windowcreate("Garden check", content, nullptr, 0, -1, -1);
     if (!window) {
         snprintf(line, size, "toolkit window: FAILED (toolkit not installed)");
@@ -110,9 +109,8 @@ int main(int argc, char **argv)
             frames = atoi(argv[i] + 15);
     sdk_installsignals();
 
-    zo_texternplugin *table =
-        zo_driver_start(-1, "zo_platformcheck", 1048576, nullptr, nullptr, nullptr, nullptr,
-                        nullptr);
+    zo_texternplugin *table = zo_driver_start(-1, "zo_platformcheck", 1048576, nullptr, nullptr,
+                                              nullptr, nullptr, nullptr);
     zo_driver_setexternplugin(table);
     if (zo_orvandel_install(0) != 1) {
         zo_winbox_printconsol("engine install failed");
@@ -188,7 +186,8 @@ int main(int argc, char **argv)
     int32_t result = -1;
     if (script && zo_vub_execute(script, 0, 0, 0.0f, nullptr) == 0)
         result = zo_vub_getvariabledresult();
-    snprintf(line, sizeof line, "script fib(20) = %d: %s", result, result == 6765 ? "ok" : "FAILED");
+    snprintf(line, sizeof line, "script fib(20) = %d: %s", result,
+             result == 6765 ? "ok" : "FAILED");
     zo_winbox_printconsol(line);
     if (script)
         zo_vub_free(script);

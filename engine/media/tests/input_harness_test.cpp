@@ -133,9 +133,20 @@ TEST_F(InputHarnessTest, EventsOfOneLineShareAPollAndWaitAddsEmptyPolls)
 TEST_F(InputHarnessTest, BadScriptsAreRefusedWhole)
 {
     const char *bad[] = {
-        "move 10\n",  "move 10 x\n",       "press thumb\n",      "release\n", "type 5\n",
-        "type 200\n", "keydown 82\n",      "keyup -1\n",         "wheel\n",   "jump 3\n",
-        "wait\n",     "move 1 2 wait 3\n", "text caf\xc3\xa9\n", "wait -2\n",
+        "move 10\n",
+        "move 10 x\n",
+        "press thumb\n",
+        "release\n",
+        "type 5\n",
+        "type 200\n",
+        "keydown 82\n",
+        "keyup -1\n",
+        "wheel\n",
+        "jump 3\n",
+        "wait\n",
+        "move 1 2 wait 3\n",
+        "text caf\xc3\xa9\n",
+        "wait -2\n",
         "wait 1000000\nwait 1\n", // more polls than a script may hold
     };
     for (const char *text : bad) {

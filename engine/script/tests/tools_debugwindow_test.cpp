@@ -19,8 +19,8 @@
 #include "platform/wii/zo_lowdriver.h"
 #include "tests/support/zo_testasm.h"
 #include "tests/support/zo_testinput.h"
-#include "tests/support/zo_testwinbox.h"
 #include "tests/support/zo_testscreen.h"
+#include "tests/support/zo_testwinbox.h"
 
 namespace
 {
@@ -31,7 +31,7 @@ struct Frame {
     std::vector<uint16_t> pixels;
     bool open = false;
     int32_t codex = 0, codey = 0, codew = 0; // code area on the screen
-    int32_t vpos = 0, vmax = 0;                         // the vertical scroller
+    int32_t vpos = 0, vmax = 0;              // the vertical scroller
 };
 
 std::vector<Frame> g_frames;

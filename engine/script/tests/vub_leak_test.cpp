@@ -33,7 +33,8 @@ const BadSource badsources[] = {
     {"bad declaration", "define\nlabel main\nend 0\n"},
     {"type left open", "type point\ndim x as int\nlabel main\nend 0\n"},
     {"block left open", "label main\nif $d0 == 1\nend 0\n"},
-    {"include of a missing file", "include \"missing.vub\"\nlabel main\nadd $d0,frommissing\nend 0\n"},
+    {"include of a missing file",
+     "include \"missing.vub\"\nlabel main\nadd $d0,frommissing\nend 0\n"},
     {"unbalanced expression", "label main\n$d0 = (1 + 2\nend 0\n"},
     {"function left open", "function f(int a)\n$d0 = a\nlabel main\nend 0\n"},
     {"loop statement misplaced", "label main\nnext\nwend\nbreak\nend 0\n"},
@@ -89,7 +90,8 @@ bool throughBuildTools(const char *name, int32_t flag)
 
 const Road roads[] = {
     {"includevub + compilevub", [](const char *name) { return throughBuildTools(name, 0); }},
-    {"includevub + compilevub, no header", [](const char *name) { return throughBuildTools(name, 1); }},
+    {"includevub + compilevub, no header",
+     [](const char *name) { return throughBuildTools(name, 1); }},
     {"loadvub",
      [](const char *name) {
          zo_tvub *script = zo_vubtools_loadvub(name);

@@ -14,8 +14,8 @@
 #include "engine/script/zo_vub.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testdriver.h"
-#include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testscreen.h"
+#include "tests/support/zo_testscript.h"
 
 namespace
 {
@@ -151,7 +151,8 @@ TEST_F(BoxTest, RequestEndsAsCancelWhenTheInputIsUsedUp)
     EXPECT_EQ(zo_winbox_request("Quit?", -1, -1), -1);
     EXPECT_EQ(lastlines(3), (std::vector<std::string>{"", "Quit?", "Cancel."}));
     EXPECT_EQ(ptr_twinbox->consolfirstline, 492) << "the excerpt was drawn";
-    EXPECT_TRUE(zotest::screenPixels() == before) << "the window is gone and its background restored";
+    EXPECT_TRUE(zotest::screenPixels() == before)
+        << "the window is gone and its background restored";
 }
 
 // ---------------------------------------------------------------------------

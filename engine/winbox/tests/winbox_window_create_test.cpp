@@ -8,8 +8,8 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
-#include "tests/support/zo_testwinbox.h"
 #include "tests/support/zo_testscreen.h"
+#include "tests/support/zo_testwinbox.h"
 
 namespace
 {

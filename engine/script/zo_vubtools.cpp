@@ -31,6 +31,7 @@
 #include "engine/kernel/zo_memsecure.h"
 #include "engine/kernel/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
+#include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/kernel/zo_virtualmem.h"
 #include "engine/media/zo_joystick.h"
@@ -237,6 +238,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_stringarray_ginstall) \
     X(zo_unicode_ginstall) \
     X(zo_sys_ginstall) \
+    X(zo_profile_ginstall) \
     X(zo_virtualmem_ginstall) \
     X(zo_font_ginstall) \
     X(zo_winbox_ginstall) \

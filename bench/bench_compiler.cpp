@@ -3,8 +3,8 @@
 // source, compiled and run on the script machine beside the same programs in Lua 5.4
 // when its development package is installed. Every program's answer is checked before
 // it is timed; a wrong answer aborts the run.
+#include "bench/bench_driver.h"
 #include "engine/data/zo_texteditor.h"
-#include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
@@ -90,12 +90,32 @@ std::string generatesource(int32_t nbline)
     add("dim i,int");
     add("dim j,int");
     add("goto const::start");
-    for (const char *l : {"function addmul,a,b", "dim t,int", "t = a + b * 2", "return t",
-                          "endfunction", "function scale,v,k", "dim r,float", "r = v * k + 0.25",
-                          "return r", "endfunction", "function bump,v", "g9 += v", "endfunction",
-                          "function clamp,v,lo,hi", "if(v,<,lo)", "return lo", "elseif(v,>,hi)",
-                          "return hi", "endif", "return v", "endfunction", "label start",
-                          "g1 = 3", "g2 = 7", "f2 = 1.5", "f3 = 0.75"})
+    for (const char *l : {"function addmul,a,b",
+                          "dim t,int",
+                          "t = a + b * 2",
+                          "return t",
+                          "endfunction",
+                          "function scale,v,k",
+                          "dim r,float",
+                          "r = v * k + 0.25",
+                          "return r",
+                          "endfunction",
+                          "function bump,v",
+                          "g9 += v",
+                          "endfunction",
+                          "function clamp,v,lo,hi",
+                          "if(v,<,lo)",
+                          "return lo",
+                          "elseif(v,>,hi)",
+                          "return hi",
+                          "endif",
+                          "return v",
+                          "endfunction",
+                          "label start",
+                          "g1 = 3",
+                          "g2 = 7",
+                          "f2 = 1.5",
+                          "f3 = 0.75"})
         add(l);
 
     const size_t blocklines = 26;
@@ -428,29 +448,11 @@ private:
     std::map<std::string, double> times; // in the runs' unit, milliseconds
 };
 
-void *benchalloc(int32_t size)
-{
-    return malloc((size_t)size);
-}
-void benchfree(void *block)
-{
-    free(block);
-}
-void *benchresize(void *block, int32_t size)
-{
-    return realloc(block, (size_t)size);
-}
-int32_t benchnostart(int32_t, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    zo_driver_start(-1, nullptr, 256 << 20, &benchnostart, &benchalloc, &benchfree, &benchresize,
-                    nullptr);
+    bench_startdriver(256 << 20);
     zo_vub_install();
     zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
     // one class stays loaded, so the registers and stacks outlive each benchmark's class

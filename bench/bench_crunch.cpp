@@ -1,8 +1,8 @@
 // Pack and unpack speed and ratio of the compressor's methods on one corpus (text, the
 // project's own binary, 16-bit pictures), beside zlib, lz4 and zstd for comparison. The
 // counter "ratio" is packed size / original size; bytes per second count original bytes.
+#include "bench/bench_driver.h"
 #include "engine/files/zo_crunch.h"
-#include "engine/kernel/zo_driver.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -174,29 +174,11 @@ std::vector<codec> codecs()
     return all;
 }
 
-void *bench_alloc(int32_t size)
-{
-    return malloc((size_t)size);
-}
-void bench_free(void *block)
-{
-    free(block);
-}
-void *bench_resize(void *block, int32_t size)
-{
-    return realloc(block, (size_t)size);
-}
-int32_t bench_nostart(int32_t, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    zo_driver_start(-1, nullptr, 64 << 20, &bench_nostart, &bench_alloc, &bench_free, &bench_resize,
-                    nullptr);
+    bench_startdriver(64 << 20);
     static const std::vector<std::pair<std::string, bytes>> corpus = {
         {"text", textCorpus()}, {"binary", binaryCorpus()}, {"picture16", pictureCorpus()}};
     static const std::vector<codec> all = codecs();

@@ -3,8 +3,8 @@
 // size, beside a BC1 encoder (libsquish, when its development package is installed) on
 // the same frame. Counters: "psnr" in dB over the 8-bit channels, "bytes" packed, "ratio"
 // packed / raw 16-bit size.
+#include "bench/bench_driver.h"
 #include "engine/files/zo_crunch.h"
-#include "engine/kernel/zo_driver.h"
 
 #include <benchmark/benchmark.h>
 #if ZO_BENCH_SQUISH
@@ -191,29 +191,11 @@ void encodeBc1(benchmark::State &st, int flags)
 }
 #endif
 
-void *bench_alloc(int32_t size)
-{
-    return malloc((size_t)size);
-}
-void bench_free(void *block)
-{
-    free(block);
-}
-void *bench_resize(void *block, int32_t size)
-{
-    return realloc(block, (size_t)size);
-}
-int32_t bench_nostart(int32_t, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    zo_driver_start(-1, nullptr, 64 << 20, &bench_nostart, &bench_alloc, &bench_free, &bench_resize,
-                    nullptr);
+    bench_startdriver(64 << 20);
     for (int32_t q : {0, 10, 64}) {
         for (int32_t method : {9, 10})
             benchmark::RegisterBenchmark(

@@ -2,8 +2,8 @@
 // is installed), on 512 x 512 files that the engine's writer made: a smooth picture with
 // noise in 256 colours, a flat cartoon-like one, and the smooth one interlaced. Both read
 // from memory; bytes per second count the decoded pixels.
+#include "bench/bench_driver.h"
 #include "engine/files/zo_filememory.h"
-#include "engine/kernel/zo_driver.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
 
@@ -149,29 +149,11 @@ void checkSame(const Corpus &c)
 }
 #endif
 
-void *bench_alloc(int32_t size)
-{
-    return malloc((size_t)size);
-}
-void bench_free(void *block)
-{
-    free(block);
-}
-void *bench_resize(void *block, int32_t size)
-{
-    return realloc(block, (size_t)size);
-}
-int32_t bench_nostart(int32_t, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    zo_driver_start(-1, nullptr, 64 << 20, &bench_nostart, &bench_alloc, &bench_free, &bench_resize,
-                    nullptr);
+    bench_startdriver(64 << 20);
     zo_bitmap_install();
     static const std::vector<Corpus> all = corpora();
     for (const Corpus &c : all) {

@@ -3,7 +3,7 @@
 // beside libjpeg-turbo's float DCT at quality 50 (when installed), and the VQ storage
 // state with its codebook training. Counters: "Mpix/s" pixels per second in millions,
 // "rmse" the root mean squared error over red, green and blue, "psnr" in dB.
-#include "engine/kernel/zo_driver.h"
+#include "bench/bench_driver.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapcoder.h"
 
@@ -276,29 +276,11 @@ void jpegRoundTrip(benchmark::State &st, int quality)
 }
 #endif
 
-void *benchAlloc(int32_t size)
-{
-    return malloc((size_t)size);
-}
-void benchFree(void *block)
-{
-    free(block);
-}
-void *benchResize(void *block, int32_t size)
-{
-    return realloc(block, (size_t)size);
-}
-int32_t benchNoStart(int32_t, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    zo_driver_start(-1, nullptr, 256 << 20, &benchNoStart, &benchAlloc, &benchFree, &benchResize,
-                    nullptr);
+    bench_startdriver(256 << 20);
     zo_bitmap_install();
     auto ms = benchmark::kMillisecond;
     benchmark::RegisterBenchmark("zotc/encode/engine", zotcEncode)->Unit(ms);

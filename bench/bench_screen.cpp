@@ -1,6 +1,6 @@
 // Screen blits of a whole 640 x 528 screen: the plain copy of a 16-bit picture (mode 0)
 // and the alpha blend of a 32-bit one (mode 8), beside memcpy of the same bytes.
-#include "engine/kernel/zo_driver.h"
+#include "bench/bench_driver.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 
@@ -47,29 +47,11 @@ void copy(benchmark::State &st)
     st.SetBytesProcessed(st.iterations() * (int64_t)W * H * 2);
 }
 
-void *benchAlloc(int32_t size)
-{
-    return malloc((size_t)size);
-}
-void benchFree(void *block)
-{
-    free(block);
-}
-void *benchResize(void *block, int32_t size)
-{
-    return realloc(block, (size_t)size);
-}
-int32_t benchNoStart(int32_t, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    zo_driver_start(-1, nullptr, 64 << 20, &benchNoStart, &benchAlloc, &benchFree, &benchResize,
-                    nullptr);
+    bench_startdriver(64 << 20);
     zo_bitmap_install();
     // a screen of its own: no platform driver runs here
     std::vector<uint16_t> screen((size_t)W * H);

@@ -2,7 +2,7 @@
 // recursive fib), in time per executed instruction, beside the same programs in Lua
 // 5.4 when its development package is installed. Lua's instructions are counted once
 // with a count hook; the timed runs go without it.
-#include "engine/kernel/zo_driver.h"
+#include "bench/bench_driver.h"
 #include "engine/script/zo_vub.h"
 #include "tests/support/zo_testasm.h"
 
@@ -172,29 +172,11 @@ void runlua(benchmark::State &st, const Program *p)
 }
 #endif
 
-void *benchalloc(int32_t size)
-{
-    return malloc((size_t)size);
-}
-void benchfree(void *block)
-{
-    free(block);
-}
-void *benchresize(void *block, int32_t size)
-{
-    return realloc(block, (size_t)size);
-}
-int32_t benchnostart(int32_t, void *)
-{
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    zo_driver_start(-1, nullptr, 64 << 20, &benchnostart, &benchalloc, &benchfree, &benchresize,
-                    nullptr);
+    bench_startdriver(64 << 20);
     zo_vub_install();
     // one class stays loaded, so the registers and stacks outlive each benchmark's class
     zotest::assemble("class Keep\n  nop\n");

@@ -32,11 +32,6 @@ static const int64_t FIELD_MAXRATIO = 1024;
 // ---------------------------------------------------------------------------
 // Reading
 
-static int32_t field_payload(int32_t file)
-{
-    return zo_filechunck_getcurrentend(file) - zo_filechunck_getcurrentstart(file) - 8;
-}
-
 static void field_damaged(const char *what)
 {
     char text[512];
@@ -45,24 +40,11 @@ static void field_damaged(const char *what)
     zo_winbox_printconsol(text);
 }
 
-// An int32 chunk of the open chunk, searched from its payload's start; false when
-// missing or too short.
-static bool field_readvalue(int32_t file, int32_t limit, const char *tag, int32_t *value)
-{
-    if (zo_filechunck_openread(file, limit, tag, 0) < 0)
-        return false;
-    bool ok = field_payload(file) >= 4;
-    if (ok)
-        zo_filechunck_readint(file, value);
-    zo_filechunck_close(file);
-    return ok;
-}
-
 // A raw slot from the open chunk: what the chunk holds up to the slot's width, the
 // rest zero, and the last byte always the terminator.
 static void field_readslot(int32_t file, char *slot, int32_t size)
 {
-    int32_t payload = field_payload(file);
+    int32_t payload = zo_filechunck_getcurrentpayload(file);
     int32_t n = payload < size ? (payload > 0 ? payload : 0) : size;
     std::memset(slot, 0, (size_t)size);
     if (n > 0)
@@ -74,7 +56,7 @@ static void field_readname(int32_t file, int32_t limit, char *name)
 {
     if (zo_filechunck_openread(file, limit, "NAME", 0) < 0)
         return;
-    int32_t payload = field_payload(file), n = 0, p = 0;
+    int32_t payload = zo_filechunck_getcurrentpayload(file), n = 0, p = 0;
     zo_filechunck_readuint16(file, &n);
     zo_filechunck_readuint16(file, &p);
     if (payload >= 4 && n >= 1 && n <= 512 && p > 0 && p <= payload - 4) {
@@ -114,11 +96,11 @@ static bool field_readkey(zo_tfieldkey *k, int32_t file, int32_t limit, int32_t 
             field_readslot(file, k->control, ZO_FIELD_CONTROLSIZE);
             break;
         case 3:
-            if (field_payload(file) >= 4)
+            if (zo_filechunck_getcurrentpayload(file) >= 4)
                 zo_filechunck_readint(file, &k->id);
             break;
         case 4:
-            if (field_payload(file) >= 4)
+            if (zo_filechunck_getcurrentpayload(file) >= 4)
                 zo_filechunck_readint(file, &k->color);
             break;
         default:
@@ -141,7 +123,7 @@ static bool field_readnode(zo_tfield *f, int32_t file, int32_t limit, int32_t de
 {
     if (zo_filechunck_openread(file, limit, "NODE", 0) < 0)
         return false;
-    int32_t payload = field_payload(file), count = -1;
+    int32_t payload = zo_filechunck_getcurrentpayload(file), count = -1;
     if (payload >= 4)
         zo_filechunck_readint(file, &count);
     // every key stored brings at least one sub-chunk of 8 header bytes
@@ -170,7 +152,7 @@ static char *field_readblock(int32_t file, int32_t limit, const char *tag, int32
 {
     if (zo_filechunck_openread(file, limit, tag, 0) < 0)
         return nullptr;
-    int32_t payload = field_payload(file), count = -1;
+    int32_t payload = zo_filechunck_getcurrentpayload(file), count = -1;
     if (payload >= 4)
         zo_filechunck_readint(file, &count);
     int32_t stored = payload - 4;
@@ -237,9 +219,9 @@ static bool field_readold(zo_tfield *f, int32_t file, int32_t limit, int32_t met
 static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, bool *damaged)
 {
     int32_t version = 0, pack = 0;
-    if (!field_readvalue(file, limit, "VERS", &version) || version < FIELD_VERSIONFIRST)
+    if (zo_filechunck_readvalue(file, limit, "VERS", &version) != 0 || version < FIELD_VERSIONFIRST)
         return nullptr;
-    if (!field_readvalue(file, limit, "PACK", &pack))
+    if (zo_filechunck_readvalue(file, limit, "PACK", &pack) != 0)
         return nullptr;
     zo_tfield *f = zo_field_new();
     field_readname(file, limit, f->name);

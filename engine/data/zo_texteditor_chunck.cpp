@@ -34,11 +34,6 @@ static const int64_t TEXTEDITOR_MAXRATIO = 1024;
 // ---------------------------------------------------------------------------
 // Reading
 
-static int32_t texteditor_payload(int32_t file)
-{
-    return zo_filechunck_getcurrentend(file) - zo_filechunck_getcurrentstart(file) - 8;
-}
-
 static void texteditor_damaged(const char *tag)
 {
     char text[512];
@@ -48,24 +43,12 @@ static void texteditor_damaged(const char *tag)
     zo_winbox_printconsol(text);
 }
 
-// An int32 chunk of the open ETXT; false when it is missing or too short.
-static bool texteditor_readvalue(int32_t file, int32_t limit, const char *tag, int32_t *value)
-{
-    if (zo_filechunck_openread(file, limit, tag, 0) < 0)
-        return false;
-    bool ok = texteditor_payload(file) >= 4;
-    if (ok)
-        zo_filechunck_readint(file, value);
-    zo_filechunck_close(file);
-    return ok;
-}
-
 // NAME: a packed string, or a plain 512-byte string field in older files.
 static bool texteditor_readname(int32_t file, int32_t limit, int32_t version, char *name)
 {
     if (zo_filechunck_openread(file, limit, "NAME", 0) < 0)
         return false;
-    int32_t payload = texteditor_payload(file);
+    int32_t payload = zo_filechunck_getcurrentpayload(file);
     name[0] = 0;
     if (version >= TEXTEDITOR_VERSIONPACKEDNAME) {
         int32_t n = 0, p = 0;
@@ -126,7 +109,7 @@ static bool texteditor_readtext(zo_ttexteditor *d, int32_t file, int32_t limit, 
 {
     if (zo_filechunck_openread(file, limit, "TEXT", 0) < 0)
         return false;
-    int32_t payload = texteditor_payload(file), count = -1;
+    int32_t payload = zo_filechunck_getcurrentpayload(file), count = -1;
     if (payload >= 4)
         zo_filechunck_readint(file, &count);
     int32_t stored = payload - 4;
@@ -175,7 +158,7 @@ static bool texteditor_readentries(zo_ttexteditor *d, int32_t file, int32_t limi
 {
     if (zo_filechunck_openread(file, limit, "XLIN", 0) < 0)
         return false;
-    int32_t payload = texteditor_payload(file), entrysize = 0, count = -1, head = 4;
+    int32_t payload = zo_filechunck_getcurrentpayload(file), entrysize = 0, count = -1, head = 4;
     if (version >= TEXTEDITOR_VERSIONENTRYSIZE) {
         head = 8;
         if (payload >= 8) {
@@ -224,7 +207,7 @@ static bool texteditor_readpictures(zo_ttexteditor *d, int32_t file, int32_t lim
 {
     if (zo_filechunck_openread(file, limit, "BITM", 0) < 0)
         return false;
-    int32_t payload = texteditor_payload(file), count = -1;
+    int32_t payload = zo_filechunck_getcurrentpayload(file), count = -1;
     if (payload >= 4)
         zo_filechunck_readint(file, &count);
     // every picture is stored as a chunk of at least its 8-byte header
@@ -307,12 +290,12 @@ zo_ttexteditor *zo_winbox_texteditorloadchunck(int32_t file, int32_t limit, int3
         return nullptr;
     }
     int32_t version = 0;
-    if (!texteditor_readvalue(file, limit, "VERS", &version)) {
+    if (zo_filechunck_readvalue(file, limit, "VERS", &version) != 0) {
         zo_filechunck_close(file);
         return nullptr;
     }
     zo_ttexteditor *d = zo_winbox_texteditornew();
-    bool ok = texteditor_readvalue(file, limit, "PACK", &d->level);
+    bool ok = zo_filechunck_readvalue(file, limit, "PACK", &d->level) == 0;
     if (ok && (d->level < 0 || d->level > ZO_CRUNCH_LZHUFFMAN)) {
         texteditor_damaged("PACK");
         ok = false;

@@ -324,22 +324,26 @@ static int32_t chunck_putle(int32_t file, int32_t width, uint64_t value)
     return chunck_put(file, b, width);
 }
 
-int32_t zo_filechunck_readint8(int32_t file, int32_t *value)
+// An 8- or 16-bit little-endian number of the open chunk into an int, sign-extended
+// or not.
+static int32_t chunck_readnarrow(int32_t file, int32_t width, bool sign, int32_t *value)
 {
     uint8_t b[8];
-    int32_t r = chunck_get(file, 1, b);
+    int32_t r = chunck_get(file, width, b);
+    uint32_t v = chunck_le(b, width);
     if (value)
-        *value = (int8_t)b[0];
+        *value = !sign ? (int32_t)v : width == 1 ? (int8_t)v : (int16_t)v;
     return r;
+}
+
+int32_t zo_filechunck_readint8(int32_t file, int32_t *value)
+{
+    return chunck_readnarrow(file, 1, true, value);
 }
 
 int32_t zo_filechunck_readuint8(int32_t file, int32_t *value)
 {
-    uint8_t b[8];
-    int32_t r = chunck_get(file, 1, b);
-    if (value)
-        *value = b[0];
-    return r;
+    return chunck_readnarrow(file, 1, false, value);
 }
 
 int32_t zo_filechunck_writeint8(int32_t file, int32_t value)
@@ -349,20 +353,12 @@ int32_t zo_filechunck_writeint8(int32_t file, int32_t value)
 
 int32_t zo_filechunck_readint16(int32_t file, int32_t *value)
 {
-    uint8_t b[8];
-    int32_t r = chunck_get(file, 2, b);
-    if (value)
-        *value = (int16_t)chunck_le(b, 2);
-    return r;
+    return chunck_readnarrow(file, 2, true, value);
 }
 
 int32_t zo_filechunck_readuint16(int32_t file, int32_t *value)
 {
-    uint8_t b[8];
-    int32_t r = chunck_get(file, 2, b);
-    if (value)
-        *value = (int32_t)chunck_le(b, 2);
-    return r;
+    return chunck_readnarrow(file, 2, false, value);
 }
 
 int32_t zo_filechunck_writeint16(int32_t file, int32_t value)
@@ -495,6 +491,23 @@ int32_t zo_filechunck_getcurrentend(int32_t file)
             return e->end;
     }
     return 0;
+}
+
+int32_t zo_filechunck_getcurrentpayload(int32_t file)
+{
+    return zo_filechunck_getcurrentend(file) - zo_filechunck_getcurrentstart(file) - CHUNCK_HEADER;
+}
+
+int32_t zo_filechunck_readvalue(int32_t file, int32_t limit, const char *tag, int32_t *value)
+{
+    if (zo_filechunck_openread(file, limit, tag, 0) < 0)
+        return -1;
+    int32_t r = -1;
+    if (zo_filechunck_getcurrentpayload(file) >= 4 && zo_filechunck_readint(file, value) == 4 &&
+        zo_file_error == 0)
+        r = 0;
+    zo_filechunck_close(file);
+    return r;
 }
 
 int32_t zo_filechunck_getsize(int32_t file)

@@ -57,6 +57,11 @@ int32_t zo_filechunck_getcurrentstart(int32_t file);
 int32_t zo_filechunck_getcurrentend(int32_t file);
 // Size of the file's outermost open chunk, 0 when there is none.
 int32_t zo_filechunck_getsize(int32_t file);
+// Payload bytes (after the 8-byte header) of the innermost open read chunk.
+int32_t zo_filechunck_getcurrentpayload(int32_t file);
+// Reads a sub-chunk of the open chunk that holds one 32-bit value: 0, or -1 when it
+// is missing, shorter than 4 bytes or unreadable. Nothing is left open.
+int32_t zo_filechunck_readvalue(int32_t file, int32_t limit, const char *tag, int32_t *value);
 
 // Forgets every open chunk of the file; the file layer calls it when the file is closed.
 void zo_filechunck_drop(int32_t file);

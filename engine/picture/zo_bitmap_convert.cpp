@@ -76,43 +76,37 @@ void zo_bitmap_convert16(zo_tbitmap *picture)
     bitmap_end(picture, out, 16, size);
 }
 
-void zo_bitmap_convert24(zo_tbitmap *picture)
+// To 24 or 32 bits through each pixel's colour: 32 bits keep alpha, red, green and
+// blue; 24 bits drop the alpha.
+static void bitmap_convertrgb(zo_tbitmap *picture, const char *name, int32_t bits)
 {
     int32_t size;
-    if (!picture || picture->bitpixel == 24)
+    if (!picture || picture->bitpixel == bits)
         return;
-    uint8_t *out = bitmap_begin(picture, "zo_bitmap_convert24", 24, &size);
+    uint8_t *out = bitmap_begin(picture, name, bits, &size);
     if (!out)
         return;
     const uint8_t *in = picture->picture;
-    int32_t from = picture->bitpixel / 8;
+    int32_t from = picture->bitpixel / 8, to = bits / 8, first = 4 - to;
     int64_t n = bitmap_count(picture);
     int32_t c[4];
-    for (int64_t i = 0; i < n; i++, in += from, out += 3) {
+    uint8_t *o = out;
+    for (int64_t i = 0; i < n; i++, in += from) {
         zo_bitmap_readcolor(in, picture->bitpixel, picture->palette, c);
-        out[0] = (uint8_t)c[1], out[1] = (uint8_t)c[2], out[2] = (uint8_t)c[3];
+        for (int32_t k = first; k < 4; k++)
+            *o++ = (uint8_t)c[k];
     }
-    bitmap_end(picture, out - 3 * n, 24, size);
+    bitmap_end(picture, out, bits, size);
+}
+
+void zo_bitmap_convert24(zo_tbitmap *picture)
+{
+    bitmap_convertrgb(picture, "zo_bitmap_convert24", 24);
 }
 
 void zo_bitmap_convert32(zo_tbitmap *picture)
 {
-    int32_t size;
-    if (!picture || picture->bitpixel == 32)
-        return;
-    uint8_t *out = bitmap_begin(picture, "zo_bitmap_convert32", 32, &size);
-    if (!out)
-        return;
-    const uint8_t *in = picture->picture;
-    int32_t from = picture->bitpixel / 8;
-    int64_t n = bitmap_count(picture);
-    int32_t c[4];
-    for (int64_t i = 0; i < n; i++, in += from, out += 4) {
-        zo_bitmap_readcolor(in, picture->bitpixel, picture->palette, c);
-        out[0] = (uint8_t)c[0], out[1] = (uint8_t)c[1], out[2] = (uint8_t)c[2],
-        out[3] = (uint8_t)c[3];
-    }
-    bitmap_end(picture, out - 4 * n, 32, size);
+    bitmap_convertrgb(picture, "zo_bitmap_convert32", 32);
 }
 
 // Studio-range luma and chroma, integer form; >> is an arithmetic shift. The sums run

@@ -11,7 +11,6 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_bitmap.h"
 
-
 static const char *const KVX_LOADHOOK = "zo_bitmap_extensionload";
 static const char *const KVX_SAVEHOOK = "zo_bitmap_extensionsave";
 
@@ -101,19 +100,6 @@ static int32_t kvx_open(int32_t file, int32_t limit, const char *tag)
         return -1;
     zo_filechunck_seek(file, start + 8, 0);
     return zo_filechunck_getcurrentend(file) - start - 8;
-}
-
-// A sub-chunk holding one 32-bit value: 0, or -1 when it is missing or too short.
-static int32_t kvx_readvalue(int32_t file, int32_t limit, const char *tag, int32_t *value)
-{
-    int32_t n = kvx_open(file, limit, tag);
-    if (n < 0)
-        return -1;
-    int32_t r = -1;
-    if (n >= 4 && zo_filechunck_readint(file, value) == 4 && zo_file_error == 0)
-        r = 0;
-    zo_filechunck_close(file);
-    return r;
 }
 
 // Bytes of the open sub-chunk into a buffer; 0 when all arrived.
@@ -248,11 +234,11 @@ static zo_tbitmap *kvx_readchunck(int32_t file, int32_t limit)
         ok = kvx_readhead(file, limit, p) == 0;
     } else if (ok) {
         ok = kvx_readname(file, limit, version, p->name) == 0 &&
-             kvx_readvalue(file, limit, "SIZX", &p->sizex) == 0 &&
-             kvx_readvalue(file, limit, "SIZY", &p->sizey) == 0 &&
-             kvx_readvalue(file, limit, "BITP", &p->bitpixel) == 0 &&
-             kvx_readvalue(file, limit, "PACK", &p->crunch) == 0 &&
-             kvx_readvalue(file, limit, "SIZE", &p->size) == 0;
+             zo_filechunck_readvalue(file, limit, "SIZX", &p->sizex) == 0 &&
+             zo_filechunck_readvalue(file, limit, "SIZY", &p->sizey) == 0 &&
+             zo_filechunck_readvalue(file, limit, "BITP", &p->bitpixel) == 0 &&
+             zo_filechunck_readvalue(file, limit, "PACK", &p->crunch) == 0 &&
+             zo_filechunck_readvalue(file, limit, "SIZE", &p->size) == 0;
     }
     ok = ok && kvx_isvalid(p);
     if (ok) {

@@ -403,25 +403,13 @@ template <typename U> inline uint32_t applysign(const U *t, int32_t n, uint32_t 
     return v;
 }
 
-// Float to int toward zero, saturating at the int range (NaN gives 0).
-inline int32_t toint(float f)
-{
-    if (f != f)
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f < -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(f);
-}
-
 template <typename U> float dectofloatn(const U *t, int32_t n);
 
 template <typename U> inline int32_t dectointn(const U *t, int32_t n)
 {
     for (int32_t i = 0; i < n; i++)
         if (val(t[i]) == '.')
-            return toint(dectofloatn(t, n));
+            return zo_sys_ftoi(dectofloatn(t, n));
     int32_t end;
     return static_cast<int32_t>(applysign(t, n, readinteger(t, n, kind(t, n), &end)));
 }
@@ -477,7 +465,7 @@ template <typename U> float dectofloatn(const U *t, int32_t n)
     if (n > 0 && val(t[0]) == '-')
         value = -value;
     else if (n > 0 && val(t[0]) == '~')
-        value = static_cast<float>(~toint(value));
+        value = static_cast<float>(~zo_sys_ftoi(value));
     return value;
 }
 

@@ -680,27 +680,6 @@ static bool lm_inusedlist(const heap_t *h, const block_t *b)
     return false;
 }
 
-// The nearest free block below b, found by walking its memory neighbours both ways
-// at once; the free list holds at least one block below b.
-static block_t *lm_predecessor(block_t *b)
-{
-    block_t *up = b->nextmem;
-    block_t *down = b->lastmem;
-    while (up || down) {
-        if (up) {
-            if (!up->used)
-                return up->last;
-            up = up->nextmem;
-        }
-        if (down) {
-            if (!down->used)
-                return down;
-            down = down->lastmem;
-        }
-    }
-    return nullptr;
-}
-
 // Fills a header that has become part of a free payload (debug modes).
 static inline void lm_wipeheader(block_t *b, int32_t mode)
 {
@@ -727,7 +706,7 @@ static void lm_insertfree(heap_t *h, block_t *b, int32_t mode, const char *file,
     }
     block_t *pred = nullptr;
     if (head < b) {
-        pred = lm_predecessor(b);
+        pred = zo_lowmem_freepredecessor(b);
         if (!pred) { // only a damaged heap has no free block below a higher list head
             lm_crcfailed(b, file, line);
             *ok = false;

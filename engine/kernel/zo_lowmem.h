@@ -132,3 +132,25 @@ int32_t zo_lowmem_setidcallback(zo_lowmemidcb callback, int32_t id);
 int32_t zo_lowmem_setcrccallback(zo_lowmemerrorcb callback);
 int32_t zo_lowmem_idcallback(zo_tlowmemblock *block);
 void zo_lowmem_ginstall(struct zo_tvub *script); // script registration
+
+// For allocators that keep their blocks in address order (nextmem, lastmem) and their
+// free blocks in an address-sorted list (last): the nearest free block below b, found
+// by walking its memory neighbours both ways at once; null when none is below.
+template <typename T> T *zo_lowmem_freepredecessor(T *b)
+{
+    T *up = b->nextmem;
+    T *down = b->lastmem;
+    while (up || down) {
+        if (up) {
+            if (!up->used)
+                return up->last;
+            up = up->nextmem;
+        }
+        if (down) {
+            if (!down->used)
+                return down;
+            down = down->lastmem;
+        }
+    }
+    return nullptr;
+}

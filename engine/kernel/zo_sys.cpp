@@ -195,22 +195,10 @@ int32_t zo_sys_getsegmentrandom(int32_t a, int32_t b)
     return static_cast<int32_t>(a + r);
 }
 
-// Float to int toward zero, saturating at the int range (NaN gives 0).
-static int32_t sys_truncate(float f)
-{
-    if (f != f)
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f < -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(f);
-}
-
 void zo_sys_forcetimer(float value)
 {
     ptr_tsys->fforcetimer = value;
-    ptr_tsys->forcetimer = sys_truncate(value);
+    ptr_tsys->forcetimer = zo_sys_ftoi(value);
 }
 
 uint32_t zo_sys_getcrc(uint32_t crc, int32_t byte)

@@ -8,6 +8,19 @@
 
 struct zo_tfield;
 
+// Float to int toward zero, saturating at the int range; a value that is not a number
+// gives 0.
+inline int32_t zo_sys_ftoi(float f)
+{
+    if (f != f)
+        return 0;
+    if (f >= 2147483648.0f)
+        return INT32_MAX;
+    if (f < -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(f);
+}
+
 typedef void (*zo_sys_progresscallback)(const char *message);
 
 // The module's one state record. Fields in their defined order.

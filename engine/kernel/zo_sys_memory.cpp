@@ -78,17 +78,6 @@ static int32_t fx_norm16(int32_t v)
     return static_cast<int32_t>(v < 0 ? low | 0xFFFF0000u : low);
 }
 
-static int32_t fx_truncate(float f)
-{
-    if (f != f)
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f < -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(f);
-}
-
 // Truncating integer division; a zero divisor answers 0 and the one overflowing
 // quotient (most negative / -1) wraps instead of trapping.
 static int64_t fx_divide(int32_t a, int32_t b)
@@ -106,7 +95,7 @@ int32_t zo_sys_fixed32tofixed16(int32_t v)
 }
 int32_t zo_sys_floattofixed16(float f)
 {
-    return fx_norm16(fx_truncate(f * 1024.0f));
+    return fx_norm16(zo_sys_ftoi(f * 1024.0f));
 }
 float zo_sys_fixed16tofloat(int32_t v)
 {
@@ -139,7 +128,7 @@ int32_t zo_sys_fixed16div(int32_t a, int32_t b)
 
 int32_t zo_sys_floattofixed32(float f)
 {
-    return fx_truncate(f * 4096.0f);
+    return zo_sys_ftoi(f * 4096.0f);
 }
 float zo_sys_fixed32tofloat(int32_t v)
 {

@@ -2,6 +2,7 @@
 // neighbours found through memory links, with nodes from a cell pool.
 #include "engine/kernel/zo_virtualmem.h"
 
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_memarray.h"
 
@@ -126,25 +127,6 @@ void *zo_virtualmem_allocaligndebug(zo_tvirtualmem *vm, node_t **node, int32_t s
     return (void *)a;
 }
 
-// The nearest free node below n, walking the memory links both ways at once.
-static node_t *vm_predecessor(node_t *n)
-{
-    node_t *up = n->nextmem, *down = n->lastmem;
-    while (up || down) {
-        if (up) {
-            if (!up->used)
-                return up->last;
-            up = up->nextmem;
-        }
-        if (down) {
-            if (!down->used)
-                return down;
-            down = down->lastmem;
-        }
-    }
-    return nullptr;
-}
-
 void zo_virtualmem_deallocdebug(zo_tvirtualmem *vm, node_t *node, const char *, int32_t)
 {
     if (!vm || !node)
@@ -174,7 +156,7 @@ void zo_virtualmem_deallocdebug(zo_tvirtualmem *vm, node_t *node, const char *, 
         head->last = node;
         vm->freelist = node;
     } else {
-        node_t *pred = vm_predecessor(node);
+        node_t *pred = zo_lowmem_freepredecessor(node);
         if (pred->address + (uintptr_t)pred->size == node->address) {
             pred->size += node->size;
             pred->nextmem = node->nextmem;

@@ -205,15 +205,33 @@ inline void zo_bitmap_readcolor(const uint8_t *p, int32_t bitpixel, const uint8_
         break;
     }
 }
-// Stores the colour c (alpha, red, green, blue; the low 8 bits of each) into the raw
-// pixel at p: 8 bits the nearest palette entry, 16 bits R5 G6 B5 (alpha lost), 24
-// bits red, green, blue. Other depths are left alone.
-void zo_bitmap_writecolor(uint8_t *p, int32_t bitpixel, const uint8_t *palette, const int32_t c[4]);
-// Prints "<function>() error: [<name>] <what>" on the console.
-void zo_bitmap_error(const char *function, const char *name, const char *what);
 // The entry nearest to the colour over the four channels, lowest index of a tie.
 int32_t zo_bitmap_getnearestcolor(const uint8_t *palette, int32_t a, int32_t r, int32_t g,
                                   int32_t b);
+// Stores the colour c (alpha, red, green, blue; the low 8 bits of each) into the raw
+// pixel at p of BYTES bytes: 1 the nearest palette entry, 2 R5 G6 B5 (alpha lost), 3
+// red, green, blue, 4 all four.
+template <int32_t BYTES>
+inline void zo_bitmap_storecolor(uint8_t *p, const uint8_t *palette, const int32_t c[4])
+{
+    if constexpr (BYTES == 1) {
+        p[0] = (uint8_t)zo_bitmap_getnearestcolor(palette, c[0] & 0xFF, c[1] & 0xFF, c[2] & 0xFF,
+                                                  c[3] & 0xFF);
+    } else if constexpr (BYTES == 2) {
+        int32_t w = (c[1] & 0xF8) << 8 | (c[2] & 0xFC) << 3 | (c[3] & 0xFF) >> 3;
+        p[0] = (uint8_t)w;
+        p[1] = (uint8_t)(w >> 8);
+    } else if constexpr (BYTES == 3) {
+        p[0] = (uint8_t)c[1], p[1] = (uint8_t)c[2], p[2] = (uint8_t)c[3];
+    } else {
+        p[0] = (uint8_t)c[0], p[1] = (uint8_t)c[1], p[2] = (uint8_t)c[2], p[3] = (uint8_t)c[3];
+    }
+}
+// The same for a depth known at run time; depths other than 8, 16, 24 and 32 are left
+// alone.
+void zo_bitmap_writecolor(uint8_t *p, int32_t bitpixel, const uint8_t *palette, const int32_t c[4]);
+// Prints "<function>() error: [<name>] <what>" on the console.
+void zo_bitmap_error(const char *function, const char *name, const char *what);
 // Rewrites the 16-bit copy of palette entry n (0..255).
 void zo_bitmap_setpalette16(uint8_t *palette, int32_t n);
 // A channel factor as drawing uses it: below 0 gives 0, 193..255 gain 1, above 255 256.
@@ -230,8 +248,8 @@ int32_t zo_bitmap_blendpixel(const int32_t d[4], const int32_t c[4], int32_t mod
 // Script registration of the module (132 names).
 void zo_bitmap_ginstall(struct zo_tvub *script);
 
+#include "engine/picture/zo_bitmapcoder.h"
 #include "engine/picture/zo_bitmapdraw.h"
 #include "engine/picture/zo_bitmapfile.h"
-#include "engine/picture/zo_bitmapcoder.h"
 
 #endif

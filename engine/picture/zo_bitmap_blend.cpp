@@ -84,22 +84,18 @@ int32_t zo_bitmap_blendpixel(const int32_t d[4], const int32_t c[4], int32_t mod
 
 void zo_bitmap_writecolor(uint8_t *p, int32_t bitpixel, const uint8_t *palette, const int32_t c[4])
 {
-    int32_t a = c[0] & 0xFF, r = c[1] & 0xFF, g = c[2] & 0xFF, b = c[3] & 0xFF;
     switch (bitpixel) {
     case 8:
-        p[0] = (uint8_t)zo_bitmap_getnearestcolor(palette, a, r, g, b);
+        zo_bitmap_storecolor<1>(p, palette, c);
         break;
-    case 16: {
-        int32_t w = (r & 0xF8) << 8 | (g & 0xFC) << 3 | b >> 3;
-        p[0] = (uint8_t)w;
-        p[1] = (uint8_t)(w >> 8);
+    case 16:
+        zo_bitmap_storecolor<2>(p, palette, c);
         break;
-    }
     case 24:
-        p[0] = (uint8_t)r, p[1] = (uint8_t)g, p[2] = (uint8_t)b;
+        zo_bitmap_storecolor<3>(p, palette, c);
         break;
     case 32:
-        p[0] = (uint8_t)a, p[1] = (uint8_t)r, p[2] = (uint8_t)g, p[3] = (uint8_t)b;
+        zo_bitmap_storecolor<4>(p, palette, c);
         break;
     default:
         break;

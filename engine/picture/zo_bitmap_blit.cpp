@@ -7,23 +7,6 @@
 
 enum { BLIT_BLOCK, BLIT_ZOOM };
 
-template <int32_t BYTES>
-static inline void blit_store(uint8_t *p, const uint8_t *palette, const int32_t o[4])
-{
-    if constexpr (BYTES == 1) {
-        p[0] = (uint8_t)zo_bitmap_getnearestcolor(palette, o[0] & 0xFF, o[1] & 0xFF, o[2] & 0xFF,
-                                                  o[3] & 0xFF);
-    } else if constexpr (BYTES == 2) {
-        int32_t w = (o[1] & 0xF8) << 8 | (o[2] & 0xFC) << 3 | (o[3] & 0xFF) >> 3;
-        p[0] = (uint8_t)w;
-        p[1] = (uint8_t)(w >> 8);
-    } else if constexpr (BYTES == 3) {
-        p[0] = (uint8_t)o[1], p[1] = (uint8_t)o[2], p[2] = (uint8_t)o[3];
-    } else {
-        p[0] = (uint8_t)o[0], p[1] = (uint8_t)o[1], p[2] = (uint8_t)o[2], p[3] = (uint8_t)o[3];
-    }
-}
-
 static inline int32_t blit_atmost255(int32_t v)
 {
     return v > 255 ? 255 : v;
@@ -92,7 +75,7 @@ template <int32_t MODE, int32_t KIND, int32_t BYTES> struct blit_op {
                 }
             }
         }
-        blit_store<BYTES>(p, palette, o);
+        zo_bitmap_storecolor<BYTES>(p, palette, o);
     }
 };
 

@@ -66,23 +66,6 @@ static inline void draw_load(const uint8_t *p, const uint8_t *palette, int32_t d
     zo_bitmap_readcolor(p, BYTES * 8, palette, d);
 }
 
-template <int32_t BYTES>
-static inline void draw_store(uint8_t *p, const uint8_t *palette, const int32_t o[4])
-{
-    if constexpr (BYTES == 1) {
-        p[0] = (uint8_t)zo_bitmap_getnearestcolor(palette, o[0] & 0xFF, o[1] & 0xFF, o[2] & 0xFF,
-                                                  o[3] & 0xFF);
-    } else if constexpr (BYTES == 2) {
-        int32_t w = (o[1] & 0xF8) << 8 | (o[2] & 0xFC) << 3 | (o[3] & 0xFF) >> 3;
-        p[0] = (uint8_t)w;
-        p[1] = (uint8_t)(w >> 8);
-    } else if constexpr (BYTES == 3) {
-        p[0] = (uint8_t)o[1], p[1] = (uint8_t)o[2], p[2] = (uint8_t)o[3];
-    } else {
-        p[0] = (uint8_t)o[0], p[1] = (uint8_t)o[1], p[2] = (uint8_t)o[2], p[3] = (uint8_t)o[3];
-    }
-}
-
 // The modes that read the target. Lines and boxes store the mean of the old alpha and
 // the blend factor in the two alpha modes.
 template <int32_t MODE>
@@ -124,7 +107,7 @@ template <int32_t MODE, int32_t BYTES> struct draw_op {
             int32_t d[4], o[4];
             draw_load<BYTES>(p, k.palette, d);
             draw_blend<MODE>(k, d, o);
-            draw_store<BYTES>(p, k.palette, o);
+            zo_bitmap_storecolor<BYTES>(p, k.palette, o);
         }
     }
 };

@@ -600,7 +600,7 @@ int32_t zo_gvub_modifyconstfloat()
     return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
         float value = 0.0f;
         zo_vub_getargumentfloat(2, &value);
-        *i = zo_vub_ftoi(value);
+        *i = zo_sys_ftoi(value);
         *f = value;
         *l = *i;
     });

@@ -229,10 +229,10 @@ static int32_t vub_setclone(int32_t line, intptr_t integer, float f, bool isfloa
         return 0;
     switch (type) {
     case ZO_VUB_TYPEINT:
-        vub_setword(word, zo_vub_intslot(isfloat ? zo_vub_ftoi(f) : zo_vub_ltoi(integer)));
+        vub_setword(word, zo_vub_intslot(isfloat ? zo_sys_ftoi(f) : zo_vub_ltoi(integer)));
         break;
     case ZO_VUB_TYPELONG:
-        vub_setword(word, isfloat ? (intptr_t)zo_vub_ftoi(f) : integer);
+        vub_setword(word, isfloat ? (intptr_t)zo_sys_ftoi(f) : integer);
         break;
     case ZO_VUB_TYPEFLOAT:
         vub_setword(word, zo_vub_floatslot(isfloat ? f : (float)zo_vub_ltoi(integer)));

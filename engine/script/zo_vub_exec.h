@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vub_internal.h"
 
@@ -20,17 +21,6 @@ ZO_VUB_INSTRUCTIONS(GEN_ZO_VUB_EXECDECL)
 // extension and one becomes an int by keeping its low 32 bits. Float to an integer
 // truncates toward zero, a value out of range gives the nearest end and one that is
 // not a number gives 0.
-
-inline int32_t zo_vub_ftoi(float f)
-{
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)f;
-}
 
 inline intptr_t zo_vub_ftol(float f)
 {
@@ -85,7 +75,7 @@ inline int32_t zo_vub_typedint(int32_t type, intptr_t slot)
     case ZO_VUB_TYPEINT:
         return zo_vub_slotint(slot);
     case ZO_VUB_TYPEFLOAT:
-        return zo_vub_ftoi(zo_vub_slotfloat(slot));
+        return zo_sys_ftoi(zo_vub_slotfloat(slot));
     case ZO_VUB_TYPELONG:
         return zo_vub_ltoi(slot);
     default:
@@ -217,7 +207,7 @@ inline void zo_vub_setfloat(const zo_tvuboperand *op, float v)
         return;
     switch (op->ivalue) {
     case ZO_VUB_TYPEINT:
-        *zo_vub_slot(op) = zo_vub_intslot(zo_vub_ftoi(v));
+        *zo_vub_slot(op) = zo_vub_intslot(zo_sys_ftoi(v));
         break;
     case ZO_VUB_TYPEFLOAT:
         *zo_vub_slot(op) = zo_vub_floatslot(v);
@@ -308,7 +298,7 @@ inline void zo_vub_resultint(int32_t r)
 inline void zo_vub_resultfloat(float f)
 {
     zo_tvubvariable *v = zo_vub_container.variables;
-    v[0].value = zo_vub_intslot(zo_vub_ftoi(f));
+    v[0].value = zo_vub_intslot(zo_sys_ftoi(f));
     v[1].value = zo_vub_floatslot(f);
     v[2].value = zo_vub_ftol(f);
 }

@@ -330,7 +330,7 @@ template <typename Op, bool Bitwise> static int32_t vub_binary()
         }
         case ZO_VUB_TYPEFLOAT:
             if constexpr (Bitwise) {
-                int32_t va = zo_vub_ftoi(zo_vub_slotfloat(*slot));
+                int32_t va = zo_sys_ftoi(zo_vub_slotfloat(*slot));
                 *slot = zo_vub_floatslot((float)Op::integer(va, zo_vub_getint(b)));
             } else {
                 float va = zo_vub_slotfloat(*slot);

@@ -10,6 +10,7 @@
 #include "engine/data/zo_stringarray.h"
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vub_internal.h"
 
 void zo_vub_compilestockparam(zo_tvub *script)
@@ -57,19 +58,6 @@ static int32_t vub_beginswith(const char *text, const char *prefix)
         if (vub_lower((uint8_t)*text) != vub_lower((uint8_t)*prefix))
             return 0;
     return 1;
-}
-
-// Float to int toward zero; values outside the int range give its nearest end, and
-// a value that is not a number gives 0.
-static int32_t vub_truncate(float f)
-{
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483648.0f)
-        return INT32_MAX;
-    if (f <= -2147483648.0f)
-        return INT32_MIN;
-    return (int32_t)f;
 }
 
 // An address in the three forms of a reference operand; the int form holds its low 32
@@ -279,7 +267,7 @@ static void vub_resolveoperand(const vub_pass &p, zo_tvubinstruction *ins, int32
         int32_t digits = vub_isdigit(ch) || (ch == '-' && vub_isdigit((uint8_t)text[1]));
         zo_vub_setoperand(op, ZO_VUB_KINDINT, zo_str_dectoint(text), zo_str_dectofloat(text),
                           (intptr_t)zo_str_dectolong(text));
-        if (dot && (digits || op->ivalue != vub_truncate(op->fvalue)))
+        if (dot && (digits || op->ivalue != zo_sys_ftoi(op->fvalue)))
             op->kind = ZO_VUB_KINDFLOAT;
         if (numeric)
             return;

@@ -108,10 +108,10 @@ static int32_t vub_setcell(int32_t i, intptr_t integer, float f, bool isfloat)
         return -1;
     switch (v->type) {
     case ZO_VUB_TYPEINT:
-        v->value = zo_vub_intslot(isfloat ? zo_vub_ftoi(f) : zo_vub_ltoi(integer));
+        v->value = zo_vub_intslot(isfloat ? zo_sys_ftoi(f) : zo_vub_ltoi(integer));
         break;
     case ZO_VUB_TYPELONG:
-        v->value = isfloat ? (intptr_t)zo_vub_ftoi(f) : integer;
+        v->value = isfloat ? (intptr_t)zo_sys_ftoi(f) : integer;
         break;
     case ZO_VUB_TYPEFLOAT:
         v->value = zo_vub_floatslot(isfloat ? f : (float)zo_vub_ltoi(integer));

@@ -203,7 +203,7 @@ int32_t zo_vub_getmemberint(const zo_tvuboperand *op)
 {
     vub_value v = vub_readmember(op);
     if (v.type == ZO_VUB_TYPEFLOAT)
-        return zo_vub_ftoi(v.f);
+        return zo_sys_ftoi(v.f);
     return v.type == ZO_VUB_TYPELONG ? zo_vub_ltoi(v.l) : v.i;
 }
 
@@ -237,7 +237,7 @@ void zo_vub_setmember(const zo_tvuboperand *op, int32_t type, int32_t i, float f
         ml = type == ZO_VUB_TYPEFLOAT ? zo_vub_ftol(f) : type == ZO_VUB_TYPELONG ? l : (intptr_t)i;
         break;
     default:
-        mi = type == ZO_VUB_TYPEFLOAT  ? zo_vub_ftoi(f)
+        mi = type == ZO_VUB_TYPEFLOAT  ? zo_sys_ftoi(f)
              : type == ZO_VUB_TYPELONG ? zo_vub_ltoi(l)
                                        : i;
         break;

@@ -7,6 +7,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/picture/zo_bitmap.h"
 #include "engine/winbox/zo_winbox.h"
 
 #include <cstring>
@@ -86,7 +87,8 @@ void zo_winbox_texteditorfree(zo_ttexteditor *document)
     if (!document)
         return;
     texteditor_freelines(document);
-    // each picture is freed with zo_bitmap_free once the picture module exists
+    for (int32_t i = 0; i < document->nbbitmap; i++)
+        zo_bitmap_free(document->bitmap[i]);
     zo_array_freedebug(&document->nbbitmap, (void **)&document->bitmap, texteditor_source,
                        __LINE__);
     zo_mem_deallocdebug(document, texteditor_source, __LINE__);
@@ -104,12 +106,12 @@ zo_ttexteditor *zo_winbox_texteditorcopy(zo_ttexteditor *document)
         std::memcpy(copy->entry, document->entry,
                     (size_t)document->nbentry * sizeof(zo_ttexteditorentry));
     }
-    // the pictures are copied with zo_bitmap_copy once the picture module exists;
-    // until then the copy keeps the list's length with empty places
-    if (document->nbbitmap > 0)
+    if (document->nbbitmap > 0 &&
         zo_array_insertblockdebug(&copy->nbbitmap, (void **)&copy->bitmap,
                                   (int32_t)sizeof(zo_tbitmap *), 0, document->nbbitmap,
-                                  texteditor_source, __LINE__);
+                                  texteditor_source, __LINE__))
+        for (int32_t i = 0; i < copy->nbbitmap; i++)
+            copy->bitmap[i] = zo_bitmap_copy(document->bitmap[i]);
     return copy;
 }
 
@@ -223,8 +225,16 @@ int32_t zo_winbox_texteditorinsertbitmap(zo_ttexteditor *document, zo_tbitmap *p
 {
     if (!document || !picture)
         return -1;
-    // a listed picture of the same name (zo_bitmap_getname) is replaced in place once
-    // the picture module exists
+    // a listed picture of the same name is replaced in place
+    for (int32_t i = 0; i < document->nbbitmap; i++) {
+        zo_tbitmap *listed = document->bitmap[i];
+        if (listed && zo_str_cmpcase(zo_bitmap_getname(listed), zo_bitmap_getname(picture)) == 0) {
+            if (listed != picture)
+                zo_bitmap_free(listed);
+            document->bitmap[i] = picture;
+            return i;
+        }
+    }
     int32_t index = document->nbbitmap;
     zo_tbitmap **cell = (zo_tbitmap **)zo_array_insertcelldebug(
         &document->nbbitmap, (void **)&document->bitmap, (int32_t)sizeof(zo_tbitmap *), index,
@@ -466,6 +476,14 @@ static bool texteditor_unpackarray(const void *packed, int32_t packedsize, int32
     return true;
 }
 
+// Packed documents and saved ones keep their pictures in storage state 6.
+static void texteditor_crunchpictures(zo_ttexteditor *d)
+{
+    for (int32_t i = 0; i < d->nbbitmap; i++)
+        if (d->bitmap[i])
+            zo_bitmap_crunch(d->bitmap[i], 6);
+}
+
 void zo_winbox_texteditorcrunch(zo_ttexteditor *document, int32_t level)
 {
     zo_ttexteditor *d = document;
@@ -510,8 +528,7 @@ void zo_winbox_texteditorcrunch(zo_ttexteditor *document, int32_t level)
     texteditor_tidylines(d);
     if (level == 0)
         return;
-    // pictures are brought to storage state 6 (zo_bitmap_crunch) once the picture
-    // module exists
+    texteditor_crunchpictures(d);
     int64_t linebytes = (int64_t)d->nbline * ZO_TEXTEDITOR_LINESIZE;
     int64_t entrybytes = (int64_t)d->nbentry * ZO_TEXTEDITOR_ENTRYSIZE;
     if (linebytes > INT32_MAX / 2 || entrybytes > INT32_MAX / 2)

@@ -10,6 +10,8 @@
 #include "engine/files/zo_filechunck.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/zo_winbox.h"
 
 #include <cstring>
@@ -215,8 +217,17 @@ static bool texteditor_readpictures(zo_ttexteditor *d, int32_t file, int32_t lim
     if (ok && count > 0)
         zo_array_createdebug(&d->nbbitmap, (void **)&d->bitmap, (int32_t)sizeof(zo_tbitmap *),
                              count, texteditor_source, __LINE__);
-    // each KVXB chunk is read with zo_bitmap_loadchunck once the picture module
-    // exists; until then the list keeps its length with empty places
+    // each picture is the next KVXB chunk, searched from the end of the previous one; a
+    // picture whose chunk is missing stays empty and the next search starts again there
+    int32_t payloadstart = zo_filechunck_getcurrentstart(file) + 8, start = 4;
+    for (int32_t i = 0; ok && i < count; i++) {
+        if (zo_filechunck_openread(file, limit, "KVXB", start) < 0)
+            continue;
+        int32_t end = zo_filechunck_getcurrentend(file);
+        zo_filechunck_close(file);
+        d->bitmap[i] = zo_bitmap_loadchunck(file, limit, start);
+        start = end - payloadstart;
+    }
     zo_filechunck_close(file);
     if (!ok)
         texteditor_damaged("BITM");
@@ -380,12 +391,12 @@ void zo_winbox_texteditorsavechunck(zo_ttexteditor *document, int32_t file)
 
         zo_filechunck_openwrite(file, "BITM");
         zo_filechunck_writeint(file, d->nbbitmap);
-        // each picture is brought to storage state 6 and written with
-        // zo_bitmap_savechunck once the picture module exists; until then each place
-        // holds an empty KVXB chunk, which reads back as no picture
+        // saved pictures are in storage state 6; an empty place writes an empty KVXB
+        // chunk, which reads back as no picture
         for (int32_t i = 0; i < d->nbbitmap; i++) {
-            zo_filechunck_openwrite(file, "KVXB");
-            zo_filechunck_close(file);
+            if (d->bitmap[i])
+                zo_bitmap_crunch(d->bitmap[i], 6);
+            zo_bitmap_savechunck(d->bitmap[i], file);
         }
         zo_filechunck_close(file);
     }

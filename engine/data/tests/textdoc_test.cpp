@@ -4,7 +4,9 @@
 
 #include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_crunch.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/picture/zo_bitmap.h"
 
 #include <string>
 #include <vector>
@@ -48,11 +50,12 @@ zo_ttexteditor *document(std::initializer_list<const char *> texts)
     return d;
 }
 
-// Picture records are opaque to the document; these stand in for them.
-int g_pictures[4];
-zo_tbitmap *picture(int i)
+// A small 16-bit picture whose pixel (0, 0) holds the mark.
+zo_tbitmap *picture(const char *name, int32_t mark)
 {
-    return (zo_tbitmap *)&g_pictures[i];
+    zo_tbitmap *p = zo_bitmap_create(name, 4, 3, 16);
+    zo_bitmap_setrawpixel(p, 0, 0, mark);
+    return p;
 }
 
 bytes cell(const std::string &text)
@@ -200,8 +203,9 @@ TEST_F(TextDoc, LinesAndPositions)
 TEST_F(TextDoc, PicturesAndTheirIndexes)
 {
     zo_ttexteditor *d = zo_winbox_texteditornew();
-    EXPECT_EQ(zo_winbox_texteditorinsertbitmap(d, picture(0)), 0);
-    EXPECT_EQ(zo_winbox_texteditorinsertbitmap(d, picture(1)), 1);
+    zo_tbitmap *p0 = picture("leaf", 1), *p1 = picture("stone", 2);
+    EXPECT_EQ(zo_winbox_texteditorinsertbitmap(d, p0), 0);
+    EXPECT_EQ(zo_winbox_texteditorinsertbitmap(d, p1), 1);
     EXPECT_EQ(zo_winbox_texteditorinsertbitmap(d, nullptr), -1);
     zo_winbox_texteditorinsertline(d, "p0", 0, 0, -1);
     zo_winbox_texteditorinsertline(d, "p1", 0, 1, -1);
@@ -211,15 +215,58 @@ TEST_F(TextDoc, PicturesAndTheirIndexes)
 
     zo_winbox_texteditordeletebitmap(d, 0);
     EXPECT_EQ(zo_winbox_texteditorgetnbbitmap(d), 1);
-    EXPECT_EQ(zo_winbox_texteditorgetptrbitmap(d, 0), picture(1));
+    EXPECT_EQ(zo_winbox_texteditorgetptrbitmap(d, 0), p1);
     EXPECT_EQ(zo_winbox_texteditorgetptrbitmap(d, 1), nullptr);
     std::vector<int32_t> pictures;
     for (auto e : entries(d))
         pictures.push_back(e.second);
     EXPECT_EQ(pictures, (std::vector<int32_t>{-1, 0, -1, -1}));
-    // the test's stand-ins are not pictures of the heap: take them out before the free
-    zo_winbox_texteditordeletebitmap(d, 0);
+    // a removed picture goes back to the caller; the document frees what it lists
+    zo_bitmap_free(p0);
     zo_winbox_texteditorfree(d);
+}
+
+TEST_F(TextDoc, PicturesAreReplacedByNameCopiedSavedAndFreedWithTheDocument)
+{
+    int32_t before = zo_lowmem_getnbusedblock();
+    zo_ttexteditor *d = document({"a", "b"});
+    zo_winbox_texteditorinsertbitmap(d, picture("Leaf", 1));
+    zo_winbox_texteditorinsertbitmap(d, picture("stone", 2));
+    zo_tbitmap *newer = picture("LEAF", 3);
+    EXPECT_EQ(zo_winbox_texteditorinsertbitmap(d, newer), 0) << "same name, any case";
+    EXPECT_EQ(zo_winbox_texteditorgetnbbitmap(d), 2);
+    EXPECT_EQ(zo_winbox_texteditorgetptrbitmap(d, 0), newer);
+    EXPECT_EQ(zo_winbox_texteditorinsertbitmap(d, newer), 0) << "the same picture again";
+
+    zo_ttexteditor *copy = zo_winbox_texteditorcopy(d);
+    ASSERT_EQ(zo_winbox_texteditorgetnbbitmap(copy), 2);
+    zo_tbitmap *copied = zo_winbox_texteditorgetptrbitmap(copy, 1);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, zo_winbox_texteditorgetptrbitmap(d, 1)) << "a copy of its own";
+    EXPECT_EQ(zo_bitmap_getrawpixel(copied, 0, 0), 2);
+    zo_winbox_texteditorfree(copy);
+
+    zo_ttexteditor *back = roundtrip(d);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(zo_bitmap_getcrunch(zo_winbox_texteditorgetptrbitmap(d, 0)), 6)
+        << "saving brings the pictures to storage state 6";
+    ASSERT_EQ(zo_winbox_texteditorgetnbbitmap(back), 2);
+    for (int32_t i = 0; i < 2; i++) {
+        zo_tbitmap *p = zo_winbox_texteditorgetptrbitmap(back, i);
+        ASSERT_NE(p, nullptr) << i;
+        EXPECT_STREQ(zo_bitmap_getname(p), i == 0 ? "LEAF" : "stone");
+        EXPECT_EQ(zo_bitmap_getcrunch(p), 6);
+        // storage state 6 may round colours: the loaded picture equals the saved one
+        zo_tbitmap *saved = zo_winbox_texteditorgetptrbitmap(d, i);
+        ASSERT_EQ(zo_bitmap_crunch(p, 0), 0);
+        ASSERT_EQ(zo_bitmap_crunch(saved, 0), 0);
+        for (int32_t y = 0; y < 3; y++)
+            for (int32_t x = 0; x < 4; x++)
+                EXPECT_EQ(zo_bitmap_getrawpixel(p, x, y), zo_bitmap_getrawpixel(saved, x, y));
+    }
+    zo_winbox_texteditorfree(back);
+    zo_winbox_texteditorfree(d);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), before) << "every picture went with its document";
 }
 
 TEST_F(TextDoc, PackingKeepsEveryLine)

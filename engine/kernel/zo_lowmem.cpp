@@ -1342,3 +1342,23 @@ int32_t zo_lowmem_idcallback(zo_tlowmemblock *block)
     zo_winbox_printconsol("Press OK to continue...");
     return 0;
 }
+
+int32_t zo_lowmem_canalloc(int64_t size)
+{
+    if (size < 0 || size > INT32_MAX / 2)
+        return 0;
+    int32_t needed = lm_needed((int32_t)size);
+    if (needed < 0)
+        return 0;
+    if (lm_state.heaptotal && zo_lowmem_getlargest() >= needed)
+        return 1;
+    // a trial chunk of the size a new heap would take (the smaller fallback form)
+    int64_t chunk = (int64_t)needed + 4096 + ZO_LOWMEM_HEAPHEADER;
+    if (chunk > INT32_MAX)
+        return 0;
+    void *trial = zo_driver_memalloc((int32_t)chunk);
+    if (!trial)
+        return 0;
+    zo_driver_memdealloc(trial);
+    return 1;
+}

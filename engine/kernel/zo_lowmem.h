@@ -84,6 +84,10 @@ void *zo_lowmem_allocaligndebug(int32_t size, int32_t align, const char *file, i
 void zo_lowmem_deallocaligndebug(void *address, const char *file, int32_t line);
 int32_t zo_lowmem_getsize(void *payload);
 int32_t zo_lowmem_getsizealign(void *address);
+// 1 when a block of size bytes can be had now: a free block is large enough, or the
+// driver can give a heap for it. Loaders ask before sizing a buffer from a file,
+// since running out of memory ends the program.
+int32_t zo_lowmem_canalloc(int64_t size);
 
 // 1 when the address lies strictly inside a chunk of one of the current heaps,
 // the test by which the manager tells its own blocks from raw driver blocks.

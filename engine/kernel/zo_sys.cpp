@@ -3,7 +3,9 @@
 #include "engine/kernel/zo_sys.h"
 
 #include "engine/data/zo_str.h"
+#include "engine/winbox/zo_winbox.h"
 
+#include <cstdio>
 #include <cstring>
 
 static zo_tsys sys_record;
@@ -272,4 +274,12 @@ void zo_sys_launchprogressbar(const char *message)
 {
     if (ptr_tsys->progresscallback)
         ptr_tsys->progresscallback(message);
+}
+
+void zo_sys_loaderror(const char *function, const char *name, const char *what)
+{
+    char text[512];
+    snprintf(text, sizeof text, "%s() error: [%s] %s", function ? function : "", name ? name : "",
+             what ? what : "");
+    zo_winbox_printconsol(text);
 }

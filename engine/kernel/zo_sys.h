@@ -62,6 +62,54 @@ void zo_sys_setcommandline(const char *text);
 void zo_sys_invertdata(void *data, int32_t len);
 void zo_sys_forceinvertdata(void *data, int32_t len);
 
+// Little-endian loads and stores at any alignment: the one form every reader and
+// writer of a file (engine or standard format) uses.
+inline uint32_t zo_sys_getle16(const void *p)
+{
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    return (uint32_t)b[0] | (uint32_t)b[1] << 8;
+}
+inline uint32_t zo_sys_getle32(const void *p)
+{
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+}
+inline void zo_sys_putle16(void *p, uint32_t v)
+{
+    uint8_t *b = static_cast<uint8_t *>(p);
+    b[0] = (uint8_t)v;
+    b[1] = (uint8_t)(v >> 8);
+}
+inline void zo_sys_putle32(void *p, uint32_t v)
+{
+    uint8_t *b = static_cast<uint8_t *>(p);
+    b[0] = (uint8_t)v;
+    b[1] = (uint8_t)(v >> 8);
+    b[2] = (uint8_t)(v >> 16);
+    b[3] = (uint8_t)(v >> 24);
+}
+// Little-endian value of n bytes (1 to 4), sign-extended when asked.
+inline int32_t zo_sys_getle(const void *p, int32_t n, bool issigned)
+{
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    uint32_t v = 0;
+    for (int32_t i = n - 1; i >= 0; i--)
+        v = v << 8 | b[i];
+    if (issigned && n < 4 && (v >> (8 * n - 1)) & 1)
+        v |= ~0u << (8 * n);
+    return (int32_t)v;
+}
+inline void zo_sys_putle(void *p, int32_t n, uint32_t v)
+{
+    uint8_t *b = static_cast<uint8_t *>(p);
+    for (int32_t i = 0; i < n; i++, v >>= 8)
+        b[i] = (uint8_t)v;
+}
+
+// The one refusal message of a loader of outside data, printed on the console as
+// "function() error: [name] what".
+void zo_sys_loaderror(const char *function, const char *name, const char *what);
+
 void zo_sys_initrandom(int32_t seed);
 int32_t zo_sys_getrandom();
 int32_t zo_sys_getsegmentrandom(int32_t a, int32_t b);

@@ -29,7 +29,7 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_memarray.h"
 #include "engine/kernel/zo_memsecure.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"

@@ -3,7 +3,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_lowmem.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"

@@ -1,6 +1,6 @@
 // Polling of windows: the modal test that waits for a press and the per-frame test,
 // with the header buttons, the system menu, dragging, the menu strip and the resources.
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/zo_vubwrap.h"

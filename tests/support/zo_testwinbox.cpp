@@ -3,7 +3,7 @@
 
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_filevirtual.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"

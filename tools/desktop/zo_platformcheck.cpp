@@ -11,7 +11,7 @@
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"

@@ -4,7 +4,7 @@
 #include <deque>
 #include <sys/stat.h>
 
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/compiler/tests/compiler_fixture.h"
 #include "engine/script/zo_vubtools.h"

@@ -8,7 +8,7 @@
 
 #include "engine/data/zo_texteditor.h"
 #include "engine/kernel/zo_lowmem.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"

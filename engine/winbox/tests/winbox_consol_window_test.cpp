@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_screen.h"

@@ -1,6 +1,6 @@
 // The engine object: start-up and shutdown of every engine module in their fixed
 // order, the engine's name and version, and the script plug-in list.
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"

@@ -1,6 +1,6 @@
 // The engine's dialogs over its script plug-ins: close plug-ins chosen in a selector,
 // and run a label of one chosen in a list.
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/script/zo_vub.h"
 #include "engine/winbox/zo_winbox.h"
 

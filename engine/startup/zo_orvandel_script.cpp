@@ -1,6 +1,6 @@
 // Script registration of the engine object: its 30 script names in their fixed order,
 // each bound to the operation behind it where that operation exists.
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char zo_orvandel_scriptsource[] = "zo_orvandel";

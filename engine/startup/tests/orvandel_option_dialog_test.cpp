@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/data/zo_field.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"

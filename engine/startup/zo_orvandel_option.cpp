@@ -1,6 +1,6 @@
 // The engine option field: the 57 keys with their defaults in their fixed order,
 // the options the engine object applies itself, and the 3D core's install flags.
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"

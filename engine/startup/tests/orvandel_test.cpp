@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/data/zo_field.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"

@@ -12,7 +12,7 @@
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filevirtual.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"

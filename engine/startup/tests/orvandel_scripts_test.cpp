@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "tests/support/zo_testdriver.h"
 

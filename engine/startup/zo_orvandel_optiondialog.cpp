@@ -1,10 +1,10 @@
 // The engine object's dialogs on the window toolkit: the option field edited in the
 // field editor, and plug-ins loaded from a script the user chooses.
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/kernel/zo_orvandel.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/winbox/zo_winbox.h"

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Checks the layout of the C++ files changed against a base (default: HEAD).
-# Usage: ./scripts/format-check.sh [base]   (exit 1 when a file needs formatting)
+# Checks the layout of every C++ file the repository tracks (or, with --changed
+# [base], only those changed against base, default HEAD). Exit 1 when a file needs
+# clang-format.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-base=${1:-HEAD}
-files=$( { git diff --name-only "$base" --diff-filter=ACMR; git ls-files --others --exclude-standard; } \
-  | grep -E '\.(cpp|h)$' | sort -u)
-bad=0
-for f in $files; do
-  [ -f "$f" ] || continue
-  if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then
-    echo "needs clang-format: $f"
-    bad=1
-  fi
-done
-exit $bad
+if [ "${1:-}" = "--changed" ]; then
+  base=${2:-HEAD}
+  files=$( { git diff --name-only "$base" --diff-filter=ACMR; git ls-files --others --exclude-standard; } \
+    | grep -E '\.(cpp|h)$' | sort -u)
+else
+  files=$(git ls-files '*.cpp' '*.h')
+fi
+[ -n "$files" ] || exit 0
+bad=$(printf '%s\n' $files | while read -r f; do [ -f "$f" ] && echo "$f"; done |
+  xargs -P "$(nproc)" -n 16 sh -c 'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' sh)
+if [ -n "$bad" ]; then
+  printf 'needs clang-format: %s\n' $bad
+  exit 1
+fi
+exit 0

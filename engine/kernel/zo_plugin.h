@@ -11,27 +11,51 @@ struct zo_tvub;
 struct zo_txarray;
 
 // Hook names of the other modules, in slot order (the driver's follow them).
-#define ZO_PLUGIN_HOOKS_BEFORE_DRIVER(X)                                                           \
-    X(zo_winbox_systemcb)                                                                          \
-    X(zo_winbox_requestcb)                                                                         \
-    X(zo_winbox_installprogresscb)                                                                 \
-    X(zo_winbox_progresscb) X(zo_winbox_uninstallprogresscb) X(zo_winbox_isconsolcb) X(            \
-        zo_winbox_showconsolcb) X(zo_winbox_consolcb) X(zo_winbox_addselectcb)                     \
-        X(zo_winbox_selectcb) X(zo_winbox_listselectcb) X(zo_winbox_createtreeselectcb) X(         \
-            zo_winbox_addtreeselectcb) X(zo_winbox_treeselectcb) X(zo_winbox_closetreeselectcb)    \
-            X(zo_winbox_fieldcb) X(zo_winbox_fileselectcb) X(zo_winbox_selectcolorcb)              \
-                X(zo_winbox_modifycb) X(zo_winbox_floatmodifycb) X(zo_winbox_stringmodifycb) X(    \
-                    zo_winbox_idmodifycb) X(zo_winbox_passwordmodifycb) X(zo_winbox_texteditorcb)  \
-                    X(zo_vubtools_debuggercb) X(zo_base_preinstallcb) X(zo_base_postuninstallcb)   \
-                        X(zo_base_installcb) X(zo_base_uninstallcb) X(zo_base_managecb)            \
-                            X(zo_base_display2dcb) X(zo_base_display3dbegincb)                     \
-                                X(zo_base_display3dendcb) X(zo_base_display3dactorbegincb)         \
-                                    X(zo_base_display3dactorendcb)                                 \
-                                        X(zo_world3d_testcol3dcylindercb)                          \
-                                            X(zo_world3d_testcol3dspherecb) X(zo_skin_initanimcb)  \
-                                                X(zo_skin_updateanimcb) X(zo_skin_getnbanimcb)     \
-                                                    X(zo_skin_getanimnamecb)                       \
-                                                        X(zo_skin_setanimnamecb)
+// clang-format off
+#define ZO_PLUGIN_HOOKS_BEFORE_DRIVER(X) \
+    X(zo_winbox_systemcb) \
+    X(zo_winbox_requestcb) \
+    X(zo_winbox_installprogresscb) \
+    X(zo_winbox_progresscb) \
+    X(zo_winbox_uninstallprogresscb) \
+    X(zo_winbox_isconsolcb) \
+    X(zo_winbox_showconsolcb) \
+    X(zo_winbox_consolcb) \
+    X(zo_winbox_addselectcb) \
+    X(zo_winbox_selectcb) \
+    X(zo_winbox_listselectcb) \
+    X(zo_winbox_createtreeselectcb) \
+    X(zo_winbox_addtreeselectcb) \
+    X(zo_winbox_treeselectcb) \
+    X(zo_winbox_closetreeselectcb) \
+    X(zo_winbox_fieldcb) \
+    X(zo_winbox_fileselectcb) \
+    X(zo_winbox_selectcolorcb) \
+    X(zo_winbox_modifycb) \
+    X(zo_winbox_floatmodifycb) \
+    X(zo_winbox_stringmodifycb) \
+    X(zo_winbox_idmodifycb) \
+    X(zo_winbox_passwordmodifycb) \
+    X(zo_winbox_texteditorcb) \
+    X(zo_vubtools_debuggercb) \
+    X(zo_base_preinstallcb) \
+    X(zo_base_postuninstallcb) \
+    X(zo_base_installcb) \
+    X(zo_base_uninstallcb) \
+    X(zo_base_managecb) \
+    X(zo_base_display2dcb) \
+    X(zo_base_display3dbegincb) \
+    X(zo_base_display3dendcb) \
+    X(zo_base_display3dactorbegincb) \
+    X(zo_base_display3dactorendcb) \
+    X(zo_world3d_testcol3dcylindercb) \
+    X(zo_world3d_testcol3dspherecb) \
+    X(zo_skin_initanimcb) \
+    X(zo_skin_updateanimcb) \
+    X(zo_skin_getnbanimcb) \
+    X(zo_skin_getanimnamecb) \
+    X(zo_skin_setanimnamecb)
+// clang-format on
 
 // Hook slot numbers: ZO_HOOK_<hook name>.
 enum zo_thookslot {

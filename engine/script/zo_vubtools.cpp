@@ -29,7 +29,6 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_memarray.h"
 #include "engine/kernel/zo_memsecure.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
@@ -44,6 +43,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/script/zo_vubwrap.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 
 static zo_tvubtools vubtools_state;

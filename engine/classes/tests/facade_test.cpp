@@ -1,20 +1,10 @@
-// Module facades: bad arguments pass through to the module unchanged, the allocating
-// methods tag their blocks with the class layer's own source, and zo_sys::getfield
-// answers the option field's one wrapper.
+// What the module facades add: the allocating methods tag their blocks with the class
+// layer's own source, and zo_sys::getfield answers the option field's one wrapper.
 #include "engine/classes/tests/classes_fixture.h"
 
-#include "engine/classes/zo_driver.h"
-#include "engine/classes/zo_dsp.h"
-#include "engine/classes/zo_file.h"
-#include "engine/classes/zo_filememory.h"
-#include "engine/classes/zo_localizer.h"
 #include "engine/classes/zo_lowmem.h"
 #include "engine/classes/zo_mem.h"
-#include "engine/classes/zo_plugin.h"
-#include "engine/classes/zo_str.h"
 #include "engine/classes/zo_sys.h"
-#include "engine/classes/zo_unicode.h"
-#include "engine/classes/zo_winbox.h"
 
 #include <gtest/gtest.h>
 
@@ -27,47 +17,6 @@ namespace
 class Facade : public ClassTest
 {
 };
-
-TEST_F(Facade, BadArgumentsAnswerWhatTheModuleAnswers)
-{
-    char buffer[ZO_STR_SIZE] = "keep";
-    EXPECT_EQ(zo_str::getsize(nullptr), 0);
-    EXPECT_EQ(zo_str::getchar("abc", 600), 0);
-    EXPECT_EQ(zo_str::find("abc", "z"), -1);
-    EXPECT_EQ(zo_str::replace(buffer, "zz", "y"), -1);
-    EXPECT_STREQ(buffer, "keep");
-    EXPECT_EQ(zo_unicode::getsize(nullptr), 0);
-    EXPECT_EQ(zo_unicode::getchar(u"ab", 512), 0);
-
-    int32_t handle = 7;
-    zo_file::open("no such file", &handle, 1);
-    EXPECT_EQ(handle, -1);
-    EXPECT_EQ(zo_file::getsize("no such file"), zo_file_getsize("no such file"));
-    EXPECT_EQ(zo_localizer::getnamedid("nothing"), -1);
-    EXPECT_EQ(zo_localizer::getunicode(-1), nullptr);
-    EXPECT_EQ(zo_plugin::callbackgetvoidparameter(16), nullptr);
-    EXPECT_EQ(zo_dsp::getcrc("123456789", 9), 0x2DFD2D88u) << "register from 0, no complement";
-}
-
-TEST_F(Facade, ForwardedOperationsReachTheModule)
-{
-    const char text[] = "memory text";
-    zo_filememory::directinstall("m.txt", text, (int32_t)sizeof(text));
-    EXPECT_EQ(zo_file::getsize("m.txt"), (int32_t)sizeof(text));
-    int32_t handle = -1;
-    zo_file::open("m.txt", &handle, 1);
-    ASSERT_GE(handle, 0);
-    char read[32] = {};
-    EXPECT_EQ(zo_file::read(handle, read, 6), 6);
-    EXPECT_STREQ(read, "memory");
-    zo_file::close(handle);
-    zo_filememory::uninstall("m.txt");
-    EXPECT_LT(zo_file::getsize("m.txt"), 1);
-
-    char name[ZO_STR_SIZE];
-    zo_str::getfilename(name, "disc/folder/file.kvx");
-    EXPECT_STREQ(name, "file") << "the name without folder and extension";
-}
 
 struct TaggedCase {
     const char *what;

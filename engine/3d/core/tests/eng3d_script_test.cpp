@@ -6,6 +6,8 @@
 
 #include "engine/3d/core/tests/eng3d_fixture.h"
 #include "engine/data/zo_field.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapdraw.h"
 #include "engine/script/tests/tools_fixture.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
@@ -247,6 +249,45 @@ TEST_F(Eng3dHeaderTest, CompiledScriptCallsTheCoreByName)
     EXPECT_EQ(freg(22), 1.5f);
     EXPECT_EQ(freg(23), -2.0f);
     EXPECT_EQ(freg(24), 3.0f);
+}
+
+// With a square-root hook registered before the first use, the engine's square roots
+// (the script machine's instruction, a picture line's length) reach it.
+TEST_F(Eng3dHeaderTest, SquareRootsOfOtherModulesGoThroughTheBackEnd)
+{
+    ptr_teng3d->backend = zo_teng3dbackend();
+    zotest::Render3DOptions options;
+    options.sqrt = true;
+    zotest::Render3DRecorder recorder(options);
+
+    put("root.vub", "goto const::main\n"
+                    "label main\n"
+                    "$f20 = 6.25\n"
+                    "sqrt $f20\n"
+                    "end 0\n");
+    zo_tvub *c = zo_vubtools_compile("root.vub");
+    ASSERT_NE(c, nullptr) << consoletext();
+    recorder.clear();
+    ASSERT_TRUE(runMain(c));
+    float root;
+    std::memcpy(&root, &ptr_tvubcontainer->variables[3 * 20 + 1].value, sizeof root);
+    EXPECT_EQ(root, 2.5f);
+    ASSERT_EQ(recorder.ops(), std::vector<std::string>{"sqrt"});
+    EXPECT_EQ(recorder.log()[0].floats, std::vector<float>{6.25f});
+
+    zo_bitmap_install();
+    zo_tbitmap *target = zo_bitmap_create("target", 64, 64, 16);
+    zo_tbitmap *brush = zo_bitmap_create("brush", 2, 2, 16);
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(brush, nullptr);
+    recorder.clear();
+    zo_bitmap_drawbitmapline(target, 1.0f, 2.0f, 31.0f, 42.0f, brush, ZO_BITMAP_COPY, 255, 255, 255,
+                             255);
+    ASSERT_GE(recorder.count("sqrt"), 1);
+    EXPECT_EQ(recorder.log()[0].floats, std::vector<float>{2500.0f}) << "the line's length";
+    zo_bitmap_free(brush);
+    zo_bitmap_free(target);
+    ptr_teng3d->backend = zo_teng3dbackend();
 }
 
 } // namespace

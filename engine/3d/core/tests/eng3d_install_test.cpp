@@ -278,3 +278,46 @@ TEST_F(Eng3dTest, WireframeSwitchesOnlyOnTheSoftwarePath)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Eng3dTest, RecorderAnswersWhatTheTestSets)
+{
+    zotest::Render3DOptions options;
+    options.transforms = true;
+    zotest::Render3DRecorder recorder(options);
+    int32_t geometry = 0;
+    EXPECT_EQ(zo_driver_render3dloadstaticgeom(nullptr), nullptr);
+    recorder.setGeometryHandle(&geometry);
+    EXPECT_EQ(zo_driver_render3dloaddynamicgeom(&geometry), &geometry);
+    EXPECT_EQ(zo_driver_extgetint(5), 1);
+    recorder.setCapability(5, 7);
+    EXPECT_EQ(zo_driver_extgetint(5), 7);
+    EXPECT_EQ(zo_driver_extgetint(65), zo_lowdriver_extgetint(65)) << "other codes pass on";
+    zo_tdrivertransform job = zo_tdrivertransform();
+    zo_driver_rotatepts3d(&job);
+    zo_driver_render3dsetstaticcamera(1.0f, 2.0f, 3.0f, 4, 5, 6);
+    zo_driver_render3dunloadstaticgeom(&geometry);
+
+    const std::vector<std::string> expected = {"render3dloadstaticgeom",
+                                               "render3dloaddynamicgeom",
+                                               "extgetint",
+                                               "extgetint",
+                                               "extgetint",
+                                               "rotatepts3d",
+                                               "render3dsetstaticcamera",
+                                               "render3dunloadstaticgeom"};
+    ASSERT_EQ(recorder.ops(true), expected);
+    const auto &log = recorder.log();
+    EXPECT_EQ(log[1].pointers, std::vector<void *>{&geometry});
+    EXPECT_EQ(log[2].ints, std::vector<int32_t>{5});
+    EXPECT_EQ(log[5].pointers, std::vector<void *>{&job});
+    EXPECT_EQ(log[6].floats, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(log[6].ints, (std::vector<int32_t>{4, 5, 6}));
+    // square roots are not recorded unless asked for
+    EXPECT_EQ(zo_driver_sqrt(4.0f), 2.0f);
+    EXPECT_EQ(recorder.count("sqrt"), 0);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // Blits of one picture into another: the block blit one pixel for one pixel, the zoomed
 // blit by nearest sampling in 20.12 fixed point, and the brush line of stamped blits.
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapdraw.h"
 
@@ -287,7 +288,7 @@ void zo_bitmap_drawbitmapline(zo_tbitmap *target, float x1, float y1, float x2, 
     if (zo_bitmap_clipline(&x1, &y1, &x2, &y2, target->sizex, target->sizey) != 0)
         return;
     const float dx = x2 - x1, dy = y2 - y1;
-    const int32_t length = (int32_t)std::sqrt(dx * dx + dy * dy);
+    const int32_t length = (int32_t)zo_eng3d_sqrt(dx * dx + dy * dy);
     const int32_t bx = brush->sizex, by = brush->sizey;
     if (bx < 1 || by < 1)
         return;

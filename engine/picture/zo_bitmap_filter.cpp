@@ -1,6 +1,7 @@
 // Whole-picture filters: the two smoothing filters and the conversions between height
 // pictures and normal maps. Each reads a private copy of the picture as it was and
 // writes every pixel through zo_bitmap_drawpixel, so the channel write mask applies.
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapdraw.h"
 
@@ -85,7 +86,7 @@ static inline int32_t filter_height(const zo_tbitmap *p, int32_t bytes, int32_t 
 {
     int32_t c[4];
     filter_read(p, bytes, x, y, c);
-    return (int32_t)std::sqrt((float)(c[1] * c[1] + c[2] * c[2] + c[3] * c[3]));
+    return (int32_t)zo_eng3d_sqrt((float)(c[1] * c[1] + c[2] * c[2] + c[3] * c[3]));
 }
 
 void zo_bitmap_heighttonormalmap(zo_tbitmap *picture)

@@ -3,8 +3,8 @@
 // type of operand 0 decides how an instruction works; integers wrap.
 #include <type_traits>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/data/zo_xarray.h"
-#include "engine/kernel/zo_driver.h"
 #include "engine/script/zo_vub_exec.h"
 
 // ---------------------------------------------------------------------------
@@ -434,13 +434,13 @@ int32_t zo_vub_exec_abs()
     return zo_vub_next();
 }
 
-// sqrt x: x read as a float is replaced by its square root, 0.0 unless positive. The
-// driver's square root is the one the 3D core gives.
+// sqrt x: x read as a float is replaced by its square root, 0.0 unless positive, taken
+// through the 3D core's back end like every square root of the engine.
 int32_t zo_vub_exec_sqrt()
 {
     const zo_tvuboperand *a = zo_vub_operands();
     float v = zo_vub_getfloat(a);
-    zo_vub_setfloat(a, v > 0.0f ? zo_driver_sqrt(v) : 0.0f);
+    zo_vub_setfloat(a, v > 0.0f ? zo_eng3d_sqrt(v) : 0.0f);
     return zo_vub_next();
 }
 

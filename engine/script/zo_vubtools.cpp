@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_hashtable.h"
@@ -198,7 +199,7 @@ void zo_vubtools_error(const char *file, int32_t line)
 
 // The modules' registrations, in the installer's order; a later registration of a
 // name replaces an earlier one, so the order decides. Modules not built yet are absent
-// and join at their places: eng3d after dsp; network after
+// and join at their places: network after
 // filevirtual; base, actor, physic, automat, model, player before localizer;
 // projectile, eventbox, light, particle, videostream, weapon, baseed, wbuilder,
 // groundgenerator after it; joystick, keyboard after help; kolvane, grapheditor,
@@ -216,6 +217,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_crypt_ginstall) \
     X(zo_driver_ginstall) \
     X(zo_dsp_ginstall) \
+    X(zo_eng3d_ginstall) \
     X(zo_file_ginstall) \
     X(zo_filechunck_ginstall) \
     X(zo_filememory_ginstall) \

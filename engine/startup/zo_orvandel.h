@@ -17,11 +17,6 @@ struct zo_torvandel {
     char name[512];
     char startupdirectory[512];
     zo_txarray *plugin; // cells of one script class pointer, null when empty
-    // The 3D core's install values computed from the render options, kept until the
-    // 3D core exists to receive them.
-    int32_t eng3dflags;
-    int32_t eng3dfacebuffer;
-    float weldingsize; // importer_weldingsize / 256
 };
 
 extern zo_torvandel *const ptr_torvandel;

@@ -1,12 +1,14 @@
 // The engine option field: the 57 keys with their defaults in their fixed order,
-// the options the engine object applies itself, and the 3D core's install flags.
+// the options the engine object applies itself, and the 3D core's install from them.
 #include "engine/startup/zo_orvandel.h"
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_screen.h"
 
 #define ZO_ORVANDEL_SEPARATOR(n)                                                                   \
     {                                                                                              \
@@ -111,9 +113,8 @@ void zo_orvandel_updateoption()
     else
         zo_sys_enablelog();
     zo_bitmap_setquantization(zo_field_getnamedkeyint(field, "orvandel_quantization", -1));
-    // The 3D core takes the welding size at its install.
-    ptr_torvandel->weldingsize =
-        (float)zo_field_getnamedkeyint(field, "importer_weldingsize", -1) / 256.0f;
+    zo_eng3d_setweldingsize((float)zo_field_getnamedkeyint(field, "importer_weldingsize", -1) /
+                            256.0f);
 }
 
 void zo_orvandel_installeng3d(int32_t flags)
@@ -134,13 +135,17 @@ void zo_orvandel_installeng3d(int32_t flags)
         flags |= 256;
     if (zo_field_getnamedkeyint(field, "render_hardwaredynamicgeom", -1) != 0)
         flags |= 512;
-    ptr_torvandel->eng3dflags = flags;
-    ptr_torvandel->eng3dfacebuffer = zo_field_getnamedkeyint(field, "render_facebuffer", -1);
-    // The 3D core's install, clipping, field of view and background colour are set
-    // from these values here once the 3D core exists.
+    zo_eng3d_install((uint32_t)flags, zo_field_getnamedkeyint(field, "render_facebuffer", -1));
+    zo_eng3d_setclipping(0, zo_screen_getsizex() - 1, 0, zo_screen_getsizey() - 1,
+                         zo_field_getnamedkeyint(field, "render_farclipping", -1));
+    zo_eng3d_setfov(zo_field_getnamedkeyint(field, "render_fov", -1));
+    // the colour option holds alpha, red, green, blue
+    zo_eng3d_setbackgroundcolor(zo_field_getnamedkeyint(field, "render_backgroundcolor", 1),
+                                zo_field_getnamedkeyint(field, "render_backgroundcolor", 2),
+                                zo_field_getnamedkeyint(field, "render_backgroundcolor", 3));
 }
 
 void zo_orvandel_uninstalleng3d()
 {
-    // The 3D core's uninstall, once it exists.
+    zo_eng3d_uninstall();
 }

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/data/zo_field.h"
-#include "engine/startup/zo_orvandel.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
+#include "engine/startup/zo_orvandel.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace
@@ -32,10 +35,7 @@ protected:
         g_console.clear();
         zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&consolehook);
     }
-    void TearDown() override
-    {
-        zo_sys_setdebugmode(0);
-    }
+    void TearDown() override { zo_sys_setdebugmode(0); }
 
     zotest::DriverRun m_run;
 };
@@ -59,7 +59,8 @@ TEST_F(OrvandelTest, HeadlessStartWithNoFiles)
     EXPECT_EQ(zo_sys_getdebugmode(), 1);
     EXPECT_EQ(zo_profile_isenabled(), 1);
     EXPECT_EQ(zo_profile_getnbelement(), 22);
-    EXPECT_FLOAT_EQ(ptr_torvandel->weldingsize, 0.125f);
+    EXPECT_EQ(ptr_teng3d->weldingsize, 0.125f);
+    EXPECT_STREQ(zo_field_getnamedkeyvalue(field, "importer_weldingsize"), "32");
     // 800 x 600 x 16 was asked for: the screen took the registered mode nearest to it
     int32_t w = zo_screen_getsizex(), h = zo_screen_getsizey();
     EXPECT_GT(w, 0);
@@ -114,16 +115,21 @@ TEST_F(OrvandelTest, DebugModeOutOfRangeChangesNothingAndEng3dFlags)
     EXPECT_EQ(zo_sys_getdebugmode(), 0);
     EXPECT_EQ(zo_field_getnbkey(field), 57);
 
+    zo_bitmap_install();
+    zo_screen_setmode(640, 528, 16, -1, "");
+    // the 3D core's flags: the installer's, with the stand-in's capabilities applied
+    // (0x001 clip window valid, 0x080 layered on the hardware path, 0x004 with 0x002)
     const struct {
         const char *key, *value;
-        int32_t in, out;
+        int32_t in;
+        uint32_t out;
     } cases[] = {
-        {"render_mode", "zbuffer", 304, 816},
-        {"render_mode", "WireFrame", 0, 2 + 256 + 512},
-        {"render_multichannel", "0", 0, 4 + 256 + 512},
-        {"render_highquality", "1", 0, 8 + 256 + 512},
-        {"render_hardwarerender", "0", 32, 256 + 512},
-        {"render_hardwaredynamicgeom", "0", 0, 256},
+        {"render_mode", "zbuffer", 304, 816 | 0x001 | 0x080},
+        {"render_mode", "WireFrame", 32, 32 + 2 + 256 + 512 + 0x001 + 0x004 + 0x080},
+        {"render_multichannel", "0", 32, 32 + 4 + 256 + 512 + 0x001 + 0x080},
+        {"render_highquality", "1", 32, 32 + 8 + 256 + 512 + 0x001 + 0x080},
+        {"render_hardwarerender", "0", 32, 0x001},
+        {"render_hardwaredynamicgeom", "0", 32, 32 + 256 + 0x001 + 0x080},
     };
     for (const auto &c : cases) {
         zo_field_free(zo_sys_getfield());
@@ -131,10 +137,64 @@ TEST_F(OrvandelTest, DebugModeOutOfRangeChangesNothingAndEng3dFlags)
         zo_orvandel_updateoption();
         zo_field_setnamedkeyvalue(zo_sys_getfield(), c.key, c.value);
         zo_orvandel_installeng3d(c.in);
-        EXPECT_EQ(ptr_torvandel->eng3dflags, c.out) << c.key << "=" << c.value;
-        EXPECT_EQ(ptr_torvandel->eng3dfacebuffer, 4096);
+        EXPECT_EQ(zo_eng3d_getflag(), c.out) << c.key << "=" << c.value;
+        EXPECT_EQ(ptr_teng3d->facebuffersize, 4096);
+        zo_orvandel_uninstalleng3d();
     }
     zo_field_free(zo_sys_getfield());
     zo_sys_setfield(nullptr);
     zo_profile_uninstall();
 }
+
+namespace
+{
+
+TEST_F(OrvandelTest, InstallEng3dAppliesTheRenderOptions)
+{
+    ASSERT_EQ(zo_orvandel_install(0), 1);
+    zo_sys_setdebugmode(0);
+    const int32_t used = zo_lowmem_getnbusedblock();
+    zo_eng3d_setbackgroundcolor(9, 9, 9);
+    zo_orvandel_installeng3d(304);
+    // the stand-in answers every capability: hardware path with layered batches
+    EXPECT_EQ(zo_eng3d_getflag(), 945u);
+    EXPECT_EQ(ptr_teng3d->facebuffersize, 4096);
+    EXPECT_EQ(zo_eng3d_getclippingzmax(), 32767);
+    EXPECT_EQ(zo_eng3d_getclippingxmin(), 0);
+    EXPECT_EQ(zo_eng3d_getclippingxmax(), zo_screen_getsizex() - 1);
+    EXPECT_EQ(zo_eng3d_getclippingymax(), zo_screen_getsizey() - 1);
+    EXPECT_EQ(zo_eng3d_getfov(), 2048);
+    int32_t r = -1, g = -1, b = -1;
+    zo_eng3d_getbackgroundcolor(&r, &g, &b);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(b, 0);
+
+    // other option values reach the core
+    zo_orvandel_uninstalleng3d();
+    zo_tfield *field = zo_sys_getfield();
+    zo_field_setnamedkeyvalue(field, "render_farclipping", "65535");
+    zo_field_setnamedkeyvalue(field, "render_fov", "1000");
+    zo_field_setnamedkeyvalue(field, "render_backgroundcolor", "255,10,20,30");
+    zo_field_setnamedkeyvalue(field, "render_facebuffer", "200");
+    zo_orvandel_installeng3d(304);
+    EXPECT_EQ(zo_eng3d_getclippingzmax(), 65535);
+    EXPECT_EQ(ptr_teng3d->bucketshift, 2);
+    EXPECT_EQ(zo_eng3d_getfov(), 1000);
+    EXPECT_EQ(ptr_teng3d->facebuffersize, 200);
+    zo_eng3d_getbackgroundcolor(&r, &g, &b);
+    EXPECT_EQ(r, 10);
+    EXPECT_EQ(g, 20);
+    EXPECT_EQ(b, 30);
+    zo_orvandel_uninstalleng3d();
+    EXPECT_EQ(zo_eng3d_isinstalled(), 0);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), used) << "the core's blocks are all given back";
+
+    // the welding option is applied by the update
+    zo_field_setnamedkeyvalue(field, "importer_weldingsize", "64");
+    zo_orvandel_updateoption();
+    EXPECT_EQ(ptr_teng3d->weldingsize, 0.25f);
+    zo_orvandel_uninstall();
+}
+
+} // namespace

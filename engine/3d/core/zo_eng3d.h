@@ -1,0 +1,244 @@
+// The 3D engine core: the one engine state (view, flags, frame road, render back end),
+// the angle unit with its trigonometric tables, and the last collision hit.
+#ifndef ZO_ENG3D_H
+#define ZO_ENG3D_H
+
+#include <cstdint>
+
+struct zo_tvub;
+struct zo_tmemarray;
+struct zo_txarray;
+struct zo_tmaterial3d;
+
+// Flag word of the engine state.
+enum : uint32_t {
+    ZO_ENG3D_CLIPVALID = 0x001,     // the clip window has min <= max on both axes
+    ZO_ENG3D_WIREFRAME = 0x002,     // faces drawn as wire
+    ZO_ENG3D_SINGLECHANNEL = 0x004, // one texture channel
+    ZO_ENG3D_HIGHQUALITY = 0x008,
+    ZO_ENG3D_HARDWARE = 0x020,    // the driver renders 3D
+    ZO_ENG3D_CAMERAFACES = 0x040, // the back end takes camera-space faces
+    ZO_ENG3D_LAYERED = 0x080,     // layered batches
+    ZO_ENG3D_STATICGEOM = 0x100,  // the back end draws static geometry itself
+    ZO_ENG3D_DYNAMICGEOM = 0x200, // the back end draws dynamic geometry itself
+};
+
+// Driver capabilities, the integer extension codes the install reads.
+enum {
+    ZO_EXT_CAPABILITY1 = 1, // the driver renders 3D
+    ZO_EXT_CAPABILITY2 = 2,
+    ZO_EXT_CAPABILITY3 = 3,
+    ZO_EXT_CAPABILITY4 = 4, // static geometry
+    ZO_EXT_CAPABILITY6 = 6, // dynamic geometry
+};
+
+enum {
+    ZO_ENG3D_NBBUCKET = 32767,
+    ZO_ENG3D_MINFACEBUFFER = 90,
+    ZO_ENG3D_MAXFAR = 8388352, // 32767 buckets of 256 units
+    ZO_ENG3D_MINFOV = 256,
+    ZO_ENG3D_MAXFOV = 3000,
+    ZO_ENG3D_NBCLIPPOINT = 262, // 256 points and the growth of a polygon clipped by 6 planes
+    ZO_ENG3D_NBTEXTUREKIND = 13,
+};
+
+// Engine point, a cell of the point pool: screen form (x, y in pixels, z = 1 / depth,
+// colour and map coordinates premultiplied by 65536 / depth) or camera form.
+struct zo_teng3dpoint {
+    float x, y, z;
+    float red, green, blue;
+    float u[4];
+    float v[4];
+    zo_teng3dpoint *next;
+};
+
+// Engine face, a cell of the face pool; its points are walked by the point count.
+struct zo_teng3dface {
+    uint32_t flags;
+    uint16_t nbpoint;
+    uint16_t nblayer; // 1..4
+    uint8_t rendermode[4];
+    uint8_t color[4][4]; // per layer: alpha, red, green, blue
+    zo_tmaterial3d *material[4];
+    zo_teng3dpoint *firstpoint;
+    zo_teng3dface *next; // link in a batch list or a depth bucket
+};
+
+// 3x3 matrix, row by row; a point is a column vector on the right.
+struct zo_teng3dmatrix {
+    float cell[9];
+};
+
+// 4x4 matrix, row by row; the translation is cells 12, 13 and 14.
+struct zo_teng3dmatrix4 {
+    float cell[16];
+};
+
+// Position and quaternion (or position and three angles in the vector part).
+struct zo_teng3dquatern {
+    float x, y, z;
+    float qx, qy, qz, qw;
+};
+
+// Point-transform job handed through the driver boundary.
+struct zo_tdrivertransform {
+    float *array1; // source points; the morph's output
+    float *array2; // camera-space points; the morph's first key
+    float *array3; // projected points; the morph's second key
+    zo_teng3dmatrix *matrix;
+    int32_t count;
+    float translationx, translationy, translationz;
+    float centrex, centrey;
+    float neardepth;
+    float projection; // the morph reads its morph factor here
+    float blend;
+};
+
+// The last collision hit.
+struct zo_teng3dcol3dinfo {
+    int32_t type; // 0 none, 1 world sector, 2 event box, 3 actor, 4 actor skin, 5 scene object
+    int32_t actor;
+    int32_t eventbox;
+    int32_t sector;
+    int32_t obj3d;
+    int32_t face;
+    float posx, posy, posz;
+    float normx, normy, normz;
+};
+
+// The render back end: whatever draws in 3D is reached through these slots.
+struct zo_teng3dbackend {
+    float (*sqrt)(float x);
+    float (*fastsqrt)(float x);
+    int32_t (*start)();
+    int32_t (*stop)();
+    int32_t (*shader)(void *material, int32_t alpha, int32_t rendermode, int32_t extra);
+    int32_t (*begin)(int32_t count);
+    int32_t (*vertex)(float x, float y, float z, float red, float green, float blue, float u,
+                      float v);
+    int32_t (*end)();
+    int32_t (*drawstaticgeom)(void *handle);
+    int32_t (*drawdynamicgeom)(void *handle);
+    int32_t (*screenflush3d)();
+    int32_t (*clearscreen)();
+};
+
+// Texture cache settings and the in-memory cache of converted pictures.
+struct zo_teng3dtexturecache {
+    char directory[512]; // texture files are used only when not empty
+    int32_t directorymask[8];
+    int32_t nomipmap;
+    int32_t memory;      // 1: the in-memory cache is used
+    zo_txarray *records; // cache records, made on first use
+};
+
+// The engine state, one record for the whole program.
+struct zo_teng3d {
+    int32_t installed;
+    uint32_t flags;
+    int32_t nbdisplay;        // open frames
+    float weldingsize = 1.0f; // 0..256
+    uint16_t *screenbuffer;
+    int32_t screenbuffersize; // bytes
+    int32_t clipxmin;
+    float fclipxmin;
+    int32_t clipxmax;
+    float fclipxend; // clip x max + 1
+    int32_t clipymin;
+    float fclipymin;
+    int32_t clipymax;
+    float fclipyend; // clip y max + 1
+    int32_t far;
+    float ffar;
+    float centrex;
+    float centrey;
+    int32_t screenpitch; // bytes per row
+    int32_t screenwidth;
+    int32_t fov; // angle units
+    float projection;
+    zo_teng3dface *batch[3];
+    int32_t bucketshift;
+    int32_t lowbucket;
+    int32_t highbucket;
+    zo_teng3dface **bucket; // ZO_ENG3D_NBBUCKET list heads
+    void *spanbuffer;       // software rasteriser only
+    int32_t backgroundred, backgroundgreen, backgroundblue;
+    zo_teng3dbackend backend;
+    int32_t facebuffersize;
+    int32_t nbqueuedface;
+    zo_tmemarray *pointpool;
+    int32_t pointshortage;
+    zo_tmemarray *facepool;
+    int32_t faceshortage;
+    int32_t nbrendervertex;
+    zo_teng3dpoint clippoint[ZO_ENG3D_NBCLIPPOINT];
+    zo_teng3dpoint renderpoint[ZO_ENG3D_NBCLIPPOINT];
+    int32_t nbmaterial; // the material list loaded into the back end
+    zo_tmaterial3d *material;
+    zo_teng3dtexturecache texturecache;
+    int32_t nbfastprintline;
+};
+
+extern zo_teng3d *const ptr_teng3d;
+extern zo_teng3dcol3dinfo *const ptr_teng3dcol3dinfo;
+
+// Install and uninstall.
+void zo_eng3d_install(uint32_t flags, int32_t facebuffersize);
+void zo_eng3d_uninstall();
+int32_t zo_eng3d_isinstalled();
+int32_t zo_eng3d_isdisplaying();
+void zo_eng3d_switchtowireframe();
+void zo_eng3d_switchtozbuffer();
+uint32_t zo_eng3d_getflag();
+
+// View settings.
+void zo_eng3d_getbackgroundcolor(int32_t *red, int32_t *green, int32_t *blue);
+void zo_eng3d_setbackgroundcolor(int32_t red, int32_t green, int32_t blue);
+void zo_eng3d_clearscreen();
+void zo_eng3d_setclipping(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int32_t far);
+int32_t zo_eng3d_getclippingxmin();
+int32_t zo_eng3d_getclippingxmax();
+int32_t zo_eng3d_getclippingymin();
+int32_t zo_eng3d_getclippingymax();
+int32_t zo_eng3d_getclippingzmax();
+float zo_eng3d_convertscreentorenderx(float x);
+float zo_eng3d_convertscreentorendery(float y);
+void zo_eng3d_setweldingsize(float size);
+int32_t zo_eng3d_getfov();
+void zo_eng3d_setfov(int32_t fov);
+
+// Frame copies through the back end (hardware path).
+void zo_eng3d_screencapture(void *buffer, int32_t width, int32_t height);
+void zo_eng3d_updatematerial(zo_tmaterial3d *material, void *pixels, int32_t width, int32_t height);
+void zo_eng3d_screentomaterial(zo_tmaterial3d *material);
+
+// Angles: 8192 units to a turn. Tables are built once at program start.
+extern const float (&zo_eng3d_fsin)[8192];
+extern const float (&zo_eng3d_fcos)[8192];
+extern const float (&zo_eng3d_ftan)[4096]; // angles -2048..2047
+extern const int32_t (&zo_eng3d_arccos)[4097];
+extern const int32_t (&zo_eng3d_arcsin)[4097];
+extern const int32_t (&zo_eng3d_arctan1)[2049];
+extern const int32_t (&zo_eng3d_arctan2)[961];
+extern const int32_t (&zo_eng3d_arctan3)[257];
+
+float zo_eng3d_getfcos(int32_t angle);
+float zo_eng3d_getfsin(int32_t angle);
+float zo_eng3d_getftan(int32_t angle);
+int32_t zo_eng3d_getarctan(float x);
+int32_t zo_eng3d_getarccos(float x);
+int32_t zo_eng3d_getarcsin(float x);
+float zo_eng3d_fastmodulo(float a, float b);
+float zo_eng3d_sqrt(float x);
+float zo_eng3d_fastsqrt(float x);
+float zo_eng3d_fabsolute(float x);
+int32_t zo_eng3d_iabsolute(int32_t a);
+float zo_eng3d_angtodeg(int32_t angle);
+int32_t zo_eng3d_degtoang(float degrees);
+float zo_eng3d_angtorad(int32_t angle);
+int32_t zo_eng3d_radtoang(float radians);
+
+// Script registration of the module's operations under their own names.
+void zo_eng3d_ginstall(zo_tvub *script);
+
+#endif

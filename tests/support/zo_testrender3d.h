@@ -1,0 +1,68 @@
+// Test helper: a render back end that records. It registers hooks for the driver's 3D
+// operations, so the 3D core binds its slots to the driver's dispatchers and every
+// call lands, with its arguments, in one ordered log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zotest
+{
+
+// One call: the driver operation's name without its prefix ("render3dshader") and its
+// arguments by kind, each list in argument order.
+struct Render3DCall {
+    std::string op;
+    std::vector<int32_t> ints;
+    std::vector<float> floats;
+    std::vector<void *> pointers;
+};
+
+struct Render3DOptions {
+    bool sqrt = false;       // also record the two square roots (answered exactly)
+    bool transforms = false; // also record the eleven point transforms
+};
+
+// Hooks are registered in the constructor (start the driver first and construct this
+// before zo_eng3d_install) and deleted in the destructor. One recorder at a time.
+class Render3DRecorder
+{
+public:
+    Render3DRecorder();
+    explicit Render3DRecorder(const Render3DOptions &options);
+    ~Render3DRecorder();
+    Render3DRecorder(const Render3DRecorder &) = delete;
+    Render3DRecorder &operator=(const Render3DRecorder &) = delete;
+
+    // What extgetint answers for codes 1 to 9 (capabilities; 1 as on the console);
+    // other codes go to the low driver.
+    void setCapability(int32_t code, int32_t value);
+    // The handle the geometry loads answer (null by default).
+    void setGeometryHandle(void *handle) { m_handle = handle; }
+    // The 16-bit value a screen capture writes at pixel i: 0x5A00 + (i & 0xFF).
+    static uint16_t capturePixel(int32_t i) { return (uint16_t)(0x5A00 + (i & 0xFF)); }
+
+    const std::vector<Render3DCall> &log() const { return m_log; }
+    void clear() { m_log.clear(); }
+    // Names of the logged operations in order, optionally without extgetint calls.
+    std::vector<std::string> ops(bool withext = false) const;
+    // Number of logged calls of the operation.
+    int32_t count(const std::string &op) const;
+
+    // Used by the hooks.
+    static Render3DRecorder *active();
+    void record(Render3DCall call) { m_log.push_back(std::move(call)); }
+    int32_t capability(int32_t code) const { return m_capability[code]; }
+    void *handle() const { return m_handle; }
+
+private:
+    void hook(const char *op, void (*function)(void));
+    std::vector<Render3DCall> m_log;
+    std::vector<std::pair<std::string, void (*)(void)>> m_hooks; // hook name, function
+    int32_t m_capability[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    void *m_handle = nullptr;
+};
+
+} // namespace zotest

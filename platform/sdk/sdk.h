@@ -59,8 +59,13 @@ void sdk_reset();
 // run at the next platform call that polls (sleep, retrace, flush, disc calls).
 void sdk_pressreset();
 void sdk_presspower();
-// SIGHUP presses reset; SIGINT and SIGTERM press power (a second one ends at once).
+// Host signals: SIGHUP presses reset. SIGINT and SIGTERM end the program at once
+// with status 128 + the signal (130, 143), as a host tool should; once a frame loop
+// polls the power request (sdk_setpowerpolling(1), the game's way), they press
+// power instead, and a second one while the first still waits ends at once.
+// The reset returns to the host tool's way.
 void sdk_installsignals();
+void sdk_setpowerpolling(int32_t on);
 
 // Drive status reported by DVDGetDriveStatus for the next `polls` reads of it
 // (negative: until changed), then back to ready.

@@ -60,5 +60,15 @@ int32_t sdk_resolvepath(const std::string &root, const std::string &current, con
 enum { SDK_LOCATE_NEW = 1 };
 int32_t sdk_locatepath(const std::string &root, const char *name, std::string *hostpath);
 
+// A host file rewritten whole: answers a descriptor open for reading and writing on a
+// private copy made beside `target` (its content when keepcontent is non-zero and the
+// file exists, else empty), -1 after a message naming `function` when the copy cannot
+// be made. sdk_closeuserfile(fd, 1) puts the copy in the target's place in one rename;
+// a link at the target's name is replaced, never followed. The copy is named
+// ".NAME.PID.XXXXXX" after the file and the process writing it: the copies of a
+// process that no longer runs are removed the first time their folder is used (the
+// user folder at its first use, down to a few levels of subfolders).
+int32_t sdk_openreplace(const std::string &target, int32_t keepcontent, const char *function);
+
 // Flushes a folder's entries (a created, renamed or deleted name) to the medium.
 void sdk_syncfolder(const std::string &hostpath);

@@ -5,10 +5,12 @@
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -133,19 +135,20 @@ int32_t writepng(const char *path, const std::vector<uint8_t> &rgb, uint32_t w, 
     chunk(png, "IDAT", packed);
     chunk(png, "IEND", {});
 
-    // a new file under a temporary name, renamed over the old one when complete
-    std::string temp = std::string(path) + ".tmp";
-    FILE *f = fopen(temp.c_str(), "wb");
-    if (!f)
+    // through a private copy that replaces the file only when it is whole
+    int fd = sdk_openreplace(path, 0, "sdk_saveframe");
+    if (fd < 0)
         return -1;
-    bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
-    ok = fflush(f) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path) != 0) {
-        remove(temp.c_str());
-        return -1;
+    size_t done = 0;
+    while (done < png.size()) {
+        ssize_t n = write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
     }
-    return 0;
+    return sdk_closeuserfile(fd, done == png.size() ? 1 : 0) == 0 && done == png.size() ? 0 : -1;
 }
 
 } // namespace

@@ -72,7 +72,9 @@ void sdk_setpowerpolling(int32_t on);
 void sdk_setdrivestatus(int32_t status, int32_t polls);
 
 // The frame shown now (the frame buffer of the last VIFlush): one pixel as RGB,
-// and the whole frame written as a PNG file. Both answer -1 without a frame.
+// and the whole frame written as a PNG file at a host path, through a private copy
+// that replaces the file whole (a link at that name is replaced, not followed). Both
+// answer -1 without a frame; the save also when the file cannot be written.
 int32_t sdk_readframepixel(int32_t x, int32_t y, uint8_t rgb[3]);
 int32_t sdk_saveframe(const char *path);
 uint32_t sdk_getframecount(); // frames presented since the reset

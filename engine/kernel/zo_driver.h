@@ -73,6 +73,11 @@ void zo_driver_fillexternplugin(zo_texternplugin *table, void *library);
 // process on this platform: the engine is stopped and the memory manager reset.
 int32_t zo_driver_stopengine(zo_texternplugin *table, void *stopvalue);
 
+// Saves: the largest block a save holds, and the bytes of the envelope's header in
+// front of the packed block (a packed block may be larger than the block itself).
+constexpr int32_t ZO_DRIVER_SAVEMAXSIZE = 4 << 20;
+constexpr int32_t ZO_DRIVER_SAVEHEADER = 20;
+
 // Number of driver operations bound to scripts.
 enum { ZO_DRIVER_NBSCRIPTOPERATION = 145 };
 

@@ -20,27 +20,13 @@ namespace
 // Envelope layout, numbers 32-bit little-endian:
 //   0 magic "SAVE"   4 CRC of bytes 8 .. 20 + packed size   8 unpacked size
 //   12 method (0..5)   16 packed size   20 the packed data
-constexpr int32_t k_header = 20;
+constexpr int32_t k_header = ZO_DRIVER_SAVEHEADER;
 constexpr int32_t k_crcfrom = 8;
 const char k_magic[4] = {'S', 'A', 'V', 'E'};
 
 // The largest block a save may hold. The loader allocates what an envelope claims,
 // so a claim beyond what a save can be is damage, not a request for memory.
-constexpr int32_t k_maxsize = 4 << 20;
-
-void putle(uint8_t *at, uint32_t value)
-{
-    zo_sys_invertdata(&value, 4);
-    memcpy(at, &value, 4);
-}
-
-uint32_t getle(const uint8_t *at)
-{
-    uint32_t value;
-    memcpy(&value, at, 4);
-    zo_sys_invertdata(&value, 4);
-    return value;
-}
+constexpr int32_t k_maxsize = ZO_DRIVER_SAVEMAXSIZE;
 
 void report(const char *function, const char *name, const char *why)
 {
@@ -60,10 +46,10 @@ int32_t opensave(const char *name, const uint8_t *raw, int32_t length, void **da
 {
     if (length <= k_header)
         return damaged(name, "is too short!");
-    uint32_t crc = getle(raw + 4);
-    int32_t unpacked = int32_t(getle(raw + 8));
-    uint32_t method = getle(raw + 12);
-    int32_t packed = int32_t(getle(raw + 16));
+    uint32_t crc = zo_sys_getle32(raw + 4);
+    int32_t unpacked = int32_t(zo_sys_getle32(raw + 8));
+    uint32_t method = zo_sys_getle32(raw + 12);
+    int32_t packed = int32_t(zo_sys_getle32(raw + 16));
     if (memcmp(raw, k_magic, 4) != 0)
         return 0;
     if (method > 5 || packed <= 0 || packed > length - k_header)
@@ -110,10 +96,11 @@ int32_t zo_driver_memorycardsave(const char *name, void *data, int32_t size, int
         return -1;
     }
     memcpy(envelope, k_magic, 4);
-    putle(envelope + 8, uint32_t(size));
-    putle(envelope + 12, uint32_t(method));
-    putle(envelope + 16, uint32_t(packed));
-    putle(envelope + 4, zo_dsp_getcrc(envelope + k_crcfrom, packed + k_header - k_crcfrom));
+    zo_sys_putle32(envelope + 8, uint32_t(size));
+    zo_sys_putle32(envelope + 12, uint32_t(method));
+    zo_sys_putle32(envelope + 16, uint32_t(packed));
+    zo_sys_putle32(envelope + 4,
+                   zo_dsp_getcrc(envelope + k_crcfrom, packed + k_header - k_crcfrom));
 
     int32_t total = k_header + packed, result;
     if (zo_tplugincallback *cb = zo_plugin_gethook(ZO_HOOK_zo_driver_memorycardsavecb)) {

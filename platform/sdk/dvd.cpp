@@ -38,16 +38,22 @@ struct entry_t {
     int32_t isdir;
 };
 
-std::vector<request_t> g_queue;
-uint64_t g_seq;
-bool g_polling;
-std::set<int> g_openfiles;
-std::string g_cwd; // canonical, root-relative, "" for the root
-std::map<uint32_t, std::vector<entry_t>> g_dirs;
-uint32_t g_nextdir = 1; // never reused, so a stale record cannot name a new listing
-int32_t g_status;
-int32_t g_statuspolls;
-bool g_toldnodisc;
+struct dvd_t {
+    std::vector<request_t> queue;
+    uint64_t seq = 0;
+    bool polling = false;
+    std::set<int> openfiles;
+    std::string cwd; // canonical, root-relative, "" for the root
+    std::map<uint32_t, std::vector<entry_t>> dirs;
+    int32_t status = DVD_STATE_END;
+    int32_t statuspolls = 0;
+    bool toldnodisc = false;
+    // never reused, not even across a reset, so that a stale directory record
+    // cannot name a new listing
+    uint32_t nextdir = 1;
+};
+
+dvd_t g_dvd;
 
 bool isopen(const DVDFileInfo *file)
 {
@@ -59,12 +65,12 @@ int32_t resolve(const char *name, int32_t want, std::string *host, std::string *
 {
     const std::string &root = sdk_settings().discroot;
     if (root.empty()) {
-        if (!g_toldnodisc)
+        if (!g_dvd.toldnodisc)
             OSReport("%s: no disc folder is set (--disc or ZO_DISC)\n", function);
-        g_toldnodisc = true;
+        g_dvd.toldnodisc = true;
         return SDK_PATH_MISSING;
     }
-    int32_t r = sdk_resolvepath(root, g_cwd, name, want, host, canon);
+    int32_t r = sdk_resolvepath(root, g_dvd.cwd, name, want, host, canon);
     if (r == SDK_PATH_REFUSED)
         OSReport("%s: \"%s\" leads out of the disc; refused\n", function, name ? name : "(null)");
     return r;
@@ -125,7 +131,7 @@ int32_t DVDOpen(const char *name, DVDFileInfo *file)
         close(fd);
         return 0;
     }
-    g_openfiles.insert(fd);
+    g_dvd.openfiles.insert(fd);
     file->magic = k_openmagic;
     file->length = int32_t(st.st_size);
     file->hostfile = fd;
@@ -137,10 +143,10 @@ int32_t DVDClose(DVDFileInfo *file)
 {
     if (!isopen(file))
         return 0;
-    g_queue.erase(std::remove_if(g_queue.begin(), g_queue.end(),
-                                 [&](const request_t &r) { return r.file == file; }),
-                  g_queue.end());
-    g_openfiles.erase(file->hostfile);
+    g_dvd.queue.erase(std::remove_if(g_dvd.queue.begin(), g_dvd.queue.end(),
+                                     [&](const request_t &r) { return r.file == file; }),
+                      g_dvd.queue.end());
+    g_dvd.openfiles.erase(file->hostfile);
     close(file->hostfile);
     file->magic = 0;
     file->pending = 0;
@@ -153,7 +159,7 @@ int32_t DVDReadAsyncPrio(DVDFileInfo *file, void *buffer, int32_t length, int32_
 {
     if (!validread(file, buffer, length, offset, "DVDReadAsyncPrio"))
         return 0;
-    g_queue.push_back({file, buffer, length, offset, callback, priority, g_seq++});
+    g_dvd.queue.push_back({file, buffer, length, offset, callback, priority, g_dvd.seq++});
     file->pending++;
     return 1;
 }
@@ -194,9 +200,9 @@ int32_t DVDOpenDir(const char *name, DVDDir *dir)
     }
     std::sort(list.begin(), list.end(),
               [](const entry_t &a, const entry_t &b) { return a.name < b.name; });
-    dir->snapshot = g_nextdir++;
+    dir->snapshot = g_dvd.nextdir++;
     dir->next = 0;
-    g_dirs[dir->snapshot] = std::move(list);
+    g_dvd.dirs[dir->snapshot] = std::move(list);
     return 1;
 }
 
@@ -204,8 +210,8 @@ int32_t DVDReadDir(DVDDir *dir, DVDDirEntry *entry)
 {
     if (!dir || !entry)
         return 0;
-    auto it = g_dirs.find(dir->snapshot);
-    if (it == g_dirs.end() || dir->next >= it->second.size())
+    auto it = g_dvd.dirs.find(dir->snapshot);
+    if (it == g_dvd.dirs.end() || dir->next >= it->second.size())
         return 0;
     const entry_t &e = it->second[dir->next];
     entry->entrynum = dir->next++;
@@ -218,7 +224,7 @@ int32_t DVDCloseDir(DVDDir *dir)
 {
     if (!dir)
         return 0;
-    g_dirs.erase(dir->snapshot);
+    g_dvd.dirs.erase(dir->snapshot);
     dir->snapshot = 0;
     dir->next = 0;
     return 1;
@@ -229,13 +235,13 @@ int32_t DVDChangeDir(const char *name)
     std::string canon;
     if (resolve(name, SDK_PATH_DIR, nullptr, &canon, "DVDChangeDir") != SDK_PATH_OK)
         return 0;
-    g_cwd = canon;
+    g_dvd.cwd = canon;
     return 1;
 }
 
 int32_t DVDGetCurrentDir(char *out, uint32_t size)
 {
-    std::string dir = "/" + g_cwd;
+    std::string dir = "/" + g_dvd.cwd;
     if (!out || size <= dir.size())
         return 0;
     memcpy(out, dir.c_str(), dir.size() + 1);
@@ -245,56 +251,51 @@ int32_t DVDGetCurrentDir(char *out, uint32_t size)
 int32_t DVDGetDriveStatus()
 {
     sdk_poll();
-    if (g_status == DVD_STATE_END)
+    if (g_dvd.status == DVD_STATE_END)
         return DVD_STATE_END;
-    int32_t status = g_status;
-    if (g_statuspolls > 0 && --g_statuspolls == 0)
-        g_status = DVD_STATE_END;
+    int32_t status = g_dvd.status;
+    if (g_dvd.statuspolls > 0 && --g_dvd.statuspolls == 0)
+        g_dvd.status = DVD_STATE_END;
     return status;
 }
 
 void sdk_setdrivestatus(int32_t status, int32_t polls)
 {
-    g_status = polls == 0 ? DVD_STATE_END : status;
-    g_statuspolls = polls;
+    g_dvd.status = polls == 0 ? DVD_STATE_END : status;
+    g_dvd.statuspolls = polls;
 }
 
 void sdk_dvd_poll()
 {
-    if (g_polling)
+    if (g_dvd.polling)
         return;
-    g_polling = true;
+    g_dvd.polling = true;
     // requests queued by the callbacks themselves wait for the next poll
-    uint64_t limit = g_seq;
+    uint64_t limit = g_dvd.seq;
     for (;;) {
-        auto best = g_queue.end();
-        for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
-            if (it->seq < limit && (best == g_queue.end() || it->priority < best->priority ||
+        auto best = g_dvd.queue.end();
+        for (auto it = g_dvd.queue.begin(); it != g_dvd.queue.end(); ++it) {
+            if (it->seq < limit && (best == g_dvd.queue.end() || it->priority < best->priority ||
                                     (it->priority == best->priority && it->seq < best->seq)))
                 best = it;
         }
-        if (best == g_queue.end())
+        if (best == g_dvd.queue.end())
             break;
         request_t r = *best;
-        g_queue.erase(best);
+        g_dvd.queue.erase(best);
         int32_t result = readat(r.file, r.buffer, r.length, r.offset);
         r.file->pending--;
         if (r.callback)
             r.callback(result, r.file);
     }
-    g_polling = false;
+    g_dvd.polling = false;
 }
 
 void sdk_dvd_reset()
 {
-    g_queue.clear();
-    for (int fd : g_openfiles)
+    for (int fd : g_dvd.openfiles)
         close(fd);
-    g_openfiles.clear();
-    g_cwd.clear();
-    g_dirs.clear();
-    g_status = DVD_STATE_END;
-    g_statuspolls = 0;
-    g_toldnodisc = false;
-    g_polling = false;
+    uint32_t nextdir = g_dvd.nextdir;
+    g_dvd = dvd_t();
+    g_dvd.nextdir = nextdir;
 }

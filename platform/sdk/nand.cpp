@@ -25,9 +25,6 @@ const char k_homedir[] = "/title/00010000/5a4f4741/data";
 const char k_tmpdir[] = "/tmp";
 const char k_tmphost[] = ".tmp";
 
-// The flash root holds only the home directory and "/tmp"; each is a host folder.
-enum area_t { AREA_ROOT, AREA_HOME, AREA_TMP };
-
 struct limits_t {
     int64_t homeblocks = 2048, homeinodes = 64, freeblocks = 16384, freeinodes = 4096;
 };
@@ -39,12 +36,16 @@ struct fault_t {
     int32_t result = 0;
 };
 
-area_t g_cwdarea = AREA_ROOT;
-std::string g_cwd; // inside the area, canonical, "" for its top
-limits_t g_limits;
-fault_t g_fault;
-std::set<int> g_open;
-bool g_toldnoflash;
+struct nand_t {
+    int32_t cwdarea = SDK_NAND_ROOT;
+    std::string cwd; // inside the area, canonical, "" for its top
+    limits_t limits;
+    fault_t fault;
+    std::set<int> open;
+    bool toldnoflash = false;
+};
+
+nand_t g_nand;
 
 bool startswith(const std::string &s, const char *prefix)
 {
@@ -53,19 +54,19 @@ bool startswith(const std::string &s, const char *prefix)
 }
 
 // The host folder of an area, made when missing; "" when there is no flash folder.
-std::string areahost(area_t area)
+std::string areahost(int32_t area)
 {
     std::string root = sdk_getnandroot();
     if (root.empty()) {
-        if (!g_toldnoflash)
+        if (!g_nand.toldnoflash)
             OSReport("nand: no flash folder is set (--nand, --user, ZO_NAND or ZO_USER)\n");
-        g_toldnoflash = true;
+        g_nand.toldnoflash = true;
         return "";
     }
     struct stat st;
     if (stat(root.c_str(), &st) != 0 && mkdir(root.c_str(), 0755) != 0)
         return "";
-    if (area == AREA_TMP) {
+    if (area == SDK_NAND_TMP) {
         root += "/";
         root += k_tmphost;
         if (stat(root.c_str(), &st) != 0 && mkdir(root.c_str(), 0755) != 0)
@@ -74,35 +75,36 @@ std::string areahost(area_t area)
     return root;
 }
 
-// Splits a flash-memory path into its area and the path inside it, "." and ".."
-// applied. False for names outside the title's folders.
-bool splitpath(const char *path, area_t *area, std::string *inside)
+} // namespace
+
+int32_t sdk_nand_splitpath(const char *path, int32_t cwdarea, const std::string &cwd, int32_t *area,
+                           std::string *inside)
 {
     if (!path || strlen(path) >= 4096)
-        return false;
+        return 0;
     std::string full;
     if (path[0] == '/') {
         full = path;
     } else {
-        full = g_cwdarea == AREA_HOME ? k_homedir : g_cwdarea == AREA_TMP ? k_tmpdir : "";
-        if (!g_cwd.empty())
-            full += "/" + g_cwd;
+        full = cwdarea == SDK_NAND_HOME ? k_homedir : cwdarea == SDK_NAND_TMP ? k_tmpdir : "";
+        if (!cwd.empty())
+            full += "/" + cwd;
         full += "/";
         full += path;
     }
     // the area comes from the absolute name's prefix, before ".." may act
     std::string rest;
     if (startswith(full, k_homedir)) {
-        *area = AREA_HOME;
+        *area = SDK_NAND_HOME;
         rest = full.substr(strlen(k_homedir));
     } else if (startswith(full, k_tmpdir)) {
-        *area = AREA_TMP;
+        *area = SDK_NAND_TMP;
         rest = full.substr(strlen(k_tmpdir));
     } else {
         for (char c : full)
             if (c != '/')
-                return false;
-        *area = AREA_ROOT;
+                return 0;
+        *area = SDK_NAND_ROOT;
     }
     std::vector<std::string> parts;
     size_t at = 0;
@@ -113,7 +115,7 @@ bool splitpath(const char *path, area_t *area, std::string *inside)
         std::string part = rest.substr(at, end - at);
         if (part == "..") {
             if (parts.empty())
-                return false;
+                return 0;
             parts.pop_back();
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
@@ -123,20 +125,28 @@ bool splitpath(const char *path, area_t *area, std::string *inside)
     inside->clear();
     for (const std::string &p : parts)
         *inside += (inside->empty() ? "" : "/") + p;
-    return true;
+    return 1;
+}
+
+namespace
+{
+
+bool splitpath(const char *path, int32_t *area, std::string *inside)
+{
+    return sdk_nand_splitpath(path, g_nand.cwdarea, g_nand.cwd, area, inside) != 0;
 }
 
 // Host path of a flash-memory name: NAND_RESULT_OK when it exists, SDK_LOCATE_NEW
 // when only its last component is missing, else a result code.
-int32_t locate(const char *path, std::string *host, area_t *areaout = nullptr)
+int32_t locate(const char *path, std::string *host, int32_t *areaout = nullptr)
 {
-    area_t area;
+    int32_t area;
     std::string inside;
     if (!splitpath(path, &area, &inside))
         return NAND_RESULT_ACCESS;
     if (areaout)
         *areaout = area;
-    if (area == AREA_ROOT)
+    if (area == SDK_NAND_ROOT)
         return NAND_RESULT_ACCESS; // nothing but the two folders lives there
     std::string root = areahost(area);
     if (root.empty())
@@ -237,13 +247,13 @@ int32_t NANDGetHomeDir(char path[NAND_MAX_PATH])
 
 int32_t NANDChangeDir(const char *path)
 {
-    area_t area;
+    int32_t area;
     std::string inside;
     if (!splitpath(path, &area, &inside))
         return NAND_RESULT_ACCESS;
-    if (area == AREA_ROOT) {
-        g_cwdarea = AREA_ROOT;
-        g_cwd.clear();
+    if (area == SDK_NAND_ROOT) {
+        g_nand.cwdarea = SDK_NAND_ROOT;
+        g_nand.cwd.clear();
         return NAND_RESULT_OK;
     }
     std::string root = areahost(area), canonical;
@@ -253,8 +263,8 @@ int32_t NANDChangeDir(const char *path)
                                 nullptr, &canonical);
     if (r != SDK_PATH_OK)
         return r == SDK_PATH_MISSING ? NAND_RESULT_NOEXISTS : NAND_RESULT_ACCESS;
-    g_cwdarea = area;
-    g_cwd = canonical;
+    g_nand.cwdarea = area;
+    g_nand.cwd = canonical;
     return NAND_RESULT_OK;
 }
 
@@ -301,7 +311,7 @@ int32_t NANDOpen(const char *path, NANDFileInfo *info, uint8_t access)
     info->hostfile = fd;
     info->access = access;
     info->written = 0;
-    g_open.insert(fd);
+    g_nand.open.insert(fd);
     return NAND_RESULT_OK;
 }
 
@@ -313,7 +323,7 @@ int32_t NANDClose(NANDFileInfo *info)
     if (info->written && fsync(info->hostfile) != 0)
         result = NAND_RESULT_UNKNOWN;
     close(info->hostfile);
-    g_open.erase(info->hostfile);
+    g_nand.open.erase(info->hostfile);
     info->magic = 0;
     return result;
 }
@@ -355,8 +365,8 @@ int32_t NANDWrite(NANDFileInfo *info, const void *buffer, uint32_t length)
         return NAND_RESULT_INVALID;
     if (length > 0x7FFFFFFF)
         length = 0x7FFFFFFF;
-    fault_t fault = g_fault;
-    g_fault = fault_t();
+    fault_t fault = g_nand.fault;
+    g_nand.fault = fault_t();
     uint32_t want = fault.armed && fault.after < length ? fault.after : length;
     uint32_t done = 0;
     while (done < want) {
@@ -378,7 +388,7 @@ int32_t NANDWrite(NANDFileInfo *info, const void *buffer, uint32_t length)
 int32_t NANDDelete(const char *path)
 {
     std::string host;
-    area_t area;
+    int32_t area;
     int32_t r = locate(path, &host, &area);
     if (r == SDK_LOCATE_NEW)
         return NAND_RESULT_NOEXISTS;
@@ -433,19 +443,19 @@ int32_t NANDCheck(uint32_t blocks, uint32_t inodes, uint32_t *answer)
 {
     if (!answer)
         return NAND_RESULT_INVALID;
-    std::string root = areahost(AREA_HOME);
+    std::string root = areahost(SDK_NAND_HOME);
     if (root.empty())
         return NAND_RESULT_UNKNOWN;
     int64_t usedblocks = 0, usedinodes = 0;
     usage(root, &usedblocks, &usedinodes);
     uint32_t a = 0;
-    if (usedblocks + blocks > g_limits.homeblocks)
+    if (usedblocks + blocks > g_nand.limits.homeblocks)
         a |= NAND_CHECK_HOME_NO_SPACE;
-    if (usedinodes + inodes > g_limits.homeinodes)
+    if (usedinodes + inodes > g_nand.limits.homeinodes)
         a |= NAND_CHECK_HOME_NO_INODES;
-    if (int64_t(blocks) > g_limits.freeblocks)
+    if (int64_t(blocks) > g_nand.limits.freeblocks)
         a |= NAND_CHECK_SYS_NO_SPACE;
-    if (int64_t(inodes) > g_limits.freeinodes)
+    if (int64_t(inodes) > g_nand.limits.freeinodes)
         a |= NAND_CHECK_SYS_NO_INODES;
     *answer = a;
     return NAND_RESULT_OK;
@@ -467,34 +477,29 @@ void NANDInitBanner(NANDBanner *banner, uint32_t flag, const char16_t *title,
 void sdk_setnandlimits(int32_t homeblocks, int32_t homeinodes, int32_t freeblocks,
                        int32_t freeinodes)
 {
-    g_limits.homeblocks = homeblocks;
-    g_limits.homeinodes = homeinodes;
-    g_limits.freeblocks = freeblocks;
-    g_limits.freeinodes = freeinodes;
+    g_nand.limits.homeblocks = homeblocks;
+    g_nand.limits.homeinodes = homeinodes;
+    g_nand.limits.freeblocks = freeblocks;
+    g_nand.limits.freeinodes = freeinodes;
 }
 
 void sdk_setnandwritefault(int32_t after, int32_t result)
 {
-    g_fault = fault_t();
-    g_fault.armed = true;
-    g_fault.after = after < 0 ? 0 : uint32_t(after);
-    g_fault.result = result;
+    g_nand.fault = fault_t();
+    g_nand.fault.armed = true;
+    g_nand.fault.after = after < 0 ? 0 : uint32_t(after);
+    g_nand.fault.result = result;
 }
 
 void sdk_setnandwritekill(int32_t after)
 {
     sdk_setnandwritefault(after, 0);
-    g_fault.kill = true;
+    g_nand.fault.kill = true;
 }
 
 void sdk_nand_reset()
 {
-    for (int fd : g_open)
+    for (int fd : g_nand.open)
         close(fd);
-    g_open.clear();
-    g_cwdarea = AREA_ROOT;
-    g_cwd.clear();
-    g_limits = limits_t();
-    g_fault = fault_t();
-    g_toldnoflash = false;
+    g_nand = nand_t();
 }

@@ -25,15 +25,23 @@ struct arena_t {
 arena_t g_mem1{nullptr, OS_MEM1_SIZE, nullptr, nullptr};
 arena_t g_mem2{nullptr, OS_MEM2_SIZE, nullptr, nullptr};
 
-// Host clock: ticks since g_epoch. Virtual clock: g_virtual alone.
-timespec g_epoch;
-bool g_started;
-OSTime g_virtual;
+// Everything of the operating system but the arenas (reserved once, their bounds
+// restored by the reset).
+struct os_t {
+    // host clock: ticks since epoch; virtual clock: virtualticks alone
+    timespec epoch;
+    bool started;
+    OSTime virtualticks;
+    OSResetCallback resetcallback;
+    OSPowerCallback powercallback;
+    volatile sig_atomic_t resetrequest;
+    volatile sig_atomic_t powerrequest;
+    // a frame loop polls the power request: SIGINT and SIGTERM press power instead
+    // of ending the program
+    volatile sig_atomic_t powerpolled;
+};
 
-OSResetCallback g_resetcallback;
-OSPowerCallback g_powercallback;
-volatile sig_atomic_t g_resetrequest;
-volatile sig_atomic_t g_powerrequest;
+os_t g_os;
 
 arena_t &arena(arena_t &a)
 {
@@ -63,12 +71,12 @@ OSTime hostticks()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (!g_started) {
-        g_epoch = now;
-        g_started = true;
+    if (!g_os.started) {
+        g_os.epoch = now;
+        g_os.started = true;
     }
     int64_t ns =
-        int64_t(now.tv_sec - g_epoch.tv_sec) * 1000000000 + (now.tv_nsec - g_epoch.tv_nsec);
+        int64_t(now.tv_sec - g_os.epoch.tv_sec) * 1000000000 + (now.tv_nsec - g_os.epoch.tv_nsec);
     // a tick is 4000/243 ns; split so that the product cannot overflow
     return ns / 4000 * 243 + (ns % 4000) * 243 / 4000;
 }
@@ -81,19 +89,18 @@ void hostsleep(OSTime ticks)
     }
 }
 
+// Runs in the signal handler: only flags and _exit.
 void onsignal(int sig)
 {
     if (sig == SIGHUP) {
-        g_resetrequest = 1;
+        g_os.resetrequest = 1;
         return;
     }
-    if (g_powerrequest) {
-        // a second request while the first waits: the program is not polling
-        signal(sig, SIG_DFL);
-        raise(sig);
-        return;
-    }
-    g_powerrequest = 1;
+    // a host tool ends at once; a request already waiting means the frame loop
+    // is not polling either
+    if (!g_os.powerpolled || g_os.powerrequest)
+        _exit(128 + sig);
+    g_os.powerrequest = 1;
 }
 
 [[noreturn]] void end(int status, const char *what)
@@ -166,7 +173,7 @@ void OSPanic(const char *file, int line, const char *format, ...)
 
 OSTime OSGetTime()
 {
-    return sdk_settings().virtualclock ? g_virtual : hostticks();
+    return sdk_settings().virtualclock ? g_os.virtualticks : hostticks();
 }
 
 OSTick OSGetTick()
@@ -178,7 +185,7 @@ void OSSleepTicks(OSTime ticks)
 {
     if (ticks > 0) {
         if (sdk_settings().virtualclock)
-            g_virtual += ticks;
+            g_os.virtualticks += ticks;
         else
             hostsleep(ticks);
     }
@@ -192,15 +199,15 @@ void OSYieldThread()
 
 OSResetCallback OSSetResetCallback(OSResetCallback callback)
 {
-    OSResetCallback old = g_resetcallback;
-    g_resetcallback = callback;
+    OSResetCallback old = g_os.resetcallback;
+    g_os.resetcallback = callback;
     return old;
 }
 
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback)
 {
-    OSPowerCallback old = g_powercallback;
-    g_powercallback = callback;
+    OSPowerCallback old = g_os.powercallback;
+    g_os.powercallback = callback;
     return old;
 }
 
@@ -231,11 +238,16 @@ void DCStoreRange(void *, uint32_t) {}
 
 void sdk_pressreset()
 {
-    g_resetrequest = 1;
+    g_os.resetrequest = 1;
 }
 void sdk_presspower()
 {
-    g_powerrequest = 1;
+    g_os.powerrequest = 1;
+}
+
+void sdk_setpowerpolling(int32_t on)
+{
+    g_os.powerpolled = on ? 1 : 0;
 }
 
 void sdk_installsignals()
@@ -252,13 +264,13 @@ void sdk_installsignals()
 void sdk_os_deliverrequests()
 {
     // a request waits until the program has registered a callback for it
-    if (g_resetrequest && g_resetcallback) {
-        g_resetrequest = 0;
-        g_resetcallback();
+    if (g_os.resetrequest && g_os.resetcallback) {
+        g_os.resetrequest = 0;
+        g_os.resetcallback();
     }
-    if (g_powerrequest && g_powercallback) {
-        g_powerrequest = 0;
-        g_powercallback();
+    if (g_os.powerrequest && g_os.powercallback) {
+        g_os.powerrequest = 0;
+        g_os.powercallback();
     }
 }
 
@@ -272,10 +284,5 @@ void sdk_os_reset()
         g_mem2.lo = g_mem2.base;
         g_mem2.hi = g_mem2.base + g_mem2.size;
     }
-    g_started = false;
-    g_virtual = 0;
-    g_resetcallback = nullptr;
-    g_powercallback = nullptr;
-    g_resetrequest = 0;
-    g_powerrequest = 0;
+    g_os = os_t();
 }

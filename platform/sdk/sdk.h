@@ -59,15 +59,22 @@ void sdk_reset();
 // run at the next platform call that polls (sleep, retrace, flush, disc calls).
 void sdk_pressreset();
 void sdk_presspower();
-// SIGHUP presses reset; SIGINT and SIGTERM press power (a second one ends at once).
+// Host signals: SIGHUP presses reset. SIGINT and SIGTERM end the program at once
+// with status 128 + the signal (130, 143), as a host tool should; once a frame loop
+// polls the power request (sdk_setpowerpolling(1), the game's way), they press
+// power instead, and a second one while the first still waits ends at once.
+// The reset returns to the host tool's way.
 void sdk_installsignals();
+void sdk_setpowerpolling(int32_t on);
 
 // Drive status reported by DVDGetDriveStatus for the next `polls` reads of it
 // (negative: until changed), then back to ready.
 void sdk_setdrivestatus(int32_t status, int32_t polls);
 
 // The frame shown now (the frame buffer of the last VIFlush): one pixel as RGB,
-// and the whole frame written as a PNG file. Both answer -1 without a frame.
+// and the whole frame written as a PNG file at a host path, through a private copy
+// that replaces the file whole (a link at that name is replaced, not followed). Both
+// answer -1 without a frame; the save also when the file cannot be written.
 int32_t sdk_readframepixel(int32_t x, int32_t y, uint8_t rgb[3]);
 int32_t sdk_saveframe(const char *path);
 uint32_t sdk_getframecount(); // frames presented since the reset

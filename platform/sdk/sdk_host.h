@@ -60,5 +60,24 @@ int32_t sdk_resolvepath(const std::string &root, const std::string &current, con
 enum { SDK_LOCATE_NEW = 1 };
 int32_t sdk_locatepath(const std::string &root, const char *name, std::string *hostpath);
 
+// A host file rewritten whole: answers a descriptor open for reading and writing on a
+// private copy made beside `target` (its content when keepcontent is non-zero and the
+// file exists, else empty), -1 after a message naming `function` when the copy cannot
+// be made. sdk_closeuserfile(fd, 1) puts the copy in the target's place in one rename;
+// a link at the target's name is replaced, never followed. The copy is named
+// ".NAME.PID.XXXXXX" after the file and the process writing it: the copies of a
+// process that no longer runs are removed the first time their folder is used (the
+// user folder at its first use, down to a few levels of subfolders).
+int32_t sdk_openreplace(const std::string &target, int32_t keepcontent, const char *function);
+
+// A flash-memory path split into its area (the root, which holds nothing but the
+// two folders, the title's home directory or "/tmp") and the path inside that area,
+// canonical: no ".", "..", empty or leading components. A relative path starts at
+// the current directory (cwdarea, cwd). Answers 0 for a path outside the title's
+// folders or one whose ".." climbs above its area.
+enum { SDK_NAND_ROOT = 0, SDK_NAND_HOME = 1, SDK_NAND_TMP = 2 };
+int32_t sdk_nand_splitpath(const char *path, int32_t cwdarea, const std::string &cwd, int32_t *area,
+                           std::string *inside);
+
 // Flushes a folder's entries (a created, renamed or deleted name) to the medium.
 void sdk_syncfolder(const std::string &hostpath);

@@ -11,14 +11,38 @@
 namespace
 {
 
-struct override_t {
-    bool discroot, userroot, nandroot, frameoutput, language, soundmode, tvformat, scanmode,
-        virtualclock, framelimit, inputscript;
+// The settings a program may set: each is a field of sdk_tsettings, and a value the
+// program set wins over the environment until the reset.
+// clang-format off
+#define SDK_SETTING_LIST(X) \
+    X(discroot)             \
+    X(userroot)             \
+    X(nandroot)             \
+    X(frameoutput)          \
+    X(inputscript)          \
+    X(language)             \
+    X(soundmode)            \
+    X(tvformat)             \
+    X(scanmode)             \
+    X(virtualclock)         \
+    X(framelimit)
+// clang-format on
+
+enum {
+#define SDK_SETTING_BIT(field) SET_##field,
+    SDK_SETTING_LIST(SDK_SETTING_BIT)
+#undef SDK_SETTING_BIT
 };
 
-sdk_tsettings g_settings;
-override_t g_set;
-bool g_loaded;
+struct settings_t {
+    sdk_tsettings current;
+    sdk_tsettings program; // what the program set, for the fields marked in `set`
+    uint32_t set;          // bit SET_<field>: the program set that field
+    bool loaded;
+    std::string nandroot; // the flash folder in use, as sdk_getnandroot answers it
+};
+
+settings_t g_settings;
 
 struct name_t {
     const char *name;
@@ -120,38 +144,34 @@ void load()
     fromenv("ZO_VIRTUAL_CLOCK", [&](const char *t) { return parseflag(t, &s.virtualclock); });
     fromenv("ZO_FRAME_LIMIT", [&](const char *t) { return parsecount(t, &s.framelimit); });
 
-    // overrides survive a reload only until sdk_reset() clears them
-    if (g_set.discroot)
-        s.discroot = g_settings.discroot;
-    if (g_set.userroot)
-        s.userroot = g_settings.userroot;
-    if (g_set.nandroot)
-        s.nandroot = g_settings.nandroot;
-    if (g_set.frameoutput)
-        s.frameoutput = g_settings.frameoutput;
-    if (g_set.inputscript)
-        s.inputscript = g_settings.inputscript;
-    if (g_set.language)
-        s.language = g_settings.language;
-    if (g_set.soundmode)
-        s.soundmode = g_settings.soundmode;
-    if (g_set.tvformat)
-        s.tvformat = g_settings.tvformat;
-    if (g_set.scanmode)
-        s.scanmode = g_settings.scanmode;
-    if (g_set.virtualclock)
-        s.virtualclock = g_settings.virtualclock;
-    if (g_set.framelimit)
-        s.framelimit = g_settings.framelimit;
-    g_settings = s;
-    g_loaded = true;
+    // what the program set survives a reload, until sdk_reset() clears it
+#define SDK_SETTING_KEEP(field)                                                                    \
+    if (g_settings.set & (1u << SET_##field))                                                      \
+        s.field = g_settings.program.field;
+    SDK_SETTING_LIST(SDK_SETTING_KEEP)
+#undef SDK_SETTING_KEEP
+    g_settings.current = s;
+    g_settings.loaded = true;
 }
 
 sdk_tsettings &writable()
 {
-    if (!g_loaded)
+    if (!g_settings.loaded)
         load();
-    return g_settings;
+    return g_settings.current;
+}
+
+// The one body of every setter: the value in use now, and kept over reloads.
+template <typename T> void set(T sdk_tsettings::*field, int32_t bit, const T &value)
+{
+    writable().*field = value;
+    g_settings.program.*field = value;
+    g_settings.set |= 1u << bit;
+}
+
+std::string text(const char *value)
+{
+    return value ? value : "";
 }
 
 } // namespace
@@ -163,68 +183,47 @@ const sdk_tsettings &sdk_settings()
 
 void sdk_setdiscroot(const char *path)
 {
-    writable().discroot = path ? path : "";
-    g_set.discroot = true;
+    set(&sdk_tsettings::discroot, SET_discroot, text(path));
 }
-
 void sdk_setuserroot(const char *path)
 {
-    writable().userroot = path ? path : "";
-    g_set.userroot = true;
+    set(&sdk_tsettings::userroot, SET_userroot, text(path));
 }
-
 void sdk_setnandroot(const char *path)
 {
-    writable().nandroot = path ? path : "";
-    g_set.nandroot = true;
+    set(&sdk_tsettings::nandroot, SET_nandroot, text(path));
 }
-
 void sdk_setframeoutput(const char *folder)
 {
-    writable().frameoutput = folder ? folder : "";
-    g_set.frameoutput = true;
+    set(&sdk_tsettings::frameoutput, SET_frameoutput, text(folder));
 }
-
 void sdk_setinputscript(const char *path)
 {
-    writable().inputscript = path ? path : "";
-    g_set.inputscript = true;
+    set(&sdk_tsettings::inputscript, SET_inputscript, text(path));
 }
-
 void sdk_setlanguage(int32_t language)
 {
-    writable().language = language & 0xFF;
-    g_set.language = true;
+    set(&sdk_tsettings::language, SET_language, language & 0xFF);
 }
-
 void sdk_setsoundmode(int32_t mode)
 {
-    writable().soundmode = mode;
-    g_set.soundmode = true;
+    set(&sdk_tsettings::soundmode, SET_soundmode, mode);
 }
-
 void sdk_settvformat(int32_t format)
 {
-    writable().tvformat = format;
-    g_set.tvformat = true;
+    set(&sdk_tsettings::tvformat, SET_tvformat, format);
 }
-
 void sdk_setscanmode(int32_t mode)
 {
-    writable().scanmode = mode;
-    g_set.scanmode = true;
+    set(&sdk_tsettings::scanmode, SET_scanmode, mode);
 }
-
 void sdk_setvirtualclock(int32_t on)
 {
-    writable().virtualclock = on ? 1 : 0;
-    g_set.virtualclock = true;
+    set(&sdk_tsettings::virtualclock, SET_virtualclock, on ? 1 : 0);
 }
-
 void sdk_setframelimit(int32_t frames)
 {
-    writable().framelimit = frames < 0 ? 0 : frames;
-    g_set.framelimit = true;
+    set(&sdk_tsettings::framelimit, SET_framelimit, frames < 0 ? 0 : frames);
 }
 
 const char *sdk_getdiscroot()
@@ -241,12 +240,11 @@ const char *sdk_getinputscript()
 }
 const char *sdk_getnandroot()
 {
-    static std::string effective;
     const sdk_tsettings &s = writable();
-    effective = !s.nandroot.empty()   ? s.nandroot
-                : !s.userroot.empty() ? s.userroot + "/nand"
-                                      : std::string();
-    return effective.c_str();
+    g_settings.nandroot = !s.nandroot.empty()   ? s.nandroot
+                          : !s.userroot.empty() ? s.userroot + "/nand"
+                                                : std::string();
+    return g_settings.nandroot.c_str();
 }
 int32_t sdk_getvirtualclock()
 {
@@ -305,7 +303,7 @@ int32_t sdk_parseoptions(int *argc, char **argv)
 
 void sdk_reset()
 {
-    g_set = override_t();
+    g_settings = settings_t();
     load();
     sdk_os_reset();
     sdk_mem_reset();

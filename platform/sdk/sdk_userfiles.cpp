@@ -5,15 +5,21 @@
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <string>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -24,8 +30,90 @@ struct pending_t {
     std::string target;
 };
 
-bool g_toldnouser;
-std::map<int, pending_t> g_pending; // by the copy's descriptor
+struct userfiles_t {
+    bool toldnouser;
+    std::map<int, pending_t> pending; // by the copy's descriptor
+    std::set<std::string> swept;      // folders cleared of dead processes' copies
+};
+
+userfiles_t g_files;
+
+// The start-up sweep of the user folder: how deep it looks and how many entries it
+// reads at most, so that a large folder does not hold up the start. Folders it does
+// not reach are swept when a file in them is rewritten.
+constexpr int32_t k_sweepdepth = 4;
+constexpr int32_t k_sweepentries = 20000;
+// Characters of the file's name kept in its copy's name, so that the copy's name
+// stays within the host's limit.
+constexpr size_t k_copyname = 200;
+
+// The owner of a private copy: its name is ".NAME.PID.XXXXXX" with NAME not empty,
+// PID in decimal without a leading zero, XXXXXX six letters or digits.
+bool copyowner(const std::string &name, pid_t *pid)
+{
+    size_t n = name.size();
+    if (n < 11 || name[0] != '.' || name[n - 7] != '.')
+        return false;
+    for (size_t i = n - 6; i < n; i++)
+        if (!isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    size_t dot = name.rfind('.', n - 8);
+    if (dot == std::string::npos || dot < 2)
+        return false;
+    std::string digits = name.substr(dot + 1, n - 8 - dot);
+    if (digits.empty() || digits.size() > 10 || digits[0] == '0')
+        return false;
+    int64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > INT32_MAX)
+        return false;
+    *pid = pid_t(value);
+    return true;
+}
+
+bool running(pid_t pid)
+{
+    return pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Removes the dead processes' copies in a folder and, depth > 0, in its subfolders;
+// links are not followed and nothing but a regular file of the copies' pattern is
+// touched. *budget counts down the entries read.
+void sweep(const std::string &folder, int32_t depth, int32_t *budget)
+{
+    if (!g_files.swept.insert(folder).second)
+        return;
+    DIR *d = opendir(folder.c_str());
+    if (!d)
+        return;
+    bool removed = false;
+    std::vector<std::string> below;
+    while (dirent *e = readdir(d)) {
+        if (--*budget < 0)
+            break;
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        pid_t owner;
+        if (S_ISDIR(st.st_mode) && depth > 0)
+            below.push_back(path);
+        else if (S_ISREG(st.st_mode) && copyowner(name, &owner) && !running(owner))
+            removed = unlink(path.c_str()) == 0 || removed;
+    }
+    closedir(d);
+    if (removed)
+        sdk_syncfolder(folder);
+    for (const std::string &sub : below)
+        sweep(sub, depth - 1, budget);
+}
 
 // Resolves name in the user folder: 0 it exists, 1 only its last component is
 // missing (*host is where it would be made), -1 otherwise. quiet: nothing is said
@@ -34,11 +122,14 @@ int32_t locate(const char *name, int32_t want, std::string *host, const char *fu
 {
     const std::string &root = sdk_settings().userroot;
     if (root.empty()) {
-        if (!g_toldnouser && !quiet)
+        if (!g_files.toldnouser && !quiet)
             OSReport("%s: no user folder is set (--user or ZO_USER)\n", function);
-        g_toldnouser = g_toldnouser || !quiet;
+        g_files.toldnouser = g_files.toldnouser || !quiet;
         return -1;
     }
+    // the first use clears what processes killed while writing left behind
+    int32_t budget = k_sweepentries;
+    sweep(root, k_sweepdepth, &budget);
     if (!name || !*name)
         return -1;
     int32_t r = sdk_locatepath(root, name, host);
@@ -90,35 +181,40 @@ bool copyall(int in, int out, off_t size)
 
 void drop(int fd)
 {
-    auto it = g_pending.find(fd);
-    if (it == g_pending.end())
+    auto it = g_files.pending.find(fd);
+    if (it == g_files.pending.end())
         return;
     unlink(it->second.copy.c_str());
     close(fd);
-    g_pending.erase(it);
+    g_files.pending.erase(it);
 }
 
 } // namespace
 
-int32_t sdk_openuserfile(const char *name, int32_t keepcontent)
+int32_t sdk_openreplace(const std::string &target, int32_t keepcontent, const char *function)
 {
-    std::string host;
-    int32_t where = locate(name, SDK_PATH_FILE, &host, "sdk_openuserfile", false);
-    if (where < 0)
-        return -1;
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    std::string last = slash == std::string::npos ? target : target.substr(slash + 1);
+    int32_t budget = k_sweepentries;
+    sweep(folder, 0, &budget);
     int in = -1;
     struct stat st = {};
-    if (where == 0 && keepcontent) {
-        in = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0 || fstat(in, &st) != 0) {
-            if (in >= 0)
-                close(in);
+    if (keepcontent) {
+        in = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0 && errno != ENOENT) {
+            OSReport("%s: cannot read \"%s\"\n", function, target.c_str());
+            return -1;
+        }
+        if (in >= 0 && fstat(in, &st) != 0) {
+            close(in);
             return -1;
         }
     }
-    // the copy lives beside the file, so that putting it in place is one rename
-    size_t slash = host.rfind('/');
-    std::string copy = host.substr(0, slash + 1) + "." + host.substr(slash + 1) + ".XXXXXX";
+    // the copy lives beside the file, so that putting it in place is one rename; its
+    // name carries the owner, so that a later start knows a dead process's copy
+    std::string copy = folder + "/." + last.substr(0, k_copyname) + "." +
+                       std::to_string(int64_t(getpid())) + ".XXXXXX";
     int fd = mkostemp(&copy[0], O_CLOEXEC);
     bool ok = fd >= 0 && fchmod(fd, in >= 0 ? st.st_mode & 07777 : 0644) == 0;
     if (ok && in >= 0)
@@ -130,17 +226,26 @@ int32_t sdk_openuserfile(const char *name, int32_t keepcontent)
             unlink(copy.c_str());
             close(fd);
         }
-        OSReport("sdk_openuserfile: cannot prepare \"%s\" for writing\n", name);
+        OSReport("%s: cannot prepare \"%s\" for writing\n", function, target.c_str());
         return -1;
     }
-    g_pending[fd] = pending_t{copy, host};
+    g_files.pending[fd] = pending_t{copy, target};
     return fd;
+}
+
+int32_t sdk_openuserfile(const char *name, int32_t keepcontent)
+{
+    std::string host;
+    int32_t where = locate(name, SDK_PATH_FILE, &host, "sdk_openuserfile", false);
+    if (where < 0)
+        return -1;
+    return sdk_openreplace(host, where == 0 && keepcontent, "sdk_openuserfile");
 }
 
 int32_t sdk_closeuserfile(int32_t fd, int32_t keep)
 {
-    auto it = g_pending.find(fd);
-    if (it == g_pending.end())
+    auto it = g_files.pending.find(fd);
+    if (it == g_files.pending.end())
         return -1;
     if (!keep) {
         drop(fd);
@@ -155,7 +260,7 @@ int32_t sdk_closeuserfile(int32_t fd, int32_t keep)
     }
     sdk_syncfolder(folderof(p.target));
     close(fd);
-    g_pending.erase(it);
+    g_files.pending.erase(it);
     return 0;
 }
 
@@ -189,7 +294,7 @@ int32_t sdk_createuserdirectory(const char *name)
 
 void sdk_userfiles_reset()
 {
-    g_toldnouser = false;
-    while (!g_pending.empty())
-        drop(g_pending.begin()->first);
+    while (!g_files.pending.empty())
+        drop(g_files.pending.begin()->first);
+    g_files = userfiles_t();
 }

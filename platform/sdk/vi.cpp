@@ -5,10 +5,12 @@
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -54,13 +56,17 @@ GXRenderModeObj GXMpal480ProgSoft = {
 namespace
 {
 
-GXRenderModeObj g_mode;
-bool g_configured;
-void *g_next;
-void *g_shown;
-int32_t g_black;
-uint32_t g_retraces;
-uint32_t g_frames;
+struct video_t {
+    GXRenderModeObj mode;
+    bool configured;
+    void *next;
+    void *shown;
+    int32_t black;
+    uint32_t retraces;
+    uint32_t frames;
+};
+
+video_t g_vi;
 
 uint32_t stride(const GXRenderModeObj &m)
 {
@@ -71,7 +77,7 @@ uint32_t stride(const GXRenderModeObj &m)
 void rgbof(const void *framebuffer, uint32_t x, uint32_t y, uint8_t out[3])
 {
     const uint8_t *p =
-        static_cast<const uint8_t *>(framebuffer) + (size_t(y) * stride(g_mode) + x) * 2;
+        static_cast<const uint8_t *>(framebuffer) + (size_t(y) * stride(g_vi.mode) + x) * 2;
     uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8;
     out[0] = uint8_t((v >> 8) & 0xF8);
     out[1] = uint8_t((v >> 3) & 0xFC);
@@ -96,16 +102,16 @@ void chunk(std::vector<uint8_t> &png, const char *type, const std::vector<uint8_
 // The shown frame as RGB rows; false without one.
 bool framergb(std::vector<uint8_t> *rgb, uint32_t *w, uint32_t *h)
 {
-    if (!g_configured || !g_shown)
+    if (!g_vi.configured || !g_vi.shown)
         return false;
-    *w = g_mode.fbwidth;
-    *h = g_mode.xfbheight;
+    *w = g_vi.mode.fbwidth;
+    *h = g_vi.mode.xfbheight;
     rgb->assign(size_t(*w) * *h * 3, 0);
-    if (g_black)
+    if (g_vi.black)
         return true;
     for (uint32_t y = 0; y < *h; y++)
         for (uint32_t x = 0; x < *w; x++)
-            rgbof(g_shown, x, y, rgb->data() + (size_t(y) * *w + x) * 3);
+            rgbof(g_vi.shown, x, y, rgb->data() + (size_t(y) * *w + x) * 3);
     return true;
 }
 
@@ -133,19 +139,20 @@ int32_t writepng(const char *path, const std::vector<uint8_t> &rgb, uint32_t w, 
     chunk(png, "IDAT", packed);
     chunk(png, "IEND", {});
 
-    // a new file under a temporary name, renamed over the old one when complete
-    std::string temp = std::string(path) + ".tmp";
-    FILE *f = fopen(temp.c_str(), "wb");
-    if (!f)
+    // through a private copy that replaces the file only when it is whole
+    int fd = sdk_openreplace(path, 0, "sdk_saveframe");
+    if (fd < 0)
         return -1;
-    bool ok = fwrite(png.data(), 1, png.size(), f) == png.size();
-    ok = fflush(f) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || rename(temp.c_str(), path) != 0) {
-        remove(temp.c_str());
-        return -1;
+    size_t done = 0;
+    while (done < png.size()) {
+        ssize_t n = write(fd, png.data() + done, png.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
     }
-    return 0;
+    return sdk_closeuserfile(fd, done == png.size() ? 1 : 0) == 0 && done == png.size() ? 0 : -1;
 }
 
 } // namespace
@@ -165,29 +172,29 @@ void VIConfigure(const GXRenderModeObj *mode)
 {
     if (!mode)
         return;
-    g_mode = *mode;
-    g_configured = true;
+    g_vi.mode = *mode;
+    g_vi.configured = true;
 }
 
 void VISetNextFrameBuffer(void *buffer)
 {
-    g_next = buffer;
+    g_vi.next = buffer;
 }
 
 void VIFlush()
 {
-    if (g_next) {
-        g_shown = g_next;
-        g_frames++;
+    if (g_vi.next) {
+        g_vi.shown = g_vi.next;
+        g_vi.frames++;
         const sdk_tsettings &s = sdk_settings();
         if (!s.frameoutput.empty()) {
             char name[32];
-            snprintf(name, sizeof name, "/frame_%06u.png", g_frames);
+            snprintf(name, sizeof name, "/frame_%06u.png", g_vi.frames);
             std::string path = s.frameoutput + name;
             if (sdk_saveframe(path.c_str()) != 0)
                 OSReport("VIFlush: cannot write the frame image %s\n", path.c_str());
         }
-        if (s.framelimit > 0 && g_frames >= uint32_t(s.framelimit)) {
+        if (s.framelimit > 0 && g_vi.frames >= uint32_t(s.framelimit)) {
             OSReport("VIFlush: frame limit %d reached; the program ends\n", s.framelimit);
             fflush(stdout);
             exit(SDK_EXIT_FRAMELIMIT);
@@ -198,7 +205,7 @@ void VIFlush()
 
 void VISetBlack(int32_t black)
 {
-    g_black = black ? 1 : 0;
+    g_vi.black = black ? 1 : 0;
 }
 
 void VIWaitForRetrace()
@@ -210,29 +217,30 @@ void VIWaitForRetrace()
         OSTime now = OSGetTime();
         OSSleepTicks((now / period + 1) * period - now);
     }
-    g_retraces++;
+    g_vi.retraces++;
 }
 
 uint32_t VIGetRetraceCount()
 {
-    return g_retraces;
+    return g_vi.retraces;
 }
 
 int64_t sdk_video_retraceticks()
 {
-    uint32_t format = g_configured ? g_mode.tvmode : uint32_t(sdk_settings().tvformat);
+    uint32_t format = g_vi.configured ? g_vi.mode.tvmode : uint32_t(sdk_settings().tvformat);
     return format == VI_PAL ? OS_TIMER_CLOCK / 50 : OS_TIMER_CLOCK / 60;
 }
 
 int32_t sdk_readframepixel(int32_t x, int32_t y, uint8_t rgb[3])
 {
-    if (!g_configured || !g_shown || x < 0 || y < 0 || x >= g_mode.fbwidth || y >= g_mode.xfbheight)
+    if (!g_vi.configured || !g_vi.shown || x < 0 || y < 0 || x >= g_vi.mode.fbwidth ||
+        y >= g_vi.mode.xfbheight)
         return -1;
-    if (g_black) {
+    if (g_vi.black) {
         rgb[0] = rgb[1] = rgb[2] = 0;
         return 0;
     }
-    rgbof(g_shown, uint32_t(x), uint32_t(y), rgb);
+    rgbof(g_vi.shown, uint32_t(x), uint32_t(y), rgb);
     return 0;
 }
 
@@ -247,15 +255,10 @@ int32_t sdk_saveframe(const char *path)
 
 uint32_t sdk_getframecount()
 {
-    return g_frames;
+    return g_vi.frames;
 }
 
 void sdk_video_reset()
 {
-    g_mode = GXRenderModeObj();
-    g_configured = false;
-    g_next = g_shown = nullptr;
-    g_black = 0;
-    g_retraces = 0;
-    g_frames = 0;
+    g_vi = video_t();
 }

@@ -1,66 +1,73 @@
-// Operations whose platform side comes with later parts of the low driver (voices,
-// hardware drawing, remotes, the HOME menu, the 3D core's
-// transforms). Until then each answers its neutral or failure value.
+// Operations of the low driver that answer without platform work: those this platform
+// does not offer (streaming, parts of the hardware drawing) and, from one list, those
+// it does not carry out yet.
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
-// Sound voices.
-int32_t zo_lowdriver_issoundenabled()
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundinit()
-{
-    return -1;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundreset()
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundplay(void *, int32_t, int32_t, int32_t, int32_t)
-{
-    return -1; // not provided yet: voices
-}
-int32_t zo_lowdriver_soundstop(int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundupdate(int32_t, int32_t, int32_t, int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundpause(int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundresume(int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundmixer()
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundgetstate(int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundgetpos(int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundgetvolume(int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundgetpitch(int32_t)
-{
-    return 0;
-} // not provided yet: voices
-int32_t zo_lowdriver_soundgetpanning(int32_t)
-{
-    return 0;
-} // not provided yet: voices
+// Operations whose platform side this low driver does not carry out yet: each answers
+// its neutral or failure value, so that the engine takes its own paths. One row per
+// operation (result, name, parameters, answer); carrying one out removes its row.
+// clang-format off
+#define ZO_LOWDRIVER_NOTPROVIDED(X) \
+    /* sound voices */                                                                                    \
+    X(int32_t, zo_lowdriver_issoundenabled, (), 0)                                                        \
+    X(int32_t, zo_lowdriver_soundinit, (), -1)                                                            \
+    X(int32_t, zo_lowdriver_soundreset, (), 0)                                                            \
+    X(int32_t, zo_lowdriver_soundplay, (void *, int32_t, int32_t, int32_t, int32_t), -1)                  \
+    X(int32_t, zo_lowdriver_soundstop, (int32_t), 0)                                                      \
+    X(int32_t, zo_lowdriver_soundupdate, (int32_t, int32_t, int32_t, int32_t), 0)                         \
+    X(int32_t, zo_lowdriver_soundpause, (int32_t), 0)                                                     \
+    X(int32_t, zo_lowdriver_soundresume, (int32_t), 0)                                                    \
+    X(int32_t, zo_lowdriver_soundmixer, (), 0)                                                            \
+    X(int32_t, zo_lowdriver_soundgetstate, (int32_t), 0)                                                  \
+    X(int32_t, zo_lowdriver_soundgetpos, (int32_t), 0)                                                    \
+    X(int32_t, zo_lowdriver_soundgetvolume, (int32_t), 0)                                                 \
+    X(int32_t, zo_lowdriver_soundgetpitch, (int32_t), 0)                                                  \
+    X(int32_t, zo_lowdriver_soundgetpanning, (int32_t), 0)                                                \
+    /* point transforms (handed to the 3D core) */                                                        \
+    X(int32_t, zo_lowdriver_rotatepts2d, (void *), 0)                                                     \
+    X(int32_t, zo_lowdriver_rotateblendpts2d, (void *), 0)                                                \
+    X(int32_t, zo_lowdriver_rotatepts2dfix, (void *), 0)                                                  \
+    X(int32_t, zo_lowdriver_rotateblendpts2dfix, (void *), 0)                                             \
+    X(int32_t, zo_lowdriver_rotatepts3d, (void *), 0)                                                     \
+    X(int32_t, zo_lowdriver_rotatepts3dfix, (void *), 0)                                                  \
+    X(int32_t, zo_lowdriver_rotateblendpts3d, (void *), 0)                                                \
+    X(int32_t, zo_lowdriver_rotateblendpts3dfix, (void *), 0)                                             \
+    X(int32_t, zo_lowdriver_rotatenorm3d, (void *), 0)                                                    \
+    X(int32_t, zo_lowdriver_rotateblendnorm3d, (void *), 0)                                               \
+    X(int32_t, zo_lowdriver_morph3d, (void *), 0)                                                         \
+    /* hardware drawing, display lists, vertex arrays, textures, frame capture */                         \
+    X(int32_t, zo_lowdriver_render3dstart, (), 0)                                                         \
+    X(int32_t, zo_lowdriver_render3dstop, (), 0)                                                          \
+    X(int32_t, zo_lowdriver_render3dshader, (void *, int32_t, int32_t, int32_t), 0)                       \
+    X(int32_t, zo_lowdriver_render3dbegin, (int32_t), 0)                                                  \
+    X(int32_t, zo_lowdriver_render3dvertex, (float, float, float, float, float, float, float, float), 0)  \
+    X(int32_t, zo_lowdriver_render3dend, (), 0)                                                           \
+    X(void *, zo_lowdriver_render3dloadstaticgeom, (void *), nullptr)                                     \
+    X(int32_t, zo_lowdriver_render3dunloadstaticgeom, (void *), 0)                                        \
+    X(int32_t, zo_lowdriver_render3ddrawstaticgeom, (void *), 0)                                          \
+    X(void *, zo_lowdriver_render3dloaddynamicgeom, (void *), nullptr)                                    \
+    X(int32_t, zo_lowdriver_render3dunloaddynamicgeom, (void *), 0)                                       \
+    X(int32_t, zo_lowdriver_render3ddrawdynamicgeom, (void *), 0)                                         \
+    X(int32_t, zo_lowdriver_render3dloadmaterial, (int32_t, void *), 0)                                   \
+    X(int32_t, zo_lowdriver_render3dunloadmaterial, (int32_t, void *), 0)                                 \
+    X(int32_t, zo_lowdriver_render3dgettexturesize, (void *), 0)                                          \
+    X(int32_t, zo_lowdriver_render3dscreencapture, (void *, int32_t, int32_t), 0)                         \
+    X(int32_t, zo_lowdriver_render3dupdatematerial, (void *, void *, int32_t, int32_t), 0)                \
+    X(int32_t, zo_lowdriver_render3dscreentomaterial, (void *), 0)                                        \
+    /* remotes, pad errors and the HOME button menu */                                                    \
+    X(void, zo_lowdriver::readjoystick, (), )                                                             \
+    X(int32_t, zo_lowdriver_checkpaderror, (int32_t, KPADStatus *), 1)                                    \
+    X(int32_t, zo_lowdriver_homemenu, (), 0)
+// clang-format on
+
+#define ZO_LOWDRIVER_NEUTRAL(result, name, params, answer)                                         \
+    result name params                                                                             \
+    {                                                                                              \
+        return answer;                                                                             \
+    }
+ZO_LOWDRIVER_NOTPROVIDED(ZO_LOWDRIVER_NEUTRAL)
+#undef ZO_LOWDRIVER_NEUTRAL
 
 // No streaming on this platform.
 int32_t zo_lowdriver_soundinitdoublebuffer(void *, int32_t, int32_t, int32_t, int32_t, int32_t)
@@ -76,54 +83,8 @@ int32_t zo_lowdriver_soundresetdoublebuffer()
     return 0;
 }
 
-// Point transforms, handed to the 3D core's software transforms.
-int32_t zo_lowdriver_rotatepts2d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts2d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatepts2dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts2dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatepts3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatepts3dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts3dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatenorm3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendnorm3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_morph3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-
-// Hardware 3D drawing. Install, uninstall, clear, static lights and the collision
-// tests are nothing on this platform; the rest is drawing still to come.
+// Hardware 3D drawing: install, uninstall, clear, static lights and the collision
+// tests are nothing on this platform; the static camera is kept in the state.
 int32_t zo_lowdriver_render3dinstall()
 {
     return 0;
@@ -165,87 +126,3 @@ int32_t zo_lowdriver_render3dsetstaticcamera(float x, float y, float z, int32_t 
     g.cameraangle[2] = anglez;
     return 0;
 }
-
-int32_t zo_lowdriver_render3dstart()
-{
-    return 0;
-} // not provided yet: hardware drawing
-int32_t zo_lowdriver_render3dstop()
-{
-    return 0;
-} // not provided yet: hardware drawing
-int32_t zo_lowdriver_render3dshader(void *, int32_t, int32_t, int32_t)
-{
-    return 0;
-} // not provided yet: hardware drawing
-int32_t zo_lowdriver_render3dbegin(int32_t)
-{
-    return 0;
-} // not provided yet: hardware drawing
-int32_t zo_lowdriver_render3dvertex(float, float, float, float, float, float, float, float)
-{
-    return 0; // not provided yet: hardware drawing
-}
-int32_t zo_lowdriver_render3dend()
-{
-    return 0;
-} // not provided yet: hardware drawing
-void *zo_lowdriver_render3dloadstaticgeom(void *)
-{
-    return nullptr;
-} // not provided yet: display lists
-int32_t zo_lowdriver_render3dunloadstaticgeom(void *)
-{
-    return 0;
-} // not provided yet: display lists
-int32_t zo_lowdriver_render3ddrawstaticgeom(void *)
-{
-    return 0;
-} // not provided yet: display lists
-void *zo_lowdriver_render3dloaddynamicgeom(void *)
-{
-    return nullptr;
-} // not provided yet: vertex arrays
-int32_t zo_lowdriver_render3dunloaddynamicgeom(void *)
-{
-    return 0;
-} // not provided yet: vertex arrays
-int32_t zo_lowdriver_render3ddrawdynamicgeom(void *)
-{
-    return 0;
-} // not provided yet: vertex arrays
-int32_t zo_lowdriver_render3dloadmaterial(int32_t, void *)
-{
-    return 0;
-} // not provided yet: textures
-int32_t zo_lowdriver_render3dunloadmaterial(int32_t, void *)
-{
-    return 0;
-} // not provided yet: textures
-int32_t zo_lowdriver_render3dgettexturesize(void *)
-{
-    return 0;
-} // not provided yet: textures
-int32_t zo_lowdriver_render3dscreencapture(void *, int32_t, int32_t)
-{
-    return 0;
-} // not provided yet: frame capture
-int32_t zo_lowdriver_render3dupdatematerial(void *, void *, int32_t, int32_t)
-{
-    return 0;
-} // not provided yet: textures
-int32_t zo_lowdriver_render3dscreentomaterial(void *)
-{
-    return 0;
-} // not provided yet: frame capture
-
-// Remotes and the HOME button menu.
-void zo_lowdriver::readjoystick() {} // not provided yet: remote reading
-int32_t zo_lowdriver_checkpaderror(int32_t, KPADStatus *)
-{
-    return 1;
-} // not provided yet: pad errors
-int32_t zo_lowdriver_homemenu()
-{
-    return 0;
-} // not provided yet: HOME menu

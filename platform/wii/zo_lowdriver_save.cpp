@@ -4,10 +4,13 @@
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
+#include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
+#include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "platform/sdk/nand.h"
 #include "platform/sdk/os.h"
 
@@ -161,6 +164,24 @@ void freealigned(void *block)
         zo_lowmem_deallocaligndebug(block, __FILE__, __LINE__);
 }
 
+// The longest save file there is: the envelope of the largest block, packed by a
+// method that made it grow as far as the compressor allows. Anything longer is not
+// a save, and its length must not size an allocation.
+int64_t longestsave()
+{
+    return int64_t(ZO_DRIVER_SAVEHEADER) + zo_crunch_getsize(ZO_DRIVER_SAVEMAXSIZE);
+}
+
+// A block of the engine's memory, or null when it cannot be had: running out of
+// memory ends the engine, so the size is asked for first.
+void *allocaligned(int64_t bytes)
+{
+    int64_t aligned = (bytes + 31) & ~int64_t(31);
+    if (aligned <= 0 || !zo_lowmem_canalloc(aligned + 32))
+        return nullptr;
+    return zo_lowmem_allocaligndebug(int32_t(aligned), 32, __FILE__, __LINE__);
+}
+
 } // namespace
 
 int32_t zo_lowdriver_memorycardload(const char *name, void **block, int32_t *length)
@@ -210,13 +231,18 @@ int32_t zo_lowdriver::memorycardload(const char *name, void **data, int32_t *siz
     }
     if (length == 0)
         return fail(STATE_PLATFORM, NANDClose(&info), 0);
-    if (length > uint32_t(INT32_MAX - 31)) {
+    if (int64_t(length) > longestsave()) {
         NANDClose(&info);
+        zo_sys_loaderror("zo_lowdriver::memorycardload", file, "is longer than any save");
         return fail(STATE_PLATFORM, NAND_RESULT_ALLOC_FAILED, -1);
     }
 
     int32_t aligned = int32_t(length + 31) & ~31;
-    void *buffer = zo_lowmem_allocaligndebug(aligned, 32, __FILE__, __LINE__);
+    void *buffer = allocaligned(length);
+    if (!buffer) {
+        NANDClose(&info);
+        return fail(STATE_PLATFORM, NAND_RESULT_ALLOC_FAILED, -1);
+    }
     DCInvalidateRange(buffer, uint32_t(aligned));
     int32_t got = NANDRead(&info, buffer, uint32_t(aligned));
     if (got < int32_t(length)) {
@@ -231,10 +257,16 @@ int32_t zo_lowdriver::memorycardload(const char *name, void **data, int32_t *siz
         freealigned(buffer);
         return fail(STATE_PLATFORM, r, -1);
     }
-    *data = zo_mem_allocdebug(int32_t(length), __FILE__, __LINE__);
-    memcpy(*data, buffer, length);
-    *size = int32_t(length);
+    void *copy = zo_lowmem_canalloc(length) ? zo_mem_allocdebug(int32_t(length), __FILE__, __LINE__)
+                                            : nullptr;
+    if (!copy) {
+        freealigned(buffer);
+        return fail(STATE_PLATFORM, NAND_RESULT_ALLOC_FAILED, -1);
+    }
+    memcpy(copy, buffer, length);
     freealigned(buffer);
+    *data = copy;
+    *size = int32_t(length);
     clearerror();
     return 1;
 }
@@ -272,23 +304,28 @@ int32_t zo_lowdriver::memorycardsave(const char *name, const void *data, int32_t
     if (g.nandstate != STATE_OK)
         return -1;
 
-    r = NANDDelete(temporary); // a leftover of an interrupted save
-    if (r != NAND_RESULT_OK && r != NAND_RESULT_NOEXISTS)
-        return fail(STATE_PLATFORM, r, -1);
-    r = NANDCreate(temporary, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
-    if (r != NAND_RESULT_OK)
-        return fail(STATE_PLATFORM, r, -1);
-    NANDFileInfo info;
-    r = NANDOpen(temporary, &info, NAND_ACCESS_RW);
-    if (r != NAND_RESULT_OK) {
-        NANDDelete(temporary);
-        return fail(STATE_PLATFORM, r, -1);
-    }
-    int32_t aligned = size > INT32_MAX - 31 ? INT32_MAX & ~31 : (size + 31) & ~31;
-    void *buffer = zo_lowmem_allocaligndebug(aligned > 0 ? aligned : 32, 32, __FILE__, __LINE__);
+    // the buffer first: a save that cannot be staged touches nothing
+    void *buffer = allocaligned(size > 0 ? size : 32);
+    if (!buffer)
+        return fail(STATE_PLATFORM, NAND_RESULT_ALLOC_FAILED, -1);
     if (size > 0)
         memcpy(buffer, data, size_t(size));
     DCFlushRange(buffer, uint32_t(size));
+
+    r = NANDDelete(temporary); // a leftover of an interrupted save
+    if (r == NAND_RESULT_OK || r == NAND_RESULT_NOEXISTS)
+        r = NANDCreate(temporary, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0);
+    if (r != NAND_RESULT_OK) {
+        freealigned(buffer);
+        return fail(STATE_PLATFORM, r, -1);
+    }
+    NANDFileInfo info;
+    r = NANDOpen(temporary, &info, NAND_ACCESS_RW);
+    if (r != NAND_RESULT_OK) {
+        freealigned(buffer);
+        NANDDelete(temporary);
+        return fail(STATE_PLATFORM, r, -1);
+    }
     int32_t wrote = NANDWrite(&info, buffer, uint32_t(size));
     freealigned(buffer);
     if (wrote < size) {

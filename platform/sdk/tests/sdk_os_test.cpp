@@ -3,9 +3,14 @@
 // settings come from.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/sdk/os.h"
 #include "platform/sdk/sc.h"
@@ -129,6 +134,7 @@ TEST(SdkOs, HostSignalsPressTheButtons)
     OSSetResetCallback(countreset);
     OSSetPowerCallback(countpower);
     sdk_installsignals();
+    sdk_setpowerpolling(1);
     raise(SIGHUP);
     raise(SIGTERM);
     EXPECT_EQ(0, g_resets + g_powers) << "nothing runs inside the signal handler";
@@ -137,6 +143,83 @@ TEST(SdkOs, HostSignalsPressTheButtons)
     EXPECT_EQ(1, g_powers);
     for (int sig : {SIGHUP, SIGINT, SIGTERM})
         signal(sig, SIG_DFL);
+}
+
+// A child that installs the signals and then spins as a script that never ends
+// does; what the signals sent to it do, and how long it took to end.
+struct SignalRun {
+    int status;
+    int64_t ms; // from the first signal to the end
+    bool ended;
+};
+
+SignalRun runsignals(bool powerpolling, std::vector<int> signals)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return {0, 0, false};
+    pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        sdk_installsignals();
+        sdk_setpowerpolling(powerpolling ? 1 : 0);
+        OSSetPowerCallback([] { _exit(42); });
+        char go = 1;
+        if (write(ready[1], &go, 1) != 1)
+            _exit(99);
+        for (volatile uint64_t spin = 0;; spin++)
+            if (powerpolling && spin % 4096 == 0 && signals.size() == 1)
+                OSYieldThread(); // a frame loop: the request reaches the callback
+    }
+    close(ready[1]);
+    char go = 0;
+    bool started = read(ready[0], &go, 1) == 1;
+    close(ready[0]);
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    for (int sig : signals) {
+        kill(child, sig);
+        usleep(50000);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 300 && !ended; i++) {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (!ended)
+            usleep(10000);
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    int64_t ms = (t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_nsec - t0.tv_nsec) / 1000000;
+    return {status, ms, started && ended};
+}
+
+TEST(SdkOs, InterruptEndsAHostToolAtOnceUnlessAFrameLoopPollsThePower)
+{
+    struct Case {
+        const char *what;
+        bool powerpolling;
+        std::vector<int> signals;
+        int exitstatus;
+    } cases[] = {
+        {"tool, SIGINT", false, {SIGINT}, 130},
+        {"tool, SIGTERM", false, {SIGTERM}, 143},
+        {"frame loop, SIGINT presses power", true, {SIGINT}, 42},
+        {"frame loop, SIGTERM presses power", true, {SIGTERM}, 42},
+        {"frame loop not polling, second SIGINT", true, {SIGINT, SIGINT}, 130},
+        {"frame loop not polling, SIGINT then SIGTERM", true, {SIGINT, SIGTERM}, 143},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SignalRun r = runsignals(c.powerpolling, c.signals);
+        ASSERT_TRUE(r.ended) << "the child did not end";
+        ASSERT_TRUE(WIFEXITED(r.status)) << "status " << r.status;
+        EXPECT_EQ(c.exitstatus, WEXITSTATUS(r.status));
+        EXPECT_LT(r.ms, 1000);
+    }
 }
 
 TEST(SdkOs, ReportPrintsItsTextAsGiven)

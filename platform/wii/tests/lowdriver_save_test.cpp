@@ -5,12 +5,15 @@
 #include "platform/wii/tests/lowdriver_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/files/zo_crunch.h"
+#include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "platform/sdk/nand.h"
 #include "platform/sdk/sdk.h"
@@ -380,4 +383,59 @@ TEST_F(LowDriverSave, BannerIsWrittenOnceAndNotRewrittenWhileNothingChanged)
     bannersettings(2);
     zo_lowdriver_extrun(74);
     EXPECT_EQ(size_t(0x60A0 + 2 * 0x1200), zotest::readFile(home + "/banner.bin").size());
+}
+
+// A file longer than any save is refused before anything is allocated for it, and
+// the longest save there is still loads.
+TEST_F(LowDriverSave, FileLongerThanAnySaveIsRefusedBeforeAllocating)
+{
+    const int64_t longest = ZO_DRIVER_SAVEHEADER + zo_crunch_getsize(ZO_DRIVER_SAVEMAXSIZE);
+    struct Case {
+        int64_t length;
+        int32_t answer;
+    } cases[] = {{longest + 1, -1}, {0x7FFFFFFF, -1}, {longest, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        g_calls.clear();
+        zotest::writeFile(home + "/BIG.sav", bytes{1, 2, 3});
+        ASSERT_EQ(0, truncate((home + "/BIG.sav").c_str(), off_t(c.length)));
+        int32_t before = zo_lowmem_getmaxused();
+        ::testing::internal::CaptureStderr();
+        int32_t answer;
+        bytes got = load("BIG", &answer);
+        std::string console = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.answer, answer);
+        if (c.answer == -1) {
+            EXPECT_EQ(before, zo_lowmem_getmaxused()) << "nothing allocated for the file";
+            EXPECT_EQ(2, nandstate());
+            EXPECT_EQ(NAND_RESULT_ALLOC_FAILED, nandresult());
+            EXPECT_EQ("nc", g_calls);
+            EXPECT_NE(std::string::npos, console.find("BIG.sav] is longer than any save"))
+                << console;
+        } else {
+            ASSERT_EQ(size_t(c.length), got.size());
+            EXPECT_EQ(1, got[0]);
+            EXPECT_EQ(3, got[2]);
+            EXPECT_EQ(0, got.back());
+        }
+    }
+}
+
+// A save whose staging buffer cannot be had answers the error and touches nothing.
+TEST_F(LowDriverSave, SaveThatCannotBeStagedLeavesTheOldSave)
+{
+    const bytes old = zotest::pattern(6480, 5);
+    ASSERT_EQ(1, save("GARD", old));
+    ino_t before = inode(home + "/GARD.sav");
+    sdk_setnandlimits(1 << 20, 64, 1 << 20, 4096);
+    g_calls.clear();
+    bytes huge(size_t(160) << 20, 0x5A); // more than both arenas hold
+    EXPECT_EQ(-1, save("GARD", huge));
+    EXPECT_EQ(2, nandstate());
+    EXPECT_EQ(NAND_RESULT_ALLOC_FAILED, nandresult());
+    EXPECT_EQ("nc", g_calls);
+    EXPECT_EQ(before, inode(home + "/GARD.sav"));
+    EXPECT_TRUE(scratch().empty());
+    int32_t answer;
+    EXPECT_EQ(old, load("GARD", &answer));
 }

@@ -4,6 +4,7 @@
 #include "engine/files/zo_crunch.h"
 
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 #include <cstdint>
@@ -67,8 +68,7 @@ struct blockwriter {
     void put(int32_t i, int32_t j, uint32_t c)
     {
         uint8_t *p = d + ((int64_t)(y + j) * width + x + i) * 2;
-        p[0] = (uint8_t)c;
-        p[1] = (uint8_t)(c >> 8);
+        zo_sys_putle16(p, c);
     }
     void fill(int32_t i, int32_t j, int32_t w, int32_t h, uint32_t c)
     {
@@ -236,8 +236,7 @@ int64_t zo_crunch_decode10(uint8_t *work, const uint8_t *source, int64_t sources
 {
     if (sourcesize < 4)
         return -1;
-    uint32_t n = (uint32_t)source[0] | (uint32_t)source[1] << 8 | (uint32_t)source[2] << 16 |
-                 (uint32_t)source[3] << 24;
+    uint32_t n = zo_sys_getle32(source);
     // the work area holds the block stream of any picture of this size
     if (n < 1 || (int64_t)n > zo_crunch_bound9(width, height))
         return -1;

@@ -387,7 +387,7 @@ struct encoder {
         uint32_t sum[3] = {0, 0, 0};
         for (int32_t k = 0; k < 64; k++) {
             const uint8_t *p = pixels + ((int64_t)(by + k / 8) * width + bx + k % 8) * 2;
-            widen565((uint32_t)(p[0] | p[1] << 8), source.c[k]);
+            widen565(zo_sys_getle16(p), source.c[k]);
             for (int32_t n = 0; n < 3; n++)
                 sum[n] += source.c[k][n];
         }
@@ -661,7 +661,7 @@ int64_t zo_crunch_encode9(const uint8_t *pixels, const uint8_t *reference, int32
         yuv16 *ref = (yuv16 *)zo_mem_allocdebug((int32_t)refsize, __FILE__, __LINE__);
         for (int64_t k = 0; k < n; k++) {
             uint8_t c[3];
-            widen565((uint32_t)(reference[2 * k] | reference[2 * k + 1] << 8), c);
+            widen565(zo_sys_getle16(reference + 2 * k), c);
             yuv y = toyuv(c[0], c[1], c[2]);
             ref[k] = {(int16_t)y.y, (int16_t)y.u, (int16_t)y.v};
         }

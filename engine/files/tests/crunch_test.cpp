@@ -607,8 +607,9 @@ TEST_F(Crunch, Lz_LiteralLengthDecidesShortMatches)
 // A method-3 stream of random tokens over every literal length, every match length and
 // distances of every class (1 to 7, 8 to 15, 16 and beyond, long), each reaching no
 // further back than the output so far plus the history; *n gets the unpacked size.
-bytes randomLzStream(std::mt19937 &rng, int32_t history, int32_t target, int32_t *n)
+bytes randomLzStream(std::mt19937 &engine, int32_t history, int32_t target, int32_t *n)
 {
+    auto rng = [&engine] { return (uint32_t)engine(); };
     bytes out;
     int32_t o = 0;
     while (o < target) {

@@ -1,6 +1,8 @@
 // Pack and unpack speed and ratio of the compressor's methods on one corpus (text, the
 // project's own binary, 16-bit pictures), beside zlib, lz4 and zstd for comparison. The
 // counter "ratio" is packed size / original size; bytes per second count original bytes.
+// The pair lz/decode/zo/... and lz/decode/peer/... sets method 3's decoding beside lz4's
+// on larger corpora of text and of programs.
 #include "bench/bench_driver.h"
 #include "engine/files/zo_crunch.h"
 
@@ -54,6 +56,7 @@ bytes textCorpus()
     return out;
 }
 
+#if ZO_BENCH_LZ4
 // Corpora of the LZ decoding pair, up to 8 MB each: the engine's sources, and the
 // programs of /usr/bin (at most 512 KB from each, in name order) as this machine has
 // them.
@@ -96,6 +99,7 @@ bytes programsCorpus()
     out.resize(std::min(out.size(), k_pairlimit));
     return out;
 }
+#endif
 
 // This program's own machine code and data, a megabyte from its start.
 bytes binaryCorpus()

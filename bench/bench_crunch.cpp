@@ -5,6 +5,7 @@
 // on larger corpora of text and of programs.
 #include "bench/bench_driver.h"
 #include "engine/files/zo_crunch.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -124,8 +125,8 @@ bytes pictureCorpus()
             if (y > 400)
                 g = 20 + (int)(rng() % 3); // noisy grass
             uint32_t p = (uint32_t)(r << 11 | g << 5 | b);
-            out.push_back((uint8_t)p);
-            out.push_back((uint8_t)(p >> 8));
+            out.resize(out.size() + 2);
+            zo_sys_putle16(&out[out.size() - 2], p);
         }
     return out;
 }

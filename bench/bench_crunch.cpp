@@ -1,8 +1,11 @@
 // Pack and unpack speed and ratio of the compressor's methods on one corpus (text, the
 // project's own binary, 16-bit pictures), beside zlib, lz4 and zstd for comparison. The
 // counter "ratio" is packed size / original size; bytes per second count original bytes.
+// The pair lz/decode/zo/... and lz/decode/peer/... sets method 3's decoding beside lz4's
+// on larger corpora of text and of programs.
 #include "bench/bench_driver.h"
 #include "engine/files/zo_crunch.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -54,6 +57,51 @@ bytes textCorpus()
     return out;
 }
 
+#if ZO_BENCH_LZ4
+// Corpora of the LZ decoding pair, up to 8 MB each: the engine's sources, and the
+// programs of /usr/bin (at most 512 KB from each, in name order) as this machine has
+// them.
+constexpr size_t k_pairlimit = 8u << 20;
+
+bytes sourcesCorpus()
+{
+    std::vector<std::filesystem::path> files;
+    for (auto &e : std::filesystem::recursive_directory_iterator(ZO_SOURCE_DIR "/engine"))
+        if (e.is_regular_file() && (e.path().extension() == ".cpp" || e.path().extension() == ".h"))
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    bytes out;
+    for (auto &f : files) {
+        bytes b = readAll(f);
+        out.insert(out.end(), b.begin(), b.end());
+        if (out.size() >= k_pairlimit)
+            break;
+    }
+    out.resize(std::min(out.size(), k_pairlimit));
+    return out;
+}
+
+bytes programsCorpus()
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto &e : std::filesystem::directory_iterator("/usr/bin", ec))
+        if (!e.is_symlink() && e.is_regular_file())
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    bytes out;
+    for (auto &f : files) {
+        bytes b = readAll(f);
+        b.resize(std::min<size_t>(b.size(), 512u << 10));
+        out.insert(out.end(), b.begin(), b.end());
+        if (out.size() >= k_pairlimit)
+            break;
+    }
+    out.resize(std::min(out.size(), k_pairlimit));
+    return out;
+}
+#endif
+
 // This program's own machine code and data, a megabyte from its start.
 bytes binaryCorpus()
 {
@@ -77,8 +125,8 @@ bytes pictureCorpus()
             if (y > 400)
                 g = 20 + (int)(rng() % 3); // noisy grass
             uint32_t p = (uint32_t)(r << 11 | g << 5 | b);
-            out.push_back((uint8_t)p);
-            out.push_back((uint8_t)(p >> 8));
+            out.resize(out.size() + 2);
+            zo_sys_putle16(&out[out.size() - 2], p);
         }
     return out;
 }
@@ -213,6 +261,34 @@ int main(int argc, char **argv)
                 ->Unit(benchmark::kMillisecond);
         }
     }
+#if ZO_BENCH_LZ4
+    // LZ decoding, method 3 beside lz4: a pair whose names differ in the zo/peer segment.
+    static const std::vector<std::pair<std::string, bytes>> paircorpus = {
+        {"text", sourcesCorpus()}, {"binaries", programsCorpus()}};
+    static const codec pair[2] = {
+        zoCodec(3),
+        *std::find_if(all.begin(), all.end(), [](const codec &c) { return c.name == "lz4"; })};
+    static const char *const side[2] = {"zo", "peer"};
+    for (auto &k : paircorpus)
+        for (int32_t s = 0; s < 2; s++) {
+            const codec *cp = &pair[s];
+            const bytes *in = &k.second;
+            benchmark::RegisterBenchmark(
+                ("lz/decode/" + std::string(side[s]) + "/" + k.first).c_str(),
+                [cp, in](benchmark::State &st) {
+                    bytes packed;
+                    packed.resize(cp->pack(*in, packed));
+                    bytes out(in->size());
+                    for (auto _ : st)
+                        cp->unpack(packed, out);
+                    if (out != *in)
+                        st.SkipWithError("round trip differs");
+                    st.SetBytesProcessed((int64_t)st.iterations() * (int64_t)in->size());
+                    st.counters["ratio"] = (double)packed.size() / (double)in->size();
+                })
+                ->Unit(benchmark::kMillisecond);
+        }
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 // packed / raw 16-bit size.
 #include "bench/bench_driver.h"
 #include "engine/files/zo_crunch.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <benchmark/benchmark.h>
 #if ZO_BENCH_SQUISH
@@ -27,7 +28,7 @@ constexpr int32_t W = 640, H = 528;
 uint32_t pixelat(const bytes &p, int32_t x, int32_t y)
 {
     size_t i = ((size_t)y * W + x) * 2;
-    return p[i] | p[i + 1] << 8;
+    return zo_sys_getle16(&p[i]);
 }
 
 // A photograph-like frame: sky gradient, a sun with a soft rim, shaded hills, a striped
@@ -66,8 +67,7 @@ bytes scene(int32_t pan)
             uint32_t c = (uint32_t)((clamp(r + noise) >> 3) << 11 | (clamp(g + noise) >> 2) << 5 |
                                     clamp(b + noise) >> 3);
             size_t i = ((size_t)y * W + x0) * 2;
-            p[i] = (uint8_t)c;
-            p[i + 1] = (uint8_t)(c >> 8);
+            zo_sys_putle16(&p[i], c);
         }
     return p;
 }

@@ -5,6 +5,7 @@
 // and its output must survive a pack and unpack of its own.
 #include "engine/files/zo_crunch.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    int32_t unpacked = data[0] | data[1] << 8;
+    int32_t unpacked = (int32_t)zo_sys_getle16(data);
     int32_t packed = (int32_t)(size - 2);
     uint8_t *stream = (uint8_t *)malloc((size_t)packed);
     memcpy(stream, data + 2, (size_t)packed);

@@ -2,6 +2,7 @@
 // loads must have the sides of its header and raw pixels of its depth.
 #include "fuzz/file_fuzz.h"
 
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmapcoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -14,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     zo_filememory_directinstall("fuzz.dds", data, (int32_t)size);
     zo_tbitmap *p = zo_bitmap_loaddds("fuzz.dds");
     if (p) {
-        uint32_t sizey = data[12] | data[13] << 8 | data[14] << 16 | (uint32_t)data[15] << 24;
-        uint32_t sizex = data[16] | data[17] << 8 | data[18] << 16 | (uint32_t)data[19] << 24;
+        uint32_t sizey = zo_sys_getle32(data + 12), sizex = zo_sys_getle32(data + 16);
         if ((uint32_t)p->sizex != sizex || (uint32_t)p->sizey != sizey || p->crunch != 0 ||
             (p->bitpixel != 24 && p->bitpixel != 32) ||
             p->size != zo_bitmap_getrawsize(p->sizex, p->sizey, p->bitpixel))

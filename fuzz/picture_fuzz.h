@@ -1,7 +1,7 @@
 // Shared body of the picture-reader fuzz targets: the input is a file held in
 // memory under a name of the reader's extension. A picture that comes back must be
-// whole: once raw, its data holds exactly its pixels, and every byte of them and of
-// its palette is read.
+// whole: once raw, its data holds at least its pixels (a .kvq picture keeps what its
+// file holds behind them), and every byte of its data and of its palette is read.
 #pragma once
 
 #include "fuzz/file_fuzz.h"
@@ -26,10 +26,10 @@ inline int picfuzz_run(const uint8_t *data, size_t size, const char *name,
     if (picture && (picture->crunch == 0 || raw <= (16 << 20)) &&
         zo_bitmap_decrunch(picture) == 0) {
         raw = zo_bitmap_getrawsize(picture->sizex, picture->sizey, picture->bitpixel);
-        if (raw < 0 || picture->size != raw || !picture->palette)
+        if (raw < 0 || picture->size < raw || !picture->palette)
             abort();
         uint32_t sum = 0;
-        for (int32_t i = 0; i < raw; i++)
+        for (int32_t i = 0; i < picture->size; i++)
             sum += picture->picture[i];
         for (int32_t i = 0; i < ZO_BITMAP_PALETTESIZE; i++)
             sum += picture->palette[i];

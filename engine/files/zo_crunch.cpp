@@ -5,6 +5,7 @@
 
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <climits>
 #include <cstring>
@@ -75,8 +76,7 @@ int64_t rlehuffman_encode(const uint8_t *s, int32_t, int32_t n, uint8_t *d, int6
     zo_mem_deallocdebug(work, __FILE__, __LINE__);
     if (h < 0)
         return -1;
-    for (int32_t i = 0; i < 4; i++)
-        d[i] = (uint8_t)(r >> (8 * i));
+    zo_sys_putle32(d, (uint32_t)r);
     return h + 4;
 }
 
@@ -85,7 +85,7 @@ int64_t rlehuffman_decode(zo_tcrunchtree *tree, const uint8_t *s, int64_t source
 {
     if (sourcesize < 4)
         return -1;
-    uint32_t r = (uint32_t)s[0] | (uint32_t)s[1] << 8 | (uint32_t)s[2] << 16 | (uint32_t)s[3] << 24;
+    uint32_t r = zo_sys_getle32(s);
     // the run-length form of size bytes is never longer than this
     if (r < 2 || (int64_t)r > zo_crunch_rlebound(size))
         return -1;
@@ -146,8 +146,7 @@ int64_t state_decode(int32_t method, uint8_t *, const uint8_t *source, int64_t s
 int64_t block_encode(int32_t, const uint8_t *pixels, const uint8_t *reference, int32_t width,
                      int32_t height, int32_t quantization, uint8_t *destination, int64_t capacity)
 {
-    return zo_crunch_encode9(pixels, reference, width, height, quantization, destination,
-                             capacity);
+    return zo_crunch_encode9(pixels, reference, width, height, quantization, destination, capacity);
 }
 
 int64_t block_decode(int32_t, uint8_t *, const uint8_t *source, int64_t sourcesize,
@@ -157,8 +156,7 @@ int64_t block_decode(int32_t, uint8_t *, const uint8_t *source, int64_t sourcesi
 }
 
 int64_t blocklz_encode(int32_t, const uint8_t *pixels, const uint8_t *reference, int32_t width,
-                       int32_t height, int32_t quantization, uint8_t *destination,
-                       int64_t capacity)
+                       int32_t height, int32_t quantization, uint8_t *destination, int64_t capacity)
 {
     return zo_crunch_encode10(pixels, reference, width, height, quantization, destination,
                               capacity);
@@ -190,11 +188,11 @@ const crunch_method crunch_methods[ZO_CRUNCH_NBMETHOD] = {
     {lz_encode, lz_decode, false, nullptr, nullptr, false},
     {huffman_encode, huffman_decode, true, nullptr, nullptr, false},
     {lzhuffman_encode, lzhuffman_decode, true, nullptr, nullptr, false},
-    {nullptr, nullptr, false, state_encode, state_decode, false},     // zotc blocks
-    {nullptr, nullptr, false, state_encode, state_decode, false},     // dct blocks
-    {nullptr, nullptr, false, state_encode, state_decode, false},     // vq blocks
-    {nullptr, nullptr, false, block_encode, block_decode, false},     // block coder
-    {nullptr, nullptr, false, blocklz_encode, blocklz_decode, true},  // block coder, LZ
+    {nullptr, nullptr, false, state_encode, state_decode, false},    // zotc blocks
+    {nullptr, nullptr, false, state_encode, state_decode, false},    // dct blocks
+    {nullptr, nullptr, false, state_encode, state_decode, false},    // vq blocks
+    {nullptr, nullptr, false, block_encode, block_decode, false},    // block coder
+    {nullptr, nullptr, false, blocklz_encode, blocklz_decode, true}, // block coder, LZ
 };
 
 const crunch_method *crunch_find(int32_t method)
@@ -280,9 +278,9 @@ int32_t crunch_packpicture(int32_t method, const void *pixels, const void *refer
     if (!pixels || !destination || (needsreference && !reference) || capacity < 0 ||
         crunch_picturebytes(width, height) < 0)
         return -1;
-    int64_t packed = m->pictureencode(method, (const uint8_t *)pixels, (const uint8_t *)reference,
-                                      width, height, quantization, (uint8_t *)destination,
-                                      capacity);
+    int64_t packed =
+        m->pictureencode(method, (const uint8_t *)pixels, (const uint8_t *)reference, width, height,
+                         quantization, (uint8_t *)destination, capacity);
     if (packed < 0)
         return -1;
     *size = (int32_t)packed;
@@ -314,9 +312,9 @@ int32_t crunch_unpackpicture(int32_t method, void *work, void **source, int64_t 
             return -1;
         work = own = (uint8_t *)zo_mem_allocdebug(worksize, __FILE__, __LINE__);
     }
-    int64_t moved = m->picturedecode(method, (uint8_t *)work, (const uint8_t *)*source,
-                                     sourcesize, (const uint8_t *)reference,
-                                     (uint8_t *)*destination, width, height);
+    int64_t moved =
+        m->picturedecode(method, (uint8_t *)work, (const uint8_t *)*source, sourcesize,
+                         (const uint8_t *)reference, (uint8_t *)*destination, width, height);
     zo_mem_deallocdebug(own, __FILE__, __LINE__);
     if (moved < 0)
         return -1;
@@ -467,15 +465,15 @@ int32_t zo_crunch_unpack8(void **source, void **destination, int32_t width, int3
                                 destination, width, height, size);
 }
 
-int32_t zo_crunch_pack9(const void *pixels, const void *reference, void *destination,
-                        int32_t width, int32_t height, int32_t *size, int32_t quantization)
+int32_t zo_crunch_pack9(const void *pixels, const void *reference, void *destination, int32_t width,
+                        int32_t height, int32_t *size, int32_t quantization)
 {
     return crunch_packpicture(ZO_CRUNCH_BLOCK, pixels, reference, destination, width, height, size,
                               quantization);
 }
 
-int32_t zo_crunch_unpack9(void **source, const void *reference, void **destination,
-                          int32_t width, int32_t height, int32_t size)
+int32_t zo_crunch_unpack9(void **source, const void *reference, void **destination, int32_t width,
+                          int32_t height, int32_t size)
 {
     return crunch_unpackpicture(ZO_CRUNCH_BLOCK, nullptr, source, ZO_CRUNCH_UNBOUNDED, reference,
                                 destination, width, height, size);
@@ -488,15 +486,15 @@ int32_t zo_crunch_pack10(const void *pixels, const void *reference, void *destin
                               size, quantization);
 }
 
-int32_t zo_crunch_unpack10(void **source, const void *reference, void **destination,
-                           int32_t width, int32_t height, int32_t size)
+int32_t zo_crunch_unpack10(void **source, const void *reference, void **destination, int32_t width,
+                           int32_t height, int32_t size)
 {
     return crunch_unpackpicture(ZO_CRUNCH_BLOCKLZ, nullptr, source, ZO_CRUNCH_UNBOUNDED, reference,
                                 destination, width, height, size);
 }
 
-int32_t zo_crunch_fastunpack10(void *work, void **source, const void *reference,
-                               void **destination, int32_t width, int32_t height, int32_t size)
+int32_t zo_crunch_fastunpack10(void *work, void **source, const void *reference, void **destination,
+                               int32_t width, int32_t height, int32_t size)
 {
     if (!work)
         return -1;

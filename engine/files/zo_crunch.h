@@ -127,6 +127,11 @@ int64_t zo_crunch_decode4(zo_tcrunchtree *tree, const uint8_t *source, int64_t s
                           uint8_t *destination, int32_t count);
 int64_t zo_crunch_decode5(zo_tcrunchtree *tree, const uint8_t *source, int64_t sourcesize,
                           uint8_t *destination, int32_t history, int32_t size);
+// The 8 x 8 corner gradient of the block coders, decoder and encoder alike: corner holds
+// the top-left, top-right, bottom-left and bottom-right colours (three channels each,
+// in any one scale); columns 0 and 7 run between their corners, then every row between
+// its two ends, (a x (7 - k) + b x k) / 7 rounded down. channel[row][column][n].
+void zo_crunch_gradient8(const int32_t corner[4][3], int32_t channel[8][8][3]);
 // Worst-case packed sizes of the run-length and LZ streams of n bytes.
 int64_t zo_crunch_rlebound(int64_t n);
 int64_t zo_crunch_lzbound(int64_t n);
@@ -158,19 +163,19 @@ int32_t zo_crunch_unpack8(void **source, void **destination, int32_t width, int3
 // values). quantization 0 (strict) to 64 (loose) sets the error accepted; values outside
 // are clamped. The unpackers' size is the destination's byte count, at least
 // width x height x 2; a null reference refuses every copy.
-int32_t zo_crunch_pack9(const void *pixels, const void *reference, void *destination,
-                        int32_t width, int32_t height, int32_t *size, int32_t quantization);
-int32_t zo_crunch_unpack9(void **source, const void *reference, void **destination,
-                          int32_t width, int32_t height, int32_t size);
+int32_t zo_crunch_pack9(const void *pixels, const void *reference, void *destination, int32_t width,
+                        int32_t height, int32_t *size, int32_t quantization);
+int32_t zo_crunch_unpack9(void **source, const void *reference, void **destination, int32_t width,
+                          int32_t height, int32_t size);
 // Method 10: the method 9 stream's byte count (32-bit little-endian), then its LZ form.
 // The fast unpacker decodes in the caller's work area of zo_crunch_getsize(width x height x
 // 2) bytes instead of allocating one.
 int32_t zo_crunch_pack10(const void *pixels, const void *reference, void *destination,
                          int32_t width, int32_t height, int32_t *size, int32_t quantization);
-int32_t zo_crunch_unpack10(void **source, const void *reference, void **destination,
-                           int32_t width, int32_t height, int32_t size);
-int32_t zo_crunch_fastunpack10(void *work, void **source, const void *reference,
-                               void **destination, int32_t width, int32_t height, int32_t size);
+int32_t zo_crunch_unpack10(void **source, const void *reference, void **destination, int32_t width,
+                           int32_t height, int32_t size);
+int32_t zo_crunch_fastunpack10(void *work, void **source, const void *reference, void **destination,
+                               int32_t width, int32_t height, int32_t size);
 // Any picture method for a caller that knows the packed length: nothing beyond *source +
 // packedsize is read, and a stream that needs more answers -1. size is the destination's
 // byte count (at least width x height x 2); work is null or as for zo_crunch_fastunpack10.

@@ -248,11 +248,106 @@ int64_t zo_crunch_encode3(const uint8_t *s, int32_t history, int32_t n, uint8_t 
     return fits ? o : -1;
 }
 
+namespace
+{
+
+// While this many bytes remain in the source and in the destination, a token (at most 3
+// bytes of header and 128 literal bytes, or a match of 64) is copied in whole 8- or
+// 16-byte steps that may run up to 15 bytes past its end, inside both buffers; the next
+// token writes over what ran past.
+constexpr int32_t FASTROOM = 160;
+// For a distance d below 8: the smallest multiple of d that is 8 or more. The output
+// repeats with period d, so once 8 bytes are written, 8 more can be copied from that far
+// back without overlapping.
+constexpr int32_t PATTERNSTEP[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+// For a distance d below 8: byte k of the output is byte k mod d of the d bytes before
+// it, which the copy reads without waiting for its own stores.
+constexpr uint8_t PATTERNINDEX[8][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1, 0, 1},
+    {0, 1, 2, 0, 1, 2, 0, 1}, {0, 1, 2, 3, 0, 1, 2, 3}, {0, 1, 2, 3, 4, 0, 1, 2},
+    {0, 1, 2, 3, 4, 5, 0, 1}, {0, 1, 2, 3, 4, 5, 6, 0},
+};
+
+inline void copy16(uint8_t *to, const uint8_t *from)
+{
+    memcpy(to, from, 16);
+}
+
+inline void copy8(uint8_t *to, const uint8_t *from)
+{
+    memcpy(to, from, 8);
+}
+
+// count bytes (1 to 128) in 16-byte steps from a buffer that does not overlap.
+inline void lz_overcopyliteral(uint8_t *to, const uint8_t *from, int32_t count)
+{
+    copy16(to, from);
+    for (int32_t k = 16; k < count; k += 16)
+        copy16(to + k, from + k);
+}
+
+// The match of count bytes (1 to 64) from dist back, in whole steps. Each step reads
+// only bytes that earlier steps or tokens wrote.
+inline void lz_overcopymatch(uint8_t *to, int32_t dist, int32_t count)
+{
+    const uint8_t *from = to - dist;
+    if (dist >= 16) {
+        copy16(to, from);
+        for (int32_t k = 16; k < count; k += 16)
+            copy16(to + k, from + k);
+    } else if (dist >= 8) {
+        copy8(to, from);
+        copy8(to + 8, from + 8);
+        for (int32_t k = 16; k < count; k += 8)
+            copy8(to + k, from + k);
+    } else {
+        const uint8_t *index = PATTERNINDEX[dist];
+        uint8_t pattern[8];
+        for (int32_t k = 0; k < 8; k++)
+            pattern[k] = from[index[k]];
+        copy8(to, pattern);
+        const int32_t step = PATTERNSTEP[dist];
+        for (int32_t k = 8; k < count; k += 8)
+            copy8(to + k, to + k - step);
+    }
+}
+
+} // namespace
+
 int64_t zo_crunch_decode3(const uint8_t *s, int64_t sourcesize, uint8_t *d, int32_t history,
                           int32_t size)
 {
     int64_t i = 0;
     int32_t o = 0;
+    // An unbounded source is trusted only as far as the stream goes: its literals are
+    // copied exactly, so nothing is read past the stream's end.
+    const bool boundedsource = sourcesize != ZO_CRUNCH_UNBOUNDED;
+    const int64_t sourcefast = boundedsource ? sourcesize - FASTROOM : INT64_MAX;
+    const int32_t destinationfast = size - FASTROOM;
+    while (o <= destinationfast && i <= sourcefast) {
+        const uint32_t b = s[i++];
+        if (b < 0x80) {
+            const int32_t count = (int32_t)b + 1;
+            if (boundedsource)
+                lz_overcopyliteral(d + o, s + i, count);
+            else
+                memcpy(d + o, s + i, (size_t)count);
+            i += count;
+            o += count;
+            continue;
+        }
+        // the long and the short form follow no pattern: both are read and one is chosen
+        // with a mask rather than a branch (islong is 0 or 1)
+        const int32_t count = (int32_t)(b & 0x3F) + 1;
+        const uint32_t x = s[i], y = s[i + 1], islong = (b >> 6) == 2;
+        const int32_t dist = (int32_t)(((x << 8 | y) & (0 - islong)) | (x & (islong - 1))) + 1;
+        i += 1 + islong;
+        if (dist > (int64_t)o + history)
+            return -1; // reaching before the history
+        lz_overcopymatch(d + o, dist, count);
+        o += count;
+    }
+    // near the ends: exact copies, every count checked
     while (o < size) {
         if (sourcesize - i < 2)
             return -1;

@@ -4,6 +4,7 @@
 #include "engine/files/zo_crunch.h"
 
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 #include <cstdint>
@@ -67,8 +68,7 @@ struct blockwriter {
     void put(int32_t i, int32_t j, uint32_t c)
     {
         uint8_t *p = d + ((int64_t)(y + j) * width + x + i) * 2;
-        p[0] = (uint8_t)c;
-        p[1] = (uint8_t)(c >> 8);
+        zo_sys_putle16(p, c);
     }
     void fill(int32_t i, int32_t j, int32_t w, int32_t h, uint32_t c)
     {
@@ -93,23 +93,13 @@ void palette4(uint32_t c0, uint32_t c3, uint32_t pal[4])
     pal[3] = c3;
 }
 
-// Column 0 and 7 first, from their corners; then every row from its two ends.
+// The gradient between the four corner colours, in 5-, 6- and 5-bit channels.
 void gradient(blockwriter &w, const uint32_t corner[4])
 {
-    int32_t ch[8][8][3];
-    const int32_t at[4][2] = {{0, 0}, {7, 0}, {0, 7}, {7, 7}};
-    for (int32_t k = 0; k < 4; k++) {
-        int32_t *c = ch[at[k][1]][at[k][0]];
-        c[0] = corner[k] >> 11, c[1] = corner[k] >> 5 & 63, c[2] = corner[k] & 31;
-    }
-    for (int32_t col = 0; col < 8; col += 7)
-        for (int32_t k = 1; k < 7; k++)
-            for (int32_t n = 0; n < 3; n++)
-                ch[k][col][n] = (ch[0][col][n] * (7 - k) + ch[7][col][n] * k) / 7;
-    for (int32_t row = 0; row < 8; row++)
-        for (int32_t k = 1; k < 7; k++)
-            for (int32_t n = 0; n < 3; n++)
-                ch[row][k][n] = (ch[row][0][n] * (7 - k) + ch[row][7][n] * k) / 7;
+    int32_t c[4][3], ch[8][8][3];
+    for (int32_t k = 0; k < 4; k++)
+        c[k][0] = corner[k] >> 11, c[k][1] = corner[k] >> 5 & 63, c[k][2] = corner[k] & 31;
+    zo_crunch_gradient8(c, ch);
     for (int32_t j = 0; j < 8; j++)
         for (int32_t i = 0; i < 8; i++)
             w.put(i, j, color565(ch[j][i][0], ch[j][i][1], ch[j][i][2]));
@@ -196,6 +186,22 @@ bool decodeblock(blockreader &r, blockwriter &w, const uint8_t *reference, int32
 
 } // namespace
 
+void zo_crunch_gradient8(const int32_t corner[4][3], int32_t channel[8][8][3])
+{
+    const int32_t at[4][2] = {{0, 0}, {7, 0}, {0, 7}, {7, 7}};
+    for (int32_t k = 0; k < 4; k++)
+        for (int32_t n = 0; n < 3; n++)
+            channel[at[k][1]][at[k][0]][n] = corner[k][n];
+    for (int32_t col = 0; col < 8; col += 7)
+        for (int32_t k = 1; k < 7; k++)
+            for (int32_t n = 0; n < 3; n++)
+                channel[k][col][n] = (channel[0][col][n] * (7 - k) + channel[7][col][n] * k) / 7;
+    for (int32_t row = 0; row < 8; row++)
+        for (int32_t k = 1; k < 7; k++)
+            for (int32_t n = 0; n < 3; n++)
+                channel[row][k][n] = (channel[row][0][n] * (7 - k) + channel[row][7][n] * k) / 7;
+}
+
 int64_t zo_crunch_decode9(const uint8_t *source, int64_t sourcesize, const uint8_t *reference,
                           uint8_t *destination, int32_t width, int32_t height)
 {
@@ -236,8 +242,7 @@ int64_t zo_crunch_decode10(uint8_t *work, const uint8_t *source, int64_t sources
 {
     if (sourcesize < 4)
         return -1;
-    uint32_t n = (uint32_t)source[0] | (uint32_t)source[1] << 8 | (uint32_t)source[2] << 16 |
-                 (uint32_t)source[3] << 24;
+    uint32_t n = zo_sys_getle32(source);
     // the work area holds the block stream of any picture of this size
     if (n < 1 || (int64_t)n > zo_crunch_bound9(width, height))
         return -1;

@@ -387,7 +387,7 @@ struct encoder {
         uint32_t sum[3] = {0, 0, 0};
         for (int32_t k = 0; k < 64; k++) {
             const uint8_t *p = pixels + ((int64_t)(by + k / 8) * width + bx + k % 8) * 2;
-            widen565((uint32_t)(p[0] | p[1] << 8), source.c[k]);
+            widen565(zo_sys_getle16(p), source.c[k]);
             for (int32_t n = 0; n < 3; n++)
                 sum[n] += source.c[k][n];
         }
@@ -477,7 +477,7 @@ struct encoder {
 
     bool gradient(rgbblock &trial, blockdata &data)
     {
-        int32_t ch[8][8][3];
+        int32_t corner[4][3], ch[8][8][3];
         const int32_t at[4][2] = {{0, 0}, {6, 0}, {0, 6}, {6, 6}};
         for (int32_t k = 0; k < 4; k++) {
             uint8_t c[3];
@@ -490,16 +490,10 @@ struct encoder {
             data.color(w);
             widen565(w, c);
             for (int32_t n = 0; n < 3; n++)
-                ch[y / 6 * 7][x / 6 * 7][n] = c[n];
+                corner[k][n] = c[n];
         }
-        for (int32_t col = 0; col < 8; col += 7)
-            for (int32_t k = 1; k < 7; k++)
-                for (int32_t n = 0; n < 3; n++)
-                    ch[k][col][n] = (ch[0][col][n] * (7 - k) + ch[7][col][n] * k) / 7;
-        for (int32_t row = 0; row < 8; row++)
-            for (int32_t k = 1; k < 7; k++)
-                for (int32_t n = 0; n < 3; n++)
-                    ch[row][k][n] = (ch[row][0][n] * (7 - k) + ch[row][7][n] * k) / 7;
+        // the decoder's gradient, on the widened 8-bit channels
+        zo_crunch_gradient8(corner, ch);
         for (int32_t k = 0; k < 64; k++)
             for (int32_t n = 0; n < 3; n++)
                 trial.c[k][n] = (uint8_t)ch[k / 8][k % 8][n];
@@ -661,7 +655,7 @@ int64_t zo_crunch_encode9(const uint8_t *pixels, const uint8_t *reference, int32
         yuv16 *ref = (yuv16 *)zo_mem_allocdebug((int32_t)refsize, __FILE__, __LINE__);
         for (int64_t k = 0; k < n; k++) {
             uint8_t c[3];
-            widen565((uint32_t)(reference[2 * k] | reference[2 * k + 1] << 8), c);
+            widen565(zo_sys_getle16(reference + 2 * k), c);
             yuv y = toyuv(c[0], c[1], c[2]);
             ref[k] = {(int16_t)y.y, (int16_t)y.u, (int16_t)y.v};
         }

@@ -5,7 +5,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/winbox/zo_winbox.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <climits>
 
@@ -23,17 +23,6 @@ int32_t zo_bitmap_getrawsize(int32_t sizex, int32_t sizey, int32_t bitpixel)
         return -1;
     int64_t bytes = pixels * bitpixel / 8;
     return bytes > INT32_MAX ? -1 : (int32_t)bytes;
-}
-
-void zo_bitmap_error(const char *function, const char *name, const char *what)
-{
-    char text[ZO_STR_SIZE];
-    zo_str_copy(text, function);
-    zo_str_append(text, "() error: [");
-    zo_str_append(text, name);
-    zo_str_append(text, "] ");
-    zo_str_append(text, what);
-    zo_winbox_printconsol(text);
 }
 
 void zo_bitmap_setpalette16(uint8_t *palette, int32_t n)
@@ -81,7 +70,7 @@ zo_tbitmap *zo_bitmap_create(const char *name, int32_t sizex, int32_t sizey, int
     zo_str_getfilename(file, name ? name : "");
     int32_t size = zo_bitmap_getrawsize(sizex, sizey, bitpixel);
     if (size < 0) {
-        zo_bitmap_error("zo_bitmap_create", file, "picture too large!");
+        zo_sys_loaderror("zo_bitmap_create", file, "picture too large!");
         return nullptr;
     }
     zo_tbitmap *picture =

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/kernel/zo_sys.h"
+
 // Release callback of a picture's owner, called with the owner object.
 typedef void (*zo_tbitmapcallback)(void *parentclass);
 
@@ -193,7 +195,7 @@ inline void zo_bitmap_readcolor(const uint8_t *p, int32_t bitpixel, const uint8_
         break;
     }
     case 16: {
-        int32_t w = p[0] | p[1] << 8;
+        int32_t w = (int32_t)zo_sys_getle16(p);
         c[0] = 255, c[1] = (w >> 11) << 3, c[2] = ((w >> 5) & 63) << 2, c[3] = (w & 31) << 3;
         break;
     }
@@ -218,9 +220,7 @@ inline void zo_bitmap_storecolor(uint8_t *p, const uint8_t *palette, const int32
         p[0] = (uint8_t)zo_bitmap_getnearestcolor(palette, c[0] & 0xFF, c[1] & 0xFF, c[2] & 0xFF,
                                                   c[3] & 0xFF);
     } else if constexpr (BYTES == 2) {
-        int32_t w = (c[1] & 0xF8) << 8 | (c[2] & 0xFC) << 3 | (c[3] & 0xFF) >> 3;
-        p[0] = (uint8_t)w;
-        p[1] = (uint8_t)(w >> 8);
+        zo_sys_putle16(p, (uint32_t)((c[1] & 0xF8) << 8 | (c[2] & 0xFC) << 3 | (c[3] & 0xFF) >> 3));
     } else if constexpr (BYTES == 3) {
         p[0] = (uint8_t)c[1], p[1] = (uint8_t)c[2], p[2] = (uint8_t)c[3];
     } else {
@@ -230,8 +230,6 @@ inline void zo_bitmap_storecolor(uint8_t *p, const uint8_t *palette, const int32
 // The same for a depth known at run time; depths other than 8, 16, 24 and 32 are left
 // alone.
 void zo_bitmap_writecolor(uint8_t *p, int32_t bitpixel, const uint8_t *palette, const int32_t c[4]);
-// Prints "<function>() error: [<name>] <what>" on the console.
-void zo_bitmap_error(const char *function, const char *name, const char *what);
 // Rewrites the 16-bit copy of palette entry n (0..255).
 void zo_bitmap_setpalette16(uint8_t *palette, int32_t n);
 // A channel factor as drawing uses it: below 0 gives 0, 193..255 gain 1, above 255 256.

@@ -5,6 +5,7 @@
 
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 #include <climits>
@@ -15,17 +16,6 @@ enum {
     BMP_SIGNATURE = 0x4D42,
 };
 
-static int32_t bmp_le16(const uint8_t *p)
-{
-    return p[0] | p[1] << 8;
-}
-
-static int32_t bmp_le32(const uint8_t *p)
-{
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                     (uint32_t)p[3] << 24);
-}
-
 // File pixels into the engine's layouts, in place: 16 bits X1 R5 G5 B5 to R5 G6 B5
 // (green moves up one bit), 24 bits blue, green, red to red, green, blue.
 static void bmp_convert(uint8_t *pixels, int32_t count, int32_t bits)
@@ -33,10 +23,8 @@ static void bmp_convert(uint8_t *pixels, int32_t count, int32_t bits)
     for (int32_t i = 0; i < count; i++) {
         if (bits == 16) {
             uint8_t *p = pixels + 2 * i;
-            int32_t w = bmp_le16(p);
-            int32_t v = ((w >> 10) & 31) << 11 | ((w >> 5) & 31) << 6 | (w & 31);
-            p[0] = (uint8_t)v;
-            p[1] = (uint8_t)(v >> 8);
+            int32_t w = (int32_t)zo_sys_getle16(p);
+            zo_sys_putle16(p, ((w >> 10) & 31) << 11 | ((w >> 5) & 31) << 6 | (w & 31));
         } else if (bits == 24) {
             uint8_t *p = pixels + 3 * i, b = p[0];
             p[0] = p[2];
@@ -45,33 +33,44 @@ static void bmp_convert(uint8_t *pixels, int32_t count, int32_t bits)
     }
 }
 
-static zo_tbitmap *bmp_read(const char *name, const uint8_t *data, int32_t size)
+static zo_tbitmap *bmp_read(const char *name, const uint8_t *data, int32_t size, const char **why)
 {
-    if (size < BMP_FILEHEADER + BMP_INFOHEADER || bmp_le16(data) != BMP_SIGNATURE)
+    if (size < BMP_FILEHEADER + BMP_INFOHEADER || zo_sys_getle16(data) != BMP_SIGNATURE) {
+        *why = "not a BMP file!";
         return nullptr;
-    int64_t offset = (uint32_t)bmp_le32(data + 10);
-    int64_t infosize = (uint32_t)bmp_le32(data + 14);
-    int32_t sizex = bmp_le32(data + 18), height = bmp_le32(data + 22);
-    int32_t bits = bmp_le16(data + 28), compression = bmp_le32(data + 30);
-    int64_t used = (uint32_t)bmp_le32(data + 46);
-    if (infosize < BMP_INFOHEADER || compression != 0 || (bits != 8 && bits != 16 && bits != 24))
+    }
+    int64_t offset = zo_sys_getle32(data + 10);
+    int64_t infosize = zo_sys_getle32(data + 14);
+    int32_t sizex = (int32_t)zo_sys_getle32(data + 18), height = (int32_t)zo_sys_getle32(data + 22);
+    int32_t bits = (int32_t)zo_sys_getle16(data + 28);
+    int32_t compression = (int32_t)zo_sys_getle32(data + 30);
+    int64_t used = zo_sys_getle32(data + 46);
+    if (infosize < BMP_INFOHEADER || compression != 0 || (bits != 8 && bits != 16 && bits != 24)) {
+        *why = "unsupported BMP kind!";
         return nullptr;
-    if (sizex < 1 || height == 0 || height == INT_MIN)
+    }
+    if (sizex < 1 || height == 0 || height == INT_MIN) {
+        *why = "bad picture size!";
         return nullptr;
+    }
     // a negative height stores the top row first
     bool topdown = height < 0;
     int32_t sizey = topdown ? -height : height;
     // the colour table follows the information header; 0 colours used means all
     int64_t table = BMP_FILEHEADER + infosize;
     int64_t colors = bits == 8 ? (used == 0 || used > 256 ? 256 : used) : 0;
-    if (table + colors * 4 > size)
+    if (table + colors * 4 > size) {
+        *why = "file too short!";
         return nullptr;
+    }
     // an offset inside the headers cannot be the pixels': they follow the table then
     if (offset < table + colors * 4)
         offset = table + colors * 4;
-    if (offset >= size)
+    if (offset >= size) {
+        *why = "no pixel data!";
         return nullptr;
-    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, bits, size);
+    }
+    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, bits, size, why);
     if (!picture)
         return nullptr;
     if (bits == 8) {
@@ -104,11 +103,5 @@ static zo_tbitmap *bmp_read(const char *name, const uint8_t *data, int32_t size)
 
 zo_tbitmap *zo_bitmap_loadbmp(const char *name)
 {
-    int32_t size;
-    uint8_t *data = zo_bitmap_readfile(name, &size);
-    if (!data)
-        return nullptr;
-    zo_tbitmap *picture = bmp_read(name, data, size);
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
-    return picture;
+    return zo_bitmap_loadfile("zo_bitmap_loadbmp", name, bmp_read);
 }

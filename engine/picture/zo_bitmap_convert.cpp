@@ -4,6 +4,7 @@
 #include "engine/picture/zo_bitmap.h"
 
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <climits>
 
@@ -21,7 +22,7 @@ static uint8_t *bitmap_begin(zo_tbitmap *picture, const char *function, int32_t 
         return nullptr;
     *size = zo_bitmap_getrawsize(picture->sizex, picture->sizey, bitpixel);
     if (*size < 0) {
-        zo_bitmap_error(function, picture->name, "picture too large!");
+        zo_sys_loaderror(function, picture->name, "picture too large!");
         return nullptr;
     }
     return (uint8_t *)zo_mem_allocdebug(*size, __FILE__, __LINE__);
@@ -42,8 +43,7 @@ static int64_t bitmap_count(const zo_tbitmap *picture)
 
 static inline void bitmap_put16(uint8_t *out, uint32_t w)
 {
-    out[0] = (uint8_t)w;
-    out[1] = (uint8_t)(w >> 8);
+    zo_sys_putle16(out, w);
 }
 
 void zo_bitmap_convert16(zo_tbitmap *picture)
@@ -390,7 +390,7 @@ static void bitmap_fromtexture(zo_tbitmap *picture, const char *function, bool f
     const uint8_t *in = picture->picture;
     int64_t n = bitmap_count(picture);
     for (int64_t i = 0; i < n; i++, in += 2) {
-        uint32_t w = in[0] | in[1] << 8;
+        uint32_t w = zo_sys_getle16(in);
         uint8_t *o = out + 4 * i;
         if (form15) {
             o[0] = (uint8_t)(w & 0x8000 ? 128 : 0);

@@ -5,7 +5,9 @@
 
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_crunch.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 typedef int32_t (*bitmap_statefunction)(zo_tbitmap *picture, int32_t state);
 
@@ -16,7 +18,7 @@ static void bitmap_stateerror(zo_tbitmap *picture, const char *function, int32_t
     zo_str_copy(text, "storage state ");
     zo_str_appenddec(text, state);
     zo_str_append(text, what);
-    zo_bitmap_error(function, picture->name, text);
+    zo_sys_loaderror(function, picture->name, text);
 }
 
 // Replaces the pixel data by a block of size bytes in the given state.
@@ -41,7 +43,9 @@ static int32_t bitmap_packmethod(zo_tbitmap *picture, int32_t state)
         return -1;
     int32_t n = zo_bitmap_getrawsize(picture->sizex, picture->sizey, picture->bitpixel);
     int32_t capacity = n < 0 ? -1 : zo_crunch_getsize(n);
-    if (n < 0 || n != picture->size || capacity < 0) {
+    // raw data may run on past the pixels (a .kvq picture's signature): only the pixels
+    // are packed
+    if (n < 0 || n > picture->size || capacity < 0) {
         bitmap_stateerror(picture, "zo_bitmap_crunch", state, ": picture too large!");
         return -1;
     }
@@ -61,6 +65,11 @@ static int32_t bitmap_unpackmethod(zo_tbitmap *picture, int32_t state)
     int32_t n = zo_bitmap_getrawsize(picture->sizex, picture->sizey, picture->bitpixel);
     if (n < 0 || picture->size < 1 || !picture->picture) {
         bitmap_stateerror(picture, "zo_bitmap_decrunch", state, ": bad sizes!");
+        return -1;
+    }
+    // the sizes may come from a file: out of memory would end the program
+    if (!zo_lowmem_canalloc(n)) {
+        bitmap_stateerror(picture, "zo_bitmap_decrunch", state, ": not enough memory!");
         return -1;
     }
     uint8_t *raw = (uint8_t *)zo_mem_allocdebug(n, __FILE__, __LINE__);
@@ -91,11 +100,11 @@ static int32_t bitmap_packblock(zo_tbitmap *picture, int32_t state)
     uint8_t *output = (uint8_t *)zo_mem_allocdebug(capacity, __FILE__, __LINE__);
     uint8_t *reference = (uint8_t *)zo_mem_clearallocdebug(n, __FILE__, __LINE__);
     int32_t size = n;
-    int32_t answer =
-        state == 9 ? zo_crunch_pack9(picture->picture, reference, output, picture->sizex,
-                                     picture->sizey, &size, ptr_tglobalbitmap->quantization)
-                   : zo_crunch_pack10(picture->picture, reference, output, picture->sizex,
-                                      picture->sizey, &size, ptr_tglobalbitmap->quantization);
+    int32_t answer = state == 9
+                         ? zo_crunch_pack9(picture->picture, reference, output, picture->sizex,
+                                           picture->sizey, &size, ptr_tglobalbitmap->quantization)
+                         : zo_crunch_pack10(picture->picture, reference, output, picture->sizex,
+                                            picture->sizey, &size, ptr_tglobalbitmap->quantization);
     zo_mem_deallocdebug(reference, __FILE__, __LINE__);
     if (answer != 0 || size < 1 || size > capacity) {
         zo_mem_deallocdebug(output, __FILE__, __LINE__);
@@ -111,6 +120,10 @@ static int32_t bitmap_unpackblock(zo_tbitmap *picture, int32_t state)
     int32_t n = zo_bitmap_getrawsize(picture->sizex, picture->sizey, 16);
     if (n < 0 || picture->size < 1 || !picture->picture) {
         bitmap_stateerror(picture, "zo_bitmap_decrunch", state, ": bad sizes!");
+        return -1;
+    }
+    if (!zo_lowmem_canalloc(2 * (int64_t)n)) {
+        bitmap_stateerror(picture, "zo_bitmap_decrunch", state, ": not enough memory!");
         return -1;
     }
     // the coder writes whole 8 x 8 blocks only: the pixels of a partial edge block
@@ -214,7 +227,7 @@ static int32_t bitmap_packcoded(zo_tbitmap *picture, int32_t state)
 // Unpacks exactly size bytes of the packed data into a new block, or null.
 static uint8_t *bitmap_unpackstream(zo_tbitmap *picture, int32_t size)
 {
-    if (size < 1 || picture->size < 1 || !picture->picture)
+    if (size < 1 || picture->size < 1 || !picture->picture || !zo_lowmem_canalloc(size))
         return nullptr;
     uint8_t *blocks = (uint8_t *)zo_mem_allocdebug(size, __FILE__, __LINE__);
     void *source = picture->picture;
@@ -263,6 +276,11 @@ static int32_t bitmap_unpackcoded(zo_tbitmap *picture, int32_t state)
     if (!blocks || n < 0) {
         zo_mem_deallocdebug(blocks, __FILE__, __LINE__);
         bitmap_stateerror(picture, "zo_bitmap_decrunch", state, ": damaged data!");
+        return -1;
+    }
+    if (!zo_lowmem_canalloc(n)) {
+        zo_mem_deallocdebug(blocks, __FILE__, __LINE__);
+        bitmap_stateerror(picture, "zo_bitmap_decrunch", state, ": not enough memory!");
         return -1;
     }
     // cleared: a channel that the write mask keeps out of the decoding stays 0

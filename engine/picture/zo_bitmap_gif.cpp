@@ -6,6 +6,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 enum {
@@ -18,14 +19,9 @@ enum {
 };
 
 // (1 << n) - 1: a code of n bits, or the valid bits of the accumulator
-static const uint32_t zo_gif_mask[16] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,
-                                         0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF,
-                                         0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF};
-
-static int32_t gif_le16(const uint8_t *p)
-{
-    return p[0] | p[1] << 8;
-}
+static const uint32_t gif_mask[16] = {0x0000, 0x0001, 0x0003, 0x0007, 0x000F, 0x001F,
+                                      0x003F, 0x007F, 0x00FF, 0x01FF, 0x03FF, 0x07FF,
+                                      0x0FFF, 0x1FFF, 0x3FFF, 0x7FFF};
 
 // ---------------------------------------------------------------------------
 // Decoder
@@ -53,7 +49,7 @@ static int32_t gif_readcode(gif_bits *b, int32_t width)
         b->blockleft--;
         b->count += 8;
     }
-    int32_t code = (int32_t)(b->accumulator & zo_gif_mask[width]);
+    int32_t code = (int32_t)(b->accumulator & gif_mask[width]);
     b->accumulator >>= width;
     b->count -= width;
     return code;
@@ -183,51 +179,57 @@ static int32_t gif_findimage(const uint8_t *data, int32_t size, int32_t at)
     return -1;
 }
 
-zo_tbitmap *zo_bitmap_loadgif(const char *name)
+static zo_tbitmap *gif_read(const char *name, const uint8_t *data, int32_t size, const char **why)
 {
-    int32_t size;
-    uint8_t *data = zo_bitmap_readfile(name, &size);
-    if (!data)
-        return nullptr;
-    zo_tbitmap *picture = nullptr;
     char signature[7] = {0};
     if (size >= GIF_SCREEN)
         zo_dsp_move(data, signature, 6);
-    if (size >= GIF_SCREEN &&
-        (zo_str_cmpcase(signature, "GIF89A") == 0 || zo_str_cmpcase(signature, "GIF87A") == 0)) {
-        // entries that no table of the file sets stay black
-        uint8_t colors[768];
-        zo_dsp_fill(colors, 0, 768);
-        int32_t at = GIF_SCREEN, global = gif_tablesize(data[10]);
-        if (at + global <= size) {
-            zo_dsp_move(data + at, colors, global);
-            at = gif_findimage(data, size, at + global);
-        } else {
-            at = -1;
-        }
-        if (at >= 0 && at + GIF_DESCRIPTOR <= size) {
-            const uint8_t *d = data + at;
-            int32_t sizex = gif_le16(d + 4), sizey = gif_le16(d + 6), flags = d[8];
-            int32_t local = gif_tablesize(flags);
-            at += GIF_DESCRIPTOR;
-            if (at + local <= size) {
-                // the local table lies over the global one
-                zo_dsp_move(data + at, colors, local);
-                picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size);
-            }
-            if (picture) {
-                for (int32_t i = 0; i < 256; i++) {
-                    picture->palette[4 * i] = 255;
-                    zo_dsp_move(colors + 3 * i, picture->palette + 4 * i + 1, 3);
-                    zo_bitmap_setpalette16(picture->palette, i);
-                }
-                gif_rows rows = {picture->picture, sizex, sizey, flags & 0x40, 0, 0, 0};
-                gif_decode(data + at + local, data + size, &rows);
-            }
-        }
+    if (size < GIF_SCREEN ||
+        (zo_str_cmpcase(signature, "GIF89A") != 0 && zo_str_cmpcase(signature, "GIF87A") != 0)) {
+        *why = "not a GIF file!";
+        return nullptr;
     }
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
+    // entries that no table of the file sets stay black
+    uint8_t colors[768];
+    zo_dsp_fill(colors, 0, 768);
+    int32_t at = GIF_SCREEN, global = gif_tablesize(data[10]);
+    if (at + global > size) {
+        *why = "file too short!";
+        return nullptr;
+    }
+    zo_dsp_move(data + at, colors, global);
+    at = gif_findimage(data, size, at + global);
+    if (at < 0 || at + GIF_DESCRIPTOR > size) {
+        *why = "no image!";
+        return nullptr;
+    }
+    const uint8_t *d = data + at;
+    int32_t sizex = (int32_t)zo_sys_getle16(d + 4), sizey = (int32_t)zo_sys_getle16(d + 6);
+    int32_t flags = d[8];
+    int32_t local = gif_tablesize(flags);
+    at += GIF_DESCRIPTOR;
+    if (at + local > size) {
+        *why = "file too short!";
+        return nullptr;
+    }
+    // the local table lies over the global one
+    zo_dsp_move(data + at, colors, local);
+    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size, why);
+    if (!picture)
+        return nullptr;
+    for (int32_t i = 0; i < 256; i++) {
+        picture->palette[4 * i] = 255;
+        zo_dsp_move(colors + 3 * i, picture->palette + 4 * i + 1, 3);
+        zo_bitmap_setpalette16(picture->palette, i);
+    }
+    gif_rows rows = {picture->picture, sizex, sizey, flags & 0x40, 0, 0, 0};
+    gif_decode(data + at + local, data + size, &rows);
     return picture;
+}
+
+zo_tbitmap *zo_bitmap_loadgif(const char *name)
+{
+    return zo_bitmap_loadfile("zo_bitmap_loadgif", name, gif_read);
 }
 
 // ---------------------------------------------------------------------------
@@ -259,7 +261,7 @@ static void gif_flushblock(gif_writer *w)
 
 static void gif_putcode(gif_writer *w, int32_t code, int32_t width)
 {
-    w->accumulator &= zo_gif_mask[w->count];
+    w->accumulator &= gif_mask[w->count];
     w->accumulator |= (uint32_t)code << w->count;
     w->count += width;
     while (w->count >= 8) {
@@ -332,8 +334,8 @@ static void gif_encode(gif_writer *w, const uint8_t *pixels, int32_t n)
 
 static void gif_put16(gif_writer *w, int32_t v)
 {
-    gif_putbyte(w, v & 0xFF);
-    gif_putbyte(w, (v >> 8) & 0xFF);
+    zo_sys_putle16(w->out + w->at, (uint32_t)v);
+    w->at += 2;
 }
 
 int32_t zo_bitmap_savegif(zo_tbitmap *picture, const char *name)

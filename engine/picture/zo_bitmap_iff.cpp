@@ -1,10 +1,11 @@
 // IFF pictures of the chunky kind: a big-endian FORM of type "PBM " whose BMHD, CMAP
 // and BODY chunks give the size, the palette and the 8-bit pixels, raw or packed with
-// ByteRun1, row after row.
+// ByteRun1, row after row, each row padded to an even number of bytes.
 #include "engine/picture/zo_bitmapfile.h"
 
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/picture/zo_bitmap.h"
 
@@ -14,9 +15,13 @@ enum {
     IFF_BMHD = 11, // bytes of BMHD read: width, height, position, planes, masking, compression
 };
 
-static int64_t iff_be32(const uint8_t *p)
+// IFF numbers are big-endian: the n bytes (1 to 4) most significant first.
+static int64_t iff_be(const uint8_t *p, int32_t n)
 {
-    return (int64_t)((uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3]);
+    uint32_t v = 0;
+    for (int32_t i = 0; i < n; i++)
+        v = v << 8 | p[i];
+    return v;
 }
 
 static bool iff_istag(const uint8_t *p, const char *tag)
@@ -33,7 +38,7 @@ static int64_t iff_find(const uint8_t *data, int64_t start, int64_t end, const c
                         int64_t *length)
 {
     for (int64_t at = start; at + IFF_HEADER <= end;) {
-        int64_t n = iff_be32(data + at + 4);
+        int64_t n = iff_be(data + at + 4, 4);
         if (iff_istag(data + at, tag)) {
             *length = n;
             return at;
@@ -91,29 +96,45 @@ int32_t zo_bitmap_iffdecrunch(const uint8_t **source, const uint8_t *sourceend,
     return written;
 }
 
-static zo_tbitmap *iff_read(const char *name, const uint8_t *data, int32_t size)
+static zo_tbitmap *iff_read(const char *name, const uint8_t *data, int32_t size, const char **why)
 {
-    if (size < IFF_FORMHEADER || !iff_istag(data, "FORM") || !iff_istag(data + 8, "PBM "))
+    if (size < IFF_FORMHEADER || !iff_istag(data, "FORM") || !iff_istag(data + 8, "PBM ")) {
+        *why = "not a PBM form!";
         return nullptr;
+    }
     // the chunks inside the form; a form length that overstates is cut to the file
     int64_t length;
     int64_t bmhd = iff_find(data, IFF_FORMHEADER, size, "BMHD", &length);
-    if (bmhd < 0 || length < IFF_BMHD || bmhd + IFF_HEADER + IFF_BMHD > size)
+    if (bmhd < 0 || length < IFF_BMHD || bmhd + IFF_HEADER + IFF_BMHD > size) {
+        *why = "no BMHD chunk!";
         return nullptr;
+    }
     const uint8_t *h = data + bmhd + IFF_HEADER;
-    int32_t sizex = h[0] << 8 | h[1], sizey = h[2] << 8 | h[3];
+    int32_t sizex = (int32_t)iff_be(h, 2), sizey = (int32_t)iff_be(h + 2, 2);
     int32_t planes = h[8], compression = h[10];
-    if (planes != 8)
+    if (planes != 8) {
+        *why = "not 8 planes!";
         return nullptr;
+    }
     int64_t cmaplength;
     int64_t cmap = iff_find(data, IFF_FORMHEADER, size, "CMAP", &cmaplength);
     int64_t bodylength;
     int64_t body = iff_find(data, IFF_FORMHEADER, size, "BODY", &bodylength);
-    if (cmap < 0 || body < 0)
+    if (cmap < 0 || body < 0) {
+        *why = cmap < 0 ? "no CMAP chunk!" : "no BODY chunk!";
         return nullptr;
-    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size);
+    }
+    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size, why);
     if (!picture)
         return nullptr;
+    // every row holds an even number of bytes: an odd width carries one pad byte
+    const int32_t stride = sizex + (sizex & 1);
+    const int64_t rowsbytes = (int64_t)stride * sizey;
+    if (rowsbytes > INT32_MAX || !zo_lowmem_canalloc(rowsbytes)) {
+        zo_bitmap_free(picture);
+        *why = "not enough memory!";
+        return nullptr;
+    }
     // as many entries as the chunk holds; the others are opaque black
     int64_t cmaphave = size - (cmap + IFF_HEADER);
     int64_t entries = (cmaplength < cmaphave ? cmaplength : cmaphave) / 3;
@@ -125,26 +146,28 @@ static zo_tbitmap *iff_read(const char *name, const uint8_t *data, int32_t size)
         zo_bitmap_setpalette16(picture->palette, i);
     }
     // the rows one after another; what the data lacks stays zero
+    uint8_t *rows = stride == sizex
+                        ? picture->picture
+                        : (uint8_t *)zo_mem_clearallocdebug((int32_t)rowsbytes, __FILE__, __LINE__);
     const uint8_t *p = data + body + IFF_HEADER;
     const int64_t have = size - (body + IFF_HEADER);
     const uint8_t *end = p + (bodylength < have ? bodylength : have);
     if (compression == 0) {
-        int64_t n = end - p < picture->size ? end - p : picture->size;
-        zo_dsp_move(p, picture->picture, (int32_t)n);
+        int64_t n = end - p < rowsbytes ? end - p : rowsbytes;
+        zo_dsp_move(p, rows, (int32_t)n);
     } else {
-        uint8_t *q = picture->picture;
-        zo_bitmap_iffdecrunch(&p, end, &q, picture->size);
+        uint8_t *q = rows;
+        zo_bitmap_iffdecrunch(&p, end, &q, (int32_t)rowsbytes);
+    }
+    if (rows != picture->picture) {
+        for (int32_t y = 0; y < sizey; y++)
+            zo_dsp_move(rows + (int64_t)y * stride, picture->picture + (int64_t)y * sizex, sizex);
+        zo_mem_deallocdebug(rows, __FILE__, __LINE__);
     }
     return picture;
 }
 
 zo_tbitmap *zo_bitmap_loadiff(const char *name)
 {
-    int32_t size;
-    uint8_t *data = zo_bitmap_readfile(name, &size);
-    if (!data)
-        return nullptr;
-    zo_tbitmap *picture = iff_read(name, data, size);
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
-    return picture;
+    return zo_bitmap_loadfile("zo_bitmap_loadiff", name, iff_read);
 }

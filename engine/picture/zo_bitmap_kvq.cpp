@@ -5,6 +5,7 @@
 
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/picture/zo_bitmap.h"
 
@@ -47,48 +48,62 @@ static int32_t kvq_side(const uint8_t *p)
     return value + 1;
 }
 
+static zo_tbitmap *kvq_read(const char *name, const uint8_t *data, int32_t size, const char **why)
+{
+    // a file without a single pixel byte behind its palette holds no picture
+    if (size <= KVQ_DATA || !kvq_is(data, "KOLVN ", 6)) {
+        *why = "not a KVQ file!";
+        return nullptr;
+    }
+    if (!kvq_is(data + 16, "00FF", 4)) {
+        *why = "not 256 colours!";
+        return nullptr;
+    }
+    int32_t sizex = kvq_side(data + 6), sizey = kvq_side(data + 11);
+    // everything behind the palette is the picture's data, the writer's signature included
+    int32_t stored = size - KVQ_DATA;
+    zo_tbitmap *picture = nullptr;
+    if (kvq_is(data + 21, "FC", 2)) {
+        // packed with compressor method 1: kept packed, unpacked on first use
+        if (zo_bitmap_getrawsize(sizex, sizey, 8) < 0) {
+            *why = "bad picture size!";
+            return nullptr;
+        }
+        picture = zo_bitmap_create(name, 1, 1, 8);
+        zo_mem_deallocdebug(picture->picture, __FILE__, __LINE__);
+        picture->sizex = sizex;
+        picture->sizey = sizey;
+        picture->crunch = 1;
+        picture->size = stored;
+        picture->picture =
+            (uint8_t *)zo_mem_copyallocdebug(data + KVQ_DATA, stored, __FILE__, __LINE__);
+    } else {
+        // raw pixels; pixels that a short file lacks stay zero, so the data block is
+        // never smaller than the picture
+        picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size, why);
+        if (!picture)
+            return nullptr;
+        if (stored > picture->size) {
+            zo_mem_deallocdebug(picture->picture, __FILE__, __LINE__);
+            picture->picture =
+                (uint8_t *)zo_mem_copyallocdebug(data + KVQ_DATA, stored, __FILE__, __LINE__);
+            picture->size = stored;
+        } else {
+            zo_dsp_move(data + KVQ_DATA, picture->picture, stored);
+        }
+    }
+    for (int32_t i = 0; i < 256; i++) {
+        uint8_t *e = picture->palette + 4 * i;
+        e[0] = 255;
+        zo_dsp_move(data + KVQ_HEADER + 3 * i, e + 1, 3);
+        zo_bitmap_setpalette16(picture->palette, i);
+    }
+    return picture;
+}
+
 zo_tbitmap *zo_bitmap_loadkvq(const char *name)
 {
-    int32_t size;
-    uint8_t *data = zo_bitmap_readfile(name, &size);
-    if (!data)
-        return nullptr;
-    zo_tbitmap *picture = nullptr;
-    // a file without a single pixel byte behind its palette holds no picture
-    if (size > KVQ_DATA && kvq_is(data, "KOLVN ", 6) && kvq_is(data + 16, "00FF", 4)) {
-        int32_t sizex = kvq_side(data + 6), sizey = kvq_side(data + 11);
-        int32_t stored = size - KVQ_DATA;
-        if (kvq_is(data + 21, "FC", 2)) {
-            // packed with compressor method 1: kept packed, unpacked on first use
-            if (zo_bitmap_getrawsize(sizex, sizey, 8) >= 0) {
-                picture = zo_bitmap_create(name, 1, 1, 8);
-                zo_mem_deallocdebug(picture->picture, __FILE__, __LINE__);
-                picture->sizex = sizex;
-                picture->sizey = sizey;
-                picture->crunch = 1;
-                picture->size = stored;
-                picture->picture =
-                    (uint8_t *)zo_mem_copyallocdebug(data + KVQ_DATA, stored, __FILE__, __LINE__);
-            }
-        } else {
-            // raw pixels; the signature behind them is not picture data, and pixels that
-            // a short file lacks stay zero
-            picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size);
-            if (picture)
-                zo_dsp_move(data + KVQ_DATA, picture->picture,
-                            stored < picture->size ? stored : picture->size);
-        }
-    }
-    if (picture) {
-        for (int32_t i = 0; i < 256; i++) {
-            uint8_t *e = picture->palette + 4 * i;
-            e[0] = 255;
-            zo_dsp_move(data + KVQ_HEADER + 3 * i, e + 1, 3);
-            zo_bitmap_setpalette16(picture->palette, i);
-        }
-    }
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
-    return picture;
+    return zo_bitmap_loadfile("zo_bitmap_loadkvq", name, kvq_read);
 }
 
 // The last 4 of the 8 lower-case hexadecimal digits of the value.

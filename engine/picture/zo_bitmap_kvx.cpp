@@ -1,14 +1,15 @@
-// The picture chunk KVXB and .kvx files, the dispatch of every picture format by the
-// file name's extension with the loader and saver hooks, and the file helpers that the
-// format readers and writers share.
+// The picture chunk KVXB and .kvx files, and the dispatch of every picture format by
+// the file name's extension with the loader and saver hooks.
 #include "engine/picture/zo_bitmapfile.h"
 
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 static const char *const KVX_LOADHOOK = "zo_bitmap_extensionload";
@@ -23,70 +24,6 @@ enum {
     KVX_PACKEDNAME = 0x1853,   // NAME: a packed string
     KVX_HEADSIZE = 16 + 6 * 4, // name, an unused value, sizex, sizey, bitpixel, crunch, size
 };
-
-// ---------------------------------------------------------------------------
-// Helpers of the format files
-
-uint8_t *zo_bitmap_readfile(const char *name, int32_t *size)
-{
-    if (size)
-        *size = 0;
-    int32_t n = zo_file_getsize(name);
-    if (n <= 0)
-        return nullptr;
-    int32_t h;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return nullptr;
-    uint8_t *data = (uint8_t *)zo_mem_allocdebug(n, __FILE__, __LINE__);
-    int32_t got = zo_file_read(h, data, n);
-    zo_file_close(h);
-    if (got <= 0) {
-        zo_mem_deallocdebug(data, __FILE__, __LINE__);
-        return nullptr;
-    }
-    if (size)
-        *size = got;
-    return data;
-}
-
-int32_t zo_bitmap_writefile(const char *name, const void *data, int32_t size)
-{
-    if (!name || !name[0] || size < 0)
-        return -1;
-    // the new file takes the old one's place only when it is closed whole
-    int32_t h;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return -1;
-    int32_t failed = zo_file_write(h, data, size) != size || zo_file_error != 0;
-    zo_file_close(h);
-    return failed || zo_file_error != 0 ? -1 : 0;
-}
-
-zo_tbitmap *zo_bitmap_newfilepicture(const char *path, int32_t sizex, int32_t sizey,
-                                     int32_t bitpixel, int32_t filesize)
-{
-    int32_t raw = zo_bitmap_getrawsize(sizex, sizey, bitpixel);
-    if (raw < 0 || filesize <= 0 || (int64_t)raw > (int64_t)filesize * ZO_BITMAP_MAXEXPANSION)
-        return nullptr;
-    return zo_bitmap_create(path, sizex, sizey, bitpixel);
-}
-
-zo_tbitmap *zo_bitmap_newsavecopy(zo_tbitmap *picture, int32_t bitpixel)
-{
-    zo_tbitmap *copy = zo_bitmap_copy(picture);
-    if (!copy)
-        return nullptr;
-    if (zo_bitmap_decrunch(copy) == 0)
-        zo_bitmap_convert(copy, bitpixel);
-    if (copy->crunch != 0 || copy->bitpixel != bitpixel || !copy->picture ||
-        copy->size != zo_bitmap_getrawsize(copy->sizex, copy->sizey, bitpixel)) {
-        zo_bitmap_free(copy);
-        return nullptr;
-    }
-    return copy;
-}
 
 // ---------------------------------------------------------------------------
 // KVXB chunk, read
@@ -123,11 +60,8 @@ static int32_t kvx_readhead(int32_t file, int32_t limit, zo_tbitmap *picture)
     picture->name[15] = 0; // a 16-byte field keeps at most 15 characters
     int32_t *fields[5] = {&picture->sizex, &picture->sizey, &picture->bitpixel, &picture->crunch,
                           &picture->size};
-    for (int32_t i = 0; i < 5; i++) {
-        const uint8_t *p = head + 20 + 4 * i;
-        *fields[i] = (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                               (uint32_t)p[3] << 24);
-    }
+    for (int32_t i = 0; i < 5; i++)
+        *fields[i] = (int32_t)zo_sys_getle32(head + 20 + 4 * i);
     return 0;
 }
 
@@ -214,11 +148,13 @@ static bool kvx_isvalid(const zo_tbitmap *p)
     int32_t raw = zo_bitmap_getrawsize(p->sizex, p->sizey, p->bitpixel);
     if (raw < 0)
         return false;
-    // raw data is exactly the pixels; packed data is at least one byte
-    return p->crunch == 0 ? p->size == raw : p->size >= 1;
+    // raw data holds at least the pixels (a .kvq picture keeps its file's signature
+    // behind them); packed data is at least one byte
+    return p->crunch == 0 ? p->size >= raw : p->size >= 1;
 }
 
-static zo_tbitmap *kvx_readchunck(int32_t file, int32_t limit)
+// The picture of the open KVXB chunk, or null with *why set.
+static zo_tbitmap *kvx_readchunck(int32_t file, int32_t limit, const char **why)
 {
     zo_tbitmap *p =
         (zo_tbitmap *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tbitmap), __FILE__, __LINE__);
@@ -241,6 +177,7 @@ static zo_tbitmap *kvx_readchunck(int32_t file, int32_t limit)
              zo_filechunck_readvalue(file, limit, "SIZE", &p->size) == 0;
     }
     ok = ok && kvx_isvalid(p);
+    *why = "damaged picture chunk!";
     if (ok) {
         p->palette = (uint8_t *)zo_mem_clearallocdebug(ZO_BITMAP_PALETTESIZE, __FILE__, __LINE__);
         if (p->bitpixel == 8)
@@ -249,6 +186,10 @@ static zo_tbitmap *kvx_readchunck(int32_t file, int32_t limit)
     if (ok) {
         n = kvx_open(file, limit, "PICT");
         ok = n >= p->size;
+        if (ok && !zo_lowmem_canalloc(p->size)) {
+            ok = false;
+            *why = "not enough memory!";
+        }
         if (ok) {
             p->picture = (uint8_t *)zo_mem_allocdebug(p->size, __FILE__, __LINE__);
             ok = kvx_readbytes(file, p->picture, p->size) == 0;
@@ -267,13 +208,26 @@ static zo_tbitmap *kvx_readchunck(int32_t file, int32_t limit)
     return p;
 }
 
+// The KVXB chunk found from start, or null: silently when there is none (callers look
+// for optional pictures), with one message naming the function and the name otherwise.
+static zo_tbitmap *kvx_load(int32_t file, int32_t limit, int32_t start, const char *function,
+                            const char *name, bool *found)
+{
+    *found = zo_filechunck_openread(file, limit, "KVXB", start) >= 0;
+    if (!*found)
+        return nullptr;
+    const char *why = "";
+    zo_tbitmap *picture = kvx_readchunck(file, limit, &why);
+    zo_filechunck_close(file);
+    if (!picture)
+        zo_sys_loaderror(function, name, why);
+    return picture;
+}
+
 zo_tbitmap *zo_bitmap_loadchunck(int32_t file, int32_t limit, int32_t start)
 {
-    if (zo_filechunck_openread(file, limit, "KVXB", start) < 0)
-        return nullptr;
-    zo_tbitmap *picture = kvx_readchunck(file, limit);
-    zo_filechunck_close(file);
-    return picture;
+    bool found;
+    return kvx_load(file, limit, start, "zo_bitmap_loadchunck", "KVXB", &found);
 }
 
 // ---------------------------------------------------------------------------
@@ -325,8 +279,11 @@ zo_tbitmap *zo_bitmap_load(const char *name)
     zo_file_open(name, &h, 1);
     if (h < 0)
         return nullptr;
-    zo_tbitmap *picture = zo_bitmap_loadchunck(h, limit, 0);
+    bool found;
+    zo_tbitmap *picture = kvx_load(h, limit, 0, "zo_bitmap_load", name, &found);
     zo_file_close(h);
+    if (!found)
+        zo_sys_loaderror("zo_bitmap_load", name, "no KVXB chunk!");
     return picture;
 }
 

@@ -4,7 +4,9 @@
 #include "engine/picture/zo_bitmapfile.h"
 
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 enum {
@@ -12,11 +14,6 @@ enum {
     PCX_PALETTE = 769, // the marker byte 12 and 256 entries red, green, blue
     PCX_MARKER = 12,
 };
-
-static int32_t pcx_le16(const uint8_t *p)
-{
-    return p[0] | p[1] << 8;
-}
 
 int32_t zo_bitmap_pcxdecrunch(const uint8_t **source, const uint8_t *sourceend,
                               uint8_t **destination, int32_t size)
@@ -41,25 +38,41 @@ int32_t zo_bitmap_pcxdecrunch(const uint8_t **source, const uint8_t *sourceend,
     return written;
 }
 
-static zo_tbitmap *pcx_read(const char *name, const uint8_t *data, int32_t size)
+static zo_tbitmap *pcx_read(const char *name, const uint8_t *data, int32_t size, const char **why)
 {
     // the header, at least one byte of pixel data, the palette
-    if (size <= PCX_HEADER + PCX_PALETTE)
+    if (size <= PCX_HEADER + PCX_PALETTE) {
+        *why = "file too short!";
         return nullptr;
-    if (data[1] != 5 || data[3] != 8 || data[65] != 1 || data[size - PCX_PALETTE] != PCX_MARKER)
+    }
+    if (data[1] != 5 || data[3] != 8 || data[65] != 1) {
+        *why = "unsupported PCX kind!";
         return nullptr;
-    int32_t sizex = pcx_le16(data + 8) - pcx_le16(data + 4) + 1;
-    int32_t sizey = pcx_le16(data + 10) - pcx_le16(data + 6) + 1;
+    }
+    if (data[size - PCX_PALETTE] != PCX_MARKER) {
+        *why = "no palette!";
+        return nullptr;
+    }
+    int32_t sizex = (int32_t)zo_sys_getle16(data + 8) - (int32_t)zo_sys_getle16(data + 4) + 1;
+    int32_t sizey = (int32_t)zo_sys_getle16(data + 10) - (int32_t)zo_sys_getle16(data + 6) + 1;
     // a line holds at least the width; a field below it is taken as the width
-    int32_t stride = pcx_le16(data + 66);
+    int32_t stride = (int32_t)zo_sys_getle16(data + 66);
     if (stride < sizex)
         stride = sizex;
     int64_t linesbytes = (int64_t)stride * (sizey > 0 ? sizey : 0);
-    if (linesbytes > (int64_t)size * ZO_BITMAP_MAXEXPANSION || linesbytes > INT32_MAX)
+    if (linesbytes > (int64_t)size * ZO_BITMAP_MAXEXPANSION || linesbytes > INT32_MAX) {
+        *why = "picture too large for its file!";
         return nullptr;
-    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size);
+    }
+    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, 8, size, why);
     if (!picture)
         return nullptr;
+    // the line buffer is as large as the picture or larger
+    if (!zo_lowmem_canalloc(linesbytes)) {
+        zo_bitmap_free(picture);
+        *why = "not enough memory!";
+        return nullptr;
+    }
     const uint8_t *entries = data + size - PCX_PALETTE + 1;
     for (int32_t i = 0; i < 256; i++) {
         uint8_t *e = picture->palette + 4 * i;
@@ -85,11 +98,5 @@ static zo_tbitmap *pcx_read(const char *name, const uint8_t *data, int32_t size)
 
 zo_tbitmap *zo_bitmap_loadpcx(const char *name)
 {
-    int32_t size;
-    uint8_t *data = zo_bitmap_readfile(name, &size);
-    if (!data)
-        return nullptr;
-    zo_tbitmap *picture = pcx_read(name, data, size);
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
-    return picture;
+    return zo_bitmap_loadfile("zo_bitmap_loadpcx", name, pcx_read);
 }

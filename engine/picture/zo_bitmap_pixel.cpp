@@ -4,6 +4,7 @@
 
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <climits>
 
@@ -92,7 +93,7 @@ static uint8_t *bitmap_newcanvas(zo_tbitmap *picture, const char *function, int3
 {
     *size = zo_bitmap_getrawsize(sizex, sizey, picture->bitpixel);
     if (*size < 0 || !bitmap_bytesperpixel(picture->bitpixel)) {
-        zo_bitmap_error(function, picture->name, "bad size or depth!");
+        zo_sys_loaderror(function, picture->name, "bad size or depth!");
         return nullptr;
     }
     if (zo_bitmap_decrunch(picture) != 0)

@@ -12,9 +12,7 @@ static zo_tbitmap *bitmap_loadtxc(const char *)
 {
     return nullptr;
 }
-static void bitmap_savetxc(zo_tbitmap *, const char *)
-{
-}
+static void bitmap_savetxc(zo_tbitmap *, const char *) {}
 static int32_t bitmap_getquantization()
 {
     return ptr_tglobalbitmap->quantization;
@@ -71,7 +69,7 @@ static int32_t *bitmap_getdctbuffer()
     X(create, zo_bitmap_create, "tiii", VOID, 0)                                                   \
     X(copy, zo_bitmap_copy, "o", VOID, 0)                                                          \
     X(merge, zo_bitmap_merge, "oo", INT, 0)                                                        \
-    X(getquantization, bitmap_getquantization, "", INT, 0)                                        \
+    X(getquantization, bitmap_getquantization, "", INT, 0)                                         \
     X(setquantization, zo_bitmap_setquantization, "i", INT, 0)                                     \
     X(crunch, zo_bitmap_crunch, "oi", INT, -1)                                                     \
     X(getcrunch, zo_bitmap_getcrunch, "o", INT, -1)                                                \
@@ -174,15 +172,10 @@ static int32_t *bitmap_getdctbuffer()
 
 #define ZO_VUBWRAP_DEFINE_bitmap(name, fn, kinds, kind, fail)                                      \
     ZO_VUBWRAP_DEFINE_FAIL(bitmap, bitmap_scriptsource, name, fn, kinds, fail)
-ZO_BITMAP_SCRIPT(ZO_VUBWRAP_DEFINE_bitmap)
-#undef ZO_VUBWRAP_DEFINE_bitmap
-
-static const zo_tvubreg bitmap_scripttable[] = {
-#define ZO_BITMAP_ENTRY(name, fn, kinds, kind, fail)                                               \
+#define ZO_VUBWRAP_ENTRY_bitmap(name, fn, kinds, kind, fail)                                       \
     ZO_VUBWRAP_ENTRY(bitmap, "zo_bitmap_", name, kind)
-    ZO_BITMAP_SCRIPT(ZO_BITMAP_ENTRY)
-#undef ZO_BITMAP_ENTRY
-};
+ZO_BITMAP_SCRIPT(ZO_VUBWRAP_DEFINE_bitmap)
+static const zo_tvubreg bitmap_scripttable[] = {ZO_BITMAP_SCRIPT(ZO_VUBWRAP_ENTRY_bitmap)};
 
 void zo_bitmap_ginstall(zo_tvub *script)
 {

@@ -5,18 +5,15 @@
 
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 enum {
     TGA_HEADER = 18,
     TGA_MAXSIDE = 65535,
-    TGA_TOPFIRST = 0x20, // descriptor bit: the first row stored is the top row
+    TGA_RIGHTFIRST = 0x10, // descriptor bit: each row is stored right to left
+    TGA_TOPFIRST = 0x20,   // descriptor bit: the first row stored is the top row
 };
-
-static int32_t tga_le16(const uint8_t *p)
-{
-    return p[0] | p[1] << 8;
-}
 
 // One colour-map entry of 2 (A1 R5 G5 B5), 3 (blue, green, red) or 4 (blue, green, red,
 // alpha) bytes into a palette entry of alpha 255; 5-bit channels are not filled.
@@ -24,7 +21,7 @@ static void tga_mapentry(const uint8_t *p, int32_t bytes, uint8_t *entry)
 {
     entry[0] = 255;
     if (bytes == 2) {
-        int32_t w = tga_le16(p);
+        int32_t w = (int32_t)zo_sys_getle16(p);
         entry[1] = (uint8_t)(((w >> 10) & 31) << 3);
         entry[2] = (uint8_t)(((w >> 5) & 31) << 3);
         entry[3] = (uint8_t)((w & 31) << 3);
@@ -70,10 +67,8 @@ static void tga_convert(uint8_t *pixels, int32_t count, int32_t depth)
         if (depth == 16) {
             // A1 R5 G5 B5 to R5 G6 B5: green moves up one bit, alpha is dropped
             uint8_t *p = pixels + 2 * i;
-            int32_t w = tga_le16(p);
-            int32_t v = ((w >> 10) & 31) << 11 | ((w >> 5) & 31) << 6 | (w & 31);
-            p[0] = (uint8_t)v;
-            p[1] = (uint8_t)(v >> 8);
+            int32_t w = (int32_t)zo_sys_getle16(p);
+            zo_sys_putle16(p, ((w >> 10) & 31) << 11 | ((w >> 5) & 31) << 6 | (w & 31));
         } else if (depth == 24) {
             uint8_t *p = pixels + 3 * i, b = p[0];
             p[0] = p[2];
@@ -102,35 +97,60 @@ static void tga_fliprows(uint8_t *pixels, int32_t rowbytes, int32_t sizey)
     zo_mem_deallocdebug(swap, __FILE__, __LINE__);
 }
 
-static zo_tbitmap *tga_read(const char *name, const uint8_t *data, int32_t size)
+// Pixel i of every row becomes pixel sizex - 1 - i.
+static void tga_mirrorrows(uint8_t *pixels, int32_t sizex, int32_t sizey, int32_t n)
 {
-    if (size < TGA_HEADER)
+    for (int32_t y = 0; y < sizey; y++) {
+        uint8_t *row = pixels + (int64_t)y * sizex * n;
+        for (int32_t i = 0, j = sizex - 1; i < j; i++, j--)
+            for (int32_t k = 0; k < n; k++) {
+                uint8_t b = row[i * n + k];
+                row[i * n + k] = row[j * n + k];
+                row[j * n + k] = b;
+            }
+    }
+}
+
+static zo_tbitmap *tga_read(const char *name, const uint8_t *data, int32_t size, const char **why)
+{
+    if (size < TGA_HEADER) {
+        *why = "file too short!";
         return nullptr;
+    }
     int32_t type = data[2], depth = data[16], descriptor = data[17];
-    int32_t maplength = tga_le16(data + 5), mapbits = data[7];
-    int32_t sizex = tga_le16(data + 12), sizey = tga_le16(data + 14);
-    if (type != 1 && type != 2 && type != 9 && type != 10)
+    int32_t maporigin = (int32_t)zo_sys_getle16(data + 3);
+    int32_t maplength = (int32_t)zo_sys_getle16(data + 5), mapbits = data[7];
+    int32_t sizex = (int32_t)zo_sys_getle16(data + 12), sizey = (int32_t)zo_sys_getle16(data + 14);
+    if (type != 1 && type != 2 && type != 9 && type != 10) {
+        *why = "unknown image type!";
         return nullptr;
-    if (depth != 8 && depth != 16 && depth != 24 && depth != 32)
+    }
+    if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
+        *why = "unknown pixel depth!";
         return nullptr;
+    }
     // the map is present whenever it has a length; its entries are whole bytes
     int32_t entrybytes = (mapbits + 7) / 8;
     int64_t at = TGA_HEADER + data[0];
     int64_t mapat = at;
     at += (int64_t)maplength * entrybytes;
     // a file that ends before its first pixel holds no picture
-    if (at >= size)
+    if (at >= size) {
+        *why = "no pixel data!";
         return nullptr;
-    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, depth, size);
+    }
+    zo_tbitmap *picture = zo_bitmap_newfilepicture(name, sizex, sizey, depth, size, why);
     if (!picture)
         return nullptr;
     if (depth == 8) {
-        // entries beyond the map are opaque black
+        // map entry k is palette entry origin + k; entries the map leaves out are
+        // opaque black
         for (int32_t i = 0; i < 256; i++) {
             uint8_t *entry = picture->palette + 4 * i;
             entry[0] = 255, entry[1] = entry[2] = entry[3] = 0;
-            if (i < maplength)
-                tga_mapentry(data + mapat + (int64_t)i * entrybytes, entrybytes, entry);
+            int32_t k = i - maporigin;
+            if (k >= 0 && k < maplength)
+                tga_mapentry(data + mapat + (int64_t)k * entrybytes, entrybytes, entry);
             zo_bitmap_setpalette16(picture->palette, i);
         }
     }
@@ -146,19 +166,15 @@ static zo_tbitmap *tga_read(const char *name, const uint8_t *data, int32_t size)
     }
     if (!(descriptor & TGA_TOPFIRST))
         tga_fliprows(picture->picture, sizex * (depth / 8), sizey);
+    if (descriptor & TGA_RIGHTFIRST)
+        tga_mirrorrows(picture->picture, sizex, sizey, depth / 8);
     tga_convert(picture->picture, sizex * sizey, depth);
     return picture;
 }
 
 zo_tbitmap *zo_bitmap_loadtga(const char *name)
 {
-    int32_t size;
-    uint8_t *data = zo_bitmap_readfile(name, &size);
-    if (!data)
-        return nullptr;
-    zo_tbitmap *picture = tga_read(name, data, size);
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
-    return picture;
+    return zo_bitmap_loadfile("zo_bitmap_loadtga", name, tga_read);
 }
 
 int32_t zo_bitmap_savetga(zo_tbitmap *picture, const char *name)
@@ -177,10 +193,8 @@ int32_t zo_bitmap_savetga(zo_tbitmap *picture, const char *name)
     uint8_t *file = (uint8_t *)zo_mem_clearallocdebug(total, __FILE__, __LINE__);
     file[2] = 2; // true colour, uncompressed
     file[7] = 2;
-    file[12] = (uint8_t)copy->sizex;
-    file[13] = (uint8_t)(copy->sizex >> 8);
-    file[14] = (uint8_t)copy->sizey;
-    file[15] = (uint8_t)(copy->sizey >> 8);
+    zo_sys_putle16(file + 12, (uint32_t)copy->sizex);
+    zo_sys_putle16(file + 14, (uint32_t)copy->sizey);
     file[16] = 32;
     file[17] = TGA_TOPFIRST;
     // alpha, red, green, blue to blue, green, red, alpha

@@ -2,6 +2,8 @@
 // with the engine's own endpoint search and decoder rounding.
 #include "engine/picture/zo_bitmapcoder.h"
 
+#include "engine/kernel/zo_sys.h"
+
 #include <climits>
 
 namespace
@@ -125,8 +127,8 @@ void zotc_encodecolor(const int32_t px[16][4], uint8_t *out, int32_t mode)
         cand[2][c] = (2 * e0[c] + e1[c] + 1) / 3;
         cand[3][c] = (e0[c] + 2 * e1[c] + 1) / 3;
     }
-    out[0] = (uint8_t)w0, out[1] = (uint8_t)(w0 >> 8);
-    out[2] = (uint8_t)w1, out[3] = (uint8_t)(w1 >> 8);
+    zo_sys_putle16(out, (uint32_t)w0);
+    zo_sys_putle16(out + 2, (uint32_t)w1);
     for (int32_t y = 0; y < 4; y++) {
         int32_t row = 0;
         for (int32_t x = 0; x < 4; x++) {
@@ -147,7 +149,7 @@ void zotc_encodecolor(const int32_t px[16][4], uint8_t *out, int32_t mode)
 // three-colour block (mean and black).
 void zotc_decodecolors(const uint8_t *block, int32_t mode, int32_t color[4][3])
 {
-    int32_t w0 = block[0] | block[1] << 8, w1 = block[2] | block[3] << 8;
+    int32_t w0 = (int32_t)zo_sys_getle16(block), w1 = (int32_t)zo_sys_getle16(block + 2);
     int32_t c0[3] = {(w0 >> 11) * 8, (w0 >> 5 & 63) * 4, (w0 & 31) * 8};
     int32_t c1[3] = {(w1 >> 11) * 8, (w1 >> 5 & 63) * 4, (w1 & 31) * 8};
     bool four = mode != 0 || w0 > w1;

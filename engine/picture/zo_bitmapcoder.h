@@ -117,7 +117,8 @@ int32_t zo_bitmap_getnbcolor(zo_tbitmap *picture);
 // DDS pictures with DXT1, DXT3 or DXT5 data: the first mipmap level decoded into a new
 // raw picture named "zotc" (24 bits for DXT1, else 32). Sides need not be multiples of
 // 4 (the block grid is rounded up, as the format stores it); blocks missing from a
-// short file decode as zero pixels. Null without a message for anything else.
+// short file decode as zero pixels. Null for anything else: silently for a missing
+// file, with one console message for a file it refuses (zo_bitmap_loadfile).
 zo_tbitmap *zo_bitmap_loaddds(const char *name);
 
 // ---------------------------------------------------------------------------

@@ -18,14 +18,16 @@ enum {
 };
 
 // Picture chunk. loadchunck finds KVXB with zo_filechunck_openread(file, limit, "KVXB",
-// start) and answers a new picture in the storage state it was saved in, or null (the
-// chunk missing, damaged or incomplete); the caller's chunk stack is left as it was.
+// start) and answers a new picture in the storage state it was saved in, or null: the
+// chunk missing (silently), damaged or incomplete (one console message); the caller's
+// chunk stack is left as it was.
 // savechunck writes the record as it is, its data in the present storage state; a null
 // picture writes an empty KVXB chunk. It answers 0, or -1 when a write failed.
 zo_tbitmap *zo_bitmap_loadchunck(int32_t file, int32_t limit, int32_t start);
 int32_t zo_bitmap_savechunck(zo_tbitmap *picture, int32_t file);
-// A .kvx file: one KVXB chunk and nothing else. save answers -1 for a null picture or a
-// failed write (the previous file is then kept by the file layer's replace at close).
+// A .kvx file: one KVXB chunk and nothing else; load reports a file present without the
+// chunk. save answers -1 for a null picture or a failed write (the previous file is then
+// kept by the file layer's replace at close).
 zo_tbitmap *zo_bitmap_load(const char *name);
 int32_t zo_bitmap_save(zo_tbitmap *picture, const char *name);
 
@@ -49,28 +51,33 @@ int32_t zo_bitmap_deleteloadextension(zo_tfunction function);
 int32_t zo_bitmap_deletesaveextension(zo_tfunction function);
 
 // Formats. Every reader answers a new raw picture named after the file (directory and
-// everything from the first '.' dropped), or null without a message; what a damaged
-// file lacks of its pixels stays zero. Every writer works on a copy brought raw and to
-// the file's depth, so the caller's picture is not changed; it answers 0, or -1 for a
-// null picture, a side the format cannot hold, or a failed write, and then leaves an
+// everything from the first '.' dropped), or null: silently for a missing or empty
+// file, with one console message naming the reader and the file for a file it refuses
+// (zo_bitmap_loadfile); what a damaged file lacks of its pixels stays zero. Every writer works on a
+// copy brought raw and to the file's depth, so the caller's picture is not changed; it answers 0,
+// or -1 for a null picture, a side the format cannot hold, or a failed write, and then leaves an
 // existing file as it was.
 // .kvq: 8 bits behind a 50-byte text header ("KOLVN "), a 768-byte palette and the
-// pixels, then the signature; sides up to 65536.
+// pixels, then the signature; sides up to 65536. A raw picture read keeps everything
+// behind the palette as its data (size = file size - 818, the signature included), and
+// never less than its pixels.
 zo_tbitmap *zo_bitmap_loadkvq(const char *name);
 int32_t zo_bitmap_savekvq(zo_tbitmap *picture, const char *name);
 // GIF 87a and 89a, first image; written as GIF87a with a 256-colour table, sides up
 // to 65535.
 zo_tbitmap *zo_bitmap_loadgif(const char *name);
 int32_t zo_bitmap_savegif(zo_tbitmap *picture, const char *name);
-// Targa types 1, 2, 9 and 10 at 8, 16, 24 or 32 bits; written uncompressed at 32 bits,
-// top row first, sides up to 65535.
+// Targa types 1, 2, 9 and 10 at 8, 16, 24 or 32 bits, with the colour map's first
+// entry number and rows stored bottom or top first, left or right first; written
+// uncompressed at 32 bits, top row first, sides up to 65535.
 zo_tbitmap *zo_bitmap_loadtga(const char *name);
 int32_t zo_bitmap_savetga(zo_tbitmap *picture, const char *name);
 // BMP, uncompressed at 8, 16 or 24 bits, bottom-up or top-down.
 zo_tbitmap *zo_bitmap_loadbmp(const char *name);
 // PCX version 5, one plane of 8 bits, with its 256-colour palette at the end.
 zo_tbitmap *zo_bitmap_loadpcx(const char *name);
-// IFF "PBM " forms (chunky 8 bits); also the extension lbm.
+// IFF "PBM " forms (chunky 8 bits, rows padded to an even byte count); also the
+// extension lbm.
 zo_tbitmap *zo_bitmap_loadiff(const char *name);
 
 // Walks the big-endian IFF chunks of the file from *start (a chunk header) by their
@@ -85,17 +92,26 @@ int32_t zo_bitmap_pcxdecrunch(const uint8_t **source, const uint8_t *sourceend,
 int32_t zo_bitmap_iffdecrunch(const uint8_t **source, const uint8_t *sourceend,
                               uint8_t **destination, int32_t size);
 
-// Shared by the picture file formats.
+// Shared by the picture file formats (zo_bitmap_file.cpp).
 // The whole file in a new block of *size bytes (free it with zo_mem_deallocdebug), or
-// null when the file is missing, empty or unreadable.
+// null when the file is missing, empty, unreadable or larger than memory can hold.
 uint8_t *zo_bitmap_readfile(const char *name, int32_t *size);
 // Replaces the file by the bytes: delete, write, close. 0, or -1 when it failed.
 int32_t zo_bitmap_writefile(const char *name, const void *data, int32_t size);
+// A format's parser: a new picture from the file's bytes, or null with *why set to the
+// reason of the refusal (a text ending in '!').
+typedef zo_tbitmap *(*zo_tbitmapparser)(const char *name, const uint8_t *data, int32_t size,
+                                        const char **why);
+// A reader's body: the file read whole and parsed. A missing or empty file answers null
+// silently; a file that cannot be read or that the parser refuses is reported once,
+// "function() error: [name] why", and answers null.
+zo_tbitmap *zo_bitmap_loadfile(const char *function, const char *name, zo_tbitmapparser parse);
 // A new raw picture for a reader: named after the path, zeroed pixels and the default
-// palette of a new picture. Null when the sizes are below 1, too large for the engine,
-// or more than ZO_BITMAP_MAXEXPANSION times the file's size of raw bytes.
+// palette of a new picture. Null, with *why set, when the sizes are below 1 or too
+// large for the engine, more than ZO_BITMAP_MAXEXPANSION times the file's size of raw
+// bytes, or more than memory can give now.
 zo_tbitmap *zo_bitmap_newfilepicture(const char *path, int32_t sizex, int32_t sizey,
-                                     int32_t bitpixel, int32_t filesize);
+                                     int32_t bitpixel, int32_t filesize, const char **why);
 // A copy of the picture, raw and at the depth, for a writer; null when that fails.
 zo_tbitmap *zo_bitmap_newsavecopy(zo_tbitmap *picture, int32_t bitpixel);
 

@@ -151,14 +151,9 @@ static float font_getsymbolspacing()
 
 #define ZO_VUBWRAP_DEFINE_font(name, fn, kinds, kind)                                              \
     ZO_VUBWRAP_DEFINE(font, font_scriptsource, name, fn, kinds)
+#define ZO_VUBWRAP_ENTRY_font(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(font, "zo_font_", name, kind)
 ZO_FONT_SCRIPT(ZO_VUBWRAP_DEFINE_font)
-#undef ZO_VUBWRAP_DEFINE_font
-
-static const zo_tvubreg font_scripttable[] = {
-#define ZO_FONT_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(font, "zo_font_", name, kind)
-    ZO_FONT_SCRIPT(ZO_FONT_ENTRY)
-#undef ZO_FONT_ENTRY
-};
+static const zo_tvubreg font_scripttable[] = {ZO_FONT_SCRIPT(ZO_VUBWRAP_ENTRY_font)};
 
 void zo_font_ginstall(zo_tvub *script)
 {

@@ -6,6 +6,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 
@@ -205,7 +206,7 @@ void zo_screen_getpixel(int32_t x, int32_t y, int32_t *r, int32_t *g, int32_t *b
     if (screen_state.buffer && (uint32_t)x < (uint32_t)m.sizex && (uint32_t)y < (uint32_t)m.sizey) {
         const uint8_t *p =
             reinterpret_cast<const uint8_t *>(screen_state.buffer) + ((int64_t)y * m.sizex + x) * 2;
-        int32_t v = p[0] | p[1] << 8;
+        int32_t v = (int32_t)zo_sys_getle16(p);
         cr = (v >> 11) << 3;
         cg = ((v >> 5) & 63) << 2;
         cb = (v & 31) << 3;

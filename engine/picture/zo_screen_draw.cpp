@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 
 namespace
@@ -25,13 +26,12 @@ inline uint16_t pack(int32_t r, int32_t g, int32_t b)
 
 inline int32_t readpixel(const uint8_t *p)
 {
-    return p[0] | p[1] << 8;
+    return (int32_t)zo_sys_getle16(p);
 }
 
 inline void writepixel(uint8_t *p, uint16_t v)
 {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
+    zo_sys_putle16(p, v);
 }
 
 template <int M> inline int32_t blendchannel(int32_t s, int32_t d, int32_t f, int32_t F)
@@ -68,7 +68,8 @@ template <int M> inline int32_t blendchannel(int32_t s, int32_t d, int32_t f, in
 
 // Blends colour c (alpha, red, green, blue) into the screen pixel at p by mode M with
 // the factors f and the alpha-mode factor F.
-template <int M> inline void blendpixel(uint8_t *p, const int32_t c[4], const int32_t f[4], int32_t F)
+template <int M>
+inline void blendpixel(uint8_t *p, const int32_t c[4], const int32_t f[4], int32_t F)
 {
     if ((M == 6 || M == 7) && c[0] < 128)
         return;
@@ -84,17 +85,38 @@ template <int M> inline void blendpixel(uint8_t *p, const int32_t c[4], const in
 void blendany(int32_t mode, uint8_t *p, const int32_t c[4], const int32_t f[4], int32_t F)
 {
     switch (mode) {
-    case 0: blendpixel<0>(p, c, f, F); break;
-    case 1: blendpixel<1>(p, c, f, F); break;
-    case 2: blendpixel<2>(p, c, f, F); break;
-    case 3: blendpixel<3>(p, c, f, F); break;
-    case 4: blendpixel<4>(p, c, f, F); break;
-    case 5: blendpixel<5>(p, c, f, F); break;
-    case 6: blendpixel<6>(p, c, f, F); break;
-    case 7: blendpixel<7>(p, c, f, F); break;
-    case 8: blendpixel<8>(p, c, f, F); break;
-    case 9: blendpixel<9>(p, c, f, F); break;
-    default: break;
+    case 0:
+        blendpixel<0>(p, c, f, F);
+        break;
+    case 1:
+        blendpixel<1>(p, c, f, F);
+        break;
+    case 2:
+        blendpixel<2>(p, c, f, F);
+        break;
+    case 3:
+        blendpixel<3>(p, c, f, F);
+        break;
+    case 4:
+        blendpixel<4>(p, c, f, F);
+        break;
+    case 5:
+        blendpixel<5>(p, c, f, F);
+        break;
+    case 6:
+        blendpixel<6>(p, c, f, F);
+        break;
+    case 7:
+        blendpixel<7>(p, c, f, F);
+        break;
+    case 8:
+        blendpixel<8>(p, c, f, F);
+        break;
+    case 9:
+        blendpixel<9>(p, c, f, F);
+        break;
+    default:
+        break;
     }
 }
 
@@ -120,8 +142,8 @@ struct blitcontext {
     int32_t f[4];
 };
 
-typedef void (*spanfunction)(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos,
-                             int64_t step, const blitcontext &ctx);
+typedef void (*spanfunction)(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step,
+                             const blitcontext &ctx);
 
 template <int D, int M, bool Unit>
 void span(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step,
@@ -192,22 +214,32 @@ spanfunction choosespan(const zo_tbitmap *picture, int32_t mode, bool unit)
         return nullptr;
     int32_t d;
     switch (picture->bitpixel) {
-    case 8: d = 0; break;
-    case 16: d = 1; break;
-    case 24: d = 2; break;
-    case 32: d = 3; break;
-    default: return nullptr;
+    case 8:
+        d = 0;
+        break;
+    case 16:
+        d = 1;
+        break;
+    case 24:
+        d = 2;
+        break;
+    case 32:
+        d = 3;
+        break;
+    default:
+        return nullptr;
     }
     return spans.f[unit ? 1 : 0][d][mode];
 }
 
-// Brings the picture raw; false when its pixels cannot be read whole.
+// Brings the picture raw; false when its pixels cannot be read whole. Raw data may run
+// on past the pixels (a .kvq picture keeps its file's signature there).
 bool rawpicture(zo_tbitmap *picture)
 {
     if (zo_bitmap_crunch(picture, 0) != 0 || !picture->picture)
         return false;
     int32_t size = zo_bitmap_getrawsize(picture->sizex, picture->sizey, picture->bitpixel);
-    return size > 0 && picture->size == size;
+    return size > 0 && picture->size >= size;
 }
 
 } // namespace
@@ -354,14 +386,13 @@ void zo_screen_drawbitmap(int32_t x, int32_t y, zo_tbitmap *picture, int32_t mod
 {
     if (!picture)
         return;
-    zo_screen_drawbitmapblock(x, y, 0, 0, picture->sizex, picture->sizey, picture, mode, fa, fr,
-                              fg, fb);
+    zo_screen_drawbitmapblock(x, y, 0, 0, picture->sizex, picture->sizey, picture, mode, fa, fr, fg,
+                              fb);
 }
 
 // Clips one axis of a block blit: the destination range [x, x + w) within the screen
 // and its source range within the picture move together. Answers the count drawn.
-static int64_t screen_clipaxis(int64_t &x, int64_t &src, int64_t w, int64_t screen,
-                               int64_t picture)
+static int64_t screen_clipaxis(int64_t &x, int64_t &src, int64_t w, int64_t screen, int64_t picture)
 {
     int64_t end = x + w;
     if (x < 0) {
@@ -380,8 +411,8 @@ static int64_t screen_clipaxis(int64_t &x, int64_t &src, int64_t w, int64_t scre
 }
 
 void zo_screen_drawbitmapblock(int32_t x, int32_t y, int32_t srcx, int32_t srcy, int32_t w,
-                               int32_t h, zo_tbitmap *picture, int32_t mode, int32_t fa,
-                               int32_t fr, int32_t fg, int32_t fb)
+                               int32_t h, zo_tbitmap *picture, int32_t mode, int32_t fa, int32_t fr,
+                               int32_t fg, int32_t fb)
 {
     if (!picture)
         return;

@@ -89,14 +89,10 @@ static char *screen_getdrivername()
 
 #define ZO_VUBWRAP_DEFINE_screen(name, fn, kinds, kind)                                            \
     ZO_VUBWRAP_DEFINE(screen, screen_scriptsource, name, fn, kinds)
+#define ZO_VUBWRAP_ENTRY_screen(name, fn, kinds, kind)                                             \
+    ZO_VUBWRAP_ENTRY(screen, "zo_screen_", name, kind)
 ZO_SCREEN_SCRIPT(ZO_VUBWRAP_DEFINE_screen)
-#undef ZO_VUBWRAP_DEFINE_screen
-
-static const zo_tvubreg screen_scripttable[] = {
-#define ZO_SCREEN_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(screen, "zo_screen_", name, kind)
-    ZO_SCREEN_SCRIPT(ZO_SCREEN_ENTRY)
-#undef ZO_SCREEN_ENTRY
-};
+static const zo_tvubreg screen_scripttable[] = {ZO_SCREEN_SCRIPT(ZO_VUBWRAP_ENTRY_screen)};
 
 void zo_screen_ginstall(zo_tvub *script)
 {

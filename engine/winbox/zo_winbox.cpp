@@ -9,16 +9,16 @@
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/zo_winbox.h"
 
-static const char zo_winbox_source[] = "zo_winbox.cpp";
+static const char winbox_source[] = "zo_winbox.cpp";
 
-static zo_twinbox zo_winbox_record;
-zo_twinbox *const ptr_twinbox = &zo_winbox_record;
-zo_twinboxfonttable *const ptr_twinboxfont = &zo_winbox_record.fonts;
+static zo_twinbox winbox_record;
+zo_twinbox *const ptr_twinbox = &winbox_record;
+zo_twinboxfonttable *const ptr_twinboxfont = &winbox_record.fonts;
 
 // The mouse cursor picture the install hands to the mouse module; freed at uninstall.
-static zo_tbitmap *zo_winbox_cursor;
+static zo_tbitmap *winbox_cursor;
 
-static const char zo_winbox_cursorfile[] = "winbox/cursor.kvx";
+static const char winbox_cursorfile[] = "winbox/cursor.kvx";
 enum { ZO_WINBOX_CURSORTYPE = 8 };
 
 // The skin pictures in load order, as fields of the record.
@@ -44,7 +44,7 @@ static constexpr struct {
 };
 
 // Theme colours after install: RGB565 value, then alpha, red, green, blue.
-static constexpr zo_twinboxcolor zo_winbox_theme[ZO_WINBOX_NBCOLOR] = {
+static constexpr zo_twinboxcolor winbox_theme[ZO_WINBOX_NBCOLOR] = {
     {0x0000, 255, 0, 0, 0},       {0x4208, 255, 64, 64, 64},    {0x8410, 255, 128, 128, 128},
     {0xC618, 255, 192, 192, 192}, {0xFFFF, 255, 255, 255, 255},
 };
@@ -76,14 +76,14 @@ int32_t zo_winbox_install()
         ptr_twinbox->*zo_winbox_skin[i].field = picture;
     }
 
-    zo_winbox_cursor = zo_bitmap_load(zo_winbox_cursorfile);
-    zo_mouse_setcursorbitmap(zo_winbox_cursor, ZO_WINBOX_CURSORTYPE);
+    winbox_cursor = zo_bitmap_load(winbox_cursorfile);
+    zo_mouse_setcursorbitmap(winbox_cursor, ZO_WINBOX_CURSORTYPE);
 
     for (const auto &f : zo_winbox_builtinfont)
         zo_winbox_insertfont(zo_bitmap_load(f.file), f.width, f.height, f.type);
 
     for (int32_t i = 0; i < ZO_WINBOX_NBCOLOR; i++)
-        ptr_twinbox->color[i] = zo_winbox_theme[i];
+        ptr_twinbox->color[i] = winbox_theme[i];
     return 0;
 }
 
@@ -91,15 +91,15 @@ void zo_winbox_uninstall()
 {
     if (!zo_winbox_isinstalled())
         return;
-    zo_mem_deallocdebug(ptr_twinbox->texteditorblock, zo_winbox_source, __LINE__);
+    zo_mem_deallocdebug(ptr_twinbox->texteditorblock, winbox_source, __LINE__);
     ptr_twinbox->texteditorblock = nullptr;
     ptr_twinbox->texteditornbblock = 0;
     // entries added for a selector that never opened would outlive the record's reset
     zo_winbox_freeselect();
 
     zo_mouse_setcursorbitmap(nullptr, ZO_WINBOX_CURSORTYPE);
-    zo_bitmap_free(zo_winbox_cursor);
-    zo_winbox_cursor = nullptr;
+    zo_bitmap_free(winbox_cursor);
+    winbox_cursor = nullptr;
 
     zo_file_setcurrentvolume(ptr_twinbox->savedvolume);
     zo_file_setcurrentdirectory(ptr_twinbox->saveddirectory);

@@ -11,7 +11,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-static const char zo_winbox_boxsource[] = "zo_winbox_box.cpp";
+static const char winbox_boxsource[] = "zo_winbox_box.cpp";
 
 enum {
     ZO_BOX_EXCERPTFIRST = 492, // the request and progress windows show lines 492..499
@@ -19,7 +19,7 @@ enum {
 };
 
 // Console lines 492..499 into the white box "Consol", in font 1 and each line's colour.
-static void zo_box_drawexcerpt(zo_twbwindow *window)
+static void box_drawexcerpt(zo_twbwindow *window)
 {
     ptr_twinbox->consolfirstline = ZO_BOX_EXCERPTFIRST;
     int32_t bx = zo_winbox_windowgetposxressource(window, "Consol");
@@ -35,7 +35,7 @@ static void zo_box_drawexcerpt(zo_twbwindow *window)
     }
 }
 
-static zo_tbitmap *zo_box_content(const char *name, int32_t w, int32_t h)
+static zo_tbitmap *box_content(const char *name, int32_t w, int32_t h)
 {
     return zo_winbox_windowcreatebitmap(name, w, h, nullptr, zo_winbox_getcolor1(),
                                         zo_winbox_getcolor2(), zo_winbox_getcolor3());
@@ -125,7 +125,7 @@ struct zo_tsystemvalues {
 zo_twbwindow *zo_box_systemcreate(zo_tsystemvalues *v)
 {
     zo_twbwindow *window = zo_winbox_windowcreate(
-        "Orvandel Zo", zo_box_content("Orvandel Zo", 256, 231), nullptr, 0, -1, -1);
+        "Orvandel Zo", box_content("Orvandel Zo", 256, 231), nullptr, 0, -1, -1);
     if (!window)
         return nullptr;
     for (const zo_tboxrow &r : zo_box_systemrows) {
@@ -256,7 +256,7 @@ int32_t zo_winbox_request(const char *text, int32_t x, int32_t y)
     zo_winbox_printconsol("");
     zo_winbox_printconsol(text);
     zo_twbwindow *window =
-        zo_winbox_windowcreate("Request", zo_box_content("Request", 286, 72), nullptr, 0, x, y);
+        zo_winbox_windowcreate("Request", box_content("Request", 286, 72), nullptr, 0, x, y);
     if (!window) {
         // nobody to ask: answer as Ok rather than wait for ever
         zo_winbox_printconsol("Ok.");
@@ -269,7 +269,7 @@ int32_t zo_winbox_request(const char *text, int32_t x, int32_t y)
     int32_t answer;
     for (;;) {
         zo_winbox_windowdisplay(window);
-        zo_box_drawexcerpt(window);
+        box_drawexcerpt(window);
         if (zo_winbox_windowtestressource(window, "Ok")) {
             zo_winbox_printconsol("Ok.");
             answer = 0;
@@ -297,7 +297,7 @@ zo_twbwindow *zo_winbox_installprogress(int32_t x, int32_t y)
     if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_installprogresscb))
         return (zo_twbwindow *)zo_winbox_hookrunvoid(hook, x, y);
     zo_twbwindow *window =
-        zo_winbox_windowcreate("Progress", zo_box_content("Progress", 286, 102), nullptr, 0, x, y);
+        zo_winbox_windowcreate("Progress", box_content("Progress", 286, 102), nullptr, 0, x, y);
     if (!window)
         return nullptr;
     zo_winbox_windowcreatewhiteboxressource(window, "Consol", "", 2, 50, 280, 48, 0);
@@ -344,7 +344,7 @@ void zo_winbox_progress(zo_twbwindow *window, const char *text, int32_t value, i
     zo_str_append(percent, "%");
     zo_winbox_windowprint(window, percent, 256, 36, ZO_WINBOX_FONTPROPORTIONAL,
                           zo_winbox_getcolor0());
-    zo_box_drawexcerpt(window);
+    box_drawexcerpt(window);
     zo_screen_flush();
 }
 
@@ -381,11 +381,11 @@ int32_t zo_winbox_screenselect(int32_t x, int32_t y)
 // ---------------------------------------------------------------------------
 // Script functions
 
-static constexpr char zo_box_k[] = "";
-static constexpr char zo_box_ktii[] = "tii";
-static constexpr char zo_box_kii[] = "ii";
-static constexpr char zo_box_kotii[] = "otii";
-static constexpr char zo_box_ko[] = "o";
+static constexpr char box_k[] = "";
+static constexpr char box_ktii[] = "tii";
+static constexpr char box_kii[] = "ii";
+static constexpr char box_kotii[] = "otii";
+static constexpr char box_ko[] = "o";
 
 // The bindings' argument kinds under the names the registration table reads.
 ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_system, "")
@@ -397,27 +397,25 @@ ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_screenselect, "ii")
 
 int32_t zo_gwinbox_system()
 {
-    return zo_vubwrap<&zo_winbox_system, zo_box_k, zo_winbox_boxsource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_system, box_k, winbox_boxsource, __LINE__>::call();
 }
 int32_t zo_gwinbox_request()
 {
-    return zo_vubwrap<&zo_winbox_request, zo_box_ktii, zo_winbox_boxsource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_request, box_ktii, winbox_boxsource, __LINE__>::call();
 }
 void *zo_gwinbox_installprogress()
 {
-    return zo_vubwrap<&zo_winbox_installprogress, zo_box_kii, zo_winbox_boxsource,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_installprogress, box_kii, winbox_boxsource, __LINE__>::call();
 }
 int32_t zo_gwinbox_progress()
 {
-    return zo_vubwrap<&zo_winbox_progress, zo_box_kotii, zo_winbox_boxsource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_progress, box_kotii, winbox_boxsource, __LINE__>::call();
 }
 int32_t zo_gwinbox_uninstallprogress()
 {
-    return zo_vubwrap<&zo_winbox_uninstallprogress, zo_box_ko, zo_winbox_boxsource,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_uninstallprogress, box_ko, winbox_boxsource, __LINE__>::call();
 }
 int32_t zo_gwinbox_screenselect()
 {
-    return zo_vubwrap<&zo_winbox_screenselect, zo_box_kii, zo_winbox_boxsource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_screenselect, box_kii, winbox_boxsource, __LINE__>::call();
 }

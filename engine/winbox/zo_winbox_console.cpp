@@ -13,7 +13,7 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
-static const char zo_winbox_source[] = "zo_winbox_console.cpp";
+static const char winbox_source[] = "zo_winbox_console.cpp";
 
 enum { ZO_WINBOX_CONSOLSIZE = ZO_WINBOX_CONSOLNBLINE * ZO_WINBOX_CONSOLNBCOLUMN };
 
@@ -21,17 +21,17 @@ int32_t zo_winbox_consolalloc()
 {
     if (!ptr_twinbox->consoltext)
         ptr_twinbox->consoltext =
-            (char *)zo_mem_clearallocdebug(ZO_WINBOX_CONSOLSIZE, zo_winbox_source, __LINE__);
+            (char *)zo_mem_clearallocdebug(ZO_WINBOX_CONSOLSIZE, winbox_source, __LINE__);
     if (!ptr_twinbox->consolcolor)
         ptr_twinbox->consolcolor = (uint16_t *)zo_mem_clearallocdebug(
-            ZO_WINBOX_CONSOLNBLINE * (int32_t)sizeof(uint16_t), zo_winbox_source, __LINE__);
+            ZO_WINBOX_CONSOLNBLINE * (int32_t)sizeof(uint16_t), winbox_source, __LINE__);
     return (ptr_twinbox->consoltext && ptr_twinbox->consolcolor) ? 0 : -1;
 }
 
 void zo_winbox_consolfree()
 {
-    zo_mem_deallocdebug(ptr_twinbox->consoltext, zo_winbox_source, __LINE__);
-    zo_mem_deallocdebug(ptr_twinbox->consolcolor, zo_winbox_source, __LINE__);
+    zo_mem_deallocdebug(ptr_twinbox->consoltext, winbox_source, __LINE__);
+    zo_mem_deallocdebug(ptr_twinbox->consolcolor, winbox_source, __LINE__);
     ptr_twinbox->consoltext = nullptr;
     ptr_twinbox->consolcolor = nullptr;
 }
@@ -42,7 +42,7 @@ int32_t zo_winbox_isconsolinstalled()
 }
 
 // Scrolls the ring by one line: line 499 becomes a new empty line of the colour.
-static void zo_winbox_consolnewline(uint16_t color)
+static void winbox_consolnewline(uint16_t color)
 {
     char *text = ptr_twinbox->consoltext;
     uint16_t *colors = ptr_twinbox->consolcolor;
@@ -65,13 +65,13 @@ void zo_winbox_printdirectconsol(const char *text, int32_t color)
     char *last = ptr_twinbox->consoltext + ZO_WINBOX_CONSOLSIZE - ZO_WINBOX_CONSOLNBCOLUMN;
     int32_t size = zo_str_getsize(text);
     if (size == 0) {
-        zo_winbox_consolnewline(c16);
+        winbox_consolnewline(c16);
         return;
     }
     int32_t column = 0;
     for (int32_t i = 0; i < size; i++) {
         if (column % ZO_WINBOX_CONSOLNBCOLUMN == 0) {
-            zo_winbox_consolnewline(c16);
+            winbox_consolnewline(c16);
             column = 0;
         }
         char ch = text[i];
@@ -85,7 +85,7 @@ void zo_winbox_printdirectconsol(const char *text, int32_t color)
 
 // The log step: the file layer appends the line to "console.log", opening and
 // closing it for every line so the file is complete whenever the program stops.
-static void zo_winbox_logline(const char *text)
+static void winbox_logline(const char *text)
 {
     zo_file_appendconsolelog(text);
 }
@@ -96,7 +96,7 @@ void zo_winbox_printconsol(const char *text)
         text = "";
     zo_winbox_printdirectconsol(text, 0);
     if (zo_sys_islogenabled())
-        zo_winbox_logline(text);
+        winbox_logline(text);
 }
 
 void zo_winbox_printcolorconsol(const char *text, int32_t color)
@@ -105,7 +105,7 @@ void zo_winbox_printcolorconsol(const char *text, int32_t color)
         text = "";
     zo_winbox_printdirectconsol(text, color);
     if (zo_sys_islogenabled())
-        zo_winbox_logline(text);
+        winbox_logline(text);
 }
 
 int32_t zo_winbox_getconsolnbline()
@@ -135,9 +135,9 @@ int32_t zo_winbox_getconsolline(int32_t index, char *buffer, int32_t *color)
 // ---------------------------------------------------------------------------
 // Script functions
 
-static constexpr char zo_winbox_kt[] = "t";
-static constexpr char zo_winbox_kti[] = "ti";
-static constexpr char zo_winbox_k[] = "";
+static constexpr char winbox_kt[] = "t";
+static constexpr char winbox_kti[] = "ti";
+static constexpr char winbox_k[] = "";
 static constexpr char zo_winbox_kibI[] = "ibI";
 
 // The bindings' argument kinds under the names the registration table reads.
@@ -149,27 +149,25 @@ ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_getconsolline, "ibI")
 
 int32_t zo_gwinbox_printconsol()
 {
-    return zo_vubwrap<&zo_winbox_printconsol, zo_winbox_kt, zo_winbox_source, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_printconsol, winbox_kt, winbox_source, __LINE__>::call();
 }
 int32_t zo_gwinbox_printcolorconsol()
 {
-    return zo_vubwrap<&zo_winbox_printcolorconsol, zo_winbox_kti, zo_winbox_source,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_printcolorconsol, winbox_kti, winbox_source, __LINE__>::call();
 }
 int32_t zo_gwinbox_printdirectconsol()
 {
-    return zo_vubwrap<&zo_winbox_printdirectconsol, zo_winbox_kti, zo_winbox_source,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_printdirectconsol, winbox_kti, winbox_source, __LINE__>::call();
 }
 int32_t zo_gwinbox_getconsolnbline()
 {
-    return zo_vubwrap<&zo_winbox_getconsolnbline, zo_winbox_k, zo_winbox_source, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_getconsolnbline, winbox_k, winbox_source, __LINE__>::call();
 }
 // The buffer needs 71 bytes; a missing buffer is refused like a null object.
-static int32_t zo_winbox_getconsollinechecked(int32_t index, char *buffer, int32_t *color)
+static int32_t winbox_getconsollinechecked(int32_t index, char *buffer, int32_t *color)
 {
     if (!buffer) {
-        zo_vubtools_error(zo_winbox_source, __LINE__);
+        zo_vubtools_error(winbox_source, __LINE__);
         *color = 0;
         return -1;
     }
@@ -177,6 +175,6 @@ static int32_t zo_winbox_getconsollinechecked(int32_t index, char *buffer, int32
 }
 int32_t zo_gwinbox_getconsolline()
 {
-    return zo_vubwrap<&zo_winbox_getconsollinechecked, zo_winbox_kibI, zo_winbox_source,
+    return zo_vubwrap<&winbox_getconsollinechecked, zo_winbox_kibI, winbox_source,
                       __LINE__>::call();
 }

@@ -14,7 +14,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-static const char zo_winbox_consolsource[] = "zo_winbox_consolwindow.cpp";
+static const char winbox_consolsource[] = "zo_winbox_consolwindow.cpp";
 
 enum {
     ZO_CONSOL_FIRSTLINE = 473,   // top line of the window views and the direct view
@@ -25,28 +25,28 @@ enum {
 };
 
 // Character height of font 1, 0 when fewer than two fonts exist.
-static int32_t zo_consol_lineheight()
+static int32_t consol_lineheight()
 {
     return ptr_twinbox->fonts.nbfont >= 2 ? zo_winbox_getfontsizey(ZO_WINBOX_FONTMONOSPACED) : 0;
 }
 
 // Ring line index as a terminated text (the ring keeps 70 bytes without terminator).
-static void zo_consol_getline(int32_t index, char *text, int32_t *color)
+static void consol_getline(int32_t index, char *text, int32_t *color)
 {
     zo_winbox_getconsolline(index, text, color);
 }
 
 // Prints ring lines first..last (never beyond 499) into the white box "Consol" of a
 // window, line k of the view at (box x + 3, box y + 3 + k * h) in font 1.
-static void zo_consol_printlines(zo_twbwindow *window, int32_t first, int32_t count)
+static void consol_printlines(zo_twbwindow *window, int32_t first, int32_t count)
 {
     int32_t bx = zo_winbox_windowgetposxressource(window, "Consol");
     int32_t by = zo_winbox_windowgetposyressource(window, "Consol");
-    int32_t h = zo_consol_lineheight();
+    int32_t h = consol_lineheight();
     for (int32_t k = 0; k < count && first + k < ZO_WINBOX_CONSOLNBLINE; k++) {
         char text[ZO_WINBOX_CONSOLNBCOLUMN + 1];
         int32_t color = 0;
-        zo_consol_getline(first + k, text, &color);
+        consol_getline(first + k, text, &color);
         zo_winbox_windowprint(window, text, bx + 3, by + 3 + k * h, ZO_WINBOX_FONTMONOSPACED,
                               color);
     }
@@ -60,8 +60,8 @@ struct zo_consol_tscroll {
 // The console window and its resources, or null when the host's hook under slot took
 // the view over; the scroller points at the first shown line and at the caller's
 // scroll record.
-static zo_twbwindow *zo_consol_createwindow(zo_thookslot slot, int32_t x, int32_t y,
-                                            zo_consol_tscroll *scroll)
+static zo_twbwindow *consol_createwindow(zo_thookslot slot, int32_t x, int32_t y,
+                                         zo_consol_tscroll *scroll)
 {
     if (zo_tplugincallback *hook = zo_winbox_gethook(slot)) {
         zo_winbox_hookrunint(hook, x, y);
@@ -86,7 +86,7 @@ static zo_twbwindow *zo_consol_createwindow(zo_thookslot slot, int32_t x, int32_
 // ---------------------------------------------------------------------------
 // Echo of typed commands
 
-static bool zo_consol_isnamechar(char c)
+static bool consol_isnamechar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -106,12 +106,12 @@ void zo_winbox_consolecho(const char *command, char *out)
     line[sizeof line - 1] = 0;
     int32_t size = (int32_t)std::strlen(line);
     for (int32_t start = 0; start < size;) {
-        if (!zo_consol_isnamechar(line[start])) {
+        if (!consol_isnamechar(line[start])) {
             start++;
             continue;
         }
         int32_t end = start;
-        while (end < size && zo_consol_isnamechar(line[end]))
+        while (end < size && consol_isnamechar(line[end]))
             end++;
         char name[512];
         std::memcpy(name, line + start, (size_t)(end - start));
@@ -132,7 +132,7 @@ void zo_winbox_consolecho(const char *command, char *out)
 }
 
 // Runs one command typed at the console window's command line.
-static void zo_consol_runcommand(const char *command)
+static void consol_runcommand(const char *command)
 {
     char echo[512];
     zo_winbox_consolecho(command, echo);
@@ -150,12 +150,12 @@ void zo_winbox_consol(int32_t x, int32_t y)
     if (!zo_winbox_isinstalled() || zo_driver_isconsolemode())
         return;
     zo_consol_tscroll scroll;
-    zo_twbwindow *window = zo_consol_createwindow(ZO_HOOK_zo_winbox_consolcb, x, y, &scroll);
+    zo_twbwindow *window = consol_createwindow(ZO_HOOK_zo_winbox_consolcb, x, y, &scroll);
     if (!window)
         return;
     ptr_twinbox->consolfirstline = ZO_CONSOL_FIRSTLINE;
     char command[512] = "";
-    int32_t h = zo_consol_lineheight();
+    int32_t h = consol_lineheight();
     int32_t w =
         ptr_twinbox->fonts.nbfont >= 2 ? zo_winbox_getfontsizex(ZO_WINBOX_FONTMONOSPACED) : 0;
     int32_t px = 0, py = 0; // poll outputs
@@ -163,7 +163,7 @@ void zo_winbox_consol(int32_t x, int32_t y)
         zo_winbox_windowdisplay(window);
         if (ptr_twinbox->consolfirstline < 0)
             ptr_twinbox->consolfirstline = 0;
-        zo_consol_printlines(window, ptr_twinbox->consolfirstline, ZO_CONSOL_NBVIEWLINE);
+        consol_printlines(window, ptr_twinbox->consolfirstline, ZO_CONSOL_NBVIEWLINE);
         if (zo_winbox_windowtestressource(window, "Close"))
             break;
         if (zo_winbox_windowtestressource(window, "Clear")) {
@@ -183,7 +183,7 @@ void zo_winbox_consol(int32_t x, int32_t y)
                                        zo_winbox_getcolor4(), ZO_WINBOX_FONTMONOSPACED,
                                        zo_winbox_getcolor0()) &&
             command[0]) {
-            zo_consol_runcommand(command);
+            consol_runcommand(command);
             command[0] = 0;
         }
         zo_mouse_displaydynamic();
@@ -205,12 +205,12 @@ void zo_winbox_showconsol(int32_t x, int32_t y)
     if (!zo_winbox_isinstalled())
         return;
     zo_consol_tscroll scroll;
-    zo_twbwindow *window = zo_consol_createwindow(ZO_HOOK_zo_winbox_showconsolcb, x, y, &scroll);
+    zo_twbwindow *window = consol_createwindow(ZO_HOOK_zo_winbox_showconsolcb, x, y, &scroll);
     if (!window)
         return;
     zo_winbox_windowdisplay(window);
     ptr_twinbox->consolfirstline = ZO_CONSOL_FIRSTLINE;
-    zo_consol_printlines(window, ZO_CONSOL_FIRSTLINE, ZO_CONSOL_NBVIEWLINE);
+    consol_printlines(window, ZO_CONSOL_FIRSTLINE, ZO_CONSOL_NBVIEWLINE);
     zo_screen_flush();
     zo_winbox_windowkill(window);
 }
@@ -245,7 +245,7 @@ void zo_winbox_showdirectconsol()
         for (int32_t line = ZO_CONSOL_FIRSTLINE; line < ZO_WINBOX_CONSOLNBLINE; line++) {
             char text[ZO_WINBOX_CONSOLNBCOLUMN + 1];
             int32_t color = 0;
-            zo_consol_getline(line, text, &color);
+            consol_getline(line, text, &color);
             zo_winbox_printfont(text, x0, y0 + (line - ZO_CONSOL_FIRSTLINE) * h, font,
                                 zo_winbox_getcolor4());
         }
@@ -261,8 +261,8 @@ void zo_winbox_directconsol()
 // ---------------------------------------------------------------------------
 // Script functions
 
-static constexpr char zo_consol_kii[] = "ii";
-static constexpr char zo_consol_k[] = "";
+static constexpr char consol_kii[] = "ii";
+static constexpr char consol_k[] = "";
 
 // The bindings' argument kinds under the names the registration table reads.
 ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_consol, "ii")
@@ -272,20 +272,17 @@ ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_directconsol, "")
 
 int32_t zo_gwinbox_consol()
 {
-    return zo_vubwrap<&zo_winbox_consol, zo_consol_kii, zo_winbox_consolsource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_consol, consol_kii, winbox_consolsource, __LINE__>::call();
 }
 int32_t zo_gwinbox_showconsol()
 {
-    return zo_vubwrap<&zo_winbox_showconsol, zo_consol_kii, zo_winbox_consolsource,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_showconsol, consol_kii, winbox_consolsource, __LINE__>::call();
 }
 int32_t zo_gwinbox_showdirectconsol()
 {
-    return zo_vubwrap<&zo_winbox_showdirectconsol, zo_consol_k, zo_winbox_consolsource,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_showdirectconsol, consol_k, winbox_consolsource, __LINE__>::call();
 }
 int32_t zo_gwinbox_directconsol()
 {
-    return zo_vubwrap<&zo_winbox_directconsol, zo_consol_k, zo_winbox_consolsource,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_directconsol, consol_k, winbox_consolsource, __LINE__>::call();
 }

@@ -13,7 +13,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-static const char zo_winbox_filesource[] = "zo_winbox_file.cpp";
+static const char winbox_filesource[] = "zo_winbox_file.cpp";
 
 // ---------------------------------------------------------------------------
 // Listings
@@ -28,7 +28,7 @@ typedef int32_t (*zo_tclosefn)();
 int32_t zo_list_append(char **block, int32_t *used, const char *name)
 {
     int32_t n = zo_str_getsize(name) + 1;
-    char *grown = (char *)zo_mem_reallocdebug(*block, *used + n, zo_winbox_filesource, __LINE__);
+    char *grown = (char *)zo_mem_reallocdebug(*block, *used + n, winbox_filesource, __LINE__);
     if (!grown)
         return 0;
     std::memcpy(grown + *used, name, (size_t)n);
@@ -47,7 +47,7 @@ int32_t zo_list_walk(char **names, zo_tlistfn first, zo_tlistfn next, zo_tclosef
     *names = nullptr;
     if (!zo_winbox_isinstalled())
         return -1;
-    char *block = (char *)zo_mem_clearallocdebug(1, zo_winbox_filesource, __LINE__);
+    char *block = (char *)zo_mem_clearallocdebug(1, winbox_filesource, __LINE__);
     int32_t used = 0, count = 0;
     char name[ZO_STR_SIZE] = {0};
     for (first(name); name[0]; next(name)) {
@@ -131,7 +131,7 @@ struct zo_tfilelisting {
     void release()
     {
         for (char **block : {&file, &dir, &vol}) {
-            zo_mem_deallocdebug(*block, zo_winbox_filesource, __LINE__);
+            zo_mem_deallocdebug(*block, winbox_filesource, __LINE__);
             *block = nullptr;
         }
         nbfile = nbdir = nbvol = 0;
@@ -348,7 +348,7 @@ void zo_winbox_selectcolor(int32_t *alpha, int32_t *red, int32_t *green, int32_t
     X(selectcolor, zo_winbox_selectcolor, "IIII")
 
 #define GEN_ZO_WINBOX_FILEWRAP(op, fn, kinds)                                                      \
-    ZO_VUBWRAP_DEFINE(winboxfile, zo_winbox_filesource, op, fn, kinds)                             \
+    ZO_VUBWRAP_DEFINE(winboxfile, winbox_filesource, op, fn, kinds)                                \
     ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     int32_t zo_gwinbox_##op()                                                                      \
     {                                                                                              \

@@ -12,7 +12,7 @@
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
 
-static const char zo_winbox_fontsource[] = "zo_winbox_font.cpp";
+static const char winbox_fontsource[] = "zo_winbox_font.cpp";
 
 enum {
     ZO_WINBOX_FONTLASTCHAR = 127,
@@ -52,7 +52,7 @@ enum {
     ZO_WINBOX_KEYESCAPE = 27,
 };
 
-static zo_twinboxfont *zo_winbox_getfont(int32_t font)
+static zo_twinboxfont *winbox_getfont(int32_t font)
 {
     zo_twinboxfonttable *table = ptr_twinboxfont;
     if (font < 0 || font >= table->nbfont || !table->font)
@@ -62,7 +62,7 @@ static zo_twinboxfont *zo_winbox_getfont(int32_t font)
 
 // The code whose glyph and advance stand for a character: glyphs exist for 32..127
 // only, everything else (control characters, bytes above 127) shows as '.'.
-static int32_t zo_winbox_fontcode(int32_t character)
+static int32_t winbox_fontcode(int32_t character)
 {
     const uint32_t code = (uint32_t)(uint8_t)character;
     if (code < ZO_WINBOX_FONTFIRSTCHAR || code > ZO_WINBOX_FONTLASTCHAR)
@@ -72,7 +72,7 @@ static int32_t zo_winbox_fontcode(int32_t character)
 
 // Where the glyph of a code lies in the sheet; false when the font's cells cannot be
 // laid out (no width, or wider than the sheet).
-static bool zo_winbox_glyphcell(const zo_twinboxfont *f, int32_t code, int32_t *srcx, int32_t *srcy)
+static bool winbox_glyphcell(const zo_twinboxfont *f, int32_t code, int32_t *srcx, int32_t *srcy)
 {
     if (!f->picture || f->sizex < 1 || f->sizey < 1)
         return false;
@@ -87,12 +87,12 @@ static bool zo_winbox_glyphcell(const zo_twinboxfont *f, int32_t code, int32_t *
 
 // Proportional advances: the rightmost column holding ink, plus 3, at most the cell
 // width; a cell without ink advances the full width.
-static void zo_winbox_measurefont(zo_twinboxfont *f)
+static void winbox_measurefont(zo_twinboxfont *f)
 {
     for (int32_t c = ZO_WINBOX_FONTFIRSTCHAR; c <= ZO_WINBOX_FONTLASTCHAR; c++) {
         int32_t advance = f->sizex;
         int32_t x0 = 0, y0 = 0;
-        if (zo_winbox_glyphcell(f, c, &x0, &y0)) {
+        if (winbox_glyphcell(f, c, &x0, &y0)) {
             bool found = false;
             for (int32_t x = f->sizex - 1; x >= 0 && !found; x--)
                 for (int32_t y = 0; y < f->sizey && !found; y++) {
@@ -110,7 +110,7 @@ static void zo_winbox_measurefont(zo_twinboxfont *f)
 }
 
 // Glyph sheets are read pixel by pixel: 8 bits a pixel, held unpacked.
-static void zo_winbox_preparesheet(zo_tbitmap *picture)
+static void winbox_preparesheet(zo_tbitmap *picture)
 {
     zo_bitmap_convert(picture, 8);
     zo_bitmap_crunch(picture, 0);
@@ -120,10 +120,10 @@ int32_t zo_winbox_insertfont(zo_tbitmap *picture, int32_t width, int32_t height,
 {
     if (!picture)
         return -1;
-    zo_winbox_preparesheet(picture);
+    winbox_preparesheet(picture);
     zo_twinboxfonttable *table = ptr_twinboxfont;
     zo_twinboxfont *grown = (zo_twinboxfont *)zo_mem_reallocdebug(
-        table->font, (table->nbfont + 1) * (int32_t)sizeof(zo_twinboxfont), zo_winbox_fontsource,
+        table->font, (table->nbfont + 1) * (int32_t)sizeof(zo_twinboxfont), winbox_fontsource,
         __LINE__);
     if (!grown) {
         zo_bitmap_free(picture);
@@ -140,7 +140,7 @@ int32_t zo_winbox_insertfont(zo_tbitmap *picture, int32_t width, int32_t height,
         for (int32_t c = ZO_WINBOX_FONTFIRSTCHAR; c <= ZO_WINBOX_FONTLASTCHAR; c++)
             f->advance[c] = (uint8_t)width;
     } else if (type == 1) {
-        zo_winbox_measurefont(f);
+        winbox_measurefont(f);
     }
     return table->nbfont++;
 }
@@ -150,7 +150,7 @@ void zo_winbox_freefont()
     zo_twinboxfonttable *table = ptr_twinboxfont;
     for (int32_t i = 0; i < table->nbfont; i++)
         zo_bitmap_free(table->font[i].picture);
-    zo_mem_deallocdebug(table->font, zo_winbox_fontsource, __LINE__);
+    zo_mem_deallocdebug(table->font, winbox_fontsource, __LINE__);
     table->font = nullptr;
     table->nbfont = 0;
 }
@@ -160,12 +160,12 @@ void zo_winbox_replacefont(zo_tbitmap *picture, int32_t width, int32_t height, i
 {
     if (!picture)
         return;
-    zo_twinboxfont *f = zo_winbox_getfont(index);
+    zo_twinboxfont *f = winbox_getfont(index);
     if (!f || f->type != type) {
         zo_bitmap_free(picture);
         return;
     }
-    zo_winbox_preparesheet(picture);
+    winbox_preparesheet(picture);
     if (f->picture != picture)
         zo_bitmap_free(f->picture);
     f->picture = picture;
@@ -173,30 +173,30 @@ void zo_winbox_replacefont(zo_tbitmap *picture, int32_t width, int32_t height, i
     f->sizey = height;
     f->type = type;
     if (type == 1)
-        zo_winbox_measurefont(f);
+        winbox_measurefont(f);
 }
 
 int32_t zo_winbox_getfontsizex(int32_t font)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     return f ? f->sizex : 0;
 }
 
 int32_t zo_winbox_getfontsizey(int32_t font)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     return f ? f->sizey : 0;
 }
 
 int32_t zo_winbox_getfonttype(int32_t font)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     return f ? f->type : 0;
 }
 
 int32_t zo_winbox_getfontcellsize(int32_t font, int32_t code)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     if (!f)
         return 0;
     if (code < ZO_WINBOX_FONTFIRSTCHAR || code > ZO_WINBOX_FONTLASTCHAR)
@@ -206,12 +206,12 @@ int32_t zo_winbox_getfontcellsize(int32_t font, int32_t code)
 
 int32_t zo_winbox_getfonttextsize(int32_t font, const char *text)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     if (!f || !text)
         return 0;
     int32_t size = 0;
     for (int32_t i = 0; i < ZO_WINBOX_TEXTMEASURE && text[i]; i++)
-        size += f->advance[zo_winbox_fontcode(text[i])];
+        size += f->advance[winbox_fontcode(text[i])];
     return size;
 }
 
@@ -230,7 +230,7 @@ int32_t zo_winbox_getnamedfont(const char *name)
 
 const char *zo_winbox_getfontname(int32_t font)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     return f ? zo_bitmap_getname(f->picture) : nullptr;
 }
 
@@ -256,14 +256,14 @@ zo_tbitmap *zo_winbox_createicon(int32_t n)
 // ---------------------------------------------------------------------------
 // Syntax colouring
 
-static bool zo_winbox_isletter(char c)
+static bool winbox_isletter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
 // One step of the syntax machine over text[i]: updates the state and answers the
 // character's colour.
-static int32_t zo_winbox_syntaxstep(const char *text, int32_t i, int32_t *state)
+static int32_t winbox_syntaxstep(const char *text, int32_t i, int32_t *state)
 {
     const char c = text[i];
     if (*state == ZO_WINBOX_SYNTAXCODE && c == '/' && (text[i + 1] == '*' || text[i + 1] == '/'))
@@ -286,7 +286,7 @@ static int32_t zo_winbox_syntaxstep(const char *text, int32_t i, int32_t *state)
             *state = ZO_WINBOX_SYNTAXDQUOTE;
         else if (c == '\'')
             *state = ZO_WINBOX_SYNTAXSQUOTE;
-        if (zo_winbox_isletter(c))
+        if (winbox_isletter(c))
             return zo_winbox_getcolor0();
         if (c >= '0' && c <= '9')
             return ZO_WINBOX_SYNTAXDIGIT;
@@ -300,7 +300,7 @@ int32_t zo_winbox_getsyntaxcolorfont(const char *text, int32_t position)
     if (!text)
         return state;
     for (int32_t i = 0; i < position && text[i]; i++)
-        zo_winbox_syntaxstep(text, i, &state);
+        winbox_syntaxstep(text, i, &state);
     return state;
 }
 
@@ -308,65 +308,65 @@ int32_t zo_winbox_getsyntaxcolorfont(const char *text, int32_t position)
 // Drawing
 
 // Blend factors of an RGB565 colour, as the blits take them.
-static void zo_winbox_colorfactors(int32_t color, int32_t *r, int32_t *g, int32_t *b)
+static void winbox_colorfactors(int32_t color, int32_t *r, int32_t *g, int32_t *b)
 {
     *r = (color >> 8) & 0xF8;
     *g = (color >> 3) & 0xFC;
     *b = (color << 3) & 0xF8;
 }
 
-static void zo_winbox_drawglyph(const zo_twinboxfont *f, int32_t code, int32_t x, int32_t y,
-                                int32_t color)
+static void winbox_drawglyph(const zo_twinboxfont *f, int32_t code, int32_t x, int32_t y,
+                             int32_t color)
 {
     int32_t srcx = 0, srcy = 0;
-    if (!zo_winbox_glyphcell(f, code, &srcx, &srcy))
+    if (!winbox_glyphcell(f, code, &srcx, &srcy))
         return;
     int32_t r, g, b;
-    zo_winbox_colorfactors(color, &r, &g, &b);
+    winbox_colorfactors(color, &r, &g, &b);
     zo_screen_drawbitmapblock(x, y, srcx, srcy, f->sizex, f->sizey, f->picture,
                               ZO_BITMAP_ALPHASCALED, 255, r, g, b);
 }
 
-static bool zo_winbox_issyntaxcolor(int32_t color)
+static bool winbox_issyntaxcolor(int32_t color)
 {
     return color >= ZO_WINBOX_SYNTAXSQUOTE && color <= ZO_WINBOX_SYNTAXCODE;
 }
 
 // Draws at most count characters (count < 0: the whole text).
-static void zo_winbox_drawtext(const char *text, int32_t count, int32_t x, int32_t y, int32_t font,
-                               int32_t color, bool password)
+static void winbox_drawtext(const char *text, int32_t count, int32_t x, int32_t y, int32_t font,
+                            int32_t color, bool password)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     if (!f || !text)
         return;
-    const bool syntax = zo_winbox_issyntaxcolor(color);
+    const bool syntax = winbox_issyntaxcolor(color);
     if (password && syntax)
         color = 0x0000;
     int32_t state = color;
     for (int32_t i = 0; text[i] && (count < 0 || i < count); i++) {
-        const int32_t code = password ? '*' : zo_winbox_fontcode(text[i]);
-        const int32_t c = (syntax && !password) ? zo_winbox_syntaxstep(text, i, &state) : color;
-        zo_winbox_drawglyph(f, code, x, y, c);
+        const int32_t code = password ? '*' : winbox_fontcode(text[i]);
+        const int32_t c = (syntax && !password) ? winbox_syntaxstep(text, i, &state) : color;
+        winbox_drawglyph(f, code, x, y, c);
         x += f->advance[code];
     }
 }
 
 void zo_winbox_printfont(const char *text, int32_t x, int32_t y, int32_t font, int32_t color)
 {
-    zo_winbox_drawtext(text, -1, x, y, font, color, false);
+    winbox_drawtext(text, -1, x, y, font, color, false);
 }
 
 void zo_winbox_printpasswordfont(const char *text, int32_t x, int32_t y, int32_t font,
                                  int32_t color)
 {
-    zo_winbox_drawtext(text, -1, x, y, font, color, true);
+    winbox_drawtext(text, -1, x, y, font, color, true);
 }
 
 // A one-pixel-high line in a plain colour.
-static void zo_winbox_drawhline(int32_t x, int32_t y, int32_t length, int32_t color)
+static void winbox_drawhline(int32_t x, int32_t y, int32_t length, int32_t color)
 {
     int32_t r, g, b;
-    zo_winbox_colorfactors(color, &r, &g, &b);
+    winbox_colorfactors(color, &r, &g, &b);
     zo_screen_drawbox(x, y, length, 1, 255, r, g, b, ZO_BITMAP_COPY, 255, 255, 255, 255);
 }
 
@@ -374,7 +374,7 @@ void zo_winbox_printfontextended(const char *text, int32_t x, int32_t y, int32_t
                                  int32_t color, int32_t shadowcolor, int32_t lightcolor,
                                  int32_t flags)
 {
-    const zo_twinboxfont *f = zo_winbox_getfont(font);
+    const zo_twinboxfont *f = winbox_getfont(font);
     if (!f || !text)
         return;
     if (shadowcolor == -1)
@@ -396,7 +396,7 @@ void zo_winbox_printfontextended(const char *text, int32_t x, int32_t y, int32_t
     zo_winbox_printfont(text, x, y, font, color);
     if (flags & 1) {
         const int32_t below = (flags & (2 | 4 | 8 | 16)) ? 2 : 1;
-        zo_winbox_drawhline(x, y + f->sizey + below, zo_str_getsize(text) * f->sizex, color);
+        winbox_drawhline(x, y + f->sizey + below, zo_str_getsize(text) * f->sizex, color);
     }
 }
 
@@ -405,7 +405,7 @@ void zo_winbox_printfontextended(const char *text, int32_t x, int32_t y, int32_t
 
 // Typing at the cursor: replaces in overwrite mode inside the text, else inserts
 // while the cursor is below 511 (a text of 511 characters loses its last one).
-static void zo_winbox_typechar(char *text, int32_t *cursor, bool insert, int32_t character)
+static void winbox_typechar(char *text, int32_t *cursor, bool insert, int32_t character)
 {
     const int32_t length = zo_str_getsize(text);
     if (!insert && *cursor < length) {
@@ -422,7 +422,7 @@ static void zo_winbox_typechar(char *text, int32_t *cursor, bool insert, int32_t
     (*cursor)++;
 }
 
-static void zo_winbox_deletechar(char *text, int32_t at)
+static void winbox_deletechar(char *text, int32_t at)
 {
     const int32_t length = zo_str_getsize(text);
     if (at < 0 || at >= length)
@@ -444,9 +444,9 @@ struct zo_twinboxinput {
 };
 
 // Settles the field; false when the font is not in the table or there is no text.
-static bool zo_winbox_inputbegin(zo_twinboxinput *in)
+static bool winbox_inputbegin(zo_twinboxinput *in)
 {
-    in->f = zo_winbox_getfont(in->font);
+    in->f = winbox_getfont(in->font);
     if (!in->f || !in->text)
         return false;
     if (in->width >= ZO_WINBOX_MAXWIDTH + 1)
@@ -459,40 +459,40 @@ static bool zo_winbox_inputbegin(zo_twinboxinput *in)
     return true;
 }
 
-static void zo_winbox_inputdraw(zo_twinboxinput *in)
+static void winbox_inputdraw(zo_twinboxinput *in)
 {
     if (in->cursor < in->first)
         in->first = in->cursor;
     if (in->cursor > in->first + in->width + 1)
         in->first = in->cursor - in->width - 1;
     int32_t r, g, b;
-    zo_winbox_colorfactors(in->backcolor, &r, &g, &b);
+    winbox_colorfactors(in->backcolor, &r, &g, &b);
     zo_screen_drawbox(in->x, in->y, (in->width + 2) * in->f->sizex, in->f->sizey, 255, r, g, b,
                       ZO_BITMAP_COPY, 255, 255, 255, 255);
     if (in->first <= zo_str_getsize(in->text))
-        zo_winbox_drawtext(in->text + in->first, in->width + 2, in->x, in->y, in->font,
-                           in->textcolor, in->password);
+        winbox_drawtext(in->text + in->first, in->width + 2, in->x, in->y, in->font, in->textcolor,
+                        in->password);
 }
 
-static void zo_winbox_inputdrawcursor(const zo_twinboxinput *in)
+static void winbox_inputdrawcursor(const zo_twinboxinput *in)
 {
     const int32_t cx = in->x + (in->cursor - in->first) * in->f->sizex;
     const int32_t h = in->f->sizey;
-    zo_winbox_drawhline(cx, in->y + h - 1, in->f->sizex, in->textcolor);
+    winbox_drawhline(cx, in->y + h - 1, in->f->sizex, in->textcolor);
     if (h > 6)
-        zo_winbox_drawhline(cx, in->y + h - 2, in->f->sizex, in->textcolor);
+        winbox_drawhline(cx, in->y + h - 2, in->f->sizex, in->textcolor);
 }
 
-static void zo_winbox_inputloop(zo_twinboxinput *in)
+static void winbox_inputloop(zo_twinboxinput *in)
 {
-    if (!zo_winbox_inputbegin(in))
+    if (!winbox_inputbegin(in))
         return;
     bool insert = true;
     int32_t blink = 0;
     for (;;) {
-        zo_winbox_inputdraw(in);
+        winbox_inputdraw(in);
         if (blink <= ZO_WINBOX_BLINKON)
-            zo_winbox_inputdrawcursor(in);
+            winbox_inputdrawcursor(in);
         blink = (blink + 1) % ZO_WINBOX_BLINK;
         zo_mouse_displaydynamic();
         int32_t key = zo_keyboard_inkey();
@@ -515,11 +515,11 @@ static void zo_winbox_inputloop(zo_twinboxinput *in)
             in->cursor = length;
             break;
         case ZO_WINBOX_KEYDELETE:
-            zo_winbox_deletechar(in->text, in->cursor);
+            winbox_deletechar(in->text, in->cursor);
             break;
         case ZO_WINBOX_KEYBACKSPACE:
             if (in->cursor > 0) {
-                zo_winbox_deletechar(in->text, in->cursor - 1);
+                winbox_deletechar(in->text, in->cursor - 1);
                 in->cursor--;
             }
             break;
@@ -536,7 +536,7 @@ static void zo_winbox_inputloop(zo_twinboxinput *in)
             break;
         default:
             if (key >= ZO_WINBOX_FONTFIRSTCHAR && key <= ZO_WINBOX_FONTLASTCHAR)
-                zo_winbox_typechar(in->text, &in->cursor, insert, key);
+                winbox_typechar(in->text, &in->cursor, insert, key);
             break;
         }
     }
@@ -546,30 +546,30 @@ void zo_winbox_inputfont(char *text, int32_t width, int32_t x, int32_t y, int32_
                          int32_t font, int32_t textcolor)
 {
     zo_twinboxinput in = {text, width, x, y, backcolor, textcolor, font, nullptr, 0, 0, false};
-    zo_winbox_inputloop(&in);
+    winbox_inputloop(&in);
 }
 
 void zo_winbox_inputpasswordfont(char *text, int32_t width, int32_t x, int32_t y, int32_t backcolor,
                                  int32_t font, int32_t textcolor)
 {
     zo_twinboxinput in = {text, width, x, y, backcolor, textcolor, font, nullptr, 0, 0, true};
-    zo_winbox_inputloop(&in);
+    winbox_inputloop(&in);
 }
 
 int32_t zo_winbox_inputfontdynamic(char *text, int32_t width, int32_t x, int32_t y,
                                    int32_t backcolor, int32_t font, int32_t textcolor)
 {
     zo_twinboxinput in = {text, width, x, y, backcolor, textcolor, font, nullptr, 0, 0, false};
-    if (!zo_winbox_inputbegin(&in))
+    if (!winbox_inputbegin(&in))
         return 0;
-    zo_winbox_inputdraw(&in);
-    zo_winbox_inputdrawcursor(&in);
+    winbox_inputdraw(&in);
+    winbox_inputdrawcursor(&in);
     const int32_t key = zo_keyboard_inkey();
     if (key == ZO_WINBOX_KEYENTER)
         return 1;
     if (key == ZO_WINBOX_KEYBACKSPACE)
-        zo_winbox_deletechar(text, in.cursor - 1);
+        winbox_deletechar(text, in.cursor - 1);
     else if (key >= ZO_WINBOX_FONTFIRSTCHAR && key <= ZO_WINBOX_FONTLASTCHAR)
-        zo_winbox_typechar(text, &in.cursor, true, key);
+        winbox_typechar(text, &in.cursor, true, key);
     return 0;
 }

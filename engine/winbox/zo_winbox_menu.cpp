@@ -9,7 +9,7 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
-static const char zo_winbox_menusource[] = "zo_winbox";
+static const char winbox_menusource[] = "zo_winbox";
 
 // Geometry of the bar and of rolled-down lists, in pixels.
 enum {
@@ -26,20 +26,20 @@ enum {
 // Helpers
 
 // Character width and height of the menu font, 0 when it does not exist.
-static int32_t zo_winbox_menufw()
+static int32_t winbox_menufw()
 {
     return zo_winbox_getfontsizex(ZO_WINBOX_FONTPROPORTIONAL);
 }
-static int32_t zo_winbox_menufh()
+static int32_t winbox_menufh()
 {
     return zo_winbox_getfontsizey(ZO_WINBOX_FONTPROPORTIONAL);
 }
 
 // Titles that fit in a bar of the given room; one when the menu font has no width
 // (nothing is drawn then).
-static int32_t zo_winbox_menuperpage(int32_t room)
+static int32_t winbox_menuperpage(int32_t room)
 {
-    int32_t slot = ZO_WINBOX_MENUSLOT * zo_winbox_menufw();
+    int32_t slot = ZO_WINBOX_MENUSLOT * winbox_menufw();
     if (slot <= 0)
         return 1;
     int32_t n = room / slot;
@@ -47,7 +47,7 @@ static int32_t zo_winbox_menuperpage(int32_t room)
 }
 
 // Texts compared ignoring case, over their whole length (item texts have any length).
-static bool zo_winbox_menuequal(const char *a, const char *b)
+static bool winbox_menuequal(const char *a, const char *b)
 {
     for (;; a++, b++) {
         int ca = (unsigned char)*a, cb = (unsigned char)*b;
@@ -62,20 +62,20 @@ static bool zo_winbox_menuequal(const char *a, const char *b)
     }
 }
 
-static bool zo_winbox_menuischild(const char *item)
+static bool winbox_menuischild(const char *item)
 {
     size_t n = strlen(item);
     return n > 0 && item[n - 1] == '>';
 }
 
-static void zo_winbox_menubox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t k, int32_t alpha)
+static void winbox_menubox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t k, int32_t alpha)
 {
     const zo_twinboxcolor &c = ptr_twinbox->color[k];
     zo_screen_drawbox(x, y, w, h, c.a, c.r, c.g, c.b, 8, alpha, 255, 255, 255);
 }
 
 // Tiles a picture across columns x0..x1 at row y, clipping the last copy.
-static void zo_winbox_menutile(zo_tbitmap *picture, int32_t x0, int32_t x1, int32_t y)
+static void winbox_menutile(zo_tbitmap *picture, int32_t x0, int32_t x1, int32_t y)
 {
     if (!picture)
         return;
@@ -89,9 +89,9 @@ static void zo_winbox_menutile(zo_tbitmap *picture, int32_t x0, int32_t x1, int3
 }
 
 // The row of a list at (x, y) that holds the pointer, or -1.
-static int32_t zo_winbox_menurowat(const zo_twinboxmenutitle *title, int32_t x, int32_t y)
+static int32_t winbox_menurowat(const zo_twinboxmenutitle *title, int32_t x, int32_t y)
 {
-    int32_t fw = zo_winbox_menufw(), fh = zo_winbox_menufh();
+    int32_t fw = winbox_menufw(), fh = winbox_menufh();
     int32_t mx = zo_mouse_getposx(), my = zo_mouse_getposy();
     if (mx < x + ZO_MENU_LISTMARGIN || mx > x + ZO_WINBOX_MENUTITLECUT * fw + ZO_MENU_LISTMARGIN)
         return -1;
@@ -104,18 +104,18 @@ static int32_t zo_winbox_menurowat(const zo_twinboxmenutitle *title, int32_t x, 
 }
 
 // Draws the rolled-down list of a title at (x, y), the row under the pointer lit.
-static void zo_winbox_menudrawlist(const zo_twinboxmenutitle *title, int32_t x, int32_t y)
+static void winbox_menudrawlist(const zo_twinboxmenutitle *title, int32_t x, int32_t y)
 {
-    int32_t fw = zo_winbox_menufw(), fh = zo_winbox_menufh();
+    int32_t fw = winbox_menufw(), fh = winbox_menufh();
     int32_t n = title->nbitem;
     int32_t w = ZO_WINBOX_MENUTITLECUT * fw + 20, h = n * fh + 20;
     zo_screen_drawbox(x + 6, y + 7, w, h, 64, 0, 0, 0, 8, 255, 255, 255, 255);
-    zo_winbox_menubox(x, y + 1, w, h, 1, 128);
-    zo_winbox_menubox(x + 1, y + 2, w - 2, h - 2, 0, 128);
-    int32_t lit = zo_winbox_menurowat(title, x, y);
+    winbox_menubox(x, y + 1, w, h, 1, 128);
+    winbox_menubox(x + 1, y + 2, w - 2, h - 2, 0, 128);
+    int32_t lit = winbox_menurowat(title, x, y);
     if (lit >= 0)
-        zo_winbox_menutile(ptr_twinbox->submenuselect, x + 2, x + ZO_WINBOX_MENUTITLECUT * fw + 17,
-                           y + ZO_MENU_LISTMARGIN + lit * fh);
+        winbox_menutile(ptr_twinbox->submenuselect, x + 2, x + ZO_WINBOX_MENUTITLECUT * fw + 17,
+                        y + ZO_MENU_LISTMARGIN + lit * fh);
     int32_t color = ptr_twinbox->color[4].value;
     for (int32_t k = 0; k < n; k++) {
         const char *item = title->item[k];
@@ -125,7 +125,7 @@ static void zo_winbox_menudrawlist(const zo_twinboxmenutitle *title, int32_t x, 
             int32_t lw = ZO_WINBOX_MENUTITLECUT * fw + 2, ly = top + fh / 2;
             zo_screen_drawbox(x + 9, ly, lw, 1, c1.a, c1.r, c1.g, c1.b, 0, 255, 255, 255, 255);
             zo_screen_drawbox(x + 9, ly + 1, lw, 1, c3.a, c3.r, c3.g, c3.b, 0, 255, 255, 255, 255);
-        } else if (zo_winbox_menuischild(item)) {
+        } else if (winbox_menuischild(item)) {
             char text[ZO_WINBOX_MENUTITLESIZE];
             size_t len = strlen(item) - 1;
             if (len > sizeof(text) - 1)
@@ -143,23 +143,23 @@ static void zo_winbox_menudrawlist(const zo_twinboxmenutitle *title, int32_t x, 
     }
 }
 
-static bool zo_winbox_menuanypressed()
+static bool winbox_menuanypressed()
 {
     return zo_mouse_getleftbutton() == 1 || zo_mouse_getmiddlebutton() == 1 ||
            zo_mouse_getrightbutton() == 1;
 }
 
 // A copy of the whole screen buffer, or null.
-static uint16_t *zo_winbox_menusavescreen()
+static uint16_t *winbox_menusavescreen()
 {
     uint16_t *screen = zo_screen_getbuffer();
     int32_t size = zo_screen_getsize();
     if (!screen || size <= 0)
         return nullptr;
-    return (uint16_t *)zo_mem_copyallocdebug(screen, size, zo_winbox_menusource, __LINE__);
+    return (uint16_t *)zo_mem_copyallocdebug(screen, size, winbox_menusource, __LINE__);
 }
 
-static void zo_winbox_menurestorescreen(const uint16_t *copy)
+static void winbox_menurestorescreen(const uint16_t *copy)
 {
     uint16_t *screen = zo_screen_getbuffer();
     if (copy && screen)
@@ -167,21 +167,21 @@ static void zo_winbox_menurestorescreen(const uint16_t *copy)
 }
 
 // The roll-down loop over a screen copy the caller keeps: the item number, or 0.
-static int32_t zo_winbox_menuroll(const zo_twinboxmenutitle *title, int32_t x, int32_t y,
-                                  const uint16_t *copy)
+static int32_t winbox_menuroll(const zo_twinboxmenutitle *title, int32_t x, int32_t y,
+                               const uint16_t *copy)
 {
     for (;;) {
-        zo_winbox_menurestorescreen(copy);
-        zo_winbox_menudrawlist(title, x, y);
+        winbox_menurestorescreen(copy);
+        winbox_menudrawlist(title, x, y);
         zo_mouse_displaydynamic();
-        if (zo_winbox_menuanypressed())
+        if (winbox_menuanypressed())
             break;
         if (zo_mouse_isinputclosed())
             return 0;
     }
     if (zo_mouse_getleftbutton() != 1)
         return 0;
-    return zo_winbox_menurowat(title, x, y) + 1;
+    return winbox_menurowat(title, x, y) + 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -190,7 +190,7 @@ static int32_t zo_winbox_menuroll(const zo_twinboxmenutitle *title, int32_t x, i
 zo_twinboxmenu *zo_winbox_createmenu()
 {
     return (zo_twinboxmenu *)zo_mem_clearallocdebug((int32_t)sizeof(zo_twinboxmenu),
-                                                    zo_winbox_menusource, __LINE__);
+                                                    winbox_menusource, __LINE__);
 }
 
 int32_t zo_winbox_freemenu(zo_twinboxmenu *menu)
@@ -200,11 +200,11 @@ int32_t zo_winbox_freemenu(zo_twinboxmenu *menu)
     for (int32_t t = 0; t < menu->nbtitle; t++) {
         zo_twinboxmenutitle *title = &menu->title[t];
         for (int32_t i = 0; i < title->nbitem; i++)
-            zo_mem_deallocdebug(title->item[i], zo_winbox_menusource, __LINE__);
-        zo_mem_deallocdebug(title->item, zo_winbox_menusource, __LINE__);
+            zo_mem_deallocdebug(title->item[i], winbox_menusource, __LINE__);
+        zo_mem_deallocdebug(title->item, winbox_menusource, __LINE__);
     }
-    zo_mem_deallocdebug(menu->title, zo_winbox_menusource, __LINE__);
-    zo_mem_deallocdebug(menu, zo_winbox_menusource, __LINE__);
+    zo_mem_deallocdebug(menu->title, winbox_menusource, __LINE__);
+    zo_mem_deallocdebug(menu, winbox_menusource, __LINE__);
     return 0;
 }
 
@@ -218,26 +218,25 @@ void zo_winbox_addmenu(zo_twinboxmenu *menu, const char *title, const char *item
         item = "";
     zo_twinboxmenutitle *found = nullptr;
     for (int32_t t = 0; t < menu->nbtitle && !found; t++)
-        if (zo_winbox_menuequal(menu->title[t].text, title))
+        if (winbox_menuequal(menu->title[t].text, title))
             found = &menu->title[t];
     if (!found) {
         int32_t size = (menu->nbtitle + 1) * (int32_t)sizeof(zo_twinboxmenutitle);
         menu->title = (zo_twinboxmenutitle *)zo_mem_reallocdebug(menu->title, size,
-                                                                 zo_winbox_menusource, __LINE__);
+                                                                 winbox_menusource, __LINE__);
         found = &menu->title[menu->nbtitle++];
         memset(found, 0, sizeof(*found));
         strncpy(found->text, title, ZO_WINBOX_MENUTITLECUT);
         found->text[ZO_WINBOX_MENUTITLECUT] = 0;
     } else if (strcmp(item, zo_winbox_menuseparator) != 0) {
         for (int32_t i = 0; i < found->nbitem; i++)
-            if (zo_winbox_menuequal(found->item[i], item))
+            if (winbox_menuequal(found->item[i], item))
                 return;
     }
     size_t len = strlen(item);
-    char *copy =
-        (char *)zo_mem_copyallocdebug(item, (int32_t)len + 1, zo_winbox_menusource, __LINE__);
+    char *copy = (char *)zo_mem_copyallocdebug(item, (int32_t)len + 1, winbox_menusource, __LINE__);
     found->item = (char **)zo_mem_reallocdebug(
-        found->item, (found->nbitem + 1) * (int32_t)sizeof(char *), zo_winbox_menusource, __LINE__);
+        found->item, (found->nbitem + 1) * (int32_t)sizeof(char *), winbox_menusource, __LINE__);
     found->item[found->nbitem++] = copy;
 }
 
@@ -251,12 +250,12 @@ int32_t zo_winbox_getmenu(zo_twinboxmenu *menu, const char *title, const char *i
         item = "";
     for (int32_t t = 0; t < menu->nbtitle; t++) {
         const zo_twinboxmenutitle &tt = menu->title[t];
-        if (!zo_winbox_menuequal(tt.text, title))
+        if (!winbox_menuequal(tt.text, title))
             continue;
         for (int32_t i = 0; i < tt.nbitem; i++) {
             if (item[0] == 0)
                 return t * 256;
-            if (zo_winbox_menuequal(tt.item[i], item))
+            if (winbox_menuequal(tt.item[i], item))
                 return t * 256 + i + 1;
         }
     }
@@ -271,18 +270,18 @@ void zo_winbox_drawmenu(zo_twinboxmenu *menu)
     if (!zo_winbox_isinstalled() || !menu)
         return;
     int32_t sw = zo_screen_getsizex();
-    int32_t fw = zo_winbox_menufw();
-    int32_t perpage = zo_winbox_menuperpage(sw - 16);
+    int32_t fw = winbox_menufw();
+    int32_t perpage = winbox_menuperpage(sw - 16);
     ptr_twinbox->menunbtitle = perpage;
     zo_tbitmap *skin = ptr_twinbox->mainmenu;
     if (skin)
         for (int32_t x = 0; x < sw; x++)
             zo_screen_drawbitmap(x, 0, skin, 0, 255, 255, 255, 255);
     // the system button: a two-pixel frame, lit from the top left
-    zo_winbox_menubox(2, 4, 10, 2, 1, 128);
-    zo_winbox_menubox(2, 5, 2, 8, 1, 128);
-    zo_winbox_menubox(11, 5, 2, 8, 3, 128);
-    zo_winbox_menubox(3, 12, 10, 2, 3, 128);
+    winbox_menubox(2, 4, 10, 2, 1, 128);
+    winbox_menubox(2, 5, 2, 8, 1, 128);
+    winbox_menubox(11, 5, 2, 8, 3, 128);
+    winbox_menubox(3, 12, 10, 2, 3, 128);
     if (ptr_twinbox->menufirstpage * perpage >= menu->nbtitle && ptr_twinbox->menufirstpage > 0)
         ptr_twinbox->menufirstpage--;
     if (fw <= 0)
@@ -310,7 +309,7 @@ void zo_winbox_menutitlerange(zo_twinboxmenu *menu, int32_t cw, int32_t *first, 
                 ptr_twinbox->menufirstpage--;
             f = ptr_twinbox->menufirstpage * perpage;
         }
-        int32_t slot = ZO_WINBOX_MENUSLOT * zo_winbox_menufw();
+        int32_t slot = ZO_WINBOX_MENUSLOT * winbox_menufw();
         int32_t shown = slot > 0 ? (cw - 16) / slot : 1;
         l = f + shown;
         if (l > menu->nbtitle)
@@ -330,7 +329,7 @@ void zo_winbox_drawmenutitles(zo_twinboxmenu *menu, int32_t cx, int32_t cy, int3
         return;
     int32_t first, last;
     zo_winbox_menutitlerange(menu, cw, &first, &last);
-    int32_t w2 = zo_winbox_menufw();
+    int32_t w2 = winbox_menufw();
     if (w2 <= 0)
         return;
     int32_t slot = ZO_WINBOX_MENUSLOT * w2;
@@ -352,14 +351,14 @@ int32_t zo_winbox_rollsubmenu(zo_twinboxmenutitle *title, int32_t x, int32_t y)
 {
     if (!zo_winbox_isinstalled() || !title)
         return 0;
-    uint16_t *copy = zo_winbox_menusavescreen();
-    int32_t item = zo_winbox_menuroll(title, x, y, copy);
-    zo_winbox_menurestorescreen(copy);
-    zo_mem_deallocdebug(copy, zo_winbox_menusource, __LINE__);
+    uint16_t *copy = winbox_menusavescreen();
+    int32_t item = winbox_menuroll(title, x, y, copy);
+    winbox_menurestorescreen(copy);
+    zo_mem_deallocdebug(copy, winbox_menusource, __LINE__);
     return item;
 }
 
-static zo_twinboxmenutitle *zo_winbox_menutitleofcode(zo_twinboxmenu *menu, int32_t code)
+static zo_twinboxmenutitle *winbox_menutitleofcode(zo_twinboxmenu *menu, int32_t code)
 {
     if (!menu || code < 0)
         return nullptr;
@@ -369,25 +368,25 @@ static zo_twinboxmenutitle *zo_winbox_menutitleofcode(zo_twinboxmenu *menu, int3
 
 int32_t zo_winbox_rollmenu(zo_twinboxmenu *menu, int32_t code, int32_t x, int32_t y)
 {
-    return zo_winbox_rollsubmenu(zo_winbox_menutitleofcode(menu, code), x, y);
+    return zo_winbox_rollsubmenu(winbox_menutitleofcode(menu, code), x, y);
 }
 
 int32_t zo_winbox_rollchildmenu(zo_twinboxmenu *menu, int32_t code, zo_twinboxmenu *child,
                                 int32_t childcode)
 {
-    zo_twinboxmenutitle *parent = zo_winbox_menutitleofcode(menu, code);
-    zo_twinboxmenutitle *sub = zo_winbox_menutitleofcode(child, childcode);
+    zo_twinboxmenutitle *parent = winbox_menutitleofcode(menu, code);
+    zo_twinboxmenutitle *sub = winbox_menutitleofcode(child, childcode);
     if (!zo_winbox_isinstalled() || !parent || !sub)
         return 0;
-    int32_t step = ZO_WINBOX_MENUSLOT * zo_winbox_menufw() + ZO_MENU_SLOTGAP;
+    int32_t step = ZO_WINBOX_MENUSLOT * winbox_menufw() + ZO_MENU_SLOTGAP;
     int32_t t = code / 256;
-    uint16_t *copy = zo_winbox_menusavescreen();
-    zo_winbox_menudrawlist(parent, t * step + ZO_MENU_BARLEFT, ZO_MENU_BARBOTTOM);
+    uint16_t *copy = winbox_menusavescreen();
+    winbox_menudrawlist(parent, t * step + ZO_MENU_BARLEFT, ZO_MENU_BARBOTTOM);
     // the child's roll-down keeps the screen with the parent's list on it
     int32_t item =
         zo_winbox_rollsubmenu(sub, (t + 2) * step + ZO_MENU_BARLEFT, zo_mouse_getposy() - 12);
-    zo_winbox_menurestorescreen(copy);
-    zo_mem_deallocdebug(copy, zo_winbox_menusource, __LINE__);
+    winbox_menurestorescreen(copy);
+    zo_mem_deallocdebug(copy, winbox_menusource, __LINE__);
     return item;
 }
 
@@ -398,8 +397,8 @@ int32_t zo_winbox_menudynamic(zo_twinboxmenu *menu)
 {
     if (!zo_winbox_isinstalled() || !menu)
         return -1;
-    int32_t fw = zo_winbox_menufw(), fh = zo_winbox_menufh();
-    int32_t perpage = zo_winbox_menuperpage(zo_screen_getsizex() - 18);
+    int32_t fw = winbox_menufw(), fh = winbox_menufh();
+    int32_t perpage = winbox_menuperpage(zo_screen_getsizex() - 18);
     ptr_twinbox->menunbtitle = perpage;
     if (ptr_twinbox->menufirstpage * perpage >= menu->nbtitle)
         ptr_twinbox->menufirstpage = 0;
@@ -443,7 +442,7 @@ int32_t zo_winbox_menu(zo_twinboxmenu *menu)
     zo_winbox_drawmenu(menu);
     for (;;) {
         zo_mouse_display();
-        if (zo_winbox_menuanypressed())
+        if (winbox_menuanypressed())
             break;
         if (zo_mouse_isinputclosed())
             return -1;
@@ -454,11 +453,11 @@ int32_t zo_winbox_menu(zo_twinboxmenu *menu)
 // ---------------------------------------------------------------------------
 // Script bindings: a null menu is reported and answers 0.
 
-static constexpr char zo_winbox_k[] = "";
-static constexpr char zo_winbox_ko[] = "o";
-static constexpr char zo_winbox_kott[] = "ott";
-static constexpr char zo_winbox_koiii[] = "oiii";
-static constexpr char zo_winbox_koipi[] = "oipi";
+static constexpr char winbox_k[] = "";
+static constexpr char winbox_ko[] = "o";
+static constexpr char winbox_kott[] = "ott";
+static constexpr char winbox_koiii[] = "oiii";
+static constexpr char winbox_koipi[] = "oipi";
 
 // The bindings' argument kinds under the names the registration table reads.
 ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_createmenu, "")
@@ -473,38 +472,37 @@ ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_menudynamic, "o")
 
 void *zo_gwinbox_createmenu()
 {
-    return zo_vubwrap<&zo_winbox_createmenu, zo_winbox_k, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_createmenu, winbox_k, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_freemenu()
 {
-    return zo_vubwrap<&zo_winbox_freemenu, zo_winbox_ko, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_freemenu, winbox_ko, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_addmenu()
 {
-    return zo_vubwrap<&zo_winbox_addmenu, zo_winbox_kott, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_addmenu, winbox_kott, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_getmenu()
 {
-    return zo_vubwrap<&zo_winbox_getmenu, zo_winbox_kott, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_getmenu, winbox_kott, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_drawmenu()
 {
-    return zo_vubwrap<&zo_winbox_drawmenu, zo_winbox_ko, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_drawmenu, winbox_ko, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_rollchildmenu()
 {
-    return zo_vubwrap<&zo_winbox_rollchildmenu, zo_winbox_koipi, zo_winbox_menusource,
-                      __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_rollchildmenu, winbox_koipi, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_rollmenu()
 {
-    return zo_vubwrap<&zo_winbox_rollmenu, zo_winbox_koiii, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_rollmenu, winbox_koiii, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_menu()
 {
-    return zo_vubwrap<&zo_winbox_menu, zo_winbox_ko, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_menu, winbox_ko, winbox_menusource, __LINE__>::call();
 }
 int32_t zo_gwinbox_menudynamic()
 {
-    return zo_vubwrap<&zo_winbox_menudynamic, zo_winbox_ko, zo_winbox_menusource, __LINE__>::call();
+    return zo_vubwrap<&zo_winbox_menudynamic, winbox_ko, winbox_menusource, __LINE__>::call();
 }

@@ -7,11 +7,11 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-static const char zo_winbox_modifysource[] = "zo_winbox_modify.cpp";
+static const char winbox_modifysource[] = "zo_winbox_modify.cpp";
 
 // A framed window of w x h units in the theme colours; null when the toolkit is not
 // installed, and every later call then does nothing (a test of it answers -1).
-static zo_twbwindow *zo_modify_window(const char *name, int32_t w, int32_t h, int32_t x, int32_t y)
+static zo_twbwindow *modify_window(const char *name, int32_t w, int32_t h, int32_t x, int32_t y)
 {
     return zo_winbox_windowcreate(
         name,
@@ -20,19 +20,19 @@ static zo_twbwindow *zo_modify_window(const char *name, int32_t w, int32_t h, in
         nullptr, 0, x, y);
 }
 
-static void zo_modify_button(zo_twbwindow *window, const char *name, int32_t x, int32_t y)
+static void modify_button(zo_twbwindow *window, const char *name, int32_t x, int32_t y)
 {
     zo_winbox_windowcreatebuttonressource(window, name, name, nullptr, x, y, 0, 0, 0);
 }
 
-static int32_t zo_modify_closed(zo_twbwindow *window)
+static int32_t modify_closed(zo_twbwindow *window)
 {
     int32_t px = -1, py = -1;
     return zo_winbox_windowtest(window, &px, &py) == -1;
 }
 
 // At most 511 characters and the terminator.
-static void zo_modify_copy(char *buffer, const char *text)
+static void modify_copy(char *buffer, const char *text)
 {
     size_t n = text ? strnlen(text, ZO_WINBOX_TEXTSIZE - 1) : 0;
     std::memcpy(buffer, text ? text : "", n);
@@ -51,10 +51,10 @@ void zo_winbox_modify(const char *title, int32_t *value, int32_t min, int32_t ma
     if (!value)
         return;
     int32_t v = *value;
-    zo_twbwindow *window = zo_modify_window(title, 136, 26, x, y);
+    zo_twbwindow *window = modify_window(title, 136, 26, x, y);
     zo_winbox_windowcreateintinputressource(window, "Value", "", 2, 2, 32, min, max, &v, 0);
-    zo_modify_button(window, "Ok", 3, 14);
-    zo_modify_button(window, "Cancel", 106, 14);
+    modify_button(window, "Ok", 3, 14);
+    modify_button(window, "Cancel", 106, 14);
     for (;;) {
         if (zo_winbox_windowtestressource(window, "Ok"))
             break;
@@ -64,7 +64,7 @@ void zo_winbox_modify(const char *title, int32_t *value, int32_t min, int32_t ma
             break;
         }
         zo_winbox_windowdisplay(window);
-        if (zo_modify_closed(window))
+        if (modify_closed(window))
             break;
     }
     *value = v;
@@ -85,9 +85,9 @@ void zo_winbox_floatmodify(const char *title, float *value, float min, float max
     float v = *value;
     char buffer[ZO_WINBOX_TEXTSIZE];
     zo_str_floattodec(buffer, v);
-    zo_twbwindow *window = zo_modify_window("Float modifier", 136, 26, x, y);
-    zo_modify_button(window, "Ok", 3, 14);
-    zo_modify_button(window, "Cancel", 106, 14);
+    zo_twbwindow *window = modify_window("Float modifier", 136, 26, x, y);
+    modify_button(window, "Ok", 3, 14);
+    modify_button(window, "Cancel", 106, 14);
     zo_winbox_windowcreatecharinputressource(window, "Value", "", 2, 1, 32, buffer, 0);
     for (;;) {
         if (zo_winbox_windowtestressource(window, "Ok"))
@@ -106,7 +106,7 @@ void zo_winbox_floatmodify(const char *title, float *value, float min, float max
             zo_str_floattodec(buffer, v);
         }
         zo_winbox_windowdisplay(window);
-        if (zo_modify_closed(window))
+        if (modify_closed(window))
             break;
     }
     *value = v;
@@ -115,8 +115,8 @@ void zo_winbox_floatmodify(const char *title, float *value, float min, float max
 
 // The text and password dialogs, each behind its own hook; Cancel only puts the
 // caller's text back.
-static void zo_modify_text(zo_thookslot slot, const char *title, char *text, int32_t x, int32_t y,
-                           int32_t password)
+static void modify_text(zo_thookslot slot, const char *title, char *text, int32_t x, int32_t y,
+                        int32_t password)
 {
     if (zo_tplugincallback *hook = zo_winbox_gethook(slot)) {
         zo_winbox_hookrunint(hook, title, text, x, y);
@@ -125,38 +125,38 @@ static void zo_modify_text(zo_thookslot slot, const char *title, char *text, int
     if (!text)
         return;
     char buffer[ZO_WINBOX_TEXTSIZE];
-    zo_modify_copy(buffer, text);
-    zo_twbwindow *window = zo_modify_window(title, 264, 26, x, y);
+    modify_copy(buffer, text);
+    zo_twbwindow *window = modify_window(title, 264, 26, x, y);
     if (password)
         zo_winbox_windowcreatecharpasswordinputressource(window, "Name", "", 2, 2, 64, buffer, 0);
     else
         zo_winbox_windowcreatecharinputressource(window, "Name", "", 2, 2, 64, buffer, 0);
-    zo_modify_button(window, "Ok", 2, 14);
-    zo_modify_button(window, "Cancel", 234, 14);
+    modify_button(window, "Ok", 2, 14);
+    modify_button(window, "Cancel", 234, 14);
     for (;;) {
         zo_winbox_windowdisplay(window);
         zo_winbox_windowtestressource(window, "Name");
         if (zo_winbox_windowtestressource(window, "Ok"))
             break;
         if (zo_winbox_windowtestressource(window, "Cancel")) {
-            zo_modify_copy(buffer, text);
+            modify_copy(buffer, text);
             zo_winbox_windowdisplay(window);
         }
-        if (zo_modify_closed(window))
+        if (modify_closed(window))
             break;
     }
-    zo_modify_copy(text, buffer);
+    modify_copy(text, buffer);
     zo_winbox_windowkill(window);
 }
 
 void zo_winbox_stringmodify(const char *title, char *text, int32_t x, int32_t y)
 {
-    zo_modify_text(ZO_HOOK_zo_winbox_stringmodifycb, title, text, x, y, 0);
+    modify_text(ZO_HOOK_zo_winbox_stringmodifycb, title, text, x, y, 0);
 }
 
 void zo_winbox_passwordmodify(const char *title, char *text, int32_t x, int32_t y)
 {
-    zo_modify_text(ZO_HOOK_zo_winbox_passwordmodifycb, title, text, x, y, 1);
+    modify_text(ZO_HOOK_zo_winbox_passwordmodifycb, title, text, x, y, 1);
 }
 
 void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
@@ -170,7 +170,7 @@ void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
     if (!value)
         return;
     int32_t v = *value;
-    zo_twbwindow *window = zo_modify_window(title, 130, 101, x, y);
+    zo_twbwindow *window = modify_window(title, 130, 101, x, y);
     // bit 0 top left, four bits a row
     for (int32_t n = 0; n < 32; n++) {
         char name[4] = {char('0' + n / 10), char('0' + n % 10), 0, 0};
@@ -183,7 +183,7 @@ void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
         int32_t x;
     } buttons[] = {{"Ok", 1}, {"None", 22}, {"All", 45}, {"Invert", 64}, {"Cancel", 100}};
     for (const auto &b : buttons)
-        zo_modify_button(window, b.name, b.x, 89);
+        modify_button(window, b.name, b.x, 89);
     for (;;) {
         zo_winbox_windowdisplay(window);
         if (zo_winbox_windowtestressource(window, "Ok"))
@@ -204,7 +204,7 @@ void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
             v = ~v;
             zo_winbox_windowdisplay(window);
         }
-        if (zo_modify_closed(window))
+        if (modify_closed(window))
             break;
     }
     *value = v;
@@ -222,7 +222,7 @@ void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
     X(passwordmodify, zo_winbox_passwordmodify, "tbii")
 
 #define GEN_ZO_WINBOX_MODIFYWRAP(op, fn, kinds)                                                    \
-    ZO_VUBWRAP_DEFINE(winboxmodify, zo_winbox_modifysource, op, fn, kinds)                         \
+    ZO_VUBWRAP_DEFINE(winboxmodify, winbox_modifysource, op, fn, kinds)                            \
     ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     int32_t zo_gwinbox_##op()                                                                      \
     {                                                                                              \

@@ -5,7 +5,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_bindings.h"
 
-static const char zo_winbox_scriptsource[] = "zo_winbox_script.cpp";
+static const char winbox_scriptsource[] = "zo_winbox_script.cpp";
 
 // Bindings that forward: X(op, native, argument kinds, binding result type).
 #define ZO_WINBOX_SCRIPT(X)                                                                        \
@@ -37,7 +37,7 @@ static const char zo_winbox_scriptsource[] = "zo_winbox_script.cpp";
     X(inputpasswordfont, zo_winbox_inputpasswordfont, "biiiiii", int32_t)
 
 #define GEN_ZO_WINBOX_WRAP(op, fn, kinds, type)                                                    \
-    ZO_VUBWRAP_DEFINE(winbox, zo_winbox_scriptsource, op, fn, kinds)                               \
+    ZO_VUBWRAP_DEFINE(winbox, winbox_scriptsource, op, fn, kinds)                                  \
     ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     type zo_gwinbox_##op()                                                                         \
     {                                                                                              \
@@ -50,7 +50,7 @@ ZO_WINBOX_SCRIPT(GEN_ZO_WINBOX_WRAP)
 // document module itself (zo_gwinbox_texteditor...).
 
 // The registration table in order; a binding not built yet is null.
-static const zo_tvubreg zo_winbox_scripttable[ZO_WINBOX_NBSCRIPTNAME] = {
+static const zo_tvubreg winbox_scripttable[ZO_WINBOX_NBSCRIPTNAME] = {
 #define ZO_WINBOX_REGKIND_INT ZO_VUBREG_INT
 #define ZO_WINBOX_REGKIND_VOID ZO_VUBREG_VOID
 #define GEN_ZO_WINBOX_SCRIPTROW(op, kind, owner)                                                   \
@@ -69,7 +69,7 @@ static_assert(0 ZO_WINBOX_SCRIPTNAMES(GEN_ZO_WINBOX_SCRIPTCOUNT) == ZO_WINBOX_NB
 
 void zo_winbox_ginstall(zo_tvub *script)
 {
-    for (const zo_tvubreg &entry : zo_winbox_scripttable)
+    for (const zo_tvubreg &entry : winbox_scripttable)
         if (entry.function)
             zo_vub_registertable(script, &entry, 1);
 }
@@ -77,7 +77,7 @@ void zo_winbox_ginstall(zo_tvub *script)
 int32_t zo_winbox_getnbscriptfunction()
 {
     int32_t count = 0;
-    for (const zo_tvubreg &entry : zo_winbox_scripttable)
+    for (const zo_tvubreg &entry : winbox_scripttable)
         if (entry.function)
             count++;
     return count;
@@ -85,7 +85,7 @@ int32_t zo_winbox_getnbscriptfunction()
 
 const char *zo_winbox_getscriptfunctionname(int32_t index)
 {
-    for (const zo_tvubreg &entry : zo_winbox_scripttable)
+    for (const zo_tvubreg &entry : winbox_scripttable)
         if (entry.function && index-- == 0)
             return entry.name;
     return nullptr;

@@ -11,18 +11,18 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-static const char zo_winbox_selectsource[] = "zo_winbox_select.cpp";
+static const char winbox_selectsource[] = "zo_winbox_select.cpp";
 
 // The text editor window of the engine's tools; the outline is shown in it.
 int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32_t x, int32_t y,
                              int32_t columns, int32_t lines, int32_t options) __attribute__((weak));
 
 // First shown entry of each selector, kept across calls.
-static int32_t zo_select_first;
-static int32_t zo_listselect_first;
+static int32_t select_first;
+static int32_t listselect_first;
 
 // Copies at most 511 characters and the terminator; a null source gives "".
-static void zo_select_copy(char *buffer, const char *text)
+static void select_copy(char *buffer, const char *text)
 {
     size_t n = 0;
     if (text)
@@ -33,10 +33,10 @@ static void zo_select_copy(char *buffer, const char *text)
 }
 
 // Appends a zero entry to a growable array; null when memory ran out.
-static zo_twinboxselect *zo_select_append(zo_twinboxselect **array, int32_t *count)
+static zo_twinboxselect *select_append(zo_twinboxselect **array, int32_t *count)
 {
     zo_twinboxselect *grown = (zo_twinboxselect *)zo_mem_reallocdebug(
-        *array, (int32_t)sizeof(zo_twinboxselect) * (*count + 1), zo_winbox_selectsource, __LINE__);
+        *array, (int32_t)sizeof(zo_twinboxselect) * (*count + 1), winbox_selectsource, __LINE__);
     if (!grown)
         return nullptr;
     *array = grown;
@@ -47,15 +47,14 @@ static zo_twinboxselect *zo_select_append(zo_twinboxselect **array, int32_t *cou
 }
 
 // Entry n of an array: value (or id), text, and colour or level (the field given).
-static void zo_select_getentry(const zo_twinboxselect *array, int32_t count, int32_t n,
-                               int32_t *value, char *text, int32_t *other,
-                               int32_t zo_twinboxselect::*field)
+static void select_getentry(const zo_twinboxselect *array, int32_t count, int32_t n, int32_t *value,
+                            char *text, int32_t *other, int32_t zo_twinboxselect::*field)
 {
     const zo_twinboxselect *e = array && n >= 0 && n < count ? &array[n] : nullptr;
     if (value)
         *value = e ? e->value : 0;
     if (text)
-        zo_select_copy(text, e ? e->text : "");
+        select_copy(text, e ? e->text : "");
     if (other)
         *other = e ? e->*field : 0;
 }
@@ -69,12 +68,12 @@ void zo_winbox_addselect(int32_t value, const char *text, int32_t color)
         zo_winbox_hookrunint(hook, value, text);
         return;
     }
-    zo_twinboxselect *entry = zo_select_append(&ptr_twinbox->select, &ptr_twinbox->nbselect);
+    zo_twinboxselect *entry = select_append(&ptr_twinbox->select, &ptr_twinbox->nbselect);
     if (!entry)
         return;
     entry->value = value;
     entry->color = color;
-    zo_select_copy(entry->text, text);
+    select_copy(entry->text, text);
 }
 
 int32_t zo_winbox_getnbselect()
@@ -84,13 +83,13 @@ int32_t zo_winbox_getnbselect()
 
 void zo_winbox_getselect(int32_t n, int32_t *value, char *text, int32_t *color)
 {
-    zo_select_getentry(ptr_twinbox->select, ptr_twinbox->nbselect, n, value, text, color,
-                       &zo_twinboxselect::color);
+    select_getentry(ptr_twinbox->select, ptr_twinbox->nbselect, n, value, text, color,
+                    &zo_twinboxselect::color);
 }
 
 void zo_winbox_freeselect()
 {
-    zo_mem_deallocdebug(ptr_twinbox->select, zo_winbox_selectsource, __LINE__);
+    zo_mem_deallocdebug(ptr_twinbox->select, winbox_selectsource, __LINE__);
     ptr_twinbox->select = nullptr;
     ptr_twinbox->nbselect = 0;
 }
@@ -172,7 +171,7 @@ int32_t zo_select_run(const zo_tselectorshape &shape, int32_t *first, const char
 
     if (text) {
         if (shape.input)
-            zo_select_copy(input, text);
+            select_copy(input, text);
         text[0] = 0;
     }
     zo_mouse_setleftbutton(2); // only a new press chooses
@@ -203,14 +202,14 @@ int32_t zo_select_run(const zo_tselectorshape &shape, int32_t *first, const char
             if (!over)
                 continue;
             if (shape.input && zo_mouse_getmiddlebutton() == 1)
-                zo_select_copy(input, e.text);
+                select_copy(input, e.text);
             if (zo_mouse_getleftbutton() == 1) {
-                zo_select_copy(input, e.text);
+                select_copy(input, e.text);
                 answer = e.index;
                 if (value)
                     *value = e.value;
                 if (text)
-                    zo_select_copy(text, e.text);
+                    select_copy(text, e.text);
                 done = true;
             }
         }
@@ -220,7 +219,7 @@ int32_t zo_select_run(const zo_tselectorshape &shape, int32_t *first, const char
             if (value)
                 *value = 0;
             if (text)
-                zo_select_copy(text, input);
+                select_copy(text, input);
             break;
         }
         if (int32_t wheel = zo_mouse_getdeltaz())
@@ -259,7 +258,7 @@ int32_t zo_winbox_select(const char *title, int32_t *value, char *text, int32_t 
     }
     if (ptr_twinbox->nbselect == 0)
         return -1;
-    return zo_select_run(zo_selector, &zo_select_first, title, value, text, x, y, flags);
+    return zo_select_run(zo_selector, &select_first, title, value, text, x, y, flags);
 }
 
 int32_t zo_winbox_listselect(int32_t *value, char *text, int32_t x, int32_t y, int32_t flags)
@@ -281,7 +280,7 @@ int32_t zo_winbox_listselect(int32_t *value, char *text, int32_t x, int32_t y, i
     }
     if (ptr_twinbox->nbselect == 0)
         return -1;
-    return zo_select_run(zo_listselector, &zo_listselect_first, nullptr, value, text, x, y, flags);
+    return zo_select_run(zo_listselector, &listselect_first, nullptr, value, text, x, y, flags);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,7 +293,7 @@ zo_twinboxtreeselect *zo_winbox_createtreeselect()
     if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_createtreeselectcb))
         return (zo_twinboxtreeselect *)zo_winbox_hookrunvoid(hook);
     return (zo_twinboxtreeselect *)zo_mem_clearallocdebug((int32_t)sizeof(zo_twinboxtreeselect),
-                                                          zo_winbox_selectsource, __LINE__);
+                                                          winbox_selectsource, __LINE__);
 }
 
 int32_t zo_winbox_addtreeselect(zo_twinboxtreeselect *list, int32_t id, const char *text,
@@ -305,9 +304,9 @@ int32_t zo_winbox_addtreeselect(zo_twinboxtreeselect *list, int32_t id, const ch
     if (zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_addtreeselectcb))
         return zo_winbox_hookrunint(hook, list, id, text, parent);
     if (parent == -1) {
-        if (zo_twinboxselect *e = zo_select_append(&list->select, &list->nbselect)) {
+        if (zo_twinboxselect *e = select_append(&list->select, &list->nbselect)) {
             e->value = id;
-            zo_select_copy(e->text, text);
+            select_copy(e->text, text);
         }
         return id;
     }
@@ -318,12 +317,12 @@ int32_t zo_winbox_addtreeselect(zo_twinboxtreeselect *list, int32_t id, const ch
         if (list->select[i].value != parent)
             continue;
         int32_t level = list->select[i].level + 1;
-        zo_twinboxselect *e = zo_select_append(&list->select, &list->nbselect);
+        zo_twinboxselect *e = select_append(&list->select, &list->nbselect);
         if (!e)
             break;
         e->value = id;
         e->level = level;
-        zo_select_copy(e->text, text);
+        select_copy(e->text, text);
     }
     return id;
 }
@@ -336,8 +335,8 @@ int32_t zo_winbox_getnbtreeselect(zo_twinboxtreeselect *list)
 void zo_winbox_gettreeselect(zo_twinboxtreeselect *list, int32_t n, int32_t *id, char *text,
                              int32_t *level)
 {
-    zo_select_getentry(list ? list->select : nullptr, list ? list->nbselect : 0, n, id, text, level,
-                       &zo_twinboxselect::level);
+    select_getentry(list ? list->select : nullptr, list ? list->nbselect : 0, n, id, text, level,
+                    &zo_twinboxselect::level);
 }
 
 void zo_winbox_closetreeselect(zo_twinboxtreeselect *list)
@@ -348,8 +347,8 @@ void zo_winbox_closetreeselect(zo_twinboxtreeselect *list)
         zo_winbox_hookrunint(hook, list);
         return;
     }
-    zo_mem_deallocdebug(list->select, zo_winbox_selectsource, __LINE__);
-    zo_mem_deallocdebug(list, zo_winbox_selectsource, __LINE__);
+    zo_mem_deallocdebug(list->select, winbox_selectsource, __LINE__);
+    zo_mem_deallocdebug(list, winbox_selectsource, __LINE__);
 }
 
 namespace
@@ -443,7 +442,7 @@ int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int3
         return -1;
     zo_winbox_texteditorsetstartupcursor(0, 0);
     int32_t *shown = (int32_t *)zo_mem_allocdebug((int32_t)sizeof(int32_t) * list->nbselect,
-                                                  zo_winbox_selectsource, __LINE__);
+                                                  winbox_selectsource, __LINE__);
     if (!shown)
         return -1;
     int32_t answer = -1;
@@ -475,11 +474,11 @@ int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int3
         if (id)
             *id = e.value;
         if (text)
-            zo_select_copy(text, e.text);
+            select_copy(text, e.text);
         answer = e.index;
         break;
     }
-    zo_mem_deallocdebug(shown, zo_winbox_selectsource, __LINE__);
+    zo_mem_deallocdebug(shown, winbox_selectsource, __LINE__);
     return answer;
 }
 
@@ -502,7 +501,7 @@ int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int3
     X(closetreeselect, zo_winbox_closetreeselect, "o", int32_t, 0)
 
 #define GEN_ZO_WINBOX_SELECTWRAP(op, fn, kinds, type, fail)                                        \
-    ZO_VUBWRAP_DEFINE_FAIL(winboxselect, zo_winbox_selectsource, op, fn, kinds, fail)              \
+    ZO_VUBWRAP_DEFINE_FAIL(winboxselect, winbox_selectsource, op, fn, kinds, fail)                 \
     ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
     type zo_gwinbox_##op()                                                                         \
     {                                                                                              \

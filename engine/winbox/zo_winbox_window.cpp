@@ -12,7 +12,7 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
-static const char zo_winbox_windowsource[] = "zo_winbox";
+static const char winbox_windowsource[] = "zo_winbox";
 
 static int32_t wb_width(zo_tbitmap *picture)
 {
@@ -162,7 +162,7 @@ zo_twbwindow *zo_winbox_windowcreate(const char *name, zo_tbitmap *bitmap, zo_tw
     if (!zo_winbox_isinstalled() || !bitmap)
         return nullptr;
     zo_twbwindow *window = (zo_twbwindow *)zo_mem_clearallocdebug((int32_t)sizeof(zo_twbwindow),
-                                                                  zo_winbox_windowsource, __LINE__);
+                                                                  winbox_windowsource, __LINE__);
     zo_bitmap_crunch(bitmap, 0);
     window->headsizey = wb_height(ptr_twinbox->winbutton);
     if (x == -1 && y == -1) {
@@ -185,7 +185,7 @@ zo_twbwindow *zo_winbox_windowcreate(const char *name, zo_tbitmap *bitmap, zo_tw
     int64_t bytes = (int64_t)wb_outerwidth(window) * wb_outerheight(window) * 2;
     if (bytes > 0 && bytes <= INT32_MAX)
         window->background =
-            (uint16_t *)zo_mem_clearallocdebug((int32_t)bytes, zo_winbox_windowsource, __LINE__);
+            (uint16_t *)zo_mem_clearallocdebug((int32_t)bytes, winbox_windowsource, __LINE__);
     wb_background(window, 1);
     return window;
 }
@@ -266,11 +266,11 @@ void zo_winbox_windowkill(zo_twbwindow *window)
         return;
     wb_background(window, 0);
     if (window->nbressource != 0)
-        zo_mem_deallocdebug(window->ressource, zo_winbox_windowsource, __LINE__);
+        zo_mem_deallocdebug(window->ressource, winbox_windowsource, __LINE__);
     zo_bitmap_free(window->bitmap);
     zo_winbox_freemenu(window->menu);
-    zo_mem_deallocdebug(window->background, zo_winbox_windowsource, __LINE__);
-    zo_mem_deallocdebug(window, zo_winbox_windowsource, __LINE__);
+    zo_mem_deallocdebug(window->background, winbox_windowsource, __LINE__);
+    zo_mem_deallocdebug(window, winbox_windowsource, __LINE__);
 }
 
 void zo_winbox_windowsetpos(zo_twbwindow *window, int32_t x, int32_t y)
@@ -306,12 +306,12 @@ int32_t zo_winbox_windowgetheadsizey(zo_twbwindow *window)
     return window ? window->headsizey : 0;
 }
 
-static int32_t zo_winbox_windowgetuserposx(zo_twbwindow *window)
+static int32_t winbox_windowgetuserposx(zo_twbwindow *window)
 {
     return window->x + window->headsizex;
 }
 
-static int32_t zo_winbox_windowgetuserposy(zo_twbwindow *window)
+static int32_t winbox_windowgetuserposy(zo_twbwindow *window)
 {
     return window->y + window->headsizey;
 }
@@ -455,9 +455,9 @@ void zo_winbox_windowinputpassword(zo_twbwindow *window, char *text, int32_t wid
 
 // Operations that exist only as script functions, or whose script form reads
 // arguments the operation does not take.
-static void zo_winbox_windowdrawpixel(zo_twbwindow *window, int32_t px, int32_t py, int32_t a,
-                                      int32_t r, int32_t g, int32_t b, int32_t mode, int32_t fa,
-                                      int32_t fr, int32_t fg, int32_t fb)
+static void winbox_windowdrawpixel(zo_twbwindow *window, int32_t px, int32_t py, int32_t a,
+                                   int32_t r, int32_t g, int32_t b, int32_t mode, int32_t fa,
+                                   int32_t fr, int32_t fg, int32_t fb)
 {
     if (!zo_winbox_isinstalled() || px < 0 || py < 0 || px >= window->sizex || py >= window->sizey)
         return;
@@ -465,26 +465,26 @@ static void zo_winbox_windowdrawpixel(zo_twbwindow *window, int32_t px, int32_t 
                         r, g, b, mode, fa, fr, fg, fb);
 }
 
-static void zo_winbox_windowdrawline(zo_twbwindow *window, float x1, float y1, float x2, float y2,
-                                     int32_t a, int32_t r, int32_t g, int32_t b, int32_t mode,
-                                     int32_t fa, int32_t fr, int32_t fg, int32_t fb)
+static void winbox_windowdrawline(zo_twbwindow *window, float x1, float y1, float x2, float y2,
+                                  int32_t a, int32_t r, int32_t g, int32_t b, int32_t mode,
+                                  int32_t fa, int32_t fr, int32_t fg, int32_t fb)
 {
     float cx = (float)(window->x + window->headsizex), cy = (float)(window->y + window->headsizey);
     zo_screen_drawline(cx + x1, cy + y1, cx + x2, cy + y2, a, r, g, b, mode, fa, fr, fg, fb);
 }
 
 // The script forms take four channel factors after the mode and ignore them.
-static void zo_winbox_windowdrawbitmapfactors(zo_twbwindow *window, int32_t px, int32_t py,
-                                              zo_tbitmap *bitmap, int32_t mode, int32_t, int32_t,
-                                              int32_t, int32_t)
+static void winbox_windowdrawbitmapfactors(zo_twbwindow *window, int32_t px, int32_t py,
+                                           zo_tbitmap *bitmap, int32_t mode, int32_t, int32_t,
+                                           int32_t, int32_t)
 {
     zo_winbox_windowdrawbitmap(window, px, py, bitmap, mode);
 }
 
-static void zo_winbox_windowdrawbitmapblockfactors(zo_twbwindow *window, int32_t px, int32_t py,
-                                                   int32_t sx, int32_t sy, int32_t w, int32_t h,
-                                                   zo_tbitmap *bitmap, int32_t mode, int32_t,
-                                                   int32_t, int32_t, int32_t)
+static void winbox_windowdrawbitmapblockfactors(zo_twbwindow *window, int32_t px, int32_t py,
+                                                int32_t sx, int32_t sy, int32_t w, int32_t h,
+                                                zo_tbitmap *bitmap, int32_t mode, int32_t, int32_t,
+                                                int32_t, int32_t)
 {
     zo_winbox_windowdrawbitmapblock(window, px, py, sx, sy, w, h, bitmap, mode);
 }
@@ -497,11 +497,11 @@ static void zo_winbox_windowdrawbitmapblockfactors(zo_twbwindow *window, int32_t
     X(windowdisplay, zo_winbox_windowdisplay, "o", int32_t)                                        \
     X(windowrefresh, zo_winbox_windowrefresh, "o", int32_t)                                        \
     X(windowgetpixel, zo_winbox_windowgetpixel, "oiiIII", int32_t)                                 \
-    X(windowdrawpixel, zo_winbox_windowdrawpixel, "oiiiiiiiiiii", int32_t)                         \
-    X(windowdrawline, zo_winbox_windowdrawline, "offffiiiiiiiii", int32_t)                         \
+    X(windowdrawpixel, winbox_windowdrawpixel, "oiiiiiiiiiii", int32_t)                            \
+    X(windowdrawline, winbox_windowdrawline, "offffiiiiiiiii", int32_t)                            \
     X(windowdrawbox, zo_winbox_windowdrawbox, "oiiiiiiiiiiiii", int32_t)                           \
-    X(windowdrawbitmap, zo_winbox_windowdrawbitmapfactors, "oiipiiiii", int32_t)                   \
-    X(windowdrawbitmapblock, zo_winbox_windowdrawbitmapblockfactors, "oiiiiiipiiiii", int32_t)     \
+    X(windowdrawbitmap, winbox_windowdrawbitmapfactors, "oiipiiiii", int32_t)                      \
+    X(windowdrawbitmapblock, winbox_windowdrawbitmapblockfactors, "oiiiiiipiiiii", int32_t)        \
     X(windowprint, zo_winbox_windowprint, "otiiii", int32_t)                                       \
     X(windowinput, zo_winbox_windowinput, "obiiiiii", int32_t)                                     \
     X(windowprintpassword, zo_winbox_windowprintpassword, "otiiii", int32_t)                       \
@@ -512,11 +512,11 @@ static void zo_winbox_windowdrawbitmapblockfactors(zo_twbwindow *window, int32_t
     X(windowsetpos, zo_winbox_windowsetpos, "oii", int32_t)                                        \
     X(windowgetheadsizex, zo_winbox_windowgetheadsizex, "o", int32_t)                              \
     X(windowgetheadsizey, zo_winbox_windowgetheadsizey, "o", int32_t)                              \
-    X(windowgetuserposx, zo_winbox_windowgetuserposx, "o", int32_t)                                \
-    X(windowgetuserposy, zo_winbox_windowgetuserposy, "o", int32_t)
+    X(windowgetuserposx, winbox_windowgetuserposx, "o", int32_t)                                   \
+    X(windowgetuserposy, winbox_windowgetuserposy, "o", int32_t)
 
 #define GEN_ZO_WINBOX_WINDOWWRAP(name, fn, kinds, result)                                          \
-    ZO_VUBWRAP_DEFINE(winboxwindow, zo_winbox_windowsource, name, fn, kinds)                       \
+    ZO_VUBWRAP_DEFINE(winboxwindow, winbox_windowsource, name, fn, kinds)                          \
     ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, kinds)                                               \
     result zo_gwinbox_##name()                                                                     \
     {                                                                                              \

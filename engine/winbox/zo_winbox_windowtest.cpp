@@ -6,7 +6,7 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
-static const char zo_winbox_windowtestsource[] = "zo_winbox";
+static const char winbox_windowtestsource[] = "zo_winbox";
 
 // Items of the system menu, numbered from 1 as the roll-down answers them.
 enum { WB_SYSTEM = 1, WB_CONSOL = 2, WB_OPTIONS = 3, WB_CLOSE = 5 };
@@ -232,7 +232,7 @@ int32_t zo_winbox_windowtestdynamic(zo_twbwindow *window, int32_t *px, int32_t *
     X(windowtestdynamic, zo_winbox_windowtestdynamic)
 
 #define GEN_ZO_WINBOX_WINDOWTESTWRAP(name, fn)                                                     \
-    ZO_VUBWRAP_DEFINE(winboxwindowtest, zo_winbox_windowtestsource, name, fn, "oII")               \
+    ZO_VUBWRAP_DEFINE(winboxwindowtest, winbox_windowtestsource, name, fn, "oII")                  \
     ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, "oII")                                               \
     int32_t zo_gwinbox_##name()                                                                    \
     {                                                                                              \

@@ -604,6 +604,98 @@ TEST_F(Crunch, Lz_LiteralLengthDecidesShortMatches)
     }
 }
 
+// A method-3 stream of random tokens over every literal length, every match length and
+// distances of every class (1 to 7, 8 to 15, 16 and beyond, long), each reaching no
+// further back than the output so far plus the history; *n gets the unpacked size.
+bytes randomLzStream(std::mt19937 &engine, int32_t history, int32_t target, int32_t *n)
+{
+    auto rng = [&engine] { return (uint32_t)engine(); };
+    bytes out;
+    int32_t o = 0;
+    while (o < target) {
+        uint32_t kind = rng() % 4, count;
+        if (kind == 0 || o + history == 0) {
+            count = rng() % 128 + 1;
+            out.push_back((uint8_t)(count - 1));
+            for (uint32_t k = 0; k < count; k++)
+                out.push_back((uint8_t)rng());
+        } else {
+            count = rng() % 64 + 1;
+            uint32_t reach = (uint32_t)(o + history);
+            uint32_t classes[4] = {rng() % 7 + 1, rng() % 8 + 8, rng() % 240 + 17,
+                                   rng() % 65536 + 1};
+            uint32_t dist = std::min(classes[rng() % 4], reach);
+            if (dist <= 256) {
+                out.insert(out.end(), {(uint8_t)(0xC0 | (count - 1)), (uint8_t)(dist - 1)});
+            } else {
+                out.insert(out.end(), {(uint8_t)(0x80 | (count - 1)), (uint8_t)((dist - 1) >> 8),
+                                       (uint8_t)(dist - 1)});
+            }
+        }
+        o += (int32_t)count;
+    }
+    *n = o;
+    return out;
+}
+
+// The stream decoded byte by byte, front to back, after the history.
+bytes refUnpack3(const bytes &stream, const bytes &historybytes, int32_t n)
+{
+    bytes out(historybytes);
+    for (size_t i = 0; i < stream.size();) {
+        uint32_t b = stream[i++];
+        if (b < 0x80) {
+            out.insert(out.end(), stream.begin() + (ptrdiff_t)i,
+                       stream.begin() + (ptrdiff_t)i + b + 1);
+            i += b + 1;
+            continue;
+        }
+        size_t dist = b < 0xC0 ? ((size_t)stream[i] << 8 | stream[i + 1]) + 1 : stream[i] + 1;
+        i += b < 0xC0 ? 2 : 1;
+        for (uint32_t k = 0; k <= (b & 0x3F); k++)
+            out.push_back(out[out.size() - dist]);
+    }
+    EXPECT_EQ(out.size(), historybytes.size() + (size_t)n);
+    return bytes(out.begin() + (ptrdiff_t)historybytes.size(), out.end());
+}
+
+TEST_F(Crunch, Lz_DecodingEqualsAPlainDecoderOnEveryTokenKind)
+{
+    std::mt19937 rng(35);
+    for (int32_t round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        const int32_t history = round % 2 ? (int32_t)(rng() % 70000) : 0;
+        bytes before(history);
+        for (uint8_t &b : before)
+            b = (uint8_t)rng();
+        int32_t n;
+        const bytes stream = randomLzStream(rng, history, 1 + (int32_t)(rng() % 20000), &n);
+        const bytes expected = refUnpack3(stream, before, n);
+        // history and output in one block sized exactly, the stream in its own: a read or
+        // write past either is caught by the sanitizer
+        for (bool bounded : {true, false}) {
+            SCOPED_TRACE(bounded ? "bounded" : "trusting the stream");
+            bytes src(stream), all(before);
+            all.resize(before.size() + (size_t)n);
+            int64_t moved =
+                zo_crunch_decode3(src.data(), bounded ? (int64_t)src.size() : ZO_CRUNCH_UNBOUNDED,
+                                  all.data() + history, history, n);
+            EXPECT_EQ(moved, (int64_t)stream.size());
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), all.begin() + history));
+        }
+        // cut anywhere, or asked for one byte more, the stream is refused
+        bytes cut(stream.begin(), stream.begin() + (ptrdiff_t)(rng() % stream.size()));
+        bytes all(before);
+        all.resize(before.size() + (size_t)n + 1);
+        EXPECT_EQ(zo_crunch_decode3(stream.data(), (int64_t)stream.size(), all.data() + history,
+                                    history, n + 1),
+                  -1);
+        EXPECT_EQ(
+            zo_crunch_decode3(cut.data(), (int64_t)cut.size(), all.data() + history, history, n),
+            -1);
+    }
+}
+
 TEST_F(Crunch, Rle_RepeatOfTwoOnlyAfterALongLiteral)
 {
     struct {

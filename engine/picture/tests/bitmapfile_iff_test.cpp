@@ -160,6 +160,33 @@ TEST_F(BitmapFileIff, ChunksAreWalkedByTheirLengths)
     EXPECT_EQ(zo_bitmap_findchunkiff("find.iff", "BODY", &start, &end), -1);
 }
 
+// Rows of an odd width carry one pad byte, raw or packed; the pad byte is not a pixel.
+TEST_F(BitmapFileIff, OddWidthRowsArePaddedToEvenBytes)
+{
+    struct Case {
+        const char *what;
+        bytes file;
+    } cases[] = {
+        {"raw",
+         form("PBM ", {bmhd(3, 2, 8, 0), k_cmap2, iffchunk("BODY", {1, 2, 3, 9, 4, 5, 6, 9})})},
+        // a literal of 4 (three pixels and the pad), then a run of 4 sixes
+        {"ByteRun1",
+         form("PBM ", {bmhd(3, 2, 8, 1), k_cmap2, iffchunk("BODY", {0x03, 1, 2, 3, 9, 0xFD, 6})})},
+        // rows cut short by the end of the body: the missing pixels stay 0
+        {"raw, cut", form("PBM ", {bmhd(3, 2, 8, 0), k_cmap2, iffchunk("BODY", {1, 2, 3, 9, 4})})},
+    };
+    const bytes expected[] = {{1, 2, 3, 4, 5, 6}, {1, 2, 3, 6, 6, 6}, {1, 2, 3, 4, 0, 0}};
+    for (size_t i = 0; i < std::size(cases); i++) {
+        SCOPED_TRACE(cases[i].what);
+        zo_tbitmap *p = load(zo_bitmap_loadiff, "odd.iff", cases[i].file);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->sizex, 3);
+        EXPECT_EQ(p->sizey, 2);
+        EXPECT_EQ(pixels(p), expected[i]);
+        zo_bitmap_free(p);
+    }
+}
+
 TEST_F(BitmapFileIff, RefusedFiles)
 {
     const bytes cmap = k_cmap2, body = iffchunk("BODY", {1});

@@ -20,6 +20,12 @@ bytes kvqfile(const std::string &head, const bytes &data)
     return b;
 }
 
+// The pixels of a raw 8-bit picture, without what its data holds behind them.
+bytes firstpixels(const zo_tbitmap *p)
+{
+    return bytes(p->picture, p->picture + (size_t)p->sizex * p->sizey);
+}
+
 std::string withfield(std::string head, size_t at, const std::string &text)
 {
     return head.replace(at, text.size(), text);
@@ -51,10 +57,24 @@ TEST_F(BitmapFileKvq, OnePixelFileIs833BytesAndReadsBack)
     EXPECT_EQ(q->sizey, 1);
     EXPECT_EQ(q->bitpixel, 8);
     EXPECT_EQ(q->crunch, 0);
-    EXPECT_EQ(q->size, 1) << "the signature is not pixel data";
-    EXPECT_EQ(pixels(q), (bytes{7}));
+    // everything behind the palette is the picture's data, the signature included
+    EXPECT_EQ(q->size, 15);
+    EXPECT_EQ(pixels(q), bytes(file.begin() + 818, file.end()));
     EXPECT_EQ(entry(q, 7), (std::vector<int32_t>{255, 1, 2, 3})) << "alpha is not stored";
     EXPECT_EQ(entry(q, 0)[0], 255);
+
+    // what lies behind the pixels is not written again: the same 833 bytes, also after
+    // a trip through a KVXB file
+    ASSERT_EQ(zo_bitmap_savekvq(q, "again.kvq"), 0);
+    EXPECT_EQ(written("again.kvq"), file);
+    ASSERT_EQ(zo_bitmap_save(q, "one.kvx"), 0);
+    addFile("one.kvx", written("one.kvx"));
+    zo_tbitmap *k = zo_bitmap_load("one.kvx");
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->size, 15);
+    ASSERT_EQ(zo_bitmap_savekvq(k, "third.kvq"), 0);
+    EXPECT_EQ(written("third.kvq"), file);
+    zo_bitmap_free(k);
     zo_bitmap_free(q);
     zo_bitmap_free(p);
 }
@@ -73,7 +93,8 @@ TEST_F(BitmapFileKvq, SizeFieldsAreSidesLessOneInHexadecimal)
         ASSERT_NE(q, nullptr);
         EXPECT_EQ(q->sizex, 320);
         EXPECT_EQ(q->sizey, 200);
-        EXPECT_EQ(pixels(q), pixels(p));
+        EXPECT_EQ(q->size, 320 * 200 + 14);
+        EXPECT_EQ(firstpixels(q), pixels(p));
         zo_bitmap_free(q);
     }
     zo_bitmap_free(p);
@@ -88,7 +109,7 @@ TEST_F(BitmapFileKvq, DeeperPicturesAreReducedOnACopy)
     zo_bitmap_convert(reduced, 8);
     zo_tbitmap *q = zo_bitmap_loadkvq("deep.kvq");
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(pixels(q), pixels(reduced));
+    EXPECT_EQ(firstpixels(q), pixels(reduced));
     for (int32_t i = 0; i < 256; i++) {
         std::vector<int32_t> e = entry(reduced, i);
         e[0] = 255;

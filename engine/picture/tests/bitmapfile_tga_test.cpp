@@ -7,13 +7,14 @@ namespace
 
 struct TgaHeader {
     int32_t type = 2, depth = 24, sizex = 1, sizey = 1, descriptor = 0x20;
-    int32_t maplength = 0, mapbits = 0;
+    int32_t maporigin = 0, maplength = 0, mapbits = 0;
     bytes id;
 };
 
 bytes tga(const TgaHeader &h, const bytes &map, const bytes &data)
 {
-    bytes b = {(uint8_t)h.id.size(), (uint8_t)(h.maplength ? 1 : 0), (uint8_t)h.type, 0, 0};
+    bytes b = {(uint8_t)h.id.size(), (uint8_t)(h.maplength ? 1 : 0), (uint8_t)h.type};
+    zotest::putLE16(b, (uint32_t)h.maporigin);
     zotest::putLE16(b, (uint32_t)h.maplength);
     b.push_back((uint8_t)h.mapbits);
     zotest::putLE16(b, 0);
@@ -97,6 +98,56 @@ TEST_F(BitmapFileTga, PixelLayoutsRowOrderAndColourMaps)
         }
         zo_bitmap_free(p);
     }
+}
+
+// Header fields that place the colour map and the pixels: the map's first entry number
+// and the right-to-left pixel order, alone and with bottom-up rows and packed data.
+TEST_F(BitmapFileTga, MapOriginAndRightToLeftRows)
+{
+    // three entries from 5 on: (10, 20, 30), (40, 50, 60), (70, 80, 90) as blue, green, red
+    TgaHeader mapped;
+    mapped.type = 1, mapped.depth = 8, mapped.sizex = 3, mapped.maporigin = 5;
+    mapped.maplength = 3, mapped.mapbits = 24;
+    const bytes map = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+    TgaHeader rightfirst, bottomright, packedright;
+    rightfirst.sizex = bottomright.sizex = packedright.sizex = 3;
+    rightfirst.sizey = bottomright.sizey = packedright.sizey = 2;
+    rightfirst.descriptor = 0x30;
+    bottomright.descriptor = 0x10;
+    packedright.descriptor = 0x30, packedright.type = 10;
+    // file rows (A, B, C) then (D, E, F) as blue, green, red
+    const bytes rows = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6};
+    struct Case {
+        const char *what;
+        bytes file;
+        bytes rgb; // red, green, blue of every pixel, top row first
+    } cases[] = {
+        {"file entry n is palette entry n + origin",
+         tga(mapped, map, {5, 6, 7}),
+         {30, 20, 10, 60, 50, 40, 90, 80, 70}},
+        {"right to left, top row first",
+         tga(rightfirst, {}, rows),
+         {3, 3, 3, 2, 2, 2, 1, 1, 1, 6, 6, 6, 5, 5, 5, 4, 4, 4}},
+        {"right to left, bottom row first",
+         tga(bottomright, {}, rows),
+         {6, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1}},
+        // a run of A, then B, C as literals, then a run of 3 x D across the whole row
+        {"right to left, packed",
+         tga(packedright, {}, {0x80, 1, 1, 1, 0x01, 2, 2, 2, 3, 3, 3, 0x82, 4, 4, 4}),
+         {3, 3, 3, 2, 2, 2, 1, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        zo_tbitmap *p = load(zo_bitmap_loadtga, "v.tga", c.file);
+        EXPECT_EQ(compare(p, c.rgb, 3), "");
+        zo_bitmap_free(p);
+    }
+    // palette entries outside the map stay opaque black, those below the origin included
+    zo_tbitmap *p = load(zo_bitmap_loadtga, "v.tga", cases[0].file);
+    ASSERT_NE(p, nullptr);
+    for (int32_t n : {0, 2, 4, 8})
+        EXPECT_EQ(entry(p, n), (std::vector<int32_t>{255, 0, 0, 0})) << "entry " << n;
+    zo_bitmap_free(p);
 }
 
 TEST_F(BitmapFileTga, RunLengthPacketsAndCutFiles)

@@ -63,7 +63,7 @@ for bits in (24, 8):
     open(f'{here}/bmp{bits}_topdown.bmp', 'wb').write(d)
 EOF
 
-# IFF "PBM " (chunky), ByteRun1 rows, a 24-entry CMAP: written here and checked by
+# IFF "PBM " (chunky), ByteRun1 rows padded to an even width, a 24-entry CMAP: written here and checked by
 # netpbm's reader below; and a planar ILBM of 8 planes from netpbm, which the engine
 # does not read.
 "$py" - "$here" <<'EOF'
@@ -92,7 +92,9 @@ p = Image.open('src8.png')
 w, h = p.size
 px = bytes(p.getdata())
 bmhd = struct.pack('>HHhhBBBBHBBhh', w, h, 0, 0, 8, 0, 1, 0, 0, 1, 1, w, h)
-body = b''.join(byterun1(px[y * w:(y + 1) * w]) for y in range(h))
+# each row padded to an even byte count, as the format stores it
+pad = b'\0' if w & 1 else b''
+body = b''.join(byterun1(px[y * w:(y + 1) * w] + pad) for y in range(h))
 form = b'PBM ' + chunk(b'BMHD', bmhd) + chunk(b'CMAP', bytes(p.getpalette()[:72])) + chunk(b'BODY', body)
 open(sys.argv[1] + '/iff_pbm.lbm', 'wb').write(b'FORM' + struct.pack('>I', len(form)) + form)
 EOF

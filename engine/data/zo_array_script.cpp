@@ -3,6 +3,7 @@
 // and cells back into arguments 0 and 1.
 #include "engine/data/zo_array.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char zo_array_scriptsource[] = "zo_array";
@@ -67,6 +68,57 @@ static void *zo_array_cellbase(int32_t count, void *cells, int32_t cellsize, int
     return (uint8_t *)cells + (intptr_t)index * cellsize;
 }
 
+int32_t zo_garray_processsor(void *a, void *b, void *user)
+{
+    zo_tarrayscriptcomparator *c = (zo_tarrayscriptcomparator *)user;
+    if (c->failed)
+        return 0;
+    int32_t errors = zo_vubtools_geterrorcount();
+    zo_vub_pushvoid(a);
+    zo_vub_pushvoid(b);
+    if (zo_vub_execute(c->script, c->label, 0, 0.0f, nullptr) != 0 ||
+        zo_vubtools_geterrorcount() != errors) {
+        c->failed = 1;
+        return 0;
+    }
+    return zo_vub_getvariabledresult();
+}
+
+typedef void (*arraysorter)(int32_t, void *, int32_t, zo_arraycomparator, void *, void *);
+
+// A sort whose comparator is a label of a script class. A label outside the class or a
+// comparator run that fails is reported and answers -1; the cells are then a permutation
+// of what they were, nothing lost.
+static int32_t scriptsort(arraysorter sorter, int32_t count, void *cells, int32_t cellsize,
+                          zo_tvub *script, int32_t label, void *spare, void *user, int32_t line)
+{
+    (void)user; // the script comparator does not see the user value
+    if (label < 0 || label >= script->nbinstruction) {
+        zo_vubtools_error(zo_array_scriptsource, line);
+        return -1;
+    }
+    zo_tarrayscriptcomparator comparator = {script, label, 0};
+    sorter(count, cells, cellsize, zo_garray_processsor, spare, &comparator);
+    if (comparator.failed) {
+        zo_vubtools_error(zo_array_scriptsource, line);
+        return -1;
+    }
+    return 0;
+}
+
+static int32_t sortscript(int32_t count, void *cells, int32_t cellsize, zo_tvub *script,
+                          int32_t label, void *spare, void *user)
+{
+    return scriptsort(zo_array_sort, count, cells, cellsize, script, label, spare, user, __LINE__);
+}
+
+static int32_t bubblesortscript(int32_t count, void *cells, int32_t cellsize, zo_tvub *script,
+                                int32_t label, void *spare, void *user)
+{
+    return scriptsort(zo_array_bubblesort, count, cells, cellsize, script, label, spare, user,
+                      __LINE__);
+}
+
 #define ZO_ARRAY_GETTER(name, type, sysfn)                                                         \
     static type zo_array_##name##script(int32_t count, void *cells, int32_t cellsize,              \
                                         int32_t index, int32_t offset)                             \
@@ -123,6 +175,8 @@ ZO_ARRAY_SETTER(setcellvoid, void *, zo_sys_setvoid)
     X(deletecellend, zo_array_deletecellenddebug, "IPiNL", INT)                                    \
     X(deleteblock, zo_array_deleteblockdebug, "IPiiiNL", INT)                                      \
     X(copy, zo_array_copydebug, "IPiipNL", INT)                                                    \
+    X(sort, sortscript, "ipioipp", INT)                                                            \
+    X(bubblesort, bubblesortscript, "ipioipp", INT)                                                \
     X(free, zo_array_freescript, "IPiNL", INT)                                                     \
     X(getcell, zo_array_getcell, "ipiii", VOID)                                                    \
     X(getcellfirst, zo_array_getcellfirstscript, "ipii", VOID)                                     \

@@ -17,7 +17,8 @@ static int32_t chunck_readfloat64(int32_t file, float *value)
 {
     double d = 0.0;
     int32_t r = zo_filechunck_readdouble(file, &d);
-    *value = (float)d;
+    if (r)
+        *value = (float)d;
     return r;
 }
 
@@ -31,7 +32,8 @@ static int32_t chunck_readvoid(int32_t file, void **value)
 {
     uint32_t v = 0;
     int32_t r = zo_filechunck_readint(file, &v);
-    *value = (void *)(uintptr_t)v;
+    if (r)
+        *value = (void *)(uintptr_t)v;
     return r;
 }
 

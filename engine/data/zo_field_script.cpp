@@ -3,6 +3,7 @@
 // reported, except where a field is made or freed.
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char zo_field_scriptsource[] = "zo_field";
@@ -66,6 +67,14 @@ static void zo_field_movenamedkeydown(zo_tfield *field, const char *name)
     zo_field_moveindexedkeydown(field, zo_field_getkeyindex(field, name));
 }
 
+// The release callback is kept only when it names a registered function.
+static void setparentscript(zo_tfield *field, void *wrapper, void *callback)
+{
+    zo_field_setparentclass(
+        field, wrapper,
+        (zo_tfieldcallback)zo_vub_checkcallback("zo_field_setparentclass", callback));
+}
+
 // Rows: X(name, native, argument kinds, registration kind, answer after a report).
 // Colours come back through arguments 2 to 5.
 #define ZO_FIELD_SCRIPT(X)                                                                         \
@@ -77,7 +86,7 @@ static void zo_field_movenamedkeydown(zo_tfield *field, const char *name)
     X(getname, zo_field_getname, "o", VOID, 0)                                                     \
     X(setname, zo_field_setname, "ot", INT, 0)                                                     \
     X(getparentclass, zo_field_getparentclass, "o", VOID, 0)                                       \
-    X(setparentclass, zo_field_setparentclass, "opp", INT, 0)                                      \
+    X(setparentclass, setparentscript, "opp", INT, 0)                                              \
     X(gettexteditor, zo_field_gettexteditor, "o", VOID, 0)                                         \
     X(settexteditor, zo_field_settexteditor, "op", VOID, 0)                                        \
     X(getgrapheditor, zo_field_getgrapheditor, "o", VOID, 0)                                       \

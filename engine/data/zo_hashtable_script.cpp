@@ -1,12 +1,15 @@
 // Script registration of the hash table; a null table is refused.
 #include "engine/data/zo_hashtable.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char zo_hashtable_scriptsource[] = "zo_hashtable";
 
 static int32_t zo_hashtable_setparentscript(zo_thashtable *table, void *wrapper, void *callback)
 {
-    zo_hashtable_setparentclass(table, wrapper, (zo_hashtablecallback)callback);
+    zo_hashtable_setparentclass(
+        table, wrapper,
+        (zo_hashtablecallback)zo_vub_checkcallback("zo_hashtable_setparentclass", callback));
     return 0;
 }
 

@@ -1,12 +1,15 @@
 // Script registration of the tree node; a null node is refused.
 #include "engine/data/zo_treenode.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char zo_treenode_scriptsource[] = "zo_treenode";
 
 static int32_t zo_treenode_setparentscript(zo_ttreenode *node, void *wrapper, void *callback)
 {
-    zo_treenode_setparentclass(node, wrapper, (zo_treenodecallback)callback);
+    zo_treenode_setparentclass(
+        node, wrapper,
+        (zo_treenodecallback)zo_vub_checkcallback("zo_treenode_setparentclass", callback));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // without "debug", tagged with the running script, and typed cell accessors.
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char zo_xarray_scriptsource[] = "zo_xarray";
@@ -50,12 +51,19 @@ ZO_XARRAY_SETTER(setcelllong, int32_t, zo_sys_setlong)
 ZO_XARRAY_GETTER(getcellvoid, void *, zo_sys_getvoid)
 ZO_XARRAY_SETTER(setcellvoid, void *, zo_sys_setvoid)
 
+// The release callback is kept only when it names a registered function.
+static zo_txarray *setparentscript(zo_txarray *x, void *wrapper, void *callback)
+{
+    return zo_xarray_setparentclass(
+        x, wrapper, (zo_xarraycallback)zo_vub_checkcallback("zo_xarray_setparentclass", callback));
+}
+
 // Rows: X(name, native, kinds, registration kind). 'o' arguments are reported when
 // null; the other operations answer 0 or null silently for a null container.
 #define ZO_XARRAY_SCRIPT(X)                                                                        \
     X(ginstall, zo_xarray_ginstall, "o", INT)                                                      \
     X(getparentclass, zo_xarray_getparentclass, "p", VOID)                                         \
-    X(setparentclass, zo_xarray_setparentclass, "ppp", VOID)                                       \
+    X(setparentclass, setparentscript, "ppp", VOID)                                                \
     X(newarray, zo_xarray_newarraydebug, "iNL", VOID)                                              \
     X(newfreelist, zo_xarray_newfreelistdebug, "iNL", VOID)                                        \
     X(newdynamicfreelist, zo_xarray_newdynamicfreelistscript, "i", VOID)                           \

@@ -2,9 +2,18 @@
 // null record reports it and answers 0; findfile hands the entry index back in
 // argument 1.
 #include "engine/files/zo_filevirtual.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char filevirtual_scriptsource[] = "zo_filevirtual";
+
+// The release callback is kept only when it names a registered function.
+static void setparentscript(zo_tfilevirtual *archive, void *wrapper, void *callback)
+{
+    zo_filevirtual_setparentclass(
+        archive, wrapper,
+        (zo_tfilevirtualcallback)zo_vub_checkcallback("zo_filevirtual_setparentclass", callback));
+}
 
 // Row: X(script name, native operation, argument kinds)
 #define ZO_FILEVIRTUAL_SCRIPT(X)                                                                   \
@@ -21,7 +30,7 @@ static const char filevirtual_scriptsource[] = "zo_filevirtual";
     X(extract, zo_filevirtual_extract, "t")                                                        \
     X(attach, zo_filevirtual_attach, "tt")                                                         \
     X(getparentclass, zo_filevirtual_getparentclass, "o")                                          \
-    X(setparentclass, zo_filevirtual_setparentclass, "opp")                                        \
+    X(setparentclass, setparentscript, "opp")                                                      \
     X(getname, zo_filevirtual_getname, "o")                                                        \
     X(sethandle, zo_filevirtual_sethandle, "oi")                                                   \
     X(getnbfilevirtual, zo_filevirtual_getnbfilevirtual, "")                                       \

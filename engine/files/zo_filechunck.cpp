@@ -8,6 +8,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
@@ -267,6 +268,12 @@ void zo_filechunck_readdata(int32_t file, int32_t stored, int32_t unpacked, void
         return;
     if (method == 0) {
         zo_file_read(file, buffer, stored);
+        return;
+    }
+    // stored comes from the file: the block is asked for before it is allocated
+    if (!zo_lowmem_canalloc(stored)) {
+        zo_sys_loaderror("zo_filechunck_readdata", "data", "not enough memory!");
+        zo_file_error = -1;
         return;
     }
     uint8_t *packed = (uint8_t *)zo_mem_allocdebug(stored, __FILE__, __LINE__);

@@ -5,6 +5,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
 
 #include <cstring>
@@ -15,30 +16,10 @@ static const char file_scriptsource[] = "zo_file";
 // Script-only forms of values. Script integers are 32 bits: the 64-bit names
 // move 4 bytes; float64 is an 8-byte double held by the script as a float.
 
-static int32_t file_readle(int32_t handle, int32_t width, uint64_t *value)
-{
-    uint8_t b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int32_t r = zo_file_read(handle, b, width);
-    uint64_t v = 0;
-    for (int32_t i = width - 1; i >= 0; i--)
-        v = (v << 8) | b[i];
-    *value = v;
-    return r;
-}
-
-static int32_t file_writele(int32_t handle, int32_t width, uint64_t value)
-{
-    uint8_t b[8];
-    for (int32_t i = 0; i < width; i++)
-        b[i] = (uint8_t)(value >> (8 * i));
-    return zo_file_write(handle, b, width);
-}
-
 static int32_t file_readint8(int32_t handle, int32_t *value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 1, &v);
-    *value = (int8_t)(uint8_t)v;
+    int32_t r = zo_file_readuint8(handle, value);
+    *value = (int8_t)(uint8_t)*value;
     return r;
 }
 
@@ -49,24 +30,24 @@ static int32_t file_readintvalue(int32_t handle, int32_t *value)
 
 static int32_t file_readfloat32(int32_t handle, float *value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 4, &v);
-    uint32_t bits = (uint32_t)v;
+    int32_t bits = 0;
+    int32_t r = zo_file_readint32(handle, &bits);
     std::memcpy(value, &bits, 4);
     return r;
 }
 
 static int32_t file_writefloat32(int32_t handle, float value)
 {
-    uint32_t bits;
+    int32_t bits;
     std::memcpy(&bits, &value, 4);
-    return file_writele(handle, 4, bits);
+    return zo_file_writeint32(handle, bits);
 }
 
 static int32_t file_readfloat64(int32_t handle, float *value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 8, &v);
+    uint8_t b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t r = zo_file_read(handle, b, 8);
+    uint64_t v = (uint64_t)zo_sys_getle32(b + 4) << 32 | zo_sys_getle32(b);
     double d;
     std::memcpy(&d, &v, 8);
     *value = (float)d;
@@ -78,21 +59,24 @@ static int32_t file_writefloat64(int32_t handle, float value)
     double d = value;
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
-    return file_writele(handle, 8, bits);
+    uint8_t b[8];
+    zo_sys_putle32(b, (uint32_t)bits);
+    zo_sys_putle32(b + 4, (uint32_t)(bits >> 32));
+    return zo_file_write(handle, b, 8);
 }
 
 // A pointer value travels as its low 32 bits.
 static int32_t file_readvoid(int32_t handle, void **value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 4, &v);
+    int32_t v = 0;
+    int32_t r = zo_file_readint32(handle, &v);
     *value = (void *)(uintptr_t)(uint32_t)v;
     return r;
 }
 
 static int32_t file_writevoid(int32_t handle, void *value)
 {
-    return file_writele(handle, 4, (uint32_t)(uintptr_t)value);
+    return zo_file_writeint32(handle, (int32_t)(uint32_t)(uintptr_t)value);
 }
 
 static int32_t file_readstring(int32_t handle, char *buffer)

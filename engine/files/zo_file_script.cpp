@@ -173,46 +173,7 @@ static int32_t file_writepackedstring(int32_t handle, const char *text)
 }
 
 // ---------------------------------------------------------------------------
-// Wrappers that differ from the generated ones: a null buffer answers -1.
-
-template <int32_t (*Fn)(int32_t, void *, int32_t), int Line> static int32_t file_gbuffer()
-{
-    int32_t handle = 0, bytes = 0;
-    void *buffer = nullptr;
-    zo_vub_getargumentint(0, &handle);
-    zo_vub_getargumentvoid(1, &buffer);
-    zo_vub_getargumentint(2, &bytes);
-    if (!buffer) {
-        zo_vubtools_error(file_scriptsource, Line);
-        return -1;
-    }
-    return Fn(handle, buffer, bytes);
-}
-
-static int32_t file_writeconst(int32_t handle, void *buffer, int32_t bytes)
-{
-    return zo_file_write(handle, buffer, bytes);
-}
-
-int32_t zo_gfile_read()
-{
-    return file_gbuffer<zo_file_read, __LINE__>();
-}
-int32_t zo_gfile_readcpu()
-{
-    return file_gbuffer<zo_file_readcpu, __LINE__>();
-}
-int32_t zo_gfile_write()
-{
-    return file_gbuffer<file_writeconst, __LINE__>();
-}
-int32_t zo_gfile_writecpu()
-{
-    return file_gbuffer<zo_file_writecpu, __LINE__>();
-}
-
-// ---------------------------------------------------------------------------
-// Generated wrappers and the registration table.
+// Wrappers and the registration table.
 // Row: X(script name, native operation, argument kinds)
 
 #define ZO_FILE_SCRIPT(X)                                                                          \
@@ -283,30 +244,26 @@ int32_t zo_gfile_writecpu()
     X(createdirectoryrecursive, zo_file_createdirectoryrecursive, "t")                             \
     X(deletedirectoryrecursive, zo_file_deletedirectoryrecursive, "t")
 
-#define GEN_ZO_GFILE_KINDS(name, fn, kinds) static constexpr char file_kinds_##name[] = kinds;
-ZO_FILE_SCRIPT(GEN_ZO_GFILE_KINDS)
-#undef GEN_ZO_GFILE_KINDS
+// Registered behind the others: handle, buffer (a null one is reported and answers -1),
+// byte count.
+#define ZO_FILE_BUFFERSCRIPT(X)                                                                    \
+    X(read, zo_file_read, "ioi")                                                                   \
+    X(readcpu, zo_file_readcpu, "ioi")                                                             \
+    X(write, zo_file_write, "ioi")                                                                 \
+    X(writecpu, zo_file_writecpu, "ioi")
 
-#define GEN_ZO_GFILE_BODY(name, fn, kinds)                                                         \
-    using file_wrap_##name = zo_vubwrap<&fn, file_kinds_##name, file_scriptsource, __LINE__>;      \
-    auto zo_gfile_##name()                                                                         \
-    {                                                                                              \
-        return file_wrap_##name::call();                                                           \
-    }
-ZO_FILE_SCRIPT(GEN_ZO_GFILE_BODY)
-#undef GEN_ZO_GFILE_BODY
+#define GEN_FILE_DEFINE(name, fn, kinds) ZO_VUBWRAP_DEFINE(file, file_scriptsource, name, fn, kinds)
+ZO_FILE_SCRIPT(GEN_FILE_DEFINE)
+#undef GEN_FILE_DEFINE
+#define GEN_FILE_DEFINEBUFFER(name, fn, kinds)                                                     \
+    ZO_VUBWRAP_DEFINE_FAIL(file, file_scriptsource, name, fn, kinds, -1)
+ZO_FILE_BUFFERSCRIPT(GEN_FILE_DEFINEBUFFER)
+#undef GEN_FILE_DEFINEBUFFER
 
 static const zo_tvubreg file_scripttable[] = {
-#define GEN_ZO_GFILE_REG(name, fn, kinds)                                                          \
-    ZO_VUBREG_ENTRYKINDS("zo_file_" #name, zo_vubreg_kindof<file_wrap_##name>(), &zo_gfile_##name, \
-                         kinds),
-    ZO_FILE_SCRIPT(GEN_ZO_GFILE_REG)
-#undef GEN_ZO_GFILE_REG
-    // handle, buffer (not null), byte count
-    ZO_VUBREG_ENTRYKINDS("zo_file_read", ZO_VUBREG_INT, &zo_gfile_read, "ioi"),
-    ZO_VUBREG_ENTRYKINDS("zo_file_readcpu", ZO_VUBREG_INT, &zo_gfile_readcpu, "ioi"),
-    ZO_VUBREG_ENTRYKINDS("zo_file_write", ZO_VUBREG_INT, &zo_gfile_write, "ioi"),
-    ZO_VUBREG_ENTRYKINDS("zo_file_writecpu", ZO_VUBREG_INT, &zo_gfile_writecpu, "ioi"),
+#define GEN_FILE_ENTRY(name, fn, kinds) ZO_VUBWRAP_ENTRY(file, "zo_file_", name, AUTO)
+    ZO_FILE_SCRIPT(GEN_FILE_ENTRY) ZO_FILE_BUFFERSCRIPT(GEN_FILE_ENTRY)
+#undef GEN_FILE_ENTRY
 };
 
 void zo_file_ginstall(zo_tvub *script)

@@ -114,8 +114,9 @@ TEST_F(ReleaseCallback, RegisteredCallbackIsKeptAndCalled)
         setparent(b, record, &owner, (void *)&release);
         EXPECT_EQ(b.stored(record), (void *)&release);
         b.free(record);
-        if (b.callsonfree)
+        if (b.callsonfree) {
             EXPECT_EQ(released(), std::vector<void *>{&owner});
+        }
     }
     EXPECT_TRUE(console().empty()) << console().front();
 }

@@ -349,12 +349,6 @@ void zo_field_savechunck(zo_tfield *field, int32_t file)
 
 void zo_field_save(zo_tfield *field, const char *name)
 {
-    if (!field)
-        return;
-    int32_t h = -1;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return;
-    zo_field_savechunck(field, h);
-    zo_file_close(h);
+    zo_file_savereplace(
+        name, [](const void *f, int32_t h) { zo_field_savechunck((zo_tfield *)f, h); }, field);
 }

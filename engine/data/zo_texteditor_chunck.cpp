@@ -421,12 +421,8 @@ void zo_winbox_texteditorsavechunck(zo_ttexteditor *document, int32_t file)
 
 void zo_winbox_texteditorsave(zo_ttexteditor *document, const char *name)
 {
-    if (!document)
-        return;
-    int32_t h = -1;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return;
-    zo_winbox_texteditorsavechunck(document, h);
-    zo_file_close(h);
+    zo_file_savereplace(
+        name,
+        [](const void *d, int32_t h) { zo_winbox_texteditorsavechunck((zo_ttexteditor *)d, h); },
+        document);
 }

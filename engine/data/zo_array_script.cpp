@@ -85,14 +85,14 @@ int32_t zo_garray_processsor(void *a, void *b, void *user)
 
 typedef void (*arraysorter)(int32_t, void *, int32_t, zo_arraycomparator, void *, void *);
 
-// A sort whose comparator is a label of a script class. A label outside the class or a
-// comparator run that fails is reported and answers -1; the cells are then a permutation
-// of what they were, nothing lost.
+// A sort whose comparator is a label of a script class. No loaded class, a label outside
+// it or a comparator run that fails is reported and answers -1; the cells are then a
+// permutation of what they were, nothing lost.
 static int32_t scriptsort(arraysorter sorter, int32_t count, void *cells, int32_t cellsize,
                           zo_tvub *script, int32_t label, void *spare, void *user, int32_t line)
 {
     (void)user; // the script comparator does not see the user value
-    if (label < 0 || label >= script->nbinstruction) {
+    if (!zo_vub_isclass(script) || label < 0 || label >= script->nbinstruction) {
         zo_vubtools_error(array_scriptsource, line);
         return -1;
     }

@@ -46,4 +46,17 @@ void zo_array_sort(int32_t count, void *cells, int32_t cellsize, zo_arraycompara
                    void *spare, void *user);
 void zo_array_bubblesort(int32_t count, void *cells, int32_t cellsize,
                          zo_arraycomparator comparator, void *spare, void *user);
+
+// A script comparator: the class and label run for each pair, and whether a run failed.
+struct zo_tarrayscriptcomparator {
+    struct zo_tvub *script;
+    int32_t label;
+    int32_t failed;
+};
+// Comparator of the script sorts (user: a zo_tarrayscriptcomparator): pushes a then b as
+// pointers, runs the label and answers the script's int result. A run fails when it does
+// not end in order or reports an error; from then on the comparator answers 0 without
+// running again, so the sort ends leaving every further pair in place.
+int32_t zo_garray_processsor(void *a, void *b, void *user);
+
 void zo_array_ginstall(struct zo_tvub *script); // script registration

@@ -3,48 +3,48 @@
 // and cells back into arguments 0 and 1.
 #include "engine/data/zo_array.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_array_scriptsource[] = "zo_array";
+static const char array_scriptsource[] = "zo_array";
 
-static int32_t zo_array_createscript(int32_t *count, void **cells, int32_t cellsize, int32_t n,
-                                     const char *file, int32_t line)
+static int32_t array_createscript(int32_t *count, void **cells, int32_t cellsize, int32_t n,
+                                  const char *file, int32_t line)
 {
     if (cellsize == 0 || n == 0) {
-        zo_vubtools_error(zo_array_scriptsource, __LINE__);
+        zo_vubtools_error(array_scriptsource, __LINE__);
         return -1;
     }
     zo_array_createdebug(count, cells, cellsize, n, file, line);
     return 0;
 }
 
-static void *zo_array_insertcellfirstscript(int32_t *count, void **cells, int32_t cellsize,
-                                            const char *file, int32_t line)
+static void *array_insertcellfirstscript(int32_t *count, void **cells, int32_t cellsize,
+                                         const char *file, int32_t line)
 {
     return zo_array_insertcelldebug(count, cells, cellsize, 0, file, line);
 }
 
-static void *zo_array_insertcellendscript(int32_t *count, void **cells, int32_t cellsize,
-                                          const char *file, int32_t line)
+static void *array_insertcellendscript(int32_t *count, void **cells, int32_t cellsize,
+                                       const char *file, int32_t line)
 {
     return zo_array_insertcelldebug(count, cells, cellsize, *count, file, line);
 }
 
-static void zo_array_deletecellfirstscript(int32_t *count, void **cells, int32_t cellsize,
-                                           const char *file, int32_t line)
+static void array_deletecellfirstscript(int32_t *count, void **cells, int32_t cellsize,
+                                        const char *file, int32_t line)
 {
     zo_array_deletecelldebug(count, cells, cellsize, 0, file, line);
 }
 
-static void zo_array_freescript(int32_t *count, void **cells, int32_t cellsize, const char *file,
-                                int32_t line)
+static void array_freescript(int32_t *count, void **cells, int32_t cellsize, const char *file,
+                             int32_t line)
 {
     (void)cellsize;
     zo_array_freedebug(count, cells, file, line);
 }
 
-static void *zo_array_getcellfirstscript(int32_t count, void *cells, int32_t cellsize,
-                                         int32_t offset)
+static void *array_getcellfirstscript(int32_t count, void *cells, int32_t cellsize, int32_t offset)
 {
     (void)cellsize;
     if (count <= 0 || !cells)
@@ -52,7 +52,7 @@ static void *zo_array_getcellfirstscript(int32_t count, void *cells, int32_t cel
     return (uint8_t *)cells + offset;
 }
 
-static void *zo_array_getcellendscript(int32_t count, void *cells, int32_t cellsize, int32_t offset)
+static void *array_getcellendscript(int32_t count, void *cells, int32_t cellsize, int32_t offset)
 {
     if (count <= 0 || !cells)
         return nullptr;
@@ -60,25 +60,76 @@ static void *zo_array_getcellendscript(int32_t count, void *cells, int32_t cells
 }
 
 // The cell's base for a typed access, null when the index is out of range.
-static void *zo_array_cellbase(int32_t count, void *cells, int32_t cellsize, int32_t index)
+static void *array_cellbase(int32_t count, void *cells, int32_t cellsize, int32_t index)
 {
     if (!cells || index < 0 || index >= count)
         return nullptr;
     return (uint8_t *)cells + (intptr_t)index * cellsize;
 }
 
+int32_t zo_garray_processsor(void *a, void *b, void *user)
+{
+    zo_tarrayscriptcomparator *c = (zo_tarrayscriptcomparator *)user;
+    if (c->failed)
+        return 0;
+    int32_t errors = zo_vubtools_geterrorcount();
+    zo_vub_pushvoid(a);
+    zo_vub_pushvoid(b);
+    if (zo_vub_execute(c->script, c->label, 0, 0.0f, nullptr) != 0 ||
+        zo_vubtools_geterrorcount() != errors) {
+        c->failed = 1;
+        return 0;
+    }
+    return zo_vub_getvariabledresult();
+}
+
+typedef void (*arraysorter)(int32_t, void *, int32_t, zo_arraycomparator, void *, void *);
+
+// A sort whose comparator is a label of a script class. No loaded class, a label outside
+// it or a comparator run that fails is reported and answers -1; the cells are then a
+// permutation of what they were, nothing lost.
+static int32_t scriptsort(arraysorter sorter, int32_t count, void *cells, int32_t cellsize,
+                          zo_tvub *script, int32_t label, void *spare, void *user, int32_t line)
+{
+    (void)user; // the script comparator does not see the user value
+    if (!zo_vub_isclass(script) || label < 0 || label >= script->nbinstruction) {
+        zo_vubtools_error(array_scriptsource, line);
+        return -1;
+    }
+    zo_tarrayscriptcomparator comparator = {script, label, 0};
+    sorter(count, cells, cellsize, zo_garray_processsor, spare, &comparator);
+    if (comparator.failed) {
+        zo_vubtools_error(array_scriptsource, line);
+        return -1;
+    }
+    return 0;
+}
+
+static int32_t sortscript(int32_t count, void *cells, int32_t cellsize, zo_tvub *script,
+                          int32_t label, void *spare, void *user)
+{
+    return scriptsort(zo_array_sort, count, cells, cellsize, script, label, spare, user, __LINE__);
+}
+
+static int32_t bubblesortscript(int32_t count, void *cells, int32_t cellsize, zo_tvub *script,
+                                int32_t label, void *spare, void *user)
+{
+    return scriptsort(zo_array_bubblesort, count, cells, cellsize, script, label, spare, user,
+                      __LINE__);
+}
+
 #define ZO_ARRAY_GETTER(name, type, sysfn)                                                         \
-    static type zo_array_##name##script(int32_t count, void *cells, int32_t cellsize,              \
-                                        int32_t index, int32_t offset)                             \
+    static type array_##name##script(int32_t count, void *cells, int32_t cellsize, int32_t index,  \
+                                     int32_t offset)                                               \
     {                                                                                              \
-        void *base = zo_array_cellbase(count, cells, cellsize, index);                             \
+        void *base = array_cellbase(count, cells, cellsize, index);                                \
         return base ? sysfn(base, offset) : (type)0;                                               \
     }
 #define ZO_ARRAY_SETTER(name, type, sysfn)                                                         \
-    static int32_t zo_array_##name##script(int32_t count, void *cells, int32_t cellsize,           \
-                                           int32_t index, int32_t offset, type value)              \
+    static int32_t array_##name##script(int32_t count, void *cells, int32_t cellsize,              \
+                                        int32_t index, int32_t offset, type value)                 \
     {                                                                                              \
-        void *base = zo_array_cellbase(count, cells, cellsize, index);                             \
+        void *base = array_cellbase(count, cells, cellsize, index);                                \
         if (base)                                                                                  \
             sysfn(base, offset, value);                                                            \
         return 0;                                                                                  \
@@ -111,58 +162,60 @@ ZO_ARRAY_SETTER(setcellvoid, void *, zo_sys_setvoid)
 // Rows: X(name, native, kinds, registration kind). I and P: count and cells by reference.
 #define ZO_ARRAY_SCRIPT(X)                                                                         \
     X(ginstall, zo_array_ginstall, "o", INT)                                                       \
-    X(create, zo_array_createscript, "IPiiNL", INT)                                                \
+    X(create, array_createscript, "IPiiNL", INT)                                                   \
     X(aquire, zo_array_aquiredebug, "iPiNL", INT)                                                  \
     X(insertcell, zo_array_insertcelldebug, "IPiiNL", VOID)                                        \
-    X(insertcellfirst, zo_array_insertcellfirstscript, "IPiNL", VOID)                              \
-    X(insertcellend, zo_array_insertcellendscript, "IPiNL", VOID)                                  \
+    X(insertcellfirst, array_insertcellfirstscript, "IPiNL", VOID)                                 \
+    X(insertcellend, array_insertcellendscript, "IPiNL", VOID)                                     \
     X(insertblock, zo_array_insertblockdebug, "IPiiiNL", VOID)                                     \
     X(insertarray, zo_array_insertarraydebug, "IPiiipNL", VOID)                                    \
     X(deletecell, zo_array_deletecelldebug, "IPiiNL", INT)                                         \
-    X(deletecellfirst, zo_array_deletecellfirstscript, "IPiNL", INT)                               \
+    X(deletecellfirst, array_deletecellfirstscript, "IPiNL", INT)                                  \
     X(deletecellend, zo_array_deletecellenddebug, "IPiNL", INT)                                    \
     X(deleteblock, zo_array_deleteblockdebug, "IPiiiNL", INT)                                      \
     X(copy, zo_array_copydebug, "IPiipNL", INT)                                                    \
-    X(free, zo_array_freescript, "IPiNL", INT)                                                     \
+    X(sort, sortscript, "ipioipp", INT)                                                            \
+    X(bubblesort, bubblesortscript, "ipioipp", INT)                                                \
+    X(free, array_freescript, "IPiNL", INT)                                                        \
     X(getcell, zo_array_getcell, "ipiii", VOID)                                                    \
-    X(getcellfirst, zo_array_getcellfirstscript, "ipii", VOID)                                     \
-    X(getcellend, zo_array_getcellendscript, "ipii", VOID)                                         \
+    X(getcellfirst, array_getcellfirstscript, "ipii", VOID)                                        \
+    X(getcellend, array_getcellendscript, "ipii", VOID)                                            \
     X(getcellindex, zo_array_getcellindex, "ipip", INT)                                            \
-    X(getcellint8, zo_array_getcellint8script, "ipiii", INT)                                       \
-    X(setcellint8, zo_array_setcellint8script, "ipiiii", INT)                                      \
-    X(getcelluint8, zo_array_getcelluint8script, "ipiii", INT)                                     \
-    X(getcellint16, zo_array_getcellint16script, "ipiii", INT)                                     \
-    X(setcellint16, zo_array_setcellint16script, "ipiiii", INT)                                    \
-    X(getcelluint16, zo_array_getcelluint16script, "ipiii", INT)                                   \
-    X(getcellint32, zo_array_getcellint32script, "ipiii", INT)                                     \
-    X(setcellint32, zo_array_setcellint32script, "ipiiii", INT)                                    \
-    X(getcelluint32, zo_array_getcelluint32script, "ipiii", INT)                                   \
-    X(getcellint64, zo_array_getcellint64script, "ipiii", INT)                                     \
-    X(setcellint64, zo_array_setcellint64script, "ipiiii", INT)                                    \
-    X(getcelluint64, zo_array_getcelluint64script, "ipiii", INT)                                   \
-    X(getcellfloat32, zo_array_getcellfloat32script, "ipiii", FLOAT)                               \
-    X(setcellfloat32, zo_array_setcellfloat32script, "ipiiif", INT)                                \
-    X(getcellfloat64, zo_array_getcellfloat64script, "ipiii", FLOAT)                               \
-    X(setcellfloat64, zo_array_setcellfloat64script, "ipiiif", INT)                                \
-    X(getcellint, zo_array_getcellintscript, "ipiii", INT)                                         \
-    X(setcellint, zo_array_setcellintscript, "ipiiii", INT)                                        \
-    X(getcellfloat, zo_array_getcellfloatscript, "ipiii", FLOAT)                                   \
-    X(setcellfloat, zo_array_setcellfloatscript, "ipiiif", INT)                                    \
-    X(getcelllong, zo_array_getcelllongscript, "ipiii", LONG)                                      \
-    X(setcelllong, zo_array_setcelllongscript, "ipiiil", INT)                                      \
-    X(getcellvoid, zo_array_getcellvoidscript, "ipiii", VOID)                                      \
-    X(setcellvoid, zo_array_setcellvoidscript, "ipiiip", INT)
+    X(getcellint8, array_getcellint8script, "ipiii", INT)                                          \
+    X(setcellint8, array_setcellint8script, "ipiiii", INT)                                         \
+    X(getcelluint8, array_getcelluint8script, "ipiii", INT)                                        \
+    X(getcellint16, array_getcellint16script, "ipiii", INT)                                        \
+    X(setcellint16, array_setcellint16script, "ipiiii", INT)                                       \
+    X(getcelluint16, array_getcelluint16script, "ipiii", INT)                                      \
+    X(getcellint32, array_getcellint32script, "ipiii", INT)                                        \
+    X(setcellint32, array_setcellint32script, "ipiiii", INT)                                       \
+    X(getcelluint32, array_getcelluint32script, "ipiii", INT)                                      \
+    X(getcellint64, array_getcellint64script, "ipiii", INT)                                        \
+    X(setcellint64, array_setcellint64script, "ipiiii", INT)                                       \
+    X(getcelluint64, array_getcelluint64script, "ipiii", INT)                                      \
+    X(getcellfloat32, array_getcellfloat32script, "ipiii", FLOAT)                                  \
+    X(setcellfloat32, array_setcellfloat32script, "ipiiif", INT)                                   \
+    X(getcellfloat64, array_getcellfloat64script, "ipiii", FLOAT)                                  \
+    X(setcellfloat64, array_setcellfloat64script, "ipiiif", INT)                                   \
+    X(getcellint, array_getcellintscript, "ipiii", INT)                                            \
+    X(setcellint, array_setcellintscript, "ipiiii", INT)                                           \
+    X(getcellfloat, array_getcellfloatscript, "ipiii", FLOAT)                                      \
+    X(setcellfloat, array_setcellfloatscript, "ipiiif", INT)                                       \
+    X(getcelllong, array_getcelllongscript, "ipiii", LONG)                                         \
+    X(setcelllong, array_setcelllongscript, "ipiiil", INT)                                         \
+    X(getcellvoid, array_getcellvoidscript, "ipiii", VOID)                                         \
+    X(setcellvoid, array_setcellvoidscript, "ipiiip", INT)
 
 #define GEN_ZO_ARRAY_DEFINE(name, fn, kinds, kind)                                                 \
-    ZO_VUBWRAP_DEFINE(array, zo_array_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(array, array_scriptsource, name, fn, kinds)
 ZO_ARRAY_SCRIPT(GEN_ZO_ARRAY_DEFINE)
 
-static const zo_tvubreg zo_array_scripttable[] = {
+static const zo_tvubreg array_scripttable[] = {
 #define GEN_ZO_ARRAY_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(array, "zo_array_", name, kind)
     ZO_ARRAY_SCRIPT(GEN_ZO_ARRAY_ENTRY)};
 
 void zo_array_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_array_scripttable,
-                         (int32_t)(sizeof(zo_array_scripttable) / sizeof(zo_array_scripttable[0])));
+    zo_vub_registertable(script, array_scripttable,
+                         (int32_t)(sizeof(array_scripttable) / sizeof(array_scripttable[0])));
 }

@@ -10,6 +10,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
@@ -38,6 +39,17 @@ static void field_damaged(const char *what)
     zo_str_copy(text, "zo_field_loadchunck() error: ");
     zo_str_append(text, what);
     zo_winbox_printconsol(text);
+}
+
+// Asks the memory manager for a block sized by the file before it is allocated: a
+// file must never be able to exhaust memory, so the field is refused otherwise.
+static bool field_canhold(int64_t bytes, const char *tag, bool *damaged)
+{
+    if (zo_lowmem_canalloc(bytes))
+        return true;
+    zo_sys_loaderror("zo_field_loadchunck", tag, "not enough memory!");
+    *damaged = true;
+    return false;
 }
 
 // A raw slot from the open chunk: what the chunk holds up to the slot's width, the
@@ -130,6 +142,8 @@ static bool field_readnode(zo_tfield *f, int32_t file, int32_t limit, int32_t de
     if (count < 0 || count > (payload - 4) / 8) {
         field_damaged("bad key count in [NODE]!");
         *damaged = true;
+    } else {
+        field_canhold((int64_t)count * (int64_t)sizeof(zo_tfieldkey), "NODE", damaged);
     }
     int32_t place = 4;
     for (int32_t i = 0; !*damaged && i < count; i++) {
@@ -161,6 +175,10 @@ static char *field_readblock(int32_t file, int32_t limit, const char *tag, int32
                  (method == 0 ? stored == bytes
                               : (count == 0 || (stored > 0 && bytes <= stored * FIELD_MAXRATIO)));
     char *block = nullptr;
+    if (sizes && count > 0 && !field_canhold(bytes, tag, damaged)) {
+        zo_filechunck_close(file);
+        return nullptr;
+    }
     if (sizes && count > 0) {
         block = (char *)zo_mem_clearallocdebug((int32_t)bytes, field_source, __LINE__);
         zo_file_error = 0;
@@ -194,6 +212,12 @@ static bool field_readold(zo_tfield *f, int32_t file, int32_t limit, int32_t met
         field_readblock(file, limit, "VALU", ZO_FIELD_VALUESIZE, method, &nbvalue, damaged);
     if (!values) {
         zo_mem_deallocdebug(names, field_source, __LINE__);
+        return false;
+    }
+    if (nbname > 0 &&
+        !field_canhold((int64_t)nbname * (int64_t)sizeof(zo_tfieldkey), "KEY_", damaged)) {
+        zo_mem_deallocdebug(names, field_source, __LINE__);
+        zo_mem_deallocdebug(values, field_source, __LINE__);
         return false;
     }
     if (nbname > 0)
@@ -325,12 +349,6 @@ void zo_field_savechunck(zo_tfield *field, int32_t file)
 
 void zo_field_save(zo_tfield *field, const char *name)
 {
-    if (!field)
-        return;
-    int32_t h = -1;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return;
-    zo_field_savechunck(field, h);
-    zo_file_close(h);
+    zo_file_savereplace(
+        name, [](const void *f, int32_t h) { zo_field_savechunck((zo_tfield *)f, h); }, field);
 }

@@ -3,67 +3,76 @@
 // reported, except where a field is made or freed.
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_field_scriptsource[] = "zo_field";
+static const char field_scriptsource[] = "zo_field";
 
-static void zo_field_setindexedkeyint(zo_tfield *field, int32_t index, int32_t value)
+static void field_setindexedkeyint(zo_tfield *field, int32_t index, int32_t value)
 {
     char text[512];
     zo_str_inttodec(text, value);
     zo_field_setindexedkeyvalue(field, index, text);
 }
 
-static void zo_field_setindexedkeyfloat(zo_tfield *field, int32_t index, float value)
+static void field_setindexedkeyfloat(zo_tfield *field, int32_t index, float value)
 {
     char text[512];
     zo_str_floattodec(text, value);
     zo_field_setindexedkeyvalue(field, index, text);
 }
 
-static void zo_field_setnamedkeyname(zo_tfield *field, const char *name, const char *newname)
+static void field_setnamedkeyname(zo_tfield *field, const char *name, const char *newname)
 {
     zo_field_setindexedkeyname(field, zo_field_getkeyindex(field, name), newname);
 }
 
-static void zo_field_setnamedkeyint(zo_tfield *field, const char *name, int32_t value)
+static void field_setnamedkeyint(zo_tfield *field, const char *name, int32_t value)
 {
-    zo_field_setindexedkeyint(field, zo_field_getkeyindex(field, name), value);
+    field_setindexedkeyint(field, zo_field_getkeyindex(field, name), value);
 }
 
-static void zo_field_setnamedkeyfloat(zo_tfield *field, const char *name, float value)
+static void field_setnamedkeyfloat(zo_tfield *field, const char *name, float value)
 {
-    zo_field_setindexedkeyfloat(field, zo_field_getkeyindex(field, name), value);
+    field_setindexedkeyfloat(field, zo_field_getkeyindex(field, name), value);
 }
 
-static char *zo_field_getnamedkeycontrol(zo_tfield *field, const char *name)
+static char *field_getnamedkeycontrol(zo_tfield *field, const char *name)
 {
     return zo_field_getindexedkeycontrol(field, zo_field_getkeyindex(field, name));
 }
 
-static void zo_field_setnamedkeycontrol(zo_tfield *field, const char *name, const char *control)
+static void field_setnamedkeycontrol(zo_tfield *field, const char *name, const char *control)
 {
     zo_field_setindexedkeycontrol(field, zo_field_getkeyindex(field, name), control);
 }
 
-static int32_t zo_field_getnamedkeyid(zo_tfield *field, const char *name)
+static int32_t field_getnamedkeyid(zo_tfield *field, const char *name)
 {
     return zo_field_getindexedkeyid(field, zo_field_getkeyindex(field, name));
 }
 
-static void zo_field_setnamedkeyid(zo_tfield *field, const char *name, int32_t id)
+static void field_setnamedkeyid(zo_tfield *field, const char *name, int32_t id)
 {
     zo_field_setindexedkeyid(field, zo_field_getkeyindex(field, name), id);
 }
 
-static void zo_field_movenamedkeyup(zo_tfield *field, const char *name)
+static void field_movenamedkeyup(zo_tfield *field, const char *name)
 {
     zo_field_moveindexedkeyup(field, zo_field_getkeyindex(field, name));
 }
 
-static void zo_field_movenamedkeydown(zo_tfield *field, const char *name)
+static void field_movenamedkeydown(zo_tfield *field, const char *name)
 {
     zo_field_moveindexedkeydown(field, zo_field_getkeyindex(field, name));
+}
+
+// The release callback is kept only when it names a registered function.
+static void setparentscript(zo_tfield *field, void *wrapper, void *callback)
+{
+    zo_field_setparentclass(
+        field, wrapper,
+        (zo_tfieldcallback)zo_vub_checkcallback("zo_field_setparentclass", callback));
 }
 
 // Rows: X(name, native, argument kinds, registration kind, answer after a report).
@@ -77,7 +86,7 @@ static void zo_field_movenamedkeydown(zo_tfield *field, const char *name)
     X(getname, zo_field_getname, "o", VOID, 0)                                                     \
     X(setname, zo_field_setname, "ot", INT, 0)                                                     \
     X(getparentclass, zo_field_getparentclass, "o", VOID, 0)                                       \
-    X(setparentclass, zo_field_setparentclass, "opp", INT, 0)                                      \
+    X(setparentclass, setparentscript, "opp", INT, 0)                                              \
     X(gettexteditor, zo_field_gettexteditor, "o", VOID, 0)                                         \
     X(settexteditor, zo_field_settexteditor, "op", VOID, 0)                                        \
     X(getgrapheditor, zo_field_getgrapheditor, "o", VOID, 0)                                       \
@@ -121,30 +130,30 @@ static void zo_field_movenamedkeydown(zo_tfield *field, const char *name)
     X(loadchunck, zo_field_loadchunck, "iii", VOID, 0)                                             \
     X(savechunck, zo_field_savechunck, "oi", INT, 0)                                               \
     X(controlkey, zo_field_controlkey, "oi", INT, 0)                                               \
-    X(setindexedkeyint, zo_field_setindexedkeyint, "oii", INT, 0)                                  \
-    X(setindexedkeyfloat, zo_field_setindexedkeyfloat, "oif", INT, 0)                              \
-    X(setnamedkeyname, zo_field_setnamedkeyname, "ott", INT, 0)                                    \
-    X(setnamedkeyint, zo_field_setnamedkeyint, "oti", INT, 0)                                      \
-    X(setnamedkeyfloat, zo_field_setnamedkeyfloat, "otf", INT, 0)                                  \
-    X(getnamedkeycontrol, zo_field_getnamedkeycontrol, "ot", VOID, 0)                              \
-    X(setnamedkeycontrol, zo_field_setnamedkeycontrol, "ott", INT, 0)                              \
-    X(getnamedkeyid, zo_field_getnamedkeyid, "ot", INT, 0)                                         \
-    X(setnamedkeyid, zo_field_setnamedkeyid, "oti", INT, 0)                                        \
-    X(movenamedkeyup, zo_field_movenamedkeyup, "ot", INT, 0)                                       \
-    X(movenamedkeydown, zo_field_movenamedkeydown, "ot", INT, 0)                                   \
+    X(setindexedkeyint, field_setindexedkeyint, "oii", INT, 0)                                     \
+    X(setindexedkeyfloat, field_setindexedkeyfloat, "oif", INT, 0)                                 \
+    X(setnamedkeyname, field_setnamedkeyname, "ott", INT, 0)                                       \
+    X(setnamedkeyint, field_setnamedkeyint, "oti", INT, 0)                                         \
+    X(setnamedkeyfloat, field_setnamedkeyfloat, "otf", INT, 0)                                     \
+    X(getnamedkeycontrol, field_getnamedkeycontrol, "ot", VOID, 0)                                 \
+    X(setnamedkeycontrol, field_setnamedkeycontrol, "ott", INT, 0)                                 \
+    X(getnamedkeyid, field_getnamedkeyid, "ot", INT, 0)                                            \
+    X(setnamedkeyid, field_setnamedkeyid, "oti", INT, 0)                                           \
+    X(movenamedkeyup, field_movenamedkeyup, "ot", INT, 0)                                          \
+    X(movenamedkeydown, field_movenamedkeydown, "ot", INT, 0)                                      \
     X(controlallkey, zo_field_controlallkey, "o", INT, 0)
 
 #define GEN_ZO_FIELD_DEFINE(name, fn, kinds, kind, fail)                                           \
-    ZO_VUBWRAP_DEFINE_FAIL(field, zo_field_scriptsource, name, fn, kinds, fail)
+    ZO_VUBWRAP_DEFINE_FAIL(field, field_scriptsource, name, fn, kinds, fail)
 ZO_FIELD_SCRIPT(GEN_ZO_FIELD_DEFINE)
 
-static const zo_tvubreg zo_field_scripttable[] = {
+static const zo_tvubreg field_scripttable[] = {
 #define GEN_ZO_FIELD_ENTRY(name, fn, kinds, kind, fail)                                            \
     ZO_VUBWRAP_ENTRY(field, "zo_field_", name, kind)
     ZO_FIELD_SCRIPT(GEN_ZO_FIELD_ENTRY)};
 
 void zo_field_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_field_scripttable,
-                         (int32_t)(sizeof(zo_field_scripttable) / sizeof(zo_field_scripttable[0])));
+    zo_vub_registertable(script, field_scripttable,
+                         (int32_t)(sizeof(field_scripttable) / sizeof(field_scripttable[0])));
 }

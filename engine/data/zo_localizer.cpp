@@ -2,13 +2,16 @@
 // by identifier, and the ring of timed subtitles with their voices.
 #include "engine/data/zo_localizer.h"
 
+#include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_unicode.h"
 #include "engine/data/zo_vubline.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <cstring>
 
@@ -114,6 +117,14 @@ void zo_localizer_load(const char *name)
     while (zo_vub_unicodereadline(h, size, line, &position) == 0) {
         if (zo_vub_unicodegetfield(field, line, 0) == -1)
             continue; // a blank or comment line
+        // each line brings an entry (the table may move to a larger block) and its text
+        // copy: asked for before they are made; the file is read no further otherwise
+        int64_t table = (int64_t)zo_array_capacity(zo_xarray_getnbcell(l->entries) + 1) *
+                        (int64_t)sizeof(zo_tlocalizerentry);
+        if (!zo_lowmem_canalloc(table) || !zo_lowmem_canalloc((int64_t)sizeof line)) {
+            zo_sys_loaderror("zo_localizer_load", name, "not enough memory!");
+            break;
+        }
         zo_tlocalizerentry *e = (zo_tlocalizerentry *)zo_xarray_insertcellenddebug(
             l->entries, localizer_source, __LINE__);
         if (!e)

@@ -4,7 +4,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_str_scriptsource[] = "zo_str";
+static const char str_scriptsource[] = "zo_str";
 
 // Rows: X(name, kinds, registration kind, value answered after a null report).
 #define ZO_STR_SCRIPT(X)                                                                           \
@@ -59,16 +59,15 @@ static const char zo_str_scriptsource[] = "zo_str";
     X(getfileextension, "ot", INT, -1)
 
 #define GEN_ZO_STR_DEFINE(name, kinds, kind, fail)                                                 \
-    ZO_VUBWRAP_DEFINE_FAIL(str, zo_str_scriptsource, name, zo_str_##name, kinds, fail)
+    ZO_VUBWRAP_DEFINE_FAIL(str, str_scriptsource, name, zo_str_##name, kinds, fail)
 ZO_STR_SCRIPT(GEN_ZO_STR_DEFINE)
 
-static const zo_tvubreg zo_str_scripttable[] = {
+static const zo_tvubreg str_scripttable[] = {
 #define GEN_ZO_STR_ENTRY(name, kinds, kind, fail) ZO_VUBWRAP_ENTRY(str, "zo_str_", name, kind)
     ZO_STR_SCRIPT(GEN_ZO_STR_ENTRY)};
-static_assert(sizeof(zo_str_scripttable) / sizeof(zo_str_scripttable[0]) == 49,
-              "49 script functions");
+static_assert(sizeof(str_scripttable) / sizeof(str_scripttable[0]) == 49, "49 script functions");
 
 void zo_str_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_str_scripttable, 49);
+    zo_vub_registertable(script, str_scripttable, 49);
 }

@@ -9,7 +9,9 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
 
 #include <cstring>
@@ -317,18 +319,6 @@ void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const c
 // ---------------------------------------------------------------------------
 // SARR chunk
 
-static void sa_putle(uint8_t *p, int32_t v)
-{
-    for (int32_t i = 0; i < 4; i++)
-        p[i] = (uint8_t)((uint32_t)v >> (8 * i));
-}
-
-static int32_t sa_getle(const uint8_t *p)
-{
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
-                     (uint32_t)p[3] << 24);
-}
-
 // Writes count int32 values as one block inside the open chunk.
 static void sa_writeints(int32_t file, const int32_t *values, int32_t count)
 {
@@ -336,7 +326,7 @@ static void sa_writeints(int32_t file, const int32_t *values, int32_t count)
         return;
     uint8_t *b = (uint8_t *)zo_mem_allocdebug(count * 4, __FILE__, __LINE__);
     for (int32_t i = 0; i < count; i++)
-        sa_putle(b + 4 * i, values[i]);
+        zo_sys_putle32(b + 4 * i, (uint32_t)values[i]);
     zo_filechunck_write(file, b, count * 4);
     zo_mem_deallocdebug(b, __FILE__, __LINE__);
 }
@@ -384,14 +374,24 @@ static void sa_error(const char *what)
     zo_winbox_printcolorconsol(text, STRINGARRAY_RED);
 }
 
+// Asks the memory manager for a block sized by the file before it is allocated; the
+// table is refused (-2, reported here) otherwise.
+static int32_t sa_canhold(int64_t bytes, const char *tag)
+{
+    if (zo_lowmem_canalloc(bytes))
+        return 0;
+    zo_sys_loaderror("zo_stringarray_loadchunck", tag, "not enough memory!");
+    return -2;
+}
+
 // Bytes left in the innermost open read chunk of the file.
 static int64_t sa_chunkleft(int32_t file)
 {
     return (int64_t)zo_filechunck_getcurrentend(file) - zo_file_getpos(file);
 }
 
-// TEXT: n entries of 8 int32 (5 before the CRC version). Answers 0, or -1 when
-// the count does not fit the chunk.
+// TEXT: n entries of 8 int32 (5 before the CRC version). Answers 0, -1 when the
+// count does not fit the chunk, -2 when the entries cannot be had.
 static int32_t sa_readentries(zo_tstringarray *t, int32_t file, int32_t version)
 {
     int32_t n = 0;
@@ -401,6 +401,9 @@ static int32_t sa_readentries(zo_tstringarray *t, int32_t file, int32_t version)
         return -1;
     if (n == 0)
         return 0;
+    if (sa_canhold((int64_t)n * width * 4, "TEXT") != 0 ||
+        sa_canhold((int64_t)n * (int64_t)sizeof(zo_tstringarrayentry), "TEXT") != 0)
+        return -2;
     uint8_t *raw = (uint8_t *)zo_mem_clearallocdebug(n * width * 4, __FILE__, __LINE__);
     zo_filechunck_read(file, raw, n * width * 4);
     zo_xarray_insertblockdebug(t->entries, 0, n, __FILE__, __LINE__);
@@ -408,23 +411,23 @@ static int32_t sa_readentries(zo_tstringarray *t, int32_t file, int32_t version)
     for (int32_t i = 0; i < n; i++) {
         const uint8_t *p = raw + (size_t)i * width * 4;
         if (width == 8) {
-            e[i].textoffset = sa_getle(p);
-            e[i].previousequal = sa_getle(p + 4);
-            e[i].nextequal = sa_getle(p + 8);
-            e[i].crc = sa_getle(p + 12);
-            e[i].previoushash = sa_getle(p + 16);
-            e[i].nexthash = sa_getle(p + 20);
-            e[i].uservalue = sa_getle(p + 24);
-            e[i].userid = sa_getle(p + 28);
+            e[i].textoffset = (int32_t)zo_sys_getle32(p);
+            e[i].previousequal = (int32_t)zo_sys_getle32(p + 4);
+            e[i].nextequal = (int32_t)zo_sys_getle32(p + 8);
+            e[i].crc = (int32_t)zo_sys_getle32(p + 12);
+            e[i].previoushash = (int32_t)zo_sys_getle32(p + 16);
+            e[i].nexthash = (int32_t)zo_sys_getle32(p + 20);
+            e[i].uservalue = (int32_t)zo_sys_getle32(p + 24);
+            e[i].userid = (int32_t)zo_sys_getle32(p + 28);
         } else {
-            e[i].textoffset = sa_getle(p);
-            e[i].previousequal = sa_getle(p + 4);
-            e[i].nextequal = sa_getle(p + 8);
+            e[i].textoffset = (int32_t)zo_sys_getle32(p);
+            e[i].previousequal = (int32_t)zo_sys_getle32(p + 4);
+            e[i].nextequal = (int32_t)zo_sys_getle32(p + 8);
             e[i].crc = -1;
             e[i].previoushash = -1;
             e[i].nexthash = -1;
-            e[i].uservalue = sa_getle(p + 12);
-            e[i].userid = sa_getle(p + 16);
+            e[i].uservalue = (int32_t)zo_sys_getle32(p + 12);
+            e[i].userid = (int32_t)zo_sys_getle32(p + 16);
         }
     }
     zo_mem_deallocdebug(raw, __FILE__, __LINE__);
@@ -432,13 +435,16 @@ static int32_t sa_readentries(zo_tstringarray *t, int32_t file, int32_t version)
 }
 
 // TBUF: the raw buffer, or before the CRC version an int32 unpacked length and the
-// buffer packed with method 5. Answers 0, or -1 for damaged packed data.
+// buffer packed with method 5. Answers 0, -1 for damaged packed data, -2 when the
+// buffer cannot be had.
 static int32_t sa_readtext(zo_tstringarray *t, int32_t file, int32_t version)
 {
     int64_t payload = sa_chunkleft(file);
     if (payload <= 0)
         return 0;
     if (version >= ZO_STRINGARRAY_VERSIONCRC) {
+        if (sa_canhold(payload, "TBUF") != 0)
+            return -2;
         char *d =
             (char *)zo_xarray_insertblockdebug(t->text, 0, (int32_t)payload, __FILE__, __LINE__);
         if (d)
@@ -452,6 +458,8 @@ static int32_t sa_readtext(zo_tstringarray *t, int32_t file, int32_t version)
         return 0;
     if (unpacked < 0 || packed <= 0 || unpacked > packed * STRINGARRAY_MAXRATIO)
         return -1;
+    if (sa_canhold(unpacked, "TBUF") != 0)
+        return -2;
     char *d = (char *)zo_xarray_insertblockdebug(t->text, 0, unpacked, __FILE__, __LINE__);
     if (!d)
         return -1;
@@ -626,13 +634,15 @@ zo_tstringarray *zo_stringarray_loadchunck(int32_t file, int32_t limit, int32_t 
         t->name[ZO_STR_SIZE - 1] = 0;
         zo_filechunck_close(file);
     }
+    // a refusal for memory is reported where it is found
+    int32_t r = 0;
     if (zo_filechunck_openread(file, limit, "TEXT", 0) >= 0) {
-        if (sa_readentries(t, file, version) != 0)
+        if ((r = sa_readentries(t, file, version)) != 0)
             damage = "[TEXT] damaged!";
         zo_filechunck_close(file);
     }
     if (!damage && zo_filechunck_openread(file, limit, "TBUF", 0) >= 0) {
-        if (sa_readtext(t, file, version) != 0)
+        if ((r = sa_readtext(t, file, version)) != 0)
             damage = "[TBUF] damaged!";
         zo_filechunck_close(file);
     }
@@ -642,7 +652,7 @@ zo_tstringarray *zo_stringarray_loadchunck(int32_t file, int32_t limit, int32_t 
             uint8_t raw[ZO_STRINGARRAY_NBHASH * 4];
             zo_filechunck_read(file, raw, (int32_t)sizeof raw);
             for (int32_t s = 0; s < ZO_STRINGARRAY_NBHASH; s++)
-                t->hash[s] = sa_getle(raw + 4 * s);
+                t->hash[s] = (int32_t)zo_sys_getle32(raw + 4 * s);
             hashread = 1;
         }
         zo_filechunck_close(file);
@@ -655,7 +665,8 @@ zo_tstringarray *zo_stringarray_loadchunck(int32_t file, int32_t limit, int32_t 
     if (sa_count(t) == 0)
         zo_xarray_deletealldebug(t->text, __FILE__, __LINE__);
     if (damage) {
-        sa_error(damage);
+        if (r != -2)
+            sa_error(damage);
         zo_stringarray_free(t);
         return nullptr;
     }

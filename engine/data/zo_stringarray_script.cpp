@@ -3,7 +3,7 @@
 #include "engine/data/zo_stringarray.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_stringarray_scriptsource[] = "zo_stringarray";
+static const char stringarray_scriptsource[] = "zo_stringarray";
 
 // Row: X(script name, native operation, argument kinds, result kind, answer after a refusal)
 #define ZO_STRINGARRAY_SCRIPT(X)                                                                   \
@@ -25,11 +25,11 @@ static const char zo_stringarray_scriptsource[] = "zo_stringarray";
     X(loadchunck, zo_stringarray_loadchunck, "iii", VOID, 0)
 
 #define GEN_ZO_STRINGARRAY_DEFINE(name, fn, kinds, kind, fail)                                     \
-    ZO_VUBWRAP_DEFINE_FAIL(stringarray, zo_stringarray_scriptsource, name, fn, kinds, fail)
+    ZO_VUBWRAP_DEFINE_FAIL(stringarray, stringarray_scriptsource, name, fn, kinds, fail)
 ZO_STRINGARRAY_SCRIPT(GEN_ZO_STRINGARRAY_DEFINE)
 #undef GEN_ZO_STRINGARRAY_DEFINE
 
-static const zo_tvubreg zo_stringarray_scripttable[] = {
+static const zo_tvubreg stringarray_scripttable[] = {
 #define GEN_ZO_STRINGARRAY_ENTRY(name, fn, kinds, kind, fail)                                      \
     ZO_VUBWRAP_ENTRY(stringarray, "zo_stringarray_", name, kind)
     ZO_STRINGARRAY_SCRIPT(GEN_ZO_STRINGARRAY_ENTRY)
@@ -39,6 +39,6 @@ static const zo_tvubreg zo_stringarray_scripttable[] = {
 void zo_stringarray_ginstall(zo_tvub *script)
 {
     zo_vub_registertable(
-        script, zo_stringarray_scripttable,
-        (int32_t)(sizeof(zo_stringarray_scripttable) / sizeof(zo_stringarray_scripttable[0])));
+        script, stringarray_scripttable,
+        (int32_t)(sizeof(stringarray_scripttable) / sizeof(stringarray_scripttable[0])));
 }

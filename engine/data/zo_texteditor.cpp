@@ -7,6 +7,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/winbox/zo_winbox.h"
 
@@ -426,11 +427,10 @@ static void *texteditor_pack(const void *data, int32_t bytes, int32_t method, in
 static void texteditor_entriestole(zo_ttexteditorentry *e, int32_t n)
 {
     for (int32_t i = 0; i < n; i++) {
-        uint32_t v[2] = {(uint32_t)e[i].attribute, (uint32_t)e[i].picture};
+        uint32_t attribute = (uint32_t)e[i].attribute, picture = (uint32_t)e[i].picture;
         uint8_t *b = (uint8_t *)&e[i];
-        for (int32_t k = 0; k < 2; k++)
-            for (int32_t j = 0; j < 4; j++)
-                b[4 * k + j] = (uint8_t)(v[k] >> (8 * j));
+        zo_sys_putle32(b, attribute);
+        zo_sys_putle32(b + 4, picture);
     }
 }
 
@@ -438,12 +438,10 @@ static void texteditor_entriesfromle(zo_ttexteditorentry *e, int32_t n)
 {
     for (int32_t i = 0; i < n; i++) {
         const uint8_t *b = (const uint8_t *)&e[i];
-        uint32_t v[2] = {0, 0};
-        for (int32_t k = 0; k < 2; k++)
-            for (int32_t j = 3; j >= 0; j--)
-                v[k] = (v[k] << 8) | b[4 * k + j];
-        e[i].attribute = (int32_t)v[0];
-        e[i].picture = (int32_t)v[1];
+        int32_t attribute = (int32_t)zo_sys_getle32(b);
+        int32_t picture = (int32_t)zo_sys_getle32(b + 4);
+        e[i].attribute = attribute;
+        e[i].picture = picture;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -76,17 +77,34 @@ static bool texteditor_readname(int32_t file, int32_t limit, int32_t version, ch
     return true;
 }
 
-// Checks that a packed block unpacks to exactly n cells of the size.
+// Asks the memory manager for a block sized by the file before it is allocated; the
+// document is refused with a message otherwise.
+static bool texteditor_canhold(int64_t bytes, const char *tag)
+{
+    if (zo_lowmem_canalloc(bytes))
+        return true;
+    zo_sys_loaderror("zo_winbox_texteditorloadchunck", tag, "not enough memory!");
+    return false;
+}
+
+// Checks that a packed block unpacks to exactly n cells of the size; reports a refusal
+// under the chunk's tag.
 static bool texteditor_checkpacked(const void *block, int32_t packed, int32_t method, int32_t n,
-                                   int32_t cellsize)
+                                   int32_t cellsize, const char *tag)
 {
     int64_t bytes = (int64_t)n * cellsize;
-    if (packed <= 0 || bytes > (int64_t)packed * TEXTEDITOR_MAXRATIO || bytes > INT32_MAX)
+    if (packed <= 0 || bytes > (int64_t)packed * TEXTEDITOR_MAXRATIO || bytes > INT32_MAX) {
+        texteditor_damaged(tag);
+        return false;
+    }
+    if (!texteditor_canhold(bytes, tag))
         return false;
     void *plain = zo_mem_allocdebug((int32_t)bytes, texteditor_source, __LINE__);
     void *source = const_cast<void *>(block), *destination = plain;
     bool ok = zo_crunch_unpackbounded(&source, packed, &destination, (int32_t)bytes, method) == 0;
     zo_mem_deallocdebug(plain, texteditor_source, __LINE__);
+    if (!ok)
+        texteditor_damaged(tag);
     return ok;
 }
 
@@ -116,7 +134,7 @@ static bool texteditor_readtext(zo_ttexteditor *d, int32_t file, int32_t limit, 
         zo_filechunck_readint(file, &count);
     int32_t stored = payload - 4;
     int64_t bytes = (int64_t)count * ZO_TEXTEDITOR_LINESIZE;
-    bool ok = false;
+    bool ok = false, refused = false;
     if (count < 0 || bytes > INT32_MAX) {
     } else if (version >= TEXTEDITOR_VERSIONRAWTEXT && d->level != 0) {
         d->line = (char *)texteditor_readblock(file, stored);
@@ -129,7 +147,11 @@ static bool texteditor_readtext(zo_ttexteditor *d, int32_t file, int32_t limit, 
         bool sizes = method == 0
                          ? stored == bytes
                          : (count == 0 || (stored > 0 && bytes <= stored * TEXTEDITOR_MAXRATIO));
-        if (sizes) {
+        if (sizes && count > 0 &&
+            !texteditor_canhold((int64_t)zo_array_capacity(count) * ZO_TEXTEDITOR_LINESIZE,
+                                "TEXT")) {
+            refused = true;
+        } else if (sizes) {
             ok = true;
             if (count > 0) {
                 zo_array_createdebug(&d->nbline, (void **)&d->line, ZO_TEXTEDITOR_LINESIZE, count,
@@ -149,7 +171,7 @@ static bool texteditor_readtext(zo_ttexteditor *d, int32_t file, int32_t limit, 
             d->level = 0;
     }
     zo_filechunck_close(file);
-    if (!ok)
+    if (!ok && !refused)
         texteditor_damaged("TEXT");
     return ok;
 }
@@ -250,18 +272,12 @@ static bool texteditor_settle(zo_ttexteditor *d, int32_t version)
         d->linesize = d->entrysize = 0;
         return true;
     }
-    if (!texteditor_checkpacked(d->line, d->linesize, d->level, d->nbline,
-                                ZO_TEXTEDITOR_LINESIZE)) {
-        texteditor_damaged("TEXT");
+    if (!texteditor_checkpacked(d->line, d->linesize, d->level, d->nbline, ZO_TEXTEDITOR_LINESIZE,
+                                "TEXT"))
         return false;
-    }
     if (version >= TEXTEDITOR_VERSIONENTRYSIZE) {
-        if (!texteditor_checkpacked(d->entry, d->entrysize, d->level, d->nbline,
-                                    ZO_TEXTEDITOR_ENTRYSIZE)) {
-            texteditor_damaged("XLIN");
-            return false;
-        }
-        return true;
+        return texteditor_checkpacked(d->entry, d->entrysize, d->level, d->nbline,
+                                      ZO_TEXTEDITOR_ENTRYSIZE, "XLIN");
     }
     // unpack the lines alone and keep the plain entries
     int32_t count = 0;
@@ -405,12 +421,8 @@ void zo_winbox_texteditorsavechunck(zo_ttexteditor *document, int32_t file)
 
 void zo_winbox_texteditorsave(zo_ttexteditor *document, const char *name)
 {
-    if (!document)
-        return;
-    int32_t h = -1;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return;
-    zo_winbox_texteditorsavechunck(document, h);
-    zo_file_close(h);
+    zo_file_savereplace(
+        name,
+        [](const void *d, int32_t h) { zo_winbox_texteditorsavechunck((zo_ttexteditor *)d, h); },
+        document);
 }

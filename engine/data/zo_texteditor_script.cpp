@@ -3,7 +3,7 @@
 #include "engine/data/zo_texteditor.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_texteditor_scriptsource[] = "zo_texteditor";
+static const char texteditor_scriptsource[] = "zo_texteditor";
 
 // Rows: X(name, native, argument kinds, registration kind, answer after a report).
 // Documents, names and pictures are answered as pointers.
@@ -42,7 +42,7 @@ static const char zo_texteditor_scriptsource[] = "zo_texteditor";
     X(setstartupcursor, zo_winbox_texteditorsetstartupcursor, "ii", INT, 0)
 
 #define GEN_ZO_TEXTEDITOR_DEFINE(name, fn, kinds, kind, fail)                                      \
-    ZO_VUBWRAP_DEFINE_FAIL(texteditor, zo_texteditor_scriptsource, name, fn, kinds, fail)
+    ZO_VUBWRAP_DEFINE_FAIL(texteditor, texteditor_scriptsource, name, fn, kinds, fail)
 ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_DEFINE)
 
 // The bindings the window toolkit registers in its own order under the same names.
@@ -57,7 +57,7 @@ ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_DEFINE)
 ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_BINDING)
 #undef GEN_ZO_TEXTEDITOR_BINDING
 
-static const zo_tvubreg zo_texteditor_scripttable[] = {
+static const zo_tvubreg texteditor_scripttable[] = {
 #define GEN_ZO_TEXTEDITOR_ENTRY(name, fn, kinds, kind, fail)                                       \
     ZO_VUBWRAP_ENTRY(texteditor, "zo_winbox_texteditor", name, kind)
     ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_ENTRY)};
@@ -65,6 +65,6 @@ static const zo_tvubreg zo_texteditor_scripttable[] = {
 void zo_winbox_texteditorginstall(zo_tvub *script)
 {
     zo_vub_registertable(
-        script, zo_texteditor_scripttable,
-        (int32_t)(sizeof(zo_texteditor_scripttable) / sizeof(zo_texteditor_scripttable[0])));
+        script, texteditor_scripttable,
+        (int32_t)(sizeof(texteditor_scripttable) / sizeof(texteditor_scripttable[0])));
 }

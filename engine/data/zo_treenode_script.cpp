@@ -1,19 +1,22 @@
 // Script registration of the tree node; a null node is refused.
 #include "engine/data/zo_treenode.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_treenode_scriptsource[] = "zo_treenode";
+static const char treenode_scriptsource[] = "zo_treenode";
 
-static int32_t zo_treenode_setparentscript(zo_ttreenode *node, void *wrapper, void *callback)
+static int32_t treenode_setparentscript(zo_ttreenode *node, void *wrapper, void *callback)
 {
-    zo_treenode_setparentclass(node, wrapper, (zo_treenodecallback)callback);
+    zo_treenode_setparentclass(
+        node, wrapper,
+        (zo_treenodecallback)zo_vub_checkcallback("zo_treenode_setparentclass", callback));
     return 0;
 }
 
 #define ZO_TREENODE_SCRIPT(X)                                                                      \
     X(ginstall, zo_treenode_ginstall, "o", INT)                                                    \
     X(getparentclass, zo_treenode_getparentclass, "o", VOID)                                       \
-    X(setparentclass, zo_treenode_setparentscript, "opp", INT)                                     \
+    X(setparentclass, treenode_setparentscript, "opp", INT)                                        \
     X(new, zo_treenode_new, "", VOID)                                                              \
     X(free, zo_treenode_free, "o", INT)                                                            \
     X(gettype, zo_treenode_gettype, "o", INT)                                                      \
@@ -34,17 +37,16 @@ static int32_t zo_treenode_setparentscript(zo_ttreenode *node, void *wrapper, vo
     X(unlink, zo_treenode_unlink, "o", INT)
 
 #define GEN_ZO_TREENODE_DEFINE(name, fn, kinds, kind)                                              \
-    ZO_VUBWRAP_DEFINE(treenode, zo_treenode_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(treenode, treenode_scriptsource, name, fn, kinds)
 ZO_TREENODE_SCRIPT(GEN_ZO_TREENODE_DEFINE)
 
-static const zo_tvubreg zo_treenode_scripttable[] = {
+static const zo_tvubreg treenode_scripttable[] = {
 #define GEN_ZO_TREENODE_ENTRY(name, fn, kinds, kind)                                               \
     ZO_VUBWRAP_ENTRY(treenode, "zo_treenode_", name, kind)
     ZO_TREENODE_SCRIPT(GEN_ZO_TREENODE_ENTRY)};
 
 void zo_treenode_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(
-        script, zo_treenode_scripttable,
-        (int32_t)(sizeof(zo_treenode_scripttable) / sizeof(zo_treenode_scripttable[0])));
+    zo_vub_registertable(script, treenode_scripttable,
+                         (int32_t)(sizeof(treenode_scripttable) / sizeof(treenode_scripttable[0])));
 }

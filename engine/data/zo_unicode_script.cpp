@@ -3,14 +3,14 @@
 #include "engine/data/zo_unicode.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_unicode_scriptsource[] = "zo_unicode";
+static const char unicode_scriptsource[] = "zo_unicode";
 
 // The searches and middle answer 0 for a null first pointer (-1 for a null second).
 #define ZO_UNICODE_FIRSTCHECKED(name, type1)                                                       \
-    static int32_t zo_unicode_##name##script(type1 *a, const char16_t *b)                          \
+    static int32_t unicode_##name##script(type1 *a, const char16_t *b)                             \
     {                                                                                              \
         if (!a) {                                                                                  \
-            zo_vubtools_error(zo_unicode_scriptsource, __LINE__);                                  \
+            zo_vubtools_error(unicode_scriptsource, __LINE__);                                     \
             return 0;                                                                              \
         }                                                                                          \
         return zo_unicode_##name(a, b);                                                            \
@@ -20,11 +20,11 @@ ZO_UNICODE_FIRSTCHECKED(findcase, const char16_t)
 ZO_UNICODE_FIRSTCHECKED(findwordonly, const char16_t)
 ZO_UNICODE_FIRSTCHECKED(findcasewordonly, const char16_t)
 
-static int32_t zo_unicode_middlescript(char16_t *destination, const char16_t *source, int32_t start,
-                                       int32_t count)
+static int32_t unicode_middlescript(char16_t *destination, const char16_t *source, int32_t start,
+                                    int32_t count)
 {
     if (!destination) {
-        zo_vubtools_error(zo_unicode_scriptsource, __LINE__);
+        zo_vubtools_error(unicode_scriptsource, __LINE__);
         return 0;
     }
     return zo_unicode_middle(destination, source, start, count);
@@ -47,15 +47,15 @@ static int32_t zo_unicode_middlescript(char16_t *destination, const char16_t *so
     X(appenddirseparator, zo_unicode_appenddirseparator, "o", INT, -1)                             \
     X(cmp, zo_unicode_cmp, "oo", INT, -1)                                                          \
     X(cmpcase, zo_unicode_cmpcase, "oo", INT, -1)                                                  \
-    X(find, zo_unicode_findscript, "po", INT, -1)                                                  \
-    X(findcase, zo_unicode_findcasescript, "po", INT, -1)                                          \
-    X(findwordonly, zo_unicode_findwordonlyscript, "po", INT, -1)                                  \
-    X(findcasewordonly, zo_unicode_findcasewordonlyscript, "po", INT, -1)                          \
+    X(find, unicode_findscript, "po", INT, -1)                                                     \
+    X(findcase, unicode_findcasescript, "po", INT, -1)                                             \
+    X(findwordonly, unicode_findwordonlyscript, "po", INT, -1)                                     \
+    X(findcasewordonly, unicode_findcasewordonlyscript, "po", INT, -1)                             \
     X(replace, zo_unicode_replace, "ooo", INT, -1)                                                 \
     X(replacecase, zo_unicode_replacecase, "ooo", INT, -1)                                         \
     X(replacewordonly, zo_unicode_replacewordonly, "ooo", INT, -1)                                 \
     X(replacecasewordonly, zo_unicode_replacecasewordonly, "ooo", INT, -1)                         \
-    X(middle, zo_unicode_middlescript, "poii", INT, -1)                                            \
+    X(middle, unicode_middlescript, "poii", INT, -1)                                               \
     X(ucase, zo_unicode_ucase, "o", INT, 0)                                                        \
     X(lcase, zo_unicode_lcase, "o", INT, 0)                                                        \
     X(ltrim, zo_unicode_ltrim, "o", INT, 0)                                                        \
@@ -83,17 +83,17 @@ static int32_t zo_unicode_middlescript(char16_t *destination, const char16_t *so
     X(getfileextension, zo_unicode_getfileextension, "oo", INT, -1)
 
 #define GEN_ZO_UNICODE_DEFINE(name, fn, kinds, kind, fail)                                         \
-    ZO_VUBWRAP_DEFINE_FAIL(unicode, zo_unicode_scriptsource, name, fn, kinds, fail)
+    ZO_VUBWRAP_DEFINE_FAIL(unicode, unicode_scriptsource, name, fn, kinds, fail)
 ZO_UNICODE_SCRIPT(GEN_ZO_UNICODE_DEFINE)
 
-static const zo_tvubreg zo_unicode_scripttable[] = {
+static const zo_tvubreg unicode_scripttable[] = {
 #define GEN_ZO_UNICODE_ENTRY(name, fn, kinds, kind, fail)                                          \
     ZO_VUBWRAP_ENTRY(unicode, "zo_unicode_", name, kind)
     ZO_UNICODE_SCRIPT(GEN_ZO_UNICODE_ENTRY)};
-static_assert(sizeof(zo_unicode_scripttable) / sizeof(zo_unicode_scripttable[0]) == 49,
+static_assert(sizeof(unicode_scripttable) / sizeof(unicode_scripttable[0]) == 49,
               "49 script functions");
 
 void zo_unicode_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_unicode_scripttable, 49);
+    zo_vub_registertable(script, unicode_scripttable, 49);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_file.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <type_traits>
 
@@ -195,7 +196,7 @@ static int32_t vubline_readmemory(const void *memory, int32_t size, U *buffer, i
         return -1;
     vubline_state s = vubline_start(rules, false);
     for (int32_t n = 0; n < ZO_VUBLINE_MAX && pos < end; n++) {
-        uint32_t c = width == 1 ? bytes[pos] : bytes[2 * pos] | (uint32_t)bytes[2 * pos + 1] << 8;
+        uint32_t c = width == 1 ? bytes[pos] : zo_sys_getle16(bytes + 2 * pos);
         pos++;
         if (c == 10)
             break;

@@ -3,7 +3,7 @@
 #include "engine/data/zo_vubline.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_vubline_scriptsource[] = "zo_vubline";
+static const char vubline_scriptsource[] = "zo_vubline";
 
 // Rows: X(name, native, argument kinds, registration kind). The readers check no
 // argument of their own.
@@ -21,16 +21,15 @@ static const char zo_vubline_scriptsource[] = "zo_vubline";
     X(unicodegetfield, zo_vub_unicodegetfield, "ppi", INT)
 
 #define GEN_ZO_VUBLINE_DEFINE(name, fn, kinds, kind)                                               \
-    ZO_VUBWRAP_DEFINE(vubline, zo_vubline_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(vubline, vubline_scriptsource, name, fn, kinds)
 ZO_VUBLINE_SCRIPT(GEN_ZO_VUBLINE_DEFINE)
 
-static const zo_tvubreg zo_vubline_scripttable[] = {
+static const zo_tvubreg vubline_scripttable[] = {
 #define GEN_ZO_VUBLINE_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(vubline, "zo_vub_", name, kind)
     ZO_VUBLINE_SCRIPT(GEN_ZO_VUBLINE_ENTRY)};
 
 void zo_vub_lineginstall(zo_tvub *script)
 {
-    zo_vub_registertable(
-        script, zo_vubline_scripttable,
-        (int32_t)(sizeof(zo_vubline_scripttable) / sizeof(zo_vubline_scripttable[0])));
+    zo_vub_registertable(script, vubline_scripttable,
+                         (int32_t)(sizeof(vubline_scripttable) / sizeof(vubline_scripttable[0])));
 }

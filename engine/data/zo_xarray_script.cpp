@@ -2,25 +2,25 @@
 // without "debug", tagged with the running script, and typed cell accessors.
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_xarray_scriptsource[] = "zo_xarray";
+static const char xarray_scriptsource[] = "zo_xarray";
 
-static zo_txarray *zo_xarray_newdynamicfreelistscript(int32_t cellsize)
+static zo_txarray *xarray_newdynamicfreelistscript(int32_t cellsize)
 {
-    return zo_xarray_newdynamicfreelistdebug(cellsize, zo_xarray_scriptsource, __LINE__);
+    return zo_xarray_newdynamicfreelistdebug(cellsize, xarray_scriptsource, __LINE__);
 }
 
 // Typed access at a byte offset of cell index, through the system services'
 // accessors (0 and no write when the cell is missing); setters answer 0.
 #define ZO_XARRAY_GETTER(name, type, sysfn)                                                        \
-    static type zo_xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset)             \
+    static type xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset)                \
     {                                                                                              \
         return sysfn(zo_xarray_getcell(x, index, 0), offset);                                      \
     }
 #define ZO_XARRAY_SETTER(name, type, sysfn)                                                        \
-    static int32_t zo_xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset,          \
-                                            type value)                                            \
+    static int32_t xarray_##name##script(zo_txarray *x, int32_t index, int32_t offset, type value) \
     {                                                                                              \
         sysfn(zo_xarray_getcell(x, index, 0), offset, value);                                      \
         return 0;                                                                                  \
@@ -50,15 +50,22 @@ ZO_XARRAY_SETTER(setcelllong, int32_t, zo_sys_setlong)
 ZO_XARRAY_GETTER(getcellvoid, void *, zo_sys_getvoid)
 ZO_XARRAY_SETTER(setcellvoid, void *, zo_sys_setvoid)
 
+// The release callback is kept only when it names a registered function.
+static zo_txarray *setparentscript(zo_txarray *x, void *wrapper, void *callback)
+{
+    return zo_xarray_setparentclass(
+        x, wrapper, (zo_xarraycallback)zo_vub_checkcallback("zo_xarray_setparentclass", callback));
+}
+
 // Rows: X(name, native, kinds, registration kind). 'o' arguments are reported when
 // null; the other operations answer 0 or null silently for a null container.
 #define ZO_XARRAY_SCRIPT(X)                                                                        \
     X(ginstall, zo_xarray_ginstall, "o", INT)                                                      \
     X(getparentclass, zo_xarray_getparentclass, "p", VOID)                                         \
-    X(setparentclass, zo_xarray_setparentclass, "ppp", VOID)                                       \
+    X(setparentclass, setparentscript, "ppp", VOID)                                                \
     X(newarray, zo_xarray_newarraydebug, "iNL", VOID)                                              \
     X(newfreelist, zo_xarray_newfreelistdebug, "iNL", VOID)                                        \
-    X(newdynamicfreelist, zo_xarray_newdynamicfreelistscript, "i", VOID)                           \
+    X(newdynamicfreelist, xarray_newdynamicfreelistscript, "i", VOID)                              \
     X(getnbcell, zo_xarray_getnbcell, "p", INT)                                                    \
     X(getptrcell, zo_xarray_getptrcell, "p", VOID)                                                 \
     X(getsize, zo_xarray_getsize, "p", INT)                                                        \
@@ -91,43 +98,43 @@ ZO_XARRAY_SETTER(setcellvoid, void *, zo_sys_setvoid)
     X(getnextcell, zo_xarray_getnextcell, "oo", VOID)                                              \
     X(currentcellincref, zo_xarray_currentcellincref, "oo", INT)                                   \
     X(currentcellgetref, zo_xarray_currentcellgetref, "oo", INT)                                   \
-    X(getcellint8, zo_xarray_getcellint8script, "pii", INT)                                        \
-    X(setcellint8, zo_xarray_setcellint8script, "piii", INT)                                       \
-    X(getcelluint8, zo_xarray_getcelluint8script, "pii", INT)                                      \
-    X(getcellint16, zo_xarray_getcellint16script, "pii", INT)                                      \
-    X(setcellint16, zo_xarray_setcellint16script, "piii", INT)                                     \
-    X(getcelluint16, zo_xarray_getcelluint16script, "pii", INT)                                    \
-    X(getcellint32, zo_xarray_getcellint32script, "pii", INT)                                      \
-    X(setcellint32, zo_xarray_setcellint32script, "piii", INT)                                     \
-    X(getcelluint32, zo_xarray_getcelluint32script, "pii", INT)                                    \
-    X(getcellint64, zo_xarray_getcellint64script, "pii", INT)                                      \
-    X(setcellint64, zo_xarray_setcellint64script, "piil", INT)                                     \
-    X(getcelluint64, zo_xarray_getcelluint64script, "pii", INT)                                    \
-    X(getcellfloat32, zo_xarray_getcellfloat32script, "pii", FLOAT)                                \
-    X(setcellfloat32, zo_xarray_setcellfloat32script, "piif", INT)                                 \
-    X(getcellfloat64, zo_xarray_getcellfloat64script, "pii", FLOAT)                                \
-    X(setcellfloat64, zo_xarray_setcellfloat64script, "piif", INT)                                 \
-    X(getcellint, zo_xarray_getcellintscript, "pii", INT)                                          \
-    X(setcellint, zo_xarray_setcellintscript, "piii", INT)                                         \
-    X(getcellfloat, zo_xarray_getcellfloatscript, "pii", FLOAT)                                    \
-    X(setcellfloat, zo_xarray_setcellfloatscript, "piif", INT)                                     \
-    X(getcelllong, zo_xarray_getcelllongscript, "oii", LONG)                                       \
-    X(setcelllong, zo_xarray_setcelllongscript, "oiil", INT)                                       \
-    X(getcellvoid, zo_xarray_getcellvoidscript, "pii", VOID)                                       \
-    X(setcellvoid, zo_xarray_setcellvoidscript, "piip", INT)
+    X(getcellint8, xarray_getcellint8script, "pii", INT)                                           \
+    X(setcellint8, xarray_setcellint8script, "piii", INT)                                          \
+    X(getcelluint8, xarray_getcelluint8script, "pii", INT)                                         \
+    X(getcellint16, xarray_getcellint16script, "pii", INT)                                         \
+    X(setcellint16, xarray_setcellint16script, "piii", INT)                                        \
+    X(getcelluint16, xarray_getcelluint16script, "pii", INT)                                       \
+    X(getcellint32, xarray_getcellint32script, "pii", INT)                                         \
+    X(setcellint32, xarray_setcellint32script, "piii", INT)                                        \
+    X(getcelluint32, xarray_getcelluint32script, "pii", INT)                                       \
+    X(getcellint64, xarray_getcellint64script, "pii", INT)                                         \
+    X(setcellint64, xarray_setcellint64script, "piil", INT)                                        \
+    X(getcelluint64, xarray_getcelluint64script, "pii", INT)                                       \
+    X(getcellfloat32, xarray_getcellfloat32script, "pii", FLOAT)                                   \
+    X(setcellfloat32, xarray_setcellfloat32script, "piif", INT)                                    \
+    X(getcellfloat64, xarray_getcellfloat64script, "pii", FLOAT)                                   \
+    X(setcellfloat64, xarray_setcellfloat64script, "piif", INT)                                    \
+    X(getcellint, xarray_getcellintscript, "pii", INT)                                             \
+    X(setcellint, xarray_setcellintscript, "piii", INT)                                            \
+    X(getcellfloat, xarray_getcellfloatscript, "pii", FLOAT)                                       \
+    X(setcellfloat, xarray_setcellfloatscript, "piif", INT)                                        \
+    X(getcelllong, xarray_getcelllongscript, "oii", LONG)                                          \
+    X(setcelllong, xarray_setcelllongscript, "oiil", INT)                                          \
+    X(getcellvoid, xarray_getcellvoidscript, "pii", VOID)                                          \
+    X(setcellvoid, xarray_setcellvoidscript, "piip", INT)
 
 #define GEN_ZO_XARRAY_DEFINE(name, fn, kinds, kind)                                                \
-    ZO_VUBWRAP_DEFINE(xarray, zo_xarray_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(xarray, xarray_scriptsource, name, fn, kinds)
 ZO_XARRAY_SCRIPT(GEN_ZO_XARRAY_DEFINE)
 
-static const zo_tvubreg zo_xarray_scripttable[] = {
+static const zo_tvubreg xarray_scripttable[] = {
 #define GEN_ZO_XARRAY_ENTRY(name, fn, kinds, kind)                                                 \
     ZO_VUBWRAP_ENTRY(xarray, "zo_xarray_", name, kind)
     ZO_XARRAY_SCRIPT(GEN_ZO_XARRAY_ENTRY)};
-static_assert(sizeof(zo_xarray_scripttable) / sizeof(zo_xarray_scripttable[0]) == 62,
+static_assert(sizeof(xarray_scripttable) / sizeof(xarray_scripttable[0]) == 62,
               "62 script functions");
 
 void zo_xarray_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_xarray_scripttable, 62);
+    zo_vub_registertable(script, xarray_scripttable, 62);
 }

@@ -26,7 +26,3 @@ void zo_crypt_generatepublickey(const char *password, char *key, int32_t kind);
 // Script registration: "zo_crypt_ginstall", "zo_crypt_encrypt", "zo_crypt_decrypt" and
 // "zo_crypt_generatepublickey", all integer functions.
 int32_t zo_crypt_ginstall(zo_tvub *script);
-int32_t zo_gcrypt_ginstall();
-int32_t zo_gcrypt_encrypt();
-int32_t zo_gcrypt_decrypt();
-int32_t zo_gcrypt_generatepublickey();

@@ -13,25 +13,16 @@ static const char crypt_scriptsource[] = "zo_crypt_script.cpp";
     X(decrypt, zo_crypt_decrypt, "ipti")                                                           \
     X(generatepublickey, zo_crypt_generatepublickey, "tpi")
 
-#define GEN_ZO_GCRYPT_KINDS(name, fn, kinds) static constexpr char crypt_kinds_##name[] = kinds;
-ZO_CRYPT_SCRIPT(GEN_ZO_GCRYPT_KINDS)
-#undef GEN_ZO_GCRYPT_KINDS
-
-#define GEN_ZO_GCRYPT_BODY(name, fn, kinds)                                                        \
-    using crypt_wrap_##name =                                                                      \
-        zo_vubwrap<&fn, crypt_kinds_##name, crypt_scriptsource, __LINE__, -1>;                     \
-    int32_t zo_gcrypt_##name()                                                                     \
-    {                                                                                              \
-        return crypt_wrap_##name::call();                                                          \
-    }
-ZO_CRYPT_SCRIPT(GEN_ZO_GCRYPT_BODY)
-#undef GEN_ZO_GCRYPT_BODY
+// a null class to ginstall is reported and answers -1
+#define GEN_CRYPT_DEFINE(name, fn, kinds)                                                          \
+    ZO_VUBWRAP_DEFINE_FAIL(crypt, crypt_scriptsource, name, fn, kinds, -1)
+ZO_CRYPT_SCRIPT(GEN_CRYPT_DEFINE)
+#undef GEN_CRYPT_DEFINE
 
 static const zo_tvubreg crypt_scripttable[] = {
-#define GEN_ZO_GCRYPT_REG(name, fn, kinds)                                                         \
-    ZO_VUBREG_ENTRYKINDS("zo_crypt_" #name, ZO_VUBREG_INT, &zo_gcrypt_##name, kinds),
-    ZO_CRYPT_SCRIPT(GEN_ZO_GCRYPT_REG)
-#undef GEN_ZO_GCRYPT_REG
+#define GEN_CRYPT_ENTRY(name, fn, kinds) ZO_VUBWRAP_ENTRY(crypt, "zo_crypt_", name, INT)
+    ZO_CRYPT_SCRIPT(GEN_CRYPT_ENTRY)
+#undef GEN_CRYPT_ENTRY
 };
 
 int32_t zo_crypt_ginstall(zo_tvub *script)

@@ -706,23 +706,22 @@ void zo_file_asyncstop(zo_tfileasync *request)
 // ---------------------------------------------------------------------------
 // Typed values
 
-static int32_t file_readle(int32_t handle, int32_t bytes, uint32_t *value)
+// A little-endian number of 1, 2 or 4 bytes into an int, sign-extended or not; bytes
+// the file does not hold read as 0. Answers what the file delivered.
+static int32_t file_readle(int32_t handle, int32_t width, bool sign, int32_t *value)
 {
     uint8_t b[4] = {0, 0, 0, 0};
-    int32_t r = zo_file_read(handle, b, bytes);
-    uint32_t v = 0;
-    for (int32_t i = bytes - 1; i >= 0; i--)
-        v = (v << 8) | b[i];
-    *value = v;
+    int32_t r = zo_file_read(handle, b, width);
+    if (value)
+        *value = zo_sys_getle(b, width, sign);
     return r;
 }
 
-static int32_t file_writele(int32_t handle, int32_t bytes, uint32_t value)
+static int32_t file_writele(int32_t handle, int32_t width, uint32_t value)
 {
     uint8_t b[4];
-    for (int32_t i = 0; i < bytes; i++)
-        b[i] = (uint8_t)(value >> (8 * i));
-    return zo_file_write(handle, b, bytes);
+    zo_sys_putle(b, width, value);
+    return zo_file_write(handle, b, width);
 }
 
 int32_t zo_file_writeint8(int32_t handle, int32_t value)
@@ -732,20 +731,12 @@ int32_t zo_file_writeint8(int32_t handle, int32_t value)
 
 int32_t zo_file_readuint8(int32_t handle, int32_t *value)
 {
-    uint32_t v;
-    int32_t r = file_readle(handle, 1, &v);
-    if (value)
-        *value = (int32_t)v;
-    return r;
+    return file_readle(handle, 1, false, value);
 }
 
 int32_t zo_file_readint16(int32_t handle, int32_t *value)
 {
-    uint32_t v;
-    int32_t r = file_readle(handle, 2, &v);
-    if (value)
-        *value = (int16_t)(uint16_t)v;
-    return r;
+    return file_readle(handle, 2, true, value);
 }
 
 int32_t zo_file_writeint16(int32_t handle, int32_t value)
@@ -755,20 +746,12 @@ int32_t zo_file_writeint16(int32_t handle, int32_t value)
 
 int32_t zo_file_readuint16(int32_t handle, int32_t *value)
 {
-    uint32_t v;
-    int32_t r = file_readle(handle, 2, &v);
-    if (value)
-        *value = (int32_t)v;
-    return r;
+    return file_readle(handle, 2, false, value);
 }
 
 int32_t zo_file_readint32(int32_t handle, int32_t *value)
 {
-    uint32_t v;
-    int32_t r = file_readle(handle, 4, &v);
-    if (value)
-        *value = (int32_t)v;
-    return r;
+    return file_readle(handle, 4, false, value);
 }
 
 int32_t zo_file_readuint32(int32_t handle, int32_t *value)
@@ -783,8 +766,8 @@ int32_t zo_file_writeint32(int32_t handle, int32_t value)
 
 int32_t zo_file_readint(int32_t handle, void *value)
 {
-    uint32_t v;
-    int32_t r = file_readle(handle, 4, &v);
+    int32_t v = 0;
+    int32_t r = file_readle(handle, 4, false, &v);
     if (value)
         zo_dsp_move(&v, value, 4);
     return r;

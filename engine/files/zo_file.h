@@ -91,6 +91,10 @@ void zo_file_copy(const char *source, const char *destination);
 void zo_file_append(const char *source, const char *destination);
 void zo_file_middle(const char *source, const char *destination, int32_t offset, int32_t length);
 void zo_file_backup(const char *name);
+// Writes an object through a replaced file of that name with its writer (the object's
+// chunk form): the old file stays whole unless the new one is complete.
+typedef void (*zo_tfilewriter)(const void *object, int32_t handle);
+void zo_file_savereplace(const char *name, zo_tfilewriter writer, const void *object);
 
 // Asynchronous reads of a whole block.
 zo_tfileasync *zo_file_asyncstart(int32_t handle, int32_t bytes, void *buffer, int32_t block);

@@ -134,6 +134,18 @@ void zo_file_backup(const char *name)
     zo_file_copy(name, backup);
 }
 
+void zo_file_savereplace(const char *name, zo_tfilewriter writer, const void *object)
+{
+    if (!object || !writer)
+        return;
+    int32_t h = -1;
+    zo_file_openreplace(name, &h);
+    if (h < 0)
+        return;
+    writer(object, h);
+    zo_file_close(h);
+}
+
 void zo_file_appendconsolelog(const char *text)
 {
     int32_t h;

@@ -5,6 +5,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
 
 #include <cstring>
@@ -15,30 +16,10 @@ static const char file_scriptsource[] = "zo_file";
 // Script-only forms of values. Script integers are 32 bits: the 64-bit names
 // move 4 bytes; float64 is an 8-byte double held by the script as a float.
 
-static int32_t file_readle(int32_t handle, int32_t width, uint64_t *value)
-{
-    uint8_t b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int32_t r = zo_file_read(handle, b, width);
-    uint64_t v = 0;
-    for (int32_t i = width - 1; i >= 0; i--)
-        v = (v << 8) | b[i];
-    *value = v;
-    return r;
-}
-
-static int32_t file_writele(int32_t handle, int32_t width, uint64_t value)
-{
-    uint8_t b[8];
-    for (int32_t i = 0; i < width; i++)
-        b[i] = (uint8_t)(value >> (8 * i));
-    return zo_file_write(handle, b, width);
-}
-
 static int32_t file_readint8(int32_t handle, int32_t *value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 1, &v);
-    *value = (int8_t)(uint8_t)v;
+    int32_t r = zo_file_readuint8(handle, value);
+    *value = (int8_t)(uint8_t)*value;
     return r;
 }
 
@@ -49,24 +30,24 @@ static int32_t file_readintvalue(int32_t handle, int32_t *value)
 
 static int32_t file_readfloat32(int32_t handle, float *value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 4, &v);
-    uint32_t bits = (uint32_t)v;
+    int32_t bits = 0;
+    int32_t r = zo_file_readint32(handle, &bits);
     std::memcpy(value, &bits, 4);
     return r;
 }
 
 static int32_t file_writefloat32(int32_t handle, float value)
 {
-    uint32_t bits;
+    int32_t bits;
     std::memcpy(&bits, &value, 4);
-    return file_writele(handle, 4, bits);
+    return zo_file_writeint32(handle, bits);
 }
 
 static int32_t file_readfloat64(int32_t handle, float *value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 8, &v);
+    uint8_t b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int32_t r = zo_file_read(handle, b, 8);
+    uint64_t v = (uint64_t)zo_sys_getle32(b + 4) << 32 | zo_sys_getle32(b);
     double d;
     std::memcpy(&d, &v, 8);
     *value = (float)d;
@@ -78,21 +59,24 @@ static int32_t file_writefloat64(int32_t handle, float value)
     double d = value;
     uint64_t bits;
     std::memcpy(&bits, &d, 8);
-    return file_writele(handle, 8, bits);
+    uint8_t b[8];
+    zo_sys_putle32(b, (uint32_t)bits);
+    zo_sys_putle32(b + 4, (uint32_t)(bits >> 32));
+    return zo_file_write(handle, b, 8);
 }
 
 // A pointer value travels as its low 32 bits.
 static int32_t file_readvoid(int32_t handle, void **value)
 {
-    uint64_t v;
-    int32_t r = file_readle(handle, 4, &v);
+    int32_t v = 0;
+    int32_t r = zo_file_readint32(handle, &v);
     *value = (void *)(uintptr_t)(uint32_t)v;
     return r;
 }
 
 static int32_t file_writevoid(int32_t handle, void *value)
 {
-    return file_writele(handle, 4, (uint32_t)(uintptr_t)value);
+    return zo_file_writeint32(handle, (int32_t)(uint32_t)(uintptr_t)value);
 }
 
 static int32_t file_readstring(int32_t handle, char *buffer)
@@ -189,46 +173,7 @@ static int32_t file_writepackedstring(int32_t handle, const char *text)
 }
 
 // ---------------------------------------------------------------------------
-// Wrappers that differ from the generated ones: a null buffer answers -1.
-
-template <int32_t (*Fn)(int32_t, void *, int32_t), int Line> static int32_t file_gbuffer()
-{
-    int32_t handle = 0, bytes = 0;
-    void *buffer = nullptr;
-    zo_vub_getargumentint(0, &handle);
-    zo_vub_getargumentvoid(1, &buffer);
-    zo_vub_getargumentint(2, &bytes);
-    if (!buffer) {
-        zo_vubtools_error(file_scriptsource, Line);
-        return -1;
-    }
-    return Fn(handle, buffer, bytes);
-}
-
-static int32_t file_writeconst(int32_t handle, void *buffer, int32_t bytes)
-{
-    return zo_file_write(handle, buffer, bytes);
-}
-
-int32_t zo_gfile_read()
-{
-    return file_gbuffer<zo_file_read, __LINE__>();
-}
-int32_t zo_gfile_readcpu()
-{
-    return file_gbuffer<zo_file_readcpu, __LINE__>();
-}
-int32_t zo_gfile_write()
-{
-    return file_gbuffer<file_writeconst, __LINE__>();
-}
-int32_t zo_gfile_writecpu()
-{
-    return file_gbuffer<zo_file_writecpu, __LINE__>();
-}
-
-// ---------------------------------------------------------------------------
-// Generated wrappers and the registration table.
+// Wrappers and the registration table.
 // Row: X(script name, native operation, argument kinds)
 
 #define ZO_FILE_SCRIPT(X)                                                                          \
@@ -299,30 +244,26 @@ int32_t zo_gfile_writecpu()
     X(createdirectoryrecursive, zo_file_createdirectoryrecursive, "t")                             \
     X(deletedirectoryrecursive, zo_file_deletedirectoryrecursive, "t")
 
-#define GEN_ZO_GFILE_KINDS(name, fn, kinds) static constexpr char file_kinds_##name[] = kinds;
-ZO_FILE_SCRIPT(GEN_ZO_GFILE_KINDS)
-#undef GEN_ZO_GFILE_KINDS
+// Registered behind the others: handle, buffer (a null one is reported and answers -1),
+// byte count.
+#define ZO_FILE_BUFFERSCRIPT(X)                                                                    \
+    X(read, zo_file_read, "ioi")                                                                   \
+    X(readcpu, zo_file_readcpu, "ioi")                                                             \
+    X(write, zo_file_write, "ioi")                                                                 \
+    X(writecpu, zo_file_writecpu, "ioi")
 
-#define GEN_ZO_GFILE_BODY(name, fn, kinds)                                                         \
-    using file_wrap_##name = zo_vubwrap<&fn, file_kinds_##name, file_scriptsource, __LINE__>;      \
-    auto zo_gfile_##name()                                                                         \
-    {                                                                                              \
-        return file_wrap_##name::call();                                                           \
-    }
-ZO_FILE_SCRIPT(GEN_ZO_GFILE_BODY)
-#undef GEN_ZO_GFILE_BODY
+#define GEN_FILE_DEFINE(name, fn, kinds) ZO_VUBWRAP_DEFINE(file, file_scriptsource, name, fn, kinds)
+ZO_FILE_SCRIPT(GEN_FILE_DEFINE)
+#undef GEN_FILE_DEFINE
+#define GEN_FILE_DEFINEBUFFER(name, fn, kinds)                                                     \
+    ZO_VUBWRAP_DEFINE_FAIL(file, file_scriptsource, name, fn, kinds, -1)
+ZO_FILE_BUFFERSCRIPT(GEN_FILE_DEFINEBUFFER)
+#undef GEN_FILE_DEFINEBUFFER
 
 static const zo_tvubreg file_scripttable[] = {
-#define GEN_ZO_GFILE_REG(name, fn, kinds)                                                          \
-    ZO_VUBREG_ENTRYKINDS("zo_file_" #name, zo_vubreg_kindof<file_wrap_##name>(), &zo_gfile_##name, \
-                         kinds),
-    ZO_FILE_SCRIPT(GEN_ZO_GFILE_REG)
-#undef GEN_ZO_GFILE_REG
-    // handle, buffer (not null), byte count
-    ZO_VUBREG_ENTRYKINDS("zo_file_read", ZO_VUBREG_INT, &zo_gfile_read, "ioi"),
-    ZO_VUBREG_ENTRYKINDS("zo_file_readcpu", ZO_VUBREG_INT, &zo_gfile_readcpu, "ioi"),
-    ZO_VUBREG_ENTRYKINDS("zo_file_write", ZO_VUBREG_INT, &zo_gfile_write, "ioi"),
-    ZO_VUBREG_ENTRYKINDS("zo_file_writecpu", ZO_VUBREG_INT, &zo_gfile_writecpu, "ioi"),
+#define GEN_FILE_ENTRY(name, fn, kinds) ZO_VUBWRAP_ENTRY(file, "zo_file_", name, AUTO)
+    ZO_FILE_SCRIPT(GEN_FILE_ENTRY) ZO_FILE_BUFFERSCRIPT(GEN_FILE_ENTRY)
+#undef GEN_FILE_ENTRY
 };
 
 void zo_file_ginstall(zo_tvub *script)

@@ -8,7 +8,9 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
 
 #include <cstring>
@@ -167,8 +169,9 @@ int32_t zo_filechunck_openread(int32_t file, int32_t limit, const char *tag, int
         if (size < CHUNCK_HEADER)
             return -1; // the tree is damaged
         zo_file_seek(file, size - CHUNCK_HEADER, 1);
-        // go on while a whole header fits before the range's end
-        if ((int64_t)zo_file_getpos(file) + CHUNCK_HEADER > rangeend)
+        // go on while the position reached + 8 is below the range's end, so an empty
+        // chunk that closes the range behind a skipped one is not looked at
+        if ((int64_t)zo_file_getpos(file) + CHUNCK_HEADER >= rangeend)
             return -1;
     }
 }
@@ -267,6 +270,12 @@ void zo_filechunck_readdata(int32_t file, int32_t stored, int32_t unpacked, void
         zo_file_read(file, buffer, stored);
         return;
     }
+    // stored comes from the file: the block is asked for before it is allocated
+    if (!zo_lowmem_canalloc(stored)) {
+        zo_sys_loaderror("zo_filechunck_readdata", "data", "not enough memory!");
+        zo_file_error = -1;
+        return;
+    }
     uint8_t *packed = (uint8_t *)zo_mem_allocdebug(stored, __FILE__, __LINE__);
     int32_t got = zo_file_read(file, packed, stored);
     void *source = packed, *destination = buffer;
@@ -299,51 +308,43 @@ int32_t zo_filechunck_writedata(int32_t file, int32_t bytes, const void *buffer,
 // ---------------------------------------------------------------------------
 // Values
 
+// Reads width bytes of the open read chunk; answers 0 and reads nothing without one.
+// Bytes the file does not hold read as 0.
 static int32_t chunck_get(int32_t file, int32_t width, uint8_t *bytes)
 {
-    std::memset(bytes, 0, 8);
     if (!chunck_canread(file))
         return 0;
+    std::memset(bytes, 0, (size_t)width);
     zo_file_read(file, bytes, width);
     return width;
 }
 
-static uint32_t chunck_le(const uint8_t *b, int32_t width)
+static int32_t chunck_putle(int32_t file, int32_t width, uint32_t value)
 {
-    uint32_t v = 0;
-    for (int32_t i = width - 1; i >= 0; i--)
-        v = (v << 8) | b[i];
-    return v;
-}
-
-static int32_t chunck_putle(int32_t file, int32_t width, uint64_t value)
-{
-    uint8_t b[8];
-    for (int32_t i = 0; i < width; i++)
-        b[i] = (uint8_t)(value >> (8 * i));
+    uint8_t b[4];
+    zo_sys_putle(b, width, value);
     return chunck_put(file, b, width);
 }
 
-// An 8- or 16-bit little-endian number of the open chunk into an int, sign-extended
-// or not.
-static int32_t chunck_readnarrow(int32_t file, int32_t width, bool sign, int32_t *value)
+// A little-endian number of 1, 2 or 4 bytes of the open chunk, sign-extended or not;
+// without an open read chunk the value keeps what it held.
+static int32_t chunck_readle(int32_t file, int32_t width, bool sign, int32_t *value)
 {
-    uint8_t b[8];
+    uint8_t b[4];
     int32_t r = chunck_get(file, width, b);
-    uint32_t v = chunck_le(b, width);
-    if (value)
-        *value = !sign ? (int32_t)v : width == 1 ? (int8_t)v : (int16_t)v;
+    if (r && value)
+        *value = zo_sys_getle(b, width, sign);
     return r;
 }
 
 int32_t zo_filechunck_readint8(int32_t file, int32_t *value)
 {
-    return chunck_readnarrow(file, 1, true, value);
+    return chunck_readle(file, 1, true, value);
 }
 
 int32_t zo_filechunck_readuint8(int32_t file, int32_t *value)
 {
-    return chunck_readnarrow(file, 1, false, value);
+    return chunck_readle(file, 1, false, value);
 }
 
 int32_t zo_filechunck_writeint8(int32_t file, int32_t value)
@@ -353,12 +354,12 @@ int32_t zo_filechunck_writeint8(int32_t file, int32_t value)
 
 int32_t zo_filechunck_readint16(int32_t file, int32_t *value)
 {
-    return chunck_readnarrow(file, 2, true, value);
+    return chunck_readle(file, 2, true, value);
 }
 
 int32_t zo_filechunck_readuint16(int32_t file, int32_t *value)
 {
-    return chunck_readnarrow(file, 2, false, value);
+    return chunck_readle(file, 2, false, value);
 }
 
 int32_t zo_filechunck_writeint16(int32_t file, int32_t value)
@@ -368,10 +369,9 @@ int32_t zo_filechunck_writeint16(int32_t file, int32_t value)
 
 int32_t zo_filechunck_readint(int32_t file, void *value)
 {
-    uint8_t b[8];
-    int32_t r = chunck_get(file, 4, b);
-    uint32_t v = chunck_le(b, 4);
-    if (value)
+    int32_t v = 0;
+    int32_t r = chunck_readle(file, 4, false, &v);
+    if (r && value)
         zo_dsp_move(&v, value, 4);
     return r;
 }
@@ -383,10 +383,9 @@ int32_t zo_filechunck_writeint(int32_t file, int32_t value)
 
 int32_t zo_filechunck_readfloat(int32_t file, float *value)
 {
-    uint8_t b[8];
-    int32_t r = chunck_get(file, 4, b);
-    uint32_t v = chunck_le(b, 4);
-    if (value)
+    int32_t v = 0;
+    int32_t r = chunck_readle(file, 4, false, &v);
+    if (r && value)
         std::memcpy(value, &v, 4);
     return r;
 }
@@ -402,8 +401,8 @@ int32_t zo_filechunck_readdouble(int32_t file, double *value)
 {
     uint8_t b[8];
     int32_t r = chunck_get(file, 8, b);
-    uint64_t v = (uint64_t)chunck_le(b + 4, 4) << 32 | chunck_le(b, 4);
-    if (value)
+    uint64_t v = (uint64_t)zo_sys_getle32(b + 4) << 32 | zo_sys_getle32(b);
+    if (r && value)
         std::memcpy(value, &v, 8);
     return r;
 }
@@ -412,7 +411,10 @@ int32_t zo_filechunck_writedouble(int32_t file, double value)
 {
     uint64_t v;
     std::memcpy(&v, &value, 8);
-    return chunck_putle(file, 8, v);
+    uint8_t b[8];
+    zo_sys_putle32(b, (uint32_t)v);
+    zo_sys_putle32(b + 4, (uint32_t)(v >> 32));
+    return chunck_put(file, b, 8);
 }
 
 int32_t zo_filechunck_readstring(int32_t file, char *buffer)

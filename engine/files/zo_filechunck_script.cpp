@@ -17,7 +17,8 @@ static int32_t chunck_readfloat64(int32_t file, float *value)
 {
     double d = 0.0;
     int32_t r = zo_filechunck_readdouble(file, &d);
-    *value = (float)d;
+    if (r)
+        *value = (float)d;
     return r;
 }
 
@@ -31,7 +32,8 @@ static int32_t chunck_readvoid(int32_t file, void **value)
 {
     uint32_t v = 0;
     int32_t r = zo_filechunck_readint(file, &v);
-    *value = (void *)(uintptr_t)v;
+    if (r)
+        *value = (void *)(uintptr_t)v;
     return r;
 }
 
@@ -93,27 +95,16 @@ static int32_t chunck_readdata(int32_t file, int32_t stored, int32_t unpacked, v
     X(getcurrentend, zo_filechunck_getcurrentend, "i")                                             \
     X(getsize, zo_filechunck_getsize, "i")
 
-#define GEN_ZO_GFILECHUNCK_KINDS(name, fn, kinds)                                                  \
-    static constexpr char chunck_kinds_##name[] = kinds;
-ZO_FILECHUNCK_SCRIPT(GEN_ZO_GFILECHUNCK_KINDS)
-#undef GEN_ZO_GFILECHUNCK_KINDS
-
-#define GEN_ZO_GFILECHUNCK_BODY(name, fn, kinds)                                                   \
-    using chunck_wrap_##name =                                                                     \
-        zo_vubwrap<&fn, chunck_kinds_##name, chunck_scriptsource, __LINE__>;                       \
-    auto zo_gfilechunck_##name()                                                                   \
-    {                                                                                              \
-        return chunck_wrap_##name::call();                                                         \
-    }
-ZO_FILECHUNCK_SCRIPT(GEN_ZO_GFILECHUNCK_BODY)
-#undef GEN_ZO_GFILECHUNCK_BODY
+#define GEN_FILECHUNCK_DEFINE(name, fn, kinds)                                                     \
+    ZO_VUBWRAP_DEFINE(filechunck, chunck_scriptsource, name, fn, kinds)
+ZO_FILECHUNCK_SCRIPT(GEN_FILECHUNCK_DEFINE)
+#undef GEN_FILECHUNCK_DEFINE
 
 static const zo_tvubreg chunck_scripttable[] = {
-#define GEN_ZO_GFILECHUNCK_REG(name, fn, kinds)                                                    \
-    ZO_VUBREG_ENTRYKINDS("zo_filechunck_" #name, zo_vubreg_kindof<chunck_wrap_##name>(),           \
-                         &zo_gfilechunck_##name, kinds),
-    ZO_FILECHUNCK_SCRIPT(GEN_ZO_GFILECHUNCK_REG)
-#undef GEN_ZO_GFILECHUNCK_REG
+#define GEN_FILECHUNCK_ENTRY(name, fn, kinds)                                                      \
+    ZO_VUBWRAP_ENTRY(filechunck, "zo_filechunck_", name, AUTO)
+    ZO_FILECHUNCK_SCRIPT(GEN_FILECHUNCK_ENTRY)
+#undef GEN_FILECHUNCK_ENTRY
 };
 
 void zo_filechunck_ginstall(zo_tvub *script)

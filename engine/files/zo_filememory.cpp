@@ -6,7 +6,9 @@
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 static zo_tfilememory *filememory_entry(int32_t index)
 {
@@ -85,6 +87,13 @@ void zo_filememory_install(const char *name)
     zo_file_open(name, &h, 1);
     if (zo_file_error != 0)
         return;
+    // the copy is as large as the file (and its spare cells): asked for first
+    if (!zo_lowmem_canalloc((int64_t)zo_array_capacity(size))) {
+        zo_file_close(h);
+        zo_sys_loaderror("zo_filememory_install", name, "not enough memory!");
+        zo_file_error = -1;
+        return;
+    }
     uint8_t *buffer = nullptr;
     int32_t count = 0;
     zo_array_createdebug(&count, (void **)&buffer, 1, size, __FILE__, __LINE__);

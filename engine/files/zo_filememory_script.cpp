@@ -13,27 +13,16 @@ static const char filememory_scriptsource[] = "zo_filememory";
     X(getbuffer, zo_filememory_getbuffer, "tPI")                                                   \
     X(uninstall, zo_filememory_uninstall, "t")
 
-#define GEN_ZO_GFILEMEMORY_KINDS(name, fn, kinds)                                                  \
-    static constexpr char filememory_kinds_##name[] = kinds;
-ZO_FILEMEMORY_SCRIPT(GEN_ZO_GFILEMEMORY_KINDS)
-#undef GEN_ZO_GFILEMEMORY_KINDS
-
-#define GEN_ZO_GFILEMEMORY_BODY(name, fn, kinds)                                                   \
-    using filememory_wrap_##name =                                                                 \
-        zo_vubwrap<&fn, filememory_kinds_##name, filememory_scriptsource, __LINE__>;               \
-    auto zo_gfilememory_##name()                                                                   \
-    {                                                                                              \
-        return filememory_wrap_##name::call();                                                     \
-    }
-ZO_FILEMEMORY_SCRIPT(GEN_ZO_GFILEMEMORY_BODY)
-#undef GEN_ZO_GFILEMEMORY_BODY
+#define GEN_FILEMEMORY_DEFINE(name, fn, kinds)                                                     \
+    ZO_VUBWRAP_DEFINE(filememory, filememory_scriptsource, name, fn, kinds)
+ZO_FILEMEMORY_SCRIPT(GEN_FILEMEMORY_DEFINE)
+#undef GEN_FILEMEMORY_DEFINE
 
 static const zo_tvubreg filememory_scripttable[] = {
-#define GEN_ZO_GFILEMEMORY_REG(name, fn, kinds)                                                    \
-    ZO_VUBREG_ENTRYKINDS("zo_filememory_" #name, zo_vubreg_kindof<filememory_wrap_##name>(),       \
-                         &zo_gfilememory_##name, kinds),
-    ZO_FILEMEMORY_SCRIPT(GEN_ZO_GFILEMEMORY_REG)
-#undef GEN_ZO_GFILEMEMORY_REG
+#define GEN_FILEMEMORY_ENTRY(name, fn, kinds)                                                      \
+    ZO_VUBWRAP_ENTRY(filememory, "zo_filememory_", name, AUTO)
+    ZO_FILEMEMORY_SCRIPT(GEN_FILEMEMORY_ENTRY)
+#undef GEN_FILEMEMORY_ENTRY
 };
 
 void zo_filememory_ginstall(zo_tvub *script)

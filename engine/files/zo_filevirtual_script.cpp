@@ -2,9 +2,18 @@
 // null record reports it and answers 0; findfile hands the entry index back in
 // argument 1.
 #include "engine/files/zo_filevirtual.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char filevirtual_scriptsource[] = "zo_filevirtual";
+
+// The release callback is kept only when it names a registered function.
+static void setparentscript(zo_tfilevirtual *archive, void *wrapper, void *callback)
+{
+    zo_filevirtual_setparentclass(
+        archive, wrapper,
+        (zo_tfilevirtualcallback)zo_vub_checkcallback("zo_filevirtual_setparentclass", callback));
+}
 
 // Row: X(script name, native operation, argument kinds)
 #define ZO_FILEVIRTUAL_SCRIPT(X)                                                                   \
@@ -21,7 +30,7 @@ static const char filevirtual_scriptsource[] = "zo_filevirtual";
     X(extract, zo_filevirtual_extract, "t")                                                        \
     X(attach, zo_filevirtual_attach, "tt")                                                         \
     X(getparentclass, zo_filevirtual_getparentclass, "o")                                          \
-    X(setparentclass, zo_filevirtual_setparentclass, "opp")                                        \
+    X(setparentclass, setparentscript, "opp")                                                      \
     X(getname, zo_filevirtual_getname, "o")                                                        \
     X(sethandle, zo_filevirtual_sethandle, "oi")                                                   \
     X(getnbfilevirtual, zo_filevirtual_getnbfilevirtual, "")                                       \
@@ -37,27 +46,16 @@ static const char filevirtual_scriptsource[] = "zo_filevirtual";
     X(createclose, zo_filevirtual_createclose, "")                                                 \
     X(createadddirectorysort, zo_filevirtual_createadddirectorysort, "tt")
 
-#define GEN_ZO_GFILEVIRTUAL_KINDS(name, fn, kinds)                                                 \
-    static constexpr char filevirtual_kinds_##name[] = kinds;
-ZO_FILEVIRTUAL_SCRIPT(GEN_ZO_GFILEVIRTUAL_KINDS)
-#undef GEN_ZO_GFILEVIRTUAL_KINDS
-
-#define GEN_ZO_GFILEVIRTUAL_BODY(name, fn, kinds)                                                  \
-    using filevirtual_wrap_##name =                                                                \
-        zo_vubwrap<&fn, filevirtual_kinds_##name, filevirtual_scriptsource, __LINE__>;             \
-    auto zo_gfilevirtual_##name()                                                                  \
-    {                                                                                              \
-        return filevirtual_wrap_##name::call();                                                    \
-    }
-ZO_FILEVIRTUAL_SCRIPT(GEN_ZO_GFILEVIRTUAL_BODY)
-#undef GEN_ZO_GFILEVIRTUAL_BODY
+#define GEN_FILEVIRTUAL_DEFINE(name, fn, kinds)                                                    \
+    ZO_VUBWRAP_DEFINE(filevirtual, filevirtual_scriptsource, name, fn, kinds)
+ZO_FILEVIRTUAL_SCRIPT(GEN_FILEVIRTUAL_DEFINE)
+#undef GEN_FILEVIRTUAL_DEFINE
 
 static const zo_tvubreg filevirtual_scripttable[] = {
-#define GEN_ZO_GFILEVIRTUAL_REG(name, fn, kinds)                                                   \
-    ZO_VUBREG_ENTRYKINDS("zo_filevirtual_" #name, zo_vubreg_kindof<filevirtual_wrap_##name>(),     \
-                         &zo_gfilevirtual_##name, kinds),
-    ZO_FILEVIRTUAL_SCRIPT(GEN_ZO_GFILEVIRTUAL_REG)
-#undef GEN_ZO_GFILEVIRTUAL_REG
+#define GEN_FILEVIRTUAL_ENTRY(name, fn, kinds)                                                     \
+    ZO_VUBWRAP_ENTRY(filevirtual, "zo_filevirtual_", name, AUTO)
+    ZO_FILEVIRTUAL_SCRIPT(GEN_FILEVIRTUAL_ENTRY)
+#undef GEN_FILEVIRTUAL_ENTRY
 };
 
 void zo_filevirtual_ginstall(zo_tvub *script)

@@ -6,8 +6,9 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/winbox/zo_winbox.h"
+#include "engine/kernel/zo_sys.h"
 
 #include <cstdint>
 #include <cstring>
@@ -17,43 +18,18 @@
 // header is damage, not data.
 static const int64_t PACKFILE_MAXRATIO = 1024;
 
-static void packfile_putle(uint8_t *at, int32_t value)
-{
-    for (int32_t i = 0; i < 4; i++)
-        at[i] = (uint8_t)((uint32_t)value >> (8 * i));
-}
-
-static int32_t packfile_getle(const uint8_t *at)
-{
-    uint32_t v = 0;
-    for (int32_t i = 3; i >= 0; i--)
-        v = (v << 8) | at[i];
-    return (int32_t)v;
-}
-
-static void packfile_error(const char *function, const char *file, const char *what)
-{
-    char text[512];
-    zo_str_copy(text, function);
-    zo_str_append(text, "() error: [");
-    zo_str_append(text, file);
-    zo_str_append(text, "] ");
-    zo_str_append(text, what);
-    zo_winbox_printconsol(text);
-}
-
 void zo_packfile_save(const char *file, const char *name, const void *data, int32_t method,
                       int32_t size)
 {
     if (!file || !file[0])
         return;
     if (method < 0 || method > 5 || size < 0 || (size > 0 && !data)) {
-        packfile_error("zo_packfile_save", file, "bad method or data!");
+        zo_sys_loaderror("zo_packfile_save", file, "bad method or data!");
         return;
     }
     int32_t capacity = zo_crunch_getsize(size);
     if (capacity < 0 || capacity > INT32_MAX - ZO_PACKFILE_HEADER) {
-        packfile_error("zo_packfile_save", file, "data too large!");
+        zo_sys_loaderror("zo_packfile_save", file, "data too large!");
         return;
     }
     // the whole file is built in memory, so a failed pack never touches the old file
@@ -65,18 +41,18 @@ void zo_packfile_save(const char *file, const char *name, const void *data, int3
         if (size)
             zo_dsp_move(data, payload, size);
     } else if (zo_crunch_pack(data, nullptr, payload, 0, &packed, method) != 0) {
-        packfile_error("zo_packfile_save", file, "data not packed!");
+        zo_sys_loaderror("zo_packfile_save", file, "data not packed!");
         zo_mem_deallocdebug(image, __FILE__, __LINE__);
         return;
     }
-    packfile_putle(image + 0, ZO_PACKFILE_MAGIC);
-    packfile_putle(image + 4, packed + ZO_PACKFILE_HEADER);
+    zo_sys_putle32(image + 0, (uint32_t)ZO_PACKFILE_MAGIC);
+    zo_sys_putle32(image + 4, (uint32_t)(packed + ZO_PACKFILE_HEADER));
     // at most 15 characters of the name, zero-filled
     for (int32_t i = 0; name && i < ZO_PACKFILE_NAME - 1 && name[i]; i++)
         image[8 + i] = (uint8_t)name[i];
-    packfile_putle(image + 24, method);
-    packfile_putle(image + 28, packed);
-    packfile_putle(image + 32, size);
+    zo_sys_putle32(image + 24, (uint32_t)method);
+    zo_sys_putle32(image + 28, (uint32_t)packed);
+    zo_sys_putle32(image + 32, (uint32_t)size);
 
     int32_t h;
     zo_file_openreplace(file, &h);
@@ -86,7 +62,7 @@ void zo_packfile_save(const char *file, const char *name, const void *data, int3
         zo_file_close(h);
     }
     if (h < 0 || written != total) {
-        packfile_error("zo_packfile_save", file, "write failed!");
+        zo_sys_loaderror("zo_packfile_save", file, "write failed!");
         zo_file_error = -1;
     }
     zo_mem_deallocdebug(image, __FILE__, __LINE__);
@@ -110,7 +86,7 @@ void zo_packfile_load(const char *file, char *name, void **data, int32_t *size)
         return;
     uint8_t header[ZO_PACKFILE_HEADER];
     std::memset(header, 0, sizeof header);
-    if (zo_file_read(h, header, 4) != 4 || packfile_getle(header) != ZO_PACKFILE_MAGIC) {
+    if (zo_file_read(h, header, 4) != 4 || (int32_t)zo_sys_getle32(header) != ZO_PACKFILE_MAGIC) {
         zo_file_close(h); // not a pack file: the caller tries other forms, nothing to report
         return;
     }
@@ -118,9 +94,9 @@ void zo_packfile_load(const char *file, char *name, void **data, int32_t *size)
     int64_t filesize = zo_file_getpos(h);
     zo_file_seek(h, 4, 0);
     int32_t got = zo_file_read(h, header + 4, ZO_PACKFILE_HEADER - 4);
-    int32_t method = packfile_getle(header + 24);
-    int32_t packed = packfile_getle(header + 28);
-    int32_t unpacked = packfile_getle(header + 32);
+    int32_t method = (int32_t)zo_sys_getle32(header + 24);
+    int32_t packed = (int32_t)zo_sys_getle32(header + 28);
+    int32_t unpacked = (int32_t)zo_sys_getle32(header + 32);
     const char *damage = nullptr;
     if (got != ZO_PACKFILE_HEADER - 4)
         damage = "truncated header!";
@@ -133,11 +109,23 @@ void zo_packfile_load(const char *file, char *name, void **data, int32_t *size)
         damage = "bad sizes!";
     if (damage) {
         zo_file_close(h);
-        packfile_error("zo_packfile_load", file, damage);
+        zo_sys_loaderror("zo_packfile_load", file, damage);
+        return;
+    }
+    // both blocks are sized by the header: each is asked for before it is allocated
+    if (!zo_lowmem_canalloc(unpacked)) {
+        zo_file_close(h);
+        zo_sys_loaderror("zo_packfile_load", file, "not enough memory!");
+        return;
+    }
+    uint8_t *result = (uint8_t *)zo_mem_allocdebug(unpacked, __FILE__, __LINE__);
+    if (!zo_lowmem_canalloc(packed)) {
+        zo_mem_deallocdebug(result, __FILE__, __LINE__);
+        zo_file_close(h);
+        zo_sys_loaderror("zo_packfile_load", file, "not enough memory!");
         return;
     }
     uint8_t *source = (uint8_t *)zo_mem_allocdebug(packed, __FILE__, __LINE__);
-    uint8_t *result = (uint8_t *)zo_mem_allocdebug(unpacked, __FILE__, __LINE__);
     int32_t read = packed ? zo_file_read(h, source, packed) : 0;
     zo_file_close(h);
     if (read != packed) {
@@ -152,7 +140,7 @@ void zo_packfile_load(const char *file, char *name, void **data, int32_t *size)
     zo_mem_deallocdebug(source, __FILE__, __LINE__);
     if (damage) {
         zo_mem_deallocdebug(result, __FILE__, __LINE__);
-        packfile_error("zo_packfile_load", file, damage);
+        zo_sys_loaderror("zo_packfile_load", file, damage);
         return;
     }
     if (name) {

@@ -11,27 +11,15 @@ static const char packfile_scriptsource[] = "zo_packfile";
     X(load, zo_packfile_load, "tbPI")                                                              \
     X(save, zo_packfile_save, "ttpii")
 
-#define GEN_ZO_GPACKFILE_KINDS(name, fn, kinds)                                                    \
-    static constexpr char packfile_kinds_##name[] = kinds;
-ZO_PACKFILE_SCRIPT(GEN_ZO_GPACKFILE_KINDS)
-#undef GEN_ZO_GPACKFILE_KINDS
-
-#define GEN_ZO_GPACKFILE_BODY(name, fn, kinds)                                                     \
-    using packfile_wrap_##name =                                                                   \
-        zo_vubwrap<&fn, packfile_kinds_##name, packfile_scriptsource, __LINE__>;                   \
-    auto zo_gpackfile_##name()                                                                     \
-    {                                                                                              \
-        return packfile_wrap_##name::call();                                                       \
-    }
-ZO_PACKFILE_SCRIPT(GEN_ZO_GPACKFILE_BODY)
-#undef GEN_ZO_GPACKFILE_BODY
+#define GEN_PACKFILE_DEFINE(name, fn, kinds)                                                       \
+    ZO_VUBWRAP_DEFINE(packfile, packfile_scriptsource, name, fn, kinds)
+ZO_PACKFILE_SCRIPT(GEN_PACKFILE_DEFINE)
+#undef GEN_PACKFILE_DEFINE
 
 static const zo_tvubreg packfile_scripttable[] = {
-#define GEN_ZO_GPACKFILE_REG(name, fn, kinds)                                                      \
-    ZO_VUBREG_ENTRYKINDS("zo_packfile_" #name, zo_vubreg_kindof<packfile_wrap_##name>(),           \
-                         &zo_gpackfile_##name, kinds),
-    ZO_PACKFILE_SCRIPT(GEN_ZO_GPACKFILE_REG)
-#undef GEN_ZO_GPACKFILE_REG
+#define GEN_PACKFILE_ENTRY(name, fn, kinds) ZO_VUBWRAP_ENTRY(packfile, "zo_packfile_", name, AUTO)
+    ZO_PACKFILE_SCRIPT(GEN_PACKFILE_ENTRY)
+#undef GEN_PACKFILE_ENTRY
 };
 
 void zo_packfile_ginstall(zo_tvub *script)

@@ -59,16 +59,6 @@ void zo_driver_fillexternplugin(zo_texternplugin *table, void *library);
 #include "engine/kernel/zo_driver_ops.h"
 #undef ZO_DRIVER_OP
 
-// Script wrappers zo_gdriver_<operation>: they read the running call's arguments
-// (or the callback parameter slots while a plug-in runs them).
-#define ZO_DRIVER_OP(form, result, name, params, args, kinds)                                      \
-    GEN_ZO_GDRIVER_DECL_##form(result, name)
-#define GEN_ZO_GDRIVER_DECL_GEN(result, name) result zo_gdriver_##name();
-#define GEN_ZO_GDRIVER_DECL_OWN(result, name) result zo_gdriver_##name();
-#define GEN_ZO_GDRIVER_DECL_HOOK(result, name)
-#include "engine/kernel/zo_driver_ops.h"
-#undef ZO_DRIVER_OP
-
 // zo_driver_stop without its last step, the low driver's uninstall, which ends the
 // process on this platform: the engine is stopped and the memory manager reset.
 int32_t zo_driver_stopengine(zo_texternplugin *table, void *stopvalue);

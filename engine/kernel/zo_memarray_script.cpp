@@ -1,6 +1,7 @@
 // Script registration of the cell pool; the pool and cell come back through
 // by-reference arguments where the script forms say so.
 #include "engine/kernel/zo_memarray.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char zo_memarray_scriptsource[] = "zo_memarray";
@@ -13,7 +14,9 @@ static void *zo_memarray_getparentscript(zo_tmemarray *pool)
 static int32_t zo_memarray_setparentscript(zo_tmemarray *pool, void *parent, void *callback)
 {
     if (pool)
-        zo_memarray_setparentclass(pool, parent, (zo_memarraycallback)callback);
+        zo_memarray_setparentclass(
+            pool, parent,
+            (zo_memarraycallback)zo_vub_checkcallback("zo_memarray_setparentclass", callback));
     return 0;
 }
 

@@ -5,15 +5,15 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_plugin_scriptsource[] = "zo_plugin";
+static const char plugin_scriptsource[] = "zo_plugin";
 
-static int32_t zo_plugin_installscript()
+static int32_t installscript()
 {
     zo_plugin_install();
     return 0;
 }
 
-static int32_t zo_plugin_uninstallscript()
+static int32_t uninstallscript()
 {
     zo_plugin_uninstall();
     return 0;
@@ -23,8 +23,8 @@ static int32_t zo_plugin_uninstallscript()
 // (kind AUTO follows the native result: int, float or pointer)
 #define ZO_PLUGIN_SCRIPT(X)                                                                        \
     X(ginstall, zo_plugin_ginstall, "o", AUTO)                                                     \
-    X(install, zo_plugin_installscript, "", AUTO)                                                  \
-    X(uninstall, zo_plugin_uninstallscript, "", AUTO)                                              \
+    X(install, installscript, "", AUTO)                                                            \
+    X(uninstall, uninstallscript, "", AUTO)                                                        \
     X(callbackgetintparameter, zo_plugin_callbackgetintparameter, "i", AUTO)                       \
     X(callbacksetintparameter, zo_plugin_callbacksetintparameter, "ii", AUTO)                      \
     X(callbackgetfloatparameter, zo_plugin_callbackgetfloatparameter, "i", AUTO)                   \
@@ -51,38 +51,24 @@ static int32_t zo_plugin_uninstallscript()
     X(installlibrary, zo_plugin_installlibrary, "t", AUTO)                                         \
     X(uninstalllibrary, zo_plugin_uninstalllibrary, "p", AUTO)
 
-#define GEN_ZO_GPLUGIN_KINDS(name, fn, kinds, reg)                                                 \
-    static constexpr char zo_gplugin_kinds_##name[] = kinds;
-ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_KINDS)
-#undef GEN_ZO_GPLUGIN_KINDS
+#define GEN_PLUGIN_DEFINE(name, fn, kinds, kind)                                                   \
+    ZO_VUBWRAP_DEFINE(plugin, plugin_scriptsource, name, fn, kinds)
+ZO_PLUGIN_SCRIPT(GEN_PLUGIN_DEFINE)
+#undef GEN_PLUGIN_DEFINE
 
-#define GEN_ZO_GPLUGIN_BODY(name, fn, kinds, reg)                                                  \
-    using zo_gplugin_wrap_##name =                                                                 \
-        zo_vubwrap<&fn, zo_gplugin_kinds_##name, zo_plugin_scriptsource, __LINE__>;                \
-    static auto zo_gplugin_##name()                                                                \
-    {                                                                                              \
-        return zo_gplugin_wrap_##name::call();                                                     \
-    }
-ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_BODY)
-#undef GEN_ZO_GPLUGIN_BODY
-
-#define ZO_GPLUGIN_REG_AUTO(name) zo_vubreg_kindof<zo_gplugin_wrap_##name>()
-#define ZO_GPLUGIN_REG_LONG(name) ZO_VUBREG_LONG
-
-static const zo_tvubreg zo_plugin_scripttable[] = {
-#define GEN_ZO_GPLUGIN_REG(name, fn, kinds, reg)                                                   \
-    ZO_VUBREG_ENTRYKINDS("zo_plugin_" #name, ZO_GPLUGIN_REG_##reg(name), &zo_gplugin_##name, kinds),
-    ZO_PLUGIN_SCRIPT(GEN_ZO_GPLUGIN_REG)
-#undef GEN_ZO_GPLUGIN_REG
+static const zo_tvubreg plugin_scripttable[] = {
+#define GEN_PLUGIN_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(plugin, "zo_plugin_", name, kind)
+    ZO_PLUGIN_SCRIPT(GEN_PLUGIN_ENTRY)
+#undef GEN_PLUGIN_ENTRY
 };
-static_assert(sizeof(zo_plugin_scripttable) / sizeof(zo_plugin_scripttable[0]) == 28,
+static_assert(sizeof(plugin_scripttable) / sizeof(plugin_scripttable[0]) == 28,
               "28 script functions");
 
-typedef void (*zo_tpluginginstallfunction)(zo_tvub *script);
+typedef void (*pluginginstall)(zo_tvub *script);
 
 void zo_plugin_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_plugin_scripttable, 28);
+    zo_vub_registertable(script, plugin_scripttable, 28);
     if (ptr_tplugin->callbacklist) {
         zo_txarray *list = ptr_tplugin->callbacklist;
         for (auto *e = (zo_tplugincallback *)zo_xarray_getcellfirst(list, 0); e;
@@ -96,8 +82,8 @@ void zo_plugin_ginstall(zo_tvub *script)
     if (ptr_tplugin->librarylist) {
         for (int32_t i = zo_xarray_getnbcell(ptr_tplugin->librarylist) - 1; i >= 0; i--) {
             void *library = zo_xarray_getcellvoid(ptr_tplugin->librarylist, i, 0);
-            auto ginstall = (zo_tpluginginstallfunction)zo_driver_getlibrary(
-                library, "zo_externplugin_ginstall");
+            auto ginstall =
+                (pluginginstall)zo_driver_getlibrary(library, "zo_externplugin_ginstall");
             if (ginstall)
                 ginstall(script);
         }

@@ -1,6 +1,7 @@
 // Script functions of the picture module: records, files and hooks, storage states,
 // pixels and palettes, drawing, conversion, colour reduction and the block coders.
 #include "engine/picture/zo_bitmap.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char bitmap_scriptsource[] = "zo_bitmap";
@@ -34,13 +35,21 @@ static int32_t *bitmap_getdctbuffer()
     return ptr_tglobalbitmap->dctbuffer;
 }
 
+// The release callback is kept only when it names a registered function.
+static void setparentscript(zo_tbitmap *picture, void *parentclass, void *callback)
+{
+    zo_bitmap_setparentclass(
+        picture, parentclass,
+        (zo_tbitmapcallback)zo_vub_checkcallback("zo_bitmap_setparentclass", callback));
+}
+
 // X(name, native, argument kinds, result kind, answer after a null-picture report),
 // in registration order.
 #define ZO_BITMAP_SCRIPT(X)                                                                        \
     X(install, zo_bitmap_install, "", INT, 0)                                                      \
     X(ginstall, zo_bitmap_ginstall, "o", INT, 0)                                                   \
     X(getparentclass, zo_bitmap_getparentclass, "o", VOID, 0)                                      \
-    X(setparentclass, zo_bitmap_setparentclass, "opp", INT, 0)                                     \
+    X(setparentclass, setparentscript, "opp", INT, 0)                                              \
     X(getglobalflag, zo_bitmap_getglobalflag, "", INT, 0)                                          \
     X(setglobalflag, zo_bitmap_setglobalflag, "i", INT, 0)                                         \
     X(load, zo_bitmap_load, "t", VOID, 0)                                                          \

@@ -2,6 +2,7 @@
 // settings with the effect table, printing and measuring.
 #include "engine/data/zo_str.h"
 #include "engine/picture/zo_font.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 static const char font_scriptsource[] = "zo_font";
@@ -84,11 +85,19 @@ static float font_getsymbolspacing()
     return ptr_tglobalfont->symbolspacing;
 }
 
+// The release callback is kept only when it names a registered function.
+static void setparentscript(zo_tfont *font, void *parentclass, void *callback)
+{
+    zo_font_setparentclass(
+        font, parentclass,
+        (zo_tfontcallback)zo_vub_checkcallback("zo_font_setparentclass", callback));
+}
+
 // X(name, native, argument kinds, result kind), in registration order.
 #define ZO_FONT_SCRIPT(X)                                                                          \
     X(ginstall, zo_font_ginstall, "o", INT)                                                        \
     X(getparentclass, zo_font_getparentclass, "o", VOID)                                           \
-    X(setparentclass, zo_font_setparentclass, "opp", INT)                                          \
+    X(setparentclass, setparentscript, "opp", INT)                                                 \
     X(install, zo_font_install, "", INT)                                                           \
     X(uninstall, zo_font_uninstall, "", INT)                                                       \
     X(new, zo_font_new, "tpptiiiiffii", VOID)                                                      \

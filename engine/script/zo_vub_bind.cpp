@@ -10,6 +10,7 @@
 #include "engine/data/zo_stringarray.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/zo_vub_exec.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 // The value 1 in place of a script object stands for no script object.
@@ -56,6 +57,8 @@ static int32_t zo_vub_bindclass(zo_tvub *script, const char *name, int32_t type,
 static int32_t zo_vub_register(zo_tvub *script, const char *name, int32_t type,
                                zo_tfunction function)
 {
+    if (zo_vub_lookupregistration((const void *)function))
+        return -1;
     if (zo_vub_noscript(script)) {
         zo_plugin_callbackinsert(name, function);
         return -1;

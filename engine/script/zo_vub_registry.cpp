@@ -11,6 +11,7 @@
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/script/zo_vub_internal.h"
+#include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
 // Installing clears the record. Installing again is safe only between runs: whatever
@@ -188,13 +189,20 @@ static void vub_setuserbreakpoint(zo_tvub *script, int32_t index)
     ptr_tvubcontainer->breakindex = index;
 }
 
+// The release callback is kept only when it names a registered function.
+static void setparentscript(zo_tvub *script, void *parent, void *deletecb)
+{
+    zo_vub_setparentclass(script, parent,
+                          (zo_tvubdeletecb)zo_vub_checkcallback("zo_vub_setparentclass", deletecb));
+}
+
 // Row: X(script name, native operation, argument kinds)
 #define ZO_VUB_REGISTRYSCRIPT(X)                                                                   \
     X(ginstall, zo_vub_ginstall, "o")                                                              \
     X(install, zo_vub_install, "")                                                                 \
     X(uninstall, zo_vub_uninstall, "")                                                             \
     X(getparentclass, zo_vub_getparentclass, "o")                                                  \
-    X(setparentclass, zo_vub_setparentclass, "opp")                                                \
+    X(setparentclass, setparentscript, "opp")                                                      \
     X(free, zo_vub_free, "o")                                                                      \
     X(freelink, zo_vub_freelink, "o")                                                              \
     X(freeall, zo_vub_freeall, "")                                                                 \

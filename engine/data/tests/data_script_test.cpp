@@ -53,10 +53,9 @@ TEST_F(DataScriptTest, EachModuleRegistersItsNames)
         void (*ginstall)(zo_tvub *);
         int32_t names;
     };
-    // the array's two script sorts run a script comparator and arrive with the virtual machine
     const Case cases[] = {
         {"zo_str", &zo_str_ginstall, 49},          {"zo_unicode", &zo_unicode_ginstall, 49},
-        {"zo_xarray", &zo_xarray_ginstall, 62},    {"zo_array", &zo_array_ginstall, 42},
+        {"zo_xarray", &zo_xarray_ginstall, 62},    {"zo_array", &zo_array_ginstall, 44},
         {"zo_list", &zo_list_ginstall, 10},        {"zo_hashtable", &zo_hashtable_ginstall, 15},
         {"zo_treenode", &zo_treenode_ginstall, 21}};
     for (const Case &c : cases)

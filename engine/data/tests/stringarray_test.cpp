@@ -535,6 +535,28 @@ TEST_F(StringArray, PackedBufferWithAnImpossibleSizeIsRefused)
     }
 }
 
+TEST_F(StringArray, PackedBufferLargerThanMemoryCanGiveIsRefused)
+{
+    // 200,000 packed bytes may stand for 200 MB (within the compressor's ratio), more
+    // than the memory manager can give: refused before anything is allocated for it
+    Sarr s;
+    s.version = 5000;
+    s.entries = {{0, -1, -1, 0, 0, 0, 0, 0}};
+    s.tbuf = false;
+    bytes image = s.build();
+    bytes tbuf;
+    putLE32(tbuf, 200000000u);
+    tbuf.resize(tbuf.size() + 200000, 0);
+    bytes payload(image.begin() + 8, image.end());
+    bytes c = chunk("TBUF", tbuf);
+    payload.insert(payload.end(), c.begin(), c.end());
+    int32_t blocks = zo_lowmem_getnbusedblock();
+    EXPECT_EQ(load(chunk("SARR", payload)), nullptr);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks);
+    EXPECT_EQ(consolelines, std::vector<std::string>{
+                                "zo_stringarray_loadchunck() error: [TBUF] not enough memory!"});
+}
+
 TEST_F(StringArray, BrokenLinksAndMissingHashAreRebuilt)
 {
     struct Case {

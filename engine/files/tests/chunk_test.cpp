@@ -155,9 +155,24 @@ TEST_F(Chunk, SearchesThatCannotSucceedAnswerMinusOne)
     zo_file_close(h);
 }
 
+TEST_F(Chunk, AnEmptyChunkClosingTheRangeIsNotReachedBySkipping)
+{
+    // AAAA { int32 1, BBBB { int8 7 }, OBJE {} }
+    bytes file = chunk("AAAA", cat({{1, 0, 0, 0}, chunk("BBBB", {7}), chunk("OBJE", {})}));
+    int32_t h = open("r", file);
+    int32_t limit = (int32_t)file.size();
+    ASSERT_EQ(zo_filechunck_openread(h, limit, "AAAA", 0), 0);
+    EXPECT_EQ(zo_filechunck_openread(h, limit, "OBJE", 4), -1);
+    EXPECT_EQ(zo_filechunck_openread(h, limit, "OBJE", 13), 21) << "found where the search starts";
+    zo_filechunck_close(h);
+    zo_filechunck_close(h);
+    zo_file_close(h);
+}
+
 TEST_F(Chunk, WalksRepeatedChunksOfOddSizes)
 {
-    // the last, empty chunk is reached by skipping the one before it
+    // the last, empty chunk is not looked at behind the skipped one: the search goes on
+    // only while the position reached + 8 is below the range's end
     bytes file = chunk(
         "LIST", cat({chunk("VERS", {0, 0x19, 0, 0}), chunk("ITEM", {1}), chunk("SKIP", {9, 9, 9}),
                      chunk("item", {2, 2}), chunk("SKIP", {}), chunk("ITEM", {})}));
@@ -169,7 +184,7 @@ TEST_F(Chunk, WalksRepeatedChunksOfOddSizes)
         sizes.push_back(zo_filechunck_getcurrentend(h) - zo_filechunck_getcurrentstart(h));
         start = zo_filechunck_close(h);
     }
-    EXPECT_EQ(sizes, (std::vector<int32_t>{9, 10, 8}));
+    EXPECT_EQ(sizes, (std::vector<int32_t>{9, 10}));
     zo_filechunck_close(h);
     zo_file_close(h);
 }
@@ -213,8 +228,29 @@ TEST_F(Chunk, DamagedSizesAnswerMinusOne)
 TEST_F(Chunk, ReadsNeedAnOpenReadChunk)
 {
     int32_t h = open("r", nested);
-    int32_t v = 42;
-    EXPECT_EQ(zo_filechunck_readint(h, &v), 0);
+    // a typed read with no read chunk open leaves the caller's variable as it was
+    struct Read {
+        const char *what;
+        int32_t (*read)(int32_t, int32_t *);
+    };
+    const Read reads[] = {
+        {"int8", zo_filechunck_readint8},
+        {"uint8", zo_filechunck_readuint8},
+        {"int16", zo_filechunck_readint16},
+        {"uint16", zo_filechunck_readuint16},
+        {"int", [](int32_t f, int32_t *v) { return zo_filechunck_readint(f, v); }},
+    };
+    for (const Read &r : reads) {
+        int32_t v = 42;
+        EXPECT_EQ(r.read(h, &v), 0) << r.what;
+        EXPECT_EQ(v, 42) << r.what;
+    }
+    float f = 1.5f;
+    EXPECT_EQ(zo_filechunck_readfloat(h, &f), 0);
+    EXPECT_EQ(f, 1.5f);
+    double d = 2.5;
+    EXPECT_EQ(zo_filechunck_readdouble(h, &d), 0);
+    EXPECT_EQ(d, 2.5);
     uint8_t b[4];
     EXPECT_EQ(zo_filechunck_read(h, b, 4), 0);
     EXPECT_EQ(zo_file_getpos(h), 0) << "nothing was read";

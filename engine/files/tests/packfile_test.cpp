@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_packfile.h"
@@ -150,6 +151,40 @@ TEST_F(PackFile, DamagedFilesGiveNothing)
         EXPECT_EQ(l.size, 0) << c.what;
         zo_filememory_uninstall("bad.pak");
     }
+}
+
+std::vector<std::string> &packconsole()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+int32_t capturepackconsole()
+{
+    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
+    packconsole().push_back(text ? text : "");
+    return 0;
+}
+
+TEST_F(PackFile, HeaderAskingMoreMemoryThanCanBeHadIsRefused)
+{
+    // 300,000 packed bytes may stand for up to 1024 times as many: 300 MB is within
+    // that ratio but beyond what the memory manager can give
+    const int32_t packed = 300000, unpacked = 300000000;
+    bytes file = header(1, packed, unpacked);
+    file.resize(file.size() + packed, 0);
+    memoryFile("big.pak", file);
+    packconsole().clear();
+    hook("zo_driver_printconsolcb", (zo_tfunction)&capturepackconsole);
+    int32_t blocks = zo_lowmem_getnbusedblock();
+    Loaded l = load("big.pak");
+    EXPECT_TRUE(l.null);
+    EXPECT_EQ(l.size, 0);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << "nothing of the load stays allocated";
+    EXPECT_EQ(packconsole(),
+              std::vector<std::string>{"zo_packfile_load() error: [big.pak] not enough memory!"});
+    EXPECT_EQ(ptr_tfileglobal->nbfile, 0) << "the file was closed";
+    zo_filememory_uninstall("big.pak");
 }
 
 TEST_F(PackFile, SaveRefusesAnUnknownMethod)

@@ -1,0 +1,174 @@
+// Side index of the memory manager: treaps of (size, offset) keys over one node pool
+// in host memory (the global allocation operators lead back to the manager, so the
+// pool comes from the C library directly).
+#include "engine/kernel/zo_lowmem_index.h"
+
+#include <cstdlib>
+
+typedef zo_tlowmemnode node_t;
+
+static inline uint64_t keyof(int32_t size, int32_t offset)
+{
+    return (uint64_t)(uint32_t)size << 32 | (uint32_t)offset;
+}
+
+static uint32_t nextpriority(zo_tlowmemindex *x)
+{
+    uint32_t s = x->seed ? x->seed : 0x9E3779B9u; // xorshift32
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    x->seed = s;
+    return s;
+}
+
+static bool grow(zo_tlowmemindex *x)
+{
+    int32_t capacity = x->capacity ? x->capacity * 2 : 256;
+    if (capacity < x->capacity)
+        return false;
+    void *nodes = std::realloc(x->nodes, sizeof(node_t) * (size_t)capacity);
+    if (!nodes)
+        return false;
+    x->nodes = (node_t *)nodes;
+    // new nodes join the unused chain; node 0 stays out of it
+    int32_t first = x->capacity ? x->capacity : 1;
+    for (int32_t i = first; i < capacity; i++)
+        x->nodes[i].left = i + 1 < capacity ? i + 1 : x->freenode;
+    x->freenode = first;
+    x->capacity = capacity;
+    return true;
+}
+
+// Splits tree t into the keys below key (l) and the others (r).
+static void split(node_t *n, int32_t t, uint64_t key, int32_t *l, int32_t *r)
+{
+    while (t) {
+        if (n[t].key < key) {
+            *l = t;
+            l = &n[t].right;
+            t = n[t].right;
+        } else {
+            *r = t;
+            r = &n[t].left;
+            t = n[t].left;
+        }
+    }
+    *l = *r = 0;
+}
+
+// Joins two trees whose keys are all below (l) and all above (r) each other.
+static int32_t merge(node_t *n, int32_t l, int32_t r)
+{
+    int32_t root = 0, *at = &root;
+    while (l && r) {
+        if (n[l].priority > n[r].priority) {
+            *at = l;
+            at = &n[l].right;
+            l = n[l].right;
+        } else {
+            *at = r;
+            at = &n[r].left;
+            r = n[r].left;
+        }
+    }
+    *at = l ? l : r;
+    return root;
+}
+
+bool zo_lowmemindex_insert(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset)
+{
+    if (!x->freenode && !grow(x))
+        return false;
+    node_t *n = x->nodes;
+    int32_t k = x->freenode;
+    x->freenode = n[k].left;
+    n[k].key = keyof(size, offset);
+    n[k].priority = nextpriority(x);
+    n[k].left = n[k].right = 0;
+    // down to the first node of lower priority, which the new node replaces
+    int32_t *at = root;
+    while (*at && n[*at].priority >= n[k].priority)
+        at = n[k].key < n[*at].key ? &n[*at].left : &n[*at].right;
+    split(n, *at, n[k].key, &n[k].left, &n[k].right);
+    *at = k;
+    return true;
+}
+
+void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset)
+{
+    node_t *n = x->nodes;
+    uint64_t key = keyof(size, offset);
+    int32_t *at = root;
+    while (*at && n[*at].key != key)
+        at = key < n[*at].key ? &n[*at].left : &n[*at].right;
+    int32_t k = *at;
+    if (!k)
+        return;
+    *at = merge(n, n[k].left, n[k].right);
+    n[k].left = x->freenode;
+    x->freenode = k;
+}
+
+int32_t zo_lowmemindex_bestfit(const zo_tlowmemindex *x, int32_t root, int32_t needed)
+{
+    const node_t *n = x->nodes;
+    uint64_t key = keyof(needed, 0);
+    int32_t best = 0;
+    for (int32_t t = root; t;) {
+        if (n[t].key >= key) {
+            best = t;
+            t = n[t].left;
+        } else {
+            t = n[t].right;
+        }
+    }
+    return best ? (int32_t)(uint32_t)n[best].key : -1;
+}
+
+int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root)
+{
+    if (!root)
+        return 0;
+    const node_t *n = x->nodes;
+    while (n[root].right)
+        root = n[root].right;
+    return (int32_t)(n[root].key >> 32);
+}
+
+int32_t zo_lowmemindex_count(const zo_tlowmemindex *x, int32_t root)
+{
+    if (!root)
+        return 0;
+    return 1 + zo_lowmemindex_count(x, x->nodes[root].left) +
+           zo_lowmemindex_count(x, x->nodes[root].right);
+}
+
+void zo_lowmemindex_clear(zo_tlowmemindex *x, int32_t *root)
+{
+    // flattens the tree: a node with a left child is rotated right until none has one
+    int32_t t = *root;
+    node_t *n = x->nodes;
+    while (t) {
+        if (n[t].left) {
+            int32_t l = n[t].left;
+            n[t].left = n[l].right;
+            n[l].right = t;
+            t = l;
+        } else {
+            int32_t next = n[t].right;
+            n[t].left = x->freenode;
+            x->freenode = t;
+            t = next;
+        }
+    }
+    *root = 0;
+}
+
+void zo_lowmemindex_release(zo_tlowmemindex *x)
+{
+    std::free(x->nodes);
+    x->nodes = nullptr;
+    x->capacity = 0;
+    x->freenode = 0;
+}

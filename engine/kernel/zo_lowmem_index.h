@@ -1,0 +1,39 @@
+// Side index of the memory manager: for each heap, its free blocks ordered by
+// (size, offset in the heap), so that the best-fit choice needs no walk of the free
+// list. It lives in host memory beside the heaps: headers and heap bytes stay as
+// the manager lays them out.
+#pragma once
+
+#include <cstdint>
+
+struct zo_tlowmemnode {
+    uint64_t key; // size in the high half, offset in the heap in the low half
+    int32_t left, right;
+    uint32_t priority; // a treap: keys in order, priorities in heap order
+    int32_t spare;
+};
+
+// One node pool serves every heap's tree; a tree is named by its root, 0 when empty
+// (node 0 is never used).
+struct zo_tlowmemindex {
+    zo_tlowmemnode *nodes;
+    int32_t capacity;
+    int32_t freenode; // first unused node, chained through left
+    uint32_t seed;
+};
+
+// false when host memory for the node refused (the tree is unchanged).
+bool zo_lowmemindex_insert(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
+// Removes the entry (size, offset); nothing when it is not there.
+void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
+// Offset of the block of smallest size not below needed, the lowest offset among
+// equal sizes; -1 when none fits.
+int32_t zo_lowmemindex_bestfit(const zo_tlowmemindex *x, int32_t root, int32_t needed);
+// Size of the largest entry; 0 for an empty tree.
+int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root);
+// Number of entries (for checks of the index against the free list).
+int32_t zo_lowmemindex_count(const zo_tlowmemindex *x, int32_t root);
+// Gives a tree's nodes back to the pool.
+void zo_lowmemindex_clear(zo_tlowmemindex *x, int32_t *root);
+// Gives the pool back to the host (every tree becomes invalid).
+void zo_lowmemindex_release(zo_tlowmemindex *x);

@@ -611,10 +611,11 @@ static inline void lm_unlink(heap_t *h, block_t *b, bool freelist, lm_touched &t
 
 /* ---------------------------------------------------------------- allocation */
 
-// The best-fit block of heap hi for needed bytes, or null.
-static inline block_t *lm_bestfit(int32_t hi, int32_t needed)
+// The best-fit block of heap hi for needed bytes, taken out of the side index; null
+// when none fits.
+static inline block_t *lm_takebestfit(int32_t hi, int32_t needed)
 {
-    int32_t off = zo_lowmemindex_bestfit(&lm_state.index, lm_state.sides[hi].freeroot, needed);
+    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].freeroot, needed);
     return off < 0 ? nullptr : (block_t *)(lm_bytes(lm_state.heaps[hi]) + off);
 }
 
@@ -655,12 +656,12 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
     block_t *b = nullptr;
     if (lm_state.primaryheap) {
         hi = lm_indexof(lm_state.primaryheap);
-        b = lm_bestfit(hi, needed);
+        b = lm_takebestfit(hi, needed);
     }
     for (int32_t i = 0; !b && i < lm_state.nbheap; i++) {
         if (lm_state.heaps[i] != lm_state.primaryheap) {
             hi = i;
-            b = lm_bestfit(i, needed);
+            b = lm_takebestfit(i, needed);
         }
     }
     if (!b) {
@@ -668,6 +669,7 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
         if (hi < 0)
             return nullptr;
         b = lm_state.heaps[hi]->freelist;
+        lm_indexdrop(hi, b);
     }
     heap_t *heap = lm_state.heaps[hi];
     side_t *side = &lm_state.sides[hi];
@@ -680,7 +682,6 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
     }
 
     lm_touched t;
-    lm_indexdrop(hi, b);
     if (b->size > needed + ZO_LOWMEM_BLOCKHEADER) {
         // the upper part stays free and takes the block's place in the free list
         block_t *r = (block_t *)(lm_bytes(b) + needed);

@@ -110,20 +110,26 @@ void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32
     x->freenode = k;
 }
 
-int32_t zo_lowmemindex_bestfit(const zo_tlowmemindex *x, int32_t root, int32_t needed)
+int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed)
 {
-    const node_t *n = x->nodes;
+    node_t *n = x->nodes;
     uint64_t key = keyof(needed, 0);
-    int32_t best = 0;
-    for (int32_t t = root; t;) {
-        if (n[t].key >= key) {
-            best = t;
-            t = n[t].left;
+    int32_t *best = nullptr; // the link that leads to the choice
+    for (int32_t *at = root; *at;) {
+        if (n[*at].key >= key) {
+            best = at;
+            at = &n[*at].left;
         } else {
-            t = n[t].right;
+            at = &n[*at].right;
         }
     }
-    return best ? (int32_t)(uint32_t)n[best].key : -1;
+    if (!best)
+        return -1;
+    int32_t k = *best;
+    *best = merge(n, n[k].left, n[k].right);
+    n[k].left = x->freenode;
+    x->freenode = k;
+    return (int32_t)(uint32_t)n[k].key;
 }
 
 int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root)

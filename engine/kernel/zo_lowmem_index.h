@@ -26,9 +26,9 @@ struct zo_tlowmemindex {
 bool zo_lowmemindex_insert(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
 // Removes the entry (size, offset); nothing when it is not there.
 void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
-// Offset of the block of smallest size not below needed, the lowest offset among
-// equal sizes; -1 when none fits.
-int32_t zo_lowmemindex_bestfit(const zo_tlowmemindex *x, int32_t root, int32_t needed);
+// Takes out of the tree the entry of smallest size not below needed, the lowest
+// offset among equal sizes, and answers its offset; -1 when none fits.
+int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed);
 // Size of the largest entry; 0 for an empty tree.
 int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root);
 // Number of entries (for checks of the index against the free list).

@@ -25,6 +25,9 @@ typedef zo_tlowmemheapside side_t;
 
 static const size_t lm_crcbytes = offsetof(zo_tlowmemblock, crc);
 static_assert(offsetof(zo_tlowmemblock, crc) == 64, "no padding inside the checked fields");
+static_assert(offsetof(zo_tlowmemblock, size) == 32 && offsetof(zo_tlowmemblock, file) == 44 &&
+                  offsetof(zo_tlowmemblock, line) == 60,
+              "the lanes of the header seal follow the fields");
 
 /* ---------------------------------------------------------------- check values */
 
@@ -40,16 +43,44 @@ static inline bool lm_useclmul()
 }
 
 #if defined(ZO_DSP_CRCCLMUL)
+static inline uint64_t lm_load8(const uint8_t *p)
+{
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+static inline int lm_load4(const uint8_t *p)
+{
+    int32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// The CRC of a header's checked bytes. Headers are sealed right after their fields
+// are stored, so each lane is gathered with loads no wider than the stores that wrote
+// it (pointers 8 bytes, the rest 4): a wider load would wait for those stores to
+// reach the cache instead of taking their values on the way.
 ZO_DSP_CRCTARGET static uint32_t lm_crcclmul(const void *data)
 {
-    return zo_dsp_crc64clmul(data);
+    const uint8_t *p = (const uint8_t *)data;
+    __m128i l0 = _mm_set_epi64x((long long)lm_load8(p + 8), (long long)lm_load8(p));
+    __m128i l1 = _mm_set_epi64x((long long)lm_load8(p + 24), (long long)lm_load8(p + 16));
+    __m128i l2 =
+        _mm_set_epi32(lm_load4(p + 44), lm_load4(p + 40), lm_load4(p + 36), lm_load4(p + 32));
+    __m128i l3 =
+        _mm_set_epi32(lm_load4(p + 60), lm_load4(p + 56), lm_load4(p + 52), lm_load4(p + 48));
+    __m128i a = zo_dsp_crcfold(l0, zo_dsp_crck384());
+    __m128i b = zo_dsp_crcfold(l1, zo_dsp_crck256());
+    __m128i c = zo_dsp_crcfold(l2, zo_dsp_crck128());
+    return zo_dsp_crcreduce(_mm_xor_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, l3)));
 }
 
 // The headers are independent, so their products overlap in the processor.
 ZO_DSP_CRCTARGET static void lm_sealclmul(block_t *const *b, int n)
 {
     for (int i = 0; i < n; i++)
-        b[i]->crc = zo_dsp_crc64clmul(b[i]);
+        b[i]->crc = lm_crcclmul(b[i]);
 }
 #endif
 
@@ -162,14 +193,41 @@ static int32_t lm_needed(int32_t size)
     return n > INT32_MAX ? -1 : (int32_t)n;
 }
 
+// The tag's name is assembled in registers and stored as two 8-byte words, so that
+// the seal that follows reads it back without waiting (see lm_crcclmul).
 static void lm_settag(block_t *b, const char *file, int32_t line)
 {
-    memset(b->file, 0, sizeof b->file);
+    const char *from = "";
+    size_t n = 0;
     if (file) {
         size_t len = strlen(file);
-        const char *from = len > 15 ? file + len - 15 : file;
-        memcpy(b->file, from, strlen(from));
+        n = len > 15 ? 15 : len;
+        from = file + len - n;
     }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // n bytes read with loads inside the name, which may overlap
+    uint64_t w[2] = {0, 0};
+    if (n >= 8) {
+        memcpy(&w[0], from, 8);
+        if (n > 8) {
+            memcpy(&w[1], from + n - 8, 8);
+            w[1] >>= 8 * (16 - n);
+        }
+    } else if (n >= 4) {
+        uint32_t lo, hi;
+        memcpy(&lo, from, 4);
+        memcpy(&hi, from + n - 4, 4);
+        w[0] = lo | (uint64_t)hi << (8 * (n - 4));
+    } else {
+        for (size_t i = 0; i < n; i++)
+            w[0] |= (uint64_t)(uint8_t)from[i] << (8 * i);
+    }
+    memcpy(b->file, &w[0], 8);
+    memcpy(b->file + 8, &w[1], 8);
+#else
+    memset(b->file, 0, sizeof b->file);
+    memcpy(b->file, from, n);
+#endif
     b->line = line;
 }
 
@@ -611,11 +669,12 @@ static inline void lm_unlink(heap_t *h, block_t *b, bool freelist, lm_touched &t
 
 /* ---------------------------------------------------------------- allocation */
 
-// The best-fit block of heap hi for needed bytes, taken out of the side index; null
-// when none fits.
-static inline block_t *lm_takebestfit(int32_t hi, int32_t needed)
+// The best-fit block of heap hi for needed bytes, taken out of the side index (or, when
+// it will be split, left there as its remainder: *kept); null when none fits.
+static inline block_t *lm_takebestfit(int32_t hi, int32_t needed, int32_t *kept)
 {
-    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].freeroot, needed);
+    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].freeroot, needed,
+                                             needed + ZO_LOWMEM_BLOCKHEADER, kept);
     return off < 0 ? nullptr : (block_t *)(lm_bytes(lm_state.heaps[hi]) + off);
 }
 
@@ -652,16 +711,16 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
     }
 
     // the primary heap first, then every other heap in table order
-    int32_t hi = -1;
+    int32_t hi = -1, kept = 0;
     block_t *b = nullptr;
     if (lm_state.primaryheap) {
         hi = lm_indexof(lm_state.primaryheap);
-        b = lm_takebestfit(hi, needed);
+        b = lm_takebestfit(hi, needed, &kept);
     }
     for (int32_t i = 0; !b && i < lm_state.nbheap; i++) {
         if (lm_state.heaps[i] != lm_state.primaryheap) {
             hi = i;
-            b = lm_takebestfit(i, needed);
+            b = lm_takebestfit(i, needed, &kept);
         }
     }
     if (!b) {
@@ -676,7 +735,8 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
     // Verified before anything changes: each may be relinked below.
     if (mode >= 1 && !(lm_verify(b, file, line) && lm_verify(heap->usedlist, file, line)))
         return nullptr;
-    if (b->size < needed) { // a header that disagrees with the index has been overwritten
+    // a header that disagrees with the index has been overwritten
+    if (b->size < needed || (kept && b->size <= needed + ZO_LOWMEM_BLOCKHEADER)) {
         lm_crcfailed(b, file, line);
         return nullptr;
     }
@@ -700,7 +760,7 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
         lm_setlastmem(r->nextmem, r, t);
         b->nextmem = r;
         b->size = needed;
-        if (!lm_indexadd(hi, r))
+        if (!kept && !lm_indexadd(hi, r))
             return nullptr;
     } else {
         lm_fillto(heap, side, lm_bytes(b) + b->size);

@@ -110,26 +110,46 @@ void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32
     x->freenode = k;
 }
 
-int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed)
+int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed,
+                                   int32_t splitabove, int32_t *kept)
 {
     node_t *n = x->nodes;
     uint64_t key = keyof(needed, 0);
     int32_t *best = nullptr; // the link that leads to the choice
+    int32_t turn = 0, before = 0; // last node passed on its right; that one for the choice
     for (int32_t *at = root; *at;) {
         if (n[*at].key >= key) {
             best = at;
+            before = turn;
             at = &n[*at].left;
         } else {
+            turn = *at;
             at = &n[*at].right;
         }
     }
+    *kept = 0;
     if (!best)
         return -1;
     int32_t k = *best;
+    int32_t size = (int32_t)(n[k].key >> 32), offset = (int32_t)(uint32_t)n[k].key;
+    if (size > splitabove) {
+        // the rest keeps the node when no other key lies between it and the old key:
+        // the nearest smaller key is the largest of the left subtree, else the last
+        // node passed on its right on the way down
+        int32_t pred = before;
+        for (int32_t t = n[k].left; t; t = n[t].right)
+            pred = t;
+        uint64_t rest = keyof(size - needed, offset + needed);
+        if (!pred || n[pred].key < rest) {
+            n[k].key = rest;
+            *kept = 1;
+            return offset;
+        }
+    }
     *best = merge(n, n[k].left, n[k].right);
     n[k].left = x->freenode;
     x->freenode = k;
-    return (int32_t)(uint32_t)n[k].key;
+    return offset;
 }
 
 int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root)

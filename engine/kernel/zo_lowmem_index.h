@@ -26,9 +26,13 @@ struct zo_tlowmemindex {
 bool zo_lowmemindex_insert(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
 // Removes the entry (size, offset); nothing when it is not there.
 void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
-// Takes out of the tree the entry of smallest size not below needed, the lowest
-// offset among equal sizes, and answers its offset; -1 when none fits.
-int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed);
+// Chooses the entry of smallest size not below needed, the lowest offset among equal
+// sizes, and answers its offset; -1 when none fits. An entry larger than splitabove
+// is split: its first needed bytes leave the tree and the rest stays as (size - needed,
+// offset + needed), *kept set, when that keeps the tree in order; otherwise, and for
+// an entry taken whole, the entry leaves the tree and *kept is cleared.
+int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed,
+                                   int32_t splitabove, int32_t *kept);
 // Size of the largest entry; 0 for an empty tree.
 int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root);
 // Number of entries (for checks of the index against the free list).

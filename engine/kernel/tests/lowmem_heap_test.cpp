@@ -3,6 +3,7 @@
 // and heap memory that holds the fill byte without having been written.
 #include "engine/kernel/tests/lowmem_testhost.h"
 
+#include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -229,6 +231,32 @@ TEST(LowMemHeap, ChoiceMatchesAWalkOfTheFreeListsTiesIncluded)
         zo_lowmem_deallocdebug(p, "fit.cpp", 1);
     EXPECT_EQ(zo_lowmem_getnbheap(), 2) << "heap 0 and the custom heap stay";
     EXPECT_EQ(zo_lowmem_getnbfreeblock(), 2);
+}
+
+/* ---------------------------------------------------------------- tags */
+
+TEST(LowMemHeap, TagOfEveryLengthIsItsLastFifteenCharactersZeroPadded)
+{
+    ManagerRun run;
+    const char letters[] = "abcdefghijklmnopqrstuvwxyz";
+    for (size_t len = 0; len <= 20; len++) {
+        // a name in a block of its own size: a read past its end is reported
+        std::unique_ptr<char[]> name(new char[len + 1]);
+        memcpy(name.get(), letters, len);
+        name[len] = 0;
+        uint8_t *p = (uint8_t *)zo_lowmem_allocdebug(24, name.get(), (int32_t)len);
+        const zo_tlowmemblock *b = (const zo_tlowmemblock *)(p - HDR);
+        char want[16] = {};
+        size_t keep = len > 15 ? 15 : len;
+        memcpy(want, letters + len - keep, keep);
+        EXPECT_EQ(memcmp(b->file, want, 16), 0) << "length " << len;
+        EXPECT_EQ(b->line, (int32_t)len);
+        EXPECT_EQ(b->crc, zo_dsp_getcrc(b, 64)) << "length " << len;
+        zo_lowmem_deallocdebug(p, "t", 1);
+    }
+    void *untagged = zo_lowmem_allocdebug(24, nullptr, 3); // no name: an empty tag
+    EXPECT_EQ(zo_lowmem_getblockfile(0)[0], 0);
+    zo_lowmem_deallocdebug(untagged, "t", 2);
 }
 
 /* ---------------------------------------------------------------- fill byte on demand */

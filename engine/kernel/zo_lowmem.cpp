@@ -847,9 +847,12 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
     bool down = pred && lm_bytes(pred) + pred->size == lm_bytes(b);
     bool up = succ && lm_bytes(b) + b->size == lm_bytes(succ);
 
+    // The merged block takes over the index entry of a neighbour it absorbs.
+    int32_t entrysize = 0, entryoffset = -1;
     block_t *keep = b; // the header that describes the merged block
     if (down) {
-        lm_indexdrop(hi, pred);
+        entrysize = pred->size;
+        entryoffset = lm_offset(h, pred);
         keep = pred;
         pred->size += b->size;
         pred->nextmem = b->nextmem;
@@ -860,7 +863,12 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
         lm_setnext(h, pred, b, true, t);
     }
     if (up) {
-        lm_indexdrop(hi, succ);
+        if (entryoffset < 0) {
+            entrysize = succ->size;
+            entryoffset = lm_offset(h, succ);
+        } else {
+            lm_indexdrop(hi, succ);
+        }
         keep->size += succ->size;
         keep->next = succ->next;
         keep->nextmem = succ->nextmem;
@@ -873,7 +881,13 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
         lm_setlast(succ, b, t);
     }
     lm_touch(t, keep);
-    return lm_indexadd(hi, keep);
+    if (entryoffset < 0)
+        return lm_indexadd(hi, keep);
+    if (zo_lowmemindex_rekey(&lm_state.index, &lm_state.sides[hi].freeroot, entrysize, entryoffset,
+                             keep->size, lm_offset(h, keep)))
+        return true;
+    lm_outofmemory(file, line, (int64_t)sizeof(zo_tlowmemnode), true);
+    return false;
 }
 
 void zo_lowmem_deallocdebug(void *payload, const char *file, int32_t line)

@@ -110,12 +110,43 @@ void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32
     x->freenode = k;
 }
 
+bool zo_lowmemindex_rekey(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset,
+                          int32_t newsize, int32_t newoffset)
+{
+    node_t *n = x->nodes;
+    uint64_t key = keyof(size, offset), to = keyof(newsize, newoffset);
+    int32_t below = 0, above = 0; // last nodes passed on their right and on their left
+    int32_t t = *root;
+    while (t && n[t].key != key) {
+        if (key < n[t].key) {
+            above = t;
+            t = n[t].left;
+        } else {
+            below = t;
+            t = n[t].right;
+        }
+    }
+    if (t) {
+        // the neighbours in key order: inside the subtrees when they are not empty
+        for (int32_t c = n[t].left; c; c = n[c].right)
+            below = c;
+        for (int32_t c = n[t].right; c; c = n[c].left)
+            above = c;
+        if ((!below || n[below].key < to) && (!above || to < n[above].key)) {
+            n[t].key = to;
+            return true;
+        }
+        zo_lowmemindex_erase(x, root, size, offset);
+    }
+    return zo_lowmemindex_insert(x, root, newsize, newoffset);
+}
+
 int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed,
                                    int32_t splitabove, int32_t *kept)
 {
     node_t *n = x->nodes;
     uint64_t key = keyof(needed, 0);
-    int32_t *best = nullptr; // the link that leads to the choice
+    int32_t *best = nullptr;      // the link that leads to the choice
     int32_t turn = 0, before = 0; // last node passed on its right; that one for the choice
     for (int32_t *at = root; *at;) {
         if (n[*at].key >= key) {

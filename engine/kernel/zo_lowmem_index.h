@@ -24,6 +24,11 @@ struct zo_tlowmemindex {
 
 // false when host memory for the node refused (the tree is unchanged).
 bool zo_lowmemindex_insert(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
+// Changes the entry (size, offset) into (newsize, newoffset): in place when no other
+// key lies between them, else by removal and insertion; false when host memory for
+// the node was refused. An entry that is not there is inserted.
+bool zo_lowmemindex_rekey(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset,
+                          int32_t newsize, int32_t newoffset);
 // Removes the entry (size, offset); nothing when it is not there.
 void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset);
 // Chooses the entry of smallest size not below needed, the lowest offset among equal

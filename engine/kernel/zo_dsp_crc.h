@@ -1,6 +1,7 @@
 // The block CRC of zo_dsp_getcrc in the forms the kernel builds on: the table form,
-// the carry-less multiplying form, and the fixed 64-byte form that seals the memory
-// manager's block headers. Kernel-internal; other modules call zo_dsp_getcrc.
+// the carry-less multiplying steps (lane folds and the final reduction, from which the
+// memory manager seals its block headers) and a fixed 64-byte form. Kernel-internal;
+// other modules call zo_dsp_getcrc.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
-// Block primitives against the C library and zlib: CRC, fill and copy on blocks
-// of 64 B, 4 KiB and 1 MiB.
+// Block primitives against the C library and zlib: CRC, fill and copy (apart and
+// overlapping) on blocks of 64 B to 1 MiB, each as a pair <what>/zo/<size> and
+// <what>/peer/<size>.
 #include "engine/kernel/zo_dsp.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -25,10 +27,7 @@ std::vector<uint8_t> block(size_t size)
     return b;
 }
 
-void sizes(benchmark::internal::Benchmark *b)
-{
-    b->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
-}
+const int64_t sizes[] = {64, 4 << 10, 64 << 10, 1 << 20};
 
 void BM_dsp_getcrc(benchmark::State &state)
 {
@@ -37,7 +36,6 @@ void BM_dsp_getcrc(benchmark::State &state)
         benchmark::DoNotOptimize(zo_dsp_getcrc(b.data(), static_cast<int32_t>(b.size())));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_dsp_getcrc)->Apply(sizes);
 
 void BM_zlib_crc32(benchmark::State &state)
 {
@@ -46,7 +44,6 @@ void BM_zlib_crc32(benchmark::State &state)
         benchmark::DoNotOptimize(~crc32(0xFFFFFFFFu, b.data(), static_cast<uInt>(b.size())));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_zlib_crc32)->Apply(sizes);
 
 void BM_dsp_fill(benchmark::State &state)
 {
@@ -57,7 +54,6 @@ void BM_dsp_fill(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_dsp_fill)->Apply(sizes);
 
 void BM_memset(benchmark::State &state)
 {
@@ -68,7 +64,6 @@ void BM_memset(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_memset)->Apply(sizes);
 
 void BM_dsp_move(benchmark::State &state)
 {
@@ -80,7 +75,6 @@ void BM_dsp_move(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_dsp_move)->Apply(sizes);
 
 void BM_memmove(benchmark::State &state)
 {
@@ -92,7 +86,6 @@ void BM_memmove(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_memmove)->Apply(sizes);
 
 // Overlapping move up by 70 bytes (the direction that needs a backward copy).
 void BM_dsp_move_overlap(benchmark::State &state)
@@ -104,7 +97,6 @@ void BM_dsp_move_overlap(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_dsp_move_overlap)->Apply(sizes);
 
 void BM_memmove_overlap(benchmark::State &state)
 {
@@ -115,8 +107,33 @@ void BM_memmove_overlap(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_memmove_overlap)->Apply(sizes);
+
+// Each workload: its name, the engine's form and the peer's.
+const struct {
+    const char *name;
+    void (*zo)(benchmark::State &);
+    void (*peer)(benchmark::State &);
+} pairs[] = {
+    {"crc", BM_dsp_getcrc, BM_zlib_crc32},
+    {"fill", BM_dsp_fill, BM_memset},
+    {"move", BM_dsp_move, BM_memmove},
+    {"move-overlap", BM_dsp_move_overlap, BM_memmove_overlap},
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    for (const auto &p : pairs)
+        for (int64_t size : sizes) { // the argument ends each name: crc/zo/65536
+            benchmark::RegisterBenchmark((std::string(p.name) + "/zo").c_str(), p.zo)->Arg(size);
+            benchmark::RegisterBenchmark((std::string(p.name) + "/peer").c_str(), p.peer)
+                ->Arg(size);
+        }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

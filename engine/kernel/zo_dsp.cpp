@@ -1,105 +1,27 @@
-// Byte-block primitives: fill and copy in aligned words with bytes only at the
-// ends, and the block CRC-32 (eight bytes per step, same value as one per byte).
+// Byte-block primitives (fill and copy) and the converters and resizers of 16-bit
+// pixel spans; the block CRC is in zo_dsp_crc.cpp.
 #include "engine/kernel/zo_dsp.h"
 
 #include "engine/kernel/zo_driver.h"
-#include "engine/kernel/zo_sys.h"
 
 #include <cstring>
 
-// Blocks move in runs of fixed size through memcpy/memmove of a constant length,
-// which the compiler turns into a few wide loads and stores: no aliasing or
-// alignment assumption, and a run that overlaps itself is read before it is written.
-struct dsp_run32 {
-    uint64_t w[4];
-};
-
-// Fills n bytes: single bytes up to the word alignment, then runs of 32 bytes
-// (RUN of them per step), then the remaining words and bytes.
-template <int RUN> static void dsp_fillruns(uint8_t *p, uint8_t v, int32_t n, uintptr_t align)
-{
-    if (n < static_cast<int32_t>(align)) {
-        while (n-- > 0)
-            *p++ = v;
-        return;
-    }
-    while ((reinterpret_cast<uintptr_t>(p) & (align - 1)) != 0) {
-        *p++ = v;
-        n--;
-    }
-    const uint64_t word = 0x0101010101010101ull * v;
-    const dsp_run32 run = {{word, word, word, word}};
-    for (; n >= RUN * 32; n -= RUN * 32, p += RUN * 32)
-        for (int32_t i = 0; i < RUN; i++)
-            std::memcpy(p + 32 * i, &run, 32);
-    for (; n >= 4; n -= 4, p += 4)
-        std::memcpy(p, &word, 4);
-    while (n-- > 0)
-        *p++ = v;
-}
-
+// Fill and copy go to the C library, whose forms are tuned to the processor; the
+// copies keep memmove's meaning for overlapping blocks.
 void zo_dsp_fill(void *destination, int32_t value, int32_t bytes)
 {
     if (zo_driver_dspfill(destination, value, bytes))
         return;
     if (!destination || bytes <= 0)
         return;
-    uint8_t *p = static_cast<uint8_t *>(destination);
-    if (bytes >= 1024)
-        dsp_fillruns<8>(p, static_cast<uint8_t>(value), bytes, 4);
-    else
-        dsp_fillruns<1>(p, static_cast<uint8_t>(value), bytes, 4);
+    std::memset(destination, static_cast<uint8_t>(value), static_cast<size_t>(bytes));
 }
 
 void zo_dsp_fill64(void *destination, int32_t value, int32_t bytes)
 {
     if (!destination || bytes <= 0)
         return;
-    dsp_fillruns<2>(static_cast<uint8_t *>(destination), static_cast<uint8_t>(value), bytes, 8);
-}
-
-// Copies n bytes whose source and destination agree modulo the unit size: single
-// bytes up to the unit alignment, runs of RUN bytes (LONGRUN for blocks of 1 KiB
-// and more), then the rest. A destination that overlaps the source from above is
-// copied from the end down, so no byte is overwritten before it has been read.
-template <int RUN, int LONGRUN>
-static void dsp_copy(const uint8_t *s, uint8_t *d, int32_t n, uintptr_t align)
-{
-    const uintptr_t sa = reinterpret_cast<uintptr_t>(s), da = reinterpret_cast<uintptr_t>(d);
-    if (n <= 0 || sa == da)
-        return;
-    const int32_t run = n >= 1024 ? LONGRUN : RUN;
-    if (da > sa && da - sa < static_cast<uintptr_t>(n)) {
-        s += n;
-        d += n;
-        while (n > 0 && (reinterpret_cast<uintptr_t>(s) & (align - 1)) != 0) {
-            *--d = *--s;
-            n--;
-        }
-        for (; n >= run; n -= run) {
-            s -= run;
-            d -= run;
-            if (run == LONGRUN)
-                std::memmove(d, s, LONGRUN);
-            else
-                std::memmove(d, s, RUN);
-        }
-        while (n-- > 0)
-            *--d = *--s;
-        return;
-    }
-    while (n > 0 && (reinterpret_cast<uintptr_t>(s) & (align - 1)) != 0) {
-        *d++ = *s++;
-        n--;
-    }
-    for (; n >= run; n -= run, s += run, d += run) {
-        if (run == LONGRUN)
-            std::memmove(d, s, LONGRUN);
-        else
-            std::memmove(d, s, RUN);
-    }
-    while (n-- > 0)
-        *d++ = *s++;
+    std::memset(destination, static_cast<uint8_t>(value), static_cast<size_t>(bytes));
 }
 
 void zo_dsp_move(const void *source, void *destination, int32_t bytes)
@@ -113,75 +35,17 @@ void zo_dsp_move8(const void *source, void *destination, int32_t bytes)
 {
     if (!source || !destination || bytes <= 0)
         return;
-    dsp_copy<8, 16>(static_cast<const uint8_t *>(source), static_cast<uint8_t *>(destination),
-                    bytes, 1);
+    std::memmove(destination, source, static_cast<size_t>(bytes));
 }
 
 void zo_dsp_move16(const void *source, void *destination, int32_t bytes)
 {
-    if (!source || !destination || bytes <= 0)
-        return;
-    const uintptr_t s = reinterpret_cast<uintptr_t>(source);
-    const uintptr_t d = reinterpret_cast<uintptr_t>(destination);
-    if (((s ^ d) & 1) != 0 || s - d == 1 || bytes < 2) {
-        zo_dsp_move8(source, destination, bytes);
-        return;
-    }
-    dsp_copy<16, 32>(static_cast<const uint8_t *>(source), static_cast<uint8_t *>(destination),
-                     bytes, 2);
+    zo_dsp_move8(source, destination, bytes);
 }
 
 void zo_dsp_move32(const void *source, void *destination, int32_t bytes)
 {
-    if (!source || !destination || bytes <= 0)
-        return;
-    const uintptr_t s = reinterpret_cast<uintptr_t>(source);
-    const uintptr_t d = reinterpret_cast<uintptr_t>(destination);
-    if (((s ^ d) & 3) != 0 || (s - d >= 1 && s - d <= 3) || bytes < 4) {
-        zo_dsp_move16(source, destination, bytes);
-        return;
-    }
-    dsp_copy<32, 64>(static_cast<const uint8_t *>(source), static_cast<uint8_t *>(destination),
-                     bytes, 4);
-}
-
-// Slicing by eight: table k advances the register over a byte followed by k zero
-// bytes, so eight lookups fold eight bytes at once.
-struct dsp_crctables {
-    uint32_t t[8][256];
-};
-static constexpr dsp_crctables dsp_makecrctables()
-{
-    dsp_crctables c{};
-    for (uint32_t i = 0; i < 256; i++) {
-        uint32_t r = i;
-        for (int k = 0; k < 8; k++)
-            r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-        c.t[0][i] = r;
-    }
-    for (int k = 1; k < 8; k++)
-        for (uint32_t i = 0; i < 256; i++)
-            c.t[k][i] = (c.t[k - 1][i] >> 8) ^ c.t[0][c.t[k - 1][i] & 255];
-    return c;
-}
-static constexpr dsp_crctables dsp_crc = dsp_makecrctables();
-
-uint32_t zo_dsp_getcrc(const void *block, int32_t bytes)
-{
-    uint32_t r = 0;
-    if (!block || bytes <= 0)
-        return r;
-    const uint8_t *p = static_cast<const uint8_t *>(block);
-    for (; bytes >= 8; bytes -= 8, p += 8) {
-        r ^= static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-        r = dsp_crc.t[7][r & 255] ^ dsp_crc.t[6][(r >> 8) & 255] ^ dsp_crc.t[5][(r >> 16) & 255] ^
-            dsp_crc.t[4][r >> 24] ^ dsp_crc.t[3][p[4]] ^ dsp_crc.t[2][p[5]] ^ dsp_crc.t[1][p[6]] ^
-            dsp_crc.t[0][p[7]];
-    }
-    while (bytes-- > 0)
-        r = zo_sys_getcrc(r, *p++);
-    return r;
+    zo_dsp_move8(source, destination, bytes);
 }
 
 // ---- spans of 16-bit pixels ----

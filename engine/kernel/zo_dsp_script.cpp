@@ -2,10 +2,10 @@
 #include "engine/kernel/zo_dsp.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_dsp_scriptsource[] = "zo_dsp";
+static const char scriptsource[] = "zo_dsp";
 
 // Copies like zo_dsp_move; scripts know it under a name of its own.
-static void zo_dsp_move64(const void *source, void *destination, int32_t bytes)
+static void move64(const void *source, void *destination, int32_t bytes)
 {
     zo_dsp_move(source, destination, bytes);
 }
@@ -18,7 +18,7 @@ static void zo_dsp_move64(const void *source, void *destination, int32_t bytes)
     X(move8, zo_dsp_move8, "ppi", INT)                                                             \
     X(move16, zo_dsp_move16, "ppi", INT)                                                           \
     X(move32, zo_dsp_move32, "ppi", INT)                                                           \
-    X(move64, zo_dsp_move64, "ppi", INT)                                                           \
+    X(move64, move64, "ppi", INT)                                                                  \
     X(getcrc, zo_dsp_getcrc, "pi", INT)                                                            \
     X(flush8to16, zo_dsp_flush8to16, "pppi", INT)                                                  \
     X(flushdouble16, zo_dsp_flushdouble16, "ppi", INT)                                             \
@@ -38,16 +38,15 @@ static void zo_dsp_move64(const void *source, void *destination, int32_t bytes)
     X(boxzoominvert16, zo_dsp_boxzoominvert16, "piipii", INT)
 
 #define GEN_ZO_DSP_DEFINE(name, fn, kinds, kind)                                                   \
-    ZO_VUBWRAP_DEFINE(dsp, zo_dsp_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(dsp, scriptsource, name, fn, kinds)
 ZO_DSP_SCRIPT(GEN_ZO_DSP_DEFINE)
 
-static const zo_tvubreg zo_dsp_scripttable[] = {
+static const zo_tvubreg scripttable[] = {
 #define GEN_ZO_DSP_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(dsp, "zo_dsp_", name, kind)
     ZO_DSP_SCRIPT(GEN_ZO_DSP_ENTRY)};
-static_assert(sizeof(zo_dsp_scripttable) / sizeof(zo_dsp_scripttable[0]) == 25,
-              "25 script functions");
+static_assert(sizeof(scripttable) / sizeof(scripttable[0]) == 25, "25 script functions");
 
 void zo_dsp_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_dsp_scripttable, 25);
+    zo_vub_registertable(script, scripttable, 25);
 }

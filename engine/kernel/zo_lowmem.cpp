@@ -3,17 +3,15 @@
 #include "engine/kernel/zo_lowmem.h"
 
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_dsp_crc.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 static zo_tlowmem lm_state;
 zo_tlowmem *const ptr_tlowmem = &lm_state;
@@ -23,123 +21,124 @@ static const char lm_ownfile[] = "zo_lowmem.cpp";
 
 typedef zo_tlowmemblock block_t;
 typedef zo_tlowmemheap heap_t;
+typedef zo_tlowmemheapside side_t;
 
 static const size_t lm_crcbytes = offsetof(zo_tlowmemblock, crc);
 static_assert(offsetof(zo_tlowmemblock, crc) == 64, "no padding inside the checked fields");
+static_assert(offsetof(zo_tlowmemblock, size) == 32 && offsetof(zo_tlowmemblock, file) == 44 &&
+                  offsetof(zo_tlowmemblock, line) == 60,
+              "the lanes of the header seal follow the fields");
 
 /* ---------------------------------------------------------------- check values */
 
-// The engine's CRC (reflected 0xEDB88320, register from 0, no final complement),
-// eight bytes per step: every header write pays for one.
-static uint32_t lm_crctab[8][256];
+// The engine's block CRC of the 64 checked bytes (zo_dsp_getcrc): by carry-less
+// multiplication where the processor has it, else by table. -1 until decided.
+static int lm_clmul = -1;
 
-static void lm_crcinit()
+static inline bool lm_useclmul()
 {
-    for (uint32_t i = 0; i < 256; i++) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; k++)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        lm_crctab[0][i] = c;
-    }
-    for (uint32_t i = 0; i < 256; i++)
-        for (int t = 1; t < 8; t++)
-            lm_crctab[t][i] = (lm_crctab[t - 1][i] >> 8) ^ lm_crctab[0][lm_crctab[t - 1][i] & 0xff];
+    if (__builtin_expect(lm_clmul < 0, 0))
+        lm_clmul = zo_dsp_crchasclmul();
+    return lm_clmul == 1;
 }
 
-static uint32_t lm_crctable(const void *data)
+#if defined(ZO_DSP_CRCCLMUL)
+static inline uint64_t lm_load8(const uint8_t *p)
+{
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+static inline int lm_load4(const uint8_t *p)
+{
+    int32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+// The CRC of a header's checked bytes. Headers are sealed right after their fields
+// are stored, so each lane is gathered with loads no wider than the stores that wrote
+// it (pointers 8 bytes, the rest 4): a wider load would wait for those stores to
+// reach the cache instead of taking their values on the way.
+ZO_DSP_CRCTARGET static uint32_t lm_crcclmul(const void *data)
 {
     const uint8_t *p = (const uint8_t *)data;
-    uint32_t c = 0;
-    for (size_t n = 0; n < lm_crcbytes; n += 8, p += 8) {
-        uint32_t lo, hi;
-        memcpy(&lo, p, 4);
-        memcpy(&hi, p + 4, 4);
-        lo ^= c;
-        c = lm_crctab[7][lo & 0xff] ^ lm_crctab[6][(lo >> 8) & 0xff] ^
-            lm_crctab[5][(lo >> 16) & 0xff] ^ lm_crctab[4][lo >> 24] ^ lm_crctab[3][hi & 0xff] ^
-            lm_crctab[2][(hi >> 8) & 0xff] ^ lm_crctab[1][(hi >> 16) & 0xff] ^
-            lm_crctab[0][hi >> 24];
-    }
-    return c;
+    __m128i l0 = _mm_set_epi64x((long long)lm_load8(p + 8), (long long)lm_load8(p));
+    __m128i l1 = _mm_set_epi64x((long long)lm_load8(p + 24), (long long)lm_load8(p + 16));
+    __m128i l2 =
+        _mm_set_epi32(lm_load4(p + 44), lm_load4(p + 40), lm_load4(p + 36), lm_load4(p + 32));
+    __m128i l3 =
+        _mm_set_epi32(lm_load4(p + 60), lm_load4(p + 56), lm_load4(p + 52), lm_load4(p + 48));
+    __m128i a = zo_dsp_crcfold(l0, zo_dsp_crck384());
+    __m128i b = zo_dsp_crcfold(l1, zo_dsp_crck256());
+    __m128i c = zo_dsp_crcfold(l2, zo_dsp_crck128());
+    return zo_dsp_crcreduce(_mm_xor_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, l3)));
 }
 
-#if defined(__x86_64__)
-// The same CRC of the 64 checked bytes by carry-less multiplication: four 16-byte
-// lanes folded into one, then reduced to 32 bits (Barrett, bit-reflected). The
-// constants are powers of x modulo the CRC polynomial.
-__attribute__((target("pclmul,sse4.1"))) static uint32_t lm_crcclmul(const void *data)
+// The headers are independent, so their products overlap in the processor.
+ZO_DSP_CRCTARGET static void lm_sealclmul(block_t *const *b, int n)
 {
-    const __m128i *p = (const __m128i *)data;
-    const __m128i k43 = _mm_set_epi64x(0x00000000ccaa009eLL, 0x00000001751997d0LL);
-    const __m128i k5 = _mm_set_epi64x(0, 0x0000000163cd6124LL);
-    const __m128i poly = _mm_set_epi64x(0x00000001f7011641LL, 0x00000001db710641LL);
-    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
-    __m128i x = _mm_loadu_si128(p);
-    for (int i = 1; i < 4; i++) {
-        __m128i lo = _mm_clmulepi64_si128(x, k43, 0x00);
-        __m128i hi = _mm_clmulepi64_si128(x, k43, 0x11);
-        x = _mm_xor_si128(_mm_xor_si128(lo, hi), _mm_loadu_si128(p + i));
-    }
-    __m128i t = _mm_clmulepi64_si128(k43, x, 0x01);
-    x = _mm_xor_si128(_mm_srli_si128(x, 8), t);
-    t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k5, 0x00);
-    x = _mm_xor_si128(_mm_srli_si128(x, 4), t);
-    t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), poly, 0x10);
-    t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), poly, 0x00);
-    x = _mm_xor_si128(x, t);
-    return (uint32_t)_mm_extract_epi32(x, 1);
-}
-
-// The multiplying form serves only where the processor has it and it agrees with
-// the table on sample headers.
-static bool lm_useclmul()
-{
-    if (!__builtin_cpu_supports("pclmul") || !__builtin_cpu_supports("sse4.1"))
-        return false;
-    uint8_t sample[64];
-    for (uint32_t seed = 1; seed < 40; seed++) {
-        for (int i = 0; i < 64; i++)
-            sample[i] = (uint8_t)((i * 131 + seed * 29) ^ (seed << (i % 5)));
-        if (lm_crcclmul(sample) != lm_crctable(sample))
-            return false;
-    }
-    return true;
+    for (int i = 0; i < n; i++)
+        b[i]->crc = lm_crcclmul(b[i]);
 }
 #endif
-
-// -1 until the first check value (tables built on demand, so that a manager started
-// by a static initialiser works too), then 0 for the table, 1 for multiplication.
-static int lm_crcmode = -1;
-
-static void lm_crcchoose()
-{
-    lm_crcinit();
-#if defined(__x86_64__)
-    lm_crcmode = lm_useclmul() ? 1 : 0;
-#else
-    lm_crcmode = 0;
-#endif
-}
 
 static inline uint32_t lm_crc(const void *data)
 {
-    if (__builtin_expect(lm_crcmode < 0, 0))
-        lm_crcchoose();
-#if defined(__x86_64__)
-    if (lm_crcmode == 1)
+#if defined(ZO_DSP_CRCCLMUL)
+    if (lm_useclmul())
         return lm_crcclmul(data);
 #endif
-    return lm_crctable(data);
-}
-
-static inline void lm_seal(block_t *b)
-{
-    b->crc = lm_crc(b);
+    return zo_dsp_crctable(0, data, lm_crcbytes);
 }
 
 static inline bool lm_sound(const block_t *b)
 {
     return b->crc == lm_crc(b);
+}
+
+// The headers one operation changes, sealed once each when it ends (an operation
+// touches at most eight; the room is a margin).
+struct lm_touched {
+    block_t *b[12];
+    int n = 0;
+};
+
+static void lm_sealall(lm_touched &t)
+{
+#if defined(ZO_DSP_CRCCLMUL)
+    if (lm_useclmul()) {
+        lm_sealclmul(t.b, t.n);
+        t.n = 0;
+        return;
+    }
+#endif
+    for (int i = 0; i < t.n; i++)
+        t.b[i]->crc = zo_dsp_crctable(0, t.b[i], lm_crcbytes);
+    t.n = 0;
+}
+
+static inline void lm_touch(lm_touched &t, block_t *b)
+{
+    if (!b)
+        return;
+    for (int i = 0; i < t.n; i++)
+        if (t.b[i] == b)
+            return;
+    if (t.n == (int)(sizeof t.b / sizeof t.b[0]))
+        lm_sealall(t);
+    t.b[t.n++] = b;
+}
+
+// A header that has become part of a free payload is sealed no more.
+static inline void lm_untouch(lm_touched &t, const block_t *b)
+{
+    for (int i = 0; i < t.n; i++)
+        if (t.b[i] == b) {
+            t.b[i] = t.b[--t.n];
+            return;
+        }
 }
 
 /* ---------------------------------------------------------------- small helpers */
@@ -180,6 +179,11 @@ static inline int32_t lm_skew(const heap_t *h)
     return h->skew;
 }
 
+static inline int32_t lm_offset(const heap_t *h, const void *p)
+{
+    return (int32_t)(lm_bytes(p) - lm_bytes(h));
+}
+
 // Size of a block serving a request: header included, raised to the alignment.
 // Answers -1 when it cannot be represented.
 static int32_t lm_needed(int32_t size)
@@ -189,27 +193,61 @@ static int32_t lm_needed(int32_t size)
     return n > INT32_MAX ? -1 : (int32_t)n;
 }
 
+// The tag's name is assembled in registers and stored as two 8-byte words, so that
+// the seal that follows reads it back without waiting (see lm_crcclmul).
 static void lm_settag(block_t *b, const char *file, int32_t line)
 {
-    memset(b->file, 0, sizeof b->file);
+    const char *from = "";
+    size_t n = 0;
     if (file) {
         size_t len = strlen(file);
-        const char *from = len > 15 ? file + len - 15 : file;
-        memcpy(b->file, from, strlen(from));
+        n = len > 15 ? 15 : len;
+        from = file + len - n;
     }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // n bytes read with loads inside the name, which may overlap
+    uint64_t w[2] = {0, 0};
+    if (n >= 8) {
+        memcpy(&w[0], from, 8);
+        if (n > 8) {
+            memcpy(&w[1], from + n - 8, 8);
+            w[1] >>= 8 * (16 - n);
+        }
+    } else if (n >= 4) {
+        uint32_t lo, hi;
+        memcpy(&lo, from, 4);
+        memcpy(&hi, from + n - 4, 4);
+        w[0] = lo | (uint64_t)hi << (8 * (n - 4));
+    } else {
+        for (size_t i = 0; i < n; i++)
+            w[0] |= (uint64_t)(uint8_t)from[i] << (8 * i);
+    }
+    memcpy(b->file, &w[0], 8);
+    memcpy(b->file + 8, &w[1], 8);
+#else
+    memset(b->file, 0, sizeof b->file);
+    memcpy(b->file, from, n);
+#endif
     b->line = line;
 }
 
-static heap_t *lm_findheap(const void *address)
+// Table index of the heap whose chunk strictly holds the address; -1 for none.
+static int32_t lm_findindex(const void *address)
 {
     uintptr_t a = (uintptr_t)address;
     for (int32_t i = 0; i < lm_state.nbheap; i++) {
         heap_t *h = lm_state.heaps[i];
         uintptr_t start = (uintptr_t)h;
         if (a > start && a < start + (uintptr_t)h->size)
-            return h;
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+static heap_t *lm_findheap(const void *address)
+{
+    int32_t i = lm_findindex(address);
+    return i < 0 ? nullptr : lm_state.heaps[i];
 }
 
 static void lm_updatemaxused()
@@ -223,10 +261,21 @@ static void lm_updatemaxused()
 
 static void lm_raisehighwater(heap_t *h, const uint8_t *end)
 {
-    int32_t off = (int32_t)(end - lm_bytes(h));
+    int32_t off = lm_offset(h, end);
     if (off > h->highwater) {
         h->highwater = off;
         lm_updatemaxused();
+    }
+}
+
+// Writes the fill byte up to end where it is only known to be there, before a header
+// or a payload is placed over it.
+static inline void lm_fillto(heap_t *h, side_t *s, const uint8_t *end)
+{
+    int32_t off = lm_offset(h, end);
+    if (off > s->filled) {
+        memset(lm_bytes(h) + s->filled, ZO_LOWMEM_FILLBYTE, (size_t)(off - s->filled));
+        s->filled = off;
     }
 }
 
@@ -339,7 +388,8 @@ void zo_lowmem_checkalldebug(const char *file, int32_t line)
 
 /* ---------------------------------------------------------------- heaps */
 
-// Grows the heap table by one entry; false after a reported failure.
+// Grows the heap table, and the side records beside it, by one entry; false after a
+// reported failure.
 static bool lm_growtable(const char *file, int32_t line)
 {
     int64_t bytes = (int64_t)sizeof(heap_t *) * (lm_state.nbheap + 1);
@@ -349,15 +399,40 @@ static bool lm_growtable(const char *file, int32_t line)
         return false;
     }
     lm_state.heaps = (heap_t **)t;
+    void *s = std::realloc(lm_state.sides, sizeof(side_t) * (size_t)(lm_state.nbheap + 1));
+    if (!s) {
+        lm_outofmemory(file, line, bytes, true);
+        return false;
+    }
+    lm_state.sides = (side_t *)s;
     return true;
 }
 
-// Lays a heap over a chunk (already filled) and appends it to the grown table;
-// the chunk must hold at least a heap header, a block header and the skew.
+// Enters a free block in its heap's side index; false after a reported failure.
+static bool lm_indexadd(int32_t hi, const block_t *b)
+{
+    heap_t *h = lm_state.heaps[hi];
+    if (zo_lowmemindex_insert(&lm_state.index, &lm_state.sides[hi].freeroot, b->size,
+                              lm_offset(h, b)))
+        return true;
+    lm_outofmemory(lm_ownfile, __LINE__, (int64_t)sizeof(zo_tlowmemnode), true);
+    return false;
+}
+
+static inline void lm_indexdrop(int32_t hi, const block_t *b)
+{
+    zo_lowmemindex_erase(&lm_state.index, &lm_state.sides[hi].freeroot, b->size,
+                         lm_offset(lm_state.heaps[hi], b));
+}
+
+// Lays a heap over a chunk and appends it to the grown table; the chunk must hold at
+// least a heap header, a block header and the skew. Only the two headers are
+// written: the rest of the chunk counts as filled with the fill byte.
 static heap_t *lm_addheap(void *chunk, int32_t size, int32_t custom)
 {
     uintptr_t a = (uintptr_t)chunk;
     int32_t skew = (int32_t)(((a + ZO_LOWMEM_ALIGN - 1) & ~(uintptr_t)(ZO_LOWMEM_ALIGN - 1)) - a);
+    memset(chunk, ZO_LOWMEM_FILLBYTE, (size_t)skew);
     heap_t *h = (heap_t *)(lm_bytes(chunk) + skew);
     h->flags = custom ? ZO_LOWMEM_CUSTOMHEAP : 0;
     h->skew = skew;
@@ -371,22 +446,36 @@ static heap_t *lm_addheap(void *chunk, int32_t size, int32_t custom)
     b->used = 0;
     b->id = lm_state.nextid++;
     lm_settag(b, lm_ownfile, 0);
-    lm_seal(b);
+    b->crc = lm_crc(b);
     h->freelist = b;
 
-    lm_state.heaps[lm_state.nbheap++] = h;
+    int32_t hi = lm_state.nbheap++;
+    lm_state.heaps[hi] = h;
+    lm_state.sides[hi].freeroot = 0;
+    lm_state.sides[hi].filled = ZO_LOWMEM_INITHIGHWATER;
     lm_state.heaptotal += h->size;
     if (lm_state.heaptotal > lm_state.totalmax)
         lm_state.totalmax = lm_state.heaptotal;
     lm_updatemaxused();
+    if (!lm_indexadd(hi, b))
+        return nullptr;
     return h;
 }
 
 // The smallest chunk that can carry a heap whatever the alignment of its start.
 static const int32_t lm_minchunk = ZO_LOWMEM_INITHIGHWATER + ZO_LOWMEM_ALIGN;
 
+// Gives the side records back to the host.
+static void lm_dropsides()
+{
+    zo_lowmemindex_release(&lm_state.index);
+    std::free(lm_state.sides);
+    lm_state.sides = nullptr;
+}
+
 void zo_lowmem_init(int32_t size)
 {
+    lm_dropsides();
     memset(&lm_state, 0, sizeof lm_state);
     if (size == 0)
         return;
@@ -405,10 +494,14 @@ void zo_lowmem_init(int32_t size)
         }
         chunk = zo_driver_memalloc(size);
     }
-    memset(chunk, ZO_LOWMEM_FILLBYTE, size);
     lm_state.heaps = (heap_t **)zo_driver_memalloc((int32_t)sizeof(heap_t *));
-    if (!lm_state.heaps) {
+    lm_state.sides = (side_t *)std::malloc(sizeof(side_t));
+    if (!lm_state.heaps || !lm_state.sides) {
         zo_driver_memdealloc(chunk);
+        if (lm_state.heaps)
+            zo_driver_memdealloc(lm_state.heaps);
+        lm_state.heaps = nullptr;
+        lm_dropsides();
         lm_outofmemory(lm_ownfile, __LINE__, 0, false);
         return;
     }
@@ -428,6 +521,7 @@ void zo_lowmem_reset()
         }
         zo_driver_memdealloc(lm_state.heaps);
     }
+    lm_dropsides();
     memset(&lm_state, 0, sizeof lm_state);
 }
 
@@ -438,7 +532,6 @@ void zo_lowmem_addcustomheap(void *memory, int32_t size)
     // too small to hold a block: nothing to manage
     if (size < lm_minchunk)
         return;
-    memset(memory, ZO_LOWMEM_FILLBYTE, size);
     if (!lm_growtable(lm_ownfile, __LINE__))
         return;
     lm_addheap(memory, size, 1);
@@ -472,43 +565,62 @@ void zo_lowmem_setprimaryheap(void *heap)
     lm_report("Error found in zo_lowmem_setprimaryheap(), unknow heap used", nullptr, nullptr);
 }
 
-// Takes a new heap able to serve needed bytes; null after a reported failure.
-static heap_t *lm_newheap(int32_t needed, const char *file, int32_t line)
+// Chunk sizes of a new heap for a block of needed bytes: the size to ask first and
+// the smaller one to ask when that is refused. Both leave room for the heap header
+// and for the bytes skipped to align a chunk that the driver gives unaligned.
+static int64_t lm_chunkfirst(int32_t needed)
+{
+    int64_t size = lm_state.firstchunksize;
+    if (size < (int64_t)needed + ZO_LOWMEM_HEAPHEADER + ZO_LOWMEM_ALIGN - 1)
+        size = (int64_t)needed + needed / 2 + 65536 + ZO_LOWMEM_HEAPHEADER;
+    return size;
+}
+
+static int64_t lm_chunkfallback(int32_t needed)
+{
+    return (int64_t)needed + 4096 + ZO_LOWMEM_HEAPHEADER;
+}
+
+// Takes a new heap able to serve needed bytes; its table index, or -1 after a
+// reported failure.
+static int32_t lm_newheap(int32_t needed, const char *file, int32_t line)
 {
     if (!lm_growtable(file, line))
-        return nullptr;
-    int64_t size = lm_state.firstchunksize;
-    if (size < (int64_t)needed + ZO_LOWMEM_HEAPHEADER)
-        size = (int64_t)needed + needed / 2 + 65536 + ZO_LOWMEM_HEAPHEADER;
+        return -1;
+    int64_t size = lm_chunkfirst(needed);
     void *chunk = size <= INT32_MAX ? zo_driver_memalloc((int32_t)size) : nullptr;
     if (!chunk) {
-        size = (int64_t)needed + 4096 + ZO_LOWMEM_HEAPHEADER;
+        size = lm_chunkfallback(needed);
         chunk = size <= INT32_MAX ? zo_driver_memalloc((int32_t)size) : nullptr;
         if (!chunk) {
             lm_outofmemory(file, line, size, true);
-            return nullptr;
+            return -1;
         }
     }
-    memset(chunk, ZO_LOWMEM_FILLBYTE, (size_t)size);
-    return lm_addheap(chunk, (int32_t)size, 0);
+    heap_t *h = lm_addheap(chunk, (int32_t)size, 0);
+    if (!h)
+        return -1;
+    if (lm_firstblock(h)->size < needed) { // the chunk sizes above rule this out
+        lm_outofmemory(file, line, size, true);
+        return -1;
+    }
+    return lm_state.nbheap - 1;
 }
 
 // Gives an empty driver heap back (never heap 0 nor a custom heap).
-static void lm_releaseheap(heap_t *h, const char *file, int32_t line)
+static void lm_releaseheap(int32_t i, const char *file, int32_t line)
 {
-    if (h->usedlist || (h->flags & ZO_LOWMEM_CUSTOMHEAP) || lm_state.heaps[0] == h)
-        return;
-    int32_t i = 1;
-    while (i < lm_state.nbheap && lm_state.heaps[i] != h)
-        i++;
-    if (i == lm_state.nbheap)
+    heap_t *h = lm_state.heaps[i];
+    if (h->usedlist || (h->flags & ZO_LOWMEM_CUSTOMHEAP) || i == 0)
         return;
     if (lm_state.primaryheap == h)
         lm_state.primaryheap = nullptr;
     lm_state.heaptotal -= h->size;
+    zo_lowmemindex_clear(&lm_state.index, &lm_state.sides[i].freeroot);
     zo_driver_memdealloc(lm_bytes(h) - lm_skew(h));
-    memmove(&lm_state.heaps[i], &lm_state.heaps[i + 1],
-            sizeof(heap_t *) * (size_t)(lm_state.nbheap - i - 1));
+    size_t later = (size_t)(lm_state.nbheap - i - 1);
+    memmove(&lm_state.heaps[i], &lm_state.heaps[i + 1], sizeof(heap_t *) * later);
+    memmove(&lm_state.sides[i], &lm_state.sides[i + 1], sizeof(side_t) * later);
     lm_state.nbheap--;
     void *t = zo_driver_memrealloc(lm_state.heaps, (int32_t)sizeof(heap_t *) * lm_state.nbheap);
     if (!t) {
@@ -520,11 +632,11 @@ static void lm_releaseheap(heap_t *h, const char *file, int32_t line)
 
 /* ---------------------------------------------------------------- list surgery */
 
-static inline void lm_setnext(heap_t *h, block_t *prev, block_t *b, bool freelist)
+static inline void lm_setnext(heap_t *h, block_t *prev, block_t *b, bool freelist, lm_touched &t)
 {
     if (prev) {
         prev->next = b;
-        lm_seal(prev);
+        lm_touch(t, prev);
     } else if (freelist) {
         h->freelist = b;
     } else {
@@ -532,42 +644,46 @@ static inline void lm_setnext(heap_t *h, block_t *prev, block_t *b, bool freelis
     }
 }
 
-static inline void lm_setlast(block_t *next, block_t *b)
+static inline void lm_setlast(block_t *next, block_t *b, lm_touched &t)
 {
     if (next) {
         next->last = b;
-        lm_seal(next);
+        lm_touch(t, next);
     }
 }
 
-static inline void lm_setlastmem(block_t *nextmem, block_t *b)
+static inline void lm_setlastmem(block_t *nextmem, block_t *b, lm_touched &t)
 {
     if (nextmem) {
         nextmem->lastmem = b;
-        lm_seal(nextmem);
+        lm_touch(t, nextmem);
     }
 }
 
 // Removes a block from the list it is in (its own links are left as they are).
-static inline void lm_unlink(heap_t *h, block_t *b, bool freelist)
+static inline void lm_unlink(heap_t *h, block_t *b, bool freelist, lm_touched &t)
 {
-    lm_setnext(h, b->last, b->next, freelist);
-    lm_setlast(b->next, b->last);
+    lm_setnext(h, b->last, b->next, freelist, t);
+    lm_setlast(b->next, b->last, t);
 }
 
 /* ---------------------------------------------------------------- allocation */
 
-static block_t *lm_bestfit(heap_t *h, int32_t needed)
+// The best-fit block of heap hi for needed bytes, taken out of the side index (or, when
+// it will be split, left there as its remainder: *kept); null when none fits.
+static inline block_t *lm_takebestfit(int32_t hi, int32_t needed, int32_t *kept)
 {
-    block_t *best = nullptr;
-    for (block_t *b = h->freelist; b; b = b->next) {
-        if (b->size >= needed && (!best || b->size < best->size)) {
-            best = b;
-            if (b->size == needed) // nothing smaller can fit; lower addresses came first
-                break;
-        }
-    }
-    return best;
+    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].freeroot, needed,
+                                             needed + ZO_LOWMEM_BLOCKHEADER, kept);
+    return off < 0 ? nullptr : (block_t *)(lm_bytes(lm_state.heaps[hi]) + off);
+}
+
+static inline int32_t lm_indexof(const heap_t *h)
+{
+    int32_t i = 0;
+    while (lm_state.heaps[i] != h)
+        i++;
+    return i;
 }
 
 void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
@@ -594,29 +710,42 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
         return nullptr;
     }
 
-    heap_t *heap = nullptr;
+    // the primary heap first, then every other heap in table order
+    int32_t hi = -1, kept = 0;
     block_t *b = nullptr;
     if (lm_state.primaryheap) {
-        heap = lm_state.primaryheap;
-        b = lm_bestfit(heap, needed);
+        hi = lm_indexof(lm_state.primaryheap);
+        b = lm_takebestfit(hi, needed, &kept);
     }
     for (int32_t i = 0; !b && i < lm_state.nbheap; i++) {
-        heap = lm_state.heaps[i];
-        if (heap != lm_state.primaryheap)
-            b = lm_bestfit(heap, needed);
+        if (lm_state.heaps[i] != lm_state.primaryheap) {
+            hi = i;
+            b = lm_takebestfit(i, needed, &kept);
+        }
     }
     if (!b) {
-        heap = lm_newheap(needed, file, line);
-        if (!heap)
+        hi = lm_newheap(needed, file, line);
+        if (hi < 0)
             return nullptr;
-        b = heap->freelist;
+        b = lm_state.heaps[hi]->freelist;
+        lm_indexdrop(hi, b);
     }
-    if (mode >= 1 && !lm_verify(b, file, line))
+    heap_t *heap = lm_state.heaps[hi];
+    side_t *side = &lm_state.sides[hi];
+    // Verified before anything changes: each may be relinked below.
+    if (mode >= 1 && !(lm_verify(b, file, line) && lm_verify(heap->usedlist, file, line)))
         return nullptr;
+    // a header that disagrees with the index has been overwritten
+    if (b->size < needed || (kept && b->size <= needed + ZO_LOWMEM_BLOCKHEADER)) {
+        lm_crcfailed(b, file, line);
+        return nullptr;
+    }
 
+    lm_touched t;
     if (b->size > needed + ZO_LOWMEM_BLOCKHEADER) {
         // the upper part stays free and takes the block's place in the free list
         block_t *r = (block_t *)(lm_bytes(b) + needed);
+        lm_fillto(heap, side, lm_bytes(r) + ZO_LOWMEM_BLOCKHEADER);
         r->last = b->last;
         r->next = b->next;
         r->lastmem = b;
@@ -625,26 +754,28 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
         r->used = 0;
         r->id = lm_state.nextid++;
         lm_settag(r, file, line);
-        lm_seal(r);
-        lm_setnext(heap, r->last, r, true);
-        lm_setlast(r->next, r);
-        lm_setlastmem(r->nextmem, r);
+        lm_touch(t, r);
+        lm_setnext(heap, r->last, r, true, t);
+        lm_setlast(r->next, r, t);
+        lm_setlastmem(r->nextmem, r, t);
         b->nextmem = r;
         b->size = needed;
+        if (!kept && !lm_indexadd(hi, r))
+            return nullptr;
     } else {
-        lm_unlink(heap, b, true);
+        lm_fillto(heap, side, lm_bytes(b) + b->size);
+        lm_unlink(heap, b, true, t);
     }
-    if (mode >= 1 && !lm_verify(heap->usedlist, file, line))
-        return nullptr;
 
     b->used = 1;
     b->last = nullptr;
     b->next = heap->usedlist;
-    lm_setlast(b->next, b);
+    lm_setlast(b->next, b, t);
     heap->usedlist = b;
     b->id = lm_state.nextid++;
     lm_settag(b, file, line);
-    lm_seal(b);
+    lm_touch(t, b);
+    lm_sealall(t);
 
     lm_raisehighwater(heap, lm_bytes(b) + b->size);
     if (lm_state.idcallback && b->id == lm_state.watchid)
@@ -681,66 +812,82 @@ static bool lm_inusedlist(const heap_t *h, const block_t *b)
 }
 
 // Fills a header that has become part of a free payload (debug modes).
-static inline void lm_wipeheader(block_t *b, int32_t mode)
+static inline void lm_wipeheader(block_t *b, int32_t mode, lm_touched &t)
 {
+    lm_untouch(t, b);
     if (mode >= 1)
         memset(b, ZO_LOWMEM_FILLBYTE, ZO_LOWMEM_BLOCKHEADER);
 }
 
 // Links a block that has just become free into its heap's free list and merges it
-// with free neighbours; every header is sealed once, after its last change.
-static void lm_insertfree(heap_t *h, block_t *b, int32_t mode, const char *file, int32_t line,
-                          bool *ok)
+// with free neighbours; false after a reported failure.
+static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file, int32_t line,
+                          lm_touched &t)
 {
+    heap_t *h = lm_state.heaps[hi];
     block_t *head = h->freelist;
     if (!head) {
         b->last = b->next = nullptr;
         h->freelist = b;
-        lm_seal(b);
-        return;
+        lm_touch(t, b);
+        return lm_indexadd(hi, b);
     }
     if (mode >= 1 && !(lm_verify(head, file, line) && lm_verify(head->last, file, line) &&
-                       lm_verify(head->next, file, line))) {
-        *ok = false;
-        return;
-    }
+                       lm_verify(head->next, file, line)))
+        return false;
     block_t *pred = nullptr;
     if (head < b) {
         pred = zo_lowmem_freepredecessor(b);
         if (!pred) { // only a damaged heap has no free block below a higher list head
             lm_crcfailed(b, file, line);
-            *ok = false;
-            return;
+            return false;
         }
     }
     block_t *succ = pred ? pred->next : head;
     bool down = pred && lm_bytes(pred) + pred->size == lm_bytes(b);
     bool up = succ && lm_bytes(b) + b->size == lm_bytes(succ);
 
+    // The merged block takes over the index entry of a neighbour it absorbs.
+    int32_t entrysize = 0, entryoffset = -1;
     block_t *keep = b; // the header that describes the merged block
     if (down) {
+        entrysize = pred->size;
+        entryoffset = lm_offset(h, pred);
         keep = pred;
         pred->size += b->size;
         pred->nextmem = b->nextmem;
-        lm_wipeheader(b, mode);
+        lm_wipeheader(b, mode, t);
     } else {
         b->last = pred;
         b->next = succ;
-        lm_setnext(h, pred, b, true);
+        lm_setnext(h, pred, b, true, t);
     }
     if (up) {
+        if (entryoffset < 0) {
+            entrysize = succ->size;
+            entryoffset = lm_offset(h, succ);
+        } else {
+            lm_indexdrop(hi, succ);
+        }
         keep->size += succ->size;
         keep->next = succ->next;
         keep->nextmem = succ->nextmem;
-        lm_setlast(keep->next, keep);
-        lm_setlastmem(keep->nextmem, keep);
-        lm_wipeheader(succ, mode);
+        lm_setlast(keep->next, keep, t);
+        lm_setlastmem(keep->nextmem, keep, t);
+        lm_wipeheader(succ, mode, t);
     } else if (down) {
-        lm_setlastmem(keep->nextmem, keep);
+        lm_setlastmem(keep->nextmem, keep, t);
     } else {
-        lm_setlast(succ, b);
+        lm_setlast(succ, b, t);
     }
-    lm_seal(keep);
+    lm_touch(t, keep);
+    if (entryoffset < 0)
+        return lm_indexadd(hi, keep);
+    if (zo_lowmemindex_rekey(&lm_state.index, &lm_state.sides[hi].freeroot, entrysize, entryoffset,
+                             keep->size, lm_offset(h, keep)))
+        return true;
+    lm_outofmemory(file, line, (int64_t)sizeof(zo_tlowmemnode), true);
+    return false;
 }
 
 void zo_lowmem_deallocdebug(void *payload, const char *file, int32_t line)
@@ -755,11 +902,12 @@ void zo_lowmem_deallocdebug(void *payload, const char *file, int32_t line)
         return;
     if (!payload)
         return;
-    heap_t *h = lm_findheap(payload);
-    if (!h) {
+    int32_t hi = lm_findindex(payload);
+    if (hi < 0) {
         lm_unknown("Could not deallocate unknow block: ", payload);
         return;
     }
+    heap_t *h = lm_state.heaps[hi];
     block_t *b = lm_header(payload);
     if (mode == 2 && !lm_inusedlist(h, b)) {
         lm_unknown("Could not deallocate unknow block: ", b);
@@ -771,20 +919,21 @@ void zo_lowmem_deallocdebug(void *payload, const char *file, int32_t line)
             return;
         memset(payload, ZO_LOWMEM_FILLBYTE, (size_t)(b->size - ZO_LOWMEM_BLOCKHEADER));
     }
-    lm_unlink(h, b, false);
+    lm_touched t;
+    lm_unlink(h, b, false, t);
     b->used = 0;
-    bool ok = true;
-    lm_insertfree(h, b, mode, file, line, &ok);
+    bool ok = lm_insertfree(hi, b, mode, file, line, t);
+    lm_sealall(t);
     if (ok)
-        lm_releaseheap(h, file, line);
+        lm_releaseheap(hi, file, line);
 }
 
 /* ---------------------------------------------------------------- resize */
 
-// Moving resize: new block, copy of what both hold, old block freed.
-static void *lm_moveresize(void *payload, int32_t size, const char *file, int32_t line)
+// Resize by moving: a new block, a copy of what both hold (the old capacity is
+// given), the old block freed.
+static void *lm_moveresize(void *payload, int32_t old, int32_t size, const char *file, int32_t line)
 {
-    int32_t old = zo_lowmem_getsize(payload);
     void *p = zo_lowmem_allocdebug(size, file, line);
     if (!p)
         return nullptr;
@@ -793,13 +942,109 @@ static void *lm_moveresize(void *payload, int32_t size, const char *file, int32_
     return p;
 }
 
-// The first free block met walking the memory links from b (b excluded).
-static block_t *lm_freebelow(block_t *b)
+// Shrinks block b of heap hi to needed bytes in place. A free neighbour above takes
+// the released bytes; otherwise they become a free block of their own when they can
+// hold one, and stay with b when they cannot.
+static void lm_shrink(int32_t hi, block_t *b, int32_t needed, const char *file, int32_t line)
 {
-    for (block_t *d = b->lastmem; d; d = d->lastmem)
-        if (!d->used)
-            return d;
-    return nullptr;
+    heap_t *h = lm_state.heaps[hi];
+    block_t *n = b->nextmem;
+    int32_t excess = b->size - needed;
+    lm_touched t;
+    if (n && !n->used) {
+        // The free neighbour grows downwards over the released bytes. Only the bytes
+        // that change hands are marked: the neighbour may span most of a heap.
+        lm_indexdrop(hi, n);
+        block_t *m = (block_t *)(lm_bytes(b) + needed);
+        memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
+        m->size += excess;
+        memset(lm_payload(m), ZO_LOWMEM_FILLBYTE, (size_t)excess);
+        lm_setnext(h, m->last, m, true, t);
+        lm_setlast(m->next, m, t);
+        lm_setlastmem(m->nextmem, m, t);
+        lm_touch(t, m);
+        b->nextmem = m;
+        b->size = needed;
+        lm_touch(t, b);
+        lm_sealall(t);
+        lm_indexadd(hi, m);
+        return;
+    }
+    if (excess < ZO_LOWMEM_MINSPLIT)
+        return;
+    block_t *r = (block_t *)(lm_bytes(b) + needed);
+    r->size = excess;
+    r->used = 0;
+    r->id = lm_state.nextid++;
+    lm_settag(r, file, line);
+    r->lastmem = b;
+    r->nextmem = n;
+    lm_setlastmem(n, r, t);
+    b->nextmem = r;
+    b->size = needed;
+    lm_touch(t, b);
+    memset(lm_payload(r), ZO_LOWMEM_FILLBYTE, (size_t)(excess - ZO_LOWMEM_BLOCKHEADER));
+    // r's memory neighbours are used: the nearest free block on either side places it
+    block_t *pred = zo_lowmem_freepredecessor(r);
+    if (pred) {
+        r->last = pred;
+        r->next = pred->next;
+        lm_setlast(r->next, r, t);
+        pred->next = r;
+        lm_touch(t, pred);
+    } else {
+        r->last = nullptr;
+        r->next = h->freelist; // every free block lies above r
+        lm_setlast(r->next, r, t);
+        h->freelist = r;
+    }
+    lm_touch(t, r);
+    lm_sealall(t);
+    lm_indexadd(hi, r);
+}
+
+// Grows block b of heap hi to needed bytes over the free neighbour above, absorbed
+// whole when what would remain of it cannot hold a block; false when that neighbour
+// is missing or too small.
+static bool lm_growinplace(int32_t hi, block_t *b, int32_t needed)
+{
+    heap_t *h = lm_state.heaps[hi];
+    side_t *side = &lm_state.sides[hi];
+    block_t *n = b->nextmem;
+    int32_t extra = needed - b->size;
+    if (!n || n->used || n->size <= extra)
+        return false;
+    lm_touched t;
+    lm_indexdrop(hi, n);
+    if (n->size - extra < ZO_LOWMEM_MINSPLIT) {
+        lm_fillto(h, side, lm_bytes(n) + n->size);
+        lm_unlink(h, n, true, t);
+        b->size += n->size;
+        b->nextmem = n->nextmem;
+        lm_setlastmem(b->nextmem, b, t);
+        lm_touch(t, b);
+        lm_sealall(t);
+        lm_raisehighwater(h, lm_bytes(b) + b->size);
+    } else {
+        block_t *m = (block_t *)(lm_bytes(n) + extra);
+        lm_fillto(h, side, lm_bytes(m) + ZO_LOWMEM_BLOCKHEADER);
+        memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
+        m->size -= extra;
+        lm_setnext(h, m->last, m, true, t);
+        lm_setlast(m->next, m, t);
+        lm_setlastmem(m->nextmem, m, t);
+        lm_touch(t, m);
+        memset(n, ZO_LOWMEM_FILLBYTE, (size_t)extra);
+        b->nextmem = m;
+        b->size = needed;
+        lm_touch(t, b);
+        lm_sealall(t);
+        lm_indexadd(hi, m);
+        lm_raisehighwater(h, lm_bytes(m) + ZO_LOWMEM_BLOCKHEADER);
+    }
+    if (lm_state.idcallback && b->id == lm_state.watchid)
+        lm_state.idcallback(b);
+    return true;
 }
 
 void *zo_lowmem_reallocdebug(void *payload, int32_t size, const char *file, int32_t line)
@@ -816,13 +1061,13 @@ void *zo_lowmem_reallocdebug(void *payload, int32_t size, const char *file, int3
     }
     if (!payload)
         return zo_lowmem_allocdebug(size, file, line);
-    heap_t *h = lm_findheap(payload);
-    if (!h) {
+    int32_t hi = lm_findindex(payload);
+    if (hi < 0) {
         lm_unknown("Could not reallocate unknow block: ", payload);
         return nullptr;
     }
     if (ptr_tmem->flags & ZO_MEM_NOFREELIST)
-        return lm_moveresize(payload, size, file, line);
+        return lm_moveresize(payload, zo_lowmem_getsize(payload), size, file, line);
     int32_t needed = size > 0 ? lm_needed(size) : -1;
     if (needed < 0) {
         lm_outofmemory(file, line, size, true);
@@ -830,7 +1075,7 @@ void *zo_lowmem_reallocdebug(void *payload, int32_t size, const char *file, int3
     }
     block_t *b = lm_header(payload);
     if (lm_debugmode() == 2) {
-        block_t *u = h->usedlist;
+        block_t *u = lm_state.heaps[hi]->usedlist;
         for (; u && u != b; u = u->next)
             if (!lm_verify(u, file, line))
                 return nullptr;
@@ -841,90 +1086,13 @@ void *zo_lowmem_reallocdebug(void *payload, int32_t size, const char *file, int3
     }
     if (needed == b->size)
         return payload;
-
-    block_t *n = b->nextmem;
     if (needed < b->size) {
-        int32_t excess = b->size - needed;
-        if (n && !n->used) {
-            // The free neighbour grows downwards over the released bytes. Only the
-            // bytes that change hands are marked: the neighbour may span most of a heap.
-            block_t *m = (block_t *)(lm_bytes(b) + needed);
-            memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
-            m->size += excess;
-            memset(lm_payload(m), ZO_LOWMEM_FILLBYTE, (size_t)excess);
-            lm_setnext(h, m->last, m, true);
-            lm_setlast(m->next, m);
-            lm_setlastmem(m->nextmem, m);
-            lm_seal(m);
-            b->nextmem = m;
-            b->size = needed;
-            lm_seal(b);
-            return payload;
-        }
-        if (excess < ZO_LOWMEM_MINSPLIT)
-            return payload;
-        block_t *r = (block_t *)(lm_bytes(b) + needed);
-        r->size = excess;
-        r->used = 0;
-        r->id = lm_state.nextid++;
-        lm_settag(r, file, line);
-        r->lastmem = b;
-        r->nextmem = n;
-        lm_setlastmem(n, r);
-        b->nextmem = r;
-        b->size = needed;
-        lm_seal(b);
-        memset(lm_payload(r), ZO_LOWMEM_FILLBYTE, (size_t)(excess - ZO_LOWMEM_BLOCKHEADER));
-        block_t *pred = lm_freebelow(b);
-        if (pred) {
-            r->last = pred;
-            r->next = pred->next;
-            lm_setlast(r->next, r);
-            pred->next = r;
-            lm_seal(pred);
-        } else {
-            r->last = nullptr;
-            r->next = h->freelist; // every free block lies above r
-            lm_setlast(r->next, r);
-            h->freelist = r;
-        }
-        lm_seal(r);
+        lm_shrink(hi, b, needed, file, line);
         return payload;
     }
-
-    int32_t extra = needed - b->size;
-    if (n && !n->used && n->size > extra) {
-        if (n->size - extra < ZO_LOWMEM_MINSPLIT) {
-            lm_unlink(h, n, true);
-            b->size += n->size;
-            b->nextmem = n->nextmem;
-            lm_setlastmem(b->nextmem, b);
-            lm_seal(b);
-            lm_raisehighwater(h, lm_bytes(b) + b->size);
-        } else {
-            block_t *m = (block_t *)(lm_bytes(n) + extra);
-            memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
-            m->size -= extra;
-            lm_setnext(h, m->last, m, true);
-            lm_setlast(m->next, m);
-            lm_setlastmem(m->nextmem, m);
-            lm_seal(m);
-            memset(n, ZO_LOWMEM_FILLBYTE, (size_t)extra);
-            b->nextmem = m;
-            b->size = needed;
-            lm_seal(b);
-            lm_raisehighwater(h, lm_bytes(m) + ZO_LOWMEM_BLOCKHEADER);
-        }
-        if (lm_state.idcallback && b->id == lm_state.watchid)
-            lm_state.idcallback(b);
+    if (lm_growinplace(hi, b, needed))
         return payload;
-    }
-    void *p = zo_lowmem_allocdebug(size, file, line);
-    if (!p)
-        return nullptr;
-    memcpy(p, payload, (size_t)(b->size - ZO_LOWMEM_BLOCKHEADER));
-    zo_lowmem_deallocdebug(payload, file, line);
-    return p;
+    return lm_moveresize(payload, b->size - ZO_LOWMEM_BLOCKHEADER, size, file, line);
 }
 
 /* ---------------------------------------------------------------- aligned blocks, capacity */
@@ -1156,6 +1324,13 @@ int32_t zo_lowmem_getheapmaxused(int32_t index)
     return lm_state.heaps[index]->highwater;
 }
 
+int32_t zo_lowmem_getheapfilled(int32_t index)
+{
+    if (index < 0 || index >= lm_state.nbheap)
+        return 0;
+    return lm_state.sides[index].filled;
+}
+
 int32_t zo_lowmem_getheap(int32_t index, void **address, int32_t *size)
 {
     bool in = index >= 0 && index < lm_state.nbheap;
@@ -1345,15 +1520,23 @@ int32_t zo_lowmem_idcallback(zo_tlowmemblock *block)
 
 int32_t zo_lowmem_canalloc(int64_t size)
 {
-    if (size < 0 || size > INT32_MAX / 2)
+    if (size < 0 || size > INT32_MAX)
         return 0;
+    if (!lm_initialised()) {
+        // allocations go to the driver as they are
+        void *trial = size > 0 ? zo_driver_memalloc((int32_t)size) : nullptr;
+        if (trial)
+            zo_driver_memdealloc(trial);
+        return trial || size == 0 ? 1 : 0;
+    }
     int32_t needed = lm_needed((int32_t)size);
     if (needed < 0)
         return 0;
-    if (lm_state.heaptotal && zo_lowmem_getlargest() >= needed)
-        return 1;
-    // a trial chunk of the size a new heap would take (the smaller fallback form)
-    int64_t chunk = (int64_t)needed + 4096 + ZO_LOWMEM_HEAPHEADER;
+    for (int32_t i = 0; i < lm_state.nbheap; i++)
+        if (zo_lowmemindex_largest(&lm_state.index, lm_state.sides[i].freeroot) >= needed)
+            return 1;
+    // A new heap: the smaller chunk size is the one whose refusal is fatal.
+    int64_t chunk = lm_chunkfallback(needed);
     if (chunk > INT32_MAX)
         return 0;
     void *trial = zo_driver_memalloc((int32_t)chunk);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/kernel/zo_lowmem_index.h"
+
 // Block header, directly followed by the payload. The check value covers every
 // byte before it; the record is padded so that payloads keep 16-byte alignment.
 struct alignas(16) zo_tlowmemblock {
@@ -29,6 +31,15 @@ struct alignas(16) zo_tlowmemheap {
     zo_tlowmemblock *freelist; // lowest address first
 };
 
+// What the manager keeps of a heap beside it, in host memory.
+struct zo_tlowmemheapside {
+    int32_t freeroot; // its free blocks in the side index
+    // Bytes from the heap's start that have been written. The rest holds the fill
+    // byte without it having been stored: it is written as blocks are first handed
+    // out, so an untouched arena costs no page.
+    int32_t filled;
+};
+
 struct zo_tlowmem;
 typedef void (*zo_lowmemerrorcb)(const char *message, zo_tlowmemblock *block, zo_tlowmem *state);
 typedef void (*zo_lowmemidcb)(zo_tlowmemblock *block);
@@ -46,6 +57,8 @@ struct zo_tlowmem {
     int32_t nbheap;
     zo_tlowmemheap **heaps; // raw driver memory, nbheap pointer-sized entries
     zo_tlowmemheap *primaryheap;
+    zo_tlowmemheapside *sides; // per heap, in table order (host memory)
+    zo_tlowmemindex index;
 };
 
 extern zo_tlowmem *const ptr_tlowmem;
@@ -116,6 +129,9 @@ int32_t zo_lowmem_getheapnbusedblock(int32_t index);
 int32_t zo_lowmem_getheapnbfreeblock(int32_t index);
 int32_t zo_lowmem_getheapmaxused(int32_t index);
 int32_t zo_lowmem_getheap(int32_t index, void **address, int32_t *size);
+// Bytes from the heap's start that hold what was written; past them the heap holds
+// the fill byte (0 for an index out of range).
+int32_t zo_lowmem_getheapfilled(int32_t index);
 
 // Used block n: heaps in table order, each from its newest allocation.
 void *zo_lowmem_getblock(int32_t n);

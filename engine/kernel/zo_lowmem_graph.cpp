@@ -53,19 +53,30 @@ void zo_lowmem_drawheap()
     int32_t perbar = ptr_tlowmem->heaptotal / w;
     if (perbar < 1)
         perbar = 1;
+    // Bytes past a heap's filled extent hold the fill byte without having been
+    // written: they count as fill bytes unread.
     int64_t position = 0;
     int32_t column = 0, count = 0;
     for (int32_t n = 0; n < ptr_tlowmem->nbheap; n++) {
         const zo_tlowmemheap *heap = ptr_tlowmem->heaps[n];
         const uint8_t *bytes = (const uint8_t *)heap;
-        for (int32_t offset = 0; offset < heap->size; offset++, position++) {
+        int32_t filled = zo_lowmem_getheapfilled(n);
+        for (int32_t offset = 0; offset < heap->size;) {
             int32_t at = (int32_t)(position / perbar);
             if (at != column) {
                 lg_bar(column, count, perbar, h - 1, n);
                 column = at;
                 count = 0;
             }
-            count += bytes[offset] != ZO_LOWMEM_FILLBYTE;
+            // the rest of this column inside this heap
+            int64_t run = (int64_t)(at + 1) * perbar - position;
+            if (run > heap->size - offset)
+                run = heap->size - offset;
+            int32_t stop = (int32_t)(offset + run < filled ? offset + run : filled);
+            for (int32_t i = offset; i < stop; i++)
+                count += bytes[i] != ZO_LOWMEM_FILLBYTE;
+            offset += (int32_t)run;
+            position += run;
         }
     }
 }

@@ -4,11 +4,10 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_lowmem_scriptsource[] = "zo_lowmem";
+static const char scriptsource[] = "zo_lowmem";
 
 // An aligned block, zero-filled from the aligned address.
-static void *zo_lowmem_clearallocaligndebug(int32_t size, int32_t align, const char *file,
-                                            int32_t line)
+static void *clearallocaligndebug(int32_t size, int32_t align, const char *file, int32_t line)
 {
     void *p = zo_lowmem_allocaligndebug(size, align, file, line);
     if (p)
@@ -16,17 +15,17 @@ static void *zo_lowmem_clearallocaligndebug(int32_t size, int32_t align, const c
     return p;
 }
 
-static int32_t zo_lowmem_setidcallbackscript(void *callback, int32_t id)
+static int32_t setidcallbackscript(void *callback, int32_t id)
 {
     return zo_lowmem_setidcallback((zo_lowmemidcb)callback, id);
 }
 
-static int32_t zo_lowmem_setcrccallbackscript(void *callback)
+static int32_t setcrccallbackscript(void *callback)
 {
     return zo_lowmem_setcrccallback((zo_lowmemerrorcb)callback);
 }
 
-static int32_t zo_lowmem_idcallbackscript(void *block)
+static int32_t idcallbackscript(void *block)
 {
     return zo_lowmem_idcallback((zo_tlowmemblock *)block);
 }
@@ -44,7 +43,7 @@ static int32_t zo_lowmem_idcallbackscript(void *block)
     X(dealloc, zo_lowmem_deallocdebug, "pNL", INT)                                                 \
     X(deallocalign, zo_lowmem_deallocaligndebug, "pNL", INT)                                       \
     X(clearalloc, zo_lowmem_clearallocdebug, "iNL", VOID)                                          \
-    X(clearallocalign, zo_lowmem_clearallocaligndebug, "iiNL", VOID)                               \
+    X(clearallocalign, clearallocaligndebug, "iiNL", VOID)                                         \
     X(realloc, zo_lowmem_reallocdebug, "piNL", VOID)                                               \
     X(copyalloc, zo_lowmem_copyallocdebug, "piNL", VOID)                                           \
     X(getsize, zo_lowmem_getsize, "p", INT)                                                        \
@@ -71,9 +70,9 @@ static int32_t zo_lowmem_idcallbackscript(void *block)
     X(getheapused, zo_lowmem_getheapused, "i", INT)                                                \
     X(getheapnbusedblock, zo_lowmem_getheapnbusedblock, "i", INT)                                  \
     X(getheapnbfreeblock, zo_lowmem_getheapnbfreeblock, "i", INT)                                  \
-    X(setidcallback, zo_lowmem_setidcallbackscript, "pi", INT)                                     \
-    X(idcallback, zo_lowmem_idcallbackscript, "p", INT)                                            \
-    X(setcrccallback, zo_lowmem_setcrccallbackscript, "p", INT)                                    \
+    X(setidcallback, setidcallbackscript, "pi", INT)                                               \
+    X(idcallback, idcallbackscript, "p", INT)                                                      \
+    X(setcrccallback, setcrccallbackscript, "p", INT)                                              \
     X(getfile, zo_lowmem_getfile, "bi", INT)                                                       \
     X(getline, zo_lowmem_getline, "i", INT)                                                        \
     X(printstatus, zo_lowmem_printstatus, "", INT)                                                 \
@@ -81,17 +80,16 @@ static int32_t zo_lowmem_idcallbackscript(void *block)
     X(drawheap, zo_lowmem_drawheap, "", INT)
 
 #define GEN_ZO_LOWMEM_DEFINE(name, fn, kinds, kind)                                                \
-    ZO_VUBWRAP_DEFINE(lowmem, zo_lowmem_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(lowmem, scriptsource, name, fn, kinds)
 ZO_LOWMEM_SCRIPT(GEN_ZO_LOWMEM_DEFINE)
 
-static const zo_tvubreg zo_lowmem_scripttable[] = {
+static const zo_tvubreg scripttable[] = {
 #define GEN_ZO_LOWMEM_ENTRY(name, fn, kinds, kind)                                                 \
     ZO_VUBWRAP_ENTRY(lowmem, "zo_lowmem_", name, kind)
     ZO_LOWMEM_SCRIPT(GEN_ZO_LOWMEM_ENTRY)};
 
 void zo_lowmem_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(
-        script, zo_lowmem_scripttable,
-        (int32_t)(sizeof(zo_lowmem_scripttable) / sizeof(zo_lowmem_scripttable[0])));
+    zo_vub_registertable(script, scripttable,
+                         (int32_t)(sizeof(scripttable) / sizeof(scripttable[0])));
 }

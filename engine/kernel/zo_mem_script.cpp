@@ -4,8 +4,8 @@
 #include "engine/kernel/zo_memsecure.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_mem_scriptsource[] = "zo_mem";
-static const char zo_memsecure_scriptsource[] = "zo_memsecure";
+static const char memsource[] = "zo_mem";
+static const char memsecuresource[] = "zo_memsecure";
 
 #define ZO_MEM_SCRIPT(X)                                                                           \
     X(ginstall, zo_mem_ginstall, "o", INT)                                                         \
@@ -32,30 +32,28 @@ static const char zo_memsecure_scriptsource[] = "zo_memsecure";
     X(copyalloc, zo_memsecure_copyalloc, "pi", VOID)                                               \
     X(deallocall, zo_memsecure_deallocall, "", INT)
 
-#define GEN_ZO_MEM_DEFINE(name, fn, kinds, kind)                                                   \
-    ZO_VUBWRAP_DEFINE(mem, zo_mem_scriptsource, name, fn, kinds)
+#define GEN_ZO_MEM_DEFINE(name, fn, kinds, kind) ZO_VUBWRAP_DEFINE(mem, memsource, name, fn, kinds)
 ZO_MEM_SCRIPT(GEN_ZO_MEM_DEFINE)
 #define GEN_ZO_MEMSECURE_DEFINE(name, fn, kinds, kind)                                             \
-    ZO_VUBWRAP_DEFINE(memsecure, zo_memsecure_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(memsecure, memsecuresource, name, fn, kinds)
 ZO_MEMSECURE_SCRIPT(GEN_ZO_MEMSECURE_DEFINE)
 
-static const zo_tvubreg zo_mem_scripttable[] = {
+static const zo_tvubreg memtable[] = {
 #define GEN_ZO_MEM_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(mem, "zo_mem_", name, kind)
     ZO_MEM_SCRIPT(GEN_ZO_MEM_ENTRY)};
-static const zo_tvubreg zo_memsecure_scripttable[] = {
+static const zo_tvubreg memsecuretable[] = {
 #define GEN_ZO_MEMSECURE_ENTRY(name, fn, kinds, kind)                                              \
     ZO_VUBWRAP_ENTRY(memsecure, "zo_memsecure_", name, kind)
     ZO_MEMSECURE_SCRIPT(GEN_ZO_MEMSECURE_ENTRY)};
-static_assert(sizeof(zo_mem_scripttable) / sizeof(zo_mem_scripttable[0]) == 12, "12 names");
-static_assert(sizeof(zo_memsecure_scripttable) / sizeof(zo_memsecure_scripttable[0]) == 9,
-              "9 names");
+static_assert(sizeof(memtable) / sizeof(memtable[0]) == 12, "12 names");
+static_assert(sizeof(memsecuretable) / sizeof(memsecuretable[0]) == 9, "9 names");
 
 void zo_mem_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_mem_scripttable, 12);
+    zo_vub_registertable(script, memtable, 12);
 }
 
 void zo_memsecure_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_memsecure_scripttable, 9);
+    zo_vub_registertable(script, memsecuretable, 9);
 }

@@ -4,14 +4,14 @@
 #include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_memarray_scriptsource[] = "zo_memarray";
+static const char scriptsource[] = "zo_memarray";
 
-static void *zo_memarray_getparentscript(zo_tmemarray *pool)
+static void *getparentscript(zo_tmemarray *pool)
 {
     return pool ? zo_memarray_getparentclass(pool) : nullptr;
 }
 
-static int32_t zo_memarray_setparentscript(zo_tmemarray *pool, void *parent, void *callback)
+static int32_t setparentscript(zo_tmemarray *pool, void *parent, void *callback)
 {
     if (pool)
         zo_memarray_setparentclass(
@@ -20,24 +20,24 @@ static int32_t zo_memarray_setparentscript(zo_tmemarray *pool, void *parent, voi
     return 0;
 }
 
-static int32_t zo_memarray_newscript(zo_tmemarray **pool, int32_t cellsize, int32_t count)
+static int32_t newscript(zo_tmemarray **pool, int32_t cellsize, int32_t count)
 {
     if (cellsize == 0) {
         *pool = nullptr;
-        zo_vubtools_error(zo_memarray_scriptsource, __LINE__);
+        zo_vubtools_error(scriptsource, __LINE__);
         return -1;
     }
     *pool = zo_memarray_new(cellsize, count);
     return 0;
 }
 
-static int32_t zo_memarray_allocscript(zo_tmemarray *pool, void **cell)
+static int32_t allocscript(zo_tmemarray *pool, void **cell)
 {
     *cell = zo_memarray_alloc(pool);
     return 0;
 }
 
-static int32_t zo_memarray_clearallocscript(zo_tmemarray *pool, void **cell)
+static int32_t clearallocscript(zo_tmemarray *pool, void **cell)
 {
     *cell = zo_memarray_clearalloc(pool);
     return 0;
@@ -46,30 +46,29 @@ static int32_t zo_memarray_clearallocscript(zo_tmemarray *pool, void **cell)
 // Rows: X(name, native, kinds, value answered after a null report).
 #define ZO_MEMARRAY_SCRIPT(X)                                                                      \
     X(ginstall, zo_memarray_ginstall, "o", 0)                                                      \
-    X(getparentclass, zo_memarray_getparentscript, "p", 0)                                         \
-    X(setparentclass, zo_memarray_setparentscript, "ppp", 0)                                       \
-    X(new, zo_memarray_newscript, "Pii", 0)                                                        \
+    X(getparentclass, getparentscript, "p", 0)                                                     \
+    X(setparentclass, setparentscript, "ppp", 0)                                                   \
+    X(new, newscript, "Pii", 0)                                                                    \
     X(reinit, zo_memarray_reinit, "o", -1)                                                         \
     X(free, zo_memarray_free, "o", -1)                                                             \
-    X(alloc, zo_memarray_allocscript, "oP", -1)                                                    \
-    X(clearalloc, zo_memarray_clearallocscript, "oP", -1)                                          \
+    X(alloc, allocscript, "oP", -1)                                                                \
+    X(clearalloc, clearallocscript, "oP", -1)                                                      \
     X(dealloc, zo_memarray_dealloc, "oo", -1)                                                      \
     X(getnbtotalcell, zo_memarray_getnbtotalcell, "o", 0)                                          \
     X(getnbusedcell, zo_memarray_getnbusedcell, "o", 0)                                            \
     X(getnbfreecell, zo_memarray_getnbfreecell, "o", 0)
 
 #define GEN_ZO_MEMARRAY_DEFINE(name, fn, kinds, fail)                                              \
-    ZO_VUBWRAP_DEFINE_FAIL(memarray, zo_memarray_scriptsource, name, fn, kinds, fail)
+    ZO_VUBWRAP_DEFINE_FAIL(memarray, scriptsource, name, fn, kinds, fail)
 ZO_MEMARRAY_SCRIPT(GEN_ZO_MEMARRAY_DEFINE)
 
-static const zo_tvubreg zo_memarray_scripttable[] = {
+static const zo_tvubreg scripttable[] = {
 #define GEN_ZO_MEMARRAY_ENTRY(name, fn, kinds, fail)                                               \
     ZO_VUBWRAP_ENTRY(memarray, "zo_memarray_", name, AUTO)
     ZO_MEMARRAY_SCRIPT(GEN_ZO_MEMARRAY_ENTRY)};
-static_assert(sizeof(zo_memarray_scripttable) / sizeof(zo_memarray_scripttable[0]) == 12,
-              "12 names");
+static_assert(sizeof(scripttable) / sizeof(scripttable[0]) == 12, "12 names");
 
 void zo_memarray_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_memarray_scripttable, 12);
+    zo_vub_registertable(script, scripttable, 12);
 }

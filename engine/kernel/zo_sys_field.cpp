@@ -33,7 +33,7 @@ void zo_sys_setlogfield(int32_t enabled)
     zo_field_setnamedkeyvalue(ptr_tsys->field, "orvandel_logfile", enabled ? "1" : "0");
 }
 
-static const char zo_sys_fieldsource[] = "zo_sys";
+static const char fieldsource[] = "zo_sys";
 
 #define ZO_SYS_FIELDSCRIPT(X)                                                                      \
     X(getfield, zo_sys_getfield, "", VOID)                                                         \
@@ -42,17 +42,16 @@ static const char zo_sys_fieldsource[] = "zo_sys";
     X(setpack, zo_sys_setpack, "i", INT)
 
 #define GEN_ZO_SYS_FIELDDEFINE(name, fn, kinds, kind)                                              \
-    ZO_VUBWRAP_DEFINE(sysfield, zo_sys_fieldsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(sysfield, fieldsource, name, fn, kinds)
 ZO_SYS_FIELDSCRIPT(GEN_ZO_SYS_FIELDDEFINE)
 
-static const zo_tvubreg zo_sys_fieldscripttable[] = {
+static const zo_tvubreg fieldscripttable[] = {
 #define GEN_ZO_SYS_FIELDENTRY(name, fn, kinds, kind)                                               \
     ZO_VUBWRAP_ENTRY(sysfield, "zo_sys_", name, kind)
     ZO_SYS_FIELDSCRIPT(GEN_ZO_SYS_FIELDENTRY)};
 
 void zo_sys_fieldginstall(zo_tvub *script)
 {
-    zo_vub_registertable(
-        script, zo_sys_fieldscripttable,
-        (int32_t)(sizeof(zo_sys_fieldscripttable) / sizeof(zo_sys_fieldscripttable[0])));
+    zo_vub_registertable(script, fieldscripttable,
+                         (int32_t)(sizeof(fieldscripttable) / sizeof(fieldscripttable[0])));
 }

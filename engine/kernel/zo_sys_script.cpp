@@ -4,9 +4,9 @@
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
 
-static const char zo_sys_scriptsource[] = "zo_sys";
+static const char scriptsource[] = "zo_sys";
 
-static void zo_sys_clearlog()
+static void clearlog()
 {
     zo_file_kill("console.log");
 }
@@ -31,7 +31,7 @@ static void zo_sys_clearlog()
     X(enablelog, zo_sys_enablelog, "", INT)                                                        \
     X(disablelog, zo_sys_disablelog, "", INT)                                                      \
     X(islogenabled, zo_sys_islogenabled, "", INT)                                                  \
-    X(clearlog, zo_sys_clearlog, "", INT)                                                          \
+    X(clearlog, clearlog, "", INT)                                                                 \
     X(getint8, zo_sys_getint8, "oi", INT)                                                          \
     X(setint8, zo_sys_setint8, "oii", INT)                                                         \
     X(getuint8, zo_sys_getuint8, "oi", INT)                                                        \
@@ -84,16 +84,16 @@ static void zo_sys_clearlog()
     X(launchprogressbar, zo_sys_launchprogressbar, "t", INT)
 
 #define GEN_ZO_SYS_DEFINE(name, fn, kinds, kind)                                                   \
-    ZO_VUBWRAP_DEFINE(sys, zo_sys_scriptsource, name, fn, kinds)
+    ZO_VUBWRAP_DEFINE(sys, scriptsource, name, fn, kinds)
 ZO_SYS_SCRIPT(GEN_ZO_SYS_DEFINE)
 
-static const zo_tvubreg zo_sys_scripttable[] = {
+static const zo_tvubreg scripttable[] = {
 #define GEN_ZO_SYS_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(sys, "zo_sys_", name, kind)
     ZO_SYS_SCRIPT(GEN_ZO_SYS_ENTRY)};
 
 void zo_sys_ginstall(zo_tvub *script)
 {
-    zo_vub_registertable(script, zo_sys_scripttable,
-                         (int32_t)(sizeof(zo_sys_scripttable) / sizeof(zo_sys_scripttable[0])));
+    zo_vub_registertable(script, scripttable,
+                         (int32_t)(sizeof(scripttable) / sizeof(scripttable[0])));
     zo_sys_fieldginstall(script); // the engine field's four names
 }

@@ -1,6 +1,7 @@
 // Tests of the block primitives (fill and move at every alignment and overlap,
 // the block CRC against zlib) and of the 16-bit pixel span and box routines.
 #include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_dsp_crc.h"
 #include "engine/kernel/zo_sys.h"
 
 #include "tests/support/zo_testsupport.h"
@@ -149,6 +150,44 @@ TEST(DspCrc, FixedValuesAndTheByteStep)
         r = zo_sys_getcrc(r, b);
     EXPECT_EQ(zo_dsp_getcrc(data.data(), 1000), r);
 }
+
+// The definition: one zo_sys_getcrc step per byte from the register r.
+uint32_t bytewise(uint32_t r, const uint8_t *p, size_t n)
+{
+    while (n-- > 0)
+        r = zo_sys_getcrc(r, *p++);
+    return r;
+}
+
+TEST(DspCrc, EveryLengthAndAlignmentFollowsTheByteStep)
+{
+    // lengths across the 16- and 64-byte steps of the multiplying form and its tails
+    const bytes data = zotest::pattern(300 + 16, 9);
+    for (size_t offset = 0; offset < 16; offset++)
+        for (size_t len = 0; len <= 300; len++) {
+            const uint8_t *p = data.data() + offset;
+            const uint32_t want = bytewise(0, p, len);
+            ASSERT_EQ(zo_dsp_getcrc(p, static_cast<int32_t>(len)), want)
+                << "length " << len << " offset " << offset;
+            // the table form, which serves tails and processors without the multiply
+            ASSERT_EQ(zo_dsp_crctable(0, p, len), want) << "table, length " << len;
+            ASSERT_EQ(zo_dsp_crctable(0x1234567u, p, len), bytewise(0x1234567u, p, len))
+                << "table from a running register, length " << len;
+        }
+}
+
+#if defined(ZO_DSP_CRCCLMUL)
+TEST(DspCrc, HeaderFormMatchesTheBlockCrc)
+{
+    if (!zo_dsp_crchasclmul())
+        GTEST_SKIP() << "no carry-less multiply on this processor";
+    for (uint32_t seed = 1; seed <= 50; seed++) {
+        const bytes data = zotest::pattern(64 + 8, seed);
+        const uint8_t *p = data.data() + seed % 8;
+        EXPECT_EQ(zo_dsp_crc64clmul(p), bytewise(0, p, 64)) << "seed " << seed;
+    }
+}
+#endif
 
 uint16_t blend(uint16_t a, uint16_t b)
 {

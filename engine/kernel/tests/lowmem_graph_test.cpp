@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
@@ -129,5 +130,38 @@ TEST_F(LowmemGraphTest, BarsCountBytesOtherThanTheFillByte)
     expectpixel(first + 4, bottom - 1, area, "slice of fill bytes only");
     expectpixel(first + 4, bottom - 128, area, "slice of fill bytes only");
 
+    zo_lowmem_deallocdebug(block, __FILE__, __LINE__);
+}
+
+TEST_F(LowmemGraphTest, MemoryNotWrittenYetCountsAsFillBytes)
+{
+    // A custom heap over zero bytes: past its headers nothing has been written, so the
+    // graph shows no bar there although the bytes are not the fill byte.
+    static std::vector<uint8_t> arena(4 << 20, 0); // outlives the manager's use of it
+    uint8_t *base = arena.data() + (16 - (uintptr_t)arena.data() % 16) % 16;
+    zo_lowmem_addcustomheap(base, (int32_t)(arena.size() - 16));
+    int32_t perbar = zo_lowmem_gettotal() / m_w;
+    ASSERT_GT(perbar, 8);
+    int32_t heap;
+    int64_t start = position(base, &heap);
+    ASSERT_GE(heap, 0);
+    int32_t first = int32_t((start + ZO_LOWMEM_INITHIGHWATER) / perbar) + 1;
+    int32_t last = int32_t((start + (int64_t)arena.size() - 16) / perbar) - 2;
+    ASSERT_LT(first + 4, last);
+    // one written slice inside the heap still shows its bar
+    zo_lowmem_setprimaryheap(base);
+    uint8_t *block = (uint8_t *)zo_lowmem_allocdebug(4 * perbar, __FILE__, __LINE__);
+    zo_lowmem_setprimaryheap(nullptr);
+    int64_t at = position(block, &heap);
+    int32_t full = int32_t(at / perbar) + 1;
+    memset(block + (int64_t(full) * perbar - at), 0, size_t(perbar));
+
+    zo_screen_clear();
+    zo_lowmem_drawheap();
+    Rgb area = stored(64, 64, 64);
+    Rgb bar = (heap & 1) ? stored(128, 0, 0) : stored(0, 128, 0);
+    expectpixel(full, m_h - 2, bar, "written slice");
+    for (int32_t x = full + 6; x <= last; x += (last - full) / 7 + 1)
+        expectpixel(x, m_h - 2, area, "slice not written yet");
     zo_lowmem_deallocdebug(block, __FILE__, __LINE__);
 }

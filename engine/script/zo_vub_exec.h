@@ -11,8 +11,8 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vub_internal.h"
 
-// Every execute handler, named zo_vub_exec_<instruction>.
-#define GEN_ZO_VUB_EXECDECL(name, id, nboperand, variadic) int32_t zo_vub_exec_##name();
+// Every execute handler, named zo_vub_exec<instruction>.
+#define GEN_ZO_VUB_EXECDECL(name, id, nboperand, variadic) int32_t zo_vub_exec##name();
 ZO_VUB_INSTRUCTIONS(GEN_ZO_VUB_EXECDECL)
 #undef GEN_ZO_VUB_EXECDECL
 

@@ -36,7 +36,7 @@ static void vub_peekresult_void(void *v)
 }
 
 #define GEN_ZO_VUB_PEEK(name, accessor, kind)                                                      \
-    int32_t zo_vub_exec_##name()                                                                   \
+    int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \
         const zo_tvuboperand *op = zo_vub_operands();                                              \
         vub_peekresult_##kind(accessor((const void *)zo_vub_getlong(op), zo_vub_getint(op + 1)));  \
@@ -78,7 +78,7 @@ static void *vub_pokevalue_void(const zo_tvuboperand *op)
 }
 
 #define GEN_ZO_VUB_POKE(name, accessor, kind)                                                      \
-    int32_t zo_vub_exec_##name()                                                                   \
+    int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \
         const zo_tvuboperand *op = zo_vub_operands();                                              \
         accessor((void *)zo_vub_getlong(op), zo_vub_getint(op + 1), vub_pokevalue_##kind(op + 2)); \
@@ -89,7 +89,7 @@ ZO_VUB_POKES(GEN_ZO_VUB_POKE)
 
 // The address an operand designates: a literal's or reference's long form, a
 // variable's slot, or for a member access its base plus the member's offset.
-int32_t zo_vub_exec_addressof()
+int32_t zo_vub_execaddressof()
 {
     const zo_tvuboperand *op = zo_vub_operands();
     intptr_t address = op->lvalue;
@@ -101,25 +101,25 @@ int32_t zo_vub_exec_addressof()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttoint()
+int32_t zo_vub_execcasttoint()
 {
     zo_vub_resultint(zo_vub_getint(zo_vub_operands()));
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttofloat()
+int32_t zo_vub_execcasttofloat()
 {
     zo_vub_resultfloat(zo_vub_getfloat(zo_vub_operands()));
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttolong()
+int32_t zo_vub_execcasttolong()
 {
     zo_vub_resultlong(zo_vub_getlong(zo_vub_operands()));
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttovoid()
+int32_t zo_vub_execcasttovoid()
 {
     zo_vub_resultlong(zo_vub_getlong(zo_vub_operands()));
     return zo_vub_next();

@@ -258,7 +258,7 @@ static void vub_resolveoperand(const vub_pass &p, zo_tvubinstruction *ins, int32
     if (!text)
         text = "";
     int32_t ch = vub_lower((uint8_t)text[0]);
-    int32_t numeric = vub_isdigit(ch) || ch == '-';
+    int32_t numeric = zo_vub_isnumbertext(text);
 
     // literals, and the compiler's constants
     if (p.first) {

@@ -43,6 +43,8 @@ static int32_t zo_vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue,
         operand->lvalue = lvalue;
         found = 1;
     }
+    if (found)
+        zo_vub_decode(script);
     return found ? 0 : -1;
 }
 

@@ -311,6 +311,22 @@ inline void zo_vub_resultlong(intptr_t l)
     v[2].value = l;
 }
 
+// The first operand's value stored in register 0 by its type.
+inline void zo_vub_resultof(const zo_tvuboperand *op)
+{
+    switch (zo_vub_gettype(op)) {
+    case ZO_VUB_TYPEINT:
+        zo_vub_resultint(zo_vub_getint(op));
+        break;
+    case ZO_VUB_TYPEFLOAT:
+        zo_vub_resultfloat(zo_vub_getfloat(op));
+        break;
+    default:
+        zo_vub_resultlong(zo_vub_getlong(op));
+        break;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Position. Every handler that goes on moves to the next record; a jump checks its
 // target against the running class and stops the run with a report outside it.
@@ -360,6 +376,14 @@ inline void zo_vub_pushcall(int32_t value)
 {
     zo_vub_container.callstack[zo_vub_container.callstacktop++] = value;
 }
+
+// ---------------------------------------------------------------------------
+// Runs
+
+// The run loop outside debug runs, from the thread's position until a handler stops.
+void zo_vub_runfast(zo_tvub *script);
+// Whether the running position holds an instruction that can run; else the report.
+int32_t zo_vub_canrun(zo_tvub *script);
 
 // The running instruction's line and class name, for reports.
 inline int32_t zo_vub_runline()

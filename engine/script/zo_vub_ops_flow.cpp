@@ -24,22 +24,6 @@ int32_t zo_vub_execgosub()
     return zo_vub_jump(target);
 }
 
-// The first operand's value stored in register 0 by its type.
-static void vub_result(const zo_tvuboperand *op)
-{
-    switch (zo_vub_gettype(op)) {
-    case ZO_VUB_TYPEINT:
-        zo_vub_resultint(zo_vub_getint(op));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        zo_vub_resultfloat(zo_vub_getfloat(op));
-        break;
-    default:
-        zo_vub_resultlong(zo_vub_getlong(op));
-        break;
-    }
-}
-
 // Back to the return number on top of the call stack; the end marker -1 (or an
 // empty stack) stops the run and stays for zo_vub_execute.
 static int32_t vub_return()
@@ -52,7 +36,7 @@ static int32_t vub_return()
 
 int32_t zo_vub_execreturn()
 {
-    vub_result(zo_vub_operands());
+    zo_vub_resultof(zo_vub_operands());
     return vub_return();
 }
 
@@ -64,7 +48,7 @@ int32_t zo_vub_execret()
 int32_t zo_vub_execend()
 {
     zo_tvubcontainer *g = &zo_vub_container;
-    vub_result(zo_vub_operands());
+    zo_vub_resultof(zo_vub_operands());
     if (g->callstacktop > 0 && g->callstack[g->callstacktop - 1] != -1)
         g->callstacktop--;
     return -1;

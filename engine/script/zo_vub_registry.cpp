@@ -159,6 +159,11 @@ void zo_vub_setbreakpoint()
     ptr_tvubcontainer->breakmode = 1;
 }
 
+void zo_vub_setinstructionbudget(int64_t instructions)
+{
+    ptr_tvubcontainer->budget = instructions > 0 ? instructions : 0;
+}
+
 void zo_vub_resetnbexecutedinstruction()
 {
     ptr_tvubcontainer->nbexecuted = 0;

@@ -383,6 +383,7 @@ void zo_vub_compilesetreference(zo_tvub *script)
             zo_vub_error("Internal error", "In function zo_vub_compilesetreference(), error #0", 0);
     }
     script->flags |= ZO_VUB_CLASSIFIED | ZO_VUB_RESOLVED;
+    zo_vub_decode(script);
 }
 
 void zo_vub_compilesetreferenceall()

@@ -331,7 +331,7 @@ void zo_vub_execputstack(zo_tvubvariable *entry, const zo_tvuboperand *operand)
 // Whether the running position holds an instruction that can run. Moving on past the
 // last instruction puts the position back on it; a record without a handler (an id
 // the machine does not know, or too few operands) stops the run as well.
-static int32_t vub_canrun(zo_tvub *c)
+int32_t zo_vub_canrun(zo_tvub *c)
 {
     zo_tvubthread *t = &zo_vub_thread;
     if ((uint32_t)t->runindex >= (uint32_t)c->nbinstruction) {
@@ -345,26 +345,6 @@ static int32_t vub_canrun(zo_tvub *c)
         return 0;
     }
     return 1;
-}
-
-// Outside debug mode: count and call. Jumps never leave the class, so the record
-// pointer can only run past the end by moving on.
-static void vub_run(zo_tvub *c)
-{
-    zo_tvubthread *t = &zo_vub_thread;
-    const zo_tvubinstruction *end = c->instruction + c->nbinstruction;
-    for (;;) {
-        const zo_tvubinstruction *ins = t->runinstruction;
-        zo_tvubexec exec = ins < end ? ins->exec : nullptr;
-        if (!exec) {
-            if (!vub_canrun(c))
-                return;
-            exec = t->runinstruction->exec;
-        }
-        zo_vub_container.nbexecuted++;
-        if (exec() != 0)
-            return;
-    }
 }
 
 // The debugger's answer acted on; 1 when the run must end at once.
@@ -429,8 +409,13 @@ static void vub_rundebug(zo_tvub *c)
 {
     zo_tvubcontainer *g = &zo_vub_container;
     for (;;) {
-        if (!vub_canrun(c) || vub_checkbefore())
+        if (!zo_vub_canrun(c) || vub_checkbefore())
             break;
+        if (g->budget > 0 && --g->budgetleft < 0) {
+            g->budgetleft = 0;
+            zo_vub_execerror("Error: zo_vub_execute() instruction budget spent");
+            break;
+        }
         g->nbexecuted++;
         if (zo_vub_thread.runinstruction->exec() == 0)
             continue;
@@ -509,6 +494,8 @@ int32_t zo_vub_execute(zo_tvub *script, int32_t index, int32_t intvalue, float f
         return -1;
     zo_tvub *outer = t->runclass;
     int32_t line = outer ? zo_vub_runline() : 0;
+    if (!outer)
+        g->budgetleft = g->budget;
     if (outer) {
         if (zo_vub_callroom("zo_vub_execute()", line, script->name) != 0)
             return -1;
@@ -534,7 +521,7 @@ int32_t zo_vub_execute(zo_tvub *script, int32_t index, int32_t intvalue, float f
     if (zo_sys_getdebugmode())
         vub_rundebug(script);
     else
-        vub_run(script);
+        zo_vub_runfast(script);
     return vub_finish(script, outer, depth, plugin);
 }
 

@@ -203,6 +203,12 @@ struct zo_tvubinstruction {
     int32_t id;
     int32_t nboperand;
     zo_tvuboperand *operands; // inside the class's operand block, null without operands
+    // Decoded at every resolution for the machine's fast loop; never stored: the form
+    // the instruction runs in, the record that follows it and a jump's target, both
+    // taken past unconditional gotos.
+    int32_t form;
+    const zo_tvubinstruction *next;
+    const zo_tvubinstruction *target;
 };
 
 // A cell of the shared variable table, and of the data stack. The value slot is
@@ -258,7 +264,9 @@ struct zo_tvubcontainer {
     int32_t breakmode;  // 0 none, 1 break, 2 step over, 3 run to breakclass/breakindex
     zo_tvub *breakclass;
     int32_t breakindex;
-    uint32_t nbexecuted;
+    uint32_t nbexecuted; // counted in debug runs
+    int64_t budget;      // instructions an outermost run may execute, 0 for no limit
+    int64_t budgetleft;  // what the running outermost run may still execute
     int32_t nbclass;
     zo_tvub **classes; // in order of loading
     int32_t nblink;
@@ -353,6 +361,9 @@ void zo_vub_freeall();
 // 1 when the pointer is a loaded class or the class under construction.
 int32_t zo_vub_isclass(const zo_tvub *script);
 void zo_vub_setbreakpoint();
+// Every outermost run from now on stops with an error once it has executed this many
+// instructions (nested runs count against it); 0 lifts the limit.
+void zo_vub_setinstructionbudget(int64_t instructions);
 void zo_vub_resetnbexecutedinstruction();
 uint32_t zo_vub_getnbexecutedinstruction();
 

@@ -174,73 +174,57 @@ inline intptr_t zo_vub_getlong(const zo_tvuboperand *op)
     return zo_vub_typedlong(op->ivalue, *zo_vub_slot(op));
 }
 
+// A value given by its type (int i, float f or long l) read as each type.
+inline int32_t zo_vub_asint(int32_t type, int32_t i, float f, intptr_t l)
+{
+    return type == ZO_VUB_TYPEFLOAT ? zo_sys_ftoi(f) : type == ZO_VUB_TYPELONG ? zo_vub_ltoi(l) : i;
+}
+inline float zo_vub_asfloat(int32_t type, int32_t i, float f, intptr_t l)
+{
+    return type == ZO_VUB_TYPEFLOAT ? f : type == ZO_VUB_TYPELONG ? (float)l : (float)i;
+}
+inline intptr_t zo_vub_aslong(int32_t type, int32_t i, float f, intptr_t l)
+{
+    return type == ZO_VUB_TYPEFLOAT ? zo_vub_ftol(f) : type == ZO_VUB_TYPELONG ? l : (intptr_t)i;
+}
+
+// A value given by its type written into an operand, converted to the type of what the
+// operand names; literals and references ignore writes, as does a variable of no value
+// type.
+inline void zo_vub_setvalue(const zo_tvuboperand *op, int32_t type, int32_t i, float f, intptr_t l)
+{
+    if (op->membertype != ZO_VUB_MEMBERNONE) {
+        zo_vub_setmember(op, type, i, f, l);
+        return;
+    }
+    if (op->kind < 0)
+        return;
+    switch (op->ivalue) {
+    case ZO_VUB_TYPEINT:
+        *zo_vub_slot(op) = zo_vub_intslot(zo_vub_asint(type, i, f, l));
+        break;
+    case ZO_VUB_TYPEFLOAT:
+        *zo_vub_slot(op) = zo_vub_floatslot(zo_vub_asfloat(type, i, f, l));
+        break;
+    case ZO_VUB_TYPELONG:
+        *zo_vub_slot(op) = zo_vub_aslong(type, i, f, l);
+        break;
+    default:
+        break;
+    }
+}
+
 inline void zo_vub_setint(const zo_tvuboperand *op, int32_t v)
 {
-    if (op->membertype != ZO_VUB_MEMBERNONE) {
-        zo_vub_setmember(op, ZO_VUB_TYPEINT, v, 0.0f, 0);
-        return;
-    }
-    if (op->kind < 0)
-        return;
-    switch (op->ivalue) {
-    case ZO_VUB_TYPEINT:
-        *zo_vub_slot(op) = zo_vub_intslot(v);
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        *zo_vub_slot(op) = zo_vub_floatslot((float)v);
-        break;
-    case ZO_VUB_TYPELONG:
-        *zo_vub_slot(op) = (intptr_t)v;
-        break;
-    default:
-        break;
-    }
+    zo_vub_setvalue(op, ZO_VUB_TYPEINT, v, 0.0f, 0);
 }
-
 inline void zo_vub_setfloat(const zo_tvuboperand *op, float v)
 {
-    if (op->membertype != ZO_VUB_MEMBERNONE) {
-        zo_vub_setmember(op, ZO_VUB_TYPEFLOAT, 0, v, 0);
-        return;
-    }
-    if (op->kind < 0)
-        return;
-    switch (op->ivalue) {
-    case ZO_VUB_TYPEINT:
-        *zo_vub_slot(op) = zo_vub_intslot(zo_sys_ftoi(v));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        *zo_vub_slot(op) = zo_vub_floatslot(v);
-        break;
-    case ZO_VUB_TYPELONG:
-        *zo_vub_slot(op) = zo_vub_ftol(v);
-        break;
-    default:
-        break;
-    }
+    zo_vub_setvalue(op, ZO_VUB_TYPEFLOAT, 0, v, 0);
 }
-
 inline void zo_vub_setlong(const zo_tvuboperand *op, intptr_t v)
 {
-    if (op->membertype != ZO_VUB_MEMBERNONE) {
-        zo_vub_setmember(op, ZO_VUB_TYPELONG, 0, 0.0f, v);
-        return;
-    }
-    if (op->kind < 0)
-        return;
-    switch (op->ivalue) {
-    case ZO_VUB_TYPEINT:
-        *zo_vub_slot(op) = zo_vub_intslot(zo_vub_ltoi(v));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        *zo_vub_slot(op) = zo_vub_floatslot((float)v);
-        break;
-    case ZO_VUB_TYPELONG:
-        *zo_vub_slot(op) = v;
-        break;
-    default:
-        break;
-    }
+    zo_vub_setvalue(op, ZO_VUB_TYPELONG, 0, 0.0f, v);
 }
 
 // An operand onto a data-stack entry: the type comes from the kind, not the member.

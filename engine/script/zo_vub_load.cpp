@@ -852,6 +852,7 @@ static int32_t vub_saveallchunck(int32_t file)
 }
 
 // Row: X(script name, native operation, argument kinds)
+// clang-format off
 #define ZO_VUB_LOADSCRIPT(X)                                                                       \
     X(compile, zo_vub_compile, "t")                                                                \
     X(load, zo_vub_load, "t")                                                                      \
@@ -860,13 +861,14 @@ static int32_t vub_saveallchunck(int32_t file)
     X(savechunck, zo_vub_savechunck, "pi")                                                         \
     X(saveall, vub_saveallbyname, "t")                                                             \
     X(saveallchunck, vub_saveallchunck, "i")
+// clang-format on
 
+// The wrappers; the runtime's registration table (zo_vub_registry.cpp) lists them.
 #define GEN_ZO_GVUB_LOAD(name, fn, kinds)                                                          \
-    static constexpr char vub_kinds_##name[] = kinds;                                              \
-    using vub_wrap_##name = zo_vubwrap<&fn, vub_kinds_##name, vub_loadsource, __LINE__>;           \
-    decltype(vub_wrap_##name::call()) zo_gvub_##name()                                             \
+    ZO_VUBWRAP_DEFINE(vubload, vub_loadsource, name, fn, kinds)                                    \
+    decltype(zo_vubw_vubload_##name::call()) zo_gvub_##name()                                      \
     {                                                                                              \
-        return vub_wrap_##name::call();                                                            \
+        return zo_vubw_vubload_##name::call();                                                     \
     }
 ZO_VUB_LOADSCRIPT(GEN_ZO_GVUB_LOAD)
 #undef GEN_ZO_GVUB_LOAD

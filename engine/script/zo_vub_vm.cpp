@@ -226,22 +226,9 @@ intptr_t zo_vub_getmemberlong(const zo_tvuboperand *op)
 void zo_vub_setmember(const zo_tvuboperand *op, int32_t type, int32_t i, float f, intptr_t l)
 {
     // the value in the member's own class first
-    int32_t mi = 0;
-    float mf = 0.0f;
-    intptr_t ml = 0;
-    switch (zo_vub_membertype(op->membertype)) {
-    case ZO_VUB_TYPEFLOAT:
-        mf = type == ZO_VUB_TYPEFLOAT ? f : type == ZO_VUB_TYPELONG ? (float)l : (float)i;
-        break;
-    case ZO_VUB_TYPELONG:
-        ml = type == ZO_VUB_TYPEFLOAT ? zo_vub_ftol(f) : type == ZO_VUB_TYPELONG ? l : (intptr_t)i;
-        break;
-    default:
-        mi = type == ZO_VUB_TYPEFLOAT  ? zo_sys_ftoi(f)
-             : type == ZO_VUB_TYPELONG ? zo_vub_ltoi(l)
-                                       : i;
-        break;
-    }
+    int32_t mi = zo_vub_asint(type, i, f, l);
+    float mf = zo_vub_asfloat(type, i, f, l);
+    intptr_t ml = zo_vub_aslong(type, i, f, l);
     void *b = vub_memberbase(op);
     int32_t o = op->memberoffset;
     switch (op->membertype) {

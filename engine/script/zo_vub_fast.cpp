@@ -51,6 +51,7 @@
     X(pushreg)                                                                                     \
     X(popreg)                                                                                      \
     X(setreg)                                                                                      \
+    X(setregv)                                                                                     \
     X(callfunction)                                                                                \
     X(ret)                                                                                         \
     X(return)                                                                                      \
@@ -179,7 +180,9 @@ static int32_t vub_decodeform(const zo_tvubinstruction *ins)
     case ZO_VUBID_popreg:
         return vub_register(op) ? FORM_popreg : FORM_handler;
     case ZO_VUBID_setreg:
-        return vub_register(op) ? FORM_setreg : FORM_handler;
+        if (!vub_register(op))
+            return FORM_handler;
+        return vub_operandclass(op + 1) == OPERAND_VARIABLE ? FORM_setregv : FORM_setreg;
     case ZO_VUBID_callfunction:
         return ins->target ? FORM_callfunction : FORM_handler;
     case ZO_VUBID_ret:
@@ -510,6 +513,15 @@ template <bool Budget> static void vub_loop(zo_tvub *c)
             ip = ip->next;
             break;
         }
+        case FORM_setregv: {
+            zo_tvubvariable *part = g->variables + 3 * op->ivalue;
+            int32_t v = vub_var(op + 1);
+            part[0].value = zo_vub_intslot(v);
+            part[1].value = zo_vub_floatslot((float)v);
+            part[2].value = (intptr_t)v;
+            ip = ip->next;
+            break;
+        }
         case FORM_callfunction: {
             int32_t n = ip->nboperand;
             if (g->callstacktop >= g->callstacksize ||
@@ -577,7 +589,7 @@ template <bool Budget> static void vub_loop(zo_tvub *c)
             VUB_SYNC();
             zo_vub_canrun(c);
             return;
-        default: {
+        case FORM_handler: {
             VUB_SYNC();
             if (ip->exec() != 0)
                 return;
@@ -591,6 +603,8 @@ template <bool Budget> static void vub_loop(zo_tvub *c)
             }
             break;
         }
+        default:
+            __builtin_unreachable(); // decoding gives every record one of the forms
         }
     }
 #undef VUB_SYNC

@@ -1,6 +1,7 @@
 // The virtual machine: a run of a class from one instruction (zo_vub_execute), its
-// dispatch loops with and without the debugger, the growth of the call and data
-// stacks, the machine's reports, member access of operands and the state listing.
+// loop of debug runs, which consults the debugger and calls every handler (the loop of
+// other runs is zo_vub_fast.cpp), the growth of the call and data stacks, the
+// machine's reports, member access of operands and the state listing.
 #include <cstdio>
 
 #include "engine/data/zo_str.h"

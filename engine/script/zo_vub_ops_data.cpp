@@ -363,6 +363,7 @@ template <typename Op, bool Bitwise> static int32_t vub_binary()
     return zo_vub_next();
 }
 
+// clang-format off
 #define ZO_VUB_ARITHMETIC(X)                                                                       \
     X(add, false)                                                                                  \
     X(sub, false)                                                                                  \
@@ -374,6 +375,7 @@ template <typename Op, bool Bitwise> static int32_t vub_binary()
     X(xor, true)                                                                                   \
     X(sal, true)                                                                                   \
     X(sar, true)
+// clang-format on
 #define GEN_ZO_VUB_ARITHMETIC(name, bitwise)                                                       \
     int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \
@@ -511,6 +513,7 @@ template <typename C, bool Bitwise> static int32_t vub_if()
     return holds ? zo_vub_jump(zo_vub_getint(a + 2)) : zo_vub_next();
 }
 
+// clang-format off
 #define ZO_VUB_COMPARES(X)                                                                         \
     X(ifequ, false)                                                                                \
     X(ifnotequ, false)                                                                             \
@@ -524,6 +527,7 @@ template <typename C, bool Bitwise> static int32_t vub_if()
     X(ifnotand, true)                                                                              \
     X(ifxor, true)                                                                                 \
     X(ifnotxor, true)
+// clang-format on
 #define GEN_ZO_VUB_COMPARE(name, bitwise)                                                          \
     int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \

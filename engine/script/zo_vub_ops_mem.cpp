@@ -6,6 +6,7 @@
 
 // Peeks: X(name, accessor, result kind). The address is operand 0 read as a pointer,
 // the offset operand 1 read as an int; a null address reads 0.
+// clang-format off
 #define ZO_VUB_PEEKS(X)                                                                            \
     X(peekint8, zo_sys_getint8, int)                                                               \
     X(peekuint8, zo_sys_getuint8, int)                                                             \
@@ -21,6 +22,7 @@
     X(peekfloat, zo_sys_getfloat, float)                                                           \
     X(peeklong, zo_sys_getlong, int)                                                               \
     X(peekvoid, zo_sys_getvoid, void)
+// clang-format on
 
 static void vub_peekresult_int(int32_t v)
 {
@@ -47,6 +49,7 @@ ZO_VUB_PEEKS(GEN_ZO_VUB_PEEK)
 
 // Pokes: X(name, accessor, value read as). The value is operand 2; the unsigned
 // widths have no pokes of their own, the signed ones store the same bits.
+// clang-format off
 #define ZO_VUB_POKES(X)                                                                            \
     X(pokeint8, zo_sys_setint8, int)                                                               \
     X(pokeint16, zo_sys_setint16, int)                                                             \
@@ -58,6 +61,7 @@ ZO_VUB_PEEKS(GEN_ZO_VUB_PEEK)
     X(pokefloat, zo_sys_setfloat, float)                                                           \
     X(pokelong, zo_sys_setlong, longint)                                                           \
     X(pokevoid, zo_sys_setvoid, void)
+// clang-format on
 
 static int32_t vub_pokevalue_int(const zo_tvuboperand *op)
 {

@@ -77,6 +77,7 @@ enum {
 // arguments after them). The count is the least a record needs: abs is written
 // "abs destination,source"; sqrt works on its first descriptor alone, though older
 // assemblers gave it a second one.
+// clang-format off
 #define ZO_VUB_INSTRUCTIONS(X)                                                                     \
     X(rem, 0x00, 0, 0)                                                                             \
     X(nop, 0x01, 0, 0)                                                                             \
@@ -156,6 +157,7 @@ enum {
     X(casttolong, 0x4b, 1, 0)                                                                      \
     X(casttovoid, 0x4c, 1, 0)                                                                      \
     X(callcfunction, 0x4d, 1, 1)
+// clang-format on
 
 enum {
 #define GEN_ZO_VUBID(name, id, nboperand, variadic) ZO_VUBID_##name = id,

@@ -348,13 +348,27 @@ int32_t zo_vub_execerror(const char *message);
 // "Error: '<running instruction>' " followed by the text.
 int32_t zo_vub_execerrorname(const char *text);
 
+// The growth of a full stack, out of line behind the checks below.
+int32_t zo_vub_callgrow(const char *where, int32_t line, const char *classname);
+int32_t zo_vub_datagrow(int32_t need, int32_t extra, const char *where);
+
 // Room for one more call-stack entry; where names the grower in the warning
 // ("Warning: " where " stack overflow", debug mode only). On failure the error
 // "Error: " where " stack full" is reported and -1 answered.
-int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname);
+inline int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname)
+{
+    if (zo_vub_container.callstacktop < zo_vub_container.callstacksize)
+        return 0;
+    return zo_vub_callgrow(where, line, classname);
+}
 // Room for need more data-stack entries, growing by a quarter plus extra
 // ("Warning: " where " stackdata overflow"); -1 after "Error: " where " stackdata full".
-int32_t zo_vub_dataroom(int32_t need, int32_t extra, const char *where);
+inline int32_t zo_vub_dataroom(int32_t need, int32_t extra, const char *where)
+{
+    if ((int64_t)zo_vub_container.datastacktop + need <= zo_vub_container.datastacksize)
+        return 0;
+    return zo_vub_datagrow(need, extra, where);
+}
 
 inline void zo_vub_pushcall(int32_t value)
 {

@@ -77,7 +77,7 @@ static int32_t vub_grow(void **entries, int32_t *size, int32_t capacity, int32_t
     return 0;
 }
 
-int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname)
+int32_t zo_vub_callgrow(const char *where, int32_t line, const char *classname)
 {
     zo_tvubcontainer *g = &zo_vub_container;
     if (g->callstacktop < g->callstacksize)
@@ -97,7 +97,7 @@ int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname)
     return -1;
 }
 
-int32_t zo_vub_dataroom(int32_t need, int32_t extra, const char *where)
+int32_t zo_vub_datagrow(int32_t need, int32_t extra, const char *where)
 {
     zo_tvubcontainer *g = &zo_vub_container;
     if ((int64_t)g->datastacktop + need <= g->datastacksize)

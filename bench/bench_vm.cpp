@@ -1,16 +1,18 @@
-// The script machine on three small programs (an integer loop, a float loop and a
-// recursive fib), in time per executed instruction, beside the same programs in Lua
-// 5.4 when its development package is installed. Lua's instructions are counted once
-// with a count hook; the timed runs go without it.
+// The script machine beside Lua 5.4 on the same three programs, compiled by each
+// one's own compiler: a loop summing 1 to 10^7, an array of 10^6 ints filled and
+// summed, and a recursive fib(27). Each pair is named vm/zo/<program> and
+// vm/peer/<program>; the peer is left out when Lua's development package is missing.
 #include "bench/bench_driver.h"
+#include "engine/data/zo_texteditor.h"
+#include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
-#include "tests/support/zo_testasm.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #if ZO_BENCH_LUA
 extern "C" {
@@ -23,128 +25,104 @@ extern "C" {
 namespace
 {
 
-// Loop counts and the fib argument.
-constexpr int32_t loops = 1000000;
-constexpr int32_t fibof = 24;
+constexpr int32_t arraysize = 1000000;
 
 struct Program {
     const char *name;
-    const char *vub;
-    const char *lua; // a chunk that answers the function, called with the argument
-    int32_t argument;
+    const char *zo;  // runs from label main; the array's address comes in $a0
+    const char *lua; // a chunk that answers the function to call
 };
 
 const Program programs[] = {
-    {"intloop",
-     "class IntLoop\n"
+    {"loop",
+     "dim i,int\n"
+     "dim s,int\n"
      "label main\n"
-     "  mov $d1,0\n"
-     "  mov $d2,0\n"
-     "label loop\n"
-     "  add $d2,1\n"
-     "  add $d1,$d2\n"
-     "  iflow $d2,$d0,loop\n"
-     "  end $d1\n",
-     "return function(n)\n"
-     "  local s, i = 0, 0\n"
-     "  repeat\n"
-     "    i = i + 1\n"
-     "    s = s + i\n"
-     "  until i >= n\n"
+     "s = 0\n"
+     "for(i,1,<=,10000000,1)\n"
+     "s += i\n"
+     "next\n"
+     "end s\n",
+     "return function()\n"
+     "  local s = 0\n"
+     "  for i = 1, 10000000 do s = s + i end\n"
      "  return s\n"
-     "end\n",
-     loops},
-    {"floatloop",
-     "class FloatLoop\n"
+     "end\n"},
+    {"array",
+     "dim i,int\n"
+     "dim s,int\n"
+     "dim o,int\n"
+     "dim p,long\n"
      "label main\n"
-     "  mov $f1,0.0\n"
-     "  mov $d2,0\n"
-     "label loop\n"
-     "  mul $f1,0.999\n"
-     "  add $f1,0.5\n"
-     "  add $d2,1\n"
-     "  iflow $d2,$d0,loop\n"
-     "  end $f1\n",
-     "return function(n)\n"
-     "  local x, i = 0.0, 0\n"
-     "  repeat\n"
-     "    x = x * 0.999\n"
-     "    x = x + 0.5\n"
-     "    i = i + 1\n"
-     "  until i >= n\n"
-     "  return x\n"
-     "end\n",
-     loops},
+     "p = $a0\n"
+     "o = 0\n"
+     "for(i,0,<,1000000,1)\n"
+     "pokeint p,o,i\n"
+     "o += 4\n"
+     "next\n"
+     "s = 0\n"
+     "o = 0\n"
+     "for(i,0,<,1000000,1)\n"
+     "peekint p,o\n"
+     "s += $d0\n"
+     "o += 4\n"
+     "next\n"
+     "end s\n",
+     "local t = {}\n"
+     "return function()\n"
+     "  for i = 1, 1000000 do t[i] = i - 1 end\n"
+     "  local s = 0\n"
+     "  for i = 1, 1000000 do s = s + t[i] end\n"
+     "  return s\n"
+     "end\n"},
     {"fib",
-     "class Fib\n"
+     "declarefunction int,fib,int,n\n"
+     "goto const::main\n"
+     "function fib,n\n"
+     "dim r,int\n"
+     "if n,<,2\n"
+     "return n\n"
+     "endif\n"
+     "r = fib(n - 1) + fib(n - 2)\n"
+     "return r\n"
+     "endfunction\n"
      "label main\n"
-     "  callfunction fib,$d0\n"
-     "  pop 0\n"
-     "  end $d0\n"
-     "label fib\n"
-     "  get $d1,0\n"
-     "  iflow $d1,2,small\n"
-     "  sub $d1,1\n"
-     "  callfunction fib,$d1\n"
-     "  pop 0\n"
-     "  push $d0\n"
-     "  get $d1,1\n"
-     "  sub $d1,2\n"
-     "  callfunction fib,$d1\n"
-     "  pop 0\n"
-     "  pop $d3\n"
-     "  add $d0,$d3\n"
-     "  return $d0\n"
-     "label small\n"
-     "  return $d1\n",
+     "$d1 = fib(27)\n"
+     "end $d1\n",
      "local function fib(n)\n"
      "  if n < 2 then return n end\n"
      "  return fib(n - 1) + fib(n - 2)\n"
      "end\n"
-     "return fib\n",
-     fibof},
+     "return function() return fib(27) end\n"},
 };
 
-// Time per executed instruction, and per whole run for the side-by-side ratio.
-void setcounters(benchmark::State &st, double instructions)
+zo_tvub *compile(const char *source)
 {
-    st.counters["instructions"] = instructions;
-    st.counters["time/instruction"] =
-        benchmark::Counter(instructions * (double)st.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    zo_ttexteditor *document =
+        zo_winbox_texteditorcreatefrombuffer(source, (int32_t)strlen(source));
+    zo_vub_precompile(document);
+    return zo_vub_finishprecompilation();
 }
 
-void runvub(benchmark::State &st, const Program *p)
+void runzo(benchmark::State &st, const Program *p)
 {
-    std::string error;
-    zo_tvub *c = zotest::assemble(p->vub, &error);
+    zo_tvub *c = compile(p->zo);
     if (!c) {
-        st.SkipWithError(error.c_str());
+        st.SkipWithError("the program did not compile");
         return;
     }
+    std::vector<int32_t> array(arraysize);
     int32_t start = zo_vub_getlabeladress(c, "main");
-    zo_vub_resetnbexecutedinstruction();
-    zo_vub_execute(c, start, p->argument, 0.0f, nullptr);
-    double instructions = (double)zo_vub_getnbexecutedinstruction();
-    int32_t first = ptr_tvubcontainer->variables[0].value;
     for (auto _ : st) {
-        zo_vub_execute(c, start, p->argument, 0.0f, nullptr);
+        zo_vub_execute(c, start, 0, 0.0f, array.data());
         benchmark::DoNotOptimize(ptr_tvubcontainer->variables[0].value);
     }
-    if ((int32_t)ptr_tvubcontainer->variables[0].value != first)
-        st.SkipWithError("runs disagree");
-    setcounters(st, instructions);
+    st.counters["result"] = (double)(int32_t)ptr_tvubcontainer->variables[0].value;
     zo_vub_free(c);
 }
 
 #if ZO_BENCH_LUA
-int64_t luacount = 0;
-void luacounthook(lua_State *, lua_Debug *)
-{
-    luacount++;
-}
-
-void runlua(benchmark::State &st, const Program *p)
+void runpeer(benchmark::State &st, const Program *p)
 {
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
@@ -154,20 +132,15 @@ void runlua(benchmark::State &st, const Program *p)
         return;
     }
     int fn = luaL_ref(L, LUA_REGISTRYINDEX);
-    auto call = [&]() {
+    int64_t result = 0;
+    for (auto _ : st) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
-        lua_pushinteger(L, p->argument);
-        lua_call(L, 1, 1);
+        lua_call(L, 0, 1);
+        result = (int64_t)lua_tointeger(L, -1);
         lua_pop(L, 1);
-    };
-    luacount = 0;
-    lua_sethook(L, &luacounthook, LUA_MASKCOUNT, 1);
-    call();
-    lua_sethook(L, nullptr, 0, 0);
-    double instructions = (double)luacount;
-    for (auto _ : st)
-        call();
-    setcounters(st, instructions);
+    }
+    // the script machine's ints wrap at 32 bits
+    st.counters["result"] = (double)(int32_t)(uint32_t)(uint64_t)result;
     lua_close(L);
 }
 #endif
@@ -178,16 +151,14 @@ int main(int argc, char **argv)
 {
     bench_startdriver(64 << 20);
     zo_vub_install();
-    // one class stays loaded, so the registers and stacks outlive each benchmark's class
-    zotest::assemble("class Keep\n  nop\n");
     for (const Program &p : programs) {
         const Program *pp = &p;
-        benchmark::RegisterBenchmark((std::string("vub/") + p.name).c_str(),
-                                     [pp](benchmark::State &st) { runvub(st, pp); })
+        benchmark::RegisterBenchmark((std::string("vm/zo/") + p.name).c_str(),
+                                     [pp](benchmark::State &st) { runzo(st, pp); })
             ->Unit(benchmark::kMillisecond);
 #if ZO_BENCH_LUA
-        benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(),
-                                     [pp](benchmark::State &st) { runlua(st, pp); })
+        benchmark::RegisterBenchmark((std::string("vm/peer/") + p.name).c_str(),
+                                     [pp](benchmark::State &st) { runpeer(st, pp); })
             ->Unit(benchmark::kMillisecond);
 #endif
     }

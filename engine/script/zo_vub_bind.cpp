@@ -14,7 +14,7 @@
 #include "engine/script/zo_vubwrap.h"
 
 // The value 1 in place of a script object stands for no script object.
-static bool zo_vub_noscript(zo_tvub *script)
+static bool vub_noscript(zo_tvub *script)
 {
     return script == nullptr || script == (zo_tvub *)1;
 }
@@ -23,8 +23,8 @@ static bool zo_vub_noscript(zo_tvub *script)
 // of equal texts in operandtext, user value the instruction, user id the operand's
 // position), whatever the operand's kind. -1 when the class has no such operand, or
 // is no live class.
-static int32_t zo_vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue, float fvalue,
-                              intptr_t lvalue)
+static int32_t vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue, float fvalue,
+                           intptr_t lvalue)
 {
     if (!zo_vub_isclass(script) || !name)
         return -1;
@@ -44,55 +44,55 @@ static int32_t zo_vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue,
         operand->lvalue = lvalue;
         found = 1;
     }
+    if (found)
+        zo_vub_decode(script);
     return found ? 0 : -1;
 }
 
 // Binds every call slot of the name: type code, 0.0 and the function.
-static int32_t zo_vub_bindclass(zo_tvub *script, const char *name, int32_t type,
-                                zo_tfunction function)
+static int32_t vub_bindclass(zo_tvub *script, const char *name, int32_t type, zo_tfunction function)
 {
-    return zo_vub_rewrite(script, name, type, 0.0f, (intptr_t)function);
+    return vub_rewrite(script, name, type, 0.0f, (intptr_t)function);
 }
 
-static int32_t zo_vub_register(zo_tvub *script, const char *name, int32_t type,
-                               zo_tfunction function)
+static int32_t vub_register(zo_tvub *script, const char *name, int32_t type, zo_tfunction function)
 {
     if (zo_vub_lookupregistration((const void *)function))
         return -1;
-    if (zo_vub_noscript(script)) {
+    if (vub_noscript(script)) {
         zo_plugin_callbackinsert(name, function);
         return -1;
     }
-    return zo_vub_bindclass(script, name, type, function);
+    return vub_bindclass(script, name, type, function);
 }
 
 int32_t zo_vub_registerintfunction(zo_tvub *script, const char *name, zo_tvubintfunction function)
 {
-    return zo_vub_register(script, name, ZO_VUB_RESULTINT, (zo_tfunction)function);
+    return vub_register(script, name, ZO_VUB_RESULTINT, (zo_tfunction)function);
 }
 
 int32_t zo_vub_registerfloatfunction(zo_tvub *script, const char *name,
                                      zo_tvubfloatfunction function)
 {
-    return zo_vub_register(script, name, ZO_VUB_RESULTFLOAT, (zo_tfunction)function);
+    return vub_register(script, name, ZO_VUB_RESULTFLOAT, (zo_tfunction)function);
 }
 
 int32_t zo_vub_registerlongfunction(zo_tvub *script, const char *name, zo_tvublongfunction function)
 {
-    return zo_vub_register(script, name, ZO_VUB_RESULTLONG, (zo_tfunction)function);
+    return vub_register(script, name, ZO_VUB_RESULTLONG, (zo_tfunction)function);
 }
 
 int32_t zo_vub_registervoidfunction(zo_tvub *script, const char *name, zo_tvubvoidfunction function)
 {
-    return zo_vub_register(script, name, ZO_VUB_RESULTVOID, (zo_tfunction)function);
+    return vub_register(script, name, ZO_VUB_RESULTVOID, (zo_tfunction)function);
 }
 
-static zo_tvubregobserver zo_vub_registerobserver = nullptr;
+static zo_tvubregobserver vub_registerobserver = nullptr;
 
 zo_tvubregobserver zo_vub_setregisterobserver(zo_tvubregobserver observer)
 {
-    zo_tvubregobserver before = zo_vub_registerobserver;
-    zo_vub_registerobserver = observer;
+    zo_tvubregobserver before = vub_registerobserver;
+    vub_registerobserver = observer;
     return before;
 }
 
@@ -100,8 +100,8 @@ void zo_vub_registertable(zo_tvub *script, const zo_tvubreg *table, int32_t coun
 {
     for (int32_t i = 0; i < count; i++) {
         const zo_tvubreg &r = table[i];
-        if (zo_vub_registerobserver)
-            zo_vub_registerobserver(r.name, r.kind, r.kinds);
+        if (vub_registerobserver)
+            vub_registerobserver(r.name, r.kind, r.kinds);
         switch (r.kind) {
         case ZO_VUBREG_FLOAT:
             zo_vub_registerfloatfunction(script, r.name, (zo_tvubfloatfunction)r.function);
@@ -139,7 +139,7 @@ int32_t zo_vub_ispluginargument()
     return ptr_tvubcontainer->pluginargument ? 1 : 0;
 }
 
-static bool zo_vub_inplugin()
+static bool vub_inplugin()
 {
     return ptr_tvubcontainer->pluginargument != 0;
 }
@@ -147,14 +147,14 @@ static bool zo_vub_inplugin()
 // Outside plug-in argument mode the arguments are those of the running script call:
 // argument k is operand k+1 of the running callcfunction instruction. With no script
 // running every accessor answers -1 and leaves its output untouched.
-static bool zo_vub_running()
+static bool vub_running()
 {
     return ptr_tvubcontainer->nbclass != 0 && ptr_tvubthread->runclass &&
            ptr_tvubthread->runinstruction;
 }
 
 // Operand of argument k of the running call, null when the call has no argument k.
-static zo_tvuboperand *zo_vub_argument(int32_t k)
+static zo_tvuboperand *vub_argument(int32_t k)
 {
     zo_tvubinstruction *ins = ptr_tvubthread->runinstruction;
     if (k < 0 || !ins->operands || k >= ins->nboperand - 1)
@@ -163,7 +163,7 @@ static zo_tvuboperand *zo_vub_argument(int32_t k)
 }
 
 // The operand's text as written in the running class.
-static const char *zo_vub_argumenttext(const zo_tvuboperand *op)
+static const char *vub_argumenttext(const zo_tvuboperand *op)
 {
     const char *text = zo_stringarray_getstring(ptr_tvubthread->runclass->operandtext, op->text);
     return text ? text : "";
@@ -174,12 +174,11 @@ static const char *zo_vub_argumenttext(const zo_tvuboperand *op)
 
 // Reads argument k of the running call with the machine's operand access: 0, or -1
 // with the neutral value when the call has no argument k.
-template <typename T, typename Read>
-static int32_t zo_vub_readargument(int32_t k, T *out, Read read)
+template <typename T, typename Read> static int32_t vub_readargument(int32_t k, T *out, Read read)
 {
-    if (!zo_vub_running())
+    if (!vub_running())
         return -1;
-    zo_tvuboperand *op = zo_vub_argument(k);
+    zo_tvuboperand *op = vub_argument(k);
     if (!op) {
         *out = T{};
         return -1;
@@ -190,47 +189,47 @@ static int32_t zo_vub_readargument(int32_t k, T *out, Read read)
 
 int32_t zo_vub_getargumentint(int32_t k, int32_t *out)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         *out = zo_plugin_callbackgetintparameter((uint32_t)k);
         return 0;
     }
-    return zo_vub_readargument(k, out, zo_vub_execgetparamint);
+    return vub_readargument(k, out, zo_vub_execgetparamint);
 }
 
 int32_t zo_vub_getargumentlong(int32_t k, int32_t *out)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         *out = zo_plugin_callbackgetlongparameter((uint32_t)k);
         return 0;
     }
-    return zo_vub_readargument(k, out, [](const zo_tvuboperand *op) {
+    return vub_readargument(k, out, [](const zo_tvuboperand *op) {
         return (int32_t)(uint32_t)(uintptr_t)zo_vub_execgetparamlong(op);
     });
 }
 
 int32_t zo_vub_getargumentfloat(int32_t k, float *out)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         *out = zo_plugin_callbackgetfloatparameter((uint32_t)k);
         return 0;
     }
-    return zo_vub_readargument(k, out, zo_vub_execgetparamfloat);
+    return vub_readargument(k, out, zo_vub_execgetparamfloat);
 }
 
 int32_t zo_vub_getargumentvoid(int32_t k, void **out)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         *out = zo_plugin_callbackgetvoidparameter((uint32_t)k);
         return 0;
     }
-    return zo_vub_readargument(k, out, zo_vub_execgetparamvoid);
+    return vub_readargument(k, out, zo_vub_execgetparamvoid);
 }
 
 // In plug-in mode both text readers copy the text that slot k points to. Answers 1
 // when the running call's argument must be read instead.
-static int32_t zo_vub_plugintext(int32_t k, char *buffer, int32_t *result)
+static int32_t vub_plugintext(int32_t k, char *buffer, int32_t *result)
 {
-    if (!zo_vub_inplugin())
+    if (!vub_inplugin())
         return 1;
     const char *text = (const char *)zo_plugin_callbackgetvoidparameter((uint32_t)k);
     if (!text) {
@@ -248,11 +247,11 @@ static int32_t zo_vub_plugintext(int32_t k, char *buffer, int32_t *result)
 int32_t zo_vub_getargumentstring(int32_t k, char *buffer)
 {
     int32_t result = -1;
-    if (!zo_vub_plugintext(k, buffer, &result))
+    if (!vub_plugintext(k, buffer, &result))
         return result;
-    if (!zo_vub_running())
+    if (!vub_running())
         return -1;
-    zo_tvuboperand *op = zo_vub_argument(k);
+    zo_tvuboperand *op = vub_argument(k);
     if (!op) {
         buffer[0] = 0;
         return -1;
@@ -260,7 +259,7 @@ int32_t zo_vub_getargumentstring(int32_t k, char *buffer)
     const char *text = nullptr;
     if (zo_vub_execgetparamtype(op) == ZO_VUB_TYPELONG)
         text = (const char *)zo_vub_execgetparamvoid(op);
-    zo_str_copy(buffer, text ? text : zo_vub_argumenttext(op));
+    zo_str_copy(buffer, text ? text : vub_argumenttext(op));
     return 0;
 }
 
@@ -268,16 +267,16 @@ int32_t zo_vub_getargumentstringonly(int32_t k, char *buffer)
 {
     static const char prefix[] = "string::";
     int32_t result = -1;
-    if (!zo_vub_plugintext(k, buffer, &result))
+    if (!vub_plugintext(k, buffer, &result))
         return result;
-    if (!zo_vub_running())
+    if (!vub_running())
         return -1;
-    zo_tvuboperand *op = zo_vub_argument(k);
+    zo_tvuboperand *op = vub_argument(k);
     if (!op) {
         buffer[0] = 0;
         return -1;
     }
-    const char *text = zo_vub_argumenttext(op);
+    const char *text = vub_argumenttext(op);
     if (std::strlen(text) >= 8 && strncasecmp(text, prefix, 8) == 0)
         text += 8;
     zo_str_copy(buffer, text);
@@ -289,11 +288,11 @@ int32_t zo_vub_getargumentstringonly(int32_t k, char *buffer)
 
 // Writes argument k of the running call; a literal takes no write and still answers 0.
 template <typename T, typename Write>
-static int32_t zo_vub_writeargument(int32_t k, T value, Write write)
+static int32_t vub_writeargument(int32_t k, T value, Write write)
 {
-    if (!zo_vub_running())
+    if (!vub_running())
         return -1;
-    zo_tvuboperand *op = zo_vub_argument(k);
+    zo_tvuboperand *op = vub_argument(k);
     if (!op)
         return -1;
     write(op, value);
@@ -302,42 +301,42 @@ static int32_t zo_vub_writeargument(int32_t k, T value, Write write)
 
 int32_t zo_vub_setargumentint(int32_t k, int32_t value)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         zo_plugin_callbacksetintparameter((uint32_t)k, value);
         return 0;
     }
-    return zo_vub_writeargument(k, value, zo_vub_execsetparamint);
+    return vub_writeargument(k, value, zo_vub_execsetparamint);
 }
 
 int32_t zo_vub_setargumentlong(int32_t k, int32_t value)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         zo_plugin_callbacksetlongparameter((uint32_t)k, value);
         return 0;
     }
-    return zo_vub_writeargument(k, (intptr_t)value, zo_vub_execsetparamlong);
+    return vub_writeargument(k, (intptr_t)value, zo_vub_execsetparamlong);
 }
 
 int32_t zo_vub_setargumentfloat(int32_t k, float value)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         zo_plugin_callbacksetfloatparameter((uint32_t)k, value);
         return 0;
     }
-    return zo_vub_writeargument(k, value, zo_vub_execsetparamfloat);
+    return vub_writeargument(k, value, zo_vub_execsetparamfloat);
 }
 
 int32_t zo_vub_setargumentvoid(int32_t k, void *value)
 {
-    if (zo_vub_inplugin()) {
+    if (vub_inplugin()) {
         zo_plugin_callbacksetvoidparameter((uint32_t)k, value);
         return 0;
     }
-    return zo_vub_writeargument(k, value, zo_vub_execsetparamvoid);
+    return vub_writeargument(k, value, zo_vub_execsetparamvoid);
 }
 
 // The shared variable an operand names, or null.
-static zo_tvubvariable *zo_vub_argumentvariable(const zo_tvuboperand *op)
+static zo_tvubvariable *vub_argumentvariable(const zo_tvuboperand *op)
 {
     if (op->kind < 0 || op->kind >= ptr_tvubcontainer->nbvariable)
         return nullptr;
@@ -348,12 +347,12 @@ static zo_tvubvariable *zo_vub_argumentvariable(const zo_tvuboperand *op)
 // argument k names, member access ignored; plug-in mode is not consulted.
 int32_t zo_vub_setargument(int32_t k, const void *source)
 {
-    if (!zo_vub_running())
+    if (!vub_running())
         return -1;
-    zo_tvuboperand *op = zo_vub_argument(k);
+    zo_tvuboperand *op = vub_argument(k);
     if (!op)
         return -1;
-    zo_tvubvariable *v = zo_vub_argumentvariable(op);
+    zo_tvubvariable *v = vub_argumentvariable(op);
     if (v && source)
         std::memcpy(&v->value, source, sizeof(v->value));
     return 0;
@@ -361,15 +360,15 @@ int32_t zo_vub_setargument(int32_t k, const void *source)
 
 // The raw value slot of argument k: a variable's slot, a literal's pointer-wide form.
 // -1 (and 0 in the slot) when the call has no argument k.
-static int32_t zo_vub_getargumentraw(int32_t k, intptr_t *raw)
+static int32_t vub_getargumentraw(int32_t k, intptr_t *raw)
 {
     *raw = 0;
-    if (!zo_vub_running())
+    if (!vub_running())
         return -1;
-    zo_tvuboperand *op = zo_vub_argument(k);
+    zo_tvuboperand *op = vub_argument(k);
     if (!op)
         return -1;
-    zo_tvubvariable *v = zo_vub_argumentvariable(op);
+    zo_tvubvariable *v = vub_argumentvariable(op);
     *raw = v ? v->value : op->lvalue;
     return 0;
 }
@@ -396,9 +395,9 @@ void zo_vub_getscripttag(char *file, int32_t *line, const char *defaultfile, int
 // ---------------------------------------------------------------------------
 // Script forms
 
-static const char zo_vub_source[] = "zo_vub_bind.cpp";
+static const char vub_source[] = "zo_vub_bind.cpp";
 
-template <typename F> static int32_t zo_gvub_register(F registerfunction)
+template <typename F> static int32_t gvub_register(F registerfunction)
 {
     void *script = nullptr;
     void *function = nullptr;
@@ -413,24 +412,24 @@ template <typename F> static int32_t zo_gvub_register(F registerfunction)
 
 int32_t zo_gvub_registerintfunction()
 {
-    return zo_gvub_register(&zo_vub_registerintfunction);
+    return gvub_register(&zo_vub_registerintfunction);
 }
 int32_t zo_gvub_registerfloatfunction()
 {
-    return zo_gvub_register(&zo_vub_registerfloatfunction);
+    return gvub_register(&zo_vub_registerfloatfunction);
 }
 int32_t zo_gvub_registerlongfunction()
 {
-    return zo_gvub_register(&zo_vub_registerlongfunction);
+    return gvub_register(&zo_vub_registerlongfunction);
 }
 int32_t zo_gvub_registervoidfunction()
 {
-    return zo_gvub_register(&zo_vub_registervoidfunction);
+    return gvub_register(&zo_vub_registervoidfunction);
 }
 
 // Reads argument n of this call in one type and writes it into argument 1.
 template <typename T, int32_t (*Get)(int32_t, T *), int32_t (*Set)(int32_t, T)>
-static int32_t zo_gvub_get()
+static int32_t gvub_get()
 {
     int32_t n = 0;
     zo_vub_getargumentint(0, &n);
@@ -442,7 +441,7 @@ static int32_t zo_gvub_get()
 
 // Writes argument 1's value, read in one type, into argument n.
 template <typename T, int32_t (*Get)(int32_t, T *), int32_t (*Set)(int32_t, T)>
-static int32_t zo_gvub_set()
+static int32_t gvub_set()
 {
     int32_t n = 0;
     zo_vub_getargumentint(0, &n);
@@ -453,45 +452,45 @@ static int32_t zo_gvub_set()
 
 int32_t zo_gvub_getargumentint()
 {
-    return zo_gvub_get<int32_t, zo_vub_getargumentint, zo_vub_setargumentint>();
+    return gvub_get<int32_t, zo_vub_getargumentint, zo_vub_setargumentint>();
 }
 int32_t zo_gvub_getargumentfloat()
 {
-    return zo_gvub_get<float, zo_vub_getargumentfloat, zo_vub_setargumentfloat>();
+    return gvub_get<float, zo_vub_getargumentfloat, zo_vub_setargumentfloat>();
 }
 int32_t zo_gvub_getargumentlong()
 {
-    return zo_gvub_get<int32_t, zo_vub_getargumentlong, zo_vub_setargumentlong>();
+    return gvub_get<int32_t, zo_vub_getargumentlong, zo_vub_setargumentlong>();
 }
 int32_t zo_gvub_getargumentvoid()
 {
-    return zo_gvub_get<void *, zo_vub_getargumentvoid, zo_vub_setargumentvoid>();
+    return gvub_get<void *, zo_vub_getargumentvoid, zo_vub_setargumentvoid>();
 }
 int32_t zo_gvub_setargumentint()
 {
-    return zo_gvub_set<int32_t, zo_vub_getargumentint, zo_vub_setargumentint>();
+    return gvub_set<int32_t, zo_vub_getargumentint, zo_vub_setargumentint>();
 }
 int32_t zo_gvub_setargumentfloat()
 {
-    return zo_gvub_set<float, zo_vub_getargumentfloat, zo_vub_setargumentfloat>();
+    return gvub_set<float, zo_vub_getargumentfloat, zo_vub_setargumentfloat>();
 }
 int32_t zo_gvub_setargumentlong()
 {
-    return zo_gvub_set<int32_t, zo_vub_getargumentlong, zo_vub_setargumentlong>();
+    return gvub_set<int32_t, zo_vub_getargumentlong, zo_vub_setargumentlong>();
 }
 int32_t zo_gvub_setargumentvoid()
 {
-    return zo_gvub_set<void *, zo_vub_getargumentvoid, zo_vub_setargumentvoid>();
+    return gvub_set<void *, zo_vub_getargumentvoid, zo_vub_setargumentvoid>();
 }
 
-template <int32_t (*Get)(int32_t, char *)> static int32_t zo_gvub_gettext()
+template <int32_t (*Get)(int32_t, char *)> static int32_t gvub_gettext()
 {
     int32_t n = 0;
     void *buffer = nullptr;
     zo_vub_getargumentint(0, &n);
     zo_vub_getargumentvoid(1, &buffer);
     if (!buffer) {
-        zo_vubtools_error(zo_vub_source, __LINE__);
+        zo_vubtools_error(vub_source, __LINE__);
         return -1;
     }
     return Get(n, (char *)buffer);
@@ -499,11 +498,11 @@ template <int32_t (*Get)(int32_t, char *)> static int32_t zo_gvub_gettext()
 
 int32_t zo_gvub_getargumentstring()
 {
-    return zo_gvub_gettext<zo_vub_getargumentstring>();
+    return gvub_gettext<zo_vub_getargumentstring>();
 }
 int32_t zo_gvub_getargumentstringonly()
 {
-    return zo_gvub_gettext<zo_vub_getargumentstringonly>();
+    return gvub_gettext<zo_vub_getargumentstringonly>();
 }
 int32_t zo_gvub_pluginargumentbegin()
 {
@@ -526,9 +525,9 @@ int32_t zo_gvub_getargumenttype()
 {
     int32_t n = 0;
     zo_vub_getargumentint(0, &n);
-    if (!zo_vub_running())
+    if (!vub_running())
         return -1;
-    zo_tvuboperand *op = zo_vub_argument(n);
+    zo_tvuboperand *op = vub_argument(n);
     return op ? zo_vub_execgetparamtype(op) : -1;
 }
 
@@ -538,7 +537,7 @@ int32_t zo_gvub_getargument()
     int32_t n = 0;
     zo_vub_getargumentint(0, &n);
     intptr_t raw = 0;
-    int32_t r = zo_vub_getargumentraw(n, &raw);
+    int32_t r = vub_getargumentraw(n, &raw);
     zo_vub_setargument(1, &raw);
     return r;
 }
@@ -549,13 +548,13 @@ int32_t zo_gvub_setargument()
     int32_t n = 0;
     zo_vub_getargumentint(0, &n);
     intptr_t raw = 0;
-    zo_vub_getargumentraw(1, &raw);
+    vub_getargumentraw(1, &raw);
     return zo_vub_setargument(n, &raw);
 }
 
 // Constant replacement: class, name as written, value read by Read into the three
 // value forms of every operand of that text.
-template <typename Read> static int32_t zo_gvub_modifyconst(Read read)
+template <typename Read> static int32_t gvub_modifyconst(Read read)
 {
     void *script = nullptr;
     zo_vub_getargumentvoid(0, &script);
@@ -570,10 +569,10 @@ template <typename Read> static int32_t zo_gvub_modifyconst(Read read)
     float fvalue = 0.0f;
     intptr_t lvalue = 0;
     read(&ivalue, &fvalue, &lvalue);
-    return zo_vub_rewrite((zo_tvub *)script, name, ivalue, fvalue, lvalue);
+    return vub_rewrite((zo_tvub *)script, name, ivalue, fvalue, lvalue);
 }
 
-static void zo_vub_constfromint(int32_t value, int32_t *i, float *f, intptr_t *l)
+static void vub_constfromint(int32_t value, int32_t *i, float *f, intptr_t *l)
 {
     *i = value;
     *f = (float)value;
@@ -582,25 +581,25 @@ static void zo_vub_constfromint(int32_t value, int32_t *i, float *f, intptr_t *l
 
 int32_t zo_gvub_modifyconstint()
 {
-    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+    return gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
         int32_t value = 0;
         zo_vub_getargumentint(2, &value);
-        zo_vub_constfromint(value, i, f, l);
+        vub_constfromint(value, i, f, l);
     });
 }
 
 int32_t zo_gvub_modifyconstlong()
 {
-    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+    return gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
         int32_t value = 0;
         zo_vub_getargumentlong(2, &value);
-        zo_vub_constfromint(value, i, f, l);
+        vub_constfromint(value, i, f, l);
     });
 }
 
 int32_t zo_gvub_modifyconstfloat()
 {
-    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+    return gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
         float value = 0.0f;
         zo_vub_getargumentfloat(2, &value);
         *i = zo_sys_ftoi(value);
@@ -611,7 +610,7 @@ int32_t zo_gvub_modifyconstfloat()
 
 int32_t zo_gvub_modifyconstvoid()
 {
-    return zo_gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
+    return gvub_modifyconst([](int32_t *i, float *f, intptr_t *l) {
         void *value = nullptr;
         zo_vub_getargumentvoid(2, &value);
         *i = zo_vub_ltoi((intptr_t)value);

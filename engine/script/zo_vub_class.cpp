@@ -337,6 +337,7 @@ static int32_t vub_refersto(const zo_tvub *owner, const zo_tvuboperand *op, cons
 // looks every variable up by name again.)
 static void vub_forget(zo_tvub *owner, const zo_tvub *c)
 {
+    int32_t changed = 0;
     for (int32_t i = 0; i < owner->nbinstruction; i++) {
         zo_tvubinstruction *ins = &owner->instruction[i];
         for (int32_t k = 0; k < ins->nboperand && ins->operands; k++) {
@@ -351,8 +352,11 @@ static void vub_forget(zo_tvub *owner, const zo_tvub *c)
             } else {
                 zo_vub_setoperand(op, ZO_VUB_KINDINT, 0, 0.0f, 0);
             }
+            changed = 1;
         }
     }
+    if (changed)
+        zo_vub_decode(owner);
 }
 
 void zo_vub_releaseclass(zo_tvub *script)

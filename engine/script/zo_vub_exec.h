@@ -11,8 +11,8 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vub_internal.h"
 
-// Every execute handler, named zo_vub_exec_<instruction>.
-#define GEN_ZO_VUB_EXECDECL(name, id, nboperand, variadic) int32_t zo_vub_exec_##name();
+// Every execute handler, named zo_vub_exec<instruction>.
+#define GEN_ZO_VUB_EXECDECL(name, id, nboperand, variadic) int32_t zo_vub_exec##name();
 ZO_VUB_INSTRUCTIONS(GEN_ZO_VUB_EXECDECL)
 #undef GEN_ZO_VUB_EXECDECL
 
@@ -174,73 +174,57 @@ inline intptr_t zo_vub_getlong(const zo_tvuboperand *op)
     return zo_vub_typedlong(op->ivalue, *zo_vub_slot(op));
 }
 
+// A value given by its type (int i, float f or long l) read as each type.
+inline int32_t zo_vub_asint(int32_t type, int32_t i, float f, intptr_t l)
+{
+    return type == ZO_VUB_TYPEFLOAT ? zo_sys_ftoi(f) : type == ZO_VUB_TYPELONG ? zo_vub_ltoi(l) : i;
+}
+inline float zo_vub_asfloat(int32_t type, int32_t i, float f, intptr_t l)
+{
+    return type == ZO_VUB_TYPEFLOAT ? f : type == ZO_VUB_TYPELONG ? (float)l : (float)i;
+}
+inline intptr_t zo_vub_aslong(int32_t type, int32_t i, float f, intptr_t l)
+{
+    return type == ZO_VUB_TYPEFLOAT ? zo_vub_ftol(f) : type == ZO_VUB_TYPELONG ? l : (intptr_t)i;
+}
+
+// A value given by its type written into an operand, converted to the type of what the
+// operand names; literals and references ignore writes, as does a variable of no value
+// type.
+inline void zo_vub_setvalue(const zo_tvuboperand *op, int32_t type, int32_t i, float f, intptr_t l)
+{
+    if (op->membertype != ZO_VUB_MEMBERNONE) {
+        zo_vub_setmember(op, type, i, f, l);
+        return;
+    }
+    if (op->kind < 0)
+        return;
+    switch (op->ivalue) {
+    case ZO_VUB_TYPEINT:
+        *zo_vub_slot(op) = zo_vub_intslot(zo_vub_asint(type, i, f, l));
+        break;
+    case ZO_VUB_TYPEFLOAT:
+        *zo_vub_slot(op) = zo_vub_floatslot(zo_vub_asfloat(type, i, f, l));
+        break;
+    case ZO_VUB_TYPELONG:
+        *zo_vub_slot(op) = zo_vub_aslong(type, i, f, l);
+        break;
+    default:
+        break;
+    }
+}
+
 inline void zo_vub_setint(const zo_tvuboperand *op, int32_t v)
 {
-    if (op->membertype != ZO_VUB_MEMBERNONE) {
-        zo_vub_setmember(op, ZO_VUB_TYPEINT, v, 0.0f, 0);
-        return;
-    }
-    if (op->kind < 0)
-        return;
-    switch (op->ivalue) {
-    case ZO_VUB_TYPEINT:
-        *zo_vub_slot(op) = zo_vub_intslot(v);
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        *zo_vub_slot(op) = zo_vub_floatslot((float)v);
-        break;
-    case ZO_VUB_TYPELONG:
-        *zo_vub_slot(op) = (intptr_t)v;
-        break;
-    default:
-        break;
-    }
+    zo_vub_setvalue(op, ZO_VUB_TYPEINT, v, 0.0f, 0);
 }
-
 inline void zo_vub_setfloat(const zo_tvuboperand *op, float v)
 {
-    if (op->membertype != ZO_VUB_MEMBERNONE) {
-        zo_vub_setmember(op, ZO_VUB_TYPEFLOAT, 0, v, 0);
-        return;
-    }
-    if (op->kind < 0)
-        return;
-    switch (op->ivalue) {
-    case ZO_VUB_TYPEINT:
-        *zo_vub_slot(op) = zo_vub_intslot(zo_sys_ftoi(v));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        *zo_vub_slot(op) = zo_vub_floatslot(v);
-        break;
-    case ZO_VUB_TYPELONG:
-        *zo_vub_slot(op) = zo_vub_ftol(v);
-        break;
-    default:
-        break;
-    }
+    zo_vub_setvalue(op, ZO_VUB_TYPEFLOAT, 0, v, 0);
 }
-
 inline void zo_vub_setlong(const zo_tvuboperand *op, intptr_t v)
 {
-    if (op->membertype != ZO_VUB_MEMBERNONE) {
-        zo_vub_setmember(op, ZO_VUB_TYPELONG, 0, 0.0f, v);
-        return;
-    }
-    if (op->kind < 0)
-        return;
-    switch (op->ivalue) {
-    case ZO_VUB_TYPEINT:
-        *zo_vub_slot(op) = zo_vub_intslot(zo_vub_ltoi(v));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        *zo_vub_slot(op) = zo_vub_floatslot((float)v);
-        break;
-    case ZO_VUB_TYPELONG:
-        *zo_vub_slot(op) = v;
-        break;
-    default:
-        break;
-    }
+    zo_vub_setvalue(op, ZO_VUB_TYPELONG, 0, 0.0f, v);
 }
 
 // An operand onto a data-stack entry: the type comes from the kind, not the member.
@@ -311,6 +295,22 @@ inline void zo_vub_resultlong(intptr_t l)
     v[2].value = l;
 }
 
+// The first operand's value stored in register 0 by its type.
+inline void zo_vub_resultof(const zo_tvuboperand *op)
+{
+    switch (zo_vub_gettype(op)) {
+    case ZO_VUB_TYPEINT:
+        zo_vub_resultint(zo_vub_getint(op));
+        break;
+    case ZO_VUB_TYPEFLOAT:
+        zo_vub_resultfloat(zo_vub_getfloat(op));
+        break;
+    default:
+        zo_vub_resultlong(zo_vub_getlong(op));
+        break;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Position. Every handler that goes on moves to the next record; a jump checks its
 // target against the running class and stops the run with a report outside it.
@@ -348,18 +348,40 @@ int32_t zo_vub_execerror(const char *message);
 // "Error: '<running instruction>' " followed by the text.
 int32_t zo_vub_execerrorname(const char *text);
 
+// The growth of a full stack, out of line behind the checks below.
+int32_t zo_vub_callgrow(const char *where, int32_t line, const char *classname);
+int32_t zo_vub_datagrow(int32_t need, int32_t extra, const char *where);
+
 // Room for one more call-stack entry; where names the grower in the warning
 // ("Warning: " where " stack overflow", debug mode only). On failure the error
 // "Error: " where " stack full" is reported and -1 answered.
-int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname);
+inline int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname)
+{
+    if (zo_vub_container.callstacktop < zo_vub_container.callstacksize)
+        return 0;
+    return zo_vub_callgrow(where, line, classname);
+}
 // Room for need more data-stack entries, growing by a quarter plus extra
 // ("Warning: " where " stackdata overflow"); -1 after "Error: " where " stackdata full".
-int32_t zo_vub_dataroom(int32_t need, int32_t extra, const char *where);
+inline int32_t zo_vub_dataroom(int32_t need, int32_t extra, const char *where)
+{
+    if ((int64_t)zo_vub_container.datastacktop + need <= zo_vub_container.datastacksize)
+        return 0;
+    return zo_vub_datagrow(need, extra, where);
+}
 
 inline void zo_vub_pushcall(int32_t value)
 {
     zo_vub_container.callstack[zo_vub_container.callstacktop++] = value;
 }
+
+// ---------------------------------------------------------------------------
+// Runs
+
+// The run loop outside debug runs, from the thread's position until a handler stops.
+void zo_vub_runfast(zo_tvub *script);
+// Whether the running position holds an instruction that can run; else the report.
+int32_t zo_vub_canrun(zo_tvub *script);
 
 // The running instruction's line and class name, for reports.
 inline int32_t zo_vub_runline()

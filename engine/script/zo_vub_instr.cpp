@@ -4,16 +4,16 @@
 #include "engine/script/zo_vub_exec.h"
 
 // rem is a comment line and never makes a record: it has no handler.
-#define zo_vub_exec_rem nullptr
+#define zo_vub_execrem nullptr
 
 const zo_tvubinstructiondef zo_vub_instructiontable[ZO_VUB_NBINSTRUCTION] = {
 #define GEN_ZO_VUB_INSTRUCTION(name, id, nboperand, variadic)                                      \
-    {#name, id, nboperand, variadic, zo_vub_exec_##name},
+    {#name, id, nboperand, variadic, zo_vub_exec##name},
     ZO_VUB_INSTRUCTIONS(GEN_ZO_VUB_INSTRUCTION)
 #undef GEN_ZO_VUB_INSTRUCTION
 };
 
-#undef zo_vub_exec_rem
+#undef zo_vub_execrem
 
 // The machine finds a handler by indexing the table with the id.
 static constexpr int32_t vub_ids[] = {

@@ -21,6 +21,17 @@ inline void zo_vub_setoperand(zo_tvuboperand *op, int32_t kind, int32_t ivalue, 
     op->lvalue = lvalue;
 }
 
+// Whether an operand text is a number: resolution keeps what such an operand holds and
+// never looks it up as a name.
+inline int32_t zo_vub_isnumbertext(const char *text)
+{
+    return (text[0] >= '0' && text[0] <= '9') || text[0] == '-';
+}
+
+// Decodes every instruction of a resolved class into the form the machine's fast loop
+// runs it in; resolution calls it, and so must anything that changes operands afterwards.
+void zo_vub_decode(zo_tvub *script);
+
 // Position of the class in the loaded classes, -1 when it is not loaded.
 int32_t zo_vub_getclassindex(const zo_tvub *script);
 

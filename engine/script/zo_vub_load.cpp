@@ -484,8 +484,87 @@ static int32_t vub_readvariables(int32_t file, int32_t size, vub_pendingvariable
     return ok ? 0 : -1;
 }
 
+// Whether a stored kind is one the machine knows: a variable number, or a literal
+// or reference kind.
+static int32_t vub_knownkind(int32_t kind)
+{
+    switch (kind) {
+    case ZO_VUB_KINDINT:
+    case ZO_VUB_KINDFLOAT:
+    case ZO_VUB_KINDLABEL:
+    case ZO_VUB_KINDSTRING:
+    case ZO_VUB_KINDTHIS:
+    case ZO_VUB_KINDDATALABEL:
+    case ZO_VUB_KINDSTRINGENTRY:
+    case ZO_VUB_KINDBYTELABEL:
+    case ZO_VUB_KINDCLASS:
+    case ZO_VUB_KINDCLASSLABEL:
+    case ZO_VUB_KINDCLASSSTRINGENTRY:
+    case ZO_VUB_KINDCLASSDATALABEL:
+    case ZO_VUB_KINDCLASSBYTELABEL:
+    case ZO_VUB_KINDCFUNCTION:
+    case ZO_VUB_KINDVUBCLASS:
+    case ZO_VUB_KINDVUBLABEL:
+        return 1;
+    default:
+        return kind >= 0;
+    }
+}
+
+// Operand k of an instruction whose value resolution takes as a call target (a native
+// function's slot, a script call's class and label), never as a variable or a number.
+static int32_t vub_calltarget(const zo_tvubinstruction *ins, int32_t k)
+{
+    return (ins->id == ZO_VUBID_callcfunction && k == 0) ||
+           (ins->id == ZO_VUBID_callvubfunction && k <= 1);
+}
+
+// One stored operand. Resolution recomputes the address of every operand named by text
+// (variables by their name, whatever number the writer gave them; labels and table
+// entries from their number, checked here) and keeps a number's operand as stored, so
+// a number must be a plain literal: never a variable, a member base or a call target.
+// A variable's stored number is not checked against the table: the writer's runtime
+// numbered it, and resolution finds it again by its text (an operand without text
+// becomes the integer 0).
+static int32_t vub_checkoperand(const zo_tvub *c, const zo_tvubinstruction *ins, int32_t k)
+{
+    const zo_tvuboperand *op = &ins->operands[k];
+    const char *text = zo_stringarray_getstring(c->operandtext, op->text);
+    if (!text)
+        text = "";
+    int32_t v = op->ivalue;
+    if (!vub_knownkind(op->kind))
+        return -1;
+    if (zo_vub_isnumbertext(text)) {
+        if ((op->kind != ZO_VUB_KINDINT && op->kind != ZO_VUB_KINDFLOAT) ||
+            op->membertype != ZO_VUB_MEMBERNONE || vub_calltarget(ins, k))
+            return -1;
+    } else if (op->kind >= 0 && vub_calltarget(ins, k)) {
+        return -1; // a call target is never a variable
+    }
+    switch (op->kind) {
+    case ZO_VUB_KINDINT:
+        // a register number written as a literal lies in the register range
+        if (k == 0 && (ins->id == ZO_VUBID_pushreg || ins->id == ZO_VUBID_popreg ||
+                       ins->id == ZO_VUBID_setreg))
+            return (uint32_t)v < ZO_VUB_NBREGISTER ? 0 : -1;
+        return 0;
+    case ZO_VUB_KINDLABEL:
+        return v < 0 || v > c->nbinstruction ? -1 : 0;
+    case ZO_VUB_KINDSTRINGENTRY:
+        return v < 0 || v >= c->nbstringentry ? -1 : 0;
+    case ZO_VUB_KINDDATALABEL:
+        return v < 0 || v >= c->nbdatalabel ? -1 : 0;
+    case ZO_VUB_KINDBYTELABEL:
+        return v < 0 || v >= c->nbbytelabel ? -1 : 0;
+    default:
+        return 0;
+    }
+}
+
 // Stored kinds are kept on load and only their addresses recomputed, so the numbers
-// they carry must name entries of the class's own tables.
+// they carry must name entries of the class's own tables, and every operand must be
+// one that resolution settles (vub_checkoperand).
 static int32_t vub_checkreferences(const zo_tvub *c)
 {
     for (int32_t e = 0; e < c->nblabel; e++)
@@ -502,28 +581,9 @@ static int32_t vub_checkreferences(const zo_tvub *c)
             return -1;
     for (int32_t i = 0; i < c->nbinstruction; i++) {
         const zo_tvubinstruction *ins = &c->instruction[i];
-        for (int32_t k = 0; k < ins->nboperand; k++) {
-            const zo_tvuboperand *op = &ins->operands[k];
-            int32_t v = op->ivalue, bad = 0;
-            switch (op->kind) {
-            case ZO_VUB_KINDLABEL:
-                bad = v < 0 || v > c->nbinstruction;
-                break;
-            case ZO_VUB_KINDSTRINGENTRY:
-                bad = v < 0 || v >= c->nbstringentry;
-                break;
-            case ZO_VUB_KINDDATALABEL:
-                bad = v < 0 || v >= c->nbdatalabel;
-                break;
-            case ZO_VUB_KINDBYTELABEL:
-                bad = v < 0 || v >= c->nbbytelabel;
-                break;
-            default:
-                break;
-            }
-            if (bad)
+        for (int32_t k = 0; k < ins->nboperand; k++)
+            if (vub_checkoperand(c, ins, k) != 0)
                 return -1;
-        }
     }
     return 0;
 }
@@ -599,7 +659,8 @@ static void vub_discard(zo_tvub *c)
 // Reads the class of the open VUBX chunk. VUB_READ: a new class in *out, loaded;
 // VUB_FOUND: a class of that name was loaded already (one more holder); VUB_SKIPPED:
 // a version out of range; VUB_FAILED: a missing or damaged chunk, nothing kept.
-static int32_t vub_readclass(int32_t file, int32_t size, zo_tvub **out)
+// filename, when known, names the module in the refusal of a damaged class.
+static int32_t vub_readclass(int32_t file, int32_t size, zo_tvub **out, const char *filename)
 {
     *out = nullptr;
     int32_t version = 0;
@@ -654,6 +715,12 @@ static int32_t vub_readclass(int32_t file, int32_t size, zo_tvub **out)
     }
     if (vub_checkreferences(c) != 0) {
         vub_report("VUBX", "damaged!");
+        char what[ZO_STR_SIZE];
+        zo_str_copy(what, "damaged operand in class ");
+        zo_str_append(what, c->name);
+        zo_str_append(what, ", module refused");
+        zo_sys_loaderror(filename ? "zo_vub_load" : "zo_vub_loadchunck", filename ? filename : "",
+                         what);
         vub_discard(c);
         return VUB_FAILED;
     }
@@ -673,7 +740,7 @@ static int32_t vub_readclass(int32_t file, int32_t size, zo_tvub **out)
     return VUB_READ;
 }
 
-zo_tvub *zo_vub_loadchunck(int32_t file, int32_t size, int32_t start)
+static zo_tvub *vub_loadchunck(int32_t file, int32_t size, int32_t start, const char *filename)
 {
     zo_tvubcontainer *g = ptr_tvubcontainer;
     int32_t group = zo_vub_newlinkgroup();
@@ -682,7 +749,7 @@ zo_tvub *zo_vub_loadchunck(int32_t file, int32_t size, int32_t start)
     int32_t search = start;
     while (zo_filechunck_openread(file, size, "VUBX", search) >= 0) {
         zo_tvub *c = nullptr;
-        int32_t status = vub_readclass(file, size, &c);
+        int32_t status = vub_readclass(file, size, &c, filename);
         search = zo_filechunck_close(file);
         if (status == VUB_FAILED)
             break;
@@ -701,8 +768,14 @@ zo_tvub *zo_vub_loadchunck(int32_t file, int32_t size, int32_t start)
     return result;
 }
 
+zo_tvub *zo_vub_loadchunck(int32_t file, int32_t size, int32_t start)
+{
+    return vub_loadchunck(file, size, start, nullptr);
+}
+
 // A .vuz is a pack file around a .vux; it is unpacked once, never again inside.
-static zo_tvub *vub_load(const char *filename, int32_t unpack)
+// outer: the packed file's name when filename is what was unpacked from it.
+static zo_tvub *vub_load(const char *filename, const char *outer)
 {
     int32_t size = zo_file_getsize(filename);
     if (size <= 0)
@@ -711,8 +784,8 @@ static zo_tvub *vub_load(const char *filename, int32_t unpack)
     zo_file_open(filename, &h, 1);
     if (h < 0)
         return nullptr;
-    zo_tvub *c = zo_vub_loadchunck(h, size, 0);
-    if (c || !unpack) {
+    zo_tvub *c = vub_loadchunck(h, size, 0, outer ? outer : filename);
+    if (c || outer) {
         zo_file_close(h);
         return c;
     }
@@ -730,7 +803,7 @@ static zo_tvub *vub_load(const char *filename, int32_t unpack)
     zo_filememory_uninstall(name);
     if (unpacked != 0 && data) {
         zo_filememory_directinstall(name, data, unpacked);
-        c = vub_load(name, 0);
+        c = vub_load(name, filename);
         zo_filememory_uninstall(name);
     }
     zo_mem_deallocdebug(data, __FILE__, __LINE__);
@@ -739,7 +812,7 @@ static zo_tvub *vub_load(const char *filename, int32_t unpack)
 
 zo_tvub *zo_vub_load(const char *filename)
 {
-    return vub_load(filename, 1);
+    return vub_load(filename, nullptr);
 }
 
 zo_tvub *zo_vub_compile(const char *filename)
@@ -779,6 +852,7 @@ static int32_t vub_saveallchunck(int32_t file)
 }
 
 // Row: X(script name, native operation, argument kinds)
+// clang-format off
 #define ZO_VUB_LOADSCRIPT(X)                                                                       \
     X(compile, zo_vub_compile, "t")                                                                \
     X(load, zo_vub_load, "t")                                                                      \
@@ -787,13 +861,14 @@ static int32_t vub_saveallchunck(int32_t file)
     X(savechunck, zo_vub_savechunck, "pi")                                                         \
     X(saveall, vub_saveallbyname, "t")                                                             \
     X(saveallchunck, vub_saveallchunck, "i")
+// clang-format on
 
+// The wrappers; the runtime's registration table (zo_vub_registry.cpp) lists them.
 #define GEN_ZO_GVUB_LOAD(name, fn, kinds)                                                          \
-    static constexpr char vub_kinds_##name[] = kinds;                                              \
-    using vub_wrap_##name = zo_vubwrap<&fn, vub_kinds_##name, vub_loadsource, __LINE__>;           \
-    decltype(vub_wrap_##name::call()) zo_gvub_##name()                                             \
+    ZO_VUBWRAP_DEFINE(vubload, vub_loadsource, name, fn, kinds)                                    \
+    decltype(zo_vubw_vubload_##name::call()) zo_gvub_##name()                                      \
     {                                                                                              \
-        return vub_wrap_##name::call();                                                            \
+        return zo_vubw_vubload_##name::call();                                                     \
     }
 ZO_VUB_LOADSCRIPT(GEN_ZO_GVUB_LOAD)
 #undef GEN_ZO_GVUB_LOAD

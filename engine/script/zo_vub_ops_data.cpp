@@ -21,7 +21,7 @@ static int32_t vub_register(const char *message)
     return r;
 }
 
-int32_t zo_vub_exec_pushreg()
+int32_t zo_vub_execpushreg()
 {
     if (zo_vub_dataroom(3, 3, "'pushreg'") != 0)
         return -1;
@@ -62,7 +62,7 @@ static void vub_entrytovariable(zo_tvubvariable *cell, const zo_tvubvariable *en
     }
 }
 
-int32_t zo_vub_exec_popreg()
+int32_t zo_vub_execpopreg()
 {
     zo_tvubcontainer *g = &zo_vub_container;
     if (g->datastacktop < 3)
@@ -79,7 +79,7 @@ int32_t zo_vub_exec_popreg()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_setreg()
+int32_t zo_vub_execsetreg()
 {
     int32_t r = vub_register("Error: 'setreg' register index not valid");
     if (r < 0)
@@ -98,13 +98,13 @@ int32_t zo_vub_exec_setreg()
 // ---------------------------------------------------------------------------
 // The data stack: depth 0 is the top entry.
 
-int32_t zo_vub_exec_getstackpointer()
+int32_t zo_vub_execgetstackpointer()
 {
     zo_vub_setint(zo_vub_operands(), zo_vub_container.datastacktop);
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_push()
+int32_t zo_vub_execpush()
 {
     if (zo_vub_dataroom(1, 0, "'push'") != 0)
         return -1;
@@ -114,7 +114,7 @@ int32_t zo_vub_exec_push()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_pop()
+int32_t zo_vub_execpop()
 {
     zo_tvubcontainer *g = &zo_vub_container;
     if (g->datastacktop <= 0)
@@ -139,7 +139,7 @@ static zo_tvubvariable *vub_depth(const char *message)
     return g->datastack + (g->datastacktop - 1 - d);
 }
 
-int32_t zo_vub_exec_get()
+int32_t zo_vub_execget()
 {
     const zo_tvubvariable *entry = vub_depth("Error: 'get' index out of range");
     if (!entry)
@@ -150,7 +150,7 @@ int32_t zo_vub_exec_get()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_put()
+int32_t zo_vub_execput()
 {
     zo_tvubvariable *entry = vub_depth("Error: 'put' index out of range");
     if (!entry)
@@ -162,7 +162,7 @@ int32_t zo_vub_exec_put()
 // ---------------------------------------------------------------------------
 // The string stack of the outermost run: 512-byte cells, the newest at index 0.
 
-int32_t zo_vub_exec_pushstring()
+int32_t zo_vub_execpushstring()
 {
     zo_tvubthread *t = &zo_vub_thread;
     if (!t->stringstack)
@@ -172,7 +172,7 @@ int32_t zo_vub_exec_pushstring()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_popstring()
+int32_t zo_vub_execpopstring()
 {
     zo_txarray *s = zo_vub_thread.stringstack;
     if (s && zo_xarray_getnbcell(s) > 0)
@@ -183,7 +183,7 @@ int32_t zo_vub_exec_popstring()
 // ---------------------------------------------------------------------------
 // Moves
 
-int32_t zo_vub_exec_mov()
+int32_t zo_vub_execmov()
 {
     const zo_tvuboperand *a = zo_vub_operands(), *b = a + 1;
     switch (zo_vub_gettype(a)) {
@@ -200,7 +200,7 @@ int32_t zo_vub_exec_mov()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_xchg()
+int32_t zo_vub_execxchg()
 {
     const zo_tvuboperand *a = zo_vub_operands(), *b = a + 1;
     switch (zo_vub_gettype(a)) {
@@ -363,6 +363,7 @@ template <typename Op, bool Bitwise> static int32_t vub_binary()
     return zo_vub_next();
 }
 
+// clang-format off
 #define ZO_VUB_ARITHMETIC(X)                                                                       \
     X(add, false)                                                                                  \
     X(sub, false)                                                                                  \
@@ -374,15 +375,16 @@ template <typename Op, bool Bitwise> static int32_t vub_binary()
     X(xor, true)                                                                                   \
     X(sal, true)                                                                                   \
     X(sar, true)
+// clang-format on
 #define GEN_ZO_VUB_ARITHMETIC(name, bitwise)                                                       \
-    int32_t zo_vub_exec_##name()                                                                   \
+    int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \
         return vub_binary<vub_op##name, bitwise>();                                                \
     }
 ZO_VUB_ARITHMETIC(GEN_ZO_VUB_ARITHMETIC)
 #undef GEN_ZO_VUB_ARITHMETIC
 
-int32_t zo_vub_exec_not()
+int32_t zo_vub_execnot()
 {
     const zo_tvuboperand *a = zo_vub_operands();
     if (zo_vub_gettype(a) == ZO_VUB_TYPELONG)
@@ -392,7 +394,7 @@ int32_t zo_vub_exec_not()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_neg()
+int32_t zo_vub_execneg()
 {
     const zo_tvuboperand *a = zo_vub_operands();
     switch (zo_vub_gettype(a)) {
@@ -411,7 +413,7 @@ int32_t zo_vub_exec_neg()
 
 // abs destination,source: the source is left as it is; the most negative integer
 // stays itself.
-int32_t zo_vub_exec_abs()
+int32_t zo_vub_execabs()
 {
     const zo_tvuboperand *a = zo_vub_operands(), *b = a + 1;
     switch (zo_vub_gettype(a)) {
@@ -436,7 +438,7 @@ int32_t zo_vub_exec_abs()
 
 // sqrt x: x read as a float is replaced by its square root, 0.0 unless positive, taken
 // through the 3D core's back end like every square root of the engine.
-int32_t zo_vub_exec_sqrt()
+int32_t zo_vub_execsqrt()
 {
     const zo_tvuboperand *a = zo_vub_operands();
     float v = zo_vub_getfloat(a);
@@ -511,6 +513,7 @@ template <typename C, bool Bitwise> static int32_t vub_if()
     return holds ? zo_vub_jump(zo_vub_getint(a + 2)) : zo_vub_next();
 }
 
+// clang-format off
 #define ZO_VUB_COMPARES(X)                                                                         \
     X(ifequ, false)                                                                                \
     X(ifnotequ, false)                                                                             \
@@ -524,8 +527,9 @@ template <typename C, bool Bitwise> static int32_t vub_if()
     X(ifnotand, true)                                                                              \
     X(ifxor, true)                                                                                 \
     X(ifnotxor, true)
+// clang-format on
 #define GEN_ZO_VUB_COMPARE(name, bitwise)                                                          \
-    int32_t zo_vub_exec_##name()                                                                   \
+    int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \
         return vub_if<vub_##name, bitwise>();                                                      \
     }

@@ -3,17 +3,17 @@
 // stops and the debugger's break request.
 #include "engine/script/zo_vub_exec.h"
 
-int32_t zo_vub_exec_nop()
+int32_t zo_vub_execnop()
 {
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_goto()
+int32_t zo_vub_execgoto()
 {
     return zo_vub_jump(zo_vub_getint(zo_vub_operands()));
 }
 
-int32_t zo_vub_exec_gosub()
+int32_t zo_vub_execgosub()
 {
     if (zo_vub_callroom("'gosub'", zo_vub_runline(), zo_vub_runname()) != 0)
         return -1;
@@ -22,22 +22,6 @@ int32_t zo_vub_exec_gosub()
         return zo_vub_badjump();
     zo_vub_pushcall(zo_vub_thread.runindex + 1);
     return zo_vub_jump(target);
-}
-
-// The first operand's value stored in register 0 by its type.
-static void vub_result(const zo_tvuboperand *op)
-{
-    switch (zo_vub_gettype(op)) {
-    case ZO_VUB_TYPEINT:
-        zo_vub_resultint(zo_vub_getint(op));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        zo_vub_resultfloat(zo_vub_getfloat(op));
-        break;
-    default:
-        zo_vub_resultlong(zo_vub_getlong(op));
-        break;
-    }
 }
 
 // Back to the return number on top of the call stack; the end marker -1 (or an
@@ -50,27 +34,27 @@ static int32_t vub_return()
     return zo_vub_jump(g->callstack[--g->callstacktop]);
 }
 
-int32_t zo_vub_exec_return()
+int32_t zo_vub_execreturn()
 {
-    vub_result(zo_vub_operands());
+    zo_vub_resultof(zo_vub_operands());
     return vub_return();
 }
 
-int32_t zo_vub_exec_ret()
+int32_t zo_vub_execret()
 {
     return vub_return();
 }
 
-int32_t zo_vub_exec_end()
+int32_t zo_vub_execend()
 {
     zo_tvubcontainer *g = &zo_vub_container;
-    vub_result(zo_vub_operands());
+    zo_vub_resultof(zo_vub_operands());
     if (g->callstacktop > 0 && g->callstack[g->callstacktop - 1] != -1)
         g->callstacktop--;
     return -1;
 }
 
-int32_t zo_vub_exec_breakpoint()
+int32_t zo_vub_execbreakpoint()
 {
     zo_vub_container.breakmode = 1;
     return zo_vub_next();
@@ -86,7 +70,7 @@ static void vub_pusharguments(const zo_tvuboperand *first, int32_t n)
     g->datastacktop += n;
 }
 
-int32_t zo_vub_exec_callfunction()
+int32_t zo_vub_execcallfunction()
 {
     zo_tvubthread *t = &zo_vub_thread;
     const zo_tvubinstruction *ins = t->runinstruction;
@@ -114,7 +98,7 @@ static int32_t vub_resume(zo_tvub *c, int32_t index, int32_t top)
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_callvubfunction()
+int32_t zo_vub_execcallvubfunction()
 {
     zo_tvubthread *t = &zo_vub_thread;
     zo_tvubinstruction *ins = t->runinstruction;
@@ -133,7 +117,7 @@ int32_t zo_vub_exec_callvubfunction()
     return vub_resume(c, index, top);
 }
 
-int32_t zo_vub_exec_callcfunction()
+int32_t zo_vub_execcallcfunction()
 {
     zo_tvubthread *t = &zo_vub_thread;
     const zo_tvuboperand *slot = t->runinstruction->operands;

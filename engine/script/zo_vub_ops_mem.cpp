@@ -6,6 +6,7 @@
 
 // Peeks: X(name, accessor, result kind). The address is operand 0 read as a pointer,
 // the offset operand 1 read as an int; a null address reads 0.
+// clang-format off
 #define ZO_VUB_PEEKS(X)                                                                            \
     X(peekint8, zo_sys_getint8, int)                                                               \
     X(peekuint8, zo_sys_getuint8, int)                                                             \
@@ -21,6 +22,7 @@
     X(peekfloat, zo_sys_getfloat, float)                                                           \
     X(peeklong, zo_sys_getlong, int)                                                               \
     X(peekvoid, zo_sys_getvoid, void)
+// clang-format on
 
 static void vub_peekresult_int(int32_t v)
 {
@@ -36,7 +38,7 @@ static void vub_peekresult_void(void *v)
 }
 
 #define GEN_ZO_VUB_PEEK(name, accessor, kind)                                                      \
-    int32_t zo_vub_exec_##name()                                                                   \
+    int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \
         const zo_tvuboperand *op = zo_vub_operands();                                              \
         vub_peekresult_##kind(accessor((const void *)zo_vub_getlong(op), zo_vub_getint(op + 1)));  \
@@ -47,6 +49,7 @@ ZO_VUB_PEEKS(GEN_ZO_VUB_PEEK)
 
 // Pokes: X(name, accessor, value read as). The value is operand 2; the unsigned
 // widths have no pokes of their own, the signed ones store the same bits.
+// clang-format off
 #define ZO_VUB_POKES(X)                                                                            \
     X(pokeint8, zo_sys_setint8, int)                                                               \
     X(pokeint16, zo_sys_setint16, int)                                                             \
@@ -58,6 +61,7 @@ ZO_VUB_PEEKS(GEN_ZO_VUB_PEEK)
     X(pokefloat, zo_sys_setfloat, float)                                                           \
     X(pokelong, zo_sys_setlong, longint)                                                           \
     X(pokevoid, zo_sys_setvoid, void)
+// clang-format on
 
 static int32_t vub_pokevalue_int(const zo_tvuboperand *op)
 {
@@ -78,7 +82,7 @@ static void *vub_pokevalue_void(const zo_tvuboperand *op)
 }
 
 #define GEN_ZO_VUB_POKE(name, accessor, kind)                                                      \
-    int32_t zo_vub_exec_##name()                                                                   \
+    int32_t zo_vub_exec##name()                                                                    \
     {                                                                                              \
         const zo_tvuboperand *op = zo_vub_operands();                                              \
         accessor((void *)zo_vub_getlong(op), zo_vub_getint(op + 1), vub_pokevalue_##kind(op + 2)); \
@@ -89,7 +93,7 @@ ZO_VUB_POKES(GEN_ZO_VUB_POKE)
 
 // The address an operand designates: a literal's or reference's long form, a
 // variable's slot, or for a member access its base plus the member's offset.
-int32_t zo_vub_exec_addressof()
+int32_t zo_vub_execaddressof()
 {
     const zo_tvuboperand *op = zo_vub_operands();
     intptr_t address = op->lvalue;
@@ -101,25 +105,25 @@ int32_t zo_vub_exec_addressof()
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttoint()
+int32_t zo_vub_execcasttoint()
 {
     zo_vub_resultint(zo_vub_getint(zo_vub_operands()));
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttofloat()
+int32_t zo_vub_execcasttofloat()
 {
     zo_vub_resultfloat(zo_vub_getfloat(zo_vub_operands()));
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttolong()
+int32_t zo_vub_execcasttolong()
 {
     zo_vub_resultlong(zo_vub_getlong(zo_vub_operands()));
     return zo_vub_next();
 }
 
-int32_t zo_vub_exec_casttovoid()
+int32_t zo_vub_execcasttovoid()
 {
     zo_vub_resultlong(zo_vub_getlong(zo_vub_operands()));
     return zo_vub_next();

@@ -160,6 +160,11 @@ void zo_vub_setbreakpoint()
     ptr_tvubcontainer->breakmode = 1;
 }
 
+void zo_vub_setinstructionbudget(int64_t instructions)
+{
+    ptr_tvubcontainer->budget = instructions > 0 ? instructions : 0;
+}
+
 void zo_vub_resetnbexecutedinstruction()
 {
     ptr_tvubcontainer->nbexecuted = 0;
@@ -197,6 +202,7 @@ static void setparentscript(zo_tvub *script, void *parent, void *deletecb)
 }
 
 // Row: X(script name, native operation, argument kinds)
+// clang-format off
 #define ZO_VUB_REGISTRYSCRIPT(X)                                                                   \
     X(ginstall, zo_vub_ginstall, "o")                                                              \
     X(install, zo_vub_install, "")                                                                 \
@@ -221,13 +227,13 @@ static void setparentscript(zo_tvub *script, void *parent, void *deletecb)
     X(getlabeladress, zo_vub_getlabeladress, "os")                                                 \
     X(displaystatus, zo_vub_displaystatus, "")                                                     \
     X(execute, zo_vub_execute, "oiifp")
+// clang-format on
 
 #define GEN_ZO_GVUB_REGISTRY(name, fn, kinds)                                                      \
-    static constexpr char vub_kinds_##name[] = kinds;                                              \
-    using vub_wrap_##name = zo_vubwrap<&fn, vub_kinds_##name, vub_registrysource, __LINE__>;       \
-    decltype(vub_wrap_##name::call()) zo_gvub_##name()                                             \
+    ZO_VUBWRAP_DEFINE(vubreg, vub_registrysource, name, fn, kinds)                                 \
+    decltype(zo_vubw_vubreg_##name::call()) zo_gvub_##name()                                       \
     {                                                                                              \
-        return vub_wrap_##name::call();                                                            \
+        return zo_vubw_vubreg_##name::call();                                                      \
     }
 ZO_VUB_REGISTRYSCRIPT(GEN_ZO_GVUB_REGISTRY)
 #undef GEN_ZO_GVUB_REGISTRY
@@ -235,15 +241,21 @@ ZO_VUB_REGISTRYSCRIPT(GEN_ZO_GVUB_REGISTRY)
 // The runtime's script names in registration order, with their result types. The
 // line readers and field splitters, then the compiler's entries, register in between
 // (zo_vub_lineginstall, zo_vub_compilerginstall).
-// The argument kinds come with the row: the bindings of the other runtime files are
-// written by hand (null where the arguments take no fixed kinds: the raw argument
-// copies, and the long by-reference forms, which have no kind letter).
+// The argument kinds come with the row: this file's own bindings take theirs from their
+// wrappers; those of the other runtime files are written here (null where the arguments take no
+// fixed kinds: the raw argument copies, and the long by-reference forms, which have no kind
+// letter).
 #define VUB_ROW(name, kind, kinds)                                                                 \
     ZO_VUBREG_ENTRYKINDS("zo_vub_" #name, ZO_VUBREG_##kind, &zo_gvub_##name, kinds)
-#define VUB_OWNROW(name, kind) VUB_ROW(name, kind, vub_kinds_##name)
+#define VUB_OWNROW(name, kind) ZO_VUBWRAP_ENTRY(vubreg, "zo_vub_", name, kind)
+// clang-format off
 static const zo_tvubreg vub_namesbeforelines[] = {
-    VUB_OWNROW(ginstall, INT), VUB_OWNROW(install, INT), VUB_OWNROW(uninstall, INT),
-    VUB_OWNROW(getparentclass, VOID), VUB_OWNROW(setparentclass, INT)};
+    VUB_OWNROW(ginstall, INT)
+    VUB_OWNROW(install, INT)
+    VUB_OWNROW(uninstall, INT)
+    VUB_OWNROW(getparentclass, VOID)
+    VUB_OWNROW(setparentclass, INT)
+};
 static const zo_tvubreg vub_namesaftercompiler[] = {
     VUB_ROW(compile, VOID, "t"),
     VUB_ROW(load, VOID, "t"),
@@ -252,22 +264,22 @@ static const zo_tvubreg vub_namesaftercompiler[] = {
     VUB_ROW(savechunck, INT, "pi"),
     VUB_ROW(saveall, INT, "t"),
     VUB_ROW(saveallchunck, INT, "i"),
-    VUB_OWNROW(free, INT),
-    VUB_OWNROW(freelink, INT),
-    VUB_OWNROW(freeall, INT),
-    VUB_OWNROW(getnbclass, INT),
-    VUB_OWNROW(getindexedclass, VOID),
-    VUB_OWNROW(getnamedclass, VOID),
-    VUB_OWNROW(getclassname, VOID),
-    VUB_OWNROW(getcurrentclass, INT),
-    VUB_OWNROW(getnbadress, INT),
-    VUB_OWNROW(setuserbreakpoint, INT),
-    VUB_OWNROW(setbreakpoint, INT),
-    VUB_OWNROW(resetnbexecutedinstruction, INT),
-    VUB_OWNROW(getnbexecutedinstruction, INT),
-    VUB_OWNROW(disassemble, INT),
-    VUB_OWNROW(disassembletofile, INT),
-    VUB_OWNROW(getlabeladress, INT),
+    VUB_OWNROW(free, INT)
+    VUB_OWNROW(freelink, INT)
+    VUB_OWNROW(freeall, INT)
+    VUB_OWNROW(getnbclass, INT)
+    VUB_OWNROW(getindexedclass, VOID)
+    VUB_OWNROW(getnamedclass, VOID)
+    VUB_OWNROW(getclassname, VOID)
+    VUB_OWNROW(getcurrentclass, INT)
+    VUB_OWNROW(getnbadress, INT)
+    VUB_OWNROW(setuserbreakpoint, INT)
+    VUB_OWNROW(setbreakpoint, INT)
+    VUB_OWNROW(resetnbexecutedinstruction, INT)
+    VUB_OWNROW(getnbexecutedinstruction, INT)
+    VUB_OWNROW(disassemble, INT)
+    VUB_OWNROW(disassembletofile, INT)
+    VUB_OWNROW(getlabeladress, INT)
     VUB_ROW(registerintfunction, INT, "psp"),
     VUB_ROW(registerfloatfunction, INT, "psp"),
     VUB_ROW(registerlongfunction, INT, "psp"),
@@ -331,9 +343,10 @@ static const zo_tvubreg vub_namesaftercompiler[] = {
     VUB_ROW(popfloat, INT, "F"),
     VUB_ROW(poplong, INT, nullptr),
     VUB_ROW(popvoid, INT, "P"),
-    VUB_OWNROW(displaystatus, INT),
-    VUB_OWNROW(execute, INT),
+    VUB_OWNROW(displaystatus, INT)
+    VUB_OWNROW(execute, INT)
 };
+// clang-format on
 #undef VUB_ROW
 #undef VUB_OWNROW
 

@@ -258,7 +258,7 @@ static void vub_resolveoperand(const vub_pass &p, zo_tvubinstruction *ins, int32
     if (!text)
         text = "";
     int32_t ch = vub_lower((uint8_t)text[0]);
-    int32_t numeric = vub_isdigit(ch) || ch == '-';
+    int32_t numeric = zo_vub_isnumbertext(text);
 
     // literals, and the compiler's constants
     if (p.first) {
@@ -383,6 +383,7 @@ void zo_vub_compilesetreference(zo_tvub *script)
             zo_vub_error("Internal error", "In function zo_vub_compilesetreference(), error #0", 0);
     }
     script->flags |= ZO_VUB_CLASSIFIED | ZO_VUB_RESOLVED;
+    zo_vub_decode(script);
 }
 
 void zo_vub_compilesetreferenceall()

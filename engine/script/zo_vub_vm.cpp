@@ -1,6 +1,7 @@
 // The virtual machine: a run of a class from one instruction (zo_vub_execute), its
-// dispatch loops with and without the debugger, the growth of the call and data
-// stacks, the machine's reports, member access of operands and the state listing.
+// loop of debug runs, which consults the debugger and calls every handler (the loop of
+// other runs is zo_vub_fast.cpp), the growth of the call and data stacks, the
+// machine's reports, member access of operands and the state listing.
 #include <cstdio>
 
 #include "engine/data/zo_str.h"
@@ -76,7 +77,7 @@ static int32_t vub_grow(void **entries, int32_t *size, int32_t capacity, int32_t
     return 0;
 }
 
-int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname)
+int32_t zo_vub_callgrow(const char *where, int32_t line, const char *classname)
 {
     zo_tvubcontainer *g = &zo_vub_container;
     if (g->callstacktop < g->callstacksize)
@@ -96,7 +97,7 @@ int32_t zo_vub_callroom(const char *where, int32_t line, const char *classname)
     return -1;
 }
 
-int32_t zo_vub_dataroom(int32_t need, int32_t extra, const char *where)
+int32_t zo_vub_datagrow(int32_t need, int32_t extra, const char *where)
 {
     zo_tvubcontainer *g = &zo_vub_container;
     if ((int64_t)g->datastacktop + need <= g->datastacksize)
@@ -226,22 +227,9 @@ intptr_t zo_vub_getmemberlong(const zo_tvuboperand *op)
 void zo_vub_setmember(const zo_tvuboperand *op, int32_t type, int32_t i, float f, intptr_t l)
 {
     // the value in the member's own class first
-    int32_t mi = 0;
-    float mf = 0.0f;
-    intptr_t ml = 0;
-    switch (zo_vub_membertype(op->membertype)) {
-    case ZO_VUB_TYPEFLOAT:
-        mf = type == ZO_VUB_TYPEFLOAT ? f : type == ZO_VUB_TYPELONG ? (float)l : (float)i;
-        break;
-    case ZO_VUB_TYPELONG:
-        ml = type == ZO_VUB_TYPEFLOAT ? zo_vub_ftol(f) : type == ZO_VUB_TYPELONG ? l : (intptr_t)i;
-        break;
-    default:
-        mi = type == ZO_VUB_TYPEFLOAT  ? zo_sys_ftoi(f)
-             : type == ZO_VUB_TYPELONG ? zo_vub_ltoi(l)
-                                       : i;
-        break;
-    }
+    int32_t mi = zo_vub_asint(type, i, f, l);
+    float mf = zo_vub_asfloat(type, i, f, l);
+    intptr_t ml = zo_vub_aslong(type, i, f, l);
     void *b = vub_memberbase(op);
     int32_t o = op->memberoffset;
     switch (op->membertype) {
@@ -331,7 +319,7 @@ void zo_vub_execputstack(zo_tvubvariable *entry, const zo_tvuboperand *operand)
 // Whether the running position holds an instruction that can run. Moving on past the
 // last instruction puts the position back on it; a record without a handler (an id
 // the machine does not know, or too few operands) stops the run as well.
-static int32_t vub_canrun(zo_tvub *c)
+int32_t zo_vub_canrun(zo_tvub *c)
 {
     zo_tvubthread *t = &zo_vub_thread;
     if ((uint32_t)t->runindex >= (uint32_t)c->nbinstruction) {
@@ -345,26 +333,6 @@ static int32_t vub_canrun(zo_tvub *c)
         return 0;
     }
     return 1;
-}
-
-// Outside debug mode: count and call. Jumps never leave the class, so the record
-// pointer can only run past the end by moving on.
-static void vub_run(zo_tvub *c)
-{
-    zo_tvubthread *t = &zo_vub_thread;
-    const zo_tvubinstruction *end = c->instruction + c->nbinstruction;
-    for (;;) {
-        const zo_tvubinstruction *ins = t->runinstruction;
-        zo_tvubexec exec = ins < end ? ins->exec : nullptr;
-        if (!exec) {
-            if (!vub_canrun(c))
-                return;
-            exec = t->runinstruction->exec;
-        }
-        zo_vub_container.nbexecuted++;
-        if (exec() != 0)
-            return;
-    }
 }
 
 // The debugger's answer acted on; 1 when the run must end at once.
@@ -429,8 +397,13 @@ static void vub_rundebug(zo_tvub *c)
 {
     zo_tvubcontainer *g = &zo_vub_container;
     for (;;) {
-        if (!vub_canrun(c) || vub_checkbefore())
+        if (!zo_vub_canrun(c) || vub_checkbefore())
             break;
+        if (g->budget > 0 && --g->budgetleft < 0) {
+            g->budgetleft = 0;
+            zo_vub_execerror("Error: zo_vub_execute() instruction budget spent");
+            break;
+        }
         g->nbexecuted++;
         if (zo_vub_thread.runinstruction->exec() == 0)
             continue;
@@ -509,6 +482,8 @@ int32_t zo_vub_execute(zo_tvub *script, int32_t index, int32_t intvalue, float f
         return -1;
     zo_tvub *outer = t->runclass;
     int32_t line = outer ? zo_vub_runline() : 0;
+    if (!outer)
+        g->budgetleft = g->budget;
     if (outer) {
         if (zo_vub_callroom("zo_vub_execute()", line, script->name) != 0)
             return -1;
@@ -534,7 +509,7 @@ int32_t zo_vub_execute(zo_tvub *script, int32_t index, int32_t intvalue, float f
     if (zo_sys_getdebugmode())
         vub_rundebug(script);
     else
-        vub_run(script);
+        zo_vub_runfast(script);
     return vub_finish(script, outer, depth, plugin);
 }
 

@@ -77,6 +77,7 @@ enum {
 // arguments after them). The count is the least a record needs: abs is written
 // "abs destination,source"; sqrt works on its first descriptor alone, though older
 // assemblers gave it a second one.
+// clang-format off
 #define ZO_VUB_INSTRUCTIONS(X)                                                                     \
     X(rem, 0x00, 0, 0)                                                                             \
     X(nop, 0x01, 0, 0)                                                                             \
@@ -156,6 +157,7 @@ enum {
     X(casttolong, 0x4b, 1, 0)                                                                      \
     X(casttovoid, 0x4c, 1, 0)                                                                      \
     X(callcfunction, 0x4d, 1, 1)
+// clang-format on
 
 enum {
 #define GEN_ZO_VUBID(name, id, nboperand, variadic) ZO_VUBID_##name = id,
@@ -203,6 +205,12 @@ struct zo_tvubinstruction {
     int32_t id;
     int32_t nboperand;
     zo_tvuboperand *operands; // inside the class's operand block, null without operands
+    // Decoded at every resolution for the machine's fast loop; never stored: the form
+    // the instruction runs in, the record that follows it and a jump's target, both
+    // taken past unconditional gotos.
+    int32_t form;
+    const zo_tvubinstruction *next;
+    const zo_tvubinstruction *target;
 };
 
 // A cell of the shared variable table, and of the data stack. The value slot is
@@ -258,7 +266,9 @@ struct zo_tvubcontainer {
     int32_t breakmode;  // 0 none, 1 break, 2 step over, 3 run to breakclass/breakindex
     zo_tvub *breakclass;
     int32_t breakindex;
-    uint32_t nbexecuted;
+    uint32_t nbexecuted; // counted in debug runs
+    int64_t budget;      // instructions an outermost run may execute, 0 for no limit
+    int64_t budgetleft;  // what the running outermost run may still execute
     int32_t nbclass;
     zo_tvub **classes; // in order of loading
     int32_t nblink;
@@ -353,6 +363,9 @@ void zo_vub_freeall();
 // 1 when the pointer is a loaded class or the class under construction.
 int32_t zo_vub_isclass(const zo_tvub *script);
 void zo_vub_setbreakpoint();
+// Every outermost run from now on stops with an error once it has executed this many
+// instructions (nested runs count against it); 0 lifts the limit.
+void zo_vub_setinstructionbudget(int64_t instructions);
 void zo_vub_resetnbexecutedinstruction();
 uint32_t zo_vub_getnbexecutedinstruction();
 

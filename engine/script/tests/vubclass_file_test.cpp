@@ -6,6 +6,7 @@
 #include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/script/compiler/zo_vubcompiler.h"
 #include "tests/support/zo_testscript.h"
 
 using namespace vubtest;
@@ -509,4 +510,84 @@ TEST_F(VubFile, ScriptFormsOfSavingAndLoading)
     // a module saved from no class holds an empty VUBX, which loads nothing
     EXPECT_EQ(saveBytes(nullptr), chunk("VUBX", {}));
     EXPECT_EQ(zo_vub_save(back, ""), -1) << "a file that cannot be opened";
+}
+
+// Operand records of a module made by the compiler, changed where resolution would keep
+// what the file says: each is refused at load with a message naming the file, and
+// nothing of the class stays.
+TEST_F(VubFile, OperandsThatResolutionWouldTrustAreRefused)
+{
+    const char source[] = "declareexternfunction int,zo_test_answer,nothing\n"
+                          "label main\n"
+                          "mov $d1,-4\n"
+                          "abs 0,$d1\n"
+                          "pushreg 3\n"
+                          "popreg 3\n"
+                          "callcfunction zo_test_answer\n"
+                          "end 1\n";
+    zo_ttexteditor *doc = zo_winbox_texteditorcreatefrombuffer(source, (int32_t)strlen(source));
+    zo_vub_precompile(doc);
+    zo_tvub *c = zo_vub_finishprecompilation();
+    ASSERT_NE(c, nullptr) << consoletext();
+    const bytes image = saveBytes(c);
+    zo_vub_freeall();
+
+    // the unchanged module loads and runs: abs writes nothing into its literal 0
+    zo_tvub *good = loadBytes(image);
+    ASSERT_NE(good, nullptr) << consoletext();
+    ASSERT_EQ(zo_vub_execute(good, zo_vub_getlabeladress(good, "main"), 0, 0.0f, nullptr), 0);
+    EXPECT_EQ((int32_t)ptr_tvubcontainer->variables[3].value, -4);
+    EXPECT_EQ((int32_t)ptr_tvubcontainer->variables[0].value, 1);
+    const std::string name = good->name;
+    zo_vub_freeall();
+
+    // the byte offset in KYWD (header included) of field f of operand k of instruction i
+    auto field = [](const bytes &kywd, int32_t i, int32_t k, int32_t f) {
+        size_t p = 8;
+        for (int32_t n = 0; n < i; n++)
+            p += 16 + 28 * zotest::getLE32(kywd, p + 12);
+        return p + 16 + 28 * k + 4 * f;
+    };
+    enum { KIND = 1, IVALUE = 2, LVALUE = 4, MEMBERTYPE = 5 };
+    struct Change {
+        int32_t f;
+        uint32_t value;
+    };
+    struct Case {
+        const char *what;
+        int32_t instruction, operand;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"a number made a variable with an address of its own",
+         1,
+         0,
+         {{KIND, 0}, {LVALUE, 0x12345678}}},
+        {"a number made a variable past the table", 1, 0, {{KIND, 100000}}},
+        {"a kind the machine does not know", 1, 1, {{KIND, (uint32_t)-3}}},
+        {"a kind below the known ones", 0, 0, {{KIND, (uint32_t)-18}}},
+        {"a number used as a member base", 1, 0, {{MEMBERTYPE, ZO_VUB_MEMBERINT}}},
+        {"a number made a class reference", 1, 0, {{KIND, (uint32_t)ZO_VUB_KINDCLASS}}},
+        {"a native call's slot made a variable", 4, 0, {{KIND, 7}}},
+        {"a register number past the registers", 2, 0, {{IVALUE, 128}}},
+        {"a negative register number", 3, 0, {{IVALUE, (uint32_t)-1}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        auto parts = subchunks(image);
+        for (auto &p : parts)
+            if (p.first == "KYWD")
+                for (const Change &ch : k.changes)
+                    for (int b = 0; b < 4; b++)
+                        p.second[field(p.second, k.instruction, k.operand, ch.f) + b] =
+                            (uint8_t)(ch.value >> (8 * b));
+        console().clear();
+        EXPECT_EQ(loadBytes(joinvubx(parts), "damaged.vux"), nullptr);
+        EXPECT_TRUE(saw("zo_vub_load() error: [damaged.vux] damaged operand in class " + name +
+                        ", module refused"))
+            << consoletext();
+        EXPECT_EQ(zo_vub_getnbclass(), 0);
+        EXPECT_EQ(ptr_tvubcontainer->nbvariable, 0);
+        EXPECT_EQ(ptr_tvubcontainer->nblink, 0);
+    }
 }

@@ -49,8 +49,6 @@
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
 
-static int32_t zo_vubtools_nberror;
-
 void zo_vubtools_install()
 {
     zo_dsp_fill(ptr_tvubtools, 0, (int32_t)sizeof(zo_tvubtools));
@@ -164,7 +162,7 @@ int32_t zo_vubtools_debugger(zo_tvub *script, int32_t index)
 
 int32_t zo_vubtools_geterrorcount()
 {
-    return zo_vubtools_nberror;
+    return ptr_tvubtools->nberror;
 }
 
 void zo_vubtools_error(const char *file, int32_t line)
@@ -174,7 +172,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     char number[512];
     int32_t scriptline = 0;
     name[0] = 0;
-    zo_vubtools_nberror++;
+    ptr_tvubtools->nberror++;
     zo_vub_getcurrentclass(name, nullptr, nullptr, &scriptline);
     zo_winbox_printconsol("Vub execution error detected:");
     zo_str_copy(text, "  Error VUB namespace:\"");

@@ -13,6 +13,9 @@ zo_tvub *zo_vubtools_compile(const char *name);
 // 0 with the next line (at most 511 bytes) in line, -1 at end or on a read error.
 int32_t zo_vubtools_readline(int32_t file, int32_t end, char *line, int32_t *position);
 // The file's text with include lines expanded; the caller frees text (null, 0: none).
+// One gather expands at most 1,000,000 lines or 64 MiB of text: past that it stops
+// with one error naming the file it began with, counted in the build errors, and
+// answers none.
 void zo_vubtools_readvub(const char *name, int32_t *size, char **text);
 void zo_vubtools_includevub(const char *name);
 void zo_vubtools_includegph(const char *name);

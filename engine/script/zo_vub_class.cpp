@@ -22,6 +22,9 @@ zo_tvubthread *const ptr_tvubthread = &zo_vub_thread;
 void zo_vub_error(const char *title, const char *detail, int32_t line)
 {
     char text[ZO_STR_SIZE];
+    zo_str_middle(text, title ? title : "", 0, 7);
+    if (zo_str_cmpcase(text, "Warning") != 0)
+        ptr_tvubcontainer->nberror++;
     zo_str_copy(text, title);
     zo_winbox_printcolorconsol(text, ZO_VUB_RED);
     zo_str_copy(text, "Line:");

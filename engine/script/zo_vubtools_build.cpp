@@ -188,9 +188,9 @@ static vt_source *vt_source_get(vt_gather *g, const char *name)
     for (int32_t i = 0; i < g->nbsource; i++)
         if (zo_str_cmpcase(g->sources[i].name, name) == 0)
             return &g->sources[i];
-    vt_source *s = (vt_source *)zo_array_insertcelldebug(
-        &g->nbsource, (void **)&g->sources, (int32_t)sizeof(vt_source), g->nbsource, __FILE__,
-        __LINE__);
+    vt_source *s = (vt_source *)zo_array_insertcelldebug(&g->nbsource, (void **)&g->sources,
+                                                         (int32_t)sizeof(vt_source), g->nbsource,
+                                                         __FILE__, __LINE__);
     zo_str_copy(s->name, name);
     return s;
 }
@@ -482,6 +482,17 @@ void zo_vubtools_linkvux(const char *destination, const char *source)
     zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
 }
 
+int32_t zo_vubtools_packbytes(const char *destination, const char *stored, const void *bytes,
+                              int32_t size)
+{
+    char name[ZO_STR_SIZE];
+    zo_str_getfilename(name, stored);
+    int32_t method = zo_sys_getdebugmode() ? 2 : zo_sys_getpack();
+    zo_file_error = 0;
+    zo_packfile_save(destination, name, bytes, method, size);
+    return zo_file_error != 0 ? -1 : 0;
+}
+
 int32_t zo_vubtools_packvuz(const char *destination, const char *source)
 {
     int32_t size = 0;
@@ -493,12 +504,9 @@ int32_t zo_vubtools_packvuz(const char *destination, const char *source)
     vt_quoted(text, " to ", destination);
     zo_str_append(text, "...");
     zo_vubtools_print(text);
-    char stored[ZO_STR_SIZE];
-    zo_str_getfilename(stored, source);
-    int32_t method = zo_sys_getdebugmode() ? 2 : zo_sys_getpack();
-    zo_packfile_save(destination, stored, bytes, method, size);
+    int32_t result = zo_vubtools_packbytes(destination, source, bytes, size);
     zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
-    return 0;
+    return result;
 }
 
 static void vt_printconverting(const char *source, const char *destination, const char *name)

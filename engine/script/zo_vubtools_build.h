@@ -23,7 +23,13 @@ void zo_vubtools_loadstandardprecompiledheader();
 void zo_vubtools_precompilegph(const char *name);
 void zo_vubtools_compilevub(const char *name);
 void zo_vubtools_linkvux(const char *destination, const char *source);
+// Packs the source file into the destination: 0, or -1 when the source is missing or
+// the destination was not written.
 int32_t zo_vubtools_packvuz(const char *destination, const char *source);
+// Packs size bytes, stored under the file name of stored, into the destination through
+// one replacement of the file: 0, or -1 when it was not written.
+int32_t zo_vubtools_packbytes(const char *destination, const char *stored, const void *bytes,
+                              int32_t size);
 void zo_vubtools_convertbintoc(const char *source, const char *destination, const char *name);
 void zo_vubtools_convertbintovub(const char *source, const char *destination, const char *label);
 void zo_vubtools_killfile(const char *name);

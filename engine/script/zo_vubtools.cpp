@@ -195,16 +195,8 @@ void zo_vubtools_error(const char *file, int32_t line)
 }
 
 // The modules' registrations, in the installer's order; a later registration of a
-// name replaces an earlier one, so the order decides. Modules not built yet are absent
-// and join at their places: eng3d after dsp; network after
-// filevirtual; base, actor, physic, automat, model, player before localizer;
-// projectile, eventbox, light, particle, videostream, weapon, baseed, wbuilder,
-// groundgenerator after it; joystick, keyboard after help; kolvane, grapheditor,
-// material3d after list; mouse, obj3d, octree after memsecure; path, pathfind after
-// packfile; fog, shadow3d, sound, soundmixer, scn3d, geom after screen; profile,
-// render after sys; world3d, skin after winbox; importer3d, converter3d after treenode.
-// The string arrays register with the strings, the console and the text editor at
-// the window toolkit's place.
+// name replaces an earlier one, so the order decides. The string arrays register with
+// the strings, the console and the text editor at the window toolkit's place.
 // clang-format off
 #define ZO_VUBTOOLS_MODULES(X) \
     X(zo_orvandel_ginstall) \
@@ -246,8 +238,8 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_plugin_ginstall)
 // clang-format on
 
-static int32_t zo_gvubtools_ginstall();
-static int32_t zo_gvubtools_registerplugincallback();
+static int32_t vubtools_ginstallscript();
+static int32_t vubtools_registerplugincallbackscript();
 
 static const char vubtools_source[] = "zo_vubtools";
 
@@ -306,10 +298,10 @@ void zo_vubtools_ginstall(zo_tvub *script)
     static const zo_tvubreg table[] = {
         VUBTOOLS_ROW(install, INT),
         VUBTOOLS_ROW(uninstall, INT),
-        ZO_VUBREG_ENTRYKINDS("zo_vubtools_ginstall", ZO_VUBREG_INT, &zo_gvubtools_ginstall, "p"),
+        ZO_VUBREG_ENTRYKINDS("zo_vubtools_ginstall", ZO_VUBREG_INT, &vubtools_ginstallscript, "p"),
         VUBTOOLS_ROW(command, INT),
         ZO_VUBREG_ENTRYKINDS("zo_vubtools_registerplugincallback", ZO_VUBREG_INT,
-                             &zo_gvubtools_registerplugincallback, ""),
+                             &vubtools_registerplugincallbackscript, ""),
         VUBTOOLS_ROW(readline, INT),
         VUBTOOLS_ROW(readvub, INT),
         VUBTOOLS_ROW(compile, VOID),
@@ -342,7 +334,7 @@ void zo_vubtools_registerplugincallback()
     zo_vubtools_ginstall((zo_tvub *)1);
 }
 
-static int32_t zo_gvubtools_ginstall()
+static int32_t vubtools_ginstallscript()
 {
     void *script = nullptr;
     zo_vub_getargumentvoid(0, &script);
@@ -350,7 +342,7 @@ static int32_t zo_gvubtools_ginstall()
     return 0;
 }
 
-static int32_t zo_gvubtools_registerplugincallback()
+static int32_t vubtools_registerplugincallbackscript()
 {
     zo_vubtools_registerplugincallback();
     return 0;

@@ -240,6 +240,11 @@ struct zo_tvubcompilestate {
     int32_t enumvalue;
     int32_t nbpending; // the pending-line stack: heap texts, the last one read first
     char **pending;
+    // template expansions still being read, each marked by the height of the pending
+    // stack under its lines, since the source line numbered markline was read
+    int32_t nbtemplatemark;
+    int32_t templatemarks[ZO_VUBCOMPILER_TEMPLATEDEPTH];
+    int32_t markline;
     int32_t templatemark;
     int32_t nbtemplate;
     zo_tvubcompiletemplate *templates;

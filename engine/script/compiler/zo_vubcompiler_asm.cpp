@@ -202,7 +202,7 @@ int32_t zo_vub_compilegetnbparaminstruction(const char *line)
         int32_t r = zo_vub_getfield(field, line, k);
         if (r < 0)
             break;
-        if ((r & 0x7F) != (k == 1 ? ' ' : ','))
+        if ((r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
             return -1;
         n = k;
     }
@@ -216,7 +216,7 @@ int32_t zo_vub_compilecheckinstruction(const char *line, int32_t n)
         return -1;
     for (int32_t k = 1; k <= n; k++) {
         int32_t r = zo_vub_getfield(field, line, k);
-        if (r < 0 || (r & 0x7F) != (k == 1 ? ' ' : ','))
+        if (r < 0 || (r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
             return -1;
     }
     return zo_vub_getfield(field, line, n + 1) < 0 ? 0 : -1;
@@ -650,7 +650,7 @@ static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenum
             return 0;
         }
         cs_dropconst(text);
-        if ((r & 0x7F) != (k == 1 ? ' ' : ',')) {
+        if ((r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ',')) {
             zo_vub_compileerror(k == 1 ? rules.noblank : rules.nocomma, linenumber, line);
             return 0;
         }

@@ -82,6 +82,8 @@ static void cc_resetstep()
     st->skiplevel = 0;
     st->conditionaldepth = 0;
     st->rawmode = 0;
+    st->nbtemplatemark = 0;
+    st->markline = -1;
     st->inenum = 0;
     st->enumvalue = 0;
     st->currentfunction = -1;

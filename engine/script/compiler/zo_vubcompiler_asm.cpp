@@ -88,15 +88,13 @@ static int32_t cs_getfunction(const char *name)
 void zo_vub_compilepushmacroinstruction(const char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (!line)
-        line = "";
-    int32_t size = (int32_t)std::strlen(line) + 1;
-    char *copy = (char *)zo_mem_allocdebug(size, __FILE__, __LINE__);
-    std::memcpy(copy, line, (size_t)size);
-    char **cell = (char **)zo_array_insertcelldebug(&st->nbpending, (void **)&st->pending,
-                                                    (int32_t)sizeof(char *), st->nbpending,
-                                                    __FILE__, __LINE__);
-    *cell = copy;
+    if (st->nbpending == st->pendingcapacity) {
+        int32_t grown = st->pendingcapacity > 0 ? st->pendingcapacity * 2 : 16;
+        st->pending = (char(*)[ZO_VUB_NAMESIZE])zo_mem_reallocdebug(
+            st->pending, grown * ZO_VUB_NAMESIZE, __FILE__, __LINE__);
+        st->pendingcapacity = grown;
+    }
+    zo_str_copy(st->pending[st->nbpending++], line ? line : "");
 }
 
 // Takes the most recently pushed line; 0 when the stack is empty.
@@ -105,11 +103,7 @@ static int32_t cs_poppending(char *line)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     if (st->nbpending <= 0)
         return 0;
-    char *text = st->pending[st->nbpending - 1];
-    zo_str_copy(line, text);
-    zo_mem_deallocdebug(text, __FILE__, __LINE__);
-    zo_array_deletecelldebug(&st->nbpending, (void **)&st->pending, (int32_t)sizeof(char *),
-                             st->nbpending - 1, __FILE__, __LINE__);
+    zo_str_copy(line, st->pending[--st->nbpending]);
     return 1;
 }
 

@@ -42,9 +42,10 @@ static void cc_freeints(int32_t *count, int32_t **cells)
 static void cc_freepending()
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    for (int32_t i = 0; i < st->nbpending; i++)
-        zo_mem_deallocdebug(st->pending[i], __FILE__, __LINE__);
-    zo_array_freedebug(&st->nbpending, (void **)&st->pending, __FILE__, __LINE__);
+    if (st->pending)
+        zo_mem_deallocdebug(st->pending, __FILE__, __LINE__);
+    st->pending = nullptr;
+    st->nbpending = st->pendingcapacity = 0;
 }
 
 static void cc_freelocals()
@@ -609,6 +610,7 @@ zo_tvub *zo_vub_finishprecompilation()
     cc_resetstep();
     cc_resetmarks();
     cc_freestringarray(&st->keywordnames);
+    zo_vub_compilefreelinepool();
     // the registers and stacks the compilation set up are owned by the loaded classes:
     // when it registered none and none is loaded, they go as after the last release
     zo_vub_releaseifempty();

@@ -514,11 +514,27 @@ static int32_t cc_isgenerated(const char *name)
     return zo_str_cmpcase(head, "label@") == 0;
 }
 
-static void cc_removelabel(zo_tvub *script, int32_t i)
+// Removes the marked labels in one pass: the others keep their order, their names go
+// into a new name table in that order.
+static void cc_removelabels(zo_tvub *script, const std::vector<char> &removed)
 {
-    zo_stringarray_deletestring(script->labelname, i);
-    zo_array_deletecelldebug(&script->nblabel, (void **)&script->label,
-                             (int32_t)sizeof(zo_tvublabel), i, __FILE__, __LINE__);
+    zo_tstringarray *names = zo_stringarray_new();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < script->nblabel; i++) {
+        if (removed[(size_t)i])
+            continue;
+        zo_tstringarray *old = script->labelname;
+        int32_t e = zo_stringarray_insertstring(names, zo_stringarray_getstring(old, i));
+        zo_stringarray_setuservalue(names, e, zo_stringarray_getuservalue(old, i));
+        zo_stringarray_setuserid(names, e, zo_stringarray_getuserid(old, i));
+        script->label[kept++] = script->label[i];
+    }
+    zo_stringarray_free(script->labelname);
+    script->labelname = names;
+    if (kept < script->nblabel)
+        zo_array_deleteblockdebug(&script->nblabel, (void **)&script->label,
+                                  (int32_t)sizeof(zo_tvublabel), kept, script->nblabel - kept,
+                                  __FILE__, __LINE__);
 }
 
 // Every operand named from gives its text to: the chain of equal texts is taken
@@ -539,46 +555,47 @@ void zo_vub_optimize(zo_tvub *script)
 {
     if (!script || !script->labelname)
         return;
-    // generated labels that no operand names
-    for (int32_t i = 0; i < script->nblabel;) {
+    int32_t n = script->nblabel;
+    std::vector<char> generated((size_t)n), removed((size_t)n, 0);
+    int32_t nbremoved = 0;
+    // generated labels that no operand names go
+    for (int32_t i = 0; i < n; i++) {
         const char *name = zo_stringarray_getstring(script->labelname, i);
-        if (cc_isgenerated(name) && zo_stringarray_getstringindex(script->operandtext, name) < 0)
-            cc_removelabel(script, i);
-        else
-            i++;
-    }
-    // generated labels of one instruction become the first of them; which labels are
-    // generated is worked out once, the flags removed alongside the labels, so the
-    // pairwise pass compares numbers instead of names
-    std::vector<char> generated((size_t)script->nblabel);
-    for (int32_t i = 0; i < script->nblabel; i++)
-        generated[(size_t)i] = (char)cc_isgenerated(zo_stringarray_getstring(script->labelname, i));
-    for (int32_t i = 0; i < script->nblabel; i++) {
-        if (!generated[(size_t)i])
-            continue;
-        char keep[ZO_STR_SIZE];
-        zo_str_copy(keep, zo_stringarray_getstring(script->labelname, i));
-        for (int32_t j = i + 1; j < script->nblabel;) {
-            if (!generated[(size_t)j] ||
-                script->label[j].instruction != script->label[i].instruction) {
-                j++;
-                continue;
-            }
-            char gone[ZO_STR_SIZE];
-            zo_str_copy(gone, zo_stringarray_getstring(script->labelname, j));
-            cc_renameoperands(script, gone, keep);
-            char from[ZO_STR_SIZE], to[ZO_STR_SIZE];
-            zo_str_copy(from, script->name);
-            zo_str_append(from, "::");
-            zo_str_append(from, gone);
-            zo_str_copy(to, script->name);
-            zo_str_append(to, "::");
-            zo_str_append(to, keep);
-            cc_renameoperands(script, from, to);
-            cc_removelabel(script, j);
-            generated.erase(generated.begin() + j);
+        generated[(size_t)i] = (char)cc_isgenerated(name);
+        if (generated[(size_t)i] && zo_stringarray_getstringindex(script->operandtext, name) < 0) {
+            removed[(size_t)i] = 1;
+            nbremoved++;
         }
     }
+    // the generated labels of one instruction become the first of them: operands that
+    // named the others name it, and the others go
+    std::vector<int32_t> first((size_t)script->nbinstruction + 1, -1);
+    for (int32_t j = 0; j < n; j++) {
+        int32_t at = script->label[j].instruction;
+        if (!generated[(size_t)j] || removed[(size_t)j] || at < 0 || at > script->nbinstruction)
+            continue;
+        int32_t i = first[(size_t)at];
+        if (i < 0) {
+            first[(size_t)at] = j;
+            continue;
+        }
+        char keep[ZO_STR_SIZE], gone[ZO_STR_SIZE];
+        zo_str_copy(keep, zo_stringarray_getstring(script->labelname, i));
+        zo_str_copy(gone, zo_stringarray_getstring(script->labelname, j));
+        cc_renameoperands(script, gone, keep);
+        char from[ZO_STR_SIZE], to[ZO_STR_SIZE];
+        zo_str_copy(from, script->name);
+        zo_str_append(from, "::");
+        zo_str_append(from, gone);
+        zo_str_copy(to, script->name);
+        zo_str_append(to, "::");
+        zo_str_append(to, keep);
+        cc_renameoperands(script, from, to);
+        removed[(size_t)j] = 1;
+        nbremoved++;
+    }
+    if (nbremoved > 0)
+        cc_removelabels(script, removed);
 }
 
 // ---------------------------------------------------------------------------

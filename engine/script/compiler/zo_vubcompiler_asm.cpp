@@ -46,6 +46,15 @@ static int32_t cs_isnumber(const char *text)
 // ---------------------------------------------------------------------------
 // Lookups in the declaration tables
 
+// Entry of the name in the table, -1 when absent; a missing or empty table answers at
+// once, without hashing the name (most declaration tables of a program stay empty).
+static int32_t cs_lookup(zo_tstringarray *table, const char *name)
+{
+    if (!table || zo_stringarray_getnbstring(table) == 0)
+        return -1;
+    return zo_stringarray_getstringindex(table, name);
+}
+
 int32_t zo_vub_compilegetlocal(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
@@ -58,14 +67,14 @@ int32_t zo_vub_compilegetlocal(const char *name)
 int32_t zo_vub_compilegettype(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    int32_t t = zo_stringarray_getstringindex(st->typenames, name);
+    int32_t t = cs_lookup(st->typenames, name);
     return t >= 0 && t < st->nbtype ? t : -1;
 }
 
 const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    int32_t e = zo_stringarray_getstringindex(st->membernames, name);
+    int32_t e = cs_lookup(st->membernames, name);
     if (e < 0)
         return nullptr;
     int32_t t = zo_stringarray_getuservalue(st->membernames, e);
@@ -78,7 +87,7 @@ const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
 static int32_t cs_getfunction(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    int32_t f = zo_stringarray_getstringindex(st->functionnames, name);
+    int32_t f = cs_lookup(st->functionnames, name);
     return f >= 0 && f < st->nbfunction ? f : -1;
 }
 
@@ -224,7 +233,7 @@ int32_t zo_vub_compilereplacedefine(char *text)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     int32_t replaced = 0;
     for (int32_t budget = ZO_VUBCOMPILER_MAXEXPANSION; budget > 0; budget--) {
-        int32_t d = zo_stringarray_getstringindex(st->definenames, text);
+        int32_t d = cs_lookup(st->definenames, text);
         if (d < 0 || d >= st->nbdefinevalue)
             break;
         zo_str_copy(text, st->definevalue[d]);
@@ -247,6 +256,8 @@ static const cs_sizeofentry cs_sizeofbuiltins[] = {
 
 static int32_t cs_sizeofbuiltin(const char *text)
 {
+    if (!cs_begins(text, "sizeof::"))
+        return -1;
     for (const cs_sizeofentry &b : cs_sizeofbuiltins)
         if (cs_equal(text, b.name))
             return b.size;
@@ -271,7 +282,7 @@ static int32_t cs_classtypemethod(char *part)
         return 0;
     char head[ZO_STR_SIZE];
     zo_str_middle(head, part, 0, (int32_t)(colons - part));
-    if (zo_stringarray_getstringindex(st->classtypenames, head) < 0)
+    if (cs_lookup(st->classtypenames, head) < 0)
         return 0;
     char result[ZO_STR_SIZE];
     zo_str_copy(result, head);
@@ -291,7 +302,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
     for (;;) {
         // defines
         while (budget > 0) {
-            int32_t d = zo_stringarray_getstringindex(st->definenames, part);
+            int32_t d = cs_lookup(st->definenames, part);
             if (d < 0 || d >= st->nbdefinevalue)
                 break;
             zo_str_copy(part, st->definevalue[d]);
@@ -303,8 +314,9 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             budget--;
             continue;
         }
+        int32_t lead = cs_lower((uint8_t)part[0]);
         for (const auto &w : cs_paramwords)
-            if (cs_equal(part, w[0])) {
+            if ((lead == 'r' || lead == 'p') && cs_equal(part, w[0])) {
                 zo_str_copy(part, w[1]);
                 return 1;
             }
@@ -320,7 +332,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             zo_str_copy(part, "void");
             changed = 1;
         }
-        int32_t t = zo_stringarray_getstringindex(st->sizeofnames, part);
+        int32_t t = cs_lookup(st->sizeofnames, part);
         if (t >= 0 && t < st->nbtype) {
             zo_str_inttodec(part, st->types[t].size);
             changed = 1;
@@ -408,7 +420,7 @@ static int32_t cs_kindcode(int32_t v)
 static int32_t cs_variablecode(const char *name)
 {
     zo_tvubcontainer *g = ptr_tvubcontainer;
-    int32_t v = zo_stringarray_getstringindex(g->variablename, name);
+    int32_t v = cs_lookup(g->variablename, name);
     if (v < 0 || v >= g->nbvariable)
         return ZO_VUBCOMPILER_REFUNKNOWN;
     return cs_kindcode(g->variables[v].type);
@@ -428,7 +440,7 @@ static int32_t cs_localcode(const char *type)
 
 static int32_t cs_intable(zo_tstringarray *names, int32_t count, const char *name)
 {
-    int32_t e = zo_stringarray_getstringindex(names, name);
+    int32_t e = cs_lookup(names, name);
     return e >= 0 && e < count;
 }
 
@@ -466,7 +478,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         return ZO_VUBCOMPILER_REFASIS;
     if (instruction) {
         zo_tstringarray *constants = ptr_tvubcontainer->constant;
-        int32_t k = zo_stringarray_getstringindex(constants, base);
+        int32_t k = cs_lookup(constants, base);
         if (k >= 0)
             return cs_kindcode(zo_stringarray_getuservalue(constants, k));
     }

@@ -198,7 +198,7 @@ int32_t zo_vub_compileautofunction(zo_tvub *script, char *line, int32_t linenumb
     name[0] = 0;
     zo_vub_getfield(name, line, 0);
     zo_vub_compilecheckalldefine(script, name);
-    int32_t t = st->templatenames ? zo_stringarray_getstringindex(st->templatenames, name) : -1;
+    int32_t t = st->nbtemplate > 0 ? zo_stringarray_getstringindex(st->templatenames, name) : -1;
     if (t >= 0 && t < st->nbtemplate)
         return ca_template(script, line, linenumber, t);
     int32_t f = st->functionnames ? zo_stringarray_getstringindex(st->functionnames, name) : -1;

@@ -285,7 +285,7 @@ static int32_t ce_function(const char *name)
 
 static int32_t ce_intable(zo_tstringarray *names, int32_t count, const char *name)
 {
-    if (!names)
+    if (!names || count <= 0)
         return 0;
     int32_t e = zo_stringarray_getstringindex(names, name);
     return e >= 0 && e < count;
@@ -369,7 +369,7 @@ int32_t zo_vub_gettype(zo_tvub *script, const char *text)
     if (ce_isdigit((uint8_t)t[0]) || (t[0] == '-' && ce_isdigit((uint8_t)t[1])))
         return std::strchr(t, '.') ? ZO_VUBCOMPILER_KINDFLOAT : ZO_VUBCOMPILER_KINDINT;
     zo_tstringarray *constants = ptr_tvubcontainer->constant;
-    if (constants) {
+    if (zo_stringarray_getnbstring(constants) > 0) {
         int32_t k = zo_stringarray_getstringindex(constants, t);
         if (k >= 0) {
             int32_t v = zo_stringarray_getuservalue(constants, k);

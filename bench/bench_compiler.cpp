@@ -1,8 +1,11 @@
-// The script compiler on a generated 10,000-line source, in lines per second, and three
-// small programs (an integer loop, a float loop and a recursive fib) written as script
-// source, compiled and run on the script machine beside the same programs in Lua 5.4
-// when its development package is installed. Every program's answer is checked before
-// it is timed; a wrong answer aborts the run.
+// The script compiler on a generated 20,000-line source, in lines per second, beside Lua
+// 5.4's loading of the same program written in Lua (when its development package is
+// installed); sources of 1,000 to 50,000 dim lines compiled and released, whose time
+// per line must not grow with the count; and three small programs (an integer loop, a
+// float loop and a recursive fib) compiled and run on the script machine beside the
+// same programs in Lua. Every program's answer is checked before it is timed; a wrong
+// answer aborts the run. Names pair the engine and its peer: ".../zo/..." and
+// ".../peer/...".
 #include "bench/bench_driver.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/kernel/zo_plugin.h"
@@ -30,7 +33,7 @@ extern "C" {
 namespace
 {
 
-constexpr int32_t sourcelines = 10000;
+constexpr int32_t sourcelines = 20000;
 constexpr int32_t loops = 1000000;
 constexpr int32_t fibof = 24;
 
@@ -159,12 +162,105 @@ std::string generatesource(int32_t nbline)
     return text;
 }
 
+// The same program in Lua, line for line: globals for the script's shared variables,
+// local functions for its functions.
+std::string generatelua(int32_t nbline)
+{
+    std::vector<std::string> lines;
+    auto add = [&](const std::string &l) { lines.push_back(l); };
+    add("-- generated workload of the compiler benchmark");
+    add("local addmul");
+    add("local scale");
+    add("local bump");
+    add("local clamp");
+    for (int i = 0; i < 10; i++)
+        add("g" + std::to_string(i) + " = 0");
+    for (int i = 0; i < 5; i++)
+        add("f" + std::to_string(i) + " = 0.0");
+    add("i = 0");
+    add("j = 0");
+    add("do");
+    for (const char *l : {"function addmul(a, b)",
+                          "local t = 0",
+                          "t = a + b * 2",
+                          "return t",
+                          "end",
+                          "function scale(v, k)",
+                          "local r = 0.0",
+                          "r = v * k + 0.25",
+                          "return r",
+                          "end",
+                          "function bump(v)",
+                          "g9 = g9 + v",
+                          "end",
+                          "function clamp(v, lo, hi)",
+                          "if v < lo then",
+                          "return lo",
+                          "elseif v > hi then",
+                          "return hi",
+                          "end",
+                          "return v",
+                          "end",
+                          "end",
+                          "g1 = 3",
+                          "g2 = 7",
+                          "f2 = 1.5",
+                          "f3 = 0.75"})
+        add(l);
+
+    const size_t blocklines = 26;
+    for (int k = 0; lines.size() + blocklines <= (size_t)nbline; k++) {
+        std::string v = "v" + std::to_string(k);
+        std::string g = "g" + std::to_string(k % 8);
+        add(v + " = 0");
+        add(v + " = g1 + g2 * 3");
+        add(g + " = " + v + " - g3 // 2");
+        add("f1 = f2 * 0.5 + f3");
+        add("if g1 < g2 then");
+        add("g4 = g4 + 1");
+        add("elseif g1 == g2 then");
+        add("g5 = addmul(g1, " + v + ")");
+        add("else");
+        add("g6 = g6 - 1");
+        add("end");
+        add("for i = 0, 3 do");
+        add("g7 = g7 + i");
+        add("end");
+        add("bump(" + v + ")");
+        add("f4 = scale(f1, 1.5)");
+        add("j = 0");
+        add("while j < 3 do");
+        add("j = j + 1");
+        add("end");
+        add("if g8 > 0 and g8 < 1000 then");
+        add("g8 = clamp(g8 + " + std::to_string(k % 13) + ", 0, 999)");
+        add("else");
+        add("g8 = 1");
+        add("end");
+        add("g0 = (g1 + " + v + ") * 2 - g9");
+    }
+    while (lines.size() < (size_t)nbline - 1)
+        add("g3 = g3 + g0 * 2");
+    add("return g8");
+
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    return text;
+}
+
+int32_t countlines(const std::string &text)
+{
+    int32_t n = 0;
+    for (char c : text)
+        n += c == '\n';
+    return n;
+}
+
 void BM_compile(benchmark::State &st)
 {
     const std::string source = generatesource(sourcelines);
-    int32_t nbline = 0;
-    for (char c : source)
-        nbline += c == '\n';
+    int32_t nbline = countlines(source);
     if (nbline != sourcelines)
         fail("the generated source has the wrong length", std::to_string(nbline));
 
@@ -197,6 +293,64 @@ void BM_compile(benchmark::State &st)
     st.counters["instructions"] = instructions;
     st.counters["lines/s"] =
         benchmark::Counter((double)sourcelines, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+#if ZO_BENCH_LUA
+void BM_compilelua(benchmark::State &st)
+{
+    const std::string source = generatelua(sourcelines);
+    if (countlines(source) != sourcelines)
+        fail("the generated Lua source has the wrong length", std::to_string(countlines(source)));
+    lua_State *L = luaL_newstate();
+    luaL_openlibs(L);
+    // one checked load and run before timing
+    if (luaL_loadbuffer(L, source.data(), source.size(), "generated") != LUA_OK ||
+        lua_pcall(L, 0, 1, 0) != LUA_OK)
+        fail("the generated Lua source does not run", lua_tostring(L, -1));
+    lua_pop(L, 1);
+    for (auto _ : st) {
+        if (luaL_loadbuffer(L, source.data(), source.size(), "generated") != LUA_OK)
+            fail("the generated Lua source does not load", lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_close(L);
+    st.counters["lines"] = sourcelines;
+    st.counters["lines/s"] =
+        benchmark::Counter((double)sourcelines, benchmark::Counter::kIsIterationInvariantRate);
+}
+#endif
+
+// N dim lines compiled and the class released again, as the script tools do: the time
+// per line must stay flat as N grows.
+std::string dimsource(int32_t n)
+{
+    std::string text = "label main\n";
+    for (int32_t i = 0; i < n; i++)
+        text += "dim v" + std::to_string(i) + ",int\n";
+    return text + "end 0\n";
+}
+
+void BM_dims(benchmark::State &st, int32_t n)
+{
+    const std::string source = dimsource(n);
+    consoletext().clear();
+    zo_tvub *c = compilesource(source);
+    if (!c || c->nbvariable != n)
+        fail("the dim source does not compile", consoletext());
+    zo_vub_free(c);
+    for (auto _ : st) {
+        st.PauseTiming();
+        zo_ttexteditor *document =
+            zo_winbox_texteditorcreatefrombuffer(source.c_str(), (int32_t)source.size());
+        st.ResumeTiming();
+        zo_vub_precompile(document);
+        c = zo_vub_finishprecompilation();
+        if (!c)
+            fail("a timed dim compile failed", consoletext());
+        zo_vub_free(c);
+    }
+    st.counters["lines/s"] =
+        benchmark::Counter((double)n + 2, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // ---------------------------------------------------------------------------
@@ -415,37 +569,52 @@ void runlua(benchmark::State &st, const Program *p)
 }
 #endif
 
-// Prints the runs as usual, then the script machine's time beside Lua's per program.
+// Prints the runs as usual, then each ".../zo/..." run beside its ".../peer/..." twin
+// (CPU time, the engine's over the peer's), and how the time per dim line grew from
+// the smallest dim source to the largest.
 class SideBySide : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                auto rate = r.counters.find("lines/s");
+                if (rate != r.counters.end())
+                    rates[r.benchmark_name()] = rate->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-10s %12s %12s %10s\n", "program", "vub ms", "lua ms", "vub/lua");
-        for (const Program &p : programs) {
-            auto v = times.find(std::string("vub/") + p.name);
-            auto l = times.find(std::string("lua/") + p.name);
-            if (v == times.end())
+        std::printf("\n%-28s %12s %12s %10s\n", "benchmark", "zo", "peer", "zo/peer");
+        for (const auto &t : times) {
+            size_t at = t.first.find("/zo/");
+            if (at == std::string::npos)
                 continue;
-            if (l == times.end())
-                std::printf("%-10s %12.3f %12s %10s\n", p.name, v->second, "-", "-");
+            std::string peer = t.first;
+            peer.replace(at, 4, "/peer/");
+            auto p = times.find(peer);
+            if (p == times.end())
+                std::printf("%-28s %12.3f %12s %10s\n", t.first.c_str(), t.second, "-", "-");
             else
-                std::printf("%-10s %12.3f %12.3f %10.2f\n", p.name, v->second, l->second,
-                            v->second / l->second);
+                std::printf("%-28s %12.3f %12.3f %10.2f\n", t.first.c_str(), t.second, p->second,
+                            t.second / p->second);
         }
+        for (const auto &r : rates)
+            std::printf("%-28s %12.0f lines/s\n", r.first.c_str(), r.second);
+        auto small = rates.find("dims/zo/1000"), large = rates.find("dims/zo/50000");
+        if (small != rates.end() && large != rates.end())
+            std::printf("time per dim line, 50000 over 1000: %.2f (must stay under 2)\n",
+                        small->second / large->second);
     }
 
 private:
-    std::map<std::string, double> times; // in the runs' unit, milliseconds
+    std::map<std::string, double> times; // CPU time in the runs' unit, milliseconds
+    std::map<std::string, double> rates;
 };
 
 } // namespace
@@ -459,16 +628,26 @@ int main(int argc, char **argv)
     if (!compilesource("nop\n"))
         fail("the resident class does not compile", consoletext());
 
-    benchmark::RegisterBenchmark("compile/10000lines", &BM_compile)
+    const std::string lines = std::to_string(sourcelines) + "lines";
+    benchmark::RegisterBenchmark(("compile/zo/" + lines).c_str(), &BM_compile)
         ->MinTime(3.0)
         ->Unit(benchmark::kMillisecond);
+#if ZO_BENCH_LUA
+    benchmark::RegisterBenchmark(("compile/peer/" + lines).c_str(), &BM_compilelua)
+        ->MinTime(3.0)
+        ->Unit(benchmark::kMillisecond);
+#endif
+    for (int32_t n : {1000, 10000, 50000})
+        benchmark::RegisterBenchmark(("dims/zo/" + std::to_string(n)).c_str(),
+                                     [n](benchmark::State &st) { BM_dims(st, n); })
+            ->Unit(benchmark::kMillisecond);
     for (const Program &p : programs) {
         const Program *pp = &p;
-        benchmark::RegisterBenchmark((std::string("vub/") + p.name).c_str(),
+        benchmark::RegisterBenchmark((std::string("run/zo/") + p.name).c_str(),
                                      [pp](benchmark::State &st) { runvub(st, pp); })
             ->Unit(benchmark::kMillisecond);
 #if ZO_BENCH_LUA
-        benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(),
+        benchmark::RegisterBenchmark((std::string("run/peer/") + p.name).c_str(),
                                      [pp](benchmark::State &st) { runlua(st, pp); })
             ->Unit(benchmark::kMillisecond);
 #endif

@@ -285,6 +285,139 @@ template <typename U> static bool vubline_iscomment(const U *line, int32_t p, bo
     return d == '/' || d == '*';
 }
 
+// Where the splitter stands on a line: the position, the quote open in the current
+// field (0 for none), and whether the leading word was followed by '(' (call form).
+template <typename U> struct vubline_cursor {
+    const U *line;
+    bool hash;
+    int32_t p;
+    uint32_t quote;
+    bool callform;
+};
+
+// Passes over the separators before field f: ' ' (after blanks, or '(' before field
+// 1), ',' (after a comma, which wins over blanks), 0 for none; an opening quote is
+// taken. -1 at the end of the line, at a comment, or for a comma before field 0.
+template <typename U> static int32_t vubline_separators(vubline_cursor<U> &k, int32_t f)
+{
+    int32_t separator = 0;
+    k.quote = 0;
+    for (;;) {
+        uint32_t c = vubline_unit(k.line[k.p]);
+        if (c == 0 || vubline_iscomment(k.line, k.p, k.hash))
+            return -1;
+        if (c == ' ' || (c == '(' && f == 1)) {
+            if (separator == 0)
+                separator = ' ';
+        } else if (c == ',') {
+            if (f == 0)
+                return -1; // a line that starts with a comma has no fields
+            separator = ',';
+        } else {
+            if (c == '"' || c == '\'') {
+                k.quote = c;
+                k.p++;
+            }
+            return separator;
+        }
+        k.p++;
+    }
+}
+
+// Passes over the content of field f up to its end; -1 when the line ends first.
+template <typename U> static int32_t vubline_skipfield(vubline_cursor<U> &k, int32_t f)
+{
+    for (;;) {
+        uint32_t c = vubline_unit(k.line[k.p]);
+        if (k.quote) {
+            if (c == 0)
+                return -1;
+            if (c == k.quote) {
+                if (vubline_unit(k.line[k.p + 1]) == k.quote) {
+                    k.p += 2;
+                    continue;
+                }
+                k.p++;
+                return 0; // a closing quote ends the field passed over
+            }
+            if (f == 0 && c == '(')
+                k.callform = true;
+            k.p++;
+            continue;
+        }
+        if (c == 0 || vubline_iscomment(k.line, k.p, k.hash))
+            return -1;
+        if (c == '"' || c == '\'') {
+            k.quote = c;
+            k.p++;
+            continue;
+        }
+        if (c == ',')
+            return 0;
+        if (f == 0 && (c == ' ' || c == '(')) {
+            if (c == '(')
+                k.callform = true;
+            return 0;
+        }
+        k.p++;
+    }
+}
+
+// Copies field n from the cursor (its separator already passed) and answers the
+// splitter's result for it.
+template <typename U>
+static int32_t vubline_copyfield(vubline_cursor<U> &k, vubline_buffer<U> &d, int32_t n,
+                                 int32_t separator)
+{
+    bool closed = false;
+    for (;;) {
+        uint32_t c = vubline_unit(k.line[k.p]);
+        if (k.quote) {
+            if (c == 0)
+                return -1; // a quote left open
+            if (c == k.quote) {
+                if (vubline_unit(k.line[k.p + 1]) == k.quote) {
+                    d.append(c);
+                    k.p += 2;
+                    continue;
+                }
+                k.quote = 0;
+                closed = true;
+                k.p++;
+                continue;
+            }
+            d.append(c);
+            k.p++;
+            continue;
+        }
+        if (c == 0)
+            break;
+        if (c == ',' || vubline_iscomment(k.line, k.p, k.hash))
+            return separator + (closed ? ZO_VUBLINE_QUOTED : 0);
+        if (n == 0 && (c == ' ' || c == '(')) {
+            if (c == ' ' && d.length == 0)
+                return -1;
+            return separator + (closed ? ZO_VUBLINE_QUOTED : 0);
+        }
+        if (c == '"' || c == '\'')
+            k.quote = c;
+        else if (c != ' ')
+            d.append(c);
+        k.p++;
+    }
+    // the end of the line: in call form the last argument carries the ')'
+    if (n > 0 && k.callform) {
+        if (d.length == 0 || vubline_unit(d.text[d.length - 1]) != ')') {
+            d.clear();
+            return -1;
+        }
+        d.removelast();
+        if (d.length == 0 && !(closed && (separator == ' ' || separator == ',')))
+            return -1;
+    }
+    return separator + (closed ? ZO_VUBLINE_QUOTED : 0);
+}
+
 template <typename U>
 static int32_t vubline_getfield(U *destination, const U *line, int32_t n, bool hash)
 {
@@ -292,120 +425,16 @@ static int32_t vubline_getfield(U *destination, const U *line, int32_t n, bool h
     d.clear();
     if (!line || !line[0] || n < 0)
         return -1;
-    int32_t p = 0, separator = 0;
-    uint32_t quote = 0;
-    bool callform = false;
+    vubline_cursor<U> k = {line, hash, 0, 0, false};
     for (int32_t f = 0;; f++) {
-        // separators before field f
-        separator = 0;
-        quote = 0;
-        for (;;) {
-            uint32_t c = vubline_unit(line[p]);
-            if (c == 0 || vubline_iscomment(line, p, hash))
-                return -1;
-            if (c == ' ' || (c == '(' && f == 1)) {
-                if (separator == 0)
-                    separator = 32;
-            } else if (c == ',') {
-                if (f == 0)
-                    return -1; // a line that starts with a comma has no fields
-                separator = 44;
-            } else {
-                if (c == '"' || c == '\'') {
-                    quote = c;
-                    p++;
-                }
-                break;
-            }
-            p++;
-        }
+        int32_t separator = vubline_separators(k, f);
+        if (separator < 0)
+            return -1;
         if (f == n)
-            break;
-        // passing over the content of field f
-        for (;;) {
-            uint32_t c = vubline_unit(line[p]);
-            if (quote) {
-                if (c == 0)
-                    return -1;
-                if (c == quote) {
-                    if (vubline_unit(line[p + 1]) == quote) {
-                        p += 2;
-                        continue;
-                    }
-                    p++;
-                    break; // a closing quote ends the field passed over
-                }
-                if (f == 0 && c == '(')
-                    callform = true;
-                p++;
-                continue;
-            }
-            if (c == 0 || vubline_iscomment(line, p, hash))
-                return -1;
-            if (c == '"' || c == '\'') {
-                quote = c;
-                p++;
-                continue;
-            }
-            if (c == ',')
-                break;
-            if (f == 0 && (c == ' ' || c == '(')) {
-                if (c == '(')
-                    callform = true;
-                break;
-            }
-            p++;
-        }
-    }
-
-    // copying field n
-    bool closed = false;
-    for (;;) {
-        uint32_t c = vubline_unit(line[p]);
-        if (quote) {
-            if (c == 0)
-                return -1; // a quote left open
-            if (c == quote) {
-                if (vubline_unit(line[p + 1]) == quote) {
-                    d.append(c);
-                    p += 2;
-                    continue;
-                }
-                quote = 0;
-                closed = true;
-                p++;
-                continue;
-            }
-            d.append(c);
-            p++;
-            continue;
-        }
-        if (c == 0)
-            break;
-        if (c == ',' || vubline_iscomment(line, p, hash))
-            return separator + (closed ? 128 : 0);
-        if (n == 0 && (c == ' ' || c == '(')) {
-            if (c == ' ' && d.length == 0)
-                return -1;
-            return separator + (closed ? 128 : 0);
-        }
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c != ' ')
-            d.append(c);
-        p++;
-    }
-    // the end of the line: in call form the last argument carries the ')'
-    if (n > 0 && callform) {
-        if (d.length == 0 || vubline_unit(d.text[d.length - 1]) != ')') {
-            d.clear();
-            return -1;
-        }
-        d.removelast();
-        if (d.length == 0 && !(closed && (separator == 32 || separator == 44)))
+            return vubline_copyfield(k, d, n, separator);
+        if (vubline_skipfield(k, f) < 0)
             return -1;
     }
-    return separator + (closed ? 128 : 0);
 }
 
 int32_t zo_vub_getfield(char *destination, const char *line, int32_t n)

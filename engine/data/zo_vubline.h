@@ -40,9 +40,10 @@ int32_t zo_vub_readwbtexteditorline(zo_ttexteditor *document, char *buffer, int3
 
 // Field n of a line (0 the leading word, then the comma-separated fields) into the
 // destination (512 bytes or units). -1 when there is no such field, else the
-// separator state (0, 32 after a blank or '(', 44 after a comma) plus 128 when a
-// quoted part was closed in the field. The 16-bit form reads '#' as an ordinary
-// character.
+// separator state (0, ' ' after a blank or '(', ',' after a comma) plus
+// ZO_VUBLINE_QUOTED when a quoted part was closed in the field. The 16-bit form reads
+// '#' as an ordinary character.
+enum { ZO_VUBLINE_QUOTED = 128 };
 int32_t zo_vub_getfield(char *destination, const char *line, int32_t n);
 int32_t zo_vub_unicodegetfield(char16_t *destination, const char16_t *line, int32_t n);
 

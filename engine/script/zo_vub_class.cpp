@@ -4,6 +4,7 @@
 #include "engine/script/zo_vub.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
@@ -22,6 +23,9 @@ zo_tvubthread *const ptr_tvubthread = &zo_vub_thread;
 void zo_vub_error(const char *title, const char *detail, int32_t line)
 {
     char text[ZO_STR_SIZE];
+    zo_str_middle(text, title ? title : "", 0, 7);
+    if (zo_str_cmpcase(text, "Warning") != 0)
+        ptr_tvubcontainer->nberror++;
     zo_str_copy(text, title);
     zo_winbox_printcolorconsol(text, ZO_VUB_RED);
     zo_str_copy(text, "Line:");
@@ -178,29 +182,59 @@ int32_t zo_vub_addvariable(zo_tvub *script, const char *name, int32_t type, intp
     return number;
 }
 
-// Numbers above the removed one move down by one in a class's variable list.
-static void vub_lowernumbers(zo_tvub *c, int32_t from, int32_t removed)
+// Numbers in a class's variable list move down by the count of removed numbers below
+// them (below[v] for number v).
+static void vub_lowernumbers(zo_tvub *c, const std::vector<int32_t> &below)
 {
-    for (int32_t i = from; i < c->nbvariable; i++)
-        if (c->variable[i] > removed)
-            c->variable[i]--;
+    for (int32_t i = 0; i < c->nbvariable; i++) {
+        int32_t v = c->variable[i];
+        if (v >= 0 && v < (int32_t)below.size())
+            c->variable[i] = v - below[(size_t)v];
+    }
 }
 
-static void vub_removevariable(zo_tvub *script, int32_t listindex)
+// Removes the class's variables from the shared table in one pass, so that releasing
+// a class costs time in proportion to the table, however many variables it had: the
+// other entries keep their order, their names go into a new name table in that order
+// (lookups answer as after removing the entries one by one), and every other class's
+// numbers move down past the removed ones.
+static void vub_removevariables(zo_tvub *script)
 {
     zo_tvubcontainer *g = ptr_tvubcontainer;
-    int32_t number = script->variable[listindex];
-    if (number < 0 || number >= g->nbvariable)
+    int32_t n = g->nbvariable;
+    std::vector<char> removed((size_t)n, 0);
+    int32_t nbremoved = 0;
+    for (int32_t i = 0; i < script->nbvariable; i++) {
+        int32_t number = script->variable[i];
+        if (number >= 0 && number < n && !removed[(size_t)number]) {
+            removed[(size_t)number] = 1;
+            nbremoved++;
+        }
+    }
+    if (nbremoved == 0)
         return;
-    zo_stringarray_deletestring(g->variablename, number);
-    zo_array_deletecelldebug(&g->nbvariable, (void **)&g->variables,
-                             (int32_t)sizeof(zo_tvubvariable), number, __FILE__, __LINE__);
-    vub_lowernumbers(script, listindex + 1, number);
+    std::vector<int32_t> below((size_t)n);
+    zo_tstringarray *names = zo_stringarray_new();
+    int32_t kept = 0;
+    for (int32_t k = 0; k < n; k++) {
+        below[(size_t)k] = k - kept;
+        if (removed[(size_t)k])
+            continue;
+        int32_t e =
+            zo_stringarray_insertstring(names, zo_stringarray_getstring(g->variablename, k));
+        zo_stringarray_setuservalue(names, e, zo_stringarray_getuservalue(g->variablename, k));
+        zo_stringarray_setuserid(names, e, zo_stringarray_getuserid(g->variablename, k));
+        g->variables[kept++] = g->variables[k];
+    }
+    zo_stringarray_free(g->variablename);
+    g->variablename = names;
+    zo_array_deleteblockdebug(&g->nbvariable, (void **)&g->variables,
+                              (int32_t)sizeof(zo_tvubvariable), kept, n - kept, __FILE__, __LINE__);
     for (int32_t i = 0; i < g->nbclass; i++)
         if (g->classes[i] != script)
-            vub_lowernumbers(g->classes[i], 0, number);
+            vub_lowernumbers(g->classes[i], below);
     if (g->compiling && g->compiling != script)
-        vub_lowernumbers(g->compiling, 0, number);
+        vub_lowernumbers(g->compiling, below);
 }
 
 // Grows one stack to n entries, keeping those it holds; new entries are cleared.
@@ -378,8 +412,7 @@ void zo_vub_releaseclassfull(zo_tvub *c, int32_t forget)
         if (g->compiling)
             vub_forget(g->compiling, c);
     }
-    for (int32_t i = 0; i < c->nbvariable; i++)
-        vub_removevariable(c, i);
+    vub_removevariables(c);
     zo_vub_freeclassdata(c);
     vub_leavegroups(c);
     if (c->parent && c->deletecb)

@@ -269,6 +269,7 @@ struct zo_tvubcontainer {
     uint32_t nbexecuted; // counted in debug runs
     int64_t budget;      // instructions an outermost run may execute, 0 for no limit
     int64_t budgetleft;  // what the running outermost run may still execute
+    int32_t nberror; // error reports of zo_vub_error since install (warnings not counted)
     int32_t nbclass;
     zo_tvub **classes; // in order of loading
     int32_t nblink;
@@ -327,6 +328,7 @@ void zo_vub_growstacks(int32_t callstacksize, int32_t datastacksize);
 // Removes the class from the loaded classes; releases the stacks with the last one.
 void zo_vub_deletecontainer(zo_tvub *script);
 // Three red console lines: title, "Line:" and the line, then the detail unless null.
+// A title that does not begin with "Warning" counts as an error in nberror.
 void zo_vub_error(const char *title, const char *detail, int32_t line);
 
 // ---------------------------------------------------------------------------

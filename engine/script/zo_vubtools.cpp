@@ -50,8 +50,6 @@
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
 
-static int32_t zo_vubtools_nberror;
-
 void zo_vubtools_install()
 {
     zo_dsp_fill(ptr_tvubtools, 0, (int32_t)sizeof(zo_tvubtools));
@@ -165,7 +163,7 @@ int32_t zo_vubtools_debugger(zo_tvub *script, int32_t index)
 
 int32_t zo_vubtools_geterrorcount()
 {
-    return zo_vubtools_nberror;
+    return ptr_tvubtools->nberror;
 }
 
 void zo_vubtools_error(const char *file, int32_t line)
@@ -175,7 +173,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     char number[512];
     int32_t scriptline = 0;
     name[0] = 0;
-    zo_vubtools_nberror++;
+    ptr_tvubtools->nberror++;
     zo_vub_getcurrentclass(name, nullptr, nullptr, &scriptline);
     zo_winbox_printconsol("Vub execution error detected:");
     zo_str_copy(text, "  Error VUB namespace:\"");
@@ -198,16 +196,8 @@ void zo_vubtools_error(const char *file, int32_t line)
 }
 
 // The modules' registrations, in the installer's order; a later registration of a
-// name replaces an earlier one, so the order decides. Modules not built yet are absent
-// and join at their places: network after
-// filevirtual; base, actor, physic, automat, model, player before localizer;
-// projectile, eventbox, light, particle, videostream, weapon, baseed, wbuilder,
-// groundgenerator after it; joystick, keyboard after help; kolvane, grapheditor,
-// material3d after list; mouse, obj3d, octree after memsecure; path, pathfind after
-// packfile; fog, shadow3d, sound, soundmixer, scn3d, geom after screen; profile,
-// render after sys; world3d, skin after winbox; importer3d, converter3d after treenode.
-// The string arrays register with the strings, the console and the text editor at
-// the window toolkit's place.
+// name replaces an earlier one, so the order decides. The string arrays register with
+// the strings, the console and the text editor at the window toolkit's place.
 // clang-format off
 #define ZO_VUBTOOLS_MODULES(X) \
     X(zo_orvandel_ginstall) \
@@ -250,8 +240,8 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_plugin_ginstall)
 // clang-format on
 
-static int32_t zo_gvubtools_ginstall();
-static int32_t zo_gvubtools_registerplugincallback();
+static int32_t vubtools_ginstallscript();
+static int32_t vubtools_registerplugincallbackscript();
 
 static const char vubtools_source[] = "zo_vubtools";
 
@@ -310,10 +300,10 @@ void zo_vubtools_ginstall(zo_tvub *script)
     static const zo_tvubreg table[] = {
         VUBTOOLS_ROW(install, INT),
         VUBTOOLS_ROW(uninstall, INT),
-        ZO_VUBREG_ENTRYKINDS("zo_vubtools_ginstall", ZO_VUBREG_INT, &zo_gvubtools_ginstall, "p"),
+        ZO_VUBREG_ENTRYKINDS("zo_vubtools_ginstall", ZO_VUBREG_INT, &vubtools_ginstallscript, "p"),
         VUBTOOLS_ROW(command, INT),
         ZO_VUBREG_ENTRYKINDS("zo_vubtools_registerplugincallback", ZO_VUBREG_INT,
-                             &zo_gvubtools_registerplugincallback, ""),
+                             &vubtools_registerplugincallbackscript, ""),
         VUBTOOLS_ROW(readline, INT),
         VUBTOOLS_ROW(readvub, INT),
         VUBTOOLS_ROW(compile, VOID),
@@ -346,7 +336,7 @@ void zo_vubtools_registerplugincallback()
     zo_vubtools_ginstall((zo_tvub *)1);
 }
 
-static int32_t zo_gvubtools_ginstall()
+static int32_t vubtools_ginstallscript()
 {
     void *script = nullptr;
     zo_vub_getargumentvoid(0, &script);
@@ -354,7 +344,7 @@ static int32_t zo_gvubtools_ginstall()
     return 0;
 }
 
-static int32_t zo_gvubtools_registerplugincallback()
+static int32_t vubtools_registerplugincallbackscript()
 {
     zo_vubtools_registerplugincallback();
     return 0;

@@ -15,6 +15,8 @@ struct zo_tvubtools {
     int32_t sourcesize;   // bytes in source
     char *source;         // text gathered by the build tools' includes
     int32_t nbprintline;  // counted lines since the console window was last shown, 0 to 7
+    int32_t includedepth; // nesting of the include being expanded, 0 for the gathered file
+    int32_t nberror;      // reports of zo_vubtools_error since install
 };
 extern zo_tvubtools *const ptr_tvubtools;
 

@@ -5,12 +5,14 @@
 
 #include <cstring>
 
+#include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/data/zo_vubline.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_packfile.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
@@ -21,9 +23,13 @@
 enum {
     VT_LINKBLOCK = 65536,
     VT_INCLUDEDEPTH = 32, // nested includes; deeper ones are taken for a cycle
+    VT_FIRSTBLOCK = 4096, // first capacity of a growing text buffer
 };
 
-static int32_t vt_includedepth = 0;
+// One gather may expand its includes to at most this much text, so that a file
+// that includes itself several times stops long before memory runs out.
+static const int64_t VT_GATHERLINES = 1000000;
+static const int64_t VT_GATHERBYTES = 64 << 20;
 
 // "label" followed by the name between double quotes
 static void vt_quoted(char *text, const char *label, const char *name)
@@ -32,6 +38,12 @@ static void vt_quoted(char *text, const char *label, const char *name)
     zo_str_append(text, "\"");
     zo_str_append(text, name);
     zo_str_append(text, "\"");
+}
+
+static void vt_error(const char *text)
+{
+    zo_vubtools_print(text);
+    ptr_tvubtools->nberrorfound++;
 }
 
 static void vt_printincluding(const char *name)
@@ -120,85 +132,203 @@ int32_t zo_vubtools_readline(int32_t file, int32_t end, char *line, int32_t *pos
     return 0;
 }
 
-// Appends bytes to a growing buffer.
-static void vt_append(char **buffer, int32_t *size, int32_t *capacity, const char *bytes, int32_t n)
+// Appends bytes to a growing buffer, which doubles when full so that a text read
+// line by line costs linear time: 0, or -1 (nothing changed) when the bigger buffer
+// cannot be had.
+static int32_t vt_append(char **buffer, int32_t *size, int32_t *capacity, const char *bytes,
+                         int32_t n)
 {
-    if (*size + n > *capacity) {
-        int32_t grown = *size + n;
-        char *bigger = (char *)zo_mem_allocdebug(grown, __FILE__, __LINE__);
+    if (n <= 0)
+        return 0;
+    if ((int64_t)*size + n > *capacity) {
+        int64_t grown = *capacity > 0 ? (int64_t)*capacity * 2 : (int64_t)VT_FIRSTBLOCK;
+        if (grown < (int64_t)*size + n)
+            grown = (int64_t)*size + n;
+        if (grown > INT32_MAX || !zo_lowmem_canalloc(grown))
+            return -1;
+        char *bigger = (char *)zo_mem_allocdebug((int32_t)grown, __FILE__, __LINE__);
         if (*buffer) {
             std::memcpy(bigger, *buffer, (size_t)*size);
             zo_mem_deallocdebug(*buffer, __FILE__, __LINE__);
         }
         *buffer = bigger;
-        *capacity = grown;
+        *capacity = (int32_t)grown;
     }
     std::memcpy(*buffer + *size, bytes, (size_t)n);
     *size += n;
+    return 0;
+}
+
+// A source file as one gather read it: a file included again is expanded from
+// these bytes without reading it anew.
+struct vt_source {
+    char name[ZO_STR_SIZE];
+    int32_t notheader; // the file did not load as a precompiled header
+    int32_t read;
+    uint8_t *bytes; // null for a file that is missing or empty
+    int32_t size;
+};
+
+// One gather of a file with its includes: every level appends to the one buffer, and
+// the whole gather shares one budget of lines and bytes.
+struct vt_gather {
+    const char *top; // the file the gather began with
+    char *buffer;
+    int32_t used;
+    int32_t capacity;
+    int64_t lines;
+    int32_t stopped; // set once the budget or the memory ran out; nothing more is read
+    int32_t nbsource;
+    vt_source *sources;
+};
+
+// The gather's record of a file, made on its first use.
+static vt_source *vt_source_get(vt_gather *g, const char *name)
+{
+    for (int32_t i = 0; i < g->nbsource; i++)
+        if (zo_str_cmpcase(g->sources[i].name, name) == 0)
+            return &g->sources[i];
+    vt_source *s = (vt_source *)zo_array_insertcelldebug(&g->nbsource, (void **)&g->sources,
+                                                         (int32_t)sizeof(vt_source), g->nbsource,
+                                                         __FILE__, __LINE__);
+    zo_str_copy(s->name, name);
+    return s;
+}
+
+static void vt_freegather(vt_gather *g)
+{
+    for (int32_t i = 0; i < g->nbsource; i++)
+        if (g->sources[i].bytes)
+            zo_mem_deallocdebug(g->sources[i].bytes, __FILE__, __LINE__);
+    zo_array_freedebug(&g->nbsource, (void **)&g->sources, __FILE__, __LINE__);
+}
+
+static void vt_stop(vt_gather *g, const char *what)
+{
+    if (g->stopped)
+        return;
+    g->stopped = 1;
+    char text[ZO_STR_SIZE * 2] = "";
+    zo_str_copy(text, what);
+    vt_quoted(text, " when gathering ", g->top);
+    zo_winbox_printcolorconsol(text, 0xF800);
+    ptr_tvubtools->nberrorfound++;
+}
+
+// Appends one line and its line feed within the gather's budget.
+static void vt_gatherline(vt_gather *g, const char *line)
+{
+    int32_t n = zo_str_getsize(line);
+    if (g->lines + 1 > VT_GATHERLINES || (int64_t)g->used + n + 1 > VT_GATHERBYTES) {
+        vt_stop(g, "Error, include budget exceeded (1000000 lines or 64 MiB)");
+        return;
+    }
+    if (vt_append(&g->buffer, &g->used, &g->capacity, line, n) != 0 ||
+        vt_append(&g->buffer, &g->used, &g->capacity, "\n", 1) != 0) {
+        vt_stop(g, "Error, not enough memory for the include expansion");
+        return;
+    }
+    g->lines++;
+}
+
+static void vt_gatherfile(vt_gather *g, const char *name);
+
+// An include line of the file being gathered: a precompiled header is loaded, a
+// source file is expanded in place.
+static void vt_gatherinclude(vt_gather *g, const char *line)
+{
+    char included[ZO_STR_SIZE];
+    included[0] = 0;
+    zo_vub_getfield(included, line, 1);
+    vt_printincluding(included);
+    // a header loads at each include; a file known not to be one is not tried again
+    vt_source *s = vt_source_get(g, included);
+    if (!s->notheader) {
+        if (zo_vub_loadprecompiledheader(included))
+            return;
+        s->notheader = 1;
+    }
+    zo_tvubtools *t = ptr_tvubtools;
+    if (t->includedepth >= VT_INCLUDEDEPTH) {
+        zo_winbox_printcolorconsol("Warning, include nested too deep!", 0xF800);
+        zo_winbox_printcolorconsol("Warning, include file not found!", 0xF800);
+        return;
+    }
+    int32_t before = g->used;
+    t->includedepth++;
+    vt_gatherfile(g, included);
+    t->includedepth--;
+    if (g->used == before && !g->stopped)
+        zo_winbox_printcolorconsol("Warning, include file not found!", 0xF800);
+}
+
+// The next line of a text in memory, as zo_vubtools_readline reads it from a file:
+// up to a line feed, carriage returns dropped, cut after 511 bytes. -1 at the end.
+static int32_t vt_nextline(const uint8_t *bytes, int32_t end, char *line, int32_t *position)
+{
+    line[0] = 0;
+    int32_t at = *position, n = 0;
+    if (at >= end)
+        return -1;
+    while (at < end) {
+        uint8_t c = bytes[at++];
+        if (c == 10)
+            break;
+        if (c != 13)
+            line[n++] = (char)c;
+        if (at - *position >= ZO_STR_SIZE - 1)
+            break;
+    }
+    line[n] = 0;
+    *position = at;
+    return 0;
+}
+
+// The file's bytes stay as they were read when the gather began with them, so that
+// an include of the same name cannot disturb the lines still to come.
+static void vt_gatherfile(vt_gather *g, const char *name)
+{
+    if (g->stopped)
+        return;
+    vt_source *s = vt_source_get(g, name);
+    if (!s->read) {
+        s->read = 1;
+        s->bytes = vt_readall(name, &s->size);
+    }
+    if (!s->bytes)
+        return;
+    // the cell may move as more files join the gather; the bytes do not
+    const uint8_t *content = s->bytes;
+    int32_t bytes = s->size;
+    int32_t position = 0;
+    char line[ZO_STR_SIZE], word[ZO_STR_SIZE];
+    while (!g->stopped && vt_nextline(content, bytes, line, &position) == 0) {
+        vt_gatherline(g, line);
+        word[0] = 0;
+        zo_vub_getfield(word, line, 0);
+        if (!g->stopped && zo_str_cmpcase(word, "include") == 0)
+            vt_gatherinclude(g, line);
+    }
 }
 
 void zo_vubtools_readvub(const char *name, int32_t *size, char **text)
 {
     *size = 0;
     *text = nullptr;
-    int32_t filesize = zo_file_getsize(name);
-    if (filesize <= 0)
+    if (zo_file_getsize(name) <= 0)
         return;
-    int32_t bytes = 0;
-    uint8_t *content = vt_readall(name, &bytes);
-    if (!content)
-        return;
-    // read from a private copy so that an include of the same name cannot disturb it
-    char copy[ZO_STR_SIZE];
-    zo_sys_getfiletmp(copy);
-    zo_filememory_directinstall(copy, content, bytes);
-    zo_mem_deallocdebug(content, __FILE__, __LINE__);
-
-    char *buffer = nullptr;
-    int32_t used = 0, capacity = 0, position = 0;
-    char line[ZO_STR_SIZE], word[ZO_STR_SIZE], included[ZO_STR_SIZE];
-    int32_t h = -1;
-    zo_file_open(copy, &h, 1);
-    while (h >= 0 && zo_vubtools_readline(h, bytes, line, &position) == 0) {
-        vt_append(&buffer, &used, &capacity, line, zo_str_getsize(line));
-        vt_append(&buffer, &used, &capacity, "\n", 1);
-        word[0] = 0;
-        zo_vub_getfield(word, line, 0);
-        if (zo_str_cmpcase(word, "include") != 0)
-            continue;
-        zo_file_close(h);
-        included[0] = 0;
-        zo_vub_getfield(included, line, 1);
-        vt_printincluding(included);
-        if (!zo_vub_loadprecompiledheader(included)) {
-            int32_t n = 0;
-            char *more = nullptr;
-            if (vt_includedepth < VT_INCLUDEDEPTH) {
-                vt_includedepth++;
-                zo_vubtools_readvub(included, &n, &more);
-                vt_includedepth--;
-            } else {
-                zo_winbox_printcolorconsol("Warning, include nested too deep!", 0xF800);
-            }
-            if (more) {
-                vt_append(&buffer, &used, &capacity, more, n);
-                zo_mem_deallocdebug(more, __FILE__, __LINE__);
-            } else {
-                zo_winbox_printcolorconsol("Warning, include file not found!", 0xF800);
-            }
-        }
-        zo_file_open(copy, &h, 1);
-    }
-    if (h >= 0)
-        zo_file_close(h);
-    zo_filememory_uninstall(copy);
-    if (used == 0) {
-        if (buffer)
-            zo_mem_deallocdebug(buffer, __FILE__, __LINE__);
+    vt_gather g = {name, nullptr, 0, 0, 0, 0, 0, nullptr};
+    ptr_tvubtools->includedepth = 0;
+    vt_gatherfile(&g, name);
+    vt_freegather(&g);
+    // a gather cut short by its budget gives nothing: half a program is no program
+    if (g.used == 0 || g.stopped) {
+        if (g.buffer)
+            zo_mem_deallocdebug(g.buffer, __FILE__, __LINE__);
         return;
     }
-    *size = used;
-    *text = buffer;
+    *size = g.used;
+    *text = g.buffer;
 }
 
 void zo_vubtools_includevub(const char *name)
@@ -213,7 +343,8 @@ void zo_vubtools_includevub(const char *name)
         return;
     zo_tvubtools *t = ptr_tvubtools;
     int32_t capacity = t->sourcesize;
-    vt_append(&t->source, &t->sourcesize, &capacity, text, n);
+    if (vt_append(&t->source, &t->sourcesize, &capacity, text, n) != 0)
+        vt_error("Error, not enough memory for the gathered source");
     zo_mem_deallocdebug(text, __FILE__, __LINE__);
 }
 
@@ -263,12 +394,6 @@ void zo_vubtools_freesource()
         zo_mem_deallocdebug(t->source, __FILE__, __LINE__);
     t->source = nullptr;
     t->sourcesize = 0;
-}
-
-static void vt_error(const char *text)
-{
-    zo_vubtools_print(text);
-    ptr_tvubtools->nberrorfound++;
 }
 
 void zo_vubtools_precompilegph(const char *name)
@@ -357,6 +482,17 @@ void zo_vubtools_linkvux(const char *destination, const char *source)
     zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
 }
 
+int32_t zo_vubtools_packbytes(const char *destination, const char *stored, const void *bytes,
+                              int32_t size)
+{
+    char name[ZO_STR_SIZE];
+    zo_str_getfilename(name, stored);
+    int32_t method = zo_sys_getdebugmode() ? 2 : zo_sys_getpack();
+    zo_file_error = 0;
+    zo_packfile_save(destination, name, bytes, method, size);
+    return zo_file_error != 0 ? -1 : 0;
+}
+
 int32_t zo_vubtools_packvuz(const char *destination, const char *source)
 {
     int32_t size = 0;
@@ -368,12 +504,9 @@ int32_t zo_vubtools_packvuz(const char *destination, const char *source)
     vt_quoted(text, " to ", destination);
     zo_str_append(text, "...");
     zo_vubtools_print(text);
-    char stored[ZO_STR_SIZE];
-    zo_str_getfilename(stored, source);
-    int32_t method = zo_sys_getdebugmode() ? 2 : zo_sys_getpack();
-    zo_packfile_save(destination, stored, bytes, method, size);
+    int32_t result = zo_vubtools_packbytes(destination, source, bytes, size);
     zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
-    return 0;
+    return result;
 }
 
 static void vt_printconverting(const char *source, const char *destination, const char *name)

@@ -13,6 +13,9 @@ zo_tvub *zo_vubtools_compile(const char *name);
 // 0 with the next line (at most 511 bytes) in line, -1 at end or on a read error.
 int32_t zo_vubtools_readline(int32_t file, int32_t end, char *line, int32_t *position);
 // The file's text with include lines expanded; the caller frees text (null, 0: none).
+// One gather expands at most 1,000,000 lines or 64 MiB of text: past that it stops
+// with one error naming the file it began with, counted in the build errors, and
+// answers none.
 void zo_vubtools_readvub(const char *name, int32_t *size, char **text);
 void zo_vubtools_includevub(const char *name);
 void zo_vubtools_includegph(const char *name);
@@ -20,7 +23,13 @@ void zo_vubtools_loadstandardprecompiledheader();
 void zo_vubtools_precompilegph(const char *name);
 void zo_vubtools_compilevub(const char *name);
 void zo_vubtools_linkvux(const char *destination, const char *source);
+// Packs the source file into the destination: 0, or -1 when the source is missing or
+// the destination was not written.
 int32_t zo_vubtools_packvuz(const char *destination, const char *source);
+// Packs size bytes, stored under the file name of stored, into the destination through
+// one replacement of the file: 0, or -1 when it was not written.
+int32_t zo_vubtools_packbytes(const char *destination, const char *stored, const void *bytes,
+                              int32_t size);
 void zo_vubtools_convertbintoc(const char *source, const char *destination, const char *name);
 void zo_vubtools_convertbintovub(const char *source, const char *destination, const char *label);
 void zo_vubtools_killfile(const char *name);

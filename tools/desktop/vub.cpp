@@ -26,6 +26,7 @@ enum {
     VUB_COMPILEERROR = 2,
     VUB_RUNERROR = 3,
     VUB_ENGINEERROR = 4,
+    VUB_NOTWRITTEN = 5,
 };
 
 static const char vub_help[] =
@@ -54,8 +55,9 @@ static const char vub_help[] =
     "  0  done\n"
     "  1  usage error (bad option, no FILE, nothing to do)\n"
     "  2  FILE missing, or it did not compile or load\n"
-    "  3  the label is missing or the run failed\n"
-    "  4  the engine did not start\n";
+    "  3  the label is missing, or the run reported an error\n"
+    "  4  the engine did not start\n"
+    "  5  the output could not be written\n";
 
 struct vub_options {
     const char *file = nullptr;
@@ -163,22 +165,51 @@ static int vub_parse(int argc, char **argv, vub_options *o, int *status)
     return 0;
 }
 
+// Writes the bytes over the output through one replacement: a packed module is packed
+// first, so nothing but the finished file ever appears under its name.
+static int vub_write(const char *output, const uint8_t *bytes, int32_t size)
+{
+    if (vub_hasextension(output, "vuz"))
+        return zo_vubtools_packbytes(output, output, bytes, size) == 0 ? VUB_OK : VUB_NOTWRITTEN;
+    int32_t h = -1;
+    zo_file_openreplace(output, &h);
+    if (h < 0)
+        return VUB_NOTWRITTEN;
+    zo_file_error = 0;
+    int32_t written = zo_file_write(h, bytes, size);
+    int32_t failed = written != size || zo_file_error != 0;
+    zo_file_close(h);
+    return failed || zo_file_error != 0 ? VUB_NOTWRITTEN : VUB_OK;
+}
+
+// The module is compiled into a memory file of the output's name, then written out
+// whole; a failed compile writes nothing.
 static int vub_compile(const vub_options &o)
 {
     zo_vubtools_setflag(0);
     zo_vubtools_includevub(o.file);
+    zo_filememory_directcreate(o.output);
     zo_vubtools_compilevub(o.output);
-    if (zo_vubtools_getnberrorfound() != 0 || zo_file_getsize(o.output) <= 0) {
+    void *compiled = nullptr;
+    int32_t size = 0;
+    zo_filememory_getbuffer(o.output, &compiled, &size);
+    uint8_t *bytes = nullptr;
+    if (size > 0) {
+        bytes = (uint8_t *)zo_mem_allocdebug(size, __FILE__, __LINE__);
+        std::memcpy(bytes, compiled, (size_t)size);
+    }
+    zo_filememory_uninstall(o.output);
+    int status = VUB_OK;
+    if (zo_vubtools_getnberrorfound() != 0 || !bytes) {
         fprintf(stderr, "vub: %s did not compile (%d error(s))\n", o.file,
                 zo_vubtools_getnberrorfound());
-        return VUB_COMPILEERROR;
+        status = VUB_COMPILEERROR;
+    } else if ((status = vub_write(o.output, bytes, size)) != VUB_OK) {
+        fprintf(stderr, "vub: %s could not be written\n", o.output);
     }
-    // a packed module: the compiled bytes are read whole before the pack replaces them
-    if (vub_hasextension(o.output, "vuz") && zo_vubtools_packvuz(o.output, o.output) != 0) {
-        fprintf(stderr, "vub: %s could not be packed\n", o.output);
-        return VUB_COMPILEERROR;
-    }
-    return VUB_OK;
+    if (bytes)
+        zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+    return status;
 }
 
 // A source is compiled as the build pipeline compiles it, its include lines
@@ -210,20 +241,28 @@ static int vub_run(const char *name, const char *label)
                 vub_hasextension(name, "vub") ? "compile" : "load");
         return VUB_COMPILEERROR;
     }
-    int status = VUB_OK;
     int32_t index = zo_vub_getlabeladress(script, label);
     if (index < 0) {
         fprintf(stderr, "vub: %s has no label \"%s\"\n", name, label);
-        status = VUB_RUNERROR;
-    } else if (zo_vub_execute(script, index, 0, 0.0f, nullptr) != 0) {
-        fprintf(stderr, "vub: the run of \"%s\" in %s failed\n", label, name);
-        status = VUB_RUNERROR;
-    } else {
-        printf("%s answered %d\n", label, zo_vub_getvariabledresult());
-        fflush(stdout);
+        zo_vub_freelink(script);
+        return VUB_RUNERROR;
     }
+    // a run fails when it stops abnormally or reports an error on its way, from the
+    // machine (empty stack, bad register or jump, full stack, data left on the stacks
+    // when the script is released) or from a binding
+    int32_t machineerrors = ptr_tvubcontainer->nberror;
+    int32_t bindingerrors = zo_vubtools_geterrorcount();
+    int32_t stopped = zo_vub_execute(script, index, 0, 0.0f, nullptr) != 0;
+    int32_t result = zo_vub_getvariabledresult();
     zo_vub_freelink(script);
-    return status;
+    if (stopped || ptr_tvubcontainer->nberror != machineerrors ||
+        zo_vubtools_geterrorcount() != bindingerrors) {
+        fprintf(stderr, "vub: the run of \"%s\" in %s reported an error\n", label, name);
+        return VUB_RUNERROR;
+    }
+    printf("%s answered %d\n", label, result);
+    fflush(stdout);
+    return VUB_OK;
 }
 
 int main(int argc, char **argv)

@@ -238,8 +238,15 @@ struct zo_tvubcompilestate {
     int32_t constantmark;
     int32_t inenum;
     int32_t enumvalue;
-    int32_t nbpending; // the pending-line stack: heap texts, the last one read first
-    char **pending;
+    int32_t nbpending; // the pending-line stack, the last line read first
+    char (*pending)[ZO_VUB_NAMESIZE];
+    int32_t pendingcapacity; // lines the stack holds room for; it keeps its room until
+                             // the compilation ends, so reading lines allocates nothing
+    // template expansions still being read, each marked by the height of the pending
+    // stack under its lines, since the source line numbered markline was read
+    int32_t nbtemplatemark;
+    int32_t templatemarks[ZO_VUBCOMPILER_TEMPLATEDEPTH];
+    int32_t markline;
     int32_t templatemark;
     int32_t nbtemplate;
     zo_tvubcompiletemplate *templates;
@@ -284,6 +291,11 @@ struct zo_tvubcompilestate {
     zo_tstringarray *usedclassnames; // user value: class-type index
     zo_tstringarray *keywordnames;   // entry index = keyword table index
     int32_t functionlabel;           // label counter when the open function began
+    // line lists the expression translator borrows, one per level of nesting; they keep
+    // their room until the compilation ends
+    int32_t nblinepool;
+    int32_t linepoolused;
+    struct zo_tvubcompilelines **linepool;
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;
@@ -344,9 +356,12 @@ const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name);
 struct zo_tvubcompilelines {
     int32_t nbline;
     char (*line)[ZO_VUB_NAMESIZE];
+    int32_t capacity; // lines there is room for; the room doubles when full
 };
 void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line);
 void zo_vub_compilelinesfree(zo_tvubcompilelines *list);
+// The expression translator's borrowed lists, freed when the compilation ends.
+void zo_vub_compilefreelinepool();
 // Pushes the lines on the pending-line stack so that they are read in list order.
 void zo_vub_compilelinespush(const zo_tvubcompilelines *list);
 

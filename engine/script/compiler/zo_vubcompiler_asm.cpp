@@ -46,6 +46,15 @@ static int32_t cs_isnumber(const char *text)
 // ---------------------------------------------------------------------------
 // Lookups in the declaration tables
 
+// Entry of the name in the table, -1 when absent; a missing or empty table answers at
+// once, without hashing the name (most declaration tables of a program stay empty).
+static int32_t cs_lookup(zo_tstringarray *table, const char *name)
+{
+    if (!table || zo_stringarray_getnbstring(table) == 0)
+        return -1;
+    return zo_stringarray_getstringindex(table, name);
+}
+
 int32_t zo_vub_compilegetlocal(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
@@ -58,14 +67,14 @@ int32_t zo_vub_compilegetlocal(const char *name)
 int32_t zo_vub_compilegettype(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    int32_t t = zo_stringarray_getstringindex(st->typenames, name);
+    int32_t t = cs_lookup(st->typenames, name);
     return t >= 0 && t < st->nbtype ? t : -1;
 }
 
 const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    int32_t e = zo_stringarray_getstringindex(st->membernames, name);
+    int32_t e = cs_lookup(st->membernames, name);
     if (e < 0)
         return nullptr;
     int32_t t = zo_stringarray_getuservalue(st->membernames, e);
@@ -78,7 +87,7 @@ const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
 static int32_t cs_getfunction(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    int32_t f = zo_stringarray_getstringindex(st->functionnames, name);
+    int32_t f = cs_lookup(st->functionnames, name);
     return f >= 0 && f < st->nbfunction ? f : -1;
 }
 
@@ -88,15 +97,13 @@ static int32_t cs_getfunction(const char *name)
 void zo_vub_compilepushmacroinstruction(const char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (!line)
-        line = "";
-    int32_t size = (int32_t)std::strlen(line) + 1;
-    char *copy = (char *)zo_mem_allocdebug(size, __FILE__, __LINE__);
-    std::memcpy(copy, line, (size_t)size);
-    char **cell = (char **)zo_array_insertcelldebug(&st->nbpending, (void **)&st->pending,
-                                                    (int32_t)sizeof(char *), st->nbpending,
-                                                    __FILE__, __LINE__);
-    *cell = copy;
+    if (st->nbpending == st->pendingcapacity) {
+        int32_t grown = st->pendingcapacity > 0 ? st->pendingcapacity * 2 : 16;
+        st->pending = (char(*)[ZO_VUB_NAMESIZE])zo_mem_reallocdebug(
+            st->pending, grown * ZO_VUB_NAMESIZE, __FILE__, __LINE__);
+        st->pendingcapacity = grown;
+    }
+    zo_str_copy(st->pending[st->nbpending++], line ? line : "");
 }
 
 // Takes the most recently pushed line; 0 when the stack is empty.
@@ -105,11 +112,7 @@ static int32_t cs_poppending(char *line)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     if (st->nbpending <= 0)
         return 0;
-    char *text = st->pending[st->nbpending - 1];
-    zo_str_copy(line, text);
-    zo_mem_deallocdebug(text, __FILE__, __LINE__);
-    zo_array_deletecelldebug(&st->nbpending, (void **)&st->pending, (int32_t)sizeof(char *),
-                             st->nbpending - 1, __FILE__, __LINE__);
+    zo_str_copy(line, st->pending[--st->nbpending]);
     return 1;
 }
 
@@ -202,7 +205,7 @@ int32_t zo_vub_compilegetnbparaminstruction(const char *line)
         int32_t r = zo_vub_getfield(field, line, k);
         if (r < 0)
             break;
-        if ((r & 0x7F) != (k == 1 ? ' ' : ','))
+        if ((r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
             return -1;
         n = k;
     }
@@ -216,7 +219,7 @@ int32_t zo_vub_compilecheckinstruction(const char *line, int32_t n)
         return -1;
     for (int32_t k = 1; k <= n; k++) {
         int32_t r = zo_vub_getfield(field, line, k);
-        if (r < 0 || (r & 0x7F) != (k == 1 ? ' ' : ','))
+        if (r < 0 || (r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
             return -1;
     }
     return zo_vub_getfield(field, line, n + 1) < 0 ? 0 : -1;
@@ -230,7 +233,7 @@ int32_t zo_vub_compilereplacedefine(char *text)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     int32_t replaced = 0;
     for (int32_t budget = ZO_VUBCOMPILER_MAXEXPANSION; budget > 0; budget--) {
-        int32_t d = zo_stringarray_getstringindex(st->definenames, text);
+        int32_t d = cs_lookup(st->definenames, text);
         if (d < 0 || d >= st->nbdefinevalue)
             break;
         zo_str_copy(text, st->definevalue[d]);
@@ -253,6 +256,8 @@ static const cs_sizeofentry cs_sizeofbuiltins[] = {
 
 static int32_t cs_sizeofbuiltin(const char *text)
 {
+    if (!cs_begins(text, "sizeof::"))
+        return -1;
     for (const cs_sizeofentry &b : cs_sizeofbuiltins)
         if (cs_equal(text, b.name))
             return b.size;
@@ -277,7 +282,7 @@ static int32_t cs_classtypemethod(char *part)
         return 0;
     char head[ZO_STR_SIZE];
     zo_str_middle(head, part, 0, (int32_t)(colons - part));
-    if (zo_stringarray_getstringindex(st->classtypenames, head) < 0)
+    if (cs_lookup(st->classtypenames, head) < 0)
         return 0;
     char result[ZO_STR_SIZE];
     zo_str_copy(result, head);
@@ -297,7 +302,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
     for (;;) {
         // defines
         while (budget > 0) {
-            int32_t d = zo_stringarray_getstringindex(st->definenames, part);
+            int32_t d = cs_lookup(st->definenames, part);
             if (d < 0 || d >= st->nbdefinevalue)
                 break;
             zo_str_copy(part, st->definevalue[d]);
@@ -309,8 +314,9 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             budget--;
             continue;
         }
+        int32_t lead = cs_lower((uint8_t)part[0]);
         for (const auto &w : cs_paramwords)
-            if (cs_equal(part, w[0])) {
+            if ((lead == 'r' || lead == 'p') && cs_equal(part, w[0])) {
                 zo_str_copy(part, w[1]);
                 return 1;
             }
@@ -326,7 +332,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             zo_str_copy(part, "void");
             changed = 1;
         }
-        int32_t t = zo_stringarray_getstringindex(st->sizeofnames, part);
+        int32_t t = cs_lookup(st->sizeofnames, part);
         if (t >= 0 && t < st->nbtype) {
             zo_str_inttodec(part, st->types[t].size);
             changed = 1;
@@ -414,7 +420,7 @@ static int32_t cs_kindcode(int32_t v)
 static int32_t cs_variablecode(const char *name)
 {
     zo_tvubcontainer *g = ptr_tvubcontainer;
-    int32_t v = zo_stringarray_getstringindex(g->variablename, name);
+    int32_t v = cs_lookup(g->variablename, name);
     if (v < 0 || v >= g->nbvariable)
         return ZO_VUBCOMPILER_REFUNKNOWN;
     return cs_kindcode(g->variables[v].type);
@@ -434,7 +440,7 @@ static int32_t cs_localcode(const char *type)
 
 static int32_t cs_intable(zo_tstringarray *names, int32_t count, const char *name)
 {
-    int32_t e = zo_stringarray_getstringindex(names, name);
+    int32_t e = cs_lookup(names, name);
     return e >= 0 && e < count;
 }
 
@@ -472,7 +478,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         return ZO_VUBCOMPILER_REFASIS;
     if (instruction) {
         zo_tstringarray *constants = ptr_tvubcontainer->constant;
-        int32_t k = zo_stringarray_getstringindex(constants, base);
+        int32_t k = cs_lookup(constants, base);
         if (k >= 0)
             return cs_kindcode(zo_stringarray_getuservalue(constants, k));
     }
@@ -650,7 +656,7 @@ static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenum
             return 0;
         }
         cs_dropconst(text);
-        if ((r & 0x7F) != (k == 1 ? ' ' : ',')) {
+        if ((r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ',')) {
             zo_vub_compileerror(k == 1 ? rules.noblank : rules.nocomma, linenumber, line);
             return 0;
         }

@@ -33,25 +33,19 @@ static void ca_dropconst(char *text)
 // pending-line stack under their lines; a template that expands itself, directly or
 // through others, keeps adding marks until the cap stops it.
 
-static int32_t ca_nbmark;
-static int32_t ca_marks[ZO_VUBCOMPILER_TEMPLATEDEPTH];
-static int32_t ca_marktotal = -1;
-static const void *ca_marksource;
-
 // 0 when one more nested expansion is allowed (it is then marked).
 static int32_t ca_entertemplate()
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (st->totalline != ca_marktotal || st->source != ca_marksource) {
-        ca_nbmark = 0; // a source line was read since: earlier expansions are done
-        ca_marktotal = st->totalline;
-        ca_marksource = st->source;
+    if (st->totalline != st->markline) {
+        st->nbtemplatemark = 0; // a source line was read since: earlier expansions are done
+        st->markline = st->totalline;
     }
-    while (ca_nbmark > 0 && ca_marks[ca_nbmark - 1] > st->nbpending)
-        ca_nbmark--;
-    if (ca_nbmark >= ZO_VUBCOMPILER_TEMPLATEDEPTH)
+    while (st->nbtemplatemark > 0 && st->templatemarks[st->nbtemplatemark - 1] > st->nbpending)
+        st->nbtemplatemark--;
+    if (st->nbtemplatemark >= ZO_VUBCOMPILER_TEMPLATEDEPTH)
         return -1;
-    ca_marks[ca_nbmark++] = st->nbpending;
+    st->templatemarks[st->nbtemplatemark++] = st->nbpending;
     return 0;
 }
 
@@ -204,7 +198,7 @@ int32_t zo_vub_compileautofunction(zo_tvub *script, char *line, int32_t linenumb
     name[0] = 0;
     zo_vub_getfield(name, line, 0);
     zo_vub_compilecheckalldefine(script, name);
-    int32_t t = st->templatenames ? zo_stringarray_getstringindex(st->templatenames, name) : -1;
+    int32_t t = st->nbtemplate > 0 ? zo_stringarray_getstringindex(st->templatenames, name) : -1;
     if (t >= 0 && t < st->nbtemplate)
         return ca_template(script, line, linenumber, t);
     int32_t f = st->functionnames ? zo_stringarray_getstringindex(st->functionnames, name) : -1;

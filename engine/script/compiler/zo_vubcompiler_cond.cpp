@@ -115,7 +115,7 @@ static int32_t cf_if(zo_tvub *script, char *line, int32_t linenumber, int32_t is
         return cf_fail(cf_message(message, keyword, "invalid argument"), linenumber, line);
     if (iselse && st->nbif == 0)
         return cf_fail(cf_message(message, keyword, "without if"), linenumber, line);
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     if (n == 3) {
         char comparator[ZO_VUB_NAMESIZE], a[ZO_VUB_NAMESIZE], b[ZO_VUB_NAMESIZE];
         cf_operand(script, comparator, line, 2);
@@ -168,7 +168,7 @@ static int32_t cf_ifn(zo_tvub *script, char *line, int32_t linenumber, int32_t c
     zo_str_appenddec(keyword, count);
     if (zo_vub_compilecheckinstruction(line, 4 * count - 1) != 0)
         return cf_fail(cf_message(message, keyword, "invalid argument"), linenumber, line);
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     for (int32_t j = 1; j <= count; j++) {
         for (int32_t k = 0; k < 3; k++)
             cf_operand(script, op[k], line, 4 * j - 3 + k);
@@ -210,7 +210,7 @@ static int32_t cf_elseifn(zo_tvub *script, char *line, int32_t linenumber, int32
         return cf_fail(cf_message(message, keyword, "invalid argument"), linenumber, line);
     if (ptr_tvubcompilestate->nbif == 0)
         return cf_fail(cf_message(message, keyword, "without if"), linenumber, line);
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     cf_prepareelseif(script, &list);
     zo_str_copy(head, "if");
     zo_str_appenddec(head, count);
@@ -298,7 +298,7 @@ int32_t zo_vub_compileelse(zo_tvub *, char *line, int32_t linenumber)
         return cf_fail("Error: 'else', invalid argument", linenumber, line);
     if (st->nbif == 0)
         return cf_fail("Error: 'else', without if", linenumber, line);
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     cf_label(&list, "goto const::label@", st->ifstack[st->nbif - 1].end);
     cf_label(&list, "label label@", st->ifstack[st->nbif - 1].next);
     cf_push(&list);
@@ -325,7 +325,7 @@ int32_t zo_vub_compileendif(zo_tvub *script, char *line, int32_t linenumber)
             zo_array_freedebug(l.count, (void **)l.stack, __FILE__, __LINE__);
             return cf_fail(l.message, linenumber, line);
         }
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     if (!zo_vub_compilelabelplaced(script, cell.end))
         cf_label(&list, "label label@", cell.end);
     if (!zo_vub_compilelabelplaced(script, cell.next))

@@ -42,9 +42,10 @@ static void cc_freeints(int32_t *count, int32_t **cells)
 static void cc_freepending()
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    for (int32_t i = 0; i < st->nbpending; i++)
-        zo_mem_deallocdebug(st->pending[i], __FILE__, __LINE__);
-    zo_array_freedebug(&st->nbpending, (void **)&st->pending, __FILE__, __LINE__);
+    if (st->pending)
+        zo_mem_deallocdebug(st->pending, __FILE__, __LINE__);
+    st->pending = nullptr;
+    st->nbpending = st->pendingcapacity = 0;
 }
 
 static void cc_freelocals()
@@ -82,6 +83,8 @@ static void cc_resetstep()
     st->skiplevel = 0;
     st->conditionaldepth = 0;
     st->rawmode = 0;
+    st->nbtemplatemark = 0;
+    st->markline = -1;
     st->inenum = 0;
     st->enumvalue = 0;
     st->currentfunction = -1;
@@ -511,11 +514,27 @@ static int32_t cc_isgenerated(const char *name)
     return zo_str_cmpcase(head, "label@") == 0;
 }
 
-static void cc_removelabel(zo_tvub *script, int32_t i)
+// Removes the marked labels in one pass: the others keep their order, their names go
+// into a new name table in that order.
+static void cc_removelabels(zo_tvub *script, const std::vector<char> &removed)
 {
-    zo_stringarray_deletestring(script->labelname, i);
-    zo_array_deletecelldebug(&script->nblabel, (void **)&script->label,
-                             (int32_t)sizeof(zo_tvublabel), i, __FILE__, __LINE__);
+    zo_tstringarray *names = zo_stringarray_new();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < script->nblabel; i++) {
+        if (removed[(size_t)i])
+            continue;
+        zo_tstringarray *old = script->labelname;
+        int32_t e = zo_stringarray_insertstring(names, zo_stringarray_getstring(old, i));
+        zo_stringarray_setuservalue(names, e, zo_stringarray_getuservalue(old, i));
+        zo_stringarray_setuserid(names, e, zo_stringarray_getuserid(old, i));
+        script->label[kept++] = script->label[i];
+    }
+    zo_stringarray_free(script->labelname);
+    script->labelname = names;
+    if (kept < script->nblabel)
+        zo_array_deleteblockdebug(&script->nblabel, (void **)&script->label,
+                                  (int32_t)sizeof(zo_tvublabel), kept, script->nblabel - kept,
+                                  __FILE__, __LINE__);
 }
 
 // Every operand named from gives its text to: the chain of equal texts is taken
@@ -536,46 +555,47 @@ void zo_vub_optimize(zo_tvub *script)
 {
     if (!script || !script->labelname)
         return;
-    // generated labels that no operand names
-    for (int32_t i = 0; i < script->nblabel;) {
+    int32_t n = script->nblabel;
+    std::vector<char> generated((size_t)n), removed((size_t)n, 0);
+    int32_t nbremoved = 0;
+    // generated labels that no operand names go
+    for (int32_t i = 0; i < n; i++) {
         const char *name = zo_stringarray_getstring(script->labelname, i);
-        if (cc_isgenerated(name) && zo_stringarray_getstringindex(script->operandtext, name) < 0)
-            cc_removelabel(script, i);
-        else
-            i++;
-    }
-    // generated labels of one instruction become the first of them; which labels are
-    // generated is worked out once, the flags removed alongside the labels, so the
-    // pairwise pass compares numbers instead of names
-    std::vector<char> generated((size_t)script->nblabel);
-    for (int32_t i = 0; i < script->nblabel; i++)
-        generated[(size_t)i] = (char)cc_isgenerated(zo_stringarray_getstring(script->labelname, i));
-    for (int32_t i = 0; i < script->nblabel; i++) {
-        if (!generated[(size_t)i])
-            continue;
-        char keep[ZO_STR_SIZE];
-        zo_str_copy(keep, zo_stringarray_getstring(script->labelname, i));
-        for (int32_t j = i + 1; j < script->nblabel;) {
-            if (!generated[(size_t)j] ||
-                script->label[j].instruction != script->label[i].instruction) {
-                j++;
-                continue;
-            }
-            char gone[ZO_STR_SIZE];
-            zo_str_copy(gone, zo_stringarray_getstring(script->labelname, j));
-            cc_renameoperands(script, gone, keep);
-            char from[ZO_STR_SIZE], to[ZO_STR_SIZE];
-            zo_str_copy(from, script->name);
-            zo_str_append(from, "::");
-            zo_str_append(from, gone);
-            zo_str_copy(to, script->name);
-            zo_str_append(to, "::");
-            zo_str_append(to, keep);
-            cc_renameoperands(script, from, to);
-            cc_removelabel(script, j);
-            generated.erase(generated.begin() + j);
+        generated[(size_t)i] = (char)cc_isgenerated(name);
+        if (generated[(size_t)i] && zo_stringarray_getstringindex(script->operandtext, name) < 0) {
+            removed[(size_t)i] = 1;
+            nbremoved++;
         }
     }
+    // the generated labels of one instruction become the first of them: operands that
+    // named the others name it, and the others go
+    std::vector<int32_t> first((size_t)script->nbinstruction + 1, -1);
+    for (int32_t j = 0; j < n; j++) {
+        int32_t at = script->label[j].instruction;
+        if (!generated[(size_t)j] || removed[(size_t)j] || at < 0 || at > script->nbinstruction)
+            continue;
+        int32_t i = first[(size_t)at];
+        if (i < 0) {
+            first[(size_t)at] = j;
+            continue;
+        }
+        char keep[ZO_STR_SIZE], gone[ZO_STR_SIZE];
+        zo_str_copy(keep, zo_stringarray_getstring(script->labelname, i));
+        zo_str_copy(gone, zo_stringarray_getstring(script->labelname, j));
+        cc_renameoperands(script, gone, keep);
+        char from[ZO_STR_SIZE], to[ZO_STR_SIZE];
+        zo_str_copy(from, script->name);
+        zo_str_append(from, "::");
+        zo_str_append(from, gone);
+        zo_str_copy(to, script->name);
+        zo_str_append(to, "::");
+        zo_str_append(to, keep);
+        cc_renameoperands(script, from, to);
+        removed[(size_t)j] = 1;
+        nbremoved++;
+    }
+    if (nbremoved > 0)
+        cc_removelabels(script, removed);
 }
 
 // ---------------------------------------------------------------------------
@@ -607,6 +627,7 @@ zo_tvub *zo_vub_finishprecompilation()
     cc_resetstep();
     cc_resetmarks();
     cc_freestringarray(&st->keywordnames);
+    zo_vub_compilefreelinepool();
     // the registers and stacks the compilation set up are owned by the loaded classes:
     // when it registered none and none is loaded, they go as after the last release
     zo_vub_releaseifempty();

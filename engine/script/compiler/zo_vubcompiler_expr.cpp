@@ -8,6 +8,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_stringarray.h"
 #include "engine/data/zo_vubline.h"
+#include "engine/kernel/zo_mem.h"
 
 enum { CE_MAXITEM = 512, CE_MAXTEXT = ZO_VUB_NAMESIZE - 1 };
 
@@ -51,14 +52,55 @@ static void ce_addtext(char *out, int32_t *size, const char *text)
 
 void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line)
 {
-    char *cell = (char *)zo_array_insertcelldebug(
-        &list->nbline, (void **)&list->line, ZO_VUB_NAMESIZE, list->nbline, __FILE__, __LINE__);
-    zo_str_copy(cell, line);
+    if (list->nbline >= list->capacity) {
+        int32_t grown = list->capacity > 0 ? list->capacity * 2 : 8;
+        list->line = (char(*)[ZO_VUB_NAMESIZE])zo_mem_reallocdebug(
+            list->line, grown * ZO_VUB_NAMESIZE, __FILE__, __LINE__);
+        list->capacity = grown;
+    }
+    zo_str_copy(list->line[list->nbline++], line);
 }
 
 void zo_vub_compilelinesfree(zo_tvubcompilelines *list)
 {
-    zo_array_freedebug(&list->nbline, (void **)&list->line, __FILE__, __LINE__);
+    if (list->line)
+        zo_mem_deallocdebug(list->line, __FILE__, __LINE__);
+    list->line = nullptr;
+    list->nbline = list->capacity = 0;
+}
+
+// An empty list lent for one level of an expression; ce_giveback returns the last one
+// lent. The lists keep their room, so translating allocates only while a compilation
+// meets deeper expressions or longer lists than before.
+static zo_tvubcompilelines *ce_borrow()
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (st->linepoolused == st->nblinepool) {
+        zo_tvubcompilelines **cell = (zo_tvubcompilelines **)zo_array_insertcelldebug(
+            &st->nblinepool, (void **)&st->linepool, (int32_t)sizeof(zo_tvubcompilelines *),
+            st->nblinepool, __FILE__, __LINE__);
+        *cell = (zo_tvubcompilelines *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tvubcompilelines),
+                                                              __FILE__, __LINE__);
+    }
+    zo_tvubcompilelines *list = st->linepool[st->linepoolused++];
+    list->nbline = 0;
+    return list;
+}
+
+static void ce_giveback()
+{
+    ptr_tvubcompilestate->linepoolused--;
+}
+
+void zo_vub_compilefreelinepool()
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    for (int32_t i = 0; i < st->nblinepool; i++) {
+        zo_vub_compilelinesfree(st->linepool[i]);
+        zo_mem_deallocdebug(st->linepool[i], __FILE__, __LINE__);
+    }
+    zo_array_freedebug(&st->nblinepool, (void **)&st->linepool, __FILE__, __LINE__);
+    st->linepoolused = 0;
 }
 
 void zo_vub_compilelinespush(const zo_tvubcompilelines *list)
@@ -243,7 +285,7 @@ static int32_t ce_function(const char *name)
 
 static int32_t ce_intable(zo_tstringarray *names, int32_t count, const char *name)
 {
-    if (!names)
+    if (!names || count <= 0)
         return 0;
     int32_t e = zo_stringarray_getstringindex(names, name);
     return e >= 0 && e < count;
@@ -327,7 +369,7 @@ int32_t zo_vub_gettype(zo_tvub *script, const char *text)
     if (ce_isdigit((uint8_t)t[0]) || (t[0] == '-' && ce_isdigit((uint8_t)t[1])))
         return std::strchr(t, '.') ? ZO_VUBCOMPILER_KINDFLOAT : ZO_VUBCOMPILER_KINDINT;
     zo_tstringarray *constants = ptr_tvubcontainer->constant;
-    if (constants) {
+    if (zo_stringarray_getnbstring(constants) > 0) {
         int32_t k = zo_stringarray_getstringindex(constants, t);
         if (k >= 0) {
             int32_t v = zo_stringarray_getuservalue(constants, k);
@@ -452,7 +494,7 @@ static void ce_call(zo_tvub *script, char *out, const zo_tvubcompilelines *items
     char name[ZO_VUB_NAMESIZE], line[ZO_VUB_NAMESIZE], operand[ZO_VUB_NAMESIZE];
     zo_str_copy(name, items->line[0]);
     zo_str_copy(line, name);
-    zo_tvubcompilelines args = {0, nullptr};
+    zo_tvubcompilelines &args = *ce_borrow();
     if (items->nbline > 1)
         ce_items(items->line[1], &args);
     int32_t nbarg = 0;
@@ -465,7 +507,7 @@ static void ce_call(zo_tvub *script, char *out, const zo_tvubcompilelines *items
         zo_str_append(line, operand);
         nbarg++;
     }
-    zo_vub_compilelinesfree(&args);
+    ce_giveback();
     if (st->error)
         return;
 
@@ -566,9 +608,9 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     out[0] = 0;
     if (!expression || st->error)
         return;
-    zo_tvubcompilelines items = {0, nullptr};
+    zo_tvubcompilelines &items = *ce_borrow();
     if (ce_items(expression, &items) < 0 || items.nbline == 0) {
-        zo_vub_compilelinesfree(&items);
+        ce_giveback();
         return;
     }
     if (items.nbline == 1) {
@@ -579,13 +621,13 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
             zo_str_copy(item, items.line[0]);
             zo_vub_lexicalprocess(script, out, item, kind, list);
         }
-        zo_vub_compilelinesfree(&items);
+        ce_giveback();
         return;
     }
     for (const char *c : ce_comparisons)
         if (!std::strcmp(expression, c)) {
             zo_str_copy(out, expression);
-            zo_vub_compilelinesfree(&items);
+            ce_giveback();
             return;
         }
     int32_t t = ce_temporary(expression);
@@ -597,5 +639,5 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
         else
             ce_operation(script, out, &items, t, kind, list);
     }
-    zo_vub_compilelinesfree(&items);
+    ce_giveback();
 }

@@ -147,7 +147,7 @@ int32_t zo_vub_compileselect(zo_tvub *script, char *line, int32_t linenumber)
     record->kind = kind;
     record->end = st->labelcounter++;
     cp_operand(script, value, line, 1);
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     zo_str_copy(text, "mov ");
     zo_str_append(text, cp_prefix(kind));
     zo_str_append(text, "127,");
@@ -166,7 +166,7 @@ int32_t zo_vub_compileselectcase(const char *value, const char *line, int32_t li
     if (record->state < 0)
         return cp_fail("Error: 'case', used after default", linenumber, line);
     record->state++;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     char text[ZO_VUB_NAMESIZE];
     cp_label(&list, "goto const::label@", record->end);
     zo_vub_compilelinesadd(&list, "endif");
@@ -201,7 +201,7 @@ int32_t zo_vub_compiledefault(zo_tvub *, char *line, int32_t linenumber)
     if (record->state == 0)
         return cp_fail("Error: 'default', used without case", linenumber, line);
     record->state = -1;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     cp_label(&list, "goto const::label@", record->end);
     zo_vub_compilelinesadd(&list, "endif");
     zo_vub_compilelinesadd(&list, "if(1,==,1)");
@@ -219,7 +219,7 @@ int32_t zo_vub_compileendselect(zo_tvub *, char *line, int32_t linenumber)
         return cp_fail("Error: 'endselect', used without select", linenumber, line);
     if (record->state == 0)
         return cp_fail("Error: 'endselect', used without case", linenumber, line);
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     zo_vub_compilelinesadd(&list, "endif");
     cp_label(&list, "label label@", record->end);
     cp_push(&list);
@@ -243,7 +243,7 @@ int32_t zo_vub_compilefor(zo_tvub *script, char *line, int32_t linenumber)
     for (int32_t k = 0; k < 5; k++)
         cp_operand(script, op[k], line, k + 1);
     int32_t l = st->labelcounter;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     zo_str_copy(text, "mov ");
     zo_str_append(text, op[0]);
     zo_str_append(text, ",");
@@ -285,7 +285,7 @@ int32_t zo_vub_compilenext(zo_tvub *, char *line, int32_t linenumber)
                                         {3, "Error: 'next', 'do' used without 'loopwhile'"}};
     if (!cp_checknesting(l, checks, 3, linenumber, line))
         return 0;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     cp_label(&list, "label label@", l + 3);
     cp_label(&list, "goto const::label@", l);
     cp_label(&list, "label label@", l + 2);
@@ -304,7 +304,7 @@ int32_t zo_vub_compilewhile(zo_tvub *script, char *line, int32_t linenumber)
     if (!cp_condition(script, condition, line))
         return cp_fail("Error: 'while', invalid argument", linenumber, line);
     int32_t l = st->labelcounter;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     // the call form had its head placed by the statement translator; a bare line has not
     if (!zo_vub_compilelabelplaced(script, l))
         cp_label(&list, "label label@", l);
@@ -331,7 +331,7 @@ int32_t zo_vub_compilewend(zo_tvub *, char *line, int32_t linenumber)
                                         {3, "Error: 'wend', 'do' used without 'loopwhile'"}};
     if (!cp_checknesting(l, checks, 3, linenumber, line))
         return 0;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     cp_label(&list, "label label@", l + 2);
     cp_label(&list, "goto const::label@", l);
     cp_label(&list, "label label@", l + 1);
@@ -369,7 +369,7 @@ int32_t zo_vub_compileloopwhile(zo_tvub *script, char *line, int32_t linenumber)
                                         {2, "Error: 'loopwhile', 'while' used without 'wend'"}};
     if (!cp_checknesting(l, checks, 3, linenumber, line))
         return 0;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     cp_label(&list, "label label@", l + 2);
     zo_vub_compilelinesadd(&list, condition);
     cp_label(&list, "goto const::label@", l);

@@ -69,14 +69,14 @@ static int32_t ct_arguments(const char *line, zo_tvubcompilelines *args)
 static int32_t ct_for(char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    zo_tvubcompilelines args = {0, nullptr};
+    zo_tvubcompilelines args = {};
     if (ct_arguments(line, &args) < 0 || args.nbline != 5) {
         zo_vub_compilelinesfree(&args);
         zo_vub_compileerror("Error: 'for', invalid argument", st->linecounter, line);
         return 0;
     }
     int32_t l = st->labelcounter;
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     char text[ZO_VUB_NAMESIZE];
     zo_str_copy(text, args.line[0]);
     zo_str_append(text, "=");
@@ -109,7 +109,7 @@ static int32_t ct_for(char *line)
 static int32_t ct_case(char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    zo_tvubcompilelines args = {0, nullptr};
+    zo_tvubcompilelines args = {};
     if (ct_arguments(line, &args) < 0 || args.nbline != 1 || !args.line[0][0]) {
         zo_vub_compilelinesfree(&args);
         zo_vub_compileerror("Error: 'case', invalid argument", st->linecounter, line);
@@ -345,7 +345,7 @@ int32_t zo_vub_lexical(zo_tvub *script, char *line)
     if (!ct_isstatement(line))
         return 0;
 
-    zo_tvubcompilelines list = {0, nullptr};
+    zo_tvubcompilelines list = {};
     if (ct_iselseif(keyword) && st->nbif > 0) {
         const zo_tvubcompileif &cell = st->ifstack[st->nbif - 1];
         if (!zo_vub_compilelabelplaced(script, cell.next)) {

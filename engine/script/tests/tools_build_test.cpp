@@ -1,5 +1,7 @@
 // Build tools: include expansion, the compile-link-pack pipeline whose result loads
 // and runs, and the byte-array converters' exact text.
+#include <chrono>
+
 #include "engine/kernel/zo_mem.h"
 #include "engine/script/tests/tools_fixture.h"
 #include "engine/script/zo_vubtools_build.h"
@@ -29,6 +31,58 @@ TEST_F(VubTools, IncludesExpandInPlace)
     ASSERT_NE(text, nullptr);
     zo_mem_deallocdebug(text, __FILE__, __LINE__);
     EXPECT_TRUE(saw("Warning, include nested too deep!"));
+}
+
+TEST_F(VubTools, AnEmptyFirstLineIsKept)
+{
+    put("empty.vub", "\nnop\n");
+    int32_t n = 0;
+    char *text = nullptr;
+    zo_vubtools_readvub("empty.vub", &n, &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, (size_t)n), "\nnop\n");
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+}
+
+// A small file that includes itself twice would expand to 2^32 copies before the
+// nesting cap stops it; the gather's budget ends it with one error naming the file.
+TEST_F(VubTools, AnIncludeBombStopsAtTheGatherBudget)
+{
+    std::string bomb = "rem includes itself twice\n"
+                       "include \"bomb.vub\"\n"
+                       "include \"bomb.vub\"\n";
+    while (bomb.size() < 230)
+        bomb += "nop\n";
+    put("bomb.vub", bomb);
+    zo_vubtools_setflag(0);
+    auto start = std::chrono::steady_clock::now();
+    int32_t n = 0;
+    char *text = nullptr;
+    zo_vubtools_readvub("bomb.vub", &n, &text);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(text, nullptr) << "a cut gather answers nothing";
+    EXPECT_EQ(n, 0);
+    if (text)
+        zo_mem_deallocdebug(text, __FILE__, __LINE__);
+    EXPECT_LT(seconds, 5.0);
+    const std::string error = "Error, include budget exceeded (1000000 lines or 64 MiB) when "
+                              "gathering \"bomb.vub\"";
+    int32_t reports = 0;
+    for (const std::string &l : console())
+        reports += l == error;
+    EXPECT_EQ(reports, 1) << "one error for the whole gather";
+    EXPECT_EQ(zo_vubtools_getnberrorfound(), 1);
+    EXPECT_EQ(ptr_tvubtools->includedepth, 0);
+
+    // the tools work on afterwards: a plain source still gathers and compiles
+    put("fine.vub", "label main\nend 7\n");
+    zo_vubtools_includevub("bomb.vub");
+    EXPECT_EQ(ptr_tvubtools->sourcesize, 0);
+    zo_vubtools_includevub("fine.vub");
+    zo_vubtools_compilevub("fine.vux");
+    EXPECT_EQ(zo_vubtools_getnberrorfound(), 2);
+    EXPECT_GT(zotest::readFile(path("fine.vux")).size(), 0u);
 }
 
 TEST_F(VubTools, PipelineBuildsAModuleThatLoadsAndRuns)

@@ -351,7 +351,7 @@ TEST_F(VubShell, MainPrintsTheBannerThenRunsTheCommandLine)
 TEST_F(VubShell, TheToolsRegisterTheirOwnFunctionsLastInTheirOrder)
 {
     zo_plugin_callbackfree();
-    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
+    zotest::captureConsole();
     zo_vubtools_registerplugincallback();
     const std::vector<std::string> names = {"zo_vubtools_install",
                                             "zo_vubtools_uninstall",

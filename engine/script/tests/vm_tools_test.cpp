@@ -55,7 +55,7 @@ TEST_F(VmTools, EveryEighthPrintedLineShowsTheConsoleOnce)
     // headless without the hook nothing is shown and nothing waits
     ptr_twinbox->logo = nullptr;
     zo_plugin_callbackfree();
-    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
+    zotest::captureConsole();
     for (int32_t i = 0; i < 8; i++)
         zo_vubtools_print("quiet");
     EXPECT_EQ(shown, 2);

@@ -1,6 +1,6 @@
-// Fixture of the script class tests: the driver on fresh folders, the runtime installed,
-// console lines captured, module fixtures read from data/, and at the end every class
-// released and a check that no memory block was left behind.
+// Fixture of the script class tests: the shared script fixture with an 8192-byte file
+// cache, module fixtures read from data/, and at the end a check that no file handle or
+// chunk was left open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_plugin.h"
+#include "engine/script/tests/script_fixture.h"
 #include "engine/script/zo_vub.h"
 #include "tests/support/zo_testasm.h"
 #include "tests/support/zo_testdriver.h"
@@ -24,15 +25,7 @@ namespace vubtest
 
 inline std::vector<std::string> &console()
 {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-inline int32_t captureconsole()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    console().push_back(text ? text : "");
-    return 0;
+    return zotest::consoleLines();
 }
 
 // Bytes of a fixture file beside the tests.
@@ -75,30 +68,20 @@ inline zotest::bytes joinvubx(const std::vector<std::pair<std::string, zotest::b
     return chunk("VUBX", payload);
 }
 
-class VubTest : public ::testing::Test
+class VubTest : public vubshared::ScriptFixture
 {
 protected:
-    zotest::DriverRun driver;
-    int32_t usedblocks = 0;
-
     void SetUp() override
     {
         zo_file_setcachesize(8192);
-        zo_vub_install();
-        usedblocks = zo_lowmem_getnbusedblock();
-        console().clear();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
+        vubshared::ScriptFixture::SetUp();
     }
 
     void TearDown() override
     {
-        ptr_tvubthread->runclass = nullptr;
-        ptr_tvubthread->runinstruction = nullptr;
-        zo_vub_install(); // releases what a test left
-        zo_plugin_callbackfree();
+        vubshared::ScriptFixture::TearDown();
         EXPECT_EQ(ptr_tfileglobal->nbfile, 0) << "a handle was left open";
         EXPECT_EQ(ptr_tfileglobal->nbfilechunck, 0) << "a chunk was left open";
-        EXPECT_EQ(zo_lowmem_getnbusedblock(), usedblocks) << "memory blocks were leaked";
     }
 
     static void memoryFile(const char *name, const zotest::bytes &data)
@@ -142,31 +125,10 @@ protected:
         return c;
     }
 
-    static bool saw(const std::string &line)
-    {
-        for (const std::string &l : console())
-            if (l == line)
-                return true;
-        return false;
-    }
-
-    static std::string consoletext()
-    {
-        std::string all;
-        for (const std::string &l : console())
-            all += l + "\n";
-        return all;
-    }
-
     // Operand k of instruction i.
     static zo_tvuboperand *op(zo_tvub *c, int32_t i, int32_t k)
     {
         return &c->instruction[i].operands[k];
-    }
-
-    static const char *opText(zo_tvub *c, int32_t i, int32_t k)
-    {
-        return zo_stringarray_getstring(c->operandtext, op(c, i, k)->text);
     }
 
     static int32_t variable(const char *name)

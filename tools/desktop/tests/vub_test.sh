@@ -36,6 +36,8 @@ expect 0 "^other answered 5$" --label=other hello.vuz
 expect 0 "" -o hello.vux hello.vub
 expect 0 "^main answered 42$" --run hello.vux
 cmp -s user/hello.vux user/hello.vuz && { echo "FAILED: .vuz is not packed"; fail=1; }
+# nothing but the finished files is left in the user folder
+ls user | grep -v -e '\.vub$' -e '^hello\.vu[xz]$' && { echo "FAILED: files left over"; fail=1; }
 
 expect 1 "" --run
 expect 1 "" --bogus hello.vub
@@ -45,10 +47,37 @@ expect 1 "" --run /etc/passwd
 expect 1 "" --output=hello.txt hello.vub
 expect 2 "" --run missing.vub
 expect 2 "" --output=broken.vux broken.vub
+# a failed compile leaves an existing packed module as it was
+cp user/hello.vuz before.vuz
+expect 2 "" --output=hello.vuz broken.vub
+cmp -s before.vuz user/hello.vuz || { echo "FAILED: a failed compile changed hello.vuz"; fail=1; }
+# an output that cannot be written: a folder has its name
+mkdir -p user/taken.vuz
+expect 5 "" --output=taken.vuz hello.vub
+rmdir user/taken.vuz
 [ -e user/broken.vux ] && { echo "FAILED: a failed compile wrote broken.vux"; fail=1; }
 expect 0 "^main answered 42$" --run hello.vub
 expect 3 "" --label=nowhere hello.vub
 expect 0 "^usage: vub" --help
+
+# runs that report an error end with 3, clean runs with 0: one source per row,
+# "STATUS|SOURCE" with \n for line breaks
+n=0
+while IFS='|' read -r want source; do
+    n=$((n + 1))
+    printf "$source" > "user/run$n.vub"
+    expect "$want" "" --run "run$n.vub"
+done <<'RUNS'
+3|label main\npop $d1\nend 0\n
+3|label main\nmov $d1,100000\ngoto $d1\nend 0\n
+3|label main\npushreg 300\nend 0\n
+3|label main\ngosub const::main\nend 0\n
+3|label main\npush 5\nend 0\n
+3|declareexternfunction int,zo_memarray_getnbtotalcell,void,p\nlabel main\nzo_memarray_getnbtotalcell(0)\nend 0\n
+0|label main\nbreakpoint\nend 4\n
+0|label main\npush 5\npop $d1\nend $d1\n
+0|label main\ngosub const::routine\nend $d2\nlabel routine\nmov $d2,3\nret\n
+RUNS
 
 if [ "$fail" -eq 0 ]; then echo "vub tool: all cases ok"; fi
 exit $fail

@@ -18,7 +18,9 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
+#include "engine/script/tests/script_fixture.h"
 #include "engine/script/zo_vub.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace vubctest
@@ -26,40 +28,23 @@ namespace vubctest
 
 inline std::vector<std::string> &console()
 {
-    static std::vector<std::string> lines;
-    return lines;
+    return zotest::consoleLines();
 }
 
-inline int32_t captureconsole()
+inline std::string consoletext()
 {
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    console().push_back(text ? text : "");
-    return 0;
+    return zotest::consoleText();
 }
 
-class CompilerTest : public ::testing::Test
+class CompilerTest : public vubshared::ScriptFixture
 {
 protected:
-    zotest::DriverRun driver;
-    int32_t usedblocks = 0;
-
-    void SetUp() override
-    {
-        zo_vub_install();
-        usedblocks = zo_lowmem_getnbusedblock();
-        console().clear();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
-    }
-
     void TearDown() override
     {
         ptr_tvubthread->runclass = nullptr;
-        ptr_tvubthread->runinstruction = nullptr;
         zo_vub_finishprecompilation(); // ends an open compilation, frees the compiler's tables
-        zo_vub_install();              // releases what a test left
-        zo_plugin_callbackfree();
+        vubshared::ScriptFixture::TearDown();
         EXPECT_EQ(ptr_tvubcompilestate->nbpending, 0);
-        EXPECT_EQ(zo_lowmem_getnbusedblock(), usedblocks) << "memory blocks were leaked";
     }
 
     static zo_ttexteditor *document(const std::string &source)
@@ -83,25 +68,20 @@ protected:
 
     static zo_tvub *compiling() { return ptr_tvubcontainer->compiling; }
 
-    static bool saw(const std::string &line)
+    // Compiles a source that must fail: success when no class came of it and the first
+    // console line it printed is the one expected.
+    static ::testing::AssertionResult failsWith(const std::string &source, const std::string &first)
     {
-        for (const std::string &l : console())
-            if (l == line)
-                return true;
-        return false;
-    }
-
-    static std::string consoletext()
-    {
-        std::string all;
-        for (const std::string &l : console())
-            all += l + "\n";
-        return all;
-    }
-
-    static const char *opText(zo_tvub *c, int32_t i, int32_t k)
-    {
-        return zo_stringarray_getstring(c->operandtext, c->instruction[i].operands[k].text);
+        console().clear();
+        zo_tvub *c = compile(source);
+        if (c)
+            return ::testing::AssertionFailure() << "the source compiled";
+        if (console().empty())
+            return ::testing::AssertionFailure() << "nothing was reported";
+        if (console()[0] != first)
+            return ::testing::AssertionFailure()
+                   << "first line \"" << console()[0] << "\", expected \"" << first << "\"";
+        return ::testing::AssertionSuccess();
     }
 
     // Instruction i as "keyword op,op" from the keyword table and the operand texts.

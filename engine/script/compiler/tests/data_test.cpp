@@ -49,13 +49,8 @@ TEST_F(VubcData, NamesAreSharedByLabelsConstantsDataAndEverythingKnown)
         {"label 12\n", "Error: 'label', label_name error"},
         {"declareexternfunction int,f,nothing\nlabel f\n", "Error: 'label', label_name error"},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.source);
-        console().clear();
-        EXPECT_EQ(compile(k.source), nullptr);
-        ASSERT_FALSE(console().empty());
-        EXPECT_EQ(console()[0], k.message);
-    }
+    for (const Case &k : cases)
+        EXPECT_TRUE(failsWith(k.source, k.message)) << k.source;
 }
 
 TEST_F(VubcData, ALabelMarksTheNextInstructionAndItsLine)
@@ -173,13 +168,8 @@ TEST_F(VubcData, DirectiveArgumentErrors)
         {"group a\nendgroup a\n", "Error: 'endgroup', invalid argument"},
         {"endgroup\n", "Error: 'endgroup', without 'group'"},
     };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.source);
-        console().clear();
-        EXPECT_EQ(compile(k.source), nullptr);
-        ASSERT_FALSE(console().empty());
-        EXPECT_EQ(console()[0], k.message);
-    }
+    for (const Case &k : cases)
+        EXPECT_TRUE(failsWith(k.source, k.message)) << k.source;
 }
 
 TEST_F(VubcData, AFailedDataLineKeepsWhatItAppended)

@@ -214,10 +214,8 @@ TEST_F(VubcDriver, MalformedConditionalDirectivesAreErrors)
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.source);
-        console().clear();
-        EXPECT_EQ(compile(k.source), nullptr);
+        EXPECT_TRUE(failsWith(k.source, k.message));
         ASSERT_GE(console().size(), 2u);
-        EXPECT_EQ(console()[0], k.message);
         EXPECT_EQ(console()[1], k.line);
     }
 }
@@ -244,14 +242,10 @@ TEST_F(VubcDriver, StringBlocksBecomeByteDataSlotsOfTheirLines)
 
 TEST_F(VubcDriver, StringBlockDirectivesOutOfPlaceAreErrors)
 {
-    EXPECT_EQ(compile("endstringblock\n"), nullptr);
-    EXPECT_EQ(console()[0], "Error: 'endstringblock', used without stringblock");
-    console().clear();
-    EXPECT_EQ(compile("stringblock\n"), nullptr);
-    EXPECT_EQ(console()[0], "Error: 'stringblock', invalid argument");
-    console().clear();
-    EXPECT_EQ(compile("stringblock a\nendstringblock b\n"), nullptr);
-    EXPECT_EQ(console()[0], "Error: 'endstringblock', invalid argument");
+    EXPECT_TRUE(failsWith("endstringblock\n", "Error: 'endstringblock', used without stringblock"));
+    EXPECT_TRUE(failsWith("stringblock\n", "Error: 'stringblock', invalid argument"));
+    EXPECT_TRUE(failsWith("stringblock a\nendstringblock b\n",
+                          "Error: 'endstringblock', invalid argument"));
     console().clear();
     // a skipped string block is no block
     zo_tvub *c = compile("ifdef NOPE\nstringblock s\nenddef\nnop\n");

@@ -1,0 +1,46 @@
+// Test helper: the engine's console lines collected through the print hook.
+#include "tests/support/zo_testconsole.h"
+
+#include <cstdint>
+
+#include "engine/kernel/zo_plugin.h"
+
+namespace zotest
+{
+
+std::vector<std::string> &consoleLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+static int32_t consolehook()
+{
+    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
+    consoleLines().push_back(text ? text : "");
+    return 0;
+}
+
+void captureConsole()
+{
+    consoleLines().clear();
+    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&consolehook);
+}
+
+std::string consoleText()
+{
+    std::string all;
+    for (const std::string &l : consoleLines())
+        all += l + "\n";
+    return all;
+}
+
+bool consoleSaw(const std::string &line)
+{
+    for (const std::string &l : consoleLines())
+        if (l == line)
+            return true;
+    return false;
+}
+
+} // namespace zotest

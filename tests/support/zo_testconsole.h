@@ -1,0 +1,21 @@
+// Test helper: the engine's console lines collected, through a hook on
+// zo_driver_printconsolcb, for tests that check what the engine reported.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zotest
+{
+
+// The lines collected since the hook was installed or the lines were cleared.
+std::vector<std::string> &consoleLines();
+// Installs the hook in the running driver's callback registry (it goes with the
+// registry's other callbacks) and clears the lines.
+void captureConsole();
+// The lines, each followed by a line feed (for failure messages).
+std::string consoleText();
+// Whether one of the lines is exactly this text.
+bool consoleSaw(const std::string &line);
+
+} // namespace zotest

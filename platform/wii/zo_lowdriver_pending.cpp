@@ -1,6 +1,6 @@
 // Operations whose platform side comes with later parts of the low driver (voices,
-// hardware drawing, remotes, the HOME menu, the 3D core's
-// transforms). Until then each answers its neutral or failure value.
+// hardware drawing, remotes, the HOME menu). Until then each answers its neutral or
+// failure value.
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
@@ -75,52 +75,6 @@ int32_t zo_lowdriver_soundresetdoublebuffer()
 {
     return 0;
 }
-
-// Point transforms, handed to the 3D core's software transforms.
-int32_t zo_lowdriver_rotatepts2d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts2d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatepts2dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts2dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatepts3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatepts3dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendpts3dfix(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotatenorm3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_rotateblendnorm3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
-int32_t zo_lowdriver_morph3d(void *)
-{
-    return 0;
-} // not provided yet: 3D core transforms
 
 // Hardware 3D drawing. Install, uninstall, clear, static lights and the collision
 // tests are nothing on this platform; the rest is drawing still to come.

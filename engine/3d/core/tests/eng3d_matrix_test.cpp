@@ -215,7 +215,7 @@ TEST(Eng3dMatrix, InverseSplitsTheDeterminantBySign)
     const zo_teng3dmatrix singular[] = {
         {{0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {{1, 2, 3, 2, 4, 6, 1, 0, 1}},
-        {{0, 1, 0, 0, 0, 1, 0, 0, 1}}, // two equal rows, terms of both signs cancel
+        {{0, 1, 0, 0, 0, 1, 0, 0, 1}}, // two equal rows
     };
     const zo_teng3dmatrix i = identity();
     for (const auto &s : singular) {

@@ -87,8 +87,8 @@ TEST_F(Eng3dTest, DistancesFallBackOnDegenerateInput)
 
     // skew lines one unit apart, their closest points outside the second segment
     EXPECT_FLOAT_EQ(zo_eng3d_getdistline(0, 0, 0, 1, 0, 0, 0, 5, 1, 0, 6, 1), 1.0f);
-    EXPECT_FLOAT_EQ(zo_eng3d_getdistsegment(0, 0, 0, 1, 0, 0, 0, 5, 1, 0, 6, 1),
-                    std::sqrt(26.0f)) << "s inside, t <= 0: start 2 to start 1";
+    EXPECT_FLOAT_EQ(zo_eng3d_getdistsegment(0, 0, 0, 1, 0, 0, 0, 5, 1, 0, 6, 1), std::sqrt(26.0f))
+        << "s inside, t <= 0: start 2 to start 1";
     // parallel: the distance between the start points
     EXPECT_EQ(zo_eng3d_getdistline(0, 0, 0, 1, 0, 0, 3, 4, 0, 5, 4, 0), 5.0f);
     // crossing segments touch

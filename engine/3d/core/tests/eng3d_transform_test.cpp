@@ -119,8 +119,9 @@ TEST_F(Eng3dTransformTest, FormsFollowTheirDefinitions)
         // previous + 1 x (new - previous): the new value up to its rounding
         for (int32_t i = 0; i < 3 * n; i++) {
             EXPECT_NEAR(blendq[i], q[i], 1e-5f * (1.0f + std::fabs(q[i]))) << b.name << i;
-            if (b.projects)
+            if (b.projects) {
                 EXPECT_NEAR(blendr[i], r[i], 1e-4f * (1.0f + std::fabs(r[i]))) << b.name << i;
+            }
         }
         // a blend between: previous + f x (new - previous)
         const std::vector<float> fresh = q;

@@ -374,6 +374,35 @@ int32_t zo_eng3d_checkboxtoboxintersection(float ax, float ay, float az, float a
                                            float ahz, float bx, float by, float bz, float bhx,
                                            float bhy, float bhz);
 
+// 4x4 matrices: the rotation block works as the 3x3 matrix, the translation is in
+// cells 12-14. Products may write over an input.
+void zo_eng3d_freematrix4(zo_teng3dmatrix4 *matrix);
+void zo_eng3d_matrix4setidentity(zo_teng3dmatrix4 *matrix);
+void zo_eng3d_rotatexmatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle);
+void zo_eng3d_rotateymatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle);
+void zo_eng3d_rotatezmatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle);
+void zo_eng3d_translatematrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, float tx,
+                               float ty, float tz);
+void zo_eng3d_angletomatrix4xzy(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z);
+void zo_eng3d_angletomatrix4yzx(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z);
+void zo_eng3d_angletomatrix4zxy(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z);
+void zo_eng3d_matrix4toanglexzy(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_matrix4toangleyzx(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_matrix4toanglezxy(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_setmatrix4scale(zo_teng3dmatrix4 *m, float sx, float sy, float sz);
+void zo_eng3d_mulmatrix4(const zo_teng3dmatrix4 *a, const zo_teng3dmatrix4 *b,
+                         zo_teng3dmatrix4 *out);
+void zo_eng3d_transposmatrix4(zo_teng3dmatrix4 *m);
+void zo_eng3d_invertmatrix4(zo_teng3dmatrix4 *m);
+void zo_eng3d_quaterntomatrix4(const zo_teng3dquatern *q, zo_teng3dmatrix4 *m);
+void zo_eng3d_matrix4toquatern(const zo_teng3dmatrix4 *m, zo_teng3dquatern *q);
+void zo_eng3d_matrix4tomatrix(const zo_teng3dmatrix4 *m4, float *tx, float *ty, float *tz,
+                              zo_teng3dmatrix *m);
+void zo_eng3d_matrixtomatrix4(const zo_teng3dmatrix *m, zo_teng3dmatrix4 *m4, float tx, float ty,
+                              float tz);
+void zo_eng3d_matrix4transform3d(const zo_teng3dmatrix4 *m, float x, float y, float z, float *ox,
+                                 float *oy, float *oz);
+
 // Script registration of the module's operations under their own names.
 void zo_eng3d_ginstall(zo_tvub *script);
 

@@ -332,3 +332,237 @@ void zo_eng3d_invertmatrix(zo_teng3dmatrix *matrix)
     if (!invert3(m.cell, matrix->cell))
         zo_eng3d_matrixsetidentity(matrix);
 }
+
+// 4x4 matrices: a rotation block (cells 0-2, 4-6, 8-10) working as the 3x3 matrix,
+// and the translation in cells 12-14.
+
+static void block(const zo_teng3dmatrix4 *m, zo_teng3dmatrix *out)
+{
+    for (int32_t r = 0; r < 3; r++)
+        for (int32_t c = 0; c < 3; c++)
+            out->cell[3 * r + c] = m->cell[4 * r + c];
+}
+
+static void setblock(zo_teng3dmatrix4 *m, const zo_teng3dmatrix *b)
+{
+    for (int32_t r = 0; r < 3; r++)
+        for (int32_t c = 0; c < 3; c++)
+            m->cell[4 * r + c] = b->cell[3 * r + c];
+}
+
+// The block, zeros in cells 3, 7, 11 and the translation, 1 in cell 15.
+static void fromblock(zo_teng3dmatrix4 *m, const zo_teng3dmatrix *b)
+{
+    for (float &v : m->cell)
+        v = 0.0f;
+    setblock(m, b);
+    m->cell[15] = 1.0f;
+}
+
+void zo_eng3d_freematrix4(zo_teng3dmatrix4 *matrix)
+{
+    if (matrix)
+        zo_mem_deallocdebug(matrix, matrix_source, __LINE__);
+}
+
+void zo_eng3d_matrix4setidentity(zo_teng3dmatrix4 *matrix)
+{
+    if (!matrix)
+        return;
+    for (int32_t i = 0; i < 16; i++)
+        matrix->cell[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+// out = b x a, formed in a local record so that out may be a or b.
+void zo_eng3d_mulmatrix4(const zo_teng3dmatrix4 *a, const zo_teng3dmatrix4 *b,
+                         zo_teng3dmatrix4 *out)
+{
+    if (!out || !a || !b)
+        return;
+    zo_teng3dmatrix4 r;
+    for (int32_t i = 0; i < 4; i++)
+        for (int32_t j = 0; j < 4; j++)
+            r.cell[4 * i + j] = b->cell[4 * i] * a->cell[j] + b->cell[4 * i + 1] * a->cell[4 + j] +
+                                b->cell[4 * i + 2] * a->cell[8 + j] +
+                                b->cell[4 * i + 3] * a->cell[12 + j];
+    *out = r;
+}
+
+static void rotate4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, const zo_teng3dmatrix &r)
+{
+    if (!matrix || !out)
+        return;
+    zo_teng3dmatrix4 r4;
+    fromblock(&r4, &r);
+    zo_eng3d_mulmatrix4(&r4, matrix, out);
+}
+
+void zo_eng3d_rotatexmatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle)
+{
+    const float sa = s(angle), ca = c(angle);
+    rotate4(matrix, out, {{1.0f, 0.0f, 0.0f, 0.0f, ca, sa, 0.0f, -sa, ca}});
+}
+
+void zo_eng3d_rotateymatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle)
+{
+    const float sa = s(angle), ca = c(angle);
+    rotate4(matrix, out, {{ca, 0.0f, -sa, 0.0f, 1.0f, 0.0f, sa, 0.0f, ca}});
+}
+
+void zo_eng3d_rotatezmatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle)
+{
+    const float sa = s(angle), ca = c(angle);
+    rotate4(matrix, out, {{ca, sa, 0.0f, -sa, ca, 0.0f, 0.0f, 0.0f, 1.0f}});
+}
+
+void zo_eng3d_translatematrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, float tx,
+                               float ty, float tz)
+{
+    if (!matrix || !out)
+        return;
+    zo_teng3dmatrix4 t;
+    zo_eng3d_matrix4setidentity(&t);
+    t.cell[12] = tx, t.cell[13] = ty, t.cell[14] = tz;
+    zo_eng3d_mulmatrix4(&t, matrix, out);
+}
+
+static void angletomatrix4(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z,
+                           zo_teng3dmatrix *(*order)(zo_teng3dmatrix *, int32_t, int32_t, int32_t))
+{
+    if (!m)
+        return;
+    zo_teng3dmatrix b;
+    order(&b, x, y, z);
+    fromblock(m, &b);
+}
+
+void zo_eng3d_angletomatrix4xzy(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z)
+{
+    angletomatrix4(m, x, y, z, zo_eng3d_angletomatrixxzy);
+}
+
+void zo_eng3d_angletomatrix4yzx(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z)
+{
+    angletomatrix4(m, x, y, z, zo_eng3d_angletomatrixyzx);
+}
+
+void zo_eng3d_angletomatrix4zxy(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z)
+{
+    angletomatrix4(m, x, y, z, zo_eng3d_angletomatrixzxy);
+}
+
+static void matrix4toangle(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z,
+                           void (*order)(const zo_teng3dmatrix *, int32_t *, int32_t *, int32_t *))
+{
+    zo_teng3dmatrix b;
+    if (m)
+        block(m, &b);
+    order(m ? &b : nullptr, x, y, z);
+}
+
+void zo_eng3d_matrix4toanglexzy(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z)
+{
+    matrix4toangle(m, x, y, z, zo_eng3d_matrixtoanglexzy);
+}
+
+void zo_eng3d_matrix4toangleyzx(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z)
+{
+    matrix4toangle(m, x, y, z, zo_eng3d_matrixtoangleyzx);
+}
+
+void zo_eng3d_matrix4toanglezxy(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z)
+{
+    matrix4toangle(m, x, y, z, zo_eng3d_matrixtoanglezxy);
+}
+
+void zo_eng3d_setmatrix4scale(zo_teng3dmatrix4 *m, float sx, float sy, float sz)
+{
+    if (!m)
+        return;
+    zo_eng3d_matrix4setidentity(m);
+    m->cell[0] = sx, m->cell[5] = sy, m->cell[10] = sz;
+}
+
+void zo_eng3d_transposmatrix4(zo_teng3dmatrix4 *m)
+{
+    if (!m)
+        return;
+    for (int32_t r = 0; r < 4; r++)
+        for (int32_t c = r + 1; c < 4; c++) {
+            const float v = m->cell[4 * r + c];
+            m->cell[4 * r + c] = m->cell[4 * c + r];
+            m->cell[4 * c + r] = v;
+        }
+}
+
+// The block inverts as a 3x3 matrix; the translation becomes minus the translation
+// as a row vector times the inverse block. A singular block becomes the identity
+// and keeps the translation.
+void zo_eng3d_invertmatrix4(zo_teng3dmatrix4 *m)
+{
+    if (!m)
+        return;
+    zo_teng3dmatrix b, inv;
+    block(m, &b);
+    if (!invert3(b.cell, inv.cell)) {
+        zo_eng3d_matrixsetidentity(&b);
+        setblock(m, &b);
+        m->cell[3] = m->cell[7] = m->cell[11] = 0.0f;
+        m->cell[15] = 1.0f;
+        return;
+    }
+    const float t0 = m->cell[12], t1 = m->cell[13], t2 = m->cell[14];
+    setblock(m, &inv);
+    for (int32_t j = 0; j < 3; j++)
+        m->cell[12 + j] = -(t0 * inv.cell[j] + t1 * inv.cell[3 + j] + t2 * inv.cell[6 + j]);
+}
+
+void zo_eng3d_quaterntomatrix4(const zo_teng3dquatern *q, zo_teng3dmatrix4 *m)
+{
+    if (!q || !m)
+        return;
+    zo_teng3dmatrix b;
+    zo_eng3d_quaterntomatrix(q, &b);
+    setblock(m, &b);
+    m->cell[12] = q->x, m->cell[13] = q->y, m->cell[14] = q->z;
+    m->cell[15] = 1.0f;
+}
+
+void zo_eng3d_matrix4toquatern(const zo_teng3dmatrix4 *m, zo_teng3dquatern *q)
+{
+    if (!m || !q)
+        return;
+    zo_teng3dmatrix b;
+    block(m, &b);
+    zo_eng3d_matrixtoquatern(&b, q);
+    q->x = m->cell[12], q->y = m->cell[13], q->z = m->cell[14];
+}
+
+void zo_eng3d_matrix4tomatrix(const zo_teng3dmatrix4 *m4, float *tx, float *ty, float *tz,
+                              zo_teng3dmatrix *m)
+{
+    if (!m4 || !m)
+        return;
+    block(m4, m);
+    *tx = m4->cell[12], *ty = m4->cell[13], *tz = m4->cell[14];
+}
+
+void zo_eng3d_matrixtomatrix4(const zo_teng3dmatrix *m, zo_teng3dmatrix4 *m4, float tx, float ty,
+                              float tz)
+{
+    if (!m || !m4)
+        return;
+    fromblock(m4, m);
+    m4->cell[12] = tx, m4->cell[13] = ty, m4->cell[14] = tz;
+}
+
+void zo_eng3d_matrix4transform3d(const zo_teng3dmatrix4 *m, float x, float y, float z, float *ox,
+                                 float *oy, float *oz)
+{
+    if (!m)
+        return;
+    const float *e = m->cell;
+    *ox = e[0] * x + e[1] * y + e[2] * z + e[12];
+    *oy = e[4] * x + e[5] * y + e[6] * z + e[13];
+    *oz = e[8] * x + e[9] * y + e[10] * z + e[14];
+}

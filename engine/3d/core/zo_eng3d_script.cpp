@@ -5,6 +5,7 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/data/zo_field.h"
+#include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vubwrap.h"
@@ -366,6 +367,58 @@ static int32_t eng3d_checkspheretosphereintersection(float x1, float y1, float z
     return 1;
 }
 
+// 4x4 matrices: the operations that scripts alone have.
+static zo_teng3dmatrix4 *eng3d_newmatrix4()
+{
+    return (zo_teng3dmatrix4 *)zo_mem_clearallocdebug((int32_t)sizeof(zo_teng3dmatrix4),
+                                                      eng3d_scriptsource, __LINE__);
+}
+
+static float eng3d_matrix4getcell(const zo_teng3dmatrix4 *m, int32_t index)
+{
+    return (uint32_t)index <= 15u ? m->cell[index] : 0.0f;
+}
+
+static void eng3d_matrix4setcell(zo_teng3dmatrix4 *m, int32_t index, float value)
+{
+    if ((uint32_t)index <= 15u)
+        m->cell[index] = value;
+}
+
+static void eng3d_matrix4copy(const zo_teng3dmatrix4 *source, zo_teng3dmatrix4 *destination)
+{
+    *destination = *source;
+}
+
+static void eng3d_setmatrix4pos(zo_teng3dmatrix4 *m, float x, float y, float z)
+{
+    m->cell[12] = x, m->cell[13] = y, m->cell[14] = z;
+}
+
+static void eng3d_getmatrix4pos(const zo_teng3dmatrix4 *m, float *x, float *y, float *z)
+{
+    *x = m->cell[12], *y = m->cell[13], *z = m->cell[14];
+}
+
+// x' / w, y' / w, z', w with w = max(z', 1) x k; no view centre.
+static void eng3d_matrix4transform2d(const zo_teng3dmatrix4 *m, float x, float y, float z,
+                                     float *sx, float *sy, float *depth, float *divisor)
+{
+    float px, py, pz;
+    zo_eng3d_matrix4transform3d(m, x, y, z, &px, &py, &pz);
+    const float w = (pz >= 1.0f ? pz : 1.0f) * ptr_teng3d->projection;
+    *sx = px / w;
+    *sy = py / w;
+    *depth = pz;
+    *divisor = w;
+}
+
+static void eng3d_matrixtomatrix4(float tx, float ty, float tz, const zo_teng3dmatrix *m,
+                                  zo_teng3dmatrix4 *m4)
+{
+    zo_eng3d_matrixtomatrix4(m, m4, tx, ty, tz);
+}
+
 // clang-format off
 #define ZO_ENG3D_SCRIPT(X) \
     X(ginstall, zo_eng3d_ginstall, "o", INT) \
@@ -515,7 +568,35 @@ static int32_t eng3d_checkspheretosphereintersection(float x1, float y1, float z
     X(checkboxvisibility, eng3d_checkboxvisibility, "fffpffffff", INT) \
     X(checkspheretosphereintersection, eng3d_checkspheretosphereintersection, "ffffffff", INT) \
     X(checkspheretoboxintersection, zo_eng3d_checkspheretoboxintersection, "ffffffffff", INT) \
-    X(checkboxtoboxintersection, zo_eng3d_checkboxtoboxintersection, "ffffffffffff", INT)
+    X(checkboxtoboxintersection, zo_eng3d_checkboxtoboxintersection, "ffffffffffff", INT) \
+    X(newmatrix4, eng3d_newmatrix4, "", VOID) \
+    X(freematrix4, zo_eng3d_freematrix4, "o", INT) \
+    X(matrix4setidentity, zo_eng3d_matrix4setidentity, "o", INT) \
+    X(transposmatrix4, zo_eng3d_transposmatrix4, "o", INT) \
+    X(invertmatrix4, zo_eng3d_invertmatrix4, "o", INT) \
+    X(matrix4getcell, eng3d_matrix4getcell, "oi", FLOAT) \
+    X(matrix4setcell, eng3d_matrix4setcell, "oif", INT) \
+    X(matrix4copy, eng3d_matrix4copy, "oo", INT) \
+    X(rotatexmatrix4, zo_eng3d_rotatexmatrix4, "opi", INT) \
+    X(rotateymatrix4, zo_eng3d_rotateymatrix4, "opi", INT) \
+    X(rotatezmatrix4, zo_eng3d_rotatezmatrix4, "opi", INT) \
+    X(translatematrix4, zo_eng3d_translatematrix4, "opfff", INT) \
+    X(setmatrix4pos, eng3d_setmatrix4pos, "offf", INT) \
+    X(getmatrix4pos, eng3d_getmatrix4pos, "oGGG", INT) \
+    X(angletomatrix4xzy, zo_eng3d_angletomatrix4xzy, "oiii", INT) \
+    X(angletomatrix4yzx, zo_eng3d_angletomatrix4yzx, "oiii", INT) \
+    X(angletomatrix4zxy, zo_eng3d_angletomatrix4zxy, "oiii", INT) \
+    X(matrix4toanglexzy, zo_eng3d_matrix4toanglexzy, "oIII", INT) \
+    X(matrix4toangleyzx, zo_eng3d_matrix4toangleyzx, "oIII", INT) \
+    X(matrix4toanglezxy, zo_eng3d_matrix4toanglezxy, "oIII", INT) \
+    X(setmatrix4scale, zo_eng3d_setmatrix4scale, "offf", INT) \
+    X(matrix4transform3d, zo_eng3d_matrix4transform3d, "offfGGG", INT) \
+    X(matrix4transform2d, eng3d_matrix4transform2d, "offfGGGG", INT) \
+    X(mulmatrix4, zo_eng3d_mulmatrix4, "opp", INT) \
+    X(quaterntomatrix4, zo_eng3d_quaterntomatrix4, "op", INT) \
+    X(matrix4toquatern, zo_eng3d_matrix4toquatern, "op", INT) \
+    X(matrix4tomatrix, zo_eng3d_matrix4tomatrix, "oGGGp", INT) \
+    X(matrixtomatrix4, eng3d_matrixtomatrix4, "fffpp", INT)
 // clang-format on
 
 #define GEN_ZO_ENG3D_DEFINE(name, fn, kinds, kind)                                                 \

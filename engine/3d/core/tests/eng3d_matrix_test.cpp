@@ -111,8 +111,9 @@ TEST(Eng3dMatrix, MatrixToAnglesRebuildsTheMatrix)
                     expectnear(back, m, 8e-3f,
                                std::string(o.name) + " " + std::to_string(in[0]) + "," +
                                    std::to_string(in[1]) + "," + std::to_string(in[2]));
-                    if (gimbal)
+                    if (gimbal) {
                         EXPECT_EQ(out[o.first], f) << o.name;
+                    }
                 }
     // the Part's yzx quarter turn about z
     zo_teng3dmatrix m;

@@ -54,9 +54,9 @@ TEST_F(Eng3dScriptTest, NamesAreRegisteredWithTheirResultKinds)
         floats += k.second == ZO_VUBREG_FLOAT;
         voids += k.second == ZO_VUBREG_VOID;
     }
-    EXPECT_EQ(g_kinds.size(), 148u);
-    EXPECT_EQ(floats, 27);
-    EXPECT_EQ(voids, 2); // newmatrix and quaternnew
+    EXPECT_EQ(g_kinds.size(), 176u);
+    EXPECT_EQ(floats, 28);
+    EXPECT_EQ(voids, 3); // newmatrix, newmatrix4 and quaternnew
     EXPECT_EQ(g_kinds["zo_eng3d_getfcos"], ZO_VUBREG_FLOAT);
     EXPECT_EQ(g_kinds["zo_eng3d_getflag"], ZO_VUBREG_INT);
     EXPECT_EQ(g_kinds["zo_eng3d_getweldingsize"], ZO_VUBREG_FLOAT);

@@ -211,7 +211,7 @@ void zo_eng3d_getspline(int32_t count, const int32_t *positions, const float *va
 float zo_eng3d_getgravity(float start, float speed, int32_t *time, float gravity, int32_t step)
 {
     const float t = (float)*time;
-    *time += step;
+    *time = (int32_t)((uint32_t)*time + (uint32_t)step); // wraps as the console's add
     return start + t * (gravity * t - speed);
 }
 

@@ -531,7 +531,7 @@ static void eng3d_matrixtomatrix4(float tx, float ty, float tz, const zo_teng3dm
     X(getangletovector, eng3d_getangletovector, "iiGGG", INT) \
     X(normalizevector, zo_eng3d_normalizevector, "FFF", INT) \
     X(rotatepoint3d, zo_eng3d_rotatepoint3d, "fffiiiGGG", INT) \
-    X(getspline, zo_eng3d_getspline, "ippip", INT) \
+    X(getspline, zo_eng3d_getspline, "iooio", INT) \
     X(getgravity, zo_eng3d_getgravity, "ffIfi", FLOAT) \
     X(getrebound, eng3d_getrebound, "FFFfff", INT) \
     X(getdistpoint, zo_eng3d_getdistpoint, "ffffff", FLOAT) \

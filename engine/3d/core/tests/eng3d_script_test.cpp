@@ -357,6 +357,8 @@ TEST_F(Eng3dScriptTest, GeometryFormsKeepTheirArgumentPositions)
         {"zo_eng3d_quaterntomatrix", {&other, nullptr}},
         {"zo_eng3d_rotatepts2d", {nullptr}},
         {"zo_eng3d_morph3d", {nullptr}},
+        {"zo_eng3d_getspline", {2, nullptr, &other, 4, &other}},
+        {"zo_eng3d_getspline", {2, &other, &other, 4, nullptr}},
         {"zo_eng3d_projectlinetoface",
          {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, nullptr, 0}},
     };

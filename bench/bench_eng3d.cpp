@@ -18,10 +18,11 @@ const float kProjection = 0.002f;
 
 struct Points {
     std::vector<float> p, q, r;
+    std::vector<float> scratch; // the peer's reciprocal depths
     zo_teng3dmatrix m;
     zo_tdrivertransform job;
 
-    explicit Points(int32_t n) : p(3 * n), q(3 * n), r(3 * n)
+    explicit Points(int32_t n) : p(3 * n), q(3 * n), r(3 * n), scratch(n)
     {
         uint32_t s = 0x9E3779B9u;
         for (float &v : p) {
@@ -74,27 +75,27 @@ BENCHMARK(BM_zo_rotateblendpts2d)->Name("rotateblendpts2d/zo")->Apply(sizes);
 
 #if ZO_BENCH_EIGEN
 
-// The same job with Eigen's fixed-size types: q = M p + t (blended or not), then the
+// The same job in Eigen's array expressions: q = M p + t (blended or not), then the
 // divide by max(z, 1) x k and the centre.
 template <bool Blend> void eigenjob(Points &pts)
 {
     const zo_tdrivertransform &j = pts.job;
-    // a copy, so the stores through the maps cannot make the compiler reload it
     const Eigen::Matrix3f m =
         Eigen::Map<const Eigen::Matrix<float, 3, 3, Eigen::RowMajor>>(j.matrix->cell);
     const Eigen::Vector3f t(j.translationx, j.translationy, j.translationz);
     Eigen::Map<const Eigen::Matrix3Xf> p(j.array1, 3, j.count);
     Eigen::Map<Eigen::Matrix3Xf> q(j.array2, 3, j.count);
     Eigen::Map<Eigen::Matrix3Xf> r(j.array3, 3, j.count);
-    const float k = ptr_teng3d->projection, f = j.blend, cx = j.centrex, cy = j.centrey;
-    for (int32_t i = 0; i < j.count; i++) {
-        Eigen::Vector3f v = m * p.col(i) + t;
-        if (Blend)
-            v = q.col(i) + f * (v - q.col(i));
-        q.col(i) = v;
-        const float s = 1.0f / ((v.z() >= 1.0f ? v.z() : 1.0f) * k);
-        r.col(i) = Eigen::Vector3f(v.x() * s + cx, v.y() * s + cy, v.z());
-    }
+    Eigen::Map<Eigen::RowVectorXf> s(pts.scratch.data(), j.count);
+    const float k = ptr_teng3d->projection, f = j.blend;
+    if (Blend)
+        q += f * ((m.lazyProduct(p)).colwise() + t - q);
+    else
+        q.noalias() = m.lazyProduct(p).colwise() + t;
+    s = (q.row(2).array().max(1.0f) * k).inverse().matrix();
+    r.row(0) = (q.row(0).array() * s.array() + j.centrex).matrix();
+    r.row(1) = (q.row(1).array() * s.array() + j.centrey).matrix();
+    r.row(2) = q.row(2);
 }
 
 void BM_peer_rotatepts2d(benchmark::State &state)

@@ -26,7 +26,31 @@
     X(eng3d, iabsolute) \
     X(eng3d, degtoang) \
     X(eng3d, angtorad) \
-    X(eng3d, radtoang)
+    X(eng3d, radtoang) \
+    X(eng3d, newmatrix) \
+    X(eng3d, freematrix) \
+    X(eng3d, matrixgetcell) \
+    X(eng3d, angletomatrixxzy) \
+    X(eng3d, angletomatrixyzx) \
+    X(eng3d, angletomatrixzxy) \
+    X(eng3d, setmatrixscale) \
+    X(eng3d, transform3d) \
+    X(eng3d, convert3dtoscreen2d) \
+    X(eng3d, invertcamera2d) \
+    X(eng3d, invertmatrix) \
+    X(eng3d, rotatepoint3d) \
+    X(eng3d, projectpointtocamera2d) \
+    X(eng3d, rotatepts2d) \
+    X(eng3d, rotateblendpts2d) \
+    X(eng3d, rotatepts2dfix) \
+    X(eng3d, rotateblendpts2dfix) \
+    X(eng3d, rotatepts3d) \
+    X(eng3d, rotatepts3dfix) \
+    X(eng3d, rotateblendpts3d) \
+    X(eng3d, rotateblendpts3dfix) \
+    X(eng3d, rotatenorm3d) \
+    X(eng3d, rotateblendnorm3d) \
+    X(eng3d, morph3d)
 // clang-format on
 
 class zo_eng3d

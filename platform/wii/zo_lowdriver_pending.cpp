@@ -24,18 +24,6 @@
     X(int32_t, zo_lowdriver_soundgetvolume, (int32_t), 0)                                                 \
     X(int32_t, zo_lowdriver_soundgetpitch, (int32_t), 0)                                                  \
     X(int32_t, zo_lowdriver_soundgetpanning, (int32_t), 0)                                                \
-    /* point transforms (handed to the 3D core) */                                                        \
-    X(int32_t, zo_lowdriver_rotatepts2d, (void *), 0)                                                     \
-    X(int32_t, zo_lowdriver_rotateblendpts2d, (void *), 0)                                                \
-    X(int32_t, zo_lowdriver_rotatepts2dfix, (void *), 0)                                                  \
-    X(int32_t, zo_lowdriver_rotateblendpts2dfix, (void *), 0)                                             \
-    X(int32_t, zo_lowdriver_rotatepts3d, (void *), 0)                                                     \
-    X(int32_t, zo_lowdriver_rotatepts3dfix, (void *), 0)                                                  \
-    X(int32_t, zo_lowdriver_rotateblendpts3d, (void *), 0)                                                \
-    X(int32_t, zo_lowdriver_rotateblendpts3dfix, (void *), 0)                                             \
-    X(int32_t, zo_lowdriver_rotatenorm3d, (void *), 0)                                                    \
-    X(int32_t, zo_lowdriver_rotateblendnorm3d, (void *), 0)                                               \
-    X(int32_t, zo_lowdriver_morph3d, (void *), 0)                                                         \
     /* hardware drawing, display lists, vertex arrays, textures, frame capture */                         \
     X(int32_t, zo_lowdriver_render3dstart, (), 0)                                                         \
     X(int32_t, zo_lowdriver_render3dstop, (), 0)                                                          \

@@ -9,6 +9,7 @@ struct zo_tvub;
 struct zo_tmemarray;
 struct zo_txarray;
 struct zo_tmaterial3d;
+struct zo_tobj3d;
 
 // Flag word of the engine state.
 enum : uint32_t {
@@ -237,6 +238,170 @@ float zo_eng3d_angtodeg(int32_t angle);
 int32_t zo_eng3d_degtoang(float degrees);
 float zo_eng3d_angtorad(int32_t angle);
 int32_t zo_eng3d_radtoang(float radians);
+
+// 3x3 matrices and screen projection. Matrices from newmatrix are zeroed, not the
+// identity. Products and rotations may write over one of their inputs.
+zo_teng3dmatrix *zo_eng3d_newmatrix();
+void zo_eng3d_freematrix(zo_teng3dmatrix *matrix);
+zo_teng3dmatrix *zo_eng3d_matrixsetidentity(zo_teng3dmatrix *matrix);
+float zo_eng3d_matrixgetcell(zo_teng3dmatrix *matrix, int32_t index);
+zo_teng3dmatrix *zo_eng3d_matrixsetcell(zo_teng3dmatrix *matrix, int32_t index, float value);
+void zo_eng3d_rotatexmatrix(const zo_teng3dmatrix *matrix, zo_teng3dmatrix *out, int32_t angle);
+void zo_eng3d_rotateymatrix(const zo_teng3dmatrix *matrix, zo_teng3dmatrix *out, int32_t angle);
+void zo_eng3d_rotatezmatrix(const zo_teng3dmatrix *matrix, zo_teng3dmatrix *out, int32_t angle);
+zo_teng3dmatrix *zo_eng3d_angletomatrixxzy(zo_teng3dmatrix *m, int32_t x, int32_t y, int32_t z);
+zo_teng3dmatrix *zo_eng3d_angletomatrixyzx(zo_teng3dmatrix *m, int32_t x, int32_t y, int32_t z);
+zo_teng3dmatrix *zo_eng3d_angletomatrixzxy(zo_teng3dmatrix *m, int32_t x, int32_t y, int32_t z);
+void zo_eng3d_matrixtoanglexzy(const zo_teng3dmatrix *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_matrixtoangleyzx(const zo_teng3dmatrix *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_matrixtoanglezxy(const zo_teng3dmatrix *m, int32_t *x, int32_t *y, int32_t *z);
+zo_teng3dmatrix *zo_eng3d_setmatrixscale(zo_teng3dmatrix *matrix, float sx, float sy, float sz);
+void zo_eng3d_transform3d(const zo_teng3dmatrix *m, float *ox, float *oy, float *oz, float x,
+                          float y, float z);
+void zo_eng3d_transform2d(const zo_teng3dmatrix *m, float *sx, float *sy, float *depth,
+                          float *divisor, float x, float y, float z);
+void zo_eng3d_convert3dtoscreen2d(const zo_teng3dmatrix *m, float *x, float *y, float *z,
+                                  float camerax, float cameray, float cameraz);
+void zo_eng3d_invertcamera2d(int32_t ax, int32_t ay, int32_t az, float *x, float *y, float *depth,
+                             float camerax, float cameray, float cameraz);
+void zo_eng3d_prepinterpolang(int32_t *a, int32_t *b);
+void zo_eng3d_mulmatrix(const zo_teng3dmatrix *a, const zo_teng3dmatrix *b, zo_teng3dmatrix *out);
+void zo_eng3d_invertmatrix(zo_teng3dmatrix *matrix);
+
+// Quaternions and animation keys (position then quaternion x, y, z, w, or position
+// then three angles). Never normalised; products may write over an input.
+zo_teng3dquatern *zo_eng3d_quaternnew();
+void zo_eng3d_quaternfree(zo_teng3dquatern *q);
+void zo_eng3d_quaternsetpos(zo_teng3dquatern *q, float x, float y, float z);
+void zo_eng3d_quaterngetpos(const zo_teng3dquatern *q, float *x, float *y, float *z);
+void zo_eng3d_quaterngetang(const zo_teng3dquatern *q, float *x, float *y, float *z, float *w);
+void zo_eng3d_quaternsetang(zo_teng3dquatern *q, float x, float y, float z, float w);
+void zo_eng3d_mulquatern(const zo_teng3dquatern *a, const zo_teng3dquatern *b,
+                         zo_teng3dquatern *out);
+void zo_eng3d_interpolquatern(const zo_teng3dquatern *a, const zo_teng3dquatern *b,
+                              zo_teng3dquatern *out, float t);
+void zo_eng3d_interpolquaternposang(zo_teng3dquatern *a, zo_teng3dquatern *b, zo_teng3dquatern *out,
+                                    float t);
+void zo_eng3d_quaterntomatrix(const zo_teng3dquatern *q, zo_teng3dmatrix *m);
+void zo_eng3d_matrixtoquatern(const zo_teng3dmatrix *m, zo_teng3dquatern *q);
+void zo_eng3d_angletoquatern(zo_teng3dquatern *q, int32_t x, int32_t y, int32_t z);
+
+// Vector geometry on points given as separate coordinates.
+int32_t zo_eng3d_getargument(float x, float y);
+void zo_eng3d_vectortoangle(float x1, float y1, float z1, float x2, float y2, float z2,
+                            int32_t *xangle, int32_t *yangle);
+void zo_eng3d_normaltoangle(float nx, float ny, float nz, int32_t *xangle, int32_t yangle,
+                            int32_t *zangle);
+void zo_eng3d_normalizevector(float *x, float *y, float *z);
+void zo_eng3d_rotatepoint3d(float x, float y, float z, int32_t a, int32_t b, int32_t c, float *ox,
+                            float *oy, float *oz);
+void zo_eng3d_getsplinecoef(int32_t count, const float *values, float *s1, float *s2, float *s3);
+void zo_eng3d_getspline(int32_t count, const int32_t *positions, const float *values, int32_t n,
+                        float *out);
+float zo_eng3d_getgravity(float start, float speed, int32_t *time, float gravity, int32_t step);
+float zo_eng3d_getdistpoint(float x1, float y1, float z1, float x2, float y2, float z2);
+float zo_eng3d_getdistpointline(float px, float py, float pz, float ax, float ay, float az,
+                                float bx, float by, float bz);
+float zo_eng3d_getdistpointsegment(float px, float py, float pz, float ax, float ay, float az,
+                                   float bx, float by, float bz);
+float zo_eng3d_getdistline(float ax1, float ay1, float az1, float bx1, float by1, float bz1,
+                           float ax2, float ay2, float az2, float bx2, float by2, float bz2);
+float zo_eng3d_getdistsegment(float ax1, float ay1, float az1, float bx1, float by1, float bz1,
+                              float ax2, float ay2, float az2, float bx2, float by2, float bz2);
+void zo_eng3d_projectpointtocamera3d(const zo_teng3dmatrix *m, float camerax, float cameray,
+                                     float cameraz, float *x, float *y, float *z);
+void zo_eng3d_projectpointtocamera2d(const zo_teng3dmatrix *m, float camerax, float cameray,
+                                     float cameraz, float *x, float *y, float *z);
+float zo_eng3d_projectpointtosegment(float ax, float ay, float az, float bx, float by, float bz,
+                                     float *px, float *py, float *pz);
+float zo_eng3d_projectpointtoplane(float qx, float qy, float qz, float nx, float ny, float nz,
+                                   float *px, float *py, float *pz);
+void zo_eng3d_projectlinetoline(float ax1, float ay1, float az1, float ax2, float ay2, float az2,
+                                float *bx1, float *by1, float *bz1, float *bx2, float *by2,
+                                float *bz2);
+void zo_eng3d_projectsegmenttosegment(float ax1, float ay1, float az1, float ax2, float ay2,
+                                      float az2, float *bx1, float *by1, float *bz1, float *bx2,
+                                      float *by2, float *bz2);
+float zo_eng3d_projectlinetoplane(float ax, float ay, float az, float qx, float qy, float qz,
+                                  float nx, float ny, float nz, float *bx, float *by, float *bz);
+int32_t zo_eng3d_projectlinetoface(float *ox, float *oy, float *oz, const zo_tobj3d *obj,
+                                   int32_t unused, float ax, float ay, float az, float bx, float by,
+                                   float bz);
+void zo_eng3d_getcrossproduct(float x0, float y0, float z0, float x1, float y1, float z1, float x2,
+                              float y2, float z2, float *nx, float *ny, float *nz);
+float zo_eng3d_getscalarproduct(float ax, float ay, float az, float bx, float by, float bz);
+
+// Point-array transforms of one job each; a count of 0 or below does nothing.
+void zo_eng3d_rotatepts2d(zo_tdrivertransform *job);
+void zo_eng3d_rotateblendpts2d(zo_tdrivertransform *job);
+void zo_eng3d_rotatepts2dfix(zo_tdrivertransform *job);
+void zo_eng3d_rotateblendpts2dfix(zo_tdrivertransform *job);
+void zo_eng3d_rotatepts3d(zo_tdrivertransform *job);
+void zo_eng3d_rotatepts3dfix(zo_tdrivertransform *job);
+void zo_eng3d_rotateblendpts3d(zo_tdrivertransform *job);
+void zo_eng3d_rotateblendpts3dfix(zo_tdrivertransform *job);
+void zo_eng3d_rotatenorm3d(zo_tdrivertransform *job);
+void zo_eng3d_rotateblendnorm3d(zo_tdrivertransform *job);
+void zo_eng3d_morph3d(zo_tdrivertransform *job);
+
+// Visibility of spheres and boxes through the clip window (a null matrix means
+// world-aligned camera space) and intersections of spheres and boxes.
+enum {
+    ZO_ENG3D_VISIBLE = 0x4000,
+    ZO_ENG3D_CLIPDEPTH = 0x2000, // crosses the near plane or the far distance
+    ZO_ENG3D_CLIPSIDE = 0x0800,  // crosses the left or right edge
+    ZO_ENG3D_CLIPTOP = 0x1000,   // crosses the top or bottom edge
+};
+void zo_eng3d_getspherevisibilitymin(const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                     float *x, float *y, float *z, float *r);
+void zo_eng3d_getspherevisibilitymax(const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                     float *x, float *y, float *z, float *r);
+int32_t zo_eng3d_checkspherevisibility(const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                       float x, float y, float z, float r);
+void zo_eng3d_getboxvisibilitymax(const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                  float x, float y, float z, float hx, float hy, float hz,
+                                  float *xmin, float *xmax, float *ymin, float *ymax, float *zmin,
+                                  float *zmax);
+void zo_eng3d_getboxvisibilitymin(const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                  float x, float y, float z, float hx, float hy, float hz,
+                                  float *xmin, float *xmax, float *ymin, float *ymax, float *zmin,
+                                  float *zmax);
+int32_t zo_eng3d_checkboxvisibility(const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                    float x, float y, float z, float hx, float hy, float hz);
+int32_t zo_eng3d_checkspheretoboxintersection(float sx, float sy, float sz, float r, float bx,
+                                              float by, float bz, float hx, float hy, float hz);
+int32_t zo_eng3d_checkboxtoboxintersection(float ax, float ay, float az, float ahx, float ahy,
+                                           float ahz, float bx, float by, float bz, float bhx,
+                                           float bhy, float bhz);
+
+// 4x4 matrices: the rotation block works as the 3x3 matrix, the translation is in
+// cells 12-14. Products may write over an input.
+void zo_eng3d_freematrix4(zo_teng3dmatrix4 *matrix);
+void zo_eng3d_matrix4setidentity(zo_teng3dmatrix4 *matrix);
+void zo_eng3d_rotatexmatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle);
+void zo_eng3d_rotateymatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle);
+void zo_eng3d_rotatezmatrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, int32_t angle);
+void zo_eng3d_translatematrix4(const zo_teng3dmatrix4 *matrix, zo_teng3dmatrix4 *out, float tx,
+                               float ty, float tz);
+void zo_eng3d_angletomatrix4xzy(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z);
+void zo_eng3d_angletomatrix4yzx(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z);
+void zo_eng3d_angletomatrix4zxy(zo_teng3dmatrix4 *m, int32_t x, int32_t y, int32_t z);
+void zo_eng3d_matrix4toanglexzy(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_matrix4toangleyzx(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_matrix4toanglezxy(const zo_teng3dmatrix4 *m, int32_t *x, int32_t *y, int32_t *z);
+void zo_eng3d_setmatrix4scale(zo_teng3dmatrix4 *m, float sx, float sy, float sz);
+void zo_eng3d_mulmatrix4(const zo_teng3dmatrix4 *a, const zo_teng3dmatrix4 *b,
+                         zo_teng3dmatrix4 *out);
+void zo_eng3d_transposmatrix4(zo_teng3dmatrix4 *m);
+void zo_eng3d_invertmatrix4(zo_teng3dmatrix4 *m);
+void zo_eng3d_quaterntomatrix4(const zo_teng3dquatern *q, zo_teng3dmatrix4 *m);
+void zo_eng3d_matrix4toquatern(const zo_teng3dmatrix4 *m, zo_teng3dquatern *q);
+void zo_eng3d_matrix4tomatrix(const zo_teng3dmatrix4 *m4, float *tx, float *ty, float *tz,
+                              zo_teng3dmatrix *m);
+void zo_eng3d_matrixtomatrix4(const zo_teng3dmatrix *m, zo_teng3dmatrix4 *m4, float tx, float ty,
+                              float tz);
+void zo_eng3d_matrix4transform3d(const zo_teng3dmatrix4 *m, float x, float y, float z, float *ox,
+                                 float *oy, float *oz);
 
 // Script registration of the module's operations under their own names.
 void zo_eng3d_ginstall(zo_tvub *script);

@@ -54,9 +54,9 @@ TEST_F(Eng3dScriptTest, NamesAreRegisteredWithTheirResultKinds)
         floats += k.second == ZO_VUBREG_FLOAT;
         voids += k.second == ZO_VUBREG_VOID;
     }
-    EXPECT_EQ(g_kinds.size(), 64u);
-    EXPECT_EQ(floats, 17);
-    EXPECT_EQ(voids, 0);
+    EXPECT_EQ(g_kinds.size(), 176u);
+    EXPECT_EQ(floats, 28);
+    EXPECT_EQ(voids, 3); // newmatrix, newmatrix4 and quaternnew
     EXPECT_EQ(g_kinds["zo_eng3d_getfcos"], ZO_VUBREG_FLOAT);
     EXPECT_EQ(g_kinds["zo_eng3d_getflag"], ZO_VUBREG_INT);
     EXPECT_EQ(g_kinds["zo_eng3d_getweldingsize"], ZO_VUBREG_FLOAT);
@@ -288,6 +288,135 @@ TEST_F(Eng3dHeaderTest, SquareRootsOfOtherModulesGoThroughTheBackEnd)
     zo_bitmap_free(brush);
     zo_bitmap_free(target);
     ptr_teng3d->backend = zo_teng3dbackend();
+}
+
+} // namespace
+
+namespace
+{
+
+// Script forms of the geometry: argument positions of their own, by-reference
+// arguments written back where the script expects them, null records reported.
+TEST_F(Eng3dScriptTest, GeometryFormsKeepTheirArgumentPositions)
+{
+    zo_eng3d_setclipping(0, 639, 0, 479, 1000);
+    zo_eng3d_setfov(1200);
+    const float k = ptr_teng3d->projection;
+    zo_teng3dmatrix *m = static_cast<zo_teng3dmatrix *>(zotest::callVoid("zo_eng3d_newmatrix"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->cell[0], 0.0f);
+    callInt("zo_eng3d_matrixsetidentity", {m});
+    EXPECT_EQ(callFloat("zo_eng3d_matrixgetcell", {m, 8}), 1.0f);
+    EXPECT_EQ(callFloat("zo_eng3d_matrixgetcell", {m, 9}), 0.0f);
+
+    // camera first, then the matrix, then the point written back
+    callInt("zo_eng3d_convert3dtoscreen2d", {0.0f, 0.0f, -10.0f, m, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(slotFloat(4), 319.5f);
+    EXPECT_EQ(slotFloat(5), 239.5f);
+    EXPECT_EQ(slotFloat(6), 10.0f);
+    const int32_t before = errorCount();
+    callInt("zo_eng3d_convert3dtoscreen2d", {0.0f, 0.0f, 0.0f, nullptr, 1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(errorCount(), before) << "a null matrix is not reported here";
+
+    callInt("zo_eng3d_transform2d", {m, 4.0f, 6.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(slotFloat(4), 4.0f / (2.0f * k));
+    EXPECT_EQ(slotFloat(6), 2.0f);
+    EXPECT_EQ(slotFloat(7), 2.0f * k);
+    callInt("zo_eng3d_fitpos", {0.0f, 0.0f, 0.0f, 0, 0, 0, 10.0f, 9.0f, 9.0f, 9.0f});
+    EXPECT_EQ(slotFloat(7), 0.0f);
+    EXPECT_EQ(slotFloat(8), 0.0f);
+    EXPECT_EQ(slotFloat(9), 10.0f);
+    callInt("zo_eng3d_angletomatrixxzy", {m, 0, 0, 2048});
+    callInt("zo_eng3d_matrixtoanglexzy", {m, 9, 9, 9});
+    EXPECT_EQ(slotInt(3), 2048);
+    callInt("zo_eng3d_prepinterpolang", {8000, 100});
+    EXPECT_EQ(slotInt(0), 8000);
+    EXPECT_EQ(slotInt(1), 8292);
+    callInt("zo_eng3d_convert2d", {2.0f, 4.0f, 0.5f});
+    EXPECT_EQ(slotFloat(0), 2.0f * (1.0f / k));
+    EXPECT_EQ(slotFloat(2), 0.5f);
+    callInt("zo_eng3d_invertconvert2d", {2.0f, 4.0f, 0.5f});
+    EXPECT_EQ(slotFloat(1), 4.0f * (0.5f * k)) << "depth not clamped";
+
+    zo_teng3dmatrix other;
+    callInt("zo_eng3d_matrixcopy", {m, &other});
+    EXPECT_EQ(other.cell[1], m->cell[1]);
+    callInt("zo_eng3d_transposmatrix", {&other});
+    EXPECT_EQ(other.cell[3], m->cell[1]);
+    EXPECT_EQ(other.cell[1], m->cell[3]);
+
+    const struct {
+        const char *name;
+        std::initializer_list<zotest::SlotArg> args;
+    } nulls[] = {
+        {"zo_eng3d_mulmatrix", {m, m, nullptr}},
+        {"zo_eng3d_mulmatrix", {nullptr, m, m}},
+        {"zo_eng3d_rotatexmatrix", {m, nullptr, 5}},
+        {"zo_eng3d_matrixcopy", {m, nullptr}},
+        {"zo_eng3d_matrixsetidentity", {nullptr}},
+        {"zo_eng3d_quaterntomatrix", {&other, nullptr}},
+        {"zo_eng3d_rotatepts2d", {nullptr}},
+        {"zo_eng3d_morph3d", {nullptr}},
+        {"zo_eng3d_getspline", {2, nullptr, &other, 4, &other}},
+        {"zo_eng3d_getspline", {2, &other, &other, 4, nullptr}},
+        {"zo_eng3d_projectlinetoface",
+         {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, nullptr, 0}},
+    };
+    for (const auto &n : nulls) {
+        const int32_t count = errorCount();
+        EXPECT_EQ(callInt(n.name, n.args), 0) << n.name;
+        EXPECT_EQ(errorCount(), count + 1) << n.name;
+    }
+    callInt("zo_eng3d_freematrix", {m});
+
+    // line to plane: start, end written back, plane point, normal
+    EXPECT_EQ(callFloat("zo_eng3d_projectlinetoplane",
+                        {0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 3.0f, 5.0f, 5.0f, 0.0f, 0.0f, 0.0f, 1.0f}),
+              0.25f);
+    EXPECT_EQ(slotFloat(5), 0.0f);
+    callInt("zo_eng3d_normaltoangle", {0.0f, 1.0f, 0.0f, 7, 0, 7});
+    EXPECT_EQ(slotInt(3), zo_eng3d_getargument(1.0f, -0.0f) + 4096);
+    EXPECT_EQ(slotInt(5), zo_eng3d_getargument(-0.0f, 1.0f) + 2048);
+    callInt("zo_eng3d_getangletovector", {0, 4096, 9.0f, 9.0f, 9.0f});
+    EXPECT_EQ(slotFloat(4), 1.0f);
+    callInt("zo_eng3d_getrebound", {1.0f, -2.0f, 0.0f, 0.0f, 1.0f, 0.0f});
+    EXPECT_EQ(slotFloat(0), 1.0f);
+    EXPECT_EQ(slotFloat(1), 2.0f);
+    callInt("zo_eng3d_getangdelta", {0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0, 0});
+    EXPECT_EQ(slotInt(6), -6144);
+
+    const int32_t positions[] = {0, 10};
+    const float values[] = {0.0f, 10.0f};
+    float out[10];
+    callInt("zo_eng3d_getspline", {2, positions, values, 10, out});
+    EXPECT_NEAR(out[5], 5.0f, 1e-5f);
+
+    EXPECT_EQ(callInt("zo_eng3d_checkspheretosphereintersection",
+                      {1.0f, 2.0f, 3.0f, 4.0f, 1.0f, 2.0f, 3.0f, 4.0f}),
+              1);
+    EXPECT_EQ(callInt("zo_eng3d_checkspheretosphereintersection",
+                      {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.5f, 5.0f}),
+              2);
+    EXPECT_EQ(callInt("zo_eng3d_checkspheretosphereintersection",
+                      {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 3.0f, 1.0f}),
+              0);
+    EXPECT_EQ(callInt("zo_eng3d_checkspherevisibility",
+                      {0.0f, 0.0f, 0.0f, nullptr, 0.0f, 0.0f, 100.0f, 1.0f}),
+              0x4000);
+    EXPECT_EQ(callInt("zo_eng3d_checkboxvisibility",
+                      {0.0f, 0.0f, 10.0f, nullptr, 0.0f, 0.0f, 110.0f, 1.0f, 1.0f, 1.0f}),
+              0x4000);
+    callInt("zo_eng3d_getboxvisibilitymax", {0.0f, 0.0f, 0.0f, nullptr, 0.0f, 0.0f, 50.0f, 1.0f,
+                                             2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(slotFloat(14), 47.0f);
+    EXPECT_EQ(slotFloat(15), 53.0f);
+
+    zo_teng3dquatern a = {0, 0, 0, 8000, 0, 0, 0}, b = {2, 0, 0, 100, 0, 0, 0}, o = {};
+    callInt("zo_eng3d_interpolquaternposang", {&a, &b, &o, 0.5f});
+    EXPECT_EQ(o.qx, 8146.0f);
+    EXPECT_EQ(b.qx, 8292.0f);
+    callInt("zo_eng3d_quaterngetpos", {&o, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(slotFloat(1), 1.0f);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // the destination live in blocks of exactly their sizes, so any read or write past them
 // is caught. An accepted stream must decode the same through the trusting entry point,
 // and its output must survive a pack and unpack of its own.
+#pragma once
+
 #include "engine/files/zo_crunch.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"

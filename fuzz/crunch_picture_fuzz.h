@@ -4,6 +4,8 @@
 // any read or write past them is caught. An accepted stream must leave the pixels outside
 // whole blocks alone, decode the same through the trusting entry point, and its picture
 // must pack again into a stream that decodes and is read to its last byte.
+#pragma once
+
 #include "engine/files/zo_crunch.h"
 #include "engine/kernel/zo_driver.h"
 

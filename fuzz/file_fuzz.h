@@ -1,6 +1,8 @@
 // Shared start of the file-layer fuzz targets: the engine's memory manager on host
 // memory, the 8192-byte file cache, and console lines swallowed (damaged input
 // makes the loaders report, which would only slow the run down).
+#pragma once
+
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_driver.h"

@@ -1,5 +1,7 @@
 // Shared end of the script fuzz targets: once everything was released, the runtime
 // and the compiler's state must be empty and no file left open.
+#pragma once
+
 #include "fuzz/file_fuzz.h"
 
 #include "engine/script/compiler/zo_vubcompiler.h"

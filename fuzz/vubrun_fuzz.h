@@ -2,6 +2,8 @@
 // stacks under an instruction budget, unless the class reaches raw memory or code
 // outside itself (peek, poke, addressof, member access, native and cross-class calls),
 // which the language allows by definition.
+#pragma once
+
 #include "fuzz/vub_fuzz.h"
 
 #include "engine/script/zo_vub.h"

@@ -34,8 +34,8 @@ class zo_world3d;
     X(font, setsymbolspacing)
 // clang-format on
 
-class zo_font : public zo_classwrapper<zo_font, zo_tfont, zo_font_getparentclass,
-                                       zo_font_setparentclass>
+class zo_font
+    : public zo_classwrapper<zo_font, zo_tfont, zo_font_getparentclass, zo_font_setparentclass>
 {
 public:
     static constexpr char source[] = "zo_font.h";

@@ -74,7 +74,6 @@ void zo_field_free(zo_tfield *field)
         return;
     field_freekeys(field);
     zo_winbox_texteditorfree(field->texteditor);
-    // the graph is freed with zo_grapheditor_free once the graph model exists
     field->texteditor = nullptr;
     field->grapheditor = nullptr;
     if (field->wrapper && field->callback)
@@ -88,7 +87,6 @@ void zo_field_deleteall(zo_tfield *field)
         return;
     field_freekeys(field);
     zo_winbox_texteditorfree(field->texteditor);
-    // the graph is freed with zo_grapheditor_free once the graph model exists
     field->texteditor = nullptr;
     field->grapheditor = nullptr;
 }
@@ -105,7 +103,6 @@ zo_tfield *zo_field_copy(zo_tfield *field)
             copy->key[i].field = zo_field_copy(field->key[i].field);
     }
     copy->texteditor = zo_winbox_texteditorcopy(field->texteditor);
-    // the graph is copied with zo_grapheditor_copy once the graph model exists
     return copy;
 }
 

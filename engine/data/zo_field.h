@@ -1,8 +1,7 @@
 // Typed key/value fields: named, ordered keys of value texts typed by control texts,
 // with ids, colours and sub-fields; the form of every configuration file (text) and
 // of every property set carried by an engine record (the FIEL chunk).
-#ifndef ZO_FIELD_H
-#define ZO_FIELD_H
+#pragma once
 
 #include <cstdint>
 
@@ -119,5 +118,3 @@ zo_tfield *zo_field_load(const char *name);
 
 // Script registration: the 64 script functions of the module.
 void zo_field_ginstall(zo_tvub *script);
-
-#endif

@@ -257,8 +257,6 @@ static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, boo
             zo_filechunck_close(file);
             f->texteditor = zo_winbox_texteditorloadchunck(file, limit, after);
         }
-        // the graph (GRPH, searched from the same place) is read with
-        // zo_grapheditor_loadchunck once the graph model exists
     } else {
         ok = field_readold(f, file, limit, pack, damaged);
     }

@@ -268,6 +268,4 @@ void zo_localizer_deleteallactivesubtitle()
     zo_tlocalizer *l = ptr_tlocalizer;
     l->current = l->next;
     l->elapsed = 0;
-    // with a base, the sound of every actor of the base that has a behaviour machine
-    // stops (zo_actor_stopsound) once the game world exists
 }

@@ -1,8 +1,7 @@
 // Localised text entries: the texts the player reads and hears, loaded from UTF-16
 // tables (identifier, spoken sound, text, display time per line) and looked up by
 // identifier, and the ring of timed subtitles drawn each frame with their voices.
-#ifndef ZO_LOCALIZER_H
-#define ZO_LOCALIZER_H
+#pragma once
 
 #include <cstdint>
 
@@ -70,5 +69,3 @@ void zo_localizer_deleteallactivesubtitle();
 
 // Script registration: the 34 script functions of the module.
 void zo_localizer_ginstall(zo_tvub *script);
-
-#endif

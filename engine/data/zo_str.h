@@ -1,7 +1,6 @@
 // The engine's 512-byte strings: caller-owned buffers of at most 511 characters
 // and a terminator, the number texts, and the parts of file paths.
-#ifndef ZO_STR_H
-#define ZO_STR_H
+#pragma once
 
 #include <cstdint>
 
@@ -79,5 +78,3 @@ void zo_str_getfileextension(char *destination, const char *path);
 void zo_str_convertunicode(char16_t *destination, const char *source);
 
 void zo_str_ginstall(struct zo_tvub *script); // script registration
-
-#endif

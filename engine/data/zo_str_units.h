@@ -1,7 +1,6 @@
 // The text algorithms shared by the 8-bit strings (zo_str) and the 16-bit strings
 // (zo_unicode), written once over the unit type. Private to those two modules.
-#ifndef ZO_STR_UNITS_H
-#define ZO_STR_UNITS_H
+#pragma once
 
 #include "engine/kernel/zo_sys.h"
 
@@ -642,5 +641,3 @@ template <typename U> inline void getfileextension(U *d, const U *path)
 }
 
 } // namespace zo_strunit
-
-#endif

@@ -2,8 +2,7 @@
 // optional picture of the document's own picture list; loaded from and saved to
 // plain text and the ETXT chunk, optionally kept packed, and scrambled with a
 // password. Its operations keep the window toolkit's texteditor names.
-#ifndef ZO_TEXTEDITOR_H
-#define ZO_TEXTEDITOR_H
+#pragma once
 
 #include <cstdint>
 
@@ -95,5 +94,3 @@ void zo_winbox_texteditorsetstartupcursor(int32_t a, int32_t b);
 // Script functions "zo_winbox_texteditor" + operation; the window toolkit's
 // registration (zo_winbox_ginstall) runs it.
 void zo_winbox_texteditorginstall(zo_tvub *script);
-
-#endif

@@ -1,8 +1,7 @@
 // The engine's 16-bit strings: buffers of 512 units (at most 511 and a zero unit)
 // for every text shown to the player, with the operations and rules of zo_str,
 // and the conversion to 8-bit text.
-#ifndef ZO_UNICODE_H
-#define ZO_UNICODE_H
+#pragma once
 
 #include <cstdint>
 
@@ -75,5 +74,3 @@ void zo_unicode_getfileextension(char16_t *destination, const char16_t *path);
 void zo_unicode_convertstr(char *destination, const char16_t *source);
 
 void zo_unicode_ginstall(struct zo_tvub *script); // script registration
-
-#endif

@@ -1,8 +1,7 @@
 // Line readers and the comma-field splitter: the syntax every text format of the
 // engine shares (a line at a time from a file, memory or a text document, then a
 // leading word and comma-separated fields), for 8-bit and 16-bit text.
-#ifndef ZO_VUBLINE_H
-#define ZO_VUBLINE_H
+#pragma once
 
 #include <cstdint>
 
@@ -50,5 +49,3 @@ int32_t zo_vub_unicodegetfield(char16_t *destination, const char16_t *line, int3
 // Script functions of the readers and splitters under their own names; the script
 // runtime's own registration (zo_vub_ginstall) runs it.
 void zo_vub_lineginstall(zo_tvub *script);
-
-#endif

@@ -214,7 +214,7 @@ zo_texternplugin *zo_driver_start(int32_t startvalue, const char *commandline, i
 }
 
 // Prints the first bytes of a block as pairs of hex and character lines, 80 bytes a pair.
-static void zo_driver_dumpblock(const uint8_t *data, int32_t size)
+static void driver_dumpblock(const uint8_t *data, int32_t size)
 {
     static const char hex[] = "0123456789abcdef";
     char hexline[80 * 3 + 1];
@@ -241,7 +241,7 @@ static void zo_driver_dumpblock(const uint8_t *data, int32_t size)
     }
 }
 
-static void zo_driver_leakreport()
+static void driver_leakreport()
 {
     int32_t nbused = zo_lowmem_getnbusedblock();
     if (nbused == 0 || zo_sys_getdebugmode() == 0)
@@ -272,7 +272,7 @@ static void zo_driver_leakreport()
         zo_driver_printconsol("Binary dump:");
         // the payload's capacity: the header-included size would run past the block
         void *payload = zo_lowmem_getblock(i);
-        zo_driver_dumpblock((const uint8_t *)payload, zo_lowmem_getsize(payload));
+        driver_dumpblock((const uint8_t *)payload, zo_lowmem_getsize(payload));
     }
     char file[512];
     zo_lowmem_getfile(file, 0);
@@ -299,7 +299,7 @@ int32_t zo_driver_stopengine(zo_texternplugin *table, void *stopvalue)
     zo_mem_deallocdebug(table, zo_driver_source, __LINE__);
     zo_plugin_uninstall();
     zo_mem_uninstall();
-    zo_driver_leakreport();
+    driver_leakreport();
     zo_lowmem_reset();
     return r;
 }

@@ -1,7 +1,6 @@
 // The driver boundary: the engine's only road to the platform. Each operation runs
 // its registry hook zo_driver_<operation>cb when one is registered, else the low driver.
-#ifndef ZO_DRIVER_H
-#define ZO_DRIVER_H
+#pragma once
 
 #include <cstdint>
 
@@ -70,5 +69,3 @@ constexpr int32_t ZO_DRIVER_SAVEHEADER = 20;
 
 // Number of driver operations bound to scripts.
 enum { ZO_DRIVER_NBSCRIPTOPERATION = 145 };
-
-#endif

@@ -1,7 +1,6 @@
 // The engine's byte-block primitives (fill, copy, block CRC), used by every module
 // instead of a library's, and converters and resizers for spans of 16-bit pixels.
-#ifndef ZO_DSP_H
-#define ZO_DSP_H
+#pragma once
 
 #include <cstdint>
 
@@ -58,5 +57,3 @@ void zo_dsp_boxzoominvert16(const uint16_t *source, int32_t sourcewidth, int32_t
 void zo_dsp_invert16(const void *source, void *destination, int32_t bytes);
 
 void zo_dsp_ginstall(struct zo_tvub *script); // script registration
-
-#endif

@@ -39,7 +39,7 @@ const char *zo_plugin_gethookname(int32_t slot)
 
 // Resets the record; the raw memory words survive unless the whole record goes
 // (install), since the memory manager still frees its heaps through them at stop.
-static void zo_plugin_reset(bool keeprawmemory)
+static void plugin_reset(bool keeprawmemory)
 {
     zo_tdriverallocfunction rawalloc = ptr_tplugin->rawalloc;
     zo_tdriverfreefunction rawfree = ptr_tplugin->rawfree;
@@ -54,7 +54,7 @@ static void zo_plugin_reset(bool keeprawmemory)
 
 void zo_plugin_install()
 {
-    zo_plugin_reset(false);
+    plugin_reset(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -121,19 +121,19 @@ void zo_plugin_callbacksetvoidparameter(uint32_t index, void *value)
 // Callbacks
 
 // The registry's name match: identical first character, then equal ignoring ASCII case.
-static bool zo_plugin_namematch(const char *entryname, const char *name)
+static bool plugin_namematch(const char *entryname, const char *name)
 {
     return entryname && entryname[0] == name[0] && zo_str_cmpcase(entryname, name) == 0;
 }
 
-static zo_tplugincallback *zo_plugin_first()
+static zo_tplugincallback *plugin_first()
 {
     if (!ptr_tplugin->callbacklist)
         return nullptr;
     return (zo_tplugincallback *)zo_xarray_getcellfirst(ptr_tplugin->callbacklist, 0);
 }
 
-static zo_tplugincallback *zo_plugin_next(zo_tplugincallback *entry)
+static zo_tplugincallback *plugin_next(zo_tplugincallback *entry)
 {
     return (zo_tplugincallback *)zo_xarray_getnextcell(ptr_tplugin->callbacklist, entry);
 }
@@ -146,8 +146,8 @@ zo_tplugincallback *zo_plugin_callbackinsert(const char *name, zo_tfunction func
         ptr_tplugin->callbacklist = zo_xarray_newdynamicfreelistdebug(
             (int32_t)sizeof(zo_tplugincallback), zo_plugin_source, __LINE__);
     zo_tplugincallback *entry = nullptr;
-    for (zo_tplugincallback *e = zo_plugin_first(); e; e = zo_plugin_next(e)) {
-        if (zo_plugin_namematch(e->name, name)) {
+    for (zo_tplugincallback *e = plugin_first(); e; e = plugin_next(e)) {
+        if (plugin_namematch(e->name, name)) {
             entry = e;
             break;
         }
@@ -169,7 +169,7 @@ zo_tplugincallback *zo_plugin_callbackinsert(const char *name, zo_tfunction func
     return entry;
 }
 
-static void zo_plugin_unhook(zo_tplugincallback *entry)
+static void plugin_unhook(zo_tplugincallback *entry)
 {
     for (int32_t i = 0; i < ZO_PLUGIN_NBHOOK; i++)
         if (ptr_tplugin->hook[i] == entry)
@@ -182,7 +182,7 @@ void zo_plugin_callbackdelete(zo_tplugincallback *entry)
         return;
     zo_mem_deallocdebug(entry->name, zo_plugin_source, __LINE__);
     entry->name = nullptr;
-    zo_plugin_unhook(entry);
+    plugin_unhook(entry);
     zo_xarray_deletecurrentcelldebug(ptr_tplugin->callbacklist, entry, zo_plugin_source, __LINE__);
 }
 
@@ -198,12 +198,12 @@ void zo_plugin_callbackfree()
 {
     if (!ptr_tplugin->callbacklist)
         return;
-    for (zo_tplugincallback *e = zo_plugin_first(); e; e = zo_plugin_next(e)) {
+    for (zo_tplugincallback *e = plugin_first(); e; e = plugin_next(e)) {
         zo_mem_deallocdebug(e->name, zo_plugin_source, __LINE__);
         e->name = nullptr;
     }
     zo_xarray_freedebug(ptr_tplugin->callbacklist, zo_plugin_source, __LINE__);
-    zo_plugin_reset(true);
+    plugin_reset(true);
 }
 
 int32_t zo_plugin_callbackgetnbfunction()
@@ -213,8 +213,8 @@ int32_t zo_plugin_callbackgetnbfunction()
     return zo_xarray_getnbcell(ptr_tplugin->callbacklist);
 }
 
-static zo_tplugincallback *zo_plugin_found(zo_tplugincallback *entry, char *name,
-                                           zo_tfunction *function)
+static zo_tplugincallback *plugin_found(zo_tplugincallback *entry, char *name,
+                                        zo_tfunction *function)
 {
     if (entry) {
         if (name && entry->name)
@@ -225,7 +225,7 @@ static zo_tplugincallback *zo_plugin_found(zo_tplugincallback *entry, char *name
     return entry;
 }
 
-static void zo_plugin_clearoutputs(char *name, zo_tfunction *function)
+static void plugin_clearoutputs(char *name, zo_tfunction *function)
 {
     if (name)
         name[0] = 0;
@@ -236,10 +236,10 @@ static void zo_plugin_clearoutputs(char *name, zo_tfunction *function)
 zo_tplugincallback *zo_plugin_callbackgetindexedfunction(int32_t index, char *name,
                                                          zo_tfunction *function)
 {
-    zo_plugin_clearoutputs(name, function);
+    plugin_clearoutputs(name, function);
     if (!ptr_tplugin->callbacklist)
         return nullptr;
-    return zo_plugin_found(
+    return plugin_found(
         (zo_tplugincallback *)zo_xarray_getcell(ptr_tplugin->callbacklist, index, 0), name,
         function);
 }
@@ -247,19 +247,19 @@ zo_tplugincallback *zo_plugin_callbackgetindexedfunction(int32_t index, char *na
 zo_tplugincallback *zo_plugin_callbackgetnextfunction(zo_tplugincallback *entry, char *name,
                                                       zo_tfunction *function)
 {
-    zo_plugin_clearoutputs(name, function);
+    plugin_clearoutputs(name, function);
     if (!ptr_tplugin->callbacklist || !entry)
         return nullptr;
-    return zo_plugin_found(zo_plugin_next(entry), name, function);
+    return plugin_found(plugin_next(entry), name, function);
 }
 
 zo_tplugincallback *zo_plugin_callbackgetlastfunction(zo_tplugincallback *entry, char *name,
                                                       zo_tfunction *function)
 {
-    zo_plugin_clearoutputs(name, function);
+    plugin_clearoutputs(name, function);
     if (!ptr_tplugin->callbacklist || !entry)
         return nullptr;
-    return zo_plugin_found(
+    return plugin_found(
         (zo_tplugincallback *)zo_xarray_getlastcell(ptr_tplugin->callbacklist, entry), name,
         function);
 }
@@ -268,8 +268,8 @@ zo_tplugincallback *zo_plugin_callbackgetnamedfunction(const char *name)
 {
     if (!name)
         return nullptr;
-    for (zo_tplugincallback *e = zo_plugin_first(); e; e = zo_plugin_next(e))
-        if (zo_plugin_namematch(e->name, name))
+    for (zo_tplugincallback *e = plugin_first(); e; e = plugin_next(e))
+        if (plugin_namematch(e->name, name))
             return e;
     return nullptr;
 }
@@ -284,7 +284,7 @@ int32_t zo_plugin_callbackgetindex(zo_tplugincallback *entry)
     if (!entry || !ptr_tplugin->callbacklist)
         return 0;
     int32_t index = 0;
-    for (zo_tplugincallback *e = zo_plugin_first(); e; e = zo_plugin_next(e), index++)
+    for (zo_tplugincallback *e = plugin_first(); e; e = plugin_next(e), index++)
         if (e == entry)
             return index;
     return -1;
@@ -327,7 +327,7 @@ void *zo_plugin_callbackrunvoidfunction(zo_tplugincallback *entry)
 // Plug-in libraries
 
 // Finds the table the library answers at uninstall and frees it; then closes the library.
-static void zo_plugin_closelibrary(void *library)
+static void plugin_closelibrary(void *library)
 {
     zo_tpluginuninstallfunction uninstall =
         (zo_tpluginuninstallfunction)zo_driver_getlibrary(library, "zo_externplugin_uninstall");
@@ -383,7 +383,7 @@ void zo_plugin_uninstalllibrary(void *library)
             ptr_tplugin->librarylist = nullptr;
         }
     }
-    zo_plugin_closelibrary(library);
+    plugin_closelibrary(library);
 }
 
 void zo_plugin_uninstall()
@@ -392,7 +392,7 @@ void zo_plugin_uninstall()
     if (list) {
         int32_t n = zo_xarray_getnbcell(list);
         for (int32_t i = 0; i < n; i++)
-            zo_plugin_closelibrary(zo_xarray_getcellvoid(list, i, 0));
+            plugin_closelibrary(zo_xarray_getcellvoid(list, i, 0));
         zo_xarray_freedebug(list, zo_plugin_source, __LINE__);
         ptr_tplugin->librarylist = nullptr;
     }

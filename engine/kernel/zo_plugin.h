@@ -1,7 +1,6 @@
 // The plug-in and callback registry: named callbacks, the 189 fixed hook slots,
 // the 16 callback parameter slots and the loaded plug-in libraries.
-#ifndef ZO_PLUGIN_H
-#define ZO_PLUGIN_H
+#pragma once
 
 #include <cstdint>
 
@@ -140,5 +139,3 @@ void zo_plugin_uninstalllibrary(void *library);
 
 // Script registration.
 void zo_plugin_ginstall(zo_tvub *script);
-
-#endif

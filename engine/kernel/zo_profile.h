@@ -1,7 +1,6 @@
 // The frame profiler: named elements that count things, time sections of the frame
 // or hold a text, latched for display each time 256 ms of frame time have passed.
-#ifndef ZO_PROFILE_H
-#define ZO_PROFILE_H
+#pragma once
 
 #include <cstdint>
 
@@ -89,5 +88,3 @@ void zo_profile_lock();
 void zo_profile_unlock();
 
 void zo_profile_ginstall(zo_tvub *script); // script registration
-
-#endif

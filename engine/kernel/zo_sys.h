@@ -1,8 +1,7 @@
 // System services: command line, byte order of the little-endian engine files,
 // the table-driven random generator, the CRC-32 step, temporary names, the log
 // switch, typed memory access and fixed point for scripts, assertions, progress.
-#ifndef ZO_SYS_H
-#define ZO_SYS_H
+#pragma once
 
 #include <cstdint>
 
@@ -203,5 +202,3 @@ void zo_sys_setlogfield(int32_t enabled);
 // Script functions of the engine field: zo_sys_getfield, zo_sys_setfield,
 // zo_sys_getpack and zo_sys_setpack.
 void zo_sys_fieldginstall(struct zo_tvub *script);
-
-#endif

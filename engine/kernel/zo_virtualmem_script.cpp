@@ -5,9 +5,9 @@
 
 static const char zo_virtualmem_scriptsource[] = "zo_virtualmem";
 
-static void *zo_virtualmem_allocalignscript(zo_tvirtualmem *vm, zo_tvirtualmemnode **node,
-                                            int32_t size, int32_t align, const char *file,
-                                            int32_t line)
+static void *virtualmem_allocalignscript(zo_tvirtualmem *vm, zo_tvirtualmemnode **node,
+                                         int32_t size, int32_t align, const char *file,
+                                         int32_t line)
 {
     if (size == 0) {
         zo_vubtools_error(zo_virtualmem_scriptsource, __LINE__);
@@ -16,7 +16,7 @@ static void *zo_virtualmem_allocalignscript(zo_tvirtualmem *vm, zo_tvirtualmemno
     return zo_virtualmem_allocaligndebug(vm, node, size, align, file, line);
 }
 
-static int32_t zo_virtualmem_getsizescript(zo_tvirtualmem *vm, zo_tvirtualmemnode *node)
+static int32_t virtualmem_getsizescript(zo_tvirtualmem *vm, zo_tvirtualmemnode *node)
 {
     (void)vm;
     return zo_virtualmem_getsize(node);
@@ -27,10 +27,10 @@ static int32_t zo_virtualmem_getsizescript(zo_tvirtualmem *vm, zo_tvirtualmemnod
     X(new, zo_virtualmem_new, "pii", VOID)                                                         \
     X(free, zo_virtualmem_free, "o", INT)                                                          \
     X(alloc, zo_virtualmem_allocdebug, "oPiNL", VOID)                                              \
-    X(allocalign, zo_virtualmem_allocalignscript, "oPiiNL", VOID)                                  \
+    X(allocalign, virtualmem_allocalignscript, "oPiiNL", VOID)                                     \
     X(dealloc, zo_virtualmem_deallocdebug, "ooNL", INT)                                            \
     X(deallocalign, zo_virtualmem_deallocdebug, "ooNL", INT)                                       \
-    X(getsize, zo_virtualmem_getsizescript, "oo", INT)                                             \
+    X(getsize, virtualmem_getsizescript, "oo", INT)                                                \
     X(gettotal, zo_virtualmem_gettotal, "o", INT)                                                  \
     X(getmaxused, zo_virtualmem_getmaxused, "o", VOID)                                             \
     X(getfree, zo_virtualmem_getfree, "o", INT)                                                    \

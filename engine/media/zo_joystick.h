@@ -1,7 +1,6 @@
 // Joystick state: four devices of four three-axis sticks and 64 button bytes, written
 // by the platform's input poll and read by the framework, the tools and scripts.
-#ifndef ZO_JOYSTICK_H
-#define ZO_JOYSTICK_H
+#pragma once
 
 #include <cstdint>
 
@@ -51,5 +50,3 @@ void zo_joystick_setbutton(int32_t device, int32_t code, int32_t value);
 
 // Script registration (9 names).
 void zo_joystick_ginstall(zo_tvub *script);
-
-#endif

@@ -1,7 +1,6 @@
 // Keyboard state: the platform's table of 256 key states, the translation of the
 // engine's 82 logical keys into it, and the typed-key stream with one key of push-back.
-#ifndef ZO_KEYBOARD_H
-#define ZO_KEYBOARD_H
+#pragma once
 
 #include <cstdint>
 
@@ -55,5 +54,3 @@ void zo_keyboard_setlastkey(int32_t key);
 
 // Script registration (16 names).
 void zo_keyboard_ginstall(zo_tvub *script);
-
-#endif

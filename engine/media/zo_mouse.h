@@ -2,8 +2,7 @@
 // last input poll, three buttons and an idle time, and the cursor drawn into the
 // 16-bit software screen (a cursor picture or the built-in arrow) with what lies
 // under it saved and restored.
-#ifndef ZO_MOUSE_H
-#define ZO_MOUSE_H
+#pragma once
 
 #include <cstdint>
 
@@ -112,5 +111,3 @@ void zo_mouse_displaydynamic();
 
 // Script registration (39 names).
 void zo_mouse_ginstall(zo_tvub *script);
-
-#endif

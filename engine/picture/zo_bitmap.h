@@ -1,8 +1,7 @@
 // Pictures: the picture record with its palette, owner and storage states, pixel and
 // palette access, depth conversion with the colour formulas, and the blend modes of
 // drawing into pictures.
-#ifndef ZO_BITMAP_H
-#define ZO_BITMAP_H
+#pragma once
 
 #include <cstdint>
 
@@ -249,5 +248,3 @@ void zo_bitmap_ginstall(struct zo_tvub *script);
 #include "engine/picture/zo_bitmapcoder.h"
 #include "engine/picture/zo_bitmapdraw.h"
 #include "engine/picture/zo_bitmapfile.h"
-
-#endif

@@ -1,8 +1,7 @@
 // Picture coders: the zotc block texture coder (the S3TC block layouts), the DCT block
 // coder, the VQ coder with its codebook training, colour reduction with dithering and
 // the colour count, and the DDS reader. The lossy storage states 6, 7 and 8 run on them.
-#ifndef ZO_BITMAPCODER_H
-#define ZO_BITMAPCODER_H
+#pragma once
 
 #include "engine/picture/zo_bitmap.h"
 
@@ -185,5 +184,3 @@ inline void zo_bitmap_coderput(zo_tbitmap *picture, int32_t direct, int32_t x, i
         p[0] = clamp(r), p[1] = clamp(g), p[2] = clamp(b);
     }
 }
-
-#endif

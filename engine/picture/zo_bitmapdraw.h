@@ -1,8 +1,7 @@
 // Drawing into pictures: lines and boxes, blits of one picture into another, text with
 // the window toolkit's fonts, the smoothing and normal-map filters, and the whole-picture
 // shift, mirrors and quarter turns.
-#ifndef ZO_BITMAPDRAW_H
-#define ZO_BITMAPDRAW_H
+#pragma once
 
 #include <cstdint>
 
@@ -75,5 +74,3 @@ int32_t zo_bitmap_clipline(float *x1, float *y1, float *x2, float *y2, int32_t s
 // Brings the picture raw; answers its bytes per pixel (1 to 4), or 0 when it cannot be
 // drawn into (null, an unknown depth, data that does not unpack or is too short).
 int32_t zo_bitmap_drawbegin(zo_tbitmap *picture);
-
-#endif

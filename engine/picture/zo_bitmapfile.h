@@ -1,8 +1,7 @@
 // Picture files: the engine's picture chunk KVXB (files .kvx), the dispatch of any
 // picture format by the file name's extension with its loader and saver hooks, and the
 // readers and writers of the old paletted format (.kvq), GIF, Targa, BMP, PCX and IFF.
-#ifndef ZO_BITMAPFILE_H
-#define ZO_BITMAPFILE_H
+#pragma once
 
 #include <cstdint>
 
@@ -114,5 +113,3 @@ zo_tbitmap *zo_bitmap_newfilepicture(const char *path, int32_t sizex, int32_t si
                                      int32_t bitpixel, int32_t filesize, const char **why);
 // A copy of the picture, raw and at the depth, for a writer; null when that fails.
 zo_tbitmap *zo_bitmap_newsavecopy(zo_tbitmap *picture, int32_t bitpixel);
-
-#endif

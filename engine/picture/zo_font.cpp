@@ -164,7 +164,8 @@ void zo_font_linkfont(zo_tfont *font, zo_tfont *linked)
         if (zo_font_getlinkedfont(font, i) == linked)
             return;
     if (!font->linkfont)
-        font->linkfont = zo_xarray_newarraydebug((int32_t)sizeof(zo_tfont *), font_source, __LINE__);
+        font->linkfont =
+            zo_xarray_newarraydebug((int32_t)sizeof(zo_tfont *), font_source, __LINE__);
     auto *cell = static_cast<zo_tfont **>(
         zo_xarray_insertcellenddebug(font->linkfont, font_source, __LINE__));
     if (cell)

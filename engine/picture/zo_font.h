@@ -1,8 +1,7 @@
 // Fonts: glyph grids cut from a picture (bitmap fonts, drawn by copying pixels) or
 // from a world material's texture (material fonts), fixed or proportional, with
 // fallback fonts; the print settings they share; printing, wrapping and measuring.
-#ifndef ZO_FONT_H
-#define ZO_FONT_H
+#pragma once
 
 #include <cstdint>
 
@@ -56,10 +55,10 @@ struct zo_tfonteffect {
 };
 
 struct zo_tglobalfont {
-    zo_txarray *fonts;     // free list of zo_tfont cells; a font never moves
-    void *target;          // bitmap fonts print into: null the screen, 1 render points, else a picture
-    float italicoffset;    // material glyphs: shift of the quad's lower edge
-    float symbolspacing;   // extra pixels after every character
+    zo_txarray *fonts;  // free list of zo_tfont cells; a font never moves
+    void *target;       // bitmap fonts print into: null the screen, 1 render points, else a picture
+    float italicoffset; // material glyphs: shift of the quad's lower edge
+    float symbolspacing; // extra pixels after every character
     int32_t effecttableenabled;
     zo_txarray *effecttable; // zo_tfonteffect cells, or null
     float depth;             // z of material glyphs and render points
@@ -130,5 +129,3 @@ int32_t zo_font_unicodegetwrapnbline(zo_tfont *font, const char16_t *text, int32
 
 // Script registration (62 names).
 void zo_font_ginstall(zo_tvub *script);
-
-#endif

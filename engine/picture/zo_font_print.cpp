@@ -51,7 +51,8 @@ void drawglyph(zo_tfont *f, float x, float y, float u, float v, int32_t a, int32
     void *target = ptr_tglobalfont->target;
     int32_t X = (int32_t)x, Y = (int32_t)y, U = (int32_t)u, V = (int32_t)v;
     if (!target)
-        zo_screen_drawbitmapblock(X, Y, U, V, f->charsizex, f->charsizey, f->picture, 9, a, r, g, b);
+        zo_screen_drawbitmapblock(X, Y, U, V, f->charsizex, f->charsizey, f->picture, 9, a, r, g,
+                                  b);
     else if (target == (void *)1)
         return; // render points are drawn by the renderer
     else
@@ -73,7 +74,8 @@ void printline(zo_tfont *font, const C *text, float x, float y, int32_t a, int32
         zo_tfont *f = choose(font, c);
         if (s.effecttableenabled) {
             if (s.effecttable && effect < zo_xarray_getnbcell(s.effecttable)) {
-                auto *e = static_cast<zo_tfonteffect *>(zo_xarray_getcell(s.effecttable, effect, 0));
+                auto *e =
+                    static_cast<zo_tfonteffect *>(zo_xarray_getcell(s.effecttable, effect, 0));
                 dy = e->yoffset, a = e->alpha, r = e->red, g = e->green, b = e->blue;
             }
             effect++;
@@ -141,8 +143,7 @@ template <typename C> struct wrapbuffer {
 
 // Breaks the text into lines within width and hands each to emit(line, n, bysep,
 // last); answers the number of lines.
-template <typename C, typename E>
-int32_t wrap(zo_tfont *font, const C *text, int32_t width, E emit)
+template <typename C, typename E> int32_t wrap(zo_tfont *font, const C *text, int32_t width, E emit)
 {
     wrapbuffer<C> w, l;
     int32_t n = 0;

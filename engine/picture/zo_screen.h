@@ -1,7 +1,6 @@
 // The 16-bit software screen: the display modes the platform driver offers, the mode
 // in use, the screen buffer of R5 G6 B5 pixels (low byte first), and drawing into it.
-#ifndef ZO_SCREEN_H
-#define ZO_SCREEN_H
+#pragma once
 
 #include <cstdint>
 
@@ -85,8 +84,8 @@ void zo_screen_drawbox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a, in
 void zo_screen_drawbitmap(int32_t x, int32_t y, zo_tbitmap *picture, int32_t mode, int32_t fa,
                           int32_t fr, int32_t fg, int32_t fb);
 void zo_screen_drawbitmapblock(int32_t x, int32_t y, int32_t srcx, int32_t srcy, int32_t w,
-                               int32_t h, zo_tbitmap *picture, int32_t mode, int32_t fa,
-                               int32_t fr, int32_t fg, int32_t fb);
+                               int32_t h, zo_tbitmap *picture, int32_t mode, int32_t fa, int32_t fr,
+                               int32_t fg, int32_t fb);
 // Samples the source in 20.12 fixed point: steps (srcw << 12) / w and (srch << 12) / h.
 void zo_screen_drawbitmapzoom(int32_t x, int32_t y, int32_t w, int32_t h, int32_t srcx,
                               int32_t srcy, int32_t srcw, int32_t srch, zo_tbitmap *picture,
@@ -94,5 +93,3 @@ void zo_screen_drawbitmapzoom(int32_t x, int32_t y, int32_t w, int32_t h, int32_
 
 // Script registration (37 names).
 void zo_screen_ginstall(zo_tvub *script);
-
-#endif

@@ -1,7 +1,6 @@
 // Help-document writer: scripts build a plain-text document, an HTML 4.01 document or
 // both at once, element by element, each ending with a table of contents.
-#ifndef ZO_HELP_H
-#define ZO_HELP_H
+#pragma once
 
 #include <cstdint>
 
@@ -193,5 +192,3 @@ ZO_HELP_SCRIPT(ZO_HELP_DECLAREWRAPPER)
 
 // Registers the 39 script functions zo_help_<operation>.
 void zo_help_ginstall(zo_tvub *script);
-
-#endif

@@ -1,8 +1,7 @@
 // The script runtime: compiled classes and their registry (zo_vubclass.h), native
 // functions registered under script names, and the accessors a native function uses to
 // read and write its call's arguments.
-#ifndef ZO_VUB_H
-#define ZO_VUB_H
+#pragma once
 
 #include <cstdint>
 
@@ -180,5 +179,3 @@ int32_t zo_gvub_popvoid();
 
 // Registers the binding interface's own script functions.
 void zo_vub_bindginstall(zo_tvub *script);
-
-#endif

@@ -1,8 +1,7 @@
 // The virtual machine's inner parts shared by the run loop and the instruction
 // handlers: value conversions, operand access, register 0, moving on and jumping,
 // stack room and the reports. Private to the script runtime.
-#ifndef ZO_VUB_EXEC_H
-#define ZO_VUB_EXEC_H
+#pragma once
 
 #include <cstdint>
 #include <cstring>
@@ -392,5 +391,3 @@ inline const char *zo_vub_runname()
 {
     return zo_vub_thread.runclass ? zo_vub_thread.runclass->name : nullptr;
 }
-
-#endif

@@ -1,7 +1,6 @@
 // Operations the script runtime's files share among themselves: link groups, the
 // shared table's release, and the parts of a class release.
-#ifndef ZO_VUB_INTERNAL_H
-#define ZO_VUB_INTERNAL_H
+#pragma once
 
 #include <cstdint>
 
@@ -52,5 +51,3 @@ void zo_vub_releaseifempty();
 void zo_vub_freeclassdata(zo_tvub *script);
 // The full release; forget 0 skips unresolving other classes' references (when all go).
 void zo_vub_releaseclassfull(zo_tvub *script, int32_t forget);
-
-#endif

@@ -21,8 +21,7 @@ static int32_t vub_push(int32_t type, intptr_t value, const char *overflow)
         int32_t capacity = g->datastacksize + g->datastacksize / 4;
         if (capacity <= g->datastacktop)
             capacity = g->datastacktop + 1;
-        void *block = zo_mem_reallocdebug(g->datastack,
-                                          capacity * (int32_t)sizeof(zo_tvubvariable),
+        void *block = zo_mem_reallocdebug(g->datastack, capacity * (int32_t)sizeof(zo_tvubvariable),
                                           vub_stacksource, __LINE__);
         if (!block)
             return -1;

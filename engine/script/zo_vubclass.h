@@ -1,8 +1,7 @@
 // Compiled script classes and the runtime record that holds them: the class, label,
 // instruction, operand and shared-variable records, link groups, the instruction
 // table, and the operations that load, resolve, register, release and list classes.
-#ifndef ZO_VUBCLASS_H
-#define ZO_VUBCLASS_H
+#pragma once
 
 #include <cstdint>
 
@@ -269,7 +268,7 @@ struct zo_tvubcontainer {
     uint32_t nbexecuted; // counted in debug runs
     int64_t budget;      // instructions an outermost run may execute, 0 for no limit
     int64_t budgetleft;  // what the running outermost run may still execute
-    int32_t nberror; // error reports of zo_vub_error since install (warnings not counted)
+    int32_t nberror;     // error reports of zo_vub_error since install (warnings not counted)
     int32_t nbclass;
     zo_tvub **classes; // in order of loading
     int32_t nblink;
@@ -410,5 +409,3 @@ int32_t zo_gvub_getnbexecutedinstruction();
 int32_t zo_gvub_disassemble();
 int32_t zo_gvub_disassembletofile();
 int32_t zo_gvub_getlabeladress();
-
-#endif

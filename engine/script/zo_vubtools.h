@@ -1,8 +1,7 @@
 // Script tools: their state, the common report of a script binding given a null
 // object, the counted console print, the debugger's entry and the script registration
 // of every engine module.
-#ifndef ZO_VUBTOOLS_H
-#define ZO_VUBTOOLS_H
+#pragma once
 
 #include <cstdint>
 
@@ -82,5 +81,3 @@ void zo_vubtools_registerplugincallback();
 
 // Report a null object argument of a script wrapper with this file's name and line.
 #define ZO_VUBTOOLS_ERROR() zo_vubtools_error(__FILE__, __LINE__)
-
-#endif

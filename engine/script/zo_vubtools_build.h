@@ -1,8 +1,7 @@
 // Script build tools: loading scripts by extension, gathering sources with their
 // includes, compiling to modules and headers, linking and packing modules, and the
 // converters that write a file's bytes as C or script text.
-#ifndef ZO_VUBTOOLS_BUILD_H
-#define ZO_VUBTOOLS_BUILD_H
+#pragma once
 
 #include <cstdint>
 
@@ -36,5 +35,3 @@ void zo_vubtools_killfile(const char *name);
 
 // Frees the source buffer gathered by the includes (empty afterwards).
 void zo_vubtools_freesource();
-
-#endif

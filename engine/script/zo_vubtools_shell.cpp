@@ -8,11 +8,11 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_driver.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubclass.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 
 enum {

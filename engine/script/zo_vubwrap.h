@@ -10,8 +10,7 @@
 //   I int by reference   P pointer by reference   F, G float by reference
 //   N tag file of the running script (class name + ".vub"), L its line: these two
 //     take no script argument; they tag what the operation allocates for a script.
-#ifndef ZO_VUBWRAP_H
-#define ZO_VUBWRAP_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -304,5 +303,3 @@ zo_tvubregobserver zo_vub_setregisterobserver(zo_tvubregobserver observer);
 #define ZO_VUBWRAP_ENTRY(tag, prefix, name, kind)                                                  \
     ZO_VUBREG_ENTRYKINDS(prefix #name, ZO_VUBWRAP_KIND_##kind(zo_vubw_##tag##_##name),             \
                          &zo_vubw_##tag##_##name::call, zo_vubk_##tag##_##name),
-
-#endif

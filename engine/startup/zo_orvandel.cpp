@@ -40,7 +40,7 @@ zo_torvandel *const ptr_torvandel = &zo_orvandel_state;
 extern const unsigned char zo_orvandel_filebuffer[] __attribute__((weak));
 extern const int32_t zo_orvandel_filebuffersize __attribute__((weak));
 
-static const unsigned char *zo_orvandel_getbuiltin(int32_t *size)
+static const unsigned char *orvandel_getbuiltin(int32_t *size)
 {
     bool linked = &zo_orvandel_filebuffersize != nullptr && zo_orvandel_filebuffer != nullptr;
     *size = linked ? zo_orvandel_filebuffersize : 0;
@@ -55,7 +55,7 @@ static const int32_t zo_orvandel_disconly = 3;
 // bound into it. Such scripts run with the engine's full rights, so their bytes come
 // from the disc only: they are read with the disc-only mode into a memory file of the
 // same name, which the loader finds before any archive entry or user file.
-static zo_tvub *zo_orvandel_loadscript(const char *name)
+static zo_tvub *orvandel_loadscript(const char *name)
 {
     zo_driver_fileasyncstop();
     int32_t size = 0;
@@ -75,22 +75,22 @@ static zo_tvub *zo_orvandel_loadscript(const char *name)
     return script;
 }
 
-static zo_tvub *zo_orvandel_loadfirst(const char *const *names, int32_t count)
+static zo_tvub *orvandel_loadfirst(const char *const *names, int32_t count)
 {
     for (int32_t i = 0; i < count; i++)
-        if (zo_tvub *script = zo_orvandel_loadscript(names[i]))
+        if (zo_tvub *script = orvandel_loadscript(names[i]))
             return script;
     return nullptr;
 }
 
-static void zo_orvandel_run(zo_tvub *script, const char *label)
+static void orvandel_run(zo_tvub *script, const char *label)
 {
     int32_t index = zo_vub_getlabeladress(script, label);
     if (index >= 0)
         zo_vub_execute(script, index, 0, 0.0f, nullptr);
 }
 
-static void zo_orvandel_deletearchive(const char *name)
+static void orvandel_deletearchive(const char *name)
 {
     if (zo_tfilevirtual *archive = zo_filevirtual_getnamedfilevirtual(name))
         zo_filevirtual_delete(archive);
@@ -101,7 +101,7 @@ static void zo_orvandel_deletearchive(const char *name)
 // so it comes from the disc only, like the scripts: a copy in memory under its own
 // name, which the archive is read from. Taking it down removes the archive and that
 // copy; no file is ever deleted.
-static void zo_orvandel_insertdisk()
+static void orvandel_insertdisk()
 {
     zo_driver_fileasyncstop();
     int32_t size = 0;
@@ -120,13 +120,13 @@ static void zo_orvandel_insertdisk()
         zo_filememory_uninstall(zo_orvandel_disk);
 }
 
-static void zo_orvandel_deletedisk()
+static void orvandel_deletedisk()
 {
-    zo_orvandel_deletearchive(zo_orvandel_disk);
+    orvandel_deletearchive(zo_orvandel_disk);
     zo_filememory_uninstall(zo_orvandel_disk);
 }
 
-static void zo_orvandel_setstartupscreen()
+static void orvandel_setstartupscreen()
 {
     zo_tfield *field = zo_sys_getfield();
     int32_t w = zo_field_getnamedkeyint(field, "orvandel_startupscreen", 0);
@@ -153,12 +153,12 @@ int32_t zo_orvandel_install(int32_t value)
     zo_mouse_install();
     zo_profile_install();
     zo_file_setcachesize(8192);
-    zo_orvandel_insertdisk();
+    orvandel_insertdisk();
     zo_orvandel_updateoption();
-    zo_orvandel_setstartupscreen();
+    orvandel_setstartupscreen();
 
     int32_t builtinsize;
-    const unsigned char *builtinbuffer = zo_orvandel_getbuiltin(&builtinsize);
+    const unsigned char *builtinbuffer = orvandel_getbuiltin(&builtinsize);
     bool builtin = builtinsize > 0;
     if (builtin) {
         zo_filememory_directinstall(zo_orvandel_builtinname, builtinbuffer, builtinsize);
@@ -174,9 +174,9 @@ int32_t zo_orvandel_install(int32_t value)
 
     zo_tvub *init = nullptr;
     if (!zo_driver_isconsolemode()) {
-        init = zo_orvandel_loadfirst(zo_orvandel_initscript, 3);
+        init = orvandel_loadfirst(zo_orvandel_initscript, 3);
         if (init)
-            zo_orvandel_run(init, "startup");
+            orvandel_run(init, "startup");
         char line[512];
         zo_winbox_printcolorconsol("Orvandel Zo 3d game engine", 15);
         zo_str_copy(line, ptr_torvandel->name);
@@ -188,23 +188,23 @@ int32_t zo_orvandel_install(int32_t value)
     }
 
     if (builtin) {
-        zo_orvandel_deletearchive(zo_orvandel_builtinname);
+        orvandel_deletearchive(zo_orvandel_builtinname);
         zo_filememory_uninstall(zo_orvandel_builtinname);
     }
     if (zo_driver_isconsolemode())
         return 1;
 
     if (init) {
-        zo_orvandel_run(init, "main");
+        orvandel_run(init, "main");
         int32_t result = zo_vub_getvariabledresult();
         zo_vub_free(init);
         if (result == 0) {
-            zo_orvandel_deletedisk();
+            orvandel_deletedisk();
             return 0;
         }
     }
-    zo_orvandel_deletedisk();
-    if (zo_tvub *plugin = zo_orvandel_loadfirst(zo_orvandel_pluginscript, 3))
+    orvandel_deletedisk();
+    if (zo_tvub *plugin = orvandel_loadfirst(zo_orvandel_pluginscript, 3))
         zo_orvandel_insertplugin(plugin);
     return 1;
 }
@@ -222,7 +222,7 @@ void zo_orvandel_uninstall()
     zo_font_uninstall();
     zo_mouse_uninstall();
     zo_vub_uninstall();
-    zo_orvandel_deletedisk(); // still mounted after a start in console mode
+    orvandel_deletedisk(); // still mounted after a start in console mode
     zo_filevirtual_uninstall();
     zo_sys_uninstall();
 }
@@ -245,13 +245,13 @@ char *zo_orvandel_getstartupdirectory()
 void *zo_orvandel_getfilebufferpointer()
 {
     int32_t size;
-    return (void *)zo_orvandel_getbuiltin(&size);
+    return (void *)orvandel_getbuiltin(&size);
 }
 
 int32_t zo_orvandel_getfilebuffersize()
 {
     int32_t size;
-    zo_orvandel_getbuiltin(&size);
+    orvandel_getbuiltin(&size);
     return size;
 }
 
@@ -272,7 +272,7 @@ void zo_orvandel_insertplugin(zo_tvub *script)
     if (!cell)
         return;
     *(zo_tvub **)cell = script;
-    zo_orvandel_run(script, "install");
+    orvandel_run(script, "install");
 }
 
 void zo_orvandel_deleteplugin(int32_t index)
@@ -280,7 +280,7 @@ void zo_orvandel_deleteplugin(int32_t index)
     zo_tvub *script = zo_orvandel_getindexedplugin(index);
     if (!script)
         return;
-    zo_orvandel_run(script, "uninstall");
+    orvandel_run(script, "uninstall");
     zo_vub_freelink(script);
     zo_xarray_deletecelldebug(ptr_torvandel->plugin, index, zo_orvandel_source, __LINE__);
     if (zo_xarray_getnbcell(ptr_torvandel->plugin) == 0) {
@@ -305,7 +305,7 @@ zo_tvub *zo_orvandel_getnamedplugin(const char *name)
 {
     for (int32_t i = 0; i < zo_orvandel_getnbplugin() && name; i++) {
         zo_tvub *script = zo_orvandel_getindexedplugin(i);
-        zo_orvandel_run(script, "getname");
+        orvandel_run(script, "getname");
         const char *text = (const char *)zo_vub_getvariablearesult();
         if (text && zo_str_cmpcase(text, name) == 0)
             return script;

@@ -1,7 +1,6 @@
 // The engine object: installs every engine module in a fixed order and removes them
 // again, keeps the engine option field and the list of script plug-ins.
-#ifndef ZO_ORVANDEL_H
-#define ZO_ORVANDEL_H
+#pragma once
 
 #include <cstdint>
 
@@ -63,5 +62,3 @@ void zo_orvandel_option();
 zo_tvub *zo_orvandel_loadvub();
 // Adds the script zo_orvandel_loadvub answers as a plug-in.
 void zo_orvandel_pluginload();
-
-#endif

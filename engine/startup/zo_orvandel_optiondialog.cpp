@@ -4,9 +4,9 @@
 
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 
 void zo_orvandel_option()

@@ -1,11 +1,11 @@
 // The engine's dialogs over its script plug-ins: close plug-ins chosen in a selector,
 // and run a label of one chosen in a list.
-#include "engine/startup/zo_orvandel.h"
 #include "engine/script/zo_vub.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 
 // Every plug-in's "getname" text as a pending selector entry, in list order.
-static void zo_orvandel_pluginlist()
+static void orvandel_pluginlist()
 {
     for (int32_t i = 0; i < zo_orvandel_getnbplugin(); i++) {
         zo_tvub *script = zo_orvandel_getindexedplugin(i);
@@ -19,7 +19,7 @@ static void zo_orvandel_pluginlist()
 void zo_orvandel_pluginclose()
 {
     for (;;) {
-        zo_orvandel_pluginlist();
+        orvandel_pluginlist();
         int32_t chosen = zo_winbox_select("Close plugin", nullptr, nullptr, -1, -1, 0);
         if (chosen == -1)
             return;
@@ -29,7 +29,7 @@ void zo_orvandel_pluginclose()
 
 int32_t zo_orvandel_pluginlaunch(const char *label, int32_t *value, float *fvalue, void **pvalue)
 {
-    zo_orvandel_pluginlist();
+    orvandel_pluginlist();
     int32_t chosen = zo_winbox_listselect(nullptr, nullptr, -1, -1, 0);
     if (chosen == -1)
         return 0;

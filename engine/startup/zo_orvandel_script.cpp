@@ -1,15 +1,11 @@
 // Script registration of the engine object: its 30 script names in their fixed order,
 // each bound to the operation behind it where that operation exists.
-#include "engine/startup/zo_orvandel.h"
 #include "engine/script/zo_vubwrap.h"
+#include "engine/startup/zo_orvandel.h"
 
 static const char zo_orvandel_scriptsource[] = "zo_orvandel";
 
-// X(name, native, argument kinds, result kind), in registration order. The names
-// whose operations are not built yet keep their places as comments and join there:
-//   display, main, command: the engine desktop;
-//   runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile,
-//     benchmark: the desktop's tool actions, which choose their files in dialogs.
+// X(name, native, argument kinds, result kind), in registration order.
 #define ZO_ORVANDEL_SCRIPT(X)                                                                      \
     X(ginstall, zo_orvandel_ginstall, "o", INT)                                                    \
     X(install, zo_orvandel_install, "i", INT)                                                      \

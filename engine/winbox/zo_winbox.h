@@ -1,8 +1,7 @@
 // The window toolkit: its state record, install and theme, fonts and text, and its
 // console channel (every console line goes to the driver's console print and into the
 // toolkit's ring of 500 lines).
-#ifndef ZO_WINBOX_H
-#define ZO_WINBOX_H
+#pragma once
 
 #include <cstdint>
 
@@ -205,5 +204,3 @@ int32_t zo_gwinbox_getconsolline();
 #include "engine/winbox/zo_winboxmenu.h"
 #include "engine/winbox/zo_winboxres.h"
 #include "engine/winbox/zo_winboxwindow.h"
-
-#endif

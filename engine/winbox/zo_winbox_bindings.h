@@ -3,8 +3,7 @@
 // (binding returns int32_t) or VOID (binding returns void *). Owner HERE: defined with
 // the toolkit's core; LATER: defined by the toolkit part that provides it, and skipped
 // by the registration while it does not exist (its binding is declared weak).
-#ifndef ZO_WINBOX_BINDINGS_H
-#define ZO_WINBOX_BINDINGS_H
+#pragma once
 
 #include <cstdint>
 
@@ -103,5 +102,3 @@ ZO_WINBOX_SCRIPTNAMES(GEN_ZO_WINBOX_BINDINGDECL)
     extern const char zo_gwinbox_kinds_##op[] __attribute__((weak));
 ZO_WINBOX_SCRIPTNAMES(GEN_ZO_WINBOX_KINDSDECL)
 #undef GEN_ZO_WINBOX_KINDSDECL
-
-#endif

@@ -3,11 +3,11 @@
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_lowmem.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vubwrap.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 

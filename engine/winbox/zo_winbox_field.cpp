@@ -270,7 +270,7 @@ void zo_fielded_editvalue(zo_tfielded *e, int32_t screenx, int32_t screeny)
     }
 }
 
-// Step 1: the rows; step 2: a press on a row selects or edits it.
+// The rows; a press on a row selects or edits it.
 void zo_fielded_rows(zo_tfielded *e)
 {
     zo_twbwindow *w = e->window;
@@ -323,7 +323,7 @@ void zo_fielded_rows(zo_tfielded *e)
     }
 }
 
-// Step 3: the first activated control acts.
+// The first activated control acts.
 void zo_fielded_controls(zo_tfielded *e)
 {
     zo_twbwindow *w = e->window;
@@ -422,7 +422,7 @@ void zo_fielded_controls(zo_tfielded *e)
     }
 }
 
-// Step 5: inputs from the current key, the scroller's range and the wheel.
+// Inputs from the current key, the scroller's range and the wheel.
 void zo_fielded_update(zo_tfielded *e)
 {
     zo_fielded_refresh(e);

@@ -7,8 +7,7 @@
 //         return zo_winbox_hookrunint(hook, text, button1, button2);
 //
 // Out-values are read back afterwards with zo_winbox_hookgetint(slot).
-#ifndef ZO_WINBOX_HOOK_H
-#define ZO_WINBOX_HOOK_H
+#pragma once
 
 #include <cstdint>
 #include <type_traits>
@@ -61,5 +60,3 @@ inline float zo_winbox_hookgetfloat(uint32_t index)
 {
     return zo_plugin_callbackgetfloatparameter(index);
 }
-
-#endif

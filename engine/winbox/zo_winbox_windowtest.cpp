@@ -1,9 +1,9 @@
 // Polling of windows: the modal test that waits for a press and the per-frame test,
 // with the header buttons, the system menu, dragging, the menu strip and the resources.
-#include "engine/startup/zo_orvandel.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/zo_vubwrap.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 
 static const char winbox_windowtestsource[] = "zo_winbox";

@@ -1,6 +1,5 @@
 // The window toolkit's dialog operations; zo_winbox.h includes this header.
-#ifndef ZO_WINBOXDIALOG_H
-#define ZO_WINBOXDIALOG_H
+#pragma once
 
 #include <cstdint>
 
@@ -169,5 +168,3 @@ void zo_winbox_selectcolor(int32_t *alpha, int32_t *red, int32_t *green, int32_t
 void *zo_gwinbox_field();
 int32_t zo_gwinbox_fileselect();
 int32_t zo_gwinbox_selectcolor();
-
-#endif

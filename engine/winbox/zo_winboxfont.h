@@ -1,8 +1,7 @@
 // The window toolkit's font table: the glyph pictures and advances of its fonts. The
 // table lives in the toolkit's record; the picture module reads it to print text into
 // pictures, so both always see the same fonts.
-#ifndef ZO_WINBOXFONT_H
-#define ZO_WINBOXFONT_H
+#pragma once
 
 #include <cstdint>
 
@@ -32,5 +31,3 @@ struct zo_twinboxfonttable {
 
 // The table inside the toolkit's record; empty until the toolkit's install fills it.
 extern zo_twinboxfonttable *const ptr_twinboxfont;
-
-#endif

@@ -1,7 +1,6 @@
 // The window toolkit's menus: bars of titles with lists of items, drawn into the screen
 // and tracked modally; zo_winbox.h includes this header.
-#ifndef ZO_WINBOXMENU_H
-#define ZO_WINBOXMENU_H
+#pragma once
 
 #include <cstdint>
 
@@ -76,5 +75,3 @@ int32_t zo_gwinbox_rollchildmenu();
 int32_t zo_gwinbox_rollmenu();
 int32_t zo_gwinbox_menu();
 int32_t zo_gwinbox_menudynamic();
-
-#endif

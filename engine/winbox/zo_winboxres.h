@@ -1,8 +1,7 @@
 // The window toolkit's resources (the controls inside windows): creators that append a
 // resource and paint its fixed look into the content picture, queries by name, the live
 // state the window display draws and the reactions to clicks; zo_winbox.h includes it.
-#ifndef ZO_WINBOXRES_H
-#define ZO_WINBOXRES_H
+#pragma once
 
 #include <cstdint>
 
@@ -149,5 +148,3 @@ int32_t zo_gwinbox_windowgetsizeyressource();
 int32_t zo_gwinbox_windowgetrealposxressource();
 int32_t zo_gwinbox_windowgetrealposyressource();
 int32_t zo_gwinbox_windowtestressource();
-
-#endif

@@ -1,7 +1,6 @@
 // The window toolkit's windows: framed content pictures drawn into the software screen
 // over a saved background, their resource records, drawing into the content and polling.
-#ifndef ZO_WINBOXWINDOW_H
-#define ZO_WINBOXWINDOW_H
+#pragma once
 
 #include <cstdint>
 
@@ -135,5 +134,3 @@ int32_t zo_gwinbox_windowgetheadsizex();
 int32_t zo_gwinbox_windowgetheadsizey();
 int32_t zo_gwinbox_windowgetuserposx();
 int32_t zo_gwinbox_windowgetuserposy();
-
-#endif

@@ -22,7 +22,6 @@ void stopmotors()
 // Sounds are paused and the motors stopped while the console stops or waits.
 void holdoutput()
 {
-    // the voices are paused here once the sound module exists
     stopmotors();
 }
 
@@ -136,7 +135,6 @@ void zo_lowdriver::checkdvderror()
         if (!wasreal)
             zo_lowdriver_resettimer();
     }
-    // the voices that were playing resume here (phase 2) once the sound module exists
     if (seen && g.clearerrorcallback)
         g.clearerrorcallback();
     g.discerror = 0;

@@ -218,7 +218,6 @@ int32_t zo_lowdriver_extrun(int32_t code)
             static_cast<const char *>(ptr_tlowdriverglobal.wordapointer));
         break;
     case 76:
-        // the sounds are paused here once the sound module exists
         for (int32_t r = 0; r < ZO_LOWDRIVER_NBREMOTE; r++)
             zo_lowdriver_extsetint(55, r);
         VISetBlack(1);

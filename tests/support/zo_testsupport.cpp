@@ -10,7 +10,8 @@
 
 namespace fs = std::filesystem;
 
-namespace zotest {
+namespace zotest
+{
 
 TempDir::TempDir(const char *prefix)
 {
@@ -65,7 +66,10 @@ bool fileExists(const std::string &path)
     return fs::exists(path, ec);
 }
 
-void putU8(bytes &b, uint32_t v) { b.push_back(uint8_t(v)); }
+void putU8(bytes &b, uint32_t v)
+{
+    b.push_back(uint8_t(v));
+}
 
 void putLE16(bytes &b, uint32_t v)
 {
@@ -86,7 +90,10 @@ void putFloat(bytes &b, float f)
     putLE32(b, v);
 }
 
-void putText(bytes &b, const std::string &s) { b.insert(b.end(), s.begin(), s.end()); }
+void putText(bytes &b, const std::string &s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+}
 
 static void checkRange(const bytes &b, size_t at, size_t n)
 {

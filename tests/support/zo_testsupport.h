@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-namespace zotest {
+namespace zotest
+{
 
 using bytes = std::vector<uint8_t>;
 
 // A fresh folder under the system's temporary directory, removed with its
 // content when the object goes away.
-class TempDir {
+class TempDir
+{
 public:
     explicit TempDir(const char *prefix = "zo_test");
     ~TempDir();

@@ -3,10 +3,10 @@
 
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_filevirtual.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testinput.h"
 

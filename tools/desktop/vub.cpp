@@ -12,12 +12,12 @@
 #include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubclass.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/startup/zo_orvandel.h"
 #include "platform/sdk/sdk.h"
 
 enum {

@@ -1,7 +1,6 @@
 // The 3D engine core: the one engine state (view, flags, frame road, render back end),
 // the angle unit with its trigonometric tables, and the last collision hit.
-#ifndef ZO_ENG3D_H
-#define ZO_ENG3D_H
+#pragma once
 
 #include <cstdint>
 
@@ -405,5 +404,3 @@ void zo_eng3d_matrix4transform3d(const zo_teng3dmatrix4 *m, float x, float y, fl
 
 // Script registration of the module's operations under their own names.
 void zo_eng3d_ginstall(zo_tvub *script);
-
-#endif

@@ -1,7 +1,6 @@
 // Render geometry: per object of a scene, lists of triangles, fans and strips grouped
 // by render mode and material, built for back ends that draw geometry themselves.
-#ifndef ZO_GEOM_H
-#define ZO_GEOM_H
+#pragma once
 
 #include <cstdint>
 
@@ -50,5 +49,3 @@ struct zo_tgeom {
     zo_tscn3d *scene; // never stored in files
     zo_txarray *mesh; // zo_tgeommesh cells; null when a loaded file has none
 };
-
-#endif

@@ -1,8 +1,7 @@
 // Materials of the 3D scene model: a texture picture with its animation and the flags
 // that say how the back end prepares it. Materials are kept in arrays of records
 // stored back to back, named by their index.
-#ifndef ZO_MATERIAL3D_H
-#define ZO_MATERIAL3D_H
+#pragma once
 
 #include <cstdint>
 
@@ -40,5 +39,3 @@ struct zo_tmaterial3d {
     int32_t blocksizey;    // 0..7
     int32_t nextframe;     // animation type 4: index of the next frame's material, -1 when none
 };
-
-#endif

@@ -1,8 +1,7 @@
 // 3D objects of a scene: points with their transformed and projected forms, faces and
 // their corners, animation keys and morph frames, matrices and the octree over the
 // faces. Objects live back to back in their scene's object array.
-#ifndef ZO_OBJ3D_H
-#define ZO_OBJ3D_H
+#pragma once
 
 #include <cstdint>
 
@@ -111,5 +110,3 @@ struct zo_tobj3d {
     zo_teng3dmatrix absmatrix;
     zo_toctree octree;
 };
-
-#endif

@@ -1,7 +1,6 @@
 // Octrees over the faces of 3D objects: nodes with boxes and bounding spheres holding
 // the items that fall in them, and items kept outside the tree.
-#ifndef ZO_OCTREE_H
-#define ZO_OCTREE_H
+#pragma once
 
 #include <cstdint>
 
@@ -36,5 +35,3 @@ struct zo_toctree {
     void *parent;
     zo_toctreecallback callback;
 };
-
-#endif

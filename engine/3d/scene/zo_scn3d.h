@@ -1,7 +1,6 @@
 // Scenes of the 3D scene model: the materials, objects, camera and camera keys of one
 // scene, its animation clock and the render geometry built for the back end.
-#ifndef ZO_SCN3D_H
-#define ZO_SCN3D_H
+#pragma once
 
 #include <cstdint>
 
@@ -57,5 +56,3 @@ struct zo_tscn3d {
     void *staticgeom;                // the back end's handles
     void *dynamicgeom;
 };
-
-#endif

@@ -416,7 +416,7 @@ template <auto Fn> void runcase(const char *name, const char *kinds, int hook)
 }
 
 // Operations with logic of their own beyond the dispatch; each has its own test below.
-const char *const special_names[] = {"start",          "stop",          "setexternplugin",
+const char *const special_names[] = {"start",          "stop",           "setexternplugin",
                                      "memorycardsave", "memorycardload", "networkserverconnect"};
 
 bool isspecial(const char *name)
@@ -465,7 +465,8 @@ TEST_F(DriverTest, EveryOperationRunsItsHookAndItsWrapper)
         c.run(c.name, c.kinds, c.hook);
         generic++;
     }
-    EXPECT_EQ(generic, ZO_DRIVER_NBSCRIPTOPERATION - int32_t(sizeof special_names / sizeof *special_names));
+    EXPECT_EQ(generic,
+              ZO_DRIVER_NBSCRIPTOPERATION - int32_t(sizeof special_names / sizeof *special_names));
 }
 
 TEST_F(DriverTest, RegistrationFollowsTheHookOrderWithGetBeforeSet)

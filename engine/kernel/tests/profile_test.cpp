@@ -77,7 +77,6 @@ protected:
 
 } // namespace
 
-
 TEST_F(ProfileTest, InstallMakesTheBuiltinElementsDisabled)
 {
     zo_profile_uninstall();
@@ -88,8 +87,8 @@ TEST_F(ProfileTest, InstallMakesTheBuiltinElementsDisabled)
         int32_t index;
         const char *name;
         int32_t type;
-    } cases[] = {{0, "Fasttimer", 0}, {5, "Transform", 1}, {15, "Other", 1},
-                 {17, "Vub instructions", 0}, {20, "Campos", 2}, {21, "Camang", 2}};
+    } cases[] = {{0, "Fasttimer", 0},         {5, "Transform", 1}, {15, "Other", 1},
+                 {17, "Vub instructions", 0}, {20, "Campos", 2},   {21, "Camang", 2}};
     for (const auto &c : cases) {
         EXPECT_STREQ(zo_profile_getelementname(c.index), c.name);
         EXPECT_EQ(zo_profile_getelementtype(c.index), c.type) << c.name;
@@ -157,7 +156,8 @@ TEST_F(ProfileTest, UpdatesIgnoredWhenDisabledLockedNegativeOrOutOfRange)
     zo_profile_setelementcount(3, 7);
     zo_profile_addelementcount(3, 0);
     EXPECT_EQ(element(3)->value, 7);
-    zo_profile_insertelement("A name far longer than sixty-three characters, which is cut to fit", 0);
+    zo_profile_insertelement("A name far longer than sixty-three characters, which is cut to fit",
+                             0);
     EXPECT_EQ(strlen(zo_profile_getelementname(22)), 63u);
 }
 

@@ -43,7 +43,8 @@ TEST_F(PictureScriptTest, CreateDrawSaveAndPrintThroughTheWrappers)
     auto *p = static_cast<zo_tbitmap *>(callVoid("zo_bitmap_create", {"dir/pic.tga", 16, 8, 32}));
     ASSERT_NE(p, nullptr);
     EXPECT_STREQ(static_cast<char *>(callVoid("zo_bitmap_getname", {p})), "pic");
-    EXPECT_EQ(callInt("zo_bitmap_drawbox", {p, 2, 2, 4, 4, 255, 255, 0, 0, 0, 256, 256, 256, 256}), 0);
+    EXPECT_EQ(callInt("zo_bitmap_drawbox", {p, 2, 2, 4, 4, 255, 255, 0, 0, 0, 256, 256, 256, 256}),
+              0);
     EXPECT_EQ(callInt("zo_bitmap_getpixel", {p, 3, 3, 0, 0, 0, 0}), 0);
     EXPECT_EQ(zotest::slotInt(4), 255) << "red written back into the fifth argument";
     EXPECT_EQ(callInt("zo_bitmap_save", {p, "pic.kvx"}), 0);

@@ -98,49 +98,50 @@ TEST_F(ScriptRunTest, AScriptMakesDrawsPrintsAndSavesAPicture)
 {
     zo_tfont *f = font("glyphs", 32, 96, 8, 0);
     ASSERT_NE(f, nullptr);
-    zo_tvub *c = load("class Paint\n"
-                      "dim pic,void,0\n"
-                      "dim fnt,void,0\n"
-                      "dim rbox,int,99\n"
-                      "dim rline,int,99\n"
-                      "dim rprint,int,99\n"
-                      "dim rsave,int,99\n"
-                      "dim rscreen,int,99\n"
-                      "dim ca,int,-1\n"
-                      "dim cr,int,-1\n"
-                      "dim cg,int,-1\n"
-                      "dim cb,int,-1\n"
-                      "dim sr,int,-1\n"
-                      "dim sg,int,-1\n"
-                      "dim sb,int,-1\n"
-                      "dim width,int,0\n"
-                      "label paint\n"
-                      "  callcfunction zo_bitmap_create,string::dir/pic.tga,32,16,32\n"
-                      "  mov pic,$a0\n"
-                      "  callcfunction zo_font_getnamedfont,string::GLYPHS\n"
-                      "  mov fnt,$a0\n"
-                      "  callcfunction zo_bitmap_drawbox,pic,2,2,4,4,255,255,0,0,0,256,256,256,256\n"
-                      "  mov rbox,$d0\n"
-                      "  callcfunction zo_bitmap_drawline,pic,1.0,12.0,20.0,12.0,255,0,255,0,0,"
-                      "256,256,256,256\n"
-                      "  mov rline,$d0\n"
-                      "  callcfunction zo_font_settarget,pic\n"
-                      "  callcfunction zo_font_strprint,fnt,string::BC,16.0,2.0,256,256,256,256\n"
-                      "  mov rprint,$d0\n"
-                      "  callcfunction zo_bitmap_getpixel,pic,3,3,ca,cr,cg,cb\n"
-                      "  callcfunction zo_bitmap_getsizex,pic\n"
-                      "  mov width,$d0\n"
-                      "  callcfunction zo_bitmap_save,pic,string::pic.kvx\n"
-                      "  mov rsave,$d0\n"
-                      "  ret\n"
-                      "label screen\n"
-                      "  callcfunction zo_font_strprint,fnt,string::B,100.0,100.0,256,256,256,256\n"
-                      "  mov rscreen,$d0\n"
-                      "  callcfunction zo_screen_getpixel,102,103,sr,sg,sb\n"
-                      "  ret\n"
-                      "label release\n"
-                      "  callcfunction zo_bitmap_free,pic\n"
-                      "  ret\n");
+    zo_tvub *c =
+        load("class Paint\n"
+             "dim pic,void,0\n"
+             "dim fnt,void,0\n"
+             "dim rbox,int,99\n"
+             "dim rline,int,99\n"
+             "dim rprint,int,99\n"
+             "dim rsave,int,99\n"
+             "dim rscreen,int,99\n"
+             "dim ca,int,-1\n"
+             "dim cr,int,-1\n"
+             "dim cg,int,-1\n"
+             "dim cb,int,-1\n"
+             "dim sr,int,-1\n"
+             "dim sg,int,-1\n"
+             "dim sb,int,-1\n"
+             "dim width,int,0\n"
+             "label paint\n"
+             "  callcfunction zo_bitmap_create,string::dir/pic.tga,32,16,32\n"
+             "  mov pic,$a0\n"
+             "  callcfunction zo_font_getnamedfont,string::GLYPHS\n"
+             "  mov fnt,$a0\n"
+             "  callcfunction zo_bitmap_drawbox,pic,2,2,4,4,255,255,0,0,0,256,256,256,256\n"
+             "  mov rbox,$d0\n"
+             "  callcfunction zo_bitmap_drawline,pic,1.0,12.0,20.0,12.0,255,0,255,0,0,"
+             "256,256,256,256\n"
+             "  mov rline,$d0\n"
+             "  callcfunction zo_font_settarget,pic\n"
+             "  callcfunction zo_font_strprint,fnt,string::BC,16.0,2.0,256,256,256,256\n"
+             "  mov rprint,$d0\n"
+             "  callcfunction zo_bitmap_getpixel,pic,3,3,ca,cr,cg,cb\n"
+             "  callcfunction zo_bitmap_getsizex,pic\n"
+             "  mov width,$d0\n"
+             "  callcfunction zo_bitmap_save,pic,string::pic.kvx\n"
+             "  mov rsave,$d0\n"
+             "  ret\n"
+             "label screen\n"
+             "  callcfunction zo_font_strprint,fnt,string::B,100.0,100.0,256,256,256,256\n"
+             "  mov rscreen,$d0\n"
+             "  callcfunction zo_screen_getpixel,102,103,sr,sg,sb\n"
+             "  ret\n"
+             "label release\n"
+             "  callcfunction zo_bitmap_free,pic\n"
+             "  ret\n");
     ASSERT_NE(c, nullptr);
     int32_t errors = zo_vubtools_geterrorcount();
 
@@ -265,8 +266,8 @@ TEST_F(ScriptRunTest, NullPicturesAreRefusedWithTheWrappersAnswerAndReported)
 
     // five lines per report, naming the running class, the call's line and the module
     EXPECT_EQ(reported("Vub execution error detected:").size(), (size_t)count);
-    EXPECT_EQ(reported("  Error VUB namespace:"),
-              std::vector<std::string>(count, "\"Bad\"")) << "the running class";
+    EXPECT_EQ(reported("  Error VUB namespace:"), std::vector<std::string>(count, "\"Bad\""))
+        << "the running class";
     EXPECT_EQ(reported("  Error VUB line:"), lines) << "the script line of each call";
     std::vector<std::string> files;
     for (const Case &k : cases)

@@ -46,7 +46,10 @@ TEST_F(FontTest, EffectCellsApplyPerCharacterAndTheLastOneStays)
     zo_font_seteffecttablecell(1, 0.0f, 256, 0, 256, 0, 0.0f);
     zo_font_seteffecttablecell(2, 10.0f, 256, 0, 0, 256, 0.0f);
     zo_font_enableeffecttable();
-    zo_font_strprint(f, "A\x01" "AAA", 0.0f, 0.0f, 256, 256, 256, 256);
+    zo_font_strprint(f,
+                     "A\x01"
+                     "AAA",
+                     0.0f, 0.0f, 256, 256, 256, 256);
     EXPECT_EQ(raw(1, 1), pack(255, 0, 0));
     EXPECT_EQ(raw(9, 1), 0) << "the missing character takes cell 1 and draws nothing";
     EXPECT_EQ(raw(17, 11), pack(0, 0, 255)) << "cell 2 moves down by 10";
@@ -74,14 +77,10 @@ TEST_F(FontTest, WrapLineCounts)
         int32_t width, lines;
     };
     const Case cases[] = {
-        {"one\\two", 1000, 2},
-        {"one\\\\two", 1000, 3},
-        {"aaaa bbbb cccc", 80, 2},
-        {"a b c", 0, 3},
-        {"abcdefghijkl x", 40, 2},
-        {"aaaa bbbbbbbbbbbb\\cc", 48, 4},
-        {"nospacesatall", 1000, 1},
-        {"", 100, 0},
+        {"one\\two", 1000, 2},      {"one\\\\two", 1000, 3},
+        {"aaaa bbbb cccc", 80, 2},  {"a b c", 0, 3},
+        {"abcdefghijkl x", 40, 2},  {"aaaa bbbbbbbbbbbb\\cc", 48, 4},
+        {"nospacesatall", 1000, 1}, {"", 100, 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(zo_font_strgetwrapnbline(f, c.text, c.width), c.lines) << c.text;

@@ -49,8 +49,8 @@ TEST_F(FontTest, CreationRefusesMissingPictureAndClampsSizes)
     EXPECT_EQ(zo_font_new("material", nullptr, nullptr, "m", 32, 10, 8, 8, 8, 8, 4, 2), nullptr);
     EXPECT_EQ(zo_font_getnbfont(), 0);
     // zero sizes would divide by zero when printing and scanning
-    zo_tfont *f = zo_font_new("zero", zo_bitmap_create("s", 8, 8, 32), nullptr, "", 65, 4, 0, 0,
-                              0, 0, 0, 1);
+    zo_tfont *f =
+        zo_font_new("zero", zo_bitmap_create("s", 8, 8, 32), nullptr, "", 65, 4, 0, 0, 0, 0, 0, 1);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->charsizex, 1);
     EXPECT_EQ(f->nbcharx, 1);
@@ -120,8 +120,8 @@ namespace
 
 TEST_F(FontTest, ClassWrapperIsBoundAndGoesWithTheFont)
 {
-    zo_font *w = zo_font::newfont("w", zo_bitmap::create("s", 16, 8, 32), nullptr, "", 65, 2, 8,
-                                  8, 0.0f, 0.0f, 2, 0);
+    zo_font *w = zo_font::newfont("w", zo_bitmap::create("s", 16, 8, 32), nullptr, "", 65, 2, 8, 8,
+                                  0.0f, 0.0f, 2, 0);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(zo_font::getparentclass(w->getbaseclass()), w);
     EXPECT_EQ(w->pixeltoscreenx(3.0f), 3.0f);

@@ -26,8 +26,8 @@ protected:
     }
     static void setraw(int32_t x, int32_t y, int32_t v)
     {
-        uint8_t *p = reinterpret_cast<uint8_t *>(zo_screen_getbuffer()) +
-                     (y * zo_screen_getsizex() + x) * 2;
+        uint8_t *p =
+            reinterpret_cast<uint8_t *>(zo_screen_getbuffer()) + (y * zo_screen_getsizex() + x) * 2;
         p[0] = (uint8_t)v;
         p[1] = (uint8_t)(v >> 8);
     }

@@ -1,8 +1,7 @@
 // The Vub script compiler: the keyword table, the compile-time state, the driver that
 // turns a source text document into a script class, and the assembler services that
 // every compile handler uses to read lines and append instruction records.
-#ifndef ZO_VUBCOMPILER_H
-#define ZO_VUBCOMPILER_H
+#pragma once
 
 #include <cstdint>
 
@@ -418,5 +417,3 @@ int32_t zo_gvub_loadprecompiledheader();
 int32_t zo_gvub_precompile();
 void *zo_gvub_finishprecompilation();
 void zo_vub_compilerginstall(zo_tvub *script);
-
-#endif

@@ -42,9 +42,9 @@ static void cl_adddefine(const char *name, const char *value)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     zo_stringarray_insertstring(cl_table(&st->definenames), name);
-    char *cell = (char *)zo_array_insertcelldebug(&st->nbdefinevalue, (void **)&st->definevalue,
-                                                  ZO_VUB_NAMESIZE, st->nbdefinevalue, __FILE__,
-                                                  __LINE__);
+    char *cell =
+        (char *)zo_array_insertcelldebug(&st->nbdefinevalue, (void **)&st->definevalue,
+                                         ZO_VUB_NAMESIZE, st->nbdefinevalue, __FILE__, __LINE__);
     zo_str_copy(cell, value);
 }
 
@@ -151,8 +151,7 @@ int32_t zo_vub_compileconst(zo_tvub *script, char *line, int32_t linenumber)
     static const struct {
         const char *text;
         int32_t code;
-    } kinds[] = {{"const", 0}, {"int", 0},    {"float", 1},  {"long", 2},
-                 {"void", 2},  {"string", 2}};
+    } kinds[] = {{"const", 0}, {"int", 0}, {"float", 1}, {"long", 2}, {"void", 2}, {"string", 2}};
     int32_t code = -1;
     for (const auto &k : kinds)
         if (zo_str_cmpcase(kind, k.text) == 0)
@@ -256,9 +255,9 @@ static int32_t cl_membertype(const char *text, int32_t *code, int32_t *size)
     static const struct {
         const char *text;
         int32_t code, size;
-    } types[] = {{"int", 1, 4},     {"float", 2, 4},   {"long", 3, 8},    {"void", 3, 8},
-                 {"string", 3, 512}, {"int8", 4, 1},    {"uint8", 5, 1},   {"int16", 6, 2},
-                 {"uint16", 7, 2},   {"int32", 8, 4},   {"uint32", 9, 4},  {"int64", 10, 8},
+    } types[] = {{"int", 1, 4},      {"float", 2, 4},    {"long", 3, 8},    {"void", 3, 8},
+                 {"string", 3, 512}, {"int8", 4, 1},     {"uint8", 5, 1},   {"int16", 6, 2},
+                 {"uint16", 7, 2},   {"int32", 8, 4},    {"uint32", 9, 4},  {"int64", 10, 8},
                  {"uint64", 11, 8},  {"float32", 12, 4}, {"float64", 13, 8}};
     for (const auto &t : types)
         if (zo_str_cmpcase(text, t.text) == 0) {
@@ -292,8 +291,7 @@ static int32_t cl_enummember(zo_tvub *script, char *line, int32_t linenumber)
     zo_str_inttodec(value, st->enumvalue);
     cl_adddefine(name, value);
     if (value[0] < '0' || value[0] > '9')
-        return cl_fail("Error: 'dim', invalid argument 2, must be a valid type.", linenumber,
-                       line);
+        return cl_fail("Error: 'dim', invalid argument 2, must be a valid type.", linenumber, line);
     zo_vub_getfield(value, line, 2);
     zo_vub_compilecheckalldefine(script, value);
     st->enumvalue += zo_str_dectoint(value);
@@ -311,8 +309,7 @@ static int32_t cl_typemember(zo_tvub *script, char *line, int32_t linenumber)
     zo_vub_compilecheckdefine(script, type);
     int32_t code = 0, size = 0;
     if (!cl_membertype(type, &code, &size))
-        return cl_fail("Error: 'dim', invalid argument 2, must be a valid type.", linenumber,
-                       line);
+        return cl_fail("Error: 'dim', invalid argument 2, must be a valid type.", linenumber, line);
     cl_addmember(st->opentype, name, code, size);
     int32_t c = cl_find(st->classtypetexts, type);
     if (c >= 0) {
@@ -334,9 +331,8 @@ int32_t zo_vub_compiledimdeclaration(zo_tvub *script, char *line, int32_t linenu
 
 static void cl_templateline(zo_tvubcompiletemplate *t, const char *text)
 {
-    char **cell = (char **)zo_array_insertcelldebug(&t->nbline, (void **)&t->lines,
-                                                    (int32_t)sizeof(char *), t->nbline, __FILE__,
-                                                    __LINE__);
+    char **cell = (char **)zo_array_insertcelldebug(
+        &t->nbline, (void **)&t->lines, (int32_t)sizeof(char *), t->nbline, __FILE__, __LINE__);
     *cell = cl_copytext(text);
 }
 
@@ -370,8 +366,8 @@ int32_t zo_vub_compiletemplate(zo_tvub *script, char *line, int32_t linenumber)
     for (;;) {
         int32_t read = zo_vub_compilereadvirtualline(st->source, text, &st->nextline);
         if (read < 0)
-            return cl_fail("Error: 'template', 'endtemplate' instruction missing",
-                           st->linecounter, nullptr);
+            return cl_fail("Error: 'template', 'endtemplate' instruction missing", st->linecounter,
+                           nullptr);
         if (read == 0) {
             if (script->source)
                 zo_winbox_texteditorinsertline(script->source, text, 0, 0, -1);

@@ -15,8 +15,8 @@
 #include "engine/script/zo_vub.h"
 
 enum {
-    GPH_VERSION = 6400,  // written
-    GPH_OLDEST = 5715,   // oldest layout read
+    GPH_VERSION = 6400,    // written
+    GPH_OLDEST = 5715,     // oldest layout read
     GPH_MEMBERTEXT = 5970, // below: each member carries one more text
     GPH_CLASSTYPES = 5971, // from here on: CLST chunk
     GPH_TYPEWORD = 5973,   // below: each type carries one more integer
@@ -222,9 +222,9 @@ static void gph_loaddefines(int32_t file)
         if (!gph_readtext(file, name) || !gph_readtext(file, value))
             return;
         zo_stringarray_insertstring(gph_table(&st->definenames), name);
-        char *cell = (char *)zo_array_insertcelldebug(&st->nbdefinevalue,
-                                                      (void **)&st->definevalue, ZO_VUB_NAMESIZE,
-                                                      st->nbdefinevalue, __FILE__, __LINE__);
+        char *cell = (char *)zo_array_insertcelldebug(&st->nbdefinevalue, (void **)&st->definevalue,
+                                                      ZO_VUB_NAMESIZE, st->nbdefinevalue, __FILE__,
+                                                      __LINE__);
         zo_str_copy(cell, value);
     }
 }
@@ -292,9 +292,9 @@ static void gph_loadfunctions(int32_t file)
         f->signature = gph_copy(signature);
         zo_stringarray_insertstring(gph_table(&st->functionnames), name);
         if (pairs > 0) {
-            int32_t *cells = (int32_t *)zo_array_insertblockdebug(
-                &f->nbparam, (void **)&f->param, 2 * (int32_t)sizeof(int32_t), 0, pairs, __FILE__,
-                __LINE__);
+            int32_t *cells = (int32_t *)zo_array_insertblockdebug(&f->nbparam, (void **)&f->param,
+                                                                  2 * (int32_t)sizeof(int32_t), 0,
+                                                                  pairs, __FILE__, __LINE__);
             for (int32_t k = 0; cells && k < 2 * pairs; k++)
                 gph_readint(file, &cells[k]);
         }
@@ -405,10 +405,10 @@ int32_t zo_vub_loadprecompiledheader(const char *name)
     struct {
         const char *tag;
         void (*load)(int32_t file);
-    } const chunks[] = {{"DEFI", gph_loaddefines},    {"TMPL", gph_loadtemplates},
-                        {"CONS", gph_loadconstants},  {"FUNC", gph_loadfunctions},
-                        {"TYPE", nullptr},            {"CLST", gph_loadclasstypes},
-                        {"CLSL", gph_loadusedclasses}};
+    } const chunks[] = {
+        {"DEFI", gph_loaddefines},    {"TMPL", gph_loadtemplates}, {"CONS", gph_loadconstants},
+        {"FUNC", gph_loadfunctions},  {"TYPE", nullptr},           {"CLST", gph_loadclasstypes},
+        {"CLSL", gph_loadusedclasses}};
     for (const auto &c : chunks) {
         if (c.load == gph_loadclasstypes && version < GPH_CLASSTYPES)
             continue;

@@ -263,10 +263,11 @@ TEST_F(NativeBind, InstallerFillsTheRegistryAndBindsAClass)
 {
     zo_plugin_callbackfree();
     zo_vubtools_ginstall((zo_tvub *)1);
-    const char *names[] = {"zo_vub_pushint",       "zo_vub_getclonedvarvoid", "zo_vub_execute",
-                           "zo_vub_modifyconstvoid", "zo_vub_getnbvariable",  "zo_str_getsize",
-                           "zo_mem_alloc",          "zo_vubtools_debugger",   "zo_plugin_ginstall",
-                           "zo_vub_readline",       "zo_vub_precompile"};
+    const char *names[] = {
+        "zo_vub_pushint",         "zo_vub_getclonedvarvoid", "zo_vub_execute",
+        "zo_vub_modifyconstvoid", "zo_vub_getnbvariable",    "zo_str_getsize",
+        "zo_mem_alloc",           "zo_vubtools_debugger",    "zo_plugin_ginstall",
+        "zo_vub_readline",        "zo_vub_precompile"};
     for (const char *n : names)
         EXPECT_NE(zo_plugin_callbackgetnamedfunction(n), nullptr) << n;
     EXPECT_GT(zo_plugin_callbackgetnbfunction(), 500);

@@ -63,8 +63,8 @@ TEST_F(NativeState, NamedLookupPrefersTheClassVariable)
         zo_tvub *with;
         const char *label;
         int32_t answer;
-    } cases[] = {{a, "find", variable("A::life")}, {b, "find", global},
-                 {a, "type", 0},                   {b, "type", 2}};
+    } cases[] = {
+        {a, "find", variable("A::life")}, {b, "find", global}, {a, "type", 0}, {b, "type", 2}};
     for (const Case &k : cases) {
         setlong("$a1", (intptr_t)k.with);
         ASSERT_EQ(run(a, k.label), 0);

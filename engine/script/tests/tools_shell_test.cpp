@@ -4,11 +4,11 @@
 #include <deque>
 #include <sys/stat.h>
 
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/compiler/tests/compiler_fixture.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/startup/zo_orvandel.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testsupport.h"
 

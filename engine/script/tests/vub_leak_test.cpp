@@ -8,11 +8,11 @@
 
 #include "engine/data/zo_texteditor.h"
 #include "engine/kernel/zo_lowmem.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/startup/zo_orvandel.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testsupport.h"
 

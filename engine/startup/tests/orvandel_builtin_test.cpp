@@ -10,12 +10,12 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_filevirtual.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_font.h"
+#include "engine/startup/zo_orvandel.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_filevirtual.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/startup/zo_orvandel.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace

@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testinput.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/startup/zo_orvandel.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace

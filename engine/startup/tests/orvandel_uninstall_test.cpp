@@ -12,12 +12,12 @@
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filevirtual.h"
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubclass.h"
 #include "engine/script/zo_vubtools_build.h"
+#include "engine/startup/zo_orvandel.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testscript.h"
 

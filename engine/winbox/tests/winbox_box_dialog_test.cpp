@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/startup/zo_orvandel.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vub.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testscreen.h"

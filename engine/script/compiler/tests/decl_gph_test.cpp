@@ -54,9 +54,10 @@ TEST_F(VubcGph, ASavedHeaderServesALaterCompilation)
 {
     saveHeader(kHeader, "point.gph");
     ASSERT_EQ(zo_vub_loadprecompiledheader("point.gph"), 1) << consoletext();
-    zo_tvub *c = compile("goto const::start\nfunction twice,v\ndim r,int\nr = v + v\nreturn r\nendfunction\n"
-                         "label start\n$d20 = twice(answer)\nsettwo $d21\n"
-                         "$d22 = sizeof::point\nend 0\n");
+    zo_tvub *c =
+        compile("goto const::start\nfunction twice,v\ndim r,int\nr = v + v\nreturn r\nendfunction\n"
+                "label start\n$d20 = twice(answer)\nsettwo $d21\n"
+                "$d22 = sizeof::point\nend 0\n");
     ASSERT_NE(c, nullptr) << consoletext();
     ASSERT_EQ(zo_vub_execute(c, 0, 0, 0.0f, nullptr), 0);
     EXPECT_EQ(intRegister(20), 84);
@@ -111,9 +112,9 @@ TEST_F(VubcGph, AnOlderLayoutIsRead)
     zotest::putLE32(vers, 5970);
     zotest::putLE32(type, 1);
     text(type, "oldrec");
-    zotest::putLE32(type, 6);      // size
-    zotest::putLE32(type, 12345);  // dropped
-    zotest::putLE32(type, 2);      // members
+    zotest::putLE32(type, 6);     // size
+    zotest::putLE32(type, 12345); // dropped
+    zotest::putLE32(type, 2);     // members
     text(type, "olda");
     zotest::putLE32(type, 4);
     zotest::putLE32(type, 1);

@@ -51,5 +51,5 @@ TEST_F(VubcScaling, DimLinesCostTheSamePerLineAtSixteenTimesTheCount)
     // a step that walks the table for each variable makes this ratio grow with the count
     // (above 8 here); a linear compile stays near 1
     EXPECT_LT(large / small, 3.5) << "per line: " << small << " s at 1000, " << large
-                                   << " s at 16000";
+                                  << " s at 16000";
 }

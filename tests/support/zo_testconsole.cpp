@@ -2,6 +2,7 @@
 #include "tests/support/zo_testconsole.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/kernel/zo_plugin.h"
 
@@ -14,16 +15,30 @@ std::vector<std::string> &consoleLines()
     return lines;
 }
 
+static std::function<void(const std::string &)> &observer()
+{
+    static std::function<void(const std::string &)> watch;
+    return watch;
+}
+
 static int32_t consolehook()
 {
     const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
     consoleLines().push_back(text ? text : "");
+    if (observer())
+        observer()(consoleLines().back());
     return 0;
 }
 
 void captureConsole()
 {
+    captureConsole(nullptr);
+}
+
+void captureConsole(std::function<void(const std::string &line)> watch)
+{
     consoleLines().clear();
+    observer() = std::move(watch);
     zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&consolehook);
 }
 

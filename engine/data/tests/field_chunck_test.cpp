@@ -254,7 +254,7 @@ TEST_F(FieldChunk, DamagedChunksAreRefused)
     for (const Case &c : cases)
         EXPECT_EQ(loaded(c.image), nullptr) << c.what;
 
-    fieldtest::g_console.clear();
+    zotest::consoleLines().clear();
     EXPECT_EQ(loaded(chunk("OBJE", bytes())), nullptr);
     EXPECT_TRUE(printed("zo_field_loadchunck() error: [FIEL] not found!"));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/kernel/zo_plugin.h"
+#include "tests/support/zo_testconsole.h"
 
 namespace fieldtest
 {
@@ -61,14 +62,6 @@ inline std::u16string u16(const char16_t *text)
     return text ? std::u16string(text) : std::u16string();
 }
 
-inline std::vector<std::string> g_console;
-
-inline int32_t captureconsole()
-{
-    g_console.push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-    return 0;
-}
-
 } // namespace fieldtest
 
 class TextFormatTest : public FileTest
@@ -77,14 +70,13 @@ protected:
     void SetUp() override
     {
         FileTest::SetUp();
-        fieldtest::g_console.clear();
-        hook("zo_driver_printconsolcb", (zo_tfunction)&fieldtest::captureconsole);
+        zotest::captureConsole();
     }
 
     // True when a console line holds the text.
     static bool printed(const std::string &text)
     {
-        for (const std::string &line : fieldtest::g_console)
+        for (const std::string &line : zotest::consoleLines())
             if (line.find(text) != std::string::npos)
                 return true;
         return false;

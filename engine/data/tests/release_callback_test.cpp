@@ -15,6 +15,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubtools.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testscript.h"
 
@@ -32,19 +33,6 @@ void release(void *wrapper)
     released().push_back(wrapper);
 }
 
-std::vector<std::string> &console()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int32_t captureconsole()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    console().push_back(text ? text : "");
-    return 0;
-}
-
 class ReleaseCallback : public ::testing::Test
 {
 protected:
@@ -55,9 +43,8 @@ protected:
         zo_vub_install();
         zo_vubtools_registerplugincallback();
         zo_plugin_callbackinsert("release", (zo_tfunction)&release);
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
+        zotest::captureConsole();
         released().clear();
-        console().clear();
     }
     void TearDown() override { zo_vub_install(); }
 };
@@ -118,7 +105,7 @@ TEST_F(ReleaseCallback, RegisteredCallbackIsKeptAndCalled)
             EXPECT_EQ(released(), std::vector<void *>{&owner});
         }
     }
-    EXPECT_TRUE(console().empty()) << console().front();
+    EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleLines().front();
 }
 
 TEST_F(ReleaseCallback, ArbitraryValueIsRefusedAndNeverCalled)
@@ -126,14 +113,15 @@ TEST_F(ReleaseCallback, ArbitraryValueIsRefusedAndNeverCalled)
     int owner = 0;
     for (const Binding &b : bindings) {
         SCOPED_TRACE(b.name);
-        console().clear();
+        zotest::consoleLines().clear();
         void *record = b.make();
         ASSERT_NE(record, nullptr);
         setparent(b, record, &owner, (void *)(uintptr_t)0x12345);
         EXPECT_EQ(b.stored(record), nullptr) << "stored as none";
-        ASSERT_EQ(console().size(), 1u);
-        EXPECT_EQ(console()[0], std::string(b.name) +
-                                    "() error: [0x12345] callback is not a registered function");
+        ASSERT_EQ(zotest::consoleLines().size(), 1u);
+        EXPECT_EQ(zotest::consoleLines()[0],
+                  std::string(b.name) +
+                      "() error: [0x12345] callback is not a registered function");
         b.free(record); // calling 0x12345 here would end the test program
     }
     EXPECT_TRUE(released().empty());

@@ -9,6 +9,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/script/zo_vubtools.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testscript.h"
 
 #include <algorithm>
@@ -24,15 +25,6 @@ using zotest::putText;
 
 namespace
 {
-
-std::vector<std::string> consolelines;
-
-int32_t captureconsole()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    consolelines.push_back(text ? text : "");
-    return 0;
-}
 
 std::vector<int32_t> chainfrom(zo_tstringarray *t, int32_t first)
 {
@@ -152,8 +144,7 @@ protected:
     void SetUp() override
     {
         FileTest::SetUp();
-        consolelines.clear();
-        hook("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
+        zotest::captureConsole();
     }
 
     // Saves the table into the memory file and answers its bytes.
@@ -381,7 +372,7 @@ TEST_F(StringArray, SavedTableLoadsBackIdentical)
     EXPECT_EQ(textbuffer(back), textbuffer(t));
     EXPECT_EQ(std::memcmp(back->hash, t->hash, sizeof t->hash), 0);
     EXPECT_EQ(back->wrapper, nullptr);
-    EXPECT_TRUE(consolelines.empty()) << consolelines.front();
+    EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleLines().front();
     zo_stringarray_free(back);
     zo_stringarray_free(t);
 }
@@ -391,8 +382,8 @@ TEST_F(StringArray, NullTableIsAnEmptyObjeChunkThatLoadsAsNothing)
     bytes image = save(nullptr);
     EXPECT_EQ(image, (bytes{'O', 'B', 'J', 'E', 8, 0, 0, 0}));
     EXPECT_EQ(load(image), nullptr);
-    ASSERT_EQ(consolelines.size(), 1u);
-    EXPECT_EQ(consolelines[0], "zo_stringarray_loadchunck() error: [SARR] not found!");
+    ASSERT_EQ(zotest::consoleLines().size(), 1u);
+    EXPECT_EQ(zotest::consoleLines()[0], "zo_stringarray_loadchunck() error: [SARR] not found!");
 }
 
 // Older tables: before 5974 entries hold 5 words and the buffer is packed (CRCs and
@@ -432,7 +423,8 @@ TEST_F(StringArray, OlderVersionsLoadWithCrcsAndHashRebuilt)
         EXPECT_EQ(zo_stringarray_getuservalue(t, 2), 30) << version;
         EXPECT_EQ(zo_stringarray_getuserid(t, 3), 41) << version;
         expectconsistent(t);
-        EXPECT_TRUE(consolelines.empty()) << version << ": " << consolelines.front();
+        EXPECT_TRUE(zotest::consoleLines().empty())
+            << version << ": " << zotest::consoleLines().front();
         zo_stringarray_free(t);
     }
 }
@@ -510,9 +502,9 @@ TEST_F(StringArray, DamagedOffsetsAndCountsAreRefused)
     for (const Case &c : cases) {
         Sarr s = goodtable();
         c.damage(s);
-        consolelines.clear();
+        zotest::consoleLines().clear();
         EXPECT_EQ(load(s.build()), nullptr) << c.what;
-        EXPECT_EQ(consolelines.size(), 1u) << c.what;
+        EXPECT_EQ(zotest::consoleLines().size(), 1u) << c.what;
     }
 }
 
@@ -553,8 +545,9 @@ TEST_F(StringArray, PackedBufferLargerThanMemoryCanGiveIsRefused)
     int32_t blocks = zo_lowmem_getnbusedblock();
     EXPECT_EQ(load(chunk("SARR", payload)), nullptr);
     EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks);
-    EXPECT_EQ(consolelines, std::vector<std::string>{
-                                "zo_stringarray_loadchunck() error: [TBUF] not enough memory!"});
+    EXPECT_EQ(
+        zotest::consoleLines(),
+        std::vector<std::string>{"zo_stringarray_loadchunck() error: [TBUF] not enough memory!"});
 }
 
 TEST_F(StringArray, BrokenLinksAndMissingHashAreRebuilt)
@@ -601,14 +594,14 @@ TEST_F(StringArray, BrokenLinksAndMissingHashAreRebuilt)
     for (const Case &c : cases) {
         Sarr s = goodtable();
         c.damage(s);
-        consolelines.clear();
+        zotest::consoleLines().clear();
         zo_tstringarray *t = load(s.build());
         ASSERT_NE(t, nullptr) << c.what;
         EXPECT_EQ(zo_stringarray_getstringindex(t, "A"), 0) << c.what;
         EXPECT_EQ(zo_stringarray_getstringindex(t, "BB"), 1) << c.what;
         EXPECT_EQ(chainfrom(t, 0), (std::vector<int32_t>{0, 2})) << c.what;
         expectconsistent(t);
-        EXPECT_EQ(!consolelines.empty(), c.reported) << c.what;
+        EXPECT_EQ(!zotest::consoleLines().empty(), c.reported) << c.what;
         // and every change keeps it sound
         zo_stringarray_deletestring(t, 0);
         zo_stringarray_insertstring(t, "bB");

@@ -440,7 +440,7 @@ TEST_F(TextDoc, DamagedChunksAreRefused)
         {"missing XLIN", etxt(6400, 0, name, chunk("TEXT", cat({le32(1), cell("a")})), bytes())},
     };
     for (const Case &c : cases) {
-        fieldtest::g_console.clear();
+        zotest::consoleLines().clear();
         EXPECT_EQ(loadimage(c.image), nullptr) << c.what;
     }
     // a line without its terminator is cut to 511 characters

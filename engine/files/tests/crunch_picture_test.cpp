@@ -7,6 +7,7 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testplatform.h"
 #include "tests/support/zo_testsupport.h"
@@ -177,21 +178,9 @@ protected:
     }()};
     int32_t usedblocks = 0;
 
-    static std::vector<std::string> &console()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static int32_t printhook()
-    {
-        console().push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-        return 0;
-    }
-
     void SetUp() override
     {
-        console().clear();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&printhook);
+        zotest::captureConsole();
         usedblocks = zo_lowmem_getnbusedblock();
     }
     void TearDown() override
@@ -592,17 +581,17 @@ TEST_F(CrunchPicture, Pack_DebugModePrintsTheModeCounts)
     p.fill(0, 8, 8, 8, kBlue);
     p.fill(8, 8, 8, 8, kWhite);
     pack9(p, 10);
-    EXPECT_TRUE(console().empty()) << "nothing is printed outside debug mode";
+    EXPECT_TRUE(zotest::consoleLines().empty()) << "nothing is printed outside debug mode";
     zo_sys_setdebugmode(1);
     pack9(p, 10);
-    ASSERT_EQ(1u, console().size());
-    EXPECT_EQ("cl8:4,cp8:0,cl4:0,cl2:0,grd:0,cl1:0,cl0:0", console()[0]);
-    console().clear();
+    ASSERT_EQ(1u, zotest::consoleLines().size());
+    EXPECT_EQ("cl8:4,cp8:0,cl4:0,cl2:0,grd:0,cl1:0,cl0:0", zotest::consoleLines()[0]);
+    zotest::consoleLines().clear();
     picture half(16, 8);
     half.fill(8, 0, 8, 8, kWhite);
     pack9(half, 10);
-    ASSERT_EQ(1u, console().size());
-    EXPECT_EQ("cl8:1,cp8:1,cl4:0,cl2:0,grd:0,cl1:0,cl0:0", console()[0]);
+    ASSERT_EQ(1u, zotest::consoleLines().size());
+    EXPECT_EQ("cl8:1,cp8:1,cl4:0,cl2:0,grd:0,cl1:0,cl0:0", zotest::consoleLines()[0]);
 }
 
 TEST_F(CrunchPicture, Pack_TheCopySearchFindsADisplacedBlock)
@@ -636,8 +625,8 @@ TEST_F(CrunchPicture, Pack_TheCopySearchFindsADisplacedBlock)
             ASSERT_EQ(kRed, u.pixels.at(8 + x, 8 + y));
     zo_sys_setdebugmode(1);
     pack(9, p, ref, 0);
-    ASSERT_EQ(1u, console().size());
-    EXPECT_EQ(0u, console()[0].find("cl8:0,cp8:1,")) << console()[0];
+    ASSERT_EQ(1u, zotest::consoleLines().size());
+    EXPECT_EQ(0u, zotest::consoleLines()[0].find("cl8:0,cp8:1,")) << zotest::consoleLines()[0];
 }
 
 TEST_F(CrunchPicture, Pack_QuantizationOutsideItsRangeIsClamped)
@@ -750,11 +739,11 @@ TEST_F(CrunchPicture, MethodTen_FramesDecodeInOneWorkArea)
     // the copies counted on the debug statistics line
     auto copies = [](const picture &f, const picture &reference) {
         zo_sys_setdebugmode(1);
-        console().clear();
+        zotest::consoleLines().clear();
         pack(9, f, reference, 10);
         zo_sys_setdebugmode(0);
-        EXPECT_EQ(1u, console().size());
-        std::string line = console().empty() ? "cp8:-1" : console()[0];
+        EXPECT_EQ(1u, zotest::consoleLines().size());
+        std::string line = zotest::consoleLines().empty() ? "cp8:-1" : zotest::consoleLines()[0];
         return std::stoi(line.substr(line.find("cp8:") + 4));
     };
     for (int32_t frame = 0; frame < 3; frame++) {

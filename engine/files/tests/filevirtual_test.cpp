@@ -9,6 +9,7 @@
 #include "engine/files/zo_filevirtual.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_mem.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testscript.h"
 
 #include <cstring>
@@ -25,23 +26,6 @@ using zotest::putText;
 
 namespace
 {
-
-std::vector<std::string> consolelines;
-
-int32_t captureconsole()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    consolelines.push_back(text ? text : "");
-    return 0;
-}
-
-bool printed(const std::string &line)
-{
-    for (const std::string &l : consolelines)
-        if (l == line)
-            return true;
-    return false;
-}
 
 bytes chunk(const char *tag, const bytes &payload)
 {
@@ -106,8 +90,7 @@ protected:
     void SetUp() override
     {
         FileTest::SetUp();
-        consolelines.clear();
-        hook("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
+        zotest::captureConsole();
         zo_filevirtual_install();
     }
 
@@ -234,7 +217,7 @@ TEST_F(FileVirtual, BuiltArchiveGoesToTheUserFolderAndReadsFromTheDisc)
     EXPECT_EQ(zo_filevirtual_createaddfile("two", "small.txt"), 0);
     EXPECT_EQ(zo_filevirtual_createclose(), 0);
     EXPECT_EQ(zotest::readFile(platform.userFile("built.dsk")), image);
-    EXPECT_TRUE(printed("Filevirtual builder terminated."));
+    EXPECT_TRUE(zotest::consoleSaw("Filevirtual builder terminated."));
 
     platform.addDiscFile("Built.DSK", image);
     zo_filememory_uninstall("one");
@@ -407,17 +390,17 @@ TEST_F(FileVirtual, BrokenArchivesAreRefusedWithoutARecordOrHandle)
          "zo_filevirtual_insert() error: Start outside the file:"},
     };
     for (const Case &c : cases) {
-        consolelines.clear();
+        zotest::consoleLines().clear();
         memoryFile("bad.dsk", c.image);
         EXPECT_EQ(zo_filevirtual_insert("bad.dsk", c.start), nullptr) << c.what;
         EXPECT_EQ(zo_filevirtual_getnbfilevirtual(), 0) << c.what;
         EXPECT_EQ(ptr_tfileglobal->nbfile, 0) << c.what;
         EXPECT_EQ(ptr_tfileglobal->nbfilechunck, 0) << c.what;
         if (c.message) {
-            EXPECT_TRUE(printed(c.message)) << c.what;
+            EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.what;
         }
         if (c.message && std::string(c.message).compare(0, 15, "zo_filevirtual_") == 0) {
-            EXPECT_TRUE(printed("bad.dsk")) << c.what << ": the archive is named";
+            EXPECT_TRUE(zotest::consoleSaw("bad.dsk")) << c.what << ": the archive is named";
         }
         zo_filememory_uninstall("bad.dsk");
     }
@@ -438,7 +421,8 @@ TEST_F(FileVirtual, EntriesOutsideTheFileAreRefused)
     memoryFile("mixed.dsk", fvrt);
     zo_tfilevirtual *v = zo_filevirtual_insert("mixed.dsk", 0);
     ASSERT_NE(v, nullptr);
-    EXPECT_TRUE(printed("zo_filevirtual_insert() error: Entries outside the file refused:"));
+    EXPECT_TRUE(
+        zotest::consoleSaw("zo_filevirtual_insert() error: Entries outside the file refused:"));
     EXPECT_EQ(zo_filevirtual_getnbfile(v), 3)
         << "good.txt, tail.txt (inside the file) and empty.txt";
     EXPECT_EQ(readAll("good.txt"), data);
@@ -470,13 +454,13 @@ TEST_F(FileVirtual, ExtractWritesEveryEntryInsideTheTargetFolderOnly)
     memoryFile("x.DAT", archiveof(files));
     // a memory file of an entry's name receives the archive's bytes, not its own
     memoryFile("m.txt", pattern(3, 36));
-    consolelines.clear();
+    zotest::consoleLines().clear();
     zo_filevirtual_extract("x.DAT");
     EXPECT_EQ(zo_filevirtual_getnbfilevirtual(), 0) << "the archive is removed again";
     EXPECT_EQ(zotest::readFile(platform.userFile("a.txt")), files[0].second);
     EXPECT_EQ(zotest::readFile(platform.userFile("sub/dir.txt")), files[4].second);
     EXPECT_EQ(memoryBytes("m.txt"), files[7].second);
-    EXPECT_TRUE(printed("Extracting a.txt"));
+    EXPECT_TRUE(zotest::consoleSaw("Extracting a.txt"));
 
     const std::string root = platform.user() + "/..";
     for (const std::string &path :
@@ -486,7 +470,7 @@ TEST_F(FileVirtual, ExtractWritesEveryEntryInsideTheTargetFolderOnly)
         EXPECT_FALSE(zotest::fileExists(path)) << path;
     for (const char *refused :
          {"../evil", "/abs.txt", "c:drive.txt", "sub/../../up.txt", "..\\win.txt"})
-        EXPECT_TRUE(printed(refused)) << refused << " is reported";
+        EXPECT_TRUE(zotest::consoleSaw(refused)) << refused << " is reported";
 }
 
 TEST_F(FileVirtual, ExtractOfAnAppendedArchiveReadsItsTrailingStart)
@@ -538,10 +522,10 @@ TEST_F(FileVirtual, FailedAddsLeaveTheBuildUsable)
 
     zo_filememory_directcreate("t.dsk");
     ASSERT_EQ(zo_filevirtual_createopen("t.dsk"), 0);
-    consolelines.clear();
+    zotest::consoleLines().clear();
     EXPECT_EQ(zo_filevirtual_createaddfile("missing.src", "m.txt"), -1);
-    EXPECT_TRUE(printed("Error: File not found:"));
-    EXPECT_TRUE(printed("missing.src"));
+    EXPECT_TRUE(zotest::consoleSaw("Error: File not found:"));
+    EXPECT_TRUE(zotest::consoleSaw("missing.src"));
     EXPECT_EQ(zo_filevirtual_createaddfile("a.src", ""), -1);
     EXPECT_EQ(zo_filevirtual_createaddpackfile("a.src", "p", 9), -1);
     EXPECT_EQ(ptr_tfilevirtualmake->offset, 28);
@@ -563,7 +547,7 @@ TEST_F(FileVirtual, PackedFileEntryHoldsAPackFileOfTheSource)
     memoryFile("long_source_name.txt", data);
     zo_filememory_directcreate("p.dsk");
     ASSERT_EQ(zo_filevirtual_createopen("p.dsk"), 0);
-    consolelines.clear();
+    zotest::consoleLines().clear();
     EXPECT_EQ(zo_filevirtual_createaddpackfile("long_source_name.txt", "data/p.pak", 3), 0);
     EXPECT_EQ(zo_filevirtual_createclose(), 0);
     EXPECT_EQ(ptr_tfileglobal->nbfilememory, 2) << "compressed.dat is removed again";
@@ -575,12 +559,12 @@ TEST_F(FileVirtual, PackedFileEntryHoldsAPackFileOfTheSource)
     std::string expected =
         "Adding file long_source_name.txt - Compression: " + std::to_string(packed) + " / 5000 - ";
     bool found = false;
-    for (const std::string &l : consolelines)
+    for (const std::string &l : zotest::consoleLines())
         if (l.compare(0, expected.size(), expected) == 0 && l.size() > expected.size() + 9 &&
             l.compare(l.size() - 9, 9, " per cent") == 0)
             found = true;
     EXPECT_TRUE(found) << expected;
-    EXPECT_TRUE(printed("Adding compressed.dat"));
+    EXPECT_TRUE(zotest::consoleSaw("Adding compressed.dat"));
 
     char name[512];
     void *out = nullptr;
@@ -623,11 +607,11 @@ TEST_F(FileVirtual, DirectoryFilesAreAddedSortedFromTheFirstIndex)
         {"gfx", 4, 99, 0, {"pics/d.txt"}},
     };
     for (const Case &c : cases) {
-        consolelines.clear();
+        zotest::consoleLines().clear();
         EXPECT_EQ(zo_filevirtual_createadddirectory("pics/", c.prefix, c.first, c.count), c.answer)
             << c.prefix << " " << c.first;
         std::vector<std::string> added;
-        for (const std::string &l : consolelines)
+        for (const std::string &l : zotest::consoleLines())
             if (l.compare(0, 12, "Adding pics/") == 0 && l.size() > 12)
                 added.push_back(l.substr(7));
         EXPECT_EQ(added, c.added) << c.prefix << " " << c.first;
@@ -648,10 +632,10 @@ TEST_F(FileVirtual, DirectoryFilesAreAddedSortedFromTheFirstIndex)
     zo_filememory_directcreate("e.dsk");
     ASSERT_EQ(zo_filevirtual_createopen("e.dsk"), 0);
     for (const char *dir : {"nothere/", "empty/"}) {
-        consolelines.clear();
+        zotest::consoleLines().clear();
         EXPECT_EQ(zo_filevirtual_createaddpackdirectory(dir, "x", 1, 0, 0), -1) << dir;
-        EXPECT_TRUE(printed("Error: Directory error found!")) << dir;
-        EXPECT_TRUE(printed(dir));
+        EXPECT_TRUE(zotest::consoleSaw("Error: Directory error found!")) << dir;
+        EXPECT_TRUE(zotest::consoleSaw(dir));
         EXPECT_EQ(FakeDirectory::current, "/");
     }
     EXPECT_EQ(zo_filevirtual_createclose(), 0);

@@ -9,6 +9,7 @@
 #include "engine/files/zo_crunch.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_mem.h"
+#include "tests/support/zo_testconsole.h"
 
 using zotest::bytes;
 using zotest::pattern;
@@ -153,19 +154,6 @@ TEST_F(PackFile, DamagedFilesGiveNothing)
     }
 }
 
-std::vector<std::string> &packconsole()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-int32_t capturepackconsole()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    packconsole().push_back(text ? text : "");
-    return 0;
-}
-
 TEST_F(PackFile, HeaderAskingMoreMemoryThanCanBeHadIsRefused)
 {
     // 300,000 packed bytes may stand for up to 1024 times as many: 300 MB is within
@@ -174,14 +162,13 @@ TEST_F(PackFile, HeaderAskingMoreMemoryThanCanBeHadIsRefused)
     bytes file = header(1, packed, unpacked);
     file.resize(file.size() + packed, 0);
     memoryFile("big.pak", file);
-    packconsole().clear();
-    hook("zo_driver_printconsolcb", (zo_tfunction)&capturepackconsole);
+    zotest::captureConsole();
     int32_t blocks = zo_lowmem_getnbusedblock();
     Loaded l = load("big.pak");
     EXPECT_TRUE(l.null);
     EXPECT_EQ(l.size, 0);
     EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << "nothing of the load stays allocated";
-    EXPECT_EQ(packconsole(),
+    EXPECT_EQ(zotest::consoleLines(),
               std::vector<std::string>{"zo_packfile_load() error: [big.pak] not enough memory!"});
     EXPECT_EQ(ptr_tfileglobal->nbfile, 0) << "the file was closed";
     zo_filememory_uninstall("big.pak");

@@ -22,6 +22,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubwrap.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testplatform.h"
 
@@ -578,27 +579,23 @@ TEST_F(DriverTest, ForcedTimerShortCircuitsHookAndLowDriver)
     EXPECT_EQ(g_hookruns, 1);
 }
 
-std::vector<std::string> g_console;
-int32_t consolehook()
-{
-    g_console.push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-    return 0;
-}
+// The box goes into the console's list, so the list shows which came first.
 int32_t boxhook()
 {
-    g_console.push_back(std::string("box:") + (const char *)zo_plugin_callbackgetvoidparameter(0));
+    zotest::consoleLines().push_back(std::string("box:") +
+                                     (const char *)zo_plugin_callbackgetvoidparameter(0));
     return 5;
 }
 
 TEST_F(DriverTest, MessageBoxPrintsTheLineFirst)
 {
-    g_console.clear();
-    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&consolehook);
+    zotest::captureConsole();
     zo_plugin_callbackinsert("zo_driver_messageboxcb", (zo_tfunction)&boxhook);
     EXPECT_EQ(zo_driver_messagebox("careful"), 5);
-    ASSERT_EQ(g_console.size(), 2u);
-    EXPECT_EQ(g_console[0], "careful");
-    EXPECT_EQ(g_console[1], "box:careful");
+    const std::vector<std::string> &lines = zotest::consoleLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "careful");
+    EXPECT_EQ(lines[1], "box:careful");
 }
 
 int32_t g_externhookruns;

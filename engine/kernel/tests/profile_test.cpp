@@ -12,13 +12,13 @@
 #include "engine/kernel/zo_sys.h"
 #include "platform/sdk/os.h"
 #include "platform/wii/zo_lowdriver.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace
 {
 
 int32_t g_frametime = 16;
-std::vector<std::string> g_asserts;
 
 int32_t frametimehook()
 {
@@ -26,12 +26,13 @@ int32_t frametimehook()
 }
 
 // Assertion reports reach the console as "Message: " lines.
-int32_t consolehook()
+std::vector<std::string> assertsprinted()
 {
-    std::string line = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    if (line.rfind("Message: ", 0) == 0)
-        g_asserts.push_back(line.substr(9));
-    return 0;
+    std::vector<std::string> asserts;
+    for (const std::string &line : zotest::consoleLines())
+        if (line.rfind("Message: ", 0) == 0)
+            asserts.push_back(line.substr(9));
+    return asserts;
 }
 
 // In console mode an assertion reports and returns instead of ending the program.
@@ -51,7 +52,6 @@ protected:
     void SetUp() override
     {
         g_frametime = 16;
-        g_asserts.clear();
         zo_plugin_callbackinsert("zo_driver_gettimercb", (zo_tfunction)&frametimehook);
         zo_profile_install();
         zo_profile_enable();
@@ -186,7 +186,7 @@ TEST_F(ProfileTest, DisplayLines)
 
 TEST_F(ProfileTest, MisuseReportedInDebugModeAndRecovered)
 {
-    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&consolehook);
+    zotest::captureConsole();
     zo_plugin_callbackinsert("zo_driver_isconsolemodecb", (zo_tfunction)&consolemodehook);
     int32_t mode = zo_sys_getdebugmode();
     zo_sys_setdebugmode(1);
@@ -196,9 +196,10 @@ TEST_F(ProfileTest, MisuseReportedInDebugModeAndRecovered)
     zo_profile_beginelementtime(12);
     zo_profile_beginelementtime(12);
     zo_sys_setdebugmode(mode);
-    ASSERT_EQ(g_asserts.size(), 3u);
-    EXPECT_EQ(g_asserts[0], "zo_profile_unlock(): Error, profile not locked!");
-    EXPECT_EQ(g_asserts[1], "zo_profile_endelementtime() error, element not started: 12");
-    EXPECT_EQ(g_asserts[2],
+    const std::vector<std::string> asserts = assertsprinted();
+    ASSERT_EQ(asserts.size(), 3u);
+    EXPECT_EQ(asserts[0], "zo_profile_unlock(): Error, profile not locked!");
+    EXPECT_EQ(asserts[1], "zo_profile_endelementtime() error, element not started: 12");
+    EXPECT_EQ(asserts[2],
               "zo_profile_beginelementtime() error (time profiling allready started) in element12");
 }

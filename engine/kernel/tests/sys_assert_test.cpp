@@ -6,6 +6,7 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testsupport.h"
 
@@ -24,12 +25,6 @@ int32_t g_consolemode = 0;
 int32_t g_platformanswer = 0;
 uintptr_t g_slots[3];
 
-int32_t onprintconsol()
-{
-    g_events.push_back(std::string("console:") +
-                       static_cast<const char *>(zo_plugin_callbackgetvoidparameter(0)));
-    return 0;
-}
 int32_t onmessagebox()
 {
     g_events.push_back(std::string("box:") +
@@ -67,7 +62,8 @@ protected:
         g_events.clear();
         g_consolemode = 0;
         g_platformanswer = 0;
-        hook("zo_driver_printconsolcb", onprintconsol);
+        zotest::captureConsole(
+            [](const std::string &line) { g_events.push_back("console:" + line); });
         hook("zo_driver_messageboxcb", onmessagebox);
         hook("zo_driver_isconsolemodecb", onisconsolemode);
         hook("zo_driver_exceptioncb", onexception);

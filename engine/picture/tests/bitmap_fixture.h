@@ -12,6 +12,7 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_bitmap.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testsupport.h"
 
@@ -23,24 +24,13 @@ protected:
     zotest::DriverRun driver;
     int32_t usedblocks = 0;
 
-    static std::vector<std::string> &console()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-
-    static int32_t printhook()
-    {
-        console().push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-        return 0;
-    }
+    static std::vector<std::string> &console() { return zotest::consoleLines(); }
 
     void SetUp() override
     {
         zo_bitmap_install();
         zo_bitmap_setquantization(10);
-        console().clear();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&printhook);
+        zotest::captureConsole();
         usedblocks = zo_lowmem_getnbusedblock();
     }
 
@@ -89,11 +79,5 @@ protected:
         return p;
     }
 
-    static bool printed(const std::string &text)
-    {
-        for (const std::string &line : console())
-            if (line == text)
-                return true;
-        return false;
-    }
+    static bool printed(const std::string &text) { return zotest::consoleSaw(text); }
 };

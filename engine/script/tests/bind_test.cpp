@@ -10,6 +10,7 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace
@@ -193,24 +194,14 @@ TEST_F(BindTest, ScriptFormsOfTheAccessorsWorkAsCallbacks)
 
 TEST_F(BindTest, ErrorReportPrintsItsFiveLines)
 {
-    std::vector<std::string> printed;
-    static std::vector<std::string> *sink;
-    sink = &printed;
-    struct Hook {
-        static int32_t print()
-        {
-            sink->push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-            return 0;
-        }
-    };
-    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&Hook::print);
+    zotest::captureConsole();
     int32_t before = zo_vubtools_geterrorcount();
     zo_vubtools_error("zo_xarray", -12);
     EXPECT_EQ(zo_vubtools_geterrorcount(), before + 1);
     std::vector<std::string> expected = {
         "Vub execution error detected:", "  Error VUB namespace:\"\"", "  Error VUB line:0",
         "  Error C file:\"zo_xarray\"", "  Error C line:-12"};
-    EXPECT_EQ(printed, expected);
+    EXPECT_EQ(zotest::consoleLines(), expected);
 }
 
 TEST_F(BindTest, RegisterPluginCallbackPutsEveryModuleInTheRegistry)

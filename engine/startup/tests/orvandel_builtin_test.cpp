@@ -16,6 +16,7 @@
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_font.h"
 #include "engine/startup/zo_orvandel.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace
@@ -27,20 +28,15 @@ const char k_disk[] = "orvandel_filebuffer.dsk";
 // Whether the logo could be opened at the moment each console line was printed.
 std::vector<std::pair<std::string, bool>> g_lines;
 
-int32_t consolehook()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    g_lines.emplace_back(text ? text : "", zo_file_getsize(k_logo) > 0);
-    return 0;
-}
-
 class OrvandelBuiltinTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         g_lines.clear();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&consolehook);
+        zotest::captureConsole([](const std::string &line) {
+            g_lines.emplace_back(line, zo_file_getsize(k_logo) > 0);
+        });
     }
     void TearDown() override { zo_sys_setdebugmode(0); }
 

@@ -14,27 +14,16 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/startup/zo_orvandel.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace
 {
 
-std::vector<std::string> g_console;
-
-int32_t consolehook()
-{
-    g_console.push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-    return 0;
-}
-
 class OrvandelTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_console.clear();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&consolehook);
-    }
+    void SetUp() override { zotest::captureConsole(); }
     void TearDown() override { zo_sys_setdebugmode(0); }
 
     zotest::DriverRun m_run;
@@ -70,7 +59,7 @@ TEST_F(OrvandelTest, HeadlessStartWithNoFiles)
     EXPECT_EQ(zo_screen_getsizey(), h);
 
     bool title = false, banner = false;
-    for (const std::string &line : g_console) {
+    for (const std::string &line : zotest::consoleLines()) {
         title |= line == "Orvandel Zo 3d game engine";
         banner |= line.rfind("Orvandel Zo v1.9 (v1.9.01.2009.10.17) - ", 0) == 0 &&
                   line.find(" - Oct 17 2009 - 17:12:20") != std::string::npos;

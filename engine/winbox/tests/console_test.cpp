@@ -8,17 +8,11 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 
 namespace
 {
-
-std::vector<std::string> g_printed;
-int32_t printhook()
-{
-    g_printed.push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-    return 0;
-}
 
 int g_logo; // stands for the toolkit's loaded logo picture
 
@@ -30,8 +24,7 @@ protected:
         run = new zotest::DriverRun();
         ASSERT_EQ(zo_winbox_consolalloc(), 0);
         ptr_twinbox->logo = (zo_tbitmap *)&g_logo;
-        g_printed.clear();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&printhook);
+        zotest::captureConsole();
     }
     void TearDown() override
     {
@@ -63,9 +56,9 @@ TEST_F(ConsoleTest, NewestLineIsTheLast)
     EXPECT_EQ(line(499), "de");
     EXPECT_EQ(line(498), "abc");
     EXPECT_EQ(line(497), "");
-    ASSERT_EQ(g_printed.size(), 2u);
-    EXPECT_EQ(g_printed[0], "abc");
-    EXPECT_EQ(g_printed[1], "de");
+    ASSERT_EQ(zotest::consoleLines().size(), 2u);
+    EXPECT_EQ(zotest::consoleLines()[0], "abc");
+    EXPECT_EQ(zotest::consoleLines()[1], "de");
 }
 
 TEST_F(ConsoleTest, LinesWrapSplitAndDropCarriageReturns)
@@ -125,8 +118,8 @@ TEST_F(ConsoleTest, DriverGetsTheWholeTextTheRingKeepsAtMost511)
 {
     std::string longtext(600, 'q');
     zo_winbox_printconsol(longtext.c_str());
-    ASSERT_EQ(g_printed.size(), 1u);
-    EXPECT_EQ(g_printed[0].size(), 600u);
+    ASSERT_EQ(zotest::consoleLines().size(), 1u);
+    EXPECT_EQ(zotest::consoleLines()[0].size(), 600u);
     // 511 characters: seven full lines and one of 21
     EXPECT_EQ(line(499), std::string(21, 'q'));
     EXPECT_EQ(line(498), std::string(70, 'q'));
@@ -139,8 +132,8 @@ TEST_F(ConsoleTest, WithoutTheToolkitOnlyTheDriverPrints)
     ptr_twinbox->logo = nullptr;
     zo_winbox_printconsol("lost");
     EXPECT_EQ(line(499), "");
-    ASSERT_EQ(g_printed.size(), 1u);
-    EXPECT_EQ(g_printed[0], "lost");
+    ASSERT_EQ(zotest::consoleLines().size(), 1u);
+    EXPECT_EQ(zotest::consoleLines()[0], "lost");
 }
 
 TEST_F(ConsoleTest, ScriptFunctionsReadTheRing)

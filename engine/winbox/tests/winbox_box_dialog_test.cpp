@@ -13,6 +13,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testdriver.h"
 #include "tests/support/zo_testscreen.h"
 #include "tests/support/zo_testscript.h"
@@ -20,13 +21,6 @@
 namespace
 {
 
-std::vector<std::string> g_printed;
-int32_t printhook()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    g_printed.push_back(text ? text : "");
-    return 0;
-}
 int32_t consolemode()
 {
     return 1;
@@ -59,9 +53,8 @@ protected:
     {
         ASSERT_EQ(zo_orvandel_install(0), 1);
         ASSERT_TRUE(zo_winbox_isinstalled());
-        g_printed.clear();
         g_hook = HookCall();
-        zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&printhook);
+        zotest::captureConsole();
     }
     void TearDown() override
     {
@@ -122,7 +115,7 @@ TEST_F(BoxTest, RequestHookAnswersAndNothingIsDrawn)
     EXPECT_EQ((int32_t)g_hook.slot[1], 40);
     EXPECT_EQ((int32_t)g_hook.slot[2], 50);
     EXPECT_TRUE(zotest::screenPixels() == before) << "a hook replaces the box entirely";
-    EXPECT_TRUE(g_printed.empty());
+    EXPECT_TRUE(zotest::consoleLines().empty());
 }
 
 TEST_F(BoxTest, RequestOnATextConsoleAnswersOk)
@@ -131,7 +124,7 @@ TEST_F(BoxTest, RequestOnATextConsoleAnswersOk)
     zotest::fillScreen(0x1234);
     std::vector<uint16_t> before = zotest::screenPixels();
     EXPECT_EQ(zo_winbox_request("Overwrite?", -1, -1), 0);
-    EXPECT_EQ(g_printed, std::vector<std::string>{"Ok."});
+    EXPECT_EQ(zotest::consoleLines(), std::vector<std::string>{"Ok."});
     EXPECT_TRUE(zotest::screenPixels() == before);
 }
 
@@ -140,7 +133,7 @@ TEST_F(BoxTest, RequestWithoutToolkitAnswersOkInsteadOfWaiting)
     zo_winbox_uninstall();
     ASSERT_FALSE(zo_winbox_isinstalled());
     EXPECT_EQ(zo_winbox_request("Overwrite?", -1, -1), 0);
-    EXPECT_EQ(g_printed, (std::vector<std::string>{"", "Overwrite?", "Ok."}));
+    EXPECT_EQ(zotest::consoleLines(), (std::vector<std::string>{"", "Overwrite?", "Ok."}));
 }
 
 TEST_F(BoxTest, RequestEndsAsCancelWhenTheInputIsUsedUp)
@@ -213,7 +206,7 @@ TEST_F(BoxTest, ProgressOnATextConsolePrintsItsLine)
     zo_plugin_callbackinsert("zo_driver_isconsolemodecb", (zo_tfunction)&consolemode);
     zo_winbox_progress(nullptr, "Loading", 0, 64);
     zo_winbox_progress(nullptr, "Done", 0, 256);
-    EXPECT_EQ(g_printed,
+    EXPECT_EQ(zotest::consoleLines(),
               (std::vector<std::string>{"25 per cent - Loading", "100 per cent - Done"}));
 }
 
@@ -300,9 +293,9 @@ TEST_F(BoxTest, ScriptFunctionsForwardAndRefuseANullWindow)
     EXPECT_EQ(zotest::errorCount(), errors + 2) << "a null window is reported";
 
     zo_plugin_callbackinsert("zo_driver_isconsolemodecb", (zo_tfunction)&consolemode);
-    g_printed.clear();
+    zotest::consoleLines().clear();
     EXPECT_EQ(zotest::callInt("zo_winbox_request", {"Go?", -1, -1}), 0);
-    EXPECT_EQ(g_printed, std::vector<std::string>{"Ok."});
+    EXPECT_EQ(zotest::consoleLines(), std::vector<std::string>{"Ok."});
     EXPECT_EQ(zotest::errorCount(), errors + 2);
 
     g_hook.answer = &g_hook;

@@ -1,9 +1,15 @@
 // The shared test helpers: folders, files and little-endian byte vectors.
 #include "tests/support/zo_testsupport.h"
 
+#include "engine/kernel/zo_driver.h"
+#include "tests/support/zo_testconsole.h"
+#include "tests/support/zo_testdriver.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace zotest;
 
@@ -45,4 +51,28 @@ TEST(TestSupport, PatternIsDeterministicAndSeeded)
 {
     EXPECT_EQ(pattern(64, 7), pattern(64, 7));
     EXPECT_NE(pattern(64, 7), pattern(64, 8));
+}
+
+TEST(TestSupport, ConsoleCaptureCollectsLinesInOrderAndStartsEmpty)
+{
+    DriverRun run;
+    std::vector<std::string> seen;
+    captureConsole([&seen](const std::string &line) {
+        seen.push_back(line + (consoleLines().empty() ? "" : "@" + consoleLines().back()));
+    });
+    zo_driver_printconsol("first");
+    zo_driver_printconsol(nullptr);
+    zo_driver_printconsol("third");
+    EXPECT_EQ(consoleLines(), (std::vector<std::string>{"first", "", "third"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first@first", "@", "third@third"}))
+        << "the observer runs once the line is collected";
+    EXPECT_TRUE(consoleSaw("third"));
+    EXPECT_FALSE(consoleSaw("thir"));
+    EXPECT_EQ(consoleText(), "first\n\nthird\n");
+
+    captureConsole();
+    EXPECT_TRUE(consoleLines().empty());
+    zo_driver_printconsol("alone");
+    EXPECT_EQ(consoleLines(), std::vector<std::string>{"alone"});
+    EXPECT_EQ(seen.size(), 3u) << "a capture without an observer drops the earlier one";
 }

@@ -7,18 +7,10 @@
 #include "engine/3d/core/tests/eng3d_fixture.h"
 #include "engine/kernel/zo_memarray.h"
 #include "platform/wii/zo_lowdriver.h"
+#include "tests/support/zo_testconsole.h"
 
 namespace
 {
-
-std::vector<std::string> g_console;
-
-int32_t captureconsole()
-{
-    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
-    g_console.push_back(text ? text : "");
-    return 0;
-}
 
 int32_t consolemode()
 {
@@ -27,7 +19,7 @@ int32_t consolemode()
 
 bool sawline(const std::string &text)
 {
-    for (const std::string &line : g_console)
+    for (const std::string &line : zotest::consoleLines())
         if (line.find(text) != std::string::npos)
             return true;
     return false;
@@ -167,8 +159,7 @@ TEST_F(Eng3dTest, InstallSetsTheWholeScreenAsView)
 
 TEST_F(Eng3dTest, MisuseIsReportedAndChangesNothing)
 {
-    g_console.clear();
-    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
+    zotest::captureConsole();
     zo_plugin_callbackinsert("zo_driver_isconsolemodecb", (zo_tfunction)&consolemode);
     zo_sys_setdebugmode(1);
 
@@ -188,7 +179,7 @@ TEST_F(Eng3dTest, MisuseIsReportedAndChangesNothing)
     EXPECT_EQ(zo_eng3d_getclippingxmax(), 20) << "the first install's view stays";
 
     zo_eng3d_uninstall();
-    g_console.clear();
+    zotest::consoleLines().clear();
     zo_eng3d_uninstall();
     EXPECT_TRUE(sawline("Error, eng3d is not installed!"));
     zo_sys_setdebugmode(0);

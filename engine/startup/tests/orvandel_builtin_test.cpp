@@ -10,7 +10,6 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_filevirtual.h"
-#include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"

@@ -8,7 +8,6 @@
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_lowmem.h"
-#include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"

@@ -12,7 +12,6 @@ static zo_tsys sys_record;
 zo_tsys *const ptr_tsys = &sys_record;
 
 uint32_t zo_sys_random = 0;
-static int32_t sys_tmpcounter = 0; // shared by both temporary-name operations
 
 // The reflected table, built at compile time from the polynomial's reversed form.
 struct sys_crctable {
@@ -213,7 +212,7 @@ void zo_sys_getfiletmp(char *buffer)
     if (!buffer)
         return;
     zo_str_copy(buffer, "f");
-    zo_str_appenddec(buffer, sys_tmpcounter++);
+    zo_str_appenddec(buffer, ptr_tsys->tmpcounter++);
     zo_str_append(buffer, ".tmp");
 }
 
@@ -222,7 +221,7 @@ void zo_sys_getnametmp(char *buffer)
     if (!buffer)
         return;
     zo_str_copy(buffer, "n");
-    zo_str_appenddec(buffer, sys_tmpcounter++);
+    zo_str_appenddec(buffer, ptr_tsys->tmpcounter++);
 }
 
 void zo_sys_enablelog()

@@ -33,6 +33,7 @@ struct zo_tsys {
     void *progressclass; // script class run by zo_sys_launchprogressbar, or null
     int32_t progresslabel;
     zo_sys_progresscallback progresscallback;
+    int32_t tmpcounter; // number of the next temporary name (both operations share it)
 };
 
 enum { ZO_SYS_FLAG_LOG = 2 };

@@ -108,6 +108,28 @@ inline intptr_t zo_vub_typedlong(int32_t type, intptr_t slot)
     }
 }
 
+// One part of a struct variable takes a typed entry's value in the part's own type; an
+// entry of another type leaves the part alone.
+inline void zo_vub_entrytovariable(zo_tvubvariable *cell, const zo_tvubvariable *entry)
+{
+    int32_t type = entry->type;
+    if ((uint32_t)type > ZO_VUB_TYPELONG)
+        return;
+    switch (cell->type) {
+    case ZO_VUB_TYPEINT:
+        cell->value = zo_vub_intslot(zo_vub_typedint(type, entry->value));
+        break;
+    case ZO_VUB_TYPEFLOAT:
+        cell->value = zo_vub_floatslot(zo_vub_typedfloat(type, entry->value));
+        break;
+    case ZO_VUB_TYPELONG:
+        cell->value = zo_vub_typedlong(type, entry->value);
+        break;
+    default:
+        break;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Operand access. Literals and references hold their value in the descriptor; a
 // variable operand (kind 0 and above) has its type in ivalue and the address of its

@@ -286,26 +286,6 @@ static inline void vub_entrytovar(const zo_tvuboperand *op, const zo_tvubvariabl
         vub_setvar(op, zo_vub_typedint(entry->type, entry->value));
 }
 
-static inline void vub_partfromentry(zo_tvubvariable *cell, const zo_tvubvariable *entry)
-{
-    int32_t type = entry->type;
-    if ((uint32_t)type > ZO_VUB_TYPELONG)
-        return;
-    switch (cell->type) {
-    case ZO_VUB_TYPEINT:
-        cell->value = zo_vub_intslot(zo_vub_typedint(type, entry->value));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        cell->value = zo_vub_floatslot(zo_vub_typedfloat(type, entry->value));
-        break;
-    case ZO_VUB_TYPELONG:
-        cell->value = zo_vub_typedlong(type, entry->value);
-        break;
-    default:
-        break;
-    }
-}
-
 template <bool Budget> static void vub_loop(zo_tvub *c)
 {
     zo_tvubcontainer *g = &zo_vub_container;
@@ -496,9 +476,9 @@ template <bool Budget> static void vub_loop(zo_tvub *c)
             g->datastacktop -= 3;
             const zo_tvubvariable *entry = g->datastack + g->datastacktop;
             zo_tvubvariable *part = g->variables + 3 * op->ivalue;
-            vub_partfromentry(&part[2], &entry[2]);
-            vub_partfromentry(&part[1], &entry[1]);
-            vub_partfromentry(&part[0], &entry[0]);
+            zo_vub_entrytovariable(&part[2], &entry[2]);
+            zo_vub_entrytovariable(&part[1], &entry[1]);
+            zo_vub_entrytovariable(&part[0], &entry[0]);
             ip = ip->next;
             break;
         }

@@ -42,26 +42,6 @@ int32_t zo_vub_execpushreg()
 }
 
 // A data-stack entry into a shared variable, converted to the variable's type.
-static void vub_entrytovariable(zo_tvubvariable *cell, const zo_tvubvariable *entry)
-{
-    int32_t type = entry->type;
-    if (type < ZO_VUB_TYPEINT || type > ZO_VUB_TYPELONG)
-        return;
-    switch (cell->type) {
-    case ZO_VUB_TYPEINT:
-        cell->value = zo_vub_intslot(zo_vub_typedint(type, entry->value));
-        break;
-    case ZO_VUB_TYPEFLOAT:
-        cell->value = zo_vub_floatslot(zo_vub_typedfloat(type, entry->value));
-        break;
-    case ZO_VUB_TYPELONG:
-        cell->value = zo_vub_typedlong(type, entry->value);
-        break;
-    default:
-        break;
-    }
-}
-
 int32_t zo_vub_execpopreg()
 {
     zo_tvubcontainer *g = &zo_vub_container;
@@ -73,9 +53,9 @@ int32_t zo_vub_execpopreg()
     g->datastacktop -= 3;
     const zo_tvubvariable *entry = g->datastack + g->datastacktop;
     zo_tvubvariable *part = g->variables + 3 * r;
-    vub_entrytovariable(&part[2], &entry[2]);
-    vub_entrytovariable(&part[1], &entry[1]);
-    vub_entrytovariable(&part[0], &entry[0]);
+    zo_vub_entrytovariable(&part[2], &entry[2]);
+    zo_vub_entrytovariable(&part[1], &entry[1]);
+    zo_vub_entrytovariable(&part[0], &entry[0]);
     return zo_vub_next();
 }
 

@@ -63,8 +63,10 @@ struct zo_twinbox {
 #define GEN_ZO_WINBOX_SKINFIELD(field, file, unpack) zo_tbitmap *field;
     ZO_WINBOX_SKINS(GEN_ZO_WINBOX_SKINFIELD)
 #undef GEN_ZO_WINBOX_SKINFIELD
-    int32_t menufirstpage; // page of menu titles shown in the menu bar
-    int32_t menunbtitle;   // menu titles per page; 2 after install
+    int32_t menufirstpage;   // page of menu titles shown in the menu bar
+    int32_t selectfirst;     // first shown entry of the selector, kept across calls
+    int32_t listselectfirst; // first shown entry of the list selector, kept across calls
+    int32_t menunbtitle;     // menu titles per page; 2 after install
     // console ring: line 0 the oldest, line 499 the newest
     char *consoltext;                   // 500 x 70 bytes, zero-filled when allocated
     uint16_t *consolcolor;              // one colour per line, given when the line started

@@ -17,10 +17,6 @@ static const char winbox_selectsource[] = "zo_winbox_select.cpp";
 int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32_t x, int32_t y,
                              int32_t columns, int32_t lines, int32_t options) __attribute__((weak));
 
-// First shown entry of each selector, kept across calls.
-static int32_t select_first;
-static int32_t listselect_first;
-
 // Copies at most 511 characters and the terminator; a null source gives "".
 static void select_copy(char *buffer, const char *text)
 {
@@ -258,7 +254,7 @@ int32_t zo_winbox_select(const char *title, int32_t *value, char *text, int32_t 
     }
     if (ptr_twinbox->nbselect == 0)
         return -1;
-    return zo_select_run(zo_selector, &select_first, title, value, text, x, y, flags);
+    return zo_select_run(zo_selector, &ptr_twinbox->selectfirst, title, value, text, x, y, flags);
 }
 
 int32_t zo_winbox_listselect(int32_t *value, char *text, int32_t x, int32_t y, int32_t flags)
@@ -280,7 +276,8 @@ int32_t zo_winbox_listselect(int32_t *value, char *text, int32_t x, int32_t y, i
     }
     if (ptr_twinbox->nbselect == 0)
         return -1;
-    return zo_select_run(zo_listselector, &listselect_first, nullptr, value, text, x, y, flags);
+    return zo_select_run(zo_listselector, &ptr_twinbox->listselectfirst, nullptr, value, text, x, y,
+                         flags);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/kernel/zo_plugin.h"
 #include "platform/wii/zo_lowdriver.h"
 
@@ -131,18 +132,6 @@ int32_t recordscreencapture()
 #define REC_HANDLE(X) \
     X(render3dloadstaticgeom) \
     X(render3dloaddynamicgeom)
-#define REC_TRANSFORM(X) \
-    X(rotatepts2d) \
-    X(rotateblendpts2d) \
-    X(rotatepts2dfix) \
-    X(rotateblendpts2dfix) \
-    X(rotatepts3d) \
-    X(rotatepts3dfix) \
-    X(rotateblendpts3d) \
-    X(rotateblendpts3dfix) \
-    X(rotatenorm3d) \
-    X(rotateblendnorm3d) \
-    X(morph3d)
 #define REC_ROOT(X) \
     X(sqrt) \
     X(fastsqrt)
@@ -151,7 +140,7 @@ int32_t recordscreencapture()
 #define REC_OPNAME(op) constexpr char op_##op[] = #op;
 REC_PLAIN(REC_OPNAME)
 REC_HANDLE(REC_OPNAME)
-REC_TRANSFORM(REC_OPNAME)
+ZO_ENG3D_TRANSFORMS(REC_OPNAME)
 REC_ROOT(REC_OPNAME)
 
 } // namespace
@@ -169,7 +158,7 @@ Render3DRecorder::Render3DRecorder(const Render3DOptions &options)
     hook("render3dscreencapture", (void (*)(void)) & recordscreencapture);
     hook("extgetint", (void (*)(void)) & recordextgetint);
     if (options.transforms) {
-        REC_TRANSFORM(REC_HOOKINT)
+        ZO_ENG3D_TRANSFORMS(REC_HOOKINT)
     }
     if (options.sqrt) {
         REC_ROOT(REC_HOOKROOT)

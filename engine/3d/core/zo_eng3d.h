@@ -330,18 +330,25 @@ void zo_eng3d_getcrossproduct(float x0, float y0, float z0, float x1, float y1, 
                               float y2, float z2, float *nx, float *ny, float *nz);
 float zo_eng3d_getscalarproduct(float ax, float ay, float az, float bx, float by, float bz);
 
-// Point-array transforms of one job each; a count of 0 or below does nothing.
-void zo_eng3d_rotatepts2d(zo_tdrivertransform *job);
-void zo_eng3d_rotateblendpts2d(zo_tdrivertransform *job);
-void zo_eng3d_rotatepts2dfix(zo_tdrivertransform *job);
-void zo_eng3d_rotateblendpts2dfix(zo_tdrivertransform *job);
-void zo_eng3d_rotatepts3d(zo_tdrivertransform *job);
-void zo_eng3d_rotatepts3dfix(zo_tdrivertransform *job);
-void zo_eng3d_rotateblendpts3d(zo_tdrivertransform *job);
-void zo_eng3d_rotateblendpts3dfix(zo_tdrivertransform *job);
-void zo_eng3d_rotatenorm3d(zo_tdrivertransform *job);
-void zo_eng3d_rotateblendnorm3d(zo_tdrivertransform *job);
-void zo_eng3d_morph3d(zo_tdrivertransform *job);
+// Point-array transforms of one job each, in the driver's order; a count of 0 or below
+// does nothing. The list also feeds the low driver's forwards and the test recorder.
+// clang-format off
+#define ZO_ENG3D_TRANSFORMS(X) \
+    X(rotatepts2d) \
+    X(rotateblendpts2d) \
+    X(rotatepts2dfix) \
+    X(rotateblendpts2dfix) \
+    X(rotatepts3d) \
+    X(rotatepts3dfix) \
+    X(rotateblendpts3d) \
+    X(rotateblendpts3dfix) \
+    X(rotatenorm3d) \
+    X(rotateblendnorm3d) \
+    X(morph3d)
+// clang-format on
+#define GEN_ZO_ENG3D_TRANSFORMDECL(name) void zo_eng3d_##name(zo_tdrivertransform *job);
+ZO_ENG3D_TRANSFORMS(GEN_ZO_ENG3D_TRANSFORMDECL)
+#undef GEN_ZO_ENG3D_TRANSFORMDECL
 
 // Visibility of spheres and boxes through the clip window (a null matrix means
 // world-aligned camera space) and intersections of spheres and boxes.

@@ -1,6 +1,7 @@
 // String table: an indexed table of texts, each entry carrying a user value and a
-// user id, found by text through a 1024-slot hash of case-folded CRCs; texts equal
-// without case are stored once and shared. Saved and loaded as a SARR chunk.
+// user id, found by text through an index of case-folded CRCs; texts equal without
+// case are stored once and shared. Saved and loaded as a SARR chunk (with its
+// 1024-slot hash).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,13 @@ struct zo_tstringarray {
     zo_txarray *entries;                 // zo_tstringarrayentry cells, by index
     zo_txarray *text;                    // 1-byte cells: every distinct text once, terminated
     int32_t hash[ZO_STRINGARRAY_NBHASH]; // first entry of each slot's chain, or -1
+    // Lookup index, never saved: open-addressing slots holding the first entry of
+    // every equal chain (or -1), keyed by the entry's CRC; a power of two in size and
+    // at most half full, so lookups stay short however many texts the table holds.
+    // The saved hash above is kept as well, for the SARR chunk.
+    int32_t *heads;
+    int32_t nbheads; // slots (0 until the first text)
+    int32_t nbused;  // slots holding an entry
 };
 
 zo_tstringarray *zo_stringarray_new();

@@ -446,3 +446,33 @@ int32_t zo_vub_unicodegetfield(char16_t *destination, const char16_t *line, int3
 {
     return vubline_getfield(destination, line, n, false);
 }
+
+void zo_vub_fieldsstart(zo_tvubfields *fields, const char *line)
+{
+    *fields = {line, 0, 0, false, 0, !line || !line[0]};
+}
+
+// The cursor goes through the same separator and skip steps as vubline_getfield does
+// on its way to a field, and copies each field from a copy of itself, so every answer
+// equals that of the splitter called with the field's number.
+int32_t zo_vub_nextfield(zo_tvubfields *fields, char *destination)
+{
+    vubline_buffer<char> d = {destination, 0};
+    d.clear();
+    if (fields->ended)
+        return -1;
+    vubline_cursor<char> k = {fields->line, true, fields->p, fields->quote, fields->callform};
+    int32_t f = fields->next++;
+    int32_t separator = vubline_separators(k, f);
+    if (separator < 0) {
+        fields->ended = true;
+        return -1;
+    }
+    vubline_cursor<char> copy = k;
+    int32_t r = vubline_copyfield(copy, d, f, separator);
+    fields->ended = vubline_skipfield(k, f) < 0;
+    fields->p = k.p;
+    fields->quote = k.quote;
+    fields->callform = k.callform;
+    return r;
+}

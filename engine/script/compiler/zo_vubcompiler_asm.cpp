@@ -198,11 +198,13 @@ int32_t zo_vub_compilereadvirtualline(zo_ttexteditor *source, char *line, int32_
 int32_t zo_vub_compilegetnbparaminstruction(const char *line)
 {
     char field[ZO_STR_SIZE];
-    if (zo_vub_getfield(field, line, 0) < 0)
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    if (zo_vub_nextfield(&fields, field) < 0)
         return 0;
     int32_t n = 0;
     for (int32_t k = 1; k <= ZO_VUBCOMPILER_MAXOPERAND; k++) {
-        int32_t r = zo_vub_getfield(field, line, k);
+        int32_t r = zo_vub_nextfield(&fields, field);
         if (r < 0)
             break;
         if ((r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
@@ -215,14 +217,16 @@ int32_t zo_vub_compilegetnbparaminstruction(const char *line)
 int32_t zo_vub_compilecheckinstruction(const char *line, int32_t n)
 {
     char field[ZO_STR_SIZE];
-    if (zo_vub_getfield(field, line, 0) < 0)
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    if (zo_vub_nextfield(&fields, field) < 0)
         return -1;
     for (int32_t k = 1; k <= n; k++) {
-        int32_t r = zo_vub_getfield(field, line, k);
+        int32_t r = zo_vub_nextfield(&fields, field);
         if (r < 0 || (r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
             return -1;
     }
-    return zo_vub_getfield(field, line, n + 1) < 0 ? 0 : -1;
+    return zo_vub_nextfield(&fields, field) < 0 ? 0 : -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -601,9 +605,13 @@ int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t 
     ins->operands = (zo_tvuboperand *)zo_mem_clearallocdebug(n * (int32_t)sizeof(zo_tvuboperand),
                                                              __FILE__, __LINE__);
     int32_t result = 1;
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    char leading[ZO_STR_SIZE];
+    zo_vub_nextfield(&fields, leading);
     for (int32_t i = 0; i < n; i++) {
         char written[ZO_STR_SIZE], text[ZO_STR_SIZE];
-        zo_vub_getfield(written, line, i + 1);
+        zo_vub_nextfield(&fields, written);
         zo_str_copy(text, written);
         if (!zo_vub_compilecheckalldefine(script, text) &&
             zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
@@ -640,9 +648,13 @@ static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenum
     cs_newrecord(script, rules.id);
     int32_t index = script->nbinstruction - 1;
     int32_t n = 0;
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    char leading[ZO_STR_SIZE];
+    zo_vub_nextfield(&fields, leading);
     for (int32_t k = 1; k <= ZO_VUBCOMPILER_MAXOPERAND; k++) {
         char written[ZO_STR_SIZE], text[ZO_STR_SIZE];
-        int32_t r = zo_vub_getfield(written, line, k);
+        int32_t r = zo_vub_nextfield(&fields, written);
         if (r < 0)
             break;
         zo_str_copy(text, written);

@@ -101,9 +101,9 @@ static int32_t sa_headfind(const zo_tstringarray *t, int32_t head)
         return -1;
     const uint32_t mask = (uint32_t)(t->nbheads - 1);
     for (uint32_t s = sa_headslot(t, sa_entries(t)[head].crc);; s = (s + 1) & mask) {
-        if (t->heads[s] == head)
+        if (t->heads[s].entry == head)
             return (int32_t)s;
-        if (t->heads[s] == -1)
+        if (t->heads[s].entry == -1)
             return -1;
     }
 }
@@ -111,10 +111,11 @@ static int32_t sa_headfind(const zo_tstringarray *t, int32_t head)
 static void sa_headplace(zo_tstringarray *t, int32_t head)
 {
     const uint32_t mask = (uint32_t)(t->nbheads - 1);
-    uint32_t s = sa_headslot(t, sa_entries(t)[head].crc);
-    while (t->heads[s] != -1)
+    int32_t crc = sa_entries(t)[head].crc;
+    uint32_t s = sa_headslot(t, crc);
+    while (t->heads[s].entry != -1)
         s = (s + 1) & mask;
-    t->heads[s] = head;
+    t->heads[s] = {head, crc};
     t->nbused++;
 }
 
@@ -127,12 +128,12 @@ static void sa_headrebuild(zo_tstringarray *t, int32_t count)
         size *= 2;
     if (size != t->nbheads) {
         zo_mem_deallocdebug(t->heads, __FILE__, __LINE__);
-        t->heads =
-            (int32_t *)zo_mem_allocdebug(size * (int32_t)sizeof(int32_t), __FILE__, __LINE__);
+        t->heads = (zo_tstringarrayhead *)zo_mem_allocdebug(
+            size * (int32_t)sizeof(zo_tstringarrayhead), __FILE__, __LINE__);
         t->nbheads = size;
     }
     for (int32_t s = 0; s < size; s++)
-        t->heads[s] = -1;
+        t->heads[s] = {-1, 0};
     t->nbused = 0;
     const zo_tstringarrayentry *e = sa_entries(t);
     int32_t n = sa_count(t);
@@ -158,16 +159,15 @@ static void sa_headremove(zo_tstringarray *t, int32_t head)
     if (hole < 0)
         return;
     const uint32_t mask = (uint32_t)(t->nbheads - 1);
-    const zo_tstringarrayentry *e = sa_entries(t);
     // pull back every later member of the run whose home lies at or before the hole
-    for (uint32_t s = ((uint32_t)hole + 1) & mask; t->heads[s] != -1; s = (s + 1) & mask) {
-        uint32_t home = sa_headslot(t, e[t->heads[s]].crc);
+    for (uint32_t s = ((uint32_t)hole + 1) & mask; t->heads[s].entry != -1; s = (s + 1) & mask) {
+        uint32_t home = sa_headslot(t, t->heads[s].crc);
         if (((s - home) & mask) >= ((s - (uint32_t)hole) & mask)) {
             t->heads[hole] = t->heads[s];
             hole = (int32_t)s;
         }
     }
-    t->heads[hole] = -1;
+    t->heads[hole] = {-1, 0};
     t->nbused--;
 }
 
@@ -180,10 +180,10 @@ static int32_t sa_headlookup(const zo_tstringarray *t, const char *key, int32_t 
     const zo_tstringarrayentry *e = sa_entries(t);
     const char *buffer = sa_text(t);
     for (uint32_t s = sa_headslot(t, crc);; s = (s + 1) & mask) {
-        int32_t i = t->heads[s];
+        int32_t i = t->heads[s].entry;
         if (i == -1)
             return -1;
-        if (e[i].crc == crc && zo_str_cmpcase(buffer + e[i].textoffset, key) == 0)
+        if (t->heads[s].crc == crc && zo_str_cmpcase(buffer + e[i].textoffset, key) == 0)
             return i;
     }
 }
@@ -228,7 +228,7 @@ static void sa_unlink(zo_tstringarray *t, int32_t index)
         // the next entry has the same text, so it takes the slot as it is
         int32_t slot = sa_headfind(t, index);
         if (slot >= 0 && self.nextequal != -1)
-            t->heads[slot] = self.nextequal;
+            t->heads[slot].entry = self.nextequal;
         else
             sa_headremove(t, index);
     }
@@ -413,8 +413,8 @@ void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index)
         if (table->hash[s] > index)
             table->hash[s]--;
     for (int32_t s = 0; s < table->nbheads; s++)
-        if (table->heads[s] > index)
-            table->heads[s]--;
+        if (table->heads[s].entry > index)
+            table->heads[s].entry--;
     zo_xarray_deletecelldebug(table->entries, index, __FILE__, __LINE__);
 }
 

@@ -31,6 +31,13 @@ struct zo_tstringarrayentry {
     int32_t userid;
 };
 
+// A slot of the lookup index: the first entry of an equal chain and its CRC, kept
+// beside it so that probes past other texts read nothing else.
+struct zo_tstringarrayhead {
+    int32_t entry; // -1 for a free slot
+    int32_t crc;
+};
+
 struct zo_tstringarray {
     char name[512]; // saved and loaded, not used for lookups
     void *wrapper;
@@ -39,10 +46,10 @@ struct zo_tstringarray {
     zo_txarray *text;                    // 1-byte cells: every distinct text once, terminated
     int32_t hash[ZO_STRINGARRAY_NBHASH]; // first entry of each slot's chain, or -1
     // Lookup index, never saved: open-addressing slots holding the first entry of
-    // every equal chain (or -1), keyed by the entry's CRC; a power of two in size and
-    // at most half full, so lookups stay short however many texts the table holds.
-    // The saved hash above is kept as well, for the SARR chunk.
-    int32_t *heads;
+    // every equal chain, keyed by the entry's CRC; a power of two in size and at most
+    // half full, so lookups stay short however many texts the table holds. The saved
+    // hash above is kept as well, for the SARR chunk.
+    zo_tstringarrayhead *heads;
     int32_t nbheads; // slots (0 until the first text)
     int32_t nbused;  // slots holding an entry
 };

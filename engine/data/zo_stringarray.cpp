@@ -319,8 +319,13 @@ int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
 {
     if (!table || !text)
         return -1;
-    char key[ZO_STR_SIZE];
-    zo_str_copy(key, text);
+    // a text is looked up as cut to an engine string; only a longer one needs the copy
+    char cut[ZO_STR_SIZE];
+    const char *key = text;
+    if (strnlen(text, ZO_STR_SIZE) == ZO_STR_SIZE) {
+        zo_str_copy(cut, text);
+        key = cut;
+    }
     return sa_headlookup(table, key, (int32_t)zo_str_getcrccase(key));
 }
 

@@ -329,6 +329,13 @@ int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
     return sa_headlookup(table, key, (int32_t)zo_str_getcrccase(key));
 }
 
+int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc)
+{
+    if (!table || !text)
+        return -1;
+    return sa_headlookup(table, text, crc);
+}
+
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table)
 {
     return table ? sa_count(table) : 0;

@@ -66,6 +66,9 @@ void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index);
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table);
 // First entry of the text's equal chain (letters compared without case), or -1.
 int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text);
+// The same for a text of at most 511 characters whose zo_str_getcrccase is crc, so
+// that a text looked up in several tables is hashed once.
+int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc);
 int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index);
 // The entry's text inside the table: valid until the next insertion, replacement
 // or deletion. Null for a null table or an index out of range.

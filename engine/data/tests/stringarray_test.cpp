@@ -437,9 +437,16 @@ TEST_F(StringArray, LookupsAnswerAsAWalkOfTheTableThroughEveryChange)
                     ch = (char)(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
                 texts.push_back(text);
             }
-            for (const std::string &text : texts)
-                ASSERT_EQ(zo_stringarray_getstringindex(t, text.c_str()), walkedindex(t, text))
+            for (const std::string &text : texts) {
+                int32_t walked = walkedindex(t, text);
+                ASSERT_EQ(zo_stringarray_getstringindex(t, text.c_str()), walked)
                     << "step " << k << " (" << s.op << ") text \"" << text.substr(0, 40) << "\"";
+                std::string cut = text.substr(0, ZO_STR_SIZE - 1);
+                ASSERT_EQ(zo_stringarray_getstringindexcrc(t, cut.c_str(),
+                                                           (int32_t)zo_str_getcrccase(cut.c_str())),
+                          walked)
+                    << "step " << k << " (" << s.op << ") text \"" << text.substr(0, 40) << "\"";
+            }
         }
         zo_stringarray_free(t);
     }

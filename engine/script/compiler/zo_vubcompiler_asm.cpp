@@ -84,6 +84,24 @@ const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
     return &st->types[t].member[m];
 }
 
+// A name with its table hash, for a name looked up in many tables.
+struct cs_name {
+    const char *text; // at most 511 characters
+    int32_t crc;      // zo_str_getcrccase of the text
+};
+
+static cs_name cs_makename(const char *text)
+{
+    return {text, (int32_t)zo_str_getcrccase(text)};
+}
+
+static int32_t cs_lookupname(zo_tstringarray *table, const cs_name &name)
+{
+    if (!table || zo_stringarray_getnbstring(table) == 0)
+        return -1;
+    return zo_stringarray_getstringindexcrc(table, name.text, name.crc);
+}
+
 static int32_t cs_getfunction(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
@@ -421,10 +439,10 @@ static int32_t cs_kindcode(int32_t v)
     return v < 0 ? ZO_VUBCOMPILER_REFINT : v + 1;
 }
 
-static int32_t cs_variablecode(const char *name)
+static int32_t cs_variablecode(const cs_name &name)
 {
     zo_tvubcontainer *g = ptr_tvubcontainer;
-    int32_t v = cs_lookup(g->variablename, name);
+    int32_t v = cs_lookupname(g->variablename, name);
     if (v < 0 || v >= g->nbvariable)
         return ZO_VUBCOMPILER_REFUNKNOWN;
     return cs_kindcode(g->variables[v].type);
@@ -442,9 +460,9 @@ static int32_t cs_localcode(const char *type)
     return ZO_VUBCOMPILER_REFINT;
 }
 
-static int32_t cs_intable(zo_tstringarray *names, int32_t count, const char *name)
+static int32_t cs_intable(zo_tstringarray *names, int32_t count, const cs_name &name)
 {
-    int32_t e = cs_lookup(names, name);
+    int32_t e = cs_lookupname(names, name);
     return e >= 0 && e < count;
 }
 
@@ -452,21 +470,23 @@ static int32_t cs_intable(zo_tstringarray *names, int32_t count, const char *nam
 static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instruction)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (script && cs_intable(script->labelname, script->nblabel, base))
+    const cs_name name = cs_makename(base);
+    if (script && cs_intable(script->labelname, script->nblabel, name))
         return ZO_VUBCOMPILER_REFINT;
-    int32_t f = cs_getfunction(base);
+    int32_t f = cs_lookupname(st->functionnames, name);
+    f = f >= 0 && f < st->nbfunction ? f : -1;
     if (f >= 0 && st->functions[f].kind != ZO_VUBCOMPILER_DECLAREFUNCTION)
         return ZO_VUBCOMPILER_REFADDRESS;
-    if (script && (cs_intable(script->stringname, script->nbstringentry, base) ||
-                   cs_intable(script->datalabelname, script->nbdatalabel, base) ||
-                   cs_intable(script->bytelabelname, script->nbbytelabel, base)))
+    if (script && (cs_intable(script->stringname, script->nbstringentry, name) ||
+                   cs_intable(script->datalabelname, script->nbdatalabel, name) ||
+                   cs_intable(script->bytelabelname, script->nbbytelabel, name)))
         return ZO_VUBCOMPILER_REFADDRESS;
     if (zo_vub_compilergetkeyword(base) >= 0)
         return ZO_VUBCOMPILER_REFASIS;
     int32_t l = zo_vub_compilegetlocal(base);
     if (l >= 0)
         return cs_localcode(st->locals[l].type);
-    int32_t code = cs_variablecode(base);
+    int32_t code = cs_variablecode(name);
     if (code >= 0)
         return code;
     if (instruction && script) {
@@ -474,7 +494,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         zo_str_copy(qualified, script->name);
         zo_str_append(qualified, "::");
         zo_str_append(qualified, base);
-        code = cs_variablecode(qualified);
+        code = cs_variablecode(cs_makename(qualified));
         if (code >= 0)
             return code;
     }
@@ -482,7 +502,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         return ZO_VUBCOMPILER_REFASIS;
     if (instruction) {
         zo_tstringarray *constants = ptr_tvubcontainer->constant;
-        int32_t k = cs_lookup(constants, base);
+        int32_t k = cs_lookupname(constants, name);
         if (k >= 0)
             return cs_kindcode(zo_stringarray_getuservalue(constants, k));
     }
@@ -492,7 +512,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         return ZO_VUBCOMPILER_REFINT;
     if (zo_vub_compilegettype(base) >= 0)
         return ZO_VUBCOMPILER_REFADDRESS;
-    if (cs_intable(st->sizeofnames, st->nbtype, base))
+    if (cs_intable(st->sizeofnames, st->nbtype, name))
         return ZO_VUBCOMPILER_REFINT;
     if (zo_vub_compilegetmember(base))
         return ZO_VUBCOMPILER_REFINT;

@@ -83,6 +83,111 @@ static int32_t sa_appendtext(zo_tstringarray *t, const char *text)
     return offset;
 }
 
+// ---------------------------------------------------------------------------
+// Lookup index: the first entry of every equal chain by CRC, linear probing with
+// deletion by backward shift (no tombstones), so a free slot always ends a probe.
+
+static uint32_t sa_headslot(const zo_tstringarray *t, int32_t crc)
+{
+    uint32_t h = (uint32_t)crc;
+    h ^= h >> 16;
+    return h & (uint32_t)(t->nbheads - 1);
+}
+
+// The index slot holding entry head, or -1.
+static int32_t sa_headfind(const zo_tstringarray *t, int32_t head)
+{
+    if (t->nbheads == 0)
+        return -1;
+    const uint32_t mask = (uint32_t)(t->nbheads - 1);
+    for (uint32_t s = sa_headslot(t, sa_entries(t)[head].crc);; s = (s + 1) & mask) {
+        if (t->heads[s].entry == head)
+            return (int32_t)s;
+        if (t->heads[s].entry == -1)
+            return -1;
+    }
+}
+
+static void sa_headplace(zo_tstringarray *t, int32_t head)
+{
+    const uint32_t mask = (uint32_t)(t->nbheads - 1);
+    int32_t crc = sa_entries(t)[head].crc;
+    uint32_t s = sa_headslot(t, crc);
+    while (t->heads[s].entry != -1)
+        s = (s + 1) & mask;
+    t->heads[s] = {head, crc};
+    t->nbused++;
+}
+
+// Sized for at least count heads at half load, filled from the first entries of
+// the equal chains.
+static void sa_headrebuild(zo_tstringarray *t, int32_t count)
+{
+    int32_t size = 16;
+    while (size < 2 * count + 2)
+        size *= 2;
+    if (size != t->nbheads) {
+        zo_mem_deallocdebug(t->heads, __FILE__, __LINE__);
+        t->heads = (zo_tstringarrayhead *)zo_mem_allocdebug(
+            size * (int32_t)sizeof(zo_tstringarrayhead), __FILE__, __LINE__);
+        t->nbheads = size;
+    }
+    for (int32_t s = 0; s < size; s++)
+        t->heads[s] = {-1, 0};
+    t->nbused = 0;
+    const zo_tstringarrayentry *e = sa_entries(t);
+    int32_t n = sa_count(t);
+    for (int32_t i = 0; i < n; i++)
+        if (e[i].previousequal == -1)
+            sa_headplace(t, i);
+}
+
+// A new equal chain starts at entry head (its CRC set).
+static void sa_headadd(zo_tstringarray *t, int32_t head)
+{
+    if (2 * (t->nbused + 1) > t->nbheads) {
+        // the new head is already a first entry, so the rebuild places it
+        sa_headrebuild(t, t->nbused + 1);
+        return;
+    }
+    sa_headplace(t, head);
+}
+
+static void sa_headremove(zo_tstringarray *t, int32_t head)
+{
+    int32_t hole = sa_headfind(t, head);
+    if (hole < 0)
+        return;
+    const uint32_t mask = (uint32_t)(t->nbheads - 1);
+    // pull back every later member of the run whose home lies at or before the hole
+    for (uint32_t s = ((uint32_t)hole + 1) & mask; t->heads[s].entry != -1; s = (s + 1) & mask) {
+        uint32_t home = sa_headslot(t, t->heads[s].crc);
+        if (((s - home) & mask) >= ((s - (uint32_t)hole) & mask)) {
+            t->heads[hole] = t->heads[s];
+            hole = (int32_t)s;
+        }
+    }
+    t->heads[hole] = {-1, 0};
+    t->nbused--;
+}
+
+// The first entry of the equal chain whose text equals key without case, or -1.
+static int32_t sa_headlookup(const zo_tstringarray *t, const char *key, int32_t crc)
+{
+    if (t->nbheads == 0)
+        return -1;
+    const uint32_t mask = (uint32_t)(t->nbheads - 1);
+    const zo_tstringarrayentry *e = sa_entries(t);
+    const char *buffer = sa_text(t);
+    for (uint32_t s = sa_headslot(t, crc);; s = (s + 1) & mask) {
+        int32_t i = t->heads[s].entry;
+        if (i == -1)
+            return -1;
+        if (t->heads[s].crc == crc && zo_str_cmpcase(buffer + e[i].textoffset, key) == 0)
+            return i;
+    }
+}
+
 // Links entry index into its hash slot, right after the slot's first entry.
 static void sa_linkhash(zo_tstringarray *t, int32_t index)
 {
@@ -119,6 +224,14 @@ static void sa_unlink(zo_tstringarray *t, int32_t index)
 {
     zo_tstringarrayentry *e = sa_entries(t);
     zo_tstringarrayentry self = e[index];
+    if (self.previousequal == -1) {
+        // the next entry has the same text, so it takes the slot as it is
+        int32_t slot = sa_headfind(t, index);
+        if (slot >= 0 && self.nextequal != -1)
+            t->heads[slot].entry = self.nextequal;
+        else
+            sa_headremove(t, index);
+    }
     if (self.previousequal != -1)
         e[self.previousequal].nextequal = self.nextequal;
     if (self.nextequal != -1)
@@ -168,13 +281,15 @@ void zo_stringarray_free(zo_tstringarray *table)
         table->callback(table->wrapper);
     zo_xarray_freedebug(table->entries, __FILE__, __LINE__);
     zo_xarray_freedebug(table->text, __FILE__, __LINE__);
+    zo_mem_deallocdebug(table->heads, __FILE__, __LINE__);
     zo_mem_deallocdebug(table, __FILE__, __LINE__);
 }
 
 // ---------------------------------------------------------------------------
 // Lookup
 
-int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
+// The lookup through the saved hash, as a loaded table is checked and rebuilt with.
+static int32_t sa_walk(const zo_tstringarray *table, const char *text)
 {
     if (!table || !text)
         return -1;
@@ -198,6 +313,27 @@ int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
         i = e[i].nexthash;
     }
     return -1;
+}
+
+int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
+{
+    if (!table || !text)
+        return -1;
+    // a text is looked up as cut to an engine string; only a longer one needs the copy
+    char cut[ZO_STR_SIZE];
+    const char *key = text;
+    if (strnlen(text, ZO_STR_SIZE) == ZO_STR_SIZE) {
+        zo_str_copy(cut, text);
+        key = cut;
+    }
+    return sa_headlookup(table, key, (int32_t)zo_str_getcrccase(key));
+}
+
+int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc)
+{
+    if (!table || !text)
+        return -1;
+    return sa_headlookup(table, text, crc);
 }
 
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table)
@@ -250,7 +386,8 @@ int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
         return -1;
     char key[ZO_STR_SIZE];
     zo_str_copy(key, text);
-    int32_t found = zo_stringarray_getstringindex(table, key);
+    int32_t crc = (int32_t)zo_str_getcrccase(key);
+    int32_t found = sa_headlookup(table, key, crc);
     int32_t index = sa_count(table);
     if (!zo_xarray_insertcellenddebug(table->entries, __FILE__, __LINE__))
         return -1;
@@ -263,8 +400,10 @@ int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
     } else {
         sa_linkequal(table, index, found);
     }
-    e[index].crc = (int32_t)zo_str_getcrccase(key);
+    e[index].crc = crc;
     sa_linkhash(table, index);
+    if (found < 0)
+        sa_headadd(table, index);
     return index;
 }
 
@@ -285,6 +424,9 @@ void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index)
     for (int32_t s = 0; s < ZO_STRINGARRAY_NBHASH; s++)
         if (table->hash[s] > index)
             table->hash[s]--;
+    for (int32_t s = 0; s < table->nbheads; s++)
+        if (table->heads[s].entry > index)
+            table->heads[s].entry--;
     zo_xarray_deletecelldebug(table->entries, index, __FILE__, __LINE__);
 }
 
@@ -314,6 +456,8 @@ void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const c
     }
     e[index].crc = crc;
     sa_linkhash(table, index);
+    if (found < 0)
+        sa_headadd(table, index);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,7 +721,7 @@ static void sa_rebuildall(zo_tstringarray *t)
     for (int32_t i = 0; i < n; i++) {
         const char *text = sa_text(t) + e[i].textoffset;
         // entries from i on are in no chain yet, so the lookup sees only earlier ones
-        int32_t found = zo_stringarray_getstringindex(t, text);
+        int32_t found = sa_walk(t, text);
         if (found >= 0)
             sa_linkequal(t, i, found);
         e[i].crc = (int32_t)zo_str_getcrccase(text);
@@ -591,7 +735,7 @@ static int32_t sa_lookupsok(zo_tstringarray *t)
     int32_t n = sa_count(t);
     const zo_tstringarrayentry *e = sa_entries(t);
     for (int32_t i = 0; i < n; i++) {
-        int32_t first = zo_stringarray_getstringindex(t, sa_text(t) + e[i].textoffset);
+        int32_t first = sa_walk(t, sa_text(t) + e[i].textoffset);
         if (first < 0 || e[first].textoffset != e[i].textoffset)
             return 0;
     }
@@ -684,5 +828,6 @@ zo_tstringarray *zo_stringarray_loadchunck(int32_t file, int32_t limit, int32_t 
         sa_error("damaged links rebuilt!");
         sa_rebuildall(t);
     }
+    sa_headrebuild(t, sa_count(t));
     return t;
 }

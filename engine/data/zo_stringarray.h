@@ -1,6 +1,7 @@
 // String table: an indexed table of texts, each entry carrying a user value and a
-// user id, found by text through a 1024-slot hash of case-folded CRCs; texts equal
-// without case are stored once and shared. Saved and loaded as a SARR chunk.
+// user id, found by text through an index of case-folded CRCs; texts equal without
+// case are stored once and shared. Saved and loaded as a SARR chunk (with its
+// 1024-slot hash).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,13 @@ struct zo_tstringarrayentry {
     int32_t userid;
 };
 
+// A slot of the lookup index: the first entry of an equal chain and its CRC, kept
+// beside it so that probes past other texts read nothing else.
+struct zo_tstringarrayhead {
+    int32_t entry; // -1 for a free slot
+    int32_t crc;
+};
+
 struct zo_tstringarray {
     char name[512]; // saved and loaded, not used for lookups
     void *wrapper;
@@ -37,6 +45,13 @@ struct zo_tstringarray {
     zo_txarray *entries;                 // zo_tstringarrayentry cells, by index
     zo_txarray *text;                    // 1-byte cells: every distinct text once, terminated
     int32_t hash[ZO_STRINGARRAY_NBHASH]; // first entry of each slot's chain, or -1
+    // Lookup index, never saved: open-addressing slots holding the first entry of
+    // every equal chain, keyed by the entry's CRC; a power of two in size and at most
+    // half full, so lookups stay short however many texts the table holds. The saved
+    // hash above is kept as well, for the SARR chunk.
+    zo_tstringarrayhead *heads;
+    int32_t nbheads; // slots (0 until the first text)
+    int32_t nbused;  // slots holding an entry
 };
 
 zo_tstringarray *zo_stringarray_new();
@@ -51,6 +66,9 @@ void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index);
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table);
 // First entry of the text's equal chain (letters compared without case), or -1.
 int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text);
+// The same for a text of at most 511 characters whose zo_str_getcrccase is crc, so
+// that a text looked up in several tables is hashed once.
+int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc);
 int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index);
 // The entry's text inside the table: valid until the next insertion, replacement
 // or deletion. Null for a null table or an index out of range.

@@ -47,6 +47,12 @@ template <typename U> struct vubline_buffer {
         text[length++] = static_cast<U>(c);
         text[length] = 0;
     }
+    // append without the terminator, for a copy that terminates once at its end
+    void push(uint32_t c)
+    {
+        if (length < ZO_VUBLINE_MAX)
+            text[length++] = static_cast<U>(c);
+    }
     void removelast()
     {
         if (length > 0)
@@ -363,10 +369,10 @@ template <typename U> static int32_t vubline_skipfield(vubline_cursor<U> &k, int
     }
 }
 
-// Copies field n from the cursor (its separator already passed) and answers the
-// splitter's result for it.
+// The units of field n from the cursor (its separator already passed), left
+// unterminated, and the splitter's result for it.
 template <typename U>
-static int32_t vubline_copyfield(vubline_cursor<U> &k, vubline_buffer<U> &d, int32_t n,
+static int32_t vubline_copyunits(vubline_cursor<U> &k, vubline_buffer<U> &d, int32_t n,
                                  int32_t separator)
 {
     bool closed = false;
@@ -377,7 +383,7 @@ static int32_t vubline_copyfield(vubline_cursor<U> &k, vubline_buffer<U> &d, int
                 return -1; // a quote left open
             if (c == k.quote) {
                 if (vubline_unit(k.line[k.p + 1]) == k.quote) {
-                    d.append(c);
+                    d.push(c);
                     k.p += 2;
                     continue;
                 }
@@ -386,7 +392,7 @@ static int32_t vubline_copyfield(vubline_cursor<U> &k, vubline_buffer<U> &d, int
                 k.p++;
                 continue;
             }
-            d.append(c);
+            d.push(c);
             k.p++;
             continue;
         }
@@ -402,7 +408,7 @@ static int32_t vubline_copyfield(vubline_cursor<U> &k, vubline_buffer<U> &d, int
         if (c == '"' || c == '\'')
             k.quote = c;
         else if (c != ' ')
-            d.append(c);
+            d.push(c);
         k.p++;
     }
     // the end of the line: in call form the last argument carries the ')'
@@ -416,6 +422,17 @@ static int32_t vubline_copyfield(vubline_cursor<U> &k, vubline_buffer<U> &d, int
             return -1;
     }
     return separator + (closed ? ZO_VUBLINE_QUOTED : 0);
+}
+
+// Copies field n from the cursor (its separator already passed) and answers the
+// splitter's result for it.
+template <typename U>
+static int32_t vubline_copyfield(vubline_cursor<U> &k, vubline_buffer<U> &d, int32_t n,
+                                 int32_t separator)
+{
+    int32_t r = vubline_copyunits(k, d, n, separator);
+    d.text[d.length] = 0;
+    return r;
 }
 
 template <typename U>
@@ -445,4 +462,34 @@ int32_t zo_vub_getfield(char *destination, const char *line, int32_t n)
 int32_t zo_vub_unicodegetfield(char16_t *destination, const char16_t *line, int32_t n)
 {
     return vubline_getfield(destination, line, n, false);
+}
+
+void zo_vub_fieldsstart(zo_tvubfields *fields, const char *line)
+{
+    *fields = {line, 0, 0, false, 0, !line || !line[0]};
+}
+
+// The cursor goes through the same separator and skip steps as vubline_getfield does
+// on its way to a field, and copies each field from a copy of itself, so every answer
+// equals that of the splitter called with the field's number.
+int32_t zo_vub_nextfield(zo_tvubfields *fields, char *destination)
+{
+    vubline_buffer<char> d = {destination, 0};
+    d.clear();
+    if (fields->ended)
+        return -1;
+    vubline_cursor<char> k = {fields->line, true, fields->p, fields->quote, fields->callform};
+    int32_t f = fields->next++;
+    int32_t separator = vubline_separators(k, f);
+    if (separator < 0) {
+        fields->ended = true;
+        return -1;
+    }
+    vubline_cursor<char> copy = k;
+    int32_t r = vubline_copyfield(copy, d, f, separator);
+    fields->ended = vubline_skipfield(k, f) < 0;
+    fields->p = k.p;
+    fields->quote = k.quote;
+    fields->callform = k.callform;
+    return r;
 }

@@ -46,6 +46,19 @@ enum { ZO_VUBLINE_QUOTED = 128 };
 int32_t zo_vub_getfield(char *destination, const char *line, int32_t n);
 int32_t zo_vub_unicodegetfield(char16_t *destination, const char16_t *line, int32_t n);
 
+// The fields of one line in order, in a single pass: each zo_vub_nextfield answers
+// and copies what zo_vub_getfield would for the next field number (0 first).
+struct zo_tvubfields {
+    const char *line;
+    int32_t p;      // where the next field's separators start
+    uint32_t quote; // quote open while passing over a field
+    bool callform;  // the leading word was followed by '('
+    int32_t next;   // number of the next field
+    bool ended;     // no further field
+};
+void zo_vub_fieldsstart(zo_tvubfields *fields, const char *line);
+int32_t zo_vub_nextfield(zo_tvubfields *fields, char *destination);
+
 // Script functions of the readers and splitters under their own names; the script
 // runtime's own registration (zo_vub_ginstall) runs it.
 void zo_vub_lineginstall(zo_tvub *script);

@@ -267,3 +267,47 @@ TEST(CommaFields, FieldsOfOverlongLinesFitTheirBuffer)
     EXPECT_EQ(zo_vub_getfield(field, line.c_str(), 1), 32);
     EXPECT_EQ(std::string(field), std::string(511, 'v'));
 }
+
+TEST(CommaFields, CursorAnswersAsTheSplitterForEveryField)
+{
+    const std::string overlong = "k " + std::string(900, 'v') + ", w";
+    const char *lines[] = {
+        "name(\"value\",\"control\")",
+        "dim a, b c",
+        "a,,b",
+        ",a",
+        "x \"it\"\"s\", 'y''z', w",
+        "f(1, 2",
+        "f(\"\")",
+        "f()",
+        "x \"ab\"cd, e",
+        "a \"b",
+        "",
+        "   ",
+        "  # note",
+        "\tname(\"1\")",
+        "name (\"1\",\"bool\")",
+        "name(\"1\",\"bool\") ; c",
+        "name(\"1\",\"bool\")x",
+        "name(\"(\",int1limit(0,2))",
+        "n('a,b;c') /* x */",
+        "a b;c",
+        "a b/c, d // e",
+        "\"\" x",
+        "mov a, b, c, d, e, f, g, h, i",
+        "call f(\"a(\", 'b,', c)",
+        overlong.c_str(),
+        nullptr,
+    };
+    for (const char *line : lines) {
+        zo_tvubfields fields;
+        zo_vub_fieldsstart(&fields, line);
+        for (int32_t n = 0; n < 12; n++) {
+            char expected[512] = "junk", got[512] = "junk";
+            int32_t answer = zo_vub_getfield(expected, line, n);
+            EXPECT_EQ(zo_vub_nextfield(&fields, got), answer)
+                << (line ? line : "<null>") << " field " << n;
+            EXPECT_STREQ(got, expected) << (line ? line : "<null>") << " field " << n;
+        }
+    }
+}

@@ -307,6 +307,143 @@ TEST_F(StringArray, DeletingRenumbersEveryLinkAndSlot)
     zo_stringarray_free(t);
 }
 
+// The first entry of the equal chain of the text, found by walking every entry.
+int32_t walkedindex(zo_tstringarray *t, const std::string &text)
+{
+    int32_t n = zo_stringarray_getnbstring(t), found = -1;
+    std::string key = text.substr(0, ZO_STR_SIZE - 1);
+    for (int32_t i = 0; i < n; i++)
+        if (entries(t)[i].previousequal == -1 &&
+            zo_str_cmpcase(zo_stringarray_getstring(t, i), key.c_str()) == 0) {
+            EXPECT_EQ(found, -1) << "two chains for " << text;
+            found = i;
+        }
+    return found;
+}
+
+TEST_F(StringArray, LookupsAnswerAsAWalkOfTheTableThroughEveryChange)
+{
+    auto [a, b] = collidingtexts();
+    const std::string longtext(600, 'q');
+    // i: insert, d: delete index (from the end when negative), r: replace index,
+    // c: clear (delete every entry), l: save and load back, g: insert count texts
+    struct Step {
+        char op;
+        int32_t index;
+        std::string text;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"equal texts and heads deleted",
+         {{'i', 0, "Sound"},
+          {'i', 0, "SOUND"},
+          {'i', 0, "music"},
+          {'i', 0, "sound"},
+          {'d', 0, ""},
+          {'d', 0, ""},
+          {'d', 1, ""},
+          {'i', 0, "Music"},
+          {'d', 0, ""}}},
+        {"same saved slot",
+         {{'i', 0, a},
+          {'i', 0, b},
+          {'i', 0, a},
+          {'d', 0, ""},
+          {'r', 1, b},
+          {'d', 0, ""},
+          {'i', 0, a},
+          {'r', 0, "other"}}},
+        {"replace joins, leaves and keeps chains",
+         {{'i', 0, "x"},
+          {'i', 0, "y"},
+          {'i', 0, "X"},
+          {'r', 0, "Y"},
+          {'r', 2, "z"},
+          {'r', 1, "z"},
+          {'r', 0, "x"},
+          {'r', 0, "x"}}},
+        {"long texts are cut", {{'i', 0, longtext}, {'i', 0, longtext + "tail"}, {'d', 0, ""}}},
+        {"clear and refill",
+         {{'g', 300, "n"}, {'c', 0, ""}, {'i', 0, "n5"}, {'g', 40, "N"}, {'d', 3, ""}}},
+        {"growth, deletions and a load",
+         {{'g', 600, "name"},
+          {'g', 150, "NAME"},
+          {'d', 0, ""},
+          {'d', -1, ""},
+          {'d', 300, ""},
+          {'l', 0, ""},
+          {'r', 7, "name599"},
+          {'i', 0, "fresh"},
+          {'d', 2, ""},
+          {'l', 0, ""},
+          {'c', 0, ""},
+          {'l', 0, ""},
+          {'i', 0, "after"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zo_tstringarray *t = zo_stringarray_new();
+        std::vector<std::string> probes = {"absent", "", a, b, longtext};
+        for (size_t k = 0; k < c.steps.size(); k++) {
+            const Step &s = c.steps[k];
+            int32_t n = zo_stringarray_getnbstring(t);
+            switch (s.op) {
+            case 'i':
+                zo_stringarray_insertstring(t, s.text.c_str());
+                break;
+            case 'g':
+                for (int32_t j = 0; j < s.index; j++)
+                    zo_stringarray_insertstring(t, (s.text + std::to_string(j)).c_str());
+                break;
+            case 'd':
+                zo_stringarray_deletestring(t, s.index < 0 ? n + s.index : s.index);
+                break;
+            case 'r':
+                zo_stringarray_replacestring(t, s.index, s.text.c_str());
+                break;
+            case 'c':
+                while (zo_stringarray_getnbstring(t) > 0)
+                    zo_stringarray_deletestring(t, zo_stringarray_getnbstring(t) - 1);
+                break;
+            case 'l': {
+                zo_tstringarray *loaded = load(save(t));
+                zo_stringarray_free(t);
+                t = loaded;
+                ASSERT_NE(t, nullptr);
+                break;
+            }
+            }
+            if (!s.text.empty() && s.op != 'g')
+                probes.push_back(s.text);
+            n = zo_stringarray_getnbstring(t);
+            std::vector<std::string> texts = probes;
+            for (int32_t i = 0; i < n; i++) {
+                std::string text = zo_stringarray_getstring(t, i);
+                texts.push_back(text);
+                // the same text in other letter cases
+                for (char &ch : text)
+                    ch = (char)(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+                texts.push_back(text);
+            }
+            for (const std::string &text : texts) {
+                int32_t walked = walkedindex(t, text);
+                ASSERT_EQ(zo_stringarray_getstringindex(t, text.c_str()), walked)
+                    << "step " << k << " (" << s.op << ") text \"" << text.substr(0, 40) << "\"";
+                std::string cut = text.substr(0, ZO_STR_SIZE - 1);
+                ASSERT_EQ(zo_stringarray_getstringindexcrc(t, cut.c_str(),
+                                                           (int32_t)zo_str_getcrccase(cut.c_str())),
+                          walked)
+                    << "step " << k << " (" << s.op << ") text \"" << text.substr(0, 40) << "\"";
+            }
+        }
+        zo_stringarray_free(t);
+    }
+    EXPECT_TRUE(consolelines.empty()) << consolelines.front();
+}
+
 TEST_F(StringArray, ReplacingClearsTheUserWordsAndJoinsAnEqualText)
 {
     zo_tstringarray *t = zo_stringarray_new();

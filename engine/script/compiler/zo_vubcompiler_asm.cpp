@@ -84,6 +84,24 @@ const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
     return &st->types[t].member[m];
 }
 
+// A name with its table hash, for a name looked up in many tables.
+struct cs_name {
+    const char *text; // at most 511 characters
+    int32_t crc;      // zo_str_getcrccase of the text
+};
+
+static cs_name cs_makename(const char *text)
+{
+    return {text, (int32_t)zo_str_getcrccase(text)};
+}
+
+static int32_t cs_lookupname(zo_tstringarray *table, const cs_name &name)
+{
+    if (!table || zo_stringarray_getnbstring(table) == 0)
+        return -1;
+    return zo_stringarray_getstringindexcrc(table, name.text, name.crc);
+}
+
 static int32_t cs_getfunction(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
@@ -198,11 +216,13 @@ int32_t zo_vub_compilereadvirtualline(zo_ttexteditor *source, char *line, int32_
 int32_t zo_vub_compilegetnbparaminstruction(const char *line)
 {
     char field[ZO_STR_SIZE];
-    if (zo_vub_getfield(field, line, 0) < 0)
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    if (zo_vub_nextfield(&fields, field) < 0)
         return 0;
     int32_t n = 0;
     for (int32_t k = 1; k <= ZO_VUBCOMPILER_MAXOPERAND; k++) {
-        int32_t r = zo_vub_getfield(field, line, k);
+        int32_t r = zo_vub_nextfield(&fields, field);
         if (r < 0)
             break;
         if ((r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
@@ -215,14 +235,16 @@ int32_t zo_vub_compilegetnbparaminstruction(const char *line)
 int32_t zo_vub_compilecheckinstruction(const char *line, int32_t n)
 {
     char field[ZO_STR_SIZE];
-    if (zo_vub_getfield(field, line, 0) < 0)
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    if (zo_vub_nextfield(&fields, field) < 0)
         return -1;
     for (int32_t k = 1; k <= n; k++) {
-        int32_t r = zo_vub_getfield(field, line, k);
+        int32_t r = zo_vub_nextfield(&fields, field);
         if (r < 0 || (r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
             return -1;
     }
-    return zo_vub_getfield(field, line, n + 1) < 0 ? 0 : -1;
+    return zo_vub_nextfield(&fields, field) < 0 ? 0 : -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -417,10 +439,10 @@ static int32_t cs_kindcode(int32_t v)
     return v < 0 ? ZO_VUBCOMPILER_REFINT : v + 1;
 }
 
-static int32_t cs_variablecode(const char *name)
+static int32_t cs_variablecode(const cs_name &name)
 {
     zo_tvubcontainer *g = ptr_tvubcontainer;
-    int32_t v = cs_lookup(g->variablename, name);
+    int32_t v = cs_lookupname(g->variablename, name);
     if (v < 0 || v >= g->nbvariable)
         return ZO_VUBCOMPILER_REFUNKNOWN;
     return cs_kindcode(g->variables[v].type);
@@ -438,9 +460,9 @@ static int32_t cs_localcode(const char *type)
     return ZO_VUBCOMPILER_REFINT;
 }
 
-static int32_t cs_intable(zo_tstringarray *names, int32_t count, const char *name)
+static int32_t cs_intable(zo_tstringarray *names, int32_t count, const cs_name &name)
 {
-    int32_t e = cs_lookup(names, name);
+    int32_t e = cs_lookupname(names, name);
     return e >= 0 && e < count;
 }
 
@@ -448,21 +470,23 @@ static int32_t cs_intable(zo_tstringarray *names, int32_t count, const char *nam
 static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instruction)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (script && cs_intable(script->labelname, script->nblabel, base))
+    const cs_name name = cs_makename(base);
+    if (script && cs_intable(script->labelname, script->nblabel, name))
         return ZO_VUBCOMPILER_REFINT;
-    int32_t f = cs_getfunction(base);
+    int32_t f = cs_lookupname(st->functionnames, name);
+    f = f >= 0 && f < st->nbfunction ? f : -1;
     if (f >= 0 && st->functions[f].kind != ZO_VUBCOMPILER_DECLAREFUNCTION)
         return ZO_VUBCOMPILER_REFADDRESS;
-    if (script && (cs_intable(script->stringname, script->nbstringentry, base) ||
-                   cs_intable(script->datalabelname, script->nbdatalabel, base) ||
-                   cs_intable(script->bytelabelname, script->nbbytelabel, base)))
+    if (script && (cs_intable(script->stringname, script->nbstringentry, name) ||
+                   cs_intable(script->datalabelname, script->nbdatalabel, name) ||
+                   cs_intable(script->bytelabelname, script->nbbytelabel, name)))
         return ZO_VUBCOMPILER_REFADDRESS;
     if (zo_vub_compilergetkeyword(base) >= 0)
         return ZO_VUBCOMPILER_REFASIS;
     int32_t l = zo_vub_compilegetlocal(base);
     if (l >= 0)
         return cs_localcode(st->locals[l].type);
-    int32_t code = cs_variablecode(base);
+    int32_t code = cs_variablecode(name);
     if (code >= 0)
         return code;
     if (instruction && script) {
@@ -470,7 +494,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         zo_str_copy(qualified, script->name);
         zo_str_append(qualified, "::");
         zo_str_append(qualified, base);
-        code = cs_variablecode(qualified);
+        code = cs_variablecode(cs_makename(qualified));
         if (code >= 0)
             return code;
     }
@@ -478,7 +502,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         return ZO_VUBCOMPILER_REFASIS;
     if (instruction) {
         zo_tstringarray *constants = ptr_tvubcontainer->constant;
-        int32_t k = cs_lookup(constants, base);
+        int32_t k = cs_lookupname(constants, name);
         if (k >= 0)
             return cs_kindcode(zo_stringarray_getuservalue(constants, k));
     }
@@ -488,7 +512,7 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         return ZO_VUBCOMPILER_REFINT;
     if (zo_vub_compilegettype(base) >= 0)
         return ZO_VUBCOMPILER_REFADDRESS;
-    if (cs_intable(st->sizeofnames, st->nbtype, base))
+    if (cs_intable(st->sizeofnames, st->nbtype, name))
         return ZO_VUBCOMPILER_REFINT;
     if (zo_vub_compilegetmember(base))
         return ZO_VUBCOMPILER_REFINT;
@@ -601,9 +625,13 @@ int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t 
     ins->operands = (zo_tvuboperand *)zo_mem_clearallocdebug(n * (int32_t)sizeof(zo_tvuboperand),
                                                              __FILE__, __LINE__);
     int32_t result = 1;
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    char leading[ZO_STR_SIZE];
+    zo_vub_nextfield(&fields, leading);
     for (int32_t i = 0; i < n; i++) {
         char written[ZO_STR_SIZE], text[ZO_STR_SIZE];
-        zo_vub_getfield(written, line, i + 1);
+        zo_vub_nextfield(&fields, written);
         zo_str_copy(text, written);
         if (!zo_vub_compilecheckalldefine(script, text) &&
             zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
@@ -640,9 +668,13 @@ static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenum
     cs_newrecord(script, rules.id);
     int32_t index = script->nbinstruction - 1;
     int32_t n = 0;
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    char leading[ZO_STR_SIZE];
+    zo_vub_nextfield(&fields, leading);
     for (int32_t k = 1; k <= ZO_VUBCOMPILER_MAXOPERAND; k++) {
         char written[ZO_STR_SIZE], text[ZO_STR_SIZE];
-        int32_t r = zo_vub_getfield(written, line, k);
+        int32_t r = zo_vub_nextfield(&fields, written);
         if (r < 0)
             break;
         zo_str_copy(text, written);

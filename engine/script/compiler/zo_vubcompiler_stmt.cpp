@@ -144,12 +144,27 @@ struct ct_parsed {
 
 static void ct_parse(zo_tvub *script, const char *line, ct_parsed *p)
 {
-    p->nb = zo_vub_compilegetnbparaminstruction(line);
-    zo_vub_getfield(p->instr, line, 0);
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    int32_t r[3];
+    r[0] = zo_vub_nextfield(&fields, p->instr);
+    r[1] = zo_vub_nextfield(&fields, p->a);
+    r[2] = zo_vub_nextfield(&fields, p->b);
+    // the operand count as zo_vub_compilegetnbparaminstruction answers it, read on
+    // in the same pass
+    p->nb = 0;
+    char rest[ZO_STR_SIZE];
+    for (int32_t k = 1; r[0] >= 0 && k <= ZO_VUBCOMPILER_MAXOPERAND; k++) {
+        int32_t rk = k <= 2 ? r[k] : zo_vub_nextfield(&fields, rest);
+        if (rk < 0)
+            break;
+        if ((rk & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ',')) {
+            p->nb = -1;
+            break;
+        }
+        p->nb = k;
+    }
     zo_vub_compilecheckalldefine(script, p->instr);
-    p->a[0] = p->b[0] = 0;
-    zo_vub_getfield(p->a, line, 1);
-    zo_vub_getfield(p->b, line, 2);
     zo_str_copy(p->xa, p->a);
     zo_str_copy(p->xb, p->b);
     zo_vub_compilecheckalldefine(script, p->xa);

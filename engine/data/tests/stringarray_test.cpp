@@ -441,7 +441,7 @@ TEST_F(StringArray, LookupsAnswerAsAWalkOfTheTableThroughEveryChange)
         }
         zo_stringarray_free(t);
     }
-    EXPECT_TRUE(consolelines.empty()) << consolelines.front();
+    EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleLines().front();
 }
 
 TEST_F(StringArray, ReplacingClearsTheUserWordsAndJoinsAnEqualText)

@@ -652,9 +652,18 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
 #endif
     }
+    // a format asked for on the command line (scripts/bench.sh reads JSON) replaces the
+    // side-by-side table
+    bool formatgiven = false;
+    for (int i = 1; i < argc; i++)
+        formatgiven = formatgiven || std::strncmp(argv[i], "--benchmark_format", 18) == 0;
     benchmark::Initialize(&argc, argv);
-    SideBySide reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (formatgiven) {
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        SideBySide reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -45,9 +45,8 @@ static void field_damaged(const char *what)
 // file must never be able to exhaust memory, so the field is refused otherwise.
 static bool field_canhold(int64_t bytes, const char *tag, bool *damaged)
 {
-    if (zo_lowmem_canalloc(bytes))
+    if (zo_lowmem_canload("zo_field_loadchunck", tag, bytes))
         return true;
-    zo_sys_loaderror("zo_field_loadchunck", tag, "not enough memory!");
     *damaged = true;
     return false;
 }

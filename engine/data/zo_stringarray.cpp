@@ -522,10 +522,7 @@ static void sa_error(const char *what)
 // table is refused (-2, reported here) otherwise.
 static int32_t sa_canhold(int64_t bytes, const char *tag)
 {
-    if (zo_lowmem_canalloc(bytes))
-        return 0;
-    zo_sys_loaderror("zo_stringarray_loadchunck", tag, "not enough memory!");
-    return -2;
+    return zo_lowmem_canload("zo_stringarray_loadchunck", tag, bytes) ? 0 : -2;
 }
 
 // Bytes left in the innermost open read chunk of the file.

@@ -81,10 +81,7 @@ static bool texteditor_readname(int32_t file, int32_t limit, int32_t version, ch
 // document is refused with a message otherwise.
 static bool texteditor_canhold(int64_t bytes, const char *tag)
 {
-    if (zo_lowmem_canalloc(bytes))
-        return true;
-    zo_sys_loaderror("zo_winbox_texteditorloadchunck", tag, "not enough memory!");
-    return false;
+    return zo_lowmem_canload("zo_winbox_texteditorloadchunck", tag, bytes) != 0;
 }
 
 // Checks that a packed block unpacks to exactly n cells of the size; reports a refusal

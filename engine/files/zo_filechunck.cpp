@@ -271,8 +271,7 @@ void zo_filechunck_readdata(int32_t file, int32_t stored, int32_t unpacked, void
         return;
     }
     // stored comes from the file: the block is asked for before it is allocated
-    if (!zo_lowmem_canalloc(stored)) {
-        zo_sys_loaderror("zo_filechunck_readdata", "data", "not enough memory!");
+    if (!zo_lowmem_canload("zo_filechunck_readdata", "data", stored)) {
         zo_file_error = -1;
         return;
     }

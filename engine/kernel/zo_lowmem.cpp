@@ -1545,3 +1545,11 @@ int32_t zo_lowmem_canalloc(int64_t size)
     zo_driver_memdealloc(trial);
     return 1;
 }
+
+int32_t zo_lowmem_canload(const char *function, const char *name, int64_t size)
+{
+    if (zo_lowmem_canalloc(size))
+        return 1;
+    zo_sys_loaderror(function, name, "not enough memory!");
+    return 0;
+}

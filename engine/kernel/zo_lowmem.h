@@ -101,6 +101,9 @@ int32_t zo_lowmem_getsizealign(void *address);
 // driver can give a heap for it. Loaders ask before sizing a buffer from a file,
 // since running out of memory ends the program.
 int32_t zo_lowmem_canalloc(int64_t size);
+// The same question for a loader: when the block cannot be had, prints the loader's
+// refusal "function() error: [name] not enough memory!" and answers 0.
+int32_t zo_lowmem_canload(const char *function, const char *name, int64_t size);
 
 // 1 when the address lies strictly inside a chunk of one of the current heaps,
 // the test by which the manager tells its own blocks from raw driver blocks.

@@ -42,6 +42,7 @@ protected:
     void install(std::vector<std::pair<int32_t, int32_t>> capabilities = {},
                  int32_t facebuffer = 90)
     {
+        recorder.reset(); // one recorder at a time: the old one takes its hooks away
         recorder = std::make_unique<zotest::Render3DRecorder>();
         for (const auto &c : capabilities)
             recorder->setCapability(c.first, c.second);

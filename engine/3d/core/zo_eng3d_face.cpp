@@ -658,6 +658,34 @@ static void emitrenderface(const RenderShader &s, ClipPolygon &poly, const ClipB
     queuerenderface(s, emitpoints(poly), poly.count, depth);
 }
 
+// Colour and map coordinates of a buffered vertex, times 65536, for the near/far stage.
+static void scalevertex(ClipVertex *v, const zo_teng3dpoint &r, int32_t nbchannel)
+{
+    v->color[0] = r.red * 65536.0f;
+    v->color[1] = r.green * 65536.0f;
+    v->color[2] = r.blue * 65536.0f;
+    for (int32_t c = 0; c < nbchannel; c++) {
+        v->u[c] = r.u[c] * 65536.0f;
+        v->v[c] = r.v[c] * 65536.0f;
+    }
+}
+
+// Pool points copied from the buffered vertices, each placed by `place` (camera form),
+// for back ends that clip themselves.
+template <class Place> static zo_teng3dpoint *copyvertices(int32_t n, Place place)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    zo_teng3dpoint *first = takepoints(n), *p = first;
+    for (int32_t i = 0; i < n; i++, p = p->next) {
+        const zo_teng3dpoint &r = e->renderpoint[i];
+        zo_teng3dpoint *next = p->next;
+        *p = r;
+        p->next = next;
+        place(p, r);
+    }
+    return first;
+}
+
 static void renderface2d(const RenderShader &s)
 {
     zo_teng3d *e = ptr_teng3d;
@@ -679,15 +707,10 @@ static void renderface2d(const RenderShader &s)
         const int32_t depth = renderdepth(deepest, zmin);
         if (!depth)
             return;
-        zo_teng3dpoint *first = takepoints(n), *p = first;
-        for (int32_t i = 0; i < n; i++, p = p->next) {
-            const zo_teng3dpoint &r = e->renderpoint[i];
-            zo_teng3dpoint *next = p->next;
-            *p = r;
-            p->next = next;
+        zo_teng3dpoint *first = copyvertices(n, [&](zo_teng3dpoint *p, const zo_teng3dpoint &r) {
             p->x = (r.x - 128.0f) * width / 256.0f * e->projection * r.z;
             p->y = (r.y - 128.0f) * height / 256.0f * e->projection * r.z;
-        }
+        });
         queuerenderface(s, first, n, depth);
         return;
     }
@@ -697,13 +720,7 @@ static void renderface2d(const RenderShader &s)
         v.z = r.z;
         v.sx = e->fclipxmin + r.x * width / 256.0f;
         v.sy = e->fclipymin + r.y * height / 256.0f;
-        v.color[0] = r.red * 65536.0f;
-        v.color[1] = r.green * 65536.0f;
-        v.color[2] = r.blue * 65536.0f;
-        for (int32_t c = 0; c < s.channels; c++) {
-            v.u[c] = r.u[c] * 65536.0f;
-            v.v[c] = r.v[c] * 65536.0f;
-        }
+        scalevertex(&v, r, s.channels);
         return v;
     };
     ClipPolygon poly = {e->clippoint, 0, s.channels};
@@ -755,13 +772,7 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
         const float k = (v.z > 1.0f ? v.z : 1.0f) * e->projection;
         v.sx = e->centrex + v.x / k;
         v.sy = e->centrey + v.y / k;
-        v.color[0] = r.red * 65536.0f;
-        v.color[1] = r.green * 65536.0f;
-        v.color[2] = r.blue * 65536.0f;
-        for (int32_t c = 0; c < s.channels; c++) {
-            v.u[c] = r.u[c] * 65536.0f;
-            v.v[c] = r.v[c] * 65536.0f;
-        }
+        scalevertex(&v, r, s.channels);
         return v;
     };
     ClipPolygon poly = {e->clippoint, 0, s.channels};
@@ -788,14 +799,9 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
     if (windowtest(box) == WINDOW_DROP)
         return;
     // the back end clips: the whole outline goes out in camera form
-    zo_teng3dpoint *first = takepoints(n), *p = first;
-    for (int32_t i = 0; i < n; i++, p = p->next) {
-        const zo_teng3dpoint &r = e->renderpoint[i];
-        zo_teng3dpoint *next = p->next;
-        *p = r;
-        p->next = next;
+    zo_teng3dpoint *first = copyvertices(n, [&](zo_teng3dpoint *p, const zo_teng3dpoint &r) {
         tocamera(m, camx, camy, camz, flags, r, &p->x, &p->y, &p->z);
-    }
+    });
     queuerenderface(s, first, n, depth);
 }
 

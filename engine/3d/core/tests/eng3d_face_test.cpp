@@ -83,26 +83,6 @@ struct Object {
     }
 };
 
-// The faces waiting in the used buckets, nearest bucket last, each list as linked.
-std::vector<zo_teng3dface *> queued()
-{
-    std::vector<zo_teng3dface *> out;
-    const zo_teng3d *e = ptr_teng3d;
-    for (int32_t b = e->highbucket; b >= e->lowbucket; b--)
-        for (zo_teng3dface *f = e->bucket[b]; f; f = f->next)
-            out.push_back(f);
-    return out;
-}
-
-std::vector<zo_teng3dpoint> pointsof(const zo_teng3dface *f)
-{
-    std::vector<zo_teng3dpoint> out;
-    const zo_teng3dpoint *p = f->firstpoint;
-    for (int32_t i = 0; i < f->nbpoint; i++, p = p->next)
-        out.push_back(*p);
-    return out;
-}
-
 // Front-facing on screen (y down): (0, 0), (0, 5), (5, 0) has a negative area.
 const std::vector<Point> kFront = {{0, 0, 10}, {0, 5, 10}, {5, 0, 10}};
 

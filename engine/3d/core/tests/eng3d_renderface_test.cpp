@@ -58,26 +58,6 @@ protected:
     {
         zo_eng3d_renderface3d(1, &m, material, alpha, red, green, blue, mode, cx, cy, cz, flags);
     }
-
-    // The faces waiting in the buckets, farthest first.
-    static std::vector<zo_teng3dface *> queued()
-    {
-        std::vector<zo_teng3dface *> out;
-        const zo_teng3d *e = ptr_teng3d;
-        for (int32_t b = e->highbucket; b >= e->lowbucket; b--)
-            for (zo_teng3dface *f = e->bucket[b]; f; f = f->next)
-                out.push_back(f);
-        return out;
-    }
-
-    static std::vector<zo_teng3dpoint> pointsof(const zo_teng3dface *f)
-    {
-        std::vector<zo_teng3dpoint> out;
-        const zo_teng3dpoint *p = f->firstpoint;
-        for (int32_t i = 0; i < f->nbpoint; i++, p = p->next)
-            out.push_back(*p);
-        return out;
-    }
 };
 
 TEST_F(Eng3dRenderFaceTest, TheBufferHoldsTwoHundredFiftySixVertices)

@@ -106,4 +106,25 @@ protected:
     }
 
     static int32_t usedcells(zo_tmemarray *pool) { return zo_memarray_getnbusedcell(pool); }
+
+    // The faces waiting in the used buckets, farthest bucket first, each list as linked.
+    static std::vector<zo_teng3dface *> queued()
+    {
+        std::vector<zo_teng3dface *> out;
+        const zo_teng3d *e = ptr_teng3d;
+        for (int32_t b = e->highbucket; b >= e->lowbucket; b--)
+            for (zo_teng3dface *f = e->bucket[b]; f; f = f->next)
+                out.push_back(f);
+        return out;
+    }
+
+    // A face's points, walked by its point count.
+    static std::vector<zo_teng3dpoint> pointsof(const zo_teng3dface *f)
+    {
+        std::vector<zo_teng3dpoint> out;
+        const zo_teng3dpoint *p = f->firstpoint;
+        for (int32_t i = 0; i < f->nbpoint; i++, p = p->next)
+            out.push_back(*p);
+        return out;
+    }
 };

@@ -260,4 +260,20 @@ TEST_F(Eng3dRoadTest, FlushDrawsTheProfilerInAFrameOfItsOwnOnTheHardwarePath)
     }
 }
 
+TEST_F(Eng3dRoadTest, WithoutADrawingBackEndTheRoadStillReturnsEveryCell)
+{
+    install({{1, 0}});
+    ASSERT_EQ(zo_eng3d_getflag() & ZO_ENG3D_HARDWARE, 0u);
+    zo_eng3d_begin3d();
+    zo_eng3d_addfacetowzlist(makeface(1, ZO_RENDER_FLAT, 2), 10);
+    zo_eng3d_addfacetowzlist(makeface(2, ZO_RENDER_MAPTRANS, 3), 10);
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 1);
+    zo_eng3d_update3d();
+    zo_eng3d_end3d();
+    zo_eng3d_flush();
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0);
+    EXPECT_TRUE(drawn().empty());
+}
+
 } // namespace

@@ -9,6 +9,7 @@ struct zo_tmemarray;
 struct zo_txarray;
 struct zo_tmaterial3d;
 struct zo_tobj3d;
+struct zo_tobj3dface;
 
 // Flag word of the engine state.
 enum : uint32_t {
@@ -38,7 +39,8 @@ enum {
     ZO_ENG3D_MAXFAR = 8388352, // 32767 buckets of 256 units
     ZO_ENG3D_MINFOV = 256,
     ZO_ENG3D_MAXFOV = 3000,
-    ZO_ENG3D_NBCLIPPOINT = 262, // 256 points and the growth of a polygon clipped by 6 planes
+    ZO_ENG3D_NBCLIPPOINT = 262,    // 256 points and the growth of a polygon clipped by 6 planes
+    ZO_ENG3D_NBRENDERVERTEX = 256, // fillable points of the immediate buffer
     ZO_ENG3D_NBTEXTUREKIND = 13,
 };
 
@@ -408,6 +410,46 @@ void zo_eng3d_matrixtomatrix4(const zo_teng3dmatrix *m, zo_teng3dmatrix4 *m4, fl
                               float tz);
 void zo_eng3d_matrix4transform3d(const zo_teng3dmatrix4 *m, float x, float y, float z, float *ox,
                                  float *oy, float *oz);
+
+// Frame road: faces handed in while a frame is open are drawn at once (opaque), in
+// layer batches (opaque, several layers, under ZO_ENG3D_LAYERED) or far to near out
+// of the depth buckets when the outermost frame closes (translucent). A face and its
+// points come from the engine's pools and go back to them once drawn.
+void zo_eng3d_begin3d();
+void zo_eng3d_addfacetowzlist(zo_teng3dface *face, int32_t depth);
+void zo_eng3d_draw3d(zo_teng3dface *face, int32_t layer);
+void zo_eng3d_update3d();
+void zo_eng3d_end3d();
+void zo_eng3d_flush();
+
+// Face pipeline: one face of a displayed object onto the frame road, unclipped or
+// clipped in software (screen form), or in camera form for back ends that project.
+void zo_eng3d_render3dnoclip(zo_tobj3d *obj, const zo_tobj3dface *face);
+void zo_eng3d_render3d(zo_tobj3d *obj, const zo_tobj3dface *face);
+void zo_eng3d_render4dnoclip(zo_tobj3d *obj, const zo_tobj3dface *face);
+void zo_eng3d_render4d(zo_tobj3d *obj, const zo_tobj3dface *face);
+
+// Map-coordinate animation of one channel of an engine face whose points were just
+// filled, from its material's animation and the object's display stamp.
+void zo_eng3d_updatematerialanim(zo_teng3dface *face, const zo_tmaterial3d *material,
+                                 uint32_t stamp, int32_t channel);
+
+// Render faces: a polygon collected vertex by vertex in the immediate buffer (at most
+// 256 vertices) drawn as one face, in 2D over the clip window (x, y in 0..256) or in
+// 3D seen from a camera. Per-channel arrays hold material indices into the loaded
+// material list, alpha, red, green, blue and render mode (low bytes used).
+void zo_eng3d_resetrenderface();
+void zo_eng3d_insertrenderface2d(const float *u, const float *v, float x, float y, float z,
+                                 float red, float green, float blue);
+void zo_eng3d_insertrenderface3d(const float *u, const float *v, float x, float y, float z,
+                                 float red, float green, float blue);
+void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int32_t *alpha,
+                           const int32_t *red, const int32_t *green, const int32_t *blue,
+                           const int32_t *mode);
+void zo_eng3d_renderface3d(int32_t channels, const zo_teng3dmatrix *matrix, const int32_t *material,
+                           const int32_t *alpha, const int32_t *red, const int32_t *green,
+                           const int32_t *blue, const int32_t *mode, float camx, float camy,
+                           float camz, int32_t flags);
 
 // Script registration of the module's operations under their own names.
 void zo_eng3d_ginstall(zo_tvub *script);

@@ -419,6 +419,76 @@ static void eng3d_matrixtomatrix4(float tx, float ty, float tz, const zo_teng3dm
     zo_eng3d_matrixtomatrix4(m, m4, tx, ty, tz);
 }
 
+// Script forms of the render faces: coordinates first, then the map-coordinate arrays;
+// the simple forms take one channel given by value.
+static void eng3d_insertrenderface2d(float x, float y, float z, float red, float green, float blue,
+                                     const float *u, const float *v)
+{
+    zo_eng3d_insertrenderface2d(u, v, x, y, z, red, green, blue);
+}
+
+static void eng3d_insertrenderface3d(float x, float y, float z, float red, float green, float blue,
+                                     const float *u, const float *v)
+{
+    zo_eng3d_insertrenderface3d(u, v, x, y, z, red, green, blue);
+}
+
+static void eng3d_renderface3d(int32_t channels, float camx, float camy, float camz,
+                               const zo_teng3dmatrix *matrix, const int32_t *material,
+                               const int32_t *alpha, const int32_t *red, const int32_t *green,
+                               const int32_t *blue, const int32_t *mode, int32_t flags)
+{
+    zo_eng3d_renderface3d(channels, matrix, material, alpha, red, green, blue, mode, camx, camy,
+                          camz, flags);
+}
+
+// Only channel 0's coordinates are given; the buffer keeps the others' as they were.
+static void eng3d_insertsimple(float x, float y, float z, float red, float green, float blue,
+                               float u, float v)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (e->nbrendervertex < 0 || e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX)
+        return;
+    const zo_teng3dpoint &slot = e->renderpoint[e->nbrendervertex];
+    float us[4] = {u, slot.u[1], slot.u[2], slot.u[3]};
+    float vs[4] = {v, slot.v[1], slot.v[2], slot.v[3]};
+    zo_eng3d_insertrenderface2d(us, vs, x, y, z, red, green, blue);
+}
+
+static void eng3d_rendersimpleface2d(int32_t material, int32_t alpha, int32_t red, int32_t green,
+                                     int32_t blue, int32_t mode)
+{
+    zo_eng3d_renderface2d(1, &material, &alpha, &red, &green, &blue, &mode);
+}
+
+static void eng3d_rendersimpleface3d(float camx, float camy, float camz,
+                                     const zo_teng3dmatrix *matrix, int32_t material, int32_t alpha,
+                                     int32_t red, int32_t green, int32_t blue, int32_t mode,
+                                     int32_t flags)
+{
+    zo_eng3d_renderface3d(1, matrix, &material, &alpha, &red, &green, &blue, &mode, camx, camy,
+                          camz, flags);
+}
+
+// A textured quad of width x height centred on (x, y) in the 2D form, white, channel 0
+// mapped over the whole texture.
+static void eng3d_rendersprite(int32_t material, float x, float y, float z, float width,
+                               float height, int32_t alpha, int32_t red, int32_t green,
+                               int32_t blue, int32_t mode)
+{
+    const float hw = width * 0.5f, hh = height * 0.5f;
+    const float corner[4][4] = {
+        {x - hw, y + hh, 0.0f, 255.0f},
+        {x + hw, y + hh, 255.0f, 255.0f},
+        {x + hw, y - hh, 255.0f, 0.0f},
+        {x - hw, y - hh, 0.0f, 0.0f},
+    };
+    zo_eng3d_resetrenderface();
+    for (const auto &c : corner)
+        eng3d_insertsimple(c[0], c[1], z, 255.0f, 255.0f, 255.0f, c[2], c[3]);
+    zo_eng3d_renderface2d(1, &material, &alpha, &red, &green, &blue, &mode);
+}
+
 // clang-format off
 #define ZO_ENG3D_SCRIPT(X) \
     X(ginstall, zo_eng3d_ginstall, "o", INT) \
@@ -596,7 +666,21 @@ static void eng3d_matrixtomatrix4(float tx, float ty, float tz, const zo_teng3dm
     X(quaterntomatrix4, zo_eng3d_quaterntomatrix4, "op", INT) \
     X(matrix4toquatern, zo_eng3d_matrix4toquatern, "op", INT) \
     X(matrix4tomatrix, zo_eng3d_matrix4tomatrix, "oGGGp", INT) \
-    X(matrixtomatrix4, eng3d_matrixtomatrix4, "fffpp", INT)
+    X(matrixtomatrix4, eng3d_matrixtomatrix4, "fffpp", INT) \
+    X(begin3d, zo_eng3d_begin3d, "", INT) \
+    X(update3d, zo_eng3d_update3d, "", INT) \
+    X(end3d, zo_eng3d_end3d, "", INT) \
+    X(flush, zo_eng3d_flush, "", INT) \
+    X(resetrenderface, zo_eng3d_resetrenderface, "", INT) \
+    X(insertrenderface2d, eng3d_insertrenderface2d, "ffffffoo", INT) \
+    X(insertrenderface3d, eng3d_insertrenderface3d, "ffffffoo", INT) \
+    X(renderface2d, zo_eng3d_renderface2d, "ioooooo", INT) \
+    X(renderface3d, eng3d_renderface3d, "ifffoooooooi", INT) \
+    X(insertrendersimpleface2d, eng3d_insertsimple, "ffffffff", INT) \
+    X(insertrendersimpleface3d, eng3d_insertsimple, "ffffffff", INT) \
+    X(rendersimpleface2d, eng3d_rendersimpleface2d, "iiiiii", INT) \
+    X(rendersimpleface3d, eng3d_rendersimpleface3d, "fffoiiiiiii", INT) \
+    X(rendersprite, eng3d_rendersprite, "ifffffiiiii", INT)
 // clang-format on
 
 #define GEN_ZO_ENG3D_DEFINE(name, fn, kinds, kind)                                                 \

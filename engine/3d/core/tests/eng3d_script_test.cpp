@@ -54,7 +54,7 @@ TEST_F(Eng3dScriptTest, NamesAreRegisteredWithTheirResultKinds)
         floats += k.second == ZO_VUBREG_FLOAT;
         voids += k.second == ZO_VUBREG_VOID;
     }
-    EXPECT_EQ(g_kinds.size(), 176u);
+    EXPECT_EQ(g_kinds.size(), 190u);
     EXPECT_EQ(floats, 28);
     EXPECT_EQ(voids, 3); // newmatrix, newmatrix4 and quaternnew
     EXPECT_EQ(g_kinds["zo_eng3d_getfcos"], ZO_VUBREG_FLOAT);

@@ -1,0 +1,137 @@
+// The 3D core's frame road beside boost's spreadsort: 100k translucent triangles handed
+// in at scattered depths and drawn far to near into a counting back end, against a
+// spreadsort of the same depths (with each face's index) and a walk over the result.
+#include "bench/bench_driver.h"
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/render/zo_render.h"
+#include "engine/kernel/zo_memarray.h"
+#include "engine/picture/zo_screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#if ZO_BENCH_BOOST
+#include <boost/sort/spreadsort/integer_sort.hpp>
+#endif
+
+namespace
+{
+
+const int32_t kFaces = 100000;
+const int32_t kFar = 32767;
+
+// The counting back end: every call is counted, the vertex sums keep the data live.
+struct Counter {
+    int64_t calls = 0;
+    float sum = 0.0f;
+};
+Counter counter;
+
+int32_t countcall()
+{
+    counter.calls++;
+    return 0;
+}
+int32_t countshader(void *, int32_t alpha, int32_t, int32_t)
+{
+    counter.calls += alpha;
+    return 0;
+}
+int32_t countbegin(int32_t n)
+{
+    counter.calls += n;
+    return 0;
+}
+int32_t countvertex(float x, float, float, float, float, float, float, float)
+{
+    counter.sum += x;
+    return 0;
+}
+
+std::vector<int32_t> depths()
+{
+    std::vector<int32_t> d(kFaces);
+    uint32_t s = 0x9E3779B9u;
+    for (int32_t &v : d) {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        v = 1 + (int32_t)(s % (uint32_t)(kFar - 1));
+    }
+    return d;
+}
+
+void BM_zo_frameroad(benchmark::State &state)
+{
+    const std::vector<int32_t> d = depths();
+    zo_teng3d *e = ptr_teng3d;
+    for (auto _ : state) {
+        zo_eng3d_begin3d();
+        for (int32_t i = 0; i < kFaces; i++) {
+            zo_teng3dface *f = (zo_teng3dface *)zo_memarray_alloc(e->facepool);
+            zo_teng3dpoint *p0 = (zo_teng3dpoint *)zo_memarray_alloc(e->pointpool);
+            zo_teng3dpoint *p1 = (zo_teng3dpoint *)zo_memarray_alloc(e->pointpool);
+            zo_teng3dpoint *p2 = (zo_teng3dpoint *)zo_memarray_alloc(e->pointpool);
+            p0->x = (float)i;
+            p0->next = p1;
+            p1->next = p2;
+            f->nbpoint = 3;
+            f->nblayer = 1;
+            f->rendermode[0] = ZO_RENDER_MAPTRANS;
+            f->color[0][0] = 1;
+            f->firstpoint = p0;
+            zo_eng3d_addfacetowzlist(f, d[(size_t)i]);
+        }
+        zo_eng3d_end3d();
+        benchmark::DoNotOptimize(counter.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFaces);
+}
+BENCHMARK(BM_zo_frameroad)->Name("frameroad/zo/100000")->Unit(benchmark::kMillisecond);
+
+#if ZO_BENCH_BOOST
+void BM_peer_frameroad(benchmark::State &state)
+{
+    const std::vector<int32_t> d = depths();
+    std::vector<uint64_t> keys((size_t)kFaces);
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kFaces; i++)
+            keys[(size_t)i] = (uint64_t)(uint32_t)d[(size_t)i] << 32 | (uint32_t)i;
+        boost::sort::spreadsort::integer_sort(keys.begin(), keys.end());
+        // far to near
+        for (size_t i = keys.size(); i-- > 0;)
+            counter.sum += (float)(uint32_t)keys[i];
+        benchmark::DoNotOptimize(counter.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kFaces);
+}
+BENCHMARK(BM_peer_frameroad)->Name("frameroad/peer/100000")->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench_startdriver(256 << 20);
+    // a screen of its own: no platform driver runs here
+    std::vector<uint16_t> screen((size_t)640 * 480);
+    ptr_tscreenbase->currentmode.sizex = 640;
+    ptr_tscreenbase->currentmode.sizey = 480;
+    ptr_tscreenbase->currentmode.bitpixel = 16;
+    zo_screen_setbuffer(screen.data());
+    // pools for the whole frame, so nothing grows inside the timed loop
+    zo_eng3d_install(0, kFaces);
+    zo_eng3d_setclipping(0, 639, 0, 479, kFar);
+    zo_teng3dbackend &b = ptr_teng3d->backend;
+    b.start = b.stop = b.end = &countcall;
+    b.shader = &countshader;
+    b.begin = &countbegin;
+    b.vertex = &countvertex;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    zo_eng3d_uninstall();
+    zo_screen_setbuffer(nullptr);
+    return 0;
+}

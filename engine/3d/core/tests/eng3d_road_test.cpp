@@ -1,0 +1,279 @@
+// The frame road: opaque faces drawn at hand-in, translucent ones far to near at the
+// outermost close, layer batches on the layered path, the pools reclaimed and grown,
+// nesting and misuse reported, and the flush with and without the profiler.
+#include <string>
+#include <vector>
+
+#include "engine/3d/core/tests/eng3d_road_fixture.h"
+#include "engine/3d/render/zo_render.h"
+
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+TEST(RenderModes, OnlySixModesAreOpaque)
+{
+    const int32_t opaque[] = {2, 7, 12, 17, 19, 24};
+    for (int32_t mode = 0; mode < ZO_RENDER_NBMODE; mode++) {
+        bool isopaque = false;
+        for (int32_t o : opaque)
+            isopaque |= o == mode;
+        EXPECT_EQ(zo_render_flag[mode], isopaque ? 0 : 2) << mode;
+    }
+    EXPECT_EQ(zo_render_getflag(26), 2);
+    EXPECT_EQ(zo_render_getflag(-1), 2);
+    EXPECT_STREQ(zo_render_name[25], "gourmapalpha");
+    EXPECT_STREQ(zo_render_shortname[25], "gmh");
+    EXPECT_STREQ(zo_render_shortname[6], "fu");
+}
+
+TEST_F(Eng3dRoadTest, OpaqueAtHandInTranslucentFarToNearAtTheClose)
+{
+    install({{3, 0}});
+    ASSERT_EQ(zo_eng3d_getflag() & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES), 0u);
+    zo_eng3d_begin3d();
+    EXPECT_EQ(recorder->ops(), Strings({"render3dstart"}));
+    zo_eng3d_addfacetowzlist(makeface(100, ZO_RENDER_MAPTRANS), 100);
+    zo_eng3d_addfacetowzlist(makeface(500, ZO_RENDER_MAPTRANS), 50);
+    zo_eng3d_addfacetowzlist(makeface(600, ZO_RENDER_MAPTRANS), 50);
+    EXPECT_TRUE(drawn().empty());
+    zo_eng3d_addfacetowzlist(makeface(7, ZO_RENDER_FLAT), 10);
+    EXPECT_EQ(drawnfaces(), Strings({"7/0"}));
+    EXPECT_EQ(recorder->count("render3dbegin"), 1);
+    recorder->clear();
+    zo_eng3d_end3d();
+    EXPECT_EQ(drawnfaces(), Strings({"100/0", "600/0", "500/0"}));
+    EXPECT_EQ(recorder->ops().back(), "render3dstop");
+    // every cell went back
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0);
+}
+
+TEST_F(Eng3dRoadTest, OnlyTheOutermostOpenAndCloseWork)
+{
+    install({{3, 0}});
+    zotest::captureConsole();
+    zo_eng3d_begin3d();
+    zo_eng3d_begin3d();
+    zo_eng3d_addfacetowzlist(makeface(1, ZO_RENDER_GOURTRANS), 10);
+    zo_eng3d_end3d();
+    EXPECT_EQ(recorder->ops(), Strings({"render3dstart"}));
+    EXPECT_EQ(zo_eng3d_isdisplaying(), 1);
+    zo_eng3d_end3d();
+    EXPECT_EQ(drawnfaces(), Strings({"1/0"}));
+    EXPECT_EQ(recorder->ops().back(), "render3dstop");
+    EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleText();
+    recorder->clear();
+    zo_eng3d_end3d();
+    EXPECT_EQ(ptr_teng3d->nbdisplay, 0);
+    EXPECT_TRUE(recorder->ops().empty());
+    EXPECT_NE(zotest::consoleText().find("Error, zo_eng3d::start3d() was not called!"),
+              std::string::npos);
+}
+
+TEST_F(Eng3dRoadTest, DepthsGoToTheirBuckets)
+{
+    struct Case {
+        int32_t far, depth, bucket;
+    };
+    const Case cases[] = {
+        {32767, 32766, 32766},
+        {8388352, 8388351, 32766},
+        {32767, 0, 1},
+        {32767, -5, 1},
+        {65534, 1, 0},
+        {65534, 3, 1},
+        {32767, 32767, 32766}, // the unclipped paths may pass the far distance
+        {32767, 2000000000, 32766},
+        {8388352, 8388352 + 512, 32766},
+    };
+    install({{3, 0}});
+    for (const Case &c : cases) {
+        zo_eng3d_setclipping(0, 639, 0, 527, c.far);
+        zo_eng3d_begin3d();
+        zo_teng3dface *near = makeface(1, ZO_RENDER_MAPADD);
+        zo_teng3dface *face = makeface(2, ZO_RENDER_MAPADD);
+        zo_eng3d_addfacetowzlist(near, 0);
+        zo_eng3d_addfacetowzlist(face, c.depth);
+        EXPECT_EQ(ptr_teng3d->bucket[c.bucket], face) << c.far << " " << c.depth;
+        EXPECT_EQ(ptr_teng3d->highbucket, c.bucket);
+        recorder->clear();
+        zo_eng3d_end3d();
+        // farther first; in a shared bucket the later face first
+        EXPECT_EQ(drawnfaces(), Strings({"2/0", "1/0"})) << c.far << " " << c.depth;
+    }
+    // the next open clears only the used range and resets the bounds
+    zo_eng3d_begin3d();
+    EXPECT_EQ(ptr_teng3d->bucket[32766], nullptr);
+    EXPECT_EQ(ptr_teng3d->lowbucket, 0x3FFFFFFF);
+    EXPECT_EQ(ptr_teng3d->highbucket, -0x40000000);
+    zo_eng3d_end3d();
+}
+
+TEST_F(Eng3dRoadTest, LayeredBatchesDrawEveryFirstLayerFirstInReversingPasses)
+{
+    install();
+    ASSERT_NE(zo_eng3d_getflag() & ZO_ENG3D_LAYERED, 0u);
+    zo_eng3d_begin3d();
+    zo_eng3d_addfacetowzlist(makeface(10, ZO_RENDER_MAP, 2), 5);
+    zo_eng3d_addfacetowzlist(makeface(20, ZO_RENDER_MAP, 4), 5);
+    zo_eng3d_addfacetowzlist(makeface(30, ZO_RENDER_MAP, 3), 5);
+    // a one-layer opaque face still goes at once
+    zo_eng3d_addfacetowzlist(makeface(40, ZO_RENDER_MAP, 1), 5);
+    EXPECT_EQ(drawnfaces(), Strings({"40/0"}));
+    recorder->clear();
+    zo_eng3d_update3d();
+    EXPECT_EQ(drawnfaces(),
+              Strings({"30/0", "20/0", "10/0", "10/1", "20/1", "30/1", "30/2", "20/2", "20/3"}));
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+    zo_eng3d_end3d();
+}
+
+TEST_F(Eng3dRoadTest, TheFaceBufferSizethQueuedFaceRunsTheBatch)
+{
+    install({}, 90);
+    zo_eng3d_begin3d();
+    for (int32_t i = 0; i < 44; i++)
+        zo_eng3d_addfacetowzlist(makeface((float)i, ZO_RENDER_MAP, 2), 5);
+    for (int32_t i = 0; i < 45; i++)
+        zo_eng3d_addfacetowzlist(makeface(100, ZO_RENDER_MAPTRANS), 5);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_EQ(ptr_teng3d->nbqueuedface, 89);
+    zo_eng3d_addfacetowzlist(makeface(44, ZO_RENDER_MAP, 2), 5);
+    // the batch is drawn, both layers, the buckets wait for the close
+    EXPECT_EQ(drawn().size(), 90u);
+    EXPECT_EQ(drawnfaces().front(), "44/0");
+    EXPECT_EQ(drawnfaces().back(), "44/1");
+    EXPECT_EQ(ptr_teng3d->nbqueuedface, 0);
+    recorder->clear();
+    zo_eng3d_end3d();
+    EXPECT_EQ(drawn().size(), 45u);
+}
+
+TEST_F(Eng3dRoadTest, VertexColourFollowsTheLayerMode)
+{
+    struct Case {
+        int32_t mode;
+        float red, green;
+    };
+    // point colour 128; layer red 255, green 64
+    const Case cases[] = {
+        {ZO_RENDER_GOUR, 127.5f, 32.0f},     {ZO_RENDER_FLAT, 255.0f, 64.0f},
+        {ZO_RENDER_MAP, 255.0f, 64.0f},      {ZO_RENDER_GOURMAPALPHA, 127.5f, 32.0f},
+        {ZO_RENDER_MAPALPHA, 255.0f, 64.0f}, {ZO_RENDER_WIRE, 255.0f, 64.0f},
+        {ZO_RENDER_GOURMUL, 127.5f, 32.0f},
+    };
+    install({{3, 0}});
+    zo_eng3d_begin3d();
+    for (const Case &c : cases) {
+        recorder->clear();
+        zo_teng3dface *face = makeface(1, c.mode);
+        zo_eng3d_draw3d(face, 0);
+        const std::vector<DrawnLayer> d = drawn();
+        ASSERT_EQ(d.size(), 1u);
+        EXPECT_EQ(d[0].mode, c.mode);
+        EXPECT_EQ(d[0].alpha, 200);
+        EXPECT_EQ(d[0].extra, 1);
+        ASSERT_EQ(d[0].vertex.size(), 3u);
+        for (const auto &v : d[0].vertex) {
+            EXPECT_EQ(v[3], c.red) << c.mode;
+            EXPECT_EQ(v[4], c.green) << c.mode;
+        }
+        zo_eng3d_addfacetowzlist(face, 3); // hands the cells back at the close
+    }
+    zo_eng3d_end3d();
+}
+
+TEST_F(Eng3dRoadTest, CellsLeftInThePoolsAreReportedAndReclaimed)
+{
+    install({{3, 0}});
+    zotest::captureConsole();
+    // handed in outside a frame: it stays in its bucket
+    zo_eng3d_addfacetowzlist(makeface(1, ZO_RENDER_FLATTRANS), 10);
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 1);
+    zo_eng3d_begin3d();
+    EXPECT_NE(zotest::consoleText().find("Error detected, eng3d pointglobal not empty!"),
+              std::string::npos);
+    EXPECT_NE(zotest::consoleText().find("Error detected, eng3d faceglobal not empty!"),
+              std::string::npos);
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0);
+    recorder->clear();
+    zo_eng3d_end3d();
+    EXPECT_TRUE(drawn().empty());
+}
+
+TEST_F(Eng3dRoadTest, AShortageGrowsThePoolAQuarterAtTheNextOpen)
+{
+    install({{3, 0}}, 90);
+    EXPECT_EQ(zo_memarray_getnbtotalcell(ptr_teng3d->pointpool), 270);
+    zo_eng3d_begin3d();
+    ptr_teng3d->pointshortage = 1;
+    zo_eng3d_begin3d(); // inner: nothing grows
+    zo_eng3d_end3d();
+    EXPECT_EQ(zo_memarray_getnbtotalcell(ptr_teng3d->pointpool), 270);
+    zo_eng3d_end3d();
+    zo_eng3d_begin3d();
+    EXPECT_EQ(zo_memarray_getnbtotalcell(ptr_teng3d->pointpool), 337);
+    EXPECT_EQ(zo_memarray_getnbtotalcell(ptr_teng3d->facepool), 90);
+    EXPECT_EQ(ptr_teng3d->pointshortage, 0);
+    zo_eng3d_end3d();
+    ptr_teng3d->faceshortage = 1;
+    zo_eng3d_begin3d();
+    EXPECT_EQ(zo_memarray_getnbtotalcell(ptr_teng3d->facepool), 112);
+    EXPECT_EQ(zo_memarray_getnbtotalcell(ptr_teng3d->pointpool), 337);
+    zo_eng3d_end3d();
+}
+
+TEST_F(Eng3dRoadTest, FlushDrawsTheProfilerInAFrameOfItsOwnOnTheHardwarePath)
+{
+    install();
+    struct Case {
+        bool profiler;
+        bool open;
+        Strings ops;
+    };
+    const Case cases[] = {
+        {true, false, {"render3dstart", "render3dstop", "screenflush3d"}},
+        {false, false, {"screenflush3d"}},
+        {false, true, {"screenflush3d"}},
+    };
+    for (const Case &c : cases) {
+        zotest::captureConsole();
+        if (c.profiler)
+            zo_profile_enable();
+        if (c.open)
+            zo_eng3d_begin3d();
+        recorder->clear();
+        ptr_teng3d->nbfastprintline = 7;
+        zo_eng3d_flush();
+        zo_profile_disable();
+        EXPECT_EQ(recorder->ops(), c.ops);
+        EXPECT_EQ(ptr_tprofile->lock, 0);
+        EXPECT_EQ(ptr_teng3d->nbfastprintline, 0);
+        EXPECT_EQ(zotest::consoleText().find("Error, zo_eng3d::end3d() was not called!") !=
+                      std::string::npos,
+                  c.open);
+        if (c.open)
+            zo_eng3d_end3d();
+    }
+}
+
+TEST_F(Eng3dRoadTest, WithoutADrawingBackEndTheRoadStillReturnsEveryCell)
+{
+    install({{1, 0}});
+    ASSERT_EQ(zo_eng3d_getflag() & ZO_ENG3D_HARDWARE, 0u);
+    zo_eng3d_begin3d();
+    zo_eng3d_addfacetowzlist(makeface(1, ZO_RENDER_FLAT, 2), 10);
+    zo_eng3d_addfacetowzlist(makeface(2, ZO_RENDER_MAPTRANS, 3), 10);
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 1);
+    zo_eng3d_update3d();
+    zo_eng3d_end3d();
+    zo_eng3d_flush();
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0);
+    EXPECT_TRUE(drawn().empty());
+}
+
+} // namespace

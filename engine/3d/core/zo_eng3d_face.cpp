@@ -1,0 +1,815 @@
+// Faces onto the frame road: the face pipeline of displayed objects (unclipped, clipped
+// in software, or in camera form for back ends that project), and the render faces
+// collected vertex by vertex in the immediate buffer. Both share the clip stages.
+#include <cmath>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_memarray.h"
+#include "engine/kernel/zo_profile.h"
+
+enum {
+    FACE_RESERVE = 6,          // points a convex polygon gains against the six planes
+    FACE_TRIANGLEPOINTS = 9,   // a clipped triangle ends with at most this many
+    FACE_DOUBLESIDED = 0x1,    // face flag and render-face flag: no front-facing test
+    FACE_CAMERAORIENTED = 0x2, // render-face flag: only the camera translation applies
+};
+
+// A vertex entering the near/far stage: camera x, y, depth, screen position (2D form),
+// and colour and map coordinates already scaled by 65536.
+struct ClipVertex {
+    float x, y, z;
+    float sx, sy;
+    float color[3];
+    float u[4], v[4];
+};
+
+struct ClipBox {
+    float xmin, xmax, ymin, ymax;
+    void reset() { xmin = ymin = 3.0e38f, xmax = ymax = -3.0e38f; }
+    void add(float x, float y)
+    {
+        xmin = x < xmin ? x : xmin;
+        xmax = x > xmax ? x : xmax;
+        ymin = y < ymin ? y : ymin;
+        ymax = y > ymax ? y : ymax;
+    }
+};
+
+// The polygon being clipped: the points it lives in and its count.
+struct ClipPolygon {
+    zo_teng3dpoint *point;
+    int32_t count;
+    int32_t nbchannel;
+};
+
+// ---------------------------------------------------------------------------------
+// Clip stages
+
+// Writes a screen-form point: w = 1/z, colour and map coordinates times w.
+static void putscreen(zo_teng3dpoint *out, float sx, float sy, float w, const float *color,
+                      const float *u, const float *v, int32_t nbchannel)
+{
+    out->x = sx;
+    out->y = sy;
+    out->z = w;
+    out->red = color[0] * w;
+    out->green = color[1] * w;
+    out->blue = color[2] * w;
+    for (int32_t c = 0; c < nbchannel; c++) {
+        out->u[c] = u[c] * w;
+        out->v[c] = v[c] * w;
+    }
+}
+
+// The crossing of the edge from a toward b with the depth plane n, interpolated in
+// camera space and projected on the plane (project) or in screen space (2D form).
+static void putcrossing(zo_teng3dpoint *out, const ClipVertex &a, const ClipVertex &b, float n,
+                        bool project, int32_t nbchannel)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    const float t = (n - a.z) / (b.z - a.z);
+    float sx, sy;
+    if (project) {
+        const float x = a.x + t * (b.x - a.x), y = a.y + t * (b.y - a.y);
+        sx = e->centrex + x / (n * e->projection);
+        sy = e->centrey + y / (n * e->projection);
+    } else {
+        sx = a.sx + t * (b.sx - a.sx);
+        sy = a.sy + t * (b.sy - a.sy);
+    }
+    float color[3], u[4], v[4];
+    for (int32_t k = 0; k < 3; k++)
+        color[k] = a.color[k] + t * (b.color[k] - a.color[k]);
+    for (int32_t c = 0; c < nbchannel; c++) {
+        u[c] = a.u[c] + t * (b.u[c] - a.u[c]);
+        v[c] = a.v[c] + t * (b.v[c] - a.v[c]);
+    }
+    putscreen(out, sx, sy, 1.0f / n, color, u, v, nbchannel);
+}
+
+// Near/far stage over the closed outline of n vertices fetched by get(i): inside points
+// go out in screen form, each edge that leaves or enters the range adds its crossing.
+// Answers the point count, or -1 when the outline would not fit the buffer.
+template <class Get>
+static int32_t clipnearfar(Get get, int32_t n, zo_teng3dpoint *out, bool project, int32_t nbchannel,
+                           ClipBox *box)
+{
+    const float farz = ptr_teng3d->ffar;
+    int32_t count = 0;
+    box->reset();
+    auto emit = [&]() -> zo_teng3dpoint * {
+        if (count >= ZO_ENG3D_NBCLIPPOINT)
+            return nullptr;
+        return &out[count++];
+    };
+    for (int32_t i = 0; i < n; i++) {
+        const ClipVertex p = get(i), q = get(i + 1 < n ? i + 1 : 0);
+        zo_teng3dpoint *o;
+        if (p.z >= 1.0f && p.z <= farz) {
+            if (!(o = emit()))
+                return -1;
+            putscreen(o, p.sx, p.sy, 1.0f / p.z, p.color, p.u, p.v, nbchannel);
+            box->add(o->x, o->y);
+        } else {
+            const bool nearside = p.z < 1.0f;
+            if (nearside ? q.z < 1.0f : q.z > farz)
+                continue;
+            if (!(o = emit()))
+                return -1;
+            putcrossing(o, p, q, nearside ? 1.0f : farz, project, nbchannel);
+            box->add(o->x, o->y);
+        }
+        if (q.z < 1.0f || q.z > farz) {
+            if (!(o = emit()))
+                return -1;
+            putcrossing(o, q, p, q.z < 1.0f ? 1.0f : farz, project, nbchannel);
+            box->add(o->x, o->y);
+        }
+    }
+    return count;
+}
+
+static float &axisof(zo_teng3dpoint &p, int32_t axis)
+{
+    return axis ? p.y : p.x;
+}
+
+// Every stored value of the point a + t (b - a); the clipped coordinate is set exactly.
+static void lerppoint(zo_teng3dpoint *out, const zo_teng3dpoint &a, const zo_teng3dpoint &b,
+                      float t, int32_t nbchannel)
+{
+    out->x = a.x + t * (b.x - a.x);
+    out->y = a.y + t * (b.y - a.y);
+    out->z = a.z + t * (b.z - a.z);
+    out->red = a.red + t * (b.red - a.red);
+    out->green = a.green + t * (b.green - a.green);
+    out->blue = a.blue + t * (b.blue - a.blue);
+    for (int32_t c = 0; c < nbchannel; c++) {
+        out->u[c] = a.u[c] + t * (b.u[c] - a.u[c]);
+        out->v[c] = a.v[c] + t * (b.v[c] - a.v[c]);
+    }
+}
+
+// Window stage on one axis (0 x, 1 y) between lo and hi inclusive, from the polygon into
+// out. Answers the point count, or -1 when the outline would not fit the buffer.
+static int32_t clipwindow(const ClipPolygon &in, zo_teng3dpoint *out, int32_t axis, float lo,
+                          float hi)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < in.count; i++) {
+        zo_teng3dpoint &p = in.point[i];
+        zo_teng3dpoint &q = in.point[i + 1 < in.count ? i + 1 : 0];
+        const float pc = axisof(p, axis), qc = axisof(q, axis);
+        const bool qout = qc < lo || qc > hi;
+        if (pc >= lo && pc <= hi) {
+            if (count >= ZO_ENG3D_NBCLIPPOINT)
+                return -1;
+            out[count++] = p;
+        } else {
+            const bool below = pc < lo;
+            if (below ? qc < lo : qc > hi)
+                continue;
+            const float edge = below ? lo : hi;
+            if (count >= ZO_ENG3D_NBCLIPPOINT)
+                return -1;
+            lerppoint(&out[count], p, q, (edge - pc) / (qc - pc), in.nbchannel);
+            axisof(out[count++], axis) = edge;
+        }
+        if (qout) {
+            const float edge = qc < lo ? lo : hi;
+            if (count >= ZO_ENG3D_NBCLIPPOINT)
+                return -1;
+            lerppoint(&out[count], q, p, (edge - qc) / (pc - qc), in.nbchannel);
+            axisof(out[count++], axis) = edge;
+        }
+    }
+    return count;
+}
+
+// Some fan triangle of the outline has a negative signed area on screen.
+static bool frontfacing(const zo_teng3dpoint *p, int32_t m)
+{
+    for (int32_t i = 1; i + 1 < m; i++) {
+        const float area =
+            (p[i].x - p[0].x) * (p[i + 1].y - p[0].y) - (p[i + 1].x - p[0].x) * (p[i].y - p[0].y);
+        if (area < 0.0f)
+            return true;
+    }
+    return false;
+}
+
+enum { WINDOW_DROP = -1, WINDOW_INSIDE = 0, WINDOW_CLIPX = 1, WINDOW_CLIPY = 2 };
+
+// Which window stages the box needs, or WINDOW_DROP when it lies wholly outside an edge.
+static int32_t windowtest(const ClipBox &box)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    int32_t clip = WINDOW_INSIDE;
+    if (box.xmin < e->fclipxmin) {
+        if (box.xmax < e->fclipxmin)
+            return WINDOW_DROP;
+        clip |= WINDOW_CLIPX;
+    }
+    if (box.xmax > e->fclipxend) {
+        if (box.xmin > e->fclipxend)
+            return WINDOW_DROP;
+        clip |= WINDOW_CLIPX;
+    }
+    if (box.ymin < e->fclipymin) {
+        if (box.ymax < e->fclipymin)
+            return WINDOW_DROP;
+        clip |= WINDOW_CLIPY;
+    }
+    if (box.ymax > e->fclipyend) {
+        if (box.ymin > e->fclipyend)
+            return WINDOW_DROP;
+        clip |= WINDOW_CLIPY;
+    }
+    return clip;
+}
+
+// Runs the marked window stages, x before y, each writing the other clip buffer.
+// Answers false when an outline would not fit the buffers.
+static bool clipwindowstages(ClipPolygon *poly, int32_t clip)
+{
+    zo_teng3d *e = ptr_teng3d;
+    for (int32_t axis = 0; axis < 2; axis++) {
+        if (!(clip & (axis ? WINDOW_CLIPY : WINDOW_CLIPX)))
+            continue;
+        zo_teng3dpoint *other = poly->point == e->clippoint ? e->renderpoint : e->clippoint;
+        const float lo = axis ? e->fclipymin : e->fclipxmin;
+        const float hi = axis ? e->fclipyend : e->fclipxend;
+        const int32_t n = clipwindow(*poly, other, axis, lo, hi);
+        if (n < 0)
+            return false;
+        poly->point = other;
+        poly->count = n;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// Engine faces and points
+
+static bool reserve(int32_t faces, int32_t points)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (zo_memarray_getnbfreecell(e->facepool) < faces) {
+        e->faceshortage = 1;
+        return false;
+    }
+    if (zo_memarray_getnbfreecell(e->pointpool) < points) {
+        e->pointshortage = 1;
+        return false;
+    }
+    return true;
+}
+
+// Takes n linked pool points; the caller has checked that the pool holds them.
+static zo_teng3dpoint *takepoints(int32_t n)
+{
+    zo_teng3dpoint *first = nullptr, *last = nullptr;
+    for (int32_t i = 0; i < n; i++) {
+        zo_teng3dpoint *p = (zo_teng3dpoint *)zo_memarray_alloc(ptr_teng3d->pointpool);
+        if (last)
+            last->next = p;
+        else
+            first = p;
+        last = p;
+    }
+    return first;
+}
+
+// Pool points from a clipped polygon: copied in screen form, or turned back into camera
+// form for back ends that project themselves.
+static zo_teng3dpoint *emitpoints(const ClipPolygon &poly)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    zo_teng3dpoint *first = takepoints(poly.count);
+    zo_teng3dpoint *p = first;
+    const bool camera = (e->flags & ZO_ENG3D_CAMERAFACES) != 0;
+    for (int32_t i = 0; i < poly.count; i++, p = p->next) {
+        zo_teng3dpoint *next = p->next;
+        const zo_teng3dpoint &s = poly.point[i];
+        if (!camera) {
+            zo_dsp_move(&s, p, (int32_t)sizeof(zo_teng3dpoint));
+            p->next = next;
+            continue;
+        }
+        const float z = 1.0f / s.z, scale = z / 65536.0f;
+        p->x = (s.x - e->centrex) * e->projection * z;
+        p->y = (s.y - e->centrey) * e->projection * z;
+        p->z = z;
+        p->red = s.red * scale;
+        p->green = s.green * scale;
+        p->blue = s.blue * scale;
+        for (int32_t c = 0; c < poly.nbchannel; c++) {
+            p->u[c] = s.u[c] * scale;
+            p->v[c] = s.v[c] * scale;
+        }
+    }
+    return first;
+}
+
+static int32_t channelsof(const zo_tobj3dface *face)
+{
+    return face->nbchannel < 1 ? 1 : (face->nbchannel > 4 ? 4 : face->nbchannel);
+}
+
+// The scene material of a face channel; an index outside the scene's array gives none.
+static zo_tmaterial3d *facematerial(const zo_tobj3d *obj, const zo_tobj3dface *face, int32_t c)
+{
+    const zo_tscn3d *scene = obj->scene;
+    const int32_t index = face->material[c];
+    if (!scene || !scene->material || index < 0 || index >= scene->nbmaterial)
+        return nullptr;
+    return &scene->material[index];
+}
+
+// Takes a face cell, fills it from the object face, animates the channels that move
+// (all but the last of a multi-channel face) and hands it to the road.
+static void queueface(zo_tobj3d *obj, const zo_tobj3dface *face, zo_teng3dpoint *first,
+                      int32_t nbpoint)
+{
+    zo_teng3dface *ef = (zo_teng3dface *)zo_memarray_alloc(ptr_teng3d->facepool);
+    const int32_t nl = channelsof(face);
+    ef->flags = face->flags;
+    ef->nbpoint = (uint16_t)nbpoint;
+    ef->nblayer = (uint16_t)nl;
+    ef->firstpoint = first;
+    for (int32_t c = nl - 1; c >= 0; c--) {
+        ef->rendermode[c] = face->rendermode[c];
+        for (int32_t k = 0; k < 4; k++)
+            ef->color[c][k] = face->color[c][k];
+        zo_tmaterial3d *material = facematerial(obj, face, c);
+        ef->material[c] = material;
+        if (material && material->animtype != 0 && (nl == 1 || c != nl - 1))
+            zo_eng3d_updatematerialanim(ef, material, obj->displaystamp, c);
+    }
+    obj->flags |= ZO_OBJ3D_DISPLAYED;
+    zo_eng3d_addfacetowzlist(ef, face->depth);
+}
+
+static const zo_tobj3dfacepoint &facepointof(const zo_tobj3d *obj, const zo_tobj3dface *face,
+                                             int32_t i)
+{
+    return obj->facepoint[face->firstfacepoint + i];
+}
+
+// A vertex of the object for the near/far stage: camera position, projected screen
+// position, colour and map coordinates times 65536.
+static ClipVertex objectvertex(const zo_tobj3d *obj, const zo_tobj3dface *face, int32_t i,
+                               int32_t nbchannel)
+{
+    const zo_tobj3dfacepoint &fp = facepointof(obj, face, i);
+    const float *dst = &obj->pointdst[3 * fp.point];
+    const float *proj = &obj->pointproj[3 * fp.point];
+    ClipVertex v{};
+    v.x = dst[0];
+    v.y = dst[1];
+    v.z = dst[2];
+    v.sx = proj[0];
+    v.sy = proj[1];
+    for (int32_t k = 0; k < 3; k++)
+        v.color[k] = (float)fp.color[k + 1] * 65536.0f;
+    for (int32_t c = 0; c < nbchannel; c++) {
+        v.u[c] = fp.u[c] * 65536.0f;
+        v.v[c] = fp.v[c] * 65536.0f;
+    }
+    return v;
+}
+
+// Screen form straight from the projected point (depth in its third value).
+static void fillscreen(zo_teng3dpoint *p, const zo_tobj3d *obj, const zo_tobj3dface *face,
+                       int32_t i, int32_t nbchannel)
+{
+    const ClipVertex v = objectvertex(obj, face, i, nbchannel);
+    putscreen(p, v.sx, v.sy, 1.0f / obj->pointproj[3 * facepointof(obj, face, i).point + 2],
+              v.color, v.u, v.v, nbchannel);
+}
+
+static void fillcamera(zo_teng3dpoint *p, const zo_tobj3d *obj, const zo_tobj3dface *face,
+                       int32_t i, int32_t nbchannel)
+{
+    const zo_tobj3dfacepoint &fp = facepointof(obj, face, i);
+    const float *dst = &obj->pointdst[3 * fp.point];
+    p->x = dst[0];
+    p->y = dst[1];
+    p->z = dst[2];
+    p->red = (float)fp.color[1];
+    p->green = (float)fp.color[2];
+    p->blue = (float)fp.color[3];
+    for (int32_t c = 0; c < nbchannel; c++) {
+        p->u[c] = fp.u[c];
+        p->v[c] = fp.v[c];
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Face pipeline
+
+// Fast-geom objects: the face goes straight to the back end, no pools, no displayed flag.
+static void immediateface(zo_tobj3d *obj, const zo_tobj3dface *face, bool camera)
+{
+    const zo_teng3dbackend &b = ptr_teng3d->backend;
+    const int32_t n = face->nbpoint;
+    zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, n - 2);
+    zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+    if (!b.shader || !b.begin || !b.vertex || !b.end)
+        return;
+    const int32_t mode = face->rendermode[0];
+    const uint8_t *color = face->color[0];
+    b.shader(facematerial(obj, face, 0), color[0], mode, (int32_t)(face->flags & FACE_DOUBLESIDED));
+    b.begin(n);
+    const bool pointcolor = zo_render_ispointcolor(mode);
+    for (int32_t i = 0; i < n; i++) {
+        const zo_tobj3dfacepoint &fp = facepointof(obj, face, i);
+        float rgb[3];
+        for (int32_t k = 0; k < 3; k++)
+            rgb[k] = pointcolor ? (float)fp.color[k + 1] * ((float)color[k + 1] / 256.0f)
+                                : (float)color[k + 1];
+        if (camera) {
+            const float *dst = &obj->pointdst[3 * fp.point];
+            b.vertex(dst[0], dst[1], dst[2], rgb[0], rgb[1], rgb[2], fp.u[0], fp.v[0]);
+        } else {
+            const float *proj = &obj->pointproj[3 * fp.point];
+            const float w = 1.0f / proj[2], s = 65536.0f * w;
+            b.vertex(proj[0], proj[1], w, rgb[0] * s, rgb[1] * s, rgb[2] * s, fp.u[0] * s,
+                     fp.v[0] * s);
+        }
+    }
+    b.end();
+}
+
+static void noclipface(zo_tobj3d *obj, const zo_tobj3dface *face, bool camera)
+{
+    if (!obj || !face || face->nbpoint < 3)
+        return;
+    if (obj->flags & ZO_OBJ3D_FASTGEOM) {
+        immediateface(obj, face, camera);
+        return;
+    }
+    if (!reserve(1, face->nbpoint + FACE_RESERVE))
+        return;
+    const int32_t nbchannel = channelsof(face);
+    zo_teng3dpoint *first = takepoints(face->nbpoint);
+    zo_teng3dpoint *p = first;
+    for (int32_t i = 0; i < face->nbpoint; i++, p = p->next) {
+        if (camera)
+            fillcamera(p, obj, face, i, nbchannel);
+        else
+            fillscreen(p, obj, face, i, nbchannel);
+    }
+    queueface(obj, face, first, face->nbpoint);
+}
+
+void zo_eng3d_render3dnoclip(zo_tobj3d *obj, const zo_tobj3dface *face)
+{
+    noclipface(obj, face, (ptr_teng3d->flags & ZO_ENG3D_CAMERAFACES) != 0);
+}
+
+void zo_eng3d_render4dnoclip(zo_tobj3d *obj, const zo_tobj3dface *face)
+{
+    noclipface(obj, face, true);
+}
+
+static bool depthinrange(int32_t depth)
+{
+    return depth > 0 && depth < ptr_teng3d->far;
+}
+
+void zo_eng3d_render4d(zo_tobj3d *obj, const zo_tobj3dface *face)
+{
+    if (!obj || !face || face->nbpoint < 3 || !depthinrange(face->depth))
+        return;
+    if (face->flags & FACE_DOUBLESIDED) {
+        zo_eng3d_render4dnoclip(obj, face);
+        return;
+    }
+    zo_teng3d *e = ptr_teng3d;
+    ClipBox box;
+    for (int32_t t = 0; t + 2 < face->nbpoint; t++) {
+        const int32_t corner[3] = {0, t + 1, t + 2};
+        auto get = [&](int32_t i) { return objectvertex(obj, face, corner[i], 0); };
+        const int32_t n = clipnearfar(get, 3, e->clippoint, true, 0, &box);
+        if (n > 0 && frontfacing(e->clippoint, n)) {
+            zo_eng3d_render4dnoclip(obj, face);
+            return;
+        }
+    }
+}
+
+void zo_eng3d_render3d(zo_tobj3d *obj, const zo_tobj3dface *face)
+{
+    if (!obj || !face || face->nbpoint < 3)
+        return;
+    const int32_t n = face->nbpoint;
+    if (!reserve(n - 2, FACE_TRIANGLEPOINTS * (n - 2)) || !depthinrange(face->depth))
+        return;
+    zo_teng3d *e = ptr_teng3d;
+    const int32_t nbchannel = channelsof(face);
+    for (int32_t j = n - 3; j >= 0; j--) {
+        const int32_t corner[3] = {0, j + 1, j + 2};
+        ClipPolygon poly = {e->clippoint, 0, nbchannel};
+        ClipBox box;
+        if (!(obj->flags & ZO_OBJ3D_CLIPZ)) {
+            box.reset();
+            for (int32_t i = 0; i < 3; i++) {
+                fillscreen(&poly.point[i], obj, face, corner[i], nbchannel);
+                box.add(poly.point[i].x, poly.point[i].y);
+            }
+            poly.count = 3;
+        } else {
+            auto get = [&](int32_t i) { return objectvertex(obj, face, corner[i], nbchannel); };
+            poly.count = clipnearfar(get, 3, poly.point, true, nbchannel, &box);
+            if (poly.count <= 0)
+                continue;
+            if ((obj->flags & ZO_OBJ3D_LOD) &&
+                (box.xmax - box.xmin < 1.0f || box.ymax - box.ymin < 1.0f))
+                continue;
+            if (!(face->flags & FACE_DOUBLESIDED) && !frontfacing(poly.point, poly.count))
+                continue;
+        }
+        const int32_t clip = windowtest(box);
+        if (clip == WINDOW_DROP || !clipwindowstages(&poly, clip) || poly.count < 3)
+            continue;
+        queueface(obj, face, emitpoints(poly), poly.count);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// Render faces
+
+void zo_eng3d_resetrenderface()
+{
+    ptr_teng3d->nbrendervertex = 0;
+}
+
+void zo_eng3d_insertrenderface2d(const float *u, const float *v, float x, float y, float z,
+                                 float red, float green, float blue)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX || e->nbrendervertex < 0)
+        return;
+    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.red = red;
+    p.green = green;
+    p.blue = blue;
+    for (int32_t c = 0; c < 4; c++) {
+        if (u)
+            p.u[c] = u[c];
+        if (v)
+            p.v[c] = v[c];
+    }
+}
+
+void zo_eng3d_insertrenderface3d(const float *u, const float *v, float x, float y, float z,
+                                 float red, float green, float blue)
+{
+    zo_eng3d_insertrenderface2d(u, v, x, y, z, red, green, blue);
+}
+
+// The per-channel arrays of a render call.
+struct RenderShader {
+    int32_t channels;
+    const int32_t *material, *alpha, *red, *green, *blue, *mode;
+};
+
+// Channel count, arrays and material indices must all be usable, else nothing is drawn.
+static bool shaderusable(const RenderShader &s)
+{
+    if (s.channels < 1 || s.channels > 4 || !s.material || !s.alpha || !s.red || !s.green ||
+        !s.blue || !s.mode)
+        return false;
+    for (int32_t c = 0; c < s.channels; c++)
+        if (!ptr_teng3d->material || s.material[c] < 0 || s.material[c] >= ptr_teng3d->nbmaterial)
+            return false;
+    return true;
+}
+
+// The common checks of both render calls, in order: clip window, pools, three vertices.
+static bool rendercheck(const RenderShader &s)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (!shaderusable(s) || !(e->flags & ZO_ENG3D_CLIPVALID))
+        return false;
+    if (!reserve(1, e->nbrendervertex + FACE_RESERVE))
+        return false;
+    return e->nbrendervertex >= 3;
+}
+
+static void queuerenderface(const RenderShader &s, zo_teng3dpoint *first, int32_t nbpoint,
+                            int32_t depth)
+{
+    zo_teng3d *e = ptr_teng3d;
+    zo_teng3dface *ef = (zo_teng3dface *)zo_memarray_alloc(e->facepool);
+    ef->flags = (uint32_t)zo_render_getflag(s.mode[0] & 0xFF);
+    ef->nbpoint = (uint16_t)nbpoint;
+    ef->nblayer = (uint16_t)s.channels;
+    ef->firstpoint = first;
+    for (int32_t c = s.channels - 1; c >= 0; c--) {
+        ef->rendermode[c] = (uint8_t)s.mode[c];
+        ef->color[c][0] = (uint8_t)s.alpha[c];
+        ef->color[c][1] = (uint8_t)s.red[c];
+        ef->color[c][2] = (uint8_t)s.green[c];
+        ef->color[c][3] = (uint8_t)s.blue[c];
+        ef->material[c] = &e->material[s.material[c]];
+    }
+    zo_eng3d_addfacetowzlist(ef, depth);
+}
+
+// trunc(z) without overflowing the integer range.
+static int32_t truncdepth(float z)
+{
+    if (!(z > -2.0e9f))
+        return -2000000000;
+    if (z > 2.0e9f)
+        return 2000000000;
+    return (int32_t)z;
+}
+
+// Depth of a polygon from its largest and smallest vertex depth; 0 when it is refused.
+static int32_t renderdepth(int32_t deepest, float zmin)
+{
+    const int32_t far = ptr_teng3d->far;
+    int32_t depth = deepest;
+    if (depth >= far && truncdepth(zmin) < far)
+        depth = far - 1;
+    return depth >= 1 && depth <= far - 1 ? depth : 0;
+}
+
+// Queues the clipped polygon, when the point pool holds it.
+static void emitrenderface(const RenderShader &s, ClipPolygon &poly, const ClipBox &box,
+                           int32_t depth)
+{
+    const int32_t clip = windowtest(box);
+    if (clip == WINDOW_DROP || !clipwindowstages(&poly, clip) || poly.count < 3)
+        return;
+    if (!reserve(1, poly.count))
+        return;
+    queuerenderface(s, emitpoints(poly), poly.count, depth);
+}
+
+// Colour and map coordinates of a buffered vertex, times 65536, for the near/far stage.
+static void scalevertex(ClipVertex *v, const zo_teng3dpoint &r, int32_t nbchannel)
+{
+    v->color[0] = r.red * 65536.0f;
+    v->color[1] = r.green * 65536.0f;
+    v->color[2] = r.blue * 65536.0f;
+    for (int32_t c = 0; c < nbchannel; c++) {
+        v->u[c] = r.u[c] * 65536.0f;
+        v->v[c] = r.v[c] * 65536.0f;
+    }
+}
+
+// Pool points copied from the buffered vertices, each placed by `place` (camera form),
+// for back ends that clip themselves.
+template <class Place> static zo_teng3dpoint *copyvertices(int32_t n, Place place)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    zo_teng3dpoint *first = takepoints(n), *p = first;
+    for (int32_t i = 0; i < n; i++, p = p->next) {
+        const zo_teng3dpoint &r = e->renderpoint[i];
+        zo_teng3dpoint *next = p->next;
+        *p = r;
+        p->next = next;
+        place(p, r);
+    }
+    return first;
+}
+
+static void renderface2d(const RenderShader &s)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (!rendercheck(s))
+        return;
+    const int32_t n = e->nbrendervertex;
+    const float width = e->fclipxend - e->fclipxmin, height = e->fclipyend - e->fclipymin;
+    float zmin = e->renderpoint[0].z, zmax = zmin;
+    for (int32_t i = 1; i < n; i++) {
+        zmin = e->renderpoint[i].z < zmin ? e->renderpoint[i].z : zmin;
+        zmax = e->renderpoint[i].z > zmax ? e->renderpoint[i].z : zmax;
+    }
+    if (e->flags & ZO_ENG3D_LAYERED) {
+        int32_t deepest = 1;
+        for (int32_t i = 0; i < n; i++) {
+            const int32_t d = truncdepth(e->renderpoint[i].z);
+            deepest = d > deepest ? d : deepest;
+        }
+        const int32_t depth = renderdepth(deepest, zmin);
+        if (!depth)
+            return;
+        zo_teng3dpoint *first = copyvertices(n, [&](zo_teng3dpoint *p, const zo_teng3dpoint &r) {
+            p->x = (r.x - 128.0f) * width / 256.0f * e->projection * r.z;
+            p->y = (r.y - 128.0f) * height / 256.0f * e->projection * r.z;
+        });
+        queuerenderface(s, first, n, depth);
+        return;
+    }
+    auto get = [&](int32_t i) {
+        const zo_teng3dpoint &r = e->renderpoint[i];
+        ClipVertex v{};
+        v.z = r.z;
+        v.sx = e->fclipxmin + r.x * width / 256.0f;
+        v.sy = e->fclipymin + r.y * height / 256.0f;
+        scalevertex(&v, r, s.channels);
+        return v;
+    };
+    ClipPolygon poly = {e->clippoint, 0, s.channels};
+    ClipBox box;
+    poly.count = clipnearfar(get, n, poly.point, false, s.channels, &box);
+    if (poly.count <= 0)
+        return;
+    const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+    if (!depth)
+        return;
+    emitrenderface(s, poly, box, depth);
+}
+
+void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int32_t *alpha,
+                           const int32_t *red, const int32_t *green, const int32_t *blue,
+                           const int32_t *mode)
+{
+    renderface2d({channels, material, alpha, red, green, blue, mode});
+}
+
+// Camera space of a buffered vertex; bit 1 of the flags: already camera-oriented.
+static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float camz, int32_t flags,
+                     const zo_teng3dpoint &r, float *x, float *y, float *z)
+{
+    const float *c = m->cell;
+    if (flags & FACE_CAMERAORIENTED) {
+        *x = -(c[0] * camx + c[1] * camy + c[2] * camz) + r.x;
+        *y = -(c[3] * camx + c[4] * camy + c[5] * camz) + r.y;
+        *z = -(c[6] * camx + c[7] * camy + c[8] * camz) + r.z;
+        return;
+    }
+    const float dx = r.x - camx, dy = r.y - camy, dz = r.z - camz;
+    *x = c[0] * dx + c[1] * dy + c[2] * dz;
+    *y = c[3] * dx + c[4] * dy + c[5] * dz;
+    *z = c[6] * dx + c[7] * dy + c[8] * dz;
+}
+
+static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float camx, float camy,
+                         float camz, int32_t flags)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (!m || !rendercheck(s))
+        return;
+    const int32_t n = e->nbrendervertex;
+    auto get = [&](int32_t i) {
+        const zo_teng3dpoint &r = e->renderpoint[i];
+        ClipVertex v{};
+        tocamera(m, camx, camy, camz, flags, r, &v.x, &v.y, &v.z);
+        const float k = (v.z > 1.0f ? v.z : 1.0f) * e->projection;
+        v.sx = e->centrex + v.x / k;
+        v.sy = e->centrey + v.y / k;
+        scalevertex(&v, r, s.channels);
+        return v;
+    };
+    ClipPolygon poly = {e->clippoint, 0, s.channels};
+    ClipBox box;
+    poly.count = clipnearfar(get, n, poly.point, true, s.channels, &box);
+    if (poly.count <= 0)
+        return;
+    float zmin = 0.0f, zmax = 0.0f;
+    for (int32_t i = 0; i < n; i++) {
+        float x, y, z;
+        tocamera(m, camx, camy, camz, flags, e->renderpoint[i], &x, &y, &z);
+        zmin = i == 0 || z < zmin ? z : zmin;
+        zmax = i == 0 || z > zmax ? z : zmax;
+    }
+    const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+    if (!depth)
+        return;
+    if (!(flags & FACE_DOUBLESIDED) && !frontfacing(poly.point, poly.count))
+        return;
+    if (!(e->flags & ZO_ENG3D_LAYERED)) {
+        emitrenderface(s, poly, box, depth);
+        return;
+    }
+    if (windowtest(box) == WINDOW_DROP)
+        return;
+    // the back end clips: the whole outline goes out in camera form
+    zo_teng3dpoint *first = copyvertices(n, [&](zo_teng3dpoint *p, const zo_teng3dpoint &r) {
+        tocamera(m, camx, camy, camz, flags, r, &p->x, &p->y, &p->z);
+    });
+    queuerenderface(s, first, n, depth);
+}
+
+void zo_eng3d_renderface3d(int32_t channels, const zo_teng3dmatrix *matrix, const int32_t *material,
+                           const int32_t *alpha, const int32_t *red, const int32_t *green,
+                           const int32_t *blue, const int32_t *mode, float camx, float camy,
+                           float camz, int32_t flags)
+{
+    renderface3d({channels, material, alpha, red, green, blue, mode}, matrix, camx, camy, camz,
+                 flags);
+}

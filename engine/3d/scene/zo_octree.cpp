@@ -427,14 +427,18 @@ zo_toctree *zo_octree_loadchunck(int32_t file, int32_t limit, int32_t start)
         o = newheader();
         o->nblevel = levels;
         bool damaged = false;
-        bool ok = readchunk(file, limit, "NODE", o, version, &damaged);
-        ok = ok && readchunk(file, limit, "EXCL", o, version, &damaged);
+        const char *tag = "NODE";
+        bool ok = readchunk(file, limit, tag, o, version, &damaged);
         if (ok && !istree(o)) {
             ok = false;
             damaged = true;
         }
+        if (ok) {
+            tag = "EXCL";
+            ok = readchunk(file, limit, tag, o, version, &damaged);
+        }
         if (damaged)
-            zo_sys_loaderror("zo_octree_loadchunck", "NODE", "damaged chunck!");
+            zo_sys_loaderror("zo_octree_loadchunck", tag, "damaged chunck!");
         if (!ok) {
             zo_octree_free(o);
             o = nullptr;

@@ -303,21 +303,9 @@ int32_t zo_bitmap_save(zo_tbitmap *picture, const char *name)
 // ---------------------------------------------------------------------------
 // Dispatch by extension
 
-// The texture container (".txc") holds material textures: it joins the dispatch
-// with the scene model's materials; until then such files are not read or written.
-static zo_tbitmap *kvx_loadtxc(const char *)
-{
-    return nullptr;
-}
-
 static zo_tbitmap *kvx_loaddds(const char *name)
 {
     return zo_bitmap_loaddds(name);
-}
-
-static int32_t kvx_savetxc(zo_tbitmap *, const char *)
-{
-    return -1;
 }
 
 struct kvx_reader {
@@ -327,7 +315,7 @@ struct kvx_reader {
 
 // The built-in readers in the order in which extensions are compared and tried.
 static const kvx_reader kvx_readers[] = {
-    {"kvx", zo_bitmap_load},    {"kvq", zo_bitmap_loadkvq}, {"txc", kvx_loadtxc},
+    {"kvx", zo_bitmap_load},    {"kvq", zo_bitmap_loadkvq}, {"txc", zo_bitmap_loadtxc},
     {"iff", zo_bitmap_loadiff}, {"lbm", zo_bitmap_loadiff}, {"pcx", zo_bitmap_loadpcx},
     {"tga", zo_bitmap_loadtga}, {"gif", zo_bitmap_loadgif}, {"bmp", zo_bitmap_loadbmp},
     {"dds", kvx_loaddds},
@@ -340,7 +328,7 @@ struct kvx_writer {
 
 static const kvx_writer kvx_writers[] = {
     {"tga", zo_bitmap_savetga}, {"gif", zo_bitmap_savegif}, {"kvq", zo_bitmap_savekvq},
-    {"txc", kvx_savetxc},       {"kvx", zo_bitmap_save},
+    {"txc", zo_bitmap_savetxc}, {"kvx", zo_bitmap_save},
 };
 
 // The loader hook's picture for the extension, or null. Each entry of the hook's name

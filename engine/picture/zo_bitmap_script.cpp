@@ -7,13 +7,11 @@
 static const char bitmap_scriptsource[] = "zo_bitmap";
 
 // Forms without a procedural operation of their own.
-// The texture container's reader and writer come with the scene model's materials;
-// until then the script forms answer no picture and write nothing.
-static zo_tbitmap *bitmap_loadtxc(const char *)
+// The texture container's writer answers 0 to scripts.
+static void bitmap_savetxc(zo_tbitmap *picture, const char *name)
 {
-    return nullptr;
+    zo_bitmap_savetxc(picture, name);
 }
-static void bitmap_savetxc(zo_tbitmap *, const char *) {}
 static int32_t bitmap_getquantization()
 {
     return ptr_tglobalbitmap->quantization;
@@ -56,7 +54,7 @@ static void setparentscript(zo_tbitmap *picture, void *parentclass, void *callba
     X(loadchunck, zo_bitmap_loadchunck, "iii", VOID, 0)                                            \
     X(loadall, zo_bitmap_loadall, "t", VOID, 0)                                                    \
     X(loadkvq, zo_bitmap_loadkvq, "t", VOID, 0)                                                    \
-    X(loadtxc, bitmap_loadtxc, "t", VOID, 0)                                                       \
+    X(loadtxc, zo_bitmap_loadtxc, "t", VOID, 0)                                                    \
     X(loadiff, zo_bitmap_loadiff, "t", VOID, 0)                                                    \
     X(loadpcx, zo_bitmap_loadpcx, "t", VOID, 0)                                                    \
     X(loadgif, zo_bitmap_loadgif, "t", VOID, 0)                                                    \

@@ -120,6 +120,14 @@ int32_t zo_bitmap_getnbcolor(zo_tbitmap *picture);
 // file, with one console message for a file it refuses (zo_bitmap_loadfile).
 zo_tbitmap *zo_bitmap_loaddds(const char *name);
 
+// Texture containers (.txc, the materials' texture files): the first type present in
+// the order that the container's alpha flag sets, brought back to a plain picture
+// (zotc blocks decoded, 16-bit alpha forms widened to 32 bits); null when the file
+// gives no side or holds none. savetxc turns every directory mask and mipmaps on first
+// when all masks are off, then answers zo_material3d_generatetxc (0 for null).
+zo_tbitmap *zo_bitmap_loadtxc(const char *name);
+int32_t zo_bitmap_savetxc(zo_tbitmap *picture, const char *name);
+
 // ---------------------------------------------------------------------------
 // Shared by the coder files.
 

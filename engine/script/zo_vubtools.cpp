@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/scene/zo_octree.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_hashtable.h"
@@ -219,10 +221,12 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_keyboard_ginstall) \
     X(zo_field_ginstall) \
     X(zo_list_ginstall) \
+    X(zo_material3d_ginstall) \
     X(zo_lowmem_ginstall) \
     X(zo_mem_ginstall) \
     X(zo_memarray_ginstall) \
     X(zo_memsecure_ginstall) \
+    X(zo_octree_ginstall) \
     X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_screen_ginstall) \

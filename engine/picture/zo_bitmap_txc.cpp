@@ -1,0 +1,59 @@
+// Texture containers (.txc) as pictures: the material module's texture files read back
+// as the best texture they hold and written for a picture.
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/picture/zo_bitmap.h"
+
+// Types in the order they are asked for, without and with alpha.
+static const int32_t txc_order[2][ZO_MATERIAL3D_NBTXCKIND] = {{6, 3, 0, 1, 5, 7, 4, 2},
+                                                              {7, 5, 4, 2, 6, 3, 0, 1}};
+
+zo_tbitmap *zo_bitmap_loadtxc(const char *name)
+{
+    int32_t alpha = 0, side = 0;
+    zo_material3d_getinfotxc(name, &alpha, &side);
+    if (side <= 0)
+        return nullptr;
+    for (int32_t type : txc_order[alpha != 0 ? 1 : 0]) {
+        zo_tbitmap *loaded = zo_material3d_loadtxc(name, type, side);
+        if (!loaded)
+            continue;
+        switch (type) {
+        case ZO_MATERIAL3D_KINDZOTC:
+        case ZO_MATERIAL3D_KINDZOTCA: {
+            // the blocks are the loaded picture's bytes; a short block row leaves the rest
+            // of the grid undecoded
+            const int32_t mode = type == ZO_MATERIAL3D_KINDZOTC ? 0 : 2;
+            zo_tbitmap *picture = zo_bitmap_create(loaded->name, side, side,
+                                                   type == ZO_MATERIAL3D_KINDZOTC ? 24 : 32);
+            if (picture && zo_bitmap_getzotcsize(picture, mode) <= loaded->size)
+                zo_bitmap_convertfromzotc(picture, loaded->picture, mode);
+            zo_bitmap_free(loaded);
+            return picture;
+        }
+        case ZO_MATERIAL3D_KIND4444:
+            zo_bitmap_convertfromargb16(loaded);
+            return loaded;
+        case ZO_MATERIAL3D_KIND1555:
+            zo_bitmap_convertfromargb15(loaded);
+            return loaded;
+        default:
+            return loaded;
+        }
+    }
+    return nullptr;
+}
+
+int32_t zo_bitmap_savetxc(zo_tbitmap *picture, const char *name)
+{
+    if (!picture)
+        return 0;
+    bool any = false;
+    for (int32_t type = 0; type < ZO_MATERIAL3D_NBTXCKIND; type++)
+        any = any || zo_material3d_getcachedtexturedirectorymask(type) != 0;
+    if (!any) {
+        for (int32_t type = 0; type < ZO_MATERIAL3D_NBTXCKIND; type++)
+            zo_material3d_setcachedtexturedirectorymask(type, 1);
+        zo_material3d_setcachedtexturedirectorymipmap(1);
+    }
+    return zo_material3d_generatetxc(picture, name);
+}

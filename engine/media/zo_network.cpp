@@ -265,6 +265,11 @@ int32_t zo_network_readdata(void *connection, int32_t size, int32_t unpackedsize
     if (!destination)
         return 0;
     if (method == ZO_CRUNCH_STORE) {
+        // the destination holds unpacked size bytes
+        if (size > unpackedsize) {
+            zo_sys_loaderror(function, "network", "block larger than its destination!");
+            return 0;
+        }
         int32_t r = transfer(connection, destination, size, blocking, false);
         return r != 0 && zo_driver_networkgetstatus(connection) != 0 ? size : 0;
     }

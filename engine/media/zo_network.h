@@ -28,7 +28,8 @@ int32_t zo_network_write(void *connection, void *buffer, int32_t length, int32_t
 
 // Blocks of size bytes on the wire, stored (method 0) or packed with a compressor
 // method; neither side sends sizes. readdata unpacks into unpacked size bytes at
-// destination and answers size, or 0 on failure.
+// destination and answers size, or 0 on failure: sizes of 0 or less, a method outside
+// 0..5, a stored block larger than its destination, a damaged packed block.
 int32_t zo_network_readdata(void *connection, int32_t size, int32_t unpackedsize, void *destination,
                             int32_t method, int32_t blocking);
 int32_t zo_network_writedata(void *connection, int32_t size, const void *source, int32_t method,

@@ -192,7 +192,7 @@ TEST_F(NetworkTest, BlockReaderRefusesBadSizesAndDamagedBlocks)
     bytes out(64, 0);
     struct Case {
         int32_t size, unpacked, method;
-    } refused[] = {{0, 64, 1}, {-4, 64, 1}, {8, 0, 1}, {8, -1, 0}, {8, 64, 6}, {8, 64, -1}};
+    } refused[] = {{0, 64, 1}, {-4, 64, 1}, {8, 0, 1}, {8, -1, 0}, {8, 64, 6}, {8, 64, -1}, {8, 7, 0}};
     net.queue(bytes(8, 1));
     for (const Case &r : refused) {
         SCOPED_TRACE(r.size);

@@ -11,6 +11,17 @@
 #include <cstring>
 #include <vector>
 
+// The integer readers and the range of what each may deliver.
+struct IntReader {
+    int32_t (*read)(void *, int32_t *, int32_t);
+    int32_t low, high;
+};
+static const IntReader intreaders[] = {
+    {zo_network_readint8, -128, 127},           {zo_network_readuint8, 0, 255},
+    {zo_network_readint16, -32768, 32767},      {zo_network_readuint16, 0, 65535},
+    {zo_network_readint, INT32_MIN, INT32_MAX}, {zo_network_readlong, INT32_MIN, INT32_MAX},
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > (1 << 16))
@@ -28,31 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int32_t v = 0, r = 0;
         switch (op % 11) {
         case 0:
-            r = zo_network_readint8(c, &v, blocking);
-            if (r && (v < -128 || v > 127))
-                abort();
-            break;
         case 1:
-            r = zo_network_readuint8(c, &v, blocking);
-            if (r && (v < 0 || v > 255))
-                abort();
-            break;
         case 2:
-            r = zo_network_readint16(c, &v, blocking);
-            if (r && (v < -32768 || v > 32767))
-                abort();
-            break;
         case 3:
-            r = zo_network_readuint16(c, &v, blocking);
-            if (r && (v < 0 || v > 65535))
+        case 4:
+        case 5: {
+            const IntReader &reader = intreaders[op % 11];
+            r = reader.read(c, &v, blocking);
+            if (r && (v < reader.low || v > reader.high))
                 abort();
             break;
-        case 4:
-            r = zo_network_readint(c, &v, blocking);
-            break;
-        case 5:
-            r = zo_network_readlong(c, &v, blocking);
-            break;
+        }
         case 6: {
             float f = 1.0f;
             r = zo_network_readfloat(c, &f, blocking);

@@ -112,55 +112,37 @@ static int32_t readint(void *connection, int32_t bytes, bool issigned, int32_t *
     return r;
 }
 
-int32_t zo_network_readint8(void *connection, int32_t *value, int32_t blocking)
-{
-    return readint(connection, 1, true, value, blocking);
-}
+// The integer readers and writers: name, bytes on the wire, read sign-extended.
+// clang-format off
+#define NETWORK_INTREADERS(X) \
+    X(readint8, 1, true) \
+    X(readuint8, 1, false) \
+    X(readint16, 2, true) \
+    X(readuint16, 2, false) \
+    X(readint, 4, true) \
+    X(readlong, 4, true)
+#define NETWORK_INTWRITERS(X) \
+    X(writeint8, 1) \
+    X(writeint16, 2) \
+    X(writeint, 4) \
+    X(writelong, 4)
+// clang-format on
 
-int32_t zo_network_readuint8(void *connection, int32_t *value, int32_t blocking)
-{
-    return readint(connection, 1, false, value, blocking);
-}
+#define GEN_NETWORK_INTREADER(name, bytes, issigned)                                               \
+    int32_t zo_network_##name(void *connection, int32_t *value, int32_t blocking)                  \
+    {                                                                                              \
+        return readint(connection, bytes, issigned, value, blocking);                              \
+    }
+NETWORK_INTREADERS(GEN_NETWORK_INTREADER)
+#undef GEN_NETWORK_INTREADER
 
-int32_t zo_network_writeint8(void *connection, int32_t value, int32_t blocking)
-{
-    return writevalue(connection, 1, (uint32_t)value, blocking);
-}
-
-int32_t zo_network_readint16(void *connection, int32_t *value, int32_t blocking)
-{
-    return readint(connection, 2, true, value, blocking);
-}
-
-int32_t zo_network_readuint16(void *connection, int32_t *value, int32_t blocking)
-{
-    return readint(connection, 2, false, value, blocking);
-}
-
-int32_t zo_network_writeint16(void *connection, int32_t value, int32_t blocking)
-{
-    return writevalue(connection, 2, (uint32_t)value, blocking);
-}
-
-int32_t zo_network_readint(void *connection, int32_t *value, int32_t blocking)
-{
-    return readint(connection, 4, true, value, blocking);
-}
-
-int32_t zo_network_writeint(void *connection, int32_t value, int32_t blocking)
-{
-    return writevalue(connection, 4, (uint32_t)value, blocking);
-}
-
-int32_t zo_network_readlong(void *connection, int32_t *value, int32_t blocking)
-{
-    return readint(connection, 4, true, value, blocking);
-}
-
-int32_t zo_network_writelong(void *connection, int32_t value, int32_t blocking)
-{
-    return writevalue(connection, 4, (uint32_t)value, blocking);
-}
+#define GEN_NETWORK_INTWRITER(name, bytes)                                                         \
+    int32_t zo_network_##name(void *connection, int32_t value, int32_t blocking)                   \
+    {                                                                                              \
+        return writevalue(connection, bytes, (uint32_t)value, blocking);                           \
+    }
+NETWORK_INTWRITERS(GEN_NETWORK_INTWRITER)
+#undef GEN_NETWORK_INTWRITER
 
 int32_t zo_network_readfloat(void *connection, float *value, int32_t blocking)
 {

@@ -192,7 +192,8 @@ TEST_F(NetworkTest, BlockReaderRefusesBadSizesAndDamagedBlocks)
     bytes out(64, 0);
     struct Case {
         int32_t size, unpacked, method;
-    } refused[] = {{0, 64, 1}, {-4, 64, 1}, {8, 0, 1}, {8, -1, 0}, {8, 64, 6}, {8, 64, -1}, {8, 7, 0}};
+    } refused[] = {{0, 64, 1}, {-4, 64, 1}, {8, 0, 1}, {8, -1, 0},
+                   {8, 64, 6}, {8, 64, -1}, {8, 7, 0}};
     net.queue(bytes(8, 1));
     for (const Case &r : refused) {
         SCOPED_TRACE(r.size);
@@ -230,6 +231,21 @@ TEST_F(NetworkTest, BlockingReadWaitsInStepsOfTheRetryDelay)
     EXPECT_EQ(zo_network_readint(c, &v, 0), 0);
     EXPECT_EQ(v, 0);
     EXPECT_EQ(net.state.readattempts, 5);
+
+    // a non-blocking block read that found nothing reports nothing, stored or packed
+    bytes block = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (int32_t method : {0, 1}) {
+        SCOPED_TRACE(method);
+        net.state.incoming.clear();
+        int32_t sent = zo_network_writedata(c, 8, block.data(), method, 1);
+        ASSERT_GT(sent, 0);
+        net.state.holdreads = 1;
+        bytes out(8, 0xEE);
+        EXPECT_EQ(zo_network_readdata(c, sent, 8, out.data(), method, 0), 0);
+        EXPECT_EQ(out, bytes(8, 0xEE));
+        EXPECT_EQ(zo_network_readdata(c, sent, 8, out.data(), method, 0), sent);
+        EXPECT_EQ(out, block);
+    }
 
     // the connection drops while a blocking read waits
     net.state.incoming.clear();

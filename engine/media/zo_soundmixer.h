@@ -13,8 +13,10 @@ enum {
     ZO_SOUNDMIXER_MINBUFFER = 1024, // bytes
     ZO_SOUNDMIXER_MAXPANNING = 255,
     ZO_SOUNDMIXER_MAXVOLUME = 255,
-    ZO_SOUNDMIXER_NBNODE = 16, // blocks the pool allocator can hold
 };
+// Nodes of the pool allocator: one per voice block and one per free gap, and the
+// 16 blocks leave at most 17 gaps, so a voice that fits always finds its node.
+enum { ZO_SOUNDMIXER_NBNODE = 2 * ZO_SOUNDMIXER_NBVOICE + 1 };
 
 // Voice state bits.
 enum {

@@ -111,6 +111,19 @@ TEST_F(SoundMixerTest, VoicesComeFromThePoolUntilItIsFull)
     EXPECT_EQ(zo_soundmixer_allocvoice(2, 0, 32), a) << "a freed block is used again";
 }
 
+TEST_F(SoundMixerTest, AllSixteenVoicesFitAPoolWithRoomToSpare)
+{
+    start(kFrames, 4096);
+    for (int32_t n = 0; n < ZO_SOUNDMIXER_NBVOICE; n++)
+        ASSERT_NE(zo_soundmixer_allocvoice(n, n & 1, 64), nullptr) << n;
+    EXPECT_EQ(zo_soundmixer_findfreevoice(), -1);
+    // freeing every other voice leaves gaps that a later voice fills again
+    for (int32_t n = 0; n < ZO_SOUNDMIXER_NBVOICE; n += 2)
+        zo_soundmixer_freevoice(n);
+    for (int32_t n = 0; n < ZO_SOUNDMIXER_NBVOICE; n += 2)
+        ASSERT_NE(zo_soundmixer_allocvoice(n, 0, 32), nullptr) << n;
+}
+
 TEST_F(SoundMixerTest, OneVoiceAddsItsSamplesWithGainAndPanning)
 {
     struct Case {

@@ -39,6 +39,8 @@
 #include "engine/media/zo_joystick.h"
 #include "engine/media/zo_keyboard.h"
 #include "engine/media/zo_mouse.h"
+#include "engine/media/zo_network.h"
+#include "engine/media/zo_soundmixer.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "engine/picture/zo_screen.h"
@@ -214,6 +216,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filechunck_ginstall) \
     X(zo_filememory_ginstall) \
     X(zo_filevirtual_ginstall) \
+    X(zo_network_ginstall) \
     X(zo_localizer_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
@@ -230,6 +233,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_screen_ginstall) \
+    X(zo_soundmixer_ginstall) \
     X(zo_str_ginstall) \
     X(zo_stringarray_ginstall) \
     X(zo_unicode_ginstall) \

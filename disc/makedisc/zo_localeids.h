@@ -1,6 +1,7 @@
-// The text IDs of the game's localisation tables, in table order. Every table holds
-// exactly these entries; the disc generator refuses a text source that differs and
-// the content tests read the built tables against the same list.
+// The text IDs of the game's localisation tables, in table order, and the languages of
+// the tables. Every table holds exactly these entries; the disc generator refuses a
+// text source that differs and the content tests read the built tables against the
+// same lists.
 #pragma once
 
 // clang-format off
@@ -234,3 +235,25 @@
     X("it", 0) \
     X("du", 0)
 // clang-format on
+
+#define ZO_LOCALE_STRING(id) id,
+inline constexpr const char *zo_locale_ids[] = {ZO_LOCALE_IDS(ZO_LOCALE_STRING)};
+#undef ZO_LOCALE_STRING
+inline constexpr int zo_locale_nbid = int(sizeof zo_locale_ids / sizeof zo_locale_ids[0]);
+static_assert(zo_locale_nbid == 216, "the tables hold 216 IDs");
+
+struct zo_tlocalelanguage {
+    const char *code;
+    int authored; // 1: the table carries texts; 0: every text is empty
+};
+#define ZO_LOCALE_LANGUAGE(code, authored) {code, authored},
+inline constexpr zo_tlocalelanguage zo_locale_languages[] = {
+    ZO_LOCALE_LANGUAGES(ZO_LOCALE_LANGUAGE)};
+#undef ZO_LOCALE_LANGUAGE
+
+// The console error screens' texts: wrapped at 544 units with every character 16 wide,
+// so no word of them may be longer than 34 characters.
+inline constexpr const char *zo_locale_errorids[] = {
+    "DISC_01", "DISC_02", "DISC_03", "DISC_04", "CONT_03", "CONT_04", "CONT_05",
+    "CONT_09", "CONT_10", "NAND_02", "NAND_03", "NAND_07", "NAND_08", "NAND_12"};
+inline constexpr int zo_locale_longestword = 34;

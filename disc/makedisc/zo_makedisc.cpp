@@ -169,26 +169,11 @@ static bool readsource(const std::string &path, size_t count, std::vector<source
 // ---------------------------------------------------------------------------
 // Localisation tables
 
-#define ZO_ID_STRING(id) id,
-static const char *const localeids[] = {ZO_LOCALE_IDS(ZO_ID_STRING)};
-#undef ZO_ID_STRING
-static const size_t nblocaleid = sizeof localeids / sizeof localeids[0];
-static_assert(sizeof localeids / sizeof localeids[0] == 216, "the tables hold 216 IDs");
+static const size_t nblocaleid = size_t(zo_locale_nbid);
+static const char *const *const localeids = zo_locale_ids;
+static const zo_tlocalelanguage *const languages = zo_locale_languages;
 
-struct language {
-    const char *code;
-    int authored;
-};
-#define ZO_LANGUAGE_ROW(code, authored) {code, authored},
-static const language languages[] = {ZO_LOCALE_LANGUAGES(ZO_LANGUAGE_ROW)};
-#undef ZO_LANGUAGE_ROW
-
-// The console error screens' texts: wrapped at 544 units of 16, so no word may pass 34
-// characters.
-static const char *const errorids[] = {"DISC_01", "DISC_02", "DISC_03", "DISC_04", "CONT_03",
-                                       "CONT_04", "CONT_05", "CONT_09", "CONT_10", "NAND_02",
-                                       "NAND_03", "NAND_07", "NAND_08", "NAND_12"};
-static const size_t longestword = 34;
+static const size_t longestword = size_t(zo_locale_longestword);
 // The localiser reads at most this many units of a line.
 static const size_t longestline = 511;
 static const char soundfolder[] = "voice";
@@ -215,7 +200,7 @@ static bool readtexts(const std::string &path, texts *t)
             const std::string &text = l.parts[size_t(k + 1)];
             if (text.empty())
                 return fail(path, l.number, "an empty text");
-            for (const char *e : errorids) {
+            for (const char *e : zo_locale_errorids) {
                 if (l.parts[0] != e)
                     continue;
                 size_t run = 0;
@@ -547,7 +532,7 @@ static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart
     size_t loadid = 0;
     while (loadid < t.ids.size() && t.ids[loadid] != "GUI_LOAD")
         loadid++;
-    for (const language &l : languages) {
+    for (const zo_tlocalelanguage &l : zo_locale_languages) {
         // the languages without texts show the English ones
         const char *shown = l.authored ? l.code : "en";
         std::vector<std::string> text;
@@ -639,7 +624,8 @@ static bool makeembedded(build &b, const zo_tglyphart &plain, const texts &t,
     return writeifchanged(output, s.str());
 }
 
-static_assert(sizeof languages / sizeof languages[0] == ZO_GAMEDATA_NBLOCALE, "six tables");
+static_assert(sizeof zo_locale_languages / sizeof zo_locale_languages[0] == ZO_GAMEDATA_NBLOCALE,
+              "six tables");
 
 int main(int argc, char **argv)
 {

@@ -17,8 +17,7 @@ namespace
 
 std::string golden(const char *name)
 {
-    std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/')) + "/data/" + name;
+    return std::string(ZO_TEST_DISCSOURCE) + "/tests/data/" + name;
 }
 
 // Whether a glyph cell of the sheet holds any ink.

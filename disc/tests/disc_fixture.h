@@ -28,18 +28,10 @@
 namespace disctest
 {
 
-#define DISCTEST_ID(id) id,
-static const char *const ids[] = {ZO_LOCALE_IDS(DISCTEST_ID)};
-#undef DISCTEST_ID
-static const size_t nbid = sizeof ids / sizeof ids[0];
-
-struct Language {
-    const char *code;
-    int authored;
-};
-#define DISCTEST_LANGUAGE(code, authored) {code, authored},
-static const Language languages[] = {ZO_LOCALE_LANGUAGES(DISCTEST_LANGUAGE)};
-#undef DISCTEST_LANGUAGE
+static constexpr const auto &ids = zo_locale_ids;
+static const size_t nbid = size_t(zo_locale_nbid);
+using Language = zo_tlocalelanguage;
+static constexpr const auto &languages = zo_locale_languages;
 
 inline zotest::DriverOptions options()
 {

@@ -109,14 +109,11 @@ TEST_F(DiscTest, LookupsFindTheirEntryWithoutRegardToCase)
 // and count lines by the backslash, so no word is longer and the break mark is there.
 TEST_F(DiscTest, ErrorScreenTextsFitTheScreen)
 {
-    const char *const errors[] = {"DISC_01", "DISC_02", "DISC_03", "DISC_04", "CONT_03",
-                                  "CONT_04", "CONT_05", "CONT_09", "CONT_10", "NAND_02",
-                                  "NAND_03", "NAND_07", "NAND_08", "NAND_12"};
     for (const disctest::Language &l : languages) {
         if (!l.authored)
             continue;
         loadTable(disctest::language(l.code));
-        for (const char *id : errors) {
+        for (const char *id : zo_locale_errorids) {
             std::string text = narrow(zo_localizer_getunicode(zo_localizer_getnamedid(id)));
             SCOPED_TRACE(std::string(l.code) + " " + id + ": " + text);
             EXPECT_FALSE(text.empty());
@@ -125,7 +122,7 @@ TEST_F(DiscTest, ErrorScreenTextsFitTheScreen)
                 run = (c == ' ' || c == '\\') ? 0 : run + 1;
                 longest = std::max(longest, run);
             }
-            EXPECT_LE(longest, 34u);
+            EXPECT_LE(longest, (size_t)zo_locale_longestword);
         }
         zo_localizer_free();
     }

@@ -180,6 +180,7 @@ static const char soundfolder[] = "voice";
 
 struct texts {
     std::vector<std::string> ids;
+    std::vector<int> lines;                           // the source line of each ID
     std::vector<std::vector<std::string>> byauthored; // [authored language][id]
 };
 
@@ -215,6 +216,7 @@ static bool readtexts(const std::string &path, texts *t)
             t->byauthored[size_t(k)].push_back(text);
         }
         t->ids.push_back(l.parts[0]);
+        t->lines.push_back(l.number);
     }
     if (t->ids.size() != nblocaleid)
         return fail(path, 0,
@@ -251,9 +253,10 @@ static bool maketable(const std::string &path, const texts &t, int lang, std::st
         std::string line =
             quotedfield(t.ids[i]) + "," + quotedfield(sound) + "," + quotedfield(text) + ",2000";
         if (line.size() > longestline)
-            return fail(path, 0,
-                        std::string("the ") + languages[lang].code + " line of " + t.ids[i] +
-                            " is longer than " + std::to_string(longestline) + " characters");
+            return fail(path, t.lines[i],
+                        std::string("the ") + languages[lang].code +
+                            " table's line is longer than " + std::to_string(longestline) +
+                            " characters");
         for (char c : line + "\n") {
             table->push_back(c);
             table->push_back('\0');
@@ -585,13 +588,52 @@ static void emitarray(std::ostringstream &s, const std::string &symbol, const st
     s << "};\n";
 }
 
-static bool makeembedded(build &b, const zo_tglyphart &plain, const texts &t,
-                         const std::string &output)
+// The error font's settings: text fields, exactly the nine keys in their order, each
+// written name("value").
+static const char *const errorfontkeys[] = {"StartChar", "NbChar",       "CharSizeX",
+                                            "CharSizeY", "ScreenSizeX",  "ScreenSizeY",
+                                            "NbCharX",   "Proportional", "Compressed"};
+
+static bool readfontconfig(const std::string &path, std::string *config)
 {
-    std::string config;
-    const std::string configpath = b.art + "/GUI_Font_2D.cfg";
-    if (!readbytes(configpath, &config))
-        return fail(configpath, 0, "cannot be read");
+    if (!readbytes(path, config))
+        return fail(path, 0, "cannot be read");
+    std::istringstream in(*config);
+    std::string text;
+    int number = 0;
+    size_t key = 0;
+    while (std::getline(in, text)) {
+        number++;
+        if (trim(text).empty() || text.compare(0, 2, "//") == 0)
+            continue;
+        size_t open = text.find("(\""), close = text.rfind("\")");
+        if (open == std::string::npos || close != text.size() - 2 || close <= open + 1 ||
+            text.find('"', open + 2) != close)
+            return fail(path, number, "expected name(\"value\")");
+        if (key >= 9 || text.compare(0, open, errorfontkeys[key]) != 0 ||
+            std::strlen(errorfontkeys[key]) != open)
+            return fail(path, number,
+                        std::string("expected the key ") +
+                            (key < 9 ? errorfontkeys[key] : "(none)"));
+        key++;
+    }
+    if (key != 9)
+        return fail(path, number, "the nine keys of a font's settings are not all there");
+    return true;
+}
+
+static bool maketables(const std::string &path, const texts &t, std::vector<std::string> *tables)
+{
+    tables->assign(ZO_GAMEDATA_NBLOCALE, {});
+    for (int lang = 0; lang < ZO_GAMEDATA_NBLOCALE; lang++)
+        if (!maketable(path, t, lang, &(*tables)[size_t(lang)]))
+            return false;
+    return true;
+}
+
+static bool makeembedded(build &b, const zo_tglyphart &plain, const std::string &config,
+                         const std::vector<std::string> &tables, const std::string &output)
+{
     // 16 x 16 units of 1/256 of a 512-pixel picture: 32-pixel cells
     if (!save(b, fontsheet(plain, "GUI_Font_2D", 512, 32, 2, 4), "GUI_Font_2D.kvx"))
         return false;
@@ -604,15 +646,12 @@ static bool makeembedded(build &b, const zo_tglyphart &plain, const texts &t,
          "tables.\n#include \"disc/makedisc/zo_gamedata.h\"\n\n";
     emitarray(s, "errorfontconfig", config);
     emitarray(s, "errorfontpicture", picture);
-    std::string tables;
+    std::string list;
     for (size_t lang = 0; lang < ZO_GAMEDATA_NBLOCALE; lang++) {
-        std::string table;
-        if (!maketable(b.art + "/locales.txt", t, int(lang), &table))
-            return false;
+        const std::string &table = tables[lang];
         emitarray(s, std::string("locales_") + languages[lang].code, table);
-        tables += std::string("    {\"locales/locales_") + languages[lang].code +
-                  ".txt\", locales_" + languages[lang].code + ", " + std::to_string(table.size()) +
-                  "},\n";
+        list += std::string("    {\"locales/locales_") + languages[lang].code + ".txt\", locales_" +
+                languages[lang].code + ", " + std::to_string(table.size()) + "},\n";
     }
     s << "\nconst zo_tgamedata zo_gamedata_errorfontconfig = {\"config/Font/GUI_Font_2D.cfg\", "
          "errorfontconfig, "
@@ -620,7 +659,7 @@ static bool makeembedded(build &b, const zo_tglyphart &plain, const texts &t,
       << "};\nconst zo_tgamedata zo_gamedata_errorfontpicture = {\"GUI_Font_2D\", "
          "errorfontpicture, "
       << picture.size() << "};\nconst zo_tgamedata zo_gamedata_locales[ZO_GAMEDATA_NBLOCALE] = {\n"
-      << tables << "};\n";
+      << list << "};\n";
     return writeifchanged(output, s.str());
 }
 
@@ -660,7 +699,11 @@ int main(int argc, char **argv)
     // the sources first: a malformed one stops the run before the engine starts
     texts t;
     zo_tglyphart plain, bold;
-    if (!readtexts(b.art + "/locales.txt", &t) || !readfonts(b, &plain, &bold))
+    std::string config;
+    std::vector<std::string> tables;
+    if (!readtexts(b.art + "/locales.txt", &t) || !readfonts(b, &plain, &bold) ||
+        !readfontconfig(b.art + "/GUI_Font_2D.cfg", &config) ||
+        !maketables(b.art + "/locales.txt", t, &tables))
         return 2;
 
     // a fresh user folder, so nothing of an earlier run is taken for this one's
@@ -680,7 +723,7 @@ int main(int argc, char **argv)
     zo_bitmap_install();
     bool ok = true;
     if (!embedded.empty())
-        ok = makeembedded(b, plain, t, embedded);
+        ok = makeembedded(b, plain, config, tables, embedded);
     size_t embeddedfiles = b.written.size();
     if (ok && !b.pictures.empty())
         ok = makepictures(b, plain, bold, t);

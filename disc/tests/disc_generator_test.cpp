@@ -85,6 +85,10 @@ TEST(DiscGenerator, RefusesAMalformedSourceWithItsFileAndLine)
         const char *from, *to;
         const char *what;
     };
+    // a text of short words too long for the localiser's line reader
+    std::string longtext;
+    while (longtext.size() < 520)
+        longtext += "word ";
     const Case cases[] = {
         {"art/fonts/accents.txt", "char 180\n.#..\n#...", "char 180\n.#..\n#.x.",
          "a glyph row must be W characters"},
@@ -99,6 +103,9 @@ TEST(DiscGenerator, RefusesAMalformedSourceWithItsFileAndLine)
          "expected 4 parts"},
         {"art/locales.txt", "Please insert the game disc.",
          "Please insert the gamediscthatisnotyetinthediscdrivenow.", "a word longer than 34"},
+        {"art/locales.txt", "Garden Games save", longtext.c_str(), "longer than 511 characters"},
+        {"art/GUI_Font_2D.cfg", "NbChar(\"224\")", "NbChar(224)", "expected name(\"value\")"},
+        {"art/GUI_Font_2D.cfg", "CharSizeY(", "CharSizeZ(", "expected the key CharSizeY"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.what);

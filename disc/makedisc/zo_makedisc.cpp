@@ -178,6 +178,27 @@ static const size_t longestword = size_t(zo_locale_longestword);
 static const size_t longestline = 511;
 static const char soundfolder[] = "voice";
 
+// The column of a language's texts in the source: the authored languages in the order
+// of the language list (English, French, Spanish); -1 for the languages whose tables
+// hold empty texts.
+static int authoredcolumn(const char *code)
+{
+    int column = 0;
+    for (const zo_tlocalelanguage &l : zo_locale_languages) {
+        if (std::strcmp(l.code, code) == 0)
+            return l.authored ? column : -1;
+        column += l.authored;
+    }
+    return -1;
+}
+
+static constexpr int nbauthored = [] {
+    int n = 0;
+    for (const zo_tlocalelanguage &l : zo_locale_languages)
+        n += l.authored;
+    return n;
+}();
+
 struct texts {
     std::vector<std::string> ids;
     std::vector<int> lines;                           // the source line of each ID
@@ -187,9 +208,9 @@ struct texts {
 static bool readtexts(const std::string &path, texts *t)
 {
     std::vector<sourceline> lines;
-    if (!readsource(path, 4, &lines))
+    if (!readsource(path, size_t(1 + nbauthored), &lines))
         return false;
-    t->byauthored.assign(3, {});
+    t->byauthored.assign(size_t(nbauthored), {});
     for (const sourceline &l : lines) {
         size_t n = t->ids.size();
         if (n >= nblocaleid)
@@ -197,7 +218,7 @@ static bool readtexts(const std::string &path, texts *t)
         if (l.parts[0] != localeids[n])
             return fail(path, l.number,
                         "ID \"" + l.parts[0] + "\" where \"" + localeids[n] + "\" belongs");
-        for (int k = 0; k < 3; k++) {
+        for (int k = 0; k < nbauthored; k++) {
             const std::string &text = l.parts[size_t(k + 1)];
             if (text.empty())
                 return fail(path, l.number, "an empty text");
@@ -240,11 +261,7 @@ static std::string quotedfield(const std::string &s)
 // by a line feed: "ID","sound","text",2000.
 static bool maketable(const std::string &path, const texts &t, int lang, std::string *table)
 {
-    static const char *const authored[] = {"en", "fr", "sp"};
-    int column = -1;
-    for (int k = 0; k < 3; k++)
-        if (std::strcmp(languages[lang].code, authored[k]) == 0)
-            column = k;
+    int column = authoredcolumn(languages[lang].code);
     table->assign("\xFF\xFE", 2);
     for (size_t i = 0; i < t.ids.size(); i++) {
         std::string sound = std::string("locales/") + soundfolder + "/" + languages[lang].code +
@@ -548,7 +565,7 @@ static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart
         if (!save(b, zo_canvas_picture(notice(bold, plain, text), "strap", 16),
                   "bitmaps/strapA_640x480_" + code + ".kvx"))
             return false;
-        int column = std::strcmp(shown, "en") == 0 ? 0 : std::strcmp(shown, "fr") == 0 ? 1 : 2;
+        int column = authoredcolumn(shown);
         if (!save(b,
                   zo_canvas_picture(loadscreen(bold, t.byauthored[size_t(column)][loadid]),
                                     "load_screen", 16),

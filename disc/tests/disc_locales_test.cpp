@@ -88,9 +88,17 @@ TEST_F(DiscTest, LookupsFindTheirEntryWithoutRegardToCase)
         const char *code, *asked, *id, *text;
     };
     const Case cases[] = {
-        {"fr", "m_yes", "M_YES", "Oui"}, {"en", "M_YES", "M_YES", "Yes"},
-        {"sp", "m_no", "M_NO", "No"},    {"en", "m_main menu", "M_MAIN MENU", "Main menu"},
+        {"fr", "m_yes", "M_YES", "Oui"},
+        {"en", "M_YES", "M_YES", "Yes"},
+        {"sp", "m_no", "M_NO", "No"},
+        {"en", "m_main menu", "M_MAIN MENU", "Main menu"},
         {"ge", "m_yes", "M_YES", ""},
+        // quotes inside a text are doubled in the table and read back single
+        {"en", "gl_sp_help4", "GL_SP_HELP4", "Press the \"+\" button to pause the game."},
+        // an apostrophe inside a quoted text stays text
+        {"fr", "GL_SP_HELP7", "GL_SP_HELP7",
+         "Suivez le pointeur \xE0 l'\xE9"
+         "cran."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.asked);

@@ -310,14 +310,16 @@ static const composition compositions[] = {
 // Rows of the 12-row layout where marks go: above capitals, above small letters (the
 // dot of i and j gives way) and under the letter for the cedilla.
 enum { capitalmarkrow = 0, smallmarkrow = 2, cedillarow = 9 };
+enum { cedilla = 184 };
 
 static std::vector<std::string> compose(const std::vector<std::string> &letter,
-                                        const std::vector<std::string> &mark, int base, int code)
+                                        const std::vector<std::string> &mark, int base,
+                                        int markcode)
 {
     std::vector<std::string> g = letter;
     bool small = base >= 'a';
-    int row = code == 184 ? cedillarow : (small ? smallmarkrow : capitalmarkrow);
-    if (small && code != 184)
+    int row = markcode == cedilla ? cedillarow : (small ? smallmarkrow : capitalmarkrow);
+    if (small && markcode != cedilla)
         for (int r = row; r < row + int(mark.size()) && r < int(g.size()); r++)
             g[size_t(r)].assign(g[size_t(r)].size(), '.');
     int offset = (zo_glyphart_inkwidth(letter) - zo_glyphart_inkwidth(mark)) / 2;
@@ -379,15 +381,19 @@ static zo_tbitmap *fontsheet(const zo_tglyphart &font, const char *name, int sid
 }
 
 // Proportional text on a canvas: each glyph advances by its ink and one column, a space
-// by half the cell.
+// (or a code without a glyph) by half the cell.
+static int advance(const zo_tglyphart &font, unsigned char code)
+{
+    const std::vector<std::string> *g = zo_glyphart_glyph(font, code);
+    int ink = g ? zo_glyphart_inkwidth(*g) : 0;
+    return ink ? ink + 1 : font.w / 2;
+}
+
 static int textwidth(const zo_tglyphart &font, const std::string &text, int scale)
 {
     int w = 0;
-    for (unsigned char c : text) {
-        const std::vector<std::string> *g = zo_glyphart_glyph(font, c);
-        int ink = g ? zo_glyphart_inkwidth(*g) : 0;
-        w += (ink ? ink + 1 : font.w / 2) * scale;
-    }
+    for (unsigned char c : text)
+        w += advance(font, c) * scale;
     return w;
 }
 
@@ -395,11 +401,9 @@ static void drawtext(zo_tcanvas &c, const zo_tglyphart &font, const std::string 
                      int scale, uint32_t v)
 {
     for (unsigned char ch : text) {
-        const std::vector<std::string> *g = zo_glyphart_glyph(font, ch);
-        int ink = g ? zo_glyphart_inkwidth(*g) : 0;
-        if (g)
+        if (const std::vector<std::string> *g = zo_glyphart_glyph(font, ch))
             zo_canvas_glyph(c, *g, x, y, scale, v);
-        x += (ink ? ink + 1 : font.w / 2) * scale;
+        x += advance(font, ch) * scale;
     }
 }
 
@@ -415,17 +419,57 @@ static void drawcentred(zo_tcanvas &c, const zo_tglyphart &font, const std::stri
 static const uint32_t white = zo_canvas_rgb(255, 255, 255);
 static const int screenw = 640, screenh = 480;
 
+// The notice: a title line and the text lines between two rules, centred.
+enum {
+    noticemargin = 40, // from the picture's edges to the rules
+    noticetop = 84,    // the title's top
+    titlescale = 4,
+    titlestep = 72,
+    linescale = 2,
+    linestep = 40,
+};
+
+// Refuses a notice whose lines name a language without texts of its own, miss an
+// authored language, or would not fit between the rules.
+static bool noticefits(const std::string &path, const std::vector<sourceline> &lines,
+                       const zo_tglyphart &bold, const zo_tglyphart &plain)
+{
+    for (const zo_tlocalelanguage &known : zo_locale_languages) {
+        bool given = false;
+        for (const sourceline &l : lines)
+            given = given || l.parts[0] == known.code;
+        if (known.authored && !given)
+            return fail(path, 0, std::string("no notice text for ") + known.code);
+    }
+    std::string language;
+    int y = 0;
+    for (const sourceline &l : lines) {
+        if (authoredcolumn(l.parts[0].c_str()) < 0)
+            return fail(path, l.number, "\"" + l.parts[0] + "\" is not a language with texts");
+        bool title = l.parts[0] != language;
+        language = l.parts[0];
+        y = title ? noticetop : y;
+        int width = textwidth(title ? bold : plain, l.parts[1], title ? titlescale : linescale);
+        int bottom = y + plain.h * (title ? titlescale : linescale);
+        if (width > screenw - 2 * noticemargin || bottom > screenh - noticemargin)
+            return fail(path, l.number, "the line does not fit on the notice picture");
+        y += title ? titlestep : linestep;
+    }
+    return true;
+}
+
 static zo_tcanvas notice(const zo_tglyphart &bold, const zo_tglyphart &plain,
                          const std::vector<std::string> &lines)
 {
+    const uint32_t rule = zo_canvas_rgb(150, 200, 168);
     zo_tcanvas c = zo_canvas_new(screenw, screenh, zo_canvas_rgb(24, 52, 36));
-    zo_canvas_box(c, 40, 40, screenw - 80, 4, zo_canvas_rgb(150, 200, 168));
-    zo_canvas_box(c, 40, screenh - 44, screenw - 80, 4, zo_canvas_rgb(150, 200, 168));
-    int y = 84;
+    zo_canvas_box(c, noticemargin, noticemargin, screenw - 2 * noticemargin, 4, rule);
+    zo_canvas_box(c, noticemargin, screenh - noticemargin - 4, screenw - 2 * noticemargin, 4, rule);
+    int y = noticetop;
     for (size_t i = 0; i < lines.size(); i++) {
         bool title = i == 0;
-        drawcentred(c, title ? bold : plain, lines[i], y, title ? 4 : 2, white);
-        y += title ? 72 : 40;
+        drawcentred(c, title ? bold : plain, lines[i], y, title ? titlescale : linescale, white);
+        y += title ? titlestep : linestep;
     }
     return c;
 }
@@ -543,12 +587,8 @@ static bool readfonts(const build &b, zo_tglyphart *plain, zo_tglyphart *bold)
 }
 
 static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart &bold,
-                         const texts &t)
+                         const texts &t, const std::vector<sourceline> &lines)
 {
-    std::vector<sourceline> lines;
-    const std::string noticepath = b.art + "/notice.txt";
-    if (!readsource(noticepath, 2, &lines))
-        return false;
     size_t loadid = 0;
     while (loadid < t.ids.size() && t.ids[loadid] != "GUI_LOAD")
         loadid++;
@@ -559,8 +599,6 @@ static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart
         for (const sourceline &s : lines)
             if (s.parts[0] == shown)
                 text.push_back(s.parts[1]);
-        if (text.empty())
-            return fail(noticepath, 0, std::string("no notice text for ") + shown);
         std::string code = l.code;
         if (!save(b, zo_canvas_picture(notice(bold, plain, text), "strap", 16),
                   "bitmaps/strapA_640x480_" + code + ".kvx"))
@@ -722,6 +760,11 @@ int main(int argc, char **argv)
         !readfontconfig(b.art + "/GUI_Font_2D.cfg", &config) ||
         !maketables(b.art + "/locales.txt", t, &tables))
         return 2;
+    std::vector<sourceline> notice;
+    const std::string noticepath = b.art + "/notice.txt";
+    if (!b.pictures.empty() &&
+        (!readsource(noticepath, 2, &notice) || !noticefits(noticepath, notice, bold, plain)))
+        return 2;
 
     // a fresh user folder, so nothing of an earlier run is taken for this one's
     std::error_code error;
@@ -743,7 +786,7 @@ int main(int argc, char **argv)
         ok = makeembedded(b, plain, config, tables, embedded);
     size_t embeddedfiles = b.written.size();
     if (ok && !b.pictures.empty())
-        ok = makepictures(b, plain, bold, t);
+        ok = makepictures(b, plain, bold, t, notice);
     zo_sys_uninstall();
     zo_driver_stopengine(table, nullptr);
 

@@ -106,6 +106,10 @@ TEST(DiscGenerator, RefusesAMalformedSourceWithItsFileAndLine)
         {"art/locales.txt", "Garden Games save", longtext.c_str(), "longer than 511 characters"},
         {"art/GUI_Font_2D.cfg", "NbChar(\"224\")", "NbChar(224)", "expected name(\"value\")"},
         {"art/GUI_Font_2D.cfg", "CharSizeY(", "CharSizeZ(", "expected the key CharSizeY"},
+        {"art/notice.txt", "en | IMPORTANT", "en | IMPORTANT IMPORTANT IMPORTANT",
+         "does not fit on the notice picture"},
+        {"art/notice.txt", "\nsp | IMPORTANTE", "\nge | IMPORTANTE",
+         "is not a language with texts"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.what);

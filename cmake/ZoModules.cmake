@@ -44,6 +44,16 @@ function(zo_test_sources program)
   set_property(GLOBAL APPEND PROPERTY ZO_TEST_SOURCES_${program} ${list})
 endfunction()
 
+# zo_test_links(<program> <libraries>...), zo_test_depends(<program> <targets>...):
+# what a subsystem's test program links beyond the engine, and what must be built
+# before it (generated content its tests read).
+function(zo_test_links program)
+  set_property(GLOBAL APPEND PROPERTY ZO_TEST_LINKS_${program} ${ARGN})
+endfunction()
+function(zo_test_depends program)
+  set_property(GLOBAL APPEND PROPERTY ZO_TEST_DEPENDS_${program} ${ARGN})
+endfunction()
+
 # zo_folder(<kind> <target> <test program>): the usual folder: every *.cpp of the
 # folder forms its library (kind ENGINE: an engine OBJECT library; STATIC: a
 # static library), every tests/*.cpp joins the subsystem's test program.
@@ -82,6 +92,14 @@ function(zo_finish_tests)
     if(TARGET zo_vubheader)
       # the standard precompiled script header, as the programs carry it
       target_link_libraries(${p} PRIVATE zo_vubheader)
+    endif()
+    get_property(links GLOBAL PROPERTY ZO_TEST_LINKS_${p})
+    if(links)
+      target_link_libraries(${p} PRIVATE ${links})
+    endif()
+    get_property(depends GLOBAL PROPERTY ZO_TEST_DEPENDS_${p})
+    if(depends)
+      add_dependencies(${p} ${depends})
     endif()
     gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)

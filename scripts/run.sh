@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 zo_need_packages $zo_build_packages
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZO_TESTS=OFF $(zo_ccache_args) >/dev/null
 cmake --build build -j "$(nproc)"
-mkdir -p build/user build/disc
+mkdir -p build/user
 echo "The game does not exist yet; running the platform check, the most complete program so far."
-exec build/tools/desktop/zo_platformcheck --disc=build/disc --user=build/user --virtual-clock "$@"
+exec build/tools/desktop/zo_platformcheck --disc=build/disc/game --user=build/user --virtual-clock "$@"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/artkit/zo_canvas.h"
 #include "engine/files/zo_filevirtual.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
@@ -29,60 +30,32 @@ static const char mb_archive[] = "orvandel_filebuffer.dsk";
 static bool mb_preview = false;
 
 // ---------------------------------------------------------------------------
-// Drawing: an ARGB canvas, one 32-bit value per pixel, 0xAARRGGBB.
-
-struct mb_canvas {
-    int w, h;
-    std::vector<uint32_t> px;
-};
-
-static uint32_t mb_rgb(int r, int g, int b, int a = 255)
-{
-    return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
+// Drawing on the shared canvas (disc/artkit).
 
 // The look: the toolkit's greys with a garden green as the one accent.
-static const uint32_t mb_black = mb_rgb(0, 0, 0);
-static const uint32_t mb_dark = mb_rgb(64, 64, 64);
-static const uint32_t mb_grey = mb_rgb(128, 128, 128);
-static const uint32_t mb_light = mb_rgb(192, 192, 192);
-static const uint32_t mb_white = mb_rgb(255, 255, 255);
-static const uint32_t mb_green = mb_rgb(58, 128, 88);
-static const uint32_t mb_greendark = mb_rgb(32, 80, 52);
-static const uint32_t mb_greenlight = mb_rgb(150, 200, 168);
+static const uint32_t mb_black = zo_canvas_rgb(0, 0, 0);
+static const uint32_t mb_dark = zo_canvas_rgb(64, 64, 64);
+static const uint32_t mb_grey = zo_canvas_rgb(128, 128, 128);
+static const uint32_t mb_light = zo_canvas_rgb(192, 192, 192);
+static const uint32_t mb_white = zo_canvas_rgb(255, 255, 255);
+static const uint32_t mb_green = zo_canvas_rgb(58, 128, 88);
+static const uint32_t mb_greendark = zo_canvas_rgb(32, 80, 52);
+static const uint32_t mb_greenlight = zo_canvas_rgb(150, 200, 168);
 static const uint32_t mb_clear = 0;
 
-static mb_canvas mb_new(int w, int h, uint32_t fill)
-{
-    return mb_canvas{w, h, std::vector<uint32_t>(size_t(w) * size_t(h), fill)};
-}
-
-static void mb_set(mb_canvas &c, int x, int y, uint32_t v)
-{
-    if (x >= 0 && y >= 0 && x < c.w && y < c.h)
-        c.px[size_t(y) * size_t(c.w) + size_t(x)] = v;
-}
-
-static void mb_box(mb_canvas &c, int x, int y, int w, int h, uint32_t v)
-{
-    for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++)
-            mb_set(c, i, j, v);
-}
-
 // A one-pixel frame: top and left in one colour, bottom and right in the other.
-static void mb_frame(mb_canvas &c, int x, int y, int w, int h, uint32_t topleft,
+static void mb_frame(zo_tcanvas &c, int x, int y, int w, int h, uint32_t topleft,
                      uint32_t bottomright)
 {
-    mb_box(c, x, y, w, 1, topleft);
-    mb_box(c, x, y, 1, h, topleft);
-    mb_box(c, x, y + h - 1, w, 1, bottomright);
-    mb_box(c, x + w - 1, y, 1, h, bottomright);
+    zo_canvas_box(c, x, y, w, 1, topleft);
+    zo_canvas_box(c, x, y, 1, h, topleft);
+    zo_canvas_box(c, x, y + h - 1, w, 1, bottomright);
+    zo_canvas_box(c, x + w - 1, y, 1, h, bottomright);
 }
 
 // A filled triangle pointing left, right, up or down inside the box (an arrow head):
 // its width across the pointing axis shrinks linearly to the tip.
-static void mb_arrow(mb_canvas &c, int x, int y, int w, int h, char dir, uint32_t v)
+static void mb_arrow(zo_tcanvas &c, int x, int y, int w, int h, char dir, uint32_t v)
 {
     for (int j = 0; j < h; j++)
         for (int i = 0; i < w; i++) {
@@ -94,96 +67,15 @@ static void mb_arrow(mb_canvas &c, int x, int y, int w, int h, char dir, uint32_
                 in = std::abs(2 * i - (w - 1)) * std::max(1, h - 1) <=
                      (w - 1) * (dir == 'u' ? j : h - 1 - j);
             if (in)
-                mb_set(c, x + i, y + j, v);
+                zo_canvas_set(c, x + i, y + j, v);
         }
-}
-
-static void mb_disc(mb_canvas &c, int cx, int cy, int r, uint32_t v)
-{
-    for (int j = -r; j <= r; j++)
-        for (int i = -r; i <= r; i++)
-            if (i * i + j * j <= r * r)
-                mb_set(c, cx + i, cy + j, v);
-}
-
-static void mb_line(mb_canvas &c, int x0, int y0, int x1, int y1, uint32_t v)
-{
-    int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int k = 0; k <= n; k++)
-        mb_set(c, x0 + (n ? (x1 - x0) * k / n : 0), y0 + (n ? (y1 - y0) * k / n : 0), v);
 }
 
 // ---------------------------------------------------------------------------
-// Glyph art: "size W H", then for each code a line "char N" followed by H lines of
-// W characters, '#' ink and '.' clear. Lines starting with "//" and blank lines
-// between blocks are skipped. Codes 32 to 127 must all be there, once each.
-
-struct mb_font {
-    std::string name;
-    int w = 0, h = 0;
-    std::vector<std::vector<std::string>> glyphs; // by code - 32
-};
-
-static bool mb_fonterror(const std::string &path, int line, const char *what)
-{
-    fprintf(stderr, "zo_makebuiltin: %s:%d: %s\n", path.c_str(), line, what);
-    return false;
-}
-
-static bool mb_readfont(const std::string &path, mb_font *font)
-{
-    std::ifstream in(path);
-    if (!in)
-        return mb_fonterror(path, 0, "cannot be read");
-    std::string text;
-    int number = 0, code = -1;
-    size_t rows = 0;
-    font->glyphs.assign(96, {});
-    while (std::getline(in, text)) {
-        number++;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        if (code >= 0 && rows < size_t(font->h)) {
-            if (int(text.size()) != font->w || text.find_first_not_of(".#") != std::string::npos)
-                return mb_fonterror(path, number,
-                                    "a glyph row must be W characters of '.' and '#'");
-            font->glyphs[size_t(code - 32)].push_back(text);
-            rows++;
-            continue;
-        }
-        if (text.empty() || text.compare(0, 2, "//") == 0)
-            continue;
-        int a = 0, b = 0;
-        char extra = 0;
-        if (font->w == 0) {
-            if (sscanf(text.c_str(), "size %d %d %c", &a, &b, &extra) != 2 || a < 1 || b < 1 ||
-                a > 64 || b > 64)
-                return mb_fonterror(path, number, "expected \"size W H\" (1 to 64)");
-            font->w = a;
-            font->h = b;
-            continue;
-        }
-        if (sscanf(text.c_str(), "char %d", &a) != 1 || a < 32 || a > 127)
-            return mb_fonterror(path, number, "expected \"char N\" with N from 32 to 127");
-        if (!font->glyphs[size_t(a - 32)].empty())
-            return mb_fonterror(path, number, "a code given twice");
-        code = a;
-        rows = 0;
-    }
-    if (code >= 0 && rows < size_t(font->h))
-        return mb_fonterror(path, number, "the last glyph lacks rows");
-    if (font->w == 0)
-        return mb_fonterror(path, number, "no \"size W H\" line");
-    for (int c = 32; c < 128; c++)
-        if (font->glyphs[size_t(c - 32)].empty()) {
-            std::string what = "no glyph for code " + std::to_string(c);
-            return mb_fonterror(path, number, what.c_str());
-        }
-    return true;
-}
+// Fonts: glyph art of codes 32 to 127 (disc/glyphart).
 
 // Sheet of 16 cells a row, 8 bits: palette entry 0 clear, entry 1 opaque white.
-static zo_tbitmap *mb_fontsheet(const mb_font &font)
+static zo_tbitmap *mb_fontsheet(const zo_tglyphart &font)
 {
     const int perrow = 16;
     zo_tbitmap *sheet = zo_bitmap_create(font.name.c_str(), perrow * font.w, 6 * font.h, 8);
@@ -200,34 +92,27 @@ static zo_tbitmap *mb_fontsheet(const mb_font &font)
 }
 
 // Text in a font's glyph art, each glyph pixel drawn as a scale x scale square.
-static void mb_text(mb_canvas &c, const mb_font &font, const char *text, int x, int y, int scale,
-                    uint32_t v)
+static void mb_text(zo_tcanvas &c, const zo_tglyphart &font, const char *text, int x, int y,
+                    int scale, uint32_t v)
 {
-    for (; *text; text++, x += font.w * scale) {
-        int code = (unsigned char)*text;
-        if (code < 32 || code > 127)
-            continue;
-        const std::vector<std::string> &g = font.glyphs[size_t(code - 32)];
-        for (int j = 0; j < font.h; j++)
-            for (int i = 0; i < font.w; i++)
-                if (g[size_t(j)][size_t(i)] == '#')
-                    mb_box(c, x + i * scale, y + j * scale, scale, scale, v);
-    }
+    for (; *text; text++, x += font.w * scale)
+        if (const std::vector<std::string> *g = zo_glyphart_glyph(font, (unsigned char)*text))
+            zo_canvas_glyph(c, *g, x, y, scale, v);
 }
 
 // ---------------------------------------------------------------------------
 // The skin pictures.
 
-static mb_canvas mb_logo(const mb_font &bold, const mb_font &small)
+static zo_tcanvas mb_logo(const zo_tglyphart &bold, const zo_tglyphart &small)
 {
-    mb_canvas c = mb_new(256, 124, mb_rgb(36, 44, 40));
+    zo_tcanvas c = zo_canvas_new(256, 124, zo_canvas_rgb(36, 44, 40));
     // a leaf on a sun: the garden engine's emblem
-    mb_disc(c, 46, 60, 34, mb_rgb(232, 196, 84));
+    zo_canvas_disc(c, 46, 60, 34, zo_canvas_rgb(232, 196, 84));
     for (int j = -26; j <= 26; j++) {
         int half = (26 * 26 - j * j) * 12 / (26 * 26);
-        mb_box(c, 46 - half + j / 3, 60 + j, 2 * half + 1, 1, mb_green);
+        zo_canvas_box(c, 46 - half + j / 3, 60 + j, 2 * half + 1, 1, mb_green);
     }
-    mb_line(c, 38, 84, 54, 36, mb_greendark);
+    zo_canvas_line(c, 38, 84, 54, 36, mb_greendark);
     mb_text(c, bold, "ORVANDEL", 92, 34, 2, mb_white);
     mb_text(c, bold, "ZO", 92, 62, 2, mb_greenlight);
     mb_text(c, small, "3D GAME ENGINE v1.9", 92, 96, 1, mb_light);
@@ -235,149 +120,149 @@ static mb_canvas mb_logo(const mb_font &bold, const mb_font &small)
     return c;
 }
 
-static mb_canvas mb_winbackground()
+static zo_tcanvas mb_winbackground()
 {
-    mb_canvas c = mb_new(64, 64, mb_grey);
+    zo_tcanvas c = zo_canvas_new(64, 64, mb_grey);
     return c;
 }
 
-static mb_canvas mb_mainmenu()
+static zo_tcanvas mb_mainmenu()
 {
-    mb_canvas c = mb_new(1, 16, mb_green);
-    mb_set(c, 0, 0, mb_greenlight);
-    mb_set(c, 0, 14, mb_greendark);
-    mb_set(c, 0, 15, mb_black);
+    zo_tcanvas c = zo_canvas_new(1, 16, mb_green);
+    zo_canvas_set(c, 0, 0, mb_greenlight);
+    zo_canvas_set(c, 0, 14, mb_greendark);
+    zo_canvas_set(c, 0, 15, mb_black);
     return c;
 }
 
-static mb_canvas mb_submenuselect()
+static zo_tcanvas mb_submenuselect()
 {
-    return mb_new(1, 12, mb_rgb(96, 168, 124));
+    return zo_canvas_new(1, 12, zo_canvas_rgb(96, 168, 124));
 }
 
 // 20 icons of 24 x 24 on the toolkit's light grey: files, folders, arrows and marks.
-static mb_canvas mb_icons()
+static zo_tcanvas mb_icons()
 {
-    mb_canvas c = mb_new(480, 24, mb_light);
+    zo_tcanvas c = zo_canvas_new(480, 24, mb_light);
     auto cell = [](int n) { return n * 24; };
     // 0 file, 1 folder, 2 disk, 3 picture, 4 text, 5 script
     for (int n : {0, 3, 4, 5}) {
-        mb_box(c, cell(n) + 5, 3, 14, 18, mb_white);
+        zo_canvas_box(c, cell(n) + 5, 3, 14, 18, mb_white);
         mb_frame(c, cell(n) + 5, 3, 14, 18, mb_dark, mb_dark);
     }
-    mb_box(c, cell(1) + 2, 6, 8, 3, mb_rgb(200, 160, 60));
-    mb_box(c, cell(1) + 2, 8, 20, 13, mb_rgb(232, 196, 84));
-    mb_frame(c, cell(1) + 2, 8, 20, 13, mb_rgb(150, 110, 30), mb_rgb(150, 110, 30));
-    mb_box(c, cell(2) + 3, 3, 18, 18, mb_rgb(60, 90, 150));
-    mb_box(c, cell(2) + 7, 3, 10, 6, mb_light);
-    mb_box(c, cell(2) + 6, 13, 12, 8, mb_white);
-    mb_box(c, cell(3) + 7, 13, 10, 6, mb_green);
-    mb_disc(c, cell(3) + 14, 9, 2, mb_rgb(232, 196, 84));
+    zo_canvas_box(c, cell(1) + 2, 6, 8, 3, zo_canvas_rgb(200, 160, 60));
+    zo_canvas_box(c, cell(1) + 2, 8, 20, 13, zo_canvas_rgb(232, 196, 84));
+    mb_frame(c, cell(1) + 2, 8, 20, 13, zo_canvas_rgb(150, 110, 30), zo_canvas_rgb(150, 110, 30));
+    zo_canvas_box(c, cell(2) + 3, 3, 18, 18, zo_canvas_rgb(60, 90, 150));
+    zo_canvas_box(c, cell(2) + 7, 3, 10, 6, mb_light);
+    zo_canvas_box(c, cell(2) + 6, 13, 12, 8, mb_white);
+    zo_canvas_box(c, cell(3) + 7, 13, 10, 6, mb_green);
+    zo_canvas_disc(c, cell(3) + 14, 9, 2, zo_canvas_rgb(232, 196, 84));
     for (int y = 7; y <= 17; y += 3)
-        mb_box(c, cell(4) + 8, y, 8, 1, mb_dark);
-    mb_box(c, cell(5) + 8, 8, 2, 8, mb_green);
-    mb_box(c, cell(5) + 11, 12, 5, 2, mb_green);
+        zo_canvas_box(c, cell(4) + 8, y, 8, 1, mb_dark);
+    zo_canvas_box(c, cell(5) + 8, 8, 2, 8, mb_green);
+    zo_canvas_box(c, cell(5) + 11, 12, 5, 2, mb_green);
     // 6..9 arrows left, right, up, down
     mb_arrow(c, cell(6) + 6, 6, 12, 12, 'l', mb_dark);
     mb_arrow(c, cell(7) + 6, 6, 12, 12, 'r', mb_dark);
     mb_arrow(c, cell(8) + 6, 6, 12, 12, 'u', mb_dark);
     mb_arrow(c, cell(9) + 6, 6, 12, 12, 'd', mb_dark);
     // 10 plus, 11 minus, 12 check, 13 cross
-    mb_box(c, cell(10) + 5, 11, 14, 3, mb_green);
-    mb_box(c, cell(10) + 11, 5, 3, 14, mb_green);
-    mb_box(c, cell(11) + 5, 11, 14, 3, mb_rgb(176, 48, 48));
+    zo_canvas_box(c, cell(10) + 5, 11, 14, 3, mb_green);
+    zo_canvas_box(c, cell(10) + 11, 5, 3, 14, mb_green);
+    zo_canvas_box(c, cell(11) + 5, 11, 14, 3, zo_canvas_rgb(176, 48, 48));
     for (int k = 0; k < 3; k++) {
-        mb_line(c, cell(12) + 5, 12 + k, cell(12) + 10, 17 + k, mb_green);
-        mb_line(c, cell(12) + 10, 17 + k, cell(12) + 19, 6 + k, mb_green);
-        mb_line(c, cell(13) + 6 + k, 6, cell(13) + 17 + k, 17, mb_rgb(176, 48, 48));
-        mb_line(c, cell(13) + 17 + k, 6, cell(13) + 6 + k, 17, mb_rgb(176, 48, 48));
+        zo_canvas_line(c, cell(12) + 5, 12 + k, cell(12) + 10, 17 + k, mb_green);
+        zo_canvas_line(c, cell(12) + 10, 17 + k, cell(12) + 19, 6 + k, mb_green);
+        zo_canvas_line(c, cell(13) + 6 + k, 6, cell(13) + 17 + k, 17, zo_canvas_rgb(176, 48, 48));
+        zo_canvas_line(c, cell(13) + 17 + k, 6, cell(13) + 6 + k, 17, zo_canvas_rgb(176, 48, 48));
     }
     // 14 information, 15 warning, 16 question
-    mb_disc(c, cell(14) + 12, 12, 9, mb_rgb(60, 90, 150));
-    mb_box(c, cell(14) + 11, 6, 3, 3, mb_white);
-    mb_box(c, cell(14) + 11, 10, 3, 8, mb_white);
+    zo_canvas_disc(c, cell(14) + 12, 12, 9, zo_canvas_rgb(60, 90, 150));
+    zo_canvas_box(c, cell(14) + 11, 6, 3, 3, mb_white);
+    zo_canvas_box(c, cell(14) + 11, 10, 3, 8, mb_white);
     for (int j = 0; j < 18; j++)
-        mb_box(c, cell(15) + 12 - j / 2, 3 + j, j + 1, 1, mb_rgb(232, 196, 84));
-    mb_box(c, cell(15) + 11, 8, 2, 7, mb_black);
-    mb_box(c, cell(15) + 11, 17, 2, 2, mb_black);
-    mb_disc(c, cell(16) + 12, 12, 9, mb_green);
-    mb_box(c, cell(16) + 9, 6, 6, 2, mb_white);
-    mb_box(c, cell(16) + 14, 7, 2, 4, mb_white);
-    mb_box(c, cell(16) + 11, 11, 3, 3, mb_white);
-    mb_box(c, cell(16) + 11, 16, 3, 2, mb_white);
+        zo_canvas_box(c, cell(15) + 12 - j / 2, 3 + j, j + 1, 1, zo_canvas_rgb(232, 196, 84));
+    zo_canvas_box(c, cell(15) + 11, 8, 2, 7, mb_black);
+    zo_canvas_box(c, cell(15) + 11, 17, 2, 2, mb_black);
+    zo_canvas_disc(c, cell(16) + 12, 12, 9, mb_green);
+    zo_canvas_box(c, cell(16) + 9, 6, 6, 2, mb_white);
+    zo_canvas_box(c, cell(16) + 14, 7, 2, 4, mb_white);
+    zo_canvas_box(c, cell(16) + 11, 11, 3, 3, mb_white);
+    zo_canvas_box(c, cell(16) + 11, 16, 3, 2, mb_white);
     // 17 play, 18 stop, 19 gear-like wheel
     mb_arrow(c, cell(17) + 7, 5, 12, 14, 'r', mb_green);
-    mb_box(c, cell(18) + 6, 6, 12, 12, mb_rgb(176, 48, 48));
-    mb_disc(c, cell(19) + 12, 12, 8, mb_dark);
-    mb_disc(c, cell(19) + 12, 12, 3, mb_light);
+    zo_canvas_box(c, cell(18) + 6, 6, 12, 12, zo_canvas_rgb(176, 48, 48));
+    zo_canvas_disc(c, cell(19) + 12, 12, 8, mb_dark);
+    zo_canvas_disc(c, cell(19) + 12, 12, 3, mb_light);
     for (int k : {-1, 1}) {
-        mb_box(c, cell(19) + 11, 12 + k * 9 - 1, 3, 3, mb_dark);
-        mb_box(c, cell(19) + 12 + k * 9 - 1, 11, 3, 3, mb_dark);
+        zo_canvas_box(c, cell(19) + 11, 12 + k * 9 - 1, 3, 3, mb_dark);
+        zo_canvas_box(c, cell(19) + 12 + k * 9 - 1, 11, 3, 3, mb_dark);
     }
     return c;
 }
 
 // Header: 32 x 16; the system button on the left half, the close button on the
 // right half, and plain header at the middle column that is stretched.
-static mb_canvas mb_winbutton()
+static zo_tcanvas mb_winbutton()
 {
-    mb_canvas c = mb_new(32, 16, mb_green);
-    mb_box(c, 0, 0, 32, 1, mb_greenlight);
-    mb_box(c, 0, 15, 32, 1, mb_greendark);
-    mb_box(c, 0, 0, 1, 16, mb_greenlight);
-    mb_box(c, 31, 0, 1, 16, mb_greendark);
-    mb_box(c, 3, 4, 9, 8, mb_greenlight);
+    zo_tcanvas c = zo_canvas_new(32, 16, mb_green);
+    zo_canvas_box(c, 0, 0, 32, 1, mb_greenlight);
+    zo_canvas_box(c, 0, 15, 32, 1, mb_greendark);
+    zo_canvas_box(c, 0, 0, 1, 16, mb_greenlight);
+    zo_canvas_box(c, 31, 0, 1, 16, mb_greendark);
+    zo_canvas_box(c, 3, 4, 9, 8, mb_greenlight);
     mb_frame(c, 3, 4, 9, 8, mb_white, mb_greendark);
-    mb_box(c, 5, 7, 5, 2, mb_greendark);
-    mb_box(c, 20, 4, 9, 8, mb_rgb(176, 72, 64));
+    zo_canvas_box(c, 5, 7, 5, 2, mb_greendark);
+    zo_canvas_box(c, 20, 4, 9, 8, zo_canvas_rgb(176, 72, 64));
     mb_frame(c, 20, 4, 9, 8, mb_white, mb_greendark);
     for (int k = 0; k < 2; k++) {
-        mb_line(c, 22 + k, 6, 25 + k, 9, mb_white);
-        mb_line(c, 25 + k, 6, 22 + k, 9, mb_white);
+        zo_canvas_line(c, 22 + k, 6, 25 + k, 9, mb_white);
+        zo_canvas_line(c, 25 + k, 6, 22 + k, 9, mb_white);
     }
     return c;
 }
 
-static mb_canvas mb_border(bool left)
+static zo_tcanvas mb_border(bool left)
 {
-    mb_canvas c = mb_new(4, 1, mb_green);
-    mb_set(c, left ? 0 : 3, 0, left ? mb_greenlight : mb_greendark);
-    mb_set(c, left ? 3 : 0, 0, mb_greendark);
+    zo_tcanvas c = zo_canvas_new(4, 1, mb_green);
+    zo_canvas_set(c, left ? 0 : 3, 0, left ? mb_greenlight : mb_greendark);
+    zo_canvas_set(c, left ? 3 : 0, 0, mb_greendark);
     return c;
 }
 
-static mb_canvas mb_borderbottom()
+static zo_tcanvas mb_borderbottom()
 {
-    mb_canvas c = mb_new(8, 4, mb_green);
-    mb_box(c, 0, 0, 8, 1, mb_greendark);
-    mb_box(c, 0, 3, 8, 1, mb_greendark);
-    mb_box(c, 0, 0, 1, 4, mb_greenlight);
-    mb_box(c, 7, 0, 1, 4, mb_greendark);
+    zo_tcanvas c = zo_canvas_new(8, 4, mb_green);
+    zo_canvas_box(c, 0, 0, 8, 1, mb_greendark);
+    zo_canvas_box(c, 0, 3, 8, 1, mb_greendark);
+    zo_canvas_box(c, 0, 0, 1, 4, mb_greenlight);
+    zo_canvas_box(c, 7, 0, 1, 4, mb_greendark);
     return c;
 }
 
 // Push button, 11 x 20: rounded corners left clear, column 4 the stretched middle.
-static mb_canvas mb_button()
+static zo_tcanvas mb_button()
 {
-    mb_canvas c = mb_new(11, 20, mb_green);
+    zo_tcanvas c = zo_canvas_new(11, 20, mb_green);
     mb_frame(c, 0, 0, 11, 20, mb_greenlight, mb_greendark);
     for (int x : {0, 10})
         for (int y : {0, 19})
-            mb_set(c, x, y, mb_clear);
+            zo_canvas_set(c, x, y, mb_clear);
     return c;
 }
 
 // Scroller track, 168 x 22 (22 x 168 upright): fine and coarse step buttons at both
 // ends around a sunken track from +52 to +114. Drawn along the long axis a and the
 // short axis b, so both orientations share one drawing.
-static mb_canvas mb_scroller(bool upright)
+static zo_tcanvas mb_scroller(bool upright)
 {
-    mb_canvas c = upright ? mb_new(22, 168, mb_light) : mb_new(168, 22, mb_light);
+    zo_tcanvas c = upright ? zo_canvas_new(22, 168, mb_light) : zo_canvas_new(168, 22, mb_light);
     auto box = [&](int a, int b, int la, int lb, uint32_t v) {
         if (upright)
-            mb_box(c, b, a, lb, la, v);
+            zo_canvas_box(c, b, a, lb, la, v);
         else
-            mb_box(c, a, b, la, lb, v);
+            zo_canvas_box(c, a, b, la, lb, v);
     };
     auto frame = [&](int a, int b, int la, int lb, uint32_t topleft, uint32_t bottomright) {
         box(a, b, la, 1, topleft);
@@ -408,16 +293,16 @@ static mb_canvas mb_scroller(bool upright)
     return c;
 }
 
-static mb_canvas mb_knob(bool upright)
+static zo_tcanvas mb_knob(bool upright)
 {
     int w = upright ? 17 : 12, h = upright ? 12 : 17;
-    mb_canvas c = mb_new(w, h, mb_greenlight);
+    zo_tcanvas c = zo_canvas_new(w, h, mb_greenlight);
     mb_frame(c, 0, 0, w, h, mb_white, mb_greendark);
     for (int k = -2; k <= 2; k += 2) {
         if (upright)
-            mb_box(c, 4, h / 2 + k, w - 8, 1, mb_green);
+            zo_canvas_box(c, 4, h / 2 + k, w - 8, 1, mb_green);
         else
-            mb_box(c, w / 2 + k, 4, 1, h - 8, mb_green);
+            zo_canvas_box(c, w / 2 + k, 4, 1, h - 8, mb_green);
     }
     return c;
 }
@@ -451,57 +336,59 @@ static uint32_t mb_hue(int hue, int value, int white)
         v = v * value / 255;
         v += (255 - v) * white / 255;
     }
-    return mb_rgb(rgb[0], rgb[1], rgb[2]);
+    return zo_canvas_rgb(rgb[0], rgb[1], rgb[2]);
 }
 
 // Colour picker, 352 x 212 (shown at twice its size): hues across the top with light
 // above and shade below, a grey ramp, garden swatches bottom left, and a plain panel
 // bottom right where the dialog puts its sliders and inputs.
-static mb_canvas mb_colorpicker()
+static zo_tcanvas mb_colorpicker()
 {
-    mb_canvas c = mb_new(352, 212, mb_light);
+    zo_tcanvas c = zo_canvas_new(352, 212, mb_light);
     for (int y = 0; y < 110; y++)
         for (int x = 0; x < 352; x++) {
             int hue = x * 1535 / 351;
             int white = y < 55 ? (55 - y) * 255 / 55 : 0;
             int value = y < 55 ? 255 : 255 - (y - 55) * 255 / 55;
-            mb_set(c, x, y, mb_hue(hue, value, white));
+            zo_canvas_set(c, x, y, mb_hue(hue, value, white));
         }
     for (int x = 0; x < 352; x++) {
         int v = x * 255 / 351;
-        mb_box(c, x, 110, 1, 14, mb_rgb(v, v, v));
+        zo_canvas_box(c, x, 110, 1, 14, zo_canvas_rgb(v, v, v));
     }
     static const uint32_t swatches[] = {
-        mb_rgb(58, 128, 88),  mb_rgb(96, 168, 60),  mb_rgb(150, 200, 168), mb_rgb(32, 80, 52),
-        mb_rgb(232, 196, 84), mb_rgb(240, 140, 40), mb_rgb(200, 64, 48),   mb_rgb(120, 72, 40),
-        mb_rgb(90, 150, 255), mb_rgb(60, 90, 150),  mb_rgb(180, 120, 200), mb_rgb(250, 180, 190),
-        mb_rgb(0, 0, 0),      mb_rgb(64, 64, 64),   mb_rgb(128, 128, 128), mb_rgb(255, 255, 255)};
+        zo_canvas_rgb(58, 128, 88),  zo_canvas_rgb(96, 168, 60),   zo_canvas_rgb(150, 200, 168),
+        zo_canvas_rgb(32, 80, 52),   zo_canvas_rgb(232, 196, 84),  zo_canvas_rgb(240, 140, 40),
+        zo_canvas_rgb(200, 64, 48),  zo_canvas_rgb(120, 72, 40),   zo_canvas_rgb(90, 150, 255),
+        zo_canvas_rgb(60, 90, 150),  zo_canvas_rgb(180, 120, 200), zo_canvas_rgb(250, 180, 190),
+        zo_canvas_rgb(0, 0, 0),      zo_canvas_rgb(64, 64, 64),    zo_canvas_rgb(128, 128, 128),
+        zo_canvas_rgb(255, 255, 255)};
     for (int k = 0; k < 16; k++) {
         int x = 6 + (k % 8) * 23, y = 134 + (k / 8) * 36;
-        mb_box(c, x, y, 20, 30, swatches[k]);
+        zo_canvas_box(c, x, y, 20, 30, swatches[k]);
         mb_frame(c, x, y, 20, 30, mb_dark, mb_white);
     }
     mb_frame(c, 198, 128, 152, 82, mb_grey, mb_white);
     return c;
 }
 
-static mb_canvas mb_progressbar()
+static zo_tcanvas mb_progressbar()
 {
-    mb_canvas c = mb_new(3, 16, mb_green);
+    zo_tcanvas c = zo_canvas_new(3, 16, mb_green);
     for (int y = 0; y < 16; y++)
-        mb_set(c, 1, y, y < 8 ? mb_rgb(96, 168, 124) : mb_green);
-    mb_box(c, 0, 0, 3, 1, mb_greenlight);
-    mb_box(c, 0, 15, 3, 1, mb_greendark);
-    mb_box(c, 0, 0, 1, 16, mb_greendark);
-    mb_box(c, 2, 0, 1, 16, mb_greendark);
+        zo_canvas_set(c, 1, y, y < 8 ? zo_canvas_rgb(96, 168, 124) : mb_green);
+    zo_canvas_box(c, 0, 0, 3, 1, mb_greenlight);
+    zo_canvas_box(c, 0, 15, 3, 1, mb_greendark);
+    zo_canvas_box(c, 0, 0, 1, 16, mb_greendark);
+    zo_canvas_box(c, 2, 0, 1, 16, mb_greendark);
     return c;
 }
 
 // 18 x 18 with a dark well: the toolkit draws its white check mark at 6..11.
-static mb_canvas mb_checkbox()
+static zo_tcanvas mb_checkbox()
 {
-    mb_canvas c = mb_new(18, 18, mb_clear);
-    mb_box(c, 1, 1, 16, 16, mb_greendark);
+    zo_tcanvas c = zo_canvas_new(18, 18, mb_clear);
+    zo_canvas_box(c, 1, 1, 16, 16, mb_greendark);
     mb_frame(c, 0, 0, 18, 18, mb_dark, mb_white);
     mb_frame(c, 1, 1, 16, 16, mb_black, mb_light);
     return c;
@@ -509,7 +396,7 @@ static mb_canvas mb_checkbox()
 
 // Mouse pointer, 16 x 16: a white arrow with a black outline, the rest clear; its
 // tip is the top-left pixel.
-static mb_canvas mb_cursor()
+static zo_tcanvas mb_cursor()
 {
     static const char *const art[16] = {
         "#...............", "##..............", "#o#.............", "#oo#............",
@@ -517,33 +404,16 @@ static mb_canvas mb_cursor()
         "#ooooooo#.......", "#ooooo####......", "#oo#oo#.........", "#o#.#oo#........",
         "##..#oo#........", "#....#oo#.......", ".....#oo#.......", "......##........",
     };
-    mb_canvas c = mb_new(16, 16, mb_clear);
+    zo_tcanvas c = zo_canvas_new(16, 16, mb_clear);
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++)
             if (art[y][x] != '.')
-                mb_set(c, x, y, art[y][x] == '#' ? mb_black : mb_white);
+                zo_canvas_set(c, x, y, art[y][x] == '#' ? mb_black : mb_white);
     return c;
 }
 
 // ---------------------------------------------------------------------------
 // Writing.
-
-// Stores the picture in the lossless storage state that is smallest (raw when none
-// packs it), so the disk stays small and every picture reads back exactly.
-static void mb_packsmallest(zo_tbitmap *picture)
-{
-    int32_t best = 0, bestsize = zo_bitmap_getsize(picture);
-    for (int32_t state = 1; state <= 5; state++) {
-        zo_tbitmap *trial = zo_bitmap_copy(picture);
-        if (trial && zo_bitmap_crunch(trial, state) == 0 && zo_bitmap_getsize(trial) < bestsize) {
-            best = state;
-            bestsize = zo_bitmap_getsize(trial);
-        }
-        zo_bitmap_free(trial);
-    }
-    if (best != 0)
-        zo_bitmap_crunch(picture, best);
-}
 
 static bool mb_save(zo_tbitmap *picture, const std::string &name, std::vector<std::string> *names)
 {
@@ -553,7 +423,7 @@ static bool mb_save(zo_tbitmap *picture, const std::string &name, std::vector<st
     }
     if (mb_preview)
         zo_bitmap_savetga(picture, (name.substr(0, name.size() - 4) + ".tga").c_str());
-    mb_packsmallest(picture);
+    zo_canvas_packsmallest(picture);
     int32_t r = zo_bitmap_save(picture, name.c_str());
     zo_bitmap_free(picture);
     if (r != 0) {
@@ -562,24 +432,6 @@ static bool mb_save(zo_tbitmap *picture, const std::string &name, std::vector<st
     }
     names->push_back(name);
     return true;
-}
-
-// The canvas as a picture of 32 bits (alpha kept) or 16 bits (opaque skins).
-static zo_tbitmap *mb_picture(const mb_canvas &c, const char *name, int32_t bitpixel)
-{
-    zo_tbitmap *picture = zo_bitmap_create(name, c.w, c.h, 32);
-    if (!picture)
-        return nullptr;
-    uint8_t *p = (uint8_t *)zo_bitmap_getpicture(picture);
-    for (uint32_t v : c.px) {
-        *p++ = uint8_t(v >> 24);
-        *p++ = uint8_t(v >> 16);
-        *p++ = uint8_t(v >> 8);
-        *p++ = uint8_t(v);
-    }
-    if (bitpixel != 32)
-        zo_bitmap_convert(picture, bitpixel);
-    return picture;
 }
 
 static bool mb_writesource(const std::string &archive, const std::string &output)
@@ -631,18 +483,19 @@ static bool mb_build(const std::string &fonts)
         {"font_orvandelproportional.txt", "winbox/font_orvandelproportional.kvx"},
         {"font_orvandelbold.txt", "winbox/font_orvandelbold.kvx"},
     };
-    std::vector<mb_font> font(4);
+    std::vector<zo_tglyphart> font(4);
     for (int i = 0; i < 4; i++) {
         font[size_t(i)].name = fs::path(fontlist[i].name).stem().string();
-        if (!mb_readfont(fonts + "/" + fontlist[i].file, &font[size_t(i)]))
+        if (!zo_glyphart_read(fonts + "/" + fontlist[i].file, 32, 127, true, "zo_makebuiltin",
+                              &font[size_t(i)]))
             return false;
     }
 
     std::vector<std::string> names;
     bool ok = true;
-    auto add = [&](const mb_canvas &c, const char *file, int32_t bitpixel) {
+    auto add = [&](const zo_tcanvas &c, const char *file, int32_t bitpixel) {
         std::string name = std::string("winbox/") + file + ".kvx";
-        ok = ok && mb_save(mb_picture(c, file, bitpixel), name, &names);
+        ok = ok && mb_save(zo_canvas_picture(c, file, bitpixel), name, &names);
     };
     add(mb_logo(font[3], font[0]), "logoorvandel", 16);
     add(mb_winbackground(), "winbackground", 16);

@@ -37,6 +37,7 @@
 #include "engine/media/zo_joystick.h"
 #include "engine/media/zo_keyboard.h"
 #include "engine/media/zo_mouse.h"
+#include "engine/media/zo_sound.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "engine/picture/zo_screen.h"
@@ -226,6 +227,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_screen_ginstall) \
+    X(zo_sound_ginstall) \
     X(zo_str_ginstall) \
     X(zo_stringarray_ginstall) \
     X(zo_unicode_ginstall) \

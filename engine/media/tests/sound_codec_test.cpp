@@ -30,10 +30,15 @@ typedef void (*coder)(const int16_t *, uint8_t *, int32_t, int32_t *);
 typedef void (*decoder)(const uint8_t **, int16_t **, int32_t, int32_t);
 const coder coders[6] = {nullptr,          zo_sound_crunch1, zo_sound_crunch2,
                          zo_sound_crunch3, zo_sound_crunch4, zo_sound_crunch5};
-const decoder decoders[6] = {nullptr,            zo_sound_decrunch1, zo_sound_decrunch2,
-                             zo_sound_decrunch3, zo_sound_decrunch4, zo_sound_decrunch5};
+const decoder decoders[6] = {nullptr,
+                             zo_sound_decrunch1,
+                             zo_sound_decrunch2,
+                             zo_sound_decrunch3,
+                             zo_sound_decrunch4,
+                             zo_sound_decrunch5};
 
-std::vector<uint8_t> code(int32_t level, const std::vector<int16_t> &v, int32_t stereo, int32_t *length)
+std::vector<uint8_t> code(int32_t level, const std::vector<int16_t> &v, int32_t stereo,
+                          int32_t *length)
 {
     std::vector<uint8_t> out(v.size() * 2 + 4, 0xEE);
     *length = int32_t(v.size() * 2);
@@ -45,8 +50,8 @@ std::vector<uint8_t> code(int32_t level, const std::vector<int16_t> &v, int32_t 
 
 TEST(SoundCodec, TablesHoldTheirDefinedValues)
 {
-    const int32_t t1[][2] = {{0, -32765}, {127, -177}, {128, 0}, {129, 179}, {255, 32765},
-                             {96, -6199}, {160, 6252}};
+    const int32_t t1[][2] = {{0, -32765},  {127, -177}, {128, 0},   {129, 179},
+                             {255, 32765}, {96, -6199}, {160, 6252}};
     for (const auto &c : t1)
         EXPECT_EQ(zo_sound_crunch1table[c[0]], c[1]) << c[0];
     for (int i = 0; i < 256; i++) {
@@ -64,8 +69,8 @@ TEST(SoundCodec, CodedLengthsFollowTheTable)
 {
     // level, stereo, plain size, bytes
     const int32_t cases[][4] = {
-        {1, 0, 6, 3},  {1, 1, 20, 10}, {2, 0, 6, 2},  {2, 1, 20, 5},  {3, 0, 6, 1},
-        {3, 1, 20, 3}, {4, 0, 6, 2},   {4, 1, 20, 6}, {4, 1, 16, 4},  {5, 0, 10, 2},
+        {1, 0, 6, 3},  {1, 1, 20, 10}, {2, 0, 6, 2},  {2, 1, 20, 5}, {3, 0, 6, 1},
+        {3, 1, 20, 3}, {4, 0, 6, 2},   {4, 1, 20, 6}, {4, 1, 16, 4}, {5, 0, 10, 2},
         {5, 1, 20, 3}, {5, 1, 16, 2},  {5, 1, 24, 4}, {2, 0, 0, 0},
     };
     for (const auto &c : cases) {
@@ -107,15 +112,17 @@ TEST(SoundCodec, LayoutsOfTheEdgeCases)
     EXPECT_EQ(out[0] & 3, 0);
 
     // five stereo frames at level 4: the right run starts in the third byte's high nibble
-    std::vector<int16_t> five = {1000, -30000, 2000, -30000, 3000, -30000, 4000, -30000, 5000, -30000};
+    std::vector<int16_t> five = {1000,   -30000, 2000,   -30000, 3000,
+                                 -30000, 4000,   -30000, 5000,   -30000};
     out = code(4, five, 1, &length);
     EXPECT_EQ(length, 6);
     int32_t q = 128, p = 0, best = 0, err = 1 << 30;
     for (int k = 0; k < 16; k++) { // the first right code, as the coder must choose it
         if (q + zo_sound_crunch4table[k] > 255)
             continue;
-        int32_t e = std::abs(std::max(-32768, std::min(32767, -30000 - p -
-                                      zo_sound_crunch1table[q + zo_sound_crunch4table[k]])));
+        int32_t e = std::abs(std::max(
+            -32768,
+            std::min(32767, -30000 - p - zo_sound_crunch1table[q + zo_sound_crunch4table[k]])));
         if (e < err) {
             err = e;
             best = k;
@@ -139,7 +146,8 @@ TEST(SoundCodec, StepDecodersReproduceTheCodersPredictor)
             EXPECT_EQ(in - out.data(), length);
             // the coder's predictor after each sample, by a straight reading of the rule
             const int32_t maxcode = level == 2 ? 7 : 1, sign = level == 2 ? 8 : 2;
-            const int32_t *index = level == 2 ? zo_sound_crunch2indextable : zo_sound_crunch3indextable;
+            const int32_t *index =
+                level == 2 ? zo_sound_crunch2indextable : zo_sound_crunch3indextable;
             int32_t pp[2] = {0, 0}, x[2] = {0, 0}, s[2] = {7, 7};
             for (size_t i = 0; i < v.size(); i++) {
                 int32_t c = stereo ? int32_t(i & 1) : 0;

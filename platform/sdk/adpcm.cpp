@@ -41,7 +41,9 @@ static inline void putbe16(uint8_t *p, uint32_t v)
 static inline int32_t adpcm_sample(int32_t nibble, int32_t scale, int32_t c1, int32_t c2,
                                    int32_t h1, int32_t h2)
 {
-    return clamp16((nibble * scale * 2048 + 1024 + c1 * h1 + c2 * h2) >> 11);
+    // coefficients of a damaged stream may take the sum past 32 bits
+    const int64_t sum = (int64_t)nibble * scale * 2048 + 1024 + (int64_t)c1 * h1 + (int64_t)c2 * h2;
+    return clamp16((int32_t)(sum >> 11 < -65536 ? -65536 : sum >> 11 > 65535 ? 65535 : sum >> 11));
 }
 
 int32_t sdk_adpcm_streamsize(int32_t samples)

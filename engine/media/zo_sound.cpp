@@ -130,9 +130,13 @@ int32_t zo_sound_getcrunchsize(zo_tsound *sound)
 // ---------------------------------------------------------------------------
 // The SOUN chunk
 
-// Little-endian sample bytes to native values, in place.
+// Little-endian sample bytes to native values, in place (nothing to do on a
+// little-endian host).
 static void samples_fromle(uint8_t *data, int32_t size)
 {
+    const uint16_t probe = 1;
+    if (*(const uint8_t *)&probe == 1)
+        return;
     int16_t *s = (int16_t *)data;
     for (int32_t i = 0; i < size / 2; i++)
         s[i] = (int16_t)zo_sys_getle16(data + 2 * i);
@@ -372,22 +376,38 @@ zo_tsound *zo_sound_load(const char *name)
 // ---------------------------------------------------------------------------
 // RIFF WAV
 
-// Walks the chunks of [*start, *end) of an image of the file for tag. Odd-sized chunks
-// are followed by a pad byte and empty chunks are stepped over, as RIFF defines.
-static int32_t riff_find(const uint8_t *data, int32_t n, const char *tag, int32_t *start,
-                         int32_t *end)
+// The open file read by offset for the RIFF walk.
+struct riffsource {
+    int32_t file;
+    int32_t size;
+};
+
+// Bytes at an offset; false when the file does not hold them all.
+static bool riff_read(const riffsource &src, int64_t at, void *buffer, int32_t bytes)
 {
-    if (*start < 0 || *start >= n || n < *end)
+    if (at < 0 || at + bytes > src.size)
+        return false;
+    zo_file_seek(src.file, (int32_t)at, 0);
+    return zo_file_read(src.file, buffer, bytes) == bytes && zo_file_error == 0;
+}
+
+// Walks the chunks of [*start, *end) for tag. Odd-sized chunks are followed by a pad
+// byte and empty chunks are stepped over, as RIFF defines.
+static int32_t riff_find(const riffsource &src, const char *tag, int32_t *start, int32_t *end)
+{
+    if (*start < 0 || *start >= src.size || src.size < *end)
         return -1;
     int64_t pos = *start;
     const int64_t stop = *end;
     while (pos + 8 <= stop) {
-        const uint8_t *p = data + pos;
-        int64_t size = zo_sys_getle32(p + 4);
+        uint8_t p[8];
+        if (!riff_read(src, pos, p, 8))
+            return -1;
+        const int64_t size = zo_sys_getle32(p + 4);
         char name[5] = {(char)p[0], (char)p[1], (char)p[2], (char)p[3], 0};
         if (zo_str_cmpcase(name, tag) == 0) {
             *start = (int32_t)pos;
-            int64_t e = pos + 8 + size;
+            const int64_t e = pos + 8 + size;
             *end = (int32_t)(e > 0x7FFFFFFF ? 0x7FFFFFFF : e);
             return 0;
         }
@@ -396,32 +416,43 @@ static int32_t riff_find(const uint8_t *data, int32_t n, const char *tag, int32_
     return -1;
 }
 
+// Opens a file for the walk; false when it is missing or empty.
+static bool riff_open(const char *name, riffsource *src)
+{
+    src->size = name ? zo_file_getsize(name) : 0;
+    if (src->size <= 0)
+        return false;
+    zo_file_open(name, &src->file, 1);
+    return src->file >= 0;
+}
+
 int32_t zo_sound_findchunkriffwav(const char *name, const char *tag, int32_t *start, int32_t *end)
 {
-    if (!name || !tag || !start || !end)
+    riffsource src;
+    if (!tag || !start || !end || !riff_open(name, &src))
         return -1;
-    int32_t n = 0;
-    uint8_t *data = zo_bitmap_readfile(name, &n);
-    int32_t r = data ? riff_find(data, n, tag, start, end) : -1;
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
+    int32_t r = riff_find(src, tag, start, end);
+    zo_file_close(src.file);
     return r;
 }
 
-// The WAV description of an image of the file; false when a chunk is missing.
-static bool wav_describe(const uint8_t *data, int32_t n, zo_twavinfo *info)
+// The WAV description of the file; false when a chunk is missing.
+static bool wav_describe(const riffsource &src, zo_twavinfo *info)
 {
     std::memset(info, 0, sizeof(*info));
-    int32_t start = 0, end = n;
-    if (riff_find(data, n, "RIFF", &start, &end) < 0 || start + 12 > n)
+    int32_t start = 0, end = src.size;
+    uint8_t form[4];
+    if (riff_find(src, "RIFF", &start, &end) < 0 || !riff_read(src, start + 8, form, 4))
         return false;
     const int32_t body = start + 12;
-    info->formtype = (int32_t)zo_sys_getle32(data + start + 8);
-    int32_t fs = body, fe = n;
-    if (riff_find(data, n, "fmt ", &fs, &fe) < 0 || std::memcmp(data + start + 8, "WAVE", 4) != 0)
+    info->formtype = (int32_t)zo_sys_getle32(form);
+    int32_t fs = body, fe = src.size;
+    if (riff_find(src, "fmt ", &fs, &fe) < 0 || std::memcmp(form, "WAVE", 4) != 0)
         return false;
-    if (fe > n || fe - fs < 8 + 16)
+    uint8_t f[26];
+    const int32_t fmtsize = fe - fs - 8;
+    if (fmtsize < 16 || !riff_read(src, fs + 8, f, fmtsize >= 26 ? 26 : 16))
         return false;
-    const uint8_t *f = data + fs + 8;
     info->format = zo_sys_getle(f, 2, true);
     info->channels = zo_sys_getle(f + 2, 2, true);
     info->rate = (int32_t)zo_sys_getle32(f + 4);
@@ -429,26 +460,25 @@ static bool wav_describe(const uint8_t *data, int32_t n, zo_twavinfo *info)
     info->blockalign = zo_sys_getle(f + 12, 2, true);
     info->bits = zo_sys_getle(f + 14, 2, true);
     // the extensible form names its sample format in the first two bytes of its GUID
-    if ((info->format & 0xFFFF) == 0xFFFE && fe - fs >= 8 + 26)
+    if ((info->format & 0xFFFF) == 0xFFFE && fmtsize >= 26)
         info->format = 0x10000 | (int32_t)zo_sys_getle16(f + 24);
-    int32_t ds = body, de = n;
-    if (riff_find(data, n, "data", &ds, &de) < 0)
+    int32_t ds = body, de = src.size;
+    if (riff_find(src, "data", &ds, &de) < 0)
         return false;
     info->dataoffset = ds + 8;
     // a data chunk cut short holds what the file holds
-    info->datasize = (de > n ? n : de) - info->dataoffset;
+    info->datasize = (de > src.size ? src.size : de) - info->dataoffset;
     return true;
 }
 
 zo_twavinfo *zo_sound_loadwavinfo(const char *name)
 {
-    int32_t n = 0;
-    uint8_t *data = name ? zo_bitmap_readfile(name, &n) : nullptr;
-    if (!data)
+    riffsource src;
+    if (!riff_open(name, &src))
         return nullptr;
     zo_twavinfo info;
-    bool ok = wav_describe(data, n, &info);
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
+    bool ok = wav_describe(src, &info);
+    zo_file_close(src.file);
     if (!ok)
         return nullptr;
     return (zo_twavinfo *)zo_mem_copyallocdebug(&info, sizeof(info), __FILE__, __LINE__);
@@ -459,11 +489,11 @@ void zo_sound_freewavinfo(zo_twavinfo *info)
     zo_mem_deallocdebug(info, __FILE__, __LINE__);
 }
 
-// A sound from an image of a WAV file, or null.
-static zo_tsound *wav_parse(const uint8_t *data, int32_t n, const char *name)
+// A sound from an open WAV file, or null.
+static zo_tsound *wav_parse(const riffsource &src, const char *name)
 {
     zo_twavinfo info;
-    if (!wav_describe(data, n, &info))
+    if (!wav_describe(src, &info))
         return nullptr;
     // plain PCM only: tag 1, or the extensible form naming PCM
     if (info.format != 1 && info.format != 0x10001)
@@ -473,35 +503,43 @@ static zo_tsound *wav_parse(const uint8_t *data, int32_t n, const char *name)
     if (info.bits != 8 && info.bits != 16)
         return nullptr;
     const int32_t bytes = info.bits / 8;
-    const int32_t frameb = bytes * info.channels;
-    const int32_t frames = info.datasize / frameb;
-    const int64_t size = (int64_t)frames * 2 * info.channels;
-    if (size > 0x7FFFFFFF || !zo_lowmem_canalloc(size)) {
+    const int32_t frames = info.datasize / (bytes * info.channels);
+    const int32_t count = frames * info.channels;
+    if (!zo_lowmem_canalloc((int64_t)count * 2)) {
         zo_sys_loaderror("zo_sound_loadwav", name, "not enough memory!");
         return nullptr;
     }
-    zo_tsound *s = zo_sound_create("", info.rate, info.channels - 1, frames);
-    int16_t *out = (int16_t *)s->data;
-    const uint8_t *in = data + info.dataoffset;
-    const int32_t count = frames * info.channels;
-    if (bytes == 1)
-        for (int32_t i = 0; i < count; i++)
-            out[i] = (int16_t)((in[i] - 128) * 256);
-    else
-        for (int32_t i = 0; i < count; i++)
-            out[i] = (int16_t)zo_sys_getle16(in + 2 * i);
+    zo_tsound *s = zo_sound_create("", 0, info.channels - 1, 0);
+    s->freq = info.rate > 0 ? info.rate : 1;
+    s->size = s->crunchsize = count * 2;
+    if (count > 0) {
+        // the samples go straight into the sound; 8-bit ones are widened in place from
+        // the back, so no byte is overwritten before it is read
+        s->data = (uint8_t *)zo_mem_allocdebug(count * 2, __FILE__, __LINE__);
+        zo_file_seek(src.file, info.dataoffset, 0);
+        int32_t got = zo_file_read(src.file, s->data, count * bytes);
+        got = got < 0 ? 0 : got;
+        if (got < count * bytes)
+            std::memset(s->data + got, 0, (size_t)(count * bytes - got));
+        if (bytes == 1) {
+            int16_t *out = (int16_t *)s->data;
+            for (int32_t i = count - 1; i >= 0; i--)
+                out[i] = (int16_t)((s->data[i] - 128) * 256);
+        } else {
+            samples_fromle(s->data, s->size);
+        }
+    }
     zo_str_getfilename(s->name, name);
     return s;
 }
 
 zo_tsound *zo_sound_loadwav(const char *name)
 {
-    int32_t n = 0;
-    uint8_t *data = name ? zo_bitmap_readfile(name, &n) : nullptr;
-    if (!data)
+    riffsource src;
+    if (!riff_open(name, &src))
         return nullptr;
-    zo_tsound *s = wav_parse(data, n, name);
-    zo_mem_deallocdebug(data, __FILE__, __LINE__);
+    zo_tsound *s = wav_parse(src, name);
+    zo_file_close(src.file);
     return s;
 }
 

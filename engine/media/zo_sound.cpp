@@ -577,25 +577,14 @@ void zo_sound_savewav(zo_tsound *sound, const char *name)
 // The first sound a load plug-in for the extension gives, or null.
 static zo_tsound *sound_loadhook(const char *name, const char *extension)
 {
-    char buffer[ZO_STR_SIZE];
-    int32_t count = zo_plugin_callbackgetnbfunction();
-    zo_tplugincallback *entry = zo_plugin_callbackgetindexedfunction(0, buffer, nullptr);
-    for (int32_t i = 0; i < count && entry; i++) {
-        if (zo_str_cmpcase(buffer, SOUND_LOADHOOK) == 0) {
-            char ext[ZO_STR_SIZE] = {0};
-            zo_plugin_callbacksetvoidparameter(0, nullptr);
-            zo_plugin_callbacksetvoidparameter(1, ext);
-            zo_plugin_callbackrunvoidfunction(entry);
-            ext[ZO_STR_SIZE - 1] = 0;
-            if (zo_str_cmpcase(ext, extension) == 0) {
-                zo_plugin_callbacksetvoidparameter(0, (void *)name);
-                zo_plugin_callbacksetvoidparameter(1, nullptr);
-                zo_tsound *s = (zo_tsound *)zo_plugin_callbackrunvoidfunction(entry);
-                if (s)
-                    return s;
-            }
-        }
-        entry = zo_plugin_callbackgetnextfunction(entry, buffer, nullptr);
+    zo_tplugincallback *entry =
+        zo_plugin_callbackfindextension(SOUND_LOADHOOK, extension, 1, nullptr);
+    for (; entry; entry = zo_plugin_callbackfindextension(SOUND_LOADHOOK, extension, 1, entry)) {
+        zo_plugin_callbacksetvoidparameter(0, (void *)name);
+        zo_plugin_callbacksetvoidparameter(1, nullptr);
+        zo_tsound *s = (zo_tsound *)zo_plugin_callbackrunvoidfunction(entry);
+        if (s)
+            return s;
     }
     return nullptr;
 }
@@ -603,28 +592,15 @@ static zo_tsound *sound_loadhook(const char *name, const char *extension)
 // Runs the first save plug-in for the extension: 0, or -1 when there is none.
 static int32_t sound_savehook(zo_tsound *sound, const char *name, const char *extension)
 {
-    char buffer[ZO_STR_SIZE];
-    int32_t count = zo_plugin_callbackgetnbfunction();
-    zo_tplugincallback *entry = zo_plugin_callbackgetindexedfunction(0, buffer, nullptr);
-    for (int32_t i = 0; i < count && entry; i++) {
-        if (zo_str_cmpcase(buffer, SOUND_SAVEHOOK) == 0) {
-            char ext[ZO_STR_SIZE] = {0};
-            zo_plugin_callbacksetvoidparameter(0, nullptr);
-            zo_plugin_callbacksetvoidparameter(1, nullptr);
-            zo_plugin_callbacksetvoidparameter(2, ext);
-            zo_plugin_callbackrunintfunction(entry);
-            ext[ZO_STR_SIZE - 1] = 0;
-            if (zo_str_cmpcase(ext, extension) == 0) {
-                zo_plugin_callbacksetvoidparameter(0, sound);
-                zo_plugin_callbacksetvoidparameter(1, (void *)name);
-                zo_plugin_callbacksetvoidparameter(2, nullptr);
-                zo_plugin_callbackrunintfunction(entry);
-                return 0;
-            }
-        }
-        entry = zo_plugin_callbackgetnextfunction(entry, buffer, nullptr);
-    }
-    return -1;
+    zo_tplugincallback *entry =
+        zo_plugin_callbackfindextension(SOUND_SAVEHOOK, extension, 2, nullptr);
+    if (!entry)
+        return -1;
+    zo_plugin_callbacksetvoidparameter(0, sound);
+    zo_plugin_callbacksetvoidparameter(1, (void *)name);
+    zo_plugin_callbacksetvoidparameter(2, nullptr);
+    zo_plugin_callbackrunintfunction(entry);
+    return 0;
 }
 
 zo_tsound *zo_sound_loadall(const char *name)
@@ -669,27 +645,12 @@ void zo_sound_insertsaveextension(void (*function)(void))
     zo_plugin_callbackinsert(SOUND_SAVEHOOK, function);
 }
 
-static void sound_deletehook(const char *hook, void (*function)(void))
-{
-    char buffer[ZO_STR_SIZE];
-    zo_tfunction f = nullptr;
-    int32_t count = zo_plugin_callbackgetnbfunction();
-    zo_tplugincallback *entry = zo_plugin_callbackgetindexedfunction(0, buffer, &f);
-    for (int32_t i = 0; i < count && entry; i++) {
-        if (f == function && zo_str_cmpcase(buffer, hook) == 0) {
-            zo_plugin_callbackdelete(entry);
-            return;
-        }
-        entry = zo_plugin_callbackgetnextfunction(entry, buffer, &f);
-    }
-}
-
 void zo_sound_deleteloadextension(void (*function)(void))
 {
-    sound_deletehook(SOUND_LOADHOOK, function);
+    zo_plugin_callbackdeletefunction(SOUND_LOADHOOK, function);
 }
 
 void zo_sound_deletesaveextension(void (*function)(void))
 {
-    sound_deletehook(SOUND_SAVEHOOK, function);
+    zo_plugin_callbackdeletefunction(SOUND_SAVEHOOK, function);
 }

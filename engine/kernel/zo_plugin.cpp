@@ -398,3 +398,40 @@ void zo_plugin_uninstall()
     }
     zo_plugin_callbackfree();
 }
+
+zo_tplugincallback *zo_plugin_callbackfindextension(const char *name, const char *extension,
+                                                    uint32_t bufferslot, zo_tplugincallback *after)
+{
+    char buffer[ZO_STR_SIZE];
+    int32_t count = zo_plugin_callbackgetnbfunction();
+    zo_tplugincallback *entry = after ? zo_plugin_callbackgetnextfunction(after, buffer, nullptr)
+                                      : zo_plugin_callbackgetindexedfunction(0, buffer, nullptr);
+    for (int32_t i = 0; i < count && entry; i++) {
+        if (zo_str_cmpcase(buffer, name) == 0) {
+            for (uint32_t k = 0; k < bufferslot; k++)
+                zo_plugin_callbacksetvoidparameter(k, nullptr);
+            zo_plugin_callbacksetvoidparameter(bufferslot, buffer);
+            zo_plugin_callbackrunvoidfunction(entry);
+            buffer[ZO_STR_SIZE - 1] = 0;
+            if (zo_str_cmpcase(buffer, extension) == 0)
+                return entry;
+        }
+        entry = zo_plugin_callbackgetnextfunction(entry, buffer, nullptr);
+    }
+    return nullptr;
+}
+
+void zo_plugin_callbackdeletefunction(const char *name, zo_tfunction function)
+{
+    char buffer[ZO_STR_SIZE];
+    zo_tfunction f = nullptr;
+    int32_t count = zo_plugin_callbackgetnbfunction();
+    zo_tplugincallback *entry = zo_plugin_callbackgetindexedfunction(0, buffer, &f);
+    for (int32_t i = 0; i < count && entry; i++) {
+        if (f == function && zo_str_cmpcase(buffer, name) == 0) {
+            zo_plugin_callbackdelete(entry);
+            return;
+        }
+        entry = zo_plugin_callbackgetnextfunction(entry, buffer, &f);
+    }
+}

@@ -133,6 +133,17 @@ float zo_plugin_callbackrunfloatfunction(zo_tplugincallback *entry);
 int32_t zo_plugin_callbackrunlongfunction(zo_tplugincallback *entry);
 void *zo_plugin_callbackrunvoidfunction(zo_tplugincallback *entry);
 
+// Loaders and savers by file extension. The first callback of the name after the entry
+// (from the first one when it is null) that handles the extension: each is run with
+// the parameter slots below bufferslot null and slot bufferslot a text buffer holding
+// the callback's name, into which it writes the extension it handles (so one that
+// writes nothing answers its own name); extensions compare without case. Null when
+// none does.
+zo_tplugincallback *zo_plugin_callbackfindextension(const char *name, const char *extension,
+                                                    uint32_t bufferslot, zo_tplugincallback *after);
+// Removes the first callback of the name whose function is the given one.
+void zo_plugin_callbackdeletefunction(const char *name, zo_tfunction function);
+
 // Plug-in libraries.
 void *zo_plugin_installlibrary(const char *filename);
 void zo_plugin_uninstalllibrary(void *library);

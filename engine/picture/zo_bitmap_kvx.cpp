@@ -331,29 +331,17 @@ static const kvx_writer kvx_writers[] = {
     {"txc", zo_bitmap_savetxc}, {"kvx", zo_bitmap_save},
 };
 
-// The loader hook's picture for the extension, or null. Each entry of the hook's name
-// is asked for its extension in a buffer that holds the entry's name, so a hook that
-// writes nothing answers its own name.
+// The loader hook's picture for the extension, or null.
 static zo_tbitmap *kvx_loadhook(const char *name, const char *extension)
 {
-    char buffer[ZO_STR_SIZE];
-    int32_t count = zo_plugin_callbackgetnbfunction();
-    zo_tplugincallback *entry = zo_plugin_callbackgetindexedfunction(0, buffer, nullptr);
-    for (int32_t i = 0; i < count && entry; i++) {
-        if (zo_str_cmpcase(buffer, KVX_LOADHOOK) == 0) {
-            zo_plugin_callbacksetvoidparameter(0, nullptr);
-            zo_plugin_callbacksetvoidparameter(1, buffer);
-            zo_plugin_callbackrunvoidfunction(entry);
-            buffer[ZO_STR_SIZE - 1] = 0;
-            if (zo_str_cmpcase(buffer, extension) == 0) {
-                zo_plugin_callbacksetvoidparameter(0, (void *)name);
-                zo_plugin_callbacksetvoidparameter(1, nullptr);
-                zo_tbitmap *picture = (zo_tbitmap *)zo_plugin_callbackrunvoidfunction(entry);
-                if (picture)
-                    return picture;
-            }
-        }
-        entry = zo_plugin_callbackgetnextfunction(entry, buffer, nullptr);
+    zo_tplugincallback *entry =
+        zo_plugin_callbackfindextension(KVX_LOADHOOK, extension, 1, nullptr);
+    for (; entry; entry = zo_plugin_callbackfindextension(KVX_LOADHOOK, extension, 1, entry)) {
+        zo_plugin_callbacksetvoidparameter(0, (void *)name);
+        zo_plugin_callbacksetvoidparameter(1, nullptr);
+        zo_tbitmap *picture = (zo_tbitmap *)zo_plugin_callbackrunvoidfunction(entry);
+        if (picture)
+            return picture;
     }
     return nullptr;
 }
@@ -361,27 +349,15 @@ static zo_tbitmap *kvx_loadhook(const char *name, const char *extension)
 // Runs the first saver hook that writes the extension: 0, or -1 when none does.
 static int32_t kvx_savehook(zo_tbitmap *picture, const char *name, const char *extension)
 {
-    char buffer[ZO_STR_SIZE];
-    int32_t count = zo_plugin_callbackgetnbfunction();
-    zo_tplugincallback *entry = zo_plugin_callbackgetindexedfunction(0, buffer, nullptr);
-    for (int32_t i = 0; i < count && entry; i++) {
-        if (zo_str_cmpcase(buffer, KVX_SAVEHOOK) == 0) {
-            zo_plugin_callbacksetvoidparameter(0, nullptr);
-            zo_plugin_callbacksetvoidparameter(1, nullptr);
-            zo_plugin_callbacksetvoidparameter(2, buffer);
-            zo_plugin_callbackrunintfunction(entry);
-            buffer[ZO_STR_SIZE - 1] = 0;
-            if (zo_str_cmpcase(buffer, extension) == 0) {
-                zo_plugin_callbacksetvoidparameter(0, picture);
-                zo_plugin_callbacksetvoidparameter(1, (void *)name);
-                zo_plugin_callbacksetvoidparameter(2, nullptr);
-                zo_plugin_callbackrunintfunction(entry);
-                return 0;
-            }
-        }
-        entry = zo_plugin_callbackgetnextfunction(entry, buffer, nullptr);
-    }
-    return -1;
+    zo_tplugincallback *entry =
+        zo_plugin_callbackfindextension(KVX_SAVEHOOK, extension, 2, nullptr);
+    if (!entry)
+        return -1;
+    zo_plugin_callbacksetvoidparameter(0, picture);
+    zo_plugin_callbacksetvoidparameter(1, (void *)name);
+    zo_plugin_callbacksetvoidparameter(2, nullptr);
+    zo_plugin_callbackrunintfunction(entry);
+    return 0;
 }
 
 // Tries every built-in extension on the name's base (directory and file name up to its
@@ -455,29 +431,14 @@ int32_t zo_bitmap_insertsaveextension(zo_tfunction function)
     return 0;
 }
 
-static void kvx_deletehook(const char *hook, zo_tfunction function)
-{
-    char buffer[ZO_STR_SIZE];
-    zo_tfunction f = nullptr;
-    int32_t count = zo_plugin_callbackgetnbfunction();
-    zo_tplugincallback *entry = zo_plugin_callbackgetindexedfunction(0, buffer, &f);
-    for (int32_t i = 0; i < count && entry; i++) {
-        if (f == function && zo_str_cmpcase(buffer, hook) == 0) {
-            zo_plugin_callbackdelete(entry);
-            return;
-        }
-        entry = zo_plugin_callbackgetnextfunction(entry, buffer, &f);
-    }
-}
-
 int32_t zo_bitmap_deleteloadextension(zo_tfunction function)
 {
-    kvx_deletehook(KVX_LOADHOOK, function);
+    zo_plugin_callbackdeletefunction(KVX_LOADHOOK, function);
     return 0;
 }
 
 int32_t zo_bitmap_deletesaveextension(zo_tfunction function)
 {
-    kvx_deletehook(KVX_SAVEHOOK, function);
+    zo_plugin_callbackdeletefunction(KVX_SAVEHOOK, function);
     return 0;
 }

@@ -40,6 +40,7 @@
 #include "engine/media/zo_keyboard.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/media/zo_network.h"
+#include "engine/media/zo_sound.h"
 #include "engine/media/zo_soundmixer.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
@@ -233,6 +234,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_screen_ginstall) \
+    X(zo_sound_ginstall) \
     X(zo_soundmixer_ginstall) \
     X(zo_str_ginstall) \
     X(zo_stringarray_ginstall) \

@@ -1,0 +1,279 @@
+// Textures in the graphics stand-in: texture objects, decoding of the four tiled
+// big-endian formats, nearest sampling of map 0 and the copy from the embedded
+// frame into an RGB565 texture.
+#include "platform/sdk/gx.h"
+#include "platform/sdk/gx_state.h"
+#include "platform/sdk/os.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The texture object's fields, kept inside its 32 opaque bytes.
+static_assert(sizeof(gxtexture) <= sizeof(GXTexObj), "texture object too small");
+
+uint32_t be16(const uint8_t *p)
+{
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+uint32_t expand5(uint32_t v)
+{
+    return (v << 3) | (v >> 2);
+}
+uint32_t expand6(uint32_t v)
+{
+    return (v << 2) | (v >> 4);
+}
+
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint32_t fromrgb565(uint32_t v)
+{
+    return argb(255, expand5(v >> 11), expand6((v >> 5) & 63), expand5(v & 31));
+}
+
+// RGB5A3: top bit 1 is opaque RGB555, 0 is a 3-bit alpha over RGB444.
+uint32_t fromrgb5a3(uint32_t v)
+{
+    if (v & 0x8000)
+        return argb(255, expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
+    uint32_t a = (v >> 12) & 7;
+    return argb((a << 5) | (a << 2) | (a >> 1), ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17,
+                (v & 15) * 17);
+}
+
+// Tiles of tw x th texels, left to right, top to bottom; a texel outside the
+// picture (in the padding of the last tiles) is skipped.
+template <typename F> void eachtile(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, F body)
+{
+    for (uint32_t ty = 0; ty < h; ty += th)
+        for (uint32_t tx = 0; tx < w; tx += tw)
+            body(tx, ty);
+}
+
+void decodecmprblock(const uint8_t *block, uint32_t *out, uint32_t x0, uint32_t y0, uint32_t w,
+                     uint32_t h)
+{
+    uint32_t c0 = be16(block), c1 = be16(block + 2);
+    uint32_t p[4];
+    p[0] = fromrgb565(c0);
+    p[1] = fromrgb565(c1);
+    uint32_t r0 = (p[0] >> 16) & 255, g0 = (p[0] >> 8) & 255, b0 = p[0] & 255;
+    uint32_t r1 = (p[1] >> 16) & 255, g1 = (p[1] >> 8) & 255, b1 = p[1] & 255;
+    if (c0 > c1) {
+        p[2] = argb(255, (2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3);
+        p[3] = argb(255, (r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3);
+    } else {
+        p[2] = argb(255, (r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2);
+        p[3] = 0;
+    }
+    for (uint32_t y = 0; y < 4; y++) {
+        uint32_t bits = block[4 + y];
+        for (uint32_t x = 0; x < 4; x++) {
+            // indices from the high bits down
+            uint32_t index = (bits >> (6 - 2 * x)) & 3;
+            if (x0 + x < w && y0 + y < h)
+                out[size_t(y0 + y) * w + x0 + x] = p[index];
+        }
+    }
+}
+
+float wrap(float c, uint8_t mode, uint32_t size, uint32_t *out)
+{
+    float t = std::floor(c * float(size));
+    int64_t i = int64_t(std::max(-1e9f, std::min(1e9f, t)));
+    int64_t n = int64_t(size);
+    if (mode == GX_CLAMP) {
+        i = std::max<int64_t>(0, std::min(n - 1, i));
+    } else if (mode == GX_MIRROR) {
+        int64_t period = ((i % (2 * n)) + 2 * n) % (2 * n);
+        i = period < n ? period : 2 * n - 1 - period;
+    } else {
+        i = ((i % n) + n) % n;
+    }
+    *out = uint32_t(i);
+    return t;
+}
+
+} // namespace
+
+void sdk_gx_decodetexture(const void *data, uint32_t w, uint32_t h, uint32_t format, uint32_t *out)
+{
+    const uint8_t *p = static_cast<const uint8_t *>(data);
+    if (!p || !out)
+        return;
+    switch (format) {
+    case GX_TF_RGB565:
+    case GX_TF_RGB5A3:
+        eachtile(w, h, 4, 4, [&](uint32_t tx, uint32_t ty) {
+            for (uint32_t y = 0; y < 4; y++)
+                for (uint32_t x = 0; x < 4; x++, p += 2)
+                    if (tx + x < w && ty + y < h) {
+                        uint32_t v = be16(p);
+                        out[size_t(ty + y) * w + tx + x] =
+                            format == GX_TF_RGB565 ? fromrgb565(v) : fromrgb5a3(v);
+                    }
+        });
+        break;
+    case GX_TF_RGBA8:
+        eachtile(w, h, 4, 4, [&](uint32_t tx, uint32_t ty) {
+            for (uint32_t i = 0; i < 16; i++) {
+                uint32_t x = tx + (i & 3), y = ty + (i >> 2);
+                if (x < w && y < h)
+                    out[size_t(y) * w + x] =
+                        argb(p[2 * i], p[2 * i + 1], p[32 + 2 * i], p[32 + 2 * i + 1]);
+            }
+            p += 64;
+        });
+        break;
+    case GX_TF_CMPR:
+        eachtile(w, h, 8, 8, [&](uint32_t tx, uint32_t ty) {
+            for (uint32_t b = 0; b < 4; b++, p += 8)
+                decodecmprblock(p, out, tx + (b & 1) * 4, ty + (b >> 1) * 4, w, h);
+        });
+        break;
+    default:
+        std::fill(out, out + size_t(w) * h, 0xFFFFFFFFu);
+        break;
+    }
+}
+
+gxtexture gx_textureof(const GXTexObj &object)
+{
+    gxtexture t;
+    memcpy(&t, &object, sizeof t);
+    return t;
+}
+
+void GXInitTexObj(GXTexObj *object, void *data, uint16_t width, uint16_t height, GXTexFmt format,
+                  GXTexWrapMode wraps, GXTexWrapMode wrapt, uint8_t mipmap)
+{
+    if (!object)
+        return;
+    memset(object, 0, sizeof *object);
+    gxtexture t{static_cast<const uint8_t *>(data),
+                width,
+                height,
+                uint8_t(format),
+                uint8_t(wraps),
+                uint8_t(wrapt),
+                mipmap};
+    if (format != GX_TF_RGB565 && format != GX_TF_RGB5A3 && format != GX_TF_RGBA8 &&
+        format != GX_TF_CMPR) {
+        OSReport("GXInitTexObj: texture format %d not provided\n", int(format));
+        t.data = nullptr;
+    }
+    memcpy(object, &t, sizeof t);
+}
+
+void GXLoadTexObj(const GXTexObj *object, GXTexMapID map)
+{
+    if (!object || map != GX_TEXMAP0)
+        return;
+    g_gx.texmap = *object;
+    g_gx.texloaded = true;
+    g_gx.texelsvalid = false;
+    gx_traced("GXLoadTexObj");
+}
+
+uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, uint8_t, uint8_t)
+{
+    uint32_t tw = format == GX_TF_CMPR ? 8 : 4;
+    uint32_t w = (uint32_t(width) + tw - 1) / tw * tw, h = (uint32_t(height) + tw - 1) / tw * tw;
+    switch (format) {
+    case GX_TF_RGBA8:
+        return w * h * 4;
+    case GX_TF_CMPR:
+        return w * h / 2;
+    default:
+        return w * h * 2;
+    }
+}
+
+uint32_t gx_sampletexture(float s, float t)
+{
+    if (!g_gx.texloaded)
+        return 0xFFFFFFFFu;
+    gxtexture tex = gx_textureof(g_gx.texmap);
+    if (!tex.data || !tex.width || !tex.height)
+        return 0xFFFFFFFFu;
+    if (!g_gx.texelsvalid) {
+        g_gx.texels.resize(size_t(tex.width) * tex.height);
+        sdk_gx_decodetexture(tex.data, tex.width, tex.height, tex.format, g_gx.texels.data());
+        g_gx.texelsvalid = true;
+    }
+    uint32_t x, y;
+    wrap(s, tex.wraps, tex.width, &x);
+    wrap(t, tex.wrapt, tex.height, &y);
+    return g_gx.texels[size_t(y) * tex.width + x];
+}
+
+void gx_texturesync()
+{
+    g_gx.texelsvalid = false;
+}
+
+void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)
+{
+    g_gx.texcopysrc[0] = left;
+    g_gx.texcopysrc[1] = top;
+    g_gx.texcopysrc[2] = width;
+    g_gx.texcopysrc[3] = height;
+    gx_traced("GXSetTexCopySrc");
+}
+
+void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, uint8_t)
+{
+    g_gx.texcopydst[0] = width;
+    g_gx.texcopydst[1] = height;
+    g_gx.texcopyformat = format;
+    gx_traced("GXSetTexCopyDst");
+}
+
+void GXCopyTex(void *destination, uint8_t clear)
+{
+    uint32_t dw = g_gx.texcopydst[0], dh = g_gx.texcopydst[1];
+    if (g_gx.texcopyformat != GX_TF_RGB565) {
+        OSReport("GXCopyTex: copies into RGB565 only (format %d asked)\n", int(g_gx.texcopyformat));
+    } else if (destination && dw && dh) {
+        uint8_t *out = static_cast<uint8_t *>(destination);
+        const uint16_t *src = g_gx.texcopysrc;
+        eachtile(dw, dh, 4, 4, [&](uint32_t tx, uint32_t ty) {
+            for (uint32_t y = 0; y < 4; y++)
+                for (uint32_t x = 0; x < 4; x++, out += 2) {
+                    // nearest source pixel; padding texels of the last tiles take the edge
+                    uint32_t dx = std::min(tx + x, dw - 1), dy = std::min(ty + y, dh - 1);
+                    uint32_t sx = src[0] + dx * src[2] / dw, sy = src[1] + dy * src[3] / dh;
+                    uint32_t c = gx_readargb(sx, sy);
+                    uint32_t v = ((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F);
+                    out[0] = uint8_t(v >> 8);
+                    out[1] = uint8_t(v);
+                }
+        });
+    }
+    gx_texturesync();
+    if (clear)
+        gx_clearframe();
+}
+
+void GXPixModeSync()
+{
+    gx_texturesync();
+}
+
+void GXInvalidateTexAll()
+{
+    gx_texturesync();
+}
+
+void GXDrawDone()
+{
+    gx_texturesync();
+}

@@ -38,7 +38,7 @@ uint32_t *rowof(uint32_t **frame, uint8_t *pending, uint32_t value, uint32_t y)
         OSPanic(__FILE__, __LINE__, "GX: no memory for the embedded frame");
     uint32_t *row = *frame + size_t(y) * GX_MAX_EFB_WIDTH;
     if (pending[y]) {
-        std::fill(row, row + GX_MAX_EFB_WIDTH, value);
+        gx_fillwords(row, GX_MAX_EFB_WIDTH, value);
         pending[y] = 0;
     }
     return row;
@@ -71,6 +71,18 @@ void defaults()
 }
 
 } // namespace
+
+void gx_fillwords(uint32_t *out, size_t n, uint32_t value)
+{
+    size_t done = std::min<size_t>(n, 16);
+    for (size_t i = 0; i < done; i++)
+        out[i] = value;
+    while (done < n) {
+        size_t chunk = std::min(done, n - done);
+        memcpy(out + done, out, chunk * sizeof(uint32_t));
+        done += chunk;
+    }
+}
 
 uint32_t *gx_colourrow(uint32_t y)
 {

@@ -15,6 +15,9 @@ namespace
 
 enum { SUBPIXEL = 16, CLIPMAX = 16 };
 
+// The per-pixel steps are forced inline: the pixel loop is where the time goes.
+#define PIXELSTEP inline __attribute__((always_inline))
+
 // A vertex in clip space with its attributes.
 struct clipvertex {
     float x, y, z, w;
@@ -298,16 +301,16 @@ rect drawrect()
 {
     const float *vp = g_gx.viewport;
     rect r;
-    r.x0 = std::max<int64_t>({0, int64_t(g_gx.scissor[0]), int64_t(std::floor(vp[0]))});
-    r.y0 = std::max<int64_t>({0, int64_t(g_gx.scissor[1]), int64_t(std::floor(vp[1]))});
-    r.x1 = std::min<int64_t>({GX_MAX_EFB_WIDTH, int64_t(g_gx.scissor[0]) + g_gx.scissor[2],
-                              int64_t(std::ceil(vp[0] + vp[2]))});
-    r.y1 = std::min<int64_t>({GX_MAX_EFB_HEIGHT, int64_t(g_gx.scissor[1]) + g_gx.scissor[3],
-                              int64_t(std::ceil(vp[1] + vp[3]))});
+    r.x0 = int32_t(std::max<int64_t>({0, int64_t(g_gx.scissor[0]), int64_t(std::floor(vp[0]))}));
+    r.y0 = int32_t(std::max<int64_t>({0, int64_t(g_gx.scissor[1]), int64_t(std::floor(vp[1]))}));
+    r.x1 = int32_t(std::min<int64_t>({GX_MAX_EFB_WIDTH, int64_t(g_gx.scissor[0]) + g_gx.scissor[2],
+                                      int64_t(std::ceil(vp[0] + vp[2]))}));
+    r.y1 = int32_t(std::min<int64_t>({GX_MAX_EFB_HEIGHT, int64_t(g_gx.scissor[1]) + g_gx.scissor[3],
+                                      int64_t(std::ceil(vp[1] + vp[3]))}));
     return r;
 }
 
-bool compare(GXCompare c, uint32_t a, uint32_t b)
+PIXELSTEP bool compare(GXCompare c, uint32_t a, uint32_t b)
 {
     switch (c) {
     case GX_NEVER:
@@ -371,25 +374,47 @@ int32_t factor(GXBlendFactor f, int32_t s, int32_t d, int32_t a)
     }
 }
 
-int32_t clamp255(int32_t v)
+PIXELSTEP int32_t clamp255(int32_t v)
 {
     return v < 0 ? 0 : v > 255 ? 255 : v;
 }
 
-// One channel of the blend, in the forms the engine's software fillers use.
-int32_t blendchannel(int32_t s, int32_t d, int32_t a)
+// The blend forms, chosen once per primitive; the named ones are those of the
+// engine's software fillers.
+enum blendkind { BLEND_NONE, BLEND_TRANS, BLEND_ADD, BLEND_MUL, BLEND_SUB, BLEND_OTHER };
+
+blendkind blendof()
 {
+    GXBlendFactor fs = g_gx.blendsource, fd = g_gx.blenddestination;
     switch (g_gx.blend) {
     case GX_BM_SUBTRACT:
-        return clamp255(d - s);
-    case GX_BM_BLEND: {
-        GXBlendFactor fs = g_gx.blendsource, fd = g_gx.blenddestination;
+        return BLEND_SUB;
+    case GX_BM_BLEND:
         if (fs == GX_BL_SRCALPHA && fd == GX_BL_INVSRCALPHA)
-            return clamp255(d + ((a * (s - d)) >> 8));
+            return BLEND_TRANS;
         if (fs == GX_BL_ONE && fd == GX_BL_ONE)
-            return clamp255(s + d);
+            return BLEND_ADD;
         if (fs == GX_BL_DSTCLR && fd == GX_BL_SRCCLR)
-            return clamp255((d * s) >> 7);
+            return BLEND_MUL;
+        return BLEND_OTHER;
+    default:
+        return BLEND_NONE;
+    }
+}
+
+PIXELSTEP int32_t blendchannel(blendkind kind, int32_t s, int32_t d, int32_t a)
+{
+    switch (kind) {
+    case BLEND_TRANS:
+        return clamp255(d + ((a * (s - d)) >> 8));
+    case BLEND_ADD:
+        return clamp255(s + d);
+    case BLEND_MUL:
+        return clamp255((d * s) >> 7);
+    case BLEND_SUB:
+        return clamp255(d - s);
+    case BLEND_OTHER: {
+        GXBlendFactor fs = g_gx.blendsource, fd = g_gx.blenddestination;
         return clamp255((s * factor(fs, s, d, a) + d * factor(fd, s, d, a) + 127) / 255);
     }
     default:
@@ -397,59 +422,116 @@ int32_t blendchannel(int32_t s, int32_t d, int32_t a)
     }
 }
 
-uint32_t tochannel(float v)
+PIXELSTEP uint32_t tochannel(float v)
 {
     int32_t i = int32_t(v + 0.5f);
     return uint32_t(i < 0 ? 0 : i > 255 ? 255 : i);
 }
 
-// Rows of the frame, fetched when a row's first pixel is drawn.
-struct rowcache {
-    int32_t y = -1;
-    uint32_t *colour = nullptr;
-    uint32_t *depth = nullptr;
+PIXELSTEP int32_t floortoint(float v)
+{
+    v = std::max(-1e9f, std::min(1e9f, v));
+    int32_t i = int32_t(v);
+    return float(i) > v ? i - 1 : i;
+}
+
+PIXELSTEP uint32_t wraptexel(int32_t i, uint32_t size, uint8_t mode)
+{
+    int32_t n = int32_t(size);
+    if (mode == GX_CLAMP)
+        return uint32_t(i < 0 ? 0 : i >= n ? n - 1 : i);
+    if (mode == GX_MIRROR) {
+        int32_t period = ((i % (2 * n)) + 2 * n) % (2 * n);
+        return uint32_t(period < n ? period : 2 * n - 1 - period);
+    }
+    if ((size & (size - 1)) == 0)
+        return uint32_t(i) & (size - 1);
+    return uint32_t(((i % n) + n) % n);
+}
+
+// The pixel pipeline's state, read once per primitive.
+struct pipeline {
+    bool ztest, zbefore, zupdate, colourupdate, alphatest;
+    GXCompare zfunction;
+    GXTevMode tev;
+    blendkind blend;
+    gxtexels tex;
+
+    pipeline()
+    {
+        ztest = g_gx.ztest != 0;
+        zbefore = g_gx.zbefore != 0;
+        zupdate = g_gx.zupdate != 0;
+        colourupdate = g_gx.colourupdate != 0;
+        zfunction = g_gx.zfunction;
+        alphatest = !(g_gx.alphaop == GX_AOP_AND && g_gx.alphacomp[0] == GX_ALWAYS &&
+                      g_gx.alphacomp[1] == GX_ALWAYS);
+        tev = g_gx.tevmode;
+        blend = blendof();
+        tex = gxtexels();
+        if (tev != GX_PASSCLR)
+            gx_texels(&tex);
+    }
+
+    PIXELSTEP uint32_t sample(float s, float t) const
+    {
+        if (!tex.texels)
+            return 0xFFFFFFFFu;
+        uint32_t x = wraptexel(floortoint(s * float(tex.width)), tex.width, tex.wraps);
+        uint32_t y = wraptexel(floortoint(t * float(tex.height)), tex.height, tex.wrapt);
+        return tex.texels[size_t(y) * tex.width + x];
+    }
 };
 
-void fragment(rowcache &row, int32_t x, int32_t y, float zf, const float *attr)
+// One pixel through depth, texturing, alpha test and blend. attr holds r, g, b, a,
+// s, t; zf the depth in units of the 24-bit buffer.
+PIXELSTEP void fragment(const pipeline &pl, uint32_t *crow, uint32_t *zrow, int32_t x, float zf,
+                        const float *attr)
 {
-    if (row.y != y) {
-        row.y = y;
-        row.colour = gx_colourrow(uint32_t(y));
-        row.depth = gx_depthrow(uint32_t(y));
-    }
     uint32_t z = zf <= 0.0f ? 0u : zf >= 16777215.0f ? 0xFFFFFFu : uint32_t(zf + 0.5f);
-    uint32_t *zp = row.depth + x;
-    bool ztest = g_gx.ztest != 0;
-    if (ztest && g_gx.zbefore) {
-        if (!compare(g_gx.zfunction, z, *zp))
+    uint32_t *zp = zrow + x;
+    if (pl.ztest && pl.zbefore) {
+        if (!compare(pl.zfunction, z, *zp))
             return;
-        if (g_gx.zupdate)
+        if (pl.zupdate)
             *zp = z;
     }
-    uint32_t c[4] = {tochannel(attr[0]), tochannel(attr[1]), tochannel(attr[2]),
-                     tochannel(attr[3])};
-    if (g_gx.tevmode != GX_PASSCLR) {
-        uint32_t t = gx_sampletexture(attr[4], attr[5]);
-        uint32_t texel[4] = {(t >> 16) & 255, (t >> 8) & 255, t & 255, t >> 24};
+    uint32_t c[4];
+    if (pl.tev == GX_PASSCLR) {
         for (int i = 0; i < 4; i++)
-            c[i] = g_gx.tevmode == GX_MODULATE ? (texel[i] * (c[i] + 1)) >> 8 : texel[i];
+            c[i] = tochannel(attr[i]);
+    } else {
+        uint32_t t = pl.sample(attr[4], attr[5]);
+        uint32_t texel[4] = {(t >> 16) & 255, (t >> 8) & 255, t & 255, t >> 24};
+        if (pl.tev == GX_MODULATE) {
+            for (int i = 0; i < 4; i++)
+                c[i] = (texel[i] * (tochannel(attr[i]) + 1)) >> 8;
+        } else {
+            for (int i = 0; i < 4; i++)
+                c[i] = texel[i];
+        }
     }
-    if (!alphapasses(c[3]))
+    if (pl.alphatest && !alphapasses(c[3]))
         return;
-    if (ztest && !g_gx.zbefore) {
-        if (!compare(g_gx.zfunction, z, *zp))
+    if (pl.ztest && !pl.zbefore) {
+        if (!compare(pl.zfunction, z, *zp))
             return;
-        if (g_gx.zupdate)
+        if (pl.zupdate)
             *zp = z;
     }
-    if (!g_gx.colourupdate)
+    if (!pl.colourupdate)
         return;
-    uint32_t d = row.colour[x];
+    uint32_t *cp = crow + x;
+    if (pl.blend == BLEND_NONE) {
+        *cp = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+        return;
+    }
+    uint32_t d = *cp;
     int32_t a = int32_t(c[3]);
-    uint32_t r = uint32_t(blendchannel(int32_t(c[0]), int32_t((d >> 16) & 255), a));
-    uint32_t g = uint32_t(blendchannel(int32_t(c[1]), int32_t((d >> 8) & 255), a));
-    uint32_t b = uint32_t(blendchannel(int32_t(c[2]), int32_t(d & 255), a));
-    row.colour[x] = 0xFF000000u | r << 16 | g << 8 | b;
+    uint32_t r = uint32_t(blendchannel(pl.blend, int32_t(c[0]), int32_t((d >> 16) & 255), a));
+    uint32_t g = uint32_t(blendchannel(pl.blend, int32_t(c[1]), int32_t((d >> 8) & 255), a));
+    uint32_t b = uint32_t(blendchannel(pl.blend, int32_t(c[2]), int32_t(d & 255), a));
+    *cp = 0xFF000000u | r << 16 | g << 8 | b;
 }
 
 struct edge {
@@ -468,6 +550,41 @@ edge makeedge(const screenvertex &p, const screenvertex &q)
     return e;
 }
 
+int64_t floordiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Narrows [*first, *last] to the pixels k (from x0) where w + step x k >= bias. The
+// bound is estimated in floating point and settled exactly in integers.
+void spanof(int64_t w, int64_t step, int64_t bias, int32_t *first, int32_t *last)
+{
+    if (step == 0) {
+        if (w < bias)
+            *last = *first - 1;
+        return;
+    }
+    double estimate = double(bias - w) / double(step);
+    estimate = std::max(-1e7, std::min(1e7, estimate));
+    int64_t k = int64_t(step > 0 ? std::ceil(estimate) : std::floor(estimate));
+    if (step > 0) {
+        // smallest k inside
+        while (w + step * k < bias)
+            k++;
+        while (w + step * (k - 1) >= bias)
+            k--;
+        *first = int32_t(std::max<int64_t>(*first, k));
+    } else {
+        // largest k inside
+        while (w + step * k < bias)
+            k--;
+        while (w + step * (k + 1) >= bias)
+            k++;
+        *last = int32_t(std::min<int64_t>(*last, k));
+    }
+}
+
 void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex *v2)
 {
     int64_t area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
@@ -484,41 +601,69 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     int64_t minx = std::min({v0->x, v1->x, v2->x}), maxx = std::max({v0->x, v1->x, v2->x});
     int64_t miny = std::min({v0->y, v1->y, v2->y}), maxy = std::max({v0->y, v1->y, v2->y});
     // pixels whose centres (x * 16 + 8) may lie inside
-    int32_t x0 = int32_t(std::max<int64_t>(r.x0, (minx - 8 + SUBPIXEL - 1) / SUBPIXEL - 1));
-    int32_t x1 = int32_t(std::min<int64_t>(r.x1, (maxx - 8) / SUBPIXEL + 2));
-    int32_t y0 = int32_t(std::max<int64_t>(r.y0, (miny - 8 + SUBPIXEL - 1) / SUBPIXEL - 1));
-    int32_t y1 = int32_t(std::min<int64_t>(r.y1, (maxy - 8) / SUBPIXEL + 2));
+    int32_t x0 = int32_t(std::max<int64_t>(r.x0, floordiv(minx - 8, SUBPIXEL)));
+    int32_t x1 = int32_t(std::min<int64_t>(r.x1, floordiv(maxx - 8, SUBPIXEL) + 1));
+    int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
+    int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
     if (x0 >= x1 || y0 >= y1)
         return;
-    const screenvertex *vs[3] = {v0, v1, v2};
     edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
+    pipeline pl;
     float inv = 1.0f / float(area);
     float dz1 = v1->z - v0->z, dz2 = v2->z - v0->z;
     float diw1 = v1->iw - v0->iw, diw2 = v2->iw - v0->iw;
+    bool affine = diw1 == 0.0f && diw2 == 0.0f;
     float da1[6], da2[6], attr[6];
+    bool flat = !pl.ztest && pl.blend == BLEND_NONE && !pl.alphatest && pl.colourupdate &&
+                pl.tev == GX_PASSCLR && affine;
     for (int i = 0; i < 6; i++) {
         da1[i] = v1->attr[i] - v0->attr[i];
         da2[i] = v2->attr[i] - v0->attr[i];
+        if (i < 4 && (da1[i] != 0.0f || da2[i] != 0.0f))
+            flat = false;
+    }
+    int natt = pl.tev == GX_REPLACE ? 6 : pl.tev == GX_PASSCLR ? 4 : 6;
+    int fromatt = pl.tev == GX_REPLACE ? 4 : 0;
+    uint32_t flatargb = 0;
+    if (flat) {
+        float q = 1.0f / v0->iw;
+        flatargb = 0xFF000000u | tochannel(v0->attr[0] * q) << 16 |
+                   tochannel(v0->attr[1] * q) << 8 | tochannel(v0->attr[2] * q);
     }
     int64_t px0 = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
-    rowcache row;
+    int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
+    int64_t rowstart[3];
+    for (int k = 0; k < 3; k++)
+        rowstart[k] = e[k].a * px0 + e[k].b * (int64_t(y0) * SUBPIXEL + SUBPIXEL / 2) + e[k].c;
+    float q0 = 1.0f / v0->iw;
     for (int32_t y = y0; y < y1; y++) {
-        int64_t py = int64_t(y) * SUBPIXEL + SUBPIXEL / 2;
         int64_t w[3];
+        int32_t first = 0, last = x1 - x0 - 1;
+        for (int k = 0; k < 3; k++) {
+            w[k] = rowstart[k];
+            rowstart[k] += e[k].b * SUBPIXEL;
+            spanof(w[k], step[k], e[k].bias, &first, &last);
+        }
+        if (first > last)
+            continue;
+        uint32_t *crow = gx_colourrow(uint32_t(y));
+        if (flat) {
+            gx_fillwords(crow + x0 + first, size_t(last - first + 1), flatargb);
+            continue;
+        }
+        uint32_t *zrow = pl.ztest ? gx_depthrow(uint32_t(y)) : nullptr;
         for (int k = 0; k < 3; k++)
-            w[k] = e[k].a * px0 + e[k].b * py + e[k].c;
-        for (int32_t x = x0; x < x1; x++) {
-            if (((w[0] - e[0].bias) | (w[1] - e[1].bias) | (w[2] - e[2].bias)) >= 0) {
-                // relative to vertex 0, so a value equal at the three corners is exact
-                float b1 = float(w[1]) * inv, b2 = float(w[2]) * inv;
-                float z = vs[0]->z + b1 * dz1 + b2 * dz2;
-                float q = 1.0f / (vs[0]->iw + b1 * diw1 + b2 * diw2);
-                for (int i = 0; i < 6; i++)
-                    attr[i] = (vs[0]->attr[i] + b1 * da1[i] + b2 * da2[i]) * q;
-                fragment(row, x, y, z, attr);
-            }
-            for (int k = 0; k < 3; k++)
-                w[k] += e[k].a * SUBPIXEL;
+            w[k] += step[k] * first;
+        for (int32_t x = x0 + first; x <= x0 + last; x++) {
+            // relative to vertex 0, so a value equal at the three corners is exact
+            float b1 = float(w[1]) * inv, b2 = float(w[2]) * inv;
+            float z = v0->z + b1 * dz1 + b2 * dz2;
+            float q = affine ? q0 : 1.0f / (v0->iw + b1 * diw1 + b2 * diw2);
+            for (int i = fromatt; i < natt; i++)
+                attr[i] = (v0->attr[i] + b1 * da1[i] + b2 * da2[i]) * q;
+            fragment(pl, crow, zrow, x, z, attr);
+            w[1] += step[1];
+            w[2] += step[2];
         }
     }
 }
@@ -555,7 +700,7 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
     float dx = float(s1.x - s0.x) / SUBPIXEL, dy = float(s1.y - s0.y) / SUBPIXEL;
     int32_t steps = int32_t(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
     rect r = drawrect();
-    rowcache row;
+    pipeline pl;
     float attr[6];
     for (int32_t i = 0; i < steps + (last ? 1 : 0); i++) {
         float t = steps ? float(i) / float(steps) : 0.0f;
@@ -567,7 +712,8 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
             float a0 = s0.attr[k] / s0.iw, a1 = s1.attr[k] / s1.iw;
             attr[k] = a0 + (a1 - a0) * t;
         }
-        fragment(row, x, y, s0.z + (s1.z - s0.z) * t, attr);
+        fragment(pl, gx_colourrow(uint32_t(y)), gx_depthrow(uint32_t(y)), x,
+                 s0.z + (s1.z - s0.z) * t, attr);
     }
 }
 

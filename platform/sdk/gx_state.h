@@ -3,6 +3,7 @@
 // primitive being assembled and the display list being recorded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct gxstate_t {
 
 extern gxstate_t g_gx;
 
+// Fills n words with one value (wide copies after the first few).
+void gx_fillwords(uint32_t *out, size_t n, uint32_t value);
 // Frame rows for writing (filled from the pending clear value on first use).
 uint32_t *gx_colourrow(uint32_t y);
 uint32_t *gx_depthrow(uint32_t y);
@@ -111,7 +114,13 @@ gxtexture gx_textureof(const GXTexObj &object);
 void gx_drawdefaults();
 // Draws a primitive of the given vertices.
 void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n);
-// The texel of map 0 at texture coordinates (s, t), ARGB; white without a texture.
-uint32_t gx_sampletexture(float s, float t);
+// The decoded texels of map 0 (ARGB rows), decoded at the first use after a load or
+// a sync point; texels stays null without a texture.
+struct gxtexels {
+    const uint32_t *texels;
+    uint32_t width, height;
+    uint8_t wraps, wrapt;
+};
+void gx_texels(gxtexels *out);
 // Forgets decoded texels, so the next draw reads the texture data again.
 void gx_texturesync();

@@ -85,23 +85,6 @@ void decodecmprblock(const uint8_t *block, uint32_t *out, uint32_t x0, uint32_t 
     }
 }
 
-float wrap(float c, uint8_t mode, uint32_t size, uint32_t *out)
-{
-    float t = std::floor(c * float(size));
-    int64_t i = int64_t(std::max(-1e9f, std::min(1e9f, t)));
-    int64_t n = int64_t(size);
-    if (mode == GX_CLAMP) {
-        i = std::max<int64_t>(0, std::min(n - 1, i));
-    } else if (mode == GX_MIRROR) {
-        int64_t period = ((i % (2 * n)) + 2 * n) % (2 * n);
-        i = period < n ? period : 2 * n - 1 - period;
-    } else {
-        i = ((i % n) + n) % n;
-    }
-    *out = uint32_t(i);
-    return t;
-}
-
 } // namespace
 
 void sdk_gx_decodetexture(const void *data, uint32_t w, uint32_t h, uint32_t format, uint32_t *out)
@@ -197,22 +180,24 @@ uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, ui
     }
 }
 
-uint32_t gx_sampletexture(float s, float t)
+void gx_texels(gxtexels *out)
 {
+    *out = gxtexels();
     if (!g_gx.texloaded)
-        return 0xFFFFFFFFu;
+        return;
     gxtexture tex = gx_textureof(g_gx.texmap);
     if (!tex.data || !tex.width || !tex.height)
-        return 0xFFFFFFFFu;
+        return;
     if (!g_gx.texelsvalid) {
         g_gx.texels.resize(size_t(tex.width) * tex.height);
         sdk_gx_decodetexture(tex.data, tex.width, tex.height, tex.format, g_gx.texels.data());
         g_gx.texelsvalid = true;
     }
-    uint32_t x, y;
-    wrap(s, tex.wraps, tex.width, &x);
-    wrap(t, tex.wrapt, tex.height, &y);
-    return g_gx.texels[size_t(y) * tex.width + x];
+    out->texels = g_gx.texels.data();
+    out->width = tex.width;
+    out->height = tex.height;
+    out->wraps = tex.wraps;
+    out->wrapt = tex.wrapt;
 }
 
 void gx_texturesync()

@@ -771,3 +771,84 @@ TEST(SdkGxFrame, ClearedFrameReadsTheClearValuesEverywhere)
     EXPECT_EQ(0u, uint32_t(fb[(7 * W + 100) * 2] | fb[(7 * W + 100) * 2 + 1] << 8));
     EXPECT_EQ(clear565, uint32_t(fb[(300 * W + 1) * 2] | fb[(300 * W + 1) * 2 + 1] << 8));
 }
+
+TEST_F(SdkGx, PerspectiveTriangleThroughTheNearPlaneIsClipped)
+{
+    Mtx44 p;
+    C_MTXPerspective(p, 90.0f, float(W) / H, 1.0f, 100.0f);
+    GXSetProjection(p, GX_PERSPECTIVE);
+    // a floor reaching from behind the eye to far ahead
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    vertex(-5, -1, 5, {200, 200, 200, 255});
+    vertex(5, -1, 5, {200, 200, 200, 255});
+    vertex(0, -1, -50, {200, 200, 200, 255});
+    GXEnd();
+    EXPECT_EQ(rgb(200, 200, 200), rgbat(320, 500)) << "just in front of the eye";
+    EXPECT_EQ(0u, rgbat(320, 200)) << "above the horizon";
+    uint32_t znear, zfar;
+    GXPeekZ(320, 520, &znear);
+    GXPeekZ(320, 280, &zfar);
+    EXPECT_LT(znear, zfar);
+    EXPECT_LE(zfar, 0xFFFFFFu);
+}
+
+TEST_F(SdkGx, TextureDataIsReadAgainAfterASyncPoint)
+{
+    std::vector<uint8_t> data(GXGetTexBufferSize(4, 4, GX_TF_RGB565, 0, 0));
+    auto setcolour = [&](uint32_t v) {
+        for (size_t i = 0; i < data.size(); i += 2) {
+            data[i] = uint8_t(v >> 8);
+            data[i + 1] = uint8_t(v);
+        }
+    };
+    setcolour(0xF800);
+    GXTexObj object;
+    GXInitTexObj(&object, data.data(), 4, 4, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, GX_FALSE);
+    GXLoadTexObj(&object, GX_TEXMAP0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    quad(0, 0, 40, 40, -0.5f, {255, 255, 255, 255});
+    EXPECT_EQ(rgb(255, 0, 0), rgbat(10, 10));
+    // new texels reach the drawing at a sync point, as after a cache invalidation
+    setcolour(0x001F);
+    GXInvalidateTexAll();
+    quad(0, 0, 40, 40, -0.25f, {255, 255, 255, 255});
+    EXPECT_EQ(rgb(0, 0, 255), rgbat(10, 10));
+}
+
+TEST_F(SdkGx, FieldJitterMovesTheViewportHalfALine)
+{
+    EXPECT_EQ(1u, VIGetNextField());
+    VIWaitForRetrace();
+    EXPECT_EQ(0u, VIGetNextField());
+    // a quad from y = 10.25 to 20.25: pixel rows whose centres lie inside
+    auto rows = [] {
+        int first = -1, last = -1;
+        for (int y = 0; y < 40; y++)
+            if (rgbat(5, y)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+        return std::make_pair(first, last);
+    };
+    GXSetViewportJitter(0, 0, W, H, 0, 1, 1);
+    quad(0, 10.25f, 20, 20.25f, -0.5f, {255, 255, 255, 255});
+    EXPECT_EQ(std::make_pair(10, 19), rows());
+    GXCopyDisp(fb.data(), GX_TRUE);
+    GXSetViewportJitter(0, 0, W, H, 0, 1, 0);
+    quad(0, 10.25f, 20, 20.25f, -0.5f, {255, 255, 255, 255});
+    EXPECT_EQ(std::make_pair(10, 19), rows()) << "y - 0.5: 9.75 to 19.75";
+    GXCopyDisp(fb.data(), GX_TRUE);
+    quad(0, 10.75f, 20, 20.75f, -0.5f, {255, 255, 255, 255});
+    EXPECT_EQ(std::make_pair(10, 19), rows()) << "10.25 to 20.25";
+    GXCopyDisp(fb.data(), GX_TRUE);
+    GXSetViewportJitter(0, 0, W, H, 0, 1, 1);
+    quad(0, 10.75f, 20, 20.75f, -0.5f, {255, 255, 255, 255});
+    EXPECT_EQ(std::make_pair(11, 20), rows());
+    // depth scale and offset move every depth written
+    GXSetZScaleOffset(0.5f, 0.25f);
+    quad(100, 100, 110, 110, -0.5f, {255, 255, 255, 255});
+    uint32_t z;
+    GXPeekZ(105, 105, &z);
+    EXPECT_EQ(0x800000u, z) << "0.5 x 0.5 + 0.25";
+}

@@ -137,6 +137,8 @@ enum GXCullMode { GX_CULL_NONE, GX_CULL_FRONT, GX_CULL_BACK, GX_CULL_ALL };
 enum GXClipMode { GX_CLIP_ENABLE, GX_CLIP_DISABLE };
 // Front faces are the ones wound clockwise on the screen (y down).
 void GXSetCullMode(GXCullMode mode);
+// Kept for the trace; primitives are always clipped to the near and far planes, so
+// nothing behind the eye is drawn whatever the mode.
 void GXSetClipMode(GXClipMode mode);
 
 // Pixel pipeline.

@@ -128,6 +128,24 @@ void attrindex(int attr, uint32_t index)
         vertexdone();
 }
 
+// A position (2 or 3 values, z = 0 for 2) or texture coordinate sent directly.
+void directfloats(int attr, const float *v, int n)
+{
+    if (recording()) {
+        for (int i = 0; i < n; i++)
+            listputf(v[i]);
+        return;
+    }
+    if (attr == GX_VA_POS) {
+        g_gx.current.pos[2] = 0.0f;
+        memcpy(g_gx.current.pos, v, size_t(n) * sizeof(float));
+    } else {
+        memcpy(g_gx.current.tex, v, 2 * sizeof(float));
+    }
+    if (lastattr(attr))
+        vertexdone();
+}
+
 // Bytes of one vertex of a list under the current description and a format.
 uint32_t vertexbytes(uint32_t format)
 {
@@ -916,31 +934,14 @@ void GXEnd()
 
 void GXPosition3f32(float x, float y, float z)
 {
-    if (recording()) {
-        listputf(x);
-        listputf(y);
-        listputf(z);
-        return;
-    }
-    g_gx.current.pos[0] = x;
-    g_gx.current.pos[1] = y;
-    g_gx.current.pos[2] = z;
-    if (lastattr(GX_VA_POS))
-        vertexdone();
+    const float v[3] = {x, y, z};
+    directfloats(GX_VA_POS, v, 3);
 }
 
 void GXPosition2f32(float x, float y)
 {
-    if (recording()) {
-        listputf(x);
-        listputf(y);
-        return;
-    }
-    g_gx.current.pos[0] = x;
-    g_gx.current.pos[1] = y;
-    g_gx.current.pos[2] = 0.0f;
-    if (lastattr(GX_VA_POS))
-        vertexdone();
+    const float v[2] = {x, y};
+    directfloats(GX_VA_POS, v, 2);
 }
 
 void GXPosition1x16(uint16_t index)
@@ -967,15 +968,8 @@ void GXColor1x16(uint16_t index)
 
 void GXTexCoord2f32(float s, float t)
 {
-    if (recording()) {
-        listputf(s);
-        listputf(t);
-        return;
-    }
-    g_gx.current.tex[0] = s;
-    g_gx.current.tex[1] = t;
-    if (lastattr(GX_VA_TEX0))
-        vertexdone();
+    const float v[2] = {s, t};
+    directfloats(GX_VA_TEX0, v, 2);
 }
 
 void GXTexCoord1x16(uint16_t index)

@@ -34,32 +34,39 @@ uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-uint32_t fromrgb565(uint32_t v)
+inline uint32_t fromrgb565(uint32_t v)
 {
     return argb(255, expand5(v >> 11), expand6((v >> 5) & 63), expand5(v & 31));
 }
 
-// RGB5A3: top bit 1 is opaque RGB555, 0 is a 3-bit alpha over RGB444.
-uint32_t fromrgb5a3(uint32_t v)
+// RGB5A3: top bit 1 is opaque RGB555, 0 is a 3-bit alpha over RGB444 (both forms
+// computed and one chosen without a branch: texels mix the forms at random).
+inline uint32_t fromrgb5a3(uint32_t v)
 {
-    if (v & 0x8000)
-        return argb(255, expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
+    uint32_t opaque = argb(255, expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
     uint32_t a = (v >> 12) & 7;
-    return argb((a << 5) | (a << 2) | (a >> 1), ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17,
-                (v & 15) * 17);
+    uint32_t translucent = argb((a << 5) | (a << 2) | (a >> 1), ((v >> 8) & 15) * 17,
+                                ((v >> 4) & 15) * 17, (v & 15) * 17);
+    uint32_t mask = 0u - (v >> 15);
+    return (opaque & mask) | (translucent & ~mask);
 }
 
-// Tiles of tw x th texels, left to right, top to bottom; a texel outside the
-// picture (in the padding of the last tiles) is skipped.
-template <typename F> void eachtile(uint32_t w, uint32_t h, uint32_t tw, uint32_t th, F body)
+// One 4 x 4 tile of 16-bit texels into 16 ARGB words.
+template <uint32_t (*convert)(uint32_t)> void tile16(const uint8_t *p, uint32_t *t)
 {
-    for (uint32_t ty = 0; ty < h; ty += th)
-        for (uint32_t tx = 0; tx < w; tx += tw)
-            body(tx, ty);
+    for (int i = 0; i < 16; i++)
+        t[i] = convert(be16(p + 2 * i));
 }
 
-void decodecmprblock(const uint8_t *block, uint32_t *out, uint32_t x0, uint32_t y0, uint32_t w,
-                     uint32_t h)
+// One 4 x 4 RGBA8 tile: 32 bytes of A, R pairs, then 32 bytes of G, B pairs.
+void tilergba8(const uint8_t *p, uint32_t *t)
+{
+    for (int i = 0; i < 16; i++)
+        t[i] = argb(p[2 * i], p[2 * i + 1], p[32 + 2 * i], p[32 + 2 * i + 1]);
+}
+
+// One compressed block into a 4 x 4 square of rows `stride` words apart.
+void cmprblock(const uint8_t *block, uint32_t *t, uint32_t stride)
 {
     uint32_t c0 = be16(block), c1 = be16(block + 2);
     uint32_t p[4];
@@ -76,13 +83,38 @@ void decodecmprblock(const uint8_t *block, uint32_t *out, uint32_t x0, uint32_t 
     }
     for (uint32_t y = 0; y < 4; y++) {
         uint32_t bits = block[4 + y];
-        for (uint32_t x = 0; x < 4; x++) {
-            // indices from the high bits down
-            uint32_t index = (bits >> (6 - 2 * x)) & 3;
-            if (x0 + x < w && y0 + y < h)
-                out[size_t(y0 + y) * w + x0 + x] = p[index];
-        }
+        // indices from the high bits down
+        for (uint32_t x = 0; x < 4; x++)
+            t[y * stride + x] = p[(bits >> (6 - 2 * x)) & 3];
     }
+}
+
+// One 8 x 8 compressed tile: blocks top-left, top-right, bottom-left, bottom-right.
+void tilecmpr(const uint8_t *p, uint32_t *t)
+{
+    for (uint32_t b = 0; b < 4; b++)
+        cmprblock(p + 8 * b, t + (b >> 1) * 32 + (b & 1) * 4, 8);
+}
+
+// Decodes the tiles of `size` x `size` texels (`bytes` each) left to right, top to
+// bottom; texels in the padding of the last tiles are dropped.
+template <uint32_t size, uint32_t bytes, void (*tile)(const uint8_t *, uint32_t *)>
+void tiles(const uint8_t *p, uint32_t w, uint32_t h, uint32_t *out)
+{
+    uint32_t t[size * size];
+    for (uint32_t ty = 0; ty < h; ty += size)
+        for (uint32_t tx = 0; tx < w; tx += size, p += bytes) {
+            tile(p, t);
+            uint32_t *row = out + size_t(ty) * w + tx;
+            if (tx + size <= w && ty + size <= h) {
+                for (uint32_t y = 0; y < size; y++, row += w)
+                    memcpy(row, t + y * size, size * sizeof(uint32_t));
+            } else {
+                uint32_t n = std::min(size, w - tx), rows = std::min(size, h - ty);
+                for (uint32_t y = 0; y < rows; y++, row += w)
+                    memcpy(row, t + y * size, n * sizeof(uint32_t));
+            }
+        }
 }
 
 } // namespace
@@ -94,33 +126,16 @@ void sdk_gx_decodetexture(const void *data, uint32_t w, uint32_t h, uint32_t for
         return;
     switch (format) {
     case GX_TF_RGB565:
+        tiles<4, 32, tile16<fromrgb565>>(p, w, h, out);
+        break;
     case GX_TF_RGB5A3:
-        eachtile(w, h, 4, 4, [&](uint32_t tx, uint32_t ty) {
-            for (uint32_t y = 0; y < 4; y++)
-                for (uint32_t x = 0; x < 4; x++, p += 2)
-                    if (tx + x < w && ty + y < h) {
-                        uint32_t v = be16(p);
-                        out[size_t(ty + y) * w + tx + x] =
-                            format == GX_TF_RGB565 ? fromrgb565(v) : fromrgb5a3(v);
-                    }
-        });
+        tiles<4, 32, tile16<fromrgb5a3>>(p, w, h, out);
         break;
     case GX_TF_RGBA8:
-        eachtile(w, h, 4, 4, [&](uint32_t tx, uint32_t ty) {
-            for (uint32_t i = 0; i < 16; i++) {
-                uint32_t x = tx + (i & 3), y = ty + (i >> 2);
-                if (x < w && y < h)
-                    out[size_t(y) * w + x] =
-                        argb(p[2 * i], p[2 * i + 1], p[32 + 2 * i], p[32 + 2 * i + 1]);
-            }
-            p += 64;
-        });
+        tiles<4, 64, tilergba8>(p, w, h, out);
         break;
     case GX_TF_CMPR:
-        eachtile(w, h, 8, 8, [&](uint32_t tx, uint32_t ty) {
-            for (uint32_t b = 0; b < 4; b++, p += 8)
-                decodecmprblock(p, out, tx + (b & 1) * 4, ty + (b >> 1) * 4, w, h);
-        });
+        tiles<8, 32, tilecmpr>(p, w, h, out);
         break;
     default:
         std::fill(out, out + size_t(w) * h, 0xFFFFFFFFu);
@@ -230,18 +245,20 @@ void GXCopyTex(void *destination, uint8_t clear)
     } else if (destination && dw && dh) {
         uint8_t *out = static_cast<uint8_t *>(destination);
         const uint16_t *src = g_gx.texcopysrc;
-        eachtile(dw, dh, 4, 4, [&](uint32_t tx, uint32_t ty) {
-            for (uint32_t y = 0; y < 4; y++)
-                for (uint32_t x = 0; x < 4; x++, out += 2) {
-                    // nearest source pixel; padding texels of the last tiles take the edge
-                    uint32_t dx = std::min(tx + x, dw - 1), dy = std::min(ty + y, dh - 1);
-                    uint32_t sx = src[0] + dx * src[2] / dw, sy = src[1] + dy * src[3] / dh;
-                    uint32_t c = gx_readargb(sx, sy);
-                    uint32_t v = ((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F);
-                    out[0] = uint8_t(v >> 8);
-                    out[1] = uint8_t(v);
-                }
-        });
+        // tiles of 4 x 4 left to right, top to bottom
+        for (uint32_t ty = 0; ty < dh; ty += 4)
+            for (uint32_t tx = 0; tx < dw; tx += 4)
+                for (uint32_t y = 0; y < 4; y++)
+                    for (uint32_t x = 0; x < 4; x++, out += 2) {
+                        // nearest source pixel; padding texels of the last tiles take the edge
+                        uint32_t dx = std::min(tx + x, dw - 1), dy = std::min(ty + y, dh - 1);
+                        uint32_t sx = src[0] + dx * src[2] / dw, sy = src[1] + dy * src[3] / dh;
+                        uint32_t c = gx_readargb(sx, sy);
+                        uint32_t v =
+                            ((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F);
+                        out[0] = uint8_t(v >> 8);
+                        out[1] = uint8_t(v);
+                    }
     }
     gx_texturesync();
     if (clear)

@@ -191,6 +191,8 @@ void GXSetTevOp(GXTevStageID stage, GXTevMode mode);
 // G, B pairs; CMPR in 8 x 8 tiles of four 4 x 4 colour blocks), sampled nearest.
 enum GXTexFmt { GX_TF_RGB565 = 4, GX_TF_RGB5A3 = 5, GX_TF_RGBA8 = 6, GX_TF_CMPR = 14 };
 enum GXTexWrapMode { GX_CLAMP, GX_REPEAT, GX_MIRROR };
+// The largest side of a texture; a larger one draws untextured (white texels).
+enum { GX_MAX_TEXTURE_SIZE = 1024 };
 struct GXTexObj {
     uint32_t opaque[8];
 };

@@ -257,6 +257,9 @@ float planedistance(const clipvertex &v, int k)
 }
 const int planecount = 7;
 
+// The point t of the way from a to b; clipping always starts from the vertex
+// inside, so t stays small and the new vertex lands on the plane even when the
+// other one lies very far out.
 clipvertex lerp(const clipvertex &a, const clipvertex &b, float t)
 {
     clipvertex c;
@@ -282,7 +285,7 @@ int clippolygon(clipvertex *poly, int n)
             if (da >= 0.0f)
                 tmp[m++] = a;
             if ((da >= 0.0f) != (db >= 0.0f) && m < CLIPMAX)
-                tmp[m++] = lerp(a, b, da / (da - db));
+                tmp[m++] = da >= 0.0f ? lerp(a, b, da / (da - db)) : lerp(b, a, db / (db - da));
         }
         n = std::min(m, int(CLIPMAX));
         std::copy(tmp, tmp + n, poly);
@@ -290,22 +293,29 @@ int clippolygon(clipvertex *poly, int n)
     return n;
 }
 
-screenvertex toscreen(const clipvertex &c)
+// Answers false when the vertex has no usable screen position (a value that is not
+// a number, from a damaged matrix or vertex, or beyond a million pixels).
+bool toscreen(const clipvertex &c, screenvertex *s)
 {
     const float *vp = g_gx.viewport;
     float iw = 1.0f / c.w;
     float sx = vp[0] + (c.x * iw + 1.0f) * 0.5f * vp[2];
     float sy = vp[1] + (1.0f - c.y * iw) * 0.5f * vp[3];
     float depth = vp[4] + (c.z * iw + 1.0f) * (vp[5] - vp[4]);
-    depth = std::min(1.0f, std::max(0.0f, depth * g_gx.zscale + g_gx.zoffset));
-    screenvertex s;
-    s.x = int64_t(std::floor(sx * SUBPIXEL + 0.5f));
-    s.y = int64_t(std::floor(sy * SUBPIXEL + 0.5f));
-    s.z = depth * 16777215.0f;
-    s.iw = iw;
-    for (int i = 0; i < 6; i++)
-        s.attr[i] = c.attr[i] * iw;
-    return s;
+    depth = depth * g_gx.zscale + g_gx.zoffset;
+    if (!(std::fabs(sx) < 1e6f && std::fabs(sy) < 1e6f && std::isfinite(depth)))
+        return false;
+    depth = std::min(1.0f, std::max(0.0f, depth));
+    s->x = int64_t(std::floor(sx * SUBPIXEL + 0.5f));
+    s->y = int64_t(std::floor(sy * SUBPIXEL + 0.5f));
+    s->z = depth * 16777215.0f;
+    s->iw = iw;
+    for (int i = 0; i < 6; i++) {
+        s->attr[i] = c.attr[i] * iw;
+        if (!std::isfinite(s->attr[i]))
+            return false;
+    }
+    return true;
 }
 
 // ---- pixel pipeline ----
@@ -694,7 +704,8 @@ void drawtriangle(const gxvertex &a, const gxvertex &b, const gxvertex &c)
         return;
     screenvertex s[CLIPMAX];
     for (int i = 0; i < n; i++)
-        s[i] = toscreen(poly[i]);
+        if (!toscreen(poly[i], &s[i]))
+            return;
     for (int i = 2; i < n; i++)
         triangle(&s[0], &s[i - 1], &s[i]);
 }
@@ -709,11 +720,13 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
         if (da < 0.0f && db < 0.0f)
             return;
         if (da < 0.0f)
-            poly[0] = lerp(poly[0], poly[1], da / (da - db));
+            poly[0] = lerp(poly[1], poly[0], db / (db - da));
         else if (db < 0.0f)
             poly[1] = lerp(poly[0], poly[1], da / (da - db));
     }
-    screenvertex s0 = toscreen(poly[0]), s1 = toscreen(poly[1]);
+    screenvertex s0, s1;
+    if (!toscreen(poly[0], &s0) || !toscreen(poly[1], &s1))
+        return;
     float x0 = float(s0.x) / SUBPIXEL, y0 = float(s0.y) / SUBPIXEL;
     float dx = float(s1.x - s0.x) / SUBPIXEL, dy = float(s1.y - s0.y) / SUBPIXEL;
     int32_t steps = int32_t(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));

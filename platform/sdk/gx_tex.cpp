@@ -167,6 +167,10 @@ void GXInitTexObj(GXTexObj *object, void *data, uint16_t width, uint16_t height,
         format != GX_TF_CMPR) {
         OSReport("GXInitTexObj: texture format %d not provided\n", int(format));
         t.data = nullptr;
+    } else if (width > GX_MAX_TEXTURE_SIZE || height > GX_MAX_TEXTURE_SIZE) {
+        OSReport("GXInitTexObj: %u x %u is larger than %d texels a side\n", unsigned(width),
+                 unsigned(height), int(GX_MAX_TEXTURE_SIZE));
+        t.data = nullptr;
     }
     memcpy(object, &t, sizeof t);
 }

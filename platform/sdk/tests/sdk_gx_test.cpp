@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -851,4 +852,57 @@ TEST_F(SdkGx, FieldJitterMovesTheViewportHalfALine)
     uint32_t z;
     GXPeekZ(105, 105, &z);
     EXPECT_EQ(0x800000u, z) << "0.5 x 0.5 + 0.25";
+}
+
+TEST_F(SdkGx, DamagedVerticesNeitherCrashNorDrawGarbage)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // a vertex with a value that is not a number, or at infinity, drops its
+    // primitive; one very far outside is clipped to what can be seen
+    struct {
+        const char *name;
+        float x, y, z, s;
+        bool drawn;
+    } cases[] = {{"nan x", nan, 100, -0.5f, 0, false},
+                 {"infinite y", 100, inf, -0.5f, 0, false},
+                 {"infinite z", 100, 100, -inf, 0, false},
+                 {"far outside", -1e30f, 100, -0.5f, 0, true},
+                 {"nan texture", 100, 100, -0.5f, nan, false}};
+    uint8_t texels[32];
+    memset(texels, 0xFF, sizeof texels);
+    GXTexObj object;
+    GXInitTexObj(&object, texels, 4, 4, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, GX_FALSE);
+    GXLoadTexObj(&object, GX_TEXMAP0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    for (const auto &c : cases) {
+        GXCopyDisp(fb.data(), GX_TRUE);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        vertex(c.x, c.y, c.z, {255, 255, 255, 255}, c.s, c.s);
+        vertex(300, 20, -0.5f, {255, 255, 255, 255});
+        vertex(20, 300, -0.5f, {255, 255, 255, 255});
+        GXEnd();
+        GXBegin(GX_LINESTRIP, GX_VTXFMT0, 2);
+        vertex(c.x, c.y, c.z, {255, 255, 255, 255}, c.s, c.s);
+        vertex(300, 20, -0.5f, {255, 255, 255, 255});
+        GXEnd();
+        EXPECT_EQ(c.drawn ? 0xFFFFFFu : 0u, rgbat(100, 100)) << c.name;
+    }
+    // a damaged matrix leaves nothing on the frame either
+    GXCopyDisp(fb.data(), GX_TRUE);
+    Mtx broken = {{nan, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(broken, GX_PNMTX0);
+    quad(10, 10, 100, 100, -0.5f, {255, 255, 255, 255});
+    EXPECT_EQ(0u, rgbat(50, 50));
+}
+
+TEST_F(SdkGx, OversizedTextureDrawsUntextured)
+{
+    std::vector<uint8_t> data(GXGetTexBufferSize(4, 4, GX_TF_RGB565, 0, 0));
+    GXTexObj object;
+    GXInitTexObj(&object, data.data(), 2048, 2048, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, 0);
+    GXLoadTexObj(&object, GX_TEXMAP0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    quad(0, 0, 40, 40, -0.5f, {10, 20, 30, 255});
+    EXPECT_EQ(rgb(10, 20, 30), rgbat(10, 10)) << "white texels: the vertex colour alone";
 }

@@ -210,11 +210,32 @@ void GXCopyTex(void *destination, uint8_t clear);
 // Waits for the pixel pipeline (a sync point: texture data is read again after it).
 void GXPixModeSync();
 
-// Stand-in only: the count of state-changing calls and the name of the last one, so
-// a test can see that a sequence changed nothing; cleared by sdk_gx_reset.
+// Stand-in only: the pipeline state as the last calls set it, the count of
+// state-changing calls and the name of the last one, so a test can see what a
+// sequence set or that it changed nothing; cleared by sdk_gx_reset.
+struct sdk_gxpipeline {
+    float viewport[6]; // left, top, width, height, near, far
+    uint32_t scissor[4];
+    float zscale, zoffset;
+    uint8_t ztest, zupdate, zbefore, colourupdate, alphaupdate;
+    GXCompare zfunction;
+    uint32_t currentmtx;
+    GXProjectionType projectiontype;
+    GXCullMode cull;
+    GXClipMode clip;
+    GXBlendMode blend;
+    GXBlendFactor blendsource, blenddestination;
+    GXCompare alphacomp[2];
+    uint8_t alpharef[2];
+    GXAlphaOp alphaop;
+    GXTevMode tevmode;
+    uint8_t numchans, numtexgens, numtevstages;
+    const void *texture; // texel data of the object loaded as map 0, null: none
+};
 struct sdk_gxtrace {
     uint32_t calls;
     const char *last;
+    const sdk_gxpipeline *state;
 };
 const sdk_gxtrace *sdk_gx_trace();
 // Decodes a texture of a GX_TF_* format into width x height ARGB words.

@@ -835,7 +835,8 @@ void gx_drawdefaults()
     g_gx.texcopysrc[3] = GX_MAX_EFB_HEIGHT;
     g_gx.texcopydst[0] = g_gx.texcopydst[1] = 0;
     g_gx.texcopyformat = GX_TF_RGB565;
-    g_gx.trace = sdk_gxtrace{0, ""};
+    g_gx.texture = nullptr;
+    g_gx.trace = sdk_gxtrace{0, "", &g_gx};
 }
 
 // ---- matrices ----

@@ -22,7 +22,8 @@ struct gxformat {
     uint8_t poscount;
 };
 
-struct gxstate_t {
+// The pipeline's state proper lives in the part a test may read (sdk_gx_trace).
+struct gxstate_t : sdk_gxpipeline {
     // The embedded frame. Rows are allocated untouched and a row whose flag is set
     // holds the pending clear value without it being written: a clear marks every
     // row, the first write into a row fills it.
@@ -37,19 +38,11 @@ struct gxstate_t {
     float yscale;
     GXColor clearcolour;
     uint32_t cleardepth;
-    uint8_t ztest, zupdate, zbefore, colourupdate, alphaupdate;
-    GXCompare zfunction;
     GXPixelFmt pixelformat;
 
-    // transform
-    float viewport[6]; // left, top, width, height, near, far
-    uint32_t scissor[4];
-    float zscale, zoffset;
     Mtx posmtx[10];
     Mtx nrmmtx[10];
-    uint32_t currentmtx;
     Mtx44 projection;
-    GXProjectionType projectiontype;
 
     // vertices
     GXAttrType desc[GX_VA_MAX_ATTR];
@@ -66,17 +59,6 @@ struct gxstate_t {
     uint8_t *listbuffer;
     uint32_t listsize, listused;
     bool listoverflow;
-
-    // pixel pipeline
-    GXCullMode cull;
-    GXClipMode clip;
-    GXBlendMode blend;
-    GXBlendFactor blendsource, blenddestination;
-    GXCompare alphacomp[2];
-    uint8_t alpharef[2];
-    GXAlphaOp alphaop;
-    GXTevMode tevmode;
-    uint8_t numchans, numtexgens, numtevstages;
 
     // texture map 0 and its texels decoded at the first draw after a load or sync
     GXTexObj texmap;

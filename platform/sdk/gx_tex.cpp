@@ -181,6 +181,7 @@ void GXLoadTexObj(const GXTexObj *object, GXTexMapID map)
         return;
     g_gx.texmap = *object;
     g_gx.texloaded = true;
+    g_gx.texture = gx_textureof(*object).data;
     g_gx.texelsvalid = false;
     gx_traced("GXLoadTexObj");
 }

@@ -741,6 +741,14 @@ TEST_F(SdkGx, TraceCountsStateChangesOnly)
     GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_SET);
     EXPECT_EQ(n + 1, trace->calls);
     EXPECT_STREQ("GXSetBlendMode", trace->last);
+    EXPECT_EQ(GX_BM_BLEND, trace->state->blend);
+    EXPECT_EQ(GX_BL_ONE, trace->state->blenddestination);
+    EXPECT_EQ(nullptr, trace->state->texture);
+    uint8_t texels[32] = {};
+    GXTexObj object;
+    GXInitTexObj(&object, texels, 4, 4, GX_TF_RGB565, GX_REPEAT, GX_REPEAT, GX_FALSE);
+    GXLoadTexObj(&object, GX_TEXMAP0);
+    EXPECT_EQ(texels, trace->state->texture);
     sdk_gx_reset();
     EXPECT_EQ(0u, sdk_gx_trace()->calls);
 }

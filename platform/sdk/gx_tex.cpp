@@ -45,28 +45,37 @@ inline uint32_t fromrgb5a3(uint32_t v)
 {
     uint32_t opaque = argb(255, expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
     uint32_t a = (v >> 12) & 7;
-    uint32_t translucent = argb((a << 5) | (a << 2) | (a >> 1), ((v >> 8) & 15) * 17,
-                                ((v >> 4) & 15) * 17, (v & 15) * 17);
+    uint32_t r = (v >> 8) & 15, g = (v >> 4) & 15, b = v & 15;
+    // 4 bits to 8 by repeating them (x 17 without a multiply)
+    uint32_t translucent = argb((a << 5) | (a << 2) | (a >> 1), r << 4 | r, g << 4 | g, b << 4 | b);
     uint32_t mask = 0u - (v >> 15);
     return (opaque & mask) | (translucent & ~mask);
 }
 
-// One 4 x 4 tile of 16-bit texels into 16 ARGB words.
-template <uint32_t (*convert)(uint32_t)> void tile16(const uint8_t *p, uint32_t *t)
+// Each tile decoder writes its texels in rows `stride` words apart.
+
+// One 4 x 4 tile of 16-bit texels (converted as one run of 16, which vectorises).
+template <uint32_t (*convert)(uint32_t)> void tile16(const uint8_t *p, uint32_t *t, size_t stride)
 {
+    uint32_t v[16];
     for (int i = 0; i < 16; i++)
-        t[i] = convert(be16(p + 2 * i));
+        v[i] = convert(be16(p + 2 * i));
+    for (int y = 0; y < 4; y++)
+        memcpy(t + y * stride, v + 4 * y, 4 * sizeof(uint32_t));
 }
 
 // One 4 x 4 RGBA8 tile: 32 bytes of A, R pairs, then 32 bytes of G, B pairs.
-void tilergba8(const uint8_t *p, uint32_t *t)
+void tilergba8(const uint8_t *p, uint32_t *t, size_t stride)
 {
+    uint32_t v[16];
     for (int i = 0; i < 16; i++)
-        t[i] = argb(p[2 * i], p[2 * i + 1], p[32 + 2 * i], p[32 + 2 * i + 1]);
+        v[i] = argb(p[2 * i], p[2 * i + 1], p[32 + 2 * i], p[32 + 2 * i + 1]);
+    for (int y = 0; y < 4; y++)
+        memcpy(t + y * stride, v + 4 * y, 4 * sizeof(uint32_t));
 }
 
-// One compressed block into a 4 x 4 square of rows `stride` words apart.
-void cmprblock(const uint8_t *block, uint32_t *t, uint32_t stride)
+// One compressed block: two RGB565 end colours and 2-bit indices, high bits first.
+void cmprblock(const uint8_t *block, uint32_t *t, size_t stride)
 {
     uint32_t c0 = be16(block), c1 = be16(block + 2);
     uint32_t p[4];
@@ -81,39 +90,42 @@ void cmprblock(const uint8_t *block, uint32_t *t, uint32_t stride)
         p[2] = argb(255, (r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2);
         p[3] = 0;
     }
-    for (uint32_t y = 0; y < 4; y++) {
+    for (uint32_t y = 0; y < 4; y++, t += stride) {
         uint32_t bits = block[4 + y];
-        // indices from the high bits down
-        for (uint32_t x = 0; x < 4; x++)
-            t[y * stride + x] = p[(bits >> (6 - 2 * x)) & 3];
+        t[0] = p[bits >> 6];
+        t[1] = p[(bits >> 4) & 3];
+        t[2] = p[(bits >> 2) & 3];
+        t[3] = p[bits & 3];
     }
 }
 
 // One 8 x 8 compressed tile: blocks top-left, top-right, bottom-left, bottom-right.
-void tilecmpr(const uint8_t *p, uint32_t *t)
+void tilecmpr(const uint8_t *p, uint32_t *t, size_t stride)
 {
-    for (uint32_t b = 0; b < 4; b++)
-        cmprblock(p + 8 * b, t + (b >> 1) * 32 + (b & 1) * 4, 8);
+    cmprblock(p, t, stride);
+    cmprblock(p + 8, t + 4, stride);
+    cmprblock(p + 16, t + 4 * stride, stride);
+    cmprblock(p + 24, t + 4 * stride + 4, stride);
 }
 
 // Decodes the tiles of `size` x `size` texels (`bytes` each) left to right, top to
-// bottom; texels in the padding of the last tiles are dropped.
-template <uint32_t size, uint32_t bytes, void (*tile)(const uint8_t *, uint32_t *)>
+// bottom, straight into the picture; the last tiles of a side that is not a whole
+// number of tiles go through a scratch tile and lose their padding.
+template <uint32_t size, uint32_t bytes, void (*tile)(const uint8_t *, uint32_t *, size_t)>
 void tiles(const uint8_t *p, uint32_t w, uint32_t h, uint32_t *out)
 {
     uint32_t t[size * size];
     for (uint32_t ty = 0; ty < h; ty += size)
         for (uint32_t tx = 0; tx < w; tx += size, p += bytes) {
-            tile(p, t);
             uint32_t *row = out + size_t(ty) * w + tx;
             if (tx + size <= w && ty + size <= h) {
-                for (uint32_t y = 0; y < size; y++, row += w)
-                    memcpy(row, t + y * size, size * sizeof(uint32_t));
-            } else {
-                uint32_t n = std::min(size, w - tx), rows = std::min(size, h - ty);
-                for (uint32_t y = 0; y < rows; y++, row += w)
-                    memcpy(row, t + y * size, n * sizeof(uint32_t));
+                tile(p, row, w);
+                continue;
             }
+            tile(p, t, size);
+            uint32_t n = std::min(size, w - tx), rows = std::min(size, h - ty);
+            for (uint32_t y = 0; y < rows; y++, row += w)
+                memcpy(row, t + y * size, n * sizeof(uint32_t));
         }
 }
 

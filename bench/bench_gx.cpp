@@ -108,19 +108,7 @@ void gxpixelspace()
         GXInit(nullptr, 0);
         started = true;
     }
-    Mtx44 p;
-    C_MTXOrtho(p, 0, H, 0, W, 0, 1);
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
-    Mtx m;
-    PSMTXIdentity(m);
-    GXLoadPosMtxImm(m, GX_PNMTX0);
-    GXSetCurrentMtx(GX_PNMTX0);
-    GXSetViewport(0, 0, W, H, 0, 1);
-    GXSetScissor(0, 0, W, H);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    sdk_gx_pixelspace();
     GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
 }
 

@@ -238,6 +238,11 @@ struct sdk_gxtrace {
     const sdk_gxpipeline *state;
 };
 const sdk_gxtrace *sdk_gx_trace();
+// Stand-in only, for tests and benchmarks: draws in pixel coordinates of the whole
+// embedded frame (y down; z 0 near, -1 far) with matrix slot 0, vertex format 0
+// (position, colour and texture coordinate sent directly), depth less-or-equal
+// with update, the colour passed unchanged, no blend, alpha test or culling.
+void sdk_gx_pixelspace();
 // Decodes a texture of a GX_TF_* format into width x height ARGB words.
 void sdk_gx_decodetexture(const void *data, uint32_t width, uint32_t height, uint32_t format,
                           uint32_t *argb);

@@ -80,30 +80,7 @@ protected:
         GXSetDispCopyDst(W, H);
         GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
         GXCopyDisp(fb.data(), GX_TRUE);
-        pixelspace();
-    }
-
-    static void pixelspace()
-    {
-        Mtx44 p;
-        C_MTXOrtho(p, 0, H, 0, W, 0, 1);
-        GXSetProjection(p, GX_ORTHOGRAPHIC);
-        Mtx m;
-        PSMTXIdentity(m);
-        GXLoadPosMtxImm(m, GX_PNMTX0);
-        GXSetCurrentMtx(GX_PNMTX0);
-        GXSetViewport(0, 0, W, H, 0, 1);
-        GXSetScissor(0, 0, W, H);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
-        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
-        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_SET);
-        GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
-        GXSetCullMode(GX_CULL_NONE);
+        sdk_gx_pixelspace();
     }
 
     void present()

@@ -465,6 +465,22 @@ TEST_F(SdkGx, DisplayListOverflowAndCutLists)
         ASSERT_EQ(0xA5, buffer[i]) << "guard byte " << i;
     EXPECT_EQ(0u, rgbat(20, 20)) << "a list that overflowed draws nothing while recorded";
 
+    // one triangle is 75 bytes, 96 with its padding: a 96-byte buffer holds it, an
+    // 80-byte one does not, and nothing is written past either
+    for (uint32_t room : {96u, 80u}) {
+        uint8_t guarded[96 + 16];
+        memset(guarded, 0xA5, sizeof guarded);
+        GXBeginDisplayList(guarded, room);
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        vertex(10, 10, -0.5f, {255, 0, 0, 255});
+        vertex(100, 10, -0.5f, {255, 0, 0, 255});
+        vertex(10, 100, -0.5f, {255, 0, 0, 255});
+        GXEnd();
+        EXPECT_EQ(room == 96 ? 96u : 0u, GXEndDisplayList()) << room;
+        for (uint32_t i = room; i < sizeof guarded; i++)
+            ASSERT_EQ(0xA5, guarded[i]) << room << ": byte " << i;
+    }
+
     // two triangles; the list is cut inside the second
     alignas(32) uint8_t list[256];
     GXBeginDisplayList(list, sizeof list);

@@ -517,7 +517,7 @@ PIXELSTEP void fragment(const pipeline &pl, uint32_t *crow, uint32_t *zrow, int3
                         const float *attr)
 {
     uint32_t z = zf <= 0.0f ? 0u : zf >= 16777215.0f ? 0xFFFFFFu : uint32_t(zf + 0.5f);
-    uint32_t *zp = zrow + x;
+    uint32_t *zp = pl.ztest ? zrow + x : nullptr;
     if (pl.ztest && pl.zbefore) {
         if (!compare(pl.zfunction, z, *zp))
             return;
@@ -584,9 +584,10 @@ int64_t floordiv(int64_t a, int64_t b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-// Narrows [*first, *last] to the pixels k (from x0) where w + step x k >= bias. The
-// bound is estimated in floating point and settled exactly in integers.
-void spanof(int64_t w, int64_t step, int64_t bias, int32_t *first, int32_t *last)
+// Narrows [*first, *last] (within 0..n-1) to the pixels k where w + step x k >=
+// bias. The bound is estimated in double precision, which holds every edge value
+// exactly, and settled in integers; a bound outside the row needs no settling.
+void spanof(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first, int32_t *last)
 {
     if (step == 0) {
         if (w < bias)
@@ -594,20 +595,32 @@ void spanof(int64_t w, int64_t step, int64_t bias, int32_t *first, int32_t *last
         return;
     }
     double estimate = double(bias - w) / double(step);
-    estimate = std::max(-1e7, std::min(1e7, estimate));
-    int64_t k = int64_t(step > 0 ? std::ceil(estimate) : std::floor(estimate));
     if (step > 0) {
-        // smallest k inside
+        // the smallest k inside
+        if (estimate > double(n)) {
+            *first = n;
+            return;
+        }
+        if (estimate <= 0.0)
+            return;
+        int64_t k = int64_t(std::ceil(estimate));
         while (w + step * k < bias)
             k++;
-        while (w + step * (k - 1) >= bias)
+        while (k > 0 && w + step * (k - 1) >= bias)
             k--;
         *first = int32_t(std::max<int64_t>(*first, k));
     } else {
-        // largest k inside
-        while (w + step * k < bias)
+        // the largest k inside
+        if (estimate < 0.0) {
+            *last = -1;
+            return;
+        }
+        if (estimate >= double(n))
+            return;
+        int64_t k = int64_t(std::floor(estimate));
+        while (k >= 0 && w + step * k < bias)
             k--;
-        while (w + step * (k + 1) >= bias)
+        while (k < n && w + step * (k + 1) >= bias)
             k++;
         *last = int32_t(std::min<int64_t>(*last, k));
     }
@@ -670,7 +683,7 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
         for (int k = 0; k < 3; k++) {
             w[k] = rowstart[k];
             rowstart[k] += e[k].b * SUBPIXEL;
-            spanof(w[k], step[k], e[k].bias, &first, &last);
+            spanof(w[k], step[k], e[k].bias, x1 - x0, &first, &last);
         }
         if (first > last)
             continue;

@@ -113,7 +113,8 @@ void GXSetVtxAttrFmt(GXVtxFmt format, GXAttr attr, GXCompCnt count, GXCompType t
 // Indexed attributes read their values (host floats, colour bytes) at base + index x
 // stride.
 void GXSetArray(GXAttr attr, const void *base, uint8_t stride);
-// A primitive of exactly n vertices; the n-th complete vertex draws it.
+// A primitive of exactly n vertices; the n-th complete vertex draws it. Vertices
+// past n are ignored; a primitive ended short draws nothing (and is reported).
 void GXBegin(GXPrimitive kind, GXVtxFmt format, uint16_t n);
 void GXEnd();
 void GXPosition3f32(float x, float y, float z);

@@ -1,48 +1,60 @@
-// Graphics library of the stand-in, the part the frame copy needs: the embedded
-// frame with its pixel access, the copy settings and the display copy.
+// Graphics library of the stand-in: the embedded frame with its pixel access, the
+// copy settings, the display copy and the pipeline's state-setting calls.
 #include "platform/sdk/gx.h"
+#include "platform/sdk/gx_state.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+gxstate_t g_gx;
 
 namespace
 {
 
-struct gxstate_t {
-    std::vector<uint32_t> colour; // ARGB, GX_MAX_EFB_WIDTH x GX_MAX_EFB_HEIGHT
-    std::vector<uint32_t> depth;
-    uint16_t srcleft, srctop, srcwidth, srcheight;
-    uint16_t dstwidth, dstheight;
-    float yscale;
-    GXColor clearcolour;
-    uint32_t cleardepth;
-    uint8_t ztest, zupdate, zbefore, colourupdate, alphaupdate;
-    GXCompare zfunction;
-    GXPixelFmt pixelformat;
-};
-
-gxstate_t g_gx;
-
-void ensureframe()
-{
-    if (g_gx.colour.empty()) {
-        g_gx.colour.assign(size_t(GX_MAX_EFB_WIDTH) * GX_MAX_EFB_HEIGHT, 0xFF000000u);
-        g_gx.depth.assign(size_t(GX_MAX_EFB_WIDTH) * GX_MAX_EFB_HEIGHT, 0xFFFFFFu);
-    }
-}
+const size_t framepixels = size_t(GX_MAX_EFB_WIDTH) * GX_MAX_EFB_HEIGHT;
 
 bool onframe(uint32_t x, uint32_t y)
 {
     return x < GX_MAX_EFB_WIDTH && y < GX_MAX_EFB_HEIGHT;
 }
 
+// Every row takes these values without being written (see gxstate_t).
+void pendall(uint32_t argb, uint32_t z)
+{
+    g_gx.pendingargb = argb;
+    g_gx.pendingz = z;
+    memset(g_gx.colourpending, 1, sizeof g_gx.colourpending);
+    memset(g_gx.depthpending, 1, sizeof g_gx.depthpending);
+}
+
+uint32_t *rowof(uint32_t **frame, uint8_t *pending, uint32_t value, uint32_t y)
+{
+    // calloc leaves the pages untouched until a row is first written
+    if (!*frame && !(*frame = static_cast<uint32_t *>(calloc(framepixels, sizeof(uint32_t)))))
+        OSPanic(__FILE__, __LINE__, "GX: no memory for the embedded frame");
+    uint32_t *row = *frame + size_t(y) * GX_MAX_EFB_WIDTH;
+    if (pending[y]) {
+        gx_fillwords(row, GX_MAX_EFB_WIDTH, value);
+        pending[y] = 0;
+    }
+    return row;
+}
+
+uint32_t rgb565(uint32_t argb)
+{
+    return ((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F);
+}
+
 void defaults()
 {
-    g_gx.colour.clear();
-    g_gx.depth.clear();
+    free(g_gx.colour);
+    free(g_gx.depth);
+    g_gx.colour = g_gx.depth = nullptr;
+    pendall(0xFF000000u, 0xFFFFFFu);
     g_gx.srcleft = g_gx.srctop = 0;
     g_gx.srcwidth = GX_MAX_EFB_WIDTH;
     g_gx.srcheight = GX_MAX_EFB_HEIGHT;
@@ -55,14 +67,49 @@ void defaults()
     g_gx.colourupdate = g_gx.alphaupdate = 1;
     g_gx.zfunction = GX_LEQUAL;
     g_gx.pixelformat = GX_PF_RGB8_Z24;
+    gx_drawdefaults();
 }
 
 } // namespace
 
+void gx_fillwords(uint32_t *out, size_t n, uint32_t value)
+{
+    size_t done = std::min<size_t>(n, 16);
+    for (size_t i = 0; i < done; i++)
+        out[i] = value;
+    while (done < n) {
+        size_t chunk = std::min(done, n - done);
+        memcpy(out + done, out, chunk * sizeof(uint32_t));
+        done += chunk;
+    }
+}
+
+uint32_t *gx_colourrow(uint32_t y)
+{
+    return rowof(&g_gx.colour, g_gx.colourpending, g_gx.pendingargb, y);
+}
+
+uint32_t *gx_depthrow(uint32_t y)
+{
+    return rowof(&g_gx.depth, g_gx.depthpending, g_gx.pendingz, y);
+}
+
+uint32_t gx_readargb(uint32_t x, uint32_t y)
+{
+    if (!onframe(x, y))
+        return 0;
+    return g_gx.colourpending[y] ? g_gx.pendingargb : g_gx.colour[size_t(y) * GX_MAX_EFB_WIDTH + x];
+}
+
+void gx_traced(const char *name)
+{
+    g_gx.trace.calls++;
+    g_gx.trace.last = name;
+}
+
 void *GXInit(void *fifo, uint32_t)
 {
     defaults();
-    ensureframe();
     return fifo;
 }
 
@@ -87,8 +134,34 @@ void GXAdjustForOverscan(const GXRenderModeObj *in, GXRenderModeObj *out, uint16
     *out = m;
 }
 
-void GXSetViewport(float, float, float, float, float, float) {}
-void GXSetScissor(uint32_t, uint32_t, uint32_t, uint32_t) {}
+void GXSetViewport(float left, float top, float width, float height, float nearz, float farz)
+{
+    float v[6] = {left, top, width, height, nearz, farz};
+    memcpy(g_gx.viewport, v, sizeof v);
+    gx_traced("GXSetViewport");
+}
+
+void GXSetViewportJitter(float left, float top, float width, float height, float nearz, float farz,
+                         uint32_t field)
+{
+    GXSetViewport(left, field == 0 ? top - 0.5f : top, width, height, nearz, farz);
+}
+
+void GXSetScissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height)
+{
+    g_gx.scissor[0] = left;
+    g_gx.scissor[1] = top;
+    g_gx.scissor[2] = width;
+    g_gx.scissor[3] = height;
+    gx_traced("GXSetScissor");
+}
+
+void GXSetZScaleOffset(float scale, float offset)
+{
+    g_gx.zscale = scale;
+    g_gx.zoffset = offset;
+    gx_traced("GXSetZScaleOffset");
+}
 
 float GXGetYScaleFactor(uint16_t efbheight, uint16_t xfbheight)
 {
@@ -127,19 +200,25 @@ void GXSetZMode(uint8_t test, GXCompare function, uint8_t update)
     g_gx.ztest = test;
     g_gx.zfunction = function;
     g_gx.zupdate = update;
+    gx_traced("GXSetZMode");
 }
 
 void GXSetZCompLoc(uint8_t beforetexture)
 {
     g_gx.zbefore = beforetexture;
+    gx_traced("GXSetZCompLoc");
 }
+
 void GXSetColorUpdate(uint8_t update)
 {
     g_gx.colourupdate = update;
+    gx_traced("GXSetColorUpdate");
 }
+
 void GXSetAlphaUpdate(uint8_t update)
 {
     g_gx.alphaupdate = update;
+    gx_traced("GXSetAlphaUpdate");
 }
 
 void GXSetCopyClear(GXColor colour, uint32_t depth)
@@ -148,9 +227,15 @@ void GXSetCopyClear(GXColor colour, uint32_t depth)
     g_gx.cleardepth = depth & 0xFFFFFF;
 }
 
+// Clearing marks every row pending instead of filling the frame.
+void gx_clearframe()
+{
+    const GXColor &c = g_gx.clearcolour;
+    pendall(uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, g_gx.cleardepth);
+}
+
 void GXCopyDisp(void *destination, uint8_t clear)
 {
-    ensureframe();
     if (destination && g_gx.dstheight && g_gx.srcheight) {
         uint8_t *out = static_cast<uint8_t *>(destination);
         uint32_t line = (uint32_t(g_gx.dstwidth) + 15) & ~15u;
@@ -159,56 +244,57 @@ void GXCopyDisp(void *destination, uint8_t clear)
             // nearest source line for the vertical scale
             uint32_t sy = g_gx.srctop + y * g_gx.srcheight / g_gx.dstheight;
             uint8_t *row = out + size_t(y) * line * 2;
+            const uint32_t *src = nullptr;
+            uint32_t pending = 0;
+            if (sy < GX_MAX_EFB_HEIGHT && g_gx.colourpending[sy])
+                pending = rgb565(g_gx.pendingargb);
+            else if (sy < GX_MAX_EFB_HEIGHT)
+                src = g_gx.colour + size_t(sy) * GX_MAX_EFB_WIDTH;
             for (uint32_t x = 0; x < width; x++) {
                 uint32_t sx = g_gx.srcleft + x;
-                uint32_t argb =
-                    onframe(sx, sy) ? g_gx.colour[size_t(sy) * GX_MAX_EFB_WIDTH + sx] : 0;
-                uint32_t v =
-                    ((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F);
+                uint32_t v = sx >= GX_MAX_EFB_WIDTH || sy >= GX_MAX_EFB_HEIGHT ? 0
+                             : src                                             ? rgb565(src[sx])
+                                                                               : pending;
                 row[x * 2] = uint8_t(v);
                 row[x * 2 + 1] = uint8_t(v >> 8);
             }
         }
     }
-    if (clear) {
-        const GXColor &c = g_gx.clearcolour;
-        uint32_t argb = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
-        std::fill(g_gx.colour.begin(), g_gx.colour.end(), argb);
-        std::fill(g_gx.depth.begin(), g_gx.depth.end(), g_gx.cleardepth);
-    }
+    if (clear)
+        gx_clearframe();
 }
-
-void GXInvalidateVtxCache() {}
-void GXInvalidateTexAll() {}
-void GXFlush() {}
-void GXDrawDone() {}
 
 void GXPokeARGB(uint16_t x, uint16_t y, uint32_t argb)
 {
-    ensureframe();
     if (onframe(x, y))
-        g_gx.colour[size_t(y) * GX_MAX_EFB_WIDTH + x] = argb;
+        gx_colourrow(y)[x] = argb;
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t *argb)
 {
-    ensureframe();
     if (argb)
-        *argb = onframe(x, y) ? g_gx.colour[size_t(y) * GX_MAX_EFB_WIDTH + x] : 0;
+        *argb = gx_readargb(x, y);
 }
 
 void GXPokeZ(uint16_t x, uint16_t y, uint32_t z)
 {
-    ensureframe();
     if (onframe(x, y))
-        g_gx.depth[size_t(y) * GX_MAX_EFB_WIDTH + x] = z & 0xFFFFFF;
+        gx_depthrow(y)[x] = z & 0xFFFFFF;
 }
 
 void GXPeekZ(uint16_t x, uint16_t y, uint32_t *z)
 {
-    ensureframe();
-    if (z)
-        *z = onframe(x, y) ? g_gx.depth[size_t(y) * GX_MAX_EFB_WIDTH + x] : 0;
+    if (!z)
+        return;
+    if (!onframe(x, y))
+        *z = 0;
+    else
+        *z = g_gx.depthpending[y] ? g_gx.pendingz : g_gx.depth[size_t(y) * GX_MAX_EFB_WIDTH + x];
+}
+
+const sdk_gxtrace *sdk_gx_trace()
+{
+    return &g_gx.trace;
 }
 
 void sdk_gx_reset()

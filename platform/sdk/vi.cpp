@@ -220,6 +220,11 @@ void VIWaitForRetrace()
     g_vi.retraces++;
 }
 
+uint32_t VIGetNextField()
+{
+    return (g_vi.retraces & 1) ? 0u : 1u;
+}
+
 uint32_t VIGetRetraceCount()
 {
     return g_vi.retraces;

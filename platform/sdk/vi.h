@@ -43,4 +43,7 @@ void VISetNextFrameBuffer(void *buffer);
 void VIFlush();
 void VISetBlack(int32_t black);
 void VIWaitForRetrace();
+// The field the next retrace shows in interlaced modes: 1 upper, 0 lower; fields
+// alternate with every retrace.
+uint32_t VIGetNextField();
 uint32_t VIGetRetraceCount();

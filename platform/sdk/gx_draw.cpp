@@ -1,0 +1,1175 @@
+// Drawing in the graphics stand-in: the vertex stream, display lists, transform and
+// clipping, and the rasteriser with its pixel pipeline. Screen positions are fixed
+// point (1/16 pixel), pixels are sampled at their centres under a top-left fill
+// rule, so the same input gives the same bytes everywhere.
+#include "platform/sdk/gx.h"
+#include "platform/sdk/gx_state.h"
+#include "platform/sdk/os.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+enum { SUBPIXEL = 16, CLIPMAX = 16 };
+
+// The per-pixel steps are forced inline: the pixel loop is where the time goes.
+#define PIXELSTEP inline __attribute__((always_inline))
+
+// A vertex in clip space with its attributes.
+struct clipvertex {
+    float x, y, z, w;
+    float attr[6]; // r, g, b, a, s, t
+};
+
+// A vertex on the screen: fixed-point position, depth in units of the 24-bit
+// buffer, 1/w and the attributes times 1/w (perspective-correct interpolation).
+struct screenvertex {
+    int64_t x, y;
+    float z, iw;
+    float attr[6];
+};
+
+bool lastattr(int attr)
+{
+    for (int i = attr + 1; i < GX_VA_MAX_ATTR; i++)
+        if (g_gx.desc[i] != GX_NONE)
+            return false;
+    return true;
+}
+
+bool recording()
+{
+    return g_gx.listbuffer != nullptr;
+}
+
+void listput(const uint8_t *bytes, uint32_t n)
+{
+    if (g_gx.listoverflow)
+        return;
+    if (n > g_gx.listsize - g_gx.listused) {
+        g_gx.listoverflow = true;
+        return;
+    }
+    memcpy(g_gx.listbuffer + g_gx.listused, bytes, n);
+    g_gx.listused += n;
+}
+
+void listput16(uint32_t v)
+{
+    uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+    listput(b, 2);
+}
+
+void listputf(float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    uint8_t b[4] = {uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)};
+    listput(b, 4);
+}
+
+uint32_t getbe16(const uint8_t *p)
+{
+    return uint32_t(p[0]) << 8 | p[1];
+}
+
+float getbef(const uint8_t *p)
+{
+    uint32_t u = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    float f;
+    memcpy(&f, &u, 4);
+    return f;
+}
+
+// The vertex being sent is complete: it joins the primitive, whose last vertex
+// draws it.
+void vertexdone()
+{
+    if (!g_gx.primkind) {
+        OSReport("GX: vertex outside GXBegin/GXEnd ignored\n");
+        return;
+    }
+    if (g_gx.primvertices.size() >= g_gx.primexpected)
+        return;
+    g_gx.primvertices.push_back(g_gx.current);
+    if (g_gx.primvertices.size() == g_gx.primexpected)
+        gx_drawprimitive(g_gx.primkind, g_gx.primvertices.data(), g_gx.primexpected);
+}
+
+// Attribute values from the arrays (host floats and bytes) for an index.
+void fetch(int attr, uint32_t index)
+{
+    const uint8_t *base = g_gx.arraybase[attr];
+    if (!base)
+        return;
+    const uint8_t *p = base + size_t(index) * g_gx.arraystride[attr];
+    if (attr == GX_VA_POS) {
+        uint32_t n = g_gx.formats[g_gx.primformat].poscount;
+        g_gx.current.pos[2] = 0.0f;
+        memcpy(g_gx.current.pos, p, n * sizeof(float));
+    } else if (attr == GX_VA_CLR0) {
+        memcpy(g_gx.current.colour, p, 4);
+    } else {
+        memcpy(g_gx.current.tex, p, 2 * sizeof(float));
+    }
+}
+
+void attrindex(int attr, uint32_t index)
+{
+    if (recording()) {
+        listput16(index);
+        return;
+    }
+    fetch(attr, index);
+    if (lastattr(attr))
+        vertexdone();
+}
+
+// A position (2 or 3 values, z = 0 for 2) or texture coordinate sent directly.
+void directfloats(int attr, const float *v, int n)
+{
+    if (recording()) {
+        for (int i = 0; i < n; i++)
+            listputf(v[i]);
+        return;
+    }
+    if (attr == GX_VA_POS) {
+        g_gx.current.pos[2] = 0.0f;
+        memcpy(g_gx.current.pos, v, size_t(n) * sizeof(float));
+    } else {
+        memcpy(g_gx.current.tex, v, 2 * sizeof(float));
+    }
+    if (lastattr(attr))
+        vertexdone();
+}
+
+// Bytes of one vertex of a list under the current description and a format.
+uint32_t vertexbytes(uint32_t format)
+{
+    static const uint32_t direct[GX_VA_MAX_ATTR] = {0, 4, 8};
+    uint32_t n = 0;
+    for (int a = 0; a < GX_VA_MAX_ATTR; a++) {
+        switch (g_gx.desc[a]) {
+        case GX_DIRECT:
+            n += a == GX_VA_POS ? 4u * g_gx.formats[format].poscount : direct[a];
+            break;
+        case GX_INDEX8:
+            n += 1;
+            break;
+        case GX_INDEX16:
+            n += 2;
+            break;
+        default:
+            break;
+        }
+    }
+    return n;
+}
+
+// Decodes one list vertex (bounds checked by the caller) into g_gx.current.
+void decodevertex(const uint8_t *p, uint32_t format)
+{
+    for (int a = 0; a < GX_VA_MAX_ATTR; a++) {
+        switch (g_gx.desc[a]) {
+        case GX_DIRECT:
+            if (a == GX_VA_POS) {
+                uint32_t n = g_gx.formats[format].poscount;
+                g_gx.current.pos[2] = 0.0f;
+                for (uint32_t i = 0; i < n; i++, p += 4)
+                    g_gx.current.pos[i] = getbef(p);
+            } else if (a == GX_VA_CLR0) {
+                memcpy(g_gx.current.colour, p, 4);
+                p += 4;
+            } else {
+                g_gx.current.tex[0] = getbef(p);
+                g_gx.current.tex[1] = getbef(p + 4);
+                p += 8;
+            }
+            break;
+        case GX_INDEX8:
+            fetch(a, *p++);
+            break;
+        case GX_INDEX16:
+            fetch(a, getbe16(p));
+            p += 2;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool isprimitive(uint32_t kind)
+{
+    return kind == GX_TRIANGLES || kind == GX_TRIANGLESTRIP || kind == GX_TRIANGLEFAN ||
+           kind == GX_LINESTRIP;
+}
+
+// ---- transform and clipping ----
+
+clipvertex toclip(const gxvertex &v)
+{
+    uint32_t slot = g_gx.currentmtx / 3;
+    const Mtx &m = g_gx.posmtx[slot];
+    float e[3];
+    for (int r = 0; r < 3; r++)
+        e[r] = m[r][0] * v.pos[0] + m[r][1] * v.pos[1] + m[r][2] * v.pos[2] + m[r][3];
+    const Mtx44 &p = g_gx.projection;
+    clipvertex c;
+    float o[4];
+    for (int r = 0; r < 4; r++)
+        o[r] = p[r][0] * e[0] + p[r][1] * e[1] + p[r][2] * e[2] + p[r][3];
+    c.x = o[0];
+    c.y = o[1];
+    c.z = o[2];
+    c.w = o[3];
+    for (int i = 0; i < 4; i++)
+        c.attr[i] = float(v.colour[i]);
+    c.attr[4] = v.tex[0];
+    c.attr[5] = v.tex[1];
+    return c;
+}
+
+// Signed distance to clip plane k: inside when >= 0. Near (z = -w), far (z = 0),
+// w > 0, and a guard band of four times the view on x and y so that the
+// rasteriser's fixed-point positions stay small.
+float planedistance(const clipvertex &v, int k)
+{
+    switch (k) {
+    case 0:
+        return v.z + v.w;
+    case 1:
+        return -v.z;
+    case 2:
+        return v.w - 1e-6f;
+    case 3:
+        return 4.0f * v.w - v.x;
+    case 4:
+        return 4.0f * v.w + v.x;
+    case 5:
+        return 4.0f * v.w - v.y;
+    default:
+        return 4.0f * v.w + v.y;
+    }
+}
+const int planecount = 7;
+
+// The point t of the way from a to b; clipping always starts from the vertex
+// inside, so t stays small and the new vertex lands on the plane even when the
+// other one lies very far out.
+clipvertex lerp(const clipvertex &a, const clipvertex &b, float t)
+{
+    clipvertex c;
+    c.x = a.x + (b.x - a.x) * t;
+    c.y = a.y + (b.y - a.y) * t;
+    c.z = a.z + (b.z - a.z) * t;
+    c.w = a.w + (b.w - a.w) * t;
+    for (int i = 0; i < 6; i++)
+        c.attr[i] = a.attr[i] + (b.attr[i] - a.attr[i]) * t;
+    return c;
+}
+
+// Clips a convex polygon against every plane; answers the vertex count left.
+int clippolygon(clipvertex *poly, int n)
+{
+    clipvertex tmp[CLIPMAX];
+    for (int k = 0; k < planecount && n > 0; k++) {
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            const clipvertex &a = poly[i];
+            const clipvertex &b = poly[(i + 1) % n];
+            float da = planedistance(a, k), db = planedistance(b, k);
+            if (da >= 0.0f)
+                tmp[m++] = a;
+            if ((da >= 0.0f) != (db >= 0.0f) && m < CLIPMAX)
+                tmp[m++] = da >= 0.0f ? lerp(a, b, da / (da - db)) : lerp(b, a, db / (db - da));
+        }
+        n = std::min(m, int(CLIPMAX));
+        std::copy(tmp, tmp + n, poly);
+    }
+    return n;
+}
+
+// Answers false when the vertex has no usable screen position (a value that is not
+// a number, from a damaged matrix or vertex, or beyond a million pixels).
+bool toscreen(const clipvertex &c, screenvertex *s)
+{
+    const float *vp = g_gx.viewport;
+    float iw = 1.0f / c.w;
+    float sx = vp[0] + (c.x * iw + 1.0f) * 0.5f * vp[2];
+    float sy = vp[1] + (1.0f - c.y * iw) * 0.5f * vp[3];
+    float depth = vp[4] + (c.z * iw + 1.0f) * (vp[5] - vp[4]);
+    depth = depth * g_gx.zscale + g_gx.zoffset;
+    if (!(std::fabs(sx) < 1e6f && std::fabs(sy) < 1e6f && std::isfinite(depth)))
+        return false;
+    depth = std::min(1.0f, std::max(0.0f, depth));
+    s->x = int64_t(std::floor(sx * SUBPIXEL + 0.5f));
+    s->y = int64_t(std::floor(sy * SUBPIXEL + 0.5f));
+    s->z = depth * 16777215.0f;
+    s->iw = iw;
+    for (int i = 0; i < 6; i++) {
+        s->attr[i] = c.attr[i] * iw;
+        if (!std::isfinite(s->attr[i]))
+            return false;
+    }
+    return true;
+}
+
+// ---- pixel pipeline ----
+
+// The rectangle drawing may touch: frame, scissor and viewport together.
+struct rect {
+    int32_t x0, y0, x1, y1; // x1, y1 exclusive
+};
+
+rect drawrect()
+{
+    const float *vp = g_gx.viewport;
+    rect r;
+    r.x0 = int32_t(std::max<int64_t>({0, int64_t(g_gx.scissor[0]), int64_t(std::floor(vp[0]))}));
+    r.y0 = int32_t(std::max<int64_t>({0, int64_t(g_gx.scissor[1]), int64_t(std::floor(vp[1]))}));
+    r.x1 = int32_t(std::min<int64_t>({GX_MAX_EFB_WIDTH, int64_t(g_gx.scissor[0]) + g_gx.scissor[2],
+                                      int64_t(std::ceil(vp[0] + vp[2]))}));
+    r.y1 = int32_t(std::min<int64_t>({GX_MAX_EFB_HEIGHT, int64_t(g_gx.scissor[1]) + g_gx.scissor[3],
+                                      int64_t(std::ceil(vp[1] + vp[3]))}));
+    return r;
+}
+
+PIXELSTEP bool compare(GXCompare c, uint32_t a, uint32_t b)
+{
+    switch (c) {
+    case GX_NEVER:
+        return false;
+    case GX_LESS:
+        return a < b;
+    case GX_EQUAL:
+        return a == b;
+    case GX_LEQUAL:
+        return a <= b;
+    case GX_GREATER:
+        return a > b;
+    case GX_NEQUAL:
+        return a != b;
+    case GX_GEQUAL:
+        return a >= b;
+    default:
+        return true;
+    }
+}
+
+bool alphapasses(uint32_t a)
+{
+    bool p0 = compare(g_gx.alphacomp[0], a, g_gx.alpharef[0]);
+    bool p1 = compare(g_gx.alphacomp[1], a, g_gx.alpharef[1]);
+    switch (g_gx.alphaop) {
+    case GX_AOP_AND:
+        return p0 && p1;
+    case GX_AOP_OR:
+        return p0 || p1;
+    case GX_AOP_XOR:
+        return p0 != p1;
+    default:
+        return p0 == p1;
+    }
+}
+
+int32_t factor(GXBlendFactor f, int32_t s, int32_t d, int32_t a)
+{
+    switch (f) {
+    case GX_BL_ZERO:
+        return 0;
+    case GX_BL_ONE:
+        return 255;
+    case GX_BL_SRCCLR:
+        return s;
+    case GX_BL_INVSRCCLR:
+        return 255 - s;
+    case GX_BL_SRCALPHA:
+        return a;
+    case GX_BL_INVSRCALPHA:
+        return 255 - a;
+    case GX_BL_DSTALPHA: // the frame keeps no alpha: it reads as 255
+        return 255;
+    case GX_BL_INVDSTALPHA:
+        return 0;
+    case GX_BL_DSTCLR:
+        return d;
+    default:
+        return 255 - d;
+    }
+}
+
+PIXELSTEP int32_t clamp255(int32_t v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+// The blend forms, chosen once per primitive; the named ones are those of the
+// engine's software fillers.
+enum blendkind { BLEND_NONE, BLEND_TRANS, BLEND_ADD, BLEND_MUL, BLEND_SUB, BLEND_OTHER };
+
+blendkind blendof()
+{
+    GXBlendFactor fs = g_gx.blendsource, fd = g_gx.blenddestination;
+    switch (g_gx.blend) {
+    case GX_BM_SUBTRACT:
+        return BLEND_SUB;
+    case GX_BM_BLEND:
+        if (fs == GX_BL_SRCALPHA && fd == GX_BL_INVSRCALPHA)
+            return BLEND_TRANS;
+        if (fs == GX_BL_ONE && fd == GX_BL_ONE)
+            return BLEND_ADD;
+        if (fs == GX_BL_DSTCLR && fd == GX_BL_SRCCLR)
+            return BLEND_MUL;
+        return BLEND_OTHER;
+    default:
+        return BLEND_NONE;
+    }
+}
+
+PIXELSTEP int32_t blendchannel(blendkind kind, int32_t s, int32_t d, int32_t a)
+{
+    switch (kind) {
+    case BLEND_TRANS:
+        return clamp255(d + ((a * (s - d)) >> 8));
+    case BLEND_ADD:
+        return clamp255(s + d);
+    case BLEND_MUL:
+        return clamp255((d * s) >> 7);
+    case BLEND_SUB:
+        return clamp255(d - s);
+    case BLEND_OTHER: {
+        GXBlendFactor fs = g_gx.blendsource, fd = g_gx.blenddestination;
+        return clamp255((s * factor(fs, s, d, a) + d * factor(fd, s, d, a) + 127) / 255);
+    }
+    default:
+        return s;
+    }
+}
+
+PIXELSTEP uint32_t tochannel(float v)
+{
+    int32_t i = int32_t(v + 0.5f);
+    return uint32_t(i < 0 ? 0 : i > 255 ? 255 : i);
+}
+
+PIXELSTEP int32_t floortoint(float v)
+{
+    v = std::max(-1e9f, std::min(1e9f, v));
+    int32_t i = int32_t(v);
+    return float(i) > v ? i - 1 : i;
+}
+
+PIXELSTEP uint32_t wraptexel(int32_t i, uint32_t size, uint8_t mode)
+{
+    int32_t n = int32_t(size);
+    if (mode == GX_CLAMP)
+        return uint32_t(i < 0 ? 0 : i >= n ? n - 1 : i);
+    if (mode == GX_MIRROR) {
+        int32_t period = ((i % (2 * n)) + 2 * n) % (2 * n);
+        return uint32_t(period < n ? period : 2 * n - 1 - period);
+    }
+    if ((size & (size - 1)) == 0)
+        return uint32_t(i) & (size - 1);
+    return uint32_t(((i % n) + n) % n);
+}
+
+// The pixel pipeline's state, read once per primitive.
+struct pipeline {
+    bool ztest, zbefore, zupdate, colourupdate, alphatest;
+    GXCompare zfunction;
+    GXTevMode tev;
+    blendkind blend;
+    gxtexels tex;
+
+    pipeline()
+    {
+        ztest = g_gx.ztest != 0;
+        zbefore = g_gx.zbefore != 0;
+        zupdate = g_gx.zupdate != 0;
+        colourupdate = g_gx.colourupdate != 0;
+        zfunction = g_gx.zfunction;
+        alphatest = !(g_gx.alphaop == GX_AOP_AND && g_gx.alphacomp[0] == GX_ALWAYS &&
+                      g_gx.alphacomp[1] == GX_ALWAYS);
+        tev = g_gx.tevmode;
+        blend = blendof();
+        tex = gxtexels();
+        if (tev != GX_PASSCLR)
+            gx_texels(&tex);
+    }
+
+    PIXELSTEP uint32_t sample(float s, float t) const
+    {
+        if (!tex.texels)
+            return 0xFFFFFFFFu;
+        uint32_t x = wraptexel(floortoint(s * float(tex.width)), tex.width, tex.wraps);
+        uint32_t y = wraptexel(floortoint(t * float(tex.height)), tex.height, tex.wrapt);
+        return tex.texels[size_t(y) * tex.width + x];
+    }
+};
+
+// One pixel through depth, texturing, alpha test and blend. attr holds r, g, b, a,
+// s, t; zf the depth in units of the 24-bit buffer.
+PIXELSTEP void fragment(const pipeline &pl, uint32_t *crow, uint32_t *zrow, int32_t x, float zf,
+                        const float *attr)
+{
+    uint32_t z = zf <= 0.0f ? 0u : zf >= 16777215.0f ? 0xFFFFFFu : uint32_t(zf + 0.5f);
+    uint32_t *zp = pl.ztest ? zrow + x : nullptr;
+    if (pl.ztest && pl.zbefore) {
+        if (!compare(pl.zfunction, z, *zp))
+            return;
+        if (pl.zupdate)
+            *zp = z;
+    }
+    uint32_t c[4];
+    if (pl.tev == GX_PASSCLR) {
+        for (int i = 0; i < 4; i++)
+            c[i] = tochannel(attr[i]);
+    } else {
+        uint32_t t = pl.sample(attr[4], attr[5]);
+        uint32_t texel[4] = {(t >> 16) & 255, (t >> 8) & 255, t & 255, t >> 24};
+        if (pl.tev == GX_MODULATE) {
+            for (int i = 0; i < 4; i++)
+                c[i] = (texel[i] * (tochannel(attr[i]) + 1)) >> 8;
+        } else {
+            for (int i = 0; i < 4; i++)
+                c[i] = texel[i];
+        }
+    }
+    if (pl.alphatest && !alphapasses(c[3]))
+        return;
+    if (pl.ztest && !pl.zbefore) {
+        if (!compare(pl.zfunction, z, *zp))
+            return;
+        if (pl.zupdate)
+            *zp = z;
+    }
+    if (!pl.colourupdate)
+        return;
+    uint32_t *cp = crow + x;
+    if (pl.blend == BLEND_NONE) {
+        *cp = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+        return;
+    }
+    uint32_t d = *cp;
+    int32_t a = int32_t(c[3]);
+    uint32_t r = uint32_t(blendchannel(pl.blend, int32_t(c[0]), int32_t((d >> 16) & 255), a));
+    uint32_t g = uint32_t(blendchannel(pl.blend, int32_t(c[1]), int32_t((d >> 8) & 255), a));
+    uint32_t b = uint32_t(blendchannel(pl.blend, int32_t(c[2]), int32_t(d & 255), a));
+    *cp = 0xFF000000u | r << 16 | g << 8 | b;
+}
+
+struct edge {
+    int64_t a, b, c; // e(x, y) = a x + b y + c, in fixed point
+    int64_t bias;    // 0 on a top or left edge (pixels on it are drawn), else 1
+};
+
+edge makeedge(const screenvertex &p, const screenvertex &q)
+{
+    edge e;
+    int64_t dx = q.x - p.x, dy = q.y - p.y;
+    e.a = -dy;
+    e.b = dx;
+    e.c = dy * p.x - dx * p.y;
+    e.bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+    return e;
+}
+
+int64_t floordiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Narrows [*first, *last] (within 0..n-1) to the pixels k where w + step x k >=
+// bias. The bound is estimated in double precision, which holds every edge value
+// exactly, and settled in integers; a bound outside the row needs no settling.
+void spanof(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first, int32_t *last)
+{
+    if (step == 0) {
+        if (w < bias)
+            *last = *first - 1;
+        return;
+    }
+    double estimate = double(bias - w) / double(step);
+    if (step > 0) {
+        // the smallest k inside
+        if (estimate > double(n)) {
+            *first = n;
+            return;
+        }
+        if (estimate <= 0.0)
+            return;
+        int64_t k = int64_t(std::ceil(estimate));
+        while (w + step * k < bias)
+            k++;
+        while (k > 0 && w + step * (k - 1) >= bias)
+            k--;
+        *first = int32_t(std::max<int64_t>(*first, k));
+    } else {
+        // the largest k inside
+        if (estimate < 0.0) {
+            *last = -1;
+            return;
+        }
+        if (estimate >= double(n))
+            return;
+        int64_t k = int64_t(std::floor(estimate));
+        while (k >= 0 && w + step * k < bias)
+            k--;
+        while (k < n && w + step * (k + 1) >= bias)
+            k++;
+        *last = int32_t(std::min<int64_t>(*last, k));
+    }
+}
+
+void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex *v2)
+{
+    int64_t area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
+    if (area == 0 || g_gx.cull == GX_CULL_ALL)
+        return;
+    bool clockwise = area > 0;
+    if ((g_gx.cull == GX_CULL_FRONT && clockwise) || (g_gx.cull == GX_CULL_BACK && !clockwise))
+        return;
+    if (!clockwise) {
+        std::swap(v1, v2);
+        area = -area;
+    }
+    rect r = drawrect();
+    int64_t minx = std::min({v0->x, v1->x, v2->x}), maxx = std::max({v0->x, v1->x, v2->x});
+    int64_t miny = std::min({v0->y, v1->y, v2->y}), maxy = std::max({v0->y, v1->y, v2->y});
+    // pixels whose centres (x * 16 + 8) may lie inside
+    int32_t x0 = int32_t(std::max<int64_t>(r.x0, floordiv(minx - 8, SUBPIXEL)));
+    int32_t x1 = int32_t(std::min<int64_t>(r.x1, floordiv(maxx - 8, SUBPIXEL) + 1));
+    int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
+    int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
+    pipeline pl;
+    float inv = 1.0f / float(area);
+    float dz1 = v1->z - v0->z, dz2 = v2->z - v0->z;
+    float diw1 = v1->iw - v0->iw, diw2 = v2->iw - v0->iw;
+    bool affine = diw1 == 0.0f && diw2 == 0.0f;
+    float da1[6], da2[6], attr[6];
+    bool flat = !pl.ztest && pl.blend == BLEND_NONE && !pl.alphatest && pl.colourupdate &&
+                pl.tev == GX_PASSCLR && affine;
+    for (int i = 0; i < 6; i++) {
+        da1[i] = v1->attr[i] - v0->attr[i];
+        da2[i] = v2->attr[i] - v0->attr[i];
+        if (i < 4 && (da1[i] != 0.0f || da2[i] != 0.0f))
+            flat = false;
+    }
+    int natt = pl.tev == GX_REPLACE ? 6 : pl.tev == GX_PASSCLR ? 4 : 6;
+    int fromatt = pl.tev == GX_REPLACE ? 4 : 0;
+    uint32_t flatargb = 0;
+    if (flat) {
+        float q = 1.0f / v0->iw;
+        flatargb = 0xFF000000u | tochannel(v0->attr[0] * q) << 16 |
+                   tochannel(v0->attr[1] * q) << 8 | tochannel(v0->attr[2] * q);
+    }
+    int64_t px0 = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
+    int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
+    int64_t rowstart[3];
+    for (int k = 0; k < 3; k++)
+        rowstart[k] = e[k].a * px0 + e[k].b * (int64_t(y0) * SUBPIXEL + SUBPIXEL / 2) + e[k].c;
+    float q0 = 1.0f / v0->iw;
+    for (int32_t y = y0; y < y1; y++) {
+        int64_t w[3];
+        int32_t first = 0, last = x1 - x0 - 1;
+        for (int k = 0; k < 3; k++) {
+            w[k] = rowstart[k];
+            rowstart[k] += e[k].b * SUBPIXEL;
+            spanof(w[k], step[k], e[k].bias, x1 - x0, &first, &last);
+        }
+        if (first > last)
+            continue;
+        uint32_t *crow = gx_colourrow(uint32_t(y));
+        if (flat) {
+            gx_fillwords(crow + x0 + first, size_t(last - first + 1), flatargb);
+            continue;
+        }
+        uint32_t *zrow = pl.ztest ? gx_depthrow(uint32_t(y)) : nullptr;
+        for (int k = 0; k < 3; k++)
+            w[k] += step[k] * first;
+        for (int32_t x = x0 + first; x <= x0 + last; x++) {
+            // relative to vertex 0, so a value equal at the three corners is exact
+            float b1 = float(w[1]) * inv, b2 = float(w[2]) * inv;
+            float z = v0->z + b1 * dz1 + b2 * dz2;
+            float q = affine ? q0 : 1.0f / (v0->iw + b1 * diw1 + b2 * diw2);
+            for (int i = fromatt; i < natt; i++)
+                attr[i] = (v0->attr[i] + b1 * da1[i] + b2 * da2[i]) * q;
+            fragment(pl, crow, zrow, x, z, attr);
+            w[1] += step[1];
+            w[2] += step[2];
+        }
+    }
+}
+
+void drawtriangle(const gxvertex &a, const gxvertex &b, const gxvertex &c)
+{
+    clipvertex poly[CLIPMAX] = {toclip(a), toclip(b), toclip(c)};
+    int n = clippolygon(poly, 3);
+    if (n < 3)
+        return;
+    screenvertex s[CLIPMAX];
+    for (int i = 0; i < n; i++)
+        if (!toscreen(poly[i], &s[i]))
+            return;
+    for (int i = 2; i < n; i++)
+        triangle(&s[0], &s[i - 1], &s[i]);
+}
+
+// A line segment one pixel wide, stepped along its longer axis; the end pixel is
+// drawn only for the last segment of a strip, so joints are drawn once.
+void drawline(const gxvertex &a, const gxvertex &b, bool last)
+{
+    clipvertex poly[2] = {toclip(a), toclip(b)};
+    for (int k = 0; k < planecount; k++) {
+        float da = planedistance(poly[0], k), db = planedistance(poly[1], k);
+        if (da < 0.0f && db < 0.0f)
+            return;
+        if (da < 0.0f)
+            poly[0] = lerp(poly[1], poly[0], db / (db - da));
+        else if (db < 0.0f)
+            poly[1] = lerp(poly[0], poly[1], da / (da - db));
+    }
+    screenvertex s0, s1;
+    if (!toscreen(poly[0], &s0) || !toscreen(poly[1], &s1))
+        return;
+    float x0 = float(s0.x) / SUBPIXEL, y0 = float(s0.y) / SUBPIXEL;
+    float dx = float(s1.x - s0.x) / SUBPIXEL, dy = float(s1.y - s0.y) / SUBPIXEL;
+    int32_t steps = int32_t(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    rect r = drawrect();
+    pipeline pl;
+    float attr[6];
+    for (int32_t i = 0; i < steps + (last ? 1 : 0); i++) {
+        float t = steps ? float(i) / float(steps) : 0.0f;
+        int32_t x = int32_t(std::floor(x0 + dx * t));
+        int32_t y = int32_t(std::floor(y0 + dy * t));
+        if (x < r.x0 || x >= r.x1 || y < r.y0 || y >= r.y1)
+            continue;
+        for (int k = 0; k < 6; k++) {
+            float a0 = s0.attr[k] / s0.iw, a1 = s1.attr[k] / s1.iw;
+            attr[k] = a0 + (a1 - a0) * t;
+        }
+        fragment(pl, gx_colourrow(uint32_t(y)), gx_depthrow(uint32_t(y)), x,
+                 s0.z + (s1.z - s0.z) * t, attr);
+    }
+}
+
+} // namespace
+
+void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
+{
+    switch (kind) {
+    case GX_TRIANGLES:
+        for (uint32_t i = 0; i + 2 < n; i += 3)
+            drawtriangle(v[i], v[i + 1], v[i + 2]);
+        break;
+    case GX_TRIANGLESTRIP:
+        // every second triangle swaps its first two vertices to keep the winding
+        for (uint32_t i = 2; i < n; i++) {
+            if (i & 1)
+                drawtriangle(v[i - 1], v[i - 2], v[i]);
+            else
+                drawtriangle(v[i - 2], v[i - 1], v[i]);
+        }
+        break;
+    case GX_TRIANGLEFAN:
+        for (uint32_t i = 2; i < n; i++)
+            drawtriangle(v[0], v[i - 1], v[i]);
+        break;
+    case GX_LINESTRIP:
+        for (uint32_t i = 1; i < n; i++)
+            drawline(v[i - 1], v[i], i + 1 == n);
+        break;
+    default:
+        break;
+    }
+}
+
+void gx_drawdefaults()
+{
+    g_gx.viewport[0] = g_gx.viewport[1] = 0.0f;
+    g_gx.viewport[2] = GX_MAX_EFB_WIDTH;
+    g_gx.viewport[3] = GX_MAX_EFB_HEIGHT;
+    g_gx.viewport[4] = 0.0f;
+    g_gx.viewport[5] = 1.0f;
+    g_gx.scissor[0] = g_gx.scissor[1] = 0;
+    g_gx.scissor[2] = GX_MAX_EFB_WIDTH;
+    g_gx.scissor[3] = GX_MAX_EFB_HEIGHT;
+    g_gx.zscale = 1.0f;
+    g_gx.zoffset = 0.0f;
+    for (auto &m : g_gx.posmtx)
+        PSMTXIdentity(m);
+    for (auto &m : g_gx.nrmmtx)
+        PSMTXIdentity(m);
+    g_gx.currentmtx = GX_PNMTX0;
+    Mtx44 ortho;
+    C_MTXOrtho(ortho, 1.0f, -1.0f, -1.0f, 1.0f, 0.0f, 1.0f);
+    memcpy(g_gx.projection, ortho, sizeof ortho);
+    g_gx.projectiontype = GX_ORTHOGRAPHIC;
+    for (auto &d : g_gx.desc)
+        d = GX_NONE;
+    for (auto &f : g_gx.formats)
+        f.poscount = 3;
+    for (int a = 0; a < GX_VA_MAX_ATTR; a++) {
+        g_gx.arraybase[a] = nullptr;
+        g_gx.arraystride[a] = 0;
+    }
+    g_gx.primkind = 0;
+    g_gx.primvertices.clear();
+    g_gx.current = gxvertex{{0, 0, 0}, {255, 255, 255, 255}, {0, 0}};
+    g_gx.listbuffer = nullptr;
+    g_gx.listsize = g_gx.listused = 0;
+    g_gx.listoverflow = false;
+    g_gx.cull = GX_CULL_NONE;
+    g_gx.clip = GX_CLIP_ENABLE;
+    g_gx.blend = GX_BM_NONE;
+    g_gx.blendsource = GX_BL_ONE;
+    g_gx.blenddestination = GX_BL_ZERO;
+    g_gx.alphacomp[0] = g_gx.alphacomp[1] = GX_ALWAYS;
+    g_gx.alpharef[0] = g_gx.alpharef[1] = 0;
+    g_gx.alphaop = GX_AOP_AND;
+    g_gx.tevmode = GX_PASSCLR;
+    g_gx.numchans = 1;
+    g_gx.numtexgens = 0;
+    g_gx.numtevstages = 1;
+    memset(&g_gx.texmap, 0, sizeof g_gx.texmap);
+    g_gx.texloaded = false;
+    g_gx.texels.clear();
+    g_gx.texelsvalid = false;
+    g_gx.texcopysrc[0] = g_gx.texcopysrc[1] = 0;
+    g_gx.texcopysrc[2] = GX_MAX_EFB_WIDTH;
+    g_gx.texcopysrc[3] = GX_MAX_EFB_HEIGHT;
+    g_gx.texcopydst[0] = g_gx.texcopydst[1] = 0;
+    g_gx.texcopyformat = GX_TF_RGB565;
+    g_gx.texture = nullptr;
+    g_gx.trace = sdk_gxtrace{0, "", &g_gx};
+}
+
+// ---- matrices ----
+
+void GXLoadPosMtxImm(const Mtx m, uint32_t id)
+{
+    if (id % 3 || id / 3 >= 10) {
+        OSReport("GXLoadPosMtxImm: no matrix slot %u\n", id);
+        return;
+    }
+    PSMTXCopy(m, g_gx.posmtx[id / 3]);
+    gx_traced("GXLoadPosMtxImm");
+}
+
+void GXLoadNrmMtxImm(const Mtx m, uint32_t id)
+{
+    if (id % 3 || id / 3 >= 10) {
+        OSReport("GXLoadNrmMtxImm: no matrix slot %u\n", id);
+        return;
+    }
+    PSMTXCopy(m, g_gx.nrmmtx[id / 3]);
+    gx_traced("GXLoadNrmMtxImm");
+}
+
+void GXSetCurrentMtx(uint32_t id)
+{
+    if (id % 3 || id / 3 >= 10) {
+        OSReport("GXSetCurrentMtx: no matrix slot %u\n", id);
+        return;
+    }
+    g_gx.currentmtx = id;
+    gx_traced("GXSetCurrentMtx");
+}
+
+void GXSetProjection(const Mtx44 m, GXProjectionType type)
+{
+    memcpy(g_gx.projection, m, sizeof(Mtx44));
+    g_gx.projectiontype = type;
+    gx_traced("GXSetProjection");
+}
+
+// ---- vertices ----
+
+void GXClearVtxDesc()
+{
+    for (auto &d : g_gx.desc)
+        d = GX_NONE;
+    gx_traced("GXClearVtxDesc");
+}
+
+void GXSetVtxDesc(GXAttr attr, GXAttrType type)
+{
+    if (unsigned(attr) >= GX_VA_MAX_ATTR || unsigned(type) > GX_INDEX16) {
+        OSReport("GXSetVtxDesc: attribute %d type %d not provided\n", int(attr), int(type));
+        return;
+    }
+    g_gx.desc[attr] = type;
+    gx_traced("GXSetVtxDesc");
+}
+
+void GXSetVtxAttrFmt(GXVtxFmt format, GXAttr attr, GXCompCnt count, GXCompType type, uint8_t)
+{
+    bool ok = unsigned(format) < GX_MAX_VTXFMT && unsigned(attr) < GX_VA_MAX_ATTR &&
+              (attr == GX_VA_CLR0 ? type == GX_RGBA8 : type == GX_F32);
+    if (!ok) {
+        OSReport("GXSetVtxAttrFmt: format %d attribute %d type %d not provided\n", int(format),
+                 int(attr), int(type));
+        return;
+    }
+    if (attr == GX_VA_POS)
+        g_gx.formats[format].poscount = count == GX_POS_XY ? 2 : 3;
+    gx_traced("GXSetVtxAttrFmt");
+}
+
+void GXSetArray(GXAttr attr, const void *base, uint8_t stride)
+{
+    if (unsigned(attr) >= GX_VA_MAX_ATTR)
+        return;
+    g_gx.arraybase[attr] = static_cast<const uint8_t *>(base);
+    g_gx.arraystride[attr] = stride;
+    gx_traced("GXSetArray");
+}
+
+void GXBegin(GXPrimitive kind, GXVtxFmt format, uint16_t n)
+{
+    if (!isprimitive(kind) || unsigned(format) >= GX_MAX_VTXFMT) {
+        OSReport("GXBegin: primitive 0x%x format %d not provided\n", unsigned(kind), int(format));
+        return;
+    }
+    if (recording()) {
+        uint8_t op = uint8_t(kind | format);
+        listput(&op, 1);
+        listput16(n);
+        return;
+    }
+    g_gx.primkind = kind;
+    g_gx.primformat = format;
+    g_gx.primexpected = n;
+    g_gx.primvertices.clear();
+}
+
+void GXEnd()
+{
+    if (!recording() && g_gx.primkind && g_gx.primvertices.size() != g_gx.primexpected)
+        OSReport("GXEnd: %u of %u vertices sent; the primitive is not drawn\n",
+                 unsigned(g_gx.primvertices.size()), g_gx.primexpected);
+    g_gx.primkind = 0;
+}
+
+void GXPosition3f32(float x, float y, float z)
+{
+    const float v[3] = {x, y, z};
+    directfloats(GX_VA_POS, v, 3);
+}
+
+void GXPosition2f32(float x, float y)
+{
+    const float v[2] = {x, y};
+    directfloats(GX_VA_POS, v, 2);
+}
+
+void GXPosition1x16(uint16_t index)
+{
+    attrindex(GX_VA_POS, index);
+}
+
+void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    uint8_t c[4] = {r, g, b, a};
+    if (recording()) {
+        listput(c, 4);
+        return;
+    }
+    memcpy(g_gx.current.colour, c, 4);
+    if (lastattr(GX_VA_CLR0))
+        vertexdone();
+}
+
+void GXColor1x16(uint16_t index)
+{
+    attrindex(GX_VA_CLR0, index);
+}
+
+void GXTexCoord2f32(float s, float t)
+{
+    const float v[2] = {s, t};
+    directfloats(GX_VA_TEX0, v, 2);
+}
+
+void GXTexCoord1x16(uint16_t index)
+{
+    attrindex(GX_VA_TEX0, index);
+}
+
+// ---- display lists ----
+
+void GXBeginDisplayList(void *buffer, uint32_t size)
+{
+    g_gx.listbuffer = static_cast<uint8_t *>(buffer);
+    g_gx.listsize = buffer ? size : 0;
+    g_gx.listused = 0;
+    g_gx.listoverflow = !buffer;
+}
+
+uint32_t GXEndDisplayList()
+{
+    if (!g_gx.listbuffer && !g_gx.listoverflow)
+        return 0;
+    // padding with no-operation bytes to a whole number of 32-byte blocks
+    while (!g_gx.listoverflow && g_gx.listused % 32) {
+        uint8_t nop = 0;
+        listput(&nop, 1);
+    }
+    uint32_t size = g_gx.listoverflow ? 0 : g_gx.listused;
+    g_gx.listbuffer = nullptr;
+    g_gx.listsize = g_gx.listused = 0;
+    g_gx.listoverflow = false;
+    return size;
+}
+
+void GXCallDisplayList(const void *list, uint32_t nbytes)
+{
+    if (!list || recording())
+        return;
+    const uint8_t *p = static_cast<const uint8_t *>(list);
+    const uint8_t *end = p + nbytes;
+    std::vector<gxvertex> vertices;
+    while (p < end) {
+        uint32_t op = *p++;
+        if (op == 0)
+            continue;
+        uint32_t kind = op & 0xF8, format = op & 7;
+        if (!isprimitive(kind) || end - p < 2) {
+            if (!isprimitive(kind))
+                OSReport("GXCallDisplayList: unknown command 0x%02x; the list stops\n", op);
+            return;
+        }
+        uint32_t n = getbe16(p);
+        p += 2;
+        uint32_t size = vertexbytes(format);
+        uint32_t saved = g_gx.primformat;
+        g_gx.primformat = format;
+        vertices.clear();
+        bool cut = false;
+        for (uint32_t i = 0; i < n; i++) {
+            if (size_t(end - p) < size) {
+                cut = true;
+                break;
+            }
+            decodevertex(p, format);
+            p += size;
+            vertices.push_back(g_gx.current);
+        }
+        g_gx.primformat = saved;
+        gx_drawprimitive(int32_t(kind), vertices.data(), uint32_t(vertices.size()));
+        if (cut)
+            return;
+    }
+}
+
+// ---- pipeline state ----
+
+void GXSetCullMode(GXCullMode mode)
+{
+    g_gx.cull = mode;
+    gx_traced("GXSetCullMode");
+}
+
+void GXSetClipMode(GXClipMode mode)
+{
+    g_gx.clip = mode;
+    gx_traced("GXSetClipMode");
+}
+
+void GXSetBlendMode(GXBlendMode type, GXBlendFactor source, GXBlendFactor destination, GXLogicOp)
+{
+    g_gx.blend = type;
+    g_gx.blendsource = source;
+    g_gx.blenddestination = destination;
+    gx_traced("GXSetBlendMode");
+}
+
+void GXSetAlphaCompare(GXCompare comp0, uint8_t ref0, GXAlphaOp op, GXCompare comp1, uint8_t ref1)
+{
+    g_gx.alphacomp[0] = comp0;
+    g_gx.alpharef[0] = ref0;
+    g_gx.alphaop = op;
+    g_gx.alphacomp[1] = comp1;
+    g_gx.alpharef[1] = ref1;
+    gx_traced("GXSetAlphaCompare");
+}
+
+void GXSetNumChans(uint8_t n)
+{
+    g_gx.numchans = n;
+    gx_traced("GXSetNumChans");
+}
+
+// The one colour channel always takes the vertex colour, unlit.
+void GXSetChanCtrl(GXChannelID, uint8_t, GXColorSrc, GXColorSrc, uint32_t, uint32_t, uint32_t)
+{
+    gx_traced("GXSetChanCtrl");
+}
+
+void GXSetNumTexGens(uint8_t n)
+{
+    g_gx.numtexgens = n;
+    gx_traced("GXSetNumTexGens");
+}
+
+// Texture coordinate 0 is always the vertex's own through an identity matrix.
+void GXSetTexCoordGen(GXTexCoordID, GXTexGenType, GXTexGenSrc, uint32_t)
+{
+    gx_traced("GXSetTexCoordGen");
+}
+
+void GXSetNumTevStages(uint8_t n)
+{
+    g_gx.numtevstages = n;
+    gx_traced("GXSetNumTevStages");
+}
+
+void GXSetTevOrder(GXTevStageID, GXTexCoordID, GXTexMapID, GXChannelID)
+{
+    gx_traced("GXSetTevOrder");
+}
+
+void GXSetTevOp(GXTevStageID, GXTevMode mode)
+{
+    if (mode != GX_MODULATE && mode != GX_REPLACE && mode != GX_PASSCLR) {
+        OSReport("GXSetTevOp: mode %d not provided\n", int(mode));
+        return;
+    }
+    g_gx.tevmode = mode;
+    gx_traced("GXSetTevOp");
+}
+
+void GXInvalidateVtxCache() {}
+void GXFlush() {}
+
+void sdk_gx_pixelspace()
+{
+    Mtx44 p;
+    C_MTXOrtho(p, 0, GX_MAX_EFB_HEIGHT, 0, GX_MAX_EFB_WIDTH, 0, 1);
+    GXSetProjection(p, GX_ORTHOGRAPHIC);
+    Mtx m;
+    PSMTXIdentity(m);
+    GXLoadPosMtxImm(m, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetViewport(0, 0, GX_MAX_EFB_WIDTH, GX_MAX_EFB_HEIGHT, 0, 1);
+    GXSetScissor(0, 0, GX_MAX_EFB_WIDTH, GX_MAX_EFB_HEIGHT);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXSetZCompLoc(GX_TRUE);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_SET);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetCullMode(GX_CULL_NONE);
+}

@@ -212,11 +212,11 @@ static const zo_tvubreg winbox_scripttable[] = {
 #undef ZO_VUBWRAP_ENTRY_winbox
 };
 
-// The tools whose script functions keep a place after the text documents but are not
-// built yet: X(name after "zo_winbox_", result kind). Their entries carry no function
-// and the registration leaves them out, so a script that calls one fails to link
-// instead of getting an answer; a tool, once built, turns its row here into a row of
-// the list above at this place.
+// The tools whose script functions come after the text documents' but are not built
+// yet: X(name after "zo_winbox_", result kind). Their entries carry no function and
+// the registration and the name list leave them out, so no script gets an answer from
+// a tool that does not exist; a tool, once built, registers its wrapper at this same
+// place of the order.
 // clang-format off
 #define ZO_WINBOX_NOTBUILT(X) \
     X(texteditorcreatetreeselect, VOID) \

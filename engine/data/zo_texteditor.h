@@ -8,6 +8,7 @@
 
 struct zo_tbitmap;
 struct zo_tvub;
+struct zo_tvubreg;
 
 enum {
     ZO_TEXTEDITOR_LINESIZE = 512, // bytes of a line cell: at most 511 characters and a zero
@@ -91,6 +92,8 @@ zo_tbitmap *zo_winbox_texteditorgetptrbitmap(zo_ttexteditor *document, int32_t i
 void zo_winbox_texteditorgetstartupcursor(int32_t *a, int32_t *b);
 void zo_winbox_texteditorsetstartupcursor(int32_t a, int32_t b);
 
-// Script functions "zo_winbox_texteditor" + operation; the window toolkit's
-// registration (zo_winbox_ginstall) runs it.
+// Script functions "zo_winbox_texteditor" + operation, registered alone.
 void zo_winbox_texteditorginstall(zo_tvub *script);
+// The same functions as registration rows (count set to their number): the window
+// toolkit's registration (zo_winbox_ginstall) places them in its order.
+const zo_tvubreg *zo_winbox_texteditorscripttable(int32_t *count);

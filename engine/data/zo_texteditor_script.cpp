@@ -1,5 +1,7 @@
 // Script functions of the text document under the window toolkit's names
 // "zo_winbox_texteditor" + operation; a null document is reported.
+#include <iterator>
+
 #include "engine/data/zo_texteditor.h"
 #include "engine/script/zo_vubwrap.h"
 
@@ -45,26 +47,19 @@ static const char texteditor_scriptsource[] = "zo_texteditor";
     ZO_VUBWRAP_DEFINE_FAIL(texteditor, texteditor_scriptsource, name, fn, kinds, fail)
 ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_DEFINE)
 
-// The bindings the window toolkit registers in its own order under the same names.
-#define ZO_TEXTEDITOR_BINDINGTYPE_INT int32_t
-#define ZO_TEXTEDITOR_BINDINGTYPE_VOID void *
-#define GEN_ZO_TEXTEDITOR_BINDING(name, fn, kinds, kind, fail)                                     \
-    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_texteditor##name, kinds)                                     \
-    ZO_TEXTEDITOR_BINDINGTYPE_##kind zo_gwinbox_texteditor##name()                                 \
-    {                                                                                              \
-        return zo_vubw_texteditor_##name::call();                                                  \
-    }
-ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_BINDING)
-#undef GEN_ZO_TEXTEDITOR_BINDING
-
 static const zo_tvubreg texteditor_scripttable[] = {
 #define GEN_ZO_TEXTEDITOR_ENTRY(name, fn, kinds, kind, fail)                                       \
     ZO_VUBWRAP_ENTRY(texteditor, "zo_winbox_texteditor", name, kind)
     ZO_TEXTEDITOR_SCRIPT(GEN_ZO_TEXTEDITOR_ENTRY)};
 
+const zo_tvubreg *zo_winbox_texteditorscripttable(int32_t *count)
+{
+    *count = (int32_t)std::size(texteditor_scripttable);
+    return texteditor_scripttable;
+}
+
 void zo_winbox_texteditorginstall(zo_tvub *script)
 {
-    zo_vub_registertable(
-        script, texteditor_scripttable,
-        (int32_t)(sizeof(texteditor_scripttable) / sizeof(texteditor_scripttable[0])));
+    zo_vub_registertable(script, texteditor_scripttable,
+                         (int32_t)std::size(texteditor_scripttable));
 }

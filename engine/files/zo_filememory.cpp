@@ -8,7 +8,6 @@
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/kernel/zo_sys.h"
 
 static zo_tfilememory *filememory_entry(int32_t index)
 {
@@ -78,6 +77,11 @@ int32_t zo_filememory_findfirst(const char *name)
     return -1;
 }
 
+static void closefile(void *handle)
+{
+    zo_file_close(*(int32_t *)handle);
+}
+
 void zo_filememory_install(const char *name)
 {
     int32_t size = zo_file_getsize(name);
@@ -88,9 +92,8 @@ void zo_filememory_install(const char *name)
     if (zo_file_error != 0)
         return;
     // the copy is as large as the file (and its spare cells): asked for first
-    if (!zo_lowmem_canalloc((int64_t)zo_array_capacity(size))) {
-        zo_file_close(h);
-        zo_sys_loaderror("zo_filememory_install", name, "not enough memory!");
+    if (!zo_lowmem_canload("zo_filememory_install", name, (int64_t)zo_array_capacity(size),
+                           closefile, &h)) {
         zo_file_error = -1;
         return;
     }

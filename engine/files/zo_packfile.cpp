@@ -68,6 +68,20 @@ void zo_packfile_save(const char *file, const char *name, const void *data, int3
     zo_mem_deallocdebug(image, __FILE__, __LINE__);
 }
 
+// What a load holds while it asks for its blocks: the open file and the block taken.
+struct loadheld {
+    int32_t file;
+    uint8_t *block;
+};
+
+static void releaseload(void *context)
+{
+    loadheld *held = (loadheld *)context;
+    if (held->block)
+        zo_mem_deallocdebug(held->block, __FILE__, __LINE__);
+    zo_file_close(held->file);
+}
+
 void zo_packfile_load(const char *file, char *name, void **data, int32_t *size)
 {
     void *dummydata;
@@ -112,19 +126,15 @@ void zo_packfile_load(const char *file, char *name, void **data, int32_t *size)
         zo_sys_loaderror("zo_packfile_load", file, damage);
         return;
     }
-    // both blocks are sized by the header: each is asked for before it is allocated
-    if (!zo_lowmem_canalloc(unpacked)) {
-        zo_file_close(h);
-        zo_sys_loaderror("zo_packfile_load", file, "not enough memory!");
+    // both blocks are sized by the header: each is asked for before it is allocated,
+    // and a refusal gives back the file and the block taken so far
+    loadheld held = {h, nullptr};
+    if (!zo_lowmem_canload("zo_packfile_load", file, unpacked, releaseload, &held))
         return;
-    }
     uint8_t *result = (uint8_t *)zo_mem_allocdebug(unpacked, __FILE__, __LINE__);
-    if (!zo_lowmem_canalloc(packed)) {
-        zo_mem_deallocdebug(result, __FILE__, __LINE__);
-        zo_file_close(h);
-        zo_sys_loaderror("zo_packfile_load", file, "not enough memory!");
+    held.block = result;
+    if (!zo_lowmem_canload("zo_packfile_load", file, packed, releaseload, &held))
         return;
-    }
     uint8_t *source = (uint8_t *)zo_mem_allocdebug(packed, __FILE__, __LINE__);
     int32_t read = packed ? zo_file_read(h, source, packed) : 0;
     zo_file_close(h);

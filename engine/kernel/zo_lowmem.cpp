@@ -1546,10 +1546,13 @@ int32_t zo_lowmem_canalloc(int64_t size)
     return 1;
 }
 
-int32_t zo_lowmem_canload(const char *function, const char *name, int64_t size)
+int32_t zo_lowmem_canload(const char *function, const char *name, int64_t size,
+                          void (*release)(void *context), void *context)
 {
     if (zo_lowmem_canalloc(size))
         return 1;
+    if (release)
+        release(context);
     zo_sys_loaderror(function, name, "not enough memory!");
     return 0;
 }

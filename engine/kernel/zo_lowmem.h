@@ -102,8 +102,11 @@ int32_t zo_lowmem_getsizealign(void *address);
 // since running out of memory ends the program.
 int32_t zo_lowmem_canalloc(int64_t size);
 // The same question for a loader: when the block cannot be had, prints the loader's
-// refusal "function() error: [name] not enough memory!" and answers 0.
-int32_t zo_lowmem_canload(const char *function, const char *name, int64_t size);
+// refusal "function() error: [name] not enough memory!" and answers 0. A loader that
+// holds something (an open file, another block) passes release: it runs with context
+// before the refusal is printed, so nothing the loader took outlives the refusal.
+int32_t zo_lowmem_canload(const char *function, const char *name, int64_t size,
+                          void (*release)(void *context) = nullptr, void *context = nullptr);
 
 // 1 when the address lies strictly inside a chunk of one of the current heaps,
 // the test by which the manager tells its own blocks from raw driver blocks.

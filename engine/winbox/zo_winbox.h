@@ -167,40 +167,6 @@ int32_t zo_winbox_getconsolnbline();
 int32_t zo_winbox_getconsolline(int32_t index, char *buffer, int32_t *color);
 
 // ---------------------------------------------------------------------------
-// Script bindings: zo_gwinbox_<op> reads the running call's arguments and forwards to
-// zo_winbox_<op>; int-kind bindings return int32_t, pointer-kind ones void *.
-int32_t zo_gwinbox_ginstall();
-int32_t zo_gwinbox_install();
-int32_t zo_gwinbox_uninstall();
-int32_t zo_gwinbox_getcolor0();
-int32_t zo_gwinbox_getcolor1();
-int32_t zo_gwinbox_getcolor2();
-int32_t zo_gwinbox_getcolor3();
-int32_t zo_gwinbox_getcolor4();
-int32_t zo_gwinbox_insertfont();
-int32_t zo_gwinbox_freefont();
-int32_t zo_gwinbox_getnamedfont();
-void *zo_gwinbox_getfontname();
-int32_t zo_gwinbox_replacefont();
-int32_t zo_gwinbox_getfontsizex();
-int32_t zo_gwinbox_getfontsizey();
-int32_t zo_gwinbox_getfonttype();
-int32_t zo_gwinbox_getfontcellsize();
-int32_t zo_gwinbox_getfonttextsize();
-void *zo_gwinbox_createicon();
-int32_t zo_gwinbox_getsyntaxcolorfont();
-int32_t zo_gwinbox_printfont();
-int32_t zo_gwinbox_printfontextended();
-int32_t zo_gwinbox_inputfont();
-int32_t zo_gwinbox_inputfontdynamic();
-int32_t zo_gwinbox_printpasswordfont();
-int32_t zo_gwinbox_inputpasswordfont();
-int32_t zo_gwinbox_printconsol();
-int32_t zo_gwinbox_printcolorconsol();
-int32_t zo_gwinbox_printdirectconsol();
-int32_t zo_gwinbox_getconsolnbline();
-int32_t zo_gwinbox_getconsolline();
-
 // Windows, resources and polling; menus; dialogs.
 #include "engine/winbox/zo_winboxdialog.h"
 #include "engine/winbox/zo_winboxmenu.h"

@@ -6,12 +6,9 @@
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
-
-static const char winbox_boxsource[] = "zo_winbox_box.cpp";
 
 enum {
     ZO_BOX_EXCERPTFIRST = 492, // the request and progress windows show lines 492..499
@@ -376,46 +373,4 @@ int32_t zo_winbox_screenselect(int32_t x, int32_t y)
         zo_winbox_addselect(0, text, 0);
     }
     return zo_winbox_select("Select video mode", nullptr, nullptr, x, y, 1);
-}
-
-// ---------------------------------------------------------------------------
-// Script functions
-
-static constexpr char box_k[] = "";
-static constexpr char box_ktii[] = "tii";
-static constexpr char box_kii[] = "ii";
-static constexpr char box_kotii[] = "otii";
-static constexpr char box_ko[] = "o";
-
-// The bindings' argument kinds under the names the registration table reads.
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_system, "")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_request, "tii")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_installprogress, "ii")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_progress, "otii")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_uninstallprogress, "o")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_screenselect, "ii")
-
-int32_t zo_gwinbox_system()
-{
-    return zo_vubwrap<&zo_winbox_system, box_k, winbox_boxsource, __LINE__>::call();
-}
-int32_t zo_gwinbox_request()
-{
-    return zo_vubwrap<&zo_winbox_request, box_ktii, winbox_boxsource, __LINE__>::call();
-}
-void *zo_gwinbox_installprogress()
-{
-    return zo_vubwrap<&zo_winbox_installprogress, box_kii, winbox_boxsource, __LINE__>::call();
-}
-int32_t zo_gwinbox_progress()
-{
-    return zo_vubwrap<&zo_winbox_progress, box_kotii, winbox_boxsource, __LINE__>::call();
-}
-int32_t zo_gwinbox_uninstallprogress()
-{
-    return zo_vubwrap<&zo_winbox_uninstallprogress, box_ko, winbox_boxsource, __LINE__>::call();
-}
-int32_t zo_gwinbox_screenselect()
-{
-    return zo_vubwrap<&zo_winbox_screenselect, box_kii, winbox_boxsource, __LINE__>::call();
 }

@@ -10,7 +10,6 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vub.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
 static const char winbox_source[] = "zo_winbox_console.cpp";
@@ -130,51 +129,4 @@ int32_t zo_winbox_getconsolline(int32_t index, char *buffer, int32_t *color)
     if (color)
         *color = ptr_twinbox->consolcolor[index];
     return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Script functions
-
-static constexpr char winbox_kt[] = "t";
-static constexpr char winbox_kti[] = "ti";
-static constexpr char winbox_k[] = "";
-static constexpr char zo_winbox_kibI[] = "ibI";
-
-// The bindings' argument kinds under the names the registration table reads.
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_printconsol, "t")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_printcolorconsol, "ti")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_printdirectconsol, "ti")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_getconsolnbline, "")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_getconsolline, "ibI")
-
-int32_t zo_gwinbox_printconsol()
-{
-    return zo_vubwrap<&zo_winbox_printconsol, winbox_kt, winbox_source, __LINE__>::call();
-}
-int32_t zo_gwinbox_printcolorconsol()
-{
-    return zo_vubwrap<&zo_winbox_printcolorconsol, winbox_kti, winbox_source, __LINE__>::call();
-}
-int32_t zo_gwinbox_printdirectconsol()
-{
-    return zo_vubwrap<&zo_winbox_printdirectconsol, winbox_kti, winbox_source, __LINE__>::call();
-}
-int32_t zo_gwinbox_getconsolnbline()
-{
-    return zo_vubwrap<&zo_winbox_getconsolnbline, winbox_k, winbox_source, __LINE__>::call();
-}
-// The buffer needs 71 bytes; a missing buffer is refused like a null object.
-static int32_t winbox_getconsollinechecked(int32_t index, char *buffer, int32_t *color)
-{
-    if (!buffer) {
-        zo_vubtools_error(winbox_source, __LINE__);
-        *color = 0;
-        return -1;
-    }
-    return zo_winbox_getconsolline(index, buffer, color);
-}
-int32_t zo_gwinbox_getconsolline()
-{
-    return zo_vubwrap<&winbox_getconsollinechecked, zo_winbox_kibI, winbox_source,
-                      __LINE__>::call();
 }

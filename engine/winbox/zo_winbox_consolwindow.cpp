@@ -14,8 +14,6 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-static const char winbox_consolsource[] = "zo_winbox_consolwindow.cpp";
-
 enum {
     ZO_CONSOL_FIRSTLINE = 473,   // top line of the window views and the direct view
     ZO_CONSOL_NBVIEWLINE = 27,   // lines of the window views
@@ -256,33 +254,4 @@ void zo_winbox_directconsol()
 {
     zo_winbox_showdirectconsol();
     zo_mouse_display();
-}
-
-// ---------------------------------------------------------------------------
-// Script functions
-
-static constexpr char consol_kii[] = "ii";
-static constexpr char consol_k[] = "";
-
-// The bindings' argument kinds under the names the registration table reads.
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_consol, "ii")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_showconsol, "ii")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_showdirectconsol, "")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_directconsol, "")
-
-int32_t zo_gwinbox_consol()
-{
-    return zo_vubwrap<&zo_winbox_consol, consol_kii, winbox_consolsource, __LINE__>::call();
-}
-int32_t zo_gwinbox_showconsol()
-{
-    return zo_vubwrap<&zo_winbox_showconsol, consol_kii, winbox_consolsource, __LINE__>::call();
-}
-int32_t zo_gwinbox_showdirectconsol()
-{
-    return zo_vubwrap<&zo_winbox_showdirectconsol, consol_k, winbox_consolsource, __LINE__>::call();
-}
-int32_t zo_gwinbox_directconsol()
-{
-    return zo_vubwrap<&zo_winbox_directconsol, consol_k, winbox_consolsource, __LINE__>::call();
 }

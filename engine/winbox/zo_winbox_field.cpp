@@ -16,8 +16,6 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-static const char winbox_fieldsource[] = "zo_winbox_field.cpp";
-
 // The text editor window of the engine's tools, when they are built in.
 int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32_t x, int32_t y,
                              int32_t columns, int32_t lines, int32_t options) __attribute__((weak));
@@ -493,15 +491,4 @@ zo_tfield *zo_winbox_field(zo_tfield *field, const char *title, zo_twinboxtreese
     zo_winbox_windowkill(e.window);
     ptr_twinbox->fielddepth--;
     return e.field;
-}
-
-// ---------------------------------------------------------------------------
-// Script function: the field (null for a new one), the title, the tree list or null,
-// the position; answers the field being edited at the end.
-
-ZO_VUBWRAP_DEFINE(winboxfield, winbox_fieldsource, field, zo_winbox_field, "ptpii")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_field, "ptpii")
-void *zo_gwinbox_field()
-{
-    return zo_vubw_winboxfield_field::call();
 }

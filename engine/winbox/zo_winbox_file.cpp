@@ -338,21 +338,3 @@ void zo_winbox_selectcolor(int32_t *alpha, int32_t *red, int32_t *green, int32_t
     }
     zo_winbox_windowkill(window);
 }
-
-// ---------------------------------------------------------------------------
-// Script functions: the path is the script's own buffer; the colour values come back
-// in their arguments.
-
-#define ZO_WINBOX_FILESCRIPT(X)                                                                    \
-    X(fileselect, zo_winbox_fileselect, "ttbii")                                                   \
-    X(selectcolor, zo_winbox_selectcolor, "IIII")
-
-#define GEN_ZO_WINBOX_FILEWRAP(op, fn, kinds)                                                      \
-    ZO_VUBWRAP_DEFINE(winboxfile, winbox_filesource, op, fn, kinds)                                \
-    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
-    int32_t zo_gwinbox_##op()                                                                      \
-    {                                                                                              \
-        return zo_vubw_winboxfile_##op::call();                                                    \
-    }
-ZO_WINBOX_FILESCRIPT(GEN_ZO_WINBOX_FILEWRAP)
-#undef GEN_ZO_WINBOX_FILEWRAP

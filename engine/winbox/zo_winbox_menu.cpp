@@ -1,12 +1,11 @@
 // Menus of the window toolkit: titles with item lists, the paged bar at the top of the
-// screen and on window content, rolled-down lists tracked modally, and their bindings.
+// screen and on window content, rolled-down lists tracked modally.
 #include <cstring>
 
 #include "engine/kernel/zo_mem.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
 static const char winbox_menusource[] = "zo_winbox";
@@ -448,61 +447,4 @@ int32_t zo_winbox_menu(zo_twinboxmenu *menu)
             return -1;
     }
     return zo_winbox_menudynamic(menu);
-}
-
-// ---------------------------------------------------------------------------
-// Script bindings: a null menu is reported and answers 0.
-
-static constexpr char winbox_k[] = "";
-static constexpr char winbox_ko[] = "o";
-static constexpr char winbox_kott[] = "ott";
-static constexpr char winbox_koiii[] = "oiii";
-static constexpr char winbox_koipi[] = "oipi";
-
-// The bindings' argument kinds under the names the registration table reads.
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_createmenu, "")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_freemenu, "o")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_addmenu, "ott")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_getmenu, "ott")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_drawmenu, "o")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_rollchildmenu, "oipi")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_rollmenu, "oiii")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_menu, "o")
-ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_menudynamic, "o")
-
-void *zo_gwinbox_createmenu()
-{
-    return zo_vubwrap<&zo_winbox_createmenu, winbox_k, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_freemenu()
-{
-    return zo_vubwrap<&zo_winbox_freemenu, winbox_ko, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_addmenu()
-{
-    return zo_vubwrap<&zo_winbox_addmenu, winbox_kott, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_getmenu()
-{
-    return zo_vubwrap<&zo_winbox_getmenu, winbox_kott, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_drawmenu()
-{
-    return zo_vubwrap<&zo_winbox_drawmenu, winbox_ko, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_rollchildmenu()
-{
-    return zo_vubwrap<&zo_winbox_rollchildmenu, winbox_koipi, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_rollmenu()
-{
-    return zo_vubwrap<&zo_winbox_rollmenu, winbox_koiii, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_menu()
-{
-    return zo_vubwrap<&zo_winbox_menu, winbox_ko, winbox_menusource, __LINE__>::call();
-}
-int32_t zo_gwinbox_menudynamic()
-{
-    return zo_vubwrap<&zo_winbox_menudynamic, winbox_ko, winbox_menusource, __LINE__>::call();
 }

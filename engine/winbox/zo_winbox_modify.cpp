@@ -3,11 +3,8 @@
 #include <cstring>
 
 #include "engine/data/zo_str.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
-
-static const char winbox_modifysource[] = "zo_winbox_modify.cpp";
 
 // A framed window of w x h units in the theme colours; null when the toolkit is not
 // installed, and every later call then does nothing (a test of it answers -1).
@@ -210,23 +207,3 @@ void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y)
     *value = v;
     zo_winbox_windowkill(window);
 }
-
-// ---------------------------------------------------------------------------
-// Script functions: the value comes back in its argument; texts are the script's own
-// buffers, edited in place.
-
-#define ZO_WINBOX_MODIFYSCRIPT(X)                                                                  \
-    X(modify, zo_winbox_modify, "tIiiii")                                                          \
-    X(stringmodify, zo_winbox_stringmodify, "tbii")                                                \
-    X(idmodify, zo_winbox_idmodify, "tIii")                                                        \
-    X(passwordmodify, zo_winbox_passwordmodify, "tbii")
-
-#define GEN_ZO_WINBOX_MODIFYWRAP(op, fn, kinds)                                                    \
-    ZO_VUBWRAP_DEFINE(winboxmodify, winbox_modifysource, op, fn, kinds)                            \
-    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
-    int32_t zo_gwinbox_##op()                                                                      \
-    {                                                                                              \
-        return zo_vubw_winboxmodify_##op::call();                                                  \
-    }
-ZO_WINBOX_MODIFYSCRIPT(GEN_ZO_WINBOX_MODIFYWRAP)
-#undef GEN_ZO_WINBOX_MODIFYWRAP

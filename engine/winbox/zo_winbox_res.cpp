@@ -1,6 +1,6 @@
 // Window resources: the sixteen control types, created once with their fixed look
 // painted into the window's content picture, their live state drawn at every display,
-// their reactions to clicks, the queries by name and the script bindings.
+// their reactions to clicks and the queries by name.
 #include <cstring>
 
 #include "engine/data/zo_str.h"
@@ -8,7 +8,6 @@
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapdraw.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
 static const char winbox_ressource[] = "zo_winbox";
@@ -781,44 +780,3 @@ void zo_winbox_ressourcedrag(zo_twbwindow *window, int32_t px, int32_t py)
             winbox_resknob(res, res->type == ZO_WBRES_HSCROLLER ? px : py);
     }
 }
-
-// ---------------------------------------------------------------------------
-// Script bindings: the window first (a null one is reported and answers 0), then the
-// arguments in the operation's order; the variables a resource points to are the
-// script's own, passed as addresses.
-
-#define ZO_WINBOX_RESBINDINGS(X)                                                                   \
-    X(windowcreatetextressource, "ottiii")                                                         \
-    X(windowcreatecheckboxressource, "ottiiiipi")                                                  \
-    X(windowcreateinvcheckboxressource, "ottiiiipi")                                               \
-    X(windowcreatebuttonressource, "ottpiiiii")                                                    \
-    X(windowcreateinvisiblebuttonressource, "ottpiiiii")                                           \
-    X(windowcreateintinputressource, "ottiiiiipi")                                                 \
-    X(windowcreatecharinputressource, "ottiiipi")                                                  \
-    X(windowcreatelineressource, "ottiiii")                                                        \
-    X(windowcreatecolorressource, "ottiippppi")                                                    \
-    X(windowcreateboxressource, "ottiiiii")                                                        \
-    X(windowcreateblackboxressource, "ottiiiii")                                                   \
-    X(windowcreatewhiteboxressource, "ottiiiii")                                                   \
-    X(windowcreategroupboxressource, "ottiiiii")                                                   \
-    X(windowcreatehscrollerressource, "ottiippippi")                                               \
-    X(windowcreatevscrollerressource, "ottiippippi")                                               \
-    X(windowcreatesimplebuttonressource, "ottiiiii")                                               \
-    X(windowcreatecharpasswordinputressource, "ottiiipi")                                          \
-    X(windowgetposxressource, "ot")                                                                \
-    X(windowgetposyressource, "ot")                                                                \
-    X(windowgetsizexressource, "ot")                                                               \
-    X(windowgetsizeyressource, "ot")                                                               \
-    X(windowgetrealposxressource, "ot")                                                            \
-    X(windowgetrealposyressource, "ot")                                                            \
-    X(windowtestressource, "ot")
-
-#define GEN_ZO_WINBOX_RESWRAP(name, kinds)                                                         \
-    ZO_VUBWRAP_DEFINE(winboxres, winbox_ressource, name, zo_winbox_##name, kinds)                  \
-    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, kinds)                                               \
-    int32_t zo_gwinbox_##name()                                                                    \
-    {                                                                                              \
-        return zo_vubw_winboxres_##name::call();                                                   \
-    }
-ZO_WINBOX_RESBINDINGS(GEN_ZO_WINBOX_RESWRAP)
-#undef GEN_ZO_WINBOX_RESWRAP

@@ -7,7 +7,6 @@
 #include "engine/data/zo_texteditor.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/media/zo_mouse.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
@@ -478,31 +477,3 @@ int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int3
     zo_mem_deallocdebug(shown, winbox_selectsource, __LINE__);
     return answer;
 }
-
-// ---------------------------------------------------------------------------
-// Script functions: by-reference values are written back, text buffers are the
-// script's own; getselect and gettreeselect read their text argument only.
-
-#define ZO_WINBOX_SELECTSCRIPT(X)                                                                  \
-    X(addselect, zo_winbox_addselect, "iti", int32_t, 0)                                           \
-    X(getnbselect, zo_winbox_getnbselect, "", int32_t, 0)                                          \
-    X(getselect, zo_winbox_getselect, "iItI", int32_t, 0)                                          \
-    X(select, zo_winbox_select, "tIbiii", int32_t, 0)                                              \
-    X(listselect, zo_winbox_listselect, "Ibiii", int32_t, 0)                                       \
-    X(freeselect, zo_winbox_freeselect, "", int32_t, 0)                                            \
-    X(createtreeselect, zo_winbox_createtreeselect, "", void *, 0)                                 \
-    X(addtreeselect, zo_winbox_addtreeselect, "oiti", int32_t, 0)                                  \
-    X(getnbtreeselect, zo_winbox_getnbtreeselect, "o", int32_t, 0)                                 \
-    X(gettreeselect, zo_winbox_gettreeselect, "oiItI", int32_t, 0)                                 \
-    X(treeselect, zo_winbox_treeselect, "otIbii", int32_t, 0)                                      \
-    X(closetreeselect, zo_winbox_closetreeselect, "o", int32_t, 0)
-
-#define GEN_ZO_WINBOX_SELECTWRAP(op, fn, kinds, type, fail)                                        \
-    ZO_VUBWRAP_DEFINE_FAIL(winboxselect, winbox_selectsource, op, fn, kinds, fail)                 \
-    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##op, kinds)                                                 \
-    type zo_gwinbox_##op()                                                                         \
-    {                                                                                              \
-        return zo_vubw_winboxselect_##op::call();                                                  \
-    }
-ZO_WINBOX_SELECTSCRIPT(GEN_ZO_WINBOX_SELECTWRAP)
-#undef GEN_ZO_WINBOX_SELECTWRAP

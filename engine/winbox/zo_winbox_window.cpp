@@ -1,6 +1,6 @@
 // Windows of the toolkit: content pictures, creation over a saved background, display
 // of frame, content, menu titles and resource states, moving, killing, queries and
-// drawing into the content, with their script bindings.
+// drawing into the content.
 #include <cstring>
 #include <utility>
 
@@ -9,7 +9,6 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapdraw.h"
 #include "engine/picture/zo_screen.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 
 static const char winbox_windowsource[] = "zo_winbox";
@@ -306,16 +305,6 @@ int32_t zo_winbox_windowgetheadsizey(zo_twbwindow *window)
     return window ? window->headsizey : 0;
 }
 
-static int32_t winbox_windowgetuserposx(zo_twbwindow *window)
-{
-    return window->x + window->headsizex;
-}
-
-static int32_t winbox_windowgetuserposy(zo_twbwindow *window)
-{
-    return window->y + window->headsizey;
-}
-
 // ---------------------------------------------------------------------------
 // Drawing into the content
 
@@ -449,78 +438,3 @@ void zo_winbox_windowinputpassword(zo_twbwindow *window, char *text, int32_t wid
 {
     wb_input(zo_winbox_inputpasswordfont, window, text, width, px, py, background, font, textcolor);
 }
-
-// ---------------------------------------------------------------------------
-// Script bindings
-
-// Operations that exist only as script functions, or whose script form reads
-// arguments the operation does not take.
-static void winbox_windowdrawpixel(zo_twbwindow *window, int32_t px, int32_t py, int32_t a,
-                                   int32_t r, int32_t g, int32_t b, int32_t mode, int32_t fa,
-                                   int32_t fr, int32_t fg, int32_t fb)
-{
-    if (!zo_winbox_isinstalled() || px < 0 || py < 0 || px >= window->sizex || py >= window->sizey)
-        return;
-    zo_screen_drawpixel(window->x + window->headsizex + px, window->y + window->headsizey + py, a,
-                        r, g, b, mode, fa, fr, fg, fb);
-}
-
-static void winbox_windowdrawline(zo_twbwindow *window, float x1, float y1, float x2, float y2,
-                                  int32_t a, int32_t r, int32_t g, int32_t b, int32_t mode,
-                                  int32_t fa, int32_t fr, int32_t fg, int32_t fb)
-{
-    float cx = (float)(window->x + window->headsizex), cy = (float)(window->y + window->headsizey);
-    zo_screen_drawline(cx + x1, cy + y1, cx + x2, cy + y2, a, r, g, b, mode, fa, fr, fg, fb);
-}
-
-// The script forms take four channel factors after the mode and ignore them.
-static void winbox_windowdrawbitmapfactors(zo_twbwindow *window, int32_t px, int32_t py,
-                                           zo_tbitmap *bitmap, int32_t mode, int32_t, int32_t,
-                                           int32_t, int32_t)
-{
-    zo_winbox_windowdrawbitmap(window, px, py, bitmap, mode);
-}
-
-static void winbox_windowdrawbitmapblockfactors(zo_twbwindow *window, int32_t px, int32_t py,
-                                                int32_t sx, int32_t sy, int32_t w, int32_t h,
-                                                zo_tbitmap *bitmap, int32_t mode, int32_t, int32_t,
-                                                int32_t, int32_t)
-{
-    zo_winbox_windowdrawbitmapblock(window, px, py, sx, sy, w, h, bitmap, mode);
-}
-
-// X(script name after "zo_winbox_", native, argument kinds, result kind); "o" is the
-// window, reported through zo_vubtools_error when null.
-#define ZO_WINBOX_WINDOWBINDINGS(X)                                                                \
-    X(windowcreatebitmap, zo_winbox_windowcreatebitmap, "tiipiii", void *)                         \
-    X(windowcreate, zo_winbox_windowcreate, "tppiii", void *)                                      \
-    X(windowdisplay, zo_winbox_windowdisplay, "o", int32_t)                                        \
-    X(windowrefresh, zo_winbox_windowrefresh, "o", int32_t)                                        \
-    X(windowgetpixel, zo_winbox_windowgetpixel, "oiiIII", int32_t)                                 \
-    X(windowdrawpixel, winbox_windowdrawpixel, "oiiiiiiiiiii", int32_t)                            \
-    X(windowdrawline, winbox_windowdrawline, "offffiiiiiiiii", int32_t)                            \
-    X(windowdrawbox, zo_winbox_windowdrawbox, "oiiiiiiiiiiiii", int32_t)                           \
-    X(windowdrawbitmap, winbox_windowdrawbitmapfactors, "oiipiiiii", int32_t)                      \
-    X(windowdrawbitmapblock, winbox_windowdrawbitmapblockfactors, "oiiiiiipiiiii", int32_t)        \
-    X(windowprint, zo_winbox_windowprint, "otiiii", int32_t)                                       \
-    X(windowinput, zo_winbox_windowinput, "obiiiiii", int32_t)                                     \
-    X(windowprintpassword, zo_winbox_windowprintpassword, "otiiii", int32_t)                       \
-    X(windowinputpassword, zo_winbox_windowinputpassword, "obiiiiii", int32_t)                     \
-    X(windowkill, zo_winbox_windowkill, "o", int32_t)                                              \
-    X(windowgetposx, zo_winbox_windowgetposx, "o", int32_t)                                        \
-    X(windowgetposy, zo_winbox_windowgetposy, "o", int32_t)                                        \
-    X(windowsetpos, zo_winbox_windowsetpos, "oii", int32_t)                                        \
-    X(windowgetheadsizex, zo_winbox_windowgetheadsizex, "o", int32_t)                              \
-    X(windowgetheadsizey, zo_winbox_windowgetheadsizey, "o", int32_t)                              \
-    X(windowgetuserposx, winbox_windowgetuserposx, "o", int32_t)                                   \
-    X(windowgetuserposy, winbox_windowgetuserposy, "o", int32_t)
-
-#define GEN_ZO_WINBOX_WINDOWWRAP(name, fn, kinds, result)                                          \
-    ZO_VUBWRAP_DEFINE(winboxwindow, winbox_windowsource, name, fn, kinds)                          \
-    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, kinds)                                               \
-    result zo_gwinbox_##name()                                                                     \
-    {                                                                                              \
-        return zo_vubw_winboxwindow_##name::call();                                                \
-    }
-ZO_WINBOX_WINDOWBINDINGS(GEN_ZO_WINBOX_WINDOWWRAP)
-#undef GEN_ZO_WINBOX_WINDOWWRAP

@@ -2,11 +2,8 @@
 // with the header buttons, the system menu, dragging, the menu strip and the resources.
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
-
-static const char winbox_windowtestsource[] = "zo_winbox";
 
 // Items of the system menu, numbered from 1 as the roll-down answers them.
 enum { WB_SYSTEM = 1, WB_CONSOL = 2, WB_OPTIONS = 3, WB_CLOSE = 5 };
@@ -225,18 +222,3 @@ int32_t zo_winbox_windowtestdynamic(zo_twbwindow *window, int32_t *px, int32_t *
 {
     return wb_test(window, px, py, wb_testdynamic);
 }
-
-// Script bindings: the window first, then the two outputs written back.
-#define ZO_WINBOX_WINDOWTESTBINDINGS(X)                                                            \
-    X(windowtest, zo_winbox_windowtest)                                                            \
-    X(windowtestdynamic, zo_winbox_windowtestdynamic)
-
-#define GEN_ZO_WINBOX_WINDOWTESTWRAP(name, fn)                                                     \
-    ZO_VUBWRAP_DEFINE(winboxwindowtest, winbox_windowtestsource, name, fn, "oII")                  \
-    ZO_VUBWRAP_KINDS(zo_gwinbox_kinds_##name, "oII")                                               \
-    int32_t zo_gwinbox_##name()                                                                    \
-    {                                                                                              \
-        return zo_vubw_winboxwindowtest_##name::call();                                            \
-    }
-ZO_WINBOX_WINDOWTESTBINDINGS(GEN_ZO_WINBOX_WINDOWTESTWRAP)
-#undef GEN_ZO_WINBOX_WINDOWTESTWRAP

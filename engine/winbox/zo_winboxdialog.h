@@ -44,18 +44,6 @@ void zo_winbox_directconsol();
 // holds 512 bytes.
 void zo_winbox_consolecho(const char *command, char *out);
 
-// Script bindings.
-int32_t zo_gwinbox_system();
-int32_t zo_gwinbox_request();
-void *zo_gwinbox_installprogress();
-int32_t zo_gwinbox_progress();
-int32_t zo_gwinbox_uninstallprogress();
-int32_t zo_gwinbox_screenselect();
-int32_t zo_gwinbox_consol();
-int32_t zo_gwinbox_showconsol();
-int32_t zo_gwinbox_showdirectconsol();
-int32_t zo_gwinbox_directconsol();
-
 // ---------------------------------------------------------------------------
 // Selection lists and tree selection
 
@@ -103,20 +91,6 @@ int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int3
                              int32_t x, int32_t y);
 void zo_winbox_closetreeselect(zo_twinboxtreeselect *list);
 
-// Script bindings.
-int32_t zo_gwinbox_addselect();
-int32_t zo_gwinbox_getnbselect();
-int32_t zo_gwinbox_getselect();
-int32_t zo_gwinbox_select();
-int32_t zo_gwinbox_listselect();
-int32_t zo_gwinbox_freeselect();
-void *zo_gwinbox_createtreeselect();
-int32_t zo_gwinbox_addtreeselect();
-int32_t zo_gwinbox_getnbtreeselect();
-int32_t zo_gwinbox_gettreeselect();
-int32_t zo_gwinbox_treeselect();
-int32_t zo_gwinbox_closetreeselect();
-
 // ---------------------------------------------------------------------------
 // Value dialogs: Ok and closing the window keep the edited value; Cancel in modify
 // and floatmodify restores the caller's value and ends, in the others it only puts
@@ -131,12 +105,6 @@ void zo_winbox_stringmodify(const char *title, char *text, int32_t x, int32_t y)
 void zo_winbox_passwordmodify(const char *title, char *text, int32_t x, int32_t y);
 // The value as 32 flags.
 void zo_winbox_idmodify(const char *title, int32_t *value, int32_t x, int32_t y);
-
-// Script bindings (floatmodify has none).
-int32_t zo_gwinbox_modify();
-int32_t zo_gwinbox_stringmodify();
-int32_t zo_gwinbox_idmodify();
-int32_t zo_gwinbox_passwordmodify();
 
 // ---------------------------------------------------------------------------
 // Field editor, file and colour selection
@@ -163,8 +131,3 @@ int32_t zo_winbox_getdir(char **names);
 int32_t zo_winbox_getvol(char **names);
 // Edits the four values (0..255) with sliders, inputs and a pick of any screen pixel.
 void zo_winbox_selectcolor(int32_t *alpha, int32_t *red, int32_t *green, int32_t *blue);
-
-// Script bindings.
-void *zo_gwinbox_field();
-int32_t zo_gwinbox_fileselect();
-int32_t zo_gwinbox_selectcolor();

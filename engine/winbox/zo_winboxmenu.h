@@ -64,14 +64,3 @@ void zo_winbox_menutitlerange(zo_twinboxmenu *menu, int32_t cw, int32_t *first, 
 // Draws the titles of a window's menu strip on the content's top rows, the content's
 // top-left corner being the screen point (cx, cy) and its width cw.
 void zo_winbox_drawmenutitles(zo_twinboxmenu *menu, int32_t cx, int32_t cy, int32_t cw);
-
-// Script bindings: int bindings answer int32_t, pointer bindings void *.
-void *zo_gwinbox_createmenu();
-int32_t zo_gwinbox_freemenu();
-int32_t zo_gwinbox_addmenu();
-int32_t zo_gwinbox_getmenu();
-int32_t zo_gwinbox_drawmenu();
-int32_t zo_gwinbox_rollchildmenu();
-int32_t zo_gwinbox_rollmenu();
-int32_t zo_gwinbox_menu();
-int32_t zo_gwinbox_menudynamic();

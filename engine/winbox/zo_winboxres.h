@@ -122,29 +122,3 @@ int32_t zo_winbox_ressourceclick(zo_twbwindow *window, int32_t px, int32_t py, i
 // pressed) with the pointer inside the content at (px, py): every scroller whose knob
 // zone holds the point takes one knob-drag step of its target (its value is untouched).
 void zo_winbox_ressourcedrag(zo_twbwindow *window, int32_t px, int32_t py);
-
-// Script bindings.
-int32_t zo_gwinbox_windowcreatetextressource();
-int32_t zo_gwinbox_windowcreatecheckboxressource();
-int32_t zo_gwinbox_windowcreateinvcheckboxressource();
-int32_t zo_gwinbox_windowcreatebuttonressource();
-int32_t zo_gwinbox_windowcreateinvisiblebuttonressource();
-int32_t zo_gwinbox_windowcreateintinputressource();
-int32_t zo_gwinbox_windowcreatecharinputressource();
-int32_t zo_gwinbox_windowcreatelineressource();
-int32_t zo_gwinbox_windowcreatecolorressource();
-int32_t zo_gwinbox_windowcreateboxressource();
-int32_t zo_gwinbox_windowcreateblackboxressource();
-int32_t zo_gwinbox_windowcreatewhiteboxressource();
-int32_t zo_gwinbox_windowcreategroupboxressource();
-int32_t zo_gwinbox_windowcreatehscrollerressource();
-int32_t zo_gwinbox_windowcreatevscrollerressource();
-int32_t zo_gwinbox_windowcreatesimplebuttonressource();
-int32_t zo_gwinbox_windowcreatecharpasswordinputressource();
-int32_t zo_gwinbox_windowgetposxressource();
-int32_t zo_gwinbox_windowgetposyressource();
-int32_t zo_gwinbox_windowgetsizexressource();
-int32_t zo_gwinbox_windowgetsizeyressource();
-int32_t zo_gwinbox_windowgetrealposxressource();
-int32_t zo_gwinbox_windowgetrealposyressource();
-int32_t zo_gwinbox_windowtestressource();

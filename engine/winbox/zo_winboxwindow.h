@@ -108,29 +108,3 @@ void zo_winbox_windowinputpassword(zo_twbwindow *window, char *text, int32_t wid
 // position of the press.
 int32_t zo_winbox_windowtest(zo_twbwindow *window, int32_t *px, int32_t *py);
 int32_t zo_winbox_windowtestdynamic(zo_twbwindow *window, int32_t *px, int32_t *py);
-
-// Script bindings (registered by the toolkit's script registration).
-void *zo_gwinbox_windowcreatebitmap();
-void *zo_gwinbox_windowcreate();
-int32_t zo_gwinbox_windowdisplay();
-int32_t zo_gwinbox_windowrefresh();
-int32_t zo_gwinbox_windowtest();
-int32_t zo_gwinbox_windowtestdynamic();
-int32_t zo_gwinbox_windowgetpixel();
-int32_t zo_gwinbox_windowdrawpixel();
-int32_t zo_gwinbox_windowdrawline();
-int32_t zo_gwinbox_windowdrawbox();
-int32_t zo_gwinbox_windowdrawbitmap();
-int32_t zo_gwinbox_windowdrawbitmapblock();
-int32_t zo_gwinbox_windowprint();
-int32_t zo_gwinbox_windowinput();
-int32_t zo_gwinbox_windowprintpassword();
-int32_t zo_gwinbox_windowinputpassword();
-int32_t zo_gwinbox_windowkill();
-int32_t zo_gwinbox_windowgetposx();
-int32_t zo_gwinbox_windowgetposy();
-int32_t zo_gwinbox_windowsetpos();
-int32_t zo_gwinbox_windowgetheadsizex();
-int32_t zo_gwinbox_windowgetheadsizey();
-int32_t zo_gwinbox_windowgetuserposx();
-int32_t zo_gwinbox_windowgetuserposy();

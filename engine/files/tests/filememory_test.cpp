@@ -3,7 +3,12 @@
 // removal while handles are open.
 #include "engine/files/tests/file_fixture.h"
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "engine/script/zo_vub.h"
+#include "tests/support/zo_testconsole.h"
 
 using zotest::bytes;
 using zotest::pattern;
@@ -37,6 +42,24 @@ TEST_F(FileMemory, InstallCopiesAFileAndHidesIt)
     platform.addDiscFile("empty.bin", bytes{});
     zo_filememory_install("empty.bin");
     EXPECT_EQ(ptr_tfileglobal->nbfilememory, 1) << "missing and empty files make no memory file";
+}
+
+TEST_F(FileMemory, InstallRefusesAFileLargerThanMemoryCanHold)
+{
+    // a sparse disc file of 300 MB, beyond what the memory manager can give
+    platform.addDiscFile("huge.bin", bytes{1});
+    std::filesystem::resize_file(platform.discFile("huge.bin"), 300000000);
+    int32_t openatmessage = -1;
+    zotest::captureConsole([&](const std::string &) { openatmessage = ptr_tfileglobal->nbfile; });
+    const int32_t blocks = zo_lowmem_getnbusedblock();
+    zo_filememory_install("huge.bin");
+    EXPECT_EQ(
+        zotest::consoleLines(),
+        std::vector<std::string>{"zo_filememory_install() error: [huge.bin] not enough memory!"});
+    EXPECT_EQ(openatmessage, 0) << "the file is closed before the refusal is printed";
+    EXPECT_EQ(zo_file_error, -1);
+    EXPECT_EQ(ptr_tfileglobal->nbfilememory, 0);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks);
 }
 
 TEST_F(FileMemory, DirectCreateIsFilledThroughAWriteHandle)

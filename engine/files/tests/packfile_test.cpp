@@ -3,6 +3,7 @@
 #include "engine/files/tests/file_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,43 @@ TEST_F(PackFile, HeaderAskingMoreMemoryThanCanBeHadIsRefused)
               std::vector<std::string>{"zo_packfile_load() error: [big.pak] not enough memory!"});
     EXPECT_EQ(ptr_tfileglobal->nbfile, 0) << "the file was closed";
     zo_filememory_uninstall("big.pak");
+}
+
+// Either block the header sizes may be refused: the load gives back the file and the
+// block it took before the refusal is printed, so a console hook that runs then finds
+// nothing of the load open or allocated.
+TEST_F(PackFile, MemoryRefusalGivesEverythingBackBeforeItsMessage)
+{
+    struct Case {
+        const char *what;
+        int32_t packed, unpacked;
+    };
+    const Case cases[] = {
+        {"unpacked block", 300000, 300000000},
+        {"packed block after the unpacked one", 300000000, 1000},
+    };
+    for (const Case &c : cases) {
+        // a sparse disc file: the packed data reads as zeros without taking the space
+        platform.addDiscFile("big.pak", header(1, c.packed, c.unpacked));
+        std::filesystem::resize_file(platform.discFile("big.pak"), 36 + (uintmax_t)c.packed);
+        int32_t openatmessage = -1, blocksatmessage = -1;
+        // the console hook takes its blocks first
+        zotest::captureConsole([&](const std::string &) {
+            openatmessage = ptr_tfileglobal->nbfile;
+            blocksatmessage = zo_lowmem_getnbusedblock();
+        });
+        const int32_t blocks = zo_lowmem_getnbusedblock();
+        Loaded l = load("big.pak");
+        EXPECT_TRUE(l.null) << c.what;
+        EXPECT_EQ(
+            zotest::consoleLines(),
+            std::vector<std::string>{"zo_packfile_load() error: [big.pak] not enough memory!"})
+            << c.what;
+        EXPECT_EQ(openatmessage, 0) << c.what;
+        EXPECT_EQ(blocksatmessage, blocks) << c.what;
+        EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << c.what;
+        zo_plugin_callbackfree();
+    }
 }
 
 TEST_F(PackFile, SaveRefusesAnUnknownMethod)

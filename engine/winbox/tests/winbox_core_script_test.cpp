@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/kernel/zo_plugin.h"
 #include "engine/media/zo_keyboard.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox_hook.h"
 #include "tests/support/zo_testscript.h"
 
@@ -114,6 +116,34 @@ TEST_F(WinboxTest, RegistrationFollowsTheOneTableInOrder)
     // the tools that do not exist have no binding yet
     for (const char *tool : {"texteditor", "windoweditor", "memoryedit"})
         EXPECT_EQ(std::find(registered.begin(), registered.end(), tool), registered.end()) << tool;
+}
+
+namespace
+{
+
+// Names and argument kinds the registration hands to the observer ("?" when none).
+std::vector<std::pair<std::string, std::string>> g_observed;
+void observe(const char *name, int32_t, const char *kinds)
+{
+    g_observed.emplace_back(name, kinds ? kinds : "?");
+}
+
+} // namespace
+
+// The standard script header declares each function from the kinds its row gives: a
+// row that lost them would be declared without arguments.
+TEST_F(WinboxTest, EveryRegisteredFunctionGivesItsArgumentKinds)
+{
+    zo_plugin_callbackfree();
+    g_observed.clear();
+    const zo_tvubregobserver before = zo_vub_setregisterobserver(&observe);
+    zo_winbox_ginstall(nullptr);
+    zo_vub_setregisterobserver(before);
+    ASSERT_EQ((int32_t)g_observed.size(), zo_winbox_getnbscriptfunction());
+    for (int32_t i = 0; i < (int32_t)g_observed.size(); i++) {
+        EXPECT_STREQ(g_observed[i].first.c_str(), zo_winbox_getscriptfunctionname(i));
+        EXPECT_NE(g_observed[i].second, "?") << g_observed[i].first;
+    }
 }
 
 TEST_F(WinboxTest, BindingsForwardTheirArguments)

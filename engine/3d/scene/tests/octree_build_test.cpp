@@ -54,12 +54,6 @@ TestOwner randomboxes(int32_t n, uint32_t seed)
     return owner;
 }
 
-bool samebox(const zo_toctreenode &a, const zo_toctreenode &b)
-{
-    return a.centrex == b.centrex && a.centrey == b.centrey && a.centrez == b.centrez &&
-           a.halfx == b.halfx && a.halfy == b.halfy && a.halfz == b.halfz;
-}
-
 } // namespace
 
 class OctreeBuildTest : public OctreeFixture
@@ -120,7 +114,7 @@ TEST_F(OctreeBuildTest, RandomBoxesSitInNodesThatHoldThemAndWalksMatchBruteForce
         EXPECT_EQ(o->exclude[1].id, 17);
         EXPECT_EQ(o->exclude[1].pointer, &owner.boxes[17]);
 
-        // each item in a node whose box holds it; in several only after a full tie
+        // each item in one node, whose box holds it
         std::vector<std::vector<int32_t>> holders(owner.boxes.size());
         for (int32_t i = 0; i < o->nbnode; i++) {
             const zo_toctreenode &n = o->node[i];
@@ -137,11 +131,8 @@ TEST_F(OctreeBuildTest, RandomBoxesSitInNodesThatHoldThemAndWalksMatchBruteForce
                     EXPECT_LE(std::fabs(b.c[a] - c[a]) + b.e[a], h[a]) << "item " << id;
             }
         }
-        for (size_t id = 0; id < holders.size(); id++) {
-            ASSERT_FALSE(holders[id].empty()) << "item " << id << " is in no node";
-            for (int32_t other : holders[id])
-                EXPECT_TRUE(samebox(o->node[holders[id][0]], o->node[other])) << "item " << id;
-        }
+        for (size_t id = 0; id < holders.size(); id++)
+            EXPECT_EQ(holders[id].size(), 1u) << "item " << id;
 
         // walks by boxes against the brute-force answer
         std::mt19937 random(seed * 77);

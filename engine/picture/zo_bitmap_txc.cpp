@@ -1,6 +1,7 @@
 // Texture containers (.txc) as pictures: the material module's texture files read back
 // as the best texture they hold and written for a picture.
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmap.h"
 
 // Types in the order they are asked for, without and with alpha.
@@ -20,13 +21,19 @@ zo_tbitmap *zo_bitmap_loadtxc(const char *name)
         switch (type) {
         case ZO_MATERIAL3D_KINDZOTC:
         case ZO_MATERIAL3D_KINDZOTCA: {
-            // the blocks are the loaded picture's bytes; a short block row leaves the rest
-            // of the grid undecoded
+            // the side comes from the file: the picture is made only when memory can
+            // hold it and the loaded row holds every block of its grid
             const int32_t mode = type == ZO_MATERIAL3D_KINDZOTC ? 0 : 2;
-            zo_tbitmap *picture = zo_bitmap_create(loaded->name, side, side,
-                                                   type == ZO_MATERIAL3D_KINDZOTC ? 24 : 32);
-            if (picture && zo_bitmap_getzotcsize(picture, mode) <= loaded->size)
-                zo_bitmap_convertfromzotc(picture, loaded->picture, mode);
+            const int32_t bitpixel = type == ZO_MATERIAL3D_KINDZOTC ? 24 : 32;
+            const int32_t raw = zo_bitmap_getrawsize(side, side, bitpixel);
+            zo_tbitmap *picture = nullptr;
+            if (raw > 0 && zo_lowmem_canalloc(raw))
+                picture = zo_bitmap_create(loaded->name, side, side, bitpixel);
+            if (picture && (zo_bitmap_getzotcsize(picture, mode) > loaded->size ||
+                            zo_bitmap_convertfromzotc(picture, loaded->picture, mode) != 0)) {
+                zo_bitmap_free(picture);
+                picture = nullptr;
+            }
             zo_bitmap_free(loaded);
             return picture;
         }

@@ -145,9 +145,9 @@ zo_tbitmap *zo_material3d_arraygetbitmap(int32_t count, zo_tmaterial3d *material
 int32_t zo_material3d_arraygetmaterialindex(int32_t count, zo_tmaterial3d *materials,
                                             zo_tmaterial3d *material);
 void zo_material3d_arrayinsert(int32_t *count, zo_tmaterial3d **materials, zo_tbitmap *picture);
-// A record whose picture refers to caller-held 16-bit pixels (65536 bytes, not copied
-// by the caller's side: the picture keeps its own copy) with a palette copied from a
-// 1024-byte table; freed again by arrayfreereference.
+// A record whose 16-bit picture takes the name, a palette copied from a 1024-byte
+// table and its own copy of the caller's 65536 bytes of pixels; arrayfreereference
+// frees those pictures with the array.
 void zo_material3d_arrayinsertreference(int32_t *count, zo_tmaterial3d **materials,
                                         const char *name, const void *palette, const void *pixels);
 void zo_material3d_arrayfree(int32_t *count, zo_tmaterial3d **materials);

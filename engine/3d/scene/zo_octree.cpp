@@ -428,7 +428,9 @@ zo_toctree *zo_octree_loadchunck(int32_t file, int32_t limit, int32_t start)
         o->nblevel = levels;
         bool damaged = false;
         const char *tag = "NODE";
-        bool ok = readchunk(file, limit, tag, o, version, &damaged);
+        bool ok = levels >= 0 && levels <= ZO_OCTREE_MAXLEVEL;
+        damaged = !ok;
+        ok = ok && readchunk(file, limit, tag, o, version, &damaged);
         if (ok && !istree(o)) {
             ok = false;
             damaged = true;

@@ -42,8 +42,11 @@ enum {
     ZO_OCTREE_OLDVERSION = 256, // files below this version hold no octree
     ZO_OCTREE_SPLITSIZE = 6224, // from this version on nodes store three half sizes
     ZO_OCTREE_NBCANDIDATE = 24, // sub-boxes offered to each node by the build
-    ZO_OCTREE_DESCEND = 0,      // test answer for a node box partly inside
-    ZO_OCTREE_WHOLE = 1,        // wholly inside: the subtree without box tests
+    // the build halves a float size at most 278 times: a file with more levels is damaged,
+    // and the walk's recursion stays within this depth
+    ZO_OCTREE_MAXLEVEL = 512,
+    ZO_OCTREE_DESCEND = 0, // test answer for a node box partly inside
+    ZO_OCTREE_WHOLE = 1,   // wholly inside: the subtree without box tests
 };
 
 // Test callback of the walk: an item (with its node's box), or a node box to classify

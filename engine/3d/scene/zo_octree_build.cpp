@@ -117,10 +117,10 @@ struct builder {
                                       build_source, __LINE__);
     }
 
-    // An item held by several children stays in those of the smallest radius and, among
-    // equal radii, of the smallest fit radius about their centres; a full tie keeps it in
-    // each. This is where the pairwise comparisons of the children end, whatever order
-    // they are made in.
+    // An item held by several children stays in the one of the smallest radius and, among
+    // equal radii, of the smallest fit radius about its centre; of children equal on both
+    // (the same items give the same shrunk box) the first made keeps it. This is where
+    // the pairwise comparisons of the children end, whatever order they are made in.
     void onechildperitem(const std::vector<int32_t> &children)
     {
         struct holder {
@@ -159,9 +159,16 @@ struct builder {
                         fits[k - i] = r;
                     bestfit = std::min(bestfit, fits[k - i]);
                 }
-                for (size_t k = i; k < j; k++)
-                    if (node(children[all[k].child])->radius == best && fits[k - i] != bestfit)
+                // a full tie keeps the item in the first of those children only: in two
+                // nodes it would be drawn, lit and collided twice
+                bool kept = false;
+                for (size_t k = i; k < j; k++) {
+                    const bool smallest =
+                        node(children[all[k].child])->radius == best && fits[k - i] == bestfit;
+                    if (!smallest || kept)
                         flags[all[k].child][all[k].entry] = 0;
+                    kept = kept || smallest;
+                }
             }
             i = j;
         }

@@ -9,39 +9,8 @@
 namespace
 {
 
-struct Query {
-    float c[3], h[3];
-    const TestOwner *owner;
-    std::set<int32_t> hits;
-};
-
-bool overlaps(const float *c1, const float *h1, const float *c2, const float *h2)
-{
-    for (int a = 0; a < 3; a++)
-        if (std::fabs(c1[a] - c2[a]) > h1[a] + h2[a])
-            return false;
-    return true;
-}
-
-// Node boxes: outside 2, inside the query 1, else 0; items: collected when they meet it.
-int32_t boxquery(void *item, void *user, float cx, float cy, float cz, float hx, float hy, float hz,
-                 float)
-{
-    Query *q = (Query *)user;
-    if (item) {
-        const TestBox *b = (const TestBox *)item;
-        if (overlaps(b->c, b->e, q->c, q->h))
-            q->hits.insert((int32_t)(b - q->owner->boxes.data()));
-        return 0;
-    }
-    const float c[3] = {cx, cy, cz}, h[3] = {hx, hy, hz};
-    if (!overlaps(c, h, q->c, q->h))
-        return 2;
-    for (int a = 0; a < 3; a++)
-        if (c[a] - h[a] < q->c[a] - q->h[a] || c[a] + h[a] > q->c[a] + q->h[a])
-            return 0;
-    return 1;
-}
+using zotest::BoxQuery;
+using zotest::overlaps;
 
 TestOwner randomboxes(int32_t n, uint32_t seed)
 {
@@ -52,12 +21,6 @@ TestOwner randomboxes(int32_t n, uint32_t seed)
         owner.boxes.push_back({{position(random), position(random), position(random)},
                                {extent(random), extent(random), extent(random)}});
     return owner;
-}
-
-bool samebox(const zo_toctreenode &a, const zo_toctreenode &b)
-{
-    return a.centrex == b.centrex && a.centrey == b.centrey && a.centrez == b.centrez &&
-           a.halfx == b.halfx && a.halfy == b.halfy && a.halfz == b.halfz;
 }
 
 } // namespace
@@ -120,7 +83,7 @@ TEST_F(OctreeBuildTest, RandomBoxesSitInNodesThatHoldThemAndWalksMatchBruteForce
         EXPECT_EQ(o->exclude[1].id, 17);
         EXPECT_EQ(o->exclude[1].pointer, &owner.boxes[17]);
 
-        // each item in a node whose box holds it; in several only after a full tie
+        // each item in one node, whose box holds it
         std::vector<std::vector<int32_t>> holders(owner.boxes.size());
         for (int32_t i = 0; i < o->nbnode; i++) {
             const zo_toctreenode &n = o->node[i];
@@ -137,29 +100,27 @@ TEST_F(OctreeBuildTest, RandomBoxesSitInNodesThatHoldThemAndWalksMatchBruteForce
                     EXPECT_LE(std::fabs(b.c[a] - c[a]) + b.e[a], h[a]) << "item " << id;
             }
         }
-        for (size_t id = 0; id < holders.size(); id++) {
-            ASSERT_FALSE(holders[id].empty()) << "item " << id << " is in no node";
-            for (int32_t other : holders[id])
-                EXPECT_TRUE(samebox(o->node[holders[id][0]], o->node[other])) << "item " << id;
-        }
+        for (size_t id = 0; id < holders.size(); id++)
+            EXPECT_EQ(holders[id].size(), 1u) << "item " << id;
 
         // walks by boxes against the brute-force answer
         std::mt19937 random(seed * 77);
         std::uniform_real_distribution<float> position(-110.0f, 110.0f), size(1.0f, 60.0f);
         for (int32_t n = 0; n < 50; n++) {
-            Query q = {{position(random), position(random), position(random)},
-                       {size(random), size(random), size(random)},
-                       &owner,
-                       {}};
+            BoxQuery q = {{position(random), position(random), position(random)},
+                          {size(random), size(random), size(random)},
+                          &owner,
+                          {}};
             std::set<int32_t> expected;
             for (size_t i = 0; i < owner.boxes.size(); i++)
                 if (overlaps(owner.boxes[i].c, owner.boxes[i].e, q.c, q.h))
                     expected.insert((int32_t)i);
-            zo_octree_test(o, boxquery, &q);
+            zo_octree_test(o, zotest::queryboxes, &q);
             // excluded items are tested first with an empty box: they do not count here
+            std::set<int32_t> hits(q.hits.begin(), q.hits.end());
             for (int32_t e : owner.excludes)
-                q.hits.erase(e), expected.erase(e);
-            EXPECT_EQ(q.hits, expected) << "seed " << seed << " query " << n;
+                hits.erase(e), expected.erase(e);
+            EXPECT_EQ(hits, expected) << "seed " << seed << " query " << n;
         }
         zo_octree_free(o);
     }

@@ -186,10 +186,12 @@ TEST_F(OctreeTest, DamagedTreesAreRefused)
         {"node with two parents", otre(6400, 3, shared, {})},
         {"root as a child", otre(6400, 3, root, {})},
         {"deeper than the levels", otre(6400, 1, deep, {})},
+        {"more levels than a build makes", otre(6400, 513, deep, {})},
+        {"negative levels", otre(6400, -1, deep, {})},
         {"excludes beyond the chunk", otre(6400, 3, sixnodes(), {})},
     };
     // the last case claims 1000 excludes
-    bytes &ex = cases[5].file;
+    bytes &ex = cases[7].file;
     zotest::putLE32(ex, 0);
     ex.resize(ex.size() - 4);
     size_t at = ex.size() - 4;
@@ -197,7 +199,7 @@ TEST_F(OctreeTest, DamagedTreesAreRefused)
     for (const Case &c : cases) {
         console().clear();
         EXPECT_EQ(loadbytes(c.file), nullptr) << c.name;
-        const bool excl = &c == &cases[5];
+        const bool excl = &c == &cases[7];
         EXPECT_TRUE(
             zotest::consoleSaw(excl ? "zo_octree_loadchunck() error: [EXCL] damaged chunck!"
                                     : "zo_octree_loadchunck() error: [NODE] damaged chunck!"))

@@ -11,10 +11,13 @@
 
 class RenderTest : public Eng3dRoadTest
 {
-protected:
+public:
     zo_tmaterial3d materials[2]{};
     zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 
+    static size_t queuedcount() { return queued().size(); }
+
+protected:
     void TearDown() override
     {
         ptr_teng3d->material = nullptr;

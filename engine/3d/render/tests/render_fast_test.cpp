@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_screen.h"
+#include "engine/script/zo_vubtools.h"
 #include "tests/support/zo_testrender3d.h"
 #include "tests/support/zo_testscreen.h"
+#include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
 
 namespace
@@ -159,6 +162,25 @@ TEST_F(RenderFastTest, AClosedPickListAnswersModeZero)
 {
     EXPECT_EQ(zo_baseed_selectshortnamedrender(), 0);
     EXPECT_EQ(zo_baseed_selectnamedrender(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RenderFastTest, AScriptCallByNameWritesTheSamePixelAsTheNativeCall)
+{
+    zo_vubtools_registerplugincallback();
+    zo_render_ginstall(nullptr);
+    zotest::callInt("zo_render_fastpoint2d", {7.0f, 9.0f, 0xF81F});
+    const auto byscript = written();
+    EXPECT_EQ(byscript, (std::set<std::pair<int32_t, int32_t>>{{7, 9}}));
+    EXPECT_EQ(pixel(XMIN + 7, YMIN + 9), 0xF81F);
+    zotest::fillScreen(0);
+    zo_render_fastpoint2d(7.0f, 9.0f, 0xF81F);
+    EXPECT_EQ(written(), byscript);
+    zo_plugin_callbackfree();
 }
 
 } // namespace

@@ -1,0 +1,149 @@
+// The immediate renderer's triangles per second through begin, vertex and end into a
+// counting back end, for triangles wholly in view and triangles cut by the near plane,
+// against the arithmetic floor: a plain loop that only transforms and projects the same
+// vertices.
+#include "bench/bench_driver.h"
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/render/zo_render.h"
+#include "engine/picture/zo_screen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+const int32_t kTriangles = 10000;
+
+struct Counter {
+    int64_t calls = 0;
+    float sum = 0.0f;
+};
+Counter counter;
+
+int32_t countcall()
+{
+    counter.calls++;
+    return 0;
+}
+int32_t countshader(void *, int32_t alpha, int32_t, int32_t)
+{
+    counter.calls += alpha;
+    return 0;
+}
+int32_t countbegin(int32_t n)
+{
+    counter.calls += n;
+    return 0;
+}
+int32_t countvertex(float x, float, float, float, float, float, float, float)
+{
+    counter.sum += x;
+    return 0;
+}
+
+struct Vertex {
+    float x, y, z;
+};
+
+// kTriangles front-facing triangles scattered over the view; nearclipped puts one
+// vertex of each behind the near plane.
+std::vector<Vertex> triangles(bool nearclipped)
+{
+    std::vector<Vertex> v;
+    uint32_t s = 0x9E3779B9u;
+    auto next = [&s]() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return (float)(s % 2001u) / 1000.0f - 1.0f; // -1 .. 1
+    };
+    for (int32_t i = 0; i < kTriangles; i++) {
+        const float z = 50.0f + 40.0f * (next() + 1.0f);
+        const float x = next() * z * 0.6f, y = next() * z * 0.6f;
+        v.push_back({x, y, nearclipped ? 0.5f : z});
+        v.push_back({x, y + 4.0f, z});
+        v.push_back({x + 4.0f, y, z});
+    }
+    return v;
+}
+
+zo_teng3dmatrix identity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+
+void runrenderer(benchmark::State &state, bool nearclipped)
+{
+    const std::vector<Vertex> v = triangles(nearclipped);
+    zo_render_camera(0.0f, 0.0f, 0.0f, &identity);
+    zo_render_shader(0, 0, 255, 255, 255, 255, ZO_RENDER_FLAT);
+    zo_eng3d_begin3d();
+    for (auto _ : state) {
+        for (size_t i = 0; i < v.size(); i += 3) {
+            zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+            for (size_t k = i; k < i + 3; k++)
+                zo_render_vertex(v[k].x, v[k].y, v[k].z, 255.0f, 255.0f, 255.0f);
+            zo_render_end();
+        }
+        benchmark::DoNotOptimize(counter.sum);
+    }
+    zo_eng3d_end3d();
+    state.SetItemsProcessed(state.iterations() * kTriangles);
+}
+
+void BM_zo_render_unclipped(benchmark::State &state)
+{
+    runrenderer(state, false);
+}
+BENCHMARK(BM_zo_render_unclipped)->Name("render/zo/unclipped")->Unit(benchmark::kMicrosecond);
+
+void BM_zo_render_nearclipped(benchmark::State &state)
+{
+    runrenderer(state, true);
+}
+BENCHMARK(BM_zo_render_nearclipped)->Name("render/zo/nearclipped")->Unit(benchmark::kMicrosecond);
+
+// The floor: camera transform and projection of each vertex, nothing else.
+void BM_floor_render_unclipped(benchmark::State &state)
+{
+    const std::vector<Vertex> v = triangles(false);
+    const zo_teng3d *e = ptr_teng3d;
+    const float *m = identity.cell;
+    for (auto _ : state) {
+        for (const Vertex &p : v) {
+            const float x = m[0] * p.x + m[1] * p.y + m[2] * p.z;
+            const float y = m[3] * p.x + m[4] * p.y + m[5] * p.z;
+            const float z = m[6] * p.x + m[7] * p.y + m[8] * p.z;
+            const float k = (z > 1.0f ? z : 1.0f) * e->projection;
+            counter.sum += e->centrex + x / k + e->centrey + y / k;
+        }
+        benchmark::DoNotOptimize(counter.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kTriangles);
+}
+BENCHMARK(BM_floor_render_unclipped)->Name("render/floor/unclipped")->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench_startdriver(64 << 20);
+    // a screen of its own: no platform driver runs here
+    std::vector<uint16_t> screen((size_t)640 * 480);
+    ptr_tscreenbase->currentmode.sizex = 640;
+    ptr_tscreenbase->currentmode.sizey = 480;
+    ptr_tscreenbase->currentmode.bitpixel = 16;
+    zo_screen_setbuffer(screen.data());
+    zo_eng3d_install(0, 1000);
+    zo_eng3d_setclipping(0, 639, 0, 479, 32767);
+    zo_teng3dbackend &b = ptr_teng3d->backend;
+    b.start = b.stop = b.end = &countcall;
+    b.shader = &countshader;
+    b.begin = &countbegin;
+    b.vertex = &countvertex;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    zo_eng3d_uninstall();
+    zo_screen_setbuffer(nullptr);
+    return 0;
+}

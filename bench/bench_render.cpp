@@ -2,6 +2,7 @@
 // counting back end, for triangles wholly in view and triangles cut by the near plane,
 // against the arithmetic floor: a plain loop that only transforms and projects the same
 // vertices.
+#include "bench/bench_backend.h"
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -17,32 +18,7 @@ namespace
 
 const int32_t kTriangles = 10000;
 
-struct Counter {
-    int64_t calls = 0;
-    float sum = 0.0f;
-};
-Counter counter;
-
-int32_t countcall()
-{
-    counter.calls++;
-    return 0;
-}
-int32_t countshader(void *, int32_t alpha, int32_t, int32_t)
-{
-    counter.calls += alpha;
-    return 0;
-}
-int32_t countbegin(int32_t n)
-{
-    counter.calls += n;
-    return 0;
-}
-int32_t countvertex(float x, float, float, float, float, float, float, float)
-{
-    counter.sum += x;
-    return 0;
-}
+using benchbackend::counter;
 
 struct Vertex {
     float x, y, z;
@@ -136,11 +112,7 @@ int main(int argc, char **argv)
     zo_screen_setbuffer(screen.data());
     zo_eng3d_install(0, 1000);
     zo_eng3d_setclipping(0, 639, 0, 479, 32767);
-    zo_teng3dbackend &b = ptr_teng3d->backend;
-    b.start = b.stop = b.end = &countcall;
-    b.shader = &countshader;
-    b.begin = &countbegin;
-    b.vertex = &countvertex;
+    bench_bindcountingbackend();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     zo_eng3d_uninstall();

@@ -70,29 +70,30 @@ static void displaybox(int32_t axis, const zo_teng3dmatrix *m, int32_t n, int32_
     }
 }
 
-void zo_fog_displayboxx(const zo_teng3dmatrix *m, int32_t n, int32_t alpha, int32_t red,
-                        int32_t green, int32_t blue, float camx, float camy, float camz, float hx,
-                        float hy, float hz)
-{
-    const float half[3] = {hx, hy, hz};
-    displaybox(0, m, n, alpha, red, green, blue, camx, camy, camz, half);
-}
+// The three slice directions, one row each: the native operation and its script form,
+// which takes the camera and sizes before the counts.
+// clang-format off
+#define FOG_BOXES(X) \
+    X(displayboxx, 0) \
+    X(displayboxy, 1) \
+    X(displayboxz, 2)
+// clang-format on
 
-void zo_fog_displayboxy(const zo_teng3dmatrix *m, int32_t n, int32_t alpha, int32_t red,
-                        int32_t green, int32_t blue, float camx, float camy, float camz, float hx,
-                        float hy, float hz)
-{
-    const float half[3] = {hx, hy, hz};
-    displaybox(1, m, n, alpha, red, green, blue, camx, camy, camz, half);
-}
-
-void zo_fog_displayboxz(const zo_teng3dmatrix *m, int32_t n, int32_t alpha, int32_t red,
-                        int32_t green, int32_t blue, float camx, float camy, float camz, float hx,
-                        float hy, float hz)
-{
-    const float half[3] = {hx, hy, hz};
-    displaybox(2, m, n, alpha, red, green, blue, camx, camy, camz, half);
-}
+#define GEN_FOG_BOX(name, axis)                                                                    \
+    void zo_fog_##name(const zo_teng3dmatrix *m, int32_t n, int32_t alpha, int32_t red,            \
+                       int32_t green, int32_t blue, float camx, float camy, float camz, float hx,  \
+                       float hy, float hz)                                                         \
+    {                                                                                              \
+        const float half[3] = {hx, hy, hz};                                                        \
+        displaybox(axis, m, n, alpha, red, green, blue, camx, camy, camz, half);                   \
+    }                                                                                              \
+    static void name##script(const zo_teng3dmatrix *m, float camx, float camy, float camz,         \
+                             float hx, float hy, float hz, int32_t n, int32_t alpha, int32_t red,  \
+                             int32_t green, int32_t blue)                                          \
+    {                                                                                              \
+        zo_fog_##name(m, n, alpha, red, green, blue, camx, camy, camz, hx, hy, hz);                \
+    }
+FOG_BOXES(GEN_FOG_BOX)
 
 void zo_fog_displaysphere(const zo_teng3dmatrix *m, int32_t n, int32_t alpha, int32_t subdivision,
                           int32_t red, int32_t green, int32_t blue, float camx, float camy,
@@ -113,27 +114,6 @@ void zo_fog_displaysphere(const zo_teng3dmatrix *m, int32_t n, int32_t alpha, in
 
 // ---------------------------------------------------------------------------------
 // Script registration: the scripts give the camera and sizes before the counts.
-
-static void displayboxxscript(const zo_teng3dmatrix *m, float camx, float camy, float camz,
-                              float hx, float hy, float hz, int32_t n, int32_t alpha, int32_t red,
-                              int32_t green, int32_t blue)
-{
-    zo_fog_displayboxx(m, n, alpha, red, green, blue, camx, camy, camz, hx, hy, hz);
-}
-
-static void displayboxyscript(const zo_teng3dmatrix *m, float camx, float camy, float camz,
-                              float hx, float hy, float hz, int32_t n, int32_t alpha, int32_t red,
-                              int32_t green, int32_t blue)
-{
-    zo_fog_displayboxy(m, n, alpha, red, green, blue, camx, camy, camz, hx, hy, hz);
-}
-
-static void displayboxzscript(const zo_teng3dmatrix *m, float camx, float camy, float camz,
-                              float hx, float hy, float hz, int32_t n, int32_t alpha, int32_t red,
-                              int32_t green, int32_t blue)
-{
-    zo_fog_displayboxz(m, n, alpha, red, green, blue, camx, camy, camz, hx, hy, hz);
-}
 
 static void displayspherescript(const zo_teng3dmatrix *m, float camx, float camy, float camz,
                                 float radius, int32_t n, int32_t alpha, int32_t subdivision,

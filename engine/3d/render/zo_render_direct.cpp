@@ -40,17 +40,11 @@ void zo_render_begin(int32_t mode)
 
 void zo_render_vertex(float x, float y, float z, float r, float g, float b)
 {
-    zo_teng3d *e = ptr_teng3d;
-    if ((uint32_t)e->nbrendervertex >= (uint32_t)ZO_ENG3D_NBRENDERVERTEX)
-        return;
-    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.red = r;
-    p.green = g;
-    p.blue = b;
-    ptr_trenderdirect->nbchannel = 0;
+    // a vertex past the buffer's end leaves the count and the channel counter alone
+    const int32_t before = ptr_teng3d->nbrendervertex;
+    zo_eng3d_insertrenderface2d(nullptr, nullptr, x, y, z, r, g, b);
+    if (ptr_teng3d->nbrendervertex != before)
+        ptr_trenderdirect->nbchannel = 0;
 }
 
 void zo_render_mapchannel(float u, float v)

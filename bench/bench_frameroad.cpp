@@ -90,19 +90,11 @@ BENCHMARK(BM_peer_frameroad)->Name("frameroad/peer/100000")->Unit(benchmark::kMi
 int main(int argc, char **argv)
 {
     bench_startdriver(256 << 20);
-    // a screen of its own: no platform driver runs here
-    std::vector<uint16_t> screen((size_t)640 * 480);
-    ptr_tscreenbase->currentmode.sizex = 640;
-    ptr_tscreenbase->currentmode.sizey = 480;
-    ptr_tscreenbase->currentmode.bitpixel = 16;
-    zo_screen_setbuffer(screen.data());
+    std::vector<uint16_t> screen;
     // pools for the whole frame, so nothing grows inside the timed loop
-    zo_eng3d_install(0, kFaces);
-    zo_eng3d_setclipping(0, 639, 0, 479, kFar);
-    bench_bindcountingbackend();
+    bench_start3d(screen, kFaces, kFar);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    zo_eng3d_uninstall();
-    zo_screen_setbuffer(nullptr);
+    bench_stop3d();
     return 0;
 }

@@ -104,18 +104,10 @@ BENCHMARK(BM_floor_render_unclipped)->Name("render/floor/unclipped")->Unit(bench
 int main(int argc, char **argv)
 {
     bench_startdriver(64 << 20);
-    // a screen of its own: no platform driver runs here
-    std::vector<uint16_t> screen((size_t)640 * 480);
-    ptr_tscreenbase->currentmode.sizex = 640;
-    ptr_tscreenbase->currentmode.sizey = 480;
-    ptr_tscreenbase->currentmode.bitpixel = 16;
-    zo_screen_setbuffer(screen.data());
-    zo_eng3d_install(0, 1000);
-    zo_eng3d_setclipping(0, 639, 0, 479, 32767);
-    bench_bindcountingbackend();
+    std::vector<uint16_t> screen;
+    bench_start3d(screen, 1000, 32767);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    zo_eng3d_uninstall();
-    zo_screen_setbuffer(nullptr);
+    bench_stop3d();
     return 0;
 }

@@ -184,3 +184,23 @@ TEST_F(RenderFastTest, AScriptCallByNameWritesTheSamePixelAsTheNativeCall)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(RenderFastTest, TheNameScriptsAnswerModesAndTheIndexedOnesAnswerZero)
+{
+    zo_vubtools_registerplugincallback();
+    EXPECT_EQ(zotest::namesRegisteredBy(&zo_baseed_renderginstall), 6);
+    zo_baseed_renderginstall(nullptr);
+    EXPECT_EQ(zotest::callInt("zo_baseed_getrendershortnameindex", {"GMH"}), 25);
+    EXPECT_EQ(zotest::callInt("zo_baseed_getrendernameindex", {"GourMapAlpha"}), 25);
+    EXPECT_EQ(zotest::callInt("zo_baseed_getrendernameindex", {"gmh"}), -1);
+    char text[512] = "unchanged";
+    EXPECT_EQ(zotest::callInt("zo_baseed_getindexedrendername", {3, (void *)text}), 0);
+    EXPECT_STREQ(text, "unchanged") << "the name goes into the function's own copy";
+    EXPECT_EQ(zotest::callInt("zo_baseed_selectnamedrender"), 0);
+    zo_plugin_callbackfree();
+}
+
+} // namespace

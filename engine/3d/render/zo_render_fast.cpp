@@ -27,9 +27,21 @@ static void putpixel(int32_t x, int32_t y, uint16_t color)
     screen[(int64_t)y * width + x] = color;
 }
 
+// A position truncated to a pixel; false for a value no pixel can have (huge, infinite
+// or not a number), which a script may pass.
+static bool pixelof(float v, int32_t *out)
+{
+    if (!(v > -1.0e9f && v < 1.0e9f))
+        return false;
+    *out = (int32_t)v;
+    return true;
+}
+
 // The line between two screen positions, cut to the clip window.
 static void lineabs(float ax, float ay, float bx, float by, uint16_t color)
 {
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+        return;
     const zo_teng3d *e = ptr_teng3d;
     const float ymin = (float)e->clipymin, ymax = (float)e->clipymax;
     const float xmin = (float)e->clipxmin, xmax = (float)e->clipxmax;
@@ -88,7 +100,9 @@ static void project(float x, float y, float z, float *sx, float *sy)
 void zo_render_fastpoint2d(float x, float y, int32_t color)
 {
     const zo_teng3d *e = ptr_teng3d;
-    putpixel((int32_t)(x + (float)e->clipxmin), (int32_t)(y + (float)e->clipymin), (uint16_t)color);
+    int32_t px, py;
+    if (pixelof(x + (float)e->clipxmin, &px) && pixelof(y + (float)e->clipymin, &py))
+        putpixel(px, py, (uint16_t)color);
 }
 
 void zo_render_fastpoint3d(float camx, float camy, float camz, const zo_teng3dmatrix *m, float x,
@@ -101,7 +115,9 @@ void zo_render_fastpoint3d(float camx, float camy, float camz, const zo_teng3dma
     if (!(cz >= 1.0f && cz <= FAST_MAXDEPTH))
         return;
     project(cx, cy, cz, &sx, &sy);
-    putpixel((int32_t)sx, (int32_t)sy, (uint16_t)color);
+    int32_t px, py;
+    if (pixelof(sx, &px) && pixelof(sy, &py))
+        putpixel(px, py, (uint16_t)color);
 }
 
 void zo_render_fastline2d(float x1, float y1, float x2, float y2, int32_t color)
@@ -221,7 +237,9 @@ static void printabs(int32_t x, int32_t y, const char *text, int32_t color)
 void zo_render_fastprint2d(float x, float y, const char *text, int32_t color)
 {
     const zo_teng3d *e = ptr_teng3d;
-    printabs((int32_t)x + e->clipxmin, (int32_t)y + e->clipymin, text, color);
+    int32_t px, py;
+    if (pixelof(x, &px) && pixelof(y, &py))
+        printabs(px + e->clipxmin, py + e->clipymin, text, color);
 }
 
 void zo_render_fastprint(const char *text, int32_t color)
@@ -244,5 +262,7 @@ void zo_render_fastprint3d(float camx, float camy, float camz, const zo_teng3dma
     if (cz < 1.0f)
         return;
     project(cx, cy, cz, &sx, &sy);
-    printabs((int32_t)sx, (int32_t)sy, text, color);
+    int32_t px, py;
+    if (pixelof(sx, &px) && pixelof(sy, &py))
+        printabs(px, py, text, color);
 }

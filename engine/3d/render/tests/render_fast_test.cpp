@@ -3,6 +3,7 @@
 // frame; and the pick list of render names when no entry is chosen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -201,6 +202,34 @@ TEST_F(RenderFastTest, TheNameScriptsAnswerModesAndTheIndexedOnesAnswerZero)
     EXPECT_STREQ(text, "unchanged") << "the name goes into the function's own copy";
     EXPECT_EQ(zotest::callInt("zo_baseed_selectnamedrender"), 0);
     zo_plugin_callbackfree();
+}
+
+} // namespace
+
+namespace
+{
+
+// Positions no pixel can have, as a script may pass them, draw nothing.
+TEST_F(RenderFastTest, PositionsNoPixelCanHaveDrawNothing)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (float bad : {nan, inf, -inf}) {
+        zo_render_fastpoint2d(bad, 3, 0xFFFF);
+        zo_render_fastpoint2d(3, bad, 0xFFFF);
+        zo_render_fastline2d(bad, 3, 10, 3, 0xFFFF);
+        zo_render_fastline2d(3, 3, 10, bad, 0xFFFF);
+        zo_render_fastsphere2d(20, 20, bad, 0xFFFF);
+        zo_render_fastprint2d(bad, 20, "H", 0xFFFF);
+        zo_render_fastpoint3d(0, 0, 0, &identity, bad, 0, 10, 0xFFFF);
+        zo_render_fastprint3d(0, 0, 0, &identity, 0, bad, 10, "H", 0xFFFF);
+    }
+    zo_render_fastpoint2d(3.0e9f, 3, 0xFFFF);
+    zo_render_fastprint2d(3, -3.0e9f, "H", 0xFFFF);
+    EXPECT_TRUE(written().empty());
+    // a long but finite line is cut to the window; as every line it stops short of its
+    // last pixel
+    zo_render_fastline2d(-3.0e9f, 2, 3.0e9f, 2, 0xFFFF);
+    EXPECT_EQ(written().size(), (size_t)(XMAX - XMIN));
 }
 
 } // namespace

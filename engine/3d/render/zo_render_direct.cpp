@@ -1,6 +1,8 @@
 // The immediate renderer: a polygon collected vertex by vertex in the 3D core's
 // immediate buffer becomes one face of the frame, shaded by the four shader slots; and
 // the shapes (point, sprite, sphere, box) built on it.
+#include <cmath>
+
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 
@@ -62,6 +64,19 @@ void zo_render_mapchannel(float u, float v)
         r->maxchannel = r->nbchannel;
 }
 
+// Every number a face takes from the vertex is a real value; a polygon with an infinite
+// or undefined one (a script may give it) has no place on the screen.
+static bool finitevertex(const zo_teng3dpoint &p, int32_t layers)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+        !std::isfinite(p.red) || !std::isfinite(p.green) || !std::isfinite(p.blue))
+        return false;
+    for (int32_t c = 0; c < layers; c++)
+        if (!std::isfinite(p.u[c]) || !std::isfinite(p.v[c]))
+            return false;
+    return true;
+}
+
 void zo_render_end()
 {
     zo_trenderdirect *r = ptr_trenderdirect;
@@ -69,6 +84,11 @@ void zo_render_end()
     if (r->maxchannel < 1)
         r->maxchannel = 1;
     const int32_t layers = r->maxchannel;
+    const int32_t n =
+        e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
+    for (int32_t i = 0; i < n; i++)
+        if (!finitevertex(e->renderpoint[i], layers))
+            return;
     zo_tmaterial3d *material[4] = {};
     int32_t alpha[4], red[4], green[4], blue[4], mode[4];
     for (int32_t i = 0; i < layers; i++) {

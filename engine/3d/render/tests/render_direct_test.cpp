@@ -234,3 +234,22 @@ TEST_F(RenderTest, APolygonWhoseClippedFormWouldNotFitIsDropped)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(RenderTest, VerticesNoPointCanHaveDrawNothing)
+{
+    start();
+    zo_eng3d_begin3d();
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (float bad : {nan, inf, -inf}) {
+        polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, bad}, {2, 0, 10}, {0, 2, bad}});
+        polygon(ZO_RENDER_BEGINSCREEN, {{bad, 0, 10}, {2, 0, 10}, {0, bad, 10}});
+        polygon(ZO_RENDER_BEGINTWOSIDED, {{bad, bad, bad}, {bad, bad, bad}, {bad, bad, bad}});
+    }
+    EXPECT_EQ(queued().size(), 0u);
+    zo_eng3d_end3d();
+}
+
+} // namespace

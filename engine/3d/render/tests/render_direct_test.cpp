@@ -253,3 +253,36 @@ TEST_F(RenderTest, VerticesNoPointCanHaveDrawNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// Back ends that take camera faces after screen clipping get the clipped points back in
+// camera space, with colours on the 0..255 scale of every camera-form point.
+TEST_F(RenderTest, ClippedPointsGoBackToCameraSpaceForCameraBackEnds)
+{
+    start({{2, 0}, {3, 1}});
+    ASSERT_NE(zo_eng3d_getflag() & ZO_ENG3D_CAMERAFACES, 0u);
+    ASSERT_EQ(zo_eng3d_getflag() & ZO_ENG3D_LAYERED, 0u);
+    zo_eng3d_begin3d();
+    zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+    zo_render_vertex(0, 0, 10, 200, 100, 50);
+    zo_render_vertex(2, 0, 10, 200, 100, 50);
+    zo_render_vertex(0, 2, 20, 200, 100, 50);
+    zo_render_end();
+    const std::vector<zo_teng3dface *> faces = queued();
+    ASSERT_EQ(faces.size(), 1u);
+    const std::vector<zo_teng3dpoint> p = pointsof(faces[0]);
+    ASSERT_EQ(p.size(), 3u);
+    const float want[3][3] = {{0, 0, 10}, {2, 0, 10}, {0, 2, 20}};
+    for (int32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(p[i].x, want[i][0], 1e-3f) << i;
+        EXPECT_NEAR(p[i].y, want[i][1], 1e-3f) << i;
+        EXPECT_NEAR(p[i].z, want[i][2], 1e-3f) << i;
+        EXPECT_NEAR(p[i].red, 200.0f, 1e-2f) << i;
+        EXPECT_NEAR(p[i].blue, 50.0f, 1e-2f) << i;
+    }
+    zo_eng3d_end3d();
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 // The 3D core's frame road beside boost's spreadsort: 100k translucent triangles handed
 // in at scattered depths and drawn far to near into a counting back end, against a
 // spreadsort of the same depths (with each face's index) and a walk over the result.
+#include "bench/bench_backend.h"
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -22,33 +23,7 @@ namespace
 const int32_t kFaces = 100000;
 const int32_t kFar = 32767;
 
-// The counting back end: every call is counted, the vertex sums keep the data live.
-struct Counter {
-    int64_t calls = 0;
-    float sum = 0.0f;
-};
-Counter counter;
-
-int32_t countcall()
-{
-    counter.calls++;
-    return 0;
-}
-int32_t countshader(void *, int32_t alpha, int32_t, int32_t)
-{
-    counter.calls += alpha;
-    return 0;
-}
-int32_t countbegin(int32_t n)
-{
-    counter.calls += n;
-    return 0;
-}
-int32_t countvertex(float x, float, float, float, float, float, float, float)
-{
-    counter.sum += x;
-    return 0;
-}
+using benchbackend::counter;
 
 std::vector<int32_t> depths()
 {
@@ -115,23 +90,11 @@ BENCHMARK(BM_peer_frameroad)->Name("frameroad/peer/100000")->Unit(benchmark::kMi
 int main(int argc, char **argv)
 {
     bench_startdriver(256 << 20);
-    // a screen of its own: no platform driver runs here
-    std::vector<uint16_t> screen((size_t)640 * 480);
-    ptr_tscreenbase->currentmode.sizex = 640;
-    ptr_tscreenbase->currentmode.sizey = 480;
-    ptr_tscreenbase->currentmode.bitpixel = 16;
-    zo_screen_setbuffer(screen.data());
+    std::vector<uint16_t> screen;
     // pools for the whole frame, so nothing grows inside the timed loop
-    zo_eng3d_install(0, kFaces);
-    zo_eng3d_setclipping(0, 639, 0, 479, kFar);
-    zo_teng3dbackend &b = ptr_teng3d->backend;
-    b.start = b.stop = b.end = &countcall;
-    b.shader = &countshader;
-    b.begin = &countbegin;
-    b.vertex = &countvertex;
+    bench_start3d(screen, kFaces, kFar);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    zo_eng3d_uninstall();
-    zo_screen_setbuffer(nullptr);
+    bench_stop3d();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/render/zo_fog.h"
+#include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/data/zo_array.h"
@@ -234,6 +236,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_screen_ginstall) \
+    X(zo_fog_ginstall) \
     X(zo_sound_ginstall) \
     X(zo_soundmixer_ginstall) \
     X(zo_str_ginstall) \
@@ -241,6 +244,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_unicode_ginstall) \
     X(zo_sys_ginstall) \
     X(zo_profile_ginstall) \
+    X(zo_render_ginstall) \
     X(zo_virtualmem_ginstall) \
     X(zo_font_ginstall) \
     X(zo_winbox_ginstall) \

@@ -2,6 +2,7 @@
 // order, the engine's name and version, and the script plug-in list.
 #include "engine/startup/zo_orvandel.h"
 
+#include "engine/3d/render/zo_render.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
@@ -170,7 +171,8 @@ int32_t zo_orvandel_install(int32_t value)
     zo_font_install();
     zo_winbox_install();
     zo_vubtools_install();
-    // then the renderer, the base editor, the world builder and the ground generator
+    zo_render_install();
+    // then the base editor, the world builder and the ground generator
 
     zo_tvub *init = nullptr;
     if (!zo_driver_isconsolemode()) {
@@ -215,7 +217,8 @@ void zo_orvandel_uninstall()
         zo_orvandel_deleteplugin(i);
     zo_field_free(zo_sys_getfield());
     zo_sys_setfield(nullptr);
-    // the ground generator, world builder, base editor and renderer uninstall here
+    // the ground generator, world builder and base editor uninstall here
+    zo_render_uninstall();
     zo_profile_uninstall();
     zo_vubtools_uninstall();
     zo_winbox_uninstall();

@@ -451,5 +451,13 @@ void zo_eng3d_renderface3d(int32_t channels, const zo_teng3dmatrix *matrix, cons
                            const int32_t *blue, const int32_t *mode, float camx, float camy,
                            float camz, int32_t flags);
 
+// The same render faces with the layers' materials given as addresses (null allowed)
+// rather than indices; a null matrix draws the 2D form, else the 3D form.
+void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *material,
+                                const int32_t *alpha, const int32_t *red, const int32_t *green,
+                                const int32_t *blue, const int32_t *mode,
+                                const zo_teng3dmatrix *matrix, float camx, float camy, float camz,
+                                int32_t flags);
+
 // Script registration of the module's operations under their own names.
 void zo_eng3d_ginstall(zo_tvub *script);

@@ -577,15 +577,20 @@ void zo_eng3d_insertrenderface3d(const float *u, const float *v, float x, float 
     zo_eng3d_insertrenderface2d(u, v, x, y, z, red, green, blue);
 }
 
-// The per-channel arrays of a render call.
+// The per-channel arrays of a render call; materials are given either as indices into
+// the loaded material list or, when address is set, as addresses (null allowed).
 struct RenderShader {
     int32_t channels;
     const int32_t *material, *alpha, *red, *green, *blue, *mode;
+    zo_tmaterial3d *const *address;
 };
 
 // Channel count, arrays and material indices must all be usable, else nothing is drawn.
 static bool shaderusable(const RenderShader &s)
 {
+    if (s.address)
+        return s.channels >= 1 && s.channels <= 4 && s.alpha && s.red && s.green && s.blue &&
+               s.mode;
     if (s.channels < 1 || s.channels > 4 || !s.material || !s.alpha || !s.red || !s.green ||
         !s.blue || !s.mode)
         return false;
@@ -621,7 +626,7 @@ static void queuerenderface(const RenderShader &s, zo_teng3dpoint *first, int32_
         ef->color[c][1] = (uint8_t)s.red[c];
         ef->color[c][2] = (uint8_t)s.green[c];
         ef->color[c][3] = (uint8_t)s.blue[c];
-        ef->material[c] = &e->material[s.material[c]];
+        ef->material[c] = s.address ? s.address[c] : &e->material[s.material[c]];
     }
     zo_eng3d_addfacetowzlist(ef, depth);
 }
@@ -738,7 +743,7 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
                            const int32_t *red, const int32_t *green, const int32_t *blue,
                            const int32_t *mode)
 {
-    renderface2d({channels, material, alpha, red, green, blue, mode});
+    renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
 }
 
 // Camera space of a buffered vertex; bit 1 of the flags: already camera-oriented.
@@ -810,6 +815,19 @@ void zo_eng3d_renderface3d(int32_t channels, const zo_teng3dmatrix *matrix, cons
                            const int32_t *blue, const int32_t *mode, float camx, float camy,
                            float camz, int32_t flags)
 {
-    renderface3d({channels, material, alpha, red, green, blue, mode}, matrix, camx, camy, camz,
-                 flags);
+    renderface3d({channels, material, alpha, red, green, blue, mode, nullptr}, matrix, camx, camy,
+                 camz, flags);
+}
+
+void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *material,
+                                const int32_t *alpha, const int32_t *red, const int32_t *green,
+                                const int32_t *blue, const int32_t *mode,
+                                const zo_teng3dmatrix *matrix, float camx, float camy, float camz,
+                                int32_t flags)
+{
+    const RenderShader s = {channels, nullptr, alpha, red, green, blue, mode, material};
+    if (matrix)
+        renderface3d(s, matrix, camx, camy, camz, flags);
+    else
+        renderface2d(s);
 }

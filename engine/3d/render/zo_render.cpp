@@ -1,5 +1,8 @@
-// The render-mode tables: translucency and the long and short names, one row per mode.
+// The render-mode tables (translucency and the long and short names, one row per mode)
+// and the lookups between modes and names.
 #include "engine/3d/render/zo_render.h"
+#include "engine/data/zo_str.h"
+#include "engine/winbox/zo_winboxdialog.h"
 
 // clang-format off
 #define ZO_RENDER_MODES(X) \
@@ -51,3 +54,61 @@ static constexpr bool render_inorder()
 }
 static_assert(sizeof(render_ids) == sizeof(zo_render_flag), "one row per render mode");
 static_assert(render_inorder(), "the rows follow the mode numbers");
+
+static void indexedname(const char *const *names, int32_t index, char *out)
+{
+    if (!out)
+        return;
+    out[0] = 0;
+    if ((uint32_t)index < (uint32_t)ZO_RENDER_NBMODE)
+        zo_str_copy(out, names[index]);
+}
+
+static int32_t nameindex(const char *const *names, const char *name)
+{
+    if (!name)
+        return -1;
+    for (int32_t i = 0; i < ZO_RENDER_NBMODE; i++)
+        if (zo_str_cmpcase(names[i], name) == 0)
+            return i;
+    return -1;
+}
+
+// The toolkit's selector over the names in mode order; no choice gives mode 0.
+static int32_t selectname(const char *const *names)
+{
+    for (int32_t i = 0; i < ZO_RENDER_NBMODE; i++)
+        zo_winbox_addselect(0, names[i], 0);
+    const int32_t chosen = zo_winbox_select("Select shader", nullptr, nullptr, -1, -1, 0);
+    return chosen < 0 ? 0 : chosen;
+}
+
+void zo_baseed_getindexedrendername(int32_t index, char *out)
+{
+    indexedname(zo_render_name, index, out);
+}
+
+void zo_baseed_getindexedrendershortname(int32_t index, char *out)
+{
+    indexedname(zo_render_shortname, index, out);
+}
+
+int32_t zo_baseed_getrendernameindex(const char *name)
+{
+    return nameindex(zo_render_name, name);
+}
+
+int32_t zo_baseed_getrendershortnameindex(const char *name)
+{
+    return nameindex(zo_render_shortname, name);
+}
+
+int32_t zo_baseed_selectnamedrender()
+{
+    return selectname(zo_render_name);
+}
+
+int32_t zo_baseed_selectshortnamedrender()
+{
+    return selectname(zo_render_shortname);
+}

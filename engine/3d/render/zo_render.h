@@ -1,9 +1,13 @@
-// Render modes of the 3D rendering: the 26 ways a face layer is filled, their long and
-// short names and the translucency table that tells the 3D core which faces wait in
-// its depth buckets.
+// The render module: the 26 render modes with their names and translucency table, the
+// immediate renderer that turns polygons given vertex by vertex into frame faces, the
+// shapes built on it, and debug drawing straight into the 16-bit screen.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/3d/core/zo_eng3d.h"
+
+struct zo_tvub;
 
 enum {
     ZO_RENDER_NULL = 0,
@@ -60,3 +64,111 @@ inline int32_t zo_render_getflag(int32_t mode)
     return (uint32_t)mode < (uint32_t)ZO_RENDER_NBMODE ? zo_render_flag[mode]
                                                        : (int32_t)ZO_RENDER_TRANSLUCENT;
 }
+
+// Lookups between render modes and their names. The indexed forms write into out (512
+// bytes), the empty text for an index outside 0..25; the name lookups ignore ASCII case
+// and answer -1 for no match. The pick lists answer the chosen mode, 0 when none is.
+void zo_baseed_getindexedrendername(int32_t index, char *out);
+void zo_baseed_getindexedrendershortname(int32_t index, char *out);
+int32_t zo_baseed_getrendernameindex(const char *name);
+int32_t zo_baseed_getrendershortnameindex(const char *name);
+int32_t zo_baseed_selectnamedrender();
+int32_t zo_baseed_selectshortnamedrender();
+// Script registration of the six name functions, for the base editor's installer.
+void zo_baseed_renderginstall(zo_tvub *script);
+
+// ---------------------------------------------------------------------------------
+// Immediate renderer
+
+// Begin modes: a screen polygon in render units, a one-sided or two-sided world
+// polygon, and a polygon already in camera axes (only the translation applies).
+enum {
+    ZO_RENDER_BEGINSCREEN = 0,
+    ZO_RENDER_BEGINONESIDED = 1,
+    ZO_RENDER_BEGINTWOSIDED = 2,
+    ZO_RENDER_BEGINCAMERA = 3,
+};
+
+enum { ZO_RENDER_NBSLOT = 4 };
+
+// A shader slot: material index into the loaded material list, alpha, colour and
+// render mode; the face keeps the low 8 bits of each number.
+struct zo_trenderslot {
+    int32_t material;
+    int32_t alpha;
+    int32_t red, green, blue;
+    int32_t rendermode;
+};
+
+// The immediate renderer's state. The vertices themselves live in the 3D core's
+// immediate buffer (renderpoint, nbrendervertex).
+struct zo_trenderdirect {
+    int32_t beginmode;
+    float camerax, cameray, cameraz;
+    zo_teng3dmatrix matrix;
+    zo_trenderslot slot[ZO_RENDER_NBSLOT];
+    int32_t nbchannel;  // map channels given to the last vertex
+    int32_t maxchannel; // most channels of any vertex since the begin
+};
+
+extern zo_trenderdirect *const ptr_trenderdirect;
+
+// Clear the software back end's pointers (nothing else needs setting up).
+void zo_render_install();
+void zo_render_uninstall();
+
+void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m);
+// A slot outside 0..3 is ignored.
+void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red, int32_t green,
+                      int32_t blue, int32_t rendermode);
+void zo_render_begin(int32_t mode);
+// Vertices past the 256th are ignored.
+void zo_render_vertex(float x, float y, float z, float r, float g, float b);
+// The next map channel of the last vertex; ignored before any vertex and past the fourth.
+void zo_render_mapchannel(float u, float v);
+// Turns the collected vertices into one face of the frame (one layer per map channel
+// in use); the vertex count stays, the buffer may have served the screen clipping.
+void zo_render_end();
+// Leaves the collected vertices in the buffer for a caller that reads them.
+void zo_render_abort();
+
+// Shapes: each fills the buffer (one map channel per vertex, colour 255) and ends.
+// Point: x, y in screen pixels; sprite: centre and size in render units; sphere and
+// box in world units, seen through the renderer's camera, one-sided.
+void zo_render_point(float x, float y, float z);
+void zo_render_sprite(float x, float y, float z, float width, float height);
+void zo_render_sphere(float x, float y, float z, float radius, int32_t subdivision);
+void zo_render_box(float x, float y, float z, float hx, float hy, float hz);
+// The faces of a sphere of n bands (no minimum; n <= 0 draws nothing), n x n primitives
+// in the begin mode given, with one map channel per vertex when mapped.
+void zo_render_spherefaces(float x, float y, float z, float radius, int32_t n, int32_t beginmode,
+                           bool mapped);
+// Corner signs of the box's six faces (z + hz, z - hz, y + hy, y - hy, x + hx, x - hx),
+// each wound to face outwards.
+extern const int8_t zo_render_boxcorner[6][4][3];
+
+// ---------------------------------------------------------------------------------
+// Debug drawing into the 16-bit screen, outside the 3D frame. Colours are R5G6B5; 2D
+// positions are pixels relative to the clip window's top-left corner, and only pixels
+// inside the clip window are written. The 3D forms see through the camera given.
+void zo_render_fastpoint2d(float x, float y, int32_t color);
+void zo_render_fastpoint3d(float camx, float camy, float camz, const zo_teng3dmatrix *m, float x,
+                           float y, float z, int32_t color);
+void zo_render_fastline2d(float x1, float y1, float x2, float y2, int32_t color);
+void zo_render_fastline3d(float camx, float camy, float camz, const zo_teng3dmatrix *m, float x1,
+                          float y1, float z1, float x2, float y2, float z2, int32_t color);
+void zo_render_fastsphere2d(float x, float y, float radius, int32_t color);
+void zo_render_fastsphere3d(float camx, float camy, float camz, const zo_teng3dmatrix *m, float x,
+                            float y, float z, float radius, int32_t color);
+void zo_render_fastbox2d(float x, float y, float w, float h, int32_t color);
+void zo_render_fastbox3d(float camx, float camy, float camz, const zo_teng3dmatrix *m, float x,
+                         float y, float z, float hx, float hy, float hz, int32_t color);
+// Texts in the toolkit's font 2, centred on (x, y); fastprint stacks lines from the top
+// of the clip window, 12 pixels apart, until the frame is flushed.
+void zo_render_fastprint(const char *text, int32_t color);
+void zo_render_fastprint2d(float x, float y, const char *text, int32_t color);
+void zo_render_fastprint3d(float camx, float camy, float camz, const zo_teng3dmatrix *m, float x,
+                           float y, float z, const char *text, int32_t color);
+
+// Script registration of the module's 27 functions.
+void zo_render_ginstall(zo_tvub *script);

@@ -1,0 +1,288 @@
+// The immediate renderer: what end hands to the frame (points, layers, depth, culling,
+// pool checks) and the limits that keep bad calls inside the records.
+#include <cmath>
+#include <cstring>
+
+#include "engine/3d/render/tests/render_fixture.h"
+
+namespace
+{
+
+TEST_F(RenderTest, EndCasesGiveTheFacesAndDepthsOfTheFrame)
+{
+    start();
+    ASSERT_EQ(ptr_teng3d->bucketshift, 0); // a bucket index is the depth itself
+    struct Case {
+        const char *what;
+        std::vector<V> vertices;
+        size_t faces;
+        int32_t points, depth;
+    };
+    const float far = (float)ptr_teng3d->far;
+    const std::vector<Case> cases = {
+        {"one vertex nearer than 1", {{0, 0, 0.5f}, {2, 0, 10}, {0, 2, 10}}, 1, 4, 10},
+        {"deepest beyond far", {{0, 0, 10}, {2, 0, far + 500}, {0, 2, 10}}, 1, 4, 32766},
+        {"wholly beyond far", {{0, 0, far + 1}, {20, 0, far + 5}, {0, 20, far + 9}}, 0, 0, 0},
+        {"wholly nearer than 1", {{0, 0, 0.2f}, {20, 0, 0.5f}, {0, 20, 0.9f}}, 0, 0, 0},
+        {"inside", {{0, 0, 30}, {20, 0, 30}, {0, 20, 40}}, 1, 3, 40},
+    };
+    for (const Case &c : cases) {
+        zo_eng3d_begin3d();
+        zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+        for (const V &v : c.vertices)
+            zo_render_vertex(v.x, v.y, v.z, 255, 255, 255);
+        zo_render_end();
+        const std::vector<zo_teng3dface *> faces = queued();
+        ASSERT_EQ(faces.size(), c.faces) << c.what;
+        if (c.faces) {
+            EXPECT_EQ(faces[0]->nbpoint, c.points) << c.what;
+            EXPECT_EQ(ptr_teng3d->highbucket, c.depth) << c.what;
+            EXPECT_EQ(faces[0]->flags, 2u) << c.what;
+            EXPECT_EQ(faces[0]->material[0], &materials[1]) << c.what;
+            EXPECT_EQ(faces[0]->color[0][0], 100) << c.what;
+        }
+        EXPECT_EQ(ptr_teng3d->nbrendervertex, (int32_t)c.vertices.size()) << c.what;
+        zo_eng3d_end3d();
+    }
+}
+
+TEST_F(RenderTest, TooFewVerticesTakeNoCellAndTheBufferKeepsTwoHundredFiftySix)
+{
+    start();
+    zo_eng3d_begin3d();
+    const int32_t faces = usedcells(ptr_teng3d->facepool);
+    const int32_t points = usedcells(ptr_teng3d->pointpool);
+    polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, 10}, {10, 0, 10}});
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), faces);
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), points);
+    EXPECT_EQ(ptr_teng3d->nbrendervertex, 2);
+
+    zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+    for (int32_t i = 0; i < 300; i++)
+        zo_render_vertex((float)i, 0, 10, 1, 2, 3);
+    EXPECT_EQ(ptr_teng3d->nbrendervertex, 256);
+    EXPECT_EQ(ptr_teng3d->renderpoint[255].x, 255.0f);
+    zo_render_abort();
+    EXPECT_EQ(ptr_teng3d->nbrendervertex, 256);
+    zo_eng3d_end3d();
+}
+
+TEST_F(RenderTest, AOneSidedTriangleIsDrawnInExactlyOneWinding)
+{
+    start();
+    zo_eng3d_begin3d();
+    polygon(ZO_RENDER_BEGINONESIDED, {{-10, -10, 50}, {10, -10, 50}, {0, 10, 50}});
+    const size_t first = queued().size();
+    polygon(ZO_RENDER_BEGINONESIDED, {{0, 10, 50}, {10, -10, 50}, {-10, -10, 50}});
+    const size_t both = queued().size();
+    EXPECT_EQ(both, 1u) << "one of the two windings";
+    EXPECT_LE(first, 1u);
+    // two-sided: both windings
+    polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 10, 50}, {10, -10, 50}, {-10, -10, 50}});
+    EXPECT_EQ(queued().size(), 2u);
+    zo_eng3d_end3d();
+}
+
+TEST_F(RenderTest, LayersFollowTheMostMapChannelsOfAnyVertex)
+{
+    start();
+    zo_eng3d_begin3d();
+    zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+    zo_render_vertex(0, 0, 10, 255, 255, 255);
+    zo_render_mapchannel(1, 1);
+    zo_render_mapchannel(2, 2);
+    zo_render_vertex(20, 0, 10, 255, 255, 255);
+    zo_render_mapchannel(1, 1);
+    zo_render_mapchannel(2, 2);
+    zo_render_mapchannel(3, 3);
+    zo_render_vertex(0, 20, 10, 255, 255, 255);
+    zo_render_end();
+    polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, 20}, {20, 0, 20}, {0, 20, 20}});
+    const std::vector<zo_teng3dface *> faces = queued();
+    ASSERT_EQ(faces.size(), 2u);
+    EXPECT_EQ(faces[1]->nblayer, 3);
+    for (int32_t l = 0; l < 3; l++)
+        EXPECT_EQ(faces[1]->color[l][0], 100 + l) << "layer " << l << " uses slot " << l;
+    EXPECT_EQ(faces[0]->nblayer, 1) << "no map channel: one layer";
+    zo_eng3d_end3d();
+}
+
+TEST_F(RenderTest, APoolShortOfOneCellDrawsNothingAndSetsItsFlag)
+{
+    start();
+    zo_eng3d_begin3d();
+    // leave exactly vertex count + 5 point cells free
+    std::vector<void *> taken;
+    while (zo_memarray_getnbfreecell(ptr_teng3d->pointpool) > 3 + 5)
+        taken.push_back(zo_memarray_alloc(ptr_teng3d->pointpool));
+    polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, 10}, {20, 0, 10}, {0, 20, 10}});
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(ptr_teng3d->pointshortage, 1);
+    EXPECT_EQ(ptr_teng3d->faceshortage, 0);
+    zo_memarray_dealloc(ptr_teng3d->pointpool, taken.back());
+    taken.pop_back();
+    polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, 10}, {20, 0, 10}, {0, 20, 10}});
+    EXPECT_EQ(queued().size(), 1u) << "vertex count + 6 free cells suffice";
+    for (void *p : taken)
+        zo_memarray_dealloc(ptr_teng3d->pointpool, p);
+    zo_eng3d_end3d();
+}
+
+TEST_F(RenderTest, AnInvalidClipWindowDrawsNothing)
+{
+    start();
+    ptr_teng3d->flags &= ~ZO_ENG3D_CLIPVALID;
+    zo_eng3d_begin3d();
+    const int32_t points = usedcells(ptr_teng3d->pointpool);
+    polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, 10}, {20, 0, 10}, {0, 20, 10}});
+    EXPECT_TRUE(queued().empty());
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), points);
+    ptr_teng3d->flags |= ZO_ENG3D_CLIPVALID;
+    zo_eng3d_end3d();
+}
+
+TEST_F(RenderTest, AScreenPolygonForACameraBackEndIsUnprojectedAndNeverClipped)
+{
+    start({});
+    ASSERT_NE(zo_eng3d_getflag() & ZO_ENG3D_LAYERED, 0u);
+    zo_eng3d_begin3d();
+    // wholly nearer than 1 and partly off the window: kept as given
+    polygon(ZO_RENDER_BEGINSCREEN, {{128, 128, 0.5f}, {600, 128, 0.5f}, {128, 300, 0.5f}});
+    const std::vector<zo_teng3dface *> faces = queued();
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(ptr_teng3d->highbucket, 1);
+    const std::vector<zo_teng3dpoint> p = pointsof(faces[0]);
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(p[0].x, 0.0f);
+    EXPECT_EQ(p[0].y, 0.0f);
+    EXPECT_GT(p[1].x, 0.0f);
+    EXPECT_EQ(p[1].z, 0.5f);
+    zo_eng3d_end3d();
+}
+
+TEST_F(RenderTest, MaterialsOutsideTheLoadedListGiveNoMaterial)
+{
+    start();
+    zo_eng3d_begin3d();
+    for (int32_t index : {1, 2, -1, 1 << 30}) {
+        zo_render_shader(0, index, 100, 10, 20, 30, ZO_RENDER_FLATTRANS);
+        polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, 10}, {20, 0, 10}, {0, 20, 10}});
+    }
+    const std::vector<zo_teng3dface *> faces = queued();
+    ASSERT_EQ(faces.size(), 4u);
+    int32_t loaded = 0, none = 0;
+    for (const zo_teng3dface *f : faces) {
+        loaded += f->material[0] == &materials[1];
+        none += f->material[0] == nullptr;
+    }
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(none, 3);
+    zo_eng3d_end3d();
+}
+
+TEST_F(RenderTest, SlotsAndChannelsOutsideTheRecordsAreIgnored)
+{
+    start();
+    const zo_trenderdirect before = *ptr_trenderdirect;
+    zo_render_shader(4, 7, 7, 7, 7, 7, 7);
+    zo_render_shader(-1, 7, 7, 7, 7, 7, 7);
+    EXPECT_EQ(std::memcmp(&before, ptr_trenderdirect, sizeof(before)), 0);
+
+    zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+    const zo_teng3dpoint untouched = ptr_teng3d->renderpoint[0];
+    zo_render_mapchannel(9, 9); // before any vertex
+    EXPECT_EQ(ptr_trenderdirect->maxchannel, 0);
+    EXPECT_EQ(std::memcmp(&untouched, &ptr_teng3d->renderpoint[0], sizeof(untouched)), 0);
+    zo_render_vertex(1, 2, 3, 4, 5, 6);
+    const zo_teng3dpoint second = ptr_teng3d->renderpoint[1];
+    for (int32_t c = 0; c < 6; c++)
+        zo_render_mapchannel((float)c, (float)c);
+    EXPECT_EQ(ptr_trenderdirect->maxchannel, 4);
+    EXPECT_EQ(ptr_teng3d->renderpoint[0].u[3], 3.0f);
+    EXPECT_EQ(std::memcmp(&second, &ptr_teng3d->renderpoint[1], sizeof(second)), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// Every edge of a zigzag crosses the near plane, so its clipped form outgrows the
+// clip buffers: it is dropped, and nothing is written past them (the sanitizer sees).
+TEST_F(RenderTest, APolygonWhoseClippedFormWouldNotFitIsDropped)
+{
+    start();
+    zo_eng3d_begin3d();
+    zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+    for (int32_t i = 0; i < 256; i++) {
+        const float a = 6.2831853f * (float)i / 256.0f;
+        zo_render_vertex(std::cos(a), std::sin(a), i & 1 ? 10.0f : 0.5f, 255, 255, 255);
+    }
+    zo_render_end();
+    EXPECT_TRUE(queued().empty());
+    // the same outline wholly in front is drawn
+    for (int32_t i = 0; i < 256; i++)
+        ptr_teng3d->renderpoint[i].z = 10.0f + (float)(i & 1);
+    for (int32_t i = 0; i < 256; i++) {
+        const float a = 6.2831853f * (float)i / 256.0f;
+        ptr_teng3d->renderpoint[i].x = std::cos(a);
+        ptr_teng3d->renderpoint[i].y = std::sin(a);
+    }
+    zo_render_end();
+    EXPECT_EQ(queued().size(), 1u);
+    zo_eng3d_end3d();
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RenderTest, VerticesNoPointCanHaveDrawNothing)
+{
+    start();
+    zo_eng3d_begin3d();
+    const float nan = std::nanf(""), inf = INFINITY;
+    for (float bad : {nan, inf, -inf}) {
+        polygon(ZO_RENDER_BEGINTWOSIDED, {{0, 0, bad}, {2, 0, 10}, {0, 2, bad}});
+        polygon(ZO_RENDER_BEGINSCREEN, {{bad, 0, 10}, {2, 0, 10}, {0, bad, 10}});
+        polygon(ZO_RENDER_BEGINTWOSIDED, {{bad, bad, bad}, {bad, bad, bad}, {bad, bad, bad}});
+    }
+    EXPECT_EQ(queued().size(), 0u);
+    zo_eng3d_end3d();
+}
+
+} // namespace
+
+namespace
+{
+
+// Back ends that take camera faces after screen clipping get the clipped points back in
+// camera space, with colours on the 0..255 scale of every camera-form point.
+TEST_F(RenderTest, ClippedPointsGoBackToCameraSpaceForCameraBackEnds)
+{
+    start({{2, 0}, {3, 1}});
+    ASSERT_NE(zo_eng3d_getflag() & ZO_ENG3D_CAMERAFACES, 0u);
+    ASSERT_EQ(zo_eng3d_getflag() & ZO_ENG3D_LAYERED, 0u);
+    zo_eng3d_begin3d();
+    zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+    zo_render_vertex(0, 0, 10, 200, 100, 50);
+    zo_render_vertex(2, 0, 10, 200, 100, 50);
+    zo_render_vertex(0, 2, 20, 200, 100, 50);
+    zo_render_end();
+    const std::vector<zo_teng3dface *> faces = queued();
+    ASSERT_EQ(faces.size(), 1u);
+    const std::vector<zo_teng3dpoint> p = pointsof(faces[0]);
+    ASSERT_EQ(p.size(), 3u);
+    const float want[3][3] = {{0, 0, 10}, {2, 0, 10}, {0, 2, 20}};
+    for (int32_t i = 0; i < 3; i++) {
+        EXPECT_NEAR(p[i].x, want[i][0], 1e-3f) << i;
+        EXPECT_NEAR(p[i].y, want[i][1], 1e-3f) << i;
+        EXPECT_NEAR(p[i].z, want[i][2], 1e-3f) << i;
+        EXPECT_NEAR(p[i].red, 200.0f, 1e-2f) << i;
+        EXPECT_NEAR(p[i].blue, 50.0f, 1e-2f) << i;
+    }
+    zo_eng3d_end3d();
+}
+
+} // namespace

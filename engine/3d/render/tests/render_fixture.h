@@ -1,0 +1,51 @@
+// Fixture of the render tests: the 3D core installed over the recording back end with
+// chosen capabilities, a camera at the origin looking down +z, and helpers that give
+// polygons to the immediate renderer and read back the faces queued in the frame.
+#pragma once
+
+#include <vector>
+
+#include "engine/3d/core/tests/eng3d_road_fixture.h"
+#include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_material3d.h"
+
+class RenderTest : public Eng3dRoadTest
+{
+public:
+    zo_tmaterial3d materials[2]{};
+    zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+
+    static size_t queuedcount() { return queued().size(); }
+
+protected:
+    void TearDown() override
+    {
+        ptr_teng3d->material = nullptr;
+        ptr_teng3d->nbmaterial = 0;
+        Eng3dRoadTest::TearDown();
+    }
+
+    // Screen path by default (the back end takes screen faces); {} gives the path where
+    // the back end takes camera faces and clips them itself.
+    void start(std::vector<std::pair<int32_t, int32_t>> capabilities = {{3, 0}})
+    {
+        install(capabilities);
+        ptr_teng3d->material = materials;
+        ptr_teng3d->nbmaterial = 2;
+        zo_render_camera(0.0f, 0.0f, 0.0f, &identity);
+        for (int32_t s = 0; s < ZO_RENDER_NBSLOT; s++)
+            zo_render_shader(s, 1, 100 + s, 10, 20, 30, ZO_RENDER_FLATTRANS);
+    }
+
+    struct V {
+        float x, y, z;
+    };
+
+    static void polygon(int32_t mode, std::initializer_list<V> vertices)
+    {
+        zo_render_begin(mode);
+        for (const V &v : vertices)
+            zo_render_vertex(v.x, v.y, v.z, 255.0f, 255.0f, 255.0f);
+        zo_render_end();
+    }
+};

@@ -1,0 +1,225 @@
+// The immediate renderer: a polygon collected vertex by vertex in the 3D core's
+// immediate buffer becomes one face of the frame, shaded by the four shader slots; and
+// the shapes (point, sprite, sphere, box) built on it.
+#include <cmath>
+
+#include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_material3d.h"
+
+static zo_trenderdirect render_record;
+zo_trenderdirect *const ptr_trenderdirect = &render_record;
+
+// The immediate state needs no set-up: its camera and slots persist until changed. The
+// pair stands in the engine's install order for the software back end's pointers.
+void zo_render_install() {}
+
+void zo_render_uninstall() {}
+
+void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m)
+{
+    zo_trenderdirect *r = ptr_trenderdirect;
+    r->camerax = x;
+    r->cameray = y;
+    r->cameraz = z;
+    if (m)
+        r->matrix = *m;
+}
+
+void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red, int32_t green,
+                      int32_t blue, int32_t rendermode)
+{
+    if ((uint32_t)slot >= (uint32_t)ZO_RENDER_NBSLOT)
+        return;
+    ptr_trenderdirect->slot[slot] = {material, alpha, red, green, blue, rendermode};
+}
+
+void zo_render_begin(int32_t mode)
+{
+    ptr_trenderdirect->beginmode = mode;
+    ptr_trenderdirect->maxchannel = 0;
+    ptr_teng3d->nbrendervertex = 0;
+}
+
+void zo_render_vertex(float x, float y, float z, float r, float g, float b)
+{
+    // a vertex past the buffer's end leaves the count and the channel counter alone
+    const int32_t before = ptr_teng3d->nbrendervertex;
+    zo_eng3d_insertrenderface2d(nullptr, nullptr, x, y, z, r, g, b);
+    if (ptr_teng3d->nbrendervertex != before)
+        ptr_trenderdirect->nbchannel = 0;
+}
+
+void zo_render_mapchannel(float u, float v)
+{
+    zo_trenderdirect *r = ptr_trenderdirect;
+    zo_teng3d *e = ptr_teng3d;
+    if (e->nbrendervertex <= 0 || e->nbrendervertex > ZO_ENG3D_NBRENDERVERTEX ||
+        (uint32_t)r->nbchannel >= 4u)
+        return;
+    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex - 1];
+    p.u[r->nbchannel] = u;
+    p.v[r->nbchannel] = v;
+    r->nbchannel++;
+    if (r->nbchannel > r->maxchannel)
+        r->maxchannel = r->nbchannel;
+}
+
+// Every number a face takes from the vertex is a real value; a polygon with an infinite
+// or undefined one (a script may give it) has no place on the screen.
+static bool finitevertex(const zo_teng3dpoint &p, int32_t layers)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
+        !std::isfinite(p.red) || !std::isfinite(p.green) || !std::isfinite(p.blue))
+        return false;
+    for (int32_t c = 0; c < layers; c++)
+        if (!std::isfinite(p.u[c]) || !std::isfinite(p.v[c]))
+            return false;
+    return true;
+}
+
+void zo_render_end()
+{
+    zo_trenderdirect *r = ptr_trenderdirect;
+    const zo_teng3d *e = ptr_teng3d;
+    if (r->maxchannel < 1)
+        r->maxchannel = 1;
+    const int32_t layers = r->maxchannel;
+    const int32_t n =
+        e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
+    for (int32_t i = 0; i < n; i++)
+        if (!finitevertex(e->renderpoint[i], layers))
+            return;
+    zo_tmaterial3d *material[4] = {};
+    int32_t alpha[4], red[4], green[4], blue[4], mode[4];
+    for (int32_t i = 0; i < layers; i++) {
+        const zo_trenderslot &s = r->slot[i];
+        // an index outside the loaded list leaves the layer without a material
+        if (e->material && s.material >= 0 && s.material < e->nbmaterial)
+            material[i] = &e->material[s.material];
+        alpha[i] = s.alpha;
+        red[i] = s.red;
+        green[i] = s.green;
+        blue[i] = s.blue;
+        mode[i] = s.rendermode;
+    }
+    // render-face flags: bit 0 no facing test, bit 1 only the camera translation applies
+    int32_t flags;
+    switch (r->beginmode) {
+    case ZO_RENDER_BEGINSCREEN:
+        zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, nullptr, 0.0f,
+                                   0.0f, 0.0f, 0);
+        return;
+    case ZO_RENDER_BEGINONESIDED:
+        flags = 0;
+        break;
+    case ZO_RENDER_BEGINCAMERA:
+        flags = 3;
+        break;
+    default:
+        flags = 1;
+        break;
+    }
+    zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, &r->matrix,
+                               r->camerax, r->cameray, r->cameraz, flags);
+}
+
+void zo_render_abort() {}
+
+// ---------------------------------------------------------------------------------
+// Shapes
+
+static void shapevertex(float x, float y, float z, float u, float v)
+{
+    zo_render_vertex(x, y, z, 255.0f, 255.0f, 255.0f);
+    zo_render_mapchannel(u, v);
+}
+
+void zo_render_sprite(float x, float y, float z, float width, float height)
+{
+    const float hw = width / 2.0f, hh = height / 2.0f;
+    zo_render_begin(ZO_RENDER_BEGINSCREEN);
+    shapevertex(x - hw, y + hh, z, 0.0f, 255.0f);
+    shapevertex(x + hw, y + hh, z, 255.0f, 255.0f);
+    shapevertex(x + hw, y - hh, z, 255.0f, 0.0f);
+    shapevertex(x - hw, y - hh, z, 0.0f, 0.0f);
+    zo_render_end();
+}
+
+void zo_render_point(float x, float y, float z)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    const float w = (float)(e->clipxmax + 1 - e->clipxmin);
+    const float h = (float)(e->clipymax + 1 - e->clipymin);
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    zo_render_sprite(256.0f * (x - (float)e->clipxmin) / w, 256.0f * (y - (float)e->clipymin) / h,
+                     z, 1.25f * 256.0f / w, 1.25f * 256.0f / h);
+}
+
+// Point (i, j) of a sphere of n bands around (x, y, z): i runs down from the top pole,
+// j around; j = -1 wraps the angle and gives a negative u.
+static void spherepoint(float x, float y, float z, float radius, int32_t n, int32_t i, int32_t j,
+                        bool mapped)
+{
+    const int32_t a = (4096 * i / n) & 8191, b = (8192 * j / n) & 8191;
+    const float sa = zo_eng3d_fsin[a];
+    const float px = x + radius * zo_eng3d_fcos[b] * sa;
+    const float py = y + radius * zo_eng3d_fcos[a];
+    const float pz = z + radius * zo_eng3d_fsin[b] * sa;
+    if (mapped)
+        shapevertex(px, py, pz, 255.0f * (float)j / (float)n, 255.0f * (float)i / (float)n);
+    else
+        zo_render_vertex(px, py, pz, 255.0f, 255.0f, 255.0f);
+}
+
+void zo_render_spherefaces(float x, float y, float z, float radius, int32_t n, int32_t beginmode,
+                           bool mapped)
+{
+    if (n <= 0)
+        return;
+    for (int32_t i = 1; i < n; i++)
+        for (int32_t j = 0; j < n; j++) {
+            zo_render_begin(beginmode);
+            spherepoint(x, y, z, radius, n, i, j, mapped);
+            spherepoint(x, y, z, radius, n, i, j - 1, mapped);
+            spherepoint(x, y, z, radius, n, i - 1, j - 1, mapped);
+            if (i - 1 != 0) // the top cap is made of triangles
+                spherepoint(x, y, z, radius, n, i - 1, j, mapped);
+            zo_render_end();
+        }
+    for (int32_t j = 0; j < n; j++) {
+        zo_render_begin(beginmode);
+        spherepoint(x, y, z, radius, n, n - 1, j, mapped);
+        spherepoint(x, y, z, radius, n, n - 1, j + 1, mapped);
+        spherepoint(x, y, z, radius, n, n, j + 1, mapped);
+        zo_render_end();
+    }
+}
+
+void zo_render_sphere(float x, float y, float z, float radius, int32_t subdivision)
+{
+    zo_render_spherefaces(x, y, z, radius, subdivision < 3 ? 3 : subdivision,
+                          ZO_RENDER_BEGINONESIDED, true);
+}
+
+// Corner signs of the box's faces (z + hz, z - hz, y + hy, y - hy, x + hx, x - hx),
+// four corners each, wound to face outwards.
+const int8_t zo_render_boxcorner[6][4][3] = {
+    {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
+    {{1, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}},
+    {{1, 1, 1}, {1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}},
+    {{1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}},
+    {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}},
+    {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},
+};
+
+void zo_render_box(float x, float y, float z, float hx, float hy, float hz)
+{
+    static const float u[4] = {0.0f, 255.0f, 255.0f, 0.0f}, v[4] = {255.0f, 255.0f, 0.0f, 0.0f};
+    for (const auto &face : zo_render_boxcorner) {
+        zo_render_begin(ZO_RENDER_BEGINONESIDED);
+        for (int32_t k = 0; k < 4; k++)
+            shapevertex(x + face[k][0] * hx, y + face[k][1] * hy, z + face[k][2] * hz, u[k], v[k]);
+        zo_render_end();
+    }
+}

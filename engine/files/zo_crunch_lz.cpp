@@ -290,35 +290,35 @@ inline void lz_overcopyliteral(uint8_t *to, const uint8_t *from, int32_t count)
             copy16(to + k, from + k);
 }
 
-// The match of count bytes (1 to 64) from dist back, in whole steps. Each step reads
-// only bytes that earlier steps or tokens wrote. As for literals, the first 16 bytes
-// (32 from far back) are copied whatever the count.
+// The match of count bytes (1 to 64) from dist back, in whole 8-byte steps. Each step
+// reads only bytes that earlier steps or tokens wrote. As for literals, the first 32
+// bytes are copied whatever the count.
 inline void lz_overcopymatch(uint8_t *to, int32_t dist, int32_t count)
 {
-    const uint8_t *from = to - dist;
-    if (dist >= 16) {
-        copy16(to, from);
-        copy16(to + 16, from + 16);
-        if (count > 32) {
-            copy16(to + 32, from + 32);
-            copy16(to + 48, from + 48);
-        }
-    } else if (dist >= 8) {
+    if (dist >= 8) {
+        const uint8_t *from = to - dist;
         copy8(to, from);
         copy8(to + 8, from + 8);
-        for (int32_t k = 16; k < count; k += 8)
-            copy8(to + k, from + k);
-    } else {
-        const uint8_t *index = PATTERNINDEX[dist];
-        uint8_t pattern[8];
-        for (int32_t k = 0; k < 8; k++)
-            pattern[k] = from[index[k]];
-        copy8(to, pattern);
-        const int32_t step = PATTERNSTEP[dist];
-        copy8(to + 8, to + 8 - step);
-        for (int32_t k = 16; k < count; k += 8)
-            copy8(to + k, to + k - step);
+        copy8(to + 16, from + 16);
+        copy8(to + 24, from + 24);
+        if (__builtin_expect(count > 32, 0))
+            for (int32_t k = 32; k < count; k += 8)
+                copy8(to + k, from + k);
+        return;
     }
+    const uint8_t *index = PATTERNINDEX[dist];
+    const uint8_t *from = to - dist;
+    uint8_t pattern[8];
+    for (int32_t k = 0; k < 8; k++)
+        pattern[k] = from[index[k]];
+    copy8(to, pattern);
+    const int32_t step = PATTERNSTEP[dist];
+    copy8(to + 8, to + 8 - step);
+    copy8(to + 16, to + 16 - step);
+    copy8(to + 24, to + 24 - step);
+    if (__builtin_expect(count > 32, 0))
+        for (int32_t k = 32; k < count; k += 8)
+            copy8(to + k, to + k - step);
 }
 
 } // namespace

@@ -187,6 +187,11 @@ static int32_t ce_nextsymbol(const char *text, int32_t *pos, char *out)
     return 0;
 }
 
+int32_t zo_vub_lexicalnextsymbol(char *out, const char *text, int32_t *pos)
+{
+    return ce_nextsymbol(text, pos, out);
+}
+
 int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n)
 {
     char symbol[ZO_VUB_NAMESIZE];

@@ -34,8 +34,9 @@ static void ct_labelline(zo_tvubcompilelines *list, const char *head, int32_t n)
 static int32_t ct_isstatement(const char *line)
 {
     char symbol[ZO_VUB_NAMESIZE];
+    int32_t pos = 0;
     for (int32_t n = 0; n < CT_MAXSYMBOL; n++) {
-        if (zo_vub_lexicalgetsymbol(symbol, line, n) < 0)
+        if (zo_vub_lexicalnextsymbol(symbol, line, &pos) < 0)
             return 0;
         if (!std::strcmp(symbol, "(") || !std::strcmp(symbol, ")"))
             return 1;
@@ -380,9 +381,13 @@ int32_t zo_vub_lexical(zo_tvub *script, char *line)
     st->temporary = 1;
     char out[ZO_VUB_NAMESIZE];
     zo_vub_lexicalprocess(script, out, line, kind < 0 ? ZO_VUBCOMPILER_KINDINT : kind, &list);
-    char second[ZO_VUB_NAMESIZE], third[ZO_VUB_NAMESIZE];
-    zo_vub_lexicalgetsymbol(second, line, 1);
-    zo_vub_lexicalgetsymbol(third, line, 2);
+    // symbols 1 and 2 in one pass; both empty where the line has fewer
+    char first[ZO_VUB_NAMESIZE], second[ZO_VUB_NAMESIZE], third[ZO_VUB_NAMESIZE];
+    int32_t pos = 0;
+    second[0] = third[0] = 0;
+    if (zo_vub_lexicalnextsymbol(first, line, &pos) == 0 &&
+        zo_vub_lexicalnextsymbol(second, line, &pos) == 0)
+        zo_vub_lexicalnextsymbol(third, line, &pos);
     int32_t assignment = !std::strcmp(second, "=") || !std::strcmp(third, "=");
     while (ct_peepholeonce(script, &list, assignment))
         ;

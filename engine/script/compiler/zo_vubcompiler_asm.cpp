@@ -297,10 +297,11 @@ static const char *const cs_paramwords[][2] = {
 static int32_t cs_classtypemethod(char *part)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (!st->classtypenames || cs_getfunction(part) >= 0)
+    if (!st->classtypenames)
         return 0;
+    // the "::" test first: it rules out most operands without a lookup
     const char *colons = std::strstr(part, "::");
-    if (!colons || colons == part)
+    if (!colons || colons == part || cs_getfunction(part) >= 0)
         return 0;
     char head[ZO_STR_SIZE];
     zo_str_middle(head, part, 0, (int32_t)(colons - part));

@@ -200,12 +200,16 @@ static void ct_set(char *line, const char *instr, const char *a, const char *b)
 
 // One rewrite; 1 when the list changed. A call statement's unused result move is
 // dropped, but never the move of an assignment into the register its author named.
-static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32_t assignment)
+// Pairs are tried from line *from on: the pairs before it were tried and are unchanged,
+// so they still do not match. A rewrite leaves *from at the first pair it touched.
+static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32_t assignment,
+                               int32_t *from)
 {
     ct_parsed one, two;
     ct_parsed *p = &one, *q = &two;
     int32_t changed = 0;
-    for (int32_t i = 0; i + 1 < list->nbline && !changed; i++) {
+    for (int32_t i = *from; i + 1 < list->nbline && !changed; i++) {
+        *from = i > 0 ? i - 1 : 0;
         ct_parse(script, list->line[i], p);
         if (!ct_equal(p->instr, "mov") || p->nb != 2)
             continue;
@@ -252,6 +256,7 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
             if (n >= 16 && n <= 63) {
                 list->nbline--;
                 changed = 1;
+                *from = list->nbline > 0 ? list->nbline - 1 : 0;
             }
         }
     }
@@ -389,7 +394,8 @@ int32_t zo_vub_lexical(zo_tvub *script, char *line)
         zo_vub_lexicalnextsymbol(second, line, &pos) == 0)
         zo_vub_lexicalnextsymbol(third, line, &pos);
     int32_t assignment = !std::strcmp(second, "=") || !std::strcmp(third, "=");
-    while (ct_peepholeonce(script, &list, assignment))
+    int32_t from = 0;
+    while (ct_peepholeonce(script, &list, assignment, &from))
         ;
     int32_t result = list.nbline > 0;
     zo_vub_compilelinespush(&list);

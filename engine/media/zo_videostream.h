@@ -121,6 +121,9 @@ int32_t zo_videostream_openvid(zo_tvideostream *stream, const char *name, int32_
 void zo_videostream_closevid(zo_tvideostream *stream);
 int32_t zo_videostream_readvid(zo_tvideostream *stream);
 int32_t zo_videostream_writevid(zo_tvideostream *stream);
+// The writer's quantization for the next frame: from q after a frame of S bytes against a
+// target of M bytes, never below least (the stream's own) and never raised above 256.
+int32_t zo_videostream_steerquantization(int32_t q, int32_t least, int32_t S, int32_t M);
 
 // Numbered picture files (video types 1..8): frame n is base + n + extension, read with
 // 0 to 5 leading zeros, written with none; the files and their WAV track are looked up in

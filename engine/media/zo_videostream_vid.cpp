@@ -302,8 +302,7 @@ int32_t zo_videostream_readvid(zo_tvideostream *stream)
     return stream->currentframe;
 }
 
-// Next frame's quantization from the size S of this one against the target M.
-static int32_t steerquantization(int32_t q, int32_t least, int32_t S, int32_t M)
+int32_t zo_videostream_steerquantization(int32_t q, int32_t least, int32_t S, int32_t M)
 {
     const int64_t s = S, m = M;
     int32_t step = 0;
@@ -369,8 +368,8 @@ static void encodeframe(zo_tvideostream *stream, vidstate *state)
         size = 0; // an empty VIDE chunk: readers show the frame black
     printframe("Video frame ", stream->nbframe, ": ", size, ", quantization: ", quantization);
     if (stream->maxsizeperframe != 0)
-        state->quantization = steerquantization(state->quantization, stream->quantization, size,
-                                                stream->maxsizeperframe);
+        state->quantization = zo_videostream_steerquantization(
+            state->quantization, stream->quantization, size, stream->maxsizeperframe);
     zo_filechunck_openwrite(state->file, "VIDE");
     zo_filechunck_write(state->file, buffer, size);
     zo_filechunck_close(state->file);

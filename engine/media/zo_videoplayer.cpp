@@ -48,12 +48,8 @@ zo_tvideoplayer *zo_videostream_newplayer(zo_tvideostream *stream, int32_t flags
 
 void zo_videostream_setplayeraudiostream(zo_tvideoplayer *player, const char *name)
 {
-    if (!player)
-        return;
-    int32_t i = 0;
-    for (; name && name[i] && i < ZO_VIDEOSTREAM_NAMESIZE - 1; i++)
-        player->audiofile[i] = name[i];
-    player->audiofile[i] = 0;
+    if (player)
+        zo_str_copy(player->audiofile, name);
 }
 
 zo_tvideostream *zo_videostream_getplayervideostream(zo_tvideoplayer *player)
@@ -139,13 +135,12 @@ static int32_t stopstate()
 static int32_t startvoice(zo_tvideoplayer *player)
 {
     zo_tvideostream *stream = player->stream;
-    char name[ZO_VIDEOSTREAM_NAMESIZE + 4];
+    char name[ZO_STR_SIZE];
     if (player->audiofile[0]) {
         zo_str_copy(name, player->audiofile);
     } else {
-        std::memcpy(name, stream->name, ZO_VIDEOSTREAM_NAMESIZE);
-        name[ZO_VIDEOSTREAM_NAMESIZE - 1] = 0;
-        std::strcat(name, ".snd");
+        zo_str_copy(name, stream->name);
+        zo_str_append(name, ".snd");
     }
     zo_tsound *sound = zo_sound_load(name);
     if (!sound)

@@ -295,12 +295,8 @@ int32_t zo_videostream_getsoundstereo(zo_tvideostream *stream)
 
 void zo_videostream_setname(zo_tvideostream *stream, const char *name)
 {
-    if (!stream)
-        return;
-    int32_t i = 0;
-    for (; name && name[i] && i < ZO_VIDEOSTREAM_NAMESIZE - 1; i++)
-        stream->name[i] = name[i];
-    stream->name[i] = 0;
+    if (stream)
+        zo_str_copy(stream->name, name);
 }
 
 // clang-format off

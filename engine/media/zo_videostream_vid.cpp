@@ -159,6 +159,9 @@ static int32_t openwrite(zo_tvideostream *stream, vidstate *state, const char *n
         return 0;
     }
     state->writing = 1;
+    // a record reused after reading another file starts its count again, or NBFR would
+    // promise frames this file does not hold
+    stream->nbframe = 0;
     if (stream->framepersecond != 0) {
         state->previous = zo_bitmap_create(stream->name, stream->sizex, stream->sizey, 16);
         state->quantization = stream->quantization;

@@ -313,6 +313,28 @@ TEST_F(VideoVid, WriterReportsFramesAndStartsAtQuantizationZero)
     EXPECT_EQ(lines[2].rfind("Video frame 1: ", 0), 0u);
 }
 
+TEST_F(VideoVid, RewriteReplacesTheOldFileOnlyAtClose)
+{
+    writevid("v/re.vid", 0, 3);
+    const std::string host = driver.platform().userFile("v/re.vid");
+    zotest::bytes before = zotest::readFile(host);
+    zo_tvideostream *s = zo_videostream_new();
+    ASSERT_EQ(zo_videostream_open(s, "v/re.vid", 1), 1);
+    EXPECT_EQ(s->nbframe, 3);
+    zo_videostream_close(s);
+    // the same record writes one frame over the file it read
+    ASSERT_EQ(zo_videostream_open(s, "v/re.vid", 0), 1);
+    EXPECT_EQ(zo_videostream_write(s), 0) << "the count starts again";
+    EXPECT_EQ(zotest::readFile(host), before) << "the old file stays whole until the close";
+    zo_videostream_close(s);
+    zotest::bytes after = zotest::readFile(host);
+    EXPECT_EQ(zotest::getLE32(after, find(after, "NBFR") + 8), 1u);
+    ASSERT_EQ(zo_videostream_open(s, "v/re.vid", 1), 1);
+    EXPECT_EQ(s->nbframe, 1);
+    zo_videostream_close(s);
+    zo_videostream_free(s);
+}
+
 TEST_F(VideoVid, WriterRefusesUnknownMethodAndKeepsTheOldFile)
 {
     writevid("v/keep.vid", 0, 1);

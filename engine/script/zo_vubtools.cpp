@@ -44,6 +44,7 @@
 #include "engine/media/zo_network.h"
 #include "engine/media/zo_sound.h"
 #include "engine/media/zo_soundmixer.h"
+#include "engine/media/zo_videostream.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "engine/picture/zo_screen.h"
@@ -221,6 +222,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
     X(zo_localizer_ginstall) \
+    X(zo_videostream_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
     X(zo_joystick_ginstall) \

@@ -1,7 +1,9 @@
 // Voices of the stand-in's audio library: a pool of voice records and the software
 // mixer that plays them, for exactly the time that passed on the (virtual) clock, to a
 // 32 kHz stereo sink that discards the sound unless a test captures it.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/sdk/adpcm.h"
@@ -35,9 +37,71 @@ struct ax_t {
     int16_t *capture;
     int32_t capturesize;
     int32_t captured;
+    // the audio file: written as a temporary file, renamed over the named one at the end
+    FILE *sink;
+    std::string sinkname;
+    int64_t sinkframes;
 };
 
 ax_t g_ax;
+
+void putle(uint8_t *p, int32_t n, uint32_t v)
+{
+    for (int32_t i = 0; i < n; i++, v >>= 8)
+        p[i] = (uint8_t)v;
+}
+
+// The WAV header of a 32 kHz 16-bit stereo file of that many frames.
+void wavheader(uint8_t *h, int64_t frames)
+{
+    const uint32_t data = (uint32_t)(frames * 4);
+    std::memcpy(h, "RIFF", 4);
+    putle(h + 4, 4, 36 + data);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    putle(h + 16, 4, 16);
+    putle(h + 20, 2, 1);
+    putle(h + 22, 2, 2);
+    putle(h + 24, 4, AX_OUTPUT_RATE);
+    putle(h + 28, 4, AX_OUTPUT_RATE * 4);
+    putle(h + 32, 2, 4);
+    putle(h + 34, 2, 16);
+    std::memcpy(h + 36, "data", 4);
+    putle(h + 40, 4, data);
+}
+
+void sinkopen()
+{
+    const std::string &name = sdk_settings().audiooutput;
+    if (name.empty())
+        return;
+    g_ax.sinkname = name;
+    g_ax.sink = fopen((name + ".tmp").c_str(), "wb");
+    if (!g_ax.sink) {
+        fprintf(stderr, "sdk: cannot write the audio file %s\n", name.c_str());
+        return;
+    }
+    uint8_t h[44];
+    wavheader(h, 0);
+    fwrite(h, 1, 44, g_ax.sink);
+}
+
+// Completes the file and puts it in place; a failed write leaves the old file.
+void sinkclose()
+{
+    if (!g_ax.sink)
+        return;
+    uint8_t h[44];
+    wavheader(h, g_ax.sinkframes);
+    bool ok = fseek(g_ax.sink, 0, SEEK_SET) == 0 && fwrite(h, 1, 44, g_ax.sink) == 44 &&
+              fflush(g_ax.sink) == 0;
+    ok = fclose(g_ax.sink) == 0 && ok;
+    g_ax.sink = nullptr;
+    const std::string temp = g_ax.sinkname + ".tmp";
+    if (!ok || std::rename(temp.c_str(), g_ax.sinkname.c_str()) != 0) {
+        fprintf(stderr, "sdk: the audio file %s was not written\n", g_ax.sinkname.c_str());
+        std::remove(temp.c_str());
+    }
+}
 
 int32_t clamp16(int64_t x)
 {
@@ -81,10 +145,18 @@ void ax_mixframes(int64_t frames)
             l += (sv * v.left) >> 15;
             r += (sv * v.right) >> 15;
         }
+        const int16_t frame[2] = {(int16_t)clamp16(l), (int16_t)clamp16(r)};
         if (g_ax.capture && g_ax.captured < g_ax.capturesize) {
-            g_ax.capture[2 * g_ax.captured] = (int16_t)clamp16(l);
-            g_ax.capture[2 * g_ax.captured + 1] = (int16_t)clamp16(r);
+            g_ax.capture[2 * g_ax.captured] = frame[0];
+            g_ax.capture[2 * g_ax.captured + 1] = frame[1];
             g_ax.captured++;
+        }
+        if (g_ax.sink) {
+            uint8_t le[4];
+            putle(le, 2, (uint16_t)frame[0]);
+            putle(le + 2, 2, (uint16_t)frame[1]);
+            fwrite(le, 1, 4, g_ax.sink);
+            g_ax.sinkframes++;
         }
     }
 }
@@ -98,16 +170,19 @@ AXVPB *ax_voice(AXVPB *voice)
 
 void sdk_ax_start(uint32_t voices)
 {
-    g_ax = ax_t();
+    sdk_ax_stop();
     g_ax.voices.resize(voices);
     for (uint32_t i = 0; i < voices; i++)
         g_ax.voices[i].index = i;
     g_ax.limit = voices;
     g_ax.start = OSGetTime();
+    sinkopen();
 }
 
 void sdk_ax_stop()
 {
+    sdk_ax_mix();
+    sinkclose();
     g_ax = ax_t();
 }
 

@@ -11,6 +11,7 @@ struct sdk_tsettings {
     std::string nandroot; // "" for the default, the folder "nand" in the user folder
     std::string frameoutput;
     std::string inputscript; // "" for none
+    std::string audiooutput; // "" for none: the mixed sound is discarded
     int32_t language;
     int32_t soundmode;
     int32_t tvformat;

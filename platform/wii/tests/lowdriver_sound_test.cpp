@@ -224,3 +224,52 @@ TEST_F(LowDriverSoundTest, DamagedHeadersAreReportedOrPlaySilence)
     const int32_t t = zo_lowdriver_soundplay(tiny, 255, 256, 0, 2);
     EXPECT_EQ(zo_lowdriver_soundgetstate(t), 0);
 }
+
+TEST_F(LowDriverTest, TheMixIsWrittenToTheAudioFileAtTheEnd)
+{
+    const std::string path = platform.user() + "/mix.wav";
+    zotest::writeFile(path, std::string("the previous file"));
+    sdk_setaudiooutput(path.c_str());
+    start();
+    zo_lowdriver_soundinit();
+    // two voices of different pitch, captured as the file receives them
+    std::vector<int16_t> pcm(3200);
+    for (int32_t i = 0; i < 3200; i++)
+        pcm[i] = int16_t(8000 * std::sin(i * 0.1));
+    std::vector<uint8_t> stream(size_t(sdk_adpcm_streamsize(3200)));
+    sdk_adpcm_encode(pcm.data(), 3200, 32000, stream.data());
+    zo_tsound *s = zo_sound_create("mix", 32000, 0, int32_t(stream.size()) / 2);
+    sdk_adpcm_towords(stream.data(), int32_t(stream.size()), (int16_t *)s->data);
+    std::vector<int16_t> captured(3300 * 2);
+    sdk_ax_capture(captured.data(), 3300);
+    zo_lowdriver_soundplay(s, 255, 256, 0, 0);
+    zo_lowdriver_soundplay(s, 128, 512, 0, 0);
+    OSSleepTicks(OSMillisecondsToTicks(200));
+    ASSERT_EQ(sdk_ax_getcaptured(), 3300);
+    EXPECT_EQ(zotest::readFile(path).size(), 17u) << "replaced only at the end";
+    sdk_ax_capture(nullptr, 0);
+    zo_lowdriver_soundreset();
+    zo_sound_free(s);
+    zo_lowdriver_stop(nullptr);
+    started = false;
+
+    const zotest::bytes f = zotest::readFile(path);
+    ASSERT_GE(f.size(), 44u + 3300 * 4);
+    EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "RIFF");
+    EXPECT_EQ(zotest::getLE32(f, 24), 32000u);
+    EXPECT_EQ(zotest::getLE16(f, 22), 2u);
+    EXPECT_EQ(zotest::getLE32(f, 40), uint32_t(f.size() - 44));
+    // the file holds the captured frames where the capture began
+    bool found = false;
+    for (size_t off = 44; off + 3300 * 4 <= f.size() && !found; off += 4) {
+        bool same = true;
+        for (int32_t i = 0; i < 3300 * 2 && same; i++)
+            same = int16_t(zotest::getLE16(f, off + 2 * size_t(i))) == captured[i];
+        found = same;
+    }
+    EXPECT_TRUE(found);
+    int32_t loud = 0;
+    for (int16_t v : captured)
+        loud = std::max(loud, int32_t(std::abs(v)));
+    EXPECT_GT(loud, 8000) << "two voices add up";
+}

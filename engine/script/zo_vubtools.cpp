@@ -51,6 +51,8 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "engine/world/zo_eventbox.h"
+#include "engine/world/zo_light.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -219,6 +221,8 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
     X(zo_localizer_ginstall) \
+    X(zo_eventbox_ginstall) \
+    X(zo_light_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
     X(zo_joystick_ginstall) \

@@ -54,6 +54,7 @@
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
 #include "engine/world/zo_path.h"
+#include "engine/world/zo_pathfind.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -239,6 +240,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_path_ginstall) \
+    X(zo_pathfind_ginstall) \
     X(zo_screen_ginstall) \
     X(zo_sound_ginstall) \
     X(zo_soundmixer_ginstall) \

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/data/zo_str.h"
@@ -323,17 +324,40 @@ int32_t zo_pathfind_getnbnode(zo_tpathfind *graph)
     return graph ? graph->nbnode : 0;
 }
 
-// "node<n>" with the first n that no other node is named, without case.
+// The n of a name spelled "node<n>" without case, as "node" and n in decimal would
+// spell it (no sign, no leading zero); -1 for any other name.
+static int32_t nodenumber(const char *name)
+{
+    static const char prefix[] = "node";
+    for (int32_t i = 0; i < 4; i++)
+        if ((name[i] | 0x20) != prefix[i])
+            return -1;
+    const char *digits = name + 4;
+    if (!digits[0] || (digits[0] == '0' && digits[1]))
+        return -1;
+    int32_t n = 0;
+    for (const char *c = digits; *c; c++) {
+        if (*c < '0' || *c > '9' || n > PATHFIND_NAMELIMIT)
+            return -1;
+        n = n * 10 + (*c - '0');
+    }
+    return n <= PATHFIND_NAMELIMIT ? n : -1;
+}
+
+// "node<n>" with the first n that no other node is named, without case (65535 when
+// every n is taken). One pass marks the numbers in use.
 static void freshname(zo_tpathfind *graph, char *name)
 {
-    for (int32_t n = 0; n <= PATHFIND_NAMELIMIT; n++) {
-        snprintf(name, 512, "node%d", (int)n);
-        bool taken = false;
-        for (int32_t i = 0; !taken && i < graph->nbnode - 1; i++)
-            taken = zo_str_cmpcase(graph->node[i].name, name) == 0;
-        if (!taken)
-            return;
+    std::vector<bool> taken(PATHFIND_NAMELIMIT + 1, false);
+    for (int32_t i = 0; i < graph->nbnode - 1; i++) {
+        const int32_t n = nodenumber(graph->node[i].name);
+        if (n >= 0)
+            taken[(size_t)n] = true;
     }
+    int32_t n = 0;
+    while (n < PATHFIND_NAMELIMIT && taken[(size_t)n])
+        n++;
+    snprintf(name, 512, "node%d", (int)n);
 }
 
 void zo_pathfind_insertnode(zo_tpathfind *graph)

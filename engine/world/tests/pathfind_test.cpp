@@ -125,6 +125,17 @@ TEST_F(PathfindTest, NodeNamesIdsAndRadii)
     EXPECT_EQ(zo_pathfind_getnamednode(g, "node9"), -1);
     EXPECT_EQ(g->node[2].index, 2);
     EXPECT_EQ(zo_pathfind_getnodename(g, 3), nullptr);
+
+    // only a name that "node" and the number would spell blocks the number
+    const char *names[] = {"node02", "Node1x", "NODE3", "node-4", "node"};
+    zo_pathfind_setnodename(g, 0, "node0");
+    zo_pathfind_setnodename(g, 2, "node2");
+    for (const char *name : names) {
+        zo_pathfind_insertnode(g);
+        zo_pathfind_setnodename(g, g->nbnode - 1, name);
+    }
+    zo_pathfind_insertnode(g);
+    EXPECT_STREQ(g->node[g->nbnode - 1].name, "node4") << "0, 1, 2 and 3 are taken";
     EXPECT_EQ(zo_pathfind_getnoderadius(g, -1), 0.0f);
     zo_pathfind_free(g);
 }

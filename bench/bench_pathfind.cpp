@@ -13,13 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <vector>
 
 #if ZO_BENCH_NANOFLANN
 #include <nanoflann.hpp>
 #endif
 #if ZO_BENCH_BOOSTGRAPH
+// the peer's edge iterators trip this warning in its own headers
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/floyd_warshall_shortest.hpp>
 #endif
@@ -249,12 +250,11 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("nearest/peer/10000", nearestPeer);
 #endif
     for (int64_t n : {50, 100, 200}) {
-        const std::string size = std::to_string(n);
-        benchmark::RegisterBenchmark(("buildway/zo/" + size).c_str(), buildwayZo)
+        benchmark::RegisterBenchmark("buildway/zo", buildwayZo)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond);
 #if ZO_BENCH_BOOSTGRAPH
-        benchmark::RegisterBenchmark(("buildway/peer/" + size).c_str(), buildwayPeer)
+        benchmark::RegisterBenchmark("buildway/peer", buildwayPeer)
             ->Arg(n)
             ->Unit(benchmark::kMillisecond);
 #endif

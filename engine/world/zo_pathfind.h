@@ -126,5 +126,9 @@ int32_t zo_pathfind_findnode3dcbk(void *item, void *user, float cx, float cy, fl
 int32_t zo_pathfind_findnode2dcbk(void *item, void *user, float cx, float cy, float cz, float hx,
                                   float hy, float hz, float radius);
 
+// Construction tools that need no world.
+void zo_pathfind_move(zo_tpathfind *graph, float dx, float dy, float dz);
+void zo_pathfind_cleanup(zo_tpathfind *graph);
+
 // Script registration.
 void zo_pathfind_ginstall(zo_tvub *script);

@@ -60,6 +60,8 @@ static int32_t findnode2dscript(zo_tpathfind *graph, void *world, float x, float
     X(getnodenblink, zo_pathfind_getnodenblink, "oi", INT) \
     X(getnodelink, zo_pathfind_getnodelink, "oii", INT) \
     X(getnodelinkradius, zo_pathfind_getnodelinkradius, "oii", FLOAT) \
+    X(move, zo_pathfind_move, "offf", INT) \
+    X(cleanup, zo_pathfind_cleanup, "o", INT) \
     X(buildway, zo_pathfind_buildway, "o", INT) \
     X(deleteway, zo_pathfind_deleteway, "o", INT) \
     X(getwaypresent, zo_pathfind_getwaypresent, "o", INT) \

@@ -437,10 +437,63 @@ TEST_F(PathfindTest, NearestNodeSearches)
     zo_pathfind_free(g);
 }
 
+TEST_F(PathfindTest, MoveAndCleanup)
+{
+    zo_sys_initrandom(6);
+    zo_tpathfind *g = graphat({{0, 0, 0}, {10, 0, 0}});
+    zo_pathfind_linknode(g, 0, 1, 1.0f);
+    zo_pathfind_buildway(g);
+    zo_pathfind_move(g, 1.0f, -2.0f, 3.0f);
+    EXPECT_EQ(zo_pathfind_getwaypresent(g), 0);
+    EXPECT_EQ(g->node[0].x, 1.0f);
+    EXPECT_EQ(g->node[1].x, 11.0f) << "the last node moves too";
+    EXPECT_EQ(g->node[1].z, 3.0f);
+    zo_pathfind_free(g);
+
+    // two crossing pairs of links, radius 1: the longer pair goes, unless a node
+    // stands at the crossing
+    struct Case {
+        const char *what;
+        bool nodeatcrossing;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"crossing", false, {"2>3", "3>2"}},
+        {"meeting", true, {"0>1", "1>0", "2>3", "3>2"}},
+    };
+    for (const Case &c : cases) {
+        g = graphat({{-100, 0, 0}, {100, 0, 0}, {0, 0, -50}, {0, 0, 50}, {500, 0, 500}});
+        if (c.nodeatcrossing)
+            zo_pathfind_setnodepos(g, 4, 0, 0, 0);
+        for (int32_t i = 0; i < g->nbnode; i++)
+            zo_pathfind_setnoderadius(g, i, 1.0f);
+        zo_pathfind_linknode(g, 0, 1, 2.0f);
+        zo_pathfind_linknode(g, 1, 0, 2.0f);
+        zo_pathfind_linknode(g, 2, 3, 2.0f);
+        zo_pathfind_linknode(g, 3, 2, 2.0f);
+        zo_pathfind_cleanup(g);
+        if (c.nodeatcrossing) // both links pass through node 4: routed through it
+            EXPECT_EQ(links(g), (std::vector<std::string>{"0>4", "1>4", "2>4", "3>4", "4>0", "4>1",
+                                                          "4>2", "4>3"}))
+                << c.what;
+        else
+            EXPECT_EQ(links(g), c.kept) << c.what;
+        zo_pathfind_free(g);
+    }
+
+    // a link through a node is routed through it, with the link's radius
+    g = graphat({{0, 0, 0}, {100, 0, 0}, {50, 2, 0}});
+    zo_pathfind_linknode(g, 0, 1, 7.0f);
+    zo_pathfind_linknode(g, 1, 0, 7.0f);
+    zo_pathfind_cleanup(g);
+    EXPECT_EQ(links(g), (std::vector<std::string>{"0>2", "1>2", "2>0", "2>1"}));
+    EXPECT_EQ(zo_pathfind_getnodelinkradius(g, 2, 1), 7.0f);
+    zo_pathfind_free(g);
+}
+
 TEST_F(PathfindTest, ScriptFunctions)
 {
     const std::vector<std::string> names = registered(zo_pathfind_ginstall);
-    ASSERT_EQ(names.size(), 38u);
+    ASSERT_EQ(names.size(), 40u);
     EXPECT_EQ(names.front(), "zo_pathfind_ginstall");
     EXPECT_EQ(names.back(), "zo_pathfind_findnode2d");
 

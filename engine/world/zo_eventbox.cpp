@@ -188,34 +188,25 @@ int32_t zo_eventbox_isenabled(zo_teventbox *box)
 
 void zo_eventbox_getfirstpos(zo_teventbox *box, float *x, float *y, float *z)
 {
-    *x = box ? box->firstposx : 0.0f;
-    *y = box ? box->firstposy : 0.0f;
-    *z = box ? box->firstposz : 0.0f;
+    zo_worldchunk_get3(box, &zo_teventbox::firstposx, &zo_teventbox::firstposy,
+                       &zo_teventbox::firstposz, x, y, z);
 }
 
 void zo_eventbox_setfirstpos(zo_teventbox *box, float x, float y, float z)
 {
-    if (!box)
-        return;
-    box->firstposx = box->posx = x;
-    box->firstposy = box->posy = y;
-    box->firstposz = box->posz = z;
+    zo_worldchunk_set3(box, &zo_teventbox::firstposx, &zo_teventbox::firstposy,
+                       &zo_teventbox::firstposz, x, y, z);
+    zo_worldchunk_set3(box, &zo_teventbox::posx, &zo_teventbox::posy, &zo_teventbox::posz, x, y, z);
 }
 
 void zo_eventbox_getpos(zo_teventbox *box, float *x, float *y, float *z)
 {
-    *x = box ? box->posx : 0.0f;
-    *y = box ? box->posy : 0.0f;
-    *z = box ? box->posz : 0.0f;
+    zo_worldchunk_get3(box, &zo_teventbox::posx, &zo_teventbox::posy, &zo_teventbox::posz, x, y, z);
 }
 
 void zo_eventbox_setpos(zo_teventbox *box, float x, float y, float z)
 {
-    if (!box)
-        return;
-    box->posx = x;
-    box->posy = y;
-    box->posz = z;
+    zo_worldchunk_set3(box, &zo_teventbox::posx, &zo_teventbox::posy, &zo_teventbox::posz, x, y, z);
 }
 
 int32_t zo_eventbox_gettype(zo_teventbox *box)
@@ -246,9 +237,8 @@ void zo_eventbox_setradius(zo_teventbox *box, float radius)
 
 void zo_eventbox_getsize(zo_teventbox *box, float *sx, float *sy, float *sz)
 {
-    *sx = box ? box->sizex : 0.0f;
-    *sy = box ? box->sizey : 0.0f;
-    *sz = box ? box->sizez : 0.0f;
+    zo_worldchunk_get3(box, &zo_teventbox::sizex, &zo_teventbox::sizey, &zo_teventbox::sizez, sx,
+                       sy, sz);
 }
 
 // The radius becomes that of the box's bounding sphere.
@@ -265,18 +255,14 @@ void zo_eventbox_setsize(zo_teventbox *box, float sx, float sy, float sz)
 
 void zo_eventbox_getang(zo_teventbox *box, int32_t *ax, int32_t *ay, int32_t *az)
 {
-    *ax = box ? box->angx : 0;
-    *ay = box ? box->angy : 0;
-    *az = box ? box->angz : 0;
+    zo_worldchunk_get3(box, &zo_teventbox::angx, &zo_teventbox::angy, &zo_teventbox::angz, ax, ay,
+                       az);
 }
 
 void zo_eventbox_setang(zo_teventbox *box, int32_t ax, int32_t ay, int32_t az)
 {
-    if (!box)
-        return;
-    box->angx = ax;
-    box->angy = ay;
-    box->angz = az;
+    zo_worldchunk_set3(box, &zo_teventbox::angx, &zo_teventbox::angy, &zo_teventbox::angz, ax, ay,
+                       az);
 }
 
 int32_t zo_eventbox_getcollisionid(zo_teventbox *box)

@@ -209,34 +209,25 @@ LIGHT_ROLES(LIGHT_ROLE)
 
 void zo_light_getfirstpos(zo_tlight *light, float *x, float *y, float *z)
 {
-    *x = light ? light->firstposx : 0.0f;
-    *y = light ? light->firstposy : 0.0f;
-    *z = light ? light->firstposz : 0.0f;
+    zo_worldchunk_get3(light, &zo_tlight::firstposx, &zo_tlight::firstposy, &zo_tlight::firstposz,
+                       x, y, z);
 }
 
 void zo_light_setfirstpos(zo_tlight *light, float x, float y, float z)
 {
-    if (!light)
-        return;
-    light->firstposx = light->posx = x;
-    light->firstposy = light->posy = y;
-    light->firstposz = light->posz = z;
+    zo_worldchunk_set3(light, &zo_tlight::firstposx, &zo_tlight::firstposy, &zo_tlight::firstposz,
+                       x, y, z);
+    zo_worldchunk_set3(light, &zo_tlight::posx, &zo_tlight::posy, &zo_tlight::posz, x, y, z);
 }
 
 void zo_light_getpos(zo_tlight *light, float *x, float *y, float *z)
 {
-    *x = light ? light->posx : 0.0f;
-    *y = light ? light->posy : 0.0f;
-    *z = light ? light->posz : 0.0f;
+    zo_worldchunk_get3(light, &zo_tlight::posx, &zo_tlight::posy, &zo_tlight::posz, x, y, z);
 }
 
 void zo_light_setpos(zo_tlight *light, float x, float y, float z)
 {
-    if (!light)
-        return;
-    light->posx = x;
-    light->posy = y;
-    light->posz = z;
+    zo_worldchunk_set3(light, &zo_tlight::posx, &zo_tlight::posy, &zo_tlight::posz, x, y, z);
 }
 
 float zo_light_getradius(zo_tlight *light)
@@ -252,16 +243,10 @@ void zo_light_setradius(zo_tlight *light, float radius)
 
 void zo_light_getcolor(zo_tlight *light, int32_t *r, int32_t *g, int32_t *b)
 {
-    *r = light ? light->r : 0;
-    *g = light ? light->g : 0;
-    *b = light ? light->b : 0;
+    zo_worldchunk_get3(light, &zo_tlight::r, &zo_tlight::g, &zo_tlight::b, r, g, b);
 }
 
 void zo_light_setcolor(zo_tlight *light, int32_t r, int32_t g, int32_t b)
 {
-    if (!light)
-        return;
-    light->r = r;
-    light->g = g;
-    light->b = b;
+    zo_worldchunk_set3(light, &zo_tlight::r, &zo_tlight::g, &zo_tlight::b, r, g, b);
 }

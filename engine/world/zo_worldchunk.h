@@ -42,3 +42,22 @@ void zo_worldchunk_error(const char *function, const char *tag, const char *what
 // FIEL of the open chunk searched from `start` in its payload: the field it holds,
 // null when there is none or it is empty.
 struct zo_tfield *zo_worldchunk_readfield(int32_t file, int32_t end, int32_t start);
+
+// Three fields of an element read out (zeros for a null element) or set (nothing for
+// a null element), named by their members.
+template <typename R, typename T>
+inline void zo_worldchunk_get3(const R *r, T R::*a, T R::*b, T R::*c, T *x, T *y, T *z)
+{
+    *x = r ? r->*a : T();
+    *y = r ? r->*b : T();
+    *z = r ? r->*c : T();
+}
+template <typename R, typename T>
+inline void zo_worldchunk_set3(R *r, T R::*a, T R::*b, T R::*c, T x, T y, T z)
+{
+    if (!r)
+        return;
+    r->*a = x;
+    r->*b = y;
+    r->*c = z;
+}

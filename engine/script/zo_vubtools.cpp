@@ -54,6 +54,10 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "engine/world/zo_eventbox.h"
+#include "engine/world/zo_light.h"
+#include "engine/world/zo_path.h"
+#include "engine/world/zo_pathfind.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -222,6 +226,8 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
     X(zo_localizer_ginstall) \
+    X(zo_eventbox_ginstall) \
+    X(zo_light_ginstall) \
     X(zo_videostream_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
@@ -237,6 +243,8 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_octree_ginstall) \
     X(zo_mouse_ginstall) \
     X(zo_packfile_ginstall) \
+    X(zo_path_ginstall) \
+    X(zo_pathfind_ginstall) \
     X(zo_screen_ginstall) \
     X(zo_fog_ginstall) \
     X(zo_sound_ginstall) \

@@ -234,6 +234,13 @@ template <auto Fn, const char *Kinds, const char *File, int Line, int Fail = 0> 
     static result call() { return run(std::make_index_sequence<traits::arity>{}); }
 };
 
+// The script form of an operation whose answer scripts do not get (a setter that
+// answers its record): the binding answers 0.
+template <auto Fn> struct zo_vubwrap_noresult;
+template <typename R, typename... A, R (*Fn)(A...)> struct zo_vubwrap_noresult<Fn> {
+    static void call(A... a) { Fn(a...); }
+};
+
 // A module's script registration as a table. kinds is the binding's argument kinds
 // string (the letters above) when its script arguments are known, else null; the
 // runtime does not read it.

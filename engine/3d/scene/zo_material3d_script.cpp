@@ -8,10 +8,7 @@
 static const char material_scriptsource[] = "zo_material3d";
 
 // The script form of an operation that answers its material: the script gets 0.
-template <auto Fn> struct noresult;
-template <typename R, typename... A, R (*Fn)(A...)> struct noresult<Fn> {
-    static void call(A... a) { Fn(a...); }
-};
+template <auto Fn> using noresult = zo_vubwrap_noresult<Fn>;
 
 // Code pointers from scripts are kept only when they name a registered function.
 static void setparentscript(zo_tmaterial3d *material, void *parent, void *callback)

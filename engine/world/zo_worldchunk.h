@@ -1,0 +1,63 @@
+// Chunk helpers shared by the level elements (lights, event boxes, key paths,
+// waypoint graphs): names by version, small runs of numbers in one sub-chunk, and
+// the stand-alone files that hold one element's chunk.
+#pragma once
+
+#include <cstdint>
+
+// Names are a packed string from this version on, a fixed 512-byte field before.
+constexpr int32_t ZO_WORLDCHUNK_PACKEDNAME = 6227;
+// Version assumed for an element chunk stored without VERS.
+constexpr int32_t ZO_WORLDCHUNK_NOVERSION = 6400;
+
+// Sub-chunk `tag` of the open chunk, searched from its payload's start, read as its
+// name (buffer of 512 bytes, emptied when missing). Answers 1 when found. When
+// `after` is given, a found sub-chunk sets it to its end as an offset in the payload.
+int32_t zo_worldchunk_readname(int32_t file, int32_t end, const char *tag, int32_t version,
+                               char *buffer, int32_t *after = nullptr);
+void zo_worldchunk_writename(int32_t file, const char *tag, const char *name);
+
+// Sub-chunk `tag` holding n 32-bit values (ints or floats): read only when the
+// payload holds all n; otherwise the values are left alone and 0 answered, else 1.
+// At most 16 values; `after` as for names.
+int32_t zo_worldchunk_readwords(int32_t file, int32_t end, const char *tag, void *values, int32_t n,
+                                int32_t *after = nullptr);
+void zo_worldchunk_writeints(int32_t file, const char *tag, const int32_t *values, int32_t n);
+void zo_worldchunk_writefloats(int32_t file, const char *tag, const float *values, int32_t n);
+
+// Version of the open element chunk: its VERS, or `missing` without one.
+int32_t zo_worldchunk_readversion(int32_t file, int32_t end, int32_t missing);
+
+// The stand-alone file of one element: the chunk reader run over the whole file
+// (null for a missing or empty file), and the writer run into a replacement file.
+typedef void *(*zo_tworldchunkload)(int32_t file, int32_t end, int32_t start);
+typedef int32_t (*zo_tworldchunksave)(void *element, int32_t file);
+void *zo_worldchunk_loadfile(const char *name, zo_tworldchunkload load);
+// Answers 0 when the file was written whole, -1 otherwise.
+int32_t zo_worldchunk_savefile(const char *name, void *element, zo_tworldchunksave save);
+
+// The dark red console line of a loader that misses a chunk: "function() error: [tag] what".
+void zo_worldchunk_error(const char *function, const char *tag, const char *what);
+
+// FIEL of the open chunk searched from `start` in its payload: the field it holds,
+// null when there is none or it is empty.
+struct zo_tfield *zo_worldchunk_readfield(int32_t file, int32_t end, int32_t start);
+
+// Three fields of an element read out (zeros for a null element) or set (nothing for
+// a null element), named by their members.
+template <typename R, typename T>
+inline void zo_worldchunk_get3(const R *r, T R::*a, T R::*b, T R::*c, T *x, T *y, T *z)
+{
+    *x = r ? r->*a : T();
+    *y = r ? r->*b : T();
+    *z = r ? r->*c : T();
+}
+template <typename R, typename T>
+inline void zo_worldchunk_set3(R *r, T R::*a, T R::*b, T R::*c, T x, T y, T z)
+{
+    if (!r)
+        return;
+    r->*a = x;
+    r->*b = y;
+    r->*c = z;
+}

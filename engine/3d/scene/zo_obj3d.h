@@ -90,6 +90,7 @@ struct zo_tobj3d {
     float *point;     // 3 floats per point, object space
     float *pointdst;  // camera space, point count cells of 3 floats
     float *pointproj; // screen x, screen y, depth
+    int32_t nbwork;   // cells of the three work buffers (memory only)
     int32_t nbnorm;   // 0 or the point count
     float *norm;
     float *normdst;
@@ -187,6 +188,26 @@ int32_t zo_obj3d_getnbmorphanim(zo_tobj3d *object);
 void zo_obj3d_getindexedmorphanim(zo_tobj3d *object, int32_t frame, int32_t point, float *x,
                                   float *y, float *z);
 
+// Geometry tools of the importer and editors. Distances compare squared and strictly
+// with the engine's welding size.
+void zo_obj3d_makesphere(zo_tobj3d *object);
+// Binds the object to the scene, re-creates the work buffers and re-resolves the octree.
+void zo_obj3d_makepointer(zo_tobj3d *object, zo_tscn3d *scene);
+// Merges close points (the lower index survives), drops unused points and degenerate
+// corners and faces, then rebuilds normals, buffers and sphere.
+void zo_obj3d_weld(zo_tobj3d *object);
+void zo_obj3d_snapobj3d(zo_tobj3d *first, zo_tobj3d *second);
+void zo_obj3d_scale(zo_tobj3d *object, float factor);
+void zo_obj3d_changepivot(zo_tobj3d *object, float x, float y, float z);
+void zo_obj3d_centerpivot(zo_tobj3d *object);
+void zo_obj3d_centerpivoty(zo_tobj3d *object); // keeps the largest point y as pivot y
+void zo_obj3d_makenormpts(zo_tobj3d *object);
+void zo_obj3d_deletenormpts(zo_tobj3d *object);
+// Stable: material of channel 0 (signed), then render mode of channel 0 (unsigned).
+void zo_obj3d_sortface(zo_tobj3d *object);
+// Averages the baked colours of coincident corners of faces sharing a smoothing bit.
+void zo_obj3d_smoothlight(zo_tscn3d *scene, zo_tobj3d *object);
+
 // Faces and face points. Face f is valid in 0 ... face count - 1, corner k in 0 ...
 // point count of f - 1, channel c in 0 ... 3; invalid indexes are ignored by setters
 // and answered with the stated defaults by getters.
@@ -215,6 +236,14 @@ void zo_obj3d_getfacecenter(zo_tobj3d *object, int32_t face, float *x, float *y,
 int32_t zo_obj3d_getnbpointface(zo_tobj3d *object, int32_t face);
 void zo_obj3d_getpointface(zo_tobj3d *object, int32_t face, int32_t corner, float *x, float *y,
                            float *z);
+// Normals: a stored point normal as it is, else the fan triangles at the corner (over
+// all faces when a flag of mask 0x1FC is set); (0, -0.9999, 0) when nothing is usable.
+void zo_obj3d_getnormalfacepoint(zo_tobj3d *object, int32_t face, int32_t corner, float *x,
+                                 float *y, float *z);
+void zo_obj3d_getnormalface(zo_tobj3d *object, int32_t face, float *x, float *y, float *z);
+// Adds the unit normals of the fan triangles of a face of n corners (positions pos)
+// that touch corner k; answers how many were added.
+int32_t zo_obj3d_addfannormals(const float (*pos)[3], int32_t n, int32_t k, float sum[3]);
 int32_t zo_obj3d_getpointfaceindex(zo_tobj3d *object, int32_t face, int32_t corner);
 void zo_obj3d_getpointfacecoordmap(zo_tobj3d *object, int32_t face, int32_t channel, int32_t corner,
                                    float *u, float *v);

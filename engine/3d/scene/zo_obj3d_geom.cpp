@@ -2,7 +2,6 @@
 // scaling, pivots, point normals, face sorting and light smoothing across faces.
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -133,58 +132,92 @@ static int32_t dropunusedpoints(zo_tobj3d *o)
     return mergepoints(o, target);
 }
 
-struct cellkey {
-    int32_t x, y, z;
-    bool operator==(const cellkey &k) const { return x == k.x && y == k.y && z == k.z; }
-};
-struct cellhash {
-    size_t operator()(const cellkey &k) const
+// Grid of cells twice the welding size over the surviving points: an open-addressed table of cells,
+// each holding its points as a chain in increasing index order.
+struct weldgrid {
+    struct cell {
+        int32_t x, y, z;
+        int32_t first, last; // -1: empty slot
+    };
+    std::vector<cell> table;
+    std::vector<int32_t> next;
+    uint32_t mask = 0;
+
+    explicit weldgrid(int32_t count) : next((size_t)count, -1)
     {
-        return (size_t)((uint32_t)k.x * 73856093u ^ (uint32_t)k.y * 19349663u ^
-                        (uint32_t)k.z * 83492791u);
+        uint32_t size = 64;
+        while (size < (uint32_t)count * 2u)
+            size <<= 1;
+        table.assign(size, cell{0, 0, 0, -1, -1});
+        mask = size - 1;
+    }
+    cell *find(int32_t x, int32_t y, int32_t z, bool make)
+    {
+        uint32_t h = ((uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u);
+        for (uint32_t k = h & mask;; k = (k + 1) & mask) {
+            cell &c = table[k];
+            if (c.first < 0)
+                return make ? &c : nullptr;
+            if (c.x == x && c.y == y && c.z == z)
+                return &c;
+        }
+    }
+    void add(int32_t x, int32_t y, int32_t z, int32_t point)
+    {
+        cell *c = find(x, y, z, true);
+        if (c->first < 0) {
+            *c = cell{x, y, z, point, point};
+            return;
+        }
+        next[c->last] = point;
+        c->last = point;
     }
 };
 
 // Each point goes to the lowest surviving point within the welding size, as a scan of
-// every pair in index order would do; surviving points sit in a grid of welding-size
-// cells, so only the 27 cells around a point are searched.
+// every pair in index order would do. Cells are twice the welding size, so a point within
+// the size of another lies in its cell or the neighbour on its nearer side of each axis:
+// 8 cells are searched.
 static int32_t weldclosepoints(zo_tobj3d *o, float size)
 {
     const int32_t count = o->nbpoint;
-    std::vector<int32_t> target(count);
+    std::vector<int32_t> target((size_t)count);
+    if (!(size > 0.0f)) {
+        for (int32_t b = 0; b < count; b++)
+            target[b] = b;
+        return mergepoints(o, target);
+    }
     const float limit = size * size;
-    const float inv = size > 0.0f ? 1.0f / size : 0.0f;
-    std::unordered_map<cellkey, std::vector<int32_t>, cellhash> grid;
-    grid.reserve((size_t)count);
-    auto cellof = [&](const float *p, int32_t a) {
-        float c = p[a] * inv;
-        return c >= 2.0e9f ? 2000000000 : c <= -2.0e9f ? -2000000000 : (int32_t)floorf(c);
-    };
+    const float inv = 0.5f / size;
+    weldgrid grid(count);
     for (int32_t b = 0; b < count; b++) {
         const float *pb = o->point + b * 3;
-        cellkey key{cellof(pb, 0), cellof(pb, 1), cellof(pb, 2)};
+        int32_t key[3], side[3];
+        for (int32_t a = 0; a < 3; a++) {
+            float c = pb[a] * inv;
+            c = c > 1.0e9f ? 1.0e9f : c < -1.0e9f ? -1.0e9f : c;
+            float f = floorf(c);
+            key[a] = (int32_t)f;
+            side[a] = c - f < 0.5f ? -1 : 1;
+        }
         int32_t best = -1;
-        if (size > 0.0f)
-            for (int32_t dx = -1; dx <= 1; dx++)
-                for (int32_t dy = -1; dy <= 1; dy++)
-                    for (int32_t dz = -1; dz <= 1; dz++) {
-                        auto it = grid.find({key.x + dx, key.y + dy, key.z + dz});
-                        if (it == grid.end())
-                            continue;
-                        for (int32_t a : it->second) {
-                            if (best >= 0 && a > best)
-                                break; // cells list survivors in increasing order
-                            const float *pa = o->point + a * 3;
-                            float ex = pa[0] - pb[0], ey = pa[1] - pb[1], ez = pa[2] - pb[2];
-                            if (ex * ex + ey * ey + ez * ez < limit) {
-                                best = a;
-                                break;
-                            }
-                        }
-                    }
+        for (int32_t n = 0; n < 8; n++) {
+            weldgrid::cell *c =
+                grid.find(key[0] + (n & 1 ? side[0] : 0), key[1] + (n & 2 ? side[1] : 0),
+                          key[2] + (n & 4 ? side[2] : 0), false);
+            for (int32_t a = c ? c->first : -1; a >= 0 && (best < 0 || a < best);
+                 a = grid.next[a]) {
+                const float *pa = o->point + a * 3;
+                float ex = pa[0] - pb[0], ey = pa[1] - pb[1], ez = pa[2] - pb[2];
+                if (ex * ex + ey * ey + ez * ez < limit) {
+                    best = a;
+                    break;
+                }
+            }
+        }
         target[b] = best >= 0 ? best : b;
         if (best < 0)
-            grid[key].push_back(b);
+            grid.add(key[0], key[1], key[2], b);
     }
     return mergepoints(o, target);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -92,6 +93,51 @@ TEST_F(Obj3dGeomTest, WeldIsStrictAndKeepsMorphFramesInStep)
     EXPECT_EQ(o->nbpoint, 0) << "2 welds onto 0, the face degenerates, then its points go";
     EXPECT_EQ(o->nbface, 0);
     EXPECT_EQ(o->nbmorphpoint, 0);
+}
+
+// The grid gives what a scan of every pair in index order gives: each point goes to the
+// lowest surviving point strictly within the welding size.
+TEST_F(Obj3dGeomTest, WeldMatchesThePairScanOnRandomPoints)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(-6.0f, 6.0f);
+    const int32_t n = 400;
+    std::vector<float> p;
+    for (int32_t i = 0; i < n * 3; i++)
+        p.push_back(at(random));
+    p[3] = p[0] + 1.0f, p[4] = p[1], p[5] = p[2]; // exactly the size apart: both stay
+    std::vector<int32_t> target(n);
+    for (int32_t b = 0; b < n; b++) {
+        target[b] = b;
+        for (int32_t a = 0; a < b; a++) {
+            float dx = p[a * 3] - p[b * 3], dy = p[a * 3 + 1] - p[b * 3 + 1],
+                  dz = p[a * 3 + 2] - p[b * 3 + 2];
+            if (target[a] == a && dx * dx + dy * dy + dz * dz < 1.0f) {
+                target[b] = a;
+                break;
+            }
+        }
+    }
+    // each random point is corner 0 of a face whose other corners lie far apart
+    for (int32_t i = 0; i < n; i++)
+        point(o, p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
+    for (int32_t i = 0; i < n; i++) {
+        point(o, 1000.0f + 10.0f * i, 0, 0);
+        point(o, 1000.0f + 10.0f * i, 50, 0);
+        zo_obj3d_insertface(o, i, n + 2 * i, n + 2 * i + 1);
+    }
+    zo_obj3d_weld(o);
+    int32_t survivors = 0;
+    for (int32_t i = 0; i < n; i++)
+        survivors += target[i] == i;
+    EXPECT_EQ(o->nbpoint, survivors + 2 * n);
+    ASSERT_EQ(o->nbface, n);
+    EXPECT_EQ(target[1], 1);
+    for (int32_t i = 0; i < n; i++) {
+        const float *q = o->point + o->facepoint[o->face[i].firstfacepoint].point * 3;
+        EXPECT_EQ(q[0], p[target[i] * 3]) << i;
+        EXPECT_EQ(q[2], p[target[i] * 3 + 2]) << i;
+    }
 }
 
 TEST_F(Obj3dGeomTest, SphereAndPivots)

@@ -254,3 +254,6 @@ void zo_obj3d_getpointfacecolor(zo_tobj3d *object, int32_t face, int32_t corner,
                                 int32_t *r, int32_t *g, int32_t *b);
 void zo_obj3d_setpointfacecolor(zo_tobj3d *object, int32_t face, int32_t corner, int32_t a,
                                 int32_t r, int32_t g, int32_t b);
+
+struct zo_tvub;
+void zo_obj3d_ginstall(zo_tvub *script); // script registration

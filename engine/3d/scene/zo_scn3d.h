@@ -107,3 +107,6 @@ int32_t zo_scn3d_getobj3dindex(zo_tscn3d *scene, zo_tobj3d *object);
 void zo_scn3d_resetlightuv(zo_tscn3d *scene);
 // Octree resolver over an object's faces (user: the object); null beyond the faces.
 void *zo_scn3d_updateoctreecallback(int32_t id, void *object);
+
+struct zo_tvub;
+void zo_scn3d_ginstall(zo_tvub *script); // script registration

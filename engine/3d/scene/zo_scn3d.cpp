@@ -35,6 +35,17 @@ zo_tscn3d *zo_scn3d_new()
     return (zo_tscn3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tscn3d), scn3d_source, __LINE__);
 }
 
+// Runs a record's release callback once with its wrapper and unbinds both words.
+static void releasepair(void *&parent, void (*&callback)(void *))
+{
+    void *user = parent;
+    void (*release)(void *) = callback;
+    parent = nullptr;
+    callback = nullptr;
+    if (user && release)
+        release(user);
+}
+
 static void freeobject(zo_tobj3d *o)
 {
     zo_obj3d_dropoctree(o);
@@ -54,14 +65,7 @@ static void freeobject(zo_tobj3d *o)
     }
     zo_array_freedebug(&o->nbnorm, (void **)&o->norm, scn3d_source, __LINE__);
     zo_array_freedebug(&o->nbpoint, (void **)&o->point, scn3d_source, __LINE__);
-    if (o->parent) {
-        void *parent = o->parent;
-        zo_tobj3dcallback callback = o->callback;
-        o->parent = nullptr;
-        o->callback = nullptr;
-        if (callback)
-            callback(parent);
-    }
+    releasepair(o->parent, o->callback);
 }
 
 void zo_scn3d_free(zo_tscn3d *scene)
@@ -71,14 +75,7 @@ void zo_scn3d_free(zo_tscn3d *scene)
     zo_array_freedebug(&scene->nbroot, (void **)&scene->root, scn3d_source, __LINE__);
     for (int32_t k = 0; k < scene->nbmaterial; k++) {
         zo_tmaterial3d *m = &scene->material[k];
-        if (m->parent) {
-            void *parent = m->parent;
-            zo_tmaterial3dcallback callback = m->callback;
-            m->parent = nullptr;
-            m->callback = nullptr;
-            if (callback)
-                callback(parent);
-        }
+        releasepair(m->parent, m->callback);
         zo_bitmap_free(m->bitmap);
         m->bitmap = nullptr;
     }
@@ -89,12 +86,7 @@ void zo_scn3d_free(zo_tscn3d *scene)
     zo_array_freedebug(&scene->nbcamerakey, (void **)&scene->camerakey, scn3d_source, __LINE__);
     zo_field_free(scene->field);
     scene->field = nullptr;
-    if (scene->parent) {
-        void *parent = scene->parent;
-        scene->parent = nullptr;
-        if (scene->callback)
-            scene->callback(parent);
-    }
+    releasepair(scene->parent, scene->callback);
     zo_mem_deallocdebug(scene, scn3d_source, __LINE__);
 }
 

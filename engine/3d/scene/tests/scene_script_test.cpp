@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/3d/scene/tests/script_names.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubwrap.h"
 #include "tests/support/zo_testscript.h"
@@ -23,36 +24,9 @@ using zotest::slotFloat;
 using zotest::slotInt;
 using zotest::slotVoid;
 
-std::vector<std::pair<std::string, int32_t>> g_names;
-
-void observe(const char *name, int32_t kind, const char *)
-{
-    g_names.emplace_back(name, kind);
-}
-
-std::vector<std::pair<std::string, int32_t>> registered(void (*ginstall)(zo_tvub *),
-                                                        zo_tvub *script)
-{
-    g_names.clear();
-    zo_tvubregobserver previous = zo_vub_setregisterobserver(&observe);
-    ginstall(script);
-    zo_vub_setregisterobserver(previous);
-    return g_names;
-}
-
-int32_t countkind(const std::vector<std::pair<std::string, int32_t>> &names, int32_t kind)
-{
-    return (int32_t)std::count_if(names.begin(), names.end(),
-                                  [kind](const auto &n) { return n.second == kind; });
-}
-
-size_t position(const std::vector<std::pair<std::string, int32_t>> &names, const std::string &name)
-{
-    for (size_t i = 0; i < names.size(); i++)
-        if (names[i].first == name)
-            return i;
-    return names.size();
-}
+using scenetest::countkind;
+using scenetest::position;
+using scenetest::registered;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/3d/scene/tests/scene_fixture.h"
+#include "engine/3d/scene/tests/script_names.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_array.h"
@@ -21,30 +22,9 @@ using zotest::callVoid;
 using zotest::errorCount;
 using zotest::slotFloat;
 
-std::vector<std::pair<std::string, int32_t>> g_names;
-
-void observe(const char *name, int32_t kind, const char *)
-{
-    g_names.emplace_back(name, kind);
-}
-
-std::vector<std::pair<std::string, int32_t>> registered(void (*ginstall)(zo_tvub *),
-                                                        zo_tvub *script)
-{
-    g_names.clear();
-    zo_tvubregobserver previous = zo_vub_setregisterobserver(&observe);
-    ginstall(script);
-    zo_vub_setregisterobserver(previous);
-    return g_names;
-}
-
-size_t position(const std::vector<std::pair<std::string, int32_t>> &names, const std::string &name)
-{
-    for (size_t i = 0; i < names.size(); i++)
-        if (names[i].first == name)
-            return i;
-    return names.size();
-}
+using scenetest::countkind;
+using scenetest::position;
+using scenetest::registered;
 
 int32_t released = 0;
 void countrelease(void *)

@@ -74,6 +74,16 @@ void zo_obj3d_makepointer(zo_tobj3d *object, zo_tscn3d *scene)
     if (object->nbnorm)
         object->normdst = newbuffer(object->nbnorm);
     zo_octree_updatepointer(&object->octree, zo_scn3d_updateoctreecallback, object);
+    // an item naming no face would be walked as a node: such an octree goes
+    const zo_toctree &t = object->octree;
+    bool unresolved = false;
+    for (int32_t k = 0; k < t.nbexclude && !unresolved; k++)
+        unresolved = !t.exclude[k].pointer;
+    for (int32_t n = 0; n < t.nbnode && !unresolved; n++)
+        for (int32_t k = 0; k < t.node[n].nbitem && !unresolved; k++)
+            unresolved = !t.node[n].item[k].pointer;
+    if (unresolved)
+        zo_obj3d_dropoctree(object);
 }
 
 // ---------------------------------------------------------------------------

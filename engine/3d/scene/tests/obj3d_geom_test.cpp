@@ -140,6 +140,26 @@ TEST_F(Obj3dGeomTest, WeldMatchesThePairScanOnRandomPoints)
     }
 }
 
+TEST_F(Obj3dGeomTest, MakepointerResolvesFacesAndDropsAnOctreeNamingNone)
+{
+    point(o, 0, 0, 0);
+    point(o, 1, 0, 0);
+    point(o, 0, 1, 0);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    zo_obj3d_insertface(o, 0, 2, 1);
+    zo_octree_appendentry(&o->octree.nbexclude, &o->octree.exclude, 1, nullptr);
+    zo_obj3d_makepointer(o, scene);
+    EXPECT_EQ(o->scene, scene);
+    EXPECT_EQ(o->nbwork, 3);
+    EXPECT_NE(o->pointproj, nullptr);
+    ASSERT_EQ(o->octree.nbexclude, 1);
+    EXPECT_EQ(o->octree.exclude[0].pointer, &o->face[1]);
+
+    zo_octree_appendentry(&o->octree.nbexclude, &o->octree.exclude, 2, nullptr);
+    zo_obj3d_makepointer(o, scene);
+    EXPECT_EQ(o->octree.nbexclude, 0) << "face 2 does not exist";
+}
+
 TEST_F(Obj3dGeomTest, SphereAndPivots)
 {
     point(o, 1, 2, 3);

@@ -316,13 +316,12 @@ TEST_F(Scn3dTest, SetcameraMasksAnglesAndTellsBackEndAndProfiler)
     }
     // without a hook the low driver keeps the camera
     zo_eng3d_install(ZO_ENG3D_HARDWARE | ZO_ENG3D_STATICGEOM, 4096);
-    if (zo_eng3d_getflag() & ZO_ENG3D_STATICGEOM) {
-        zo_scn3d_setcamera(scene, 8202, 5, 6, 7.0f, 8.0f, 9.0f);
-        EXPECT_EQ(ptr_tlowdriverglobal.cameraposition[0], 7.0f);
-        EXPECT_EQ(ptr_tlowdriverglobal.cameraposition[2], 9.0f);
-        EXPECT_EQ(ptr_tlowdriverglobal.cameraangle[0], 10);
-        EXPECT_EQ(ptr_tlowdriverglobal.cameraangle[2], 6);
-    }
+    ASSERT_TRUE(zo_eng3d_getflag() & ZO_ENG3D_STATICGEOM);
+    zo_scn3d_setcamera(scene, 8202, 5, 6, 7.0f, 8.0f, 9.0f);
+    EXPECT_EQ(ptr_tlowdriverglobal.cameraposition[0], 7.0f);
+    EXPECT_EQ(ptr_tlowdriverglobal.cameraposition[2], 9.0f);
+    EXPECT_EQ(ptr_tlowdriverglobal.cameraangle[0], 10);
+    EXPECT_EQ(ptr_tlowdriverglobal.cameraangle[2], 6);
     zo_profile_uninstall();
 }
 

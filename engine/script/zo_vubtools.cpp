@@ -9,7 +9,9 @@
 #include "engine/3d/render/zo_fog.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_octree.h"
+#include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_hashtable.h"
@@ -240,8 +242,9 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_mem_ginstall) \
     X(zo_memarray_ginstall) \
     X(zo_memsecure_ginstall) \
-    X(zo_octree_ginstall) \
     X(zo_mouse_ginstall) \
+    X(zo_obj3d_ginstall) \
+    X(zo_octree_ginstall) \
     X(zo_packfile_ginstall) \
     X(zo_path_ginstall) \
     X(zo_pathfind_ginstall) \
@@ -249,6 +252,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_fog_ginstall) \
     X(zo_sound_ginstall) \
     X(zo_soundmixer_ginstall) \
+    X(zo_scn3d_ginstall) \
     X(zo_str_ginstall) \
     X(zo_stringarray_ginstall) \
     X(zo_unicode_ginstall) \

@@ -90,6 +90,7 @@ struct zo_tobj3d {
     float *point;     // 3 floats per point, object space
     float *pointdst;  // camera space, point count cells of 3 floats
     float *pointproj; // screen x, screen y, depth
+    int32_t nbwork;   // cells of the three work buffers (memory only)
     int32_t nbnorm;   // 0 or the point count
     float *norm;
     float *normdst;
@@ -110,3 +111,149 @@ struct zo_tobj3d {
     zo_teng3dmatrix absmatrix;
     zo_toctree octree;
 };
+
+void *zo_obj3d_getparentclass(zo_tobj3d *object);
+void zo_obj3d_setparentclass(zo_tobj3d *object, void *parent, zo_tobj3dcallback callback);
+char *zo_obj3d_getname(zo_tobj3d *object);
+void zo_obj3d_setname(zo_tobj3d *object, const char *name); // cut to 63 characters
+// Empties the octree and lets its wrapper go; every operation that moves or removes
+// points, faces or face points runs it first, since the octree holds face addresses.
+void zo_obj3d_dropoctree(zo_tobj3d *object);
+
+// Placement; the out getters give 0.0 for a null object.
+void zo_obj3d_getpos(zo_tobj3d *object, float *x, float *y, float *z);
+float zo_obj3d_getsphere(zo_tobj3d *object);
+void zo_obj3d_getspherepos(zo_tobj3d *object, float *x, float *y, float *z);
+void zo_obj3d_getsize(zo_tobj3d *object, float *x, float *y, float *z);
+void zo_obj3d_getposdst(zo_tobj3d *object, float *x, float *y, float *z);
+zo_teng3dmatrix *zo_obj3d_getmatrix(zo_tobj3d *object);
+void zo_obj3d_getabspos(zo_tobj3d *object, float *x, float *y, float *z);
+
+// Flags: getters answer 0 or 1 (0 for a null object), setters ignore a null object.
+int32_t zo_obj3d_isdisplay(zo_tobj3d *object);
+void zo_obj3d_hide(zo_tobj3d *object);
+void zo_obj3d_unhide(zo_tobj3d *object);
+int32_t zo_obj3d_ishided(zo_tobj3d *object);
+void zo_obj3d_setsprite(zo_tobj3d *object);
+int32_t zo_obj3d_issprite(zo_tobj3d *object);
+void zo_obj3d_setstaticgeom(zo_tobj3d *object);
+void zo_obj3d_unsetstaticgeom(zo_tobj3d *object);
+int32_t zo_obj3d_isstaticgeom(zo_tobj3d *object);
+void zo_obj3d_setdynamicgeom(zo_tobj3d *object);
+void zo_obj3d_unsetdynamicgeom(zo_tobj3d *object);
+int32_t zo_obj3d_isdynamicgeom(zo_tobj3d *object);
+void zo_obj3d_setfastgeom(zo_tobj3d *object);
+void zo_obj3d_unsetfastgeom(zo_tobj3d *object);
+int32_t zo_obj3d_isfastgeom(zo_tobj3d *object);
+int32_t zo_obj3d_isdynamiclightset(zo_tobj3d *object);
+int32_t zo_obj3d_isresetdynamiclightset(zo_tobj3d *object);
+int32_t zo_obj3d_isdynamicuvset(zo_tobj3d *object);
+int32_t zo_obj3d_getforcenormal(zo_tobj3d *object);
+void zo_obj3d_setforcenormal(zo_tobj3d *object);
+int32_t zo_obj3d_getenvlight(zo_tobj3d *object);
+void zo_obj3d_setenvlight(zo_tobj3d *object);
+int32_t zo_obj3d_getenvmap(zo_tobj3d *object);
+void zo_obj3d_setenvmap(zo_tobj3d *object);
+int32_t zo_obj3d_getrefmap(zo_tobj3d *object);
+void zo_obj3d_setrefmap(zo_tobj3d *object);
+int32_t zo_obj3d_getabsmap(zo_tobj3d *object);
+void zo_obj3d_setabsmap(zo_tobj3d *object);
+int32_t zo_obj3d_getsmoothlight(zo_tobj3d *object);
+void zo_obj3d_setsmoothlight(zo_tobj3d *object);
+int32_t zo_obj3d_getsimplelight(zo_tobj3d *object);
+void zo_obj3d_setsimplelight(zo_tobj3d *object);
+void zo_obj3d_setmarker(zo_tobj3d *object);
+void zo_obj3d_resetmarker(zo_tobj3d *object);
+int32_t zo_obj3d_ismarker(zo_tobj3d *object);
+uint32_t zo_obj3d_getcollisionid(zo_tobj3d *object);
+void zo_obj3d_setcollisionid(zo_tobj3d *object, uint32_t id);
+int32_t zo_obj3d_getlod(zo_tobj3d *object);
+void zo_obj3d_setlod(zo_tobj3d *object, int32_t on);
+int32_t zo_obj3d_getzlimit(zo_tobj3d *object);
+void zo_obj3d_setzlimit(zo_tobj3d *object, int32_t limit); // above 16, else 0
+
+// Points.
+void zo_obj3d_calculatebox(zo_tobj3d *object, float *minx, float *maxx, float *miny, float *maxy,
+                           float *minz, float *maxz);
+void zo_obj3d_insertpoint(zo_tobj3d *object, float x, float y, float z);
+// Removes the faces using the point, renumbers the corners and drops the point's morph
+// cells; the normals and work buffers stay for the caller to rebuild.
+void zo_obj3d_deletepoint(zo_tobj3d *object, int32_t index);
+int32_t zo_obj3d_getnbpoint(zo_tobj3d *object);
+void zo_obj3d_getpointsrc3d(zo_tobj3d *object, int32_t index, float *x, float *y, float *z);
+void zo_obj3d_getpointdst2d(zo_tobj3d *object, int32_t index, float *x, float *y, float *z);
+
+// Morph frames.
+int32_t zo_obj3d_getnbmorphanim(zo_tobj3d *object);
+void zo_obj3d_getindexedmorphanim(zo_tobj3d *object, int32_t frame, int32_t point, float *x,
+                                  float *y, float *z);
+
+// Geometry tools of the importer and editors. Distances compare squared and strictly
+// with the engine's welding size.
+void zo_obj3d_makesphere(zo_tobj3d *object);
+// Binds the object to the scene, re-creates the work buffers and re-resolves the octree.
+void zo_obj3d_makepointer(zo_tobj3d *object, zo_tscn3d *scene);
+// Merges close points (the lower index survives), drops unused points and degenerate
+// corners and faces, then rebuilds normals, buffers and sphere.
+void zo_obj3d_weld(zo_tobj3d *object);
+void zo_obj3d_snapobj3d(zo_tobj3d *first, zo_tobj3d *second);
+void zo_obj3d_scale(zo_tobj3d *object, float factor);
+void zo_obj3d_changepivot(zo_tobj3d *object, float x, float y, float z);
+void zo_obj3d_centerpivot(zo_tobj3d *object);
+void zo_obj3d_centerpivoty(zo_tobj3d *object); // keeps the largest point y as pivot y
+void zo_obj3d_makenormpts(zo_tobj3d *object);
+void zo_obj3d_deletenormpts(zo_tobj3d *object);
+// Stable: material of channel 0 (signed), then render mode of channel 0 (unsigned).
+void zo_obj3d_sortface(zo_tobj3d *object);
+// Averages the baked colours of coincident corners of faces sharing a smoothing bit.
+void zo_obj3d_smoothlight(zo_tscn3d *scene, zo_tobj3d *object);
+
+// Faces and face points. Face f is valid in 0 ... face count - 1, corner k in 0 ...
+// point count of f - 1, channel c in 0 ... 3; invalid indexes are ignored by setters
+// and answered with the stated defaults by getters.
+int32_t zo_obj3d_getnbface(zo_tobj3d *object);
+int32_t zo_obj3d_getnbtriangle(zo_tobj3d *object);
+void zo_obj3d_insertface(zo_tobj3d *object, int32_t a, int32_t b, int32_t c);
+void zo_obj3d_deleteface(zo_tobj3d *object, int32_t face);
+void zo_obj3d_deletefacepoint(zo_tobj3d *object, int32_t face, int32_t corner);
+int32_t zo_obj3d_getfacerender(zo_tobj3d *object, int32_t face, int32_t channel);
+void zo_obj3d_setfacerender(zo_tobj3d *object, int32_t face, int32_t channel, int32_t mode);
+int32_t zo_obj3d_getfacenbchannel(zo_tobj3d *object, int32_t face);
+void zo_obj3d_setfacenbchannel(zo_tobj3d *object, int32_t face, int32_t count);
+int32_t zo_obj3d_getfaceeffectchannel(zo_tobj3d *object, int32_t face); // 3 when invalid
+void zo_obj3d_setfaceeffectchannel(zo_tobj3d *object, int32_t face, int32_t value);
+int32_t zo_obj3d_getfacesmoothinggroup(zo_tobj3d *object, int32_t face); // 1 when invalid
+void zo_obj3d_setfacesmoothinggroup(zo_tobj3d *object, int32_t face, int32_t value);
+void zo_obj3d_getfacecolor(zo_tobj3d *object, int32_t face, int32_t channel, int32_t *a, int32_t *r,
+                           int32_t *g, int32_t *b);
+void zo_obj3d_setfacecolor(zo_tobj3d *object, int32_t face, int32_t channel, int32_t a, int32_t r,
+                           int32_t g, int32_t b);
+int32_t zo_obj3d_getfacematerial(zo_tobj3d *object, int32_t face, int32_t channel);
+void zo_obj3d_setfacematerial(zo_tobj3d *object, int32_t face, int32_t channel, int32_t index);
+uint32_t zo_obj3d_getfaceflag(zo_tobj3d *object, int32_t face);
+void zo_obj3d_setfaceflag(zo_tobj3d *object, int32_t face, uint32_t flags);
+void zo_obj3d_getfacecenter(zo_tobj3d *object, int32_t face, float *x, float *y, float *z);
+int32_t zo_obj3d_getnbpointface(zo_tobj3d *object, int32_t face);
+void zo_obj3d_getpointface(zo_tobj3d *object, int32_t face, int32_t corner, float *x, float *y,
+                           float *z);
+// Normals: a stored point normal as it is, else the fan triangles at the corner (over
+// all faces when a flag of mask 0x1FC is set); (0, -0.9999, 0) when nothing is usable.
+void zo_obj3d_getnormalfacepoint(zo_tobj3d *object, int32_t face, int32_t corner, float *x,
+                                 float *y, float *z);
+void zo_obj3d_getnormalface(zo_tobj3d *object, int32_t face, float *x, float *y, float *z);
+// Adds the unit normals of the fan triangles of a face of n corners (positions pos)
+// that touch corner k; answers how many were added.
+int32_t zo_obj3d_addfannormals(const float (*pos)[3], int32_t n, int32_t k, float sum[3]);
+int32_t zo_obj3d_getpointfaceindex(zo_tobj3d *object, int32_t face, int32_t corner);
+void zo_obj3d_getpointfacecoordmap(zo_tobj3d *object, int32_t face, int32_t channel, int32_t corner,
+                                   float *u, float *v);
+// u and v clamped to -65535 ... 65535.
+void zo_obj3d_setpointfacecoordmap(zo_tobj3d *object, int32_t face, int32_t channel, int32_t corner,
+                                   float u, float v);
+void zo_obj3d_getpointfacecolor(zo_tobj3d *object, int32_t face, int32_t corner, int32_t *a,
+                                int32_t *r, int32_t *g, int32_t *b);
+void zo_obj3d_setpointfacecolor(zo_tobj3d *object, int32_t face, int32_t corner, int32_t a,
+                                int32_t r, int32_t g, int32_t b);
+
+struct zo_tvub;
+void zo_obj3d_ginstall(zo_tvub *script); // script registration

@@ -56,3 +56,57 @@ struct zo_tscn3d {
     void *staticgeom;                // the back end's handles
     void *dynamicgeom;
 };
+
+// Record and lifecycle. free releases nothing in the back end: uninstall comes first.
+zo_tscn3d *zo_scn3d_new();
+void zo_scn3d_free(zo_tscn3d *scene);
+void zo_scn3d_install(zo_tscn3d *scene);
+void zo_scn3d_uninstall(zo_tscn3d *scene);
+void zo_scn3d_checkgeom(zo_tscn3d *scene);
+void *zo_scn3d_getparentclass(zo_tscn3d *scene);
+void zo_scn3d_setparentclass(zo_tscn3d *scene, void *parent, zo_tscn3dcallback callback);
+
+// Accessors; getters answer 0 or null for a null scene, setters ignore it.
+char *zo_scn3d_getname(zo_tscn3d *scene);
+void zo_scn3d_setname(zo_tscn3d *scene, const char *name);
+int32_t zo_scn3d_getflag(zo_tscn3d *scene);
+void zo_scn3d_setflag(zo_tscn3d *scene, int32_t flags);
+zo_tfield *zo_scn3d_getfield(zo_tscn3d *scene);
+void zo_scn3d_setfield(zo_tscn3d *scene, zo_tfield *field);
+uint32_t zo_scn3d_getcameraspeed(zo_tscn3d *scene);
+void zo_scn3d_setcameraspeed(zo_tscn3d *scene, uint32_t speed);
+uint32_t zo_scn3d_getquaternspeed(zo_tscn3d *scene);
+void zo_scn3d_setquaternspeed(zo_tscn3d *scene, uint32_t speed);
+uint32_t zo_scn3d_getmorphspeed(zo_tscn3d *scene);
+void zo_scn3d_setmorphspeed(zo_tscn3d *scene, uint32_t speed);
+uint32_t zo_scn3d_getnbmaxanim(zo_tscn3d *scene);
+uint32_t zo_scn3d_getcount(zo_tscn3d *scene);
+void zo_scn3d_setcount(zo_tscn3d *scene, uint32_t count);
+void zo_scn3d_addcount(zo_tscn3d *scene, uint32_t n);
+// Key positions: (counter x speed) >> 16 in 32-bit arithmetic (it wraps); the setters
+// store (n x 65536) / speed, 0 for speed 0.
+uint32_t zo_scn3d_getcameracount(zo_tscn3d *scene);
+void zo_scn3d_setcameracount(zo_tscn3d *scene, uint32_t n);
+uint32_t zo_scn3d_getquaterncount(zo_tscn3d *scene);
+void zo_scn3d_setquaterncount(zo_tscn3d *scene, uint32_t n);
+uint32_t zo_scn3d_getmorphcount(zo_tscn3d *scene);
+void zo_scn3d_setmorphcount(zo_tscn3d *scene, uint32_t n);
+void zo_scn3d_getcamera(zo_tscn3d *scene, float *x, float *y, float *z);
+// Angles in 1/8192 turns, masked; matrix of zo_eng3d_angletomatrixxzy.
+void zo_scn3d_setcamera(zo_tscn3d *scene, int32_t ax, int32_t ay, int32_t az, float x, float y,
+                        float z);
+zo_teng3dmatrix *zo_scn3d_getmatrix1(zo_tscn3d *scene); // camera matrix
+zo_teng3dmatrix *zo_scn3d_getmatrix2(zo_tscn3d *scene); // scene matrix
+zo_tgeom *zo_scn3d_getgeom(zo_tscn3d *scene);
+zo_tscn3d *zo_scn3d_setgeom(zo_tscn3d *scene, zo_tgeom *geom);
+void zo_scn3d_printstatus(zo_tscn3d *scene);
+
+// Objects and light.
+int32_t zo_scn3d_getobj3dindex(zo_tscn3d *scene, zo_tobj3d *object);
+// Per-frame colours of the marked objects := baked colour x environment light.
+void zo_scn3d_resetlightuv(zo_tscn3d *scene);
+// Octree resolver over an object's faces (user: the object); null beyond the faces.
+void *zo_scn3d_updateoctreecallback(int32_t id, void *object);
+
+struct zo_tvub;
+void zo_scn3d_ginstall(zo_tvub *script); // script registration

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/3d/scene/tests/script_names.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubwrap.h"
 #include "tests/support/zo_testscript.h"
@@ -23,36 +24,9 @@ using zotest::slotFloat;
 using zotest::slotInt;
 using zotest::slotVoid;
 
-std::vector<std::pair<std::string, int32_t>> g_names;
-
-void observe(const char *name, int32_t kind, const char *)
-{
-    g_names.emplace_back(name, kind);
-}
-
-std::vector<std::pair<std::string, int32_t>> registered(void (*ginstall)(zo_tvub *),
-                                                        zo_tvub *script)
-{
-    g_names.clear();
-    zo_tvubregobserver previous = zo_vub_setregisterobserver(&observe);
-    ginstall(script);
-    zo_vub_setregisterobserver(previous);
-    return g_names;
-}
-
-int32_t countkind(const std::vector<std::pair<std::string, int32_t>> &names, int32_t kind)
-{
-    return (int32_t)std::count_if(names.begin(), names.end(),
-                                  [kind](const auto &n) { return n.second == kind; });
-}
-
-size_t position(const std::vector<std::pair<std::string, int32_t>> &names, const std::string &name)
-{
-    for (size_t i = 0; i < names.size(); i++)
-        if (names[i].first == name)
-            return i;
-    return names.size();
-}
+using scenetest::countkind;
+using scenetest::position;
+using scenetest::registered;
 
 } // namespace
 
@@ -88,13 +62,14 @@ TEST_F(SceneScriptTest, NamesAreRegisteredInOrderWithTheirKinds)
     EXPECT_EQ(octree[19].second, ZO_VUBREG_FLOAT);
 
     // the installer's list: materials after the lists, octrees after the tracked blocks
+    // and the objects that follow them
     auto all = registered(zo_vubtools_ginstall, (zo_tvub *)1);
     const size_t m = position(all, "zo_material3d_ginstall"),
                  o = position(all, "zo_octree_ginstall");
     ASSERT_LT(m, all.size());
     ASSERT_LT(o, all.size());
     EXPECT_EQ(all[m - 1].first.rfind("zo_list_", 0), 0u) << all[m - 1].first;
-    EXPECT_EQ(all[o - 1].first.rfind("zo_memsecure_", 0), 0u) << all[o - 1].first;
+    EXPECT_EQ(all[o - 1].first.rfind("zo_obj3d_", 0), 0u) << all[o - 1].first;
 }
 
 TEST_F(SceneScriptTest, MaterialWrappers)

@@ -1,0 +1,276 @@
+// Geometry tools of an object: welding, sphere, pivots, sorting, normals and light
+// smoothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/data/zo_array.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "tests/support/zo_testdriver.h"
+
+namespace
+{
+
+class Obj3dGeomTest : public ::testing::Test
+{
+protected:
+    zotest::DriverRun driver;
+    zo_tscn3d *scene = nullptr;
+    zo_tobj3d *o = nullptr;
+    int32_t usedblocks = 0;
+
+    void SetUp() override
+    {
+        usedblocks = zo_lowmem_getnbusedblock();
+        zo_eng3d_setweldingsize(1.0f);
+        scene = zo_scn3d_new();
+        o = objects(1);
+    }
+    void TearDown() override
+    {
+        zo_scn3d_free(scene);
+        EXPECT_EQ(zo_lowmem_getnbusedblock(), usedblocks) << "memory blocks were leaked";
+    }
+    zo_tobj3d *objects(int32_t n)
+    {
+        zo_array_insertblockdebug(&scene->nbobj3d, (void **)&scene->obj3d, sizeof(zo_tobj3d),
+                                  scene->nbobj3d, n, "test", __LINE__);
+        return scene->obj3d;
+    }
+    void point(zo_tobj3d *to, float x, float y, float z) { zo_obj3d_insertpoint(to, x, y, z); }
+    std::vector<int32_t> corners(const zo_tobj3d *of) const
+    {
+        std::vector<int32_t> v;
+        for (int32_t i = 0; i < of->nbfacepoint; i++)
+            v.push_back(of->facepoint[i].point);
+        return v;
+    }
+};
+
+TEST_F(Obj3dGeomTest, WeldMergesSeamsAndDropsWhatIsLeftOver)
+{
+    // two triangles over a shared edge whose corners are duplicated 0.5 apart
+    point(o, 0, 0, 0);
+    point(o, 10, 0, 0);
+    point(o, 0, 10, 0);
+    point(o, 10.5f, 0, 0); // 3 ~ 1
+    point(o, 0, 10.5f, 0); // 4 ~ 2
+    point(o, 10, 10, 0);
+    point(o, 50, 50, 50); // 6: unused
+    point(o, 20, 0, 0);   // 7..9: a triangle whose corners 8 and 9 weld
+    point(o, 30, 0, 0);
+    point(o, 30.2f, 0, 0);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    zo_obj3d_insertface(o, 3, 5, 4);
+    zo_obj3d_insertface(o, 7, 8, 9);
+    zo_obj3d_weld(o);
+    EXPECT_EQ(o->nbpoint, 4);
+    EXPECT_EQ(o->nbface, 2);
+    EXPECT_EQ(corners(o), (std::vector<int32_t>{0, 1, 2, 1, 3, 2}));
+    EXPECT_EQ(o->point[3], 10.0f) << "the lower index keeps its position";
+    EXPECT_EQ(o->face[1].firstfacepoint, 3);
+    EXPECT_NE(o->pointdst, nullptr);
+    EXPECT_EQ(o->nbwork, 4);
+    EXPECT_EQ(o->spherex, 5.0f);
+}
+
+TEST_F(Obj3dGeomTest, WeldIsStrictAndKeepsMorphFramesInStep)
+{
+    point(o, 0, 0, 0);
+    point(o, 1, 0, 0); // exactly the welding size away: stays
+    point(o, 0.25f, 0, 0);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    const float frame[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    zo_array_insertarraydebug(&o->nbmorphpoint, (void **)&o->morphpoint, 12, 0, 3, frame, "test",
+                              __LINE__);
+    o->nbmorph = 1;
+    zo_obj3d_weld(o);
+    EXPECT_EQ(o->nbpoint, 0) << "2 welds onto 0, the face degenerates, then its points go";
+    EXPECT_EQ(o->nbface, 0);
+    EXPECT_EQ(o->nbmorphpoint, 0);
+}
+
+// The grid gives what a scan of every pair in index order gives: each point goes to the
+// lowest surviving point strictly within the welding size.
+TEST_F(Obj3dGeomTest, WeldMatchesThePairScanOnRandomPoints)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(-6.0f, 6.0f);
+    const int32_t n = 400;
+    std::vector<float> p;
+    for (int32_t i = 0; i < n * 3; i++)
+        p.push_back(at(random));
+    p[3] = p[0] + 1.0f, p[4] = p[1], p[5] = p[2]; // exactly the size apart: both stay
+    std::vector<int32_t> target(n);
+    for (int32_t b = 0; b < n; b++) {
+        target[b] = b;
+        for (int32_t a = 0; a < b; a++) {
+            float dx = p[a * 3] - p[b * 3], dy = p[a * 3 + 1] - p[b * 3 + 1],
+                  dz = p[a * 3 + 2] - p[b * 3 + 2];
+            if (target[a] == a && dx * dx + dy * dy + dz * dz < 1.0f) {
+                target[b] = a;
+                break;
+            }
+        }
+    }
+    // each random point is corner 0 of a face whose other corners lie far apart
+    for (int32_t i = 0; i < n; i++)
+        point(o, p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
+    for (int32_t i = 0; i < n; i++) {
+        point(o, 1000.0f + 10.0f * i, 0, 0);
+        point(o, 1000.0f + 10.0f * i, 50, 0);
+        zo_obj3d_insertface(o, i, n + 2 * i, n + 2 * i + 1);
+    }
+    zo_obj3d_weld(o);
+    int32_t survivors = 0;
+    for (int32_t i = 0; i < n; i++)
+        survivors += target[i] == i;
+    EXPECT_EQ(o->nbpoint, survivors + 2 * n);
+    ASSERT_EQ(o->nbface, n);
+    EXPECT_EQ(target[1], 1);
+    for (int32_t i = 0; i < n; i++) {
+        const float *q = o->point + o->facepoint[o->face[i].firstfacepoint].point * 3;
+        EXPECT_EQ(q[0], p[target[i] * 3]) << i;
+        EXPECT_EQ(q[2], p[target[i] * 3 + 2]) << i;
+    }
+}
+
+TEST_F(Obj3dGeomTest, MakepointerResolvesFacesAndDropsAnOctreeNamingNone)
+{
+    point(o, 0, 0, 0);
+    point(o, 1, 0, 0);
+    point(o, 0, 1, 0);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    zo_obj3d_insertface(o, 0, 2, 1);
+    zo_octree_appendentry(&o->octree.nbexclude, &o->octree.exclude, 1, nullptr);
+    zo_obj3d_makepointer(o, scene);
+    EXPECT_EQ(o->scene, scene);
+    EXPECT_EQ(o->nbwork, 3);
+    EXPECT_NE(o->pointproj, nullptr);
+    ASSERT_EQ(o->octree.nbexclude, 1);
+    EXPECT_EQ(o->octree.exclude[0].pointer, &o->face[1]);
+
+    zo_octree_appendentry(&o->octree.nbexclude, &o->octree.exclude, 2, nullptr);
+    zo_obj3d_makepointer(o, scene);
+    EXPECT_EQ(o->octree.nbexclude, 0) << "face 2 does not exist";
+}
+
+TEST_F(Obj3dGeomTest, SphereAndPivots)
+{
+    point(o, 1, 2, 3);
+    zo_obj3d_makesphere(o);
+    EXPECT_EQ(o->spherex, 1.0f);
+    EXPECT_EQ(o->spherez, 3.0f);
+    EXPECT_EQ(o->radius, 0.0f);
+    EXPECT_EQ(o->sizey, 0.5f);
+
+    zo_tobj3d *p = objects(1) + 1;
+    o = scene->obj3d;
+    p->posx = 10, p->posy = 20, p->posz = 30;
+    point(p, -1, 0, -2);
+    point(p, 1, 4, 2);
+    zo_teng3dquatern key = {5, 6, 7, 0, 0, 0, 1};
+    zo_array_insertarraydebug(&p->nbquatern, (void **)&p->quatern, sizeof(key), 0, 1, &key, "test",
+                              __LINE__);
+    zo_obj3d_centerpivoty(p);
+    EXPECT_EQ(p->posx, 10.0f);
+    EXPECT_EQ(p->posy, 24.0f);
+    EXPECT_EQ(p->posz, 30.0f);
+    EXPECT_EQ(p->point[1], -4.0f);
+    EXPECT_EQ(p->point[4], 0.0f);
+    EXPECT_EQ(p->quatern[0].y, 6.0f) << "keys stay";
+    zo_obj3d_centerpivot(p);
+    EXPECT_EQ(p->posy, 22.0f);
+    zo_obj3d_scale(p, 2.0f);
+    EXPECT_EQ(p->posy, 44.0f);
+    EXPECT_EQ(p->quatern[0].y, 12.0f);
+}
+
+TEST_F(Obj3dGeomTest, SortfaceIsStableByMaterialThenMode)
+{
+    for (int32_t i = 0; i < 3; i++)
+        point(o, (float)i, 0, 0);
+    const int32_t materials[] = {2, 1, 1, 1}, modes[] = {5, 9, 3, 9};
+    for (int32_t f = 0; f < 4; f++) {
+        zo_obj3d_insertface(o, 0, 1, 2);
+        o->face[f].material[0] = materials[f];
+        o->face[f].rendermode[0] = (uint8_t)modes[f];
+        o->face[f].smoothgroup = (uint16_t)f; // tags the original order
+    }
+    zo_obj3d_sortface(o);
+    const int32_t order[] = {2, 1, 3, 0};
+    for (int32_t f = 0; f < 4; f++)
+        EXPECT_EQ(o->face[f].smoothgroup, order[f]) << f;
+}
+
+TEST_F(Obj3dGeomTest, NormalsFollowTheFanRuleWithFallbacks)
+{
+    // a flat square in z = 0 made of two triangles, plus an unused point
+    point(o, 0, 0, 0);
+    point(o, 1, 0, 0);
+    point(o, 1, 1, 0);
+    point(o, 0, 1, 0);
+    point(o, 9, 9, 9);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    zo_obj3d_insertface(o, 0, 2, 3);
+    float x, y, z;
+    zo_obj3d_getnormalfacepoint(o, 0, 0, &x, &y, &z);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(std::abs(z), 1.0f);
+    zo_obj3d_getnormalface(o, 5, &x, &y, &z);
+    EXPECT_EQ(y, -0.9999f) << "an invalid face";
+
+    const float frame[15] = {0};
+    zo_array_insertarraydebug(&o->nbmorphpoint, (void **)&o->morphpoint, 12, 0, 5, frame, "test",
+                              __LINE__);
+    o->nbmorph = 1;
+    zo_obj3d_makenormpts(o);
+    ASSERT_EQ(o->nbnorm, 5);
+    EXPECT_EQ(std::abs(o->norm[2]), 1.0f);
+    EXPECT_EQ(o->norm[4 * 3 + 1], -0.999999f) << "an unused point";
+    ASSERT_EQ(o->nbmorphnorm, 5);
+    EXPECT_EQ(o->morphnorm[1], 0.9999f) << "a frame of one point cancels to the fallback";
+
+    o->norm[0] = 3.0f;
+    zo_obj3d_getnormalfacepoint(o, 0, 0, &x, &y, &z);
+    EXPECT_EQ(x, 3.0f) << "a stored normal is answered as it is";
+    zo_obj3d_deletenormpts(o);
+    EXPECT_EQ(o->nbnorm, 0);
+    EXPECT_EQ(o->nbmorphnorm, 0);
+}
+
+TEST_F(Obj3dGeomTest, SmoothlightAveragesSharedCornersOnce)
+{
+    for (int32_t i = 0; i < 4; i++)
+        point(o, (float)(i & 1), (float)(i >> 1), 0);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    zo_obj3d_insertface(o, 1, 3, 2);
+    o->radius = 2.0f;
+    for (int32_t i = 0; i < o->nbfacepoint; i++)
+        o->facepoint[i].bakedcolor[1] = (uint8_t)(10 * i + 1);
+    std::vector<uint8_t> before;
+    for (int32_t i = 0; i < o->nbfacepoint; i++)
+        before.push_back(o->facepoint[i].bakedcolor[1]);
+    zo_obj3d_smoothlight(scene, o);
+    for (int32_t i = 0; i < o->nbfacepoint; i++)
+        EXPECT_EQ(o->facepoint[i].bakedcolor[1], before[i]) << "no normal flag: nothing";
+
+    zo_obj3d_setsmoothlight(o);
+    zo_obj3d_smoothlight(scene, o);
+    // point 1: face points 1 and 3 (11, 31) -> 21; point 2: face points 2 and 5 (21, 51)
+    EXPECT_EQ(o->facepoint[1].bakedcolor[1], 21);
+    EXPECT_EQ(o->facepoint[3].bakedcolor[1], 21) << "the earlier face point wins";
+    EXPECT_EQ(o->facepoint[2].bakedcolor[1], 36);
+    EXPECT_EQ(o->facepoint[5].bakedcolor[1], 36);
+    EXPECT_EQ(o->facepoint[0].bakedcolor[1], 1);
+
+    zo_tobj3d copy = *o;
+    zo_obj3d_smoothlight(scene, &copy); // not one of the scene's objects
+}
+
+} // namespace

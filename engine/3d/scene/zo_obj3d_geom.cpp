@@ -1,0 +1,639 @@
+// Geometry tools of one 3D object: bounding sphere, work buffers, welding, snapping,
+// scaling, pivots, point normals, face sorting and light smoothing across faces.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/data/zo_array.h"
+#include "engine/kernel/zo_mem.h"
+
+static const char geom_source[] = "zo_obj3d";
+static const int32_t POINTSIZE = 3 * (int32_t)sizeof(float);
+static const uint32_t NORMALFLAGS = 0x1FC; // force normal ... simple light
+
+// Box over the source points and every morph point, object coordinates.
+static void pointbox(const zo_tobj3d *o, float lo[3], float hi[3])
+{
+    for (int32_t a = 0; a < 3; a++)
+        lo[a] = hi[a] = o->point[a];
+    const float *arrays[2] = {o->point, o->morphpoint};
+    const int32_t counts[2] = {o->nbpoint, o->morphpoint ? o->nbmorphpoint : 0};
+    for (int32_t k = 0; k < 2; k++)
+        for (int32_t i = 0; i < counts[k]; i++)
+            for (int32_t a = 0; a < 3; a++) {
+                float v = arrays[k][i * 3 + a];
+                if (lo[a] > v)
+                    lo[a] = v;
+                if (hi[a] < v)
+                    hi[a] = v;
+            }
+}
+
+void zo_obj3d_makesphere(zo_tobj3d *object)
+{
+    if (!object || object->nbpoint <= 0)
+        return;
+    float lo[3], hi[3], h[3];
+    pointbox(object, lo, hi);
+    for (int32_t a = 0; a < 3; a++)
+        h[a] = (hi[a] - lo[a]) * 0.5f;
+    object->spherex = (hi[0] + lo[0]) * 0.5f;
+    object->spherey = (hi[1] + lo[1]) * 0.5f;
+    object->spherez = (hi[2] + lo[2]) * 0.5f;
+    object->radius = zo_eng3d_sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    object->sizex = h[0] + 0.5f;
+    object->sizey = h[1] + 0.5f;
+    object->sizez = h[2] + 0.5f;
+}
+
+static void freebuffer(float **buffer)
+{
+    if (*buffer)
+        zo_mem_deallocdebug(*buffer, geom_source, __LINE__);
+    *buffer = nullptr;
+}
+
+static float *newbuffer(int32_t count)
+{
+    return count > 0 ? (float *)zo_mem_clearallocdebug(count * POINTSIZE, geom_source, __LINE__)
+                     : nullptr;
+}
+
+void zo_obj3d_makepointer(zo_tobj3d *object, zo_tscn3d *scene)
+{
+    object->scene = scene;
+    freebuffer(&object->pointproj);
+    object->pointproj = newbuffer(object->nbpoint);
+    freebuffer(&object->pointdst);
+    object->pointdst = newbuffer(object->nbpoint);
+    object->nbwork = object->nbpoint;
+    freebuffer(&object->normdst);
+    if (object->nbnorm)
+        object->normdst = newbuffer(object->nbnorm);
+    zo_octree_updatepointer(&object->octree, zo_scn3d_updateoctreecallback, object);
+    // an item naming no face would be walked as a node: such an octree goes
+    const zo_toctree &t = object->octree;
+    bool unresolved = false;
+    for (int32_t k = 0; k < t.nbexclude && !unresolved; k++)
+        unresolved = !t.exclude[k].pointer;
+    for (int32_t n = 0; n < t.nbnode && !unresolved; n++)
+        for (int32_t k = 0; k < t.node[n].nbitem && !unresolved; k++)
+            unresolved = !t.node[n].item[k].pointer;
+    if (unresolved)
+        zo_obj3d_dropoctree(object);
+}
+
+// ---------------------------------------------------------------------------
+// Welding
+
+// target[i] is i for a point that stays, a lower point j that takes over its face points,
+// or -1 for a point no face point names. Face points are re-indexed; points, normals and
+// morph cells of the points that go are removed. Answers the number removed.
+static int32_t mergepoints(zo_tobj3d *o, const std::vector<int32_t> &target)
+{
+    const int32_t count = o->nbpoint;
+    std::vector<int32_t> newindex(count);
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; i++)
+        newindex[i] = target[i] == i ? kept++ : target[i] >= 0 ? newindex[target[i]] : 0;
+    if (kept == count)
+        return 0;
+    for (int32_t i = 0; i < o->nbfacepoint; i++) {
+        int32_t p = o->facepoint[i].point;
+        if (p >= 0 && p < count)
+            o->facepoint[i].point = newindex[p];
+        else if (p >= count)
+            o->facepoint[i].point = p - (count - kept);
+    }
+    // cell c of a per-point array belongs to point c % count of frame c / count
+    auto compact = [&](int32_t *n, float **cells) {
+        if (!*cells)
+            return;
+        int32_t out = 0;
+        for (int32_t c = 0; c < *n; c++)
+            if (target[c % count] == c % count)
+                memmove(*cells + out++ * 3, *cells + c * 3, POINTSIZE);
+        if (out < *n)
+            zo_array_deleteblockdebug(n, (void **)cells, POINTSIZE, out, *n - out, geom_source,
+                                      __LINE__);
+    };
+    compact(&o->nbmorphpoint, &o->morphpoint);
+    compact(&o->nbmorphnorm, &o->morphnorm);
+    compact(&o->nbnorm, &o->norm);
+    compact(&o->nbpoint, &o->point);
+    return count - kept;
+}
+
+static int32_t dropunusedpoints(zo_tobj3d *o)
+{
+    std::vector<int32_t> target(o->nbpoint, -1);
+    for (int32_t i = 0; i < o->nbface; i++) {
+        const zo_tobj3dface &f = o->face[i];
+        for (int32_t k = 0; k < f.nbpoint; k++) {
+            int32_t at = f.firstfacepoint + k;
+            int32_t p = at >= 0 && at < o->nbfacepoint ? o->facepoint[at].point : -1;
+            if (p >= 0 && p < o->nbpoint)
+                target[p] = p;
+        }
+    }
+    return mergepoints(o, target);
+}
+
+// Grid of cells twice the welding size over the surviving points: an open-addressed table of cells,
+// each holding its points as a chain in increasing index order.
+struct weldgrid {
+    struct cell {
+        int32_t x, y, z;
+        int32_t first, last; // -1: empty slot
+    };
+    std::vector<cell> table;
+    std::vector<int32_t> next;
+    uint32_t mask = 0;
+
+    explicit weldgrid(int32_t count) : next((size_t)count, -1)
+    {
+        uint32_t size = 64;
+        while (size < (uint32_t)count * 2u)
+            size <<= 1;
+        table.assign(size, cell{0, 0, 0, -1, -1});
+        mask = size - 1;
+    }
+    cell *find(int32_t x, int32_t y, int32_t z, bool make)
+    {
+        uint32_t h = ((uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u);
+        for (uint32_t k = h & mask;; k = (k + 1) & mask) {
+            cell &c = table[k];
+            if (c.first < 0)
+                return make ? &c : nullptr;
+            if (c.x == x && c.y == y && c.z == z)
+                return &c;
+        }
+    }
+    void add(int32_t x, int32_t y, int32_t z, int32_t point)
+    {
+        cell *c = find(x, y, z, true);
+        if (c->first < 0) {
+            *c = cell{x, y, z, point, point};
+            return;
+        }
+        next[c->last] = point;
+        c->last = point;
+    }
+};
+
+// Each point goes to the lowest surviving point within the welding size, as a scan of
+// every pair in index order would do. Cells are twice the welding size, so a point within
+// the size of another lies in its cell or the neighbour on its nearer side of each axis:
+// 8 cells are searched.
+static int32_t weldclosepoints(zo_tobj3d *o, float size)
+{
+    const int32_t count = o->nbpoint;
+    std::vector<int32_t> target((size_t)count);
+    if (!(size > 0.0f)) {
+        for (int32_t b = 0; b < count; b++)
+            target[b] = b;
+        return mergepoints(o, target);
+    }
+    const float limit = size * size;
+    const float inv = 0.5f / size;
+    weldgrid grid(count);
+    for (int32_t b = 0; b < count; b++) {
+        const float *pb = o->point + b * 3;
+        int32_t key[3], side[3];
+        for (int32_t a = 0; a < 3; a++) {
+            float c = pb[a] * inv;
+            c = c > 1.0e9f ? 1.0e9f : c < -1.0e9f ? -1.0e9f : c;
+            float f = floorf(c);
+            key[a] = (int32_t)f;
+            side[a] = c - f < 0.5f ? -1 : 1;
+        }
+        int32_t best = -1;
+        for (int32_t n = 0; n < 8; n++) {
+            weldgrid::cell *c =
+                grid.find(key[0] + (n & 1 ? side[0] : 0), key[1] + (n & 2 ? side[1] : 0),
+                          key[2] + (n & 4 ? side[2] : 0), false);
+            for (int32_t a = c ? c->first : -1; a >= 0 && (best < 0 || a < best);
+                 a = grid.next[a]) {
+                const float *pa = o->point + a * 3;
+                float ex = pa[0] - pb[0], ey = pa[1] - pb[1], ez = pa[2] - pb[2];
+                if (ex * ex + ey * ey + ez * ez < limit) {
+                    best = a;
+                    break;
+                }
+            }
+        }
+        target[b] = best >= 0 ? best : b;
+        if (best < 0)
+            grid.add(key[0], key[1], key[2], b);
+    }
+    return mergepoints(o, target);
+}
+
+static int32_t dropduplicatecorners(zo_tobj3d *o)
+{
+    int32_t removed = 0;
+    for (int32_t i = 0; i < o->nbface; i++) {
+        const zo_tobj3dface &f = o->face[i];
+        const zo_tobj3dfacepoint *p = o->facepoint + f.firstfacepoint;
+        for (int32_t k = 0; k + 1 < f.nbpoint; k++)
+            if (p[k].point == p[k + 1].point) {
+                zo_obj3d_deletefacepoint(o, i, k + 1);
+                removed++;
+                break;
+            }
+        int32_t n = o->face[i].nbpoint;
+        p = o->facepoint + o->face[i].firstfacepoint;
+        if (n > 1 && p[0].point == p[n - 1].point) {
+            zo_obj3d_deletefacepoint(o, i, n - 1);
+            removed++;
+        }
+    }
+    return removed;
+}
+
+static int32_t dropdegeneratefaces(zo_tobj3d *o)
+{
+    int32_t removed = 0;
+    for (int32_t i = o->nbface - 1; i >= 0; i--)
+        if (o->face[i].nbpoint < 3) {
+            zo_obj3d_deleteface(o, i);
+            removed++;
+        }
+    return removed;
+}
+
+void zo_obj3d_weld(zo_tobj3d *object)
+{
+    if (!object)
+        return;
+    zo_obj3d_dropoctree(object);
+    const float size = ptr_teng3d->weldingsize;
+    int32_t removed;
+    do {
+        dropunusedpoints(object);
+        weldclosepoints(object, size);
+        removed = dropduplicatecorners(object);
+        removed += dropdegeneratefaces(object);
+    } while (removed);
+    if (object->nbnorm)
+        zo_obj3d_makenormpts(object);
+    zo_obj3d_makepointer(object, object->scene);
+    zo_obj3d_makesphere(object);
+}
+
+static bool within(float ax, float ay, float az, float bx, float by, float bz, float size)
+{
+    float dx = ax - bx, dy = ay - by, dz = az - bz;
+    return dx * dx + dy * dy + dz * dz < size * size;
+}
+
+void zo_obj3d_snapobj3d(zo_tobj3d *first, zo_tobj3d *second)
+{
+    if (!first || !second || first == second)
+        return;
+    zo_obj3d_dropoctree(first);
+    zo_obj3d_dropoctree(second);
+    const float size = ptr_teng3d->weldingsize;
+    for (int32_t i = 0; i < first->nbpoint; i++) {
+        const float *p = first->point + i * 3;
+        float px = p[0] + first->posx, py = p[1] + first->posy, pz = p[2] + first->posz;
+        for (int32_t j = 0; j < second->nbpoint; j++) {
+            float *q = second->point + j * 3;
+            if (within(px, py, pz, q[0] + second->posx, q[1] + second->posy, q[2] + second->posz,
+                       size)) {
+                q[0] = px - second->posx;
+                q[1] = py - second->posy;
+                q[2] = pz - second->posz;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Scale and pivot
+
+void zo_obj3d_scale(zo_tobj3d *object, float factor)
+{
+    if (!object || object->nbpoint <= 0)
+        return;
+    zo_obj3d_dropoctree(object);
+    float *scalars[] = {&object->posx,    &object->posy,    &object->posz,   &object->spherex,
+                        &object->spherey, &object->spherez, &object->radius, &object->sizex,
+                        &object->sizey,   &object->sizez};
+    for (float *v : scalars)
+        *v *= factor;
+    for (int32_t i = 0; i < object->nbpoint * 3; i++)
+        object->point[i] *= factor;
+    for (int32_t k = 0; k < object->nbquatern; k++) {
+        object->quatern[k].x *= factor;
+        object->quatern[k].y *= factor;
+        object->quatern[k].z *= factor;
+    }
+    for (int32_t i = 0; object->morphpoint && i < object->nbmorphpoint * 3; i++)
+        object->morphpoint[i] *= factor;
+}
+
+void zo_obj3d_changepivot(zo_tobj3d *object, float x, float y, float z)
+{
+    if (!object || object->nbpoint <= 0)
+        return;
+    zo_obj3d_dropoctree(object);
+    const float d[3] = {object->posx - x, object->posy - y, object->posz - z};
+    for (int32_t i = 0; i < object->nbpoint; i++)
+        for (int32_t a = 0; a < 3; a++)
+            object->point[i * 3 + a] += d[a];
+    for (int32_t i = 0; object->morphpoint && i < object->nbmorphpoint; i++)
+        for (int32_t a = 0; a < 3; a++)
+            object->morphpoint[i * 3 + a] += d[a];
+    object->spherex += d[0];
+    object->spherey += d[1];
+    object->spherez += d[2];
+    object->posx = x;
+    object->posy = y;
+    object->posz = z;
+}
+
+void zo_obj3d_centerpivot(zo_tobj3d *object)
+{
+    if (!object || object->nbpoint <= 0)
+        return;
+    float lo[3], hi[3];
+    pointbox(object, lo, hi);
+    zo_obj3d_changepivot(object, object->posx + (lo[0] + hi[0]) * 0.5f,
+                         object->posy + (lo[1] + hi[1]) * 0.5f,
+                         object->posz + (lo[2] + hi[2]) * 0.5f);
+}
+
+void zo_obj3d_centerpivoty(zo_tobj3d *object)
+{
+    if (!object || object->nbpoint <= 0)
+        return;
+    float lo[3], hi[3];
+    pointbox(object, lo, hi);
+    zo_obj3d_changepivot(object, object->posx + (lo[0] + hi[0]) * 0.5f, object->posy + hi[1],
+                         object->posz + (lo[2] + hi[2]) * 0.5f);
+}
+
+// ---------------------------------------------------------------------------
+// Normals
+
+int32_t zo_obj3d_addfannormals(const float (*pos)[3], int32_t n, int32_t k, float sum[3])
+{
+    int32_t count = 0;
+    if (n < 3)
+        return 0;
+    auto add = [&](int32_t a, int32_t b, int32_t c) {
+        const float *p = pos[a], *q = pos[b], *r = pos[c];
+        float nx, ny, nz;
+        zo_eng3d_getcrossproduct(p[0], p[1], p[2], q[0], q[1], q[2], r[0], r[1], r[2], &nx, &ny,
+                                 &nz);
+        float len = zo_eng3d_sqrt(nx * nx + ny * ny + nz * nz);
+        if (len == 0.0f)
+            len = 1.0f;
+        sum[0] += nx / len;
+        sum[1] += ny / len;
+        sum[2] += nz / len;
+        count++;
+    };
+    if (k == 0)
+        for (int32_t m = 2; m < n; m++)
+            add(0, m - 1, m);
+    else if (k == 1)
+        add(0, 1, 2);
+    else if (k == n - 1)
+        add(0, n - 2, n - 1);
+    else {
+        add(0, k - 1, k);
+        add(0, k, k + 1);
+    }
+    return count;
+}
+
+// The sum divided by the count, made unit length; the fallback when shorter than 0.5.
+static void finishnormal(float sum[3], int32_t count, float fallbacky, float *out)
+{
+    if (count == 0)
+        count = 1;
+    for (int32_t a = 0; a < 3; a++)
+        sum[a] /= (float)count;
+    float len = zo_eng3d_sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (len != 0.0f)
+        for (int32_t a = 0; a < 3; a++)
+            sum[a] /= len;
+    len = zo_eng3d_sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (len < 0.5f) {
+        sum[0] = 0.0f;
+        sum[1] = fallbacky;
+        sum[2] = 0.0f;
+    }
+    memcpy(out, sum, POINTSIZE);
+}
+
+// Corner positions of a face: frame -1 the source points, else that morph frame.
+static void faceposition(zo_tobj3d *o, int32_t face, int32_t frame, std::vector<float> &pos)
+{
+    const zo_tobj3dface &f = o->face[face];
+    pos.assign((size_t)f.nbpoint * 3, 0.0f);
+    for (int32_t k = 0; k < f.nbpoint; k++) {
+        int32_t at = f.firstfacepoint + k;
+        int32_t p = at >= 0 && at < o->nbfacepoint ? o->facepoint[at].point : -1;
+        if (p < 0 || p >= o->nbpoint)
+            continue;
+        if (frame < 0)
+            memcpy(&pos[k * 3], o->point + p * 3, POINTSIZE);
+        else
+            zo_obj3d_getindexedmorphanim(o, frame, p, &pos[k * 3], &pos[k * 3 + 1],
+                                         &pos[k * 3 + 2]);
+    }
+}
+
+// Normals of every point for the source points (frame -1) or a morph frame.
+static void pointnormals(zo_tobj3d *o, int32_t frame, float *out, float fallbacky)
+{
+    const int32_t count = o->nbpoint;
+    std::vector<float> sum((size_t)count * 3, 0.0f);
+    std::vector<int32_t> n((size_t)count, 0);
+    std::vector<float> pos;
+    for (int32_t i = 0; i < o->nbface; i++) {
+        const zo_tobj3dface &f = o->face[i];
+        faceposition(o, i, frame, pos);
+        for (int32_t k = 0; k < f.nbpoint; k++) {
+            int32_t at = f.firstfacepoint + k;
+            int32_t p = at >= 0 && at < o->nbfacepoint ? o->facepoint[at].point : -1;
+            if (p >= 0 && p < count)
+                n[p] += zo_obj3d_addfannormals((const float(*)[3])pos.data(), f.nbpoint, k,
+                                               &sum[p * 3]);
+        }
+    }
+    for (int32_t p = 0; p < count; p++)
+        finishnormal(&sum[p * 3], n[p], fallbacky, out + p * 3);
+}
+
+void zo_obj3d_makenormpts(zo_tobj3d *object)
+{
+    if (!object || object->nbpoint <= 0)
+        return;
+    const int32_t count = object->nbpoint;
+    zo_array_freedebug(&object->nbnorm, (void **)&object->norm, geom_source, __LINE__);
+    zo_array_insertblockdebug(&object->nbnorm, (void **)&object->norm, POINTSIZE, 0, count,
+                              geom_source, __LINE__);
+    zo_array_freedebug(&object->nbmorphnorm, (void **)&object->morphnorm, geom_source, __LINE__);
+    if (object->nbmorph > 0)
+        zo_array_insertblockdebug(&object->nbmorphnorm, (void **)&object->morphnorm, POINTSIZE, 0,
+                                  object->nbmorph * count, geom_source, __LINE__);
+    if (!object->norm)
+        return;
+    pointnormals(object, -1, object->norm, -0.999999f);
+    for (int32_t f = 0; object->morphnorm && f < object->nbmorph; f++)
+        pointnormals(object, f, object->morphnorm + f * count * 3, 0.9999f);
+}
+
+void zo_obj3d_deletenormpts(zo_tobj3d *object)
+{
+    if (object->nbnorm == 0)
+        return;
+    freebuffer(&object->normdst);
+    zo_array_freedebug(&object->nbmorphnorm, (void **)&object->morphnorm, geom_source, __LINE__);
+    zo_array_freedebug(&object->nbnorm, (void **)&object->norm, geom_source, __LINE__);
+}
+
+void zo_obj3d_getnormalfacepoint(zo_tobj3d *object, int32_t face, int32_t corner, float *x,
+                                 float *y, float *z)
+{
+    *x = *y = *z = 0.0f;
+    if (!object || face < 0 || face >= object->nbface || corner < 0 ||
+        corner >= object->face[face].nbpoint)
+        return;
+    int32_t at = object->face[face].firstfacepoint + corner;
+    if (at < 0 || at >= object->nbfacepoint)
+        return;
+    int32_t p = object->facepoint[at].point;
+    if (object->nbnorm) {
+        if (p >= 0 && p < object->nbnorm) {
+            *x = object->norm[p * 3];
+            *y = object->norm[p * 3 + 1];
+            *z = object->norm[p * 3 + 2];
+        }
+        return;
+    }
+    bool all = (object->flags & NORMALFLAGS) != 0;
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    int32_t count = 0;
+    std::vector<float> pos;
+    for (int32_t g = all ? 0 : face; g < (all ? object->nbface : face + 1); g++) {
+        const zo_tobj3dface &f = object->face[g];
+        faceposition(object, g, -1, pos);
+        for (int32_t j = 0; j < f.nbpoint; j++) {
+            int32_t fj = f.firstfacepoint + j;
+            if (fj >= 0 && fj < object->nbfacepoint && object->facepoint[fj].point == p)
+                count += zo_obj3d_addfannormals((const float(*)[3])pos.data(), f.nbpoint, j, sum);
+        }
+    }
+    float out[3];
+    finishnormal(sum, count, -0.9999f, out);
+    *x = out[0];
+    *y = out[1];
+    *z = out[2];
+}
+
+void zo_obj3d_getnormalface(zo_tobj3d *object, int32_t face, float *x, float *y, float *z)
+{
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    int32_t n = object && face >= 0 && face < object->nbface ? object->face[face].nbpoint : 0;
+    for (int32_t k = 0; k < n; k++) {
+        float c[3];
+        zo_obj3d_getnormalfacepoint(object, face, k, &c[0], &c[1], &c[2]);
+        for (int32_t a = 0; a < 3; a++)
+            sum[a] += c[a];
+    }
+    float out[3];
+    finishnormal(sum, n, -0.9999f, out);
+    *x = out[0];
+    *y = out[1];
+    *z = out[2];
+}
+
+// ---------------------------------------------------------------------------
+// Sorting and light
+
+static int32_t faceafter(void *a, void *b, void *)
+{
+    const auto *fa = (const zo_tobj3dface *)a, *fb = (const zo_tobj3dface *)b;
+    if (fa->material[0] != fb->material[0])
+        return fa->material[0] > fb->material[0];
+    return fa->rendermode[0] > fb->rendermode[0];
+}
+
+void zo_obj3d_sortface(zo_tobj3d *object)
+{
+    if (!object)
+        return;
+    zo_obj3d_dropoctree(object);
+    zo_tobj3dface spare;
+    zo_array_sort(object->nbface, object->face, (int32_t)sizeof(zo_tobj3dface), faceafter, &spare,
+                  nullptr);
+}
+
+void zo_obj3d_smoothlight(zo_tscn3d *scene, zo_tobj3d *object)
+{
+    if (!scene || !object)
+        return;
+    const int32_t a = zo_scn3d_getobj3dindex(scene, object);
+    if (a < 0 || a >= scene->nbobj3d || &scene->obj3d[a] != object ||
+        !(object->flags & NORMALFLAGS))
+        return;
+    const float size = ptr_teng3d->weldingsize;
+    const zo_tobj3d *o = object;
+    for (int32_t i = 0; i < o->nbface; i++) {
+        const zo_tobj3dface &fi = o->face[i];
+        for (int32_t j = 0; j < fi.nbpoint; j++) {
+            zo_tobj3dfacepoint &pj = o->facepoint[fi.firstfacepoint + j];
+            if (pj.point < 0 || pj.point >= o->nbpoint)
+                continue;
+            const float *e = o->point + pj.point * 3;
+            uint32_t sum[3] = {pj.bakedcolor[1], pj.bakedcolor[2], pj.bakedcolor[3]};
+            uint32_t w = 1;
+            bool copied = false;
+            for (int32_t k = 0; k < scene->nbobj3d && !copied; k++) {
+                const zo_tobj3d *K = &scene->obj3d[k];
+                float rr = K->radius + o->radius;
+                if (!within(K->posx + K->spherex, K->posy + K->spherey, K->posz + K->spherez,
+                            o->posx + o->spherex, o->posy + o->spherey, o->posz + o->spherez, rr))
+                    continue;
+                for (int32_t l = 0; l < K->nbface && !copied; l++) {
+                    const zo_tobj3dface &fl = K->face[l];
+                    if (!(fl.smoothgroup & fi.smoothgroup))
+                        continue;
+                    for (int32_t m = 0; m < fl.nbpoint; m++) {
+                        if (k == a && l == i && m == j)
+                            continue;
+                        const zo_tobj3dfacepoint &pm = K->facepoint[fl.firstfacepoint + m];
+                        if (pm.point < 0 || pm.point >= K->nbpoint)
+                            continue;
+                        const float *q = K->point + pm.point * 3;
+                        if (!within(e[0] + o->posx, e[1] + o->posy, e[2] + o->posz, q[0] + K->posx,
+                                    q[1] + K->posy, q[2] + K->posz, size))
+                            continue;
+                        if (k < a || (k == a && (l < i || (l == i && m < j)))) {
+                            memcpy(pj.bakedcolor, pm.bakedcolor, 4);
+                            copied = true;
+                            break;
+                        }
+                        sum[0] += pm.bakedcolor[1];
+                        sum[1] += pm.bakedcolor[2];
+                        sum[2] += pm.bakedcolor[3];
+                        w++;
+                    }
+                }
+            }
+            if (copied)
+                continue;
+            pj.bakedcolor[1] = (uint8_t)(sum[0] / w);
+            pj.bakedcolor[2] = (uint8_t)(sum[1] / w);
+            pj.bakedcolor[3] = (uint8_t)(sum[2] / w);
+        }
+    }
+}

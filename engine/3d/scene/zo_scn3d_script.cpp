@@ -1,0 +1,106 @@
+// Script registration of the scene module: the record, lifecycle and accessor
+// operations under their own names.
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/script/zo_vubcallback.h"
+#include "engine/script/zo_vubwrap.h"
+
+static const char scn3d_scriptsource[] = "zo_scn3d";
+
+// Code pointers from scripts are called only when they name a registered function.
+static void setparentscript(zo_tscn3d *scene, void *parent, void *callback)
+{
+    zo_scn3d_setparentclass(
+        scene, parent,
+        (zo_tscn3dcallback)zo_vub_checkcallback("zo_scn3d_setparentclass", callback));
+}
+
+// A null object is reported too.
+static int32_t getobj3dindexscript(zo_tscn3d *scene, zo_tobj3d *object)
+{
+    return zo_scn3d_getobj3dindex(scene, object);
+}
+
+// Floats first for the script, angles first for the operation.
+static void setcamerascript(zo_tscn3d *scene, float x, float y, float z, int32_t ax, int32_t ay,
+                            int32_t az)
+{
+    zo_scn3d_setcamera(scene, ax, ay, az, x, y, z);
+}
+
+static void *getstaticgeomhandlescript(zo_tscn3d *scene)
+{
+    return scene->staticgeom;
+}
+static void setstaticgeomhandlescript(zo_tscn3d *scene, void *handle)
+{
+    scene->staticgeom = handle;
+}
+static void *getdynamicgeomhandlescript(zo_tscn3d *scene)
+{
+    return scene->dynamicgeom;
+}
+static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
+{
+    scene->dynamicgeom = handle;
+}
+
+// clang-format off
+#define ZO_SCN3D_SCRIPT(X) \
+    X(ginstall, zo_scn3d_ginstall, "o", INT) \
+    X(getparentclass, zo_scn3d_getparentclass, "o", VOID) \
+    X(setparentclass, setparentscript, "opp", INT) \
+    X(checkgeom, zo_scn3d_checkgeom, "o", INT) \
+    X(install, zo_scn3d_install, "o", INT) \
+    X(uninstall, zo_scn3d_uninstall, "o", INT) \
+    X(new, zo_scn3d_new, "", VOID) \
+    X(free, zo_scn3d_free, "o", INT) \
+    X(getobj3dindex, getobj3dindexscript, "oo", INT) \
+    X(getname, zo_scn3d_getname, "o", VOID) \
+    X(setname, zo_scn3d_setname, "ot", INT) \
+    X(getflag, zo_scn3d_getflag, "o", INT) \
+    X(setflag, zo_scn3d_setflag, "oi", INT) \
+    X(getfield, zo_scn3d_getfield, "o", VOID) \
+    X(setfield, zo_scn3d_setfield, "op", INT) \
+    X(getmatrix1, zo_scn3d_getmatrix1, "o", VOID) \
+    X(getmatrix2, zo_scn3d_getmatrix2, "o", VOID) \
+    X(getcameraspeed, zo_scn3d_getcameraspeed, "o", INT) \
+    X(setcameraspeed, zo_scn3d_setcameraspeed, "oi", INT) \
+    X(getquaternspeed, zo_scn3d_getquaternspeed, "o", INT) \
+    X(setquaternspeed, zo_scn3d_setquaternspeed, "oi", INT) \
+    X(getmorphspeed, zo_scn3d_getmorphspeed, "o", INT) \
+    X(setmorphspeed, zo_scn3d_setmorphspeed, "oi", INT) \
+    X(getnbmaxanim, zo_scn3d_getnbmaxanim, "o", INT) \
+    X(getcount, zo_scn3d_getcount, "o", INT) \
+    X(setcount, zo_scn3d_setcount, "oi", INT) \
+    X(addcount, zo_scn3d_addcount, "oi", INT) \
+    X(getcameracount, zo_scn3d_getcameracount, "o", INT) \
+    X(setcameracount, zo_scn3d_setcameracount, "oi", INT) \
+    X(getquaterncount, zo_scn3d_getquaterncount, "o", INT) \
+    X(setquaterncount, zo_scn3d_setquaterncount, "oi", INT) \
+    X(getmorphcount, zo_scn3d_getmorphcount, "o", INT) \
+    X(setmorphcount, zo_scn3d_setmorphcount, "oi", INT) \
+    X(getcamera, zo_scn3d_getcamera, "oFFF", INT) \
+    X(setcamera, setcamerascript, "offfiii", INT) \
+    X(getgeom, zo_scn3d_getgeom, "o", VOID) \
+    X(setgeom, zo_scn3d_setgeom, "op", INT) \
+    X(getstaticgeomhandle, getstaticgeomhandlescript, "o", VOID) \
+    X(setstaticgeomhandle, setstaticgeomhandlescript, "op", INT) \
+    X(getdynamicgeomhandle, getdynamicgeomhandlescript, "o", VOID) \
+    X(setdynamicgeomhandle, setdynamicgeomhandlescript, "op", INT) \
+    X(printstatus, zo_scn3d_printstatus, "o", INT)
+// clang-format on
+
+#define GEN_ZO_SCN3D_DEFINE(name, fn, kinds, kind)                                                 \
+    ZO_VUBWRAP_DEFINE(scn3d, scn3d_scriptsource, name, fn, kinds)
+ZO_SCN3D_SCRIPT(GEN_ZO_SCN3D_DEFINE)
+
+static const zo_tvubreg scn3d_scripttable[] = {
+#define GEN_ZO_SCN3D_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(scn3d, "zo_scn3d_", name, kind)
+    ZO_SCN3D_SCRIPT(GEN_ZO_SCN3D_ENTRY)};
+
+void zo_scn3d_ginstall(zo_tvub *script)
+{
+    zo_vub_registertable(script, scn3d_scripttable,
+                         (int32_t)(sizeof(scn3d_scripttable) / sizeof(scn3d_scripttable[0])));
+}

@@ -1,0 +1,53 @@
+// Scene and object wrappers: bound once to their records, forwarding to the operations,
+// and released with the scene.
+#include "engine/classes/tests/classes_fixture.h"
+
+#include "engine/classes/zo_obj3d.h"
+#include "engine/classes/zo_scn3d.h"
+#include "engine/data/zo_array.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class Scn3dWrapper : public ClassTest
+{
+};
+
+TEST_F(Scn3dWrapper, WrappersForwardAndGoWithTheScene)
+{
+    zo_tscn3d *scene = zo_scn3d_new();
+    zo_array_insertblockdebug(&scene->nbobj3d, (void **)&scene->obj3d, sizeof(zo_tobj3d), 0, 2,
+                              "test", __LINE__);
+    zo_scn3d *s = zo_scn3d::getparentclass(scene);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(zo_scn3d::getparentclass(scene), s);
+    s->setquaternspeed(300);
+    EXPECT_EQ(s->getquaternspeed(), 300u);
+
+    zo_tobj3d *o = &scene->obj3d[1];
+    zo_obj3d_insertpoint(o, 0, 0, 0);
+    zo_obj3d_insertpoint(o, 1, 0, 0);
+    zo_obj3d_insertpoint(o, 0, 1, 0);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    zo_obj3d *w = zo_obj3d::getparentclass(o);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->getbaseclass(), o);
+    w->hide();
+    EXPECT_EQ(w->ishided(), 1);
+    EXPECT_EQ(w->getnbface(), 1);
+    w->setfacecolor(0, 1, 1, 2, 3, 4);
+    int32_t a = 0, r = 0, g = 0, b = 0;
+    w->getfacecolor(0, 1, &a, &r, &g, &b);
+    EXPECT_EQ(b, 4);
+    zo_obj3d::getparentclass(&scene->obj3d[0]);
+    EXPECT_EQ(blocksTagged(zo_obj3d::source), 2);
+    EXPECT_EQ(blocksTagged(zo_scn3d::source), 1);
+
+    zo_scn3d_free(scene);
+    EXPECT_EQ(blocksTagged(zo_obj3d::source), 0);
+    EXPECT_EQ(blocksTagged(zo_scn3d::source), 0);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+// Class-layer wrapper of a scene: found for a scene record, it forwards to the scene
+// operations.
+#pragma once
+
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/classes/zo_classwrapper.h"
+
+// Rows: (result, method, parameters, function, call arguments).
+// clang-format off
+#define ZO_SCN3D_CLASS(X) \
+    X(uint32_t, getquaternspeed, (), zo_scn3d_getquaternspeed, (record)) \
+    X(void, setquaternspeed, (uint32_t speed), zo_scn3d_setquaternspeed, (record, speed))
+// clang-format on
+
+class zo_scn3d
+    : public zo_classwrapper<zo_scn3d, zo_tscn3d, zo_scn3d_getparentclass, zo_scn3d_setparentclass>
+{
+public:
+    static constexpr char source[] = "zo_scn3d.h";
+
+    explicit zo_scn3d(zo_tscn3d *scene) : zo_classwrapper(scene) {}
+
+    ZO_SCN3D_CLASS(ZO_CLASS_METHOD)
+};

@@ -100,17 +100,23 @@ static void road_sortorder(int32_t low, int32_t high)
         o.sorted[o.perbucket[o.bucket[i]]++] = o.face[i];
 }
 
-// Draws the sorted faces, loading the faces and their first points a few places
-// ahead: the faces come in depth order, which is not the order of their cells.
+// Draws the sorted faces, loading each face, then its first point, then its second
+// point some places ahead: the faces come in depth order, which is not the order of
+// their cells, and each step needs the cell loaded by the step before.
 static void road_draworder()
 {
-    enum : int32_t { FACEAHEAD = 32, POINTAHEAD = 16 };
+    enum : int32_t { FACEAHEAD = 128, POINTAHEAD = 48, NEXTAHEAD = 24 };
     const zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
     for (int32_t i = 0; i < o.count; i++) {
         if (i + FACEAHEAD < o.count)
             __builtin_prefetch(o.sorted[i + FACEAHEAD]);
         if (i + POINTAHEAD < o.count) {
             const zo_teng3dpoint *p = o.sorted[i + POINTAHEAD]->firstpoint;
+            __builtin_prefetch(p);
+            __builtin_prefetch((const uint8_t *)p + 64);
+        }
+        if (i + NEXTAHEAD < o.count && o.sorted[i + NEXTAHEAD]->nbpoint > 1) {
+            const zo_teng3dpoint *p = o.sorted[i + NEXTAHEAD]->firstpoint->next;
             __builtin_prefetch(p);
             __builtin_prefetch((const uint8_t *)p + 64);
         }

@@ -20,69 +20,94 @@ uint32_t be16(const uint8_t *p)
     return uint32_t(p[0]) << 8 | p[1];
 }
 
-uint32_t expand5(uint32_t v)
+// Each tile decoder writes its texels in rows `stride` words apart. The 16-bit
+// formats go two rows (eight texels) at a time through vectors of eight 16-bit lanes,
+// one lane a texel: `lo` gathers green and blue, `hi` alpha and red, and the two
+// interleave into the eight 32-bit texels.
+typedef uint16_t u16x8 __attribute__((vector_size(16)));
+typedef uint32_t u32x4 __attribute__((vector_size(16)));
+
+// Eight big-endian 16-bit values.
+inline u16x8 load8be16(const uint8_t *p)
 {
-    return (v << 3) | (v >> 2);
-}
-uint32_t expand6(uint32_t v)
-{
-    return (v << 2) | (v >> 4);
+    u16x8 v;
+    memcpy(&v, p, sizeof v);
+    return (v << 8) | (v >> 8);
 }
 
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+// Texels 0-3 to one row, 4-7 to the next.
+inline void store2rows(uint32_t *t, size_t stride, u16x8 lo, u16x8 hi)
 {
-    return a << 24 | r << 16 | g << 8 | b;
+    u16x8 first = __builtin_shufflevector(lo, hi, 0, 8, 1, 9, 2, 10, 3, 11);
+    u16x8 second = __builtin_shufflevector(lo, hi, 4, 12, 5, 13, 6, 14, 7, 15);
+    memcpy(t, &first, sizeof first);
+    memcpy(t + stride, &second, sizeof second);
 }
 
-inline uint32_t fromrgb565(uint32_t v)
+// Two 5-bit channels, at bits 8-12 and 0-4 of each lane, to 8 bits each by repeating
+// their top bits.
+inline u16x8 expand55(u16x8 q)
 {
-    return argb(255, expand5(v >> 11), expand6((v >> 5) & 63), expand5(v & 31));
+    return (q << 3) | ((q >> 2) & 0x0707);
+}
+
+// RGB565 to opaque ARGB8.
+inline void fromrgb565(u16x8 v, u16x8 *lo, u16x8 *hi)
+{
+    u16x8 g = (v >> 5) & 63;
+    *lo = ((g << 2) | (g >> 4)) << 8 | (expand55(v & 31));
+    *hi = expand55(v >> 11) | 0xFF00;
 }
 
 // RGB5A3: top bit 1 is opaque RGB555, 0 is a 3-bit alpha over RGB444 (both forms
-// computed and one chosen without a branch: texels mix the forms at random).
-inline uint32_t fromrgb5a3(uint32_t v)
+// computed and one chosen without a branch: texels mix the forms at random). 4 bits
+// go to 8 by x 17, 3 bits by x 36 and the top two bits again.
+inline void fromrgb5a3(u16x8 v, u16x8 *lo, u16x8 *hi)
 {
-    uint32_t opaque = argb(255, expand5((v >> 10) & 31), expand5((v >> 5) & 31), expand5(v & 31));
-    uint32_t a = (v >> 12) & 7;
-    uint32_t r = (v >> 8) & 15, g = (v >> 4) & 15, b = v & 15;
-    // 4 bits to 8 by repeating them (x 17 without a multiply)
-    uint32_t translucent = argb((a << 5) | (a << 2) | (a >> 1), r << 4 | r, g << 4 | g, b << 4 | b);
-    uint32_t mask = 0u - (v >> 15);
-    return (opaque & mask) | (translucent & ~mask);
+    u16x8 olo = expand55(((v & 0x03E0) << 3) | (v & 31));
+    u16x8 ohi = expand55((v >> 10) & 31) | 0xFF00;
+    u16x8 a = (v >> 12) & 7;
+    u16x8 tlo = (((v & 0xF0) << 4) | (v & 0x0F)) * 17;
+    u16x8 thi = (a * 36 | a >> 1) << 8 | ((v >> 8) & 15) * 17;
+    u16x8 translucent = (v >> 15) - 1;
+    *lo = olo ^ ((olo ^ tlo) & translucent);
+    *hi = ohi ^ ((ohi ^ thi) & translucent);
 }
 
-// Each tile decoder writes its texels in rows `stride` words apart.
-
-// One 4 x 4 tile of 16-bit texels (converted as one run of 16, which vectorises).
-template <uint32_t (*convert)(uint32_t)> void tile16(const uint8_t *p, uint32_t *t, size_t stride)
+// One 4 x 4 tile of 16-bit texels.
+template <void (*convert)(u16x8, u16x8 *, u16x8 *)>
+__attribute__((always_inline)) inline void tile16(const uint8_t *p, uint32_t *t, size_t stride)
 {
-    uint32_t v[16];
-    for (int i = 0; i < 16; i++)
-        v[i] = convert(be16(p + 2 * i));
-    for (int y = 0; y < 4; y++)
-        memcpy(t + y * stride, v + 4 * y, 4 * sizeof(uint32_t));
+    for (int y = 0; y < 4; y += 2) {
+        u16x8 lo, hi;
+        convert(load8be16(p + 8 * y), &lo, &hi);
+        store2rows(t + y * stride, stride, lo, hi);
+    }
 }
 
 // One 4 x 4 RGBA8 tile: 32 bytes of A, R pairs, then 32 bytes of G, B pairs.
-void tilergba8(const uint8_t *p, uint32_t *t, size_t stride)
+__attribute__((always_inline)) inline void tilergba8(const uint8_t *p, uint32_t *t, size_t stride)
 {
-    uint32_t v[16];
-    for (int i = 0; i < 16; i++)
-        v[i] = argb(p[2 * i], p[2 * i + 1], p[32 + 2 * i], p[32 + 2 * i + 1]);
-    for (int y = 0; y < 4; y++)
-        memcpy(t + y * stride, v + 4 * y, 4 * sizeof(uint32_t));
+    for (int y = 0; y < 4; y += 2)
+        store2rows(t + y * stride, stride, load8be16(p + 32 + 8 * y), load8be16(p + 8 * y));
+}
+
+inline uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
 }
 
 // One compressed block: two RGB565 end colours and 2-bit indices, high bits first.
 void cmprblock(const uint8_t *block, uint32_t *t, size_t stride)
 {
     uint32_t c0 = be16(block), c1 = be16(block + 2);
+    uint32_t r0 = (c0 >> 11) << 3 | (c0 >> 13), g0 = ((c0 >> 5) & 63) << 2 | ((c0 >> 9) & 3),
+             b0 = (c0 & 31) << 3 | ((c0 >> 2) & 7);
+    uint32_t r1 = (c1 >> 11) << 3 | (c1 >> 13), g1 = ((c1 >> 5) & 63) << 2 | ((c1 >> 9) & 3),
+             b1 = (c1 & 31) << 3 | ((c1 >> 2) & 7);
     uint32_t p[4];
-    p[0] = fromrgb565(c0);
-    p[1] = fromrgb565(c1);
-    uint32_t r0 = (p[0] >> 16) & 255, g0 = (p[0] >> 8) & 255, b0 = p[0] & 255;
-    uint32_t r1 = (p[1] >> 16) & 255, g1 = (p[1] >> 8) & 255, b1 = p[1] & 255;
+    p[0] = argb(255, r0, g0, b0);
+    p[1] = argb(255, r1, g1, b1);
     if (c0 > c1) {
         p[2] = argb(255, (2 * r0 + r1) / 3, (2 * g0 + g1) / 3, (2 * b0 + b1) / 3);
         p[3] = argb(255, (r0 + 2 * r1) / 3, (g0 + 2 * g1) / 3, (b0 + 2 * b1) / 3);

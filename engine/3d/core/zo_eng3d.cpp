@@ -150,6 +150,8 @@ void zo_eng3d_uninstall()
         zo_driver_render3duninstall();
     zo_mem_deallocdebug(e->bucket, eng3d_source, __LINE__);
     e->bucket = nullptr;
+    zo_mem_deallocdebug(e->depthorder.block, eng3d_source, __LINE__);
+    e->depthorder = zo_teng3ddepthorder();
     zo_memarray_free(e->pointpool);
     e->pointpool = nullptr;
     e->pointshortage = 0;

@@ -134,6 +134,22 @@ struct zo_teng3dtexturecache {
     zo_txarray *records; // cache records, made on first use
 };
 
+// Drawing order of the translucent faces of a frame, kept beside the depth buckets so
+// the close visits the faces from flat arrays: each face and its bucket as handed in,
+// counted per bucket, then placed far to near (newest first within a bucket) by a
+// counting sort. One block made by the frame road for the face pool's size; past its
+// capacity the close walks the bucket lists.
+struct zo_teng3ddepthorder {
+    void *block; // the arrays below, in one allocation
+    int32_t capacity;
+    int32_t count;
+    int32_t overflow;
+    zo_teng3dface **face;   // capacity, in hand-in order
+    int32_t *bucket;        // capacity, bucket of each face
+    int32_t *perbucket;     // ZO_ENG3D_NBBUCKET counts, zero outside the frame's range
+    zo_teng3dface **sorted; // capacity, far to near
+};
+
 // The engine state, one record for the whole program.
 struct zo_teng3d {
     int32_t installed;
@@ -163,7 +179,8 @@ struct zo_teng3d {
     int32_t lowbucket;
     int32_t highbucket;
     zo_teng3dface **bucket; // ZO_ENG3D_NBBUCKET list heads
-    void *spanbuffer;       // software rasteriser only
+    zo_teng3ddepthorder depthorder;
+    void *spanbuffer; // software rasteriser only
     int32_t backgroundred, backgroundgreen, backgroundblue;
     zo_teng3dbackend backend;
     int32_t facebuffersize;

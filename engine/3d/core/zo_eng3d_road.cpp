@@ -1,9 +1,12 @@
 // The frame road: frames opened and closed, faces handed in and drawn at once, in layer
 // batches or far to near out of the depth buckets, the cell pools emptied and grown.
+#include <climits>
 #include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_memarray.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
@@ -59,6 +62,68 @@ static zo_tmemarray *road_grow(zo_tmemarray *pool, int32_t cellsize)
     return grown;
 }
 
+// Makes the depth order's arrays for `capacity` faces; without memory for them the
+// close walks the bucket lists.
+static void road_makeorder(int32_t capacity)
+{
+    zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
+    const int64_t bytes =
+        (int64_t)ZO_ENG3D_NBBUCKET * (int64_t)sizeof(int32_t) +
+        (int64_t)capacity * (int64_t)(2 * sizeof(zo_teng3dface *) + sizeof(int32_t));
+    zo_mem_deallocdebug(o.block, road_source, __LINE__);
+    o = zo_teng3ddepthorder();
+    if (capacity <= 0 || bytes > INT32_MAX || !zo_lowmem_canalloc(bytes))
+        return;
+    uint8_t *block = (uint8_t *)zo_mem_clearallocdebug((int32_t)bytes, road_source, __LINE__);
+    if (!block)
+        return;
+    o.block = block;
+    o.capacity = capacity;
+    o.face = (zo_teng3dface **)block;
+    o.sorted = o.face + capacity;
+    o.perbucket = (int32_t *)(o.sorted + capacity);
+    o.bucket = o.perbucket + ZO_ENG3D_NBBUCKET;
+}
+
+// Far to near, newest first within a bucket: the counts become each bucket's first
+// place from the far end, and the faces go in from the newest back.
+static void road_sortorder(int32_t low, int32_t high)
+{
+    zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
+    int32_t place = 0;
+    for (int32_t b = high; b >= low; b--) {
+        const int32_t n = o.perbucket[b];
+        o.perbucket[b] = place;
+        place += n;
+    }
+    for (int32_t i = o.count - 1; i >= 0; i--)
+        o.sorted[o.perbucket[o.bucket[i]]++] = o.face[i];
+}
+
+// Draws the sorted faces, loading each face, then its first point, then its second
+// point some places ahead: the faces come in depth order, which is not the order of
+// their cells, and each step needs the cell loaded by the step before.
+static void road_draworder()
+{
+    enum : int32_t { FACEAHEAD = 128, POINTAHEAD = 48, NEXTAHEAD = 24 };
+    const zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
+    for (int32_t i = 0; i < o.count; i++) {
+        if (i + FACEAHEAD < o.count)
+            __builtin_prefetch(o.sorted[i + FACEAHEAD]);
+        if (i + POINTAHEAD < o.count) {
+            const zo_teng3dpoint *p = o.sorted[i + POINTAHEAD]->firstpoint;
+            __builtin_prefetch(p);
+            __builtin_prefetch((const uint8_t *)p + 64);
+        }
+        if (i + NEXTAHEAD < o.count && o.sorted[i + NEXTAHEAD]->nbpoint > 1) {
+            const zo_teng3dpoint *p = o.sorted[i + NEXTAHEAD]->firstpoint->next;
+            __builtin_prefetch(p);
+            __builtin_prefetch((const uint8_t *)p + 64);
+        }
+        road_drawall(o.sorted[i]);
+    }
+}
+
 void zo_eng3d_begin3d()
 {
     zo_teng3d *e = ptr_teng3d;
@@ -66,20 +131,32 @@ void zo_eng3d_begin3d()
         return;
     zo_profile_beginelementtime(ZO_PROFILE_FLUSH);
     e->batch[0] = e->batch[1] = e->batch[2] = nullptr;
-    if (e->bucket && e->highbucket >= e->lowbucket)
-        std::memset(e->bucket + e->lowbucket, 0,
-                    (size_t)(e->highbucket - e->lowbucket + 1) * sizeof(zo_teng3dface *));
+    if (e->bucket && e->highbucket >= e->lowbucket) {
+        const size_t n = (size_t)(e->highbucket - e->lowbucket + 1);
+        std::memset(e->bucket + e->lowbucket, 0, n * sizeof(zo_teng3dface *));
+        if (e->depthorder.perbucket)
+            std::memset(e->depthorder.perbucket + e->lowbucket, 0, n * sizeof(int32_t));
+    }
+    e->depthorder.count = 0;
+    e->depthorder.overflow = 0;
     e->lowbucket = ROAD_LOWRESET;
     e->highbucket = ROAD_HIGHRESET;
     e->nbqueuedface = 0;
 
-    if (e->pointpool && zo_memarray_getnbusedcell(e->pointpool)) {
+    // Empty pools are refilled too: the last frame gave its cells back in drawing
+    // order, and a fresh stack hands them out again in address order, so the cells of
+    // one face sit together and the frame's faces follow each other in memory.
+    if (e->pointpool) {
+        const int32_t leaked = zo_memarray_getnbusedcell(e->pointpool);
         zo_memarray_reinit(e->pointpool);
-        zo_sys_assert("Error detected, eng3d pointglobal not empty!", road_source, __LINE__);
+        if (leaked)
+            zo_sys_assert("Error detected, eng3d pointglobal not empty!", road_source, __LINE__);
     }
-    if (e->facepool && zo_memarray_getnbusedcell(e->facepool)) {
+    if (e->facepool) {
+        const int32_t leaked = zo_memarray_getnbusedcell(e->facepool);
         zo_memarray_reinit(e->facepool);
-        zo_sys_assert("Error detected, eng3d faceglobal not empty!", road_source, __LINE__);
+        if (leaked)
+            zo_sys_assert("Error detected, eng3d faceglobal not empty!", road_source, __LINE__);
     }
     if (e->pointpool && e->pointshortage) {
         e->pointpool = road_grow(e->pointpool, (int32_t)sizeof(zo_teng3dpoint));
@@ -89,6 +166,9 @@ void zo_eng3d_begin3d()
         e->facepool = road_grow(e->facepool, (int32_t)sizeof(zo_teng3dface));
         e->faceshortage = 0;
     }
+    if (e->bucket && e->facepool &&
+        e->depthorder.capacity != zo_memarray_getnbtotalcell(e->facepool))
+        road_makeorder(zo_memarray_getnbtotalcell(e->facepool));
     zo_profile_endelementtime(ZO_PROFILE_FLUSH);
     zo_profile_beginelementtime(ZO_PROFILE_RENDER);
     if (e->backend.start)
@@ -157,6 +237,14 @@ void zo_eng3d_addfacetowzlist(zo_teng3dface *face, int32_t depth)
         e->lowbucket = index;
     face->next = e->bucket[index];
     e->bucket[index] = face;
+    zo_teng3ddepthorder &o = e->depthorder;
+    if (o.count < o.capacity) {
+        o.face[o.count] = face;
+        o.bucket[o.count++] = index;
+        o.perbucket[index]++;
+    } else {
+        o.overflow = 1;
+    }
     road_count();
 }
 
@@ -218,7 +306,10 @@ void zo_eng3d_end3d()
     if (e->nbdisplay > 0)
         return;
     zo_eng3d_update3d();
-    if (e->bucket) {
+    if (e->bucket && e->depthorder.count && !e->depthorder.overflow) {
+        road_sortorder(e->lowbucket, e->highbucket);
+        road_draworder();
+    } else if (e->bucket) {
         // far to near; within a bucket the last face handed in comes first
         for (int32_t b = e->highbucket; b >= e->lowbucket; b--) {
             zo_teng3dface *face = e->bucket[b];

@@ -111,6 +111,33 @@ TEST_F(Eng3dRoadTest, DepthsGoToTheirBuckets)
     zo_eng3d_end3d();
 }
 
+// Many faces over few buckets, frame after frame: the close draws exactly the bucket
+// lists as linked, farthest bucket first, whatever the depths of the frame before.
+TEST_F(Eng3dRoadTest, TheCloseDrawsTheBucketListsInOrderFrameAfterFrame)
+{
+    install({{3, 0}}, 200);
+    uint32_t seed = 12345;
+    for (int32_t frame = 0; frame < 4; frame++) {
+        zo_eng3d_begin3d();
+        const int32_t spread = frame % 2 ? 40 : 7; // shared buckets and a wider range
+        for (int32_t i = 0; i < 150; i++) {
+            seed = seed * 1103515245u + 12345u;
+            const int32_t depth = (int32_t)(seed >> 16) % spread + frame * 3 - 2;
+            zo_eng3d_addfacetowzlist(makeface((float)(frame * 1000 + i), ZO_RENDER_MAPTRANS),
+                                     depth);
+        }
+        Strings expected;
+        for (zo_teng3dface *f : queued())
+            expected.push_back(std::to_string((int32_t)f->firstpoint->x) + "/0");
+        ASSERT_EQ(expected.size(), 150u);
+        recorder->clear();
+        zo_eng3d_end3d();
+        EXPECT_EQ(drawnfaces(), expected) << frame;
+        EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+        EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0);
+    }
+}
+
 TEST_F(Eng3dRoadTest, LayeredBatchesDrawEveryFirstLayerFirstInReversingPasses)
 {
     install();

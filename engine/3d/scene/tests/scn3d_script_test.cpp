@@ -87,8 +87,12 @@ TEST_F(Scn3dScriptTest, NamesJoinTheInstallerAfterTheirNeighbours)
     const size_t s = position(all, "zo_scn3d_ginstall"), b = position(all, "zo_obj3d_ginstall");
     ASSERT_LT(s, all.size());
     ASSERT_LT(b, all.size());
-    EXPECT_EQ(all[s - 1].first.rfind("zo_screen_", 0), 0u) << all[s - 1].first;
-    EXPECT_EQ(all[b - 1].first.rfind("zo_memsecure_", 0), 0u) << all[b - 1].first;
+    // The installer's order: ... memsecure, mouse, obj3d, octree, ... screen, fog,
+    // shadow3d, sound, soundmixer, scn3d, geom, str ...
+    EXPECT_EQ(all[s - 1].first.rfind("zo_soundmixer_", 0), 0u) << all[s - 1].first;
+    EXPECT_EQ(all[b - 1].first.rfind("zo_mouse_", 0), 0u) << all[b - 1].first;
+    EXPECT_LT(position(all, "zo_screen_ginstall"), s);
+    EXPECT_LT(b, position(all, "zo_octree_ginstall"));
 }
 
 TEST_F(Scn3dScriptTest, SceneWrappers)

@@ -20,6 +20,17 @@ inline int32_t zo_sys_ftoi(float f)
     return static_cast<int32_t>(f);
 }
 
+// Float to unsigned toward zero, saturating: below 0 gives 0, 2^32 or more (or a value
+// that is not a number) gives 0xFFFFFFFF.
+inline uint32_t zo_sys_ftou(float f)
+{
+    if (f != f || f >= 4294967296.0f)
+        return 0xFFFFFFFFu;
+    if (f < 0.0f)
+        return 0;
+    return static_cast<uint32_t>(f);
+}
+
 typedef void (*zo_sys_progresscallback)(const char *message);
 
 // The module's one state record. Fields in their defined order.

@@ -2,6 +2,7 @@
 // and the view settings (clip window, field of view, background, welding size).
 #include "engine/3d/core/zo_eng3d.h"
 
+#include "engine/3d/render/zo_render.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_driver.h"
@@ -137,6 +138,8 @@ void zo_eng3d_install(uint32_t flags, int32_t facebuffersize)
 
     if (eng3d_hardware() && zo_driver_extgetint(ZO_EXT_CAPABILITY1))
         zo_driver_render3dinstall();
+    if (!eng3d_hardware())
+        zo_render_softinstall();
 }
 
 void zo_eng3d_uninstall()
@@ -148,6 +151,7 @@ void zo_eng3d_uninstall()
     }
     if (eng3d_hardware() && zo_driver_extgetint(ZO_EXT_CAPABILITY1))
         zo_driver_render3duninstall();
+    zo_render_softuninstall();
     zo_mem_deallocdebug(e->bucket, eng3d_source, __LINE__);
     e->bucket = nullptr;
     zo_mem_deallocdebug(e->depthorder.block, eng3d_source, __LINE__);
@@ -217,6 +221,8 @@ void zo_eng3d_setbackgroundcolor(int32_t red, int32_t green, int32_t blue)
 
 void zo_eng3d_clearscreen()
 {
+    if (!eng3d_hardware())
+        zo_render_zbufferreset();
     if (ptr_teng3d->backend.clearscreen)
         ptr_teng3d->backend.clearscreen();
 }
@@ -336,6 +342,8 @@ void zo_eng3d_screencapture(void *buffer, int32_t width, int32_t height)
 {
     if (eng3d_hardware())
         zo_driver_render3dscreencapture(buffer, width, height);
+    else
+        zo_render_screencapture((uint16_t *)buffer, width, height);
 }
 
 void zo_eng3d_updatematerial(zo_tmaterial3d *material, void *pixels, int32_t width, int32_t height)
@@ -348,6 +356,8 @@ void zo_eng3d_screentomaterial(zo_tmaterial3d *material)
 {
     if (eng3d_hardware())
         zo_driver_render3dscreentomaterial(material);
+    else
+        zo_render_screentomaterial(material);
 }
 
 // Square roots work before any install: an empty slot is bound on first use.

@@ -113,7 +113,8 @@ struct zo_trenderdirect {
 
 extern zo_trenderdirect *const ptr_trenderdirect;
 
-// Clear the software back end's pointers (nothing else needs setting up).
+// Release the software back end's z-buffer and span table (the 3D core makes them
+// again at its next install).
 void zo_render_install();
 void zo_render_uninstall();
 
@@ -169,6 +170,136 @@ void zo_render_fastprint(const char *text, int32_t color);
 void zo_render_fastprint2d(float x, float y, const char *text, int32_t color);
 void zo_render_fastprint3d(float camx, float camy, float camz, const zo_teng3dmatrix *m, float x,
                            float y, float z, const char *text, int32_t color);
+
+// ---------------------------------------------------------------------------------
+// Software back end: every face layer scan-converted into the 16-bit screen when the
+// driver does not render 3D.
+
+struct zo_tmaterial3d;
+struct zo_tbitmap;
+
+// The polygon being drawn; vertices are x, y, w, r, g, b, u, v.
+struct zo_trenderpolygon {
+    zo_tmaterial3d *material;
+    int32_t alpha;
+    int32_t rendermode; // 1 whenever wireframe drawing is in force
+    int32_t firstrow;   // rows firstrow .. endrow - 1 are filled
+    int32_t endrow;
+    int32_t nbvertex;
+    float first[8];
+    float previous[8];
+};
+
+// Texture kinds the fillers read: 256 x 256 paletted (entries A, R, G, B), 512 x 512
+// R5G6B5 and 512 x 512 A4R4G4B4, both low byte first.
+enum { ZO_RENDER_KIND8 = 0, ZO_RENDER_KIND16 = 3, ZO_RENDER_KIND12 = 4 };
+
+// A material's back-end texture (its handle3d), owning the converted picture.
+struct zo_trendertexture {
+    int32_t kind;
+    zo_tbitmap *picture;
+};
+
+// The back end's resources, taken when the 3D core installs it. The screen address and
+// size are those of the install: a mode change leaves them stale and nothing is drawn
+// until the next install.
+struct zo_trendersoft {
+    uint32_t *zbuffer;  // 512 / w per screen pixel, saturated; 0xFFFFFFFF is empty
+    int32_t *zbufscan;  // runs of the last span query: first x, last x
+    int32_t nbscanrun;  // room of zbufscan in runs
+    uint32_t eng3dflag; // the 3D engine's flag word at the last material load
+    uint16_t *screen;
+    int32_t sizex, sizey;
+    int32_t nbedgerow; // rows of the 3D core's edge table (its spanbuffer)
+};
+
+extern zo_trenderpolygon *const ptr_trenderpolygon;
+extern zo_trendersoft *const ptr_trendersoft;
+
+// Bound by the 3D core's install when the driver does not render 3D: the back-end slots,
+// the edge table and the z-buffer; and released by its uninstall.
+void zo_render_softinstall();
+void zo_render_softuninstall();
+
+// The screen the back end draws into: null without a z-buffer, or when the screen was
+// reallocated (a mode change) since the install.
+uint16_t *zo_render_softscreen();
+
+int32_t zo_render_start();
+int32_t zo_render_stop();
+int32_t zo_render_polygonshader(void *material, int32_t alpha, int32_t mode, int32_t extra);
+int32_t zo_render_polygonbegin(int32_t pointcount);
+int32_t zo_render_polygonvertex(float x, float y, float w, float r, float g, float b, float u,
+                                float v);
+int32_t zo_render_polygonend();
+int32_t zo_render_clearscreen();
+int32_t zo_render_flush();
+// One edge into the edge table: a and b hold x, w, r, g, b, u, v of the two ends.
+void zo_render_polygonline(int32_t yfrom, int32_t yto, int32_t column, const float *a,
+                           const float *b);
+
+// Z-buffer and span table. A span query answers the number of runs of pixels x0..x1 of
+// row y at depths interpolated from 512 / w0 to 512 / w1 that pass (<= stored), written
+// into zbufscan; the plain query also stores the passing depths.
+void zo_render_zbufferinstall();
+void zo_render_zbufferuninstall();
+void zo_render_zbufferreset();
+int32_t zo_render_zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1);
+int32_t zo_render_zbufferspanreadonly(int32_t x0, int32_t x1, int32_t y, float w0, float w1);
+
+// Materials: each gets its zo_trendertexture (none while wireframe is on).
+void zo_render_loadmaterial(int32_t count, zo_tmaterial3d *materials);
+void zo_render_unloadmaterial(int32_t count, zo_tmaterial3d *materials);
+void zo_render_updatematerial(zo_tmaterial3d *material, void *pixels, int32_t sizex, int32_t sizey);
+void zo_render_screentomaterial(zo_tmaterial3d *material);
+// The screen scaled into sizex x sizey pixels, rows bottom-up.
+void zo_render_screencapture(uint16_t *pixels, int32_t sizex, int32_t sizey);
+
+// Depth-tested line of one colour (low 8 bits of each component), no dither.
+void zo_render_wire16(int32_t red, int32_t green, int32_t blue, float x0, float y0, float w0,
+                      float x1, float y1, float w1);
+
+// The span fillers, one per render mode and texture kind; each fills the rows of the
+// current triangle from the edge table.
+// clang-format off
+#define ZO_RENDER_FILLERS(X) \
+    X(flat16) \
+    X(flattrans16) \
+    X(flatadd16) \
+    X(flatsub16) \
+    X(flatmul16) \
+    X(gour16) \
+    X(gourtrans16) \
+    X(gouradd16) \
+    X(goursub16) \
+    X(gourmul16) \
+    X(map8) X(map12) X(map16) \
+    X(maptrans8) X(maptrans12) X(maptrans16) \
+    X(mapadd8) X(mapadd12) X(mapadd16) \
+    X(mapsub8) X(mapsub12) X(mapsub16) \
+    X(mapmul8) X(mapmul12) X(mapmul16) \
+    X(mapbinary8) X(mapbinary12) X(mapbinary16) \
+    X(mapalpha8) X(mapalpha12) X(mapalpha16) \
+    X(gourmap8) X(gourmap12) X(gourmap16) \
+    X(gourmaptrans8) X(gourmaptrans12) X(gourmaptrans16) \
+    X(gourmapadd8) X(gourmapadd12) X(gourmapadd16) \
+    X(gourmapsub8) X(gourmapsub12) X(gourmapsub16) \
+    X(gourmapmul8) X(gourmapmul12) X(gourmapmul16) \
+    X(gourmapbinary8) X(gourmapbinary12) X(gourmapbinary16) \
+    X(gourmapalpha8) X(gourmapalpha12) X(gourmapalpha16)
+// clang-format on
+#define ZO_RENDER_DECLAREFILLER(name) void zo_render_##name();
+ZO_RENDER_FILLERS(ZO_RENDER_DECLAREFILLER)
+#undef ZO_RENDER_DECLAREFILLER
+
+// The filler of a render mode and texture kind (flat and gour ignore the kind); null
+// when that pair draws nothing.
+typedef void (*zo_render_filler)();
+zo_render_filler zo_render_getfiller(int32_t mode, int32_t kind);
+
+extern const int32_t zo_render_ditheringmatrix[2][4][4];
+extern const int32_t zo_render_bilinearmatrix8[4][4];
+extern const int32_t zo_render_bilinearmatrix32[4][4];
 
 // Script registration of the module's 27 functions.
 void zo_render_ginstall(zo_tvub *script);

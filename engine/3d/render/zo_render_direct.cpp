@@ -10,10 +10,17 @@ static zo_trenderdirect render_record;
 zo_trenderdirect *const ptr_trenderdirect = &render_record;
 
 // The immediate state needs no set-up: its camera and slots persist until changed. The
-// pair stands in the engine's install order for the software back end's pointers.
-void zo_render_install() {}
+// software back end's z-buffer and span table are released (the 3D core's next install
+// makes them again); until then the back end draws nothing.
+void zo_render_install()
+{
+    zo_render_zbufferuninstall();
+}
 
-void zo_render_uninstall() {}
+void zo_render_uninstall()
+{
+    zo_render_zbufferuninstall();
+}
 
 void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m)
 {

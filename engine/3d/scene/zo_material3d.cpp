@@ -3,6 +3,8 @@
 // and the material arrays.
 #include "engine/3d/scene/zo_material3d.h"
 
+#include "engine/3d/render/zo_render.h"
+
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
@@ -294,12 +296,16 @@ void zo_material3d_render3dloadmaterial(int32_t count, zo_tmaterial3d *materials
     ptr_teng3d->material = materials;
     if (ptr_teng3d->flags & ZO_ENG3D_HARDWARE)
         zo_driver_render3dloadmaterial(count, materials);
+    else
+        zo_render_loadmaterial(count, materials);
 }
 
 void zo_material3d_render3dunloadmaterial(int32_t count, zo_tmaterial3d *materials)
 {
     if (ptr_teng3d->flags & ZO_ENG3D_HARDWARE)
         zo_driver_render3dunloadmaterial(count, materials);
+    else
+        zo_render_unloadmaterial(count, materials);
     ptr_teng3d->nbmaterial = 0;
     ptr_teng3d->material = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/3d/core/tests/eng3d_fixture.h"
+#include "engine/3d/render/zo_render.h"
 #include "engine/kernel/zo_memarray.h"
 #include "platform/wii/zo_lowdriver.h"
 #include "tests/support/zo_testconsole.h"
@@ -43,7 +44,8 @@ TEST_F(Eng3dTest, FlagWordFollowsTheDriverCapabilities)
         zo_eng3d_install(816, 4096);
         EXPECT_EQ(zo_eng3d_getflag(), c.flags) << "capability " << c.capability;
         EXPECT_EQ(ptr_teng3d->backend.drawstaticgeom != nullptr, c.geometry);
-        EXPECT_EQ(ptr_teng3d->backend.shader != nullptr, c.geometry);
+        // without hardware drawing the software rasteriser takes the drawing slots
+        EXPECT_EQ(ptr_teng3d->backend.shader == &zo_render_polygonshader, !c.geometry);
         // the driver's own install only with hardware drawing
         EXPECT_EQ(recorder.count("render3dinstall"), c.geometry ? 1 : 0);
         EXPECT_NE(ptr_teng3d->backend.sqrt, nullptr);

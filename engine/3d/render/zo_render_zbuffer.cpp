@@ -1,0 +1,186 @@
+// The software back end's resources: the z-buffer and its span runs, the materials'
+// converted textures and the copy of the screen into pixels or a dynamic material.
+#include <cstddef>
+
+#include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/kernel/zo_dsp.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_screen.h"
+
+static const char zbuffer_source[] = "zo_render_zbuffer";
+
+// 3D engine flag: cut each material's own picture to 1 x 1 once its copy is made.
+enum : uint32_t { ZBUFFER_CUTSOURCE = 0x10 };
+
+void zo_render_zbufferinstall()
+{
+    zo_render_zbufferuninstall();
+    if (ptr_teng3d->flags & ZO_ENG3D_HARDWARE)
+        return;
+    zo_trendersoft *s = ptr_trendersoft;
+    s->screen = zo_screen_getbuffer();
+    s->sizex = zo_screen_getsizex();
+    s->sizey = zo_screen_getsizey();
+    if (!s->screen || s->sizex <= 0 || s->sizey <= 0)
+        return;
+    // room for any span of a screen row, whatever clip window comes later
+    s->nbscanrun = s->sizex;
+    s->zbufscan = (int32_t *)zo_mem_allocdebug(s->nbscanrun * 2 * (int32_t)sizeof(int32_t),
+                                               zbuffer_source, __LINE__);
+    const int32_t bytes = s->sizex * s->sizey * (int32_t)sizeof(uint32_t);
+    s->zbuffer = (uint32_t *)zo_mem_allocdebug(bytes, zbuffer_source, __LINE__);
+    zo_dsp_fill(s->zbuffer, 0xff, bytes);
+}
+
+void zo_render_zbufferuninstall()
+{
+    zo_trendersoft *s = ptr_trendersoft;
+    if (s->zbufscan)
+        zo_mem_deallocdebug(s->zbufscan, zbuffer_source, __LINE__);
+    if (s->zbuffer)
+        zo_mem_deallocdebug(s->zbuffer, zbuffer_source, __LINE__);
+    s->zbufscan = nullptr;
+    s->zbuffer = nullptr;
+    s->nbscanrun = 0;
+    s->screen = nullptr;
+}
+
+void zo_render_zbufferreset()
+{
+    zo_trendersoft *s = ptr_trendersoft;
+    if (s->zbuffer)
+        zo_dsp_fill(s->zbuffer, 0xff, s->sizex * s->sizey * (int32_t)sizeof(uint32_t));
+}
+
+template <bool Write>
+static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)
+{
+    const zo_trendersoft *s = ptr_trendersoft;
+    if (!s->zbuffer || y < 0 || y >= s->sizey || x1 < x0)
+        return 0;
+    const float d0 = 512.0f / w0;
+    const float step = (512.0f / w1 - d0) / (float)(x1 - x0 + 1);
+    float d = d0;
+    int32_t x = x0;
+    // pixels off the row pass nothing; the depth still advances across them
+    for (; x < 0 && x <= x1; x++)
+        d += step;
+    const int32_t last = x1 >= s->sizex ? s->sizex - 1 : x1;
+    uint32_t *row = s->zbuffer + (size_t)y * s->sizex;
+    int32_t nbrun = 0;
+    bool open = false;
+    for (; x <= last; x++, d += step) {
+        const uint32_t depth = zo_sys_ftou(d);
+        if (depth <= row[x]) {
+            if (Write)
+                row[x] = depth;
+            if (!open) {
+                s->zbufscan[2 * nbrun] = x;
+                open = true;
+            }
+            s->zbufscan[2 * nbrun + 1] = x;
+        } else if (open) {
+            open = false;
+            nbrun++;
+        }
+    }
+    return open ? nbrun + 1 : nbrun;
+}
+
+int32_t zo_render_zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)
+{
+    return zbufferspan<true>(x0, x1, y, w0, w1);
+}
+
+int32_t zo_render_zbufferspanreadonly(int32_t x0, int32_t x1, int32_t y, float w0, float w1)
+{
+    return zbufferspan<false>(x0, x1, y, w0, w1);
+}
+
+// ---------------------------------------------------------------------------------
+// Materials
+
+void zo_render_loadmaterial(int32_t count, zo_tmaterial3d *materials)
+{
+    const uint32_t flags = ptr_teng3d->flags;
+    ptr_trendersoft->eng3dflag = flags;
+    if (count <= 0 || !materials)
+        return;
+    if (flags & ZO_ENG3D_WIREFRAME) {
+        for (int32_t i = 0; i < count; i++)
+            materials[i].handle3d = nullptr;
+        return;
+    }
+    const bool sixteen = (flags & ZO_ENG3D_HIGHQUALITY) || zo_material3d_isdynamic(&materials[0]) ||
+                         !zo_material3d_getcompression(&materials[0]);
+    for (int32_t i = 0; i < count; i++) {
+        zo_tmaterial3d *m = &materials[i];
+        int32_t alpha = 0, side = 0;
+        zo_material3d_getcachedtextureinfo(m, &alpha, &side);
+        const int32_t kind =
+            !sixteen ? ZO_RENDER_KIND8 : (alpha ? ZO_RENDER_KIND12 : ZO_RENDER_KIND16);
+        zo_tbitmap *picture = zo_material3d_getcachedtexture(m, kind, side);
+        if (picture) {
+            const int32_t size = kind == ZO_RENDER_KIND8 ? 256 : 512;
+            zo_bitmap_changesize(picture, size, size);
+        }
+        zo_trendertexture *t = (zo_trendertexture *)zo_mem_clearallocdebug(
+            (int32_t)sizeof(zo_trendertexture), zbuffer_source, __LINE__);
+        t->kind = kind;
+        t->picture = picture;
+        m->handle3d = t;
+        if ((flags & ZBUFFER_CUTSOURCE) && m->bitmap)
+            zo_bitmap_setsize(m->bitmap, 1, 1);
+    }
+}
+
+void zo_render_unloadmaterial(int32_t count, zo_tmaterial3d *materials)
+{
+    if ((ptr_trendersoft->eng3dflag & ZO_ENG3D_WIREFRAME) || !materials)
+        return;
+    for (int32_t i = 0; i < count; i++) {
+        zo_trendertexture *t = (zo_trendertexture *)materials[i].handle3d;
+        if (!t)
+            continue;
+        if (t->picture)
+            zo_bitmap_free(t->picture);
+        zo_mem_deallocdebug(t, zbuffer_source, __LINE__);
+        materials[i].handle3d = nullptr;
+    }
+}
+
+// The software back end keeps the converted picture; new pixels are not taken.
+void zo_render_updatematerial(zo_tmaterial3d *, void *, int32_t, int32_t) {}
+
+void zo_render_screentomaterial(zo_tmaterial3d *material)
+{
+    if (!material || !zo_material3d_isdynamic(material) ||
+        !(ptr_teng3d->flags & ZO_ENG3D_HIGHQUALITY))
+        return;
+    const zo_trendertexture *t = (const zo_trendertexture *)material->handle3d;
+    if (!t || t->kind != ZO_RENDER_KIND16 || !t->picture || !t->picture->picture ||
+        t->picture->bitpixel != 16 || t->picture->crunch != 0)
+        return;
+    zo_render_screencapture((uint16_t *)t->picture->picture, t->picture->sizex, t->picture->sizey);
+}
+
+void zo_render_screencapture(uint16_t *pixels, int32_t sizex, int32_t sizey)
+{
+    const uint16_t *screen = zo_screen_getbuffer();
+    const int32_t width = zo_screen_getsizex(), height = zo_screen_getsizey();
+    if (!pixels || !screen || sizex <= 0 || sizey <= 0 || width <= 0 || height <= 0)
+        return;
+    if (pixels == screen && sizex == width && sizey == height)
+        return;
+    const int64_t sx = ((int64_t)width << 16) / sizex, sy = ((int64_t)height << 16) / sizey;
+    for (int32_t j = 0; j < sizey; j++) {
+        const int64_t row = height - 1 - ((j * sy) >> 16);
+        const uint16_t *from = screen + row * width;
+        uint16_t *to = pixels + (size_t)j * sizex;
+        for (int32_t i = 0; i < sizex; i++)
+            to[i] = from[(i * sx) >> 16];
+    }
+}

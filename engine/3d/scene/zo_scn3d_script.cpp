@@ -55,7 +55,19 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     X(uninstall, zo_scn3d_uninstall, "o", INT) \
     X(new, zo_scn3d_new, "", VOID) \
     X(free, zo_scn3d_free, "o", INT) \
+    X(getnbparentobj3d, zo_scn3d_getnbparentobj3d, "p", INT) \
+    X(getindexedparentobj3d, zo_scn3d_getindexedparentobj3d, "pi", INT) \
+    X(getnbobj3d, zo_scn3d_getnbobj3d, "o", INT) \
+    X(getindexedobj3d, zo_scn3d_getindexedobj3d, "oi", VOID) \
+    X(getnamedobj3d, zo_scn3d_getnamedobj3d, "ot", VOID) \
     X(getobj3dindex, getobj3dindexscript, "oo", INT) \
+    X(getobj3dparent, zo_scn3d_getobj3dparent, "oi", INT) \
+    X(getobj3dnbchild, zo_scn3d_getobj3dnbchild, "oi", INT) \
+    X(getobj3dchild, zo_scn3d_getobj3dchild, "oii", INT) \
+    X(isparentobj3d, zo_scn3d_isparentobj3d, "oii", INT) \
+    X(linkobj3d, zo_scn3d_linkobj3d, "oii", INT) \
+    X(unlinkobj3d, zo_scn3d_unlinkobj3d, "oi", INT) \
+    X(unhierarchyquatern, zo_scn3d_unhierarchyquatern, "o", INT) \
     X(getname, zo_scn3d_getname, "o", VOID) \
     X(setname, zo_scn3d_setname, "ot", INT) \
     X(getflag, zo_scn3d_getflag, "o", INT) \

@@ -1,7 +1,8 @@
 // Object list and hierarchy of a scene: lookups by index, name and record, the root
 // list and child lists kept consistent by link and unlink, and parent-relative
 // quaternion keys turned into scene-absolute ones.
-#include <cstring>
+#include <cstddef>
+#include <vector>
 
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
@@ -145,39 +146,45 @@ void zo_scn3d_linkobj3d(zo_tscn3d *scene, int32_t child, int32_t parent)
 }
 
 // Rewrites o's keys against its parent's (already absolute) keys, then its children's.
-// depth bounds the descent so a cyclic child list read from a file ends.
-static void unhierarchy(zo_tscn3d *scene, int32_t o, int32_t p, int32_t depth)
+// Each object is converted once: a child list read from a file that names an object
+// twice or loops back cannot repeat or prolong the walk.
+static void unhierarchy(zo_tscn3d *scene, int32_t o, int32_t p, std::vector<char> &done)
 {
-    if (!validobj(scene, o) || depth > scene->nbobj3d)
+    if (!validobj(scene, o) || done[o])
         return;
+    done[o] = 1;
     zo_tobj3d *obj = &scene->obj3d[o];
     zo_tobj3d *par = &scene->obj3d[p];
     for (int32_t k = 0; k < obj->nbquatern; k++) {
-        zo_teng3dquatern pk, kk, out;
+        zo_teng3dquatern pk, out;
         zo_obj3d_getindexedquaternanim(par, k, &pk);
-        zo_obj3d_getindexedquaternanim(obj, k, &kk);
+        zo_obj3d_getindexedquaternanim(obj, k, &out);
         zo_teng3dmatrix m;
         zo_eng3d_quaterntomatrix(&pk, &m);
         const float *c = m.cell;
-        out.x = c[0] * kk.x + c[1] * kk.y + c[2] * kk.z + pk.x;
-        out.y = c[3] * kk.x + c[4] * kk.y + c[5] * kk.z + pk.y;
-        out.z = c[6] * kk.x + c[7] * kk.y + c[8] * kk.z + pk.z;
-        zo_eng3d_mulquatern(&kk, &pk, &out);
+        const float x = out.x, y = out.y, z = out.z;
+        out.x = c[0] * x + c[1] * y + c[2] * z + pk.x;
+        out.y = c[3] * x + c[4] * y + c[5] * z + pk.y;
+        out.z = c[6] * x + c[7] * y + c[8] * z + pk.z;
+        zo_teng3dquatern turned = out;
+        zo_eng3d_mulquatern(&turned, &pk, &out);
         zo_obj3d_setindexedquaternanim(obj, k, &out);
     }
     for (int32_t n = 0; n < obj->nbchild; n++)
-        unhierarchy(scene, obj->child[n], o, depth + 1);
+        unhierarchy(scene, obj->child[n], o, done);
 }
 
 void zo_scn3d_unhierarchyquatern(zo_tscn3d *scene)
 {
-    if (!scene)
+    if (!scene || scene->nbobj3d <= 0)
         return;
+    std::vector<char> done((size_t)scene->nbobj3d, 0);
     for (int32_t r = 0; r < scene->nbobj3d; r++) {
         zo_tobj3d *root = &scene->obj3d[r];
         if (root->parentindex != -1)
             continue;
+        done[r] = 1; // roots keep their keys
         for (int32_t n = 0; n < root->nbchild; n++)
-            unhierarchy(scene, root->child[n], r, 1);
+            unhierarchy(scene, root->child[n], r, done);
     }
 }

@@ -167,10 +167,19 @@ TEST_F(HierarchyTest, CyclicFileDataEndsEveryWalk)
     EXPECT_EQ(zo_scn3d_getobj3dparent(scene, 0), 2);
     zo_scn3d_unhierarchyquatern(scene); // no root: nothing to convert
 
-    // a root whose child list loops back on itself
+    // a root whose child lists loop back and name 1 twice: 1 is converted once
     scene->obj3d[0].parentindex = -1;
+    zo_teng3dquatern lift = key(0, 5, 0, 0, 0, 0, 1);
+    zo_obj3d_insertquaternanim(&scene->obj3d[0], 0, &lift);
+    *(int32_t *)zo_array_insertcelldebug(&scene->obj3d[0].nbchild, (void **)&scene->obj3d[0].child,
+                                         sizeof(int32_t), 1, "test", __LINE__) = 1;
     zo_scn3d_unhierarchyquatern(scene);
-    EXPECT_EQ(scene->obj3d[0].parentindex, -1);
+    zo_teng3dquatern got;
+    zo_obj3d_getindexedquaternanim(&scene->obj3d[1], 0, &got);
+    EXPECT_EQ(got.x, 1.0f);
+    EXPECT_EQ(got.y, 5.0f);
+    zo_obj3d_getindexedquaternanim(&scene->obj3d[0], 0, &got);
+    EXPECT_EQ(got.y, 5.0f) << "the root keeps its key";
 
     // parent indices outside the array end a walk as a root would
     scene->obj3d[1].parentindex = 40;

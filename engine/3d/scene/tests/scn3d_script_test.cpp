@@ -87,8 +87,8 @@ TEST_F(Scn3dScriptTest, NamesJoinTheInstallerAfterTheirNeighbours)
     const size_t s = position(all, "zo_scn3d_ginstall"), b = position(all, "zo_obj3d_ginstall");
     ASSERT_LT(s, all.size());
     ASSERT_LT(b, all.size());
-    EXPECT_EQ(all[s - 1].first.rfind("zo_screen_", 0), 0u) << all[s - 1].first;
-    EXPECT_EQ(all[b - 1].first.rfind("zo_memsecure_", 0), 0u) << all[b - 1].first;
+    EXPECT_EQ(all[s - 1].first.rfind("zo_soundmixer_", 0), 0u) << all[s - 1].first;
+    EXPECT_EQ(all[b - 1].first.rfind("zo_mouse_", 0), 0u) << all[b - 1].first;
 }
 
 TEST_F(Scn3dScriptTest, SceneWrappers)

@@ -126,6 +126,23 @@ void zo_scn3d_unlinkobj3d(zo_tscn3d *scene, int32_t i);
 // ones, parents before children; the hierarchy itself is kept.
 void zo_scn3d_unhierarchyquatern(zo_tscn3d *scene);
 
+// Camera keys and the largest key count over camera keys, quaternion keys and morph
+// frames (unsigned). Angles are held as floats in 1/8192 turns; reads truncate them.
+void zo_scn3d_updatenbmaxanim(zo_tscn3d *scene);
+int32_t zo_scn3d_getnbcameraanim(zo_tscn3d *scene);
+void zo_scn3d_insertcameraanimarray(zo_tscn3d *scene, int32_t index, int32_t count,
+                                    const zo_tscn3dcamerakey *keys);
+void zo_scn3d_insertcameraanim(zo_tscn3d *scene, int32_t index, zo_tscn3d *source);
+// Leaves the largest key count as it was.
+void zo_scn3d_insertcameraanimangle(zo_tscn3d *scene, int32_t index, int32_t a1, int32_t a2,
+                                    int32_t a3, float x, float y, float z);
+// Zeros for an index outside the keys.
+void zo_scn3d_getcameraanimangle(zo_tscn3d *scene, int32_t index, float *x, float *y, float *z,
+                                 int32_t *a1, int32_t *a2, int32_t *a3);
+void zo_scn3d_deletecameraanim(zo_tscn3d *scene, int32_t index, int32_t count); // index > 0
+// Leaves the largest key count as it was.
+void zo_scn3d_freecameraanim(zo_tscn3d *scene);
+
 // Light.
 // Per-frame colours of the marked objects := baked colour x environment light.
 void zo_scn3d_resetlightuv(zo_tscn3d *scene);

@@ -17,22 +17,9 @@
 namespace
 {
 
-class HierarchyTest : public SceneTest
+class HierarchyTest : public SceneRecordTest
 {
 protected:
-    zo_tscn3d *scene = nullptr;
-
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        scene = zo_scn3d_new();
-    }
-    void TearDown() override
-    {
-        zo_scn3d_free(scene);
-        SceneTest::TearDown();
-    }
-
     // count objects, all roots in the root list, named by their index.
     void addroots(int32_t count, bool rootlist = true)
     {

@@ -18,6 +18,9 @@
     X(uint32_t, getcollisionid, (), zo_obj3d_getcollisionid, (record)) \
     X(void, setcollisionid, (uint32_t id), zo_obj3d_setcollisionid, (record, id)) \
     X(int32_t, getnbface, (), zo_obj3d_getnbface, (record)) \
+    X(int32_t, getnbquaternanim, (), zo_obj3d_getnbquaternanim, (record)) \
+    X(void, getindexedquaternanim, (int32_t index, zo_teng3dquatern *key), zo_obj3d_getindexedquaternanim, (record, index, key)) \
+    X(void, setindexedquaternanim, (int32_t index, const zo_teng3dquatern *key), zo_obj3d_setindexedquaternanim, (record, index, key)) \
     X(void, setfacerender, (int32_t face, int32_t channel, int32_t mode), zo_obj3d_setfacerender, (record, face, channel, mode)) \
     X(void, getfacecolor, (int32_t face, int32_t channel, int32_t *a, int32_t *r, int32_t *g, int32_t *b), zo_obj3d_getfacecolor, (record, face, channel, a, r, g, b)) \
     X(void, setfacecolor, (int32_t face, int32_t channel, int32_t a, int32_t r, int32_t g, int32_t b), zo_obj3d_setfacecolor, (record, face, channel, a, r, g, b))

@@ -9,6 +9,12 @@
 // clang-format off
 #define ZO_SCN3D_CLASS(X) \
     X(uint32_t, getquaternspeed, (), zo_scn3d_getquaternspeed, (record)) \
+    X(int32_t, getnbobj3d, (), zo_scn3d_getnbobj3d, (record)) \
+    X(zo_tobj3d *, getnamedobj3d, (const char *name), zo_scn3d_getnamedobj3d, (record, name)) \
+    X(int32_t, getobj3dparent, (int32_t i), zo_scn3d_getobj3dparent, (record, i)) \
+    X(void, linkobj3d, (int32_t child, int32_t parent), zo_scn3d_linkobj3d, (record, child, parent)) \
+    X(void, unlinkobj3d, (int32_t i), zo_scn3d_unlinkobj3d, (record, i)) \
+    X(void, unhierarchyquatern, (), zo_scn3d_unhierarchyquatern, (record)) \
     X(void, setquaternspeed, (uint32_t speed), zo_scn3d_setquaternspeed, (record, speed))
 // clang-format on
 

@@ -183,6 +183,15 @@ int32_t zo_obj3d_getnbpoint(zo_tobj3d *object);
 void zo_obj3d_getpointsrc3d(zo_tobj3d *object, int32_t index, float *x, float *y, float *z);
 void zo_obj3d_getpointdst2d(zo_tobj3d *object, int32_t index, float *x, float *y, float *z);
 
+// Quaternion keys. Inserting or setting a key keeps each rotation in the hemisphere of
+// the one before it (negating the later one), cascading over the keys.
+int32_t zo_obj3d_getnbquaternanim(zo_tobj3d *object);
+// A zeroed key for a null object or an index outside the keys.
+void zo_obj3d_getindexedquaternanim(zo_tobj3d *object, int32_t index, zo_teng3dquatern *key);
+void zo_obj3d_setindexedquaternanim(zo_tobj3d *object, int32_t index, const zo_teng3dquatern *key);
+// index 0..key count; drops the octree.
+void zo_obj3d_insertquaternanim(zo_tobj3d *object, int32_t index, const zo_teng3dquatern *key);
+
 // Morph frames.
 int32_t zo_obj3d_getnbmorphanim(zo_tobj3d *object);
 void zo_obj3d_getindexedmorphanim(zo_tobj3d *object, int32_t frame, int32_t point, float *x,

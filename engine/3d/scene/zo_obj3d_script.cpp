@@ -157,6 +157,10 @@ static void getpointfacecoordmapscript(zo_tobj3d *object, int32_t face, int32_t 
     X(changepivot, changepivotscript, "pfff", INT) \
     X(centerpivot, zo_obj3d_centerpivot, "p", INT) \
     X(centerpivoty, zo_obj3d_centerpivoty, "p", INT) \
+    X(insertquaternanim, zo_obj3d_insertquaternanim, "oio", INT) \
+    X(getnbquaternanim, zo_obj3d_getnbquaternanim, "o", INT) \
+    X(getindexedquaternanim, zo_obj3d_getindexedquaternanim, "oio", INT) \
+    X(setindexedquaternanim, zo_obj3d_setindexedquaternanim, "oio", INT) \
     X(getnbmorphanim, zo_obj3d_getnbmorphanim, "o", INT) \
     X(getindexedmorphanim, zo_obj3d_getindexedmorphanim, "oiiFFF", INT) \
     X(sortface, zo_obj3d_sortface, "o", INT) \

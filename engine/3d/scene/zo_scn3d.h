@@ -101,8 +101,49 @@ zo_tgeom *zo_scn3d_getgeom(zo_tscn3d *scene);
 zo_tscn3d *zo_scn3d_setgeom(zo_tscn3d *scene, zo_tgeom *geom);
 void zo_scn3d_printstatus(zo_tscn3d *scene);
 
-// Objects and light.
+// Objects and hierarchy. Each object has a parent index (-1: a root) and a child list;
+// the scene lists its roots. Link and unlink keep one entry per object in the list of
+// its parent or in the root list, appending in link order, and refuse a cycle. Walks
+// over parent indices stop after object-count steps, so cyclic file data ends them.
+int32_t zo_scn3d_getnbobj3d(zo_tscn3d *scene);
+zo_tobj3d *zo_scn3d_getindexedobj3d(zo_tscn3d *scene, int32_t i);
+// First object in array order whose name equals name ignoring ASCII case.
+zo_tobj3d *zo_scn3d_getnamedobj3d(zo_tscn3d *scene, const char *name);
+// Index of the record (by address); 0 when it is not one of the scene's.
 int32_t zo_scn3d_getobj3dindex(zo_tscn3d *scene, zo_tobj3d *object);
+int32_t zo_scn3d_getnbparentobj3d(zo_tscn3d *scene);                 // 0 for a null scene
+int32_t zo_scn3d_getindexedparentobj3d(zo_tscn3d *scene, int32_t n); // -1 past the list
+int32_t zo_scn3d_getobj3dparent(zo_tscn3d *scene, int32_t i);
+// i = -1 reads the root list. nbchild: 0 for i out of range; child: 0 for n or i past
+// the lists, -1 for a null scene, i below -1 or n below 0.
+int32_t zo_scn3d_getobj3dnbchild(zo_tscn3d *scene, int32_t i);
+int32_t zo_scn3d_getobj3dchild(zo_tscn3d *scene, int32_t i, int32_t n);
+// 1 when a is an ancestor of i.
+int32_t zo_scn3d_isparentobj3d(zo_tscn3d *scene, int32_t i, int32_t a);
+void zo_scn3d_linkobj3d(zo_tscn3d *scene, int32_t child, int32_t parent); // parent -1: none
+void zo_scn3d_unlinkobj3d(zo_tscn3d *scene, int32_t i);
+// Turns every non-root object's parent-relative quaternion keys into scene-absolute
+// ones, parents before children; the hierarchy itself is kept.
+void zo_scn3d_unhierarchyquatern(zo_tscn3d *scene);
+
+// Camera keys and the largest key count over camera keys, quaternion keys and morph
+// frames (unsigned). Angles are held as floats in 1/8192 turns; reads truncate them.
+void zo_scn3d_updatenbmaxanim(zo_tscn3d *scene);
+int32_t zo_scn3d_getnbcameraanim(zo_tscn3d *scene);
+void zo_scn3d_insertcameraanimarray(zo_tscn3d *scene, int32_t index, int32_t count,
+                                    const zo_tscn3dcamerakey *keys);
+void zo_scn3d_insertcameraanim(zo_tscn3d *scene, int32_t index, zo_tscn3d *source);
+// Leaves the largest key count as it was.
+void zo_scn3d_insertcameraanimangle(zo_tscn3d *scene, int32_t index, int32_t a1, int32_t a2,
+                                    int32_t a3, float x, float y, float z);
+// Zeros for an index outside the keys.
+void zo_scn3d_getcameraanimangle(zo_tscn3d *scene, int32_t index, float *x, float *y, float *z,
+                                 int32_t *a1, int32_t *a2, int32_t *a3);
+void zo_scn3d_deletecameraanim(zo_tscn3d *scene, int32_t index, int32_t count); // index > 0
+// Leaves the largest key count as it was.
+void zo_scn3d_freecameraanim(zo_tscn3d *scene);
+
+// Light.
 // Per-frame colours of the marked objects := baked colour x environment light.
 void zo_scn3d_resetlightuv(zo_tscn3d *scene);
 // Octree resolver over an object's faces (user: the object); null beyond the faces.

@@ -28,6 +28,18 @@ static void setcamerascript(zo_tscn3d *scene, float x, float y, float z, int32_t
     zo_scn3d_setcamera(scene, ax, ay, az, x, y, z);
 }
 
+// Positions first for the script, angles first for the operations.
+static void insertcameraanimanglescript(zo_tscn3d *scene, int32_t index, float x, float y, float z,
+                                        int32_t a1, int32_t a2, int32_t a3)
+{
+    zo_scn3d_insertcameraanimangle(scene, index, a1, a2, a3, x, y, z);
+}
+static void getcameraanimanglescript(zo_tscn3d *scene, int32_t index, float *x, float *y, float *z,
+                                     int32_t *a1, int32_t *a2, int32_t *a3)
+{
+    zo_scn3d_getcameraanimangle(scene, index, x, y, z, a1, a2, a3);
+}
+
 static void *getstaticgeomhandlescript(zo_tscn3d *scene)
 {
     return scene->staticgeom;
@@ -55,7 +67,27 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     X(uninstall, zo_scn3d_uninstall, "o", INT) \
     X(new, zo_scn3d_new, "", VOID) \
     X(free, zo_scn3d_free, "o", INT) \
+    X(getnbparentobj3d, zo_scn3d_getnbparentobj3d, "p", INT) \
+    X(getindexedparentobj3d, zo_scn3d_getindexedparentobj3d, "pi", INT) \
+    X(getnbobj3d, zo_scn3d_getnbobj3d, "o", INT) \
+    X(getindexedobj3d, zo_scn3d_getindexedobj3d, "oi", VOID) \
+    X(getnamedobj3d, zo_scn3d_getnamedobj3d, "ot", VOID) \
     X(getobj3dindex, getobj3dindexscript, "oo", INT) \
+    X(getobj3dparent, zo_scn3d_getobj3dparent, "oi", INT) \
+    X(getobj3dnbchild, zo_scn3d_getobj3dnbchild, "oi", INT) \
+    X(getobj3dchild, zo_scn3d_getobj3dchild, "oii", INT) \
+    X(isparentobj3d, zo_scn3d_isparentobj3d, "oii", INT) \
+    X(linkobj3d, zo_scn3d_linkobj3d, "oii", INT) \
+    X(unlinkobj3d, zo_scn3d_unlinkobj3d, "oi", INT) \
+    X(unhierarchyquatern, zo_scn3d_unhierarchyquatern, "o", INT) \
+    X(updatenbmaxanim, zo_scn3d_updatenbmaxanim, "o", INT) \
+    X(getnbcameraanim, zo_scn3d_getnbcameraanim, "o", INT) \
+    X(insertcameraanimarray, zo_scn3d_insertcameraanimarray, "oiip", INT) \
+    X(insertcameraanim, zo_scn3d_insertcameraanim, "oip", INT) \
+    X(insertcameraanimangle, insertcameraanimanglescript, "oifffiii", INT) \
+    X(getcameraanimangle, getcameraanimanglescript, "oiFFFIII", INT) \
+    X(deletecameraanim, zo_scn3d_deletecameraanim, "oii", INT) \
+    X(freecameraanim, zo_scn3d_freecameraanim, "o", INT) \
     X(getname, zo_scn3d_getname, "o", VOID) \
     X(setname, zo_scn3d_setname, "ot", INT) \
     X(getflag, zo_scn3d_getflag, "o", INT) \

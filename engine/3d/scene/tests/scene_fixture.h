@@ -11,6 +11,7 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
@@ -150,4 +151,22 @@ public:
 private:
     std::vector<std::string> m_options;
     zo_tfield *m_field = nullptr; // the engine field made for the options
+};
+
+// The fixture with a fresh scene record, freed at the end.
+class SceneRecordTest : public SceneTest
+{
+protected:
+    zo_tscn3d *scene = nullptr;
+
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        scene = zo_scn3d_new();
+    }
+    void TearDown() override
+    {
+        zo_scn3d_free(scene);
+        SceneTest::TearDown();
+    }
 };

@@ -82,21 +82,8 @@ void releasescene(void *p)
     g_released.push_back(std::string("scene ") + (const char *)p);
 }
 
-class Scn3dTest : public SceneTest
+class Scn3dTest : public SceneRecordTest
 {
-protected:
-    zo_tscn3d *scene = nullptr;
-
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        scene = zo_scn3d_new();
-    }
-    void TearDown() override
-    {
-        zo_scn3d_free(scene);
-        SceneTest::TearDown();
-    }
 };
 
 TEST_F(Scn3dTest, NewSceneInstallsWithWhiteEnvironmentOnly)

@@ -27,14 +27,16 @@ static const int64_t STRINGARRAY_MAXRATIO = 1024;
 // ---------------------------------------------------------------------------
 // Access
 
-static int32_t sa_count(const zo_tstringarray *t)
+// Both containers of a table are arrays (zo_stringarray_new), whose cells lie back to
+// back: lookups read them directly.
+static inline int32_t sa_count(const zo_tstringarray *t)
 {
-    return zo_xarray_getnbcell(t->entries);
+    return t->entries->nbcell;
 }
 
-static zo_tstringarrayentry *sa_entries(const zo_tstringarray *t)
+static inline zo_tstringarrayentry *sa_entries(const zo_tstringarray *t)
 {
-    return (zo_tstringarrayentry *)zo_xarray_getptrcell(t->entries);
+    return (zo_tstringarrayentry *)t->entries->cells;
 }
 
 static zo_tstringarrayentry *sa_entry(const zo_tstringarray *t, int32_t index)
@@ -44,14 +46,14 @@ static zo_tstringarrayentry *sa_entry(const zo_tstringarray *t, int32_t index)
     return sa_entries(t) + index;
 }
 
-static int32_t sa_textsize(const zo_tstringarray *t)
+static inline int32_t sa_textsize(const zo_tstringarray *t)
 {
-    return zo_xarray_getnbcell(t->text);
+    return t->text->nbcell;
 }
 
-static char *sa_text(const zo_tstringarray *t)
+static inline char *sa_text(const zo_tstringarray *t)
 {
-    return (char *)zo_xarray_getptrcell(t->text);
+    return (char *)t->text->cells;
 }
 
 static int32_t sa_fold(int32_t c)

@@ -278,38 +278,47 @@ inline void copy8(uint8_t *to, const uint8_t *from)
     memcpy(to, from, 8);
 }
 
-// count bytes (1 to 128) in 16-byte steps from a buffer that does not overlap.
+// count bytes (1 to 128) in 16-byte steps from a buffer that does not overlap. Most runs
+// are short: the first 32 bytes go without a test on the count, so only longer runs
+// take the loop's branch.
 inline void lz_overcopyliteral(uint8_t *to, const uint8_t *from, int32_t count)
 {
     copy16(to, from);
-    for (int32_t k = 16; k < count; k += 16)
-        copy16(to + k, from + k);
+    copy16(to + 16, from + 16);
+    if (__builtin_expect(count > 32, 0))
+        for (int32_t k = 32; k < count; k += 16)
+            copy16(to + k, from + k);
 }
 
-// The match of count bytes (1 to 64) from dist back, in whole steps. Each step reads
-// only bytes that earlier steps or tokens wrote.
+// The match of count bytes (1 to 64) from dist back, in whole 8-byte steps. Each step
+// reads only bytes that earlier steps or tokens wrote. As for literals, the first 32
+// bytes are copied whatever the count.
 inline void lz_overcopymatch(uint8_t *to, int32_t dist, int32_t count)
 {
-    const uint8_t *from = to - dist;
-    if (dist >= 16) {
-        copy16(to, from);
-        for (int32_t k = 16; k < count; k += 16)
-            copy16(to + k, from + k);
-    } else if (dist >= 8) {
+    if (dist >= 8) {
+        const uint8_t *from = to - dist;
         copy8(to, from);
         copy8(to + 8, from + 8);
-        for (int32_t k = 16; k < count; k += 8)
-            copy8(to + k, from + k);
-    } else {
-        const uint8_t *index = PATTERNINDEX[dist];
-        uint8_t pattern[8];
-        for (int32_t k = 0; k < 8; k++)
-            pattern[k] = from[index[k]];
-        copy8(to, pattern);
-        const int32_t step = PATTERNSTEP[dist];
-        for (int32_t k = 8; k < count; k += 8)
-            copy8(to + k, to + k - step);
+        copy8(to + 16, from + 16);
+        copy8(to + 24, from + 24);
+        if (__builtin_expect(count > 32, 0))
+            for (int32_t k = 32; k < count; k += 8)
+                copy8(to + k, from + k);
+        return;
     }
+    const uint8_t *index = PATTERNINDEX[dist];
+    const uint8_t *from = to - dist;
+    uint8_t pattern[8];
+    for (int32_t k = 0; k < 8; k++)
+        pattern[k] = from[index[k]];
+    copy8(to, pattern);
+    const int32_t step = PATTERNSTEP[dist];
+    copy8(to + 8, to + 8 - step);
+    copy8(to + 16, to + 16 - step);
+    copy8(to + 24, to + 24 - step);
+    if (__builtin_expect(count > 32, 0))
+        for (int32_t k = 32; k < count; k += 8)
+            copy8(to + k, to + k - step);
 }
 
 } // namespace
@@ -325,7 +334,7 @@ int64_t zo_crunch_decode3(const uint8_t *s, int64_t sourcesize, uint8_t *d, int3
     const int64_t sourcefast = boundedsource ? sourcesize - FASTROOM : INT64_MAX;
     const int32_t destinationfast = size - FASTROOM;
     while (o <= destinationfast && i <= sourcefast) {
-        const uint32_t b = s[i++];
+        uint32_t b = s[i++];
         if (b < 0x80) {
             const int32_t count = (int32_t)b + 1;
             if (boundedsource)
@@ -334,7 +343,16 @@ int64_t zo_crunch_decode3(const uint8_t *s, int64_t sourcesize, uint8_t *d, int3
                 memcpy(d + o, s + i, (size_t)count);
             i += count;
             o += count;
-            continue;
+            // The packer ends a literal run with a match unless the run is full, so the
+            // token after a run is tested on its own branch, which nearly always
+            // predicts a match; the loop's own test then sees only tokens after matches.
+            if (o > destinationfast || i > sourcefast)
+                break;
+            b = s[i++];
+            if (__builtin_expect(b < 0x80, 0)) {
+                i--;
+                continue;
+            }
         }
         // the long and the short form follow no pattern: both are read and one is chosen
         // with a mask rather than a branch (islong is 0 or 1)

@@ -103,7 +103,15 @@ static inline bool lm_sound(const block_t *b)
 struct lm_touched {
     block_t *b[12];
     int n = 0;
+    // One bit per header address hash: a header whose bit is clear is not in the list,
+    // so most touches append without a search.
+    uint64_t seen = 0;
 };
+
+static inline uint64_t lm_touchbit(const block_t *b)
+{
+    return 1ull << (((uintptr_t)b >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+}
 
 static void lm_sealall(lm_touched &t)
 {
@@ -111,24 +119,29 @@ static void lm_sealall(lm_touched &t)
     if (lm_useclmul()) {
         lm_sealclmul(t.b, t.n);
         t.n = 0;
+        t.seen = 0;
         return;
     }
 #endif
     for (int i = 0; i < t.n; i++)
         t.b[i]->crc = zo_dsp_crctable(0, t.b[i], lm_crcbytes);
     t.n = 0;
+    t.seen = 0;
 }
 
 static inline void lm_touch(lm_touched &t, block_t *b)
 {
     if (!b)
         return;
-    for (int i = 0; i < t.n; i++)
-        if (t.b[i] == b)
-            return;
+    uint64_t bit = lm_touchbit(b);
+    if (t.seen & bit)
+        for (int i = 0; i < t.n; i++)
+            if (t.b[i] == b)
+                return;
     if (t.n == (int)(sizeof t.b / sizeof t.b[0]))
         lm_sealall(t);
     t.b[t.n++] = b;
+    t.seen |= bit;
 }
 
 // A header that has become part of a free payload is sealed no more.
@@ -193,9 +206,15 @@ static int32_t lm_needed(int32_t size)
     return n > INT32_MAX ? -1 : (int32_t)n;
 }
 
-// The tag's name is assembled in registers and stored as two 8-byte words, so that
-// the seal that follows reads it back without waiting (see lm_crcclmul).
-static void lm_settag(block_t *b, const char *file, int32_t line)
+// A block's tag: the last 15 characters of the file name, zero-padded to 16 bytes, and
+// the line. It is assembled once per operation, in registers, and stored as two 8-byte
+// words into each header it names (a split names two).
+struct lm_tag {
+    uint64_t name[2];
+    int32_t line;
+};
+
+static lm_tag lm_maketag(const char *file, int32_t line)
 {
     const char *from = "";
     size_t n = 0;
@@ -204,9 +223,10 @@ static void lm_settag(block_t *b, const char *file, int32_t line)
         n = len > 15 ? 15 : len;
         from = file + len - n;
     }
+    lm_tag t = {{0, 0}, line};
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // n bytes read with loads inside the name, which may overlap
-    uint64_t w[2] = {0, 0};
+    uint64_t *w = t.name;
     if (n >= 8) {
         memcpy(&w[0], from, 8);
         if (n > 8) {
@@ -222,13 +242,22 @@ static void lm_settag(block_t *b, const char *file, int32_t line)
         for (size_t i = 0; i < n; i++)
             w[0] |= (uint64_t)(uint8_t)from[i] << (8 * i);
     }
-    memcpy(b->file, &w[0], 8);
-    memcpy(b->file + 8, &w[1], 8);
 #else
-    memset(b->file, 0, sizeof b->file);
-    memcpy(b->file, from, n);
+    memcpy(t.name, from, n);
 #endif
-    b->line = line;
+    return t;
+}
+
+static inline void lm_puttag(block_t *b, const lm_tag &t)
+{
+    memcpy(b->file, &t.name[0], 8);
+    memcpy(b->file + 8, &t.name[1], 8);
+    b->line = t.line;
+}
+
+static void lm_settag(block_t *b, const char *file, int32_t line)
+{
+    lm_puttag(b, lm_maketag(file, line));
 }
 
 // Table index of the heap whose chunk strictly holds the address; -1 for none.
@@ -742,6 +771,7 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
     }
 
     lm_touched t;
+    const lm_tag tag = lm_maketag(file, line);
     if (b->size > needed + ZO_LOWMEM_BLOCKHEADER) {
         // the upper part stays free and takes the block's place in the free list
         block_t *r = (block_t *)(lm_bytes(b) + needed);
@@ -753,7 +783,7 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
         r->size = b->size - needed;
         r->used = 0;
         r->id = lm_state.nextid++;
-        lm_settag(r, file, line);
+        lm_puttag(r, tag);
         lm_touch(t, r);
         lm_setnext(heap, r->last, r, true, t);
         lm_setlast(r->next, r, t);
@@ -773,7 +803,7 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
     lm_setlast(b->next, b, t);
     heap->usedlist = b;
     b->id = lm_state.nextid++;
-    lm_settag(b, file, line);
+    lm_puttag(b, tag);
     lm_touch(t, b);
     lm_sealall(t);
 

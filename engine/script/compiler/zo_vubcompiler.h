@@ -337,6 +337,10 @@ int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t 
 // nothing declared (reported; the record stays).
 int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
                                      int32_t linenumber);
+// zo_vub_compilecheckinstruction and then zo_vub_compileaddinstruction over one reading
+// of the line: -1 (nothing appended) when the check fails, else the append's answer.
+int32_t zo_vub_compilecheckaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
+                                          int32_t linenumber);
 // The test a new name passes: 1 with the fully expanded name in name (512 bytes), 0
 // when the name is taken.
 int32_t zo_vub_compilechecknewname(zo_tvub *script, const char *operand, char *name);
@@ -366,6 +370,10 @@ void zo_vub_compilelinespush(const zo_tvubcompilelines *list);
 
 // Expressions. Symbols and items: 0 with the n-th into out, -1 when there is none.
 int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n);
+// The symbol at *pos into out, the position moved past it: reading a line's symbols in
+// order from position 0 gives symbols 0, 1, 2 ... of zo_vub_lexicalgetsymbol in one pass.
+// 0, or -1 (out empty) at the end.
+int32_t zo_vub_lexicalnextsymbol(char *out, const char *text, int32_t *pos);
 int32_t zo_vub_lexicalgetexpression(char *out, const char *text, int32_t n);
 // Value kinds 0 int, 1 float, 2 long or address; -1 none.
 int32_t zo_vub_gettype(zo_tvub *script, const char *text);

@@ -297,10 +297,11 @@ static const char *const cs_paramwords[][2] = {
 static int32_t cs_classtypemethod(char *part)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (!st->classtypenames || cs_getfunction(part) >= 0)
+    if (!st->classtypenames)
         return 0;
+    // the "::" test first: it rules out most operands without a lookup
     const char *colons = std::strstr(part, "::");
-    if (!colons || colons == part)
+    if (!colons || colons == part || cs_getfunction(part) >= 0)
         return 0;
     char head[ZO_STR_SIZE];
     zo_str_middle(head, part, 0, (int32_t)(colons - part));
@@ -612,40 +613,90 @@ static zo_tvubinstruction *cs_newrecord(zo_tvub *script, int32_t id)
     return ins;
 }
 
+// Operand i of record index, as the line wrote it: checked against what is declared
+// (reported when unknown: 0), its member words set and its text named.
+static int32_t cs_addoperand(zo_tvub *script, int32_t index, int32_t i, const char *written,
+                             const char *line, int32_t linenumber)
+{
+    int32_t result = 1;
+    char text[ZO_STR_SIZE];
+    zo_str_copy(text, written);
+    if (!zo_vub_compilecheckalldefine(script, text) &&
+        zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
+        char message[ZO_STR_SIZE];
+        zo_str_copy(message, "Error: Argument undefined: ");
+        zo_str_append(message, written);
+        zo_vub_compileerror(message, linenumber, line);
+        result = 0;
+    }
+    cs_dropconst(text);
+    zo_tvuboperand *op = &script->instruction[index].operands[i];
+    cs_setmember(op, text);
+    cs_nameoperand(script, op, text, index, i);
+    return result;
+}
+
+// A new record of n operands (their descriptors cleared); its index.
+static int32_t cs_newinstruction(zo_tvub *script, int32_t id, int32_t n)
+{
+    zo_tvubinstruction *ins = cs_newrecord(script, id);
+    ins->nboperand = n;
+    if (n > 0)
+        ins->operands = (zo_tvuboperand *)zo_mem_clearallocdebug(
+            n * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
+    return script->nbinstruction - 1;
+}
+
 int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
                                      int32_t linenumber)
 {
     if (!script)
         return 0;
-    zo_tvubinstruction *ins = cs_newrecord(script, id);
-    int32_t index = script->nbinstruction - 1;
-    ins->nboperand = n;
+    int32_t index = cs_newinstruction(script, id, n);
     if (n <= 0)
         return 1;
-    ins->operands = (zo_tvuboperand *)zo_mem_clearallocdebug(n * (int32_t)sizeof(zo_tvuboperand),
-                                                             __FILE__, __LINE__);
     int32_t result = 1;
     zo_tvubfields fields;
     zo_vub_fieldsstart(&fields, line);
-    char leading[ZO_STR_SIZE];
-    zo_vub_nextfield(&fields, leading);
+    char written[ZO_STR_SIZE];
+    zo_vub_nextfield(&fields, written);
     for (int32_t i = 0; i < n; i++) {
-        char written[ZO_STR_SIZE], text[ZO_STR_SIZE];
         zo_vub_nextfield(&fields, written);
-        zo_str_copy(text, written);
-        if (!zo_vub_compilecheckalldefine(script, text) &&
-            zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
-            char message[ZO_STR_SIZE];
-            zo_str_copy(message, "Error: Argument undefined: ");
-            zo_str_append(message, written);
-            zo_vub_compileerror(message, linenumber, line);
-            result = 0;
-        }
-        cs_dropconst(text);
-        zo_tvuboperand *op = &script->instruction[index].operands[i];
-        cs_setmember(op, text);
-        cs_nameoperand(script, op, text, index, i);
+        result &= cs_addoperand(script, index, i, written, line, linenumber);
     }
+    return result;
+}
+
+// Operand texts a single reading keeps for the record (the fixed instructions take at
+// most three); lines with more are read twice.
+enum { CS_HELDOPERANDS = 4 };
+
+int32_t zo_vub_compilecheckaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
+                                          int32_t linenumber)
+{
+    if (n > CS_HELDOPERANDS) {
+        if (zo_vub_compilecheckinstruction(line, n) != 0)
+            return -1;
+        return zo_vub_compileaddinstruction(script, line, id, n, linenumber);
+    }
+    char held[CS_HELDOPERANDS + 1][ZO_STR_SIZE];
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    if (zo_vub_nextfield(&fields, held[CS_HELDOPERANDS]) < 0)
+        return -1;
+    for (int32_t k = 1; k <= n; k++) {
+        int32_t r = zo_vub_nextfield(&fields, held[k - 1]);
+        if (r < 0 || (r & ~ZO_VUBLINE_QUOTED) != (k == 1 ? ' ' : ','))
+            return -1;
+    }
+    if (zo_vub_nextfield(&fields, held[CS_HELDOPERANDS]) >= 0)
+        return -1;
+    if (!script)
+        return 0;
+    int32_t index = cs_newinstruction(script, id, n);
+    int32_t result = 1;
+    for (int32_t i = 0; i < n; i++)
+        result &= cs_addoperand(script, index, i, held[i], line, linenumber);
     return result;
 }
 

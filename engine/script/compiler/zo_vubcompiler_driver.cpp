@@ -260,6 +260,13 @@ static void cc_openconditional(int32_t keep)
 static int32_t cc_conditional(const char *keyword, const char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    // every line passes here: its operands are counted only for a directive
+    static const char *const directives[] = {"ifdef", "ifndef", "elsedef", "enddef"};
+    bool directive = false;
+    for (const char *d : directives)
+        directive = directive || zo_str_cmpcase(keyword, d) == 0;
+    if (!directive)
+        return 0;
     int32_t n = zo_vub_compilegetnbparaminstruction(line);
     char a[ZO_STR_SIZE], op[ZO_STR_SIZE], b[ZO_STR_SIZE];
     if (zo_str_cmpcase(keyword, "ifdef") == 0 || zo_str_cmpcase(keyword, "ifndef") == 0) {

@@ -128,42 +128,68 @@ int32_t zo_vub_compilelabelplaced(zo_tvub *script, int32_t n)
 // ---------------------------------------------------------------------------
 // Symbols and items
 
-static int32_t ce_wordchar(int32_t c)
+// Characters that make up a word symbol (names, numbers, quoted texts, "const::" and
+// member references), as a table over the 256 byte values.
+struct ce_wordtable {
+    bool is[256];
+};
+static constexpr ce_wordtable ce_makewordtable()
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || ce_isdigit(c) || c == '"' ||
-           c == '\'' || c == '$' || c == '.' || c == ':' || c == '@' || c == '_';
+    ce_wordtable t{};
+    for (int32_t c = 0; c < 256; c++)
+        t.is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '"' || c == '\'' || c == '$' || c == '.' || c == ':' || c == '@' || c == '_';
+    return t;
+}
+static constexpr ce_wordtable ce_words = ce_makewordtable();
+
+static inline int32_t ce_wordchar(int32_t c)
+{
+    return ce_words.is[c & 255];
 }
 
-// The symbol at *pos into out; the position moves past it. 0, or -1 at the end.
+// The symbol at *pos into out; the position moves past it. 0, or -1 at the end. A
+// symbol longer than CE_MAXTEXT is cut there.
 static int32_t ce_nextsymbol(const char *text, int32_t *pos, char *out)
 {
     int32_t p = *pos, size = 0;
-    out[0] = 0;
     while (text[p] == ' ' || text[p] == '\t')
         p++;
     int32_t c = (uint8_t)text[p];
     if (!c || c == ';' || (c == '/' && (text[p + 1] == '/' || text[p + 1] == '*'))) {
+        out[0] = 0;
         *pos = p;
         return -1;
     }
     if (!ce_wordchar(c)) {
-        ce_addchar(out, &size, c);
+        out[0] = (char)c;
+        out[1] = 0;
         *pos = p + 1;
         return 0;
     }
-    while (text[p] && ce_wordchar((uint8_t)text[p])) {
-        int32_t q = (uint8_t)text[p];
-        ce_addchar(out, &size, q);
+    for (int32_t q; ce_wordchar(q = (uint8_t)text[p]);) {
+        if (size < CE_MAXTEXT)
+            out[size++] = (char)q;
         p++;
         if (q == '"' || q == '\'') {
-            while (text[p] && (uint8_t)text[p] != q)
-                ce_addchar(out, &size, (uint8_t)text[p++]);
-            if (text[p])
-                ce_addchar(out, &size, (uint8_t)text[p++]);
+            for (; text[p] && (uint8_t)text[p] != q; p++)
+                if (size < CE_MAXTEXT)
+                    out[size++] = text[p];
+            if (text[p]) {
+                if (size < CE_MAXTEXT)
+                    out[size++] = text[p];
+                p++;
+            }
         }
     }
+    out[size] = 0;
     *pos = p;
     return 0;
+}
+
+int32_t zo_vub_lexicalnextsymbol(char *out, const char *text, int32_t *pos)
+{
+    return ce_nextsymbol(text, pos, out);
 }
 
 int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n)

@@ -85,11 +85,12 @@
 static int32_t ci_fixed(zo_tvub *script, const char *line, int32_t linenumber, int32_t id,
                         int32_t n, const char *message)
 {
-    if (zo_vub_compilecheckinstruction(line, n) != 0) {
+    int32_t result = zo_vub_compilecheckaddinstruction(script, line, id, n, linenumber);
+    if (result < 0) {
         zo_vub_compileerror(message, linenumber, line);
         return 0;
     }
-    return zo_vub_compileaddinstruction(script, line, id, n, linenumber);
+    return result;
 }
 
 #define GEN_ZO_VUBCOMPILER_FIXED(name, n, message)                                                 \

@@ -34,8 +34,9 @@ static void ct_labelline(zo_tvubcompilelines *list, const char *head, int32_t n)
 static int32_t ct_isstatement(const char *line)
 {
     char symbol[ZO_VUB_NAMESIZE];
+    int32_t pos = 0;
     for (int32_t n = 0; n < CT_MAXSYMBOL; n++) {
-        if (zo_vub_lexicalgetsymbol(symbol, line, n) < 0)
+        if (zo_vub_lexicalnextsymbol(symbol, line, &pos) < 0)
             return 0;
         if (!std::strcmp(symbol, "(") || !std::strcmp(symbol, ")"))
             return 1;
@@ -199,12 +200,16 @@ static void ct_set(char *line, const char *instr, const char *a, const char *b)
 
 // One rewrite; 1 when the list changed. A call statement's unused result move is
 // dropped, but never the move of an assignment into the register its author named.
-static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32_t assignment)
+// Pairs are tried from line *from on: the pairs before it were tried and are unchanged,
+// so they still do not match. A rewrite leaves *from at the first pair it touched.
+static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32_t assignment,
+                               int32_t *from)
 {
     ct_parsed one, two;
     ct_parsed *p = &one, *q = &two;
     int32_t changed = 0;
-    for (int32_t i = 0; i + 1 < list->nbline && !changed; i++) {
+    for (int32_t i = *from; i + 1 < list->nbline && !changed; i++) {
+        *from = i > 0 ? i - 1 : 0;
         ct_parse(script, list->line[i], p);
         if (!ct_equal(p->instr, "mov") || p->nb != 2)
             continue;
@@ -251,6 +256,7 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
             if (n >= 16 && n <= 63) {
                 list->nbline--;
                 changed = 1;
+                *from = list->nbline > 0 ? list->nbline - 1 : 0;
             }
         }
     }
@@ -380,11 +386,16 @@ int32_t zo_vub_lexical(zo_tvub *script, char *line)
     st->temporary = 1;
     char out[ZO_VUB_NAMESIZE];
     zo_vub_lexicalprocess(script, out, line, kind < 0 ? ZO_VUBCOMPILER_KINDINT : kind, &list);
-    char second[ZO_VUB_NAMESIZE], third[ZO_VUB_NAMESIZE];
-    zo_vub_lexicalgetsymbol(second, line, 1);
-    zo_vub_lexicalgetsymbol(third, line, 2);
+    // symbols 1 and 2 in one pass; both empty where the line has fewer
+    char first[ZO_VUB_NAMESIZE], second[ZO_VUB_NAMESIZE], third[ZO_VUB_NAMESIZE];
+    int32_t pos = 0;
+    second[0] = third[0] = 0;
+    if (zo_vub_lexicalnextsymbol(first, line, &pos) == 0 &&
+        zo_vub_lexicalnextsymbol(second, line, &pos) == 0)
+        zo_vub_lexicalnextsymbol(third, line, &pos);
     int32_t assignment = !std::strcmp(second, "=") || !std::strcmp(third, "=");
-    while (ct_peepholeonce(script, &list, assignment))
+    int32_t from = 0;
+    while (ct_peepholeonce(script, &list, assignment, &from))
         ;
     int32_t result = list.nbline > 0;
     zo_vub_compilelinespush(&list);

@@ -335,6 +335,64 @@ TEST_F(VubcAssembler, RecordsHoldTheOperandsAsNamedAndMemberWords)
     }
 }
 
+// The fixed instructions check and record a line over one reading of it; every line
+// must come out as the check followed by the append: the same answer, records,
+// operand words and messages, and nothing appended when the check refuses.
+TEST_F(VubcAssembler, CheckingAndRecordingInOneReadingEqualsCheckThenAppend)
+{
+    declareSome();
+    zo_tvub *c = compiling();
+    struct Case {
+        const char *line;
+        int32_t n;
+    };
+    const Case cases[] = {
+        {"nop", 0},
+        {"nop 5", 0},
+        {"push count", 1},
+        {"mov $a2.next,count", 2},
+        {"pokeint $a1.y,const::start,-0.5", 3},
+        {"pokeint $a1,nowhere,$d2", 3}, // an undefined operand: reported, stored
+        {"mov $d1,\"a,b\"", 2},         // a quoted comma stays in its operand
+        {"mov $d1,5", 1},               // one operand too many
+        {"mov $d1,5", 3},               // one too few
+        {"mov,$d1,5", 2},               // a comma where the blank belongs
+        {"", 0},                        // no keyword
+        {"mov $d1,$d2,$d3,$d4,$d5", 5}, // more than one reading keeps
+        {"mov $d1,$d2,$d3,$d4,$d5", 4},
+    };
+    auto record = [&](int32_t i) {
+        std::string r = instruction(c, i);
+        const zo_tvubinstruction &ins = c->instruction[i];
+        r += " id " + std::to_string(ins.id) + " n " + std::to_string(ins.nboperand);
+        for (int32_t k = 0; k < ins.nboperand; k++)
+            r += " [" + std::to_string(ins.operands[k].membertype) + " " +
+                 std::to_string(ins.operands[k].memberoffset) + " " +
+                 std::to_string(zo_stringarray_getuserid(c->operandtext, ins.operands[k].text)) +
+                 "]";
+        return r;
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.line);
+        int32_t at = c->nbinstruction;
+        console().clear();
+        int32_t two = zo_vub_compilecheckinstruction(k.line, k.n) != 0
+                          ? -1
+                          : zo_vub_compileaddinstruction(c, k.line, ZO_VUBID_mov, k.n, 5);
+        const Lines twomessages = console();
+        const int32_t twoadded = c->nbinstruction - at;
+        const std::string tworecord = twoadded ? record(at) : "";
+
+        console().clear();
+        int32_t one = zo_vub_compilecheckaddinstruction(c, k.line, ZO_VUBID_mov, k.n, 5);
+        EXPECT_EQ(one, two);
+        EXPECT_EQ(console(), twomessages);
+        ASSERT_EQ(c->nbinstruction - at - twoadded, twoadded);
+        if (twoadded)
+            EXPECT_EQ(record(at + 1), tworecord);
+    }
+}
+
 TEST_F(VubcAssembler, ANegativeFloatLiteralKeepsItsFraction)
 {
     zo_tvub *c = compile("mov $f1,-0.5\nmov $f2,-12.25\n");

@@ -5,12 +5,15 @@
 // float loop and a recursive fib) compiled and run on the script machine beside the
 // same programs in Lua. Every program's answer is checked before it is timed; a wrong
 // answer aborts the run. Names pair the engine and its peer: ".../zo/..." and
-// ".../peer/...".
+// ".../peer/...". With ZO_BENCH_COMPILER_SAVE naming a file, the checked compile of the
+// generated source is saved there, so two builds' outputs can be compared byte for byte.
 #include "bench/bench_driver.h"
 #include "engine/data/zo_texteditor.h"
+#include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
+#include "engine/script/zo_vubclass.h"
 
 #include <benchmark/benchmark.h>
 
@@ -257,6 +260,24 @@ int32_t countlines(const std::string &text)
     return n;
 }
 
+// Saves the class through a memory file of the engine, then to the host file.
+void saveclass(zo_tvub *c, const char *hostname)
+{
+    const char *memoryname = "bench_compiler.vub";
+    zo_filememory_directcreate(memoryname);
+    void *buffer = nullptr;
+    int32_t size = 0;
+    if (zo_vub_save(c, memoryname) == 0)
+        zo_filememory_getbuffer(memoryname, &buffer, &size);
+    FILE *out = buffer ? std::fopen(hostname, "wb") : nullptr;
+    bool written = out && std::fwrite(buffer, 1, (size_t)size, out) == (size_t)size;
+    if (out)
+        written = std::fclose(out) == 0 && written;
+    zo_filememory_uninstall(memoryname);
+    if (!written)
+        fail("the compiled class could not be saved", hostname);
+}
+
 void BM_compile(benchmark::State &st)
 {
     const std::string source = generatesource(sourcelines);
@@ -272,6 +293,8 @@ void BM_compile(benchmark::State &st)
     int32_t instructions = c->nbinstruction;
     if (instructions < sourcelines)
         fail("the generated source made too few instructions", std::to_string(instructions));
+    if (const char *savename = std::getenv("ZO_BENCH_COMPILER_SAVE"))
+        saveclass(c, savename);
     if (zo_vub_execute(c, 0, 0, 0.0f, nullptr) != 0)
         fail("the generated program did not run to its end", consoletext());
     zo_vub_free(c);

@@ -1,6 +1,7 @@
 // Fuzz target of the field text form: the input is a configuration text. Every key
 // imported has terminated slots, and the field exported and imported again keeps
-// its names and its number of keys; every comma field of every line fits its buffer.
+// its names and its number of keys; every comma field of every line fits its buffer,
+// and the field cursor reads each one as the splitter does.
 #include "fuzz/file_fuzz.h"
 
 #include "engine/data/zo_field.h"
@@ -29,9 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int32_t i = 0; i < zo_winbox_texteditorgetnbline(d); i++) {
         char *line = nullptr;
         zo_winbox_texteditorgetline(d, &line, nullptr, nullptr, i);
+        zo_tvubfields fields;
+        zo_vub_fieldsstart(&fields, line);
         for (int32_t n = 0; n < 6; n++) {
             int32_t r = zo_vub_getfield(field, line, n);
             if (r < -1 || r > 255 || strlen(field) > 511)
+                abort();
+            char next[512]; // the cursor answers as the splitter does, field by field
+            if (zo_vub_nextfield(&fields, next) != r || strcmp(next, field) != 0)
                 abort();
         }
     }

@@ -173,17 +173,20 @@ template <typename Ord, typename U> inline int32_t cmpcase(const U *a, const U *
         return -1;
     for (int32_t i = 0; i < CAP; i++) {
         const uint32_t x = val(a[i]), y = val(b[i]);
+        if (x == y) {
+            if (!x)
+                return 0;
+            continue; // the common case of a long shared run takes two tests a unit
+        }
         if (!y)
-            return x ? 1 : 0;
+            return 1;
         if (!x)
             return -1;
-        if (x != y) {
-            const Ord fx = static_cast<Ord>(fold(x)), fy = static_cast<Ord>(fold(y));
-            if (fx > fy)
-                return 1;
-            if (fx < fy)
-                return -1;
-        }
+        const Ord fx = static_cast<Ord>(fold(x)), fy = static_cast<Ord>(fold(y));
+        if (fx > fy)
+            return 1;
+        if (fx < fy)
+            return -1;
     }
     return -1;
 }

@@ -279,6 +279,26 @@ template <typename U> static uint32_t vubline_unit(U c)
     return (uint32_t)(typename std::make_unsigned<U>::type)c;
 }
 
+// Units the splitter looks at: the terminator, quotes, comment starts, the comma, the
+// blank and '('. Any other unit is plain field content, which every pass over a field
+// takes without further tests.
+struct vubline_specials {
+    bool is[256];
+    constexpr vubline_specials() : is()
+    {
+        const char units[] = "\"';#/, (";
+        is[0] = true;
+        for (int32_t i = 0; units[i]; i++)
+            is[(unsigned char)units[i]] = true;
+    }
+};
+static constexpr vubline_specials VUBLINE_SPECIALS;
+
+static inline bool vubline_plain(uint32_t c)
+{
+    return c >= 256 || !VUBLINE_SPECIALS.is[c];
+}
+
 // A comment start outside quotes: ';', '#' (8-bit text), or '/' followed by '/' or '*'.
 template <typename U> static bool vubline_iscomment(const U *line, int32_t p, bool hash)
 {
@@ -351,6 +371,10 @@ template <typename U> static int32_t vubline_skipfield(vubline_cursor<U> &k, int
             k.p++;
             continue;
         }
+        if (vubline_plain(c)) {
+            k.p++;
+            continue;
+        }
         if (c == 0 || vubline_iscomment(k.line, k.p, k.hash))
             return -1;
         if (c == '"' || c == '\'') {
@@ -367,6 +391,24 @@ template <typename U> static int32_t vubline_skipfield(vubline_cursor<U> &k, int
         }
         k.p++;
     }
+}
+
+// Field n's result when the line ends inside it: in call form the last argument
+// carries the ')', which is taken off.
+template <typename U>
+static int32_t vubline_lineend(const vubline_cursor<U> &k, vubline_buffer<U> &d, int32_t n,
+                               int32_t separator, bool closed)
+{
+    if (n > 0 && k.callform) {
+        if (d.length == 0 || vubline_unit(d.text[d.length - 1]) != ')') {
+            d.clear();
+            return -1;
+        }
+        d.removelast();
+        if (d.length == 0 && !(closed && (separator == ' ' || separator == ',')))
+            return -1;
+    }
+    return separator + (closed ? ZO_VUBLINE_QUOTED : 0);
 }
 
 // The units of field n from the cursor (its separator already passed), left
@@ -396,6 +438,11 @@ static int32_t vubline_copyunits(vubline_cursor<U> &k, vubline_buffer<U> &d, int
             k.p++;
             continue;
         }
+        if (vubline_plain(c)) {
+            d.push(c);
+            k.p++;
+            continue;
+        }
         if (c == 0)
             break;
         if (c == ',' || vubline_iscomment(k.line, k.p, k.hash))
@@ -411,17 +458,7 @@ static int32_t vubline_copyunits(vubline_cursor<U> &k, vubline_buffer<U> &d, int
             d.push(c);
         k.p++;
     }
-    // the end of the line: in call form the last argument carries the ')'
-    if (n > 0 && k.callform) {
-        if (d.length == 0 || vubline_unit(d.text[d.length - 1]) != ')') {
-            d.clear();
-            return -1;
-        }
-        d.removelast();
-        if (d.length == 0 && !(closed && (separator == ' ' || separator == ',')))
-            return -1;
-    }
-    return separator + (closed ? ZO_VUBLINE_QUOTED : 0);
+    return vubline_lineend(k, d, n, separator, closed);
 }
 
 // Copies field n from the cursor (its separator already passed) and answers the
@@ -469,9 +506,54 @@ void zo_vub_fieldsstart(zo_tvubfields *fields, const char *line)
     *fields = {line, 0, 0, false, 0, !line || !line[0]};
 }
 
+// Field f without quotes, copied and passed over in one reading: the copy's answer, with
+// the cursor left where the pass over the field stops and ended set when no field
+// follows. VUBLINE_QUOTEMET when a quote comes first, for the copying and the pass over
+// quoted text end at different places.
+enum { VUBLINE_QUOTEMET = -2 };
+static int32_t vubline_plainfield(vubline_cursor<char> &k, vubline_buffer<char> &d, int32_t f,
+                                  int32_t separator, bool &ended)
+{
+    const char *line = k.line;
+    int32_t p = k.p;
+    ended = false;
+    for (;; p++) {
+        uint32_t c = vubline_unit(line[p]);
+        if (vubline_plain(c)) {
+            d.push(c);
+            continue;
+        }
+        if (c == '"' || c == '\'')
+            return VUBLINE_QUOTEMET;
+        if (c == 0) {
+            k.p = p;
+            ended = true;
+            return vubline_lineend(k, d, f, separator, false);
+        }
+        if (vubline_iscomment(line, p, k.hash)) {
+            k.p = p;
+            ended = true;
+            return separator;
+        }
+        if (c == ',') {
+            k.p = p;
+            return separator;
+        }
+        if (f == 0 && (c == ' ' || c == '(')) {
+            k.p = p;
+            if (c == '(')
+                k.callform = true;
+            return c == ' ' && d.length == 0 ? -1 : separator;
+        }
+        if (c != ' ')
+            d.push(c); // '/' that starts no comment, '(' within an argument
+    }
+}
+
 // The cursor goes through the same separator and skip steps as vubline_getfield does
-// on its way to a field, and copies each field from a copy of itself, so every answer
-// equals that of the splitter called with the field's number.
+// on its way to a field, so every answer equals that of the splitter called with the
+// field's number. A field with quotes is copied from a copy of the cursor and then
+// passed over, as the splitter does.
 int32_t zo_vub_nextfield(zo_tvubfields *fields, char *destination)
 {
     vubline_buffer<char> d = {destination, 0};
@@ -485,9 +567,22 @@ int32_t zo_vub_nextfield(zo_tvubfields *fields, char *destination)
         fields->ended = true;
         return -1;
     }
-    vubline_cursor<char> copy = k;
-    int32_t r = vubline_copyfield(copy, d, f, separator);
-    fields->ended = vubline_skipfield(k, f) < 0;
+    int32_t r = VUBLINE_QUOTEMET;
+    if (k.quote == 0) {
+        bool ended = false;
+        r = vubline_plainfield(k, d, f, separator, ended);
+        if (r != VUBLINE_QUOTEMET) {
+            d.text[d.length] = 0;
+            fields->ended = ended;
+        } else {
+            d.clear();
+        }
+    }
+    if (r == VUBLINE_QUOTEMET) {
+        vubline_cursor<char> copy = k;
+        r = vubline_copyfield(copy, d, f, separator);
+        fields->ended = vubline_skipfield(k, f) < 0;
+    }
     fields->p = k.p;
     fields->quote = k.quote;
     fields->callform = k.callform;

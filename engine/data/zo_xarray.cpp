@@ -60,6 +60,57 @@ static int32_t xa_arrayindex(const zo_txarray *x, const void *cell)
     return i < (uintptr_t)x->nbcell ? (int32_t)i : -1;
 }
 
+/* ---------------------------------------------------------------- array blocks */
+
+// An array's block holds at least zo_array_capacity(nbcell) cells, the growable
+// array's rule, which every operation of the growable array keeps. Insertions here
+// reserve ahead: a full block grows to half as many cells again as the new count, so
+// appends move the cells a logarithmic number of times, not once per 32 cells.
+static int32_t xa_room(const zo_txarray *x)
+{
+    int32_t rule = x->nbcell > 0 ? zo_array_capacity(x->nbcell) : 0;
+    return x->reserved > rule ? x->reserved : rule;
+}
+
+// After an operation of the growable array, which may resize the block to its rule.
+static void xa_forgetroom(zo_txarray *x)
+{
+    x->reserved = 0;
+}
+
+// Opens n zero-filled cells at index of an array (index and n already checked).
+static void *xa_arrayinsert(zo_txarray *x, int32_t index, int32_t n, const char *file, int32_t line)
+{
+    int32_t old = x->nbcell;
+    if ((int64_t)old + n > INT32_MAX)
+        return nullptr;
+    int32_t now = old + n;
+    if (old == 0 || now > xa_room(x)) {
+        int64_t ahead = (int64_t)now + now / 2;
+        int32_t cells = zo_array_capacity(ahead > INT32_MAX ? now : (int32_t)ahead);
+        if ((int64_t)cells * x->cellsize > INT32_MAX)
+            cells = zo_array_capacity(now);
+        if ((int64_t)cells * x->cellsize > INT32_MAX)
+            return nullptr;
+        int32_t bytes = cells * x->cellsize;
+        void *block = old == 0 ? zo_mem_allocdebug(bytes, file, line)
+                               : zo_mem_reallocdebug(x->cells, bytes, file, line);
+        if (!block)
+            return nullptr;
+        x->cells = block;
+        x->reserved = cells;
+        if (zo_sys_getdebugmode() != 0) // spare cells marked as the growable array does
+            memset((uint8_t *)block + (intptr_t)now * x->cellsize, ZO_LOWMEM_FILLBYTE,
+                   (size_t)(cells - now) * (size_t)x->cellsize);
+    }
+    x->nbcell = now;
+    uint8_t *at = (uint8_t *)x->cells + (intptr_t)index * x->cellsize;
+    if (index < old)
+        memmove(at + (intptr_t)n * x->cellsize, at, (size_t)(old - index) * (size_t)x->cellsize);
+    memset(at, 0, (size_t)n * (size_t)x->cellsize);
+    return at;
+}
+
 /* ---------------------------------------------------------------- creation */
 
 static zo_txarray *xa_new(int32_t kind, int32_t cellsize, int32_t perblock, const char *file,
@@ -336,7 +387,7 @@ void *zo_xarray_insertblockdebug(zo_txarray *x, int32_t index, int32_t n, const 
     if (!x || n <= 0 || index < 0 || index > x->nbcell)
         return nullptr;
     if (xa_isarray(x))
-        return zo_array_insertblockdebug(&x->nbcell, &x->cells, x->cellsize, index, n, file, line);
+        return xa_arrayinsert(x, index, n, file, line);
     void *answer = nullptr;
     if (index < x->nbcell) {
         // each new cell goes in front of the previous one, ending at index..index+n-1
@@ -387,8 +438,7 @@ static void *xa_insertcurrent(zo_txarray *x, void *cell, bool after, const char 
         int32_t i = xa_arrayindex(x, cell);
         if (i < 0)
             return nullptr;
-        return zo_array_insertcelldebug(&x->nbcell, &x->cells, x->cellsize, after ? i + 1 : i, file,
-                                        line);
+        return xa_arrayinsert(x, after ? i + 1 : i, 1, file, line);
     }
     if (x->nbcell == 0)
         return nullptr;
@@ -414,10 +464,14 @@ void *zo_xarray_insertxarraydebug(zo_txarray *destination, int32_t index, zo_txa
         return nullptr;
     int32_t n = source->nbcell;
     bool arrays = xa_isarray(destination) && xa_isarray(source);
-    if (arrays && destination->cellsize == source->cellsize)
-        return zo_array_insertarraydebug(&destination->nbcell, &destination->cells,
-                                         destination->cellsize, index, n, source->cells, file,
-                                         line);
+    if (arrays && destination->cellsize == source->cellsize) {
+        if (n <= 0)
+            return nullptr;
+        void *first = xa_arrayinsert(destination, index, n, file, line);
+        if (first)
+            memmove(first, source->cells, (size_t)n * (size_t)source->cellsize);
+        return first;
+    }
     void *first = zo_xarray_insertblockdebug(destination, index, n, file, line);
     if (!first)
         return nullptr;
@@ -444,6 +498,7 @@ void zo_xarray_deleteblockdebug(zo_txarray *x, int32_t index, int32_t n, const c
         return;
     if (xa_isarray(x)) {
         zo_array_deleteblockdebug(&x->nbcell, &x->cells, x->cellsize, index, n, file, line);
+        xa_forgetroom(x);
         return;
     }
     void *c = zo_xarray_getcell(x, index, 0);
@@ -469,9 +524,10 @@ void zo_xarray_deletecellenddebug(zo_txarray *x, const char *file, int32_t line)
 {
     if (!x || x->nbcell == 0)
         return;
-    if (xa_isarray(x))
+    if (xa_isarray(x)) {
         zo_array_deletecellenddebug(&x->nbcell, &x->cells, x->cellsize, file, line);
-    else
+        xa_forgetroom(x);
+    } else
         xa_release(x, (xa_cell *)x->livetail->pointer);
 }
 
@@ -483,6 +539,7 @@ void zo_xarray_deletecurrentcelldebug(zo_txarray *x, void *cell, const char *fil
         int32_t i = xa_arrayindex(x, cell);
         if (i >= 0)
             zo_array_deletecelldebug(&x->nbcell, &x->cells, x->cellsize, i, file, line);
+        xa_forgetroom(x);
         return;
     }
     if (x->nbcell > 0)
@@ -495,6 +552,7 @@ void zo_xarray_deletealldebug(zo_txarray *x, const char *file, int32_t line)
         return;
     if (xa_isarray(x)) {
         zo_array_freedebug(&x->nbcell, &x->cells, file, line);
+        xa_forgetroom(x);
         return;
     }
     zo_tlist *n = x->livecells;

@@ -22,6 +22,7 @@ struct zo_txarray {
     int32_t cellsize; // free list: rounded up to a multiple of 4
     int32_t ref;      // 0 for the owner; +1 per live free-list cell and per incref
     int32_t cellsperblock;
+    int32_t reserved;      // array: cells its block is known to hold, 0 for zo_array_capacity
     zo_tlist *emptyblocks; // free list: blocks without a live cell
     zo_tlist *usedblocks;  // free list: blocks with at least one live cell
     zo_tlist *freecells;   // free list: cells ready for reuse, last released first

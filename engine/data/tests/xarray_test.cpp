@@ -421,3 +421,48 @@ TEST_F(XArray, TypedCellAccess)
 }
 
 } // namespace
+
+TEST_F(XArray, ArraysReserveAheadAsTheyGrow)
+{
+    zo_sys_setdebugmode(1);
+    zo_txarray *x = zo_xarray_newarraydebug(4, "t", 1);
+    std::vector<int32_t> model;
+    std::vector<int32_t> sizes;
+    for (int32_t i = 0; i < 4096; i++) {
+        // appends mostly, with an insertion in front and a deletion now and then
+        if (i % 97 == 0) {
+            *(int32_t *)zo_xarray_insertcellfirstdebug(x, "t", 2) = -i;
+            model.insert(model.begin(), -i);
+        } else {
+            *(int32_t *)zo_xarray_insertcellenddebug(x, "t", 3) = i;
+            model.push_back(i);
+        }
+        if (i % 211 == 100) {
+            zo_xarray_deletecelldebug(x, 1, "t", 4);
+            model.erase(model.begin() + 1);
+        }
+        int32_t size = zo_lowmem_getsize(zo_xarray_getptrcell(x));
+        ASSERT_GE(size, zo_xarray_getnbcell(x) * 4) << "the block holds every cell";
+        if (sizes.empty() || sizes.back() != size)
+            sizes.push_back(size);
+    }
+    EXPECT_EQ(values(x), model);
+    // growing by half again each time: a few dozen sizes, where growing by 32 cells at
+    // a time would pass through more than a hundred
+    EXPECT_LT(sizes.size(), 40u);
+    // the spare cells after the last one are marked, as freshly sized blocks are
+    int32_t room = zo_lowmem_getsize(zo_xarray_getptrcell(x)) / 4;
+    const uint8_t *spare = (const uint8_t *)zo_xarray_getcellend(x, 0) + 4;
+    int32_t n = zo_xarray_getnbcell(x);
+    for (int32_t i = 0; i < (room - n) * 4 && i < 64; i++)
+        EXPECT_EQ(spare[i], 0x88) << i;
+
+    zo_txarray *copy = zo_xarray_copydebug(x, "t", 5);
+    zo_xarray_insertxarraydebug(copy, 3, x, "t", 6);
+    std::vector<int32_t> both = model;
+    both.insert(both.begin() + 3, model.begin(), model.end());
+    EXPECT_EQ(values(copy), both);
+    zo_xarray_freedebug(copy, "t", 7);
+    zo_xarray_freedebug(x, "t", 8);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), 0);
+}

@@ -134,6 +134,18 @@ static int32_t cs_poppending(char *line)
     return 1;
 }
 
+// Units the cleaning looks at; any other unit is copied, or dropped inside a comment.
+struct cs_cleanunits {
+    bool is[256];
+    constexpr cs_cleanunits() : is()
+    {
+        const char units[] = ";/*\"'\t:";
+        for (int32_t i = 0; units[i]; i++)
+            is[(unsigned char)units[i]] = true;
+    }
+};
+static constexpr cs_cleanunits cs_cleanspecial;
+
 // Leading and trailing single colons go; then comments are dropped and tabs become
 // blanks (quotes are followed through comment text too); the first single colon
 // outside quotes and comments ends the statement, and what follows it is pushed to be
@@ -150,6 +162,11 @@ static void cs_cleanline(char *line)
     int32_t length = 0, quote = 0, comment = 0, split = -1;
     for (int32_t i = 0; i < ZO_STR_SIZE - 1 && line[i]; i++) {
         int32_t c = (uint8_t)line[i];
+        if (!cs_cleanspecial.is[c]) {
+            if (!comment)
+                out[length++] = (char)c;
+            continue;
+        }
         if (!comment) {
             if (!quote && (c == ';' || (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*')))) {
                 comment = 1;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/kernel/zo_extcodes.h"
+
 struct zo_tvub;
 struct zo_tdrivertransform;
 

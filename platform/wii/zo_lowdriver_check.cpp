@@ -35,23 +35,6 @@ void holdoutput(int32_t *states = nullptr)
     stopmotors();
 }
 
-// A fatal disc error leaves the program nothing to do but wait for the power button.
-// A headless run (the host input source has nothing left to give) cannot press it,
-// so it ends with its own status instead of waiting for ever.
-void fatalpass()
-{
-    sdk_tinputpoll poll;
-    sdk_input_poll(&poll); // scripted buttons of this pass reach the platform
-    zo_lowdriver::checkresetshutdown();
-    if (sdk_input_isclosed()) {
-        zo_lowdriver_printconsol(
-            "zo_lowdriver::checkdvderror() fatal disc error: the program ends");
-        fflush(stdout);
-        fflush(stderr);
-        exit(SDK_EXIT_DISCFATAL);
-    }
-}
-
 void blackout()
 {
     VISetBlack(1);
@@ -74,6 +57,26 @@ int32_t drivestatus()
     default:
         return status;
     }
+}
+
+// A fatal disc error leaves the program nothing to do but wait for the power button.
+// A headless run (the host input source has nothing left to give) cannot press it,
+// so it ends with its own status instead of waiting for ever. Remote reading is
+// stopped meanwhile, so the driver takes the script's polls itself: a scripted power
+// press reaches the platform and acts at the next pass.
+void fatalpass()
+{
+    zo_lowdriver::checkresetshutdown();
+    if (sdk_input_isclosed()) {
+        zo_lowdriver_printconsol(
+            "zo_lowdriver::checkdvderror() fatal disc error: the program ends");
+        fflush(stdout);
+        fflush(stderr);
+        exit(SDK_EXIT_DISCFATAL);
+    }
+    sdk_tinputpoll poll;
+    sdk_input_poll(&poll);
+    OSYieldThread();
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"

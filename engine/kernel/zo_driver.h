@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "engine/kernel/zo_extcodes.h"
-
 struct zo_tvub;
 struct zo_tdrivertransform;
 

@@ -1,8 +1,8 @@
 // The driver boundary's extension codes: platform facts, settings, callbacks and
 // commands reached by number through zo_driver_isextexist, zo_driver_extgetint,
 // zo_driver_extsetint, zo_driver_extgetvoid, zo_driver_extsetvoid and
-// zo_driver_extrun. One row per code: X(code, name, kinds), the kinds or'ed from
-// ZO_EXTKIND_*. The same list names the codes for scripts.
+// zo_driver_extrun (included beside engine/kernel/zo_driver.h). One row per code: X(code, name,
+// kinds), the kinds or'ed from ZO_EXTKIND_*. The same list names the codes for scripts.
 #pragma once
 
 #include <cstdint>

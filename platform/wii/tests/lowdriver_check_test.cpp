@@ -107,8 +107,9 @@ TEST_F(LowDriverCheck, ExtensionCodesFollowTheTable)
         EXPECT_EQ(expected[code] != 0, zo_lowdriver_isextexist(code) != 0);
         EXPECT_EQ(expected[code], zo_extcode_kinds(code));
         EXPECT_EQ(0.0f, zo_lowdriver_extgetfloat(code));
-        if (!(expected[code] & GV))
+        if (!(expected[code] & GV)) {
             EXPECT_EQ(nullptr, zo_lowdriver_extgetvoid(code));
+        }
     }
     EXPECT_EQ(0, zo_lowdriver_isextexist(84));
     EXPECT_EQ(1, zo_lowdriver_isextexist(ZO_EXT_SPLASH));

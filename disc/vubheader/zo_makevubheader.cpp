@@ -29,6 +29,7 @@
 #include "engine/files/zo_filememory.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
@@ -86,6 +87,10 @@ static const vh_constant vh_constants[] = {
 #define VH_CONSTANT(name, value) {#name, (long long)(value)},
     ZO_VUBHEADER_CONSTANTS(VH_CONSTANT)
 #undef VH_CONSTANT
+// the driver boundary's extension codes, by their own names
+#define VH_EXTCODE(code, name, kinds) {#name, (long long)(code)},
+        ZO_EXT_CODES(VH_EXTCODE)
+#undef VH_EXTCODE
 };
 
 struct vh_field {

@@ -123,4 +123,7 @@ enum {
     SDK_EXIT_MENU = 11,
     SDK_EXIT_DATAMANAGER = 12,
     SDK_EXIT_FRAMELIMIT = 13,
+    // a fatal disc error in a run whose host input source has nothing left to give:
+    // no one can press the power button that would end it on a console
+    SDK_EXIT_DISCFATAL = 14,
 };

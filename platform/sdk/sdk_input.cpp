@@ -3,6 +3,9 @@
 #include "platform/sdk/sdk_input.h"
 #include "platform/sdk/sdk_host.h"
 
+#include "platform/sdk/dvd.h"
+#include "platform/sdk/sdk.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +19,7 @@
 namespace
 {
 
-enum kind_t { MOVE, BUTTON, WHEEL, TYPE, KEY };
+enum kind_t { MOVE, BUTTON, WHEEL, TYPE, KEY, RESET, POWER, DRIVE };
 
 struct event_t {
     kind_t kind;
@@ -106,6 +109,26 @@ bool parsebutton(const std::string &token, int32_t *out)
     return false;
 }
 
+// A drive status by name or number, as DVDGetDriveStatus reports it.
+bool parsedrivestatus(const std::string &token, int32_t *out)
+{
+    static const struct {
+        const char *name;
+        int32_t status;
+    } names[] = {{"ready", DVD_STATE_END},
+                 {"fatal", DVD_STATE_FATAL_ERROR},
+                 {"nodisc", DVD_STATE_NO_DISK},
+                 {"wrongdisc", DVD_STATE_WRONG_DISK},
+                 {"retry", DVD_STATE_RETRY}};
+    for (const auto &n : names) {
+        if (token == n.name) {
+            *out = n.status;
+            return true;
+        }
+    }
+    return parseint(token, -1, 11, out);
+}
+
 // Splits a line (comment removed) into words; `rest` gets, for each word, the text
 // after it and one separator, for the events that take the rest of the line.
 void splitline(const std::string &line, std::vector<std::string> *words,
@@ -182,6 +205,16 @@ bool parseline(const std::string &line, std::deque<poll_t> *out, std::string *er
             }
             poll.push_back({KEY, a, e == "keydown" ? 1 : 0});
             i += 1;
+        } else if (e == "reset" || e == "power") {
+            poll.push_back({e == "reset" ? RESET : POWER, 0, 0});
+        } else if (e == "drive") {
+            if (!parsedrivestatus(arg(1), &a) || !parseint(arg(2), -1, 1000000, &b)) {
+                *error = "drive takes a status (ready, fatal, nodisc, wrongdisc, retry or "
+                         "-1..11) and a count of drive polls (-1: until changed)";
+                return false;
+            }
+            poll.push_back({DRIVE, a, b});
+            i += 2;
         } else if (e == "text") {
             for (unsigned char c : rest[i]) {
                 if (!typable(c) || c < 32) {
@@ -317,6 +350,15 @@ int32_t sdk_input_poll(sdk_tinputpoll *poll)
             case KEY:
                 g_input.key[e.a] = uint8_t(e.b);
                 p.keychanged[e.a] = 1;
+                break;
+            case RESET:
+                sdk_pressreset();
+                break;
+            case POWER:
+                sdk_presspower();
+                break;
+            case DRIVE:
+                sdk_setdrivestatus(e.a, e.b);
                 break;
             }
         }

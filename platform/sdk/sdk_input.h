@@ -16,6 +16,10 @@
 //   keydown K / keyup K        logical key K, 0..81
 //   text REST                  types every character of the rest of the line (32..127)
 //   wait N                     alone on its line: N polls without events
+//   reset / power              presses the console's reset or power button
+//   drive S N                  the drive reports status S for its next N status
+//                              reads (-1: until changed), then ready; S is ready,
+//                              fatal, nodisc, wrongdisc, retry or a number -1..11
 //
 // Example: "move 120 40 press left", then "release left", then "text hello".
 // Held buttons and keys stay held until released; a bad line is reported on standard

@@ -4,8 +4,15 @@
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/kernel/zo_extcodes.h"
+#include "engine/media/zo_sound.h"
 #include "platform/sdk/dvd.h"
 #include "platform/sdk/os.h"
+#include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_input.h"
 #include "platform/sdk/vi.h"
 
 namespace
@@ -16,12 +23,15 @@ constexpr int32_t k_nodiscrecoverms = 8000;
 void stopmotors()
 {
     for (int32_t i = 0; i < ZO_LOWDRIVER_NBREMOTE; i++)
-        zo_lowdriver_extsetint(55, i);
+        zo_lowdriver_extsetint(ZO_EXT_MOTOROFF, i);
 }
 
-// Sounds are paused and the motors stopped while the console stops or waits.
-void holdoutput()
+// Sounds are paused and the motors stopped while the console stops or waits; states
+// (when given) receive the voices' states first.
+void holdoutput(int32_t *states = nullptr)
 {
+    int32_t ignored[ZO_LOWDRIVER_NBVOICE];
+    zo_lowdriver_pausevoices(states ? states : ignored);
     stopmotors();
 }
 
@@ -49,7 +59,41 @@ int32_t drivestatus()
     }
 }
 
+// A fatal disc error leaves the program nothing to do but wait for the power button.
+// A headless run (the host input source has nothing left to give) cannot press it,
+// so it ends with its own status instead of waiting for ever. Remote reading is
+// stopped meanwhile, so the driver takes the script's polls itself: a scripted power
+// press reaches the platform and acts at the next pass.
+void fatalpass()
+{
+    zo_lowdriver::checkresetshutdown();
+    if (sdk_input_isclosed()) {
+        zo_lowdriver_printconsol(
+            "zo_lowdriver::checkdvderror() fatal disc error: the program ends");
+        fflush(stdout);
+        fflush(stderr);
+        exit(SDK_EXIT_DISCFATAL);
+    }
+    sdk_tinputpoll poll;
+    sdk_input_poll(&poll);
+    OSYieldThread();
+}
+
 } // namespace
+
+void zo_lowdriver_pausevoices(int32_t *states)
+{
+    for (int32_t v = 0; v < ZO_LOWDRIVER_NBVOICE; v++)
+        states[v] = zo_sound_getstate(v);
+    zo_sound_pauseall();
+}
+
+void zo_lowdriver_resumevoices(const int32_t *states)
+{
+    for (int32_t v = 0; v < ZO_LOWDRIVER_NBVOICE; v++)
+        if (states[v] == 1)
+            zo_sound_resume(v);
+}
 
 void zo_lowdriver_resetcallback()
 {
@@ -95,8 +139,8 @@ void zo_lowdriver::checkdvderror()
         int32_t status = drivestatus();
         if (status == DVD_STATE_FATAL_ERROR) {
             if (phase == 0) {
-                holdoutput();
-                zo_lowdriver_extsetint(60, 0);
+                holdoutput(g.discvoicestate);
+                zo_lowdriver_extsetint(ZO_EXT_INPUTPOLLING, 0);
             }
             // the program goes no further; only the power button ends it
             if (!g.discerrorcallback)
@@ -106,13 +150,13 @@ void zo_lowdriver::checkdvderror()
                     g.discerrorcallback(DVD_STATE_FATAL_ERROR);
                 else
                     VIWaitForRetrace();
-                checkresetshutdown();
+                fatalpass();
             }
         }
         if (status == DVD_STATE_NO_DISK || status == DVD_STATE_WRONG_DISK ||
             status == DVD_STATE_RETRY) {
             if (phase == 0)
-                holdoutput();
+                holdoutput(g.discvoicestate);
             if (g.discerrorcallback)
                 g.discerrorcallback(status);
             else
@@ -135,6 +179,8 @@ void zo_lowdriver::checkdvderror()
         if (!wasreal)
             zo_lowdriver_resettimer();
     }
+    if (seen)
+        zo_lowdriver_resumevoices(g.discvoicestate);
     if (seen && g.clearerrorcallback)
         g.clearerrorcallback();
     g.discerror = 0;

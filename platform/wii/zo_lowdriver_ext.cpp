@@ -1,5 +1,7 @@
 // Extension codes of the low driver: platform facts, settings and callbacks that
 // the driver's fixed operations do not cover, tested, read, set and run by number.
+#include "engine/kernel/zo_extcodes.h"
+#include "engine/media/zo_sound.h"
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
@@ -34,7 +36,7 @@ int32_t zo_lowdriver_isextexist(int32_t code)
 
 int32_t zo_lowdriver::isextexist(int32_t code)
 {
-    return (code >= 1 && code <= 9) || (code >= 42 && code <= 83) || code == 85 || code == 86;
+    return zo_extcode_kinds(code) != 0;
 }
 
 int32_t zo_lowdriver_extgetint(int32_t code)
@@ -45,24 +47,24 @@ int32_t zo_lowdriver_extgetint(int32_t code)
 int32_t zo_lowdriver::extgetint(int32_t code)
 {
     const zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
-    if (code >= 1 && code <= 9)
+    if (code >= ZO_EXT_CAPABILITY1 && code <= ZO_EXT_CAPABILITY9)
         return 1;
-    if (code >= 42 && code <= 49) {
-        int32_t r = (code - 42) / 2;
-        return (code - 42) % 2 ? g.pointery[r] : g.pointerx[r];
+    if (code >= ZO_EXT_POINTERX0 && code <= ZO_EXT_POINTERY3) {
+        int32_t r = (code - ZO_EXT_POINTERX0) / 2;
+        return (code - ZO_EXT_POINTERX0) % 2 ? g.pointery[r] : g.pointerx[r];
     }
     switch (code) {
-    case 65:
+    case ZO_EXT_NANDSTATE:
         return g.nandstate;
-    case 66:
+    case ZO_EXT_NANDRESULT:
         return g.nandresult;
-    case 69:
+    case ZO_EXT_SAVESIZE:
         return memorycardchecksize(g.wordaint, g.wordbint);
-    case 77:
+    case ZO_EXT_LANGUAGE:
         return SCGetLanguage() & 0xFF;
-    case 82:
+    case ZO_EXT_POINTERMASK:
         return g.pointermask;
-    case 85:
+    case ZO_EXT_WAITRETRACE:
         return (g.flags & ZO_LOWDRIVER_WAITRETRACE) ? 1 : 0;
     default:
         return 0;
@@ -77,11 +79,11 @@ float zo_lowdriver_extgetfloat(int32_t)
 void *zo_lowdriver_extgetvoid(int32_t code)
 {
     zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
-    if (code >= 50 && code <= 53)
-        return g.padstatus[code - 50];
-    if (code == 56)
+    if (code >= ZO_EXT_PADSTATUS0 && code <= ZO_EXT_PADSTATUS3)
+        return g.padstatus[code - ZO_EXT_PADSTATUS0];
+    if (code == ZO_EXT_MEM1HEAP)
         return g.mem1heap;
-    if (code == 57)
+    if (code == ZO_EXT_MEM2HEAP)
         return g.mem2heap;
     return nullptr;
 }
@@ -95,15 +97,15 @@ int32_t zo_lowdriver::extsetint(int32_t code, int32_t value)
 {
     zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
     switch (code) {
-    case 54:
-    case 55:
+    case ZO_EXT_MOTORON:
+    case ZO_EXT_MOTOROFF:
         if (remote(value))
-            WPADControlMotor(value, code == 54 ? WPAD_MOTOR_RUMBLE : WPAD_MOTOR_STOP);
+            WPADControlMotor(value, code == ZO_EXT_MOTORON ? WPAD_MOTOR_RUMBLE : WPAD_MOTOR_STOP);
         break;
-    case 60:
+    case ZO_EXT_INPUTPOLLING:
         setflag(ZO_LOWDRIVER_INPUTSTOPPED, value == 0);
         break;
-    case 61:
+    case ZO_EXT_PLAYERCOUNT:
         g.playercount = value;
         if (value < 4)
             WPADDisconnect(3);
@@ -112,32 +114,32 @@ int32_t zo_lowdriver::extsetint(int32_t code, int32_t value)
         if (value <= 1)
             WPADDisconnect(1);
         break;
-    case 62:
+    case ZO_EXT_WATCHEDREMOTES:
         g.watchedremotes = value;
         break;
-    case 68:
+    case ZO_EXT_SAVEINODES:
         g.wordbint = value;
         g.wordbpointer = nullptr;
         break;
-    case 69:
+    case ZO_EXT_SAVESIZE:
         g.wordaint = value;
         g.wordapointer = nullptr;
         break;
-    case 72:
+    case ZO_EXT_BANNERICONCOUNT:
         g.bannericoncount = value <= 0 ? 1 : value > 8 ? 8 : value;
         break;
-    case 78:
+    case ZO_EXT_RESETPOWER:
         g.resetpowerallowed = value;
         break;
-    case 79:
+    case ZO_EXT_HOMEMENU:
         setflag(ZO_LOWDRIVER_HOMEFORBIDDEN, value == 0);
         break;
-    case 80:
+    case ZO_EXT_HOMEMENUSAVE:
         setflag(ZO_LOWDRIVER_HOMESAVE, value != 0);
         break;
-    case 81:
+    case ZO_EXT_HOMEMENULOAD:
         break; // not provided yet: preloading and freeing the HOME menu files
-    case 82:
+    case ZO_EXT_POINTERMASK:
         if (value != g.pointermask) {
             for (int32_t r = 0; r < ZO_LOWDRIVER_NBREMOTE; r++) {
                 if (value & (1 << r))
@@ -148,10 +150,10 @@ int32_t zo_lowdriver::extsetint(int32_t code, int32_t value)
         }
         g.pointermask = value;
         break;
-    case 85:
+    case ZO_EXT_WAITRETRACE:
         setflag(ZO_LOWDRIVER_WAITRETRACE, value != 0);
         break;
-    case 86:
+    case ZO_EXT_SIMULATEERROR:
         g.simulatederror = value;
         break;
     default:
@@ -174,27 +176,27 @@ int32_t zo_lowdriver::extsetvoid(int32_t code, void *value)
 {
     zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
     switch (code) {
-    case 58:
+    case ZO_EXT_CLEARERRORCALLBACK:
         g.clearerrorcallback = reinterpret_cast<zo_tlowdrivercallback>(value);
         break;
-    case 59:
+    case ZO_EXT_DVDERRORCALLBACK:
         g.discerrorcallback = reinterpret_cast<zo_tlowdriverintcallback>(value);
         break;
-    case 63:
+    case ZO_EXT_INPUTHOOK:
         g.inputhook = reinterpret_cast<zo_tlowdrivercallback>(value);
         break;
-    case 64:
+    case ZO_EXT_PADERRORCALLBACK:
         g.paderrorcallback = reinterpret_cast<zo_tlowdriverintcallback>(value);
         break;
-    case 67:
+    case ZO_EXT_NANDERRORCALLBACK:
         g.nanderrorcallback = reinterpret_cast<zo_tlowdrivercallback>(value);
         break;
-    case 70:
-    case 75:
+    case ZO_EXT_BANNERTITLE:
+    case ZO_EXT_DELETESAVE:
         g.wordapointer = value;
         g.wordaint = 0;
         break;
-    case 71:
+    case ZO_EXT_BANNERSUBTITLE:
         g.wordbpointer = value;
         g.wordbint = 0;
         break;
@@ -207,24 +209,25 @@ int32_t zo_lowdriver::extsetvoid(int32_t code, void *value)
 int32_t zo_lowdriver_extrun(int32_t code)
 {
     switch (code) {
-    case 73:
+    case ZO_EXT_SAVEBANNER:
         zo_lowdriver::memorycardsavebanner(0);
         break;
-    case 74:
+    case ZO_EXT_CHECKBANNER:
         zo_lowdriver::memorycardchecksavebanner();
         break;
-    case 75:
+    case ZO_EXT_DELETESAVE:
         zo_lowdriver::memorycarddeletesave(
             static_cast<const char *>(ptr_tlowdriverglobal.wordapointer));
         break;
-    case 76:
+    case ZO_EXT_DATAMANAGER:
+        zo_sound_pauseall();
         for (int32_t r = 0; r < ZO_LOWDRIVER_NBREMOTE; r++)
-            zo_lowdriver_extsetint(55, r);
+            zo_lowdriver_extsetint(ZO_EXT_MOTOROFF, r);
         VISetBlack(1);
         VIFlush();
         VIWaitForRetrace();
         OSReturnToDataManager();
-    case 83:
+    case ZO_EXT_SPLASH:
         break; // not provided yet: the start-up notice screens
     default:
         break;

@@ -129,6 +129,10 @@ struct zo_tlowdriverglobal {
     // HOME menu
     int32_t homemenustate;
 
+    // voice states (zo_sound_getstate) noted when the disc check pauses the sounds:
+    // the voices that were playing resume once the disc is back
+    int32_t discvoicestate[ZO_LOWDRIVER_NBVOICE];
+
     // errors
     zo_tlowdrivercallback clearerrorcallback;
     int32_t discerror;
@@ -195,6 +199,10 @@ void zo_lowdriver_resetcallback();
 void zo_lowdriver_powercallback();
 int32_t zo_lowdriver_checkpaderror(int32_t remote, KPADStatus *block);
 int32_t zo_lowdriver_homemenu();
+// The engine's voices: their states noted into states[16], all paused; and the ones
+// noted as playing resumed.
+void zo_lowdriver_pausevoices(int32_t *states);
+void zo_lowdriver_resumevoices(const int32_t *states);
 // A block of the MEM1 engine heap (the engine's primary heap switched for the call).
 void *zo_lowdriver_allocmem1(int32_t size, const char *file, int32_t line);
 

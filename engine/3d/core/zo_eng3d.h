@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+// the install reads the driver capabilities ZO_EXT_CAPABILITY1-6: 1 the driver renders
+// 3D, 4 static geometry, 6 dynamic geometry
+#include "engine/kernel/zo_extcodes.h"
+
 struct zo_tvub;
 struct zo_tmemarray;
 struct zo_txarray;
@@ -22,15 +26,6 @@ enum : uint32_t {
     ZO_ENG3D_LAYERED = 0x080,     // layered batches
     ZO_ENG3D_STATICGEOM = 0x100,  // the back end draws static geometry itself
     ZO_ENG3D_DYNAMICGEOM = 0x200, // the back end draws dynamic geometry itself
-};
-
-// Driver capabilities, the integer extension codes the install reads.
-enum {
-    ZO_EXT_CAPABILITY1 = 1, // the driver renders 3D
-    ZO_EXT_CAPABILITY2 = 2,
-    ZO_EXT_CAPABILITY3 = 3,
-    ZO_EXT_CAPABILITY4 = 4, // static geometry
-    ZO_EXT_CAPABILITY6 = 6, // dynamic geometry
 };
 
 enum {

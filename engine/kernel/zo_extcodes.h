@@ -1,0 +1,93 @@
+// The driver boundary's extension codes: platform facts, settings, callbacks and
+// commands reached by number through zo_driver_isextexist, zo_driver_extgetint,
+// zo_driver_extsetint, zo_driver_extgetvoid, zo_driver_extsetvoid and
+// zo_driver_extrun (included beside engine/kernel/zo_driver.h). One row per code: X(code, name,
+// kinds), the kinds or'ed from ZO_EXTKIND_*. The same list names the codes for scripts.
+#pragma once
+
+#include <cstdint>
+
+enum {
+    ZO_EXTKIND_GETINT = 0x01,
+    ZO_EXTKIND_SETINT = 0x02,
+    ZO_EXTKIND_GETVOID = 0x04,
+    ZO_EXTKIND_SETVOID = 0x08,
+    ZO_EXTKIND_RUN = 0x10,
+};
+
+// clang-format off
+#define ZO_EXT_CODES(X) \
+    X(1, ZO_EXT_CAPABILITY1, ZO_EXTKIND_GETINT) \
+    X(2, ZO_EXT_CAPABILITY2, ZO_EXTKIND_GETINT) \
+    X(3, ZO_EXT_CAPABILITY3, ZO_EXTKIND_GETINT) \
+    X(4, ZO_EXT_CAPABILITY4, ZO_EXTKIND_GETINT) \
+    X(5, ZO_EXT_CAPABILITY5, ZO_EXTKIND_GETINT) \
+    X(6, ZO_EXT_CAPABILITY6, ZO_EXTKIND_GETINT) \
+    X(7, ZO_EXT_CAPABILITY7, ZO_EXTKIND_GETINT) \
+    X(8, ZO_EXT_CAPABILITY8, ZO_EXTKIND_GETINT) \
+    X(9, ZO_EXT_CAPABILITY9, ZO_EXTKIND_GETINT) \
+    X(42, ZO_EXT_POINTERX0, ZO_EXTKIND_GETINT) \
+    X(43, ZO_EXT_POINTERY0, ZO_EXTKIND_GETINT) \
+    X(44, ZO_EXT_POINTERX1, ZO_EXTKIND_GETINT) \
+    X(45, ZO_EXT_POINTERY1, ZO_EXTKIND_GETINT) \
+    X(46, ZO_EXT_POINTERX2, ZO_EXTKIND_GETINT) \
+    X(47, ZO_EXT_POINTERY2, ZO_EXTKIND_GETINT) \
+    X(48, ZO_EXT_POINTERX3, ZO_EXTKIND_GETINT) \
+    X(49, ZO_EXT_POINTERY3, ZO_EXTKIND_GETINT) \
+    X(50, ZO_EXT_PADSTATUS0, ZO_EXTKIND_GETVOID) \
+    X(51, ZO_EXT_PADSTATUS1, ZO_EXTKIND_GETVOID) \
+    X(52, ZO_EXT_PADSTATUS2, ZO_EXTKIND_GETVOID) \
+    X(53, ZO_EXT_PADSTATUS3, ZO_EXTKIND_GETVOID) \
+    X(54, ZO_EXT_MOTORON, ZO_EXTKIND_SETINT) \
+    X(55, ZO_EXT_MOTOROFF, ZO_EXTKIND_SETINT) \
+    X(56, ZO_EXT_MEM1HEAP, ZO_EXTKIND_GETVOID) \
+    X(57, ZO_EXT_MEM2HEAP, ZO_EXTKIND_GETVOID) \
+    X(58, ZO_EXT_CLEARERRORCALLBACK, ZO_EXTKIND_SETVOID) \
+    X(59, ZO_EXT_DVDERRORCALLBACK, ZO_EXTKIND_SETVOID) \
+    X(60, ZO_EXT_INPUTPOLLING, ZO_EXTKIND_SETINT) \
+    X(61, ZO_EXT_PLAYERCOUNT, ZO_EXTKIND_SETINT) \
+    X(62, ZO_EXT_WATCHEDREMOTES, ZO_EXTKIND_SETINT) \
+    X(63, ZO_EXT_INPUTHOOK, ZO_EXTKIND_SETVOID) \
+    X(64, ZO_EXT_PADERRORCALLBACK, ZO_EXTKIND_SETVOID) \
+    X(65, ZO_EXT_NANDSTATE, ZO_EXTKIND_GETINT) \
+    X(66, ZO_EXT_NANDRESULT, ZO_EXTKIND_GETINT) \
+    X(67, ZO_EXT_NANDERRORCALLBACK, ZO_EXTKIND_SETVOID) \
+    X(68, ZO_EXT_SAVEINODES, ZO_EXTKIND_SETINT) \
+    X(69, ZO_EXT_SAVESIZE, ZO_EXTKIND_SETINT | ZO_EXTKIND_GETINT) \
+    X(70, ZO_EXT_BANNERTITLE, ZO_EXTKIND_SETVOID) \
+    X(71, ZO_EXT_BANNERSUBTITLE, ZO_EXTKIND_SETVOID) \
+    X(72, ZO_EXT_BANNERICONCOUNT, ZO_EXTKIND_SETINT) \
+    X(73, ZO_EXT_SAVEBANNER, ZO_EXTKIND_RUN) \
+    X(74, ZO_EXT_CHECKBANNER, ZO_EXTKIND_RUN) \
+    X(75, ZO_EXT_DELETESAVE, ZO_EXTKIND_SETVOID | ZO_EXTKIND_RUN) \
+    X(76, ZO_EXT_DATAMANAGER, ZO_EXTKIND_RUN) \
+    X(77, ZO_EXT_LANGUAGE, ZO_EXTKIND_GETINT) \
+    X(78, ZO_EXT_RESETPOWER, ZO_EXTKIND_SETINT) \
+    X(79, ZO_EXT_HOMEMENU, ZO_EXTKIND_SETINT) \
+    X(80, ZO_EXT_HOMEMENUSAVE, ZO_EXTKIND_SETINT) \
+    X(81, ZO_EXT_HOMEMENULOAD, ZO_EXTKIND_SETINT) \
+    X(82, ZO_EXT_POINTERMASK, ZO_EXTKIND_SETINT | ZO_EXTKIND_GETINT) \
+    X(83, ZO_EXT_SPLASH, ZO_EXTKIND_RUN) \
+    X(85, ZO_EXT_WAITRETRACE, ZO_EXTKIND_SETINT | ZO_EXTKIND_GETINT) \
+    X(86, ZO_EXT_SIMULATEERROR, ZO_EXTKIND_SETINT)
+// clang-format on
+
+enum zo_textcode {
+#define ZO_EXT_ENUM(code, name, kinds) name = code,
+    ZO_EXT_CODES(ZO_EXT_ENUM)
+#undef ZO_EXT_ENUM
+};
+
+// The kinds of a code (ZO_EXTKIND_*), 0 for a code the list does not hold.
+constexpr int32_t zo_extcode_kinds(int32_t code)
+{
+    switch (code) {
+#define ZO_EXT_KINDCASE(code, name, kinds)                                                         \
+    case code:                                                                                     \
+        return kinds;
+        ZO_EXT_CODES(ZO_EXT_KINDCASE)
+#undef ZO_EXT_KINDCASE
+    default:
+        return 0;
+    }
+}

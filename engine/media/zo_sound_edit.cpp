@@ -1,6 +1,7 @@
 // Sample editing of sounds: frame access, conversion, insertion and deletion,
 // generators, volume, mixing, normalising, smoothing and silence removal. Every
 // operation unpacks the sound first and leaves it at level 0.
+#include <cmath>
 #include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -123,7 +124,10 @@ static void sound_generate(zo_tsound *sound, int32_t freq, int32_t amplitude, bo
     const float step = 8192.0f * (float)freq / (float)sound->freq;
     float phase = 0.0f;
     for (int32_t i = zo_sound_getnbsample(sound) - 1; i >= 0; i--) {
-        const float sine = zo_eng3d_getfsin((int32_t)phase);
+        // beyond 32 bits the phase is a whole number of turns away from its angle
+        const int32_t angle =
+            std::fabs(phase) < 2147483648.0f ? (int32_t)phase : (int32_t)std::fmod(phase, 8192.0f);
+        const float sine = zo_eng3d_getfsin(angle);
         int32_t add;
         if (square)
             add = truncf20(sine < 0.0f ? (float)amplitude : -(float)amplitude);
@@ -150,11 +154,15 @@ void zo_sound_copysound(zo_tsound *sound, int32_t position, zo_tsound *source)
 {
     if (!sound || !source)
         return;
-    const int32_t n = zo_sound_getnbsample(source);
-    for (int32_t i = 0; i < n; i++) {
+    // frames that fall outside the sound are dropped
+    const int64_t first = position < 0 ? -(int64_t)position : 0;
+    int64_t last = (int64_t)zo_sound_getnbsample(sound) - position;
+    if (last > zo_sound_getnbsample(source))
+        last = zo_sound_getnbsample(source);
+    for (int64_t i = first; i < last; i++) {
         int32_t l, r;
-        zo_sound_getsample(source, i, &l, &r);
-        zo_sound_setsample(sound, position + i, l, r);
+        zo_sound_getsample(source, (int32_t)i, &l, &r);
+        zo_sound_setsample(sound, (int32_t)(position + i), l, r);
     }
 }
 

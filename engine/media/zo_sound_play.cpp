@@ -1,5 +1,6 @@
 // The runtime side of sounds: the play-by-name cache with its asynchronous load
 // queue, the driver's voices in 2D and 3D, the per-frame step and the WAV music stream.
+#include <cmath>
 #include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -316,7 +317,7 @@ void zo_sound_get3d(float camx, float camy, float camz, int32_t angley, float x,
         *outvolume = (a * volume) >> 8;
     // a source straight above, below or at the camera has no side
     int32_t panning = 0;
-    if (dx != 0.0f || dz != 0.0f)
+    if ((dx != 0.0f || dz != 0.0f) && std::isfinite(dx) && std::isfinite(dz))
         panning =
             (int32_t)(255.0f * zo_eng3d_getfsin(angley - zo_eng3d_getargument(dx, dz) - 2048));
     if (outpanning)

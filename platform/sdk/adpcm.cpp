@@ -129,6 +129,26 @@ int32_t sdk_adpcm_encode(const int16_t *samples, int32_t n, int32_t rate, uint8_
     return bytes;
 }
 
+int32_t sdk_adpcm_next(const int32_t coef[16], const uint8_t *data, int64_t nibbles,
+                       sdk_adpcm_cursor *cursor)
+{
+    if ((cursor->address & 15) < 2)
+        cursor->address = (cursor->address & ~15u) + 2;
+    const int64_t a = cursor->address++;
+    if (a >= nibbles)
+        return 0;
+    const uint8_t frame = data[(a >> 1) & ~(int64_t)7];
+    const int32_t pred = (frame >> 4) & 7;
+    const uint8_t b = data[a >> 1];
+    int32_t nib = (a & 1) ? b & 15 : b >> 4;
+    nib = nib >= 8 ? nib - 16 : nib;
+    const int32_t s = adpcm_sample(nib, 1 << (frame & 15), coef[2 * pred], coef[2 * pred + 1],
+                                   cursor->h1, cursor->h2);
+    cursor->h2 = cursor->h1;
+    cursor->h1 = s;
+    return s;
+}
+
 int32_t sdk_adpcm_decode(const uint8_t *stream, int32_t bytes, int16_t *out, int32_t max)
 {
     if (!stream || bytes < SDK_ADPCM_HEADER || getbe16(stream + SDK_ADPCM_FORMAT) != 0)
@@ -136,26 +156,17 @@ int32_t sdk_adpcm_decode(const uint8_t *stream, int32_t bytes, int16_t *out, int
     int32_t coef[16];
     for (int32_t k = 0; k < 16; k++)
         coef[k] = getbe16(stream + SDK_ADPCM_COEF + 2 * k);
-    int32_t h1 = getbe16(stream + SDK_ADPCM_YN1), h2 = getbe16(stream + SDK_ADPCM_YN2);
-    const uint8_t *data = stream + SDK_ADPCM_HEADER;
+    sdk_adpcm_cursor c = {getbe32(stream + SDK_ADPCM_CURADDR), getbe16(stream + SDK_ADPCM_YN1),
+                          getbe16(stream + SDK_ADPCM_YN2)};
     const int64_t nibbles = (int64_t)(bytes - SDK_ADPCM_HEADER) * 2;
     const int64_t end = getbe32(stream + SDK_ADPCM_ENDADDR);
-    int32_t count = 0, c1 = 0, c2 = 0, scale = 1;
-    for (int64_t a = getbe32(stream + SDK_ADPCM_CURADDR); a <= end && a < nibbles && count < max;
-         a++) {
-        const uint8_t frame = data[a >> 1 & ~(int64_t)7];
-        const int32_t pred = (frame >> 4) & 7;
-        c1 = coef[2 * pred];
-        c2 = coef[2 * pred + 1];
-        scale = 1 << (frame & 15);
-        if ((a & 15) < 2)
-            continue;
-        const uint8_t b = data[a >> 1];
-        int32_t nib = (a & 1) ? b & 15 : b >> 4;
-        nib = nib >= 8 ? nib - 16 : nib;
-        const int32_t s = adpcm_sample(nib, scale, c1, c2, h1, h2);
-        h2 = h1;
-        h1 = s;
+    int32_t count = 0;
+    while (count < max) {
+        if ((c.address & 15) < 2)
+            c.address = (c.address & ~15u) + 2;
+        if (c.address > end || c.address >= nibbles)
+            break;
+        const int32_t s = sdk_adpcm_next(coef, stream + SDK_ADPCM_HEADER, nibbles, &c);
         if (out)
             out[count] = (int16_t)s;
         count++;

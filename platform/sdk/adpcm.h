@@ -54,3 +54,14 @@ int32_t sdk_adpcm_decode(const uint8_t *stream, int32_t bytes, int16_t *out, int
 // rebuilds the bytes by writing each value high byte first.
 void sdk_adpcm_towords(const uint8_t *stream, int32_t bytes, int16_t *words);
 void sdk_adpcm_fromwords(const int16_t *words, int32_t count, uint8_t *stream);
+
+// Where a decoder stands in a stream: the next sample's nibble address and the two
+// history samples. sdk_adpcm_next decodes that sample (reading its frame's header when
+// the address is a frame header's, which it steps over) and advances; data holds
+// nibbles / 2 bytes, and an address outside them gives silence.
+struct sdk_adpcm_cursor {
+    uint32_t address;
+    int32_t h1, h2;
+};
+int32_t sdk_adpcm_next(const int32_t coef[16], const uint8_t *data, int64_t nibbles,
+                       sdk_adpcm_cursor *cursor);

@@ -45,6 +45,7 @@ void AXInitSpecifyMem(uint32_t voices, void *memory)
     g_dev.axready = true;
     g_dev.axvoices = voices;
     g_dev.axmemory = memory;
+    sdk_ax_start(voices);
 }
 
 void AXSetMode(uint32_t mode)
@@ -60,6 +61,7 @@ void AXQuit()
 {
     g_dev.axready = false;
     g_dev.axmemory = nullptr;
+    sdk_ax_stop();
 }
 
 int32_t PADInit()
@@ -128,4 +130,5 @@ void KPADDisableDPD(int32_t channel)
 void sdk_devices_reset()
 {
     g_dev = devices_t();
+    sdk_ax_stop();
 }

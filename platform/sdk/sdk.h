@@ -19,13 +19,16 @@
 //   frame image folder sdk_setframeoutput     ZO_FRAME_OUTPUT    none
 //   frame limit        sdk_setframelimit      ZO_FRAME_LIMIT     0 (none)
 //   input script       sdk_setinputscript     ZO_INPUT           none (sdk_input.h)
+//   audio file         sdk_setaudiooutput     ZO_AUDIO           none (sound discarded)
 //
 // Languages: a number, or japanese, english, german, french, spanish, italian,
 // dutch. Sound modes: mono, stereo, surround (or 0, 1, 2). TV formats: ntsc, pal,
 // mpal, eurgb60 (or 0, 1, 2, 5). Scan modes: interlace, progressive (or 0, 2).
 // Frame images: when a folder is set, every presented frame is written there as
 // "frame_NNNNNN.png". Frame limit: after that many presented frames the program
-// ends with SDK_EXIT_FRAMELIMIT.
+// ends with SDK_EXIT_FRAMELIMIT. Audio file: the voices' mix (32 kHz, 16-bit stereo)
+// is written there as a WAV file when the audio library stops; it replaces the file
+// only once complete.
 void sdk_setdiscroot(const char *path);
 void sdk_setuserroot(const char *path);
 void sdk_setnandroot(const char *path);
@@ -37,6 +40,7 @@ void sdk_setvirtualclock(int32_t on);
 void sdk_setframeoutput(const char *folder);
 void sdk_setframelimit(int32_t frames);
 void sdk_setinputscript(const char *path);
+void sdk_setaudiooutput(const char *path);
 
 const char *sdk_getdiscroot();    // "" when none
 const char *sdk_getuserroot();    // "" when none
@@ -46,8 +50,8 @@ int32_t sdk_getvirtualclock();
 
 // Reads the program options it knows and removes them from argv (argc updated):
 // --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
-// --frames=FOLDER --frame-limit=N --input=FILE. Answers -1 (after a message on standard error)
-// for a known option with a bad value, else 0.
+// --frames=FOLDER --frame-limit=N --input=FILE --audio=FILE. Answers -1 (after a message
+// on standard error) for a known option with a bad value, else 0.
 int32_t sdk_parseoptions(int *argc, char **argv);
 
 // Returns the whole stand-in to its first state: settings from the environment,

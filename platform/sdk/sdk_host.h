@@ -11,6 +11,7 @@ struct sdk_tsettings {
     std::string nandroot; // "" for the default, the folder "nand" in the user folder
     std::string frameoutput;
     std::string inputscript; // "" for none
+    std::string audiooutput; // "" for none: the mixed sound is discarded
     int32_t language;
     int32_t soundmode;
     int32_t tvformat;
@@ -33,6 +34,10 @@ void sdk_dvd_poll();
 void sdk_video_reset();
 void sdk_gx_reset();
 void sdk_devices_reset();
+// The voice pool of the audio library: made at its start with that many voices, gone
+// at its stop (and at a reset).
+void sdk_ax_start(uint32_t voices);
+void sdk_ax_stop();
 void sdk_userfiles_reset();
 void sdk_nand_reset();
 void sdk_input_reset();

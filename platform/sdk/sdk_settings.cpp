@@ -20,6 +20,7 @@ namespace
     X(nandroot)             \
     X(frameoutput)          \
     X(inputscript)          \
+    X(audiooutput)          \
     X(language)             \
     X(soundmode)            \
     X(tvformat)             \
@@ -133,6 +134,10 @@ void load()
         s.inputscript = t;
         return true;
     });
+    fromenv("ZO_AUDIO", [&](const char *t) {
+        s.audiooutput = t;
+        return true;
+    });
     fromenv("ZO_LANGUAGE",
             [&](const char *t) { return parsechoice(t, k_languages, 0, 255, &s.language); });
     fromenv("ZO_SOUND_MODE",
@@ -200,6 +205,10 @@ void sdk_setframeoutput(const char *folder)
 void sdk_setinputscript(const char *path)
 {
     set(&sdk_tsettings::inputscript, SET_inputscript, text(path));
+}
+void sdk_setaudiooutput(const char *path)
+{
+    set(&sdk_tsettings::audiooutput, SET_audiooutput, text(path));
 }
 void sdk_setlanguage(int32_t language)
 {
@@ -272,6 +281,8 @@ int32_t sdk_parseoptions(int *argc, char **argv)
             sdk_setframeoutput(value);
         else if (key == "--input" && value)
             sdk_setinputscript(value);
+        else if (key == "--audio" && value)
+            sdk_setaudiooutput(value);
         else if (key == "--virtual-clock" && !value)
             sdk_setvirtualclock(1);
         else if (key == "--language" && value)

@@ -223,6 +223,7 @@ int32_t zo_lowdriver_stop(void *)
 {
     zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
     zo_lowdriver_extsetint(81, 0);
+    zo_lowdriver_soundreset();
     AXQuit();
     KPADReset();
     freealigned(g.audiomemory);

@@ -9,21 +9,6 @@
 // operation (result, name, parameters, answer); carrying one out removes its row.
 // clang-format off
 #define ZO_LOWDRIVER_NOTPROVIDED(X) \
-    /* sound voices */                                                                                    \
-    X(int32_t, zo_lowdriver_issoundenabled, (), 0)                                                        \
-    X(int32_t, zo_lowdriver_soundinit, (), -1)                                                            \
-    X(int32_t, zo_lowdriver_soundreset, (), 0)                                                            \
-    X(int32_t, zo_lowdriver_soundplay, (void *, int32_t, int32_t, int32_t, int32_t), -1)                  \
-    X(int32_t, zo_lowdriver_soundstop, (int32_t), 0)                                                      \
-    X(int32_t, zo_lowdriver_soundupdate, (int32_t, int32_t, int32_t, int32_t), 0)                         \
-    X(int32_t, zo_lowdriver_soundpause, (int32_t), 0)                                                     \
-    X(int32_t, zo_lowdriver_soundresume, (int32_t), 0)                                                    \
-    X(int32_t, zo_lowdriver_soundmixer, (), 0)                                                            \
-    X(int32_t, zo_lowdriver_soundgetstate, (int32_t), 0)                                                  \
-    X(int32_t, zo_lowdriver_soundgetpos, (int32_t), 0)                                                    \
-    X(int32_t, zo_lowdriver_soundgetvolume, (int32_t), 0)                                                 \
-    X(int32_t, zo_lowdriver_soundgetpitch, (int32_t), 0)                                                  \
-    X(int32_t, zo_lowdriver_soundgetpanning, (int32_t), 0)                                                \
     /* hardware drawing, display lists, vertex arrays, textures, frame capture */                         \
     X(int32_t, zo_lowdriver_render3dstart, (), 0)                                                         \
     X(int32_t, zo_lowdriver_render3dstop, (), 0)                                                          \

@@ -38,6 +38,23 @@ struct zo_tlowdriverfile {
 // replaces the file at the close, unless a write to it failed.
 enum { ZO_LOWDRIVER_USERREAD = 0, ZO_LOWDRIVER_USERWRITE = 1, ZO_LOWDRIVER_USERFAILED = 2 };
 
+struct AXVPB;
+
+// One voice slot (zo_tlowdriverglobal::voices holds 16): flags 0 when free, else 1
+// or'ed with the caller's 2 (kept), 4 (looping), 8 (not to be replaced) and the
+// driver's 0x10 (paused).
+struct zo_tlowdrivervoice {
+    int32_t flags;
+    int32_t frequency;
+    int32_t volume;  // 0..255
+    int32_t pitch;   // 0..8192, 256 = the sound's own rate
+    int32_t panning; // -255..255, stored only
+    int32_t size;    // bytes of the sound's data
+    void *block;     // the allocation that holds the copy
+    uint8_t *copy;   // 32-byte aligned copy of the data (size + 32 bytes)
+    AXVPB *voice;
+};
+
 typedef void (*zo_tlowdrivercallback)();
 typedef void (*zo_tlowdriverintcallback)(int32_t value);
 

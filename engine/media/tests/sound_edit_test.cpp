@@ -118,6 +118,11 @@ TEST_F(SoundTest, GeneratorsAddOneTurnEndingAtTheLastFrame)
     zo_sound_getsample(s, 100, &first, &r);
     EXPECT_EQ(last, -100); // sin(0) is not below 0
     EXPECT_EQ(first, 100); // angle 8091 lies in the lower half turn
+    // a phase past 32 bits still names an angle
+    zo_sound_clear(s);
+    zo_sound_generatesinus(s, 0x7FFFFFFF, 0x7FFFFFFF);
+    zo_sound_getsample(s, 0, &first, &r);
+    EXPECT_LE(std::abs(first), 32768);
     zo_sound_free(s);
 }
 
@@ -144,6 +149,12 @@ TEST_F(SoundTest, VolumeNormaliseMixAndCopy)
     zo_sound_copysound(st, 2, m);
     EXPECT_EQ(zo_sound_getnbsample(st), 3);
     EXPECT_EQ(valuesof(st), (std::vector<int16_t>{110, 210, 32767, 32767, 10, 10}));
+    // positions before the start or far past the end copy only what overlaps
+    zo_sound_copysound(st, -1, m);
+    EXPECT_EQ(valuesof(st), (std::vector<int16_t>{32767, 32767, 32767, 32767, 10, 10}));
+    zo_sound_copysound(st, 0x7FFFFFFF, m);
+    zo_sound_copysound(st, int32_t(0x80000000), m);
+    EXPECT_EQ(valuesof(st), (std::vector<int16_t>{32767, 32767, 32767, 32767, 10, 10}));
     for (zo_tsound *x : {s, silent, st, m})
         zo_sound_free(x);
 }

@@ -156,6 +156,10 @@ TEST_F(SoundPlayTest, VolumesPanningAndVoicesReachTheDriver)
     zo_sound_get3d(0, 0, 0, 0, -10, 0, 0, 255, 100, &v, &left);
     EXPECT_EQ(std::abs(left), 255);
     EXPECT_EQ(left, -right);
+    // positions that are no numbers give silence in the middle
+    zo_sound_get3d(0, 0, 0, 0, NAN, 0, INFINITY, 255, 100, &v, &right);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(right, 0);
 
     zo_tsound *s = makesound({1, 2});
     zo_sound_crunch(s, 2);

@@ -2,6 +2,7 @@
 // queueing calls, the held state of buttons and keys, and the typed-key queue.
 #include "platform/sdk/sdk_input.h"
 #include "platform/sdk/sdk_host.h"
+#include "platform/sdk/sdk_window.h"
 
 #include <cctype>
 #include <cstdio>
@@ -294,7 +295,8 @@ int32_t sdk_input_loadscript(const char *path)
 int32_t sdk_input_poll(sdk_tinputpoll *poll)
 {
     ensureloaded();
-    if (!g_input.active)
+    // an open window drives the input from its first poll on
+    if (!g_input.active && !sdk_window_isopen())
         return 0;
     sdk_tinputpoll p = sdk_tinputpoll();
     if (!g_input.polls.empty()) {
@@ -351,6 +353,8 @@ int32_t sdk_input_pending()
 
 int32_t sdk_input_isclosed()
 {
+    if (sdk_window_isopen())
+        return 0; // the person at the window may always give more
     return sdk_input_pending() == 0 ? 1 : 0;
 }
 

@@ -728,6 +728,7 @@ void sdk_window_close()
     SDL_DestroyRenderer(g_win.renderer);
     SDL_DestroyWindow(g_win.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit(); // nothing of SDL stays behind a closed window
     for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++)
         sdk_remote_set(i, nullptr);
     bool registered = g_win.atexit;

@@ -158,6 +158,16 @@ TEST(SdkWindowHeadless, NoDisplayIsOneLineAndTheRunGoesOnHeadless)
 namespace
 {
 
+// SDL's offscreen and dummy drivers, drawing in software: the offscreen driver's GL
+// path would load the host's EGL library, whose own blocks the leak checker reports
+// once SDL unloads it.
+void offscreen()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
+}
+
 // The stand-in with its window on SDL's offscreen and dummy drivers.
 class SdkWindow : public ::testing::Test
 {
@@ -168,8 +178,7 @@ protected:
 
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        offscreen();
         sdk_setwindow(1);
         sdk_setwindowscale(1);
         VIConfigure(&GXPal528IntDf);
@@ -182,6 +191,7 @@ protected:
         sdk_window_close();
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_VIDEO_EGL_DRIVER");
     }
     void present()
     {
@@ -543,8 +553,7 @@ TEST_F(LowDriverTest, ClosingTheWindowShutsTheProgramDown)
 {
     EXPECT_EXIT(
         {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            offscreen();
             sdk_setwindow(1);
             start();
             if (!sdk_window_isopen())

@@ -295,8 +295,11 @@ int32_t sdk_input_loadscript(const char *path)
 int32_t sdk_input_poll(sdk_tinputpoll *poll)
 {
     ensureloaded();
-    // an open window drives the input from its first poll on
-    if (!g_input.active && !sdk_window_isopen())
+    // an open window drives the input from its first poll on; a program that waits
+    // for input between frames reads the window's events here
+    if (sdk_window_isopen())
+        sdk_window_pump();
+    else if (!g_input.active)
         return 0;
     sdk_tinputpoll p = sdk_tinputpoll();
     if (!g_input.polls.empty()) {
@@ -353,7 +356,7 @@ int32_t sdk_input_pending()
 
 int32_t sdk_input_isclosed()
 {
-    if (sdk_window_isopen())
+    if (sdk_window_takesinput())
         return 0; // the person at the window may always give more
     return sdk_input_pending() == 0 ? 1 : 0;
 }

@@ -217,6 +217,10 @@ int32_t sdk_window_isopen()
 {
     return 0;
 }
+int32_t sdk_window_takesinput()
+{
+    return 0;
+}
 int32_t sdk_window_open(int32_t, int32_t)
 {
     fprintf(stderr, "sdk: --window: this build has no window back end (SDL2 was not found "
@@ -257,7 +261,8 @@ struct window_t {
     int32_t texw, texh;
     int32_t fbw, fbh;
     bool fullscreen;
-    bool atexit; // the close at the program's end is registered
+    bool atexit;  // the close at the program's end is registered
+    bool closing; // the person closed the window: no more input comes
     // the resolved table: host code of each row (scancode, mouse button or pad
     // control), -1 when the host does not know it
     int32_t code[k_nbmapping];
@@ -413,12 +418,14 @@ int32_t handle(const SDL_Event &e)
 {
     switch (e.type) {
     case SDL_QUIT:
+        g_win.closing = true;
         sdk_presspower();
         return 0;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            g_win.closing = true;
             sdk_presspower();
-        else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
             g_win.pointing = false;
         return 0;
     case SDL_KEYDOWN:
@@ -654,6 +661,11 @@ int32_t sdk_window_available()
 int32_t sdk_window_isopen()
 {
     return g_win.window ? 1 : 0;
+}
+
+int32_t sdk_window_takesinput()
+{
+    return g_win.window && !g_win.closing ? 1 : 0;
 }
 
 int32_t sdk_window_open(int32_t width, int32_t height)

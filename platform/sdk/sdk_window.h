@@ -17,6 +17,9 @@
 int32_t sdk_window_available();
 // 1 while the window is open.
 int32_t sdk_window_isopen();
+// 1 while the window is open and the person has not closed it: until then the host
+// input source never runs dry (a loop waiting for input ends once it is closed).
+int32_t sdk_window_takesinput();
 // Opens the window for a frame of that size now (the video interface does this at
 // its configuration); answers 1 when it is open afterwards.
 int32_t sdk_window_open(int32_t width, int32_t height);

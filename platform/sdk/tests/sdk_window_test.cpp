@@ -470,9 +470,14 @@ TEST_F(SdkWindow, ClosingTheWindowPressesPower)
     e.window.event = SDL_WINDOWEVENT_CLOSE;
     e.window.windowID = 1;
     push(e);
+    drain();
+    EXPECT_EQ(sdk_input_isclosed(), 0); // the window may still give input
     present(); // the events are read at the flush, the callback runs at the next poll
     OSYieldThread();
     EXPECT_EQ(pressed, 1);
+    // closed by the person: a loop waiting for input ends
+    drain();
+    EXPECT_EQ(sdk_input_isclosed(), 1);
 }
 
 // The audio device plays the mixer's frames for a playing voice, in order, with

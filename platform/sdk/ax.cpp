@@ -41,6 +41,9 @@ struct ax_t {
     FILE *sink;
     std::string sinkname;
     int64_t sinkframes;
+    // the host's audio device
+    sdk_taxoutput output;
+    void *outputcontext;
 };
 
 ax_t g_ax;
@@ -128,6 +131,9 @@ int32_t ax_decode(AXVPB &v)
 
 void ax_mixframes(int64_t frames)
 {
+    enum { RUN = 256 };
+    int16_t run[RUN * 2];
+    int32_t inrun = 0;
     for (int64_t f = 0; f < frames; f++) {
         int64_t l = 0, r = 0;
         for (AXVPB &v : g_ax.voices) {
@@ -158,7 +164,17 @@ void ax_mixframes(int64_t frames)
             fwrite(le, 1, 4, g_ax.sink);
             g_ax.sinkframes++;
         }
+        if (g_ax.output) {
+            run[2 * inrun] = frame[0];
+            run[2 * inrun + 1] = frame[1];
+            if (++inrun == RUN) {
+                g_ax.output(g_ax.outputcontext, run, inrun);
+                inrun = 0;
+            }
+        }
     }
+    if (g_ax.output && inrun > 0)
+        g_ax.output(g_ax.outputcontext, run, inrun);
 }
 
 AXVPB *ax_voice(AXVPB *voice)
@@ -183,7 +199,18 @@ void sdk_ax_stop()
 {
     sdk_ax_mix();
     sinkclose();
+    sdk_taxoutput output = g_ax.output;
+    void *context = g_ax.outputcontext;
     g_ax = ax_t();
+    g_ax.output = output;
+    g_ax.outputcontext = context;
+}
+
+void sdk_ax_setoutput(sdk_taxoutput output, void *context)
+{
+    sdk_ax_mix();
+    g_ax.output = output;
+    g_ax.outputcontext = context;
 }
 
 void sdk_ax_mix()

@@ -104,3 +104,8 @@ void sdk_ax_setvoicelimit(uint32_t voices);
 // buffer discards again.
 void sdk_ax_capture(int16_t *buffer, int32_t frames);
 int32_t sdk_ax_getcaptured();
+// Stand-in: every mixed stereo frame is also handed to `output` (the host's audio
+// device), in runs of up to a few hundred frames; null hands them to nobody. Kept
+// while the library stops and starts again.
+typedef void (*sdk_taxoutput)(void *context, const int16_t *frames, int32_t count);
+void sdk_ax_setoutput(sdk_taxoutput output, void *context);

@@ -1,6 +1,6 @@
 // Audio and controller libraries of the stand-in as far as start-up and stop use
-// them: initialisation, the remote allocator, motors and connections. Headless,
-// no remote is connected.
+// them: initialisation, the remote allocator, motors and connections, and the
+// samples of the remotes the host connects (none headless).
 #include "platform/sdk/ai.h"
 #include "platform/sdk/ax.h"
 #include "platform/sdk/kpad.h"
@@ -24,6 +24,11 @@ struct devices_t {
     uint32_t motor[WPAD_MAX_CONTROLLERS];
     bool kpadready;
     bool dpd[WPAD_MAX_CONTROLLERS];
+    // host state of each remote and what the last read gave
+    bool connected[WPAD_MAX_CONTROLLERS];
+    KPADStatus remote[WPAD_MAX_CONTROLLERS];
+    uint32_t pressed[WPAD_MAX_CONTROLLERS]; // buttons pressed since the last read
+    uint32_t lasthold[WPAD_MAX_CONTROLLERS];
 };
 
 devices_t g_dev;
@@ -96,9 +101,12 @@ void WPADDisconnect(int32_t) {}
 
 int32_t WPADProbe(int32_t channel, uint32_t *type)
 {
+    bool connected = validchannel(channel) && g_dev.connected[channel];
     if (type)
-        *type = WPAD_DEV_NOT_FOUND;
-    return validchannel(channel) ? WPAD_ERR_NO_CONTROLLER : WPAD_ERR_INVALID;
+        *type = connected ? g_dev.remote[channel].devtype : uint32_t(WPAD_DEV_NOT_FOUND);
+    if (!validchannel(channel))
+        return WPAD_ERR_INVALID;
+    return connected ? WPAD_ERR_NONE : WPAD_ERR_NO_CONTROLLER;
 }
 
 void KPADInit()
@@ -110,9 +118,37 @@ void KPADInit()
 
 void KPADReset() {}
 
-int32_t KPADRead(int32_t, KPADStatus *, uint32_t)
+int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count)
 {
-    return 0;
+    if (!validchannel(channel) || !g_dev.connected[channel] || !samples || count == 0)
+        return 0;
+    KPADStatus s = g_dev.remote[channel];
+    // a press that was let go before this read still counts once
+    s.trig = (s.hold & ~g_dev.lasthold[channel]) | g_dev.pressed[channel];
+    s.release = g_dev.lasthold[channel] & ~s.hold;
+    if (!g_dev.dpd[channel])
+        s.dpdvalid = 0;
+    g_dev.lasthold[channel] = s.hold;
+    g_dev.pressed[channel] = 0;
+    samples[0] = s;
+    return 1;
+}
+
+void sdk_remote_set(int32_t channel, const KPADStatus *status)
+{
+    if (!validchannel(channel))
+        return;
+    if (!status) {
+        g_dev.connected[channel] = false;
+        g_dev.pressed[channel] = 0;
+        g_dev.lasthold[channel] = 0;
+        return;
+    }
+    uint32_t before = g_dev.connected[channel] ? g_dev.remote[channel].hold : 0;
+    g_dev.pressed[channel] |= status->hold & ~before;
+    g_dev.remote[channel] = *status;
+    g_dev.remote[channel].trig = g_dev.remote[channel].release = 0;
+    g_dev.connected[channel] = true;
 }
 
 void KPADEnableDPD(int32_t channel)

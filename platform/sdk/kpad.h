@@ -43,9 +43,32 @@ struct KPADStatus {
 
 enum { KPAD_MAX_READ_BUFS = 16 };
 
+// Button bits of hold, trig and release.
+enum {
+    KPAD_BUTTON_LEFT = 0x0001,
+    KPAD_BUTTON_RIGHT = 0x0002,
+    KPAD_BUTTON_DOWN = 0x0004,
+    KPAD_BUTTON_UP = 0x0008,
+    KPAD_BUTTON_PLUS = 0x0010,
+    KPAD_BUTTON_2 = 0x0100,
+    KPAD_BUTTON_1 = 0x0200,
+    KPAD_BUTTON_B = 0x0400,
+    KPAD_BUTTON_A = 0x0800,
+    KPAD_BUTTON_MINUS = 0x1000,
+    KPAD_BUTTON_Z = 0x2000,
+    KPAD_BUTTON_C = 0x4000,
+    KPAD_BUTTON_HOME = 0x8000,
+};
+
 void KPADInit();
 void KPADReset();
 // Fills up to count samples of a remote, newest first; answers how many.
 int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count);
 void KPADEnableDPD(int32_t channel);
 void KPADDisableDPD(int32_t channel);
+
+// Stand-in: the host's state of a remote (held buttons, pointer, device type, the
+// nunchuk's stick), or null when it is not connected. Headless, no remote is. KPADRead
+// then gives one sample of it, with trig and release against the sample read before;
+// a button pressed and let go again between two reads still reads as pressed once.
+void sdk_remote_set(int32_t channel, const KPADStatus *status);

@@ -19,6 +19,9 @@
 //   frame image folder sdk_setframeoutput     ZO_FRAME_OUTPUT    none
 //   frame limit        sdk_setframelimit      ZO_FRAME_LIMIT     0 (none)
 //   input script       sdk_setinputscript     ZO_INPUT           none (sdk_input.h)
+//   window             sdk_setwindow          ZO_WINDOW          0 (headless; sdk_window.h)
+//   window scale       sdk_setwindowscale     ZO_SCALE           2 (1 to 8)
+//   full screen        sdk_setfullscreen      ZO_FULLSCREEN      0
 //   audio file         sdk_setaudiooutput     ZO_AUDIO           none (sound discarded)
 //
 // Languages: a number, or japanese, english, german, french, spanish, italian,
@@ -41,6 +44,10 @@ void sdk_setframeoutput(const char *folder);
 void sdk_setframelimit(int32_t frames);
 void sdk_setinputscript(const char *path);
 void sdk_setaudiooutput(const char *path);
+void sdk_setwindow(int32_t on);
+void sdk_setwindowscale(int32_t scale);
+void sdk_setfullscreen(int32_t on);
+enum { SDK_WINDOW_MAXSCALE = 8 };
 
 const char *sdk_getdiscroot();    // "" when none
 const char *sdk_getuserroot();    // "" when none
@@ -50,8 +57,10 @@ int32_t sdk_getvirtualclock();
 
 // Reads the program options it knows and removes them from argv (argc updated):
 // --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
-// --frames=FOLDER --frame-limit=N --input=FILE --audio=FILE. Answers -1 (after a message
-// on standard error) for a known option with a bad value, else 0.
+// --frames=FOLDER --frame-limit=N --input=FILE --audio=FILE --window --headless --scale=N
+// --fullscreen. Answers -1 (after a message on standard error) for a known option with a
+// bad value, else 0. --help prints the stand-in's window options and remote table and
+// stays in argv for the program's own usage.
 int32_t sdk_parseoptions(int *argc, char **argv);
 
 // Returns the whole stand-in to its first state: settings from the environment,

@@ -18,6 +18,9 @@ struct sdk_tsettings {
     int32_t scanmode;
     int32_t virtualclock;
     int32_t framelimit;
+    int32_t window;     // 1: show the frames in a window (sdk_window.h)
+    int32_t scale;      // the window's size in frame pixels per screen pixel
+    int32_t fullscreen; // 1: the window starts full screen
 };
 
 const sdk_tsettings &sdk_settings();
@@ -42,6 +45,11 @@ void sdk_userfiles_reset();
 void sdk_nand_reset();
 void sdk_input_reset();
 void sdk_os_deliverrequests();
+
+// The frame shown now: its RGB565 pixels (low byte first), size and bytes per line;
+// 0 when there is none. *black is 1 while the video is blacked out.
+int32_t sdk_video_shownframe(const uint8_t **pixels, int32_t *width, int32_t *height,
+                             int32_t *pitch, int32_t *black);
 
 // Retrace period of the configured TV format, in ticks.
 int64_t sdk_video_retraceticks();

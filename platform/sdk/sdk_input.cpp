@@ -2,6 +2,7 @@
 // queueing calls, the held state of buttons and keys, and the typed-key queue.
 #include "platform/sdk/sdk_input.h"
 #include "platform/sdk/sdk_host.h"
+#include "platform/sdk/sdk_window.h"
 
 #include "platform/sdk/dvd.h"
 #include "platform/sdk/sdk.h"
@@ -327,7 +328,11 @@ int32_t sdk_input_loadscript(const char *path)
 int32_t sdk_input_poll(sdk_tinputpoll *poll)
 {
     ensureloaded();
-    if (!g_input.active)
+    // an open window drives the input from its first poll on; a program that waits
+    // for input between frames reads the window's events here
+    if (sdk_window_isopen())
+        sdk_window_pump();
+    else if (!g_input.active)
         return 0;
     sdk_tinputpoll p = sdk_tinputpoll();
     if (!g_input.polls.empty()) {
@@ -393,6 +398,8 @@ int32_t sdk_input_pending()
 
 int32_t sdk_input_isclosed()
 {
+    if (sdk_window_takesinput())
+        return 0; // the person at the window may always give more
     return sdk_input_pending() == 0 ? 1 : 0;
 }
 

@@ -27,8 +27,9 @@
 // is queued).
 //
 // Typed keys wait in a queue after their poll until the program reads them.
-// Closed: the source is headless (the only kind so far) and has no poll left and no
-// typed key waiting; with no script and nothing queued it is closed from the start.
+// Closed: the source is headless and has no poll left and no typed key waiting; with
+// no script and nothing queued it is closed from the start. While the window is open
+// (sdk_window.h) its events join the queue, one poll per frame, and it is never closed.
 
 enum {
     SDK_INPUT_LEFT = 0,
@@ -65,8 +66,8 @@ struct sdk_tinputpoll {
 };
 
 // Takes the next poll (none when the queue is empty: only the held state is given)
-// and answers 1 when the host source drives the input (a script was given or events
-// were queued since the reset), else 0 and *poll is not written.
+// and answers 1 when the host source drives the input (a script was given, events
+// were queued since the reset, or the window is open), else 0 and *poll is not written.
 int32_t sdk_input_poll(sdk_tinputpoll *poll);
 // The next typed key, 0 when none waits.
 int32_t sdk_input_inkey();

@@ -2,6 +2,7 @@
 // defaults, the option parser, and the reset of the whole stand-in.
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
+#include "platform/sdk/sdk_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,10 @@ namespace
     X(tvformat)             \
     X(scanmode)             \
     X(virtualclock)         \
-    X(framelimit)
+    X(framelimit)           \
+    X(window)               \
+    X(scale)                \
+    X(fullscreen)
 // clang-format on
 
 enum {
@@ -97,6 +101,15 @@ bool parsecount(const char *text, int32_t *out)
     return true;
 }
 
+bool parsescale(const char *text, int32_t *out)
+{
+    int32_t v = 0;
+    if (!parsecount(text, &v) || v < 1 || v > SDK_WINDOW_MAXSCALE)
+        return false;
+    *out = v;
+    return true;
+}
+
 // One environment variable: kept when it parses, reported and ignored when not.
 template <typename F> void fromenv(const char *variable, F parse)
 {
@@ -114,6 +127,9 @@ void load()
     s.scanmode = 0;
     s.virtualclock = 0;
     s.framelimit = 0;
+    s.window = 0;
+    s.scale = 2;
+    s.fullscreen = 0;
     fromenv("ZO_DISC", [&](const char *t) {
         s.discroot = t;
         return true;
@@ -148,6 +164,9 @@ void load()
             [&](const char *t) { return parsechoice(t, k_scanmodes, 0, 2, &s.scanmode); });
     fromenv("ZO_VIRTUAL_CLOCK", [&](const char *t) { return parseflag(t, &s.virtualclock); });
     fromenv("ZO_FRAME_LIMIT", [&](const char *t) { return parsecount(t, &s.framelimit); });
+    fromenv("ZO_WINDOW", [&](const char *t) { return parseflag(t, &s.window); });
+    fromenv("ZO_SCALE", [&](const char *t) { return parsescale(t, &s.scale); });
+    fromenv("ZO_FULLSCREEN", [&](const char *t) { return parseflag(t, &s.fullscreen); });
 
     // what the program set survives a reload, until sdk_reset() clears it
 #define SDK_SETTING_KEEP(field)                                                                    \
@@ -234,6 +253,21 @@ void sdk_setframelimit(int32_t frames)
 {
     set(&sdk_tsettings::framelimit, SET_framelimit, frames < 0 ? 0 : frames);
 }
+void sdk_setwindow(int32_t on)
+{
+    set(&sdk_tsettings::window, SET_window, on ? 1 : 0);
+}
+void sdk_setwindowscale(int32_t scale)
+{
+    set(&sdk_tsettings::scale, SET_scale,
+        scale < 1                     ? 1
+        : scale > SDK_WINDOW_MAXSCALE ? int32_t(SDK_WINDOW_MAXSCALE)
+                                      : scale);
+}
+void sdk_setfullscreen(int32_t on)
+{
+    set(&sdk_tsettings::fullscreen, SET_fullscreen, on ? 1 : 0);
+}
 
 const char *sdk_getdiscroot()
 {
@@ -295,7 +329,19 @@ int32_t sdk_parseoptions(int *argc, char **argv)
             (ok = parsechoice(value, k_scanmodes, 0, 2, &v)) ? sdk_setscanmode(v) : void();
         else if (key == "--frame-limit" && value)
             (ok = parsecount(value, &v)) ? sdk_setframelimit(v) : void();
-        else
+        else if (key == "--window" && !value)
+            sdk_setwindow(1);
+        else if (key == "--headless" && !value)
+            sdk_setwindow(0);
+        else if (key == "--fullscreen" && !value)
+            sdk_setfullscreen(1);
+        else if (key == "--scale" && value)
+            (ok = parsescale(value, &v)) ? sdk_setwindowscale(v) : void();
+        else if (key == "--help" && !value) {
+            // the program's own usage follows; the option stays for it
+            sdk_window_printhelp(stdout);
+            known = false;
+        } else
             known = false;
         if (!known) {
             argv[kept++] = argv[i];
@@ -314,6 +360,8 @@ int32_t sdk_parseoptions(int *argc, char **argv)
 
 void sdk_reset()
 {
+    // first: the window's audio takes the mix that the voices' stop still makes
+    sdk_window_close();
     g_settings = settings_t();
     load();
     sdk_os_reset();

@@ -4,6 +4,7 @@
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
+#include "platform/sdk/sdk_window.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +65,7 @@ struct video_t {
     int32_t black;
     uint32_t retraces;
     uint32_t frames;
+    bool windowtried; // the window setting was acted on (once per reset)
 };
 
 video_t g_vi;
@@ -174,6 +176,10 @@ void VIConfigure(const GXRenderModeObj *mode)
         return;
     g_vi.mode = *mode;
     g_vi.configured = true;
+    if (sdk_settings().window && !g_vi.windowtried) {
+        g_vi.windowtried = true;
+        sdk_window_open(mode->fbwidth, mode->xfbheight);
+    }
 }
 
 void VISetNextFrameBuffer(void *buffer)
@@ -186,6 +192,8 @@ void VIFlush()
     if (g_vi.next) {
         g_vi.shown = g_vi.next;
         g_vi.frames++;
+        if (sdk_window_isopen())
+            sdk_window_present();
         const sdk_tsettings &s = sdk_settings();
         if (!s.frameoutput.empty()) {
             char name[32];
@@ -211,6 +219,8 @@ void VISetBlack(int32_t black)
 void VIWaitForRetrace()
 {
     OSTime period = sdk_video_retraceticks();
+    if (sdk_window_isopen())
+        sdk_window_pump();
     if (sdk_settings().virtualclock) {
         OSSleepTicks(period);
     } else {
@@ -256,6 +266,19 @@ int32_t sdk_saveframe(const char *path)
     if (!path || !framergb(&rgb, &w, &h))
         return -1;
     return writepng(path, rgb, w, h);
+}
+
+int32_t sdk_video_shownframe(const uint8_t **pixels, int32_t *width, int32_t *height,
+                             int32_t *pitch, int32_t *black)
+{
+    if (!g_vi.configured || !g_vi.shown)
+        return 0;
+    *pixels = static_cast<const uint8_t *>(g_vi.shown);
+    *width = g_vi.mode.fbwidth;
+    *height = g_vi.mode.xfbheight;
+    *pitch = int32_t(stride(g_vi.mode) * 2);
+    *black = g_vi.black;
+    return 1;
 }
 
 uint32_t sdk_getframecount()

@@ -104,9 +104,14 @@ int main(int argc, char **argv)
     if (sdk_parseoptions(&argc, argv) < 0)
         return 2;
     int frames = 60;
-    for (int i = 1; i < argc; i++)
+    for (int i = 1; i < argc; i++) {
         if (!strncmp(argv[i], "--check-frames=", 15))
             frames = atoi(argv[i] + 15);
+        if (!strcmp(argv[i], "--help")) {
+            printf("zo_platformcheck [--check-frames=N] [stand-in options]\n");
+            return 0;
+        }
+    }
     sdk_installsignals();
 
     zo_texternplugin *table = zo_driver_start(-1, "zo_platformcheck", 1048576, nullptr, nullptr,

@@ -1,0 +1,825 @@
+// Desktop back end of the stand-in over SDL2: the window showing the presented frame,
+// the remote table that turns keys, mouse and pads into remotes, the host input
+// source fed from the window, and the audio device fed from the voices' mix.
+#include "platform/sdk/sdk_window.h"
+#include "platform/sdk/ax.h"
+#include "platform/sdk/kpad.h"
+#include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_host.h"
+#include "platform/sdk/sdk_input.h"
+#include "platform/sdk/wpad.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef ZO_SDL2
+#include <SDL.h>
+#endif
+
+namespace
+{
+
+// What a control of the host drives: a button bit of its remote, or one of these.
+enum {
+    STICK_LEFT = -1,
+    STICK_RIGHT = -2,
+    STICK_UP = -3,
+    STICK_DOWN = -4,
+    STICK_X = -5, // a pad's axis
+    STICK_Y = -6,
+    POINTER = -7,
+};
+
+enum source_t { KEY, MOUSE, PAD };
+
+// One row of the remote table. Keys carry their host key name, mouse controls
+// "left", "right" or "motion", pad controls their game controller name.
+struct mapping_t {
+    source_t source;
+    const char *control;
+    int32_t target;
+    const char *meaning;
+};
+
+// clang-format off
+const mapping_t k_table[] = {
+    {MOUSE, "motion",        POINTER,           "pointer (inside the picture)"},
+    {MOUSE, "left",          KPAD_BUTTON_A,     "A"},
+    {MOUSE, "right",         KPAD_BUTTON_B,     "B"},
+    {KEY,   "Left",          KPAD_BUTTON_LEFT,  "cross left"},
+    {KEY,   "Right",         KPAD_BUTTON_RIGHT, "cross right"},
+    {KEY,   "Up",            KPAD_BUTTON_UP,    "cross up"},
+    {KEY,   "Down",          KPAD_BUTTON_DOWN,  "cross down"},
+    {KEY,   "Return",        KPAD_BUTTON_PLUS,  "+"},
+    {KEY,   "Backspace",     KPAD_BUTTON_MINUS, "-"},
+    {KEY,   "H",             KPAD_BUTTON_HOME,  "HOME"},
+    {KEY,   "1",             KPAD_BUTTON_1,     "1"},
+    {KEY,   "2",             KPAD_BUTTON_2,     "2"},
+    {KEY,   "W",             STICK_UP,          "nunchuk stick up"},
+    {KEY,   "A",             STICK_LEFT,        "nunchuk stick left"},
+    {KEY,   "S",             STICK_DOWN,        "nunchuk stick down"},
+    {KEY,   "D",             STICK_RIGHT,       "nunchuk stick right"},
+    {KEY,   "Q",             KPAD_BUTTON_C,     "C"},
+    {KEY,   "E",             KPAD_BUTTON_Z,     "Z"},
+    {PAD,   "leftx",         STICK_X,           "nunchuk stick"},
+    {PAD,   "lefty",         STICK_Y,           "nunchuk stick"},
+    {PAD,   "a",             KPAD_BUTTON_A,     "A"},
+    {PAD,   "b",             KPAD_BUTTON_B,     "B"},
+    {PAD,   "x",             KPAD_BUTTON_1,     "1"},
+    {PAD,   "y",             KPAD_BUTTON_2,     "2"},
+    {PAD,   "leftshoulder",  KPAD_BUTTON_C,     "C"},
+    {PAD,   "rightshoulder", KPAD_BUTTON_Z,     "Z"},
+    {PAD,   "start",         KPAD_BUTTON_PLUS,  "+"},
+    {PAD,   "back",          KPAD_BUTTON_MINUS, "-"},
+    {PAD,   "guide",         KPAD_BUTTON_HOME,  "HOME"},
+    {PAD,   "dpleft",        KPAD_BUTTON_LEFT,  "cross left"},
+    {PAD,   "dpright",       KPAD_BUTTON_RIGHT, "cross right"},
+    {PAD,   "dpup",          KPAD_BUTTON_UP,    "cross up"},
+    {PAD,   "dpdown",        KPAD_BUTTON_DOWN,  "cross down"},
+};
+// clang-format on
+constexpr int32_t k_nbmapping = int32_t(sizeof k_table / sizeof k_table[0]);
+
+// Pads take the remotes in this order as they connect: the keyboard and mouse play
+// remote 0, so the first pad is the second player; a fourth pad joins remote 0.
+const int32_t k_padremotes[WPAD_MAX_CONTROLLERS] = {1, 2, 3, 0};
+
+// Frames the audio ring holds: 1/8 s at 32 kHz, several video frames of jitter.
+constexpr int32_t k_ringframes = 4096;
+
+} // namespace
+
+sdk_twindowfit sdk_window_fit(int32_t winw, int32_t winh, int32_t fbw, int32_t fbh)
+{
+    sdk_twindowfit fit = {0, 0, 0, 0};
+    if (winw <= 0 || winh <= 0 || fbw <= 0 || fbh <= 0)
+        return fit;
+    // the wider of the two ratios leaves bars: scale by the narrower one
+    if (int64_t(winw) * fbh <= int64_t(winh) * fbw) {
+        fit.w = winw;
+        fit.h = int32_t(int64_t(fbh) * winw / fbw);
+    } else {
+        fit.h = winh;
+        fit.w = int32_t(int64_t(fbw) * winh / fbh);
+    }
+    fit.x = (winw - fit.w) / 2;
+    fit.y = (winh - fit.h) / 2;
+    return fit;
+}
+
+int32_t sdk_window_pointer(const sdk_twindowfit &fit, int32_t wx, int32_t wy, float *px, float *py)
+{
+    if (fit.w <= 0 || fit.h <= 0 || wx < fit.x || wy < fit.y || wx >= fit.x + fit.w ||
+        wy >= fit.y + fit.h)
+        return 0;
+    // pixel centres, so that the picture's corner pixels read just inside -1 and 1
+    *px = (2.0f * float(wx - fit.x) + 1.0f) / float(fit.w) - 1.0f;
+    *py = (2.0f * float(wy - fit.y) + 1.0f) / float(fit.h) - 1.0f;
+    return 1;
+}
+
+void sdk_window_framepoint(const sdk_twindowfit &fit, int32_t fbw, int32_t fbh, int32_t wx,
+                           int32_t wy, int32_t *fx, int32_t *fy)
+{
+    int64_t x = fit.w > 0 ? int64_t(wx - fit.x) * fbw / fit.w : 0;
+    int64_t y = fit.h > 0 ? int64_t(wy - fit.y) * fbh / fit.h : 0;
+    *fx = int32_t(x < 0 ? 0 : x >= fbw ? fbw - 1 : x);
+    *fy = int32_t(y < 0 ? 0 : y >= fbh ? fbh - 1 : y);
+}
+
+int32_t sdk_audioring_init(sdk_taudioring *ring, int32_t capacity)
+{
+    *ring = sdk_taudioring();
+    if (capacity <= 0)
+        return -1;
+    ring->samples = static_cast<int16_t *>(calloc(size_t(capacity) * 2, sizeof(int16_t)));
+    if (!ring->samples)
+        return -1;
+    ring->capacity = capacity;
+    return 0;
+}
+
+void sdk_audioring_free(sdk_taudioring *ring)
+{
+    free(ring->samples);
+    *ring = sdk_taudioring();
+}
+
+void sdk_audioring_push(sdk_taudioring *ring, const int16_t *frames, int32_t count)
+{
+    if (!ring->samples || count <= 0)
+        return;
+    if (count > ring->capacity) {
+        // only the newest frames fit; the rest are dropped like any overrun
+        ring->dropped += count - ring->capacity;
+        frames += size_t(count - ring->capacity) * 2;
+        count = ring->capacity;
+    }
+    int32_t over = ring->count + count - ring->capacity;
+    if (over > 0) {
+        ring->start = (ring->start + over) % ring->capacity;
+        ring->count -= over;
+        ring->dropped += over;
+    }
+    int32_t end = (ring->start + ring->count) % ring->capacity;
+    for (int32_t i = 0; i < count; i++) {
+        int32_t at = (end + i) % ring->capacity;
+        ring->samples[2 * at] = frames[2 * i];
+        ring->samples[2 * at + 1] = frames[2 * i + 1];
+    }
+    ring->count += count;
+}
+
+void sdk_audioring_pull(sdk_taudioring *ring, int16_t *frames, int32_t count)
+{
+    int32_t give = ring->samples ? (count < ring->count ? count : ring->count) : 0;
+    for (int32_t i = 0; i < give; i++) {
+        int32_t at = (ring->start + i) % ring->capacity;
+        frames[2 * i] = ring->samples[2 * at];
+        frames[2 * i + 1] = ring->samples[2 * at + 1];
+    }
+    if (give > 0) {
+        ring->start = (ring->start + give) % ring->capacity;
+        ring->count -= give;
+    }
+    if (give < count) {
+        memset(frames + size_t(give) * 2, 0, size_t(count - give) * 2 * sizeof(int16_t));
+        ring->silent += count - give;
+    }
+}
+
+void sdk_window_printhelp(FILE *out)
+{
+    fprintf(out,
+            "Window (%s):\n"
+            "  --window        show the game in a window (ZO_WINDOW=1)\n"
+            "  --headless      no window (the default)\n"
+            "  --scale=N       window size, N screen pixels per frame pixel, 1 to %d "
+            "(default 2)\n"
+            "  --fullscreen    start full screen; Alt+Enter switches\n"
+            "Remotes in the window (keyboard and mouse: remote 0; pads: remotes 1, 2, 3, "
+            "then 0, in the order connected):\n",
+            sdk_window_available() ? "available in this build" : "not in this build",
+            int32_t(SDK_WINDOW_MAXSCALE));
+    static const char *const sources[] = {"key", "mouse", "pad"};
+    for (const mapping_t &m : k_table)
+        fprintf(out, "  %-6s %-14s %s\n", sources[m.source], m.control, m.meaning);
+}
+
+#ifndef ZO_SDL2
+
+int32_t sdk_window_available()
+{
+    return 0;
+}
+int32_t sdk_window_isopen()
+{
+    return 0;
+}
+int32_t sdk_window_takesinput()
+{
+    return 0;
+}
+int32_t sdk_window_open(int32_t, int32_t)
+{
+    fprintf(stderr, "sdk: --window: this build has no window back end (SDL2 was not found "
+                    "when it was built); running headless\n");
+    return 0;
+}
+void sdk_window_close() {}
+void sdk_window_present() {}
+void sdk_window_pump() {}
+void sdk_window_togglefullscreen() {}
+int32_t sdk_window_readpixel(int32_t, int32_t, uint8_t[3])
+{
+    return -1;
+}
+void sdk_window_setaudiomonitor(int16_t *, int32_t) {}
+int32_t sdk_window_getmonitored()
+{
+    return 0;
+}
+
+#else
+
+namespace
+{
+
+struct pad_t {
+    SDL_GameController *controller; // null: the slot is free
+    SDL_JoystickID id;
+    int32_t remote;
+    uint32_t hold;
+    float stickx, sticky;
+};
+
+struct window_t {
+    SDL_Window *window;
+    SDL_Renderer *renderer;
+    SDL_Texture *texture;
+    int32_t texw, texh;
+    int32_t fbw, fbh;
+    bool fullscreen;
+    bool atexit;  // the close at the program's end is registered
+    bool closing; // the person closed the window: no more input comes
+    // the resolved table: host code of each row (scancode, mouse button or pad
+    // control), -1 when the host does not know it
+    int32_t code[k_nbmapping];
+    // keyboard and mouse: remote 0
+    uint32_t keyhold; // buttons from keys
+    uint32_t mousehold;
+    int32_t stickkeys; // STICK_* bits: 1 left, 2 right, 4 up, 8 down
+    bool pointing;
+    int32_t mousex, mousey; // window coordinates
+    pad_t pad[WPAD_MAX_CONTROLLERS];
+    // buttons pressed during this pump, per remote: a press let go before the
+    // remotes are updated still reaches them
+    uint32_t pressed[WPAD_MAX_CONTROLLERS];
+    // sound
+    SDL_AudioDeviceID audio;
+    sdk_taudioring ring;
+    int16_t *monitor;
+    int32_t monitorsize, monitored;
+};
+
+window_t g_win;
+
+int32_t stickbit(int32_t target)
+{
+    switch (target) {
+    case STICK_LEFT:
+        return 1;
+    case STICK_RIGHT:
+        return 2;
+    case STICK_UP:
+        return 4;
+    case STICK_DOWN:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+void resolvetable()
+{
+    for (int32_t i = 0; i < k_nbmapping; i++) {
+        const mapping_t &m = k_table[i];
+        int32_t code = -1;
+        if (m.source == KEY) {
+            SDL_Scancode sc = SDL_GetScancodeFromName(m.control);
+            code = sc == SDL_SCANCODE_UNKNOWN ? -1 : int32_t(sc);
+        } else if (m.source == MOUSE) {
+            code = !strcmp(m.control, "left")    ? SDL_BUTTON_LEFT
+                   : !strcmp(m.control, "right") ? SDL_BUTTON_RIGHT
+                                                 : -1;
+        } else if (m.target == STICK_X || m.target == STICK_Y) {
+            code = int32_t(SDL_GameControllerGetAxisFromString(m.control));
+        } else {
+            code = int32_t(SDL_GameControllerGetButtonFromString(m.control));
+        }
+        g_win.code[i] = code;
+    }
+}
+
+// The row of a host control, -1 when the table has none.
+int32_t findrow(source_t source, int32_t code, bool axis)
+{
+    for (int32_t i = 0; i < k_nbmapping; i++) {
+        const mapping_t &m = k_table[i];
+        bool isaxis = m.target == STICK_X || m.target == STICK_Y;
+        if (m.source == source && g_win.code[i] == code && code >= 0 &&
+            (source != PAD || isaxis == axis))
+            return i;
+    }
+    return -1;
+}
+
+pad_t *padof(SDL_JoystickID id)
+{
+    for (pad_t &p : g_win.pad)
+        if (p.controller && p.id == id)
+            return &p;
+    return nullptr;
+}
+
+void padadded(int32_t device)
+{
+    SDL_GameController *controller = SDL_GameControllerOpen(device);
+    if (!controller)
+        return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (padof(id)) {
+        SDL_GameControllerClose(controller); // already known (added twice)
+        return;
+    }
+    for (int32_t remote : k_padremotes) {
+        bool taken = false;
+        for (const pad_t &p : g_win.pad)
+            taken = taken || (p.controller && p.remote == remote);
+        if (taken)
+            continue;
+        for (pad_t &p : g_win.pad) {
+            if (!p.controller) {
+                p = pad_t();
+                p.controller = controller;
+                p.id = id;
+                p.remote = remote;
+                return;
+            }
+        }
+    }
+    SDL_GameControllerClose(controller); // every remote has its pad
+}
+
+void padremoved(SDL_JoystickID id)
+{
+    pad_t *p = padof(id);
+    if (!p)
+        return;
+    SDL_GameControllerClose(p->controller);
+    *p = pad_t();
+}
+
+float axisvalue(int32_t raw)
+{
+    float v = float(raw) / 32767.0f;
+    if (v > -0.15f && v < 0.15f)
+        return 0.0f; // rest
+    return v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
+}
+
+// The window's pointer placement: the picture inside the window's own coordinates.
+sdk_twindowfit windowfit()
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_win.window, &w, &h);
+    return sdk_window_fit(w, h, g_win.fbw, g_win.fbh);
+}
+
+// Typed keys the engine's text input takes besides printable characters.
+int32_t typedcode(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 13;
+    case SDLK_ESCAPE:
+        return 27;
+    default:
+        return 0;
+    }
+}
+
+// One host event; answers 1 when it queued something in the host input source.
+int32_t handle(const SDL_Event &e)
+{
+    switch (e.type) {
+    case SDL_QUIT:
+        g_win.closing = true;
+        sdk_presspower();
+        return 0;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            g_win.closing = true;
+            sdk_presspower();
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+            g_win.pointing = false;
+        return 0;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
+            if (!e.key.repeat)
+                sdk_window_togglefullscreen();
+            return 0;
+        }
+        int32_t queued = 0;
+        if (down && typedcode(e.key.keysym.sym))
+            queued = sdk_input_type(typedcode(e.key.keysym.sym)) == 0;
+        // a held key repeats its typed key only: the button stays one press
+        if (e.key.repeat)
+            return queued;
+        int32_t row = findrow(KEY, int32_t(e.key.keysym.scancode), false);
+        if (row < 0)
+            return queued;
+        int32_t target = k_table[row].target;
+        if (stickbit(target))
+            g_win.stickkeys =
+                down ? g_win.stickkeys | stickbit(target) : g_win.stickkeys & ~stickbit(target);
+        else
+            g_win.keyhold =
+                down ? g_win.keyhold | uint32_t(target) : g_win.keyhold & ~uint32_t(target);
+        if (down && !stickbit(target))
+            g_win.pressed[0] |= uint32_t(target);
+        return queued;
+    }
+    case SDL_TEXTINPUT: {
+        int32_t queued = 0;
+        for (const char *c = e.text.text; *c; c++)
+            if (*c >= 32 && *c < 127)
+                queued |= sdk_input_type(*c) == 0;
+        return queued;
+    }
+    case SDL_MOUSEMOTION: {
+        g_win.mousex = e.motion.x;
+        g_win.mousey = e.motion.y;
+        sdk_twindowfit fit = windowfit();
+        float px, py;
+        g_win.pointing = sdk_window_pointer(fit, e.motion.x, e.motion.y, &px, &py) != 0;
+        int32_t fx, fy;
+        sdk_window_framepoint(fit, g_win.fbw, g_win.fbh, e.motion.x, e.motion.y, &fx, &fy);
+        return sdk_input_move(fx, fy) == 0;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        int32_t row = findrow(MOUSE, e.button.button, false);
+        if (row >= 0) {
+            uint32_t bit = uint32_t(k_table[row].target);
+            g_win.mousehold = down ? g_win.mousehold | bit : g_win.mousehold & ~bit;
+            if (down)
+                g_win.pressed[0] |= bit;
+        }
+        int32_t button = e.button.button == SDL_BUTTON_LEFT     ? SDK_INPUT_LEFT
+                         : e.button.button == SDL_BUTTON_MIDDLE ? SDK_INPUT_MIDDLE
+                         : e.button.button == SDL_BUTTON_RIGHT  ? SDK_INPUT_RIGHT
+                                                                : -1;
+        return button >= 0 && sdk_input_button(button, down ? 1 : 0) == 0;
+    }
+    case SDL_MOUSEWHEEL:
+        return e.wheel.y != 0 && sdk_input_wheel(e.wheel.y) == 0;
+    case SDL_CONTROLLERDEVICEADDED:
+        padadded(e.cdevice.which);
+        return 0;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        padremoved(e.cdevice.which);
+        return 0;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        pad_t *p = padof(e.cbutton.which);
+        int32_t row = findrow(PAD, e.cbutton.button, false);
+        if (p && row >= 0) {
+            uint32_t bit = uint32_t(k_table[row].target);
+            p->hold = e.type == SDL_CONTROLLERBUTTONDOWN ? p->hold | bit : p->hold & ~bit;
+            if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                g_win.pressed[p->remote] |= bit;
+        }
+        return 0;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        pad_t *p = padof(e.caxis.which);
+        int32_t row = findrow(PAD, e.caxis.axis, true);
+        if (p && row >= 0) {
+            // the stick's y grows upwards, the pad's downwards
+            if (k_table[row].target == STICK_X)
+                p->stickx = axisvalue(e.caxis.value);
+            else
+                p->sticky = -axisvalue(e.caxis.value);
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The remotes' states from what the window holds now.
+void updateremotes()
+{
+    bool connected[WPAD_MAX_CONTROLLERS] = {true, false, false, false};
+    KPADStatus status[WPAD_MAX_CONTROLLERS];
+    for (KPADStatus &s : status) {
+        s = KPADStatus();
+        s.devtype = WPAD_DEV_FREESTYLE; // the stick is the nunchuk's
+        s.wpaderr = WPAD_ERR_NONE;
+    }
+    KPADStatus &r0 = status[0];
+    r0.hold = g_win.keyhold | g_win.mousehold;
+    r0.fsstick.x = float((g_win.stickkeys & 2) != 0) - float((g_win.stickkeys & 1) != 0);
+    r0.fsstick.y = float((g_win.stickkeys & 4) != 0) - float((g_win.stickkeys & 8) != 0);
+    float px = 0, py = 0;
+    if (g_win.pointing && sdk_window_pointer(windowfit(), g_win.mousex, g_win.mousey, &px, &py)) {
+        r0.pos.x = px;
+        r0.pos.y = py;
+        r0.dpdvalid = 1;
+    }
+    for (const pad_t &p : g_win.pad) {
+        if (!p.controller)
+            continue;
+        KPADStatus &s = status[p.remote];
+        connected[p.remote] = true;
+        s.hold |= p.hold;
+        if (p.stickx != 0 || p.sticky != 0) {
+            s.fsstick.x = p.stickx;
+            s.fsstick.y = p.sticky;
+        }
+    }
+    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
+        if (connected[i] && (g_win.pressed[i] & ~status[i].hold)) {
+            KPADStatus tap = status[i];
+            tap.hold |= g_win.pressed[i];
+            sdk_remote_set(i, &tap);
+        }
+        g_win.pressed[i] = 0;
+        sdk_remote_set(i, connected[i] ? &status[i] : nullptr);
+    }
+}
+
+void audiocallback(void *, Uint8 *stream, int len)
+{
+    // SDL holds the device's lock while it calls
+    int32_t frames = len / 4;
+    int16_t *out = reinterpret_cast<int16_t *>(stream);
+    sdk_audioring_pull(&g_win.ring, out, frames);
+    for (int32_t i = 0; i < frames && g_win.monitored < g_win.monitorsize; i++) {
+        g_win.monitor[2 * g_win.monitored] = out[2 * i];
+        g_win.monitor[2 * g_win.monitored + 1] = out[2 * i + 1];
+        g_win.monitored++;
+    }
+}
+
+void mixoutput(void *, const int16_t *frames, int32_t count)
+{
+    SDL_LockAudioDevice(g_win.audio);
+    sdk_audioring_push(&g_win.ring, frames, count);
+    SDL_UnlockAudioDevice(g_win.audio);
+}
+
+void openaudio()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        fprintf(stderr, "sdk: no audio device (%s); the game runs silent\n", SDL_GetError());
+        return;
+    }
+    if (sdk_audioring_init(&g_win.ring, k_ringframes) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        fprintf(stderr, "sdk: no memory for the sound; the game runs silent\n");
+        return;
+    }
+    SDL_AudioSpec want = SDL_AudioSpec(), have;
+    want.freq = AX_OUTPUT_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = audiocallback;
+    g_win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!g_win.audio) {
+        fprintf(stderr, "sdk: no audio device (%s); the game runs silent\n", SDL_GetError());
+        sdk_audioring_free(&g_win.ring);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    sdk_ax_setoutput(mixoutput, nullptr);
+    SDL_PauseAudioDevice(g_win.audio, 0);
+}
+
+void closeatexit()
+{
+    sdk_window_close();
+}
+
+// Draws the frame shown now into the renderer (not yet presented).
+void render()
+{
+    const uint8_t *pixels = nullptr;
+    int32_t w = 0, h = 0, pitch = 0, black = 0;
+    bool frame = sdk_video_shownframe(&pixels, &w, &h, &pitch, &black) != 0;
+    if (frame && !black && (!g_win.texture || w != g_win.texw || h != g_win.texh)) {
+        if (g_win.texture)
+            SDL_DestroyTexture(g_win.texture);
+        // the frame's pixels are little-endian RGB565, the host's own order on the
+        // little-endian hosts we run on: the texture takes them as they are
+        g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_RGB565,
+                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+        g_win.texw = g_win.texture ? w : 0;
+        g_win.texh = g_win.texture ? h : 0;
+    }
+    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_win.renderer);
+    if (!frame || black || !g_win.texture)
+        return;
+    g_win.fbw = w;
+    g_win.fbh = h;
+    SDL_UpdateTexture(g_win.texture, nullptr, pixels, pitch);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
+    sdk_twindowfit fit = sdk_window_fit(ow, oh, w, h);
+    SDL_Rect dst = {fit.x, fit.y, fit.w, fit.h};
+    SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, &dst);
+}
+
+} // namespace
+
+int32_t sdk_window_available()
+{
+    return 1;
+}
+
+int32_t sdk_window_isopen()
+{
+    return g_win.window ? 1 : 0;
+}
+
+int32_t sdk_window_takesinput()
+{
+    return g_win.window && !g_win.closing ? 1 : 0;
+}
+
+int32_t sdk_window_open(int32_t width, int32_t height)
+{
+    if (g_win.window)
+        return 1;
+    if (width <= 0 || height <= 0)
+        return 0;
+    // the stand-in answers the host's signals itself (sdk_installsignals)
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "sdk: --window: no display to open a window on (%s); running headless\n",
+                SDL_GetError());
+        return 0;
+    }
+    const sdk_tsettings &s = sdk_settings();
+    const char *title = program_invocation_short_name;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    g_win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width * s.scale, height * s.scale, flags);
+    if (g_win.window) {
+        g_win.renderer = SDL_CreateRenderer(g_win.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!g_win.renderer)
+            g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
+    }
+    if (!g_win.renderer) {
+        fprintf(stderr, "sdk: --window: the window cannot be opened (%s); running headless\n",
+                SDL_GetError());
+        if (g_win.window)
+            SDL_DestroyWindow(g_win.window);
+        g_win = window_t();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
+    g_win.fbw = width;
+    g_win.fbh = height;
+    g_win.fullscreen = s.fullscreen != 0;
+    resolvetable();
+    SDL_StartTextInput(); // typed characters for the engine's text input
+    // pads are optional: without them the keyboard and mouse still play
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        fprintf(stderr, "sdk: no game pads (%s)\n", SDL_GetError());
+    openaudio();
+    // the window paces the frames: the host clock at the TV's rate
+    if (s.virtualclock)
+        sdk_setvirtualclock(0);
+    if (!g_win.atexit) {
+        g_win.atexit = true;
+        std::atexit(closeatexit);
+    }
+    updateremotes();
+    return 1;
+}
+
+void sdk_window_close()
+{
+    if (!g_win.window)
+        return;
+    if (g_win.audio) {
+        sdk_ax_setoutput(nullptr, nullptr);
+        SDL_CloseAudioDevice(g_win.audio);
+        sdk_audioring_free(&g_win.ring);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    for (pad_t &p : g_win.pad)
+        if (p.controller)
+            SDL_GameControllerClose(p.controller);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (g_win.texture)
+        SDL_DestroyTexture(g_win.texture);
+    SDL_DestroyRenderer(g_win.renderer);
+    SDL_DestroyWindow(g_win.window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit(); // nothing of SDL stays behind a closed window
+    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++)
+        sdk_remote_set(i, nullptr);
+    bool registered = g_win.atexit;
+    g_win = window_t();
+    g_win.atexit = registered;
+}
+
+void sdk_window_pump()
+{
+    if (!g_win.window)
+        return;
+    SDL_Event e;
+    int32_t queued = 0;
+    while (SDL_PollEvent(&e))
+        queued |= handle(e);
+    if (queued)
+        sdk_input_endpoll();
+    updateremotes();
+}
+
+void sdk_window_present()
+{
+    if (!g_win.window)
+        return;
+    sdk_ax_mix(); // the mix so far goes to the audio device
+    sdk_window_pump();
+    render();
+    SDL_RenderPresent(g_win.renderer);
+}
+
+void sdk_window_togglefullscreen()
+{
+    if (!g_win.window)
+        return;
+    bool on = !g_win.fullscreen;
+    if (SDL_SetWindowFullscreen(g_win.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        g_win.fullscreen = on;
+}
+
+int32_t sdk_window_readpixel(int32_t x, int32_t y, uint8_t rgb[3])
+{
+    if (!g_win.window || x < 0 || y < 0 || x >= g_win.fbw || y >= g_win.fbh)
+        return -1;
+    render();
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
+    sdk_twindowfit fit = sdk_window_fit(ow, oh, g_win.fbw, g_win.fbh);
+    SDL_Rect at = {fit.x + int(int64_t(x) * fit.w / g_win.fbw),
+                   fit.y + int(int64_t(y) * fit.h / g_win.fbh), 1, 1};
+    uint8_t pixel[4];
+    if (SDL_RenderReadPixels(g_win.renderer, &at, SDL_PIXELFORMAT_RGB888, pixel, 4) != 0)
+        return -1;
+    uint32_t v;
+    memcpy(&v, pixel, 4);
+    rgb[0] = uint8_t(v >> 16);
+    rgb[1] = uint8_t(v >> 8);
+    rgb[2] = uint8_t(v);
+    return 0;
+}
+
+void sdk_window_setaudiomonitor(int16_t *buffer, int32_t frames)
+{
+    if (g_win.audio)
+        SDL_LockAudioDevice(g_win.audio);
+    g_win.monitor = buffer;
+    g_win.monitorsize = buffer ? frames : 0;
+    g_win.monitored = 0;
+    if (g_win.audio)
+        SDL_UnlockAudioDevice(g_win.audio);
+}
+
+int32_t sdk_window_getmonitored()
+{
+    if (g_win.audio)
+        SDL_LockAudioDevice(g_win.audio);
+    int32_t n = g_win.monitored;
+    if (g_win.audio)
+        SDL_UnlockAudioDevice(g_win.audio);
+    return n;
+}
+
+#endif

@@ -1,0 +1,576 @@
+// The desktop back end: where the picture sits in a window and how a point of it reads
+// as the remote's pointer, the audio ring between mixer and device, and, with SDL's
+// offscreen video and dummy audio drivers (no display, no sound card), the window's
+// pixels, the remote table fed by pushed events, the close button and the sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/sdk/adpcm.h"
+#include "platform/sdk/ax.h"
+#include "platform/sdk/kpad.h"
+#include "platform/sdk/os.h"
+#include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_input.h"
+#include "platform/sdk/sdk_window.h"
+#include "platform/sdk/vi.h"
+#include "platform/sdk/wpad.h"
+#include "platform/wii/tests/lowdriver_fixture.h"
+#include "tests/support/zo_testplatform.h"
+
+#if __has_include(<SDL.h>)
+#include <SDL.h>
+#define HAVE_SDL 1
+#endif
+
+TEST(SdkWindowFit, PictureKeepsItsShapeAndPointerIsCentred)
+{
+    struct Case {
+        int32_t winw, winh, fbw, fbh;
+        sdk_twindowfit want;
+    };
+    const Case cases[] = {
+        {1280, 1056, 640, 528, {0, 0, 1280, 1056}},   // scale 2, no bars
+        {1920, 1056, 640, 528, {320, 0, 1280, 1056}}, // bars left and right
+        {1280, 1200, 640, 528, {0, 72, 1280, 1056}},  // bars above and below
+        {0, 100, 640, 528, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        sdk_twindowfit f = sdk_window_fit(c.winw, c.winh, c.fbw, c.fbh);
+        EXPECT_EQ(f.x, c.want.x) << c.winw << "x" << c.winh;
+        EXPECT_EQ(f.y, c.want.y) << c.winw << "x" << c.winh;
+        EXPECT_EQ(f.w, c.want.w) << c.winw << "x" << c.winh;
+        EXPECT_EQ(f.h, c.want.h) << c.winw << "x" << c.winh;
+    }
+
+    // letterboxed window: the bars do not point, the picture's corners read near -1 and 1
+    sdk_twindowfit fit = sdk_window_fit(1920, 1056, 640, 528);
+    struct Point {
+        int32_t x, y;
+        int32_t pointing;
+        float px, py;
+    };
+    const Point points[] = {
+        {100, 500, 0, 0, 0},         // left bar
+        {1700, 500, 0, 0, 0},        // right bar
+        {960, 528, 1, 0.0f, 0.0f},   // centre
+        {320, 0, 1, -1.0f, -1.0f},   // top left pixel
+        {1599, 1055, 1, 1.0f, 1.0f}, // bottom right pixel
+        {1600, 500, 0, 0, 0},        // just past the right edge
+    };
+    for (const Point &p : points) {
+        float px = 9, py = 9;
+        ASSERT_EQ(sdk_window_pointer(fit, p.x, p.y, &px, &py), p.pointing) << p.x << "," << p.y;
+        if (!p.pointing) {
+            EXPECT_EQ(px, 9.0f); // left alone
+            continue;
+        }
+        EXPECT_NEAR(px, p.px, 0.002f) << p.x;
+        EXPECT_NEAR(py, p.py, 0.002f) << p.y;
+    }
+    int32_t fx, fy;
+    sdk_window_framepoint(fit, 640, 528, 960, 528, &fx, &fy);
+    EXPECT_EQ(fx, 320);
+    EXPECT_EQ(fy, 264);
+    sdk_window_framepoint(fit, 640, 528, 10, 2000, &fx, &fy); // clamped into the frame
+    EXPECT_EQ(fx, 0);
+    EXPECT_EQ(fy, 527);
+}
+
+TEST(SdkAudioRing, UnderrunIsSilenceAndOverrunDropsTheOldest)
+{
+    sdk_taudioring ring;
+    ASSERT_EQ(sdk_audioring_init(&ring, 4), 0);
+    auto frames = [](int16_t first, int32_t n) {
+        std::vector<int16_t> v;
+        for (int32_t i = 0; i < n; i++) {
+            v.push_back(int16_t(first + i));
+            v.push_back(int16_t(-(first + i)));
+        }
+        return v;
+    };
+    std::vector<int16_t> out(12, 77);
+
+    // 3 waiting, 5 asked: the last 2 are silence, not what the buffer held before
+    sdk_audioring_push(&ring, frames(1, 3).data(), 3);
+    sdk_audioring_pull(&ring, out.data(), 5);
+    EXPECT_EQ(out, (std::vector<int16_t>{1, -1, 2, -2, 3, -3, 0, 0, 0, 0, 77, 77}));
+    EXPECT_EQ(ring.silent, 2);
+
+    // an empty ring gives silence again, even after its slots were used
+    sdk_audioring_pull(&ring, out.data(), 2);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 4), std::vector<int16_t>(4, 0));
+
+    // 3 then 3 more into room for 4, across the wrap: the 2 oldest go
+    sdk_audioring_push(&ring, frames(10, 3).data(), 3);
+    sdk_audioring_push(&ring, frames(20, 3).data(), 3);
+    EXPECT_EQ(ring.dropped, 2);
+    sdk_audioring_pull(&ring, out.data(), 4);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 8),
+              (std::vector<int16_t>{12, -12, 20, -20, 21, -21, 22, -22}));
+
+    // one push larger than the ring keeps its newest frames
+    sdk_audioring_push(&ring, frames(30, 6).data(), 6);
+    sdk_audioring_pull(&ring, out.data(), 4);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 8),
+              (std::vector<int16_t>{32, -32, 33, -33, 34, -34, 35, -35}));
+    EXPECT_EQ(ring.dropped, 4);
+    sdk_audioring_free(&ring);
+}
+
+TEST(SdkWindowHelp, PrintsTheOneRemoteTable)
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    sdk_window_printhelp(out);
+    fclose(out);
+    std::string help(text, size);
+    free(text);
+    for (const char *row : {"--window", "--scale=N", "--fullscreen", "mouse  left", "key    Return",
+                            "key    W", "pad    guide", "HOME", "nunchuk stick"})
+        EXPECT_NE(help.find(row), std::string::npos) << row;
+}
+
+TEST(SdkWindowHeadless, NoDisplayIsOneLineAndTheRunGoesOnHeadless)
+{
+    zotest::TestPlatform platform;
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    sdk_setwindow(1);
+    testing::internal::CaptureStderr();
+    VIConfigure(&GXPal528IntDf);
+    VIConfigure(&GXPal528IntDf); // asked once per run: no second message
+    std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(sdk_window_isopen(), 0);
+    EXPECT_NE(err.find("running headless"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(sdk_getvirtualclock(), 1); // headless keeps the virtual clock
+    uint32_t type = 0;
+    EXPECT_EQ(WPADProbe(0, &type), WPAD_ERR_NO_CONTROLLER);
+}
+
+#ifdef HAVE_SDL
+
+namespace
+{
+
+// SDL's offscreen and dummy drivers, drawing in software: the offscreen driver's GL
+// path would load the host's EGL library, whose own blocks the leak checker reports
+// once SDL unloads it.
+void offscreen()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
+}
+
+// The stand-in with its window on SDL's offscreen and dummy drivers.
+class SdkWindow : public ::testing::Test
+{
+protected:
+    zotest::TestPlatform platform;
+    static constexpr int W = 640, H = 528;
+    std::vector<uint8_t> fb = std::vector<uint8_t>(size_t(W) * H * 2);
+
+    void SetUp() override
+    {
+        offscreen();
+        sdk_setwindow(1);
+        sdk_setwindowscale(1);
+        VIConfigure(&GXPal528IntDf);
+        KPADInit();
+        if (!sdk_window_isopen())
+            GTEST_SKIP() << "SDL has no offscreen video driver here";
+    }
+    void TearDown() override
+    {
+        sdk_window_close();
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_VIDEO_EGL_DRIVER");
+    }
+    void present()
+    {
+        VISetNextFrameBuffer(fb.data());
+        VIFlush();
+    }
+    static void push(const SDL_Event &e)
+    {
+        SDL_Event copy = e;
+        ASSERT_EQ(SDL_PushEvent(&copy), 1) << SDL_GetError();
+    }
+    static void key(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = 0)
+    {
+        SDL_Event e = SDL_Event();
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+        e.key.keysym.mod = mod;
+        push(e);
+    }
+    // Takes every poll waiting in the host input source; answers the keys typed.
+    static std::string drain()
+    {
+        std::string typed;
+        sdk_tinputpoll poll;
+        while (sdk_input_pending() > 0) {
+            sdk_input_poll(&poll);
+            for (int32_t k; (k = sdk_input_inkey()) != 0;)
+                typed += char(k);
+        }
+        return typed;
+    }
+    static KPADStatus read(int32_t remote)
+    {
+        KPADStatus s[KPAD_MAX_READ_BUFS] = {};
+        EXPECT_EQ(KPADRead(remote, s, KPAD_MAX_READ_BUFS), 1) << "remote " << remote;
+        return s[0];
+    }
+};
+
+} // namespace
+
+TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
+{
+    EXPECT_EQ(sdk_getvirtualclock(), 0); // the window paces frames with the host clock
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            uint16_t c = uint16_t((x * 31 / W) << 11 | (y * 63 / H) << 5 | ((x + y) & 31));
+            fb[(y * W + x) * 2] = uint8_t(c);
+            fb[(y * W + x) * 2 + 1] = uint8_t(c >> 8);
+        }
+    present();
+    for (int y = 0; y < H; y += 37)
+        for (int x = 0; x < W; x += 29) {
+            uint8_t shown[3], window[3];
+            ASSERT_EQ(sdk_readframepixel(x, y, shown), 0);
+            ASSERT_EQ(sdk_window_readpixel(x, y, window), 0);
+            // 5-6-5 bits of each channel
+            EXPECT_EQ(window[0] & 0xF8, shown[0]) << x << "," << y;
+            EXPECT_EQ(window[1] & 0xFC, shown[1]) << x << "," << y;
+            EXPECT_EQ(window[2] & 0xF8, shown[2]) << x << "," << y;
+        }
+
+    // drawing into the buffer without a flush changes nothing the window shows... until
+    // the next flush presents it
+    uint8_t before[3], after[3];
+    ASSERT_EQ(sdk_window_readpixel(5, 5, before), 0);
+    std::vector<uint8_t> other(fb.size(), 0xFF);
+    VISetNextFrameBuffer(other.data());
+    ASSERT_EQ(sdk_window_readpixel(5, 5, after), 0);
+    EXPECT_EQ(std::vector<uint8_t>(after, after + 3), std::vector<uint8_t>(before, before + 3));
+    VIFlush();
+    ASSERT_EQ(sdk_window_readpixel(5, 5, after), 0);
+    EXPECT_EQ(after[0] & 0xF8, 0xF8);
+    EXPECT_EQ(after[1] & 0xFC, 0xFC);
+    EXPECT_EQ(after[2] & 0xF8, 0xF8);
+}
+
+TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)
+{
+    uint32_t type = 99;
+    present();
+    ASSERT_EQ(WPADProbe(0, &type), WPAD_ERR_NONE);
+    EXPECT_EQ(type, uint32_t(WPAD_DEV_FREESTYLE));
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+    read(0); // start from nothing held
+
+    struct Row {
+        SDL_Scancode key;
+        uint32_t bit;
+    };
+    const Row rows[] = {
+        {SDL_SCANCODE_LEFT, KPAD_BUTTON_LEFT},   {SDL_SCANCODE_RIGHT, KPAD_BUTTON_RIGHT},
+        {SDL_SCANCODE_UP, KPAD_BUTTON_UP},       {SDL_SCANCODE_DOWN, KPAD_BUTTON_DOWN},
+        {SDL_SCANCODE_RETURN, KPAD_BUTTON_PLUS}, {SDL_SCANCODE_BACKSPACE, KPAD_BUTTON_MINUS},
+        {SDL_SCANCODE_H, KPAD_BUTTON_HOME},      {SDL_SCANCODE_1, KPAD_BUTTON_1},
+        {SDL_SCANCODE_2, KPAD_BUTTON_2},         {SDL_SCANCODE_Q, KPAD_BUTTON_C},
+        {SDL_SCANCODE_E, KPAD_BUTTON_Z},
+    };
+    for (const Row &r : rows) {
+        key(r.key, true);
+        present();
+        KPADStatus s = read(0);
+        EXPECT_EQ(s.hold, r.bit) << SDL_GetScancodeName(r.key);
+        EXPECT_EQ(s.trig, r.bit) << SDL_GetScancodeName(r.key);
+        // the key's repeats: still held, no second press
+        key(r.key, true, true);
+        key(r.key, true, true);
+        present();
+        s = read(0);
+        EXPECT_EQ(s.hold, r.bit) << SDL_GetScancodeName(r.key);
+        EXPECT_EQ(s.trig, 0u) << SDL_GetScancodeName(r.key);
+        key(r.key, false);
+        present();
+        s = read(0);
+        EXPECT_EQ(s.hold, 0u) << SDL_GetScancodeName(r.key);
+        EXPECT_EQ(s.release, r.bit) << SDL_GetScancodeName(r.key);
+    }
+
+    // W and D: the nunchuk stick up and right
+    key(SDL_SCANCODE_W, true);
+    key(SDL_SCANCODE_D, true);
+    present();
+    KPADStatus s = read(0);
+    EXPECT_EQ(s.fsstick.x, 1.0f);
+    EXPECT_EQ(s.fsstick.y, 1.0f);
+    key(SDL_SCANCODE_W, false);
+    key(SDL_SCANCODE_D, false);
+    // Enter and Backspace above were typed keys too (once each, their repeats too)
+    EXPECT_EQ(drain(), "\r\r\r\b\b\b");
+    sdk_tinputpoll poll;
+
+    // the mouse at the window's centre (scale 1) points at 0, 0 and clicks A; the host
+    // input source gets the pointer and the button
+    SDL_Event e = SDL_Event();
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = W / 2;
+    e.motion.y = H / 2;
+    push(e);
+    e = SDL_Event();
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    push(e);
+    present();
+    s = read(0);
+    EXPECT_EQ(s.hold, uint32_t(KPAD_BUTTON_A));
+    EXPECT_EQ(s.dpdvalid, 1);
+    EXPECT_NEAR(s.pos.x, 0.0f, 0.01f);
+    EXPECT_NEAR(s.pos.y, 0.0f, 0.01f);
+    EXPECT_EQ(s.fsstick.x, 0.0f);
+    ASSERT_EQ(sdk_input_poll(&poll), 1);
+    EXPECT_EQ(poll.moved, 1);
+    EXPECT_EQ(poll.x, W / 2);
+    EXPECT_EQ(poll.y, H / 2);
+    EXPECT_EQ(poll.button[SDK_INPUT_LEFT], 1);
+    EXPECT_EQ(sdk_input_isclosed(), 0);
+
+    // a press and release between two reads still reads as one press
+    e = SDL_Event();
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    push(e);
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    push(e);
+    present();
+    s = read(0);
+    EXPECT_EQ(s.hold, 0u);
+    EXPECT_EQ(s.trig, uint32_t(KPAD_BUTTON_B));
+    EXPECT_EQ(s.release, uint32_t(KPAD_BUTTON_A));
+
+    // out of the window: not pointing
+    e = SDL_Event();
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = W + 40;
+    e.motion.y = 10;
+    push(e);
+    present();
+    EXPECT_EQ(read(0).dpdvalid, 0);
+    drain();
+
+    // typed text reaches the host input source
+    e = SDL_Event();
+    e.type = SDL_TEXTINPUT;
+    strcpy(e.text.text, "ok");
+    push(e);
+    present();
+    EXPECT_EQ(drain(), "ok");
+}
+
+TEST_F(SdkWindow, APadIsTheSecondPlayer)
+{
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    int device = SDL_JoystickAttachVirtualEx(&desc);
+    if (device < 0)
+        GTEST_SKIP() << "no virtual pads: " << SDL_GetError();
+    present(); // the window sees the pad arrive
+    uint32_t type = 0;
+    ASSERT_EQ(WPADProbe(1, &type), WPAD_ERR_NONE);
+    SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device);
+
+    struct Row {
+        SDL_GameControllerButton button;
+        uint32_t bit;
+    };
+    const Row rows[] = {
+        {SDL_CONTROLLER_BUTTON_A, KPAD_BUTTON_A},
+        {SDL_CONTROLLER_BUTTON_B, KPAD_BUTTON_B},
+        {SDL_CONTROLLER_BUTTON_X, KPAD_BUTTON_1},
+        {SDL_CONTROLLER_BUTTON_Y, KPAD_BUTTON_2},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KPAD_BUTTON_C},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KPAD_BUTTON_Z},
+        {SDL_CONTROLLER_BUTTON_START, KPAD_BUTTON_PLUS},
+        {SDL_CONTROLLER_BUTTON_BACK, KPAD_BUTTON_MINUS},
+        {SDL_CONTROLLER_BUTTON_GUIDE, KPAD_BUTTON_HOME},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, KPAD_BUTTON_UP},
+    };
+    read(1);
+    for (const Row &r : rows) {
+        SDL_Event e = SDL_Event();
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.which = id;
+        e.cbutton.button = Uint8(r.button);
+        e.cbutton.state = SDL_PRESSED;
+        push(e);
+        present();
+        KPADStatus s = read(1);
+        EXPECT_EQ(s.hold, r.bit) << r.button;
+        EXPECT_EQ(s.trig, r.bit) << r.button;
+        EXPECT_EQ(read(0).hold, 0u) << "remote 0 untouched by " << r.button;
+        e.type = SDL_CONTROLLERBUTTONUP;
+        e.cbutton.state = SDL_RELEASED;
+        push(e);
+        present();
+        EXPECT_EQ(read(1).release, r.bit) << r.button;
+    }
+
+    SDL_Event e = SDL_Event();
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = id;
+    e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    e.caxis.value = -32767; // pushed away: up
+    push(e);
+    present();
+    KPADStatus s = read(1);
+    EXPECT_EQ(s.fsstick.y, 1.0f);
+    EXPECT_EQ(s.fsstick.x, 0.0f);
+    EXPECT_EQ(s.dpdvalid, 0); // a pad has no pointer
+
+    SDL_JoystickDetachVirtual(device);
+    present();
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(WPADProbe(0, &type), WPAD_ERR_NONE);
+}
+
+TEST_F(SdkWindow, ClosingTheWindowPressesPower)
+{
+    static int32_t pressed;
+    pressed = 0;
+    OSSetPowerCallback([] { pressed++; });
+    present();
+    EXPECT_EQ(pressed, 0);
+    SDL_Event e = SDL_Event();
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    e.window.windowID = 1;
+    push(e);
+    drain();
+    EXPECT_EQ(sdk_input_isclosed(), 0); // the window may still give input
+    present(); // the events are read at the flush, the callback runs at the next poll
+    OSYieldThread();
+    EXPECT_EQ(pressed, 1);
+    // closed by the person: a loop waiting for input ends
+    drain();
+    EXPECT_EQ(sdk_input_isclosed(), 1);
+}
+
+// The audio device plays the mixer's frames for a playing voice, in order, with
+// nothing but silence put between them.
+TEST_F(SdkWindow, AudioDevicePlaysTheMix)
+{
+    // a rising tone that does not loop: no stretch of it sounds twice
+    std::vector<int16_t> pcm(24000);
+    for (size_t i = 0; i < pcm.size(); i++) {
+        double t = double(i) / 32000.0;
+        pcm[i] = int16_t(9000 * std::sin(2 * M_PI * (300.0 + 400.0 * t) * t) + 300);
+    }
+    std::vector<uint8_t> stream(size_t(sdk_adpcm_streamsize(int32_t(pcm.size()))));
+    ASSERT_GT(sdk_adpcm_encode(pcm.data(), int32_t(pcm.size()), 32000, stream.data()), 0);
+    auto be16 = [&](int32_t at) {
+        return int16_t(stream[size_t(at)] << 8 | stream[size_t(at) + 1]);
+    };
+
+    std::vector<uint8_t> memory(AXGetMemorySize(4));
+    AXInitSpecifyMem(4, memory.data());
+    std::vector<int16_t> captured(2 * 32000), played(2 * 32000);
+    sdk_ax_capture(captured.data(), 32000);
+    sdk_window_setaudiomonitor(played.data(), 32000);
+
+    AXVPB *voice = AXAcquireVoice(AX_PRIORITY_MAX, nullptr, 0);
+    ASSERT_NE(voice, nullptr);
+    AXPBADDR addr = {};
+    addr.loopFlag = 0;
+    addr.data = stream.data() + SDK_ADPCM_HEADER;
+    addr.bytes = uint32_t(stream.size() - SDK_ADPCM_HEADER);
+    addr.loopAddress = 2;
+    addr.currentAddress = 2;
+    addr.endAddress = sdk_adpcm_address(uint32_t(pcm.size() - 1));
+    AXSetVoiceAddr(voice, &addr);
+    AXPBADPCM adpcm = {};
+    for (int32_t k = 0; k < 16; k++)
+        adpcm.a[k / 2][k % 2] = be16(SDK_ADPCM_COEF + 2 * k);
+    AXSetVoiceAdpcm(voice, &adpcm);
+    AXSetVoiceState(voice, AX_PB_STATE_RUN);
+
+    for (int32_t f = 0; f < 25; f++) {
+        present();
+        OSSleepTicks(OSMillisecondsToTicks(20));
+    }
+    present();
+    const int32_t nplayed = sdk_window_getmonitored();
+    sdk_window_setaudiomonitor(nullptr, 0);
+    const int32_t ncaptured = sdk_ax_getcaptured();
+    sdk_ax_capture(nullptr, 0);
+    AXQuit();
+
+    // the sounding frames of each, in order
+    auto sounding = [](const std::vector<int16_t> &v, int32_t n) {
+        std::vector<int16_t> out;
+        for (int32_t i = 0; i < n; i++)
+            if (v[2 * i] || v[2 * i + 1])
+                out.insert(out.end(), {v[2 * i], v[2 * i + 1]});
+        return out;
+    };
+    std::vector<int16_t> mix = sounding(captured, ncaptured), heard = sounding(played, nplayed);
+    ASSERT_GT(mix.size(), 2u * 4000); // the voice played for a good part of the half second
+    ASSERT_GT(heard.size(), 2u * 2000) << "the device played " << nplayed << " frames";
+    ASSERT_LE(heard.size(), mix.size());
+    // in the mixer's order; the device's clock runs its own pace, so an overrun may have
+    // dropped some, but nothing is played twice or made up
+    size_t at = 0;
+    for (size_t i = 0; i + 1 < heard.size(); i += 2) {
+        while (at + 1 < mix.size() && (mix[at] != heard[i] || mix[at + 1] != heard[i + 1]))
+            at += 2;
+        ASSERT_LT(at + 1, mix.size()) << "frame " << i / 2 << " of the device is not the mixer's";
+        at += 2;
+    }
+}
+
+// The low driver's clean shutdown: the window's close button ends the program with
+// the console's shutdown status.
+TEST_F(LowDriverTest, ClosingTheWindowShutsTheProgramDown)
+{
+    EXPECT_EXIT(
+        {
+            offscreen();
+            sdk_setwindow(1);
+            start();
+            if (!sdk_window_isopen())
+                exit(99);
+            SDL_Event e = SDL_Event();
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+            for (int32_t f = 0; f < 4; f++)
+                zo_lowdriver_screenflush2d();
+            exit(98);
+        },
+        ::testing::ExitedWithCode(SDK_EXIT_SHUTDOWN), "shutdown");
+}
+
+#endif

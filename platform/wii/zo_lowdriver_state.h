@@ -125,6 +125,9 @@ struct zo_tlowdriverglobal {
     int32_t pointery[ZO_LOWDRIVER_NBREMOTE];
     KPADStatus padstatus[ZO_LOWDRIVER_NBREMOTE][KPAD_MAX_READ_BUFS];
     float previousacc[ZO_LOWDRIVER_NBREMOTE][2][3];
+    // per remote, milliseconds (0..2000) of connection error and of missing nunchuk
+    int32_t connectionerrortime[ZO_LOWDRIVER_NBREMOTE];
+    int32_t extmissingtime[ZO_LOWDRIVER_NBREMOTE];
 
     // HOME menu
     int32_t homemenustate;

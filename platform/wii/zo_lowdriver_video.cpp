@@ -180,12 +180,13 @@ void readhostinput(const sdk_tinputpoll &p)
 
 } // namespace
 
-// With a host input source (an input script or queued events) its poll drives the
-// mouse and the keyboard; without, the mouse follows the remote as on the console.
+// With host events (an input script or queued events moving the pointer, pressing
+// buttons or keys) the poll drives the mouse and the keyboard; without, the mouse
+// follows remote 0 as on the console.
 void zo_lowdriver::readmouse()
 {
     sdk_tinputpoll poll;
-    if (sdk_input_poll(&poll)) {
+    if (sdk_input_poll(&poll) && poll.hostevents) {
         readhostinput(poll);
         return;
     }

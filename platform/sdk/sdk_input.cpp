@@ -51,11 +51,12 @@ event_t makeevent(kind_t kind, int32_t a, int32_t b)
 typedef std::vector<event_t> poll_t;
 
 struct input_t {
-    bool loaded = false;       // the script setting was looked at
-    bool active = false;       // a script was given or events were queued
-    bool open = false;         // the last queued poll still takes events
-    bool hostevents = false;   // a pointer, button, wheel or key event was queued
-    bool remotesmoved = false; // a poll changed the remotes
+    bool loaded = false;        // the script setting was looked at
+    bool active = false;        // a script was given or events were queued
+    bool open = false;          // the last queued poll still takes events
+    bool hostevents = false;    // a pointer, button, wheel or key event was queued
+    bool remotesmoved = false;  // a poll changed the remotes
+    bool remotesdriven = false; // remote events were queued or a remote state was set
     std::deque<poll_t> polls;
     std::deque<int32_t> typed;
     int32_t x = 0, y = 0;
@@ -109,6 +110,8 @@ int32_t queue(const event_t &e)
     g_input.active = true;
     if (e.kind < RCONNECT)
         g_input.hostevents = true;
+    else
+        g_input.remotesdriven = true;
     if (!g_input.open || g_input.polls.empty()) {
         g_input.polls.emplace_back();
         g_input.open = true;
@@ -466,9 +469,12 @@ int32_t sdk_input_parsescript(const char *text, const char *name)
     g_input.active = true;
     g_input.open = false;
     for (poll_t &p : polls) {
-        for (const event_t &e : p)
+        for (const event_t &e : p) {
             if (e.kind < RCONNECT)
                 g_input.hostevents = true;
+            else
+                g_input.remotesdriven = true;
+        }
         g_input.polls.push_back(std::move(p));
     }
     return 0;
@@ -547,6 +553,12 @@ int32_t sdk_input_hostevents()
     return g_input.hostevents ? 1 : 0;
 }
 
+int32_t sdk_input_mousefromremote()
+{
+    ensureloaded();
+    return g_input.remotesdriven && !g_input.hostevents ? 1 : 0;
+}
+
 int32_t sdk_input_inkey()
 {
     ensureloaded();
@@ -582,6 +594,7 @@ int32_t sdk_input_setremote(int32_t channel, const sdk_tremote *state)
     if (!validremote(channel) || !state)
         return -1;
     ensureloaded();
+    g_input.remotesdriven = true;
     g_input.remote[channel] = *state;
     return 0;
 }

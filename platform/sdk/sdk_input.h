@@ -138,6 +138,10 @@ int32_t sdk_input_poll(sdk_tinputpoll *poll);
 // host events then drive the mouse; a source of remote events only leaves the mouse
 // to remote 0.
 int32_t sdk_input_hostevents();
+// 1 when remote 0 feeds the mouse: remote events were queued or a remote state set
+// (sdk_input_setremote), and no host event. Without either the mouse stays where the
+// program puts it.
+int32_t sdk_input_mousefromremote();
 // The next typed key, 0 when none waits.
 int32_t sdk_input_inkey();
 // 1 when closed (above), else 0.

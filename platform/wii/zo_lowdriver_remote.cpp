@@ -211,7 +211,7 @@ void zo_lowdriver::readjoystick()
             memset(g.previousacc[i][1], 0, sizeof(g.previousacc[i][1]));
         }
         int32_t px = pointerpixel(s.pos.x, width), py = pointerpixel(s.pos.y, height);
-        if (i == 0 && !sdk_input_hostevents()) {
+        if (i == 0 && sdk_input_mousefromremote()) {
             int32_t x = zo_mouse::getposx(), y = zo_mouse::getposy();
             int32_t nx = smooth(x, px), ny = smooth(y, py);
             zo_mouse::setdeltax(nx - x);

@@ -7,6 +7,7 @@
 #include "engine/classes/zo_mouse.h"
 #include "engine/picture/zo_screen.h"
 #include "platform/sdk/kpad.h"
+#include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 #include "platform/sdk/wpad.h"
 
@@ -100,6 +101,8 @@ TEST_F(LowDriverRemote, CoreRemoteLeavesNunchukSticksAtZero)
 TEST_F(LowDriverRemote, PointerCentresBothAxesAndSmoothsSmallSteps)
 {
     int32_t w = zo_screen_getsizex(), h = zo_screen_getsizey();
+    sdk_tremote r = sdk_input_idleremote();
+    sdk_input_setremote(0, &r);
     frame(); // idle remote: pointer at the centre, a jump of more than 63 pixels
     EXPECT_EQ(320, zo_mouse::getposx());
     EXPECT_EQ(264, zo_mouse::getposy());
@@ -108,7 +111,6 @@ TEST_F(LowDriverRemote, PointerCentresBothAxesAndSmoothsSmallSteps)
     EXPECT_EQ(w / 2, state().pointerx[3]);
     EXPECT_EQ(h / 2, state().pointery[3]);
     // a step of 40 pixels right is smoothed to 10; then one of 100 goes all the way
-    sdk_tremote r = sdk_input_idleremote();
     r.pointer[0] = (80.0f + 0.5f) / float(w);
     sdk_input_setremote(0, &r);
     frame();
@@ -138,6 +140,10 @@ TEST_F(LowDriverRemote, HostEventsKeepDrivingTheMouse)
     frame();
     EXPECT_EQ(5, zo_mouse::getposx());
     EXPECT_EQ(7, zo_mouse::getposy());
+    // nor does the mouse move from the remote without any remote event
+    sdk_input_reset();
+    frame();
+    EXPECT_EQ(5, zo_mouse::getposx());
 }
 
 TEST_F(LowDriverRemote, LostRemoteReportsOnlyAfterTwoSeconds)

@@ -39,14 +39,6 @@ bool homeordiscshown()
     return g.homemenustate != 0 || g.discerror != 0;
 }
 
-// A button's state from whether it is held now: 1 pressed, 2 held, 3 released, 0 up.
-int32_t buttonstate(int32_t state, bool held)
-{
-    if (held)
-        return state != 0 ? 2 : 1;
-    return state == 1 || state == 2 ? 3 : 0;
-}
-
 // Pointer axis (-1..1) to a screen coordinate, 0 at the centre.
 int32_t pointerpixel(float p, int32_t size)
 {
@@ -100,6 +92,13 @@ void waitpaderror(int32_t remote, KPADStatus *block)
 }
 
 } // namespace
+
+int32_t zo_lowdriver_buttonstate(int32_t state, bool held)
+{
+    if (held)
+        return state != 0 ? 2 : 1;
+    return state == 1 || state == 2 ? 3 : 0;
+}
 
 int32_t zo_lowdriver_checkpaderror(int32_t remote, KPADStatus *block)
 {
@@ -236,7 +235,8 @@ void zo_lowdriver::readjoystick()
         // clang-format on
         for (int32_t b = 0; b < 9; b++)
             zo_joystick::setbutton(
-                i, b, buttonstate(zo_joystick::getbutton(i, b), (hold & k_buttons[b]) != 0));
+                i, b,
+                zo_lowdriver_buttonstate(zo_joystick::getbutton(i, b), (hold & k_buttons[b]) != 0));
         if (s.trig & SDK_REMOTE_HOME)
             zo_lowdriver_homemenu();
     }

@@ -198,6 +198,9 @@ void zo_lowdriver_resetcallback();
 void zo_lowdriver_powercallback();
 int32_t zo_lowdriver_checkpaderror(int32_t remote, KPADStatus *block);
 int32_t zo_lowdriver_homemenu();
+// An engine button's next state from its state and whether it is held now: 1 pressed,
+// 2 held, 3 released, 0 up.
+int32_t zo_lowdriver_buttonstate(int32_t state, bool held);
 // A block of the MEM1 engine heap (the engine's primary heap switched for the call).
 void *zo_lowdriver_allocmem1(int32_t size, const char *file, int32_t line);
 

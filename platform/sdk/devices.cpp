@@ -1,11 +1,12 @@
 // Audio and controller libraries of the stand-in as far as start-up and stop use
-// them: initialisation, the remote allocator, motors and connections, and the
-// samples of the remotes the host connects (none headless).
+// them: initialisation, the remote allocator, motors and connections. The remotes
+// answer from the host input source (sdk_input.h).
 #include "platform/sdk/ai.h"
 #include "platform/sdk/ax.h"
 #include "platform/sdk/kpad.h"
 #include "platform/sdk/pad.h"
 #include "platform/sdk/sdk_host.h"
+#include "platform/sdk/sdk_input.h"
 #include "platform/sdk/wpad.h"
 
 namespace
@@ -24,11 +25,11 @@ struct devices_t {
     uint32_t motor[WPAD_MAX_CONTROLLERS];
     bool kpadready;
     bool dpd[WPAD_MAX_CONTROLLERS];
-    // host state of each remote and what the last read gave
-    bool connected[WPAD_MAX_CONTROLLERS];
-    KPADStatus remote[WPAD_MAX_CONTROLLERS];
-    uint32_t pressed[WPAD_MAX_CONTROLLERS]; // buttons pressed since the last read
-    uint32_t lasthold[WPAD_MAX_CONTROLLERS];
+    int32_t disconnects[WPAD_MAX_CONTROLLERS];
+    uint32_t lasthold[WPAD_MAX_CONTROLLERS];     // buttons of the previous read
+    uint32_t pressed[WPAD_MAX_CONTROLLERS];      // set and let go again before this read
+    int32_t lastconnected[WPAD_MAX_CONTROLLERS]; // connection seen by the previous read
+    KPADConnectCallback connectcallback[WPAD_MAX_CONTROLLERS];
 };
 
 devices_t g_dev;
@@ -97,40 +98,115 @@ void WPADControlMotor(int32_t channel, uint32_t command)
         g_dev.motor[channel] = g_dev.motorsenabled ? command : uint32_t(WPAD_MOTOR_STOP);
 }
 
-void WPADDisconnect(int32_t) {}
+void WPADDisconnect(int32_t channel)
+{
+    if (!validchannel(channel))
+        return;
+    g_dev.disconnects[channel]++;
+    sdk_tremote r = *sdk_input_getremote(channel);
+    r.connected = 0;
+    sdk_input_setremote(channel, &r);
+}
 
 int32_t WPADProbe(int32_t channel, uint32_t *type)
 {
-    bool connected = validchannel(channel) && g_dev.connected[channel];
     if (type)
-        *type = connected ? g_dev.remote[channel].devtype : uint32_t(WPAD_DEV_NOT_FOUND);
+        *type = WPAD_DEV_NOT_FOUND;
     if (!validchannel(channel))
         return WPAD_ERR_INVALID;
-    return connected ? WPAD_ERR_NONE : WPAD_ERR_NO_CONTROLLER;
+    const sdk_tremote &r = *sdk_input_getremote(channel);
+    if (!r.connected)
+        return WPAD_ERR_NO_CONTROLLER;
+    if (type)
+        *type = r.nunchuk ? WPAD_DEV_FREESTYLE : WPAD_DEV_CORE;
+    return r.error;
+}
+
+int32_t WPADGetInfo(int32_t channel, WPADInfo *info)
+{
+    if (!validchannel(channel) || !sdk_input_getremote(channel)->connected)
+        return WPAD_ERR_NO_CONTROLLER;
+    const sdk_tremote &r = *sdk_input_getremote(channel);
+    if (info) {
+        *info = WPADInfo();
+        info->dpd = g_dev.dpd[channel] ? 1 : 0;
+        info->attach = r.nunchuk;
+        info->battery = uint8_t(r.battery);
+        info->lowbat = r.battery <= 1 ? 1 : 0;
+        info->nearempty = r.battery == 0 ? 1 : 0;
+    }
+    return WPAD_ERR_NONE;
+}
+
+int32_t WPADGetInfoAsync(int32_t channel, WPADInfo *info, WPADInfoCallback callback)
+{
+    int32_t result = WPADGetInfo(channel, info);
+    if (callback)
+        callback(channel, result);
+    return result;
 }
 
 void KPADInit()
 {
     g_dev.kpadready = true;
-    for (bool &d : g_dev.dpd)
-        d = true;
+    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
+        g_dev.dpd[i] = true;
+        g_dev.lastconnected[i] = sdk_input_getremote(i)->connected;
+    }
 }
 
-void KPADReset() {}
+void KPADReset()
+{
+    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++)
+        g_dev.lasthold[i] = g_dev.pressed[i] = 0;
+}
 
+KPADConnectCallback KPADSetConnectCallback(int32_t channel, KPADConnectCallback callback)
+{
+    if (!validchannel(channel))
+        return nullptr;
+    KPADConnectCallback old = g_dev.connectcallback[channel];
+    g_dev.connectcallback[channel] = callback;
+    return old;
+}
+
+// One record of a connected remote, the newest; newly pressed and released buttons
+// against the previous read.
 int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count)
 {
-    if (!validchannel(channel) || !g_dev.connected[channel] || !samples || count == 0)
+    if (!validchannel(channel))
         return 0;
-    KPADStatus s = g_dev.remote[channel];
-    // a press that was let go before this read still counts once
-    s.trig = (s.hold & ~g_dev.lasthold[channel]) | g_dev.pressed[channel];
-    s.release = g_dev.lasthold[channel] & ~s.hold;
-    if (!g_dev.dpd[channel])
-        s.dpdvalid = 0;
-    g_dev.lasthold[channel] = s.hold;
+    const sdk_tremote &r = *sdk_input_getremote(channel);
+    if (r.connected != g_dev.lastconnected[channel]) {
+        g_dev.lastconnected[channel] = r.connected;
+        if (!r.connected)
+            g_dev.lasthold[channel] = 0;
+        if (g_dev.connectcallback[channel])
+            g_dev.connectcallback[channel](channel,
+                                           r.connected ? WPAD_ERR_NONE : WPAD_ERR_NO_CONTROLLER);
+    }
+    if (!r.connected || !samples || count == 0)
+        return 0;
+    KPADStatus &s = samples[0];
+    s = KPADStatus();
+    uint32_t last = g_dev.lasthold[channel];
+    s.hold = r.hold;
+    // a button set and let go again since the last read still reads as pressed once
+    s.trig = (r.hold & ~last) | g_dev.pressed[channel];
     g_dev.pressed[channel] = 0;
-    samples[0] = s;
+    s.release = last & ~r.hold;
+    g_dev.lasthold[channel] = r.hold;
+    s.acc = {r.acc[0], r.acc[1], r.acc[2]};
+    if (g_dev.dpd[channel] && r.pointing) {
+        s.pos = {r.pointer[0], r.pointer[1]};
+        s.dpdvalid = 1;
+    }
+    s.devtype = uint8_t(r.nunchuk ? WPAD_DEV_FREESTYLE : WPAD_DEV_CORE);
+    s.wpaderr = int8_t(r.error);
+    if (r.nunchuk) {
+        s.fsstick = {r.stick[0], r.stick[1]};
+        s.fsacc = {r.nunacc[0], r.nunacc[1], r.nunacc[2]};
+    }
     return 1;
 }
 
@@ -138,17 +214,34 @@ void sdk_remote_set(int32_t channel, const KPADStatus *status)
 {
     if (!validchannel(channel))
         return;
+    sdk_tremote r = *sdk_input_getremote(channel);
     if (!status) {
-        g_dev.connected[channel] = false;
+        r.connected = 0;
+        r.hold = 0;
         g_dev.pressed[channel] = 0;
-        g_dev.lasthold[channel] = 0;
+        sdk_input_setremote(channel, &r);
         return;
     }
-    uint32_t before = g_dev.connected[channel] ? g_dev.remote[channel].hold : 0;
+    uint32_t before = r.connected ? r.hold : 0;
     g_dev.pressed[channel] |= status->hold & ~before;
-    g_dev.remote[channel] = *status;
-    g_dev.remote[channel].trig = g_dev.remote[channel].release = 0;
-    g_dev.connected[channel] = true;
+    r.connected = 1;
+    r.nunchuk = status->devtype == WPAD_DEV_FREESTYLE ? 1 : 0;
+    r.hold = status->hold;
+    r.pointing = status->dpdvalid ? 1 : 0;
+    if (r.pointing) {
+        r.pointer[0] = status->pos.x;
+        r.pointer[1] = status->pos.y;
+    }
+    r.acc[0] = status->acc.x;
+    r.acc[1] = status->acc.y;
+    r.acc[2] = status->acc.z;
+    r.stick[0] = status->fsstick.x;
+    r.stick[1] = status->fsstick.y;
+    r.nunacc[0] = status->fsacc.x;
+    r.nunacc[1] = status->fsacc.y;
+    r.nunacc[2] = status->fsacc.z;
+    r.error = status->wpaderr;
+    sdk_input_setremote(channel, &r);
 }
 
 void KPADEnableDPD(int32_t channel)
@@ -161,6 +254,21 @@ void KPADDisableDPD(int32_t channel)
 {
     if (validchannel(channel))
         g_dev.dpd[channel] = false;
+}
+
+int32_t sdk_kpad_isdpdenabled(int32_t channel)
+{
+    return validchannel(channel) && g_dev.dpd[channel] ? 1 : 0;
+}
+
+int32_t sdk_wpad_disconnectcount(int32_t channel)
+{
+    return validchannel(channel) ? g_dev.disconnects[channel] : 0;
+}
+
+uint32_t sdk_wpad_motor(int32_t channel)
+{
+    return validchannel(channel) ? g_dev.motor[channel] : 0;
 }
 
 void sdk_devices_reset()

@@ -72,3 +72,13 @@ void KPADDisableDPD(int32_t channel);
 // then gives one sample of it, with trig and release against the sample read before;
 // a button pressed and let go again between two reads still reads as pressed once.
 void sdk_remote_set(int32_t channel, const KPADStatus *status);
+// Called with the channel and WPAD_ERR_NONE when a remote connects, or
+// WPAD_ERR_NO_CONTROLLER when it goes, at the first read of the remote after the change.
+typedef void (*KPADConnectCallback)(int32_t channel, int32_t reason);
+KPADConnectCallback KPADSetConnectCallback(int32_t channel, KPADConnectCallback callback);
+
+// What the stand-in's remotes were told, for tests: 1 when the pointer reading of the
+// remote is on; how many times it was disconnected; its motor command.
+int32_t sdk_kpad_isdpdenabled(int32_t channel);
+int32_t sdk_wpad_disconnectcount(int32_t channel);
+uint32_t sdk_wpad_motor(int32_t channel);

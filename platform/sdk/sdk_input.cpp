@@ -20,24 +20,62 @@
 namespace
 {
 
-enum kind_t { MOVE, BUTTON, WHEEL, TYPE, KEY, RESET, POWER, DRIVE };
+// Host events first, remote events from RCONNECT to RERROR, then the console's
+// buttons and the drive.
+enum kind_t {
+    MOVE,
+    BUTTON,
+    WHEEL,
+    TYPE,
+    KEY,
+    RCONNECT, // a remote, b connected, c nunchuk
+    RBUTTON,  // a remote, b down, c bits
+    RPOINT,   // a remote, f
+    RACC,
+    RSTICK,
+    RNUNACC,
+    RBATTERY, // a remote, b level
+    RERROR,   // a remote, b code
+    RESET,
+    POWER,
+    DRIVE, // a status, b polls
+};
 
 struct event_t {
     kind_t kind;
-    int32_t a, b;
+    int32_t a, b, c;
+    float f[3];
 };
+
+event_t makeevent(kind_t kind, int32_t a, int32_t b)
+{
+    event_t e = event_t();
+    e.kind = kind;
+    e.a = a;
+    e.b = b;
+    return e;
+}
 
 typedef std::vector<event_t> poll_t;
 
 struct input_t {
-    bool loaded; // the script setting was looked at
-    bool active; // a script was given or events were queued
-    bool open;   // the last queued poll still takes events
+    bool loaded = false;        // the script setting was looked at
+    bool active = false;        // a script was given or events were queued
+    bool open = false;          // the last queued poll still takes events
+    bool hostevents = false;    // a pointer, button, wheel or key event was queued
+    bool remotesmoved = false;  // a poll changed the remotes
+    bool remotesdriven = false; // remote events were queued or a remote state was set
     std::deque<poll_t> polls;
     std::deque<int32_t> typed;
-    int32_t x, y;
-    int32_t button[SDK_INPUT_NBBUTTON];
-    uint8_t key[SDK_INPUT_NBKEY];
+    int32_t x = 0, y = 0;
+    int32_t button[SDK_INPUT_NBBUTTON] = {};
+    uint8_t key[SDK_INPUT_NBKEY] = {};
+    sdk_tremote remote[SDK_INPUT_NBREMOTE];
+    input_t()
+    {
+        for (sdk_tremote &r : remote)
+            r = sdk_input_idleremote();
+    }
 };
 
 input_t g_input;
@@ -78,6 +116,10 @@ int32_t queue(const event_t &e)
 {
     ensureloaded();
     g_input.active = true;
+    if (e.kind < RCONNECT)
+        g_input.hostevents = true;
+    else if (e.kind <= RERROR)
+        g_input.remotesdriven = true;
     if (!g_input.open || g_input.polls.empty()) {
         g_input.polls.emplace_back();
         g_input.open = true;
@@ -130,6 +172,160 @@ bool parsedrivestatus(const std::string &token, int32_t *out)
     return parseint(token, -1, 11, out);
 }
 
+bool parsefloat(const std::string &token, float lo, float hi, float *out)
+{
+    if (token.empty())
+        return false;
+    char *end = nullptr;
+    double v = strtod(token.c_str(), &end);
+    // NaN fails both comparisons and is refused with the out-of-range values
+    if (*end != '\0' || !(v >= lo && v <= hi))
+        return false;
+    *out = float(v);
+    return true;
+}
+
+struct remotebutton_t {
+    const char *name;
+    uint32_t bit;
+};
+
+// clang-format off
+const remotebutton_t k_remotebuttons[] = {
+    {"A", SDK_REMOTE_A},
+    {"B", SDK_REMOTE_B},
+    {"1", SDK_REMOTE_1},
+    {"2", SDK_REMOTE_2},
+    {"plus", SDK_REMOTE_PLUS},
+    {"minus", SDK_REMOTE_MINUS},
+    {"HOME", SDK_REMOTE_HOME},
+    {"C", SDK_REMOTE_C},
+    {"Z", SDK_REMOTE_Z},
+    {"up", SDK_REMOTE_UP},
+    {"down", SDK_REMOTE_DOWN},
+    {"left", SDK_REMOTE_LEFT},
+    {"right", SDK_REMOTE_RIGHT},
+};
+// clang-format on
+
+bool validremote(int32_t channel)
+{
+    return channel >= 0 && channel < SDK_INPUT_NBREMOTE;
+}
+
+// One remote event starting at word i (the event name); advances i over its
+// arguments. False with the reason when it does not parse.
+bool parseremote(const std::vector<std::string> &w, size_t *i, poll_t *poll, std::string *error)
+{
+    const std::string &e = w[*i];
+    auto arg = [&](size_t k) { return *i + k < w.size() ? w[*i + k] : std::string(); };
+    event_t ev = event_t();
+    if (!parseint(arg(1), 0, SDK_INPUT_NBREMOTE - 1, &ev.a)) {
+        *error = e + " takes a remote 0..3";
+        return false;
+    }
+    size_t used = 1;
+    if (e == "connect") {
+        ev.kind = RCONNECT;
+        ev.b = 1;
+        if (arg(2) == "nunchuk")
+            ev.c = 1;
+        else if (arg(2) != "core") {
+            *error = "connect takes a remote and core or nunchuk";
+            return false;
+        }
+        used = 2;
+    } else if (e == "disconnect") {
+        ev.kind = RCONNECT;
+    } else if (e == "hold" || e == "free") {
+        ev.kind = RBUTTON;
+        ev.b = e == "hold" ? 1 : 0;
+        for (const remotebutton_t &b : k_remotebuttons)
+            if (arg(2) == b.name)
+                ev.c = int32_t(b.bit);
+        if (ev.c == 0) {
+            *error = e + " takes a remote and A, B, 1, 2, plus, minus, HOME, C, Z, up, down, "
+                         "left or right";
+            return false;
+        }
+        used = 2;
+    } else if (e == "battery" || e == "error") {
+        ev.kind = e == "battery" ? RBATTERY : RERROR;
+        bool ok = e == "battery" ? parseint(arg(2), 0, 4, &ev.b) : parseint(arg(2), -128, 0, &ev.b);
+        if (!ok) {
+            *error = e == "battery" ? "battery takes a remote and a level 0..4"
+                                    : "error takes a remote and a code -128..0";
+            return false;
+        }
+        used = 2;
+    } else {
+        // pointer, stick and accelerations: two or three numbers
+        int32_t n = e == "point" || e == "stick" ? 2 : 3;
+        float limit = n == 2 ? 1.0f : 8.0f;
+        ev.kind = e == "point" ? RPOINT : e == "stick" ? RSTICK : e == "accel" ? RACC : RNUNACC;
+        for (int32_t k = 0; k < n; k++) {
+            if (!parsefloat(arg(2 + k), -limit, limit, &ev.f[k])) {
+                *error = n == 2 ? e + " takes a remote and x and y in -1..1"
+                                : e + " takes a remote and x, y and z in -8..8";
+                return false;
+            }
+        }
+        used = 1 + n;
+    }
+    poll->push_back(ev);
+    *i += used;
+    return true;
+}
+
+bool isremoteevent(const std::string &e)
+{
+    static const char *const names[] = {"connect", "disconnect", "hold",     "free",    "point",
+                                        "accel",   "stick",      "nunaccel", "battery", "error"};
+    for (const char *n : names)
+        if (e == n)
+            return true;
+    return false;
+}
+
+// A remote event into the remote's state.
+void applyremote(const event_t &e)
+{
+    sdk_tremote &r = g_input.remote[e.a];
+    switch (e.kind) {
+    case RCONNECT:
+        r.connected = e.b;
+        if (e.b)
+            r.nunchuk = e.c;
+        break;
+    case RBUTTON:
+        r.hold = e.b ? r.hold | uint32_t(e.c) : r.hold & ~uint32_t(e.c);
+        break;
+    case RPOINT:
+        r.pointer[0] = e.f[0];
+        r.pointer[1] = e.f[1];
+        r.pointing = 1;
+        break;
+    case RACC:
+        memcpy(r.acc, e.f, sizeof(r.acc));
+        break;
+    case RSTICK:
+        r.stick[0] = e.f[0];
+        r.stick[1] = e.f[1];
+        break;
+    case RNUNACC:
+        memcpy(r.nunacc, e.f, sizeof(r.nunacc));
+        break;
+    case RBATTERY:
+        r.battery = e.b;
+        break;
+    case RERROR:
+        r.error = e.b;
+        break;
+    default:
+        break;
+    }
+}
+
 // Splits a line (comment removed) into words; `rest` gets, for each word, the text
 // after it and one separator, for the events that take the rest of the line.
 void splitline(const std::string &line, std::vector<std::string> *words,
@@ -176,45 +372,45 @@ bool parseline(const std::string &line, std::deque<poll_t> *out, std::string *er
                 *error = "move takes x and y";
                 return false;
             }
-            poll.push_back({MOVE, a, b});
+            poll.push_back(makeevent(MOVE, a, b));
             i += 2;
         } else if (e == "press" || e == "release") {
             if (!parsebutton(arg(1), &a)) {
                 *error = e + " takes left, middle or right";
                 return false;
             }
-            poll.push_back({BUTTON, a, e == "press" ? 1 : 0});
+            poll.push_back(makeevent(BUTTON, a, e == "press" ? 1 : 0));
             i += 1;
         } else if (e == "wheel") {
             if (!parseint(arg(1), -32767, 32767, &a)) {
                 *error = "wheel takes a step";
                 return false;
             }
-            poll.push_back({WHEEL, a, 0});
+            poll.push_back(makeevent(WHEEL, a, 0));
             i += 1;
         } else if (e == "type") {
             if (!parseint(arg(1), 0, 255, &a) || !typable(a)) {
                 *error = "type takes a key code 1, 2, 3, 4, 8, 13, 19, 20, 27 or 32..127";
                 return false;
             }
-            poll.push_back({TYPE, a, 0});
+            poll.push_back(makeevent(TYPE, a, 0));
             i += 1;
         } else if (e == "keydown" || e == "keyup") {
             if (!parseint(arg(1), 0, SDK_INPUT_NBKEY - 1, &a)) {
                 *error = e + " takes a logical key 0..81";
                 return false;
             }
-            poll.push_back({KEY, a, e == "keydown" ? 1 : 0});
+            poll.push_back(makeevent(KEY, a, e == "keydown" ? 1 : 0));
             i += 1;
         } else if (e == "reset" || e == "power") {
-            poll.push_back({e == "reset" ? RESET : POWER, 0, 0});
+            poll.push_back(makeevent(e == "reset" ? RESET : POWER, 0, 0));
         } else if (e == "drive") {
             if (!parsedrivestatus(arg(1), &a) || !parseint(arg(2), -1, 1000000, &b)) {
                 *error = "drive takes a status (ready, fatal, nodisc, wrongdisc, retry or "
                          "-1..11) and a count of drive polls (-1: until changed)";
                 return false;
             }
-            poll.push_back({DRIVE, a, b});
+            poll.push_back(makeevent(DRIVE, a, b));
             i += 2;
         } else if (e == "text") {
             for (unsigned char c : rest[i]) {
@@ -222,9 +418,12 @@ bool parseline(const std::string &line, std::deque<poll_t> *out, std::string *er
                     *error = "text holds a character that cannot be typed";
                     return false;
                 }
-                poll.push_back({TYPE, int32_t(c), 0});
+                poll.push_back(makeevent(TYPE, int32_t(c), 0));
             }
             break;
+        } else if (isremoteevent(e)) {
+            if (!parseremote(w, &i, &poll, error))
+                return false;
         } else {
             *error = "unknown event \"" + e + "\"";
             return false;
@@ -238,33 +437,33 @@ bool parseline(const std::string &line, std::deque<poll_t> *out, std::string *er
 
 int32_t sdk_input_move(int32_t x, int32_t y)
 {
-    return queue({MOVE, x, y});
+    return queue(makeevent(MOVE, x, y));
 }
 
 int32_t sdk_input_button(int32_t button, int32_t down)
 {
     if (button < 0 || button >= SDK_INPUT_NBBUTTON)
         return -1;
-    return queue({BUTTON, button, down ? 1 : 0});
+    return queue(makeevent(BUTTON, button, down ? 1 : 0));
 }
 
 int32_t sdk_input_wheel(int32_t step)
 {
-    return queue({WHEEL, step, 0});
+    return queue(makeevent(WHEEL, step, 0));
 }
 
 int32_t sdk_input_type(int32_t code)
 {
     if (!typable(code))
         return -1;
-    return queue({TYPE, code, 0});
+    return queue(makeevent(TYPE, code, 0));
 }
 
 int32_t sdk_input_key(int32_t key, int32_t down)
 {
     if (key < 0 || key >= SDK_INPUT_NBKEY)
         return -1;
-    return queue({KEY, key, down ? 1 : 0});
+    return queue(makeevent(KEY, key, down ? 1 : 0));
 }
 
 void sdk_input_endpoll()
@@ -308,8 +507,15 @@ int32_t sdk_input_parsescript(const char *text, const char *name)
     }
     g_input.active = true;
     g_input.open = false;
-    for (poll_t &p : polls)
+    for (poll_t &p : polls) {
+        for (const event_t &e : p) {
+            if (e.kind < RCONNECT)
+                g_input.hostevents = true;
+            else if (e.kind <= RERROR)
+                g_input.remotesdriven = true;
+        }
         g_input.polls.push_back(std::move(p));
+    }
     return 0;
 }
 
@@ -365,12 +571,25 @@ int32_t sdk_input_poll(sdk_tinputpoll *poll)
             case DRIVE:
                 sdk_setdrivestatus(e.a, e.b);
                 break;
+            default:
+                applyremote(e);
+                break;
             }
         }
+        for (const event_t &e : g_input.polls.front())
+            if (e.kind >= RCONNECT)
+                g_input.remotesmoved = true;
         g_input.polls.pop_front();
         if (g_input.polls.empty())
             g_input.open = false;
+    } else if (g_input.remotesmoved) {
+        // the script is over (its last poll was read for one frame): the remotes go
+        // back to idle
+        g_input.remotesmoved = false;
+        for (sdk_tremote &r : g_input.remote)
+            r = sdk_input_idleremote();
     }
+    p.hostevents = g_input.hostevents ? 1 : 0;
     p.x = g_input.x;
     p.y = g_input.y;
     memcpy(p.button, g_input.button, sizeof(p.button));
@@ -378,6 +597,18 @@ int32_t sdk_input_poll(sdk_tinputpoll *poll)
     if (poll)
         *poll = p;
     return 1;
+}
+
+int32_t sdk_input_hostevents()
+{
+    ensureloaded();
+    return g_input.hostevents ? 1 : 0;
+}
+
+int32_t sdk_input_mousefromremote()
+{
+    ensureloaded();
+    return g_input.remotesdriven && !g_input.hostevents ? 1 : 0;
 }
 
 int32_t sdk_input_inkey()
@@ -401,6 +632,111 @@ int32_t sdk_input_isclosed()
     if (sdk_window_takesinput())
         return 0; // the person at the window may always give more
     return sdk_input_pending() == 0 ? 1 : 0;
+}
+
+sdk_tremote sdk_input_idleremote()
+{
+    sdk_tremote r = sdk_tremote();
+    r.connected = 1;
+    r.nunchuk = 1;
+    r.pointing = 1;
+    r.battery = 4;
+    return r;
+}
+
+int32_t sdk_input_setremote(int32_t channel, const sdk_tremote *state)
+{
+    if (!validremote(channel) || !state)
+        return -1;
+    ensureloaded();
+    g_input.remotesdriven = true;
+    g_input.remote[channel] = *state;
+    return 0;
+}
+
+const sdk_tremote *sdk_input_getremote(int32_t channel)
+{
+    if (!validremote(channel))
+        return nullptr;
+    ensureloaded();
+    return &g_input.remote[channel];
+}
+
+namespace
+{
+
+int32_t queueremote(kind_t kind, int32_t channel, int32_t b, int32_t c, float x = 0, float y = 0,
+                    float z = 0)
+{
+    if (!validremote(channel))
+        return -1;
+    event_t e = makeevent(kind, channel, b);
+    e.c = c;
+    e.f[0] = x;
+    e.f[1] = y;
+    e.f[2] = z;
+    return queue(e);
+}
+
+bool inrange(float v, float limit)
+{
+    return v >= -limit && v <= limit;
+}
+
+} // namespace
+
+int32_t sdk_input_remoteconnect(int32_t channel, int32_t connected, int32_t nunchuk)
+{
+    return queueremote(RCONNECT, channel, connected ? 1 : 0, nunchuk ? 1 : 0);
+}
+
+int32_t sdk_input_remotebutton(int32_t channel, uint32_t bits, int32_t down)
+{
+    if (bits == 0 || (bits & ~0xFF1Fu) != 0)
+        return -1;
+    return queueremote(RBUTTON, channel, down ? 1 : 0, int32_t(bits));
+}
+
+int32_t sdk_input_remotepointer(int32_t channel, float x, float y)
+{
+    if (!inrange(x, 1) || !inrange(y, 1))
+        return -1;
+    return queueremote(RPOINT, channel, 0, 0, x, y);
+}
+
+int32_t sdk_input_remoteacc(int32_t channel, float x, float y, float z)
+{
+    if (!inrange(x, 8) || !inrange(y, 8) || !inrange(z, 8))
+        return -1;
+    return queueremote(RACC, channel, 0, 0, x, y, z);
+}
+
+int32_t sdk_input_remotestick(int32_t channel, float x, float y)
+{
+    if (!inrange(x, 1) || !inrange(y, 1))
+        return -1;
+    return queueremote(RSTICK, channel, 0, 0, x, y);
+}
+
+int32_t sdk_input_remotenunacc(int32_t channel, float x, float y, float z)
+{
+    if (!inrange(x, 8) || !inrange(y, 8) || !inrange(z, 8))
+        return -1;
+    return queueremote(RNUNACC, channel, 0, 0, x, y, z);
+}
+
+int32_t sdk_input_remotebattery(int32_t channel, int32_t level)
+{
+    if (level < 0 || level > 4)
+        return -1;
+    return queueremote(RBATTERY, channel, level, 0);
+}
+
+int32_t sdk_input_remoteerror(int32_t channel, int32_t code)
+{
+    if (code < -128 || code > 0)
+        return -1;
+    return queueremote(RERROR, channel, code, 0);
 }
 
 void sdk_input_reset()

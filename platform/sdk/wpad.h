@@ -33,5 +33,25 @@ void WPADEnableMotor(int32_t enable);
 int32_t WPADIsMotorEnabled();
 void WPADControlMotor(int32_t channel, uint32_t command);
 void WPADDisconnect(int32_t channel);
-// Answers the connection state of a remote (WPAD_ERR_*) and stores its device type.
+// Answers the connection state of a remote (WPAD_ERR_*, or the error the input source
+// forces) and stores its device type.
 int32_t WPADProbe(int32_t channel, uint32_t *type);
+
+// Status of a connected remote; battery 0..4.
+struct WPADInfo {
+    int32_t dpd;
+    int32_t speaker;
+    int32_t attach; // 1 with an extension
+    int32_t lowbat; // 1 at battery level 1 or less
+    int32_t nearempty;
+    uint8_t battery;
+    uint8_t led;
+    uint8_t protocol;
+    uint8_t firmware;
+};
+typedef void (*WPADInfoCallback)(int32_t channel, int32_t result);
+// WPAD_ERR_NONE with *info filled, or WPAD_ERR_NO_CONTROLLER (info untouched).
+int32_t WPADGetInfo(int32_t channel, WPADInfo *info);
+// As WPADGetInfo; the callback (if any) gets the result at once, the stand-in having
+// the answer at hand.
+int32_t WPADGetInfoAsync(int32_t channel, WPADInfo *info, WPADInfoCallback callback);

@@ -28,9 +28,7 @@
     X(int32_t, zo_lowdriver_render3dscreencapture, (void *, int32_t, int32_t), 0)                         \
     X(int32_t, zo_lowdriver_render3dupdatematerial, (void *, void *, int32_t, int32_t), 0)                \
     X(int32_t, zo_lowdriver_render3dscreentomaterial, (void *), 0)                                        \
-    /* remotes, pad errors and the HOME button menu */                                                    \
-    X(void, zo_lowdriver::readjoystick, (), )                                                             \
-    X(int32_t, zo_lowdriver_checkpaderror, (int32_t, KPADStatus *), 1)                                    \
+    /* the HOME button menu */                                                                            \
     X(int32_t, zo_lowdriver_homemenu, (), 0)
 // clang-format on
 

@@ -125,6 +125,9 @@ struct zo_tlowdriverglobal {
     int32_t pointery[ZO_LOWDRIVER_NBREMOTE];
     KPADStatus padstatus[ZO_LOWDRIVER_NBREMOTE][KPAD_MAX_READ_BUFS];
     float previousacc[ZO_LOWDRIVER_NBREMOTE][2][3];
+    // per remote, milliseconds (0..2000) of connection error and of missing nunchuk
+    int32_t connectionerrortime[ZO_LOWDRIVER_NBREMOTE];
+    int32_t extmissingtime[ZO_LOWDRIVER_NBREMOTE];
 
     // HOME menu
     int32_t homemenustate;
@@ -203,6 +206,9 @@ int32_t zo_lowdriver_homemenu();
 // noted as playing resumed.
 void zo_lowdriver_pausevoices(int32_t *states);
 void zo_lowdriver_resumevoices(const int32_t *states);
+// An engine button's next state from its state and whether it is held now: 1 pressed,
+// 2 held, 3 released, 0 up.
+int32_t zo_lowdriver_buttonstate(int32_t state, bool held);
 // A block of the MEM1 engine heap (the engine's primary heap switched for the call).
 void *zo_lowdriver_allocmem1(int32_t size, const char *file, int32_t line);
 

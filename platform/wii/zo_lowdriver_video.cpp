@@ -146,14 +146,6 @@ int32_t zo_lowdriver_isinputclosed()
 namespace
 {
 
-// A button's state from whether it is held now: 1 pressed, 2 held, 3 released, 0 up.
-int32_t buttonstate(int32_t state, bool held)
-{
-    if (held)
-        return state != 0 ? 2 : 1;
-    return state == 1 || state == 2 ? 3 : 0;
-}
-
 // One poll of the host's pointer, buttons, wheel and keys into the engine's state.
 void readhostinput(const sdk_tinputpoll &p)
 {
@@ -170,9 +162,11 @@ void readhostinput(const sdk_tinputpoll &p)
     zo_mouse::setdeltaz(p.wheel);
     zo_mouse::setposz(zo_mouse::getposz() + p.wheel);
     zo_tmouse *m = ptr_tmouse;
-    zo_mouse::setleftbutton(buttonstate(m->leftbutton, p.button[SDK_INPUT_LEFT] != 0));
-    zo_mouse::setmiddlebutton(buttonstate(m->middlebutton, p.button[SDK_INPUT_MIDDLE] != 0));
-    zo_mouse::setrightbutton(buttonstate(m->rightbutton, p.button[SDK_INPUT_RIGHT] != 0));
+    zo_mouse::setleftbutton(zo_lowdriver_buttonstate(m->leftbutton, p.button[SDK_INPUT_LEFT] != 0));
+    zo_mouse::setmiddlebutton(
+        zo_lowdriver_buttonstate(m->middlebutton, p.button[SDK_INPUT_MIDDLE] != 0));
+    zo_mouse::setrightbutton(
+        zo_lowdriver_buttonstate(m->rightbutton, p.button[SDK_INPUT_RIGHT] != 0));
     for (int32_t k = 0; k < SDK_INPUT_NBKEY; k++)
         if (p.keychanged[k])
             zo_keyboard::setkey(k, p.key[k] ? 1 : 0);
@@ -180,12 +174,13 @@ void readhostinput(const sdk_tinputpoll &p)
 
 } // namespace
 
-// With a host input source (an input script or queued events) its poll drives the
-// mouse and the keyboard; without, the mouse follows the remote as on the console.
+// With host events (an input script or queued events moving the pointer, pressing
+// buttons or keys) the poll drives the mouse and the keyboard; without, the mouse
+// follows remote 0 as on the console.
 void zo_lowdriver::readmouse()
 {
     sdk_tinputpoll poll;
-    if (sdk_input_poll(&poll)) {
+    if (sdk_input_poll(&poll) && poll.hostevents) {
         readhostinput(poll);
         return;
     }

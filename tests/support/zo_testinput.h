@@ -78,6 +78,33 @@ inline int32_t inputPending()
     return sdk_input_pending();
 }
 
+// Two polls: remote button(s) (SDK_REMOTE_* bits) held, then let go; the engine's
+// joystick sees them one flush after each poll.
+inline void inputRemotePress(int32_t remote, uint32_t buttons)
+{
+    sdk_input_endpoll();
+    sdk_input_remotebutton(remote, buttons, 1);
+    sdk_input_endpoll();
+    sdk_input_remotebutton(remote, buttons, 0);
+    sdk_input_endpoll();
+}
+
+// One poll: the remote's pointer at (x, y), each axis -1..1 with 0 0 the screen centre.
+inline void inputRemotePoint(int32_t remote, float x, float y)
+{
+    sdk_input_endpoll();
+    sdk_input_remotepointer(remote, x, y);
+    sdk_input_endpoll();
+}
+
+// One poll: the remote connects (with or without a nunchuk) or goes.
+inline void inputRemoteConnect(int32_t remote, bool connected, bool nunchuk = true)
+{
+    sdk_input_endpoll();
+    sdk_input_remoteconnect(remote, connected ? 1 : 0, nunchuk ? 1 : 0);
+    sdk_input_endpoll();
+}
+
 // The frame shown now as a PNG file; false without a frame.
 inline bool inputSaveFrame(const std::string &path)
 {

@@ -149,8 +149,11 @@ TEST(SdkWindowHeadless, NoDisplayIsOneLineAndTheRunGoesOnHeadless)
     EXPECT_NE(err.find("running headless"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(sdk_getvirtualclock(), 1); // headless keeps the virtual clock
+    // the window drives no remote: remote 0 stays the stand-in's idle remote
     uint32_t type = 0;
-    EXPECT_EQ(WPADProbe(0, &type), WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(WPADProbe(0, &type), WPAD_ERR_NONE);
+    EXPECT_EQ(type, uint32_t(WPAD_DEV_FREESTYLE));
+    EXPECT_EQ(sdk_input_getremote(0)->hold, 0u);
 }
 
 #ifdef HAVE_SDL

@@ -63,7 +63,7 @@ zo_teventbox *zo_eventbox_copy(zo_teventbox *box)
 
 zo_teventbox *zo_eventbox_load(const char *name)
 {
-    return (zo_teventbox *)zo_worldchunk_loadfile(name, [](int32_t f, int32_t e, int32_t s) {
+    return (zo_teventbox *)zo_filechunck_loadfile(name, [](int32_t f, int32_t e, int32_t s) {
         return (void *)zo_eventbox_loadchunck(f, e, s);
     });
 }
@@ -72,7 +72,7 @@ int32_t zo_eventbox_save(zo_teventbox *box, const char *name)
 {
     if (!box)
         return 0;
-    return zo_worldchunk_savefile(
+    return zo_filechunck_savefile(
         name, box, [](void *b, int32_t f) { return zo_eventbox_savechunck((zo_teventbox *)b, f); });
 }
 

@@ -30,7 +30,7 @@ zo_tlight *zo_light_new()
 
 zo_tlight *zo_light_load(const char *name)
 {
-    return (zo_tlight *)zo_worldchunk_loadfile(
+    return (zo_tlight *)zo_filechunck_loadfile(
         name, [](int32_t f, int32_t e, int32_t s) { return (void *)zo_light_loadchunck(f, e, s); });
 }
 
@@ -66,7 +66,7 @@ int32_t zo_light_save(zo_tlight *light, const char *name)
 {
     if (!light)
         return 0;
-    return zo_worldchunk_savefile(
+    return zo_filechunck_savefile(
         name, light, [](void *l, int32_t f) { return zo_light_savechunck((zo_tlight *)l, f); });
 }
 

@@ -52,7 +52,7 @@ zo_tpath *zo_path_new()
 
 zo_tpath *zo_path_load(const char *name)
 {
-    return (zo_tpath *)zo_worldchunk_loadfile(
+    return (zo_tpath *)zo_filechunck_loadfile(
         name, [](int32_t f, int32_t e, int32_t s) { return (void *)zo_path_loadchunck(f, e, s); });
 }
 
@@ -134,7 +134,7 @@ int32_t zo_path_save(zo_tpath *path, const char *name)
 {
     if (!path)
         return 0;
-    return zo_worldchunk_savefile(
+    return zo_filechunck_savefile(
         name, path, [](void *p, int32_t f) { return zo_path_savechunck((zo_tpath *)p, f); });
 }
 

@@ -72,7 +72,7 @@ zo_tpathfind *zo_pathfind_new()
 
 zo_tpathfind *zo_pathfind_load(const char *name)
 {
-    return (zo_tpathfind *)zo_worldchunk_loadfile(name, [](int32_t f, int32_t e, int32_t s) {
+    return (zo_tpathfind *)zo_filechunck_loadfile(name, [](int32_t f, int32_t e, int32_t s) {
         return (void *)zo_pathfind_loadchunck(f, e, s);
     });
 }
@@ -224,7 +224,7 @@ zo_tpathfind *zo_pathfind_loadchunck(int32_t file, int32_t end, int32_t start)
 
 int32_t zo_pathfind_save(zo_tpathfind *graph, const char *name)
 {
-    return zo_worldchunk_savefile(name, graph, [](void *g, int32_t f) {
+    return zo_filechunck_savefile(name, graph, [](void *g, int32_t f) {
         return zo_pathfind_savechunck((zo_tpathfind *)g, f);
     });
 }

@@ -86,31 +86,6 @@ int32_t zo_worldchunk_readversion(int32_t file, int32_t end, int32_t missing)
     return version;
 }
 
-void *zo_worldchunk_loadfile(const char *name, zo_tworldchunkload load)
-{
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return nullptr;
-    int32_t h;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return nullptr;
-    void *element = load(h, size, 0);
-    zo_file_close(h);
-    return element;
-}
-
-int32_t zo_worldchunk_savefile(const char *name, void *element, zo_tworldchunksave save)
-{
-    int32_t h;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return -1;
-    save(element, h);
-    zo_file_close(h);
-    return zo_file_error;
-}
-
 void zo_worldchunk_error(const char *function, const char *tag, const char *what)
 {
     char text[512];

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/files/zo_filechunckfile.h"
+
 // Names are a packed string from this version on, a fixed 512-byte field before.
 constexpr int32_t ZO_WORLDCHUNK_PACKEDNAME = 6227;
 // Version assumed for an element chunk stored without VERS.
@@ -27,14 +29,6 @@ void zo_worldchunk_writefloats(int32_t file, const char *tag, const float *value
 
 // Version of the open element chunk: its VERS, or `missing` without one.
 int32_t zo_worldchunk_readversion(int32_t file, int32_t end, int32_t missing);
-
-// The stand-alone file of one element: the chunk reader run over the whole file
-// (null for a missing or empty file), and the writer run into a replacement file.
-typedef void *(*zo_tworldchunkload)(int32_t file, int32_t end, int32_t start);
-typedef int32_t (*zo_tworldchunksave)(void *element, int32_t file);
-void *zo_worldchunk_loadfile(const char *name, zo_tworldchunkload load);
-// Answers 0 when the file was written whole, -1 otherwise.
-int32_t zo_worldchunk_savefile(const char *name, void *element, zo_tworldchunksave save);
 
 // The dark red console line of a loader that misses a chunk: "function() error: [tag] what".
 void zo_worldchunk_error(const char *function, const char *tag, const char *what);

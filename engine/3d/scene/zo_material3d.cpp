@@ -11,6 +11,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
+#include "engine/files/zo_filechunckfile.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
@@ -264,27 +265,18 @@ int32_t zo_material3d_savechunck(zo_tmaterial3d *material, int32_t file)
 
 zo_tmaterial3d *zo_material3d_load(const char *name)
 {
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return nullptr;
-    int32_t h;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return nullptr;
-    zo_tmaterial3d *material = zo_material3d_loadchunck(h, size, 0);
-    zo_file_close(h);
-    return material;
+    return (zo_tmaterial3d *)zo_filechunck_loadfile(name,
+                                                    [](int32_t f, int32_t e, int32_t s) -> void * {
+                                                        return zo_material3d_loadchunck(f, e, s);
+                                                    });
 }
 
-// The old file is replaced only once the new one is complete.
 void zo_material3d_save(zo_tmaterial3d *material, const char *name)
 {
-    int32_t h;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return;
-    zo_material3d_savechunck(material, h);
-    zo_file_close(h);
+    zo_filechunck_savefile(name, material, [](void *x, int32_t f) -> int32_t {
+        zo_material3d_savechunck((zo_tmaterial3d *)x, f);
+        return 0;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "engine/data/zo_array.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
+#include "engine/files/zo_filechunckfile.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
@@ -493,27 +494,17 @@ void zo_octree_savechunck(zo_toctree *octree, int32_t file)
 
 zo_toctree *zo_octree_load(const char *name)
 {
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return nullptr;
-    int32_t h;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return nullptr;
-    zo_toctree *o = zo_octree_loadchunck(h, size, 0);
-    zo_file_close(h);
-    return o;
+    return (zo_toctree *)zo_filechunck_loadfile(
+        name,
+        [](int32_t f, int32_t e, int32_t s) -> void * { return zo_octree_loadchunck(f, e, s); });
 }
 
-// The old file is replaced only once the new one is complete.
 void zo_octree_save(zo_toctree *octree, const char *name)
 {
-    int32_t h;
-    zo_file_openreplace(name, &h);
-    if (h < 0)
-        return;
-    zo_octree_savechunck(octree, h);
-    zo_file_close(h);
+    zo_filechunck_savefile(name, octree, [](void *x, int32_t f) -> int32_t {
+        zo_octree_savechunck((zo_toctree *)x, f);
+        return 0;
+    });
 }
 
 // ---------------------------------------------------------------------------

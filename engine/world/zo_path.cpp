@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
@@ -210,6 +211,29 @@ void zo_path_setname(zo_tpath *path, const char *name)
 {
     if (path)
         zo_str_copy(path->name, name);
+}
+
+// The scene's camera keys have the path key's seven words; their angles are reduced to
+// whole units 0..8191 as every key setter does.
+int32_t zo_path_importscn3d(zo_tpath *path, zo_tscn3d *scene)
+{
+    static_assert(sizeof(zo_tpathkey) == sizeof(zo_tscn3dcamerakey), "seven words per key");
+    if (!path || !scene)
+        return 0;
+    const int32_t n = scene->camerakey ? scene->nbcamerakey : 0;
+    zo_tpathkey *keys = newkeys(n);
+    for (int32_t k = 0; k < n; k++) {
+        const zo_tscn3dcamerakey &c = scene->camerakey[k];
+        keys[k].x = c.x, keys[k].y = c.y, keys[k].z = c.z;
+        keys[k].ax = (float)reduceangle(c.angle1);
+        keys[k].ay = (float)reduceangle(c.angle2);
+        keys[k].az = (float)reduceangle(c.angle3);
+        keys[k].reserved = c.reserved;
+    }
+    zo_path_deleteall(path);
+    path->key = keys;
+    path->nbkey = n;
+    return 1;
 }
 
 void zo_path_move(zo_tpath *path, float dx, float dy, float dz)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct zo_tscn3d;
 struct zo_tvub;
 
 typedef void (*zo_tpathcallback)(void *parent);
@@ -39,6 +40,8 @@ zo_tpath *zo_path_copy(zo_tpath *path);
 char *zo_path_getname(zo_tpath *path);
 void zo_path_setname(zo_tpath *path, const char *name);
 
+// Replaces the keys by the scene camera keys; 0 for a null path or scene.
+int32_t zo_path_importscn3d(zo_tpath *path, zo_tscn3d *scene);
 void zo_path_move(zo_tpath *path, float dx, float dy, float dz);
 int32_t zo_path_getnbkey(zo_tpath *path);
 void zo_path_insertkey(zo_tpath *path, int32_t index);

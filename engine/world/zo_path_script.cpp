@@ -28,6 +28,7 @@ static void setparentscript(zo_tpath *path, void *parent, void *callback)
     X(copy, zo_path_copy, "o", VOID) \
     X(getname, zo_path_getname, "o", VOID) \
     X(setname, zo_path_setname, "ot", INT) \
+    X(importscn3d, zo_path_importscn3d, "oo", INT) \
     X(move, zo_path_move, "offf", INT) \
     X(getnbkey, zo_path_getnbkey, "o", INT) \
     X(insertkey, zo_path_insertkey, "oi", INT) \

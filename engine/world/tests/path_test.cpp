@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/3d/scene/zo_scn3d.h"
 #include "engine/world/zo_path.h"
 
 using zotest::callFloat;
@@ -248,10 +249,45 @@ TEST_F(PathTest, NearestPointKeepsTheEarlierSegmentOnTies)
     zo_path_free(p);
 }
 
+TEST_F(PathTest, SceneCameraKeysReplaceTheKeysWithReducedAngles)
+{
+    zo_tscn3d *scene = zo_scn3d_new();
+    const zo_tscn3dcamerakey keys[2] = {{1.0f, 2.0f, 3.0f, 8192.0f, -1.0f, 100.7f, 0.25f},
+                                        {4.0f, 5.0f, 6.0f, 16385.0f, 8191.0f, 0.0f, 0.0f}};
+    zo_scn3d_insertcameraanimarray(scene, 0, 2, keys);
+    zo_tpath *p = line({9.0f, 8.0f, 7.0f});
+
+    EXPECT_EQ(zo_path_importscn3d(p, scene), 1);
+    ASSERT_EQ(p->nbkey, 2);
+    EXPECT_EQ(xs(p), (std::vector<float>{1.0f, 4.0f}));
+    EXPECT_EQ(p->key[0].y, 2.0f);
+    EXPECT_EQ(p->key[1].z, 6.0f);
+    EXPECT_EQ(p->key[0].ax, 0.0f) << "a whole turn wraps to 0";
+    EXPECT_EQ(p->key[0].ay, 8191.0f) << "-1 keeps its low 13 bits";
+    EXPECT_EQ(p->key[0].az, 100.0f) << "truncated";
+    EXPECT_EQ(p->key[1].ax, 1.0f);
+    EXPECT_EQ(p->key[0].reserved, 0.25f) << "the reserved word is copied";
+
+    // the path owns its copy: freeing the scene leaves the keys
+    zo_scn3d_free(scene);
+    EXPECT_EQ(p->key[1].ay, 8191.0f);
+
+    // a scene without camera keys empties the path; null arguments change nothing
+    scene = zo_scn3d_new();
+    EXPECT_EQ(zo_path_importscn3d(p, nullptr), 0);
+    EXPECT_EQ(p->nbkey, 2);
+    EXPECT_EQ(zo_path_importscn3d(nullptr, scene), 0);
+    EXPECT_EQ(zo_path_importscn3d(p, scene), 1);
+    EXPECT_EQ(p->nbkey, 0);
+    EXPECT_EQ(p->key, nullptr);
+    zo_scn3d_free(scene);
+    zo_path_free(p);
+}
+
 TEST_F(PathTest, ScriptFunctions)
 {
     const std::vector<std::string> names = registered(zo_path_ginstall);
-    ASSERT_EQ(names.size(), 27u);
+    ASSERT_EQ(names.size(), 28u);
     EXPECT_EQ(names.front(), "zo_path_ginstall");
     EXPECT_EQ(names.back(), "zo_path_getdistancefrompoint");
 

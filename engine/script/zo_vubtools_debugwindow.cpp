@@ -64,13 +64,9 @@ static zo_twbwindow *vubwin_create(vubwin_tstate *s)
         vubwin_title, VUBWIN_SIZEX, VUBWIN_SIZEY, menu, zo_winbox_getcolor1(),
         zo_winbox_getcolor2(), zo_winbox_getcolor3());
     zo_twbwindow *window = zo_winbox_windowcreate(vubwin_title, content, menu, 0, -1, -1);
-    if (!window) {
-        // nothing took the menu (nor the picture) over
-        zo_winbox_freemenu(menu);
-        if (content)
-            zo_bitmap_free(content);
-        return nullptr;
-    }
+    if (!window)
+        return nullptr; // the refused window freed the menu and the picture
+
     zo_winbox_windowcreatewhiteboxressource(window, vubwin_code, "", 2, 11, 300, 186, 0);
     zo_winbox_windowcreatevscrollerressource(window, "Vscroller_disassembly", "", 307, 11, &s->vmin,
                                              &s->vmax, VUBWIN_STEP, &s->vpos, &s->vinertia, 0);

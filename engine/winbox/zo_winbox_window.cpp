@@ -158,8 +158,13 @@ zo_tbitmap *zo_winbox_windowcreatebitmap(const char *name, int32_t w, int32_t h,
 zo_twbwindow *zo_winbox_windowcreate(const char *name, zo_tbitmap *bitmap, zo_twinboxmenu *menu,
                                      int32_t flag, int32_t x, int32_t y)
 {
-    if (!zo_winbox_isinstalled() || !bitmap)
+    if (!zo_winbox_isinstalled() || !bitmap) {
+        // the caller gave the picture and the menu up: a refused window frees them
+        if (bitmap)
+            zo_bitmap_free(bitmap);
+        zo_winbox_freemenu(menu);
         return nullptr;
+    }
     zo_twbwindow *window = (zo_twbwindow *)zo_mem_clearallocdebug((int32_t)sizeof(zo_twbwindow),
                                                                   winbox_windowsource, __LINE__);
     zo_bitmap_crunch(bitmap, 0);

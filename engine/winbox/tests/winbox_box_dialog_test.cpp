@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -240,7 +241,17 @@ TEST_F(BoxTest, ProgressHooksTakeTheirValues)
 TEST_F(BoxTest, ProgressWithoutToolkitHasNoWindow)
 {
     zo_winbox_uninstall();
+    const int32_t blocks = zo_lowmem_getnbusedblock();
     EXPECT_EQ(zo_winbox_installprogress(-1, -1), nullptr);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << "the refused window's picture is freed";
+
+    // a refused window frees the picture and menu its caller gave up
+    zo_twinboxmenu *menu = zo_winbox_createmenu();
+    zo_winbox_addmenu(menu, "File", "Quit");
+    zo_tbitmap *content = zo_winbox_windowcreatebitmap("gone", 10, 10, menu, 1, 2, 3);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(zo_winbox_windowcreate("gone", content, menu, 0, -1, -1), nullptr);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks);
     zotest::fillScreen(0x1234);
     std::vector<uint16_t> before = zotest::screenPixels();
     zo_winbox_progress(nullptr, "Loading", 0, 128);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
@@ -253,12 +254,13 @@ TEST_F(WinboxWindowCreateTest, GetPixelReadsTheContentOnly)
 TEST_F(WinboxWindowCreateTest, NothingWithoutToolkitOrPicture)
 {
     EXPECT_EQ(zo_winbox_windowcreate("none", nullptr, nullptr, 0, 0, 0), nullptr);
+    const int32_t blocks = zo_lowmem_getnbusedblock();
     zo_tbitmap *picture = content(4, 4);
     zo_tbitmap *logo = ptr_twinbox->logo;
     ptr_twinbox->logo = nullptr; // not installed
     EXPECT_EQ(zo_winbox_windowcreate("none", picture, nullptr, 0, 0, 0), nullptr);
     ptr_twinbox->logo = logo;
-    zo_bitmap_free(picture);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << "the given-up picture was freed";
     // a null window is ignored where the operations allow it
     zo_winbox_windowrefresh(nullptr);
     zo_winbox_windowkill(nullptr);

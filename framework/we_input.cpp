@@ -367,9 +367,8 @@ void WEWiimoteMouse::WiimoteEventListener::OnEvent(const InputEvent &event)
         if (b->mButton == WEWiimote::Button::A || b->mButton == WEWiimote::Button::B)
             m.TriggerEvent(MouseButtonEvent(&m, m.mX, m.mY, b->mButton, b->mState));
     if (auto *b = dynamic_cast<const MouseButtonEvent *>(&event))
-        m.TriggerEvent(MouseButtonEvent(&m, m.mX, m.mY,
-                                        b->mButton ? WEWiimote::Button::B : WEWiimote::Button::A,
-                                        b->mState));
+        m.TriggerEvent(MouseButtonEvent(
+            &m, m.mX, m.mY, b->mButton ? WEWiimote::Button::B : WEWiimote::Button::A, b->mState));
 }
 
 WEGameController::WEGameController()

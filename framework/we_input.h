@@ -178,22 +178,7 @@ class WEWiimote : public WEInputDevice
 {
 public:
     struct Button {
-        enum Name {
-            Left = 0,
-            Right,
-            Down,
-            Up,
-            Plus,
-            Two,
-            One,
-            B,
-            A,
-            Minus,
-            Home,
-            C,
-            Z,
-            NbName
-        };
+        enum Name { Left = 0, Right, Down, Up, Plus, Two, One, B, A, Minus, Home, C, Z, NbName };
     };
     enum { NbRemote = 4 };
     struct IRDot {

@@ -42,9 +42,7 @@ public:
     class MotionEvent : public InputEvent
     {
     public:
-        MotionEvent(const WEInputDevice *s, const std::string &name) : InputEvent(s), mName(name)
-        {
-        }
+        MotionEvent(const WEInputDevice *s, const std::string &name) : InputEvent(s), mName(name) {}
         std::string mName;
     };
 

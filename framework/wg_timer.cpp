@@ -98,9 +98,9 @@ void WGTimer::Update()
     if (mRunning && !mPaused) {
         float speed = g_pApp->mGameSpeed;
         float ms = zo_driver::getftimer();
-        float dt = mFollowGameSpeed      ? speed * mSpeedFactor * ms / 1000.0f
-                   : speed == 0.0f ? 0.0f
-                                   : mSpeedFactor * ms / 1000.0f;
+        float dt = mFollowGameSpeed ? speed * mSpeedFactor * ms / 1000.0f
+                   : speed == 0.0f  ? 0.0f
+                                    : mSpeedFactor * ms / 1000.0f;
         mTimeLeft -= dt;
         mElapsed += dt;
         if (mTimeLeft <= 0.0f) {

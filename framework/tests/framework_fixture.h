@@ -1,5 +1,5 @@
 // Fixture of the framework's tests: the driver started headless on a fresh disc with
-// the virtual clock, the engine screen held at 640 x 528, the console captured, and
+// the virtual clock, the engine screen in its 640 x 528 mode, the console captured, and
 // at the end every framework singleton gone and every memory block given back.
 #pragma once
 
@@ -19,13 +19,12 @@ class FrameworkTest : public ::testing::Test
 protected:
     zotest::DriverRun driver;
     int32_t usedblocks = 0;
-    zo_tscreenmode savedmode{};
 
     void SetUp() override
     {
-        savedmode = ptr_tscreenbase->currentmode;
-        ptr_tscreenbase->currentmode.sizex = 640;
-        ptr_tscreenbase->currentmode.sizey = 528;
+        zo_screen_setmode(640, 528, 16, -1, "");
+        ASSERT_EQ(zo_screen_getsizex(), 640);
+        ASSERT_EQ(zo_screen_getsizey(), 528);
         usedblocks = zo_lowmem_getnbusedblock();
         zotest::captureConsole();
     }
@@ -36,7 +35,6 @@ protected:
         // the registry keeps its list once a hook was inserted
         zo_plugin_callbackfree();
         EXPECT_EQ(zo_lowmem_getnbusedblock(), usedblocks) << "memory blocks were leaked";
-        ptr_tscreenbase->currentmode = savedmode;
     }
 
     // Deletes the singletons a test may have made, as the application's end does.

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/sdk/sdk.h"
 #include "framework/we_string.h"
 #include "framework/wg_app.h"
 #include "framework/wg_subtitle.h"
+#include "platform/sdk/sdk.h"
 
 namespace
 {
@@ -104,8 +104,11 @@ TEST_F(Text, TheLanguageChoosesTheTableAndIDsIgnoreCase)
         const char *code;
         std::u16string yes;
     };
-    const Case cases[] = {{3, "fr", u"Oui"}, {1, "en", u"Yes"}, {4, "sp", u"S\u00ed"},
-                          {9, "en", u"Yes"}, {2, "ge", u""}};
+    const Case cases[] = {{3, "fr", u"Oui"},
+                          {1, "en", u"Yes"},
+                          {4, "sp", u"S\u00ed"},
+                          {9, "en", u"Yes"},
+                          {2, "ge", u""}};
     for (const Case &c : cases) {
         sdk_setlanguage(c.language);
         EXPECT_STREQ(WGSubTitle::GetLanguageCode(c.language), c.code);

@@ -69,12 +69,10 @@ TEST_F(Timer, DurationsFollowTheGameSpeedOrRealTime)
         int frames; // of 250 ms until the end; -1: never
     };
     const Case cases[] = {
-        {2.0f, 0.5f, 1.0f, 1, 16}, // 2 s at half speed take 4 s
-        {2.0f, 1.0f, 1.0f, 1, 8},
-        {1.0f, 0.5f, 1.0f, 0, 4},  // real time ignores the speed...
-        {1.0f, 0.0f, 1.0f, 0, -1}, // ...except a stopped game
-        {1.0f, 0.0f, 1.0f, 1, -1},
-        {1.0f, 0.5f, 2.0f, 1, 4},  // the factor makes up for the speed
+        {2.0f, 0.5f, 1.0f, 1, 16},                           // 2 s at half speed take 4 s
+        {2.0f, 1.0f, 1.0f, 1, 8},  {1.0f, 0.5f, 1.0f, 0, 4}, // real time ignores the speed...
+        {1.0f, 0.0f, 1.0f, 0, -1},                           // ...except a stopped game
+        {1.0f, 0.0f, 1.0f, 1, -1}, {1.0f, 0.5f, 2.0f, 1, 4}, // the factor makes up for the speed
         {0.05f, 1.0f, 1.0f, 1, 1}, // shorter than a frame: ends on the first update
     };
     for (const Case &c : cases) {

@@ -30,13 +30,13 @@ TEST_F(Utils, KeysAreFoundWithoutCaseFirstInFileOrderByElement)
         float real;
     };
     const Case cases[] = {
-        {"position", 1, 20, 20.0f},   // element 1 of "10,20"
-        {"POSITION", 0, 10, 10.0f},   // capitals find the same key
-        {"Position", 5, 10, 10.0f},   // past the last element: the whole value
-        {"Position", -1, 10, 10.0f},  // the whole value
-        {"speed", -1, 2, 2.5f},       // the first of SPEED and speed
-        {"Color_0", 3, 78, 78.0f},    // the fourth of four
-        {"missing", 0, 0, 0.0f},      // no key: 0
+        {"position", 1, 20, 20.0f},  // element 1 of "10,20"
+        {"POSITION", 0, 10, 10.0f},  // capitals find the same key
+        {"Position", 5, 10, 10.0f},  // past the last element: the whole value
+        {"Position", -1, 10, 10.0f}, // the whole value
+        {"speed", -1, 2, 2.5f},      // the first of SPEED and speed
+        {"Color_0", 3, 78, 78.0f},   // the fourth of four
+        {"missing", 0, 0, 0.0f},     // no key: 0
     };
     for (const Case &c : cases) {
         EXPECT_EQ(WGUtils::GetIntFromField(f, c.name, c.index), c.integer) << c.name << c.index;
@@ -163,7 +163,8 @@ TEST_F(Utils, GateHoldsTenFramesAfterAnErrorScreenThenResumesSounds)
     WGSoundManager::getinstance()->PauseAllSounds();
     EXPECT_TRUE(WGSoundManager::mAllSoundsPaused);
     g_flushes = 0;
-    ASSERT_NE(zo_plugin_callbackinsert("zo_driver_screenflush2dcb", (zo_tfunction)&countflush), nullptr);
+    ASSERT_NE(zo_plugin_callbackinsert("zo_driver_screenflush2dcb", (zo_tfunction)&countflush),
+              nullptr);
     WGWiiError::mExitError = true;
     WGWiiError::mFrameCountAfterAnError = 0;
     for (int i = 0; i < 10; i++) {

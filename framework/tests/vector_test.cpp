@@ -84,8 +84,10 @@ TEST_F(Vector, TolerantComparisonsAreStrict)
         float a, b, tolerance;
         bool equal;
     };
-    const Case cases[] = {{1.0f, 1.5f, 0.5f, false}, {1.0f, 1.5f, 0.5001f, true},
-                          {-2.0f, -2.0f, 0.0f, false}, {3.0f, 2.9f, 0.2f, true}};
+    const Case cases[] = {{1.0f, 1.5f, 0.5f, false},
+                          {1.0f, 1.5f, 0.5001f, true},
+                          {-2.0f, -2.0f, 0.0f, false},
+                          {3.0f, 2.9f, 0.2f, true}};
     for (const Case &c : cases) {
         EXPECT_EQ(WEUtils::CompareFloatWithTolerance(c.a, c.b, c.tolerance), c.equal)
             << c.a << " " << c.b << " " << c.tolerance;

@@ -320,3 +320,33 @@ TEST_F(Input, StateTransitions)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Input, HostMouseAndKeyboardDevicesSendTheirChanges)
+{
+    WEInputManager *m = WEInputManager::getinstance();
+    auto *mouse = static_cast<WEMouse *>(m->GetDefaultDevice(WEInputDevice::Device::Mouse));
+    auto *keys = static_cast<WEKeyboard *>(m->GetDefaultDevice(WEInputDevice::Device::Keyboard));
+    Recorder r;
+    r.listen(mouse);
+    int x0 = 0, y0 = 0;
+    mouse->GetPosition(x0, y0);
+    script("move 100 50\nmove 100 50 press right keydown 5\nrelease right keyup 5\nwait 2\n");
+    std::vector<int> right, key5;
+    for (int f = 0; f < 5; f++) {
+        frame();
+        right.push_back(mouse->GetButtonState(1));
+        key5.push_back(keys->GetKeyState(5));
+    }
+    EXPECT_EQ(right, (std::vector<int>{0, 3, 2, 0, 0}));
+    EXPECT_EQ(key5, (std::vector<int>{0, 3, 2, 0, 0}));
+    EXPECT_EQ(r.take(),
+              (Strings{"move 100 50 " + std::to_string(100 - x0) + " " + std::to_string(50 - y0),
+                       "mbutton 1 3", "mbutton 1 2", "mbutton 1 0"}));
+    EXPECT_EQ(mouse->GetButtonState(0), 0);
+    EXPECT_EQ(keys->GetKeyState(82), 0);
+}
+
+} // namespace

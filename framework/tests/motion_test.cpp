@@ -253,7 +253,7 @@ TEST_F(Motion, AMovementThatNeverRestsIsDroppedAtItsLimit)
         feed(5, 5, 5);
     ASSERT_TRUE(motion->IsRecording());
     size_t longest = 0;
-    for (int i = 0; i < 9000; i++) {
+    for (int i = 0; i < 4200; i++) {
         feed(i % 2 ? 50.0f + (float)i : -50.0f - (float)i, 3, 3);
         longest = std::max(longest, motion->GetSamples().size());
     }

@@ -23,6 +23,10 @@ public:
         return static_cast<T *>(instance);
     }
 
+    // The object when it exists, null otherwise: for owners that delete a manager
+    // only when it was made, and never make one to do so.
+    static T *getexistinginstance() { return static_cast<T *>(instance); }
+
     // Deleting the instance clears the instance pointer, so the next getinstance
     // makes a fresh object instead of answering freed memory.
     virtual ~zo_singleton()

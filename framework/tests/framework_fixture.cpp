@@ -1,0 +1,33 @@
+// The framework fixture's shared steps.
+#include "framework/tests/framework_fixture.h"
+
+#include "engine/classes/zo_screen.h"
+#include "framework/we_input.h"
+#include "framework/wg_input.h"
+#include "framework/wg_soundmanager.h"
+#include "framework/wg_subtitle.h"
+#include "framework/wg_wiierror.h"
+
+void FrameworkTest::releaseFramework()
+{
+    // the same order as the application's end: the per-player view, then the manager
+    delete WEGameController::getexistinginstance();
+    delete WGInput::getexistinginstance();
+    delete WEInputManager::getexistinginstance();
+    delete WGSubTitle::getexistinginstance();
+    delete WGSoundManager::getexistinginstance();
+    WGSoundManager::mAllSoundsPaused = false;
+    WGWiiError::mExitError = false;
+    WGWiiError::mFrameCountAfterAnError = 0;
+}
+
+void FrameworkTest::addFixture(const std::string &name) const
+{
+    zotest::bytes data = zotest::readFile(std::string(ZO_TEST_FRAMEWORKDATA) + "/" + name);
+    driver.platform().addDiscFile(name, data);
+}
+
+void FrameworkTest::flush()
+{
+    zo_screen::flush();
+}

@@ -1,0 +1,49 @@
+// The framework's application object: the one place that holds the game speed, the
+// interface speed, the language code and the list of timers that the frame advances.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/classes/zo_string.h"
+#include "engine/classes/zo_xarraytemplate.h"
+
+class WGTimer;
+
+class WGApp
+{
+public:
+    static constexpr char source[] = "wg_app.h";
+
+    // Sets g_pApp first and takes the language code from the console's settings.
+    WGApp();
+    // Frees the timer list (not the timers) and clears g_pApp; timers destroyed
+    // afterwards no longer touch the list.
+    ~WGApp();
+    WGApp(const WGApp &) = delete;
+    WGApp &operator=(const WGApp &) = delete;
+
+    void ChangeSpeed(float speed) { mGameSpeed = speed; }
+    // The language code of g_pApp ("en" when there is no application).
+    static const char *GetLanguage();
+
+    // Advances every timer once, in list order. A callback may create or destroy
+    // timers (itself included): the walk goes on with the timers that remain.
+    void UpdateTimers();
+    void AddTimer(WGTimer *timer);
+    void RemoveTimer(WGTimer *timer);
+    int32_t GetTimerCount() const { return mTimers ? mTimers->getnbcell() : 0; }
+
+    zo_xarraytemplate<WGTimer *> *mTimers;
+    float mGameSpeed;      // 1.0, 0.0 while paused: scales timers and game code
+    float mInterfaceSpeed; // always 1.0: widgets keep moving during a pause
+    zo_string mLanguage;   // "en", "ge", "fr", "sp", "it" or "du"
+    int32_t mLoadPictures; // 0 while constructing, 1 once constructed
+
+    static void *operator new(std::size_t size) noexcept;
+    static void operator delete(void *block);
+
+private:
+    int32_t mTimerWalk; // index of the timer being advanced, -1 outside the walk
+};
+
+extern WGApp *g_pApp;

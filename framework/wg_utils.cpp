@@ -1,0 +1,151 @@
+// WGUtils: configuration files, numbers, screen units and the frame gate.
+#include "framework/wg_utils.h"
+
+#include "engine/classes/zo_driver.h"
+#include "engine/classes/zo_file.h"
+#include "engine/classes/zo_screen.h"
+#include "engine/classes/zo_string.h"
+#include "engine/classes/zo_sys.h"
+#include "engine/data/zo_field.h"
+#include "engine/data/zo_texteditor.h"
+#include "framework/we_string.h"
+#include "framework/wg_soundmanager.h"
+#include "framework/wg_wiierror.h"
+
+const zo_vector3d WGUtils::vUP(0.0f, -1.0f, 0.0f);
+const zo_vector3d WGUtils::vDOWN(0.0f, 1.0f, 0.0f);
+const zo_vector3d WGUtils::vXPOS(1.0f, 0.0f, 0.0f);
+const zo_vector3d WGUtils::vXNEG(-1.0f, 0.0f, 0.0f);
+const zo_vector3d WGUtils::vZPOS(0.0f, 0.0f, 1.0f);
+const zo_vector3d WGUtils::vZNEG(0.0f, 0.0f, -1.0f);
+const zo_vector3d WGUtils::vZERO(0.0f, 0.0f, 0.0f);
+
+namespace
+{
+
+// Frames the gate holds the loop back after an error screen.
+const int32_t k_recoveryframes = 10;
+
+int roundhalfup(float v)
+{
+    int t = (int)v;
+    if (v - (float)t > 0.5f)
+        t++;
+    return t;
+}
+
+} // namespace
+
+zo_tfield *WGUtils::CreateFieldFromFile(const char *path)
+{
+    if (!path || zo_file::getsize(path) <= 0) {
+        zo_string text("File '");
+        text.append(path ? path : "");
+        text.append("' not found.");
+        zo_driver::messagebox(text.getstrbuffer());
+        return nullptr;
+    }
+    zo_ttexteditor *document = zo_winbox_texteditorloadtxt(path);
+    zo_tfield *field = zo_field_new();
+    zo_field_importfromtexteditor(field, document);
+    zo_winbox_texteditorfree(document);
+    return field;
+}
+
+char *WGUtils::GetStringFromField(zo_tfield *field, const char *name)
+{
+    if (!field || !name)
+        return nullptr;
+    return zo_field_getnamedkeyvalue(field, name);
+}
+
+int WGUtils::GetIntFromField(zo_tfield *field, const char *name, int index)
+{
+    if (!field || !name)
+        return 0;
+    return zo_field_getnamedkeyint(field, name, index);
+}
+
+float WGUtils::GetFloatFromField(zo_tfield *field, const char *name, int index)
+{
+    if (!field || !name)
+        return 0.0f;
+    return zo_field_getnamedkeyfloat(field, name, index);
+}
+
+int WGUtils::GetCountFromField(zo_tfield *field, const char *name)
+{
+    int count = GetIntFromField(field, name, -1);
+    int keys = zo_field_getnbkey(field);
+    if (count < 0)
+        return 0;
+    return count > keys ? keys : count;
+}
+
+WEUnicodeTextPtr WGUtils::CreateUnicodeFromString(const WEString &text)
+{
+    int32_t n = text.getsize();
+    unsigned short *units = new unsigned short[(size_t)n + 1];
+    for (int32_t i = 0; i < n; i++)
+        units[i] = (unsigned short)text.getchar(i);
+    units[n] = 0;
+    return WEAutoDeleteUnicodeTextContainer::CreatePtr(units);
+}
+
+float WGUtils::GetUnitSizeFromRealWidth(float pixels)
+{
+    return 256.0f * pixels / (float)zo_screen::getsizex();
+}
+
+float WGUtils::GetUnitSizeFromRealHeight(float pixels)
+{
+    return 256.0f * pixels / (float)zo_screen::getsizey();
+}
+
+zo_vector2d WGUtils::GetUnitSizeFromRealSize(const zo_vector2d &pixels)
+{
+    return {GetUnitSizeFromRealWidth(pixels.x), GetUnitSizeFromRealHeight(pixels.y)};
+}
+
+float WGUtils::rand()
+{
+    int32_t k = zo_sys::getsegmentrandom(0, 200000);
+    return (float)k * (1.0f / 200001.0f);
+}
+
+int WGUtils::Rand(int low, int high)
+{
+    float v = (float)low + (float)(high - low) * rand();
+    return roundhalfup(v);
+}
+
+float WGUtils::Rand(float low, float high)
+{
+    if (low > high)
+        return 0.0f;
+    return low + (high - low) * rand();
+}
+
+int WGUtils::Round(float x)
+{
+    return roundhalfup(x);
+}
+
+float WGUtils::Scale(float a0, float a1, float b0, float b1, float x)
+{
+    return b0 + (b1 - b0) / (a1 - a0) * (x - a0);
+}
+
+int WGUtils::IsPassedEnoughFramedAfterAnError()
+{
+    if (WGWiiError::mExitError) {
+        WGWiiError::mFrameCountAfterAnError++;
+        zo_screen::flush();
+        if (WGWiiError::mFrameCountAfterAnError <= k_recoveryframes)
+            return 0;
+        WGWiiError::mFrameCountAfterAnError = 0;
+        WGWiiError::mExitError = false;
+    }
+    WGSoundManager::getinstance()->ResumeAllSounds();
+    return 1;
+}

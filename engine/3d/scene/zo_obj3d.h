@@ -197,6 +197,28 @@ int32_t zo_obj3d_getnbmorphanim(zo_tobj3d *object);
 void zo_obj3d_getindexedmorphanim(zo_tobj3d *object, int32_t frame, int32_t point, float *x,
                                   float *y, float *z);
 
+// Whole animations and frame edits. Key and frame indexes follow the array rules: an
+// insertion outside 0 ... count or a range outside the keys changes nothing. The morph
+// frame count is the morph point count over the point count after every change. The
+// operations that insert or write a frame of an object with point normals rebuild the
+// normals, the morph normals of every frame and the transformed normal buffer.
+// insertanim drops the octree, inserts the source's quaternion keys and, when both have
+// the same point count, its morph points and normals at the key index.
+void zo_obj3d_insertanim(zo_tobj3d *object, int32_t index, zo_tobj3d *source);
+void zo_obj3d_deleteanim(zo_tobj3d *object, int32_t index, int32_t count);
+void zo_obj3d_freeanim(zo_tobj3d *object);
+void zo_obj3d_deletequaternanim(zo_tobj3d *object, int32_t index);
+void zo_obj3d_freequaternanim(zo_tobj3d *object);
+// An all-zero frame at the frame index; nothing for an object without points.
+void zo_obj3d_insertmorphanim(zo_tobj3d *object, int32_t frame);
+// The source's points (and normals) as a frame: -1 for a null object or source or
+// different point counts, else 0; an object without points gains no frame.
+int32_t zo_obj3d_insertmorphanimobj3d(zo_tobj3d *object, int32_t frame, zo_tobj3d *source);
+void zo_obj3d_deletemorphanim(zo_tobj3d *object, int32_t frame, int32_t count);
+void zo_obj3d_freemorphanim(zo_tobj3d *object);
+void zo_obj3d_setindexedmorphanim(zo_tobj3d *object, int32_t frame, int32_t point, float x, float y,
+                                  float z);
+
 // Geometry tools of the importer and editors. Distances compare squared and strictly
 // with the engine's welding size.
 void zo_obj3d_makesphere(zo_tobj3d *object);

@@ -388,6 +388,19 @@ TEST_F(AnimTest, CopyOwnsEverythingAndStartsUnbound)
     EXPECT_EQ(c->octree.exclude[0].pointer, &c->face[0]) << "resolved against the copy's faces";
     ASSERT_EQ(c->octree.nbnode, 1);
     EXPECT_EQ(c->octree.node[0].item[0].pointer, &c->face[0]);
+    // a walk reaches the copy's face from the exclude list and from the root node
+    static std::vector<void *> walked;
+    walked.clear();
+    zo_octree_test(
+        &c->octree,
+        [](void *item, void *, float, float, float, float, float, float, float) -> int32_t {
+            if (!item)
+                return ZO_OCTREE_WHOLE;
+            walked.push_back(item);
+            return 0;
+        },
+        nullptr);
+    EXPECT_EQ(walked, std::vector<void *>({&c->face[0], &c->face[0]}));
     EXPECT_EQ(zo_scn3d_getobj3dparent(copy, 1), 0);
     EXPECT_EQ(zo_scn3d_getobj3dchild(copy, 0, 0), 1);
     EXPECT_EQ(zo_scn3d_getobj3dchild(copy, -1, 0), 0);

@@ -15,7 +15,12 @@
     X(void, linkobj3d, (int32_t child, int32_t parent), zo_scn3d_linkobj3d, (record, child, parent)) \
     X(void, unlinkobj3d, (int32_t i), zo_scn3d_unlinkobj3d, (record, i)) \
     X(void, unhierarchyquatern, (), zo_scn3d_unhierarchyquatern, (record)) \
-    X(void, setquaternspeed, (uint32_t speed), zo_scn3d_setquaternspeed, (record, speed))
+    X(void, setquaternspeed, (uint32_t speed), zo_scn3d_setquaternspeed, (record, speed)) \
+    X(void, insertanim, (int32_t index, zo_tscn3d *source), zo_scn3d_insertanim, (record, index, source)) \
+    X(void, deleteanim, (int32_t index, int32_t count), zo_scn3d_deleteanim, (record, index, count)) \
+    X(void, freeanim, (), zo_scn3d_freeanim, (record)) \
+    X(int32_t, optimizeanim, (), zo_scn3d_optimizeanim, (record)) \
+    X(zo_tscn3d *, copy, (), zo_scn3d_copy, (record))
 // clang-format on
 
 class zo_scn3d

@@ -81,6 +81,11 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     X(unlinkobj3d, zo_scn3d_unlinkobj3d, "oi", INT) \
     X(unhierarchyquatern, zo_scn3d_unhierarchyquatern, "o", INT) \
     X(updatenbmaxanim, zo_scn3d_updatenbmaxanim, "o", INT) \
+    X(optimizeanim, zo_scn3d_optimizeanim, "o", INT) \
+    X(copy, zo_scn3d_copy, "o", VOID) \
+    X(insertanim, zo_scn3d_insertanim, "oip", INT) \
+    X(deleteanim, zo_scn3d_deleteanim, "oii", INT) \
+    X(freeanim, zo_scn3d_freeanim, "o", INT) \
     X(getnbcameraanim, zo_scn3d_getnbcameraanim, "o", INT) \
     X(insertcameraanimarray, zo_scn3d_insertcameraanimarray, "oiip", INT) \
     X(insertcameraanim, zo_scn3d_insertcameraanim, "oip", INT) \

@@ -76,6 +76,7 @@ void zo_eng3d_install(uint32_t flags, int32_t facebuffersize)
     e->screenbuffer = zo_screen_getbuffer();
     e->flags |= ZO_ENG3D_CLIPVALID;
     e->installed = 1;
+    e->nbfastprintline = 0; // the first frame prints from the top, whatever the last one left
 
     const int32_t width = zo_screen_getsizex(), height = zo_screen_getsizey();
     e->clipxmin = 0;

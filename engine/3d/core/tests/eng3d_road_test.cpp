@@ -285,6 +285,12 @@ TEST_F(Eng3dRoadTest, FlushDrawsTheProfilerInAFrameOfItsOwnOnTheHardwarePath)
         if (c.open)
             zo_eng3d_end3d();
     }
+
+    // a frame left unflushed by the last installation does not move the next one's text
+    ptr_teng3d->nbfastprintline = 24;
+    zo_eng3d_uninstall();
+    install();
+    EXPECT_EQ(ptr_teng3d->nbfastprintline, 0);
 }
 
 TEST_F(Eng3dRoadTest, WithoutADrawingBackEndTheRoadStillReturnsEveryCell)

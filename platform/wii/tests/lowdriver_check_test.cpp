@@ -22,31 +22,10 @@ namespace
 class LowDriverCheck : public LowDriverTest
 {
 protected:
-    std::vector<zo_tsound *> sounds;
-
     void SetUp() override
     {
         start();
         ASSERT_EQ(zo_lowdriver_soundinit(), 0);
-    }
-    void TearDown() override
-    {
-        zo_lowdriver_soundreset();
-        for (zo_tsound *s : sounds)
-            zo_sound_free(s);
-        LowDriverTest::TearDown();
-    }
-    // A looping kept voice of silence at volume 200; answers its slot.
-    int32_t playvoice()
-    {
-        const int32_t samples = 3200;
-        std::vector<int16_t> pcm(samples);
-        std::vector<uint8_t> stream(size_t(sdk_adpcm_streamsize(samples)));
-        sdk_adpcm_encode(pcm.data(), samples, 32000, stream.data());
-        zo_tsound *s = zo_sound_create("v", 32000, 0, int32_t(stream.size()) / 2);
-        sdk_adpcm_towords(stream.data(), int32_t(stream.size()), (int16_t *)s->data);
-        sounds.push_back(s);
-        return zo_lowdriver_soundplay(s, 200, 256, 0, 2 | 4);
     }
 };
 

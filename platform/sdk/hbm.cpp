@@ -681,5 +681,6 @@ sdk_hbmstate sdk_hbm_state()
     s.blackout = g_hbm.blackoutat >= 0.0f ? 1 : 0;
     s.lasttone = g_hbm.lasttone;
     s.tonesstarted = g_hbm.tonesstarted;
+    s.framedelta = g_hbm.framedelta;
     return s;
 }

@@ -122,5 +122,6 @@ struct sdk_hbmstate {
     int32_t blackout;     // 1 while blacking out
     const char *lasttone; // the tone last started, "" for none
     int32_t tonesstarted; // tones started since the sound was created
+    float framedelta;     // as the data gave it
 };
 sdk_hbmstate sdk_hbm_state();

@@ -16,6 +16,7 @@
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_input.h"
+#include "platform/sdk/vi.h"
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,8 @@ struct frame_t {
     int32_t volume, state;
     bool inmenu; // the menu exists (false on the way back)
     std::string menutext;
+    float framedelta;
+    const void *work; // where the menu lives
 };
 struct watch_t {
     int32_t voice = -1;
@@ -51,7 +54,8 @@ void watchframe()
         if (s.layout->box[i].button == HBM_SELECT_MENU)
             text = s.layout->box[i].text;
     g_watch.frames.push_back({zo_lowdriver_soundgetvolume(g_watch.voice),
-                              zo_sound_getstate(g_watch.voice), s.layout != nullptr, text});
+                              zo_sound_getstate(g_watch.voice), s.layout != nullptr, text,
+                              s.framedelta, s.layout});
 }
 
 int32_t g_framesinside = -1;
@@ -298,5 +302,32 @@ TEST_F(LowDriverHome, EveryLanguageOpensItsLayoutFromTheDisc)
         EXPECT_EQ(0u, g_watch.frames.front().menutext.find(c.menutext))
             << g_watch.frames.front().menutext;
         EXPECT_GT(g_watch.frames.front().menutext.size(), strlen(c.menutext)) << "with its notice";
+    }
+}
+
+TEST_F(LowDriverHome, TheMenuGetsItsFrameFactorAndItsWorkMemoryInMem2)
+{
+    const struct {
+        int32_t format, scan;
+        float framedelta;
+    } cases[] = {
+        {VI_NTSC, VI_SCAN_INTERLACE, 1.0f},   {VI_PAL, VI_SCAN_INTERLACE, 1.2f},
+        {VI_PAL, VI_SCAN_PROGRESSIVE, 1.0f},  {VI_EURGB60, VI_SCAN_INTERLACE, 1.0f},
+        {VI_MPAL, VI_SCAN_PROGRESSIVE, 1.2f},
+    };
+    const uint8_t *mem2 = static_cast<const uint8_t *>(state().mem2heap);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format * 10 + c.scan);
+        sdk_settvformat(c.format);
+        sdk_setscanmode(c.scan);
+        g_watch = watch_t();
+        watch(-1, 0);
+        sdk_input_wait(3);
+        zo_lowdriver_homemenu();
+        ASSERT_FALSE(g_watch.frames.empty());
+        EXPECT_EQ(c.framedelta, g_watch.frames.front().framedelta);
+        const uint8_t *work = static_cast<const uint8_t *>(g_watch.frames.front().work);
+        EXPECT_TRUE(work >= mem2 && work < mem2 + OS_MEM2_SIZE) << "work memory in MEM2";
+        EXPECT_EQ(0u, uintptr_t(work) % 32);
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
+#include "platform/sdk/tests/sdk_menugx.h"
 #include "platform/sdk/vi.h"
 #include "tests/support/zo_testplatform.h"
 
@@ -152,49 +153,45 @@ TEST_F(SdkHbm, CreateFindsEveryTextAndRefusesBrokenFiles)
     HBMDelete();
     EXPECT_EQ(nullptr, sdk_hbm_state().layout);
 
-    const char nomenu[] = "back,Close\nreset,Reset\n";
-    const char badconfig[] = "open_ms 50\nfade 3\n";
-    const char badconfig2[] = "open_ms 5001\n";
-    const char badsounds[] = "hbmsound 1\ntone open 10 80 140\n";
-    struct Case {
+    // each case puts a text in place of one part of the data
+    enum { MESSAGE, CONFIG, SPEAKER, LAYOUTSIZE, MEMORYSIZE };
+    const struct {
         const char *name;
-        void (*spoil)(HBMDataInfo *, const void *);
-        const void *with;
+        int32_t part;
+        const char *text;
         const char *message;
     } cases[] = {
-        {"message missing",
-         [](HBMDataInfo *i, const void *w) {
-             i->message = w;
-             i->messagesize = uint32_t(strlen(static_cast<const char *>(w)));
-         },
-         nomenu, "no text for menu"},
-        {"unknown configuration key",
-         [](HBMDataInfo *i, const void *w) {
-             i->config = w;
-             i->configsize = uint32_t(strlen(static_cast<const char *>(w)));
-         },
-         badconfig, "[configuration] line 2"},
-        {"configuration out of range",
-         [](HBMDataInfo *i, const void *w) {
-             i->config = w;
-             i->configsize = uint32_t(strlen(static_cast<const char *>(w)));
-         },
-         badconfig2, "[configuration] line 1"},
-        {"speaker sounds",
-         [](HBMDataInfo *i, const void *w) {
-             i->speaker = w;
-             i->speakersize = uint32_t(strlen(static_cast<const char *>(w)));
-         },
-         badsounds, "[speaker sounds] line 2"},
-        {"layout cut short", [](HBMDataInfo *i, const void *) { i->layoutsize = 12; }, nullptr,
-         "[layout] line"},
-        {"work memory too small", [](HBMDataInfo *i, const void *) { i->memorysize = 64; }, nullptr,
-         "no work memory"},
+        {"message missing", MESSAGE, "back,Close\nreset,Reset\n", "no text for menu"},
+        {"unknown configuration key", CONFIG, "open_ms 50\nfade 3\n", "[configuration] line 2"},
+        {"configuration out of range", CONFIG, "open_ms 5001\n", "[configuration] line 1"},
+        {"speaker sounds", SPEAKER, "hbmsound 1\ntone open 10 80 140\n", "[speaker sounds] line 2"},
+        {"layout cut short", LAYOUTSIZE, nullptr, "[layout] line"},
+        {"work memory too small", MEMORYSIZE, nullptr, "no work memory"},
     };
-    for (const Case &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         HBMDataInfo spoilt = info;
-        c.spoil(&spoilt, c.with);
+        const uint32_t n = c.text ? uint32_t(strlen(c.text)) : 0;
+        switch (c.part) {
+        case MESSAGE:
+            spoilt.message = c.text;
+            spoilt.messagesize = n;
+            break;
+        case CONFIG:
+            spoilt.config = c.text;
+            spoilt.configsize = n;
+            break;
+        case SPEAKER:
+            spoilt.speaker = c.text;
+            spoilt.speakersize = n;
+            break;
+        case LAYOUTSIZE:
+            spoilt.layoutsize = 12;
+            break;
+        default:
+            spoilt.memorysize = 64;
+            break;
+        }
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(-1, HBMCreate(&spoilt));
         std::string err = ::testing::internal::GetCapturedStderr();
@@ -290,19 +287,7 @@ TEST_F(SdkHbm, DrawsItsQuadsInVertexFormat4)
     VIConfigure(&GXPal528IntDf);
     GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
     std::vector<uint8_t> fb(640 * 528 * 2);
-    // the low driver's set-up for the menu
-    Mtx44 p;
-    C_MTXOrtho(p, 228, -228, -290, 290, 0, 500);
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
-    Mtx id;
-    PSMTXIdentity(id);
-    GXLoadPosMtxImm(id, GX_PNMTX3);
-    GXSetCurrentMtx(GX_PNMTX3);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_POS, GX_POS_XY, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    sdk_test_menugraphics();
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     auto pixel = [](float x, float y) {
         // menu space to the 640 x 528 frame

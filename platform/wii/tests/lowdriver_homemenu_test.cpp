@@ -90,6 +90,15 @@ protected:
             platform.addDiscFile("hbm/" + e.path().filename().string(),
                                  zotest::readFile(e.path().string()));
     }
+    // Opens the menu for a few polls of input, watching its frames; answers the first.
+    frame_t firstframe(int32_t polls)
+    {
+        g_watch = watch_t();
+        watch(-1, 0);
+        sdk_input_wait(polls);
+        zo_lowdriver_homemenu();
+        return g_watch.frames.empty() ? frame_t() : g_watch.frames.front();
+    }
     void watch(int32_t voice, int32_t frametime)
     {
         g_watch.voice = voice;
@@ -255,11 +264,7 @@ TEST_F(LowDriverHome, PreloadedFilesServeTheMenuUntilFreed)
     zo_lowdriver_extsetint(ZO_EXT_HOMEMENUSAVE, 0);
     zo_lowdriver_extsetint(ZO_EXT_HOMEMENULOAD, 1);
     fs::remove_all(platform.discFile("hbm"));
-    watch(-1, 0);
-    sdk_input_wait(20);
-    zo_lowdriver_homemenu();
-    ASSERT_FALSE(g_watch.frames.empty());
-    EXPECT_EQ("System Menu", g_watch.frames.front().menutext) << "the table without saves";
+    EXPECT_EQ("System Menu", firstframe(20).menutext) << "the table without saves";
     EXPECT_NE(nullptr, state().homefiles.file[ZO_LOWDRIVER_HOMELAYOUT].data);
     zo_lowdriver_extsetint(ZO_EXT_HOMEMENULOAD, 0);
     // reading them again fails as a whole, with the file named
@@ -293,15 +298,11 @@ TEST_F(LowDriverHome, EveryLanguageOpensItsLayoutFromTheDisc)
         SCOPED_TRACE(c.language);
         EXPECT_STREQ(c.layout, zo_lowdriver_homelayoutname(c.language));
         sdk_setlanguage(c.language);
-        g_watch = watch_t();
-        watch(-1, 0);
-        sdk_input_wait(5);
-        zo_lowdriver_homemenu();
-        ASSERT_FALSE(g_watch.frames.empty());
+        const frame_t f = firstframe(5);
+        ASSERT_TRUE(f.inmenu);
         // without preloading the table with the save notice is read
-        EXPECT_EQ(0u, g_watch.frames.front().menutext.find(c.menutext))
-            << g_watch.frames.front().menutext;
-        EXPECT_GT(g_watch.frames.front().menutext.size(), strlen(c.menutext)) << "with its notice";
+        EXPECT_EQ(0u, f.menutext.find(c.menutext)) << f.menutext;
+        EXPECT_GT(f.menutext.size(), strlen(c.menutext)) << "with its notice";
     }
 }
 
@@ -320,13 +321,10 @@ TEST_F(LowDriverHome, TheMenuGetsItsFrameFactorAndItsWorkMemoryInMem2)
         SCOPED_TRACE(c.format * 10 + c.scan);
         sdk_settvformat(c.format);
         sdk_setscanmode(c.scan);
-        g_watch = watch_t();
-        watch(-1, 0);
-        sdk_input_wait(3);
-        zo_lowdriver_homemenu();
-        ASSERT_FALSE(g_watch.frames.empty());
-        EXPECT_EQ(c.framedelta, g_watch.frames.front().framedelta);
-        const uint8_t *work = static_cast<const uint8_t *>(g_watch.frames.front().work);
+        const frame_t f = firstframe(3);
+        ASSERT_TRUE(f.inmenu);
+        EXPECT_EQ(c.framedelta, f.framedelta);
+        const uint8_t *work = static_cast<const uint8_t *>(f.work);
         EXPECT_TRUE(work >= mem2 && work < mem2 + OS_MEM2_SIZE) << "work memory in MEM2";
         EXPECT_EQ(0u, uintptr_t(work) % 32);
     }

@@ -472,8 +472,12 @@ int32_t sdk_hbm_findmessage(const void *table, uint32_t size, const char *key, c
         if (!comma || size_t(comma - lines.line) != n || memcmp(lines.line, key, n) != 0)
             continue;
         size_t len = size_t(lines.lineend - comma - 1);
-        if (len >= outsize)
+        if (len >= outsize) {
+            // cut before a whole UTF-8 character, never inside one
             len = outsize - 1;
+            while (len > 0 && (uint8_t(comma[1 + len]) & 0xC0) == 0x80)
+                len--;
+        }
         memcpy(out, comma + 1, len);
         out[len] = 0;
         return 1;

@@ -88,7 +88,7 @@ void HBMDeleteSound();
 // (0..5000). Sound archive: "hbmsound 1", then lines "tone NAME HZ MS VOLUME" (HZ
 // 20..16000, MS 1..2000, VOLUME 0..255); the menu plays the tones named open, move,
 // select and back.
-enum { SDK_HBM_MAXBOX = 32, SDK_HBM_TEXTSIZE = 64, SDK_HBM_KEYSIZE = 32 };
+enum { SDK_HBM_MAXBOX = 32, SDK_HBM_TEXTSIZE = 128, SDK_HBM_KEYSIZE = 32 };
 
 struct sdk_hbmbox {
     int32_t x0, y0, x1, y1; // x0 <= x1, y0 <= y1
@@ -108,7 +108,8 @@ struct sdk_hbmlayout {
 
 // Stand-in only: the layout reader alone. 0, or -1 with the refused line in *line.
 int32_t sdk_hbm_parselayout(const void *data, uint32_t size, sdk_hbmlayout *out, int32_t *line);
-// Stand-in only: the text of a key of a message table, cut to outsize - 1 bytes; 1 found.
+// Stand-in only: the text of a key of a message table, cut to at most outsize - 1 bytes
+// (whole UTF-8 characters); 1 found.
 int32_t sdk_hbm_findmessage(const void *table, uint32_t size, const char *key, char *out,
                             uint32_t outsize);
 

@@ -22,7 +22,6 @@
 namespace
 {
 
-const char k_function[] = "zo_lowdriver_homemenu";
 constexpr int32_t k_workmemory = 0x80000;  // MEM2
 constexpr int32_t k_soundbuffer = 100096;  // MEM1
 constexpr int32_t k_fadeoutms = 255;       // the voices fade for this long on the way in
@@ -83,13 +82,13 @@ void *alignedblock(int32_t size, bool mem1)
 
 // Reads a disc file whole into a 32-byte aligned block (its length rounded up to 32,
 // the rest zero); false after a console line naming it.
-bool readhomefile(const char *name, bool mem1, zo_tlowdriverhomefile *out)
+bool readhomefile(const char *function, const char *name, bool mem1, zo_tlowdriverhomefile *out)
 {
     *out = zo_tlowdriverhomefile();
     int32_t length = 0;
     void *f = zo_lowdriver_fileopen(name, 3, &length);
     if (!f) {
-        zo_sys_loaderror(k_function, name, "not found");
+        zo_sys_loaderror(function, name, "not found");
         return false;
     }
     const char *refused = nullptr;
@@ -103,7 +102,7 @@ bool readhomefile(const char *name, bool mem1, zo_tlowdriverhomefile *out)
     zo_lowdriver_fileclose(f);
     if (refused) {
         freehomefile(out);
-        zo_sys_loaderror(k_function, name, refused);
+        zo_sys_loaderror(function, name, refused);
         return false;
     }
     memset(static_cast<uint8_t *>(out->block) + length, 0, size_t(rounded - length));
@@ -114,7 +113,7 @@ bool readhomefile(const char *name, bool mem1, zo_tlowdriverhomefile *out)
 }
 
 // Every file of the menu, or none (after a console line naming the one that failed).
-bool readhomefiles(const char *messages)
+bool readhomefiles(const char *function, const char *messages)
 {
     const int32_t language = SCGetLanguage() & 0xFF;
     const homefilename_t names[] = {
@@ -125,7 +124,8 @@ bool readhomefiles(const char *messages)
         {ZO_LOWDRIVER_HOMESOUND, "hbm/HomeButtonSe.arc", true},
     };
     for (const homefilename_t &n : names) {
-        if (!readhomefile(n.name, n.mem1, &ptr_tlowdriverglobal.homefiles.file[n.index])) {
+        if (!readhomefile(function, n.name, n.mem1,
+                          &ptr_tlowdriverglobal.homefiles.file[n.index])) {
             freehomefiles();
             return false;
         }
@@ -262,7 +262,7 @@ void zo_lowdriver_preloadhomemenu(int32_t load)
     if (load && !loaded) {
         const char *messages =
             (g.flags & ZO_LOWDRIVER_HOMESAVE) ? "hbm/home.csv" : "hbm/home_nosave.csv";
-        if (readhomefiles(messages))
+        if (readhomefiles("zo_lowdriver_preloadhomemenu", messages))
             g.flags |= ZO_LOWDRIVER_HOMEPRELOADED;
     } else if (!load && loaded && g.homemenustate == 0) {
         freehomefiles();
@@ -290,7 +290,8 @@ int32_t zo_lowdriver_homemenu()
 
     const bool preloaded = (g.flags & ZO_LOWDRIVER_HOMEPRELOADED) != 0;
     void *work = nullptr, *soundbuffer = nullptr;
-    bool created = false, ready = preloaded || readhomefiles("hbm/home.csv");
+    bool created = false,
+         ready = preloaded || readhomefiles("zo_lowdriver_homemenu", "hbm/home.csv");
     if (ready) {
         work = alignedblock(k_workmemory, false);
         soundbuffer = alignedblock(k_soundbuffer, true);
@@ -354,6 +355,9 @@ int32_t zo_lowdriver_homemenu()
             OSReturnToMenu();
         if (choice == HBM_SELECT_RESTART || choice == HBM_SELECT_BLACKOUT)
             OSRestart(0);
+        // no menu is shown any more: a reset pressed on the way back restarts at once
+        // instead of reaching a menu that has gone
+        g.homemenustate = 1;
     }
 
     // back to the game

@@ -143,6 +143,9 @@ TEST_F(SdkHbm, CreateFindsEveryTextAndRefusesBrokenFiles)
     EXPECT_EQ(1, sdk_hbm_findmessage(k_messages, sizeof k_messages - 1, "reset", text, 8));
     EXPECT_STREQ("Reset, ", text) << "cut to the buffer, commas kept";
     EXPECT_EQ(0, sdk_hbm_findmessage(k_messages, sizeof k_messages - 1, "res", text, 8));
+    const char accents[] = "k,Men\u00fc\u00fc\n"; // "Men" then two 2-byte letters
+    EXPECT_EQ(1, sdk_hbm_findmessage(accents, sizeof accents - 1, "k", text, 7));
+    EXPECT_STREQ("Men\u00fc", text) << "a letter is cut whole";
 
     ASSERT_EQ(0, HBMCreate(&info));
     const sdk_hbmlayout *l = sdk_hbm_state().layout;

@@ -166,6 +166,9 @@ TEST_F(LowDriverHome, ScriptedChoicesEndTheProgram)
          SDK_EXIT_RESTART, "blackout 0 pixel [67][0-9] [89][0-9] 1[45][0-9]"},
         {"reset during the menu", std::string(open) + "reset\nwait 200\n", SDK_EXIT_RESTART,
          "blackout 1 pixel 0 0 0"},
+        // HOME again closes the menu; a reset while the voices come back restarts
+        {"reset on the way back", std::string(open) + "hold 0 HOME\nfree 0 HOME\nreset\nwait 200\n",
+         SDK_EXIT_RESTART, "blackout 0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,6 +82,7 @@ protected:
     {
         zo_bitmap_install();
         zo_screen_setmode(640, 528, 16, -1, "");
+        *ptr_tjoystick = zo_tjoystick(); // no button left held by an earlier test
         zo_lowdriver_extsetvoid(ZO_EXT_INPUTHOOK, reinterpret_cast<void *>(noteframe));
         addpicture("wii/strapa_english.kvx", 255, 0, 0);
         addpicture("wii/strapb_english.kvx", 0, 255, 0);

@@ -1,6 +1,6 @@
 // The start-up notice screens (ext code 83) on the whole driver: the pictures shown
 // frame by frame with 100 ms frames, cut short by buttons, chosen by the language,
-// and the HOME menu forbidden while they show.
+// and the HOME menu forbidden while they show; and the game's screen after the menu.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_screen.h"
 #include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_input.h"
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
 #include "tests/support/zo_testdriver.h"
@@ -73,7 +74,7 @@ std::string runs(const std::string &frames)
     return out;
 }
 
-class LowDriverSplash : public ::testing::Test
+class LowDriverScreens : public ::testing::Test
 {
 protected:
     zotest::DriverRun driver;
@@ -121,7 +122,7 @@ protected:
 
 } // namespace
 
-TEST_F(LowDriverSplash, WithoutAButtonShowsABAB)
+TEST_F(LowDriverScreens, WithoutAButtonShowsABAB)
 {
     const int32_t blocks = zo_lowmem_getnbusedblock();
     shown_t s = show(1);
@@ -136,7 +137,7 @@ TEST_F(LowDriverSplash, WithoutAButtonShowsABAB)
     EXPECT_EQ(blocks, zo_lowmem_getnbusedblock()) << "both pictures freed";
 }
 
-TEST_F(LowDriverSplash, ButtonsCutThePhasesShort)
+TEST_F(LowDriverScreens, ButtonsCutThePhasesShort)
 {
     const struct {
         const char *name;
@@ -161,7 +162,7 @@ TEST_F(LowDriverSplash, ButtonsCutThePhasesShort)
     }
 }
 
-TEST_F(LowDriverSplash, TheLanguageChoosesThePictures)
+TEST_F(LowDriverScreens, TheLanguageChoosesThePictures)
 {
     const struct {
         int32_t language;
@@ -178,4 +179,23 @@ TEST_F(LowDriverSplash, TheLanguageChoosesThePictures)
         ASSERT_EQ(211u, s.frames.size());
         EXPECT_EQ(c.a, s.frames[30]) << "picture a";
     }
+}
+
+TEST_F(LowDriverScreens, TheHomeMenuLeavesTheGameScreenCleared)
+{
+    zo_screen_drawbox(0, 0, zo_screen_getsizex(), zo_screen_getsizey(), 255, 255, 255, 255, 0, 255,
+                      255, 255, 255);
+    int32_t r = 0, g = 0, b = 0;
+    zo_screen_getpixel(100, 100, &r, &g, &b);
+    ASSERT_EQ(248, r);
+    zo_lowdriver_extsetvoid(ZO_EXT_INPUTHOOK, nullptr);
+    sdk_input_wait(5);
+    const uint32_t frames = sdk_getframecount();
+    zo_lowdriver_homemenu();
+    ASSERT_GT(sdk_getframecount(), frames + 5) << "the menu was shown";
+    for (int32_t y = 0; y < zo_screen_getsizey(); y += 7)
+        for (int32_t x = 0; x < zo_screen_getsizex(); x += 7) {
+            zo_screen_getpixel(x, y, &r, &g, &b);
+            ASSERT_EQ(0, r | g | b) << x << "," << y;
+        }
 }

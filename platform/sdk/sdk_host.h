@@ -44,6 +44,7 @@ void sdk_ax_stop();
 void sdk_userfiles_reset();
 void sdk_nand_reset();
 void sdk_input_reset();
+void sdk_hbm_reset();
 void sdk_os_deliverrequests();
 
 // The frame shown now: its RGB565 pixels (low byte first), size and bytes per line;

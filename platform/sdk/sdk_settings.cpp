@@ -373,6 +373,7 @@ void sdk_reset()
     sdk_userfiles_reset();
     sdk_nand_reset();
     sdk_input_reset();
+    sdk_hbm_reset();
 }
 
 void sdk_poll()

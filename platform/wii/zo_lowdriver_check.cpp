@@ -10,6 +10,7 @@
 #include "engine/kernel/zo_extcodes.h"
 #include "engine/media/zo_sound.h"
 #include "platform/sdk/dvd.h"
+#include "platform/sdk/hbm.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_input.h"
@@ -115,7 +116,8 @@ void zo_lowdriver::checkresetshutdown()
             blackout();
             OSRestart(0);
         }
-        // the HOME menu winds itself down (its black-out starts here once it exists)
+        // the HOME menu shown winds itself down, then reports the restart
+        HBMStartBlackOut();
         g.flags &= ~ZO_LOWDRIVER_RESETPRESSED;
     }
     if (g.flags & ZO_LOWDRIVER_POWERPRESSED) {

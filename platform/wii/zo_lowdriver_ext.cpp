@@ -138,7 +138,8 @@ int32_t zo_lowdriver::extsetint(int32_t code, int32_t value)
         setflag(ZO_LOWDRIVER_HOMESAVE, value != 0);
         break;
     case ZO_EXT_HOMEMENULOAD:
-        break; // not provided yet: preloading and freeing the HOME menu files
+        zo_lowdriver_preloadhomemenu(value);
+        break;
     case ZO_EXT_POINTERMASK:
         if (value != g.pointermask) {
             for (int32_t r = 0; r < ZO_LOWDRIVER_NBREMOTE; r++) {
@@ -228,7 +229,8 @@ int32_t zo_lowdriver_extrun(int32_t code)
         VIWaitForRetrace();
         OSReturnToDataManager();
     case ZO_EXT_SPLASH:
-        break; // not provided yet: the start-up notice screens
+        zo_lowdriver_displaysplashscreen();
+        break;
     default:
         break;
     }

@@ -27,9 +27,7 @@
     X(int32_t, zo_lowdriver_render3dgettexturesize, (void *), 0)                                          \
     X(int32_t, zo_lowdriver_render3dscreencapture, (void *, int32_t, int32_t), 0)                         \
     X(int32_t, zo_lowdriver_render3dupdatematerial, (void *, void *, int32_t, int32_t), 0)                \
-    X(int32_t, zo_lowdriver_render3dscreentomaterial, (void *), 0)                                        \
-    /* the HOME button menu */                                                                            \
-    X(int32_t, zo_lowdriver_homemenu, (), 0)
+    X(int32_t, zo_lowdriver_render3dscreentomaterial, (void *), 0)
 // clang-format on
 
 #define ZO_LOWDRIVER_NEUTRAL(result, name, params, answer)                                         \

@@ -55,6 +55,27 @@ struct zo_tlowdrivervoice {
     AXVPB *voice;
 };
 
+// One file of the HOME menu read whole from the disc: the 32-byte aligned copy and
+// its size; block is the allocation that holds it.
+struct zo_tlowdriverhomefile {
+    void *block;
+    void *data;
+    int32_t size;
+};
+// The HOME menu's files: layout archive, speaker sounds, message table, configuration
+// and the HOME button sounds (in the MEM1 heap).
+enum {
+    ZO_LOWDRIVER_HOMELAYOUT,
+    ZO_LOWDRIVER_HOMESPEAKER,
+    ZO_LOWDRIVER_HOMEMESSAGE,
+    ZO_LOWDRIVER_HOMECONFIG,
+    ZO_LOWDRIVER_HOMESOUND,
+    ZO_LOWDRIVER_NBHOMEFILE
+};
+struct zo_tlowdriverhomefiles {
+    zo_tlowdriverhomefile file[ZO_LOWDRIVER_NBHOMEFILE];
+};
+
 typedef void (*zo_tlowdrivercallback)();
 typedef void (*zo_tlowdriverintcallback)(int32_t value);
 
@@ -129,8 +150,9 @@ struct zo_tlowdriverglobal {
     int32_t connectionerrortime[ZO_LOWDRIVER_NBREMOTE];
     int32_t extmissingtime[ZO_LOWDRIVER_NBREMOTE];
 
-    // HOME menu
+    // HOME menu: its state (0 not shown, 1 opening, 2 shown) and its disc files
     int32_t homemenustate;
+    zo_tlowdriverhomefiles homefiles;
 
     // voice states (zo_sound_getstate) noted when the disc check pauses the sounds:
     // the voices that were playing resume once the disc is back
@@ -202,6 +224,13 @@ void zo_lowdriver_resetcallback();
 void zo_lowdriver_powercallback();
 int32_t zo_lowdriver_checkpaderror(int32_t remote, KPADStatus *block);
 int32_t zo_lowdriver_homemenu();
+// Ext code 81: 1 reads the HOME menu's files once (the message table chosen by flag
+// 0x40), 0 frees them.
+void zo_lowdriver_preloadhomemenu(int32_t load);
+// Ext code 83: the start-up notice screens.
+void zo_lowdriver_displaysplashscreen();
+// The HOME menu's layout archive for a system language.
+const char *zo_lowdriver_homelayoutname(int32_t language);
 // The engine's voices: their states noted into states[16], all paused; and the ones
 // noted as playing resumed.
 void zo_lowdriver_pausevoices(int32_t *states);

@@ -16,6 +16,7 @@
 #include "platform/sdk/mtx.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
+#include "platform/sdk/tests/sdk_menugx.h"
 #include "platform/sdk/vi.h"
 #include "tests/support/zo_testplatform.h"
 
@@ -600,19 +601,7 @@ TEST_F(SdkGx, ClosedCubeWithFrontFacesCulledShowsItsOutside)
 
 TEST_F(SdkGx, MenuQuadUnderOrthographicProjectionCoversItsRectangle)
 {
-    // the HOME menu's set-up: matrix slot 3, a +-290 x +-228 box, 2D positions
-    Mtx44 p;
-    C_MTXOrtho(p, 228, -228, -290, 290, 0, 500);
-    GXSetProjection(p, GX_ORTHOGRAPHIC);
-    Mtx id;
-    PSMTXIdentity(id);
-    GXLoadPosMtxImm(id, GX_PNMTX1);
-    GXSetCurrentMtx(GX_PNMTX1);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_POS, GX_POS_XY, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    sdk_test_menugraphics();
     GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT4, 4);
     const float corners[4][2] = {{-145, 114}, {145, 114}, {-145, -114}, {145, -114}};
     for (auto &c : corners) {

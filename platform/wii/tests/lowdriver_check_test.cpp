@@ -12,9 +12,11 @@
 #include "engine/media/zo_sound.h"
 #include "platform/sdk/adpcm.h"
 #include "platform/sdk/dvd.h"
+#include "platform/sdk/kpad.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_input.h"
+#include "platform/sdk/wpad.h"
 
 namespace
 {
@@ -22,40 +24,19 @@ namespace
 class LowDriverCheck : public LowDriverTest
 {
 protected:
-    std::vector<zo_tsound *> sounds;
-
     void SetUp() override
     {
         start();
         ASSERT_EQ(zo_lowdriver_soundinit(), 0);
     }
-    void TearDown() override
-    {
-        zo_lowdriver_soundreset();
-        for (zo_tsound *s : sounds)
-            zo_sound_free(s);
-        LowDriverTest::TearDown();
-    }
-    // A looping kept voice of silence at volume 200; answers its slot.
-    int32_t playvoice()
-    {
-        const int32_t samples = 3200;
-        std::vector<int16_t> pcm(samples);
-        std::vector<uint8_t> stream(size_t(sdk_adpcm_streamsize(samples)));
-        sdk_adpcm_encode(pcm.data(), samples, 32000, stream.data());
-        zo_tsound *s = zo_sound_create("v", 32000, 0, int32_t(stream.size()) / 2);
-        sdk_adpcm_towords(stream.data(), int32_t(stream.size()), (int16_t *)s->data);
-        sounds.push_back(s);
-        return zo_lowdriver_soundplay(s, 200, 256, 0, 2 | 4);
-    }
 };
 
-// The voice the child-process tests watch, reported on standard error as the
-// process ends.
+// The voice the child-process tests watch and remote 0's motor, reported on standard
+// error as the process ends.
 int32_t g_watched = -1;
 void reportwatched()
 {
-    fprintf(stderr, "voice state %d\n", zo_sound_getstate(g_watched));
+    fprintf(stderr, "voice state %d motor %u\n", zo_sound_getstate(g_watched), sdk_wpad_motor(0));
 }
 
 struct trouble_t {
@@ -176,11 +157,15 @@ TEST_F(LowDriverCheck, EndingsPauseThePlayingVoices)
         EXPECT_EXIT(
             {
                 atexit(reportwatched);
+                zo_lowdriver_extsetint(ZO_EXT_MOTORON, 0);
+                if (sdk_wpad_motor(0) != WPAD_MOTOR_RUMBLE)
+                    exit(98);
                 e.act();
                 fprintf(stderr, "went on\n");
                 exit(99);
             },
-            ::testing::ExitedWithCode(e.status), std::string(e.message) + "(.|\n)*voice state 2");
+            ::testing::ExitedWithCode(e.status),
+            std::string(e.message) + "(.|\n)*voice state 2 motor 0");
         zo_lowdriver_soundstop(v);
     }
 }
@@ -188,31 +173,46 @@ TEST_F(LowDriverCheck, EndingsPauseThePlayingVoices)
 TEST_F(LowDriverCheck, VoicesWaitForTheDiscAndPlayOnAfterIt)
 {
     platform.addDiscFile("a.txt", std::string("a"));
-    g_trouble = trouble_t();
-    g_trouble.playingvoice = playvoice();
-    g_trouble.pausedvoice = playvoice();
-    ASSERT_GE(g_trouble.pausedvoice, 0);
-    zo_sound_pause(g_trouble.pausedvoice); // paused by the game before the trouble
     zo_lowdriver_extsetvoid(ZO_EXT_DVDERRORCALLBACK, reinterpret_cast<void *>(troublecallback));
     zo_lowdriver_extsetvoid(ZO_EXT_CLEARERRORCALLBACK, reinterpret_cast<void *>(troublecleared));
-    sdk_setdrivestatus(DVD_STATE_NO_DISK, 2);
-    int32_t length = 0;
-    void *f = zo_lowdriver_fileopen("a.txt", 1, &length);
-    ASSERT_NE(nullptr, f);
-    zo_lowdriver_fileclose(f);
-    ASSERT_GE(g_trouble.statuses.size(), 3u);
-    EXPECT_EQ(4, g_trouble.statuses[0]);
-    for (size_t i = 0; i < g_trouble.playing.size(); i++)
-        ASSERT_EQ(2, g_trouble.playing[i]) << "paused from the first call on, call " << i;
-    EXPECT_EQ(1, g_trouble.playingatclear) << "plays on once the disc is back";
-    EXPECT_EQ(2, g_trouble.pausedatclear) << "the game's pause is kept";
-    EXPECT_EQ(1, zo_sound_getstate(g_trouble.playingvoice));
-    EXPECT_EQ(2, zo_sound_getstate(g_trouble.pausedvoice));
+    // the disc taken out while a file opens, or by the input script while one is read
+    for (bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted eject during a read" : "eject during an open");
+        g_trouble = trouble_t();
+        g_trouble.playingvoice = playvoice();
+        g_trouble.pausedvoice = playvoice();
+        ASSERT_GE(g_trouble.pausedvoice, 0);
+        zo_sound_pause(g_trouble.pausedvoice); // paused by the game before the trouble
+        int32_t length = 0;
+        if (!scripted)
+            sdk_setdrivestatus(DVD_STATE_NO_DISK, 2);
+        void *f = zo_lowdriver_fileopen("a.txt", 1, &length);
+        ASSERT_NE(nullptr, f);
+        if (scripted) {
+            ASSERT_TRUE(g_trouble.statuses.empty());
+            ASSERT_EQ(0, sdk_input_parsescript("drive nodisc 2\n", "eject"));
+            sdk_input_poll(nullptr);
+            char c = 0;
+            EXPECT_EQ(1, zo_lowdriver_fileread(f, &c, 1));
+            EXPECT_EQ('a', c);
+        }
+        zo_lowdriver_fileclose(f);
+        ASSERT_GE(g_trouble.statuses.size(), 3u);
+        EXPECT_EQ(4, g_trouble.statuses[0]);
+        for (size_t i = 0; i < g_trouble.playing.size(); i++)
+            ASSERT_EQ(2, g_trouble.playing[i]) << "paused from the first call on, call " << i;
+        EXPECT_EQ(1, g_trouble.playingatclear) << "plays on once the disc is back";
+        EXPECT_EQ(2, g_trouble.pausedatclear) << "the game's pause is kept";
+        EXPECT_EQ(1, zo_sound_getstate(g_trouble.playingvoice));
+        EXPECT_EQ(2, zo_sound_getstate(g_trouble.pausedvoice));
 
-    // a check with nothing wrong touches no voice
-    zo_sound_pause(g_trouble.playingvoice);
-    EXPECT_EQ(1, zo_lowdriver_fileisasyncready());
-    EXPECT_EQ(2, zo_sound_getstate(g_trouble.playingvoice));
+        // a check with nothing wrong touches no voice
+        zo_sound_pause(g_trouble.playingvoice);
+        EXPECT_EQ(1, zo_lowdriver_fileisasyncready());
+        EXPECT_EQ(2, zo_sound_getstate(g_trouble.playingvoice));
+        zo_lowdriver_soundstop(g_trouble.playingvoice);
+        zo_lowdriver_soundstop(g_trouble.pausedvoice);
+    }
 }
 
 TEST_F(LowDriverCheck, AFatalDiscErrorEndsAHeadlessRun)

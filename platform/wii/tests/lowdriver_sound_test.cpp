@@ -17,8 +17,6 @@ namespace
 class LowDriverSoundTest : public LowDriverTest
 {
 protected:
-    std::vector<zo_tsound *> sounds;
-
     void SetUp() override
     {
         start();
@@ -27,9 +25,6 @@ protected:
     void TearDown() override
     {
         sdk_ax_capture(nullptr, 0);
-        zo_lowdriver_soundreset();
-        for (zo_tsound *s : sounds)
-            zo_sound_free(s);
         LowDriverTest::TearDown();
     }
     // A playable sound: the samples coded as the console's ADPCM, held as big-endian

@@ -4,6 +4,7 @@
 #include "fuzz/file_fuzz.h"
 
 #include "engine/3d/scene/zo_geom.h"
+#include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/picture/zo_bitmap.h"
@@ -36,6 +37,14 @@ static bool scn3dfuzz_small(const zo_tscn3d *s)
     return true;
 }
 
+// The driver's memory as a console has it: a block larger than the arenas is refused,
+// so the loader's questions before allocating are answered as on the machine.
+static void *scn3dfuzz_memalloc()
+{
+    int32_t size = zo_plugin_callbackgetintparameter(0);
+    return size > (64 << 20) ? nullptr : malloc((size_t)size);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 65536)
@@ -43,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool installed = false;
     if (!installed) {
         zo_bitmap_install();
+        zo_plugin_callbackinsert("zo_driver_memalloccb", (zo_tfunction)&scn3dfuzz_memalloc);
         installed = true;
     }
     zo_filememory_directinstall("fuzz.scn", data, (int32_t)size);

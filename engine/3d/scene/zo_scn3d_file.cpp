@@ -126,26 +126,37 @@ static int32_t getint(const uint8_t *p)
 // Reading blocks
 
 // Unpacks a block of count entries of the open chunk (stored length: the payload
-// behind the count, counted from offset 'header') into out. A block shorter than
-// count entries leaves the rest zero. False when the count or the block is damaged.
+// behind the first 'header' bytes) into out. A block must hold all its entries, except
+// a short one (morph frames), which gives the entries it holds: none when it is empty,
+// as many as it stores whole when unpacked. False when the count or the block is damaged.
 static bool readblock(const Reader &r, const char *tag, int32_t count, int32_t entry,
-                      int32_t header, std::vector<uint8_t> &out)
+                      int32_t header, std::vector<uint8_t> &out, bool canbeshort = false)
 {
     int64_t unpacked = (int64_t)count * entry;
     int32_t stored = zo_filechunck_getcurrentpayload(r.file) - header;
-    if (count < 0 || unpacked > 0x7FFFFFFF || stored < 0) {
+    out.clear();
+    bool ok = count >= 0 && unpacked <= 0x7FFFFFFF && stored >= 0;
+    if (ok && r.pack == 0 && stored < unpacked) {
+        // a block stored as it is says how many entries it holds
+        ok = canbeshort;
+        unpacked = (int64_t)(stored / entry) * entry;
+    }
+    if (ok && r.pack != 0 && stored == 0 && unpacked > 0) {
+        ok = canbeshort;
+        unpacked = 0;
+    }
+    if (!ok) {
         error(tag, "corrupted!");
         return false;
     }
+    if (unpacked == 0)
+        return true;
     if (!zo_lowmem_canload(loader, tag, unpacked))
         return false;
     out.assign((size_t)unpacked, 0);
-    if (unpacked == 0 || stored == 0)
-        return true;
-    if (r.pack == 0 && stored > unpacked)
-        stored = (int32_t)unpacked;
     zo_file_error = 0;
-    zo_filechunck_readdata(r.file, stored, (int32_t)unpacked, out.data(), r.pack);
+    zo_filechunck_readdata(r.file, r.pack == 0 ? (int32_t)unpacked : stored, (int32_t)unpacked,
+                           out.data(), r.pack);
     if (zo_file_error != 0) {
         error(tag, "corrupted!");
         return false;
@@ -457,12 +468,15 @@ static bool readmorph(const Reader &r, zo_tobj3d *o)
         error("MRPH", "corrupted!");
     int64_t cells = (int64_t)frames * o->nbpoint;
     ok = ok && cells <= 0x7FFFFFFF / entry;
+    // frames announced without their points still get normals of every frame later
+    ok = ok && zo_lowmem_canload(loader, "MRPH", cells * POINTSIZE);
     std::vector<uint8_t> block;
-    ok = ok && readblock(r, "MRPH", (int32_t)cells, entry, 4, block);
+    ok = ok && readblock(r, "MRPH", (int32_t)cells, entry, 4, block, true);
     zo_filechunck_close(r.file);
     if (!ok)
         return false;
     o->nbmorph = frames;
+    cells = (int64_t)block.size() / entry;
     if (!newarray((int32_t)cells, &o->nbmorphpoint, &o->morphpoint, POINTSIZE))
         return false;
     for (int64_t i = 0; i < cells * 3; i++)
@@ -471,8 +485,9 @@ static bool readmorph(const Reader &r, zo_tobj3d *o)
     if (o->nbnorm == 0 || frames == 0 || zo_filechunck_openread(r.file, r.limit, "MPHN", 0) < 0)
         return true;
     cells = (int64_t)frames * o->nbnorm;
-    ok = cells <= 0x7FFFFFFF / entry && readblock(r, "MPHN", (int32_t)cells, entry, 0, block);
+    ok = cells <= 0x7FFFFFFF / entry && readblock(r, "MPHN", (int32_t)cells, entry, 0, block, true);
     zo_filechunck_close(r.file);
+    cells = (int64_t)block.size() / entry;
     if (!ok || !newarray((int32_t)cells, &o->nbmorphnorm, &o->morphnorm, POINTSIZE))
         return false;
     for (int64_t i = 0; i < cells * 3; i++)

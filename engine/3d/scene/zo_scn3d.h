@@ -206,5 +206,10 @@ void zo_scn3d_createsphere(zo_tscn3d *scene, const char *name, float x, float y,
                            float radius, int32_t subdivision, int32_t material, int32_t rendermode,
                            int32_t alpha, int32_t red, int32_t green, int32_t blue);
 
+// Writes the scene's animation (camera keys; per object name, flags, placement,
+// hierarchy, field, quaternion keys and morph frame count) as a scene file of one
+// tetrahedron per object and no material; the source is unchanged.
+void zo_scn3d_exportanim(zo_tscn3d *scene, const char *path);
+
 struct zo_tvub;
 void zo_scn3d_ginstall(zo_tvub *script); // script registration

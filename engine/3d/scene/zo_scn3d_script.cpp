@@ -158,7 +158,8 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(getnbmaterial3d, zo_scn3d_getnbmaterial3d, "o", INT) \
     X(getindexedmaterial3d, zo_scn3d_getindexedmaterial3d, "oi", VOID) \
     X(getnamedmaterial3d, zo_scn3d_getnamedmaterial3d, "ot", VOID) \
-    X(getmaterial3dindex, zo_scn3d_getmaterial3dindex, "oo", INT)
+    X(getmaterial3dindex, zo_scn3d_getmaterial3dindex, "oo", INT) \
+    X(exportanim, zo_scn3d_exportanim, "ot", INT)
 // clang-format on
 
 #define GEN_ZO_SCN3D_DEFINE(name, fn, kinds, kind)                                                 \

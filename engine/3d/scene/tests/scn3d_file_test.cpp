@@ -416,3 +416,45 @@ TEST_F(Scn3dFileTest, SavesByNameReplaceTheFileWithoutDeletingItFirst)
     zo_scn3d_free(s);
     EXPECT_EQ(zo_scn3d_load("missing.scn"), nullptr);
 }
+
+TEST_F(Scn3dFileTest, ExportedAnimationKeepsKeysNamesAndHierarchyOnTetrahedra)
+{
+    zo_tscn3d *a = fullscene();
+    a->field = zo_field_new();
+    zo_field_insertkey(a->field, "mood", "calm", "");
+    const bytes before = savescene(a);
+    zo_scn3d_exportanim(a, "walk.anm");
+    EXPECT_EQ(savescene(a), before) << "the source is unchanged";
+    EXPECT_NE(zo_field_getkeyindex(a->field, "mood"), -1);
+
+    zo_tscn3d *e = zo_scn3d_load("walk.anm");
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e->name, "full");
+    ASSERT_EQ(e->nbobj3d, 3);
+    for (int32_t i = 0; i < 3; i++) {
+        const zo_tobj3d &x = e->obj3d[i], &s = a->obj3d[i];
+        SCOPED_TRACE(s.name);
+        EXPECT_STREQ(x.name, s.name);
+        EXPECT_EQ(x.flags, s.flags);
+        EXPECT_EQ(x.parentindex, s.parentindex);
+        EXPECT_EQ(x.posx, s.posx);
+        EXPECT_EQ(x.nbpoint, 4);
+        EXPECT_EQ(x.nbface, 4);
+        EXPECT_EQ(x.point[10], 1.0f) << "the apex";
+        ASSERT_EQ(x.nbquatern, s.nbquatern);
+        if (s.nbquatern) {
+            EXPECT_EQ(memcmp(x.quatern, s.quatern, (size_t)s.nbquatern * 28), 0);
+        }
+        EXPECT_EQ(x.nbmorph, s.nbmorph) << "the frame count stays";
+        EXPECT_EQ(x.nbmorphpoint, 0) << "without the frames' points";
+    }
+    EXPECT_EQ(e->obj3d[0].nbchild, 1);
+    ASSERT_EQ(e->nbcamerakey, 3);
+    EXPECT_EQ(memcmp(e->camerakey, a->camerakey, 3 * sizeof(zo_tscn3dcamerakey)), 0);
+    ASSERT_EQ(e->nbmaterial, 1);
+    EXPECT_STREQ(zo_bitmap_getname(e->material[0].bitmap), "Nullpicture")
+        << "none of the source's materials";
+    EXPECT_EQ(e->geom, nullptr);
+    zo_scn3d_free(e);
+    zo_scn3d_free(a);
+}

@@ -46,6 +46,7 @@ class StripBuilder
 {
 public:
     explicit StripBuilder(float size) : m_size(size) {}
+    StripBuilder(StripBuilder &&) = default;
 
     bool empty() const { return m_live == 0; }
 
@@ -85,46 +86,83 @@ private:
     std::vector<Strip> m_strips;
     std::unordered_map<Cell, std::vector<int32_t>> m_lone, m_first, m_last;
     std::vector<int32_t> m_dirty;
+    std::vector<int32_t> m_found; // answer of the last candidate search
 
     bool usable() const { return m_size > 0.0f; }
 
-    Cell cellof(float x, float y, float z, int32_t dx, int32_t dy, int32_t dz) const
+    // Cells are twice the welding size wide: a vertex within the size of another lies in
+    // the other's cell or in its neighbour on the nearer side, per axis.
+    static uint64_t axiscell(double c) { return (uint64_t)(int64_t)c & 0x1FFFFF; }
+
+    Cell cellof(const zo_tgeomvertex &v) const
     {
-        auto q = [this](float c, int32_t d) -> uint64_t {
-            double f = std::floor((double)c / (double)m_size);
-            if (!(f > -1e15 && f < 1e15))
-                f = 0; // values this far out match nothing close by anyway
-            return (uint64_t)((int64_t)f + d) & 0x1FFFFF;
-        };
-        return q(x, dx) | q(y, dy) << 21 | q(z, dz) << 42;
+        const double w = 2.0 * (double)m_size;
+        return axiscell(scaled(v.x, w)) | axiscell(scaled(v.y, w)) << 21 |
+               axiscell(scaled(v.z, w)) << 42;
+    }
+
+    static double scaled(float c, double w)
+    {
+        double f = std::floor((double)c / w);
+        return f > -1e15 && f < 1e15 ? f : 0.0; // values this far out match nothing close
     }
 
     void index(std::unordered_map<Cell, std::vector<int32_t>> &map, const zo_tgeomvertex &v,
                int32_t id)
     {
         if (usable())
-            map[cellof(v.x, v.y, v.z, 0, 0, 0)].push_back(id);
+            map[cellof(v)].push_back(id);
     }
 
     // Live strips listed in the cells around the vertices, in list order, once each.
-    std::vector<int32_t> candidates(const std::unordered_map<Cell, std::vector<int32_t>> &map,
-                                    const zo_tgeomvertex *const *around, int32_t n) const
+    // Whether the strip still has the indexed vertex in the cell: entries of strips merged
+    // away, grown past their lone triangle or past the cell are dropped as they are met.
+    bool stillindexed(const std::unordered_map<Cell, std::vector<int32_t>> &map, int32_t id,
+                      Cell cell) const
     {
-        std::vector<int32_t> out;
+        const Strip &s = m_strips[id];
+        if (!s.alive)
+            return false;
+        if (&map == &m_lone)
+            return s.v.size() == 3;
+        if (&map == &m_first)
+            return cellof(s.v[0]) == cell;
+        return cellof(s.v.back()) == cell || cellof(s.v[s.v.size() - 2]) == cell;
+    }
+
+    // Entries that no longer stand for their strip are dropped from the cells as met.
+    const std::vector<int32_t> &candidates(std::unordered_map<Cell, std::vector<int32_t>> &map,
+                                           const zo_tgeomvertex *const *around, int32_t n)
+    {
+        std::vector<int32_t> &out = m_found;
+        out.clear();
         if (!usable())
             return out;
-        for (int32_t k = 0; k < n; k++)
-            for (int32_t dx = -1; dx <= 1; dx++)
-                for (int32_t dy = -1; dy <= 1; dy++)
-                    for (int32_t dz = -1; dz <= 1; dz++) {
-                        auto it =
-                            map.find(cellof(around[k]->x, around[k]->y, around[k]->z, dx, dy, dz));
-                        if (it == map.end())
-                            continue;
-                        for (int32_t id : it->second)
-                            if (m_strips[id].alive)
-                                out.push_back(id);
+        const double w = 2.0 * (double)m_size;
+        for (int32_t k = 0; k < n; k++) {
+            const float c[3] = {around[k]->x, around[k]->y, around[k]->z};
+            uint64_t cells[3][2];
+            for (int32_t a = 0; a < 3; a++) {
+                const double f = scaled(c[a], w);
+                const bool low = (double)c[a] / w - f < 0.5;
+                cells[a][0] = axiscell(f);
+                cells[a][1] = axiscell(low ? f - 1.0 : f + 1.0);
+            }
+            for (int32_t m = 0; m < 8; m++) {
+                auto it = map.find(cells[0][m & 1] | cells[1][(m >> 1) & 1] << 21 |
+                                   cells[2][m >> 2] << 42);
+                if (it == map.end())
+                    continue;
+                std::vector<int32_t> &ids = it->second;
+                size_t kept = 0;
+                for (int32_t id : ids)
+                    if (stillindexed(map, id, it->first)) {
+                        ids[kept++] = id;
+                        out.push_back(id);
                     }
+                ids.resize(kept);
+            }
+        }
         std::sort(out.begin(), out.end(),
                   [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });
         out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -135,6 +173,7 @@ private:
     {
         const Vertices &v = m_strips[id].v;
         index(m_first, v[0], id);
+        index(m_last, v[v.size() - 2], id);
         index(m_last, v.back(), id);
         if (v.size() == 3)
             for (const auto &x : v)
@@ -152,8 +191,10 @@ private:
     // becomes the strip t0, t1, t2, S2.
     bool joinlone(const zo_tgeomvertex t[3])
     {
-        const zo_tgeomvertex *around[3] = {&t[0], &t[1], &t[2]};
-        for (int32_t id : candidates(m_lone, around, 3)) {
+        // the two corners that must match hold t[0] or t[1] in every rotation
+        const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
+        const std::vector<int32_t> &lone = candidates(m_lone, around, 2);
+        for (int32_t id : lone) {
             Strip &s = m_strips[id];
             if (s.v.size() != 3)
                 continue;
@@ -182,8 +223,10 @@ private:
     // rotation of t by the parity of its length gets t2 appended.
     bool extend(const zo_tgeomvertex t[3])
     {
-        const zo_tgeomvertex *around[3] = {&t[0], &t[1], &t[2]};
-        for (int32_t id : candidates(m_last, around, 3)) {
+        // P and Q are both indexed, and one of the two corners they take is t[0] or t[1]
+        const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
+        const std::vector<int32_t> &ends = candidates(m_last, around, 2);
+        for (int32_t id : ends) {
             if (id == m_lastid)
                 continue;
             Strip &s = m_strips[id];
@@ -238,8 +281,9 @@ private:
                     continue;
                 const Vertices &v = m_strips[d].v;
                 const zo_tgeomvertex *end[1] = {&v[v.size() - 2]};
-                for (int32_t w : candidates(m_first, end, 1))
-                    better(d, w);
+                if (!(v.size() & 1))
+                    for (int32_t w : candidates(m_first, end, 1))
+                        better(d, w);
                 const zo_tgeomvertex *start[1] = {&v[1]};
                 for (int32_t x : candidates(m_last, start, 1))
                     better(x, d);
@@ -265,10 +309,10 @@ private:
     void join(int32_t x, int32_t w)
     {
         Strip &a = m_strips[x], &b = m_strips[w];
-        Vertices v(a.v.begin(), a.v.end() - 2);
         b.v[0].flag = 1;
-        v.insert(v.end(), b.v.begin(), b.v.end());
-        b.v = std::move(v);
+        a.v.resize(a.v.size() - 2);
+        a.v.insert(a.v.end(), b.v.begin(), b.v.end());
+        b.v.swap(a.v);
         a.alive = false;
         a.v.clear();
         m_live--;

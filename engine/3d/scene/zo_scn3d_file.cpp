@@ -125,12 +125,43 @@ static int32_t getint(const uint8_t *p)
 // ---------------------------------------------------------------------------
 // Reading blocks
 
+// An unpacked block: every byte is written by the read before it is used, so the
+// buffer is not cleared first.
+class Block
+{
+public:
+    Block() = default;
+    Block(const Block &) = delete;
+    Block &operator=(const Block &) = delete;
+    ~Block() { clear(); }
+    void clear()
+    {
+        if (m_data)
+            zo_mem_deallocdebug(m_data, file_source, __LINE__);
+        m_data = nullptr;
+        m_size = 0;
+    }
+    void allocate(size_t n)
+    {
+        clear();
+        m_data = (uint8_t *)zo_mem_allocdebug((int32_t)n, file_source, __LINE__);
+        m_size = n;
+    }
+    uint8_t *data() { return m_data; }
+    size_t size() const { return m_size; }
+    const uint8_t &operator[](size_t i) const { return m_data[i]; }
+
+private:
+    uint8_t *m_data = nullptr;
+    size_t m_size = 0;
+};
+
 // Unpacks a block of count entries of the open chunk (stored length: the payload
 // behind the first 'header' bytes) into out. A block must hold all its entries, except
 // a short one (morph frames), which gives the entries it holds: none when it is empty,
 // as many as it stores whole when unpacked. False when the count or the block is damaged.
 static bool readblock(const Reader &r, const char *tag, int32_t count, int32_t entry,
-                      int32_t header, std::vector<uint8_t> &out, bool canbeshort = false)
+                      int32_t header, Block &out, bool canbeshort = false)
 {
     int64_t unpacked = (int64_t)count * entry;
     int32_t stored = zo_filechunck_getcurrentpayload(r.file) - header;
@@ -153,7 +184,7 @@ static bool readblock(const Reader &r, const char *tag, int32_t count, int32_t e
         return true;
     if (!zo_lowmem_canload(loader, tag, unpacked))
         return false;
-    out.assign((size_t)unpacked, 0);
+    out.allocate((size_t)unpacked);
     zo_file_error = 0;
     zo_filechunck_readdata(r.file, r.pack == 0 ? (int32_t)unpacked : stored, (int32_t)unpacked,
                            out.data(), r.pack);
@@ -165,8 +196,8 @@ static bool readblock(const Reader &r, const char *tag, int32_t count, int32_t e
 }
 
 // An array chunk: int32 count, then the block. Absent: false with *present false.
-static bool readarray(const Reader &r, const char *tag, int32_t entry, int32_t *count,
-                      std::vector<uint8_t> &out, bool *present)
+static bool readarray(const Reader &r, const char *tag, int32_t entry, int32_t *count, Block &out,
+                      bool *present)
 {
     *count = 0;
     out.clear();
@@ -199,7 +230,7 @@ template <typename T> static bool newarray(int32_t count, int32_t *n, T **cells,
 static bool readpoints(const Reader &r, const char *tag, int32_t *n, float **points)
 {
     int32_t entry = r.version <= V_POINT16 ? 16 : POINTSIZE, count = 0;
-    std::vector<uint8_t> block;
+    Block block;
     bool present;
     if (!readarray(r, tag, entry, &count, block, &present))
         return false;
@@ -211,8 +242,7 @@ static bool readpoints(const Reader &r, const char *tag, int32_t *n, float **poi
 }
 
 // Keys of 28 bytes, or 32 up to version 6245 (bytes 12 to 15 skipped).
-static void convertkeys(const Reader &r, const std::vector<uint8_t> &block, int32_t count,
-                        float *keys)
+static void convertkeys(const Reader &r, const Block &block, int32_t count, float *keys)
 {
     const bool old = r.version <= V_KEY32;
     const int32_t entry = old ? 32 : KEYSIZE;
@@ -226,7 +256,7 @@ static void convertkeys(const Reader &r, const std::vector<uint8_t> &block, int3
 static bool readkeys(const Reader &r, const char *tag, int32_t *n, float **keys)
 {
     int32_t count = 0;
-    std::vector<uint8_t> block;
+    Block block;
     bool present;
     if (!readarray(r, tag, r.version <= V_KEY32 ? 32 : KEYSIZE, &count, block, &present))
         return false;
@@ -402,7 +432,7 @@ static bool readfaces(const Reader &r, zo_tobj3d *o)
 {
     const FaceLayout *l = facelayout(r.version);
     int32_t count = 0;
-    std::vector<uint8_t> block;
+    Block block;
     bool present;
     if (!readarray(r, "FACE", l ? l->size : FACESIZE, &count, block, &present))
         return false;
@@ -421,7 +451,7 @@ static bool readfacepoints(const Reader &r, zo_tobj3d *o)
 {
     const FacePointLayout *l = facepointlayout(r.version);
     int32_t count = 0;
-    std::vector<uint8_t> block;
+    Block block;
     bool present;
     if (!readarray(r, "PFCS", l ? l->size : FACEPOINTSIZE, &count, block, &present))
         return false;
@@ -470,7 +500,7 @@ static bool readmorph(const Reader &r, zo_tobj3d *o)
     ok = ok && cells <= 0x7FFFFFFF / entry;
     // frames announced without their points still get normals of every frame later
     ok = ok && zo_lowmem_canload(loader, "MRPH", cells * POINTSIZE);
-    std::vector<uint8_t> block;
+    Block block;
     ok = ok && readblock(r, "MRPH", (int32_t)cells, entry, 4, block, true);
     zo_filechunck_close(r.file);
     if (!ok)

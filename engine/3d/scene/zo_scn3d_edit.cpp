@@ -384,12 +384,14 @@ static void addface(zo_tscn3d *scene, int32_t index, const Corner *corners, int3
                                    alpha, red, green, blue, rendermode, 0);
 }
 
+// The primitive's object and shader slot 0; -1 for a null scene.
 static int32_t startprimitive(zo_tscn3d *scene, const char *name, float x, float y, float z,
                               int32_t material, int32_t rendermode, int32_t alpha, int32_t red,
                               int32_t green, int32_t blue)
 {
     int32_t index = zo_scn3d_insertobj3d(scene, name, x, y, z);
-    zo_render_shader(0, material, alpha, red, green, blue, rendermode);
+    if (index >= 0)
+        zo_render_shader(0, material, alpha, red, green, blue, rendermode);
     return index;
 }
 
@@ -397,23 +399,12 @@ void zo_scn3d_createbox(zo_tscn3d *scene, const char *name, float x, float y, fl
                         float hy, float hz, int32_t material, int32_t rendermode, int32_t alpha,
                         int32_t red, int32_t green, int32_t blue)
 {
-    if (!scene)
-        return;
     const int32_t index =
         startprimitive(scene, name, x, y, z, material, rendermode, alpha, red, green, blue);
     if (index < 0)
         return;
-    // corner signs of the six faces
-    static const int8_t faces[6][4][3] = {
-        {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
-        {{1, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}},
-        {{1, 1, 1}, {1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}},
-        {{1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}},
-        {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}},
-        {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},
-    };
     static const float map[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
-    for (const auto &face : faces) {
+    for (const auto &face : zo_render_boxcorner) {
         Corner c[4];
         for (int32_t k = 0; k < 4; k++)
             c[k] = {face[k][0] * hx, face[k][1] * hy, face[k][2] * hz, map[k][0], map[k][1]};
@@ -437,8 +428,6 @@ void zo_scn3d_createsphere(zo_tscn3d *scene, const char *name, float x, float y,
                            float radius, int32_t subdivision, int32_t material, int32_t rendermode,
                            int32_t alpha, int32_t red, int32_t green, int32_t blue)
 {
-    if (!scene)
-        return;
     const int32_t index =
         startprimitive(scene, name, x, y, z, material, rendermode, alpha, red, green, blue);
     if (index < 0)

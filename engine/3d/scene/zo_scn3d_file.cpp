@@ -428,41 +428,26 @@ static bool readhierarchy(const Reader &r, zo_tobj3d *o)
     return ok;
 }
 
-static bool readfaces(const Reader &r, zo_tobj3d *o)
+// An array of records in the version's layout (null: the current one of size bytes),
+// each converted into its cell. The chunk must be there.
+template <typename T, typename L>
+static bool readrecords(const Reader &r, const char *tag, const L *layout, int32_t size, int32_t *n,
+                        T **cells, void (*convert)(const L *, const uint8_t *, T *))
 {
-    const FaceLayout *l = facelayout(r.version);
+    const int32_t entry = layout ? layout->size : size;
     int32_t count = 0;
     Block block;
     bool present;
-    if (!readarray(r, "FACE", l ? l->size : FACESIZE, &count, block, &present))
+    if (!readarray(r, tag, entry, &count, block, &present))
         return false;
     if (!present) {
-        error("FACE");
+        error(tag);
         return false;
     }
-    if (!newarray(count, &o->nbface, &o->face, (int32_t)sizeof(zo_tobj3dface)))
+    if (!newarray(count, n, cells, (int32_t)sizeof(T)))
         return false;
     for (int32_t i = 0; i < count; i++)
-        convertface(l, &block[(size_t)i * (l ? l->size : FACESIZE)], &o->face[i]);
-    return true;
-}
-
-static bool readfacepoints(const Reader &r, zo_tobj3d *o)
-{
-    const FacePointLayout *l = facepointlayout(r.version);
-    int32_t count = 0;
-    Block block;
-    bool present;
-    if (!readarray(r, "PFCS", l ? l->size : FACEPOINTSIZE, &count, block, &present))
-        return false;
-    if (!present) {
-        error("PFCS");
-        return false;
-    }
-    if (!newarray(count, &o->nbfacepoint, &o->facepoint, (int32_t)sizeof(zo_tobj3dfacepoint)))
-        return false;
-    for (int32_t i = 0; i < count; i++)
-        convertfacepoint(l, &block[(size_t)i * (l ? l->size : FACEPOINTSIZE)], &o->facepoint[i]);
+        convert(layout, &block[(size_t)i * entry], &(*cells)[i]);
     return true;
 }
 
@@ -566,7 +551,11 @@ static bool readobject(const Reader &r, zo_tobj3d *o)
     o->sizez = r.version < V_SPHERE ? sphere[0] : sphere[3];
 
     if (!readpoints(r, "VERT", &o->nbpoint, &o->point) ||
-        !readpoints(r, "NPTS", &o->nbnorm, &o->norm) || !readfaces(r, o) || !readfacepoints(r, o) ||
+        !readpoints(r, "NPTS", &o->nbnorm, &o->norm) ||
+        !readrecords(r, "FACE", facelayout(r.version), FACESIZE, &o->nbface, &o->face,
+                     convertface) ||
+        !readrecords(r, "PFCS", facepointlayout(r.version), FACEPOINTSIZE, &o->nbfacepoint,
+                     &o->facepoint, convertfacepoint) ||
         !checkindices(o))
         return false;
     if (o->nbnorm != 0 && o->nbnorm != o->nbpoint) {

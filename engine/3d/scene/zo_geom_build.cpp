@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -37,6 +36,7 @@ struct Strip {
     int64_t order; // place in the list; a merged strip keeps the second strip's place
     bool alive;
     Vertices v;
+    uint64_t first = 0, last[2] = {0, 0}; // cells of the first and the last two vertices
 };
 
 // The strips of one face list, with cell indexes of their first, last and (for lone
@@ -84,15 +84,76 @@ private:
     int32_t m_live = 0;
     int32_t m_lastid = -1; // the strip last in list order
     std::vector<Strip> m_strips;
-    std::unordered_map<Cell, std::vector<int32_t>> m_lone, m_first, m_last;
+    // The three indexes share one open-addressed table of cells: a cell's strips with a
+    // lone triangle touching it, with their first vertex in it, with one of their last two.
+    enum Kind { LONE, FIRST, LAST };
+    struct CellLists {
+        std::vector<int32_t> ids[3];
+    };
+    std::vector<Cell> m_keys;
+    std::vector<int32_t> m_slots; // -1: free
+    std::vector<CellLists> m_cells;
+    int32_t m_bits = 0;
     std::vector<int32_t> m_dirty;
     std::vector<int32_t> m_found; // answer of the last candidate search
 
     bool usable() const { return m_size > 0.0f; }
 
+    size_t home(Cell key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> (64 - m_bits)); }
+
+    int32_t findcell(Cell key) const
+    {
+        if (m_keys.empty())
+            return -1;
+        const size_t mask = m_keys.size() - 1;
+        for (size_t h = home(key);; h = (h + 1) & mask) {
+            if (m_slots[h] < 0)
+                return -1;
+            if (m_keys[h] == key)
+                return m_slots[h];
+        }
+    }
+
+    int32_t addcell(Cell key)
+    {
+        int32_t found = findcell(key);
+        if (found >= 0)
+            return found;
+        if ((m_cells.size() + 1) * 2 > m_keys.size()) {
+            m_bits = m_bits ? m_bits + 1 : 10;
+            m_keys.assign((size_t)1 << m_bits, 0);
+            m_slots.assign((size_t)1 << m_bits, -1);
+            for (size_t c = 0; c < m_cells.size(); c++)
+                place(m_cellkeys[c], (int32_t)c);
+        }
+        m_cells.emplace_back();
+        m_cellkeys.push_back(key);
+        place(key, (int32_t)m_cells.size() - 1);
+        return (int32_t)m_cells.size() - 1;
+    }
+
+    void place(Cell key, int32_t slot)
+    {
+        const size_t mask = m_keys.size() - 1;
+        size_t h = home(key);
+        while (m_slots[h] >= 0)
+            h = (h + 1) & mask;
+        m_keys[h] = key;
+        m_slots[h] = slot;
+    }
+
+    std::vector<Cell> m_cellkeys; // key of each cell, for growing the table
+
     // Cells are twice the welding size wide: a vertex within the size of another lies in
-    // the other's cell or in its neighbour on the nearer side, per axis.
+    // the other's cell or in its neighbour on the nearer side, per axis (both neighbours
+    // when it sits at the middle of its cell, where rounding could mislead).
     static uint64_t axiscell(double c) { return (uint64_t)(int64_t)c & 0x1FFFFF; }
+
+    static double scaled(float c, double w)
+    {
+        double f = std::floor((double)c / w);
+        return f > -1e15 && f < 1e15 ? f : 0.0; // values this far out match nothing close
+    }
 
     Cell cellof(const zo_tgeomvertex &v) const
     {
@@ -101,38 +162,35 @@ private:
                axiscell(scaled(v.z, w)) << 42;
     }
 
-    static double scaled(float c, double w)
+    // Answers the vertex's cell.
+    Cell index(Kind kind, const zo_tgeomvertex &v, int32_t id)
     {
-        double f = std::floor((double)c / w);
-        return f > -1e15 && f < 1e15 ? f : 0.0; // values this far out match nothing close
+        if (!usable())
+            return 0;
+        const Cell key = cellof(v);
+        std::vector<int32_t> &ids = m_cells[(size_t)addcell(key)].ids[kind];
+        if (ids.empty() || ids.back() != id)
+            ids.push_back(id);
+        return key;
     }
 
-    void index(std::unordered_map<Cell, std::vector<int32_t>> &map, const zo_tgeomvertex &v,
-               int32_t id)
-    {
-        if (usable())
-            map[cellof(v)].push_back(id);
-    }
-
-    // Live strips listed in the cells around the vertices, in list order, once each.
     // Whether the strip still has the indexed vertex in the cell: entries of strips merged
     // away, grown past their lone triangle or past the cell are dropped as they are met.
-    bool stillindexed(const std::unordered_map<Cell, std::vector<int32_t>> &map, int32_t id,
-                      Cell cell) const
+    bool stillindexed(Kind kind, int32_t id, Cell cell) const
     {
         const Strip &s = m_strips[id];
         if (!s.alive)
             return false;
-        if (&map == &m_lone)
+        if (kind == LONE)
             return s.v.size() == 3;
-        if (&map == &m_first)
-            return cellof(s.v[0]) == cell;
-        return cellof(s.v.back()) == cell || cellof(s.v[s.v.size() - 2]) == cell;
+        if (kind == FIRST)
+            return s.first == cell;
+        return s.last[0] == cell || s.last[1] == cell;
     }
 
-    // Entries that no longer stand for their strip are dropped from the cells as met.
-    const std::vector<int32_t> &candidates(std::unordered_map<Cell, std::vector<int32_t>> &map,
-                                           const zo_tgeomvertex *const *around, int32_t n)
+    // Live strips indexed in the cells around the vertices, in list order, once each.
+    const std::vector<int32_t> &candidates(Kind kind, const zo_tgeomvertex *const *around,
+                                           int32_t n)
     {
         std::vector<int32_t> &out = m_found;
         out.clear();
@@ -141,27 +199,38 @@ private:
         const double w = 2.0 * (double)m_size;
         for (int32_t k = 0; k < n; k++) {
             const float c[3] = {around[k]->x, around[k]->y, around[k]->z};
-            uint64_t cells[3][2];
+            uint64_t cells[3][3];
+            int32_t count[3];
             for (int32_t a = 0; a < 3; a++) {
-                const double f = scaled(c[a], w);
-                const bool low = (double)c[a] / w - f < 0.5;
+                const double f = scaled(c[a], w), frac = (double)c[a] / w - f;
                 cells[a][0] = axiscell(f);
-                cells[a][1] = axiscell(low ? f - 1.0 : f + 1.0);
+                count[a] = 2;
+                if (frac < 0.5 - 1e-6) {
+                    cells[a][1] = axiscell(f - 1.0);
+                } else if (frac > 0.5 + 1e-6) {
+                    cells[a][1] = axiscell(f + 1.0);
+                } else {
+                    cells[a][1] = axiscell(f - 1.0);
+                    cells[a][2] = axiscell(f + 1.0);
+                    count[a] = 3;
+                }
             }
-            for (int32_t m = 0; m < 8; m++) {
-                auto it = map.find(cells[0][m & 1] | cells[1][(m >> 1) & 1] << 21 |
-                                   cells[2][m >> 2] << 42);
-                if (it == map.end())
-                    continue;
-                std::vector<int32_t> &ids = it->second;
-                size_t kept = 0;
-                for (int32_t id : ids)
-                    if (stillindexed(map, id, it->first)) {
-                        ids[kept++] = id;
-                        out.push_back(id);
+            for (int32_t i = 0; i < count[0]; i++)
+                for (int32_t j = 0; j < count[1]; j++)
+                    for (int32_t l = 0; l < count[2]; l++) {
+                        const Cell key = cells[0][i] | cells[1][j] << 21 | cells[2][l] << 42;
+                        const int32_t at = findcell(key);
+                        if (at < 0)
+                            continue;
+                        std::vector<int32_t> &ids = m_cells[(size_t)at].ids[kind];
+                        size_t kept = 0;
+                        for (int32_t id : ids)
+                            if (stillindexed(kind, id, key)) {
+                                ids[kept++] = id;
+                                out.push_back(id);
+                            }
+                        ids.resize(kept);
                     }
-                ids.resize(kept);
-            }
         }
         std::sort(out.begin(), out.end(),
                   [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });
@@ -171,13 +240,14 @@ private:
 
     void indexstrip(int32_t id)
     {
-        const Vertices &v = m_strips[id].v;
-        index(m_first, v[0], id);
-        index(m_last, v[v.size() - 2], id);
-        index(m_last, v.back(), id);
+        Strip &s = m_strips[id];
+        const Vertices &v = s.v;
+        s.first = index(FIRST, v[0], id);
+        s.last[0] = index(LAST, v[v.size() - 2], id);
+        s.last[1] = index(LAST, v.back(), id);
         if (v.size() == 3)
             for (const auto &x : v)
-                index(m_lone, x, id);
+                index(LONE, x, id);
         m_dirty.push_back(id);
     }
 
@@ -193,7 +263,7 @@ private:
     {
         // the two corners that must match hold t[0] or t[1] in every rotation
         const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
-        const std::vector<int32_t> &lone = candidates(m_lone, around, 2);
+        const std::vector<int32_t> &lone = candidates(LONE, around, 2);
         for (int32_t id : lone) {
             Strip &s = m_strips[id];
             if (s.v.size() != 3)
@@ -225,7 +295,7 @@ private:
     {
         // P and Q are both indexed, and one of the two corners they take is t[0] or t[1]
         const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
-        const std::vector<int32_t> &ends = candidates(m_last, around, 2);
+        const std::vector<int32_t> &ends = candidates(LAST, around, 2);
         for (int32_t id : ends) {
             if (id == m_lastid)
                 continue;
@@ -282,10 +352,10 @@ private:
                 const Vertices &v = m_strips[d].v;
                 const zo_tgeomvertex *end[1] = {&v[v.size() - 2]};
                 if (!(v.size() & 1))
-                    for (int32_t w : candidates(m_first, end, 1))
+                    for (int32_t w : candidates(FIRST, end, 1))
                         better(d, w);
                 const zo_tgeomvertex *start[1] = {&v[1]};
-                for (int32_t x : candidates(m_last, start, 1))
+                for (int32_t x : candidates(LAST, start, 1))
                     better(x, d);
             }
             if (bestx < 0) {

@@ -226,6 +226,14 @@ template <typename T> static bool newarray(int32_t count, int32_t *n, T **cells,
     return *cells != nullptr;
 }
 
+// x, y, z of count entries of the block into points.
+static void convertpoints(const Block &block, int32_t entry, int64_t count, float *points)
+{
+    for (int64_t i = 0; i < count; i++)
+        for (int32_t a = 0; a < 3; a++)
+            points[i * 3 + a] = getfloat(&block[(size_t)i * entry + a * 4]);
+}
+
 // Points of 12 bytes, or 16 up to version 4944.
 static bool readpoints(const Reader &r, const char *tag, int32_t *n, float **points)
 {
@@ -236,8 +244,7 @@ static bool readpoints(const Reader &r, const char *tag, int32_t *n, float **poi
         return false;
     if (!newarray(count, n, points, POINTSIZE))
         return false;
-    for (int32_t i = 0; i < count * 3; i++)
-        (*points)[i] = getfloat(&block[(size_t)(i / 3) * entry + (i % 3) * 4]);
+    convertpoints(block, entry, count, *points);
     return true;
 }
 
@@ -471,43 +478,42 @@ static bool checkindices(const zo_tobj3d *o)
 
 // Morph frames: MRPH (frame count, then frames x points entries) and MPHN (frames x
 // normals entries, no count). A short block leaves the rest zero.
-static bool readmorph(const Reader &r, zo_tobj3d *o)
+// A block of frames x points entries (the chunk is open): the array has every cell,
+// those the block does not hold stay zero.
+static bool readframes(const Reader &r, const char *tag, int32_t header, int64_t cells, int32_t *n,
+                       float **points)
 {
     const int32_t entry = r.version <= V_POINT16 ? 16 : POINTSIZE;
+    Block block;
+    // frames announced without their points still take their cells
+    bool ok = cells <= 0x7FFFFFFF / entry && zo_lowmem_canload(loader, tag, cells * POINTSIZE) &&
+              readblock(r, tag, (int32_t)cells, entry, header, block, true);
+    zo_filechunck_close(r.file);
+    if (!ok || !newarray((int32_t)cells, n, points, POINTSIZE))
+        return false;
+    convertpoints(block, entry, (int64_t)block.size() / entry, *points);
+    return true;
+}
+
+// Morph frames: MRPH (frame count, then frames x points entries) and MPHN (frames x
+// normals entries, no count).
+static bool readmorph(const Reader &r, zo_tobj3d *o)
+{
     if (zo_filechunck_openread(r.file, r.limit, "MRPH", 0) < 0)
         return true;
     int32_t frames = 0;
-    bool ok = zo_filechunck_getcurrentpayload(r.file) >= 4 &&
-              zo_filechunck_readint(r.file, &frames) == 4 && frames >= 0;
-    if (!ok)
+    if (zo_filechunck_getcurrentpayload(r.file) < 4 ||
+        zo_filechunck_readint(r.file, &frames) != 4 || frames < 0) {
         error("MRPH", "corrupted!");
-    int64_t cells = (int64_t)frames * o->nbpoint;
-    ok = ok && cells <= 0x7FFFFFFF / entry;
-    // frames announced without their points still get normals of every frame later
-    ok = ok && zo_lowmem_canload(loader, "MRPH", cells * POINTSIZE);
-    Block block;
-    ok = ok && readblock(r, "MRPH", (int32_t)cells, entry, 4, block, true);
-    zo_filechunck_close(r.file);
-    if (!ok)
+        zo_filechunck_close(r.file);
+        return false;
+    }
+    if (!readframes(r, "MRPH", 4, (int64_t)frames * o->nbpoint, &o->nbmorphpoint, &o->morphpoint))
         return false;
     o->nbmorph = frames;
-    cells = (int64_t)block.size() / entry;
-    if (!newarray((int32_t)cells, &o->nbmorphpoint, &o->morphpoint, POINTSIZE))
-        return false;
-    for (int64_t i = 0; i < cells * 3; i++)
-        o->morphpoint[i] = getfloat(&block[(size_t)(i / 3) * entry + (i % 3) * 4]);
-
     if (o->nbnorm == 0 || frames == 0 || zo_filechunck_openread(r.file, r.limit, "MPHN", 0) < 0)
         return true;
-    cells = (int64_t)frames * o->nbnorm;
-    ok = cells <= 0x7FFFFFFF / entry && readblock(r, "MPHN", (int32_t)cells, entry, 0, block, true);
-    zo_filechunck_close(r.file);
-    cells = (int64_t)block.size() / entry;
-    if (!ok || !newarray((int32_t)cells, &o->nbmorphnorm, &o->morphnorm, POINTSIZE))
-        return false;
-    for (int64_t i = 0; i < cells * 3; i++)
-        o->morphnorm[i] = getfloat(&block[(size_t)(i / 3) * entry + (i % 3) * 4]);
-    return true;
+    return readframes(r, "MPHN", 0, (int64_t)frames * o->nbnorm, &o->nbmorphnorm, &o->morphnorm);
 }
 
 static bool readobject(const Reader &r, zo_tobj3d *o)

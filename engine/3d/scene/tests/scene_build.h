@@ -124,6 +124,8 @@ struct OldObject {
     int32_t nbcorner = 0;
     bytes keys; // QUAT block, none when empty
     int32_t nbkey = 0;
+    bytes morph; // MRPH block, none without frames
+    int32_t nbframe = 0;
     bool hier = true;
 };
 
@@ -140,7 +142,8 @@ inline bytes oldobject(const OldObject &o, int32_t version, int32_t method)
          arraychunk("VERT", o.nbpoint, o.points, method),
          arraychunk("FACE", o.nbface, o.faces, method),
          arraychunk("PFCS", o.nbcorner, o.corners, method),
-         o.nbkey ? arraychunk("QUAT", o.nbkey, o.keys, method) : bytes()});
+         o.nbkey ? arraychunk("QUAT", o.nbkey, o.keys, method) : bytes(),
+         o.nbframe ? arraychunk("MRPH", o.nbframe, o.morph, method) : bytes()});
     return SceneTest::chunk("MODL", b);
 }
 

@@ -350,6 +350,26 @@ TEST_F(Scn3dFileTest, OldFlagsAndKeysAreConverted)
     }
 }
 
+TEST_F(Scn3dFileTest, ShortMorphBlocksLeaveTheRestZero)
+{
+    OldObject o = square(6400);
+    o.nbframe = 2;
+    for (int32_t k = 0; k < 5; k++)
+        o.morph = SceneTest::join({o.morph, floats({1.0f + k, 2, 3})});
+    zo_tscn3d *s = loadscene(oldscene(6400, {o}));
+    ASSERT_NE(s, nullptr);
+    const zo_tobj3d &x = s->obj3d[0];
+    EXPECT_EQ(x.nbmorph, 2);
+    ASSERT_EQ(x.nbmorphpoint, 8) << "every frame has its cells";
+    EXPECT_EQ(x.morphpoint[4 * 3], 5.0f) << "entry 4, the first of frame 1";
+    for (int32_t c = 5 * 3; c < 8 * 3; c++)
+        EXPECT_EQ(x.morphpoint[c], 0.0f);
+    zo_scn3d_free(s);
+
+    o.nbframe = 0x7FFFFFF; // frames the block does not hold and memory cannot
+    EXPECT_EQ(loadscene(oldscene(6400, {o})), nullptr);
+}
+
 TEST_F(Scn3dFileTest, DamagedObjectsFailTheReadWithoutLeaks)
 {
     OldObject face = square(6400);
@@ -446,7 +466,9 @@ TEST_F(Scn3dFileTest, ExportedAnimationKeepsKeysNamesAndHierarchyOnTetrahedra)
             EXPECT_EQ(memcmp(x.quatern, s.quatern, (size_t)s.nbquatern * 28), 0);
         }
         EXPECT_EQ(x.nbmorph, s.nbmorph) << "the frame count stays";
-        EXPECT_EQ(x.nbmorphpoint, 0) << "without the frames' points";
+        EXPECT_EQ(x.nbmorphpoint, s.nbmorph * 4) << "the frames' points read as zero";
+        for (int32_t c = 0; c < x.nbmorphpoint * 3; c++)
+            ASSERT_EQ(x.morphpoint[c], 0.0f);
     }
     EXPECT_EQ(e->obj3d[0].nbchild, 1);
     ASSERT_EQ(e->nbcamerakey, 3);

@@ -1,6 +1,7 @@
 // Scene files: the SCEN chunk with its materials, objects (MODL), root list, camera
 // keys and render geometry; the reader takes every layout from version 4096 on and
 // converts the older ones, the writer writes the newest.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -156,43 +157,58 @@ private:
     size_t m_size = 0;
 };
 
-// Unpacks a block of count entries of the open chunk (stored length: the payload
-// behind the first 'header' bytes) into out. A block must hold all its entries, except
-// a short one (morph frames), which gives the entries it holds: none when it is empty,
-// as many as it stores whole when unpacked. False when the count or the block is damaged.
-static bool readblock(const Reader &r, const char *tag, int32_t count, int32_t entry,
-                      int32_t header, Block &out, bool canbeshort = false)
+// Bytes to unpack of a block of count entries of the open chunk (stored length: the
+// payload behind the first 'header' bytes). A block must hold all its entries, except a
+// short one (morph frames), which gives the entries it holds: none when it is empty, as
+// many as it stores whole when unpacked. -1 when the count or the block is damaged.
+static int64_t blocklength(const Reader &r, const char *tag, int32_t count, int32_t entry,
+                           int32_t header, bool canbeshort, int32_t *stored)
 {
     int64_t unpacked = (int64_t)count * entry;
-    int32_t stored = zo_filechunck_getcurrentpayload(r.file) - header;
-    out.clear();
-    bool ok = count >= 0 && unpacked <= 0x7FFFFFFF && stored >= 0;
-    if (ok && r.pack == 0 && stored < unpacked) {
+    *stored = zo_filechunck_getcurrentpayload(r.file) - header;
+    bool ok = count >= 0 && unpacked <= 0x7FFFFFFF && *stored >= 0;
+    if (ok && r.pack == 0 && *stored < unpacked) {
         // a block stored as it is says how many entries it holds
         ok = canbeshort;
-        unpacked = (int64_t)(stored / entry) * entry;
+        unpacked = (int64_t)(*stored / entry) * entry;
     }
-    if (ok && r.pack != 0 && stored == 0 && unpacked > 0) {
+    if (ok && r.pack != 0 && *stored == 0 && unpacked > 0) {
         ok = canbeshort;
         unpacked = 0;
     }
     if (!ok) {
         error(tag, "corrupted!");
-        return false;
+        return -1;
     }
-    if (unpacked == 0)
-        return true;
-    if (!zo_lowmem_canload(loader, tag, unpacked))
-        return false;
-    out.allocate((size_t)unpacked);
+    return unpacked;
+}
+
+static bool unpackinto(const Reader &r, const char *tag, int32_t stored, int64_t unpacked,
+                       void *destination)
+{
     zo_file_error = 0;
     zo_filechunck_readdata(r.file, r.pack == 0 ? (int32_t)unpacked : stored, (int32_t)unpacked,
-                           out.data(), r.pack);
+                           destination, r.pack);
     if (zo_file_error != 0) {
         error(tag, "corrupted!");
         return false;
     }
     return true;
+}
+
+// The block of count entries unpacked into out.
+static bool readblock(const Reader &r, const char *tag, int32_t count, int32_t entry,
+                      int32_t header, Block &out, bool canbeshort = false)
+{
+    out.clear();
+    int32_t stored = 0;
+    const int64_t unpacked = blocklength(r, tag, count, entry, header, canbeshort, &stored);
+    if (unpacked <= 0)
+        return unpacked == 0;
+    if (!zo_lowmem_canload(loader, tag, unpacked))
+        return false;
+    out.allocate((size_t)unpacked);
+    return unpackinto(r, tag, stored, unpacked, out.data());
 }
 
 // An array chunk: int32 count, then the block. Absent: false with *present false.
@@ -226,6 +242,36 @@ template <typename T> static bool newarray(int32_t count, int32_t *n, T **cells,
     return *cells != nullptr;
 }
 
+// An array chunk whose entries are stored in the record's own layout, unpacked straight
+// into a new array; the 32-bit words at the offsets listed (in every entry) are then
+// turned to host order. *present false when the chunk is absent.
+static bool readstraight(const Reader &r, const char *tag, int32_t size, int32_t *n, void **cells,
+                         const int32_t *words, int32_t nbwords, bool *present)
+{
+    *n = 0;
+    *cells = nullptr;
+    *present = zo_filechunck_openread(r.file, r.limit, tag, 0) >= 0;
+    if (!*present)
+        return true;
+    int32_t count = 0, stored = 0;
+    bool ok =
+        zo_filechunck_getcurrentpayload(r.file) >= 4 && zo_filechunck_readint(r.file, &count) == 4;
+    if (!ok)
+        error(tag, "corrupted!");
+    const int64_t unpacked = ok ? blocklength(r, tag, count, size, 4, false, &stored) : -1;
+    ok = unpacked >= 0 && newarray(count, n, (uint8_t **)cells, size) &&
+         (unpacked == 0 || unpackinto(r, tag, stored, unpacked, *cells));
+    zo_filechunck_close(r.file);
+    for (int64_t i = 0; ok && i < count; i++) {
+        uint8_t *e = (uint8_t *)*cells + i * size;
+        for (int32_t k = 0; k < nbwords; k++) {
+            const uint32_t v = zo_sys_getle32(e + words[k]);
+            memcpy(e + words[k], &v, 4);
+        }
+    }
+    return ok;
+}
+
 // x, y, z of count entries of the block into points.
 static void convertpoints(const Block &block, int32_t entry, int64_t count, float *points)
 {
@@ -237,9 +283,12 @@ static void convertpoints(const Block &block, int32_t entry, int64_t count, floa
 // Points of 12 bytes, or 16 up to version 4944.
 static bool readpoints(const Reader &r, const char *tag, int32_t *n, float **points)
 {
-    int32_t entry = r.version <= V_POINT16 ? 16 : POINTSIZE, count = 0;
-    Block block;
+    static const int32_t xyz[3] = {0, 4, 8};
     bool present;
+    if (r.version > V_POINT16)
+        return readstraight(r, tag, POINTSIZE, n, (void **)points, xyz, 3, &present);
+    int32_t entry = 16, count = 0;
+    Block block;
     if (!readarray(r, tag, entry, &count, block, &present))
         return false;
     if (!newarray(count, n, points, POINTSIZE))
@@ -358,18 +407,11 @@ static float oldcoord(const FacePointLayout *l, const uint8_t *p)
     return (float)getint(p) / 65536.0f;
 }
 
+// An older face point (the current one is read straight into its record).
 static void convertfacepoint(const FacePointLayout *l, const uint8_t *e, zo_tobj3dfacepoint *p)
 {
     p->point = getint(e);
     memcpy(p->bakedcolor, e + 4, 4);
-    if (!l) {
-        memcpy(p->color, e + 8, 4);
-        for (int32_t c = 0; c < 4; c++) {
-            p->u[c] = getfloat(e + 12 + c * 4);
-            p->v[c] = getfloat(e + 28 + c * 4);
-        }
-        return;
-    }
     for (int32_t c = 0; c < 2; c++) {
         p->u[c] = oldcoord(l, e + l->u + c * l->width);
         p->v[c] = oldcoord(l, e + l->v + c * l->width);
@@ -456,6 +498,28 @@ static bool readrecords(const Reader &r, const char *tag, const L *layout, int32
     for (int32_t i = 0; i < count; i++)
         convert(layout, &block[(size_t)i * entry], &(*cells)[i]);
     return true;
+}
+
+// The current face-point entry is the record itself: point index, the bytes of the two
+// colours, then u and v of the four channels.
+static_assert(sizeof(zo_tobj3dfacepoint) == FACEPOINTSIZE &&
+                  offsetof(zo_tobj3dfacepoint, u) == 12 && offsetof(zo_tobj3dfacepoint, v) == 28,
+              "face points are read straight into their records");
+
+static bool readfacepoints(const Reader &r, zo_tobj3d *o)
+{
+    const FacePointLayout *l = facepointlayout(r.version);
+    if (l)
+        return readrecords(r, "PFCS", l, FACEPOINTSIZE, &o->nbfacepoint, &o->facepoint,
+                           convertfacepoint);
+    static const int32_t words[9] = {0, 12, 16, 20, 24, 28, 32, 36, 40};
+    bool present;
+    if (!readstraight(r, "PFCS", FACEPOINTSIZE, &o->nbfacepoint, (void **)&o->facepoint, words, 9,
+                      &present))
+        return false;
+    if (!present)
+        error("PFCS");
+    return present;
 }
 
 // Every face names face points inside the array, every face point a point.
@@ -560,9 +624,7 @@ static bool readobject(const Reader &r, zo_tobj3d *o)
         !readpoints(r, "NPTS", &o->nbnorm, &o->norm) ||
         !readrecords(r, "FACE", facelayout(r.version), FACESIZE, &o->nbface, &o->face,
                      convertface) ||
-        !readrecords(r, "PFCS", facepointlayout(r.version), FACEPOINTSIZE, &o->nbfacepoint,
-                     &o->facepoint, convertfacepoint) ||
-        !checkindices(o))
+        !readfacepoints(r, o) || !checkindices(o))
         return false;
     if (o->nbnorm != 0 && o->nbnorm != o->nbpoint) {
         error("NPTS", "corrupted!");

@@ -350,6 +350,23 @@ TEST_F(Scn3dFileTest, OldFlagsAndKeysAreConverted)
     }
 }
 
+TEST_F(Scn3dFileTest, ProgressTextsComeAtMostEightTimesPerList)
+{
+    static std::vector<std::string> texts;
+    texts.clear();
+    zo_sys_progresscallback before = ptr_tsys->progresscallback;
+    ptr_tsys->progresscallback = [](const char *m) { texts.push_back(m); };
+    const OldObject o = square(6400);
+    for (int32_t n : {10, 3}) {
+        texts.clear();
+        zo_scn3d_free(loadscene(oldscene(6400, std::vector<OldObject>((size_t)n, o))));
+        std::vector<std::string> expected((size_t)std::min(n, 8), "Loading obj3d...");
+        expected.push_back("Loading geom...");
+        EXPECT_EQ(texts, expected) << n << " objects";
+    }
+    ptr_tsys->progresscallback = before;
+}
+
 TEST_F(Scn3dFileTest, ShortMorphBlocksLeaveTheRestZero)
 {
     OldObject o = square(6400);

@@ -1,11 +1,14 @@
 // Scene files: a full scene written and read back, the byte layout of what the writer
 // makes, the layouts of older versions, damaged files refused without leaks, and saves
-// by name that never delete the old file first.
+// by name that keep the old file when they fail.
 #include "engine/3d/scene/tests/scene_build.h"
 
 #include <algorithm>
 
 #include "engine/kernel/zo_plugin.h"
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace scenetest;
 
@@ -426,7 +429,7 @@ TEST_F(Scn3dFileTest, EveryTruncationOfAFileIsHandled)
     EXPECT_GT(console().size(), 0u);
 }
 
-TEST_F(Scn3dFileTest, SavesByNameReplaceTheFileWithoutDeletingItFirst)
+TEST_F(Scn3dFileTest, SavesByNameKeepTheOldFileWhenTheyFail)
 {
     zo_tscn3d *s = fullscene();
     zo_scn3d_save(s, "keep.scn");
@@ -443,13 +446,28 @@ TEST_F(Scn3dFileTest, SavesByNameReplaceTheFileWithoutDeletingItFirst)
     EXPECT_STREQ(r->name, "named") << "an empty name takes the file's name up to its first dot";
     zo_scn3d_free(r);
 
+    // a write that fails midway (the host refuses to grow the file past 4096 bytes)
+    struct rlimit limit, small;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    small = limit;
+    small.rlim_cur = 4096;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    zo_scn3d_setname(s, "changed");
+    zo_scn3d_save(s, "keep.scn");
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(written("keep.scn"), old) << "byte for byte";
+
     // the save never deletes first: a replacement that cannot be opened leaves the file
     zo_plugin_callbackinsert(
         "zo_driver_fileopencb", (zo_tfunction) + []() -> void * { return nullptr; });
-    zo_scn3d_setname(s, "changed");
     zo_scn3d_save(s, "keep.scn");
     zo_plugin_callbackfree();
     EXPECT_EQ(written("keep.scn"), old) << "byte for byte";
+
+    zo_scn3d_save(s, "keep.scn");
+    EXPECT_NE(written("keep.scn"), old) << "a save that can write replaces the file";
     zo_scn3d_free(s);
     EXPECT_EQ(zo_scn3d_load("missing.scn"), nullptr);
 }

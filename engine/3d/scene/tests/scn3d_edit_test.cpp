@@ -124,6 +124,13 @@ TEST_F(Scn3dEditTest, FacesComeFromTheImmediateBuffer)
     zo_render_abort();
     zo_scn3d_insertobj3dsimpleface(scene, t, 3, 1, 0, 255, 255, 255, 255, 12, 0);
     EXPECT_EQ(scene->obj3d[t].nbface, 1) << "two vertices make no face";
+
+    zo_render_vertex(0, 1, 0, 1, 1, 1);
+    const int32_t z[4] = {0, 0, 0, 0};
+    for (int32_t channels : {9, 0}) {
+        zo_scn3d_insertobj3dface(scene, t, channels, 3, 1, z, z, z, z, z, z, 0);
+        EXPECT_EQ(scene->obj3d[t].face[scene->obj3d[t].nbface - 1].nbchannel, channels ? 4 : 1);
+    }
 }
 
 TEST_F(Scn3dEditTest, DeletedObjectsHandTheirChildrenOn)

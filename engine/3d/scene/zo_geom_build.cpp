@@ -83,6 +83,7 @@ private:
     int64_t m_nextorder = 0;
     int32_t m_live = 0;
     int32_t m_lastid = -1; // the strip last in list order
+    int32_t m_nblone = 0;  // live strips of three vertices
     std::vector<Strip> m_strips;
     // The three indexes share one open-addressed table of cells: a cell's strips with a
     // lone triangle touching it, with their first vertex in it, with one of their last two.
@@ -261,6 +262,8 @@ private:
     // becomes the strip t0, t1, t2, S2.
     bool joinlone(const zo_tgeomvertex t[3])
     {
+        if (m_nblone == 0)
+            return false;
         // the two corners that must match hold t[0] or t[1] in every rotation
         const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
         const std::vector<int32_t> &lone = candidates(LONE, around, 2);
@@ -278,6 +281,7 @@ private:
                     zo_tgeomvertex last = S[2];
                     last.channel = T[0].channel;
                     s.v = {T[0], T[1], T[2], last};
+                    m_nblone--;
                     s.v[0].flag = 0;
                     for (int32_t k = 1; k < 4; k++)
                         s.v[k].flag = 1;
@@ -293,6 +297,8 @@ private:
     // rotation of t by the parity of its length gets t2 appended.
     bool extend(const zo_tgeomvertex t[3])
     {
+        if (m_live < 2)
+            return false; // the list's last strip is not extended here
         // P and Q are both indexed, and one of the two corners they take is t[0] or t[1]
         const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
         const std::vector<int32_t> &ends = candidates(LAST, around, 2);
@@ -310,6 +316,7 @@ private:
                 if (!ok)
                     continue;
                 T[2].flag = 1;
+                m_nblone -= s.v.size() == 3;
                 s.v.push_back(T[2]);
                 indexstrip(id);
                 return true;
@@ -320,6 +327,7 @@ private:
 
     void append(const zo_tgeomvertex t[3])
     {
+        m_nblone++;
         Strip s{m_nextorder++, true, {t[0], t[1], t[2]}};
         s.v[0].flag = 0;
         s.v[1].flag = s.v[2].flag = 1;
@@ -379,6 +387,7 @@ private:
     void join(int32_t x, int32_t w)
     {
         Strip &a = m_strips[x], &b = m_strips[w];
+        m_nblone -= b.v.size() == 3; // the first strip, of even length, was none
         b.v[0].flag = 1;
         a.v.resize(a.v.size() - 2);
         a.v.insert(a.v.end(), b.v.begin(), b.v.end());

@@ -198,7 +198,10 @@ private:
         if (!usable())
             return out;
         const double w = 2.0 * (double)m_size;
-        for (int32_t k = 0; k < n; k++) {
+        // the cells around each vertex, each cell looked at once
+        Cell keys[2 * 27];
+        int32_t nbkey = 0;
+        for (int32_t k = 0; k < n && k < 2; k++) {
             const float c[3] = {around[k]->x, around[k]->y, around[k]->z};
             uint64_t cells[3][3];
             int32_t count[3];
@@ -218,20 +221,23 @@ private:
             }
             for (int32_t i = 0; i < count[0]; i++)
                 for (int32_t j = 0; j < count[1]; j++)
-                    for (int32_t l = 0; l < count[2]; l++) {
-                        const Cell key = cells[0][i] | cells[1][j] << 21 | cells[2][l] << 42;
-                        const int32_t at = findcell(key);
-                        if (at < 0)
-                            continue;
-                        std::vector<int32_t> &ids = m_cells[(size_t)at].ids[kind];
-                        size_t kept = 0;
-                        for (int32_t id : ids)
-                            if (stillindexed(kind, id, key)) {
-                                ids[kept++] = id;
-                                out.push_back(id);
-                            }
-                        ids.resize(kept);
-                    }
+                    for (int32_t l = 0; l < count[2]; l++)
+                        keys[nbkey++] = cells[0][i] | cells[1][j] << 21 | cells[2][l] << 42;
+        }
+        std::sort(keys, keys + nbkey);
+        nbkey = (int32_t)(std::unique(keys, keys + nbkey) - keys);
+        for (int32_t k = 0; k < nbkey; k++) {
+            const int32_t at = findcell(keys[k]);
+            if (at < 0)
+                continue;
+            std::vector<int32_t> &ids = m_cells[(size_t)at].ids[kind];
+            size_t kept = 0;
+            for (int32_t id : ids)
+                if (stillindexed(kind, id, keys[k])) {
+                    ids[kept++] = id;
+                    out.push_back(id);
+                }
+            ids.resize(kept);
         }
         std::sort(out.begin(), out.end(),
                   [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });

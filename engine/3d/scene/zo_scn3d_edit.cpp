@@ -48,7 +48,7 @@ int32_t zo_scn3d_insertmaterial3d(zo_tscn3d *scene, zo_tbitmap *picture, int32_t
     }
     if (!picture)
         return 0;
-    releasematerialpairs(scene);
+    scn3d_releasematerialpairs(scene);
     const char *name = zo_bitmap_getname(picture);
     for (int32_t k = 0; k < scene->nbmaterial; k++) {
         zo_tmaterial3d *m = &scene->material[k];
@@ -98,7 +98,7 @@ void zo_scn3d_deletematerial3d(zo_tscn3d *scene, int32_t index)
 {
     if (!validmaterial(scene, index))
         return;
-    releasematerialpairs(scene);
+    scn3d_releasematerialpairs(scene);
     removematerial(scene, index);
 }
 
@@ -131,7 +131,7 @@ void zo_scn3d_purgematerial3d(zo_tscn3d *scene)
 {
     if (!scene || scene->nbmaterial <= 0)
         return;
-    releasematerialpairs(scene);
+    scn3d_releasematerialpairs(scene);
     for (int32_t j = 0; j < scene->nbmaterial;)
         if (materialused(scene, j))
             j++;
@@ -179,7 +179,7 @@ int32_t zo_scn3d_insertobj3d(zo_tscn3d *scene, const char *name, float x, float 
 {
     if (!scene)
         return -1;
-    releaseobjectpairs(scene);
+    scn3d_releaseobjectpairs(scene);
     auto *o = (zo_tobj3d *)zo_array_insertcelldebug(&scene->nbobj3d, (void **)&scene->obj3d,
                                                     (int32_t)sizeof(zo_tobj3d), scene->nbobj3d,
                                                     edit_source, __LINE__);
@@ -227,7 +227,7 @@ void zo_scn3d_deleteobj3d(zo_tscn3d *scene, int32_t r)
     }
     zo_scn3d_unlinkobj3d(scene, r);
     dropindex(&scene->nbroot, &scene->root, r);
-    releaseobjectpairs(scene);
+    scn3d_releaseobjectpairs(scene);
     for (int32_t k = 0; k < scene->nbobj3d; k++) {
         zo_tobj3d *x = &scene->obj3d[k];
         if (x->parentindex > r)
@@ -237,7 +237,7 @@ void zo_scn3d_deleteobj3d(zo_tscn3d *scene, int32_t r)
         if (k != r)
             dropindex(&x->nbchild, &x->child, r);
     }
-    freeobject(o);
+    scn3d_freeobject(o);
     zo_array_deletecelldebug(&scene->nbobj3d, (void **)&scene->obj3d, (int32_t)sizeof(zo_tobj3d), r,
                              edit_source, __LINE__);
 }

@@ -7,7 +7,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 
 // Runs a record's release callback once with its wrapper and unbinds both words.
-template <typename Callback> inline void releasepair(void *&parent, Callback &callback)
+template <typename Callback> inline void scn3d_releasepair(void *&parent, Callback &callback)
 {
     void *user = parent;
     Callback release = callback;
@@ -17,17 +17,17 @@ template <typename Callback> inline void releasepair(void *&parent, Callback &ca
         release(user);
 }
 
-inline void releasematerialpairs(zo_tscn3d *scene)
+inline void scn3d_releasematerialpairs(zo_tscn3d *scene)
 {
     for (int32_t k = 0; k < scene->nbmaterial; k++)
-        releasepair(scene->material[k].parent, scene->material[k].callback);
+        scn3d_releasepair(scene->material[k].parent, scene->material[k].callback);
 }
 
-inline void releaseobjectpairs(zo_tscn3d *scene)
+inline void scn3d_releaseobjectpairs(zo_tscn3d *scene)
 {
     for (int32_t k = 0; k < scene->nbobj3d; k++)
-        releasepair(scene->obj3d[k].parent, scene->obj3d[k].callback);
+        scn3d_releasepair(scene->obj3d[k].parent, scene->obj3d[k].callback);
 }
 
 // Frees everything an object record owns and releases its pair; the record stays.
-void freeobject(zo_tobj3d *object);
+void scn3d_freeobject(zo_tobj3d *object);

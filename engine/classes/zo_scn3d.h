@@ -20,7 +20,25 @@
     X(void, deleteanim, (int32_t index, int32_t count), zo_scn3d_deleteanim, (record, index, count)) \
     X(void, freeanim, (), zo_scn3d_freeanim, (record)) \
     X(int32_t, optimizeanim, (), zo_scn3d_optimizeanim, (record)) \
-    X(zo_tscn3d *, copy, (), zo_scn3d_copy, (record))
+    X(zo_tscn3d *, copy, (), zo_scn3d_copy, (record)) \
+    X(void, save, (const char *path), zo_scn3d_save, (record, path)) \
+    X(int32_t, savechunck, (int32_t file), zo_scn3d_savechunck, (record, file)) \
+    X(void, check, (), zo_scn3d_check, (record)) \
+    X(void, exportanim, (const char *path), zo_scn3d_exportanim, (record, path)) \
+    X(int32_t, insertmaterial3d, (zo_tbitmap *picture, int32_t compression), zo_scn3d_insertmaterial3d, (record, picture, compression)) \
+    X(void, deletematerial3d, (int32_t index), zo_scn3d_deletematerial3d, (record, index)) \
+    X(void, replacematerial3d, (zo_tbitmap *picture, int32_t index), zo_scn3d_replacematerial3d, (record, picture, index)) \
+    X(void, purgematerial3d, (), zo_scn3d_purgematerial3d, (record)) \
+    X(int32_t, getnbmaterial3d, (), zo_scn3d_getnbmaterial3d, (record)) \
+    X(zo_tmaterial3d *, getindexedmaterial3d, (int32_t index), zo_scn3d_getindexedmaterial3d, (record, index)) \
+    X(zo_tmaterial3d *, getnamedmaterial3d, (const char *name), zo_scn3d_getnamedmaterial3d, (record, name)) \
+    X(int32_t, getmaterial3dindex, (zo_tmaterial3d *material), zo_scn3d_getmaterial3dindex, (record, material)) \
+    X(int32_t, insertobj3d, (const char *name, float x, float y, float z), zo_scn3d_insertobj3d, (record, name, x, y, z)) \
+    X(void, deleteobj3d, (int32_t index), zo_scn3d_deleteobj3d, (record, index)) \
+    X(void, calculatebox, (float *minx, float *maxx, float *miny, float *maxy, float *minz, float *maxz), zo_scn3d_calculatebox, (record, minx, maxx, miny, maxy, minz, maxz)) \
+    X(void, calculatesphere, (float *x, float *y, float *z, float *radius), zo_scn3d_calculatesphere, (record, x, y, z, radius)) \
+    X(void, createbox, (const char *name, float x, float y, float z, float hx, float hy, float hz, int32_t material, int32_t rendermode, int32_t alpha, int32_t red, int32_t green, int32_t blue), zo_scn3d_createbox, (record, name, x, y, z, hx, hy, hz, material, rendermode, alpha, red, green, blue)) \
+    X(void, createsphere, (const char *name, float x, float y, float z, float radius, int32_t subdivision, int32_t material, int32_t rendermode, int32_t alpha, int32_t red, int32_t green, int32_t blue), zo_scn3d_createsphere, (record, name, x, y, z, radius, subdivision, material, rendermode, alpha, red, green, blue))
 // clang-format on
 
 class zo_scn3d
@@ -30,6 +48,9 @@ public:
     static constexpr char source[] = "zo_scn3d.h";
 
     explicit zo_scn3d(zo_tscn3d *scene) : zo_classwrapper(scene) {}
+
+    // A scene read from a file gets a new wrapper; null when the file gives none.
+    static zo_scn3d *load(const char *path) { return bindnew(zo_scn3d_load(path)); }
 
     ZO_SCN3D_CLASS(ZO_CLASS_METHOD)
 };

@@ -5,6 +5,7 @@
 #include "engine/classes/zo_obj3d.h"
 #include "engine/classes/zo_scn3d.h"
 #include "engine/data/zo_array.h"
+#include "engine/picture/zo_bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,29 @@ TEST_F(Scn3dWrapper, WrappersForwardAndGoWithTheScene)
 
     zo_scn3d_free(scene);
     EXPECT_EQ(blocksTagged(zo_obj3d::source), 0);
+    EXPECT_EQ(blocksTagged(zo_scn3d::source), 0);
+}
+
+TEST_F(Scn3dWrapper, LoadedScenesGetANewWrapperAndNewObjectsReleaseTheOld)
+{
+    zo_bitmap_install();
+    zo_tscn3d *scene = zo_scn3d_new();
+    zo_scn3d *s = zo_scn3d::getparentclass(scene);
+    s->createbox("box", 0, 0, 0, 1, 1, 1, 0, 12, 255, 255, 255, 255);
+    ASSERT_EQ(s->getnbobj3d(), 1);
+    zo_obj3d::getparentclass(&scene->obj3d[0]);
+    EXPECT_EQ(blocksTagged(zo_obj3d::source), 1);
+    EXPECT_EQ(s->insertobj3d("more", 0, 0, 0), 1);
+    EXPECT_EQ(blocksTagged(zo_obj3d::source), 0) << "the records moved: their wrappers went";
+    s->save("w.scn");
+
+    zo_scn3d *loaded = zo_scn3d::load("w.scn");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(zo_scn3d::getparentclass(loaded->getbaseclass()), loaded);
+    EXPECT_EQ(loaded->getnbobj3d(), 1) << "the check dropped the empty object";
+    EXPECT_EQ(zo_scn3d::load("missing.scn"), nullptr);
+    zo_scn3d_free(loaded->getbaseclass());
+    zo_scn3d_free(scene);
     EXPECT_EQ(blocksTagged(zo_scn3d::source), 0);
 }
 

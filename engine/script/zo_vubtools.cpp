@@ -8,6 +8,7 @@
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_fog.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_geom.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_octree.h"
@@ -253,6 +254,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_sound_ginstall) \
     X(zo_soundmixer_ginstall) \
     X(zo_scn3d_ginstall) \
+    X(zo_geom_ginstall) \
     X(zo_str_ginstall) \
     X(zo_stringarray_ginstall) \
     X(zo_unicode_ginstall) \

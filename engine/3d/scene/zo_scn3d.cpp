@@ -8,8 +8,10 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_geom.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d_intern.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
@@ -35,18 +37,7 @@ zo_tscn3d *zo_scn3d_new()
     return (zo_tscn3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tscn3d), scn3d_source, __LINE__);
 }
 
-// Runs a record's release callback once with its wrapper and unbinds both words.
-static void releasepair(void *&parent, void (*&callback)(void *))
-{
-    void *user = parent;
-    void (*release)(void *) = callback;
-    parent = nullptr;
-    callback = nullptr;
-    if (user && release)
-        release(user);
-}
-
-static void freeobject(zo_tobj3d *o)
+void freeobject(zo_tobj3d *o)
 {
     zo_obj3d_dropoctree(o);
     zo_field_free(o->field);
@@ -86,6 +77,8 @@ void zo_scn3d_free(zo_tscn3d *scene)
     zo_array_freedebug(&scene->nbcamerakey, (void **)&scene->camerakey, scn3d_source, __LINE__);
     zo_field_free(scene->field);
     scene->field = nullptr;
+    zo_geom_free(scene->geom);
+    scene->geom = nullptr;
     releasepair(scene->parent, scene->callback);
     zo_mem_deallocdebug(scene, scn3d_source, __LINE__);
 }

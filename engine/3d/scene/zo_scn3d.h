@@ -149,5 +149,62 @@ void zo_scn3d_resetlightuv(zo_tscn3d *scene);
 // Octree resolver over an object's faces (user: the object); null beyond the faces.
 void *zo_scn3d_updateoctreecallback(int32_t id, void *object);
 
+// Files. The reader takes every layout from version 4096 on and answers null for a
+// missing, obsolete or damaged scene (what it built is freed, the chunks it opened are
+// closed); the writer checks and repairs the scene first and writes the newest layout.
+zo_tscn3d *zo_scn3d_load(const char *path);
+zo_tscn3d *zo_scn3d_loadchunck(int32_t file, int32_t limit, int32_t start);
+void zo_scn3d_save(zo_tscn3d *scene, const char *path); // the old file stays on failure
+int32_t zo_scn3d_savechunck(zo_tscn3d *scene, int32_t file);
+
+// Check and repair: drops objects without faces or points and unused materials (a
+// scene left without material gets the 8 x 8 "Nullpicture"), clamps face channels and
+// materials, makes or drops point normals, spheres and work buffers.
+void zo_scn3d_check(zo_tscn3d *scene);
+
+// Editing. The scene owns a picture handed to it: one it cannot store is freed.
+// Material changes release every material's wrapper first, object changes every
+// object's.
+struct zo_tbitmap;
+int32_t zo_scn3d_insertmaterial3d(zo_tscn3d *scene, zo_tbitmap *picture, int32_t compression);
+// Faces naming a material above the deleted one move down with it; those naming it
+// take the one before (0 stays 0).
+void zo_scn3d_deletematerial3d(zo_tscn3d *scene, int32_t index);
+void zo_scn3d_replacematerial3d(zo_tscn3d *scene, zo_tbitmap *picture, int32_t index);
+// Deletes the materials no face names, keeping texture-cycle frames (animation type 4).
+void zo_scn3d_purgematerial3d(zo_tscn3d *scene);
+int32_t zo_scn3d_getnbmaterial3d(zo_tscn3d *scene);
+zo_tmaterial3d *zo_scn3d_getindexedmaterial3d(zo_tscn3d *scene, int32_t index);
+// First material whose picture's name equals name ignoring ASCII case.
+zo_tmaterial3d *zo_scn3d_getnamedmaterial3d(zo_tscn3d *scene, const char *name);
+int32_t zo_scn3d_getmaterial3dindex(zo_tscn3d *scene, zo_tmaterial3d *material);
+// Appends a root object; answers its index, -1 for a null scene.
+int32_t zo_scn3d_insertobj3d(zo_tscn3d *scene, const char *name, float x, float y, float z);
+// The object's children go to its parent; indices above it move down.
+void zo_scn3d_deleteobj3d(zo_tscn3d *scene, int32_t index);
+// A face of the immediate renderer's vertices (at least 3), with new points and face
+// points; channel count clamped to 1..4; nothing when an array is null.
+void zo_scn3d_insertobj3dface(zo_tscn3d *scene, int32_t index, int32_t nbchannel,
+                              int32_t effectchannel, int32_t smoothgroup, const int32_t *materials,
+                              const int32_t *alphas, const int32_t *reds, const int32_t *greens,
+                              const int32_t *blues, const int32_t *rendermodes,
+                              int32_t doublesided);
+void zo_scn3d_insertobj3dsimpleface(zo_tscn3d *scene, int32_t index, int32_t effectchannel,
+                                    int32_t smoothgroup, int32_t material, int32_t alpha,
+                                    int32_t red, int32_t green, int32_t blue, int32_t rendermode,
+                                    int32_t doublesided);
+// Box of the source points of the objects not hidden, at their positions; zeros when
+// there is none. The sphere is the box's centre and half its diagonal.
+void zo_scn3d_calculatebox(zo_tscn3d *scene, float *minx, float *maxx, float *miny, float *maxy,
+                           float *minz, float *maxz);
+void zo_scn3d_calculatesphere(zo_tscn3d *scene, float *x, float *y, float *z, float *radius);
+void zo_scn3d_createbox(zo_tscn3d *scene, const char *name, float x, float y, float z, float hx,
+                        float hy, float hz, int32_t material, int32_t rendermode, int32_t alpha,
+                        int32_t red, int32_t green, int32_t blue);
+// subdivision n (at least 3): n x n faces, 4 n x n - 2 n points, not welded.
+void zo_scn3d_createsphere(zo_tscn3d *scene, const char *name, float x, float y, float z,
+                           float radius, int32_t subdivision, int32_t material, int32_t rendermode,
+                           int32_t alpha, int32_t red, int32_t green, int32_t blue);
+
 struct zo_tvub;
 void zo_scn3d_ginstall(zo_tvub *script); // script registration

@@ -57,6 +57,23 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     scene->dynamicgeom = handle;
 }
 
+// Scripts get 0 back; the index is for native callers.
+static void insertobj3dscript(zo_tscn3d *scene, const char *name, float x, float y, float z)
+{
+    zo_scn3d_insertobj3d(scene, name, x, y, z);
+}
+
+// Smoothing group before the object for the script; a null array is reported.
+static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t index,
+                                  int32_t nbchannel, int32_t effectchannel,
+                                  const int32_t *materials, const int32_t *alphas,
+                                  const int32_t *reds, const int32_t *greens, const int32_t *blues,
+                                  const int32_t *rendermodes, int32_t doublesided)
+{
+    zo_scn3d_insertobj3dface(scene, index, nbchannel, effectchannel, smoothgroup, materials, alphas,
+                             reds, greens, blues, rendermodes, doublesided);
+}
+
 // clang-format off
 #define ZO_SCN3D_SCRIPT(X) \
     X(ginstall, zo_scn3d_ginstall, "o", INT) \
@@ -120,7 +137,28 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     X(setstaticgeomhandle, setstaticgeomhandlescript, "op", INT) \
     X(getdynamicgeomhandle, getdynamicgeomhandlescript, "o", VOID) \
     X(setdynamicgeomhandle, setdynamicgeomhandlescript, "op", INT) \
-    X(printstatus, zo_scn3d_printstatus, "o", INT)
+    X(printstatus, zo_scn3d_printstatus, "o", INT) \
+    X(load, zo_scn3d_load, "t", VOID) \
+    X(loadchunck, zo_scn3d_loadchunck, "iii", VOID) \
+    X(save, zo_scn3d_save, "ot", INT) \
+    X(savechunck, zo_scn3d_savechunck, "oi", INT) \
+    X(check, zo_scn3d_check, "o", INT) \
+    X(insertobj3d, insertobj3dscript, "otfff", INT) \
+    X(deleteobj3d, zo_scn3d_deleteobj3d, "oi", INT) \
+    X(insertobj3dsimpleface, zo_scn3d_insertobj3dsimpleface, "piiiiiiiiii", INT) \
+    X(insertobj3dface, insertobj3dfacescript, "oiiiiooooooi", INT) \
+    X(calculatesphere, zo_scn3d_calculatesphere, "oFFFF", INT) \
+    X(calculatebox, zo_scn3d_calculatebox, "oFFFFFF", INT) \
+    X(createbox, zo_scn3d_createbox, "otffffffiiiiii", INT) \
+    X(createsphere, zo_scn3d_createsphere, "otffffiiiiiii", INT) \
+    X(insertmaterial3d, zo_scn3d_insertmaterial3d, "ooi", INT) \
+    X(deletematerial3d, zo_scn3d_deletematerial3d, "oi", INT) \
+    X(replacematerial3d, zo_scn3d_replacematerial3d, "opi", INT) \
+    X(purgematerial3d, zo_scn3d_purgematerial3d, "p", INT) \
+    X(getnbmaterial3d, zo_scn3d_getnbmaterial3d, "o", INT) \
+    X(getindexedmaterial3d, zo_scn3d_getindexedmaterial3d, "oi", VOID) \
+    X(getnamedmaterial3d, zo_scn3d_getnamedmaterial3d, "ot", VOID) \
+    X(getmaterial3dindex, zo_scn3d_getmaterial3dindex, "oo", INT)
 // clang-format on
 
 #define GEN_ZO_SCN3D_DEFINE(name, fn, kinds, kind)                                                 \

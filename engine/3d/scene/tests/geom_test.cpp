@@ -1,0 +1,325 @@
+// Render geometry: grouping into face lists, triangles, fans and strips of each mode,
+// the strip builder's matching and joins, the GEOM chunk, binding to a scene and the
+// accessors, and the script registration.
+#include "engine/3d/scene/tests/scene_build.h"
+#include "engine/3d/scene/tests/script_names.h"
+
+#include "engine/3d/render/zo_render.h"
+#include "engine/data/zo_xarray.h"
+
+#include <array>
+
+using namespace scenetest;
+
+namespace
+{
+
+class GeomTest : public SceneRecordTest
+{
+protected:
+    zo_tgeom *geom = nullptr;
+
+    void TearDown() override
+    {
+        zo_geom_free(geom);
+        zo_eng3d_setweldingsize(1.0f);
+        SceneRecordTest::TearDown();
+    }
+
+    // An object marked static with the given faces, each a list of points (x, y, z).
+    zo_tobj3d *object(const std::vector<std::vector<std::array<float, 3>>> &faces,
+                      int32_t mode = 12, int32_t channels = 1)
+    {
+        int32_t index = zo_scn3d_insertobj3d(scene, "o", 0, 0, 0);
+        for (const auto &face : faces) {
+            zo_render_begin(ZO_RENDER_BEGINONESIDED);
+            for (const auto &p : face) {
+                zo_render_vertex(p[0], p[1], p[2], 255, 255, 255);
+                zo_render_mapchannel(p[0], p[2]);
+            }
+            zo_render_abort();
+            const int32_t m[4] = {0, 0, 0, 0}, a[4] = {255, 255, 255, 255},
+                          c[4] = {255, 255, 255, 255}, r[4] = {mode, mode, mode, mode};
+            zo_scn3d_insertobj3dface(scene, index, channels, 3, 1, m, a, c, c, c, r, 0);
+        }
+        zo_tobj3d *o = &scene->obj3d[index];
+        zo_obj3d_setstaticgeom(o);
+        return o;
+    }
+
+    zo_tgeomfacelist *list(int32_t mesh, int32_t index)
+    {
+        return zo_geom_meshgetindexedfacelist(zo_geom_getindexedmesh(geom, mesh), index);
+    }
+
+    // Point indices and flags of a vertex list.
+    static std::vector<std::pair<int32_t, int32_t>> points(zo_txarray *x)
+    {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t i = 0; x && i < x->nbcell; i++) {
+            const zo_tgeomvertex &v = ((zo_tgeomvertex *)x->cells)[i];
+            out.emplace_back(v.point, v.flag);
+        }
+        return out;
+    }
+};
+
+using P = std::vector<std::pair<int32_t, int32_t>>;
+const std::vector<std::array<float, 3>> quad = {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
+const std::vector<std::array<float, 3>> tri = {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}};
+const std::vector<std::array<float, 3>> pentagon = {
+    {0, 0, 0}, {4, 0, 0}, {6, 0, 4}, {2, 0, 8}, {-2, 0, 4}};
+
+} // namespace
+
+TEST_F(GeomTest, OnlyMarkedObjectsGetMeshes)
+{
+    EXPECT_EQ(zo_geom_new(nullptr, 2), nullptr);
+    EXPECT_EQ(zo_geom_new(scene, 0), nullptr);
+    object({quad});
+    zo_scn3d_insertobj3d(scene, "plain", 0, 0, 0);
+    geom = zo_geom_new(scene, 2);
+    ASSERT_NE(geom, nullptr);
+    EXPECT_EQ(zo_geom_getnbmesh(geom), 1);
+    EXPECT_EQ(zo_geom_meshgetnumobj3d(zo_geom_getindexedmesh(geom, 0)), 0);
+    EXPECT_EQ(zo_geom_getindexedmesh(geom, 1), nullptr);
+    EXPECT_EQ(zo_geom_getscn3d(geom), scene);
+}
+
+TEST_F(GeomTest, QuadInStripModeIsOneStrip)
+{
+    object({quad});
+    geom = zo_geom_new(scene, 3);
+    zo_tgeomfacelist *f = list(0, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(points(f->strip), (P{{3, 0}, {0, 1}, {2, 1}, {1, 1}}));
+    EXPECT_EQ(f->triangle, nullptr);
+    EXPECT_EQ(f->fan, nullptr);
+    EXPECT_EQ(zo_geom_facelistgetstripprimitivecount(f, 0), 4);
+    EXPECT_EQ(zo_geom_facelistgetstripprimitivecount(f, 1), 0) << "a continuation vertex";
+    EXPECT_EQ(zo_geom_meshgetnbface(zo_geom_getindexedmesh(geom, 0)), 1) << "one primitive";
+    EXPECT_EQ(zo_geom_meshgetnbtriangle(zo_geom_getindexedmesh(geom, 0)), 2);
+}
+
+TEST_F(GeomTest, FanModePutsTrianglesAndPolygonsApart)
+{
+    object({tri, pentagon});
+    geom = zo_geom_new(scene, 2);
+    zo_tgeomfacelist *f = list(0, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(points(f->triangle), (P{{0, 0}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(points(f->fan), (P{{3, 0}, {4, 1}, {5, 1}, {6, 1}, {7, 1}}));
+    EXPECT_EQ(f->strip, nullptr);
+    EXPECT_EQ(zo_geom_meshgetnbface(zo_geom_getindexedmesh(geom, 0)), 2);
+
+    zo_geom_free(geom);
+    geom = zo_geom_new(scene, 1);
+    EXPECT_EQ(zo_geom_facelistgetnbtriangle(list(0, 0)), 3 * 4) << "four fan triangles";
+    zo_geom_free(geom);
+    geom = zo_geom_new(scene, 4);
+    f = list(0, 0);
+    EXPECT_EQ(zo_geom_facelistgetnbfan(f), 5) << "five points or more stay a fan";
+    EXPECT_EQ(zo_geom_facelistgetnbstrip(f), 3) << "the triangle goes through the strip builder";
+}
+
+TEST_F(GeomTest, ANewListStartsWheneverTheKeyChanges)
+{
+    zo_tobj3d *o = object({tri, tri, tri});
+    o->face[1].material[0] = 1;
+    geom = zo_geom_new(scene, 1);
+    ASSERT_EQ(zo_geom_meshgetnbfacelist(zo_geom_getindexedmesh(geom, 0)), 3)
+        << "an equal key after another list starts a list of its own";
+    EXPECT_EQ(zo_geom_getnextfacelist(list(0, 0)), list(0, 1));
+    EXPECT_EQ(zo_geom_facelistgetnummaterial3d(list(0, 1)), 1);
+    EXPECT_EQ(zo_geom_facelistgetmaterial3d(list(0, 1)), nullptr) << "no such material";
+
+    o->face[1].material[0] = 0;
+    o->face[1].color[0][0] = 128;
+    zo_geom_free(geom);
+    geom = zo_geom_new(scene, 1);
+    EXPECT_EQ(zo_geom_meshgetnbfacelist(zo_geom_getindexedmesh(geom, 0)), 3);
+    EXPECT_EQ(zo_geom_facelistgetalpha(list(0, 1)), 128.0f);
+}
+
+TEST_F(GeomTest, WireframeMakesPlainTriangles)
+{
+    zo_tobj3d *o = object({quad, tri});
+    o->face[0].rendermode[0] = 12;
+    o->face[1].rendermode[0] = 1;
+    ptr_teng3d->flags |= ZO_ENG3D_WIREFRAME;
+    geom = zo_geom_new(scene, 3);
+    ptr_teng3d->flags &= ~(uint32_t)ZO_ENG3D_WIREFRAME;
+    ASSERT_EQ(zo_geom_meshgetnbfacelist(zo_geom_getindexedmesh(geom, 0)), 1);
+    zo_tgeomfacelist *f = list(0, 0);
+    EXPECT_EQ(zo_geom_facelistgetrender(f), 1);
+    ASSERT_EQ(zo_geom_facelistgetnbtriangle(f), 9);
+    EXPECT_EQ(f->strip, nullptr);
+    for (int32_t i = 0; i < 9; i++) {
+        float u, v;
+        zo_geom_vertexgetcoordmap(zo_geom_facelistgetindexedtriangle(f, i), &u, &v);
+        EXPECT_EQ(u + v, 0.0f);
+    }
+}
+
+TEST_F(GeomTest, ChannelsAreWalkedOneAfterTheOther)
+{
+    zo_tobj3d *o = object({quad}, 12, 2);
+    o->face[0].rendermode[1] = 19;
+    for (int32_t k = 0; k < 4; k++)
+        o->facepoint[k].bakedcolor[1] = 128;
+    geom = zo_geom_new(scene, 1);
+    zo_tgeommesh *m = zo_geom_getindexedmesh(geom, 0);
+    EXPECT_EQ(zo_geom_meshgetnbtriangle(m), 4);
+    ASSERT_EQ(zo_geom_meshgetnbfacelist(m), 2);
+    EXPECT_EQ(zo_geom_vertexgetchannel(zo_geom_facelistgetindexedtriangle(list(0, 1), 0)), 1);
+    float r, g, b;
+    zo_geom_vertexgetcolor(zo_geom_facelistgetindexedtriangle(list(0, 0), 0), &r, &g, &b);
+    EXPECT_EQ(r, 255.0f) << "map modes take the face colour";
+    zo_geom_vertexgetcolor(zo_geom_facelistgetindexedtriangle(list(0, 1), 0), &r, &g, &b);
+    EXPECT_EQ(r, 128.0f * 255.0f / 256.0f) << "gourmap modes scale the baked colour";
+}
+
+TEST_F(GeomTest, ExactlyTheWeldingSizeApartDoesNotMatch)
+{
+    // two triangles sharing an edge in space whose map coordinates differ by 1.0
+    zo_tobj3d *o = object({{{0, 0, 0}, {4, 0, 0}, {4, 0, 4}}, {{0, 0, 0}, {4, 0, 4}, {0, 0, 4}}});
+    geom = zo_geom_new(scene, 3);
+    ASSERT_EQ(zo_geom_facelistgetnbstrip(list(0, 0)), 4) << "matching corners join";
+    zo_geom_free(geom);
+    o->facepoint[3].u[0] += 1.0f; // corner 0 of the second face
+    geom = zo_geom_new(scene, 3);
+    EXPECT_EQ(zo_geom_facelistgetnbstrip(list(0, 0)), 6);
+    zo_geom_free(geom);
+    o->facepoint[3].u[0] -= 1.0f;
+    zo_eng3d_setweldingsize(0.0f);
+    geom = zo_geom_new(scene, 3);
+    EXPECT_EQ(zo_geom_facelistgetnbstrip(list(0, 0)), 6) << "with no welding size nothing matches";
+}
+
+TEST_F(GeomTest, OddStripsAreNotMerged)
+{
+    // (a, b, c) then (b, c, d): the second cannot join the first nor extend it (the list's
+    // last strip), so it starts a strip whose first two corners continue the first
+    object({{{0, 0, 0}, {4, 0, 0}, {4, 0, 4}}, {{4, 0, 0}, {4, 0, 4}, {8, 0, 4}}});
+    geom = zo_geom_new(scene, 3);
+    zo_tgeomfacelist *f = list(0, 0);
+    EXPECT_EQ(points(f->strip), (P{{0, 0}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {5, 1}}))
+        << "joined after three vertices the second triangle would turn its back";
+}
+
+TEST_F(GeomTest, ClosedListsMoveLoneStripsToTheTriangles)
+{
+    zo_tobj3d *o = object({tri, tri});
+    o->face[1].material[0] = 1;
+    geom = zo_geom_new(scene, 3);
+    EXPECT_EQ(zo_geom_facelistgetnbtriangle(list(0, 0)), 3);
+    EXPECT_EQ(list(0, 0)->strip, nullptr);
+    EXPECT_EQ(zo_geom_facelistgetnbstrip(list(0, 1)), 3) << "the object's last list keeps it";
+}
+
+TEST_F(GeomTest, ChunkRoundTripAndBinding)
+{
+    object({quad, pentagon});
+    zo_scn3d_insertmaterial3d(scene, testpicture("m", 8, 8, 16), 1);
+    geom = zo_geom_new(scene, 4);
+    list(0, 0)->fanid = 7;
+    list(0, 0)->trianglepointer = this;
+
+    zo_filememory_directcreate("g.geo");
+    int32_t h;
+    zo_file_open("g.geo", &h, 0);
+    int32_t size = zo_geom_savechunck(geom, h);
+    zo_file_close(h);
+    bytes b = memorybytes("g.geo");
+    zo_filememory_uninstall("g.geo");
+    EXPECT_EQ(size, (int32_t)b.size());
+    EXPECT_EQ(bytes(b.begin(), b.begin() + 4), bytes({'G', 'E', 'O', 'M'}));
+    EXPECT_EQ(bytes(b.begin() + 32, b.begin() + 36), bytes({'M', 'E', 'S', 'H'}));
+    EXPECT_EQ(zotest::getLE32(b, 40), 1u);
+
+    zo_filememory_directinstall("g.geo", b.data(), (int32_t)b.size());
+    zo_tgeom *back = zo_geom_load("g.geo");
+    zo_filememory_uninstall("g.geo");
+    ASSERT_NE(back, nullptr);
+    zo_tgeomfacelist *f = zo_geom_meshgetindexedfacelist(zo_geom_getindexedmesh(back, 0), 0);
+    EXPECT_EQ(f->fanid, 7);
+    EXPECT_EQ(f->trianglepointer, nullptr) << "pointers are never stored";
+    EXPECT_EQ(points(f->fan), points(list(0, 0)->fan));
+    EXPECT_EQ(points(f->strip), points(list(0, 0)->strip));
+    EXPECT_EQ(zo_geom_meshgetobj3d(zo_geom_getindexedmesh(back, 0)), nullptr);
+
+    ASSERT_EQ(zo_geom_updatescn3d(back, scene), 1);
+    zo_tgeommesh *m = zo_geom_getindexedmesh(back, 0);
+    EXPECT_EQ(zo_geom_meshgetobj3d(m), &scene->obj3d[0]);
+    EXPECT_EQ(f->material, &scene->material[0]);
+    zo_tgeomvertex *v = zo_geom_facelistgetindexedfan(f, 2);
+    EXPECT_EQ(zo_geom_vertexgetpospointer(m, v), &scene->obj3d[0].point[v->point * 3]);
+    EXPECT_EQ(zo_geom_vertexgetcoordmappointer(m, v),
+              scene->obj3d[0].facepoint[scene->obj3d[0].face[1].firstfacepoint + 2].u);
+
+    v->point = 99;
+    EXPECT_EQ(zo_geom_vertexgetpospointer(m, v), nullptr);
+    EXPECT_EQ(zo_geom_updatescn3d(back, scene), 0) << "a point index out of range";
+    v->point = 0;
+    v->facepoint = 9;
+    EXPECT_EQ(zo_geom_vertexgetcolorpointer(m, v), nullptr);
+    EXPECT_EQ(zo_geom_updatescn3d(back, scene), 0);
+    zo_geom_freevertex(back);
+    EXPECT_EQ(zo_geom_facelistgetnbfan(f), 0);
+    EXPECT_EQ(zo_geom_meshgetnbfacelist(m), 1) << "face lists stay";
+    zo_geom_free(back);
+}
+
+TEST_F(GeomTest, EmptyAndShortChunks)
+{
+    const struct {
+        bytes file;
+        bool geometry;
+    } cases[] = {
+        {SceneTest::chunk("GEOM", bytes()), false},
+        {SceneTest::chunk("GEOM", SceneTest::chunk("PACK", SceneTest::value(0))), true},
+        {SceneTest::chunk("GEOM", SceneTest::join({SceneTest::chunk("PACK", SceneTest::value(0)),
+                                                   SceneTest::chunk("MESH", SceneTest::value(5))})),
+         false},
+        {SceneTest::chunk("GEOM",
+                          SceneTest::join({SceneTest::chunk("PACK", SceneTest::value(0)),
+                                           SceneTest::chunk("MESH", SceneTest::value(-1))})),
+         false},
+    };
+    for (const auto &c : cases) {
+        zo_filememory_directinstall("g.geo", c.file.data(), (int32_t)c.file.size());
+        zo_tgeom *g = zo_geom_load("g.geo");
+        zo_filememory_uninstall("g.geo");
+        EXPECT_EQ(g != nullptr, c.geometry);
+        EXPECT_EQ(zo_geom_getnbmesh(g), 0);
+        zo_geom_free(g);
+    }
+}
+
+TEST_F(GeomTest, NullRecordsAnswerZero)
+{
+    float x = 1, y = 1, z = 1;
+    zo_geom_vertexgetpos(nullptr, &x, &y, &z);
+    EXPECT_EQ(x + y + z, 0.0f);
+    EXPECT_EQ(zo_geom_facelistgetnbstrip(nullptr), 0);
+    EXPECT_EQ(zo_geom_facelistgetstripprimitivecount(nullptr, 0), 0);
+    EXPECT_EQ(zo_geom_meshgetnbfacelist(nullptr), 0);
+    EXPECT_EQ(zo_geom_vertexgetcolorpointer(nullptr, nullptr), nullptr);
+    EXPECT_EQ(zo_geom_updatescn3d(nullptr, scene), 0);
+}
+
+TEST_F(GeomTest, ScriptNamesInOrder)
+{
+    auto geomnames = registered(zo_geom_ginstall, nullptr);
+    ASSERT_EQ(geomnames.size(), 60u);
+    EXPECT_EQ(geomnames.front().first, "zo_geom_ginstall");
+    EXPECT_EQ(geomnames.back().first, "zo_geom_vertexgetcoordmappointer");
+    EXPECT_EQ(geomnames[position(geomnames, "zo_geom_facelistgetalpha")].second, ZO_VUBREG_FLOAT);
+    EXPECT_EQ(geomnames[position(geomnames, "zo_geom_getnextfacelist")].second, ZO_VUBREG_VOID);
+    EXPECT_EQ(countkind(geomnames, ZO_VUBREG_FLOAT), 1);
+    auto all = registered(zo_vubtools_ginstall, (zo_tvub *)1);
+    const size_t g = position(all, "zo_geom_ginstall");
+    ASSERT_LT(g, all.size());
+    EXPECT_EQ(all[g - 1].first.rfind("zo_scn3d_", 0), 0u) << "the scene's names come first";
+    EXPECT_EQ(all[g + 60].first.rfind("zo_str_", 0), 0u);
+}

@@ -1,0 +1,475 @@
+// Building render geometry from a scene: faces grouped into face lists by render type,
+// material and alpha, cut into triangles, fans or strips. The strip builder keeps the
+// strips in list order and finds the candidates of each join through a grid of cells
+// as wide as the welding size, since two vertices match only within that size.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_geom.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_mem.h"
+
+static const char build_source[] = "zo_geom";
+
+namespace
+{
+
+using Vertices = std::vector<zo_tgeomvertex>;
+
+// Vertices match when all eight attributes differ by strictly less than the size.
+bool match(const zo_tgeomvertex &a, const zo_tgeomvertex &b, float size)
+{
+    const float d[8] = {a.x - b.x, a.y - b.y, a.z - b.z, a.r - b.r,
+                        a.g - b.g, a.b - b.b, a.u - b.u, a.v - b.v};
+    for (float x : d)
+        if (!(std::fabs(x) < size))
+            return false;
+    return true;
+}
+
+struct Strip {
+    int64_t order; // place in the list; a merged strip keeps the second strip's place
+    bool alive;
+    Vertices v;
+};
+
+// The strips of one face list, with cell indexes of their first, last and (for lone
+// triangles) every vertex. Index entries are checked when used: a stale one costs a
+// test, never a wrong answer.
+class StripBuilder
+{
+public:
+    explicit StripBuilder(float size) : m_size(size) {}
+
+    bool empty() const { return m_live == 0; }
+
+    // Adds triangle t (flags ignored) by the join, extend, append and merge rules.
+    void add(const zo_tgeomvertex t[3], int32_t channel)
+    {
+        zo_tgeomvertex tri[3] = {t[0], t[1], t[2]};
+        for (auto &x : tri)
+            x.channel = channel;
+        if (!joinlone(tri) && !extend(tri))
+            append(tri);
+        merge();
+    }
+
+    // The strips in list order; with movelone, three-vertex strips go to lone instead.
+    void collect(Vertices &strips, Vertices *lone)
+    {
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < (int32_t)m_strips.size(); i++)
+            if (m_strips[i].alive)
+                ids.push_back(i);
+        std::sort(ids.begin(), ids.end(),
+                  [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });
+        for (int32_t id : ids) {
+            const Vertices &v = m_strips[id].v;
+            Vertices &out = lone && v.size() == 3 ? *lone : strips;
+            out.insert(out.end(), v.begin(), v.end());
+        }
+    }
+
+private:
+    using Cell = uint64_t;
+    float m_size;
+    int64_t m_nextorder = 0;
+    int32_t m_live = 0;
+    int32_t m_lastid = -1; // the strip last in list order
+    std::vector<Strip> m_strips;
+    std::unordered_map<Cell, std::vector<int32_t>> m_lone, m_first, m_last;
+    std::vector<int32_t> m_dirty;
+
+    bool usable() const { return m_size > 0.0f; }
+
+    Cell cellof(float x, float y, float z, int32_t dx, int32_t dy, int32_t dz) const
+    {
+        auto q = [this](float c, int32_t d) -> uint64_t {
+            double f = std::floor((double)c / (double)m_size);
+            if (!(f > -1e15 && f < 1e15))
+                f = 0; // values this far out match nothing close by anyway
+            return (uint64_t)((int64_t)f + d) & 0x1FFFFF;
+        };
+        return q(x, dx) | q(y, dy) << 21 | q(z, dz) << 42;
+    }
+
+    void index(std::unordered_map<Cell, std::vector<int32_t>> &map, const zo_tgeomvertex &v,
+               int32_t id)
+    {
+        if (usable())
+            map[cellof(v.x, v.y, v.z, 0, 0, 0)].push_back(id);
+    }
+
+    // Live strips listed in the cells around the vertices, in list order, once each.
+    std::vector<int32_t> candidates(const std::unordered_map<Cell, std::vector<int32_t>> &map,
+                                    const zo_tgeomvertex *const *around, int32_t n) const
+    {
+        std::vector<int32_t> out;
+        if (!usable())
+            return out;
+        for (int32_t k = 0; k < n; k++)
+            for (int32_t dx = -1; dx <= 1; dx++)
+                for (int32_t dy = -1; dy <= 1; dy++)
+                    for (int32_t dz = -1; dz <= 1; dz++) {
+                        auto it =
+                            map.find(cellof(around[k]->x, around[k]->y, around[k]->z, dx, dy, dz));
+                        if (it == map.end())
+                            continue;
+                        for (int32_t id : it->second)
+                            if (m_strips[id].alive)
+                                out.push_back(id);
+                    }
+        std::sort(out.begin(), out.end(),
+                  [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+
+    void indexstrip(int32_t id)
+    {
+        const Vertices &v = m_strips[id].v;
+        index(m_first, v[0], id);
+        index(m_last, v.back(), id);
+        if (v.size() == 3)
+            for (const auto &x : v)
+                index(m_lone, x, id);
+        m_dirty.push_back(id);
+    }
+
+    static void rotate(const zo_tgeomvertex in[3], int32_t r, zo_tgeomvertex out[3])
+    {
+        for (int32_t k = 0; k < 3; k++)
+            out[k] = in[(k + r) % 3];
+    }
+
+    // A lone triangle S with a rotation pair where t1 matches S1 and t2 matches S0
+    // becomes the strip t0, t1, t2, S2.
+    bool joinlone(const zo_tgeomvertex t[3])
+    {
+        const zo_tgeomvertex *around[3] = {&t[0], &t[1], &t[2]};
+        for (int32_t id : candidates(m_lone, around, 3)) {
+            Strip &s = m_strips[id];
+            if (s.v.size() != 3)
+                continue;
+            for (int32_t rs = 0; rs < 3; rs++) {
+                zo_tgeomvertex S[3], T[3];
+                rotate(s.v.data(), rs, S);
+                for (int32_t rt = 0; rt < 3; rt++) {
+                    rotate(t, rt, T);
+                    if (!match(T[1], S[1], m_size) || !match(T[2], S[0], m_size))
+                        continue;
+                    zo_tgeomvertex last = S[2];
+                    last.channel = T[0].channel;
+                    s.v = {T[0], T[1], T[2], last};
+                    s.v[0].flag = 0;
+                    for (int32_t k = 1; k < 4; k++)
+                        s.v[k].flag = 1;
+                    indexstrip(id);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The first strip (not the list's last) whose last two vertices P, Q take a
+    // rotation of t by the parity of its length gets t2 appended.
+    bool extend(const zo_tgeomvertex t[3])
+    {
+        const zo_tgeomvertex *around[3] = {&t[0], &t[1], &t[2]};
+        for (int32_t id : candidates(m_last, around, 3)) {
+            if (id == m_lastid)
+                continue;
+            Strip &s = m_strips[id];
+            const zo_tgeomvertex &P = s.v[s.v.size() - 2], &Q = s.v.back();
+            const bool even = ((s.v.size() - 3) & 1) == 0;
+            for (int32_t rt = 0; rt < 3; rt++) {
+                zo_tgeomvertex T[3];
+                rotate(t, rt, T);
+                bool ok = even ? match(T[1], P, m_size) && match(T[0], Q, m_size)
+                               : match(T[0], P, m_size) && match(T[1], Q, m_size);
+                if (!ok)
+                    continue;
+                T[2].flag = 1;
+                s.v.push_back(T[2]);
+                indexstrip(id);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void append(const zo_tgeomvertex t[3])
+    {
+        Strip s{m_nextorder++, true, {t[0], t[1], t[2]}};
+        s.v[0].flag = 0;
+        s.v[1].flag = s.v[2].flag = 1;
+        m_strips.push_back(std::move(s));
+        m_live++;
+        m_lastid = (int32_t)m_strips.size() - 1;
+        indexstrip(m_lastid);
+    }
+
+    // Joins of X's last two vertices with W's first two. Only strips changed since the
+    // last quiet pass can take part in one, so the pass looks at their neighbours; the
+    // join taken is the one a scan in list order meets first. A strip of odd length is
+    // never joined: the second strip's triangles would turn their backs.
+    void merge()
+    {
+        while (!m_dirty.empty()) {
+            int32_t bestx = -1, bestw = -1;
+            auto better = [&](int32_t x, int32_t w) {
+                if (x == w || !joinable(x, w))
+                    return;
+                if (bestx < 0 || m_strips[x].order < m_strips[bestx].order ||
+                    (x == bestx && m_strips[w].order < m_strips[bestw].order)) {
+                    bestx = x;
+                    bestw = w;
+                }
+            };
+            for (int32_t d : m_dirty) {
+                if (!m_strips[d].alive)
+                    continue;
+                const Vertices &v = m_strips[d].v;
+                const zo_tgeomvertex *end[1] = {&v[v.size() - 2]};
+                for (int32_t w : candidates(m_first, end, 1))
+                    better(d, w);
+                const zo_tgeomvertex *start[1] = {&v[1]};
+                for (int32_t x : candidates(m_last, start, 1))
+                    better(x, d);
+            }
+            if (bestx < 0) {
+                m_dirty.clear();
+                return;
+            }
+            join(bestx, bestw);
+        }
+    }
+
+    bool joinable(int32_t x, int32_t w) const
+    {
+        const Vertices &a = m_strips[x].v, &b = m_strips[w].v;
+        if (a.size() & 1)
+            return false;
+        return match(b[0], a[a.size() - 2], m_size) && match(b[1], a.back(), m_size);
+    }
+
+    // X (even length) followed by W: X without its last two vertices, then all of W
+    // with its first flag 1, in W's place.
+    void join(int32_t x, int32_t w)
+    {
+        Strip &a = m_strips[x], &b = m_strips[w];
+        Vertices v(a.v.begin(), a.v.end() - 2);
+        b.v[0].flag = 1;
+        v.insert(v.end(), b.v.begin(), b.v.end());
+        b.v = std::move(v);
+        a.alive = false;
+        a.v.clear();
+        m_live--;
+        if (x == m_lastid) {
+            m_lastid = -1;
+            for (int32_t i = 0; i < (int32_t)m_strips.size(); i++)
+                if (m_strips[i].alive &&
+                    (m_lastid < 0 || m_strips[i].order > m_strips[m_lastid].order))
+                    m_lastid = i;
+        }
+        indexstrip(w);
+    }
+};
+
+// The face list being filled, with its vertices kept in vectors until it is closed.
+struct ListBuild {
+    zo_tgeomfacelist head;
+    Vertices triangle, fan, strip;
+    StripBuilder strips;
+    explicit ListBuild(float size) : head(), strips(size) {}
+};
+
+zo_txarray *tocontainer(const Vertices &v)
+{
+    if (v.empty())
+        return nullptr;
+    zo_txarray *x =
+        zo_xarray_newarraydebug((int32_t)sizeof(zo_tgeomvertex), build_source, __LINE__);
+    void *cells = zo_xarray_insertblockdebug(x, 0, (int32_t)v.size(), build_source, __LINE__);
+    if (cells)
+        memcpy(cells, v.data(), v.size() * sizeof(zo_tgeomvertex));
+    return x;
+}
+
+// Closes a list into its cell: three-vertex strips move to the triangles unless the
+// list is an object's last; empty lists stay null.
+void closelist(ListBuild &b, zo_tgeomfacelist *cell, bool last)
+{
+    b.strips.collect(b.strip, last ? nullptr : &b.triangle);
+    *cell = b.head;
+    cell->triangle = tocontainer(b.triangle);
+    cell->fan = tocontainer(b.fan);
+    cell->strip = tocontainer(b.strip);
+}
+
+bool shadedbyface(int32_t rendertype)
+{
+    return (rendertype >= 0 && rendertype <= 6) || (rendertype >= 12 && rendertype <= 18);
+}
+
+struct FaceContext {
+    const zo_tobj3d *object;
+    int32_t face, channel, rendertype;
+};
+
+// Vertex of corner k of the face in the channel.
+zo_tgeomvertex makevertex(const FaceContext &c, int32_t k, bool wire)
+{
+    const zo_tobj3dface &f = c.object->face[c.face];
+    const zo_tobj3dfacepoint &p = c.object->facepoint[f.firstfacepoint + k];
+    zo_tgeomvertex v{};
+    v.face = c.face;
+    v.facepoint = k;
+    v.point = p.point;
+    v.channel = c.channel;
+    v.x = c.object->point[p.point * 3];
+    v.y = c.object->point[p.point * 3 + 1];
+    v.z = c.object->point[p.point * 3 + 2];
+    const uint8_t *colour = f.color[c.channel];
+    for (int32_t i = 0; i < 3; i++) {
+        float *out = i == 0 ? &v.r : i == 1 ? &v.g : &v.b;
+        *out = shadedbyface(c.rendertype) ? (float)colour[i + 1]
+                                          : (float)p.bakedcolor[i + 1] * colour[i + 1] / 256.0f;
+    }
+    if (!wire) {
+        v.u = p.u[c.channel];
+        v.v = p.v[c.channel];
+    }
+    return v;
+}
+
+bool faceusable(const zo_tobj3d *o, const zo_tobj3dface &f)
+{
+    if (f.nbpoint < 3 || f.firstfacepoint < 0 ||
+        (int64_t)f.firstfacepoint + f.nbpoint > o->nbfacepoint)
+        return false;
+    for (int32_t k = 0; k < f.nbpoint; k++) {
+        int32_t p = o->facepoint[f.firstfacepoint + k].point;
+        if (p < 0 || p >= o->nbpoint)
+            return false;
+    }
+    return true;
+}
+
+void emitface(ListBuild &b, const FaceContext &c, int32_t mode)
+{
+    const zo_tobj3dface &f = c.object->face[c.face];
+    const int32_t n = f.nbpoint;
+    auto fantriangles = [&](bool wire) {
+        for (int32_t k = 2; k < n; k++) {
+            const int32_t corners[3] = {0, k - 1, k};
+            for (int32_t i = 0; i < 3; i++) {
+                zo_tgeomvertex v = makevertex(c, corners[i], wire);
+                v.flag = i ? 1 : 0;
+                b.triangle.push_back(v);
+            }
+        }
+    };
+    if (c.rendertype == 1) {
+        fantriangles(true);
+        return;
+    }
+    if (mode == ZO_GEOM_TRIANGLES) {
+        fantriangles(false);
+    } else if (mode == ZO_GEOM_FANS || (mode == ZO_GEOM_FANSTRIPS && n > 4)) {
+        Vertices &list = n == 3 ? b.triangle : b.fan;
+        for (int32_t k = 0; k < n; k++) {
+            zo_tgeomvertex v = makevertex(c, k, false);
+            v.flag = k ? 1 : 0;
+            list.push_back(v);
+        }
+    } else if (mode == ZO_GEOM_STRIPS || mode == ZO_GEOM_FANSTRIPS) {
+        for (int32_t k = 2; k < n; k++) {
+            const zo_tgeomvertex t[3] = {makevertex(c, 0, false), makevertex(c, k - 1, false),
+                                         makevertex(c, k, false)};
+            b.strips.add(t, c.channel);
+        }
+    }
+}
+
+int32_t countprimitives(zo_txarray *x)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; x && i < x->nbcell; i++)
+        n += ((zo_tgeomvertex *)x->cells)[i].flag == 0;
+    return n;
+}
+
+void buildmesh(zo_tscn3d *scene, int32_t index, zo_tgeommesh *mesh, int32_t mode)
+{
+    const zo_tobj3d *o = &scene->obj3d[index];
+    const bool wireframe = (zo_eng3d_getflag() & ZO_ENG3D_WIREFRAME) != 0;
+    const float size = ptr_teng3d->weldingsize;
+    mesh->objectindex = index;
+    mesh->object = (zo_tobj3d *)o;
+    mesh->nbface = o->nbface;
+    mesh->facelist =
+        zo_xarray_newarraydebug((int32_t)sizeof(zo_tgeomfacelist), build_source, __LINE__);
+    std::vector<ListBuild> lists;
+    int32_t key[3] = {-1, -1, -1};
+    for (int32_t ch = 0; ch < 4; ch++)
+        for (int32_t i = 0; i < o->nbface; i++) {
+            const zo_tobj3dface &f = o->face[i];
+            if (f.nbchannel <= ch)
+                continue;
+            if (f.nbpoint >= 3)
+                mesh->nbtriangle += f.nbpoint - 2;
+            const int32_t type = wireframe ? 1 : f.rendermode[ch];
+            const int32_t k[3] = {type, f.material[ch], f.color[ch][0]};
+            if (lists.empty() || memcmp(k, key, sizeof key) != 0) {
+                memcpy(key, k, sizeof key);
+                lists.emplace_back(size);
+                zo_tgeomfacelist &h = lists.back().head;
+                h.rendertype = type;
+                h.materialindex = f.material[ch];
+                h.material = zo_scn3d_getindexedmaterial3d(scene, f.material[ch]);
+                h.alpha = (float)f.color[ch][0];
+            }
+            if (faceusable(o, f))
+                emitface(lists.back(), {o, i, ch, type}, mode);
+        }
+    if (lists.empty())
+        return;
+    auto *cells = (zo_tgeomfacelist *)zo_xarray_insertblockdebug(
+        mesh->facelist, 0, (int32_t)lists.size(), build_source, __LINE__);
+    for (size_t k = 0; cells && k < lists.size(); k++)
+        closelist(lists[k], &cells[k], k + 1 == lists.size());
+    if (mode == ZO_GEOM_STRIPS || mode == ZO_GEOM_FANSTRIPS) {
+        mesh->nbface = 0;
+        for (size_t k = 0; cells && k < lists.size(); k++)
+            mesh->nbface += countprimitives(cells[k].triangle) + countprimitives(cells[k].fan) +
+                            countprimitives(cells[k].strip);
+    }
+}
+
+} // namespace
+
+zo_tgeom *zo_geom_new(zo_tscn3d *scene, int32_t mode)
+{
+    if (!scene || mode == ZO_GEOM_NONE)
+        return nullptr;
+    auto *g = (zo_tgeom *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tgeom), build_source, __LINE__);
+    g->scene = scene;
+    g->mesh = zo_xarray_newarraydebug((int32_t)sizeof(zo_tgeommesh), build_source, __LINE__);
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        zo_tobj3d *o = &scene->obj3d[i];
+        if (!zo_obj3d_isstaticgeom(o) && !zo_obj3d_isdynamicgeom(o))
+            continue;
+        auto *mesh = (zo_tgeommesh *)zo_xarray_insertcellenddebug(g->mesh, build_source, __LINE__);
+        if (mesh)
+            buildmesh(scene, i, mesh, mode);
+    }
+    return g;
+}

@@ -1,0 +1,209 @@
+// Shared fixture of the hardware 3D tests: the driver on the stand-in with a 640 x 528
+// screen, the engine options, and the 3D engine installed for hardware drawing
+// without hooks, so the low driver's own operations draw into the graphics stand-in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/data/zo_field.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_plugin.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_screen.h"
+#include "engine/startup/zo_orvandel.h"
+#include "platform/sdk/gx.h"
+#include "platform/sdk/sdk.h"
+#include "platform/wii/zo_lowdriver.h"
+#include "platform/wii/zo_lowdriver_state.h"
+#include "tests/support/zo_testdriver.h"
+#include "tests/support/zo_testplatform.h"
+#include "tests/support/zo_testsupport.h"
+
+namespace hw3d
+{
+
+constexpr int W = 640, H = 528;
+
+inline uint32_t peek(int x, int y)
+{
+    uint32_t argb = 0;
+    GXPeekARGB(uint16_t(x), uint16_t(y), &argb);
+    return argb & 0xFFFFFF;
+}
+
+// Every pixel of the embedded frame.
+inline std::vector<uint32_t> frame()
+{
+    std::vector<uint32_t> out;
+    out.reserve(size_t(W) * H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            out.push_back(peek(x, y));
+    return out;
+}
+
+inline std::string golden(const char *name)
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.find_last_of('/')) + "/data/" + name;
+}
+
+struct colour {
+    float r, g, b;
+};
+
+// A 32-bit picture (bytes A, R, G, B) of the side from a pixel function.
+template <typename F> zo_tbitmap *picture32(const char *name, int32_t side, F argb)
+{
+    zo_tbitmap *p = zo_bitmap_create(name, side, side, 32);
+    for (int32_t y = 0; y < side; y++)
+        for (int32_t x = 0; x < side; x++) {
+            const uint32_t v = argb(x, y);
+            uint8_t *q = p->picture + (size_t(y) * side + x) * 4;
+            q[0] = uint8_t(v >> 24), q[1] = uint8_t(v >> 16), q[2] = uint8_t(v >> 8);
+            q[3] = uint8_t(v);
+        }
+    return p;
+}
+
+// A 16-bit picture (RGB565 low byte first) of the side from a pixel function.
+template <typename F> zo_tbitmap *picture16(const char *name, int32_t side, F rgb565)
+{
+    zo_tbitmap *p = zo_bitmap_create(name, side, side, 16);
+    for (int32_t y = 0; y < side; y++)
+        for (int32_t x = 0; x < side; x++) {
+            const uint32_t v = rgb565(x, y);
+            uint8_t *q = p->picture + (size_t(y) * side + x) * 2;
+            q[0] = uint8_t(v), q[1] = uint8_t(v >> 8);
+        }
+    return p;
+}
+
+} // namespace hw3d
+
+class Render3DTest : public ::testing::Test
+{
+protected:
+    zotest::DriverRun driver;
+    int32_t nbmaterial = 0;
+    zo_tmaterial3d *materials = nullptr;
+    bool uploaded = false;
+
+    void SetUp() override
+    {
+        zo_bitmap_install();
+        zo_screen_setmode(hw3d::W, hw3d::H, 16, -1, "");
+        zo_orvandel_updateoption();
+        zo_orvandel_installeng3d(304);
+        ASSERT_TRUE(zo_eng3d_getflag() & ZO_ENG3D_HARDWARE);
+        ASSERT_EQ(ptr_teng3d->backend.shader, &zo_lowdriver_render3dshader);
+    }
+
+    void TearDown() override
+    {
+        unload();
+        freematerials();
+        if (ptr_teng3d->installed)
+            zo_orvandel_uninstalleng3d();
+        zo_field_free(zo_sys_getfield());
+        zo_sys_setfield(nullptr);
+        zo_plugin_callbackfree();
+    }
+
+    zo_tlowdriverglobal &state() { return ptr_tlowdriverglobal; }
+    const sdk_gxpipeline &pipeline() { return *sdk_gx_trace()->state; }
+
+    void setoption(const char *key, const char *value)
+    {
+        zo_field_setnamedkeyvalue(zo_sys_getfield(), key, value);
+    }
+
+    // A material owning the picture, with its flags (ZO_MATERIAL3D_*).
+    zo_tmaterial3d *addmaterial(zo_tbitmap *picture, int32_t flags)
+    {
+        zo_material3d_arrayinsert(&nbmaterial, &materials, picture);
+        zo_tmaterial3d *m = &materials[nbmaterial - 1];
+        m->flags = flags;
+        return m;
+    }
+    // The materials and their pictures (the array does not free them).
+    void freematerials()
+    {
+        for (int32_t i = 0; materials && i < nbmaterial; i++)
+            zo_bitmap_free(materials[i].bitmap);
+        if (materials)
+            zo_material3d_arrayfree(&nbmaterial, &materials);
+        nbmaterial = 0;
+    }
+    void upload()
+    {
+        zo_lowdriver_render3dloadmaterial(nbmaterial, materials);
+        uploaded = true;
+    }
+    void unload()
+    {
+        if (uploaded)
+            zo_lowdriver_render3dunloadmaterial(nbmaterial, materials);
+        uploaded = false;
+    }
+    static zo_tlowdrivertexture *record(zo_tmaterial3d *m)
+    {
+        return static_cast<zo_tlowdrivertexture *>(zo_material3d_gethandle3d(m));
+    }
+
+    // A face given in screen pixels at camera depth z (the engine's camera space: x
+    // right, y down, z forward, 90 degrees of vertical field), through the low
+    // driver's immediate operations.
+    static void face(void *material, int32_t mode, int32_t alpha,
+                     std::initializer_list<std::array<float, 2>> pixels, float z,
+                     std::initializer_list<hw3d::colour> colours,
+                     std::initializer_list<std::array<float, 2>> uv = {})
+    {
+        zo_lowdriver_render3dshader(material, alpha, mode, 0);
+        zo_lowdriver_render3dbegin(int32_t(pixels.size()));
+        auto c = colours.begin();
+        auto t = uv.begin();
+        for (const auto &p : pixels) {
+            const float x = (p[0] - 320.0f) * z / 264.0f, y = (p[1] - 264.0f) * z / 264.0f;
+            const hw3d::colour k = *c;
+            if (c + 1 != colours.end())
+                ++c;
+            float u = 0, v = 0;
+            if (t != uv.end()) {
+                u = (*t)[0], v = (*t)[1];
+                ++t;
+            }
+            zo_lowdriver_render3dvertex(x, y, z, k.r, k.g, k.b, u, v);
+        }
+        zo_lowdriver_render3dend();
+    }
+
+    // The frame shown after the 3D flush against its golden PNG.
+    void expectgolden(const char *name)
+    {
+        zo_lowdriver_screenflush3d();
+        std::string shown = driver.platform().userFile(name);
+        ASSERT_EQ(0, sdk_saveframe(shown.c_str()));
+        if (std::getenv("ZO_UPDATE_GOLDEN"))
+            zotest::writeFile(hw3d::golden(name), zotest::readFile(shown));
+        uint32_t w[2], h[2];
+        zotest::bytes pixels[2];
+        std::string error;
+        ASSERT_TRUE(zotest::readPng(shown, &w[0], &h[0], &pixels[0], &error)) << error;
+        ASSERT_TRUE(zotest::readPng(hw3d::golden(name), &w[1], &h[1], &pixels[1], &error))
+            << hw3d::golden(name) << ": " << error;
+        EXPECT_EQ(w[1], w[0]);
+        EXPECT_EQ(h[1], h[0]);
+        EXPECT_TRUE(pixels[0] == pixels[1]) << "frame differs from " << hw3d::golden(name);
+    }
+};

@@ -89,6 +89,63 @@ template <typename F> zo_tbitmap *picture16(const char *name, int32_t side, F rg
     return p;
 }
 
+inline uint32_t getbe32(const uint8_t *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+inline float getbefloat(const uint8_t *p)
+{
+    const uint32_t v = getbe32(p);
+    float f;
+    memcpy(&f, &v, 4);
+    return f;
+}
+
+// One vertex of a recorded list: direct (position, colour, texture coordinate) or
+// indexed (the three 16-bit indices in index[]).
+struct listvertex {
+    float pos[3];
+    uint8_t colour[4];
+    float tex[2];
+    uint16_t index[3];
+};
+struct listprimitive {
+    uint8_t command;
+    std::vector<listvertex> vertices;
+};
+
+// The primitives of a list of format-0 vertices, sent directly or as indices.
+inline std::vector<listprimitive> parselist(const uint8_t *p, uint32_t size, bool indexed = false)
+{
+    std::vector<listprimitive> out;
+    const uint8_t *end = p + size;
+    const uint32_t stride = indexed ? 6 : 24;
+    while (p < end) {
+        const uint8_t op = *p++;
+        if (op == 0)
+            continue;
+        const uint32_t n = uint32_t(p[0]) << 8 | p[1];
+        p += 2;
+        listprimitive prim{op, {}};
+        for (uint32_t i = 0; i < n && p + stride <= end; i++, p += stride) {
+            listvertex v{};
+            if (indexed) {
+                for (int k = 0; k < 3; k++)
+                    v.index[k] = uint16_t(p[2 * k] << 8 | p[2 * k + 1]);
+            } else {
+                for (int k = 0; k < 3; k++)
+                    v.pos[k] = getbefloat(p + 4 * k);
+                memcpy(v.colour, p + 12, 4);
+                v.tex[0] = getbefloat(p + 16);
+                v.tex[1] = getbefloat(p + 20);
+            }
+            prim.vertices.push_back(v);
+        }
+        out.push_back(prim);
+    }
+    return out;
+}
+
 } // namespace hw3d
 
 class Render3DTest : public ::testing::Test

@@ -12,55 +12,9 @@ namespace
 {
 
 using hw3d::colour;
+using hw3d::listprimitive;
+using hw3d::listvertex;
 using hw3d::peek;
-
-uint32_t getbe32(const uint8_t *p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-float getbefloat(const uint8_t *p)
-{
-    const uint32_t v = getbe32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
-
-// One primitive of a recorded list of direct format-0 vertices.
-struct listvertex {
-    float pos[3];
-    uint8_t colour[4];
-    float tex[2];
-};
-struct listprimitive {
-    uint8_t command;
-    std::vector<listvertex> vertices;
-};
-
-std::vector<listprimitive> parsedirect(const uint8_t *p, uint32_t size)
-{
-    std::vector<listprimitive> out;
-    const uint8_t *end = p + size;
-    while (p < end) {
-        const uint8_t op = *p++;
-        if (op == 0)
-            continue;
-        const uint32_t n = uint32_t(p[0]) << 8 | p[1];
-        p += 2;
-        listprimitive prim{op, {}};
-        for (uint32_t i = 0; i < n && p + 24 <= end; i++, p += 24) {
-            listvertex v;
-            for (int k = 0; k < 3; k++)
-                v.pos[k] = getbefloat(p + 4 * k);
-            memcpy(v.colour, p + 12, 4);
-            v.tex[0] = getbefloat(p + 16);
-            v.tex[1] = getbefloat(p + 20);
-            prim.vertices.push_back(v);
-        }
-        out.push_back(prim);
-    }
-    return out;
-}
 
 // Immediate operations recorded into a list instead of drawn.
 template <typename F> std::vector<listprimitive> recorded(F draw)
@@ -71,7 +25,7 @@ template <typename F> std::vector<listprimitive> recorded(F draw)
     GXBeginDisplayList(aligned, 4096);
     draw();
     const uint32_t size = GXEndDisplayList();
-    return parsedirect(aligned, size);
+    return hw3d::parselist(aligned, size);
 }
 
 uint32_t rgb565of(uint32_t rgb)

@@ -410,6 +410,37 @@ void refresh(zo_tobj3d *object, zo_tgeomfacelist *fl, zo_tlowdriverfacelist *r)
     }
 }
 
+// The objects of one kind that are shown: each with its matrix, then its face lists
+// (the dynamic ones refreshed and pointed at first). The static kind also skips
+// objects lit dynamically, which only the dynamic arrays follow.
+void draw(zo_tgeom *geom, bool dynamic)
+{
+    for (int32_t m = 0; m < zo_geom_getnbmesh(geom); m++) {
+        zo_tgeommesh *mesh = zo_geom_getindexedmesh(geom, m);
+        zo_tobj3d *object = zo_geom_meshgetobj3d(mesh);
+        if (!object || !(dynamic ? isdynamic(object) : isstatic(object)) ||
+            zo_obj3d_ishided(object) || !zo_obj3d_isdisplay(object) ||
+            (!dynamic && zo_obj3d_isdynamiclightset(object)))
+            continue;
+        countfaces(mesh);
+        objectmatrix(object);
+        for (int32_t k = 0; k < zo_geom_meshgetnbfacelist(mesh); k++) {
+            zo_tgeomfacelist *fl = zo_geom_meshgetindexedfacelist(mesh, k);
+            auto *r = static_cast<zo_tlowdriverfacelist *>(zo_geom_facelistgettrianglepointer(fl));
+            if (!r || !r->list || (dynamic && !r->position))
+                continue;
+            zo_geom_facelistshader(fl);
+            if (dynamic) {
+                refresh(object, fl, r);
+                GXSetArray(GX_VA_POS, zo_xarray_getptrcell(r->position), 12);
+                GXSetArray(GX_VA_CLR0, zo_xarray_getptrcell(r->color), 4);
+                GXSetArray(GX_VA_TEX0, zo_xarray_getptrcell(r->texcoord), 8);
+            }
+            GXCallDisplayList(r->list, uint32_t(r->size));
+        }
+    }
+}
+
 } // namespace
 
 void *zo_lowdriver::render3dloadstaticgeom(void *scene)
@@ -435,23 +466,7 @@ int32_t zo_lowdriver::render3ddrawstaticgeom(void *handle)
     if (!geom)
         return 0;
     GXSetCullMode(GX_CULL_FRONT);
-    for (int32_t m = 0; m < zo_geom_getnbmesh(geom); m++) {
-        zo_tgeommesh *mesh = zo_geom_getindexedmesh(geom, m);
-        zo_tobj3d *object = zo_geom_meshgetobj3d(mesh);
-        if (!object || !zo_obj3d_isstaticgeom(object) || zo_obj3d_ishided(object) ||
-            zo_obj3d_isdynamiclightset(object) || !zo_obj3d_isdisplay(object))
-            continue;
-        countfaces(mesh);
-        objectmatrix(object);
-        for (int32_t k = 0; k < zo_geom_meshgetnbfacelist(mesh); k++) {
-            zo_tgeomfacelist *fl = zo_geom_meshgetindexedfacelist(mesh, k);
-            auto *r = static_cast<zo_tlowdriverfacelist *>(zo_geom_facelistgettrianglepointer(fl));
-            if (!r || !r->list)
-                continue;
-            zo_geom_facelistshader(fl);
-            GXCallDisplayList(r->list, uint32_t(r->size));
-        }
-    }
+    draw(geom, false);
     GXSetCullMode(GX_CULL_NONE);
     zo_lowdriver_render3dcameramatrix();
     return 0;
@@ -490,30 +505,8 @@ int32_t zo_lowdriver::render3ddrawdynamicgeom(void *handle)
     GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
     GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
     GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
-    for (int32_t m = 0; m < zo_geom_getnbmesh(geom); m++) {
-        zo_tgeommesh *mesh = zo_geom_getindexedmesh(geom, m);
-        zo_tobj3d *object = zo_geom_meshgetobj3d(mesh);
-        if (!object || !zo_obj3d_isdynamicgeom(object) || zo_obj3d_ishided(object) ||
-            !zo_obj3d_isdisplay(object))
-            continue;
-        countfaces(mesh);
-        objectmatrix(object);
-        for (int32_t k = 0; k < zo_geom_meshgetnbfacelist(mesh); k++) {
-            zo_tgeomfacelist *fl = zo_geom_meshgetindexedfacelist(mesh, k);
-            auto *r = static_cast<zo_tlowdriverfacelist *>(zo_geom_facelistgettrianglepointer(fl));
-            if (!r || !r->list || !r->position)
-                continue;
-            zo_geom_facelistshader(fl);
-            refresh(object, fl, r);
-            GXSetArray(GX_VA_POS, zo_xarray_getptrcell(r->position), 12);
-            GXSetArray(GX_VA_CLR0, zo_xarray_getptrcell(r->color), 4);
-            GXSetArray(GX_VA_TEX0, zo_xarray_getptrcell(r->texcoord), 8);
-            GXCallDisplayList(r->list, uint32_t(r->size));
-        }
-    }
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    draw(geom, true);
+    zo_lowdriver_render3ddirectformat();
     GXSetCullMode(GX_CULL_NONE);
     zo_lowdriver_render3dcameramatrix();
     return 0;

@@ -62,31 +62,28 @@ struct colour {
     float r, g, b;
 };
 
-// A 32-bit picture (bytes A, R, G, B) of the side from a pixel function.
-template <typename F> zo_tbitmap *picture32(const char *name, int32_t side, F argb)
+// A picture of the side and depth from a pixel function: 32 bits as the bytes A, R,
+// G, B of the value, 16 bits as the RGB565 value low byte first.
+template <typename F> zo_tbitmap *picture(const char *name, int32_t side, int32_t bits, F value)
 {
-    zo_tbitmap *p = zo_bitmap_create(name, side, side, 32);
+    zo_tbitmap *p = zo_bitmap_create(name, side, side, bits);
+    const int32_t bytes = bits / 8;
     for (int32_t y = 0; y < side; y++)
         for (int32_t x = 0; x < side; x++) {
-            const uint32_t v = argb(x, y);
-            uint8_t *q = p->picture + (size_t(y) * side + x) * 4;
-            q[0] = uint8_t(v >> 24), q[1] = uint8_t(v >> 16), q[2] = uint8_t(v >> 8);
-            q[3] = uint8_t(v);
+            const uint32_t v = value(x, y);
+            uint8_t *q = p->picture + (size_t(y) * side + x) * bytes;
+            for (int32_t k = 0; k < bytes; k++)
+                q[k] = uint8_t(bits == 32 ? v >> (24 - 8 * k) : v >> (8 * k));
         }
     return p;
 }
-
-// A 16-bit picture (RGB565 low byte first) of the side from a pixel function.
+template <typename F> zo_tbitmap *picture32(const char *name, int32_t side, F argb)
+{
+    return picture(name, side, 32, argb);
+}
 template <typename F> zo_tbitmap *picture16(const char *name, int32_t side, F rgb565)
 {
-    zo_tbitmap *p = zo_bitmap_create(name, side, side, 16);
-    for (int32_t y = 0; y < side; y++)
-        for (int32_t x = 0; x < side; x++) {
-            const uint32_t v = rgb565(x, y);
-            uint8_t *q = p->picture + (size_t(y) * side + x) * 2;
-            q[0] = uint8_t(v), q[1] = uint8_t(v >> 8);
-        }
-    return p;
+    return picture(name, side, 16, rgb565);
 }
 
 inline uint32_t getbe32(const uint8_t *p)

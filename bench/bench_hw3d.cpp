@@ -9,6 +9,8 @@
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/data/zo_field.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "platform/sdk/gx.h"
@@ -62,12 +64,19 @@ struct world {
     {
         bench_startdriver(256 << 20);
         zo_bitmap_install();
+        // the console's screen, as its driver registers it at start
+        zo_screen_insertmode(W, H, 16, 0, nullptr, nullptr, "wii");
         zo_screen_setmode(W, H, 16, -1, "");
         GXInit(nullptr, 0);
         ptr_tlowdriverglobal.rendermodeobj = GXPal528IntDf;
         GXSetDispCopySrc(0, 0, W, H);
         GXSetDispCopyDst(W, H);
         GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+        GXCopyDisp(xfb.data(), GX_TRUE);
+        // the engine option the upload reads its texture limit from
+        zo_tfield *options = zo_field_new();
+        zo_field_insertkey(options, "render_texturelimit", "1024", "");
+        zo_sys_setfield(options);
         zo_eng3d_install(ZO_ENG3D_HARDWARE, 4096);
         zo_eng3d_setclipping(0, W - 1, 0, H - 1, 32767);
         zo_eng3d_setfov(2048);

@@ -137,11 +137,28 @@ uint32_t torgb5a3(uint32_t argb4444)
 // 16-bit texels in 4 x 4 tiles; texel(x, y) gives the hardware value of a pixel.
 template <typename Texel> void tiles16(uint8_t *out, int32_t size, Texel texel)
 {
+    if (size % 4 == 0) {
+        for (int32_t ty = 0; ty < size; ty += 4)
+            for (int32_t tx = 0; tx < size; tx += 4)
+                for (int32_t y = ty; y < ty + 4; y++, out += 8)
+                    for (int32_t k = 0; k < 4; k++)
+                        put16(out + 2 * k, texel(tx + k, y));
+        return;
+    }
     for (int32_t ty = 0; ty < size; ty += 4)
         for (int32_t tx = 0; tx < size; tx += 4)
             for (int32_t y = ty; y < ty + 4; y++)
                 for (int32_t x = tx; x < tx + 4; x++, out += 2)
                     put16(out, x < size && y < size ? texel(x, y) : 0);
+}
+
+// 16-bit pixels already in the hardware's byte order, tiled by rows of four.
+void tilescopy16(uint8_t *out, const uint8_t *p, int32_t size)
+{
+    for (int32_t ty = 0; ty < size; ty += 4)
+        for (int32_t tx = 0; tx < size; tx += 4)
+            for (int32_t y = ty; y < ty + 4; y++, out += 8)
+                memcpy(out, p + (size_t(y) * size + tx) * 2, 8);
 }
 
 // RGBA8: per 4 x 4 tile, the A, R pairs of its 16 pixels, then their G, B pairs.
@@ -235,7 +252,9 @@ bool converttexture(zo_tlowdrivertexture *record, zo_tbitmap *picture, const kin
         static_cast<uint8_t *>(zo_lowmem_allocaligndebug(int32_t(bytes), 32, __FILE__, __LINE__));
     if (!data)
         return false;
-    memset(data, 0, bytes);
+    // the padding of tiles past a side that is not a whole number of tiles
+    if (size % 8)
+        memset(data, 0, bytes);
     const uint8_t *p = picture->picture;
     switch (k.kind) {
     case 9:
@@ -252,6 +271,10 @@ bool converttexture(zo_tlowdrivertexture *record, zo_tbitmap *picture, const kin
         });
         break;
     default:
+        if (size % 4 == 0) {
+            tilescopy16(data, p, size);
+            break;
+        }
         tiles16(data, size, [&](int32_t x, int32_t y) {
             const uint8_t *q = p + (size_t(y) * size + x) * 2;
             return uint32_t(q[0]) << 8 | q[1];

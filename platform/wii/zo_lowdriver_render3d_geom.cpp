@@ -324,15 +324,13 @@ zo_tgeom *compile(zo_tscn3d *scene, objecttest test, bool indexed, void *heap, v
     return geom;
 }
 
-void unload(zo_tgeom *geom, objecttest test)
+// Every record the load attached, whatever the objects' flags say by now.
+void unload(zo_tgeom *geom)
 {
     if (!geom)
         return;
     for (int32_t m = 0; m < zo_geom_getnbmesh(geom); m++) {
         zo_tgeommesh *mesh = zo_geom_getindexedmesh(geom, m);
-        zo_tobj3d *object = zo_geom_meshgetobj3d(mesh);
-        if (!object || !test(object))
-            continue;
         for (int32_t k = 0; k < zo_geom_meshgetnbfacelist(mesh); k++) {
             zo_tgeomfacelist *fl = zo_geom_meshgetindexedfacelist(mesh, k);
             freerecord(
@@ -456,7 +454,7 @@ void *zo_lowdriver_render3dloadstaticgeom(void *scene)
 
 int32_t zo_lowdriver_render3dunloadstaticgeom(void *handle)
 {
-    unload(static_cast<zo_tgeom *>(handle), isstatic);
+    unload(static_cast<zo_tgeom *>(handle));
     return 0;
 }
 
@@ -490,7 +488,7 @@ void *zo_lowdriver_render3dloaddynamicgeom(void *scene)
 
 int32_t zo_lowdriver_render3dunloaddynamicgeom(void *handle)
 {
-    unload(static_cast<zo_tgeom *>(handle), isdynamic);
+    unload(static_cast<zo_tgeom *>(handle));
     return 0;
 }
 

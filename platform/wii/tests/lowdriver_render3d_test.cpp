@@ -5,6 +5,7 @@
 // mode family. ZO_UPDATE_GOLDEN=1 rewrites the golden frames in tests/data.
 #include "platform/wii/tests/lowdriver_render3d_fixture.h"
 
+#include "engine/media/zo_keyboard.h"
 #include "engine/picture/zo_bitmapcoder.h"
 #include "platform/sdk/vi.h"
 
@@ -42,10 +43,14 @@ std::vector<uint32_t> texels(const zo_tlowdrivertexture *r, GXTexFmt format)
 }
 
 int32_t progresssteps = 0;
+bool keyboardduringupload = false;
+void *heapduringupload = nullptr;
 void countprogress(const char *message)
 {
     EXPECT_STREQ("Uploading textures...", message);
     progresssteps++;
+    keyboardduringupload = zo_keyboard_isinstalled() != 0;
+    heapduringupload = zo_lowmem_getprimaryheap();
 }
 
 } // namespace
@@ -380,6 +385,9 @@ TEST_F(Render3DTest, UploadShowsAtMostTenProgressSteps)
         progresssteps = 0;
         upload();
         EXPECT_EQ(c.steps, progresssteps) << c.count << " materials";
+        EXPECT_TRUE(keyboardduringupload) << "the engine keyboard is there for the upload";
+        EXPECT_EQ(state().mem2heap, heapduringupload) << "the MEM2 engine heap is primary";
+        EXPECT_FALSE(zo_keyboard_isinstalled()) << "and gone again";
         unload();
         freematerials();
     }

@@ -42,13 +42,8 @@ void *mustalloc(void *block, const char *what)
 // Remote library allocator: blocks of the MEM2 engine heap.
 void *wpadalloc(uint32_t size)
 {
-    zo_tlowdriverglobal &g = ptr_tlowdriverglobal;
-    void *saved = zo_lowmem_getprimaryheap();
-    if (g.mem2heap)
-        zo_lowmem_setprimaryheap(g.mem2heap);
-    void *block = zo_lowmem_allocdebug(int32_t(size), __FILE__, __LINE__);
-    zo_lowmem_setprimaryheap(saved);
-    return block;
+    zo_lowdriverprimaryheap heap(ptr_tlowdriverglobal.mem2heap);
+    return zo_lowmem_allocdebug(int32_t(size), __FILE__, __LINE__);
 }
 
 uint8_t wpadfree(void *block)
@@ -93,14 +88,21 @@ void zo_lowdriver_clearstate()
     memset(&ptr_tlowdriverglobal, 0, sizeof ptr_tlowdriverglobal);
 }
 
+zo_lowdriverprimaryheap::zo_lowdriverprimaryheap(void *heap) : m_saved(zo_lowmem_getprimaryheap())
+{
+    if (heap)
+        zo_lowmem_setprimaryheap(heap);
+}
+
+zo_lowdriverprimaryheap::~zo_lowdriverprimaryheap()
+{
+    zo_lowmem_setprimaryheap(m_saved);
+}
+
 void *zo_lowdriver_allocmem1(int32_t size, const char *file, int32_t line)
 {
-    void *saved = zo_lowmem_getprimaryheap();
-    if (ptr_tlowdriverglobal.mem1heap)
-        zo_lowmem_setprimaryheap(ptr_tlowdriverglobal.mem1heap);
-    void *block = zo_lowmem_allocdebug(size, file, line);
-    zo_lowmem_setprimaryheap(saved);
-    return block;
+    zo_lowdriverprimaryheap heap(ptr_tlowdriverglobal.mem1heap);
+    return zo_lowmem_allocdebug(size, file, line);
 }
 
 // Life cycle.

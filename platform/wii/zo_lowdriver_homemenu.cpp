@@ -173,10 +173,11 @@ void setupgraphics()
     GXSetCurrentMtx(GX_PNMTX3);
 }
 
-// After the menu: the colour channel from the vertex colour, depth as the engine
-// draws it, colour written.
+// After the menu: the 3D pass set-up, the colour channel from the vertex colour, depth as the
+// engine draws it, colour written.
 void restoregraphics()
 {
+    zo_lowdriver_render3dstart(); // the 3D pass set-up the menu's drawing replaced
     GXSetNumChans(1);
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, 0, 0);
     GXSetZScaleOffset(1.0f, 0.0f);

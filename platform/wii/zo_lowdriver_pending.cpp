@@ -1,42 +1,7 @@
 // Operations of the low driver that answer without platform work: those this platform
-// does not offer (streaming, parts of the hardware drawing) and, from one list, those
-// it does not carry out yet.
+// does not offer (streaming, static lights, collision against compiled geometry).
 #include "platform/wii/zo_lowdriver.h"
 #include "platform/wii/zo_lowdriver_state.h"
-
-// Operations whose platform side this low driver does not carry out yet: each answers
-// its neutral or failure value, so that the engine takes its own paths. One row per
-// operation (result, name, parameters, answer); carrying one out removes its row.
-// clang-format off
-#define ZO_LOWDRIVER_NOTPROVIDED(X) \
-    /* hardware drawing, display lists, vertex arrays, textures, frame capture */                         \
-    X(int32_t, zo_lowdriver_render3dstart, (), 0)                                                         \
-    X(int32_t, zo_lowdriver_render3dstop, (), 0)                                                          \
-    X(int32_t, zo_lowdriver_render3dshader, (void *, int32_t, int32_t, int32_t), 0)                       \
-    X(int32_t, zo_lowdriver_render3dbegin, (int32_t), 0)                                                  \
-    X(int32_t, zo_lowdriver_render3dvertex, (float, float, float, float, float, float, float, float), 0)  \
-    X(int32_t, zo_lowdriver_render3dend, (), 0)                                                           \
-    X(void *, zo_lowdriver_render3dloadstaticgeom, (void *), nullptr)                                     \
-    X(int32_t, zo_lowdriver_render3dunloadstaticgeom, (void *), 0)                                        \
-    X(int32_t, zo_lowdriver_render3ddrawstaticgeom, (void *), 0)                                          \
-    X(void *, zo_lowdriver_render3dloaddynamicgeom, (void *), nullptr)                                    \
-    X(int32_t, zo_lowdriver_render3dunloaddynamicgeom, (void *), 0)                                       \
-    X(int32_t, zo_lowdriver_render3ddrawdynamicgeom, (void *), 0)                                         \
-    X(int32_t, zo_lowdriver_render3dloadmaterial, (int32_t, void *), 0)                                   \
-    X(int32_t, zo_lowdriver_render3dunloadmaterial, (int32_t, void *), 0)                                 \
-    X(int32_t, zo_lowdriver_render3dgettexturesize, (void *), 0)                                          \
-    X(int32_t, zo_lowdriver_render3dscreencapture, (void *, int32_t, int32_t), 0)                         \
-    X(int32_t, zo_lowdriver_render3dupdatematerial, (void *, void *, int32_t, int32_t), 0)                \
-    X(int32_t, zo_lowdriver_render3dscreentomaterial, (void *), 0)
-// clang-format on
-
-#define ZO_LOWDRIVER_NEUTRAL(result, name, params, answer)                                         \
-    result name params                                                                             \
-    {                                                                                              \
-        return answer;                                                                             \
-    }
-ZO_LOWDRIVER_NOTPROVIDED(ZO_LOWDRIVER_NEUTRAL)
-#undef ZO_LOWDRIVER_NEUTRAL
 
 // No streaming on this platform.
 int32_t zo_lowdriver_soundinitdoublebuffer(void *, int32_t, int32_t, int32_t, int32_t, int32_t)

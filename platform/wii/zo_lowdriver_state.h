@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/sdk/dvd.h"
+#include "platform/sdk/gx.h"
 #include "platform/sdk/kpad.h"
 #include "platform/sdk/mem.h"
 #include "platform/sdk/vi.h"
@@ -76,6 +77,34 @@ struct zo_tlowdriverhomefiles {
     zo_tlowdriverhomefile file[ZO_LOWDRIVER_NBHOMEFILE];
 };
 
+// One record of the texture table, the 3D handle of its material: the engine kind
+// converted from (1, 9, 10 or 11), the side (0: no texture), the texture object and
+// its data in the hardware's tiled layout (32-byte aligned).
+struct zo_tlowdrivertexture {
+    int32_t kind;
+    int32_t size;
+    GXTexObj object;
+    void *data;
+};
+
+// One face list of compiled geometry, attached as the face list's triangle pointer.
+// Static geometry fills the display list only; dynamic geometry adds the vertex
+// arrays the list indexes (one cell per vertex: positions 3 floats, colours 4 bytes,
+// texture coordinates 2 floats) and where each cell is refreshed from: the scene
+// point, the face colour and vertex colour (two cells per vertex), the map u value
+// (its v follows 16 bytes on).
+struct zo_txarray;
+struct zo_tlowdriverfacelist {
+    int32_t size;
+    void *list;
+    zo_txarray *position;
+    zo_txarray *color;
+    zo_txarray *texcoord;
+    zo_txarray *positionsource;
+    zo_txarray *colorsource;
+    zo_txarray *texcoordsource;
+};
+
 typedef void (*zo_tlowdrivercallback)();
 typedef void (*zo_tlowdriverintcallback)(int32_t value);
 
@@ -94,16 +123,21 @@ struct zo_tlowdriverglobal {
 
     int32_t keyboard;
 
-    // 3D state cache
+    // 3D state cache: render mode and material of the last shader (-1 none; the
+    // material word holds the material's address), immediate alpha, the outline's
+    // vertex count and first vertex (x, y, z, r, g, b), the last upload's materials
+    // and its texture table
     int32_t rendermode;
-    int32_t material;
+    intptr_t material;
     int32_t cache3;
     int32_t alpha;
     int32_t vertexcount;
     float firstvertex[6];
     int32_t nbmaterial;
     void *materials;
-    void *textures;
+    zo_tlowdrivertexture *textures;
+    // tests: when above 0, the geometry compile refuses its n-th block from now on
+    int32_t geomallocfail;
     float cameraposition[3];
     int32_t cameraangle[3];
 
@@ -216,6 +250,18 @@ public:
     static void memorycardsavebanner(int32_t force);
     static void memorycardchecksavebanner();
     static void memorycarddeletesave(const char *name);
+    // hardware 3D: the pass set-up (also what the HOME menu restores after drawing
+    // itself), the shader, the texture upload, capture, texture update, geometry
+    static int32_t render3dstart();
+    static int32_t render3dshader(void *material, int32_t alpha, int32_t mode);
+    static int32_t render3dloadmaterial(int32_t count, void *materials);
+    static int32_t render3dscreencapture(void *buffer, int32_t width, int32_t height);
+    static int32_t render3dupdatematerial(void *material, const void *pixels, int32_t width,
+                                          int32_t height);
+    static void *render3dloadstaticgeom(void *scene);
+    static int32_t render3ddrawstaticgeom(void *handle);
+    static void *render3dloaddynamicgeom(void *scene);
+    static int32_t render3ddrawdynamicgeom(void *handle);
 };
 
 // Platform callbacks and helpers shared by the low driver's files.
@@ -240,6 +286,27 @@ void zo_lowdriver_resumevoices(const int32_t *states);
 int32_t zo_lowdriver_buttonstate(int32_t state, bool held);
 // A block of the MEM1 engine heap (the engine's primary heap switched for the call).
 void *zo_lowdriver_allocmem1(int32_t size, const char *file, int32_t line);
+
+// The engine's primary heap switched to another for the life of the object (a null
+// heap leaves it as it is).
+class zo_lowdriverprimaryheap
+{
+public:
+    explicit zo_lowdriverprimaryheap(void *heap);
+    ~zo_lowdriverprimaryheap();
+    zo_lowdriverprimaryheap(const zo_lowdriverprimaryheap &) = delete;
+    zo_lowdriverprimaryheap &operator=(const zo_lowdriverprimaryheap &) = delete;
+
+private:
+    void *m_saved;
+};
+
+// Hardware 3D: the engine's 26 render modes (0 null .. 25 gourmapalpha); position
+// and normal matrix 0 as the camera's (y and z turned into the library's view,
+// current); vertex format 0 with its three attributes sent directly.
+enum { ZO_LOWDRIVER_NBRENDERMODE = 26 };
+void zo_lowdriver_render3dcameramatrix();
+void zo_lowdriver_render3ddirectformat();
 
 // Clears the whole state without touching the platform (tests).
 void zo_lowdriver_clearstate();

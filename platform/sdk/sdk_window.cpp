@@ -254,11 +254,19 @@ struct pad_t {
     float stickx, sticky;
 };
 
+// Where the three 8-bit channels go in a 32-bit texel of the texture's format, and
+// the alpha bits that stay set; shift -1: the format cannot take the frame this way.
+struct texelformat_t {
+    int32_t rshift, gshift, bshift;
+    uint32_t alpha;
+};
+
 struct window_t {
     SDL_Window *window;
     SDL_Renderer *renderer;
     SDL_Texture *texture;
     int32_t texw, texh;
+    texelformat_t texel; // how frame pixels become the texture's texels
     int32_t fbw, fbh;
     bool fullscreen;
     bool atexit;  // the close at the program's end is registered
@@ -621,6 +629,108 @@ void closeatexit()
     sdk_window_close();
 }
 
+texelformat_t texelformat(uint32_t format)
+{
+    texelformat_t f = {-1, -1, -1, 0};
+    int bpp = 0;
+    Uint32 r, g, b, a;
+    if (!SDL_ISPIXELFORMAT_PACKED(format) || SDL_BYTESPERPIXEL(format) != 4 ||
+        !SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a))
+        return f;
+    auto shiftof = [](Uint32 mask) {
+        int32_t s = mask ? __builtin_ctz(mask) : -1;
+        return s >= 0 && (mask >> s) == 0xFF ? s : -1;
+    };
+    int32_t rs = shiftof(r), gs = shiftof(g), bs = shiftof(b);
+    if (rs >= 0 && gs >= 0 && bs >= 0)
+        f = {rs, gs, bs, a};
+    return f;
+}
+
+// The texture's format: the window's own when the renderer takes it (a software
+// renderer then scales without converting), else another 32-bit format it takes;
+// RGB565 (the frame's own, uploaded as it is) when it takes none of these.
+uint32_t textureformat(texelformat_t *texel)
+{
+    SDL_RendererInfo info;
+    uint32_t formats[SDL_arraysize(info.texture_formats) + 1];
+    int32_t n = 0;
+    formats[n++] = SDL_GetWindowPixelFormat(g_win.window);
+    if (SDL_GetRendererInfo(g_win.renderer, &info) == 0) {
+        bool window = false;
+        for (Uint32 i = 0; i < info.num_texture_formats; i++)
+            window = window || info.texture_formats[i] == formats[0];
+        if (!window)
+            n = 0;
+        for (Uint32 i = 0; i < info.num_texture_formats; i++)
+            formats[n++] = info.texture_formats[i];
+    }
+    for (int32_t i = 0; i < n; i++) {
+        *texel = texelformat(formats[i]);
+        if (texel->rshift >= 0)
+            return formats[i];
+    }
+    return SDL_PIXELFORMAT_RGB565;
+}
+
+typedef uint16_t u16x8 __attribute__((vector_size(16)));
+typedef uint16_t u16x4 __attribute__((vector_size(8)));
+typedef uint32_t u32x4 __attribute__((vector_size(16)));
+
+// Four RGB565 pixels' channels, widened, into four texels.
+inline u32x4 packtexels(u16x4 r, u16x4 g, u16x4 b, const texelformat_t &f)
+{
+    return __builtin_convertvector(r, u32x4) << f.rshift |
+           __builtin_convertvector(g, u32x4) << f.gshift |
+           __builtin_convertvector(b, u32x4) << f.bshift | f.alpha;
+}
+
+// One row of little-endian RGB565 pixels into 32-bit texels; each channel's low bits
+// stay 0, as in the frame images (sdk_readframepixel), so the window shows their colours.
+void convertrow(const uint8_t *in, uint32_t *out, int32_t width, const texelformat_t &f)
+{
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        u16x8 v;
+        memcpy(&v, in + 2 * x, sizeof v);
+        u16x8 r = (v >> 8) & 0xF8, g = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
+        u32x4 lo = packtexels(__builtin_shufflevector(r, r, 0, 1, 2, 3),
+                              __builtin_shufflevector(g, g, 0, 1, 2, 3),
+                              __builtin_shufflevector(b, b, 0, 1, 2, 3), f);
+        u32x4 hi = packtexels(__builtin_shufflevector(r, r, 4, 5, 6, 7),
+                              __builtin_shufflevector(g, g, 4, 5, 6, 7),
+                              __builtin_shufflevector(b, b, 4, 5, 6, 7), f);
+        memcpy(out + x, &lo, sizeof lo);
+        memcpy(out + x + 4, &hi, sizeof hi);
+    }
+    for (; x < width; x++) {
+        uint32_t v = uint32_t(in[2 * x]) | uint32_t(in[2 * x + 1]) << 8;
+        uint32_t r = (v >> 8) & 0xF8, g = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
+        out[x] = r << f.rshift | g << f.gshift | b << f.bshift | f.alpha;
+    }
+}
+
+// The frame into the texture, converted once; the renderer scales it.
+void upload(const uint8_t *pixels, int32_t w, int32_t h, int32_t pitch)
+{
+    if (g_win.texel.rshift < 0) {
+        // the frame's pixels are little-endian RGB565, the host's own order on the
+        // little-endian hosts we run on: the texture takes them as they are
+        SDL_UpdateTexture(g_win.texture, nullptr, pixels, pitch);
+        return;
+    }
+    void *out = nullptr;
+    int outpitch = 0;
+    if (SDL_LockTexture(g_win.texture, nullptr, &out, &outpitch) != 0)
+        return;
+    for (int32_t y = 0; y < h; y++)
+        convertrow(pixels + size_t(y) * size_t(pitch),
+                   reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(out) +
+                                                size_t(y) * size_t(outpitch)),
+                   w, g_win.texel);
+    SDL_UnlockTexture(g_win.texture);
+}
+
 // Draws the frame shown now into the renderer (not yet presented).
 void render()
 {
@@ -630,23 +740,28 @@ void render()
     if (frame && !black && (!g_win.texture || w != g_win.texw || h != g_win.texh)) {
         if (g_win.texture)
             SDL_DestroyTexture(g_win.texture);
-        // the frame's pixels are little-endian RGB565, the host's own order on the
-        // little-endian hosts we run on: the texture takes them as they are
-        g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_RGB565,
-                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+        uint32_t format = textureformat(&g_win.texel);
+        if (format == SDL_PIXELFORMAT_RGB565)
+            g_win.texel.rshift = -1;
+        g_win.texture =
+            SDL_CreateTexture(g_win.renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
         g_win.texw = g_win.texture ? w : 0;
         g_win.texh = g_win.texture ? h : 0;
     }
-    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_win.renderer);
-    if (!frame || black || !g_win.texture)
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
+    bool show = frame && !black && g_win.texture;
+    sdk_twindowfit fit = sdk_window_fit(ow, oh, w, h);
+    // bars around the picture, or the whole window when there is none, are black
+    if (!show || fit.w != ow || fit.h != oh) {
+        SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(g_win.renderer);
+    }
+    if (!show)
         return;
     g_win.fbw = w;
     g_win.fbh = h;
-    SDL_UpdateTexture(g_win.texture, nullptr, pixels, pitch);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
-    sdk_twindowfit fit = sdk_window_fit(ow, oh, w, h);
+    upload(pixels, w, h, pitch);
     SDL_Rect dst = {fit.x, fit.y, fit.w, fit.h};
     SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, &dst);
 }

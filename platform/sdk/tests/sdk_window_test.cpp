@@ -248,17 +248,21 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
             fb[(y * W + x) * 2] = uint8_t(c);
             fb[(y * W + x) * 2 + 1] = uint8_t(c >> 8);
         }
+    auto same = [&](const char *what, int width) {
+        // the first and last columns of a row too
+        const int xs[] = {0, 1, 7, 8, 29, 331, width - 9, width - 2, width - 1};
+        for (int y = 0; y < H; y += 37)
+            for (int x : xs) {
+                uint8_t shown[3], window[3];
+                ASSERT_EQ(sdk_readframepixel(x, y, shown), 0);
+                ASSERT_EQ(sdk_window_readpixel(x, y, window), 0);
+                EXPECT_EQ(std::vector<uint8_t>(window, window + 3),
+                          std::vector<uint8_t>(shown, shown + 3))
+                    << what << " " << x << "," << y;
+            }
+    };
     present();
-    for (int y = 0; y < H; y += 37)
-        for (int x = 0; x < W; x += 29) {
-            uint8_t shown[3], window[3];
-            ASSERT_EQ(sdk_readframepixel(x, y, shown), 0);
-            ASSERT_EQ(sdk_window_readpixel(x, y, window), 0);
-            // 5-6-5 bits of each channel
-            EXPECT_EQ(window[0] & 0xF8, shown[0]) << x << "," << y;
-            EXPECT_EQ(window[1] & 0xFC, shown[1]) << x << "," << y;
-            EXPECT_EQ(window[2] & 0xF8, shown[2]) << x << "," << y;
-        }
+    same("scale 1", W);
 
     // drawing into the buffer without a flush changes nothing the window shows... until
     // the next flush presents it
@@ -270,9 +274,21 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
     EXPECT_EQ(std::vector<uint8_t>(after, after + 3), std::vector<uint8_t>(before, before + 3));
     VIFlush();
     ASSERT_EQ(sdk_window_readpixel(5, 5, after), 0);
-    EXPECT_EQ(after[0] & 0xF8, 0xF8);
-    EXPECT_EQ(after[1] & 0xFC, 0xFC);
-    EXPECT_EQ(after[2] & 0xF8, 0xF8);
+    EXPECT_EQ(std::vector<uint8_t>(after, after + 3), (std::vector<uint8_t>{0xF8, 0xFC, 0xF8}));
+
+    // at scale 2 the renderer scales the same colours
+    sdk_window_close();
+    sdk_setwindowscale(2);
+    ASSERT_EQ(sdk_window_open(W, H), 1);
+    present();
+    same("scale 2", W);
+
+    // a frame whose width is no whole number of 8 pixels (its rows stay 640 apart)
+    GXRenderModeObj narrow = GXPal528IntDf;
+    narrow.fbwidth = W - 3;
+    VIConfigure(&narrow);
+    present();
+    same("637 wide", W - 3);
 }
 
 TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)

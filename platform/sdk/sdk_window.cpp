@@ -235,6 +235,10 @@ int32_t sdk_window_readpixel(int32_t, int32_t, uint8_t[3])
 {
     return -1;
 }
+int32_t sdk_window_saveframe(const char *)
+{
+    return -1;
+}
 void sdk_window_setaudiomonitor(int16_t *, int32_t) {}
 int32_t sdk_window_getmonitored()
 {
@@ -895,25 +899,67 @@ void sdk_window_togglefullscreen()
         g_win.fullscreen = on;
 }
 
-int32_t sdk_window_readpixel(int32_t x, int32_t y, uint8_t rgb[3])
+namespace
 {
-    if (!g_win.window || x < 0 || y < 0 || x >= g_win.fbw || y >= g_win.fbh)
+
+// What the window shows of the frame's pixels from (x, y) on, w x h of them, as RGB
+// rows: the picture drawn again and each pixel read where the renderer put it.
+int32_t readback(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *rgb)
+{
+    if (!g_win.window || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > g_win.fbw ||
+        y + h > g_win.fbh)
         return -1;
     render();
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
     sdk_twindowfit fit = sdk_window_fit(ow, oh, g_win.fbw, g_win.fbh);
-    SDL_Rect at = {fit.x + int(int64_t(x) * fit.w / g_win.fbw),
-                   fit.y + int(int64_t(y) * fit.h / g_win.fbh), 1, 1};
-    uint8_t pixel[4];
-    if (SDL_RenderReadPixels(g_win.renderer, &at, SDL_PIXELFORMAT_RGB888, pixel, 4) != 0)
+    // the top-left output pixel of each frame pixel, a rectangle of the output
+    int32_t left = fit.x + int32_t(int64_t(x) * fit.w / g_win.fbw);
+    int32_t top = fit.y + int32_t(int64_t(y) * fit.h / g_win.fbh);
+    int32_t right = fit.x + int32_t(int64_t(x + w - 1) * fit.w / g_win.fbw);
+    int32_t bottom = fit.y + int32_t(int64_t(y + h - 1) * fit.h / g_win.fbh);
+    SDL_Rect at = {left, top, right - left + 1, bottom - top + 1};
+    uint32_t *pixels =
+        static_cast<uint32_t *>(malloc(size_t(at.w) * size_t(at.h) * sizeof(uint32_t)));
+    if (!pixels)
         return -1;
-    uint32_t v;
-    memcpy(&v, pixel, 4);
-    rgb[0] = uint8_t(v >> 16);
-    rgb[1] = uint8_t(v >> 8);
-    rgb[2] = uint8_t(v);
+    if (SDL_RenderReadPixels(g_win.renderer, &at, SDL_PIXELFORMAT_RGB888, pixels, at.w * 4) != 0) {
+        free(pixels);
+        return -1;
+    }
+    for (int32_t j = 0; j < h; j++)
+        for (int32_t i = 0; i < w; i++) {
+            int32_t ox = fit.x + int32_t(int64_t(x + i) * fit.w / g_win.fbw) - left;
+            int32_t oy = fit.y + int32_t(int64_t(y + j) * fit.h / g_win.fbh) - top;
+            uint32_t v = pixels[size_t(oy) * size_t(at.w) + size_t(ox)];
+            uint8_t *out = rgb + (size_t(j) * size_t(w) + size_t(i)) * 3;
+            out[0] = uint8_t(v >> 16);
+            out[1] = uint8_t(v >> 8);
+            out[2] = uint8_t(v);
+        }
+    free(pixels);
     return 0;
+}
+
+} // namespace
+
+int32_t sdk_window_readpixel(int32_t x, int32_t y, uint8_t rgb[3])
+{
+    return readback(x, y, 1, 1, rgb);
+}
+
+int32_t sdk_window_saveframe(const char *path)
+{
+    if (!path || !g_win.window || g_win.fbw <= 0 || g_win.fbh <= 0)
+        return -1;
+    uint8_t *rgb = static_cast<uint8_t *>(malloc(size_t(g_win.fbw) * size_t(g_win.fbh) * 3));
+    if (!rgb)
+        return -1;
+    int32_t result = readback(0, 0, g_win.fbw, g_win.fbh, rgb) == 0
+                         ? sdk_video_writepng(path, rgb, uint32_t(g_win.fbw), uint32_t(g_win.fbh))
+                         : -1;
+    free(rgb);
+    return result;
 }
 
 void sdk_window_setaudiomonitor(int16_t *buffer, int32_t frames)

@@ -4,8 +4,13 @@
 // pixels, the remote table fed by pushed events, the close button and the sound.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "platform/sdk/adpcm.h"
@@ -19,6 +24,7 @@
 #include "platform/sdk/wpad.h"
 #include "platform/wii/tests/lowdriver_fixture.h"
 #include "tests/support/zo_testplatform.h"
+#include "tests/support/zo_testsupport.h"
 
 #if __has_include(<SDL.h>)
 #include <SDL.h>
@@ -154,6 +160,97 @@ TEST(SdkWindowHeadless, NoDisplayIsOneLineAndTheRunGoesOnHeadless)
     EXPECT_EQ(WPADProbe(0, &type), WPAD_ERR_NONE);
     EXPECT_EQ(type, uint32_t(WPAD_DEV_FREESTYLE));
     EXPECT_EQ(sdk_input_getremote(0)->hold, 0u);
+}
+
+namespace
+{
+
+std::string readtext(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program's status from std::system, or -1 when it did not end by itself.
+int exitstatus(int status)
+{
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// The platform check in a window on a virtual X server shows, after 120 frames, the
+// very frame a headless run of the same input presents.
+TEST(SdkWindowXvfb, WindowShowsTheHeadlessFrame)
+{
+    if (!sdk_window_available())
+        GTEST_SKIP() << "this build has no window back end (SDL2 was not found)";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    zotest::TempDir work("zo_xvfb");
+    const std::string check = ZO_TEST_PLATFORMCHECK;
+    for (const char *folder : {"disc", "window", "headless"})
+        ASSERT_EQ(std::system(("mkdir -p '" + work.file(folder) + "'").c_str()), 0);
+    auto run = [&](const std::string &env, const std::string &wrapper, const char *user,
+                   const std::string &options) {
+        std::string command = "env -u SDL_VIDEODRIVER -u SDL_VIDEO_EGL_DRIVER " + env + " " +
+                              wrapper + " '" + check + "' --disc='" + work.file("disc") +
+                              "' --user='" + work.file(user) + "' --check-frames=120 " + options +
+                              " >'" + work.file(std::string(user) + ".log") + "' 2>&1";
+        return exitstatus(std::system(command.c_str()));
+    };
+    // SDL's X11 client libraries keep blocks until the process ends: the leak check
+    // belongs to the headless run
+    int windowed = run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0",
+                       "xvfb-run -a -s '-screen 0 1600x1200x24'", "window", "--window");
+    std::string log = readtext(work.file("window.log"));
+    ASSERT_EQ(windowed, 0) << log;
+    ASSERT_EQ(log.find("running headless"), std::string::npos) << log;
+    EXPECT_NE(log.find("toolkit window: check box 1, button pressed: ok"), std::string::npos)
+        << log;
+    int headless = run("", "", "headless", "--virtual-clock");
+    ASSERT_EQ(headless, 0) << readtext(work.file("headless.log"));
+
+    struct Image {
+        uint32_t w = 0, h = 0;
+        zotest::bytes rgb;
+    };
+    auto load = [](const std::string &path) {
+        Image image;
+        std::string error;
+        EXPECT_TRUE(zotest::readPng(path, &image.w, &image.h, &image.rgb, &error))
+            << path << ": " << error;
+        return image;
+    };
+    Image shown = load(work.file("window/platformcheck_shown.png"));
+    Image presented = load(work.file("window/platformcheck.png"));
+    Image reference = load(work.file("headless/platformcheck.png"));
+    ASSERT_EQ(reference.w, 640u);
+    ASSERT_EQ(reference.h, 528u);
+    EXPECT_EQ(presented.w, reference.w);
+    EXPECT_EQ(presented.h, reference.h);
+    EXPECT_TRUE(presented.rgb == reference.rgb) << "the windowed run presented another frame";
+    ASSERT_EQ(shown.w, reference.w);
+    ASSERT_EQ(shown.h, reference.h);
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < reference.rgb.size(); i++)
+        if (shown.rgb[i] != reference.rgb[i] && differ++ == 0)
+            first = i / 3;
+    EXPECT_EQ(differ, 0u) << "first at " << first % 640 << "," << first / 640;
+
+    // the power button (what closing the window presses) ends the windowed run at once,
+    // through the console's clean shutdown
+    zotest::writeFile(work.file("power.txt"), zotest::bytes{'w', 'a', 'i', 't', ' ', '3', '\n', 'p',
+                                                            'o', 'w', 'e', 'r', '\n'});
+    windowed = run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0",
+                   "xvfb-run -a -s '-screen 0 1600x1200x24'", "window",
+                   "--window --input='" + work.file("power.txt") + "'");
+    log = readtext(work.file("window.log"));
+    EXPECT_EQ(windowed, 0) << log;
+    EXPECT_NE(log.find("shutdown: the program ends"), std::string::npos) << log;
+    EXPECT_EQ(log.find("presented 120 frames"), std::string::npos) << log;
 }
 
 #ifdef HAVE_SDL

@@ -3,11 +3,9 @@
 // source fed from the window, and the audio device fed from the voices' mix.
 #include "platform/sdk/sdk_window.h"
 #include "platform/sdk/ax.h"
-#include "platform/sdk/kpad.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
-#include "platform/sdk/wpad.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,45 +43,45 @@ struct mapping_t {
 // clang-format off
 const mapping_t k_table[] = {
     {MOUSE, "motion",        POINTER,           "pointer (inside the picture)"},
-    {MOUSE, "left",          KPAD_BUTTON_A,     "A"},
-    {MOUSE, "right",         KPAD_BUTTON_B,     "B"},
-    {KEY,   "Left",          KPAD_BUTTON_LEFT,  "cross left"},
-    {KEY,   "Right",         KPAD_BUTTON_RIGHT, "cross right"},
-    {KEY,   "Up",            KPAD_BUTTON_UP,    "cross up"},
-    {KEY,   "Down",          KPAD_BUTTON_DOWN,  "cross down"},
-    {KEY,   "Return",        KPAD_BUTTON_PLUS,  "+"},
-    {KEY,   "Backspace",     KPAD_BUTTON_MINUS, "-"},
-    {KEY,   "H",             KPAD_BUTTON_HOME,  "HOME"},
-    {KEY,   "1",             KPAD_BUTTON_1,     "1"},
-    {KEY,   "2",             KPAD_BUTTON_2,     "2"},
+    {MOUSE, "left",          SDK_REMOTE_A,     "A"},
+    {MOUSE, "right",         SDK_REMOTE_B,     "B"},
+    {KEY,   "Left",          SDK_REMOTE_LEFT,  "cross left"},
+    {KEY,   "Right",         SDK_REMOTE_RIGHT, "cross right"},
+    {KEY,   "Up",            SDK_REMOTE_UP,    "cross up"},
+    {KEY,   "Down",          SDK_REMOTE_DOWN,  "cross down"},
+    {KEY,   "Return",        SDK_REMOTE_PLUS,  "+"},
+    {KEY,   "Backspace",     SDK_REMOTE_MINUS, "-"},
+    {KEY,   "H",             SDK_REMOTE_HOME,  "HOME"},
+    {KEY,   "1",             SDK_REMOTE_1,     "1"},
+    {KEY,   "2",             SDK_REMOTE_2,     "2"},
     {KEY,   "W",             STICK_UP,          "nunchuk stick up"},
     {KEY,   "A",             STICK_LEFT,        "nunchuk stick left"},
     {KEY,   "S",             STICK_DOWN,        "nunchuk stick down"},
     {KEY,   "D",             STICK_RIGHT,       "nunchuk stick right"},
-    {KEY,   "Q",             KPAD_BUTTON_C,     "C"},
-    {KEY,   "E",             KPAD_BUTTON_Z,     "Z"},
+    {KEY,   "Q",             SDK_REMOTE_C,     "C"},
+    {KEY,   "E",             SDK_REMOTE_Z,     "Z"},
     {PAD,   "leftx",         STICK_X,           "nunchuk stick"},
     {PAD,   "lefty",         STICK_Y,           "nunchuk stick"},
-    {PAD,   "a",             KPAD_BUTTON_A,     "A"},
-    {PAD,   "b",             KPAD_BUTTON_B,     "B"},
-    {PAD,   "x",             KPAD_BUTTON_1,     "1"},
-    {PAD,   "y",             KPAD_BUTTON_2,     "2"},
-    {PAD,   "leftshoulder",  KPAD_BUTTON_C,     "C"},
-    {PAD,   "rightshoulder", KPAD_BUTTON_Z,     "Z"},
-    {PAD,   "start",         KPAD_BUTTON_PLUS,  "+"},
-    {PAD,   "back",          KPAD_BUTTON_MINUS, "-"},
-    {PAD,   "guide",         KPAD_BUTTON_HOME,  "HOME"},
-    {PAD,   "dpleft",        KPAD_BUTTON_LEFT,  "cross left"},
-    {PAD,   "dpright",       KPAD_BUTTON_RIGHT, "cross right"},
-    {PAD,   "dpup",          KPAD_BUTTON_UP,    "cross up"},
-    {PAD,   "dpdown",        KPAD_BUTTON_DOWN,  "cross down"},
+    {PAD,   "a",             SDK_REMOTE_A,     "A"},
+    {PAD,   "b",             SDK_REMOTE_B,     "B"},
+    {PAD,   "x",             SDK_REMOTE_1,     "1"},
+    {PAD,   "y",             SDK_REMOTE_2,     "2"},
+    {PAD,   "leftshoulder",  SDK_REMOTE_C,     "C"},
+    {PAD,   "rightshoulder", SDK_REMOTE_Z,     "Z"},
+    {PAD,   "start",         SDK_REMOTE_PLUS,  "+"},
+    {PAD,   "back",          SDK_REMOTE_MINUS, "-"},
+    {PAD,   "guide",         SDK_REMOTE_HOME,  "HOME"},
+    {PAD,   "dpleft",        SDK_REMOTE_LEFT,  "cross left"},
+    {PAD,   "dpright",       SDK_REMOTE_RIGHT, "cross right"},
+    {PAD,   "dpup",          SDK_REMOTE_UP,    "cross up"},
+    {PAD,   "dpdown",        SDK_REMOTE_DOWN,  "cross down"},
 };
 // clang-format on
 constexpr int32_t k_nbmapping = int32_t(sizeof k_table / sizeof k_table[0]);
 
 // Pads take the remotes in this order as they connect: the keyboard and mouse play
 // remote 0, so the first pad is the second player; a fourth pad joins remote 0.
-const int32_t k_padremotes[WPAD_MAX_CONTROLLERS] = {1, 2, 3, 0};
+const int32_t k_padremotes[SDK_INPUT_NBREMOTE] = {1, 2, 3, 0};
 
 // Frames the audio ring holds: 1/8 s at 32 kHz, several video frames of jitter.
 constexpr int32_t k_ringframes = 4096;
@@ -284,10 +282,10 @@ struct window_t {
     int32_t stickkeys; // STICK_* bits: 1 left, 2 right, 4 up, 8 down
     bool pointing;
     int32_t mousex, mousey; // window coordinates
-    pad_t pad[WPAD_MAX_CONTROLLERS];
+    pad_t pad[SDK_INPUT_NBREMOTE];
     // buttons pressed during this pump, per remote: a press let go before the
     // remotes are updated still reaches them
-    uint32_t pressed[WPAD_MAX_CONTROLLERS];
+    uint32_t pressed[SDK_INPUT_NBREMOTE];
     // sound
     SDL_AudioDeviceID audio;
     sdk_taudioring ring;
@@ -538,45 +536,48 @@ int32_t handle(const SDL_Event &e)
     }
 }
 
-// The remotes' states from what the window holds now.
+// The remotes' states from what the window holds now: keyboard and mouse play remote
+// 0, each pad the remote it took. A button pressed and let go within this pump is
+// set once before the state that lets it go, so the remote's read sees the press.
 void updateremotes()
 {
-    bool connected[WPAD_MAX_CONTROLLERS] = {true, false, false, false};
-    KPADStatus status[WPAD_MAX_CONTROLLERS];
-    for (KPADStatus &s : status) {
-        s = KPADStatus();
-        s.devtype = WPAD_DEV_FREESTYLE; // the stick is the nunchuk's
-        s.wpaderr = WPAD_ERR_NONE;
+    sdk_tremote state[SDK_INPUT_NBREMOTE];
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        state[i] = sdk_input_idleremote(); // with a nunchuk: the stick is its stick
+        state[i].connected = i == 0 ? 1 : 0;
+        state[i].pointing = 0;
     }
-    KPADStatus &r0 = status[0];
+    sdk_tremote &r0 = state[0];
     r0.hold = g_win.keyhold | g_win.mousehold;
-    r0.fsstick.x = float((g_win.stickkeys & 2) != 0) - float((g_win.stickkeys & 1) != 0);
-    r0.fsstick.y = float((g_win.stickkeys & 4) != 0) - float((g_win.stickkeys & 8) != 0);
+    r0.stick[0] = float((g_win.stickkeys & 2) != 0) - float((g_win.stickkeys & 1) != 0);
+    r0.stick[1] = float((g_win.stickkeys & 4) != 0) - float((g_win.stickkeys & 8) != 0);
     float px = 0, py = 0;
     if (g_win.pointing && sdk_window_pointer(windowfit(), g_win.mousex, g_win.mousey, &px, &py)) {
-        r0.pos.x = px;
-        r0.pos.y = py;
-        r0.dpdvalid = 1;
+        r0.pointer[0] = px;
+        r0.pointer[1] = py;
+        r0.pointing = 1;
     }
     for (const pad_t &p : g_win.pad) {
         if (!p.controller)
             continue;
-        KPADStatus &s = status[p.remote];
-        connected[p.remote] = true;
-        s.hold |= p.hold;
+        sdk_tremote &r = state[p.remote];
+        r.connected = 1;
+        r.hold |= p.hold;
         if (p.stickx != 0 || p.sticky != 0) {
-            s.fsstick.x = p.stickx;
-            s.fsstick.y = p.sticky;
+            r.stick[0] = p.stickx;
+            r.stick[1] = p.sticky;
         }
     }
-    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
-        if (connected[i] && (g_win.pressed[i] & ~status[i].hold)) {
-            KPADStatus tap = status[i];
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        if (state[i].connected && (g_win.pressed[i] & ~state[i].hold)) {
+            sdk_tremote tap = state[i];
             tap.hold |= g_win.pressed[i];
-            sdk_remote_set(i, &tap);
+            sdk_input_setremote(i, &tap);
         }
         g_win.pressed[i] = 0;
-        sdk_remote_set(i, connected[i] ? &status[i] : nullptr);
+        if (!state[i].connected)
+            state[i].hold = 0;
+        sdk_input_setremote(i, &state[i]);
     }
 }
 
@@ -860,8 +861,13 @@ void sdk_window_close()
     SDL_DestroyWindow(g_win.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit(); // nothing of SDL stays behind a closed window
-    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++)
-        sdk_remote_set(i, nullptr);
+    // the window's remotes go with it
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        sdk_tremote gone = *sdk_input_getremote(i);
+        gone.connected = 0;
+        gone.hold = 0;
+        sdk_input_setremote(i, &gone);
+    }
     bool registered = g_win.atexit;
     g_win = window_t();
     g_win.atexit = registered;

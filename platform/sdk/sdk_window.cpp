@@ -79,6 +79,119 @@ const mapping_t k_table[] = {
 // clang-format on
 constexpr int32_t k_nbmapping = int32_t(sizeof k_table / sizeof k_table[0]);
 
+// The engine keyboard's logical keys 0..81 as the host's keys give them (by their SDL
+// key names). Escape, Space, Enter and the editing and arrow keys keep the numbers of
+// their typed key codes; the others take the numbers left over, by kind. Both Enter
+// keys give 13.
+struct logicalkey_t {
+    const char *name;
+    int32_t key;
+};
+// clang-format off
+constexpr logicalkey_t k_keys[] = {
+    {"Pause",        0},
+    {"Insert",       1},
+    {"Home",         2},
+    {"End",          3},
+    {"Delete",       4},
+    {"Left Shift",   5},
+    {"Right Shift",  6},
+    {"Left Ctrl",    7},
+    {"Backspace",    8},
+    {"Tab",          9},
+    {"Right Ctrl",   10},
+    {"Left Alt",     11},
+    {"Right Alt",    12},
+    {"Return",       13},
+    {"Keypad Enter", 13},
+    {"CapsLock",     14},
+    {"-",            15},
+    {"=",            16},
+    {"Up",           17},
+    {"Down",         18},
+    {"Left",         19},
+    {"Right",        20},
+    {"[",            21},
+    {"PageUp",       22},
+    {"PageDown",     23},
+    {"]",            24},
+    {";",            25},
+    {"'",            26},
+    {"Escape",       27},
+    {",",            28},
+    {".",            29},
+    {"/",            30},
+    {"\\",           31},
+    {"Space",        32},
+    {"0",            33},
+    {"1",            34},
+    {"2",            35},
+    {"3",            36},
+    {"4",            37},
+    {"5",            38},
+    {"6",            39},
+    {"7",            40},
+    {"8",            41},
+    {"9",            42},
+    {"A",            43},
+    {"B",            44},
+    {"C",            45},
+    {"D",            46},
+    {"E",            47},
+    {"F",            48},
+    {"G",            49},
+    {"H",            50},
+    {"I",            51},
+    {"J",            52},
+    {"K",            53},
+    {"L",            54},
+    {"M",            55},
+    {"N",            56},
+    {"O",            57},
+    {"P",            58},
+    {"Q",            59},
+    {"R",            60},
+    {"S",            61},
+    {"T",            62},
+    {"U",            63},
+    {"V",            64},
+    {"W",            65},
+    {"X",            66},
+    {"Y",            67},
+    {"Z",            68},
+    {"F1",           69},
+    {"F2",           70},
+    {"F3",           71},
+    {"F4",           72},
+    {"F5",           73},
+    {"F6",           74},
+    {"F7",           75},
+    {"F8",           76},
+    {"F9",           77},
+    {"F10",          78},
+    {"F11",          79},
+    {"F12",          80},
+    {"`",            81},
+};
+// clang-format on
+
+// Every logical key has a host key, and no row names a key outside them.
+constexpr bool everylogicalkey()
+{
+    for (int32_t k = 0; k < SDK_INPUT_NBKEY; k++) {
+        bool found = false;
+        for (const logicalkey_t &row : k_keys)
+            found = found || row.key == k;
+        if (!found)
+            return false;
+    }
+    for (const logicalkey_t &row : k_keys)
+        if (row.key < 0 || row.key >= SDK_INPUT_NBKEY)
+            return false;
+    return true;
+}
+static_assert(everylogicalkey(), "a logical key without a host key");
+
 // Pads take the remotes in this order as they connect: the keyboard and mouse play
 // remote 0, so the first pad is the second player; a fourth pad joins remote 0.
 const int32_t k_padremotes[SDK_INPUT_NBREMOTE] = {1, 2, 3, 0};
@@ -203,6 +316,17 @@ void sdk_window_printhelp(FILE *out)
     static const char *const sources[] = {"key", "mouse", "pad"};
     for (const mapping_t &m : k_table)
         fprintf(out, "  %-6s %-14s %s\n", sources[m.source], m.control, m.meaning);
+    fprintf(out, "Logical keys of the engine keyboard in the window (number key):");
+    int32_t column = 0, pad = 0;
+    for (const logicalkey_t &k : k_keys) {
+        if (column == 0)
+            fprintf(out, "\n  ");
+        else
+            fprintf(out, "%*s", pad < 1 ? 1 : pad, "");
+        pad = 14 - fprintf(out, "%2d %s", int(k.key), k.name);
+        column = (column + 1) % 5;
+    }
+    fprintf(out, "\n");
 }
 
 #ifndef ZO_SDL2
@@ -276,6 +400,8 @@ struct window_t {
     // the resolved table: host code of each row (scancode, mouse button or pad
     // control), -1 when the host does not know it
     int32_t code[k_nbmapping];
+    // the logical key of each host key (scancode), -1 for none
+    int8_t logical[SDL_NUM_SCANCODES];
     // keyboard and mouse: remote 0
     uint32_t keyhold; // buttons from keys
     uint32_t mousehold;
@@ -329,6 +455,12 @@ void resolvetable()
             code = int32_t(SDL_GameControllerGetButtonFromString(m.control));
         }
         g_win.code[i] = code;
+    }
+    memset(g_win.logical, -1, sizeof g_win.logical);
+    for (const logicalkey_t &row : k_keys) {
+        SDL_Scancode sc = SDL_GetScancodeFromName(row.name);
+        if (sc != SDL_SCANCODE_UNKNOWN)
+            g_win.logical[sc] = int8_t(row.key);
     }
 }
 
@@ -411,6 +543,18 @@ sdk_twindowfit windowfit()
 int32_t typedcode(SDL_Keycode key)
 {
     switch (key) {
+    case SDLK_INSERT:
+        return 1;
+    case SDLK_HOME:
+        return 2;
+    case SDLK_END:
+        return 3;
+    case SDLK_DELETE:
+        return 4;
+    case SDLK_LEFT:
+        return 19;
+    case SDLK_RIGHT:
+        return 20;
     case SDLK_BACKSPACE:
         return 8;
     case SDLK_RETURN:
@@ -449,9 +593,13 @@ int32_t handle(const SDL_Event &e)
         int32_t queued = 0;
         if (down && typedcode(e.key.keysym.sym))
             queued = sdk_input_type(typedcode(e.key.keysym.sym)) == 0;
-        // a held key repeats its typed key only: the button stays one press
+        // a held key repeats its typed key only: the button and the logical key stay
+        // one press
         if (e.key.repeat)
             return queued;
+        uint32_t sc = uint32_t(e.key.keysym.scancode);
+        if (sc < SDL_NUM_SCANCODES && g_win.logical[sc] >= 0)
+            queued |= sdk_input_key(g_win.logical[sc], down ? 1 : 0) == 0;
         int32_t row = findrow(KEY, int32_t(e.key.keysym.scancode), false);
         if (row < 0)
             return queued;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/media/zo_keyboard.h"
 #include "platform/sdk/adpcm.h"
 #include "platform/sdk/ax.h"
 #include "platform/sdk/kpad.h"
@@ -136,8 +137,9 @@ TEST(SdkWindowHelp, PrintsTheOneRemoteTable)
     fclose(out);
     std::string help(text, size);
     free(text);
-    for (const char *row : {"--window", "--scale=N", "--fullscreen", "mouse  left", "key    Return",
-                            "key    W", "pad    guide", "HOME", "nunchuk stick"})
+    for (const char *row :
+         {"--window", "--scale=N", "--fullscreen", "mouse  left", "key    Return", "key    W",
+          "pad    guide", "HOME", "nunchuk stick", "27 Escape", "13 Keypad Enter", "81 `"})
         EXPECT_NE(help.find(row), std::string::npos) << row;
 }
 
@@ -438,8 +440,9 @@ TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)
     EXPECT_EQ(s.fsstick.y, 1.0f);
     key(SDL_SCANCODE_W, false);
     key(SDL_SCANCODE_D, false);
-    // Enter and Backspace above were typed keys too (once each, their repeats too)
-    EXPECT_EQ(drain(), "\r\r\r\b\b\b");
+    // the arrows left and right, Enter and Backspace above were typed keys too (once
+    // each, their repeats too)
+    EXPECT_EQ(drain(), "\x13\x13\x13\x14\x14\x14\r\r\r\b\b\b");
     sdk_tinputpoll poll;
 
     // the mouse at the window's centre (scale 1) points at 0, 0 and clicks A; the host
@@ -687,6 +690,68 @@ TEST_F(LowDriverTest, ClosingTheWindowShutsTheProgramDown)
             exit(98);
         },
         ::testing::ExitedWithCode(SDK_EXIT_SHUTDOWN), "shutdown");
+}
+
+// Host keys reach the engine's keyboard module as its logical keys: each of the 82
+// from some key, held through the key's repeats, let go with it.
+TEST_F(LowDriverTest, WindowKeysAreTheEngineKeyboardsLogicalKeys)
+{
+    offscreen();
+    sdk_setwindow(1);
+    start();
+    if (!sdk_window_isopen())
+        GTEST_SKIP() << "SDL has no offscreen video driver here";
+    auto send = [](SDL_Scancode sc, bool down, bool repeat) {
+        SDL_Event e = SDL_Event();
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = sc;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        // the window's events make one poll, read like the program reads its input
+        zo_lowdriver_readinput();
+        zo_lowdriver_readinput();
+    };
+    auto down = [] {
+        std::vector<int32_t> keys;
+        for (int32_t k = 0; k < ZO_KEYBOARD_NBKEY; k++)
+            if (zo_keyboard_getkey(k))
+                keys.push_back(k);
+        return keys;
+    };
+    struct Row {
+        SDL_Scancode sc;
+        int32_t key;
+    };
+    const Row rows[] = {
+        {SDL_SCANCODE_ESCAPE, 27},   {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_RETURN, 13},
+        {SDL_SCANCODE_KP_ENTER, 13}, {SDL_SCANCODE_PAUSE, 0},  {SDL_SCANCODE_LEFT, 19},
+        {SDL_SCANCODE_A, 43},        {SDL_SCANCODE_Z, 68},     {SDL_SCANCODE_0, 33},
+        {SDL_SCANCODE_9, 42},        {SDL_SCANCODE_F1, 69},    {SDL_SCANCODE_F12, 80},
+        {SDL_SCANCODE_GRAVE, 81},    {SDL_SCANCODE_LSHIFT, 5}, {SDL_SCANCODE_DELETE, 4},
+    };
+    for (const Row &r : rows) {
+        send(r.sc, true, false);
+        EXPECT_EQ(down(), std::vector<int32_t>{r.key}) << SDL_GetScancodeName(r.sc);
+        send(r.sc, true, true);
+        EXPECT_EQ(down(), std::vector<int32_t>{r.key}) << SDL_GetScancodeName(r.sc);
+        send(r.sc, false, false);
+        EXPECT_EQ(down(), std::vector<int32_t>{}) << SDL_GetScancodeName(r.sc);
+    }
+    // every host key at once: each logical key is down, and none after they are let go
+    for (int32_t sc = 1; sc < SDL_NUM_SCANCODES; sc++)
+        send(SDL_Scancode(sc), true, false);
+    EXPECT_EQ(down().size(), size_t(ZO_KEYBOARD_NBKEY));
+    for (int32_t sc = 1; sc < SDL_NUM_SCANCODES; sc++)
+        send(SDL_Scancode(sc), false, false);
+    EXPECT_EQ(down(), std::vector<int32_t>{});
+    while (zo_keyboard_inkey() != 0) {
+    }
+    sdk_window_close();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_VIDEO_EGL_DRIVER");
 }
 
 #endif

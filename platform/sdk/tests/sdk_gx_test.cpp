@@ -5,6 +5,7 @@
 // golden frames in tests/data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -316,33 +317,47 @@ std::vector<texcase> texcases()
 } // namespace
 
 // Random texel bits of every format, at sizes with and without partial tiles, decode
-// as the plain texel-by-texel reading does.
+// as the plain texel-by-texel reading does, with the processor's wide vectors and with
+// the portable code.
 TEST(SdkGxDecode, EveryFormatMatchesTheTexelByTexelReading)
 {
+    zotest::TestPlatform platform;
     const uint32_t formats[] = {GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
     const uint32_t sizes[][2] = {{4, 4}, {8, 8}, {13, 7}, {5, 9}, {64, 40}, {1, 1}, {33, 17}};
-    uint32_t seed = 12345;
-    for (uint32_t format : formats)
-        for (const auto &size : sizes) {
-            uint32_t w = size[0], h = size[1];
-            std::vector<uint8_t> data(GXGetTexBufferSize(uint16_t(w), uint16_t(h), format, 0, 0));
-            for (uint8_t &b : data) {
-                seed = seed * 1103515245u + 12345u;
-                b = uint8_t(seed >> 16);
-            }
-            std::vector<uint32_t> decoded(size_t(w) * h, 0xDEADBEEFu);
-            sdk_gx_decodetexture(data.data(), w, h, format, decoded.data());
-            size_t wrong = 0;
-            for (uint32_t y = 0; y < h; y++)
-                for (uint32_t x = 0; x < w; x++) {
-                    uint32_t want = referencetexel(data, w, format, x, y);
-                    if (decoded[size_t(y) * w + x] != want && wrong++ < 3)
-                        ADD_FAILURE() << "format " << format << " " << w << "x" << h << " texel "
-                                      << x << "," << y << ": " << std::hex
-                                      << decoded[size_t(y) * w + x] << " instead of " << want;
+    const int32_t wide = sdk_gx_widedecode();
+    if (!wide)
+        std::printf("no wide vectors here: the portable decoding only\n");
+    for (int32_t portable = 0; portable < 2; portable++) {
+        if (!wide && !portable)
+            continue;
+        sdk_gx_setportabledecode(portable);
+        EXPECT_EQ(sdk_gx_widedecode(), portable ? 0 : 1);
+        SCOPED_TRACE(portable ? "portable" : "wide");
+        uint32_t seed = 12345;
+        for (uint32_t format : formats)
+            for (const auto &size : sizes) {
+                uint32_t w = size[0], h = size[1];
+                std::vector<uint8_t> data(
+                    GXGetTexBufferSize(uint16_t(w), uint16_t(h), format, 0, 0));
+                for (uint8_t &b : data) {
+                    seed = seed * 1103515245u + 12345u;
+                    b = uint8_t(seed >> 16);
                 }
-            EXPECT_EQ(wrong, 0u) << "format " << format << " " << w << "x" << h;
-        }
+                std::vector<uint32_t> decoded(size_t(w) * h, 0xDEADBEEFu);
+                sdk_gx_decodetexture(data.data(), w, h, format, decoded.data());
+                size_t wrong = 0;
+                for (uint32_t y = 0; y < h; y++)
+                    for (uint32_t x = 0; x < w; x++) {
+                        uint32_t want = referencetexel(data, w, format, x, y);
+                        if (decoded[size_t(y) * w + x] != want && wrong++ < 3)
+                            ADD_FAILURE() << "format " << format << " " << w << "x" << h
+                                          << " texel " << x << "," << y << ": " << std::hex
+                                          << decoded[size_t(y) * w + x] << " instead of " << want;
+                    }
+                EXPECT_EQ(wrong, 0u) << "format " << format << " " << w << "x" << h;
+            }
+    }
+    sdk_gx_setportabledecode(0);
 }
 
 TEST_F(SdkGx, GouraudTriangleMatchesGolden)

@@ -260,6 +260,19 @@ TEST(SdkWindowXvfb, WindowShowsTheHeadlessFrame)
 namespace
 {
 
+// A key going down or up, as SDL reports it.
+SDL_Event keyevent(SDL_Scancode sc, bool down, bool repeat, Uint16 mod = 0)
+{
+    SDL_Event e = SDL_Event();
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = mod;
+    return e;
+}
+
 // SDL's offscreen and dummy drivers, drawing in software: the offscreen driver's GL
 // path would load the host's EGL library, whose own blocks the leak checker reports
 // once SDL unloads it.
@@ -307,14 +320,7 @@ protected:
     }
     static void key(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = 0)
     {
-        SDL_Event e = SDL_Event();
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.scancode = sc;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-        e.key.keysym.mod = mod;
-        push(e);
+        push(keyevent(sc, down, repeat, mod));
     }
     // Takes every poll waiting in the host input source; answers the keys typed.
     static std::string drain()
@@ -702,12 +708,7 @@ TEST_F(LowDriverTest, WindowKeysAreTheEngineKeyboardsLogicalKeys)
     if (!sdk_window_isopen())
         GTEST_SKIP() << "SDL has no offscreen video driver here";
     auto send = [](SDL_Scancode sc, bool down, bool repeat) {
-        SDL_Event e = SDL_Event();
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.scancode = sc;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+        SDL_Event e = keyevent(sc, down, repeat);
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         // the window's events make one poll, read like the program reads its input
         zo_lowdriver_readinput();

@@ -204,15 +204,19 @@ std::vector<uint8_t> encoded(uint32_t format)
     return data;
 }
 
-void decode(benchmark::State &state, uint32_t format)
+// portable: the decoding without the processor's 256-bit vectors, as on processors
+// that lack them
+void decode(benchmark::State &state, uint32_t format, int32_t portable)
 {
     std::vector<uint8_t> data = encoded(format);
     std::vector<uint32_t> out(kDecode * kDecode);
+    sdk_gx_setportabledecode(portable);
     for (auto _ : state) {
         sdk_gx_decodetexture(data.data(), kDecode, kDecode, format, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    sdk_gx_setportabledecode(0);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()) * 4);
 }
 
@@ -227,14 +231,22 @@ void copy(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()) * 4);
 }
 
-BENCHMARK_CAPTURE(decode, rgb565, GX_TF_RGB565)->Name("gx_decode/zo/rgb565");
-BENCHMARK_CAPTURE(decode, rgb5a3, GX_TF_RGB5A3)->Name("gx_decode/zo/rgb5a3");
-BENCHMARK_CAPTURE(decode, rgba8, GX_TF_RGBA8)->Name("gx_decode/zo/rgba8");
-BENCHMARK_CAPTURE(decode, cmpr, GX_TF_CMPR)->Name("gx_decode/zo/cmpr");
+BENCHMARK_CAPTURE(decode, rgb565, GX_TF_RGB565, 0)->Name("gx_decode/zo/rgb565");
+BENCHMARK_CAPTURE(decode, rgb5a3, GX_TF_RGB5A3, 0)->Name("gx_decode/zo/rgb5a3");
+BENCHMARK_CAPTURE(decode, rgba8, GX_TF_RGBA8, 0)->Name("gx_decode/zo/rgba8");
+BENCHMARK_CAPTURE(decode, cmpr, GX_TF_CMPR, 0)->Name("gx_decode/zo/cmpr");
+BENCHMARK_CAPTURE(decode, rgb565p, GX_TF_RGB565, 1)->Name("gx_decode/zo/rgb565_portable");
+BENCHMARK_CAPTURE(decode, rgb5a3p, GX_TF_RGB5A3, 1)->Name("gx_decode/zo/rgb5a3_portable");
+BENCHMARK_CAPTURE(decode, rgba8p, GX_TF_RGBA8, 1)->Name("gx_decode/zo/rgba8_portable");
+BENCHMARK_CAPTURE(decode, cmprp, GX_TF_CMPR, 1)->Name("gx_decode/zo/cmpr_portable");
 BENCHMARK(copy)->Name("gx_decode/peer/rgb565");
 BENCHMARK(copy)->Name("gx_decode/peer/rgb5a3");
 BENCHMARK(copy)->Name("gx_decode/peer/rgba8");
 BENCHMARK(copy)->Name("gx_decode/peer/cmpr");
+BENCHMARK(copy)->Name("gx_decode/peer/rgb565_portable");
+BENCHMARK(copy)->Name("gx_decode/peer/rgb5a3_portable");
+BENCHMARK(copy)->Name("gx_decode/peer/rgba8_portable");
+BENCHMARK(copy)->Name("gx_decode/peer/cmpr_portable");
 
 #if ZO_BENCH_OSMESA
 // The same stream through the off-screen renderer with equivalent state: RGBA8

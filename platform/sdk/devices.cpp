@@ -27,7 +27,6 @@ struct devices_t {
     bool dpd[WPAD_MAX_CONTROLLERS];
     int32_t disconnects[WPAD_MAX_CONTROLLERS];
     uint32_t lasthold[WPAD_MAX_CONTROLLERS];     // buttons of the previous read
-    uint32_t pressed[WPAD_MAX_CONTROLLERS];      // set and let go again before this read
     int32_t lastconnected[WPAD_MAX_CONTROLLERS]; // connection seen by the previous read
     KPADConnectCallback connectcallback[WPAD_MAX_CONTROLLERS];
 };
@@ -157,8 +156,10 @@ void KPADInit()
 
 void KPADReset()
 {
-    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++)
-        g_dev.lasthold[i] = g_dev.pressed[i] = 0;
+    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
+        g_dev.lasthold[i] = 0;
+        sdk_input_takepressed(i);
+    }
 }
 
 KPADConnectCallback KPADSetConnectCallback(int32_t channel, KPADConnectCallback callback)
@@ -192,8 +193,7 @@ int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count)
     uint32_t last = g_dev.lasthold[channel];
     s.hold = r.hold;
     // a button set and let go again since the last read still reads as pressed once
-    s.trig = (r.hold & ~last) | g_dev.pressed[channel];
-    g_dev.pressed[channel] = 0;
+    s.trig = (r.hold & ~last) | sdk_input_takepressed(channel);
     s.release = last & ~r.hold;
     g_dev.lasthold[channel] = r.hold;
     s.acc = {r.acc[0], r.acc[1], r.acc[2]};
@@ -208,40 +208,6 @@ int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count)
         s.fsacc = {r.nunacc[0], r.nunacc[1], r.nunacc[2]};
     }
     return 1;
-}
-
-void sdk_remote_set(int32_t channel, const KPADStatus *status)
-{
-    if (!validchannel(channel))
-        return;
-    sdk_tremote r = *sdk_input_getremote(channel);
-    if (!status) {
-        r.connected = 0;
-        r.hold = 0;
-        g_dev.pressed[channel] = 0;
-        sdk_input_setremote(channel, &r);
-        return;
-    }
-    uint32_t before = r.connected ? r.hold : 0;
-    g_dev.pressed[channel] |= status->hold & ~before;
-    r.connected = 1;
-    r.nunchuk = status->devtype == WPAD_DEV_FREESTYLE ? 1 : 0;
-    r.hold = status->hold;
-    r.pointing = status->dpdvalid ? 1 : 0;
-    if (r.pointing) {
-        r.pointer[0] = status->pos.x;
-        r.pointer[1] = status->pos.y;
-    }
-    r.acc[0] = status->acc.x;
-    r.acc[1] = status->acc.y;
-    r.acc[2] = status->acc.z;
-    r.stick[0] = status->fsstick.x;
-    r.stick[1] = status->fsstick.y;
-    r.nunacc[0] = status->fsacc.x;
-    r.nunacc[1] = status->fsacc.y;
-    r.nunacc[2] = status->fsacc.z;
-    r.error = status->wpaderr;
-    sdk_input_setremote(channel, &r);
 }
 
 void KPADEnableDPD(int32_t channel)

@@ -67,6 +67,7 @@ void defaults()
     g_gx.colourupdate = g_gx.alphaupdate = 1;
     g_gx.zfunction = GX_LEQUAL;
     g_gx.pixelformat = GX_PF_RGB8_Z24;
+    g_gx.portabledecode = false;
     gx_drawdefaults();
 }
 

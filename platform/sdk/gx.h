@@ -247,3 +247,8 @@ void sdk_gx_pixelspace();
 // Decodes a texture of a GX_TF_* format into width x height ARGB words.
 void sdk_gx_decodetexture(const void *data, uint32_t width, uint32_t height, uint32_t format,
                           uint32_t *argb);
+// 1 when texel decoding uses the processor's 256-bit vectors, 0 when it keeps to the
+// portable code (no such vectors, or sdk_gx_setportabledecode(1): tests check both
+// give the same texels).
+int32_t sdk_gx_widedecode();
+void sdk_gx_setportabledecode(int32_t on);

@@ -65,6 +65,7 @@ struct gxstate_t : sdk_gxpipeline {
     bool texloaded;
     std::vector<uint32_t> texels;
     bool texelsvalid;
+    bool portabledecode; // texel decoding keeps to the portable vectors
     uint16_t texcopysrc[4];
     uint16_t texcopydst[2];
     GXTexFmt texcopyformat;

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 
@@ -21,22 +25,22 @@ uint32_t be16(const uint8_t *p)
 }
 
 // Each tile decoder writes its texels in rows `stride` words apart. The 16-bit
-// formats go two rows (eight texels) at a time through vectors of eight 16-bit lanes,
-// one lane a texel: `lo` gathers green and blue, `hi` alpha and red, and the two
-// interleave into the eight 32-bit texels.
+// formats go through vectors of 16-bit lanes, one lane a texel: `lo` gathers green and
+// blue, `hi` alpha and red, and the two interleave into the 32-bit texels. The
+// portable vectors take two rows (eight texels) at a time; on processors with 256-bit
+// integer vectors a whole 4 x 4 tile goes at once (the same conversions, wider).
 typedef uint16_t u16x8 __attribute__((vector_size(16)));
 typedef uint32_t u32x4 __attribute__((vector_size(16)));
 
-// Eight big-endian 16-bit values.
-inline u16x8 load8be16(const uint8_t *p)
+// Big-endian 16-bit values, as many as the vector holds.
+template <typename V> inline void loadbe16(const uint8_t *p, V *v)
 {
-    u16x8 v;
-    memcpy(&v, p, sizeof v);
-    return (v << 8) | (v >> 8);
+    memcpy(v, p, sizeof *v);
+    *v = (*v << 8) | (*v >> 8);
 }
 
 // Texels 0-3 to one row, 4-7 to the next.
-inline void store2rows(uint32_t *t, size_t stride, u16x8 lo, u16x8 hi)
+inline void store2rows(uint32_t *t, size_t stride, const u16x8 &lo, const u16x8 &hi)
 {
     u16x8 first = __builtin_shufflevector(lo, hi, 0, 8, 1, 9, 2, 10, 3, 11);
     u16x8 second = __builtin_shufflevector(lo, hi, 4, 12, 5, 13, 6, 14, 7, 15);
@@ -46,41 +50,46 @@ inline void store2rows(uint32_t *t, size_t stride, u16x8 lo, u16x8 hi)
 
 // Two 5-bit channels, at bits 8-12 and 0-4 of each lane, to 8 bits each by repeating
 // their top bits.
-inline u16x8 expand55(u16x8 q)
+template <typename V> inline void expand55(const V &q, V *out)
 {
-    return (q << 3) | ((q >> 2) & 0x0707);
+    *out = (q << 3) | ((q >> 2) & 0x0707);
 }
 
 // RGB565 to opaque ARGB8.
-inline void fromrgb565(u16x8 v, u16x8 *lo, u16x8 *hi)
+template <typename V> inline void fromrgb565(const V &v, V *lo, V *hi)
 {
-    u16x8 g = (v >> 5) & 63;
-    *lo = ((g << 2) | (g >> 4)) << 8 | (expand55(v & 31));
-    *hi = expand55(v >> 11) | 0xFF00;
+    V g = (v >> 5) & 63, b = v & 31, r = v >> 11;
+    expand55(b, &b);
+    expand55(r, &r);
+    *lo = ((g << 2) | (g >> 4)) << 8 | b;
+    *hi = r | 0xFF00;
 }
 
 // RGB5A3: top bit 1 is opaque RGB555, 0 is a 3-bit alpha over RGB444 (both forms
 // computed and one chosen without a branch: texels mix the forms at random). 4 bits
 // go to 8 by x 17, 3 bits by x 36 and the top two bits again.
-inline void fromrgb5a3(u16x8 v, u16x8 *lo, u16x8 *hi)
+template <typename V> inline void fromrgb5a3(const V &v, V *lo, V *hi)
 {
-    u16x8 olo = expand55(((v & 0x03E0) << 3) | (v & 31));
-    u16x8 ohi = expand55((v >> 10) & 31) | 0xFF00;
-    u16x8 a = (v >> 12) & 7;
-    u16x8 tlo = (((v & 0xF0) << 4) | (v & 0x0F)) * 17;
-    u16x8 thi = (a * 36 | a >> 1) << 8 | ((v >> 8) & 15) * 17;
-    u16x8 translucent = (v >> 15) - 1;
+    V olo = ((v & 0x03E0) << 3) | (v & 31), ohi = (v >> 10) & 31;
+    expand55(olo, &olo);
+    expand55(ohi, &ohi);
+    ohi |= 0xFF00;
+    V a = (v >> 12) & 7;
+    V tlo = (((v & 0xF0) << 4) | (v & 0x0F)) * 17;
+    V thi = (a * 36 | a >> 1) << 8 | ((v >> 8) & 15) * 17;
+    V translucent = (v >> 15) - 1;
     *lo = olo ^ ((olo ^ tlo) & translucent);
     *hi = ohi ^ ((ohi ^ thi) & translucent);
 }
 
 // One 4 x 4 tile of 16-bit texels.
-template <void (*convert)(u16x8, u16x8 *, u16x8 *)>
+template <void (*convert)(const u16x8 &, u16x8 *, u16x8 *)>
 __attribute__((always_inline)) inline void tile16(const uint8_t *p, uint32_t *t, size_t stride)
 {
     for (int y = 0; y < 4; y += 2) {
-        u16x8 lo, hi;
-        convert(load8be16(p + 8 * y), &lo, &hi);
+        u16x8 v, lo, hi;
+        loadbe16(p + 8 * y, &v);
+        convert(v, &lo, &hi);
         store2rows(t + y * stride, stride, lo, hi);
     }
 }
@@ -88,8 +97,12 @@ __attribute__((always_inline)) inline void tile16(const uint8_t *p, uint32_t *t,
 // One 4 x 4 RGBA8 tile: 32 bytes of A, R pairs, then 32 bytes of G, B pairs.
 __attribute__((always_inline)) inline void tilergba8(const uint8_t *p, uint32_t *t, size_t stride)
 {
-    for (int y = 0; y < 4; y += 2)
-        store2rows(t + y * stride, stride, load8be16(p + 32 + 8 * y), load8be16(p + 8 * y));
+    for (int y = 0; y < 4; y += 2) {
+        u16x8 ar, gb;
+        loadbe16(p + 8 * y, &ar);
+        loadbe16(p + 32 + 8 * y, &gb);
+        store2rows(t + y * stride, stride, gb, ar);
+    }
 }
 
 inline uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
@@ -137,7 +150,8 @@ void tilecmpr(const uint8_t *p, uint32_t *t, size_t stride)
 // bottom, straight into the picture; the last tiles of a side that is not a whole
 // number of tiles go through a scratch tile and lose their padding.
 template <uint32_t size, uint32_t bytes, void (*tile)(const uint8_t *, uint32_t *, size_t)>
-void tiles(const uint8_t *p, uint32_t w, uint32_t h, uint32_t *out)
+__attribute__((always_inline)) inline void tiles(const uint8_t *p, uint32_t w, uint32_t h,
+                                                 uint32_t *out)
 {
     uint32_t t[size * size];
     for (uint32_t ty = 0; ty < h; ty += size)
@@ -154,30 +168,184 @@ void tiles(const uint8_t *p, uint32_t w, uint32_t h, uint32_t *out)
         }
 }
 
+// The portable decoding; 0, or -1 for a format it does not know.
+int32_t decodeportable(const uint8_t *p, uint32_t w, uint32_t h, uint32_t format, uint32_t *out)
+{
+    switch (format) {
+    case GX_TF_RGB565:
+        tiles<4, 32, tile16<fromrgb565<u16x8>>>(p, w, h, out);
+        return 0;
+    case GX_TF_RGB5A3:
+        tiles<4, 32, tile16<fromrgb5a3<u16x8>>>(p, w, h, out);
+        return 0;
+    case GX_TF_RGBA8:
+        tiles<4, 64, tilergba8>(p, w, h, out);
+        return 0;
+    case GX_TF_CMPR:
+        tiles<8, 32, tilecmpr>(p, w, h, out);
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GX_WIDE 1
+#define WIDE __attribute__((target("avx2")))
+
+typedef uint16_t u16x16 __attribute__((vector_size(32)));
+
+// A whole 4 x 4 tile of 16-bit texels: rows 0 and 2 interleave in one vector's two
+// halves, rows 1 and 3 in the other's.
+template <void (*convert)(const u16x16 &, u16x16 *, u16x16 *)>
+WIDE inline void tile16wide(const uint8_t *p, uint32_t *t, size_t stride)
+{
+    u16x16 v, lo, hi;
+    loadbe16(p, &v);
+    convert(v, &lo, &hi);
+    u16x16 even =
+        __builtin_shufflevector(lo, hi, 0, 16, 1, 17, 2, 18, 3, 19, 8, 24, 9, 25, 10, 26, 11, 27);
+    u16x16 odd =
+        __builtin_shufflevector(lo, hi, 4, 20, 5, 21, 6, 22, 7, 23, 12, 28, 13, 29, 14, 30, 15, 31);
+    const uint8_t *e = reinterpret_cast<const uint8_t *>(&even);
+    const uint8_t *o = reinterpret_cast<const uint8_t *>(&odd);
+    memcpy(t, e, 16);
+    memcpy(t + stride, o, 16);
+    memcpy(t + 2 * stride, e + 16, 16);
+    memcpy(t + 3 * stride, o + 16, 16);
+}
+
+// The 8-bit channels of RGB565 colours, one a lane.
+WIDE inline void channels(__m256i v, __m256i *r, __m256i *g, __m256i *b)
+{
+    *r = _mm256_or_si256(_mm256_slli_epi32(_mm256_srli_epi32(v, 11), 3), _mm256_srli_epi32(v, 13));
+    __m256i g6 = _mm256_and_si256(_mm256_srli_epi32(v, 5), _mm256_set1_epi32(63));
+    *g = _mm256_or_si256(_mm256_slli_epi32(g6, 2), _mm256_srli_epi32(g6, 4));
+    __m256i b5 = _mm256_and_si256(v, _mm256_set1_epi32(31));
+    *b = _mm256_or_si256(_mm256_slli_epi32(b5, 3), _mm256_srli_epi32(b5, 2));
+}
+
+// (2x + y) / 3 of channels: v * 683 >> 11 is v / 3 for every v up to 765.
+WIDE inline __m256i third(__m256i x, __m256i y)
+{
+    __m256i sum = _mm256_add_epi32(_mm256_add_epi32(x, x), y);
+    return _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(683)), 11);
+}
+
+WIDE inline __m256i half(__m256i x, __m256i y)
+{
+    return _mm256_srli_epi32(_mm256_add_epi32(x, y), 1);
+}
+
+// Opaque ARGB texels from their channels.
+WIDE inline __m256i pack(__m256i r, __m256i g, __m256i b)
+{
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), _mm256_slli_epi32(r, 16)),
+        _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+}
+
+// An 8 x 8 compressed tile at once. The eight end colours of its four blocks go
+// through the vector lanes together (c0 of each block, then c1): their channels, the
+// thirds and halves between the two ends of each block, and each block's choice of
+// four colours or three and transparent. Then each row of the tile (a row of two
+// blocks) is one lookup of its eight 2-bit indices into the two blocks' palettes.
+WIDE void tilecmprwide(const uint8_t *p, uint32_t *t, size_t stride)
+{
+    const __m256i blocks = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    // per 128-bit half (two blocks a, b): c0 of a, c0 of b, c1 of a, c1 of b, byte-swapped
+    const __m256i ends = _mm256_setr_epi8(1, 0, -1, -1, 9, 8, -1, -1, 3, 2, -1, -1, 11, 10, -1, -1,
+                                          1, 0, -1, -1, 9, 8, -1, -1, 3, 2, -1, -1, 11, 10, -1, -1);
+    __m256i c = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(blocks, ends),
+                                            _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    // the other end of the same block in the same lane
+    __m256i other = _mm256_permute2x128_si256(c, c, 1);
+    __m256i r, g, b, ro, go, bo;
+    channels(c, &r, &g, &b);
+    channels(other, &ro, &go, &bo);
+    // lanes 0-3: colour 0 of each block, 4-7: colour 1
+    __m256i endcolours = pack(r, g, b);
+    // lanes 0-3: colour 2, 4-7: colour 3 of the four-colour form
+    __m256i thirds = pack(third(r, ro), third(g, go), third(b, bo));
+    // lanes 0-3: colour 2, 4-7: 0 (transparent) of the three-colour form
+    __m256i halves = _mm256_blend_epi32(pack(half(r, ro), half(g, go), half(b, bo)),
+                                        _mm256_setzero_si256(), 0xF0);
+    __m256i four = _mm256_cmpgt_epi32(c, other); // lanes 0-3: c0 > c1
+    four = _mm256_permute2x128_si256(four, four, 0);
+    __m256i mixed = _mm256_blendv_epi8(halves, thirds, four);
+    // the palettes of blocks 0 and 1 (colours 0-3 each), and of blocks 2 and 3
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    __m256i top = _mm256_permutevar8x32_epi32(_mm256_unpacklo_epi32(endcolours, mixed), order);
+    __m256i bottom = _mm256_permutevar8x32_epi32(_mm256_unpackhi_epi32(endcolours, mixed), order);
+    // each block's four index bytes, in the four lanes of its palette
+    __m256i topindex =
+        _mm256_permutevar8x32_epi32(blocks, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+    __m256i bottomindex =
+        _mm256_permutevar8x32_epi32(blocks, _mm256_setr_epi32(5, 5, 5, 5, 7, 7, 7, 7));
+    const __m256i three = _mm256_set1_epi32(3), second = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
+    for (int32_t y = 0; y < 4; y++) {
+        // the row's index byte at bits 8y..8y+7, highest bits the leftmost texel
+        __m256i shift =
+            _mm256_add_epi32(_mm256_set1_epi32(8 * y), _mm256_setr_epi32(6, 4, 2, 0, 6, 4, 2, 0));
+        __m256i i0 =
+            _mm256_or_si256(_mm256_and_si256(_mm256_srlv_epi32(topindex, shift), three), second);
+        __m256i i1 =
+            _mm256_or_si256(_mm256_and_si256(_mm256_srlv_epi32(bottomindex, shift), three), second);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(t + size_t(y) * stride),
+                            _mm256_permutevar8x32_epi32(top, i0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(t + size_t(y + 4) * stride),
+                            _mm256_permutevar8x32_epi32(bottom, i1));
+    }
+}
+
+// The decoding with 256-bit vectors (the caller has checked that the processor has
+// them); -1 for a format it leaves to the portable decoding.
+WIDE __attribute__((flatten)) int32_t decodewide(const uint8_t *p, uint32_t w, uint32_t h,
+                                                 uint32_t format, uint32_t *out)
+{
+    switch (format) {
+    case GX_TF_RGB565:
+        tiles<4, 32, tile16wide<fromrgb565<u16x16>>>(p, w, h, out);
+        return 0;
+    case GX_TF_RGB5A3:
+        tiles<4, 32, tile16wide<fromrgb5a3<u16x16>>>(p, w, h, out);
+        return 0;
+    case GX_TF_CMPR:
+        tiles<8, 32, tilecmprwide>(p, w, h, out);
+        return 0;
+    default:
+        return -1;
+    }
+}
+#endif
+
 } // namespace
+
+int32_t sdk_gx_widedecode()
+{
+#ifdef GX_WIDE
+    return !g_gx.portabledecode && __builtin_cpu_supports("avx2") ? 1 : 0;
+#else
+    return 0;
+#endif
+}
+
+void sdk_gx_setportabledecode(int32_t on)
+{
+    g_gx.portabledecode = on != 0;
+}
 
 void sdk_gx_decodetexture(const void *data, uint32_t w, uint32_t h, uint32_t format, uint32_t *out)
 {
     const uint8_t *p = static_cast<const uint8_t *>(data);
     if (!p || !out)
         return;
-    switch (format) {
-    case GX_TF_RGB565:
-        tiles<4, 32, tile16<fromrgb565>>(p, w, h, out);
-        break;
-    case GX_TF_RGB5A3:
-        tiles<4, 32, tile16<fromrgb5a3>>(p, w, h, out);
-        break;
-    case GX_TF_RGBA8:
-        tiles<4, 64, tilergba8>(p, w, h, out);
-        break;
-    case GX_TF_CMPR:
-        tiles<8, 32, tilecmpr>(p, w, h, out);
-        break;
-    default:
+#ifdef GX_WIDE
+    if (sdk_gx_widedecode() && decodewide(p, w, h, format, out) == 0)
+        return;
+#endif
+    if (decodeportable(p, w, h, format, out) != 0)
         std::fill(out, out + size_t(w) * h, 0xFFFFFFFFu);
-        break;
-    }
 }
 
 gxtexture gx_textureof(const GXTexObj &object)

@@ -62,16 +62,13 @@ enum {
 
 void KPADInit();
 void KPADReset();
-// Fills up to count samples of a remote, newest first; answers how many.
+// Fills up to count samples of a remote, newest first; answers how many. Stand-in: one
+// sample of the remote's state (sdk_input.h), with trig and release against the sample
+// read before; a button pressed and let go again between two reads reads as pressed once.
 int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count);
 void KPADEnableDPD(int32_t channel);
 void KPADDisableDPD(int32_t channel);
 
-// Stand-in: the host's state of a remote (held buttons, pointer, device type, the
-// nunchuk's stick), or null when it is not connected. Headless, no remote is. KPADRead
-// then gives one sample of it, with trig and release against the sample read before;
-// a button pressed and let go again between two reads still reads as pressed once.
-void sdk_remote_set(int32_t channel, const KPADStatus *status);
 // Called with the channel and WPAD_ERR_NONE when a remote connects, or
 // WPAD_ERR_NO_CONTROLLER when it goes, at the first read of the remote after the change.
 typedef void (*KPADConnectCallback)(int32_t channel, int32_t reason);

@@ -52,6 +52,10 @@ void sdk_os_deliverrequests();
 int32_t sdk_video_shownframe(const uint8_t **pixels, int32_t *width, int32_t *height,
                              int32_t *pitch, int32_t *black);
 
+// Writes RGB rows (3 bytes a pixel) as an 8-bit RGB PNG file, replacing the file only
+// once it is whole; 0, or -1 when it cannot be written.
+int32_t sdk_video_writepng(const char *path, const uint8_t *rgb, uint32_t width, uint32_t height);
+
 // Retrace period of the configured TV format, in ticks.
 int64_t sdk_video_retraceticks();
 

@@ -71,6 +71,7 @@ struct input_t {
     int32_t button[SDK_INPUT_NBBUTTON] = {};
     uint8_t key[SDK_INPUT_NBKEY] = {};
     sdk_tremote remote[SDK_INPUT_NBREMOTE];
+    uint32_t pressed[SDK_INPUT_NBREMOTE] = {}; // buttons set since the remote was last read
     input_t()
     {
         for (sdk_tremote &r : remote)
@@ -650,8 +651,22 @@ int32_t sdk_input_setremote(int32_t channel, const sdk_tremote *state)
         return -1;
     ensureloaded();
     g_input.remotesdriven = true;
+    const sdk_tremote &before = g_input.remote[channel];
+    if (!state->connected)
+        g_input.pressed[channel] = 0;
+    else
+        g_input.pressed[channel] |= state->hold & ~(before.connected ? before.hold : 0);
     g_input.remote[channel] = *state;
     return 0;
+}
+
+uint32_t sdk_input_takepressed(int32_t channel)
+{
+    if (!validremote(channel))
+        return 0;
+    uint32_t bits = g_input.pressed[channel];
+    g_input.pressed[channel] = 0;
+    return bits;
 }
 
 const sdk_tremote *sdk_input_getremote(int32_t channel)

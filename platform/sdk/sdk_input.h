@@ -94,9 +94,14 @@ struct sdk_tremote {
 sdk_tremote sdk_input_idleremote();
 // Sets the whole state of a remote for the current frame and onwards (the entry point
 // of a window back end: call it once per frame per remote before the program reads
-// input); a connection change is reported to the connect callback at the next remote read. -1 for a
-// channel out of range or a null state.
+// input); a connection change is reported to the connect callback at the next remote
+// read. Buttons it sets that were not held are kept as pressed until the remote is
+// read, so a state that sets a button and a later one that lets it go before the read
+// still read as one press. -1 for a channel out of range or a null state.
 int32_t sdk_input_setremote(int32_t channel, const sdk_tremote *state);
+// The buttons set by sdk_input_setremote since the last call, which forgets them (the
+// remote read takes them); 0 for a channel out of range.
+uint32_t sdk_input_takepressed(int32_t channel);
 // The current state of a remote (null for a channel out of range).
 const sdk_tremote *sdk_input_getremote(int32_t channel);
 // Queueing remote events (as the script lines above); -1 for an argument out of range.

@@ -3,11 +3,9 @@
 // source fed from the window, and the audio device fed from the voices' mix.
 #include "platform/sdk/sdk_window.h"
 #include "platform/sdk/ax.h"
-#include "platform/sdk/kpad.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
-#include "platform/sdk/wpad.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,45 +43,158 @@ struct mapping_t {
 // clang-format off
 const mapping_t k_table[] = {
     {MOUSE, "motion",        POINTER,           "pointer (inside the picture)"},
-    {MOUSE, "left",          KPAD_BUTTON_A,     "A"},
-    {MOUSE, "right",         KPAD_BUTTON_B,     "B"},
-    {KEY,   "Left",          KPAD_BUTTON_LEFT,  "cross left"},
-    {KEY,   "Right",         KPAD_BUTTON_RIGHT, "cross right"},
-    {KEY,   "Up",            KPAD_BUTTON_UP,    "cross up"},
-    {KEY,   "Down",          KPAD_BUTTON_DOWN,  "cross down"},
-    {KEY,   "Return",        KPAD_BUTTON_PLUS,  "+"},
-    {KEY,   "Backspace",     KPAD_BUTTON_MINUS, "-"},
-    {KEY,   "H",             KPAD_BUTTON_HOME,  "HOME"},
-    {KEY,   "1",             KPAD_BUTTON_1,     "1"},
-    {KEY,   "2",             KPAD_BUTTON_2,     "2"},
+    {MOUSE, "left",          SDK_REMOTE_A,     "A"},
+    {MOUSE, "right",         SDK_REMOTE_B,     "B"},
+    {KEY,   "Left",          SDK_REMOTE_LEFT,  "cross left"},
+    {KEY,   "Right",         SDK_REMOTE_RIGHT, "cross right"},
+    {KEY,   "Up",            SDK_REMOTE_UP,    "cross up"},
+    {KEY,   "Down",          SDK_REMOTE_DOWN,  "cross down"},
+    {KEY,   "Return",        SDK_REMOTE_PLUS,  "+"},
+    {KEY,   "Backspace",     SDK_REMOTE_MINUS, "-"},
+    {KEY,   "H",             SDK_REMOTE_HOME,  "HOME"},
+    {KEY,   "1",             SDK_REMOTE_1,     "1"},
+    {KEY,   "2",             SDK_REMOTE_2,     "2"},
     {KEY,   "W",             STICK_UP,          "nunchuk stick up"},
     {KEY,   "A",             STICK_LEFT,        "nunchuk stick left"},
     {KEY,   "S",             STICK_DOWN,        "nunchuk stick down"},
     {KEY,   "D",             STICK_RIGHT,       "nunchuk stick right"},
-    {KEY,   "Q",             KPAD_BUTTON_C,     "C"},
-    {KEY,   "E",             KPAD_BUTTON_Z,     "Z"},
+    {KEY,   "Q",             SDK_REMOTE_C,     "C"},
+    {KEY,   "E",             SDK_REMOTE_Z,     "Z"},
     {PAD,   "leftx",         STICK_X,           "nunchuk stick"},
     {PAD,   "lefty",         STICK_Y,           "nunchuk stick"},
-    {PAD,   "a",             KPAD_BUTTON_A,     "A"},
-    {PAD,   "b",             KPAD_BUTTON_B,     "B"},
-    {PAD,   "x",             KPAD_BUTTON_1,     "1"},
-    {PAD,   "y",             KPAD_BUTTON_2,     "2"},
-    {PAD,   "leftshoulder",  KPAD_BUTTON_C,     "C"},
-    {PAD,   "rightshoulder", KPAD_BUTTON_Z,     "Z"},
-    {PAD,   "start",         KPAD_BUTTON_PLUS,  "+"},
-    {PAD,   "back",          KPAD_BUTTON_MINUS, "-"},
-    {PAD,   "guide",         KPAD_BUTTON_HOME,  "HOME"},
-    {PAD,   "dpleft",        KPAD_BUTTON_LEFT,  "cross left"},
-    {PAD,   "dpright",       KPAD_BUTTON_RIGHT, "cross right"},
-    {PAD,   "dpup",          KPAD_BUTTON_UP,    "cross up"},
-    {PAD,   "dpdown",        KPAD_BUTTON_DOWN,  "cross down"},
+    {PAD,   "a",             SDK_REMOTE_A,     "A"},
+    {PAD,   "b",             SDK_REMOTE_B,     "B"},
+    {PAD,   "x",             SDK_REMOTE_1,     "1"},
+    {PAD,   "y",             SDK_REMOTE_2,     "2"},
+    {PAD,   "leftshoulder",  SDK_REMOTE_C,     "C"},
+    {PAD,   "rightshoulder", SDK_REMOTE_Z,     "Z"},
+    {PAD,   "start",         SDK_REMOTE_PLUS,  "+"},
+    {PAD,   "back",          SDK_REMOTE_MINUS, "-"},
+    {PAD,   "guide",         SDK_REMOTE_HOME,  "HOME"},
+    {PAD,   "dpleft",        SDK_REMOTE_LEFT,  "cross left"},
+    {PAD,   "dpright",       SDK_REMOTE_RIGHT, "cross right"},
+    {PAD,   "dpup",          SDK_REMOTE_UP,    "cross up"},
+    {PAD,   "dpdown",        SDK_REMOTE_DOWN,  "cross down"},
 };
 // clang-format on
 constexpr int32_t k_nbmapping = int32_t(sizeof k_table / sizeof k_table[0]);
 
+// The engine keyboard's logical keys 0..81 as the host's keys give them (by their SDL
+// key names). Escape, Space, Enter and the editing and arrow keys keep the numbers of
+// their typed key codes; the others take the numbers left over, by kind. Both Enter
+// keys give 13.
+struct logicalkey_t {
+    const char *name;
+    int32_t key;
+};
+// clang-format off
+constexpr logicalkey_t k_keys[] = {
+    {"Pause",        0},
+    {"Insert",       1},
+    {"Home",         2},
+    {"End",          3},
+    {"Delete",       4},
+    {"Left Shift",   5},
+    {"Right Shift",  6},
+    {"Left Ctrl",    7},
+    {"Backspace",    8},
+    {"Tab",          9},
+    {"Right Ctrl",   10},
+    {"Left Alt",     11},
+    {"Right Alt",    12},
+    {"Return",       13},
+    {"Keypad Enter", 13},
+    {"CapsLock",     14},
+    {"-",            15},
+    {"=",            16},
+    {"Up",           17},
+    {"Down",         18},
+    {"Left",         19},
+    {"Right",        20},
+    {"[",            21},
+    {"PageUp",       22},
+    {"PageDown",     23},
+    {"]",            24},
+    {";",            25},
+    {"'",            26},
+    {"Escape",       27},
+    {",",            28},
+    {".",            29},
+    {"/",            30},
+    {"\\",           31},
+    {"Space",        32},
+    {"0",            33},
+    {"1",            34},
+    {"2",            35},
+    {"3",            36},
+    {"4",            37},
+    {"5",            38},
+    {"6",            39},
+    {"7",            40},
+    {"8",            41},
+    {"9",            42},
+    {"A",            43},
+    {"B",            44},
+    {"C",            45},
+    {"D",            46},
+    {"E",            47},
+    {"F",            48},
+    {"G",            49},
+    {"H",            50},
+    {"I",            51},
+    {"J",            52},
+    {"K",            53},
+    {"L",            54},
+    {"M",            55},
+    {"N",            56},
+    {"O",            57},
+    {"P",            58},
+    {"Q",            59},
+    {"R",            60},
+    {"S",            61},
+    {"T",            62},
+    {"U",            63},
+    {"V",            64},
+    {"W",            65},
+    {"X",            66},
+    {"Y",            67},
+    {"Z",            68},
+    {"F1",           69},
+    {"F2",           70},
+    {"F3",           71},
+    {"F4",           72},
+    {"F5",           73},
+    {"F6",           74},
+    {"F7",           75},
+    {"F8",           76},
+    {"F9",           77},
+    {"F10",          78},
+    {"F11",          79},
+    {"F12",          80},
+    {"`",            81},
+};
+// clang-format on
+
+// Every logical key has a host key, and no row names a key outside them.
+constexpr bool everylogicalkey()
+{
+    for (int32_t k = 0; k < SDK_INPUT_NBKEY; k++) {
+        bool found = false;
+        for (const logicalkey_t &row : k_keys)
+            found = found || row.key == k;
+        if (!found)
+            return false;
+    }
+    for (const logicalkey_t &row : k_keys)
+        if (row.key < 0 || row.key >= SDK_INPUT_NBKEY)
+            return false;
+    return true;
+}
+static_assert(everylogicalkey(), "a logical key without a host key");
+
 // Pads take the remotes in this order as they connect: the keyboard and mouse play
 // remote 0, so the first pad is the second player; a fourth pad joins remote 0.
-const int32_t k_padremotes[WPAD_MAX_CONTROLLERS] = {1, 2, 3, 0};
+const int32_t k_padremotes[SDK_INPUT_NBREMOTE] = {1, 2, 3, 0};
 
 // Frames the audio ring holds: 1/8 s at 32 kHz, several video frames of jitter.
 constexpr int32_t k_ringframes = 4096;
@@ -205,6 +316,17 @@ void sdk_window_printhelp(FILE *out)
     static const char *const sources[] = {"key", "mouse", "pad"};
     for (const mapping_t &m : k_table)
         fprintf(out, "  %-6s %-14s %s\n", sources[m.source], m.control, m.meaning);
+    fprintf(out, "Logical keys of the engine keyboard in the window (number key):");
+    int32_t column = 0, pad = 0;
+    for (const logicalkey_t &k : k_keys) {
+        if (column == 0)
+            fprintf(out, "\n  ");
+        else
+            fprintf(out, "%*s", pad < 1 ? 1 : pad, "");
+        pad = 14 - fprintf(out, "%2d %s", int(k.key), k.name);
+        column = (column + 1) % 5;
+    }
+    fprintf(out, "\n");
 }
 
 #ifndef ZO_SDL2
@@ -235,6 +357,10 @@ int32_t sdk_window_readpixel(int32_t, int32_t, uint8_t[3])
 {
     return -1;
 }
+int32_t sdk_window_saveframe(const char *)
+{
+    return -1;
+}
 void sdk_window_setaudiomonitor(int16_t *, int32_t) {}
 int32_t sdk_window_getmonitored()
 {
@@ -254,11 +380,19 @@ struct pad_t {
     float stickx, sticky;
 };
 
+// Where the three 8-bit channels go in a 32-bit texel of the texture's format, and
+// the alpha bits that stay set; shift -1: the format cannot take the frame this way.
+struct texelformat_t {
+    int32_t rshift, gshift, bshift;
+    uint32_t alpha;
+};
+
 struct window_t {
     SDL_Window *window;
     SDL_Renderer *renderer;
     SDL_Texture *texture;
     int32_t texw, texh;
+    texelformat_t texel; // how frame pixels become the texture's texels
     int32_t fbw, fbh;
     bool fullscreen;
     bool atexit;  // the close at the program's end is registered
@@ -266,16 +400,18 @@ struct window_t {
     // the resolved table: host code of each row (scancode, mouse button or pad
     // control), -1 when the host does not know it
     int32_t code[k_nbmapping];
+    // the logical key of each host key (scancode), -1 for none
+    int8_t logical[SDL_NUM_SCANCODES];
     // keyboard and mouse: remote 0
     uint32_t keyhold; // buttons from keys
     uint32_t mousehold;
     int32_t stickkeys; // STICK_* bits: 1 left, 2 right, 4 up, 8 down
     bool pointing;
     int32_t mousex, mousey; // window coordinates
-    pad_t pad[WPAD_MAX_CONTROLLERS];
+    pad_t pad[SDK_INPUT_NBREMOTE];
     // buttons pressed during this pump, per remote: a press let go before the
     // remotes are updated still reaches them
-    uint32_t pressed[WPAD_MAX_CONTROLLERS];
+    uint32_t pressed[SDK_INPUT_NBREMOTE];
     // sound
     SDL_AudioDeviceID audio;
     sdk_taudioring ring;
@@ -319,6 +455,12 @@ void resolvetable()
             code = int32_t(SDL_GameControllerGetButtonFromString(m.control));
         }
         g_win.code[i] = code;
+    }
+    memset(g_win.logical, -1, sizeof g_win.logical);
+    for (const logicalkey_t &row : k_keys) {
+        SDL_Scancode sc = SDL_GetScancodeFromName(row.name);
+        if (sc != SDL_SCANCODE_UNKNOWN)
+            g_win.logical[sc] = int8_t(row.key);
     }
 }
 
@@ -401,6 +543,18 @@ sdk_twindowfit windowfit()
 int32_t typedcode(SDL_Keycode key)
 {
     switch (key) {
+    case SDLK_INSERT:
+        return 1;
+    case SDLK_HOME:
+        return 2;
+    case SDLK_END:
+        return 3;
+    case SDLK_DELETE:
+        return 4;
+    case SDLK_LEFT:
+        return 19;
+    case SDLK_RIGHT:
+        return 20;
     case SDLK_BACKSPACE:
         return 8;
     case SDLK_RETURN:
@@ -439,9 +593,13 @@ int32_t handle(const SDL_Event &e)
         int32_t queued = 0;
         if (down && typedcode(e.key.keysym.sym))
             queued = sdk_input_type(typedcode(e.key.keysym.sym)) == 0;
-        // a held key repeats its typed key only: the button stays one press
+        // a held key repeats its typed key only: the button and the logical key stay
+        // one press
         if (e.key.repeat)
             return queued;
+        uint32_t sc = uint32_t(e.key.keysym.scancode);
+        if (sc < SDL_NUM_SCANCODES && g_win.logical[sc] >= 0)
+            queued |= sdk_input_key(g_win.logical[sc], down ? 1 : 0) == 0;
         int32_t row = findrow(KEY, int32_t(e.key.keysym.scancode), false);
         if (row < 0)
             return queued;
@@ -526,45 +684,48 @@ int32_t handle(const SDL_Event &e)
     }
 }
 
-// The remotes' states from what the window holds now.
+// The remotes' states from what the window holds now: keyboard and mouse play remote
+// 0, each pad the remote it took. A button pressed and let go within this pump is
+// set once before the state that lets it go, so the remote's read sees the press.
 void updateremotes()
 {
-    bool connected[WPAD_MAX_CONTROLLERS] = {true, false, false, false};
-    KPADStatus status[WPAD_MAX_CONTROLLERS];
-    for (KPADStatus &s : status) {
-        s = KPADStatus();
-        s.devtype = WPAD_DEV_FREESTYLE; // the stick is the nunchuk's
-        s.wpaderr = WPAD_ERR_NONE;
+    sdk_tremote state[SDK_INPUT_NBREMOTE];
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        state[i] = sdk_input_idleremote(); // with a nunchuk: the stick is its stick
+        state[i].connected = i == 0 ? 1 : 0;
+        state[i].pointing = 0;
     }
-    KPADStatus &r0 = status[0];
+    sdk_tremote &r0 = state[0];
     r0.hold = g_win.keyhold | g_win.mousehold;
-    r0.fsstick.x = float((g_win.stickkeys & 2) != 0) - float((g_win.stickkeys & 1) != 0);
-    r0.fsstick.y = float((g_win.stickkeys & 4) != 0) - float((g_win.stickkeys & 8) != 0);
+    r0.stick[0] = float((g_win.stickkeys & 2) != 0) - float((g_win.stickkeys & 1) != 0);
+    r0.stick[1] = float((g_win.stickkeys & 4) != 0) - float((g_win.stickkeys & 8) != 0);
     float px = 0, py = 0;
     if (g_win.pointing && sdk_window_pointer(windowfit(), g_win.mousex, g_win.mousey, &px, &py)) {
-        r0.pos.x = px;
-        r0.pos.y = py;
-        r0.dpdvalid = 1;
+        r0.pointer[0] = px;
+        r0.pointer[1] = py;
+        r0.pointing = 1;
     }
     for (const pad_t &p : g_win.pad) {
         if (!p.controller)
             continue;
-        KPADStatus &s = status[p.remote];
-        connected[p.remote] = true;
-        s.hold |= p.hold;
+        sdk_tremote &r = state[p.remote];
+        r.connected = 1;
+        r.hold |= p.hold;
         if (p.stickx != 0 || p.sticky != 0) {
-            s.fsstick.x = p.stickx;
-            s.fsstick.y = p.sticky;
+            r.stick[0] = p.stickx;
+            r.stick[1] = p.sticky;
         }
     }
-    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++) {
-        if (connected[i] && (g_win.pressed[i] & ~status[i].hold)) {
-            KPADStatus tap = status[i];
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        if (state[i].connected && (g_win.pressed[i] & ~state[i].hold)) {
+            sdk_tremote tap = state[i];
             tap.hold |= g_win.pressed[i];
-            sdk_remote_set(i, &tap);
+            sdk_input_setremote(i, &tap);
         }
         g_win.pressed[i] = 0;
-        sdk_remote_set(i, connected[i] ? &status[i] : nullptr);
+        if (!state[i].connected)
+            state[i].hold = 0;
+        sdk_input_setremote(i, &state[i]);
     }
 }
 
@@ -621,6 +782,108 @@ void closeatexit()
     sdk_window_close();
 }
 
+texelformat_t texelformat(uint32_t format)
+{
+    texelformat_t f = {-1, -1, -1, 0};
+    int bpp = 0;
+    Uint32 r, g, b, a;
+    if (!SDL_ISPIXELFORMAT_PACKED(format) || SDL_BYTESPERPIXEL(format) != 4 ||
+        !SDL_PixelFormatEnumToMasks(format, &bpp, &r, &g, &b, &a))
+        return f;
+    auto shiftof = [](Uint32 mask) {
+        int32_t s = mask ? __builtin_ctz(mask) : -1;
+        return s >= 0 && (mask >> s) == 0xFF ? s : -1;
+    };
+    int32_t rs = shiftof(r), gs = shiftof(g), bs = shiftof(b);
+    if (rs >= 0 && gs >= 0 && bs >= 0)
+        f = {rs, gs, bs, a};
+    return f;
+}
+
+// The texture's format: the window's own when the renderer takes it (a software
+// renderer then scales without converting), else another 32-bit format it takes;
+// RGB565 (the frame's own, uploaded as it is) when it takes none of these.
+uint32_t textureformat(texelformat_t *texel)
+{
+    SDL_RendererInfo info;
+    uint32_t formats[SDL_arraysize(info.texture_formats) + 1];
+    int32_t n = 0;
+    formats[n++] = SDL_GetWindowPixelFormat(g_win.window);
+    if (SDL_GetRendererInfo(g_win.renderer, &info) == 0) {
+        bool window = false;
+        for (Uint32 i = 0; i < info.num_texture_formats; i++)
+            window = window || info.texture_formats[i] == formats[0];
+        if (!window)
+            n = 0;
+        for (Uint32 i = 0; i < info.num_texture_formats; i++)
+            formats[n++] = info.texture_formats[i];
+    }
+    for (int32_t i = 0; i < n; i++) {
+        *texel = texelformat(formats[i]);
+        if (texel->rshift >= 0)
+            return formats[i];
+    }
+    return SDL_PIXELFORMAT_RGB565;
+}
+
+typedef uint16_t u16x8 __attribute__((vector_size(16)));
+typedef uint16_t u16x4 __attribute__((vector_size(8)));
+typedef uint32_t u32x4 __attribute__((vector_size(16)));
+
+// Four RGB565 pixels' channels, widened, into four texels.
+inline u32x4 packtexels(u16x4 r, u16x4 g, u16x4 b, const texelformat_t &f)
+{
+    return __builtin_convertvector(r, u32x4) << f.rshift |
+           __builtin_convertvector(g, u32x4) << f.gshift |
+           __builtin_convertvector(b, u32x4) << f.bshift | f.alpha;
+}
+
+// One row of little-endian RGB565 pixels into 32-bit texels; each channel's low bits
+// stay 0, as in the frame images (sdk_readframepixel), so the window shows their colours.
+void convertrow(const uint8_t *in, uint32_t *out, int32_t width, const texelformat_t &f)
+{
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        u16x8 v;
+        memcpy(&v, in + 2 * x, sizeof v);
+        u16x8 r = (v >> 8) & 0xF8, g = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
+        u32x4 lo = packtexels(__builtin_shufflevector(r, r, 0, 1, 2, 3),
+                              __builtin_shufflevector(g, g, 0, 1, 2, 3),
+                              __builtin_shufflevector(b, b, 0, 1, 2, 3), f);
+        u32x4 hi = packtexels(__builtin_shufflevector(r, r, 4, 5, 6, 7),
+                              __builtin_shufflevector(g, g, 4, 5, 6, 7),
+                              __builtin_shufflevector(b, b, 4, 5, 6, 7), f);
+        memcpy(out + x, &lo, sizeof lo);
+        memcpy(out + x + 4, &hi, sizeof hi);
+    }
+    for (; x < width; x++) {
+        uint32_t v = uint32_t(in[2 * x]) | uint32_t(in[2 * x + 1]) << 8;
+        uint32_t r = (v >> 8) & 0xF8, g = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
+        out[x] = r << f.rshift | g << f.gshift | b << f.bshift | f.alpha;
+    }
+}
+
+// The frame into the texture, converted once; the renderer scales it.
+void upload(const uint8_t *pixels, int32_t w, int32_t h, int32_t pitch)
+{
+    if (g_win.texel.rshift < 0) {
+        // the frame's pixels are little-endian RGB565, the host's own order on the
+        // little-endian hosts we run on: the texture takes them as they are
+        SDL_UpdateTexture(g_win.texture, nullptr, pixels, pitch);
+        return;
+    }
+    void *out = nullptr;
+    int outpitch = 0;
+    if (SDL_LockTexture(g_win.texture, nullptr, &out, &outpitch) != 0)
+        return;
+    for (int32_t y = 0; y < h; y++)
+        convertrow(pixels + size_t(y) * size_t(pitch),
+                   reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(out) +
+                                                size_t(y) * size_t(outpitch)),
+                   w, g_win.texel);
+    SDL_UnlockTexture(g_win.texture);
+}
+
 // Draws the frame shown now into the renderer (not yet presented).
 void render()
 {
@@ -630,23 +893,28 @@ void render()
     if (frame && !black && (!g_win.texture || w != g_win.texw || h != g_win.texh)) {
         if (g_win.texture)
             SDL_DestroyTexture(g_win.texture);
-        // the frame's pixels are little-endian RGB565, the host's own order on the
-        // little-endian hosts we run on: the texture takes them as they are
-        g_win.texture = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_RGB565,
-                                          SDL_TEXTUREACCESS_STREAMING, w, h);
+        uint32_t format = textureformat(&g_win.texel);
+        if (format == SDL_PIXELFORMAT_RGB565)
+            g_win.texel.rshift = -1;
+        g_win.texture =
+            SDL_CreateTexture(g_win.renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
         g_win.texw = g_win.texture ? w : 0;
         g_win.texh = g_win.texture ? h : 0;
     }
-    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_win.renderer);
-    if (!frame || black || !g_win.texture)
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
+    bool show = frame && !black && g_win.texture;
+    sdk_twindowfit fit = sdk_window_fit(ow, oh, w, h);
+    // bars around the picture, or the whole window when there is none, are black
+    if (!show || fit.w != ow || fit.h != oh) {
+        SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(g_win.renderer);
+    }
+    if (!show)
         return;
     g_win.fbw = w;
     g_win.fbh = h;
-    SDL_UpdateTexture(g_win.texture, nullptr, pixels, pitch);
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
-    sdk_twindowfit fit = sdk_window_fit(ow, oh, w, h);
+    upload(pixels, w, h, pitch);
     SDL_Rect dst = {fit.x, fit.y, fit.w, fit.h};
     SDL_RenderCopy(g_win.renderer, g_win.texture, nullptr, &dst);
 }
@@ -741,8 +1009,13 @@ void sdk_window_close()
     SDL_DestroyWindow(g_win.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit(); // nothing of SDL stays behind a closed window
-    for (int32_t i = 0; i < WPAD_MAX_CONTROLLERS; i++)
-        sdk_remote_set(i, nullptr);
+    // the window's remotes go with it
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        sdk_tremote gone = *sdk_input_getremote(i);
+        gone.connected = 0;
+        gone.hold = 0;
+        sdk_input_setremote(i, &gone);
+    }
     bool registered = g_win.atexit;
     g_win = window_t();
     g_win.atexit = registered;
@@ -780,25 +1053,67 @@ void sdk_window_togglefullscreen()
         g_win.fullscreen = on;
 }
 
-int32_t sdk_window_readpixel(int32_t x, int32_t y, uint8_t rgb[3])
+namespace
 {
-    if (!g_win.window || x < 0 || y < 0 || x >= g_win.fbw || y >= g_win.fbh)
+
+// What the window shows of the frame's pixels from (x, y) on, w x h of them, as RGB
+// rows: the picture drawn again and each pixel read where the renderer put it.
+int32_t readback(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *rgb)
+{
+    if (!g_win.window || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > g_win.fbw ||
+        y + h > g_win.fbh)
         return -1;
     render();
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
     sdk_twindowfit fit = sdk_window_fit(ow, oh, g_win.fbw, g_win.fbh);
-    SDL_Rect at = {fit.x + int(int64_t(x) * fit.w / g_win.fbw),
-                   fit.y + int(int64_t(y) * fit.h / g_win.fbh), 1, 1};
-    uint8_t pixel[4];
-    if (SDL_RenderReadPixels(g_win.renderer, &at, SDL_PIXELFORMAT_RGB888, pixel, 4) != 0)
+    // the top-left output pixel of each frame pixel, a rectangle of the output
+    int32_t left = fit.x + int32_t(int64_t(x) * fit.w / g_win.fbw);
+    int32_t top = fit.y + int32_t(int64_t(y) * fit.h / g_win.fbh);
+    int32_t right = fit.x + int32_t(int64_t(x + w - 1) * fit.w / g_win.fbw);
+    int32_t bottom = fit.y + int32_t(int64_t(y + h - 1) * fit.h / g_win.fbh);
+    SDL_Rect at = {left, top, right - left + 1, bottom - top + 1};
+    uint32_t *pixels =
+        static_cast<uint32_t *>(malloc(size_t(at.w) * size_t(at.h) * sizeof(uint32_t)));
+    if (!pixels)
         return -1;
-    uint32_t v;
-    memcpy(&v, pixel, 4);
-    rgb[0] = uint8_t(v >> 16);
-    rgb[1] = uint8_t(v >> 8);
-    rgb[2] = uint8_t(v);
+    if (SDL_RenderReadPixels(g_win.renderer, &at, SDL_PIXELFORMAT_RGB888, pixels, at.w * 4) != 0) {
+        free(pixels);
+        return -1;
+    }
+    for (int32_t j = 0; j < h; j++)
+        for (int32_t i = 0; i < w; i++) {
+            int32_t ox = fit.x + int32_t(int64_t(x + i) * fit.w / g_win.fbw) - left;
+            int32_t oy = fit.y + int32_t(int64_t(y + j) * fit.h / g_win.fbh) - top;
+            uint32_t v = pixels[size_t(oy) * size_t(at.w) + size_t(ox)];
+            uint8_t *out = rgb + (size_t(j) * size_t(w) + size_t(i)) * 3;
+            out[0] = uint8_t(v >> 16);
+            out[1] = uint8_t(v >> 8);
+            out[2] = uint8_t(v);
+        }
+    free(pixels);
     return 0;
+}
+
+} // namespace
+
+int32_t sdk_window_readpixel(int32_t x, int32_t y, uint8_t rgb[3])
+{
+    return readback(x, y, 1, 1, rgb);
+}
+
+int32_t sdk_window_saveframe(const char *path)
+{
+    if (!path || !g_win.window || g_win.fbw <= 0 || g_win.fbh <= 0)
+        return -1;
+    uint8_t *rgb = static_cast<uint8_t *>(malloc(size_t(g_win.fbw) * size_t(g_win.fbh) * 3));
+    if (!rgb)
+        return -1;
+    int32_t result = readback(0, 0, g_win.fbw, g_win.fbh, rgb) == 0
+                         ? sdk_video_writepng(path, rgb, uint32_t(g_win.fbw), uint32_t(g_win.fbh))
+                         : -1;
+    free(rgb);
+    return result;
 }
 
 void sdk_window_setaudiomonitor(int16_t *buffer, int32_t frames)

@@ -34,6 +34,10 @@ void sdk_window_togglefullscreen();
 // What the window shows at (x, y) of its picture, read back from the renderer as RGB;
 // -1 when no window is open or the point lies outside the picture.
 int32_t sdk_window_readpixel(int32_t x, int32_t y, uint8_t rgb[3]);
+// What the window shows of the whole frame, one pixel per frame pixel, written as a
+// PNG file like the frame images (sdk_saveframe); 0, or -1 without a window or when
+// the file cannot be written.
+int32_t sdk_window_saveframe(const char *path);
 // For tests: the audio device's callback copies the stereo frames it plays into
 // buffer (frames frames at most) from now on; sdk_window_getmonitored answers how
 // many it did. A null buffer stops.

@@ -117,13 +117,13 @@ bool framergb(std::vector<uint8_t> *rgb, uint32_t *w, uint32_t *h)
     return true;
 }
 
-int32_t writepng(const char *path, const std::vector<uint8_t> &rgb, uint32_t w, uint32_t h)
+int32_t writepng(const char *path, const uint8_t *rgb, uint32_t w, uint32_t h)
 {
     std::vector<uint8_t> raw;
     raw.reserve(size_t(w * 3 + 1) * h);
     for (uint32_t y = 0; y < h; y++) {
         raw.push_back(0); // no filter
-        raw.insert(raw.end(), rgb.begin() + size_t(y) * w * 3, rgb.begin() + size_t(y + 1) * w * 3);
+        raw.insert(raw.end(), rgb + size_t(y) * w * 3, rgb + size_t(y + 1) * w * 3);
     }
     std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
     uLongf packedsize = uLongf(packed.size());
@@ -265,7 +265,12 @@ int32_t sdk_saveframe(const char *path)
     uint32_t w, h;
     if (!path || !framergb(&rgb, &w, &h))
         return -1;
-    return writepng(path, rgb, w, h);
+    return writepng(path, rgb.data(), w, h);
+}
+
+int32_t sdk_video_writepng(const char *path, const uint8_t *rgb, uint32_t width, uint32_t height)
+{
+    return path && rgb ? writepng(path, rgb, width, height) : -1;
 }
 
 int32_t sdk_video_shownframe(const uint8_t **pixels, int32_t *width, int32_t *height,

@@ -18,6 +18,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_input.h"
+#include "platform/sdk/sdk_window.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
 // 16-bit pixel from 8-bit components (5-6-5).
@@ -79,12 +80,15 @@ static int32_t windowcheck(char *line, size_t size)
     click("water");
     click("ok");
 
+    // one test of the window per frame, never waiting for input: the run ends by itself
+    // with or without a window (the clicks are the script's; a person may click too)
     int32_t px = -1, py = -1, pressed = 0;
     for (int32_t turn = 0; turn < 64 && !pressed; turn++) {
-        pressed = zo_winbox_windowtestressource(window, "ok");
         zo_winbox_windowdisplay(window);
-        if (zo_winbox_windowtest(window, &px, &py) == -1)
+        zo_driver_screenflush2d();
+        if (zo_winbox_windowtestdynamic(window, &px, &py) == -1)
             break;
+        pressed = zo_winbox_windowtestressource(window, "ok");
     }
     zo_winbox_windowdisplay(window);
     zo_driver_screenflush2d();
@@ -147,6 +151,12 @@ int main(int argc, char **argv)
             std::string png = std::string(sdk_getuserroot()) + "/platformcheck.png";
             if (sdk_saveframe(png.c_str()) == 0) {
                 snprintf(line, sizeof line, "frame written to %s", png.c_str());
+                zo_winbox_printconsol(line);
+            }
+            // with a window: the same frame as the window shows it
+            std::string shown = std::string(sdk_getuserroot()) + "/platformcheck_shown.png";
+            if (sdk_window_isopen() && sdk_window_saveframe(shown.c_str()) == 0) {
+                snprintf(line, sizeof line, "window's frame written to %s", shown.c_str());
                 zo_winbox_printconsol(line);
             }
         }

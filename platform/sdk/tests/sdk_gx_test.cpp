@@ -5,6 +5,7 @@
 // golden frames in tests/data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -257,12 +258,108 @@ texcase encodecmpr()
     return c;
 }
 
+// One texel of a tiled texture read the plain way, texel by texel: the tile that holds
+// it, its place in the tile, its bits by the format's layout.
+uint32_t referencetexel(const std::vector<uint8_t> &data, uint32_t w, uint32_t format, uint32_t x,
+                        uint32_t y)
+{
+    uint32_t side = format == GX_TF_CMPR ? 8 : 4;
+    uint32_t tilebytes = format == GX_TF_RGBA8 ? 64 : 32;
+    uint32_t tile = (y / side) * ((w + side - 1) / side) + x / side;
+    const uint8_t *t = data.data() + size_t(tile) * tilebytes;
+    uint32_t tx = x % side, ty = y % side;
+    auto be = [](const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; };
+    auto argb = [](uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+        return a << 24 | r << 16 | g << 8 | b;
+    };
+    auto ex6 = [](uint32_t v) { return v << 2 | v >> 4; };
+    switch (format) {
+    case GX_TF_RGB565: {
+        uint32_t v = be(t + 2 * (ty * 4 + tx));
+        return argb(255, ex5(v >> 11), ex6((v >> 5) & 63), ex5(v & 31));
+    }
+    case GX_TF_RGB5A3: {
+        uint32_t v = be(t + 2 * (ty * 4 + tx));
+        if (v & 0x8000)
+            return argb(255, ex5((v >> 10) & 31), ex5((v >> 5) & 31), ex5(v & 31));
+        uint32_t a = (v >> 12) & 7;
+        return argb(a << 5 | a << 2 | a >> 1, ((v >> 8) & 15) * 17, ((v >> 4) & 15) * 17,
+                    (v & 15) * 17);
+    }
+    case GX_TF_RGBA8: {
+        uint32_t i = ty * 4 + tx;
+        return argb(t[2 * i], t[2 * i + 1], t[32 + 2 * i], t[33 + 2 * i]);
+    }
+    default: {
+        const uint8_t *block = t + 8 * ((ty / 4) * 2 + tx / 4);
+        uint32_t c0 = be(block), c1 = be(block + 2);
+        uint32_t e[2][3] = {{ex5(c0 >> 11), ex6((c0 >> 5) & 63), ex5(c0 & 31)},
+                            {ex5(c1 >> 11), ex6((c1 >> 5) & 63), ex5(c1 & 31)}};
+        uint32_t index = (block[4 + ty % 4] >> (6 - 2 * (tx % 4))) & 3;
+        if (index < 2)
+            return argb(255, e[index][0], e[index][1], e[index][2]);
+        uint32_t mix[3];
+        for (int k = 0; k < 3; k++)
+            mix[k] = c0 > c1
+                         ? (index == 2 ? (2 * e[0][k] + e[1][k]) / 3 : (e[0][k] + 2 * e[1][k]) / 3)
+                         : (e[0][k] + e[1][k]) / 2;
+        if (c0 <= c1 && index == 3)
+            return 0;
+        return argb(255, mix[0], mix[1], mix[2]);
+    }
+    }
+}
+
 std::vector<texcase> texcases()
 {
     return {encode565(), encode5a3(), encodergba8(), encodecmpr()};
 }
 
 } // namespace
+
+// Random texel bits of every format, at sizes with and without partial tiles, decode
+// as the plain texel-by-texel reading does, with the processor's wide vectors and with
+// the portable code.
+TEST(SdkGxDecode, EveryFormatMatchesTheTexelByTexelReading)
+{
+    zotest::TestPlatform platform;
+    const uint32_t formats[] = {GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8, GX_TF_CMPR};
+    const uint32_t sizes[][2] = {{4, 4}, {8, 8}, {13, 7}, {5, 9}, {64, 40}, {1, 1}, {33, 17}};
+    const int32_t wide = sdk_gx_widedecode();
+    if (!wide)
+        std::printf("no wide vectors here: the portable decoding only\n");
+    for (int32_t portable = 0; portable < 2; portable++) {
+        if (!wide && !portable)
+            continue;
+        sdk_gx_setportabledecode(portable);
+        EXPECT_EQ(sdk_gx_widedecode(), portable ? 0 : 1);
+        SCOPED_TRACE(portable ? "portable" : "wide");
+        uint32_t seed = 12345;
+        for (uint32_t format : formats)
+            for (const auto &size : sizes) {
+                uint32_t w = size[0], h = size[1];
+                std::vector<uint8_t> data(
+                    GXGetTexBufferSize(uint16_t(w), uint16_t(h), format, 0, 0));
+                for (uint8_t &b : data) {
+                    seed = seed * 1103515245u + 12345u;
+                    b = uint8_t(seed >> 16);
+                }
+                std::vector<uint32_t> decoded(size_t(w) * h, 0xDEADBEEFu);
+                sdk_gx_decodetexture(data.data(), w, h, format, decoded.data());
+                size_t wrong = 0;
+                for (uint32_t y = 0; y < h; y++)
+                    for (uint32_t x = 0; x < w; x++) {
+                        uint32_t want = referencetexel(data, w, format, x, y);
+                        if (decoded[size_t(y) * w + x] != want && wrong++ < 3)
+                            ADD_FAILURE() << "format " << format << " " << w << "x" << h
+                                          << " texel " << x << "," << y << ": " << std::hex
+                                          << decoded[size_t(y) * w + x] << " instead of " << want;
+                    }
+                EXPECT_EQ(wrong, 0u) << "format " << format << " " << w << "x" << h;
+            }
+    }
+    sdk_gx_setportabledecode(0);
+}
 
 TEST_F(SdkGx, GouraudTriangleMatchesGolden)
 {

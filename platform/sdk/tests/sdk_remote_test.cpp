@@ -157,6 +157,42 @@ TEST_F(SdkRemote, WindowEntryPointSetsTheStateWithoutPolls)
     EXPECT_EQ(1, sdk_input_isclosed());
 }
 
+// A state that sets a button and another that lets it go, both before the read: the
+// read sees one press; a remote that goes away between forgets it.
+TEST_F(SdkRemote, StatesSetBetweenTwoReadsKeepTheirPresses)
+{
+    int32_t n = 0;
+    sdk_tremote idle = sdk_input_idleremote(), held = idle;
+    held.hold = SDK_REMOTE_A | SDK_REMOTE_B;
+    ASSERT_EQ(0, sdk_input_setremote(1, &idle));
+    read(1, &n);
+    ASSERT_EQ(0, sdk_input_setremote(1, &held));
+    ASSERT_EQ(0, sdk_input_setremote(1, &idle));
+    KPADStatus s = read(1, &n);
+    EXPECT_EQ(0u, s.hold);
+    EXPECT_EQ(uint32_t(SDK_REMOTE_A | SDK_REMOTE_B), s.trig);
+    EXPECT_EQ(0u, read(1, &n).trig); // taken by that read
+
+    // B stays held across two states: pressed once only
+    sdk_tremote b = idle;
+    b.hold = SDK_REMOTE_B;
+    ASSERT_EQ(0, sdk_input_setremote(1, &b));
+    ASSERT_EQ(0, sdk_input_setremote(1, &b));
+    EXPECT_EQ(uint32_t(SDK_REMOTE_B), read(1, &n).trig);
+    ASSERT_EQ(0, sdk_input_setremote(1, &b));
+    EXPECT_EQ(0u, read(1, &n).trig);
+
+    // pressed, then the remote is gone and back before the read: no press
+    ASSERT_EQ(0, sdk_input_setremote(2, &idle));
+    read(2, &n);
+    sdk_tremote gone = idle;
+    gone.connected = 0;
+    ASSERT_EQ(0, sdk_input_setremote(2, &held));
+    ASSERT_EQ(0, sdk_input_setremote(2, &gone));
+    ASSERT_EQ(0, sdk_input_setremote(2, &idle));
+    EXPECT_EQ(0u, read(2, &n).trig);
+}
+
 TEST_F(SdkRemote, HelpersQueueRemotePolls)
 {
     zotest::inputRemotePress(0, SDK_REMOTE_A);

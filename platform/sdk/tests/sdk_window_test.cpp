@@ -4,10 +4,16 @@
 // pixels, the remote table fed by pushed events, the close button and the sound.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "engine/media/zo_keyboard.h"
 #include "platform/sdk/adpcm.h"
 #include "platform/sdk/ax.h"
 #include "platform/sdk/kpad.h"
@@ -19,6 +25,7 @@
 #include "platform/sdk/wpad.h"
 #include "platform/wii/tests/lowdriver_fixture.h"
 #include "tests/support/zo_testplatform.h"
+#include "tests/support/zo_testsupport.h"
 
 #if __has_include(<SDL.h>)
 #include <SDL.h>
@@ -130,8 +137,9 @@ TEST(SdkWindowHelp, PrintsTheOneRemoteTable)
     fclose(out);
     std::string help(text, size);
     free(text);
-    for (const char *row : {"--window", "--scale=N", "--fullscreen", "mouse  left", "key    Return",
-                            "key    W", "pad    guide", "HOME", "nunchuk stick"})
+    for (const char *row :
+         {"--window", "--scale=N", "--fullscreen", "mouse  left", "key    Return", "key    W",
+          "pad    guide", "HOME", "nunchuk stick", "27 Escape", "13 Keypad Enter", "81 `"})
         EXPECT_NE(help.find(row), std::string::npos) << row;
 }
 
@@ -156,10 +164,114 @@ TEST(SdkWindowHeadless, NoDisplayIsOneLineAndTheRunGoesOnHeadless)
     EXPECT_EQ(sdk_input_getremote(0)->hold, 0u);
 }
 
+namespace
+{
+
+std::string readtext(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program's status from std::system, or -1 when it did not end by itself.
+int exitstatus(int status)
+{
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// The platform check in a window on a virtual X server shows, after 120 frames, the
+// very frame a headless run of the same input presents.
+TEST(SdkWindowXvfb, WindowShowsTheHeadlessFrame)
+{
+    if (!sdk_window_available())
+        GTEST_SKIP() << "this build has no window back end (SDL2 was not found)";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    zotest::TempDir work("zo_xvfb");
+    const std::string check = ZO_TEST_PLATFORMCHECK;
+    for (const char *folder : {"disc", "window", "headless"})
+        ASSERT_EQ(std::system(("mkdir -p '" + work.file(folder) + "'").c_str()), 0);
+    auto run = [&](const std::string &env, const std::string &wrapper, const char *user,
+                   const std::string &options) {
+        std::string command = "env -u SDL_VIDEODRIVER -u SDL_VIDEO_EGL_DRIVER " + env + " " +
+                              wrapper + " '" + check + "' --disc='" + work.file("disc") +
+                              "' --user='" + work.file(user) + "' --check-frames=120 " + options +
+                              " >'" + work.file(std::string(user) + ".log") + "' 2>&1";
+        return exitstatus(std::system(command.c_str()));
+    };
+    // SDL's X11 client libraries keep blocks until the process ends: the leak check
+    // belongs to the headless run
+    int windowed = run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0",
+                       "xvfb-run -a -s '-screen 0 1600x1200x24'", "window", "--window");
+    std::string log = readtext(work.file("window.log"));
+    ASSERT_EQ(windowed, 0) << log;
+    ASSERT_EQ(log.find("running headless"), std::string::npos) << log;
+    EXPECT_NE(log.find("toolkit window: check box 1, button pressed: ok"), std::string::npos)
+        << log;
+    int headless = run("", "", "headless", "--virtual-clock");
+    ASSERT_EQ(headless, 0) << readtext(work.file("headless.log"));
+
+    struct Image {
+        uint32_t w = 0, h = 0;
+        zotest::bytes rgb;
+    };
+    auto load = [](const std::string &path) {
+        Image image;
+        std::string error;
+        EXPECT_TRUE(zotest::readPng(path, &image.w, &image.h, &image.rgb, &error))
+            << path << ": " << error;
+        return image;
+    };
+    Image shown = load(work.file("window/platformcheck_shown.png"));
+    Image presented = load(work.file("window/platformcheck.png"));
+    Image reference = load(work.file("headless/platformcheck.png"));
+    ASSERT_EQ(reference.w, 640u);
+    ASSERT_EQ(reference.h, 528u);
+    EXPECT_EQ(presented.w, reference.w);
+    EXPECT_EQ(presented.h, reference.h);
+    EXPECT_TRUE(presented.rgb == reference.rgb) << "the windowed run presented another frame";
+    ASSERT_EQ(shown.w, reference.w);
+    ASSERT_EQ(shown.h, reference.h);
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < reference.rgb.size(); i++)
+        if (shown.rgb[i] != reference.rgb[i] && differ++ == 0)
+            first = i / 3;
+    EXPECT_EQ(differ, 0u) << "first at " << first % 640 << "," << first / 640;
+
+    // the power button (what closing the window presses) ends the windowed run at once,
+    // through the console's clean shutdown
+    zotest::writeFile(work.file("power.txt"), zotest::bytes{'w', 'a', 'i', 't', ' ', '3', '\n', 'p',
+                                                            'o', 'w', 'e', 'r', '\n'});
+    windowed = run("SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0",
+                   "xvfb-run -a -s '-screen 0 1600x1200x24'", "window",
+                   "--window --input='" + work.file("power.txt") + "'");
+    log = readtext(work.file("window.log"));
+    EXPECT_EQ(windowed, 0) << log;
+    EXPECT_NE(log.find("shutdown: the program ends"), std::string::npos) << log;
+    EXPECT_EQ(log.find("presented 120 frames"), std::string::npos) << log;
+}
+
 #ifdef HAVE_SDL
 
 namespace
 {
+
+// A key going down or up, as SDL reports it.
+SDL_Event keyevent(SDL_Scancode sc, bool down, bool repeat, Uint16 mod = 0)
+{
+    SDL_Event e = SDL_Event();
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = mod;
+    return e;
+}
 
 // SDL's offscreen and dummy drivers, drawing in software: the offscreen driver's GL
 // path would load the host's EGL library, whose own blocks the leak checker reports
@@ -208,14 +320,7 @@ protected:
     }
     static void key(SDL_Scancode sc, bool down, bool repeat = false, Uint16 mod = 0)
     {
-        SDL_Event e = SDL_Event();
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat ? 1 : 0;
-        e.key.keysym.scancode = sc;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-        e.key.keysym.mod = mod;
-        push(e);
+        push(keyevent(sc, down, repeat, mod));
     }
     // Takes every poll waiting in the host input source; answers the keys typed.
     static std::string drain()
@@ -248,17 +353,21 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
             fb[(y * W + x) * 2] = uint8_t(c);
             fb[(y * W + x) * 2 + 1] = uint8_t(c >> 8);
         }
+    auto same = [&](const char *what, int width) {
+        // the first and last columns of a row too
+        const int xs[] = {0, 1, 7, 8, 29, 331, width - 9, width - 2, width - 1};
+        for (int y = 0; y < H; y += 37)
+            for (int x : xs) {
+                uint8_t shown[3], window[3];
+                ASSERT_EQ(sdk_readframepixel(x, y, shown), 0);
+                ASSERT_EQ(sdk_window_readpixel(x, y, window), 0);
+                EXPECT_EQ(std::vector<uint8_t>(window, window + 3),
+                          std::vector<uint8_t>(shown, shown + 3))
+                    << what << " " << x << "," << y;
+            }
+    };
     present();
-    for (int y = 0; y < H; y += 37)
-        for (int x = 0; x < W; x += 29) {
-            uint8_t shown[3], window[3];
-            ASSERT_EQ(sdk_readframepixel(x, y, shown), 0);
-            ASSERT_EQ(sdk_window_readpixel(x, y, window), 0);
-            // 5-6-5 bits of each channel
-            EXPECT_EQ(window[0] & 0xF8, shown[0]) << x << "," << y;
-            EXPECT_EQ(window[1] & 0xFC, shown[1]) << x << "," << y;
-            EXPECT_EQ(window[2] & 0xF8, shown[2]) << x << "," << y;
-        }
+    same("scale 1", W);
 
     // drawing into the buffer without a flush changes nothing the window shows... until
     // the next flush presents it
@@ -270,9 +379,21 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
     EXPECT_EQ(std::vector<uint8_t>(after, after + 3), std::vector<uint8_t>(before, before + 3));
     VIFlush();
     ASSERT_EQ(sdk_window_readpixel(5, 5, after), 0);
-    EXPECT_EQ(after[0] & 0xF8, 0xF8);
-    EXPECT_EQ(after[1] & 0xFC, 0xFC);
-    EXPECT_EQ(after[2] & 0xF8, 0xF8);
+    EXPECT_EQ(std::vector<uint8_t>(after, after + 3), (std::vector<uint8_t>{0xF8, 0xFC, 0xF8}));
+
+    // at scale 2 the renderer scales the same colours
+    sdk_window_close();
+    sdk_setwindowscale(2);
+    ASSERT_EQ(sdk_window_open(W, H), 1);
+    present();
+    same("scale 2", W);
+
+    // a frame whose width is no whole number of 8 pixels (its rows stay 640 apart)
+    GXRenderModeObj narrow = GXPal528IntDf;
+    narrow.fbwidth = W - 3;
+    VIConfigure(&narrow);
+    present();
+    same("637 wide", W - 3);
 }
 
 TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)
@@ -325,8 +446,9 @@ TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)
     EXPECT_EQ(s.fsstick.y, 1.0f);
     key(SDL_SCANCODE_W, false);
     key(SDL_SCANCODE_D, false);
-    // Enter and Backspace above were typed keys too (once each, their repeats too)
-    EXPECT_EQ(drain(), "\r\r\r\b\b\b");
+    // the arrows left and right, Enter and Backspace above were typed keys too (once
+    // each, their repeats too)
+    EXPECT_EQ(drain(), "\x13\x13\x13\x14\x14\x14\r\r\r\b\b\b");
     sdk_tinputpoll poll;
 
     // the mouse at the window's centre (scale 1) points at 0, 0 and clicks A; the host
@@ -574,6 +696,63 @@ TEST_F(LowDriverTest, ClosingTheWindowShutsTheProgramDown)
             exit(98);
         },
         ::testing::ExitedWithCode(SDK_EXIT_SHUTDOWN), "shutdown");
+}
+
+// Host keys reach the engine's keyboard module as its logical keys: each of the 82
+// from some key, held through the key's repeats, let go with it.
+TEST_F(LowDriverTest, WindowKeysAreTheEngineKeyboardsLogicalKeys)
+{
+    offscreen();
+    sdk_setwindow(1);
+    start();
+    if (!sdk_window_isopen())
+        GTEST_SKIP() << "SDL has no offscreen video driver here";
+    auto send = [](SDL_Scancode sc, bool down, bool repeat) {
+        SDL_Event e = keyevent(sc, down, repeat);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        // the window's events make one poll, read like the program reads its input
+        zo_lowdriver_readinput();
+        zo_lowdriver_readinput();
+    };
+    auto down = [] {
+        std::vector<int32_t> keys;
+        for (int32_t k = 0; k < ZO_KEYBOARD_NBKEY; k++)
+            if (zo_keyboard_getkey(k))
+                keys.push_back(k);
+        return keys;
+    };
+    struct Row {
+        SDL_Scancode sc;
+        int32_t key;
+    };
+    const Row rows[] = {
+        {SDL_SCANCODE_ESCAPE, 27},   {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_RETURN, 13},
+        {SDL_SCANCODE_KP_ENTER, 13}, {SDL_SCANCODE_PAUSE, 0},  {SDL_SCANCODE_LEFT, 19},
+        {SDL_SCANCODE_A, 43},        {SDL_SCANCODE_Z, 68},     {SDL_SCANCODE_0, 33},
+        {SDL_SCANCODE_9, 42},        {SDL_SCANCODE_F1, 69},    {SDL_SCANCODE_F12, 80},
+        {SDL_SCANCODE_GRAVE, 81},    {SDL_SCANCODE_LSHIFT, 5}, {SDL_SCANCODE_DELETE, 4},
+    };
+    for (const Row &r : rows) {
+        send(r.sc, true, false);
+        EXPECT_EQ(down(), std::vector<int32_t>{r.key}) << SDL_GetScancodeName(r.sc);
+        send(r.sc, true, true);
+        EXPECT_EQ(down(), std::vector<int32_t>{r.key}) << SDL_GetScancodeName(r.sc);
+        send(r.sc, false, false);
+        EXPECT_EQ(down(), std::vector<int32_t>{}) << SDL_GetScancodeName(r.sc);
+    }
+    // every host key at once: each logical key is down, and none after they are let go
+    for (int32_t sc = 1; sc < SDL_NUM_SCANCODES; sc++)
+        send(SDL_Scancode(sc), true, false);
+    EXPECT_EQ(down().size(), size_t(ZO_KEYBOARD_NBKEY));
+    for (int32_t sc = 1; sc < SDL_NUM_SCANCODES; sc++)
+        send(SDL_Scancode(sc), false, false);
+    EXPECT_EQ(down(), std::vector<int32_t>{});
+    while (zo_keyboard_inkey() != 0) {
+    }
+    sdk_window_close();
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_VIDEO_EGL_DRIVER");
 }
 
 #endif

@@ -10,6 +10,7 @@ struct zo_tfield;
 struct zo_tgeom;
 struct zo_tmaterial3d;
 struct zo_tobj3d;
+struct zo_toctree;
 
 typedef void (*zo_tscn3dcallback)(void *parent);
 
@@ -151,3 +152,63 @@ void *zo_scn3d_updateoctreecallback(int32_t id, void *object);
 
 struct zo_tvub;
 void zo_scn3d_ginstall(zo_tvub *script); // script registration
+
+// Collision queries. One query record serves every query and its octree callbacks, so a
+// query must not start inside another. Mask 0 tests the objects that are not hidden and
+// skips translucent faces; another mask tests the objects whose collision id shares a
+// bit with it, with all their faces. Object index -1 searches every object, another
+// index only that object and the face the face index names (an index outside the
+// scene or the object tests nothing). Later hits override earlier ones: the last is
+// reported, in the out arguments and in ptr_teng3dcol3dinfo.
+struct zo_tscn3dcol3dcb {
+    zo_tscn3d *scene;
+    zo_tobj3d *object; // whose faces are being tested
+    uint32_t mask;
+    float startx, starty, startz; // the sphere's centre moves with each push
+    float radius;
+    float *endx, *endy, *endz; // cylinder end, shortened at each hit; sphere result
+    int32_t *obj3d;
+    int32_t *face;
+    float *normx, *normy, *normz;
+    int32_t hit;
+    int32_t nbprimitive; // triangles tested and those without a hit, for the profiler
+    int32_t nbfailed;
+};
+extern zo_tscn3dcol3dcb *const ptr_tscn3dcol3dcb;
+
+// Source forms: source points placed at the object positions, faces through the
+// objects' octrees; destination forms: the points of the last transform. The cylinder's
+// end comes back shortened to the hit and moved the radius along the normal; the
+// sphere's result is its centre pushed out of the faces (radius at least 1.0).
+int32_t zo_scn3d_testcol3dcylindersrc(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                      float radius, float *ex, float *ey, float *ez, int32_t *obj3d,
+                                      int32_t *face, float *nx, float *ny, float *nz);
+int32_t zo_scn3d_testcol3dcylinderdst(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                      float radius, float *ex, float *ey, float *ez, int32_t *obj3d,
+                                      int32_t *face, float *nx, float *ny, float *nz);
+int32_t zo_scn3d_testcol3dspheresrc(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                    float radius, float *rx, float *ry, float *rz, int32_t *obj3d,
+                                    int32_t *face, float *nx, float *ny, float *nz);
+int32_t zo_scn3d_testcol3dspheredst(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                    float radius, float *rx, float *ry, float *rz, int32_t *obj3d,
+                                    int32_t *face, float *nx, float *ny, float *nz);
+// The source forms over an octree of the scene's objects (the plain form when it holds
+// nothing or an object index is given).
+int32_t zo_scn3d_portaltestcol3dcylindersrc(zo_tscn3d *scene, zo_toctree *octree, uint32_t mask,
+                                            float x, float y, float z, float radius, float *ex,
+                                            float *ey, float *ez, int32_t *obj3d, int32_t *face,
+                                            float *nx, float *ny, float *nz);
+int32_t zo_scn3d_portaltestcol3dspheresrc(zo_tscn3d *scene, zo_toctree *octree, uint32_t mask,
+                                          float x, float y, float z, float radius, float *rx,
+                                          float *ry, float *rz, int32_t *obj3d, int32_t *face,
+                                          float *nx, float *ny, float *nz);
+// Octree callbacks of the queries: faces of an object, or objects of a scene.
+int32_t zo_scn3d_testcol3dcylindersrccbk(void *face, void *user, float cx, float cy, float cz,
+                                         float hx, float hy, float hz, float radius);
+int32_t zo_scn3d_testcol3dspheresrccbk(void *face, void *user, float cx, float cy, float cz,
+                                       float hx, float hy, float hz, float radius);
+int32_t zo_scn3d_portaltestcol3dcylindersrccbk(void *object, void *user, float cx, float cy,
+                                               float cz, float hx, float hy, float hz,
+                                               float radius);
+int32_t zo_scn3d_portaltestcol3dspheresrccbk(void *object, void *user, float cx, float cy, float cz,
+                                             float hx, float hy, float hz, float radius);

@@ -120,7 +120,11 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     X(setstaticgeomhandle, setstaticgeomhandlescript, "op", INT) \
     X(getdynamicgeomhandle, getdynamicgeomhandlescript, "o", VOID) \
     X(setdynamicgeomhandle, setdynamicgeomhandlescript, "op", INT) \
-    X(printstatus, zo_scn3d_printstatus, "o", INT)
+    X(printstatus, zo_scn3d_printstatus, "o", INT) \
+    X(testcol3dcylindersrc, zo_scn3d_testcol3dcylindersrc, "oiffffFFFIIFFF", INT) \
+    X(testcol3dcylinderdst, zo_scn3d_testcol3dcylinderdst, "oiffffFFFIIFFF", INT) \
+    X(testcol3dspheresrc, zo_scn3d_testcol3dspheresrc, "oiffffFFFIIFFF", INT) \
+    X(testcol3dspheredst, zo_scn3d_testcol3dspheredst, "oiffffFFFIIFFF", INT)
 // clang-format on
 
 #define GEN_ZO_SCN3D_DEFINE(name, fn, kinds, kind)                                                 \

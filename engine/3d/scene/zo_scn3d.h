@@ -212,3 +212,64 @@ int32_t zo_scn3d_portaltestcol3dcylindersrccbk(void *object, void *user, float c
                                                float radius);
 int32_t zo_scn3d_portaltestcol3dspheresrccbk(void *object, void *user, float cx, float cy, float cz,
                                              float hx, float hy, float hz, float radius);
+
+// Light as vertex colour. The baking tools change the baked colours; the per-frame
+// lights change the colours drawn this frame and mark the objects they reach (dynamic
+// light set), and the reset at the end of a display brings the marked objects back to
+// baked colour x environment colour. Colours are ints (red, green, blue), sums stay
+// within 0 ... 255; lit answers 1 when the light reached an object.
+void zo_scn3d_getenvlightcolor(zo_tscn3d *scene, float *red, float *green, float *blue);
+// Clamped to 0 ... 255; a changed colour marks every object.
+void zo_scn3d_setenvlightcolor(zo_tscn3d *scene, float red, float green, float blue);
+void zo_scn3d_clearlight(zo_tscn3d *scene); // both colours, alpha included, := 0
+void zo_scn3d_addambient(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b);
+void zo_scn3d_mulambient(zo_tscn3d *scene, float r, float g, float b);
+// Baking omni lights on the transformed points of the last transform, the light in that
+// same space: falloff 1 - d / radius and the normal term (half the falloff for simple
+// light objects). Colours clamped to 0 ... 255; nothing below radius 0.1. The ray-traced
+// form leaves out points that another face hides from the light.
+int32_t zo_scn3d_addomni(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float x, float y,
+                         float z, float radius);
+void zo_scn3d_addomniraytrace(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float x, float y,
+                              float z, float radius);
+// Puts the camera at the origin with counter 0, transforms the scene in world space,
+// then every pass lights the scene from each triangle of its visible opaque faces by
+// their baked colour (the attenuation halving per pass), and smooths the light.
+void zo_scn3d_addradiosity(zo_tscn3d *scene, int32_t passes, int32_t raytraced, float radiusfactor,
+                           float attenuation);
+void zo_scn3d_smoothlight(zo_tscn3d *scene);
+void zo_scn3d_addambientdst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b); // hidden too
+// Per-frame colour := baked x factor / 256, objects that are not hidden.
+void zo_scn3d_mulambientdst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b);
+// Camera-space lights on the transformed points; objects with a normal flag (0x7C) and
+// transformed normals are weighed by them.
+int32_t zo_scn3d_addomnidst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float x, float y,
+                            float z, float radius);
+// One direction and strength for the whole scene, those of the reference point a.
+int32_t zo_scn3d_addparallelomnidst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float ax,
+                                    float ay, float az, float x, float y, float z, float radius);
+
+// Lights of static geometry in scene space, seen from a camera: the objects that the
+// octree of objects hands out (every object without an octree) within the camera's view
+// and the light's reach. One record carries a light to its callbacks, so a static light
+// must not start inside another.
+struct zo_tscn3daddomnicb {
+    zo_tscn3d *scene;
+    float camerax, cameray, cameraz;
+    zo_teng3dmatrix *cameramatrix;
+    int32_t red, green, blue;
+    float lightx, lighty, lightz;
+    float lightradius;
+    int32_t lit;
+};
+extern zo_tscn3daddomnicb *const ptr_tscn3daddomnicb;
+int32_t zo_scn3d_addambientstatic(zo_tscn3d *scene, zo_toctree *octree, zo_teng3dmatrix *matrix,
+                                  int32_t r, int32_t g, int32_t b, float camx, float camy,
+                                  float camz, float lx, float ly, float lz, float radius);
+int32_t zo_scn3d_addomnistatic(zo_tscn3d *scene, zo_toctree *octree, zo_teng3dmatrix *matrix,
+                               int32_t r, int32_t g, int32_t b, float camx, float camy, float camz,
+                               float lx, float ly, float lz, float radius);
+int32_t zo_scn3d_addambientstaticcbk(void *object, void *user, float cx, float cy, float cz,
+                                     float hx, float hy, float hz, float radius);
+int32_t zo_scn3d_addomnistaticcbk(void *object, void *user, float cx, float cy, float cz, float hx,
+                                  float hy, float hz, float radius);

@@ -67,6 +67,18 @@ template <const char *Op> int32_t recordint()
     return 0;
 }
 
+// A point transform: the job record is copied, since it lives on the caller's stack.
+template <const char *Op> int32_t recordtransform()
+{
+    if (!recorder)
+        return 0;
+    Render3DCall c = readcall(Op);
+    if (!c.pointers.empty() && c.pointers[0])
+        c.job = *static_cast<const zo_tdrivertransform *>(c.pointers[0]);
+    recorder->record(std::move(c));
+    return 0;
+}
+
 template <const char *Op> void *recordhandle()
 {
     if (!recorder)
@@ -151,6 +163,7 @@ Render3DRecorder::Render3DRecorder(const Render3DOptions &options)
 {
     recorder = this;
 #define REC_HOOKINT(op) hook(#op, (void (*)(void)) & recordint<op_##op>);
+#define REC_HOOKTRANSFORM(op) hook(#op, (void (*)(void)) & recordtransform<op_##op>);
 #define REC_HOOKHANDLE(op) hook(#op, (void (*)(void)) & recordhandle<op_##op>);
 #define REC_HOOKROOT(op) hook(#op, (void (*)(void)) & recordroot<op_##op, &zo_lowdriver_##op>);
     REC_PLAIN(REC_HOOKINT)
@@ -158,7 +171,7 @@ Render3DRecorder::Render3DRecorder(const Render3DOptions &options)
     hook("render3dscreencapture", (void (*)(void)) & recordscreencapture);
     hook("extgetint", (void (*)(void)) & recordextgetint);
     if (options.transforms) {
-        ZO_ENG3D_TRANSFORMS(REC_HOOKINT)
+        ZO_ENG3D_TRANSFORMS(REC_HOOKTRANSFORM)
     }
     if (options.sqrt) {
         REC_ROOT(REC_HOOKROOT)

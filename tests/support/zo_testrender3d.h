@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/3d/core/zo_eng3d.h"
+
 namespace zotest
 {
 
@@ -18,6 +20,7 @@ struct Render3DCall {
     std::vector<int32_t> ints;
     std::vector<float> floats;
     std::vector<void *> pointers;
+    zo_tdrivertransform job{}; // a point transform's job as it was handed in
 };
 
 struct Render3DOptions {

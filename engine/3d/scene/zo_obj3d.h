@@ -197,6 +197,56 @@ int32_t zo_obj3d_getnbmorphanim(zo_tobj3d *object);
 void zo_obj3d_getindexedmorphanim(zo_tobj3d *object, int32_t frame, int32_t point, float *x,
                                   float *y, float *z);
 
+// Whole animations and frame edits. Key and frame indexes follow the array rules: an
+// insertion outside 0 ... count or a range outside the keys changes nothing. The morph
+// frame count is the morph point count over the point count after every change. The
+// operations that insert or write a frame of an object with point normals rebuild the
+// normals, the morph normals of every frame and the transformed normal buffer.
+// insertanim drops the octree, inserts the source's quaternion keys and, when both have
+// the same point count, its morph points and normals at the key index.
+void zo_obj3d_insertanim(zo_tobj3d *object, int32_t index, zo_tobj3d *source);
+void zo_obj3d_deleteanim(zo_tobj3d *object, int32_t index, int32_t count);
+void zo_obj3d_freeanim(zo_tobj3d *object);
+void zo_obj3d_deletequaternanim(zo_tobj3d *object, int32_t index);
+void zo_obj3d_freequaternanim(zo_tobj3d *object);
+// An all-zero frame at the frame index; nothing for an object without points.
+void zo_obj3d_insertmorphanim(zo_tobj3d *object, int32_t frame);
+// The source's points (and normals) as a frame: -1 for a null object or source or
+// different point counts, else 0; an object without points gains no frame.
+int32_t zo_obj3d_insertmorphanimobj3d(zo_tobj3d *object, int32_t frame, zo_tobj3d *source);
+void zo_obj3d_deletemorphanim(zo_tobj3d *object, int32_t frame, int32_t count);
+void zo_obj3d_freemorphanim(zo_tobj3d *object);
+void zo_obj3d_setindexedmorphanim(zo_tobj3d *object, int32_t frame, int32_t point, float x, float y,
+                                  float z);
+
+// Per-frame steps, run by the display for a visible object. checksphere answers -1 when
+// the bounding sphere cannot be seen, else 0, and sets the clip flags of the edges it
+// crosses (a rejection keeps the flags set before it). The transforms hand one job to
+// the driver operation of the same name (the fix form for a sprite, whose normals are
+// copied as they are); work buffers that no longer match the points are made again
+// first. Morph, envlight and the maps skip an object without the data they read.
+int32_t zo_obj3d_checksphere(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_obj3d_rotatepts2d(zo_tobj3d *object);
+void zo_obj3d_rotatepts3d(zo_tobj3d *object);
+void zo_obj3d_rotateblendpts2d(zo_tobj3d *object, float blend);
+void zo_obj3d_rotateblendpts3d(zo_tobj3d *object, float blend);
+void zo_obj3d_rotatenormpts(zo_tobj3d *object);
+void zo_obj3d_rotateblendnormpts(zo_tobj3d *object, float blend);
+void zo_obj3d_morph(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_obj3d_envlight(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_obj3d_envmap(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_obj3d_refmap(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_obj3d_absmap(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_obj3d_animtexture(zo_tscn3d *scene, zo_tobj3d *object);
+
+// Mapping tools: channel 0..3 writes that channel, any other value all four. facemap
+// lays one texel per world unit on the two axes across each face's normal; cubemap
+// spreads the object's box over 0..255 (0 along an axis of no extent); spheremap reads
+// the point normals (made for the call when the object has none).
+void zo_obj3d_facemap(zo_tobj3d *object, int32_t channel);
+void zo_obj3d_cubemap(zo_tobj3d *object, int32_t channel);
+void zo_obj3d_spheremap(zo_tobj3d *object, int32_t channel);
+
 // Geometry tools of the importer and editors. Distances compare squared and strictly
 // with the engine's welding size.
 void zo_obj3d_makesphere(zo_tobj3d *object);

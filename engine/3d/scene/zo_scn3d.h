@@ -144,6 +144,22 @@ void zo_scn3d_deletecameraanim(zo_tscn3d *scene, int32_t index, int32_t count); 
 // Leaves the largest key count as it was.
 void zo_scn3d_freecameraanim(zo_tscn3d *scene);
 
+// Whole animations: every object's keys and frames with the camera keys, recounted.
+// deleteanim takes a start of 0 (unlike deletecameraanim). insertanim merges the
+// source's animation into the objects of the same name (ASCII case ignored), reporting
+// in red on the console what it cannot match; it refuses a source without keys and one
+// whose camera key count differs from its largest key count.
+void zo_scn3d_insertanim(zo_tscn3d *scene, int32_t index, zo_tscn3d *source);
+void zo_scn3d_deleteanim(zo_tscn3d *scene, int32_t index, int32_t count);
+void zo_scn3d_freeanim(zo_tscn3d *scene);
+// Halves the speeds, then, from three keys on, replaces each pair of keys by its mean
+// (an odd count's last key survives; an object's first quaternion key and morph frame
+// stay as they are): 1 when the keys were halved, else 0.
+int32_t zo_scn3d_optimizeanim(zo_tscn3d *scene);
+// Deep copy, unbound from wrappers, render geometry and back-end geometry handles;
+// null for a null scene.
+zo_tscn3d *zo_scn3d_copy(zo_tscn3d *scene);
+
 // Light.
 // Per-frame colours of the marked objects := baked colour x environment light.
 void zo_scn3d_resetlightuv(zo_tscn3d *scene);

@@ -1,10 +1,14 @@
-// Camera keys of a scene and its largest key count: keys shared by index with the
-// objects' quaternion keys and morph frames.
+// Scene animations: camera keys, the largest key count over the keys shared by index
+// with the objects' quaternion keys and morph frames, and the operations on all of them
+// at once (merging another scene's animation by object name, deleting, halving).
 #include <cstring>
+#include <vector>
 
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_array.h"
+#include "engine/data/zo_str.h"
+#include "engine/winbox/zo_winbox.h"
 
 static void maxof(uint32_t *largest, int32_t count)
 {
@@ -110,4 +114,147 @@ void zo_scn3d_freecameraanim(zo_tscn3d *scene)
     if (!scene)
         return;
     zo_array_freedebug(&scene->nbcamerakey, (void **)&scene->camerakey, __FILE__, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Whole animations: every object's keys and frames with the camera keys
+
+static const char scn3danim_source[] = "zo_scn3d";
+static const int32_t RED16 = 0xF800; // red 255, green 0, blue 0 in 5-6-5
+
+static void reportanim(const char *text)
+{
+    zo_winbox_printcolorconsol(text, RED16);
+}
+
+void zo_scn3d_deleteanim(zo_tscn3d *scene, int32_t index, int32_t count)
+{
+    if (!scene || index < 0 || count <= 0)
+        return;
+    for (int32_t k = 0; k < scene->nbobj3d; k++)
+        zo_obj3d_deleteanim(&scene->obj3d[k], index, count);
+    zo_array_deleteblockdebug(&scene->nbcamerakey, (void **)&scene->camerakey,
+                              sizeof(zo_tscn3dcamerakey), index, count, scn3danim_source, __LINE__);
+    zo_scn3d_updatenbmaxanim(scene);
+}
+
+void zo_scn3d_freeanim(zo_tscn3d *scene)
+{
+    if (!scene)
+        return;
+    for (int32_t k = 0; k < scene->nbobj3d; k++)
+        zo_obj3d_freeanim(&scene->obj3d[k]);
+    zo_array_freedebug(&scene->nbcamerakey, (void **)&scene->camerakey, scn3danim_source, __LINE__);
+    zo_scn3d_updatenbmaxanim(scene);
+}
+
+void zo_scn3d_insertanim(zo_tscn3d *scene, int32_t index, zo_tscn3d *source)
+{
+    if (!scene || !source)
+        return;
+    if (source->nbmaxanim == 0) {
+        reportanim("zo_scn3d_insertanim() error, no animation found!");
+        return;
+    }
+    if (source->nbcamerakey != 0 && (uint32_t)source->nbcamerakey != source->nbmaxanim) {
+        reportanim("zo_scn3d_insertanim() error, camera animation differ nbmaxanim!");
+        return;
+    }
+    int32_t matched = 0;
+    for (int32_t k = 0; k < scene->nbobj3d; k++) {
+        zo_tobj3d *o = &scene->obj3d[k];
+        int32_t found = 0;
+        for (int32_t n = 0; n < source->nbobj3d; n++) {
+            zo_tobj3d *q = &source->obj3d[n];
+            if (zo_str_cmpcase(o->name, q->name) != 0)
+                continue;
+            found++;
+            zo_obj3d_dropoctree(o);
+            if (q->nbquatern == 0 && q->nbmorph == 0)
+                reportanim("zo_scn3d_insertanim() error, object have no animation!");
+            zo_obj3d_insertanim(o, index, q);
+        }
+        if (found == 0) {
+            reportanim("zo_scn3d_insertanim() warning, animation object not found:");
+            reportanim(o->name);
+        } else if (found > 1) {
+            reportanim("zo_scn3d_insertanim() warning, multiple object animation found:");
+            reportanim(o->name);
+        }
+        if (found > 0)
+            matched++;
+    }
+    if (matched != scene->nbobj3d)
+        reportanim("zo_scn3d_insertanim() warning, object animation missing.");
+    if (source->nbcamerakey > 0) {
+        // copied first: the source may be this scene, whose block moves
+        std::vector<zo_tscn3dcamerakey> keys(source->camerakey,
+                                             source->camerakey + source->nbcamerakey);
+        zo_array_insertarraydebug(&scene->nbcamerakey, (void **)&scene->camerakey,
+                                  sizeof(zo_tscn3dcamerakey), index, (int32_t)keys.size(),
+                                  keys.data(), scn3danim_source, __LINE__);
+    }
+    zo_scn3d_updatenbmaxanim(scene);
+}
+
+// Key j-1 of a list of n keys of floats floats each: the mean of keys j-1 and j, or key j
+// itself when it is the last of an odd count.
+static void halvekey(float *keys, int32_t n, int32_t j, int32_t floats)
+{
+    float *a = keys + (size_t)(j - 1) * floats;
+    const float *b = keys + (size_t)j * floats;
+    const bool last = (n & 1) && j == n - 1;
+    for (int32_t c = 0; c < floats; c++)
+        a[c] = last ? b[c] : (a[c] + b[c]) * 0.5f;
+}
+
+// Frame j-1 of the object's morph points and normals, as halvekey does for keys; cells
+// missing from a short block are left alone.
+static void halveframe(zo_tobj3d *o, int32_t j)
+{
+    const int32_t frames = o->nbmorph;
+    const bool last = (frames & 1) && j == frames - 1;
+    float *arrays[2] = {o->morphpoint, o->morphnorm};
+    const int32_t counts[2] = {o->nbmorphpoint, o->nbmorphnorm};
+    for (int32_t k = 0; k < 2; k++) {
+        for (int32_t p = 0; p < o->nbpoint; p++) {
+            const int64_t from = (int64_t)j * o->nbpoint + p;
+            const int64_t to = from - o->nbpoint;
+            if (!arrays[k] || from >= counts[k])
+                break;
+            float *a = arrays[k] + to * 3;
+            const float *b = arrays[k] + from * 3;
+            for (int32_t c = 0; c < 3; c++)
+                a[c] = last ? b[c] : (a[c] + b[c]) * 0.5f;
+        }
+    }
+}
+
+int32_t zo_scn3d_optimizeanim(zo_tscn3d *scene)
+{
+    if (!scene)
+        return 0;
+    // the speeds halve even when there are too few keys to halve
+    scene->cameraspeed >>= 1;
+    scene->quaternspeed >>= 1;
+    scene->morphspeed >>= 1;
+    const uint32_t n = scene->nbmaxanim;
+    if (n < 3)
+        return 0;
+    scene->nbmaxanim = n / 2;
+    const int32_t camerafloats = (int32_t)(sizeof(zo_tscn3dcamerakey) / sizeof(float));
+    const int32_t quaternfloats = (int32_t)(sizeof(zo_teng3dquatern) / sizeof(float));
+    for (int32_t j = 1; (uint32_t)j <= n / 2; j++) {
+        if (j < scene->nbcamerakey)
+            halvekey(&scene->camerakey[0].x, scene->nbcamerakey, j, camerafloats);
+        for (int32_t k = 0; k < scene->nbobj3d && j != 1; k++) {
+            zo_tobj3d *o = &scene->obj3d[k];
+            if (j < o->nbquatern)
+                halvekey(&o->quatern[0].x, o->nbquatern, j, quaternfloats);
+            if (j < o->nbmorph)
+                halveframe(o, j);
+        }
+        zo_scn3d_deleteanim(scene, j, 1);
+    }
+    return 1;
 }

@@ -289,3 +289,40 @@ int32_t zo_scn3d_addambientstaticcbk(void *object, void *user, float cx, float c
                                      float hx, float hy, float hz, float radius);
 int32_t zo_scn3d_addomnistaticcbk(void *object, void *user, float cx, float cy, float cz, float hx,
                                   float hy, float hz, float radius);
+
+// Display into the open frame (nothing while the clip window is not valid): the camera
+// and objects follow their keys (scene-absolute: the hierarchy is not applied), objects
+// are tested against the view and transformed, faces go to the face pipeline, back-end
+// geometry to the back end; objects run from the last to the first and the light reset
+// ends it.
+void zo_scn3d_display(zo_tscn3d *scene);
+void zo_scn3d_displayobj3d(zo_tscn3d *scene, zo_tobj3d *object);
+// What the octree walk of a displayed object carries to the face callback.
+struct zo_tscn3ddisplaycontext {
+    zo_tscn3d *scene;
+    zo_tobj3d *object;
+    uint32_t clipmask; // the clip-x and clip-y flags that still apply to the faces
+};
+// Octree callback of the display (context: a zo_tscn3ddisplaycontext): a node box to
+// classify when face is null, else one face to draw.
+int32_t zo_scn3d_displaycbk(void *face, void *context, float x, float y, float z, float hx,
+                            float hy, float hz, float radius);
+// The object's camera-space placement and matrices for the scene's counter.
+void zo_scn3d_updateobj3dmatrix(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_scn3d_updatematrix(zo_tscn3d *scene);
+// Transforms without drawing: camera and screen space (2d) or world space relative to
+// the camera (3d). Blend flags: 1 the camera pose and 2 the key matrices between the
+// counter (factor 0) and the scene's counter (factor 1), 4 the new points blended with
+// those of the last transform.
+void zo_scn3d_transform2d(zo_tscn3d *scene);
+void zo_scn3d_blend2d(zo_tscn3d *scene, uint32_t counter, int32_t flags, float factor);
+void zo_scn3d_blend2dobj3d(zo_tscn3d *scene, zo_tobj3d *object, uint32_t counter, int32_t flags,
+                           float factor);
+void zo_scn3d_transform3d(zo_tscn3d *scene);
+void zo_scn3d_transform3dobj3d(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_scn3d_blend3d(zo_tscn3d *scene, uint32_t counter, int32_t flags, float factor);
+void zo_scn3d_blend3dobj3d(zo_tscn3d *scene, zo_tobj3d *object, uint32_t counter, int32_t flags,
+                           float factor);
+// Draws the faces of points transformed by transform2d or blend2d.
+void zo_scn3d_displaytransform(zo_tscn3d *scene);
+void zo_scn3d_displaytransformobj3d(zo_tscn3d *scene, zo_tobj3d *object);

@@ -45,6 +45,12 @@ void addlight(uint8_t *color, float r, float g, float b)
     color[BLUE] = clampbyte(color[BLUE] + std::trunc((double)b));
 }
 
+// trunc(v) as an int, held within the int's range.
+int32_t truncated(float v)
+{
+    return v >= 2147483520.0f ? 2147483520 : (v <= -2147483520.0f ? -2147483520 : (int32_t)v);
+}
+
 int32_t clamp255(int32_t v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
@@ -215,6 +221,37 @@ int32_t bakeomni(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, vec light, f
     return lit;
 }
 
+// Lights the scene from each fan triangle of an opaque face by the baked colour of its
+// first corner, from the triangle's centre with a reach of its size.
+void radiateface(zo_tscn3d *scene, int32_t object, int32_t face, bool raytraced, float radiusfactor,
+                 float attenuation)
+{
+    const zo_tobj3d *o = &scene->obj3d[object];
+    const zo_tobj3dface &fc = o->face[face];
+    if ((fc.flags & ZO_OBJ3DFACE_TRANSLUCENT) || fc.nbpoint < 3 || fc.firstfacepoint < 0 ||
+        fc.firstfacepoint + (int32_t)fc.nbpoint > o->nbfacepoint)
+        return;
+    for (int32_t t = 0; t + 2 < fc.nbpoint; t++) {
+        const zo_tobj3dfacepoint *corner = o->facepoint + fc.firstfacepoint;
+        const float *p[3] = {pointof(o, o->point, corner[0]), pointof(o, o->point, corner[t + 1]),
+                             pointof(o, o->point, corner[t + 2])};
+        if (!p[0] || !p[1] || !p[2])
+            continue;
+        float nx, ny, nz;
+        zo_eng3d_getcrossproduct(p[0][0], p[0][1], p[0][2], p[1][0], p[1][1], p[1][2], p[2][0],
+                                 p[2][1], p[2][2], &nx, &ny, &nz);
+        const float size = zo_eng3d_sqrt(zo_eng3d_sqrt(nx * nx + ny * ny + nz * nz));
+        const vec centre = add(scale(add(add(at(p[0]), at(p[1])), at(p[2])), 1.0f / 3.0f),
+                               {o->posx, o->posy, o->posz});
+        int32_t colour[3];
+        for (int32_t c = 0; c < 3; c++)
+            colour[c] = truncated(3.0f * corner[0].bakedcolor[RED + c] * attenuation / 3.0f);
+        if (colour[0] == 0 && colour[1] == 0 && colour[2] == 0)
+            continue;
+        bakeomni(scene, colour[0], colour[1], colour[2], centre, radiusfactor * size, raytraced);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -304,6 +341,36 @@ void zo_scn3d_smoothlight(zo_tscn3d *scene)
         bar.show((256 * i) / n);
         zo_obj3d_smoothlight(scene, &scene->obj3d[i]);
     }
+}
+
+void zo_scn3d_addradiosity(zo_tscn3d *scene, int32_t passes, int32_t raytraced, float radiusfactor,
+                           float attenuation)
+{
+    if (!scene)
+        return;
+    zo_winbox_printconsol("Rendering radiosity...");
+    zo_scn3d_setcameracount(scene, 0);
+    zo_scn3d_setquaterncount(scene, 0);
+    zo_scn3d_setmorphcount(scene, 0);
+    zo_scn3d_setcamera(scene, 0, 0, 0, 0.0f, 0.0f, 0.0f);
+    // camera space is now world space: the lights below take world positions
+    zo_profile_beginelementtime(ZO_PROFILE_TRANSFORM);
+    for (int32_t i = scene->nbobj3d - 1; i >= 0; i--)
+        zo_scn3d_transform3dobj3d(scene, &scene->obj3d[i]);
+    zo_profile_endelementtime(ZO_PROFILE_TRANSFORM);
+    progress bar("Rendering radiosity...");
+    const int64_t n = scene->nbobj3d;
+    for (int32_t p = 0; p < passes; p++, attenuation *= 0.5f) {
+        for (int32_t i = 0; i < n; i++) {
+            const zo_tobj3d *o = &scene->obj3d[i];
+            if (o->flags & ZO_OBJ3D_HIDDEN)
+                continue;
+            bar.show((int32_t)(((int64_t)p * n + i) * 256 / ((int64_t)passes * n)));
+            for (int32_t f = 0; f < o->nbface; f++)
+                radiateface(scene, i, f, raytraced != 0, radiusfactor, attenuation);
+        }
+    }
+    zo_scn3d_smoothlight(scene);
 }
 
 // ---------------------------------------------------------------------------

@@ -57,6 +57,56 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     scene->dynamicgeom = handle;
 }
 
+// Counter, factor, flags for the script; counter, flags, factor for the operations.
+static void blend2dscript(zo_tscn3d *scene, int32_t counter, float factor, int32_t flags)
+{
+    zo_scn3d_blend2d(scene, (uint32_t)counter, flags, factor);
+}
+static void blend3dscript(zo_tscn3d *scene, int32_t counter, float factor, int32_t flags)
+{
+    zo_scn3d_blend3d(scene, (uint32_t)counter, flags, factor);
+}
+
+// The scene-level mappings: every object in order, all four channels.
+static void eachobject(zo_tscn3d *scene, void (*map)(zo_tobj3d *, int32_t))
+{
+    for (int32_t k = 0; k < scene->nbobj3d; k++)
+        map(&scene->obj3d[k], -1);
+}
+static void facemapscript(zo_tscn3d *scene)
+{
+    eachobject(scene, zo_obj3d_facemap);
+}
+static void cubemapscript(zo_tscn3d *scene)
+{
+    eachobject(scene, zo_obj3d_cubemap);
+}
+static void spheremapscript(zo_tscn3d *scene)
+{
+    eachobject(scene, zo_obj3d_spheremap);
+}
+
+// The script's argument orders: camera position before its matrix, the reference point
+// before the colour, the ray-traced switch last.
+static int32_t addomnistaticscript(zo_tscn3d *scene, zo_toctree *octree, float camx, float camy,
+                                   float camz, zo_teng3dmatrix *matrix, int32_t r, int32_t g,
+                                   int32_t b, float lx, float ly, float lz, float radius)
+{
+    return zo_scn3d_addomnistatic(scene, octree, matrix, r, g, b, camx, camy, camz, lx, ly, lz,
+                                  radius);
+}
+static int32_t addparallelomnidstscript(zo_tscn3d *scene, float ax, float ay, float az, int32_t r,
+                                        int32_t g, int32_t b, float x, float y, float z,
+                                        float radius)
+{
+    return zo_scn3d_addparallelomnidst(scene, r, g, b, ax, ay, az, x, y, z, radius);
+}
+static void addradiosityscript(zo_tscn3d *scene, int32_t passes, float radiusfactor,
+                               float attenuation, int32_t raytraced)
+{
+    zo_scn3d_addradiosity(scene, passes, raytraced, radiusfactor, attenuation);
+}
+
 // clang-format off
 #define ZO_SCN3D_SCRIPT(X) \
     X(ginstall, zo_scn3d_ginstall, "o", INT) \
@@ -67,6 +117,13 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     X(uninstall, zo_scn3d_uninstall, "o", INT) \
     X(new, zo_scn3d_new, "", VOID) \
     X(free, zo_scn3d_free, "o", INT) \
+    X(display, zo_scn3d_display, "o", INT) \
+    X(updatematrix, zo_scn3d_updatematrix, "o", INT) \
+    X(transform2d, zo_scn3d_transform2d, "o", INT) \
+    X(blend2d, blend2dscript, "oifi", INT) \
+    X(transform3d, zo_scn3d_transform3d, "o", INT) \
+    X(blend3d, blend3dscript, "oifi", INT) \
+    X(displaytransform, zo_scn3d_displaytransform, "o", INT) \
     X(getnbparentobj3d, zo_scn3d_getnbparentobj3d, "p", INT) \
     X(getindexedparentobj3d, zo_scn3d_getindexedparentobj3d, "pi", INT) \
     X(getnbobj3d, zo_scn3d_getnbobj3d, "o", INT) \
@@ -80,6 +137,23 @@ static void setdynamicgeomhandlescript(zo_tscn3d *scene, void *handle)
     X(linkobj3d, zo_scn3d_linkobj3d, "oii", INT) \
     X(unlinkobj3d, zo_scn3d_unlinkobj3d, "oi", INT) \
     X(unhierarchyquatern, zo_scn3d_unhierarchyquatern, "o", INT) \
+    X(facemap, facemapscript, "o", INT) \
+    X(cubemap, cubemapscript, "o", INT) \
+    X(spheremap, spheremapscript, "o", INT) \
+    X(getenvlightcolor, zo_scn3d_getenvlightcolor, "oFFF", INT) \
+    X(setenvlightcolor, zo_scn3d_setenvlightcolor, "offf", INT) \
+    X(clearlight, zo_scn3d_clearlight, "o", INT) \
+    X(addambient, zo_scn3d_addambient, "oiii", INT) \
+    X(addambientdst, zo_scn3d_addambientdst, "oiii", INT) \
+    X(mulambient, zo_scn3d_mulambient, "offf", INT) \
+    X(mulambientdst, zo_scn3d_mulambientdst, "oiii", INT) \
+    X(addomni, zo_scn3d_addomni, "oiiiffff", INT) \
+    X(addomnistatic, addomnistaticscript, "opfffpiiiffff", INT) \
+    X(addomnidst, zo_scn3d_addomnidst, "oiiiffff", INT) \
+    X(addparallelomnidst, addparallelomnidstscript, "offfiiiffff", INT) \
+    X(addomniraytrace, zo_scn3d_addomniraytrace, "oiiiffff", INT) \
+    X(addradiosity, addradiosityscript, "oiffi", INT) \
+    X(smoothlight, zo_scn3d_smoothlight, "o", INT) \
     X(updatenbmaxanim, zo_scn3d_updatenbmaxanim, "o", INT) \
     X(getnbcameraanim, zo_scn3d_getnbcameraanim, "o", INT) \
     X(insertcameraanimarray, zo_scn3d_insertcameraanimarray, "oiip", INT) \

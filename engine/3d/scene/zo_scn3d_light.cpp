@@ -78,13 +78,15 @@ vec scenecentre(const zo_tobj3d *o)
     return {o->posx + o->spherex, o->posy + o->spherey, o->posz + o->spherez};
 }
 
-// The progress window of a baking tool, showing steps of 1/256 once each.
+// The progress of a baking tool in steps of 1/256, each shown once: in a window asked
+// for only from an installed toolkit, and as per cent lines in console mode.
 struct progress {
     const char *text;
     zo_twbwindow *window;
     int32_t shown = 0;
 
-    explicit progress(const char *what) : text(what), window(zo_winbox_installprogress(-1, -1))
+    explicit progress(const char *what)
+        : text(what), window(zo_winbox_isinstalled() ? zo_winbox_installprogress(-1, -1) : nullptr)
     {
         zo_winbox_progress(window, text, 2, 0);
     }

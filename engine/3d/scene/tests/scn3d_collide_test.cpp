@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/3d/scene/tests/face_octree.h"
+#include "engine/3d/scene/tests/scene_builder.h"
 #include "engine/3d/scene/tests/scene_fixture.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
@@ -21,9 +22,9 @@
 namespace
 {
 
-struct v3 {
-    float x, y, z;
-};
+using scenetest::cube;
+using scenetest::floortriangle;
+using scenetest::v3;
 
 // Everything one query answers.
 struct answer {
@@ -42,69 +43,12 @@ protected:
         *ptr_teng3dcol3dinfo = zo_teng3dcol3dinfo();
     }
 
-    // Adds an object at pos; its record moves with the next addition.
-    zo_tobj3d *object(v3 pos = {0, 0, 0})
-    {
-        auto *o = (zo_tobj3d *)zo_array_insertcelldebug(&scene->nbobj3d, (void **)&scene->obj3d,
-                                                        sizeof(zo_tobj3d), scene->nbobj3d, "test",
-                                                        __LINE__);
-        o->posx = pos.x, o->posy = pos.y, o->posz = pos.z;
-        return o;
-    }
-
-    // Appends a face through the listed points (added to the object), then refits the
-    // bounding sphere.
+    zo_tobj3d *object(v3 pos = {0, 0, 0}) { return scenetest::addobject(scene, pos); }
     static void face(zo_tobj3d *o, std::initializer_list<v3> corners, uint32_t flags = 0)
     {
-        const int32_t first = o->nbpoint;
-        for (const v3 &p : corners)
-            zo_obj3d_insertpoint(o, p.x, p.y, p.z);
-        zo_obj3d_insertface(o, first, first + 1, first + 2);
-        const int32_t f = o->nbface - 1;
-        for (int32_t k = 3; k < (int32_t)corners.size(); k++) {
-            auto *fp = (zo_tobj3dfacepoint *)zo_array_insertcelldebug(
-                &o->nbfacepoint, (void **)&o->facepoint, sizeof(zo_tobj3dfacepoint), o->nbfacepoint,
-                "test", __LINE__);
-            fp->point = first + k;
-            o->face[f].nbpoint++;
-        }
-        o->face[f].flags = flags;
-        zo_obj3d_makesphere(o);
+        scenetest::addface(o, corners, flags);
     }
-
-    // The triangle (0,0), (10,0), (0,10) in the plane z = h, facing +z.
-    static void floortriangle(zo_tobj3d *o, float h = 0.0f, uint32_t flags = 0)
-    {
-        face(o, {{0, 0, h}, {10, 0, h}, {0, 10, h}}, flags);
-    }
-
-    // The six outward faces of the box [0, 10]^3.
-    static void cube(zo_tobj3d *o)
-    {
-        face(o, {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}});     // z = 0, facing -z
-        face(o, {{0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}}); // z = 10, +z
-        face(o, {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}});     // y = 0, -y
-        face(o, {{0, 10, 0}, {0, 10, 10}, {10, 10, 10}, {10, 10, 0}}); // y = 10, +y
-        face(o, {{0, 0, 0}, {0, 0, 10}, {0, 10, 10}, {0, 10, 0}});     // x = 0, -x
-        face(o, {{10, 0, 0}, {10, 10, 0}, {10, 10, 10}, {10, 0, 10}}); // x = 10, +x
-    }
-
-    // The transformed points of every object: the placed source points moved by shift.
-    void transform(v3 shift)
-    {
-        for (int32_t i = 0; i < scene->nbobj3d; i++) {
-            zo_tobj3d *o = &scene->obj3d[i];
-            zo_obj3d_makepointer(o, scene);
-            for (int32_t p = 0; p < o->nbpoint; p++) {
-                o->pointdst[p * 3] = o->point[p * 3] + o->posx + shift.x;
-                o->pointdst[p * 3 + 1] = o->point[p * 3 + 1] + o->posy + shift.y;
-                o->pointdst[p * 3 + 2] = o->point[p * 3 + 2] + o->posz + shift.z;
-            }
-            o->posdstx = o->posx + shift.x, o->posdsty = o->posy + shift.y;
-            o->posdstz = o->posz + shift.z;
-            o->spheredstx = o->spherex, o->spheredsty = o->spherey, o->spheredstz = o->spherez;
-        }
-    }
+    void transform(v3 shift) { scenetest::placepoints(scene, shift); }
 
     using queryfn = int32_t (*)(zo_tscn3d *, uint32_t, float, float, float, float, float *, float *,
                                 float *, int32_t *, int32_t *, float *, float *, float *);

@@ -23,7 +23,9 @@
     X(void, setindexedquaternanim, (int32_t index, const zo_teng3dquatern *key), zo_obj3d_setindexedquaternanim, (record, index, key)) \
     X(void, setfacerender, (int32_t face, int32_t channel, int32_t mode), zo_obj3d_setfacerender, (record, face, channel, mode)) \
     X(void, getfacecolor, (int32_t face, int32_t channel, int32_t *a, int32_t *r, int32_t *g, int32_t *b), zo_obj3d_getfacecolor, (record, face, channel, a, r, g, b)) \
-    X(void, setfacecolor, (int32_t face, int32_t channel, int32_t a, int32_t r, int32_t g, int32_t b), zo_obj3d_setfacecolor, (record, face, channel, a, r, g, b))
+    X(void, setfacecolor, (int32_t face, int32_t channel, int32_t a, int32_t r, int32_t g, int32_t b), zo_obj3d_setfacecolor, (record, face, channel, a, r, g, b)) \
+    X(int32_t, testcol3dinsidesrc, (int32_t steps, float ax, float ay, float az, float bx, float by, float bz), zo_obj3d_testcol3dinsidesrc, (record, steps, ax, ay, az, bx, by, bz)) \
+    X(int32_t, testcol3dinsidedst, (int32_t steps, float ax, float ay, float az, float bx, float by, float bz), zo_obj3d_testcol3dinsidedst, (record, steps, ax, ay, az, bx, by, bz))
 // clang-format on
 
 class zo_obj3d

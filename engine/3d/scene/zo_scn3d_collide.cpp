@@ -94,6 +94,19 @@ void writehit(zo_tscn3dcol3dcb *q, vec end, vec normal, int32_t face)
     q->hit = 1;
 }
 
+// False when both ends lie clearly on one side of the plane (normal n, not unit; the
+// ends' offsets from a corner; ds the start's dot product): the crossing would fall
+// outside the segment. Ends within rounding of the plane are left to the exact test.
+bool crossable(vec n, vec fromstart, vec fromend, float ds)
+{
+    const float de = dot(n, fromend);
+    auto l1 = [](vec v) {
+        return zo_eng3d_fabsolute(v.x) + zo_eng3d_fabsolute(v.y) + zo_eng3d_fabsolute(v.z);
+    };
+    const float margin = 1e-5f * l1(n) * (l1(fromstart) + l1(fromend));
+    return !((ds > margin && de > margin) || (ds < -margin && de < -margin));
+}
+
 // One fan triangle against the moving cylinder; the end shortens to its crossing.
 bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, bool doublesided,
                       int32_t face)
@@ -101,7 +114,11 @@ bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, b
     const vec s = {q->startx, q->starty, q->startz};
     const vec e = {*q->endx, *q->endy, *q->endz};
     vec n = cross(sub(p1, p0), sub(p2, p1));
-    if (q->mask != 0 && !doublesided && !(dot(n, sub(s, p0)) > 0.0f))
+    const vec fromstart = sub(s, p0), fromend = sub(e, p0);
+    const float ds = dot(n, fromstart);
+    if (q->mask != 0 && !doublesided && !(ds > 0.0f))
+        return false;
+    if (!crossable(n, fromstart, fromend, ds))
         return false;
     n = unit(n);
     const float den = dot(n, sub(e, s));
@@ -207,6 +224,22 @@ void testface(zo_tscn3dcol3dcb *q, kind k, form fm, int32_t index)
     }
 }
 
+// Squared distance from p to the segment a-b.
+float segmentdistance2(vec p, vec a, vec b)
+{
+    const vec d = sub(b, a);
+    const float dd = dot(d, d);
+    vec q;
+    if (dd == 0.0f) {
+        q = scale(add(a, b), 0.5f);
+    } else {
+        const float t = dot(d, sub(p, a)) / dd;
+        q = t < 0.0f ? a : (t > 1.0f ? b : add(a, scale(d, t)));
+    }
+    const vec e = sub(p, q);
+    return dot(e, e);
+}
+
 // Mask 0: objects that are not hidden; otherwise those whose collision id shares a bit.
 bool selected(const zo_tscn3dcol3dcb *q, const zo_tobj3d *o)
 {
@@ -277,31 +310,28 @@ int32_t testobject(zo_tscn3dcol3dcb *q, kind k, form fm, int32_t i, const int32_
     return 1;
 }
 
-// Node boxes: -1 skips a node the query cannot reach, 0 walks into it.
+// Node boxes: -1 skips a node the query cannot reach, 0 walks into it. The walk asks
+// this for every child of every node it enters, so the cheap tests come first and
+// distances are compared squared.
 int32_t nodetest(const zo_tscn3dcol3dcb *q, kind k, float cx, float cy, float cz, float hx,
                  float hy, float hz, float radius)
 {
     const vec s = {q->startx, q->starty, q->startz};
+    const float reach = q->radius + radius;
     if (k == CYLINDER) {
         const vec e = {*q->endx, *q->endy, *q->endz};
-        if (zo_eng3d_getdistpointsegment(cx, cy, cz, s.x, s.y, s.z, e.x, e.y, e.z) >=
-            q->radius + radius)
-            return -1;
         const float lo[3] = {cx - hx, cy - hy, cz - hz}, hi[3] = {cx + hx, cy + hy, cz + hz};
         const float sv[3] = {s.x, s.y, s.z}, ev[3] = {e.x, e.y, e.z};
         for (int32_t a = 0; a < 3; a++)
             if ((sv[a] > hi[a] && ev[a] > hi[a]) || (sv[a] < lo[a] && ev[a] < lo[a]))
                 return -1;
-        return 0;
+        return reach <= 0.0f || segmentdistance2({cx, cy, cz}, s, e) >= reach * reach ? -1 : 0;
     }
     const float dx = zo_eng3d_fabsolute(s.x - cx), dy = zo_eng3d_fabsolute(s.y - cy),
                 dz = zo_eng3d_fabsolute(s.z - cz);
-    const float reach = q->radius + radius;
-    if (dx * dx + dy * dy + dz * dz >= reach * reach)
-        return -1;
     if (dx - q->radius >= hx || dy - q->radius >= hy || dz - q->radius >= hz)
         return -1;
-    return 0;
+    return reach <= 0.0f || dx * dx + dy * dy + dz * dz >= reach * reach ? -1 : 0;
 }
 
 int32_t facecallback(kind k, void *item, float cx, float cy, float cz, float hx, float hy, float hz,

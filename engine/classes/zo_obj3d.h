@@ -24,6 +24,13 @@
     X(void, setfacerender, (int32_t face, int32_t channel, int32_t mode), zo_obj3d_setfacerender, (record, face, channel, mode)) \
     X(void, getfacecolor, (int32_t face, int32_t channel, int32_t *a, int32_t *r, int32_t *g, int32_t *b), zo_obj3d_getfacecolor, (record, face, channel, a, r, g, b)) \
     X(void, setfacecolor, (int32_t face, int32_t channel, int32_t a, int32_t r, int32_t g, int32_t b), zo_obj3d_setfacecolor, (record, face, channel, a, r, g, b)) \
+    X(void, insertanim, (int32_t index, zo_tobj3d *source), zo_obj3d_insertanim, (record, index, source)) \
+    X(void, deleteanim, (int32_t index, int32_t count), zo_obj3d_deleteanim, (record, index, count)) \
+    X(void, freeanim, (), zo_obj3d_freeanim, (record)) \
+    X(int32_t, getnbmorphanim, (), zo_obj3d_getnbmorphanim, (record)) \
+    X(void, facemap, (int32_t channel), zo_obj3d_facemap, (record, channel)) \
+    X(void, cubemap, (int32_t channel), zo_obj3d_cubemap, (record, channel)) \
+    X(void, spheremap, (int32_t channel), zo_obj3d_spheremap, (record, channel)) \
     X(int32_t, testcol3dinsidesrc, (int32_t steps, float ax, float ay, float az, float bx, float by, float bz), zo_obj3d_testcol3dinsidesrc, (record, steps, ax, ay, az, bx, by, bz)) \
     X(int32_t, testcol3dinsidedst, (int32_t steps, float ax, float ay, float az, float bx, float by, float bz), zo_obj3d_testcol3dinsidedst, (record, steps, ax, ay, az, bx, by, bz))
 // clang-format on

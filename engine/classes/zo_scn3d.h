@@ -16,6 +16,11 @@
     X(void, unlinkobj3d, (int32_t i), zo_scn3d_unlinkobj3d, (record, i)) \
     X(void, unhierarchyquatern, (), zo_scn3d_unhierarchyquatern, (record)) \
     X(void, setquaternspeed, (uint32_t speed), zo_scn3d_setquaternspeed, (record, speed)) \
+    X(void, insertanim, (int32_t index, zo_tscn3d *source), zo_scn3d_insertanim, (record, index, source)) \
+    X(void, deleteanim, (int32_t index, int32_t count), zo_scn3d_deleteanim, (record, index, count)) \
+    X(void, freeanim, (), zo_scn3d_freeanim, (record)) \
+    X(int32_t, optimizeanim, (), zo_scn3d_optimizeanim, (record)) \
+    X(zo_tscn3d *, copy, (), zo_scn3d_copy, (record)) \
     X(void, display, (), zo_scn3d_display, (record)) \
     X(void, updatematrix, (), zo_scn3d_updatematrix, (record)) \
     X(void, transform2d, (), zo_scn3d_transform2d, (record)) \

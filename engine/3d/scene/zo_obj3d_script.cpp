@@ -169,12 +169,25 @@ static int32_t insidedstscript(zo_tobj3d *object, float ax, float ay, float az, 
     X(changepivot, changepivotscript, "pfff", INT) \
     X(centerpivot, zo_obj3d_centerpivot, "p", INT) \
     X(centerpivoty, zo_obj3d_centerpivoty, "p", INT) \
+    X(insertanim, zo_obj3d_insertanim, "oip", INT) \
+    X(deleteanim, zo_obj3d_deleteanim, "oii", INT) \
+    X(freeanim, zo_obj3d_freeanim, "o", INT) \
     X(insertquaternanim, zo_obj3d_insertquaternanim, "oio", INT) \
+    X(deletequaternanim, zo_obj3d_deletequaternanim, "oi", INT) \
+    X(freequaternanim, zo_obj3d_freequaternanim, "o", INT) \
     X(getnbquaternanim, zo_obj3d_getnbquaternanim, "o", INT) \
     X(getindexedquaternanim, zo_obj3d_getindexedquaternanim, "oio", INT) \
     X(setindexedquaternanim, zo_obj3d_setindexedquaternanim, "oio", INT) \
+    X(insertmorphanim, zo_obj3d_insertmorphanim, "oi", INT) \
+    X(insertmorphanimobj3d, zo_obj3d_insertmorphanimobj3d, "oip", INT) \
+    X(deletemorphanim, zo_obj3d_deletemorphanim, "oii", INT) \
+    X(freemorphanim, zo_obj3d_freemorphanim, "o", INT) \
     X(getnbmorphanim, zo_obj3d_getnbmorphanim, "o", INT) \
     X(getindexedmorphanim, zo_obj3d_getindexedmorphanim, "oiiFFF", INT) \
+    X(setindexedmorphanim, zo_obj3d_setindexedmorphanim, "oiifff", INT) \
+    X(facemap, zo_obj3d_facemap, "oi", INT) \
+    X(cubemap, zo_obj3d_cubemap, "oi", INT) \
+    X(spheremap, zo_obj3d_spheremap, "oi", INT) \
     X(sortface, zo_obj3d_sortface, "o", INT) \
     X(smoothlight, zo_obj3d_smoothlight, "oo", INT) \
     X(getname, zo_obj3d_getname, "o", VOID) \

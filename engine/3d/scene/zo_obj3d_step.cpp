@@ -62,6 +62,18 @@ static void putuv(zo_tobj3dfacepoint *p, int32_t channel, float u, float v)
 // ---------------------------------------------------------------------------
 // Visibility
 
+// Screen centre and radius of a sphere of centre (cx, cy) and radius r projected at a
+// depth (not less than the near plane).
+static void projectsphere(float cx, float cy, float depth, float r, float *sx, float *sy, float *sr)
+{
+    if (depth < 1.0f)
+        depth = 1.0f;
+    const float k = 1.0f / (depth * ptr_teng3d->projection);
+    *sx = cx * k + ptr_teng3d->centrex;
+    *sy = cy * k + ptr_teng3d->centrey;
+    *sr = (cx + r) * k - cx * k;
+}
+
 int32_t zo_obj3d_checksphere(zo_tscn3d *, zo_tobj3d *object)
 {
     if (!object)
@@ -74,16 +86,9 @@ int32_t zo_obj3d_checksphere(zo_tscn3d *, zo_tobj3d *object)
     cy += object->posdsty;
     cz += object->posdstz;
     const float r = object->radius;
-    const float f = e->projection;
 
-    // far side of the sphere
-    float d1 = cz + r * 0.5f;
-    if (d1 < 1.0f)
-        d1 = 1.0f;
-    const float k1 = 1.0f / (d1 * f);
-    const float sx = cx * k1 + e->centrex;
-    const float sy = cy * k1 + e->centrey;
-    const float sr = (cx + r) * k1 - cx * k1;
+    float sx, sy, sr;
+    projectsphere(cx, cy, cz + r * 0.5f, r, &sx, &sy, &sr); // its far side
 
     int32_t zlimit = object->zlimit;
     if (object->flags & ZO_OBJ3D_LOD) {
@@ -110,13 +115,8 @@ int32_t zo_obj3d_checksphere(zo_tscn3d *, zo_tobj3d *object)
         return -1;
 
     // near side: does the sphere cross an edge of the window
-    float d2 = cz - r;
-    if (d2 < 1.0f)
-        d2 = 1.0f;
-    const float k2 = 1.0f / (d2 * f);
-    const float sx2 = cx * k2 + e->centrex;
-    const float sy2 = cy * k2 + e->centrey;
-    const float sr2 = (cx + r) * k2 - cx * k2;
+    float sx2, sy2, sr2;
+    projectsphere(cx, cy, cz - r, r, &sx2, &sy2, &sr2);
     if (sx2 - sr2 < e->fclipxmin || sx2 + sr2 > xlast)
         object->flags |= ZO_OBJ3D_CLIPX;
     if (sy2 - sr2 < e->fclipymin || sy2 + sr2 > ylast)

@@ -197,15 +197,18 @@ void zo_scn3d_insertanim(zo_tscn3d *scene, int32_t index, zo_tscn3d *source)
     zo_scn3d_updatenbmaxanim(scene);
 }
 
-// Key j-1 of a list of n keys of floats floats each: the mean of keys j-1 and j, or key j
-// itself when it is the last of an odd count.
-static void halvekey(float *keys, int32_t n, int32_t j, int32_t floats)
+// a := the mean of a and b, or b itself when b is the last key of an odd count.
+static void meanorlast(float *a, const float *b, int32_t floats, bool last)
 {
-    float *a = keys + (size_t)(j - 1) * floats;
-    const float *b = keys + (size_t)j * floats;
-    const bool last = (n & 1) && j == n - 1;
     for (int32_t c = 0; c < floats; c++)
         a[c] = last ? b[c] : (a[c] + b[c]) * 0.5f;
+}
+
+// Key j-1 of a list of n keys of floats floats each, from keys j-1 and j.
+static void halvekey(float *keys, int32_t n, int32_t j, int32_t floats)
+{
+    meanorlast(keys + (size_t)(j - 1) * floats, keys + (size_t)j * floats, floats,
+               (n & 1) && j == n - 1);
 }
 
 // Frame j-1 of the object's morph points and normals, as halvekey does for keys; cells
@@ -222,10 +225,7 @@ static void halveframe(zo_tobj3d *o, int32_t j)
             const int64_t to = from - o->nbpoint;
             if (!arrays[k] || from >= counts[k])
                 break;
-            float *a = arrays[k] + to * 3;
-            const float *b = arrays[k] + from * 3;
-            for (int32_t c = 0; c < 3; c++)
-                a[c] = last ? b[c] : (a[c] + b[c]) * 0.5f;
+            meanorlast(arrays[k] + to * 3, arrays[k] + from * 3, 3, last);
         }
     }
 }

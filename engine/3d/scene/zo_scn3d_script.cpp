@@ -155,6 +155,11 @@ static void addradiosityscript(zo_tscn3d *scene, int32_t passes, float radiusfac
     X(addradiosity, addradiosityscript, "oiffi", INT) \
     X(smoothlight, zo_scn3d_smoothlight, "o", INT) \
     X(updatenbmaxanim, zo_scn3d_updatenbmaxanim, "o", INT) \
+    X(optimizeanim, zo_scn3d_optimizeanim, "o", INT) \
+    X(copy, zo_scn3d_copy, "o", VOID) \
+    X(insertanim, zo_scn3d_insertanim, "oip", INT) \
+    X(deleteanim, zo_scn3d_deleteanim, "oii", INT) \
+    X(freeanim, zo_scn3d_freeanim, "o", INT) \
     X(getnbcameraanim, zo_scn3d_getnbcameraanim, "o", INT) \
     X(insertcameraanimarray, zo_scn3d_insertcameraanimarray, "oiip", INT) \
     X(insertcameraanim, zo_scn3d_insertcameraanim, "oip", INT) \

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "engine/3d/scene/tests/scene_fixture.h"
+#include "engine/3d/scene/tests/script_names.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/script/zo_vubtools.h"
+#include "tests/support/zo_testscript.h"
 
 namespace
 {
@@ -385,10 +388,101 @@ TEST_F(AnimTest, CopyOwnsEverythingAndStartsUnbound)
     EXPECT_EQ(c->octree.exclude[0].pointer, &c->face[0]) << "resolved against the copy's faces";
     ASSERT_EQ(c->octree.nbnode, 1);
     EXPECT_EQ(c->octree.node[0].item[0].pointer, &c->face[0]);
+    // a walk reaches the copy's face from the exclude list and from the root node
+    static std::vector<void *> walked;
+    walked.clear();
+    zo_octree_test(
+        &c->octree,
+        [](void *item, void *, float, float, float, float, float, float, float) -> int32_t {
+            if (!item)
+                return ZO_OCTREE_WHOLE;
+            walked.push_back(item);
+            return 0;
+        },
+        nullptr);
+    EXPECT_EQ(walked, std::vector<void *>({&c->face[0], &c->face[0]}));
     EXPECT_EQ(zo_scn3d_getobj3dparent(copy, 1), 0);
     EXPECT_EQ(zo_scn3d_getobj3dchild(copy, 0, 0), 1);
     EXPECT_EQ(zo_scn3d_getobj3dchild(copy, -1, 0), 0);
     scene = copy; // freed by the fixture
+}
+
+TEST_F(AnimTest, ScriptFormsInTheirPlacesAndOrders)
+{
+    using scenetest::position;
+    const auto obj3d = scenetest::registered(zo_obj3d_ginstall, nullptr);
+    const char *objorder[] = {"centerpivoty",
+                              "insertanim",
+                              "deleteanim",
+                              "freeanim",
+                              "insertquaternanim",
+                              "deletequaternanim",
+                              "freequaternanim",
+                              "setindexedquaternanim",
+                              "insertmorphanim",
+                              "insertmorphanimobj3d",
+                              "deletemorphanim",
+                              "freemorphanim",
+                              "getnbmorphanim",
+                              "getindexedmorphanim",
+                              "setindexedmorphanim",
+                              "facemap",
+                              "cubemap",
+                              "spheremap",
+                              "sortface"};
+    for (size_t k = 1; k < sizeof(objorder) / sizeof(objorder[0]); k++)
+        EXPECT_LT(position(obj3d, std::string("zo_obj3d_") + objorder[k - 1]),
+                  position(obj3d, std::string("zo_obj3d_") + objorder[k]))
+            << objorder[k];
+    const auto scn3d = scenetest::registered(zo_scn3d_ginstall, nullptr);
+    const char *sceneorder[] = {"updatenbmaxanim", "optimizeanim", "copy",           "insertanim",
+                                "deleteanim",      "freeanim",     "getnbcameraanim"};
+    for (size_t k = 1; k < sizeof(sceneorder) / sizeof(sceneorder[0]); k++)
+        EXPECT_LT(position(scn3d, std::string("zo_scn3d_") + sceneorder[k - 1]),
+                  position(scn3d, std::string("zo_scn3d_") + sceneorder[k]))
+            << sceneorder[k];
+    ASSERT_LT(position(scn3d, "zo_scn3d_copy"), scn3d.size());
+    EXPECT_EQ(scn3d[position(scn3d, "zo_scn3d_copy")].second, ZO_VUBREG_VOID);
+
+    zo_vubtools_registerplugincallback();
+    zo_tobj3d *o = addobject(scene, "a");
+    zo_tobj3d *other = addobject(scene, "b", false);
+    o = &scene->obj3d[0];
+    zotest::callInt("zo_obj3d_insertmorphanim", {o, 0});
+    zotest::callInt("zo_obj3d_setindexedmorphanim", {o, 0, 1, 4.0f, 5.0f, 6.0f});
+    zotest::callInt("zo_obj3d_getindexedmorphanim", {o, 0, 1, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(zotest::slotFloat(3), 4.0f);
+    EXPECT_EQ(zotest::slotFloat(5), 6.0f);
+    zo_obj3d_insertpoint(other, 0, 0, 0);
+    EXPECT_EQ(zotest::callInt("zo_obj3d_insertmorphanimobj3d", {o, 0, other}), -1);
+    EXPECT_EQ(zotest::callInt("zo_obj3d_insertmorphanimobj3d", {o, 1, o}), 0);
+    EXPECT_EQ(zotest::callInt("zo_obj3d_getnbmorphanim", {o}), 2);
+    zotest::callInt("zo_obj3d_deletemorphanim", {o, 0, 1});
+    EXPECT_EQ(zotest::callInt("zo_obj3d_getnbmorphanim", {o}), 1);
+    zotest::callInt("zo_obj3d_facemap", {o, 1});
+    EXPECT_EQ(o->facepoint[0].u[1], -0.5f) << "point (0, 0, 0)";
+    EXPECT_EQ(o->facepoint[0].u[0], 0.0f);
+
+    quaternkeys(o, {1, 2, 3});
+    camerakeys(scene, {1, 2, 3});
+    scene->cameraspeed = 4;
+    EXPECT_EQ(zotest::callInt("zo_scn3d_optimizeanim", {scene}), 1);
+    EXPECT_EQ(scene->cameraspeed, 2u);
+    auto *copy = (zo_tscn3d *)zotest::callVoid("zo_scn3d_copy", {scene});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->nbcamerakey, 2) << "three keys halve to their mean and the odd last one";
+    zotest::callInt("zo_scn3d_insertanim", {scene, 1, copy});
+    EXPECT_EQ(camerax(scene), floats({1.5f, 1.5f, 3, 3}));
+    zotest::callInt("zo_scn3d_deleteanim", {scene, 0, 1});
+    EXPECT_EQ(camerax(scene), floats({1.5f, 3, 3}));
+    zotest::callInt("zo_scn3d_freeanim", {copy});
+    EXPECT_EQ(copy->nbmaxanim, 0u);
+    zo_scn3d_free(copy);
+
+    const int32_t errors = zotest::errorCount();
+    EXPECT_EQ(zotest::callVoid("zo_scn3d_copy", {nullptr}), nullptr);
+    zotest::callInt("zo_obj3d_freeanim", {nullptr});
+    EXPECT_EQ(zotest::errorCount(), errors + 2) << "null records are reported";
 }
 
 } // namespace

@@ -91,6 +91,11 @@ void sphere(zo_tobj3d *o, float r)
 
 TEST(Scn3dGolden, GeneratedSceneMatchesGolden)
 {
+    // the committed picture is read first, so that a missing one fails before anything
+    // is allocated (tests run in the build folder, beside the sources' parent)
+    const std::string path = goldenpath("scene_golden.kvx");
+    const bool update = std::getenv("ZO_UPDATE_GOLDEN") != nullptr;
+    ASSERT_TRUE(update || zotest::fileExists(path)) << path;
     zotest::WinboxRun winbox;
     ASSERT_TRUE(winbox.installed());
     zo_profile_disable();
@@ -127,8 +132,7 @@ TEST(Scn3dGolden, GeneratedSceneMatchesGolden)
     const int32_t w = 320, h = 264;
     zo_tbitmap *shown = zo_bitmap_create("shown", w, h, 16);
     zo_eng3d_screencapture(shown->picture, w, h);
-    const std::string path = goldenpath("scene_golden.kvx");
-    if (std::getenv("ZO_UPDATE_GOLDEN")) {
+    if (update) {
         zo_tbitmap *keep = zo_bitmap_copy(shown);
         ASSERT_EQ(zo_bitmap_crunch(keep, 5), 0);
         ASSERT_EQ(zo_bitmap_save(keep, "scene.kvx"), 0);

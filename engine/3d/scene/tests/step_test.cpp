@@ -27,26 +27,20 @@ protected:
     void SetUp() override
     {
         SceneRecordTest::SetUp();
-        zo_teng3d *e = ptr_teng3d;
-        saved = {e->fclipxmin, e->fclipxend, e->fclipymin, e->fclipyend,
-                 e->ffar,      e->centrex,   e->centrey,   e->projection};
-        e->fclipxmin = 0.0f;
-        e->fclipxend = 640.0f;
-        e->fclipymin = 0.0f;
-        e->fclipyend = 480.0f;
-        e->ffar = 20000.0f;
-        e->centrex = 320.0f;
-        e->centrey = 240.0f;
-        e->projection = PROJECTION;
+        // a 640 x 480 window, far distance 20000
+        const float view[] = {0.0f, 640.0f, 0.0f, 480.0f, 20000.0f, 320.0f, 240.0f, PROJECTION};
+        size_t k = 0;
+        for (float *field : viewfields()) {
+            saved.push_back(*field);
+            *field = view[k++];
+        }
         o = addobject();
     }
     void TearDown() override
     {
-        zo_teng3d *e = ptr_teng3d;
-        float *fields[] = {&e->fclipxmin, &e->fclipxend, &e->fclipymin, &e->fclipyend,
-                           &e->ffar,      &e->centrex,   &e->centrey,   &e->projection};
-        for (size_t k = 0; k < saved.size(); k++)
-            *fields[k] = saved[k];
+        size_t k = 0;
+        for (float *field : viewfields())
+            *field = saved[k++];
         SceneRecordTest::TearDown();
     }
 
@@ -81,6 +75,13 @@ protected:
     }
 
 private:
+    // The view settings of the engine state the steps read, restored after each test.
+    static std::vector<float *> viewfields()
+    {
+        zo_teng3d *e = ptr_teng3d;
+        return {&e->fclipxmin, &e->fclipxend, &e->fclipymin, &e->fclipyend,
+                &e->ffar,      &e->centrex,   &e->centrey,   &e->projection};
+    }
     std::vector<float> saved;
 };
 

@@ -432,6 +432,32 @@ bool normalterm(const zo_tobj3d *o)
 
 } // namespace
 
+namespace
+{
+
+// Marks every object that is not hidden and within the light's reach (with transformed
+// points when points is set) and runs shade(object, face point, normals) on each of its
+// face points, normals telling whether they weigh the light; answers 1 when an object
+// was reached.
+template <typename Shade>
+int32_t eachreached(zo_tscn3d *scene, vec light, float radius, bool points, Shade shade)
+{
+    int32_t lit = 0;
+    for (int32_t k = 0; k < scene->nbobj3d; k++) {
+        zo_tobj3d *o = &scene->obj3d[k];
+        if ((o->flags & ZO_OBJ3D_HIDDEN) || (points && !o->pointdst) || !reaches(o, light, radius))
+            continue;
+        mark(o);
+        lit = 1;
+        const bool normals = normalterm(o);
+        for (int32_t j = 0; j < o->nbfacepoint; j++)
+            shade(o, o->facepoint[j], normals);
+    }
+    return lit;
+}
+
+} // namespace
+
 int32_t zo_scn3d_addomnidst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float x, float y,
                             float z, float radius)
 {
@@ -440,38 +466,28 @@ int32_t zo_scn3d_addomnidst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, f
     zo_profile_beginelementtime(ZO_PROFILE_LIGHT);
     const vec light = {x, y, z};
     const float squared = radius * radius;
-    int32_t lit = 0;
-    for (int32_t k = 0; k < scene->nbobj3d; k++) {
-        zo_tobj3d *o = &scene->obj3d[k];
-        if ((o->flags & ZO_OBJ3D_HIDDEN) || !o->pointdst || !reaches(o, light, radius))
-            continue;
-        mark(o);
-        lit = 1;
-        const bool normals = normalterm(o);
-        for (int32_t j = 0; j < o->nbfacepoint; j++) {
-            zo_tobj3dfacepoint &fp = o->facepoint[j];
-            const float *p = pointof(o, o->pointdst, fp);
-            if (!p)
-                continue;
-            vec d = sub(at(p), light);
-            const float dd = dot(d, d);
-            if (dd >= squared)
-                continue;
-            const float distance = zo_eng3d_fastsqrt(dd);
-            float k = 1.0f - distance / radius;
-            if (normals) {
-                if (distance != 0.0f)
-                    d = scale(d, -1.0f / distance);
-                const float s = dot(d, at(o->normdst + fp.point * 3));
-                if (s <= 0.0f)
-                    continue;
-                k *= s;
-            }
-            if (k <= 0.0f)
-                continue;
-            addlight(fp.color, r * k, g * k, b * k);
-        }
-    }
+    const int32_t lit = eachreached(scene, light, radius, true,
+                                    [&](const zo_tobj3d *o, zo_tobj3dfacepoint &fp, bool normals) {
+                                        const float *p = pointof(o, o->pointdst, fp);
+                                        if (!p)
+                                            return;
+                                        vec d = sub(at(p), light);
+                                        const float dd = dot(d, d);
+                                        if (dd >= squared)
+                                            return;
+                                        const float distance = zo_eng3d_fastsqrt(dd);
+                                        float k = 1.0f - distance / radius;
+                                        if (normals) {
+                                            if (distance != 0.0f)
+                                                d = scale(d, -1.0f / distance);
+                                            const float s = dot(d, at(o->normdst + fp.point * 3));
+                                            if (s <= 0.0f)
+                                                return;
+                                            k *= s;
+                                        }
+                                        if (k > 0.0f)
+                                            addlight(fp.color, r * k, g * k, b * k);
+                                    });
     zo_profile_endelementtime(ZO_PROFILE_LIGHT);
     return lit;
 }
@@ -493,25 +509,17 @@ int32_t zo_scn3d_addparallelomnidst(zo_tscn3d *scene, int32_t r, int32_t g, int3
             d = scale(d, -1.0f / distance);
         // one strength for the whole scene
         const float strength[3] = {std::trunc(r * k), std::trunc(g * k), std::trunc(b * k)};
-        for (int32_t n = 0; n < scene->nbobj3d; n++) {
-            zo_tobj3d *o = &scene->obj3d[n];
-            if ((o->flags & ZO_OBJ3D_HIDDEN) || !reaches(o, light, radius))
-                continue;
-            mark(o);
-            lit = 1;
-            const bool normals = normalterm(o);
-            for (int32_t j = 0; j < o->nbfacepoint; j++) {
-                zo_tobj3dfacepoint &fp = o->facepoint[j];
-                float s = 1.0f;
-                if (normals) {
-                    const float *nn = pointof(o, o->normdst, fp);
-                    s = nn ? dot(d, at(nn)) : 0.0f;
-                    if (s <= 0.0f)
-                        continue;
-                }
-                addlight(fp.color, strength[0] * s, strength[1] * s, strength[2] * s);
-            }
-        }
+        lit = eachreached(scene, light, radius, false,
+                          [&](const zo_tobj3d *o, zo_tobj3dfacepoint &fp, bool normals) {
+                              float s = 1.0f;
+                              if (normals) {
+                                  const float *n = pointof(o, o->normdst, fp);
+                                  s = n ? dot(d, at(n)) : 0.0f;
+                                  if (s <= 0.0f)
+                                      return;
+                              }
+                              addlight(fp.color, strength[0] * s, strength[1] * s, strength[2] * s);
+                          });
     }
     zo_profile_endelementtime(ZO_PROFILE_LIGHT);
     return lit;

@@ -10,7 +10,7 @@
 
 #include "engine/3d/scene/tests/face_octree.h"
 #include "engine/3d/scene/tests/scene_builder.h"
-#include "engine/3d/scene/tests/scene_fixture.h"
+#include "engine/3d/scene/tests/view_fixture.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/picture/zo_screen.h"
@@ -31,27 +31,15 @@ using scenetest::v3;
 const uint32_t CONSOLEFLAGS =
     ZO_ENG3D_HARDWARE | ZO_ENG3D_LAYERED | ZO_ENG3D_STATICGEOM | ZO_ENG3D_DYNAMICGEOM;
 
-class DisplayTest : public SceneRecordTest
+class DisplayTest : public SceneViewTest
 {
 protected:
-    std::unique_ptr<zotest::Render3DRecorder> recorder;
-
     void SetUp() override
     {
-        // the view needs a screen, made before the fixture counts the blocks in use
-        zo_bitmap_install();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        SceneRecordTest::SetUp();
-        recorder = std::make_unique<zotest::Render3DRecorder>();
-        zo_eng3d_install(CONSOLEFLAGS, 90);
+        engineflags = CONSOLEFLAGS;
+        SceneViewTest::SetUp();
         zo_scn3d_setcamera(scene, 0, 0, 0, 0, 0, 0); // looking down -z
         recorder->clear();
-    }
-    void TearDown() override
-    {
-        zo_eng3d_uninstall();
-        recorder.reset();
-        SceneRecordTest::TearDown();
     }
 
     // Displays the scene in one frame; answers the vertices the back end received.

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/3d/scene/tests/scene_builder.h"
-#include "engine/3d/scene/tests/scene_fixture.h"
+#include "engine/3d/scene/tests/view_fixture.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/picture/zo_screen.h"
@@ -24,26 +24,13 @@ using scenetest::addobject;
 using scenetest::v3;
 using rgb = std::array<int32_t, 3>;
 
-class LightTest : public SceneRecordTest
+class LightTest : public SceneViewTest
 {
 protected:
-    std::unique_ptr<zotest::Render3DRecorder> recorder;
-
     void SetUp() override
     {
-        // the view needs a screen, made before the fixture counts the blocks in use
-        zo_bitmap_install();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        SceneRecordTest::SetUp();
-        recorder = std::make_unique<zotest::Render3DRecorder>();
-        zo_eng3d_install(0x020, 90);
+        SceneViewTest::SetUp();
         scene->envred = scene->envgreen = scene->envblue = 255.0f;
-    }
-    void TearDown() override
-    {
-        zo_eng3d_uninstall();
-        recorder.reset();
-        SceneRecordTest::TearDown();
     }
 
     // An object of one triangle whose face points all have the baked colour.
@@ -327,3 +314,27 @@ TEST_F(LightTest, ScriptFormsTakeTheirOwnArgumentOrders)
     EXPECT_TRUE(zotest::consoleSaw("Rendering radiosity..."));
     EXPECT_FALSE(zotest::consoleSaw("Adding raytraced omni..."));
 }
+
+TEST_F(LightTest, SceneMappingsRunOnEveryObjectInAllChannels)
+{
+    zo_vubtools_registerplugincallback();
+    triangle({0, 0, 0}, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}});
+    triangle({5, 5, 0}, {{0, 0, 0}, {0, 10, 0}, {10, 0, 0}});
+    for (int32_t k = 0; k < 2; k++)
+        for (int32_t c = 0; c < 4; c++)
+            scene->obj3d[k].facepoint[1].u[c] = -1.0f;
+    EXPECT_EQ(zotest::callInt("zo_scn3d_facemap", {scene}), 0);
+    for (int32_t k = 0; k < 2; k++)
+        for (int32_t c = 0; c < 4; c++) {
+            float u, v;
+            zo_obj3d_getpointfacecoordmap(&scene->obj3d[k], 0, c, 1, &u, &v);
+            float want, unused;
+            zo_obj3d_getpointfacecoordmap(&scene->obj3d[k], 0, 0, 1, &want, &unused);
+            EXPECT_NE(u, -1.0f) << k << " " << c;
+            EXPECT_EQ(u, want) << "the same in every channel";
+        }
+    const int32_t errors = zotest::errorCount();
+    zotest::callInt("zo_scn3d_cubemap", {nullptr});
+    EXPECT_EQ(zotest::errorCount(), errors + 1);
+}
+

@@ -63,7 +63,7 @@ struct Terrain {
                 zo_obj3d_makesphere(o);
                 const float lo[3] = {o->posx - 1, o->posy - 1, -1};
                 const float hi[3] = {o->posx + TILE * CELL + 1, o->posy + TILE * CELL + 1, 21};
-                if (octrees && !scenetest::buildfaceoctree(o, lo, hi, 10.0f))
+                if (octrees && !scenetest::buildfaceoctree(o, lo, hi, 25.0f))
                     abort();
             }
         return s;

@@ -2,6 +2,7 @@
 // sphere against the faces of its objects, on placed source points or on the points of
 // the last transform, through object and face octrees; and whether a segment lies
 // inside one convex object.
+#include <cmath>
 #include <cstddef>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -100,9 +101,7 @@ void writehit(zo_tscn3dcol3dcb *q, vec end, vec normal, int32_t face)
 bool crossable(vec n, vec fromstart, vec fromend, float ds)
 {
     const float de = dot(n, fromend);
-    auto l1 = [](vec v) {
-        return zo_eng3d_fabsolute(v.x) + zo_eng3d_fabsolute(v.y) + zo_eng3d_fabsolute(v.z);
-    };
+    auto l1 = [](vec v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
     const float margin = 1e-5f * l1(n) * (l1(fromstart) + l1(fromend));
     return !((ds > margin && de > margin) || (ds < -margin && de < -margin));
 }
@@ -250,9 +249,9 @@ bool withinreach(const zo_tscn3dcol3dcb *q, const zo_tobj3d *o, kind k, form fm)
 {
     const vec c = spherecentre(o, fm);
     if (k == CYLINDER) {
-        return !(zo_eng3d_getdistpointsegment(c.x, c.y, c.z, q->startx, q->starty, q->startz,
-                                              *q->endx, *q->endy,
-                                              *q->endz) > o->radius + q->radius);
+        const float reach = o->radius + q->radius;
+        return !(segmentdistance2(c, {q->startx, q->starty, q->startz},
+                                  {*q->endx, *q->endy, *q->endz}) > reach * reach);
     }
     const vec d = sub(c, {q->startx, q->starty, q->startz});
     const float reach = o->radius + q->radius;
@@ -327,8 +326,7 @@ int32_t nodetest(const zo_tscn3dcol3dcb *q, kind k, float cx, float cy, float cz
                 return -1;
         return reach <= 0.0f || segmentdistance2({cx, cy, cz}, s, e) >= reach * reach ? -1 : 0;
     }
-    const float dx = zo_eng3d_fabsolute(s.x - cx), dy = zo_eng3d_fabsolute(s.y - cy),
-                dz = zo_eng3d_fabsolute(s.z - cz);
+    const float dx = std::fabs(s.x - cx), dy = std::fabs(s.y - cy), dz = std::fabs(s.z - cz);
     if (dx - q->radius >= hx || dy - q->radius >= hy || dz - q->radius >= hz)
         return -1;
     return reach <= 0.0f || dx * dx + dy * dy + dz * dz >= reach * reach ? -1 : 0;

@@ -347,3 +347,63 @@ TEST_F(DisplayTest, ScriptFormsTakeFactorBeforeFlags)
     EXPECT_EQ(zotest::callInt("zo_scn3d_display", {nullptr}), 0);
     EXPECT_EQ(zotest::errorCount(), errors + 1);
 }
+
+TEST_F(DisplayTest, SceneMatrixAndCameraBlend)
+{
+    zo_tobj3d *o = addobject(scene, {10, 0, 0});
+    o->spherex = 1;
+    scene->flags |= ZO_SCN3D_MATRIX;
+    zo_eng3d_angletomatrixxzy(&scene->matrix, 0, 2048, 0); // a quarter turn of the scene
+    zo_scn3d_setcamera(scene, 0, 0, 0, 0, 0, 5);
+    zo_scn3d_updatematrix(scene);
+    float ax, ay, az;
+    zo_eng3d_transform3d(&scene->matrix, &ax, &ay, &az, 10, 0, 0);
+    EXPECT_FLOAT_EQ(o->absposx, ax);
+    EXPECT_FLOAT_EQ(o->absposz, az);
+    float px, py, pz;
+    zo_eng3d_transform3d(&scene->cameramatrix, &px, &py, &pz, ax, ay, az - 5);
+    EXPECT_FLOAT_EQ(o->posdstx, px);
+    EXPECT_FLOAT_EQ(o->posdstz, pz);
+    // current = camera x scene: the scene's turn acts first
+    float cx, cy, cz, sx, sy, sz;
+    zo_eng3d_transform3d(&o->currentmatrix, &cx, &cy, &cz, 1, 2, 3);
+    zo_eng3d_transform3d(&scene->matrix, &sx, &sy, &sz, 1, 2, 3);
+    zo_eng3d_transform3d(&scene->cameramatrix, &sx, &sy, &sz, sx, sy, sz);
+    EXPECT_NEAR(cx, sx, 1e-5f);
+    EXPECT_NEAR(cz, sz, 1e-5f);
+    for (int32_t i = 0; i < 9; i++)
+        EXPECT_EQ(o->absmatrix.cell[i], scene->matrix.cell[i]);
+    zo_eng3d_transform3d(&scene->matrix, &sx, &sy, &sz, 1, 0, 0);
+    EXPECT_FLOAT_EQ(o->spheredstx, sx) << "the sphere centre turns with the scene";
+
+    // the camera between the pose of a counter and that of the scene's counter
+    zo_scn3d_insertcameraanimangle(scene, 0, 0, 0, 0, 0, 0, 0);
+    zo_scn3d_insertcameraanimangle(scene, 1, 0, 0, 0, 40, 0, 0);
+    scene->cameraspeed = 65536;
+    scene->counter = 1; // key 1
+    zo_scn3d_blend2d(scene, 0, 1, 0.25f);
+    EXPECT_FLOAT_EQ(scene->camerax, 10.0f);
+    zo_scn3d_blend2d(scene, 0, 0, 0.25f);
+    EXPECT_FLOAT_EQ(scene->camerax, 40.0f) << "without flag 1 the scene's counter";
+}
+
+TEST_F(DisplayTest, TransformedScenesDrawDynamicGeometryOnly)
+{
+    int handles[2];
+    scene->staticgeom = &handles[0];
+    scene->dynamicgeom = &handles[1];
+    zo_tobj3d *o = box(50);
+    o->flags |= ZO_OBJ3D_DYNAMICGEOM;
+    zo_scn3d_transform2d(scene);
+    recorder->clear();
+    scene->counter = 9;
+    zo_eng3d_begin3d();
+    zo_scn3d_displaytransform(scene);
+    zo_eng3d_end3d();
+    EXPECT_EQ(recorder->count("render3dvertex"), 0);
+    EXPECT_EQ(recorder->count("render3ddrawstaticgeom"), 0);
+    EXPECT_EQ(recorder->count("render3ddrawdynamicgeom"), 1);
+    EXPECT_TRUE(o->flags & ZO_OBJ3D_DISPLAYED);
+    EXPECT_EQ(scene->lastcounter, 9u);
+    scene->staticgeom = scene->dynamicgeom = nullptr;
+}

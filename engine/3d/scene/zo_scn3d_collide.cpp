@@ -106,6 +106,26 @@ bool crossable(vec n, vec fromstart, vec fromend, float ds)
     return !((ds > margin && de > margin) || (ds < -margin && de < -margin));
 }
 
+// False when the box of the segment and the box of the triangle grown by the radius (and
+// a rounding margin) do not meet: a crossing would then lie outside the triangle and
+// farther than the radius from its edges.
+bool boxesmeet(vec p0, vec p1, vec p2, vec s, vec e, float radius)
+{
+    const float a[3][3] = {{p0.x, p1.x, p2.x}, {p0.y, p1.y, p2.y}, {p0.z, p1.z, p2.z}};
+    const float from[3] = {s.x, s.y, s.z}, to[3] = {e.x, e.y, e.z};
+    for (int32_t k = 0; k < 3; k++) {
+        float lo = a[k][0] < a[k][1] ? a[k][0] : a[k][1];
+        float hi = a[k][0] < a[k][1] ? a[k][1] : a[k][0];
+        lo = a[k][2] < lo ? a[k][2] : lo;
+        hi = a[k][2] > hi ? a[k][2] : hi;
+        const float grow = radius + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
+        lo -= grow, hi += grow;
+        if ((from[k] < lo && to[k] < lo) || (from[k] > hi && to[k] > hi))
+            return false;
+    }
+    return true;
+}
+
 // One fan triangle against the moving cylinder; the end shortens to its crossing.
 bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, bool doublesided,
                       int32_t face)
@@ -117,7 +137,7 @@ bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, b
     const float ds = dot(n, fromstart);
     if (q->mask != 0 && !doublesided && !(ds > 0.0f))
         return false;
-    if (!crossable(n, fromstart, fromend, ds))
+    if (!crossable(n, fromstart, fromend, ds) || !boxesmeet(p0, p1, p2, s, e, q->radius))
         return false;
     n = unit(n);
     const float den = dot(n, sub(e, s));

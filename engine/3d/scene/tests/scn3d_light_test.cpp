@@ -337,4 +337,3 @@ TEST_F(LightTest, SceneMappingsRunOnEveryObjectInAllChannels)
     zotest::callInt("zo_scn3d_cubemap", {nullptr});
     EXPECT_EQ(zotest::errorCount(), errors + 1);
 }
-

@@ -30,7 +30,9 @@
     X(int32_t, getnbmorphanim, (), zo_obj3d_getnbmorphanim, (record)) \
     X(void, facemap, (int32_t channel), zo_obj3d_facemap, (record, channel)) \
     X(void, cubemap, (int32_t channel), zo_obj3d_cubemap, (record, channel)) \
-    X(void, spheremap, (int32_t channel), zo_obj3d_spheremap, (record, channel))
+    X(void, spheremap, (int32_t channel), zo_obj3d_spheremap, (record, channel)) \
+    X(int32_t, testcol3dinsidesrc, (int32_t steps, float ax, float ay, float az, float bx, float by, float bz), zo_obj3d_testcol3dinsidesrc, (record, steps, ax, ay, az, bx, by, bz)) \
+    X(int32_t, testcol3dinsidedst, (int32_t steps, float ax, float ay, float az, float bx, float by, float bz), zo_obj3d_testcol3dinsidedst, (record, steps, ax, ay, az, bx, by, bz))
 // clang-format on
 
 class zo_obj3d

@@ -38,7 +38,31 @@
     X(void, calculatebox, (float *minx, float *maxx, float *miny, float *maxy, float *minz, float *maxz), zo_scn3d_calculatebox, (record, minx, maxx, miny, maxy, minz, maxz)) \
     X(void, calculatesphere, (float *x, float *y, float *z, float *radius), zo_scn3d_calculatesphere, (record, x, y, z, radius)) \
     X(void, createbox, (const char *name, float x, float y, float z, float hx, float hy, float hz, int32_t material, int32_t rendermode, int32_t alpha, int32_t red, int32_t green, int32_t blue), zo_scn3d_createbox, (record, name, x, y, z, hx, hy, hz, material, rendermode, alpha, red, green, blue)) \
-    X(void, createsphere, (const char *name, float x, float y, float z, float radius, int32_t subdivision, int32_t material, int32_t rendermode, int32_t alpha, int32_t red, int32_t green, int32_t blue), zo_scn3d_createsphere, (record, name, x, y, z, radius, subdivision, material, rendermode, alpha, red, green, blue))
+    X(void, createsphere, (const char *name, float x, float y, float z, float radius, int32_t subdivision, int32_t material, int32_t rendermode, int32_t alpha, int32_t red, int32_t green, int32_t blue), zo_scn3d_createsphere, (record, name, x, y, z, radius, subdivision, material, rendermode, alpha, red, green, blue)) \
+    X(void, display, (), zo_scn3d_display, (record)) \
+    X(void, updatematrix, (), zo_scn3d_updatematrix, (record)) \
+    X(void, transform2d, (), zo_scn3d_transform2d, (record)) \
+    X(void, blend2d, (uint32_t counter, int32_t flags, float factor), zo_scn3d_blend2d, (record, counter, flags, factor)) \
+    X(void, transform3d, (), zo_scn3d_transform3d, (record)) \
+    X(void, blend3d, (uint32_t counter, int32_t flags, float factor), zo_scn3d_blend3d, (record, counter, flags, factor)) \
+    X(void, displaytransform, (), zo_scn3d_displaytransform, (record)) \
+    X(void, getenvlightcolor, (float *r, float *g, float *b), zo_scn3d_getenvlightcolor, (record, r, g, b)) \
+    X(void, setenvlightcolor, (float r, float g, float b), zo_scn3d_setenvlightcolor, (record, r, g, b)) \
+    X(void, clearlight, (), zo_scn3d_clearlight, (record)) \
+    X(void, addambient, (int32_t r, int32_t g, int32_t b), zo_scn3d_addambient, (record, r, g, b)) \
+    X(void, addambientdst, (int32_t r, int32_t g, int32_t b), zo_scn3d_addambientdst, (record, r, g, b)) \
+    X(void, mulambient, (float r, float g, float b), zo_scn3d_mulambient, (record, r, g, b)) \
+    X(void, mulambientdst, (int32_t r, int32_t g, int32_t b), zo_scn3d_mulambientdst, (record, r, g, b)) \
+    X(int32_t, addomni, (int32_t r, int32_t g, int32_t b, float x, float y, float z, float radius), zo_scn3d_addomni, (record, r, g, b, x, y, z, radius)) \
+    X(void, addomniraytrace, (int32_t r, int32_t g, int32_t b, float x, float y, float z, float radius), zo_scn3d_addomniraytrace, (record, r, g, b, x, y, z, radius)) \
+    X(int32_t, addomnidst, (int32_t r, int32_t g, int32_t b, float x, float y, float z, float radius), zo_scn3d_addomnidst, (record, r, g, b, x, y, z, radius)) \
+    X(int32_t, addparallelomnidst, (int32_t r, int32_t g, int32_t b, float ax, float ay, float az, float x, float y, float z, float radius), zo_scn3d_addparallelomnidst, (record, r, g, b, ax, ay, az, x, y, z, radius)) \
+    X(void, addradiosity, (int32_t passes, int32_t raytraced, float radiusfactor, float attenuation), zo_scn3d_addradiosity, (record, passes, raytraced, radiusfactor, attenuation)) \
+    X(void, smoothlight, (), zo_scn3d_smoothlight, (record)) \
+    X(int32_t, testcol3dcylindersrc, (uint32_t mask, float x, float y, float z, float radius, float *ex, float *ey, float *ez, int32_t *obj3d, int32_t *face, float *nx, float *ny, float *nz), zo_scn3d_testcol3dcylindersrc, (record, mask, x, y, z, radius, ex, ey, ez, obj3d, face, nx, ny, nz)) \
+    X(int32_t, testcol3dcylinderdst, (uint32_t mask, float x, float y, float z, float radius, float *ex, float *ey, float *ez, int32_t *obj3d, int32_t *face, float *nx, float *ny, float *nz), zo_scn3d_testcol3dcylinderdst, (record, mask, x, y, z, radius, ex, ey, ez, obj3d, face, nx, ny, nz)) \
+    X(int32_t, testcol3dspheresrc, (uint32_t mask, float x, float y, float z, float radius, float *rx, float *ry, float *rz, int32_t *obj3d, int32_t *face, float *nx, float *ny, float *nz), zo_scn3d_testcol3dspheresrc, (record, mask, x, y, z, radius, rx, ry, rz, obj3d, face, nx, ny, nz)) \
+    X(int32_t, testcol3dspheredst, (uint32_t mask, float x, float y, float z, float radius, float *rx, float *ry, float *rz, int32_t *obj3d, int32_t *face, float *nx, float *ny, float *nz), zo_scn3d_testcol3dspheredst, (record, mask, x, y, z, radius, rx, ry, rz, obj3d, face, nx, ny, nz))
 // clang-format on
 
 class zo_scn3d

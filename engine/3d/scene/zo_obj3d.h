@@ -316,3 +316,11 @@ void zo_obj3d_setpointfacecolor(zo_tobj3d *object, int32_t face, int32_t corner,
 
 struct zo_tvub;
 void zo_obj3d_ginstall(zo_tvub *script); // script registration
+
+// Whether b, a (unless steps is -1) or all of steps points evenly between them lie
+// inside the object taken as the convex solid its face planes bound: 1 or 0. Source
+// points placed at the position, or the points of the last transform.
+int32_t zo_obj3d_testcol3dinsidesrc(zo_tobj3d *object, int32_t steps, float ax, float ay, float az,
+                                    float bx, float by, float bz);
+int32_t zo_obj3d_testcol3dinsidedst(zo_tobj3d *object, int32_t steps, float ax, float ay, float az,
+                                    float bx, float by, float bz);

@@ -145,6 +145,18 @@ static void getpointfacecoordmapscript(zo_tobj3d *object, int32_t face, int32_t 
     zo_obj3d_getpointfacecoordmap(object, face, channel, corner, u, v);
 }
 
+// The points first for the script, the step count first for the operations.
+static int32_t insidesrcscript(zo_tobj3d *object, float ax, float ay, float az, float bx, float by,
+                               float bz, int32_t steps)
+{
+    return zo_obj3d_testcol3dinsidesrc(object, steps, ax, ay, az, bx, by, bz);
+}
+static int32_t insidedstscript(zo_tobj3d *object, float ax, float ay, float az, float bx, float by,
+                               float bz, int32_t steps)
+{
+    return zo_obj3d_testcol3dinsidedst(object, steps, ax, ay, az, bx, by, bz);
+}
+
 // clang-format off
 #define ZO_OBJ3D_SCRIPT(X) \
     X(ginstall, zo_obj3d_ginstall, "o", INT) \
@@ -282,7 +294,9 @@ static void getpointfacecoordmapscript(zo_tobj3d *object, int32_t face, int32_t 
     X(getpointfacecoordmap, getpointfacecoordmapscript, "oiiiFF", INT) \
     X(setpointfacecoordmap, zo_obj3d_setpointfacecoordmap, "oiiiff", INT) \
     X(getpointfacecolor, zo_obj3d_getpointfacecolor, "oiiIIII", INT) \
-    X(setpointfacecolor, zo_obj3d_setpointfacecolor, "oiiiiii", INT)
+    X(setpointfacecolor, zo_obj3d_setpointfacecolor, "oiiiiii", INT) \
+    X(testcol3dinsidesrc, insidesrcscript, "offffffi", INT) \
+    X(testcol3dinsidedst, insidedstscript, "offffffi", INT)
 // clang-format on
 
 #define GEN_ZO_OBJ3D_DEFINE(name, fn, kinds, kind)                                                 \

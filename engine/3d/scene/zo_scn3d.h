@@ -10,6 +10,7 @@ struct zo_tfield;
 struct zo_tgeom;
 struct zo_tmaterial3d;
 struct zo_tobj3d;
+struct zo_toctree;
 
 typedef void (*zo_tscn3dcallback)(void *parent);
 
@@ -229,3 +230,161 @@ void zo_scn3d_exportanim(zo_tscn3d *scene, const char *path);
 
 struct zo_tvub;
 void zo_scn3d_ginstall(zo_tvub *script); // script registration
+
+// Collision queries. One query record serves every query and its octree callbacks, so a
+// query must not start inside another. Mask 0 tests the objects that are not hidden and
+// skips translucent faces; another mask tests the objects whose collision id shares a
+// bit with it, with all their faces. Object index -1 searches every object, another
+// index only that object and the face the face index names (an index outside the
+// scene or the object tests nothing). Later hits override earlier ones: the last is
+// reported, in the out arguments and in ptr_teng3dcol3dinfo.
+struct zo_tscn3dcol3dcb {
+    zo_tscn3d *scene;
+    zo_tobj3d *object; // whose faces are being tested
+    uint32_t mask;
+    float startx, starty, startz; // the sphere's centre moves with each push
+    float radius;
+    float *endx, *endy, *endz; // cylinder end, shortened at each hit; sphere result
+    int32_t *obj3d;
+    int32_t *face;
+    float *normx, *normy, *normz;
+    int32_t hit;
+    int32_t nbprimitive; // triangles tested and those without a hit, for the profiler
+    int32_t nbfailed;
+};
+extern zo_tscn3dcol3dcb *const ptr_tscn3dcol3dcb;
+
+// Source forms: source points placed at the object positions, faces through the
+// objects' octrees; destination forms: the points of the last transform. The cylinder's
+// end comes back shortened to the hit and moved the radius along the normal; the
+// sphere's result is its centre pushed out of the faces (radius at least 1.0).
+int32_t zo_scn3d_testcol3dcylindersrc(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                      float radius, float *ex, float *ey, float *ez, int32_t *obj3d,
+                                      int32_t *face, float *nx, float *ny, float *nz);
+int32_t zo_scn3d_testcol3dcylinderdst(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                      float radius, float *ex, float *ey, float *ez, int32_t *obj3d,
+                                      int32_t *face, float *nx, float *ny, float *nz);
+int32_t zo_scn3d_testcol3dspheresrc(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                    float radius, float *rx, float *ry, float *rz, int32_t *obj3d,
+                                    int32_t *face, float *nx, float *ny, float *nz);
+int32_t zo_scn3d_testcol3dspheredst(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                    float radius, float *rx, float *ry, float *rz, int32_t *obj3d,
+                                    int32_t *face, float *nx, float *ny, float *nz);
+// The source forms over an octree of the scene's objects (the plain form when it holds
+// nothing or an object index is given).
+int32_t zo_scn3d_portaltestcol3dcylindersrc(zo_tscn3d *scene, zo_toctree *octree, uint32_t mask,
+                                            float x, float y, float z, float radius, float *ex,
+                                            float *ey, float *ez, int32_t *obj3d, int32_t *face,
+                                            float *nx, float *ny, float *nz);
+int32_t zo_scn3d_portaltestcol3dspheresrc(zo_tscn3d *scene, zo_toctree *octree, uint32_t mask,
+                                          float x, float y, float z, float radius, float *rx,
+                                          float *ry, float *rz, int32_t *obj3d, int32_t *face,
+                                          float *nx, float *ny, float *nz);
+// Octree callbacks of the queries: faces of an object, or objects of a scene.
+int32_t zo_scn3d_testcol3dcylindersrccbk(void *face, void *user, float cx, float cy, float cz,
+                                         float hx, float hy, float hz, float radius);
+int32_t zo_scn3d_testcol3dspheresrccbk(void *face, void *user, float cx, float cy, float cz,
+                                       float hx, float hy, float hz, float radius);
+int32_t zo_scn3d_portaltestcol3dcylindersrccbk(void *object, void *user, float cx, float cy,
+                                               float cz, float hx, float hy, float hz,
+                                               float radius);
+int32_t zo_scn3d_portaltestcol3dspheresrccbk(void *object, void *user, float cx, float cy, float cz,
+                                             float hx, float hy, float hz, float radius);
+
+// Light as vertex colour. The baking tools change the baked colours; the per-frame
+// lights change the colours drawn this frame and mark the objects they reach (dynamic
+// light set), and the reset at the end of a display brings the marked objects back to
+// baked colour x environment colour. Colours are ints (red, green, blue), sums stay
+// within 0 ... 255; lit answers 1 when the light reached an object.
+void zo_scn3d_getenvlightcolor(zo_tscn3d *scene, float *red, float *green, float *blue);
+// Clamped to 0 ... 255; a changed colour marks every object.
+void zo_scn3d_setenvlightcolor(zo_tscn3d *scene, float red, float green, float blue);
+void zo_scn3d_clearlight(zo_tscn3d *scene); // both colours, alpha included, := 0
+void zo_scn3d_addambient(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b);
+void zo_scn3d_mulambient(zo_tscn3d *scene, float r, float g, float b);
+// Baking omni lights on the transformed points of the last transform, the light in that
+// same space: falloff 1 - d / radius and the normal term (half the falloff for simple
+// light objects). Colours clamped to 0 ... 255; nothing below radius 0.1. The ray-traced
+// form leaves out points that another face hides from the light.
+int32_t zo_scn3d_addomni(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float x, float y,
+                         float z, float radius);
+void zo_scn3d_addomniraytrace(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float x, float y,
+                              float z, float radius);
+// Puts the camera at the origin with counter 0, transforms the scene in world space,
+// then every pass lights the scene from each triangle of its visible opaque faces by
+// their baked colour (the attenuation halving per pass), and smooths the light.
+void zo_scn3d_addradiosity(zo_tscn3d *scene, int32_t passes, int32_t raytraced, float radiusfactor,
+                           float attenuation);
+void zo_scn3d_smoothlight(zo_tscn3d *scene);
+void zo_scn3d_addambientdst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b); // hidden too
+// Per-frame colour := baked x factor / 256, objects that are not hidden.
+void zo_scn3d_mulambientdst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b);
+// Camera-space lights on the transformed points; objects with a normal flag (0x7C) and
+// transformed normals are weighed by them.
+int32_t zo_scn3d_addomnidst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float x, float y,
+                            float z, float radius);
+// One direction and strength for the whole scene, those of the reference point a.
+int32_t zo_scn3d_addparallelomnidst(zo_tscn3d *scene, int32_t r, int32_t g, int32_t b, float ax,
+                                    float ay, float az, float x, float y, float z, float radius);
+
+// Lights of static geometry in scene space, seen from a camera: the objects that the
+// octree of objects hands out (every object without an octree) within the camera's view
+// and the light's reach. One record carries a light to its callbacks, so a static light
+// must not start inside another.
+struct zo_tscn3daddomnicb {
+    zo_tscn3d *scene;
+    float camerax, cameray, cameraz;
+    zo_teng3dmatrix *cameramatrix;
+    int32_t red, green, blue;
+    float lightx, lighty, lightz;
+    float lightradius;
+    int32_t lit;
+};
+extern zo_tscn3daddomnicb *const ptr_tscn3daddomnicb;
+int32_t zo_scn3d_addambientstatic(zo_tscn3d *scene, zo_toctree *octree, zo_teng3dmatrix *matrix,
+                                  int32_t r, int32_t g, int32_t b, float camx, float camy,
+                                  float camz, float lx, float ly, float lz, float radius);
+int32_t zo_scn3d_addomnistatic(zo_tscn3d *scene, zo_toctree *octree, zo_teng3dmatrix *matrix,
+                               int32_t r, int32_t g, int32_t b, float camx, float camy, float camz,
+                               float lx, float ly, float lz, float radius);
+int32_t zo_scn3d_addambientstaticcbk(void *object, void *user, float cx, float cy, float cz,
+                                     float hx, float hy, float hz, float radius);
+int32_t zo_scn3d_addomnistaticcbk(void *object, void *user, float cx, float cy, float cz, float hx,
+                                  float hy, float hz, float radius);
+
+// Display into the open frame (nothing while the clip window is not valid): the camera
+// and objects follow their keys (scene-absolute: the hierarchy is not applied), objects
+// are tested against the view and transformed, faces go to the face pipeline, back-end
+// geometry to the back end; objects run from the last to the first and the light reset
+// ends it.
+void zo_scn3d_display(zo_tscn3d *scene);
+void zo_scn3d_displayobj3d(zo_tscn3d *scene, zo_tobj3d *object);
+// What the octree walk of a displayed object carries to the face callback.
+struct zo_tscn3ddisplaycontext {
+    zo_tscn3d *scene;
+    zo_tobj3d *object;
+    uint32_t clipmask; // the clip-x and clip-y flags that still apply to the faces
+};
+// Octree callback of the display (context: a zo_tscn3ddisplaycontext): a node box to
+// classify when face is null, else one face to draw.
+int32_t zo_scn3d_displaycbk(void *face, void *context, float x, float y, float z, float hx,
+                            float hy, float hz, float radius);
+// The object's camera-space placement and matrices for the scene's counter.
+void zo_scn3d_updateobj3dmatrix(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_scn3d_updatematrix(zo_tscn3d *scene);
+// Transforms without drawing: camera and screen space (2d) or world space relative to
+// the camera (3d). Blend flags: 1 the camera pose and 2 the key matrices between the
+// counter (factor 0) and the scene's counter (factor 1), 4 the new points blended with
+// those of the last transform.
+void zo_scn3d_transform2d(zo_tscn3d *scene);
+void zo_scn3d_blend2d(zo_tscn3d *scene, uint32_t counter, int32_t flags, float factor);
+void zo_scn3d_blend2dobj3d(zo_tscn3d *scene, zo_tobj3d *object, uint32_t counter, int32_t flags,
+                           float factor);
+void zo_scn3d_transform3d(zo_tscn3d *scene);
+void zo_scn3d_transform3dobj3d(zo_tscn3d *scene, zo_tobj3d *object);
+void zo_scn3d_blend3d(zo_tscn3d *scene, uint32_t counter, int32_t flags, float factor);
+void zo_scn3d_blend3dobj3d(zo_tscn3d *scene, zo_tobj3d *object, uint32_t counter, int32_t flags,
+                           float factor);
+// Draws the faces of points transformed by transform2d or blend2d.
+void zo_scn3d_displaytransform(zo_tscn3d *scene);
+void zo_scn3d_displaytransformobj3d(zo_tscn3d *scene, zo_tobj3d *object);

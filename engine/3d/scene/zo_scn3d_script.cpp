@@ -74,6 +74,56 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
                              reds, greens, blues, rendermodes, doublesided);
 }
 
+// Counter, factor, flags for the script; counter, flags, factor for the operations.
+static void blend2dscript(zo_tscn3d *scene, int32_t counter, float factor, int32_t flags)
+{
+    zo_scn3d_blend2d(scene, (uint32_t)counter, flags, factor);
+}
+static void blend3dscript(zo_tscn3d *scene, int32_t counter, float factor, int32_t flags)
+{
+    zo_scn3d_blend3d(scene, (uint32_t)counter, flags, factor);
+}
+
+// The scene-level mappings: every object in order, all four channels.
+static void eachobject(zo_tscn3d *scene, void (*map)(zo_tobj3d *, int32_t))
+{
+    for (int32_t k = 0; k < scene->nbobj3d; k++)
+        map(&scene->obj3d[k], -1);
+}
+static void facemapscript(zo_tscn3d *scene)
+{
+    eachobject(scene, zo_obj3d_facemap);
+}
+static void cubemapscript(zo_tscn3d *scene)
+{
+    eachobject(scene, zo_obj3d_cubemap);
+}
+static void spheremapscript(zo_tscn3d *scene)
+{
+    eachobject(scene, zo_obj3d_spheremap);
+}
+
+// The script's argument orders: camera position before its matrix, the reference point
+// before the colour, the ray-traced switch last.
+static int32_t addomnistaticscript(zo_tscn3d *scene, zo_toctree *octree, float camx, float camy,
+                                   float camz, zo_teng3dmatrix *matrix, int32_t r, int32_t g,
+                                   int32_t b, float lx, float ly, float lz, float radius)
+{
+    return zo_scn3d_addomnistatic(scene, octree, matrix, r, g, b, camx, camy, camz, lx, ly, lz,
+                                  radius);
+}
+static int32_t addparallelomnidstscript(zo_tscn3d *scene, float ax, float ay, float az, int32_t r,
+                                        int32_t g, int32_t b, float x, float y, float z,
+                                        float radius)
+{
+    return zo_scn3d_addparallelomnidst(scene, r, g, b, ax, ay, az, x, y, z, radius);
+}
+static void addradiosityscript(zo_tscn3d *scene, int32_t passes, float radiusfactor,
+                               float attenuation, int32_t raytraced)
+{
+    zo_scn3d_addradiosity(scene, passes, raytraced, radiusfactor, attenuation);
+}
+
 // clang-format off
 #define ZO_SCN3D_SCRIPT(X) \
     X(ginstall, zo_scn3d_ginstall, "o", INT) \
@@ -83,7 +133,19 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(install, zo_scn3d_install, "o", INT) \
     X(uninstall, zo_scn3d_uninstall, "o", INT) \
     X(new, zo_scn3d_new, "", VOID) \
+    X(load, zo_scn3d_load, "t", VOID) \
+    X(loadchunck, zo_scn3d_loadchunck, "iii", VOID) \
+    X(save, zo_scn3d_save, "ot", INT) \
+    X(savechunck, zo_scn3d_savechunck, "oi", INT) \
     X(free, zo_scn3d_free, "o", INT) \
+    X(display, zo_scn3d_display, "o", INT) \
+    X(updatematrix, zo_scn3d_updatematrix, "o", INT) \
+    X(transform2d, zo_scn3d_transform2d, "o", INT) \
+    X(blend2d, blend2dscript, "oifi", INT) \
+    X(transform3d, zo_scn3d_transform3d, "o", INT) \
+    X(blend3d, blend3dscript, "oifi", INT) \
+    X(displaytransform, zo_scn3d_displaytransform, "o", INT) \
+    X(check, zo_scn3d_check, "o", INT) \
     X(getnbparentobj3d, zo_scn3d_getnbparentobj3d, "p", INT) \
     X(getindexedparentobj3d, zo_scn3d_getindexedparentobj3d, "pi", INT) \
     X(getnbobj3d, zo_scn3d_getnbobj3d, "o", INT) \
@@ -97,7 +159,25 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(linkobj3d, zo_scn3d_linkobj3d, "oii", INT) \
     X(unlinkobj3d, zo_scn3d_unlinkobj3d, "oi", INT) \
     X(unhierarchyquatern, zo_scn3d_unhierarchyquatern, "o", INT) \
+    X(facemap, facemapscript, "o", INT) \
+    X(cubemap, cubemapscript, "o", INT) \
+    X(spheremap, spheremapscript, "o", INT) \
+    X(getenvlightcolor, zo_scn3d_getenvlightcolor, "oFFF", INT) \
+    X(setenvlightcolor, zo_scn3d_setenvlightcolor, "offf", INT) \
+    X(clearlight, zo_scn3d_clearlight, "o", INT) \
+    X(addambient, zo_scn3d_addambient, "oiii", INT) \
+    X(addambientdst, zo_scn3d_addambientdst, "oiii", INT) \
+    X(mulambient, zo_scn3d_mulambient, "offf", INT) \
+    X(mulambientdst, zo_scn3d_mulambientdst, "oiii", INT) \
+    X(addomni, zo_scn3d_addomni, "oiiiffff", INT) \
+    X(addomnistatic, addomnistaticscript, "opfffpiiiffff", INT) \
+    X(addomnidst, zo_scn3d_addomnidst, "oiiiffff", INT) \
+    X(addparallelomnidst, addparallelomnidstscript, "offfiiiffff", INT) \
+    X(addomniraytrace, zo_scn3d_addomniraytrace, "oiiiffff", INT) \
+    X(addradiosity, addradiosityscript, "oiffi", INT) \
+    X(smoothlight, zo_scn3d_smoothlight, "o", INT) \
     X(updatenbmaxanim, zo_scn3d_updatenbmaxanim, "o", INT) \
+    X(exportanim, zo_scn3d_exportanim, "ot", INT) \
     X(optimizeanim, zo_scn3d_optimizeanim, "o", INT) \
     X(copy, zo_scn3d_copy, "o", VOID) \
     X(insertanim, zo_scn3d_insertanim, "oip", INT) \
@@ -110,6 +190,14 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(getcameraanimangle, getcameraanimanglescript, "oiFFFIII", INT) \
     X(deletecameraanim, zo_scn3d_deletecameraanim, "oii", INT) \
     X(freecameraanim, zo_scn3d_freecameraanim, "o", INT) \
+    X(insertobj3d, insertobj3dscript, "otfff", INT) \
+    X(deleteobj3d, zo_scn3d_deleteobj3d, "oi", INT) \
+    X(insertobj3dsimpleface, zo_scn3d_insertobj3dsimpleface, "piiiiiiiiii", INT) \
+    X(insertobj3dface, insertobj3dfacescript, "oiiiiooooooi", INT) \
+    X(calculatesphere, zo_scn3d_calculatesphere, "oFFFF", INT) \
+    X(calculatebox, zo_scn3d_calculatebox, "oFFFFFF", INT) \
+    X(createbox, zo_scn3d_createbox, "otffffffiiiiii", INT) \
+    X(createsphere, zo_scn3d_createsphere, "otffffiiiiiii", INT) \
     X(getname, zo_scn3d_getname, "o", VOID) \
     X(setname, zo_scn3d_setname, "ot", INT) \
     X(getflag, zo_scn3d_getflag, "o", INT) \
@@ -136,26 +224,6 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(setmorphcount, zo_scn3d_setmorphcount, "oi", INT) \
     X(getcamera, zo_scn3d_getcamera, "oFFF", INT) \
     X(setcamera, setcamerascript, "offfiii", INT) \
-    X(getgeom, zo_scn3d_getgeom, "o", VOID) \
-    X(setgeom, zo_scn3d_setgeom, "op", INT) \
-    X(getstaticgeomhandle, getstaticgeomhandlescript, "o", VOID) \
-    X(setstaticgeomhandle, setstaticgeomhandlescript, "op", INT) \
-    X(getdynamicgeomhandle, getdynamicgeomhandlescript, "o", VOID) \
-    X(setdynamicgeomhandle, setdynamicgeomhandlescript, "op", INT) \
-    X(printstatus, zo_scn3d_printstatus, "o", INT) \
-    X(load, zo_scn3d_load, "t", VOID) \
-    X(loadchunck, zo_scn3d_loadchunck, "iii", VOID) \
-    X(save, zo_scn3d_save, "ot", INT) \
-    X(savechunck, zo_scn3d_savechunck, "oi", INT) \
-    X(check, zo_scn3d_check, "o", INT) \
-    X(insertobj3d, insertobj3dscript, "otfff", INT) \
-    X(deleteobj3d, zo_scn3d_deleteobj3d, "oi", INT) \
-    X(insertobj3dsimpleface, zo_scn3d_insertobj3dsimpleface, "piiiiiiiiii", INT) \
-    X(insertobj3dface, insertobj3dfacescript, "oiiiiooooooi", INT) \
-    X(calculatesphere, zo_scn3d_calculatesphere, "oFFFF", INT) \
-    X(calculatebox, zo_scn3d_calculatebox, "oFFFFFF", INT) \
-    X(createbox, zo_scn3d_createbox, "otffffffiiiiii", INT) \
-    X(createsphere, zo_scn3d_createsphere, "otffffiiiiiii", INT) \
     X(insertmaterial3d, zo_scn3d_insertmaterial3d, "ooi", INT) \
     X(deletematerial3d, zo_scn3d_deletematerial3d, "oi", INT) \
     X(replacematerial3d, zo_scn3d_replacematerial3d, "opi", INT) \
@@ -164,7 +232,17 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(getindexedmaterial3d, zo_scn3d_getindexedmaterial3d, "oi", VOID) \
     X(getnamedmaterial3d, zo_scn3d_getnamedmaterial3d, "ot", VOID) \
     X(getmaterial3dindex, zo_scn3d_getmaterial3dindex, "oo", INT) \
-    X(exportanim, zo_scn3d_exportanim, "ot", INT)
+    X(getgeom, zo_scn3d_getgeom, "o", VOID) \
+    X(setgeom, zo_scn3d_setgeom, "op", INT) \
+    X(getstaticgeomhandle, getstaticgeomhandlescript, "o", VOID) \
+    X(setstaticgeomhandle, setstaticgeomhandlescript, "op", INT) \
+    X(getdynamicgeomhandle, getdynamicgeomhandlescript, "o", VOID) \
+    X(setdynamicgeomhandle, setdynamicgeomhandlescript, "op", INT) \
+    X(printstatus, zo_scn3d_printstatus, "o", INT) \
+    X(testcol3dcylindersrc, zo_scn3d_testcol3dcylindersrc, "oiffffFFFIIFFF", INT) \
+    X(testcol3dcylinderdst, zo_scn3d_testcol3dcylinderdst, "oiffffFFFIIFFF", INT) \
+    X(testcol3dspheresrc, zo_scn3d_testcol3dspheresrc, "oiffffFFFIIFFF", INT) \
+    X(testcol3dspheredst, zo_scn3d_testcol3dspheredst, "oiffffFFFIIFFF", INT)
 // clang-format on
 
 #define GEN_ZO_SCN3D_DEFINE(name, fn, kinds, kind)                                                 \

@@ -74,4 +74,33 @@ TEST_F(Scn3dWrapper, LoadedScenesGetANewWrapperAndNewObjectsReleaseTheOld)
     EXPECT_EQ(blocksTagged(zo_scn3d::source), 0);
 }
 
+TEST_F(Scn3dWrapper, LightAndCollisionThroughTheWrappers)
+{
+    zo_tscn3d *scene = zo_scn3d_new();
+    zo_array_insertcelldebug(&scene->nbobj3d, (void **)&scene->obj3d, sizeof(zo_tobj3d), 0, "test",
+                             __LINE__);
+    zo_tobj3d *o = scene->obj3d;
+    zo_obj3d_insertpoint(o, 0, 0, 0);
+    zo_obj3d_insertpoint(o, 10, 0, 0);
+    zo_obj3d_insertpoint(o, 0, 10, 0);
+    zo_obj3d_insertface(o, 0, 1, 2);
+    zo_obj3d_makesphere(o);
+    zo_scn3d *s = zo_scn3d::getparentclass(scene);
+    s->setenvlightcolor(10, 20, 30);
+    float r, g, b;
+    s->getenvlightcolor(&r, &g, &b);
+    EXPECT_EQ(b, 30.0f);
+    s->addambientdst(7, 8, 9);
+    EXPECT_EQ(o->facepoint[1].color[2], 8) << "the colour of this frame";
+
+    float ex = 2, ey = 2, ez = -5, nx = 0, ny = 0, nz = 0;
+    int32_t object = -1, face = -1;
+    EXPECT_EQ(s->testcol3dcylindersrc(0, 2, 2, 5, 0, &ex, &ey, &ez, &object, &face, &nx, &ny, &nz),
+              1);
+    EXPECT_EQ(ez, 0.0f);
+    EXPECT_EQ(zo_obj3d::getparentclass(o)->testcol3dinsidesrc(-1, 0, 0, 0, 2, 2, -1), 1)
+        << "below the face plane is inside the one-face solid";
+    zo_scn3d_free(scene);
+}
+
 } // namespace

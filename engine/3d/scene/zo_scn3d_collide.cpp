@@ -1,0 +1,602 @@
+// Collision queries of a scene: a moving cylinder (a segment swept with a radius) or a
+// sphere against the faces of its objects, on placed source points or on the points of
+// the last transform, through object and face octrees; and whether a segment lies
+// inside one convex object.
+#include <cmath>
+#include <cstddef>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/scene/zo_scn3d_collide.h"
+#include "engine/data/zo_array.h"
+#include "engine/kernel/zo_profile.h"
+
+using namespace scn3dvec;
+
+static zo_tscn3dcol3dcb scn3d_col3dcb;
+zo_tscn3dcol3dcb *const ptr_tscn3dcol3dcb = &scn3d_col3dcb;
+
+namespace
+{
+
+enum kind { CYLINDER, SPHERE };
+enum form { SRC, DST };
+
+// The corners of one face: the cells of its face points and the points they name.
+struct facecorners {
+    const zo_tobj3dfacepoint *facepoint;
+    const float *points;
+    int32_t nbpoint;
+    vec offset;
+
+    // Corner k, or false when its point is not one of the object's.
+    bool get(int32_t k, vec *p) const
+    {
+        const int32_t i = facepoint[k].point;
+        if (i < 0 || i >= nbpoint)
+            return false;
+        *p = add(at(points + i * 3), offset);
+        return true;
+    }
+};
+
+const float *pointsof(const zo_tobj3d *o, form f)
+{
+    return f == SRC ? o->point : o->pointdst;
+}
+
+vec placement(const zo_tobj3d *o, form f)
+{
+    return f == SRC ? vec{o->posx, o->posy, o->posz} : vec{0.0f, 0.0f, 0.0f};
+}
+
+vec spherecentre(const zo_tobj3d *o, form f)
+{
+    if (f == SRC)
+        return {o->posx + o->spherex, o->posy + o->spherey, o->posz + o->spherez};
+    return {o->posdstx + o->spheredstx, o->posdsty + o->spheredsty, o->posdstz + o->spheredstz};
+}
+
+// A face with at least three corners whose face points lie in the object's array.
+bool corners(const zo_tobj3d *o, const zo_tobj3dface *f, form fm, facecorners *c)
+{
+    const float *points = pointsof(o, fm);
+    if (!points || f->nbpoint < 3 || f->firstfacepoint < 0 ||
+        f->firstfacepoint + (int32_t)f->nbpoint > o->nbfacepoint)
+        return false;
+    *c = {o->facepoint + f->firstfacepoint, points, o->nbpoint, placement(o, fm)};
+    return true;
+}
+
+// Side of the crossing point q against the plane through the eye and the edge a-b:
+// 1 or 2 for the two sides, 0 on it. Only the sign is read, so the normal of that
+// plane is not scaled to unit length.
+int32_t edgeside(vec a, vec b, vec eye, vec q)
+{
+    const float d = dot(cross(sub(a, eye), sub(b, a)), sub(q, eye));
+    return d > 0.0f ? 1 : (d < 0.0f ? 2 : 0);
+}
+
+float edgedistance(vec p, vec a, vec b)
+{
+    return zo_eng3d_getdistpointsegment(p.x, p.y, p.z, a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+void writehit(zo_tscn3dcol3dcb *q, vec end, vec normal, int32_t face)
+{
+    *q->endx = end.x;
+    *q->endy = end.y;
+    *q->endz = end.z;
+    *q->normx = normal.x;
+    *q->normy = normal.y;
+    *q->normz = normal.z;
+    *q->face = face;
+    q->hit = 1;
+}
+
+// False when both ends lie clearly on one side of the plane (normal n, not unit; the
+// ends' offsets from a corner; ds the start's dot product): the crossing would fall
+// outside the segment. Ends within rounding of the plane are left to the exact test.
+bool crossable(vec n, vec fromstart, vec fromend, float ds)
+{
+    const float de = dot(n, fromend);
+    auto l1 = [](vec v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
+    const float margin = 1e-5f * l1(n) * (l1(fromstart) + l1(fromend));
+    return !((ds > margin && de > margin) || (ds < -margin && de < -margin));
+}
+
+// False when the box of the segment and the box of the triangle grown by the radius (and
+// a rounding margin) do not meet: a crossing would then lie outside the triangle and
+// farther than the radius from its edges.
+bool boxesmeet(vec p0, vec p1, vec p2, vec s, vec e, float radius)
+{
+    const float a[3][3] = {{p0.x, p1.x, p2.x}, {p0.y, p1.y, p2.y}, {p0.z, p1.z, p2.z}};
+    const float from[3] = {s.x, s.y, s.z}, to[3] = {e.x, e.y, e.z};
+    for (int32_t k = 0; k < 3; k++) {
+        float lo = a[k][0] < a[k][1] ? a[k][0] : a[k][1];
+        float hi = a[k][0] < a[k][1] ? a[k][1] : a[k][0];
+        lo = a[k][2] < lo ? a[k][2] : lo;
+        hi = a[k][2] > hi ? a[k][2] : hi;
+        const float grow = radius + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
+        lo -= grow, hi += grow;
+        if ((from[k] < lo && to[k] < lo) || (from[k] > hi && to[k] > hi))
+            return false;
+    }
+    return true;
+}
+
+// One fan triangle against the moving cylinder; the end shortens to its crossing.
+bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, bool doublesided,
+                      int32_t face)
+{
+    const vec s = {q->startx, q->starty, q->startz};
+    const vec e = {*q->endx, *q->endy, *q->endz};
+    vec n = cross(sub(p1, p0), sub(p2, p1));
+    const vec fromstart = sub(s, p0), fromend = sub(e, p0);
+    const float ds = dot(n, fromstart);
+    if (q->mask != 0 && !doublesided && !(ds > 0.0f))
+        return false;
+    if (!crossable(n, fromstart, fromend, ds) || !boxesmeet(p0, p1, p2, s, e, q->radius))
+        return false;
+    n = unit(n);
+    const float den = dot(n, sub(e, s));
+    if (den == 0.0f)
+        return false;
+    const float t = -dot(n, sub(s, p0)) / den;
+    if (t < 0.0f || t > 1.0f)
+        return false;
+    const vec c = add(s, scale(sub(e, s), t));
+    int32_t sides = edgeside(p0, p1, s, c) | edgeside(p1, p2, s, c);
+    if (sides == 3)
+        return false; // outside one of the first two edges
+    sides |= edgeside(p2, p0, s, c);
+    bool hit = sides == 1 || sides == 2;
+    if (!hit && q->radius > 0.0f)
+        hit = (first && edgedistance(c, p0, p1) < q->radius) ||
+              edgedistance(c, p1, p2) < q->radius || edgedistance(c, p2, p0) < q->radius;
+    if (!hit)
+        return false;
+    writehit(q, c, doublesided ? unit(sub(s, c)) : n, face);
+    return true;
+}
+
+// Pushes the centre c to the radius from the point on the edge a-b nearest to it.
+bool pushfromedge(zo_tscn3dcol3dcb *q, vec a, vec b, vec *c, vec *normal)
+{
+    if (!(edgedistance(*c, a, b) < q->radius))
+        return false;
+    vec p = *c;
+    zo_eng3d_projectpointtosegment(a.x, a.y, a.z, b.x, b.y, b.z, &p.x, &p.y, &p.z);
+    *normal = unit(sub(*c, p));
+    *c = add(p, scale(*normal, q->radius));
+    return true;
+}
+
+// One fan triangle against the sphere at c, which it pushes out.
+bool spheretriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, bool doublesided,
+                    int32_t face, vec *c)
+{
+    vec n = cross(sub(p1, p0), sub(p2, p1));
+    if (!doublesided && !(dot(n, sub(*c, p0)) > 0.0f))
+        return false;
+    n = unit(n);
+    const float r = q->radius;
+    // the probe runs from c to c - r n
+    const float den = dot(n, scale(n, -r));
+    if (den == 0.0f)
+        return false;
+    const float t = -dot(n, sub(*c, p0)) / den;
+    if (t < -1.0f || t > 1.0f)
+        return false;
+    const vec foot = sub(*c, scale(n, t * r));
+    int32_t sides = edgeside(p0, p1, *c, foot) | edgeside(p1, p2, *c, foot);
+    if (sides != 3)
+        sides |= edgeside(p2, p0, *c, foot);
+    vec normal = {0.0f, 0.0f, 0.0f};
+    bool hit = false;
+    if (sides == 1 || sides == 2) {
+        normal = unit(sub(*c, foot));
+        *c = add(foot, scale(normal, r));
+        hit = true;
+    } else {
+        if (first)
+            hit = pushfromedge(q, p0, p1, c, &normal);
+        hit = pushfromedge(q, p1, p2, c, &normal) || hit;
+        hit = pushfromedge(q, p2, p0, c, &normal) || hit;
+    }
+    if (hit)
+        writehit(q, *c, normal, face);
+    return hit;
+}
+
+void testface(zo_tscn3dcol3dcb *q, kind k, form fm, int32_t index)
+{
+    const zo_tobj3d *o = q->object;
+    const zo_tobj3dface *f = &o->face[index];
+    if (q->mask == 0 && (f->flags & ZO_OBJ3DFACE_TRANSLUCENT))
+        return;
+    facecorners fc;
+    if (!corners(o, f, fm, &fc))
+        return;
+    const bool doublesided = (f->flags & ZO_OBJ3DFACE_DOUBLESIDED) != 0;
+    const int32_t triangles = (int32_t)f->nbpoint - 2;
+    q->nbprimitive += triangles;
+    vec p0, p1, p2;
+    if (!fc.get(0, &p0) || !fc.get(1, &p1))
+        return;
+    vec c = {q->startx, q->starty, q->startz};
+    for (int32_t t = 0; t < triangles; t++) {
+        if (!fc.get(t + 2, &p2))
+            return;
+        const bool hit = k == CYLINDER
+                             ? cylindertriangle(q, p0, p1, p2, t == 0, doublesided, index)
+                             : spheretriangle(q, p0, p1, p2, t == 0, doublesided, index, &c);
+        if (!hit)
+            q->nbfailed++;
+        p1 = p2;
+    }
+    if (k == SPHERE) {
+        q->startx = c.x;
+        q->starty = c.y;
+        q->startz = c.z;
+    }
+}
+
+// Squared distance from p to the segment a-b.
+float segmentdistance2(vec p, vec a, vec b)
+{
+    const vec d = sub(b, a);
+    const float dd = dot(d, d);
+    vec q;
+    if (dd == 0.0f) {
+        q = scale(add(a, b), 0.5f);
+    } else {
+        const float t = dot(d, sub(p, a)) / dd;
+        q = t < 0.0f ? a : (t > 1.0f ? b : add(a, scale(d, t)));
+    }
+    const vec e = sub(p, q);
+    return dot(e, e);
+}
+
+// Mask 0: objects that are not hidden; otherwise those whose collision id shares a bit.
+bool selected(const zo_tscn3dcol3dcb *q, const zo_tobj3d *o)
+{
+    return q->mask == 0 ? !(o->flags & ZO_OBJ3D_HIDDEN) : (o->col3did & q->mask) != 0;
+}
+
+bool withinreach(const zo_tscn3dcol3dcb *q, const zo_tobj3d *o, kind k, form fm)
+{
+    const vec c = spherecentre(o, fm);
+    if (k == CYLINDER) {
+        const float reach = o->radius + q->radius;
+        return !(segmentdistance2(c, {q->startx, q->starty, q->startz},
+                                  {*q->endx, *q->endy, *q->endz}) > reach * reach);
+    }
+    const vec d = sub(c, {q->startx, q->starty, q->startz});
+    const float reach = o->radius + q->radius;
+    return !(dot(d, d) > reach * reach);
+}
+
+bool hasoctree(const zo_tobj3d *o)
+{
+    return o->octree.nbnode > 0 || o->octree.nbexclude > 0;
+}
+
+int32_t facecallback(kind k, void *item, float cx, float cy, float cz, float hx, float hy, float hz,
+                     float radius);
+
+int32_t cylindersrccbk(void *item, void *, float cx, float cy, float cz, float hx, float hy,
+                       float hz, float radius)
+{
+    return facecallback(CYLINDER, item, cx, cy, cz, hx, hy, hz, radius);
+}
+
+int32_t spheresrccbk(void *item, void *, float cx, float cy, float cz, float hx, float hy, float hz,
+                     float radius)
+{
+    return facecallback(SPHERE, item, cx, cy, cz, hx, hy, hz, radius);
+}
+
+// The faces of the record's object: through its octree (source forms) or in order.
+void testfaces(zo_tscn3dcol3dcb *q, kind k, form fm)
+{
+    zo_tobj3d *o = q->object;
+    if (fm == SRC && hasoctree(o)) {
+        zo_octree_test(&o->octree, k == CYLINDER ? cylindersrccbk : spheresrccbk, nullptr);
+        return;
+    }
+    for (int32_t i = 0; i < o->nbface; i++)
+        testface(q, k, fm, i);
+}
+
+// Object i of the scene: all its faces, or only the face *onlyface names (an index
+// outside the faces tests nothing).
+int32_t testobject(zo_tscn3dcol3dcb *q, kind k, form fm, int32_t i, const int32_t *onlyface)
+{
+    zo_tobj3d *o = &q->scene->obj3d[i];
+    if (!selected(q, o) || !pointsof(o, fm) || !withinreach(q, o, k, fm))
+        return 0;
+    q->object = o;
+    q->hit = 0;
+    if (!onlyface)
+        testfaces(q, k, fm);
+    else if (*onlyface >= 0 && *onlyface < o->nbface)
+        testface(q, k, fm, *onlyface);
+    if (!q->hit)
+        return 0;
+    *q->obj3d = i;
+    return 1;
+}
+
+// Node boxes: -1 skips a node the query cannot reach, 0 walks into it. The walk asks
+// this for every child of every node it enters, so the cheap tests come first and
+// distances are compared squared.
+int32_t nodetest(const zo_tscn3dcol3dcb *q, kind k, float cx, float cy, float cz, float hx,
+                 float hy, float hz, float radius)
+{
+    const vec s = {q->startx, q->starty, q->startz};
+    const float reach = q->radius + radius;
+    if (k == CYLINDER) {
+        const vec e = {*q->endx, *q->endy, *q->endz};
+        const float lo[3] = {cx - hx, cy - hy, cz - hz}, hi[3] = {cx + hx, cy + hy, cz + hz};
+        const float sv[3] = {s.x, s.y, s.z}, ev[3] = {e.x, e.y, e.z};
+        for (int32_t a = 0; a < 3; a++)
+            if ((sv[a] > hi[a] && ev[a] > hi[a]) || (sv[a] < lo[a] && ev[a] < lo[a]))
+                return -1;
+        return reach <= 0.0f || segmentdistance2({cx, cy, cz}, s, e) >= reach * reach ? -1 : 0;
+    }
+    const float dx = std::fabs(s.x - cx), dy = std::fabs(s.y - cy), dz = std::fabs(s.z - cz);
+    if (dx - q->radius >= hx || dy - q->radius >= hy || dz - q->radius >= hz)
+        return -1;
+    return reach <= 0.0f || dx * dx + dy * dy + dz * dz >= reach * reach ? -1 : 0;
+}
+
+int32_t facecallback(kind k, void *item, float cx, float cy, float cz, float hx, float hy, float hz,
+                     float radius)
+{
+    zo_tscn3dcol3dcb *q = ptr_tscn3dcol3dcb;
+    if (!item)
+        return nodetest(q, k, cx, cy, cz, hx, hy, hz, radius);
+    const zo_tobj3d *o = q->object;
+    const int32_t i =
+        zo_array_getcellindex(o->nbface, o->face, (int32_t)sizeof(zo_tobj3dface), item);
+    if (o->face && item == &o->face[i])
+        testface(q, k, SRC, i);
+    return 0;
+}
+
+int32_t portalcallback(kind k, void *item, float cx, float cy, float cz, float hx, float hy,
+                       float hz, float radius)
+{
+    zo_tscn3dcol3dcb *q = ptr_tscn3dcol3dcb;
+    if (!item)
+        return nodetest(q, k, cx, cy, cz, hx, hy, hz, radius);
+    zo_tscn3d *scene = q->scene;
+    const int32_t i = zo_scn3d_getobj3dindex(scene, (zo_tobj3d *)item);
+    zo_tobj3d *o = scene->obj3d ? &scene->obj3d[i] : nullptr;
+    if (!o || item != o || !selected(q, o) || !withinreach(q, o, k, SRC))
+        return 0;
+    const int32_t saved = q->hit;
+    q->object = o;
+    q->hit = 0;
+    testfaces(q, k, SRC);
+    if (q->hit)
+        *q->obj3d = i;
+    q->hit |= saved;
+    return 0;
+}
+
+int32_t portalcylindercbk(void *item, void *, float cx, float cy, float cz, float hx, float hy,
+                          float hz, float radius)
+{
+    return portalcallback(CYLINDER, item, cx, cy, cz, hx, hy, hz, radius);
+}
+
+int32_t portalspherecbk(void *item, void *, float cx, float cy, float cz, float hx, float hy,
+                        float hz, float radius)
+{
+    return portalcallback(SPHERE, item, cx, cy, cz, hx, hy, hz, radius);
+}
+
+struct queryargs {
+    zo_tscn3d *scene;
+    zo_toctree *octree; // objects of the scene, portal forms only
+    uint32_t mask;
+    float x, y, z, radius;
+    float *endx, *endy, *endz;
+    int32_t *obj3d, *face;
+    float *normx, *normy, *normz;
+};
+
+int32_t query(kind k, form fm, const queryargs &a)
+{
+    if (!a.scene)
+        return 0;
+    zo_profile_addelementcount(ZO_PROFILE_NBCOLLISION, 1);
+    zo_profile_beginelementtime(ZO_PROFILE_COLLISION);
+    zo_tscn3dcol3dcb *q = ptr_tscn3dcol3dcb;
+    const float radius = k == SPHERE && a.radius < 1.0f ? 1.0f : a.radius;
+    *q = zo_tscn3dcol3dcb{a.scene, nullptr, a.mask,  a.x,    a.y,     a.z,
+                          radius,  a.endx,  a.endy,  a.endz, a.obj3d, a.face,
+                          a.normx, a.normy, a.normz, 0,      0,       0};
+    if (k == SPHERE) {
+        *a.endx = a.x;
+        *a.endy = a.y;
+        *a.endz = a.z;
+    }
+    const int32_t only = *a.obj3d;
+    int32_t result = 0;
+    zo_toctree *objects = a.octree;
+    if (objects && (objects->nbnode > 0 || objects->nbexclude > 0) && only == -1) {
+        zo_octree_test(objects, k == CYLINDER ? portalcylindercbk : portalspherecbk, nullptr);
+        result = q->hit;
+    } else if (only == -1) {
+        for (int32_t i = 0; i < a.scene->nbobj3d; i++)
+            result |= testobject(q, k, fm, i, nullptr);
+    } else if (only >= 0 && only < a.scene->nbobj3d) {
+        const int32_t face = *a.face;
+        result = testobject(q, k, fm, only, &face);
+    }
+    zo_profile_addelementcount(ZO_PROFILE_NBCOLPRIMITIVE, q->nbprimitive);
+    zo_profile_addelementcount(ZO_PROFILE_NBCOLFAILED, q->nbfailed);
+    if (result) {
+        zo_teng3dcol3dinfo *info = ptr_teng3dcol3dinfo;
+        const vec n = {*a.normx, *a.normy, *a.normz};
+        const vec at = {*a.endx, *a.endy, *a.endz};
+        const vec contact = k == CYLINDER ? at : sub(at, scale(n, radius));
+        info->type = 5;
+        info->obj3d = *a.obj3d;
+        info->face = *a.face;
+        info->posx = contact.x;
+        info->posy = contact.y;
+        info->posz = contact.z;
+        info->normx = n.x;
+        info->normy = n.y;
+        info->normz = n.z;
+        if (k == CYLINDER && radius > 0.0f) {
+            *a.endx += radius * n.x;
+            *a.endy += radius * n.y;
+            *a.endz += radius * n.z;
+        }
+    }
+    zo_profile_endelementtime(ZO_PROFILE_COLLISION);
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Queries
+
+int32_t zo_scn3d_testcol3dcylindersrc(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                      float radius, float *ex, float *ey, float *ez, int32_t *obj3d,
+                                      int32_t *face, float *nx, float *ny, float *nz)
+{
+    return query(CYLINDER, SRC,
+                 {scene, nullptr, mask, x, y, z, radius, ex, ey, ez, obj3d, face, nx, ny, nz});
+}
+
+int32_t zo_scn3d_testcol3dcylinderdst(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                      float radius, float *ex, float *ey, float *ez, int32_t *obj3d,
+                                      int32_t *face, float *nx, float *ny, float *nz)
+{
+    return query(CYLINDER, DST,
+                 {scene, nullptr, mask, x, y, z, radius, ex, ey, ez, obj3d, face, nx, ny, nz});
+}
+
+int32_t zo_scn3d_testcol3dspheresrc(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                    float radius, float *rx, float *ry, float *rz, int32_t *obj3d,
+                                    int32_t *face, float *nx, float *ny, float *nz)
+{
+    return query(SPHERE, SRC,
+                 {scene, nullptr, mask, x, y, z, radius, rx, ry, rz, obj3d, face, nx, ny, nz});
+}
+
+int32_t zo_scn3d_testcol3dspheredst(zo_tscn3d *scene, uint32_t mask, float x, float y, float z,
+                                    float radius, float *rx, float *ry, float *rz, int32_t *obj3d,
+                                    int32_t *face, float *nx, float *ny, float *nz)
+{
+    return query(SPHERE, DST,
+                 {scene, nullptr, mask, x, y, z, radius, rx, ry, rz, obj3d, face, nx, ny, nz});
+}
+
+int32_t zo_scn3d_portaltestcol3dcylindersrc(zo_tscn3d *scene, zo_toctree *octree, uint32_t mask,
+                                            float x, float y, float z, float radius, float *ex,
+                                            float *ey, float *ez, int32_t *obj3d, int32_t *face,
+                                            float *nx, float *ny, float *nz)
+{
+    return query(CYLINDER, SRC,
+                 {scene, octree, mask, x, y, z, radius, ex, ey, ez, obj3d, face, nx, ny, nz});
+}
+
+int32_t zo_scn3d_portaltestcol3dspheresrc(zo_tscn3d *scene, zo_toctree *octree, uint32_t mask,
+                                          float x, float y, float z, float radius, float *rx,
+                                          float *ry, float *rz, int32_t *obj3d, int32_t *face,
+                                          float *nx, float *ny, float *nz)
+{
+    return query(SPHERE, SRC,
+                 {scene, octree, mask, x, y, z, radius, rx, ry, rz, obj3d, face, nx, ny, nz});
+}
+
+int32_t zo_scn3d_testcol3dcylindersrccbk(void *face, void *user, float cx, float cy, float cz,
+                                         float hx, float hy, float hz, float radius)
+{
+    return cylindersrccbk(face, user, cx, cy, cz, hx, hy, hz, radius);
+}
+
+int32_t zo_scn3d_testcol3dspheresrccbk(void *face, void *user, float cx, float cy, float cz,
+                                       float hx, float hy, float hz, float radius)
+{
+    return spheresrccbk(face, user, cx, cy, cz, hx, hy, hz, radius);
+}
+
+int32_t zo_scn3d_portaltestcol3dcylindersrccbk(void *object, void *user, float cx, float cy,
+                                               float cz, float hx, float hy, float hz, float radius)
+{
+    return portalcylindercbk(object, user, cx, cy, cz, hx, hy, hz, radius);
+}
+
+int32_t zo_scn3d_portaltestcol3dspheresrccbk(void *object, void *user, float cx, float cy, float cz,
+                                             float hx, float hy, float hz, float radius)
+{
+    return portalspherecbk(object, user, cx, cy, cz, hx, hy, hz, radius);
+}
+
+// ---------------------------------------------------------------------------
+// Inside tests
+
+namespace
+{
+
+// Whether p lies in front of no face plane of the object (a convex solid).
+bool inside(const zo_tobj3d *o, form fm, vec p)
+{
+    for (int32_t i = 0; i < o->nbface; i++) {
+        facecorners fc;
+        vec p0, p1, p2;
+        if (!corners(o, &o->face[i], fm, &fc) || !fc.get(0, &p0) || !fc.get(1, &p1) ||
+            !fc.get(2, &p2))
+            continue;
+        if (dot(cross(sub(p1, p0), sub(p2, p1)), sub(p, p0)) > 0.0f)
+            return false;
+    }
+    return true;
+}
+
+int32_t insidetest(zo_tobj3d *o, form fm, int32_t steps, vec a, vec b)
+{
+    if (!o || !pointsof(o, fm))
+        return 0;
+    const vec c = spherecentre(o, fm);
+    if (zo_eng3d_getdistpointsegment(c.x, c.y, c.z, a.x, a.y, a.z, b.x, b.y, b.z) > o->radius)
+        return 0;
+    const bool binside = inside(o, fm, b);
+    const bool ainside = steps == -1 ? binside : inside(o, fm, a);
+    bool middle = binside;
+    if (steps >= 1) {
+        middle = true;
+        const vec d = sub(b, a);
+        const float parts = (float)(steps + 1);
+        for (int32_t k = 1; k <= steps && middle; k++) {
+            const float f = (float)k;
+            middle = inside(o, fm,
+                            {a.x + f * d.x / parts, a.y + f * d.y / parts, a.z + f * d.z / parts});
+        }
+    }
+    return ainside || binside || middle ? 1 : 0;
+}
+
+} // namespace
+
+int32_t zo_obj3d_testcol3dinsidesrc(zo_tobj3d *object, int32_t steps, float ax, float ay, float az,
+                                    float bx, float by, float bz)
+{
+    return insidetest(object, SRC, steps, {ax, ay, az}, {bx, by, bz});
+}
+
+int32_t zo_obj3d_testcol3dinsidedst(zo_tobj3d *object, int32_t steps, float ax, float ay, float az,
+                                    float bx, float by, float bz)
+{
+    return insidetest(object, DST, steps, {ax, ay, az}, {bx, by, bz});
+}

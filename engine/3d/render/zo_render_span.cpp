@@ -1,6 +1,7 @@
 // The span fillers: one row walk instantiated per family, blend and texture kind, so each
 // filler is a straight loop with no per-pixel test of its mode.
 #include <cstddef>
+#include <cstring>
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
@@ -38,6 +39,12 @@ static inline int32_t wadd(int32_t a, int32_t b)
 static inline int32_t clamp255(int32_t v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+// R5G6B5 from 8-bit channels.
+static inline uint16_t pack(int32_t r, int32_t g, int32_t b)
+{
+    return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
 template <int Kind> struct Texels {
@@ -103,181 +110,273 @@ template <> struct Texels<NOKIND> {
     bool take(const zo_trendertexture *) { return true; }
 };
 
-// The values of one column of an edge-table row.
-struct SpanEnd {
-    int32_t x;
-    float w, c[3], u, v;
+// The per-row constants and the stepping state of one filler while it walks a run.
+template <Family F, Blend B, int Kind> struct Walk {
+    static constexpr bool textured = F == MAP || F == GOURMAP;
+    static constexpr bool gouraud = F == GOUR || F == GOURMAP;
+    // the 16-bit gourmap forms tint by the red channel alone
+    static constexpr bool intensity =
+        F == GOURMAP && Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == BINARY);
+    static constexpr bool reads = B != PLAIN && B != BINARY;
+    static constexpr int32_t LANES = 8;
+
+    Texels<textured ? Kind : NOKIND> tex;
+    int32_t flat[3];
+    int32_t alpha;
+    // the dither row of the current screen row: red and blue, green, sub-texel offset
+    const int32_t *drb, *dg, *bilinear;
+    uint16_t *line;
+    uint32_t *zline;
+    int32_t k[3], kstep[3];
+    float z, zstep;
+
+    // Pixels x .. x + n - 1, the first at dither column dx; the texture coordinates start
+    // at (ui, vi) and step by (us, vs). Each group of LANES pixels is taken in two passes:
+    // the source colours one pixel at a time (texel reads and steps), then the blend,
+    // dither and packing over the whole group with no dependence between pixels.
+    inline void pixels(int32_t x, int32_t n, int32_t dx, int32_t ui, int32_t vi, int32_t us,
+                       int32_t vs)
+    {
+        // the dither of lane j; groups start at multiples of LANES, so every group alike
+        int32_t d0[LANES], d1[LANES];
+        for (int32_t j = 0; j < LANES; j++) {
+            d0[j] = drb[(dx + j) & 3];
+            d1[j] = dg[(dx + j) & 3];
+        }
+        uint16_t *out = line + x;
+        for (int32_t base = 0; base < n; base += LANES) {
+            const int32_t m = n - base < LANES ? n - base : LANES;
+            int32_t S0[LANES] = {}, S1[LANES] = {}, S2[LANES] = {}, A[LANES] = {};
+            int32_t D0[LANES] = {}, D1[LANES] = {}, D2[LANES] = {};
+            bool drawn[LANES];
+            for (int32_t j = 0; j < m; j++) {
+                int32_t ta = 0;
+                if constexpr (F == FLAT) {
+                    S0[j] = flat[0];
+                    S1[j] = flat[1];
+                    S2[j] = flat[2];
+                } else if constexpr (F == GOUR) {
+                    S0[j] = asr(k[0], 16);
+                    S1[j] = asr(k[1], 16);
+                    S2[j] = asr(k[2], 16);
+                } else {
+                    int32_t T[3];
+                    const int32_t o = bilinear[(dx + j) & 3];
+                    tex.color(tex.index(wadd(ui, o), wadd(vi, o)), T);
+                    if constexpr (B == BINARY || B == ALPHA)
+                        ta = tex.alpha(tex.index(ui, vi));
+                    ui = wadd(ui, us);
+                    vi = wadd(vi, vs);
+                    if constexpr (F == MAP) {
+                        S0[j] = asr(T[0] * flat[0], 8);
+                        S1[j] = asr(T[1] * flat[1], 8);
+                        S2[j] = asr(T[2] * flat[2], 8);
+                    } else if constexpr (intensity) {
+                        const int32_t I = asr(k[0], 16) & 255;
+                        S0[j] = asr(T[0] * I, 8);
+                        S1[j] = asr(T[1] * I, 8);
+                        S2[j] = asr(T[2] * I, 8);
+                    } else {
+                        S0[j] = asr(T[0] * asr(k[0], 16), 8);
+                        S1[j] = asr(T[1] * asr(k[1], 16), 8);
+                        S2[j] = asr(T[2] * asr(k[2], 16), 8);
+                    }
+                }
+                if constexpr (gouraud) {
+                    k[0] = wadd(k[0], kstep[0]);
+                    k[1] = wadd(k[1], kstep[1]);
+                    k[2] = wadd(k[2], kstep[2]);
+                }
+                if constexpr (B == ALPHA)
+                    A[j] = asr(ta * alpha, 8);
+                else
+                    A[j] = alpha;
+                drawn[j] = true;
+                if constexpr (B == BINARY) {
+                    drawn[j] = ta >= 128;
+                    if (drawn[j])
+                        zline[x + base + j] = zo_sys_ftou(z);
+                    z += zstep;
+                }
+                if constexpr (reads) {
+                    const uint16_t old = out[base + j];
+                    D0[j] = ((old >> 11) & 31) << 3;
+                    D1[j] = ((old >> 5) & 63) << 2;
+                    D2[j] = (old & 31) << 3;
+                }
+            }
+            uint16_t pixel[LANES];
+            for (int32_t j = 0; j < LANES; j++) {
+                int32_t r, g, b;
+                if constexpr (!reads) {
+                    r = S0[j] + d0[j];
+                    g = S1[j] + d1[j];
+                    b = S2[j] + d0[j];
+                } else if constexpr (B == TRANS || B == ALPHA) {
+                    r = D0[j] + d0[j] + asr(A[j] * (S0[j] - D0[j]), 8);
+                    g = D1[j] + d1[j] + asr(A[j] * (S1[j] - D1[j]), 8);
+                    b = D2[j] + d0[j] + asr(A[j] * (S2[j] - D2[j]), 8);
+                } else if constexpr (B == ADD) {
+                    r = D0[j] + S0[j] + d0[j];
+                    g = D1[j] + S1[j] + d1[j];
+                    b = D2[j] + S2[j] + d0[j];
+                } else if constexpr (B == SUB) {
+                    r = D0[j] - S0[j] + d0[j];
+                    g = D1[j] - S1[j] + d1[j];
+                    b = D2[j] - S2[j] + d0[j];
+                } else {
+                    r = d0[j] + asr(D0[j] * S0[j], 7);
+                    g = d1[j] + asr(D1[j] * S1[j], 7);
+                    b = d0[j] + asr(D2[j] * S2[j], 7);
+                }
+                pixel[j] = pack(clamp255(r), clamp255(g), clamp255(b));
+            }
+            if (m == LANES && B != BINARY) {
+                std::memcpy(out + base, pixel, sizeof pixel);
+                continue;
+            }
+            for (int32_t j = 0; j < m; j++)
+                if (B != BINARY || drawn[j])
+                    out[base + j] = pixel[j];
+        }
+    }
+
+    // A run of the flat plain filler repeats four pixels, one per dither column.
+    inline void flatpattern(int32_t x, int32_t n, int32_t dx)
+    {
+        uint16_t p[4];
+        for (int32_t i = 0; i < 4; i++) {
+            const int32_t c = (dx + i) & 3;
+            p[i] = pack(clamp255(flat[0] + drb[c]), clamp255(flat[1] + dg[c]),
+                        clamp255(flat[2] + drb[c]));
+        }
+        uint16_t *out = line + x;
+        int32_t i = 0;
+        if (n >= 8) {
+            uint64_t four;
+            std::memcpy(&four, p, 8);
+            for (; i + 4 <= n; i += 4)
+                std::memcpy(out + i, &four, 8);
+        }
+        for (; i < n; i++)
+            out[i] = p[i & 3];
+    }
 };
 
 template <Family F, Blend B, int Kind> static void fillrows()
 {
-    constexpr bool textured = F == MAP || F == GOURMAP;
-    constexpr bool gouraud = F == GOUR || F == GOURMAP;
-    // the 16-bit gourmap forms tint by the red channel alone
-    constexpr bool intensity =
-        F == GOURMAP && Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == BINARY);
+    using W = Walk<F, B, Kind>;
+    constexpr bool textured = W::textured, gouraud = W::gouraud;
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
     uint16_t *screen = zo_render_softscreen();
     const float *table = (const float *)ptr_teng3d->spanbuffer;
     if (!screen || !table || p->firstrow >= p->endrow)
         return;
-    Texels<textured ? Kind : NOKIND> tex;
+    W walk;
     if (textured &&
-        !tex.take(p->material ? (const zo_trendertexture *)p->material->handle3d : nullptr))
+        !walk.tex.take(p->material ? (const zo_trendertexture *)p->material->handle3d : nullptr))
         return;
-    const int32_t flat[3] = {zo_sys_ftoi(p->first[3]), zo_sys_ftoi(p->first[4]),
-                             zo_sys_ftoi(p->first[5])};
+    walk.flat[0] = zo_sys_ftoi(p->first[3]);
+    walk.flat[1] = zo_sys_ftoi(p->first[4]);
+    walk.flat[2] = zo_sys_ftoi(p->first[5]);
+    walk.alpha = p->alpha;
     const int32_t first = p->firstrow < 0 ? 0 : p->firstrow;
     const int32_t end = p->endrow > s->sizey ? s->sizey : p->endrow;
     const int32_t last = end > s->nbedgerow ? s->nbedgerow : end;
     const int32_t(*bilinear)[4] =
         Kind == ZO_RENDER_KIND8 ? zo_render_bilinearmatrix8 : zo_render_bilinearmatrix32;
+    const int32_t *runs = s->zbufscan;
     for (int32_t y = first; y < last; y++) {
         const float *row = table + (size_t)y * 14;
-        SpanEnd e[2];
-        for (int32_t c = 0; c < 2; c++) {
-            e[c].x = zo_sys_ftoi(row[c]);
-            e[c].w = row[2 + c];
-            e[c].c[0] = row[4 + c];
-            e[c].c[1] = row[6 + c];
-            e[c].c[2] = row[8 + c];
-            e[c].u = row[10 + c];
-            e[c].v = row[12 + c];
+        // column l holds the left end after the exchange of a reversed row
+        int32_t xl = zo_sys_ftoi(row[0]), xr = zo_sys_ftoi(row[1]), l = 0;
+        if (xl > xr) {
+            const int32_t t = xl;
+            xl = xr;
+            xr = t;
+            l = 1;
         }
-        if (e[0].x > e[1].x) {
-            const SpanEnd t = e[0];
-            e[0] = e[1];
-            e[1] = t;
-        }
-        const SpanEnd &L = e[0], &R = e[1];
-        if (R.x - 1 < L.x)
+        const int32_t r = 1 - l;
+        if (xr - 1 < xl)
             continue;
-        const int32_t count = R.x - L.x + 1;
-        const int32_t nbrun = B == PLAIN ? zo_render_zbufferspan(L.x, R.x - 1, y, L.w, R.w)
-                                         : zo_render_zbufferspanreadonly(L.x, R.x - 1, y, L.w, R.w);
+        const float wl = row[2 + l], wr = row[2 + r];
+        const int32_t nbrun = B == PLAIN ? zo_render_zbufferspan(xl, xr - 1, y, wl, wr)
+                                         : zo_render_zbufferspanreadonly(xl, xr - 1, y, wl, wr);
         if (nbrun == 0)
             continue;
-        int32_t k0[3] = {0, 0, 0}, kstep[3] = {0, 0, 0};
+        const int32_t count = xr - xl + 1;
+        int32_t k0[3] = {0, 0, 0};
         if (gouraud) {
             for (int32_t c = 0; c < 3; c++) {
-                const float fl = L.c[c] / L.w, fr = R.c[c] / R.w;
+                const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
                 k0[c] = zo_sys_ftoi(fl);
-                kstep[c] = F == GOUR
-                               ? zo_sys_ftoi((fr - fl) / (float)count)
-                               : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
+                walk.kstep[c] =
+                    F == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
+                              : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
             }
         }
-        const float gu = (R.u - L.u) / (float)count, gv = (R.v - L.v) / (float)count,
-                    gw = (R.w - L.w) / (float)count;
-        const float zl = 512.0f / L.w;
-        const float zstep = (512.0f / R.w - zl) / (float)(R.x - L.x);
-        const int32_t(*dither)[4] = zo_render_ditheringmatrix[0];
-        const int32_t(*dithergreen)[4] = zo_render_ditheringmatrix[1];
+        float ul = 0.0f, vl = 0.0f, gu = 0.0f, gv = 0.0f, gw = 0.0f;
+        if (textured) {
+            ul = row[10 + l];
+            vl = row[12 + l];
+            gu = (row[10 + r] - ul) / (float)count;
+            gv = (row[12 + r] - vl) / (float)count;
+            gw = (wr - wl) / (float)count;
+        }
+        float zl = 0.0f;
+        if (B == BINARY) {
+            zl = 512.0f / wl;
+            walk.zstep = (512.0f / wr - zl) / (float)(xr - xl);
+        }
         const int32_t dy = y & 3;
-        uint16_t *line = screen + (size_t)y * s->sizex;
-        uint32_t *zline = s->zbuffer + (size_t)y * s->sizex;
-        for (int32_t r = 0; r < nbrun; r++) {
-            const int32_t start = s->zbufscan[2 * r], stop = s->zbufscan[2 * r + 1];
-            const int32_t off = start - L.x;
-            int32_t k[3];
-            for (int32_t c = 0; c < 3; c++)
-                k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)off));
-            float u = L.u + gu * (float)off, v = L.v + gv * (float)off, w = L.w + gw * (float)off;
-            float z = zl + zstep * (float)off;
-            float U = textured ? u / w : 0.0f, V = textured ? v / w : 0.0f;
-            int32_t dx = (2 * start) & 3;
-            int32_t x = start;
-            const int32_t length = stop - start + 1;
-            int32_t done = 0;
+        walk.drb = zo_render_ditheringmatrix[0][dy];
+        walk.dg = zo_render_ditheringmatrix[1][dy];
+        walk.bilinear = bilinear[dy];
+        walk.line = screen + (size_t)y * s->sizex;
+        walk.zline = s->zbuffer + (size_t)y * s->sizex;
+        for (int32_t run = 0; run < nbrun; run++) {
+            const int32_t start = runs[2 * run], length = runs[2 * run + 1] - start + 1;
+            const int32_t off = start - xl;
+            const int32_t dx = (2 * start) & 3;
+            if (F == FLAT && B == PLAIN) {
+                walk.flatpattern(start, length, dx);
+                continue;
+            }
+            if (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    walk.k[c] = wadd(k0[c], (int32_t)((uint32_t)walk.kstep[c] * (uint32_t)off));
+            if (B == BINARY)
+                walk.z = zl + walk.zstep * (float)off;
+            if (!textured) {
+                walk.pixels(start, length, dx, 0, 0, 0, 0);
+                continue;
+            }
+            float u = ul + gu * (float)off, v = vl + gv * (float)off, w = wl + gw * (float)off;
+            float U = u / w, V = v / w;
+            int32_t x = start, done = 0;
+            // perspective-correct every 16 pixels, linear between
             while (done < length) {
-                int32_t n = length - done, ui = 0, vi = 0, us = 0, vs = 0;
-                if (textured) {
-                    ui = zo_sys_ftoi(U);
-                    vi = zo_sys_ftoi(V);
-                    if (n >= 16) {
-                        n = 16;
-                        u += 16.0f * gu;
-                        v += 16.0f * gv;
-                        w += 16.0f * gw;
-                        const float U2 = u / w, V2 = v / w;
-                        us = asr(zo_sys_ftoi(U2 - U), 4);
-                        vs = asr(zo_sys_ftoi(V2 - V), 4);
-                        U = U2;
-                        V = V2;
-                    } else {
-                        const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
-                                    lw = w + gw * (float)(n - 1);
-                        us = zo_sys_ftoi((lu / lw - U) / (float)n);
-                        vs = zo_sys_ftoi((lv / lw - V) / (float)n);
-                    }
+                int32_t n = length - done, us, vs;
+                const int32_t ui = zo_sys_ftoi(U), vi = zo_sys_ftoi(V);
+                if (n >= 16) {
+                    n = 16;
+                    u += 16.0f * gu;
+                    v += 16.0f * gv;
+                    w += 16.0f * gw;
+                    const float U2 = u / w, V2 = v / w;
+                    us = asr(zo_sys_ftoi(U2 - U), 4);
+                    vs = asr(zo_sys_ftoi(V2 - V), 4);
+                    U = U2;
+                    V = V2;
                 } else {
-                    n = length;
+                    const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
+                                lw = w + gw * (float)(n - 1);
+                    us = zo_sys_ftoi((lu / lw - U) / (float)n);
+                    vs = zo_sys_ftoi((lv / lw - V) / (float)n);
                 }
-                for (int32_t i = 0; i < n; i++, x++, dx = (dx + 1) & 3) {
-                    int32_t S[3], T[3], ta = 0;
-                    if constexpr (textured) {
-                        const int32_t o = bilinear[dy][dx];
-                        tex.color(tex.index(wadd(ui, o), wadd(vi, o)), T);
-                        if (B == BINARY || B == ALPHA)
-                            ta = tex.alpha(tex.index(ui, vi));
-                        ui = wadd(ui, us);
-                        vi = wadd(vi, vs);
-                    }
-                    const int32_t I = (asr(k[0], 16)) & 255;
-                    for (int32_t c = 0; c < 3; c++) {
-                        if (F == FLAT)
-                            S[c] = flat[c];
-                        else if (F == GOUR)
-                            S[c] = asr(k[c], 16);
-                        else if (F == MAP)
-                            S[c] = asr(T[c] * flat[c], 8);
-                        else if (intensity)
-                            S[c] = asr(T[c] * I, 8);
-                        else
-                            S[c] = asr(T[c] * asr(k[c], 16), 8);
-                    }
-                    if (gouraud)
-                        for (int32_t c = 0; c < 3; c++)
-                            k[c] = wadd(k[c], kstep[c]);
-                    const float zhere = z;
-                    z += zstep;
-                    if (B == BINARY && ta < 128)
-                        continue;
-                    const int32_t d[3] = {dither[dy][dx], dithergreen[dy][dx], dither[dy][dx]};
-                    const uint16_t old = line[x];
-                    const int32_t D[3] = {((old >> 11) & 31) << 3, ((old >> 5) & 63) << 2,
-                                          (old & 31) << 3};
-                    int32_t out[3];
-                    for (int32_t c = 0; c < 3; c++) {
-                        switch (B) {
-                        case PLAIN:
-                        case BINARY:
-                            out[c] = S[c] + d[c];
-                            break;
-                        case TRANS:
-                            out[c] = D[c] + d[c] + asr(p->alpha * (S[c] - D[c]), 8);
-                            break;
-                        case ADD:
-                            out[c] = D[c] + S[c] + d[c];
-                            break;
-                        case SUB:
-                            out[c] = D[c] - S[c] + d[c];
-                            break;
-                        case MUL:
-                            out[c] = d[c] + asr(D[c] * S[c], 7);
-                            break;
-                        case ALPHA:
-                            out[c] = D[c] + d[c] + asr(asr(ta * p->alpha, 8) * (S[c] - D[c]), 8);
-                            break;
-                        }
-                        out[c] = clamp255(out[c]);
-                    }
-                    line[x] =
-                        (uint16_t)(((out[0] >> 3) << 11) | ((out[1] >> 2) << 5) | (out[2] >> 3));
-                    if (B == BINARY)
-                        zline[x] = zo_sys_ftou(zhere);
-                }
+                walk.pixels(x, n, (dx + done) & 3, ui, vi, us, vs);
+                x += n;
                 done += n;
             }
         }

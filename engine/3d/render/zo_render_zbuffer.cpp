@@ -70,24 +70,33 @@ static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1
         d += step;
     const int32_t last = x1 >= s->sizex ? s->sizex - 1 : x1;
     uint32_t *row = s->zbuffer + (size_t)y * s->sizex;
+    int32_t *runs = s->zbufscan;
     int32_t nbrun = 0;
-    bool open = false;
-    for (; x <= last; x++, d += step) {
-        const uint32_t depth = zo_sys_ftou(d);
-        if (depth <= row[x]) {
+    // alternate between skipping hidden pixels and taking visible ones; a run's bounds
+    // are stored once, when it opens and when it closes
+    while (x <= last) {
+        uint32_t depth = 0;
+        for (; x <= last; x++, d += step) {
+            depth = zo_sys_ftou(d);
+            if (depth <= row[x])
+                break;
+        }
+        if (x > last)
+            break;
+        runs[2 * nbrun] = x;
+        do {
             if (Write)
                 row[x] = depth;
-            if (!open) {
-                s->zbufscan[2 * nbrun] = x;
-                open = true;
-            }
-            s->zbufscan[2 * nbrun + 1] = x;
-        } else if (open) {
-            open = false;
-            nbrun++;
-        }
+            x++;
+            d += step;
+            if (x > last)
+                break;
+            depth = zo_sys_ftou(d);
+        } while (depth <= row[x]);
+        runs[2 * nbrun + 1] = x - 1;
+        nbrun++;
     }
-    return open ? nbrun + 1 : nbrun;
+    return nbrun;
 }
 
 int32_t zo_render_zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)

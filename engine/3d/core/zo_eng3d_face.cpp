@@ -778,8 +778,6 @@ static bool queueunclipped(const RenderShader &s, const ClipVertex *cv, int32_t 
     for (int32_t i = 0; i < n; i++, p = p->next) {
         const ClipVertex &v = cv[i];
         putscreen(p, v.sx, v.sy, 1.0f / v.z, v.color, v.u, v.v, s.channels);
-        for (int32_t c = s.channels; c < 4; c++)
-            p->u[c] = p->v[c] = 0.0f;
     }
     queuerenderface(s, first, n, depth);
     return true;

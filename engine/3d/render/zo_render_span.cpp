@@ -76,33 +76,38 @@ template <int Kind> struct Texels {
                (asr(u, shift) & mask);
     }
 
-    // Channels R, G, B (8 bits) of the texel at i.
-    void color(int32_t i, int32_t *t) const
+    // The texel at i as stored: a palette entry (A, R, G, B from the low byte up) or a
+    // 16-bit pixel.
+    uint32_t raw(int32_t i) const
+    {
+        if (Kind == ZO_RENDER_KIND8)
+            return zo_sys_getle32(palette + pixels[i] * 4);
+        return zo_sys_getle16(pixels + 2 * i);
+    }
+
+    // Channels R, G, B (8 bits) of a texel as stored.
+    static void color(uint32_t v, int32_t &r, int32_t &g, int32_t &b)
     {
         if (Kind == ZO_RENDER_KIND8) {
-            const uint8_t *e = palette + pixels[i] * 4;
-            t[0] = e[1];
-            t[1] = e[2];
-            t[2] = e[3];
+            r = (int32_t)((v >> 8) & 255);
+            g = (int32_t)((v >> 16) & 255);
+            b = (int32_t)(v >> 24);
+        } else if (Kind == ZO_RENDER_KIND12) {
+            r = (int32_t)((v >> 8) & 15) << 4;
+            g = (int32_t)((v >> 4) & 15) << 4;
+            b = (int32_t)(v & 15) << 4;
         } else {
-            const int32_t v = zo_sys_getle16(pixels + 2 * i);
-            if (Kind == ZO_RENDER_KIND12) {
-                t[0] = ((v >> 8) & 15) << 4;
-                t[1] = ((v >> 4) & 15) << 4;
-                t[2] = (v & 15) << 4;
-            } else {
-                t[0] = ((v >> 11) & 31) << 3;
-                t[1] = ((v >> 5) & 63) << 2;
-                t[2] = (v & 31) << 3;
-            }
+            r = (int32_t)((v >> 11) & 31) << 3;
+            g = (int32_t)((v >> 5) & 63) << 2;
+            b = (int32_t)(v & 31) << 3;
         }
     }
 
-    int32_t alpha(int32_t i) const
+    static int32_t alpha(uint32_t v)
     {
         if (Kind == ZO_RENDER_KIND8)
-            return palette[pixels[i] * 4];
-        return ((zo_sys_getle16(pixels + 2 * i) >> 12) & 15) << 4;
+            return (int32_t)(v & 255);
+        return (int32_t)((v >> 12) & 15) << 4;
     }
 };
 
@@ -127,82 +132,111 @@ template <Family F, Blend B, int Kind> struct Walk {
     const int32_t *drb, *dg, *bilinear;
     uint16_t *line;
     uint32_t *zline;
-    int32_t k[3], kstep[3];
+    int32_t k[3] = {0, 0, 0}, kstep[3] = {0, 0, 0};
     float z, zstep;
 
     // Pixels x .. x + n - 1, the first at dither column dx; the texture coordinates start
-    // at (ui, vi) and step by (us, vs). Each group of LANES pixels is taken in two passes:
-    // the source colours one pixel at a time (texel reads and steps), then the blend,
-    // dither and packing over the whole group with no dependence between pixels.
+    // at (ui, vi) and step by (us, vs). Each group of LANES pixels is computed lane by
+    // lane with no dependence between lanes: pixel j of a group takes the colour and
+    // coordinates of the group's start plus j steps (the integer steps wrap, so this is
+    // the sum pixel by pixel), and only the texel reads and the written depths go one
+    // pixel at a time.
     inline void pixels(int32_t x, int32_t n, int32_t dx, int32_t ui, int32_t vi, int32_t us,
                        int32_t vs)
     {
-        // the dither of lane j; groups start at multiples of LANES, so every group alike
-        int32_t d0[LANES], d1[LANES];
+        // groups start at multiples of LANES, a multiple of 4: every group has the same
+        // dither columns
+        int32_t d0[LANES], d1[LANES], o[LANES];
+        uint32_t kj[3][LANES], uj[LANES], vj[LANES];
         for (int32_t j = 0; j < LANES; j++) {
             d0[j] = drb[(dx + j) & 3];
             d1[j] = dg[(dx + j) & 3];
+            o[j] = bilinear ? bilinear[(dx + j) & 3] : 0;
+            for (int32_t c = 0; c < 3; c++)
+                kj[c][j] = (uint32_t)j * (uint32_t)kstep[c];
+            uj[j] = (uint32_t)j * (uint32_t)us;
+            vj[j] = (uint32_t)j * (uint32_t)vs;
         }
         uint16_t *out = line + x;
         for (int32_t base = 0; base < n; base += LANES) {
             const int32_t m = n - base < LANES ? n - base : LANES;
-            int32_t S0[LANES] = {}, S1[LANES] = {}, S2[LANES] = {}, A[LANES] = {};
-            int32_t D0[LANES] = {}, D1[LANES] = {}, D2[LANES] = {};
-            bool drawn[LANES];
-            for (int32_t j = 0; j < m; j++) {
-                int32_t ta = 0;
+            int32_t S0[LANES], S1[LANES], S2[LANES], A[LANES], I[3][LANES];
+            if constexpr (gouraud)
+                for (int32_t j = 0; j < LANES; j++)
+                    for (int32_t c = 0; c < 3; c++)
+                        I[c][j] = asr((int32_t)((uint32_t)k[c] + kj[c][j]), 16);
+            uint32_t texel[LANES], texelalpha[LANES];
+            if constexpr (textured) {
+                int32_t at[LANES], atalpha[LANES];
+                for (int32_t j = 0; j < LANES; j++) {
+                    const int32_t u = (int32_t)((uint32_t)ui + uj[j]),
+                                  v = (int32_t)((uint32_t)vi + vj[j]);
+                    at[j] = tex.index(wadd(u, o[j]), wadd(v, o[j]));
+                    if constexpr (B == BINARY || B == ALPHA)
+                        atalpha[j] = tex.index(u, v);
+                }
+                // every index is masked into the texture, so all lanes may be read
+                for (int32_t j = 0; j < LANES; j++)
+                    texel[j] = tex.raw(at[j]);
+                if constexpr (B == BINARY || B == ALPHA)
+                    for (int32_t j = 0; j < LANES; j++)
+                        texelalpha[j] = tex.raw(atalpha[j]);
+                ui = (int32_t)((uint32_t)ui + (uint32_t)LANES * (uint32_t)us);
+                vi = (int32_t)((uint32_t)vi + (uint32_t)LANES * (uint32_t)vs);
+            }
+            for (int32_t j = 0; j < LANES; j++) {
                 if constexpr (F == FLAT) {
                     S0[j] = flat[0];
                     S1[j] = flat[1];
                     S2[j] = flat[2];
                 } else if constexpr (F == GOUR) {
-                    S0[j] = asr(k[0], 16);
-                    S1[j] = asr(k[1], 16);
-                    S2[j] = asr(k[2], 16);
+                    S0[j] = I[0][j];
+                    S1[j] = I[1][j];
+                    S2[j] = I[2][j];
                 } else {
-                    int32_t T[3];
-                    const int32_t o = bilinear[(dx + j) & 3];
-                    tex.color(tex.index(wadd(ui, o), wadd(vi, o)), T);
-                    if constexpr (B == BINARY || B == ALPHA)
-                        ta = tex.alpha(tex.index(ui, vi));
-                    ui = wadd(ui, us);
-                    vi = wadd(vi, vs);
+                    int32_t T0, T1, T2;
+                    Texels<Kind>::color(texel[j], T0, T1, T2);
                     if constexpr (F == MAP) {
-                        S0[j] = asr(T[0] * flat[0], 8);
-                        S1[j] = asr(T[1] * flat[1], 8);
-                        S2[j] = asr(T[2] * flat[2], 8);
+                        S0[j] = asr(T0 * flat[0], 8);
+                        S1[j] = asr(T1 * flat[1], 8);
+                        S2[j] = asr(T2 * flat[2], 8);
                     } else if constexpr (intensity) {
-                        const int32_t I = asr(k[0], 16) & 255;
-                        S0[j] = asr(T[0] * I, 8);
-                        S1[j] = asr(T[1] * I, 8);
-                        S2[j] = asr(T[2] * I, 8);
+                        const int32_t i = I[0][j] & 255;
+                        S0[j] = asr(T0 * i, 8);
+                        S1[j] = asr(T1 * i, 8);
+                        S2[j] = asr(T2 * i, 8);
                     } else {
-                        S0[j] = asr(T[0] * asr(k[0], 16), 8);
-                        S1[j] = asr(T[1] * asr(k[1], 16), 8);
-                        S2[j] = asr(T[2] * asr(k[2], 16), 8);
+                        S0[j] = asr(T0 * I[0][j], 8);
+                        S1[j] = asr(T1 * I[1][j], 8);
+                        S2[j] = asr(T2 * I[2][j], 8);
                     }
                 }
-                if constexpr (gouraud) {
-                    k[0] = wadd(k[0], kstep[0]);
-                    k[1] = wadd(k[1], kstep[1]);
-                    k[2] = wadd(k[2], kstep[2]);
-                }
                 if constexpr (B == ALPHA)
-                    A[j] = asr(ta * alpha, 8);
+                    A[j] = asr(Texels<Kind>::alpha(texelalpha[j]) * alpha, 8);
                 else
                     A[j] = alpha;
-                drawn[j] = true;
-                if constexpr (B == BINARY) {
-                    drawn[j] = ta >= 128;
+            }
+            if constexpr (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)LANES * (uint32_t)kstep[c]);
+            bool drawn[LANES];
+            if constexpr (B == BINARY) {
+                // the depth steps by float addition, pixel after pixel
+                for (int32_t j = 0; j < m; j++) {
+                    drawn[j] = Texels<Kind>::alpha(texelalpha[j]) >= 128;
                     if (drawn[j])
                         zline[x + base + j] = zo_sys_ftou(z);
                     z += zstep;
                 }
-                if constexpr (reads) {
-                    const uint16_t old = out[base + j];
-                    D0[j] = ((old >> 11) & 31) << 3;
-                    D1[j] = ((old >> 5) & 63) << 2;
-                    D2[j] = (old & 31) << 3;
+            }
+            int32_t D0[LANES], D1[LANES], D2[LANES];
+            if constexpr (reads) {
+                uint16_t old[LANES] = {};
+                std::memcpy(old, out + base, (size_t)m * sizeof(uint16_t));
+                for (int32_t j = 0; j < LANES; j++) {
+                    D0[j] = ((old[j] >> 11) & 31) << 3;
+                    D1[j] = ((old[j] >> 5) & 63) << 2;
+                    D2[j] = (old[j] & 31) << 3;
                 }
             }
             uint16_t pixel[LANES];
@@ -231,13 +265,13 @@ template <Family F, Blend B, int Kind> struct Walk {
                 }
                 pixel[j] = pack(clamp255(r), clamp255(g), clamp255(b));
             }
-            if (m == LANES && B != BINARY) {
-                std::memcpy(out + base, pixel, sizeof pixel);
-                continue;
+            if constexpr (B == BINARY) {
+                for (int32_t j = 0; j < m; j++)
+                    if (drawn[j])
+                        out[base + j] = pixel[j];
+            } else {
+                std::memcpy(out + base, pixel, (size_t)m * sizeof(uint16_t));
             }
-            for (int32_t j = 0; j < m; j++)
-                if (B != BINARY || drawn[j])
-                    out[base + j] = pixel[j];
         }
     }
 

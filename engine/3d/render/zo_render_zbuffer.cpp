@@ -55,6 +55,44 @@ void zo_render_zbufferreset()
         zo_dsp_fill(s->zbuffer, 0xff, s->sizex * s->sizey * (int32_t)sizeof(uint32_t));
 }
 
+// Depth of a value known to lie in 0 .. 2^32: the saturating conversion's own result.
+static inline uint32_t inrangedepth(float d)
+{
+    return (uint32_t)(int64_t)d;
+}
+
+// The runs of pixels x .. last of a z-buffer row whose depths, from d by step, pass;
+// alternating between skipping hidden pixels and taking visible ones, so a run's bounds
+// are stored once, when it opens and when it closes.
+template <bool Write, uint32_t (*Depth)(float)>
+static int32_t spanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last, float d, float step)
+{
+    int32_t nbrun = 0;
+    while (x <= last) {
+        uint32_t depth = 0;
+        for (; x <= last; x++, d += step) {
+            depth = Depth(d);
+            if (depth <= row[x])
+                break;
+        }
+        if (x > last)
+            break;
+        runs[2 * nbrun] = x;
+        do {
+            if (Write)
+                row[x] = depth;
+            x++;
+            d += step;
+            if (x > last)
+                break;
+            depth = Depth(d);
+        } while (depth <= row[x]);
+        runs[2 * nbrun + 1] = x - 1;
+        nbrun++;
+    }
+    return nbrun;
+}
+
 template <bool Write>
 static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)
 {
@@ -70,33 +108,15 @@ static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1
         d += step;
     const int32_t last = x1 >= s->sizex ? s->sizex - 1 : x1;
     uint32_t *row = s->zbuffer + (size_t)y * s->sizex;
-    int32_t *runs = s->zbufscan;
-    int32_t nbrun = 0;
-    // alternate between skipping hidden pixels and taking visible ones; a run's bounds
-    // are stored once, when it opens and when it closes
-    while (x <= last) {
-        uint32_t depth = 0;
-        for (; x <= last; x++, d += step) {
-            depth = zo_sys_ftou(d);
-            if (depth <= row[x])
-                break;
-        }
-        if (x > last)
-            break;
-        runs[2 * nbrun] = x;
-        do {
-            if (Write)
-                row[x] = depth;
-            x++;
-            d += step;
-            if (x > last)
-                break;
-            depth = zo_sys_ftou(d);
-        } while (depth <= row[x]);
-        runs[2 * nbrun + 1] = x - 1;
-        nbrun++;
-    }
-    return nbrun;
+    // The sum moves one way from d by at most |step| per pixel, and over fewer than 2^16
+    // additions its rounding drifts by less than 1/256 of the largest magnitude reached:
+    // when that whole range lies in 0 .. 2^32 no depth needs saturating.
+    const int32_t n = last - x + 1;
+    const float reach = (step < 0.0f ? -step : step) * (float)n;
+    const float margin = ((d < 0.0f ? -d : d) + reach) * (1.0f / 256.0f);
+    if (n < 65536 && d - reach - margin >= 0.0f && d + reach + margin < 4294967296.0f)
+        return spanruns<Write, inrangedepth>(row, s->zbufscan, x, last, d, step);
+    return spanruns<Write, zo_sys_ftou>(row, s->zbufscan, x, last, d, step);
 }
 
 int32_t zo_render_zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)

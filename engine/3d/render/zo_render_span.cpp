@@ -135,27 +135,43 @@ template <Family F, Blend B, int Kind> struct Walk {
     int32_t k[3] = {0, 0, 0}, kstep[3] = {0, 0, 0};
     float z, zstep;
 
-    // Pixels x .. x + n - 1, the first at dither column dx; the texture coordinates start
-    // at (ui, vi) and step by (us, vs). Each group of LANES pixels is computed lane by
-    // lane with no dependence between lanes: pixel j of a group takes the colour and
-    // coordinates of the group's start plus j steps (the integer steps wrap, so this is
-    // the sum pixel by pixel), and only the texel reads and the written depths go one
-    // pixel at a time.
-    inline void pixels(int32_t x, int32_t n, int32_t dx, int32_t ui, int32_t vi, int32_t us,
-                       int32_t vs)
+    // The dither and sub-texel offset of each lane for a run starting at dither column
+    // dx; groups start at multiples of LANES, a multiple of 4, so every group of the run
+    // (and every texture block, 16 pixels long) has the same columns.
+    int32_t d0[LANES], d1[LANES], o[LANES];
+    // the Gouraud colour of lane j over lane 0, for the steps of the current row
+    uint32_t kj[3][LANES];
+
+    inline void startrun(int32_t dx)
     {
-        // groups start at multiples of LANES, a multiple of 4: every group has the same
-        // dither columns
-        int32_t d0[LANES], d1[LANES], o[LANES];
-        uint32_t kj[3][LANES], uj[LANES], vj[LANES];
         for (int32_t j = 0; j < LANES; j++) {
             d0[j] = drb[(dx + j) & 3];
             d1[j] = dg[(dx + j) & 3];
-            o[j] = bilinear ? bilinear[(dx + j) & 3] : 0;
-            for (int32_t c = 0; c < 3; c++)
+            o[j] = bilinear[(dx + j) & 3];
+        }
+    }
+
+    inline void startrow()
+    {
+        for (int32_t c = 0; c < 3; c++)
+            for (int32_t j = 0; j < LANES; j++)
                 kj[c][j] = (uint32_t)j * (uint32_t)kstep[c];
-            uj[j] = (uint32_t)j * (uint32_t)us;
-            vj[j] = (uint32_t)j * (uint32_t)vs;
+    }
+
+    // Pixels x .. x + n - 1 of the run; the texture coordinates start at (ui, vi) and
+    // step by (us, vs). Each group of LANES pixels is computed lane by lane with no
+    // dependence between lanes: pixel j of a group takes the colour and coordinates of
+    // the group's start plus j steps (the integer steps wrap, so this is the sum pixel by
+    // pixel), and only the texel reads and the written depths go one pixel at a time.
+    inline void pixels(int32_t x, int32_t n, int32_t ui, int32_t vi, int32_t us, int32_t vs)
+    {
+        uint32_t uj[LANES], vj[LANES];
+        if constexpr (textured) {
+            uj[0] = vj[0] = 0;
+            for (int32_t j = 1; j < LANES; j++) {
+                uj[j] = uj[j - 1] + (uint32_t)us;
+                vj[j] = vj[j - 1] + (uint32_t)vs;
+            }
         }
         uint16_t *out = line + x;
         for (int32_t base = 0; base < n; base += LANES) {
@@ -232,7 +248,11 @@ template <Family F, Blend B, int Kind> struct Walk {
             int32_t D0[LANES], D1[LANES], D2[LANES];
             if constexpr (reads) {
                 uint16_t old[LANES] = {};
-                std::memcpy(old, out + base, (size_t)m * sizeof(uint16_t));
+                if (m == LANES)
+                    std::memcpy(old, out + base, sizeof old);
+                else
+                    for (int32_t j = 0; j < m; j++)
+                        old[j] = out[base + j];
                 for (int32_t j = 0; j < LANES; j++) {
                     D0[j] = ((old[j] >> 11) & 31) << 3;
                     D1[j] = ((old[j] >> 5) & 63) << 2;
@@ -269,8 +289,11 @@ template <Family F, Blend B, int Kind> struct Walk {
                 for (int32_t j = 0; j < m; j++)
                     if (drawn[j])
                         out[base + j] = pixel[j];
+            } else if (m == LANES) {
+                std::memcpy(out + base, pixel, sizeof pixel);
             } else {
-                std::memcpy(out + base, pixel, (size_t)m * sizeof(uint16_t));
+                for (int32_t j = 0; j < m; j++)
+                    out[base + j] = pixel[j];
             }
         }
     }
@@ -349,6 +372,7 @@ template <Family F, Blend B, int Kind> static void fillrows()
                     F == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
                               : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
             }
+            walk.startrow();
         }
         float ul = 0.0f, vl = 0.0f, gu = 0.0f, gv = 0.0f, gw = 0.0f;
         if (textured) {
@@ -377,13 +401,14 @@ template <Family F, Blend B, int Kind> static void fillrows()
                 walk.flatpattern(start, length, dx);
                 continue;
             }
+            walk.startrun(dx);
             if (gouraud)
                 for (int32_t c = 0; c < 3; c++)
                     walk.k[c] = wadd(k0[c], (int32_t)((uint32_t)walk.kstep[c] * (uint32_t)off));
             if (B == BINARY)
                 walk.z = zl + walk.zstep * (float)off;
             if (!textured) {
-                walk.pixels(start, length, dx, 0, 0, 0, 0);
+                walk.pixels(start, length, 0, 0, 0, 0);
                 continue;
             }
             float u = ul + gu * (float)off, v = vl + gv * (float)off, w = wl + gw * (float)off;
@@ -409,7 +434,7 @@ template <Family F, Blend B, int Kind> static void fillrows()
                     us = zo_sys_ftoi((lu / lw - U) / (float)n);
                     vs = zo_sys_ftoi((lv / lw - V) / (float)n);
                 }
-                walk.pixels(x, n, (dx + done) & 3, ui, vi, us, vs);
+                walk.pixels(x, n, ui, vi, us, vs);
                 x += n;
                 done += n;
             }

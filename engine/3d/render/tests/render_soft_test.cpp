@@ -36,6 +36,8 @@ protected:
         ASSERT_TRUE(winbox.installed());
         zo_eng3d_install(0, 90);
         ASSERT_NE(ptr_trendersoft->zbuffer, nullptr);
+        // text lines start at the top, whatever an earlier test printed without a flush
+        ptr_teng3d->nbfastprintline = 0;
         zotest::fillScreen(0x1234);
     }
 

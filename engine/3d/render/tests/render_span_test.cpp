@@ -3,8 +3,10 @@
 // exactly as the model does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/3d/render/zo_render.h"
@@ -277,6 +279,77 @@ struct NoiseTexture {
         material.handle3d = &record;
     }
 };
+
+// Rows of every length and slope, at depths that cross binades, reach past 2^31 or
+// below 0: the runs and the stored depths are those of the sum pixel by pixel.
+TEST_F(RenderSpanTest, DepthRunsMatchTheSumPixelByPixel)
+{
+    Rng rng;
+    const int32_t sx = ptr_trendersoft->sizex;
+    uint32_t *row = ptr_trendersoft->zbuffer; // row 0
+    std::vector<uint32_t> before((size_t)sx), expected((size_t)sx);
+    int32_t longrows = 0, multirun = 0;
+    for (int32_t i = 0; i < 3000; i++) {
+        SCOPED_TRACE(i);
+        float w0, w1;
+        switch (i % 4) {
+        case 0: // ordinary scene depths
+            w0 = rng.range(0.001f, 0.1f), w1 = rng.range(0.001f, 0.1f);
+            break;
+        case 1: // nearly flat, a long walk inside one binade
+            w0 = rng.range(0.01f, 0.02f), w1 = w0 * rng.range(0.999f, 1.001f);
+            break;
+        case 2: // far away: depths past 2^31 and up to saturation
+            w0 = rng.range(1e-7f, 1e-5f), w1 = rng.range(1e-7f, 1e-5f);
+            break;
+        default: // crossing zero, behind the camera
+            w0 = rng.range(-0.05f, 0.05f), w1 = rng.range(-0.05f, 0.05f);
+            break;
+        }
+        const int32_t x0 = (int32_t)(rng.next() % 700u) - 60;
+        const int32_t x1 = x0 + (int32_t)(rng.next() % 900u);
+        for (int32_t x = 0; x < sx; x++) {
+            // stored depths near those drawn, so runs open and close
+            const float d = 512.0f / (w0 + (w1 - w0) * (float)(x - x0) / (float)(x1 - x0 + 1));
+            const uint32_t around = zo_sys_ftou(d * rng.range(0.97f, 1.03f));
+            row[x] = rng.next() % 8u == 0 ? 0xFFFFFFFFu : around;
+        }
+        before.assign(row, row + sx);
+        // the model: pixel by pixel, as the span query defines it
+        expected = before;
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        const float step = (512.0f / w1 - 512.0f / w0) / (float)(x1 - x0 + 1);
+        float d = 512.0f / w0;
+        bool open = false;
+        for (int32_t x = x0; x <= x1; x++, d += step) {
+            const bool pass = x >= 0 && x < sx && zo_sys_ftou(d) <= expected[(size_t)x];
+            if (pass) {
+                expected[(size_t)x] = zo_sys_ftou(d);
+                if (!open)
+                    runs.push_back({x, x});
+                runs.back().second = x;
+            }
+            open = pass;
+        }
+        for (const bool write : {false, true}) {
+            std::copy(before.begin(), before.end(), row);
+            const int32_t n = write ? zo_render_zbufferspan(x0, x1, 0, w0, w1)
+                                    : zo_render_zbufferspanreadonly(x0, x1, 0, w0, w1);
+            ASSERT_EQ(n, (int32_t)runs.size()) << "write " << write;
+            for (int32_t r = 0; r < n; r++) {
+                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r], runs[(size_t)r].first);
+                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r + 1], runs[(size_t)r].second);
+            }
+            const std::vector<uint32_t> &want = write ? expected : before;
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), row)) << "write " << write;
+        }
+        longrows += x1 - x0 >= 256;
+        multirun += runs.size() > 1;
+    }
+    // the cases reach the long rows and break into several runs
+    EXPECT_GT(longrows, 1000);
+    EXPECT_GT(multirun, 1000);
+}
 
 TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
 {

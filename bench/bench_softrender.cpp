@@ -366,6 +366,11 @@ void BM_peer_composedframe(benchmark::State &state)
     };
     flatten(s.opaque, opaque);
     flatten(translucent, panes);
+    auto drawarray = [](const std::vector<float> &v) {
+        glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), v.data());
+        glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), v.data() + 3);
+        glDrawArrays(GL_QUADS, 0, GLsizei(v.size() / 5));
+    };
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glClearColor(40 / 255.0f, 60 / 255.0f, 90 / 255.0f, 1.0f);
@@ -376,15 +381,11 @@ void BM_peer_composedframe(benchmark::State &state)
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_DEPTH_TEST);
         glColor4ub(255, 255, 255, 255);
-        glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), opaque.data());
-        glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), opaque.data() + 3);
-        glDrawArrays(GL_QUADS, 0, GLsizei(opaque.size() / 5));
+        drawarray(opaque);
         glEnable(GL_BLEND);
         glDepthMask(GL_FALSE);
         glColor4ub(255, 255, 255, 128);
-        glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), panes.data());
-        glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), panes.data() + 3);
-        glDrawArrays(GL_QUADS, 0, GLsizei(panes.size() / 5));
+        drawarray(panes);
         glDepthMask(GL_TRUE);
         // overlay: window coordinates, y down
         glDisable(GL_TEXTURE_2D);

@@ -8,6 +8,7 @@
 #include "engine/3d/core/tests/eng3d_road_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
+#include "tests/support/zo_testwinbox.h"
 
 class RenderTest : public Eng3dRoadTest
 {
@@ -47,5 +48,28 @@ protected:
         for (const V &v : vertices)
             zo_render_vertex(v.x, v.y, v.z, 255.0f, 255.0f, 255.0f);
         zo_render_end();
+    }
+};
+
+// Fixture of the software back end's tests: the window toolkit's run (a headless
+// 640 x 528 screen) with the 3D core installed over the software rasteriser.
+class SoftRenderTest : public ::testing::Test
+{
+protected:
+    zotest::WinboxRun winbox;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(winbox.installed());
+        zo_eng3d_install(0, 90);
+        ASSERT_NE(ptr_trendersoft->zbuffer, nullptr);
+        // text lines start at the top, whatever an earlier test printed without a flush
+        ptr_teng3d->nbfastprintline = 0;
+    }
+
+    void TearDown() override
+    {
+        if (ptr_teng3d->installed)
+            zo_eng3d_uninstall();
     }
 };

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/3d/render/tests/render_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_mem.h"
@@ -26,25 +27,13 @@ namespace
 
 using Pixels = std::set<std::pair<int32_t, int32_t>>;
 
-class RenderSoftTest : public ::testing::Test
+class RenderSoftTest : public SoftRenderTest
 {
 protected:
-    zotest::WinboxRun winbox;
-
     void SetUp() override
     {
-        ASSERT_TRUE(winbox.installed());
-        zo_eng3d_install(0, 90);
-        ASSERT_NE(ptr_trendersoft->zbuffer, nullptr);
-        // text lines start at the top, whatever an earlier test printed without a flush
-        ptr_teng3d->nbfastprintline = 0;
+        SoftRenderTest::SetUp();
         zotest::fillScreen(0x1234);
-    }
-
-    void TearDown() override
-    {
-        if (ptr_teng3d->installed)
-            zo_eng3d_uninstall();
     }
 
     static uint16_t pixel(int32_t x, int32_t y)

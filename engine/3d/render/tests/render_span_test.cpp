@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/3d/render/tests/render_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
-#include "tests/support/zo_testwinbox.h"
 
 namespace
 {
@@ -234,24 +234,7 @@ struct Rng {
     float range(float lo, float hi) { return lo + (hi - lo) * (float)(next() % 100001u) / 1e5f; }
 };
 
-class RenderSpanTest : public ::testing::Test
-{
-protected:
-    zotest::WinboxRun winbox;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(winbox.installed());
-        zo_eng3d_install(0, 90);
-        ASSERT_NE(ptr_trendersoft->zbuffer, nullptr);
-    }
-
-    void TearDown() override
-    {
-        if (ptr_teng3d->installed)
-            zo_eng3d_uninstall();
-    }
-};
+using RenderSpanTest = SoftRenderTest;
 
 // A noise texture of one kind, alpha spread over the whole range.
 struct NoiseTexture {

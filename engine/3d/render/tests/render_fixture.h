@@ -3,11 +3,13 @@
 // polygons to the immediate renderer and read back the faces queued in the frame.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/3d/core/tests/eng3d_road_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/picture/zo_bitmap.h"
 #include "tests/support/zo_testwinbox.h"
 
 class RenderTest : public Eng3dRoadTest
@@ -71,5 +73,36 @@ protected:
     {
         if (ptr_teng3d->installed)
             zo_eng3d_uninstall();
+    }
+};
+
+// A material whose back-end texture is a picture of one kind (256 x 256 paletted, else
+// 512 x 512), all zero, for a test to fill.
+struct HandTexture {
+    zo_tmaterial3d material{};
+    zo_trendertexture record{};
+    zo_tbitmap picture{};
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> palette;
+
+    HandTexture(int32_t kind)
+    {
+        const int32_t side = kind == ZO_RENDER_KIND8 ? 256 : 512;
+        const int32_t bytes = kind == ZO_RENDER_KIND8 ? 1 : 2;
+        pixels.assign((size_t)side * side * bytes, 0);
+        palette.assign(1024, 0);
+        picture.sizex = picture.sizey = side;
+        picture.bitpixel = 8 * bytes;
+        picture.picture = pixels.data();
+        picture.palette = palette.data();
+        record.kind = kind;
+        record.picture = &picture;
+        material.handle3d = &record;
+    }
+
+    void set16(int32_t x, int32_t y, uint16_t v)
+    {
+        pixels[(y * 512 + x) * 2] = (uint8_t)v;
+        pixels[(y * 512 + x) * 2 + 1] = (uint8_t)(v >> 8);
     }
 };

@@ -325,36 +325,6 @@ TEST_F(RenderSoftTest, RenderInstallReleasesTheZBufferAndDrawingStops)
     EXPECT_TRUE(changed().empty());
 }
 
-// A material whose back-end texture is a 512 x 512 picture of one kind, built by hand.
-struct HandTexture {
-    zo_tmaterial3d material{};
-    zo_trendertexture record{};
-    zo_tbitmap picture{};
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> palette;
-
-    HandTexture(int32_t kind)
-    {
-        const int32_t side = kind == ZO_RENDER_KIND8 ? 256 : 512;
-        const int32_t bytes = kind == ZO_RENDER_KIND8 ? 1 : 2;
-        pixels.assign((size_t)side * side * bytes, 0);
-        palette.assign(1024, 0);
-        picture.sizex = picture.sizey = side;
-        picture.bitpixel = 8 * bytes;
-        picture.picture = pixels.data();
-        picture.palette = palette.data();
-        record.kind = kind;
-        record.picture = &picture;
-        material.handle3d = &record;
-    }
-
-    void set16(int32_t x, int32_t y, uint16_t v)
-    {
-        pixels[(y * 512 + x) * 2] = (uint8_t)v;
-        pixels[(y * 512 + x) * 2 + 1] = (uint8_t)(v >> 8);
-    }
-};
-
 TEST_F(RenderSoftTest, TexelAlphaDecidesTheBinaryPixels)
 {
     struct Case {

@@ -237,29 +237,13 @@ struct Rng {
 using RenderSpanTest = SoftRenderTest;
 
 // A noise texture of one kind, alpha spread over the whole range.
-struct NoiseTexture {
-    std::vector<uint8_t> pixels, palette;
-    zo_tbitmap picture{};
-    zo_trendertexture record{};
-    zo_tmaterial3d material{};
-
-    NoiseTexture(int32_t kind, Rng &rng)
+struct NoiseTexture : HandTexture {
+    NoiseTexture(int32_t kind, Rng &rng) : HandTexture(kind)
     {
-        const int32_t side = kind == ZO_RENDER_KIND8 ? 256 : 512;
-        const int32_t bytes = kind == ZO_RENDER_KIND8 ? 1 : 2;
-        pixels.resize((size_t)side * side * bytes);
-        palette.resize(1024);
         for (uint8_t &b : pixels)
             b = (uint8_t)rng.next();
         for (uint8_t &b : palette)
             b = (uint8_t)rng.next();
-        picture.sizex = picture.sizey = side;
-        picture.bitpixel = 8 * bytes;
-        picture.picture = pixels.data();
-        picture.palette = palette.data();
-        record.kind = kind;
-        record.picture = &picture;
-        material.handle3d = &record;
     }
 };
 

@@ -772,8 +772,8 @@ static bool queueunclipped(const RenderShader &s, const ClipVertex *cv, int32_t 
     const zo_teng3d *e = ptr_teng3d;
     if ((e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) || windowtest(box) != WINDOW_INSIDE)
         return false;
-    if (!reserve(1, n))
-        return true;
+    // the pools were found holding a face and n + 6 points when the face began, and
+    // nothing has been taken since
     zo_teng3dpoint *first = takepoints(n), *p = first;
     for (int32_t i = 0; i < n; i++, p = p->next) {
         const ClipVertex &v = cv[i];

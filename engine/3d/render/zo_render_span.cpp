@@ -1,5 +1,6 @@
 // The span fillers: one row walk instantiated per family, blend and texture kind, so each
-// filler is a straight loop with no per-pixel test of its mode.
+// filler is a straight loop with no per-pixel test of its mode; runs are computed in
+// groups of pixels whose lanes do not depend on each other.
 #include <cstddef>
 #include <cstring>
 
@@ -124,6 +125,8 @@ template <Family F, Blend B, int Kind> struct Walk {
         F == GOURMAP && Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == BINARY);
     static constexpr bool reads = B != PLAIN && B != BINARY;
     static constexpr int32_t LANES = 8;
+    static_assert(LANES % 4 == 0 && 16 % LANES == 0, "groups keep the dither columns and "
+                                                     "fit the texture blocks");
 
     Texels<textured ? Kind : NOKIND> tex;
     int32_t flat[3];

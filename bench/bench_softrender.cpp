@@ -1,7 +1,8 @@
 // The software rasteriser at 640 x 528: full-frame fill rate of the flat, Gouraud and
-// textured fillers against a plain memset of the frame (the memory floor), and small
-// textured, depth-tested triangles through the immediate renderer beside an off-screen
-// OpenGL renderer drawing the same mesh with one rendering thread.
+// textured fillers against a plain memset of the frame (the memory floor); small
+// textured, depth-tested triangles through the immediate renderer, and one composed game
+// frame, each beside an off-screen OpenGL renderer drawing the same with one rendering
+// thread.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -158,48 +159,168 @@ void BM_zo_triangles(benchmark::State &state)
 }
 BENCHMARK(BM_zo_triangles)->Name("softrender_triangles/zo/20000")->Unit(benchmark::kMillisecond);
 
+// A frame of the kind the game draws, in camera space (camera at the origin looking down
+// +z, y down): a textured floor and back wall, opaque crates in between, translucent
+// panes in front, then a 2D overlay (a translucent status bar and outlined boxes).
+struct Quad {
+    Vertex v[4];
+};
+
+struct Scene {
+    std::vector<Quad> opaque, translucent;
+};
+
+const Scene &scene()
+{
+    static Scene s;
+    if (!s.opaque.empty())
+        return s;
+    const float tile = 256.0f;
+    for (int32_t j = 0; j < 24; j++) // floor, y = 20, z 10 .. 400
+        for (int32_t i = 0; i < 24; i++) {
+            const float x0 = -240.0f + 20.0f * (float)i, x1 = x0 + 20.0f;
+            const float z0 = 10.0f + 16.25f * (float)j, z1 = z0 + 16.25f;
+            s.opaque.push_back({{{x0, 20, z0, 0, 0},
+                                 {x1, 20, z0, tile, 0},
+                                 {x1, 20, z1, tile, tile},
+                                 {x0, 20, z1, 0, tile}}});
+        }
+    for (int32_t j = 0; j < 8; j++) // back wall, z = 400
+        for (int32_t i = 0; i < 16; i++) {
+            const float x0 = -480.0f + 60.0f * (float)i, x1 = x0 + 60.0f;
+            const float y0 = -340.0f + 45.0f * (float)j, y1 = y0 + 45.0f;
+            s.opaque.push_back({{{x0, y0, 400, 0, 0},
+                                 {x1, y0, 400, tile, 0},
+                                 {x1, y1, 400, tile, tile},
+                                 {x0, y1, 400, 0, tile}}});
+        }
+    uint32_t r = 0x6D2B79F5u;
+    auto next = [&r]() {
+        r ^= r << 13;
+        r ^= r >> 17;
+        r ^= r << 5;
+        return (float)(r % 2001u) / 1000.0f - 1.0f; // -1 .. 1
+    };
+    auto facing = [&](std::vector<Quad> &out, int32_t n, float size, float znear, float zfar) {
+        for (int32_t i = 0; i < n; i++) {
+            const float z = znear + (zfar - znear) * 0.5f * (next() + 1.0f);
+            const float x = next() * z * 0.9f, y = next() * z * 0.6f;
+            out.push_back({{{x, y, z, 0, 0},
+                            {x + size, y, z, tile, 0},
+                            {x + size, y + size, z, tile, tile},
+                            {x, y + size, z, 0, tile}}});
+        }
+    };
+    facing(s.opaque, 300, 6.0f, 30.0f, 300.0f);
+    facing(s.translucent, 150, 10.0f, 20.0f, 200.0f);
+    return s;
+}
+
+void drawquads(const std::vector<Quad> &quads)
+{
+    for (const Quad &q : quads) {
+        zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+        for (const Vertex &v : q.v) {
+            zo_render_vertex(v.x, v.y, v.z, 255.0f, 255.0f, 255.0f);
+            zo_render_mapchannel(v.u, v.v);
+        }
+        zo_render_end();
+    }
+}
+
+void BM_zo_composedframe(benchmark::State &state)
+{
+    const Scene &s = scene();
+    zo_render_camera(0.0f, 0.0f, 0.0f, &identity);
+    zo_eng3d_setbackgroundcolor(40, 60, 90);
+    for (auto _ : state) {
+        zo_eng3d_clearscreen();
+        zo_eng3d_begin3d();
+        zo_render_shader(0, 0, 255, 255, 255, 255, ZO_RENDER_MAP);
+        drawquads(s.opaque);
+        zo_render_shader(0, 0, 128, 255, 255, 255, ZO_RENDER_MAPTRANS);
+        drawquads(s.translucent);
+        zo_eng3d_end3d();
+        zo_screen_drawbox(0, H - 60, W, 60, 255, 20, 20, 20, ZO_BITMAP_ALPHA, 128, 256, 256, 256);
+        for (int32_t i = 0; i < 8; i++)
+            zo_render_fastbox2d(40.0f + 72.0f * (float)i, (float)H - 30.0f, 30.0f, 20.0f, 0xFFE0);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_zo_composedframe)->Name("composedframe/zo/640x528")->Unit(benchmark::kMillisecond);
+
 #if ZO_BENCH_OSMESA
+// An off-screen context over a 640 x 528 RGBA frame with one rendering thread, the
+// camera of the 3D core (90 degrees across the height, +z ahead, y down) and the
+// checker texture bound: nearest sampling, modulate, depth test less-or-equal.
+struct PeerContext {
+    std::vector<uint8_t> frame;
+    OSMesaContext context = nullptr;
+    GLuint texture = 0;
+
+    bool start()
+    {
+        setenv("LP_NUM_THREADS", "0", 1);
+        frame.assign(size_t(W) * H * 4, 0);
+        context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+        if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, W, H))
+            return false;
+        glViewport(0, 0, W, H);
+        perspective();
+        std::vector<uint8_t> rgba(512 * 512 * 4);
+        for (int32_t y = 0; y < 512; y++)
+            for (int32_t x = 0; x < 512; x++) {
+                uint8_t *p = &rgba[(y * 512 + x) * 4];
+                const bool on = ((x ^ y) & 32) != 0;
+                p[0] = on ? 255 : 0;
+                p[1] = on ? 0 : 255;
+                p[2] = on ? 255 : 0;
+                p[3] = 255;
+            }
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5, 512, 512, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rgba.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        return true;
+    }
+
+    static void perspective()
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        const double aspect = double(W) / H;
+        glFrustum(-aspect, aspect, -1.0, 1.0, 1.0, 32767.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glScalef(1.0f, -1.0f, -1.0f);
+    }
+
+    ~PeerContext()
+    {
+        if (texture)
+            glDeleteTextures(1, &texture);
+        if (context)
+            OSMesaDestroyContext(context);
+    }
+};
+
 // The same mesh, texture size and depth test (less-or-equal, written) through the
-// off-screen renderer: nearest sampling, modulate, one rendering thread.
+// off-screen renderer.
 void BM_peer_triangles(benchmark::State &state)
 {
-    setenv("LP_NUM_THREADS", "0", 1);
-    std::vector<uint8_t> frame(size_t(W) * H * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, W, H)) {
+    PeerContext peer;
+    if (!peer.start()) {
         state.SkipWithError("no off-screen context");
         return;
     }
-    glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    // the 3D core's default field of view: 90 degrees across the height
-    const double aspect = double(W) / H;
-    glFrustum(-aspect, aspect, -1.0, 1.0, 1.0, 32767.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glScalef(1.0f, -1.0f, -1.0f); // +z ahead, y down as on screen
-    std::vector<uint8_t> rgba(512 * 512 * 4);
-    for (int32_t y = 0; y < 512; y++)
-        for (int32_t x = 0; x < 512; x++) {
-            uint8_t *p = &rgba[(y * 512 + x) * 4];
-            const bool on = ((x ^ y) & 32) != 0;
-            p[0] = on ? 255 : 0;
-            p[1] = on ? 0 : 255;
-            p[2] = on ? 255 : 0;
-            p[3] = 255;
-        }
-    GLuint tex;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5, 512, 512, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
     const std::vector<Vertex> &m = mesh();
     std::vector<float> st;
     for (const Vertex &p : m) {
@@ -215,15 +336,84 @@ void BM_peer_triangles(benchmark::State &state)
         glClear(GL_DEPTH_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(m.size()));
         glFinish();
-        benchmark::DoNotOptimize(frame.data());
+        benchmark::DoNotOptimize(peer.frame.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTriangles);
-    glDeleteTextures(1, &tex);
-    OSMesaDestroyContext(context);
 }
 BENCHMARK(BM_peer_triangles)
     ->Name("softrender_triangles/peer/20000")
     ->Unit(benchmark::kMillisecond);
+
+// The composed frame through the off-screen renderer: the translucent panes drawn far to
+// near (sorted once, outside the timed loop) with blending and no depth writes, then the
+// overlay in window coordinates.
+void BM_peer_composedframe(benchmark::State &state)
+{
+    PeerContext peer;
+    if (!peer.start()) {
+        state.SkipWithError("no off-screen context");
+        return;
+    }
+    const Scene &s = scene();
+    std::vector<Quad> translucent = s.translucent;
+    std::sort(translucent.begin(), translucent.end(),
+              [](const Quad &a, const Quad &b) { return a.v[0].z > b.v[0].z; });
+    std::vector<float> opaque, panes; // x, y, z, s, t per vertex
+    auto flatten = [](const std::vector<Quad> &quads, std::vector<float> &out) {
+        for (const Quad &q : quads)
+            for (const Vertex &v : q.v)
+                out.insert(out.end(), {v.x, v.y, v.z, v.u / 256.0f, v.v / 256.0f});
+    };
+    flatten(s.opaque, opaque);
+    flatten(translucent, panes);
+    auto drawarray = [](const std::vector<float> &v) {
+        glVertexPointer(3, GL_FLOAT, 5 * sizeof(float), v.data());
+        glTexCoordPointer(2, GL_FLOAT, 5 * sizeof(float), v.data() + 3);
+        glDrawArrays(GL_QUADS, 0, GLsizei(v.size() / 5));
+    };
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glClearColor(40 / 255.0f, 60 / 255.0f, 90 / 255.0f, 1.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        PeerContext::perspective();
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_DEPTH_TEST);
+        glColor4ub(255, 255, 255, 255);
+        drawarray(opaque);
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        glColor4ub(255, 255, 255, 128);
+        drawarray(panes);
+        glDepthMask(GL_TRUE);
+        // overlay: window coordinates, y down
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, W, H, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor4ub(20, 20, 20, 128);
+        glRectf(0, (float)H - 60.0f, (float)W, (float)H);
+        glDisable(GL_BLEND);
+        glColor4ub(255, 255, 0, 255);
+        for (int32_t i = 0; i < 8; i++) {
+            const float x = 40.0f + 72.0f * (float)i, y = (float)H - 30.0f;
+            glBegin(GL_LINE_LOOP);
+            glVertex2f(x - 30.0f, y - 20.0f);
+            glVertex2f(x + 30.0f, y - 20.0f);
+            glVertex2f(x + 30.0f, y + 20.0f);
+            glVertex2f(x - 30.0f, y + 20.0f);
+            glEnd();
+        }
+        glFinish();
+        benchmark::DoNotOptimize(peer.frame.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_peer_composedframe)->Name("composedframe/peer/640x528")->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -108,7 +108,7 @@ static int32_t clipnearfar(Get get, int32_t n, zo_teng3dpoint *out, bool project
         return &out[count++];
     };
     for (int32_t i = 0; i < n; i++) {
-        const ClipVertex p = get(i), q = get(i + 1 < n ? i + 1 : 0);
+        const ClipVertex &p = get(i), &q = get(i + 1 < n ? i + 1 : 0);
         zo_teng3dpoint *o;
         if (p.z >= 1.0f && p.z <= farz) {
             if (!(o = emit()))
@@ -563,12 +563,12 @@ void zo_eng3d_insertrenderface2d(const float *u, const float *v, float x, float 
     p.red = red;
     p.green = green;
     p.blue = blue;
-    for (int32_t c = 0; c < 4; c++) {
-        if (u)
+    if (u)
+        for (int32_t c = 0; c < 4; c++)
             p.u[c] = u[c];
-        if (v)
+    if (v)
+        for (int32_t c = 0; c < 4; c++)
             p.v[c] = v[c];
-    }
 }
 
 void zo_eng3d_insertrenderface3d(const float *u, const float *v, float x, float y, float z,
@@ -763,6 +763,26 @@ static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float cam
     *z = c[6] * dx + c[7] * dy + c[8] * dz;
 }
 
+// Queues a polygon whose vertices all lie between the near and far planes and inside the
+// clip window straight into pool points: the clip stages would copy every vertex through
+// unchanged. Answers false, having done nothing, when the polygon needs them.
+static bool queueunclipped(const RenderShader &s, const ClipVertex *cv, int32_t n, int32_t depth,
+                           const ClipBox &box)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    if ((e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) || windowtest(box) != WINDOW_INSIDE)
+        return false;
+    // the pools were found holding a face and n + 6 points when the face began, and
+    // nothing has been taken since
+    zo_teng3dpoint *first = takepoints(n), *p = first;
+    for (int32_t i = 0; i < n; i++, p = p->next) {
+        const ClipVertex &v = cv[i];
+        putscreen(p, v.sx, v.sy, 1.0f / v.z, v.color, v.u, v.v, s.channels);
+    }
+    queuerenderface(s, first, n, depth);
+    return true;
+}
+
 static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float camx, float camy,
                          float camz, int32_t flags)
 {
@@ -770,28 +790,45 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
     if (!m || !rendercheck(s))
         return;
     const int32_t n = e->nbrendervertex;
-    auto get = [&](int32_t i) {
-        const zo_teng3dpoint &r = e->renderpoint[i];
-        ClipVertex v{};
-        tocamera(m, camx, camy, camz, flags, r, &v.x, &v.y, &v.z);
+    // each vertex in camera space and projected once, for every stage that reads it
+    ClipVertex cv[ZO_ENG3D_NBRENDERVERTEX];
+    float zmin = 0.0f, zmax = 0.0f;
+    bool inrange = true;
+    ClipBox box;
+    box.reset();
+    for (int32_t i = 0; i < n; i++) {
+        ClipVertex &v = cv[i];
+        tocamera(m, camx, camy, camz, flags, e->renderpoint[i], &v.x, &v.y, &v.z);
         const float k = (v.z > 1.0f ? v.z : 1.0f) * e->projection;
         v.sx = e->centrex + v.x / k;
         v.sy = e->centrey + v.y / k;
-        scalevertex(&v, r, s.channels);
-        return v;
-    };
+        scalevertex(&v, e->renderpoint[i], s.channels);
+        zmin = i == 0 || v.z < zmin ? v.z : zmin;
+        zmax = i == 0 || v.z > zmax ? v.z : zmax;
+        inrange = inrange && v.z >= 1.0f && v.z <= e->ffar;
+        box.add(v.sx, v.sy);
+    }
+    if (inrange) {
+        const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+        if (!depth)
+            return;
+        if (!(flags & FACE_DOUBLESIDED)) {
+            zo_teng3dpoint *screen = e->clippoint;
+            for (int32_t i = 0; i < n; i++) {
+                screen[i].x = cv[i].sx;
+                screen[i].y = cv[i].sy;
+            }
+            if (!frontfacing(screen, n))
+                return;
+        }
+        if (queueunclipped(s, cv, n, depth, box))
+            return;
+    }
+    auto get = [&](int32_t i) -> const ClipVertex & { return cv[i]; };
     ClipPolygon poly = {e->clippoint, 0, s.channels};
-    ClipBox box;
     poly.count = clipnearfar(get, n, poly.point, true, s.channels, &box);
     if (poly.count <= 0)
         return;
-    float zmin = 0.0f, zmax = 0.0f;
-    for (int32_t i = 0; i < n; i++) {
-        float x, y, z;
-        tocamera(m, camx, camy, camz, flags, e->renderpoint[i], &x, &y, &z);
-        zmin = i == 0 || z < zmin ? z : zmin;
-        zmax = i == 0 || z > zmax ? z : zmax;
-    }
     const int32_t depth = renderdepth(truncdepth(zmax), zmin);
     if (!depth)
         return;

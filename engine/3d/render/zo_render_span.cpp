@@ -1,6 +1,8 @@
 // The span fillers: one row walk instantiated per family, blend and texture kind, so each
-// filler is a straight loop with no per-pixel test of its mode.
+// filler is a straight loop with no per-pixel test of its mode; runs are computed in
+// groups of pixels whose lanes do not depend on each other.
 #include <cstddef>
+#include <cstring>
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
@@ -40,6 +42,12 @@ static inline int32_t clamp255(int32_t v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+// R5G6B5 from 8-bit channels.
+static inline uint16_t pack(int32_t r, int32_t g, int32_t b)
+{
+    return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
 template <int Kind> struct Texels {
     const uint8_t *pixels = nullptr;
     const uint8_t *palette = nullptr;
@@ -69,33 +77,38 @@ template <int Kind> struct Texels {
                (asr(u, shift) & mask);
     }
 
-    // Channels R, G, B (8 bits) of the texel at i.
-    void color(int32_t i, int32_t *t) const
+    // The texel at i as stored: a palette entry (A, R, G, B from the low byte up) or a
+    // 16-bit pixel.
+    uint32_t raw(int32_t i) const
+    {
+        if (Kind == ZO_RENDER_KIND8)
+            return zo_sys_getle32(palette + pixels[i] * 4);
+        return zo_sys_getle16(pixels + 2 * i);
+    }
+
+    // Channels R, G, B (8 bits) of a texel as stored.
+    static void color(uint32_t v, int32_t &r, int32_t &g, int32_t &b)
     {
         if (Kind == ZO_RENDER_KIND8) {
-            const uint8_t *e = palette + pixels[i] * 4;
-            t[0] = e[1];
-            t[1] = e[2];
-            t[2] = e[3];
+            r = (int32_t)((v >> 8) & 255);
+            g = (int32_t)((v >> 16) & 255);
+            b = (int32_t)(v >> 24);
+        } else if (Kind == ZO_RENDER_KIND12) {
+            r = (int32_t)((v >> 8) & 15) << 4;
+            g = (int32_t)((v >> 4) & 15) << 4;
+            b = (int32_t)(v & 15) << 4;
         } else {
-            const int32_t v = zo_sys_getle16(pixels + 2 * i);
-            if (Kind == ZO_RENDER_KIND12) {
-                t[0] = ((v >> 8) & 15) << 4;
-                t[1] = ((v >> 4) & 15) << 4;
-                t[2] = (v & 15) << 4;
-            } else {
-                t[0] = ((v >> 11) & 31) << 3;
-                t[1] = ((v >> 5) & 63) << 2;
-                t[2] = (v & 31) << 3;
-            }
+            r = (int32_t)((v >> 11) & 31) << 3;
+            g = (int32_t)((v >> 5) & 63) << 2;
+            b = (int32_t)(v & 31) << 3;
         }
     }
 
-    int32_t alpha(int32_t i) const
+    static int32_t alpha(uint32_t v)
     {
         if (Kind == ZO_RENDER_KIND8)
-            return palette[pixels[i] * 4];
-        return ((zo_sys_getle16(pixels + 2 * i) >> 12) & 15) << 4;
+            return (int32_t)(v & 255);
+        return (int32_t)((v >> 12) & 15) << 4;
     }
 };
 
@@ -103,181 +116,329 @@ template <> struct Texels<NOKIND> {
     bool take(const zo_trendertexture *) { return true; }
 };
 
-// The values of one column of an edge-table row.
-struct SpanEnd {
-    int32_t x;
-    float w, c[3], u, v;
+// The per-row constants and the stepping state of one filler while it walks a run.
+template <Family F, Blend B, int Kind> struct Walk {
+    static constexpr bool textured = F == MAP || F == GOURMAP;
+    static constexpr bool gouraud = F == GOUR || F == GOURMAP;
+    // the 16-bit gourmap forms tint by the red channel alone
+    static constexpr bool intensity =
+        F == GOURMAP && Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == BINARY);
+    static constexpr bool reads = B != PLAIN && B != BINARY;
+    static constexpr int32_t LANES = 8;
+    static_assert(LANES % 4 == 0 && 16 % LANES == 0, "groups keep the dither columns and "
+                                                     "fit the texture blocks");
+
+    Texels<textured ? Kind : NOKIND> tex;
+    int32_t flat[3];
+    int32_t alpha;
+    // the dither row of the current screen row: red and blue, green, sub-texel offset
+    const int32_t *drb, *dg, *bilinear;
+    uint16_t *line;
+    uint32_t *zline;
+    int32_t k[3] = {0, 0, 0}, kstep[3] = {0, 0, 0};
+    float z, zstep;
+
+    // The dither and sub-texel offset of each lane for a run starting at dither column
+    // dx; groups start at multiples of LANES, a multiple of 4, so every group of the run
+    // (and every texture block, 16 pixels long) has the same columns.
+    int32_t d0[LANES], d1[LANES], o[LANES];
+    // the Gouraud colour of lane j over lane 0, for the steps of the current row
+    uint32_t kj[3][LANES];
+
+    inline void startrun(int32_t dx)
+    {
+        for (int32_t j = 0; j < LANES; j++) {
+            d0[j] = drb[(dx + j) & 3];
+            d1[j] = dg[(dx + j) & 3];
+            o[j] = bilinear[(dx + j) & 3];
+        }
+    }
+
+    inline void startrow()
+    {
+        for (int32_t c = 0; c < 3; c++)
+            for (int32_t j = 0; j < LANES; j++)
+                kj[c][j] = (uint32_t)j * (uint32_t)kstep[c];
+    }
+
+    // Pixels x .. x + n - 1 of the run; the texture coordinates start at (ui, vi) and
+    // step by (us, vs). Each group of LANES pixels is computed lane by lane with no
+    // dependence between lanes: pixel j of a group takes the colour and coordinates of
+    // the group's start plus j steps (the integer steps wrap, so this is the sum pixel by
+    // pixel), and only the texel reads and the written depths go one pixel at a time.
+    inline void pixels(int32_t x, int32_t n, int32_t ui, int32_t vi, int32_t us, int32_t vs)
+    {
+        uint32_t uj[LANES], vj[LANES];
+        if constexpr (textured) {
+            uj[0] = vj[0] = 0;
+            for (int32_t j = 1; j < LANES; j++) {
+                uj[j] = uj[j - 1] + (uint32_t)us;
+                vj[j] = vj[j - 1] + (uint32_t)vs;
+            }
+        }
+        uint16_t *out = line + x;
+        for (int32_t base = 0; base < n; base += LANES) {
+            const int32_t m = n - base < LANES ? n - base : LANES;
+            int32_t S0[LANES], S1[LANES], S2[LANES], A[LANES], I[3][LANES];
+            if constexpr (gouraud)
+                for (int32_t j = 0; j < LANES; j++)
+                    for (int32_t c = 0; c < 3; c++)
+                        I[c][j] = asr((int32_t)((uint32_t)k[c] + kj[c][j]), 16);
+            uint32_t texel[LANES], texelalpha[LANES];
+            if constexpr (textured) {
+                int32_t at[LANES], atalpha[LANES];
+                for (int32_t j = 0; j < LANES; j++) {
+                    const int32_t u = (int32_t)((uint32_t)ui + uj[j]),
+                                  v = (int32_t)((uint32_t)vi + vj[j]);
+                    at[j] = tex.index(wadd(u, o[j]), wadd(v, o[j]));
+                    if constexpr (B == BINARY || B == ALPHA)
+                        atalpha[j] = tex.index(u, v);
+                }
+                // every index is masked into the texture, so all lanes may be read
+                for (int32_t j = 0; j < LANES; j++)
+                    texel[j] = tex.raw(at[j]);
+                if constexpr (B == BINARY || B == ALPHA)
+                    for (int32_t j = 0; j < LANES; j++)
+                        texelalpha[j] = tex.raw(atalpha[j]);
+                ui = (int32_t)((uint32_t)ui + (uint32_t)LANES * (uint32_t)us);
+                vi = (int32_t)((uint32_t)vi + (uint32_t)LANES * (uint32_t)vs);
+            }
+            for (int32_t j = 0; j < LANES; j++) {
+                if constexpr (F == FLAT) {
+                    S0[j] = flat[0];
+                    S1[j] = flat[1];
+                    S2[j] = flat[2];
+                } else if constexpr (F == GOUR) {
+                    S0[j] = I[0][j];
+                    S1[j] = I[1][j];
+                    S2[j] = I[2][j];
+                } else {
+                    int32_t T0, T1, T2;
+                    Texels<Kind>::color(texel[j], T0, T1, T2);
+                    if constexpr (F == MAP) {
+                        S0[j] = asr(T0 * flat[0], 8);
+                        S1[j] = asr(T1 * flat[1], 8);
+                        S2[j] = asr(T2 * flat[2], 8);
+                    } else if constexpr (intensity) {
+                        const int32_t i = I[0][j] & 255;
+                        S0[j] = asr(T0 * i, 8);
+                        S1[j] = asr(T1 * i, 8);
+                        S2[j] = asr(T2 * i, 8);
+                    } else {
+                        S0[j] = asr(T0 * I[0][j], 8);
+                        S1[j] = asr(T1 * I[1][j], 8);
+                        S2[j] = asr(T2 * I[2][j], 8);
+                    }
+                }
+                if constexpr (B == ALPHA)
+                    A[j] = asr(Texels<Kind>::alpha(texelalpha[j]) * alpha, 8);
+                else
+                    A[j] = alpha;
+            }
+            if constexpr (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)LANES * (uint32_t)kstep[c]);
+            bool drawn[LANES];
+            if constexpr (B == BINARY) {
+                // the depth steps by float addition, pixel after pixel
+                for (int32_t j = 0; j < m; j++) {
+                    drawn[j] = Texels<Kind>::alpha(texelalpha[j]) >= 128;
+                    if (drawn[j])
+                        zline[x + base + j] = zo_sys_ftou(z);
+                    z += zstep;
+                }
+            }
+            int32_t D0[LANES], D1[LANES], D2[LANES];
+            if constexpr (reads) {
+                uint16_t old[LANES] = {};
+                if (m == LANES)
+                    std::memcpy(old, out + base, sizeof old);
+                else
+                    for (int32_t j = 0; j < m; j++)
+                        old[j] = out[base + j];
+                for (int32_t j = 0; j < LANES; j++) {
+                    D0[j] = ((old[j] >> 11) & 31) << 3;
+                    D1[j] = ((old[j] >> 5) & 63) << 2;
+                    D2[j] = (old[j] & 31) << 3;
+                }
+            }
+            uint16_t pixel[LANES];
+            for (int32_t j = 0; j < LANES; j++) {
+                int32_t r, g, b;
+                if constexpr (!reads) {
+                    r = S0[j] + d0[j];
+                    g = S1[j] + d1[j];
+                    b = S2[j] + d0[j];
+                } else if constexpr (B == TRANS || B == ALPHA) {
+                    r = D0[j] + d0[j] + asr(A[j] * (S0[j] - D0[j]), 8);
+                    g = D1[j] + d1[j] + asr(A[j] * (S1[j] - D1[j]), 8);
+                    b = D2[j] + d0[j] + asr(A[j] * (S2[j] - D2[j]), 8);
+                } else if constexpr (B == ADD) {
+                    r = D0[j] + S0[j] + d0[j];
+                    g = D1[j] + S1[j] + d1[j];
+                    b = D2[j] + S2[j] + d0[j];
+                } else if constexpr (B == SUB) {
+                    r = D0[j] - S0[j] + d0[j];
+                    g = D1[j] - S1[j] + d1[j];
+                    b = D2[j] - S2[j] + d0[j];
+                } else {
+                    r = d0[j] + asr(D0[j] * S0[j], 7);
+                    g = d1[j] + asr(D1[j] * S1[j], 7);
+                    b = d0[j] + asr(D2[j] * S2[j], 7);
+                }
+                pixel[j] = pack(clamp255(r), clamp255(g), clamp255(b));
+            }
+            if constexpr (B == BINARY) {
+                for (int32_t j = 0; j < m; j++)
+                    if (drawn[j])
+                        out[base + j] = pixel[j];
+            } else if (m == LANES) {
+                std::memcpy(out + base, pixel, sizeof pixel);
+            } else {
+                for (int32_t j = 0; j < m; j++)
+                    out[base + j] = pixel[j];
+            }
+        }
+    }
+
+    // A run of the flat plain filler repeats four pixels, one per dither column.
+    inline void flatpattern(int32_t x, int32_t n, int32_t dx)
+    {
+        uint16_t p[4];
+        for (int32_t i = 0; i < 4; i++) {
+            const int32_t c = (dx + i) & 3;
+            p[i] = pack(clamp255(flat[0] + drb[c]), clamp255(flat[1] + dg[c]),
+                        clamp255(flat[2] + drb[c]));
+        }
+        uint16_t *out = line + x;
+        int32_t i = 0;
+        if (n >= 8) {
+            uint64_t four;
+            std::memcpy(&four, p, 8);
+            for (; i + 4 <= n; i += 4)
+                std::memcpy(out + i, &four, 8);
+        }
+        for (; i < n; i++)
+            out[i] = p[i & 3];
+    }
 };
 
 template <Family F, Blend B, int Kind> static void fillrows()
 {
-    constexpr bool textured = F == MAP || F == GOURMAP;
-    constexpr bool gouraud = F == GOUR || F == GOURMAP;
-    // the 16-bit gourmap forms tint by the red channel alone
-    constexpr bool intensity =
-        F == GOURMAP && Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == BINARY);
+    using W = Walk<F, B, Kind>;
+    constexpr bool textured = W::textured, gouraud = W::gouraud;
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
     uint16_t *screen = zo_render_softscreen();
     const float *table = (const float *)ptr_teng3d->spanbuffer;
     if (!screen || !table || p->firstrow >= p->endrow)
         return;
-    Texels<textured ? Kind : NOKIND> tex;
+    W walk;
     if (textured &&
-        !tex.take(p->material ? (const zo_trendertexture *)p->material->handle3d : nullptr))
+        !walk.tex.take(p->material ? (const zo_trendertexture *)p->material->handle3d : nullptr))
         return;
-    const int32_t flat[3] = {zo_sys_ftoi(p->first[3]), zo_sys_ftoi(p->first[4]),
-                             zo_sys_ftoi(p->first[5])};
+    walk.flat[0] = zo_sys_ftoi(p->first[3]);
+    walk.flat[1] = zo_sys_ftoi(p->first[4]);
+    walk.flat[2] = zo_sys_ftoi(p->first[5]);
+    walk.alpha = p->alpha;
     const int32_t first = p->firstrow < 0 ? 0 : p->firstrow;
     const int32_t end = p->endrow > s->sizey ? s->sizey : p->endrow;
     const int32_t last = end > s->nbedgerow ? s->nbedgerow : end;
     const int32_t(*bilinear)[4] =
         Kind == ZO_RENDER_KIND8 ? zo_render_bilinearmatrix8 : zo_render_bilinearmatrix32;
+    const int32_t *runs = s->zbufscan;
     for (int32_t y = first; y < last; y++) {
         const float *row = table + (size_t)y * 14;
-        SpanEnd e[2];
-        for (int32_t c = 0; c < 2; c++) {
-            e[c].x = zo_sys_ftoi(row[c]);
-            e[c].w = row[2 + c];
-            e[c].c[0] = row[4 + c];
-            e[c].c[1] = row[6 + c];
-            e[c].c[2] = row[8 + c];
-            e[c].u = row[10 + c];
-            e[c].v = row[12 + c];
+        // column l holds the left end after the exchange of a reversed row
+        int32_t xl = zo_sys_ftoi(row[0]), xr = zo_sys_ftoi(row[1]), l = 0;
+        if (xl > xr) {
+            const int32_t t = xl;
+            xl = xr;
+            xr = t;
+            l = 1;
         }
-        if (e[0].x > e[1].x) {
-            const SpanEnd t = e[0];
-            e[0] = e[1];
-            e[1] = t;
-        }
-        const SpanEnd &L = e[0], &R = e[1];
-        if (R.x - 1 < L.x)
+        const int32_t r = 1 - l;
+        if (xr - 1 < xl)
             continue;
-        const int32_t count = R.x - L.x + 1;
-        const int32_t nbrun = B == PLAIN ? zo_render_zbufferspan(L.x, R.x - 1, y, L.w, R.w)
-                                         : zo_render_zbufferspanreadonly(L.x, R.x - 1, y, L.w, R.w);
+        const float wl = row[2 + l], wr = row[2 + r];
+        const int32_t nbrun = B == PLAIN ? zo_render_zbufferspan(xl, xr - 1, y, wl, wr)
+                                         : zo_render_zbufferspanreadonly(xl, xr - 1, y, wl, wr);
         if (nbrun == 0)
             continue;
-        int32_t k0[3] = {0, 0, 0}, kstep[3] = {0, 0, 0};
+        const int32_t count = xr - xl + 1;
+        int32_t k0[3] = {0, 0, 0};
         if (gouraud) {
             for (int32_t c = 0; c < 3; c++) {
-                const float fl = L.c[c] / L.w, fr = R.c[c] / R.w;
+                const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
                 k0[c] = zo_sys_ftoi(fl);
-                kstep[c] = F == GOUR
-                               ? zo_sys_ftoi((fr - fl) / (float)count)
-                               : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
+                walk.kstep[c] =
+                    F == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
+                              : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
             }
+            walk.startrow();
         }
-        const float gu = (R.u - L.u) / (float)count, gv = (R.v - L.v) / (float)count,
-                    gw = (R.w - L.w) / (float)count;
-        const float zl = 512.0f / L.w;
-        const float zstep = (512.0f / R.w - zl) / (float)(R.x - L.x);
-        const int32_t(*dither)[4] = zo_render_ditheringmatrix[0];
-        const int32_t(*dithergreen)[4] = zo_render_ditheringmatrix[1];
+        float ul = 0.0f, vl = 0.0f, gu = 0.0f, gv = 0.0f, gw = 0.0f;
+        if (textured) {
+            ul = row[10 + l];
+            vl = row[12 + l];
+            gu = (row[10 + r] - ul) / (float)count;
+            gv = (row[12 + r] - vl) / (float)count;
+            gw = (wr - wl) / (float)count;
+        }
+        float zl = 0.0f;
+        if (B == BINARY) {
+            zl = 512.0f / wl;
+            walk.zstep = (512.0f / wr - zl) / (float)(xr - xl);
+        }
         const int32_t dy = y & 3;
-        uint16_t *line = screen + (size_t)y * s->sizex;
-        uint32_t *zline = s->zbuffer + (size_t)y * s->sizex;
-        for (int32_t r = 0; r < nbrun; r++) {
-            const int32_t start = s->zbufscan[2 * r], stop = s->zbufscan[2 * r + 1];
-            const int32_t off = start - L.x;
-            int32_t k[3];
-            for (int32_t c = 0; c < 3; c++)
-                k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)off));
-            float u = L.u + gu * (float)off, v = L.v + gv * (float)off, w = L.w + gw * (float)off;
-            float z = zl + zstep * (float)off;
-            float U = textured ? u / w : 0.0f, V = textured ? v / w : 0.0f;
-            int32_t dx = (2 * start) & 3;
-            int32_t x = start;
-            const int32_t length = stop - start + 1;
-            int32_t done = 0;
+        walk.drb = zo_render_ditheringmatrix[0][dy];
+        walk.dg = zo_render_ditheringmatrix[1][dy];
+        walk.bilinear = bilinear[dy];
+        walk.line = screen + (size_t)y * s->sizex;
+        walk.zline = s->zbuffer + (size_t)y * s->sizex;
+        for (int32_t run = 0; run < nbrun; run++) {
+            const int32_t start = runs[2 * run], length = runs[2 * run + 1] - start + 1;
+            const int32_t off = start - xl;
+            const int32_t dx = (2 * start) & 3;
+            if (F == FLAT && B == PLAIN) {
+                walk.flatpattern(start, length, dx);
+                continue;
+            }
+            walk.startrun(dx);
+            if (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    walk.k[c] = wadd(k0[c], (int32_t)((uint32_t)walk.kstep[c] * (uint32_t)off));
+            if (B == BINARY)
+                walk.z = zl + walk.zstep * (float)off;
+            if (!textured) {
+                walk.pixels(start, length, 0, 0, 0, 0);
+                continue;
+            }
+            float u = ul + gu * (float)off, v = vl + gv * (float)off, w = wl + gw * (float)off;
+            float U = u / w, V = v / w;
+            int32_t x = start, done = 0;
+            // perspective-correct every 16 pixels, linear between
             while (done < length) {
-                int32_t n = length - done, ui = 0, vi = 0, us = 0, vs = 0;
-                if (textured) {
-                    ui = zo_sys_ftoi(U);
-                    vi = zo_sys_ftoi(V);
-                    if (n >= 16) {
-                        n = 16;
-                        u += 16.0f * gu;
-                        v += 16.0f * gv;
-                        w += 16.0f * gw;
-                        const float U2 = u / w, V2 = v / w;
-                        us = asr(zo_sys_ftoi(U2 - U), 4);
-                        vs = asr(zo_sys_ftoi(V2 - V), 4);
-                        U = U2;
-                        V = V2;
-                    } else {
-                        const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
-                                    lw = w + gw * (float)(n - 1);
-                        us = zo_sys_ftoi((lu / lw - U) / (float)n);
-                        vs = zo_sys_ftoi((lv / lw - V) / (float)n);
-                    }
+                int32_t n = length - done, us, vs;
+                const int32_t ui = zo_sys_ftoi(U), vi = zo_sys_ftoi(V);
+                if (n >= 16) {
+                    n = 16;
+                    u += 16.0f * gu;
+                    v += 16.0f * gv;
+                    w += 16.0f * gw;
+                    const float U2 = u / w, V2 = v / w;
+                    us = asr(zo_sys_ftoi(U2 - U), 4);
+                    vs = asr(zo_sys_ftoi(V2 - V), 4);
+                    U = U2;
+                    V = V2;
                 } else {
-                    n = length;
+                    const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
+                                lw = w + gw * (float)(n - 1);
+                    us = zo_sys_ftoi((lu / lw - U) / (float)n);
+                    vs = zo_sys_ftoi((lv / lw - V) / (float)n);
                 }
-                for (int32_t i = 0; i < n; i++, x++, dx = (dx + 1) & 3) {
-                    int32_t S[3], T[3], ta = 0;
-                    if constexpr (textured) {
-                        const int32_t o = bilinear[dy][dx];
-                        tex.color(tex.index(wadd(ui, o), wadd(vi, o)), T);
-                        if (B == BINARY || B == ALPHA)
-                            ta = tex.alpha(tex.index(ui, vi));
-                        ui = wadd(ui, us);
-                        vi = wadd(vi, vs);
-                    }
-                    const int32_t I = (asr(k[0], 16)) & 255;
-                    for (int32_t c = 0; c < 3; c++) {
-                        if (F == FLAT)
-                            S[c] = flat[c];
-                        else if (F == GOUR)
-                            S[c] = asr(k[c], 16);
-                        else if (F == MAP)
-                            S[c] = asr(T[c] * flat[c], 8);
-                        else if (intensity)
-                            S[c] = asr(T[c] * I, 8);
-                        else
-                            S[c] = asr(T[c] * asr(k[c], 16), 8);
-                    }
-                    if (gouraud)
-                        for (int32_t c = 0; c < 3; c++)
-                            k[c] = wadd(k[c], kstep[c]);
-                    const float zhere = z;
-                    z += zstep;
-                    if (B == BINARY && ta < 128)
-                        continue;
-                    const int32_t d[3] = {dither[dy][dx], dithergreen[dy][dx], dither[dy][dx]};
-                    const uint16_t old = line[x];
-                    const int32_t D[3] = {((old >> 11) & 31) << 3, ((old >> 5) & 63) << 2,
-                                          (old & 31) << 3};
-                    int32_t out[3];
-                    for (int32_t c = 0; c < 3; c++) {
-                        switch (B) {
-                        case PLAIN:
-                        case BINARY:
-                            out[c] = S[c] + d[c];
-                            break;
-                        case TRANS:
-                            out[c] = D[c] + d[c] + asr(p->alpha * (S[c] - D[c]), 8);
-                            break;
-                        case ADD:
-                            out[c] = D[c] + S[c] + d[c];
-                            break;
-                        case SUB:
-                            out[c] = D[c] - S[c] + d[c];
-                            break;
-                        case MUL:
-                            out[c] = d[c] + asr(D[c] * S[c], 7);
-                            break;
-                        case ALPHA:
-                            out[c] = D[c] + d[c] + asr(asr(ta * p->alpha, 8) * (S[c] - D[c]), 8);
-                            break;
-                        }
-                        out[c] = clamp255(out[c]);
-                    }
-                    line[x] =
-                        (uint16_t)(((out[0] >> 3) << 11) | ((out[1] >> 2) << 5) | (out[2] >> 3));
-                    if (B == BINARY)
-                        zline[x] = zo_sys_ftou(zhere);
-                }
+                walk.pixels(x, n, ui, vi, us, vs);
+                x += n;
                 done += n;
             }
         }

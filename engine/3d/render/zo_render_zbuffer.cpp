@@ -1,6 +1,8 @@
 // The software back end's resources: the z-buffer and its span runs, the materials'
 // converted textures and the copy of the screen into pixels or a dynamic material.
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
@@ -55,6 +57,168 @@ void zo_render_zbufferreset()
         zo_dsp_fill(s->zbuffer, 0xff, s->sizex * s->sizey * (int32_t)sizeof(uint32_t));
 }
 
+// Depth of a value known to lie in 0 .. 2^32: the saturating conversion's own result.
+static inline uint32_t inrangedepth(float d)
+{
+    return (uint32_t)(int64_t)d;
+}
+
+// The runs of pixels x .. last of a z-buffer row whose depths, from d by step, pass;
+// alternating between skipping hidden pixels and taking visible ones, so a run's bounds
+// are stored once, when it opens and when it closes.
+template <bool Write, uint32_t (*Depth)(float)>
+static int32_t spanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last, float d, float step)
+{
+    int32_t nbrun = 0;
+    while (x <= last) {
+        uint32_t depth = 0;
+        for (; x <= last; x++, d += step) {
+            depth = Depth(d);
+            if (depth <= row[x])
+                break;
+        }
+        if (x > last)
+            break;
+        runs[2 * nbrun] = x;
+        do {
+            if (Write)
+                row[x] = depth;
+            x++;
+            d += step;
+            if (x > last)
+                break;
+            depth = Depth(d);
+        } while (depth <= row[x]);
+        runs[2 * nbrun + 1] = x - 1;
+        nbrun++;
+    }
+    return nbrun;
+}
+
+enum { SPAN_CHUNK = 256, SPAN_GROUP = 8, SPAN_SHORT = 32 };
+
+// The number of pixels from the current one whose depths, summed by float addition from
+// d by step, are exactly d + j x delta (j = 0, 1, ...), at most limit; 0 when the next
+// pixel must be summed. While the sum stays inside the binade of d (a positive float
+// below 2^31), every addition rounds the same step to the same multiple of the binade's
+// unit, unless the step lies exactly halfway between two multiples (then the rounding
+// alternates with the last bit of the sum, and nothing is taken in closed form).
+static int32_t progression(float d, float step, int32_t limit, float *delta)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const int32_t exponent = (int32_t)(bits >> 23); // the sign makes a negative one large
+    if (exponent < 1 || exponent > 157)
+        return 0;
+    const double lo = std::ldexp(1.0, exponent - 127), hi = 2.0 * lo;
+    const double unit = std::ldexp(1.0, exponent - 150);
+    const float next = d + step;
+    if (!(next >= (float)lo && next < (float)hi))
+        return 0;
+    const float dl = next - d; // exact: both lie on the binade's grid
+    // exact in double: the step and its rounding differ by at most half a unit
+    const double rest = (double)step - (double)dl;
+    if (!(std::fabs(rest) < 0.5 * unit))
+        return 0;
+    *delta = dl;
+    if (dl == 0.0f)
+        return limit;
+    // the exact sum before each rounding stays at least half a unit inside the binade;
+    // one pixel less than the bound covers the rounding of the bound itself
+    const double room =
+        dl > 0.0f ? (hi - 0.5 * unit) - (double)d - (double)step : (double)d + (double)step - lo;
+    const double count = std::floor(room / std::fabs((double)dl)) - 1.0;
+    if (!(count > 0.0))
+        return 0;
+    return count < (double)limit ? (int32_t)count : limit;
+}
+
+// Tests pixels x .. x + n - 1 of the row from depth d, marking each in pass; answers the
+// depth of the pixel after them.
+template <bool Write>
+static float spantest(uint32_t *row, int32_t x, int32_t n, float d, float step, uint8_t *pass)
+{
+    int32_t i = 0;
+    while (i < n) {
+        float delta = 0.0f;
+        const int32_t k = n - i >= 2 * SPAN_GROUP ? progression(d, step, n - i, &delta) : 0;
+        if (k < 2 * SPAN_GROUP) {
+            const int32_t m = n - i < 2 * SPAN_GROUP ? n - i : 2 * SPAN_GROUP;
+            for (int32_t j = i; j < i + m; j++, d += step) {
+                const uint32_t depth = zo_sys_ftou(d), z = row[x + j];
+                pass[j] = depth <= z;
+                if (Write && depth <= z)
+                    row[x + j] = depth;
+            }
+            i += m;
+            continue;
+        }
+        // the depths in closed form, a group at a time with no dependence between pixels;
+        // each lies in 0 .. 2^31
+        uint32_t *zrow = row + x + i;
+        uint8_t *mark = pass + i;
+        int32_t j = 0;
+        for (; j + SPAN_GROUP <= k; j += SPAN_GROUP) {
+            // local lanes of one width: the marks (bytes) could otherwise alias the row
+            uint32_t z[SPAN_GROUP], out[SPAN_GROUP], passed[SPAN_GROUP];
+            std::memcpy(z, zrow + j, sizeof z);
+            for (int32_t g = 0; g < SPAN_GROUP; g++) {
+                const uint32_t depth = (uint32_t)(int32_t)(d + (float)(j + g) * delta);
+                passed[g] = depth <= z[g];
+                out[g] = depth <= z[g] ? depth : z[g];
+            }
+            for (int32_t g = 0; g < SPAN_GROUP; g++)
+                mark[j + g] = (uint8_t)passed[g];
+            if (Write)
+                std::memcpy(zrow + j, out, sizeof out);
+        }
+        for (; j < k; j++) {
+            const uint32_t depth = (uint32_t)(int32_t)(d + (float)j * delta), z = zrow[j];
+            mark[j] = depth <= z;
+            if (Write)
+                zrow[j] = depth <= z ? depth : z;
+        }
+        d = d + (float)k * delta;
+        i += k;
+    }
+    return d;
+}
+
+// The runs of a long row: its pixels are tested a chunk at a time, then the marks are
+// read eight at a time where nothing changes.
+template <bool Write>
+static int32_t longspanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last, float d,
+                            float step)
+{
+    const uint64_t allpass = 0x0101010101010101ull;
+    uint8_t pass[SPAN_CHUNK];
+    int32_t nbrun = 0;
+    bool open = false;
+    for (int32_t base = x; base <= last; base += SPAN_CHUNK) {
+        const int32_t n = last - base + 1 < SPAN_CHUNK ? last - base + 1 : SPAN_CHUNK;
+        d = spantest<Write>(row, base, n, d, step, pass);
+        int32_t j = 0;
+        while (j < n) {
+            const uint64_t same = open ? allpass : 0;
+            uint64_t eight;
+            while (j + 8 <= n && (std::memcpy(&eight, pass + j, 8), eight == same))
+                j += 8;
+            while (j < n && (pass[j] != 0) == open)
+                j++;
+            if (j == n)
+                break;
+            if (open)
+                runs[2 * nbrun++ + 1] = base + j - 1;
+            else
+                runs[2 * nbrun] = base + j;
+            open = !open;
+        }
+    }
+    if (open)
+        runs[2 * nbrun++ + 1] = last;
+    return nbrun;
+}
+
 template <bool Write>
 static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)
 {
@@ -70,24 +234,17 @@ static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1
         d += step;
     const int32_t last = x1 >= s->sizex ? s->sizex - 1 : x1;
     uint32_t *row = s->zbuffer + (size_t)y * s->sizex;
-    int32_t nbrun = 0;
-    bool open = false;
-    for (; x <= last; x++, d += step) {
-        const uint32_t depth = zo_sys_ftou(d);
-        if (depth <= row[x]) {
-            if (Write)
-                row[x] = depth;
-            if (!open) {
-                s->zbufscan[2 * nbrun] = x;
-                open = true;
-            }
-            s->zbufscan[2 * nbrun + 1] = x;
-        } else if (open) {
-            open = false;
-            nbrun++;
-        }
-    }
-    return open ? nbrun + 1 : nbrun;
+    // The sum moves one way from d by at most |step| per pixel, and over fewer than 2^16
+    // additions its rounding drifts by less than 1/256 of the largest magnitude reached:
+    // when that whole range lies in 0 .. 2^32 no depth needs saturating.
+    const int32_t n = last - x + 1;
+    if (n >= SPAN_SHORT)
+        return longspanruns<Write>(row, s->zbufscan, x, last, d, step);
+    const float reach = (step < 0.0f ? -step : step) * (float)n;
+    const float margin = ((d < 0.0f ? -d : d) + reach) * (1.0f / 256.0f);
+    if (n < 65536 && d - reach - margin >= 0.0f && d + reach + margin < 4294967296.0f)
+        return spanruns<Write, inrangedepth>(row, s->zbufscan, x, last, d, step);
+    return spanruns<Write, zo_sys_ftou>(row, s->zbufscan, x, last, d, step);
 }
 
 int32_t zo_render_zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)

@@ -3,11 +3,14 @@
 // polygons to the immediate renderer and read back the faces queued in the frame.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/3d/core/tests/eng3d_road_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/picture/zo_bitmap.h"
+#include "tests/support/zo_testwinbox.h"
 
 class RenderTest : public Eng3dRoadTest
 {
@@ -47,5 +50,59 @@ protected:
         for (const V &v : vertices)
             zo_render_vertex(v.x, v.y, v.z, 255.0f, 255.0f, 255.0f);
         zo_render_end();
+    }
+};
+
+// Fixture of the software back end's tests: the window toolkit's run (a headless
+// 640 x 528 screen) with the 3D core installed over the software rasteriser.
+class SoftRenderTest : public ::testing::Test
+{
+protected:
+    zotest::WinboxRun winbox;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(winbox.installed());
+        zo_eng3d_install(0, 90);
+        ASSERT_NE(ptr_trendersoft->zbuffer, nullptr);
+        // text lines start at the top, whatever an earlier test printed without a flush
+        ptr_teng3d->nbfastprintline = 0;
+    }
+
+    void TearDown() override
+    {
+        if (ptr_teng3d->installed)
+            zo_eng3d_uninstall();
+    }
+};
+
+// A material whose back-end texture is a picture of one kind (256 x 256 paletted, else
+// 512 x 512), all zero, for a test to fill.
+struct HandTexture {
+    zo_tmaterial3d material{};
+    zo_trendertexture record{};
+    zo_tbitmap picture{};
+    std::vector<uint8_t> pixels;
+    std::vector<uint8_t> palette;
+
+    HandTexture(int32_t kind)
+    {
+        const int32_t side = kind == ZO_RENDER_KIND8 ? 256 : 512;
+        const int32_t bytes = kind == ZO_RENDER_KIND8 ? 1 : 2;
+        pixels.assign((size_t)side * side * bytes, 0);
+        palette.assign(1024, 0);
+        picture.sizex = picture.sizey = side;
+        picture.bitpixel = 8 * bytes;
+        picture.picture = pixels.data();
+        picture.palette = palette.data();
+        record.kind = kind;
+        record.picture = &picture;
+        material.handle3d = &record;
+    }
+
+    void set16(int32_t x, int32_t y, uint16_t v)
+    {
+        pixels[(y * 512 + x) * 2] = (uint8_t)v;
+        pixels[(y * 512 + x) * 2 + 1] = (uint8_t)(v >> 8);
     }
 };

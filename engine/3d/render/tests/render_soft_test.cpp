@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/3d/render/tests/render_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_mem.h"
@@ -26,23 +27,13 @@ namespace
 
 using Pixels = std::set<std::pair<int32_t, int32_t>>;
 
-class RenderSoftTest : public ::testing::Test
+class RenderSoftTest : public SoftRenderTest
 {
 protected:
-    zotest::WinboxRun winbox;
-
     void SetUp() override
     {
-        ASSERT_TRUE(winbox.installed());
-        zo_eng3d_install(0, 90);
-        ASSERT_NE(ptr_trendersoft->zbuffer, nullptr);
+        SoftRenderTest::SetUp();
         zotest::fillScreen(0x1234);
-    }
-
-    void TearDown() override
-    {
-        if (ptr_teng3d->installed)
-            zo_eng3d_uninstall();
     }
 
     static uint16_t pixel(int32_t x, int32_t y)
@@ -333,36 +324,6 @@ TEST_F(RenderSoftTest, RenderInstallReleasesTheZBufferAndDrawingStops)
     zo_render_wire16(255, 255, 255, 0, 0, 1, 5, 5, 1);
     EXPECT_TRUE(changed().empty());
 }
-
-// A material whose back-end texture is a 512 x 512 picture of one kind, built by hand.
-struct HandTexture {
-    zo_tmaterial3d material{};
-    zo_trendertexture record{};
-    zo_tbitmap picture{};
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> palette;
-
-    HandTexture(int32_t kind)
-    {
-        const int32_t side = kind == ZO_RENDER_KIND8 ? 256 : 512;
-        const int32_t bytes = kind == ZO_RENDER_KIND8 ? 1 : 2;
-        pixels.assign((size_t)side * side * bytes, 0);
-        palette.assign(1024, 0);
-        picture.sizex = picture.sizey = side;
-        picture.bitpixel = 8 * bytes;
-        picture.picture = pixels.data();
-        picture.palette = palette.data();
-        record.kind = kind;
-        record.picture = &picture;
-        material.handle3d = &record;
-    }
-
-    void set16(int32_t x, int32_t y, uint16_t v)
-    {
-        pixels[(y * 512 + x) * 2] = (uint8_t)v;
-        pixels[(y * 512 + x) * 2 + 1] = (uint8_t)(v >> 8);
-    }
-};
 
 TEST_F(RenderSoftTest, TexelAlphaDecidesTheBinaryPixels)
 {

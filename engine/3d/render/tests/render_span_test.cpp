@@ -1,0 +1,422 @@
+// The span fillers against a plain per-pixel model of the row walk: random triangles of
+// every mode and texture kind over a noisy screen and z-buffer must leave both buffers
+// exactly as the model does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "engine/3d/render/tests/render_fixture.h"
+#include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_screen.h"
+
+namespace
+{
+
+enum Family { FLAT, GOUR, MAP, GOURMAP };
+enum Blend { PLAIN, TRANS, ADD, SUB, MUL, BINARY, ALPHA };
+
+int32_t asr(int32_t v, int32_t s)
+{
+    return (int32_t)((int64_t)v >> s);
+}
+
+int32_t clamp255(int32_t v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+struct Texture {
+    int32_t kind = 0;
+    const uint8_t *pixels = nullptr, *palette = nullptr;
+
+    int32_t texel(int32_t u, int32_t v, int32_t *rgb) const
+    {
+        if (kind == ZO_RENDER_KIND8) {
+            const uint8_t *e = palette + 4 * pixels[((asr(v, 16) & 255) << 8) + (asr(u, 16) & 255)];
+            rgb[0] = e[1];
+            rgb[1] = e[2];
+            rgb[2] = e[3];
+            return e[0];
+        }
+        const size_t i = ((size_t)(asr(v, 15) & 511) << 9) + (asr(u, 15) & 511);
+        const int32_t t = pixels[2 * i] | pixels[2 * i + 1] << 8;
+        if (kind == ZO_RENDER_KIND12) {
+            rgb[0] = (t >> 8 & 15) << 4;
+            rgb[1] = (t >> 4 & 15) << 4;
+            rgb[2] = (t & 15) << 4;
+            return (t >> 12 & 15) << 4;
+        }
+        rgb[0] = (t >> 11 & 31) << 3;
+        rgb[1] = (t >> 5 & 63) << 2;
+        rgb[2] = (t & 31) << 3;
+        return 0;
+    }
+};
+
+struct Model {
+    uint16_t *screen;
+    uint32_t *zbuffer;
+    int32_t sizex, sizey;
+};
+
+// The depth test of pixels x0..x1 of row y: which pass, stored when write is set.
+std::vector<bool> modelspan(const Model &m, int32_t x0, int32_t x1, int32_t y, float w0, float w1,
+                            bool write)
+{
+    std::vector<bool> pass((size_t)(x1 - x0 + 1), false);
+    const float step = (512.0f / w1 - 512.0f / w0) / (float)(x1 - x0 + 1);
+    float d = 512.0f / w0;
+    for (int32_t x = x0; x <= x1; x++, d += step) {
+        if (x < 0 || x >= m.sizex)
+            continue;
+        uint32_t &z = m.zbuffer[(size_t)y * m.sizex + x];
+        const uint32_t depth = zo_sys_ftou(d);
+        if (depth <= z) {
+            pass[(size_t)(x - x0)] = true;
+            if (write)
+                z = depth;
+        }
+    }
+    return pass;
+}
+
+// One filler, pixel by pixel as the row walk defines it, reading the edge table the
+// back end left for the last triangle.
+void modelfill(const Model &m, Family f, Blend b, const Texture &tex)
+{
+    const zo_trenderpolygon *p = ptr_trenderpolygon;
+    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    const bool textured = f == MAP || f == GOURMAP, gouraud = f == GOUR || f == GOURMAP;
+    const bool intensity =
+        f == GOURMAP && tex.kind != ZO_RENDER_KIND8 && (b == PLAIN || b == BINARY);
+    const int32_t flat[3] = {zo_sys_ftoi(p->first[3]), zo_sys_ftoi(p->first[4]),
+                             zo_sys_ftoi(p->first[5])};
+    const int32_t(*bayer)[4] =
+        tex.kind == ZO_RENDER_KIND8 ? zo_render_bilinearmatrix8 : zo_render_bilinearmatrix32;
+    int32_t last = p->endrow < m.sizey ? p->endrow : m.sizey;
+    if (last > ptr_trendersoft->nbedgerow)
+        last = ptr_trendersoft->nbedgerow;
+    for (int32_t y = p->firstrow < 0 ? 0 : p->firstrow; y < last; y++) {
+        const float *row = table + (size_t)y * 14;
+        int32_t l = 0, r = 1;
+        if (zo_sys_ftoi(row[0]) > zo_sys_ftoi(row[1]))
+            l = 1, r = 0;
+        const int32_t xl = zo_sys_ftoi(row[l]), xr = zo_sys_ftoi(row[r]);
+        const float wl = row[2 + l], wr = row[2 + r], ul = row[10 + l], vl = row[12 + l];
+        if (xr - 1 < xl)
+            continue;
+        const int32_t count = xr - xl + 1;
+        const std::vector<bool> pass = modelspan(m, xl, xr - 1, y, wl, wr, b == PLAIN);
+        int32_t k0[3] = {}, kstep[3] = {};
+        for (int32_t c = 0; gouraud && c < 3; c++) {
+            const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
+            k0[c] = zo_sys_ftoi(fl);
+            kstep[c] = f == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
+                                 : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
+        }
+        const float gu = (row[10 + r] - ul) / (float)count, gv = (row[12 + r] - vl) / (float)count,
+                    gw = (wr - wl) / (float)count;
+        const float zl = 512.0f / wl, zstep = (512.0f / wr - zl) / (float)(xr - xl);
+        for (int32_t s = xl; s < xr; s++) {
+            if (!pass[(size_t)(s - xl)] || (s > xl && pass[(size_t)(s - xl - 1)]))
+                continue;
+            int32_t e = s;
+            while (e + 1 < xr && pass[(size_t)(e + 1 - xl)])
+                e++;
+            // the run s..e
+            const int32_t off = s - xl;
+            int32_t k[3];
+            for (int32_t c = 0; c < 3; c++)
+                k[c] = (int32_t)((uint32_t)k0[c] + (uint32_t)kstep[c] * (uint32_t)off);
+            float u = ul + gu * (float)off, v = vl + gv * (float)off, w = wl + gw * (float)off;
+            float z = zl + zstep * (float)off;
+            float U = u / w, V = v / w;
+            int32_t dx = (2 * s) & 3;
+            int32_t ui = 0, vi = 0, us = 0, vs = 0, left = 0;
+            for (int32_t x = s; x <= e; x++, dx = (dx + 1) & 3) {
+                if (textured && left == 0) {
+                    ui = zo_sys_ftoi(U);
+                    vi = zo_sys_ftoi(V);
+                    left = e - x + 1;
+                    if (left >= 16) {
+                        left = 16;
+                        u += 16.0f * gu;
+                        v += 16.0f * gv;
+                        w += 16.0f * gw;
+                        const float U2 = u / w, V2 = v / w;
+                        us = asr(zo_sys_ftoi(U2 - U), 4);
+                        vs = asr(zo_sys_ftoi(V2 - V), 4);
+                        U = U2;
+                        V = V2;
+                    } else {
+                        const float n = (float)(left - 1);
+                        us = zo_sys_ftoi(((u + gu * n) / (w + gw * n) - U) / (float)left);
+                        vs = zo_sys_ftoi(((v + gv * n) / (w + gw * n) - V) / (float)left);
+                    }
+                }
+                const int32_t dy = y & 3;
+                int32_t T[3] = {}, ta = 0, S[3];
+                if (textured) {
+                    const int32_t o = bayer[dy][dx];
+                    int32_t unused[3];
+                    tex.texel((int32_t)((uint32_t)ui + o), (int32_t)((uint32_t)vi + o), T);
+                    ta = tex.texel(ui, vi, unused);
+                    ui = (int32_t)((uint32_t)ui + us);
+                    vi = (int32_t)((uint32_t)vi + vs);
+                    left--;
+                }
+                for (int32_t c = 0; c < 3; c++) {
+                    const int32_t K = asr(k[c], 16);
+                    S[c] = f == FLAT   ? flat[c]
+                           : f == GOUR ? K
+                           : f == MAP  ? asr(T[c] * flat[c], 8)
+                           : intensity ? asr(T[c] * (asr(k[0], 16) & 255), 8)
+                                       : asr(T[c] * K, 8);
+                }
+                for (int32_t c = 0; c < 3; c++)
+                    k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)kstep[c]);
+                const float zhere = z;
+                z += zstep;
+                if (b == BINARY && ta < 128)
+                    continue;
+                uint16_t &px = m.screen[(size_t)y * m.sizex + x];
+                const int32_t D[3] = {(px >> 11 & 31) << 3, (px >> 5 & 63) << 2, (px & 31) << 3};
+                int32_t out[3];
+                for (int32_t c = 0; c < 3; c++) {
+                    const int32_t d = zo_render_ditheringmatrix[c == 1][dy][dx];
+                    switch (b) {
+                    case PLAIN:
+                    case BINARY:
+                        out[c] = S[c] + d;
+                        break;
+                    case TRANS:
+                        out[c] = D[c] + d + asr(p->alpha * (S[c] - D[c]), 8);
+                        break;
+                    case ADD:
+                        out[c] = D[c] + S[c] + d;
+                        break;
+                    case SUB:
+                        out[c] = D[c] - S[c] + d;
+                        break;
+                    case MUL:
+                        out[c] = d + asr(D[c] * S[c], 7);
+                        break;
+                    case ALPHA:
+                        out[c] = D[c] + d + asr(asr(ta * p->alpha, 8) * (S[c] - D[c]), 8);
+                        break;
+                    }
+                    out[c] = clamp255(out[c]);
+                }
+                px = (uint16_t)((out[0] >> 3) << 11 | (out[1] >> 2) << 5 | out[2] >> 3);
+                if (b == BINARY)
+                    m.zbuffer[(size_t)y * m.sizex + x] = zo_sys_ftou(zhere);
+            }
+        }
+    }
+}
+
+struct Rng {
+    uint32_t s = 0x2545F491u;
+    uint32_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    float range(float lo, float hi) { return lo + (hi - lo) * (float)(next() % 100001u) / 1e5f; }
+};
+
+using RenderSpanTest = SoftRenderTest;
+
+// A noise texture of one kind, alpha spread over the whole range.
+struct NoiseTexture : HandTexture {
+    NoiseTexture(int32_t kind, Rng &rng) : HandTexture(kind)
+    {
+        for (uint8_t &b : pixels)
+            b = (uint8_t)rng.next();
+        for (uint8_t &b : palette)
+            b = (uint8_t)rng.next();
+    }
+};
+
+// Rows of every length and slope, at depths that cross binades, reach past 2^31 or
+// below 0: the runs and the stored depths are those of the sum pixel by pixel.
+TEST_F(RenderSpanTest, DepthRunsMatchTheSumPixelByPixel)
+{
+    Rng rng;
+    const int32_t sx = ptr_trendersoft->sizex;
+    uint32_t *row = ptr_trendersoft->zbuffer; // row 0
+    std::vector<uint32_t> before((size_t)sx), expected((size_t)sx);
+    int32_t longrows = 0, multirun = 0;
+    for (int32_t i = 0; i < 3000; i++) {
+        SCOPED_TRACE(i);
+        float w0, w1;
+        switch (i % 4) {
+        case 0: // ordinary scene depths
+            w0 = rng.range(0.001f, 0.1f), w1 = rng.range(0.001f, 0.1f);
+            break;
+        case 1: // nearly flat, a long walk inside one binade
+            w0 = rng.range(0.01f, 0.02f), w1 = w0 * rng.range(0.999f, 1.001f);
+            break;
+        case 2: // far away: depths past 2^31 and up to saturation
+            w0 = rng.range(1e-7f, 1e-5f), w1 = rng.range(1e-7f, 1e-5f);
+            break;
+        default: // crossing zero, behind the camera
+            w0 = rng.range(-0.05f, 0.05f), w1 = rng.range(-0.05f, 0.05f);
+            break;
+        }
+        const int32_t x0 = (int32_t)(rng.next() % 700u) - 60;
+        const int32_t x1 = x0 + (int32_t)(rng.next() % 900u);
+        for (int32_t x = 0; x < sx; x++) {
+            // stored depths near those drawn, so runs open and close
+            const float d = 512.0f / (w0 + (w1 - w0) * (float)(x - x0) / (float)(x1 - x0 + 1));
+            const uint32_t around = zo_sys_ftou(d * rng.range(0.97f, 1.03f));
+            row[x] = rng.next() % 8u == 0 ? 0xFFFFFFFFu : around;
+        }
+        before.assign(row, row + sx);
+        // the model: pixel by pixel, as the span query defines it
+        expected = before;
+        std::vector<std::pair<int32_t, int32_t>> runs;
+        const float step = (512.0f / w1 - 512.0f / w0) / (float)(x1 - x0 + 1);
+        float d = 512.0f / w0;
+        bool open = false;
+        for (int32_t x = x0; x <= x1; x++, d += step) {
+            const bool pass = x >= 0 && x < sx && zo_sys_ftou(d) <= expected[(size_t)x];
+            if (pass) {
+                expected[(size_t)x] = zo_sys_ftou(d);
+                if (!open)
+                    runs.push_back({x, x});
+                runs.back().second = x;
+            }
+            open = pass;
+        }
+        for (const bool write : {false, true}) {
+            std::copy(before.begin(), before.end(), row);
+            const int32_t n = write ? zo_render_zbufferspan(x0, x1, 0, w0, w1)
+                                    : zo_render_zbufferspanreadonly(x0, x1, 0, w0, w1);
+            ASSERT_EQ(n, (int32_t)runs.size()) << "write " << write;
+            for (int32_t r = 0; r < n; r++) {
+                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r], runs[(size_t)r].first);
+                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r + 1], runs[(size_t)r].second);
+            }
+            const std::vector<uint32_t> &want = write ? expected : before;
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), row)) << "write " << write;
+        }
+        longrows += x1 - x0 >= 256;
+        multirun += runs.size() > 1;
+    }
+    // the cases reach the long rows and break into several runs
+    EXPECT_GT(longrows, 1000);
+    EXPECT_GT(multirun, 1000);
+}
+
+TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
+{
+    struct Filler {
+        int32_t mode;
+        Family family;
+        Blend blend; // as drawn for kinds 0 and 4; kind 3 draws binary as plain, alpha as trans
+    };
+    const Filler fillers[] = {
+        {ZO_RENDER_FLAT, FLAT, PLAIN},
+        {ZO_RENDER_FLATTRANS, FLAT, TRANS},
+        {ZO_RENDER_FLATADD, FLAT, ADD},
+        {ZO_RENDER_FLATSUB, FLAT, SUB},
+        {ZO_RENDER_FLATMUL, FLAT, MUL},
+        {ZO_RENDER_GOUR, GOUR, PLAIN},
+        {ZO_RENDER_GOURTRANS, GOUR, TRANS},
+        {ZO_RENDER_GOURADD, GOUR, ADD},
+        {ZO_RENDER_GOURSUB, GOUR, SUB},
+        {ZO_RENDER_GOURMUL, GOUR, MUL},
+        {ZO_RENDER_MAP, MAP, PLAIN},
+        {ZO_RENDER_MAPTRANS, MAP, TRANS},
+        {ZO_RENDER_MAPADD, MAP, ADD},
+        {ZO_RENDER_MAPSUB, MAP, SUB},
+        {ZO_RENDER_MAPMUL, MAP, MUL},
+        {ZO_RENDER_MAPBINARY, MAP, BINARY},
+        {ZO_RENDER_MAPALPHA, MAP, ALPHA},
+        {ZO_RENDER_GOURMAP, GOURMAP, PLAIN},
+        {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS},
+        {ZO_RENDER_GOURMAPADD, GOURMAP, ADD},
+        {ZO_RENDER_GOURMAPSUB, GOURMAP, SUB},
+        {ZO_RENDER_GOURMAPMUL, GOURMAP, MUL},
+        {ZO_RENDER_GOURMAPBINARY, GOURMAP, BINARY},
+        {ZO_RENDER_GOURMAPALPHA, GOURMAP, ALPHA},
+    };
+    Rng rng;
+    NoiseTexture k8(ZO_RENDER_KIND8, rng), k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    NoiseTexture *kinds[3] = {&k8, &k12, &k16};
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> modelscreen(n);
+    std::vector<uint32_t> modelz(n);
+    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    int32_t compared = 0, drawn = 0;
+    for (const Filler &fl : fillers) {
+        const bool textured = fl.mode >= ZO_RENDER_MAP;
+        for (int32_t k = 0; k < (textured ? 3 : 1); k++) {
+            const NoiseTexture &t = *kinds[k];
+            Texture tex{t.record.kind, t.pixels.data(), t.palette.data()};
+            Blend blend = fl.blend;
+            if (tex.kind == ZO_RENDER_KIND16 && blend == BINARY)
+                blend = PLAIN;
+            if (tex.kind == ZO_RENDER_KIND16 && blend == ALPHA)
+                blend = TRANS;
+            for (int32_t i = 0; i < 12; i++) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << fl.mode << " kind " << tex.kind << " triangle " << i);
+                for (size_t j = 0; j < n; j++) {
+                    screen[j] = (uint16_t)rng.next();
+                    // stored depths around those drawn, so runs open and close
+                    zbuffer[j] = (i & 3) == 0 ? 0xFFFFFFFFu : 20000u + rng.next() % 150000u;
+                }
+                // every fourth a large triangle, the others small; some reach off the screen
+                const float reach = (i & 3) == 1 ? 700.0f : 60.0f;
+                const float cx = rng.range(-20.0f, (float)sx + 20.0f),
+                            cy = rng.range(-20.0f, (float)sy + 20.0f);
+                const float alpha = (float)(rng.next() & 255);
+                zo_render_polygonshader(&kinds[k]->material, (int32_t)alpha, fl.mode, 1);
+                zo_render_polygonbegin(3);
+                for (int32_t v = 0; v < 3; v++) {
+                    const float w = rng.range(0.004f, 0.05f);
+                    const bool point = zo_render_ispointcolor(fl.mode);
+                    float c[3];
+                    for (float &ch : c)
+                        ch = point ? rng.range(0.0f, 255.0f) * 65536.0f * w
+                                   : (float)(rng.next() & 255);
+                    zo_render_polygonvertex(cx + rng.range(-reach, reach),
+                                            cy + rng.range(-reach, reach), w, c[0], c[1], c[2],
+                                            rng.range(-3000.0f, 3000.0f) * 65536.0f * w,
+                                            rng.range(-3000.0f, 3000.0f) * 65536.0f * w);
+                    if (v == 1) {
+                        // the model reads the state the filler saw before this vertex
+                        std::memcpy(modelscreen.data(), screen, n * 2);
+                        std::memcpy(modelz.data(), zbuffer, n * 4);
+                    }
+                }
+                zo_render_polygonend();
+                if (std::memcmp(modelscreen.data(), screen, n * 2) != 0)
+                    drawn++;
+                modelfill(model, fl.family, blend, tex);
+                ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0);
+                ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0);
+                compared++;
+            }
+        }
+    }
+    EXPECT_EQ(compared, (10 + 14 * 3) * 12);
+    // most triangles reach the screen and pass some depth tests
+    EXPECT_GT(drawn, compared * 3 / 4);
+}
+
+} // namespace

@@ -411,6 +411,7 @@ void zo_scn3d_createbox(zo_tscn3d *scene, const char *name, float x, float y, fl
         addface(scene, index, c, 4, material, rendermode, alpha, red, green, blue);
     }
     zo_obj3d_weld(&scene->obj3d[index]);
+    zo_obj3d_facemap(&scene->obj3d[index], -1);
     zo_scn3d_check(scene);
 }
 
@@ -444,5 +445,6 @@ void zo_scn3d_createsphere(zo_tscn3d *scene, const char *name, float x, float y,
                        spherepoint(radius, n, n, j + 1)};
         addface(scene, index, c, 3, material, rendermode, alpha, red, green, blue);
     }
+    zo_obj3d_spheremap(&scene->obj3d[index], -1);
     zo_scn3d_check(scene);
 }

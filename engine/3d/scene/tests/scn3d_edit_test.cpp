@@ -205,6 +205,23 @@ TEST_F(Scn3dEditTest, Primitives)
     zo_scn3d_createsphere(scene, "more", 0, 0, 0, 5, 6, 0, 12, 255, 255, 255, 255);
     EXPECT_EQ(scene->obj3d[2].nbface, 36);
     EXPECT_EQ(scene->obj3d[2].nbpoint, 4 * 36 - 12);
+
+    // the box ends face-mapped and the sphere sphere-mapped: mapping again changes nothing
+    struct Mapping {
+        int32_t object;
+        void (*map)(zo_tobj3d *, int32_t);
+    };
+    for (const Mapping &m : {Mapping{0, zo_obj3d_facemap}, Mapping{2, zo_obj3d_spheremap}}) {
+        zo_tobj3d *o = &scene->obj3d[m.object];
+        std::vector<float> before;
+        for (int32_t k = 0; k < o->nbfacepoint; k++)
+            before.insert(before.end(), {o->facepoint[k].u[0], o->facepoint[k].v[0]});
+        m.map(o, -1);
+        std::vector<float> after;
+        for (int32_t k = 0; k < o->nbfacepoint; k++)
+            after.insert(after.end(), {o->facepoint[k].u[0], o->facepoint[k].v[0]});
+        EXPECT_EQ(before, after) << o->name;
+    }
 }
 
 TEST_F(Scn3dEditTest, CheckGivesAMateriallessSceneItsNullPicture)

@@ -98,20 +98,36 @@ static inline bool lm_sound(const block_t *b)
     return b->crc == lm_crc(b);
 }
 
-// The headers one operation changes, sealed once each when it ends (an operation
-// touches at most eight; the room is a margin).
-struct lm_touched {
-    block_t *b[12];
-    int n = 0;
-    // One bit per header address hash: a header whose bit is clear is not in the list,
-    // so most touches append without a search.
-    uint64_t seen = 0;
-};
-
-static inline uint64_t lm_touchbit(const block_t *b)
+#if defined(ZO_DSP_CRCCLMUL)
+// The CRC of 64 bytes that are 0 but for the 8 at offset (in the first two lanes):
+// one product places them at the end of the lane fold, the reduction does the rest.
+template <size_t offset> ZO_DSP_CRCTARGET static inline uint32_t lm_crcchangeclmul(uint64_t change)
 {
-    return 1ull << (((uintptr_t)b >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+    __m128i x = _mm_cvtsi64_si128((long long)change);
+    __m128i k = offset < 16 ? zo_dsp_crck384() : zo_dsp_crck256();
+    return zo_dsp_crcreduce(_mm_clmulepi64_si128(x, k, offset % 16 ? 0x10 : 0x00));
 }
+#endif
+
+template <size_t offset> static inline uint32_t lm_crcchange(uint64_t change)
+{
+#if defined(ZO_DSP_CRCCLMUL)
+    if (lm_useclmul())
+        return lm_crcchangeclmul<offset>(change);
+#endif
+    // leading zero bytes leave a register of 0 as it is
+    static const uint8_t zeros[lm_crcbytes] = {};
+    uint8_t bytes[8]; // the change as the field's bytes lie in memory
+    memcpy(bytes, &change, 8);
+    return zo_dsp_crctable(zo_dsp_crctable(0, bytes, 8), zeros, lm_crcbytes - offset - 8);
+}
+
+// The headers one operation rewrites beyond a link, sealed once each when it ends
+// (at most two; neighbours whose links change are repointed in place).
+struct lm_touched {
+    block_t *b[4];
+    int n = 0;
+};
 
 static void lm_sealall(lm_touched &t)
 {
@@ -119,29 +135,22 @@ static void lm_sealall(lm_touched &t)
     if (lm_useclmul()) {
         lm_sealclmul(t.b, t.n);
         t.n = 0;
-        t.seen = 0;
         return;
     }
 #endif
     for (int i = 0; i < t.n; i++)
         t.b[i]->crc = zo_dsp_crctable(0, t.b[i], lm_crcbytes);
     t.n = 0;
-    t.seen = 0;
 }
 
 static inline void lm_touch(lm_touched &t, block_t *b)
 {
-    if (!b)
-        return;
-    uint64_t bit = lm_touchbit(b);
-    if (t.seen & bit)
-        for (int i = 0; i < t.n; i++)
-            if (t.b[i] == b)
-                return;
+    for (int i = 0; i < t.n; i++)
+        if (t.b[i] == b)
+            return;
     if (t.n == (int)(sizeof t.b / sizeof t.b[0]))
         lm_sealall(t);
     t.b[t.n++] = b;
-    t.seen |= bit;
 }
 
 // A header that has become part of a free payload is sealed no more.
@@ -661,39 +670,46 @@ static void lm_releaseheap(int32_t i, const char *file, int32_t line)
 
 /* ---------------------------------------------------------------- list surgery */
 
-static inline void lm_setnext(heap_t *h, block_t *prev, block_t *b, bool freelist, lm_touched &t)
+// A neighbour changes one link and nothing else. The check value is a CRC from a
+// register of 0, so it is linear in the header's bytes: the new value is the old one
+// moved by the CRC of the change alone, placed where the field lies. A header that
+// did not match its check value before keeps not matching it.
+template <size_t offset> static inline void lm_repoint(block_t *b, block_t *to)
 {
-    if (prev) {
-        prev->next = b;
-        lm_touch(t, prev);
-    } else if (freelist) {
+    static_assert(offset % 8 == 0 && offset < 32, "a link of the first two lanes");
+    block_t **field = (block_t **)(lm_bytes(b) + offset);
+    uint64_t change = (uint64_t)(uintptr_t)*field ^ (uint64_t)(uintptr_t)to;
+    *field = to;
+    b->crc ^= lm_crcchange<offset>(change);
+}
+
+static inline void lm_setnext(heap_t *h, block_t *prev, block_t *b, bool freelist)
+{
+    if (prev)
+        lm_repoint<offsetof(block_t, next)>(prev, b);
+    else if (freelist)
         h->freelist = b;
-    } else {
+    else
         h->usedlist = b;
-    }
 }
 
-static inline void lm_setlast(block_t *next, block_t *b, lm_touched &t)
+static inline void lm_setlast(block_t *next, block_t *b)
 {
-    if (next) {
-        next->last = b;
-        lm_touch(t, next);
-    }
+    if (next)
+        lm_repoint<offsetof(block_t, last)>(next, b);
 }
 
-static inline void lm_setlastmem(block_t *nextmem, block_t *b, lm_touched &t)
+static inline void lm_setlastmem(block_t *nextmem, block_t *b)
 {
-    if (nextmem) {
-        nextmem->lastmem = b;
-        lm_touch(t, nextmem);
-    }
+    if (nextmem)
+        lm_repoint<offsetof(block_t, lastmem)>(nextmem, b);
 }
 
 // Removes a block from the list it is in (its own links are left as they are).
-static inline void lm_unlink(heap_t *h, block_t *b, bool freelist, lm_touched &t)
+static inline void lm_unlink(heap_t *h, block_t *b, bool freelist)
 {
-    lm_setnext(h, b->last, b->next, freelist, t);
-    lm_setlast(b->next, b->last, t);
+    lm_setnext(h, b->last, b->next, freelist);
+    lm_setlast(b->next, b->last);
 }
 
 /* ---------------------------------------------------------------- allocation */
@@ -785,22 +801,22 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
         r->id = lm_state.nextid++;
         lm_puttag(r, tag);
         lm_touch(t, r);
-        lm_setnext(heap, r->last, r, true, t);
-        lm_setlast(r->next, r, t);
-        lm_setlastmem(r->nextmem, r, t);
+        lm_setnext(heap, r->last, r, true);
+        lm_setlast(r->next, r);
+        lm_setlastmem(r->nextmem, r);
         b->nextmem = r;
         b->size = needed;
         if (!kept && !lm_indexadd(hi, r))
             return nullptr;
     } else {
         lm_fillto(heap, side, lm_bytes(b) + b->size);
-        lm_unlink(heap, b, true, t);
+        lm_unlink(heap, b, true);
     }
 
     b->used = 1;
     b->last = nullptr;
     b->next = heap->usedlist;
-    lm_setlast(b->next, b, t);
+    lm_setlast(b->next, b);
     heap->usedlist = b;
     b->id = lm_state.nextid++;
     lm_puttag(b, tag);
@@ -890,7 +906,7 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
     } else {
         b->last = pred;
         b->next = succ;
-        lm_setnext(h, pred, b, true, t);
+        lm_setnext(h, pred, b, true);
     }
     if (up) {
         if (entryoffset < 0) {
@@ -902,13 +918,13 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
         keep->size += succ->size;
         keep->next = succ->next;
         keep->nextmem = succ->nextmem;
-        lm_setlast(keep->next, keep, t);
-        lm_setlastmem(keep->nextmem, keep, t);
+        lm_setlast(keep->next, keep);
+        lm_setlastmem(keep->nextmem, keep);
         lm_wipeheader(succ, mode, t);
     } else if (down) {
-        lm_setlastmem(keep->nextmem, keep, t);
+        lm_setlastmem(keep->nextmem, keep);
     } else {
-        lm_setlast(succ, b, t);
+        lm_setlast(succ, b);
     }
     lm_touch(t, keep);
     if (entryoffset < 0)
@@ -950,7 +966,7 @@ void zo_lowmem_deallocdebug(void *payload, const char *file, int32_t line)
         memset(payload, ZO_LOWMEM_FILLBYTE, (size_t)(b->size - ZO_LOWMEM_BLOCKHEADER));
     }
     lm_touched t;
-    lm_unlink(h, b, false, t);
+    lm_unlink(h, b, false);
     b->used = 0;
     bool ok = lm_insertfree(hi, b, mode, file, line, t);
     lm_sealall(t);
@@ -989,9 +1005,9 @@ static void lm_shrink(int32_t hi, block_t *b, int32_t needed, const char *file, 
         memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
         m->size += excess;
         memset(lm_payload(m), ZO_LOWMEM_FILLBYTE, (size_t)excess);
-        lm_setnext(h, m->last, m, true, t);
-        lm_setlast(m->next, m, t);
-        lm_setlastmem(m->nextmem, m, t);
+        lm_setnext(h, m->last, m, true);
+        lm_setlast(m->next, m);
+        lm_setlastmem(m->nextmem, m);
         lm_touch(t, m);
         b->nextmem = m;
         b->size = needed;
@@ -1009,7 +1025,7 @@ static void lm_shrink(int32_t hi, block_t *b, int32_t needed, const char *file, 
     lm_settag(r, file, line);
     r->lastmem = b;
     r->nextmem = n;
-    lm_setlastmem(n, r, t);
+    lm_setlastmem(n, r);
     b->nextmem = r;
     b->size = needed;
     lm_touch(t, b);
@@ -1019,13 +1035,12 @@ static void lm_shrink(int32_t hi, block_t *b, int32_t needed, const char *file, 
     if (pred) {
         r->last = pred;
         r->next = pred->next;
-        lm_setlast(r->next, r, t);
-        pred->next = r;
-        lm_touch(t, pred);
+        lm_setlast(r->next, r);
+        lm_repoint<offsetof(block_t, next)>(pred, r);
     } else {
         r->last = nullptr;
         r->next = h->freelist; // every free block lies above r
-        lm_setlast(r->next, r, t);
+        lm_setlast(r->next, r);
         h->freelist = r;
     }
     lm_touch(t, r);
@@ -1048,10 +1063,10 @@ static bool lm_growinplace(int32_t hi, block_t *b, int32_t needed)
     lm_indexdrop(hi, n);
     if (n->size - extra < ZO_LOWMEM_MINSPLIT) {
         lm_fillto(h, side, lm_bytes(n) + n->size);
-        lm_unlink(h, n, true, t);
+        lm_unlink(h, n, true);
         b->size += n->size;
         b->nextmem = n->nextmem;
-        lm_setlastmem(b->nextmem, b, t);
+        lm_setlastmem(b->nextmem, b);
         lm_touch(t, b);
         lm_sealall(t);
         lm_raisehighwater(h, lm_bytes(b) + b->size);
@@ -1060,9 +1075,9 @@ static bool lm_growinplace(int32_t hi, block_t *b, int32_t needed)
         lm_fillto(h, side, lm_bytes(m) + ZO_LOWMEM_BLOCKHEADER);
         memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
         m->size -= extra;
-        lm_setnext(h, m->last, m, true, t);
-        lm_setlast(m->next, m, t);
-        lm_setlastmem(m->nextmem, m, t);
+        lm_setnext(h, m->last, m, true);
+        lm_setlast(m->next, m);
+        lm_setlastmem(m->nextmem, m);
         lm_touch(t, m);
         memset(n, ZO_LOWMEM_FILLBYTE, (size_t)extra);
         b->nextmem = m;

@@ -450,8 +450,7 @@ static bool lm_growtable(const char *file, int32_t line)
 static bool lm_indexadd(int32_t hi, const block_t *b)
 {
     heap_t *h = lm_state.heaps[hi];
-    if (zo_lowmemindex_insert(&lm_state.index, &lm_state.sides[hi].freeroot, b->size,
-                              lm_offset(h, b)))
+    if (zo_lowmemindex_insert(&lm_state.index, &lm_state.sides[hi].free, b->size, lm_offset(h, b)))
         return true;
     lm_outofmemory(lm_ownfile, __LINE__, (int64_t)sizeof(zo_tlowmemnode), true);
     return false;
@@ -459,7 +458,7 @@ static bool lm_indexadd(int32_t hi, const block_t *b)
 
 static inline void lm_indexdrop(int32_t hi, const block_t *b)
 {
-    zo_lowmemindex_erase(&lm_state.index, &lm_state.sides[hi].freeroot, b->size,
+    zo_lowmemindex_erase(&lm_state.index, &lm_state.sides[hi].free, b->size,
                          lm_offset(lm_state.heaps[hi], b));
 }
 
@@ -489,7 +488,7 @@ static heap_t *lm_addheap(void *chunk, int32_t size, int32_t custom)
 
     int32_t hi = lm_state.nbheap++;
     lm_state.heaps[hi] = h;
-    lm_state.sides[hi].freeroot = 0;
+    lm_state.sides[hi].free = zo_tlowmemfree();
     lm_state.sides[hi].filled = ZO_LOWMEM_INITHIGHWATER;
     lm_state.heaptotal += h->size;
     if (lm_state.heaptotal > lm_state.totalmax)
@@ -654,7 +653,7 @@ static void lm_releaseheap(int32_t i, const char *file, int32_t line)
     if (lm_state.primaryheap == h)
         lm_state.primaryheap = nullptr;
     lm_state.heaptotal -= h->size;
-    zo_lowmemindex_clear(&lm_state.index, &lm_state.sides[i].freeroot);
+    zo_lowmemindex_clear(&lm_state.index, &lm_state.sides[i].free);
     zo_driver_memdealloc(lm_bytes(h) - lm_skew(h));
     size_t later = (size_t)(lm_state.nbheap - i - 1);
     memmove(&lm_state.heaps[i], &lm_state.heaps[i + 1], sizeof(heap_t *) * later);
@@ -718,7 +717,7 @@ static inline void lm_unlink(heap_t *h, block_t *b, bool freelist)
 // it will be split, left there as its remainder: *kept); null when none fits.
 static inline block_t *lm_takebestfit(int32_t hi, int32_t needed, int32_t *kept)
 {
-    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].freeroot, needed,
+    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].free, needed,
                                              needed + ZO_LOWMEM_BLOCKHEADER, kept);
     return off < 0 ? nullptr : (block_t *)(lm_bytes(lm_state.heaps[hi]) + off);
 }
@@ -929,7 +928,7 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
     lm_touch(t, keep);
     if (entryoffset < 0)
         return lm_indexadd(hi, keep);
-    if (zo_lowmemindex_rekey(&lm_state.index, &lm_state.sides[hi].freeroot, entrysize, entryoffset,
+    if (zo_lowmemindex_rekey(&lm_state.index, &lm_state.sides[hi].free, entrysize, entryoffset,
                              keep->size, lm_offset(h, keep)))
         return true;
     lm_outofmemory(file, line, (int64_t)sizeof(zo_tlowmemnode), true);
@@ -1578,7 +1577,7 @@ int32_t zo_lowmem_canalloc(int64_t size)
     if (needed < 0)
         return 0;
     for (int32_t i = 0; i < lm_state.nbheap; i++)
-        if (zo_lowmemindex_largest(&lm_state.index, lm_state.sides[i].freeroot) >= needed)
+        if (zo_lowmemindex_largest(&lm_state.index, &lm_state.sides[i].free) >= needed)
             return 1;
     // A new heap: the smaller chunk size is the one whose refusal is fatal.
     int64_t chunk = lm_chunkfallback(needed);

@@ -32,14 +32,11 @@ static_assert(offsetof(zo_tlowmemblock, size) == 32 && offsetof(zo_tlowmemblock,
 /* ---------------------------------------------------------------- check values */
 
 // The engine's block CRC of the 64 checked bytes (zo_dsp_getcrc): by carry-less
-// multiplication where the processor has it, else by table. -1 until decided.
-static int lm_clmul = -1;
-
+// multiplication where the processor has it (decided when the manager starts), else by
+// table.
 static inline bool lm_useclmul()
 {
-    if (__builtin_expect(lm_clmul < 0, 0))
-        lm_clmul = zo_dsp_crchasclmul();
-    return lm_clmul == 1;
+    return lm_state.clmul != 0;
 }
 
 #if defined(ZO_DSP_CRCCLMUL)
@@ -516,6 +513,7 @@ void zo_lowmem_init(int32_t size)
     memset(&lm_state, 0, sizeof lm_state);
     if (size == 0)
         return;
+    lm_state.clmul = zo_dsp_crchasclmul();
     if (size < 0) {
         lm_outofmemory(lm_ownfile, __LINE__, size, true);
         return;

@@ -59,6 +59,7 @@ struct zo_tlowmem {
     zo_tlowmemheap *primaryheap;
     zo_tlowmemheapside *sides; // per heap, in table order (host memory)
     zo_tlowmemindex index;
+    int32_t clmul; // 1 when headers are sealed by carry-less multiplication
 };
 
 extern zo_tlowmem *const ptr_tlowmem;

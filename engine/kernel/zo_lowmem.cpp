@@ -32,14 +32,11 @@ static_assert(offsetof(zo_tlowmemblock, size) == 32 && offsetof(zo_tlowmemblock,
 /* ---------------------------------------------------------------- check values */
 
 // The engine's block CRC of the 64 checked bytes (zo_dsp_getcrc): by carry-less
-// multiplication where the processor has it, else by table. -1 until decided.
-static int lm_clmul = -1;
-
+// multiplication where the processor has it (decided when the manager starts), else by
+// table.
 static inline bool lm_useclmul()
 {
-    if (__builtin_expect(lm_clmul < 0, 0))
-        lm_clmul = zo_dsp_crchasclmul();
-    return lm_clmul == 1;
+    return lm_state.clmul != 0;
 }
 
 #if defined(ZO_DSP_CRCCLMUL)
@@ -98,20 +95,36 @@ static inline bool lm_sound(const block_t *b)
     return b->crc == lm_crc(b);
 }
 
-// The headers one operation changes, sealed once each when it ends (an operation
-// touches at most eight; the room is a margin).
-struct lm_touched {
-    block_t *b[12];
-    int n = 0;
-    // One bit per header address hash: a header whose bit is clear is not in the list,
-    // so most touches append without a search.
-    uint64_t seen = 0;
-};
-
-static inline uint64_t lm_touchbit(const block_t *b)
+#if defined(ZO_DSP_CRCCLMUL)
+// The CRC of 64 bytes that are 0 but for the 8 at offset (in the first two lanes):
+// one product places them at the end of the lane fold, the reduction does the rest.
+template <size_t offset> ZO_DSP_CRCTARGET static inline uint32_t lm_crcchangeclmul(uint64_t change)
 {
-    return 1ull << (((uintptr_t)b >> 4) * 0x9E3779B97F4A7C15ull >> 58);
+    __m128i x = _mm_cvtsi64_si128((long long)change);
+    __m128i k = offset < 16 ? zo_dsp_crck384() : zo_dsp_crck256();
+    return zo_dsp_crcreduce(_mm_clmulepi64_si128(x, k, offset % 16 ? 0x10 : 0x00));
 }
+#endif
+
+template <size_t offset> static inline uint32_t lm_crcchange(uint64_t change)
+{
+#if defined(ZO_DSP_CRCCLMUL)
+    if (lm_useclmul())
+        return lm_crcchangeclmul<offset>(change);
+#endif
+    // leading zero bytes leave a register of 0 as it is
+    static const uint8_t zeros[lm_crcbytes] = {};
+    uint8_t bytes[8]; // the change as the field's bytes lie in memory
+    memcpy(bytes, &change, 8);
+    return zo_dsp_crctable(zo_dsp_crctable(0, bytes, 8), zeros, lm_crcbytes - offset - 8);
+}
+
+// The headers one operation rewrites beyond a link, sealed once each when it ends
+// (at most two; neighbours whose links change are repointed in place).
+struct lm_touched {
+    block_t *b[4];
+    int n = 0;
+};
 
 static void lm_sealall(lm_touched &t)
 {
@@ -119,29 +132,22 @@ static void lm_sealall(lm_touched &t)
     if (lm_useclmul()) {
         lm_sealclmul(t.b, t.n);
         t.n = 0;
-        t.seen = 0;
         return;
     }
 #endif
     for (int i = 0; i < t.n; i++)
         t.b[i]->crc = zo_dsp_crctable(0, t.b[i], lm_crcbytes);
     t.n = 0;
-    t.seen = 0;
 }
 
 static inline void lm_touch(lm_touched &t, block_t *b)
 {
-    if (!b)
-        return;
-    uint64_t bit = lm_touchbit(b);
-    if (t.seen & bit)
-        for (int i = 0; i < t.n; i++)
-            if (t.b[i] == b)
-                return;
+    for (int i = 0; i < t.n; i++)
+        if (t.b[i] == b)
+            return;
     if (t.n == (int)(sizeof t.b / sizeof t.b[0]))
         lm_sealall(t);
     t.b[t.n++] = b;
-    t.seen |= bit;
 }
 
 // A header that has become part of a free payload is sealed no more.
@@ -441,8 +447,7 @@ static bool lm_growtable(const char *file, int32_t line)
 static bool lm_indexadd(int32_t hi, const block_t *b)
 {
     heap_t *h = lm_state.heaps[hi];
-    if (zo_lowmemindex_insert(&lm_state.index, &lm_state.sides[hi].freeroot, b->size,
-                              lm_offset(h, b)))
+    if (zo_lowmemindex_insert(&lm_state.index, &lm_state.sides[hi].free, b->size, lm_offset(h, b)))
         return true;
     lm_outofmemory(lm_ownfile, __LINE__, (int64_t)sizeof(zo_tlowmemnode), true);
     return false;
@@ -450,7 +455,7 @@ static bool lm_indexadd(int32_t hi, const block_t *b)
 
 static inline void lm_indexdrop(int32_t hi, const block_t *b)
 {
-    zo_lowmemindex_erase(&lm_state.index, &lm_state.sides[hi].freeroot, b->size,
+    zo_lowmemindex_erase(&lm_state.index, &lm_state.sides[hi].free, b->size,
                          lm_offset(lm_state.heaps[hi], b));
 }
 
@@ -480,7 +485,7 @@ static heap_t *lm_addheap(void *chunk, int32_t size, int32_t custom)
 
     int32_t hi = lm_state.nbheap++;
     lm_state.heaps[hi] = h;
-    lm_state.sides[hi].freeroot = 0;
+    lm_state.sides[hi].free = zo_tlowmemfree();
     lm_state.sides[hi].filled = ZO_LOWMEM_INITHIGHWATER;
     lm_state.heaptotal += h->size;
     if (lm_state.heaptotal > lm_state.totalmax)
@@ -508,6 +513,7 @@ void zo_lowmem_init(int32_t size)
     memset(&lm_state, 0, sizeof lm_state);
     if (size == 0)
         return;
+    lm_state.clmul = zo_dsp_crchasclmul();
     if (size < 0) {
         lm_outofmemory(lm_ownfile, __LINE__, size, true);
         return;
@@ -645,7 +651,7 @@ static void lm_releaseheap(int32_t i, const char *file, int32_t line)
     if (lm_state.primaryheap == h)
         lm_state.primaryheap = nullptr;
     lm_state.heaptotal -= h->size;
-    zo_lowmemindex_clear(&lm_state.index, &lm_state.sides[i].freeroot);
+    zo_lowmemindex_clear(&lm_state.index, &lm_state.sides[i].free);
     zo_driver_memdealloc(lm_bytes(h) - lm_skew(h));
     size_t later = (size_t)(lm_state.nbheap - i - 1);
     memmove(&lm_state.heaps[i], &lm_state.heaps[i + 1], sizeof(heap_t *) * later);
@@ -661,39 +667,46 @@ static void lm_releaseheap(int32_t i, const char *file, int32_t line)
 
 /* ---------------------------------------------------------------- list surgery */
 
-static inline void lm_setnext(heap_t *h, block_t *prev, block_t *b, bool freelist, lm_touched &t)
+// A neighbour changes one link and nothing else. The check value is a CRC from a
+// register of 0, so it is linear in the header's bytes: the new value is the old one
+// moved by the CRC of the change alone, placed where the field lies. A header that
+// did not match its check value before keeps not matching it.
+template <size_t offset> static inline void lm_repoint(block_t *b, block_t *to)
 {
-    if (prev) {
-        prev->next = b;
-        lm_touch(t, prev);
-    } else if (freelist) {
+    static_assert(offset % 8 == 0 && offset < 32, "a link of the first two lanes");
+    block_t **field = (block_t **)(lm_bytes(b) + offset);
+    uint64_t change = (uint64_t)(uintptr_t)*field ^ (uint64_t)(uintptr_t)to;
+    *field = to;
+    b->crc ^= lm_crcchange<offset>(change);
+}
+
+static inline void lm_setnext(heap_t *h, block_t *prev, block_t *b, bool freelist)
+{
+    if (prev)
+        lm_repoint<offsetof(block_t, next)>(prev, b);
+    else if (freelist)
         h->freelist = b;
-    } else {
+    else
         h->usedlist = b;
-    }
 }
 
-static inline void lm_setlast(block_t *next, block_t *b, lm_touched &t)
+static inline void lm_setlast(block_t *next, block_t *b)
 {
-    if (next) {
-        next->last = b;
-        lm_touch(t, next);
-    }
+    if (next)
+        lm_repoint<offsetof(block_t, last)>(next, b);
 }
 
-static inline void lm_setlastmem(block_t *nextmem, block_t *b, lm_touched &t)
+static inline void lm_setlastmem(block_t *nextmem, block_t *b)
 {
-    if (nextmem) {
-        nextmem->lastmem = b;
-        lm_touch(t, nextmem);
-    }
+    if (nextmem)
+        lm_repoint<offsetof(block_t, lastmem)>(nextmem, b);
 }
 
 // Removes a block from the list it is in (its own links are left as they are).
-static inline void lm_unlink(heap_t *h, block_t *b, bool freelist, lm_touched &t)
+static inline void lm_unlink(heap_t *h, block_t *b, bool freelist)
 {
-    lm_setnext(h, b->last, b->next, freelist, t);
-    lm_setlast(b->next, b->last, t);
+    lm_setnext(h, b->last, b->next, freelist);
+    lm_setlast(b->next, b->last);
 }
 
 /* ---------------------------------------------------------------- allocation */
@@ -702,7 +715,7 @@ static inline void lm_unlink(heap_t *h, block_t *b, bool freelist, lm_touched &t
 // it will be split, left there as its remainder: *kept); null when none fits.
 static inline block_t *lm_takebestfit(int32_t hi, int32_t needed, int32_t *kept)
 {
-    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].freeroot, needed,
+    int32_t off = zo_lowmemindex_takebestfit(&lm_state.index, &lm_state.sides[hi].free, needed,
                                              needed + ZO_LOWMEM_BLOCKHEADER, kept);
     return off < 0 ? nullptr : (block_t *)(lm_bytes(lm_state.heaps[hi]) + off);
 }
@@ -785,22 +798,22 @@ void *zo_lowmem_allocdebug(int32_t size, const char *file, int32_t line)
         r->id = lm_state.nextid++;
         lm_puttag(r, tag);
         lm_touch(t, r);
-        lm_setnext(heap, r->last, r, true, t);
-        lm_setlast(r->next, r, t);
-        lm_setlastmem(r->nextmem, r, t);
+        lm_setnext(heap, r->last, r, true);
+        lm_setlast(r->next, r);
+        lm_setlastmem(r->nextmem, r);
         b->nextmem = r;
         b->size = needed;
         if (!kept && !lm_indexadd(hi, r))
             return nullptr;
     } else {
         lm_fillto(heap, side, lm_bytes(b) + b->size);
-        lm_unlink(heap, b, true, t);
+        lm_unlink(heap, b, true);
     }
 
     b->used = 1;
     b->last = nullptr;
     b->next = heap->usedlist;
-    lm_setlast(b->next, b, t);
+    lm_setlast(b->next, b);
     heap->usedlist = b;
     b->id = lm_state.nextid++;
     lm_puttag(b, tag);
@@ -890,7 +903,7 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
     } else {
         b->last = pred;
         b->next = succ;
-        lm_setnext(h, pred, b, true, t);
+        lm_setnext(h, pred, b, true);
     }
     if (up) {
         if (entryoffset < 0) {
@@ -902,18 +915,18 @@ static bool lm_insertfree(int32_t hi, block_t *b, int32_t mode, const char *file
         keep->size += succ->size;
         keep->next = succ->next;
         keep->nextmem = succ->nextmem;
-        lm_setlast(keep->next, keep, t);
-        lm_setlastmem(keep->nextmem, keep, t);
+        lm_setlast(keep->next, keep);
+        lm_setlastmem(keep->nextmem, keep);
         lm_wipeheader(succ, mode, t);
     } else if (down) {
-        lm_setlastmem(keep->nextmem, keep, t);
+        lm_setlastmem(keep->nextmem, keep);
     } else {
-        lm_setlast(succ, b, t);
+        lm_setlast(succ, b);
     }
     lm_touch(t, keep);
     if (entryoffset < 0)
         return lm_indexadd(hi, keep);
-    if (zo_lowmemindex_rekey(&lm_state.index, &lm_state.sides[hi].freeroot, entrysize, entryoffset,
+    if (zo_lowmemindex_rekey(&lm_state.index, &lm_state.sides[hi].free, entrysize, entryoffset,
                              keep->size, lm_offset(h, keep)))
         return true;
     lm_outofmemory(file, line, (int64_t)sizeof(zo_tlowmemnode), true);
@@ -950,7 +963,7 @@ void zo_lowmem_deallocdebug(void *payload, const char *file, int32_t line)
         memset(payload, ZO_LOWMEM_FILLBYTE, (size_t)(b->size - ZO_LOWMEM_BLOCKHEADER));
     }
     lm_touched t;
-    lm_unlink(h, b, false, t);
+    lm_unlink(h, b, false);
     b->used = 0;
     bool ok = lm_insertfree(hi, b, mode, file, line, t);
     lm_sealall(t);
@@ -989,9 +1002,9 @@ static void lm_shrink(int32_t hi, block_t *b, int32_t needed, const char *file, 
         memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
         m->size += excess;
         memset(lm_payload(m), ZO_LOWMEM_FILLBYTE, (size_t)excess);
-        lm_setnext(h, m->last, m, true, t);
-        lm_setlast(m->next, m, t);
-        lm_setlastmem(m->nextmem, m, t);
+        lm_setnext(h, m->last, m, true);
+        lm_setlast(m->next, m);
+        lm_setlastmem(m->nextmem, m);
         lm_touch(t, m);
         b->nextmem = m;
         b->size = needed;
@@ -1009,7 +1022,7 @@ static void lm_shrink(int32_t hi, block_t *b, int32_t needed, const char *file, 
     lm_settag(r, file, line);
     r->lastmem = b;
     r->nextmem = n;
-    lm_setlastmem(n, r, t);
+    lm_setlastmem(n, r);
     b->nextmem = r;
     b->size = needed;
     lm_touch(t, b);
@@ -1019,13 +1032,12 @@ static void lm_shrink(int32_t hi, block_t *b, int32_t needed, const char *file, 
     if (pred) {
         r->last = pred;
         r->next = pred->next;
-        lm_setlast(r->next, r, t);
-        pred->next = r;
-        lm_touch(t, pred);
+        lm_setlast(r->next, r);
+        lm_repoint<offsetof(block_t, next)>(pred, r);
     } else {
         r->last = nullptr;
         r->next = h->freelist; // every free block lies above r
-        lm_setlast(r->next, r, t);
+        lm_setlast(r->next, r);
         h->freelist = r;
     }
     lm_touch(t, r);
@@ -1048,10 +1060,10 @@ static bool lm_growinplace(int32_t hi, block_t *b, int32_t needed)
     lm_indexdrop(hi, n);
     if (n->size - extra < ZO_LOWMEM_MINSPLIT) {
         lm_fillto(h, side, lm_bytes(n) + n->size);
-        lm_unlink(h, n, true, t);
+        lm_unlink(h, n, true);
         b->size += n->size;
         b->nextmem = n->nextmem;
-        lm_setlastmem(b->nextmem, b, t);
+        lm_setlastmem(b->nextmem, b);
         lm_touch(t, b);
         lm_sealall(t);
         lm_raisehighwater(h, lm_bytes(b) + b->size);
@@ -1060,9 +1072,9 @@ static bool lm_growinplace(int32_t hi, block_t *b, int32_t needed)
         lm_fillto(h, side, lm_bytes(m) + ZO_LOWMEM_BLOCKHEADER);
         memmove(m, n, ZO_LOWMEM_BLOCKHEADER);
         m->size -= extra;
-        lm_setnext(h, m->last, m, true, t);
-        lm_setlast(m->next, m, t);
-        lm_setlastmem(m->nextmem, m, t);
+        lm_setnext(h, m->last, m, true);
+        lm_setlast(m->next, m);
+        lm_setlastmem(m->nextmem, m);
         lm_touch(t, m);
         memset(n, ZO_LOWMEM_FILLBYTE, (size_t)extra);
         b->nextmem = m;
@@ -1563,7 +1575,7 @@ int32_t zo_lowmem_canalloc(int64_t size)
     if (needed < 0)
         return 0;
     for (int32_t i = 0; i < lm_state.nbheap; i++)
-        if (zo_lowmemindex_largest(&lm_state.index, lm_state.sides[i].freeroot) >= needed)
+        if (zo_lowmemindex_largest(&lm_state.index, &lm_state.sides[i].free) >= needed)
             return 1;
     // A new heap: the smaller chunk size is the one whose refusal is fatal.
     int64_t chunk = lm_chunkfallback(needed);

@@ -33,7 +33,7 @@ struct alignas(16) zo_tlowmemheap {
 
 // What the manager keeps of a heap beside it, in host memory.
 struct zo_tlowmemheapside {
-    int32_t freeroot; // its free blocks in the side index
+    zo_tlowmemfree free; // its free blocks in the side index
     // Bytes from the heap's start that have been written. The rest holds the fill
     // byte without it having been stored: it is written as blocks are first handed
     // out, so an untouched arena costs no page.
@@ -59,6 +59,7 @@ struct zo_tlowmem {
     zo_tlowmemheap *primaryheap;
     zo_tlowmemheapside *sides; // per heap, in table order (host memory)
     zo_tlowmemindex index;
+    int32_t clmul; // 1 when headers are sealed by carry-less multiplication
 };
 
 extern zo_tlowmem *const ptr_tlowmem;

@@ -1,6 +1,6 @@
 // Side index of the memory manager: treaps of (size, offset) keys over one node pool
-// in host memory (the global allocation operators lead back to the manager, so the
-// pool comes from the C library directly).
+// in host memory, a heap's small blocks by size class and its large ones in one tree (the global
+// allocation operators lead back to the manager, so the pool comes from the C library directly).
 #include "engine/kernel/zo_lowmem_index.h"
 
 #include <cstdlib>
@@ -76,7 +76,7 @@ static int32_t merge(node_t *n, int32_t l, int32_t r)
     return root;
 }
 
-bool zo_lowmemindex_insert(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset)
+static bool treeinsert(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset)
 {
     if (!x->freenode && !grow(x))
         return false;
@@ -95,7 +95,7 @@ bool zo_lowmemindex_insert(zo_tlowmemindex *x, int32_t *root, int32_t size, int3
     return true;
 }
 
-void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset)
+static void treeerase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset)
 {
     node_t *n = x->nodes;
     uint64_t key = keyof(size, offset);
@@ -110,8 +110,8 @@ void zo_lowmemindex_erase(zo_tlowmemindex *x, int32_t *root, int32_t size, int32
     x->freenode = k;
 }
 
-bool zo_lowmemindex_rekey(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset,
-                          int32_t newsize, int32_t newoffset)
+static bool treerekey(zo_tlowmemindex *x, int32_t *root, int32_t size, int32_t offset,
+                      int32_t newsize, int32_t newoffset)
 {
     node_t *n = x->nodes;
     uint64_t key = keyof(size, offset), to = keyof(newsize, newoffset);
@@ -136,13 +136,14 @@ bool zo_lowmemindex_rekey(zo_tlowmemindex *x, int32_t *root, int32_t size, int32
             n[t].key = to;
             return true;
         }
-        zo_lowmemindex_erase(x, root, size, offset);
+        treeerase(x, root, size, offset);
     }
-    return zo_lowmemindex_insert(x, root, newsize, newoffset);
+    return treeinsert(x, root, newsize, newoffset);
 }
 
-int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed,
-                                   int32_t splitabove, int32_t *kept)
+// The best fit within one tree; a rest that would fall below keep leaves the tree.
+static int32_t treebestfit(zo_tlowmemindex *x, int32_t *root, int32_t needed, int32_t splitabove,
+                           int32_t keep, int32_t *kept)
 {
     node_t *n = x->nodes;
     uint64_t key = keyof(needed, 0);
@@ -163,7 +164,7 @@ int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t ne
         return -1;
     int32_t k = *best;
     int32_t size = (int32_t)(n[k].key >> 32), offset = (int32_t)(uint32_t)n[k].key;
-    if (size > splitabove) {
+    if (size > splitabove && size - needed >= keep) {
         // the rest keeps the node when no other key lies between it and the old key:
         // the nearest smaller key is the largest of the left subtree, else the last
         // node passed on its right on the way down
@@ -183,7 +184,7 @@ int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, int32_t *root, int32_t ne
     return offset;
 }
 
-int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root)
+static int32_t treelargest(const zo_tlowmemindex *x, int32_t root)
 {
     if (!root)
         return 0;
@@ -193,15 +194,14 @@ int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, int32_t root)
     return (int32_t)(n[root].key >> 32);
 }
 
-int32_t zo_lowmemindex_count(const zo_tlowmemindex *x, int32_t root)
+static int32_t treecount(const zo_tlowmemindex *x, int32_t root)
 {
     if (!root)
         return 0;
-    return 1 + zo_lowmemindex_count(x, x->nodes[root].left) +
-           zo_lowmemindex_count(x, x->nodes[root].right);
+    return 1 + treecount(x, x->nodes[root].left) + treecount(x, x->nodes[root].right);
 }
 
-void zo_lowmemindex_clear(zo_tlowmemindex *x, int32_t *root)
+static void treeclear(zo_tlowmemindex *x, int32_t *root)
 {
     // flattens the tree: a node with a left child is rotated right until none has one
     int32_t t = *root;
@@ -220,6 +220,102 @@ void zo_lowmemindex_clear(zo_tlowmemindex *x, int32_t *root)
         }
     }
     *root = 0;
+}
+
+/* ---------------------------------------------------------------- a heap's trees */
+
+static inline bool issmall(int32_t size)
+{
+    return size < ZO_LOWMEMINDEX_BINLIMIT;
+}
+
+static inline int32_t *rootof(zo_tlowmemfree *f, int32_t size)
+{
+    return issmall(size) ? &f->bin[size >> 4] : &f->large;
+}
+
+// Keeps the class's bit in step with its tree after a change.
+static inline void markbin(zo_tlowmemfree *f, int32_t size)
+{
+    if (!issmall(size))
+        return;
+    uint64_t bit = 1ull << (size >> 4);
+    f->used = f->bin[size >> 4] ? f->used | bit : f->used & ~bit;
+}
+
+bool zo_lowmemindex_insert(zo_tlowmemindex *x, zo_tlowmemfree *f, int32_t size, int32_t offset)
+{
+    if (!treeinsert(x, rootof(f, size), size, offset))
+        return false;
+    markbin(f, size);
+    return true;
+}
+
+void zo_lowmemindex_erase(zo_tlowmemindex *x, zo_tlowmemfree *f, int32_t size, int32_t offset)
+{
+    treeerase(x, rootof(f, size), size, offset);
+    markbin(f, size);
+}
+
+bool zo_lowmemindex_rekey(zo_tlowmemindex *x, zo_tlowmemfree *f, int32_t size, int32_t offset,
+                          int32_t newsize, int32_t newoffset)
+{
+    int32_t *from = rootof(f, size), *to = rootof(f, newsize);
+    if (from == to)
+        return treerekey(x, from, size, offset, newsize, newoffset);
+    treeerase(x, from, size, offset);
+    markbin(f, size);
+    return zo_lowmemindex_insert(x, f, newsize, newoffset);
+}
+
+int32_t zo_lowmemindex_takebestfit(zo_tlowmemindex *x, zo_tlowmemfree *f, int32_t needed,
+                                   int32_t splitabove, int32_t *kept)
+{
+    *kept = 0;
+    if (issmall(needed)) {
+        uint64_t fit = f->used & (~0ull << (needed >> 4));
+        if (fit) {
+            // the first class that holds a block, and its smallest key: the leftmost
+            int32_t c = __builtin_ctzll(fit);
+            node_t *n = x->nodes;
+            int32_t *at = &f->bin[c];
+            while (n[*at].left)
+                at = &n[*at].left;
+            int32_t k = *at;
+            int32_t offset = (int32_t)(uint32_t)n[k].key;
+            *at = n[k].right;
+            n[k].left = x->freenode;
+            x->freenode = k;
+            markbin(f, c << 4);
+            return offset; // what is left of it belongs to a smaller class
+        }
+    }
+    return treebestfit(x, &f->large, needed, splitabove, ZO_LOWMEMINDEX_BINLIMIT, kept);
+}
+
+int32_t zo_lowmemindex_largest(const zo_tlowmemindex *x, const zo_tlowmemfree *f)
+{
+    if (f->large)
+        return treelargest(x, f->large);
+    if (!f->used)
+        return 0;
+    return treelargest(x, f->bin[63 - __builtin_clzll(f->used)]);
+}
+
+int32_t zo_lowmemindex_count(const zo_tlowmemindex *x, const zo_tlowmemfree *f)
+{
+    int32_t n = treecount(x, f->large);
+    for (int32_t c = 0; c < ZO_LOWMEMINDEX_BINS; c++)
+        n += treecount(x, f->bin[c]);
+    return n;
+}
+
+void zo_lowmemindex_clear(zo_tlowmemindex *x, zo_tlowmemfree *f)
+{
+    treeclear(x, &f->large);
+    for (int32_t c = 0; c < ZO_LOWMEMINDEX_BINS; c++)
+        treeclear(x, &f->bin[c]);
+    f->used = 0;
 }
 
 void zo_lowmemindex_release(zo_tlowmemindex *x)

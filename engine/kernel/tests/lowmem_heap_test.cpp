@@ -234,6 +234,58 @@ TEST(LowMemHeap, ChoiceMatchesAWalkOfTheFreeListsTiesIncluded)
 }
 
 /* ---------------------------------------------------------------- tags */
+/* ---------------------------------------------------------------- check values */
+
+// Every header of both lists holds the engine's block CRC of its 64 checked bytes.
+int32_t badheaders()
+{
+    int32_t bad = 0;
+    for (int32_t i = 0; i < zo_lowmem_getnbheap(); i++) {
+        const zo_tlowmemheap *h = ptr_tlowmem->heaps[i];
+        for (const zo_tlowmemblock *b = h->freelist; b; b = b->next)
+            bad += b->crc != zo_dsp_getcrc(b, 64);
+        for (const zo_tlowmemblock *b = h->usedlist; b; b = b->next)
+            bad += b->crc != zo_dsp_getcrc(b, 64);
+    }
+    return bad;
+}
+
+// Links that change alone move the check value by the change's CRC, by multiplication or
+// by table: after a run of allocations, resizes and frees (splits, merges on both sides,
+// relinked neighbours), each form leaves every header sealed as a full computation would.
+TEST(LowMemHeap, EveryHeaderHoldsItsCheckValueInBothForms)
+{
+    for (int32_t form = 0; form < 2; form++) {
+        SCOPED_TRACE(form ? "table" : "as the processor allows");
+        ManagerRun run(256 * 1024);
+        if (form)
+            ptr_tlowmem->clmul = 0;
+        std::mt19937 rng(11);
+        std::vector<void *> live;
+        for (int step = 0; step < 3000; step++) {
+            uint32_t r = rng() % 10;
+            if (live.empty() || r < 5) {
+                live.push_back(zo_lowmem_allocdebug((int32_t)(rng() % 3000) + 1, "seal.cpp", step));
+            } else {
+                size_t i = rng() % live.size();
+                if (r < 7) {
+                    live[i] = zo_lowmem_reallocdebug(live[i], (int32_t)(rng() % 3000) + 1,
+                                                     "seal.cpp", step);
+                } else {
+                    zo_lowmem_deallocdebug(live[i], "seal.cpp", step);
+                    live.erase(live.begin() + (long)i);
+                }
+            }
+            if (step % 250 == 0) {
+                ASSERT_EQ(badheaders(), 0) << "step " << step;
+            }
+        }
+        EXPECT_GT(zo_lowmem_getnbfreeblock(), 10);
+        for (void *p : live)
+            zo_lowmem_deallocdebug(p, "seal.cpp", 1);
+        EXPECT_EQ(badheaders(), 0);
+    }
+}
 
 TEST(LowMemHeap, TagOfEveryLengthIsItsLastFifteenCharactersZeroPadded)
 {

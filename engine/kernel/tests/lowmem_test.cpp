@@ -753,6 +753,63 @@ TEST(LowMemDeath, DamageGoesUnnoticedInDebugMode0UntilAFullCheck)
         "Crc check failled, file:checker.cpp, line:9");
 }
 
+// A neighbour's operation changes one link of the damaged header q: its check value
+// moves with that link and still disagrees with the damage.
+TEST(LowMemDeath, DamageStaysFoundAfterANeighbourRelinksTheHeader)
+{
+    struct Case {
+        const char *what;
+        void (*body)();
+    };
+    const Case cases[] = {
+        {"used-list neighbour below freed (q->next)",
+         [] {
+             void *p = alloc(100), *q = alloc(100);
+             (void)alloc(100);
+             hdr(q)->id += 5;
+             release(p);
+         }},
+        {"used-list neighbour above freed (q->last)",
+         [] {
+             (void)alloc(100);
+             void *q = alloc(100), *r = alloc(100);
+             hdr(q)->line ^= 1;
+             release(r);
+         }},
+        {"free-list neighbour taken (q->last)",
+         [] {
+             void *a = alloc(100);
+             (void)alloc(100);
+             void *c = alloc(300);
+             (void)alloc(100);
+             release(a);
+             release(c);
+             zo_tlowmemblock *q = hdr(c);
+             q->file[3] ^= 0x20;
+             (void)alloc(100); // the block at a, whose successor is q
+         }},
+        {"memory neighbour below shrunk (q->lastmem)",
+         [] {
+             void *p = alloc(1000), *q = alloc(100);
+             (void)alloc(100);
+             hdr(q)->id ^= 0x40;
+             zo_lowmem_reallocdebug(p, 100, "lowmem_test.cpp", 3);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        static void (*body)();
+        body = c.body;
+        expectFatal(
+            [] {
+                ManagerRun run(MiB, 0);
+                body();
+                zo_lowmem_checkalldebug("checker.cpp", 9);
+            },
+            "Crc check failled, file:checker.cpp, line:9");
+    }
+}
+
 TEST(LowMemDeath, DebugMode2ChecksEveryHeaderAtEveryAllocation)
 {
     expectFatal(

@@ -71,10 +71,10 @@ int32_t zo_vub_compilegettype(const char *name)
     return t >= 0 && t < st->nbtype ? t : -1;
 }
 
-const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
+// The member named by entry e of the member table; null for none.
+static const zo_tvubcompilemember *cs_member(int32_t e)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    int32_t e = cs_lookup(st->membernames, name);
     if (e < 0)
         return nullptr;
     int32_t t = zo_stringarray_getuservalue(st->membernames, e);
@@ -82,6 +82,11 @@ const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
     if (t < 0 || t >= st->nbtype || m < 0 || m >= st->types[t].nbmember)
         return nullptr; // a header that does not hold together names nothing
     return &st->types[t].member[m];
+}
+
+const zo_tvubcompilemember *zo_vub_compilegetmember(const char *name)
+{
+    return cs_member(cs_lookup(ptr_tvubcompilestate->membernames, name));
 }
 
 // A name with its table hash, for a name looked up in many tables.
@@ -334,22 +339,44 @@ static int32_t cs_classtypemethod(char *part)
 
 // One part of an operand. full selects the whole expansion (else steps 1 to 4 only),
 // first marks the part before the member ".".
+// The part as a key of the declaration tables: its hash is taken at the first lookup
+// that needs it and kept until the part changes.
+struct cs_partkey {
+    char *text;
+    int32_t crc;
+    bool hashed;
+};
+
+static int32_t cs_lookuppart(zo_tstringarray *table, cs_partkey &key)
+{
+    if (!table || zo_stringarray_getnbstring(table) == 0)
+        return -1;
+    if (!key.hashed) {
+        key.crc = (int32_t)zo_str_getcrccase(key.text);
+        key.hashed = true;
+    }
+    return zo_stringarray_getstringindexcrc(table, key.text, key.crc);
+}
+
 static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t first)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     int32_t changed = 0;
     int32_t budget = ZO_VUBCOMPILER_MAXEXPANSION;
+    cs_partkey key = {part, 0, false};
     for (;;) {
         // defines
         while (budget > 0) {
-            int32_t d = cs_lookup(st->definenames, part);
+            int32_t d = cs_lookuppart(st->definenames, key);
             if (d < 0 || d >= st->nbdefinevalue)
                 break;
             zo_str_copy(part, st->definevalue[d]);
+            key.hashed = false;
             changed = 1;
             budget--;
         }
         if (budget > 0 && cs_classtypemethod(part)) {
+            key.hashed = false;
             changed = 1;
             budget--;
             continue;
@@ -368,19 +395,23 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
         if (!full)
             return changed;
 
-        if (zo_vub_compilegettype(part) >= 0) {
+        int32_t type = cs_lookuppart(st->typenames, key);
+        if (type >= 0 && type < st->nbtype) {
             zo_str_copy(part, "void");
+            key.hashed = false;
             changed = 1;
         }
-        int32_t t = cs_lookup(st->sizeofnames, part);
+        int32_t t = cs_lookuppart(st->sizeofnames, key);
         if (t >= 0 && t < st->nbtype) {
             zo_str_inttodec(part, st->types[t].size);
+            key.hashed = false;
             changed = 1;
         }
         if (first) {
-            const zo_tvubcompilemember *m = zo_vub_compilegetmember(part);
+            const zo_tvubcompilemember *m = cs_member(cs_lookuppart(st->membernames, key));
             if (m) {
                 zo_str_inttodec(part, m->offset);
+                key.hashed = false;
                 changed = 1;
             }
         }
@@ -389,6 +420,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
         int32_t l = zo_vub_compilegetlocal(part);
         if (l >= 0 && !cs_equal(st->locals[l].name, st->locals[l].reg)) {
             zo_str_copy(part, st->locals[l].reg);
+            key.hashed = false;
             st->locals[l].use++;
             changed = 1;
             budget--;
@@ -396,6 +428,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
         }
         if (script && cs_equal(part, "classname")) {
             zo_str_copy(part, script->name);
+            key.hashed = false;
             changed = 1;
             budget--;
             continue;

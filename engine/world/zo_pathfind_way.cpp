@@ -229,6 +229,7 @@ void zo_pathfind_deleteway(zo_tpathfind *graph)
         n.way = nullptr;
         n.nbway = 0;
     }
+    zo_pathfind_freesearch(graph);
     if (graph->octree) {
         zo_octree_free(graph->octree);
         graph->octree = nullptr;
@@ -377,7 +378,7 @@ static int32_t findnode(zo_tpathfind *graph, void *world, int32_t collisionid, f
     s->distance = 0.0f;
     s->weighted = 0.0f;
     s->node = -1;
-    if (graph->octree && graph->octree->nbnode > 0)
+    if (graph->octree && graph->octree->nbnode > 0 && !zo_pathfind_flatsearch(graph, flat, insight))
         zo_octree_test(graph->octree, flat ? zo_pathfind_findnode2dcbk : zo_pathfind_findnode3dcbk,
                        graph);
     if (s->node < 0 || s->node >= graph->nbnode) {

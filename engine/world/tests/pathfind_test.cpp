@@ -242,6 +242,71 @@ TEST_F(PathfindTest, OneSeedOneTableAndEveryWayWalkable)
     }
 }
 
+namespace
+{
+// n nodes at scattered places, each with up to three links to any node, itself included.
+zo_tpathfind *tangle(uint32_t seed, int32_t n)
+{
+    zo_tpathfind *g = zo_pathfind_new();
+    auto next = [&seed](int32_t m) {
+        seed = seed * 1103515245u + 12345u;
+        return (int32_t)((seed >> 8) % (uint32_t)m);
+    };
+    for (int32_t i = 0; i < n; i++) {
+        zo_pathfind_insertnode(g);
+        zo_pathfind_setnodepos(g, i, (float)next(500), (float)next(50), (float)next(500));
+    }
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t k = next(4); k > 0; k--)
+            zo_pathfind_linknode(g, i, next(n), (float)k);
+    return g;
+}
+
+// FNV-1a over every way entry, bit for bit, and the generator's state after the build.
+uint64_t tablehash(zo_tpathfind *g)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            h ^= ((const uint8_t *)p)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (int32_t i = 0; i < g->nbnode; i++)
+        for (int32_t d = 0; d < g->node[i].nbway; d++) {
+            const zo_tpathfindway &w = g->node[i].way[d];
+            mix(&w.node, 4);
+            mix(&w.radius, 4);
+            mix(&w.length, 4);
+        }
+    mix(&zo_sys_random, 4);
+    return h;
+}
+} // namespace
+
+// The way table and the draws it takes from the generator are pinned: a graph and a seed
+// give these tables, as the first form of the walks gave them.
+TEST_F(PathfindTest, WayTablesArePinned)
+{
+    struct Case {
+        uint32_t seed;
+        int32_t nodes;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {1u, 12, 0xc529b5d3774132c7ull}, {1u, 40, 0xb384c377e4ec2219ull},
+        {2u, 12, 0x4bbe72ee0f53a48eull}, {2u, 40, 0x1ad68c16ac1ac1a2ull},
+        {3u, 12, 0x28b5b6fea79f5087ull}, {3u, 40, 0x2629d6b50b1e6cc1ull},
+    };
+    for (const Case &c : cases) {
+        zo_tpathfind *g = tangle(c.seed, c.nodes);
+        zo_sys_initrandom((int32_t)c.seed * 31);
+        zo_pathfind_buildway(g);
+        EXPECT_EQ(tablehash(g), c.hash) << "seed " << c.seed << ", " << c.nodes << " nodes";
+        zo_pathfind_free(g);
+    }
+}
+
 TEST_F(PathfindTest, SavedGraphLoadsEqual)
 {
     zo_sys_initrandom(9);
@@ -374,8 +439,9 @@ TEST_F(PathfindTest, DamagedChunks)
         console().clear();
         platform().addDiscFile(c.name, c.file);
         EXPECT_EQ(zo_pathfind_load(c.name), nullptr) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.name << "\n" << zotest::consoleText();
+        }
     }
 
     // rows that do not hold one entry per node drop the way table; links stay as read

@@ -50,18 +50,7 @@ static zo_tpathfindnode *nodeat(zo_tpathfind *graph, int32_t node)
     return graph && node >= 0 && node < graph->nbnode ? &graph->node[node] : nullptr;
 }
 
-void *zo_pathfind_getparentclass(zo_tpathfind *graph)
-{
-    return graph ? graph->parent : nullptr;
-}
-
-void zo_pathfind_setparentclass(zo_tpathfind *graph, void *parent, zo_tpathfindcallback callback)
-{
-    if (!graph)
-        return;
-    graph->parent = parent;
-    graph->callback = callback;
-}
+ZO_WORLDCHUNK_PARENTACCESSORS(pathfind, zo_tpathfind, graph)
 
 zo_tpathfind *zo_pathfind_new()
 {

@@ -33,6 +33,14 @@ struct flatitem {
     int32_t node; // graph node index
 };
 
+// A node of the item tree that finds the nearest items: the box of its items and either
+// two children or, for a leaf, a run of item places (items[first .. last)).
+struct kdnode {
+    float lo[3], hi[3];
+    int32_t left, right; // -1 for a leaf
+    int32_t first, last;
+};
+
 } // namespace
 
 struct zo_tpathfindsearch {
@@ -48,6 +56,8 @@ struct zo_tpathfindsearch {
     std::vector<flatsphere> sphere;
     std::vector<flatitem> item;
     std::vector<int32_t> holder; // flat node of each item
+    std::vector<kdnode> kd;      // node 0 is the root
+    std::vector<int32_t> kditem; // item places in the leaves' order
 };
 
 namespace
@@ -120,17 +130,60 @@ void boxes(zo_tpathfindsearch *t)
     }
 }
 
+// Leaves hold at most this many items.
+constexpr int32_t KDLEAF = 8;
+
+// The item tree over items[first .. last) of kditem: split at the median of the box's
+// longest side.
+int32_t kdbuild(zo_tpathfindsearch *t, int32_t first, int32_t last)
+{
+    const int32_t k = (int32_t)t->kd.size();
+    kdnode n = {
+        {infinity, infinity, infinity}, {-infinity, -infinity, -infinity}, -1, -1, first, last};
+    for (int32_t i = first; i < last; i++) {
+        const flatitem &it = t->item[t->kditem[i]];
+        const float c[3] = {it.x, it.y, it.z};
+        for (int32_t a = 0; a < 3; a++) {
+            n.lo[a] = std::min(n.lo[a], c[a]);
+            n.hi[a] = std::max(n.hi[a], c[a]);
+        }
+    }
+    t->kd.push_back(n);
+    if (last - first <= KDLEAF)
+        return k;
+    int32_t axis = 0;
+    for (int32_t a = 1; a < 3; a++)
+        if (n.hi[a] - n.lo[a] > n.hi[axis] - n.lo[axis])
+            axis = a;
+    const int32_t middle = first + (last - first) / 2;
+    std::nth_element(t->kditem.begin() + first, t->kditem.begin() + middle,
+                     t->kditem.begin() + last, [t, axis](int32_t a, int32_t b) {
+                         const flatitem &p = t->item[a], &q = t->item[b];
+                         return (axis == 0 ? p.x < q.x : axis == 1 ? p.y < q.y : p.z < q.z);
+                     });
+    const int32_t left = kdbuild(t, first, middle);
+    const int32_t right = kdbuild(t, middle, last);
+    t->kd[k].left = left;
+    t->kd[k].right = right;
+    return k;
+}
+
 zo_tpathfindsearch *searchof(zo_tpathfind *graph)
 {
     zo_tpathfindsearch *t = graph->search;
     if (t && t->octree == graph->octree && t->nodes == graph->node && t->nbnode == graph->nbnode)
         return t;
     zo_pathfind_freesearch(graph);
-    t = new zo_tpathfindsearch{graph->octree, graph->node, graph->nbnode, false, {}, {}, {}, {}};
+    t = new zo_tpathfindsearch{
+        graph->octree, graph->node, graph->nbnode, false, {}, {}, {}, {}, {}, {}};
     graph->search = t;
     const zo_toctree *tree = graph->octree;
     if (tree->nbexclude == 0 && tree->nbnode > 0 && flatten(t, graph, 0, -1, 0)) {
         boxes(t);
+        for (int32_t i = 0; i < (int32_t)t->item.size(); i++)
+            t->kditem.push_back(i);
+        if (!t->item.empty())
+            kdbuild(t, 0, (int32_t)t->item.size());
         t->usable = true;
     }
     return t;
@@ -154,7 +207,8 @@ float root(float x)
 // above the same sum for an item.
 struct gap {
     float x, y, z;
-    gap(const flatnode &n, float px, float py, float pz)
+    template <typename N>
+    gap(const N &n, float px, float py, float pz)
         : x(std::max(std::max(n.lo[0] - px, px - n.hi[0]), 0.0f)),
           y(std::max(std::max(n.lo[1] - py, py - n.hi[1]), 0.0f)),
           z(std::max(std::max(n.lo[2] - pz, pz - n.hi[2]), 0.0f))
@@ -238,67 +292,69 @@ float rootlimit(float sq, float d)
 // least distance m whenever the walk is sure to reach it: once reached it becomes the best
 // (no item before it is as near) and stays so (none is nearer). The walk's best distance
 // never falls below m, so an item is sure to be reached when every octree node above it
-// has its sphere's distance within m. This finds that item nearest-first; false when some
-// node above it fails the test, and the walk has to be run.
-bool nearest(const zo_tpathfindsearch *t)
-{
-    zo_tpathfindfindnodecb *s = ptr_tpathfindfindnodecb;
-    const float px = s->x, py = s->y, pz = s->z;
-    int32_t best = -1;
-    float distance = infinity, limit = infinity;
-    auto items = [&](const flatnode &n) {
-        for (int32_t i = n.first; i < n.last; i++) {
+// has its sphere's distance within m. The item tree finds that item; false when some node
+// above it fails the test, and the walk has to be run.
+struct nearestsearch {
+    const zo_tpathfindsearch *t;
+    float px, py, pz;
+    int32_t best = -1; // item place
+    float distance = infinity;
+    float limit = infinity; // the greatest square whose root is distance
+
+    void items(const kdnode &n)
+    {
+        for (int32_t k = n.first; k < n.last; k++) {
+            const int32_t i = t->kditem[k];
             const flatitem &it = t->item[i];
             const float dx = it.x - px, dy = it.y - py, dz = it.z - pz;
             const float sq = dx * dx + dy * dy + dz * dz;
             if (best >= 0 && sq > limit)
                 continue;
             const float d = root(sq);
-            if (best < 0 || d < distance || (d == distance && i < best)) {
-                if (best < 0 || d < distance)
-                    limit = rootlimit(sq, d);
+            if (best < 0 || d < distance) {
+                limit = rootlimit(sq, d);
                 best = i;
                 distance = d;
-            }
+            } else if (d == distance && i < best)
+                best = i;
         }
-    };
-    const int32_t count = (int32_t)t->node.size();
-    // a first answer down the nearest boxes, so that the pass below skips well
-    for (int32_t k = 0;;) {
-        const flatnode &n = t->node[k];
-        items(n);
-        int32_t next = -1;
-        float nearer = infinity;
-        for (int32_t c = k + 1; c < n.end; c = t->node[c].end) {
-            const float g = gap(t->node[c], px, py, pz).squared();
-            if (g < nearer) {
-                nearer = g;
-                next = c;
-            }
-        }
-        if (next < 0)
-            break;
-        k = next;
     }
-    for (int32_t k = 0; k < count;) {
-        const flatnode &n = t->node[k];
-        if (k > 0 && best >= 0 && gap(n, px, py, pz).squared() > limit) {
-            k = n.end;
-            continue;
+
+    // Nearer child first; a child is passed over only when every item in it is farther
+    // than the best distance, so every item at that distance is met.
+    void visit(int32_t k)
+    {
+        const kdnode &n = t->kd[k];
+        if (n.left < 0) {
+            items(n);
+            return;
         }
-        items(n);
-        k++;
+        const float gl = gap(t->kd[n.left], px, py, pz).squared();
+        const float gr = gap(t->kd[n.right], px, py, pz).squared();
+        const int32_t near = gl <= gr ? n.left : n.right, far = gl <= gr ? n.right : n.left;
+        visit(near);
+        if (best < 0 || (gl <= gr ? gr : gl) <= limit)
+            visit(far);
     }
-    if (best < 0)
+};
+
+bool nearest(const zo_tpathfindsearch *t)
+{
+    zo_tpathfindfindnodecb *s = ptr_tpathfindfindnodecb;
+    if (t->kd.empty())
         return false;
-    for (int32_t k = t->holder[best]; k > 0; k = t->sphere[k].parent) {
+    nearestsearch q = {t, s->x, s->y, s->z};
+    q.visit(0);
+    if (q.best < 0)
+        return false;
+    for (int32_t k = t->holder[q.best]; k > 0; k = t->sphere[k].parent) {
         const flatsphere &c = t->sphere[k];
-        const float dx = c.cx - px, dy = c.cy - py, dz = c.cz - pz;
-        if (!(root(dx * dx + dy * dy + dz * dz) - c.radius <= distance))
+        const float dx = c.cx - q.px, dy = c.cy - q.py, dz = c.cz - q.pz;
+        if (!(root(dx * dx + dy * dy + dz * dz) - c.radius <= q.distance))
             return false;
     }
-    s->node = t->item[best].node;
-    s->distance = distance;
+    s->node = t->item[q.best].node;
+    s->distance = q.distance;
     return true;
 }
 

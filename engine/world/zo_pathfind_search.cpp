@@ -288,18 +288,13 @@ float rootlimit(float sq, float d)
     return sq;
 }
 
-// 3D search without sight tests. The walk's answer is the first item in walk order at the
-// least distance m whenever the walk is sure to reach it: once reached it becomes the best
-// (no item before it is as near) and stays so (none is nearer). The walk's best distance
-// never falls below m, so an item is sure to be reached when every octree node above it
-// has its sphere's distance within m. The item tree finds that item; false when some node
-// above it fails the test, and the walk has to be run.
 struct nearestsearch {
     const zo_tpathfindsearch *t;
     float px, py, pz;
+    bool flat;         // by the weighted square (2D), else by the distance
     int32_t best = -1; // item place
-    float distance = infinity;
-    float limit = infinity; // the greatest square whose root is distance
+    float value = infinity;
+    float limit = infinity; // the greatest square that can still equal the value
 
     void items(const kdnode &n)
     {
@@ -307,21 +302,28 @@ struct nearestsearch {
             const int32_t i = t->kditem[k];
             const flatitem &it = t->item[i];
             const float dx = it.x - px, dy = it.y - py, dz = it.z - pz;
-            const float sq = dx * dx + dy * dy + dz * dz;
+            const float sq =
+                flat ? dx * dx + dz * dz + 4.0f * dy * dy : dx * dx + dy * dy + dz * dz;
             if (best >= 0 && sq > limit)
                 continue;
-            const float d = root(sq);
-            if (best < 0 || d < distance) {
-                limit = rootlimit(sq, d);
+            const float v = flat ? sq : root(sq);
+            if (best < 0 || v < value) {
+                limit = flat ? sq : rootlimit(sq, v);
                 best = i;
-                distance = d;
-            } else if (d == distance && i < best)
+                value = v;
+            } else if (v == value && i < best)
                 best = i;
         }
     }
 
+    float reach(const kdnode &n) const
+    {
+        const gap g(n, px, py, pz);
+        return flat ? g.weighted() : g.squared();
+    }
+
     // Nearer child first; a child is passed over only when every item in it is farther
-    // than the best distance, so every item at that distance is met.
+    // than the best value, so every item at that value is met.
     void visit(int32_t k)
     {
         const kdnode &n = t->kd[k];
@@ -329,32 +331,45 @@ struct nearestsearch {
             items(n);
             return;
         }
-        const float gl = gap(t->kd[n.left], px, py, pz).squared();
-        const float gr = gap(t->kd[n.right], px, py, pz).squared();
-        const int32_t near = gl <= gr ? n.left : n.right, far = gl <= gr ? n.right : n.left;
-        visit(near);
+        const float gl = reach(t->kd[n.left]), gr = reach(t->kd[n.right]);
+        visit(gl <= gr ? n.left : n.right);
         if (best < 0 || (gl <= gr ? gr : gl) <= limit)
-            visit(far);
+            visit(gl <= gr ? n.right : n.left);
     }
 };
 
-bool nearest(const zo_tpathfindsearch *t)
+// Searches without sight tests. The walk's answer is the first item in walk order at the
+// least distance (2D: least weighted square) whenever the walk is sure to reach it: once
+// reached it becomes the best (no item before it is as near) and stays so (none is
+// nearer). The distance the walk compares octree nodes with is that of its best item,
+// never below the least distance m of all items, so an item is sure to be reached when
+// every octree node above it has its sphere's distance within m. The item tree finds
+// that item and m; false when some node above it fails the test, and the walk has to run.
+bool nearest(const zo_tpathfindsearch *t, bool flat)
 {
     zo_tpathfindfindnodecb *s = ptr_tpathfindfindnodecb;
     if (t->kd.empty())
         return false;
-    nearestsearch q = {t, s->x, s->y, s->z};
-    q.visit(0);
-    if (q.best < 0)
+    nearestsearch near = {t, s->x, s->y, s->z, false};
+    near.visit(0);
+    nearestsearch weighted = {t, s->x, s->y, s->z, true};
+    if (flat)
+        weighted.visit(0);
+    const int32_t best = flat ? weighted.best : near.best;
+    if (best < 0)
         return false;
-    for (int32_t k = t->holder[q.best]; k > 0; k = t->sphere[k].parent) {
+    for (int32_t k = t->holder[best]; k > 0; k = t->sphere[k].parent) {
         const flatsphere &c = t->sphere[k];
-        const float dx = c.cx - q.px, dy = c.cy - q.py, dz = c.cz - q.pz;
-        if (!(root(dx * dx + dy * dy + dz * dz) - c.radius <= q.distance))
+        const float dx = c.cx - s->x, dy = c.cy - s->y, dz = c.cz - s->z;
+        if (!(root(dx * dx + dy * dy + dz * dz) - c.radius <= near.value))
             return false;
     }
-    s->node = t->item[q.best].node;
-    s->distance = q.distance;
+    const flatitem &it = t->item[best];
+    const float dx = it.x - s->x, dy = it.y - s->y, dz = it.z - s->z;
+    s->node = it.node;
+    s->distance = root(dx * dx + dy * dy + dz * dz);
+    if (flat)
+        s->weighted = weighted.value;
     return true;
 }
 
@@ -377,7 +392,7 @@ bool zo_pathfind_flatsearch(zo_tpathfind *graph, bool flat,
     const zo_tpathfindsearch *t = searchof(graph);
     if (!t->usable)
         return false;
-    if (!flat && (!s->world || !s->sight) && nearest(t))
+    if ((!s->world || !s->sight) && nearest(t, flat))
         return true;
     walk(t, graph, flat, insight);
     return true;

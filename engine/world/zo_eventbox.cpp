@@ -14,18 +14,8 @@
 // Angles are stored from this version on; older boxes keep 0.
 static constexpr int32_t EVENTBOX_ANGLEVERSION = 5714;
 
-void *zo_eventbox_getparentclass(zo_teventbox *box)
-{
-    return box ? box->parent : nullptr;
-}
-
-void zo_eventbox_setparentclass(zo_teventbox *box, void *parent, zo_teventboxcallback callback)
-{
-    if (!box)
-        return;
-    box->parent = parent;
-    box->callback = callback;
-}
+ZO_WORLDCHUNK_PARENTACCESSORS(eventbox, zo_teventbox, box)
+ZO_WORLDCHUNK_PLACEACCESSORS(eventbox, zo_teventbox, box)
 
 zo_teventbox *zo_eventbox_new()
 {
@@ -141,17 +131,6 @@ int32_t zo_eventbox_savechunck(zo_teventbox *box, int32_t file)
     return zo_filechunck_close(file);
 }
 
-char *zo_eventbox_getname(zo_teventbox *box)
-{
-    return box ? box->name : nullptr;
-}
-
-void zo_eventbox_setname(zo_teventbox *box, const char *name)
-{
-    if (box)
-        zo_str_copy(box->name, name);
-}
-
 zo_tfield *zo_eventbox_getfield(zo_teventbox *box)
 {
     return box ? box->field : nullptr;
@@ -162,11 +141,6 @@ void zo_eventbox_setfield(zo_teventbox *box, zo_tfield *field)
 {
     if (box)
         box->field = field;
-}
-
-int32_t zo_eventbox_getcurrentsector(zo_teventbox *box)
-{
-    return box ? box->currentsector : 0;
 }
 
 void zo_eventbox_enable(zo_teventbox *box)
@@ -184,29 +158,6 @@ void zo_eventbox_disable(zo_teventbox *box)
 int32_t zo_eventbox_isenabled(zo_teventbox *box)
 {
     return box && (box->flags & ZO_EVENTBOX_ENABLED) ? 1 : 0;
-}
-
-void zo_eventbox_getfirstpos(zo_teventbox *box, float *x, float *y, float *z)
-{
-    zo_worldchunk_get3(box, &zo_teventbox::firstposx, &zo_teventbox::firstposy,
-                       &zo_teventbox::firstposz, x, y, z);
-}
-
-void zo_eventbox_setfirstpos(zo_teventbox *box, float x, float y, float z)
-{
-    zo_worldchunk_set3(box, &zo_teventbox::firstposx, &zo_teventbox::firstposy,
-                       &zo_teventbox::firstposz, x, y, z);
-    zo_worldchunk_set3(box, &zo_teventbox::posx, &zo_teventbox::posy, &zo_teventbox::posz, x, y, z);
-}
-
-void zo_eventbox_getpos(zo_teventbox *box, float *x, float *y, float *z)
-{
-    zo_worldchunk_get3(box, &zo_teventbox::posx, &zo_teventbox::posy, &zo_teventbox::posz, x, y, z);
-}
-
-void zo_eventbox_setpos(zo_teventbox *box, float x, float y, float z)
-{
-    zo_worldchunk_set3(box, &zo_teventbox::posx, &zo_teventbox::posy, &zo_teventbox::posz, x, y, z);
 }
 
 int32_t zo_eventbox_gettype(zo_teventbox *box)

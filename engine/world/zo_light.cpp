@@ -10,18 +10,8 @@
 #include "engine/startup/zo_orvandel.h"
 #include "engine/world/zo_worldchunk.h"
 
-void *zo_light_getparentclass(zo_tlight *light)
-{
-    return light ? light->parent : nullptr;
-}
-
-void zo_light_setparentclass(zo_tlight *light, void *parent, zo_tlightcallback callback)
-{
-    if (!light)
-        return;
-    light->parent = parent;
-    light->callback = callback;
-}
+ZO_WORLDCHUNK_PARENTACCESSORS(light, zo_tlight, light)
+ZO_WORLDCHUNK_PLACEACCESSORS(light, zo_tlight, light)
 
 zo_tlight *zo_light_new()
 {
@@ -129,17 +119,6 @@ void zo_light_merge(zo_tlight *dest, zo_tlight *source)
     dest->callback = callback;
 }
 
-char *zo_light_getname(zo_tlight *light)
-{
-    return light ? light->name : nullptr;
-}
-
-void zo_light_setname(zo_tlight *light, const char *name)
-{
-    if (light)
-        zo_str_copy(light->name, name);
-}
-
 zo_tfield *zo_light_getfield(zo_tlight *light)
 {
     return light ? light->field : nullptr;
@@ -150,11 +129,6 @@ void zo_light_setfield(zo_tlight *light, zo_tfield *field)
 {
     if (light && field)
         light->field = field;
-}
-
-int32_t zo_light_getcurrentsector(zo_tlight *light)
-{
-    return light ? light->currentsector : 0;
 }
 
 static zo_tlight *setflag(zo_tlight *light, int32_t flag, bool on)
@@ -184,14 +158,6 @@ int32_t zo_light_isenabled(zo_tlight *light)
     return light && !(light->flags & ZO_LIGHT_DISABLED) ? 1 : 0;
 }
 
-// clang-format off
-#define LIGHT_ROLES(X) \
-    X(world, ZO_LIGHT_WORLD) \
-    X(actor, ZO_LIGHT_ACTOR) \
-    X(shadow, ZO_LIGHT_SHADOW) \
-    X(ambient, ZO_LIGHT_AMBIENT)
-// clang-format on
-
 #define LIGHT_ROLE(role, flag)                                                                     \
     zo_tlight *zo_light_set##role(zo_tlight *light)                                                \
     {                                                                                              \
@@ -205,30 +171,7 @@ int32_t zo_light_isenabled(zo_tlight *light)
     {                                                                                              \
         return hasflag(light, flag);                                                               \
     }
-LIGHT_ROLES(LIGHT_ROLE)
-
-void zo_light_getfirstpos(zo_tlight *light, float *x, float *y, float *z)
-{
-    zo_worldchunk_get3(light, &zo_tlight::firstposx, &zo_tlight::firstposy, &zo_tlight::firstposz,
-                       x, y, z);
-}
-
-void zo_light_setfirstpos(zo_tlight *light, float x, float y, float z)
-{
-    zo_worldchunk_set3(light, &zo_tlight::firstposx, &zo_tlight::firstposy, &zo_tlight::firstposz,
-                       x, y, z);
-    zo_worldchunk_set3(light, &zo_tlight::posx, &zo_tlight::posy, &zo_tlight::posz, x, y, z);
-}
-
-void zo_light_getpos(zo_tlight *light, float *x, float *y, float *z)
-{
-    zo_worldchunk_get3(light, &zo_tlight::posx, &zo_tlight::posy, &zo_tlight::posz, x, y, z);
-}
-
-void zo_light_setpos(zo_tlight *light, float x, float y, float z)
-{
-    zo_worldchunk_set3(light, &zo_tlight::posx, &zo_tlight::posy, &zo_tlight::posz, x, y, z);
-}
+ZO_LIGHT_ROLES(LIGHT_ROLE)
 
 float zo_light_getradius(zo_tlight *light)
 {

@@ -53,18 +53,20 @@ int32_t zo_light_getcurrentsector(zo_tlight *light);
 zo_tlight *zo_light_enable(zo_tlight *light);
 zo_tlight *zo_light_disable(zo_tlight *light);
 int32_t zo_light_isenabled(zo_tlight *light);
-zo_tlight *zo_light_setworld(zo_tlight *light);
-zo_tlight *zo_light_unsetworld(zo_tlight *light);
-int32_t zo_light_isworld(zo_tlight *light);
-zo_tlight *zo_light_setactor(zo_tlight *light);
-zo_tlight *zo_light_unsetactor(zo_tlight *light);
-int32_t zo_light_isactor(zo_tlight *light);
-zo_tlight *zo_light_setshadow(zo_tlight *light);
-zo_tlight *zo_light_unsetshadow(zo_tlight *light);
-int32_t zo_light_isshadow(zo_tlight *light);
-zo_tlight *zo_light_setambient(zo_tlight *light);
-zo_tlight *zo_light_unsetambient(zo_tlight *light);
-int32_t zo_light_isambient(zo_tlight *light);
+
+// The roles a light plays, each with its flag: set, unset and test.
+// clang-format off
+#define ZO_LIGHT_ROLES(X) \
+    X(world, ZO_LIGHT_WORLD) \
+    X(actor, ZO_LIGHT_ACTOR) \
+    X(shadow, ZO_LIGHT_SHADOW) \
+    X(ambient, ZO_LIGHT_AMBIENT)
+// clang-format on
+#define ZO_LIGHT_ROLEDECLARE(role, flag)                                                           \
+    zo_tlight *zo_light_set##role(zo_tlight *light);                                               \
+    zo_tlight *zo_light_unset##role(zo_tlight *light);                                             \
+    int32_t zo_light_is##role(zo_tlight *light);
+ZO_LIGHT_ROLES(ZO_LIGHT_ROLEDECLARE)
 
 void zo_light_getfirstpos(zo_tlight *light, float *x, float *y, float *z);
 void zo_light_setfirstpos(zo_tlight *light, float x, float y, float z);

@@ -33,18 +33,7 @@ static zo_tpathkey *newkeys(int32_t n)
                  : nullptr;
 }
 
-void *zo_path_getparentclass(zo_tpath *path)
-{
-    return path ? path->parent : nullptr;
-}
-
-void zo_path_setparentclass(zo_tpath *path, void *parent, zo_tpathcallback callback)
-{
-    if (!path)
-        return;
-    path->parent = parent;
-    path->callback = callback;
-}
+ZO_WORLDCHUNK_PARENTACCESSORS(path, zo_tpath, path)
 
 zo_tpath *zo_path_new()
 {

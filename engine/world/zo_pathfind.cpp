@@ -50,18 +50,7 @@ static zo_tpathfindnode *nodeat(zo_tpathfind *graph, int32_t node)
     return graph && node >= 0 && node < graph->nbnode ? &graph->node[node] : nullptr;
 }
 
-void *zo_pathfind_getparentclass(zo_tpathfind *graph)
-{
-    return graph ? graph->parent : nullptr;
-}
-
-void zo_pathfind_setparentclass(zo_tpathfind *graph, void *parent, zo_tpathfindcallback callback)
-{
-    if (!graph)
-        return;
-    graph->parent = parent;
-    graph->callback = callback;
-}
+ZO_WORLDCHUNK_PARENTACCESSORS(pathfind, zo_tpathfind, graph)
 
 zo_tpathfind *zo_pathfind_new()
 {
@@ -79,6 +68,7 @@ zo_tpathfind *zo_pathfind_load(const char *name)
 
 static void freeoctree(zo_tpathfind *graph)
 {
+    zo_pathfind_freesearch(graph);
     if (!graph->octree)
         return;
     zo_octree_free(graph->octree);
@@ -288,6 +278,7 @@ zo_tpathfind *zo_pathfind_copy(zo_tpathfind *graph)
     zo_tpathfind *copy = copyarray(graph, 1);
     copy->parent = nullptr;
     copy->callback = nullptr;
+    copy->search = nullptr;
     copy->node = copyarray(graph->node, graph->nbnode);
     for (int32_t i = 0; i < copy->nbnode; i++) {
         zo_tpathfindnode &n = copy->node[i];
@@ -304,6 +295,7 @@ zo_tpathfind *zo_pathfind_copy(zo_tpathfind *graph)
 
 void zo_pathfind_update(zo_tpathfind *graph)
 {
+    zo_pathfind_freesearch(graph);
     for (int32_t i = 0; graph && i < graph->nbnode; i++)
         graph->node[i].index = i;
 }
@@ -457,6 +449,7 @@ void zo_pathfind_getnodepos(zo_tpathfind *graph, int32_t node, float *x, float *
 void zo_pathfind_setnodepos(zo_tpathfind *graph, int32_t node, float x, float y, float z)
 {
     if (zo_tpathfindnode *n = nodeat(graph, node)) {
+        zo_pathfind_freesearch(graph);
         n->x = x;
         n->y = y;
         n->z = z;

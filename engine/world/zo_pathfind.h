@@ -7,6 +7,7 @@
 
 struct zo_toctree;
 struct zo_tvub;
+struct zo_tpathfindsearch;
 
 typedef void (*zo_tpathfindcallback)(void *parent);
 
@@ -47,6 +48,9 @@ struct zo_tpathfind {
     int32_t nbnode;
     zo_tpathfindnode *node;
     zo_toctree *octree; // null without way table
+    // the searches' flat copy of the node octree and of the node positions, made on the
+    // first search; dropped with the octree and whenever a node moves
+    zo_tpathfindsearch *search;
 };
 
 // Sight test of the nearest-node searches: 1 when a sweep of the world with the
@@ -125,6 +129,15 @@ int32_t zo_pathfind_findnode3dcbk(void *item, void *user, float cx, float cy, fl
                                   float hy, float hz, float radius);
 int32_t zo_pathfind_findnode2dcbk(void *item, void *user, float cx, float cy, float cz, float hx,
                                   float hy, float hz, float radius);
+
+// Drops the searches' flat copy (shared by the module's files: every change of the
+// octree, of node positions or of node indices calls it).
+void zo_pathfind_freesearch(zo_tpathfind *graph);
+// The octree stage of the searches over that copy, with the state of
+// ptr_tpathfindfindnodecb filled as the octree walk leaves it; false when the copy cannot
+// stand for the octree (the caller then walks the octree itself).
+bool zo_pathfind_flatsearch(zo_tpathfind *graph, bool flat,
+                            bool (*insight)(const zo_tpathfindnode &));
 
 // Construction tools that need no world.
 void zo_pathfind_move(zo_tpathfind *graph, float dx, float dy, float dz);

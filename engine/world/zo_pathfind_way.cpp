@@ -51,12 +51,6 @@ static zo_tpathfindway *wayentry(zo_tpathfind *graph, int32_t node, int32_t d)
     return d >= 0 && d < n.nbway ? &n.way[d] : nullptr;
 }
 
-static bool filled(zo_tpathfind *graph, int32_t node, int32_t d)
-{
-    const zo_tpathfindway *w = wayentry(graph, node, d);
-    return w && w->node != -1;
-}
-
 // Length along the filled entries from node to d; the walk is bounded in case the
 // entries met form a loop.
 static float remainder(zo_tpathfind *graph, int32_t node, int32_t d)
@@ -72,91 +66,149 @@ static float remainder(zo_tpathfind *graph, int32_t node, int32_t d)
     return length;
 }
 
-static float cost(zo_tpathfind *graph, const std::vector<zo_tpathfindway> &way, int32_t d)
+namespace
 {
-    float c = 0.0f;
-    for (const zo_tpathfindway &step : way)
-        c += step.length;
-    return c + remainder(graph, way.back().node, d);
-}
 
-// The next step of a walk from cur toward d: fewest visits, then strictly nearer to
-// d, then the earlier link; -1 when no link leads anywhere new.
-static int32_t choose(zo_tpathfind *graph, int32_t cur, int32_t s, int32_t d,
-                      const std::vector<int32_t> &visits, const std::vector<zo_tpathfindway> &trial)
-{
-    const zo_tpathfindnode &n = graph->node[cur];
-    int32_t best = -1;
-    float bestdist = 0.0f;
-    for (int32_t l = 0; l < n.nblink; l++) {
-        const int32_t t = n.link[l].node;
-        if (!validtarget(graph, cur, t) || t == s)
-            continue;
-        bool inway = false;
-        for (const zo_tpathfindway &step : trial)
-            inway = inway || step.node == t;
-        if (inway)
-            continue;
-        const float dist = squared(graph->node[t], graph->node[d]);
-        if (best < 0 || visits[t] < visits[n.link[best].node] ||
-            (visits[t] == visits[n.link[best].node] && dist < bestdist)) {
-            best = l;
-            bestdist = dist;
-        }
-    }
-    return best;
-}
+// A link as the walks use it: a target inside the graph other than its own node, the
+// link's radius and the distance between the two centres.
+struct step {
+    int32_t node;
+    float radius;
+    float length;
+};
 
-// One walk from s: the trial way when it reaches d or a node that knows the way on.
-static bool attempt(zo_tpathfind *graph, int32_t s, int32_t d, std::vector<int32_t> &visits,
-                    std::vector<zo_tpathfindway> &trial)
-{
-    trial.clear();
-    int32_t cur = s;
-    for (int32_t budget = PATHFIND_STEPS * graph->nbnode; budget > 0; budget--) {
-        const int32_t l = choose(graph, cur, s, d, visits, trial);
-        if (l < 0) {
-            // a dead end: start again from s, the raised counters steer elsewhere
-            trial.clear();
-            cur = s;
-            continue;
-        }
-        const zo_tpathfindlink &link = graph->node[cur].link[l];
-        trial.push_back(
-            {link.node, link.radius, distance(graph->node[cur], graph->node[link.node])});
-        visits[link.node]++;
-        if (link.node == d || filled(graph, link.node, d))
-            return true;
-        cur = link.node;
-    }
-    trial.clear();
-    return false;
-}
-
-static void fillway(zo_tpathfind *graph, int32_t s, int32_t d, std::vector<int32_t> &visits)
-{
+// What the walks of one way table share: the usable links of every node in one array,
+// the visit counters, and per node the trial way it was last added to.
+struct walker {
+    zo_tpathfind *graph;
+    int32_t n;
+    std::vector<int32_t> first; // node i's links: links[first[i] .. first[i + 1])
+    std::vector<step> links;
+    std::vector<int32_t> visits;
+    std::vector<uint32_t> stamp; // == trialstamp: the node is in the trial way
+    uint32_t trialstamp = 0;
+    std::vector<float> todest; // squared distance of every node to the destination
     std::vector<zo_tpathfindway> trial, best;
-    float bestcost = 0.0f;
-    for (int32_t a = 0; a < PATHFIND_ATTEMPTS; a++) {
-        if (!attempt(graph, s, d, visits, trial))
-            continue;
-        const float c = cost(graph, trial, d);
-        if (best.empty() || c < bestcost) {
-            best = trial;
-            bestcost = c;
+    float trialsum = 0.0f; // sum of the trial way's step lengths, in step order
+
+    explicit walker(zo_tpathfind *g)
+        : graph(g), n(g->nbnode), first((size_t)n + 1), visits((size_t)n), stamp((size_t)n, 0),
+          todest((size_t)n)
+    {
+        for (int32_t i = 0; i < n; i++) {
+            first[i] = (int32_t)links.size();
+            const zo_tpathfindnode &a = g->node[i];
+            for (int32_t l = 0; l < a.nblink; l++)
+                if (validtarget(g, i, a.link[l].node))
+                    links.push_back(
+                        {a.link[l].node, a.link[l].radius, distance(a, g->node[a.link[l].node])});
         }
-        for (int32_t &v : visits)
-            v = zo_sys_getrandom() & 1;
+        first[n] = (int32_t)links.size();
     }
-    if (best.empty())
-        return;
-    graph->node[s].way[d] = best[0];
-    for (size_t i = 0; i + 1 < best.size(); i++) {
-        zo_tpathfindway *w = wayentry(graph, best[i].node, d);
-        if (w && w->node == -1)
-            *w = best[i + 1];
+
+    bool filled(int32_t node, int32_t d) const { return graph->node[node].way[d].node != -1; }
+
+    void newtrial()
+    {
+        trial.clear();
+        trialsum = 0.0f;
+        if (++trialstamp == 0) {
+            std::fill(stamp.begin(), stamp.end(), 0u);
+            trialstamp = 1;
+        }
     }
-}
+
+    // The next step of a walk from cur: fewest visits, then strictly nearer to the
+    // destination, then the earlier link; null when no link leads anywhere new.
+    const step *choose(int32_t cur, int32_t s) const
+    {
+        const step *best = nullptr;
+        int32_t bestvisits = 0;
+        float bestdist = 0.0f;
+        for (int32_t l = first[cur]; l < first[cur + 1]; l++) {
+            const int32_t t = links[l].node;
+            if (t == s || stamp[t] == trialstamp)
+                continue;
+            const int32_t v = visits[t];
+            const float dist = todest[t];
+            if (!best || v < bestvisits || (v == bestvisits && dist < bestdist)) {
+                best = &links[l];
+                bestvisits = v;
+                bestdist = dist;
+            }
+        }
+        return best;
+    }
+
+    // One walk from s: the trial way when it reaches d or a node that knows the way on.
+    bool attempt(int32_t s, int32_t d)
+    {
+        newtrial();
+        int32_t cur = s;
+        for (int32_t budget = PATHFIND_STEPS * n; budget > 0; budget--) {
+            const step *l = choose(cur, s);
+            if (!l) {
+                // a dead end: start again from s, the raised counters steer elsewhere
+                newtrial();
+                cur = s;
+                continue;
+            }
+            trial.push_back({l->node, l->radius, l->length});
+            trialsum += l->length;
+            stamp[l->node] = trialstamp;
+            visits[l->node]++;
+            if (l->node == d || filled(l->node, d))
+                return true;
+            cur = l->node;
+        }
+        newtrial();
+        return false;
+    }
+
+    // Every counter takes the lowest bit of one draw of the engine's generator, in node
+    // order; the generator's step runs here on a local copy of its state.
+    void rerandomise()
+    {
+        uint32_t r = zo_sys_random;
+        for (int32_t &v : visits) {
+            r = r + zo_sys_randomtable0[r >> 24] + 1 + (zo_sys_randomtable1[r & 255] << 8) +
+                (zo_sys_randomtable2[(r >> 8) & 255] << 16) +
+                (zo_sys_randomtable3[(r >> 16) & 255] << 24);
+            v = (int32_t)(r & 1);
+        }
+        zo_sys_random = r;
+    }
+
+    void fillway(int32_t s, int32_t d)
+    {
+        const zo_tpathfindnode &dest = graph->node[d];
+        for (int32_t i = 0; i < n; i++)
+            todest[i] = squared(graph->node[i], dest);
+        std::fill(visits.begin(), visits.end(), 0);
+        best.clear();
+        float bestcost = 0.0f;
+        for (int32_t a = 0; a < PATHFIND_ATTEMPTS; a++) {
+            if (!attempt(s, d))
+                continue;
+            const float c = trialsum + remainder(graph, trial.back().node, d);
+            if (best.empty() || c < bestcost) {
+                best = trial;
+                bestcost = c;
+            }
+            rerandomise();
+        }
+        if (best.empty())
+            return;
+        graph->node[s].way[d] = best[0];
+        for (size_t i = 0; i + 1 < best.size(); i++) {
+            zo_tpathfindway *w = wayentry(graph, best[i].node, d);
+            if (w && w->node == -1)
+                *w = best[i + 1];
+        }
+    }
+};
+
+} // namespace
 
 // The box around every node sphere and the octree over it.
 static void buildoctree(zo_tpathfind *graph)
@@ -197,7 +249,7 @@ void zo_pathfind_buildway(zo_tpathfind *graph)
         for (int32_t d = 0; d < n; d++)
             node.way[d] = {-1, 0.0f, 0.0f};
     }
-    std::vector<int32_t> visits((size_t)n, 0);
+    walker w(graph);
     int32_t shown = -1;
     for (int32_t s = 0; s < n; s++) {
         const int32_t value = (int32_t)((int64_t)s * 256 / n);
@@ -205,11 +257,9 @@ void zo_pathfind_buildway(zo_tpathfind *graph)
             shown = value;
             zo_winbox_progress(progress, "Building way...", value, value);
         }
-        for (int32_t d = 0; d < n; d++) {
-            std::fill(visits.begin(), visits.end(), 0);
-            if (d != s && !filled(graph, s, d))
-                fillway(graph, s, d, visits);
-        }
+        for (int32_t d = 0; d < n; d++)
+            if (d != s && !w.filled(s, d))
+                w.fillway(s, d);
     }
     buildoctree(graph);
     graph->flags |= ZO_PATHFIND_WAY;
@@ -229,6 +279,7 @@ void zo_pathfind_deleteway(zo_tpathfind *graph)
         n.way = nullptr;
         n.nbway = 0;
     }
+    zo_pathfind_freesearch(graph);
     if (graph->octree) {
         zo_octree_free(graph->octree);
         graph->octree = nullptr;
@@ -377,7 +428,7 @@ static int32_t findnode(zo_tpathfind *graph, void *world, int32_t collisionid, f
     s->distance = 0.0f;
     s->weighted = 0.0f;
     s->node = -1;
-    if (graph->octree && graph->octree->nbnode > 0)
+    if (graph->octree && graph->octree->nbnode > 0 && !zo_pathfind_flatsearch(graph, flat, insight))
         zo_octree_test(graph->octree, flat ? zo_pathfind_findnode2dcbk : zo_pathfind_findnode3dcbk,
                        graph);
     if (s->node < 0 || s->node >= graph->nbnode) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/data/zo_str.h"
 #include "engine/files/zo_filechunckfile.h"
 
 // Names are a packed string from this version on, a fixed 512-byte field before.
@@ -55,3 +56,51 @@ inline void zo_worldchunk_set3(R *r, T R::*a, T R::*b, T R::*c, T x, T y, T z)
     r->*b = y;
     r->*c = z;
 }
+
+// Accessors of the members that the level elements share, defined for a module from its
+// record type: the wrapper and its callback; the name, current sector, placement and
+// position. A null element answers null or zeros and takes nothing.
+#define ZO_WORLDCHUNK_PARENTACCESSORS(module, type, var)                                           \
+    void *zo_##module##_getparentclass(type *var)                                                  \
+    {                                                                                              \
+        return var ? var->parent : nullptr;                                                        \
+    }                                                                                              \
+    void zo_##module##_setparentclass(type *var, void *parent, type##callback callback)            \
+    {                                                                                              \
+        if (!var)                                                                                  \
+            return;                                                                                \
+        var->parent = parent;                                                                      \
+        var->callback = callback;                                                                  \
+    }
+// The placement moves the element there too.
+#define ZO_WORLDCHUNK_PLACEACCESSORS(module, type, var)                                            \
+    char *zo_##module##_getname(type *var)                                                         \
+    {                                                                                              \
+        return var ? var->name : nullptr;                                                          \
+    }                                                                                              \
+    void zo_##module##_setname(type *var, const char *name)                                        \
+    {                                                                                              \
+        if (var)                                                                                   \
+            zo_str_copy(var->name, name);                                                          \
+    }                                                                                              \
+    int32_t zo_##module##_getcurrentsector(type *var)                                              \
+    {                                                                                              \
+        return var ? var->currentsector : 0;                                                       \
+    }                                                                                              \
+    void zo_##module##_getfirstpos(type *var, float *x, float *y, float *z)                        \
+    {                                                                                              \
+        zo_worldchunk_get3(var, &type::firstposx, &type::firstposy, &type::firstposz, x, y, z);    \
+    }                                                                                              \
+    void zo_##module##_setfirstpos(type *var, float x, float y, float z)                           \
+    {                                                                                              \
+        zo_worldchunk_set3(var, &type::firstposx, &type::firstposy, &type::firstposz, x, y, z);    \
+        zo_worldchunk_set3(var, &type::posx, &type::posy, &type::posz, x, y, z);                   \
+    }                                                                                              \
+    void zo_##module##_getpos(type *var, float *x, float *y, float *z)                             \
+    {                                                                                              \
+        zo_worldchunk_get3(var, &type::posx, &type::posy, &type::posz, x, y, z);                   \
+    }                                                                                              \
+    void zo_##module##_setpos(type *var, float x, float y, float z)                                \
+    {                                                                                              \
+        zo_worldchunk_set3(var, &type::posx, &type::posy, &type::posz, x, y, z);                   \
+    }

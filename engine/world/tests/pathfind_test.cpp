@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/world/zo_pathfind.h"
 
@@ -241,6 +242,71 @@ TEST_F(PathfindTest, OneSeedOneTableAndEveryWayWalkable)
     }
 }
 
+namespace
+{
+// n nodes at scattered places, each with up to three links to any node, itself included.
+zo_tpathfind *tangle(uint32_t seed, int32_t n)
+{
+    zo_tpathfind *g = zo_pathfind_new();
+    auto next = [&seed](int32_t m) {
+        seed = seed * 1103515245u + 12345u;
+        return (int32_t)((seed >> 8) % (uint32_t)m);
+    };
+    for (int32_t i = 0; i < n; i++) {
+        zo_pathfind_insertnode(g);
+        zo_pathfind_setnodepos(g, i, (float)next(500), (float)next(50), (float)next(500));
+    }
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t k = next(4); k > 0; k--)
+            zo_pathfind_linknode(g, i, next(n), (float)k);
+    return g;
+}
+
+// FNV-1a over every way entry, bit for bit, and the generator's state after the build.
+uint64_t tablehash(zo_tpathfind *g)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            h ^= ((const uint8_t *)p)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (int32_t i = 0; i < g->nbnode; i++)
+        for (int32_t d = 0; d < g->node[i].nbway; d++) {
+            const zo_tpathfindway &w = g->node[i].way[d];
+            mix(&w.node, 4);
+            mix(&w.radius, 4);
+            mix(&w.length, 4);
+        }
+    mix(&zo_sys_random, 4);
+    return h;
+}
+} // namespace
+
+// The way table and the draws it takes from the generator are pinned: a graph and a seed
+// give these tables, as the first form of the walks gave them.
+TEST_F(PathfindTest, WayTablesArePinned)
+{
+    struct Case {
+        uint32_t seed;
+        int32_t nodes;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {1u, 12, 0xc529b5d3774132c7ull}, {1u, 40, 0xb384c377e4ec2219ull},
+        {2u, 12, 0x4bbe72ee0f53a48eull}, {2u, 40, 0x1ad68c16ac1ac1a2ull},
+        {3u, 12, 0x28b5b6fea79f5087ull}, {3u, 40, 0x2629d6b50b1e6cc1ull},
+    };
+    for (const Case &c : cases) {
+        zo_tpathfind *g = tangle(c.seed, c.nodes);
+        zo_sys_initrandom((int32_t)c.seed * 31);
+        zo_pathfind_buildway(g);
+        EXPECT_EQ(tablehash(g), c.hash) << "seed " << c.seed << ", " << c.nodes << " nodes";
+        zo_pathfind_free(g);
+    }
+}
+
 TEST_F(PathfindTest, SavedGraphLoadsEqual)
 {
     zo_sys_initrandom(9);
@@ -373,8 +439,9 @@ TEST_F(PathfindTest, DamagedChunks)
         console().clear();
         platform().addDiscFile(c.name, c.file);
         EXPECT_EQ(zo_pathfind_load(c.name), nullptr) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.name << "\n" << zotest::consoleText();
+        }
     }
 
     // rows that do not hold one entry per node drop the way table; links stay as read
@@ -435,6 +502,120 @@ TEST_F(PathfindTest, NearestNodeSearches)
     zo_pathfind_buildway(g);
     EXPECT_EQ(zo_pathfind_getwaypresent(g), 0) << "no way table without nodes";
     zo_pathfind_free(g);
+}
+
+namespace
+{
+// Sight for the comparisons below: every sweep is written down, and one in three ends
+// hidden, picked from the node's end of the sweep.
+std::vector<std::array<float, 6>> sweeps;
+int32_t somewalls(void *, int32_t, float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    sweeps.push_back({x0, y0, z0, x1, y1, z1});
+    return ((int32_t)(x1 * 7.0f + z1 * 3.0f) & 3) == 1;
+}
+
+struct Answer {
+    int32_t node;
+    float distance, weighted;
+    std::vector<std::array<float, 6>> sweeps;
+    bool operator==(const Answer &o) const
+    {
+        return node == o.node && distance == o.distance && weighted == o.weighted &&
+               sweeps == o.sweeps;
+    }
+};
+
+// The octree stage as the octree walk itself runs it, callback by callback.
+Answer octreewalk(zo_tpathfind *g, void *world, float x, float y, float z, bool flat)
+{
+    zo_tpathfindfindnodecb *s = ptr_tpathfindfindnodecb;
+    s->graph = g, s->world = world, s->collisionid = 0;
+    s->x = x, s->y = y, s->z = z;
+    s->distance = s->weighted = 0.0f;
+    s->node = -1;
+    sweeps.clear();
+    zo_octree_test(g->octree, flat ? zo_pathfind_findnode2dcbk : zo_pathfind_findnode3dcbk, g);
+    return {s->node, s->distance, s->weighted, sweeps};
+}
+
+Answer search(zo_tpathfind *g, void *world, float x, float y, float z, bool flat)
+{
+    sweeps.clear();
+    float radius, distance;
+    const int32_t node = flat ? zo_pathfind_findnode2d(g, world, 0, x, y, z, &radius, &distance)
+                              : zo_pathfind_findnode3d(g, world, 0, x, y, z, &radius, &distance);
+    const zo_tpathfindfindnodecb *s = ptr_tpathfindfindnodecb;
+    return {node, s->distance, s->weighted, sweeps};
+}
+} // namespace
+
+// The searches answer what the walk of the node octree answers, node for node and sight
+// test for sight test, on graphs whose nodes share positions (ties) and on an octree left
+// behind by moved nodes; without a world the 3D answer is also the nearest of all nodes.
+TEST_F(PathfindTest, SearchesAnswerAsTheOctreeWalk)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int32_t)((seed >> 8) % (uint32_t)n);
+    };
+    struct Layout {
+        int32_t nodes, grid; // positions on a grid of that many steps: small grids repeat
+        float step;
+    };
+    const Layout layouts[] = {{40, 4, 25.0f}, {150, 12, 10.0f}, {300, 1000, 1.5f}, {8, 2, 100.0f}};
+    int world = 0;
+    zo_pathfind_setsighttest(somewalls);
+    for (const Layout &l : layouts) {
+        zo_tpathfind *g = zo_pathfind_new();
+        for (int32_t i = 0; i < l.nodes; i++) {
+            zo_pathfind_insertnode(g);
+            zo_pathfind_setnodepos(g, i, next(l.grid) * l.step, next(l.grid / 2 + 1) * l.step,
+                                   next(l.grid) * l.step);
+            zo_pathfind_setnoderadius(g, i, 1.0f + (float)next(3));
+        }
+        float lo = -10.0f, hi = l.grid * l.step + 10.0f;
+        g->octree = zo_octree_new(zo_pathfind_insertoctreecallback, g, (lo + hi) * 0.5f,
+                                  (lo + hi) * 0.5f, (lo + hi) * 0.5f, (hi - lo) * 0.5f,
+                                  (hi - lo) * 0.5f, (hi - lo) * 0.5f, 1.0f);
+        ASSERT_NE(g->octree, nullptr);
+        g->flags |= ZO_PATHFIND_WAY;
+        for (int32_t round = 0; round < 2; round++) {
+            for (int32_t q = 0; q < 300; q++) {
+                // points on the grid too, so that several nodes lie at one distance
+                const float x = (float)next((int32_t)(hi - lo)) + lo + (q & 1 ? 0.0f : 0.5f);
+                const float y = (float)next((int32_t)(hi - lo) / 2) + lo;
+                const float z = (float)next((int32_t)(hi - lo)) + lo;
+                for (bool flat : {false, true})
+                    for (void *w : {(void *)nullptr, (void *)&world}) {
+                        const Answer want = octreewalk(g, w, x, y, z, flat);
+                        ASSERT_NE(want.node, -1);
+                        const Answer got = search(g, w, x, y, z, flat);
+                        ASSERT_TRUE(got == want)
+                            << "layout " << l.nodes << " round " << round << " point " << x << ","
+                            << y << "," << z << (flat ? " 2D" : " 3D") << (w ? " in a world" : "")
+                            << ": node " << got.node << " for " << want.node << ", "
+                            << got.sweeps.size() << " sweeps for " << want.sweeps.size();
+                        if (flat || w || round > 0)
+                            continue;
+                        float nearest = INFINITY;
+                        for (int32_t i = 0; i < g->nbnode; i++) {
+                            const zo_tpathfindnode &n = g->node[i];
+                            nearest =
+                                std::fmin(nearest, zo_eng3d_getdistpoint(x, y, z, n.x, n.y, n.z));
+                        }
+                        EXPECT_EQ(got.distance, nearest);
+                    }
+            }
+            // nodes moved under a built octree: the searches follow the nodes, as the
+            // walk does
+            for (int32_t i = 0; i < g->nbnode; i += 3)
+                zo_pathfind_setnodepos(g, i, g->node[i].x + l.step * 3.0f, g->node[i].y,
+                                       g->node[i].z - l.step);
+        }
+        zo_pathfind_free(g);
+    }
 }
 
 TEST_F(PathfindTest, MoveAndCleanup)

@@ -171,10 +171,7 @@ void zo_sys_initrandom(int32_t seed)
 
 static uint32_t sys_steprandom()
 {
-    const uint32_t s = zo_sys_random;
-    zo_sys_random = s + zo_sys_randomtable0[s >> 24] + 1 + (zo_sys_randomtable1[s & 255] << 8) +
-                    (zo_sys_randomtable2[(s >> 8) & 255] << 16) +
-                    (zo_sys_randomtable3[(s >> 16) & 255] << 24);
+    zo_sys_random = zo_sys_nextrandom(zo_sys_random);
     return zo_sys_random;
 }
 

@@ -62,6 +62,15 @@ extern const uint32_t zo_sys_randomtable3[256];
 // Random state; 0 at program start, changed only by the generator and its seeding.
 extern uint32_t zo_sys_random;
 
+// One step of the random generator from a state: the next state, which is also the draw.
+// Callers drawing many values in a row step a local copy and store it back.
+inline uint32_t zo_sys_nextrandom(uint32_t s)
+{
+    return s + zo_sys_randomtable0[s >> 24] + 1 + (zo_sys_randomtable1[s & 255] << 8) +
+           (zo_sys_randomtable2[(s >> 8) & 255] << 16) +
+           (zo_sys_randomtable3[(s >> 16) & 255] << 24);
+}
+
 void zo_sys_install();
 void zo_sys_uninstall();
 

@@ -166,14 +166,12 @@ struct walker {
     }
 
     // Every counter takes the lowest bit of one draw of the engine's generator, in node
-    // order; the generator's step runs here on a local copy of its state.
+    // order, stepped on a local copy of its state.
     void rerandomise()
     {
         uint32_t r = zo_sys_random;
         for (int32_t &v : visits) {
-            r = r + zo_sys_randomtable0[r >> 24] + 1 + (zo_sys_randomtable1[r & 255] << 8) +
-                (zo_sys_randomtable2[(r >> 8) & 255] << 16) +
-                (zo_sys_randomtable3[(r >> 16) & 255] << 24);
+            r = zo_sys_nextrandom(r);
             v = (int32_t)(r & 1);
         }
         zo_sys_random = r;

@@ -224,8 +224,7 @@ private:
                     for (int32_t l = 0; l < count[2]; l++)
                         keys[nbkey++] = cells[0][i] | cells[1][j] << 21 | cells[2][l] << 42;
         }
-        std::sort(keys, keys + nbkey);
-        nbkey = (int32_t)(std::unique(keys, keys + nbkey) - keys);
+        // a cell met twice only repeats ids, which the sort below drops
         for (int32_t k = 0; k < nbkey; k++) {
             const int32_t at = findcell(keys[k]);
             if (at < 0)
@@ -239,8 +238,8 @@ private:
                 }
             ids.resize(kept);
         }
-        std::sort(out.begin(), out.end(),
-                  [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });
+        // ids grow with the list order (see append and join), so they sort as plain numbers
+        std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     }
@@ -402,11 +401,11 @@ private:
         a.v.clear();
         m_live--;
         if (x == m_lastid) {
-            m_lastid = -1;
-            for (int32_t i = 0; i < (int32_t)m_strips.size(); i++)
-                if (m_strips[i].alive &&
-                    (m_lastid < 0 || m_strips[i].order > m_strips[m_lastid].order))
-                    m_lastid = i;
+            // X was last, so the new last is the live strip just below it (ids follow
+            // the list order)
+            do
+                m_lastid--;
+            while (m_lastid >= 0 && !m_strips[m_lastid].alive);
         }
         indexstrip(w);
     }

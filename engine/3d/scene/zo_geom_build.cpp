@@ -150,10 +150,17 @@ private:
     // when it sits at the middle of its cell, where rounding could mislead).
     static uint64_t axiscell(double c) { return (uint64_t)(int64_t)c & 0x1FFFFF; }
 
+    // The floor of c / w, rounded through an integer (exact below 2^53) rather than a
+    // library call, as this runs for every vertex looked up or indexed.
     static double scaled(float c, double w)
     {
-        double f = std::floor((double)c / w);
-        return f > -1e15 && f < 1e15 ? f : 0.0; // values this far out match nothing close
+        const double x = (double)c / w;
+        if (!(x > -2e15 && x < 2e15))
+            return 0.0; // values this far out (or not numbers) match nothing close
+        double f = (double)(int64_t)x;
+        if (f > x)
+            f -= 1.0;
+        return f > -1e15 && f < 1e15 ? f : 0.0;
     }
 
     Cell cellof(const zo_tgeomvertex &v) const
@@ -163,16 +170,11 @@ private:
                axiscell(scaled(v.z, w)) << 42;
     }
 
-    // Answers the vertex's cell.
-    Cell index(Kind kind, const zo_tgeomvertex &v, int32_t id)
+    void index(Kind kind, Cell key, int32_t id)
     {
-        if (!usable())
-            return 0;
-        const Cell key = cellof(v);
         std::vector<int32_t> &ids = m_cells[(size_t)addcell(key)].ids[kind];
         if (ids.empty() || ids.back() != id)
             ids.push_back(id);
-        return key;
     }
 
     // Whether the strip still has the indexed vertex in the cell: entries of strips merged
@@ -244,16 +246,30 @@ private:
         return out;
     }
 
-    void indexstrip(int32_t id)
+    // Indexes the strip's first and last two vertices after a change. An entry is dropped
+    // only once its cell no longer holds the vertex, so a cell the strip kept since its
+    // last indexing still has its entry: only the cells it newly reaches are written.
+    void indexstrip(int32_t id, bool fresh)
     {
         Strip &s = m_strips[id];
         const Vertices &v = s.v;
-        s.first = index(FIRST, v[0], id);
-        s.last[0] = index(LAST, v[v.size() - 2], id);
-        s.last[1] = index(LAST, v.back(), id);
+        if (!usable()) {
+            m_dirty.push_back(id);
+            return;
+        }
+        const Cell first = cellof(v[0]);
+        const Cell last[2] = {cellof(v[v.size() - 2]), cellof(v.back())};
+        if (fresh || first != s.first)
+            index(FIRST, first, id);
+        for (Cell k : last)
+            if (fresh || (k != s.last[0] && k != s.last[1]))
+                index(LAST, k, id);
+        s.first = first;
+        s.last[0] = last[0];
+        s.last[1] = last[1];
         if (v.size() == 3)
             for (const auto &x : v)
-                index(LONE, x, id);
+                index(LONE, cellof(x), id);
         m_dirty.push_back(id);
     }
 
@@ -290,7 +306,7 @@ private:
                     s.v[0].flag = 0;
                     for (int32_t k = 1; k < 4; k++)
                         s.v[k].flag = 1;
-                    indexstrip(id);
+                    indexstrip(id, false);
                     return true;
                 }
             }
@@ -323,7 +339,7 @@ private:
                 T[2].flag = 1;
                 m_nblone -= s.v.size() == 3;
                 s.v.push_back(T[2]);
-                indexstrip(id);
+                indexstrip(id, false);
                 return true;
             }
         }
@@ -339,7 +355,7 @@ private:
         m_strips.push_back(std::move(s));
         m_live++;
         m_lastid = (int32_t)m_strips.size() - 1;
-        indexstrip(m_lastid);
+        indexstrip(m_lastid, true);
     }
 
     // Joins of X's last two vertices with W's first two. Only strips changed since the
@@ -407,7 +423,7 @@ private:
                 m_lastid--;
             while (m_lastid >= 0 && !m_strips[m_lastid].alive);
         }
-        indexstrip(w);
+        indexstrip(w, false);
     }
 };
 

@@ -150,10 +150,17 @@ private:
     // when it sits at the middle of its cell, where rounding could mislead).
     static uint64_t axiscell(double c) { return (uint64_t)(int64_t)c & 0x1FFFFF; }
 
+    // The floor of c / w, rounded through an integer (exact below 2^53) rather than a
+    // library call, as this runs for every vertex looked up or indexed.
     static double scaled(float c, double w)
     {
-        double f = std::floor((double)c / w);
-        return f > -1e15 && f < 1e15 ? f : 0.0; // values this far out match nothing close
+        const double x = (double)c / w;
+        if (!(x > -2e15 && x < 2e15))
+            return 0.0; // values this far out (or not numbers) match nothing close
+        double f = (double)(int64_t)x;
+        if (f > x)
+            f -= 1.0;
+        return f > -1e15 && f < 1e15 ? f : 0.0;
     }
 
     Cell cellof(const zo_tgeomvertex &v) const
@@ -163,16 +170,11 @@ private:
                axiscell(scaled(v.z, w)) << 42;
     }
 
-    // Answers the vertex's cell.
-    Cell index(Kind kind, const zo_tgeomvertex &v, int32_t id)
+    void index(Kind kind, Cell key, int32_t id)
     {
-        if (!usable())
-            return 0;
-        const Cell key = cellof(v);
         std::vector<int32_t> &ids = m_cells[(size_t)addcell(key)].ids[kind];
         if (ids.empty() || ids.back() != id)
             ids.push_back(id);
-        return key;
     }
 
     // Whether the strip still has the indexed vertex in the cell: entries of strips merged
@@ -224,8 +226,7 @@ private:
                     for (int32_t l = 0; l < count[2]; l++)
                         keys[nbkey++] = cells[0][i] | cells[1][j] << 21 | cells[2][l] << 42;
         }
-        std::sort(keys, keys + nbkey);
-        nbkey = (int32_t)(std::unique(keys, keys + nbkey) - keys);
+        // a cell met twice only repeats ids, which the sort below drops
         for (int32_t k = 0; k < nbkey; k++) {
             const int32_t at = findcell(keys[k]);
             if (at < 0)
@@ -239,22 +240,36 @@ private:
                 }
             ids.resize(kept);
         }
-        std::sort(out.begin(), out.end(),
-                  [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });
+        // ids grow with the list order (see append and join), so they sort as plain numbers
+        std::sort(out.begin(), out.end());
         out.erase(std::unique(out.begin(), out.end()), out.end());
         return out;
     }
 
-    void indexstrip(int32_t id)
+    // Indexes the strip's first and last two vertices after a change. An entry is dropped
+    // only once its cell no longer holds the vertex, so a cell the strip kept since its
+    // last indexing still has its entry: only the cells it newly reaches are written.
+    void indexstrip(int32_t id, bool fresh)
     {
         Strip &s = m_strips[id];
         const Vertices &v = s.v;
-        s.first = index(FIRST, v[0], id);
-        s.last[0] = index(LAST, v[v.size() - 2], id);
-        s.last[1] = index(LAST, v.back(), id);
+        if (!usable()) {
+            m_dirty.push_back(id);
+            return;
+        }
+        const Cell first = cellof(v[0]);
+        const Cell last[2] = {cellof(v[v.size() - 2]), cellof(v.back())};
+        if (fresh || first != s.first)
+            index(FIRST, first, id);
+        for (Cell k : last)
+            if (fresh || (k != s.last[0] && k != s.last[1]))
+                index(LAST, k, id);
+        s.first = first;
+        s.last[0] = last[0];
+        s.last[1] = last[1];
         if (v.size() == 3)
             for (const auto &x : v)
-                index(LONE, x, id);
+                index(LONE, cellof(x), id);
         m_dirty.push_back(id);
     }
 
@@ -291,7 +306,7 @@ private:
                     s.v[0].flag = 0;
                     for (int32_t k = 1; k < 4; k++)
                         s.v[k].flag = 1;
-                    indexstrip(id);
+                    indexstrip(id, false);
                     return true;
                 }
             }
@@ -324,7 +339,7 @@ private:
                 T[2].flag = 1;
                 m_nblone -= s.v.size() == 3;
                 s.v.push_back(T[2]);
-                indexstrip(id);
+                indexstrip(id, false);
                 return true;
             }
         }
@@ -340,7 +355,7 @@ private:
         m_strips.push_back(std::move(s));
         m_live++;
         m_lastid = (int32_t)m_strips.size() - 1;
-        indexstrip(m_lastid);
+        indexstrip(m_lastid, true);
     }
 
     // Joins of X's last two vertices with W's first two. Only strips changed since the
@@ -402,13 +417,13 @@ private:
         a.v.clear();
         m_live--;
         if (x == m_lastid) {
-            m_lastid = -1;
-            for (int32_t i = 0; i < (int32_t)m_strips.size(); i++)
-                if (m_strips[i].alive &&
-                    (m_lastid < 0 || m_strips[i].order > m_strips[m_lastid].order))
-                    m_lastid = i;
+            // X was last, so the new last is the live strip just below it (ids follow
+            // the list order)
+            do
+                m_lastid--;
+            while (m_lastid >= 0 && !m_strips[m_lastid].alive);
         }
-        indexstrip(w);
+        indexstrip(w, false);
     }
 };
 

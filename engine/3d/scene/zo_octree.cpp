@@ -220,13 +220,24 @@ static zo_toctreenode *childof(zo_toctreewalk *walk, zo_toctreenode *node, int32
     return child && !(child->flags & ZO_OCTREENODE_SKIP) ? child : nullptr;
 }
 
+// Whether the child's box lies wholly outside the walk's bounds (never without bounds).
+static bool outside(const zo_toctreewalk *walk, const zo_toctreenode *n)
+{
+    const float *lo = walk->lo, *hi = walk->hi;
+    if (!lo || !hi)
+        return false;
+    return hi[0] < n->centrex - n->halfx || lo[0] > n->centrex + n->halfx ||
+           hi[1] < n->centrey - n->halfy || lo[1] > n->centrey + n->halfy ||
+           hi[2] < n->centrez - n->halfz || lo[2] > n->centrez + n->halfz;
+}
+
 int32_t zo_octree_testnode(zo_toctreewalk *walk, zo_toctreenode *node)
 {
     if (testitems(walk, node) != 0)
         return -1;
     for (int32_t c = 0; c < node->nbchild; c++) {
         zo_toctreenode *child = childof(walk, node, c);
-        if (!child)
+        if (!child || outside(walk, child))
             continue;
         const int32_t r =
             walk->test(nullptr, walk->user, child->centrex, child->centrey, child->centrez,
@@ -254,7 +265,8 @@ int32_t zo_octree_fasttestnode(zo_toctreewalk *walk, zo_toctreenode *node)
     return 0;
 }
 
-int32_t zo_octree_test(zo_toctree *octree, zo_toctreetest test, void *user)
+int32_t zo_octree_testwithin(zo_toctree *octree, zo_toctreetest test, void *user, const float *lo,
+                             const float *hi)
 {
     if (!octree || !test)
         return 0;
@@ -266,8 +278,13 @@ int32_t zo_octree_test(zo_toctree *octree, zo_toctreetest test, void *user)
     }
     if (octree->nbnode <= 0)
         return 0;
-    zo_toctreewalk walk = {octree, test, user};
+    zo_toctreewalk walk = {octree, test, user, lo, hi};
     return zo_octree_testnode(&walk, &octree->node[0]);
+}
+
+int32_t zo_octree_test(zo_toctree *octree, zo_toctreetest test, void *user)
+{
+    return zo_octree_testwithin(octree, test, user, nullptr, nullptr);
 }
 
 // ---------------------------------------------------------------------------

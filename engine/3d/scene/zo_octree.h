@@ -67,6 +67,9 @@ struct zo_toctreewalk {
     zo_toctree *octree;
     zo_toctreetest test;
     void *user;
+    // Optional bounds of the query (lowest and highest corner, null for none): a child
+    // whose box lies wholly outside them is skipped without asking the test.
+    const float *lo, *hi;
 };
 
 // Build over the classifier's items; null for fewer than two levels or two nodes.
@@ -90,6 +93,10 @@ void zo_octree_updatepointer(zo_toctree *octree, zo_toctreeresolver resolver, vo
 // Walk: excludes first, then the tree from the root. The first non-zero answer of an
 // exclude, -1 when an item in the tree stopped the walk, else 0.
 int32_t zo_octree_test(zo_toctree *octree, zo_toctreetest test, void *user);
+// The same walk within the query's bounds lo..hi (three floats each), for a test that
+// answers -1 for every node box wholly outside them: fewer calls, the same items.
+int32_t zo_octree_testwithin(zo_toctree *octree, zo_toctreetest test, void *user, const float *lo,
+                             const float *hi);
 int32_t zo_octree_testnode(zo_toctreewalk *walk, zo_toctreenode *node);
 int32_t zo_octree_fasttestnode(zo_toctreewalk *walk, zo_toctreenode *node);
 

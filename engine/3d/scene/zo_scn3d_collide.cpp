@@ -2,6 +2,7 @@
 // sphere against the faces of its objects, on placed source points or on the points of
 // the last transform, through object and face octrees; and whether a segment lies
 // inside one convex object.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -303,7 +304,22 @@ void testfaces(zo_tscn3dcol3dcb *q, kind k, form fm)
 {
     zo_tobj3d *o = q->object;
     if (fm == SRC && hasoctree(o)) {
-        zo_octree_test(&o->octree, k == CYLINDER ? cylindersrccbk : spheresrccbk, nullptr);
+        if (k != CYLINDER) {
+            zo_octree_test(&o->octree, spheresrccbk, nullptr);
+            return;
+        }
+        // nodetest skips every box the segment's bounds miss; the end only comes nearer
+        // the start during the walk, so the bounds taken now stay valid
+        const float s[3] = {q->startx, q->starty, q->startz}, e[3] = {*q->endx, *q->endy, *q->endz};
+        float lo[3], hi[3];
+        bool bounded = true;
+        for (int32_t a = 0; a < 3; a++) {
+            bounded = bounded && !std::isnan(s[a]) && !std::isnan(e[a]);
+            lo[a] = std::min(s[a], e[a]);
+            hi[a] = std::max(s[a], e[a]);
+        }
+        zo_octree_testwithin(&o->octree, cylindersrccbk, nullptr, bounded ? lo : nullptr,
+                             bounded ? hi : nullptr);
         return;
     }
     for (int32_t i = 0; i < o->nbface; i++)

@@ -7,7 +7,10 @@
 #include "engine/3d/render/zo_render.h"
 #include "engine/data/zo_xarray.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <random>
 
 using namespace scenetest;
 
@@ -322,4 +325,180 @@ TEST_F(GeomTest, ScriptNamesInOrder)
     ASSERT_LT(g, all.size());
     EXPECT_EQ(all[g - 1].first.rfind("zo_scn3d_", 0), 0u) << "the scene's names come first";
     EXPECT_EQ(all[g + 60].first.rfind("zo_str_", 0), 0u);
+}
+
+namespace
+{
+
+using Verts = std::vector<zo_tgeomvertex>;
+
+bool near(const zo_tgeomvertex &a, const zo_tgeomvertex &b, float size)
+{
+    const float d[8] = {a.x - b.x, a.y - b.y, a.z - b.z, a.r - b.r,
+                        a.g - b.g, a.b - b.b, a.u - b.u, a.v - b.v};
+    for (float x : d)
+        if (!(std::fabs(x) < size))
+            return false;
+    return true;
+}
+
+// The strip rules by plain scans of the whole list, for comparing the indexed builder
+// with: join a lone triangle, else extend a strip other than the last, else append; then
+// take the first join (X's last two with W's first two, X of even length) in list order
+// until none is left.
+struct PlainStrips {
+    float size;
+    std::vector<Verts> list; // in list order
+
+    void rotate(const zo_tgeomvertex *in, int32_t r, zo_tgeomvertex *out)
+    {
+        for (int32_t k = 0; k < 3; k++)
+            out[k] = in[(k + r) % 3];
+    }
+
+    bool joinlone(const zo_tgeomvertex *t)
+    {
+        for (Verts &s : list) {
+            if (s.size() != 3)
+                continue;
+            for (int32_t rs = 0; rs < 3; rs++)
+                for (int32_t rt = 0; rt < 3; rt++) {
+                    zo_tgeomvertex S[3], T[3];
+                    rotate(s.data(), rs, S);
+                    rotate(t, rt, T);
+                    if (near(T[1], S[1], size) && near(T[2], S[0], size)) {
+                        s = {T[0], T[1], T[2], S[2]};
+                        s[0].flag = 0;
+                        for (int32_t k = 1; k < 4; k++)
+                            s[k].flag = 1;
+                        return true;
+                    }
+                }
+        }
+        return false;
+    }
+
+    bool extend(const zo_tgeomvertex *t)
+    {
+        for (size_t i = 0; i + 1 < list.size(); i++) {
+            Verts &s = list[i];
+            const zo_tgeomvertex &P = s[s.size() - 2], &Q = s.back();
+            const bool even = ((s.size() - 3) & 1) == 0;
+            for (int32_t rt = 0; rt < 3; rt++) {
+                zo_tgeomvertex T[3];
+                rotate(t, rt, T);
+                if (even ? near(T[1], P, size) && near(T[0], Q, size)
+                         : near(T[0], P, size) && near(T[1], Q, size)) {
+                    T[2].flag = 1;
+                    s.push_back(T[2]);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    void add(const zo_tgeomvertex *t)
+    {
+        if (!joinlone(t) && !extend(t)) {
+            list.push_back({t[0], t[1], t[2]});
+            list.back()[0].flag = 0;
+            list.back()[1].flag = list.back()[2].flag = 1;
+        }
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t x = 0; x < list.size() && !joined; x++)
+                for (size_t w = 0; w < list.size() && !joined; w++) {
+                    Verts &a = list[x], &b = list[w];
+                    if (x == w || (a.size() & 1) || !near(b[0], a[a.size() - 2], size) ||
+                        !near(b[1], a.back(), size))
+                        continue;
+                    b[0].flag = 1;
+                    a.resize(a.size() - 2);
+                    a.insert(a.end(), b.begin(), b.end());
+                    b.swap(a);
+                    list.erase(list.begin() + (std::ptrdiff_t)x);
+                    joined = true;
+                }
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(GeomTest, StripsMatchAPlainScanOfTheRules)
+{
+    // Grids of shared points with corners welded across faces or not, points spaced about
+    // the welding size so each lookup meets many cells, some near a cell's middle or
+    // edge, on both sides of zero; faces in a shuffled order with shuffled corners.
+    struct Case {
+        int32_t side;
+        float spacing, jitter, size;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {9, 2.0f, 0.0f, 1.0f, 1},   {9, 1.0f, 0.3f, 1.0f, 2}, {8, 0.5f, 0.45f, 1.0f, 3},
+        {10, 1.5f, 0.7f, 0.75f, 4}, {7, 3.0f, 2.9f, 2.0f, 5},
+    };
+    for (const Case &c : cases) {
+        std::mt19937 random(c.seed);
+        std::uniform_real_distribution<float> jitter(-c.jitter, c.jitter);
+        const int32_t n = c.side + 1;
+        std::vector<std::array<float, 3>> p;
+        for (int32_t j = 0; j < n; j++)
+            for (int32_t i = 0; i < n; i++)
+                p.push_back({c.spacing * (i - n / 2) + jitter(random), jitter(random),
+                             c.spacing * (j - n / 2) + jitter(random)});
+        std::vector<std::vector<std::array<float, 3>>> faces;
+        for (int32_t j = 0; j < c.side; j++)
+            for (int32_t i = 0; i < c.side; i++) {
+                const int32_t a = j * n + i, b = a + 1, d = a + n, e = d + 1;
+                faces.push_back({p[a], p[b], p[e]});
+                faces.push_back({p[a], p[e], p[d]});
+            }
+        std::shuffle(faces.begin(), faces.end(), random);
+        for (auto &f : faces)
+            std::rotate(f.begin(), f.begin() + random() % 3, f.end());
+        zo_scn3d_free(scene);
+        scene = zo_scn3d_new();
+        object(faces);
+        zo_eng3d_setweldingsize(c.size);
+        geom = zo_geom_new(scene, 3);
+        zo_tgeomfacelist *f = list(0, 0);
+        ASSERT_NE(f, nullptr);
+
+        PlainStrips plain{c.size, {}};
+        const zo_tobj3d *o = &scene->obj3d[0];
+        for (int32_t i = 0; i < o->nbface; i++) {
+            zo_tgeomvertex t[3] = {};
+            for (int32_t k = 0; k < 3; k++) {
+                const zo_tobj3dfacepoint &fp = o->facepoint[o->face[i].firstfacepoint + k];
+                t[k].face = i;
+                t[k].facepoint = k;
+                t[k].point = fp.point;
+            }
+            for (auto &v : t) {
+                const zo_tobj3dfacepoint &fp =
+                    o->facepoint[o->face[i].firstfacepoint + v.facepoint];
+                v.x = o->point[v.point * 3];
+                v.y = o->point[v.point * 3 + 1];
+                v.z = o->point[v.point * 3 + 2];
+                v.u = fp.u[0];
+                v.v = fp.v[0];
+            }
+            plain.add(t);
+        }
+        std::vector<std::array<int32_t, 3>> expected, got;
+        for (const Verts &s : plain.list)
+            for (const auto &v : s)
+                expected.push_back({v.face, v.facepoint, v.flag});
+        for (int32_t i = 0; f->strip && i < f->strip->nbcell; i++) {
+            const zo_tgeomvertex &v = ((zo_tgeomvertex *)f->strip->cells)[i];
+            got.push_back({v.face, v.facepoint, v.flag});
+        }
+        EXPECT_EQ(got, expected) << "grid " << c.side << " seed " << c.seed;
+        EXPECT_GT(got.size(), 3 * plain.list.size()) << "strips longer than single faces";
+        zo_geom_free(geom);
+        geom = nullptr;
+    }
 }

@@ -259,6 +259,66 @@ TEST_F(OctreeTest, WalkAnswersByTheNodeTests)
     EXPECT_EQ(zo_octree_test(nullptr, record, &none), 0);
 }
 
+// Node boxes answered by bounds of their own: -1 outside them, else descend.
+struct Bounded {
+    float lo[3], hi[3];
+    std::vector<float> boxes; // centre x of every node box asked about
+    std::vector<int32_t> visited;
+};
+
+int32_t bybounds(void *item, void *user, float cx, float cy, float cz, float hx, float hy, float hz,
+                 float)
+{
+    auto *b = (Bounded *)user;
+    if (item) {
+        b->visited.push_back((int32_t)((int32_t *)item - items));
+        return 0;
+    }
+    b->boxes.push_back(cx);
+    const float c[3] = {cx, cy, cz}, h[3] = {hx, hy, hz};
+    for (int32_t a = 0; a < 3; a++)
+        if (b->hi[a] < c[a] - h[a] || b->lo[a] > c[a] + h[a])
+            return -1;
+    return 0;
+}
+
+TEST_F(OctreeTest, WalkWithinBoundsAsksOnlyAboutBoxesTheyReach)
+{
+    zo_toctree *o = loadbytes(otre(6400, 3, sixnodes(), {}));
+    ASSERT_NE(o, nullptr);
+    zo_octree_updatepointer(o, resolve, nullptr);
+    struct Case {
+        float lo[3], hi[3];
+        std::vector<float> asked; // node boxes the bounded walk asks about
+        std::vector<int32_t> visited;
+    };
+    const Case cases[] = {
+        // left half, low corner: node 2 and the boxes of nodes 4 and 5 are never asked about
+        {{-8, -1, -1}, {-5, 1, 1}, {-4, -6}, {0}},
+        // touching a box's face reaches it
+        {{-8, -1, -1}, {-4, 1, 1}, {-4, -6, -2}, {0, 3}},
+        // everything
+        {{-9, -9, -9}, {9, 9, 9}, {-4, -6, -2, -4, 4}, {0, 3, 4, 5, 1, 2}},
+        // beside the tree: only the root's own items
+        {{20, 20, 20}, {30, 30, 30}, {}, {0}},
+    };
+    for (const Case &c : cases) {
+        Bounded plain = {{c.lo[0], c.lo[1], c.lo[2]}, {c.hi[0], c.hi[1], c.hi[2]}, {}, {}};
+        Bounded within = plain;
+        EXPECT_EQ(zo_octree_test(o, bybounds, &plain), 0);
+        EXPECT_EQ(zo_octree_testwithin(o, bybounds, &within, c.lo, c.hi), 0);
+        EXPECT_EQ(within.visited, plain.visited) << "the same items in the same order";
+        EXPECT_EQ(within.visited, c.visited);
+        EXPECT_EQ(within.boxes, c.asked);
+    }
+    // without bounds the walk asks about every box it reaches
+    Bounded open = {{-8, -1, -1}, {-5, 1, 1}, {}, {}};
+    EXPECT_EQ(zo_octree_testwithin(o, bybounds, &open, nullptr, nullptr), 0);
+    EXPECT_EQ(open.boxes, (std::vector<float>{-4, -6, -2, -4, 4}));
+    EXPECT_EQ(open.visited, std::vector<int32_t>{0});
+    zo_octree_free(o);
+}
+
 TEST_F(OctreeTest, OptimizeRemovesEmptyNodesAndRenumbers)
 {
     zo_toctree *o = loadbytes(otre(6400, 3, sixnodes(), {}));

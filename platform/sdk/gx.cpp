@@ -245,20 +245,27 @@ void GXCopyDisp(void *destination, uint8_t clear)
             // nearest source line for the vertical scale
             uint32_t sy = g_gx.srctop + y * g_gx.srcheight / g_gx.dstheight;
             uint8_t *row = out + size_t(y) * line * 2;
-            const uint32_t *src = nullptr;
-            uint32_t pending = 0;
-            if (sy < GX_MAX_EFB_HEIGHT && g_gx.colourpending[sy])
-                pending = rgb565(g_gx.pendingargb);
-            else if (sy < GX_MAX_EFB_HEIGHT)
-                src = g_gx.colour + size_t(sy) * GX_MAX_EFB_WIDTH;
-            for (uint32_t x = 0; x < width; x++) {
-                uint32_t sx = g_gx.srcleft + x;
-                uint32_t v = sx >= GX_MAX_EFB_WIDTH || sy >= GX_MAX_EFB_HEIGHT ? 0
-                             : src                                             ? rgb565(src[sx])
-                                                                               : pending;
-                row[x * 2] = uint8_t(v);
-                row[x * 2 + 1] = uint8_t(v >> 8);
+            // pixels past the frame's right edge or bottom copy as 0
+            uint32_t inside = sy >= GX_MAX_EFB_HEIGHT || g_gx.srcleft >= GX_MAX_EFB_WIDTH
+                                  ? 0
+                                  : std::min<uint32_t>(width, GX_MAX_EFB_WIDTH - g_gx.srcleft);
+            uint32_t x = 0;
+            if (inside && !g_gx.colourpending[sy]) {
+                const uint32_t *src = g_gx.colour + size_t(sy) * GX_MAX_EFB_WIDTH + g_gx.srcleft;
+                for (; x < inside; x++) {
+                    uint32_t v = rgb565(src[x]);
+                    row[x * 2] = uint8_t(v);
+                    row[x * 2 + 1] = uint8_t(v >> 8);
+                }
+            } else if (inside) {
+                uint32_t v = rgb565(g_gx.pendingargb);
+                for (; x < inside; x++) {
+                    row[x * 2] = uint8_t(v);
+                    row[x * 2 + 1] = uint8_t(v >> 8);
+                }
             }
+            if (x < width)
+                memset(row + x * 2, 0, size_t(width - x) * 2);
         }
     }
     if (clear)

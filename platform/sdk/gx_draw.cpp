@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -484,6 +485,8 @@ struct pipeline {
     GXTevMode tev;
     blendkind blend;
     gxtexels tex;
+    // side - 1 for a repeating power-of-two side (a mask wraps it), else 0
+    uint32_t maskx, masky;
 
     pipeline()
     {
@@ -499,20 +502,38 @@ struct pipeline {
         tex = gxtexels();
         if (tev != GX_PASSCLR)
             gx_texels(&tex);
+        maskx = repeatmask(tex.width, tex.wraps);
+        masky = repeatmask(tex.height, tex.wrapt);
+    }
+
+    static uint32_t repeatmask(uint32_t size, uint8_t mode)
+    {
+        return mode == GX_REPEAT && size > 1 && (size & (size - 1)) == 0 ? size - 1 : 0;
     }
 
     PIXELSTEP uint32_t sample(float s, float t) const
     {
         if (!tex.texels)
             return 0xFFFFFFFFu;
-        uint32_t x = wraptexel(floortoint(s * float(tex.width)), tex.width, tex.wraps);
-        uint32_t y = wraptexel(floortoint(t * float(tex.height)), tex.height, tex.wrapt);
+        int32_t i = floortoint(s * float(tex.width)), j = floortoint(t * float(tex.height));
+        uint32_t x = maskx ? uint32_t(i) & maskx : wraptexel(i, tex.width, tex.wraps);
+        uint32_t y = masky ? uint32_t(j) & masky : wraptexel(j, tex.height, tex.wrapt);
         return tex.texels[size_t(y) * tex.width + x];
     }
 };
 
+// The texture stage as the pixel loops are specialised for it: colour alone, texel
+// times colour, or the texel alone (every other mode).
+enum tevkind { TEV_COLOUR, TEV_MODULATE, TEV_TEXEL };
+
+tevkind tevof(GXTevMode mode)
+{
+    return mode == GX_PASSCLR ? TEV_COLOUR : mode == GX_MODULATE ? TEV_MODULATE : TEV_TEXEL;
+}
+
 // One pixel through depth, texturing, alpha test and blend. attr holds r, g, b, a,
 // s, t; zf the depth in units of the 24-bit buffer.
+template <tevkind TEV>
 PIXELSTEP void fragment(const pipeline &pl, uint32_t *crow, uint32_t *zrow, int32_t x, float zf,
                         const float *attr)
 {
@@ -525,13 +546,13 @@ PIXELSTEP void fragment(const pipeline &pl, uint32_t *crow, uint32_t *zrow, int3
             *zp = z;
     }
     uint32_t c[4];
-    if (pl.tev == GX_PASSCLR) {
+    if constexpr (TEV == TEV_COLOUR) {
         for (int i = 0; i < 4; i++)
             c[i] = tochannel(attr[i]);
     } else {
         uint32_t t = pl.sample(attr[4], attr[5]);
         uint32_t texel[4] = {(t >> 16) & 255, (t >> 8) & 255, t & 255, t >> 24};
-        if (pl.tev == GX_MODULATE) {
+        if constexpr (TEV == TEV_MODULATE) {
             for (int i = 0; i < 4; i++)
                 c[i] = (texel[i] * (tochannel(attr[i]) + 1)) >> 8;
         } else {
@@ -587,7 +608,7 @@ int64_t floordiv(int64_t a, int64_t b)
 // Narrows [*first, *last] (within 0..n-1) to the pixels k where w + step x k >=
 // bias. The bound is estimated in double precision, which holds every edge value
 // exactly, and settled in integers; a bound outside the row needs no settling.
-void spanof(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first, int32_t *last)
+void narrowspan(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first, int32_t *last)
 {
     if (step == 0) {
         if (w < bias)
@@ -626,6 +647,53 @@ void spanof(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first, in
     }
 }
 
+// What a triangle's pixels interpolate from: vertex 0 and the differences to
+// vertices 1 and 2, scaled by the barycentric weights w1 / area and w2 / area.
+struct gradients {
+    const screenvertex *v0;
+    float inv, dz1, dz2, diw1, diw2, q0;
+    float da1[6], da2[6];
+    int64_t step1, step2; // edge function steps per pixel
+};
+
+// One row's pixels x0..x1 (inclusive) with the edge values w1, w2 at x0; the loop
+// is made once per texture stage and projection, so no pixel asks for them.
+template <tevkind TEV, bool AFFINE>
+void span(const pipeline &pl, const gradients &g, uint32_t *crow, uint32_t *zrow, int32_t x0,
+          int32_t x1, int64_t w1, int64_t w2)
+{
+    constexpr int fromatt = TEV == TEV_TEXEL ? 4 : 0;
+    constexpr int natt = TEV == TEV_COLOUR ? 4 : 6;
+    const screenvertex *v0 = g.v0;
+    float attr[6];
+    for (int32_t x = x0; x <= x1; x++) {
+        // relative to vertex 0, so a value equal at the three corners is exact
+        float b1 = float(w1) * g.inv, b2 = float(w2) * g.inv;
+        float z = v0->z + b1 * g.dz1 + b2 * g.dz2;
+        float q = AFFINE ? g.q0 : 1.0f / (v0->iw + b1 * g.diw1 + b2 * g.diw2);
+        for (int i = fromatt; i < natt; i++)
+            attr[i] = (v0->attr[i] + b1 * g.da1[i] + b2 * g.da2[i]) * q;
+        fragment<TEV>(pl, crow, zrow, x, z, attr);
+        w1 += g.step1;
+        w2 += g.step2;
+    }
+}
+
+using spanfunction = void (*)(const pipeline &, const gradients &, uint32_t *, uint32_t *, int32_t,
+                              int32_t, int64_t, int64_t);
+
+spanfunction spanof(tevkind tev, bool affine)
+{
+    switch (tev) {
+    case TEV_COLOUR:
+        return affine ? span<TEV_COLOUR, true> : span<TEV_COLOUR, false>;
+    case TEV_MODULATE:
+        return affine ? span<TEV_MODULATE, true> : span<TEV_MODULATE, false>;
+    default:
+        return affine ? span<TEV_TEXEL, true> : span<TEV_TEXEL, false>;
+    }
+}
+
 void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex *v2)
 {
     int64_t area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
@@ -650,40 +718,42 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
         return;
     edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
     pipeline pl;
-    float inv = 1.0f / float(area);
-    float dz1 = v1->z - v0->z, dz2 = v2->z - v0->z;
-    float diw1 = v1->iw - v0->iw, diw2 = v2->iw - v0->iw;
-    bool affine = diw1 == 0.0f && diw2 == 0.0f;
-    float da1[6], da2[6], attr[6];
+    gradients g;
+    g.v0 = v0;
+    g.inv = 1.0f / float(area);
+    g.dz1 = v1->z - v0->z, g.dz2 = v2->z - v0->z;
+    g.diw1 = v1->iw - v0->iw, g.diw2 = v2->iw - v0->iw;
+    g.q0 = 1.0f / v0->iw;
+    bool affine = g.diw1 == 0.0f && g.diw2 == 0.0f;
     bool flat = !pl.ztest && pl.blend == BLEND_NONE && !pl.alphatest && pl.colourupdate &&
                 pl.tev == GX_PASSCLR && affine;
     for (int i = 0; i < 6; i++) {
-        da1[i] = v1->attr[i] - v0->attr[i];
-        da2[i] = v2->attr[i] - v0->attr[i];
-        if (i < 4 && (da1[i] != 0.0f || da2[i] != 0.0f))
+        g.da1[i] = v1->attr[i] - v0->attr[i];
+        g.da2[i] = v2->attr[i] - v0->attr[i];
+        if (i < 4 && (g.da1[i] != 0.0f || g.da2[i] != 0.0f))
             flat = false;
     }
-    int natt = pl.tev == GX_REPLACE ? 6 : pl.tev == GX_PASSCLR ? 4 : 6;
-    int fromatt = pl.tev == GX_REPLACE ? 4 : 0;
     uint32_t flatargb = 0;
     if (flat) {
         float q = 1.0f / v0->iw;
         flatargb = 0xFF000000u | tochannel(v0->attr[0] * q) << 16 |
                    tochannel(v0->attr[1] * q) << 8 | tochannel(v0->attr[2] * q);
     }
+    const spanfunction drawspan = spanof(tevof(pl.tev), affine);
     int64_t px0 = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
     int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
+    g.step1 = step[1];
+    g.step2 = step[2];
     int64_t rowstart[3];
     for (int k = 0; k < 3; k++)
         rowstart[k] = e[k].a * px0 + e[k].b * (int64_t(y0) * SUBPIXEL + SUBPIXEL / 2) + e[k].c;
-    float q0 = 1.0f / v0->iw;
     for (int32_t y = y0; y < y1; y++) {
         int64_t w[3];
         int32_t first = 0, last = x1 - x0 - 1;
         for (int k = 0; k < 3; k++) {
             w[k] = rowstart[k];
             rowstart[k] += e[k].b * SUBPIXEL;
-            spanof(w[k], step[k], e[k].bias, x1 - x0, &first, &last);
+            narrowspan(w[k], step[k], e[k].bias, x1 - x0, &first, &last);
         }
         if (first > last)
             continue;
@@ -693,25 +763,37 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
             continue;
         }
         uint32_t *zrow = pl.ztest ? gx_depthrow(uint32_t(y)) : nullptr;
-        for (int k = 0; k < 3; k++)
-            w[k] += step[k] * first;
-        for (int32_t x = x0 + first; x <= x0 + last; x++) {
-            // relative to vertex 0, so a value equal at the three corners is exact
-            float b1 = float(w[1]) * inv, b2 = float(w[2]) * inv;
-            float z = v0->z + b1 * dz1 + b2 * dz2;
-            float q = affine ? q0 : 1.0f / (v0->iw + b1 * diw1 + b2 * diw2);
-            for (int i = fromatt; i < natt; i++)
-                attr[i] = (v0->attr[i] + b1 * da1[i] + b2 * da2[i]) * q;
-            fragment(pl, crow, zrow, x, z, attr);
-            w[1] += step[1];
-            w[2] += step[2];
-        }
+        drawspan(pl, g, crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first,
+                 w[2] + step[2] * first);
     }
 }
 
-void drawtriangle(const gxvertex &a, const gxvertex &b, const gxvertex &c)
+// A vertex transformed once for every triangle that shares it: its clip-space form,
+// whether it lies inside every clip plane and, when it does, its screen form.
+struct preparedvertex {
+    clipvertex c;
+    screenvertex s;
+    bool inside, onscreen;
+};
+
+void prepare(const gxvertex &v, preparedvertex *p)
 {
-    clipvertex poly[CLIPMAX] = {toclip(a), toclip(b), toclip(c)};
+    p->c = toclip(v);
+    p->inside = true;
+    for (int k = 0; k < planecount && p->inside; k++)
+        p->inside = planedistance(p->c, k) >= 0.0f;
+    p->onscreen = p->inside && toscreen(p->c, &p->s);
+}
+
+void drawtriangle(const preparedvertex &a, const preparedvertex &b, const preparedvertex &c)
+{
+    // wholly inside: clipping would hand back the same three vertices
+    if (a.inside && b.inside && c.inside) {
+        if (a.onscreen && b.onscreen && c.onscreen)
+            triangle(&a.s, &b.s, &c.s);
+        return;
+    }
+    clipvertex poly[CLIPMAX] = {a.c, b.c, c.c};
     int n = clippolygon(poly, 3);
     if (n < 3)
         return;
@@ -722,6 +804,30 @@ void drawtriangle(const gxvertex &a, const gxvertex &b, const gxvertex &c)
     for (int i = 2; i < n; i++)
         triangle(&s[0], &s[i - 1], &s[i]);
 }
+
+// The prepared vertices of the last triangle, so strips and fans transform each
+// vertex once; the fan's centre (vertex 0) keeps a slot of its own.
+struct vertexcache {
+    const gxvertex *v;
+    preparedvertex slot[4];
+    uint32_t index[4];
+
+    explicit vertexcache(const gxvertex *vertices) : v(vertices)
+    {
+        for (uint32_t &i : index)
+            i = UINT32_MAX;
+    }
+
+    const preparedvertex &operator[](uint32_t i)
+    {
+        const uint32_t k = i == 0 ? 3 : i % 3;
+        if (index[k] != i) {
+            prepare(v[i], &slot[k]);
+            index[k] = i;
+        }
+        return slot[k];
+    }
+};
 
 // A line segment one pixel wide, stepped along its longer axis; the end pixel is
 // drawn only for the last segment of a strip, so joints are drawn once.
@@ -756,8 +862,19 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
             float a0 = s0.attr[k] / s0.iw, a1 = s1.attr[k] / s1.iw;
             attr[k] = a0 + (a1 - a0) * t;
         }
-        fragment(pl, gx_colourrow(uint32_t(y)), gx_depthrow(uint32_t(y)), x,
-                 s0.z + (s1.z - s0.z) * t, attr);
+        uint32_t *crow = gx_colourrow(uint32_t(y)), *zrow = gx_depthrow(uint32_t(y));
+        float z = s0.z + (s1.z - s0.z) * t;
+        switch (tevof(pl.tev)) {
+        case TEV_COLOUR:
+            fragment<TEV_COLOUR>(pl, crow, zrow, x, z, attr);
+            break;
+        case TEV_MODULATE:
+            fragment<TEV_MODULATE>(pl, crow, zrow, x, z, attr);
+            break;
+        default:
+            fragment<TEV_TEXEL>(pl, crow, zrow, x, z, attr);
+            break;
+        }
     }
 }
 
@@ -765,23 +882,24 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
 
 void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
 {
+    vertexcache p(v);
     switch (kind) {
     case GX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < n; i += 3)
-            drawtriangle(v[i], v[i + 1], v[i + 2]);
+            drawtriangle(p[i], p[i + 1], p[i + 2]);
         break;
     case GX_TRIANGLESTRIP:
         // every second triangle swaps its first two vertices to keep the winding
         for (uint32_t i = 2; i < n; i++) {
             if (i & 1)
-                drawtriangle(v[i - 1], v[i - 2], v[i]);
+                drawtriangle(p[i - 1], p[i - 2], p[i]);
             else
-                drawtriangle(v[i - 2], v[i - 1], v[i]);
+                drawtriangle(p[i - 2], p[i - 1], p[i]);
         }
         break;
     case GX_TRIANGLEFAN:
         for (uint32_t i = 2; i < n; i++)
-            drawtriangle(v[0], v[i - 1], v[i]);
+            drawtriangle(p[0], p[i - 1], p[i]);
         break;
     case GX_LINESTRIP:
         for (uint32_t i = 1; i < n; i++)

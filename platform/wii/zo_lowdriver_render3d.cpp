@@ -501,7 +501,10 @@ int32_t zo_lowdriver::render3dloadmaterial(int32_t count, void *materials)
         if (size > limit)
             size = limit;
         if (size > 0) {
-            zo_tbitmap *picture = zo_material3d_getcachedtexture(material, k.enginekind, size);
+            // a picture the memory cache holds is tiled where it lies, not copied first
+            zo_tbitmap *kept = zo_material3d_peekcachedtexture(material, k.enginekind, size);
+            zo_tbitmap *picture =
+                kept ? kept : zo_material3d_getcachedtexture(material, k.enginekind, size);
             if (!converttexture(record, picture, k, size)) {
                 char line[640];
                 snprintf(line, sizeof line,
@@ -509,7 +512,7 @@ int32_t zo_lowdriver::render3dloadmaterial(int32_t count, void *materials)
                          material->bitmap ? material->bitmap->name : "");
                 zo_driver_printconsol(line);
             }
-            if (picture)
+            if (picture && !kept)
                 zo_bitmap_free(picture);
         }
         if ((zo_eng3d_getflag() & SHRINKPICTURES) && material->bitmap)

@@ -158,6 +158,9 @@ void zo_material3d_arrayfreereference(int32_t *count, zo_tmaterial3d **materials
 zo_tbitmap *zo_material3d_generatetexture(zo_tmaterial3d *material, zo_tbitmap *picture,
                                           int32_t kind, int32_t side);
 zo_tbitmap *zo_material3d_getcachedtexture(zo_tmaterial3d *material, int32_t kind, int32_t side);
+// The memory cache's own picture of that kind and side, lent for reading without a
+// copy: the cache keeps it (null when the memory cache is off or does not hold it yet).
+zo_tbitmap *zo_material3d_peekcachedtexture(zo_tmaterial3d *material, int32_t kind, int32_t side);
 void zo_material3d_getcachedtextureinfo(zo_tmaterial3d *material, int32_t *alpha, int32_t *side);
 char *zo_material3d_getcachedtexturedirectory();
 void zo_material3d_setcachedtexturedirectory(const char *directory);

@@ -528,6 +528,15 @@ static zo_tbitmap *fromstored(zo_tmaterial3d *material, zo_tbitmap *loaded, int3
     }
 }
 
+zo_tbitmap *zo_material3d_peekcachedtexture(zo_tmaterial3d *material, int32_t kind, int32_t side)
+{
+    if (!cache()->memory || !material || !material->bitmap || kind < 0 ||
+        kind >= ZO_MATERIAL3D_NBKIND)
+        return nullptr;
+    zo_tmaterial3dcachecell *cell = findcell(findrecord(material->bitmap->name), kind, side);
+    return cell ? cell->picture : nullptr;
+}
+
 zo_tbitmap *zo_material3d_getcachedtexture(zo_tmaterial3d *material, int32_t kind, int32_t side)
 {
     if (!material || !material->bitmap || kind < 0 || kind >= ZO_MATERIAL3D_NBKIND)
@@ -535,10 +544,8 @@ zo_tbitmap *zo_material3d_getcachedtexture(zo_tmaterial3d *material, int32_t kin
     zo_tbitmap *picture = material->bitmap;
     const char *name = picture->name;
     const int32_t alpha = zo_bitmap_isalphapresentfast(picture);
-    if (cache()->memory) {
-        if (zo_tmaterial3dcachecell *cell = findcell(findrecord(name), kind, side))
-            return zo_bitmap_copy(cell->picture);
-    }
+    if (zo_tbitmap *kept = zo_material3d_peekcachedtexture(material, kind, side))
+        return zo_bitmap_copy(kept);
     const int32_t stored = zo_material3d_getstoredkind(kind);
     char path[ZO_STR_SIZE];
     const bool hasfile = txcpath(name, path);

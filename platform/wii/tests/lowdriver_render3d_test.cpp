@@ -372,6 +372,70 @@ TEST_F(Render3DTest, EachKindUploadsInItsHardwareFormat)
     zo_bitmap_free(direct);
 }
 
+// With the memory cache on, the second upload tiles the cache's own pictures in
+// place: the texels are those of the first upload, and the cache keeps its
+// pictures untouched and alive through both uploads and unloads.
+TEST_F(Render3DTest, UploadTilesTheMemoryCachePicturesInPlace)
+{
+    auto rgb565 = [](int x, int y) { return uint32_t((x * 2) << 11 | (y * 4) << 5 | (x + y)); };
+    auto argb = [](int x, int y) {
+        return uint32_t((x * 16) << 24 | (y * 16) << 16 | ((x ^ y) * 16) << 8 | (x + y));
+    };
+    zo_material3d_setcachedtexturememory(1);
+    addmaterial(hw3d::picture16("m565", 16, rgb565), ZO_MATERIAL3D_NOCOMPRESSION);
+    addmaterial(hw3d::picture32("m4444", 16, argb), ZO_MATERIAL3D_DYNAMIC);
+    const struct {
+        int index, kind, enginekind;
+        GXTexFmt format;
+    } kinds[] = {{0, 10, ZO_MATERIAL3D_KIND565SWAP, GX_TF_RGB565},
+                 {1, 11, ZO_MATERIAL3D_KIND4444SWAP, GX_TF_RGB5A3}};
+
+    upload(); // fills the cache
+    std::vector<uint32_t> first[2];
+    for (const auto &k : kinds) {
+        zo_tlowdrivertexture *r = record(&materials[k.index]);
+        ASSERT_NE(nullptr, r);
+        ASSERT_EQ(k.kind, r->kind);
+        ASSERT_EQ(16, r->size);
+        first[k.index] = texels(r, k.format);
+    }
+    unload();
+
+    std::vector<uint8_t> kept[2];
+    for (const auto &k : kinds) {
+        zo_tbitmap *p = zo_material3d_peekcachedtexture(&materials[k.index], k.enginekind, 16);
+        ASSERT_NE(nullptr, p) << "the first upload left the texture in the cache";
+        kept[k.index].assign(p->picture, p->picture + p->size);
+    }
+    upload(); // lends the cached pictures
+    for (const auto &k : kinds) {
+        zo_tlowdrivertexture *r = record(&materials[k.index]);
+        ASSERT_NE(nullptr, r);
+        ASSERT_EQ(16, r->size);
+        EXPECT_EQ(first[k.index], texels(r, k.format)) << "kind " << k.kind;
+    }
+    const std::vector<uint32_t> &t565 = first[0];
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 16; x++) {
+            const uint32_t got = t565[size_t(y) * 16 + x];
+            ASSERT_EQ(rgb565(x, y),
+                      (got >> 19 & 0x1F) << 11 | (got >> 10 & 0x3F) << 5 | (got >> 3 & 0x1F))
+                << x << "," << y;
+        }
+    unload();
+    for (const auto &k : kinds) {
+        zo_tbitmap *p = zo_material3d_peekcachedtexture(&materials[k.index], k.enginekind, 16);
+        ASSERT_NE(nullptr, p) << "the cache still holds its picture";
+        EXPECT_EQ(kept[k.index], std::vector<uint8_t>(p->picture, p->picture + p->size));
+    }
+    EXPECT_EQ(nullptr, zo_material3d_peekcachedtexture(&materials[0], ZO_MATERIAL3D_KIND565SWAP, 8))
+        << "a side the cache does not hold";
+    zo_material3d_setcachedtexturememory(0);
+    EXPECT_EQ(nullptr,
+              zo_material3d_peekcachedtexture(&materials[0], ZO_MATERIAL3D_KIND565SWAP, 16))
+        << "nothing lent with the memory cache off";
+}
+
 TEST_F(Render3DTest, UploadShowsAtMostTenProgressSteps)
 {
     const struct {

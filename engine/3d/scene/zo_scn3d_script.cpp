@@ -164,7 +164,17 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(getindexedmaterial3d, zo_scn3d_getindexedmaterial3d, "oi", VOID) \
     X(getnamedmaterial3d, zo_scn3d_getnamedmaterial3d, "ot", VOID) \
     X(getmaterial3dindex, zo_scn3d_getmaterial3dindex, "oo", INT) \
-    X(exportanim, zo_scn3d_exportanim, "ot", INT)
+    X(exportanim, zo_scn3d_exportanim, "ot", INT) \
+    X(rebuildnormal, zo_scn3d_rebuildnormal, "o", INT) \
+    X(cleanupfacematerial, zo_scn3d_cleanupfacematerial, "o", INT) \
+    X(insertoctree, zo_scn3d_insertoctree, "o", INT) \
+    X(deleteoctree, zo_scn3d_deleteoctree, "o", INT) \
+    X(sortobj3d, zo_scn3d_sortobj3d, "o", INT) \
+    X(weld, zo_scn3d_weld, "o", INT) \
+    X(scale, zo_scn3d_scale, "of", INT) \
+    X(mergescn3d, zo_scn3d_mergescn3d, "op", INT) \
+    X(copyobj3d, zo_scn3d_copyobj3d, "oi", INT) \
+    X(explodeobj3d, zo_scn3d_explodeobj3d, "oif", INT)
 // clang-format on
 
 #define GEN_ZO_SCN3D_DEFINE(name, fn, kinds, kind)                                                 \

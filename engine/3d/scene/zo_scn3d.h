@@ -207,6 +207,18 @@ void zo_scn3d_mergescn3d(zo_tscn3d *dest, zo_tscn3d *source);
 void zo_scn3d_copyobj3d(zo_tscn3d *scene, int32_t index);
 void zo_scn3d_explodeobj3d(zo_tscn3d *scene, int32_t index, float distance);
 
+// Face restructuring (objects with morph frames are left alone; each ends welding the
+// scene and leaves no octree). trianglify cuts every face into its fan triangles;
+// ngonify merges pairs of compatible, nearly coplanar faces sharing an edge into one
+// polygon (level 1 also tries every edge and rotations of the result); optimizeface
+// removes small faces inside flat regions until at most target faces are left or none
+// qualifies (nothing for a target below 2); isfaceoptimizable answers 1 when every edge
+// of the face is shared with another face of the object.
+void zo_scn3d_trianglify(zo_tscn3d *scene);
+void zo_scn3d_ngonify(zo_tscn3d *scene, int32_t level);
+void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target);
+int32_t zo_scn3d_optimizefaceisfaceoptimizable(zo_tscn3d *scene, int32_t index, int32_t face);
+
 // Editing. The scene owns a picture handed to it: one it cannot store is freed.
 // Material changes release every material's wrapper first, object changes every
 // object's.

@@ -174,7 +174,10 @@ static void insertobj3dfacescript(zo_tscn3d *scene, int32_t smoothgroup, int32_t
     X(scale, zo_scn3d_scale, "of", INT) \
     X(mergescn3d, zo_scn3d_mergescn3d, "op", INT) \
     X(copyobj3d, zo_scn3d_copyobj3d, "oi", INT) \
-    X(explodeobj3d, zo_scn3d_explodeobj3d, "oif", INT)
+    X(explodeobj3d, zo_scn3d_explodeobj3d, "oif", INT) \
+    X(trianglify, zo_scn3d_trianglify, "o", INT) \
+    X(ngonify, zo_scn3d_ngonify, "oi", INT) \
+    X(optimizeface, zo_scn3d_optimizeface, "oi", INT)
 // clang-format on
 
 #define GEN_ZO_SCN3D_DEFINE(name, fn, kinds, kind)                                                 \

@@ -169,8 +169,8 @@ zo_tworld3d *zo_world3d_createemptyworld3d()
     zo_obj3d_hide(o);
     zo_scn3d_check(scene);
     zo_scn3d_sortobj3d(scene);
-    auto *world = (zo_tworld3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tworld3d), world_source,
-                                                        __LINE__);
+    auto *world =
+        (zo_tworld3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tworld3d), world_source, __LINE__);
     zo_str_copy(world->name, "Emptyworld");
     if (zo_world3d_insertsector(world, scene) < 0)
         zo_scn3d_free(scene);
@@ -339,10 +339,10 @@ void zo_world3d_insertoctree(zo_tworld3d *world)
         float lo[3], hi[3];
         if (!sectorbox(s->scene, lo, hi))
             continue;
-        zo_toctree *tree = zo_octree_new(
-            zo_world3d_insertoctreecallback, s->scene, (lo[0] + hi[0]) * 0.5f,
-            (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f, (hi[0] - lo[0]) * 0.5f,
-            (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f, depth);
+        zo_toctree *tree =
+            zo_octree_new(zo_world3d_insertoctreecallback, s->scene, (lo[0] + hi[0]) * 0.5f,
+                          (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f, (hi[0] - lo[0]) * 0.5f,
+                          (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f, depth);
         if (!tree)
             continue;
         s->octree = *tree;

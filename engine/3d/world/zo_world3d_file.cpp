@@ -121,13 +121,13 @@ static bool readoccluders(const Reader &r, zo_tworld3dsector *s)
     }
     if (count == 0)
         return true;
-    s->occluder = zo_xarray_newarraydebug((int32_t)sizeof(zo_tworld3doccluder), file_source,
-                                          __LINE__);
+    s->occluder =
+        zo_xarray_newarraydebug((int32_t)sizeof(zo_tworld3doccluder), file_source, __LINE__);
     if (!s->occluder)
         return false;
     for (int32_t k = 0; k < count; k++) {
-        auto *o = (zo_tworld3doccluder *)zo_xarray_insertcellenddebug(s->occluder, file_source,
-                                                                      __LINE__);
+        auto *o =
+            (zo_tworld3doccluder *)zo_xarray_insertcellenddebug(s->occluder, file_source, __LINE__);
         if (!o)
             return false;
         int32_t type = ZO_WORLD3D_OCCLUDERSPHERE;
@@ -163,8 +163,7 @@ static bool readsector(const Reader &r, zo_tworld3d *world, zo_tworld3dsector *s
         return false;
     zo_world3d_updatescn3d(world, s->scene);
     *pos = scenend;
-    if (r.version >= V_OCTREE &&
-        zo_filechunck_openread(r.file, r.limit, "OTRE", scenend) >= 0) {
+    if (r.version >= V_OCTREE && zo_filechunck_openread(r.file, r.limit, "OTRE", scenend) >= 0) {
         const int32_t end = zo_filechunck_getcurrentend(r.file) - base;
         zo_filechunck_close(r.file);
         zo_toctree *tree = zo_octree_loadchunck(r.file, r.limit, scenend);
@@ -269,9 +268,8 @@ static void repairportals(zo_tworld3d *world)
         zo_scn3d_sortobj3d(s->scene);
         for (int32_t p = 0; p < n; p++) {
             const int32_t o = s->portal[p].object;
-            if (!names[p][0] ||
-                (o >= 0 && o < s->scene->nbobj3d &&
-                 zo_str_cmpcase(s->scene->obj3d[o].name, names[p]) == 0))
+            if (!names[p][0] || (o >= 0 && o < s->scene->nbobj3d &&
+                                 zo_str_cmpcase(s->scene->obj3d[o].name, names[p]) == 0))
                 continue;
             zo_tobj3d *named = zo_scn3d_getnamedobj3d(s->scene, names[p]);
             if (named)
@@ -290,8 +288,8 @@ static zo_tworld3d *readworld(Reader &r, zo_tworld3dreader reader)
         message("error", "NAME", "not found in [WRLD]!");
         return nullptr;
     }
-    auto *world = (zo_tworld3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tworld3d), file_source,
-                                                        __LINE__);
+    auto *world =
+        (zo_tworld3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tworld3d), file_source, __LINE__);
     const bool named = readname(r, world->name);
     zo_filechunck_close(r.file);
     if (!named)

@@ -14,8 +14,8 @@ static bool world3dfuzz_consistent(const zo_tworld3d *w)
         if (!s.scene)
             return false;
         for (int32_t p = 0; p < s.nbportal; p++)
-            if (s.portal[p].link < 0 || s.portal[p].link >= w->nbsector ||
-                s.portal[p].object < 0 || s.portal[p].object >= s.scene->nbobj3d)
+            if (s.portal[p].link < 0 || s.portal[p].link >= w->nbsector || s.portal[p].object < 0 ||
+                s.portal[p].object >= s.scene->nbobj3d)
                 return false;
     }
     return true;

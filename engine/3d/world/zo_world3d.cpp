@@ -113,10 +113,7 @@ void zo_world3d_free(zo_tworld3d *world)
         scn3d_releasepair(m.parent, m.callback);
     }
     zo_array_freedebug(&world->nbmaterial, (void **)&world->material, world_source, __LINE__);
-    if (world->nbuserdata && world->userdata)
-        zo_mem_deallocdebug(world->userdata, world_source, __LINE__);
-    world->nbuserdata = 0;
-    world->userdata = nullptr;
+    zo_world3d_freeuserdata(world);
     scn3d_releasepair(world->parent, world->callback);
     zo_mem_deallocdebug(world, world_source, __LINE__);
 }

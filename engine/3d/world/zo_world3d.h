@@ -117,3 +117,42 @@ void zo_world3d_sortmaterial3d(zo_tworld3d *world);
 // Appends the scene as a sector (the world owns it) and merges its materials; answers
 // the sector's index, -1 when nothing was added.
 int32_t zo_world3d_insertsector(zo_tworld3d *world, zo_tscn3d *scene);
+
+// Editing and queries; null worlds and indices outside the lists answer 0 or null.
+// deletesector drops every sector's portals (one per linked sector: the world is linked
+// again afterwards) and frees the sector's scene, portals, octree and occluders.
+void zo_world3d_deletesector(zo_tworld3d *world, int32_t index);
+// Removes the sector's first portal to the link.
+void zo_world3d_unlinksector(zo_tworld3dsector *sector, int32_t link);
+int32_t zo_world3d_getnbsector(zo_tworld3d *world);
+zo_tworld3dsector *zo_world3d_getindexedsector(zo_tworld3d *world, int32_t index);
+// First sector whose scene's name equals name, ASCII case ignored.
+zo_tworld3dsector *zo_world3d_getnamedsector(zo_tworld3d *world, const char *name);
+// 0 also for a record of another world.
+int32_t zo_world3d_getsectorindex(zo_tworld3d *world, zo_tworld3dsector *sector);
+zo_tscn3d *zo_world3d_getsectorscn3d(zo_tworld3dsector *sector);
+int32_t zo_world3d_getnbportal(zo_tworld3d *world, int32_t sector);
+// The name of the portal's object.
+char *zo_world3d_getportalname(zo_tworld3d *world, int32_t sector, int32_t portal);
+int32_t zo_world3d_getnboccluder(zo_tworld3d *world, int32_t sector);
+int32_t zo_world3d_getoccludertype(zo_tworld3d *world, int32_t sector, int32_t index);
+void zo_world3d_getoccluderpos(zo_tworld3d *world, int32_t sector, int32_t index, float *x,
+                               float *y, float *z);
+// Takes a separately allocated material record with a picture: it replaces the entry
+// of the same picture name (whose picture goes) or is appended; the record's block is
+// freed. Every wrapper examined is released. Answers the entry's index.
+int32_t zo_world3d_insertmaterial3d(zo_tworld3d *world, zo_tmaterial3d *material);
+int32_t zo_world3d_getnbmaterial3d(zo_tworld3d *world);
+zo_tmaterial3d *zo_world3d_getindexedmaterial3d(zo_tworld3d *world, int32_t index);
+zo_tmaterial3d *zo_world3d_getnamedmaterial3d(zo_tworld3d *world, const char *name);
+int32_t zo_world3d_getmaterial3dindex(zo_tworld3d *world, zo_tmaterial3d *material);
+void zo_world3d_setuserptr(zo_tworld3d *world, void *pointer);
+void *zo_world3d_getuserptr(zo_tworld3d *world);
+void zo_world3d_getuserdata(zo_tworld3d *world, int32_t *size, void **block);
+// The world owns the block from then on; a block of size 0 is not freed by it.
+void zo_world3d_setuserdata(zo_tworld3d *world, int32_t size, void *block);
+void zo_world3d_freeuserdata(zo_tworld3d *world);
+char *zo_world3d_getname(zo_tworld3d *world);
+void *zo_world3d_getparentclass(zo_tworld3d *world);
+zo_tworld3d *zo_world3d_setparentclass(zo_tworld3d *world, void *parent,
+                                       zo_tworld3dcallback callback);

@@ -11,6 +11,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/scene/zo_scn3d_intern.h"
 #include "engine/3d/world/zo_scn3d_toolsintern.h"
+#include "engine/3d/world/zo_world3d_intern.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_xarray.h"
@@ -132,9 +133,8 @@ int32_t zo_world3d_insertsector(zo_tworld3d *world, zo_tscn3d *scene)
     return world->nbsector - 1;
 }
 
-zo_tworld3d *zo_world3d_createemptyworld3d()
+void world3d_makecube(zo_tscn3d *scene, int32_t index, float r)
 {
-    static const float R = 32767.0f;
     // the cube's sides, each corner as signs of x, y, z
     static const int8_t sides[6][4][3] = {
         {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
@@ -144,16 +144,11 @@ zo_tworld3d *zo_world3d_createemptyworld3d()
         {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}},
         {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},
     };
-    zo_tscn3d *scene = zo_scn3d_new();
-    if (!scene)
-        return nullptr;
-    zo_scn3d_setname(scene, "sector_null");
-    const int32_t index = zo_scn3d_insertobj3d(scene, "sector_null", 0, 0, 0);
     zo_render_shader(0, 0, 255, 255, 255, 255, ZO_RENDER_FLAT);
     for (const auto &side : sides) {
         zo_render_begin(ZO_RENDER_BEGINONESIDED);
         for (const auto &c : side) {
-            zo_render_vertex(c[0] * R, c[1] * R, c[2] * R, 0, 0, 0);
+            zo_render_vertex(c[0] * r, c[1] * r, c[2] * r, 0, 0, 0);
             zo_render_mapchannel(0, 0);
         }
         zo_render_abort();
@@ -164,6 +159,15 @@ zo_tworld3d *zo_world3d_createemptyworld3d()
     zo_obj3d_weld(o);
     zo_obj3d_facemap(o, -1);
     zo_obj3d_hide(o);
+}
+
+zo_tworld3d *zo_world3d_createemptyworld3d()
+{
+    zo_tscn3d *scene = zo_scn3d_new();
+    if (!scene)
+        return nullptr;
+    zo_scn3d_setname(scene, "sector_null");
+    world3d_makecube(scene, zo_scn3d_insertobj3d(scene, "sector_null", 0, 0, 0), 32767.0f);
     zo_scn3d_check(scene);
     zo_scn3d_sortobj3d(scene);
     auto *world =

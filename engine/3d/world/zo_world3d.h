@@ -156,3 +156,13 @@ char *zo_world3d_getname(zo_tworld3d *world);
 void *zo_world3d_getparentclass(zo_tworld3d *world);
 zo_tworld3d *zo_world3d_setparentclass(zo_tworld3d *world, void *parent,
                                        zo_tworld3dcallback callback);
+
+// Building: cuts the scene into sectors by its root "sector_" objects (a "sector_null"
+// cube encloses a scene without one; loose objects join the sector whose volume holds
+// them, else the nearest), turns "occluder_" and "antiportal_" objects into sphere and
+// box occluders, links each sector to the sector of the nearest "portal_" object
+// elsewhere (one portal per linked sector), drops "light_" objects (prefixes compared
+// ignoring case), then builds the octrees and checks the world. The scene is consumed.
+zo_tworld3d *zo_world3d_build(const char *name, zo_tscn3d *scene);
+// One scene of copies of every sector scene, in sector order; the world is unchanged.
+zo_tscn3d *zo_world3d_converttoscn3d(zo_tworld3d *world);

@@ -85,6 +85,18 @@ void zo_world3d_sortmaterial3d(zo_tworld3d *world)
                   materialorder, &spare, nullptr);
 }
 
+void world3d_checkscene(zo_tworld3d *world, zo_tscn3d *scene)
+{
+    if (!scene)
+        return;
+    // the check frees the pictures of the materials it purges and may add one: it works
+    // on pictures of the scene's own, which then merge back into the world's list
+    for (int32_t k = 0; k < scene->nbmaterial; k++)
+        scene->material[k].bitmap = zo_bitmap_copy(scene->material[k].bitmap);
+    zo_scn3d_check(scene);
+    zo_world3d_updatescn3d(world, scene);
+}
+
 // ---------------------------------------------------------------------------
 // Record and sectors
 
@@ -213,7 +225,7 @@ void zo_world3d_check(zo_tworld3d *world)
         return;
     for (int32_t i = 0; i < world->nbsector; i++) {
         zo_tworld3dsector *s = &world->sector[i];
-        zo_scn3d_check(s->scene);
+        world3d_checkscene(world, s->scene);
         const int32_t nbobject = s->scene ? s->scene->nbobj3d : 0;
         for (int32_t p = 0; p < s->nbportal;) {
             const zo_tworld3dportal portal = s->portal[p];

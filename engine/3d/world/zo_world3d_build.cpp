@@ -234,7 +234,7 @@ static void buildoccluders(zo_tworld3d *world, int32_t index)
         }
         zo_scn3d_deleteobj3d(scene, k);
     }
-    zo_scn3d_check(scene);
+    world3d_checkscene(world, scene);
     zo_scn3d_sortobj3d(scene);
 }
 
@@ -288,7 +288,7 @@ static void buildportals(zo_tworld3d *world, int32_t index)
         zo_winbox_printcolorconsol(line, WARNING_COLOR);
         zo_winbox_showconsol(-1, -1);
     }
-    zo_scn3d_check(scene);
+    world3d_checkscene(world, scene);
     zo_scn3d_sortobj3d(scene);
 }
 

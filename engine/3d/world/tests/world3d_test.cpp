@@ -449,3 +449,29 @@ TEST_F(World3dTest, SectorOctreesHoldTheirObjects)
     EXPECT_EQ(w->sector[0].octree.nbnode, 0);
     EXPECT_EQ(w->sector[0].scene->obj3d[0].octree.nbnode, 0);
 }
+
+TEST_F(World3dTest, CheckingASectorKeepsTheSharedPictures)
+{
+    auto *w =
+        keep((zo_tworld3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tworld3d), "test", __LINE__));
+    zo_tscn3d *used = zo_scn3d_new();
+    zo_scn3d_insertmaterial3d(used, picture("brick", 4, 4, 16), 1);
+    zo_scn3d_insertmaterial3d(used, picture("unused", 4, 4, 16), 1);
+    addobject(used, "wall", {flat(0, 0, 0)}, 0);
+    zo_world3d_insertsector(w, used);
+    // a scene without materials gets the check's own picture, which the world takes
+    zo_tscn3d *bare = zo_scn3d_new();
+    addobject(bare, "plain", {flat(0, 0, 0)}, 0);
+    zo_world3d_insertsector(w, bare);
+    ASSERT_EQ(w->nbmaterial, 2);
+    zo_tbitmap *brick = zo_world3d_getnamedmaterial3d(w, "brick")->bitmap;
+    zo_world3d_check(w);
+    EXPECT_EQ(used->nbmaterial, 1) << "the unused material left the scene";
+    EXPECT_EQ(zo_world3d_getnamedmaterial3d(w, "brick")->bitmap, brick);
+    EXPECT_EQ(used->material[0].bitmap, brick);
+    EXPECT_STREQ(zo_world3d_getnamedmaterial3d(w, "unused")->bitmap->name, "unused");
+    ASSERT_EQ(bare->nbmaterial, 1);
+    EXPECT_EQ(bare->material[0].bitmap, zo_world3d_getnamedmaterial3d(w, "Nullpicture")->bitmap);
+    EXPECT_EQ(w->nbmaterial, 3);
+    // the freed world leaves no block behind and frees no picture twice (fixture checks)
+}

@@ -147,17 +147,9 @@ int32_t zo_world3d_insertsector(zo_tworld3d *world, zo_tscn3d *scene)
 
 void world3d_makecube(zo_tscn3d *scene, int32_t index, float r)
 {
-    // the cube's sides, each corner as signs of x, y, z
-    static const int8_t sides[6][4][3] = {
-        {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},
-        {{1, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}},
-        {{1, 1, 1}, {1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}},
-        {{1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}},
-        {{1, 1, 1}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}},
-        {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},
-    };
     zo_render_shader(0, 0, 255, 255, 255, 255, ZO_RENDER_FLAT);
-    for (const auto &side : sides) {
+    // the renderer's box sides: the same faces and corner order, wound outwards
+    for (const auto &side : zo_render_boxcorner) {
         zo_render_begin(ZO_RENDER_BEGINONESIDED);
         for (const auto &c : side) {
             zo_render_vertex(c[0] * r, c[1] * r, c[2] * r, 0, 0, 0);

@@ -6,6 +6,8 @@
 
 #include "engine/winbox/zo_winbox.h"
 
+struct zo_tscn3d;
+
 // A progress window for the tool's life, asked for only from an installed toolkit; the
 // bar takes 1/256 steps.
 struct scn3dtools_progress {
@@ -38,3 +40,5 @@ struct scn3dtools_progress {
 float scn3dtools_octreedepth();
 // importer_optimizationlevel, 0 when missing.
 int32_t scn3dtools_optimizationlevel();
+// Deletes the objects without faces or points, re-examining the index each frees.
+void scn3dtools_deleteempty(zo_tscn3d *scene);

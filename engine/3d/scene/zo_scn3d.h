@@ -179,6 +179,47 @@ int32_t zo_scn3d_savechunck(zo_tscn3d *scene, int32_t file);
 // materials, makes or drops point normals, spheres and work buffers.
 void zo_scn3d_check(zo_tscn3d *scene);
 
+// Scene tools of the importer, the world and the editors. All do nothing for a null
+// scene. rebuildnormal makes point normals for the objects whose flags need them and
+// drops the others'; cleanupfacematerial clamps face materials and downgrades
+// transparency modes that neither colour nor picture needs; insertoctree sorts the
+// objects and builds a face octree for each static one (depth: orvandel_octreedepth,
+// 1 when missing or not positive). sortobj3d orders the objects by (first face's
+// channel-0 material, render mode), the hierarchy following them. weld snaps objects
+// onto each other, welds each and deletes the empty ones. Appending tools let every
+// object wrapper go: mergescn3d copies the source's objects, hierarchy, camera keys and
+// the pictures it needs (a scene merged into itself is merged from a copy); copyobj3d
+// copies an object under the same parent (nothing for an index outside the objects);
+// explodeobj3d splits an object into pieces of faces near a seed (distance above 1.0).
+void zo_scn3d_rebuildnormal(zo_tscn3d *scene);
+void zo_scn3d_cleanupfacematerial(zo_tscn3d *scene);
+void zo_scn3d_insertoctree(zo_tscn3d *scene);
+void zo_scn3d_deleteoctree(zo_tscn3d *scene);
+// Octree classifier over an object's faces in world positions (user: the object).
+void *zo_scn3d_insertoctreecallback(float *ex, float *ey, float *ez, float *radius, int32_t *id,
+                                    void *object, int32_t mode, float cx, float cy, float cz);
+void zo_scn3d_sortobj3d(zo_tscn3d *scene);
+// Comparator of sortobj3d (user: the scene): 1 when a comes after b, having swapped the
+// two indices in the hierarchy.
+int32_t zo_scn3d_sortobj3dcb(void *a, void *b, void *scene);
+void zo_scn3d_scale(zo_tscn3d *scene, float factor);
+void zo_scn3d_weld(zo_tscn3d *scene);
+void zo_scn3d_mergescn3d(zo_tscn3d *dest, zo_tscn3d *source);
+void zo_scn3d_copyobj3d(zo_tscn3d *scene, int32_t index);
+void zo_scn3d_explodeobj3d(zo_tscn3d *scene, int32_t index, float distance);
+
+// Face restructuring (objects with morph frames are left alone; each ends welding the
+// scene and leaves no octree). trianglify cuts every face into its fan triangles;
+// ngonify merges pairs of compatible, nearly coplanar faces sharing an edge into one
+// polygon (level 1 also tries every edge and rotations of the result); optimizeface
+// removes small faces inside flat regions until at most target faces are left or none
+// qualifies (nothing for a target below 2); isfaceoptimizable answers 1 when every edge
+// of the face is shared with another face of the object.
+void zo_scn3d_trianglify(zo_tscn3d *scene);
+void zo_scn3d_ngonify(zo_tscn3d *scene, int32_t level);
+void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target);
+int32_t zo_scn3d_optimizefaceisfaceoptimizable(zo_tscn3d *scene, int32_t index, int32_t face);
+
 // Editing. The scene owns a picture handed to it: one it cannot store is freed.
 // Material changes release every material's wrapper first, object changes every
 // object's.

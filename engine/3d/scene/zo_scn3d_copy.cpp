@@ -5,6 +5,7 @@
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/scene/zo_scn3d_intern.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_mem.h"
@@ -25,7 +26,7 @@ static void duplicate(int32_t *count, T **cells, int32_t cellsize = (int32_t)siz
         zo_array_copydebug(count, (void **)cells, cellsize, n, from, copy_source, __LINE__);
 }
 
-static void copyobject(zo_tobj3d *o, zo_tscn3d *scene)
+void scn3d_copyobject(zo_tobj3d *o, zo_tscn3d *scene)
 {
     o->field = zo_field_copy(o->field);
     o->parent = nullptr;
@@ -70,7 +71,7 @@ zo_tscn3d *zo_scn3d_copy(zo_tscn3d *scene)
     }
     duplicate(&copy->nbobj3d, &copy->obj3d);
     for (int32_t k = 0; k < copy->nbobj3d; k++)
-        copyobject(&copy->obj3d[k], copy);
+        scn3d_copyobject(&copy->obj3d[k], copy);
     duplicate(&copy->nbroot, &copy->root);
     duplicate(&copy->nbcamerakey, &copy->camerakey);
 

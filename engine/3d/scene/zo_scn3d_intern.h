@@ -31,3 +31,7 @@ inline void scn3d_releaseobjectpairs(zo_tscn3d *scene)
 
 // Frees everything an object record owns and releases its pair; the record stays.
 void scn3d_freeobject(zo_tobj3d *object);
+
+// Gives a record copied from another object its own arrays, field and octree (the
+// work buffers made anew, the wrapper pair empty) and binds it to the scene.
+void scn3d_copyobject(zo_tobj3d *object, zo_tscn3d *scene);

@@ -145,7 +145,14 @@ static void addradiosityscript(zo_tscn3d *scene, int32_t passes, float radiusfac
     X(transform3d, zo_scn3d_transform3d, "o", INT) \
     X(blend3d, blend3dscript, "oifi", INT) \
     X(displaytransform, zo_scn3d_displaytransform, "o", INT) \
+    X(rebuildnormal, zo_scn3d_rebuildnormal, "o", INT) \
     X(check, zo_scn3d_check, "o", INT) \
+    X(cleanupfacematerial, zo_scn3d_cleanupfacematerial, "o", INT) \
+    X(insertoctree, zo_scn3d_insertoctree, "o", INT) \
+    X(deleteoctree, zo_scn3d_deleteoctree, "o", INT) \
+    X(trianglify, zo_scn3d_trianglify, "o", INT) \
+    X(ngonify, zo_scn3d_ngonify, "oi", INT) \
+    X(sortobj3d, zo_scn3d_sortobj3d, "o", INT) \
     X(getnbparentobj3d, zo_scn3d_getnbparentobj3d, "p", INT) \
     X(getindexedparentobj3d, zo_scn3d_getindexedparentobj3d, "pi", INT) \
     X(getnbobj3d, zo_scn3d_getnbobj3d, "o", INT) \
@@ -159,6 +166,9 @@ static void addradiosityscript(zo_tscn3d *scene, int32_t passes, float radiusfac
     X(linkobj3d, zo_scn3d_linkobj3d, "oii", INT) \
     X(unlinkobj3d, zo_scn3d_unlinkobj3d, "oi", INT) \
     X(unhierarchyquatern, zo_scn3d_unhierarchyquatern, "o", INT) \
+    X(mergescn3d, zo_scn3d_mergescn3d, "op", INT) \
+    X(copyobj3d, zo_scn3d_copyobj3d, "oi", INT) \
+    X(explodeobj3d, zo_scn3d_explodeobj3d, "oif", INT) \
     X(facemap, facemapscript, "o", INT) \
     X(cubemap, cubemapscript, "o", INT) \
     X(spheremap, spheremapscript, "o", INT) \
@@ -180,6 +190,9 @@ static void addradiosityscript(zo_tscn3d *scene, int32_t passes, float radiusfac
     X(exportanim, zo_scn3d_exportanim, "ot", INT) \
     X(optimizeanim, zo_scn3d_optimizeanim, "o", INT) \
     X(copy, zo_scn3d_copy, "o", VOID) \
+    X(weld, zo_scn3d_weld, "o", INT) \
+    X(scale, zo_scn3d_scale, "of", INT) \
+    X(optimizeface, zo_scn3d_optimizeface, "oi", INT) \
     X(insertanim, zo_scn3d_insertanim, "oip", INT) \
     X(deleteanim, zo_scn3d_deleteanim, "oii", INT) \
     X(freeanim, zo_scn3d_freeanim, "o", INT) \

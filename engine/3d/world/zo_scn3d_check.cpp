@@ -5,6 +5,7 @@
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_scn3d_toolsintern.h"
 #include "engine/picture/zo_bitmap.h"
 
 enum {
@@ -66,13 +67,7 @@ void zo_scn3d_check(zo_tscn3d *scene)
 {
     if (!scene)
         return;
-    for (int32_t k = 0; k < scene->nbobj3d;) {
-        const zo_tobj3d *o = &scene->obj3d[k];
-        if (o->nbface <= 0 || o->nbpoint <= 0)
-            zo_scn3d_deleteobj3d(scene, k); // the next object moved to k
-        else
-            k++;
-    }
+    scn3dtools_deleteempty(scene);
     zo_scn3d_purgematerial3d(scene);
     for (int32_t k = 0; k < scene->nbmaterial; k++)
         zo_material3d_check(&scene->material[k]);

@@ -1,0 +1,531 @@
+// Face restructuring of a scene: polygons cut into triangles, neighbouring compatible
+// faces merged into polygons, and small faces in flat regions removed towards a face
+// count. New faces go through the immediate renderer's vertex collection and are never
+// drawn; every tool ends by welding the scene.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_scn3d_toolsintern.h"
+#include "engine/data/zo_array.h"
+#include "engine/script/zo_vubtools.h"
+
+static const char face_source[] = "zo_scn3d_face";
+
+enum {
+    PURGEBATCH = 8192, // operations between two purges of orphan points
+    MAXPOLYGON = 256,  // the immediate renderer's vertex limit
+};
+static const double OPTIMIZE_START = 322122547200.0;
+
+struct vec3 {
+    float x, y, z;
+};
+
+static vec3 sub(vec3 a, vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+static float dot(vec3 a, vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+static float dist2(vec3 a, vec3 b)
+{
+    const vec3 d = sub(a, b);
+    return dot(d, d);
+}
+
+// Normalised (p1 - p0) x (p2 - p1); zero for a degenerate triangle.
+static vec3 trianglenormal(vec3 p0, vec3 p1, vec3 p2)
+{
+    const vec3 a = sub(p1, p0), b = sub(p2, p1);
+    vec3 n = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const float l = std::sqrt(dot(n, n));
+    if (l > 0.0f) {
+        n.x /= l;
+        n.y /= l;
+        n.z /= l;
+    }
+    return n;
+}
+
+// Object-space position of a corner.
+static vec3 cornerpos(const zo_tobj3d *o, int32_t facepoint)
+{
+    const float *p = o->point + 3 * o->facepoint[facepoint].point;
+    return {p[0], p[1], p[2]};
+}
+
+static vec3 worldpos(const zo_tobj3d *o, int32_t facepoint)
+{
+    const vec3 p = cornerpos(o, facepoint);
+    return {p.x + o->posx, p.y + o->posy, p.z + o->posz};
+}
+
+// Normal of a face's first triangle in world positions.
+static vec3 facenormal(const zo_tobj3d *o, const zo_tobj3dface &f)
+{
+    if (f.nbpoint < 3)
+        return {0, 0, 0};
+    const int32_t c = f.firstfacepoint;
+    return trianglenormal(worldpos(o, c), worldpos(o, c + 1), worldpos(o, c + 2));
+}
+
+// A corner of a face to build: its position with the corner record it came from.
+struct corner {
+    vec3 pos;
+    zo_tobj3dfacepoint point;
+};
+
+// Appends a face of the corners with the model face's channels and flags, through the
+// immediate renderer; answers 1 when the face was added.
+static int32_t newface(zo_tscn3d *scene, int32_t index, const zo_tobj3dface &model,
+                       const std::vector<corner> &corners)
+{
+    int32_t materials[4], alphas[4], reds[4], greens[4], blues[4], modes[4];
+    for (int32_t c = 0; c < 4; c++) {
+        materials[c] = model.material[c];
+        alphas[c] = model.color[c][0];
+        reds[c] = model.color[c][1];
+        greens[c] = model.color[c][2];
+        blues[c] = model.color[c][3];
+        modes[c] = model.rendermode[c];
+        zo_render_shader(c, materials[c], alphas[c], reds[c], greens[c], blues[c], modes[c]);
+    }
+    zo_render_begin(ZO_RENDER_BEGINONESIDED);
+    for (const corner &k : corners) {
+        zo_render_vertex(k.pos.x, k.pos.y, k.pos.z, k.point.bakedcolor[1], k.point.bakedcolor[2],
+                         k.point.bakedcolor[3]);
+        for (int32_t c = 0; c < 4; c++)
+            zo_render_mapchannel(k.point.u[c], k.point.v[c]);
+    }
+    zo_render_abort();
+    const int32_t before = scene->obj3d[index].nbface;
+    zo_scn3d_insertobj3dface(scene, index, model.nbchannel, model.effectchannel, model.smoothgroup,
+                             materials, alphas, reds, greens, blues, modes,
+                             (int32_t)(model.flags & ZO_OBJ3DFACE_DOUBLESIDED));
+    zo_tobj3d *o = &scene->obj3d[index];
+    if (o->nbface != before + 1)
+        return 0;
+    o->face[o->nbface - 1].flags = model.flags;
+    return 1;
+}
+
+static corner takecorner(const zo_tobj3d *o, int32_t facepoint)
+{
+    return {cornerpos(o, facepoint), o->facepoint[facepoint]};
+}
+
+// Deletes the points no corner names, keeping the order of the others.
+static void purgepoints(zo_tobj3d *o)
+{
+    std::vector<int32_t> map((size_t)o->nbpoint, -1);
+    for (int32_t k = 0; k < o->nbfacepoint; k++) {
+        const int32_t p = o->facepoint[k].point;
+        if (p >= 0 && p < o->nbpoint)
+            map[(size_t)p] = 0;
+    }
+    int32_t kept = 0;
+    const bool normals = o->nbnorm == o->nbpoint && o->norm;
+    for (int32_t p = 0; p < o->nbpoint; p++) {
+        if (map[(size_t)p] < 0)
+            continue;
+        map[(size_t)p] = kept;
+        std::memmove(o->point + 3 * kept, o->point + 3 * p, 3 * sizeof(float));
+        if (normals)
+            std::memmove(o->norm + 3 * kept, o->norm + 3 * p, 3 * sizeof(float));
+        kept++;
+    }
+    if (kept == o->nbpoint)
+        return;
+    for (int32_t k = 0; k < o->nbfacepoint; k++) {
+        int32_t &p = o->facepoint[k].point;
+        if (p >= 0 && p < o->nbpoint)
+            p = map[(size_t)p];
+    }
+    const int32_t gone = o->nbpoint - kept;
+    zo_array_deleteblockdebug(&o->nbpoint, (void **)&o->point, 3 * (int32_t)sizeof(float), kept,
+                              gone, face_source, __LINE__);
+    if (normals)
+        zo_array_deleteblockdebug(&o->nbnorm, (void **)&o->norm, 3 * (int32_t)sizeof(float), kept,
+                                  gone, face_source, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Trianglify
+
+static void trianglifyobject(zo_tscn3d *scene, int32_t index)
+{
+    int32_t deleted = 0;
+    for (int32_t k = scene->obj3d[index].nbface - 1; k >= 0; k--) {
+        const zo_tobj3d *o = &scene->obj3d[index];
+        const zo_tobj3dface model = o->face[k];
+        if (model.nbpoint >= 3 && model.firstfacepoint >= 0 &&
+            model.firstfacepoint + model.nbpoint <= o->nbfacepoint) {
+            std::vector<corner> all;
+            for (int32_t c = 0; c < model.nbpoint; c++)
+                all.push_back(takecorner(o, model.firstfacepoint + c));
+            for (int32_t j = 0; j + 2 < model.nbpoint; j++)
+                newface(scene, index, model, {all[0], all[(size_t)j + 1], all[(size_t)j + 2]});
+        }
+        zo_obj3d_deleteface(&scene->obj3d[index], k);
+        if (++deleted % PURGEBATCH == 0 || k == 0)
+            purgepoints(&scene->obj3d[index]);
+    }
+}
+
+void zo_scn3d_trianglify(zo_tscn3d *scene)
+{
+    if (!scene)
+        return;
+    {
+        scn3dtools_progress progress("Trianglifying...");
+        for (int32_t i = 0; i < scene->nbobj3d; i++) {
+            progress.show(i * 256 / scene->nbobj3d);
+            zo_obj3d_dropoctree(&scene->obj3d[i]);
+            if (scene->obj3d[i].nbmorph == 0)
+                trianglifyobject(scene, i);
+            zo_obj3d_makepointer(&scene->obj3d[i], scene);
+        }
+    }
+    zo_scn3d_weld(scene);
+}
+
+// ---------------------------------------------------------------------------
+// Ngonify
+
+static bool samechannels(const zo_tobj3dface &a, const zo_tobj3dface &b)
+{
+    if (a.nbchannel != b.nbchannel)
+        return false;
+    for (int32_t c = 0; c < a.nbchannel && c < 4; c++)
+        if (a.rendermode[c] != b.rendermode[c] || a.material[c] != b.material[c] ||
+            std::memcmp(a.color[c], b.color[c], 4) != 0)
+            return false;
+    return true;
+}
+
+static bool uvclose(const zo_tobj3dfacepoint &a, const zo_tobj3dfacepoint &b, int32_t nbchannel)
+{
+    for (int32_t c = 0; c < 4; c++) {
+        const float ua = c < nbchannel ? a.u[c] : 0.0f, ub = c < nbchannel ? b.u[c] : 0.0f;
+        const float va = c < nbchannel ? a.v[c] : 0.0f, vb = c < nbchannel ? b.v[c] : 0.0f;
+        if (std::fabs(ua - ub) > 1.1f || std::fabs(va - vb) > 1.1f)
+            return false;
+    }
+    return true;
+}
+
+// The edges tried on a face of n corners: all of them, or the two through corner 0.
+static std::vector<int32_t> edges(int32_t n, bool thorough)
+{
+    std::vector<int32_t> e;
+    if (thorough)
+        for (int32_t k = 0; k < n; k++)
+            e.push_back(k);
+    else
+        e = {0, n - 1};
+    return e;
+}
+
+// Whether every fan triangle turns like the first (world positions).
+static bool fanpasses(const zo_tobj3d *o, const zo_tobj3dface &f)
+{
+    const int32_t c = f.firstfacepoint;
+    const vec3 p0 = worldpos(o, c);
+    const vec3 n0 = trianglenormal(p0, worldpos(o, c + 1), worldpos(o, c + 2));
+    for (int32_t j = 1; j + 2 < f.nbpoint; j++) {
+        const vec3 nj = trianglenormal(p0, worldpos(o, c + j + 1), worldpos(o, c + j + 2));
+        if (dist2(nj, n0) > 1.0f)
+            return false;
+    }
+    return true;
+}
+
+static void rotatecorners(zo_tobj3d *o, const zo_tobj3dface &f)
+{
+    zo_tobj3dfacepoint *p = o->facepoint + f.firstfacepoint;
+    const zo_tobj3dfacepoint first = p[0];
+    std::memmove(p, p + 1, (size_t)(f.nbpoint - 1) * sizeof(zo_tobj3dfacepoint));
+    p[f.nbpoint - 1] = first;
+}
+
+// Tries to merge faces a and b of the object; answers 1 when they were replaced by one
+// face, with *attempts counting the faces built.
+static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, int32_t level,
+                        int32_t *attempts)
+{
+    const float w = ptr_teng3d->weldingsize;
+    zo_tobj3d *o = &scene->obj3d[index];
+    const zo_tobj3dface A = o->face[a], B = o->face[b];
+    const int32_t nA = A.nbpoint, nB = B.nbpoint;
+    if (nA < 3 || nB < 3 || nA + nB - 2 > MAXPOLYGON || !samechannels(A, B))
+        return 0;
+    const float d2 = dist2(facenormal(o, A), facenormal(o, B));
+    if (!(d2 < 1.0f))
+        return 0;
+    const bool thorough = level == 1 && d2 < 0.01f;
+    int32_t k = -1, m = -1;
+    for (int32_t ka : edges(nA, thorough)) {
+        const int32_t a0 = A.firstfacepoint + ka, a1 = A.firstfacepoint + (ka + 1) % nA;
+        for (int32_t mb : edges(nB, thorough)) {
+            const int32_t b0 = B.firstfacepoint + mb, b1 = B.firstfacepoint + (mb + 1) % nB;
+            if (dist2(worldpos(o, a0), worldpos(o, b1)) <= w * w &&
+                dist2(worldpos(o, a1), worldpos(o, b0)) <= w * w &&
+                uvclose(o->facepoint[a0], o->facepoint[b1], A.nbchannel) &&
+                uvclose(o->facepoint[a1], o->facepoint[b0], A.nbchannel)) {
+                k = ka;
+                m = mb;
+                break;
+            }
+        }
+        if (k >= 0)
+            break;
+    }
+    if (k < 0)
+        return 0;
+    std::vector<corner> merged;
+    for (int32_t i = 0; i < k; i++)
+        merged.push_back(takecorner(o, A.firstfacepoint + i));
+    for (int32_t i = m + 1; i < nB; i++)
+        merged.push_back(takecorner(o, B.firstfacepoint + i));
+    for (int32_t i = 0; i < m; i++)
+        merged.push_back(takecorner(o, B.firstfacepoint + i));
+    for (int32_t i = k + 1; i < nA; i++)
+        merged.push_back(takecorner(o, A.firstfacepoint + i));
+    if (!newface(scene, index, A, merged))
+        return 0;
+    (*attempts)++;
+    o = &scene->obj3d[index];
+    const int32_t nf = o->nbface - 1;
+    bool pass = fanpasses(o, o->face[nf]);
+    for (int32_t r = 0; !pass && thorough && r < o->face[nf].nbpoint; r++) {
+        rotatecorners(o, o->face[nf]);
+        pass = fanpasses(o, o->face[nf]);
+    }
+    if (!pass) {
+        zo_obj3d_deleteface(o, nf);
+        return 0;
+    }
+    zo_obj3d_deleteface(o, b);
+    zo_obj3d_deleteface(o, a);
+    return 1;
+}
+
+static void ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level)
+{
+    int32_t attempts = 0;
+    int32_t a = 0;
+    while (a < scene->obj3d[index].nbface) {
+        bool merged = false;
+        for (int32_t b = a + 1; b < scene->obj3d[index].nbface; b++) {
+            const int32_t before = attempts;
+            merged = trymerge(scene, index, a, b, level, &attempts) != 0;
+            if (attempts != before && attempts % PURGEBATCH == 0)
+                purgepoints(&scene->obj3d[index]);
+            if (merged)
+                break;
+        }
+        if (!merged) {
+            a++;
+            continue;
+        }
+        a = a > 0 ? a - 1 : 0;
+        if (a >= scene->obj3d[index].nbface - 1)
+            purgepoints(&scene->obj3d[index]);
+    }
+    purgepoints(&scene->obj3d[index]);
+}
+
+void zo_scn3d_ngonify(zo_tscn3d *scene, int32_t level)
+{
+    if (!scene)
+        return;
+    {
+        static const char text[] = "Ngonifying...";
+        zo_vubtools_print(text);
+        scn3dtools_progress progress(text);
+        for (int32_t i = 0; i < scene->nbobj3d; i++) {
+            progress.show(i * 256 / scene->nbobj3d);
+            zo_obj3d_dropoctree(&scene->obj3d[i]);
+            if (scene->obj3d[i].nbmorph == 0)
+                ngonifyobject(scene, i, level);
+            zo_obj3d_makepointer(&scene->obj3d[i], scene);
+        }
+    }
+    zo_scn3d_weld(scene);
+}
+
+// ---------------------------------------------------------------------------
+// Optimizeface
+
+// Whether face g has an edge between points p and q, in either direction.
+static bool hasedge(const zo_tobj3d *o, int32_t g, int32_t p, int32_t q)
+{
+    const zo_tobj3dface &f = o->face[g];
+    for (int32_t c = 0; c < f.nbpoint; c++) {
+        const int32_t x = o->facepoint[f.firstfacepoint + c].point;
+        const int32_t y = o->facepoint[f.firstfacepoint + (c + 1) % f.nbpoint].point;
+        if ((x == p && y == q) || (x == q && y == p))
+            return true;
+    }
+    return false;
+}
+
+static bool validface(const zo_tobj3d *o, int32_t face)
+{
+    const zo_tobj3dface &f = o->face[face];
+    return f.nbpoint > 0 && f.firstfacepoint >= 0 &&
+           (int64_t)f.firstfacepoint + f.nbpoint <= o->nbfacepoint;
+}
+
+int32_t zo_scn3d_optimizefaceisfaceoptimizable(zo_tscn3d *scene, int32_t index, int32_t face)
+{
+    if (!scene || index < 0 || index >= scene->nbobj3d)
+        return 0;
+    const zo_tobj3d *o = &scene->obj3d[index];
+    if (face < 0 || face >= o->nbface || !validface(o, face))
+        return 0;
+    const zo_tobj3dface &f = o->face[face];
+    for (int32_t c = 0; c < f.nbpoint; c++) {
+        const int32_t p = o->facepoint[f.firstfacepoint + c].point;
+        const int32_t q = o->facepoint[f.firstfacepoint + (c + 1) % f.nbpoint].point;
+        bool partner = false;
+        for (int32_t g = 0; g < o->nbface && !partner; g++)
+            partner = g != face && validface(o, g) && hasedge(o, g, p, q);
+        if (!partner)
+            return 0;
+    }
+    return 1;
+}
+
+static int32_t totalfaces(const zo_tscn3d *scene)
+{
+    int32_t total = 0;
+    for (int32_t i = 0; i < scene->nbobj3d; i++)
+        total += scene->obj3d[i].nbface;
+    return total;
+}
+
+// The edge cost of face f: the largest squared length of its open chain of corners, or
+// that plus the start value when an edge has no fitting partner face.
+static double facecost(zo_tscn3d *scene, int32_t index, int32_t face, double best)
+{
+    const zo_tobj3d *o = &scene->obj3d[index];
+    const zo_tobj3dface &f = o->face[face];
+    double e = 0.0;
+    for (int32_t c = 0; c + 1 < f.nbpoint; c++)
+        e = std::fmax(e, (double)dist2(cornerpos(o, f.firstfacepoint + c),
+                                       cornerpos(o, f.firstfacepoint + c + 1)));
+    if (!(e < best))
+        return e;
+    const vec3 nf = facenormal(o, f);
+    for (int32_t c = 0; c < f.nbpoint; c++) {
+        const int32_t p = o->facepoint[f.firstfacepoint + c].point;
+        const int32_t q = o->facepoint[f.firstfacepoint + (c + 1) % f.nbpoint].point;
+        bool partner = false;
+        for (int32_t g = 0; g < o->nbface && !partner; g++)
+            partner = g != face && validface(o, g) && hasedge(o, g, p, q) &&
+                      dot(nf, facenormal(o, o->face[g])) >= 0.5f &&
+                      zo_scn3d_optimizefaceisfaceoptimizable(scene, index, g);
+        if (!partner)
+            return e + OPTIMIZE_START;
+    }
+    return e;
+}
+
+// Moves every point near a corner of the face onto its centre, then deletes the face,
+// welds every object and snaps every pair.
+static void collapseface(zo_tscn3d *scene, int32_t index, int32_t face)
+{
+    zo_tobj3d *src = &scene->obj3d[index];
+    const zo_tobj3dface f = src->face[face];
+    vec3 c = {0, 0, 0};
+    std::vector<vec3> corners;
+    std::vector<int32_t> own;
+    for (int32_t k = 0; k < f.nbpoint; k++) {
+        const vec3 p = cornerpos(src, f.firstfacepoint + k);
+        c.x += p.x;
+        c.y += p.y;
+        c.z += p.z;
+        corners.push_back(worldpos(src, f.firstfacepoint + k));
+        own.push_back(src->facepoint[f.firstfacepoint + k].point);
+    }
+    c.x /= (float)f.nbpoint;
+    c.y /= (float)f.nbpoint;
+    c.z /= (float)f.nbpoint;
+    const float w2 = ptr_teng3d->weldingsize * ptr_teng3d->weldingsize;
+    const vec3 ipos = {src->posx, src->posy, src->posz};
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        zo_tobj3d *o = &scene->obj3d[i];
+        for (int32_t p = 0; p < o->nbpoint; p++) {
+            if (i == index && std::find(own.begin(), own.end(), p) != own.end())
+                continue;
+            float *q = o->point + 3 * p;
+            const vec3 wp = {q[0] + o->posx, q[1] + o->posy, q[2] + o->posz};
+            bool near = false;
+            for (const vec3 &k : corners)
+                near = near || dist2(wp, k) < w2;
+            if (!near)
+                continue;
+            q[0] = c.x + ipos.x - o->posx;
+            q[1] = c.y + ipos.y - o->posy;
+            q[2] = c.z + ipos.z - o->posz;
+        }
+    }
+    zo_obj3d_deleteface(&scene->obj3d[index], face);
+    for (int32_t i = 0; i < scene->nbobj3d; i++)
+        zo_obj3d_weld(&scene->obj3d[i]);
+    for (int32_t i = 0; i < scene->nbobj3d; i++)
+        for (int32_t j = i + 1; j < scene->nbobj3d; j++)
+            zo_obj3d_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
+}
+
+void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)
+{
+    if (!scene || target < 2)
+        return;
+    scn3dtools_progress progress("Optimizing scn3d...");
+    zo_scn3d_deleteoctree(scene);
+    const int32_t initial = totalfaces(scene);
+    int32_t total = initial;
+    while (target < total) {
+        progress.show((int32_t)((int64_t)(initial - total) * 256 / (initial - target)));
+        double best = OPTIMIZE_START;
+        int32_t bi = -1, bf = -1;
+        for (int32_t i = 0; i < scene->nbobj3d; i++) {
+            const zo_tobj3d *o = &scene->obj3d[i];
+            if (o->nbface <= 1)
+                continue;
+            for (int32_t f = 0; f < o->nbface; f++) {
+                if (!validface(o, f) || o->face[f].nbpoint < 3)
+                    continue;
+                const double e = facecost(scene, i, f, best);
+                if (e < best) {
+                    best = e;
+                    bi = i;
+                    bf = f;
+                }
+            }
+        }
+        if (bi < 0)
+            break;
+        collapseface(scene, bi, bf);
+        const int32_t now = totalfaces(scene);
+        if (now == total)
+            break;
+        total = now;
+    }
+    zo_scn3d_weld(scene);
+    zo_scn3d_rebuildnormal(scene);
+    zo_scn3d_check(scene);
+    char line[64];
+    snprintf(line, sizeof(line), "Total face: %d", totalfaces(scene));
+    zo_vubtools_print(line);
+}

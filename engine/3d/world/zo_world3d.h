@@ -1,0 +1,168 @@
+// Worlds: the static level of sectors (scenes with octrees), the portals between them,
+// occluders, one material list the sectors share, a camera and the user data a base
+// keeps itself in; the world file (WRLD chunk), its repair and the sector octrees.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_octree.h"
+
+struct zo_tmaterial3d;
+struct zo_tscn3d;
+struct zo_txarray;
+
+typedef void (*zo_tworld3dcallback)(void *parent);
+
+// World flags.
+enum : uint32_t {
+    ZO_WORLD3D_NOSTATICGEOM = 1,
+    ZO_WORLD3D_NODYNAMICGEOM = 2,
+    ZO_WORLD3D_MATERIALINSTALLED = 4,
+    ZO_WORLD3D_INSTALLED = 8,
+};
+
+enum : int32_t {
+    ZO_WORLD3D_PORTALLOCKED = 1,
+    ZO_WORLD3D_PORTALCROSSED = 2,
+    ZO_WORLD3D_OCCLUDERSPHERE = 0,
+    ZO_WORLD3D_OCCLUDERBOX = 1,
+};
+
+struct zo_tworld3dportal {
+    int32_t flags;  // never stored in files
+    int32_t link;   // index of the sector it leads to
+    int32_t object; // the portal object in this sector's scene
+};
+
+struct zo_tworld3doccluder {
+    int32_t type; // sphere or box
+    float x, y, z;
+    float radius;
+    float hx, hy, hz; // a sphere's are its radius
+    // per-frame state of the display
+    int32_t active;
+    float screenx, screeny, screendepth, screenradius;
+    float boxminx, boxmaxx, boxminy, boxmaxy, boxnear, boxfar;
+};
+
+struct zo_tworld3dsector {
+    uint32_t flags;
+    zo_tscn3d *scene; // owned; its materials share the world's pictures
+    zo_toctree octree;
+    int32_t nbportal;
+    zo_tworld3dportal *portal;
+    zo_txarray *occluder; // cells of zo_tworld3doccluder, or null
+    float clipx, clipy, clipz, clipradius;
+};
+
+struct zo_tworld3d {
+    char name[512]; // first: the record's address is the name's
+    void *parent;
+    zo_tworld3dcallback callback;
+    uint32_t flags;
+    int32_t nbmaterial;
+    zo_tmaterial3d *material; // owns the pictures
+    int32_t currentsector;
+    int32_t nbsector;
+    zo_tworld3dsector *sector;
+    int32_t displaytime;
+    float camerax, cameray, cameraz;
+    int32_t cameraax, cameraay, cameraaz;
+    zo_teng3dmatrix cameramatrix;
+    void *user;
+    int32_t nbuserdata;
+    void *userdata; // owned
+    int32_t displaydepth;
+    zo_txarray *skin; // scene pointers of the installed skins, not owned
+};
+
+// User data of the file: the reader runs inside the open USER chunk (its searches end
+// at end), the writer while USER is open for writing; either answers 0 on success.
+typedef int32_t (*zo_tworld3dreader)(zo_tworld3d *world, int32_t file, int32_t end, int32_t start);
+typedef int32_t (*zo_tworld3dwriter)(zo_tworld3d *world, int32_t file);
+
+// Files. The loader answers null (with a console message naming it) for a missing or
+// damaged world and frees what it had read; counts are bounded by their chunk's
+// bytes. An empty stored name takes the file name (its first 15 characters). save
+// writes through a replacing open, so a failed write keeps the old file; a null world
+// writes nothing. Both answer 0 on success, -1 otherwise.
+zo_tworld3d *zo_world3d_load(const char *path, zo_tworld3dreader reader);
+int32_t zo_world3d_save(zo_tworld3d *world, const char *path, zo_tworld3dwriter writer);
+zo_tworld3d *zo_world3d_loadchunck(int32_t file, int32_t end, int32_t start,
+                                   zo_tworld3dreader reader);
+int32_t zo_world3d_savechunck(zo_tworld3d *world, int32_t file, zo_tworld3dwriter writer);
+
+// Record.
+void zo_world3d_free(zo_tworld3d *world);
+// "Emptyworld": one hidden sector "sector_null", a cube of +-32767.
+zo_tworld3d *zo_world3d_createemptyworld3d();
+// Removes invalid portals (links or objects outside the counts, negative ones too),
+// checks every sector scene, re-resolves the octrees and sorts the materials.
+void zo_world3d_check(zo_tworld3d *world);
+// Sector octrees over the objects (object octrees built too); a sector whose objects
+// are all animated takes the box of all its objects.
+void zo_world3d_insertoctree(zo_tworld3d *world);
+void zo_world3d_deleteoctree(zo_tworld3d *world);
+void *zo_world3d_insertoctreecallback(float *ex, float *ey, float *ez, float *radius, int32_t *id,
+                                      void *scene, int32_t mode, float cx, float cy, float cz);
+void *zo_world3d_updateoctreecallback(int32_t id, void *scene);
+// Merges the scene's materials into the world's list by picture name: the scene's
+// materials then point at the world's pictures.
+void zo_world3d_updatescn3d(zo_tworld3d *world, zo_tscn3d *scene);
+// Frees a scene whose materials share the world's pictures, leaving the pictures.
+void zo_world3d_freescn3d(zo_tworld3d *world, zo_tscn3d *scene);
+// Stable sort of the materials by picture name, ASCII case ignored.
+void zo_world3d_sortmaterial3d(zo_tworld3d *world);
+// Appends the scene as a sector (the world owns it) and merges its materials; answers
+// the sector's index, -1 when nothing was added.
+int32_t zo_world3d_insertsector(zo_tworld3d *world, zo_tscn3d *scene);
+
+// Editing and queries; null worlds and indices outside the lists answer 0 or null.
+// deletesector drops every sector's portals (one per linked sector: the world is linked
+// again afterwards) and frees the sector's scene, portals, octree and occluders.
+void zo_world3d_deletesector(zo_tworld3d *world, int32_t index);
+// Removes the sector's first portal to the link.
+void zo_world3d_unlinksector(zo_tworld3dsector *sector, int32_t link);
+int32_t zo_world3d_getnbsector(zo_tworld3d *world);
+zo_tworld3dsector *zo_world3d_getindexedsector(zo_tworld3d *world, int32_t index);
+// First sector whose scene's name equals name, ASCII case ignored.
+zo_tworld3dsector *zo_world3d_getnamedsector(zo_tworld3d *world, const char *name);
+// 0 also for a record of another world.
+int32_t zo_world3d_getsectorindex(zo_tworld3d *world, zo_tworld3dsector *sector);
+zo_tscn3d *zo_world3d_getsectorscn3d(zo_tworld3dsector *sector);
+int32_t zo_world3d_getnbportal(zo_tworld3d *world, int32_t sector);
+// The name of the portal's object.
+char *zo_world3d_getportalname(zo_tworld3d *world, int32_t sector, int32_t portal);
+int32_t zo_world3d_getnboccluder(zo_tworld3d *world, int32_t sector);
+int32_t zo_world3d_getoccludertype(zo_tworld3d *world, int32_t sector, int32_t index);
+void zo_world3d_getoccluderpos(zo_tworld3d *world, int32_t sector, int32_t index, float *x,
+                               float *y, float *z);
+// Takes a separately allocated material record with a picture: it replaces the entry
+// of the same picture name (whose picture goes) or is appended; the record's block is
+// freed. Every wrapper examined is released. Answers the entry's index.
+int32_t zo_world3d_insertmaterial3d(zo_tworld3d *world, zo_tmaterial3d *material);
+int32_t zo_world3d_getnbmaterial3d(zo_tworld3d *world);
+zo_tmaterial3d *zo_world3d_getindexedmaterial3d(zo_tworld3d *world, int32_t index);
+zo_tmaterial3d *zo_world3d_getnamedmaterial3d(zo_tworld3d *world, const char *name);
+int32_t zo_world3d_getmaterial3dindex(zo_tworld3d *world, zo_tmaterial3d *material);
+void zo_world3d_setuserptr(zo_tworld3d *world, void *pointer);
+void *zo_world3d_getuserptr(zo_tworld3d *world);
+void zo_world3d_getuserdata(zo_tworld3d *world, int32_t *size, void **block);
+// The world owns the block from then on; a block of size 0 is not freed by it.
+void zo_world3d_setuserdata(zo_tworld3d *world, int32_t size, void *block);
+void zo_world3d_freeuserdata(zo_tworld3d *world);
+char *zo_world3d_getname(zo_tworld3d *world);
+void *zo_world3d_getparentclass(zo_tworld3d *world);
+zo_tworld3d *zo_world3d_setparentclass(zo_tworld3d *world, void *parent,
+                                       zo_tworld3dcallback callback);
+
+// Building: cuts the scene into sectors by its root "sector_" objects (a "sector_null"
+// cube encloses a scene without one; loose objects join the sector whose volume holds
+// them, else the nearest), turns "occluder_" and "antiportal_" objects into sphere and
+// box occluders, links each sector to the sector of the nearest "portal_" object
+// elsewhere (one portal per linked sector), drops "light_" objects (prefixes compared
+// ignoring case), then builds the octrees and checks the world. The scene is consumed.
+zo_tworld3d *zo_world3d_build(const char *name, zo_tscn3d *scene);
+// One scene of copies of every sector scene, in sector order; the world is unchanged.
+zo_tscn3d *zo_world3d_converttoscn3d(zo_tworld3d *world);

@@ -130,3 +130,40 @@ TEST_F(VubcOutput, TheSameSourceSavesTheSameModuleWhereverItsRecordsLie)
     EXPECT_EQ(first.result, second.result);
     zo_mem_deallocdebug(hold, __FILE__, __LINE__);
 }
+
+namespace
+{
+
+int32_t hostanswer()
+{
+    return 42;
+}
+
+} // namespace
+
+// Binding a host function puts its address in the call slot; the module keeps the slot
+// unbound, so a save after binding writes what a save before it wrote, and a load needs
+// the function registered again before the call reaches it.
+TEST_F(VubcOutput, ABoundHostSlotIsSavedUnbound)
+{
+    zo_tvub *c = compile("declareexternfunction int,zo_test_answer,nothing\n"
+                         "callcfunction zo_test_answer\n"
+                         "end $d0\n");
+    ASSERT_NE(c, nullptr) << consoletext();
+    ASSERT_EQ(zo_vub_save(c, "unbound.vux"), 0);
+    zotest::bytes unbound = zotest::readFile(driver.platform().userFile("unbound.vux"));
+    ASSERT_EQ(zo_vub_registerintfunction(c, "zo_test_answer", &hostanswer), 0);
+    ASSERT_EQ(c->instruction[0].operands[0].lvalue, (intptr_t)&hostanswer);
+    ASSERT_EQ(zo_vub_save(c, "bound.vux"), 0);
+    EXPECT_TRUE(zotest::readFile(driver.platform().userFile("bound.vux")) == unbound);
+
+    zo_vub_install();
+    zo_tvub *loaded = zo_vub_load("bound.vux");
+    ASSERT_NE(loaded, nullptr) << consoletext();
+    const zo_tvuboperand &slot = loaded->instruction[0].operands[0];
+    EXPECT_EQ(slot.kind, ZO_VUB_KINDCFUNCTION);
+    EXPECT_EQ(slot.lvalue, 0);
+    ASSERT_EQ(zo_vub_registerintfunction(loaded, "zo_test_answer", &hostanswer), 0);
+    ASSERT_EQ(zo_vub_execute(loaded, 0, 0, 0.0f, nullptr), 0) << consoletext();
+    EXPECT_EQ((int32_t)ptr_tvubcontainer->variables[0].value, 42);
+}

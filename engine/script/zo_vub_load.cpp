@@ -76,6 +76,42 @@ static void vub_writebytes(int32_t file, const char *tag, const uint8_t *data, i
     zo_filechunck_close(file);
 }
 
+// The three value forms of an operand as a module keeps them. A load resolves every
+// operand again from its text, its kind and its number, so a stored address would be
+// read by nobody and would only carry this run's heap layout into the file: a number
+// keeps its forms (the one operand a load takes as stored); call slots and targets are
+// kept unbound, as every load leaves them; kinds whose int and float forms are an
+// address (string literal, this, another class) and names that matched nothing keep
+// zeros; every other kind keeps its number (variable type, label, table entry).
+// lvalue is written only for a number: anywhere else it is an address.
+static zo_tvuboperand vub_storedoperand(const zo_tvub *c, const zo_tvuboperand *op)
+{
+    zo_tvuboperand stored = *op;
+    const char *text = zo_stringarray_getstring(c->operandtext, op->text);
+    if (text && zo_vub_isnumbertext(text))
+        return stored;
+    stored.lvalue = 0;
+    switch (op->kind) {
+    case ZO_VUB_KINDCFUNCTION:
+    case ZO_VUB_KINDVUBCLASS:
+    case ZO_VUB_KINDVUBLABEL:
+        stored.ivalue = -1;
+        stored.fvalue = -1.0f;
+        break;
+    case ZO_VUB_KINDINT:
+    case ZO_VUB_KINDFLOAT:
+    case ZO_VUB_KINDSTRING:
+    case ZO_VUB_KINDTHIS:
+    case ZO_VUB_KINDCLASS:
+        stored.ivalue = 0;
+        stored.fvalue = 0.0f;
+        break;
+    default:
+        break;
+    }
+    return stored;
+}
+
 static void vub_writeinstructions(int32_t file, const zo_tvub *c)
 {
     zo_filechunck_openwrite(file, "KYWD");
@@ -87,15 +123,15 @@ static void vub_writeinstructions(int32_t file, const zo_tvub *c)
         zo_filechunck_writeint(file, ins->id);
         zo_filechunck_writeint(file, nboperand);
         for (int32_t k = 0; k < nboperand; k++) {
-            const zo_tvuboperand *op = &ins->operands[k];
-            zo_filechunck_writeint(file, op->text);
-            zo_filechunck_writeint(file, op->kind);
-            zo_filechunck_writeint(file, op->ivalue);
-            zo_filechunck_writefloat(file, op->fvalue);
-            // only the low word: addresses are recomputed when the class is loaded
-            zo_filechunck_writeint(file, (int32_t)(uint32_t)(uintptr_t)op->lvalue);
-            zo_filechunck_writeint(file, op->membertype);
-            zo_filechunck_writeint(file, op->memberoffset);
+            zo_tvuboperand op = vub_storedoperand(c, &ins->operands[k]);
+            zo_filechunck_writeint(file, op.text);
+            zo_filechunck_writeint(file, op.kind);
+            zo_filechunck_writeint(file, op.ivalue);
+            zo_filechunck_writefloat(file, op.fvalue);
+            // a number's long form, low word only (a load widens it with its sign)
+            zo_filechunck_writeint(file, (int32_t)(uint32_t)(uintptr_t)op.lvalue);
+            zo_filechunck_writeint(file, op.membertype);
+            zo_filechunck_writeint(file, op.memberoffset);
         }
     }
     zo_filechunck_close(file);

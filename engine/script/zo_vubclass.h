@@ -186,7 +186,8 @@ struct zo_tvublabel {
 
 // An operand descriptor. A resolved operand holds its value three ways at once; lvalue
 // is pointer-wide (long, or the address of what a reference names) and is recomputed
-// whenever references are resolved; files keep only its low 32 bits.
+// whenever references are resolved; files keep the low 32 bits of a number's long form
+// and never an address.
 struct zo_tvuboperand {
     int32_t text; // entry of the class's operandtext
     int32_t kind;

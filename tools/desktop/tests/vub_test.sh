@@ -34,6 +34,10 @@ expect 0 "^main answered 42$" --output=hello.vuz --run hello.vub
 # the packed module loads and runs on its own, from any label
 expect 0 "^other answered 5$" --label=other hello.vuz
 expect 0 "" -o hello.vux hello.vub
+# a module holds no address of the process that wrote it: another run writes the same bytes
+expect 0 "" -o again.vux hello.vub
+cmp -s user/hello.vux user/again.vux || { echo "FAILED: two compiles of hello.vub differ"; fail=1; }
+rm -f user/again.vux
 expect 0 "^main answered 42$" --run hello.vux
 cmp -s user/hello.vux user/hello.vuz && { echo "FAILED: .vuz is not packed"; fail=1; }
 # nothing but the finished files is left in the user folder

@@ -2,14 +2,18 @@
 #include "framework/wg_app.h"
 
 #include "engine/classes/zo_driver.h"
+#include "engine/classes/zo_filememory.h"
+#include "engine/classes/zo_font.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
+#include "framework/wg_utils.h"
 
 WGApp *g_pApp = nullptr;
 
 WGApp::WGApp()
-    : mTimers(nullptr), mGameSpeed(1.0f), mInterfaceSpeed(1.0f), mLoadPictures(0), mTimerWalk(-1)
+    : mTimers(nullptr), mGameSpeed(1.0f), mInterfaceSpeed(1.0f), mErrorFont(nullptr),
+      mLoadPictures(0), mTimerWalk(-1), mErrorFontPicture(nullptr)
 {
     g_pApp = this;
     mLanguage = WGSubTitle::GetLanguageCode(zo_driver::extgetint(ZO_EXT_LANGUAGE));
@@ -19,11 +23,54 @@ WGApp::WGApp()
 
 WGApp::~WGApp()
 {
+    FreeErrorFont();
     if (mTimers)
         mTimers->free();
     mTimers = nullptr;
     if (g_pApp == this)
         g_pApp = nullptr;
+}
+
+int32_t WGApp::InsertErrorFont(const char *name, const void *picture, int32_t pictureSize,
+                               const void *config, int32_t configSize)
+{
+    FreeErrorFont();
+    zo_string path("config/Font/");
+    path.append(name);
+    path.append(".cfg");
+    FontConfigData data{};
+    zo_filememory::directinstall(path.getstrbuffer(), config, configSize);
+    int32_t read = WGUtils::LoadFontData(path.getstrbuffer(), &data);
+    zo_filememory::uninstall(path.getstrbuffer());
+    if (!read)
+        return 0;
+    zo_filememory::directinstall(name, picture, pictureSize);
+    mErrorFontPicture = zo_bitmap::load(name);
+    zo_filememory::uninstall(name);
+    if (!mErrorFontPicture)
+        return 0;
+    int32_t w = data.CharSizeX * mErrorFontPicture->getsizex() / 256;
+    int32_t h = data.CharSizeY * mErrorFontPicture->getsizey() / 256;
+    mErrorFont =
+        zo_font::newfont(name, mErrorFontPicture, nullptr, "", data.StartChar, data.NbChar, w, h,
+                         float(w), float(h), data.NbCharX, data.Proportional ? 1 : 0);
+    if (!mErrorFont) {
+        FreeErrorFont();
+        return 0;
+    }
+    // a picture font frees its picture with itself
+    mErrorFontPicture = nullptr;
+    return 1;
+}
+
+void WGApp::FreeErrorFont()
+{
+    if (mErrorFont)
+        mErrorFont->free();
+    mErrorFont = nullptr;
+    if (mErrorFontPicture) // loaded, but no font was made of it
+        mErrorFontPicture->free();
+    mErrorFontPicture = nullptr;
 }
 
 const char *WGApp::GetLanguage()

@@ -8,6 +8,8 @@
 #include "engine/classes/zo_xarraytemplate.h"
 
 class WGTimer;
+class zo_font;
+class zo_bitmap;
 
 class WGApp
 {
@@ -33,9 +35,18 @@ public:
     void RemoveTimer(WGTimer *timer);
     int32_t GetTimerCount() const { return mTimers ? mTimers->getnbcell() : 0; }
 
+    // Builds mErrorFont from a font configuration and a glyph picture held in memory
+    // (the program's embedded error font); the configured cell sizes are in 1/256 of
+    // the picture. Answers 1 when the font was made. Nothing stays installed.
+    int32_t InsertErrorFont(const char *name, const void *picture, int32_t pictureSize,
+                            const void *config, int32_t configSize);
+    // Frees the error font and its picture.
+    void FreeErrorFont();
+
     zo_xarraytemplate<WGTimer *> *mTimers;
     float mGameSpeed;      // 1.0, 0.0 while paused: scales timers and game code
     float mInterfaceSpeed; // always 1.0: widgets keep moving during a pause
+    zo_font *mErrorFont;   // the console error screens' font, null until inserted
     zo_string mLanguage;   // "en", "ge", "fr", "sp", "it" or "du"
     int32_t mLoadPictures; // 0 while constructing, 1 once constructed
 
@@ -43,7 +54,8 @@ public:
     static void operator delete(void *block);
 
 private:
-    int32_t mTimerWalk; // index of the timer being advanced, -1 outside the walk
+    int32_t mTimerWalk;           // index of the timer being advanced, -1 outside the walk
+    zo_bitmap *mErrorFontPicture; // the error font's glyphs until the font takes them
 };
 
 extern WGApp *g_pApp;

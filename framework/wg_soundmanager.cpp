@@ -1,4 +1,4 @@
-// The framework's named sounds, and the error screens' recovery state.
+// The framework's named sounds.
 #include "framework/wg_soundmanager.h"
 
 #include <cstring>
@@ -11,11 +11,8 @@
 #include "engine/data/zo_field.h"
 #include "framework/wg_app.h"
 #include "framework/wg_utils.h"
-#include "framework/wg_wiierror.h"
 
 bool WGSoundManager::mAllSoundsPaused = false;
-bool WGWiiError::mExitError = false;
-int32_t WGWiiError::mFrameCountAfterAnError = 0;
 
 namespace
 {

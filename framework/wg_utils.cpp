@@ -82,6 +82,24 @@ int WGUtils::GetCountFromField(zo_tfield *field, const char *name)
     return count > keys ? keys : count;
 }
 
+int WGUtils::LoadFontData(const char *path, FontConfigData *data)
+{
+    zo_tfield *field = CreateFieldFromFile(path);
+    if (!field)
+        return 0;
+    data->StartChar = GetIntFromField(field, "StartChar", -1);
+    data->NbChar = GetIntFromField(field, "NbChar", -1);
+    data->CharSizeX = GetIntFromField(field, "CharSizeX", -1);
+    data->CharSizeY = GetIntFromField(field, "CharSizeY", -1);
+    data->ScreenSizeX = GetFloatFromField(field, "ScreenSizeX", -1);
+    data->ScreenSizeY = GetFloatFromField(field, "ScreenSizeY", -1);
+    data->NbCharX = GetIntFromField(field, "NbCharX", -1);
+    data->Proportional = GetIntFromField(field, "Proportional", -1);
+    data->SpaceSizeX = GetIntFromField(field, "SpaceSizeX", -1);
+    zo_field_free(field);
+    return 1;
+}
+
 WEUnicodeTextPtr WGUtils::CreateUnicodeFromString(const WEString &text)
 {
     int32_t n = text.getsize();

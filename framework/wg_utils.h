@@ -11,6 +11,19 @@ struct zo_tfield;
 class WEString;
 class WEUnicodeTextPtr;
 
+// A font configuration "config/Font/<name>.cfg", every value zero before reading.
+struct FontConfigData {
+    int32_t StartChar;
+    int32_t NbChar;
+    int32_t CharSizeX;
+    int32_t CharSizeY;
+    float ScreenSizeX;
+    float ScreenSizeY;
+    int32_t NbCharX;
+    int32_t Proportional;
+    int32_t SpaceSizeX;
+};
+
 class WGUtils
 {
 public:
@@ -42,6 +55,10 @@ public:
     // A count of entries a configuration file announces: never more than the field
     // holds keys (each entry needs one), never below 0.
     static int GetCountFromField(zo_tfield *field, const char *name);
+
+    // Reads a font configuration into data (whole values; a missing key gives 0).
+    // 0 after the message "File '<path>' not found." when the file is missing or empty.
+    static int LoadFontData(const char *path, FontConfigData *data);
 
     // The string's characters as UTF-16 units, owned by the handle's last holder.
     static WEUnicodeTextPtr CreateUnicodeFromString(const WEString &text);

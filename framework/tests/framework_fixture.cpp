@@ -15,10 +15,19 @@ void FrameworkTest::releaseFramework()
     delete WGInput::getexistinginstance();
     delete WEInputManager::getexistinginstance();
     delete WGSubTitle::getexistinginstance();
+    delete WGWiiError::getexistinginstance();
     delete WGSoundManager::getexistinginstance();
     WGSoundManager::mAllSoundsPaused = false;
+    WGWiiError::mErrorValue = 0;
     WGWiiError::mExitError = false;
+    WGWiiError::mIgnoreError = false;
     WGWiiError::mFrameCountAfterAnError = 0;
+    WGWiiError::mResetPowerReenabled = false;
+    WGWiiError::m_fNoControllerTimer = 0.0f;
+    WGWiiError::m_fCorruptSave = 0.0f;
+    WGWiiError::m_fFullMemory = 0.0f;
+    WGWiiError::m_fNoINode = 0.0f;
+    WGWiiError::mSpinCounter = 0;
 }
 
 void FrameworkTest::addFixture(const std::string &name) const

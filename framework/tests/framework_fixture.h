@@ -17,7 +17,14 @@
 class FrameworkTest : public ::testing::Test
 {
 protected:
-    zotest::DriverRun driver;
+    // room for the error font's 512 x 512 glyph picture and the screens' pictures
+    static zotest::DriverOptions options()
+    {
+        zotest::DriverOptions o;
+        o.memorysize = 16 * 1048576;
+        return o;
+    }
+    zotest::DriverRun driver{options()};
     int32_t usedblocks = 0;
 
     void SetUp() override

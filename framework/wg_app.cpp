@@ -5,6 +5,9 @@
 #include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_font.h"
 #include "engine/kernel/zo_extcodes.h"
+#include "framework/we_string.h"
+#include "framework/wg_input.h"
+#include "framework/wg_launchscreen.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
 #include "framework/wg_utils.h"
@@ -71,6 +74,80 @@ void WGApp::FreeErrorFont()
     if (mErrorFontPicture) // loaded, but no font was made of it
         mErrorFontPicture->free();
     mErrorFontPicture = nullptr;
+}
+
+namespace
+{
+
+// The remote buttons that skip the notice strap, in the order they are tested.
+// clang-format off
+const int k_strapbuttons[] = {
+    WGInput::A,
+    WGInput::B,
+    WGInput::One,
+    WGInput::Two,
+    WGInput::Plus,
+    WGInput::Minus,
+    95,
+    96,
+    98,
+    97,
+    99,
+    100,
+};
+// clang-format on
+// The logos are skipped by the first six of them.
+const int k_logobuttons = 6;
+
+bool released(const int *buttons, int count)
+{
+    WGInput *input = WGInput::getinstance();
+    for (int i = 0; i < count; i++)
+        if (input->GetButtonState(buttons[i], 0) == WEInputDevice::ButtonState::JustReleased)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void WGApp::NintendoRecommandations()
+{
+    zo_driver::extsetint(ZO_EXT_HOMEMENU, 0);
+    WGLaunchScreen *screen = WGLaunchScreen::getinstance();
+    screen->LoadBackgrounds(WEString(mLanguage.getstrbuffer()), WEString("640x480"));
+    screen->CreateAndStartTimer();
+    zo_driver::resettimer();
+    zo_driver::settimer();
+    int done = 0;
+    while (!done) {
+        WGInput::Update();
+        if (released(k_strapbuttons, int(sizeof k_strapbuttons / sizeof k_strapbuttons[0]))) {
+            float elapsed = screen->mLaunchTimer->mElapsed;
+            if (elapsed > 1.5f && elapsed < 20.5f)
+                screen->ButtonPressed();
+        }
+        done = screen->Update();
+    }
+    delete screen;
+}
+
+void WGApp::DisplayPresentation()
+{
+    WEPresentationScreen *screen = WEPresentationScreen::getinstance();
+    screen->LoadBackground();
+    screen->CreateAndStartTimer();
+    int skip = 0;
+    while (!skip) {
+        WGInput::Update();
+        if (released(k_strapbuttons, k_logobuttons) && screen->GetElapsed() > 1.0f)
+            skip = 1;
+        skip = skip || screen->Update();
+        if (skip && screen->mIndex != 1) {
+            skip = 0;
+            screen->DisplayNextScreen();
+        }
+    }
+    delete screen;
 }
 
 const char *WGApp::GetLanguage()

@@ -43,6 +43,12 @@ public:
     // Frees the error font and its picture.
     void FreeErrorFont();
 
+    // The notice strap at launch, skipped by a released button between 1.5 and
+    // 20.5 s, then its half-second fade-out.
+    void NintendoRecommandations();
+    // The two logos, each skipped by a released button after its first second.
+    void DisplayPresentation();
+
     zo_xarraytemplate<WGTimer *> *mTimers;
     float mGameSpeed;      // 1.0, 0.0 while paused: scales timers and game code
     float mInterfaceSpeed; // always 1.0: widgets keep moving during a pause

@@ -1,8 +1,10 @@
 // WGUtils: configuration files, numbers, screen units and the frame gate.
 #include "framework/wg_utils.h"
 
+#include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
+#include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_screen.h"
 #include "engine/classes/zo_string.h"
 #include "engine/classes/zo_sys.h"
@@ -80,6 +82,16 @@ int WGUtils::GetCountFromField(zo_tfield *field, const char *name)
     if (count < 0)
         return 0;
     return count > keys ? keys : count;
+}
+
+zo_bitmap *WGUtils::LoadBitmap(const char *path)
+{
+    if (!path)
+        return nullptr;
+    zo_filememory::install(path);
+    zo_bitmap *picture = zo_bitmap::load(path);
+    zo_filememory::uninstall(path);
+    return picture;
 }
 
 int WGUtils::LoadFontData(const char *path, FontConfigData *data)

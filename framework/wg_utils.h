@@ -8,6 +8,7 @@
 #include "framework/wg_vector.h"
 
 struct zo_tfield;
+class zo_bitmap;
 class WEString;
 class WEUnicodeTextPtr;
 
@@ -59,6 +60,10 @@ public:
     // Reads a font configuration into data (whole values; a missing key gives 0).
     // 0 after the message "File '<path>' not found." when the file is missing or empty.
     static int LoadFontData(const char *path, FontConfigData *data);
+
+    // A picture loaded from a file through a memory file, or null; never a message.
+    // Pictures taken from a game world's base come with the base.
+    static zo_bitmap *LoadBitmap(const char *path);
 
     // The string's characters as UTF-16 units, owned by the handle's last holder.
     static WEUnicodeTextPtr CreateUnicodeFromString(const WEString &text);

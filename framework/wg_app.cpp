@@ -4,13 +4,16 @@
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_font.h"
+#include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "framework/we_string.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
+#include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
 #include "framework/wg_utils.h"
+#include "framework/wg_wiierror.h"
 
 WGApp *g_pApp = nullptr;
 
@@ -175,6 +178,24 @@ void WGApp::RemoveTimer(WGTimer *timer)
             mTimerWalk--;
         return;
     }
+}
+
+void WGApp::ScaleFrameTime()
+{
+    zo_sys::forcetimer(0.0f);
+    if (mGameSpeed != 1.0f)
+        zo_sys::forcetimer(mGameSpeed * float(zo_driver::gettimer()));
+}
+
+void WGApp::Update()
+{
+    WGWiiError::m_fNoControllerTimer = 0.0f;
+    UpdateTimers();
+    WGSoundManager::getinstance()->Update();
+    ScaleFrameTime();
+    WGInput::getinstance();
+    WGInput::Update();
+    ScaleFrameTime();
 }
 
 void WGApp::UpdateTimers()

@@ -28,6 +28,13 @@ public:
     // The language code of g_pApp ("en" when there is no application).
     static const char *GetLanguage();
 
+    // The application's part of a frame: the unplugged-remote time restarts, every
+    // timer and sound advances, then the input; the engine's frame time is scaled by
+    // the game speed around the input's step (a speed of 0.0 leaves it measured).
+    void Update();
+    // The engine's frame time: the measured one, scaled when the game speed is not 1.
+    void ScaleFrameTime();
+
     // Advances every timer once, in list order. A callback may create or destroy
     // timers (itself included): the walk goes on with the timers that remain.
     void UpdateTimers();

@@ -1,9 +1,14 @@
 // The application object's speeds, language and timer walk.
 #include "framework/wg_app.h"
 
+#include "disc/makedisc/zo_gamedata.h"
 #include "engine/classes/zo_driver.h"
+#include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_font.h"
+#include "engine/classes/zo_lowmem.h"
+#include "engine/classes/zo_material3d.h"
+#include "engine/classes/zo_profile.h"
 #include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "framework/we_string.h"
@@ -14,27 +19,100 @@
 #include "framework/wg_timer.h"
 #include "framework/wg_utils.h"
 #include "framework/wg_wiierror.h"
+#include "platform/sdk/sdk.h"
 
 WGApp *g_pApp = nullptr;
 
-WGApp::WGApp()
+WGApp::WGApp(WithoutStartUp)
     : mTimers(nullptr), mGameSpeed(1.0f), mInterfaceSpeed(1.0f), mErrorFont(nullptr),
       mLoadPictures(0), mTimerWalk(-1), mErrorFontPicture(nullptr)
 {
     g_pApp = this;
-    mLanguage = WGSubTitle::GetLanguageCode(zo_driver::extgetint(ZO_EXT_LANGUAGE));
     mTimers = zo_xarraytemplate<WGTimer *>::newarray();
+    mLanguage = WGSubTitle::GetLanguageCode(zo_driver::extgetint(ZO_EXT_LANGUAGE));
     mLoadPictures = 1;
+}
+
+WGApp::WGApp() : WGApp(WithoutStartUp())
+{
+    mLoadPictures = 0;
+    InsertErrorFont("GUI_Font_2D", zo_gamedata_errorfontpicture.bytes,
+                    zo_gamedata_errorfontpicture.size, zo_gamedata_errorfontconfig.bytes,
+                    zo_gamedata_errorfontconfig.size);
+    WGSubTitle::getinstance();
+    WGInput::getinstance();
+    zo_driver::extsetint(ZO_EXT_PLAYERCOUNT, 0);
+    zo_driver::extsetvoid(ZO_EXT_CLEARERRORCALLBACK, nullptr);
+    zo_driver::extsetvoid(ZO_EXT_DVDERRORCALLBACK, nullptr);
+    zo_driver::extsetvoid(ZO_EXT_PADERRORCALLBACK, nullptr);
+    zo_driver::extsetint(ZO_EXT_WATCHEDREMOTES, 0);
+    zo_driver::extsetint(ZO_EXT_PLAYERCOUNT, 1);
+    WGWiiError::getinstance()->LoadAnimatedIcon();
+    zo_driver::extsetint(ZO_EXT_POINTERMASK, 1);
+    zo_lowmem::setprimaryheap(zo_driver::extgetvoid(ZO_EXT_MEM1HEAP));
+    zo_sys::setdebugmode(0);
+    zo_profile::disable();
+    zo_material3d::setcachedtexturedirectory("textures");
+    const int32_t masks[8] = {1, 1, 0, 1, 1, 1, 0, 1};
+    for (int32_t kind = 0; kind < 8; kind++)
+        zo_material3d::setcachedtexturedirectorymask(kind, masks[kind]);
+    zo_eng3d::setbackgroundcolor(100, 100, 100);
+    zo_driver::extsetint(ZO_EXT_HOMEMENUSAVE, 1);
+    zo_driver::extsetint(ZO_EXT_HOMEMENULOAD, 1);
+    InitRandom();
+    zo_driver::extsetint(ZO_EXT_HOMEMENU, 1);
+    NintendoRecommandations();
+    DisplayPresentation();
+    zo_driver::extsetint(ZO_EXT_HOMEMENU, 0);
+    WGLoadingScreen::getinstance();
+    CheckSaveErrors();
+    WGSubTitle *texts = WGSubTitle::getinstance();
+    zo_driver::extsetvoid(ZO_EXT_BANNERTITLE,
+                          (unsigned short *)texts->GetUnicodeFromID("SHORT_TIT"));
+    zo_driver::extsetvoid(ZO_EXT_BANNERSUBTITLE,
+                          (unsigned short *)texts->GetUnicodeFromID("VANTRELL"));
+    zo_driver::extsetint(ZO_EXT_BANNERICONCOUNT, 4);
+    zo_driver::extrun(ZO_EXT_CHECKBANNER);
+    CheckSaveErrors();
+    mLoadPictures = 1;
+    zo_driver::extsetint(ZO_EXT_POINTERMASK, 0);
 }
 
 WGApp::~WGApp()
 {
+    delete WGSubTitle::getexistinginstance();
+    delete WGLoadingScreen::getexistinginstance();
+    delete WGInput::getexistinginstance();
     FreeErrorFont();
     if (mTimers)
         mTimers->free();
     mTimers = nullptr;
     if (g_pApp == this)
         g_pApp = nullptr;
+    delete WGWiiError::getexistinginstance();
+}
+
+void WGApp::CheckSaveErrors()
+{
+    int32_t result = zo_driver::extgetint(ZO_EXT_NANDRESULT);
+    if (result == -4 || result == -5 || result == -15 || result == -64) {
+        WGWiiError::getinstance()->FatalSaveError(result);
+        return;
+    }
+    int32_t state = zo_driver::extgetint(ZO_EXT_NANDSTATE);
+    if (state == 2)
+        WGWiiError::getinstance()->FatalSaveError(-64);
+    else if (state == 3 || state == 4)
+        WGWiiError::getinstance()->NormalSaveError(state);
+}
+
+void WGApp::InitRandom()
+{
+    uint32_t seed = 0;
+    if (sdk_getseed(&seed))
+        zo_sys::initrandom(int32_t(seed));
+    else
+        zo_sys::initrandom(zo_driver::getfasttimer());
 }
 
 int32_t WGApp::InsertErrorFont(const char *name, const void *picture, int32_t pictureSize,

@@ -16,10 +16,19 @@ class WGApp
 public:
     static constexpr char source[] = "wg_app.h";
 
-    // Sets g_pApp first and takes the language code from the console's settings.
+    // The program's start: g_pApp, the language, the error font, texts, input and
+    // error screens, the engine's settings, the notice strap and the logos, the
+    // loading screen and the save banner, with the save-error screens before and
+    // after the banner's check.
     WGApp();
-    // Frees the timer list (not the timers) and clears g_pApp; timers destroyed
-    // afterwards no longer touch the list.
+    // Only g_pApp, the speeds, the timer list and the language: an application for
+    // hosts that run the framework's pieces without the program's start.
+    struct WithoutStartUp {
+    };
+    explicit WGApp(WithoutStartUp);
+    // Deletes the texts, loading screen and input singletons, frees the error font and
+    // the timer list (not the timers), clears g_pApp and deletes the error screens;
+    // timers destroyed afterwards no longer touch the list.
     ~WGApp();
     WGApp(const WGApp &) = delete;
     WGApp &operator=(const WGApp &) = delete;
@@ -49,6 +58,13 @@ public:
                             const void *config, int32_t configSize);
     // Frees the error font and its picture.
     void FreeErrorFont();
+
+    // The flash memory's state after the driver's start or a save: the fatal and
+    // the normal save-error screens.
+    static void CheckSaveErrors();
+    // The random generator's seed: the host's replay seed when one is set, else the
+    // fast timer.
+    static void InitRandom();
 
     // The notice strap at launch, skipped by a released button between 1.5 and
     // 20.5 s, then its half-second fade-out.

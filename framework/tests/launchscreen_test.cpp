@@ -42,15 +42,15 @@ protected:
         for (int i = 0; i < 3; i++)
             flush();
         ASSERT_EQ(zo_driver_gettimer(), 20);
-        app.reset(new WGApp);
+        app.reset(new WGApp(WGApp::WithoutStartUp()));
     }
     void TearDown() override
     {
         delete WGLaunchScreen::getexistinginstance();
         delete WEPresentationScreen::getexistinginstance();
         delete WGLoadingScreen::getexistinginstance();
-        releaseFramework();
         app.reset();
+        releaseFramework();
         zo_font_uninstall();
         FrameworkTest::TearDown();
     }

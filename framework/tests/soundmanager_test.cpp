@@ -188,7 +188,7 @@ TEST_F(SoundManagerTest, DelayedStartFollowsTheGameSpeedAndAStopWhilePending)
     addDiscFile("sounds.txt", "NumSounds,1\nName0,bell\nVolume0,1.0\nFileCount0,1\n"
                               "Filename0_0,m.snd\n");
     manager->LoadSoundsFromFile("sounds.txt");
-    std::unique_ptr<WGApp> app(new WGApp);
+    std::unique_ptr<WGApp> app(new WGApp(WGApp::WithoutStartUp()));
     app->ChangeSpeed(0.5f);
     manager->PlaySound("bell", 0, 1, 1.0f, 0, nullptr, 100.0f);
     WGSoundData *s = sound("bell");

@@ -41,7 +41,7 @@ protected:
         for (int i = 0; i < 3; i++)
             flush();
         ASSERT_EQ(zo_driver_gettimer(), 25);
-        app.reset(new WGApp);
+        app.reset(new WGApp(WGApp::WithoutStartUp()));
         ASSERT_EQ(app->InsertErrorFont("GUI_Font_2D", zo_gamedata_errorfontpicture.bytes,
                                        zo_gamedata_errorfontpicture.size,
                                        zo_gamedata_errorfontconfig.bytes,
@@ -52,8 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        releaseFramework();
         app.reset();
+        releaseFramework();
         zo_font_uninstall();
         FrameworkTest::TearDown();
     }

@@ -25,7 +25,7 @@ WGApp *g_pApp = nullptr;
 
 WGApp::WGApp(WithoutStartUp)
     : mTimers(nullptr), mGameSpeed(1.0f), mInterfaceSpeed(1.0f), mErrorFont(nullptr),
-      mLoadPictures(0), mTimerWalk(-1), mErrorFontPicture(nullptr)
+      mLoadPictures(0), mTimerWalk(-1)
 {
     g_pApp = this;
     mTimers = zo_xarraytemplate<WGTimer *>::newarray();
@@ -129,22 +129,12 @@ int32_t WGApp::InsertErrorFont(const char *name, const void *picture, int32_t pi
     if (!read)
         return 0;
     zo_filememory::directinstall(name, picture, pictureSize);
-    mErrorFontPicture = zo_bitmap::load(name);
+    zo_bitmap *glyphs = zo_bitmap::load(name);
     zo_filememory::uninstall(name);
-    if (!mErrorFontPicture)
+    if (!glyphs)
         return 0;
-    int32_t w = data.CharSizeX * mErrorFontPicture->getsizex() / 256;
-    int32_t h = data.CharSizeY * mErrorFontPicture->getsizey() / 256;
-    mErrorFont =
-        zo_font::newfont(name, mErrorFontPicture, nullptr, "", data.StartChar, data.NbChar, w, h,
-                         float(w), float(h), data.NbCharX, data.Proportional ? 1 : 0);
-    if (!mErrorFont) {
-        FreeErrorFont();
-        return 0;
-    }
-    // a picture font frees its picture with itself
-    mErrorFontPicture = nullptr;
-    return 1;
+    mErrorFont = WGUtils::NewPictureFont(name, glyphs, data);
+    return mErrorFont ? 1 : 0;
 }
 
 void WGApp::FreeErrorFont()
@@ -152,9 +142,6 @@ void WGApp::FreeErrorFont()
     if (mErrorFont)
         mErrorFont->free();
     mErrorFont = nullptr;
-    if (mErrorFontPicture) // loaded, but no font was made of it
-        mErrorFontPicture->free();
-    mErrorFontPicture = nullptr;
 }
 
 namespace

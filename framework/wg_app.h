@@ -9,7 +9,6 @@
 
 class WGTimer;
 class zo_font;
-class zo_bitmap;
 
 class WGApp
 {
@@ -56,7 +55,7 @@ public:
     // the picture. Answers 1 when the font was made. Nothing stays installed.
     int32_t InsertErrorFont(const char *name, const void *picture, int32_t pictureSize,
                             const void *config, int32_t configSize);
-    // Frees the error font and its picture.
+    // Frees the error font (its glyph picture with it).
     void FreeErrorFont();
 
     // The flash memory's state after the driver's start or a save: the fatal and
@@ -83,8 +82,7 @@ public:
     static void operator delete(void *block);
 
 private:
-    int32_t mTimerWalk;           // index of the timer being advanced, -1 outside the walk
-    zo_bitmap *mErrorFontPicture; // the error font's glyphs until the font takes them
+    int32_t mTimerWalk; // index of the timer being advanced, -1 outside the walk
 };
 
 extern WGApp *g_pApp;

@@ -233,14 +233,9 @@ int WGLoadingScreen::InsertFont(const char *name, float spacing)
     zo_bitmap *picture = WGUtils::LoadBitmap(path.getstrbuffer());
     if (!picture)
         return 0;
-    int32_t w = data.CharSizeX * picture->getsizex() / 256;
-    int32_t h = data.CharSizeY * picture->getsizey() / 256;
-    zo_font *font = zo_font::newfont(name, picture, nullptr, "", data.StartChar, data.NbChar, w, h,
-                                     float(w), float(h), data.NbCharX, data.Proportional ? 1 : 0);
-    if (!font) {
-        picture->free();
+    zo_font *font = WGUtils::NewPictureFont(name, picture, data);
+    if (!font)
         return 0;
-    }
     if (mFont)
         mFont->free();
     mFont = font; // a picture font frees its picture with itself

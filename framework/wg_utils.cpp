@@ -5,6 +5,7 @@
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
 #include "engine/classes/zo_filememory.h"
+#include "engine/classes/zo_font.h"
 #include "engine/classes/zo_screen.h"
 #include "engine/classes/zo_string.h"
 #include "engine/classes/zo_sys.h"
@@ -82,6 +83,17 @@ int WGUtils::GetCountFromField(zo_tfield *field, const char *name)
     if (count < 0)
         return 0;
     return count > keys ? keys : count;
+}
+
+zo_font *WGUtils::NewPictureFont(const char *name, zo_bitmap *picture, const FontConfigData &data)
+{
+    int32_t w = data.CharSizeX * picture->getsizex() / 256;
+    int32_t h = data.CharSizeY * picture->getsizey() / 256;
+    zo_font *font = zo_font::newfont(name, picture, nullptr, "", data.StartChar, data.NbChar, w, h,
+                                     float(w), float(h), data.NbCharX, data.Proportional ? 1 : 0);
+    if (!font)
+        picture->free();
+    return font;
 }
 
 zo_bitmap *WGUtils::LoadBitmap(const char *path)

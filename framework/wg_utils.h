@@ -9,6 +9,7 @@
 
 struct zo_tfield;
 class zo_bitmap;
+class zo_font;
 class WEString;
 class WEUnicodeTextPtr;
 
@@ -60,6 +61,12 @@ public:
     // Reads a font configuration into data (whole values; a missing key gives 0).
     // 0 after the message "File '<path>' not found." when the file is missing or empty.
     static int LoadFontData(const char *path, FontConfigData *data);
+
+    // A picture font made of a configuration and its glyph picture, whose cell sizes
+    // are the configured ones in 1/256 of the picture; the font then owns the
+    // picture. Null (the picture freed) when the font cannot be made.
+    static zo_font *NewPictureFont(const char *name, zo_bitmap *picture,
+                                   const FontConfigData &data);
 
     // A picture loaded from a file through a memory file, or null; never a message.
     // Pictures taken from a game world's base come with the base.

@@ -53,6 +53,9 @@ protected:
     {
         driver.platform().addDiscFile(name, text);
     }
+    // The shown frame against framework/tests/data/golden/<name>.png; with
+    // ZO_UPDATE_GOLDEN=1 the frame becomes the golden picture first.
+    void expectGolden(const std::string &name) const;
     // One frame of the stand-in: the low driver reads the remotes and the joysticks.
     static void flush();
 };

@@ -3,8 +3,6 @@
 // screen's animation; golden pictures of a frame of each.
 #include "framework/tests/framework_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -54,30 +52,14 @@ protected:
         zo_font_uninstall();
         FrameworkTest::TearDown();
     }
-    void script(const char *text) { ASSERT_EQ(sdk_input_parsescript(text, "test"), 0); }
+    // A release of A seen on the given frame (the hold's frame is the one before).
+    void releaseAt(int frame)
+    {
+        std::string text = "wait " + std::to_string(frame - 1) + "\nhold 0 A\nfree 0 A\n";
+        ASSERT_EQ(sdk_input_parsescript(text.c_str(), "test"), 0);
+    }
     static double seconds() { return double(OSGetTime()) / double(OS_TIMER_CLOCK); }
 
-    // The shown frame against framework/tests/data/golden/<name>.png; with
-    // ZO_UPDATE_GOLDEN=1 the frame becomes the golden picture.
-    void expectGolden(const std::string &name)
-    {
-        std::string golden = std::string(ZO_TEST_FRAMEWORKDATA) + "/golden/" + name + ".png";
-        std::string shown = driver.platform().userFile(name + ".png");
-        ASSERT_EQ(sdk_saveframe(shown.c_str()), 0);
-        const char *update = getenv("ZO_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1")
-            std::filesystem::copy_file(shown, golden,
-                                       std::filesystem::copy_options::overwrite_existing);
-        uint32_t w1, h1, w2, h2;
-        zotest::bytes a, b;
-        std::string error;
-        ASSERT_TRUE(zotest::readPng(shown, &w1, &h1, &a, &error)) << error;
-        ASSERT_TRUE(zotest::readPng(golden, &w2, &h2, &b, &error))
-            << error << " (ZO_UPDATE_GOLDEN=1 writes it)";
-        ASSERT_EQ(w1, w2);
-        ASSERT_EQ(h1, h2);
-        EXPECT_TRUE(a == b) << name << " differs from its golden picture";
-    }
     static int32_t brightness(int32_t x, int32_t y)
     {
         uint8_t rgb[3] = {0, 0, 0};
@@ -121,8 +103,7 @@ TEST_F(LaunchScreenTest, StrapSkipWindowRunsFromOneAndAHalfToTwentyAndAHalfSecon
         double total; // seconds the whole strap lasts
     } cases[] = {{50, 21.0}, {100, 2.5}, {1030, 21.0}};
     for (const auto &c : cases) {
-        std::string text = "wait " + std::to_string(c.releaseframe - 1) + "\nhold 0 A\nfree 0 A\n";
-        script(text.c_str());
+        releaseAt(c.releaseframe);
         double t0 = seconds();
         app->NintendoRecommandations();
         EXPECT_NEAR(seconds() - t0, c.total, 0.1) << "released at frame " << c.releaseframe;
@@ -152,8 +133,7 @@ TEST_F(LaunchScreenTest, LogosFadeOverSevenSecondsEachAndSkipAfterTheirFirstSeco
         double total;
     } cases[] = {{30, 14.0}, {100, 2.0 + 7.0}};
     for (const auto &c : cases) {
-        std::string text = "wait " + std::to_string(c.releaseframe - 1) + "\nhold 0 A\nfree 0 A\n";
-        script(text.c_str());
+        releaseAt(c.releaseframe);
         double t0 = seconds();
         app->DisplayPresentation();
         EXPECT_NEAR(seconds() - t0, c.total, 0.1) << "released at frame " << c.releaseframe;

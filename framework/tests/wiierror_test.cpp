@@ -71,30 +71,6 @@ protected:
                     n++;
         return n;
     }
-
-    // The shown frame against framework/tests/data/golden/<name>.png; with
-    // ZO_UPDATE_GOLDEN=1 the frame becomes the golden picture.
-    void expectGolden(const std::string &name)
-    {
-        std::string golden = std::string(ZO_TEST_FRAMEWORKDATA) + "/golden/" + name + ".png";
-        std::string shown = driver.platform().userFile(name + ".png");
-        ASSERT_EQ(sdk_saveframe(shown.c_str()), 0);
-        const char *update = getenv("ZO_UPDATE_GOLDEN");
-        if (update && std::string(update) == "1") {
-            std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-            std::filesystem::copy_file(shown, golden,
-                                       std::filesystem::copy_options::overwrite_existing);
-        }
-        uint32_t w1, h1, w2, h2;
-        zotest::bytes a, b;
-        std::string error;
-        ASSERT_TRUE(zotest::readPng(shown, &w1, &h1, &a, &error)) << error;
-        ASSERT_TRUE(zotest::readPng(golden, &w2, &h2, &b, &error))
-            << error << " (ZO_UPDATE_GOLDEN=1 writes it)";
-        ASSERT_EQ(w1, w2);
-        ASSERT_EQ(h1, h2);
-        EXPECT_TRUE(a == b) << name << " differs from its golden picture";
-    }
 };
 
 std::u16string u(const char *s)

@@ -31,21 +31,13 @@ protected:
         zo_bitmap_install(); // as the engine's install leaves it for the application
         FrameworkTest::SetUp();
     }
-    void startTimer(int32_t stepms)
-    {
-        sdk_setframestep(stepms);
-        zo_driver_settimer();
-        // the first frames after the timer's start are measured short
-        for (int i = 0; i < 3; i++)
-            flush();
-    }
 };
 
 } // namespace
 
 TEST_F(AppTest, EngineFrameTimeFollowsTheGameSpeed)
 {
-    startTimer(20);
+    startFrames(20);
     std::unique_ptr<WGApp> app(new WGApp(WGApp::WithoutStartUp()));
     const struct {
         float speed;
@@ -69,7 +61,7 @@ TEST_F(AppTest, FrameStepIsWhatTheDriverMeasures)
 {
     // 60 Hz format: 100 frames at 17 ms make exactly 1.7 s of the virtual clock
     sdk_settvformat(5);
-    startTimer(17);
+    startFrames(17);
     std::unique_ptr<WGApp> app(new WGApp(WGApp::WithoutStartUp()));
     OSTime t0 = OSGetTime();
     for (int i = 0; i < 100; i++) {
@@ -105,7 +97,7 @@ TEST_F(AppTest, FullStartShowsTheStrapAndLogosAndSetsTheEngineUp)
 {
     sdk_setdiscroot(ZO_TEST_GAMEDISC);
     zo_font_install();
-    startTimer(20);
+    startFrames(20);
     OSTime t0 = OSGetTime();
     std::unique_ptr<WGApp> app(new WGApp);
     double seconds = double(OSGetTime() - t0) / double(OS_TIMER_CLOCK);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/classes/zo_screen.h"
+#include "engine/kernel/zo_driver.h"
 #include "framework/we_input.h"
 #include "framework/wg_input.h"
 #include "framework/wg_soundmanager.h"
@@ -60,6 +61,16 @@ void FrameworkTest::expectGolden(const std::string &name) const
     ASSERT_EQ(w1, w2);
     ASSERT_EQ(h1, h2);
     EXPECT_TRUE(a == b) << name << " differs from its golden picture";
+}
+
+void FrameworkTest::startFrames(int32_t stepms)
+{
+    sdk_setframestep(stepms);
+    zo_driver_settimer();
+    // the first frames after the timer's start are measured short
+    for (int i = 0; i < 3; i++)
+        flush();
+    ASSERT_EQ(zo_driver_gettimer(), stepms);
 }
 
 void FrameworkTest::flush()

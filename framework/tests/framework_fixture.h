@@ -56,6 +56,9 @@ protected:
     // The shown frame against framework/tests/data/golden/<name>.png; with
     // ZO_UPDATE_GOLDEN=1 the frame becomes the golden picture first.
     void expectGolden(const std::string &name) const;
+    // Frames of the driver last stepms each from now on (virtual clock), measured by
+    // the driver's real-time frame timer.
+    static void startFrames(int32_t stepms);
     // One frame of the stand-in: the low driver reads the remotes and the joysticks.
     static void flush();
 };

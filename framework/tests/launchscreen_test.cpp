@@ -35,11 +35,7 @@ protected:
         zo_bitmap_install();
         FrameworkTest::SetUp();
         zo_font_install();
-        sdk_setframestep(20);
-        zo_driver_settimer();
-        for (int i = 0; i < 3; i++)
-            flush();
-        ASSERT_EQ(zo_driver_gettimer(), 20);
+        startFrames(20);
         app.reset(new WGApp(WGApp::WithoutStartUp()));
     }
     void TearDown() override

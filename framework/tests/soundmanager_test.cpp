@@ -25,12 +25,7 @@ protected:
     {
         FrameworkTest::SetUp();
         zo_sound_init();
-        sdk_setframestep(25); // every frame of the driver lasts 25 ms
-        zo_driver_settimer();
-        // the first frame after the timer's start is measured short, and the second
-        // from where the first one's wait ended
-        flush();
-        flush();
+        startFrames(25);
         manager = WGSoundManager::getinstance();
     }
     void TearDown() override

@@ -35,12 +35,7 @@ protected:
         zo_bitmap_install();
         FrameworkTest::SetUp();
         zo_font_install();
-        sdk_setframestep(25);
-        zo_driver_settimer();
-        // the first frames after the timer's start are measured short
-        for (int i = 0; i < 3; i++)
-            flush();
-        ASSERT_EQ(zo_driver_gettimer(), 25);
+        startFrames(25);
         app.reset(new WGApp(WGApp::WithoutStartUp()));
         ASSERT_EQ(app->InsertErrorFont("GUI_Font_2D", zo_gamedata_errorfontpicture.bytes,
                                        zo_gamedata_errorfontpicture.size,

@@ -8,16 +8,26 @@
 #include "engine/classes/zo_xarraytemplate.h"
 
 class WGTimer;
+class zo_font;
 
 class WGApp
 {
 public:
     static constexpr char source[] = "wg_app.h";
 
-    // Sets g_pApp first and takes the language code from the console's settings.
+    // The program's start: g_pApp, the language, the error font, texts, input and
+    // error screens, the engine's settings, the notice strap and the logos, the
+    // loading screen and the save banner, with the save-error screens before and
+    // after the banner's check.
     WGApp();
-    // Frees the timer list (not the timers) and clears g_pApp; timers destroyed
-    // afterwards no longer touch the list.
+    // Only g_pApp, the speeds, the timer list and the language: an application for
+    // hosts that run the framework's pieces without the program's start.
+    struct WithoutStartUp {
+    };
+    explicit WGApp(WithoutStartUp);
+    // Deletes the texts, loading screen and input singletons, frees the error font and
+    // the timer list (not the timers), clears g_pApp and deletes the error screens;
+    // timers destroyed afterwards no longer touch the list.
     ~WGApp();
     WGApp(const WGApp &) = delete;
     WGApp &operator=(const WGApp &) = delete;
@@ -26,6 +36,13 @@ public:
     // The language code of g_pApp ("en" when there is no application).
     static const char *GetLanguage();
 
+    // The application's part of a frame: the unplugged-remote time restarts, every
+    // timer and sound advances, then the input; the engine's frame time is scaled by
+    // the game speed around the input's step (a speed of 0.0 leaves it measured).
+    void Update();
+    // The engine's frame time: the measured one, scaled when the game speed is not 1.
+    void ScaleFrameTime();
+
     // Advances every timer once, in list order. A callback may create or destroy
     // timers (itself included): the walk goes on with the timers that remain.
     void UpdateTimers();
@@ -33,9 +50,31 @@ public:
     void RemoveTimer(WGTimer *timer);
     int32_t GetTimerCount() const { return mTimers ? mTimers->getnbcell() : 0; }
 
+    // Builds mErrorFont from a font configuration and a glyph picture held in memory
+    // (the program's embedded error font); the configured cell sizes are in 1/256 of
+    // the picture. Answers 1 when the font was made. Nothing stays installed.
+    int32_t InsertErrorFont(const char *name, const void *picture, int32_t pictureSize,
+                            const void *config, int32_t configSize);
+    // Frees the error font (its glyph picture with it).
+    void FreeErrorFont();
+
+    // The flash memory's state after the driver's start or a save: the fatal and
+    // the normal save-error screens.
+    static void CheckSaveErrors();
+    // The random generator's seed: the host's replay seed when one is set, else the
+    // fast timer.
+    static void InitRandom();
+
+    // The notice strap at launch, skipped by a released button between 1.5 and
+    // 20.5 s, then its half-second fade-out.
+    void NintendoRecommandations();
+    // The two logos, each skipped by a released button after its first second.
+    void DisplayPresentation();
+
     zo_xarraytemplate<WGTimer *> *mTimers;
     float mGameSpeed;      // 1.0, 0.0 while paused: scales timers and game code
     float mInterfaceSpeed; // always 1.0: widgets keep moving during a pause
+    zo_font *mErrorFont;   // the console error screens' font, null until inserted
     zo_string mLanguage;   // "en", "ge", "fr", "sp", "it" or "du"
     int32_t mLoadPictures; // 0 while constructing, 1 once constructed
 

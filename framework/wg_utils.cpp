@@ -1,8 +1,11 @@
 // WGUtils: configuration files, numbers, screen units and the frame gate.
 #include "framework/wg_utils.h"
 
+#include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
+#include "engine/classes/zo_filememory.h"
+#include "engine/classes/zo_font.h"
 #include "engine/classes/zo_screen.h"
 #include "engine/classes/zo_string.h"
 #include "engine/classes/zo_sys.h"
@@ -80,6 +83,45 @@ int WGUtils::GetCountFromField(zo_tfield *field, const char *name)
     if (count < 0)
         return 0;
     return count > keys ? keys : count;
+}
+
+zo_font *WGUtils::NewPictureFont(const char *name, zo_bitmap *picture, const FontConfigData &data)
+{
+    int32_t w = data.CharSizeX * picture->getsizex() / 256;
+    int32_t h = data.CharSizeY * picture->getsizey() / 256;
+    zo_font *font = zo_font::newfont(name, picture, nullptr, "", data.StartChar, data.NbChar, w, h,
+                                     float(w), float(h), data.NbCharX, data.Proportional ? 1 : 0);
+    if (!font)
+        picture->free();
+    return font;
+}
+
+zo_bitmap *WGUtils::LoadBitmap(const char *path)
+{
+    if (!path)
+        return nullptr;
+    zo_filememory::install(path);
+    zo_bitmap *picture = zo_bitmap::load(path);
+    zo_filememory::uninstall(path);
+    return picture;
+}
+
+int WGUtils::LoadFontData(const char *path, FontConfigData *data)
+{
+    zo_tfield *field = CreateFieldFromFile(path);
+    if (!field)
+        return 0;
+    data->StartChar = GetIntFromField(field, "StartChar", -1);
+    data->NbChar = GetIntFromField(field, "NbChar", -1);
+    data->CharSizeX = GetIntFromField(field, "CharSizeX", -1);
+    data->CharSizeY = GetIntFromField(field, "CharSizeY", -1);
+    data->ScreenSizeX = GetFloatFromField(field, "ScreenSizeX", -1);
+    data->ScreenSizeY = GetFloatFromField(field, "ScreenSizeY", -1);
+    data->NbCharX = GetIntFromField(field, "NbCharX", -1);
+    data->Proportional = GetIntFromField(field, "Proportional", -1);
+    data->SpaceSizeX = GetIntFromField(field, "SpaceSizeX", -1);
+    zo_field_free(field);
+    return 1;
 }
 
 WEUnicodeTextPtr WGUtils::CreateUnicodeFromString(const WEString &text)

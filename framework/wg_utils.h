@@ -8,8 +8,23 @@
 #include "framework/wg_vector.h"
 
 struct zo_tfield;
+class zo_bitmap;
+class zo_font;
 class WEString;
 class WEUnicodeTextPtr;
+
+// A font configuration "config/Font/<name>.cfg", every value zero before reading.
+struct FontConfigData {
+    int32_t StartChar;
+    int32_t NbChar;
+    int32_t CharSizeX;
+    int32_t CharSizeY;
+    float ScreenSizeX;
+    float ScreenSizeY;
+    int32_t NbCharX;
+    int32_t Proportional;
+    int32_t SpaceSizeX;
+};
 
 class WGUtils
 {
@@ -42,6 +57,20 @@ public:
     // A count of entries a configuration file announces: never more than the field
     // holds keys (each entry needs one), never below 0.
     static int GetCountFromField(zo_tfield *field, const char *name);
+
+    // Reads a font configuration into data (whole values; a missing key gives 0).
+    // 0 after the message "File '<path>' not found." when the file is missing or empty.
+    static int LoadFontData(const char *path, FontConfigData *data);
+
+    // A picture font made of a configuration and its glyph picture, whose cell sizes
+    // are the configured ones in 1/256 of the picture; the font then owns the
+    // picture. Null (the picture freed) when the font cannot be made.
+    static zo_font *NewPictureFont(const char *name, zo_bitmap *picture,
+                                   const FontConfigData &data);
+
+    // A picture loaded from a file through a memory file, or null; never a message.
+    // Pictures taken from a game world's base come with the base.
+    static zo_bitmap *LoadBitmap(const char *path);
 
     // The string's characters as UTF-16 units, owned by the handle's last holder.
     static WEUnicodeTextPtr CreateUnicodeFromString(const WEString &text);

@@ -1,12 +1,17 @@
 // The framework fixture's shared steps.
 #include "framework/tests/framework_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/classes/zo_screen.h"
+#include "engine/kernel/zo_driver.h"
 #include "framework/we_input.h"
 #include "framework/wg_input.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_wiierror.h"
+#include "platform/sdk/sdk.h"
 
 void FrameworkTest::releaseFramework()
 {
@@ -15,16 +20,57 @@ void FrameworkTest::releaseFramework()
     delete WGInput::getexistinginstance();
     delete WEInputManager::getexistinginstance();
     delete WGSubTitle::getexistinginstance();
+    delete WGWiiError::getexistinginstance();
     delete WGSoundManager::getexistinginstance();
     WGSoundManager::mAllSoundsPaused = false;
+    WGWiiError::mErrorValue = 0;
     WGWiiError::mExitError = false;
+    WGWiiError::mIgnoreError = false;
     WGWiiError::mFrameCountAfterAnError = 0;
+    WGWiiError::mResetPowerReenabled = false;
+    WGWiiError::m_fNoControllerTimer = 0.0f;
+    WGWiiError::m_fCorruptSave = 0.0f;
+    WGWiiError::m_fFullMemory = 0.0f;
+    WGWiiError::m_fNoINode = 0.0f;
+    WGWiiError::mSpinCounter = 0;
 }
 
 void FrameworkTest::addFixture(const std::string &name) const
 {
     zotest::bytes data = zotest::readFile(std::string(ZO_TEST_FRAMEWORKDATA) + "/" + name);
     driver.platform().addDiscFile(name, data);
+}
+
+void FrameworkTest::expectGolden(const std::string &name) const
+{
+    std::string golden = std::string(ZO_TEST_FRAMEWORKDATA) + "/golden/" + name + ".png";
+    std::string shown = driver.platform().userFile(name + ".png");
+    ASSERT_EQ(sdk_saveframe(shown.c_str()), 0);
+    const char *update = getenv("ZO_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
+        std::filesystem::copy_file(shown, golden,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    uint32_t w1, h1, w2, h2;
+    zotest::bytes a, b;
+    std::string error;
+    ASSERT_TRUE(zotest::readPng(shown, &w1, &h1, &a, &error)) << error;
+    ASSERT_TRUE(zotest::readPng(golden, &w2, &h2, &b, &error))
+        << error << " (ZO_UPDATE_GOLDEN=1 writes it)";
+    ASSERT_EQ(w1, w2);
+    ASSERT_EQ(h1, h2);
+    EXPECT_TRUE(a == b) << name << " differs from its golden picture";
+}
+
+void FrameworkTest::startFrames(int32_t stepms)
+{
+    sdk_setframestep(stepms);
+    zo_driver_settimer();
+    // the first frames after the timer's start are measured short
+    for (int i = 0; i < 3; i++)
+        flush();
+    ASSERT_EQ(zo_driver_gettimer(), stepms);
 }
 
 void FrameworkTest::flush()

@@ -17,7 +17,14 @@
 class FrameworkTest : public ::testing::Test
 {
 protected:
-    zotest::DriverRun driver;
+    // room for the error font's 512 x 512 glyph picture and the screens' pictures
+    static zotest::DriverOptions options()
+    {
+        zotest::DriverOptions o;
+        o.memorysize = 16 * 1048576;
+        return o;
+    }
+    zotest::DriverRun driver{options()};
     int32_t usedblocks = 0;
 
     void SetUp() override
@@ -46,6 +53,12 @@ protected:
     {
         driver.platform().addDiscFile(name, text);
     }
+    // The shown frame against framework/tests/data/golden/<name>.png; with
+    // ZO_UPDATE_GOLDEN=1 the frame becomes the golden picture first.
+    void expectGolden(const std::string &name) const;
+    // Frames of the driver last stepms each from now on (virtual clock), measured by
+    // the driver's real-time frame timer.
+    static void startFrames(int32_t stepms);
     // One frame of the stand-in: the low driver reads the remotes and the joysticks.
     static void flush();
 };

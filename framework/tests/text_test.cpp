@@ -120,7 +120,7 @@ TEST_F(Text, TheLanguageChoosesTheTableAndIDsIgnoreCase)
         EXPECT_EQ(WGSubTitle::getexistinginstance(), nullptr);
     }
     sdk_setlanguage(3);
-    WGApp app;
+    WGApp app{WGApp::WithoutStartUp()};
     EXPECT_STREQ(WGApp::GetLanguage(), "fr");
 }
 

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        app.reset(new WGApp);
+        app.reset(new WGApp(WGApp::WithoutStartUp()));
     }
     void TearDown() override
     {
@@ -223,7 +223,7 @@ TEST_F(Timer, TimersWithoutAnApplicationDoNothing)
     outlives.Update();
     EXPECT_EQ(outlives.mTimeLeft, 1.0f);
     WGTimer orphan; // made without an application: joins no list
-    app.reset(new WGApp);
+    app.reset(new WGApp(WGApp::WithoutStartUp()));
     EXPECT_EQ(app->GetTimerCount(), 0);
 }
 

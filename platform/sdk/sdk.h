@@ -23,13 +23,20 @@
 //   window scale       sdk_setwindowscale     ZO_SCALE           2 (1 to 8)
 //   full screen        sdk_setfullscreen      ZO_FULLSCREEN      0
 //   audio file         sdk_setaudiooutput     ZO_AUDIO           none (sound discarded)
+//   random seed        sdk_setseed            ZO_SEED            none (the program's own)
+//   frame step         sdk_setframestep       ZO_FRAME_STEP      0 (ms; 0: frames as they come)
 //
 // Languages: a number, or japanese, english, german, french, spanish, italian,
 // dutch. Sound modes: mono, stereo, surround (or 0, 1, 2). TV formats: ntsc, pal,
 // mpal, eurgb60 (or 0, 1, 2, 5). Scan modes: interlace, progressive (or 0, 2).
 // Frame images: when a folder is set, every presented frame is written there as
 // "frame_NNNNNN.png". Frame limit: after that many presented frames the program
-// ends with SDK_EXIT_FRAMELIMIT. Audio file: the voices' mix (32 kHz, 16-bit stereo)
+// ends with SDK_EXIT_FRAMELIMIT, unless it polls the limit (sdk_setframelimitpolling).
+// Random seed: the value a program that seeds its generator from the clock takes
+// instead, so that a run can be replayed. Frame step: under the virtual clock, each
+// VIFlush first advances the clock to the previous flush plus the step when less time
+// has passed, so a frame measures exactly the step (a longer frame, one that waited
+// for retraces, keeps its length). Audio file: the voices' mix (32 kHz, 16-bit stereo)
 // is written there as a WAV file when the audio library stops; it replaces the file
 // only once complete.
 void sdk_setdiscroot(const char *path);
@@ -47,6 +54,8 @@ void sdk_setaudiooutput(const char *path);
 void sdk_setwindow(int32_t on);
 void sdk_setwindowscale(int32_t scale);
 void sdk_setfullscreen(int32_t on);
+void sdk_setseed(uint32_t seed);
+void sdk_setframestep(int32_t ms);
 enum { SDK_WINDOW_MAXSCALE = 8 };
 
 const char *sdk_getdiscroot();    // "" when none
@@ -54,12 +63,14 @@ const char *sdk_getuserroot();    // "" when none
 const char *sdk_getinputscript(); // "" when none
 const char *sdk_getnandroot();    // the flash folder in use, "" when none
 int32_t sdk_getvirtualclock();
+int32_t sdk_getseed(uint32_t *seed); // 1 and *seed when a seed is set, else 0
+int32_t sdk_getframestep();          // ms, 0 when none
 
 // Reads the program options it knows and removes them from argv (argc updated):
 // --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
 // --frames=FOLDER --frame-limit=N --input=FILE --audio=FILE --window --headless --scale=N
-// --fullscreen. Answers -1 (after a message on standard error) for a known option with a
-// bad value, else 0. --help prints the stand-in's window options and remote table and
+// --fullscreen --seed=N --frame-step=MS. Answers -1 (after a message on standard error) for a known
+// option with a bad value, else 0. --help prints the stand-in's window options and remote table and
 // stays in argv for the program's own usage.
 int32_t sdk_parseoptions(int *argc, char **argv);
 
@@ -79,6 +90,14 @@ void sdk_presspower();
 // The reset returns to the host tool's way.
 void sdk_installsignals();
 void sdk_setpowerpolling(int32_t on);
+
+// The frame limit polled by a frame loop, as it polls the power request: once a
+// program has called sdk_setframelimitpolling(1), reaching the limit no longer ends
+// the process; sdk_framelimitreached() answers 1 from then on, and the program ends
+// itself with SDK_EXIT_FRAMELIMIT after its own clean shutdown. The reset returns to
+// the ending at the limit.
+void sdk_setframelimitpolling(int32_t on);
+int32_t sdk_framelimitreached();
 
 // Drive status reported by DVDGetDriveStatus for the next `polls` reads of it
 // (negative: until changed), then back to ready.
@@ -135,4 +154,9 @@ enum {
     // a fatal disc error in a run whose host input source has nothing left to give:
     // no one can press the power button that would end it on a console
     SDK_EXIT_DISCFATAL = 14,
+    // a save error screen waiting for an answer that the host input will never give
+    // (a corrupted or unreadable save: nothing is deleted or changed)
+    SDK_EXIT_SAVEERROR = 15,
+    // a fatal save error, which on the console waits for the power button
+    SDK_EXIT_SAVEFATAL = 16,
 };

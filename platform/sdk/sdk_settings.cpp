@@ -30,7 +30,9 @@ namespace
     X(framelimit)           \
     X(window)               \
     X(scale)                \
-    X(fullscreen)
+    X(fullscreen)           \
+    X(seed)                 \
+    X(framestep)
 // clang-format on
 
 enum {
@@ -101,6 +103,26 @@ bool parsecount(const char *text, int32_t *out)
     return true;
 }
 
+bool parseseed(const char *text, int64_t *out)
+{
+    char *end = nullptr;
+    long long v = strtoll(text, &end, 10);
+    if (*text == '\0' || *text == '-' || *end != '\0' || v < 0 || v > 0xFFFFFFFFll)
+        return false;
+    *out = int64_t(v);
+    return true;
+}
+
+// A frame step in ms: at most ten seconds, far above any frame.
+bool parsestep(const char *text, int32_t *out)
+{
+    int32_t v = 0;
+    if (!parsecount(text, &v) || v > 10000)
+        return false;
+    *out = v;
+    return true;
+}
+
 bool parsescale(const char *text, int32_t *out)
 {
     int32_t v = 0;
@@ -130,6 +152,8 @@ void load()
     s.window = 0;
     s.scale = 2;
     s.fullscreen = 0;
+    s.seed = -1;
+    s.framestep = 0;
     fromenv("ZO_DISC", [&](const char *t) {
         s.discroot = t;
         return true;
@@ -167,6 +191,8 @@ void load()
     fromenv("ZO_WINDOW", [&](const char *t) { return parseflag(t, &s.window); });
     fromenv("ZO_SCALE", [&](const char *t) { return parsescale(t, &s.scale); });
     fromenv("ZO_FULLSCREEN", [&](const char *t) { return parseflag(t, &s.fullscreen); });
+    fromenv("ZO_SEED", [&](const char *t) { return parseseed(t, &s.seed); });
+    fromenv("ZO_FRAME_STEP", [&](const char *t) { return parsestep(t, &s.framestep); });
 
     // what the program set survives a reload, until sdk_reset() clears it
 #define SDK_SETTING_KEEP(field)                                                                    \
@@ -268,6 +294,14 @@ void sdk_setfullscreen(int32_t on)
 {
     set(&sdk_tsettings::fullscreen, SET_fullscreen, on ? 1 : 0);
 }
+void sdk_setseed(uint32_t seed)
+{
+    set(&sdk_tsettings::seed, SET_seed, int64_t(seed));
+}
+void sdk_setframestep(int32_t ms)
+{
+    set(&sdk_tsettings::framestep, SET_framestep, ms < 0 ? 0 : ms > 10000 ? 10000 : ms);
+}
 
 const char *sdk_getdiscroot()
 {
@@ -292,6 +326,20 @@ const char *sdk_getnandroot()
 int32_t sdk_getvirtualclock()
 {
     return writable().virtualclock;
+}
+
+int32_t sdk_getseed(uint32_t *seed)
+{
+    const sdk_tsettings &s = writable();
+    if (s.seed < 0)
+        return 0;
+    if (seed)
+        *seed = uint32_t(s.seed);
+    return 1;
+}
+int32_t sdk_getframestep()
+{
+    return writable().framestep;
 }
 
 int32_t sdk_parseoptions(int *argc, char **argv)
@@ -329,6 +377,11 @@ int32_t sdk_parseoptions(int *argc, char **argv)
             (ok = parsechoice(value, k_scanmodes, 0, 2, &v)) ? sdk_setscanmode(v) : void();
         else if (key == "--frame-limit" && value)
             (ok = parsecount(value, &v)) ? sdk_setframelimit(v) : void();
+        else if (key == "--seed" && value) {
+            int64_t seed = 0;
+            (ok = parseseed(value, &seed)) ? sdk_setseed(uint32_t(seed)) : void();
+        } else if (key == "--frame-step" && value)
+            (ok = parsestep(value, &v)) ? sdk_setframestep(v) : void();
         else if (key == "--window" && !value)
             sdk_setwindow(1);
         else if (key == "--headless" && !value)

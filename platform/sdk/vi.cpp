@@ -66,6 +66,10 @@ struct video_t {
     uint32_t retraces;
     uint32_t frames;
     bool windowtried; // the window setting was acted on (once per reset)
+    bool flushed;     // lastflush holds the time of a flush
+    OSTime lastflush;
+    bool limitpolled;  // the program polls the frame limit instead of being ended
+    bool limitreached; // the limit was reached while polled
 };
 
 video_t g_vi;
@@ -187,8 +191,30 @@ void VISetNextFrameBuffer(void *buffer)
     g_vi.next = buffer;
 }
 
+// Under the virtual clock with a frame step: the clock reaches the previous flush plus
+// the step, so every frame lasts at least the step.
+static void stepclock()
+{
+    const sdk_tsettings &s = sdk_settings();
+    if (!s.virtualclock || s.framestep <= 0) {
+        g_vi.flushed = false;
+        return;
+    }
+    OSTime now = OSGetTime();
+    if (g_vi.flushed) {
+        OSTime due = g_vi.lastflush + OSMillisecondsToTicks(OSTime(s.framestep));
+        if (now < due) {
+            OSSleepTicks(due - now);
+            now = due;
+        }
+    }
+    g_vi.lastflush = now;
+    g_vi.flushed = true;
+}
+
 void VIFlush()
 {
+    stepclock();
     if (g_vi.next) {
         g_vi.shown = g_vi.next;
         g_vi.frames++;
@@ -202,7 +228,12 @@ void VIFlush()
             if (sdk_saveframe(path.c_str()) != 0)
                 OSReport("VIFlush: cannot write the frame image %s\n", path.c_str());
         }
-        if (s.framelimit > 0 && g_vi.frames >= uint32_t(s.framelimit)) {
+        if (s.framelimit > 0 && g_vi.frames >= uint32_t(s.framelimit) && g_vi.limitpolled) {
+            if (!g_vi.limitreached)
+                OSReport("VIFlush: frame limit %d reached; the program is asked to end\n",
+                         s.framelimit);
+            g_vi.limitreached = true;
+        } else if (s.framelimit > 0 && g_vi.frames >= uint32_t(s.framelimit)) {
             OSReport("VIFlush: frame limit %d reached; the program ends\n", s.framelimit);
             fflush(stdout);
             exit(SDK_EXIT_FRAMELIMIT);
@@ -284,6 +315,16 @@ int32_t sdk_video_shownframe(const uint8_t **pixels, int32_t *width, int32_t *he
     *pitch = int32_t(stride(g_vi.mode) * 2);
     *black = g_vi.black;
     return 1;
+}
+
+void sdk_setframelimitpolling(int32_t on)
+{
+    g_vi.limitpolled = on != 0;
+}
+
+int32_t sdk_framelimitreached()
+{
+    return g_vi.limitreached ? 1 : 0;
 }
 
 uint32_t sdk_getframecount()

@@ -4,6 +4,8 @@
 
 #include "engine/classes/zo_lowmem.h"
 #include "engine/classes/zo_mem.h"
+#include "engine/classes/zo_orvandel.h"
+#include "engine/classes/zo_profile.h"
 #include "engine/classes/zo_sys.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,16 @@ TEST_F(Facade, FreeingAFieldDeletesTheWrappersOfItsSubFields)
     zo_field_free(field);
     EXPECT_EQ(blocksTagged(zo_field::source), 0);
     EXPECT_EQ(zo_lowmem_getnbusedblock(), before);
+}
+
+TEST_F(Facade, EngineAndProfilerFacadesAreTheModulesOperations)
+{
+    static_assert(&zo_orvandel::install == &zo_orvandel_install);
+    static_assert(&zo_orvandel::uninstall == &zo_orvandel_uninstall);
+    static_assert(&zo_orvandel::installeng3d == &zo_orvandel_installeng3d);
+    zo_profile_enable();
+    zo_profile::disable();
+    EXPECT_EQ(zo_profile_isenabled(), 0);
 }
 
 } // namespace

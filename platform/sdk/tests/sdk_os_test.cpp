@@ -295,3 +295,40 @@ TEST(SdkSettings, ProgramOptionsAreTakenOutOfTheCommandLine)
     EXPECT_EQ(uint32_t(VI_NTSC), VIGetTvFormat());
     EXPECT_EQ(1, sdk_getvirtualclock());
 }
+
+TEST(SdkSettings, SeedAndFrameStepFromOptionsAndEnvironment)
+{
+    {
+        ScopedEnv seed("ZO_SEED", "4294967295");
+        ScopedEnv step("ZO_FRAME_STEP", "17");
+        sdk_reset();
+        uint32_t s = 0;
+        EXPECT_EQ(1, sdk_getseed(&s));
+        EXPECT_EQ(4294967295u, s);
+        EXPECT_EQ(17, sdk_getframestep());
+    }
+    zotest::TestPlatform platform;
+    uint32_t s = 7;
+    EXPECT_EQ(0, sdk_getseed(&s)) << "no seed unless one is given";
+    EXPECT_EQ(7u, s);
+    EXPECT_EQ(0, sdk_getframestep());
+    struct {
+        const char *option;
+        int32_t result;
+    } cases[] = {{"--seed=12345", 0},       {"--frame-step=20", 0}, {"--seed=-1", -1},
+                 {"--seed=4294967296", -1}, {"--seed=", -1},        {"--frame-step=x", -1},
+                 {"--frame-step=10001", -1}};
+    for (const auto &c : cases) {
+        std::string arg = c.option;
+        char a0[] = "game";
+        char *argv[] = {a0, arg.data(), nullptr};
+        int argc = 2;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.result, sdk_parseoptions(&argc, argv)) << c.option;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, argc) << c.option << " is the stand-in's";
+    }
+    EXPECT_EQ(1, sdk_getseed(&s));
+    EXPECT_EQ(12345u, s) << "bad values leave the good one";
+    EXPECT_EQ(20, sdk_getframestep());
+}

@@ -119,6 +119,70 @@ TEST_F(SdkVideo, FrameLimitEndsTheProgram)
     EXPECT_EXIT(present(), ::testing::ExitedWithCode(SDK_EXIT_FRAMELIMIT), "frame limit 3 reached");
 }
 
+TEST_F(SdkVideo, PolledFrameLimitAsksTheProgramToEnd)
+{
+    sdk_setframelimit(2);
+    sdk_setframelimitpolling(1);
+    present();
+    EXPECT_EQ(0, sdk_framelimitreached());
+    present();
+    EXPECT_EQ(1, sdk_framelimitreached());
+    present(); // the program is still shutting down: frames go on
+    EXPECT_EQ(3u, sdk_getframecount());
+    EXPECT_EQ(1, sdk_framelimitreached());
+    sdk_reset();
+    EXPECT_EQ(0, sdk_framelimitreached()) << "the reset returns to the ending at the limit";
+    VIConfigure(&GXPal528IntDf);
+    sdk_setframelimit(1);
+    EXPECT_EXIT(present(), ::testing::ExitedWithCode(SDK_EXIT_FRAMELIMIT), "frame limit 1 reached");
+}
+
+// A frame of the low driver's shape: some work, the flush, a retrace wait.
+TEST(SdkVideoFrameStep, FlushesLastAtLeastTheStep)
+{
+    struct {
+        int32_t format;
+        int32_t step;
+        int32_t workms;
+        OSTime frame; // ticks from one flush to the next
+    } cases[] = {
+        {VI_EURGB60, 17, 0, OSMillisecondsToTicks(17)},
+        {VI_EURGB60, 17, 5, OSMillisecondsToTicks(5) + OS_TIMER_CLOCK / 60}, // longer: kept
+        {VI_PAL, 17, 0, OS_TIMER_CLOCK / 50}, // one retrace is already longer
+        {VI_EURGB60, 0, 0, OS_TIMER_CLOCK / 60},
+    };
+    for (const auto &c : cases) {
+        zotest::TestPlatform platform;
+        sdk_settvformat(c.format);
+        sdk_setframestep(c.step);
+        std::vector<OSTime> flushes;
+        for (int i = 0; i < 100; i++) {
+            OSSleepTicks(OSMillisecondsToTicks(c.workms));
+            VIFlush();
+            flushes.push_back(OSGetTime());
+            VIWaitForRetrace();
+        }
+        for (size_t i = 1; i < flushes.size(); i++) {
+            ASSERT_EQ(c.frame, flushes[i] - flushes[i - 1])
+                << "format " << c.format << " step " << c.step << " work " << c.workms;
+        }
+        if (c.step == 17 && c.workms == 0 && c.format == VI_EURGB60) {
+            EXPECT_EQ(OSMillisecondsToTicks(1683), flushes.back() - flushes.front());
+        }
+    }
+}
+
+TEST(SdkVideoFrameStep, HostClockIsNeverStepped)
+{
+    zotest::TestPlatform platform;
+    sdk_setvirtualclock(0);
+    sdk_setframestep(10000);
+    OSTime t0 = OSGetTime();
+    VIFlush();
+    VIFlush();
+    EXPECT_LT(OSGetTime() - t0, OSMillisecondsToTicks(5000));
+}
+
 TEST(SdkVideoRetrace, RetracePeriodFollowsTheTvFormat)
 {
     struct {

@@ -235,7 +235,13 @@ void zo_file_close(int32_t handle)
         zo_file_error = -1;
     if (f->kind == ZO_FILE_KINDDISC && f->discfile) {
         zo_driver_fileasyncstop();
-        zo_driver_fileclose(f->discfile);
+        f = &fileglobal.file[handle];
+        // a failed record refused or lost writes: what it wrote must not take the
+        // old file's place, whichever layer (hook or host) refused them
+        int32_t r =
+            f->state != 0 ? zo_driver_fileabandon(f->discfile) : zo_driver_fileclose(f->discfile);
+        if (r < 0)
+            zo_file_error = -1;
     }
     f = &fileglobal.file[handle];
     f->discfile = nullptr;

@@ -70,6 +70,8 @@ int32_t zo_file_writecpu(int32_t handle, void *buffer, int32_t bytes);
 void zo_file_seek(int32_t handle, int32_t offset, int32_t mode);
 int32_t zo_file_getpos(int32_t handle);
 void zo_file_resetcache(int32_t handle);
+// Sets zo_file_error to -1 when the handle had failed or the file could not be put in
+// place; a file written through a failed handle is not replaced (the old one stays).
 void zo_file_close(int32_t handle);
 void zo_file_kill(const char *name);
 int32_t zo_file_getsize(const char *name);

@@ -324,6 +324,16 @@ zo_texternplugin *zo_driver_setexternplugin(zo_texternplugin *table)
 }
 
 // ---------------------------------------------------------------------------
+// Files
+
+int32_t zo_driver_fileabandon(void *handle)
+{
+    if (zo_plugin_gethook(ZO_HOOK_zo_driver_fileclosecb))
+        return zo_driver_fileclose(handle);
+    return zo_lowdriver_fileabandon(handle);
+}
+
+// ---------------------------------------------------------------------------
 // Console, timers, memory
 
 int32_t zo_driver_messagebox(const char *text)

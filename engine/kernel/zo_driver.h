@@ -58,6 +58,11 @@ void zo_driver_fillexternplugin(zo_texternplugin *table, void *library);
 #include "engine/kernel/zo_driver_ops.h"
 #undef ZO_DRIVER_OP
 
+// Closes a file whose writes went wrong: a file opened for writing is closed without
+// replacing the old one. Not a script operation and no hook slot of its own: when a
+// close hook is registered the files are the hook's, and it gets the close.
+int32_t zo_driver_fileabandon(void *handle);
+
 // zo_driver_stop without its last step, the low driver's uninstall, which ends the
 // process on this platform: the engine is stopped and the memory manager reset.
 int32_t zo_driver_stopengine(zo_texternplugin *table, void *stopvalue);

@@ -80,6 +80,9 @@ int32_t zo_lowdriver_filewrite(void *handle, const void *source, int32_t bytes);
 int32_t zo_lowdriver_fileseek(void *handle, int32_t offset, int32_t origin);
 int32_t zo_lowdriver_filetell(void *handle);
 int32_t zo_lowdriver_fileclose(void *handle);
+// Closes a file opened for writing without putting what was written in the file's
+// place (the file stays as it was; answers -1); other files are closed as usual.
+int32_t zo_lowdriver_fileabandon(void *handle);
 int32_t zo_lowdriver_filekill(const char *name);
 int32_t zo_lowdriver_getfirstfile(char *out);
 int32_t zo_lowdriver_getnextfile(char *out);

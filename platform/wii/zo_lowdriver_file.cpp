@@ -335,10 +335,23 @@ int32_t zo_lowdriver_fileclose(void *handle)
         DVDClose(&f->info);
     else if (f->usermode == ZO_LOWDRIVER_USERREAD)
         close(hostfd(f));
-    else
-        result = sdk_closeuserfile(hostfd(f), f->usermode == ZO_LOWDRIVER_USERWRITE);
+    else if (f->usermode == ZO_LOWDRIVER_USERWRITE)
+        result = sdk_closeuserfile(hostfd(f), 1);
+    else {
+        // a failed or abandoned copy is dropped: the file stays as it was, not replaced
+        sdk_closeuserfile(hostfd(f), 0);
+        result = -1;
+    }
     zo_mem_deallocdebug(f, __FILE__, __LINE__);
     return result;
+}
+
+int32_t zo_lowdriver_fileabandon(void *handle)
+{
+    zo_tlowdriverfile *f = fileof(handle);
+    if (f && f->userfile && f->usermode == ZO_LOWDRIVER_USERWRITE)
+        f->usermode = ZO_LOWDRIVER_USERFAILED;
+    return zo_lowdriver_fileclose(handle);
 }
 
 // Only files of the user folder can go; the disc's stay.

@@ -2,8 +2,14 @@
 // half-written file, and does not delete the old file first.
 #include "engine/files/tests/file_fixture.h"
 
+#include "engine/files/zo_filechunckfile.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
+#include "platform/wii/zo_lowdriver.h"
+
+#include <filesystem>
+#include <string>
 
 using zotest::bytes;
 
@@ -15,6 +21,57 @@ int32_t countkill()
 {
     g_kills++;
     return 0;
+}
+
+// A write hook that hands the first g_passed writes to the low driver and then
+// refuses the next one: with g_half set it writes half of it and answers that,
+// else it answers 0 without writing.
+int32_t g_passed;
+bool g_half;
+int32_t refusingwrite()
+{
+    void *file = zo_plugin_callbackgetvoidparameter(0);
+    const void *data = zo_plugin_callbackgetvoidparameter(1);
+    int32_t n = zo_plugin_callbackgetintparameter(2);
+    if (g_passed-- > 0)
+        return zo_lowdriver_filewrite(file, data, n);
+    return g_half ? zo_lowdriver_filewrite(file, data, n / 2) : 0;
+}
+
+// A saved object: nested chunks holding count numbers, one write each.
+int32_t savechunks(void *element, int32_t h)
+{
+    int32_t count = *(const int32_t *)element;
+    zo_filechunck_openwrite(h, "SCNE");
+    zo_filechunck_openwrite(h, "NODE");
+    for (int32_t i = 0; i < count; i++)
+        zo_filechunck_writeint(h, i * 7 + 1);
+    zo_filechunck_close(h);
+    return zo_filechunck_close(h);
+}
+
+void writechunks(const void *element, int32_t h)
+{
+    savechunks(const_cast<void *>(element), h);
+}
+
+// Saves count numbers through a replaced file by one of the two savers by name;
+// answers zo_file_error after the close.
+int32_t savebyname(bool chunkfile, const char *name, int32_t count)
+{
+    if (chunkfile)
+        return zo_filechunck_savefile(name, &count, &savechunks);
+    zo_file_savereplace(name, &writechunks, &count);
+    return zo_file_error;
+}
+
+// Names in the user folder other than the given file: copies a write left behind.
+int32_t others(const zotest::TestPlatform &platform, const std::string &file)
+{
+    int32_t n = 0;
+    for (auto &e : std::filesystem::directory_iterator(platform.user()))
+        n += e.path().filename() != file;
+    return n;
 }
 
 void writeAll(const char *name, const bytes &data)
@@ -76,4 +133,55 @@ TEST_F(FileTest, ReplacingAMemoryFileEmptiesItFirst)
     writeAll("mem.bin", bytes{4, 5});
     EXPECT_EQ(memoryBytes("mem.bin"), (bytes{4, 5}));
     zo_filememory_uninstall("mem.bin");
+}
+
+TEST_F(FileTest, ASaveWithARefusedWriteKeepsTheOldFile)
+{
+    struct Case {
+        const char *what;
+        bool chunkfile;
+        int32_t passed;
+        bool half;
+    };
+    const Case cases[] = {
+        {"chunk file, first write refused", true, 0, false},
+        {"chunk file, write refused midway", true, 9, false},
+        {"chunk file, write cut short midway", true, 9, true},
+        {"writer, write refused midway", false, 9, false},
+        {"writer, late write cut short", false, 41, true},
+    };
+    const bytes old = zotest::pattern(300, 4);
+    hook("zo_driver_filewritecb", (zo_tfunction)&refusingwrite);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        zotest::writeFile(platform.userFile("level.scn"), old);
+        g_passed = c.passed;
+        g_half = c.half;
+        EXPECT_EQ(savebyname(c.chunkfile, "level.scn", 40), -1) << "the close answers failure";
+        EXPECT_LT(g_passed, 0) << "the hook refused a write";
+        EXPECT_EQ(zotest::readFile(platform.userFile("level.scn")), old);
+        EXPECT_EQ(others(platform, "level.scn"), 0) << "the abandoned copy is removed";
+    }
+}
+
+TEST_F(FileTest, AGoodSaveStillReplacesTheFile)
+{
+    hook("zo_driver_filewritecb", (zo_tfunction)&refusingwrite);
+    for (bool chunkfile : {true, false}) {
+        SCOPED_TRACE(chunkfile ? "chunk file" : "writer");
+        zotest::writeFile(platform.userFile("level.scn"), zotest::pattern(300, 4));
+        // a refused save first: the next one starts afresh
+        g_passed = 3;
+        g_half = false;
+        EXPECT_EQ(savebyname(chunkfile, "level.scn", 40), -1);
+        g_passed = 1000;
+        EXPECT_EQ(savebyname(chunkfile, "level.scn", 5), 0);
+        bytes saved = zotest::readFile(platform.userFile("level.scn"));
+        ASSERT_EQ(saved.size(), 16u + 5 * 4);
+        EXPECT_EQ(bytes(saved.begin(), saved.begin() + 4), (bytes{'S', 'C', 'N', 'E'}));
+        EXPECT_EQ(zo_sys_getle32(saved.data() + 4), 36u);
+        EXPECT_EQ(zo_sys_getle32(saved.data() + 12), 28u);
+        EXPECT_EQ(zo_sys_getle32(saved.data() + 16 + 4 * 4), 29u);
+        EXPECT_EQ(others(platform, "level.scn"), 0);
+    }
 }

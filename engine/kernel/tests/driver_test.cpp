@@ -666,6 +666,29 @@ TEST_F(DriverTest, DeletingAHookFallsBackToTheLowDriver)
     EXPECT_EQ(zo_driver_getmachinetype(), 39);
 }
 
+TEST_F(DriverTest, AbandoningAFileKeepsTheOldOneOrGoesToTheCloseHook)
+{
+    const std::string path = run->platform().userFile("old.sav");
+    zotest::writeFile(path, std::string("old"));
+    int32_t size = 0;
+    void *file = zo_driver_fileopen("old.sav", 2, &size);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(zo_driver_filewrite(file, "newer", 5), 5);
+    EXPECT_EQ(zo_driver_fileabandon(file), -1);
+    EXPECT_EQ(zotest::readFile(path), (zotest::bytes{'o', 'l', 'd'}));
+
+    // a registered close hook owns the files' closes: it gets the handle
+    file = zo_driver_fileopen("old.sav", 2, &size);
+    ASSERT_NE(file, nullptr);
+    g_hookruns = 0;
+    zo_tplugincallback *e =
+        zo_plugin_callbackinsert("zo_driver_fileclosecb", (zo_tfunction)&counthook);
+    EXPECT_EQ(zo_driver_fileabandon(file), 99);
+    EXPECT_EQ(g_hookruns, 1);
+    zo_plugin_callbackdelete(e);
+    EXPECT_EQ(zo_driver_fileclose(file), 0);
+}
+
 TEST_F(DriverTest, WrappersReportNullObjects)
 {
     zo_driver_ginstall(nullptr);

@@ -138,6 +138,27 @@ TEST_F(LowDriverUserFile, WritesReachTheFileWholeAtTheClose)
     EXPECT_EQ(0, others("save.dat")) << "the private copy took the file's place";
 }
 
+TEST_F(LowDriverUserFile, AbandonedWritesLeaveTheOldFile)
+{
+    for (int32_t mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        zotest::writeFile(platform.userFile("save.dat"), std::string("old contents"));
+        int32_t length;
+        void *f = zo_lowdriver_fileopen("save.dat", mode, &length);
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(9, zo_lowdriver_filewrite(f, "all good?", 9));
+        EXPECT_EQ(-1, zo_lowdriver_fileabandon(f));
+        EXPECT_EQ("old contents", host(platform.userFile("save.dat")));
+        EXPECT_EQ(0, others("save.dat")) << "the copy is removed";
+    }
+    // a file open for reading just closes
+    int32_t length;
+    void *f = zo_lowdriver_fileopen("save.dat", 1, &length);
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(0, zo_lowdriver_fileabandon(f));
+    EXPECT_EQ("old contents", read("save.dat"));
+}
+
 TEST_F(LowDriverUserFile, CrashBeforeTheCloseLeavesTheOldFile)
 {
     zotest::writeFile(platform.userFile("save.dat"), std::string("old contents"));
@@ -174,7 +195,7 @@ TEST_F(LowDriverUserFile, FailedWriteLeavesTheOldFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldhandler);
     EXPECT_LT(wrote, 10000);
-    zo_lowdriver_fileclose(f);
+    EXPECT_EQ(-1, zo_lowdriver_fileclose(f)) << "the close says the file was not replaced";
     EXPECT_EQ(std::string(100, 'o'), host(platform.userFile("save.dat")));
     EXPECT_EQ(0, others("save.dat")) << "the failed copy is dropped";
 }

@@ -394,9 +394,11 @@ int32_t ProfileManager::Load(int32_t *usedSlots)
     int32_t answer = zo_driver::memorycardload(k_savename, &data, &size);
     if (answer == 1)
         answer = ReadSave(data, size, usedSlots);
-    else if (answer == -1)
+    else if (answer == -1) {
+        zo_driver::printconsol("ProfileManager::Load : save \"GARD\" could not be read; it is "
+                               "kept as it is until the program ends");
         SetSaveUnread();
-    else if (answer != -2)
+    } else if (answer != -2)
         answer = 0;
     if (data)
         zo_mem_deallocdebug(data, __FILE__, __LINE__);

@@ -428,8 +428,10 @@ TEST_F(Profiles, LoadAnswersByTheEnvelopeAndAReadErrorKeepsTheSaveUntouched)
     zotest::writeFile(path, saved);
     zo_plugin_callbackinsert("zo_driver_memorycardloadcb", (zo_tfunction)&failload);
     m = freshManager(9);
+    zotest::consoleLines().clear();
     EXPECT_EQ(m->Load(), -1);
     EXPECT_TRUE(m->IsSaveUnread());
+    EXPECT_NE(zotest::consoleText().find("ProfileManager::Load"), std::string::npos);
     m->GetProfile(0)->SetName(WEString("NEW"));
     g_saved.clear();
     m->Save();

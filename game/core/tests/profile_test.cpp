@@ -143,6 +143,17 @@ TEST_F(Profiles, NewProfilesHaveTheDefaultsOfTheirSlots)
     // the profile alone carries the label "0"
     Profile bare;
     EXPECT_STREQ(bare.GetSlotLabel(), "0");
+
+    // a profile put in the current slot (the menu's deletion) becomes current
+    Profile *replacement = new Profile;
+    delete m->GetProfile(0);
+    m->SetProfile(replacement, 0);
+    EXPECT_EQ(m->GetProfile(0), replacement);
+    EXPECT_EQ(m->GetCurrentProfile(), replacement);
+    m->SetCurrentProfile(2);
+    EXPECT_EQ(m->GetCurrentProfile(), m->GetProfile(2));
+    m->SetCurrentProfile(5);
+    EXPECT_EQ(m->GetCurrentProfile(), m->GetProfile(2));
     m->GetProfile(2)->SetName(WEString(zo_string(u"\u00e9lo")));
     EXPECT_TRUE(m->IsProfileCreated(2));
     EXPECT_EQ(getbe(recordOf(m->GetProfile(2)), 2052), 0u) << "a UTF-16 name is stored 8-bit";

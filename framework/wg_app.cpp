@@ -106,6 +106,22 @@ void WGApp::CheckSaveErrors()
         WGWiiError::getinstance()->NormalSaveError(state);
 }
 
+void WGApp::CheckSaveBanner()
+{
+    zo_driver::extsetint(ZO_EXT_RESETPOWER, 0);
+    CheckSaveErrors();
+    // a save that created its file used the shared words for its space check
+    WGSubTitle *texts = WGSubTitle::getinstance();
+    zo_driver::extsetvoid(ZO_EXT_BANNERTITLE,
+                          (unsigned short *)texts->GetUnicodeFromID("SAVE_TIT"));
+    zo_driver::extsetvoid(ZO_EXT_BANNERSUBTITLE,
+                          (unsigned short *)texts->GetUnicodeFromID("VANTRELL"));
+    zo_driver::extsetint(ZO_EXT_BANNERICONCOUNT, 4);
+    zo_driver::extrun(ZO_EXT_SAVEBANNER);
+    CheckSaveErrors();
+    zo_driver::extsetint(ZO_EXT_RESETPOWER, 1);
+}
+
 void WGApp::InitRandom()
 {
     uint32_t seed = 0;

@@ -61,6 +61,10 @@ public:
     // The flash memory's state after the driver's start or a save: the fatal and
     // the normal save-error screens.
     static void CheckSaveErrors();
+    // Before a save: with the reset and power buttons held back, the save-error
+    // check, the save banner written when flash memory has none (its title and
+    // subtitle texts and four icons set just before), and the check again.
+    static void CheckSaveBanner();
     // The random generator's seed: the host's replay seed when one is set, else the
     // fast timer.
     static void InitRandom();

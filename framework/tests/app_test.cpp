@@ -14,7 +14,11 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "framework/wg_app.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
+#include "framework/wg_soundmanager.h"
+#include "framework/wg_sprite.h"
 #include "framework/wg_wiierror.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
@@ -121,4 +125,21 @@ TEST_F(AppTest, FullStartShowsTheStrapAndLogosAndSetsTheEngineUp)
     zo_font_uninstall();
     // the HOME menu the start allowed stays loaded until the driver's end
     zo_lowdriver_preloadhomemenu(0);
+}
+
+TEST_F(AppTest, AfterTheGameTheSoundsFontsAndOverlayGo)
+{
+    std::unique_ptr<WGApp> app(new WGApp(WGApp::WithoutStartUp()));
+    app->AfterGameUninstall(); // nothing made yet: nothing to delete, nothing made
+    EXPECT_EQ(WGSoundManager::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);
+    WGSoundManager::getinstance();
+    WGDebug::getinstance(); // makes the font table too
+    ASSERT_NE(WGFont::getexistinginstance(), nullptr);
+    WGSpriteSetManager::getinstance();
+    app->AfterGameUninstall();
+    EXPECT_EQ(WGSoundManager::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGFont::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);
+    EXPECT_NE(WGSpriteSetManager::getexistinginstance(), nullptr) << "sets go with the game mode";
 }

@@ -1,7 +1,7 @@
 // The framework's 2D drawing per frame against the frame budget: 2,000 screen-space
-// particles from four emitters updated and drawn into a counting back end, beside the
-// arithmetic floor (a plain loop that only integrates the same 2,000 positions), and
-// 200 pictures with shake, swing and fade drawn.
+// particles from four emitters updated and drawn into a counting back end (and updated
+// alone), beside the arithmetic floor (a plain loop that only integrates the same 2,000 positions),
+// and 200 pictures with shake, swing and fade drawn.
 #include "bench/bench_backend.h"
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
@@ -75,7 +75,7 @@ void startemitters()
     }
 }
 
-void BM_zo_particle2d_frame(benchmark::State &state)
+void runparticles(benchmark::State &state, bool draw)
 {
     WEParticle2dManager *manager = WEParticle2dManager::getinstance();
     startemitters();
@@ -88,7 +88,8 @@ void BM_zo_particle2d_frame(benchmark::State &state)
     for (auto _ : state) {
         zo_eng3d_begin3d();
         manager->Update();
-        manager->Render();
+        if (draw)
+            manager->Render();
         zo_eng3d_end3d();
         benchmark::DoNotOptimize(benchbackend::counter.sum);
     }
@@ -97,7 +98,21 @@ void BM_zo_particle2d_frame(benchmark::State &state)
     delete manager;
     zo_sys_forcetimer(0.0f);
 }
+
+void BM_zo_particle2d_frame(benchmark::State &state)
+{
+    runparticles(state, true);
+}
 BENCHMARK(BM_zo_particle2d_frame)->Name("particle2d/zo/2000")->Unit(benchmark::kMicrosecond);
+
+// The update alone (emission, effects, motion, deaths), without the faces drawn.
+void BM_zo_particle2d_update(benchmark::State &state)
+{
+    runparticles(state, false);
+}
+BENCHMARK(BM_zo_particle2d_update)
+    ->Name("particle2d/zo/2000-update")
+    ->Unit(benchmark::kMicrosecond);
 
 // The floor: the same number of positions integrated with a constant force and drag.
 void BM_floor_particle2d(benchmark::State &state)
@@ -158,6 +173,7 @@ int main(int argc, char **argv)
     bench_startdriver(64 << 20);
     // pictures report the missing hosting mini-game on every sprite they take
     zo_plugin_callbackinsert("zo_driver_messageboxcb", (zo_tfunction)&quiet);
+    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&quiet);
     zo_sys_initrandom(1);
     std::vector<uint16_t> screen;
     bench_start3d(screen, 4096, 32767);

@@ -128,19 +128,25 @@ void WEParticle2dBase::SetParticleColor(const int32_t *rgba)
 
 void WEParticle2dBase::DoEffect(int ms)
 {
+    // turning and scaling change the angle and the scale; the corners follow once
+    bool moved = false;
     if (mRotationSpeed != 0) {
         mRotationRest += (float)mRotationSpeed * (float)ms / 1000.0f;
         // a negative speed never gets above 1: such a particle never turns
         if (mRotationRest > 1.0f) {
             int32_t whole = (int32_t)mRotationRest;
-            Rotate(whole);
+            mAngle += whole;
             mRotationRest -= (float)whole;
+            moved = true;
         }
     }
     if (!near(mScaleSpeed, 0.0f, 0.001f)) {
         float delta = mScaleSpeed * (float)ms / 1000.0f;
-        SetScale(mShrink ? mScale - delta : mScale + delta);
+        mScale = mShrink ? mScale - delta : mScale + delta;
+        moved = true;
     }
+    if (moved)
+        UpdateCorners();
     if (mFadeWithLife) {
         // a particle of no life is gone before it fades
         float left = mLife > 0 ? 1.0f - (float)mAge / (float)mLife : 0.0f;

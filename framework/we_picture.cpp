@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_render.h"
@@ -89,10 +90,12 @@ void WEPicture::UpdateCorners()
 {
     const float kx = mHalfWidth * mScale * mScaleX * mInvCosTetaZero;
     const float ky = mHalfHeight * mScale * mScaleY * mInvSinTetaZero;
+    // the 3D core's tables, read as getfcos and getfsin read them
+    const float(&cosine)[8192] = zo_eng3d_fcos;
+    const float(&sine)[8192] = zo_eng3d_fsin;
     auto corner = [&](int32_t base) {
-        int32_t b = base + mAngle;
-        return zo_vector2d(mCenter.x + kx * zo_eng3d::getfcos(b),
-                           mCenter.y - ky * zo_eng3d::getfsin(b));
+        int32_t b = (base + mAngle) & 8191;
+        return zo_vector2d(mCenter.x + kx * cosine[b], mCenter.y - ky * sine[b]);
     };
     mTopRight = corner(mTetaZero);
     mTopLeft = corner(4096 - mTetaZero);

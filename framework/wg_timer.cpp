@@ -81,7 +81,7 @@ void WGTimer::SetPaused(int paused)
 
 zo_string WGTimer::GetDebugLine() const
 {
-    char line[600];
+    char line[zo_string::ZO_STRING_BYTES + 64];
     std::snprintf(line, sizeof line, "Timer \"%s\": %f / %f", mName.getstrbuffer(),
                   (double)(mTimeLeft < 0.0f ? 0.0f : mTimeLeft), (double)mDuration);
     return zo_string(line);

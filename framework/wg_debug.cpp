@@ -61,11 +61,13 @@ WGDebug::~WGDebug() {}
 
 void WGDebug::Print(const char *format, ...)
 {
-    char text[k_printSize];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", arguments);
-    va_end(arguments);
+    char text[k_printSize] = "";
+    if (format) {
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+    }
     mMessages.emplace_back(text);
 }
 

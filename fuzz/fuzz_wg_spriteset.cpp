@@ -5,9 +5,9 @@
 #include "fuzz/file_fuzz.h"
 
 #include "engine/data/zo_field.h"
-#include "engine/data/zo_texteditor.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "framework/wg_sprite.h"
+#include "framework/wg_utils.h"
 
 #include <cstring>
 
@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
         WGSpriteSet *set = sets->LoadSpriteSet(wgspritesetfuzz_path, nullptr);
+        // the keys as the loader reads them
+        zo_tfield *field = WGUtils::CreateFieldFromFile(wgspritesetfuzz_path);
+        int32_t keys = field ? zo_field_getnbkey(field) : 0;
+        if (field)
+            zo_field_free(field);
         zo_filememory_uninstall(wgspritesetfuzz_path);
         if ((size == 0) != (set == nullptr))
             abort();
@@ -31,13 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 sets->LoadSpriteSet(wgspritesetfuzz_path, nullptr) != set)
                 abort();
             // each sprite takes at least its name's key
-            zo_ttexteditor *text =
-                zo_winbox_texteditorcreatefrombuffer((const char *)data, (int32_t)size);
-            zo_tfield *field = zo_field_new();
-            zo_field_importfromtexteditor(field, text);
-            int32_t keys = zo_field_getnbkey(field);
-            zo_field_free(field);
-            zo_winbox_texteditorfree(text);
             if (set->GetSpriteCount() > keys)
                 abort();
             for (int32_t i = 0; i < set->GetSpriteCount(); i++) {

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_font.h"
+#include "framework/wg_debug.h"
 #include "framework/wg_font.h"
 
 namespace
@@ -47,6 +49,43 @@ protected:
         zo_world3d_insertmaterial3d(world, m);
     }
     WGFont *fonts() { return WGFont::getinstance(); }
+    // Whether the engine makes fonts from world materials (else the cases that need
+    // them are skipped).
+    bool materialFonts()
+    {
+        addMaterial("probe");
+        zo_tfont *probe = zo_font_new("probe", nullptr, world, "probe", 32, 96, 16, 16, 6.0f, 8.0f,
+                                      16, ZO_FONT_MATERIAL);
+        if (probe)
+            zo_font_free(probe);
+        return probe != nullptr;
+    }
+    // The glyph quads of one frame whose top lies in top..bottom: their count and the
+    // leftmost and rightmost x, in screen units.
+    struct Extent {
+        float left = 1e9f, right = -1e9f;
+        size_t glyphs = 0;
+    };
+    Extent glyphs(float top, float bottom)
+    {
+        Extent e;
+        for (const Layer &l : frame()) {
+            if (l.mode != ZO_RENDER_GOURMAPALPHA)
+                continue;
+            float y = (l.vertex.at(0)[1] - ptr_teng3d->fclipymin) * 256.0f /
+                      (ptr_teng3d->fclipyend - ptr_teng3d->fclipymin);
+            if (y < top || y >= bottom)
+                continue;
+            e.glyphs++;
+            for (const std::vector<float> &v : l.vertex) {
+                float x = (v[0] - ptr_teng3d->fclipxmin) * 256.0f /
+                          (ptr_teng3d->fclipxend - ptr_teng3d->fclipxmin);
+                e.left = x < e.left ? x : e.left;
+                e.right = x > e.right ? x : e.right;
+            }
+        }
+        return e;
+    }
     static std::u16string u(const char *s) { return std::u16string(s, s + strlen(s)); }
     static unsigned short *units(std::u16string &s)
     {
@@ -157,6 +196,98 @@ TEST_F(Fonts, MaterialFontsAreIndexedByPositionMeasuredAndResized)
     // three lines of one word each at glyph height 8
     std::u16string text = u("aaaa\\bbbb\\cccc");
     EXPECT_EQ(fonts()->GetHeightText(0, units(text), 200), 24.0f);
+}
+
+TEST_F(Fonts, PrintingAlignsEachLineOnX)
+{
+    if (!materialFonts())
+        GTEST_SKIP() << "the engine makes no material fonts yet";
+    addMaterial("Body");
+    addDiscFile("games/g/Fonts.cfg", "FONT_COUNT(\"1\")\n1(\"Body\")\n");
+    addFontConfig("Body", 0); // 16-pixel cells shown 6 x 8 units
+    fonts()->LoadFontList("games/g", world);
+    ASSERT_EQ(fonts()->GetFontCount(), 1);
+    fonts()->SetDepth(0, 50.0f);
+    std::u16string text = u("ab cd");
+    // five cells of 16 pixels, 6 units each
+    EXPECT_FLOAT_EQ(fonts()->GetUnicodeTextPixelSize(0, units(text)), 30.0f);
+    EXPECT_FLOAT_EQ(fonts()->GetUnicodeTextPixelSize("BODY", units(text)), 30.0f);
+    frame();
+    struct Case {
+        WGFont::AlignType align;
+        float left;
+    };
+    const Case cases[] = {{WGFont::eAlignLeft, 100.0f},
+                          {WGFont::eAlignCenter, 85.0f},
+                          {WGFont::eAlignRight, 70.0f},
+                          {WGFont::eAlignJustify, 100.0f}};
+    for (const Case &c : cases) {
+        fonts()->PrintUnicode(units(text), 100.0f, 40.0f, Color(255, 255, 255), 0, 0.0f, c.align);
+        Extent e = glyphs(40.0f, 48.0f);
+        EXPECT_EQ(e.glyphs, 4u) << c.align;
+        EXPECT_NEAR(e.left, c.left, 0.01f) << c.align;
+        EXPECT_NEAR(e.right - e.left, 30.0f, 0.01f) << c.align;
+    }
+    // justified: every line but the last fills the wrap width; the last is left-aligned
+    std::u16string two = u("aa bb cc dd");
+    fonts()->PrintUnicode(units(two), 100.0f, 40.0f, Color(255, 255, 255), 0, 45.0f,
+                          WGFont::eAlignLeft);
+    Extent left1 = glyphs(40.0f, 48.0f);
+    fonts()->PrintUnicode(units(two), 100.0f, 40.0f, Color(255, 255, 255), 0, 45.0f,
+                          WGFont::eAlignLeft);
+    Extent left2 = glyphs(48.0f, 56.0f);
+    fonts()->PrintUnicode(units(two), 100.0f, 40.0f, Color(255, 255, 255), 0, 45.0f,
+                          WGFont::eAlignJustify);
+    Extent justified1 = glyphs(40.0f, 48.0f);
+    fonts()->PrintUnicode(units(two), 100.0f, 40.0f, Color(255, 255, 255), 0, 45.0f,
+                          WGFont::eAlignJustify);
+    Extent justified2 = glyphs(48.0f, 56.0f);
+    EXPECT_EQ(left1.glyphs, 4u);
+    EXPECT_EQ(left2.glyphs, 4u) << "two lines of two words";
+    EXPECT_NEAR(left1.left, 100.0f, 0.01f);
+    EXPECT_NEAR(justified1.left, 100.0f, 0.01f);
+    EXPECT_GT(justified1.right, left1.right + 1.0f) << "the first line is spread";
+    EXPECT_NEAR(justified2.left, left2.left, 0.01f);
+    EXPECT_NEAR(justified2.right, left2.right, 0.01f) << "the last line is not";
+    // wrapped at 45 units: two lines of 8 units
+    EXPECT_EQ(fonts()->GetHeightText(0, units(two), 45), 16.0f);
+}
+
+TEST_F(Fonts, TheDebugOverlayPrintsItsLinesWithFontTitle)
+{
+    if (!materialFonts())
+        GTEST_SKIP() << "the engine makes no material fonts yet";
+    addMaterial("FontTitle");
+    addDiscFile("games/g/Fonts.cfg", "FONT_COUNT(\"1\")\n1(\"FontTitle\")\n");
+    addFontConfig("FontTitle", 0);
+    addDiscFile("config/WiiGame.cfg", "DebugTextColor(\"200,150,100,250\")\n"
+                                      "DebugBackgroundColor(\"0,0,0,128\")\n");
+    fonts()->LoadFontList("games/g", world);
+    fonts()->SetDepth(0, 50.0f);
+    WGDebug *d = WGDebug::getinstance();
+    ASSERT_EQ(d->mFontIndex, 0);
+    frame();
+    d->Print("hi");
+    d->Print("%s", "");
+    d->Update();
+    std::vector<Layer> layers = frame();
+    int32_t texts = 0, bands = 0;
+    for (const Layer &l : layers) {
+        if (l.mode == ZO_RENDER_GOURMAPALPHA) {
+            texts++;
+            EXPECT_EQ(l.alpha, 250);
+        } else if (l.mode == ZO_RENDER_FLATTRANS) {
+            bands++;
+        }
+    }
+    EXPECT_EQ(texts, 2) << "the glyphs of hi";
+    EXPECT_EQ(bands, 1);
+    EXPECT_EQ(fonts()->GetFont(0)->getscreensizey(), 10.0f) << "glyph 7 x 10 for few lines";
+    for (int i = 0; i < 30; i++)
+        d->Print("line %d", i);
+    d->Update();
+    frame();
+    EXPECT_EQ(fonts()->GetFont(0)->getscreensizey(), 9.0f);
 }
 
 } // namespace

@@ -82,7 +82,6 @@ int WGSpriteSet::LoadSpriteSet(char *path, zo_base *base)
     float texturesize = WGUtils::GetFloatFromField(field, "TextureSize", -1);
     const char *texture = WGUtils::GetStringFromField(field, "TextureName");
     mTextureName = texture ? texture : "";
-    (void)WGUtils::GetIntFromField(field, "Compressed", -1);
     float scale = texturesize == 0.0f ? 1.0f : 256.0f / texturesize;
 
     for (int32_t n = 0; n < count; n++) {
@@ -111,8 +110,7 @@ int WGSpriteSet::LoadSpriteSet(char *path, zo_base *base)
             delete sprite;
     }
     zo_field_free(field);
-    // The texture "bitmaps/<TextureName>.kvx" goes into the base's world; without a
-    // base nothing is loaded and the sprites are data only.
+    // No texture is loaded here (Compressed is its setting): the sprites are data only.
     (void)base;
     return 1;
 }

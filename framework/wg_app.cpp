@@ -12,6 +12,8 @@
 #include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "framework/we_string.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_soundmanager.h"
@@ -232,6 +234,13 @@ void WGApp::DisplayPresentation()
         }
     }
     delete screen;
+}
+
+void WGApp::AfterGameUninstall()
+{
+    delete WGSoundManager::getexistinginstance();
+    delete WGFont::getexistinginstance();
+    delete WGDebug::getexistinginstance();
 }
 
 const char *WGApp::GetLanguage()

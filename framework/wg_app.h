@@ -69,6 +69,10 @@ public:
     // fast timer.
     static void InitRandom();
 
+    // After the hosting game was uninstalled and deleted: the sound manager, the font
+    // table and the debug overlay are deleted when they exist.
+    void AfterGameUninstall();
+
     // The notice strap at launch, skipped by a released button between 1.5 and
     // 20.5 s, then its half-second fade-out.
     void NintendoRecommandations();

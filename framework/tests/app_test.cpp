@@ -16,7 +16,11 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "framework/wg_app.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
+#include "framework/wg_soundmanager.h"
+#include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_wiierror.h"
 #include "platform/sdk/nand.h"
@@ -166,4 +170,21 @@ TEST_F(AppTest, SaveBannerCheckWritesAMissingBannerWithTheSaveTextsAndKeepsOne)
     WGApp::CheckSaveBanner();
     EXPECT_EQ(zotest::readFile(path), zotest::bytes(100, 7));
     EXPECT_EQ(ptr_tlowdriverglobal.resetpowerallowed, 1);
+}
+
+TEST_F(AppTest, AfterTheGameTheSoundsFontsAndOverlayGo)
+{
+    std::unique_ptr<WGApp> app(new WGApp(WGApp::WithoutStartUp()));
+    app->AfterGameUninstall(); // nothing made yet: nothing to delete, nothing made
+    EXPECT_EQ(WGSoundManager::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);
+    WGSoundManager::getinstance();
+    WGDebug::getinstance(); // makes the font table too
+    ASSERT_NE(WGFont::getexistinginstance(), nullptr);
+    WGSpriteSetManager::getinstance();
+    app->AfterGameUninstall();
+    EXPECT_EQ(WGSoundManager::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGFont::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);
+    EXPECT_NE(WGSpriteSetManager::getexistinginstance(), nullptr) << "sets go with the game mode";
 }

@@ -96,6 +96,9 @@ int32_t skin_sharekeys(zo_tscn3d *source, zo_tscn3d *scene, bool report)
         }
         if (to == from)
             continue;
+        // keys of its own would be lost: the object ends with none or borrowed ones
+        if (to->quatern != from->quatern)
+            zo_obj3d_freequaternanim(to);
         to->nbquatern = from->nbquatern;
         to->quatern = from->quatern;
     }
@@ -285,9 +288,9 @@ void zo_skin_uninstall(zo_tworld3d *world, zo_tskin *skin)
     for (int32_t l = 0; l < ZO_SKIN_NBLEVEL; l++)
         if (skin->scn3d[l])
             zo_world3d_uninstallskin(world, skin, l);
+    // only borrowed keys go: keys a level's object holds of its own stay with it
     for (int32_t l = 1; l < ZO_SKIN_NBLEVEL; l++)
-        if (skin->scn3d[l])
-            skin_dropkeys(skin->scn3d[l]);
+        skin_dropborrowedkeys(skin, l);
 }
 
 // ---------------------------------------------------------------------------

@@ -201,9 +201,6 @@ void zo_skin_cloneanim(zo_tskin *source, zo_tskin *destination)
             zo_tscn3d *s = d->scn3d[l];
             if (!s)
                 continue;
-            for (int32_t k = 0; k < from->nbobj3d; k++)
-                if (zo_tobj3d *to = zo_scn3d_getnamedobj3d(s, from->obj3d[k].name))
-                    zo_obj3d_freequaternanim(to);
             skin_sharekeys(from, s, true);
         }
     }

@@ -19,7 +19,8 @@ void skin_freeanims(zo_tskin *skin);
 // Drops, unfreed, the rotation keys that objects of the level borrow from level 0.
 void skin_dropborrowedkeys(zo_tskin *skin, int32_t level);
 // Gives the objects of a scene the rotation keys of the source's objects of the same
-// name (ASCII case ignored), shared; answers the number of source objects unmatched.
+// name (ASCII case ignored), shared, freeing keys of their own; answers the number of
+// source objects unmatched.
 int32_t skin_sharekeys(zo_tscn3d *source, zo_tscn3d *scene, bool report);
 // Drops every object's rotation keys unfreed and recounts the scene.
 void skin_dropkeys(zo_tscn3d *scene);

@@ -266,6 +266,9 @@ TEST_F(SkinFileTest, InstalledLevelsBorrowTheLevelZeroKeys)
     ASSERT_TRUE(body0 && body1);
     ASSERT_EQ(body0->nbquatern, 7);
     ASSERT_EQ(body1->nbquatern, 0);
+    // keys of its own (a file may hold them) give way to the borrowed ones, not leaked
+    const zo_teng3dquatern own = {5, 5, 5, 0, 0, 0, 1};
+    zo_obj3d_insertquaternanim(body1, 0, &own);
     world->skin = zo_xarray_newarraydebug(sizeof(zo_tscn3d *), "test", __LINE__);
 
     zo_skin_install(world, skin);

@@ -200,18 +200,20 @@ void BM_zo_process(benchmark::State &state)
         fprintf(stderr, "the crowd has no welds\n");
         abort();
     }
+    // argument 1: blending from a second pose, which transforms every skin twice
+    const float blend = state.range(0) ? 0.5f : 1.0f;
     int32_t counter = 0;
     for (auto _ : state) {
         for (size_t k = 0; k < crowd.skins.size(); k++)
             zo_skin_process(crowd.skins[k], crowd.world, 0, 0, (int32_t)(k * 300), 0, nullptr,
-                            nullptr, (float)(k % 5) * 20 - 40, -10, 120 + (float)(k / 5) * 20, 0.5f,
-                            0, 0, counter, counter + 3000, 1);
+                            nullptr, (float)(k % 5) * 20 - 40, -10, 120 + (float)(k / 5) * 20,
+                            blend, 0, 0, counter, counter + 3000, 1);
         counter = (counter + 1100) % (7 * 65536);
     }
     state.counters["links"] = crowd.links();
     state.counters["budget_ms"] = 16.7;
 }
-BENCHMARK(BM_zo_process)->Name("process/zo/20x2000")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zo_process)->Name("process/zo/20x2000")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

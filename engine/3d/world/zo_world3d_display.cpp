@@ -330,9 +330,11 @@ void zo_world3d_enddisplay(zo_tworld3d *world, int32_t draw)
     }
     const int32_t current = world->currentsector;
     const bool inside = current >= 0 && current < world->nbsector;
-    if (zo_tscn3d *scene = world->sector[inside ? current : 0].scene)
-        scene->camerax = world->camerax, scene->cameray = world->cameray,
+    if (zo_tscn3d *scene = world->sector[inside ? current : 0].scene) {
+        scene->camerax = world->camerax;
+        scene->cameray = world->cameray;
         scene->cameraz = world->cameraz;
+    }
     if (!inside) {
         for (int32_t k = 0; k < world->nbsector; k++)
             world->sector[k].flags |= ZO_WORLD3D_SECTORREACHED | ZO_WORLD3D_SECTORRENDERED;

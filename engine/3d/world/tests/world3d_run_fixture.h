@@ -118,9 +118,14 @@ protected:
 
     static uint32_t sectorflags(zo_tworld3d *w, int32_t sector) { return w->sector[sector].flags; }
 
-    static zo_tworld3doccluder *addoccluder(zo_tworld3d *w, int32_t sector,
-                                            const zo_tworld3doccluder &o)
+    // An occluder of the type at (x, y, z) with its radius and half sizes.
+    static zo_tworld3doccluder *addoccluder(zo_tworld3d *w, int32_t sector, int32_t type, float x,
+                                            float y, float z, float radius, float hx, float hy,
+                                            float hz)
     {
+        zo_tworld3doccluder o{};
+        o.type = type, o.x = x, o.y = y, o.z = z, o.radius = radius;
+        o.hx = hx, o.hy = hy, o.hz = hz;
         zo_tworld3dsector &s = w->sector[sector];
         if (!s.occluder)
             s.occluder = zo_xarray_newarraydebug(sizeof(zo_tworld3doccluder), "test", __LINE__);

@@ -3,6 +3,8 @@
 // lights of rendered sectors and the status report.
 #include "engine/3d/world/tests/world3d_run_fixture.h"
 
+#include "engine/3d/world/tests/world_fixture.h"
+
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/picture/zo_bitmap.h"
@@ -316,15 +318,24 @@ TEST_F(WorldDisplay, InstalledMaterialsPointSectorsAndSkinsAtTheWorldEntries)
     zo_tscn3d *a = zo_scn3d_new();
     zo_scn3d_insertmaterial3d(a, picture("zeta", 8, 8, 16), 1);
     zo_scn3d_insertmaterial3d(a, picture("alpha", 8, 8, 16), 1);
-    zo_scn3d_createbox(a, "box", 0, 0, 0, 1, 1, 1, 0, 12, 255, 255, 255, 255);
-    zo_scn3d_createbox(a, "box2", 0, 0, 0, 1, 1, 1, 1, 12, 255, 255, 255, 255);
+    worldtest::addobject(a, "box", {worldtest::flat(0, 0, 0)}, 0);
+    worldtest::addobject(a, "box2", {worldtest::flat(4, 0, 0)}, 1);
     zo_world3d_insertsector(w, a);
+    ASSERT_EQ(a->nbmaterial, 2);
     // a skin scene sharing a picture with the sector
     zo_tscn3d *skin = zo_scn3d_new();
     zo_scn3d_insertmaterial3d(skin, picture("ALPHA", 8, 8, 16), 1);
     zo_world3d_updatescn3d(w, skin);
     zo_world3d_install(w);
     *(zo_tscn3d **)zo_xarray_insertcellenddebug(w->skin, "test", __LINE__) = skin;
+    // handles the back end would give, one per picture, for the scenes to take over
+    for (int32_t k = 0; k < w->nbmaterial; k++) {
+        w->material[k].handle3dindex = 100 + (w->material[k].bitmap->name[0] == 'z');
+        w->material[k].handle3d = &w->material[k].bitmap->name[1];
+    }
+    for (zo_tscn3d *s : {a, skin})
+        for (int32_t k = 0; k < s->nbmaterial; k++)
+            s->material[k].handle3dindex = -1, s->material[k].handle3d = nullptr;
     zo_world3d_installmaterial3d(w);
     EXPECT_TRUE(w->flags & ZO_WORLD3D_MATERIALINSTALLED);
     ASSERT_EQ(w->nbmaterial, 2);
@@ -335,10 +346,11 @@ TEST_F(WorldDisplay, InstalledMaterialsPointSectorsAndSkinsAtTheWorldEntries)
         const zo_tmaterial3d &m = a->material[k];
         const int32_t at = m.bitmap == w->material[0].bitmap ? 0 : 1;
         EXPECT_EQ(m.handle3dindex, w->material[at].handle3dindex) << k;
+        EXPECT_EQ(m.handle3dindex, m.bitmap->name[0] == 'z' ? 101 : 100) << k;
         EXPECT_EQ(m.handle3d, w->material[at].handle3d) << k;
     }
     EXPECT_EQ(skin->material[0].bitmap, w->material[0].bitmap);
-    EXPECT_EQ(skin->material[0].handle3dindex, w->material[0].handle3dindex);
+    EXPECT_EQ(skin->material[0].handle3dindex, 100);
     EXPECT_EQ(skin->material[0].handle3d, w->material[0].handle3d);
     zo_world3d_uninstallmaterial3d(w);
     EXPECT_FALSE(w->flags & ZO_WORLD3D_MATERIALINSTALLED);

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -128,10 +129,12 @@ void BM_WorldFrame(benchmark::State &state)
 {
     Level &l = level();
     int32_t visible = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         frame(l, &visible);
         benchmark::DoNotOptimize(visible);
     }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     int32_t rendered = 0;
     for (int32_t k = 0; k < l.world->nbsector; k++)
         rendered += (l.world->sector[k].flags & ZO_WORLD3D_SECTORRENDERED) ? 1 : 0;

@@ -146,6 +146,23 @@ TEST_F(WorldDisplay, ACameraNearerThanTheRootOfThePortalRadiusDrawsUnclipped)
     }
 }
 
+TEST_F(WorldDisplay, AChainOfPortalsDeeperThanTheCapDrawsNoFurther)
+{
+    const int32_t n = ZO_WORLD3D_MAXPORTALDEPTH + 3;
+    zo_tworld3d *w = corridor(n);
+    zo_eng3d_setclipping(zo_eng3d_getclippingxmin(), zo_eng3d_getclippingxmax(),
+                         zo_eng3d_getclippingymin(), zo_eng3d_getclippingymax(), 100 * (n + 10));
+    frame(w, -10.0f);
+    const int32_t last = ZO_WORLD3D_MAXPORTALDEPTH - 1; // sector k lies k portals deep
+    EXPECT_EQ(sectorflags(w, last), 3u);
+    EXPECT_TRUE(drawn(w, last));
+    EXPECT_TRUE(w->sector[last].portal[1].flags & ZO_WORLD3D_PORTALCROSSED);
+    for (int32_t k = last + 1; k < n; k++) {
+        EXPECT_EQ(sectorflags(w, k), 0u) << k;
+        EXPECT_FALSE(drawn(w, k)) << k;
+    }
+}
+
 TEST_F(WorldDisplay, ACameraOutsideEverySectorDrawsThemAllWhole)
 {
     zo_tworld3d *w = corridor(3);

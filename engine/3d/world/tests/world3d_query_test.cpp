@@ -171,6 +171,22 @@ TEST_F(WorldCollision, ASphereAgainstACrateIsPushedOutOfIt)
     EXPECT_EQ(out[1], 2.0f);
 }
 
+TEST_F(WorldCollision, TheSphereCarriesItsCorrectedCentreToTheNextSector)
+{
+    // sector 0's crate pushes the sphere from z = -43 to -42; from there, and only from
+    // there, it reaches a slab of the linked sector 1 whose face lies at z = -39.5
+    zo_tworld3d *w = corridor(2);
+    zo_tscn3d *s1 = w->sector[1].scene;
+    zo_scn3d_createbox(s1, "slab", 0, 0, -34.75f, 10, 10, 4.75f, 0, 2, 255, 255, 255, 255);
+    zo_world3d_insertoctree(w);
+    EXPECT_NE(zo_world3d_testcol3dsphere(w, 0, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5],
+                                         0, 0, -43, 3),
+              0);
+    EXPECT_NEAR(out[2], -42.5f, 1e-3f) << "both corrections kept";
+    EXPECT_NEAR(out[5], -1.0f, 1e-4f) << "the normal of the last hit";
+    EXPECT_EQ(ptr_teng3dcol3dinfo->sector, 1);
+}
+
 TEST_F(WorldCollision, ACylinderStopsAtTheCrateAndAStartInNoSectorTestsEverySector)
 {
     zo_tworld3d *w = corridor(2);

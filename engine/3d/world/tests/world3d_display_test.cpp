@@ -90,6 +90,21 @@ TEST_F(WorldDisplay, TheWalkDrawsTheCameraSectorAndWhatItsPortalShows)
     EXPECT_FLOAT_EQ(w->sector[2].clipradius, next.radius);
 }
 
+TEST_F(WorldDisplay, APortalOutsideWhatTheIncomingPortalShowsOpensNothing)
+{
+    // sector 1 leads on through a portal far to the side of sector 0's portal
+    zo_tworld3d *w = corridor(3);
+    zo_tscn3d *s1 = w->sector[1].scene;
+    zo_scn3d_createbox(s1, "portal_side", 48, 0, -106, 1, 10, 10, 0, 2, 255, 0, 0, 255);
+    zo_world3d_insertoctree(w);
+    w->sector[1].portal[1].object = indexof(s1, "portal_side");
+    frame(w, -10.0f);
+    EXPECT_EQ(sectorflags(w, 1), 3u);
+    EXPECT_EQ(sectorflags(w, 2), 1u) << "looked at, not drawn";
+    EXPECT_FALSE(w->sector[1].portal[1].flags & ZO_WORLD3D_PORTALCROSSED);
+    EXPECT_FALSE(drawn(w, 2));
+}
+
 TEST_F(WorldDisplay, ALockedPortalIsNeverCrossedAndItsSectorIsOnlyReached)
 {
     zo_tworld3d *w = corridor(2);

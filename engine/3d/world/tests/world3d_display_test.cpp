@@ -326,6 +326,20 @@ TEST_F(WorldDisplay, AnActiveSphereOccluderHidesWhatLiesWhollyBehindIt)
     EXPECT_EQ(zo_world3d_issphereboxoccludervisible(w, -1, 0, 0, -80, 1, 1, 1, 1), 2);
 }
 
+TEST_F(WorldDisplay, TheSectorDrawsNothingAnActiveOccluderHides)
+{
+    // a sphere occluder between the camera and the crate, and the portal behind both
+    zo_tworld3d *w = corridor(2);
+    zo_tscn3d *s0 = w->sector[0].scene;
+    const zo_tobj3d &crate = s0->obj3d[indexof(s0, "crate")];
+    frame(w, -1.0f);
+    ASSERT_TRUE(crate.flags & ZO_OBJ3D_DISPLAYED);
+    addoccluder(w, 0, ZO_WORLD3D_OCCLUDERSPHERE, 0, 0, -20, 10, 10, 10, 10);
+    frame(w, -1.0f);
+    EXPECT_FALSE(crate.flags & (ZO_OBJ3D_DISPLAYED | ZO_OBJ3D_VISIBLE));
+    EXPECT_EQ(sectorflags(w, 1), 1u) << "its portal is hidden too";
+}
+
 TEST_F(WorldDisplay, InstallationSetsTheSceneFlagsAndTheSkinList)
 {
     zo_tworld3d *w = corridor(2);

@@ -4,9 +4,8 @@
 
 #include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_classwrapper.h"
+#include "engine/classes/zo_world3d.h"
 #include "engine/picture/zo_font.h"
-
-class zo_world3d;
 
 // Rows: (result, method, parameters, function, call arguments).
 // clang-format off
@@ -42,17 +41,16 @@ public:
 
     explicit zo_font(zo_tfont *font) : zo_classwrapper(font) {}
 
-    // Null when the font cannot be made. A null bitmap passes a null picture; the
-    // world's record is passed once the world module has its class.
+    // Null when the font cannot be made. A null bitmap or world passes a null record.
     static zo_font *newfont(const char *name, zo_bitmap *bitmap, zo_world3d *world3d,
                             const char *materialname, int32_t startchar, int32_t nbchar,
                             int32_t charsizex, int32_t charsizey, float screensizex,
                             float screensizey, int32_t nbcharx, int32_t type)
     {
-        (void)world3d;
-        return bindnew(zo_font_new(name, bitmap ? bitmap->getbaseclass() : nullptr, nullptr,
-                                   materialname, startchar, nbchar, charsizex, charsizey,
-                                   screensizex, screensizey, nbcharx, type));
+        return bindnew(zo_font_new(name, bitmap ? bitmap->getbaseclass() : nullptr,
+                                   world3d ? world3d->getbaseclass() : nullptr, materialname,
+                                   startchar, nbchar, charsizex, charsizey, screensizex,
+                                   screensizey, nbcharx, type));
     }
 
     // free() ends with the wrapper deleted: nothing may touch it afterwards.

@@ -2,6 +2,8 @@
 // widths, fallback links, freeing, the accessors and the print settings.
 #include "engine/picture/zo_font.h"
 
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_driver.h"
@@ -63,28 +65,42 @@ static void font_scanwidths(zo_tfont *font, zo_tbitmap *sheet, int32_t margin)
     }
 }
 
+// The material's texture as a 32-bit picture laid out on the 256 x 256 grid of material
+// glyphs; null when the cache cannot make it. The caller frees it.
+static zo_tbitmap *font_materialsheet(zo_tmaterial3d *material)
+{
+    int32_t alpha = 0, side = 0;
+    zo_material3d_getcachedtextureinfo(material, &alpha, &side);
+    zo_tbitmap *sheet = zo_material3d_getcachedtexture(material, ZO_MATERIAL3D_KIND32, side);
+    if (sheet && side != ZO_FONT_MATERIALSIDE)
+        zo_bitmap_changesize(sheet, ZO_FONT_MATERIALSIDE, ZO_FONT_MATERIALSIDE);
+    return sheet;
+}
+
 zo_tfont *zo_font_new(const char *name, zo_tbitmap *picture, zo_tworld3d *world3d,
                       const char *materialname, int32_t startchar, int32_t nbchar,
                       int32_t charsizex, int32_t charsizey, float screensizex, float screensizey,
                       int32_t nbcharx, int32_t type)
 {
-    (void)world3d;
-    (void)materialname;
     if (!font_state.fonts)
         return nullptr;
-    // Material fonts take their glyphs from a world's material texture; without the
-    // 3D world and material modules there is no material to find.
-    if ((uint32_t)type > 1)
+    // a negative type counts as a material type, as an unsigned comparison makes it
+    const bool material = (uint32_t)type > 1;
+    zo_tmaterial3d *m = nullptr;
+    if (material) {
+        m = zo_world3d_getnamedmaterial3d(world3d, materialname);
+        if (!m)
+            return nullptr;
+    } else if (!picture) {
         return nullptr;
-    if (!picture)
-        return nullptr;
+    }
     auto *font = static_cast<zo_tfont *>(
         zo_xarray_insertcellenddebug(font_state.fonts, font_source, __LINE__));
     if (!font)
         return nullptr;
-    zo_str_copy(font->name, name);
+    zo_str_copy(font->name, name ? name : "");
     font->type = type;
-    font->picture = picture;
+    font->picture = picture; // a material font keeps it unused and does not own it
     font->startchar = startchar;
     font->nbchar = nbchar < 0 ? 0 : nbchar;
     // every size divides somewhere: none may be 0
@@ -92,19 +108,28 @@ zo_tfont *zo_font_new(const char *name, zo_tbitmap *picture, zo_tworld3d *world3
     font->charsizey = charsizey < 1 ? 1 : charsizey;
     font->nbcharx = nbcharx < 1 ? 1 : nbcharx;
     font->spacesizex = (type == 0 || type == 2) ? font->charsizex : font->charsizex >> 1;
-    font->screensizex = (float)font->charsizex;
-    font->screensizey = (float)font->charsizey;
-    (void)screensizex;
-    (void)screensizey;
+    if (material) {
+        font->materialindex = zo_world3d_getmaterial3dindex(world3d, m);
+        font->screensizex = screensizex;
+        font->screensizey = screensizey;
+    } else {
+        font->screensizex = (float)font->charsizex;
+        font->screensizey = (float)font->charsizey;
+    }
     font->separator = ZO_FONT_SEPARATOR;
+    zo_tbitmap *sheet = material ? font_materialsheet(m) : nullptr;
     font->widths = zo_xarray_newarraydebug(4, font_source, __LINE__);
     if (font->nbchar > 0)
         zo_xarray_insertblockdebug(font->widths, 0, font->nbchar, font_source, __LINE__);
     if (type == 1)
         font_scanwidths(font, picture, 3);
-    else
+    else if (type != 0 && type != 2 && sheet)
+        font_scanwidths(font, sheet, 1);
+    else // fixed widths; a proportional material font without texture keeps the cells
         for (int32_t i = 0; i < font->nbchar; i++)
             *static_cast<int32_t *>(zo_xarray_getcell(font->widths, i, 0)) = font->charsizex;
+    if (sheet)
+        zo_bitmap_free(sheet);
     return font;
 }
 

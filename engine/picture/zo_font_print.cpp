@@ -2,6 +2,7 @@
 // table, word wrapping with alignment, and measuring; each for 8-bit and 16-bit texts.
 #include "engine/picture/zo_font.h"
 
+#include "engine/3d/render/zo_render.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
@@ -43,18 +44,55 @@ int32_t glyphwidth(const zo_tfont *font, int32_t c)
     return *static_cast<int32_t *>(zo_xarray_getcell(font->widths, c - font->startchar, 0));
 }
 
-void drawglyph(zo_tfont *f, float x, float y, float u, float v, int32_t a, int32_t r, int32_t g,
-               int32_t b)
+// A glyph of a material font: one quad of the renderer over the cell's texels, its
+// lower edge shifted by the italic offset.
+void drawmaterialglyph(const zo_tfont *f, float x, float y, float u, float v, float italic,
+                       int32_t a, int32_t r, int32_t g, int32_t b)
 {
-    if (f->type != 0 && f->type != 1)
-        return; // material glyphs are quads of the renderer
+    const float sx = f->screensizex, sy = f->screensizey, z = ptr_tglobalfont->depth;
+    const float u1 = u + (float)(f->charsizex - 1), v1 = v + (float)(f->charsizey - 1);
+    zo_render_shader(0, f->materialindex, a, r, g, b, ZO_RENDER_GOURMAPALPHA);
+    zo_render_begin(0);
+    zo_render_vertex(x, y, z, 255.0f, 255.0f, 255.0f);
+    zo_render_mapchannel(u, v);
+    zo_render_vertex(x + sx, y, z, 255.0f, 255.0f, 255.0f);
+    zo_render_mapchannel(u1, v);
+    zo_render_vertex(x + sx + italic, y + sy, z, 255.0f, 255.0f, 255.0f);
+    zo_render_mapchannel(u1, v1);
+    zo_render_vertex(x + italic, y + sy, z, 255.0f, 255.0f, 255.0f);
+    zo_render_mapchannel(u, v1);
+    zo_render_end();
+}
+
+// A bitmap glyph as render points: one flat point per sheet pixel of alpha 128 or more.
+void drawglyphpoints(const zo_tfont *f, float x, float y, int32_t U, int32_t V, int32_t r,
+                     int32_t g, int32_t b)
+{
+    const float z = ptr_tglobalfont->depth;
+    zo_render_shader(0, -1, 255, r, g, b, ZO_RENDER_FLAT); // no material
+    for (int32_t j = 0; j < f->charsizey; j++)
+        for (int32_t k = 0; k < f->charsizex; k++) {
+            int32_t pa = 0, pr, pg, pb;
+            zo_bitmap_getpixel(f->picture, U + k, V + j, &pa, &pr, &pg, &pb);
+            if (pa >= 128)
+                zo_render_point(x + (float)k, y + (float)j, z);
+        }
+}
+
+void drawglyph(zo_tfont *f, float x, float y, float u, float v, float italic, int32_t a, int32_t r,
+               int32_t g, int32_t b)
+{
+    if (f->type != 0 && f->type != 1) {
+        drawmaterialglyph(f, x, y, u, v, italic, a, r, g, b);
+        return;
+    }
     void *target = ptr_tglobalfont->target;
     int32_t X = (int32_t)x, Y = (int32_t)y, U = (int32_t)u, V = (int32_t)v;
     if (!target)
         zo_screen_drawbitmapblock(X, Y, U, V, f->charsizex, f->charsizey, f->picture, 9, a, r, g,
                                   b);
     else if (target == (void *)1)
-        return; // render points are drawn by the renderer
+        drawglyphpoints(f, x, y, U, V, r, g, b);
     else
         zo_bitmap_drawbitmapblock(static_cast<zo_tbitmap *>(target), X, Y, U, V, f->charsizex,
                                   f->charsizey, f->picture, 9, a, r, g, b);
@@ -67,7 +105,7 @@ void printline(zo_tfont *font, const C *text, float x, float y, int32_t a, int32
     if (!font || !text)
         return;
     const zo_tglobalfont &s = *ptr_tglobalfont;
-    float dy = 0.0f;
+    float dy = 0.0f, italic = s.italicoffset;
     int32_t effect = 0;
     for (; *text; text++) {
         int32_t c = code(*text);
@@ -77,6 +115,7 @@ void printline(zo_tfont *font, const C *text, float x, float y, int32_t a, int32
                 auto *e =
                     static_cast<zo_tfonteffect *>(zo_xarray_getcell(s.effecttable, effect, 0));
                 dy = e->yoffset, a = e->alpha, r = e->red, g = e->green, b = e->blue;
+                italic = e->italicoffset;
             }
             effect++;
         }
@@ -88,7 +127,7 @@ void printline(zo_tfont *font, const C *text, float x, float y, int32_t a, int32
         int32_t k = c - f->startchar;
         float u = (float)((k % f->nbcharx) * f->charsizex);
         float v = (float)((k / f->nbcharx) * f->charsizey);
-        drawglyph(f, x, y + dy, u, v, a, r, g, b);
+        drawglyph(f, x, y + dy, u, v, italic, a, r, g, b);
         if (f->type == 0 || f->type == 2)
             x += f->screensizex + s.symbolspacing * scale;
         else

@@ -14,6 +14,7 @@
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_hashtable.h"
@@ -265,6 +266,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_virtualmem_ginstall) \
     X(zo_font_ginstall) \
     X(zo_winbox_ginstall) \
+    X(zo_world3d_ginstall) \
     X(zo_skin_ginstall) \
     X(zo_xarray_ginstall) \
     X(zo_hashtable_ginstall) \

@@ -426,6 +426,26 @@ void zo_scn3d_transform3dobj3d(zo_tscn3d *scene, zo_tobj3d *object);
 void zo_scn3d_blend3d(zo_tscn3d *scene, uint32_t counter, int32_t flags, float factor);
 void zo_scn3d_blend3dobj3d(zo_tscn3d *scene, zo_tobj3d *object, uint32_t counter, int32_t flags,
                            float factor);
+// Portal display of a world sector's scene: the objects the sector octree hands out
+// (every object, last first, when the sector has no octree), each drawn when the
+// world's sector and occluder tests let it through; octree nodes are culled the same
+// way. The sphere arguments are accepted and do not change what is drawn.
+struct zo_tworld3d;
+struct zo_tscn3dportalcontext {
+    zo_tscn3ddisplaycontext display; // first: the face callback reads it
+    zo_tworld3d *world;
+    int32_t sector;
+};
+void zo_scn3d_portaldisplay(zo_tscn3d *scene, zo_tworld3d *world, int32_t sector, float x, float y,
+                            float z, float radius);
+void zo_scn3d_portaldisplayobj3d(zo_tscn3d *scene, zo_tobj3d *object, zo_tworld3d *world,
+                                 int32_t sector);
+// Octree callbacks (context: a zo_tscn3dportalcontext): objects of the sector octree,
+// and the faces of one object.
+int32_t zo_scn3d_portaldisplayobj3dcbk(void *object, void *context, float x, float y, float z,
+                                       float hx, float hy, float hz, float radius);
+int32_t zo_scn3d_portaldisplaycbk(void *face, void *context, float x, float y, float z, float hx,
+                                  float hy, float hz, float radius);
 // Draws the faces of points transformed by transform2d or blend2d.
 void zo_scn3d_displaytransform(zo_tscn3d *scene);
 void zo_scn3d_displaytransformobj3d(zo_tscn3d *scene, zo_tobj3d *object);

@@ -6,6 +6,7 @@
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/kernel/zo_profile.h"
 
 namespace
@@ -332,20 +333,15 @@ void zo_scn3d_updateobj3dmatrix(zo_tscn3d *scene, zo_tobj3d *object)
         updatematrix(scene, object, scene->counter, 0, 0.0f);
 }
 
-void zo_scn3d_displayobj3d(zo_tscn3d *scene, zo_tobj3d *object)
+namespace
 {
-    if (!scene || !object)
-        return;
-    zo_tobj3d *o = object;
-    zo_profile_beginelementtime(ZO_PROFILE_TRANSFORM);
-    zo_scn3d_updateobj3dmatrix(scene, o);
-    zo_profile_endelementtime(ZO_PROFILE_TRANSFORM);
-    o->flags &= ~(uint32_t)ZO_OBJ3D_DISPLAYED;
-    if (zo_obj3d_checksphere(scene, o) == -1) {
-        o->flags &= ~(uint32_t)ZO_OBJ3D_VISIBLE;
-        return;
-    }
-    o->flags |= ZO_OBJ3D_VISIBLE;
+
+// What follows an object's sphere test once it is known to be visible: back-end
+// geometry, the point transform and the faces through the face callback (context: a
+// record that begins with a zo_tscn3ddisplaycontext).
+void drawobject(zo_tscn3d *scene, zo_tobj3d *o, zo_toctreetest facecbk,
+                zo_tscn3ddisplaycontext *context)
+{
     if (o->flags & ZO_OBJ3D_HIDDEN)
         return;
     if ((o->flags & ZO_OBJ3D_STATICGEOM) && !(o->flags & ZO_OBJ3D_DYNAMICLIGHTSET)) {
@@ -364,15 +360,37 @@ void zo_scn3d_displayobj3d(zo_tscn3d *scene, zo_tobj3d *object)
         o->flags |= ZO_OBJ3D_DISPLAYED | clipz;
         return;
     }
-    zo_tscn3ddisplaycontext context = {scene, o, CLIPSIDES};
+    context->scene = scene;
+    context->object = o;
+    context->clipmask = CLIPSIDES;
     if (o->octree.nbnode > 0 && !(scene->flags & ZO_SCN3D_MATRIX) && (o->flags & CLIPSIDES)) {
-        zo_octree_test(&o->octree, zo_scn3d_displaycbk, &context);
+        zo_octree_test(&o->octree, facecbk, context);
     } else {
-        context.clipmask = o->flags & CLIPSIDES;
+        context->clipmask = o->flags & CLIPSIDES;
         for (int32_t i = 0; i < o->nbface; i++)
-            zo_scn3d_displaycbk(&o->face[i], &context, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+            facecbk(&o->face[i], context, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     }
     o->flags |= clipz;
+}
+
+} // namespace
+
+void zo_scn3d_displayobj3d(zo_tscn3d *scene, zo_tobj3d *object)
+{
+    if (!scene || !object)
+        return;
+    zo_tobj3d *o = object;
+    zo_profile_beginelementtime(ZO_PROFILE_TRANSFORM);
+    zo_scn3d_updateobj3dmatrix(scene, o);
+    zo_profile_endelementtime(ZO_PROFILE_TRANSFORM);
+    o->flags &= ~(uint32_t)ZO_OBJ3D_DISPLAYED;
+    if (zo_obj3d_checksphere(scene, o) == -1) {
+        o->flags &= ~(uint32_t)ZO_OBJ3D_VISIBLE;
+        return;
+    }
+    o->flags |= ZO_OBJ3D_VISIBLE;
+    zo_tscn3ddisplaycontext context = {scene, o, CLIPSIDES};
+    drawobject(scene, o, zo_scn3d_displaycbk, &context);
 }
 
 namespace
@@ -405,6 +423,89 @@ void zo_scn3d_display(zo_tscn3d *scene)
     zo_profile_endelementtime(ZO_PROFILE_TRANSFORM);
     for (int32_t i = scene->nbobj3d - 1; i >= 0; i--)
         zo_scn3d_displayobj3d(scene, &scene->obj3d[i]);
+    drawgeometry(scene, true);
+    scene->lastcounter = scene->counter;
+    zo_scn3d_resetlightuv(scene);
+}
+
+// ---------------------------------------------------------------------------
+// Portal display of a world sector
+
+int32_t zo_scn3d_portaldisplaycbk(void *face, void *context, float x, float y, float z, float hx,
+                                  float hy, float hz, float radius)
+{
+    auto *c = (zo_tscn3dportalcontext *)context;
+    if (face)
+        return zo_scn3d_displaycbk(face, &c->display, x, y, z, hx, hy, hz, radius);
+    if (zo_scn3d_displaycbk(nullptr, &c->display, x, y, z, hx, hy, hz, radius) == -1)
+        return -1;
+    const int32_t bysector =
+        zo_world3d_issphereboxsectorvisible(c->world, c->sector, x, y, z, radius, hx, hy, hz);
+    if (bysector == 0)
+        return -1;
+    const int32_t byoccluder =
+        zo_world3d_issphereboxoccludervisible(c->world, c->sector, x, y, z, radius, hx, hy, hz);
+    if (byoccluder == 0)
+        return -1;
+    return bysector == 2 && byoccluder == 2 && c->display.clipmask == 0 ? 1 : 0;
+}
+
+void zo_scn3d_portaldisplayobj3d(zo_tscn3d *scene, zo_tobj3d *object, zo_tworld3d *world,
+                                 int32_t sector)
+{
+    if (!scene || !object)
+        return;
+    zo_tobj3d *o = object;
+    zo_profile_beginelementtime(ZO_PROFILE_TRANSFORM);
+    zo_scn3d_updateobj3dmatrix(scene, o);
+    zo_profile_endelementtime(ZO_PROFILE_TRANSFORM);
+    if (zo_obj3d_checksphere(scene, o) == -1)
+        return;
+    const float x = o->absposx + o->spheredstx, y = o->absposy + o->spheredsty;
+    const float z = o->absposz + o->spheredstz;
+    if (!zo_world3d_issphereboxsectorvisible(world, sector, x, y, z, o->radius, o->sizex, o->sizey,
+                                             o->sizez) ||
+        !zo_world3d_issphereboxoccludervisible(world, sector, x, y, z, o->radius, o->sizex,
+                                               o->sizey, o->sizez))
+        return;
+    o->flags |= ZO_OBJ3D_VISIBLE;
+    zo_tscn3dportalcontext context = {{scene, o, CLIPSIDES}, world, sector};
+    drawobject(scene, o, zo_scn3d_portaldisplaycbk, &context.display);
+}
+
+int32_t zo_scn3d_portaldisplayobj3dcbk(void *object, void *context, float x, float y, float z,
+                                       float hx, float hy, float hz, float radius)
+{
+    auto *c = (zo_tscn3dportalcontext *)context;
+    if (object) {
+        zo_scn3d_portaldisplayobj3d(c->display.scene, (zo_tobj3d *)object, c->world, c->sector);
+        return 0;
+    }
+    const int32_t v =
+        zo_world3d_issphereboxvisible(c->world, c->sector, x, y, z, radius, hx, hy, hz);
+    return v == 0 ? -1 : (v == 2 ? 1 : 0);
+}
+
+void zo_scn3d_portaldisplay(zo_tscn3d *scene, zo_tworld3d *world, int32_t sector, float x, float y,
+                            float z, float radius)
+{
+    (void)x, (void)y, (void)z, (void)radius; // the sector's clip sphere is the world's
+    if (!drawable(scene) || !world || sector < 0 || sector >= world->nbsector)
+        return;
+    zo_profile_beginelementtime(ZO_PROFILE_TRANSFORM);
+    updatecamera(scene, scene->counter, 0, 0.0f);
+    zo_profile_endelementtime(ZO_PROFILE_TRANSFORM);
+    for (int32_t i = 0; i < scene->nbobj3d; i++)
+        scene->obj3d[i].flags &= ~(uint32_t)(ZO_OBJ3D_VISIBLE | ZO_OBJ3D_DISPLAYED);
+    zo_toctree *octree = &world->sector[sector].octree;
+    if (octree->nbnode > 0 || octree->nbexclude > 0) {
+        zo_tscn3dportalcontext context = {{scene, nullptr, CLIPSIDES}, world, sector};
+        zo_octree_test(octree, zo_scn3d_portaldisplayobj3dcbk, &context);
+    } else {
+        // a sector too small for an octree (one object): every object in turn
+        for (int32_t i = scene->nbobj3d - 1; i >= 0; i--)
+            zo_scn3d_portaldisplayobj3d(scene, &scene->obj3d[i], world, sector);
+    }
     drawgeometry(scene, true);
     scene->lastcounter = scene->counter;
     zo_scn3d_resetlightuv(scene);

@@ -9,9 +9,11 @@
 #include "engine/3d/scene/zo_octree.h"
 
 struct zo_tmaterial3d;
+struct zo_tobj3d;
 struct zo_tscn3d;
 struct zo_tskin;
 struct zo_txarray;
+struct zo_tvub;
 
 typedef void (*zo_tworld3dcallback)(void *parent);
 
@@ -28,6 +30,10 @@ enum : int32_t {
     ZO_WORLD3D_PORTALCROSSED = 2,
     ZO_WORLD3D_OCCLUDERSPHERE = 0,
     ZO_WORLD3D_OCCLUDERBOX = 1,
+    ZO_WORLD3D_SECTORREACHED = 1,  // a rendered neighbour looked at it this frame
+    ZO_WORLD3D_SECTORRENDERED = 2, // drawn this frame
+    // sectors one portal walk goes through in a chain: a deeper chain draws no further
+    ZO_WORLD3D_MAXPORTALDEPTH = 128,
 };
 
 struct zo_tworld3dportal {
@@ -168,9 +174,70 @@ zo_tworld3d *zo_world3d_build(const char *name, zo_tscn3d *scene);
 // One scene of copies of every sector scene, in sector order; the world is unchanged.
 zo_tscn3d *zo_world3d_converttoscn3d(zo_tworld3d *world);
 
+// Installation: the sector scenes go to the back end with the world's geometry flags
+// (their materials belong to the world); the installed-skin list lives while the world
+// is installed. Installing the materials uploads the world's list once and points every
+// sector and installed-skin material at the entry of the same picture: install skins
+// first. A null world is ignored.
+void zo_world3d_install(zo_tworld3d *world);
+void zo_world3d_uninstall(zo_tworld3d *world);
+void zo_world3d_installmaterial3d(zo_tworld3d *world);
+void zo_world3d_uninstallmaterial3d(zo_tworld3d *world);
+void zo_world3d_generategeom(zo_tworld3d *world, int32_t mode);
+
 // Installed skins: installskin lists the scene of the skin's level (levels 0 to 2) at
 // the front of the installed-skin list, while the world is installed, and installs it;
 // uninstallskin uninstalls it, clears its flags and takes it off the list. Nothing for
 // a level without a scene.
 void zo_world3d_installskin(zo_tworld3d *world, zo_tskin *skin, int32_t level);
 void zo_world3d_uninstallskin(zo_tworld3d *world, zo_tskin *skin, int32_t level);
+
+// The camera, once a frame: angles in 1/8192 turns (stored reduced to 0..8191), the
+// position; it finds the current sector (-1 when none) from the previous one.
+void zo_world3d_setcamera(zo_tworld3d *world, int32_t ax, int32_t ay, int32_t az, float x, float y,
+                          float z);
+zo_teng3dmatrix *zo_world3d_getmatrix(zo_tworld3d *world);
+// A world frame: starts and ends nest, the outermost start opens the 3D frame and the
+// outermost end draws (unless draw is 0) and closes it. The end walks the portals from
+// the current sector; a camera in no sector draws every sector whole; a world without
+// sectors draws nothing.
+void zo_world3d_startdisplay(zo_tworld3d *world, int32_t time);
+void zo_world3d_enddisplay(zo_tworld3d *world, int32_t draw);
+// Lights of the sectors the last portal walk rendered.
+void zo_world3d_addambient(zo_tworld3d *world, int32_t r, int32_t g, int32_t b, float x, float y,
+                           float z, float radius);
+void zo_world3d_addomni(zo_tworld3d *world, int32_t r, int32_t g, int32_t b, float x, float y,
+                        float z, float radius);
+// Sets the occluders of the sector that take part in this frame's object tests.
+void zo_world3d_updateoccluder(zo_tworld3d *world, int32_t sector);
+void zo_world3d_printstatus(zo_tworld3d *world);
+
+// Queries. A sector index other than -1 outside the world answers as not rendered.
+// testsector: the sector holding the point (the hint, a valid index or -1, tried
+// first; another hint counts as -1), -1 when none.
+int32_t zo_world3d_testsector(zo_tworld3d *world, int32_t hint, float x, float y, float z);
+int32_t zo_world3d_getcurrentsector(zo_tworld3d *world);
+int32_t zo_world3d_issectorrendered(zo_tworld3d *world, int32_t sector); // 2 or 0
+int32_t zo_world3d_issectorlinked(zo_tworld3d *world, int32_t a, int32_t b);
+// Visibility of a sphere and box held by a sector (-1: none): 0 hidden, 1 partly
+// visible, 2 fully visible; the sector part (through the sector's portal) and the
+// occluder part alone.
+int32_t zo_world3d_issphereboxvisible(zo_tworld3d *world, int32_t sector, float x, float y, float z,
+                                      float radius, float hx, float hy, float hz);
+int32_t zo_world3d_issphereboxsectorvisible(zo_tworld3d *world, int32_t sector, float x, float y,
+                                            float z, float radius, float hx, float hy, float hz);
+int32_t zo_world3d_issphereboxoccludervisible(zo_tworld3d *world, int32_t sector, float x, float y,
+                                              float z, float radius, float hx, float hy, float hz);
+// Collisions with the sectors linked to the start point's sector (every sector when it
+// is in none), after the plug-in hook when one is registered; the answers are ORed. The
+// cylinder's destination and the sphere's position come back corrected, the normal of
+// the last hit in the normal outputs, the hit in the engine's collision record (type 1).
+int32_t zo_world3d_testcol3dcylinder(zo_tworld3d *world, uint32_t mask, float *dx, float *dy,
+                                     float *dz, float *nx, float *ny, float *nz, float x, float y,
+                                     float z, float radius);
+int32_t zo_world3d_testcol3dsphere(zo_tworld3d *world, uint32_t mask, float *px, float *py,
+                                   float *pz, float *nx, float *ny, float *nz, float x, float y,
+                                   float z, float radius);
+
+// Script registration (82 names).
+void zo_world3d_ginstall(zo_tvub *script);

@@ -295,6 +295,11 @@ struct zo_tvubcompilestate {
     int32_t nblinepool;
     int32_t linepoolused;
     struct zo_tvubcompilelines **linepool;
+    // room of freed line lists, lent again to the next lists that start (nbspareroom
+    // kept, each spareroom[i] holding sparecapacity[i] lines); freed with the pool
+    int32_t nbspareroom;
+    char (*spareroom[4])[ZO_VUB_NAMESIZE];
+    int32_t sparecapacity[4];
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;

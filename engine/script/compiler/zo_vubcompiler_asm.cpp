@@ -382,11 +382,12 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             continue;
         }
         int32_t lead = cs_lower((uint8_t)part[0]);
-        for (const auto &w : cs_paramwords)
-            if ((lead == 'r' || lead == 'p') && cs_equal(part, w[0])) {
-                zo_str_copy(part, w[1]);
-                return 1;
-            }
+        if (lead == 'r' || lead == 'p')
+            for (const auto &w : cs_paramwords)
+                if (cs_equal(part, w[0])) {
+                    zo_str_copy(part, w[1]);
+                    return 1;
+                }
         int32_t size = cs_sizeofbuiltin(part);
         if (size >= 0) {
             zo_str_inttodec(part, size);
@@ -426,7 +427,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             budget--;
             continue;
         }
-        if (script && cs_equal(part, "classname")) {
+        if (script && cs_lower((uint8_t)part[0]) == 'c' && cs_equal(part, "classname")) {
             zo_str_copy(part, script->name);
             key.hashed = false;
             changed = 1;

@@ -50,8 +50,20 @@ static void ce_addtext(char *out, int32_t *size, const char *text)
 // ---------------------------------------------------------------------------
 // Line lists
 
+// Statements build and free a line list each, so the room of freed lists is kept
+// for the next ones instead of going back to the memory manager.
+constexpr int32_t CE_NBSPAREROOM =
+    (int32_t)(sizeof(zo_tvubcompilestate::spareroom) / sizeof(zo_tvubcompilestate::spareroom[0]));
+
 void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line)
 {
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (list->capacity == 0 && !list->line && st->nbspareroom > 0) {
+        int32_t k = --st->nbspareroom;
+        list->line = st->spareroom[k];
+        list->capacity = st->sparecapacity[k];
+        st->spareroom[k] = nullptr;
+    }
     if (list->nbline >= list->capacity) {
         int32_t grown = list->capacity > 0 ? list->capacity * 2 : 8;
         list->line = (char(*)[ZO_VUB_NAMESIZE])zo_mem_reallocdebug(
@@ -63,8 +75,15 @@ void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line)
 
 void zo_vub_compilelinesfree(zo_tvubcompilelines *list)
 {
-    if (list->line)
-        zo_mem_deallocdebug(list->line, __FILE__, __LINE__);
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (list->line) {
+        if (st->nbspareroom < CE_NBSPAREROOM) {
+            st->spareroom[st->nbspareroom] = list->line;
+            st->sparecapacity[st->nbspareroom++] = list->capacity;
+        } else {
+            zo_mem_deallocdebug(list->line, __FILE__, __LINE__);
+        }
+    }
     list->line = nullptr;
     list->nbline = list->capacity = 0;
 }
@@ -101,6 +120,11 @@ void zo_vub_compilefreelinepool()
     }
     zo_array_freedebug(&st->nblinepool, (void **)&st->linepool, __FILE__, __LINE__);
     st->linepoolused = 0;
+    for (int32_t i = 0; i < st->nbspareroom; i++) {
+        zo_mem_deallocdebug(st->spareroom[i], __FILE__, __LINE__);
+        st->spareroom[i] = nullptr;
+    }
+    st->nbspareroom = 0;
 }
 
 void zo_vub_compilelinespush(const zo_tvubcompilelines *list)
@@ -237,15 +261,16 @@ static int32_t ce_nextitem(const char *text, int32_t *pos, char *out)
             ce_addtext(out, &size, symbol);
         }
     }
+    // a word followed by "(" (blanks between) is a call
     int32_t after = *pos;
-    char next[ZO_VUB_NAMESIZE];
-    if (!ce_wordchar((uint8_t)symbol[0]) || ce_nextsymbol(text, &after, next) < 0 ||
-        std::strcmp(next, "(")) {
+    while (text[after] == ' ' || text[after] == '\t')
+        after++;
+    if (!ce_wordchar((uint8_t)symbol[0]) || text[after] != '(') {
         zo_str_copy(out, symbol);
         return 0;
     }
     // a call: f(a,b+1) becomes f{(a),(b+1)}
-    *pos = after;
+    *pos = after + 1;
     ce_addtext(out, &size, symbol);
     ce_addtext(out, &size, "{(");
     for (int32_t depth = 1;;) {

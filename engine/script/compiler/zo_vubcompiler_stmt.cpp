@@ -208,12 +208,22 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
     ct_parsed one, two;
     ct_parsed *p = &one, *q = &two;
     int32_t changed = 0;
+    // p already holds line i when the pair before read it as its second line
+    bool ahead = false;
     for (int32_t i = *from; i + 1 < list->nbline && !changed; i++) {
         *from = i > 0 ? i - 1 : 0;
-        ct_parse(script, list->line[i], p);
+        if (ahead) {
+            ct_parsed *t = p;
+            p = q;
+            q = t;
+        } else {
+            ct_parse(script, list->line[i], p);
+        }
+        ahead = false;
         if (!ct_equal(p->instr, "mov") || p->nb != 2)
             continue;
         ct_parse(script, list->line[i + 1], q);
+        ahead = true;
         if (q->nb == 2 && ct_ismergeable(q->instr) && ct_equal(q->xb, p->xa)) {
             char line[ZO_VUB_NAMESIZE];
             ct_set(line, q->instr, q->a, p->b);
@@ -242,7 +252,11 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
         }
     }
     if (!changed && !assignment && list->nbline > 0) {
-        ct_parse(script, list->line[list->nbline - 1], p);
+        // the last pair read the last line already
+        if (ahead)
+            p = q;
+        else
+            ct_parse(script, list->line[list->nbline - 1], p);
         const char *d = p->xa;
         if (ct_equal(p->instr, "mov") && p->nb == 2 &&
             (ct_equal(p->xb, "$d0") || ct_equal(p->xb, "$f0") || ct_equal(p->xb, "$a0")) &&

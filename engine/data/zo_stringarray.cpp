@@ -317,18 +317,31 @@ static int32_t sa_walk(const zo_tstringarray *table, const char *text)
     return -1;
 }
 
+// zo_str_getcrccase of a text shorter than an engine string, taken in the pass that
+// measures it; false for a text of ZO_STR_SIZE - 1 characters or more.
+static bool sa_shortcrc(const char *text, int32_t *crc)
+{
+    uint32_t r = 0;
+    for (int32_t n = 0; text[n]; n++) {
+        if (n == ZO_STR_SIZE - 1)
+            return false;
+        r = (r >> 8) ^ zo_sys_crctable[(r ^ (uint32_t)sa_fold((uint8_t)text[n])) & 255];
+    }
+    *crc = (int32_t)r;
+    return true;
+}
+
 int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
 {
     if (!table || !text)
         return -1;
-    // a text is looked up as cut to an engine string; only a longer one needs the copy
+    int32_t crc;
+    if (sa_shortcrc(text, &crc))
+        return sa_headlookup(table, text, crc);
+    // a text is looked up as cut to an engine string
     char cut[ZO_STR_SIZE];
-    const char *key = text;
-    if (strnlen(text, ZO_STR_SIZE) == ZO_STR_SIZE) {
-        zo_str_copy(cut, text);
-        key = cut;
-    }
-    return sa_headlookup(table, key, (int32_t)zo_str_getcrccase(key));
+    zo_str_copy(cut, text);
+    return sa_headlookup(table, cut, (int32_t)zo_str_getcrccase(cut));
 }
 
 int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc)

@@ -533,7 +533,9 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
                    cs_intable(script->datalabelname, script->nbdatalabel, name) ||
                    cs_intable(script->bytelabelname, script->nbbytelabel, name)))
         return ZO_VUBCOMPILER_REFADDRESS;
-    if (zo_vub_compilergetkeyword(base) >= 0)
+    // the keyword table with the hash already taken
+    if (st->keywordnames ? cs_lookupname(st->keywordnames, name) >= 0
+                         : zo_vub_compilergetkeyword(base) >= 0)
         return ZO_VUBCOMPILER_REFASIS;
     int32_t l = zo_vub_compilegetlocal(base);
     if (l >= 0)

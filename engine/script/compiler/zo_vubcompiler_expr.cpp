@@ -659,6 +659,14 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     out[0] = 0;
     if (!expression || st->error)
         return;
+    // a text of word characters alone is one symbol, the item it stands for
+    int32_t n = 0;
+    while (ce_wordchar((uint8_t)expression[n]))
+        n++;
+    if (n > 0 && !expression[n]) {
+        zo_str_copy(out, expression);
+        return;
+    }
     zo_tvubcompilelines &items = *ce_borrow();
     if (ce_items(expression, &items) < 0 || items.nbline == 0) {
         ce_giveback();

@@ -138,9 +138,10 @@ struct ct_parsed {
     char instr[ZO_VUB_NAMESIZE];
     char a[ZO_VUB_NAMESIZE]; // as written
     char b[ZO_VUB_NAMESIZE];
-    char xa[ZO_VUB_NAMESIZE]; // expanded
+    char xa[ZO_VUB_NAMESIZE]; // expanded, once a rewrite needs them (ct_expand)
     char xb[ZO_VUB_NAMESIZE];
     int32_t nb;
+    bool expanded;
 };
 
 static void ct_parse(zo_tvub *script, const char *line, ct_parsed *p)
@@ -166,10 +167,20 @@ static void ct_parse(zo_tvub *script, const char *line, ct_parsed *p)
         p->nb = k;
     }
     zo_vub_compilecheckalldefine(script, p->instr);
+    p->expanded = false;
+}
+
+// The operands expanded. Only the pairs a rewrite looks at need them: every line kept
+// is expanded again when it is assembled.
+static void ct_expand(zo_tvub *script, ct_parsed *p)
+{
+    if (p->expanded)
+        return;
     zo_str_copy(p->xa, p->a);
     zo_str_copy(p->xb, p->b);
     zo_vub_compilecheckalldefine(script, p->xa);
     zo_vub_compilecheckalldefine(script, p->xb);
+    p->expanded = true;
 }
 
 static int32_t ct_ismergeable(const char *instr)
@@ -222,9 +233,13 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
         ahead = false;
         if (!ct_equal(p->instr, "mov") || p->nb != 2)
             continue;
+        ct_expand(script, p);
         ct_parse(script, list->line[i + 1], q);
         ahead = true;
-        if (q->nb == 2 && ct_ismergeable(q->instr) && ct_equal(q->xb, p->xa)) {
+        bool merge = q->nb == 2 && ct_ismergeable(q->instr);
+        if (merge)
+            ct_expand(script, q);
+        if (merge && ct_equal(q->xb, p->xa)) {
             char line[ZO_VUB_NAMESIZE];
             ct_set(line, q->instr, q->a, p->b);
             zo_str_copy(list->line[i], line);
@@ -257,8 +272,11 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
             p = q;
         else
             ct_parse(script, list->line[list->nbline - 1], p);
+        bool move = ct_equal(p->instr, "mov") && p->nb == 2;
+        if (move)
+            ct_expand(script, p);
         const char *d = p->xa;
-        if (ct_equal(p->instr, "mov") && p->nb == 2 &&
+        if (move &&
             (ct_equal(p->xb, "$d0") || ct_equal(p->xb, "$f0") || ct_equal(p->xb, "$a0")) &&
             d[0] == '$' &&
             (d[1] == 'd' || d[1] == 'f' || d[1] == 'a' || d[1] == 'D' || d[1] == 'F' ||

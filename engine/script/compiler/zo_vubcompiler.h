@@ -403,6 +403,8 @@ int32_t zo_vub_compileselectcase(const char *value, const char *line, int32_t li
 
 // Statement translation: 0 not a statement, 1 lines pushed, -1 nothing left to do.
 int32_t zo_vub_lexical(zo_tvub *script, char *line);
+// The same for a line whose first field (zo_vub_getfield's field 0) the caller has read.
+int32_t zo_vub_lexicalfield(zo_tvub *script, char *line, const char *keyword);
 // A line whose first word is no keyword: a call by name.
 int32_t zo_vub_compileautofunction(zo_tvub *script, char *line, int32_t linenumber);
 // A dim line inside an enum block (an enum member) or a type block (a member of the

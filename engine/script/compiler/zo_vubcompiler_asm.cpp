@@ -319,7 +319,8 @@ static const char *const cs_paramwords[][2] = {
 static int32_t cs_classtypemethod(char *part)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (!st->classtypenames)
+    // without class types nothing is rewritten, whatever the function table holds
+    if (!st->classtypenames || zo_stringarray_getnbstring(st->classtypenames) == 0)
         return 0;
     // the "::" test first: it rules out most operands without a lookup
     const char *colons = std::strstr(part, "::");

@@ -397,7 +397,7 @@ static int32_t cc_line(zo_tvub *script, char *line)
         found = zo_vub_getfield(written, line, 0);
     if (found < 0 || !written[0])
         return 1;
-    int32_t translated = zo_vub_lexical(script, line);
+    int32_t translated = zo_vub_lexicalfield(script, line, written);
     if (st->error)
         zo_vub_compileerror("Error: Lexical expression error found", st->linecounter, line);
     if (translated != 0)

@@ -387,11 +387,19 @@ void zo_vub_precompileclasstype(char *line)
 
 int32_t zo_vub_lexical(zo_tvub *script, char *line)
 {
-    zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    char keyword[ZO_VUB_NAMESIZE], symbol[ZO_VUB_NAMESIZE];
-    if (!line || zo_vub_lexicalgetsymbol(symbol, line, 0) < 0)
+    char keyword[ZO_VUB_NAMESIZE];
+    if (!line)
         return -1;
     zo_vub_getfield(keyword, line, 0);
+    return zo_vub_lexicalfield(script, line, keyword);
+}
+
+int32_t zo_vub_lexicalfield(zo_tvub *script, char *line, const char *keyword)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    char symbol[ZO_VUB_NAMESIZE];
+    if (!line || zo_vub_lexicalgetsymbol(symbol, line, 0) < 0)
+        return -1;
     if (ct_equal(keyword, "rem"))
         return 0; // a comment is never a statement, whatever brackets it holds
     zo_vub_precompileclasstype(line);

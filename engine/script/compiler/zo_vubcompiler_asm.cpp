@@ -586,22 +586,46 @@ static int32_t cs_membercode(int32_t type)
     return ZO_VUBCOMPILER_REFINT;
 }
 
+// The characters that make an operand an expression, kept as it is written.
+struct cs_operatorunits {
+    bool is[256];
+    constexpr cs_operatorunits() : is()
+    {
+        const char units[] = "+-*/%()<>~^|&=[]{}!";
+        for (int32_t i = 0; units[i]; i++)
+            is[(unsigned char)units[i]] = true;
+    }
+};
+static constexpr cs_operatorunits cs_operators;
+
+static bool cs_hasoperator(const char *text)
+{
+    for (; *text; text++)
+        if (cs_operators.is[(uint8_t)*text])
+            return true;
+    return false;
+}
+
 int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t instruction)
 {
     if (!text || !text[0])
         return ZO_VUBCOMPILER_REFASIS;
     if (cs_isdigit((uint8_t)text[0]))
         return std::strchr(text, '.') ? ZO_VUBCOMPILER_REFFLOAT : ZO_VUBCOMPILER_REFINT;
-    if (std::strpbrk(text, "+-*/%()<>~^|&=[]{}!"))
+    if (cs_hasoperator(text))
         return ZO_VUBCOMPILER_REFASIS;
     if (cs_begins(text, "string::"))
         return ZO_VUBCOMPILER_REFADDRESS;
     const char *dot = std::strchr(text, '.');
-    char base[ZO_STR_SIZE];
-    if (dot)
-        zo_str_middle(base, text, 0, (int32_t)(dot - text));
-    else
-        zo_str_copy(base, text);
+    char cut[ZO_STR_SIZE];
+    const char *base = text;
+    if (dot) {
+        zo_str_middle(cut, text, 0, (int32_t)(dot - text));
+        base = cut;
+    } else if (strnlen(text, ZO_STR_SIZE) == ZO_STR_SIZE) {
+        zo_str_copy(cut, text); // the name as an engine string holds it
+        base = cut;
+    }
     int32_t code = cs_basecode(script, base, instruction);
     if (code < 0 || !dot)
         return code;

@@ -379,6 +379,9 @@ int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n);
 // order from position 0 gives symbols 0, 1, 2 ... of zo_vub_lexicalgetsymbol in one pass.
 // 0, or -1 (out empty) at the end.
 int32_t zo_vub_lexicalnextsymbol(char *out, const char *text, int32_t *pos);
+// Passes over the symbol at *pos as zo_vub_lexicalnextsymbol does, without copying it:
+// -1 at the end, 0 for a word symbol, else the character of a one-character symbol.
+int32_t zo_vub_lexicalskipsymbol(const char *text, int32_t *pos);
 int32_t zo_vub_lexicalgetexpression(char *out, const char *text, int32_t n);
 // Value kinds 0 int, 1 float, 2 long or address; -1 none.
 int32_t zo_vub_gettype(zo_tvub *script, const char *text);

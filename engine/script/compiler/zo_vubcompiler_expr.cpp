@@ -216,6 +216,33 @@ int32_t zo_vub_lexicalnextsymbol(char *out, const char *text, int32_t *pos)
     return ce_nextsymbol(text, pos, out);
 }
 
+int32_t zo_vub_lexicalskipsymbol(const char *text, int32_t *pos)
+{
+    int32_t p = *pos;
+    while (text[p] == ' ' || text[p] == '\t')
+        p++;
+    int32_t c = (uint8_t)text[p];
+    if (!c || c == ';' || (c == '/' && (text[p + 1] == '/' || text[p + 1] == '*'))) {
+        *pos = p;
+        return -1;
+    }
+    if (!ce_wordchar(c)) {
+        *pos = p + 1;
+        return c;
+    }
+    for (int32_t q; ce_wordchar(q = (uint8_t)text[p]);) {
+        p++;
+        if (q == '"' || q == '\'') {
+            while (text[p] && (uint8_t)text[p] != q)
+                p++;
+            if (text[p])
+                p++;
+        }
+    }
+    *pos = p;
+    return 0;
+}
+
 int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n)
 {
     char symbol[ZO_VUB_NAMESIZE];

@@ -33,14 +33,14 @@ static void ct_labelline(zo_tvubcompilelines *list, const char *head, int32_t n)
 // A statement has "(" or ")" among its first 512 symbols, or "=" as symbol 1 or 2.
 static int32_t ct_isstatement(const char *line)
 {
-    char symbol[ZO_VUB_NAMESIZE];
     int32_t pos = 0;
     for (int32_t n = 0; n < CT_MAXSYMBOL; n++) {
-        if (zo_vub_lexicalnextsymbol(symbol, line, &pos) < 0)
+        int32_t kind = zo_vub_lexicalskipsymbol(line, &pos);
+        if (kind < 0)
             return 0;
-        if (!std::strcmp(symbol, "(") || !std::strcmp(symbol, ")"))
+        if (kind == '(' || kind == ')')
             return 1;
-        if ((n == 1 || n == 2) && !std::strcmp(symbol, "="))
+        if ((n == 1 || n == 2) && kind == '=')
             return 1;
     }
     return 0;
@@ -426,14 +426,12 @@ int32_t zo_vub_lexicalfield(zo_tvub *script, char *line, const char *keyword)
     st->temporary = 1;
     char out[ZO_VUB_NAMESIZE];
     zo_vub_lexicalprocess(script, out, line, kind < 0 ? ZO_VUBCOMPILER_KINDINT : kind, &list);
-    // symbols 1 and 2 in one pass; both empty where the line has fewer
-    char first[ZO_VUB_NAMESIZE], second[ZO_VUB_NAMESIZE], third[ZO_VUB_NAMESIZE];
-    int32_t pos = 0;
-    second[0] = third[0] = 0;
-    if (zo_vub_lexicalnextsymbol(first, line, &pos) == 0 &&
-        zo_vub_lexicalnextsymbol(second, line, &pos) == 0)
-        zo_vub_lexicalnextsymbol(third, line, &pos);
-    int32_t assignment = !std::strcmp(second, "=") || !std::strcmp(third, "=");
+    // symbols 1 and 2 in one pass; none where the line has fewer
+    int32_t pos = 0, second = -1, third = -1;
+    if (zo_vub_lexicalskipsymbol(line, &pos) >= 0 &&
+        (second = zo_vub_lexicalskipsymbol(line, &pos)) >= 0)
+        third = zo_vub_lexicalskipsymbol(line, &pos);
+    int32_t assignment = second == '=' || third == '=';
     int32_t from = 0;
     while (ct_peepholeonce(script, &list, assignment, &from))
         ;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/data/zo_str.h"
 #include "engine/script/zo_vubclass.h"
 
 struct zo_tstringarray;
@@ -303,6 +304,20 @@ struct zo_tvubcompilestate {
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;
+
+// Whether two names are equal without case (zo_str_cmpcase answers 0); names whose first
+// letters differ are told apart without the call, as most compared names are.
+inline int32_t zo_vub_compilesame(const char *a, const char *b)
+{
+    if (a && b) {
+        int32_t x = (uint8_t)a[0], y = (uint8_t)b[0];
+        x = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        y = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (x != y)
+            return 0;
+    }
+    return zo_str_cmpcase(a, b) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Driver

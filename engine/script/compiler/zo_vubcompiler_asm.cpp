@@ -33,7 +33,7 @@ static int32_t cs_begins(const char *text, const char *prefix)
 
 static int32_t cs_equal(const char *a, const char *b)
 {
-    return zo_str_cmpcase(a, b) == 0;
+    return zo_vub_compilesame(a, b);
 }
 
 // A number literal, its sign included: a negative float keeps its fraction when an

@@ -346,7 +346,7 @@ static void cc_datastring(char *line)
 static int32_t cc_stringblock(const char *keyword, char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (zo_str_cmpcase(keyword, "stringblock") == 0) {
+    if (zo_vub_compilesame(keyword, "stringblock")) {
         if (zo_vub_compilecheckinstruction(line, 1) != 0)
             return cc_fail("Error: 'stringblock', invalid argument", line);
         if (++st->rawmode == 1) {
@@ -359,7 +359,7 @@ static int32_t cc_stringblock(const char *keyword, char *line)
         }
         return 0;
     }
-    if (zo_str_cmpcase(keyword, "endstringblock") == 0) {
+    if (zo_vub_compilesame(keyword, "endstringblock")) {
         if (zo_vub_compilecheckinstruction(line, 0) != 0)
             return cc_fail("Error: 'endstringblock', invalid argument", line);
         if (st->rawmode == 0)
@@ -390,7 +390,7 @@ static int32_t cc_line(zo_tvub *script, char *line)
     if (st->skipping)
         return 1;
     // a string block rewrites its lines: their first field is read again
-    int32_t rewritten = st->rawmode || zo_str_cmpcase(keyword, "stringblock") == 0;
+    int32_t rewritten = st->rawmode || zo_vub_compilesame(keyword, "stringblock");
     if (cc_stringblock(keyword, line) || st->error)
         return 1;
     if (rewritten)

@@ -14,7 +14,7 @@ enum { CE_MAXITEM = 512, CE_MAXTEXT = ZO_VUB_NAMESIZE - 1 };
 
 static int32_t ce_equal(const char *a, const char *b)
 {
-    return zo_str_cmpcase(a, b) == 0;
+    return zo_vub_compilesame(a, b);
 }
 
 static int32_t ce_isdigit(int32_t c)
@@ -381,6 +381,9 @@ static const ce_kindrow ce_keywordkinds[] = {
 
 static int32_t ce_keywordkind(const char *name)
 {
+    int32_t lead = name[0] | 0x20; // every such keyword begins with a, c or p
+    if (lead != 'a' && lead != 'c' && lead != 'p')
+        return -1;
     for (const ce_kindrow &k : ce_keywordkinds)
         if (ce_equal(name, k.name))
             return k.kind;

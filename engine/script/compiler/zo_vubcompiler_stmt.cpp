@@ -14,7 +14,7 @@ enum { CT_MAXSYMBOL = 512 };
 
 static int32_t ct_equal(const char *a, const char *b)
 {
-    return zo_str_cmpcase(a, b) == 0;
+    return zo_vub_compilesame(a, b);
 }
 
 static int32_t ct_isdigit(int32_t c)

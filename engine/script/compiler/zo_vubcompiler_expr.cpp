@@ -722,8 +722,9 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     int32_t t = ce_temporary(expression);
     if (t >= 0) {
         zo_vub_compileregister(out, kind, t);
-        char symbol[ZO_VUB_NAMESIZE];
-        if (zo_vub_lexicalgetsymbol(symbol, expression, 1) == 0 && !std::strcmp(symbol, "{"))
+        int32_t pos = 0; // a call's items are its name and "{(...)}"
+        if (zo_vub_lexicalskipsymbol(expression, &pos) >= 0 &&
+            zo_vub_lexicalskipsymbol(expression, &pos) == '{')
             ce_call(script, out, &items, t, list);
         else
             ce_operation(script, out, &items, t, kind, list);

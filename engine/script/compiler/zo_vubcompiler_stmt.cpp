@@ -398,7 +398,8 @@ int32_t zo_vub_lexicalfield(zo_tvub *script, char *line, const char *keyword)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     char symbol[ZO_VUB_NAMESIZE];
-    if (!line || zo_vub_lexicalgetsymbol(symbol, line, 0) < 0)
+    int32_t start = 0;
+    if (!line || zo_vub_lexicalskipsymbol(line, &start) < 0)
         return -1;
     if (ct_equal(keyword, "rem"))
         return 0; // a comment is never a statement, whatever brackets it holds

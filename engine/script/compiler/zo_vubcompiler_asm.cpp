@@ -157,6 +157,12 @@ static constexpr cs_cleanunits cs_cleanspecial;
 // read next.
 static void cs_cleanline(char *line)
 {
+    // a line without any of those units stays as it is
+    int32_t plain = 0;
+    while (plain < ZO_STR_SIZE - 1 && line[plain] && !cs_cleanspecial.is[(uint8_t)line[plain]])
+        plain++;
+    if (!line[plain])
+        return;
     if (line[0] == ':' && line[1] != ':')
         std::memmove(line, line + 1, std::strlen(line));
     int32_t n = (int32_t)std::strlen(line);

@@ -46,11 +46,18 @@ static int32_t cs_isnumber(const char *text)
 // ---------------------------------------------------------------------------
 // Lookups in the declaration tables
 
+// Whether a lookup in the table can find nothing: no table, or none of its texts in the
+// lookup index (which a lookup searches alone).
+static inline bool cs_nothing(const zo_tstringarray *table)
+{
+    return !table || table->nbused == 0;
+}
+
 // Entry of the name in the table, -1 when absent; a missing or empty table answers at
 // once, without hashing the name (most declaration tables of a program stay empty).
 static int32_t cs_lookup(zo_tstringarray *table, const char *name)
 {
-    if (!table || zo_stringarray_getnbstring(table) == 0)
+    if (cs_nothing(table))
         return -1;
     return zo_stringarray_getstringindex(table, name);
 }
@@ -102,7 +109,7 @@ static cs_name cs_makename(const char *text)
 
 static int32_t cs_lookupname(zo_tstringarray *table, const cs_name &name)
 {
-    if (!table || zo_stringarray_getnbstring(table) == 0)
+    if (cs_nothing(table))
         return -1;
     return zo_stringarray_getstringindexcrc(table, name.text, name.crc);
 }
@@ -326,7 +333,7 @@ static int32_t cs_classtypemethod(char *part)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     // without class types nothing is rewritten, whatever the function table holds
-    if (!st->classtypenames || zo_stringarray_getnbstring(st->classtypenames) == 0)
+    if (cs_nothing(st->classtypenames))
         return 0;
     // the "::" test first: it rules out most operands without a lookup
     const char *colons = std::strstr(part, "::");
@@ -356,7 +363,7 @@ struct cs_partkey {
 
 static int32_t cs_lookuppart(zo_tstringarray *table, cs_partkey &key)
 {
-    if (!table || zo_stringarray_getnbstring(table) == 0)
+    if (cs_nothing(table))
         return -1;
     if (!key.hashed) {
         key.crc = (int32_t)zo_str_getcrccase(key.text);

@@ -392,7 +392,8 @@ static vub_memoslot *vub_memoslotof(vub_memo *m, const char *text)
     if (!m->slots)
         return nullptr;
     uint64_t h = (uint64_t)(uintptr_t)text * 0x9e3779b97f4a7c15ull;
-    for (uint32_t s = (uint32_t)(h >> 40) & m->mask, n = 0; n <= m->mask; s = (s + 1) & m->mask, n++)
+    for (uint32_t s = (uint32_t)(h >> 40) & m->mask, n = 0; n <= m->mask;
+         s = (s + 1) & m->mask, n++)
         if (!m->slots[s].text || m->slots[s].text == text)
             return &m->slots[s];
     return nullptr;
@@ -408,8 +409,8 @@ static int32_t vub_callslot(const zo_tvubinstruction *ins, int32_t k)
 static void vub_resolvememo(const vub_pass &p, vub_memo *m, zo_tvubinstruction *ins, int32_t k)
 {
     zo_tvuboperand *op = &ins->operands[k];
-    const char *text = vub_callslot(ins, k) ? nullptr
-                                            : zo_stringarray_getstring(p.c->operandtext, op->text);
+    const char *text =
+        vub_callslot(ins, k) ? nullptr : zo_stringarray_getstring(p.c->operandtext, op->text);
     vub_memoslot *slot = text ? vub_memoslotof(m, text) : nullptr;
     if (slot && slot->text) {
         zo_vub_setoperand(op, slot->kind, slot->ivalue, slot->fvalue, slot->lvalue);

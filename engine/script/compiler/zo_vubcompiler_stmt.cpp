@@ -276,8 +276,7 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
         if (move)
             ct_expand(script, p);
         const char *d = p->xa;
-        if (move &&
-            (ct_equal(p->xb, "$d0") || ct_equal(p->xb, "$f0") || ct_equal(p->xb, "$a0")) &&
+        if (move && (ct_equal(p->xb, "$d0") || ct_equal(p->xb, "$f0") || ct_equal(p->xb, "$a0")) &&
             d[0] == '$' &&
             (d[1] == 'd' || d[1] == 'f' || d[1] == 'a' || d[1] == 'D' || d[1] == 'F' ||
              d[1] == 'A')) {

@@ -85,6 +85,20 @@ static int32_t sa_appendtext(zo_tstringarray *t, const char *text)
     return offset;
 }
 
+// zo_str_getcrccase of a text shorter than an engine string, taken in the pass that
+// measures it; false for a text of ZO_STR_SIZE - 1 characters or more.
+static bool sa_shortcrc(const char *text, int32_t *crc)
+{
+    uint32_t r = 0;
+    for (int32_t n = 0; text[n]; n++) {
+        if (n == ZO_STR_SIZE - 1)
+            return false;
+        r = (r >> 8) ^ zo_sys_crctable[(r ^ (uint32_t)sa_fold((uint8_t)text[n])) & 255];
+    }
+    *crc = (int32_t)r;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Lookup index: the first entry of every equal chain by CRC, linear probing with
 // deletion by backward shift (no tombstones), so a free slot always ends a probe.
@@ -321,14 +335,13 @@ int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
 {
     if (!table || !text)
         return -1;
-    // a text is looked up as cut to an engine string; only a longer one needs the copy
+    int32_t crc;
+    if (sa_shortcrc(text, &crc))
+        return sa_headlookup(table, text, crc);
+    // a text is looked up as cut to an engine string
     char cut[ZO_STR_SIZE];
-    const char *key = text;
-    if (strnlen(text, ZO_STR_SIZE) == ZO_STR_SIZE) {
-        zo_str_copy(cut, text);
-        key = cut;
-    }
-    return sa_headlookup(table, key, (int32_t)zo_str_getcrccase(key));
+    zo_str_copy(cut, text);
+    return sa_headlookup(table, cut, (int32_t)zo_str_getcrccase(cut));
 }
 
 int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc)
@@ -386,10 +399,20 @@ int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
 {
     if (!table || !text || !text[0])
         return -1;
-    char key[ZO_STR_SIZE];
-    zo_str_copy(key, text);
-    int32_t crc = (int32_t)zo_str_getcrccase(key);
+    char cut[ZO_STR_SIZE];
+    const char *key = text;
+    int32_t crc;
+    if (!sa_shortcrc(text, &crc)) {
+        zo_str_copy(cut, text);
+        key = cut;
+        crc = (int32_t)zo_str_getcrccase(key);
+    }
     int32_t found = sa_headlookup(table, key, crc);
+    if (found < 0 && key == text) {
+        // a new text is appended from a copy: the caller's may lie in this table's buffer
+        zo_str_copy(cut, text);
+        key = cut;
+    }
     int32_t index = sa_count(table);
     if (!zo_xarray_insertcellenddebug(table->entries, __FILE__, __LINE__))
         return -1;

@@ -172,6 +172,12 @@ static inline bool lm_initialised()
     return lm_state.heaptotal != 0;
 }
 
+// A byte count summed over heaps, as the 32-bit getters answer it.
+static inline int32_t lm_cap(int64_t bytes)
+{
+    return bytes > INT32_MAX ? INT32_MAX : (int32_t)bytes;
+}
+
 static inline uint8_t *lm_bytes(const void *p)
 {
     return (uint8_t *)p;
@@ -291,7 +297,7 @@ static void lm_updatemaxused()
     for (int32_t i = 0; i < lm_state.nbheap; i++)
         sum += lm_state.heaps[i]->highwater;
     if (sum > lm_state.maxused)
-        lm_state.maxused = (int32_t)sum;
+        lm_state.maxused = sum;
 }
 
 static void lm_raisehighwater(heap_t *h, const uint8_t *end)
@@ -1269,11 +1275,11 @@ static int32_t lm_total(int32_t index, int kind)
         return 0;
     switch (kind) {
     case LM_FREE:
-        return (int32_t)t.free;
+        return lm_cap(t.free);
     case LM_LARGEST:
         return (int32_t)t.largest;
     case LM_USED:
-        return (int32_t)t.used;
+        return lm_cap(t.used);
     case LM_NBUSED:
         return t.nbused;
     default:
@@ -1288,17 +1294,17 @@ int32_t zo_lowmem_getnbheap()
 
 int32_t zo_lowmem_gettotal()
 {
-    return lm_initialised() ? lm_state.heaptotal : ZO_LOWMEM_UNINITTOTAL;
+    return lm_initialised() ? lm_cap(lm_state.heaptotal) : ZO_LOWMEM_UNINITTOTAL;
 }
 
 int32_t zo_lowmem_gettotalmax()
 {
-    return lm_initialised() ? lm_state.totalmax : ZO_LOWMEM_UNINITTOTAL;
+    return lm_initialised() ? lm_cap(lm_state.totalmax) : ZO_LOWMEM_UNINITTOTAL;
 }
 
 int32_t zo_lowmem_getmaxused()
 {
-    return lm_state.maxused;
+    return lm_cap(lm_state.maxused);
 }
 
 int32_t zo_lowmem_getfree()

@@ -45,10 +45,12 @@ typedef void (*zo_lowmemerrorcb)(const char *message, zo_tlowmemblock *block, zo
 typedef void (*zo_lowmemidcb)(zo_tlowmemblock *block);
 
 // Manager state; heaptotal 0 means uninitialised (allocations go to the driver raw).
+// The totals add up every heap, each of which may come close to 2 GiB: they are
+// 64-bit here and answered by the getters capped at INT32_MAX.
 struct zo_tlowmem {
-    int32_t heaptotal;
-    int32_t totalmax;
-    int32_t maxused;
+    int64_t heaptotal;
+    int64_t totalmax;
+    int64_t maxused;
     int32_t nextid;
     zo_lowmemerrorcb errorcallback;
     int32_t watchid;

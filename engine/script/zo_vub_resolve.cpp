@@ -355,6 +355,73 @@ static void vub_resolveoperand(const vub_pass &p, zo_tvubinstruction *ins, int32
 }
 
 // ---------------------------------------------------------------------------
+// Operands of one text
+
+// On a class's first resolution an operand's value depends on its text alone (the
+// call slots aside), and texts equal without case share one place in the operand
+// table: the value of each text is worked out once and copied to its other operands.
+struct vub_memoslot {
+    const char *text; // null for a free slot
+    int32_t kind, ivalue;
+    float fvalue;
+    intptr_t lvalue;
+};
+
+struct vub_memo {
+    vub_memoslot *slots;
+    uint32_t mask;
+};
+
+static void vub_memostart(vub_memo *m, const zo_tvub *c)
+{
+    int32_t texts = c->operandtext ? c->operandtext->nbused : 0;
+    if (texts <= 0)
+        return;
+    uint32_t size = 16;
+    while (size < 2u * (uint32_t)texts)
+        size *= 2;
+    m->slots = (vub_memoslot *)zo_mem_clearallocdebug((int32_t)(size * sizeof(vub_memoslot)),
+                                                      __FILE__, __LINE__);
+    m->mask = size - 1;
+}
+
+// The slot of the text: its value when the text is there, else the free slot that
+// takes it; null when the table is full.
+static vub_memoslot *vub_memoslotof(vub_memo *m, const char *text)
+{
+    if (!m->slots)
+        return nullptr;
+    uint64_t h = (uint64_t)(uintptr_t)text * 0x9e3779b97f4a7c15ull;
+    for (uint32_t s = (uint32_t)(h >> 40) & m->mask, n = 0; n <= m->mask;
+         s = (s + 1) & m->mask, n++)
+        if (!m->slots[s].text || m->slots[s].text == text)
+            return &m->slots[s];
+    return nullptr;
+}
+
+// The call slots take their value from the instruction, not from the text.
+static int32_t vub_callslot(const zo_tvubinstruction *ins, int32_t k)
+{
+    return (ins->id == ZO_VUBID_callcfunction && k == 0) ||
+           (ins->id == ZO_VUBID_callvubfunction && k <= 1);
+}
+
+static void vub_resolvememo(const vub_pass &p, vub_memo *m, zo_tvubinstruction *ins, int32_t k)
+{
+    zo_tvuboperand *op = &ins->operands[k];
+    const char *text =
+        vub_callslot(ins, k) ? nullptr : zo_stringarray_getstring(p.c->operandtext, op->text);
+    vub_memoslot *slot = text ? vub_memoslotof(m, text) : nullptr;
+    if (slot && slot->text) {
+        zo_vub_setoperand(op, slot->kind, slot->ivalue, slot->fvalue, slot->lvalue);
+        return;
+    }
+    vub_resolveoperand(p, ins, k);
+    if (slot)
+        *slot = {text, op->kind, op->ivalue, op->fvalue, op->lvalue};
+}
+
+// ---------------------------------------------------------------------------
 // A class, all classes
 
 void zo_vub_compilesetreference(zo_tvub *script)
@@ -367,11 +434,14 @@ void zo_vub_compilesetreference(zo_tvub *script)
     p.repeat = (script->flags & ZO_VUB_RESOLVED) != 0;
     p.index = zo_vub_getclassindex(script);
     p.group = zo_vub_getlinkgroup(script);
+    vub_memo memo = {nullptr, 0};
+    if (p.first && !p.repeat)
+        vub_memostart(&memo, script);
     for (int32_t i = 0; i < script->nbinstruction; i++) {
         zo_tvubinstruction *ins = &script->instruction[i];
         if (ins->operands)
             for (int32_t k = 0; k < ins->nboperand; k++)
-                vub_resolveoperand(p, ins, k);
+                vub_resolvememo(p, &memo, ins, k);
         const zo_tvubinstructiondef *def = zo_vub_getinstructiondef(ins->id);
         ins->exec = def ? def->exec : nullptr;
         // a record with fewer descriptors than its handler reads (a damaged module)
@@ -382,6 +452,8 @@ void zo_vub_compilesetreference(zo_tvub *script)
         if (!ins->exec)
             zo_vub_error("Internal error", "In function zo_vub_compilesetreference(), error #0", 0);
     }
+    if (memo.slots)
+        zo_mem_deallocdebug(memo.slots, __FILE__, __LINE__);
     script->flags |= ZO_VUB_CLASSIFIED | ZO_VUB_RESOLVED;
     zo_vub_decode(script);
 }

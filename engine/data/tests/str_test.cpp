@@ -167,6 +167,27 @@ TEST(StrCopyAppend, CopyFromLaterInTheSameBuffer)
     EXPECT_EQ(b.str(), "3456789");
 }
 
+// Copies within one buffer, short and long texts, the source before or after the
+// destination: every one reads the whole source before it is overwritten.
+TEST(StrCopyAppend, CopyWithinOneBufferEitherWay)
+{
+    struct Case {
+        size_t length; // of the text at the buffer's start
+        int shift;     // destination minus source
+    } cases[] = {{10, 3}, {10, -3}, {15, 1}, {15, 14}, {15, 15}, {16, 1}, {40, 7}, {40, -7}};
+    for (const Case &c : cases) {
+        std::string text;
+        for (size_t i = 0; i < c.length; i++)
+            text += (char)('a' + i % 26);
+        Buffer b;
+        const int from = c.shift < 0 ? -c.shift : 0, to = c.shift < 0 ? 0 : c.shift;
+        std::memset(b.get(), '-', 100);
+        std::memcpy(b.get() + from, text.c_str(), text.size() + 1);
+        zo_str_copy(b.get() + to, b.get() + from);
+        EXPECT_EQ(std::string(b.get() + to), text) << c.length << " by " << c.shift;
+    }
+}
+
 TEST(StrBasics, SizeAndCharacterAccessStayInTheBuffer)
 {
     Text longtext(rep('x', 600));

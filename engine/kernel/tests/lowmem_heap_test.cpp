@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+#include <sys/mman.h>
+
 using lowmemtest::ManagerRun;
 using lowmemtest::raw;
 
@@ -389,6 +391,59 @@ TEST(LowMemHeap, DebugModesCheckAndFillOverMemoryNotWrittenYet)
         EXPECT_EQ(zo_lowmem_getheapnbfreeblock(1), 1);
         zo_lowmem_setprimaryheap(nullptr);
     }
+}
+
+/* ---------------------------------------------------------------- totals past 2 GiB */
+
+// Address space reserved without being backed: the manager writes only the headers
+// of a custom heap and the blocks it hands out, so gigabytes cost a few pages.
+struct Reserved {
+    explicit Reserved(size_t size) : size(size)
+    {
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        bytes = p == MAP_FAILED ? nullptr : (uint8_t *)p;
+    }
+    ~Reserved()
+    {
+        if (bytes)
+            munmap(bytes, size);
+    }
+    size_t size;
+    uint8_t *bytes;
+};
+
+TEST(LowMemHeap, TotalsOverTwoGigabytesStayCappedAndTheManagerKeepsRunning)
+{
+    // the heaps add up to exactly 2^32 bytes, so a 32-bit total would read 0 (the
+    // manager's word for "not started") and every later call would bypass it
+    const int64_t large = INT32_MAX - 15;
+    Reserved first((size_t)large), second((size_t)large); // outlive the manager's run
+    if (!first.bytes || !second.bytes)
+        GTEST_SKIP() << "no address space for the reserved heaps";
+    ManagerRun run(MiB);
+    const int64_t rest = ((int64_t)1 << 32) - zo_lowmem_gettotal() - large;
+    ASSERT_LE(rest, large);
+    zo_lowmem_addcustomheap(first.bytes, (int32_t)large);
+    zo_lowmem_addcustomheap(second.bytes, (int32_t)rest);
+    ASSERT_EQ(zo_lowmem_getnbheap(), 3);
+
+    EXPECT_EQ(zo_lowmem_gettotal(), INT32_MAX);
+    EXPECT_EQ(zo_lowmem_gettotalmax(), INT32_MAX);
+    EXPECT_EQ(zo_lowmem_getfree(), INT32_MAX) << "free bytes of all heaps, capped";
+    EXPECT_EQ(zo_lowmem_getheapfree(1), large - ZO_LOWMEM_HEAPHEADER);
+
+    // blocks still come from the manager's heaps and go back to them
+    zo_lowmem_setprimaryheap(second.bytes);
+    uint8_t *p = (uint8_t *)zo_lowmem_allocdebug(4000, "big.cpp", 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p > second.bytes && p < second.bytes + rest) << "served by the primary heap";
+    EXPECT_EQ(zo_lowmem_getheapnbusedblock(2), 1);
+    zo_lowmem_checkalldebug("big.cpp", 2);
+    zo_lowmem_deallocdebug(p, "big.cpp", 3);
+    EXPECT_EQ(zo_lowmem_getheapnbusedblock(2), 0);
+    EXPECT_EQ(zo_lowmem_gettotal(), INT32_MAX);
+    zo_lowmem_setprimaryheap(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/data/zo_str.h"
 #include "engine/script/zo_vubclass.h"
 
 struct zo_tstringarray;
@@ -295,9 +296,28 @@ struct zo_tvubcompilestate {
     int32_t nblinepool;
     int32_t linepoolused;
     struct zo_tvubcompilelines **linepool;
+    // room of freed line lists, lent again to the next lists that start (nbspareroom
+    // kept, each spareroom[i] holding sparecapacity[i] lines); freed with the pool
+    int32_t nbspareroom;
+    char (*spareroom[4])[ZO_VUB_NAMESIZE];
+    int32_t sparecapacity[4];
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;
+
+// Whether two names are equal without case (zo_str_cmpcase answers 0); names whose first
+// letters differ are told apart without the call, as most compared names are.
+inline int32_t zo_vub_compilesame(const char *a, const char *b)
+{
+    if (a && b) {
+        int32_t x = (uint8_t)a[0], y = (uint8_t)b[0];
+        x = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        y = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (x != y)
+            return 0;
+    }
+    return zo_str_cmpcase(a, b) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Driver
@@ -374,6 +394,9 @@ int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n);
 // order from position 0 gives symbols 0, 1, 2 ... of zo_vub_lexicalgetsymbol in one pass.
 // 0, or -1 (out empty) at the end.
 int32_t zo_vub_lexicalnextsymbol(char *out, const char *text, int32_t *pos);
+// Passes over the symbol at *pos as zo_vub_lexicalnextsymbol does, without copying it:
+// -1 at the end, 0 for a word symbol, else the character of a one-character symbol.
+int32_t zo_vub_lexicalskipsymbol(const char *text, int32_t *pos);
 int32_t zo_vub_lexicalgetexpression(char *out, const char *text, int32_t n);
 // Value kinds 0 int, 1 float, 2 long or address; -1 none.
 int32_t zo_vub_gettype(zo_tvub *script, const char *text);
@@ -398,6 +421,8 @@ int32_t zo_vub_compileselectcase(const char *value, const char *line, int32_t li
 
 // Statement translation: 0 not a statement, 1 lines pushed, -1 nothing left to do.
 int32_t zo_vub_lexical(zo_tvub *script, char *line);
+// The same for a line whose first field (zo_vub_getfield's field 0) the caller has read.
+int32_t zo_vub_lexicalfield(zo_tvub *script, char *line, const char *keyword);
 // A line whose first word is no keyword: a call by name.
 int32_t zo_vub_compileautofunction(zo_tvub *script, char *line, int32_t linenumber);
 // A dim line inside an enum block (an enum member) or a type block (a member of the

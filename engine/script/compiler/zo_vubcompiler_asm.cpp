@@ -33,7 +33,7 @@ static int32_t cs_begins(const char *text, const char *prefix)
 
 static int32_t cs_equal(const char *a, const char *b)
 {
-    return zo_str_cmpcase(a, b) == 0;
+    return zo_vub_compilesame(a, b);
 }
 
 // A number literal, its sign included: a negative float keeps its fraction when an
@@ -46,11 +46,18 @@ static int32_t cs_isnumber(const char *text)
 // ---------------------------------------------------------------------------
 // Lookups in the declaration tables
 
+// Whether a lookup in the table can find nothing: no table, or none of its texts in the
+// lookup index (which a lookup searches alone).
+static inline bool cs_nothing(const zo_tstringarray *table)
+{
+    return !table || table->nbused == 0;
+}
+
 // Entry of the name in the table, -1 when absent; a missing or empty table answers at
 // once, without hashing the name (most declaration tables of a program stay empty).
 static int32_t cs_lookup(zo_tstringarray *table, const char *name)
 {
-    if (!table || zo_stringarray_getnbstring(table) == 0)
+    if (cs_nothing(table))
         return -1;
     return zo_stringarray_getstringindex(table, name);
 }
@@ -102,7 +109,7 @@ static cs_name cs_makename(const char *text)
 
 static int32_t cs_lookupname(zo_tstringarray *table, const cs_name &name)
 {
-    if (!table || zo_stringarray_getnbstring(table) == 0)
+    if (cs_nothing(table))
         return -1;
     return zo_stringarray_getstringindexcrc(table, name.text, name.crc);
 }
@@ -157,6 +164,12 @@ static constexpr cs_cleanunits cs_cleanspecial;
 // read next.
 static void cs_cleanline(char *line)
 {
+    // a line without any of those units stays as it is
+    int32_t plain = 0;
+    while (plain < ZO_STR_SIZE - 1 && line[plain] && !cs_cleanspecial.is[(uint8_t)line[plain]])
+        plain++;
+    if (!line[plain])
+        return;
     if (line[0] == ':' && line[1] != ':')
         std::memmove(line, line + 1, std::strlen(line));
     int32_t n = (int32_t)std::strlen(line);
@@ -319,7 +332,8 @@ static const char *const cs_paramwords[][2] = {
 static int32_t cs_classtypemethod(char *part)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (!st->classtypenames)
+    // without class types nothing is rewritten, whatever the function table holds
+    if (cs_nothing(st->classtypenames))
         return 0;
     // the "::" test first: it rules out most operands without a lookup
     const char *colons = std::strstr(part, "::");
@@ -349,7 +363,7 @@ struct cs_partkey {
 
 static int32_t cs_lookuppart(zo_tstringarray *table, cs_partkey &key)
 {
-    if (!table || zo_stringarray_getnbstring(table) == 0)
+    if (cs_nothing(table))
         return -1;
     if (!key.hashed) {
         key.crc = (int32_t)zo_str_getcrccase(key.text);
@@ -382,11 +396,12 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             continue;
         }
         int32_t lead = cs_lower((uint8_t)part[0]);
-        for (const auto &w : cs_paramwords)
-            if ((lead == 'r' || lead == 'p') && cs_equal(part, w[0])) {
-                zo_str_copy(part, w[1]);
-                return 1;
-            }
+        if (lead == 'r' || lead == 'p')
+            for (const auto &w : cs_paramwords)
+                if (cs_equal(part, w[0])) {
+                    zo_str_copy(part, w[1]);
+                    return 1;
+                }
         int32_t size = cs_sizeofbuiltin(part);
         if (size >= 0) {
             zo_str_inttodec(part, size);
@@ -426,7 +441,7 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
             budget--;
             continue;
         }
-        if (script && cs_equal(part, "classname")) {
+        if (script && cs_lower((uint8_t)part[0]) == 'c' && cs_equal(part, "classname")) {
             zo_str_copy(part, script->name);
             key.hashed = false;
             changed = 1;
@@ -532,7 +547,9 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
                    cs_intable(script->datalabelname, script->nbdatalabel, name) ||
                    cs_intable(script->bytelabelname, script->nbbytelabel, name)))
         return ZO_VUBCOMPILER_REFADDRESS;
-    if (zo_vub_compilergetkeyword(base) >= 0)
+    // the keyword table with the hash already taken
+    if (st->keywordnames ? cs_lookupname(st->keywordnames, name) >= 0
+                         : zo_vub_compilergetkeyword(base) >= 0)
         return ZO_VUBCOMPILER_REFASIS;
     int32_t l = zo_vub_compilegetlocal(base);
     if (l >= 0)
@@ -582,22 +599,46 @@ static int32_t cs_membercode(int32_t type)
     return ZO_VUBCOMPILER_REFINT;
 }
 
+// The characters that make an operand an expression, kept as it is written.
+struct cs_operatorunits {
+    bool is[256];
+    constexpr cs_operatorunits() : is()
+    {
+        const char units[] = "+-*/%()<>~^|&=[]{}!";
+        for (int32_t i = 0; units[i]; i++)
+            is[(unsigned char)units[i]] = true;
+    }
+};
+static constexpr cs_operatorunits cs_operators;
+
+static bool cs_hasoperator(const char *text)
+{
+    for (; *text; text++)
+        if (cs_operators.is[(uint8_t)*text])
+            return true;
+    return false;
+}
+
 int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t instruction)
 {
     if (!text || !text[0])
         return ZO_VUBCOMPILER_REFASIS;
     if (cs_isdigit((uint8_t)text[0]))
         return std::strchr(text, '.') ? ZO_VUBCOMPILER_REFFLOAT : ZO_VUBCOMPILER_REFINT;
-    if (std::strpbrk(text, "+-*/%()<>~^|&=[]{}!"))
+    if (cs_hasoperator(text))
         return ZO_VUBCOMPILER_REFASIS;
     if (cs_begins(text, "string::"))
         return ZO_VUBCOMPILER_REFADDRESS;
     const char *dot = std::strchr(text, '.');
-    char base[ZO_STR_SIZE];
-    if (dot)
-        zo_str_middle(base, text, 0, (int32_t)(dot - text));
-    else
-        zo_str_copy(base, text);
+    char cut[ZO_STR_SIZE];
+    const char *base = text;
+    if (dot) {
+        zo_str_middle(cut, text, 0, (int32_t)(dot - text));
+        base = cut;
+    } else if (strnlen(text, ZO_STR_SIZE) == ZO_STR_SIZE) {
+        zo_str_copy(cut, text); // the name as an engine string holds it
+        base = cut;
+    }
     int32_t code = cs_basecode(script, base, instruction);
     if (code < 0 || !dot)
         return code;

@@ -263,8 +263,10 @@ static int32_t cc_conditional(const char *keyword, const char *line)
     // every line passes here: its operands are counted only for a directive
     static const char *const directives[] = {"ifdef", "ifndef", "elsedef", "enddef"};
     bool directive = false;
-    for (const char *d : directives)
-        directive = directive || zo_str_cmpcase(keyword, d) == 0;
+    int32_t lead = keyword[0] | 0x20; // every directive begins with a letter
+    if (lead == 'i' || lead == 'e')
+        for (const char *d : directives)
+            directive = directive || zo_str_cmpcase(keyword, d) == 0;
     if (!directive)
         return 0;
     int32_t n = zo_vub_compilegetnbparaminstruction(line);
@@ -344,7 +346,7 @@ static void cc_datastring(char *line)
 static int32_t cc_stringblock(const char *keyword, char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    if (zo_str_cmpcase(keyword, "stringblock") == 0) {
+    if (zo_vub_compilesame(keyword, "stringblock")) {
         if (zo_vub_compilecheckinstruction(line, 1) != 0)
             return cc_fail("Error: 'stringblock', invalid argument", line);
         if (++st->rawmode == 1) {
@@ -357,7 +359,7 @@ static int32_t cc_stringblock(const char *keyword, char *line)
         }
         return 0;
     }
-    if (zo_str_cmpcase(keyword, "endstringblock") == 0) {
+    if (zo_vub_compilesame(keyword, "endstringblock")) {
         if (zo_vub_compilecheckinstruction(line, 0) != 0)
             return cc_fail("Error: 'endstringblock', invalid argument", line);
         if (st->rawmode == 0)
@@ -379,20 +381,23 @@ static int32_t cc_stringblock(const char *keyword, char *line)
 static int32_t cc_line(zo_tvub *script, char *line)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    char keyword[ZO_STR_SIZE];
-    zo_vub_getfield(keyword, line, 0);
+    char keyword[ZO_STR_SIZE], written[ZO_STR_SIZE];
+    int32_t found = zo_vub_getfield(keyword, line, 0);
+    zo_str_copy(written, keyword);
     zo_vub_compilereplacedefine(keyword);
     if (!st->rawmode && cc_conditional(keyword, line))
         return 1;
     if (st->skipping)
         return 1;
+    // a string block rewrites its lines: their first field is read again
+    int32_t rewritten = st->rawmode || zo_vub_compilesame(keyword, "stringblock");
     if (cc_stringblock(keyword, line) || st->error)
         return 1;
-
-    char written[ZO_STR_SIZE];
-    if (zo_vub_getfield(written, line, 0) < 0 || !written[0])
+    if (rewritten)
+        found = zo_vub_getfield(written, line, 0);
+    if (found < 0 || !written[0])
         return 1;
-    int32_t translated = zo_vub_lexical(script, line);
+    int32_t translated = zo_vub_lexicalfield(script, line, written);
     if (st->error)
         zo_vub_compileerror("Error: Lexical expression error found", st->linecounter, line);
     if (translated != 0)

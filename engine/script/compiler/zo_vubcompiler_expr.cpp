@@ -14,7 +14,7 @@ enum { CE_MAXITEM = 512, CE_MAXTEXT = ZO_VUB_NAMESIZE - 1 };
 
 static int32_t ce_equal(const char *a, const char *b)
 {
-    return zo_str_cmpcase(a, b) == 0;
+    return zo_vub_compilesame(a, b);
 }
 
 static int32_t ce_isdigit(int32_t c)
@@ -50,8 +50,20 @@ static void ce_addtext(char *out, int32_t *size, const char *text)
 // ---------------------------------------------------------------------------
 // Line lists
 
+// Statements build and free a line list each, so the room of freed lists is kept
+// for the next ones instead of going back to the memory manager.
+constexpr int32_t CE_NBSPAREROOM =
+    (int32_t)(sizeof(zo_tvubcompilestate::spareroom) / sizeof(zo_tvubcompilestate::spareroom[0]));
+
 void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line)
 {
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (list->capacity == 0 && !list->line && st->nbspareroom > 0) {
+        int32_t k = --st->nbspareroom;
+        list->line = st->spareroom[k];
+        list->capacity = st->sparecapacity[k];
+        st->spareroom[k] = nullptr;
+    }
     if (list->nbline >= list->capacity) {
         int32_t grown = list->capacity > 0 ? list->capacity * 2 : 8;
         list->line = (char(*)[ZO_VUB_NAMESIZE])zo_mem_reallocdebug(
@@ -63,8 +75,15 @@ void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line)
 
 void zo_vub_compilelinesfree(zo_tvubcompilelines *list)
 {
-    if (list->line)
-        zo_mem_deallocdebug(list->line, __FILE__, __LINE__);
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (list->line) {
+        if (st->nbspareroom < CE_NBSPAREROOM) {
+            st->spareroom[st->nbspareroom] = list->line;
+            st->sparecapacity[st->nbspareroom++] = list->capacity;
+        } else {
+            zo_mem_deallocdebug(list->line, __FILE__, __LINE__);
+        }
+    }
     list->line = nullptr;
     list->nbline = list->capacity = 0;
 }
@@ -101,6 +120,11 @@ void zo_vub_compilefreelinepool()
     }
     zo_array_freedebug(&st->nblinepool, (void **)&st->linepool, __FILE__, __LINE__);
     st->linepoolused = 0;
+    for (int32_t i = 0; i < st->nbspareroom; i++) {
+        zo_mem_deallocdebug(st->spareroom[i], __FILE__, __LINE__);
+        st->spareroom[i] = nullptr;
+    }
+    st->nbspareroom = 0;
 }
 
 void zo_vub_compilelinespush(const zo_tvubcompilelines *list)
@@ -192,6 +216,33 @@ int32_t zo_vub_lexicalnextsymbol(char *out, const char *text, int32_t *pos)
     return ce_nextsymbol(text, pos, out);
 }
 
+int32_t zo_vub_lexicalskipsymbol(const char *text, int32_t *pos)
+{
+    int32_t p = *pos;
+    while (text[p] == ' ' || text[p] == '\t')
+        p++;
+    int32_t c = (uint8_t)text[p];
+    if (!c || c == ';' || (c == '/' && (text[p + 1] == '/' || text[p + 1] == '*'))) {
+        *pos = p;
+        return -1;
+    }
+    if (!ce_wordchar(c)) {
+        *pos = p + 1;
+        return c;
+    }
+    for (int32_t q; ce_wordchar(q = (uint8_t)text[p]);) {
+        p++;
+        if (q == '"' || q == '\'') {
+            while (text[p] && (uint8_t)text[p] != q)
+                p++;
+            if (text[p])
+                p++;
+        }
+    }
+    *pos = p;
+    return 0;
+}
+
 int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n)
 {
     char symbol[ZO_VUB_NAMESIZE];
@@ -237,15 +288,16 @@ static int32_t ce_nextitem(const char *text, int32_t *pos, char *out)
             ce_addtext(out, &size, symbol);
         }
     }
+    // a word followed by "(" (blanks between) is a call
     int32_t after = *pos;
-    char next[ZO_VUB_NAMESIZE];
-    if (!ce_wordchar((uint8_t)symbol[0]) || ce_nextsymbol(text, &after, next) < 0 ||
-        std::strcmp(next, "(")) {
+    while (text[after] == ' ' || text[after] == '\t')
+        after++;
+    if (!ce_wordchar((uint8_t)symbol[0]) || text[after] != '(') {
         zo_str_copy(out, symbol);
         return 0;
     }
     // a call: f(a,b+1) becomes f{(a),(b+1)}
-    *pos = after;
+    *pos = after + 1;
     ce_addtext(out, &size, symbol);
     ce_addtext(out, &size, "{(");
     for (int32_t depth = 1;;) {
@@ -329,6 +381,9 @@ static const ce_kindrow ce_keywordkinds[] = {
 
 static int32_t ce_keywordkind(const char *name)
 {
+    int32_t lead = name[0] | 0x20; // every such keyword begins with a, c or p
+    if (lead != 'a' && lead != 'c' && lead != 'p')
+        return -1;
     for (const ce_kindrow &k : ce_keywordkinds)
         if (ce_equal(name, k.name))
             return k.kind;
@@ -634,6 +689,14 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     out[0] = 0;
     if (!expression || st->error)
         return;
+    // a text of word characters alone is one symbol, the item it stands for
+    int32_t n = 0;
+    while (ce_wordchar((uint8_t)expression[n]))
+        n++;
+    if (n > 0 && !expression[n]) {
+        zo_str_copy(out, expression);
+        return;
+    }
     zo_tvubcompilelines &items = *ce_borrow();
     if (ce_items(expression, &items) < 0 || items.nbline == 0) {
         ce_giveback();
@@ -659,8 +722,9 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     int32_t t = ce_temporary(expression);
     if (t >= 0) {
         zo_vub_compileregister(out, kind, t);
-        char symbol[ZO_VUB_NAMESIZE];
-        if (zo_vub_lexicalgetsymbol(symbol, expression, 1) == 0 && !std::strcmp(symbol, "{"))
+        int32_t pos = 0; // a call's items are its name and "{(...)}"
+        if (zo_vub_lexicalskipsymbol(expression, &pos) >= 0 &&
+            zo_vub_lexicalskipsymbol(expression, &pos) == '{')
             ce_call(script, out, &items, t, list);
         else
             ce_operation(script, out, &items, t, kind, list);

@@ -21,7 +21,7 @@ static int32_t cu_fail(const char *message, int32_t linenumber, const char *line
 
 static int32_t cu_equal(const char *a, const char *b)
 {
-    return zo_str_cmpcase(a, b) == 0;
+    return zo_vub_compilesame(a, b);
 }
 
 int32_t zo_vub_compiledeclarefunction(zo_tvub *script, char *line, int32_t linenumber)

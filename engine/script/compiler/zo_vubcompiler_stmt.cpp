@@ -14,7 +14,7 @@ enum { CT_MAXSYMBOL = 512 };
 
 static int32_t ct_equal(const char *a, const char *b)
 {
-    return zo_str_cmpcase(a, b) == 0;
+    return zo_vub_compilesame(a, b);
 }
 
 static int32_t ct_isdigit(int32_t c)
@@ -33,14 +33,14 @@ static void ct_labelline(zo_tvubcompilelines *list, const char *head, int32_t n)
 // A statement has "(" or ")" among its first 512 symbols, or "=" as symbol 1 or 2.
 static int32_t ct_isstatement(const char *line)
 {
-    char symbol[ZO_VUB_NAMESIZE];
     int32_t pos = 0;
     for (int32_t n = 0; n < CT_MAXSYMBOL; n++) {
-        if (zo_vub_lexicalnextsymbol(symbol, line, &pos) < 0)
+        int32_t kind = zo_vub_lexicalskipsymbol(line, &pos);
+        if (kind < 0)
             return 0;
-        if (!std::strcmp(symbol, "(") || !std::strcmp(symbol, ")"))
+        if (kind == '(' || kind == ')')
             return 1;
-        if ((n == 1 || n == 2) && !std::strcmp(symbol, "="))
+        if ((n == 1 || n == 2) && kind == '=')
             return 1;
     }
     return 0;
@@ -138,9 +138,10 @@ struct ct_parsed {
     char instr[ZO_VUB_NAMESIZE];
     char a[ZO_VUB_NAMESIZE]; // as written
     char b[ZO_VUB_NAMESIZE];
-    char xa[ZO_VUB_NAMESIZE]; // expanded
+    char xa[ZO_VUB_NAMESIZE]; // expanded, once a rewrite needs them (ct_expand)
     char xb[ZO_VUB_NAMESIZE];
     int32_t nb;
+    bool expanded;
 };
 
 static void ct_parse(zo_tvub *script, const char *line, ct_parsed *p)
@@ -166,10 +167,20 @@ static void ct_parse(zo_tvub *script, const char *line, ct_parsed *p)
         p->nb = k;
     }
     zo_vub_compilecheckalldefine(script, p->instr);
+    p->expanded = false;
+}
+
+// The operands expanded. Only the pairs a rewrite looks at need them: every line kept
+// is expanded again when it is assembled.
+static void ct_expand(zo_tvub *script, ct_parsed *p)
+{
+    if (p->expanded)
+        return;
     zo_str_copy(p->xa, p->a);
     zo_str_copy(p->xb, p->b);
     zo_vub_compilecheckalldefine(script, p->xa);
     zo_vub_compilecheckalldefine(script, p->xb);
+    p->expanded = true;
 }
 
 static int32_t ct_ismergeable(const char *instr)
@@ -208,13 +219,27 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
     ct_parsed one, two;
     ct_parsed *p = &one, *q = &two;
     int32_t changed = 0;
+    // p already holds line i when the pair before read it as its second line
+    bool ahead = false;
     for (int32_t i = *from; i + 1 < list->nbline && !changed; i++) {
         *from = i > 0 ? i - 1 : 0;
-        ct_parse(script, list->line[i], p);
+        if (ahead) {
+            ct_parsed *t = p;
+            p = q;
+            q = t;
+        } else {
+            ct_parse(script, list->line[i], p);
+        }
+        ahead = false;
         if (!ct_equal(p->instr, "mov") || p->nb != 2)
             continue;
+        ct_expand(script, p);
         ct_parse(script, list->line[i + 1], q);
-        if (q->nb == 2 && ct_ismergeable(q->instr) && ct_equal(q->xb, p->xa)) {
+        ahead = true;
+        bool merge = q->nb == 2 && ct_ismergeable(q->instr);
+        if (merge)
+            ct_expand(script, q);
+        if (merge && ct_equal(q->xb, p->xa)) {
             char line[ZO_VUB_NAMESIZE];
             ct_set(line, q->instr, q->a, p->b);
             zo_str_copy(list->line[i], line);
@@ -242,10 +267,16 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
         }
     }
     if (!changed && !assignment && list->nbline > 0) {
-        ct_parse(script, list->line[list->nbline - 1], p);
+        // the last pair read the last line already
+        if (ahead)
+            p = q;
+        else
+            ct_parse(script, list->line[list->nbline - 1], p);
+        bool move = ct_equal(p->instr, "mov") && p->nb == 2;
+        if (move)
+            ct_expand(script, p);
         const char *d = p->xa;
-        if (ct_equal(p->instr, "mov") && p->nb == 2 &&
-            (ct_equal(p->xb, "$d0") || ct_equal(p->xb, "$f0") || ct_equal(p->xb, "$a0")) &&
+        if (move && (ct_equal(p->xb, "$d0") || ct_equal(p->xb, "$f0") || ct_equal(p->xb, "$a0")) &&
             d[0] == '$' &&
             (d[1] == 'd' || d[1] == 'f' || d[1] == 'a' || d[1] == 'D' || d[1] == 'F' ||
              d[1] == 'A')) {
@@ -355,11 +386,20 @@ void zo_vub_precompileclasstype(char *line)
 
 int32_t zo_vub_lexical(zo_tvub *script, char *line)
 {
-    zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    char keyword[ZO_VUB_NAMESIZE], symbol[ZO_VUB_NAMESIZE];
-    if (!line || zo_vub_lexicalgetsymbol(symbol, line, 0) < 0)
+    char keyword[ZO_VUB_NAMESIZE];
+    if (!line)
         return -1;
     zo_vub_getfield(keyword, line, 0);
+    return zo_vub_lexicalfield(script, line, keyword);
+}
+
+int32_t zo_vub_lexicalfield(zo_tvub *script, char *line, const char *keyword)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    char symbol[ZO_VUB_NAMESIZE];
+    int32_t start = 0;
+    if (!line || zo_vub_lexicalskipsymbol(line, &start) < 0)
+        return -1;
     if (ct_equal(keyword, "rem"))
         return 0; // a comment is never a statement, whatever brackets it holds
     zo_vub_precompileclasstype(line);
@@ -386,14 +426,12 @@ int32_t zo_vub_lexical(zo_tvub *script, char *line)
     st->temporary = 1;
     char out[ZO_VUB_NAMESIZE];
     zo_vub_lexicalprocess(script, out, line, kind < 0 ? ZO_VUBCOMPILER_KINDINT : kind, &list);
-    // symbols 1 and 2 in one pass; both empty where the line has fewer
-    char first[ZO_VUB_NAMESIZE], second[ZO_VUB_NAMESIZE], third[ZO_VUB_NAMESIZE];
-    int32_t pos = 0;
-    second[0] = third[0] = 0;
-    if (zo_vub_lexicalnextsymbol(first, line, &pos) == 0 &&
-        zo_vub_lexicalnextsymbol(second, line, &pos) == 0)
-        zo_vub_lexicalnextsymbol(third, line, &pos);
-    int32_t assignment = !std::strcmp(second, "=") || !std::strcmp(third, "=");
+    // symbols 1 and 2 in one pass; none where the line has fewer
+    int32_t pos = 0, second = -1, third = -1;
+    if (zo_vub_lexicalskipsymbol(line, &pos) >= 0 &&
+        (second = zo_vub_lexicalskipsymbol(line, &pos)) >= 0)
+        third = zo_vub_lexicalskipsymbol(line, &pos);
+    int32_t assignment = second == '=' || third == '=';
     int32_t from = 0;
     while (ct_peepholeonce(script, &list, assignment, &from))
         ;

@@ -162,6 +162,45 @@ TEST_F(VubResolve, NamesOfOtherClasses)
     EXPECT_EQ(*(int64_t *)op(c, 3, 1)->lvalue, 5);
 }
 
+// A text resolves the same wherever it stands, except in the call slots, which take
+// their values from the instruction: each text below comes first as a plain operand.
+TEST_F(VubResolve, TextsSharedWithCallSlotsResolveByTheirPlace)
+{
+    zo_tvub *o = other();
+    zo_tvub *c = assemble("class Sharing\n"
+                          "  mov $a1,Other\n"                        // 0
+                          "  mov $a1,Other::entry\n"                 // 1
+                          "  mov $d1,zo_test_seven\n"                // 2
+                          "  callvubfunction Other,Other::entry\n"   // 3
+                          "  callcfunction zo_test_seven,$d1\n"      // 4
+                          "  mov $a2,OTHER::ENTRY\n"                 // 5
+                          "  callvubfunction other,other::entry\n"); // 6
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(c, nullptr);
+    struct Expect {
+        int32_t i, k, kind, ivalue;
+        intptr_t lvalue;
+    };
+    const Expect cases[] = {
+        {0, 1, -1, 0, 0},
+        {1, 1, -11, 1, (intptr_t)&o->instruction[1]},
+        {2, 1, -1, 0, 0},
+        {3, 0, -16, (int32_t)(intptr_t)o, (intptr_t)o},
+        {3, 1, -17, 1, (intptr_t)&o->instruction[1]},
+        {4, 0, -15, -1, 0},
+        {5, 1, -11, 1, (intptr_t)&o->instruction[1]},
+        {6, 0, -16, (int32_t)(intptr_t)o, (intptr_t)o},
+        {6, 1, -17, 1, (intptr_t)&o->instruction[1]},
+    };
+    for (const Expect &e : cases) {
+        const zo_tvuboperand *x = op(c, e.i, e.k);
+        SCOPED_TRACE(std::string(opText(c, e.i, e.k)));
+        EXPECT_EQ(x->kind, e.kind);
+        EXPECT_EQ(x->ivalue, e.ivalue);
+        EXPECT_EQ(x->lvalue, e.lvalue);
+    }
+}
+
 TEST_F(VubResolve, LaterClassesAreFoundOnRepeatPasses)
 {
     zo_tvub *c = assemble("class Early\n  mov $a1,Late::spot\n  mov $a2,class::late\n");

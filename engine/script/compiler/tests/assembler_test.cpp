@@ -388,8 +388,9 @@ TEST_F(VubcAssembler, CheckingAndRecordingInOneReadingEqualsCheckThenAppend)
         EXPECT_EQ(one, two);
         EXPECT_EQ(console(), twomessages);
         ASSERT_EQ(c->nbinstruction - at - twoadded, twoadded);
-        if (twoadded)
+        if (twoadded) {
             EXPECT_EQ(record(at + 1), tworecord);
+        }
     }
 }
 

@@ -472,6 +472,30 @@ TEST_F(VubcLanguage, UnusedLocalsAreReportedWithoutFailing)
     EXPECT_NE(std::find(all.begin(), all.end(), "popstring"), all.end());
 }
 
+// A local named only inside a statement is used: the statement's lines name it when
+// they are assembled, whatever the peephole pass merged or dropped before.
+TEST_F(VubcLanguage, LocalsNamedOnlyInStatementsAreUsed)
+{
+    const char *const bodies[] = {
+        "t = a + 1\nreturn t\n",             // assigned, then returned
+        "$d20 = t * 2 + a\nreturn $d20\n",   // read inside an expression
+        "a = (t + 1) * (t - 1)\nreturn a\n", // read twice, in brackets
+        "g(t)\nreturn a\n",                  // a call's argument
+        "t -= 3\nreturn a\n",                // an operator assignment alone
+    };
+    for (const char *body : bodies) {
+        console().clear();
+        std::string source = "declarefunction int,f,int,a\ndeclarefunction nothing,g,int,v\n"
+                             "goto const::start\nfunction g,v\nendfunction\n"
+                             "function f,a\ndim t,int\n";
+        source += body;
+        source += "endfunction\nlabel start\n";
+        zo_tvub *c = compile(source.c_str());
+        ASSERT_NE(c, nullptr) << body << consoletext();
+        EXPECT_FALSE(saw("Warning: 'endfunction', local variable not used: t.")) << body;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Faults mended
 

@@ -106,32 +106,29 @@ void writehit(zo_tscn3dcol3dcb *q, vec end, vec normal, int32_t face)
 // False when both ends lie clearly on one side of the plane (normal n, not unit; the
 // ends' offsets from a corner; ds the start's dot product): the crossing would fall
 // outside the segment. Ends within rounding of the plane are left to the exact test.
+// The sides are combined without branches: which way they go is hard to predict.
 bool crossable(vec n, vec fromstart, vec fromend, float ds)
 {
     const float de = dot(n, fromend);
     auto l1 = [](vec v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
     const float margin = 1e-5f * l1(n) * (l1(fromstart) + l1(fromend));
-    return !((ds > margin && de > margin) || (ds < -margin && de < -margin));
+    return !(((ds > margin) & (de > margin)) | ((ds < -margin) & (de < -margin)));
 }
 
 // False when the box of the segment and the box of the triangle grown by the radius (and
 // a rounding margin) do not meet: a crossing would then lie outside the triangle and
-// farther than the radius from its edges.
+// farther than the radius from its edges. A radius below 0 reaches no farther than 0.
 bool boxesmeet(vec p0, vec p1, vec p2, vec s, vec e, float radius)
 {
-    const float a[3][3] = {{p0.x, p1.x, p2.x}, {p0.y, p1.y, p2.y}, {p0.z, p1.z, p2.z}};
-    const float from[3] = {s.x, s.y, s.z}, to[3] = {e.x, e.y, e.z};
-    for (int32_t k = 0; k < 3; k++) {
-        float lo = a[k][0] < a[k][1] ? a[k][0] : a[k][1];
-        float hi = a[k][0] < a[k][1] ? a[k][1] : a[k][0];
-        lo = a[k][2] < lo ? a[k][2] : lo;
-        hi = a[k][2] > hi ? a[k][2] : hi;
-        const float grow = radius + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
-        lo -= grow, hi += grow;
-        if ((from[k] < lo && to[k] < lo) || (from[k] > hi && to[k] > hi))
-            return false;
-    }
-    return true;
+    const float reach = radius > 0.0f ? radius : 0.0f;
+    auto apart = [reach](float a0, float a1, float a2, float from, float to) {
+        const float lo = std::min(std::min(a0, a1), a2), hi = std::max(std::max(a0, a1), a2);
+        const float grow = reach + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
+        const float below = lo - grow, above = hi + grow;
+        return ((from < below) & (to < below)) | ((from > above) & (to > above));
+    };
+    return !(apart(p0.x, p1.x, p2.x, s.x, e.x) | apart(p0.y, p1.y, p2.y, s.y, e.y) |
+             apart(p0.z, p1.z, p2.z, s.z, e.z));
 }
 
 // One fan triangle against the moving cylinder; the end shortens to its crossing.
@@ -145,7 +142,9 @@ bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, b
     const float ds = dot(n, fromstart);
     if (q->mask != 0 && !doublesided && !(ds > 0.0f))
         return false;
-    if (!crossable(n, fromstart, fromend, ds) || !boxesmeet(p0, p1, p2, s, e, q->radius))
+    // both refusals are measured and then read by one branch (they only skip, so their
+    // order changes nothing)
+    if (!(crossable(n, fromstart, fromend, ds) & boxesmeet(p0, p1, p2, s, e, q->radius)))
         return false;
     n = unit(n);
     const float den = dot(n, sub(e, s));
@@ -356,7 +355,7 @@ struct facewalk {
     const float *lo, *hi; // the segment's bounds (cylinders), or null
 };
 
-const int32_t FACEAHEAD = 4;
+const int32_t FACERUN = 8;
 
 void fetch(const void *p)
 {
@@ -412,17 +411,20 @@ int32_t walknode(facewalk &w, const zo_toctreenode *node)
 {
     const zo_toctreeentry *items = node->item;
     const int32_t n = node->nbitem;
-    for (int32_t j = 0; j < n && j < FACEAHEAD; j++)
-        fetch(items[j].pointer);
-    for (int32_t c = 0; c < node->nbchild; c++)
-        fetch(childnode(w, node, c));
-    for (int32_t j = 0; j < n; j++) {
-        if (j + FACEAHEAD < n)
-            fetch(items[j + FACEAHEAD].pointer);
-        if (j + FACEAHEAD / 2 < n)
-            fetchfacepoints(w.fs, items[j + FACEAHEAD / 2].pointer);
-        if (walkitem(w, items[j].pointer, node) != 0)
-            return -1;
+    // items in runs: their faces fetched together, then their face points, so a run
+    // waits about once for each and not once per item
+    for (int32_t j0 = 0; j0 == 0 || j0 < n; j0 += FACERUN) {
+        const int32_t j1 = std::min(n, j0 + FACERUN);
+        for (int32_t j = j0; j < j1; j++)
+            fetch(items[j].pointer);
+        if (j0 == 0)
+            for (int32_t c = 0; c < node->nbchild; c++)
+                fetch(childnode(w, node, c));
+        for (int32_t j = j0; j < j1; j++)
+            fetchfacepoints(w.fs, items[j].pointer);
+        for (int32_t j = j0; j < j1; j++)
+            if (walkitem(w, items[j].pointer, node) != 0)
+                return -1;
     }
     for (int32_t c = 0; c < node->nbchild; c++)
         if (const zo_toctreenode *child = childnode(w, node, c)) {
@@ -553,6 +555,42 @@ int32_t portalspherecbk(void *item, void *, float cx, float cy, float cz, float 
     return portalcallback(SPHERE, item, cx, cy, cz, hx, hy, hz, radius);
 }
 
+// The box of the move (cylinders: start to end; spheres: the centre) and a rounding
+// allowance for its coordinates, refreshed after each object that moved it.
+struct movebox {
+    bool valid; // false with a coordinate that is not a number
+    vec lo, hi;
+    float allowance;
+};
+
+movebox boxof(const zo_tscn3dcol3dcb *q, kind k)
+{
+    const vec s = {q->startx, q->starty, q->startz};
+    const vec e = k == CYLINDER ? vec{*q->endx, *q->endy, *q->endz} : s;
+    movebox b;
+    b.valid = dot(s, s) == dot(s, s) && dot(e, e) == dot(e, e);
+    b.lo = {std::min(s.x, e.x), std::min(s.y, e.y), std::min(s.z, e.z)};
+    b.hi = {std::max(s.x, e.x), std::max(s.y, e.y), std::max(s.z, e.z)};
+    const float m = std::max({std::fabs(b.lo.x), std::fabs(b.lo.y), std::fabs(b.lo.z),
+                              std::fabs(b.hi.x), std::fabs(b.hi.y), std::fabs(b.hi.z)});
+    b.allowance = 2e-6f * m;
+    return b;
+}
+
+// True for an object whose sphere lies clearly beyond the move's box on one axis (by
+// more than the margin of clearlyapart on that axis): the object's reach test would
+// refuse it. One test per object, before the object's record is read further.
+bool clearlyaway(const zo_tscn3dcol3dcb *q, form fm, const movebox &b, const zo_tobj3d *o)
+{
+    const vec c = spherecentre(o, fm);
+    const float r = std::fabs(o->radius + q->radius) * 1.001f + 1e-15f;
+    if (!b.valid || !(r < 1e18f) || !(dot(c, c) == dot(c, c)))
+        return false;
+    const float gap = std::max(
+        {b.lo.x - c.x, c.x - b.hi.x, b.lo.y - c.y, c.y - b.hi.y, b.lo.z - c.z, c.z - b.hi.z});
+    return gap > r + b.allowance + 1e-6f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
+}
+
 struct queryargs {
     zo_tscn3d *scene;
     zo_toctree *octree; // objects of the scene, portal forms only
@@ -586,8 +624,15 @@ int32_t query(kind k, form fm, const queryargs &a)
         zo_octree_test(objects, k == CYLINDER ? portalcylindercbk : portalspherecbk, nullptr);
         result = q->hit;
     } else if (only == -1) {
-        for (int32_t i = 0; i < a.scene->nbobj3d; i++)
-            result |= testobject(q, k, fm, i, nullptr);
+        movebox box = boxof(q, k);
+        for (int32_t i = 0; i < a.scene->nbobj3d; i++) {
+            if (clearlyaway(q, fm, box, &a.scene->obj3d[i]))
+                continue;
+            if (testobject(q, k, fm, i, nullptr)) {
+                result = 1;
+                box = boxof(q, k);
+            }
+        }
     } else if (only >= 0 && only < a.scene->nbobj3d) {
         const int32_t face = *a.face;
         result = testobject(q, k, fm, only, &face);

@@ -309,7 +309,8 @@ protected:
     uint32_t faceflags()
     {
         const int32_t r = pick(10);
-        return r == 0 ? ZO_OBJ3DFACE_DOUBLESIDED : (r == 1 ? ZO_OBJ3DFACE_TRANSLUCENT : 0);
+        return r == 0 ? (uint32_t)ZO_OBJ3DFACE_DOUBLESIDED
+                      : (r == 1 ? (uint32_t)ZO_OBJ3DFACE_TRANSLUCENT : 0u);
     }
 
     // A terrain of shared points on the unit grid, with bumps, and loose faces of three
@@ -366,7 +367,7 @@ protected:
                 ASSERT_TRUE(scenetest::buildfaceoctree(o, lo, hi, 1.5f + (float)pick(3)));
             }
         }
-        scenetest::placepoints(scene, {3.5f, -1.25f, 0.75f});
+        scenetest::placepoints(scene, {3.5f, -1.5f, 0.5f});
     }
 };
 
@@ -385,7 +386,7 @@ TEST_F(CollideReferenceTest, QueriesAnswerAsThePlainReference)
         {zo_scn3d_testcol3dspheresrc, false, true},
         {zo_scn3d_testcol3dspheredst, false, false},
     };
-    const float radii[] = {0.0f, 0.25f, 1.0f, 2.5f};
+    const float radii[] = {0.0f, 0.25f, 1.0f, 2.5f, 6.0f, -1.0f};
     int32_t hits[4] = {}, treehits = 0, queries = 0;
     for (int32_t round = 0; round < 4; round++) {
         const bool snapped = round % 2 == 1;
@@ -394,15 +395,21 @@ TEST_F(CollideReferenceTest, QueriesAnswerAsThePlainReference)
         buildscene(snapped);
         for (int32_t k = 0; k < 400; k++) {
             const int32_t form = k % 4;
-            const uint32_t mask = (uint32_t)pick(4);
-            const float radius = radii[pick(4)];
-            const v3 start = {coordinate(-24, 40, snapped), coordinate(-24, 40, snapped),
-                              coordinate(-8, 10, snapped)};
+            const uint32_t mask = pick(3) == 0 ? (uint32_t)(1 + pick(3)) : 0u;
+            const float radius = radii[pick(6)];
+            // near one of the objects, in the space of the form's points, mostly moving
+            // down onto its ground
+            const zo_tobj3d *near = &scene->obj3d[pick(scene->nbobj3d)];
+            const v3 at = forms[form].src ? v3{near->posx, near->posy, near->posz}
+                                          : v3{near->posdstx, near->posdsty, near->posdstz};
+            const v3 start = {at.x + coordinate(-4, 20, snapped),
+                              at.y + coordinate(-4, 20, snapped),
+                              at.z + coordinate(-2, 4, snapped)};
             // mostly short moves, as actors make them, some across the scene
             const float span = pick(4) == 0 ? 40.0f : 6.0f;
             const v3 end = {start.x + coordinate(-span, span, snapped),
                             start.y + coordinate(-span, span, snapped),
-                            start.z + coordinate(-span, span, snapped)};
+                            start.z + coordinate(-span, span * 0.25f, snapped)};
             int32_t only = -1, onlyface = -1;
             if (pick(8) == 0) {
                 only = pick(scene->nbobj3d + 1) - (pick(4) == 0 ? 1 : 0);
@@ -439,6 +446,6 @@ TEST_F(CollideReferenceTest, QueriesAnswerAsThePlainReference)
     }
     EXPECT_EQ(queries, 1600);
     for (int32_t form = 0; form < 4; form++)
-        EXPECT_GT(hits[form], 20) << "form " << form << " meets the faces";
+        EXPECT_GT(hits[form], 30) << "form " << form << " meets the faces";
     EXPECT_GT(treehits, 40) << "hits come through face octrees";
 }

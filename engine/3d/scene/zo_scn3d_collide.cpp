@@ -346,7 +346,7 @@ int32_t faceat(const faceset &fs, const void *item)
 
 // The walk of a face octree with the face callbacks of the queries, run here with the
 // tests called directly: the same nodes and items in the same order as the octree
-// module's walk, with each node's faces and face points fetched a few items ahead.
+// module's walk, with each node's faces and face points fetched ahead in runs.
 struct facewalk {
     zo_tscn3dcol3dcb *q;
     kind k;
@@ -355,7 +355,7 @@ struct facewalk {
     const float *lo, *hi; // the segment's bounds (cylinders), or null
 };
 
-const int32_t FACERUN = 8;
+const int32_t FACERUN = 8; // items of a node whose faces are fetched together
 
 void fetch(const void *p)
 {

@@ -10,7 +10,6 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/scene/zo_scn3d_collide.h"
-#include "engine/data/zo_array.h"
 #include "engine/kernel/zo_profile.h"
 
 using namespace scn3dvec;
@@ -23,24 +22,6 @@ namespace
 
 enum kind { CYLINDER, SPHERE };
 enum form { SRC, DST };
-
-// The corners of one face: the cells of its face points and the points they name.
-struct facecorners {
-    const zo_tobj3dfacepoint *facepoint;
-    const float *points;
-    int32_t nbpoint;
-    vec offset;
-
-    // Corner k, or false when its point is not one of the object's.
-    bool get(int32_t k, vec *p) const
-    {
-        const int32_t i = facepoint[k].point;
-        if (i < 0 || i >= nbpoint)
-            return false;
-        *p = add(at(points + i * 3), offset);
-        return true;
-    }
-};
 
 const float *pointsof(const zo_tobj3d *o, form f)
 {
@@ -59,14 +40,40 @@ vec spherecentre(const zo_tobj3d *o, form f)
     return {o->posdstx + o->spheredstx, o->posdsty + o->spheredsty, o->posdstz + o->spheredstz};
 }
 
-// A face with at least three corners whose face points lie in the object's array.
-bool corners(const zo_tobj3d *o, const zo_tobj3dface *f, form fm, facecorners *c)
+// What the face tests read of one object, gathered once for all its faces.
+struct faceset {
+    const zo_tobj3dface *face;
+    int32_t nbface;
+    const zo_tobj3dfacepoint *facepoint;
+    int32_t nbfacepoint;
+    const float *points;
+    int32_t nbpoint;
+    vec offset;
+};
+
+faceset facesof(const zo_tobj3d *o, form fm)
 {
-    const float *points = pointsof(o, fm);
-    if (!points || f->nbpoint < 3 || f->firstfacepoint < 0 ||
-        f->firstfacepoint + (int32_t)f->nbpoint > o->nbfacepoint)
+    return {o->face,         o->nbface,  o->facepoint,    o->nbfacepoint,
+            pointsof(o, fm), o->nbpoint, placement(o, fm)};
+}
+
+// The face points of a face with at least three corners whose face points lie in the
+// object's array, or null.
+const zo_tobj3dfacepoint *facepointsof(const faceset &fs, const zo_tobj3dface *f)
+{
+    if (!fs.points || f->nbpoint < 3 || f->firstfacepoint < 0 ||
+        f->firstfacepoint > fs.nbfacepoint - (int32_t)f->nbpoint)
+        return nullptr;
+    return fs.facepoint + f->firstfacepoint;
+}
+
+// The corner a face point names, or false when its point is not one of the object's.
+bool corner(const faceset &fs, const zo_tobj3dfacepoint *fp, vec *p)
+{
+    const int32_t i = fp->point;
+    if (i < 0 || i >= fs.nbpoint)
         return false;
-    *c = {o->facepoint + f->firstfacepoint, points, o->nbpoint, placement(o, fm)};
+    *p = add(at(fs.points + i * 3), fs.offset);
     return true;
 }
 
@@ -99,32 +106,29 @@ void writehit(zo_tscn3dcol3dcb *q, vec end, vec normal, int32_t face)
 // False when both ends lie clearly on one side of the plane (normal n, not unit; the
 // ends' offsets from a corner; ds the start's dot product): the crossing would fall
 // outside the segment. Ends within rounding of the plane are left to the exact test.
+// The sides are combined without branches: which way they go is hard to predict.
 bool crossable(vec n, vec fromstart, vec fromend, float ds)
 {
     const float de = dot(n, fromend);
     auto l1 = [](vec v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); };
     const float margin = 1e-5f * l1(n) * (l1(fromstart) + l1(fromend));
-    return !((ds > margin && de > margin) || (ds < -margin && de < -margin));
+    return !(((ds > margin) & (de > margin)) | ((ds < -margin) & (de < -margin)));
 }
 
 // False when the box of the segment and the box of the triangle grown by the radius (and
 // a rounding margin) do not meet: a crossing would then lie outside the triangle and
-// farther than the radius from its edges.
+// farther than the radius from its edges. A radius below 0 reaches no farther than 0.
 bool boxesmeet(vec p0, vec p1, vec p2, vec s, vec e, float radius)
 {
-    const float a[3][3] = {{p0.x, p1.x, p2.x}, {p0.y, p1.y, p2.y}, {p0.z, p1.z, p2.z}};
-    const float from[3] = {s.x, s.y, s.z}, to[3] = {e.x, e.y, e.z};
-    for (int32_t k = 0; k < 3; k++) {
-        float lo = a[k][0] < a[k][1] ? a[k][0] : a[k][1];
-        float hi = a[k][0] < a[k][1] ? a[k][1] : a[k][0];
-        lo = a[k][2] < lo ? a[k][2] : lo;
-        hi = a[k][2] > hi ? a[k][2] : hi;
-        const float grow = radius + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
-        lo -= grow, hi += grow;
-        if ((from[k] < lo && to[k] < lo) || (from[k] > hi && to[k] > hi))
-            return false;
-    }
-    return true;
+    const float reach = radius > 0.0f ? radius : 0.0f;
+    auto apart = [reach](float a0, float a1, float a2, float from, float to) {
+        const float lo = std::min(std::min(a0, a1), a2), hi = std::max(std::max(a0, a1), a2);
+        const float grow = reach + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
+        const float below = lo - grow, above = hi + grow;
+        return ((from < below) & (to < below)) | ((from > above) & (to > above));
+    };
+    return !(apart(p0.x, p1.x, p2.x, s.x, e.x) | apart(p0.y, p1.y, p2.y, s.y, e.y) |
+             apart(p0.z, p1.z, p2.z, s.z, e.z));
 }
 
 // One fan triangle against the moving cylinder; the end shortens to its crossing.
@@ -138,7 +142,9 @@ bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, b
     const float ds = dot(n, fromstart);
     if (q->mask != 0 && !doublesided && !(ds > 0.0f))
         return false;
-    if (!crossable(n, fromstart, fromend, ds) || !boxesmeet(p0, p1, p2, s, e, q->radius))
+    // both refusals are measured and then read by one branch (they only skip, so their
+    // order changes nothing)
+    if (!(crossable(n, fromstart, fromend, ds) & boxesmeet(p0, p1, p2, s, e, q->radius)))
         return false;
     n = unit(n);
     const float den = dot(n, sub(e, s));
@@ -211,24 +217,23 @@ bool spheretriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, boo
     return hit;
 }
 
-void testface(zo_tscn3dcol3dcb *q, kind k, form fm, int32_t index)
+void testface(zo_tscn3dcol3dcb *q, kind k, const faceset &fs, int32_t index)
 {
-    const zo_tobj3d *o = q->object;
-    const zo_tobj3dface *f = &o->face[index];
+    const zo_tobj3dface *f = &fs.face[index];
     if (q->mask == 0 && (f->flags & ZO_OBJ3DFACE_TRANSLUCENT))
         return;
-    facecorners fc;
-    if (!corners(o, f, fm, &fc))
+    const zo_tobj3dfacepoint *fp = facepointsof(fs, f);
+    if (!fp)
         return;
     const bool doublesided = (f->flags & ZO_OBJ3DFACE_DOUBLESIDED) != 0;
     const int32_t triangles = (int32_t)f->nbpoint - 2;
     q->nbprimitive += triangles;
     vec p0, p1, p2;
-    if (!fc.get(0, &p0) || !fc.get(1, &p1))
+    if (!corner(fs, &fp[0], &p0) || !corner(fs, &fp[1], &p1))
         return;
     vec c = {q->startx, q->starty, q->startz};
     for (int32_t t = 0; t < triangles; t++) {
-        if (!fc.get(t + 2, &p2))
+        if (!corner(fs, &fp[t + 2], &p2))
             return;
         const bool hit = k == CYLINDER
                              ? cylindertriangle(q, p0, p1, p2, t == 0, doublesided, index)
@@ -266,83 +271,39 @@ bool selected(const zo_tscn3dcol3dcb *q, const zo_tobj3d *o)
     return q->mask == 0 ? !(o->flags & ZO_OBJ3D_HIDDEN) : (o->col3did & q->mask) != 0;
 }
 
+// True when the segment's box lies farther than reach from c along one axis, by a
+// margin above the rounding of the exact distance (relative to the coordinates and to
+// reach): the exact test then refuses the segment as well, without its division.
+bool clearlyapart(vec c, vec s, vec e, float reach)
+{
+    const float r = std::fabs(reach) * 1.001f + 1e-15f;
+    if (!(r < 1e18f))
+        return false; // the exact test's squares could overflow
+    // every axis is measured, so the answer comes from one branch
+    auto apart = [r](float c, float s, float e) {
+        const float lo = std::min(s, e), hi = std::max(s, e);
+        const float slack = r + 1e-6f * (std::fabs(s) + std::fabs(e) + std::fabs(c));
+        return (lo - c > slack) | (c - hi > slack);
+    };
+    return apart(c.x, s.x, e.x) | apart(c.y, s.y, e.y) | apart(c.z, s.z, e.z);
+}
+
 bool withinreach(const zo_tscn3dcol3dcb *q, const zo_tobj3d *o, kind k, form fm)
 {
     const vec c = spherecentre(o, fm);
-    if (k == CYLINDER) {
-        const float reach = o->radius + q->radius;
-        return !(segmentdistance2(c, {q->startx, q->starty, q->startz},
-                                  {*q->endx, *q->endy, *q->endz}) > reach * reach);
-    }
-    const vec d = sub(c, {q->startx, q->starty, q->startz});
     const float reach = o->radius + q->radius;
+    const vec s = {q->startx, q->starty, q->startz};
+    if (k == CYLINDER) {
+        const vec e = {*q->endx, *q->endy, *q->endz};
+        return !clearlyapart(c, s, e, reach) && !(segmentdistance2(c, s, e) > reach * reach);
+    }
+    const vec d = sub(c, s);
     return !(dot(d, d) > reach * reach);
 }
 
 bool hasoctree(const zo_tobj3d *o)
 {
     return o->octree.nbnode > 0 || o->octree.nbexclude > 0;
-}
-
-int32_t facecallback(kind k, void *item, float cx, float cy, float cz, float hx, float hy, float hz,
-                     float radius);
-
-int32_t cylindersrccbk(void *item, void *, float cx, float cy, float cz, float hx, float hy,
-                       float hz, float radius)
-{
-    return facecallback(CYLINDER, item, cx, cy, cz, hx, hy, hz, radius);
-}
-
-int32_t spheresrccbk(void *item, void *, float cx, float cy, float cz, float hx, float hy, float hz,
-                     float radius)
-{
-    return facecallback(SPHERE, item, cx, cy, cz, hx, hy, hz, radius);
-}
-
-// The faces of the record's object: through its octree (source forms) or in order.
-void testfaces(zo_tscn3dcol3dcb *q, kind k, form fm)
-{
-    zo_tobj3d *o = q->object;
-    if (fm == SRC && hasoctree(o)) {
-        if (k != CYLINDER) {
-            zo_octree_test(&o->octree, spheresrccbk, nullptr);
-            return;
-        }
-        // nodetest skips every box the segment's bounds miss; the end only comes nearer
-        // the start during the walk, so the bounds taken now stay valid
-        const float s[3] = {q->startx, q->starty, q->startz}, e[3] = {*q->endx, *q->endy, *q->endz};
-        float lo[3], hi[3];
-        bool bounded = true;
-        for (int32_t a = 0; a < 3; a++) {
-            bounded = bounded && !std::isnan(s[a]) && !std::isnan(e[a]);
-            lo[a] = std::min(s[a], e[a]);
-            hi[a] = std::max(s[a], e[a]);
-        }
-        zo_octree_testwithin(&o->octree, cylindersrccbk, nullptr, bounded ? lo : nullptr,
-                             bounded ? hi : nullptr);
-        return;
-    }
-    for (int32_t i = 0; i < o->nbface; i++)
-        testface(q, k, fm, i);
-}
-
-// Object i of the scene: all its faces, or only the face *onlyface names (an index
-// outside the faces tests nothing).
-int32_t testobject(zo_tscn3dcol3dcb *q, kind k, form fm, int32_t i, const int32_t *onlyface)
-{
-    zo_tobj3d *o = &q->scene->obj3d[i];
-    if (!selected(q, o) || !pointsof(o, fm) || !withinreach(q, o, k, fm))
-        return 0;
-    q->object = o;
-    q->hit = 0;
-    if (!onlyface)
-        testfaces(q, k, fm);
-    else if (*onlyface >= 0 && *onlyface < o->nbface)
-        testface(q, k, fm, *onlyface);
-    if (!q->hit)
-        return 0;
-    *q->obj3d = i;
-    return 1;
 }
 
 // Node boxes: -1 skips a node the query cannot reach, 0 walks into it. The walk asks
@@ -368,18 +329,197 @@ int32_t nodetest(const zo_tscn3dcol3dcb *q, kind k, float cx, float cy, float cz
     return reach <= 0.0f || dx * dx + dy * dy + dz * dz >= reach * reach ? -1 : 0;
 }
 
+int32_t nodetest(const zo_tscn3dcol3dcb *q, kind k, const zo_toctreenode *n)
+{
+    return nodetest(q, k, n->centrex, n->centrey, n->centrez, n->halfx, n->halfy, n->halfz,
+                    n->radius);
+}
+
+// The index of the face an octree item addresses, or -1 for any other address.
+int32_t faceat(const faceset &fs, const void *item)
+{
+    if (!fs.face || !item || fs.nbface <= 0)
+        return -1;
+    const uintptr_t i = ((uintptr_t)item - (uintptr_t)fs.face) / (uintptr_t)sizeof(zo_tobj3dface);
+    return i < (uintptr_t)fs.nbface && item == &fs.face[i] ? (int32_t)i : -1;
+}
+
+// The walk of a face octree with the face callbacks of the queries, run here with the
+// tests called directly: the same nodes and items in the same order as the octree
+// module's walk, with each node's faces and face points fetched ahead in runs.
+struct facewalk {
+    zo_tscn3dcol3dcb *q;
+    kind k;
+    faceset fs;
+    const zo_toctree *tree;
+    const float *lo, *hi; // the segment's bounds (cylinders), or null
+};
+
+const int32_t FACERUN = 8; // items of a node whose faces are fetched together
+
+void fetch(const void *p)
+{
+    __builtin_prefetch(p);
+}
+
+void fetchfacepoints(const faceset &fs, const void *item)
+{
+    const int32_t i = faceat(fs, item);
+    if (i < 0)
+        return;
+    // the address is only fetched, never read, whatever the face's first face point
+    const uintptr_t first =
+        (uintptr_t)fs.facepoint +
+        (uintptr_t)(uint32_t)fs.face[i].firstfacepoint * (uintptr_t)sizeof(zo_tobj3dfacepoint);
+    for (uintptr_t k = 0; k < 3; k++)
+        fetch((const void *)(first + k * sizeof(zo_tobj3dfacepoint)));
+}
+
+const zo_toctreenode *childnode(const facewalk &w, const zo_toctreenode *node, int32_t c)
+{
+    const int32_t id = node->child[c].id;
+    return id >= 0 && id < w.tree->nbnode ? &w.tree->node[id] : nullptr;
+}
+
+// Whether the child's box lies wholly outside the walk's bounds (never without bounds).
+bool outside(const facewalk &w, const zo_toctreenode *n)
+{
+    const float *lo = w.lo, *hi = w.hi;
+    if (!lo || !hi)
+        return false;
+    return hi[0] < n->centrex - n->halfx || lo[0] > n->centrex + n->halfx ||
+           hi[1] < n->centrey - n->halfy || lo[1] > n->centrey + n->halfy ||
+           hi[2] < n->centrez - n->halfz || lo[2] > n->centrez + n->halfz;
+}
+
+// An item: its face, or for a null item the node test on the item's box, whose answer
+// other than 0 stops the walk.
+int32_t walkitem(facewalk &w, void *item, const zo_toctreenode *box)
+{
+    if (!item)
+        return box ? nodetest(w.q, w.k, box)
+                   : nodetest(w.q, w.k, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f, -1.0f);
+    const int32_t i = faceat(w.fs, item);
+    if (i >= 0)
+        testface(w.q, w.k, w.fs, i);
+    return 0;
+}
+
+// The node's items, then each child that the bounds and the node test let in. Only the
+// fetches run ahead of the tests; what they fetch is read in the walk's order.
+int32_t walknode(facewalk &w, const zo_toctreenode *node)
+{
+    const zo_toctreeentry *items = node->item;
+    const int32_t n = node->nbitem;
+    // items in runs: their faces fetched together, then their face points, so a run
+    // waits about once for each and not once per item
+    for (int32_t j0 = 0; j0 == 0 || j0 < n; j0 += FACERUN) {
+        const int32_t j1 = std::min(n, j0 + FACERUN);
+        for (int32_t j = j0; j < j1; j++)
+            fetch(items[j].pointer);
+        if (j0 == 0)
+            for (int32_t c = 0; c < node->nbchild; c++)
+                fetch(childnode(w, node, c));
+        for (int32_t j = j0; j < j1; j++)
+            fetchfacepoints(w.fs, items[j].pointer);
+        for (int32_t j = j0; j < j1; j++)
+            if (walkitem(w, items[j].pointer, node) != 0)
+                return -1;
+    }
+    for (int32_t c = 0; c < node->nbchild; c++)
+        if (const zo_toctreenode *child = childnode(w, node, c)) {
+            fetch(child->item);
+            fetch(child->child);
+        }
+    for (int32_t c = 0; c < node->nbchild; c++) {
+        const zo_toctreenode *child = childnode(w, node, c);
+        if (!child || (child->flags & ZO_OCTREENODE_SKIP) || outside(w, child) ||
+            nodetest(w.q, w.k, child) != ZO_OCTREE_DESCEND)
+            continue;
+        if (walknode(w, child) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+// The faces of the record's object: through its octree (source forms) or in order.
+void testfaces(zo_tscn3dcol3dcb *q, kind k, form fm)
+{
+    const zo_tobj3d *o = q->object;
+    const faceset fs = facesof(o, fm);
+    if (fm != SRC || !hasoctree(o)) {
+        for (int32_t i = 0; i < o->nbface; i++)
+            testface(q, k, fs, i);
+        return;
+    }
+    // the walk skips every box the segment's bounds miss, which the node test would
+    // skip as well; the end only comes nearer the start during the walk, so the bounds
+    // taken now stay valid
+    float lo[3], hi[3];
+    bool bounded = k == CYLINDER;
+    const float s[3] = {q->startx, q->starty, q->startz}, e[3] = {*q->endx, *q->endy, *q->endz};
+    for (int32_t a = 0; a < 3; a++) {
+        bounded = bounded && !std::isnan(s[a]) && !std::isnan(e[a]);
+        lo[a] = std::min(s[a], e[a]);
+        hi[a] = std::max(s[a], e[a]);
+    }
+    facewalk w = {q, k, fs, &o->octree, bounded ? lo : nullptr, bounded ? hi : nullptr};
+    const zo_toctree *t = &o->octree;
+    // the node records are one array: fetched whole (up to a few kilobytes) before the
+    // walk follows its children from node to node
+    const uintptr_t nodes = (uintptr_t)t->node,
+                    size = (uintptr_t)std::min(t->nbnode, 64) * sizeof(zo_toctreenode);
+    for (uintptr_t b = 0; b < size; b += 64)
+        fetch((const void *)(nodes + b));
+    for (int32_t j = 0; j < t->nbexclude; j++)
+        if (walkitem(w, t->exclude[j].pointer, nullptr) != 0)
+            return;
+    if (t->nbnode > 0)
+        walknode(w, &t->node[0]);
+}
+
+// Object i of the scene: all its faces, or only the face *onlyface names (an index
+// outside the faces tests nothing).
+int32_t testobject(zo_tscn3dcol3dcb *q, kind k, form fm, int32_t i, const int32_t *onlyface)
+{
+    zo_tobj3d *o = &q->scene->obj3d[i];
+    if (!selected(q, o) || !pointsof(o, fm) || !withinreach(q, o, k, fm))
+        return 0;
+    q->object = o;
+    q->hit = 0;
+    if (!onlyface)
+        testfaces(q, k, fm);
+    else if (*onlyface >= 0 && *onlyface < o->nbface)
+        testface(q, k, facesof(o, fm), *onlyface);
+    if (!q->hit)
+        return 0;
+    *q->obj3d = i;
+    return 1;
+}
+
 int32_t facecallback(kind k, void *item, float cx, float cy, float cz, float hx, float hy, float hz,
                      float radius)
 {
     zo_tscn3dcol3dcb *q = ptr_tscn3dcol3dcb;
     if (!item)
         return nodetest(q, k, cx, cy, cz, hx, hy, hz, radius);
-    const zo_tobj3d *o = q->object;
-    const int32_t i =
-        zo_array_getcellindex(o->nbface, o->face, (int32_t)sizeof(zo_tobj3dface), item);
-    if (o->face && item == &o->face[i])
-        testface(q, k, SRC, i);
+    const faceset fs = facesof(q->object, SRC);
+    const int32_t i = faceat(fs, item);
+    if (i >= 0)
+        testface(q, k, fs, i);
     return 0;
+}
+
+int32_t cylindersrccbk(void *item, void *, float cx, float cy, float cz, float hx, float hy,
+                       float hz, float radius)
+{
+    return facecallback(CYLINDER, item, cx, cy, cz, hx, hy, hz, radius);
+}
+
+int32_t spheresrccbk(void *item, void *, float cx, float cy, float cz, float hx, float hy, float hz,
+                     float radius)
+{
+    return facecallback(SPHERE, item, cx, cy, cz, hx, hy, hz, radius);
 }
 
 int32_t portalcallback(kind k, void *item, float cx, float cy, float cz, float hx, float hy,
@@ -415,6 +555,42 @@ int32_t portalspherecbk(void *item, void *, float cx, float cy, float cz, float 
     return portalcallback(SPHERE, item, cx, cy, cz, hx, hy, hz, radius);
 }
 
+// The box of the move (cylinders: start to end; spheres: the centre) and a rounding
+// allowance for its coordinates, refreshed after each object that moved it.
+struct movebox {
+    bool valid; // false with a coordinate that is not a number
+    vec lo, hi;
+    float allowance;
+};
+
+movebox boxof(const zo_tscn3dcol3dcb *q, kind k)
+{
+    const vec s = {q->startx, q->starty, q->startz};
+    const vec e = k == CYLINDER ? vec{*q->endx, *q->endy, *q->endz} : s;
+    movebox b;
+    b.valid = dot(s, s) == dot(s, s) && dot(e, e) == dot(e, e);
+    b.lo = {std::min(s.x, e.x), std::min(s.y, e.y), std::min(s.z, e.z)};
+    b.hi = {std::max(s.x, e.x), std::max(s.y, e.y), std::max(s.z, e.z)};
+    const float m = std::max({std::fabs(b.lo.x), std::fabs(b.lo.y), std::fabs(b.lo.z),
+                              std::fabs(b.hi.x), std::fabs(b.hi.y), std::fabs(b.hi.z)});
+    b.allowance = 2e-6f * m;
+    return b;
+}
+
+// True for an object whose sphere lies clearly beyond the move's box on one axis (by
+// more than the margin of clearlyapart on that axis): the object's reach test would
+// refuse it. One test per object, before the object's record is read further.
+bool clearlyaway(const zo_tscn3dcol3dcb *q, form fm, const movebox &b, const zo_tobj3d *o)
+{
+    const vec c = spherecentre(o, fm);
+    const float r = std::fabs(o->radius + q->radius) * 1.001f + 1e-15f;
+    if (!b.valid || !(r < 1e18f) || !(dot(c, c) == dot(c, c)))
+        return false;
+    const float gap = std::max(
+        {b.lo.x - c.x, c.x - b.hi.x, b.lo.y - c.y, c.y - b.hi.y, b.lo.z - c.z, c.z - b.hi.z});
+    return gap > r + b.allowance + 1e-6f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
+}
+
 struct queryargs {
     zo_tscn3d *scene;
     zo_toctree *octree; // objects of the scene, portal forms only
@@ -448,8 +624,15 @@ int32_t query(kind k, form fm, const queryargs &a)
         zo_octree_test(objects, k == CYLINDER ? portalcylindercbk : portalspherecbk, nullptr);
         result = q->hit;
     } else if (only == -1) {
-        for (int32_t i = 0; i < a.scene->nbobj3d; i++)
-            result |= testobject(q, k, fm, i, nullptr);
+        movebox box = boxof(q, k);
+        for (int32_t i = 0; i < a.scene->nbobj3d; i++) {
+            if (clearlyaway(q, fm, box, &a.scene->obj3d[i]))
+                continue;
+            if (testobject(q, k, fm, i, nullptr)) {
+                result = 1;
+                box = boxof(q, k);
+            }
+        }
     } else if (only >= 0 && only < a.scene->nbobj3d) {
         const int32_t face = *a.face;
         result = testobject(q, k, fm, only, &face);
@@ -568,11 +751,11 @@ namespace
 // Whether p lies in front of no face plane of the object (a convex solid).
 bool inside(const zo_tobj3d *o, form fm, vec p)
 {
+    const faceset fs = facesof(o, fm);
     for (int32_t i = 0; i < o->nbface; i++) {
-        facecorners fc;
+        const zo_tobj3dfacepoint *fp = facepointsof(fs, &o->face[i]);
         vec p0, p1, p2;
-        if (!corners(o, &o->face[i], fm, &fc) || !fc.get(0, &p0) || !fc.get(1, &p1) ||
-            !fc.get(2, &p2))
+        if (!fp || !corner(fs, &fp[0], &p0) || !corner(fs, &fp[1], &p1) || !corner(fs, &fp[2], &p2))
             continue;
         if (dot(cross(sub(p1, p0), sub(p2, p1)), sub(p, p0)) > 0.0f)
             return false;

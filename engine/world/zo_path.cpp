@@ -5,6 +5,7 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
@@ -367,6 +368,21 @@ void zo_path_tessellate(zo_tpath *path, float maxdistance)
         m.ay = (float)reduceangle((p.ay + q.ay) * 0.5f);
         m.az = (float)reduceangle((p.az + q.az) * 0.5f);
         i += 2;
+    }
+}
+
+// A vertical sweep of a thin cylinder from a little above each key down through the
+// world; y grows downward.
+void zo_path_recaletofloor(zo_tpath *path, zo_tworld3d *world, int32_t collisionid)
+{
+    if (!path || !world)
+        return;
+    for (int32_t i = 0; i < path->nbkey; i++) {
+        zo_tpathkey &k = path->key[i];
+        float x = k.x, y = k.y + 32768.0f, z = k.z;
+        if (zo_world3d_testcol3dcylinder(world, (uint32_t)collisionid, &x, &y, &z, nullptr, nullptr,
+                                         nullptr, k.x, k.y - 50.0f, k.z, 1.0f))
+            k.y = y;
     }
 }
 

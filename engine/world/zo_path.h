@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct zo_tscn3d;
+struct zo_tworld3d;
 struct zo_tvub;
 
 typedef void (*zo_tpathcallback)(void *parent);
@@ -61,6 +62,9 @@ void zo_path_setkey(zo_tpath *path, int32_t index, float x, float y, float z, in
 void zo_path_getcurrentkey(zo_tpath *path, float *x, float *y, float *z, int32_t *ax, int32_t *ay,
                            int32_t *az);
 void zo_path_tessellate(zo_tpath *path, float maxdistance);
+// Drops every key onto what a sweep down through the world meets first (y grows
+// downward); keys above nothing stay.
+void zo_path_recaletofloor(zo_tpath *path, zo_tworld3d *world, int32_t collisionid);
 float zo_path_getdistancefrompoint(zo_tpath *path, float *x, float *y, float *z, int32_t *segment);
 
 // Script registration.

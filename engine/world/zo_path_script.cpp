@@ -13,6 +13,12 @@ static void setparentscript(zo_tpath *path, void *parent, void *callback)
         path, parent, (zo_tpathcallback)zo_vub_checkcallback("zo_path_setparentclass", callback));
 }
 
+// The script form carries a float that has no effect before the collision id.
+static void recaletofloorscript(zo_tpath *path, zo_tworld3d *world, float, int32_t collisionid)
+{
+    zo_path_recaletofloor(path, world, collisionid);
+}
+
 // clang-format off
 #define ZO_PATH_SCRIPT(X) \
     X(ginstall, zo_path_ginstall, "p", INT) \
@@ -42,6 +48,7 @@ static void setparentscript(zo_tpath *path, void *parent, void *callback)
     X(setkey, zo_path_setkey, "oifffiii", INT) \
     X(getcurrentkey, zo_path_getcurrentkey, "oFFFIII", INT) \
     X(tessellate, zo_path_tessellate, "of", INT) \
+    X(recaletofloor, recaletofloorscript, "oofi", INT) \
     X(getdistancefrompoint, zo_path_getdistancefrompoint, "oFFFI", FLOAT)
 // clang-format on
 

@@ -8,6 +8,7 @@
 struct zo_toctree;
 struct zo_tvub;
 struct zo_tpathfindsearch;
+struct zo_tworld3d;
 
 typedef void (*zo_tpathfindcallback)(void *parent);
 
@@ -68,12 +69,12 @@ struct zo_tpathfindfindnodecb {
     float distance;          // best plain distance
     float weighted;          // best weighted squared distance (2D search)
     int32_t node;            // best node, -1 while none
-    zo_tpathfindsight sight; // the world's sweep, set by the world module
+    zo_tpathfindsight sight; // the world's sweep unless replaced
 };
 extern zo_tpathfindfindnodecb *const ptr_tpathfindfindnodecb;
 
-// Installs the sight test the searches use when they are given a world; with none
-// installed every node counts as in sight.
+// Replaces the sight test the searches use when they are given a world; null puts back
+// the world's own (a zero-radius cylinder sweep through the world's sectors).
 void zo_pathfind_setsighttest(zo_tpathfindsight sight);
 
 void *zo_pathfind_getparentclass(zo_tpathfind *graph);
@@ -139,9 +140,19 @@ void zo_pathfind_freesearch(zo_tpathfind *graph);
 bool zo_pathfind_flatsearch(zo_tpathfind *graph, bool flat,
                             bool (*insight)(const zo_tpathfindnode &));
 
-// Construction tools that need no world.
+// Construction tools. Those given a world test against it with the collision id; a null
+// world stops no sweep.
 void zo_pathfind_move(zo_tpathfind *graph, float dx, float dy, float dz);
 void zo_pathfind_cleanup(zo_tpathfind *graph);
+// Drops every node onto what a sweep down from its top meets first (y grows downward).
+void zo_pathfind_recaletofloor(zo_tpathfind *graph, zo_tworld3d *world, int32_t collisionid);
+// Links both ways every pair of nodes that see each other through the world, with no
+// other node standing between them.
+void zo_pathfind_autolink(zo_tpathfind *graph, zo_tworld3d *world, float linkradius,
+                          int32_t collisionid);
+// Splits long links with new nodes in their middle, dropped onto the floor; each link
+// at most once per call.
+void zo_pathfind_tessellate(zo_tpathfind *graph, zo_tworld3d *world, int32_t collisionid);
 
 // Script registration.
 void zo_pathfind_ginstall(zo_tvub *script);

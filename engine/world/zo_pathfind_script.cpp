@@ -26,6 +26,12 @@ static int32_t findnode2dscript(zo_tpathfind *graph, void *world, float x, float
     return zo_pathfind_findnode2d(graph, world, collisionid, x, y, z, radius, distance);
 }
 
+// The script form carries a float that has no effect before the collision id.
+static void recaletofloorscript(zo_tpathfind *graph, zo_tworld3d *world, float, int32_t collisionid)
+{
+    zo_pathfind_recaletofloor(graph, world, collisionid);
+}
+
 // clang-format off
 #define ZO_PATHFIND_SCRIPT(X) \
     X(ginstall, zo_pathfind_ginstall, "o", INT) \
@@ -57,10 +63,13 @@ static int32_t findnode2dscript(zo_tpathfind *graph, void *world, float x, float
     X(linknode, zo_pathfind_linknode, "oiif", INT) \
     X(unlinknode, zo_pathfind_unlinknode, "oii", INT) \
     X(unlinkall, zo_pathfind_unlinkall, "o", INT) \
+    X(autolink, zo_pathfind_autolink, "oofi", INT) \
     X(getnodenblink, zo_pathfind_getnodenblink, "oi", INT) \
     X(getnodelink, zo_pathfind_getnodelink, "oii", INT) \
     X(getnodelinkradius, zo_pathfind_getnodelinkradius, "oii", FLOAT) \
+    X(tessellate, zo_pathfind_tessellate, "ooi", INT) \
     X(move, zo_pathfind_move, "offf", INT) \
+    X(recaletofloor, recaletofloorscript, "oofi", INT) \
     X(cleanup, zo_pathfind_cleanup, "o", INT) \
     X(buildway, zo_pathfind_buildway, "o", INT) \
     X(deleteway, zo_pathfind_deleteway, "o", INT) \

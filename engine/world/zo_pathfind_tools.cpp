@@ -1,8 +1,10 @@
-// Waypoint graph construction tools that need no world: moving every node, and the
+// Waypoint graph construction tools: moving every node and dropping it onto the floor,
+// linking the nodes that see each other, splitting long links with new nodes, and the
 // clean-up of crossing links and of links that pass through nodes.
 #include <cmath>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winboxdialog.h"
 #include "engine/world/zo_pathfind.h"
@@ -48,6 +50,33 @@ bool valid(const zo_tpathfind *g, int32_t n)
 float length(const zo_tpathfindnode &a, const zo_tpathfindnode &b)
 {
     return zo_eng3d_getdistpoint(a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+// A sweep of a vertical cylinder through the world from (x0, y0, z0) to (x1, y1, z1);
+// on a hit the point where it stopped comes out in the end point.
+bool sweep(zo_tworld3d *world, int32_t collisionid, float radius, float x0, float y0, float z0,
+           float *x1, float *y1, float *z1)
+{
+    return zo_world3d_testcol3dcylinder(world, (uint32_t)collisionid, x1, y1, z1, nullptr, nullptr,
+                                        nullptr, x0, y0, z0, radius) != 0;
+}
+
+// The floor under (x, y, z): y where a thin sweep down from there stops, or y itself
+// when it meets nothing (y grows downward).
+float floorbelow(zo_tworld3d *world, int32_t collisionid, float x, float y, float z)
+{
+    float ex = x, ey = y + 32768.0f, ez = z;
+    return sweep(world, collisionid, 1.0f, x, y, z, &ex, &ey, &ez) ? ey : y;
+}
+
+// The first link of a to b that the tools may use, or -1.
+int32_t findlink(const zo_tpathfind *g, int32_t a, int32_t b)
+{
+    const zo_tpathfindnode &n = g->node[a];
+    for (int32_t k = 0; k < n.nblink; k++)
+        if (n.link[k].node == b)
+            return valid(g, b) && b != a ? k : -1;
+    return -1;
 }
 
 void unlinkpair(zo_tpathfind *g, int32_t a, int32_t b)
@@ -133,7 +162,120 @@ void linksthroughnodes(zo_tpathfind *g, Progress &progress)
     progress.show("Check crossed nodes-links...", 256);
 }
 
+// Node i and j see each other: neither sweep between their centres, raised by a quarter
+// of i's radius, is stopped, and no third node stands on the segment between them.
+bool cansee(zo_tpathfind *g, zo_tworld3d *world, float linkradius, int32_t collisionid, int32_t i,
+            int32_t j)
+{
+    const zo_tpathfindnode &I = g->node[i], &J = g->node[j];
+    const float lift = I.radius * 0.25f;
+    float x = J.x, y = J.y - lift, z = J.z;
+    if (sweep(world, collisionid, linkradius, I.x, I.y - lift, I.z, &x, &y, &z))
+        return false;
+    x = I.x, y = I.y - lift, z = I.z;
+    if (sweep(world, collisionid, linkradius, J.x, J.y - lift, J.z, &x, &y, &z))
+        return false;
+    for (int32_t k = 0; k < g->nbnode; k++) {
+        if (k == i || k == j)
+            continue;
+        const zo_tpathfindnode &K = g->node[k];
+        const float d = zo_eng3d_getdistpointsegment(K.x, K.y, K.z, I.x, I.y, I.z, J.x, J.y, J.z);
+        if (d <= K.radius + J.radius && d <= K.radius + I.radius)
+            return false;
+    }
+    return true;
+}
+
+// Splits the link i->j (found at index k of i) with a new node m in the middle, dropped
+// onto the floor: i->m and m->j; a link j->i becomes j->m and m->i.
+void split(zo_tpathfind *g, zo_tworld3d *world, int32_t collisionid, int32_t i, int32_t k,
+           int32_t j)
+{
+    const float radius = g->node[i].link[k].radius;
+    const int32_t back = findlink(g, j, i);
+    const float backradius = back >= 0 ? g->node[j].link[back].radius : 0.0f;
+    zo_pathfind_insertnode(g);
+    const int32_t m = g->nbnode - 1;
+    zo_tpathfindnode &I = g->node[i], &J = g->node[j], &M = g->node[m];
+    M.id = I.id;
+    M.x = (I.x + J.x) * 0.5f;
+    M.y = (I.y + J.y) * 0.5f;
+    M.z = (I.z + J.z) * 0.5f;
+    M.radius = (I.radius + J.radius) * 0.5f;
+    M.sector = I.sector;
+    M.y = floorbelow(world, collisionid, M.x, M.y, M.z);
+    I.link[k].node = m;
+    zo_pathfind_linknode(g, m, j, radius);
+    if (back >= 0) {
+        g->node[j].link[back].node = m;
+        zo_pathfind_linknode(g, m, i, backradius);
+    }
+}
+
 } // namespace
+
+void zo_pathfind_recaletofloor(zo_tpathfind *graph, zo_tworld3d *world, int32_t collisionid)
+{
+    if (!graph)
+        return;
+    zo_pathfind_deleteway(graph);
+    for (int32_t i = 0; i < graph->nbnode; i++) {
+        zo_tpathfindnode &n = graph->node[i];
+        float x = n.x, y = n.y + 32768.0f, z = n.z;
+        if (sweep(world, collisionid, 1.0f, n.x, n.y - n.radius, n.z, &x, &y, &z))
+            n.y = y;
+    }
+}
+
+void zo_pathfind_autolink(zo_tpathfind *graph, zo_tworld3d *world, float linkradius,
+                          int32_t collisionid)
+{
+    if (!graph)
+        return;
+    Progress progress;
+    zo_winbox_printconsol("Pathfind autolink...");
+    zo_pathfind_deleteway(graph);
+    const int32_t n = graph->nbnode;
+    for (int32_t i = 0; i < n - 1; i++) {
+        progress.show("Autolinking...", i * 256 / (n - 1));
+        for (int32_t j = i + 1; j < n; j++)
+            if (cansee(graph, world, linkradius, collisionid, i, j)) {
+                zo_pathfind_linknode(graph, i, j, linkradius);
+                zo_pathfind_linknode(graph, j, i, linkradius);
+            }
+    }
+    progress.show("Autolinking...", 256);
+}
+
+void zo_pathfind_tessellate(zo_tpathfind *graph, zo_tworld3d *world, int32_t collisionid)
+{
+    if (!graph)
+        return;
+    Progress progress;
+    zo_winbox_printconsol("Tesselating...");
+    zo_pathfind_deleteway(graph);
+    // nodes added on the way are not examined
+    const int32_t n = graph->nbnode;
+    for (int32_t i = 0; i < n - 1; i++) {
+        progress.show("Tesselating...", i * 256 / n);
+        for (int32_t j = i + 1; j < n; j++) {
+            const int32_t k = findlink(graph, i, j);
+            const zo_tpathfindnode &I = graph->node[i], &J = graph->node[j];
+            if (k >= 0 && length(I, J) > 4.0f * (I.radius + J.radius))
+                split(graph, world, collisionid, i, k, j);
+        }
+    }
+    // links only one way, between nodes not next to each other in the array
+    for (int32_t a = 1; a < n; a++)
+        for (int32_t b = 0; b < a - 1; b++) {
+            const int32_t k = findlink(graph, a, b);
+            const zo_tpathfindnode &A = graph->node[a], &B = graph->node[b];
+            if (k >= 0 && findlink(graph, b, a) < 0 && length(A, B) > 1.5f * (A.radius + B.radius))
+                split(graph, world, collisionid, a, k, b);
+        }
+    zo_pathfind_update(graph);
+    progress.show("Tesselating...", 256);
+}
 
 void zo_pathfind_cleanup(zo_tpathfind *graph)
 {

@@ -7,6 +7,7 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_octree.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
@@ -14,8 +15,18 @@
 #include "engine/winbox/zo_winboxdialog.h"
 #include "engine/world/zo_pathfind.h"
 
+// The world's sight test: a zero-radius sweep from one point to the other.
+static int32_t worldsight(void *world, int32_t collisionid, float x0, float y0, float z0, float x1,
+                          float y1, float z1)
+{
+    return zo_world3d_testcol3dcylinder((zo_tworld3d *)world, (uint32_t)collisionid, &x1, &y1, &z1,
+                                        nullptr, nullptr, nullptr, x0, y0, z0, 0.0f) != 0
+               ? 1
+               : 0;
+}
+
 static zo_tpathfindfindnodecb pathfind_search = {nullptr, nullptr, 0,    0.0f, 0.0f,
-                                                 0.0f,    0.0f,    0.0f, -1,   nullptr};
+                                                 0.0f,    0.0f,    0.0f, -1,   worldsight};
 zo_tpathfindfindnodecb *const ptr_tpathfindfindnodecb = &pathfind_search;
 
 // Walks per destination, and steps per walk and node.
@@ -24,7 +35,7 @@ static constexpr int32_t PATHFIND_STEPS = 8;
 
 void zo_pathfind_setsighttest(zo_tpathfindsight sight)
 {
-    ptr_tpathfindfindnodecb->sight = sight;
+    ptr_tpathfindfindnodecb->sight = sight ? sight : worldsight;
 }
 
 // A link target the graph can use: a node other than the link's own.

@@ -287,7 +287,7 @@ TEST_F(PathTest, SceneCameraKeysReplaceTheKeysWithReducedAngles)
 TEST_F(PathTest, ScriptFunctions)
 {
     const std::vector<std::string> names = registered(zo_path_ginstall);
-    ASSERT_EQ(names.size(), 28u);
+    ASSERT_EQ(names.size(), 29u);
     EXPECT_EQ(names.front(), "zo_path_ginstall");
     EXPECT_EQ(names.back(), "zo_path_getdistancefrompoint");
 

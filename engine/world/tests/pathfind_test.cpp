@@ -674,7 +674,7 @@ TEST_F(PathfindTest, MoveAndCleanup)
 TEST_F(PathfindTest, ScriptFunctions)
 {
     const std::vector<std::string> names = registered(zo_pathfind_ginstall);
-    ASSERT_EQ(names.size(), 40u);
+    ASSERT_EQ(names.size(), 43u);
     EXPECT_EQ(names.front(), "zo_pathfind_ginstall");
     EXPECT_EQ(names.back(), "zo_pathfind_findnode2d");
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -110,14 +111,71 @@ template <int Kind> struct Texels {
             return (int32_t)(v & 255);
         return (int32_t)((v >> 12) & 15) << 4;
     }
+
+#if ZO_RENDER_LANES
+    // The same, eight lanes at a time; only the reads go one lane at a time.
+    zo_render_lanes::vi index(zo_render_lanes::vi u, zo_render_lanes::vi v) const
+    {
+        return ((v >> shift) & mask) << (Kind == ZO_RENDER_KIND8 ? 8 : 9) | ((u >> shift) & mask);
+    }
+
+    zo_render_lanes::vi raw(zo_render_lanes::vi at) const
+    {
+        int32_t i[8], t[8];
+        std::memcpy(i, &at, sizeof i);
+        for (int32_t j = 0; j < 8; j++) {
+            if (Kind == ZO_RENDER_KIND8) {
+                t[j] = (int32_t)zo_sys_getle32(palette + pixels[i[j]] * 4);
+            } else {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                uint16_t h;
+                std::memcpy(&h, pixels + 2 * i[j], 2);
+                t[j] = h;
+#else
+                t[j] = (int32_t)zo_sys_getle16(pixels + 2 * i[j]);
+#endif
+            }
+        }
+        zo_render_lanes::vi v;
+        std::memcpy(&v, t, sizeof v);
+        return v;
+    }
+
+    static void color(zo_render_lanes::vi v, zo_render_lanes::vi &r, zo_render_lanes::vi &g,
+                      zo_render_lanes::vi &b)
+    {
+        if (Kind == ZO_RENDER_KIND8) {
+            const zo_render_lanes::vu w = (zo_render_lanes::vu)v;
+            r = (zo_render_lanes::vi)((w >> 8) & 255);
+            g = (zo_render_lanes::vi)((w >> 16) & 255);
+            b = (zo_render_lanes::vi)(w >> 24);
+        } else if (Kind == ZO_RENDER_KIND12) {
+            r = ((v >> 8) & 15) << 4;
+            g = ((v >> 4) & 15) << 4;
+            b = (v & 15) << 4;
+        } else {
+            r = ((v >> 11) & 31) << 3;
+            g = ((v >> 5) & 63) << 2;
+            b = (v & 31) << 3;
+        }
+    }
+
+    static zo_render_lanes::vi alpha(zo_render_lanes::vi v)
+    {
+        if (Kind == ZO_RENDER_KIND8)
+            return v & 255;
+        return ((v >> 12) & 15) << 4;
+    }
+#endif
 };
 
 template <> struct Texels<NOKIND> {
     bool take(const zo_trendertexture *) { return true; }
 };
 
-// The per-row constants and the stepping state of one filler while it walks a run.
-template <Family F, Blend B, int Kind> struct Walk {
+// The per-row constants and the stepping state of one filler while it walks a run; Lanes
+// computes groups as vectors, otherwise lane by lane.
+template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     static constexpr bool textured = F == MAP || F == GOURMAP;
     static constexpr bool gouraud = F == GOUR || F == GOURMAP;
     // the 16-bit gourmap forms tint by the red channel alone
@@ -168,6 +226,12 @@ template <Family F, Blend B, int Kind> struct Walk {
     // pixel), and only the texel reads and the written depths go one pixel at a time.
     inline void pixels(int32_t x, int32_t n, int32_t ui, int32_t vi, int32_t us, int32_t vs)
     {
+#if ZO_RENDER_LANES
+        if (Lanes) {
+            pixelslanes(x, n, ui, vi, us, vs);
+            return;
+        }
+#endif
         uint32_t uj[LANES], vj[LANES];
         if constexpr (textured) {
             uj[0] = vj[0] = 0;
@@ -301,6 +365,139 @@ template <Family F, Blend B, int Kind> struct Walk {
         }
     }
 
+#if ZO_RENDER_LANES
+    // The same as vectors of LANES lanes: every lane computes what the lane loops above
+    // compute, in the same integer operations (wrapping sums, arithmetic shifts).
+    inline void pixelslanes(int32_t x, int32_t n, int32_t ustart, int32_t vstart, int32_t us,
+                            int32_t vs)
+    {
+        using namespace zo_render_lanes;
+        static_assert(LANES == 8, "one vector per group");
+        vi dither0, dither1, offset;
+        std::memcpy(&dither0, d0, sizeof dither0);
+        std::memcpy(&dither1, d1, sizeof dither1);
+        std::memcpy(&offset, o, sizeof offset);
+        vu colour[3], colourstep[3];
+        if constexpr (gouraud)
+            for (int32_t c = 0; c < 3; c++) {
+                vu kjc;
+                std::memcpy(&kjc, kj[c], sizeof kjc);
+                colour[c] = splatu((uint32_t)k[c]) + kjc;
+                colourstep[c] = splatu((uint32_t)LANES * (uint32_t)kstep[c]);
+            }
+        vu u = splatu((uint32_t)ustart) + (vu)ramp() * (uint32_t)us,
+           v = splatu((uint32_t)vstart) + (vu)ramp() * (uint32_t)vs;
+        const vu ustep = splatu((uint32_t)LANES * (uint32_t)us),
+                 vstep = splatu((uint32_t)LANES * (uint32_t)vs);
+        const vi flat0 = splat(flat[0]), flat1 = splat(flat[1]), flat2 = splat(flat[2]);
+        uint16_t *out = line + x;
+        for (int32_t base = 0; base < n; base += LANES) {
+            const int32_t m = n - base < LANES ? n - base : LANES;
+            vi S0, S1, S2, A = splat(alpha), I[3];
+            if constexpr (gouraud)
+                for (int32_t c = 0; c < 3; c++) {
+                    I[c] = (vi)colour[c] >> 16;
+                    colour[c] += colourstep[c];
+                }
+            vi texel, texelalpha;
+            if constexpr (textured) {
+                // every index is masked into the texture, so all lanes may be read
+                texel = tex.raw(tex.index((vi)(u + (vu)offset), (vi)(v + (vu)offset)));
+                if constexpr (B == BINARY || B == ALPHA)
+                    texelalpha = tex.raw(tex.index((vi)u, (vi)v));
+                u += ustep;
+                v += vstep;
+            }
+            if constexpr (F == FLAT) {
+                S0 = flat0;
+                S1 = flat1;
+                S2 = flat2;
+            } else if constexpr (F == GOUR) {
+                S0 = I[0];
+                S1 = I[1];
+                S2 = I[2];
+            } else {
+                vi T0, T1, T2;
+                Texels<Kind>::color(texel, T0, T1, T2);
+                // products in unsigned lanes: they wrap as the scalar ones do
+                if constexpr (F == MAP) {
+                    S0 = (vi)((vu)T0 * (vu)flat0) >> 8;
+                    S1 = (vi)((vu)T1 * (vu)flat1) >> 8;
+                    S2 = (vi)((vu)T2 * (vu)flat2) >> 8;
+                } else if constexpr (intensity) {
+                    const vu i = (vu)(I[0] & 255);
+                    S0 = (vi)((vu)T0 * i) >> 8;
+                    S1 = (vi)((vu)T1 * i) >> 8;
+                    S2 = (vi)((vu)T2 * i) >> 8;
+                } else {
+                    S0 = (vi)((vu)T0 * (vu)I[0]) >> 8;
+                    S1 = (vi)((vu)T1 * (vu)I[1]) >> 8;
+                    S2 = (vi)((vu)T2 * (vu)I[2]) >> 8;
+                }
+            }
+            if constexpr (B == ALPHA)
+                A = (vi)((vu)Texels<Kind>::alpha(texelalpha) * (vu)A) >> 8;
+            vi drawn;
+            if constexpr (B == BINARY) {
+                drawn = Texels<Kind>::alpha(texelalpha) >= 128;
+                // the depth steps by float addition, pixel after pixel
+                for (int32_t j = 0; j < m; j++) {
+                    if (drawn[j])
+                        zline[x + base + j] = zo_sys_ftou(z);
+                    z += zstep;
+                }
+            }
+            vh old = {};
+            if (reads || B == BINARY) {
+                if (m == LANES)
+                    old = loadh(out + base);
+                else
+                    for (int32_t j = 0; j < m; j++)
+                        old[j] = out[base + j];
+            }
+            vi r, g, b;
+            if constexpr (!reads) {
+                r = S0 + dither0;
+                g = S1 + dither1;
+                b = S2 + dither0;
+            } else {
+                const vi o32 = __builtin_convertvector(old, vi);
+                const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
+                         D2 = (o32 & 31) << 3;
+                if constexpr (B == TRANS || B == ALPHA) {
+                    r = D0 + dither0 + ((vi)((vu)A * (vu)(S0 - D0)) >> 8);
+                    g = D1 + dither1 + ((vi)((vu)A * (vu)(S1 - D1)) >> 8);
+                    b = D2 + dither0 + ((vi)((vu)A * (vu)(S2 - D2)) >> 8);
+                } else if constexpr (B == ADD) {
+                    r = D0 + S0 + dither0;
+                    g = D1 + S1 + dither1;
+                    b = D2 + S2 + dither0;
+                } else if constexpr (B == SUB) {
+                    r = D0 - S0 + dither0;
+                    g = D1 - S1 + dither1;
+                    b = D2 - S2 + dither0;
+                } else {
+                    r = dither0 + ((vi)((vu)D0 * (vu)S0) >> 7);
+                    g = dither1 + ((vi)((vu)D1 * (vu)S1) >> 7);
+                    b = dither0 + ((vi)((vu)D2 * (vu)S2) >> 7);
+                }
+            }
+            vh pixel = pack(clamp255(r), clamp255(g), clamp255(b));
+            if constexpr (B == BINARY)
+                pixel = __builtin_convertvector(drawn, vh) ? pixel : old;
+            if (m == LANES)
+                storeh(out + base, pixel);
+            else
+                for (int32_t j = 0; j < m; j++)
+                    out[base + j] = pixel[j];
+        }
+        if constexpr (gouraud)
+            for (int32_t c = 0; c < 3; c++)
+                k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)((n + LANES - 1) / LANES) *
+                                                      (uint32_t)LANES * (uint32_t)kstep[c]);
+    }
+#endif
+
     // A run of the flat plain filler repeats four pixels, one per dither column.
     inline void flatpattern(int32_t x, int32_t n, int32_t dx)
     {
@@ -323,9 +520,9 @@ template <Family F, Blend B, int Kind> struct Walk {
     }
 };
 
-template <Family F, Blend B, int Kind> static void fillrows()
+template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
 {
-    using W = Walk<F, B, Kind>;
+    using W = Walk<F, B, Kind, Lanes>;
     constexpr bool textured = W::textured, gouraud = W::gouraud;
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
@@ -501,13 +698,68 @@ template <Family F, Blend B, int Kind> static void fillrows()
     X(gourmapalpha16, GOURMAP, TRANS, ZO_RENDER_KIND16)
 // clang-format on
 
+#if ZO_RENDER_WIDE
+template <Family F, Blend B, int Kind> ZO_RENDER_WIDEFN static void fillwide()
+{
+    fillrows<F, B, Kind, true>();
+}
+#endif
+
+template <Family F, Blend B, int Kind> static void fillbypath()
+{
+    switch (zo_render_spanpath()) {
+#if ZO_RENDER_WIDE
+    case ZO_RENDER_SPANWIDE:
+        fillwide<F, B, Kind>();
+        return;
+#endif
+#if ZO_RENDER_LANES
+    case ZO_RENDER_SPANLANES:
+        fillrows<F, B, Kind, true>();
+        return;
+#endif
+    default:
+        fillrows<F, B, Kind, false>();
+    }
+}
+
 #define SPAN_DEFINE(name, family, blend, kind)                                                     \
     void zo_render_##name()                                                                        \
     {                                                                                              \
-        fillrows<family, blend, kind>();                                                           \
+        fillbypath<family, blend, kind>();                                                         \
     }
 SPAN_FILLERS(SPAN_DEFINE)
 #undef SPAN_DEFINE
+
+static int32_t span_path = -1; // until the first use: the best path
+
+int32_t zo_render_spanbest()
+{
+#if ZO_RENDER_WIDE
+    static const int32_t best =
+        __builtin_cpu_supports("avx2") ? ZO_RENDER_SPANWIDE : ZO_RENDER_SPANLANES;
+    return best;
+#elif ZO_RENDER_LANES
+    return ZO_RENDER_SPANLANES;
+#else
+    return ZO_RENDER_SPANPORTABLE;
+#endif
+}
+
+int32_t zo_render_spanpath()
+{
+    if (span_path < 0)
+        span_path = zo_render_spanbest();
+    return span_path;
+}
+
+int32_t zo_render_setspanpath(int32_t path)
+{
+    const int32_t best = zo_render_spanbest();
+    span_path =
+        path < ZO_RENDER_SPANPORTABLE ? ZO_RENDER_SPANPORTABLE : (path > best ? best : path);
+    return span_path;
+}
 
 zo_render_filler zo_render_getfiller(int32_t mode, int32_t kind)
 {

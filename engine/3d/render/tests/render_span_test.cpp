@@ -298,18 +298,23 @@ TEST_F(RenderSpanTest, DepthRunsMatchTheSumPixelByPixel)
             }
             open = pass;
         }
-        for (const bool write : {false, true}) {
-            std::copy(before.begin(), before.end(), row);
-            const int32_t n = write ? zo_render_zbufferspan(x0, x1, 0, w0, w1)
-                                    : zo_render_zbufferspanreadonly(x0, x1, 0, w0, w1);
-            ASSERT_EQ(n, (int32_t)runs.size()) << "write " << write;
-            for (int32_t r = 0; r < n; r++) {
-                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r], runs[(size_t)r].first);
-                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r + 1], runs[(size_t)r].second);
+        for (const int32_t path : spanpaths())
+            for (const bool write : {false, true}) {
+                ASSERT_EQ(zo_render_setspanpath(path), path);
+                std::copy(before.begin(), before.end(), row);
+                const int32_t n = write ? zo_render_zbufferspan(x0, x1, 0, w0, w1)
+                                        : zo_render_zbufferspanreadonly(x0, x1, 0, w0, w1);
+                ASSERT_EQ(n, (int32_t)runs.size()) << "write " << write << " path " << path;
+                for (int32_t r = 0; r < n; r++) {
+                    ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r], runs[(size_t)r].first)
+                        << "path " << path;
+                    ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r + 1], runs[(size_t)r].second)
+                        << "path " << path;
+                }
+                const std::vector<uint32_t> &want = write ? expected : before;
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), row))
+                    << "write " << write << " path " << path;
             }
-            const std::vector<uint32_t> &want = write ? expected : before;
-            ASSERT_TRUE(std::equal(want.begin(), want.end(), row)) << "write " << write;
-        }
         longrows += x1 - x0 >= 256;
         multirun += runs.size() > 1;
     }
@@ -358,8 +363,8 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
     const size_t n = (size_t)sx * sy;
     uint16_t *screen = zo_screen_getbuffer();
     uint32_t *zbuffer = ptr_trendersoft->zbuffer;
-    std::vector<uint16_t> modelscreen(n);
-    std::vector<uint32_t> modelz(n);
+    std::vector<uint16_t> modelscreen(n), noise(n);
+    std::vector<uint32_t> modelz(n), noisez(n);
     const Model model{modelscreen.data(), modelz.data(), sx, sy};
     int32_t compared = 0, drawn = 0;
     for (const Filler &fl : fillers) {
@@ -376,40 +381,50 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
                 SCOPED_TRACE(testing::Message()
                              << "mode " << fl.mode << " kind " << tex.kind << " triangle " << i);
                 for (size_t j = 0; j < n; j++) {
-                    screen[j] = (uint16_t)rng.next();
+                    noise[j] = (uint16_t)rng.next();
                     // stored depths around those drawn, so runs open and close
-                    zbuffer[j] = (i & 3) == 0 ? 0xFFFFFFFFu : 20000u + rng.next() % 150000u;
+                    noisez[j] = (i & 3) == 0 ? 0xFFFFFFFFu : 20000u + rng.next() % 150000u;
                 }
                 // every fourth a large triangle, the others small; some reach off the screen
                 const float reach = (i & 3) == 1 ? 700.0f : 60.0f;
                 const float cx = rng.range(-20.0f, (float)sx + 20.0f),
                             cy = rng.range(-20.0f, (float)sy + 20.0f);
                 const float alpha = (float)(rng.next() & 255);
-                zo_render_polygonshader(&kinds[k]->material, (int32_t)alpha, fl.mode, 1);
-                zo_render_polygonbegin(3);
-                for (int32_t v = 0; v < 3; v++) {
-                    const float w = rng.range(0.004f, 0.05f);
+                float vertex[3][8]; // x, y, w, r, g, b, u, v
+                for (float *v : vertex) {
+                    v[2] = rng.range(0.004f, 0.05f);
                     const bool point = zo_render_ispointcolor(fl.mode);
-                    float c[3];
-                    for (float &ch : c)
-                        ch = point ? rng.range(0.0f, 255.0f) * 65536.0f * w
-                                   : (float)(rng.next() & 255);
-                    zo_render_polygonvertex(cx + rng.range(-reach, reach),
-                                            cy + rng.range(-reach, reach), w, c[0], c[1], c[2],
-                                            rng.range(-3000.0f, 3000.0f) * 65536.0f * w,
-                                            rng.range(-3000.0f, 3000.0f) * 65536.0f * w);
-                    if (v == 1) {
-                        // the model reads the state the filler saw before this vertex
-                        std::memcpy(modelscreen.data(), screen, n * 2);
-                        std::memcpy(modelz.data(), zbuffer, n * 4);
-                    }
+                    for (int32_t c = 3; c < 6; c++)
+                        v[c] = point ? rng.range(0.0f, 255.0f) * 65536.0f * v[2]
+                                     : (float)(rng.next() & 255);
+                    v[0] = cx + rng.range(-reach, reach);
+                    v[1] = cy + rng.range(-reach, reach);
+                    v[6] = rng.range(-3000.0f, 3000.0f) * 65536.0f * v[2];
+                    v[7] = rng.range(-3000.0f, 3000.0f) * 65536.0f * v[2];
                 }
-                zo_render_polygonend();
-                if (std::memcmp(modelscreen.data(), screen, n * 2) != 0)
-                    drawn++;
-                modelfill(model, fl.family, blend, tex);
-                ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0);
-                ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0);
+                // the same triangle over the same buffers through every path
+                bool modelled = false;
+                for (const int32_t path : spanpaths()) {
+                    ASSERT_EQ(zo_render_setspanpath(path), path);
+                    std::memcpy(screen, noise.data(), n * 2);
+                    std::memcpy(zbuffer, noisez.data(), n * 4);
+                    zo_render_polygonshader(&kinds[k]->material, (int32_t)alpha, fl.mode, 1);
+                    zo_render_polygonbegin(3);
+                    for (const float *v : vertex)
+                        zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+                    zo_render_polygonend();
+                    if (!modelled) {
+                        // the model walks the edge table the triangle left
+                        modelscreen = noise;
+                        modelz = noisez;
+                        modelfill(model, fl.family, blend, tex);
+                        modelled = true;
+                        if (modelscreen != noise)
+                            drawn++;
+                    }
+                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
+                    ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0) << "path " << path;
+                }
                 compared++;
             }
         }

@@ -22,9 +22,6 @@
 #endif
 
 #if ZO_RENDER_LANES
-// Only inline functions of the including file pass these vectors, never across the ABI of
-// another file: the note on their calling convention stays off for the whole file.
-#pragma GCC diagnostic ignored "-Wpsabi"
 namespace zo_render_lanes
 {
 

@@ -119,26 +119,26 @@ template <int Kind> struct Texels {
         return ((v >> shift) & mask) << (Kind == ZO_RENDER_KIND8 ? 8 : 9) | ((u >> shift) & mask);
     }
 
+    // The texel at one lane's index, as stored.
+    int32_t rawlane(int32_t i) const
+    {
+        if (Kind == ZO_RENDER_KIND8)
+            return (int32_t)zo_sys_getle32(palette + pixels[i] * 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint16_t h;
+        std::memcpy(&h, pixels + 2 * i, 2);
+        return h;
+#else
+        return (int32_t)zo_sys_getle16(pixels + 2 * i);
+#endif
+    }
+
+    // The texels of eight lanes, put straight into a vector (going through memory would
+    // stall on the wide read of narrow writes).
     zo_render_lanes::vi raw(zo_render_lanes::vi at) const
     {
-        int32_t i[8], t[8];
-        std::memcpy(i, &at, sizeof i);
-        for (int32_t j = 0; j < 8; j++) {
-            if (Kind == ZO_RENDER_KIND8) {
-                t[j] = (int32_t)zo_sys_getle32(palette + pixels[i[j]] * 4);
-            } else {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-                uint16_t h;
-                std::memcpy(&h, pixels + 2 * i[j], 2);
-                t[j] = h;
-#else
-                t[j] = (int32_t)zo_sys_getle16(pixels + 2 * i[j]);
-#endif
-            }
-        }
-        zo_render_lanes::vi v;
-        std::memcpy(&v, t, sizeof v);
-        return v;
+        return zo_render_lanes::vi{rawlane(at[0]), rawlane(at[1]), rawlane(at[2]), rawlane(at[3]),
+                                   rawlane(at[4]), rawlane(at[5]), rawlane(at[6]), rawlane(at[7])};
     }
 
     static void color(zo_render_lanes::vi v, zo_render_lanes::vi &r, zo_render_lanes::vi &g,
@@ -202,6 +202,13 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     int32_t d0[LANES], d1[LANES], o[LANES];
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
+#if ZO_RENDER_LANES
+    // the same state as vectors: the run's lane constants and the stepping of a group
+    struct Lanestate {
+        zo_render_lanes::vi dither0, dither1, offset, flat0, flat1, flat2, alpha;
+        zo_render_lanes::vu c0, c1, c2, cstep0, cstep1, cstep2, u, v, ustep, vstep;
+    } st;
+#endif
 
     inline void startrun(int32_t dx)
     {
@@ -210,6 +217,26 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
             d1[j] = dg[(dx + j) & 3];
             o[j] = bilinear[(dx + j) & 3];
         }
+#if ZO_RENDER_LANES
+        if (Lanes) {
+            std::memcpy(&st.dither0, d0, sizeof st.dither0);
+            std::memcpy(&st.dither1, d1, sizeof st.dither1);
+            std::memcpy(&st.offset, o, sizeof st.offset);
+        }
+#endif
+    }
+
+    // The constants of the whole polygon, once its colour and alpha are set.
+    inline void start()
+    {
+#if ZO_RENDER_LANES
+        if (Lanes) {
+            st.flat0 = zo_render_lanes::splat(flat[0]);
+            st.flat1 = zo_render_lanes::splat(flat[1]);
+            st.flat2 = zo_render_lanes::splat(flat[2]);
+            st.alpha = zo_render_lanes::splat(alpha);
+        }
+#endif
     }
 
     inline void startrow()
@@ -367,130 +394,152 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
 
 #if ZO_RENDER_LANES
     // The same as vectors of LANES lanes: every lane computes what the lane loops above
-    // compute, in the same integer operations (wrapping sums, arithmetic shifts).
+    // compute, in the same integer operations (wrapping sums, arithmetic shifts). The
+    // stepping state lives in named vectors so it can stay in registers.
+
+    // One group of m pixels (1 .. LANES) at out; steps the state past the group.
+    template <bool Full>
+    inline void grouplanes(Lanestate &st, uint16_t *out, int32_t *zat, int32_t m)
+    {
+        using namespace zo_render_lanes;
+        vi S0, S1, S2, A = st.alpha, I0, I1, I2;
+        if constexpr (gouraud) {
+            I0 = (vi)st.c0 >> 16;
+            I1 = (vi)st.c1 >> 16;
+            I2 = (vi)st.c2 >> 16;
+            st.c0 += st.cstep0;
+            st.c1 += st.cstep1;
+            st.c2 += st.cstep2;
+        }
+        vi texel, texelalpha;
+        if constexpr (textured) {
+            // every index is masked into the texture, so all lanes may be read
+            texel = tex.raw(tex.index((vi)(st.u + (vu)st.offset), (vi)(st.v + (vu)st.offset)));
+            if constexpr (B == BINARY || B == ALPHA)
+                texelalpha = tex.raw(tex.index((vi)st.u, (vi)st.v));
+            st.u += st.ustep;
+            st.v += st.vstep;
+        }
+        if constexpr (F == FLAT) {
+            S0 = st.flat0;
+            S1 = st.flat1;
+            S2 = st.flat2;
+        } else if constexpr (F == GOUR) {
+            S0 = I0;
+            S1 = I1;
+            S2 = I2;
+        } else {
+            vi T0, T1, T2;
+            Texels<Kind>::color(texel, T0, T1, T2);
+            // products in unsigned lanes: they wrap as the scalar ones do
+            if constexpr (F == MAP) {
+                S0 = (vi)((vu)T0 * (vu)st.flat0) >> 8;
+                S1 = (vi)((vu)T1 * (vu)st.flat1) >> 8;
+                S2 = (vi)((vu)T2 * (vu)st.flat2) >> 8;
+            } else if constexpr (intensity) {
+                const vu i = (vu)(I0 & 255);
+                S0 = (vi)((vu)T0 * i) >> 8;
+                S1 = (vi)((vu)T1 * i) >> 8;
+                S2 = (vi)((vu)T2 * i) >> 8;
+            } else {
+                S0 = (vi)((vu)T0 * (vu)I0) >> 8;
+                S1 = (vi)((vu)T1 * (vu)I1) >> 8;
+                S2 = (vi)((vu)T2 * (vu)I2) >> 8;
+            }
+        }
+        if constexpr (B == ALPHA)
+            A = (vi)((vu)Texels<Kind>::alpha(texelalpha) * (vu)A) >> 8;
+        vi drawn;
+        if constexpr (B == BINARY) {
+            drawn = Texels<Kind>::alpha(texelalpha) >= 128;
+            // the depth steps by float addition, pixel after pixel
+            const uint32_t mask = bits(drawn);
+            for (int32_t j = 0; j < m; j++) {
+                if (mask >> j & 1)
+                    zline[*zat + j] = zo_sys_ftou(z);
+                z += zstep;
+            }
+            *zat += m;
+        }
+        vh old = {};
+        if (reads || B == BINARY) {
+            if (Full) {
+                old = loadh(out);
+            } else {
+                uint16_t part[LANES] = {};
+                std::memcpy(part, out, (size_t)m * 2);
+                std::memcpy(&old, part, sizeof old);
+            }
+        }
+        vi r, g, b;
+        if constexpr (!reads) {
+            r = S0 + st.dither0;
+            g = S1 + st.dither1;
+            b = S2 + st.dither0;
+        } else {
+            const vi o32 = __builtin_convertvector(old, vi);
+            const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
+                     D2 = (o32 & 31) << 3;
+            if constexpr (B == TRANS || B == ALPHA) {
+                r = D0 + st.dither0 + ((vi)((vu)A * (vu)(S0 - D0)) >> 8);
+                g = D1 + st.dither1 + ((vi)((vu)A * (vu)(S1 - D1)) >> 8);
+                b = D2 + st.dither0 + ((vi)((vu)A * (vu)(S2 - D2)) >> 8);
+            } else if constexpr (B == ADD) {
+                r = D0 + S0 + st.dither0;
+                g = D1 + S1 + st.dither1;
+                b = D2 + S2 + st.dither0;
+            } else if constexpr (B == SUB) {
+                r = D0 - S0 + st.dither0;
+                g = D1 - S1 + st.dither1;
+                b = D2 - S2 + st.dither0;
+            } else {
+                r = st.dither0 + ((vi)((vu)D0 * (vu)S0) >> 7);
+                g = st.dither1 + ((vi)((vu)D1 * (vu)S1) >> 7);
+                b = st.dither0 + ((vi)((vu)D2 * (vu)S2) >> 7);
+            }
+        }
+        vh pixel = pack(clamp255(r), clamp255(g), clamp255(b));
+        if constexpr (B == BINARY)
+            pixel = __builtin_convertvector(drawn, vh) ? pixel : old;
+        if (Full) {
+            storeh(out, pixel);
+        } else {
+            uint16_t part[LANES];
+            std::memcpy(part, &pixel, sizeof part);
+            std::memcpy(out, part, (size_t)m * 2);
+        }
+    }
+
     inline void pixelslanes(int32_t x, int32_t n, int32_t ustart, int32_t vstart, int32_t us,
                             int32_t vs)
     {
         using namespace zo_render_lanes;
         static_assert(LANES == 8, "one vector per group");
-        vi dither0, dither1, offset;
-        std::memcpy(&dither0, d0, sizeof dither0);
-        std::memcpy(&dither1, d1, sizeof dither1);
-        std::memcpy(&offset, o, sizeof offset);
-        vu colour[3], colourstep[3];
-        if constexpr (gouraud)
-            for (int32_t c = 0; c < 3; c++) {
-                vu kjc;
-                std::memcpy(&kjc, kj[c], sizeof kjc);
-                colour[c] = splatu((uint32_t)k[c]) + kjc;
-                colourstep[c] = splatu((uint32_t)LANES * (uint32_t)kstep[c]);
-            }
-        vu u = splatu((uint32_t)ustart) + (vu)ramp() * (uint32_t)us,
-           v = splatu((uint32_t)vstart) + (vu)ramp() * (uint32_t)vs;
-        const vu ustep = splatu((uint32_t)LANES * (uint32_t)us),
-                 vstep = splatu((uint32_t)LANES * (uint32_t)vs);
-        const vi flat0 = splat(flat[0]), flat1 = splat(flat[1]), flat2 = splat(flat[2]);
-        uint16_t *out = line + x;
-        for (int32_t base = 0; base < n; base += LANES) {
-            const int32_t m = n - base < LANES ? n - base : LANES;
-            vi S0, S1, S2, A = splat(alpha), I[3];
-            if constexpr (gouraud)
-                for (int32_t c = 0; c < 3; c++) {
-                    I[c] = (vi)colour[c] >> 16;
-                    colour[c] += colourstep[c];
-                }
-            vi texel, texelalpha;
-            if constexpr (textured) {
-                // every index is masked into the texture, so all lanes may be read
-                texel = tex.raw(tex.index((vi)(u + (vu)offset), (vi)(v + (vu)offset)));
-                if constexpr (B == BINARY || B == ALPHA)
-                    texelalpha = tex.raw(tex.index((vi)u, (vi)v));
-                u += ustep;
-                v += vstep;
-            }
-            if constexpr (F == FLAT) {
-                S0 = flat0;
-                S1 = flat1;
-                S2 = flat2;
-            } else if constexpr (F == GOUR) {
-                S0 = I[0];
-                S1 = I[1];
-                S2 = I[2];
-            } else {
-                vi T0, T1, T2;
-                Texels<Kind>::color(texel, T0, T1, T2);
-                // products in unsigned lanes: they wrap as the scalar ones do
-                if constexpr (F == MAP) {
-                    S0 = (vi)((vu)T0 * (vu)flat0) >> 8;
-                    S1 = (vi)((vu)T1 * (vu)flat1) >> 8;
-                    S2 = (vi)((vu)T2 * (vu)flat2) >> 8;
-                } else if constexpr (intensity) {
-                    const vu i = (vu)(I[0] & 255);
-                    S0 = (vi)((vu)T0 * i) >> 8;
-                    S1 = (vi)((vu)T1 * i) >> 8;
-                    S2 = (vi)((vu)T2 * i) >> 8;
-                } else {
-                    S0 = (vi)((vu)T0 * (vu)I[0]) >> 8;
-                    S1 = (vi)((vu)T1 * (vu)I[1]) >> 8;
-                    S2 = (vi)((vu)T2 * (vu)I[2]) >> 8;
-                }
-            }
-            if constexpr (B == ALPHA)
-                A = (vi)((vu)Texels<Kind>::alpha(texelalpha) * (vu)A) >> 8;
-            vi drawn;
-            if constexpr (B == BINARY) {
-                drawn = Texels<Kind>::alpha(texelalpha) >= 128;
-                // the depth steps by float addition, pixel after pixel
-                for (int32_t j = 0; j < m; j++) {
-                    if (drawn[j])
-                        zline[x + base + j] = zo_sys_ftou(z);
-                    z += zstep;
-                }
-            }
-            vh old = {};
-            if (reads || B == BINARY) {
-                if (m == LANES)
-                    old = loadh(out + base);
-                else
-                    for (int32_t j = 0; j < m; j++)
-                        old[j] = out[base + j];
-            }
-            vi r, g, b;
-            if constexpr (!reads) {
-                r = S0 + dither0;
-                g = S1 + dither1;
-                b = S2 + dither0;
-            } else {
-                const vi o32 = __builtin_convertvector(old, vi);
-                const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
-                         D2 = (o32 & 31) << 3;
-                if constexpr (B == TRANS || B == ALPHA) {
-                    r = D0 + dither0 + ((vi)((vu)A * (vu)(S0 - D0)) >> 8);
-                    g = D1 + dither1 + ((vi)((vu)A * (vu)(S1 - D1)) >> 8);
-                    b = D2 + dither0 + ((vi)((vu)A * (vu)(S2 - D2)) >> 8);
-                } else if constexpr (B == ADD) {
-                    r = D0 + S0 + dither0;
-                    g = D1 + S1 + dither1;
-                    b = D2 + S2 + dither0;
-                } else if constexpr (B == SUB) {
-                    r = D0 - S0 + dither0;
-                    g = D1 - S1 + dither1;
-                    b = D2 - S2 + dither0;
-                } else {
-                    r = dither0 + ((vi)((vu)D0 * (vu)S0) >> 7);
-                    g = dither1 + ((vi)((vu)D1 * (vu)S1) >> 7);
-                    b = dither0 + ((vi)((vu)D2 * (vu)S2) >> 7);
-                }
-            }
-            vh pixel = pack(clamp255(r), clamp255(g), clamp255(b));
-            if constexpr (B == BINARY)
-                pixel = __builtin_convertvector(drawn, vh) ? pixel : old;
-            if (m == LANES)
-                storeh(out + base, pixel);
-            else
-                for (int32_t j = 0; j < m; j++)
-                    out[base + j] = pixel[j];
+        Lanestate l = st; // a local copy the stores to the screen cannot alias
+        if constexpr (gouraud) {
+            std::memcpy(&l.c0, kj[0], sizeof l.c0);
+            std::memcpy(&l.c1, kj[1], sizeof l.c1);
+            std::memcpy(&l.c2, kj[2], sizeof l.c2);
+            l.c0 += (uint32_t)k[0];
+            l.c1 += (uint32_t)k[1];
+            l.c2 += (uint32_t)k[2];
+            l.cstep0 = splatu((uint32_t)LANES * (uint32_t)kstep[0]);
+            l.cstep1 = splatu((uint32_t)LANES * (uint32_t)kstep[1]);
+            l.cstep2 = splatu((uint32_t)LANES * (uint32_t)kstep[2]);
         }
+        if constexpr (textured) {
+            l.u = splatu((uint32_t)ustart) + (vu)ramp() * (uint32_t)us;
+            l.v = splatu((uint32_t)vstart) + (vu)ramp() * (uint32_t)vs;
+            l.ustep = splatu((uint32_t)LANES * (uint32_t)us);
+            l.vstep = splatu((uint32_t)LANES * (uint32_t)vs);
+        }
+        uint16_t *out = line + x;
+        int32_t zat = x;
+        int32_t base = 0;
+        for (; base + LANES <= n; base += LANES)
+            grouplanes<true>(l, out + base, &zat, LANES);
+        if (base < n)
+            grouplanes<false>(l, out + base, &zat, n - base);
         if constexpr (gouraud)
             for (int32_t c = 0; c < 3; c++)
                 k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)((n + LANES - 1) / LANES) *
@@ -509,11 +558,12 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
         }
         uint16_t *out = line + x;
         int32_t i = 0;
-        if (n >= 8) {
-            uint64_t four;
-            std::memcpy(&four, p, 8);
-            for (; i + 4 <= n; i += 4)
-                std::memcpy(out + i, &four, 8);
+        if (n >= 16) {
+            uint16_t sixteen[16];
+            for (int32_t j = 0; j < 16; j++)
+                sixteen[j] = p[j & 3];
+            for (; i + 16 <= n; i += 16)
+                std::memcpy(out + i, sixteen, sizeof sixteen);
         }
         for (; i < n; i++)
             out[i] = p[i & 3];
@@ -538,6 +588,7 @@ template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
     walk.flat[1] = zo_sys_ftoi(p->first[4]);
     walk.flat[2] = zo_sys_ftoi(p->first[5]);
     walk.alpha = p->alpha;
+    walk.start();
     const int32_t first = p->firstrow < 0 ? 0 : p->firstrow;
     const int32_t end = p->endrow > s->sizey ? s->sizey : p->endrow;
     const int32_t last = end > s->nbedgerow ? s->nbedgerow : end;

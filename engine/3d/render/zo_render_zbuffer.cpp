@@ -187,15 +187,28 @@ static float spantest(uint32_t *row, int32_t x, int32_t n, float d, float step, 
 #if ZO_RENDER_LANES
         if (Lanes) {
             using namespace zo_render_lanes;
-            const vf from = splatf(d), by = splatf(delta);
+            // the lane numbers count up in floats, exactly (they stay far below 2^24)
+            const vf from = splatf(d), by = splatf(delta), group = splatf((float)SPAN_GROUP);
+            vf at = __builtin_convertvector(ramp(), vf);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // groups that start on a byte of the marks own that byte (of the words, low
+            // byte first)
+            const bool bytes = (i & 7) == 0;
+#else
+            const bool bytes = false;
+#endif
+            unsigned char *marks = reinterpret_cast<unsigned char *>(pass) + (i >> 3);
             for (; j + SPAN_GROUP <= k; j += SPAN_GROUP) {
-                const vi depth = __builtin_convertvector(
-                    from + __builtin_convertvector(ramp() + j, vf) * by, vi);
+                const vi depth = __builtin_convertvector(from + at * by, vi);
+                at += group;
                 const vu z = loadu(zrow + j);
                 const vi passed = (vu)depth <= z;
                 if (Write)
                     storeu(zrow + j, passed ? (vu)depth : z);
-                setmarks(pass, i + j, bits(passed));
+                if (bytes)
+                    marks[j >> 3] = (unsigned char)bits(passed);
+                else
+                    setmarks(pass, i + j, bits(passed));
             }
         }
 #endif

@@ -173,6 +173,44 @@ template <> struct Texels<NOKIND> {
     bool take(const zo_trendertexture *) { return true; }
 };
 
+// The texture walk of a run: perspective-correct every 16 pixels, linear between. u, v, w
+// are the interpolated numerators and w at the next block's first pixel, U, V the
+// corrected coordinates there.
+struct Blocks {
+    float u, v, w, gu, gv, gw, U, V;
+
+    Blocks(float u0, float v0, float w0, float du, float dv, float dw)
+        : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0)
+    {
+    }
+
+    // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
+    // steps (us, vs); answers its length.
+    inline int32_t next(int32_t left, int32_t &ui, int32_t &vi, int32_t &us, int32_t &vs)
+    {
+        int32_t n = left;
+        ui = zo_sys_ftoi(U);
+        vi = zo_sys_ftoi(V);
+        if (n >= 16) {
+            n = 16;
+            u += 16.0f * gu;
+            v += 16.0f * gv;
+            w += 16.0f * gw;
+            const float U2 = u / w, V2 = v / w;
+            us = asr(zo_sys_ftoi(U2 - U), 4);
+            vs = asr(zo_sys_ftoi(V2 - V), 4);
+            U = U2;
+            V = V2;
+        } else {
+            const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
+                        lw = w + gw * (float)(n - 1);
+            us = zo_sys_ftoi((lu / lw - U) / (float)n);
+            vs = zo_sys_ftoi((lv / lw - V) / (float)n);
+        }
+        return n;
+    }
+};
+
 // The per-row constants and the stepping state of one filler while it walks a run; Lanes
 // computes groups as vectors, otherwise lane by lane.
 template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
@@ -253,12 +291,6 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     // pixel), and only the texel reads and the written depths go one pixel at a time.
     inline void pixels(int32_t x, int32_t n, int32_t ui, int32_t vi, int32_t us, int32_t vs)
     {
-#if ZO_RENDER_LANES
-        if (Lanes) {
-            pixelslanes(x, n, ui, vi, us, vs);
-            return;
-        }
-#endif
         uint32_t uj[LANES], vj[LANES];
         if constexpr (textured) {
             uj[0] = vj[0] = 0;
@@ -510,8 +542,9 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
         }
     }
 
-    inline void pixelslanes(int32_t x, int32_t n, int32_t ustart, int32_t vstart, int32_t us,
-                            int32_t vs)
+    // A whole run of length pixels from x (its texture walk in blocks, when textured),
+    // with the lane state held in locals from its first pixel to its last.
+    inline void runlanes(int32_t x, int32_t length, Blocks *blocks)
     {
         using namespace zo_render_lanes;
         static_assert(LANES == 8, "one vector per group");
@@ -527,25 +560,50 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
             l.cstep1 = splatu((uint32_t)LANES * (uint32_t)kstep[1]);
             l.cstep2 = splatu((uint32_t)LANES * (uint32_t)kstep[2]);
         }
-        if constexpr (textured) {
-            l.u = splatu((uint32_t)ustart) + (vu)ramp() * (uint32_t)us;
-            l.v = splatu((uint32_t)vstart) + (vu)ramp() * (uint32_t)vs;
-            l.ustep = splatu((uint32_t)LANES * (uint32_t)us);
-            l.vstep = splatu((uint32_t)LANES * (uint32_t)vs);
-        }
         uint16_t *out = line + x;
         int32_t zat = x;
-        int32_t base = 0;
-        for (; base + LANES <= n; base += LANES)
-            grouplanes<true>(l, out + base, &zat, LANES);
-        if (base < n)
-            grouplanes<false>(l, out + base, &zat, n - base);
-        if constexpr (gouraud)
-            for (int32_t c = 0; c < 3; c++)
-                k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)((n + LANES - 1) / LANES) *
-                                                      (uint32_t)LANES * (uint32_t)kstep[c]);
+        int32_t done = 0;
+        while (done < length) {
+            int32_t n = length - done;
+            if constexpr (textured) {
+                int32_t ui, vi, us, vs;
+                n = blocks->next(n, ui, vi, us, vs);
+                l.u = splatu((uint32_t)ui) + (vu)ramp() * (uint32_t)us;
+                l.v = splatu((uint32_t)vi) + (vu)ramp() * (uint32_t)vs;
+                l.ustep = splatu((uint32_t)LANES * (uint32_t)us);
+                l.vstep = splatu((uint32_t)LANES * (uint32_t)vs);
+            }
+            // blocks are whole groups but for the run's last
+            int32_t base = 0;
+            for (; base + LANES <= n; base += LANES)
+                grouplanes<true>(l, out + done + base, &zat, LANES);
+            if (base < n)
+                grouplanes<false>(l, out + done + base, &zat, n - base);
+            done += n;
+        }
     }
 #endif
+
+    // A run of length pixels from x; a textured one walks its texture in blocks.
+    inline void run(int32_t x, int32_t length, Blocks *blocks)
+    {
+#if ZO_RENDER_LANES
+        if (Lanes) {
+            runlanes(x, length, blocks);
+            return;
+        }
+#endif
+        if (!textured) {
+            pixels(x, length, 0, 0, 0, 0);
+            return;
+        }
+        for (int32_t done = 0; done < length;) {
+            int32_t ui, vi, us, vs;
+            const int32_t n = blocks->next(length - done, ui, vi, us, vs);
+            pixels(x + done, n, ui, vi, us, vs);
+            done += n;
+        }
+    }
 
     // A run of the flat plain filler repeats four pixels, one per dither column.
     inline void flatpattern(int32_t x, int32_t n, int32_t dx)
@@ -659,36 +717,12 @@ template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
             if (B == BINARY)
                 walk.z = zl + walk.zstep * (float)off;
             if (!textured) {
-                walk.pixels(start, length, 0, 0, 0, 0);
+                walk.run(start, length, nullptr);
                 continue;
             }
-            float u = ul + gu * (float)off, v = vl + gv * (float)off, w = wl + gw * (float)off;
-            float U = u / w, V = v / w;
-            int32_t x = start, done = 0;
-            // perspective-correct every 16 pixels, linear between
-            while (done < length) {
-                int32_t n = length - done, us, vs;
-                const int32_t ui = zo_sys_ftoi(U), vi = zo_sys_ftoi(V);
-                if (n >= 16) {
-                    n = 16;
-                    u += 16.0f * gu;
-                    v += 16.0f * gv;
-                    w += 16.0f * gw;
-                    const float U2 = u / w, V2 = v / w;
-                    us = asr(zo_sys_ftoi(U2 - U), 4);
-                    vs = asr(zo_sys_ftoi(V2 - V), 4);
-                    U = U2;
-                    V = V2;
-                } else {
-                    const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
-                                lw = w + gw * (float)(n - 1);
-                    us = zo_sys_ftoi((lu / lw - U) / (float)n);
-                    vs = zo_sys_ftoi((lv / lw - V) / (float)n);
-                }
-                walk.pixels(x, n, ui, vi, us, vs);
-                x += n;
-                done += n;
-            }
+            Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv,
+                          gw);
+            walk.run(start, length, &blocks);
         }
     }
 }

@@ -98,6 +98,15 @@ static int32_t spanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last, f
 
 enum { SPAN_CHUNK = 256, SPAN_GROUP = 8, SPAN_SHORT = 32 };
 
+// 2^e for e in -1022 .. 1023, built from its bits (a double holds it exactly).
+static inline double powerof2(int32_t e)
+{
+    const uint64_t bits = (uint64_t)(e + 1023) << 52;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // The number of pixels from the current one whose depths, summed by float addition from
 // d by step, are exactly d + j x delta (j = 0, 1, ...), at most limit; 0 when the next
 // pixel must be summed. While the sum stays inside the binade of d (a positive float
@@ -111,8 +120,8 @@ static int32_t progression(float d, float step, int32_t limit, float *delta)
     const int32_t exponent = (int32_t)(bits >> 23); // the sign makes a negative one large
     if (exponent < 1 || exponent > 157)
         return 0;
-    const double lo = std::ldexp(1.0, exponent - 127), hi = 2.0 * lo;
-    const double unit = std::ldexp(1.0, exponent - 150);
+    const double lo = powerof2(exponent - 127), hi = 2.0 * lo;
+    const double unit = powerof2(exponent - 150);
     const float next = d + step;
     if (!(next >= (float)lo && next < (float)hi))
         return 0;
@@ -204,7 +213,7 @@ static float spantest(uint32_t *row, int32_t x, int32_t n, float d, float step, 
                 const vu z = loadu(zrow + j);
                 const vi passed = (vu)depth <= z;
                 if (Write)
-                    storeu(zrow + j, passed ? (vu)depth : z);
+                    storeu(zrow + j, (vu)depth < z ? (vu)depth : z); // the passing depth or z
                 if (bytes)
                     marks[j >> 3] = (unsigned char)bits(passed);
                 else

@@ -241,11 +241,12 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
 #if ZO_RENDER_LANES
-    // the same state as vectors: the run's lane constants and the stepping of a group
+    // the same state as vectors, held by a run in locals (the walker itself keeps the
+    // alignment of its scalars): the run's lane constants and the stepping of a group
     struct Lanestate {
         zo_render_lanes::vi dither0, dither1, offset, flat0, flat1, flat2, alpha;
         zo_render_lanes::vu c0, c1, c2, cstep0, cstep1, cstep2, u, v, ustep, vstep;
-    } st;
+    };
 #endif
 
     inline void startrun(int32_t dx)
@@ -255,26 +256,6 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
             d1[j] = dg[(dx + j) & 3];
             o[j] = bilinear[(dx + j) & 3];
         }
-#if ZO_RENDER_LANES
-        if (Lanes) {
-            std::memcpy(&st.dither0, d0, sizeof st.dither0);
-            std::memcpy(&st.dither1, d1, sizeof st.dither1);
-            std::memcpy(&st.offset, o, sizeof st.offset);
-        }
-#endif
-    }
-
-    // The constants of the whole polygon, once its colour and alpha are set.
-    inline void start()
-    {
-#if ZO_RENDER_LANES
-        if (Lanes) {
-            st.flat0 = zo_render_lanes::splat(flat[0]);
-            st.flat1 = zo_render_lanes::splat(flat[1]);
-            st.flat2 = zo_render_lanes::splat(flat[2]);
-            st.alpha = zo_render_lanes::splat(alpha);
-        }
-#endif
     }
 
     inline void startrow()
@@ -548,7 +529,14 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     {
         using namespace zo_render_lanes;
         static_assert(LANES == 8, "one vector per group");
-        Lanestate l = st; // a local copy the stores to the screen cannot alias
+        Lanestate l; // locals the stores to the screen cannot alias
+        std::memcpy(&l.dither0, d0, sizeof l.dither0);
+        std::memcpy(&l.dither1, d1, sizeof l.dither1);
+        std::memcpy(&l.offset, o, sizeof l.offset);
+        l.flat0 = splat(flat[0]);
+        l.flat1 = splat(flat[1]);
+        l.flat2 = splat(flat[2]);
+        l.alpha = splat(alpha);
         if constexpr (gouraud) {
             std::memcpy(&l.c0, kj[0], sizeof l.c0);
             std::memcpy(&l.c1, kj[1], sizeof l.c1);
@@ -646,7 +634,6 @@ template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
     walk.flat[1] = zo_sys_ftoi(p->first[4]);
     walk.flat[2] = zo_sys_ftoi(p->first[5]);
     walk.alpha = p->alpha;
-    walk.start();
     const int32_t first = p->firstrow < 0 ? 0 : p->firstrow;
     const int32_t end = p->endrow > s->sizey ? s->sizey : p->endrow;
     const int32_t last = end > s->nbedgerow ? s->nbedgerow : end;

@@ -65,6 +65,34 @@ inline vh pack(vi r, vi g, vi b)
     return __builtin_convertvector(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), vh);
 }
 
+// R5G6B5 from channels of any value, each clamped to 0 .. 255 first: pack(clamp255(r),
+// clamp255(g), clamp255(b)). On x86 the clamp is the saturation of two narrowing packs
+// (32 to 16 bits signed, then 16 to 8 bits unsigned), which gives the same bytes.
+inline vh packclamped(vi r, vi g, vi b)
+{
+#if ZO_RENDER_WIDE
+    __m128i half[6];
+    std::memcpy(&half[0], &r, 32);
+    std::memcpy(&half[2], &g, 32);
+    std::memcpy(&half[4], &b, 32);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rg =
+        _mm_packus_epi16(_mm_packs_epi32(half[0], half[1]), _mm_packs_epi32(half[2], half[3]));
+    const __m128i b16 = _mm_packs_epi32(half[4], half[5]);
+    const __m128i r8 = _mm_unpacklo_epi8(rg, zero), g8 = _mm_unpackhi_epi8(rg, zero),
+                  b8 = _mm_unpacklo_epi8(_mm_packus_epi16(b16, b16), zero);
+    const __m128i p = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_slli_epi16(r8, 8), _mm_set1_epi16((short)0xF800)),
+                     _mm_and_si128(_mm_slli_epi16(g8, 3), _mm_set1_epi16(0x07E0))),
+        _mm_srli_epi16(b8, 3));
+    vh v;
+    std::memcpy(&v, &p, sizeof v);
+    return v;
+#else
+    return pack(clamp255(r), clamp255(g), clamp255(b));
+#endif
+}
+
 inline vh loadh(const uint16_t *p)
 {
     vh v;

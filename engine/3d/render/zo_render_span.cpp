@@ -511,7 +511,7 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
                 b = st.dither0 + ((vi)((vu)D2 * (vu)S2) >> 7);
             }
         }
-        vh pixel = pack(clamp255(r), clamp255(g), clamp255(b));
+        vh pixel = packclamped(r, g, b);
         if constexpr (B == BINARY)
             pixel = __builtin_convertvector(drawn, vh) ? pixel : old;
         if (Full) {

@@ -11,6 +11,7 @@
 
 #include "engine/3d/render/tests/render_fixture.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -433,5 +434,36 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
     // most triangles reach the screen and pass some depth tests
     EXPECT_GT(drawn, compared * 3 / 4);
 }
+
+#if ZO_RENDER_LANES
+// The lanes' packing clamps every channel value to 0 .. 255 as the pixel-at-a-time rows
+// do, far outside the range too (where a narrowing saturates).
+TEST(RenderLanesTest, PackingClampsEveryChannelValue)
+{
+    using namespace zo_render_lanes;
+    const int32_t values[] = {INT32_MIN, -65536, -32769, -32768, -256,  -1,       0,   1,
+                              7,         8,      127,    128,    254,   255,      256, 263,
+                              32767,     32768,  65535,  65536,  70000, INT32_MAX};
+    const int32_t n = (int32_t)(sizeof values / sizeof values[0]);
+    int32_t checked = 0;
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t k = 0; k < n; k += 8) {
+            vi r, g, b;
+            for (int32_t j = 0; j < 8; j++) {
+                r[j] = values[i];
+                g[j] = values[(k + j) % n];
+                b[j] = values[(i + k + 3 * j) % n];
+            }
+            const vh p = packclamped(r, g, b);
+            for (int32_t j = 0; j < 8; j++) {
+                const uint16_t want = (uint16_t)((clamp255(r[j]) >> 3) << 11 |
+                                                 (clamp255(g[j]) >> 2) << 5 | clamp255(b[j]) >> 3);
+                ASSERT_EQ(p[j], want) << r[j] << " " << g[j] << " " << b[j];
+                checked++;
+            }
+        }
+    EXPECT_EQ(checked, n * ((n + 7) / 8) * 8);
+}
+#endif
 
 } // namespace

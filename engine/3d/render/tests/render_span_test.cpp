@@ -435,6 +435,41 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
     EXPECT_GT(drawn, compared * 3 / 4);
 }
 
+// Edges of every direction and length, partly off the table: every path writes the same
+// edge rows, bit for bit, as the portable one.
+TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)
+{
+    Rng rng;
+    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    const size_t floats = (size_t)ptr_trendersoft->nbedgerow * 14;
+    std::vector<float> portable;
+    int32_t written = 0;
+    for (int32_t i = 0; i < 300; i++) {
+        SCOPED_TRACE(i);
+        const int32_t yfrom = (int32_t)(rng.next() % 800u) - 100,
+                      yto = (int32_t)(rng.next() % 800u) - 100, column = (int32_t)(rng.next() & 1);
+        float a[7], b[7];
+        for (int32_t k = 0; k < 7; k++) {
+            a[k] = rng.range(-5000.0f, 5000.0f);
+            b[k] = rng.range(-5000.0f, 5000.0f);
+        }
+        for (const int32_t path : spanpaths()) {
+            ASSERT_EQ(zo_render_setspanpath(path), path);
+            std::memset(ptr_teng3d->spanbuffer, 0, floats * sizeof(float));
+            zo_render_polygonline(yfrom, yto, column, a, b);
+            if (path == ZO_RENDER_SPANPORTABLE) {
+                portable.assign(table, table + floats);
+                written += std::count_if(portable.begin(), portable.end(),
+                                         [](float f) { return f != 0.0f; }) > 0;
+            } else {
+                ASSERT_EQ(std::memcmp(portable.data(), table, floats * sizeof(float)), 0)
+                    << "path " << path;
+            }
+        }
+    }
+    EXPECT_GT(written, 200); // most edges reach the table
+}
+
 #if ZO_RENDER_LANES
 // The lanes' packing clamps every channel value to 0 .. 255 as the pixel-at-a-time rows
 // do, far outside the range too (where a narrowing saturates).

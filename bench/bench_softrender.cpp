@@ -98,11 +98,23 @@ void BM_fill_memset(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
 }
+// The floor of a depth-tested frame: the frame's memset and the depth buffer's reset,
+// which every filled frame above also pays.
+void BM_fill_memsetdepth(benchmark::State &state)
+{
+    for (auto _ : state) {
+        zo_render_zbufferreset();
+        std::memset(screen.data(), 0x5a, screen.size() * 2);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
+}
 BENCHMARK(BM_fill_flat)->Name("softfill/zo/flat")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_gour)->Name("softfill/zo/gour")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_map)->Name("softfill/zo/map16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_gourmaptrans)->Name("softfill/zo/gourmaptrans16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_memset)->Name("softfill/floor/memset")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_memsetdepth)->Name("softfill/floor/memsetdepth")->Unit(benchmark::kMicrosecond);
 
 struct Vertex {
     float x, y, z, u, v;

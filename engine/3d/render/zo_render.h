@@ -297,6 +297,17 @@ ZO_RENDER_FILLERS(ZO_RENDER_DECLAREFILLER)
 typedef void (*zo_render_filler)();
 zo_render_filler zo_render_getfiller(int32_t mode, int32_t kind);
 
+// How the fillers and span queries compute their rows: one pixel at a time (portable,
+// any compiler), in groups of lanes at the build's baseline vector width, or with the
+// processor's 256-bit vectors. Every path draws the same pixels.
+enum { ZO_RENDER_SPANPORTABLE = 0, ZO_RENDER_SPANLANES = 1, ZO_RENDER_SPANWIDE = 2 };
+// The widest path this build and processor run (chosen at start).
+int32_t zo_render_spanbest();
+// The path in force; set one (tests, tools) with zo_render_setspanpath: a path past the
+// best one is held at the best; answers the path now in force.
+int32_t zo_render_spanpath();
+int32_t zo_render_setspanpath(int32_t path);
+
 extern const int32_t zo_render_ditheringmatrix[2][4][4];
 extern const int32_t zo_render_bilinearmatrix8[4][4];
 extern const int32_t zo_render_bilinearmatrix32[4][4];

@@ -1,8 +1,10 @@
 // The software back end's polygon side: fan triangles scan-converted into the 3D core's
 // edge table and handed to the filler of their mode, wire polygons, clear and flush.
 #include <cmath>
+#include <cstring>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_dsp.h"
@@ -188,12 +190,41 @@ void zo_render_polygonline(int32_t yfrom, int32_t yto, int32_t column, const flo
     const int32_t n = (int32_t)((int64_t)yto - yfrom);
     if (n <= 0)
         return;
+    const int32_t rows = ptr_trendersoft->nbedgerow;
+#if ZO_RENDER_LANES
+    if (zo_render_spanpath() != ZO_RENDER_SPANPORTABLE) {
+        // the seven values as lanes of one vector (the eighth idle): the same single
+        // divisions and additions, held in registers from row to row
+        using namespace zo_render_lanes;
+        float from[8] = {}, to[8] = {};
+        std::memcpy(from, a, 7 * sizeof(float));
+        std::memcpy(to, b, 7 * sizeof(float));
+        vf value, end;
+        std::memcpy(&value, from, sizeof value);
+        std::memcpy(&end, to, sizeof end);
+        const vf step = (end - value) / splatf((float)(n + 1));
+        for (int32_t y = yfrom; y < yto; y++) {
+            if (y >= 0 && y < rows) {
+                // constant lanes, so they are taken from the register
+                float *row = table + (size_t)y * EDGE_FLOATS + column;
+                row[0] = value[0];
+                row[2] = value[1];
+                row[4] = value[2];
+                row[6] = value[3];
+                row[8] = value[4];
+                row[10] = value[5];
+                row[12] = value[6];
+            }
+            value += step;
+        }
+        return;
+    }
+#endif
     float value[7], step[7];
     for (int32_t i = 0; i < 7; i++) {
         value[i] = a[i];
         step[i] = (b[i] - a[i]) / (float)(n + 1);
     }
-    const int32_t rows = ptr_trendersoft->nbedgerow;
     for (int32_t y = yfrom; y < yto; y++) {
         if (y >= 0 && y < rows) {
             float *row = table + (size_t)y * EDGE_FLOATS + column;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -110,14 +111,109 @@ template <int Kind> struct Texels {
             return (int32_t)(v & 255);
         return (int32_t)((v >> 12) & 15) << 4;
     }
+
+#if ZO_RENDER_LANES
+    // The same, eight lanes at a time; only the reads go one lane at a time.
+    zo_render_lanes::vi index(zo_render_lanes::vi u, zo_render_lanes::vi v) const
+    {
+        return ((v >> shift) & mask) << (Kind == ZO_RENDER_KIND8 ? 8 : 9) | ((u >> shift) & mask);
+    }
+
+    // The texel at one lane's index, as stored.
+    int32_t rawlane(int32_t i) const
+    {
+        if (Kind == ZO_RENDER_KIND8)
+            return (int32_t)zo_sys_getle32(palette + pixels[i] * 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint16_t h;
+        std::memcpy(&h, pixels + 2 * i, 2);
+        return h;
+#else
+        return (int32_t)zo_sys_getle16(pixels + 2 * i);
+#endif
+    }
+
+    // The texels of eight lanes, put straight into a vector (going through memory would
+    // stall on the wide read of narrow writes).
+    zo_render_lanes::vi raw(zo_render_lanes::vi at) const
+    {
+        return zo_render_lanes::vi{rawlane(at[0]), rawlane(at[1]), rawlane(at[2]), rawlane(at[3]),
+                                   rawlane(at[4]), rawlane(at[5]), rawlane(at[6]), rawlane(at[7])};
+    }
+
+    static void color(zo_render_lanes::vi v, zo_render_lanes::vi &r, zo_render_lanes::vi &g,
+                      zo_render_lanes::vi &b)
+    {
+        if (Kind == ZO_RENDER_KIND8) {
+            const zo_render_lanes::vu w = (zo_render_lanes::vu)v;
+            r = (zo_render_lanes::vi)((w >> 8) & 255);
+            g = (zo_render_lanes::vi)((w >> 16) & 255);
+            b = (zo_render_lanes::vi)(w >> 24);
+        } else if (Kind == ZO_RENDER_KIND12) {
+            r = ((v >> 8) & 15) << 4;
+            g = ((v >> 4) & 15) << 4;
+            b = (v & 15) << 4;
+        } else {
+            r = ((v >> 11) & 31) << 3;
+            g = ((v >> 5) & 63) << 2;
+            b = (v & 31) << 3;
+        }
+    }
+
+    static zo_render_lanes::vi alpha(zo_render_lanes::vi v)
+    {
+        if (Kind == ZO_RENDER_KIND8)
+            return v & 255;
+        return ((v >> 12) & 15) << 4;
+    }
+#endif
 };
 
 template <> struct Texels<NOKIND> {
     bool take(const zo_trendertexture *) { return true; }
 };
 
-// The per-row constants and the stepping state of one filler while it walks a run.
-template <Family F, Blend B, int Kind> struct Walk {
+// The texture walk of a run: perspective-correct every 16 pixels, linear between. u, v, w
+// are the interpolated numerators and w at the next block's first pixel, U, V the
+// corrected coordinates there.
+struct Blocks {
+    float u, v, w, gu, gv, gw, U, V;
+
+    Blocks(float u0, float v0, float w0, float du, float dv, float dw)
+        : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0)
+    {
+    }
+
+    // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
+    // steps (us, vs); answers its length.
+    inline int32_t next(int32_t left, int32_t &ui, int32_t &vi, int32_t &us, int32_t &vs)
+    {
+        int32_t n = left;
+        ui = zo_sys_ftoi(U);
+        vi = zo_sys_ftoi(V);
+        if (n >= 16) {
+            n = 16;
+            u += 16.0f * gu;
+            v += 16.0f * gv;
+            w += 16.0f * gw;
+            const float U2 = u / w, V2 = v / w;
+            us = asr(zo_sys_ftoi(U2 - U), 4);
+            vs = asr(zo_sys_ftoi(V2 - V), 4);
+            U = U2;
+            V = V2;
+        } else {
+            const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
+                        lw = w + gw * (float)(n - 1);
+            us = zo_sys_ftoi((lu / lw - U) / (float)n);
+            vs = zo_sys_ftoi((lv / lw - V) / (float)n);
+        }
+        return n;
+    }
+};
+
+// The per-row constants and the stepping state of one filler while it walks a run; Lanes
+// computes groups as vectors, otherwise lane by lane.
+template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     static constexpr bool textured = F == MAP || F == GOURMAP;
     static constexpr bool gouraud = F == GOUR || F == GOURMAP;
     // the 16-bit gourmap forms tint by the red channel alone
@@ -144,6 +240,14 @@ template <Family F, Blend B, int Kind> struct Walk {
     int32_t d0[LANES], d1[LANES], o[LANES];
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
+#if ZO_RENDER_LANES
+    // the same state as vectors, held by a run in locals (the walker itself keeps the
+    // alignment of its scalars): the run's lane constants and the stepping of a group
+    struct Lanestate {
+        zo_render_lanes::vi dither0, dither1, offset, flat0, flat1, flat2, alpha;
+        zo_render_lanes::vu c0, c1, c2, cstep0, cstep1, cstep2, u, v, ustep, vstep;
+    };
+#endif
 
     inline void startrun(int32_t dx)
     {
@@ -301,6 +405,194 @@ template <Family F, Blend B, int Kind> struct Walk {
         }
     }
 
+#if ZO_RENDER_LANES
+    // The same as vectors of LANES lanes: every lane computes what the lane loops above
+    // compute, in the same integer operations (wrapping sums, arithmetic shifts). The
+    // stepping state lives in named vectors so it can stay in registers.
+
+    // One group of m pixels (1 .. LANES) at out; steps the state past the group.
+    template <bool Full>
+    inline void grouplanes(Lanestate &st, uint16_t *out, int32_t *zat, int32_t m)
+    {
+        using namespace zo_render_lanes;
+        vi S0, S1, S2, A = st.alpha, I0, I1, I2;
+        if constexpr (gouraud) {
+            I0 = (vi)st.c0 >> 16;
+            I1 = (vi)st.c1 >> 16;
+            I2 = (vi)st.c2 >> 16;
+            st.c0 += st.cstep0;
+            st.c1 += st.cstep1;
+            st.c2 += st.cstep2;
+        }
+        vi texel, texelalpha;
+        if constexpr (textured) {
+            // every index is masked into the texture, so all lanes may be read
+            texel = tex.raw(tex.index((vi)(st.u + (vu)st.offset), (vi)(st.v + (vu)st.offset)));
+            if constexpr (B == BINARY || B == ALPHA)
+                texelalpha = tex.raw(tex.index((vi)st.u, (vi)st.v));
+            st.u += st.ustep;
+            st.v += st.vstep;
+        }
+        if constexpr (F == FLAT) {
+            S0 = st.flat0;
+            S1 = st.flat1;
+            S2 = st.flat2;
+        } else if constexpr (F == GOUR) {
+            S0 = I0;
+            S1 = I1;
+            S2 = I2;
+        } else {
+            vi T0, T1, T2;
+            Texels<Kind>::color(texel, T0, T1, T2);
+            // products in unsigned lanes: they wrap as the scalar ones do
+            if constexpr (F == MAP) {
+                S0 = (vi)((vu)T0 * (vu)st.flat0) >> 8;
+                S1 = (vi)((vu)T1 * (vu)st.flat1) >> 8;
+                S2 = (vi)((vu)T2 * (vu)st.flat2) >> 8;
+            } else if constexpr (intensity) {
+                const vu i = (vu)(I0 & 255);
+                S0 = (vi)((vu)T0 * i) >> 8;
+                S1 = (vi)((vu)T1 * i) >> 8;
+                S2 = (vi)((vu)T2 * i) >> 8;
+            } else {
+                S0 = (vi)((vu)T0 * (vu)I0) >> 8;
+                S1 = (vi)((vu)T1 * (vu)I1) >> 8;
+                S2 = (vi)((vu)T2 * (vu)I2) >> 8;
+            }
+        }
+        if constexpr (B == ALPHA)
+            A = (vi)((vu)Texels<Kind>::alpha(texelalpha) * (vu)A) >> 8;
+        vi drawn;
+        if constexpr (B == BINARY) {
+            drawn = Texels<Kind>::alpha(texelalpha) >= 128;
+            // the depth steps by float addition, pixel after pixel
+            const uint32_t mask = bits(drawn);
+            for (int32_t j = 0; j < m; j++) {
+                if (mask >> j & 1)
+                    zline[*zat + j] = zo_sys_ftou(z);
+                z += zstep;
+            }
+            *zat += m;
+        }
+        vh old = {};
+        if (reads || B == BINARY) {
+            if (Full) {
+                old = loadh(out);
+            } else {
+                uint16_t part[LANES] = {};
+                std::memcpy(part, out, (size_t)m * 2);
+                std::memcpy(&old, part, sizeof old);
+            }
+        }
+        vi r, g, b;
+        if constexpr (!reads) {
+            r = S0 + st.dither0;
+            g = S1 + st.dither1;
+            b = S2 + st.dither0;
+        } else {
+            const vi o32 = __builtin_convertvector(old, vi);
+            const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
+                     D2 = (o32 & 31) << 3;
+            if constexpr (B == TRANS || B == ALPHA) {
+                r = D0 + st.dither0 + ((vi)((vu)A * (vu)(S0 - D0)) >> 8);
+                g = D1 + st.dither1 + ((vi)((vu)A * (vu)(S1 - D1)) >> 8);
+                b = D2 + st.dither0 + ((vi)((vu)A * (vu)(S2 - D2)) >> 8);
+            } else if constexpr (B == ADD) {
+                r = D0 + S0 + st.dither0;
+                g = D1 + S1 + st.dither1;
+                b = D2 + S2 + st.dither0;
+            } else if constexpr (B == SUB) {
+                r = D0 - S0 + st.dither0;
+                g = D1 - S1 + st.dither1;
+                b = D2 - S2 + st.dither0;
+            } else {
+                r = st.dither0 + ((vi)((vu)D0 * (vu)S0) >> 7);
+                g = st.dither1 + ((vi)((vu)D1 * (vu)S1) >> 7);
+                b = st.dither0 + ((vi)((vu)D2 * (vu)S2) >> 7);
+            }
+        }
+        vh pixel = packclamped(r, g, b);
+        if constexpr (B == BINARY)
+            pixel = __builtin_convertvector(drawn, vh) ? pixel : old;
+        if (Full) {
+            storeh(out, pixel);
+        } else {
+            uint16_t part[LANES];
+            std::memcpy(part, &pixel, sizeof part);
+            std::memcpy(out, part, (size_t)m * 2);
+        }
+    }
+
+    // A whole run of length pixels from x (its texture walk in blocks, when textured),
+    // with the lane state held in locals from its first pixel to its last.
+    inline void runlanes(int32_t x, int32_t length, Blocks *blocks)
+    {
+        using namespace zo_render_lanes;
+        static_assert(LANES == 8, "one vector per group");
+        Lanestate l; // locals the stores to the screen cannot alias
+        std::memcpy(&l.dither0, d0, sizeof l.dither0);
+        std::memcpy(&l.dither1, d1, sizeof l.dither1);
+        std::memcpy(&l.offset, o, sizeof l.offset);
+        l.flat0 = splat(flat[0]);
+        l.flat1 = splat(flat[1]);
+        l.flat2 = splat(flat[2]);
+        l.alpha = splat(alpha);
+        if constexpr (gouraud) {
+            std::memcpy(&l.c0, kj[0], sizeof l.c0);
+            std::memcpy(&l.c1, kj[1], sizeof l.c1);
+            std::memcpy(&l.c2, kj[2], sizeof l.c2);
+            l.c0 += (uint32_t)k[0];
+            l.c1 += (uint32_t)k[1];
+            l.c2 += (uint32_t)k[2];
+            l.cstep0 = splatu((uint32_t)LANES * (uint32_t)kstep[0]);
+            l.cstep1 = splatu((uint32_t)LANES * (uint32_t)kstep[1]);
+            l.cstep2 = splatu((uint32_t)LANES * (uint32_t)kstep[2]);
+        }
+        uint16_t *out = line + x;
+        int32_t zat = x;
+        int32_t done = 0;
+        while (done < length) {
+            int32_t n = length - done;
+            if constexpr (textured) {
+                int32_t ui, vi, us, vs;
+                n = blocks->next(n, ui, vi, us, vs);
+                l.u = splatu((uint32_t)ui) + (vu)ramp() * (uint32_t)us;
+                l.v = splatu((uint32_t)vi) + (vu)ramp() * (uint32_t)vs;
+                l.ustep = splatu((uint32_t)LANES * (uint32_t)us);
+                l.vstep = splatu((uint32_t)LANES * (uint32_t)vs);
+            }
+            // blocks are whole groups but for the run's last
+            int32_t base = 0;
+            for (; base + LANES <= n; base += LANES)
+                grouplanes<true>(l, out + done + base, &zat, LANES);
+            if (base < n)
+                grouplanes<false>(l, out + done + base, &zat, n - base);
+            done += n;
+        }
+    }
+#endif
+
+    // A run of length pixels from x; a textured one walks its texture in blocks.
+    inline void run(int32_t x, int32_t length, Blocks *blocks)
+    {
+#if ZO_RENDER_LANES
+        if (Lanes) {
+            runlanes(x, length, blocks);
+            return;
+        }
+#endif
+        if (!textured) {
+            pixels(x, length, 0, 0, 0, 0);
+            return;
+        }
+        for (int32_t done = 0; done < length;) {
+            int32_t ui, vi, us, vs;
+            const int32_t n = blocks->next(length - done, ui, vi, us, vs);
+            pixels(x + done, n, ui, vi, us, vs);
+            done += n;
+        }
+    }
+
     // A run of the flat plain filler repeats four pixels, one per dither column.
     inline void flatpattern(int32_t x, int32_t n, int32_t dx)
     {
@@ -312,20 +604,21 @@ template <Family F, Blend B, int Kind> struct Walk {
         }
         uint16_t *out = line + x;
         int32_t i = 0;
-        if (n >= 8) {
-            uint64_t four;
-            std::memcpy(&four, p, 8);
-            for (; i + 4 <= n; i += 4)
-                std::memcpy(out + i, &four, 8);
+        if (n >= 16) {
+            uint16_t sixteen[16];
+            for (int32_t j = 0; j < 16; j++)
+                sixteen[j] = p[j & 3];
+            for (; i + 16 <= n; i += 16)
+                std::memcpy(out + i, sixteen, sizeof sixteen);
         }
         for (; i < n; i++)
             out[i] = p[i & 3];
     }
 };
 
-template <Family F, Blend B, int Kind> static void fillrows()
+template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
 {
-    using W = Walk<F, B, Kind>;
+    using W = Walk<F, B, Kind, Lanes>;
     constexpr bool textured = W::textured, gouraud = W::gouraud;
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
@@ -411,36 +704,12 @@ template <Family F, Blend B, int Kind> static void fillrows()
             if (B == BINARY)
                 walk.z = zl + walk.zstep * (float)off;
             if (!textured) {
-                walk.pixels(start, length, 0, 0, 0, 0);
+                walk.run(start, length, nullptr);
                 continue;
             }
-            float u = ul + gu * (float)off, v = vl + gv * (float)off, w = wl + gw * (float)off;
-            float U = u / w, V = v / w;
-            int32_t x = start, done = 0;
-            // perspective-correct every 16 pixels, linear between
-            while (done < length) {
-                int32_t n = length - done, us, vs;
-                const int32_t ui = zo_sys_ftoi(U), vi = zo_sys_ftoi(V);
-                if (n >= 16) {
-                    n = 16;
-                    u += 16.0f * gu;
-                    v += 16.0f * gv;
-                    w += 16.0f * gw;
-                    const float U2 = u / w, V2 = v / w;
-                    us = asr(zo_sys_ftoi(U2 - U), 4);
-                    vs = asr(zo_sys_ftoi(V2 - V), 4);
-                    U = U2;
-                    V = V2;
-                } else {
-                    const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
-                                lw = w + gw * (float)(n - 1);
-                    us = zo_sys_ftoi((lu / lw - U) / (float)n);
-                    vs = zo_sys_ftoi((lv / lw - V) / (float)n);
-                }
-                walk.pixels(x, n, ui, vi, us, vs);
-                x += n;
-                done += n;
-            }
+            Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv,
+                          gw);
+            walk.run(start, length, &blocks);
         }
     }
 }
@@ -501,13 +770,68 @@ template <Family F, Blend B, int Kind> static void fillrows()
     X(gourmapalpha16, GOURMAP, TRANS, ZO_RENDER_KIND16)
 // clang-format on
 
+#if ZO_RENDER_WIDE
+template <Family F, Blend B, int Kind> ZO_RENDER_WIDEFN static void fillwide()
+{
+    fillrows<F, B, Kind, true>();
+}
+#endif
+
+template <Family F, Blend B, int Kind> static void fillbypath()
+{
+    switch (zo_render_spanpath()) {
+#if ZO_RENDER_WIDE
+    case ZO_RENDER_SPANWIDE:
+        fillwide<F, B, Kind>();
+        return;
+#endif
+#if ZO_RENDER_LANES
+    case ZO_RENDER_SPANLANES:
+        fillrows<F, B, Kind, true>();
+        return;
+#endif
+    default:
+        fillrows<F, B, Kind, false>();
+    }
+}
+
 #define SPAN_DEFINE(name, family, blend, kind)                                                     \
     void zo_render_##name()                                                                        \
     {                                                                                              \
-        fillrows<family, blend, kind>();                                                           \
+        fillbypath<family, blend, kind>();                                                         \
     }
 SPAN_FILLERS(SPAN_DEFINE)
 #undef SPAN_DEFINE
+
+static int32_t span_path = -1; // until the first use: the best path
+
+int32_t zo_render_spanbest()
+{
+#if ZO_RENDER_WIDE
+    static const int32_t best =
+        __builtin_cpu_supports("avx2") ? ZO_RENDER_SPANWIDE : ZO_RENDER_SPANLANES;
+    return best;
+#elif ZO_RENDER_LANES
+    return ZO_RENDER_SPANLANES;
+#else
+    return ZO_RENDER_SPANPORTABLE;
+#endif
+}
+
+int32_t zo_render_spanpath()
+{
+    if (span_path < 0)
+        span_path = zo_render_spanbest();
+    return span_path;
+}
+
+int32_t zo_render_setspanpath(int32_t path)
+{
+    const int32_t best = zo_render_spanbest();
+    span_path =
+        path < ZO_RENDER_SPANPORTABLE ? ZO_RENDER_SPANPORTABLE : (path > best ? best : path);
+    return span_path;
+}
 
 zo_render_filler zo_render_getfiller(int32_t mode, int32_t kind)
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_mem.h"
@@ -97,6 +98,15 @@ static int32_t spanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last, f
 
 enum { SPAN_CHUNK = 256, SPAN_GROUP = 8, SPAN_SHORT = 32 };
 
+// 2^e for e in -1022 .. 1023, built from its bits (a double holds it exactly).
+static inline double powerof2(int32_t e)
+{
+    const uint64_t bits = (uint64_t)(e + 1023) << 52;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
 // The number of pixels from the current one whose depths, summed by float addition from
 // d by step, are exactly d + j x delta (j = 0, 1, ...), at most limit; 0 when the next
 // pixel must be summed. While the sum stays inside the binade of d (a positive float
@@ -110,8 +120,8 @@ static int32_t progression(float d, float step, int32_t limit, float *delta)
     const int32_t exponent = (int32_t)(bits >> 23); // the sign makes a negative one large
     if (exponent < 1 || exponent > 157)
         return 0;
-    const double lo = std::ldexp(1.0, exponent - 127), hi = 2.0 * lo;
-    const double unit = std::ldexp(1.0, exponent - 150);
+    const double lo = powerof2(exponent - 127), hi = 2.0 * lo;
+    const double unit = powerof2(exponent - 150);
     const float next = d + step;
     if (!(next >= (float)lo && next < (float)hi))
         return 0;
@@ -133,10 +143,34 @@ static int32_t progression(float d, float step, int32_t limit, float *delta)
     return count < (double)limit ? (int32_t)count : limit;
 }
 
-// Tests pixels x .. x + n - 1 of the row from depth d, marking each in pass; answers the
-// depth of the pixel after them.
-template <bool Write>
-static float spantest(uint32_t *row, int32_t x, int32_t n, float d, float step, uint8_t *pass)
+// Sets the n low bits of b at mark at of pass.
+static inline void setmarks(uint64_t *pass, int32_t at, uint64_t b)
+{
+    const int32_t w = at >> 6, s = at & 63;
+    pass[w] |= b << s;
+    if (s != 0)
+        pass[w + 1] |= b >> (64 - s);
+}
+
+// The index of the lowest set bit of a word that has one.
+static inline int32_t lowestbit(uint64_t v)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(v);
+#else
+    int32_t i = 0;
+    while (!(v & 1)) {
+        v >>= 1;
+        i++;
+    }
+    return i;
+#endif
+}
+
+// Tests pixels x .. x + n - 1 of the row from depth d, setting bit j of pass (cleared by
+// the caller) for each pixel j that passes; answers the depth of the pixel after them.
+template <bool Write, bool Lanes>
+static float spantest(uint32_t *row, int32_t x, int32_t n, float d, float step, uint64_t *pass)
 {
     int32_t i = 0;
     while (i < n) {
@@ -144,68 +178,103 @@ static float spantest(uint32_t *row, int32_t x, int32_t n, float d, float step, 
         const int32_t k = n - i >= 2 * SPAN_GROUP ? progression(d, step, n - i, &delta) : 0;
         if (k < 2 * SPAN_GROUP) {
             const int32_t m = n - i < 2 * SPAN_GROUP ? n - i : 2 * SPAN_GROUP;
-            for (int32_t j = i; j < i + m; j++, d += step) {
-                const uint32_t depth = zo_sys_ftou(d), z = row[x + j];
-                pass[j] = depth <= z;
+            uint64_t b = 0;
+            for (int32_t j = 0; j < m; j++, d += step) {
+                const uint32_t depth = zo_sys_ftou(d), z = row[x + i + j];
+                b |= (uint64_t)(depth <= z) << j;
                 if (Write && depth <= z)
-                    row[x + j] = depth;
+                    row[x + i + j] = depth;
             }
+            setmarks(pass, i, b);
             i += m;
             continue;
         }
         // the depths in closed form, a group at a time with no dependence between pixels;
         // each lies in 0 .. 2^31
         uint32_t *zrow = row + x + i;
-        uint8_t *mark = pass + i;
         int32_t j = 0;
+#if ZO_RENDER_LANES
+        if (Lanes) {
+            using namespace zo_render_lanes;
+            // the lane numbers count up in floats, exactly (they stay far below 2^24)
+            const vf from = splatf(d), by = splatf(delta), group = splatf((float)SPAN_GROUP);
+            vf at = __builtin_convertvector(ramp(), vf);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // groups that start on a byte of the marks own that byte (of the words, low
+            // byte first)
+            const bool bytes = (i & 7) == 0;
+#else
+            const bool bytes = false;
+#endif
+            unsigned char *marks = reinterpret_cast<unsigned char *>(pass) + (i >> 3);
+            for (; j + SPAN_GROUP <= k; j += SPAN_GROUP) {
+                const vi depth = __builtin_convertvector(from + at * by, vi);
+                at += group;
+                const vu z = loadu(zrow + j);
+                const vi passed = (vu)depth <= z;
+                if (Write)
+                    storeu(zrow + j, (vu)depth < z ? (vu)depth : z); // the passing depth or z
+                if (bytes)
+                    marks[j >> 3] = (unsigned char)bits(passed);
+                else
+                    setmarks(pass, i + j, bits(passed));
+            }
+        }
+#endif
         for (; j + SPAN_GROUP <= k; j += SPAN_GROUP) {
-            // local lanes of one width: the marks (bytes) could otherwise alias the row
-            uint32_t z[SPAN_GROUP], out[SPAN_GROUP], passed[SPAN_GROUP];
+            // local lanes: the row is read and written as whole groups
+            uint32_t z[SPAN_GROUP], out[SPAN_GROUP];
             std::memcpy(z, zrow + j, sizeof z);
+            uint64_t b = 0;
             for (int32_t g = 0; g < SPAN_GROUP; g++) {
                 const uint32_t depth = (uint32_t)(int32_t)(d + (float)(j + g) * delta);
-                passed[g] = depth <= z[g];
+                b |= (uint64_t)(depth <= z[g]) << g;
                 out[g] = depth <= z[g] ? depth : z[g];
             }
-            for (int32_t g = 0; g < SPAN_GROUP; g++)
-                mark[j + g] = (uint8_t)passed[g];
+            setmarks(pass, i + j, b);
             if (Write)
                 std::memcpy(zrow + j, out, sizeof out);
         }
+        uint64_t b = 0;
+        const int32_t tail = j;
         for (; j < k; j++) {
             const uint32_t depth = (uint32_t)(int32_t)(d + (float)j * delta), z = zrow[j];
-            mark[j] = depth <= z;
+            b |= (uint64_t)(depth <= z) << (j - tail);
             if (Write)
                 zrow[j] = depth <= z ? depth : z;
         }
+        setmarks(pass, i + tail, b);
         d = d + (float)k * delta;
         i += k;
     }
     return d;
 }
 
-// The runs of a long row: its pixels are tested a chunk at a time, then the marks are
-// read eight at a time where nothing changes.
-template <bool Write>
+// The runs of a long row: its pixels are tested a chunk at a time, then the runs are read
+// off the marks a word at a time.
+template <bool Write, bool Lanes>
 static int32_t longspanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last, float d,
                             float step)
 {
-    const uint64_t allpass = 0x0101010101010101ull;
-    uint8_t pass[SPAN_CHUNK];
+    // one word more than a chunk's marks, for the bits a group sets past the last word
+    uint64_t pass[SPAN_CHUNK / 64 + 1];
     int32_t nbrun = 0;
     bool open = false;
     for (int32_t base = x; base <= last; base += SPAN_CHUNK) {
         const int32_t n = last - base + 1 < SPAN_CHUNK ? last - base + 1 : SPAN_CHUNK;
-        d = spantest<Write>(row, base, n, d, step, pass);
+        std::memset(pass, 0, sizeof pass);
+        d = spantest<Write, Lanes>(row, base, n, d, step, pass);
         int32_t j = 0;
         while (j < n) {
-            const uint64_t same = open ? allpass : 0;
-            uint64_t eight;
-            while (j + 8 <= n && (std::memcpy(&eight, pass + j, 8), eight == same))
-                j += 8;
-            while (j < n && (pass[j] != 0) == open)
-                j++;
-            if (j == n)
+            // the next pixel whose mark differs from the run state (marks past n are clear)
+            const int32_t w = j >> 6;
+            const uint64_t word = (open ? ~pass[w] : pass[w]) >> (j & 63);
+            if (word == 0) {
+                j = (w + 1) << 6;
+                continue;
+            }
+            j += lowestbit(word);
+            if (j >= n)
                 break;
             if (open)
                 runs[2 * nbrun++ + 1] = base + j - 1;
@@ -217,6 +286,31 @@ static int32_t longspanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t las
     if (open)
         runs[2 * nbrun++ + 1] = last;
     return nbrun;
+}
+
+#if ZO_RENDER_WIDE
+template <bool Write>
+ZO_RENDER_WIDEFN static int32_t widespanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last,
+                                             float d, float step)
+{
+    return longspanruns<Write, true>(row, runs, x, last, d, step);
+}
+#endif
+
+template <bool Write>
+static int32_t spanrunsbypath(uint32_t *row, int32_t *runs, int32_t x, int32_t last, float d,
+                              float step)
+{
+    switch (zo_render_spanpath()) {
+#if ZO_RENDER_WIDE
+    case ZO_RENDER_SPANWIDE:
+        return widespanruns<Write>(row, runs, x, last, d, step);
+#endif
+    case ZO_RENDER_SPANLANES:
+        return longspanruns<Write, true>(row, runs, x, last, d, step);
+    default:
+        return longspanruns<Write, false>(row, runs, x, last, d, step);
+    }
 }
 
 template <bool Write>
@@ -239,7 +333,7 @@ static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1
     // when that whole range lies in 0 .. 2^32 no depth needs saturating.
     const int32_t n = last - x + 1;
     if (n >= SPAN_SHORT)
-        return longspanruns<Write>(row, s->zbufscan, x, last, d, step);
+        return spanrunsbypath<Write>(row, s->zbufscan, x, last, d, step);
     const float reach = (step < 0.0f ? -step : step) * (float)n;
     const float margin = ((d < 0.0f ? -d : d) + reach) * (1.0f / 256.0f);
     if (n < 65536 && d - reach - margin >= 0.0f && d + reach + margin < 4294967296.0f)

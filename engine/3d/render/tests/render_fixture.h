@@ -71,8 +71,18 @@ protected:
 
     void TearDown() override
     {
+        zo_render_setspanpath(zo_render_spanbest());
         if (ptr_teng3d->installed)
             zo_eng3d_uninstall();
+    }
+
+    // Every way of computing rows that this build and processor run, portable first.
+    static std::vector<int32_t> spanpaths()
+    {
+        std::vector<int32_t> paths;
+        for (int32_t p = ZO_RENDER_SPANPORTABLE; p <= zo_render_spanbest(); p++)
+            paths.push_back(p);
+        return paths;
     }
 };
 

@@ -3,6 +3,7 @@
 // clearing, material loading, screen capture and a screen reallocated under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -508,77 +509,88 @@ struct StripeTextures {
 // user folder.
 TEST_F(RenderSoftTest, ComposedFrameMatchesGolden)
 {
-    StripeTextures tex;
-    zo_eng3d_setclipping(0, 319, 0, 199, 32767);
-    zo_eng3d_setbackgroundcolor(20, 30, 60);
-    zo_eng3d_clearscreen();
-    const float w = 0.02f, k = 65536.0f * w;
-    zo_render_polygonshader(nullptr, 255, ZO_RENDER_GOUR, 1);
-    zo_render_polygonbegin(4);
-    zo_render_polygonvertex(0, 0, w, 255 * k, 0, 0, 0, 0);
-    zo_render_polygonvertex(320, 0, w, 0, 255 * k, 0, 0, 0);
-    zo_render_polygonvertex(320, 170, w, 0, 0, 255 * k, 0, 0);
-    zo_render_polygonvertex(0, 170, w, 255 * k, 255 * k, 255 * k, 0, 0);
-    zo_render_polygonend();
-    // one cell per mode and kind, 11 to a row
-    HandTexture *kinds[3] = {&tex.kind8, &tex.kind12, &tex.kind16};
-    int32_t cell = 0;
-    for (int32_t mode = ZO_RENDER_FLAT; mode < ZO_RENDER_NBMODE; mode++)
-        for (int32_t c = 0; c < (mode >= ZO_RENDER_MAP ? 3 : 1); c++, cell++) {
-            const float x = 2.0f + 29.0f * (float)(cell % 11),
-                        y = 2.0f + 42.0f * (float)(cell / 11);
-            const float pw = 0.5f / (float)(mode + 1); // nearer than the gradient
-            const bool point = zo_render_ispointcolor(mode);
-            const float r = point ? 200 * 65536 * pw : 200, g = point ? 90 * 65536 * pw : 90,
-                        b = point ? 40 * 65536 * pw : 40, m = 65536.0f * pw;
-            zo_render_polygonshader(&kinds[c]->material, 160, mode, 1);
-            zo_render_polygonbegin(4);
-            zo_render_polygonvertex(x, y, pw, r, g, b, 0, 0);
-            zo_render_polygonvertex(x + 27, y + 3, pw, g, r, b, 300 * m, 0);
-            zo_render_polygonvertex(x + 24, y + 40, pw, b, g, r, 300 * m, 500 * m);
-            zo_render_polygonvertex(x + 1, y + 36, pw, r, r, r, 0, 500 * m);
-            zo_render_polygonend();
-        }
-    ptr_teng3d->flags |= ZO_ENG3D_WIREFRAME;
-    polygon(ZO_RENDER_MAP, {{40, 172}, {200, 176}, {150, 198}}, 255, 255, 255, nullptr, 255, 1.0f);
-    ptr_teng3d->flags &= ~ZO_ENG3D_WIREFRAME;
-    zo_render_fastprint("software frame", 0xFFE0);
-    zo_eng3d_flush();
+    // every way of computing rows draws the same frame over the same screen (the cells of
+    // the last row reach below the clip window, which the clear leaves as it is)
+    const std::vector<uint16_t> start(zo_screen_getbuffer(), zo_screen_getbuffer() + 640 * 528);
+    for (const int32_t spanpath : spanpaths()) {
+        SCOPED_TRACE(testing::Message() << "span path " << spanpath);
+        ASSERT_EQ(zo_render_setspanpath(spanpath), spanpath);
+        std::copy(start.begin(), start.end(), zo_screen_getbuffer());
+        zo_render_zbufferreset();
+        ptr_teng3d->nbfastprintline = 0;
+        StripeTextures tex;
+        zo_eng3d_setclipping(0, 319, 0, 199, 32767);
+        zo_eng3d_setbackgroundcolor(20, 30, 60);
+        zo_eng3d_clearscreen();
+        const float w = 0.02f, k = 65536.0f * w;
+        zo_render_polygonshader(nullptr, 255, ZO_RENDER_GOUR, 1);
+        zo_render_polygonbegin(4);
+        zo_render_polygonvertex(0, 0, w, 255 * k, 0, 0, 0, 0);
+        zo_render_polygonvertex(320, 0, w, 0, 255 * k, 0, 0, 0);
+        zo_render_polygonvertex(320, 170, w, 0, 0, 255 * k, 0, 0);
+        zo_render_polygonvertex(0, 170, w, 255 * k, 255 * k, 255 * k, 0, 0);
+        zo_render_polygonend();
+        // one cell per mode and kind, 11 to a row
+        HandTexture *kinds[3] = {&tex.kind8, &tex.kind12, &tex.kind16};
+        int32_t cell = 0;
+        for (int32_t mode = ZO_RENDER_FLAT; mode < ZO_RENDER_NBMODE; mode++)
+            for (int32_t c = 0; c < (mode >= ZO_RENDER_MAP ? 3 : 1); c++, cell++) {
+                const float x = 2.0f + 29.0f * (float)(cell % 11),
+                            y = 2.0f + 42.0f * (float)(cell / 11);
+                const float pw = 0.5f / (float)(mode + 1); // nearer than the gradient
+                const bool point = zo_render_ispointcolor(mode);
+                const float r = point ? 200 * 65536 * pw : 200, g = point ? 90 * 65536 * pw : 90,
+                            b = point ? 40 * 65536 * pw : 40, m = 65536.0f * pw;
+                zo_render_polygonshader(&kinds[c]->material, 160, mode, 1);
+                zo_render_polygonbegin(4);
+                zo_render_polygonvertex(x, y, pw, r, g, b, 0, 0);
+                zo_render_polygonvertex(x + 27, y + 3, pw, g, r, b, 300 * m, 0);
+                zo_render_polygonvertex(x + 24, y + 40, pw, b, g, r, 300 * m, 500 * m);
+                zo_render_polygonvertex(x + 1, y + 36, pw, r, r, r, 0, 500 * m);
+                zo_render_polygonend();
+            }
+        ptr_teng3d->flags |= ZO_ENG3D_WIREFRAME;
+        polygon(ZO_RENDER_MAP, {{40, 172}, {200, 176}, {150, 198}}, 255, 255, 255, nullptr, 255,
+                1.0f);
+        ptr_teng3d->flags &= ~ZO_ENG3D_WIREFRAME;
+        zo_render_fastprint("software frame", 0xFFE0);
+        zo_eng3d_flush();
 
-    zo_tbitmap *shown = zo_bitmap_create("shown", 640, 528, 24);
-    for (int32_t y = 0; y < 528; y++)
-        for (int32_t x = 0; x < 640; x++) {
-            uint8_t rgb[3];
-            ASSERT_EQ(sdk_readframepixel(x, y, rgb), 0);
-            std::memcpy(shown->picture + (y * 640 + x) * 3, rgb, 3);
+        zo_tbitmap *shown = zo_bitmap_create("shown", 640, 528, 24);
+        for (int32_t y = 0; y < 528; y++)
+            for (int32_t x = 0; x < 640; x++) {
+                uint8_t rgb[3];
+                ASSERT_EQ(sdk_readframepixel(x, y, rgb), 0);
+                std::memcpy(shown->picture + (y * 640 + x) * 3, rgb, 3);
+            }
+        const std::string path = goldenpath("soft_golden.kvx");
+        if (std::getenv("ZO_UPDATE_GOLDEN") && spanpath == ZO_RENDER_SPANPORTABLE) {
+            zo_tbitmap *keep = zo_bitmap_copy(shown);
+            ASSERT_EQ(zo_bitmap_crunch(keep, 5), 0);
+            ASSERT_EQ(zo_bitmap_save(keep, "soft.kvx"), 0);
+            zotest::writeFile(path, zotest::readFile(winbox.platform().userFile("soft.kvx")));
+            zo_bitmap_free(keep);
         }
-    const std::string path = goldenpath("soft_golden.kvx");
-    if (std::getenv("ZO_UPDATE_GOLDEN")) {
-        zo_tbitmap *keep = zo_bitmap_copy(shown);
-        ASSERT_EQ(zo_bitmap_crunch(keep, 5), 0);
-        ASSERT_EQ(zo_bitmap_save(keep, "soft.kvx"), 0);
-        zotest::writeFile(path, zotest::readFile(winbox.platform().userFile("soft.kvx")));
-        zo_bitmap_free(keep);
+        winbox.platform().addDiscFile("softgolden.kvx", zotest::readFile(path));
+        zo_tbitmap *expected = zo_bitmap_load("softgolden.kvx");
+        ASSERT_NE(expected, nullptr) << path;
+        ASSERT_EQ(zo_bitmap_crunch(expected, 0), 0);
+        ASSERT_EQ(expected->sizex, 640);
+        ASSERT_EQ(expected->sizey, 528);
+        ASSERT_EQ(expected->bitpixel, 24);
+        const size_t bytes = 640 * 528 * 3;
+        const bool same = std::memcmp(expected->picture, shown->picture, bytes) == 0;
+        EXPECT_TRUE(same) << "frame differs from " << path << "; see "
+                          << winbox.platform().userFile("soft_frame.kvx") << " and soft_diff.kvx";
+        if (!same) {
+            zo_tbitmap *diff = zo_bitmap_copy(shown);
+            for (size_t i = 0; i < bytes; i++)
+                diff->picture[i] = expected->picture[i] == shown->picture[i] ? 0 : 255;
+            zo_bitmap_save(shown, "soft_frame.kvx");
+            zo_bitmap_save(diff, "soft_diff.kvx");
+            zo_bitmap_free(diff);
+        }
+        zo_bitmap_free(expected);
+        zo_bitmap_free(shown);
     }
-    winbox.platform().addDiscFile("softgolden.kvx", zotest::readFile(path));
-    zo_tbitmap *expected = zo_bitmap_load("softgolden.kvx");
-    ASSERT_NE(expected, nullptr) << path;
-    ASSERT_EQ(zo_bitmap_crunch(expected, 0), 0);
-    ASSERT_EQ(expected->sizex, 640);
-    ASSERT_EQ(expected->sizey, 528);
-    ASSERT_EQ(expected->bitpixel, 24);
-    const size_t bytes = 640 * 528 * 3;
-    const bool same = std::memcmp(expected->picture, shown->picture, bytes) == 0;
-    EXPECT_TRUE(same) << "frame differs from " << path << "; see "
-                      << winbox.platform().userFile("soft_frame.kvx") << " and soft_diff.kvx";
-    if (!same) {
-        zo_tbitmap *diff = zo_bitmap_copy(shown);
-        for (size_t i = 0; i < bytes; i++)
-            diff->picture[i] = expected->picture[i] == shown->picture[i] ? 0 : 255;
-        zo_bitmap_save(shown, "soft_frame.kvx");
-        zo_bitmap_save(diff, "soft_diff.kvx");
-        zo_bitmap_free(diff);
-    }
-    zo_bitmap_free(expected);
-    zo_bitmap_free(shown);
 }

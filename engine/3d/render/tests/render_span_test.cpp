@@ -11,6 +11,7 @@
 
 #include "engine/3d/render/tests/render_fixture.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -298,18 +299,23 @@ TEST_F(RenderSpanTest, DepthRunsMatchTheSumPixelByPixel)
             }
             open = pass;
         }
-        for (const bool write : {false, true}) {
-            std::copy(before.begin(), before.end(), row);
-            const int32_t n = write ? zo_render_zbufferspan(x0, x1, 0, w0, w1)
-                                    : zo_render_zbufferspanreadonly(x0, x1, 0, w0, w1);
-            ASSERT_EQ(n, (int32_t)runs.size()) << "write " << write;
-            for (int32_t r = 0; r < n; r++) {
-                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r], runs[(size_t)r].first);
-                ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r + 1], runs[(size_t)r].second);
+        for (const int32_t path : spanpaths())
+            for (const bool write : {false, true}) {
+                ASSERT_EQ(zo_render_setspanpath(path), path);
+                std::copy(before.begin(), before.end(), row);
+                const int32_t n = write ? zo_render_zbufferspan(x0, x1, 0, w0, w1)
+                                        : zo_render_zbufferspanreadonly(x0, x1, 0, w0, w1);
+                ASSERT_EQ(n, (int32_t)runs.size()) << "write " << write << " path " << path;
+                for (int32_t r = 0; r < n; r++) {
+                    ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r], runs[(size_t)r].first)
+                        << "path " << path;
+                    ASSERT_EQ(ptr_trendersoft->zbufscan[2 * r + 1], runs[(size_t)r].second)
+                        << "path " << path;
+                }
+                const std::vector<uint32_t> &want = write ? expected : before;
+                ASSERT_TRUE(std::equal(want.begin(), want.end(), row))
+                    << "write " << write << " path " << path;
             }
-            const std::vector<uint32_t> &want = write ? expected : before;
-            ASSERT_TRUE(std::equal(want.begin(), want.end(), row)) << "write " << write;
-        }
         longrows += x1 - x0 >= 256;
         multirun += runs.size() > 1;
     }
@@ -358,8 +364,8 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
     const size_t n = (size_t)sx * sy;
     uint16_t *screen = zo_screen_getbuffer();
     uint32_t *zbuffer = ptr_trendersoft->zbuffer;
-    std::vector<uint16_t> modelscreen(n);
-    std::vector<uint32_t> modelz(n);
+    std::vector<uint16_t> modelscreen(n), noise(n);
+    std::vector<uint32_t> modelz(n), noisez(n);
     const Model model{modelscreen.data(), modelz.data(), sx, sy};
     int32_t compared = 0, drawn = 0;
     for (const Filler &fl : fillers) {
@@ -376,40 +382,50 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
                 SCOPED_TRACE(testing::Message()
                              << "mode " << fl.mode << " kind " << tex.kind << " triangle " << i);
                 for (size_t j = 0; j < n; j++) {
-                    screen[j] = (uint16_t)rng.next();
+                    noise[j] = (uint16_t)rng.next();
                     // stored depths around those drawn, so runs open and close
-                    zbuffer[j] = (i & 3) == 0 ? 0xFFFFFFFFu : 20000u + rng.next() % 150000u;
+                    noisez[j] = (i & 3) == 0 ? 0xFFFFFFFFu : 20000u + rng.next() % 150000u;
                 }
                 // every fourth a large triangle, the others small; some reach off the screen
                 const float reach = (i & 3) == 1 ? 700.0f : 60.0f;
                 const float cx = rng.range(-20.0f, (float)sx + 20.0f),
                             cy = rng.range(-20.0f, (float)sy + 20.0f);
                 const float alpha = (float)(rng.next() & 255);
-                zo_render_polygonshader(&kinds[k]->material, (int32_t)alpha, fl.mode, 1);
-                zo_render_polygonbegin(3);
-                for (int32_t v = 0; v < 3; v++) {
-                    const float w = rng.range(0.004f, 0.05f);
+                float vertex[3][8]; // x, y, w, r, g, b, u, v
+                for (float *v : vertex) {
+                    v[2] = rng.range(0.004f, 0.05f);
                     const bool point = zo_render_ispointcolor(fl.mode);
-                    float c[3];
-                    for (float &ch : c)
-                        ch = point ? rng.range(0.0f, 255.0f) * 65536.0f * w
-                                   : (float)(rng.next() & 255);
-                    zo_render_polygonvertex(cx + rng.range(-reach, reach),
-                                            cy + rng.range(-reach, reach), w, c[0], c[1], c[2],
-                                            rng.range(-3000.0f, 3000.0f) * 65536.0f * w,
-                                            rng.range(-3000.0f, 3000.0f) * 65536.0f * w);
-                    if (v == 1) {
-                        // the model reads the state the filler saw before this vertex
-                        std::memcpy(modelscreen.data(), screen, n * 2);
-                        std::memcpy(modelz.data(), zbuffer, n * 4);
-                    }
+                    for (int32_t c = 3; c < 6; c++)
+                        v[c] = point ? rng.range(0.0f, 255.0f) * 65536.0f * v[2]
+                                     : (float)(rng.next() & 255);
+                    v[0] = cx + rng.range(-reach, reach);
+                    v[1] = cy + rng.range(-reach, reach);
+                    v[6] = rng.range(-3000.0f, 3000.0f) * 65536.0f * v[2];
+                    v[7] = rng.range(-3000.0f, 3000.0f) * 65536.0f * v[2];
                 }
-                zo_render_polygonend();
-                if (std::memcmp(modelscreen.data(), screen, n * 2) != 0)
-                    drawn++;
-                modelfill(model, fl.family, blend, tex);
-                ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0);
-                ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0);
+                // the same triangle over the same buffers through every path
+                bool modelled = false;
+                for (const int32_t path : spanpaths()) {
+                    ASSERT_EQ(zo_render_setspanpath(path), path);
+                    std::memcpy(screen, noise.data(), n * 2);
+                    std::memcpy(zbuffer, noisez.data(), n * 4);
+                    zo_render_polygonshader(&kinds[k]->material, (int32_t)alpha, fl.mode, 1);
+                    zo_render_polygonbegin(3);
+                    for (const float *v : vertex)
+                        zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+                    zo_render_polygonend();
+                    if (!modelled) {
+                        // the model walks the edge table the triangle left
+                        modelscreen = noise;
+                        modelz = noisez;
+                        modelfill(model, fl.family, blend, tex);
+                        modelled = true;
+                        if (modelscreen != noise)
+                            drawn++;
+                    }
+                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
+                    ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0) << "path " << path;
+                }
                 compared++;
             }
         }
@@ -418,5 +434,71 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
     // most triangles reach the screen and pass some depth tests
     EXPECT_GT(drawn, compared * 3 / 4);
 }
+
+// Edges of every direction and length, partly off the table: every path writes the same
+// edge rows, bit for bit, as the portable one.
+TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)
+{
+    Rng rng;
+    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    const size_t floats = (size_t)ptr_trendersoft->nbedgerow * 14;
+    std::vector<float> portable;
+    int32_t written = 0;
+    for (int32_t i = 0; i < 300; i++) {
+        SCOPED_TRACE(i);
+        const int32_t yfrom = (int32_t)(rng.next() % 800u) - 100,
+                      yto = (int32_t)(rng.next() % 800u) - 100, column = (int32_t)(rng.next() & 1);
+        float a[7], b[7];
+        for (int32_t k = 0; k < 7; k++) {
+            a[k] = rng.range(-5000.0f, 5000.0f);
+            b[k] = rng.range(-5000.0f, 5000.0f);
+        }
+        for (const int32_t path : spanpaths()) {
+            ASSERT_EQ(zo_render_setspanpath(path), path);
+            std::memset(ptr_teng3d->spanbuffer, 0, floats * sizeof(float));
+            zo_render_polygonline(yfrom, yto, column, a, b);
+            if (path == ZO_RENDER_SPANPORTABLE) {
+                portable.assign(table, table + floats);
+                written += std::count_if(portable.begin(), portable.end(),
+                                         [](float f) { return f != 0.0f; }) > 0;
+            } else {
+                ASSERT_EQ(std::memcmp(portable.data(), table, floats * sizeof(float)), 0)
+                    << "path " << path;
+            }
+        }
+    }
+    EXPECT_GT(written, 200); // most edges reach the table
+}
+
+#if ZO_RENDER_LANES
+// The lanes' packing clamps every channel value to 0 .. 255 as the pixel-at-a-time rows
+// do, far outside the range too (where a narrowing saturates).
+TEST(RenderLanesTest, PackingClampsEveryChannelValue)
+{
+    using namespace zo_render_lanes;
+    const int32_t values[] = {INT32_MIN, -65536, -32769, -32768, -256,  -1,       0,   1,
+                              7,         8,      127,    128,    254,   255,      256, 263,
+                              32767,     32768,  65535,  65536,  70000, INT32_MAX};
+    const int32_t n = (int32_t)(sizeof values / sizeof values[0]);
+    int32_t checked = 0;
+    for (int32_t i = 0; i < n; i++)
+        for (int32_t k = 0; k < n; k += 8) {
+            vi r, g, b;
+            for (int32_t j = 0; j < 8; j++) {
+                r[j] = values[i];
+                g[j] = values[(k + j) % n];
+                b[j] = values[(i + k + 3 * j) % n];
+            }
+            const vh p = packclamped(r, g, b);
+            for (int32_t j = 0; j < 8; j++) {
+                const uint16_t want = (uint16_t)((clamp255(r[j]) >> 3) << 11 |
+                                                 (clamp255(g[j]) >> 2) << 5 | clamp255(b[j]) >> 3);
+                ASSERT_EQ(p[j], want) << r[j] << " " << g[j] << " " << b[j];
+                checked++;
+            }
+        }
+    EXPECT_EQ(checked, n * ((n + 7) / 8) * 8);
+}
+#endif
 
 } // namespace

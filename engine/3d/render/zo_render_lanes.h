@@ -1,0 +1,138 @@
+// Eight 32-bit lanes for the software rasteriser's row loops, as compiler vectors: the
+// same source compiles to the baseline vector unit, and, inside a function marked
+// ZO_RENDER_WIDEFN (with everything it calls inlined), to 256-bit vectors. Without
+// compiler vectors the rows go one pixel at a time (ZO_RENDER_LANES stays 0).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define ZO_RENDER_LANES 1
+#else
+#define ZO_RENDER_LANES 0
+#endif
+
+#if ZO_RENDER_LANES && defined(__x86_64__)
+#include <emmintrin.h>
+#define ZO_RENDER_WIDE 1
+#define ZO_RENDER_WIDEFN __attribute__((target("avx2"), flatten))
+#else
+#define ZO_RENDER_WIDE 0
+#endif
+
+#if ZO_RENDER_LANES
+namespace zo_render_lanes
+{
+
+typedef int32_t vi __attribute__((vector_size(32)));
+typedef uint32_t vu __attribute__((vector_size(32)));
+typedef float vf __attribute__((vector_size(32)));
+typedef uint16_t vh __attribute__((vector_size(16)));
+
+inline vi splat(int32_t x)
+{
+    return vi{x, x, x, x, x, x, x, x};
+}
+
+inline vu splatu(uint32_t x)
+{
+    return vu{x, x, x, x, x, x, x, x};
+}
+
+inline vf splatf(float x)
+{
+    return vf{x, x, x, x, x, x, x, x};
+}
+
+// 0, 1, .., 7
+inline vi ramp()
+{
+    return vi{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+// Signed shifts of these vectors move the sign in (arithmetic), as the compilers that
+// have them define it.
+inline vi clamp255(vi v)
+{
+    v = v < 0 ? splat(0) : v;
+    return v > 255 ? splat(255) : v;
+}
+
+// R5G6B5 from 8-bit channels in 0 .. 255.
+inline vh pack(vi r, vi g, vi b)
+{
+    return __builtin_convertvector(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), vh);
+}
+
+// R5G6B5 from channels of any value, each clamped to 0 .. 255 first: pack(clamp255(r),
+// clamp255(g), clamp255(b)). On x86 the clamp is the saturation of two narrowing packs
+// (32 to 16 bits signed, then 16 to 8 bits unsigned), which gives the same bytes.
+inline vh packclamped(vi r, vi g, vi b)
+{
+#if ZO_RENDER_WIDE
+    __m128i half[6];
+    std::memcpy(&half[0], &r, 32);
+    std::memcpy(&half[2], &g, 32);
+    std::memcpy(&half[4], &b, 32);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rg =
+        _mm_packus_epi16(_mm_packs_epi32(half[0], half[1]), _mm_packs_epi32(half[2], half[3]));
+    const __m128i b16 = _mm_packs_epi32(half[4], half[5]);
+    const __m128i r8 = _mm_unpacklo_epi8(rg, zero), g8 = _mm_unpackhi_epi8(rg, zero),
+                  b8 = _mm_unpacklo_epi8(_mm_packus_epi16(b16, b16), zero);
+    const __m128i p = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_slli_epi16(r8, 8), _mm_set1_epi16((short)0xF800)),
+                     _mm_and_si128(_mm_slli_epi16(g8, 3), _mm_set1_epi16(0x07E0))),
+        _mm_srli_epi16(b8, 3));
+    vh v;
+    std::memcpy(&v, &p, sizeof v);
+    return v;
+#else
+    return pack(clamp255(r), clamp255(g), clamp255(b));
+#endif
+}
+
+inline vh loadh(const uint16_t *p)
+{
+    vh v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeh(uint16_t *p, vh v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline vu loadu(const uint32_t *p)
+{
+    vu v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeu(uint32_t *p, vu v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Bit j set for each lane j holding all ones (a comparison's true).
+inline uint32_t bits(vi m)
+{
+#if ZO_RENDER_WIDE
+    __m128i lo, hi;
+    std::memcpy(&lo, &m, 16);
+    std::memcpy(&hi, reinterpret_cast<const char *>(&m) + 16, 16);
+    return (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(lo)) |
+           (uint32_t)_mm_movemask_ps(_mm_castsi128_ps(hi)) << 4;
+#else
+    uint32_t b = 0;
+    for (int32_t j = 0; j < 8; j++)
+        b |= (uint32_t)(m[j] & 1) << j;
+    return b;
+#endif
+}
+
+} // namespace zo_render_lanes
+#endif

@@ -10,6 +10,7 @@
 #include "engine/3d/render/zo_shadow3d.h"
 #include "engine/3d/scene/tests/face_octree.h"
 #include "engine/3d/scene/tests/scene_builder.h"
+#include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_xarray.h"
@@ -44,9 +45,9 @@ struct Sparks {
         zo_particle_install();
         zo_sys_initrandom(7);
         zo_particle_setdefaultparam();
-        // the default squares with an endless life, turning, jittered and fading in
+        // the default squares with an endless life, turning and fading in
         zo_particle_setflag(ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMANGLE |
-                                ZO_PARTICLE_RANDOMROTATE | ZO_PARTICLE_JITTER,
+                                ZO_PARTICLE_RANDOMROTATE,
                             0, 0.01f);
         zo_particle_setemitersize(150, 150, 150);
         zo_particle_setpos(0, 0, 0, -1);
@@ -111,9 +112,32 @@ void BM_floor_particle_update(benchmark::State &state)
 }
 BENCHMARK(BM_floor_particle_update)->Name("particle/floor/update")->Unit(benchmark::kMicrosecond);
 
+// The same integration on the particles' own cells, walked in list order: the floor for
+// the cell layout.
+void BM_floor_particle_cellupdate(benchmark::State &state)
+{
+    Sparks s(false);
+    std::vector<zo_tparticle *> cells;
+    for (void *c = zo_xarray_getcellfirst(s.base.particle, 0); c;
+         c = zo_xarray_getnextcell(s.base.particle, c))
+        cells.push_back((zo_tparticle *)c);
+    for (auto _ : state) {
+        for (zo_tparticle *p : cells) {
+            p->posx += p->vx * 16.0f;
+            p->posy += p->vy * 16.0f;
+            p->posz += p->vz * 16.0f;
+        }
+        benchmark::DoNotOptimize(cells.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+BENCHMARK(BM_floor_particle_cellupdate)
+    ->Name("particle/floor/cellupdate")
+    ->Unit(benchmark::kMicrosecond);
+
 // The receiver: 100 x 25 quads of 10 units (5000 triangles) on y = 0 facing up, the
-// light 60 above; the caster: a 10 x 25 grid of 1 x 0.4 unit quads (500 triangles) 30
-// above the floor, facing the light.
+// light 60 above; the caster: a 10 x 25 grid of 1 x 0.4 unit quads (500 triangles) 5
+// above the floor, facing the light, as an actor over the ground.
 struct Shadowscene {
     zo_tscn3d *scene = zo_scn3d_new();
     zo_tmaterial3d material[1]{};
@@ -137,8 +161,8 @@ struct Shadowscene {
         for (int32_t i = 0; i < 10; i++)
             for (int32_t j = 0; j < 25; j++) {
                 const float x = -5.0f + (float)i, z = 220.0f + 0.4f * (float)j;
-                scenetest::addface(caster, {{x, 30, z}, {x, 30, z + 0.4f}, {x + 1, 30, z + 0.4f}});
-                scenetest::addface(caster, {{x, 30, z}, {x + 1, 30, z + 0.4f}, {x + 1, 30, z}});
+                scenetest::addface(caster, {{x, 5, z}, {x, 5, z + 0.4f}, {x + 1, 5, z + 0.4f}});
+                scenetest::addface(caster, {{x, 5, z}, {x + 1, 5, z + 0.4f}, {x + 1, 5, z}});
             }
         zo_shadow3d_setcolor(128, 64, 64, 64);
         zo_shadow3d_setrender(ZO_RENDER_GOURMAPMUL);
@@ -157,12 +181,15 @@ zo_teng3dmatrix identity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
 void runshadow(benchmark::State &state, bool octree)
 {
     Shadowscene s(octree);
+    int32_t faces = 0;
     for (auto _ : state) {
         zo_eng3d_begin3d();
         zo_shadow3d_projectsrc(0, 80, 0, &identity, 1, s.scene, 0, 60, 225, 1000);
+        faces = ptr_teng3d->nbqueuedface;
         zo_eng3d_end3d();
         benchmark::DoNotOptimize(counter.sum);
     }
+    state.counters["faces"] = (double)faces;
     state.SetItemsProcessed(state.iterations() * 500);
 }
 

@@ -60,6 +60,31 @@ inline vec normalised(vec a)
     return len != 0.0f ? vec{a.x / len, a.y / len, a.z / len} : a;
 }
 
+inline vec vmin(vec a, vec b)
+{
+    return {a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.z < b.z ? a.z : b.z};
+}
+inline vec vmax(vec a, vec b)
+{
+    return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+}
+
+// A distance well above the rounding of clipping at the box's coordinates.
+inline float boxmargin(vec lo, vec hi)
+{
+    const float m = std::fmax(std::fmax(std::fabs(lo.x), std::fabs(hi.x)),
+                              std::fmax(std::fmax(std::fabs(lo.y), std::fabs(hi.y)),
+                                        std::fmax(std::fabs(lo.z), std::fabs(hi.z))));
+    return 1e-4f * (m + 1.0f);
+}
+
+// Whether two boxes are separated by more than the margin on some axis.
+inline bool apart(vec alo, vec ahi, vec blo, vec bhi, float margin)
+{
+    return alo.x > bhi.x + margin || ahi.x < blo.x - margin || alo.y > bhi.y + margin ||
+           ahi.y < blo.y - margin || alo.z > bhi.z + margin || ahi.z < blo.z - margin;
+}
+
 // Which data of a caster a projection reads: source points shifted by the position, or
 // the transformed (world-space) points.
 enum form { SRC, DST };
@@ -259,6 +284,27 @@ void receivertriangle(const zo_tshadow3dcontext &c, const castobject &k, const z
     if (material < 0)
         return;
     const vec lift = scale(n, set->precision);
+    // the receiver triangle as the clipping starts from it, and its box
+    zo_teng3dpoint shaded[3];
+    vec lo = add(p[0], lift), hi = lo;
+    for (int32_t i = 0; i < 3; i++) {
+        zo_teng3dpoint &o = shaded[i];
+        const vec at = add(p[i], lift);
+        o.x = at.x;
+        o.y = at.y;
+        o.z = at.z;
+        o.red = (float)fp[i]->color[1] * (float)set->red / 255.0f;
+        o.green = (float)fp[i]->color[2] * (float)set->green / 255.0f;
+        o.blue = (float)fp[i]->color[3] * (float)set->blue / 255.0f;
+        for (int32_t ch = 0; ch < 4; ch++) {
+            o.u[ch] = fp[i]->u[ch];
+            o.v[ch] = fp[i]->v[ch];
+        }
+        o.next = nullptr;
+        lo = vmin(lo, at);
+        hi = vmax(hi, at);
+    }
+    const float margin = boxmargin(lo, hi);
     zo_teng3d *e = ptr_teng3d;
     const zo_tobj3d *ko = k.object;
     for (int32_t g = 0; g < ko->nbface; g++) {
@@ -285,21 +331,14 @@ void receivertriangle(const zo_tshadow3dcontext &c, const castobject &k, const z
             }
             if (nq < 3)
                 continue;
+            // both lie in the receiver's plane: boxes apart by more than the rounding
+            // of the clipping leave nothing to clip
+            const vec qlo = vmin(vmin(q[0], q[1]), q[2]), qhi = vmax(vmax(q[0], q[1]), q[2]);
+            if (apart(qlo, qhi, lo, hi, margin))
+                continue;
             zo_teng3dpoint *scratch = e->clippoint, *buffer = e->renderpoint;
-            for (int32_t i = 0; i < 3; i++) {
-                zo_teng3dpoint &o = scratch[i];
-                const vec at = add(p[i], lift);
-                o.x = at.x;
-                o.y = at.y;
-                o.z = at.z;
-                o.red = (float)fp[i]->color[1] * (float)set->red / 255.0f;
-                o.green = (float)fp[i]->color[2] * (float)set->green / 255.0f;
-                o.blue = (float)fp[i]->color[3] * (float)set->blue / 255.0f;
-                for (int32_t ch = 0; ch < 4; ch++) {
-                    o.u[ch] = fp[i]->u[ch];
-                    o.v[ch] = fp[i]->v[ch];
-                }
-            }
+            for (int32_t i = 0; i < 3; i++)
+                scratch[i] = shaded[i];
             // three planes: scratch -> buffer -> scratch -> buffer
             int32_t count = 3;
             zo_teng3dpoint *from = scratch, *to = buffer;

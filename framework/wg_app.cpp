@@ -12,6 +12,8 @@
 #include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "framework/we_string.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_soundmanager.h"
@@ -104,6 +106,22 @@ void WGApp::CheckSaveErrors()
         WGWiiError::getinstance()->FatalSaveError(-64);
     else if (state == 3 || state == 4)
         WGWiiError::getinstance()->NormalSaveError(state);
+}
+
+void WGApp::CheckSaveBanner()
+{
+    zo_driver::extsetint(ZO_EXT_RESETPOWER, 0);
+    CheckSaveErrors();
+    // a save that created its file used the shared words for its space check
+    WGSubTitle *texts = WGSubTitle::getinstance();
+    zo_driver::extsetvoid(ZO_EXT_BANNERTITLE,
+                          (unsigned short *)texts->GetUnicodeFromID("SAVE_TIT"));
+    zo_driver::extsetvoid(ZO_EXT_BANNERSUBTITLE,
+                          (unsigned short *)texts->GetUnicodeFromID("VANTRELL"));
+    zo_driver::extsetint(ZO_EXT_BANNERICONCOUNT, 4);
+    zo_driver::extrun(ZO_EXT_SAVEBANNER);
+    CheckSaveErrors();
+    zo_driver::extsetint(ZO_EXT_RESETPOWER, 1);
 }
 
 void WGApp::InitRandom()
@@ -216,6 +234,13 @@ void WGApp::DisplayPresentation()
         }
     }
     delete screen;
+}
+
+void WGApp::AfterGameUninstall()
+{
+    delete WGSoundManager::getexistinginstance();
+    delete WGFont::getexistinginstance();
+    delete WGDebug::getexistinginstance();
 }
 
 const char *WGApp::GetLanguage()

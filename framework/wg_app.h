@@ -61,9 +61,17 @@ public:
     // The flash memory's state after the driver's start or a save: the fatal and
     // the normal save-error screens.
     static void CheckSaveErrors();
+    // Before a save: with the reset and power buttons held back, the save-error
+    // check, the save banner written when flash memory has none (its title and
+    // subtitle texts and four icons set just before), and the check again.
+    static void CheckSaveBanner();
     // The random generator's seed: the host's replay seed when one is set, else the
     // fast timer.
     static void InitRandom();
+
+    // After the hosting game was uninstalled and deleted: the sound manager, the font
+    // table and the debug overlay are deleted when they exist.
+    void AfterGameUninstall();
 
     // The notice strap at launch, skipped by a released button between 1.5 and
     // 20.5 s, then its half-second fade-out.

@@ -6,6 +6,7 @@
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_app.h"
+#include "framework/wg_debug.h"
 
 WGTimer::WGTimer()
     : mPaused(0), mRunning(0), mTimeLeft(0.0f), mElapsed(0.0f), mStepCallback(nullptr),
@@ -80,7 +81,7 @@ void WGTimer::SetPaused(int paused)
 
 zo_string WGTimer::GetDebugLine() const
 {
-    char line[600];
+    char line[zo_string::ZO_STRING_BYTES + 64];
     std::snprintf(line, sizeof line, "Timer \"%s\": %f / %f", mName.getstrbuffer(),
                   (double)(mTimeLeft < 0.0f ? 0.0f : mTimeLeft), (double)mDuration);
     return zo_string(line);
@@ -118,7 +119,9 @@ void WGTimer::Update()
         }
     }
     if (mDebug)
-        zo_driver::printconsol(GetDebugLine().getstrbuffer());
+        WGDebug::getinstance()->Print("Timer \"%s\": %f / %f", mName.getstrbuffer(),
+                                      (double)(mTimeLeft < 0.0f ? 0.0f : mTimeLeft),
+                                      (double)mDuration);
     if (callback)
         callback(this, data);
 }

@@ -41,6 +41,18 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
+// The driver's memory as a console has it: a block larger than the arenas is refused,
+// so a loader's question before allocating is answered as on the machine.
+inline void *filefuzz_consolememory()
+{
+    int32_t size = zo_plugin_callbackgetintparameter(0);
+    return size > (64 << 20) ? nullptr : malloc((size_t)size);
+}
+inline void filefuzz_limitmemory()
+{
+    zo_plugin_callbackinsert("zo_driver_memalloccb", (zo_tfunction)&filefuzz_consolememory);
+}
+
 // Every test leaves the file layer as it found it.
 static void filefuzz_checkclean()
 {

@@ -37,14 +37,6 @@ static bool scn3dfuzz_small(const zo_tscn3d *s)
     return true;
 }
 
-// The driver's memory as a console has it: a block larger than the arenas is refused,
-// so the loader's questions before allocating are answered as on the machine.
-static void *scn3dfuzz_memalloc()
-{
-    int32_t size = zo_plugin_callbackgetintparameter(0);
-    return size > (64 << 20) ? nullptr : malloc((size_t)size);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 65536)
@@ -52,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool installed = false;
     if (!installed) {
         zo_bitmap_install();
-        zo_plugin_callbackinsert("zo_driver_memalloccb", (zo_tfunction)&scn3dfuzz_memalloc);
+        filefuzz_limitmemory();
         installed = true;
     }
     zo_filememory_directinstall("fuzz.scn", data, (int32_t)size);

@@ -21,13 +21,6 @@ static bool world3dfuzz_consistent(const zo_tworld3d *w)
     return true;
 }
 
-// The driver's memory as a console has it: a block larger than the arenas is refused.
-static void *world3dfuzz_memalloc()
-{
-    int32_t size = zo_plugin_callbackgetintparameter(0);
-    return size > (64 << 20) ? nullptr : malloc((size_t)size);
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 65536)
@@ -35,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool installed = false;
     if (!installed) {
         zo_bitmap_install();
-        zo_plugin_callbackinsert("zo_driver_memalloccb", (zo_tfunction)&world3dfuzz_memalloc);
+        filefuzz_limitmemory();
         installed = true;
     }
     zo_filememory_directinstall("fuzz.wld", data, (int32_t)size);

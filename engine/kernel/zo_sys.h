@@ -126,6 +126,22 @@ inline void zo_sys_putle(void *p, int32_t n, uint32_t v)
         b[i] = (uint8_t)v;
 }
 
+// Big-endian loads and stores at any alignment, for the few records kept in the
+// console's own byte order (the game's profile save).
+inline uint32_t zo_sys_getbe32(const void *p)
+{
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    return (uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 | (uint32_t)b[3];
+}
+inline void zo_sys_putbe32(void *p, uint32_t v)
+{
+    uint8_t *b = static_cast<uint8_t *>(p);
+    b[0] = (uint8_t)(v >> 24);
+    b[1] = (uint8_t)(v >> 16);
+    b[2] = (uint8_t)(v >> 8);
+    b[3] = (uint8_t)v;
+}
+
 // The one refusal message of a loader of outside data, printed on the console as
 // "function() error: [name] what".
 void zo_sys_loaderror(const char *function, const char *name, const char *what);

@@ -15,6 +15,7 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_skin.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_hashtable.h"
@@ -268,6 +269,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_virtualmem_ginstall) \
     X(zo_font_ginstall) \
     X(zo_winbox_ginstall) \
+    X(zo_skin_ginstall) \
     X(zo_xarray_ginstall) \
     X(zo_hashtable_ginstall) \
     X(zo_treenode_ginstall) \

@@ -1,9 +1,11 @@
 // The application's part of a frame on the driver's real frames: the engine's frame
-// time scaled by the game speed, and the frame step measured exactly by the driver.
+// time scaled by the game speed, and the frame step measured exactly by the driver;
+// the save banner refreshed before a save.
 #include "framework/tests/framework_fixture.h"
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -14,8 +16,14 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "framework/wg_app.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
+#include "framework/wg_soundmanager.h"
+#include "framework/wg_sprite.h"
+#include "framework/wg_subtitle.h"
 #include "framework/wg_wiierror.h"
+#include "platform/sdk/nand.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/wii/zo_lowdriver_state.h"
@@ -121,4 +129,62 @@ TEST_F(AppTest, FullStartShowsTheStrapAndLogosAndSetsTheEngineUp)
     zo_font_uninstall();
     // the HOME menu the start allowed stays loaded until the driver's end
     zo_lowdriver_preloadhomemenu(0);
+}
+
+TEST_F(AppTest, SaveBannerCheckWritesAMissingBannerWithTheSaveTextsAndKeepsOne)
+{
+    driver.platform().addDiscFile("wii/savebanner.raw", zotest::pattern(0x6000, 1));
+    for (int i = 0; i < 4; i++)
+        driver.platform().addDiscFile("wii/saveicon" + std::to_string(i) + ".raw",
+                                      zotest::pattern(0x1200, 10 + uint32_t(i)));
+    // a save that checked its space left a size and a count in the shared words
+    zo_driver_extsetint(ZO_EXT_SAVEINODES, 2);
+    zo_driver_extsetint(ZO_EXT_SAVESIZE, 81920);
+    zo_driver_extsetint(ZO_EXT_BANNERICONCOUNT, 8);
+    WGApp::CheckSaveBanner();
+    EXPECT_EQ(ptr_tlowdriverglobal.resetpowerallowed, 1);
+    const std::string path = driver.platform().userFile("nand/banner.bin");
+    zotest::bytes banner = zotest::readFile(path);
+    ASSERT_EQ(banner.size(), NANDBannerSize(4));
+    auto text = [&](size_t at) {
+        std::vector<unsigned short> units;
+        for (size_t i = at; i < at + 64 && (banner[i] | banner[i + 1]); i += 2)
+            units.push_back((unsigned short)(banner[i] << 8 | banner[i + 1]));
+        return units;
+    };
+    auto expected = [](const char *id) {
+        const unsigned short *t = WGSubTitle::getinstance()->GetUnicodeFromID(id);
+        std::vector<unsigned short> units;
+        for (; t && *t && units.size() < 31; t++)
+            units.push_back(*t);
+        return units;
+    };
+    EXPECT_FALSE(expected("SAVE_TIT").empty());
+    EXPECT_EQ(text(0x20), expected("SAVE_TIT"));
+    EXPECT_EQ(text(0x60), expected("VANTRELL"));
+    EXPECT_EQ(zotest::bytes(banner.begin() + 0xA0, banner.begin() + 0x60A0),
+              zotest::pattern(0x6000, 1));
+
+    // a banner that is there already stays as it is
+    zotest::writeFile(path, zotest::bytes(100, 7));
+    WGApp::CheckSaveBanner();
+    EXPECT_EQ(zotest::readFile(path), zotest::bytes(100, 7));
+    EXPECT_EQ(ptr_tlowdriverglobal.resetpowerallowed, 1);
+}
+
+TEST_F(AppTest, AfterTheGameTheSoundsFontsAndOverlayGo)
+{
+    std::unique_ptr<WGApp> app(new WGApp(WGApp::WithoutStartUp()));
+    app->AfterGameUninstall(); // nothing made yet: nothing to delete, nothing made
+    EXPECT_EQ(WGSoundManager::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);
+    WGSoundManager::getinstance();
+    WGDebug::getinstance(); // makes the font table too
+    ASSERT_NE(WGFont::getexistinginstance(), nullptr);
+    WGSpriteSetManager::getinstance();
+    app->AfterGameUninstall();
+    EXPECT_EQ(WGSoundManager::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGFont::getexistinginstance(), nullptr);
+    EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);
+    EXPECT_NE(WGSpriteSetManager::getexistinginstance(), nullptr) << "sets go with the game mode";
 }

@@ -7,8 +7,12 @@
 #include "engine/classes/zo_screen.h"
 #include "engine/kernel/zo_driver.h"
 #include "framework/we_input.h"
+#include "framework/we_particle2d.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_soundmanager.h"
+#include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_wiierror.h"
 #include "platform/sdk/sdk.h"
@@ -22,6 +26,10 @@ void FrameworkTest::releaseFramework()
     delete WGSubTitle::getexistinginstance();
     delete WGWiiError::getexistinginstance();
     delete WGSoundManager::getexistinginstance();
+    delete WEParticle2dManager::getexistinginstance();
+    delete WGDebug::getexistinginstance();
+    delete WGFont::getexistinginstance();
+    delete WGSpriteSetManager::getexistinginstance();
     WGSoundManager::mAllSoundsPaused = false;
     WGWiiError::mErrorValue = 0;
     WGWiiError::mExitError = false;

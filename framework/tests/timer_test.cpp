@@ -8,6 +8,7 @@
 
 #include "engine/classes/zo_sys.h"
 #include "framework/wg_app.h"
+#include "framework/wg_debug.h"
 #include "framework/wg_timer.h"
 
 namespace
@@ -146,10 +147,12 @@ TEST_F(Timer, DebugLineShowsNameLeftAndDuration)
     WGTimer t;
     t.Init(2.0f, 0, 1, "fuse", 1, nullptr, nullptr, nullptr, nullptr);
     t.Start();
-    zotest::consoleLines().clear();
     zo_sys::forcetimer(500.0f);
     app->UpdateTimers();
-    EXPECT_TRUE(zotest::consoleSaw("Timer \"fuse\": 1.500000 / 2.000000")) << zotest::consoleText();
+    WGDebug *overlay = WGDebug::getexistinginstance();
+    ASSERT_NE(overlay, nullptr) << "the line goes to the debug overlay";
+    ASSERT_EQ(overlay->mMessages.size(), 1u);
+    EXPECT_STREQ(overlay->mMessages[0].getstrbuffer(), "Timer \"fuse\": 1.500000 / 2.000000");
     t.mTimeLeft = -3.0f;
     EXPECT_STREQ(t.GetDebugLine().getstrbuffer(), "Timer \"fuse\": 0.000000 / 2.000000");
 }

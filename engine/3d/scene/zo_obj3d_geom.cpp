@@ -232,9 +232,88 @@ static int32_t weldclosepoints(zo_tobj3d *o, float size)
     return mergepoints(o, target);
 }
 
+// Face point ranges inside the array that share no face point: removals from them can
+// then be made in one compaction, with the result of removing one point at a time.
+static bool disjointranges(const zo_tobj3d *o)
+{
+    if (o->nbfacepoint < 0 || (o->nbfacepoint > 0 && !o->facepoint))
+        return false;
+    std::vector<char> used((size_t)o->nbfacepoint, 0);
+    for (int32_t i = 0; i < o->nbface; i++) {
+        const zo_tobj3dface &f = o->face[i];
+        if (f.firstfacepoint < 0 || (int64_t)f.firstfacepoint + f.nbpoint > o->nbfacepoint)
+            return false;
+        for (int32_t k = f.firstfacepoint; k < f.firstfacepoint + (int32_t)f.nbpoint; k++) {
+            if (used[(size_t)k])
+                return false;
+            used[(size_t)k] = 1;
+        }
+    }
+    return true;
+}
+
+// Removes the marked face points and the marked faces in one pass each: the kept face
+// points close up in order and each kept face's first index moves down by the points
+// removed before it.
+static void compact(zo_tobj3d *o, const std::vector<char> &droppoint,
+                    const std::vector<char> &dropface)
+{
+    std::vector<int32_t> before((size_t)o->nbfacepoint + 1, 0);
+    int32_t kept = 0;
+    for (int32_t k = 0; k < o->nbfacepoint; k++) {
+        before[(size_t)k + 1] = before[(size_t)k] + (droppoint[(size_t)k] ? 1 : 0);
+        if (!droppoint[(size_t)k])
+            o->facepoint[kept++] = o->facepoint[k];
+    }
+    int32_t faces = 0;
+    for (int32_t i = 0; i < o->nbface; i++) {
+        if (dropface[(size_t)i])
+            continue;
+        zo_tobj3dface f = o->face[i];
+        const int32_t first = f.firstfacepoint, n = f.nbpoint;
+        f.firstfacepoint = first - before[(size_t)first];
+        f.nbpoint = (uint16_t)(n - (before[(size_t)(first + n)] - before[(size_t)first]));
+        o->face[faces++] = f;
+    }
+    if (kept < o->nbfacepoint)
+        zo_array_deleteblockdebug(&o->nbfacepoint, (void **)&o->facepoint,
+                                  (int32_t)sizeof(zo_tobj3dfacepoint), kept, o->nbfacepoint - kept,
+                                  geom_source, __LINE__);
+    if (faces < o->nbface)
+        zo_array_deleteblockdebug(&o->nbface, (void **)&o->face, (int32_t)sizeof(zo_tobj3dface),
+                                  faces, o->nbface - faces, geom_source, __LINE__);
+}
+
+// In each face, the corner after the first one that repeats its predecessor goes, then
+// a last corner that repeats the first.
 static int32_t dropduplicatecorners(zo_tobj3d *o)
 {
     int32_t removed = 0;
+    if (disjointranges(o)) {
+        std::vector<char> droppoint((size_t)o->nbfacepoint, 0), dropface((size_t)o->nbface, 0);
+        for (int32_t i = 0; i < o->nbface; i++) {
+            const zo_tobj3dface &f = o->face[i];
+            const zo_tobj3dfacepoint *p = o->facepoint + f.firstfacepoint;
+            int32_t n = f.nbpoint, skipped = -1;
+            for (int32_t k = 0; k + 1 < n; k++)
+                if (p[k].point == p[k + 1].point) {
+                    skipped = k + 1;
+                    droppoint[(size_t)(f.firstfacepoint + skipped)] = 1;
+                    removed++;
+                    n--;
+                    break;
+                }
+            // the last corner left, past the one skipped
+            const int32_t last = skipped >= 0 && skipped <= n - 1 ? n : n - 1;
+            if (n > 1 && p[0].point == p[last].point) {
+                droppoint[(size_t)(f.firstfacepoint + last)] = 1;
+                removed++;
+            }
+        }
+        if (removed)
+            compact(o, droppoint, dropface);
+        return removed;
+    }
     for (int32_t i = 0; i < o->nbface; i++) {
         const zo_tobj3dface &f = o->face[i];
         const zo_tobj3dfacepoint *p = o->facepoint + f.firstfacepoint;
@@ -257,6 +336,21 @@ static int32_t dropduplicatecorners(zo_tobj3d *o)
 static int32_t dropdegeneratefaces(zo_tobj3d *o)
 {
     int32_t removed = 0;
+    if (disjointranges(o)) {
+        std::vector<char> droppoint((size_t)o->nbfacepoint, 0), dropface((size_t)o->nbface, 0);
+        for (int32_t i = 0; i < o->nbface; i++) {
+            const zo_tobj3dface &f = o->face[i];
+            if (f.nbpoint >= 3)
+                continue;
+            dropface[(size_t)i] = 1;
+            removed++;
+            for (int32_t k = 0; k < f.nbpoint; k++)
+                droppoint[(size_t)(f.firstfacepoint + k)] = 1;
+        }
+        if (removed)
+            compact(o, droppoint, dropface);
+        return removed;
+    }
     for (int32_t i = o->nbface - 1; i >= 0; i--)
         if (o->face[i].nbpoint < 3) {
             zo_obj3d_deleteface(o, i);

@@ -10,6 +10,7 @@
 
 struct zo_tmaterial3d;
 struct zo_tscn3d;
+struct zo_tskin;
 struct zo_txarray;
 
 typedef void (*zo_tworld3dcallback)(void *parent);
@@ -166,3 +167,10 @@ zo_tworld3d *zo_world3d_setparentclass(zo_tworld3d *world, void *parent,
 zo_tworld3d *zo_world3d_build(const char *name, zo_tscn3d *scene);
 // One scene of copies of every sector scene, in sector order; the world is unchanged.
 zo_tscn3d *zo_world3d_converttoscn3d(zo_tworld3d *world);
+
+// Installed skins: installskin lists the scene of the skin's level (levels 0 to 2) at
+// the front of the installed-skin list, while the world is installed, and installs it;
+// uninstallskin uninstalls it, clears its flags and takes it off the list. Nothing for
+// a level without a scene.
+void zo_world3d_installskin(zo_tworld3d *world, zo_tskin *skin, int32_t level);
+void zo_world3d_uninstallskin(zo_tworld3d *world, zo_tskin *skin, int32_t level);

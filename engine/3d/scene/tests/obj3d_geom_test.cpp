@@ -79,6 +79,40 @@ TEST_F(Obj3dGeomTest, WeldMergesSeamsAndDropsWhatIsLeftOver)
     EXPECT_EQ(o->spherex, 5.0f);
 }
 
+// Repeated corners go one at a time: the first corner repeating its predecessor, then
+// a last corner repeating the first; what keeps fewer than three corners goes. The
+// corners that stay keep their own map coordinates.
+TEST_F(Obj3dGeomTest, WeldDropsRepeatedCornersAndKeepsTheOthers)
+{
+    for (int32_t k = 0; k < 11; k++)
+        point(o, (float)(10 * k), (float)(k * k), 0);
+    const std::vector<std::vector<int32_t>> faces = {{0, 1, 2, 2}, {3, 4, 4, 5, 3}, {6, 7, 8},
+                                                     {0, 2, 2, 0}, {9, 9, 10},      {8, 6, 7, 7}};
+    int32_t tag = 0;
+    for (const auto &f : faces) {
+        zo_obj3d_insertface(o, f[0], f[1], f[2]);
+        const int32_t face = o->nbface - 1;
+        for (size_t k = 3; k < f.size(); k++) {
+            auto *fp = (zo_tobj3dfacepoint *)zo_array_insertcelldebug(
+                &o->nbfacepoint, (void **)&o->facepoint, sizeof(zo_tobj3dfacepoint), o->nbfacepoint,
+                "test", __LINE__);
+            fp->point = f[k];
+            o->face[face].nbpoint++;
+        }
+        for (int32_t k = 0; k < o->face[face].nbpoint; k++)
+            o->facepoint[o->face[face].firstfacepoint + k].u[0] = (float)tag++;
+    }
+    zo_obj3d_weld(o);
+    ASSERT_EQ(o->nbface, 4);
+    EXPECT_EQ(corners(o), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 8, 6, 7}));
+    std::vector<float> tags;
+    for (int32_t k = 0; k < o->nbfacepoint; k++)
+        tags.push_back(o->facepoint[k].u[0]);
+    // face 1 keeps its first 4 and drops the closing 3; the last face its second 7
+    EXPECT_EQ(tags, (std::vector<float>{0, 1, 2, 4, 5, 7, 9, 10, 11, 19, 20, 21}));
+    EXPECT_EQ(o->nbpoint, 9) << "points 9 and 10 went with their face";
+}
+
 TEST_F(Obj3dGeomTest, WeldIsStrictAndKeepsMorphFramesInStep)
 {
     point(o, 0, 0, 0);

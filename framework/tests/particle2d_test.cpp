@@ -1,0 +1,375 @@
+// 2D particles under a forced frame time: what emitters owe and emit at a point, in
+// bursts and along a path, the weighted choices, the start angle and scale, the effects,
+// moving particles, and the manager's list.
+#include "framework/tests/draw_fixture.h"
+
+#include <cmath>
+
+#include "engine/classes/zo_sys.h"
+#include "engine/kernel/zo_sys.h"
+#include "framework/we_particle2d.h"
+#include "framework/wg_sprite.h"
+#include "framework/wg_utils.h"
+
+namespace
+{
+
+class Particles : public DrawTest
+{
+protected:
+    void SetUp() override
+    {
+        DrawTest::SetUp();
+        addFixture("sprites/pics.cfg");
+        ASSERT_NE(
+            WGSpriteSetManager::getinstance()->LoadSpriteSet((char *)"sprites/pics.cfg", nullptr),
+            nullptr);
+        zo_sys_initrandom(11);
+        frameMs(16);
+    }
+    void TearDown() override
+    {
+        zo_sys_forcetimer(0.0f);
+        DrawTest::TearDown();
+    }
+    static void frameMs(int ms) { zo_sys_forcetimer((float)ms); }
+
+    // A point emitter of the sprite "pic" living long, particles of one second.
+    static ParticleEmitterDesc pointDesc(float rate, bool burst = false)
+    {
+        ParticleEmitterDesc d;
+        d.mPosition = zo_vector2d(100.0f, 100.0f);
+        d.mLife = 100.0f;
+        d.mRate = rate;
+        d.mBurst = burst;
+        d.mParticle.mLife = 1.0f;
+        ParticleSpriteInfos s;
+        s.mName = "pic";
+        d.mParticle.mSprites.push_back(s);
+        return d;
+    }
+};
+
+TEST_F(Particles, APointEmitterCarriesFractionsAndCountsAtMostThirtyMilliseconds)
+{
+    ParticleEmitterDesc d = pointDesc(50.0f);
+    WEParticle2dEmitter e;
+    e.Init(d);
+    e.Update();
+    EXPECT_NEAR(e.GetOwed(), 0.8f, 1e-5f);
+    EXPECT_EQ(e.GetParticleCount(), 0);
+    e.Update();
+    EXPECT_EQ(e.GetParticleCount(), 1);
+    EXPECT_NEAR(e.GetOwed(), 0.6f, 1e-5f);
+
+    ParticleEmitterDesc slow = pointDesc(10.0f);
+    WEParticle2dEmitter f;
+    f.Init(slow);
+    frameMs(40);
+    f.Update();
+    EXPECT_NEAR(f.GetOwed(), 0.3f, 1e-5f) << "a 40-ms frame counts 30";
+}
+
+TEST_F(Particles, BurstsEmitWhatExceedsOneOnceAndFinishWithTheirLastParticle)
+{
+    struct Case {
+        float rate;
+        int emitted;
+    };
+    const Case cases[] = {{10.0f, 10}, {1.0f, 0}, {1.5f, 1}};
+    for (const Case &c : cases) {
+        ParticleEmitterDesc d = pointDesc(c.rate, true);
+        d.mParticle.mLife = 0.1f;
+        WEParticle2dEmitter e;
+        e.Init(d);
+        e.Update();
+        EXPECT_EQ(e.GetParticleCount(), c.emitted) << c.rate;
+        EXPECT_TRUE(e.IsBurstDone());
+        e.Update();
+        EXPECT_EQ(e.GetParticleCount(), c.emitted) << "no second burst " << c.rate;
+        int updates = 2;
+        while (!e.IsFinished() && updates < 100) {
+            EXPECT_GT(e.GetParticleCount(), 0) << "finished only once the particles died";
+            e.Update();
+            updates++;
+        }
+        EXPECT_TRUE(e.IsFinished()) << c.rate;
+        // particles of 100 ms are 112 ms old after 7 updates and go in the 8th
+        EXPECT_EQ(updates, c.emitted ? 8 : 2) << c.rate;
+    }
+}
+
+TEST_F(Particles, APathEmitterEmitsAlongWhereItMovedAndForgetsWhenStill)
+{
+    ParticleEmitterDesc d = pointDesc(100.0f);
+    d.mEmissionMode = eEmitPath;
+    d.mSpacing = 0.0f; // 255 points along any move
+    WEParticle2dEmitter e;
+    e.Init(d);
+    e.SetEmitterPosition(zo_vector2d(100.0f, 100.0f));
+    e.Update();
+    EXPECT_EQ(e.GetParticleCount(), 0);
+    EXPECT_EQ(e.GetOwed(), 0.0f) << "a still emitter owes nothing";
+
+    e.SetEmitterPosition(zo_vector2d(110.0f, 100.0f)); // moved 10 to the right
+    e.Update();                                        // owes 1.6: one particle a point
+    ASSERT_EQ(e.GetParticleCount(), 255);
+    // from the current position back towards the previous one
+    EXPECT_NEAR(e.GetParticle(0)->GetCenterPosition().x, 110.0f, 1e-3f);
+    EXPECT_NEAR(e.GetParticle(254)->GetCenterPosition().x, 110.0f - 254.0f * 10.0f / 255.0f, 1e-3f);
+    EXPECT_NEAR(e.GetParticle(254)->GetCenterPosition().y, 100.0f, 1e-3f);
+
+    e.SetEmitterPosition(zo_vector2d(120.0f, 100.0f));
+    frameMs(5); // owes 0.6 + 0.5
+    e.Update();
+    EXPECT_NEAR(e.GetOwed(), 0.1f, 1e-4f);
+    e.SetEmitterPosition(zo_vector2d(120.0f, 100.0005f));
+    e.Update();
+    EXPECT_EQ(e.GetOwed(), 0.0f) << "moves within 0.001 count as still";
+}
+
+TEST_F(Particles, APathWiderThanItsSpacingEmitsAtEachStep)
+{
+    ParticleEmitterDesc d = pointDesc(100.0f);
+    d.mEmissionMode = eEmitPath;
+    d.mSpacing = 2.0f;
+    WEParticle2dEmitter e;
+    e.Init(d);
+    e.SetEmitterPosition(zo_vector2d(100.0f, 110.0f)); // 10 down: k = 5 points
+    e.Update();                                        // owes 1.6: one a point
+    EXPECT_EQ(e.GetParticleCount(), 5);
+    e.SetEmitterPosition(zo_vector2d(100.0f, 120.0f));
+    e.Update(); // owes 0.6 + 1.6: two a point
+    EXPECT_EQ(e.GetParticleCount(), 15);
+    EXPECT_NEAR(e.GetParticle(14)->GetCenterPosition().y, 120.0f - 4.0f * 2.0f, 1e-3f);
+    // k = 1: the frame's share grows with the distance over the spacing
+    ParticleEmitterDesc one = pointDesc(50.0f);
+    one.mEmissionMode = eEmitPath;
+    one.mSpacing = 8.0f;
+    WEParticle2dEmitter f;
+    f.Init(one);
+    f.SetEmitterPosition(zo_vector2d(110.0f, 100.0f)); // 10 / 8 rounds to 1
+    f.Update();
+    EXPECT_NEAR(f.GetOwed(), 0.8f * 1.25f, 1e-4f);
+}
+
+TEST_F(Particles, WeightsAreSummedUntilTheyReachTheDraw)
+{
+    const std::vector<float> w = {0.2f, 0.5f, 0.1f, 0.2f};
+    struct Case {
+        float draw;
+        int32_t chosen;
+    };
+    const Case cases[] = {{0.65f, 1}, {0.1f, 0}, {0.2f, 0}, {0.75f, 2}, {0.99f, 3}, {1.5f, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(WEParticle2dBase::ChooseByWeight(w, c.draw), c.chosen) << c.draw;
+    EXPECT_EQ(WEParticle2dBase::ChooseByWeight({}, 0.0f), -1);
+}
+
+TEST_F(Particles, StartAngleAndScaleNeedBothBoundsOffTheirNeutralValue)
+{
+    struct Case {
+        int32_t rmin, rmax;
+        float smin, smax;
+        bool turned, scaled;
+    };
+    const Case cases[] = {
+        {0, 8192, 1.0f, 2.0f, false, false},
+        {100, 200, 0.5f, 0.8f, true, true},
+        {-50, 0, 1.0005f, 3.0f, false, false},
+    };
+    for (const Case &c : cases) {
+        ParticleDesc d;
+        ParticleSpriteInfos s;
+        s.mName = "pic";
+        d.mSprites.push_back(s);
+        d.mRotationMin = c.rmin;
+        d.mRotationMax = c.rmax;
+        d.mScaleMin = c.smin;
+        d.mScaleMax = c.smax;
+        WEParticle2dBase p;
+        p.Init(d, zo_vector2d(50.0f, 50.0f));
+        if (c.turned) {
+            EXPECT_GE(p.GetAngle(), c.rmin);
+            EXPECT_LE(p.GetAngle(), c.rmax);
+        } else {
+            EXPECT_EQ(p.GetAngle(), 0) << c.rmin << ".." << c.rmax;
+        }
+        if (c.scaled) {
+            EXPECT_GE(p.GetScale(), c.smin);
+            EXPECT_LE(p.GetScale(), c.smax);
+        } else {
+            EXPECT_EQ(p.GetScale(), 1.0f) << c.smin << ".." << c.smax;
+        }
+        EXPECT_NEAR(p.GetCenterPosition().x, 50.0f, 1e-4f);
+    }
+}
+
+TEST_F(Particles, TurningScalingAndFadingFollowTheFrameTime)
+{
+    ParticleDesc d;
+    ParticleSpriteInfos s;
+    s.mName = "pic";
+    d.mSprites.push_back(s);
+    d.mLife = 1.0f;
+    d.mRotationSpeed = 1000;
+    d.mScaleSpeed = 0.5f;
+    d.mFadeWithLife = true;
+    WEParticle2dBase grow;
+    grow.Init(d, zo_vector2d());
+    grow.Update(); // 16 ms
+    EXPECT_EQ(grow.GetAngle(), 16) << "whole units turned once above 1";
+    EXPECT_FLOAT_EQ(grow.GetScale(), 1.008f);
+    EXPECT_EQ(grow.GetAlpha(), 255);
+    grow.DoEffect(0);
+    EXPECT_EQ(grow.GetAlpha(), WGUtils::Round(255.0f * (1.0f - 16.0f / 1000.0f)));
+    EXPECT_EQ(grow.GetAlpha(), 251);
+
+    d.mRotationSpeed = -1000;
+    d.mShrink = true;
+    d.mFadeWithLife = false;
+    WEParticle2dBase shrink;
+    shrink.Init(d, zo_vector2d());
+    shrink.DoEffect(500);
+    EXPECT_EQ(shrink.GetAngle(), 0) << "a negative speed never turns";
+    EXPECT_FLOAT_EQ(shrink.GetScale(), 0.75f);
+}
+
+TEST_F(Particles, TheColourCycleGoesToItsColourAndBack)
+{
+    ParticleDesc d;
+    d.mColorCycle = true;
+    d.mCycleColor[0] = 255;
+    d.mCycleColor[1] = d.mCycleColor[2] = 0;
+    d.mCyclePeriod = 1.0f;
+    d.mLife = 10.0f;
+    WEParticle2dBase p;
+    p.Init(d, zo_vector2d());
+    const int32_t reds[] = {127, 255, 127, 0};
+    for (int32_t red : reds) {
+        p.DoEffect(500);
+        EXPECT_EQ(p.GetColors().r, red);
+        EXPECT_EQ(p.GetColors().g, 0);
+    }
+}
+
+TEST_F(Particles, StartColoursComeAtRandomOrFromTheListByWeight)
+{
+    ParticleDesc d;
+    d.mColorFromList = true;
+    ParticleInitColorInfos red;
+    red.r = 200;
+    red.mWeight = 2.0f; // always reached
+    d.mColors.push_back(red);
+    WEParticle2dBase p;
+    p.Init(d, zo_vector2d());
+    EXPECT_EQ(p.GetColors().r, 200);
+    EXPECT_EQ(p.GetColors().a, 255);
+
+    d.mColors[0].mWeight = 0.0f; // never reached: the start colour stays black
+    WEParticle2dBase q;
+    q.Init(d, zo_vector2d());
+    EXPECT_EQ(q.GetColors().r, 0);
+    EXPECT_EQ(q.GetColors().a, 255);
+
+    d.mColorFromList = false;
+    d.mRandomColor = true;
+    bool varied = false;
+    int32_t first = -1;
+    for (int i = 0; i < 10; i++) {
+        WEParticle2dBase r;
+        r.Init(d, zo_vector2d());
+        EXPECT_GE(r.GetColors().g, 0);
+        EXPECT_LE(r.GetColors().g, 255);
+        EXPECT_EQ(r.GetColors().a, 255);
+        varied = varied || (first != -1 && r.GetColors().g != first);
+        first = r.GetColors().g;
+    }
+    EXPECT_TRUE(varied);
+}
+
+TEST_F(Particles, MovingParticlesFallUnderTheirForceAndMasslessOnesStay)
+{
+    ParticleDesc d;
+    ParticleSpriteInfos s;
+    s.mName = "pic";
+    d.mSprites.push_back(s);
+    d.mType = eParticleMoving;
+    d.mLife = 1.0f;
+    d.mMass = 2.0f;
+    d.mSpeedMin = d.mSpeedMax = 100.0f; // impulse 50 along +x
+    WEParticle2dMovingBase p;
+    p.Init(d, zo_vector2d(50.0f, 50.0f));
+    // the start step: velocity 50 x 16 / 1000 = 0.8 right, then the force's step down
+    EXPECT_NEAR(p.GetVelocity().x, 0.8f - 0.00042f * 0.8f / 2.0f * 0.016f, 1e-6f);
+    EXPECT_NEAR(p.GetVelocity().y, 0.98f * 0.016f, 1e-6f);
+    EXPECT_NEAR(p.GetCenterPosition().x, 50.0f + p.GetVelocity().x, 1e-4f);
+    const float y = p.GetCenterPosition().y;
+    p.Update();
+    EXPECT_GT(p.GetCenterPosition().y, y) << "down is +y";
+
+    const int directions[] = {eForceLeft, eForceRight, eForceUp, 7};
+    const float dx[] = {-1, 1, 0, 0}, dy[] = {0, 0, -1, 1};
+    d.mSpeedMin = d.mSpeedMax = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        d.mForceDirection = directions[i];
+        WEParticle2dMovingBase q;
+        q.Init(d, zo_vector2d(50.0f, 50.0f));
+        EXPECT_NEAR(q.GetVelocity().x, dx[i] * 0.98f * 0.016f, 1e-6f) << i;
+        EXPECT_NEAR(q.GetVelocity().y, dy[i] * 0.98f * 0.016f, 1e-6f) << i;
+    }
+
+    d.mMass = 0.0f;
+    d.mSpeedMin = d.mSpeedMax = 100.0f;
+    WEParticle2dMovingBase still;
+    still.Init(d, zo_vector2d(50.0f, 50.0f));
+    still.Update();
+    EXPECT_EQ(still.GetCenterPosition().x, 50.0f);
+    EXPECT_EQ(still.GetCenterPosition().y, 50.0f);
+}
+
+TEST_F(Particles, TheManagerRefusesPointerEmittersAndDropsFinishedOnes)
+{
+    WEParticle2dManager *m = WEParticle2dManager::getinstance();
+    m->InsertParticle2dEmitter(nullptr);
+    EXPECT_EQ(m->GetEmitterCount(), 0);
+    ParticleEmitterDesc pointer = pointDesc(10.0f);
+    pointer.mEmissionMode = eEmitPointer;
+    WEParticle2dEmitter refused;
+    refused.Init(pointer);
+    zotest::consoleLines().clear();
+    m->InsertParticle2dEmitter(&refused);
+    EXPECT_TRUE(zotest::consoleSaw("WEParticle2dManager: You have tried to insert a pointer type "
+                                   "emitter, it is bad! Use SetParticle2dPointerEmitter() "
+                                   "instead."));
+    EXPECT_EQ(m->GetEmitterCount(), 0);
+    EXPECT_FALSE(refused.IsFinished()) << "a pointer emitter never finishes";
+
+    auto *burst = new WEParticle2dEmitter;
+    ParticleEmitterDesc b = pointDesc(3.5f, true);
+    b.mParticle.mLife = 0.05f;
+    burst->Init(b);
+    auto *empty = new WEParticle2dEmitter;
+    ParticleEmitterDesc none = pointDesc(1.0f, true);
+    empty->Init(none);
+    m->InsertParticle2dEmitter(burst);
+    m->InsertParticle2dEmitter(empty);
+    EXPECT_EQ(m->GetEmitterCount(), 2);
+    m->Update();
+    EXPECT_EQ(m->GetEmitterCount(), 1) << "a burst of 1 emits nothing and is finished at once";
+    frame();
+    m->Render();
+    EXPECT_EQ(frame().size(), 3u) << "three particles drawn";
+    for (int i = 0; i < 4; i++)
+        m->Update();
+    EXPECT_EQ(m->GetEmitterCount(), 0) << "destroyed with its particles once they died";
+
+    auto *kept = new WEParticle2dEmitter;
+    kept->Init(b);
+    m->InsertParticle2dEmitter(kept);
+    m->RemoveParticle2dEmitter(kept);
+    EXPECT_EQ(m->GetEmitterCount(), 0);
+    delete kept; // removed: the owner's again
+}
+
+} // namespace

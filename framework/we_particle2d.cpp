@@ -1,0 +1,452 @@
+// 2D particles: particle start and effects, moving particles, emitters and the manager.
+#include "framework/we_particle2d.h"
+
+#include <climits>
+#include <cmath>
+
+#include "engine/classes/zo_driver.h"
+#include "engine/kernel/zo_mem.h"
+#include "framework/wg_sprite.h"
+#include "framework/wg_utils.h"
+
+namespace
+{
+
+// Drag of moving particles, per unit of velocity.
+const float k_drag = 0.00042f;
+// Frame times above this count as this much for emission.
+const int32_t k_maxEmitMs = 30;
+// Points along an emitter's path in one frame.
+const int32_t k_maxPathPoints = 255;
+// Below this an emitter counts as not having moved.
+const float k_stillDistance = 0.001f;
+
+bool near(float a, float b, float tolerance)
+{
+    return std::fabs(a - b) <= tolerance;
+}
+
+// Player 0's cursor is shown; the pointer emitter emits only then. No cursor is
+// drawn by the framework yet, so a pointer emitter emits nothing.
+bool cursorvisible()
+{
+    return false;
+}
+
+} // namespace
+
+ParticleDesc::ParticleDesc() : mDepth(zo_driver::getznearlimit()) {}
+
+// ---------------------------------------------------------------------------------
+// Particles
+
+WEParticle2dBase::WEParticle2dBase()
+    : mLife(0), mAge(0), mRotationMin(0), mRotationMax(0), mRotationSpeed(0), mScaleMin(0.0f),
+      mScaleMax(0.0f), mScaleSpeed(0.0f), mRotationRest(0.0f), mFadeWithLife(false), mShrink(true),
+      mScaleTimer(0), mScalePeriod(0), mCurrentColor{255, 255, 255, 255},
+      mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255}, mCycleTowards(true),
+      mColorCycle(false), mCyclePeriod(0), mCycleTimer(0)
+{
+}
+
+int32_t WEParticle2dBase::ChooseByWeight(const std::vector<float> &weights, float draw)
+{
+    float sum = 0.0f;
+    for (size_t i = 0; i < weights.size(); i++) {
+        sum += weights[i];
+        if (sum >= draw)
+            return (int32_t)i;
+    }
+    return -1;
+}
+
+void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
+{
+    mLife = (int32_t)(1000.0f * desc.mLife);
+    mRotationMin = desc.mRotationMin;
+    mRotationMax = desc.mRotationMax;
+    mRotationSpeed = desc.mRotationSpeed;
+    mShrink = desc.mShrink;
+    mScaleMin = desc.mScaleMin;
+    mScaleMax = desc.mScaleMax;
+    mScaleSpeed = desc.mScaleSpeed;
+    mScalePeriod = (int32_t)(desc.mScalePeriod * 1000.0f);
+    mFadeWithLife = desc.mFadeWithLife;
+    for (int c = 0; c < 4; c++)
+        mCycleColor[c] = desc.mCycleColor[c];
+    mCyclePeriod = (int32_t)(desc.mCyclePeriod * 1000.0f);
+    mColorCycle = desc.mColorCycle;
+    SetZOrder(desc.mDepth);
+
+    std::vector<float> weights;
+    for (const ParticleSpriteInfos &s : desc.mSprites)
+        weights.push_back(s.mWeight);
+    int32_t chosen = ChooseByWeight(weights, WGUtils::rand());
+    zo_string name;
+    if (chosen >= 0)
+        name = desc.mSprites[(size_t)chosen].mName;
+
+    float draw = WGUtils::rand();
+    if (desc.mRandomColor) {
+        mStartColor[0] = WGUtils::Rand(0, 255);
+        mStartColor[1] = WGUtils::Rand(0, 255);
+        mStartColor[2] = WGUtils::Rand(0, 255);
+        mStartColor[3] = 255;
+        SetParticleColor(mStartColor);
+    } else if (desc.mColorFromList) {
+        weights.clear();
+        for (const ParticleInitColorInfos &c : desc.mColors)
+            weights.push_back(c.mWeight);
+        chosen = ChooseByWeight(weights, draw);
+        if (chosen >= 0) {
+            const ParticleInitColorInfos &c = desc.mColors[(size_t)chosen];
+            mStartColor[0] = c.r;
+            mStartColor[1] = c.g;
+            mStartColor[2] = c.b;
+            mStartColor[3] = 255;
+        }
+        SetParticleColor(mStartColor);
+    }
+
+    if (name.getsize() > 0)
+        SetSprite(name.getstrbuffer());
+    if (!mSprite)
+        return;
+    SetCenterPosition(centre);
+    if (mRotationMin != 0 && mRotationMax != 0)
+        Rotate(WGUtils::Rand(mRotationMin, mRotationMax));
+    if (!near(mScaleMin, 1.0f, 0.001f) && !near(mScaleMax, 1.0f, 0.001f))
+        SetScale(WGUtils::Rand(mScaleMin, mScaleMax));
+}
+
+void WEParticle2dBase::SetParticleColor(const int32_t *rgba)
+{
+    for (int c = 0; c < 4; c++)
+        mCurrentColor[c] = rgba[c];
+    SetColors(Color(rgba[0], rgba[1], rgba[2], rgba[3]));
+}
+
+void WEParticle2dBase::DoEffect(int ms)
+{
+    // turning and scaling change the angle and the scale; the corners follow once
+    bool moved = false;
+    if (mRotationSpeed != 0) {
+        mRotationRest += (float)mRotationSpeed * (float)ms / 1000.0f;
+        // a negative speed never gets above 1: such a particle never turns
+        if (mRotationRest > 1.0f) {
+            int32_t whole = (int32_t)mRotationRest;
+            mAngle += whole;
+            mRotationRest -= (float)whole;
+            moved = true;
+        }
+    }
+    if (!near(mScaleSpeed, 0.0f, 0.001f)) {
+        float delta = mScaleSpeed * (float)ms / 1000.0f;
+        mScale = mShrink ? mScale - delta : mScale + delta;
+        moved = true;
+    }
+    if (moved)
+        UpdateCorners();
+    if (mFadeWithLife) {
+        // a particle of no life is gone before it fades
+        float left = mLife > 0 ? 1.0f - (float)mAge / (float)mLife : 0.0f;
+        SetAlpha(WGUtils::Round(255.0f * left));
+        mCurrentColor[3] = mColor.a;
+    }
+    if (mColorCycle && mCyclePeriod > 0) {
+        mCycleTimer += ms;
+        if (mCycleTimer > mCyclePeriod) {
+            mCycleTimer -= mCyclePeriod;
+            mCycleTowards = !mCycleTowards;
+        }
+        float p = (float)mCycleTimer / (float)mCyclePeriod;
+        float f = mCycleTowards ? p : 1.0f - p;
+        int32_t rgba[4];
+        for (int c = 0; c < 3; c++)
+            rgba[c] = WGUtils::Round((float)mStartColor[c] +
+                                     (float)(mCycleColor[c] - mStartColor[c]) * f);
+        rgba[3] = mColor.a;
+        SetParticleColor(rgba);
+    }
+}
+
+void WEParticle2dBase::Update()
+{
+    int ms = zo_driver::gettimer();
+    DoEffect(ms);
+    mAge += ms;
+}
+
+void WEParticle2dBase::Render()
+{
+    WEPicture::Render();
+}
+
+WEParticle2dMovingBase::WEParticle2dMovingBase()
+    : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f)
+{
+}
+
+void WEParticle2dMovingBase::Init(ParticleDesc &desc, zo_vector2d centre)
+{
+    WEParticle2dBase::Init(desc, centre);
+    mMass = desc.mMass;
+    mForceDirection = desc.mForceDirection;
+    mForce = desc.mForce;
+    float speed = WGUtils::Rand(desc.mSpeedMin, desc.mSpeedMax);
+    zo_vector2d direction = WEUtils::RotateVector2d(
+        zo_vector2d(1.0f, 0.0f), WGUtils::Rand(desc.mDirectionMin, desc.mDirectionMax));
+    int ms = zo_driver::gettimer();
+    // a particle without mass takes no impulse and does not move
+    float impulse = mMass != 0.0f ? speed / mMass : 0.0f;
+    mVelocity = zo_vector2d(direction.x * impulse * (float)ms / 1000.0f,
+                            direction.y * impulse * (float)ms / 1000.0f);
+    Step(ms);
+}
+
+void WEParticle2dMovingBase::Step(int ms)
+{
+    if (mMass == 0.0f)
+        return;
+    float f = mForce * mMass;
+    zo_vector2d force = mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+                        : mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+                        : mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                                         : zo_vector2d(0.0f, f);
+    float ax = (force.x - k_drag * mVelocity.x) / mMass;
+    float ay = (force.y - k_drag * mVelocity.y) / mMass;
+    mVelocity =
+        zo_vector2d(mVelocity.x + ax * (float)ms / 1000.0f, mVelocity.y + ay * (float)ms / 1000.0f);
+    Move(mVelocity);
+}
+
+void WEParticle2dMovingBase::Update()
+{
+    WEParticle2dBase::Update();
+    Step(zo_driver::gettimer());
+}
+
+void WEParticle2dMovingBase::Render()
+{
+    WEParticle2dBase::Render();
+}
+
+// ---------------------------------------------------------------------------------
+// Emitters
+
+void *WEParticle2dEmitter::operator new(std::size_t size) noexcept
+{
+    return zo_mem_clearallocdebug((int32_t)size, source, __LINE__);
+}
+
+void WEParticle2dEmitter::operator delete(void *block)
+{
+    zo_mem_deallocdebug(block, source, __LINE__);
+}
+
+WEParticle2dEmitter::WEParticle2dEmitter()
+    : mBurst(false), mBurstDone(false), mLife(0), mAge(0), mName("InvalidEmitter"), mRate(0.0f),
+      mEmissionMode(3), mSpacing(0.0f), mOwed(0.0f), mRadiusMin(0.0f), mRadiusMax(0.0f),
+      mAngleMin(0), mAngleMax(0)
+{
+}
+
+WEParticle2dEmitter::~WEParticle2dEmitter()
+{
+    RemoveParticle();
+}
+
+void WEParticle2dEmitter::Init(ParticleEmitterDesc &d)
+{
+    mPosition = mPreviousPosition = d.mPosition;
+    mName = d.mName;
+    mRate = d.mRate;
+    mRadiusMin = d.mRadiusMin;
+    mRadiusMax = d.mRadiusMax;
+    mAngleMin = d.mAngleMin;
+    mAngleMax = d.mAngleMax;
+    mSpacing = d.mSpacing;
+    mBurst = d.mBurst;
+    mParticleDesc = d.mParticle;
+    mEmissionMode = d.mEmissionMode;
+    mLife = mBurst ? INT_MAX : (int32_t)(1000.0f * d.mLife);
+}
+
+void WEParticle2dEmitter::SetEmitterPosition(zo_vector2d p)
+{
+    mPreviousPosition = mPosition;
+    mPosition = p;
+}
+
+std::vector<zo_vector2d> WEParticle2dEmitter::GetParticleToEmit()
+{
+    std::vector<zo_vector2d> points;
+    int32_t t = zo_driver::gettimer();
+    t = t < 0 ? 0 : t > k_maxEmitMs ? k_maxEmitMs : t;
+    const float due = mRate * (float)t / 1000.0f;
+
+    auto around = [&](zo_vector2d p) {
+        float r = WGUtils::Rand(mRadiusMin, mRadiusMax);
+        zo_vector2d off =
+            WEUtils::RotateVector2d(zo_vector2d(0.0f, r), WGUtils::Rand(mAngleMin, mAngleMax));
+        points.push_back(zo_vector2d(p.x + off.x, p.y + off.y));
+    };
+
+    if (mEmissionMode >= eEmitPoint) {
+        if (mBurst) {
+            mOwed = mRate;
+            mBurstDone = true;
+        } else {
+            mOwed += due;
+        }
+        if (mOwed > 1.0f) {
+            int32_t n = (int32_t)std::floor(mOwed);
+            mOwed -= (float)n;
+            for (int32_t i = 0; i < n; i++)
+                around(mPosition);
+        }
+        return points;
+    }
+
+    zo_vector2d d(mPreviousPosition.x - mPosition.x, mPreviousPosition.y - mPosition.y);
+    if (near(d.x, 0.0f, k_stillDistance) && near(d.y, 0.0f, k_stillDistance)) {
+        mOwed = 0.0f;
+        return points;
+    }
+    float dist = std::sqrt(d.x * d.x + d.y * d.y);
+    zo_vector2d u(d.x / dist, d.y / dist);
+    // dist / 0 and huge ratios are more points than a path takes
+    float ratio = mSpacing != 0.0f ? dist / mSpacing : (float)k_maxPathPoints;
+    int32_t k = ratio >= (float)k_maxPathPoints ? k_maxPathPoints : WGUtils::Round(ratio);
+    k = k < 1 ? 1 : k;
+    if (mBurst) {
+        mOwed = mRate;
+        mBurstDone = true;
+    } else {
+        mOwed += k == 1 ? due * ratio : due;
+    }
+    float step = dist / (float)k;
+    if (mOwed > 1.0f) {
+        int32_t n = (int32_t)std::floor(mOwed);
+        mOwed -= (float)n;
+        for (int32_t j = 0; j < k; j++)
+            for (int32_t i = 0; i < n; i++)
+                around(zo_vector2d(mPosition.x + u.x * step * (float)j,
+                                   mPosition.y + u.y * step * (float)j));
+    }
+    return points;
+}
+
+void WEParticle2dEmitter::EmitParticle()
+{
+    for (const zo_vector2d &p : GetParticleToEmit()) {
+        WEParticle2dBase *particle = mParticleDesc.mType == eParticleMoving
+                                         ? new WEParticle2dMovingBase
+                                         : new WEParticle2dBase;
+        if (!particle)
+            return;
+        particle->Init(mParticleDesc, p);
+        mParticles.push_back(particle);
+    }
+}
+
+void WEParticle2dEmitter::Update()
+{
+    if (mEmissionMode == eEmitPointer && cursorvisible()) {
+        EmitParticle();
+    } else if (mBurst) {
+        if (!mBurstDone)
+            EmitParticle();
+    } else {
+        mAge += zo_driver::gettimer();
+        if (mAge < mLife)
+            EmitParticle();
+    }
+    for (size_t i = mParticles.size(); i-- > 0;) {
+        WEParticle2dBase *p = mParticles[i];
+        if (p->IsDead()) {
+            delete p;
+            mParticles.erase(mParticles.begin() + (std::ptrdiff_t)i);
+        } else {
+            p->Update();
+        }
+    }
+}
+
+void WEParticle2dEmitter::Render()
+{
+    for (size_t i = mParticles.size(); i-- > 0;)
+        mParticles[i]->Render();
+}
+
+bool WEParticle2dEmitter::IsFinished() const
+{
+    if (mEmissionMode == eEmitPointer)
+        return false;
+    if (mBurst)
+        return mBurstDone && mParticles.empty();
+    return mAge >= mLife && mParticles.empty();
+}
+
+void WEParticle2dEmitter::RemoveParticle()
+{
+    for (WEParticle2dBase *p : mParticles)
+        delete p;
+    mParticles.clear();
+}
+
+// ---------------------------------------------------------------------------------
+// Manager
+
+WEParticle2dManager::~WEParticle2dManager()
+{
+    for (WEParticle2dEmitter *e : mEmitters)
+        delete e;
+    mEmitters.clear();
+    delete mPointerEmitter;
+    mPointerEmitter = nullptr;
+}
+
+void WEParticle2dManager::InsertParticle2dEmitter(WEParticle2dEmitter *emitter)
+{
+    if (!emitter)
+        return;
+    if (emitter->GetEmissionMode() == eEmitPointer) {
+        zo_driver::messagebox("WEParticle2dManager: You have tried to insert a pointer type "
+                              "emitter, it is bad! Use SetParticle2dPointerEmitter() instead.");
+        return;
+    }
+    mEmitters.push_back(emitter);
+}
+
+void WEParticle2dManager::RemoveParticle2dEmitter(WEParticle2dEmitter *emitter)
+{
+    for (size_t i = 0; i < mEmitters.size(); i++)
+        if (mEmitters[i] == emitter) {
+            mEmitters.erase(mEmitters.begin() + (std::ptrdiff_t)i);
+            return;
+        }
+}
+
+void WEParticle2dManager::Update()
+{
+    // the pointer slot has no setter: it stays empty
+    if (mPointerEmitter && mPointerEmitterOn)
+        mPointerEmitter->Update();
+    for (size_t i = mEmitters.size(); i-- > 0;) {
+        WEParticle2dEmitter *e = mEmitters[i];
+        e->Update();
+        if (e->IsFinished()) {
+            delete e;
+            mEmitters.erase(mEmitters.begin() + (std::ptrdiff_t)i);
+        }
+    }
+}
+
+void WEParticle2dManager::Render()
+{
+    if (mPointerEmitter && mPointerEmitterOn)
+        mPointerEmitter->Render();
+    for (size_t i = mEmitters.size(); i-- > 0;)
+        mEmitters[i]->Render();
+}

@@ -1,0 +1,47 @@
+// The game fixture's shared steps.
+#include "game/core/tests/game_fixture.h"
+
+#include "engine/classes/zo_screen.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_plugin.h"
+#include "engine/picture/zo_screen.h"
+#include "framework/we_input.h"
+#include "framework/wg_input.h"
+#include "framework/wg_soundmanager.h"
+#include "framework/wg_subtitle.h"
+#include "framework/wg_wiierror.h"
+#include "game/core/profile.h"
+
+void GameTest::SetUp()
+{
+    zo_screen_setmode(640, 528, 16, -1, "");
+    usedblocks = zo_lowmem_getnbusedblock();
+    zotest::captureConsole();
+}
+
+void GameTest::TearDown()
+{
+    delete ProfileManager::getexistinginstance();
+    delete WEGameController::getexistinginstance();
+    delete WGInput::getexistinginstance();
+    delete WEInputManager::getexistinginstance();
+    delete WGSubTitle::getexistinginstance();
+    delete WGWiiError::getexistinginstance();
+    delete WGSoundManager::getexistinginstance();
+    zo_plugin_callbackfree();
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), usedblocks) << "memory blocks were leaked";
+}
+
+void GameTest::addBannerPictures() const
+{
+    driver.platform().addDiscFile("wii/savebanner.raw", zotest::pattern(0x6000, 1));
+    for (int i = 0; i < 4; i++)
+        driver.platform().addDiscFile("wii/saveicon" + std::to_string(i) + ".raw",
+                                      zotest::pattern(0x1200, 10 + uint32_t(i)));
+}
+
+void GameTest::frame()
+{
+    zo_screen::flush();
+    WGInput::Update();
+}

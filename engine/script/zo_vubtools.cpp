@@ -15,6 +15,7 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
@@ -231,6 +232,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filememory_ginstall) \
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
+    X(zo_model_ginstall) \
     X(zo_localizer_ginstall) \
     X(zo_eventbox_ginstall) \
     X(zo_light_ginstall) \

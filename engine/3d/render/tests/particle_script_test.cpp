@@ -2,6 +2,7 @@
 // and launches particles into a base.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_shadow3d.h"
@@ -91,14 +92,52 @@ TEST_F(ParticleScript, FortyFourNamesWithTheirKinds)
     EXPECT_EQ(registeredby(zo_particle_ginstall), expect);
 }
 
-TEST_F(ParticleScript, TheInstallerRegistersTheParticleAndShadowNames)
+std::vector<std::string> &order()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+// The index of the first (or last) registered name of a module.
+size_t firstof(const std::string &prefix)
+{
+    for (size_t i = 0; i < order().size(); i++)
+        if (order()[i].rfind(prefix, 0) == 0)
+            return i;
+    return order().size();
+}
+
+size_t lastof(const std::string &prefix)
+{
+    size_t last = order().size();
+    for (size_t i = 0; i < order().size(); i++)
+        if (order()[i].rfind(prefix, 0) == 0)
+            last = i;
+    return last;
+}
+
+TEST_F(ParticleScript, TheInstallerRegistersModelParticleAndShadowNamesInPlace)
 {
     zo_plugin_callbackfree();
+    order().clear();
+    const zo_tvubregobserver old = zo_vub_setregisterobserver(
+        [](const char *name, int32_t, const char *) { order().push_back(name); });
     zo_vubtools_ginstall((zo_tvub *)1);
-    for (const char *name : {"zo_particle_ginstall", "zo_particle_launch", "zo_particle_getcolor",
-                             "zo_shadow3d_ginstall", "zo_shadow3d_projectplanedst"})
+    zo_vub_setregisterobserver(old);
+    for (const char *name :
+         {"zo_model_ginstall", "zo_model_checkgroupanim", "zo_particle_ginstall",
+          "zo_particle_launch", "zo_shadow3d_ginstall", "zo_shadow3d_projectplanedst"})
         EXPECT_NE(zo_plugin_callbackgetnamedfunction(name), nullptr) << name;
     zo_plugin_callbackfree();
+    // the model before the localiser, the particles after the lights, the shadows after
+    // the fog and before the sounds
+    EXPECT_EQ(lastof("zo_model_") - firstof("zo_model_"), 52u);
+    EXPECT_LT(lastof("zo_model_"), firstof("zo_localizer_"));
+    EXPECT_GT(firstof("zo_model_"), lastof("zo_network_"));
+    EXPECT_EQ(firstof("zo_particle_"), lastof("zo_light_") + 1);
+    EXPECT_EQ(lastof("zo_particle_") + 1, firstof("zo_videostream_"));
+    EXPECT_EQ(firstof("zo_shadow3d_"), lastof("zo_fog_") + 1);
+    EXPECT_EQ(lastof("zo_shadow3d_") + 1, firstof("zo_sound_"));
 }
 
 TEST_F(ParticleScript, ACompiledScriptFillsTheTemplateAndLaunchesIntoABase)

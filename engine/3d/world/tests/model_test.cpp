@@ -321,6 +321,36 @@ TEST_F(ModelTest, TheCylinderComesFromTheScenesBox)
     }
 }
 
+TEST_F(ModelTest, SkinsComeFromScenesAndAnimationsAreShared)
+{
+    zo_base_insertmodel(&base, "owl");
+    zo_tmodel *m = zo_base_getnamedmodel(&base, "owl");
+    zo_model_insertgroupanim(m, "x", 0);
+    zo_tscn3d *s = namedscene({"lvod0_body", "lvod1_body"});
+    zo_model_insertskin(&base, m, s);
+    ASSERT_NE(m->skin, nullptr);
+    EXPECT_EQ(zo_skin_getscn3d(m->skin, 0)->nbobj3d, 1);
+    EXPECT_EQ(zo_skin_getscn3d(m->skin, 1)->nbobj3d, 1);
+    EXPECT_GT(m->colcylinderradius, 0.5f) << "the cylinder comes from the scene";
+    // scenes given without a base or an entry are freed (the fixture checks for leaks)
+    zo_model_insertskin(nullptr, m, namedscene({"a"}));
+    zo_model_insertskinlod(nullptr, &base, namedscene({"a"}));
+    zo_model_insertanim(m, animscene({"lvod0_body"}, 3), "walk");
+    zo_model_insertanim(nullptr, animscene({"lvod0_body"}, 3), "walk");
+    EXPECT_EQ(zo_skin_getnbanim(m->skin), 1);
+
+    zo_tmodel *copy = animated(0, "owlet");
+    m = zo_base_getnamedmodel(&base, "owl");
+    zo_model_insertgroupanim(m, "flap", 0);
+    zo_model_cloneanim(m, copy);
+    EXPECT_EQ(zo_skin_getnbanim(copy->skin), 1);
+    EXPECT_EQ(groups(copy), (std::vector<std::vector<int32_t>>{{0}}));
+    EXPECT_NE(copy->groupanim[0].anim, m->groupanim[0].anim) << "a deep copy";
+    zo_model_deleteskin(&base, m);
+    EXPECT_EQ(m->skin, nullptr);
+    EXPECT_EQ(m->nbgroupanim, 0);
+}
+
 TEST_F(ModelTest, FiftyThreeScriptNames)
 {
     static std::map<std::string, int32_t> seen;

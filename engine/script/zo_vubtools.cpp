@@ -7,12 +7,15 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_fog.h"
+#include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_shadow3d.h"
 #include "engine/3d/scene/zo_geom.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_array.h"
@@ -230,9 +233,11 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filememory_ginstall) \
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
+    X(zo_model_ginstall) \
     X(zo_localizer_ginstall) \
     X(zo_eventbox_ginstall) \
     X(zo_light_ginstall) \
+    X(zo_particle_ginstall) \
     X(zo_videostream_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
@@ -253,6 +258,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_pathfind_ginstall) \
     X(zo_screen_ginstall) \
     X(zo_fog_ginstall) \
+    X(zo_shadow3d_ginstall) \
     X(zo_sound_ginstall) \
     X(zo_soundmixer_ginstall) \
     X(zo_scn3d_ginstall) \

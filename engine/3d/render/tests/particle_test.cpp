@@ -1,0 +1,538 @@
+// Particles: the template setters, launches drawing the seeded generator in order, the
+// frame update (motion, bounce, angles, fades, ageing, deletion) and the drawn squares.
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "engine/3d/render/tests/render_fixture.h"
+#include "engine/3d/render/zo_particle.h"
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_world3d.h"
+#include "engine/data/zo_array.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/world/zo_base.h"
+
+namespace
+{
+
+const int32_t SEED = 20261214;
+
+class ParticleTest : public RenderTest
+{
+protected:
+    zo_tbase base{};
+    zo_tworld3d world{};
+
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        start({}); // camera faces: queued points are camera-space points
+        zo_sys_forcetimer(16.0f);
+        zo_sys_initrandom(SEED);
+        *ptr_tparticleparam = zo_tparticleparam();
+        zo_particle_install();
+        base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", 1);
+        // the world's camera at angles 0 looks along -z (x and z turned over), from z = 200
+        world.cameramatrix = {{-1, 0, 0, 0, 1, 0, 0, 0, -1}};
+        base.world = &world;
+        base.cameraposz = 200.0f;
+        zo_eng3d_begin3d();
+    }
+
+    void TearDown() override
+    {
+        zo_eng3d_end3d();
+        zo_xarray_freedebug(base.particle, "test", 1);
+        zo_array_freedebug(&base.nbmodel, (void **)&base.model, "test", 1);
+        zo_particle_uninstall();
+        *ptr_tparticleparam = zo_tparticleparam();
+        zo_sys_forcetimer(0.0f);
+        RenderTest::TearDown();
+    }
+
+    std::vector<zo_tparticle *> particles() const
+    {
+        std::vector<zo_tparticle *> out;
+        for (void *c = zo_xarray_getcellfirst(base.particle, 0); c;
+             c = zo_xarray_getnextcell(base.particle, c))
+            out.push_back((zo_tparticle *)c);
+        return out;
+    }
+
+    zo_tparticle *only() const
+    {
+        const std::vector<zo_tparticle *> all = particles();
+        return all.size() == 1 ? all[0] : nullptr;
+    }
+
+    // One frame: the faces queued by the display, the frame closed and opened again.
+    size_t frame()
+    {
+        zo_particle_display(&base);
+        const size_t n = queued().size();
+        zo_eng3d_end3d();
+        zo_eng3d_begin3d();
+        return n;
+    }
+
+    // A template with one particle at (0, 0, 100), no random draw beyond the position.
+    static void still(int32_t flag = 0, int32_t life = 0)
+    {
+        zo_particle_setflag(flag, life, 0.0f);
+        zo_particle_setinstance(nullptr, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 100);
+        zo_particle_setpos(0, 0, 100, -1);
+        zo_particle_setglobalcolor(255, 255, 255);
+        zo_particle_setstartcolor(0, 0);
+        zo_particle_setcolor(255, 255, 255, 255, 255, 255, 255, 255);
+        zo_particle_setscale(255, 255);
+    }
+};
+
+// The generator's draws replayed from the seed, for expected values in draw order.
+struct Draws {
+    Draws() { zo_sys_initrandom(SEED); }
+    int32_t next(int32_t mask) { return zo_sys_getrandom() & mask; }
+};
+
+TEST_F(ParticleTest, SettersStoreWhatTheTemplateSays)
+{
+    const zo_tparticleparam *t = ptr_tparticleparam;
+    zo_particle_setflag(396, 2000, 0.01f);
+    zo_particle_setcolor(255, 255, 255, 255, 0, 255, 255, 255);
+    EXPECT_FLOAT_EQ(t->alphastep, -0.1275f);
+    EXPECT_EQ(t->redstep, 0.0f);
+    EXPECT_EQ(t->bluestep, 0.0f);
+    zo_particle_setscale(255, 0);
+    EXPECT_FLOAT_EQ(t->scalestep, -0.1275f);
+
+    zo_particle_setflag(7, -5, 0.5f);
+    EXPECT_EQ(t->flag, 7);
+    EXPECT_EQ(t->lifecount, 0) << "a negative life is stored as 0";
+    EXPECT_EQ(t->maxspeed, 0.5f);
+    zo_particle_setcolor(255, 10, 20, 30, 0, 255, 255, 255);
+    EXPECT_EQ(t->alphastep, 0.0f);
+    EXPECT_EQ(t->greenstep, 0.0f);
+    EXPECT_EQ(t->green, 20.0f);
+    zo_particle_setscale(10, 20);
+    EXPECT_EQ(t->scale, 10.0f);
+    EXPECT_EQ(t->scalestep, 0.0f);
+
+    zo_particle_setvector(0, 0, 0);
+    EXPECT_EQ(t->dirx + t->diry + t->dirz, 0.0f);
+    zo_particle_setvector(0, 3, 4);
+    EXPECT_FLOAT_EQ(t->diry, 0.6f);
+    EXPECT_FLOAT_EQ(t->dirz, 0.8f);
+
+    zo_particle_setstartcolor(500, 0);
+    EXPECT_EQ(t->alphafade, 0.0f);
+    EXPECT_FLOAT_EQ(t->alphafadestep, 0.002f);
+    EXPECT_EQ(t->colorfade, 1.0f);
+    EXPECT_EQ(t->colorfadestep, 0.0f);
+
+    zo_particle_setdefaultparam();
+    EXPECT_EQ(t->flag, 396);
+    EXPECT_EQ(t->lifecount, 2000);
+    EXPECT_EQ(t->rendermode, 25);
+    EXPECT_EQ(t->mapspan, 255.0f);
+    EXPECT_EQ(t->size, 100.0f);
+    EXPECT_EQ(t->sector, -1);
+    EXPECT_EQ(t->emitx, 50.0f);
+    EXPECT_FLOAT_EQ(t->alphastep, -0.1275f);
+    EXPECT_EQ(t->scale, 255.0f);
+    EXPECT_EQ(t->scalestep, 0.0f);
+    EXPECT_EQ(t->gravity, 0.0001f);
+    EXPECT_NE(t->matrix1, nullptr) << "the defaults leave the work matrices alone";
+}
+
+TEST_F(ParticleTest, LaunchDrawsTheGeneratorInOrder)
+{
+    struct Case {
+        int32_t flag;
+        int32_t draws; // draws per particle
+    };
+    const Case cases[] = {{0, 3},
+                          {ZO_PARTICLE_RANDOMVECTOR, 6},
+                          {ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_BALLISTIC, 6},
+                          {ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_RANDOMANGLE, 7},
+                          {0x7F, 13}};
+    for (const Case &c : cases) {
+        zo_xarray_deletealldebug(base.particle, "test", 1);
+        zo_particle_setflag(c.flag, 1000, 0.5f);
+        zo_particle_setpos(10, 20, 30, 4);
+        zo_particle_setemitersize(5, 6, 7);
+        zo_particle_setvector(0, 1, 0);
+        zo_particle_setang(1, 2, 3);
+        zo_particle_setrotation(0.1f, 0.2f, 0.3f);
+        zo_particle_setgravity(2.0f, 0.5f, 9.0f);
+        zo_particle_setscale(200, 100);
+        zo_sys_initrandom(SEED);
+        ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+        const int32_t after = zo_sys_getrandom();
+        const zo_tparticle *p = only();
+        ASSERT_NE(p, nullptr);
+
+        Draws d;
+        const int32_t f = c.flag;
+        const float x = 10 + 5.0f * (float)(d.next(0x1FFFF) - 65536) / 65536.0f;
+        const float y = 20 + 6.0f * (float)(d.next(0x1FFFF) - 65536) / 65536.0f;
+        const float z = 30 + 7.0f * (float)(d.next(0x1FFFF) - 65536) / 65536.0f;
+        float dx = 0, dy = 1, dz = 0;
+        if (f & ZO_PARTICLE_RANDOMVECTOR) {
+            dx = (0 + (float)(d.next(511) - 256) / 255.0f) * 0.5f;
+            dy = (f & ZO_PARTICLE_BALLISTIC) ? 0.0f
+                                             : (1 + (float)(d.next(511) - 256) / 255.0f) * 0.5f;
+            dz = (0 + (float)(d.next(511) - 256) / 255.0f) * 0.5f;
+        }
+        float jump = 0, gravity = 0;
+        if (f & ZO_PARTICLE_BALLISTIC) {
+            const float k = (float)d.next(0xFFFF) / 65535.0f;
+            jump = 2.0f * k;
+            gravity = 0.5f * (1.0f + k);
+        }
+        float ax = 1, ay = 2, az = 3;
+        if (f & ZO_PARTICLE_RANDOMANGLE) {
+            ax = (float)d.next(8191);
+            ay = (float)d.next(8191);
+            az = (float)d.next(8191);
+        }
+        float rx = 0.1f, ry = 0.2f, rz = 0.3f;
+        if (f & ZO_PARTICLE_RANDOMROTATE) {
+            rx = (float)(d.next(7) - 4);
+            ry = (float)(d.next(7) - 4);
+            rz = (float)(d.next(7) - 4);
+        }
+        const float scale =
+            (f & ZO_PARTICLE_RANDOMSCALE) ? 200.0f * (float)d.next(255) / 255.0f : 200.0f;
+        EXPECT_EQ(zo_sys_getrandom(), after) << "flag " << f << ": the draws end here";
+        zo_sys_initrandom(SEED);
+        for (int32_t i = 0; i < c.draws; i++)
+            zo_sys_getrandom();
+        EXPECT_EQ(zo_sys_getrandom(), after) << "flag " << f << ": " << c.draws << " draws";
+
+        EXPECT_EQ(p->posx, x);
+        EXPECT_EQ(p->posy, y);
+        EXPECT_EQ(p->posz, z);
+        EXPECT_EQ(p->vx, dx * 0.5f);
+        EXPECT_EQ(p->vy, dy * 0.5f) << "flag " << f;
+        EXPECT_EQ(p->vz, dz * 0.5f);
+        EXPECT_EQ(p->jumpstarty, (f & ZO_PARTICLE_BALLISTIC) ? y : 0.0f);
+        EXPECT_EQ(p->jumpspeed, jump);
+        EXPECT_EQ(p->gravity, gravity);
+        EXPECT_EQ(p->angx, ax);
+        EXPECT_EQ(p->angy, ay);
+        EXPECT_EQ(p->angz, az);
+        EXPECT_EQ(p->rotx, rx);
+        EXPECT_EQ(p->roty, ry);
+        EXPECT_EQ(p->rotz, rz);
+        EXPECT_EQ(p->scale, scale);
+        EXPECT_FLOAT_EQ(p->scalestep, -0.1f);
+        EXPECT_EQ(p->sector, 4);
+        EXPECT_EQ(p->ground, 9.0f);
+        EXPECT_EQ(p->lifecount, 1000);
+        EXPECT_EQ(p->age, 0);
+    }
+}
+
+TEST_F(ParticleTest, LaunchCountsAndListOrder)
+{
+    still();
+    EXPECT_EQ(zo_particle_launch(&base, 0), 0);
+    EXPECT_EQ(zo_xarray_getnbcell(base.particle), 0);
+    EXPECT_EQ(zo_particle_launch(&base, -1), -1);
+    EXPECT_EQ(zo_xarray_getnbcell(base.particle), 0);
+
+    // each launch goes to the front: the newest particle is walked first
+    zo_particle_setemitersize(0, 0, 0);
+    for (int32_t i = 0; i < 3; i++) {
+        zo_particle_setpos((float)i, 0, 100, -1);
+        ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    }
+    const std::vector<zo_tparticle *> all = particles();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0]->posx, 2.0f);
+    EXPECT_EQ(all[2]->posx, 0.0f);
+    EXPECT_EQ(all[1]->posy, 0.0f) << "an emitter of size 0 puts particles on its centre";
+
+    zo_tbase stopped{};
+    EXPECT_EQ(zo_particle_launch(&stopped, 2), -1) << "a base without a particle list";
+    EXPECT_EQ(zo_particle_launch(nullptr, 2), -1);
+}
+
+TEST_F(ParticleTest, DefaultParticlesLiveTwoSecondsFadingLinearly)
+{
+    zo_particle_setdefaultparam();
+    zo_particle_setemitersize(0, 0, 0);
+    zo_particle_setpos(0, 0, 100, -1);
+    zo_particle_setvector(0, 0, 0);
+    zo_particle_setflag(ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY, 2000, 0.0f);
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    for (int32_t k = 1; k <= 125; k++) {
+        ASSERT_EQ(frame(), 1u) << "frame " << k;
+        const zo_tparticle *p = only();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->age, 16 * k);
+        EXPECT_NEAR(p->alpha, 255.0f - 0.1275f * 16.0f * (float)k, 1e-3f) << k;
+        EXPECT_EQ(ptr_trenderdirect->slot[0].alpha, (int32_t)p->alpha) << k;
+    }
+    EXPECT_EQ(only()->age, 2000) << "drawn in the frame where the age reaches the life";
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(zo_xarray_getnbcell(base.particle), 0) << "deleted at age 2016";
+}
+
+TEST_F(ParticleTest, DefaultSquaresAreWhiteAndOneHundredAcross)
+{
+    zo_particle_setdefaultparam();
+    zo_particle_setemitersize(0, 0, 0);
+    zo_particle_setpos(5, 6, 100, -1);
+    // without the random direction the particle stays where it is
+    zo_particle_setflag(ZO_PARTICLE_RANDOMANGLE | ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY, 2000,
+                        0.01f);
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    zo_particle_display(&base);
+    // the camera angles (0, 0) and angle z random: the square turns about z only
+    ASSERT_EQ(ptr_teng3d->nbrendervertex, 4);
+    const zo_teng3dpoint *v = ptr_teng3d->renderpoint;
+    const float side = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y);
+    EXPECT_NEAR(side, 100.0f, 1e-3f);
+    EXPECT_NEAR((v[0].x + v[2].x) * 0.5f, 5.0f, 1e-3f) << "centred on the particle";
+    EXPECT_NEAR((v[0].y + v[2].y) * 0.5f, 6.0f, 1e-3f);
+    for (int32_t i = 0; i < 4; i++) {
+        EXPECT_NEAR(v[i].z, 100.0f, 1e-3f);
+        EXPECT_EQ(v[i].red, 255.0f);
+        EXPECT_EQ(v[i].blue, 255.0f);
+    }
+    EXPECT_EQ(v[2].u[0], 255.0f);
+    EXPECT_EQ(v[2].v[0], 255.0f);
+    EXPECT_EQ(v[3].u[0], 0.0f);
+    EXPECT_EQ(ptr_trenderdirect->slot[0].rendermode, 25);
+    EXPECT_EQ(ptr_trenderdirect->camerax, 0.0f);
+    EXPECT_EQ(ptr_trenderdirect->cameraz, 200.0f) << "the base camera";
+    EXPECT_EQ(ptr_trenderdirect->matrix.cell[0], -1.0f) << "the world's camera matrix";
+}
+
+// The angle the display drew: the work matrix against the matrices of whole angles.
+int32_t drawnanglez(int32_t ax, int32_t ay)
+{
+    zo_teng3dmatrix m;
+    for (int32_t a = 0; a < 8192; a++) {
+        zo_eng3d_angletomatrixzxy(&m, ax, ay, a);
+        bool same = true;
+        for (int32_t i = 0; i < 9; i++)
+            same = same && m.cell[i] == ptr_tparticleparam->matrix1->cell[i];
+        if (same)
+            return a;
+    }
+    return -1;
+}
+
+TEST_F(ParticleTest, AnglesAddUpTheirFractionsAndWrapPastTwoHundredFiftySixTurns)
+{
+    struct Case {
+        float start, rotation;
+        int32_t frames;
+        float angle;   // stored after the frames
+        int32_t drawn; // drawn angle z
+    };
+    const Case cases[] = {
+        {0.0f, 0.01f, 6, 0.96f, 0},
+        {0.0f, 0.01f, 7, 1.12f, 1},
+        {8100.0f, 12.5f, 1, 8300.0f, 108},
+        {2097152.0f - 192.0f, 12.5f, 1, 8.0f, 8},
+        {-2097152.0f + 199.0f, -12.5f, 1, 8191.0f, 8191},
+    };
+    for (const Case &c : cases) {
+        zo_xarray_deletealldebug(base.particle, "test", 1);
+        still();
+        zo_particle_setang(7, 9, c.start);
+        zo_particle_setrotation(0, 0, c.rotation);
+        ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+        for (int32_t k = 0; k < c.frames; k++)
+            frame();
+        EXPECT_NEAR(only()->angz, c.angle, 1e-4f) << c.start;
+        EXPECT_EQ(only()->angx, 7.0f);
+        EXPECT_EQ(drawnanglez(7, 9), c.drawn) << c.start;
+    }
+
+    // angles that follow the camera take its angles whatever their rotation
+    zo_xarray_deletealldebug(base.particle, "test", 1);
+    still(ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY | ZO_PARTICLE_CAMERAZ);
+    zo_particle_setrotation(3, 3, 3);
+    base.cameraangx = 100, base.cameraangy = -200, base.cameraangz = 9000;
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    frame();
+    frame();
+    EXPECT_EQ(only()->angx, 100.0f);
+    EXPECT_EQ(only()->angy, -200.0f);
+    EXPECT_EQ(only()->angz, 9000.0f);
+}
+
+TEST_F(ParticleTest, FadesReachOneAndDropTheirStep)
+{
+    still();
+    zo_particle_setstartcolor(500, 0);
+    zo_particle_setcolor(200, 100, 100, 100, 200, 100, 100, 100);
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    for (int32_t k = 1; k <= 33; k++) {
+        frame();
+        const zo_tparticle *p = only();
+        if (k == 31) {
+            EXPECT_NEAR(p->alphafade, 0.992f, 1e-5f);
+        }
+        if (k >= 32) {
+            EXPECT_EQ(p->alphafade, 1.0f) << k;
+        }
+        EXPECT_LE(ptr_trenderdirect->slot[0].alpha, 200) << "never above the colour's alpha";
+        EXPECT_EQ(p->colorfade, 1.0f);
+    }
+    EXPECT_EQ(only()->alphafadestep, 0.0f) << "a fade at 1.0 drops its step";
+    EXPECT_EQ(ptr_trenderdirect->slot[0].alpha, 200);
+}
+
+TEST_F(ParticleTest, ColoursAndScaleStepAndClamp)
+{
+    still(0, 100);
+    zo_particle_setcolor(250, 10, 100, 0, 350, -90, 100, 0); // steps 1, -1, 0, 0
+    zo_particle_setscale(0, 510);                            // step 5.1
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    frame();
+    const zo_tparticle *p = only();
+    EXPECT_EQ(p->alpha, 255.0f) << "250 + 16 clamped";
+    EXPECT_EQ(p->red, 0.0f) << "10 - 16 clamped";
+    EXPECT_EQ(p->green, 100.0f);
+    EXPECT_FLOAT_EQ(p->scale, 81.6f);
+    for (int32_t k = 0; k < 3; k++)
+        frame();
+    EXPECT_EQ(only()->scale, 255.0f);
+}
+
+TEST_F(ParticleTest, BallisticParticlesBounceLosingSpeed)
+{
+    // jump speed 1 and gravity 0.001 (the random factor drawn as 0 cannot be chosen, so the
+    // values are set on the particle after the launch)
+    still(ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_GROUND);
+    zo_particle_setgravity(1.0f, 0.001f, 50.0f);
+    zo_particle_setvector(1, 0, 1);
+    zo_particle_setflag(ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_GROUND, 0, 0.6f);
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    zo_tparticle *p = only();
+    p->posy = p->jumpstarty = 0.0f;
+    p->jumpspeed = 1.0f;
+    p->gravity = 0.001f;
+    const float vx = p->vx, vz = p->vz;
+    ASSERT_GT(vx, 0.0f);
+    // y(t) = t (0.001 t - 1), t the jump time before the frame: back at 0 at t = 1000,
+    // past 50 from t = 1048 on
+    int32_t frames = 0;
+    while (p->jumptimer != 0 || frames == 0) {
+        const float x = p->posx;
+        frame();
+        frames++;
+        EXPECT_NEAR(p->posx - x, vx * 16.0f, 1e-3f) << frames;
+        ASSERT_LT(frames, 100);
+    }
+    EXPECT_EQ(frames, 67) << "y passes 50 in the frame whose jump time is 1056 ms";
+    EXPECT_EQ(p->posy, 50.0f);
+    EXPECT_EQ(p->jumpstarty, 50.0f);
+    EXPECT_FLOAT_EQ(p->jumpspeed, 1.0f / 1.2f);
+    EXPECT_FLOAT_EQ(p->vx, vx / 1.2f);
+    EXPECT_FLOAT_EQ(p->vz, vz / 1.2f);
+    EXPECT_EQ(p->vy, 0.0f);
+}
+
+TEST_F(ParticleTest, JitterDrawsThreeValuesPerFrame)
+{
+    still(ZO_PARTICLE_JITTER);
+    zo_particle_setflag(ZO_PARTICLE_JITTER, 0, 0.5f);
+    zo_particle_setemitersize(0, 0, 0);
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    zo_sys_initrandom(SEED);
+    frame();
+    Draws d;
+    const float j = 0.5f * 16.0f / 2550.0f;
+    const float x = j * (float)(d.next(511) - 256), y = j * (float)(d.next(511) - 256),
+                z = 100.0f + j * (float)(d.next(511) - 256);
+    EXPECT_EQ(only()->posx, x);
+    EXPECT_EQ(only()->posy, y);
+    EXPECT_EQ(only()->posz, z);
+}
+
+TEST_F(ParticleTest, DeletingDuringTheWalkKeepsTheOthers)
+{
+    // lives 16, 0, 16, 32, 16 in list order: the short ones go, the rest age once
+    const int32_t lives[] = {16, 32, 16, 0, 16};
+    for (int32_t life : lives) {
+        still(0, life);
+        ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    }
+    frame();
+    frame();
+    const std::vector<zo_tparticle *> left = particles();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0]->lifecount, 0);
+    EXPECT_EQ(left[0]->age, 32);
+    EXPECT_EQ(left[1]->lifecount, 32);
+    EXPECT_EQ(left[1]->age, 32);
+}
+
+TEST_F(ParticleTest, ModelInstancesWithACustomSkinMoveButAreNotDrawn)
+{
+    zo_base_insertmodel(&base, "leaf");
+    zo_tmodel *leaf = zo_base_getnamedmodel(&base, "LEAF");
+    ASSERT_NE(leaf, nullptr);
+    int32_t marker = 0;
+    leaf->customskin = &marker;
+    still(0, 0);
+    zo_particle_setinstance(leaf, 1, 25, 0, 0, 255, 100);
+    zo_particle_setvector(1, 0, 0);
+    zo_particle_setflag(0, 0, 1.0f);
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(only()->posx, 16.0f);
+    EXPECT_EQ(only()->age, 16);
+    EXPECT_EQ(only()->model, leaf);
+}
+
+TEST_F(ParticleTest, DisplayWithoutListOrMatricesDoesNothing)
+{
+    still();
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    zo_particle_uninstall();
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(only()->age, 0) << "nothing moved without the work matrices";
+    zo_particle_install();
+    zo_tbase stopped{};
+    zo_particle_display(&stopped);
+    zo_particle_display(nullptr);
+    EXPECT_EQ(frame(), 1u);
+}
+
+TEST_F(ParticleTest, TheModelTableFindsEntriesIgnoringCaseAndReleasesWrappers)
+{
+    static int32_t released = 0;
+    released = 0;
+    zo_base_insertmodel(&base, "Bee");
+    zo_base_insertmodel(&base, "ant");
+    ASSERT_EQ(base.nbmodel, 2);
+    base.model[0].parent = &base;
+    base.model[0].callback = [](void *) { released++; };
+    zo_base_insertmodel(&base, std::string(600, 'x').c_str());
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(base.model[0].parent, nullptr);
+    EXPECT_EQ(base.model[0].callback, nullptr);
+    EXPECT_EQ(std::string(base.model[2].name).size(), 511u);
+    EXPECT_EQ(zo_base_getnamedmodel(&base, "BEE"), &base.model[0]);
+    EXPECT_EQ(zo_base_getnamedmodel(&base, "wasp"), nullptr);
+    EXPECT_EQ(zo_base_getnamedmodel(nullptr, "bee"), nullptr);
+    float x = 1, y = 1, z = 1;
+    zo_base_getcamerapos(nullptr, &x, &y, &z);
+    EXPECT_EQ(x + y + z, 0.0f);
+    zo_base_getcamerapos(&base, &x, &y, &z);
+    EXPECT_EQ(z, 200.0f);
+    int32_t ax = 1, ay = 1, az = 1;
+    base.cameraangy = 12;
+    zo_base_getcameraang(&base, &ax, &ay, &az);
+    EXPECT_EQ(ay, 12);
+}
+
+} // namespace

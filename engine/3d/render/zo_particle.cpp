@@ -1,0 +1,416 @@
+// Particles: the launch template and its setters, launches into a base's particle list,
+// and the per-frame update and drawing of every particle of a base.
+#include <cmath>
+#include <cstdint>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/render/zo_particle.h"
+#include "engine/3d/render/zo_render.h"
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_world3d.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/world/zo_base.h"
+
+static zo_tparticleparam particle_template;
+zo_tparticleparam *const ptr_tparticleparam = &particle_template;
+
+static const char particle_source[] = "zo_particle.cpp";
+
+namespace
+{
+
+// Angles beyond 256 turns either way are brought back to one turn.
+const float ANGLELIMIT = 2097152.0f;
+const float BOUNCE = 1.2f; // a bounce divides the jump and horizontal speeds by it
+
+// The low bits of one fresh draw of the engine's generator.
+inline int32_t draw(int32_t mask)
+{
+    return zo_sys_getrandom() & mask;
+}
+
+// trunc(x) as an int; values past the int range (only a script can give them) saturate.
+inline int32_t toint(float x)
+{
+    if (!(x > -2147483520.0f))
+        return x != x ? 0 : INT32_MIN;
+    if (x > 2147483520.0f)
+        return INT32_MAX;
+    return (int32_t)x;
+}
+
+// An angle past the limit truncated toward zero and reduced to its low 13 bits as a
+// two's complement integer (one unit below -2097152 becomes 8191).
+inline float wrapangle(float a)
+{
+    float low = std::fmod(std::trunc(a), 8192.0f);
+    if (low < 0.0f)
+        low += 8192.0f;
+    return low;
+}
+
+inline float clamp255(float v)
+{
+    return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+}
+
+// A fade grows toward 1.0 and stops there; at 1.0 its step is dropped.
+inline void fade(float *value, float *step, float fdt)
+{
+    if (*value < 1.0f) {
+        *value += *step * fdt;
+        if (*value > 1.0f)
+            *value = 1.0f;
+    } else {
+        *value = 1.0f;
+        *step = 0.0f;
+    }
+}
+
+// A fade reaching 1.0 after n milliseconds, or constant 1.0 for n = 0.
+inline void startfade(float *value, float *step, int32_t n)
+{
+    *value = n != 0 ? 0.0f : 1.0f;
+    *step = n != 0 ? 1.0f / (float)n : 0.0f;
+}
+
+// One axis of the start position: uniform in [centre - size, centre + size).
+inline float emit(float centre, float size)
+{
+    return centre + size * (float)(draw(0x1FFFF) - 65536) / 65536.0f;
+}
+
+// One axis of a random direction around the template's.
+inline float spread(float direction)
+{
+    return (direction + (float)(draw(511) - 256) / 255.0f) * 0.5f;
+}
+
+void launchone(zo_tparticle *p, const zo_tparticleparam *t)
+{
+    p->flag = t->flag;
+    p->lifecount = t->lifecount;
+    p->posx = emit(t->posx, t->emitx);
+    p->posy = emit(t->posy, t->emity);
+    p->posz = emit(t->posz, t->emitz);
+    p->sector = t->sector;
+    p->model = t->model;
+    p->material = t->material;
+    p->rendermode = t->rendermode;
+    p->mapu = t->mapu;
+    p->mapv = t->mapv;
+    p->mapspan = t->mapspan;
+    p->size = t->size;
+    float dx = t->dirx, dy = t->diry, dz = t->dirz;
+    if (t->flag & ZO_PARTICLE_RANDOMVECTOR) {
+        dx = spread(t->dirx);
+        dy = (t->flag & ZO_PARTICLE_BALLISTIC) ? 0.0f : spread(t->diry);
+        dz = spread(t->dirz);
+    }
+    if (t->flag & ZO_PARTICLE_BALLISTIC) {
+        p->jumpstarty = p->posy;
+        const float f = (float)draw(0xFFFF) / 65535.0f;
+        p->jumpspeed = t->jumpspeed * f;
+        p->gravity = t->gravity * (1.0f + f);
+        p->jumptimer = 0;
+    }
+    if (t->flag & ZO_PARTICLE_RANDOMANGLE) {
+        p->angx = (float)draw(8191);
+        p->angy = (float)draw(8191);
+        p->angz = (float)draw(8191);
+    } else {
+        p->angx = t->angx;
+        p->angy = t->angy;
+        p->angz = t->angz;
+    }
+    p->maxspeed = t->maxspeed;
+    p->vx = dx * t->maxspeed;
+    p->vy = dy * t->maxspeed;
+    p->vz = dz * t->maxspeed;
+    if (t->flag & ZO_PARTICLE_RANDOMROTATE) {
+        p->rotx = (float)(draw(7) - 4);
+        p->roty = (float)(draw(7) - 4);
+        p->rotz = (float)(draw(7) - 4);
+    } else {
+        p->rotx = t->rotx;
+        p->roty = t->roty;
+        p->rotz = t->rotz;
+    }
+    p->alphafade = t->alphafade;
+    p->alphafadestep = t->alphafadestep;
+    p->colorfade = t->colorfade;
+    p->colorfadestep = t->colorfadestep;
+    p->globalred = t->globalred;
+    p->globalgreen = t->globalgreen;
+    p->globalblue = t->globalblue;
+    p->alpha = t->alpha;
+    p->red = t->red;
+    p->green = t->green;
+    p->blue = t->blue;
+    p->alphastep = t->alphastep;
+    p->redstep = t->redstep;
+    p->greenstep = t->greenstep;
+    p->bluestep = t->bluestep;
+    p->scale =
+        (t->flag & ZO_PARTICLE_RANDOMSCALE) ? t->scale * (float)draw(255) / 255.0f : t->scale;
+    p->scalestep = t->scalestep;
+    p->ground = t->ground;
+    p->age = 0;
+}
+
+// One frame of a particle; false when it has outlived its life.
+bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
+{
+    const float fdti = (float)dt;
+    p->posx += p->vx * fdti;
+    if (p->flag & ZO_PARTICLE_BALLISTIC)
+        p->posy = p->vy * (float)p->age +
+                  zo_eng3d_getgravity(p->jumpstarty, p->jumpspeed, &p->jumptimer, p->gravity, dt);
+    else
+        p->posy += p->vy * fdti;
+    p->posz += p->vz * fdti;
+    if (p->flag & ZO_PARTICLE_JITTER) {
+        const float j = p->maxspeed * fdti / 2550.0f;
+        p->posx += j * (float)(draw(511) - 256);
+        p->posy += j * (float)(draw(511) - 256);
+        p->posz += j * (float)(draw(511) - 256);
+    }
+    float *angle[3] = {&p->angx, &p->angy, &p->angz};
+    const float rotation[3] = {p->rotx, p->roty, p->rotz};
+    for (int32_t a = 0; a < 3; a++) {
+        if (p->flag & (ZO_PARTICLE_CAMERAX << a)) {
+            *angle[a] = (float)camera[a];
+            continue;
+        }
+        *angle[a] += rotation[a] * fdti;
+        if (*angle[a] > ANGLELIMIT || *angle[a] < -ANGLELIMIT)
+            *angle[a] = wrapangle(*angle[a]);
+    }
+    p->alpha = clamp255(p->alpha + p->alphastep * fdt);
+    p->red = clamp255(p->red + p->redstep * fdt);
+    p->green = clamp255(p->green + p->greenstep * fdt);
+    p->blue = clamp255(p->blue + p->bluestep * fdt);
+    fade(&p->colorfade, &p->colorfadestep, fdt);
+    fade(&p->alphafade, &p->alphafadestep, fdt);
+    p->scale = clamp255(p->scale + p->scalestep * fdt);
+    if ((p->flag & ZO_PARTICLE_GROUND) && p->posy > p->ground) {
+        p->posy = p->ground;
+        p->jumpstarty = p->ground;
+        p->jumptimer = 0;
+        p->jumpspeed = std::fabs(p->jumpspeed) / BOUNCE;
+        p->vx /= BOUNCE;
+        p->vz /= BOUNCE;
+    }
+    p->age = (int32_t)((uint32_t)p->age + (uint32_t)dt);
+    return p->lifecount == 0 || p->age <= p->lifecount;
+}
+
+// A square of side size x scale / 255 centred on the particle, turned by its angles.
+void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
+{
+    const float r = p->red * p->colorfade, g = p->green * p->colorfade, b = p->blue * p->colorfade;
+    zo_eng3d_angletomatrixzxy(m, toint(p->angx), toint(p->angy), toint(p->angz));
+    zo_render_shader(0, p->material, toint(p->alpha * p->alphafade), p->globalred, p->globalgreen,
+                     p->globalblue, p->rendermode);
+    zo_render_begin(ZO_RENDER_BEGINONESIDED);
+    const float s = p->size * p->scale / 510.0f;
+    const float u0 = p->mapu, v0 = p->mapv, u1 = p->mapu + p->mapspan, v1 = p->mapv + p->mapspan;
+    const float corner[4][4] = {{-s, -s, u0, v0}, {s, -s, u1, v0}, {s, s, u1, v1}, {-s, s, u0, v1}};
+    for (const auto &c : corner) {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        zo_eng3d_transform3d(m, &x, &y, &z, c[0], c[1], 0.0f);
+        zo_render_vertex(x + p->posx, y + p->posy, z + p->posz, r, g, b);
+        zo_render_mapchannel(c[2], c[3]);
+    }
+    zo_render_end();
+}
+
+} // namespace
+
+void zo_particle_install()
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    if (!t->matrix1)
+        t->matrix1 = zo_eng3d_newmatrix();
+    if (!t->matrix2)
+        t->matrix2 = zo_eng3d_newmatrix();
+}
+
+void zo_particle_uninstall()
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    zo_eng3d_freematrix(t->matrix1);
+    zo_eng3d_freematrix(t->matrix2);
+    t->matrix1 = nullptr;
+    t->matrix2 = nullptr;
+}
+
+void zo_particle_setflag(int32_t flag, int32_t lifecount, float maxspeed)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->flag = flag;
+    t->lifecount = lifecount < 0 ? 0 : lifecount;
+    t->maxspeed = maxspeed;
+}
+
+void zo_particle_setinstance(zo_tmodel *model, int32_t material, int32_t rendermode, float mapu,
+                             float mapv, float mapspan, float size)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->model = model;
+    t->material = material;
+    t->rendermode = rendermode;
+    t->mapu = mapu;
+    t->mapv = mapv;
+    t->mapspan = mapspan;
+    t->size = size;
+}
+
+void zo_particle_setpos(float x, float y, float z, int32_t sector)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->posx = x;
+    t->posy = y;
+    t->posz = z;
+    t->sector = sector;
+}
+
+void zo_particle_setang(float x, float y, float z)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->angx = x;
+    t->angy = y;
+    t->angz = z;
+}
+
+void zo_particle_setemitersize(float x, float y, float z)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->emitx = x;
+    t->emity = y;
+    t->emitz = z;
+}
+
+void zo_particle_setvector(float x, float y, float z)
+{
+    zo_eng3d_normalizevector(&x, &y, &z);
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->dirx = x;
+    t->diry = y;
+    t->dirz = z;
+}
+
+void zo_particle_setrotation(float x, float y, float z)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->rotx = x;
+    t->roty = y;
+    t->rotz = z;
+}
+
+void zo_particle_setglobalcolor(int32_t red, int32_t green, int32_t blue)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->globalred = red;
+    t->globalgreen = green;
+    t->globalblue = blue;
+}
+
+void zo_particle_setstartcolor(int32_t alphafade, int32_t colorfade)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    startfade(&t->alphafade, &t->alphafadestep, alphafade);
+    startfade(&t->colorfade, &t->colorfadestep, colorfade);
+}
+
+void zo_particle_setcolor(float a0, float r0, float g0, float b0, float a1, float r1, float g1,
+                          float b1)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->alpha = a0;
+    t->red = r0;
+    t->green = g0;
+    t->blue = b0;
+    const float life = (float)t->lifecount;
+    const bool timed = t->lifecount != 0;
+    t->alphastep = timed ? (a1 - a0) / life : 0.0f;
+    t->redstep = timed ? (r1 - r0) / life : 0.0f;
+    t->greenstep = timed ? (g1 - g0) / life : 0.0f;
+    t->bluestep = timed ? (b1 - b0) / life : 0.0f;
+}
+
+void zo_particle_setscale(float start, float end)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->scale = start;
+    t->scalestep = t->lifecount != 0 ? (end - start) / (float)t->lifecount : 0.0f;
+}
+
+void zo_particle_setgravity(float jumpspeed, float gravity, float ground)
+{
+    zo_tparticleparam *t = ptr_tparticleparam;
+    t->jumpspeed = jumpspeed;
+    t->gravity = gravity;
+    t->ground = ground;
+}
+
+void zo_particle_setdefaultparam()
+{
+    zo_particle_setflag(ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMANGLE | ZO_PARTICLE_CAMERAX |
+                            ZO_PARTICLE_CAMERAY,
+                        2000, 0.01f);
+    zo_particle_setinstance(nullptr, 0, 25, 0.0f, 0.0f, 255.0f, 100.0f);
+    zo_particle_setpos(0.0f, 0.0f, 0.0f, -1);
+    zo_particle_setang(0.0f, 0.0f, 0.0f);
+    zo_particle_setemitersize(50.0f, 50.0f, 50.0f);
+    zo_particle_setvector(0.0f, 0.0f, 0.0f);
+    zo_particle_setrotation(0.0f, 0.0f, 0.0f);
+    zo_particle_setglobalcolor(255, 255, 255);
+    zo_particle_setstartcolor(0, 0);
+    zo_particle_setcolor(255.0f, 255.0f, 255.0f, 255.0f, 0.0f, 255.0f, 255.0f, 255.0f);
+    zo_particle_setscale(255.0f, 255.0f);
+    zo_particle_setgravity(0.0f, 0.0001f, 0.0f);
+}
+
+int32_t zo_particle_launch(zo_tbase *base, int32_t n)
+{
+    if (n < 0 || !base || !base->particle)
+        return -1;
+    for (int32_t i = 0; i < n; i++) {
+        auto *p =
+            (zo_tparticle *)zo_xarray_insertcelldebug(base->particle, 0, particle_source, __LINE__);
+        if (!p)
+            return -1;
+        launchone(p, ptr_tparticleparam);
+    }
+    return 0;
+}
+
+void zo_particle_display(zo_tbase *base)
+{
+    zo_teng3dmatrix *m = ptr_tparticleparam->matrix1;
+    if (!base || !base->particle || !m)
+        return;
+    float cx = 0.0f, cy = 0.0f, cz = 0.0f;
+    zo_base_getcamerapos(base, &cx, &cy, &cz);
+    zo_render_camera(cx, cy, cz, base->world ? &base->world->cameramatrix : nullptr);
+    int32_t camera[3];
+    zo_base_getcameraang(base, &camera[0], &camera[1], &camera[2]);
+    const int32_t dt = zo_driver_gettimer();
+    const float fdt = zo_driver_getftimer();
+    zo_txarray *list = base->particle;
+    // the next cell is taken first: the current one may leave the list
+    for (void *cell = zo_xarray_getcellfirst(list, 0), *next; cell; cell = next) {
+        next = zo_xarray_getnextcell(list, cell);
+        auto *p = (zo_tparticle *)cell;
+        if (!update(p, dt, fdt, camera)) {
+            zo_xarray_deletecurrentcelldebug(list, cell, particle_source, __LINE__);
+            continue;
+        }
+        // a particle carrying a model entry is an instance of its skin, not a square
+        if (!p->model)
+            drawsquare(p, m);
+    }
+}

@@ -322,3 +322,39 @@ TEST_F(ConvertTest, ObjectsAfterMorphFramesAreFoundByName)
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->nbmorph, 1);
 }
+
+TEST_F(ConvertTest, TheConsoleOfARunMatchesTheCommittedLog)
+{
+    writepicture("tex/stone.tga", "stone");
+    zo_importer3d_scenesetname(b, "garden", "");
+    zo_importer3d_scenesetscale(b, 512);
+    zo_importer3d_scenesettargetfile(b, "garden.scn");
+    zo_importer3d_materialinsert(b, "stone");
+    zo_importer3d_materialinsertchannel(b, nullptr, "tex/stone.tga", "gm", 255, 0, 0, 0);
+    zo_importer3d_materialinsert(b, "lost");
+    zo_importer3d_materialinsertchannel(b, nullptr, "tex/lost.tga", "gm", 255, 0, 0, 0);
+    zo_importer3d_objinsert(b, "floor", 0, 0, 0);
+    zo_importer3d_faceinsert(b, "stone", 0, 0, 0, 0, 0, 4, 4, 0, 0);
+    zo_importer3d_faceinsert(b, "stone", 4, 0, 0, 0, 0, 4, 4, 0, 4);
+    for (const char *name : {"mrph0_leaf_0", "mrph0_leaf_1"}) {
+        zo_importer3d_objinsert(b, name, 0, 1, 0);
+        zo_importer3d_faceinsert(b, "lost", 0, 1, 0, 1, 1, 0, 0, 1, 1);
+    }
+    zo_tscn3d *extra = zo_scn3d_new();
+    zo_scn3d_setname(extra, "extra");
+    zo_importer3d_scenemergescene(b, extra);
+    zo_importer3d_lightinsert(b, "sun", 255, 240, 200, 2, 3, 2, 8);
+    console().clear();
+    convert();
+
+    std::string log;
+    for (const std::string &line : console())
+        log += line + "\n";
+    const std::string here = __FILE__;
+    const std::string golden = here.substr(0, here.rfind('/')) + "/data/importer3d_console.txt";
+    std::ifstream in(golden);
+    ASSERT_TRUE(in.good()) << golden << " is missing; this run printed:\n" << log;
+    std::stringstream expected;
+    expected << in.rdbuf();
+    EXPECT_EQ(log, expected.str());
+}

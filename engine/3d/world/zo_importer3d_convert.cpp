@@ -422,9 +422,13 @@ static void importlights(zo_timporter3d *b, zo_tscn3d *scene)
         char name[512];
         zo_str_copy(name, "light_");
         zo_str_append(name, l->name);
+        const int32_t before = scene->nbobj3d;
         zo_scn3d_createsphere(scene, name, l->x, l->y, l->z, l->radius, 4, 0, 2, 0, l->red,
                               l->green, l->blue);
-        zo_obj3d_hide(zo_scn3d_getnamedobj3d(scene, name));
+        // the sphere just appended (a name cut to the object's 63 characters, or one an
+        // earlier object carries, would find another)
+        if (scene->nbobj3d > before)
+            zo_obj3d_hide(&scene->obj3d[scene->nbobj3d - 1]);
     }
     p.show(256);
 }

@@ -282,6 +282,19 @@ TEST_F(ConvertTest, LightsStayOnlyWithoutReleaseAndNeverInTheWorld)
     triangle("floor", "");
     zo_importer3d_lightinsert(b, "sun", 255, 255, 255, 0, 5, 0, 10);
     EXPECT_EQ(lights(convert()), 0) << "release light removes them";
+
+    // the sphere is hidden, not an object of the same (cut) name made before it
+    const std::string longname(80, 'n');
+    zo_importer3d_free(b);
+    b = zo_importer3d_new();
+    zo_importer3d_scenesetreleaselight(b, 0);
+    triangle(("light_" + longname).c_str(), "");
+    zo_importer3d_lightinsert(b, longname.c_str(), 255, 255, 255, 0, 5, 0, 10);
+    s = convert();
+    ASSERT_EQ(lights(s), 2);
+    for (int32_t i = 0; i < s->nbobj3d; i++)
+        EXPECT_EQ(zo_obj3d_ishided(&s->obj3d[i]), s->obj3d[i].nbface > 1 ? 1 : 0)
+            << "only the sphere is hidden, not the builder's own object of its name";
 }
 
 TEST_F(ConvertTest, AFailedTargetWriteIsReported)

@@ -129,8 +129,7 @@ zo_tscn3d *importsoup(int32_t level)
     zo_importer3d_objinsert(b, "ground", 0, 0, 0);
     const float *c = s.corners.data();
     for (int32_t t = 0; t < s.nbtriangle(); t++, c += 9)
-        zo_importer3d_faceinsert(b, "ground", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
-                                 c[8]);
+        zo_importer3d_faceinsert(b, "ground", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
     zo_tscn3d *scene = zo_importer3d_convert(b);
     zo_importer3d_free(b);
     return scene;
@@ -177,8 +176,7 @@ const std::string &objtext()
         const Soup &s = soup();
         std::ostringstream o;
         for (size_t i = 0; i < s.corners.size(); i += 3)
-            o << "v " << s.corners[i] << ' ' << s.corners[i + 1] << ' ' << s.corners[i + 2]
-              << '\n';
+            o << "v " << s.corners[i] << ' ' << s.corners[i + 1] << ' ' << s.corners[i + 2] << '\n';
         for (int32_t t = 0; t < s.nbtriangle(); t++)
             o << "f " << 3 * t + 1 << ' ' << 3 * t + 2 << ' ' << 3 * t + 3 << '\n';
         return o.str();

@@ -1,5 +1,6 @@
-// Converting a 100k-triangle mesh through the 3D importer (the builder filled with one
-// face of three new points per triangle, welding and octree on; ngonify timed apart)
+// Converting a 100k-triangle mesh of 196 tiles through the 3D importer (the builder
+// filled with one face of three new points per triangle, welding and octree on; ngonify
+// timed apart)
 // beside Assimp importing the same triangles with join-identical-vertices. Both end
 // with the same number of distinct points. Peak memory of each side is reported as a
 // counter: the engine heap's growth for the importer, live host allocations for Assimp.
@@ -18,6 +19,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +50,8 @@ void *operator new(size_t size)
     }
     return p;
 }
+// the blocks of this operator new come from malloc
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void *p) noexcept
 {
     if (!p)
@@ -65,26 +69,39 @@ namespace
 
 // A grid of 224 x 224 quads, two triangles each (100352), as a triangle soup: every
 // triangle carries its own three corners, as a source without shared points gives them.
+// The grid is cut into tiles of 16 x 16 quads, one object each (196 objects of 512
+// triangles): the scene tools' octree build classifies every face of an object against
+// every candidate box with a scan over the object's faces, so one object of 100k faces
+// would take hours.
 struct Soup {
-    int32_t side = 224;
-    std::vector<float> corners; // 9 floats per triangle
-    int32_t distinct = 0;
+    // ZO_BENCH_SIDE picks another size when looking into the passes
+    int32_t side = getenv("ZO_BENCH_SIDE") ? atoi(getenv("ZO_BENCH_SIDE")) : 224;
+    int32_t tile = 16;
+    std::vector<float> corners;     // 9 floats per triangle
+    std::vector<int32_t> firsttile; // first triangle of each tile, and the end
+    int32_t distinct = 0;           // points once each tile is welded
 
     Soup()
     {
-        const int32_t n = side + 1;
-        distinct = n * n;
         auto point = [&](int32_t x, int32_t y) {
             corners.insert(corners.end(),
                            {2.0f * x, 0.25f * (float)((x * 7 + y * 3) % 5), 2.0f * y});
         };
-        for (int32_t y = 0; y < side; y++)
-            for (int32_t x = 0; x < side; x++) {
-                point(x, y), point(x + 1, y), point(x + 1, y + 1);
-                point(x, y), point(x + 1, y + 1), point(x, y + 1);
+        for (int32_t ty = 0; ty < side; ty += tile)
+            for (int32_t tx = 0; tx < side; tx += tile) {
+                firsttile.push_back(nbtriangle());
+                const int32_t w = std::min(tile, side - tx), h = std::min(tile, side - ty);
+                distinct += (w + 1) * (h + 1);
+                for (int32_t y = ty; y < ty + h; y++)
+                    for (int32_t x = tx; x < tx + w; x++) {
+                        point(x, y), point(x + 1, y), point(x + 1, y + 1);
+                        point(x, y), point(x + 1, y + 1), point(x, y + 1);
+                    }
             }
+        firsttile.push_back(nbtriangle());
     }
     int32_t nbtriangle() const { return (int32_t)(corners.size() / 9); }
+    int32_t nbtile() const { return (int32_t)firsttile.size() - 1; }
 };
 
 const Soup &soup()
@@ -103,6 +120,10 @@ void startengine()
     zo_bitmap_install();
     zo_orvandel_updateoption();
     zo_sys_setdebugmode(0);
+    // octree cells of 64 units (ZO_BENCH_OCTREEDEPTH for others): at the default of 1 the
+    // build's scans make a tile of 512 faces take about a second
+    const char *depth = getenv("ZO_BENCH_OCTREEDEPTH");
+    zo_field_setnamedkeyvalue(zo_sys_getfield(), "orvandel_octreedepth", depth ? depth : "64");
 }
 
 int32_t points(zo_tscn3d *scene)
@@ -126,10 +147,15 @@ zo_tscn3d *importsoup(int32_t level)
     zo_importer3d_scenesetsmoothlight(b, 0);
     zo_importer3d_materialinsert(b, "ground");
     zo_importer3d_materialinsertchannel(b, nullptr, "", "g", 255, 120, 160, 90);
-    zo_importer3d_objinsert(b, "ground", 0, 0, 0);
-    const float *c = s.corners.data();
-    for (int32_t t = 0; t < s.nbtriangle(); t++, c += 9)
-        zo_importer3d_faceinsert(b, "ground", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+    for (int32_t t = 0; t < s.nbtile(); t++) {
+        char name[64];
+        snprintf(name, sizeof(name), "tile%d", t);
+        zo_importer3d_objinsert(b, name, 0, 0, 0);
+        const float *c = s.corners.data() + (size_t)s.firsttile[t] * 9;
+        for (int32_t f = s.firsttile[t]; f < s.firsttile[t + 1]; f++, c += 9)
+            zo_importer3d_faceinsert(b, "ground", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                                     c[8]);
+    }
     zo_tscn3d *scene = zo_importer3d_convert(b);
     zo_importer3d_free(b);
     return scene;
@@ -161,7 +187,7 @@ BENCHMARK(BM_zo_import)
     ->Name("import/zo/weld+octree/100352")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
 BENCHMARK(BM_zo_import)
     ->Name("import/zo/weld+octree+ngonify/100352")
     ->Arg(2)
@@ -177,8 +203,11 @@ const std::string &objtext()
         std::ostringstream o;
         for (size_t i = 0; i < s.corners.size(); i += 3)
             o << "v " << s.corners[i] << ' ' << s.corners[i + 1] << ' ' << s.corners[i + 2] << '\n';
-        for (int32_t t = 0; t < s.nbtriangle(); t++)
-            o << "f " << 3 * t + 1 << ' ' << 3 * t + 2 << ' ' << 3 * t + 3 << '\n';
+        for (int32_t t = 0; t < s.nbtile(); t++) {
+            o << "o tile" << t << '\n';
+            for (int32_t f = s.firsttile[t]; f < s.firsttile[t + 1]; f++)
+                o << "f " << 3 * f + 1 << ' ' << 3 * f + 2 << ' ' << 3 * f + 3 << '\n';
+        }
         return o.str();
     }();
     return text;
@@ -194,10 +223,11 @@ void BM_peer_import(benchmark::State &state)
         const aiScene *scene = importer.ReadFileFromMemory(
             text.data(), text.size(), aiProcess_JoinIdenticalVertices | aiProcess_Triangulate,
             "obj");
-        if (!scene || scene->mNumMeshes != 1 ||
-            (int32_t)scene->mMeshes[0]->mNumVertices != soup().distinct) {
-            fprintf(stderr, "the peer kept %u points\n",
-                    scene && scene->mNumMeshes ? scene->mMeshes[0]->mNumVertices : 0u);
+        int32_t kept = 0;
+        for (unsigned m = 0; scene && m < scene->mNumMeshes; m++)
+            kept += (int32_t)scene->mMeshes[m]->mNumVertices;
+        if (!scene || kept != soup().distinct) {
+            fprintf(stderr, "the peer kept %d points, %d distinct\n", kept, soup().distinct);
             abort();
         }
         benchmark::DoNotOptimize(scene);

@@ -3,6 +3,7 @@
 // builder and converting it by name.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
@@ -28,10 +29,12 @@ struct registration {
     std::string arguments;
 };
 std::map<std::string, registration> g_names;
+std::vector<std::string> g_order;
 
 void observe(const char *name, int32_t kind, const char *kinds)
 {
     g_names[name] = {kind, kinds ? kinds : ""};
+    g_order.push_back(name);
 }
 
 class ImporterScript : public ToolsTest
@@ -157,4 +160,23 @@ TEST_F(ImporterScript, AScriptFillsABuilderAndConvertsIt)
     EXPECT_EQ(a1, 10);
     EXPECT_EQ(a3, 30);
     zo_scn3d_free(scene);
+}
+
+TEST_F(ImporterScript, TheInstallerRegistersTheNamesAfterTheTreeNodes)
+{
+    g_order.clear();
+    zo_plugin_callbackfree();
+    zo_tvubregobserver previous = zo_vub_setregisterobserver(&observe);
+    zo_vubtools_ginstall((zo_tvub *)1);
+    zo_vub_setregisterobserver(previous);
+    size_t first = 0;
+    while (first < g_order.size() && g_order[first] != "zo_importer3d_ginstall")
+        first++;
+    ASSERT_LT(first, g_order.size());
+    ASSERT_GT(first, 0u);
+    EXPECT_EQ(g_order[first - 1].rfind("zo_treenode_", 0), 0u) << g_order[first - 1];
+    ASSERT_LT(first + 111, g_order.size());
+    EXPECT_EQ(g_order[first + 110], "zo_importer3d_lightinsert");
+    EXPECT_EQ(g_order[first + 111].rfind("zo_plugin_", 0), 0u) << g_order[first + 111];
+    zo_plugin_callbackfree();
 }

@@ -1,0 +1,246 @@
+// Converting a 100k-triangle mesh of 196 tiles through the 3D importer (the builder
+// filled with one face of three new points per triangle, welding and octree on; ngonify
+// timed apart)
+// beside Assimp importing the same triangles with join-identical-vertices. Both end
+// with the same number of distinct points. Peak memory of each side is reported as a
+// counter: the engine heap's growth for the importer, live host allocations for Assimp.
+#include "bench/bench_driver.h"
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_importer3d.h"
+#include "engine/data/zo_field.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/startup/zo_orvandel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if ZO_BENCH_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#endif
+
+// Live bytes of the host allocations made through operator new (Assimp's), and their
+// peak since the last reset.
+static std::atomic<int64_t> g_live{0}, g_peak{0};
+
+void *operator new(size_t size)
+{
+    void *p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    const int64_t live = g_live += (int64_t)malloc_usable_size(p);
+    int64_t peak = g_peak.load();
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+    }
+    return p;
+}
+// the blocks of this operator new come from malloc
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void *p) noexcept
+{
+    if (!p)
+        return;
+    g_live -= (int64_t)malloc_usable_size(p);
+    std::free(p);
+}
+void operator delete(void *p, size_t) noexcept
+{
+    operator delete(p);
+}
+
+namespace
+{
+
+// A grid of 224 x 224 quads, two triangles each (100352), as a triangle soup: every
+// triangle carries its own three corners, as a source without shared points gives them.
+// The grid is cut into tiles of 16 x 16 quads, one object each (196 objects of 512
+// triangles): the scene tools' octree build classifies every face of an object against
+// every candidate box with a scan over the object's faces, so one object of 100k faces
+// would take hours.
+struct Soup {
+    // ZO_BENCH_SIDE picks another size when looking into the passes
+    int32_t side = getenv("ZO_BENCH_SIDE") ? atoi(getenv("ZO_BENCH_SIDE")) : 224;
+    int32_t tile = 16;
+    std::vector<float> corners;     // 9 floats per triangle
+    std::vector<int32_t> firsttile; // first triangle of each tile, and the end
+    int32_t distinct = 0;           // points once each tile is welded
+
+    Soup()
+    {
+        auto point = [&](int32_t x, int32_t y) {
+            corners.insert(corners.end(),
+                           {2.0f * x, 0.25f * (float)((x * 7 + y * 3) % 5), 2.0f * y});
+        };
+        for (int32_t ty = 0; ty < side; ty += tile)
+            for (int32_t tx = 0; tx < side; tx += tile) {
+                firsttile.push_back(nbtriangle());
+                const int32_t w = std::min(tile, side - tx), h = std::min(tile, side - ty);
+                distinct += (w + 1) * (h + 1);
+                for (int32_t y = ty; y < ty + h; y++)
+                    for (int32_t x = tx; x < tx + w; x++) {
+                        point(x, y), point(x + 1, y), point(x + 1, y + 1);
+                        point(x, y), point(x + 1, y + 1), point(x, y + 1);
+                    }
+            }
+        firsttile.push_back(nbtriangle());
+    }
+    int32_t nbtriangle() const { return (int32_t)(corners.size() / 9); }
+    int32_t nbtile() const { return (int32_t)firsttile.size() - 1; }
+};
+
+const Soup &soup()
+{
+    static const Soup s;
+    return s;
+}
+
+void startengine()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    bench_startdriver(1 << 30);
+    zo_bitmap_install();
+    zo_orvandel_updateoption();
+    zo_sys_setdebugmode(0);
+    // octree cells of 64 units (ZO_BENCH_OCTREEDEPTH for others): at the default of 1 the
+    // build's scans make a tile of 512 faces take about a second
+    const char *depth = getenv("ZO_BENCH_OCTREEDEPTH");
+    zo_field_setnamedkeyvalue(zo_sys_getfield(), "orvandel_octreedepth", depth ? depth : "64");
+}
+
+int32_t points(zo_tscn3d *scene)
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < scene->nbobj3d; i++)
+        n += scene->obj3d[i].nbpoint;
+    return n;
+}
+
+// Fills a builder with the soup and converts it: level 1 welds without ngonify,
+// level 2 with ngonify 2 adds the face merging.
+zo_tscn3d *importsoup(int32_t level)
+{
+    const Soup &s = soup();
+    zo_timporter3d *b = zo_importer3d_new();
+    zo_importer3d_scenesetoptimizationlevel(b, level);
+    zo_importer3d_scenesetngonify(b, level == 2 ? 2 : 0);
+    zo_importer3d_scenesetwelding(b, 1);
+    zo_importer3d_scenesetoctree(b, 1);
+    zo_importer3d_scenesetsmoothlight(b, 0);
+    zo_importer3d_materialinsert(b, "ground");
+    zo_importer3d_materialinsertchannel(b, nullptr, "", "g", 255, 120, 160, 90);
+    for (int32_t t = 0; t < s.nbtile(); t++) {
+        char name[64];
+        snprintf(name, sizeof(name), "tile%d", t);
+        zo_importer3d_objinsert(b, name, 0, 0, 0);
+        const float *c = s.corners.data() + (size_t)s.firsttile[t] * 9;
+        for (int32_t f = s.firsttile[t]; f < s.firsttile[t + 1]; f++, c += 9)
+            zo_importer3d_faceinsert(b, "ground", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                                     c[8]);
+    }
+    zo_tscn3d *scene = zo_importer3d_convert(b);
+    zo_importer3d_free(b);
+    return scene;
+}
+
+void BM_zo_import(benchmark::State &state)
+{
+    startengine();
+    const int32_t level = (int32_t)state.range(0);
+    const int32_t before = zo_lowmem_getused();
+    int32_t peak = 0;
+    for (auto _ : state) {
+        zo_tscn3d *scene = importsoup(level);
+        state.PauseTiming();
+        if (level == 1 && points(scene) != soup().distinct) {
+            fprintf(stderr, "welding left %d points, %d distinct\n", points(scene),
+                    soup().distinct);
+            abort();
+        }
+        zo_scn3d_free(scene);
+        state.ResumeTiming();
+    }
+    // the heap's high-water mark over this benchmark: it starts where the heap stood
+    peak = zo_lowmem_getmaxused() - before;
+    state.counters["peak_MiB"] = (double)peak / (1 << 20);
+    state.counters["triangles"] = soup().nbtriangle();
+}
+BENCHMARK(BM_zo_import)
+    ->Name("import/zo/weld+octree/100352")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_zo_import)
+    ->Name("import/zo/weld+octree+ngonify/100352")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+#if ZO_BENCH_ASSIMP
+// The soup as OBJ text in memory: one "v" line per corner, one "f" line per triangle.
+const std::string &objtext()
+{
+    static const std::string text = [] {
+        const Soup &s = soup();
+        std::ostringstream o;
+        for (size_t i = 0; i < s.corners.size(); i += 3)
+            o << "v " << s.corners[i] << ' ' << s.corners[i + 1] << ' ' << s.corners[i + 2] << '\n';
+        for (int32_t t = 0; t < s.nbtile(); t++) {
+            o << "o tile" << t << '\n';
+            for (int32_t f = s.firsttile[t]; f < s.firsttile[t + 1]; f++)
+                o << "f " << 3 * f + 1 << ' ' << 3 * f + 2 << ' ' << 3 * f + 3 << '\n';
+        }
+        return o.str();
+    }();
+    return text;
+}
+
+void BM_peer_import(benchmark::State &state)
+{
+    const std::string &text = objtext();
+    g_peak = g_live.load();
+    const int64_t before = g_live.load();
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene *scene = importer.ReadFileFromMemory(
+            text.data(), text.size(), aiProcess_JoinIdenticalVertices | aiProcess_Triangulate,
+            "obj");
+        int32_t kept = 0;
+        for (unsigned m = 0; scene && m < scene->mNumMeshes; m++)
+            kept += (int32_t)scene->mMeshes[m]->mNumVertices;
+        if (!scene || kept != soup().distinct) {
+            fprintf(stderr, "the peer kept %d points, %d distinct\n", kept, soup().distinct);
+            abort();
+        }
+        benchmark::DoNotOptimize(scene);
+    }
+    state.counters["peak_MiB"] = (double)(g_peak.load() - before) / (1 << 20);
+    state.counters["triangles"] = soup().nbtriangle();
+}
+BENCHMARK(BM_peer_import)
+    ->Name("import/peer/obj+join/100352")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+#endif
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -417,4 +417,37 @@ TEST_F(Screens, CursorDrawingStopsAtTheFirstMissingSprite)
     EXPECT_EQ(frame().size(), 1u);
 }
 
+TEST_F(Screens, EndToEndThePointerAndAReachAButtonOfAScreenFileInOrder)
+{
+    // a label, an image and a button at (150, 150), 50 x 50 units; the remote points at
+    // about (170, 170) units, then A is pressed and released there
+    addDiscFile(
+        "screens/play.cfg",
+        "SCREEN_NAME(\"Play\")\nWIDGET_COUNT(\"3\")\n"
+        "Type_1(\"Label\")\nName_1(\"Title\")\nPosition_1(\"10,10,0\")\n"
+        "Type_2(\"Image\")\nName_2(\"Back\")\nSpriteName_2(\"Over\")\n"
+        "Position_2(\"0,100,5\")\nDimension_2(\"40,40\")\nColor_2(\"255,255,255,255\")\n"
+        "Type_3(\"Button\")\nName_3(\"Go\")\nUnfocusedSpriteName_3(\"Up\")\n"
+        "FocusedSpriteName_3(\"Over\")\nActivatedSpriteName_3(\"Down\")\n"
+        "Position_3(\"150,150,1\")\nDimension_3(\"50,50\")\nColor_3(\"255,255,255,255\")\n");
+    WGScreen *s = WGScreenManager::getinstance()->CreateOneScreenFromCFG("screens/play.cfg");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetWidgetCount(), 3);
+    Log log;
+    WGWidget *go = s->GetWidgetByName("Go");
+    ASSERT_NE(go, nullptr);
+    go->SetWidgetCallBack(Log::record, &log);
+    s->Display();
+    zo_sys::forcetimer(0.0f);
+    script("point 0 0.33 0.33\nwait 40\nhold 0 A\nwait 2\nfree 0 A\nwait 5\n");
+    for (int frame = 0; frame < 70 && log.lines.size() < 3; frame++) {
+        flush();
+        app->Update();
+    }
+    EXPECT_EQ(log.take(), (Lines{"enter Go", "press Go", "release Go"}));
+    EXPECT_GT(WGCursor::getinstance()->GetPosition(0).x, 150.0f);
+    EXPECT_EQ(go->GetState(), WGWidget::ePressed);
+    EXPECT_EQ(WGCursor::getinstance()->GetCurrentState(0), WGCursor::eAim);
+}
+
 } // namespace

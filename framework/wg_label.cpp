@@ -382,7 +382,11 @@ void WGLabel::StepEffect()
 void WGLabel::Print(float x, float y, int alpha, float width)
 {
     WGFont *font = WGFont::getinstance();
-    WGFont::AlignType align = (WGFont::AlignType)mAlignment;
+    // an alignment the font does not know (a screen file's) prints left-aligned
+    WGFont::AlignType align =
+        mAlignment >= WGFont::eAlignLeft && mAlignment <= WGFont::eAlignJustify
+            ? (WGFont::AlignType)mAlignment
+            : WGFont::eAlignLeft;
     font->PrintUnicode(mText, x, y, Color(mColor.r, mColor.g, mColor.b, alpha), mFontIndex, width,
                        align);
     if (mShadow == 1)

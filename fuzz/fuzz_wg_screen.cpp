@@ -6,8 +6,10 @@
 
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_lowmem.h"
+#include "framework/we_input.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_font.h"
+#include "framework/wg_input.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
@@ -43,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         delete manager;
         delete WGCursor::getexistinginstance();
+        delete WEGameController::getexistinginstance();
+        delete WGInput::getexistinginstance();
+        delete WEInputManager::getexistinginstance();
         delete WGSoundManager::getexistinginstance();
         delete WGSubTitle::getexistinginstance();
         delete WGFont::getexistinginstance();

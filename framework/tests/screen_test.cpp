@@ -292,6 +292,32 @@ TEST_F(Screens, ButtonsGrowToTheirTextAndPlaceItByTheAlignment)
     EXPECT_TRUE(frame().empty());
 }
 
+TEST_F(Screens, ALabelWithAnAlignmentTheFontLacksPrintsLeftAligned)
+{
+    loadFont();
+    for (int alignment : {0, 11}) {
+        WGLabelDesc d;
+        d.fontName = "Body";
+        d.alignment = alignment; // as a screen file's "Params_" may give
+        d.x = 40;
+        d.y = 60;
+        d.shadow = 0;
+        d.text = WGUtils::CreateUnicodeFromString(WEString("AB"));
+        WGLabel label;
+        ASSERT_EQ(label.Create(&d), 1);
+        EXPECT_EQ(label.Render(), 1);
+        float left = 1e9f;
+        size_t glyphs = 0;
+        for (const Layer &l : frame()) {
+            glyphs++;
+            for (const std::vector<float> &v : l.vertex)
+                left = v[0] < left ? v[0] : left;
+        }
+        EXPECT_EQ(glyphs, 2u) << alignment;
+        EXPECT_NEAR(left, pixelX(40), 0.5f) << alignment;
+    }
+}
+
 TEST_F(Screens, StateSpritesFollowEventsAndTheRolloverFlickersUntilExitOrRelease)
 {
     WGButtonDesc d;

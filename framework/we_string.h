@@ -79,6 +79,7 @@ public:
 
     WEString &operator=(const WEString &other);
     WEString &operator=(const zo_string &other);
+    WEString &operator=(const char *text) { return *this = WEString(text); }
     // The handle's text in this string's mode; the empty text without one.
     WEString &operator=(const WEUnicodeTextPtr &text);
 

@@ -16,6 +16,7 @@
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
+#include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_timer.h"
@@ -285,6 +286,8 @@ void WGApp::Update()
     ScaleFrameTime();
     WGInput::getinstance();
     WGInput::Update();
+    // the cursors follow the pointers, then the current screen sends its widgets' events
+    WGScreenManager::getinstance()->Update();
     ScaleFrameTime();
 }
 

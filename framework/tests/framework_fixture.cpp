@@ -8,9 +8,11 @@
 #include "engine/kernel/zo_driver.h"
 #include "framework/we_input.h"
 #include "framework/we_particle2d.h"
+#include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
+#include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
@@ -19,6 +21,9 @@
 
 void FrameworkTest::releaseFramework()
 {
+    // the screens (with their widgets) before the singletons their widgets use
+    delete WGScreenManager::getexistinginstance();
+    delete WGCursor::getexistinginstance();
     // the same order as the application's end: the per-player view, then the manager
     delete WEGameController::getexistinginstance();
     delete WGInput::getexistinginstance();

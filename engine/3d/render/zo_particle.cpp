@@ -7,6 +7,7 @@
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_driver.h"
@@ -227,6 +228,19 @@ void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
     zo_render_end();
 }
 
+// An instance of the model's skin, posed at rest where the particle is; nothing while a
+// plug-in animates the model or the particle's sector was not drawn (-1 counts as drawn).
+void drawinstance(const zo_tparticle *p, zo_tworld3d *world)
+{
+    const zo_tmodel *model = p->model;
+    if (model->customskin || !model->skin)
+        return;
+    if (p->sector != -1 && !zo_world3d_issectorrendered(world, p->sector))
+        return;
+    zo_skin_process(model->skin, world, 0, toint(p->angx), toint(p->angy), toint(p->angz), nullptr,
+                    nullptr, p->posx, p->posy, p->posz, 0.0f, 0, 0, 0, 0, ZO_SKIN_PROCESSDRAW);
+}
+
 } // namespace
 
 void zo_particle_install()
@@ -395,7 +409,7 @@ void zo_particle_display(zo_tbase *base)
         return;
     float cx = 0.0f, cy = 0.0f, cz = 0.0f;
     zo_base_getcamerapos(base, &cx, &cy, &cz);
-    zo_render_camera(cx, cy, cz, base->world ? &base->world->cameramatrix : nullptr);
+    zo_render_camera(cx, cy, cz, zo_world3d_getmatrix(base->world));
     int32_t camera[3];
     zo_base_getcameraang(base, &camera[0], &camera[1], &camera[2]);
     const int32_t dt = zo_driver_gettimer();
@@ -409,8 +423,9 @@ void zo_particle_display(zo_tbase *base)
             zo_xarray_deletecurrentcelldebug(list, cell, particle_source, __LINE__);
             continue;
         }
-        // a particle carrying a model entry is an instance of its skin, not a square
-        if (!p->model)
+        if (p->model)
+            drawinstance(p, base->world);
+        else
             drawsquare(p, m);
     }
 }

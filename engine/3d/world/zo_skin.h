@@ -20,8 +20,9 @@ enum : uint32_t {
 
 enum : int32_t {
     ZO_SKIN_NBLEVEL = 3,
-    ZO_SKIN_EVENT = 2,   // updateanim: the event key was reached
-    ZO_SKIN_WRAPPED = 4, // updateanim: the counter ran past the last key
+    ZO_SKIN_EVENT = 2,       // updateanim: the event key was reached
+    ZO_SKIN_WRAPPED = 4,     // updateanim: the counter ran past the last key
+    ZO_SKIN_PROCESSDRAW = 2, // process mode: posed in the camera's view and drawn
 };
 
 struct zo_tskinvertexlink {

@@ -3,8 +3,13 @@
 // end.
 #include "engine/3d/world/tests/skin_fixture.h"
 
+#include "engine/3d/render/zo_particle.h"
 #include "engine/3d/scene/tests/scene_builder.h"
+#include "engine/3d/world/zo_model.h"
 #include "engine/data/zo_array.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/world/zo_base.h"
 
 using namespace scenetest;
 using namespace skintest;
@@ -219,6 +224,51 @@ TEST_F(SkinProcessTest, SplitModesDrawWhatTheDrawingModeDraws)
     }
     EXPECT_EQ(drawn([&] { process(skin, 3, 0, 0, 50); }).size(), 0u) << "mode 3 never draws";
     EXPECT_EQ(drawn([&] { process(skin, 1, 0, 0, 50); }).size(), 0u);
+}
+
+TEST_F(SkinProcessTest, ParticlesCarryingAModelDrawItsSkinWhereTheirSectorWasDrawn)
+{
+    zo_tscn3d *s = zo_scn3d_new();
+    cube(scenetest::addobject(s, {-5, -5, -10}));
+    zo_tskin *skin = skinof(s);
+    zo_tbase base{};
+    base.world = world;
+    base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", __LINE__);
+    zo_base_insertmodel(&base, "leaf");
+    zo_tmodel *leaf = zo_base_getnamedmodel(&base, "leaf");
+    ASSERT_NE(leaf, nullptr);
+    leaf->skin = skin; // lent: the fixture frees the skin
+    zo_sys_forcetimer(16.0f);
+    *ptr_tparticleparam = zo_tparticleparam();
+    zo_particle_install();
+    zo_particle_setflag(0, 0, 0.0f);
+    zo_particle_setinstance(leaf, 1, 25, 0, 0, 255, 100);
+
+    const auto alone = drawn([&] { process(skin, 2, 0, 0, 50); });
+    ASSERT_GT(alone.size(), 0u);
+    struct Case {
+        int32_t sector;
+        bool custom;
+        bool drawn;
+    };
+    for (const Case c : {Case{-1, false, true}, Case{0, false, false}, Case{-1, true, false}}) {
+        zo_particle_setpos(0, 0, 50, c.sector);
+        leaf->customskin = c.custom ? (void *)&base : nullptr;
+        ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+        const auto frame = drawn([&] { zo_particle_display(&base); });
+        if (c.drawn)
+            EXPECT_EQ(frame, alone) << "the skin posed at the particle";
+        else
+            EXPECT_TRUE(frame.empty()) << "sector " << c.sector << ", custom " << c.custom;
+        zo_xarray_deletealldebug(base.particle, "test", __LINE__);
+    }
+    leaf->skin = nullptr;
+    leaf->customskin = nullptr;
+    zo_particle_uninstall();
+    *ptr_tparticleparam = zo_tparticleparam();
+    zo_sys_forcetimer(0.0f);
+    zo_xarray_freedebug(base.particle, "test", __LINE__);
+    zo_array_freedebug(&base.nbmodel, (void **)&base.model, "test", __LINE__);
 }
 
 TEST_F(SkinProcessTest, CarriedSkinsSitOnTheCarrierObject)

@@ -158,9 +158,9 @@ static int32_t mergepoints(zo_tobj3d *o, const std::vector<int32_t> &target)
     return count - kept;
 }
 
-static int32_t dropunusedpoints(zo_tobj3d *o)
+// target[p] becomes p for each point a face point names, -1 for the others.
+static void markusedpoints(zo_tobj3d *o, std::vector<int32_t> &target)
 {
-    std::vector<int32_t> &target = work().target;
     target.assign((size_t)o->nbpoint, -1);
     for (int32_t i = 0; i < o->nbface; i++) {
         const zo_tobj3dface &f = o->face[i];
@@ -171,7 +171,6 @@ static int32_t dropunusedpoints(zo_tobj3d *o)
                 target[p] = p;
         }
     }
-    return mergepoints(o, target);
 }
 
 // Grid of cells four times the welding size over the surviving points, each cell holding its
@@ -253,23 +252,22 @@ struct weldgrid {
     }
 };
 
-// Each point goes to the lowest surviving point within the welding size, as a scan of
-// every pair in index order would do. Surviving points lie in the grid; a point within the
-// size of another lies in its cell or in a neighbour that cellof names for it, and the
-// lowest near enough of all these cells' points is taken.
+// The points no face point names go. Each other point goes to the lowest surviving point
+// within the welding size among them, as a scan of every pair in index order would do. Surviving
+// points lie in the grid; a point within the size of another lies in its cell or in a neighbour
+// that cellof names for it, and the lowest near enough of all these cells' points is taken.
 static int32_t weldclosepoints(zo_tobj3d *o, float size)
 {
     const int32_t count = o->nbpoint;
     std::vector<int32_t> &target = work().target;
-    target.resize((size_t)count);
-    if (!(size > 0.0f)) {
-        for (int32_t b = 0; b < count; b++)
-            target[b] = b;
+    markusedpoints(o, target);
+    if (!(size > 0.0f))
         return mergepoints(o, target);
-    }
     const float limit = size * size;
     weldgrid grid(o->point, count, size);
     for (int32_t b = 0; b < count; b++) {
+        if (target[(size_t)b] < 0)
+            continue;
         const float *pb = o->point + b * 3;
         int32_t key[3], lo[3], hi[3];
         grid.cellof(b, key, lo, hi);
@@ -304,6 +302,16 @@ static bool disjointranges(const zo_tobj3d *o)
 {
     if (o->nbfacepoint < 0 || (o->nbfacepoint > 0 && !o->facepoint))
         return false;
+    // most objects list their faces in the order of their ranges: one look at each face
+    int32_t end = 0, i = 0;
+    for (; i < o->nbface; i++) {
+        const zo_tobj3dface &f = o->face[i];
+        if (f.firstfacepoint < end || (int64_t)f.firstfacepoint + f.nbpoint > o->nbfacepoint)
+            break;
+        end = f.firstfacepoint + (int32_t)f.nbpoint;
+    }
+    if (i == o->nbface)
+        return true;
     std::vector<char> &used = work().used;
     used.assign((size_t)o->nbfacepoint, 0);
     for (int32_t i = 0; i < o->nbface; i++) {
@@ -439,7 +447,6 @@ void zo_obj3d_weld(zo_tobj3d *object)
     const float size = ptr_teng3d->weldingsize;
     int32_t removed;
     do {
-        dropunusedpoints(object);
         weldclosepoints(object, size);
         removed = dropduplicatecorners(object);
         removed += dropdegeneratefaces(object);

@@ -187,9 +187,9 @@ TEST_F(Obj3dGeomTest, WeldMatchesAPlainWeldOnRandomMeshes)
         bool shuffle;
     };
     const Case cases[] = {
-        {1, 1.0f, 0.9f, 0.0f, false},    {2, 0.37f, 0.3f, -5.0f, true},
-        {3, 2.5f, 1.0f, 3.0f, true},     {4, 0.0f, 0.5f, 0.0f, true},
-        {5, 0.1f, 0.07f, 1.0e5f, true},  {6, 1.0f, 0.25f, 0.0f, false},
+        {1, 1.0f, 0.9f, 0.0f, false},     {2, 0.37f, 0.3f, -5.0f, true},
+        {3, 2.5f, 1.0f, 3.0f, true},      {4, 0.0f, 0.5f, 0.0f, true},
+        {5, 0.1f, 0.07f, 1.0e5f, true},   {6, 1.0f, 0.25f, 0.0f, false},
         {7, 0.01f, 0.01f, -2.0e3f, true},
     };
     for (const Case &c : cases) {

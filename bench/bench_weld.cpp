@@ -1,5 +1,6 @@
 // Welding a 20k-point mesh whose patches duplicate their seam points, beside the vertex
-// remap of meshoptimizer on the same positions; both must find the same point count.
+// remap of meshoptimizer and the join-identical-vertices step of Assimp on the same
+// positions; each must find the same point count.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
@@ -15,6 +16,14 @@
 
 #if ZO_BENCH_MESHOPT
 #include <meshoptimizer.h>
+#endif
+#if ZO_BENCH_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cstring>
+#include <string>
 #endif
 
 namespace
@@ -109,6 +118,54 @@ void BM_peer_weld(benchmark::State &state)
     }
 }
 BENCHMARK(BM_peer_weld)->Name("weld/peer/20736")->Unit(benchmark::kMillisecond);
+#endif
+
+#if ZO_BENCH_ASSIMP
+// The mesh as a binary PLY file, which the importer reads with its points as they are;
+// each run imports it untimed and times the joining step alone.
+std::string plyfile(const Mesh &m)
+{
+    const uint32_t points = (uint32_t)(m.points.size() / 3),
+                   faces = (uint32_t)(m.triangles.size() / 3);
+    std::string s =
+        "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(points) +
+        "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+        std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
+    s.append((const char *)m.points.data(), m.points.size() * sizeof(float));
+    for (size_t t = 0; t < m.triangles.size(); t += 3) {
+        s.push_back((char)3);
+        s.append((const char *)&m.triangles[t], 3 * sizeof(uint32_t));
+    }
+    return s;
+}
+
+void BM_assimp_weld(benchmark::State &state)
+{
+    const Mesh &m = mesh();
+    const std::string file = plyfile(m);
+    Assimp::Importer importer;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const aiScene *scene = importer.ReadFileFromMemory(file.data(), file.size(), 0, "ply");
+        if (!scene || scene->mNumMeshes != 1 ||
+            scene->mMeshes[0]->mNumVertices != m.points.size() / 3) {
+            fprintf(stderr, "the importer did not keep the mesh's points\n");
+            abort();
+        }
+        state.ResumeTiming();
+        scene = importer.ApplyPostProcessing(aiProcess_JoinIdenticalVertices);
+        state.PauseTiming();
+        if (!scene || scene->mMeshes[0]->mNumVertices != m.distinct) {
+            fprintf(stderr, "joining kept %u points, not %u\n",
+                    scene ? scene->mMeshes[0]->mNumVertices : 0u, m.distinct);
+            abort();
+        }
+        importer.FreeScene();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_assimp_weld)->Name("weld/peer/assimp/20736")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zo_weld)->Name("weld/zo/assimp/20736")->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -89,13 +89,41 @@ void zo_obj3d_makepointer(zo_tobj3d *object, zo_tscn3d *scene)
 // ---------------------------------------------------------------------------
 // Welding
 
+// Work arrays of a weld, kept from one weld to the next so that repeated welds do not
+// fetch fresh memory each time; given back after a weld when they have grown large.
+struct weldwork {
+    std::vector<int32_t> target, newindex, before;
+    std::vector<int32_t> table, older; // the grid of weldclosepoints
+    std::vector<uint64_t> bits;
+    std::vector<char> droppoint, dropface, used;
+
+    void release()
+    {
+        const size_t kept = 4u << 20;
+        size_t bytes = (target.capacity() + newindex.capacity() + before.capacity() +
+                        table.capacity() + older.capacity()) *
+                           sizeof(int32_t) +
+                       bits.capacity() * sizeof(uint64_t) + droppoint.capacity() +
+                       dropface.capacity() + used.capacity();
+        if (bytes > kept)
+            *this = weldwork();
+    }
+};
+
+static weldwork &work()
+{
+    static thread_local weldwork w;
+    return w;
+}
+
 // target[i] is i for a point that stays, a lower point j that takes over its face points,
 // or -1 for a point no face point names. Face points are re-indexed; points, normals and
 // morph cells of the points that go are removed. Answers the number removed.
 static int32_t mergepoints(zo_tobj3d *o, const std::vector<int32_t> &target)
 {
     const int32_t count = o->nbpoint;
-    std::vector<int32_t> newindex(count);
+    std::vector<int32_t> &newindex = work().newindex;
+    newindex.resize((size_t)count);
     int32_t kept = 0;
     for (int32_t i = 0; i < count; i++)
         newindex[i] = target[i] == i ? kept++ : target[i] >= 0 ? newindex[target[i]] : 0;
@@ -113,9 +141,12 @@ static int32_t mergepoints(zo_tobj3d *o, const std::vector<int32_t> &target)
         if (!*cells)
             return;
         int32_t out = 0;
-        for (int32_t c = 0; c < *n; c++)
-            if (target[c % count] == c % count)
-                memmove(*cells + out++ * 3, *cells + c * 3, POINTSIZE);
+        for (int32_t c = 0, i = 0; c < *n; c++, i = i + 1 < count ? i + 1 : 0)
+            if (target[(size_t)i] == i) {
+                float *to = *cells + out++ * 3;
+                const float *from = *cells + c * 3;
+                to[0] = from[0], to[1] = from[1], to[2] = from[2];
+            }
         if (out < *n)
             zo_array_deleteblockdebug(n, (void **)cells, POINTSIZE, out, *n - out, geom_source,
                                       __LINE__);
@@ -127,9 +158,10 @@ static int32_t mergepoints(zo_tobj3d *o, const std::vector<int32_t> &target)
     return count - kept;
 }
 
-static int32_t dropunusedpoints(zo_tobj3d *o)
+// target[p] becomes p for each point a face point names, -1 for the others.
+static void markusedpoints(zo_tobj3d *o, std::vector<int32_t> &target)
 {
-    std::vector<int32_t> target(o->nbpoint, -1);
+    target.assign((size_t)o->nbpoint, -1);
     for (int32_t i = 0; i < o->nbface; i++) {
         const zo_tobj3dface &f = o->face[i];
         for (int32_t k = 0; k < f.nbpoint; k++) {
@@ -139,95 +171,127 @@ static int32_t dropunusedpoints(zo_tobj3d *o)
                 target[p] = p;
         }
     }
-    return mergepoints(o, target);
 }
 
-// Grid of cells twice the welding size over the surviving points: an open-addressed table of cells,
-// each holding its points as a chain in increasing index order.
+// Grid of cells four times the welding size over the surviving points, each cell holding its
+// points as a chain from the newest to the oldest. The table names the newest point of each
+// cell, whose coordinates give the cell back, so it stays small; a bit per hash value tells
+// the empty cells that most lookups meet without a walk of the table.
 struct weldgrid {
-    struct cell {
-        int32_t x, y, z;
-        int32_t first, last; // -1: empty slot
-    };
-    std::vector<cell> table;
-    std::vector<int32_t> next;
-    uint32_t mask = 0;
+    const float *point;
+    float inv;
+    std::vector<int32_t> &table; // -1: empty slot
+    std::vector<int32_t> &older;
+    std::vector<uint64_t> &used;
+    uint32_t mask = 0, usedmask = 0;
 
-    explicit weldgrid(int32_t count) : next((size_t)count, -1)
+    weldgrid(const float *points, int32_t count, float size)
+        : point(points), inv(0.25f / size), table(work().table), older(work().older),
+          used(work().bits)
     {
-        uint32_t size = 64;
-        while (size < (uint32_t)count * 2u)
-            size <<= 1;
-        table.assign(size, cell{0, 0, 0, -1, -1});
-        mask = size - 1;
+        uint32_t slots = 64;
+        while (slots < (uint32_t)count * 2u)
+            slots <<= 1;
+        table.assign(slots, -1);
+        mask = slots - 1;
+        older.assign((size_t)count, -1);
+        uint32_t bits = 512;
+        while (bits < (uint32_t)count * 16u && bits < (1u << 26))
+            bits <<= 1;
+        used.assign(bits / 64, 0);
+        usedmask = bits - 1;
     }
-    cell *find(int32_t x, int32_t y, int32_t z, bool make)
+    // The cell of a point, and on each axis the neighbours that may hold a point within the
+    // welding size: -1 for the lower one, 1 for the upper one. A quarter of the cell is the
+    // welding size; a point farther than that from a side, with a margin for rounding, needs
+    // no neighbour there. Where the cell coordinates are too coarse for the margin, both
+    // neighbours are searched. The grid is set off by a fraction of a cell so that the round
+    // coordinates of many meshes do not lie on the cells' sides.
+    void cellof(int32_t p, int32_t key[3], int32_t lo[3], int32_t hi[3]) const
     {
-        uint32_t h = ((uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u);
+        for (int32_t a = 0; a < 3; a++) {
+            float c = point[p * 3 + a] * inv + 0.3719f;
+            c = c > 1.0e9f ? 1.0e9f : c < -1.0e9f ? -1.0e9f : c == c ? c : 0.0f;
+            const float f = floorf(c), t = c - f;
+            key[a] = (int32_t)f;
+            const bool coarse = !(c > -65536.0f && c < 65536.0f);
+            lo[a] = coarse || t < 0.28125f ? -1 : 0;
+            hi[a] = coarse || t > 0.71875f ? 1 : 0;
+        }
+    }
+    static uint32_t hash(int32_t x, int32_t y, int32_t z)
+    {
+        // cell coordinates often share their low bits: the mix spreads them over all bits
+        uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u;
+        h ^= h >> 16;
+        h *= 0x7feb352du;
+        h ^= h >> 15;
+        return h;
+    }
+    bool maybe(uint32_t h) const { return (used[(h & usedmask) >> 6] >> (h & 63)) & 1u; }
+    // the slot of the cell, or the empty slot where it would go
+    int32_t &slot(int32_t x, int32_t y, int32_t z, uint32_t h)
+    {
         for (uint32_t k = h & mask;; k = (k + 1) & mask) {
-            cell &c = table[k];
-            if (c.first < 0)
-                return make ? &c : nullptr;
-            if (c.x == x && c.y == y && c.z == z)
-                return &c;
+            int32_t &s = table[k];
+            if (s < 0)
+                return s;
+            int32_t key[3], lo[3], hi[3];
+            cellof(s, key, lo, hi);
+            if (key[0] == x && key[1] == y && key[2] == z)
+                return s;
         }
     }
-    void add(int32_t x, int32_t y, int32_t z, int32_t point)
+    void add(const int32_t key[3], int32_t p)
     {
-        cell *c = find(x, y, z, true);
-        if (c->first < 0) {
-            *c = cell{x, y, z, point, point};
-            return;
-        }
-        next[c->last] = point;
-        c->last = point;
+        const uint32_t h = hash(key[0], key[1], key[2]);
+        used[(h & usedmask) >> 6] |= (uint64_t)1 << (h & 63);
+        int32_t &s = slot(key[0], key[1], key[2], h);
+        older[(size_t)p] = s;
+        s = p;
     }
 };
 
-// Each point goes to the lowest surviving point within the welding size, as a scan of
-// every pair in index order would do. Cells are twice the welding size, so a point within
-// the size of another lies in its cell or the neighbour on its nearer side of each axis:
-// 8 cells are searched.
+// The points no face point names go. Each other point goes to the lowest surviving point
+// within the welding size among them, as a scan of every pair in index order would do. Surviving
+// points lie in the grid; a point within the size of another lies in its cell or in a neighbour
+// that cellof names for it, and the lowest near enough of all these cells' points is taken.
 static int32_t weldclosepoints(zo_tobj3d *o, float size)
 {
     const int32_t count = o->nbpoint;
-    std::vector<int32_t> target((size_t)count);
-    if (!(size > 0.0f)) {
-        for (int32_t b = 0; b < count; b++)
-            target[b] = b;
+    std::vector<int32_t> &target = work().target;
+    markusedpoints(o, target);
+    if (!(size > 0.0f))
         return mergepoints(o, target);
-    }
     const float limit = size * size;
-    const float inv = 0.5f / size;
-    weldgrid grid(count);
+    weldgrid grid(o->point, count, size);
     for (int32_t b = 0; b < count; b++) {
+        if (target[(size_t)b] < 0)
+            continue;
         const float *pb = o->point + b * 3;
-        int32_t key[3], side[3];
-        for (int32_t a = 0; a < 3; a++) {
-            float c = pb[a] * inv;
-            c = c > 1.0e9f ? 1.0e9f : c < -1.0e9f ? -1.0e9f : c;
-            float f = floorf(c);
-            key[a] = (int32_t)f;
-            side[a] = c - f < 0.5f ? -1 : 1;
-        }
+        int32_t key[3], lo[3], hi[3];
+        grid.cellof(b, key, lo, hi);
         int32_t best = -1;
-        for (int32_t n = 0; n < 8; n++) {
-            weldgrid::cell *c =
-                grid.find(key[0] + (n & 1 ? side[0] : 0), key[1] + (n & 2 ? side[1] : 0),
-                          key[2] + (n & 4 ? side[2] : 0), false);
-            for (int32_t a = c ? c->first : -1; a >= 0 && (best < 0 || a < best);
-                 a = grid.next[a]) {
-                const float *pa = o->point + a * 3;
-                float ex = pa[0] - pb[0], ey = pa[1] - pb[1], ez = pa[2] - pb[2];
-                if (ex * ex + ey * ey + ez * ez < limit) {
-                    best = a;
-                    break;
+        for (int32_t z = key[2] + lo[2]; z <= key[2] + hi[2]; z++)
+            for (int32_t y = key[1] + lo[1]; y <= key[1] + hi[1]; y++)
+                for (int32_t x = key[0] + lo[0]; x <= key[0] + hi[0]; x++) {
+                    const uint32_t h = weldgrid::hash(x, y, z);
+                    if (!grid.maybe(h))
+                        continue;
+                    // a cell holds few points, as those that stay are the welding size apart:
+                    // all are read for the lowest one near enough
+                    for (int32_t a = grid.slot(x, y, z, h); a >= 0; a = grid.older[(size_t)a]) {
+                        if (best >= 0 && a > best)
+                            continue;
+                        const float *pa = o->point + a * 3;
+                        float ex = pa[0] - pb[0], ey = pa[1] - pb[1], ez = pa[2] - pb[2];
+                        if (ex * ex + ey * ey + ez * ez < limit)
+                            best = a;
+                    }
                 }
-            }
-        }
         target[b] = best >= 0 ? best : b;
         if (best < 0)
-            grid.add(key[0], key[1], key[2], b);
+            grid.add(key, b);
     }
     return mergepoints(o, target);
 }
@@ -238,7 +302,18 @@ static bool disjointranges(const zo_tobj3d *o)
 {
     if (o->nbfacepoint < 0 || (o->nbfacepoint > 0 && !o->facepoint))
         return false;
-    std::vector<char> used((size_t)o->nbfacepoint, 0);
+    // most objects list their faces in the order of their ranges: one look at each face
+    int32_t end = 0, i = 0;
+    for (; i < o->nbface; i++) {
+        const zo_tobj3dface &f = o->face[i];
+        if (f.firstfacepoint < end || (int64_t)f.firstfacepoint + f.nbpoint > o->nbfacepoint)
+            break;
+        end = f.firstfacepoint + (int32_t)f.nbpoint;
+    }
+    if (i == o->nbface)
+        return true;
+    std::vector<char> &used = work().used;
+    used.assign((size_t)o->nbfacepoint, 0);
     for (int32_t i = 0; i < o->nbface; i++) {
         const zo_tobj3dface &f = o->face[i];
         if (f.firstfacepoint < 0 || (int64_t)f.firstfacepoint + f.nbpoint > o->nbfacepoint)
@@ -258,7 +333,8 @@ static bool disjointranges(const zo_tobj3d *o)
 static void compact(zo_tobj3d *o, const std::vector<char> &droppoint,
                     const std::vector<char> &dropface)
 {
-    std::vector<int32_t> before((size_t)o->nbfacepoint + 1, 0);
+    std::vector<int32_t> &before = work().before;
+    before.assign((size_t)o->nbfacepoint + 1, 0);
     int32_t kept = 0;
     for (int32_t k = 0; k < o->nbfacepoint; k++) {
         before[(size_t)k + 1] = before[(size_t)k] + (droppoint[(size_t)k] ? 1 : 0);
@@ -290,7 +366,9 @@ static int32_t dropduplicatecorners(zo_tobj3d *o)
 {
     int32_t removed = 0;
     if (disjointranges(o)) {
-        std::vector<char> droppoint((size_t)o->nbfacepoint, 0), dropface((size_t)o->nbface, 0);
+        std::vector<char> &droppoint = work().droppoint, &dropface = work().dropface;
+        droppoint.assign((size_t)o->nbfacepoint, 0);
+        dropface.assign((size_t)o->nbface, 0);
         for (int32_t i = 0; i < o->nbface; i++) {
             const zo_tobj3dface &f = o->face[i];
             const zo_tobj3dfacepoint *p = o->facepoint + f.firstfacepoint;
@@ -337,7 +415,9 @@ static int32_t dropdegeneratefaces(zo_tobj3d *o)
 {
     int32_t removed = 0;
     if (disjointranges(o)) {
-        std::vector<char> droppoint((size_t)o->nbfacepoint, 0), dropface((size_t)o->nbface, 0);
+        std::vector<char> &droppoint = work().droppoint, &dropface = work().dropface;
+        droppoint.assign((size_t)o->nbfacepoint, 0);
+        dropface.assign((size_t)o->nbface, 0);
         for (int32_t i = 0; i < o->nbface; i++) {
             const zo_tobj3dface &f = o->face[i];
             if (f.nbpoint >= 3)
@@ -367,11 +447,11 @@ void zo_obj3d_weld(zo_tobj3d *object)
     const float size = ptr_teng3d->weldingsize;
     int32_t removed;
     do {
-        dropunusedpoints(object);
         weldclosepoints(object, size);
         removed = dropduplicatecorners(object);
         removed += dropdegeneratefaces(object);
     } while (removed);
+    work().release();
     if (object->nbnorm)
         zo_obj3d_makenormpts(object);
     zo_obj3d_makepointer(object, object->scene);

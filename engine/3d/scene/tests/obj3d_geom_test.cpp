@@ -2,6 +2,7 @@
 // smoothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -171,6 +172,179 @@ TEST_F(Obj3dGeomTest, WeldMatchesThePairScanOnRandomPoints)
         const float *q = o->point + o->facepoint[o->face[i].firstfacepoint].point * 3;
         EXPECT_EQ(q[0], p[target[i] * 3]) << i;
         EXPECT_EQ(q[2], p[target[i] * 3 + 2]) << i;
+    }
+}
+
+// The whole weld beside a plain form of it on random meshes: points are welded by a scan
+// of every pair, then repeated corners, short faces and unused points go one at a time
+// until nothing changes. Faces are listed in a shuffled order of their corner ranges, and
+// points lie near each other, on exact copies and, in some cases, far from the origin.
+TEST_F(Obj3dGeomTest, WeldMatchesAPlainWeldOnRandomMeshes)
+{
+    struct Case {
+        uint32_t seed;
+        float size, spacing, origin;
+        bool shuffle;
+    };
+    const Case cases[] = {
+        {1, 1.0f, 0.9f, 0.0f, false},     {2, 0.37f, 0.3f, -5.0f, true},
+        {3, 2.5f, 1.0f, 3.0f, true},      {4, 0.0f, 0.5f, 0.0f, true},
+        {5, 0.1f, 0.07f, 1.0e5f, true},   {6, 1.0f, 0.25f, 0.0f, false},
+        {7, 0.01f, 0.01f, -2.0e3f, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::mt19937 random(c.seed);
+        zo_eng3d_setweldingsize(c.size);
+        // points on a small lattice, jittered, with some exact copies of earlier points
+        std::vector<std::array<float, 3>> pts;
+        std::uniform_int_distribution<int32_t> cell(0, 7);
+        std::uniform_real_distribution<float> jitter(-0.6f, 0.6f);
+        for (int32_t i = 0; i < 300; i++) {
+            if (i > 0 && random() % 5 == 0) {
+                pts.push_back(pts[random() % pts.size()]);
+                continue;
+            }
+            std::array<float, 3> p;
+            for (float &v : p)
+                v = c.origin + c.spacing * ((float)cell(random) + jitter(random));
+            pts.push_back(p);
+        }
+        // faces of 3 to 6 corners, some with a corner repeated, each corner tagged
+        struct Corner {
+            int32_t point;
+            float tag;
+        };
+        std::vector<std::vector<Corner>> faces;
+        float tag = 0;
+        for (int32_t f = 0; f < 120; f++) {
+            std::vector<Corner> face;
+            const int32_t n = 3 + (int32_t)(random() % 4);
+            for (int32_t k = 0; k < n; k++) {
+                int32_t p = (int32_t)(random() % 250);
+                if (k > 0 && random() % 6 == 0)
+                    p = face[random() % face.size()].point;
+                face.push_back({p, tag++});
+            }
+            faces.push_back(face);
+        }
+
+        zo_scn3d_free(scene);
+        scene = zo_scn3d_new();
+        o = objects(1);
+        for (const auto &p : pts)
+            point(o, p[0], p[1], p[2]);
+        for (const auto &face : faces) {
+            zo_obj3d_insertface(o, face[0].point, face[1].point, face[2].point);
+            const int32_t i = o->nbface - 1;
+            for (size_t k = 3; k < face.size(); k++) {
+                auto *fp = (zo_tobj3dfacepoint *)zo_array_insertcelldebug(
+                    &o->nbfacepoint, (void **)&o->facepoint, sizeof(zo_tobj3dfacepoint),
+                    o->nbfacepoint, "test", __LINE__);
+                fp->point = face[k].point;
+                o->face[i].nbpoint++;
+            }
+            for (size_t k = 0; k < face.size(); k++)
+                o->facepoint[o->face[i].firstfacepoint + (int32_t)k].u[0] = face[k].tag;
+        }
+        if (c.shuffle)
+            for (int32_t i = o->nbface - 1; i > 0; i--) {
+                const int32_t j = (int32_t)(random() % (uint32_t)(i + 1));
+                std::swap(o->face[i], o->face[j]);
+                std::swap(faces[(size_t)i], faces[(size_t)j]);
+            }
+
+        // the plain form
+        const float limit = c.size * c.size;
+        for (bool changed = true; changed;) {
+            changed = false;
+            std::vector<int32_t> index(pts.size(), -1);
+            std::vector<std::array<float, 3>> kept;
+            for (const auto &face : faces)
+                for (const Corner &k : face)
+                    index[(size_t)k.point] = 0;
+            for (size_t p = 0; p < pts.size(); p++)
+                if (index[p] == 0) {
+                    index[p] = (int32_t)kept.size();
+                    kept.push_back(pts[p]);
+                }
+            std::vector<int32_t> target(kept.size());
+            for (size_t b = 0; b < kept.size(); b++) {
+                target[b] = (int32_t)b;
+                for (size_t a = 0; a < b; a++) {
+                    const float dx = kept[a][0] - kept[b][0], dy = kept[a][1] - kept[b][1],
+                                dz = kept[a][2] - kept[b][2];
+                    if (target[a] == (int32_t)a && dx * dx + dy * dy + dz * dz < limit) {
+                        target[b] = (int32_t)a;
+                        break;
+                    }
+                }
+            }
+            std::vector<int32_t> welded(kept.size());
+            pts.clear();
+            for (size_t p = 0; p < kept.size(); p++)
+                if (target[p] == (int32_t)p) {
+                    welded[p] = (int32_t)pts.size();
+                    pts.push_back(kept[p]);
+                } else
+                    welded[p] = welded[(size_t)target[p]];
+            for (auto &face : faces)
+                for (Corner &k : face)
+                    k.point = welded[(size_t)index[(size_t)k.point]];
+            for (auto &face : faces) {
+                for (size_t k = 0; k + 1 < face.size(); k++)
+                    if (face[k].point == face[k + 1].point) {
+                        face.erase(face.begin() + (long)k + 1);
+                        changed = true;
+                        break;
+                    }
+                if (face.size() > 1 && face.front().point == face.back().point) {
+                    face.pop_back();
+                    changed = true;
+                }
+            }
+            for (size_t f = faces.size(); f-- > 0;)
+                if (faces[f].size() < 3) {
+                    faces.erase(faces.begin() + (long)f);
+                    changed = true;
+                }
+        }
+        // points named by no face after the last round go as well
+        {
+            std::vector<int32_t> index(pts.size(), -1);
+            std::vector<std::array<float, 3>> kept;
+            for (const auto &face : faces)
+                for (const Corner &k : face)
+                    index[(size_t)k.point] = 0;
+            for (size_t p = 0; p < pts.size(); p++)
+                if (index[p] == 0) {
+                    index[p] = (int32_t)kept.size();
+                    kept.push_back(pts[p]);
+                }
+            for (auto &face : faces)
+                for (Corner &k : face)
+                    k.point = index[(size_t)k.point];
+            pts = kept;
+        }
+
+        zo_obj3d_weld(o);
+        ASSERT_EQ(o->nbpoint, (int32_t)pts.size());
+        for (int32_t p = 0; p < o->nbpoint; p++)
+            for (int32_t a = 0; a < 3; a++)
+                ASSERT_EQ(o->point[p * 3 + a], pts[(size_t)p][(size_t)a]) << p;
+        ASSERT_EQ(o->nbface, (int32_t)faces.size());
+        int32_t corners = 0;
+        for (int32_t f = 0; f < o->nbface; f++) {
+            const auto &face = faces[(size_t)f];
+            ASSERT_EQ(o->face[f].nbpoint, face.size()) << f;
+            for (size_t k = 0; k < face.size(); k++) {
+                const zo_tobj3dfacepoint &fp = o->facepoint[o->face[f].firstfacepoint + (int32_t)k];
+                EXPECT_EQ(fp.point, face[k].point) << f << " " << k;
+                EXPECT_EQ(fp.u[0], face[k].tag) << f << " " << k;
+            }
+            corners += (int32_t)face.size();
+        }
+        EXPECT_EQ(o->nbfacepoint, corners);
     }
 }
 

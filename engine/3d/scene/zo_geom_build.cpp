@@ -279,6 +279,7 @@ private:
     int32_t m_nblone = 0;  // live strips of three vertices
     std::vector<Strip> m_strips;
     std::vector<ArenaVertex> m_arena;
+    size_t m_used = 0; // arena slots handed out
     std::vector<Entry> m_entries;
     int32_t m_freeentry = -1; // chain of entries dropped, through next
     std::vector<int32_t> m_dirty;
@@ -293,17 +294,25 @@ private:
     // a growing strip moves a logarithmic number of times.
     uint32_t reserve(uint32_t n, uint32_t &cap)
     {
-        const size_t at = m_arena.size();
+        const size_t at = m_used;
         cap = n < 4 ? 4 : 2 * n;
-        m_arena.resize(at + cap);
+        use(at + cap);
         return (uint32_t)at;
+    }
+
+    // Makes the first n slots of the arena used, growing it by halves at least.
+    void use(size_t n)
+    {
+        if (n > m_arena.size())
+            m_arena.resize(std::max(n, m_arena.size() + m_arena.size() / 2));
+        m_used = n;
     }
 
     void push(Strip &s, const zo_tgeomvertex &v)
     {
         if (s.n == s.cap) {
-            if (s.at + s.cap == m_arena.size()) {
-                m_arena.resize(m_arena.size() + s.cap);
+            if (s.at + s.cap == m_used) {
+                use(m_used + s.cap);
                 s.cap *= 2;
             } else {
                 uint32_t cap;

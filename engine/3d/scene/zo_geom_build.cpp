@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -206,12 +207,6 @@ private:
     }
 };
 
-// A vertex slot of the strip arena, left uninitialised until written.
-struct ArenaVertex {
-    zo_tgeomvertex v;
-    ArenaVertex() {}
-};
-
 // A strip's vertices sit in the builder's arena at [at, at + n), with room up to at + cap.
 struct Strip {
     int64_t order; // place in the list; a merged strip keeps the second strip's place
@@ -257,7 +252,7 @@ public:
                 continue;
             Vertices &out = lone && s.n == 3 ? *lone : strips;
             for (uint32_t k = 0; k < s.n; k++)
-                out.push_back(m_arena[s.at + k].v);
+                out.push_back(m_arena[s.at + k]);
         }
     }
 
@@ -278,8 +273,8 @@ private:
     int32_t m_lastid = -1; // the strip last in list order
     int32_t m_nblone = 0;  // live strips of three vertices
     std::vector<Strip> m_strips;
-    std::vector<ArenaVertex> m_arena;
-    size_t m_used = 0; // arena slots handed out
+    std::unique_ptr<zo_tgeomvertex[]> m_arena; // slots left unset until written
+    size_t m_arenasize = 0, m_used = 0;        // arena slots held, handed out
     std::vector<Entry> m_entries;
     int32_t m_freeentry = -1; // chain of entries dropped, through next
     std::vector<int32_t> m_dirty;
@@ -287,8 +282,8 @@ private:
 
     bool usable() const { return m_size > 0.0f && m_cells && m_cells->usable(); }
 
-    zo_tgeomvertex *verts(const Strip &s) { return &m_arena[s.at].v; }
-    const zo_tgeomvertex *verts(const Strip &s) const { return &m_arena[s.at].v; }
+    zo_tgeomvertex *verts(const Strip &s) { return &m_arena[s.at]; }
+    const zo_tgeomvertex *verts(const Strip &s) const { return &m_arena[s.at]; }
 
     // Room for n vertices in a fresh stretch at the arena's end, twice what is asked so
     // a growing strip moves a logarithmic number of times.
@@ -303,8 +298,13 @@ private:
     // Makes the first n slots of the arena used, growing it by halves at least.
     void use(size_t n)
     {
-        if (n > m_arena.size())
-            m_arena.resize(std::max(n, m_arena.size() + m_arena.size() / 2));
+        if (n > m_arenasize) {
+            const size_t size = std::max(n, m_arenasize + m_arenasize / 2);
+            std::unique_ptr<zo_tgeomvertex[]> arena(new zo_tgeomvertex[size]);
+            std::copy(m_arena.get(), m_arena.get() + m_used, arena.get());
+            m_arena.swap(arena);
+            m_arenasize = size;
+        }
         m_used = n;
     }
 
@@ -317,13 +317,12 @@ private:
             } else {
                 uint32_t cap;
                 const uint32_t at = reserve(s.n + 1, cap);
-                std::copy(m_arena.begin() + s.at, m_arena.begin() + s.at + s.n,
-                          m_arena.begin() + at);
+                std::copy(verts(s), verts(s) + s.n, &m_arena[at]);
                 s.at = at;
                 s.cap = cap;
             }
         }
-        m_arena[s.at + s.n++].v = v;
+        m_arena[s.at + s.n++] = v;
     }
 
     PointCells::Heads &heads(int32_t cell)
@@ -565,9 +564,9 @@ private:
     {
         Strip &a = m_strips[(size_t)x], &b = m_strips[(size_t)w];
         m_nblone -= b.n == 3; // the first strip, of even length, was none
-        m_arena[b.at].v.flag = 1;
+        m_arena[b.at].flag = 1;
         const uint32_t keep = a.n - 2, n = keep + b.n;
-        auto from = [this](uint32_t at) { return m_arena.begin() + at; };
+        auto from = [this](uint32_t at) { return m_arena.get() + at; };
         if (n <= a.cap) {
             std::copy(from(b.at), from(b.at + b.n), from(a.at + keep));
             b.at = a.at;

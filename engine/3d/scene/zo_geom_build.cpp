@@ -251,8 +251,7 @@ public:
             if (!s.alive)
                 continue;
             Vertices &out = lone && s.n == 3 ? *lone : strips;
-            for (uint32_t k = 0; k < s.n; k++)
-                out.push_back(m_arena[s.at + k]);
+            out.insert(out.end(), verts(s), verts(s) + s.n);
         }
     }
 
@@ -295,11 +294,11 @@ private:
         return (uint32_t)at;
     }
 
-    // Makes the first n slots of the arena used, growing it by halves at least.
+    // Makes the first n slots of the arena used, doubling it at least when it grows.
     void use(size_t n)
     {
         if (n > m_arenasize) {
-            const size_t size = std::max(n, m_arenasize + m_arenasize / 2);
+            const size_t size = std::max(n, 2 * m_arenasize);
             std::unique_ptr<zo_tgeomvertex[]> arena(new zo_tgeomvertex[size]);
             std::copy(m_arena.get(), m_arena.get() + m_used, arena.get());
             m_arena.swap(arena);

@@ -1,7 +1,7 @@
 // Building render geometry from a scene: faces grouped into face lists by render type,
 // material and alpha, cut into triangles, fans or strips. The strip builder keeps the
 // strips in list order and finds the candidates of each join through a grid of cells
-// as wide as the welding size, since two vertices match only within that size.
+// over the object's points, since two vertices match only within the welding size.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

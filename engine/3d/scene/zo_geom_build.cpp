@@ -1,10 +1,11 @@
 // Building render geometry from a scene: faces grouped into face lists by render type,
 // material and alpha, cut into triangles, fans or strips. The strip builder keeps the
 // strips in list order and finds the candidates of each join through a grid of cells
-// as wide as the welding size, since two vertices match only within that size.
+// over the object's points, since two vertices match only within the welding size.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -32,25 +33,206 @@ bool match(const zo_tgeomvertex &a, const zo_tgeomvertex &b, float size)
     return true;
 }
 
+// The cells of an object's points, for matching strip vertices. Cells are twice the
+// welding size wide: a vertex within the size of another lies in the other's cell or in
+// its neighbour on the nearer side, per axis (both neighbours when it sits at the middle
+// of its cell, where rounding could mislead). A strip vertex stands at its point, so each
+// point keeps its own cell and the cells around it that hold some point: the only cells
+// a strip can be indexed in.
+class PointCells
+{
+public:
+    PointCells(const zo_tobj3d *o, float size)
+    {
+        if (!o || !(size > 0.0f) || o->nbpoint <= 0)
+            return;
+        const double w = 2.0 * (double)size;
+        const size_t n = (size_t)o->nbpoint;
+        std::vector<uint64_t> sets(n);
+        m_home.resize(n);
+        for (size_t p = 0; p < n; p++) {
+            sets[p] = spreadof(&o->point[p * 3], w);
+            m_home[p] = addcell(homekey(sets[p]));
+        }
+        m_first.resize(n + 1);
+        for (size_t p = 0; p < n; p++) {
+            m_first[p] = (int32_t)m_around.size();
+            uint64_t keys[27];
+            const int32_t k = cellsof(sets[p], keys);
+            for (int32_t i = 0; i < k; i++) {
+                const int32_t c = findcell(keys[i]);
+                if (c >= 0)
+                    m_around.push_back(c);
+            }
+        }
+        m_first[n] = (int32_t)m_around.size();
+        m_heads.assign(m_keys.size() ? m_nbcell : 0, Heads{-1, {-1, -1, -1}});
+    }
+
+    bool usable() const { return !m_home.empty(); }
+    int32_t home(int32_t point) const { return m_home[(size_t)point]; }
+    const int32_t *aroundbegin(int32_t point) const
+    {
+        return &m_around[(size_t)m_first[(size_t)point]];
+    }
+    const int32_t *aroundend(int32_t point) const
+    {
+        return m_around.data() + m_first[(size_t)point + 1];
+    }
+
+    // Each cell's index entries, per kind, of the strip builder that wrote them last: one
+    // face list is filled at a time, so builders take turns and a builder's own turn
+    // starts from empty lists.
+    struct Heads {
+        int32_t owner;
+        int32_t entry[3];
+    };
+    std::vector<Heads> m_heads;
+    int32_t m_nextowner = 0;
+
+private:
+    std::vector<int32_t> m_home, m_first, m_around;
+    std::vector<uint64_t> m_keys; // open-addressed table of cell keys, FREE when unused
+    std::vector<int32_t> m_cell;  // the cell of each key
+    size_t m_nbcell = 0;
+    int32_t m_bits = 0;
+    static constexpr uint64_t FREE = ~0ull;
+    static constexpr int32_t AXISBITS = 19;
+    static constexpr uint64_t AXISMASK = (1u << AXISBITS) - 1;
+    // the side of a set's axis holding its second cell
+    enum Side : uint64_t { BELOW = 0, ABOVE = 1, BOTH = 2 };
+
+    // The floor of x, rounded through an integer (exact below 2^53) rather than a
+    // library call.
+    static double scaled(double x)
+    {
+        if (!(x > -2e15 && x < 2e15))
+            return 0.0; // values this far out (or not numbers) match nothing close
+        double f = (double)(int64_t)x;
+        if (f > x)
+            f -= 1.0;
+        return f > -1e15 && f < 1e15 ? f : 0.0;
+    }
+
+    static uint64_t axiscell(double f) { return (uint64_t)(int64_t)f & AXISMASK; }
+
+    // A point's cell and the side of its second cell per axis, in 19 + 2 bits each.
+    static uint64_t spreadof(const float *c, double w)
+    {
+        uint64_t set = 0;
+        for (int32_t a = 0; a < 3; a++) {
+            const double x = (double)c[a] / w, f = scaled(x), frac = x - f;
+            const uint64_t side = frac < 0.5 - 1e-6 ? BELOW : frac > 0.5 + 1e-6 ? ABOVE : BOTH;
+            set |= (axiscell(f) | side << AXISBITS) << (21 * a);
+        }
+        return set;
+    }
+
+    static uint64_t key(uint64_t x, uint64_t y, uint64_t z)
+    {
+        return x | y << AXISBITS | z << (2 * AXISBITS);
+    }
+
+    static uint64_t homekey(uint64_t set)
+    {
+        return key(set & AXISMASK, set >> 21 & AXISMASK, set >> 42 & AXISMASK);
+    }
+
+    // The keys of the cells a point of the set can match in: 8, 12, 18 or 27 of them.
+    static int32_t cellsof(uint64_t set, uint64_t keys[27])
+    {
+        uint64_t cells[3][3];
+        int32_t count[3];
+        for (int32_t a = 0; a < 3; a++) {
+            const uint64_t part = set >> (21 * a), cell = part & AXISMASK;
+            const uint64_t side = part >> AXISBITS & 3;
+            cells[a][0] = cell;
+            cells[a][1] = (cell + (side == ABOVE ? 1 : AXISMASK)) & AXISMASK;
+            cells[a][2] = (cell + 1) & AXISMASK;
+            count[a] = side == BOTH ? 3 : 2;
+        }
+        int32_t n = 0;
+        for (int32_t i = 0; i < count[0]; i++)
+            for (int32_t j = 0; j < count[1]; j++)
+                for (int32_t l = 0; l < count[2]; l++)
+                    keys[n++] = key(cells[0][i], cells[1][j], cells[2][l]);
+        return n;
+    }
+
+    size_t slotof(uint64_t k) const
+    {
+        return (size_t)((k * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
+    }
+
+    int32_t findcell(uint64_t k) const
+    {
+        const size_t mask = m_keys.size() - 1;
+        for (size_t h = slotof(k);; h = (h + 1) & mask) {
+            if (m_keys[h] == k)
+                return m_cell[h];
+            if (m_keys[h] == FREE)
+                return -1;
+        }
+    }
+
+    int32_t addcell(uint64_t k)
+    {
+        if ((m_nbcell + 1) * 2 > m_keys.size()) {
+            std::vector<uint64_t> keys;
+            std::vector<int32_t> cells;
+            keys.swap(m_keys);
+            cells.swap(m_cell);
+            m_bits = m_bits ? m_bits + 1 : 10;
+            m_keys.assign((size_t)1 << m_bits, FREE);
+            m_cell.assign((size_t)1 << m_bits, -1);
+            for (size_t i = 0; i < keys.size(); i++)
+                if (keys[i] != FREE)
+                    put(keys[i], cells[i]);
+        }
+        const int32_t found = findcell(k);
+        if (found >= 0)
+            return found;
+        put(k, (int32_t)m_nbcell);
+        return (int32_t)m_nbcell++;
+    }
+
+    void put(uint64_t k, int32_t cell)
+    {
+        const size_t mask = m_keys.size() - 1;
+        size_t h = slotof(k);
+        while (m_keys[h] != FREE)
+            h = (h + 1) & mask;
+        m_keys[h] = k;
+        m_cell[h] = cell;
+    }
+};
+
+// A strip's vertices sit in the builder's arena at [at, at + n), with room up to at + cap.
 struct Strip {
     int64_t order; // place in the list; a merged strip keeps the second strip's place
     bool alive;
-    Vertices v;
-    uint64_t first = 0, last[2] = {0, 0}; // cells of the first and the last two vertices
+    uint32_t at, n, cap;
+    int32_t first, last[2]; // cells of the first and the last two vertices
 };
 
-// The strips of one face list, with cell indexes of their first, last and (for lone
-// triangles) every vertex. Index entries are checked when used: a stale one costs a
-// test, never a wrong answer.
+// The strips of one face list, with each strip indexed in the cells of its first, last
+// and (for lone triangles) every vertex. A lookup reads the cells around the vertex
+// looked for. Entries are checked when read: a stale one costs a test, never a wrong
+// answer.
 class StripBuilder
 {
 public:
-    explicit StripBuilder(float size) : m_size(size) {}
+    StripBuilder(float size, PointCells *cells) : m_size(size), m_cells(cells)
+    {
+        if (m_cells)
+            m_owner = m_cells->m_nextowner++;
+    }
     StripBuilder(StripBuilder &&) = default;
 
     bool empty() const { return m_live == 0; }
 
-    // Adds triangle t (flags ignored) by the join, extend, append and merge rules.
+    // Adds triangle t (flags ignored) by the join, extend, append and merge rules. Its
+    // vertices stand at their points.
     void add(const zo_tgeomvertex t[3], int32_t channel)
     {
         zo_tgeomvertex tri[3] = {t[0], t[1], t[2]};
@@ -64,186 +246,162 @@ public:
     // The strips in list order; with movelone, three-vertex strips go to lone instead.
     void collect(Vertices &strips, Vertices *lone)
     {
-        std::vector<int32_t> ids;
-        for (int32_t i = 0; i < (int32_t)m_strips.size(); i++)
-            if (m_strips[i].alive)
-                ids.push_back(i);
-        std::sort(ids.begin(), ids.end(),
-                  [this](int32_t a, int32_t b) { return m_strips[a].order < m_strips[b].order; });
-        for (int32_t id : ids) {
-            const Vertices &v = m_strips[id].v;
-            Vertices &out = lone && v.size() == 3 ? *lone : strips;
-            out.insert(out.end(), v.begin(), v.end());
+        // ids grow with the list order (see append and join)
+        for (const Strip &s : m_strips) {
+            if (!s.alive)
+                continue;
+            Vertices &out = lone && s.n == 3 ? *lone : strips;
+            out.insert(out.end(), verts(s), verts(s) + s.n);
         }
     }
 
 private:
-    using Cell = uint64_t;
+    enum Kind { LONE, FIRST, LAST };
+    // An index entry: a strip entered in a cell.
+    struct Entry {
+        int32_t cell;
+        int32_t id;
+        int32_t next; // next entry of the cell and kind, -1 at the end
+    };
+
     float m_size;
+    PointCells *m_cells;
+    int32_t m_owner = -1;
     int64_t m_nextorder = 0;
     int32_t m_live = 0;
     int32_t m_lastid = -1; // the strip last in list order
     int32_t m_nblone = 0;  // live strips of three vertices
     std::vector<Strip> m_strips;
-    // The three indexes share one open-addressed table of cells: a cell's strips with a
-    // lone triangle touching it, with their first vertex in it, with one of their last two.
-    enum Kind { LONE, FIRST, LAST };
-    struct CellLists {
-        std::vector<int32_t> ids[3];
-    };
-    std::vector<Cell> m_keys;
-    std::vector<int32_t> m_slots; // -1: free
-    std::vector<CellLists> m_cells;
-    int32_t m_bits = 0;
+    std::unique_ptr<zo_tgeomvertex[]> m_arena; // slots left unset until written
+    size_t m_arenasize = 0, m_used = 0;        // arena slots held, handed out
+    std::vector<Entry> m_entries;
+    int32_t m_freeentry = -1; // chain of entries dropped, through next
     std::vector<int32_t> m_dirty;
     std::vector<int32_t> m_found; // answer of the last candidate search
 
-    bool usable() const { return m_size > 0.0f; }
+    bool usable() const { return m_size > 0.0f && m_cells && m_cells->usable(); }
 
-    size_t home(Cell key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> (64 - m_bits)); }
+    zo_tgeomvertex *verts(const Strip &s) { return &m_arena[s.at]; }
+    const zo_tgeomvertex *verts(const Strip &s) const { return &m_arena[s.at]; }
 
-    int32_t findcell(Cell key) const
+    // Room for n vertices in a fresh stretch at the arena's end, twice what is asked so
+    // a growing strip moves a logarithmic number of times.
+    uint32_t reserve(uint32_t n, uint32_t &cap)
     {
-        if (m_keys.empty())
-            return -1;
-        const size_t mask = m_keys.size() - 1;
-        for (size_t h = home(key);; h = (h + 1) & mask) {
-            if (m_slots[h] < 0)
-                return -1;
-            if (m_keys[h] == key)
-                return m_slots[h];
+        const size_t at = m_used;
+        cap = n < 4 ? 4 : 2 * n;
+        use(at + cap);
+        return (uint32_t)at;
+    }
+
+    // Makes the first n slots of the arena used, doubling it at least when it grows.
+    void use(size_t n)
+    {
+        if (n > m_arenasize) {
+            const size_t size = std::max(n, 2 * m_arenasize);
+            std::unique_ptr<zo_tgeomvertex[]> arena(new zo_tgeomvertex[size]);
+            std::copy(m_arena.get(), m_arena.get() + m_used, arena.get());
+            m_arena.swap(arena);
+            m_arenasize = size;
         }
+        m_used = n;
     }
 
-    int32_t addcell(Cell key)
+    void push(Strip &s, const zo_tgeomvertex &v)
     {
-        int32_t found = findcell(key);
-        if (found >= 0)
-            return found;
-        if ((m_cells.size() + 1) * 2 > m_keys.size()) {
-            m_bits = m_bits ? m_bits + 1 : 10;
-            m_keys.assign((size_t)1 << m_bits, 0);
-            m_slots.assign((size_t)1 << m_bits, -1);
-            for (size_t c = 0; c < m_cells.size(); c++)
-                place(m_cellkeys[c], (int32_t)c);
+        if (s.n == s.cap) {
+            if (s.at + s.cap == m_used) {
+                use(m_used + s.cap);
+                s.cap *= 2;
+            } else {
+                uint32_t cap;
+                const uint32_t at = reserve(s.n + 1, cap);
+                std::copy(verts(s), verts(s) + s.n, &m_arena[at]);
+                s.at = at;
+                s.cap = cap;
+            }
         }
-        m_cells.emplace_back();
-        m_cellkeys.push_back(key);
-        place(key, (int32_t)m_cells.size() - 1);
-        return (int32_t)m_cells.size() - 1;
+        m_arena[s.at + s.n++] = v;
     }
 
-    void place(Cell key, int32_t slot)
+    PointCells::Heads &heads(int32_t cell)
     {
-        const size_t mask = m_keys.size() - 1;
-        size_t h = home(key);
-        while (m_slots[h] >= 0)
-            h = (h + 1) & mask;
-        m_keys[h] = key;
-        m_slots[h] = slot;
+        PointCells::Heads &h = m_cells->m_heads[(size_t)cell];
+        if (h.owner != m_owner)
+            h = PointCells::Heads{m_owner, {-1, -1, -1}};
+        return h;
     }
 
-    std::vector<Cell> m_cellkeys; // key of each cell, for growing the table
-
-    // Cells are twice the welding size wide: a vertex within the size of another lies in
-    // the other's cell or in its neighbour on the nearer side, per axis (both neighbours
-    // when it sits at the middle of its cell, where rounding could mislead).
-    static uint64_t axiscell(double c) { return (uint64_t)(int64_t)c & 0x1FFFFF; }
-
-    // The floor of c / w, rounded through an integer (exact below 2^53) rather than a
-    // library call, as this runs for every vertex looked up or indexed.
-    static double scaled(float c, double w)
+    void index(Kind kind, int32_t cell, int32_t id)
     {
-        const double x = (double)c / w;
-        if (!(x > -2e15 && x < 2e15))
-            return 0.0; // values this far out (or not numbers) match nothing close
-        double f = (double)(int64_t)x;
-        if (f > x)
-            f -= 1.0;
-        return f > -1e15 && f < 1e15 ? f : 0.0;
-    }
-
-    Cell cellof(const zo_tgeomvertex &v) const
-    {
-        const double w = 2.0 * (double)m_size;
-        return axiscell(scaled(v.x, w)) | axiscell(scaled(v.y, w)) << 21 |
-               axiscell(scaled(v.z, w)) << 42;
-    }
-
-    void index(Kind kind, Cell key, int32_t id)
-    {
-        std::vector<int32_t> &ids = m_cells[(size_t)addcell(key)].ids[kind];
-        if (ids.empty() || ids.back() != id)
-            ids.push_back(id);
+        int32_t &head = heads(cell).entry[kind];
+        if (head >= 0 && m_entries[(size_t)head].id == id)
+            return;
+        int32_t e = m_freeentry;
+        if (e >= 0) {
+            m_freeentry = m_entries[(size_t)e].next;
+            m_entries[(size_t)e] = Entry{cell, id, head};
+        } else {
+            e = (int32_t)m_entries.size();
+            m_entries.push_back(Entry{cell, id, head});
+        }
+        head = e;
     }
 
     // Whether the strip still has the indexed vertex in the cell: entries of strips merged
     // away, grown past their lone triangle or past the cell are dropped as they are met.
-    bool stillindexed(Kind kind, int32_t id, Cell cell) const
+    bool stillindexed(Kind kind, const Entry &e) const
     {
-        const Strip &s = m_strips[id];
+        const Strip &s = m_strips[(size_t)e.id];
         if (!s.alive)
             return false;
         if (kind == LONE)
-            return s.v.size() == 3;
+            return s.n == 3;
         if (kind == FIRST)
-            return s.first == cell;
-        return s.last[0] == cell || s.last[1] == cell;
+            return s.first == e.cell;
+        return s.last[0] == e.cell || s.last[1] == e.cell;
+    }
+
+    // Appends the live strips entered in the cells around the vertex to the answer.
+    void gather(Kind kind, const zo_tgeomvertex &v)
+    {
+        const int32_t *end = m_cells->aroundend(v.point);
+        for (const int32_t *c = m_cells->aroundbegin(v.point); c != end; c++) {
+            PointCells::Heads &h = m_cells->m_heads[(size_t)*c];
+            if (h.owner != m_owner)
+                continue;
+            int32_t *link = &h.entry[kind];
+            while (*link >= 0) {
+                Entry &e = m_entries[(size_t)*link];
+                if (stillindexed(kind, e)) {
+                    m_found.push_back(e.id);
+                    link = &e.next;
+                } else {
+                    const int32_t dropped = *link;
+                    *link = e.next;
+                    e.next = m_freeentry;
+                    m_freeentry = dropped;
+                }
+            }
+        }
     }
 
     // Live strips indexed in the cells around the vertices, in list order, once each.
-    const std::vector<int32_t> &candidates(Kind kind, const zo_tgeomvertex *const *around,
-                                           int32_t n)
+    const std::vector<int32_t> &candidates(Kind kind, const zo_tgeomvertex *a,
+                                           const zo_tgeomvertex *b = nullptr)
     {
-        std::vector<int32_t> &out = m_found;
-        out.clear();
+        m_found.clear();
         if (!usable())
-            return out;
-        const double w = 2.0 * (double)m_size;
-        // the cells around each vertex, each cell looked at once
-        Cell keys[2 * 27];
-        int32_t nbkey = 0;
-        for (int32_t k = 0; k < n && k < 2; k++) {
-            const float c[3] = {around[k]->x, around[k]->y, around[k]->z};
-            uint64_t cells[3][3];
-            int32_t count[3];
-            for (int32_t a = 0; a < 3; a++) {
-                const double f = scaled(c[a], w), frac = (double)c[a] / w - f;
-                cells[a][0] = axiscell(f);
-                count[a] = 2;
-                if (frac < 0.5 - 1e-6) {
-                    cells[a][1] = axiscell(f - 1.0);
-                } else if (frac > 0.5 + 1e-6) {
-                    cells[a][1] = axiscell(f + 1.0);
-                } else {
-                    cells[a][1] = axiscell(f - 1.0);
-                    cells[a][2] = axiscell(f + 1.0);
-                    count[a] = 3;
-                }
-            }
-            for (int32_t i = 0; i < count[0]; i++)
-                for (int32_t j = 0; j < count[1]; j++)
-                    for (int32_t l = 0; l < count[2]; l++)
-                        keys[nbkey++] = cells[0][i] | cells[1][j] << 21 | cells[2][l] << 42;
-        }
-        // a cell met twice only repeats ids, which the sort below drops
-        for (int32_t k = 0; k < nbkey; k++) {
-            const int32_t at = findcell(keys[k]);
-            if (at < 0)
-                continue;
-            std::vector<int32_t> &ids = m_cells[(size_t)at].ids[kind];
-            size_t kept = 0;
-            for (int32_t id : ids)
-                if (stillindexed(kind, id, keys[k])) {
-                    ids[kept++] = id;
-                    out.push_back(id);
-                }
-            ids.resize(kept);
-        }
+            return m_found;
+        gather(kind, *a);
+        if (b)
+            gather(kind, *b);
         // ids grow with the list order (see append and join), so they sort as plain numbers
-        std::sort(out.begin(), out.end());
-        out.erase(std::unique(out.begin(), out.end()), out.end());
-        return out;
+        if (m_found.size() > 1) {
+            std::sort(m_found.begin(), m_found.end());
+            m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
+        }
+        return m_found;
     }
 
     // Indexes the strip's first and last two vertices after a change. An entry is dropped
@@ -251,32 +409,28 @@ private:
     // last indexing still has its entry: only the cells it newly reaches are written.
     void indexstrip(int32_t id, bool fresh)
     {
-        Strip &s = m_strips[id];
-        const Vertices &v = s.v;
+        Strip &s = m_strips[(size_t)id];
         if (!usable()) {
             m_dirty.push_back(id);
             return;
         }
-        const Cell first = cellof(v[0]);
-        const Cell last[2] = {cellof(v[v.size() - 2]), cellof(v.back())};
+        const zo_tgeomvertex *v = verts(s);
+        const int32_t first = m_cells->home(v[0].point);
+        const int32_t last[2] = {m_cells->home(v[s.n - 2].point), m_cells->home(v[s.n - 1].point)};
         if (fresh || first != s.first)
             index(FIRST, first, id);
-        for (Cell k : last)
+        for (int32_t k : last)
             if (fresh || (k != s.last[0] && k != s.last[1]))
                 index(LAST, k, id);
         s.first = first;
         s.last[0] = last[0];
         s.last[1] = last[1];
-        if (v.size() == 3)
-            for (const auto &x : v)
-                index(LONE, cellof(x), id);
+        if (s.n == 3) {
+            index(LONE, first, id);
+            index(LONE, last[0], id);
+            index(LONE, last[1], id);
+        }
         m_dirty.push_back(id);
-    }
-
-    static void rotate(const zo_tgeomvertex in[3], int32_t r, zo_tgeomvertex out[3])
-    {
-        for (int32_t k = 0; k < 3; k++)
-            out[k] = in[(k + r) % 3];
     }
 
     // A lone triangle S with a rotation pair where t1 matches S1 and t2 matches S0
@@ -286,30 +440,28 @@ private:
         if (m_nblone == 0)
             return false;
         // the two corners that must match hold t[0] or t[1] in every rotation
-        const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
-        const std::vector<int32_t> &lone = candidates(LONE, around, 2);
-        for (int32_t id : lone) {
-            Strip &s = m_strips[id];
-            if (s.v.size() != 3)
+        for (int32_t id : candidates(LONE, &t[0], &t[1])) {
+            Strip &s = m_strips[(size_t)id];
+            if (s.n != 3)
                 continue;
-            for (int32_t rs = 0; rs < 3; rs++) {
-                zo_tgeomvertex S[3], T[3];
-                rotate(s.v.data(), rs, S);
+            zo_tgeomvertex *S = verts(s);
+            for (int32_t rs = 0; rs < 3; rs++)
                 for (int32_t rt = 0; rt < 3; rt++) {
-                    rotate(t, rt, T);
-                    if (!match(T[1], S[1], m_size) || !match(T[2], S[0], m_size))
+                    if (!match(t[(rt + 1) % 3], S[(rs + 1) % 3], m_size) ||
+                        !match(t[(rt + 2) % 3], S[rs], m_size))
                         continue;
-                    zo_tgeomvertex last = S[2];
-                    last.channel = T[0].channel;
-                    s.v = {T[0], T[1], T[2], last};
+                    zo_tgeomvertex last = S[(rs + 2) % 3];
+                    last.channel = t[rt].channel;
+                    last.flag = 1;
+                    for (int32_t k = 0; k < 3; k++) {
+                        S[k] = t[(rt + k) % 3];
+                        S[k].flag = k ? 1 : 0;
+                    }
+                    push(s, last);
                     m_nblone--;
-                    s.v[0].flag = 0;
-                    for (int32_t k = 1; k < 4; k++)
-                        s.v[k].flag = 1;
                     indexstrip(id, false);
                     return true;
                 }
-            }
         }
         return false;
     }
@@ -321,24 +473,22 @@ private:
         if (m_live < 2)
             return false; // the list's last strip is not extended here
         // P and Q are both indexed, and one of the two corners they take is t[0] or t[1]
-        const zo_tgeomvertex *around[2] = {&t[0], &t[1]};
-        const std::vector<int32_t> &ends = candidates(LAST, around, 2);
-        for (int32_t id : ends) {
+        for (int32_t id : candidates(LAST, &t[0], &t[1])) {
             if (id == m_lastid)
                 continue;
-            Strip &s = m_strips[id];
-            const zo_tgeomvertex &P = s.v[s.v.size() - 2], &Q = s.v.back();
-            const bool even = ((s.v.size() - 3) & 1) == 0;
+            Strip &s = m_strips[(size_t)id];
+            const zo_tgeomvertex &P = verts(s)[s.n - 2], &Q = verts(s)[s.n - 1];
+            const bool even = ((s.n - 3) & 1) == 0;
             for (int32_t rt = 0; rt < 3; rt++) {
-                zo_tgeomvertex T[3];
-                rotate(t, rt, T);
-                bool ok = even ? match(T[1], P, m_size) && match(T[0], Q, m_size)
-                               : match(T[0], P, m_size) && match(T[1], Q, m_size);
+                const zo_tgeomvertex &T0 = t[rt], &T1 = t[(rt + 1) % 3];
+                const bool ok = even ? match(T1, P, m_size) && match(T0, Q, m_size)
+                                     : match(T0, P, m_size) && match(T1, Q, m_size);
                 if (!ok)
                     continue;
-                T[2].flag = 1;
-                m_nblone -= s.v.size() == 3;
-                s.v.push_back(T[2]);
+                zo_tgeomvertex T2 = t[(rt + 2) % 3];
+                T2.flag = 1;
+                m_nblone -= s.n == 3;
+                push(s, T2);
                 indexstrip(id, false);
                 return true;
             }
@@ -349,10 +499,14 @@ private:
     void append(const zo_tgeomvertex t[3])
     {
         m_nblone++;
-        Strip s{m_nextorder++, true, {t[0], t[1], t[2]}};
-        s.v[0].flag = 0;
-        s.v[1].flag = s.v[2].flag = 1;
-        m_strips.push_back(std::move(s));
+        Strip s{m_nextorder++, true, 0, 3, 0, 0, {0, 0}};
+        s.at = reserve(3, s.cap);
+        zo_tgeomvertex *v = verts(s);
+        for (int32_t k = 0; k < 3; k++) {
+            v[k] = t[k];
+            v[k].flag = k ? 1 : 0;
+        }
+        m_strips.push_back(s);
         m_live++;
         m_lastid = (int32_t)m_strips.size() - 1;
         indexstrip(m_lastid, true);
@@ -369,22 +523,20 @@ private:
             auto better = [&](int32_t x, int32_t w) {
                 if (x == w || !joinable(x, w))
                     return;
-                if (bestx < 0 || m_strips[x].order < m_strips[bestx].order ||
-                    (x == bestx && m_strips[w].order < m_strips[bestw].order)) {
+                if (bestx < 0 || m_strips[(size_t)x].order < m_strips[(size_t)bestx].order ||
+                    (x == bestx && m_strips[(size_t)w].order < m_strips[(size_t)bestw].order)) {
                     bestx = x;
                     bestw = w;
                 }
             };
             for (int32_t d : m_dirty) {
-                if (!m_strips[d].alive)
+                const Strip &s = m_strips[(size_t)d];
+                if (!s.alive)
                     continue;
-                const Vertices &v = m_strips[d].v;
-                const zo_tgeomvertex *end[1] = {&v[v.size() - 2]};
-                if (!(v.size() & 1))
-                    for (int32_t w : candidates(FIRST, end, 1))
+                if (!(s.n & 1))
+                    for (int32_t w : candidates(FIRST, &verts(s)[s.n - 2]))
                         better(d, w);
-                const zo_tgeomvertex *start[1] = {&v[1]};
-                for (int32_t x : candidates(LAST, start, 1))
+                for (int32_t x : candidates(LAST, &verts(s)[1]))
                     better(x, d);
             }
             if (bestx < 0) {
@@ -397,31 +549,48 @@ private:
 
     bool joinable(int32_t x, int32_t w) const
     {
-        const Vertices &a = m_strips[x].v, &b = m_strips[w].v;
-        if (a.size() & 1)
+        const Strip &a = m_strips[(size_t)x], &b = m_strips[(size_t)w];
+        if (a.n & 1)
             return false;
-        return match(b[0], a[a.size() - 2], m_size) && match(b[1], a.back(), m_size);
+        const zo_tgeomvertex *av = verts(a), *bv = verts(b);
+        return match(bv[0], av[a.n - 2], m_size) && match(bv[1], av[a.n - 1], m_size);
     }
 
     // X (even length) followed by W: X without its last two vertices, then all of W
-    // with its first flag 1, in W's place.
+    // with its first flag 1, in W's place. The result is written where room allows:
+    // after X's kept part, before W's vertices, or else in a fresh stretch.
     void join(int32_t x, int32_t w)
     {
-        Strip &a = m_strips[x], &b = m_strips[w];
-        m_nblone -= b.v.size() == 3; // the first strip, of even length, was none
-        b.v[0].flag = 1;
-        a.v.resize(a.v.size() - 2);
-        a.v.insert(a.v.end(), b.v.begin(), b.v.end());
-        b.v.swap(a.v);
+        Strip &a = m_strips[(size_t)x], &b = m_strips[(size_t)w];
+        m_nblone -= b.n == 3; // the first strip, of even length, was none
+        m_arena[b.at].flag = 1;
+        const uint32_t keep = a.n - 2, n = keep + b.n;
+        auto from = [this](uint32_t at) { return m_arena.get() + at; };
+        if (n <= a.cap) {
+            std::copy(from(b.at), from(b.at + b.n), from(a.at + keep));
+            b.at = a.at;
+            b.cap = a.cap;
+        } else if (n <= b.cap) {
+            std::copy_backward(from(b.at), from(b.at + b.n), from(b.at + n));
+            std::copy(from(a.at), from(a.at + keep), from(b.at));
+        } else {
+            uint32_t cap;
+            const uint32_t at = reserve(n, cap);
+            std::copy(from(a.at), from(a.at + keep), from(at));
+            std::copy(from(b.at), from(b.at + b.n), from(at + keep));
+            b.at = at;
+            b.cap = cap;
+        }
+        b.n = n;
         a.alive = false;
-        a.v.clear();
+        a.n = a.cap = 0;
         m_live--;
         if (x == m_lastid) {
             // X was last, so the new last is the live strip just below it (ids follow
             // the list order)
             do
                 m_lastid--;
-            while (m_lastid >= 0 && !m_strips[m_lastid].alive);
+            while (m_lastid >= 0 && !m_strips[(size_t)m_lastid].alive);
         }
         indexstrip(w, false);
     }
@@ -432,7 +601,7 @@ struct ListBuild {
     zo_tgeomfacelist head;
     Vertices triangle, fan, strip;
     StripBuilder strips;
-    explicit ListBuild(float size) : head(), strips(size) {}
+    ListBuild(float size, PointCells *cells) : head(), strips(size, cells) {}
 };
 
 zo_txarray *tocontainer(const Vertices &v)
@@ -561,6 +730,8 @@ void buildmesh(zo_tscn3d *scene, int32_t index, zo_tgeommesh *mesh, int32_t mode
     mesh->nbface = o->nbface;
     mesh->facelist =
         zo_xarray_newarraydebug((int32_t)sizeof(zo_tgeomfacelist), build_source, __LINE__);
+    // only strips look for matching vertices
+    PointCells pointcells(mode == ZO_GEOM_STRIPS || mode == ZO_GEOM_FANSTRIPS ? o : nullptr, size);
     std::vector<ListBuild> lists;
     int32_t key[3] = {-1, -1, -1};
     for (int32_t ch = 0; ch < 4; ch++)
@@ -574,7 +745,7 @@ void buildmesh(zo_tscn3d *scene, int32_t index, zo_tgeommesh *mesh, int32_t mode
             const int32_t k[3] = {type, f.material[ch], f.color[ch][0]};
             if (lists.empty() || memcmp(k, key, sizeof key) != 0) {
                 memcpy(key, k, sizeof key);
-                lists.emplace_back(size);
+                lists.emplace_back(size, &pointcells);
                 zo_tgeomfacelist &h = lists.back().head;
                 h.rendertype = type;
                 h.materialindex = f.material[ch];

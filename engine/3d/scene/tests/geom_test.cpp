@@ -502,3 +502,73 @@ TEST_F(GeomTest, StripsMatchAPlainScanOfTheRules)
         geom = nullptr;
     }
 }
+
+TEST_F(GeomTest, ListsOverTheSamePointsEachMatchAPlainScan)
+{
+    // Runs of faces over one grid of points, the runs told apart by material so each is
+    // a face list of its own: a list's strips must come from its own faces only, however
+    // many lists before it indexed the same cells. Lists but the object's last hand their
+    // lone triangles to the triangle list.
+    const int32_t side = 8, n = side + 1, run = 23;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    std::vector<std::array<float, 3>> p;
+    for (int32_t j = 0; j < n; j++)
+        for (int32_t i = 0; i < n; i++)
+            p.push_back({1.0f * i + jitter(random), jitter(random), 1.0f * j + jitter(random)});
+    std::vector<std::vector<std::array<float, 3>>> faces;
+    for (int32_t pass = 0; pass < 3; pass++)
+        for (int32_t j = 0; j < side; j++)
+            for (int32_t i = 0; i < side; i++) {
+                const int32_t a = j * n + i, b = a + 1, d = a + n, e = d + 1;
+                faces.push_back({p[a], p[b], p[e]});
+                faces.push_back({p[a], p[e], p[d]});
+            }
+    // neighbours stay in one run, in an order of their own
+    for (size_t at = 0; at < faces.size(); at += run)
+        std::shuffle(faces.begin() + (std::ptrdiff_t)at,
+                     faces.begin() + (std::ptrdiff_t)std::min(faces.size(), at + run), random);
+    for (auto &f : faces)
+        std::rotate(f.begin(), f.begin() + random() % 3, f.end());
+    zo_tobj3d *o = object(faces);
+    const int32_t nblist = (o->nbface + run - 1) / run;
+    for (int32_t i = 0; i < o->nbface; i++)
+        o->face[i].material[0] = (i / run) % 2;
+    geom = zo_geom_new(scene, 3);
+    ASSERT_EQ(zo_xarray_getnbcell(zo_geom_getindexedmesh(geom, 0)->facelist), nblist);
+
+    int32_t withjoins = 0;
+    for (int32_t l = 0; l < nblist; l++) {
+        PlainStrips plain{1.0f, {}};
+        for (int32_t i = l * run; i < std::min(o->nbface, (l + 1) * run); i++) {
+            zo_tgeomvertex t[3] = {};
+            for (int32_t k = 0; k < 3; k++) {
+                const zo_tobj3dfacepoint &fp = o->facepoint[o->face[i].firstfacepoint + k];
+                t[k].face = i;
+                t[k].facepoint = k;
+                t[k].point = fp.point;
+                t[k].x = o->point[fp.point * 3];
+                t[k].y = o->point[fp.point * 3 + 1];
+                t[k].z = o->point[fp.point * 3 + 2];
+                t[k].u = fp.u[0];
+                t[k].v = fp.v[0];
+            }
+            plain.add(t);
+        }
+        const bool last = l + 1 == nblist;
+        std::vector<std::array<int32_t, 3>> expected, got;
+        for (const Verts &s : plain.list)
+            if (last || s.size() > 3)
+                for (const auto &v : s)
+                    expected.push_back({v.face, v.facepoint, v.flag});
+        const zo_tgeomfacelist *f = list(0, l);
+        ASSERT_NE(f, nullptr);
+        for (int32_t i = 0; f->strip && i < f->strip->nbcell; i++) {
+            const zo_tgeomvertex &v = ((zo_tgeomvertex *)f->strip->cells)[i];
+            got.push_back({v.face, v.facepoint, v.flag});
+        }
+        EXPECT_EQ(got, expected) << "list " << l;
+        withjoins += expected.size() > 3 * plain.list.size();
+    }
+    EXPECT_GT(withjoins, nblist / 2) << "most lists grow strips past single faces";
+}

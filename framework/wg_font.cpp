@@ -4,25 +4,11 @@
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_font.h"
 #include "engine/data/zo_field.h"
+#include "engine/data/zo_str.h"
 #include "framework/wg_utils.h"
 
 namespace
 {
-
-bool sameignoringcase(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z')
-            x = (unsigned char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = (unsigned char)(y - 'A' + 'a');
-        if (x != y)
-            return false;
-        if (!x)
-            return true;
-    }
-}
 
 const char16_t *units(unsigned short *text)
 {
@@ -101,7 +87,7 @@ int WGFont::InsertFontWrapper(const WEString &name, int startChar, int charCount
 int WGFont::GetFontIndex(const WEString &name)
 {
     for (const IndexedFont &f : mFonts)
-        if (sameignoringcase(f.mName.getstrbuffer(), name.getstrbuffer()))
+        if (zo_str_cmpcase(f.mName.getstrbuffer(), name.getstrbuffer()) == 0)
             return f.mIndex;
     return -1;
 }

@@ -6,6 +6,7 @@
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
 #include "engine/data/zo_field.h"
+#include "engine/data/zo_str.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_utils.h"
 
@@ -14,21 +15,6 @@ namespace
 
 // Set names are compared over at most this many characters.
 const size_t k_setnamecompare = 512;
-
-bool sameignoringcase(const char *a, const char *b)
-{
-    for (;; a++, b++) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x >= 'A' && x <= 'Z')
-            x = (unsigned char)(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = (unsigned char)(y - 'A' + 'a');
-        if (x != y)
-            return false;
-        if (!x)
-            return true;
-    }
-}
 
 } // namespace
 
@@ -121,7 +107,7 @@ WGSprite *WGSpriteSet::GetSprite(char *name)
         return nullptr;
     for (int32_t i = 0; i < mSprites->getnbcell(); i++) {
         WGSprite *sprite = GetIndexedSprite(i);
-        if (sameignoringcase(sprite->GetName(), name))
+        if (zo_str_cmpcase(sprite->GetName(), name) == 0)
             return sprite;
     }
     return nullptr;

@@ -370,6 +370,22 @@ void zo_importer3d_materialinsert(zo_timporter3d *builder, const char *name)
     m->compression = 1;
 }
 
+// Fills the next channel of a material or an object, whose records hold the same channel
+// arrays; the caller has checked that a channel is free.
+template <typename R>
+static void addchannel(R *r, const char *texture, const char *render, const char *owner,
+                       int32_t alpha, int32_t red, int32_t green, int32_t blue)
+{
+    const int32_t c = r->nbchannel;
+    zo_str_copy(r->texture[c], texture);
+    storerender(r->render[c], render, owner);
+    r->alpha[c] = clamp(alpha, 0, 255);
+    r->red[c] = clamp(red, 0, 255);
+    r->green[c] = clamp(green, 0, 255);
+    r->blue[c] = clamp(blue, 0, 255);
+    r->nbchannel++;
+}
+
 void zo_importer3d_materialinsertchannel(zo_timporter3d *builder, zo_tbitmap *picture,
                                          const char *texture, const char *render, int32_t alpha,
                                          int32_t red, int32_t green, int32_t blue)
@@ -377,15 +393,8 @@ void zo_importer3d_materialinsertchannel(zo_timporter3d *builder, zo_tbitmap *pi
     zo_timporter3dmaterial *m = currentmaterial(builder);
     if (!m || m->nbchannel >= ZO_IMPORTER3D_NBCHANNEL)
         return;
-    const int32_t c = m->nbchannel;
-    m->picture[c] = picture;
-    zo_str_copy(m->texture[c], texture);
-    storerender(m->render[c], render, c == 0 ? m->name : nullptr);
-    m->alpha[c] = clamp(alpha, 0, 255);
-    m->red[c] = clamp(red, 0, 255);
-    m->green[c] = clamp(green, 0, 255);
-    m->blue[c] = clamp(blue, 0, 255);
-    m->nbchannel++;
+    m->picture[m->nbchannel] = picture;
+    addchannel(m, texture, render, m->nbchannel == 0 ? m->name : nullptr, alpha, red, green, blue);
 }
 
 void zo_importer3d_materialsetparent(zo_timporter3d *builder, const char *name)
@@ -493,14 +502,7 @@ void zo_importer3d_objinsertchannel(zo_timporter3d *builder, const char *texture
     zo_timporter3dobject *o = currentobject(builder);
     if (!o || o->nbchannel >= ZO_IMPORTER3D_NBCHANNEL)
         return;
-    const int32_t c = o->nbchannel;
-    zo_str_copy(o->texture[c], texture);
-    storerender(o->render[c], render, nullptr);
-    o->alpha[c] = clamp(alpha, 0, 255);
-    o->red[c] = clamp(red, 0, 255);
-    o->green[c] = clamp(green, 0, 255);
-    o->blue[c] = clamp(blue, 0, 255);
-    o->nbchannel++;
+    addchannel(o, texture, render, nullptr, alpha, red, green, blue);
 }
 
 void zo_importer3d_objsetparent(zo_timporter3d *builder, const char *name)

@@ -18,12 +18,7 @@
 #include <meshoptimizer.h>
 #endif
 #if ZO_BENCH_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
-#include <cstring>
-#include <string>
+#include "bench/bench_assimp.h"
 #endif
 
 namespace
@@ -121,45 +116,18 @@ BENCHMARK(BM_peer_weld)->Name("weld/peer/20736")->Unit(benchmark::kMillisecond);
 #endif
 
 #if ZO_BENCH_ASSIMP
-// The mesh as a binary PLY file, which the importer reads with its points as they are;
-// each run imports it untimed and times the joining step alone.
-std::string plyfile(const Mesh &m)
-{
-    const uint32_t points = (uint32_t)(m.points.size() / 3),
-                   faces = (uint32_t)(m.triangles.size() / 3);
-    std::string s =
-        "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(points) +
-        "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
-        std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
-    s.append((const char *)m.points.data(), m.points.size() * sizeof(float));
-    for (size_t t = 0; t < m.triangles.size(); t += 3) {
-        s.push_back((char)3);
-        s.append((const char *)&m.triangles[t], 3 * sizeof(uint32_t));
-    }
-    return s;
-}
-
+// Each run imports the mesh untimed and times the joining step alone.
 void BM_assimp_weld(benchmark::State &state)
 {
     const Mesh &m = mesh();
-    const std::string file = plyfile(m);
+    const std::string file = bench_plyfile(m.points, m.triangles);
     Assimp::Importer importer;
     for (auto _ : state) {
         state.PauseTiming();
-        const aiScene *scene = importer.ReadFileFromMemory(file.data(), file.size(), 0, "ply");
-        if (!scene || scene->mNumMeshes != 1 ||
-            scene->mMeshes[0]->mNumVertices != m.points.size() / 3) {
-            fprintf(stderr, "the importer did not keep the mesh's points\n");
-            abort();
-        }
+        bench_assimpimport(importer, file, (uint32_t)(m.points.size() / 3));
         state.ResumeTiming();
-        scene = importer.ApplyPostProcessing(aiProcess_JoinIdenticalVertices);
+        bench_assimpjoin(importer, m.distinct);
         state.PauseTiming();
-        if (!scene || scene->mMeshes[0]->mNumVertices != m.distinct) {
-            fprintf(stderr, "joining kept %u points, not %u\n",
-                    scene ? scene->mMeshes[0]->mNumVertices : 0u, m.distinct);
-            abort();
-        }
         importer.FreeScene();
         state.ResumeTiming();
     }

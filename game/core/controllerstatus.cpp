@@ -85,7 +85,7 @@ WGImage *ComplementaryControllerErrorManager::MakeImage(const char *sprite, cons
 }
 
 WGLabel *ComplementaryControllerErrorManager::MakeLabel(const char *text, const char *name,
-                                                       int multiLine)
+                                                        int multiLine)
 {
     WGLabel *label = new WGLabel;
     if (!label)
@@ -307,8 +307,8 @@ void ComplementaryControllerErrorManager::ManageUIAlpha()
         const int alpha = BlinkAlpha(mPlayerTwoFadeTimer);
         if (mPlayerTwoLabel)
             mPlayerTwoLabel->SetAlpha(alpha);
-        WGImage *icon = mDisplayLowBatteryPlayerTwoIndicator ? mPlayerTwoLowBatIcon
-                                                             : mNotConnectedIcon;
+        WGImage *icon =
+            mDisplayLowBatteryPlayerTwoIndicator ? mPlayerTwoLowBatIcon : mNotConnectedIcon;
         if (icon)
             icon->SetAlpha(alpha);
     }
@@ -349,7 +349,7 @@ void ComplementaryControllerErrorManager::PlayerTwoConnectCallback(int32_t chan,
 }
 
 void ComplementaryControllerErrorManager::PlayerTwoControllerStatusCallback(int32_t chan,
-                                                                           int32_t result)
+                                                                            int32_t result)
 {
     (void)chan;
     if (result == WPAD_ERR_NO_CONTROLLER) {

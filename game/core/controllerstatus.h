@@ -14,8 +14,7 @@
 class WGImage;
 class WGLabel;
 
-class ComplementaryControllerErrorManager
-    : public zo_singleton<ComplementaryControllerErrorManager>
+class ComplementaryControllerErrorManager : public zo_singleton<ComplementaryControllerErrorManager>
 {
 public:
     static constexpr char source[] = "controllerstatus.h";

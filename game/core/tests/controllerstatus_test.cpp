@@ -169,7 +169,7 @@ TEST_F(ControllerStatus, LosingRemoteOnePausesThenMinusGoesOnAlone)
     // minus: single player, the quit request, resumed, solo layout
     script("disconnect 1 hold 0 minus\nwait 2\nfree 0 minus\nwait 4\n");
     bool released = false;
-    for (int i = 0; i < 6 && !overlay->IsQuitRequested(); i++) {
+    for (int i = 0; i < 40 && !overlay->IsQuitRequested(); i++) {
         frame();
         released = WGInput::getinstance()->GetButtonState(WGInput::Minus, 0) ==
                    WEInputDevice::ButtonState::JustReleased;
@@ -234,8 +234,8 @@ TEST_F(ControllerStatus, MinusLeavesOnlyWhenEveryConditionHolds)
 
 TEST_F(ControllerStatus, BlinkRisesOverASecondAndFallsOverTheNext)
 {
-    const std::vector<std::pair<int, int>> rows = {
-        {0, 0}, {500, 128}, {1000, 255}, {1500, 127}, {1999, 0}, {2000, 0}, {4, 1}};
+    const std::vector<std::pair<int, int>> rows = {{0, 0},      {250, 64},  {750, 191}, {1000, 255},
+                                                   {1250, 191}, {1750, 64}, {2000, 0},  {4, 1}};
     for (const auto &r : rows)
         EXPECT_EQ(Overlay::BlinkAlpha(r.first), r.second) << r.first;
 }

@@ -69,6 +69,47 @@ TEST_F(ControllerStatus, LoadCreatesTheWidgetsWithTheirNames)
     EXPECT_EQ(overlay->GetPlayerOneLabel()->IsVisible(), 1);
 }
 
+TEST_F(ControllerStatus, LayoutsPlaceThePlayersIconsAndLabels)
+{
+    // No sprite set is loaded: the icons have no size, so each top-left corner is the
+    // point it is centred at.
+    WGImage *one = overlay->GetPlayerOneLowBatIcon();
+    auto at = [](WGWidget *w) {
+        return std::to_string((int)w->GetX()) + "," + std::to_string((int)w->GetY());
+    };
+    EXPECT_EQ(at(one), "128,24");
+    overlay->SetPlayerTwoNeeded(true);
+    EXPECT_EQ(at(one), "64,24");
+    EXPECT_EQ(at(overlay->GetPlayerTwoLowBatIcon()), "192,24");
+    EXPECT_EQ(at(overlay->GetNotConnectedIcon()), "192,24");
+    // labels under their icons, centred on them
+    WGLabel *label = overlay->GetPlayerOneLabel();
+    EXPECT_FLOAT_EQ(label->GetY(), one->GetY() + one->GetHeight());
+    EXPECT_FLOAT_EQ(label->GetX() + label->GetWidth() / 2, one->GetX() + one->GetWidth() / 2);
+    WGLabel *exit = overlay->GetExitLabel();
+    EXPECT_FLOAT_EQ(exit->GetX() + exit->GetWidth() / 2, 128.0f);
+    EXPECT_FLOAT_EQ(exit->GetY() + exit->GetHeight() / 2, 128.0f);
+    overlay->SetPlayerTwoNeeded(false);
+    EXPECT_EQ(at(one), "128,24");
+}
+
+TEST_F(ControllerStatus, PlayerTwoNoLongerNeededStopsAndDisconnectsItsRemote)
+{
+    overlay->SetPlayerTwoNeeded(true);
+    script("wait 4\n");
+    frames(2);
+    ASSERT_TRUE(Overlay::mPlayerTwoConnected);
+    WPADEnableMotor(1);
+    WPADControlMotor(1, WPAD_MOTOR_RUMBLE);
+    const int32_t before = sdk_wpad_disconnectcount(1);
+    overlay->SetPlayerTwoNeeded(true); // unchanged: nothing
+    EXPECT_EQ(sdk_wpad_disconnectcount(1), before);
+    overlay->SetPlayerTwoNeeded(false);
+    EXPECT_EQ(sdk_wpad_disconnectcount(1), before + 1);
+    EXPECT_EQ(sdk_wpad_motor(1), uint32_t(WPAD_MOTOR_STOP));
+    EXPECT_FALSE(Overlay::mPlayerTwoNeeded);
+}
+
 TEST_F(ControllerStatus, PlayerOneBatteryIsProbedEveryTenthFrameOnACoreRemote)
 {
     struct Row {

@@ -6,10 +6,15 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_screen.h"
 #include "framework/we_input.h"
+#include "framework/wg_cursor.h"
+#include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_soundmanager.h"
+#include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_wiierror.h"
+#include "game/core/controllerstatus.h"
+#include "game/core/gameglobals.h"
 #include "game/core/profile.h"
 
 void GameTest::SetUp()
@@ -21,6 +26,8 @@ void GameTest::SetUp()
 
 void GameTest::TearDown()
 {
+    delete ComplementaryControllerErrorManager::getexistinginstance();
+    delete GameGlobals::getexistinginstance();
     delete ProfileManager::getexistinginstance();
     delete WEGameController::getexistinginstance();
     delete WGInput::getexistinginstance();
@@ -28,6 +35,9 @@ void GameTest::TearDown()
     delete WGSubTitle::getexistinginstance();
     delete WGWiiError::getexistinginstance();
     delete WGSoundManager::getexistinginstance();
+    delete WGCursor::getexistinginstance();
+    delete WGFont::getexistinginstance();
+    delete WGSpriteSetManager::getexistinginstance();
     zo_plugin_callbackfree();
     EXPECT_EQ(zo_lowmem_getnbusedblock(), usedblocks) << "memory blocks were leaked";
 }

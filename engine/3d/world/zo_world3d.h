@@ -48,9 +48,9 @@ struct zo_tworld3doccluder {
     float radius;
     float hx, hy, hz; // a sphere's are its radius
     // per-frame state of the display
-    int32_t active;
-    float screenx, screeny, screendepth, screenradius;
-    float boxminx, boxmaxx, boxminy, boxmaxy, boxnear, boxfar;
+    int32_t active = 0;
+    float screenx = 0, screeny = 0, screendepth = 0, screenradius = 0;
+    float boxminx = 0, boxmaxx = 0, boxminy = 0, boxmaxy = 0, boxnear = 0, boxfar = 0;
 };
 
 struct zo_tworld3dsector {

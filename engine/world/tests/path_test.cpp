@@ -57,9 +57,9 @@ protected:
             for (int32_t w = 0; w < words; w++)
                 zotest::putFloat(block, w < (int32_t)k.size() ? k[w] : 0.0f);
         return chunk("PT3D",
-                     join({chunk("VERS", value(version)), chunk("PACK", value(0)), fixedname("old"),
-                           chunk("SPED", value(300)), chunk("NQUT", value((int32_t)keys.size())),
-                           chunk("QUAT", block)}));
+                     join({chunk("VERS", value(version)), chunk("PACK", value(0)),
+                           name.empty() ? fixedname("old") : name, chunk("SPED", value(300)),
+                           chunk("NQUT", value((int32_t)keys.size())), chunk("QUAT", block)}));
     }
 };
 
@@ -135,8 +135,9 @@ TEST_F(PathTest, OlderLayoutsAndDamagedChunks)
         console().clear();
         platform().addDiscFile(c.name, c.file);
         EXPECT_EQ(zo_path_load(c.name), nullptr) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.name << "\n" << zotest::consoleText();
+        }
     }
 }
 

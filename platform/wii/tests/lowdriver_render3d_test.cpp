@@ -287,8 +287,9 @@ TEST_F(Render3DTest, UploadSizeFollowsTheTextureLimit)
         zo_tlowdrivertexture *r = record(&materials[0]);
         ASSERT_NE(nullptr, r) << "every material gets its record";
         EXPECT_EQ(c.expected, r->size) << c.side << " with limit " << c.option;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(10, r->kind) << "no alpha, no compression permission: RGB565";
+        }
         EXPECT_EQ(c.expected != 0, r->data != nullptr);
         EXPECT_EQ(state().textures, r);
         EXPECT_EQ(1, state().nbmaterial);
@@ -505,7 +506,7 @@ TEST_F(Render3DTest, DynamicTexturesTakeNewPixelsAndTheScreen)
     for (int y = 0; y < 16; y++)
         for (int x = 0; x < 16; x++) {
             const uint32_t got = t[size_t(y) * 16 + x];
-            const uint32_t v = uint32_t((y / 2) * 8 + x / 2) * 1021 + 7 & 0xFFFF;
+            const uint32_t v = (uint32_t((y / 2) * 8 + x / 2) * 1021 + 7) & 0xFFFF;
             ASSERT_EQ(v, (got >> 19 & 31) << 11 | (got >> 10 & 63) << 5 | (got >> 3 & 31))
                 << x << "," << y;
         }

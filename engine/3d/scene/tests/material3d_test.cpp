@@ -231,8 +231,9 @@ TEST_F(Material3dTest, DamagedAndReorderedChunks)
         platform().addDiscFile(c.name, c.file);
         m = zo_material3d_load(c.name);
         EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.name << "\n" << zotest::consoleText();
-        if (m)
+        if (m) {
             EXPECT_EQ(m->animtype, 0) << c.name;
+        }
         zo_material3d_free(m);
     }
 }

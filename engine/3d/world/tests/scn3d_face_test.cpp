@@ -98,8 +98,9 @@ TEST_F(Scn3dFaceTest, NeighbouringTrianglesMergeByLevel)
         zo_scn3d_ngonify(scene, c.level);
         ASSERT_EQ(scene->nbobj3d, 1) << c.what;
         EXPECT_EQ(scene->obj3d[0].nbface, c.faces) << c.what;
-        if (c.faces == 1)
+        if (c.faces == 1) {
             EXPECT_EQ(scene->obj3d[0].face[0].nbpoint, 4) << c.what;
+        }
     }
     zo_scn3d_free(scene);
     scene = zo_scn3d_new();

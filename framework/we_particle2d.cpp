@@ -6,6 +6,7 @@
 
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
+#include "framework/wg_cursor.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
 
@@ -26,11 +27,10 @@ bool near(float a, float b, float tolerance)
     return std::fabs(a - b) <= tolerance;
 }
 
-// Player 0's cursor is shown; the pointer emitter emits only then. No cursor is
-// drawn by the framework yet, so a pointer emitter emits nothing.
+// Player 0's cursor is shown; the pointer emitter emits only then.
 bool cursorvisible()
 {
-    return false;
+    return WGCursor::getinstance()->IsVisible(0) != 0;
 }
 
 } // namespace
@@ -428,11 +428,27 @@ void WEParticle2dManager::RemoveParticle2dEmitter(WEParticle2dEmitter *emitter)
         }
 }
 
+void WEParticle2dManager::SetParticle2dPointerEmitter(WEParticle2dEmitter *emitter)
+{
+    if (mPointerEmitter != emitter)
+        delete mPointerEmitter;
+    mPointerEmitter = emitter;
+    mPointerEmitterOn = emitter != nullptr;
+}
+
+void WEParticle2dManager::SetParticle2dPointerEmitterOn(bool on)
+{
+    mPointerEmitterOn = on && mPointerEmitter;
+}
+
 void WEParticle2dManager::Update()
 {
-    // the pointer slot has no setter: it stays empty
-    if (mPointerEmitter && mPointerEmitterOn)
-        mPointerEmitter->Update();
+    if (mPointerEmitter) {
+        // the path runs from where the cursor was last frame to where it is now
+        mPointerEmitter->SetEmitterPosition(WGCursor::getinstance()->GetPosition(0));
+        if (mPointerEmitterOn)
+            mPointerEmitter->Update();
+    }
     for (size_t i = mEmitters.size(); i-- > 0;) {
         WEParticle2dEmitter *e = mEmitters[i];
         e->Update();

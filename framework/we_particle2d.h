@@ -189,6 +189,15 @@ public:
     void InsertParticle2dEmitter(WEParticle2dEmitter *emitter);
     // Takes the emitter out of the list without destroying it.
     void RemoveParticle2dEmitter(WEParticle2dEmitter *emitter);
+    // The emitter that follows player 0's cursor, owned by the manager from now on and
+    // switched on; the one it replaces is destroyed. Null empties the slot.
+    void SetParticle2dPointerEmitter(WEParticle2dEmitter *emitter);
+    WEParticle2dEmitter *GetParticle2dPointerEmitter() const { return mPointerEmitter; }
+    // Off, the pointer emitter still follows the cursor but neither updates nor draws.
+    void SetParticle2dPointerEmitterOn(bool on);
+    bool IsParticle2dPointerEmitterOn() const { return mPointerEmitterOn; }
+    // Every frame: the pointer emitter moves to player 0's cursor and, when on,
+    // updates; then the listed emitters update and the finished ones are destroyed.
     void Update();
     void Render();
     int32_t GetEmitterCount() const { return (int32_t)mEmitters.size(); }

@@ -8,6 +8,7 @@
 #include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_sys.h"
 #include "framework/we_particle2d.h"
+#include "framework/wg_cursor.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
 
@@ -370,6 +371,73 @@ TEST_F(Particles, TheManagerRefusesPointerEmittersAndDropsFinishedOnes)
     m->RemoveParticle2dEmitter(kept);
     EXPECT_EQ(m->GetEmitterCount(), 0);
     delete kept; // removed: the owner's again
+}
+
+TEST_F(Particles, ThePointerEmitterFollowsPlayerZerosCursorAndEmitsWhileItShows)
+{
+    WEParticle2dManager *m = WEParticle2dManager::getinstance();
+    WGCursor *cursor = WGCursor::getinstance();
+    cursor->ForcePosition(zo_vector2d(50.0f, 60.0f), 0);
+    ParticleEmitterDesc d = pointDesc(100.0f);
+    d.mEmissionMode = eEmitPointer;
+    d.mLife = 0.0f; // emits only while the cursor shows
+    d.mSpacing = 0.0f;
+    d.mPosition = zo_vector2d(50.0f, 60.0f);
+    auto *e = new WEParticle2dEmitter;
+    e->Init(d);
+    m->SetParticle2dPointerEmitter(e);
+    EXPECT_EQ(m->GetParticle2dPointerEmitter(), e);
+    EXPECT_TRUE(m->IsParticle2dPointerEmitterOn());
+    EXPECT_EQ(m->GetEmitterCount(), 0) << "the pointer slot is not the list";
+
+    m->Update();
+    EXPECT_EQ(e->GetParticleCount(), 0) << "a still cursor leaves no trail";
+    cursor->ForcePosition(zo_vector2d(60.0f, 60.0f), 0);
+    m->Update(); // owes 1.6: one particle at each of the 255 points
+    ASSERT_EQ(e->GetParticleCount(), 255);
+    EXPECT_NEAR(e->GetParticle(0)->GetCenterPosition().x, 60.0f, 1e-3f);
+    EXPECT_NEAR(e->GetParticle(254)->GetCenterPosition().x, 60.0f - 254.0f * 10.0f / 255.0f, 1e-3f);
+    EXPECT_NEAR(e->GetParticle(254)->GetCenterPosition().y, 60.0f, 1e-3f);
+    frame();
+    m->Render();
+    EXPECT_FALSE(frame().empty()) << "on, its particles are drawn";
+
+    // hidden, it emits nothing but keeps following: the next trail starts at 80
+    cursor->SetVisible(0, 0);
+    cursor->ForcePosition(zo_vector2d(80.0f, 60.0f), 0);
+    m->Update();
+    EXPECT_EQ(e->GetParticleCount(), 255);
+    cursor->SetVisible(1, 0);
+    cursor->ForcePosition(zo_vector2d(90.0f, 70.0f), 0);
+    m->Update(); // owes the 0.6 kept while hidden + 1.6: two at each point
+    ASSERT_EQ(e->GetParticleCount(), 765);
+    EXPECT_NEAR(e->GetParticle(255)->GetCenterPosition().x, 90.0f, 1e-3f);
+    EXPECT_NEAR(e->GetParticle(255)->GetCenterPosition().y, 70.0f, 1e-3f);
+    EXPECT_NEAR(e->GetParticle(764)->GetCenterPosition().x, 90.0f - 254.0f * 10.0f / 255.0f, 1e-3f);
+    EXPECT_NEAR(e->GetParticle(764)->GetCenterPosition().y, 70.0f - 254.0f * 10.0f / 255.0f, 1e-3f);
+
+    // switched off: no emission, no drawing, and it never finishes
+    m->SetParticle2dPointerEmitterOn(false);
+    cursor->ForcePosition(zo_vector2d(120.0f, 70.0f), 0);
+    m->Update();
+    EXPECT_EQ(e->GetParticleCount(), 765);
+    frame();
+    m->Render();
+    EXPECT_TRUE(frame().empty());
+    EXPECT_FALSE(e->IsFinished());
+    EXPECT_EQ(m->GetParticle2dPointerEmitter(), e);
+
+    // a new one replaces (and destroys) it; null empties the slot, off stays off
+    auto *next = new WEParticle2dEmitter;
+    next->Init(d);
+    m->SetParticle2dPointerEmitter(next);
+    EXPECT_EQ(m->GetParticle2dPointerEmitter(), next);
+    m->SetParticle2dPointerEmitter(nullptr);
+    EXPECT_EQ(m->GetParticle2dPointerEmitter(), nullptr);
+    m->SetParticle2dPointerEmitterOn(true);
+    EXPECT_FALSE(m->IsParticle2dPointerEmitterOn());
+    m->Update();
+    m->SetParticle2dPointerEmitter(new WEParticle2dEmitter); // destroyed with the manager
 }
 
 } // namespace

@@ -283,6 +283,26 @@ TEST_F(ObjTest, ExportWritesAxisTurnAndKeepsOldFileOnNullScene)
     EXPECT_GT(zo_file_getsize(out.c_str()), 0); // untouched
 }
 
+TEST_F(ObjTest, ExportNamesAMaterialOnlyWhenItChangesAlsoAcrossObjects)
+{
+    zo_timporter3d *x = read(std::string(k_three) + "g a\nf 1 2 3\nf 3 2 1\ng b\nf 1 3 2\n");
+    ASSERT_NE(x, nullptr);
+    keeppoints(x);
+    zo_tscn3d *s = zo_importer3d_convert(x);
+    scenes.push_back(s);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->nbobj3d, 2);
+    ASSERT_EQ(zo_converter3d_exportobj(s, "materials.obj"), 0);
+    std::ifstream in(platform().userFile("materials.obj"));
+    std::vector<std::string> order; // g, usemtl and f lines by their keyword
+    for (std::string l; std::getline(in, l);) {
+        const std::string key = l.substr(0, l.find(' '));
+        if (key == "g" || key == "usemtl" || key == "f")
+            order.push_back(key);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"g", "usemtl", "f", "f", "g", "f"}));
+}
+
 TEST_F(ObjTest, ScriptNamesForwardAndReportANullScene)
 {
     EXPECT_EQ(zotest::namesRegisteredBy(&zo_converter3d_ginstall), 3);

@@ -15,6 +15,7 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_converter3d.h"
 #include "engine/3d/world/zo_importer3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
@@ -279,6 +280,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_hashtable_ginstall) \
     X(zo_treenode_ginstall) \
     X(zo_importer3d_ginstall) \
+    X(zo_converter3d_ginstall) \
     X(zo_plugin_ginstall)
 // clang-format on
 

@@ -177,6 +177,7 @@ TEST_F(ImporterScript, TheInstallerRegistersTheNamesAfterTheTreeNodes)
     EXPECT_EQ(g_order[first - 1].rfind("zo_treenode_", 0), 0u) << g_order[first - 1];
     ASSERT_LT(first + 111, g_order.size());
     EXPECT_EQ(g_order[first + 110], "zo_importer3d_lightinsert");
-    EXPECT_EQ(g_order[first + 111].rfind("zo_plugin_", 0), 0u) << g_order[first + 111];
+    // the converters follow, then the plug-in table
+    EXPECT_EQ(g_order[first + 111], "zo_converter3d_ginstall");
     zo_plugin_callbackfree();
 }

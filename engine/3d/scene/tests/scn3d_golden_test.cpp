@@ -19,6 +19,7 @@
 #include "engine/kernel/zo_profile.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
+#include "tests/support/zo_testgoldenkvx.h"
 #include "tests/support/zo_testsupport.h"
 #include "tests/support/zo_testwinbox.h"
 
@@ -132,38 +133,13 @@ TEST(Scn3dGolden, GeneratedSceneMatchesGolden)
     const int32_t w = 320, h = 264;
     zo_tbitmap *shown = zo_bitmap_create("shown", w, h, 16);
     zo_eng3d_screencapture(shown->picture, w, h);
-    if (update) {
-        zo_tbitmap *keep = zo_bitmap_copy(shown);
-        ASSERT_EQ(zo_bitmap_crunch(keep, 5), 0);
-        ASSERT_EQ(zo_bitmap_save(keep, "scene.kvx"), 0);
-        zotest::writeFile(path, zotest::readFile(winbox.platform().userFile("scene.kvx")));
-        zo_bitmap_free(keep);
-    }
-    winbox.platform().addDiscFile("scenegolden.kvx", zotest::readFile(path));
-    zo_tbitmap *expected = zo_bitmap_load("scenegolden.kvx");
-    ASSERT_NE(expected, nullptr) << path;
-    ASSERT_EQ(zo_bitmap_crunch(expected, 0), 0);
-    ASSERT_EQ(expected->sizex, w);
-    ASSERT_EQ(expected->sizey, h);
-    const size_t bytes = (size_t)w * h * 2;
-    const bool same = std::memcmp(expected->picture, shown->picture, bytes) == 0;
-    EXPECT_TRUE(same) << "frame differs from " << path << "; see "
-                      << winbox.platform().userFile("scene_frame.kvx") << " and scene_diff.kvx";
-    if (!same) {
-        zo_tbitmap *diff = zo_bitmap_copy(shown);
-        for (size_t i = 0; i < bytes; i++)
-            diff->picture[i] = expected->picture[i] == shown->picture[i] ? 0 : 255;
-        zo_bitmap_save(shown, "scene_frame.kvx");
-        zo_bitmap_save(diff, "scene_diff.kvx");
-        zo_bitmap_free(diff);
-    }
+    zotest::expectGoldenKvx(winbox, shown, path, "scene");
     // the frame shows the scene: many pixels differ from the background
     int32_t drawn = 0;
     const uint16_t *p = (const uint16_t *)shown->picture;
     for (int32_t i = 0; i < w * h; i++)
         drawn += p[i] != p[0];
     EXPECT_GT(drawn, w * h / 20);
-    zo_bitmap_free(expected);
     zo_bitmap_free(shown);
     zo_scn3d_uninstall(scene);
     zo_scn3d_free(scene);

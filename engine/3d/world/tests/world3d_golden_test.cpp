@@ -18,6 +18,7 @@
 #include "engine/kernel/zo_profile.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
+#include "tests/support/zo_testgoldenkvx.h"
 #include "tests/support/zo_testsupport.h"
 #include "tests/support/zo_testwinbox.h"
 
@@ -114,31 +115,7 @@ TEST(World3dGolden, TwoSectorsThroughTheirPortalMatchTheGolden)
     EXPECT_NE(std::memcmp(alone->picture, shown->picture, bytes), 0)
         << "the sector behind the portal adds to the frame";
 
-    if (update) {
-        zo_tbitmap *keep = zo_bitmap_copy(shown);
-        ASSERT_EQ(zo_bitmap_crunch(keep, 5), 0);
-        ASSERT_EQ(zo_bitmap_save(keep, "world.kvx"), 0);
-        zotest::writeFile(path, zotest::readFile(winbox.platform().userFile("world.kvx")));
-        zo_bitmap_free(keep);
-    }
-    winbox.platform().addDiscFile("worldgolden.kvx", zotest::readFile(path));
-    zo_tbitmap *expected = zo_bitmap_load("worldgolden.kvx");
-    ASSERT_NE(expected, nullptr) << path;
-    ASSERT_EQ(zo_bitmap_crunch(expected, 0), 0);
-    ASSERT_EQ(expected->sizex, width);
-    ASSERT_EQ(expected->sizey, height);
-    const bool same = std::memcmp(expected->picture, shown->picture, bytes) == 0;
-    EXPECT_TRUE(same) << "frame differs from " << path << "; see "
-                      << winbox.platform().userFile("world_frame.kvx") << " and world_diff.kvx";
-    if (!same) {
-        zo_tbitmap *diff = zo_bitmap_copy(shown);
-        for (size_t i = 0; i < bytes; i++)
-            diff->picture[i] = expected->picture[i] == shown->picture[i] ? 0 : 255;
-        zo_bitmap_save(shown, "world_frame.kvx");
-        zo_bitmap_save(diff, "world_diff.kvx");
-        zo_bitmap_free(diff);
-    }
-    zo_bitmap_free(expected);
+    zotest::expectGoldenKvx(winbox, shown, path, "world");
     zo_bitmap_free(alone);
     zo_bitmap_free(shown);
     zo_world3d_uninstallmaterial3d(w);

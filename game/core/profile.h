@@ -143,8 +143,8 @@ public:
     // then refreshes the save banner. After a read error "GARD" is left as it is.
     void Save();
 
-    // Set when the save exists but could not be read: it must not be overwritten
-    // without the player's answer, so Save keeps it until the program ends.
+    // Marks a save that exists but could not be read: from then on Save leaves "GARD"
+    // as it is until the program ends.
     void SetSaveUnread() { mSaveUnread = true; }
     bool IsSaveUnread() const { return mSaveUnread; }
 

@@ -199,12 +199,16 @@ zo_timporter3d *zo_converter3d_preimportobj(const char *path)
         readline(st, words);
     }
 
-    zo_timporter3d *b = zo_importer3d_new();
-    char name[512];
-    zo_str_getfilename(name, path);
-    zo_importer3d_scenesetname(b, name, path);
-    for (const std::string &m : st.material)
-        zo_importer3d_materialinsert(b, m.c_str());
+    const std::string companion = std::string(path) + ".owy";
+    zo_timporter3d *b = zo_converter3d_preimportowy(companion.c_str());
+    if (!b) {
+        b = zo_importer3d_new();
+        char name[512];
+        zo_str_getfilename(name, path);
+        zo_importer3d_scenesetname(b, name, path);
+        for (const std::string &m : st.material)
+            zo_importer3d_materialinsert(b, m.c_str());
+    }
 
     const float *pos = st.position.data();
     const float *uv = st.coord.data();
@@ -238,8 +242,7 @@ zo_tscn3d *zo_converter3d_importobj(const char *path)
     if (!b)
         return nullptr;
     zo_tscn3d *scene = zo_importer3d_convert(b);
-    zo_field_free(zo_importer3d_getfield(b)); // the builder leaves its options field to us
-    zo_importer3d_free(b);
+    zo_converter3d_freebuilder(b);
     return scene;
 }
 

@@ -7,6 +7,9 @@ static const char converter3d_scriptsource[] = "zo_converter3d";
 // clang-format off
 #define ZO_CONVERTER3D_SCRIPT(X) \
     X(ginstall, zo_converter3d_ginstall, "o", INT) \
+    X(preimportowy, zo_converter3d_preimportowy, "t", VOID) \
+    X(importowy, zo_converter3d_importowy, "t", VOID) \
+    X(exportowy, zo_converter3d_exportowy, "ot", INT) \
     X(importobj, zo_converter3d_importobj, "t", VOID) \
     X(exportobj, zo_converter3d_exportobj, "ot", INT)
 // clang-format on

@@ -305,7 +305,7 @@ TEST_F(ObjTest, ExportNamesAMaterialOnlyWhenItChangesAlsoAcrossObjects)
 
 TEST_F(ObjTest, ScriptNamesForwardAndReportANullScene)
 {
-    EXPECT_EQ(zotest::namesRegisteredBy(&zo_converter3d_ginstall), 3);
+    EXPECT_EQ(zotest::namesRegisteredBy(&zo_converter3d_ginstall), 6);
     zo_vubtools_registerplugincallback();
     zo_converter3d_ginstall(nullptr);
     const std::string source = std::string(k_three) + "f 1/1 2/2 3/3\n";

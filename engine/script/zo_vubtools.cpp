@@ -16,6 +16,7 @@
 #include "engine/3d/scene/zo_octree.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_converter3d.h"
+#include "engine/3d/world/zo_groundgenerator.h"
 #include "engine/3d/world/zo_importer3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
@@ -237,6 +238,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_network_ginstall) \
     X(zo_model_ginstall) \
     X(zo_localizer_ginstall) \
+    X(zo_groundgenerator_ginstall) \
     X(zo_eventbox_ginstall) \
     X(zo_light_ginstall) \
     X(zo_particle_ginstall) \

@@ -3,6 +3,7 @@
 #include "engine/startup/zo_orvandel.h"
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/world/zo_groundgenerator.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
@@ -173,6 +174,7 @@ int32_t zo_orvandel_install(int32_t value)
     zo_vubtools_install();
     zo_render_install();
     // then the base editor, the world builder and the ground generator
+    zo_groundgenerator_install();
 
     zo_tvub *init = nullptr;
     if (!zo_driver_isconsolemode()) {
@@ -218,6 +220,7 @@ void zo_orvandel_uninstall()
     zo_field_free(zo_sys_getfield());
     zo_sys_setfield(nullptr);
     // the ground generator, world builder and base editor uninstall here
+    zo_groundgenerator_uninstall();
     zo_render_uninstall();
     zo_profile_uninstall();
     zo_vubtools_uninstall();

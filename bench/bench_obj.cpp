@@ -75,8 +75,8 @@ const std::string &objtext()
         const int32_t n = kSide + 1;
         for (int32_t y = 0; y < n; y++)
             for (int32_t x = 0; x < n; x++)
-                o << "v " << 0.5f * x << ' ' << 0.125f * ((x * 7 + y * 3) % 11) << ' '
-                  << 0.5f * y << '\n';
+                o << "v " << 0.5f * x << ' ' << 0.125f * ((x * 7 + y * 3) % 11) << ' ' << 0.5f * y
+                  << '\n';
         for (int32_t y = 0; y < n; y++)
             for (int32_t x = 0; x < n; x++)
                 o << "vt " << (float)x / kSide << ' ' << (float)y / kSide << '\n';
@@ -85,10 +85,8 @@ const std::string &objtext()
                 o << "g half" << (y ? 2 : 1) << "\nusemtl soil\n";
             for (int32_t x = 0; x < kSide; x++) {
                 const int32_t a = y * n + x + 1, b = a + 1, c = a + n + 1, d = a + n;
-                o << "f " << a << '/' << a << ' ' << b << '/' << b << ' ' << c << '/' << c
-                  << '\n';
-                o << "f " << a << '/' << a << ' ' << c << '/' << c << ' ' << d << '/' << d
-                  << '\n';
+                o << "f " << a << '/' << a << ' ' << b << '/' << b << ' ' << c << '/' << c << '\n';
+                o << "f " << a << '/' << a << ' ' << c << '/' << c << ' ' << d << '/' << d << '\n';
             }
         }
         return o.str();
@@ -136,8 +134,8 @@ void BM_zo_objparse(benchmark::State &state)
         zo_converter3d_freebuilder(b);
         state.ResumeTiming();
     }
-    const double peak = (double)(zo_lowmem_getmaxused() - heapbefore) +
-                        (double)(g_peak.load() - hostbefore);
+    const double peak =
+        (double)(zo_lowmem_getmaxused() - heapbefore) + (double)(g_peak.load() - hostbefore);
     state.counters["peak_MiB"] = peak / (1 << 20);
     state.counters["triangles"] = (double)kTriangles;
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)objtext().size());

@@ -111,8 +111,8 @@ void textures(zo_tscn3d *scene, zo_twbwindow *window, zo_tbitmap *source, const 
             progress(window, text, r * tx + c, (int64_t)tx * ty);
             const std::string name = numbered("Groundgenerator_", first + r * tx + c);
             zo_tbitmap *picture = zo_bitmap_create(name.c_str(), kTexture, kTexture, 24);
-            zo_bitmap_drawbitmapblock(picture, 0, 0, kTexture * c, kTexture * r, kTexture,
-                                      kTexture, source, 0, 255, 255, 255, 255);
+            zo_bitmap_drawbitmapblock(picture, 0, 0, kTexture * c, kTexture * r, kTexture, kTexture,
+                                      source, 0, 255, 255, 255, 255);
             zo_scn3d_insertmaterial3d(scene, picture, 1);
         }
 }
@@ -135,26 +135,26 @@ void tile(zo_tscn3d *scene, int32_t c, int32_t r, int32_t tx, int32_t ty)
             const float z0 = 256.0f * py, z1 = 256.0f * (py + 1);
             // triangle A: (px, py), (px + 1, py), (px + 1, py + 1)
             if (!(k00.closed && k10.closed && k11.closed)) {
-                const float g[3][3] = {{x0, k00.ground, z0}, {x1, k10.ground, z0},
-                                       {x1, k11.ground, z1}};
+                const float g[3][3] = {
+                    {x0, k00.ground, z0}, {x1, k10.ground, z0}, {x1, k11.ground, z1}};
                 const float guv[3][2] = {{ua, va}, {ub, va}, {ub, vb}};
                 face(scene, mg, g, guv);
                 if (ceiling) {
-                    const float h[3][3] = {{x1, k11.ceiling, z1}, {x1, k10.ceiling, z0},
-                                           {x0, k00.ceiling, z0}};
+                    const float h[3][3] = {
+                        {x1, k11.ceiling, z1}, {x1, k10.ceiling, z0}, {x0, k00.ceiling, z0}};
                     const float huv[3][2] = {{ub, vb}, {ub, va}, {ua, va}};
                     face(scene, mc, h, huv);
                 }
             }
             // triangle B: (px, py), (px + 1, py + 1), (px, py + 1)
             if (!(k00.closed && k11.closed && k01.closed)) {
-                const float g[3][3] = {{x0, k00.ground, z0}, {x1, k11.ground, z1},
-                                       {x0, k01.ground, z1}};
+                const float g[3][3] = {
+                    {x0, k00.ground, z0}, {x1, k11.ground, z1}, {x0, k01.ground, z1}};
                 const float guv[3][2] = {{ua, va}, {ub, vb}, {ua, vb}};
                 face(scene, mg, g, guv);
                 if (ceiling) {
-                    const float h[3][3] = {{x0, k01.ceiling, z1}, {x1, k11.ceiling, z1},
-                                           {x0, k00.ceiling, z0}};
+                    const float h[3][3] = {
+                        {x0, k01.ceiling, z1}, {x1, k11.ceiling, z1}, {x0, k00.ceiling, z0}};
                     const float huv[3][2] = {{ua, vb}, {ub, vb}, {ua, va}};
                     face(scene, mc, h, huv);
                 }

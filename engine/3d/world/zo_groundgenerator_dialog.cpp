@@ -30,9 +30,8 @@ struct pictureslot {
 };
 
 const pictureslot kSlots[4] = {
-    {"Height bitmap", "Select height bitmap", "Heightbox", 4, 5,
-     zo_groundgenerator_getbitmapheight, zo_groundgenerator_setbitmapheight,
-     &ptr_tgroundgenerator->height},
+    {"Height bitmap", "Select height bitmap", "Heightbox", 4, 5, zo_groundgenerator_getbitmapheight,
+     zo_groundgenerator_setbitmapheight, &ptr_tgroundgenerator->height},
     {"Ground bitmap", "Select ground bitmap", "Groundbox", 41, 5,
      zo_groundgenerator_getbitmapground, zo_groundgenerator_setbitmapground,
      &ptr_tgroundgenerator->ground},
@@ -134,14 +133,14 @@ int32_t zo_groundgenerator_launch()
     zo_winbox_windowcreatelineressource(w, "Line1", "", 1, 71, 155, 0);
     zo_winbox_windowcreateblackboxressource(w, "Heightceilingbox", "", 79, 5, 32, 32, 0);
     zo_winbox_windowcreateblackboxressource(w, "Groundceilingbox", "", 117, 5, 32, 32, 0);
-    zo_winbox_windowcreatebuttonressource(w, "Height ceiling", "Height ceiling", nullptr, 91, 42,
-                                          0, 0, 0);
-    zo_winbox_windowcreatebuttonressource(w, "Ground ceiling", "Ground ceiling", nullptr, 91, 55,
-                                          0, 0, 0);
+    zo_winbox_windowcreatebuttonressource(w, "Height ceiling", "Height ceiling", nullptr, 91, 42, 0,
+                                          0, 0);
+    zo_winbox_windowcreatebuttonressource(w, "Ground ceiling", "Ground ceiling", nullptr, 91, 55, 0,
+                                          0, 0);
     zo_winbox_windowcreatecheckboxressource(w, "Lightning", "Lightning", 112, 74,
                                             ZO_GROUNDGENERATOR_LIGHTS, 0, flag, 0);
-    zo_winbox_windowcreatecheckboxressource(w, "World", "World", 2, 75, ZO_GROUNDGENERATOR_WORLD,
-                                            0, flag, 0);
+    zo_winbox_windowcreatecheckboxressource(w, "World", "World", 2, 75, ZO_GROUNDGENERATOR_WORLD, 0,
+                                            flag, 0);
 
     thumbnail thumbs[4];
     int32_t px = 0, py = 0;

@@ -60,6 +60,11 @@ grep -q "1 objects, 6 faces, 1 materials" out.txt || { echo "FAILED: summary"; c
 [ -e outside/stolen.scn ] && echo "FAILED: the source's target escaped the folders"
 grep -q "target outside the folders" err.txt || echo "FAILED: no warning for the refused target"
 
+# the world file is one WRLD chunk whose stored size is the file's
+[ "$(head -c 4 user/m/cube.wld)" = "WRLD" ] || echo "FAILED: cube.wld is not a world file"
+stored=$(od -An -t u4 -j 4 -N 4 user/m/cube.wld | tr -d ' ')
+[ "$stored" = "$(wc -c < user/m/cube.wld | tr -d ' ')" ] || echo "FAILED: cube.wld size $stored"
+
 # 2. the written files reload: a text scene merging the written scene converts
 printf 'owy_start()\nscene()\nscene_mergescene("cube.scn")\nowy_end()\n' > user/m/merge.owy
 run --scn=m/merged.scn m/merge.owy

@@ -119,6 +119,13 @@ TEST_F(OwyTest, KeywordsArgumentsAndLineRules)
          "owy_start()\n#scene_scale(1)\n;scene_scale(2)\n// scene_scale(3)\n\n"
          "scene_scales(4)\nscene_scale(8) # trailing\n",
          [](zo_timporter3d *x) { EXPECT_EQ(x->setting[ZO_IMPORTER3D_SCALE], 8); }},
+        {"integers with a fraction are cut, hexadecimal and binary read",
+         "owy_start()\nscene_scale(300.7)\nscene_morphspeed(0x20)\nscene_cameraspeed(0b101)\n",
+         [](zo_timporter3d *x) {
+             EXPECT_EQ(x->setting[ZO_IMPORTER3D_SCALE], 300);
+             EXPECT_EQ(x->setting[ZO_IMPORTER3D_MORPHSPEED], 32);
+             EXPECT_EQ(x->setting[ZO_IMPORTER3D_CAMERASPEED], 5);
+         }},
         {"a second start line keeps the builder", "owy_start()\nscene_scale(12)\nowy_start()\n",
          [](zo_timporter3d *x) { EXPECT_EQ(x->setting[ZO_IMPORTER3D_SCALE], 12); }},
         {"missing arguments read as empty",

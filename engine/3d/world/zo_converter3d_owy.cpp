@@ -2,7 +2,6 @@
 // of the importer builder; and the writer that turns any scene back into such a file.
 #include "engine/3d/world/zo_converter3d.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>

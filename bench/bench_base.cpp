@@ -111,7 +111,7 @@ void BM_zo_baseload(benchmark::State &state)
     zo_filememory_uninstall("load.wld");
     done(state, f);
 }
-BENCHMARK(BM_zo_baseload)->Name("baseload/zo")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_zo_baseload)->Name("baseload/zo/level")->Unit(benchmark::kMillisecond);
 
 // The world alone: its user chunk is copied as bytes, no base is made.
 void BM_zo_worldshare(benchmark::State &state)
@@ -147,7 +147,7 @@ void BM_read_levelfile(benchmark::State &state)
     zo_filememory_uninstall("read.wld");
     done(state, f);
 }
-BENCHMARK(BM_read_levelfile)->Name("baseload/peer/plainread")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_read_levelfile)->Name("baseload/peer/level")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

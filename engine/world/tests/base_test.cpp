@@ -459,6 +459,51 @@ TEST_F(BaseTest, ActorsOfMissingModelsAreDroppedOnReading)
     zo_base_free(base);
 }
 
+TEST_F(BaseTest, MissingEntriesLeaveEmptySlotsThatWalkersSkip)
+{
+    // a path and an event box chunk as their own writers make them
+    zo_tpath *path = zo_path_new();
+    zo_path_setname(path, "route");
+    zo_filechunck_savefile("p.tmp", path,
+                           [](void *x, int32_t f) { return zo_path_savechunck((zo_tpath *)x, f); });
+    zo_path_free(path);
+    zo_teventbox *box = zo_eventbox_new();
+    zo_eventbox_setname(box, "gate");
+    zo_filechunck_savefile("e.tmp", box, [](void *x, int32_t f) {
+        return zo_eventbox_savechunck((zo_teventbox *)x, f);
+    });
+    zo_eventbox_free(box);
+    // each table counts two entries but holds one
+    writeworld(
+        "holes.wld",
+        chunk("BASE", join({chunk("VERS", ints({6400})),
+                            chunk("PT3D", join({ints({2}), written("p.tmp"), ints({0, 0})})),
+                            chunk("EVTB", join({ints({2}), written("e.tmp"), ints({0, 0})}))})));
+    zo_tbase *base = zo_base_load("holes.wld");
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(zo_base_getnbpath(base), 2);
+    EXPECT_EQ(zo_base_getindexedpath(base, 1), nullptr);
+    EXPECT_EQ(zo_base_getnamedpath(base, "nothing"), nullptr);
+    ASSERT_EQ(zo_base_getnbeventbox(base), 2);
+    EXPECT_EQ(zo_base_getindexedeventbox(base, 1), nullptr);
+    EXPECT_NE(zo_base_getnamedeventbox(base, "GATE"), nullptr);
+
+    zo_tbase *other = zo_base_new();
+    zo_base_merge(other, base);
+    EXPECT_EQ(zo_base_getnbpath(other), 1);
+    EXPECT_EQ(zo_base_getnbeventbox(other), 1);
+    zo_base_copypath(base, 1); // an empty slot is not copied
+    EXPECT_EQ(zo_base_getnbpath(base), 2);
+    ASSERT_EQ(zo_base_save(base, "filled.wld"), 0);
+    zo_tbase *back = zo_base_load("filled.wld");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(zo_base_getnbpath(back), 1) << "empty slots are not written";
+    EXPECT_EQ(zo_base_getnbeventbox(back), 1);
+    zo_base_free(back);
+    zo_base_free(other);
+    zo_base_free(base);
+}
+
 TEST_F(BaseTest, CheckNamesAndDropsActors)
 {
     zo_tbase *base = zo_base_new();

@@ -3,9 +3,6 @@
 #include "engine/data/zo_str.h"
 
 #include "engine/data/zo_str_units.h"
-#include "engine/kernel/zo_dsp.h"
-
-#include <cstring>
 
 namespace u = zo_strunit;
 
@@ -63,37 +60,9 @@ uint32_t zo_str_getcrc(const char *text)
 {
     return u::crc(text, false);
 }
-// Eight bytes with their letters A-Z lowered, other bytes as they are.
-static inline uint64_t str_lower8(uint64_t x)
-{
-    const uint64_t high = 0x8080808080808080ull;
-    uint64_t low7 = x & ~high;
-    uint64_t atleasta = low7 + 0x3f3f3f3f3f3f3f3full; // high bit set from 'A' (0x41) up
-    uint64_t abovez = low7 + 0x2525252525252525ull;   // high bit set from 0x5b up
-    uint64_t upper = atleasta & ~abovez & ~x & high;
-    return x | upper >> 2;
-}
-
 uint32_t zo_str_getcrccase(const char *text)
 {
-    // A text an engine string can hold is lowered eight bytes at a time into a copy,
-    // whose CRC the kernel takes by blocks; a longer one goes byte by byte.
-    if (!text)
-        return 0;
-    size_t n = strnlen(text, ZO_STR_SIZE);
-    if (n == ZO_STR_SIZE)
-        return u::crc(text, true);
-    char lowered[ZO_STR_SIZE];
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        memcpy(&x, text + i, 8);
-        x = str_lower8(x);
-        memcpy(lowered + i, &x, 8);
-    }
-    for (; i < n; i++)
-        lowered[i] = (char)u::fold((uint8_t)text[i]);
-    return zo_dsp_getcrc(lowered, (int32_t)n);
+    return u::crc(text, true);
 }
 
 int32_t zo_str_find(const char *text, const char *pattern)

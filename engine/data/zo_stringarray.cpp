@@ -85,13 +85,17 @@ static int32_t sa_appendtext(zo_tstringarray *t, const char *text)
     return offset;
 }
 
-// zo_str_getcrccase of a text shorter than an engine string; false for a text of
-// ZO_STR_SIZE - 1 characters or more.
+// zo_str_getcrccase of a text shorter than an engine string, taken in the pass that
+// measures it; false for a text of ZO_STR_SIZE - 1 characters or more.
 static bool sa_shortcrc(const char *text, int32_t *crc)
 {
-    if (strnlen(text, ZO_STR_SIZE - 1) == ZO_STR_SIZE - 1)
-        return false;
-    *crc = (int32_t)zo_str_getcrccase(text);
+    uint32_t r = 0;
+    for (int32_t n = 0; text[n]; n++) {
+        if (n == ZO_STR_SIZE - 1)
+            return false;
+        r = (r >> 8) ^ zo_sys_crctable[(r ^ (uint32_t)sa_fold((uint8_t)text[n])) & 255];
+    }
+    *crc = (int32_t)r;
     return true;
 }
 

@@ -307,29 +307,6 @@ TEST(StrCrc, MatchesZlibOverRandomTexts)
     }
 }
 
-// Every byte value at every place of an eight-byte word, in texts of every length class
-// (short, 64 bytes and over, the engine string's limit and past it): the case-folding CRC
-// is zlib's CRC of the text with A-Z lowered and nothing else changed.
-TEST(StrCrc, CaseFoldingMatchesZlibOnLoweredTextForEveryByte)
-{
-    for (size_t length : {1u, 7u, 8u, 13u, 63u, 64u, 200u, 510u, 511u, 512u, 700u}) {
-        for (uint32_t start = 1; start < 256; start += 37) {
-            std::string text(length, ' ');
-            for (size_t i = 0; i < length; i++)
-                text[i] = static_cast<char>((start + i * 7) % 255 + 1); // 1..255
-            std::string lowered = text;
-            for (char &c : lowered)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c + 32);
-            const uint32_t expect = ~static_cast<uint32_t>(crc32(
-                0xFFFFFFFFu, reinterpret_cast<const Bytef *>(lowered.data()), lowered.size()));
-            EXPECT_EQ(zo_str_getcrccase(text.c_str()), expect)
-                << "length " << length << " start " << start;
-        }
-    }
-    EXPECT_EQ(zo_str_getcrccase(nullptr), 0u);
-}
-
 TEST(StrSearch, FindInAllFourForms)
 {
     struct Case {

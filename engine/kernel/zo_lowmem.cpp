@@ -95,28 +95,49 @@ static inline bool lm_sound(const block_t *b)
     return b->crc == lm_crc(b);
 }
 
-#if defined(ZO_DSP_CRCCLMUL)
-// The CRC of 64 bytes that are 0 but for the 8 at offset (in the first two lanes):
-// one product places them at the end of the lane fold, the reduction does the rest.
-template <size_t offset> ZO_DSP_CRCTARGET static inline uint32_t lm_crcchangeclmul(uint64_t change)
+// The CRC of 64 bytes that are 0 but for the 8 at offset (a link of the first two lanes),
+// by table: the check value is linear in the header's bytes, so each byte of the change
+// adds the CRC of that byte followed by the zeros up to the end of the checked bytes.
+// Tables for the first 24 bytes, whose links change alone (last, next, lastmem).
+static constexpr size_t lm_linkbytes = 24;
+struct lm_linktables {
+    uint32_t t[lm_linkbytes][256]; // t[p][v]: byte v at position p, zeros after it
+};
+static constexpr lm_linktables lm_makelinktables()
 {
-    __m128i x = _mm_cvtsi64_si128((long long)change);
-    __m128i k = offset < 16 ? zo_dsp_crck384() : zo_dsp_crck256();
-    return zo_dsp_crcreduce(_mm_clmulepi64_si128(x, k, offset % 16 ? 0x10 : 0x00));
+    // r[v]: the register after byte v from 0, then advanced over one zero byte per
+    // position further from the end
+    lm_linktables c{};
+    uint32_t r[256] = {};
+    uint32_t first[256] = {};
+    for (uint32_t v = 0; v < 256; v++) {
+        uint32_t x = v;
+        for (int k = 0; k < 8; k++)
+            x = (x & 1) ? (x >> 1) ^ 0xEDB88320u : x >> 1;
+        first[v] = r[v] = x;
+    }
+    for (size_t zeros = 0; zeros < lm_crcbytes; zeros++) {
+        size_t p = lm_crcbytes - 1 - zeros;
+        if (p < lm_linkbytes)
+            for (uint32_t v = 0; v < 256; v++)
+                c.t[p][v] = r[v];
+        for (uint32_t v = 0; v < 256; v++)
+            r[v] = (r[v] >> 8) ^ first[r[v] & 255];
+    }
+    return c;
 }
-#endif
+static constexpr lm_linktables lm_links = lm_makelinktables();
 
 template <size_t offset> static inline uint32_t lm_crcchange(uint64_t change)
 {
-#if defined(ZO_DSP_CRCCLMUL)
-    if (lm_useclmul())
-        return lm_crcchangeclmul<offset>(change);
-#endif
-    // leading zero bytes leave a register of 0 as it is
-    static const uint8_t zeros[lm_crcbytes] = {};
-    uint8_t bytes[8]; // the change as the field's bytes lie in memory
-    memcpy(bytes, &change, 8);
-    return zo_dsp_crctable(zo_dsp_crctable(0, bytes, 8), zeros, lm_crcbytes - offset - 8);
+    static_assert(offset % 8 == 0 && offset + 8 <= lm_linkbytes, "a link with its tables");
+    const uint32_t(*t)[256] = lm_links.t + offset;
+    // four independent pairs, joined as a tree
+    uint32_t a = t[0][change & 255] ^ t[1][(change >> 8) & 255];
+    uint32_t b = t[2][(change >> 16) & 255] ^ t[3][(change >> 24) & 255];
+    uint32_t c = t[4][(change >> 32) & 255] ^ t[5][(change >> 40) & 255];
+    uint32_t d = t[6][(change >> 48) & 255] ^ t[7][change >> 56];
+    return (a ^ b) ^ (c ^ d);
 }
 
 // The headers one operation rewrites beyond a link, sealed once each when it ends

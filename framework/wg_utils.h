@@ -7,6 +7,7 @@
 
 #include "framework/wg_vector.h"
 
+struct zo_tactor;
 struct zo_tbase;
 struct zo_tfield;
 class WGCamera;
@@ -73,6 +74,10 @@ public:
     // A picture loaded from a file through a memory file, or null; never a message.
     // Pictures taken from a game world's base come with the base.
     static zo_bitmap *LoadBitmap(const char *path);
+    // With a base the file is never read: the base's picture of the path's short name
+    // (file name without folder and extension), else an 8 x 8 placeholder of that name
+    // added to the base, its material's compression set. Without a base, the file.
+    static zo_bitmap *LoadBitmap(const char *path, zo_tbase *base, int compression);
 
     // The string's characters as UTF-16 units, owned by the handle's last holder.
     static WEUnicodeTextPtr CreateUnicodeFromString(const WEString &text);
@@ -137,6 +142,8 @@ public:
     // mini-game's base; on contact out gets the stopped end point and the answer is
     // true. Without a mini-game or base, or without contact, out is left alone.
     static bool FindGround(zo_vector3d start, zo_vector3d end, zo_vector3d &out);
+    // The actor drawn at a uniform scale through its custom matrix (made when missing).
+    static void Scale3DObject(zo_tactor *actor, float factor);
     // A flat textured square (side size) around centre, turned by (a1, a2, a3) in the
     // Y, Z, X order when one is not 0, drawn with the world's material in render mode 18.
     static void RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre, float size,

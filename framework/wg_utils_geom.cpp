@@ -4,7 +4,9 @@
 
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_render.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_screen.h"
+#include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
@@ -231,6 +233,16 @@ bool WGUtils::FindGround(zo_vector3d start, zo_vector3d end, zo_vector3d &out)
         return false;
     out = end;
     return true;
+}
+
+void WGUtils::Scale3DObject(zo_tactor *actor, float factor)
+{
+    if (!actor)
+        return;
+    if (!zo_actor_getcustommatrix(actor))
+        zo_actor_insertcustommatrix(actor);
+    if (zo_teng3dmatrix *m = zo_actor_getcustommatrix(actor))
+        zo_eng3d::setmatrixscale(m, factor, factor, factor);
 }
 
 void WGUtils::RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre, float size,

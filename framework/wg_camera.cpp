@@ -7,6 +7,7 @@
 #include "engine/classes/zo_eng3d.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/world/zo_base.h"
+#include "framework/wg_pendingbase.h"
 #include "framework/wg_app.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_minigame.h"

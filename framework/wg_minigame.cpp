@@ -4,6 +4,7 @@
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/world/zo_base.h"
+#include "framework/wg_pendingbase.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_effect.h"
 #include "framework/wg_entity.h"

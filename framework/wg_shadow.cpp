@@ -5,6 +5,7 @@
 
 #include "engine/classes/zo_eng3d.h"
 #include "engine/world/zo_base.h"
+#include "framework/wg_pendingbase.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"

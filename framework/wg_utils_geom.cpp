@@ -8,6 +8,7 @@
 #include "engine/classes/zo_screen.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
+#include "framework/wg_pendingbase.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"

@@ -5,7 +5,8 @@
 
 #include "engine/classes/zo_eng3d.h"
 #include "engine/world/zo_base.h"
-#include "framework/wg_pendingbase.h"
+#include "engine/world/zo_base_collision.h"
+#include "engine/world/zo_base_run.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
@@ -54,8 +55,8 @@ void WGShadowManager::RenderShadow(zo_tbase &base, zo_vector3d position, float s
         p.y = position.y + probeDistance;
         float nx = 0.0f, ny = 0.0f, nz = 0.0f;
         if (g_pMiniGame && g_pMiniGame->mBase)
-            zo_base_testcol3dcylinder(g_pMiniGame->mBase, k_probemask, position.x, position.y,
-                                      position.z, k_proberadius, &p.x, &p.y, &p.z, &nx, &ny, &nz,
+            zo_base_testcol3dcylinder(g_pMiniGame->mBase, k_probemask, &p.x, &p.y, &p.z, &nx, &ny,
+                                      &nz, position.x, position.y, position.z, k_proberadius,
                                       k_probeflags);
         a1 = WGUtils::ANG_PI_2 + zo_eng3d::getarccos(nz);
         a3 = WGUtils::ANG_PI_2 + zo_eng3d::getarccos(nx);

@@ -8,7 +8,8 @@
 #include "engine/classes/zo_screen.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
-#include "framework/wg_pendingbase.h"
+#include "engine/world/zo_base_collision.h"
+#include "engine/world/zo_base_run.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
@@ -229,8 +230,8 @@ bool WGUtils::FindGround(zo_vector3d start, zo_vector3d end, zo_vector3d &out)
     if (!g_pMiniGame || !g_pMiniGame->mBase)
         return false;
     float nx, ny, nz;
-    if (!zo_base_testcol3dcylinder(g_pMiniGame->mBase, 2, start.x, start.y, start.z, 1.0f,
-                                   &end.x, &end.y, &end.z, &nx, &ny, &nz, 1))
+    if (!zo_base_testcol3dcylinder(g_pMiniGame->mBase, 2, &end.x, &end.y, &end.z, &nx, &ny, &nz,
+                                   start.x, start.y, start.z, 1.0f, 1))
         return false;
     out = end;
     return true;

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/world/zo_base.h"
+#include "engine/world/zo_base_run.h"
 #include "framework/tests/draw_fixture.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
@@ -19,6 +22,8 @@ class Draw3DTest : public DrawTest
 protected:
     zo_tbase *base = nullptr;
     zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    // the 3D core's loaded materials, as a running world hands them over
+    zo_tmaterial3d materials[3] = {};
 
     void SetUp() override
     {
@@ -26,13 +31,19 @@ protected:
         base = zo_base_new();
         ASSERT_NE(base, nullptr);
         zo_base_setcamerapos(base, 0.0f, -100.0f, 0.0f);
-        zo_render_camera(0.0f, -100.0f, 0.0f, &identity);
+        ptr_teng3d->material = materials;
+        ptr_teng3d->nbmaterial = 3;
+        // the world's camera matrix, which a running base keeps from its angles: with
+        // the identity the camera looks along +z
+        *zo_world3d_getmatrix(zo_base_getworld3d(base)) = identity;
     }
 
     void TearDown() override
     {
         if (base)
             zo_base_free(base);
+        ptr_teng3d->material = nullptr;
+        ptr_teng3d->nbmaterial = 0;
         DrawTest::TearDown();
     }
 
@@ -62,13 +73,14 @@ protected:
 
 TEST_F(Draw3DTest, FlatDecalCornersAndMapping)
 {
-    WGUtils::RenderPlanarGroundDecal(*base, {10, 0, -400}, 100.0f, 0, {16, 32}, {64, 48}, 90, 1,
+    WGUtils::RenderPlanarGroundDecal(*base, {10, 0, 400}, 100.0f, 2, {16, 32}, {64, 48}, 90, 1,
                                      2, 3, 0, 0, 0);
     const std::vector<Layer> layers = frame();
     ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].material, &materials[2]);
     EXPECT_EQ(layers[0].alpha, 90);
     EXPECT_EQ(layers[0].mode, 18);
-    expectCorners(layers[0], {{-40, 0, -450}, {60, 0, -450}, {60, 0, -350}, {-40, 0, -350}},
+    expectCorners(layers[0], {{-40, 0, 350}, {60, 0, 350}, {60, 0, 450}, {-40, 0, 450}},
                   "flat");
     const float map[4][2] = {{16 + 64, 32}, {16, 32}, {16, 32 + 48}, {16 + 64, 32 + 48}};
     for (int i = 0; i < 4; i++) {
@@ -79,13 +91,14 @@ TEST_F(Draw3DTest, FlatDecalCornersAndMapping)
 
 TEST_F(Draw3DTest, TurnedDecalStandsUp)
 {
-    // a quarter turn about x stands the square up, facing the camera
-    WGUtils::RenderPlanarGroundDecal(*base, {0, -100, -400}, 100.0f, 0, {0, 0}, {256, 256}, 255,
+    // a quarter turn about x (the engine's matrix: z goes to -y) stands the square up,
+    // facing the camera
+    WGUtils::RenderPlanarGroundDecal(*base, {0, -100, 400}, 100.0f, 0, {0, 0}, {256, 256}, 255,
                                      255, 255, 255, 2048, 0, 0);
     const std::vector<Layer> layers = frame();
     ASSERT_EQ(layers.size(), 1u);
     expectCorners(layers[0],
-                  {{-50, -50, -400}, {50, -50, -400}, {50, -150, -400}, {-50, -150, -400}},
+                  {{-50, -150, 400}, {50, -150, 400}, {50, -50, 400}, {-50, -50, 400}},
                   "turned");
 }
 
@@ -97,12 +110,12 @@ TEST_F(Draw3DTest, DebugLineRibbon)
         std::vector<zo_vector3d> corners;
     };
     const Case cases[] = {
-        // horizontal along x: the side is d x up = (0, 0, -1)
-        {"along x", {-50, 0, -400}, {50, 0, -400},
-         {{-50, 0, -398}, {-50, 0, -402}, {50, 0, -402}, {50, 0, -398}}},
-        // nearly vertical: the side is d x +z = (-1, 0, 0) for d = (0, 1, 0)
-        {"vertical", {0, -50, -400}, {0, 50, -400},
-         {{2, -50, -400}, {-2, -50, -400}, {-2, 50, -400}, {2, 50, -400}}},
+        // horizontal along x: the side is d x up = (0, 0, -1), o = (0, 0, -2)
+        {"along x", {-50, 0, 400}, {50, 0, 400},
+         {{-50, 0, 402}, {-50, 0, 398}, {50, 0, 398}, {50, 0, 402}}},
+        // nearly vertical: the side is d x +z = (1, 0, 0) for d = (0, 1, 0)
+        {"vertical", {0, -50, 400}, {0, 50, 400},
+         {{-2, -50, 400}, {2, -50, 400}, {2, 50, 400}, {-2, 50, 400}}},
     };
     for (const Case &c : cases) {
         WGUtils::DrawLine(*base, c.from, c.to, 2.0f, 10, 20, 30);
@@ -110,6 +123,7 @@ TEST_F(Draw3DTest, DebugLineRibbon)
         ASSERT_EQ(layers.size(), 1u) << c.what;
         EXPECT_EQ(layers[0].alpha, 200);
         EXPECT_EQ(layers[0].mode, 2);
+        EXPECT_EQ(layers[0].material, &materials[0]);
         expectCorners(layers[0], c.corners, c.what);
     }
 }
@@ -117,29 +131,29 @@ TEST_F(Draw3DTest, DebugLineRibbon)
 TEST_F(Draw3DTest, SlantedLineIsNarrowerAndEqualPointsDrawADegenerateRibbon)
 {
     // d = (0.6, 0.8, 0): |d.up| = 0.8 is not above 0.9, side = d x up = (0, 0, -0.6)
-    WGUtils::DrawLine(*base, {0, 0, -400}, {60, 80, -400}, 10.0f, 1, 1, 1);
+    WGUtils::DrawLine(*base, {0, 0, 400}, {60, 80, 400}, 10.0f, 1, 1, 1);
     const std::vector<Layer> layers = frame();
     ASSERT_EQ(layers.size(), 1u);
     const float s = 10.0f * 0.6f;
-    expectCorners(layers[0], {{0, 0, -400 + s}, {0, 0, -400 - s}, {60, 80, -400 - s},
-                              {60, 80, -400 + s}},
+    expectCorners(layers[0], {{0, 0, 400 + s}, {0, 0, 400 - s}, {60, 80, 400 - s},
+                              {60, 80, 400 + s}},
                   "slanted");
-    WGUtils::DrawLine(*base, {5, 5, -400}, {5, 5, -400}, 2.0f, 1, 1, 1);
+    WGUtils::DrawLine(*base, {5, 5, 400}, {5, 5, 400}, 2.0f, 1, 1, 1);
     frame(); // nothing to show, nothing to fail
 }
 
 TEST_F(Draw3DTest, BoundingBoxEdgesColoursAndOrder)
 {
-    WGUtils::DrawBoundingBox({0, 0, -500}, {10, 20, -470}); // no game: nothing
+    WGUtils::DrawBoundingBox({0, 0, 470}, {10, 20, 500}); // no game: nothing
     EXPECT_TRUE(frame().empty());
     WGMiniGame *game = new WGMiniGame;
     game->mBase = base;
-    WGUtils::DrawBoundingBox({-30, -20, -500}, {30, 20, -470});
+    WGUtils::DrawBoundingBox({-30, -20, 470}, {30, 20, 500});
     game->mBase = nullptr; // the fixture frees it
     delete game;
     const std::vector<Layer> layers = frame();
     ASSERT_EQ(layers.size(), 12u);
-    const float x0 = -30, x1 = 30, y0 = -20, y1 = 20, z0 = -500, z1 = -470;
+    const float x0 = -30, x1 = 30, y0 = -20, y1 = 20, z0 = 470, z1 = 500;
     const zo_vector3d p[8] = {{x0, y0, z0}, {x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0},
                               {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}};
     const struct {

@@ -8,9 +8,11 @@
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/world/zo_base.h"
+#include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_base_run.h"
 #include "framework/tests/draw_fixture.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_shadow.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
 
@@ -177,4 +179,114 @@ TEST_F(Draw3DTest, BoundingBoxEdgesColoursAndOrder)
         EXPECT_NEAR((l.vertex[2][0] + l.vertex[3][0]) / 2, to.x, 0.2f) << "edge " << i;
         EXPECT_NEAR((l.vertex[2][1] + l.vertex[3][1]) / 2, to.y, 0.2f) << "edge " << i;
     }
+}
+
+namespace
+{
+
+class ShadowTest : public Draw3DTest
+{
+protected:
+    WGMiniGame *game = nullptr;
+
+    void SetUp() override
+    {
+        Draw3DTest::SetUp();
+        addDiscFile("sets/shadow.cfg", "SpriteCount(\"1\")\nTextureSize(\"256\")\n"
+                                       "TextureName(\"shadows\")\nSpriteName0(\"ShadowSprite\")\n"
+                                       "Sprite0(\"16,32,64,48\")\n");
+        char path[] = "sets/shadow.cfg";
+        ASSERT_NE(WGSpriteSetManager::getinstance()->LoadSpriteSet(path, nullptr), nullptr);
+        game = new WGMiniGame;
+        game->mBase = base;
+    }
+
+    void TearDown() override
+    {
+        game->mBase = nullptr; // the fixture frees it
+        delete game;
+        Draw3DTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(ShadowTest, LoadTakesTheSpriteRectangle)
+{
+    WGShadowManager &shadows = game->mShadowManager;
+    EXPECT_EQ(shadows.Load(nullptr), 0);
+    EXPECT_EQ(shadows.mSprite, nullptr);
+    EXPECT_EQ(shadows.Load("Elsewhere"), 1) << "a missing sprite still answers 1";
+    EXPECT_EQ(shadows.mSprite, nullptr);
+    shadows.RenderShadow(*base, {0, 0, 400}, 100, WGShadowManager::eAtPosition, 0, 0);
+    EXPECT_TRUE(frame().empty()) << "no sprite, no shadow";
+    EXPECT_EQ(shadows.Load(""), 1);
+    EXPECT_STREQ(shadows.mSpriteName.getstrbuffer(), "ShadowSprite");
+    ASSERT_NE(shadows.mSprite, nullptr);
+    EXPECT_EQ(shadows.mTextureOrigin.x, 16.0f);
+    EXPECT_EQ(shadows.mTextureOrigin.y, 32.0f);
+    EXPECT_EQ(shadows.mTextureExtent.x, 64.0f);
+    EXPECT_EQ(shadows.mTextureExtent.y, 48.0f);
+}
+
+TEST_F(ShadowTest, FadeAndGrowthWithTheHeightAboveTheGround)
+{
+    WGShadowManager &shadows = game->mShadowManager;
+    shadows.Load("");
+    struct Case {
+        const char *what;
+        WGShadowManager::_eProjectionMode mode;
+        float ground;
+        int32_t alpha;
+        float y, half;
+    };
+    const Case cases[] = {
+        {"at the position", WGShadowManager::eAtPosition, 150, 255, -1, 50},
+        {"150 below", WGShadowManager::eAtGroundHeight, 150, 127, 149, 100},
+        {"150 above", WGShadowManager::eAtGroundHeight, -150, 127, -151, 100},
+        {"300 below", WGShadowManager::eAtGroundHeight, 300, 0, 299, 150},
+        {"450 below", WGShadowManager::eAtGroundHeight, 450, 0, 449, 150},
+        {"on the position's height", WGShadowManager::eAtGroundHeight, 0, 255, -1, 50},
+    };
+    for (const Case &c : cases) {
+        // far enough for the largest square to stay on the screen
+        shadows.RenderShadow(*base, {0, 0, 1500}, 100, c.mode, c.ground, 1000);
+        const std::vector<Layer> layers = frame();
+        ASSERT_EQ(layers.size(), 1u) << c.what;
+        EXPECT_EQ(layers[0].alpha, c.alpha) << c.what;
+        EXPECT_EQ(layers[0].mode, 18) << c.what;
+        const float h = c.half;
+        expectCorners(layers[0], {{-h, c.y, 1500 - h}, {h, c.y, 1500 - h}, {h, c.y, 1500 + h},
+                                  {-h, c.y, 1500 + h}},
+                      c.what);
+        EXPECT_NEAR(mapU(layers[0].vertex[0]), 16 + 64, 0.01f) << c.what;
+        EXPECT_NEAR(mapV(layers[0].vertex[2]), 32 + 48, 0.01f) << c.what;
+    }
+}
+
+TEST_F(ShadowTest, ProbeFindsTheGroundBelow)
+{
+    WGShadowManager &shadows = game->mShadowManager;
+    shadows.Load("");
+    // nothing below within the probe: the shadow lies at its end, faded out
+    shadows.RenderShadow(*base, {0, 0, 3000}, 100, WGShadowManager::eProbeGround, 0, 1000);
+    std::vector<Layer> layers = frame();
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].alpha, 0);
+
+    // a solid floor whose top is at y = 190
+    zo_teventbox *floor = zo_eventbox_new();
+    ASSERT_NE(floor, nullptr);
+    zo_eventbox_settype(floor, ZO_EVENTBOX_BOX);
+    zo_eventbox_setpos(floor, 0, 200, 3000);
+    zo_eventbox_setsize(floor, 500, 10, 500);
+    zo_eventbox_setcollisionid(floor, 1);
+    zo_eventbox_enable(floor);
+    zo_base_inserteventbox(base, floor);
+    shadows.RenderShadow(*base, {0, 0, 3000}, 100, WGShadowManager::eProbeGround, 0, 1000);
+    layers = frame();
+    ASSERT_EQ(layers.size(), 1u);
+    // about 190 below: fade 0.63, alpha near 255 x 0.37
+    EXPECT_GE(layers[0].alpha, 90);
+    EXPECT_LE(layers[0].alpha, 96);
 }

@@ -1,6 +1,7 @@
 // WGEntity: configuration, shared models, the actor, animations and their callbacks.
 #include "framework/wg_entity.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -88,6 +89,13 @@ zo_string wiimodelpath(const char *path)
 int32_t frameof(int32_t counter, uint32_t speed)
 {
     return (int32_t)(((int64_t)counter * (int64_t)speed) / 65536);
+}
+
+// The smallest counter that shows frame: a truncated 65536 x frame / speed falls just
+// short of it whenever the speed does not divide 65536, showing the frame before.
+int32_t counterof(double frame, uint32_t speed)
+{
+    return (int32_t)std::ceil(65536.0 * frame / (double)speed);
 }
 
 } // namespace
@@ -501,16 +509,18 @@ void WGEntity::SetTimeFactor(float factor)
     zo_tskin *skin = Skin();
     if (!mActor || !skin)
         return;
-    SetSkinSpeed();
     zo_tscn3d *first = zo_skin_getscn3d(skin, 0);
+    const uint32_t before = first ? zo_scn3d_getquaternspeed(first) : 0;
+    SetSkinSpeed();
     const uint32_t speed = first ? zo_scn3d_getquaternspeed(first) : 0;
     // a stopped clock shows the same frame whatever the counter: nothing to recompute
-    if (speed == 0)
+    if (before == 0 || speed == 0)
         return;
-    const int32_t frame = frameof(zo_actor_getanimcount(mActor), speed);
+    // the frame shown at the old speed, shown again at the new one
+    const int32_t frame = frameof(zo_actor_getanimcount(mActor), before);
     const int32_t offset = frame - zo_skin_getanimstart(skin, zo_actor_getcurrentanim(mActor));
     const int32_t start = mCurrentAnim >= 0 ? zo_skin_getanimstart(skin, mCurrentAnim) : 0;
-    zo_actor_setanimcount(mActor, (int32_t)(65536LL * (start + offset) / speed));
+    zo_actor_setanimcount(mActor, counterof(start + offset, speed));
 }
 
 float WGEntity::GetAnimProgress()
@@ -538,7 +548,7 @@ void WGEntity::SetAnimFrame(const char *name, float frame)
         return;
     const float target = frame + (float)zo_skin_getanimstart(skin, zo_skin_getnamedanim(skin, name));
     zo_actor_resetanimcount(mActor);
-    zo_actor_setanimcount(mActor, (int32_t)(65536.0f * target / (float)speed));
+    zo_actor_setanimcount(mActor, counterof(target, speed));
 }
 
 zo_tobj3d *WGEntity::GetObjectFromModel(const char *name)

@@ -15,6 +15,7 @@
 #include "framework/wg_app.h"
 #include "framework/wg_effect.h"
 #include "framework/wg_minigame.h"
+#include "platform/sdk/sdk.h"
 
 namespace
 {
@@ -252,4 +253,27 @@ TEST_F(EffectTest, ActiveObjectsAreUpdatedRenderedAndDeleted)
     fx->DeleteAllEffects();
     EXPECT_EQ(deleted, 65);
     EXPECT_EQ(fx->mNbObjects, 0);
+}
+
+TEST_F(EffectTest, TheApplicationsFrameRunsTheEffects)
+{
+    addField("Fx/every.fld", {{"nbparticle", "2"}});
+    // the frame step of the 60 Hz format, measured by the driver
+    zo_sys_forcetimer(0.0f);
+    sdk_settvformat(5);
+    startFrames(17);
+    WGApp *app = new WGApp(WGApp::WithoutStartUp());
+    WGEffectManager *fx = WGEffectManager::getinstance();
+    FxData *every = fx->LoadParticle("Fx/every.fld");
+    ASSERT_NE(every, nullptr);
+    fx->StartEffect(every, 1000.0f, {0, 0, 0});
+    for (int frame = 1; frame <= 3; frame++) {
+        flush();
+        app->Update();
+        EXPECT_EQ(every->mLife, 1000.0f - 170.0f * (float)frame) << "frame " << frame;
+        EXPECT_EQ(launched(), 2 * frame);
+    }
+    app->AfterGameUninstall();
+    EXPECT_EQ(WGEffectManager::getexistinginstance(), nullptr);
+    delete app;
 }

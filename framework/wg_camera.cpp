@@ -170,11 +170,10 @@ int32_t WGCameraPath::ComputeStep(float time)
 // Camera
 
 WGCamera::ConstraintDesc::ConstraintDesc()
-    : mPosClamp(), mPosMin(), mPosMax(), mMinDistance(0.0f), mMaxDistance(0.0f),
-      mPosSpeed(10.0f), mPosMaxSpeed(20.0f), mPosMoveMode(2), mPosDistForMaxSpeed(100.0f),
-      mAngClamp(), mAngMin(), mAngMax(), mAngSpeed(0), mAngMaxSpeed(0), mAngMoveMode(0),
-      mAngDistForMaxSpeed(0), mDistanceConstraint(0), mDesiredAngles(), mPosSnapDistance(1.0f),
-      mAngSnapDistance(0)
+    : mPosClamp(), mPosMin(), mPosMax(), mMinDistance(0.0f), mMaxDistance(0.0f), mPosSpeed(10.0f),
+      mPosMaxSpeed(20.0f), mPosMoveMode(2), mPosDistForMaxSpeed(100.0f), mAngClamp(), mAngMin(),
+      mAngMax(), mAngSpeed(0), mAngMaxSpeed(0), mAngMoveMode(0), mAngDistForMaxSpeed(0),
+      mDistanceConstraint(0), mDesiredAngles(), mPosSnapDistance(1.0f), mAngSnapDistance(0)
 {
 }
 
@@ -427,7 +426,8 @@ void WGCamera::UpdateConstraint()
             if (len <= c.mPosSnapDistance) {
                 mPosition = c.mDesiredPosition;
             } else {
-                float v = c.mPosSpeed + (c.mPosMaxSpeed - c.mPosSpeed) * len / c.mPosDistForMaxSpeed;
+                float v =
+                    c.mPosSpeed + (c.mPosMaxSpeed - c.mPosSpeed) * len / c.mPosDistForMaxSpeed;
                 if (v > c.mPosMaxSpeed)
                     v = c.mPosMaxSpeed;
                 mPosition = mPosition + scaled(d, v * ft / len);
@@ -469,7 +469,8 @@ void WGCamera::UpdateConstraint()
                 if (c.mAngDistForMaxSpeed != 0)
                     w = c.mAngSpeed + num / c.mAngDistForMaxSpeed;
                 else // no distance given: any difference asks for the full speed
-                    w = num > 0 ? c.mAngMaxSpeed : (num < 0 ? -(int64_t)c.mAngMaxSpeed : c.mAngSpeed);
+                    w = num > 0 ? c.mAngMaxSpeed
+                                : (num < 0 ? -(int64_t)c.mAngMaxSpeed : c.mAngSpeed);
                 const int64_t max = c.mAngMaxSpeed;
                 w = w > max ? max : (w < -max ? -max : w);
                 moved[i] += (int32_t)((float)w * ft);
@@ -477,15 +478,15 @@ void WGCamera::UpdateConstraint()
         }
     }
     for (int32_t i = 0; i < 3; i++)
-        c.mDesiredAngles[i] = clampaxis(c.mAngClamp[i], c.mDesiredAngles[i], moved[i], c.mAngMin[i],
-                                        c.mAngMax[i]);
+        c.mDesiredAngles[i] =
+            clampaxis(c.mAngClamp[i], c.mDesiredAngles[i], moved[i], c.mAngMin[i], c.mAngMax[i]);
     for (int32_t i = 0; i < 3; i++)
         mAngles[i] = moved[i];
 }
 
 void WGCamera::UpdateFixedRailCamera(zo_vector3d railPoint, WGEntity *first, WGEntity *second,
-                                     float minDistance, float maxDistance,
-                                     float fieldOfViewDegrees, float heightOffset, bool lookAt)
+                                     float minDistance, float maxDistance, float fieldOfViewDegrees,
+                                     float heightOffset, bool lookAt)
 {
     if (!first && !second)
         return;

@@ -75,7 +75,7 @@ public:
 
     // Parameters and goals of the constrained mode (4).
     struct ConstraintDesc {
-        int32_t mPosClamp[3];   // per axis: 0 none, 1 stay, 2 max, 3 min, 4 both
+        int32_t mPosClamp[3]; // per axis: 0 none, 1 stay, 2 max, 3 min, 4 both
         float mPosMin[3], mPosMax[3];
         float mMinDistance, mMaxDistance; // carried, not applied
         float mPosSpeed, mPosMaxSpeed;

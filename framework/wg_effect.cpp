@@ -30,9 +30,9 @@ struct FlagKey {
     int32_t bit;
 };
 const FlagKey k_flagkeys[] = {
-    {"collision", 1},     {"gravity", 2},        {"randomdirection", 4}, {"randomang", 8},
-    {"randomscale", 16},  {"randomvector", 32},  {"randomrotation", 64}, {"lockangx", 128},
-    {"lockangy", 256},    {"logangz", 512},
+    {"collision", 1},    {"gravity", 2},       {"randomdirection", 4}, {"randomang", 8},
+    {"randomscale", 16}, {"randomvector", 32}, {"randomrotation", 64}, {"lockangx", 128},
+    {"lockangy", 256},   {"logangz", 512},
 };
 
 float frametime()
@@ -182,7 +182,8 @@ void WGEffectManager::EmitParticle(FxData *effect)
         lifecount = k_defaultlifecount;
     const char *render = WGUtils::GetStringFromField(f, "render");
 
-    zo_particle_setinstance(nullptr, materialindex(base, WGUtils::GetStringFromField(f, "material")),
+    zo_particle_setinstance(nullptr,
+                            materialindex(base, WGUtils::GetStringFromField(f, "material")),
                             zo_baseed_getrendershortnameindex(render ? render : ""), 0.0f, 0.0f,
                             getf(f, "sizemap", 0), getf(f, "size", 0));
     zo_particle_setflag(flags, lifecount, getf(f, "maxspeed", 0));
@@ -191,15 +192,13 @@ void WGEffectManager::EmitParticle(FxData *effect)
     zo_particle_setemitersize(getf(f, "emitersize", 0), getf(f, "emitersize", 1),
                               getf(f, "emitersize", 2));
     zo_particle_setvector(getf(f, "vector", 0), getf(f, "vector", 1), getf(f, "vector", 2));
-    zo_particle_setrotation(getf(f, "rotation", 0), getf(f, "rotation", 1),
-                            getf(f, "rotation", 2));
+    zo_particle_setrotation(getf(f, "rotation", 0), getf(f, "rotation", 1), getf(f, "rotation", 2));
     zo_particle_setglobalcolor(geti(f, "globalcolor", 1), geti(f, "globalcolor", 2),
                                geti(f, "globalcolor", 3));
     zo_particle_setstartcolor(geti(f, "startcolortime", 0), geti(f, "startcolortime", 1));
     zo_particle_setcolor(getf(f, "startcolor", 0), getf(f, "startcolor", 1),
-                         getf(f, "startcolor", 2), getf(f, "startcolor", 3),
-                         getf(f, "endcolor", 0), getf(f, "endcolor", 1), getf(f, "endcolor", 2),
-                         getf(f, "endcolor", 3));
+                         getf(f, "startcolor", 2), getf(f, "startcolor", 3), getf(f, "endcolor", 0),
+                         getf(f, "endcolor", 1), getf(f, "endcolor", 2), getf(f, "endcolor", 3));
     zo_particle_setscale(getf(f, "startscale", 0), getf(f, "endscale", 0));
     zo_particle_setgravity(getf(f, "gravityspeed", 0), getf(f, "gravityfactor", 1) / 1000.0f,
                            getf(f, "gravityground", 2));

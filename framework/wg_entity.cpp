@@ -219,8 +219,8 @@ WGEntity::WGEntity(const char *configPath, const char *, int index)
         if (zo_tskin *skin = zo_model_getskin(mModel))
             for (int32_t i = 0; i < k_nbscenes; i++)
                 if (zo_tscn3d *scene = zo_skin_getscn3d(skin, i))
-                    zo_scn3d_addambient(scene, g_pMiniGame->mAmbientRed,
-                                        g_pMiniGame->mAmbientGreen, g_pMiniGame->mAmbientBlue);
+                    zo_scn3d_addambient(scene, g_pMiniGame->mAmbientRed, g_pMiniGame->mAmbientGreen,
+                                        g_pMiniGame->mAmbientBlue);
         if (void *cell = m_pModelArray->insertcellend())
             *static_cast<modelInstance **>(cell) = instance;
     } else {
@@ -453,8 +453,7 @@ void WGEntity::PlayAnim(const char *name, bool loop, bool blend)
     char *text = const_cast<char *>(name);
     if (mCurrentCallback && mCurrentCallback->mBegin)
         mCurrentCallback->mBegin(this, text, mCurrentCallback->mBeginData);
-    if (zo_skin_getanimsize(skin, mCurrentAnim) == 1 && mCurrentCallback &&
-        mCurrentCallback->mEnd)
+    if (zo_skin_getanimsize(skin, mCurrentAnim) == 1 && mCurrentCallback && mCurrentCallback->mEnd)
         mCurrentCallback->mEnd(this, text, mCurrentCallback->mEndData);
 }
 
@@ -546,7 +545,8 @@ void WGEntity::SetAnimFrame(const char *name, float frame)
     const uint32_t speed = zo_scn3d_getquaternspeed(first);
     if (speed == 0)
         return;
-    const float target = frame + (float)zo_skin_getanimstart(skin, zo_skin_getnamedanim(skin, name));
+    const float target =
+        frame + (float)zo_skin_getanimstart(skin, zo_skin_getnamedanim(skin, name));
     zo_actor_resetanimcount(mActor);
     zo_actor_setanimcount(mActor, counterof(target, speed));
 }

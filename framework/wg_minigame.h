@@ -21,7 +21,7 @@ class WGMiniGame
 public:
     static constexpr char source[] = "wg_minigame.h";
 
-    zo_tbase *mBase;   // the level, not freed here: its creator frees it
+    zo_tbase *mBase; // the level, not freed here: its creator frees it
     zo_string mDirectory;
     zo_vector3d mCameraPosition; // handed to the base every frame; the camera writes it
     int32_t mCameraAngles[3];

@@ -24,10 +24,7 @@ const int32_t k_probeflags = -1;
 
 } // namespace
 
-WGShadowManager::WGShadowManager()
-    : mSprite(nullptr), mRed(255), mGreen(255), mBlue(255)
-{
-}
+WGShadowManager::WGShadowManager() : mSprite(nullptr), mRed(255), mGreen(255), mBlue(255) {}
 
 int WGShadowManager::Load(const char *spriteName)
 {
@@ -43,8 +40,7 @@ int WGShadowManager::Load(const char *spriteName)
 }
 
 void WGShadowManager::RenderShadow(zo_tbase &base, zo_vector3d position, float size,
-                                   _eProjectionMode mode, float groundHeight,
-                                   float probeDistance)
+                                   _eProjectionMode mode, float groundHeight, float probeDistance)
 {
     if (!mSprite)
         return;
@@ -69,10 +65,8 @@ void WGShadowManager::RenderShadow(zo_tbase &base, zo_vector3d position, float s
             fade = 1.0f;
     }
     p.y -= 1.0f;
-    const int material =
-        g_pMiniGame ? g_pMiniGame->GetMaterialIndex(mSprite->GetTextureName()) : 0;
-    WGUtils::RenderPlanarGroundDecal(base, p, size * (1.0f + 2.0f * fade), material,
-                                     mTextureOrigin, mTextureExtent,
-                                     (int)(255.0f * (1.0f - fade)), mRed, mGreen, mBlue, a1, 0,
-                                     a3);
+    const int material = g_pMiniGame ? g_pMiniGame->GetMaterialIndex(mSprite->GetTextureName()) : 0;
+    WGUtils::RenderPlanarGroundDecal(base, p, size * (1.0f + 2.0f * fade), material, mTextureOrigin,
+                                     mTextureExtent, (int)(255.0f * (1.0f - fade)), mRed, mGreen,
+                                     mBlue, a1, 0, a3);
 }

@@ -15,7 +15,7 @@ class WGShadowManager
 {
 public:
     enum _eProjectionMode {
-        eAtPosition = 0,    // at the position's height, opaque
+        eAtPosition = 0,     // at the position's height, opaque
         eAtGroundHeight = 1, // at the caller's ground height, fading with the gap
         eProbeGround = 2,    // on what a downward probe hits, tilted by its normal
     };

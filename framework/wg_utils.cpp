@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/3d/scene/zo_material3d.h"
 #include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
@@ -11,12 +12,11 @@
 #include "engine/classes/zo_screen.h"
 #include "engine/classes/zo_string.h"
 #include "engine/classes/zo_sys.h"
-#include "engine/3d/scene/zo_material3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
+#include "engine/data/zo_texteditor.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/world/zo_base.h"
-#include "engine/data/zo_texteditor.h"
 #include "framework/we_string.h"
 #include "framework/wg_app.h"
 #include "framework/wg_soundmanager.h"

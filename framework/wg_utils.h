@@ -148,8 +148,8 @@ public:
     // Y, Z, X order when one is not 0, drawn with the world's material in render mode 18.
     static void RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre, float size,
                                         int material, const zo_vector2d &mapOrigin,
-                                        const zo_vector2d &mapExtent, int alpha, int red,
-                                        int green, int blue, int a1, int a2, int a3);
+                                        const zo_vector2d &mapExtent, int alpha, int red, int green,
+                                        int blue, int a1, int a2, int a3);
     // A flat ribbon of half-width w from one point to another, alpha 200, render mode 2.
     static void DrawLine(const zo_tbase &base, const zo_vector3d &from, const zo_vector3d &to,
                          float w, int red, int green, int blue);

@@ -2,9 +2,9 @@
 // ray, world-to-screen projection, the ground probe, ground decals and debug lines.
 #include <cmath>
 
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_render.h"
-#include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_screen.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
@@ -249,8 +249,8 @@ void WGUtils::Scale3DObject(zo_tactor *actor, float factor)
 
 void WGUtils::RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre, float size,
                                       int material, const zo_vector2d &mapOrigin,
-                                      const zo_vector2d &mapExtent, int alpha, int red,
-                                      int green, int blue, int a1, int a2, int a3)
+                                      const zo_vector2d &mapExtent, int alpha, int red, int green,
+                                      int blue, int a1, int a2, int a3)
 {
     const float h = size / 2.0f;
     zo_vector3d corner[4] = {{-h, 0.0f, -h}, {h, 0.0f, -h}, {h, 0.0f, h}, {-h, 0.0f, h}};
@@ -301,9 +301,8 @@ void WGUtils::DrawBoundingBox(const zo_vector3d &min, const zo_vector3d &max)
     if (!g_pMiniGame || !g_pMiniGame->mBase)
         return;
     const zo_vector3d p[8] = {
-        {min.x, min.y, min.z}, {min.x, min.y, max.z}, {max.x, min.y, max.z},
-        {max.x, min.y, min.z}, {min.x, max.y, min.z}, {min.x, max.y, max.z},
-        {max.x, max.y, max.z}, {max.x, max.y, min.z},
+        {min.x, min.y, min.z}, {min.x, min.y, max.z}, {max.x, min.y, max.z}, {max.x, min.y, min.z},
+        {min.x, max.y, min.z}, {min.x, max.y, max.z}, {max.x, max.y, max.z}, {max.x, max.y, min.z},
     };
     // (from, to, red, green, blue): the four at min.y, the four at max.y, the verticals
     static const int32_t k_edges[12][5] = {

@@ -43,10 +43,7 @@ protected:
         DrawTest::TearDown();
     }
 
-    void baseAngles(int32_t *a) const
-    {
-        zo_base_getcameraang(game->mBase, &a[0], &a[1], &a[2]);
-    }
+    void baseAngles(int32_t *a) const { zo_base_getcameraang(game->mBase, &a[0], &a[1], &a[2]); }
     zo_vector3d basePosition() const
     {
         zo_vector3d p;
@@ -245,9 +242,9 @@ TEST_F(CameraTest, ConstrainedPositionClamps)
     };
     // the y axis moves from 5 toward 100 in one jump
     const Case cases[] = {
-        {0, 0, 50, 100}, {1, 0, 50, 5}, {2, 0, 50, 50}, {3, 200, 300, 200},
-        {4, 0, 50, 50},  {4, 120, 150, 120},
-        {4, 120, 60, 120}, // minimum above maximum: the maximum first, then the minimum
+        {0, 0, 50, 100}, {1, 0, 50, 5},      {2, 0, 50, 50},    {3, 200, 300, 200},
+        {4, 0, 50, 50},  {4, 120, 150, 120}, {4, 120, 60, 120}, // minimum above maximum: the
+                                                                // maximum first, then the minimum
     };
     for (const Case &c : cases) {
         camera->mMode = 4;

@@ -8,8 +8,8 @@
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/world/zo_base.h"
-#include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_base_run.h"
+#include "engine/world/zo_eventbox.h"
 #include "framework/tests/draw_fixture.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_shadow.h"
@@ -54,8 +54,7 @@ protected:
     {
         const zo_trenderdirect *r = ptr_trenderdirect;
         float x = p.x, y = p.y, z = p.z;
-        zo_eng3d_projectpointtocamera2d(&r->matrix, r->camerax, r->cameray, r->cameraz, &x, &y,
-                                        &z);
+        zo_eng3d_projectpointtocamera2d(&r->matrix, r->camerax, r->cameray, r->cameraz, &x, &y, &z);
         return {x, y};
     }
 
@@ -75,15 +74,14 @@ protected:
 
 TEST_F(Draw3DTest, FlatDecalCornersAndMapping)
 {
-    WGUtils::RenderPlanarGroundDecal(*base, {10, 0, 400}, 100.0f, 2, {16, 32}, {64, 48}, 90, 1,
-                                     2, 3, 0, 0, 0);
+    WGUtils::RenderPlanarGroundDecal(*base, {10, 0, 400}, 100.0f, 2, {16, 32}, {64, 48}, 90, 1, 2,
+                                     3, 0, 0, 0);
     const std::vector<Layer> layers = frame();
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0].material, &materials[2]);
     EXPECT_EQ(layers[0].alpha, 90);
     EXPECT_EQ(layers[0].mode, 18);
-    expectCorners(layers[0], {{-40, 0, 350}, {60, 0, 350}, {60, 0, 450}, {-40, 0, 450}},
-                  "flat");
+    expectCorners(layers[0], {{-40, 0, 350}, {60, 0, 350}, {60, 0, 450}, {-40, 0, 450}}, "flat");
     const float map[4][2] = {{16 + 64, 32}, {16, 32}, {16, 32 + 48}, {16 + 64, 32 + 48}};
     for (int i = 0; i < 4; i++) {
         EXPECT_NEAR(mapU(layers[0].vertex[i]), map[i][0], 0.01f) << "corner " << i;
@@ -95,12 +93,11 @@ TEST_F(Draw3DTest, TurnedDecalStandsUp)
 {
     // a quarter turn about x (the engine's matrix: z goes to -y) stands the square up,
     // facing the camera
-    WGUtils::RenderPlanarGroundDecal(*base, {0, -100, 400}, 100.0f, 0, {0, 0}, {256, 256}, 255,
-                                     255, 255, 255, 2048, 0, 0);
+    WGUtils::RenderPlanarGroundDecal(*base, {0, -100, 400}, 100.0f, 0, {0, 0}, {256, 256}, 255, 255,
+                                     255, 255, 2048, 0, 0);
     const std::vector<Layer> layers = frame();
     ASSERT_EQ(layers.size(), 1u);
-    expectCorners(layers[0],
-                  {{-50, -150, 400}, {50, -150, 400}, {50, -50, 400}, {-50, -50, 400}},
+    expectCorners(layers[0], {{-50, -150, 400}, {50, -150, 400}, {50, -50, 400}, {-50, -50, 400}},
                   "turned");
 }
 
@@ -113,10 +110,14 @@ TEST_F(Draw3DTest, DebugLineRibbon)
     };
     const Case cases[] = {
         // horizontal along x: the side is d x up = (0, 0, -1), o = (0, 0, -2)
-        {"along x", {-50, 0, 400}, {50, 0, 400},
+        {"along x",
+         {-50, 0, 400},
+         {50, 0, 400},
          {{-50, 0, 402}, {-50, 0, 398}, {50, 0, 398}, {50, 0, 402}}},
         // nearly vertical: the side is d x +z = (1, 0, 0) for d = (0, 1, 0)
-        {"vertical", {0, -50, 400}, {0, 50, 400},
+        {"vertical",
+         {0, -50, 400},
+         {0, 50, 400},
          {{-2, -50, 400}, {2, -50, 400}, {2, 50, 400}, {-2, 50, 400}}},
     };
     for (const Case &c : cases) {
@@ -137,8 +138,8 @@ TEST_F(Draw3DTest, SlantedLineIsNarrowerAndEqualPointsDrawADegenerateRibbon)
     const std::vector<Layer> layers = frame();
     ASSERT_EQ(layers.size(), 1u);
     const float s = 10.0f * 0.6f;
-    expectCorners(layers[0], {{0, 0, 400 + s}, {0, 0, 400 - s}, {60, 80, 400 - s},
-                              {60, 80, 400 + s}},
+    expectCorners(layers[0],
+                  {{0, 0, 400 + s}, {0, 0, 400 - s}, {60, 80, 400 - s}, {60, 80, 400 + s}},
                   "slanted");
     WGUtils::DrawLine(*base, {5, 5, 400}, {5, 5, 400}, 2.0f, 1, 1, 1);
     frame(); // nothing to show, nothing to fail
@@ -256,9 +257,10 @@ TEST_F(ShadowTest, FadeAndGrowthWithTheHeightAboveTheGround)
         EXPECT_EQ(layers[0].alpha, c.alpha) << c.what;
         EXPECT_EQ(layers[0].mode, 18) << c.what;
         const float h = c.half;
-        expectCorners(layers[0], {{-h, c.y, 1500 - h}, {h, c.y, 1500 - h}, {h, c.y, 1500 + h},
-                                  {-h, c.y, 1500 + h}},
-                      c.what);
+        expectCorners(
+            layers[0],
+            {{-h, c.y, 1500 - h}, {h, c.y, 1500 - h}, {h, c.y, 1500 + h}, {-h, c.y, 1500 + h}},
+            c.what);
         EXPECT_NEAR(mapU(layers[0].vertex[0]), 16 + 64, 0.01f) << c.what;
         EXPECT_NEAR(mapV(layers[0].vertex[2]), 32 + 48, 0.01f) << c.what;
     }

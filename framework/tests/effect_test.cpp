@@ -59,10 +59,7 @@ protected:
                                       zotest::readFile(driver.platform().userFile("made.fld")));
     }
 
-    static int32_t launched()
-    {
-        return zo_xarray_getnbcell(g_pMiniGame->mBase->particle);
-    }
+    static int32_t launched() { return zo_xarray_getnbcell(g_pMiniGame->mBase->particle); }
 };
 
 } // namespace
@@ -167,9 +164,9 @@ TEST_F(EffectTest, FlagRulesAndDefaults)
         const char *key, *value;
         int32_t flag;
     } cases[] = {
-        {"collision", "1", 1},      {"collision", "2", 0},    {"collision", "-1", 0},
-        {"gravity", "-4", 2},       {"randomdirection", "1", 4}, {"randomscale", "9", 16},
-        {"randomvector", "1", 32},  {"randomrotation", "1", 64}, {"lockangx", "1", 128},
+        {"collision", "1", 1},     {"collision", "2", 0},       {"collision", "-1", 0},
+        {"gravity", "-4", 2},      {"randomdirection", "1", 4}, {"randomscale", "9", 16},
+        {"randomvector", "1", 32}, {"randomrotation", "1", 64}, {"lockangx", "1", 128},
         {"lockangz", "1", 0}, // the key read is "logangz"
     };
     WGEffectManager *fx = WGEffectManager::getinstance();

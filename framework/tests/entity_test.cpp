@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_run.h"
-#include "engine/3d/scene/zo_material3d.h"
-#include "engine/3d/world/zo_world3d.h"
 #include "framework/tests/draw_fixture.h"
-#include "framework/wg_sprite.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_sprite.h"
 #include "platform/wii/zo_lowdriver.h"
 
 namespace
@@ -71,7 +71,8 @@ protected:
         DrawTest::SetUp();
         zo_sys_forcetimer(16.0f);
         writeModel();
-        addDiscFile("config/dog.cfg", "Name(\"Dog\")\nModel(\"models/dog.mdl\")\nCollisions(\"1\")\n");
+        addDiscFile("config/dog.cfg",
+                    "Name(\"Dog\")\nModel(\"models/dog.mdl\")\nCollisions(\"1\")\n");
         game = new WGMiniGame;
         game->mBase = zo_base_new();
         ASSERT_NE(game->mBase, nullptr);

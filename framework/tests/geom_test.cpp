@@ -29,8 +29,8 @@ TEST(GeometryAngles, SmallestAngleLiesInMinus4095To4096)
     const struct {
         int from, to, want;
     } cases[] = {
-        {100, 8000, -292}, {0, 4096, 4096},   {4096, 0, 4096},        {0, 4097, -4095},
-        {8000, 100, 292},  {0, 16389, 5},     {0, -8192 * 3 - 1, -1}, {5, 5, 0},
+        {100, 8000, -292}, {0, 4096, 4096},        {4096, 0, 4096},        {0, 4097, -4095},
+        {8000, 100, 292},  {0, 16389, 5},          {0, -8192 * 3 - 1, -1}, {5, 5, 0},
         {-8192, 8192, 0},  {INT_MIN, INT_MAX, -1},
     };
     for (const auto &c : cases)
@@ -45,7 +45,7 @@ TEST(GeometryAngles, YawAndPitchFromDirections)
         float a, b;
         int yaw, pitch;
     } cases[] = {
-        {0.0f, -1.0f, 0, -4096}, // -z
+        {0.0f, -1.0f, 0, -4096},   // -z
         {1.0f, 0.0f, 2048, -2048}, // +x
         {0.0f, 1.0f, 4096, 0},     // +z
         {-1.0f, 0.0f, 6144, 2048}, // -x
@@ -223,7 +223,7 @@ TEST_F(GeometryProjection, APointOnThePointerRayShowsNearThePointer)
         zo_vector2d screen;
         int ax, ay, az;
     } cases[] = {
-        {{200, 90}, 0, 0, 0}, {{40, 210}, 0, 0, 0}, {{170, 60}, 0, 1000, 0},
+        {{200, 90}, 0, 0, 0},       {{40, 210}, 0, 0, 0},        {{170, 60}, 0, 1000, 0},
         {{100, 150}, 300, -700, 0}, {{128, 128}, -500, 3000, 0},
     };
     for (const auto &c : cases) {

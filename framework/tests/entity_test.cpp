@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
@@ -24,6 +25,7 @@
 #include "framework/tests/draw_fixture.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_utils.h"
 #include "framework/wg_sprite.h"
 #include "platform/wii/zo_lowdriver.h"
 
@@ -282,6 +284,21 @@ TEST_F(EntityTest, InitActorPlacesTheActorAndUpdateFollowsTheEntity)
     EXPECT_NEAR(w.z, 0.0f, 1e-5f);
     dog->SetVisible(false);
     EXPECT_EQ(zo_actor_getdisplaystate(actor), 0);
+
+    // scaling gives the actor a custom matrix, a uniform scale
+    EXPECT_EQ(zo_actor_getcustommatrix(actor), nullptr);
+    WGUtils::Scale3DObject(actor, 2.5f);
+    zo_teng3dmatrix *m = zo_actor_getcustommatrix(actor);
+    ASSERT_NE(m, nullptr);
+    for (int32_t i = 0; i < 9; i++)
+        EXPECT_EQ(zo_eng3d_matrixgetcell(m, i), i % 4 == 0 ? 2.5f : 0.0f) << "cell " << i;
+    WGUtils::Scale3DObject(actor, 0.5f); // the same matrix again
+    EXPECT_EQ(zo_actor_getcustommatrix(actor), m);
+    EXPECT_EQ(zo_eng3d_matrixgetcell(m, 4), 0.5f);
+    WGUtils::Scale3DObject(nullptr, 2.0f);
+    // deleting an actor from a base leaves its custom matrix (only freeing the whole
+    // base frees it), so the test hands it back itself
+    zo_actor_deletecustommatrix(actor);
 }
 
 TEST_F(EntityTest, ProgressStopAndTimeFactor)

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/world/zo_base.h"
+#include "engine/world/zo_eventbox.h"
 #include "framework/tests/draw_fixture.h"
 #include "framework/tests/framework_fixture.h"
 #include "framework/wg_camera.h"
@@ -252,4 +254,28 @@ TEST_F(FrameworkTest, FindGroundWithoutAGameLeavesTheOutput)
     EXPECT_EQ(out.x, 7.0f);
     EXPECT_EQ(out.y, 8.0f);
     EXPECT_EQ(out.z, 9.0f);
+}
+
+TEST_F(FrameworkTest, FindGroundStopsOnTheGameCollisions)
+{
+    WGMiniGame *game = new WGMiniGame;
+    game->mBase = zo_base_new();
+    ASSERT_NE(game->mBase, nullptr);
+    // a solid box whose top is at y = 190, met by the probe's collision mask 2
+    zo_teventbox *floor = zo_eventbox_new();
+    zo_eventbox_settype(floor, ZO_EVENTBOX_BOX);
+    zo_eventbox_setpos(floor, 0, 200, 0);
+    zo_eventbox_setsize(floor, 500, 10, 500);
+    zo_eventbox_setcollisionid(floor, 2);
+    zo_eventbox_enable(floor);
+    zo_base_inserteventbox(game->mBase, floor);
+    zo_vector3d out(7, 8, 9);
+    EXPECT_FALSE(WGUtils::FindGround({0, 0, 0}, {0, 150, 0}, out)) << "short of the floor";
+    EXPECT_EQ(out.y, 8.0f);
+    ASSERT_TRUE(WGUtils::FindGround({0, 0, 0}, {0, 1000, 0}, out));
+    EXPECT_EQ(out.x, 0.0f);
+    EXPECT_NEAR(out.y, 190.0f, 1.5f) << "stopped on the top face";
+    zo_eventbox_setcollisionid(floor, 1); // another mask: not ground for the probe
+    EXPECT_FALSE(WGUtils::FindGround({0, 0, 0}, {0, 1000, 0}, out));
+    delete game;
 }

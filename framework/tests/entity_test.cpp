@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
@@ -25,8 +25,8 @@
 #include "framework/tests/draw_fixture.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_minigame.h"
-#include "framework/wg_utils.h"
 #include "framework/wg_sprite.h"
+#include "framework/wg_utils.h"
 #include "platform/wii/zo_lowdriver.h"
 
 namespace
@@ -273,7 +273,16 @@ TEST_F(EntityTest, InitActorPlacesTheActorAndUpdateFollowsTheEntity)
     EXPECT_EQ(dog->GetPosition().z, 30.0f);
     dog->mPosition = {5, 6, 7};
     dog->mAngles[1] = 2048;
-    dog->Update();
+    // the game's update hands its camera record to the base and updates its entities
+    game->mCameraAngles[2] = 99;
+    game->Update();
+    float cx, cy, cz;
+    zo_base_getcamerapos(game->mBase, &cx, &cy, &cz);
+    EXPECT_EQ(cy, -100.0f);
+    EXPECT_EQ(cz, 1000.0f);
+    int32_t cax, cay, caz;
+    zo_base_getcameraang(game->mBase, &cax, &cay, &caz);
+    EXPECT_EQ(caz, 99);
     EXPECT_EQ(dog->GetPosition().x, 5.0f);
     int32_t ax, ay, az;
     zo_actor_getang(actor, &ax, &ay, &az);

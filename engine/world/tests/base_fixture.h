@@ -144,9 +144,9 @@ protected:
         zo_tstringarray *names = ptr_tvubcontainer->variablename;
         for (int32_t i = 0; i < zo_stringarray_getnbstring(names); i++) {
             const std::string n = zo_stringarray_getstring(names, i);
-            if (n == name || (n.size() > name.size() + 2 &&
-                              n.compare(n.size() - name.size() - 2, std::string::npos,
-                                        "::" + name) == 0))
+            if (n == name ||
+                (n.size() > name.size() + 2 &&
+                 n.compare(n.size() - name.size() - 2, std::string::npos, "::" + name) == 0))
                 return &ptr_tvubcontainer->variables[i];
         }
         ADD_FAILURE() << "no variable " << name;
@@ -169,6 +169,12 @@ protected:
         zo_base_startmanage(b);
         zo_base_endmanage(b);
         return zo_base_flush(b);
+    }
+
+    // Whether the console showed the text (an assertion shows it inside its report).
+    static bool reported(const std::string &text)
+    {
+        return zotest::consoleText().find(text) != std::string::npos;
     }
 
     static int32_t immediatelights(zo_tbase *b)

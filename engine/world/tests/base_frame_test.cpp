@@ -22,8 +22,8 @@ struct Trace {
     {
         const auto &log = recorder->log();
         for (; logged < log.size(); logged++)
-            if (log[logged].op == "render3dstartdisplay" || log[logged].op == "render3denddisplay" ||
-                log[logged].op == "render3dscreenflush")
+            if (log[logged].op == "render3dstartdisplay" ||
+                log[logged].op == "render3denddisplay" || log[logged].op == "render3dscreenflush")
                 steps.push_back(log[logged].op);
         steps.push_back(hook);
     }
@@ -97,7 +97,10 @@ TEST_F(BaseFrameTest, HookSlotsSeeTheStepsOfOneFrameInOrder)
     addactor(base, "seen", 0, 0, 0, -300);
     hooks();
     zo_base_install(base);
+    frame(base); // visibility follows the sectors the last frame drew
     Trace &t = Trace::get();
+    t = Trace();
+    t.recorder = recorder.get();
     t.logged = recorder->log().size();
     frame(base);
     const std::vector<std::string> expected = {

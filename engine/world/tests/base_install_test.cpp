@@ -106,15 +106,15 @@ TEST_F(BaseRunTest, FrameStepsInTheWrongStateAreReportedAndStillRun)
     for (const Case &c : cases) {
         zotest::consoleLines().clear();
         c.step(base);
-        EXPECT_TRUE(zotest::consoleSaw(c.report)) << c.what;
+        EXPECT_TRUE(reported(c.report)) << c.what;
     }
     zo_base_install(base);
     zotest::consoleLines().clear();
     zo_base_endmanage(base);
-    EXPECT_TRUE(zotest::consoleSaw("Error, base is not managing!"));
+    EXPECT_TRUE(reported("Error, base is not managing!"));
     zo_base_startmanage(base);
     zo_base_startmanage(base);
-    EXPECT_TRUE(zotest::consoleSaw("Error, base is allready managing!"));
+    EXPECT_TRUE(reported("Error, base is allready managing!"));
     zo_base_endmanage(base);
     zo_base_flush(base);
 
@@ -122,7 +122,7 @@ TEST_F(BaseRunTest, FrameStepsInTheWrongStateAreReportedAndStillRun)
     zo_tbase *other = newbase();
     zotest::consoleLines().clear();
     zo_base_install(other);
-    EXPECT_TRUE(zotest::consoleSaw("Error, base is allready installed!"));
+    EXPECT_TRUE(reported("Error, base is allready installed!"));
     EXPECT_EQ(main_tbase, other);
     zo_base_uninstall(other);
     main_tbase = base; // the first is still installed: the fixture takes it down
@@ -306,11 +306,8 @@ TEST_F(BaseRunTest, ModelScenesGetTheirFlagsFromTheCapabilityAndTheModel)
         int32_t expected;
     };
     const Case cases[] = {
-        {1, 0, 0x03},
-        {1, ZO_MODEL_DYNAMICGEOM, 0x0F},
-        {1, ZO_MODEL_NOSTATICGEOM, 0x07},
-        {0, 0, 0x07},
-        {0, ZO_MODEL_DYNAMICGEOM, 0x0F},
+        {1, 0, 0x03}, {1, ZO_MODEL_DYNAMICGEOM, 0x0F}, {1, ZO_MODEL_NOSTATICGEOM, 0x07},
+        {0, 0, 0x07}, {0, ZO_MODEL_DYNAMICGEOM, 0x0F},
     };
     for (const Case &c : cases) {
         recorder->setCapability(5, c.capability);

@@ -4,6 +4,7 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/world/tests/base_fixture.h"
+#include "engine/world/zo_eventbox.h"
 
 namespace
 {
@@ -153,6 +154,8 @@ TEST_F(BaseRunTest, InstallPassesRunEachLabelWhileItAsksForMore)
 
     // restart: stop, reload, start; no preinstall, the world and skins stay installed
     const int32_t materials = zo_world3d_getnbmaterial3d(base->world);
+    const int32_t skins = zo_xarray_getnbcell(base->world->skin);
+    ASSERT_GT(skins, 0);
     zo_base_restart(base);
     EXPECT_EQ(zo_base_isinstalled(base), 1);
     EXPECT_EQ(vint("installruns"), 3) << "the reloaded classes start from their own values";
@@ -160,6 +163,7 @@ TEST_F(BaseRunTest, InstallPassesRunEachLabelWhileItAsksForMore)
     EXPECT_TRUE(base->world->flags & ZO_WORLD3D_INSTALLED);
     EXPECT_TRUE(base->world->flags & ZO_WORLD3D_MATERIALINSTALLED);
     EXPECT_EQ(zo_world3d_getnbmaterial3d(base->world), materials);
+    EXPECT_EQ(zo_xarray_getnbcell(base->world->skin), skins) << "the skins stay installed";
     EXPECT_EQ(main_tbase, base);
     EXPECT_EQ(frame(base), -1);
 }
@@ -337,4 +341,86 @@ TEST_F(BaseRunTest, LocksSetAndClearTheirFlags)
     EXPECT_EQ(zo_base_isinstalled(nullptr), 0);
     EXPECT_EQ(zo_base_getlock(nullptr), 0);
     EXPECT_EQ(main_tbase, nullptr);
+}
+
+// Shadow entries find their sector and object by name when the base starts; event
+// boxes and lights go back to their first place.
+TEST_F(BaseRunTest, StartResolvesShadowEntriesAndResetsEventBoxesAndLights)
+{
+    zo_tbase *base = newbase();
+    zo_tscn3d *sector = base->world->sector[0].scene;
+    const char *object = sector->obj3d[0].name;
+    struct Case {
+        const char *sectorname;
+        std::string objectname;
+        bool scene;
+        int32_t objectindex;
+    };
+    const Case cases[] = {
+        {"SECTOR_NULL", object, true, 0},
+        {"sector_null", "", true, -1},
+        {"sector_null", "missing", false, -1},
+    };
+    for (const Case &c : cases)
+        zo_base_insertshadow(base, c.sectorname, c.objectname.c_str());
+    zo_base_insertshadow(base, "nowhere", "x");
+    base->shadow[3].objectindex = 42; // an entry whose sector is missing keeps its values
+
+    zo_teventbox *box = zo_eventbox_new();
+    zo_eventbox_setfirstpos(box, 1, 2, -300);
+    zo_eventbox_setpos(box, 9, 9, 9);
+    zo_eventbox_disable(box);
+    zo_base_inserteventbox(base, box);
+    zo_base_insertlight(base, "lamp");
+    zo_light_setfirstpos(&base->light[0], 4, 5, -6);
+    zo_light_setpos(&base->light[0], 0, 0, 0);
+
+    zo_base_install(base);
+    for (int32_t i = 0; i < 3; i++) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.objectname);
+        EXPECT_EQ(base->shadow[i].sectorscn3d != nullptr, c.scene);
+        EXPECT_EQ(base->shadow[i].objectindex, c.objectindex);
+        EXPECT_EQ(base->shadow[i].sectorindex, 0);
+    }
+    EXPECT_EQ(base->shadow[3].objectindex, 42);
+    EXPECT_EQ(base->shadow[3].sectorscn3d, nullptr);
+
+    EXPECT_EQ(zo_eventbox_isenabled(box), 1);
+    EXPECT_EQ(box->posx, 1.0f);
+    EXPECT_EQ(box->posz, -300.0f);
+    EXPECT_EQ(box->currentsector, -1);
+    EXPECT_EQ(base->light[0].posx, 4.0f);
+    EXPECT_EQ(base->light[0].currentsector, -1);
+    frame(base);
+    EXPECT_EQ(box->currentsector, 0) << "start-manage finds the box's sector";
+}
+
+// Projectiles keep a variable snapshot of the largest projectile class.
+TEST_F(BaseRunTest, TheSnapshotListTakesTheLargestProjectileClass)
+{
+    zo_tbase *base = newbase();
+    ASSERT_TRUE(setscripts(base, {"class small\n"
+                                  "dim s1,int\n"
+                                  "label base::classprojectile\n"
+                                  "end 0\n",
+                                  "class large\n"
+                                  "dim l1,int\n"
+                                  "dim l2,int\n"
+                                  "dim l3,float\n"
+                                  "label base::classprojectile\n"
+                                  "end 0\n",
+                                  "class other\n"
+                                  "dim o1,int\n"
+                                  "dim o2,int\n"
+                                  "dim o3,int\n"
+                                  "dim o4,int\n"
+                                  "end 0\n"}));
+    zo_base_install(base);
+    ASSERT_NE(base->clonedvariable, nullptr);
+    zo_tvub *large = zo_vub_getnamedclass("large");
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(zo_xarray_getsize(base->clonedvariable), zo_vub_getsizeclonedvar(large));
+    EXPECT_GT(zo_vub_getsizeclonedvar(zo_vub_getnamedclass("other")),
+              zo_vub_getsizeclonedvar(large));
 }

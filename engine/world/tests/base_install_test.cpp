@@ -4,6 +4,7 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/world/tests/base_fixture.h"
+#include "engine/world/zo_automat.h"
 #include "engine/world/zo_eventbox.h"
 
 namespace
@@ -423,4 +424,31 @@ TEST_F(BaseRunTest, TheSnapshotListTakesTheLargestProjectileClass)
     EXPECT_EQ(zo_xarray_getsize(base->clonedvariable), zo_vub_getsizeclonedvar(large));
     EXPECT_GT(zo_vub_getsizeclonedvar(zo_vub_getnamedclass("other")),
               zo_vub_getsizeclonedvar(large));
+}
+
+// Stopping a base frees what its actors were given while it ran.
+TEST_F(BaseRunTest, StopFreesTheActorsAutomatsMatricesAndSnapshots)
+{
+    zo_tbase *base = newbase();
+    // the classes go with the link: the label leaves its mark on the base
+    ASSERT_TRUE(setscripts(base, {"class hero\n"
+                                  "label uninstall\n"
+                                  "zo_base_setflagquit(zo_base_getinstalledbase(), 9)\n"
+                                  "end 0\n"}));
+    addactor(base, "a", 0, 0, 0, -300, "hero");
+    zo_base_install(base);
+    zo_tactor *a = zo_base_getindexedactor(base, 0);
+    zo_tautomat *automat = zo_automat_new();
+    zo_automat_setptractor(automat, a);
+    ASSERT_EQ(a->automat, automat);
+    zo_actor_insertcustommatrix(a);
+    a->clonedvariable =
+        zo_mem_clearallocdebug(zo_vub_getsizeclonedvar(a->vubclass), __FILE__, __LINE__);
+    zo_base_uninstall(base);
+    EXPECT_EQ(base->quitvalue, 9) << "the actor's uninstall label ran";
+    EXPECT_EQ(a->automat, nullptr);
+    EXPECT_EQ(a->custommatrix, nullptr);
+    EXPECT_EQ(a->clonedvariable, nullptr);
+    EXPECT_EQ(a->vubclass, nullptr);
+    // the fixture's end finds no block left behind
 }

@@ -267,3 +267,36 @@ TEST_F(BaseFrameTest, AFlaggedProjectileIsRemovedInThePassAfterItsLabel)
     frame(base);
     EXPECT_EQ(vint("bulletruns"), 3);
 }
+
+// The kept sound of an actor by the camera's distance: a playing one out of range stops
+// and waits again only when it loops; a waiting one in range starts when a voice plays
+// it (none here: the sound layer is not started, so it keeps waiting).
+TEST_F(BaseFrameTest, AnActorsSoundStopsOutOfRangeAndWaitsAgainOnlyWhenLooping)
+{
+    zo_tbase *base = newbase();
+    addactor(base, "a", 0, 0, 0, -300);
+    zo_base_install(base);
+    zo_tactor *a = zo_base_getindexedactor(base, 0);
+    struct Case {
+        const char *what;
+        int32_t state, flags;
+        float distance;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {"playing, out of range, looping", 2, 0x04, 100.0f, 1},
+        {"playing, out of range, once", 2, 0, 100.0f, 0},
+        {"waiting, in range, no voice", 1, 0x04, 1000.0f, 1},
+        {"waiting, out of range", 1, 0x04, 100.0f, 1},
+        {"none", 0, 0x04, 1000.0f, 0},
+    };
+    for (const Case &c : cases) {
+        a->soundstate = c.state;
+        a->soundflags = c.flags;
+        a->sounddistance = c.distance;
+        a->soundvoice = 3;
+        std::snprintf(a->soundname, sizeof(a->soundname), "bell.snd");
+        frame(base);
+        EXPECT_EQ(a->soundstate, c.after) << c.what;
+    }
+}

@@ -20,6 +20,7 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
+#include "engine/world/zo_automat.h"
 #include "engine/world/zo_base_runintern.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
@@ -250,7 +251,6 @@ static void installmodels(zo_tbase *base)
             if (zo_tscn3d *scene = zo_skin_getscn3d(model->skin, level))
                 scene->flags = sceneflags(model, level, capability);
         zo_skin_install(base->world, model->skin);
-        // the model entry records its own index: zo_model joins here with its index field
     }
 }
 
@@ -478,8 +478,9 @@ void zo_base_stop(zo_tbase *base)
         if (a->clonedvariable)
             zo_mem_deallocdebug(a->clonedvariable, zo_base_runsource, __LINE__);
         a->clonedvariable = nullptr;
-        // zo_physic_free(a->physic) and zo_automat_free(a->automat) join here
+        // zo_physic_free(a->physic) joins here with the simple physics
         a->physic = nullptr;
+        zo_automat_free(a->automat);
         a->automat = nullptr;
         zo_actor_deletecustommatrix(a);
     }

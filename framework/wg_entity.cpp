@@ -9,6 +9,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_filememory.h"
@@ -38,7 +39,7 @@ const char k_mdlext[] = ".mdl";
 
 zo_tbase *minigamebase()
 {
-    return g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    return g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
 }
 
 int32_t nbmodels()
@@ -353,8 +354,9 @@ void WGEntity::RenderShadow()
     zo_tbase *base = minigamebase();
     if (!base || !mActor || zo_actor_getdisplaystate(mActor) == 0)
         return;
-    g_pMiniGame->mShadowManager.RenderShadow(*base, mPosition, mShadowSize, mShadowMode,
-                                             mShadowGroundHeight, mShadowProbeDistance);
+    g_pMiniGame->mShadowManager.RenderShadow(*g_pMiniGame->mBase, mPosition, mShadowSize,
+                                             mShadowMode, mShadowGroundHeight,
+                                             mShadowProbeDistance);
 }
 
 void WGEntity::SetShadowProperties(int enabled, float size, WGShadowManager::_eProjectionMode mode,

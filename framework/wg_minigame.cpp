@@ -2,6 +2,7 @@
 #include "framework/wg_minigame.h"
 
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_collision.h"
@@ -29,18 +30,24 @@ WGMiniGame::~WGMiniGame()
         effects->DeleteAllEffects();
     if (g_pMiniGame == this)
         g_pMiniGame = nullptr;
+    // the base's free deletes its wrapper
     if (mBase)
-        zo_base_free(mBase);
+        mBase->free();
     mBase = nullptr;
     delete mCamera;
     mCamera = nullptr;
 }
 
+zo_tbase *WGMiniGame::GetBaseRecord() const
+{
+    return mBase ? mBase->getbaseclass() : nullptr;
+}
+
 void WGMiniGame::Update()
 {
     if (mBase) {
-        zo_base_setcamerapos(mBase, mCameraPosition.x, mCameraPosition.y, mCameraPosition.z);
-        zo_base_setcameraang(mBase, mCameraAngles[0], mCameraAngles[1], mCameraAngles[2]);
+        mBase->setcamerapos(mCameraPosition.x, mCameraPosition.y, mCameraPosition.z);
+        mBase->setcameraang(mCameraAngles[0], mCameraAngles[1], mCameraAngles[2]);
     }
     // an entity's update may delete entities: the count is read at every step
     for (int32_t i = 0; i < GetEntityCount(); i++)
@@ -57,7 +64,7 @@ void WGMiniGame::Render()
 
 int WGMiniGame::GetMaterialIndex(const char *name) const
 {
-    zo_tworld3d *world = mBase ? zo_base_getworld3d(mBase) : nullptr;
+    zo_tworld3d *world = mBase ? zo_base_getworld3d(mBase->getbaseclass()) : nullptr;
     if (!world || !name)
         return 0;
     zo_tmaterial3d *material = zo_world3d_getnamedmaterial3d(world, name);

@@ -12,6 +12,7 @@
 #include "framework/wg_shadow.h"
 #include "framework/wg_vector.h"
 
+class zo_base;
 struct zo_tbase;
 class WGCamera;
 class WGEntity;
@@ -21,7 +22,7 @@ class WGMiniGame
 public:
     static constexpr char source[] = "wg_minigame.h";
 
-    zo_tbase *mBase; // the level, not freed here: its creator frees it
+    zo_base *mBase; // the level, freed with the game
     zo_string mDirectory;
     zo_vector3d mCameraPosition; // handed to the base every frame; the camera writes it
     int32_t mCameraAngles[3];
@@ -33,8 +34,8 @@ public:
 
     // Sets g_pMiniGame; camera at (0, -100, 1000), field of view 90 degrees.
     WGMiniGame();
-    // Frees the entity list (not the entities), deletes the camera, the effects'
-    // active objects and clears g_pMiniGame.
+    // Frees the entity list (not the entities), the effects' active objects and the
+    // base, deletes the camera and clears g_pMiniGame.
     virtual ~WGMiniGame();
     WGMiniGame(const WGMiniGame &) = delete;
     WGMiniGame &operator=(const WGMiniGame &) = delete;
@@ -44,6 +45,8 @@ public:
     // The effects' active objects, then every entity's Render in list order.
     virtual void Render();
 
+    // The base's record, null without a base.
+    zo_tbase *GetBaseRecord() const;
     // Index of the world's material of that name; 0 without base, world or material.
     int GetMaterialIndex(const char *name) const;
     // The live entities.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
@@ -113,8 +114,9 @@ zo_bitmap *WGUtils::LoadBitmap(const char *path)
     return picture;
 }
 
-zo_bitmap *WGUtils::LoadBitmap(const char *path, zo_tbase *base, int compression)
+zo_bitmap *WGUtils::LoadBitmap(const char *path, zo_base *wrapper, int compression)
 {
+    zo_tbase *base = wrapper ? wrapper->getbaseclass() : nullptr;
     if (!base)
         return LoadBitmap(path);
     if (!path)

@@ -4,6 +4,7 @@
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_collision.h"
 #include "engine/world/zo_base_run.h"
@@ -93,6 +94,66 @@ void WGMiniGame::RemoveEntity(WGEntity *entity)
             mEntities->deletecell(i);
             return;
         }
+}
+
+// Whether an actor of the base uses the model of that index.
+static bool modelused(zo_tbase *base, int32_t model)
+{
+    for (int32_t i = 0; i < zo_base_getnbactor(base); i++)
+        if (zo_actor_getmodelindex(zo_base_getindexedactor(base, i)) == model)
+            return true;
+    return false;
+}
+
+void WGMiniGame::ShiftModelIndexes(int32_t deleted)
+{
+    for (int32_t i = 0; i < GetEntityCount(); i++)
+        if (GetEntity(i)->mModelIndex > deleted)
+            GetEntity(i)->mModelIndex--;
+}
+
+void WGMiniGame::ShiftActorIndexes(int32_t deleted)
+{
+    for (int32_t i = 0; i < GetEntityCount(); i++)
+        if (GetEntity(i)->mActorIndex > deleted)
+            GetEntity(i)->mActorIndex--;
+}
+
+void WGMiniGame::DeleteEntity(WGEntity *entity)
+{
+    if (!entity)
+        return;
+    zo_tbase *base = GetBaseRecord();
+    // an entity without a model has no index to look at
+    if (base && entity->mModel) {
+        const int32_t m = zo_base_getmodelindex(base, entity->mModel);
+        if (!modelused(base, m)) {
+            zo_base_deletemodel(base, m);
+            ShiftModelIndexes(m);
+        }
+    }
+    RemoveEntity(entity);
+    ShiftActorIndexes(entity->mActorIndex);
+    delete entity;
+}
+
+void WGMiniGame::DeleteActor(zo_actor *actor)
+{
+    zo_tbase *base = GetBaseRecord();
+    zo_tactor *record = actor ? actor->getbaseclass() : nullptr;
+    if (!base || !record)
+        return;
+    // the wrapper goes with the table's change: only the record's values are used
+    const int32_t i = zo_base_getactorindex(base, record);
+    const int32_t m = zo_actor_getmodelindex(record);
+    if (i < 0)
+        return;
+    zo_base_deleteactor(base, i);
+    ShiftActorIndexes(i);
+    if (m >= 0 && m < zo_base_getnbmodel(base) && !modelused(base, m)) {
+        zo_base_deletemodel(base, m);
+        ShiftModelIndexes(m);
+    }
 }
 
 void *WGMiniGame::operator new(std::size_t size) noexcept

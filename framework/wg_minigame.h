@@ -12,6 +12,7 @@
 #include "framework/wg_shadow.h"
 #include "framework/wg_vector.h"
 
+class zo_actor;
 class zo_base;
 struct zo_tbase;
 class WGCamera;
@@ -55,9 +56,19 @@ public:
     void AddEntity(WGEntity *entity);
     // Removes the first listing of entity.
     void RemoveEntity(WGEntity *entity);
+    // Deletes the entity, and its model first when no actor uses it any more; the
+    // listed entities' indexes above the deleted ones move down.
+    void DeleteEntity(WGEntity *entity);
+    // Deletes the actor from the base, and its model when no other actor uses it; the
+    // listed entities' indexes above the deleted ones move down.
+    void DeleteActor(zo_actor *actor);
 
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block);
+
+private:
+    void ShiftModelIndexes(int32_t deleted);
+    void ShiftActorIndexes(int32_t deleted);
 };
 
 extern WGMiniGame *g_pMiniGame;

@@ -461,3 +461,53 @@ TEST_F(EntityTest, ShadowOnlyForADisplayedActor)
     ptr_teng3d->material = nullptr;
     ptr_teng3d->nbmaterial = 0;
 }
+
+TEST_F(EntityTest, TheGameDeletesEntitiesAndActorsAndShiftsTheIndexes)
+{
+    zo_tscn3d *scene = zo_scn3d_new();
+    zo_scn3d_insertmaterial3d(scene, zo_bitmap_create("bark", 8, 8, 16), 1);
+    zo_scn3d_createbox(scene, "cone", 0, 0, 0, 5, 20, 5, 0, 0, 255, 255, 255, 255);
+    zo_scn3d_save(scene, "tree.made");
+    zo_scn3d_free(scene);
+    driver.platform().addDiscFile("scenes/tree.scn",
+                                  zotest::readFile(driver.platform().userFile("tree.made")));
+    addDiscFile("config/tree.cfg", "Name(\"Tree\")\nModel(\"scenes/tree.scn\")\n");
+    WGEntity *first = make();
+    WGEntity *second = make();
+    WGEntity *tree = make("config/tree.cfg", -1, "Plant");
+    for (WGEntity *e : {first, second, tree})
+        e->InitActor();
+    zo_tbase *base = game->mBase->getbaseclass();
+    ASSERT_EQ(zo_base_getnbactor(base), 3);
+    EXPECT_EQ(tree->mActorIndex, 2);
+    EXPECT_EQ(tree->mModelIndex, 1);
+
+    // the first dog's actor goes; the second still uses the model
+    game->DeleteActor(zo_actor::getparentclass(first->GetActor()));
+    EXPECT_EQ(zo_base_getnbactor(base), 2);
+    EXPECT_EQ(zo_base_getnbmodel(base), 2);
+    EXPECT_EQ(second->mActorIndex, 0);
+    EXPECT_EQ(tree->mActorIndex, 1);
+    EXPECT_EQ(first->mActorIndex, 0) << "not above the deleted one";
+
+    // the tree and its model go (its destructor, as the last user)
+    game->DeleteEntity(tree);
+    entities.erase(std::find(entities.begin(), entities.end(), tree));
+    EXPECT_EQ(zo_base_getnbmodel(base), 1);
+    EXPECT_EQ(zo_base_getnbactor(base), 1);
+    EXPECT_EQ(game->GetEntityCount(), 2);
+
+    // the dog whose actor went before it still leaves its model's instance: the last
+    // dog then frees the model and the array
+    game->DeleteEntity(first);
+    entities.erase(std::find(entities.begin(), entities.end(), first));
+    EXPECT_EQ(zo_base_getnbmodel(base), 1);
+    EXPECT_EQ(second->mActorIndex, 0);
+    game->DeleteEntity(second);
+    entities.erase(std::find(entities.begin(), entities.end(), second));
+    EXPECT_EQ(zo_base_getnbmodel(base), 0);
+    EXPECT_EQ(zo_base_getnbactor(base), 0);
+    EXPECT_EQ(WGEntity::m_pModelArray, nullptr);
+    game->DeleteEntity(nullptr);
+    game->DeleteActor(nullptr);
+}

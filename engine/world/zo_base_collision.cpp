@@ -235,8 +235,8 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
         }
     }
     if ((flags & ZO_BASE_COLWORLD) && base->world) {
-        if (int32_t a = zo_world3d_testcol3dsphere(base->world, (uint32_t)mask, x, y, z, &n.x,
-                                                   &n.y, &n.z, c.x, c.y, c.z, r)) {
+        if (int32_t a = zo_world3d_testcol3dsphere(base->world, (uint32_t)mask, x, y, z, &n.x, &n.y,
+                                                   &n.z, c.x, c.y, c.z, r)) {
             answer |= a;
             put(n, nx, ny, nz);
             c = {*x, *y, *z};
@@ -273,8 +273,8 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
             maskscene(scene, mask);
             pose(base, actor, level);
             int32_t object = 0, face = 0;
-            const int32_t a = zo_scn3d_testcol3dspheredst(scene, (uint32_t)mask, c.x, c.y, c.z, r, x,
-                                                          y, z, &object, &face, &n.x, &n.y, &n.z);
+            const int32_t a = zo_scn3d_testcol3dspheredst(
+                scene, (uint32_t)mask, c.x, c.y, c.z, r, x, y, z, &object, &face, &n.x, &n.y, &n.z);
             if (a) {
                 recordskin(i, actor);
                 put(n, nx, ny, nz);
@@ -393,8 +393,8 @@ void zo_base_printstatus(zo_tbase *base)
 // Script forms
 
 int32_t zo_base_testcol3dcylinderscript(zo_tbase *base, int32_t mask, float sx, float sy, float sz,
-                                        float r, float *x, float *y, float *z, float *nx,
-                                        float *ny, float *nz)
+                                        float r, float *x, float *y, float *z, float *nx, float *ny,
+                                        float *nz)
 {
     // argument 9 still holds the flags: the normal is written back after the call
     int32_t flags = 0;

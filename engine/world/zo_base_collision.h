@@ -43,8 +43,8 @@ zo_tscn3d *zo_base_getactorcolscn3d(zo_tactor *actor, int32_t *level);
 // normal in 9 to 11. The flags argument (9, or 6 for the sphere) is read before the
 // result is written over it.
 int32_t zo_base_testcol3dcylinderscript(zo_tbase *base, int32_t mask, float sx, float sy, float sz,
-                                        float r, float *x, float *y, float *z, float *nx,
-                                        float *ny, float *nz);
+                                        float r, float *x, float *y, float *z, float *nx, float *ny,
+                                        float *nz);
 int32_t zo_base_testcol3dspherescript(zo_tbase *base, int32_t mask, float cx, float cy, float cz,
                                       float r, float *x, float *y, float *z, float *nx, float *ny,
                                       float *nz);

@@ -8,6 +8,7 @@
 
 #include "engine/world/zo_base.h"
 
+struct zo_tautomat;
 struct zo_teng3dmatrix;
 struct zo_tlist;
 struct zo_tobj3d;
@@ -44,15 +45,15 @@ struct zo_tactor {
     zo_tactorcallback callback;
     uint32_t flags;
     int32_t modelindex;
-    zo_tmodel *model;            // the entry at modelindex
-    zo_tactor *parentactor;      // the actor this one hangs from, or null
-    zo_tobj3d *attachpoint[3];   // the parent's objects for its levels of detail 0..2
-    zo_tactor *nextattached;     // in a parent its first attached actor, else the next one
-    zo_tfield *field;            // owned, may be null
-    void *physic;                // zo_tphysic, owned, or null
-    struct zo_tautomat *automat; // owned, or null
-    int32_t animcount;           // counter of the frame being shown
-    int32_t nextanimcount;       // advanced by the frame duration
+    zo_tmodel *model;          // the entry at modelindex
+    zo_tactor *parentactor;    // the actor this one hangs from, or null
+    zo_tobj3d *attachpoint[3]; // the parent's objects for its levels of detail 0..2
+    zo_tactor *nextattached;   // in a parent its first attached actor, else the next one
+    zo_tfield *field;          // owned, may be null
+    void *physic;              // zo_tphysic, owned, or null
+    zo_tautomat *automat;      // owned, or null
+    int32_t animcount;         // counter of the frame being shown
+    int32_t nextanimcount;     // advanced by the frame duration
     int32_t currentanim;
     int32_t nextanim; // requested; started by the frame step when it differs
     int32_t blendanimcount;
@@ -103,7 +104,7 @@ zo_tmodel *zo_actor_getmodel(zo_tactor *actor);
 zo_tskin *zo_actor_getskin(zo_tactor *actor);
 zo_tfield *zo_actor_getfield(zo_tactor *actor);
 void zo_actor_setfield(zo_tactor *actor, zo_tfield *field); // frees nothing
-struct zo_tautomat *zo_actor_getptrautomat(zo_tactor *actor);
+zo_tautomat *zo_actor_getptrautomat(zo_tactor *actor);
 void *zo_actor_getparentclass(zo_tactor *actor);
 void zo_actor_setparentclass(zo_tactor *actor, void *parent, zo_tactorcallback callback);
 void zo_actor_insertcustommatrix(zo_tactor *actor);

@@ -201,7 +201,7 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
                 continue;
             maskscene(scene, mask);
             pose(base, actor, level);
-            int32_t object = 0, face = 0;
+            int32_t object = -1, face = -1; // every object of the scene
             const int32_t a = zo_scn3d_testcol3dcylinderdst(scene, (uint32_t)mask, sx, sy, sz, r, x,
                                                             y, z, &object, &face, &n.x, &n.y, &n.z);
             if (a) {
@@ -272,7 +272,7 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
                 continue;
             maskscene(scene, mask);
             pose(base, actor, level);
-            int32_t object = 0, face = 0;
+            int32_t object = -1, face = -1; // every object of the scene
             const int32_t a = zo_scn3d_testcol3dspheredst(
                 scene, (uint32_t)mask, c.x, c.y, c.z, r, x, y, z, &object, &face, &n.x, &n.y, &n.z);
             if (a) {

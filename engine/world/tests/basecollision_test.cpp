@@ -2,6 +2,8 @@
 // order), their script forms, and the status report.
 #include "engine/world/tests/collision_fixture.h"
 
+#include "engine/classes/zo_base.h"
+
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/tests/world_fixture.h"
@@ -240,4 +242,28 @@ TEST_F(BaseCollisionTest, StatusReport)
     zo_base_printstatus(nullptr);
     EXPECT_TRUE(zotest::consoleSaw("No base in memory")) << zotest::consoleText();
     EXPECT_FALSE(zotest::consoleSaw("Base status"));
+}
+
+TEST_F(BaseCollisionTest, ClassLayer)
+{
+    zo_base *wrapper = zo_base::newbase();
+    ASSERT_NE(wrapper, nullptr);
+    zo_tbase *own = wrapper->getbaseclass();
+    zo_teventbox *b = zo_eventbox_new();
+    zo_eventbox_setsize(b, 10, 10, 10);
+    zo_eventbox_setcollisionid(b, 1);
+    zo_eventbox_enable(b);
+    zo_base_inserteventbox(own, b);
+
+    // the start goes first, the end comes back resolved
+    v3 e = {0, 0, 0}, n;
+    EXPECT_EQ(wrapper->testcol3dcylinder(1, -30, 0, 0, 2, &e.x, &e.y, &e.z, &n.x, &n.y, &n.z, -1),
+              1);
+    expectnear(e, {-12, 0, 0}, "class cylinder end");
+    expectnear(n, {-1, 0, 0}, "class cylinder normal");
+    // the pushed centre and the normal
+    EXPECT_EQ(wrapper->testcol3dsphere(1, 0, 11, 0, 2, &e.x, &e.y, &e.z, &n.x, &n.y, &n.z, -1), 1);
+    expectnear(e, {0, 12, 0}, "class sphere centre");
+    expectnear(n, {0, 1, 0}, "class sphere normal");
+    wrapper->free();
 }

@@ -2,6 +2,7 @@
 // status report.
 #include "engine/world/zo_base_collision.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -61,12 +62,19 @@ zo_teventbox *eventboxat(zo_tbase *base, int32_t i)
     return (zo_teventbox *)zo_xarray_getcellvoid(base->eventbox, i, 0);
 }
 
-// The actor's model when it takes part in a query of this mask.
-zo_tmodel *tested(zo_tactor *actor, int32_t mask)
+// Whether the actor's axis (whichever way its model turns it, so y within h of its
+// position) is clearly farther than reach from everything in the box of p0 and p1, on
+// one coordinate. The distances the queries measure are never below that gap, so such
+// an actor is left out before them, reading only the fields beside its position; the
+// margin leaves borderline cases to the measure itself.
+bool apart(const zo_tactor *actor, vec p0, vec p1, float reach)
 {
-    if (!(actor->colcylinderid & (uint32_t)mask))
-        return nullptr;
-    return actor->model;
+    const float r = reach * 1.0001f + 1e-4f;
+    const float h = actor->colheight < 0.0f ? -actor->colheight : actor->colheight;
+    return actor->posx < std::min(p0.x, p1.x) - r || actor->posx > std::max(p0.x, p1.x) + r ||
+           actor->posz < std::min(p0.z, p1.z) - r || actor->posz > std::max(p0.z, p1.z) + r ||
+           actor->posy + h < std::min(p0.y, p1.y) - r ||
+           actor->posy - h > std::max(p0.y, p1.y) + r;
 }
 
 // The record of a contact with an actor's cylinder.
@@ -172,7 +180,10 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
     }
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *actor = &base->actor[i];
-        zo_tmodel *model = tested(actor, mask);
+        if (!(actor->colcylinderid & (uint32_t)mask) ||
+            apart(actor, {sx, sy, sz}, {*x, *y, *z}, actor->colradius + r))
+            continue;
+        zo_tmodel *model = actor->model;
         if (!model)
             continue;
         vec a0, a1;
@@ -244,7 +255,10 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
     }
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *actor = &base->actor[i];
-        zo_tmodel *model = tested(actor, mask);
+        if (!(actor->colcylinderid & (uint32_t)mask) ||
+            apart(actor, {*x, *y, *z}, {*x, *y, *z}, actor->colradius + r))
+            continue;
+        zo_tmodel *model = actor->model;
         if (!model)
             continue;
         vec a0, a1;

@@ -2,7 +2,10 @@
 // event boxes) with 10, 50 and 200 actors standing in it, beside Bullet's convex sweep
 // of a sphere through the same boxes and the actors' capsules. An actor's collision
 // cylinder is a capsule: its vertical axis with the radius around it. The share of
-// queries on which both tell the same (touched something or not) is reported.
+// queries on which both tell the same (touched something or not) is reported; where
+// they differ the sweep alone touched: a wall grazed by the sphere while its centre
+// crosses no face and ends farther than the radius from it, or a capsule reached only
+// beyond the point pair the engine's segment projection picks near the path's end.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/world/zo_model.h"
@@ -26,9 +29,9 @@
 namespace
 {
 
-const float YARD = 500.0f;                      // the floor spans -YARD..YARD in x and z
-const float HEIGHT = 40.0f, RADIUS = 10.0f;     // actors' collision cylinders
-const float SPHERE = 5.0f, CENTREY = -20.0f;    // the moving sphere, y grows downward
+const float YARD = 500.0f;                   // the floor spans -YARD..YARD in x and z
+const float HEIGHT = 40.0f, RADIUS = 10.0f;  // actors' collision cylinders
+const float SPHERE = 5.0f, CENTREY = -20.0f; // the moving sphere, y grows downward
 const int32_t NBPROBE = 1000;
 
 struct Box {
@@ -36,10 +39,8 @@ struct Box {
 };
 // Floor (top face at y 0) and four walls around it.
 const Box boxes[] = {
-    {{0, 50, 0}, {YARD, 50, YARD}},
-    {{-YARD - 10, -50, 0}, {10, 50, YARD}},
-    {{YARD + 10, -50, 0}, {10, 50, YARD}},
-    {{0, -50, -YARD - 10}, {YARD, 50, 10}},
+    {{0, 50, 0}, {YARD, 50, YARD}},        {{-YARD - 10, -50, 0}, {10, 50, YARD}},
+    {{YARD + 10, -50, 0}, {10, 50, YARD}}, {{0, -50, -YARD - 10}, {YARD, 50, 10}},
     {{0, -50, YARD + 10}, {YARD, 50, 10}},
 };
 
@@ -102,8 +103,8 @@ Yard &yard(int32_t nbactor)
 bool ourhit(zo_tbase *base, const Probe &p)
 {
     float x = p.to[0], y = p.to[1], z = p.to[2], nx, ny, nz;
-    const int32_t answer = zo_base_testcol3dcylinder(base, 1, &x, &y, &z, &nx, &ny, &nz,
-                                                     p.from[0], p.from[1], p.from[2], SPHERE, -1);
+    const int32_t answer = zo_base_testcol3dcylinder(base, 1, &x, &y, &z, &nx, &ny, &nz, p.from[0],
+                                                     p.from[1], p.from[2], SPHERE, -1);
     return answer != 0 || nx != 0.0f || ny != 0.0f || nz != 0.0f;
 }
 
@@ -117,9 +118,9 @@ void BM_zo_moving(benchmark::State &state)
             hits += ourhit(y.base, p) ? 1 : 0;
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["time/query"] = benchmark::Counter(
-        (double)y.probes.size(),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time/query"] =
+        benchmark::Counter((double)y.probes.size(), benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_zo_moving)->Name("basecylinder/zo")->Arg(10)->Arg(50)->Arg(200);
@@ -203,9 +204,9 @@ void BM_peer_moving(benchmark::State &state)
             hits += p.sweep(probe) ? 1 : 0;
         benchmark::DoNotOptimize(hits);
     }
-    state.counters["time/query"] = benchmark::Counter(
-        (double)y.probes.size(),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time/query"] =
+        benchmark::Counter((double)y.probes.size(), benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
     state.counters["hits"] = hits;
     state.counters["agreement"] = p.agreement;
 }

@@ -73,8 +73,7 @@ bool apart(const zo_tactor *actor, vec p0, vec p1, float reach)
     const float h = actor->colheight < 0.0f ? -actor->colheight : actor->colheight;
     return actor->posx < std::min(p0.x, p1.x) - r || actor->posx > std::max(p0.x, p1.x) + r ||
            actor->posz < std::min(p0.z, p1.z) - r || actor->posz > std::max(p0.z, p1.z) + r ||
-           actor->posy + h < std::min(p0.y, p1.y) - r ||
-           actor->posy - h > std::max(p0.y, p1.y) + r;
+           actor->posy + h < std::min(p0.y, p1.y) - r || actor->posy - h > std::max(p0.y, p1.y) + r;
 }
 
 // The record of a contact with an actor's cylinder.

@@ -251,7 +251,6 @@ static void installmodels(zo_tbase *base)
             if (zo_tscn3d *scene = zo_skin_getscn3d(model->skin, level))
                 scene->flags = sceneflags(model, level, capability);
         zo_skin_install(base->world, model->skin);
-        // the model entry records its own index: zo_model joins here with its index field
     }
 }
 

@@ -206,6 +206,12 @@ TEST_F(BaseRunTest, ImportingTexturesLoadsEachPictureByItsNameInTheDirectory)
     zotest::consoleLines().clear();
     zo_base_importtexture(base, "pics");
     EXPECT_TRUE(zotest::consoleSaw("Warning, file not found: pics/sky"));
+    // a path longer than a name can be is simply not found
+    const std::string deep(600, 'd');
+    zotest::consoleLines().clear();
+    zo_base_importtexture(base, deep.c_str());
+    EXPECT_TRUE(zotest::consoleSaw("Warning, file not found: " + deep + "/sky"));
+    EXPECT_EQ(zo_base_getnamedbitmap(base, "sky")->sizex, 32);
 }
 
 TEST_F(BaseRunTest, TheRegistrationListsEveryBaseFunctionWithItsKinds)

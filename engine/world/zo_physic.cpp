@@ -6,6 +6,7 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_actor_collision.h"
+#include "engine/world/zo_automat.h"
 
 static zo_tglobalphysic globalphysic;
 zo_tglobalphysic *const ptr_tglobalphysic = &globalphysic;
@@ -124,6 +125,12 @@ static void contacts(zo_tactor *actor)
     zo_tbase *base = ptr_tglobalphysic->base;
     if (!base)
         return;
+    // actors driven by an active automat, then actors moved by an active record
+    for (int32_t i = 0; i < base->nbactor; i++) {
+        zo_tactor *other = &base->actor[i];
+        if (other->automat && (other->automat->flags & ZO_AUTOMAT_ENABLED) && displayed(other))
+            contact(actor, other);
+    }
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *other = &base->actor[i];
         const zo_tphysic *p = (const zo_tphysic *)other->physic;

@@ -6,6 +6,7 @@
 
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_actor_collision.h"
+#include "engine/world/zo_automat.h"
 #include "engine/world/zo_physic.h"
 
 using zotest::callFloat;
@@ -170,6 +171,26 @@ TEST_F(PhysicTest, ContactsFlagBothActors)
     zo_physic_manage(physic(b));
     EXPECT_EQ(zo_actor_getlastcollision(at(b)), 1);
     EXPECT_EQ(at(b)->flags & ZO_ACTOR_FORCECOLLISION, 0u);
+}
+
+TEST_F(PhysicTest, ContactsWithAutomatActors)
+{
+    const int32_t a = body({0, 0, 0});
+    const int32_t walker = body({6, 0, 0});
+    const int32_t sleeper = body({-6, 0, 0});
+    attach({a});
+    zo_tautomat *awake = zo_automat_new(), *asleep = zo_automat_new();
+    at(walker)->automat = awake;
+    at(sleeper)->automat = asleep;
+    awake->flags |= ZO_AUTOMAT_ENABLED;
+    asleep->flags &= ~ZO_AUTOMAT_ENABLED;
+    zo_physic_manage(physic(a));
+    EXPECT_NE(at(walker)->flags & ZO_ACTOR_FORCECOLLISION, 0u) << "an active automat";
+    EXPECT_EQ(at(sleeper)->flags & ZO_ACTOR_FORCECOLLISION, 0u) << "a disabled one";
+    EXPECT_EQ(at(sleeper)->posx, -6.0f);
+    at(walker)->automat = at(sleeper)->automat = nullptr;
+    zo_automat_free(awake);
+    zo_automat_free(asleep);
 }
 
 TEST_F(PhysicTest, AttachmentFollowsTheLastRecord)

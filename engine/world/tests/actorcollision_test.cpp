@@ -222,6 +222,39 @@ TEST_F(ActorCollisionTest, StepAndEventBoxTests)
     EXPECT_EQ(zo_actor_testevent(base, at(a), -1, -1, -1, 1, 1, 1, 0, 0xffffffffu), 0);
 }
 
+TEST_F(ActorCollisionTest, SkinEvents)
+{
+    // a skin of two flat parts: below their plane (y grows downward) counts as inside
+    const int32_t m = model(ZO_MODEL_DYNAMICCOLLISION, 10, 5);
+    zo_tscn3d *level0 = giveskin(m, {1, 2});
+    const int32_t a = actor(m, {0, 0, 0}, 1);
+    zo_obj3d_hide(zo_scn3d_getindexedobj3d(level0, 1));
+    struct Case {
+        const char *what;
+        v3 p0, p1;
+        int32_t steps;
+        uint32_t mask;
+        int32_t answer;
+    } cases[] = {
+        {"ending under the part", {-0.3f, -1, -0.3f}, {-0.3f, 1, -0.3f}, 0, 1, 1},
+        {"staying above it", {-0.3f, -3, -0.3f}, {-0.3f, -1, -0.3f}, 0, 1, 0},
+        {"only the hidden part's id", {-0.3f, -1, -0.3f}, {-0.3f, 1, -0.3f}, 0, 2, 1},
+        {"no part of the mask", {-0.3f, -1, -0.3f}, {-0.3f, 1, -0.3f}, 0, 4, 0},
+        {"far from the axis", {40, -1, 0}, {40, 1, 0}, 0, 3, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(zo_actor_testevent(base, at(a), c.p0.x, c.p0.y, c.p0.z, c.p1.x, c.p1.y, c.p1.z,
+                                     c.steps, c.mask),
+                  c.answer)
+            << c.what;
+        EXPECT_EQ(zo_obj3d_ishided(zo_scn3d_getindexedobj3d(level0, 0)), 0) << c.what;
+        EXPECT_NE(zo_obj3d_ishided(zo_scn3d_getindexedobj3d(level0, 1)), 0) << c.what;
+    }
+    // without the dynamic-collision flag the skin is not looked at
+    base->model[m].flag = 0;
+    EXPECT_EQ(zo_actor_testevent(base, at(a), -0.3f, -1, -0.3f, -0.3f, 1, -0.3f, 0, 1), 0);
+}
+
 TEST_F(ActorCollisionTest, Sight)
 {
     // a low wall between a and b: y from -10 to 0

@@ -154,19 +154,9 @@ TEST_F(BaseCollisionTest, ActorCylinders)
 TEST_F(BaseCollisionTest, ActorSkinHidesForeignObjectsForItsTest)
 {
     const int32_t m = model(ZO_MODEL_DYNAMICCOLLISION, 10, 5);
-    zo_tskin *skin = zo_skin_new();
-    zo_tscn3d *scene = zo_scn3d_new();
-    worldtest::addobject(scene, "lvod0_floor", {worldtest::flat(-1, 0, -1)});
-    worldtest::addobject(scene, "lvod0_other", {worldtest::flat(-1, 0, -1)});
-    worldtest::addobject(scene, "lvod0_hidden", {worldtest::flat(-1, 0, -1)});
-    zo_skin_setscn3d(base->world, skin, scene);
-    base->model[m].skin = skin;
-    zo_tscn3d *level0 = zo_skin_getscn3d(skin, 0);
+    zo_tscn3d *level0 = giveskin(m, {1, 2, 1});
     ASSERT_NE(level0, nullptr);
     ASSERT_EQ(zo_scn3d_getnbobj3d(level0), 3);
-    zo_obj3d_setcollisionid(zo_scn3d_getindexedobj3d(level0, 0), 1);
-    zo_obj3d_setcollisionid(zo_scn3d_getindexedobj3d(level0, 1), 2);
-    zo_obj3d_setcollisionid(zo_scn3d_getindexedobj3d(level0, 2), 1);
     zo_obj3d_hide(zo_scn3d_getindexedobj3d(level0, 2));
     actor(m, {0, 0, 0}, 1);
     at(0)->currentsector = 2;

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/tests/world_fixture.h"
 #include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
 #include "engine/world/tests/world_fixture.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
@@ -67,6 +71,27 @@ protected:
         return base->nbactor - 1;
     }
     zo_tactor *at(int32_t index) { return &base->actor[index]; }
+
+    // Gives the model a skin whose level 0 holds one flat triangle per collision id,
+    // each with its corner at (-1, 0, -1) in the skin's space; answers that scene.
+    zo_tscn3d *giveskin(int32_t modelindex, std::initializer_list<uint32_t> ids)
+    {
+        zo_tskin *skin = zo_skin_new();
+        zo_tscn3d *scene = zo_scn3d_new();
+        int32_t k = 0;
+        for (uint32_t id : ids) {
+            (void)id;
+            const std::string name = "lvod0_part" + std::to_string(k++);
+            worldtest::addobject(scene, name.c_str(), {worldtest::flat(-1, 0, -1)});
+        }
+        zo_skin_setscn3d(base->world, skin, scene);
+        base->model[modelindex].skin = skin;
+        zo_tscn3d *level0 = zo_skin_getscn3d(skin, 0);
+        k = 0;
+        for (uint32_t id : ids)
+            zo_obj3d_setcollisionid(zo_scn3d_getindexedobj3d(level0, k++), id);
+        return level0;
+    }
 
     // A solid enabled box of the half sizes at the point, turned about y.
     zo_teventbox *solid(v3 p, v3 half, int32_t id, int32_t angy = 0)

@@ -6,7 +6,6 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
-#include "engine/3d/world/zo_skin.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base_collision.h"
 #include "engine/world/zo_base_run.h"
@@ -208,35 +207,16 @@ int32_t zo_actor_testevent(zo_tbase *base, zo_tactor *actor, float x0, float y0,
     zo_tscn3d *scene = zo_base_getactorcolscn3d(actor, &level);
     if (!scene)
         return 0;
+    zo_base_hideskinobjects(scene, mask);
+    zo_base_poseactorskin(base, actor, level);
     const int32_t count = zo_scn3d_getnbobj3d(scene);
-    // the marker keeps whether each object was shown
-    for (int32_t i = count - 1; i >= 0; i--) {
-        zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
-        if (zo_obj3d_ishided(o))
-            zo_obj3d_resetmarker(o);
-        else
-            zo_obj3d_setmarker(o);
-        if (zo_obj3d_getcollisionid(o) & mask)
-            zo_obj3d_unhide(o);
-        else
-            zo_obj3d_hide(o);
-    }
-    zo_skin_process(actor->model->skin, base->world, level, actor->angx, actor->angy, actor->angz,
-                    actor->custommatrix, nullptr, actor->posx, actor->posy, actor->posz,
-                    actor->blendfactor, 0, 0, actor->animcount, actor->blendanimcount, 0);
     int32_t found = 0;
     for (int32_t i = count - 1; i >= 0 && !found; i--) {
         zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
         if (zo_obj3d_getcollisionid(o) & mask)
             found = zo_obj3d_testcol3dinsidedst(o, steps, x0, y0, z0, x1, y1, z1) ? 1 : 0;
     }
-    for (int32_t i = count - 1; i >= 0; i--) {
-        zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
-        if (zo_obj3d_ismarker(o))
-            zo_obj3d_unhide(o);
-        else
-            zo_obj3d_hide(o);
-    }
+    zo_base_restoreskinobjects(scene);
     return found;
 }
 

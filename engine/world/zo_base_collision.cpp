@@ -87,9 +87,18 @@ void recordcylinder(int32_t index, zo_tactor *actor, vec p, vec n)
     info->normx = n.x, info->normy = n.y, info->normz = n.z;
 }
 
-// Objects the mask excludes are hidden for the skin's scene test; each object's marker
-// keeps whether it was shown, so restore() gives every one its state back.
-void maskscene(zo_tscn3d *scene, int32_t mask)
+void recordskin(int32_t index, zo_tactor *actor)
+{
+    ptr_teng3dcol3dinfo->type = 4;
+    ptr_teng3dcol3dinfo->actor = index;
+    ptr_teng3dcol3dinfo->sector = actor->currentsector;
+}
+
+} // namespace
+
+// Each object's marker keeps whether it was shown, so restoring gives every one its
+// state back.
+void zo_base_hideskinobjects(zo_tscn3d *scene, uint32_t mask)
 {
     for (int32_t i = zo_scn3d_getnbobj3d(scene) - 1; i >= 0; i--) {
         zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
@@ -97,13 +106,14 @@ void maskscene(zo_tscn3d *scene, int32_t mask)
             zo_obj3d_resetmarker(o);
         else
             zo_obj3d_setmarker(o);
-        if (zo_obj3d_getcollisionid(o) & (uint32_t)mask)
+        if (zo_obj3d_getcollisionid(o) & mask)
             zo_obj3d_unhide(o);
         else
             zo_obj3d_hide(o);
     }
 }
-void restore(zo_tscn3d *scene)
+
+void zo_base_restoreskinobjects(zo_tscn3d *scene)
 {
     for (int32_t i = zo_scn3d_getnbobj3d(scene) - 1; i >= 0; i--) {
         zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
@@ -114,22 +124,12 @@ void restore(zo_tscn3d *scene)
     }
 }
 
-// The skin posed where the actor stands, in the base's world.
-void pose(zo_tbase *base, zo_tactor *actor, int32_t level)
+void zo_base_poseactorskin(zo_tbase *base, zo_tactor *actor, int32_t level)
 {
     zo_skin_process(actor->model->skin, base->world, level, actor->angx, actor->angy, actor->angz,
                     actor->custommatrix, nullptr, actor->posx, actor->posy, actor->posz,
                     actor->blendfactor, 0, 0, actor->animcount, actor->blendanimcount, 0);
 }
-
-void recordskin(int32_t index, zo_tactor *actor)
-{
-    ptr_teng3dcol3dinfo->type = 4;
-    ptr_teng3dcol3dinfo->actor = index;
-    ptr_teng3dcol3dinfo->sector = actor->currentsector;
-}
-
-} // namespace
 
 void zo_base_getactoraxis(zo_tactor *actor, float *x0, float *y0, float *z0, float *x1, float *y1,
                           float *z1)
@@ -209,8 +209,8 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
             zo_tscn3d *scene = zo_base_getactorcolscn3d(actor, &level);
             if (!scene)
                 continue;
-            maskscene(scene, mask);
-            pose(base, actor, level);
+            zo_base_hideskinobjects(scene, (uint32_t)mask);
+            zo_base_poseactorskin(base, actor, level);
             int32_t object = -1, face = -1; // every object of the scene
             const int32_t a = zo_scn3d_testcol3dcylinderdst(scene, (uint32_t)mask, sx, sy, sz, r, x,
                                                             y, z, &object, &face, &n.x, &n.y, &n.z);
@@ -219,7 +219,7 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
                 put(n, nx, ny, nz);
             }
             answer |= a;
-            restore(scene);
+            zo_base_restoreskinobjects(scene);
         }
     }
     return answer;
@@ -283,8 +283,8 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
             zo_tscn3d *scene = zo_base_getactorcolscn3d(actor, &level);
             if (!scene)
                 continue;
-            maskscene(scene, mask);
-            pose(base, actor, level);
+            zo_base_hideskinobjects(scene, (uint32_t)mask);
+            zo_base_poseactorskin(base, actor, level);
             int32_t object = -1, face = -1; // every object of the scene
             const int32_t a = zo_scn3d_testcol3dspheredst(
                 scene, (uint32_t)mask, c.x, c.y, c.z, r, x, y, z, &object, &face, &n.x, &n.y, &n.z);
@@ -294,7 +294,7 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
                 c = {*x, *y, *z};
             }
             answer |= a;
-            restore(scene);
+            zo_base_restoreskinobjects(scene);
         }
     }
     return answer;

@@ -37,6 +37,12 @@ void zo_base_printstatus(zo_tbase *base);
 void zo_base_getactoraxis(zo_tactor *actor, float *x0, float *y0, float *z0, float *x1, float *y1,
                           float *z1);
 zo_tscn3d *zo_base_getactorcolscn3d(zo_tactor *actor, int32_t *level);
+// For a skin's scene test: objects whose collision id shares no bit with mask hidden,
+// the others shown, each object's earlier state kept in its marker; and given back.
+void zo_base_hideskinobjects(zo_tscn3d *scene, uint32_t mask);
+void zo_base_restoreskinobjects(zo_tscn3d *scene);
+// The actor's skin posed at its place, angles and animation state in the base's world.
+void zo_base_poseactorskin(zo_tbase *base, zo_tactor *actor, int32_t level);
 
 // Script forms of the queries: (base, mask, sx, sy, sz, r, x, y, z, flags) and
 // (base, mask, cx, cy, cz, r, flags); the point comes back in arguments 6 to 8 and the

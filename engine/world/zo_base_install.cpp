@@ -20,6 +20,7 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
+#include "engine/world/zo_automat.h"
 #include "engine/world/zo_base_runintern.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
@@ -478,9 +479,9 @@ void zo_base_stop(zo_tbase *base)
         if (a->clonedvariable)
             zo_mem_deallocdebug(a->clonedvariable, zo_base_runsource, __LINE__);
         a->clonedvariable = nullptr;
-        // zo_automat_free(a->automat) joins here
         zo_physic_free((zo_tphysic *)a->physic);
         a->physic = nullptr;
+        zo_automat_free(a->automat);
         a->automat = nullptr;
         zo_actor_deletecustommatrix(a);
     }

@@ -9,6 +9,7 @@
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/media/zo_sound.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/world/zo_base_runintern.h"
@@ -19,6 +20,10 @@
 static const char msg_notinstalled[] = "Error, base is not installed!";
 static const char msg_managing[] = "Error, base is allready managing!";
 static const char msg_notmanaging[] = "Error, base is not managing!";
+
+// States of an actor's kept sound, and the flag of a looping one.
+enum { SOUND_NONE = 0, SOUND_WAITING = 1, SOUND_PLAYING = 2 };
+static const int32_t SOUND_LOOP = 0x04;
 
 // Blend factor gained per millisecond of frame time.
 static const float blend_rate = 0.003f;
@@ -137,7 +142,7 @@ void zo_base_endmanage(zo_tbase *base)
     checkinstalled(base, __LINE__);
     if (!(base->flags & ZO_BASE_MANAGING))
         zo_sys_assert(msg_notmanaging, zo_base_runsource, __LINE__);
-    // zo_sound_mixer() joins here with the sound module
+    zo_sound_mixer();
     managepasses(base);
     if (!(base->flags & ZO_BASE_LOCK)) {
         zo_base_forcemanageautomat(base);
@@ -220,6 +225,32 @@ static int32_t updateanim(zo_tactor *actor)
                               &actor->nextanimcount);
 }
 
+// The actor's kept sound plays while the camera is within its distance; a looping one
+// waits to start again when the camera comes back.
+static void managesound(zo_tbase *base, zo_tactor *a)
+{
+    if (a->soundstate == SOUND_NONE)
+        return;
+    const float dx = a->posx - base->cameraposx, dy = a->posy - base->cameraposy,
+                dz = a->posz - base->cameraposz;
+    const bool inrange = dx * dx + dy * dy + dz * dz < a->sounddistance * a->sounddistance;
+    if (a->soundstate == SOUND_WAITING && inrange) {
+        a->soundvoice = zo_sound_play3d(a->soundname, base->cameraposx, base->cameraposy,
+                                        base->cameraposz, base->cameraangx, base->cameraangy,
+                                        base->cameraangz, a->posx, a->posy, a->posz, a->soundvolume,
+                                        a->soundpitch, a->sounddistance, a->soundflags);
+        if (a->soundvoice != -1)
+            a->soundstate = SOUND_PLAYING;
+    } else if (a->soundstate == SOUND_PLAYING && inrange) {
+        zo_sound_update3d(a->soundvoice, base->cameraposx, base->cameraposy, base->cameraposz,
+                          base->cameraangx, base->cameraangy, base->cameraangz, a->posx, a->posy,
+                          a->posz, a->soundvolume, a->soundpitch, a->sounddistance);
+    } else if (a->soundstate == SOUND_PLAYING) {
+        zo_sound_stop(a->soundvoice);
+        a->soundstate = (a->soundflags & SOUND_LOOP) ? SOUND_WAITING : SOUND_NONE;
+    }
+}
+
 void zo_base_manageactor(zo_tbase *base, zo_tactor *actor)
 {
     if (!base || !actor)
@@ -262,6 +293,5 @@ void zo_base_manageactor(zo_tbase *base, zo_tactor *actor)
     }
 
     actor->animevent |= updateanim(actor);
-    // the 3D sound of the actor (play, update or stop by the camera distance) joins here
-    // with the actor sounds
+    managesound(base, actor);
 }

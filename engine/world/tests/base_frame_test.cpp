@@ -22,8 +22,8 @@ struct Trace {
     {
         const auto &log = recorder->log();
         for (; logged < log.size(); logged++)
-            if (log[logged].op == "render3dstartdisplay" ||
-                log[logged].op == "render3denddisplay" || log[logged].op == "render3dscreenflush")
+            if (log[logged].op == "render3dstart" || log[logged].op == "render3dstop" ||
+                log[logged].op == "screenflush3d" || log[logged].op == "render3dclearscreen")
                 steps.push_back(log[logged].op);
         steps.push_back(hook);
     }
@@ -79,6 +79,39 @@ void hooks()
 }
 
 } // namespace
+
+class BaseOrderTest : public BaseRunTest
+{
+protected:
+    void SetUp() override
+    {
+        BaseRunTest::SetUp();
+        Trace::get() = Trace();
+        Trace::get().recorder = recorder.get();
+    }
+};
+
+// With the driver rendering: the world's display opens the back end's frame before the
+// begin hook and closes it after the end hook; the flush presents and clears after it.
+TEST_F(BaseOrderTest, TheDriversFrameSitsInsideTheBasesFrame)
+{
+    zo_tbase *base = newbase();
+    addactor(base, "seen", 0, 0, 0, -300);
+    hooks();
+    zo_base_install(base);
+    frame(base);
+    Trace &t = Trace::get();
+    t = Trace();
+    t.recorder = recorder.get();
+    t.logged = recorder->log().size();
+    frame(base);
+    t.add("next frame");
+    const std::vector<std::string> expected = {
+        "render3dstart", "display3dbegin", "manage",        "actorbegin",          "actorend",
+        "display3dend",  "render3dstop",   "screenflush3d", "render3dclearscreen", "next frame",
+    };
+    EXPECT_EQ(t.steps, expected);
+}
 
 class BaseFrameTest : public BaseSoftTest
 {
@@ -266,4 +299,37 @@ TEST_F(BaseFrameTest, AFlaggedProjectileIsRemovedInThePassAfterItsLabel)
     EXPECT_EQ(zo_xarray_getcellfirst(base->projectile, 0), q);
     frame(base);
     EXPECT_EQ(vint("bulletruns"), 3);
+}
+
+// The kept sound of an actor by the camera's distance: a playing one out of range stops
+// and waits again only when it loops; a waiting one in range starts when a voice plays
+// it (none here: the sound layer is not started, so it keeps waiting).
+TEST_F(BaseFrameTest, AnActorsSoundStopsOutOfRangeAndWaitsAgainOnlyWhenLooping)
+{
+    zo_tbase *base = newbase();
+    addactor(base, "a", 0, 0, 0, -300);
+    zo_base_install(base);
+    zo_tactor *a = zo_base_getindexedactor(base, 0);
+    struct Case {
+        const char *what;
+        int32_t state, flags;
+        float distance;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {"playing, out of range, looping", 2, 0x04, 100.0f, 1},
+        {"playing, out of range, once", 2, 0, 100.0f, 0},
+        {"waiting, in range, no voice", 1, 0x04, 1000.0f, 1},
+        {"waiting, out of range", 1, 0x04, 100.0f, 1},
+        {"none", 0, 0x04, 1000.0f, 0},
+    };
+    for (const Case &c : cases) {
+        a->soundstate = c.state;
+        a->soundflags = c.flags;
+        a->sounddistance = c.distance;
+        a->soundvoice = 3;
+        std::snprintf(a->soundname, sizeof(a->soundname), "bell.snd");
+        frame(base);
+        EXPECT_EQ(a->soundstate, c.after) << c.what;
+    }
 }

@@ -4,6 +4,8 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/world/tests/base_fixture.h"
+#include "engine/world/zo_automat.h"
+#include "engine/world/zo_eventbox.h"
 
 namespace
 {
@@ -153,6 +155,8 @@ TEST_F(BaseRunTest, InstallPassesRunEachLabelWhileItAsksForMore)
 
     // restart: stop, reload, start; no preinstall, the world and skins stay installed
     const int32_t materials = zo_world3d_getnbmaterial3d(base->world);
+    const int32_t skins = zo_xarray_getnbcell(base->world->skin);
+    ASSERT_GT(skins, 0);
     zo_base_restart(base);
     EXPECT_EQ(zo_base_isinstalled(base), 1);
     EXPECT_EQ(vint("installruns"), 3) << "the reloaded classes start from their own values";
@@ -160,6 +164,7 @@ TEST_F(BaseRunTest, InstallPassesRunEachLabelWhileItAsksForMore)
     EXPECT_TRUE(base->world->flags & ZO_WORLD3D_INSTALLED);
     EXPECT_TRUE(base->world->flags & ZO_WORLD3D_MATERIALINSTALLED);
     EXPECT_EQ(zo_world3d_getnbmaterial3d(base->world), materials);
+    EXPECT_EQ(zo_xarray_getnbcell(base->world->skin), skins) << "the skins stay installed";
     EXPECT_EQ(main_tbase, base);
     EXPECT_EQ(frame(base), -1);
 }
@@ -337,4 +342,155 @@ TEST_F(BaseRunTest, LocksSetAndClearTheirFlags)
     EXPECT_EQ(zo_base_isinstalled(nullptr), 0);
     EXPECT_EQ(zo_base_getlock(nullptr), 0);
     EXPECT_EQ(main_tbase, nullptr);
+}
+
+// Shadow entries find their sector and object by name when the base starts; event
+// boxes and lights go back to their first place.
+TEST_F(BaseRunTest, StartResolvesShadowEntriesAndResetsEventBoxesAndLights)
+{
+    zo_tbase *base = newbase();
+    zo_tscn3d *sector = base->world->sector[0].scene;
+    const char *object = sector->obj3d[0].name;
+    struct Case {
+        const char *sectorname;
+        std::string objectname;
+        bool scene;
+        int32_t objectindex;
+    };
+    const Case cases[] = {
+        {"SECTOR_NULL", object, true, 0},
+        {"sector_null", "", true, -1},
+        {"sector_null", "missing", false, -1},
+    };
+    for (const Case &c : cases)
+        zo_base_insertshadow(base, c.sectorname, c.objectname.c_str());
+    zo_base_insertshadow(base, "nowhere", "x");
+    base->shadow[3].objectindex = 42; // an entry whose sector is missing keeps its values
+
+    zo_teventbox *box = zo_eventbox_new();
+    zo_eventbox_setfirstpos(box, 1, 2, -300);
+    zo_eventbox_setpos(box, 9, 9, 9);
+    zo_eventbox_disable(box);
+    zo_base_inserteventbox(base, box);
+    zo_base_insertlight(base, "lamp");
+    zo_light_setfirstpos(&base->light[0], 4, 5, -6);
+    zo_light_setpos(&base->light[0], 0, 0, 0);
+
+    zo_base_install(base);
+    for (int32_t i = 0; i < 3; i++) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.objectname);
+        EXPECT_EQ(base->shadow[i].sectorscn3d != nullptr, c.scene);
+        EXPECT_EQ(base->shadow[i].objectindex, c.objectindex);
+        EXPECT_EQ(base->shadow[i].sectorindex, 0);
+    }
+    EXPECT_EQ(base->shadow[3].objectindex, 42);
+    EXPECT_EQ(base->shadow[3].sectorscn3d, nullptr);
+
+    EXPECT_EQ(zo_eventbox_isenabled(box), 1);
+    EXPECT_EQ(box->posx, 1.0f);
+    EXPECT_EQ(box->posz, -300.0f);
+    EXPECT_EQ(box->currentsector, -1);
+    EXPECT_EQ(base->light[0].posx, 4.0f);
+    EXPECT_EQ(base->light[0].currentsector, -1);
+    frame(base);
+    EXPECT_EQ(box->currentsector, 0) << "start-manage finds the box's sector";
+}
+
+// Projectiles keep a variable snapshot of the largest projectile class.
+TEST_F(BaseRunTest, TheSnapshotListTakesTheLargestProjectileClass)
+{
+    zo_tbase *base = newbase();
+    ASSERT_TRUE(setscripts(base, {"class small\n"
+                                  "dim s1,int\n"
+                                  "label base::classprojectile\n"
+                                  "end 0\n",
+                                  "class large\n"
+                                  "dim l1,int\n"
+                                  "dim l2,int\n"
+                                  "dim l3,float\n"
+                                  "label base::classprojectile\n"
+                                  "end 0\n",
+                                  "class other\n"
+                                  "dim o1,int\n"
+                                  "dim o2,int\n"
+                                  "dim o3,int\n"
+                                  "dim o4,int\n"
+                                  "end 0\n"}));
+    zo_base_install(base);
+    ASSERT_NE(base->clonedvariable, nullptr);
+    zo_tvub *large = zo_vub_getnamedclass("large");
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(zo_xarray_getsize(base->clonedvariable), zo_vub_getsizeclonedvar(large));
+    EXPECT_GT(zo_vub_getsizeclonedvar(zo_vub_getnamedclass("other")),
+              zo_vub_getsizeclonedvar(large));
+}
+
+// Stopping a base frees what its actors were given while it ran.
+TEST_F(BaseRunTest, StopFreesTheActorsAutomatsMatricesAndSnapshots)
+{
+    zo_tbase *base = newbase();
+    // the classes go with the link: the label leaves its mark on the base
+    ASSERT_TRUE(setscripts(base, {"class hero\n"
+                                  "label uninstall\n"
+                                  "zo_base_setflagquit(zo_base_getinstalledbase(), 9)\n"
+                                  "end 0\n"}));
+    addactor(base, "a", 0, 0, 0, -300, "hero");
+    zo_base_install(base);
+    zo_tactor *a = zo_base_getindexedactor(base, 0);
+    zo_tautomat *automat = zo_automat_new();
+    zo_automat_setptractor(automat, a);
+    ASSERT_EQ(a->automat, automat);
+    zo_actor_insertcustommatrix(a);
+    a->clonedvariable =
+        zo_mem_clearallocdebug(zo_vub_getsizeclonedvar(a->vubclass), __FILE__, __LINE__);
+    zo_base_uninstall(base);
+    EXPECT_EQ(base->quitvalue, 9) << "the actor's uninstall label ran";
+    EXPECT_EQ(a->automat, nullptr);
+    EXPECT_EQ(a->custommatrix, nullptr);
+    EXPECT_EQ(a->clonedvariable, nullptr);
+    EXPECT_EQ(a->vubclass, nullptr);
+    // the fixture's end finds no block left behind
+}
+
+namespace
+{
+std::vector<int32_t> &installpasses()
+{
+    static std::vector<int32_t> passes;
+    return passes;
+}
+void *&installedbase()
+{
+    static void *base = nullptr;
+    return base;
+}
+int32_t installhook()
+{
+    const int32_t pass = zo_plugin_callbackgetintparameter(1);
+    installpasses().push_back(pass);
+    installedbase() = zo_plugin_callbackgetvoidparameter(0);
+    return pass < 2 ? 1 : 0;
+}
+int32_t preinstallhook()
+{
+    installpasses().push_back(-1);
+    return 0;
+}
+} // namespace
+
+// The install hook runs with the base and the pass while it asks for more; the
+// preinstall hook only on install, not on a restart.
+TEST_F(BaseRunTest, TheInstallHooksRunWithTheBaseAndItsPasses)
+{
+    installpasses().clear();
+    zo_plugin_callbackinsert("zo_base_installcb", (zo_tfunction)&installhook);
+    zo_plugin_callbackinsert("zo_base_preinstallcb", (zo_tfunction)&preinstallhook);
+    zo_tbase *base = newbase();
+    zo_base_install(base);
+    EXPECT_EQ(installpasses(), (std::vector<int32_t>{-1, 0, 1, 2}));
+    EXPECT_EQ(installedbase(), base);
+    installpasses().clear();
+    zo_base_restart(base);
+    EXPECT_EQ(installpasses(), (std::vector<int32_t>{0, 1, 2}));
 }

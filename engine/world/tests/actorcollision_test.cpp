@@ -84,6 +84,33 @@ TEST_F(ActorCollisionTest, SlidesAlongTurnedWallAndFindsTheFloor)
     EXPECT_EQ(a->posy, 0.0f) << "y is the caller's";
 }
 
+TEST_F(ActorCollisionTest, HeadSphereMeetsALowBeam)
+{
+    floorat(0, 1);
+    solid({50, -35, 0}, {30, 15, 50}, 1); // a beam from y -50 to -20, from x 20 on
+    const int32_t m = model(ZO_MODEL_DYNAMICCOLCYLINDER, 40, 5);
+    const int32_t i = actor(m, {40, 0, 0}, 1);
+    struct Case {
+        const char *what;
+        float sphere;
+        int32_t hit;
+        float x;
+    } cases[] = {
+        // the head stops at the beam; the body's end point takes the correction
+        {"head and body spheres", 10, 1, 10},
+        {"body only", 0, 0, 40},
+    };
+    for (const Case &c : cases) {
+        zo_tactor *a = at(i);
+        a->lastposx = a->lastposy = a->lastposz = 0;
+        a->posx = 40, a->posy = 0, a->posz = 0;
+        EXPECT_EQ(zo_actor_testcol2d(a, 1, -5, 3, c.sphere) != 0, c.hit != 0) << c.what;
+        EXPECT_NEAR(a->posx, c.x, 1e-3f) << c.what;
+        EXPECT_NEAR(a->posz, 0.0f, 1e-3f) << c.what;
+        EXPECT_NEAR(a->colposy, 0.0f, 1e-3f) << c.what << ": the floor";
+    }
+}
+
 TEST_F(ActorCollisionTest, SwitchesAndForcedCollisions)
 {
     solid({20, -50, 0}, {5, 50, 30}, 1);

@@ -3,6 +3,7 @@
 #include "engine/world/zo_base_collision.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -62,18 +63,35 @@ zo_teventbox *eventboxat(zo_tbase *base, int32_t i)
     return (zo_teventbox *)zo_xarray_getcellvoid(base->eventbox, i, 0);
 }
 
-// Whether the actor's axis (whichever way its model turns it, so y within h of its
-// position) is clearly farther than reach from everything in the box of p0 and p1, on
-// one coordinate. The distances the queries measure are never below that gap, so such
-// an actor is left out before them, reading only the fields beside its position; the
-// margin leaves borderline cases to the measure itself.
-bool apart(const zo_tactor *actor, vec p0, vec p1, float reach)
+// The box of a path (or of a point) with the size of its coordinates.
+struct span {
+    vec lo, hi;
+    float size;
+};
+span spanof(vec p0, vec p1)
 {
-    const float r = reach * 1.0001f + 1e-4f;
-    const float h = actor->colheight < 0.0f ? -actor->colheight : actor->colheight;
-    return actor->posx < std::min(p0.x, p1.x) - r || actor->posx > std::max(p0.x, p1.x) + r ||
-           actor->posz < std::min(p0.z, p1.z) - r || actor->posz > std::max(p0.z, p1.z) + r ||
-           actor->posy + h < std::min(p0.y, p1.y) - r || actor->posy - h > std::max(p0.y, p1.y) + r;
+    span b = {{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z)},
+              {std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z)},
+              0.0f};
+    b.size = std::max({std::fabs(b.lo.x), std::fabs(b.lo.y), std::fabs(b.lo.z), std::fabs(b.hi.x),
+                       std::fabs(b.hi.y), std::fabs(b.hi.z)});
+    return b;
+}
+
+// Whether the actor's axis (whichever way its model turns it, so y within h of its
+// position) is clearly farther than reach from everything in the span, on one
+// coordinate. The distances the queries measure are never below that gap, so such an
+// actor is left out before them, reading only the fields beside its position. "Clearly"
+// leaves room for the rounding of those measures at the coordinates' size; borderline
+// cases are measured.
+bool apart(const zo_tactor *actor, const span &b, float reach)
+{
+    const float h = std::fabs(actor->colheight);
+    const float size =
+        b.size + std::fabs(actor->posx) + std::fabs(actor->posy) + h + std::fabs(actor->posz);
+    const float r = reach * 1.0001f + 1e-4f + 1e-5f * size;
+    return actor->posx < b.lo.x - r || actor->posx > b.hi.x + r || actor->posz < b.lo.z - r ||
+           actor->posz > b.hi.z + r || actor->posy + h < b.lo.y - r || actor->posy - h > b.hi.y + r;
 }
 
 // The record of a contact with an actor's cylinder.
@@ -177,10 +195,10 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
             put(n, nx, ny, nz);
         }
     }
+    span path = spanof({sx, sy, sz}, {*x, *y, *z});
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *actor = &base->actor[i];
-        if (!(actor->colcylinderid & (uint32_t)mask) ||
-            apart(actor, {sx, sy, sz}, {*x, *y, *z}, actor->colradius + r))
+        if (!(actor->colcylinderid & (uint32_t)mask) || apart(actor, path, actor->colradius + r))
             continue;
         zo_tmodel *model = actor->model;
         if (!model)
@@ -200,6 +218,7 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
             put({a.x + reach * n.x, a.y + reach * n.y, a.z + reach * n.z}, x, y, z);
             put(n, nx, ny, nz);
             recordcylinder(i, actor, {*x, *y, *z}, n);
+            path = spanof({sx, sy, sz}, {*x, *y, *z});
         } else if ((model->flag & ZO_MODEL_DYNAMICCOLLISION) && (flags & ZO_BASE_COLSKIN) &&
                    model->skin) {
             if (zo_eng3d_getdistsegment(a0.x, a0.y, a0.z, a1.x, a1.y, a1.z, sx, sy, sz, *x, *y,
@@ -220,6 +239,7 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
             }
             answer |= a;
             zo_base_restoreskinobjects(scene);
+            path = spanof({sx, sy, sz}, {*x, *y, *z});
         }
     }
     return answer;
@@ -252,10 +272,10 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
             c = {*x, *y, *z};
         }
     }
+    span at = spanof({*x, *y, *z}, {*x, *y, *z});
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *actor = &base->actor[i];
-        if (!(actor->colcylinderid & (uint32_t)mask) ||
-            apart(actor, {*x, *y, *z}, {*x, *y, *z}, actor->colradius + r))
+        if (!(actor->colcylinderid & (uint32_t)mask) || apart(actor, at, actor->colradius + r))
             continue;
         zo_tmodel *model = actor->model;
         if (!model)
@@ -274,6 +294,7 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
             put({q.x + reach * n.x, q.y + reach * n.y, q.z + reach * n.z}, x, y, z);
             put(n, nx, ny, nz);
             recordcylinder(i, actor, {*x, *y, *z}, n);
+            at = spanof({*x, *y, *z}, {*x, *y, *z});
         } else if ((model->flag & ZO_MODEL_DYNAMICCOLLISION) && (flags & ZO_BASE_COLSKIN) &&
                    model->skin) {
             if (zo_eng3d_getdistpointsegment(*x, *y, *z, a0.x, a0.y, a0.z, a1.x, a1.y, a1.z) >=
@@ -295,6 +316,7 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
             }
             answer |= a;
             zo_base_restoreskinobjects(scene);
+            at = spanof({*x, *y, *z}, {*x, *y, *z});
         }
     }
     return answer;

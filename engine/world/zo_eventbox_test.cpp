@@ -1,5 +1,6 @@
 // Event boxes: the event test of a moving point and the two collision tests that
 // push a resting or moving sphere out of a solid box.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -109,6 +110,36 @@ vec corner(const bounds &b, int code)
     return {code & 1 ? b.M.x : b.m.x, code & 2 ? b.M.y : b.m.y, code & 4 ? b.M.z : b.m.z};
 }
 
+// The box's edges and faces lie along its own axes, so a coordinate gap is a lower
+// bound of every distance measured to them: what is clearly farther than reach on one
+// coordinate is left out before measuring. "Clearly" leaves room for the rounding of
+// the measure at coordinates of the given size; borderline cases are measured.
+float clearly(float reach, float size)
+{
+    return reach * 1.0001f + 1e-4f + 1e-5f * size;
+}
+bool faredge(vec p, vec a, vec z, float reach)
+{
+    for (int i = 0; i < 3; i++) {
+        const float lo = std::min(axis(a, i), axis(z, i)), hi = std::max(axis(a, i), axis(z, i));
+        const float m = clearly(reach, std::fabs(axis(p, i)) + std::fabs(lo) + std::fabs(hi));
+        if (axis(p, i) < lo - m || axis(p, i) > hi + m)
+            return true;
+    }
+    return false;
+}
+bool farplane(float p, float plane, float reach)
+{
+    const float m = clearly(reach, std::fabs(p) + std::fabs(plane));
+    return p > plane + m || p < plane - m;
+}
+// Both ends clearly on one side of the plane: the line crosses it outside the path.
+bool sameside(float s, float e, float plane)
+{
+    const float m = clearly(0.0f, std::fabs(s) + std::fabs(e) + std::fabs(plane));
+    return (s > plane + m && e > plane + m) || (s < plane - m && e < plane - m);
+}
+
 bool passes(const zo_teventbox *box)
 {
     return box && (box->flags & ZO_EVENTBOX_ENABLED);
@@ -189,6 +220,8 @@ static int32_t orientedbox(zo_teventbox *box, vec c, float r, vec *out, vec *nor
     int32_t hit = 0;
     for (const auto &e : edges) {
         const vec a = corner(b, e[0]), z = corner(b, e[1]);
+        if (faredge(cf, a, z, r))
+            continue;
         vec q = cf;
         zo_eng3d_projectpointtosegment(a.x, a.y, a.z, z.x, z.y, z.z, &q.x, &q.y, &q.z);
         const float d = length(sub(cf, q));
@@ -200,7 +233,9 @@ static int32_t orientedbox(zo_teventbox *box, vec c, float r, vec *out, vec *nor
         hit = 1;
     }
     for (const face &f : faces) {
-        const vec on = planepoint(b, f);
+        vec on = planepoint(b, f);
+        if (farplane(axis(cf, f.axis), axis(on, f.axis), r))
+            continue;
         vec q = cf;
         zo_eng3d_projectpointtoplane(on.x, on.y, on.z, f.normal.x, f.normal.y, f.normal.z, &q.x,
                                      &q.y, &q.z);
@@ -274,7 +309,10 @@ static int32_t movingbox(zo_teventbox *box, vec s, float r, vec *e, vec *normal)
     vec ef = toframe(box, *e), n = {0.0f, 0.0f, 0.0f};
     int32_t hit = 0;
     for (const face &f : faces) {
-        const vec on = planepoint(b, f);
+        vec on = planepoint(b, f);
+        vec s0 = sf;
+        if (sameside(axis(s0, f.axis), axis(ef, f.axis), axis(on, f.axis)))
+            continue;
         vec cross = ef;
         const float t =
             zo_eng3d_projectlinetoplane(sf.x, sf.y, sf.z, on.x, on.y, on.z, f.normal.x, f.normal.y,

@@ -2,6 +2,8 @@
 // status report.
 #include "engine/world/zo_base_collision.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -61,12 +63,35 @@ zo_teventbox *eventboxat(zo_tbase *base, int32_t i)
     return (zo_teventbox *)zo_xarray_getcellvoid(base->eventbox, i, 0);
 }
 
-// The actor's model when it takes part in a query of this mask.
-zo_tmodel *tested(zo_tactor *actor, int32_t mask)
+// The box of a path (or of a point) with the size of its coordinates.
+struct span {
+    vec lo, hi;
+    float size;
+};
+span spanof(vec p0, vec p1)
 {
-    if (!(actor->colcylinderid & (uint32_t)mask))
-        return nullptr;
-    return actor->model;
+    span b = {{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z)},
+              {std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z)},
+              0.0f};
+    b.size = std::max({std::fabs(b.lo.x), std::fabs(b.lo.y), std::fabs(b.lo.z), std::fabs(b.hi.x),
+                       std::fabs(b.hi.y), std::fabs(b.hi.z)});
+    return b;
+}
+
+// Whether the actor's axis (whichever way its model turns it, so y within h of its
+// position) is clearly farther than reach from everything in the span, on one
+// coordinate. The distances the queries measure are never below that gap, so such an
+// actor is left out before them, reading only the fields beside its position. "Clearly"
+// leaves room for the rounding of those measures at the coordinates' size; borderline
+// cases are measured.
+bool apart(const zo_tactor *actor, const span &b, float reach)
+{
+    const float h = std::fabs(actor->colheight);
+    const float size =
+        b.size + std::fabs(actor->posx) + std::fabs(actor->posy) + h + std::fabs(actor->posz);
+    const float r = reach * 1.0001f + 1e-4f + 1e-5f * size;
+    return actor->posx < b.lo.x - r || actor->posx > b.hi.x + r || actor->posz < b.lo.z - r ||
+           actor->posz > b.hi.z + r || actor->posy + h < b.lo.y - r || actor->posy - h > b.hi.y + r;
 }
 
 // The record of a contact with an actor's cylinder.
@@ -80,9 +105,18 @@ void recordcylinder(int32_t index, zo_tactor *actor, vec p, vec n)
     info->normx = n.x, info->normy = n.y, info->normz = n.z;
 }
 
-// Objects the mask excludes are hidden for the skin's scene test; each object's marker
-// keeps whether it was shown, so restore() gives every one its state back.
-void maskscene(zo_tscn3d *scene, int32_t mask)
+void recordskin(int32_t index, zo_tactor *actor)
+{
+    ptr_teng3dcol3dinfo->type = 4;
+    ptr_teng3dcol3dinfo->actor = index;
+    ptr_teng3dcol3dinfo->sector = actor->currentsector;
+}
+
+} // namespace
+
+// Each object's marker keeps whether it was shown, so restoring gives every one its
+// state back.
+void zo_base_hideskinobjects(zo_tscn3d *scene, uint32_t mask)
 {
     for (int32_t i = zo_scn3d_getnbobj3d(scene) - 1; i >= 0; i--) {
         zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
@@ -90,13 +124,14 @@ void maskscene(zo_tscn3d *scene, int32_t mask)
             zo_obj3d_resetmarker(o);
         else
             zo_obj3d_setmarker(o);
-        if (zo_obj3d_getcollisionid(o) & (uint32_t)mask)
+        if (zo_obj3d_getcollisionid(o) & mask)
             zo_obj3d_unhide(o);
         else
             zo_obj3d_hide(o);
     }
 }
-void restore(zo_tscn3d *scene)
+
+void zo_base_restoreskinobjects(zo_tscn3d *scene)
 {
     for (int32_t i = zo_scn3d_getnbobj3d(scene) - 1; i >= 0; i--) {
         zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
@@ -107,22 +142,12 @@ void restore(zo_tscn3d *scene)
     }
 }
 
-// The skin posed where the actor stands, in the base's world.
-void pose(zo_tbase *base, zo_tactor *actor, int32_t level)
+void zo_base_poseactorskin(zo_tbase *base, zo_tactor *actor, int32_t level)
 {
     zo_skin_process(actor->model->skin, base->world, level, actor->angx, actor->angy, actor->angz,
                     actor->custommatrix, nullptr, actor->posx, actor->posy, actor->posz,
                     actor->blendfactor, 0, 0, actor->animcount, actor->blendanimcount, 0);
 }
-
-void recordskin(int32_t index, zo_tactor *actor)
-{
-    ptr_teng3dcol3dinfo->type = 4;
-    ptr_teng3dcol3dinfo->actor = index;
-    ptr_teng3dcol3dinfo->sector = actor->currentsector;
-}
-
-} // namespace
 
 void zo_base_getactoraxis(zo_tactor *actor, float *x0, float *y0, float *z0, float *x1, float *y1,
                           float *z1)
@@ -170,9 +195,12 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
             put(n, nx, ny, nz);
         }
     }
+    span path = spanof({sx, sy, sz}, {*x, *y, *z});
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *actor = &base->actor[i];
-        zo_tmodel *model = tested(actor, mask);
+        if (!(actor->colcylinderid & (uint32_t)mask) || apart(actor, path, actor->colradius + r))
+            continue;
+        zo_tmodel *model = actor->model;
         if (!model)
             continue;
         vec a0, a1;
@@ -190,6 +218,7 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
             put({a.x + reach * n.x, a.y + reach * n.y, a.z + reach * n.z}, x, y, z);
             put(n, nx, ny, nz);
             recordcylinder(i, actor, {*x, *y, *z}, n);
+            path = spanof({sx, sy, sz}, {*x, *y, *z});
         } else if ((model->flag & ZO_MODEL_DYNAMICCOLLISION) && (flags & ZO_BASE_COLSKIN) &&
                    model->skin) {
             if (zo_eng3d_getdistsegment(a0.x, a0.y, a0.z, a1.x, a1.y, a1.z, sx, sy, sz, *x, *y,
@@ -199,9 +228,9 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
             zo_tscn3d *scene = zo_base_getactorcolscn3d(actor, &level);
             if (!scene)
                 continue;
-            maskscene(scene, mask);
-            pose(base, actor, level);
-            int32_t object = 0, face = 0;
+            zo_base_hideskinobjects(scene, (uint32_t)mask);
+            zo_base_poseactorskin(base, actor, level);
+            int32_t object = -1, face = -1; // every object of the scene
             const int32_t a = zo_scn3d_testcol3dcylinderdst(scene, (uint32_t)mask, sx, sy, sz, r, x,
                                                             y, z, &object, &face, &n.x, &n.y, &n.z);
             if (a) {
@@ -209,7 +238,8 @@ int32_t zo_base_testcol3dcylinder(zo_tbase *base, int32_t mask, float *x, float 
                 put(n, nx, ny, nz);
             }
             answer |= a;
-            restore(scene);
+            zo_base_restoreskinobjects(scene);
+            path = spanof({sx, sy, sz}, {*x, *y, *z});
         }
     }
     return answer;
@@ -235,16 +265,19 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
         }
     }
     if ((flags & ZO_BASE_COLWORLD) && base->world) {
-        if (int32_t a = zo_world3d_testcol3dsphere(base->world, (uint32_t)mask, x, y, z, &n.x,
-                                                   &n.y, &n.z, c.x, c.y, c.z, r)) {
+        if (int32_t a = zo_world3d_testcol3dsphere(base->world, (uint32_t)mask, x, y, z, &n.x, &n.y,
+                                                   &n.z, c.x, c.y, c.z, r)) {
             answer |= a;
             put(n, nx, ny, nz);
             c = {*x, *y, *z};
         }
     }
+    span at = spanof({*x, *y, *z}, {*x, *y, *z});
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *actor = &base->actor[i];
-        zo_tmodel *model = tested(actor, mask);
+        if (!(actor->colcylinderid & (uint32_t)mask) || apart(actor, at, actor->colradius + r))
+            continue;
+        zo_tmodel *model = actor->model;
         if (!model)
             continue;
         vec a0, a1;
@@ -261,6 +294,7 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
             put({q.x + reach * n.x, q.y + reach * n.y, q.z + reach * n.z}, x, y, z);
             put(n, nx, ny, nz);
             recordcylinder(i, actor, {*x, *y, *z}, n);
+            at = spanof({*x, *y, *z}, {*x, *y, *z});
         } else if ((model->flag & ZO_MODEL_DYNAMICCOLLISION) && (flags & ZO_BASE_COLSKIN) &&
                    model->skin) {
             if (zo_eng3d_getdistpointsegment(*x, *y, *z, a0.x, a0.y, a0.z, a1.x, a1.y, a1.z) >=
@@ -270,18 +304,19 @@ int32_t zo_base_testcol3dsphere(zo_tbase *base, int32_t mask, float *x, float *y
             zo_tscn3d *scene = zo_base_getactorcolscn3d(actor, &level);
             if (!scene)
                 continue;
-            maskscene(scene, mask);
-            pose(base, actor, level);
-            int32_t object = 0, face = 0;
-            const int32_t a = zo_scn3d_testcol3dspheredst(scene, (uint32_t)mask, c.x, c.y, c.z, r, x,
-                                                          y, z, &object, &face, &n.x, &n.y, &n.z);
+            zo_base_hideskinobjects(scene, (uint32_t)mask);
+            zo_base_poseactorskin(base, actor, level);
+            int32_t object = -1, face = -1; // every object of the scene
+            const int32_t a = zo_scn3d_testcol3dspheredst(
+                scene, (uint32_t)mask, c.x, c.y, c.z, r, x, y, z, &object, &face, &n.x, &n.y, &n.z);
             if (a) {
                 recordskin(i, actor);
                 put(n, nx, ny, nz);
                 c = {*x, *y, *z};
             }
             answer |= a;
-            restore(scene);
+            zo_base_restoreskinobjects(scene);
+            at = spanof({*x, *y, *z}, {*x, *y, *z});
         }
     }
     return answer;
@@ -393,8 +428,8 @@ void zo_base_printstatus(zo_tbase *base)
 // Script forms
 
 int32_t zo_base_testcol3dcylinderscript(zo_tbase *base, int32_t mask, float sx, float sy, float sz,
-                                        float r, float *x, float *y, float *z, float *nx,
-                                        float *ny, float *nz)
+                                        float r, float *x, float *y, float *z, float *nx, float *ny,
+                                        float *nz)
 {
     // argument 9 still holds the flags: the normal is written back after the call
     int32_t flags = 0;

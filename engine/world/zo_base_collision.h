@@ -37,14 +37,20 @@ void zo_base_printstatus(zo_tbase *base);
 void zo_base_getactoraxis(zo_tactor *actor, float *x0, float *y0, float *z0, float *x1, float *y1,
                           float *z1);
 zo_tscn3d *zo_base_getactorcolscn3d(zo_tactor *actor, int32_t *level);
+// For a skin's scene test: objects whose collision id shares no bit with mask hidden,
+// the others shown, each object's earlier state kept in its marker; and given back.
+void zo_base_hideskinobjects(zo_tscn3d *scene, uint32_t mask);
+void zo_base_restoreskinobjects(zo_tscn3d *scene);
+// The actor's skin posed at its place, angles and animation state in the base's world.
+void zo_base_poseactorskin(zo_tbase *base, zo_tactor *actor, int32_t level);
 
 // Script forms of the queries: (base, mask, sx, sy, sz, r, x, y, z, flags) and
 // (base, mask, cx, cy, cz, r, flags); the point comes back in arguments 6 to 8 and the
 // normal in 9 to 11. The flags argument (9, or 6 for the sphere) is read before the
 // result is written over it.
 int32_t zo_base_testcol3dcylinderscript(zo_tbase *base, int32_t mask, float sx, float sy, float sz,
-                                        float r, float *x, float *y, float *z, float *nx,
-                                        float *ny, float *nz);
+                                        float r, float *x, float *y, float *z, float *nx, float *ny,
+                                        float *nz);
 int32_t zo_base_testcol3dspherescript(zo_tbase *base, int32_t mask, float cx, float cy, float cz,
                                       float r, float *x, float *y, float *z, float *nx, float *ny,
                                       float *nz);

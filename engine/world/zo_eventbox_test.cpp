@@ -1,5 +1,6 @@
 // Event boxes: the event test of a moving point and the two collision tests that
 // push a resting or moving sphere out of a solid box.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -39,13 +40,19 @@ vec position(const zo_teventbox *box)
     return {box->posx, box->posy, box->posz};
 }
 
-// A point into the box's own frame (angles negated) and back; a direction is only
-// turned.
+// A point into the box's own frame: the engine's point rotation by the negated angles
+// (about x, then y, then z). Back out, and for directions, the exact reverse: about z,
+// then y, then x, each angle as it is; with one angle set it is the rotation by the box's
+// angles itself.
 vec turn(vec v, int32_t ax, int32_t ay, int32_t az)
 {
     vec o;
     zo_eng3d_rotatepoint3d(v.x, v.y, v.z, ax, ay, az, &o.x, &o.y, &o.z);
     return o;
+}
+vec turnback(const zo_teventbox *box, vec v)
+{
+    return turn(turn(turn(v, 0, 0, box->angz), 0, box->angy, 0), box->angx, 0, 0);
 }
 vec toframe(const zo_teventbox *box, vec p)
 {
@@ -55,7 +62,7 @@ vec toframe(const zo_teventbox *box, vec p)
 vec toworld(const zo_teventbox *box, vec p)
 {
     const vec pos = position(box);
-    return add(pos, turn(sub(p, pos), box->angx, box->angy, box->angz));
+    return add(pos, turnback(box, sub(p, pos)));
 }
 
 struct bounds {
@@ -107,6 +114,36 @@ constexpr int edges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
 vec corner(const bounds &b, int code)
 {
     return {code & 1 ? b.M.x : b.m.x, code & 2 ? b.M.y : b.m.y, code & 4 ? b.M.z : b.m.z};
+}
+
+// The box's edges and faces lie along its own axes, so a coordinate gap is a lower
+// bound of every distance measured to them: what is clearly farther than reach on one
+// coordinate is left out before measuring. "Clearly" leaves room for the rounding of
+// the measure at coordinates of the given size; borderline cases are measured.
+float clearly(float reach, float size)
+{
+    return reach * 1.0001f + 1e-4f + 1e-5f * size;
+}
+bool faredge(vec p, vec a, vec z, float reach)
+{
+    for (int i = 0; i < 3; i++) {
+        const float lo = std::min(axis(a, i), axis(z, i)), hi = std::max(axis(a, i), axis(z, i));
+        const float m = clearly(reach, std::fabs(axis(p, i)) + std::fabs(lo) + std::fabs(hi));
+        if (axis(p, i) < lo - m || axis(p, i) > hi + m)
+            return true;
+    }
+    return false;
+}
+bool farplane(float p, float plane, float reach)
+{
+    const float m = clearly(reach, std::fabs(p) + std::fabs(plane));
+    return p > plane + m || p < plane - m;
+}
+// Both ends clearly on one side of the plane: the line crosses it outside the path.
+bool sameside(float s, float e, float plane)
+{
+    const float m = clearly(0.0f, std::fabs(s) + std::fabs(e) + std::fabs(plane));
+    return (s > plane + m && e > plane + m) || (s < plane - m && e < plane - m);
 }
 
 bool passes(const zo_teventbox *box)
@@ -189,6 +226,8 @@ static int32_t orientedbox(zo_teventbox *box, vec c, float r, vec *out, vec *nor
     int32_t hit = 0;
     for (const auto &e : edges) {
         const vec a = corner(b, e[0]), z = corner(b, e[1]);
+        if (faredge(cf, a, z, r))
+            continue;
         vec q = cf;
         zo_eng3d_projectpointtosegment(a.x, a.y, a.z, z.x, z.y, z.z, &q.x, &q.y, &q.z);
         const float d = length(sub(cf, q));
@@ -200,7 +239,9 @@ static int32_t orientedbox(zo_teventbox *box, vec c, float r, vec *out, vec *nor
         hit = 1;
     }
     for (const face &f : faces) {
-        const vec on = planepoint(b, f);
+        vec on = planepoint(b, f);
+        if (farplane(axis(cf, f.axis), axis(on, f.axis), r))
+            continue;
         vec q = cf;
         zo_eng3d_projectpointtoplane(on.x, on.y, on.z, f.normal.x, f.normal.y, f.normal.z, &q.x,
                                      &q.y, &q.z);
@@ -214,7 +255,7 @@ static int32_t orientedbox(zo_teventbox *box, vec c, float r, vec *out, vec *nor
     if (!hit)
         return 0;
     *out = toworld(box, cf);
-    *normal = turn(n, box->angx, box->angy, box->angz);
+    *normal = turnback(box, n);
     record(box, toworld(box, contact), *normal);
     return 1;
 }
@@ -274,7 +315,10 @@ static int32_t movingbox(zo_teventbox *box, vec s, float r, vec *e, vec *normal)
     vec ef = toframe(box, *e), n = {0.0f, 0.0f, 0.0f};
     int32_t hit = 0;
     for (const face &f : faces) {
-        const vec on = planepoint(b, f);
+        vec on = planepoint(b, f);
+        vec s0 = sf;
+        if (sameside(axis(s0, f.axis), axis(ef, f.axis), axis(on, f.axis)))
+            continue;
         vec cross = ef;
         const float t =
             zo_eng3d_projectlinetoplane(sf.x, sf.y, sf.z, on.x, on.y, on.z, f.normal.x, f.normal.y,
@@ -287,7 +331,7 @@ static int32_t movingbox(zo_teventbox *box, vec s, float r, vec *e, vec *normal)
     }
     if (hit) {
         *e = toworld(box, ef);
-        *normal = turn(n, box->angx, box->angy, box->angz);
+        *normal = turnback(box, n);
         record(box, *e, *normal);
     }
     return hit;

@@ -242,11 +242,11 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_physic_ginstall) \
     X(zo_model_ginstall) \
     X(zo_localizer_ginstall) \
-    X(zo_groundgenerator_ginstall) \
     X(zo_eventbox_ginstall) \
     X(zo_light_ginstall) \
     X(zo_particle_ginstall) \
     X(zo_videostream_ginstall) \
+    X(zo_groundgenerator_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
     X(zo_joystick_ginstall) \

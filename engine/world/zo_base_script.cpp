@@ -2,6 +2,7 @@
 // see them (record and file, tools, run, camera, element tables, shadows, settings).
 #include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
+#include "engine/world/zo_base_collision.h"
 #include "engine/world/zo_base_run.h"
 
 static const char base_scriptsource[] = "zo_base";
@@ -151,6 +152,8 @@ template <auto Fn> using noresult = zo_vubwrap_noresult<Fn>;
     X(getindexedeventbox, zo_base_getindexedeventbox, "oi", VOID) \
     X(getnamedeventbox, zo_base_getnamedeventbox, "ot", VOID) \
     X(geteventboxindex, zo_base_geteventboxindex, "op", INT) \
+    X(testcol3dcylinder, zo_base_testcol3dcylinderscript, "oiffffFFFFFF", INT) \
+    X(testcol3dsphere, zo_base_testcol3dspherescript, "oiffffFFFFFF", INT) \
     X(getdistancelod1, zo_base_getdistancelod1, "o", FLOAT) \
     X(setdistancelod1, zo_base_setdistancelod1, "of", INT) \
     X(getdistancelod2, zo_base_getdistancelod2, "o", FLOAT) \
@@ -170,7 +173,8 @@ template <auto Fn> using noresult = zo_vubwrap_noresult<Fn>;
     X(getglobalshadowdistancelod1, zo_base_getglobalshadowdistancelod1, "o", FLOAT) \
     X(setglobalshadowdistancelod1, zo_base_setglobalshadowdistancelod1, "of", INT) \
     X(getglobalshadowdistancelod2, zo_base_getglobalshadowdistancelod2, "o", FLOAT) \
-    X(setglobalshadowdistancelod2, zo_base_setglobalshadowdistancelod2, "of", INT)
+    X(setglobalshadowdistancelod2, zo_base_setglobalshadowdistancelod2, "of", INT) \
+    X(printstatus, zo_base_printstatus, "p", INT)
 // clang-format on
 
 #define GEN_ZO_BASE_DEFINE(name, fn, kinds, kind)                                                  \

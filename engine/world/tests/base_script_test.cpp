@@ -217,9 +217,9 @@ TEST_F(BaseRunTest, ImportingTexturesLoadsEachPictureByItsNameInTheDirectory)
 TEST_F(BaseRunTest, TheRegistrationListsEveryBaseFunctionWithItsKinds)
 {
     const std::vector<Registration> regs = baseregistrations();
-    ASSERT_EQ(regs.size(), 152u);
+    ASSERT_EQ(regs.size(), 155u);
     EXPECT_EQ(regs.front().name, "zo_base_ginstall");
-    EXPECT_EQ(regs.back().name, "zo_base_setglobalshadowdistancelod2");
+    EXPECT_EQ(regs.back().name, "zo_base_printstatus");
     int32_t bykind[4] = {};
     std::set<std::string> names;
     for (const Registration &r : regs) {
@@ -230,7 +230,7 @@ TEST_F(BaseRunTest, TheRegistrationListsEveryBaseFunctionWithItsKinds)
     }
     EXPECT_EQ(bykind[ZO_VUBREG_VOID], 26);
     EXPECT_EQ(bykind[ZO_VUBREG_FLOAT], 7);
-    EXPECT_EQ(bykind[ZO_VUBREG_INT], 119);
+    EXPECT_EQ(bykind[ZO_VUBREG_INT], 122);
     EXPECT_EQ(bykind[ZO_VUBREG_LONG], 0);
 }
 

@@ -16,29 +16,13 @@ using zotest::callInt;
 using zotest::errorCount;
 using zotest::slotFloat;
 
-// The rows of the base's script table for the queries and the report.
-static const char base_scriptsource[] = "zo_base";
-// clang-format off
-#define BASECOLLISION_SCRIPT(X) \
-    X(testcol3dcylinder, zo_base_testcol3dcylinderscript, "oiffffFFFFFF", INT) \
-    X(testcol3dsphere, zo_base_testcol3dspherescript, "oiffffFFFFFF", INT) \
-    X(printstatus, zo_base_printstatus, "p", INT)
-// clang-format on
-#define GEN_BASECOLLISION_DEFINE(name, fn, kinds, kind)                                            \
-    ZO_VUBWRAP_DEFINE(base, base_scriptsource, name, fn, kinds)
-BASECOLLISION_SCRIPT(GEN_BASECOLLISION_DEFINE)
-static const zo_tvubreg basecollision_scripttable[] = {
-#define GEN_BASECOLLISION_ENTRY(name, fn, kinds, kind)                                             \
-    ZO_VUBWRAP_ENTRY(base, "zo_base_", name, kind)
-    BASECOLLISION_SCRIPT(GEN_BASECOLLISION_ENTRY)};
-
 class BaseCollisionTest : public CollisionTest
 {
 protected:
     void SetUp() override
     {
         CollisionTest::SetUp();
-        zo_vub_registertable(nullptr, basecollision_scripttable, 3);
+        zo_base_ginstall(nullptr);
     }
 
     struct result {

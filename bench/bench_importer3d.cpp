@@ -10,6 +10,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_importer3d.h"
 #include "engine/data/zo_field.h"
+#include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -174,6 +175,23 @@ void BM_zo_import(benchmark::State &state)
             fprintf(stderr, "welding left %d points, %d distinct\n", points(scene),
                     soup().distinct);
             abort();
+        }
+        // ZO_BENCH_SAVE=path keeps the converted scene as path.<level>.scn, to compare the
+        // output of two builds
+        if (const char *save = getenv("ZO_BENCH_SAVE")) {
+            const std::string path = std::string(save) + "." + std::to_string(level) + ".scn";
+            zo_filememory_directcreate("bench.scn");
+            zo_scn3d_save(scene, "bench.scn");
+            void *bytes = nullptr;
+            int32_t size = 0;
+            zo_filememory_getbuffer("bench.scn", &bytes, &size);
+            FILE *f = fopen(path.c_str(), "wb");
+            if (!f || !bytes || fwrite(bytes, 1, (size_t)size, f) != (size_t)size) {
+                fprintf(stderr, "%s not written\n", path.c_str());
+                abort();
+            }
+            fclose(f);
+            zo_filememory_uninstall("bench.scn");
         }
         zo_scn3d_free(scene);
         state.ResumeTiming();

@@ -255,7 +255,12 @@ void zo_obj3d_makepointer(zo_tobj3d *object, zo_tscn3d *scene);
 // Merges close points (the lower index survives), drops unused points and degenerate
 // corners and faces, then rebuilds normals, buffers and sphere.
 void zo_obj3d_weld(zo_tobj3d *object);
+// Moves the second's points within the welding size of a point of the first onto it.
 void zo_obj3d_snapobj3d(zo_tobj3d *first, zo_tobj3d *second);
+// zo_obj3d_snapobj3d(&objects[i], &objects[j]) for every i < j, in that order; step (when
+// not null) is told each i as its turn comes.
+typedef void (*zo_tobj3dsnapstep)(void *user, int32_t first);
+void zo_obj3d_snapall(zo_tobj3d *objects, int32_t count, zo_tobj3dsnapstep step, void *user);
 void zo_obj3d_scale(zo_tobj3d *object, float factor);
 void zo_obj3d_changepivot(zo_tobj3d *object, float x, float y, float z);
 void zo_obj3d_centerpivot(zo_tobj3d *object);

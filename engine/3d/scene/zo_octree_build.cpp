@@ -28,10 +28,141 @@ float length(float x, float y, float z)
     return std::sqrt(x * x + y * y + z * z);
 }
 
+// Whether an item of the given extent fits the box, as the fit of the classifier
+// computes it: differences round monotonically, so on each axis the largest |v - c| of the
+// item's points is that of its lowest or its highest coordinate.
+bool boxfits(const zo_toctreeitembox &item, const box &b)
+{
+    if (!item.valid)
+        return false;
+    const float c[3] = {b.x, b.y, b.z}, e[3] = {b.hx, b.hy, b.hz};
+    for (int32_t a = 0; a < 3; a++) {
+        float d = 0.0f;
+        if (item.lo[a] <= item.hi[a]) {
+            d = std::fmax(d, std::fabs(item.lo[a] - c[a]));
+            d = std::fmax(d, std::fabs(item.hi[a] - c[a]));
+        }
+        if (!(d <= e[a]))
+            return false;
+    }
+    return true;
+}
+
+bool finitebox(const box &b)
+{
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z) && std::isfinite(b.hx) &&
+           std::isfinite(b.hy) && std::isfinite(b.hz);
+}
+
+// A bounding hierarchy over the items' extents that answers whether any item fits a box.
+// Each node keeps, per axis, the highest low end and the lowest high end of its items: when
+// even the highest low end lies below the box (or the lowest high end above it), with the
+// same rounded differences the fit test uses, no item of the node fits.
+struct fitindex {
+    struct node {
+        float maxlo[3], minhi[3];
+        int32_t begin, end; // items of a leaf; children for the others
+        int32_t left, right;
+    };
+    const zo_toctreeitembox *items = nullptr;
+    std::vector<int32_t> order;  // items with coordinates on every axis, leaves' runs
+    std::vector<int32_t> always; // items fitting on some axis whatever the box
+    std::vector<node> nodes;
+
+    void build(const zo_toctreeitembox *boxes, int32_t count)
+    {
+        items = boxes;
+        for (int32_t i = 0; i < count; i++) {
+            const zo_toctreeitembox &it = boxes[i];
+            if (!it.valid)
+                continue;
+            const bool full = it.lo[0] <= it.hi[0] && it.lo[1] <= it.hi[1] && it.lo[2] <= it.hi[2];
+            (full ? order : always).push_back(i);
+        }
+        if (!order.empty())
+            make(0, (int32_t)order.size());
+    }
+
+    double centre(int32_t i, int32_t a) const
+    {
+        return ((double)items[i].lo[a] + (double)items[i].hi[a]) * 0.5;
+    }
+
+    int32_t make(int32_t begin, int32_t end)
+    {
+        const int32_t at = (int32_t)nodes.size();
+        nodes.push_back({});
+        node n;
+        for (int32_t a = 0; a < 3; a++) {
+            n.maxlo[a] = -INFINITY;
+            n.minhi[a] = INFINITY;
+        }
+        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (int32_t k = begin; k < end; k++) {
+            const zo_toctreeitembox &it = items[order[(size_t)k]];
+            for (int32_t a = 0; a < 3; a++) {
+                n.maxlo[a] = std::max(n.maxlo[a], it.lo[a]);
+                n.minhi[a] = std::min(n.minhi[a], it.hi[a]);
+                const double c = centre(order[(size_t)k], a);
+                lo[a] = std::min(lo[a], c);
+                hi[a] = std::max(hi[a], c);
+            }
+        }
+        n.begin = begin, n.end = end, n.left = n.right = -1;
+        if (end - begin > 4) {
+            int32_t axis = 0;
+            for (int32_t a = 1; a < 3; a++)
+                if (hi[a] - lo[a] > hi[axis] - lo[axis])
+                    axis = a;
+            const int32_t mid = begin + (end - begin) / 2;
+            std::nth_element(
+                order.begin() + begin, order.begin() + mid, order.begin() + end,
+                [&](int32_t x, int32_t y) { return centre(x, axis) < centre(y, axis); });
+            n.left = make(begin, mid);
+            n.right = make(mid, end);
+        }
+        nodes[(size_t)at] = n;
+        return at;
+    }
+
+    bool any(const box &b) const
+    {
+        for (int32_t i : always)
+            if (boxfits(items[i], b))
+                return true;
+        if (nodes.empty())
+            return false;
+        const float c[3] = {b.x, b.y, b.z}, e[3] = {b.hx, b.hy, b.hz};
+        int32_t stack[64], top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const node &n = nodes[(size_t)stack[--top]];
+            bool out = false;
+            for (int32_t a = 0; a < 3 && !out; a++)
+                out = n.maxlo[a] - c[a] < -e[a] || n.minhi[a] - c[a] > e[a];
+            if (out)
+                continue;
+            if (n.left < 0) {
+                for (int32_t k = n.begin; k < n.end; k++)
+                    if (boxfits(items[order[(size_t)k]], b))
+                        return true;
+                continue;
+            }
+            stack[top++] = n.right;
+            stack[top++] = n.left;
+        }
+        return false;
+    }
+};
+
 struct builder {
     zo_toctreeclassifier classifier;
     void *user;
     zo_toctree *octree;
+    // the items' extents when the caller gave them (boxes[i] for item i < nbbox)
+    const zo_toctreeitembox *boxes = nullptr;
+    int32_t nbbox = 0;
+    fitindex index;
 
     // Mode 0 on the box from *id: the item, with the fit radius in *radius.
     void *fit(const box &b, int32_t *id, float *ex, float *ey, float *ez, float *radius)
@@ -45,6 +176,27 @@ struct builder {
     {
         float ex, ey, ez;
         return fit(b, id, &ex, &ey, &ez, radius);
+    }
+
+    // The fit of item id itself: the item, or null when it does not fit (a scan from id
+    // would go on to a later item). With extents the test needs no scan.
+    void *fitone(const box &b, int32_t id, float *radius)
+    {
+        if (boxes && id >= 0 && id < nbbox && finitebox(b) && !boxfits(boxes[id], b))
+            return nullptr;
+        int32_t found = id;
+        void *answer = fit(b, &found, radius);
+        return answer && found == id ? answer : nullptr;
+    }
+
+    // Whether any item fits the box.
+    bool fitany(const box &b)
+    {
+        if (boxes && finitebox(b))
+            return index.any(b);
+        int32_t id = 0;
+        float r;
+        return fit(b, &id, &r) != nullptr;
     }
 
     // Mode 1 or 2 for the item id.
@@ -153,9 +305,8 @@ struct builder {
                         flags[all[k].child][all[k].entry] = 0;
                         continue;
                     }
-                    int32_t id = all[k].id;
                     float r;
-                    if (fit(boxof(n), &id, &r) && id == all[k].id)
+                    if (fitone(boxof(n), all[k].id, &r))
                         fits[k - i] = r;
                     bestfit = std::min(bestfit, fits[k - i]);
                 }
@@ -205,9 +356,8 @@ struct builder {
         for (int32_t c : children) {
             const zo_toctreenode *n = node(c);
             for (int32_t k = 0; k < n->nbitem; k++) {
-                int32_t id = n->item[k].id;
                 float r;
-                if (!fit(boxof(n), &id, &r) || id != n->item[k].id)
+                if (!fitone(boxof(n), n->item[k].id, &r))
                     zo_winbox_printconsol("zo_octree_new() error: Float imprecision detected!");
             }
         }
@@ -246,10 +396,10 @@ struct builder {
         box cand[ZO_OCTREE_NBCANDIDATE];
         candidates(boxof(node(parent)), cand);
         std::vector<int32_t> children;
+        const int32_t first = octree->nbnode;
+        const bool held = node(parent)->nbitem > 0;
         for (const box &b : cand) {
-            int32_t id = 0;
-            float r;
-            if (!fit(b, &id, &r))
+            if (!fitany(b))
                 continue;
             const int32_t c = appendnode(level + 1, b);
             if (c < 0)
@@ -264,12 +414,10 @@ struct builder {
             const box b = boxof(node(c));
             for (int32_t k = 0; k < node(parent)->nbitem; k++) {
                 const zo_toctreeentry item = node(parent)->item[k];
-                int32_t id = item.id;
                 float r;
-                void *answer = fit(b, &id, &r);
-                if (answer && id == item.id) {
+                if (void *answer = fitone(b, item.id, &r)) {
                     zo_toctreenode *n = node(c);
-                    zo_octree_appendentry(&n->nbitem, &n->item, id, answer);
+                    zo_octree_appendentry(&n->nbitem, &n->item, item.id, answer);
                 }
             }
         }
@@ -280,7 +428,51 @@ struct builder {
             shrink(c);
         handover(parent, children);
         check(children);
-        zo_octree_removeemptynodes(octree);
+        if (held)
+            dropemptychildren(parent, first);
+        else
+            zo_octree_removeemptynodes(octree);
+    }
+
+    // The removal of empty nodes after a split of a node that held items: such a node
+    // keeps items or a child that took some, and the nodes made before were not empty, so
+    // the only empty nodes are among the children just appended (first on). They go and
+    // the later ones move down, as the whole tree's removal would do, without its walk.
+    void dropemptychildren(int32_t parent, int32_t first)
+    {
+        const int32_t n = octree->nbnode;
+        std::vector<int32_t> remap((size_t)(n - first));
+        int32_t kept = first;
+        for (int32_t i = first; i < n; i++) {
+            zo_toctreenode *c = node(i);
+            if (c->nbchild == 0 && c->nbitem == 0) {
+                zo_array_freedebug(&c->nbchild, (void **)&c->child, build_source, __LINE__);
+                zo_array_freedebug(&c->nbitem, (void **)&c->item, build_source, __LINE__);
+                remap[(size_t)(i - first)] = -1;
+                continue;
+            }
+            remap[(size_t)(i - first)] = kept;
+            if (kept != i)
+                *node(kept) = *c;
+            kept++;
+        }
+        if (kept == n)
+            return;
+        zo_toctreenode *p = node(parent);
+        int32_t k = 0;
+        for (int32_t c = 0; c < p->nbchild; c++) {
+            const int32_t id = p->child[c].id;
+            const int32_t to = id >= first && id < n ? remap[(size_t)(id - first)] : id;
+            if (to >= 0)
+                p->child[k++] = {to, p->child[c].pointer};
+        }
+        if (k < p->nbchild)
+            zo_array_deleteblockdebug(&p->nbchild, (void **)&p->child,
+                                      (int32_t)sizeof(zo_toctreeentry), k, p->nbchild - k,
+                                      build_source, __LINE__);
+        zo_array_deleteblockdebug(&octree->nbnode, (void **)&octree->node,
+                                  (int32_t)sizeof(zo_toctreenode), kept, n - kept, build_source,
+                                  __LINE__);
     }
 
     // In debug mode every item must sit in one node only.
@@ -298,8 +490,9 @@ struct builder {
 
 } // namespace
 
-zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx, float cy, float cz,
-                          float hx, float hy, float hz, float minimumsize)
+static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
+                         const zo_toctreeitembox *boxes, int32_t nbbox, float cx, float cy,
+                         float cz, float hx, float hy, float hz, float minimumsize)
 {
     if (!classifier)
         return nullptr;
@@ -316,9 +509,16 @@ zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx,
     if (levels < 2)
         return nullptr;
 
-    builder b = {
-        classifier, user,
-        (zo_toctree *)zo_mem_clearallocdebug((int32_t)sizeof(zo_toctree), build_source, __LINE__)};
+    builder b;
+    b.classifier = classifier;
+    b.user = user;
+    b.octree =
+        (zo_toctree *)zo_mem_clearallocdebug((int32_t)sizeof(zo_toctree), build_source, __LINE__);
+    if (boxes && nbbox > 0) {
+        b.boxes = boxes;
+        b.nbbox = nbbox;
+        b.index.build(boxes, nbbox);
+    }
     zo_toctree *o = b.octree;
     o->nblevel = levels;
     const box rootbox = {cx, cy, cz, h[0], h[1], h[2]};
@@ -369,4 +569,17 @@ zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx,
     if (zo_sys_getdebugmode())
         b.checkunique();
     return o;
+}
+
+zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx, float cy, float cz,
+                          float hx, float hy, float hz, float minimumsize)
+{
+    return build(classifier, user, nullptr, 0, cx, cy, cz, hx, hy, hz, minimumsize);
+}
+
+zo_toctree *zo_octree_newboxed(zo_toctreeclassifier classifier, void *user,
+                               const zo_toctreeitembox *boxes, int32_t nbbox, float cx, float cy,
+                               float cz, float hx, float hy, float hz, float minimumsize)
+{
+    return build(classifier, user, boxes, nbbox, cx, cy, cz, hx, hy, hz, minimumsize);
 }

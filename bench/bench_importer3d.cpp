@@ -71,13 +71,12 @@ namespace
 // A grid of 224 x 224 quads, two triangles each (100352), as a triangle soup: every
 // triangle carries its own three corners, as a source without shared points gives them.
 // The grid is cut into tiles of 16 x 16 quads, one object each (196 objects of 512
-// triangles): the scene tools' octree build classifies every face of an object against
-// every candidate box with a scan over the object's faces, so one object of 100k faces
-// would take hours.
+// triangles), so that the welding also snaps the objects' shared sides together.
 struct Soup {
-    // ZO_BENCH_SIDE picks another size when looking into the passes
+    // ZO_BENCH_SIDE and ZO_BENCH_TILE pick other sizes when looking into the passes (a tile
+    // as large as the side makes one object)
     int32_t side = getenv("ZO_BENCH_SIDE") ? atoi(getenv("ZO_BENCH_SIDE")) : 224;
-    int32_t tile = 16;
+    int32_t tile = getenv("ZO_BENCH_TILE") ? atoi(getenv("ZO_BENCH_TILE")) : 16;
     std::vector<float> corners;     // 9 floats per triangle
     std::vector<int32_t> firsttile; // first triangle of each tile, and the end
     int32_t distinct = 0;           // points once each tile is welded
@@ -121,10 +120,10 @@ void startengine()
     zo_bitmap_install();
     zo_orvandel_updateoption();
     zo_sys_setdebugmode(0);
-    // octree cells of 64 units (ZO_BENCH_OCTREEDEPTH for others): at the default of 1 the
-    // build's scans make a tile of 512 faces take about a second
-    const char *depth = getenv("ZO_BENCH_OCTREEDEPTH");
-    zo_field_setnamedkeyvalue(zo_sys_getfield(), "orvandel_octreedepth", depth ? depth : "64");
+    // the octrees' smallest cells at the option's default (ZO_BENCH_OCTREEDEPTH for others):
+    // about 680 nodes for each tile of 512 faces
+    if (const char *depth = getenv("ZO_BENCH_OCTREEDEPTH"))
+        zo_field_setnamedkeyvalue(zo_sys_getfield(), "orvandel_octreedepth", depth);
 }
 
 int32_t points(zo_tscn3d *scene)

@@ -84,8 +84,10 @@ struct zo_toctreeitembox {
 };
 // The same build, for a classifier over nbbox items whose fit of item i in the box of
 // centre c and half sizes e is, on every axis, max(|lo - c|, |hi - c|) <= e in float
-// arithmetic (0 on an axis without coordinates): the fit tests are answered from boxes
-// without the classifier's scans, and the tree is the one zo_octree_new builds.
+// arithmetic (0 on an axis without coordinates), which answers the same pointer for an
+// item each time and whose centre and extents (modes 1 and 2) do not depend on the box
+// given: the fit tests are answered from boxes without the classifier's scans, and the
+// tree is the one zo_octree_new builds.
 zo_toctree *zo_octree_newboxed(zo_toctreeclassifier classifier, void *user,
                                const zo_toctreeitembox *boxes, int32_t nbbox, float cx, float cy,
                                float cz, float hx, float hy, float hz, float minimumsize);

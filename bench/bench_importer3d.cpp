@@ -2,8 +2,9 @@
 // filled with one face of three new points per triangle, welding and octree on; ngonify
 // timed apart)
 // beside Assimp importing the same triangles with join-identical-vertices. Both end
-// with the same number of distinct points. Peak memory of each side is reported as a
-// counter: the engine heap's growth for the importer, live host allocations for Assimp.
+// with the same number of distinct points, and both run three times: the first run of
+// each pays for touching fresh memory. Peak memory of each side is reported as a counter:
+// the engine heap's growth for the importer, live host allocations for Assimp.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
@@ -204,7 +205,7 @@ BENCHMARK(BM_zo_import)
     ->Name("import/zo/weld+octree/100352")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK(BM_zo_import)
     ->Name("import/zo/weld+octree+ngonify/100352")
     ->Arg(2)

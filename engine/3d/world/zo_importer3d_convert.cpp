@@ -665,7 +665,11 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     importer3d_show();
     zo_scn3d_rebuildnormal(scene);
     zo_scn3d_check(scene);
-    zo_scn3d_insertoctree(scene);
+    // the baking reads the face octrees through its shadow and radiosity rays only; the
+    // trees go again right after it
+    const bool rays =
+        level == 2 && (s[ZO_IMPORTER3D_LIGHTRAYTRACING] || s[ZO_IMPORTER3D_LIGHTRADIOSITY]);
+    scn3dtools_insertoctree(scene, rays);
     importer3d_bake(b, scene);
     importer3d_print("Removing octree...");
     zo_scn3d_deleteoctree(scene);

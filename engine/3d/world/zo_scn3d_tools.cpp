@@ -253,6 +253,11 @@ static void faceextents(const zo_tobj3d *o, std::vector<zo_toctreeitembox> &boxe
 
 void zo_scn3d_insertoctree(zo_tscn3d *scene)
 {
+    scn3dtools_insertoctree(scene, true);
+}
+
+void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
+{
     if (!scene)
         return;
     zo_scn3d_sortobj3d(scene);
@@ -265,7 +270,7 @@ void zo_scn3d_insertoctree(zo_tscn3d *scene)
         progress.show(k * 256 / scene->nbobj3d);
         zo_tobj3d *o = &scene->obj3d[k];
         zo_obj3d_dropoctree(o);
-        if (o->nbquatern || o->nbmorph)
+        if (o->nbquatern || o->nbmorph || !build)
             continue;
         faceextents(o, boxes);
         zo_toctree *tree =

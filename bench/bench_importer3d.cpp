@@ -2,14 +2,16 @@
 // filled with one face of three new points per triangle, welding and octree on; ngonify
 // timed apart)
 // beside Assimp importing the same triangles with join-identical-vertices. Both end
-// with the same number of distinct points. Peak memory of each side is reported as a
-// counter: the engine heap's growth for the importer, live host allocations for Assimp.
+// with the same number of distinct points, and both run three times: the first run of
+// each pays for touching fresh memory. Peak memory of each side is reported as a counter:
+// the engine heap's growth for the importer, live host allocations for Assimp.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_importer3d.h"
 #include "engine/data/zo_field.h"
+#include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -70,13 +72,12 @@ namespace
 // A grid of 224 x 224 quads, two triangles each (100352), as a triangle soup: every
 // triangle carries its own three corners, as a source without shared points gives them.
 // The grid is cut into tiles of 16 x 16 quads, one object each (196 objects of 512
-// triangles): the scene tools' octree build classifies every face of an object against
-// every candidate box with a scan over the object's faces, so one object of 100k faces
-// would take hours.
+// triangles), so that the welding also snaps the objects' shared sides together.
 struct Soup {
-    // ZO_BENCH_SIDE picks another size when looking into the passes
+    // ZO_BENCH_SIDE and ZO_BENCH_TILE pick other sizes when looking into the passes (a tile
+    // as large as the side makes one object)
     int32_t side = getenv("ZO_BENCH_SIDE") ? atoi(getenv("ZO_BENCH_SIDE")) : 224;
-    int32_t tile = 16;
+    int32_t tile = getenv("ZO_BENCH_TILE") ? atoi(getenv("ZO_BENCH_TILE")) : 16;
     std::vector<float> corners;     // 9 floats per triangle
     std::vector<int32_t> firsttile; // first triangle of each tile, and the end
     int32_t distinct = 0;           // points once each tile is welded
@@ -120,10 +121,10 @@ void startengine()
     zo_bitmap_install();
     zo_orvandel_updateoption();
     zo_sys_setdebugmode(0);
-    // octree cells of 64 units (ZO_BENCH_OCTREEDEPTH for others): at the default of 1 the
-    // build's scans make a tile of 512 faces take about a second
-    const char *depth = getenv("ZO_BENCH_OCTREEDEPTH");
-    zo_field_setnamedkeyvalue(zo_sys_getfield(), "orvandel_octreedepth", depth ? depth : "64");
+    // the octrees' smallest cells at the option's default (ZO_BENCH_OCTREEDEPTH for others):
+    // about 680 nodes for each tile of 512 faces
+    if (const char *depth = getenv("ZO_BENCH_OCTREEDEPTH"))
+        zo_field_setnamedkeyvalue(zo_sys_getfield(), "orvandel_octreedepth", depth);
 }
 
 int32_t points(zo_tscn3d *scene)
@@ -175,6 +176,23 @@ void BM_zo_import(benchmark::State &state)
                     soup().distinct);
             abort();
         }
+        // ZO_BENCH_SAVE=path keeps the converted scene as path.<level>.scn, to compare the
+        // output of two builds
+        if (const char *save = getenv("ZO_BENCH_SAVE")) {
+            const std::string path = std::string(save) + "." + std::to_string(level) + ".scn";
+            zo_filememory_directcreate("bench.scn");
+            zo_scn3d_save(scene, "bench.scn");
+            void *bytes = nullptr;
+            int32_t size = 0;
+            zo_filememory_getbuffer("bench.scn", &bytes, &size);
+            FILE *f = fopen(path.c_str(), "wb");
+            if (!f || !bytes || fwrite(bytes, 1, (size_t)size, f) != (size_t)size) {
+                fprintf(stderr, "%s not written\n", path.c_str());
+                abort();
+            }
+            fclose(f);
+            zo_filememory_uninstall("bench.scn");
+        }
         zo_scn3d_free(scene);
         state.ResumeTiming();
     }
@@ -187,7 +205,7 @@ BENCHMARK(BM_zo_import)
     ->Name("import/zo/weld+octree/100352")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(3);
 BENCHMARK(BM_zo_import)
     ->Name("import/zo/weld+octree+ngonify/100352")
     ->Arg(2)

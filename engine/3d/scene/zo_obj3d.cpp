@@ -241,6 +241,16 @@ void zo_obj3d_insertpoint(zo_tobj3d *object, float x, float y, float z)
     p[2] = z;
 }
 
+void zo_obj3d_insertpoints(zo_tobj3d *object, int32_t count, const float *xyz)
+{
+    if (!object || count <= 0 || !xyz)
+        return;
+    auto *p =
+        (float *)zo_array_insertarraydebug(&object->nbpoint, (void **)&object->point, POINTSIZE,
+                                           object->nbpoint, count, xyz, obj3d_source, __LINE__);
+    (void)p;
+}
+
 void zo_obj3d_deletepoint(zo_tobj3d *object, int32_t index)
 {
     if (!object || index < 0 || index >= object->nbpoint)

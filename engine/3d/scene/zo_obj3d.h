@@ -176,6 +176,8 @@ void zo_obj3d_setzlimit(zo_tobj3d *object, int32_t limit); // above 16, else 0
 void zo_obj3d_calculatebox(zo_tobj3d *object, float *minx, float *maxx, float *miny, float *maxy,
                            float *minz, float *maxz);
 void zo_obj3d_insertpoint(zo_tobj3d *object, float x, float y, float z);
+// count points of three coordinates each, appended at once.
+void zo_obj3d_insertpoints(zo_tobj3d *object, int32_t count, const float *xyz);
 // Removes the faces using the point, renumbers the corners and drops the point's morph
 // cells; the normals and work buffers stay for the caller to rebuild.
 void zo_obj3d_deletepoint(zo_tobj3d *object, int32_t index);
@@ -255,7 +257,12 @@ void zo_obj3d_makepointer(zo_tobj3d *object, zo_tscn3d *scene);
 // Merges close points (the lower index survives), drops unused points and degenerate
 // corners and faces, then rebuilds normals, buffers and sphere.
 void zo_obj3d_weld(zo_tobj3d *object);
+// Moves the second's points within the welding size of a point of the first onto it.
 void zo_obj3d_snapobj3d(zo_tobj3d *first, zo_tobj3d *second);
+// zo_obj3d_snapobj3d(&objects[i], &objects[j]) for every i < j, in that order; step (when
+// not null) is told each i as its turn comes.
+typedef void (*zo_tobj3dsnapstep)(void *user, int32_t first);
+void zo_obj3d_snapall(zo_tobj3d *objects, int32_t count, zo_tobj3dsnapstep step, void *user);
 void zo_obj3d_scale(zo_tobj3d *object, float factor);
 void zo_obj3d_changepivot(zo_tobj3d *object, float x, float y, float z);
 void zo_obj3d_centerpivot(zo_tobj3d *object);
@@ -273,6 +280,9 @@ void zo_obj3d_smoothlight(zo_tscn3d *scene, zo_tobj3d *object);
 int32_t zo_obj3d_getnbface(zo_tobj3d *object);
 int32_t zo_obj3d_getnbtriangle(zo_tobj3d *object);
 void zo_obj3d_insertface(zo_tobj3d *object, int32_t a, int32_t b, int32_t c);
+// count triangles of three corners each, appended as zo_obj3d_insertface appends each
+// one (a triangle naming a point outside the object is left out), growing the arrays once.
+void zo_obj3d_insertfaces(zo_tobj3d *object, int32_t count, const int32_t *corners);
 void zo_obj3d_deleteface(zo_tobj3d *object, int32_t face);
 void zo_obj3d_deletefacepoint(zo_tobj3d *object, int32_t face, int32_t corner);
 int32_t zo_obj3d_getfacerender(zo_tobj3d *object, int32_t face, int32_t channel);

@@ -51,37 +51,60 @@ int32_t zo_obj3d_getnbtriangle(zo_tobj3d *object)
     return sum;
 }
 
+static bool validtriangle(const zo_tobj3d *object, const int32_t *corners)
+{
+    for (int32_t k = 0; k < 3; k++)
+        if (corners[k] < 0 || corners[k] >= object->nbpoint)
+            return false;
+    return true;
+}
+
 void zo_obj3d_insertface(zo_tobj3d *object, int32_t a, int32_t b, int32_t c)
 {
-    if (!object)
-        return;
     const int32_t corners[3] = {a, b, c};
-    for (int32_t p : corners)
-        if (p < 0 || p >= object->nbpoint)
-            return;
-    int32_t first = object->nbfacepoint;
+    zo_obj3d_insertfaces(object, 1, corners);
+}
+
+void zo_obj3d_insertfaces(zo_tobj3d *object, int32_t count, const int32_t *corners)
+{
+    if (!object || count <= 0 || !corners)
+        return;
+    int32_t n = 0;
+    for (int32_t t = 0; t < count; t++)
+        n += validtriangle(object, corners + 3 * t);
+    if (n == 0 || (int64_t)n * 3 > INT32_MAX)
+        return;
+    const int32_t first = object->nbfacepoint, firstface = object->nbface;
     auto *points = (zo_tobj3dfacepoint *)zo_array_insertblockdebug(
-        &object->nbfacepoint, (void **)&object->facepoint, FACEPOINTSIZE, first, 3, face_source,
+        &object->nbfacepoint, (void **)&object->facepoint, FACEPOINTSIZE, first, 3 * n, face_source,
         __LINE__);
     if (!points)
         return;
-    auto *f = (zo_tobj3dface *)zo_array_insertcelldebug(
-        &object->nbface, (void **)&object->face, FACESIZE, object->nbface, face_source, __LINE__);
-    if (!f) {
+    auto *faces = (zo_tobj3dface *)zo_array_insertblockdebug(
+        &object->nbface, (void **)&object->face, FACESIZE, firstface, n, face_source, __LINE__);
+    if (!faces) {
         zo_array_deleteblockdebug(&object->nbfacepoint, (void **)&object->facepoint, FACEPOINTSIZE,
-                                  first, 3, face_source, __LINE__);
+                                  first, 3 * n, face_source, __LINE__);
         return;
     }
-    memset(f->color, 255, sizeof(f->color));
-    for (int32_t ch = 0; ch < NBCHANNEL; ch++)
-        f->rendermode[ch] = ZO_RENDER_FLAT;
-    f->nbchannel = 1;
-    f->effectchannel = DEFAULT_EFFECT;
-    f->smoothgroup = DEFAULT_SMOOTHING;
-    f->nbpoint = 3;
-    f->firstfacepoint = first;
-    for (int32_t k = 0; k < 3; k++)
-        points[k].point = corners[k];
+    zo_tobj3dface *f = faces;
+    zo_tobj3dfacepoint *p = points;
+    for (int32_t t = 0; t < count; t++) {
+        const int32_t *c = corners + 3 * t;
+        if (!validtriangle(object, c))
+            continue;
+        memset(f->color, 255, sizeof(f->color));
+        for (int32_t ch = 0; ch < NBCHANNEL; ch++)
+            f->rendermode[ch] = ZO_RENDER_FLAT;
+        f->nbchannel = 1;
+        f->effectchannel = DEFAULT_EFFECT;
+        f->smoothgroup = DEFAULT_SMOOTHING;
+        f->nbpoint = 3;
+        f->firstfacepoint = first + (int32_t)(p - points);
+        for (int32_t k = 0; k < 3; k++)
+            (p++)->point = c[k];
+        f++;
+    }
 }
 
 void zo_obj3d_deleteface(zo_tobj3d *object, int32_t face)

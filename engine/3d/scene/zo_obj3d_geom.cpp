@@ -1,7 +1,10 @@
 // Geometry tools of one 3D object: bounding sphere, work buffers, welding, snapping,
 // scaling, pivots, point normals, face sorting and light smoothing across faces.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -458,11 +461,262 @@ void zo_obj3d_weld(zo_tobj3d *object)
     zo_obj3d_makesphere(object);
 }
 
-static bool within(float ax, float ay, float az, float bx, float by, float bz, float size)
+// ---------------------------------------------------------------------------
+// Snapping
+
+// A point of the second object within the welding size of a point of the first (world
+// positions, squared distance against the squared size) moves onto it. The first's points
+// are taken in order and each is compared with the second's points where they stand then,
+// so a moved point can move again onto a later point of the first. The second's points do
+// not read one another: each follows its own chain of moves, which is what the search
+// below finds point by point.
+
+static bool within(float ax, float ay, float az, float bx, float by, float bz, float limit)
 {
     float dx = ax - bx, dy = ay - by, dz = az - bz;
-    return dx * dx + dy * dy + dz * dz < size * size;
+    return dx * dx + dy * dy + dz * dz < limit;
 }
+
+// Every pair in turn: the form for sizes whose square overflows and for objects sharing
+// their points.
+static void snapplain(zo_tobj3d *first, zo_tobj3d *second, float limit)
+{
+    for (int32_t i = 0; i < first->nbpoint; i++) {
+        const float *p = first->point + i * 3;
+        float px = p[0] + first->posx, py = p[1] + first->posy, pz = p[2] + first->posz;
+        for (int32_t j = 0; j < second->nbpoint; j++) {
+            float *q = second->point + j * 3;
+            if (within(px, py, pz, q[0] + second->posx, q[1] + second->posy, q[2] + second->posz,
+                       limit)) {
+                q[0] = px - second->posx;
+                q[1] = py - second->posy;
+                q[2] = pz - second->posz;
+            }
+        }
+    }
+}
+
+static bool sharepoints(const zo_tobj3d *a, const zo_tobj3d *b)
+{
+    const uintptr_t a0 = (uintptr_t)a->point, a1 = a0 + (uintptr_t)a->nbpoint * POINTSIZE;
+    const uintptr_t b0 = (uintptr_t)b->point, b1 = b0 + (uintptr_t)b->nbpoint * POINTSIZE;
+    return a->nbpoint > 0 && b->nbpoint > 0 && a0 < b1 && b0 < a1;
+}
+
+static void worldof(const zo_tobj3d *o, int32_t i, float w[3])
+{
+    const float *p = o->point + i * 3;
+    w[0] = p[0] + o->posx;
+    w[1] = p[1] + o->posy;
+    w[2] = p[2] + o->posz;
+}
+
+static bool finite3(const float w[3])
+{
+    return std::isfinite(w[0]) && std::isfinite(w[1]) && std::isfinite(w[2]);
+}
+
+namespace
+{
+
+// World box of the finite points of an object. Points that are not finite never come
+// within a finite size of anything.
+struct snapbox {
+    float lo[3], hi[3];
+    bool any = false;
+
+    void add(const float w[3])
+    {
+        for (int32_t a = 0; a < 3; a++) {
+            lo[a] = any ? std::fmin(lo[a], w[a]) : w[a];
+            hi[a] = any ? std::fmax(hi[a], w[a]) : w[a];
+        }
+        any = true;
+    }
+    void of(const zo_tobj3d *o)
+    {
+        any = false;
+        for (int32_t i = 0; i < o->nbpoint; i++) {
+            float w[3];
+            worldof(o, i, w);
+            if (finite3(w))
+                add(w);
+        }
+    }
+};
+
+// Whether no point of box a is within the limit of a point of box b. Differences round
+// monotonically, so a - b lies between the rounded differences of the boxes' facing sides,
+// and one axis on which that gap's square reaches the limit is enough.
+bool apart(const snapbox &a, const float blo[3], const float bhi[3], float limit)
+{
+    for (int32_t k = 0; k < 3; k++) {
+        const float low = a.lo[k] - bhi[k], high = a.hi[k] - blo[k];
+        if ((low >= 0.0f && low * low >= limit) || (high <= 0.0f && high * high >= limit))
+            return true;
+    }
+    return false;
+}
+
+// The first object's finite points in cells of twice the reach of the limit, sorted by
+// cell and, within a cell, by index. A point within the limit of another lies in its cell
+// or a neighbour: the reach covers the rounding of the distance test, and the cell
+// coordinates are computed in double and clamped, which keeps neighbours neighbours.
+struct snapgrid {
+    struct entry {
+        int32_t x, y, z, point;
+    };
+    struct slot {
+        int32_t x, y, z, begin, end; // end 0: free
+    };
+    std::vector<float> world; // world positions of the first's points
+    std::vector<entry> entries;
+    std::vector<slot> table;
+    uint32_t mask = 0;
+    double inv = 0.0;
+
+    static int32_t cellof(float v, double inv)
+    {
+        double c = std::floor((double)v * inv);
+        c = c > 1073741824.0 ? 1073741824.0 : c < -1073741824.0 ? -1073741824.0 : c;
+        return (int32_t)c;
+    }
+    static uint32_t hash(int32_t x, int32_t y, int32_t z)
+    {
+        uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u;
+        h ^= h >> 16;
+        h *= 0x7feb352du;
+        h ^= h >> 15;
+        return h;
+    }
+    // the cell's slot, or the free slot where it goes
+    size_t find(int32_t x, int32_t y, int32_t z) const
+    {
+        for (uint32_t k = hash(x, y, z) & mask;; k = (k + 1) & mask) {
+            const slot &s = table[k];
+            if (s.end == 0 || (s.x == x && s.y == y && s.z == z))
+                return k;
+        }
+    }
+
+    void build(const zo_tobj3d *o, float limit, snapbox &box)
+    {
+        inv = 1.0 / (2.0 * std::sqrt((double)limit) * (1.0 + 1.0 / (1 << 20)));
+        world.resize((size_t)o->nbpoint * 3);
+        entries.clear();
+        box.any = false;
+        for (int32_t i = 0; i < o->nbpoint; i++) {
+            float *w = &world[(size_t)i * 3];
+            worldof(o, i, w);
+            if (!finite3(w))
+                continue;
+            box.add(w);
+            entries.push_back({cellof(w[0], inv), cellof(w[1], inv), cellof(w[2], inv), i});
+        }
+        std::sort(entries.begin(), entries.end(), [](const entry &a, const entry &b) {
+            if (a.x != b.x)
+                return a.x < b.x;
+            if (a.y != b.y)
+                return a.y < b.y;
+            if (a.z != b.z)
+                return a.z < b.z;
+            return a.point < b.point;
+        });
+        uint32_t slots = 64;
+        while (slots < (uint32_t)entries.size() * 2u)
+            slots <<= 1;
+        table.assign(slots, slot{0, 0, 0, 0, 0});
+        mask = slots - 1;
+        for (size_t i = 0; i < entries.size();) {
+            size_t j = i + 1;
+            const entry &e = entries[i];
+            while (j < entries.size() && entries[j].x == e.x && entries[j].y == e.y &&
+                   entries[j].z == e.z)
+                j++;
+            table[find(e.x, e.y, e.z)] = {e.x, e.y, e.z, (int32_t)i, (int32_t)j};
+            i = j;
+        }
+    }
+
+    // The lowest point of the first above last within the limit of w, or -1.
+    int32_t next(const float w[3], int32_t last, float limit) const
+    {
+        int32_t key[3], lo[3], hi[3];
+        for (int32_t a = 0; a < 3; a++) {
+            key[a] = cellof(w[a], inv);
+            // clamped cells have no neighbour beyond the clamp
+            lo[a] = key[a] > -1073741824 ? key[a] - 1 : key[a];
+            hi[a] = key[a] < 1073741824 ? key[a] + 1 : key[a];
+        }
+        int32_t best = -1;
+        for (int32_t x = lo[0]; x <= hi[0]; x++)
+            for (int32_t y = lo[1]; y <= hi[1]; y++)
+                for (int32_t z = lo[2]; z <= hi[2]; z++) {
+                    const slot &s = table[find(x, y, z)];
+                    for (int32_t k = s.begin; k < s.end; k++) {
+                        const int32_t p = entries[(size_t)k].point;
+                        if (p <= last)
+                            continue;
+                        if (best >= 0 && p >= best)
+                            break;
+                        const float *v = &world[(size_t)p * 3];
+                        if (within(v[0], v[1], v[2], w[0], w[1], w[2], limit)) {
+                            best = p;
+                            break;
+                        }
+                    }
+                }
+        return best;
+    }
+};
+
+// Snaps the second object onto the grid's (the first's) points; its box grows with the
+// points that move.
+void snapfast(const snapgrid &grid, const snapbox &firstbox, zo_tobj3d *second, snapbox &secondbox,
+              float limit)
+{
+    for (int32_t j = 0; j < second->nbpoint; j++) {
+        float w[3];
+        worldof(second, j, w);
+        if (!finite3(w) || apart(firstbox, w, w, limit))
+            continue;
+        for (int32_t last = -1;;) {
+            last = grid.next(w, last, limit);
+            if (last < 0)
+                break;
+            float *q = second->point + j * 3;
+            const float *p = &grid.world[(size_t)last * 3];
+            q[0] = p[0] - second->posx;
+            q[1] = p[1] - second->posy;
+            q[2] = p[2] - second->posz;
+            worldof(second, j, w);
+            if (!finite3(w))
+                break;
+            secondbox.add(w);
+        }
+    }
+}
+
+struct snapwork {
+    snapgrid grid;
+    std::vector<snapbox> boxes;
+};
+
+snapwork &snapping()
+{
+    static thread_local snapwork w;
+    return w;
+}
+
+// The squared welding size, or 0 when no distance can be below it.
+float snaplimit()
+{
+    const float size = ptr_teng3d->weldingsize;
+    const float limit = size * size;
+    return limit > 0.0f ? limit : 0.0f;
+}
+
+} // namespace
 
 void zo_obj3d_snapobj3d(zo_tobj3d *first, zo_tobj3d *second)
 {
@@ -470,20 +724,77 @@ void zo_obj3d_snapobj3d(zo_tobj3d *first, zo_tobj3d *second)
         return;
     zo_obj3d_dropoctree(first);
     zo_obj3d_dropoctree(second);
-    const float size = ptr_teng3d->weldingsize;
-    for (int32_t i = 0; i < first->nbpoint; i++) {
-        const float *p = first->point + i * 3;
-        float px = p[0] + first->posx, py = p[1] + first->posy, pz = p[2] + first->posz;
-        for (int32_t j = 0; j < second->nbpoint; j++) {
-            float *q = second->point + j * 3;
-            if (within(px, py, pz, q[0] + second->posx, q[1] + second->posy, q[2] + second->posz,
-                       size)) {
-                q[0] = px - second->posx;
-                q[1] = py - second->posy;
-                q[2] = pz - second->posz;
+    const float limit = snaplimit();
+    if (limit == 0.0f || first->nbpoint <= 0 || second->nbpoint <= 0)
+        return;
+    if (!(limit <= FLT_MAX) || sharepoints(first, second)) {
+        snapplain(first, second, limit);
+        return;
+    }
+    snapbox firstbox, secondbox;
+    secondbox.of(second);
+    snapgrid &grid = snapping().grid;
+    grid.build(first, limit, firstbox);
+    if (firstbox.any && secondbox.any && !apart(firstbox, secondbox.lo, secondbox.hi, limit))
+        snapfast(grid, firstbox, second, secondbox, limit);
+}
+
+void zo_obj3d_snapall(zo_tobj3d *objects, int32_t count, zo_tobj3dsnapstep step, void *user)
+{
+    if (!objects || count < 2)
+        return;
+    for (int32_t k = 0; k < count; k++)
+        zo_obj3d_dropoctree(&objects[k]);
+    const float limit = snaplimit();
+    if (limit == 0.0f) {
+        for (int32_t i = 0; step && i < count; i++)
+            step(user, i);
+        return;
+    }
+    // objects sharing points move one another's: only the plain order gives their result
+    std::vector<std::pair<uintptr_t, int32_t>> ranges;
+    for (int32_t k = 0; k < count; k++)
+        if (objects[k].nbpoint > 0)
+            ranges.push_back({(uintptr_t)objects[k].point, k});
+    std::sort(ranges.begin(), ranges.end());
+    bool shared = false;
+    for (size_t k = 1; k < ranges.size() && !shared; k++)
+        shared = sharepoints(&objects[ranges[k - 1].second], &objects[ranges[k].second]);
+    if (shared || !(limit <= FLT_MAX)) {
+        for (int32_t i = 0; i < count; i++) {
+            if (step)
+                step(user, i);
+            for (int32_t j = i + 1; j < count; j++)
+                snapplain(&objects[i], &objects[j], limit);
+        }
+        return;
+    }
+    snapwork &work = snapping();
+    work.boxes.assign((size_t)count, snapbox());
+    for (int32_t k = 0; k < count; k++)
+        work.boxes[(size_t)k].of(&objects[k]);
+    // object i no longer moves once its turn as the first has come: its grid serves every
+    // later object, and the boxes (grown as points move) keep away the objects out of reach
+    for (int32_t i = 0; i < count; i++) {
+        if (step)
+            step(user, i);
+        const snapbox &reach = work.boxes[(size_t)i];
+        snapbox firstbox;
+        bool built = false;
+        for (int32_t j = i + 1; j < count && reach.any; j++) {
+            snapbox &box = work.boxes[(size_t)j];
+            if (!box.any || apart(reach, box.lo, box.hi, limit))
+                continue;
+            if (!built) {
+                work.grid.build(&objects[i], limit, firstbox);
+                built = true;
             }
+            if (!apart(firstbox, box.lo, box.hi, limit))
+                snapfast(work.grid, firstbox, &objects[j], box, limit);
         }
     }
+    if (work.grid.entries.capacity() > (1u << 20))
+        work = snapwork();
 }
 
 // ---------------------------------------------------------------------------

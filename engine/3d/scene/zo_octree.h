@@ -75,6 +75,22 @@ struct zo_toctreewalk {
 // Build over the classifier's items; null for fewer than two levels or two nodes.
 zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx, float cy, float cz,
                           float hx, float hy, float hz, float minimumsize);
+// An item's extent for the build: on each axis the lowest and highest coordinate of its
+// points, coordinates that are not a number left out (lo > hi when none is left: the axis
+// fits any box); valid 0 for an item the classifier passes over.
+struct zo_toctreeitembox {
+    float lo[3], hi[3];
+    int32_t valid;
+};
+// The same build, for a classifier over nbbox items whose fit of item i in the box of
+// centre c and half sizes e is, on every axis, max(|lo - c|, |hi - c|) <= e in float
+// arithmetic (0 on an axis without coordinates), which answers the same pointer for an
+// item each time and whose centre and extents (modes 1 and 2) do not depend on the box
+// given: the fit tests are answered from boxes without the classifier's scans, and the
+// tree is the one zo_octree_new builds.
+zo_toctree *zo_octree_newboxed(zo_toctreeclassifier classifier, void *user,
+                               const zo_toctreeitembox *boxes, int32_t nbbox, float cx, float cy,
+                               float cz, float hx, float hy, float hz, float minimumsize);
 
 // OTRE chunk; loaded entries carry no pointer until updatepointer.
 zo_toctree *zo_octree_loadchunck(int32_t file, int32_t limit, int32_t start);

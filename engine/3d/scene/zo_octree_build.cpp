@@ -28,10 +28,150 @@ float length(float x, float y, float z)
     return std::sqrt(x * x + y * y + z * z);
 }
 
+// Whether an item of the given extent fits the box, as the fit of the classifier
+// computes it: differences round monotonically, so on each axis the largest |v - c| of the
+// item's points is that of its lowest or its highest coordinate.
+bool boxfits(const zo_toctreeitembox &item, const box &b)
+{
+    if (!item.valid)
+        return false;
+    const float c[3] = {b.x, b.y, b.z}, e[3] = {b.hx, b.hy, b.hz};
+    for (int32_t a = 0; a < 3; a++) {
+        float d = 0.0f;
+        if (item.lo[a] <= item.hi[a]) {
+            // fmax of a number and a difference: a difference that is not a number is
+            // passed over
+            const float l = std::fabs(item.lo[a] - c[a]), h = std::fabs(item.hi[a] - c[a]);
+            d = l > d ? l : d;
+            d = h > d ? h : d;
+        }
+        if (!(d <= e[a]))
+            return false;
+    }
+    return true;
+}
+
+bool finitebox(const box &b)
+{
+    return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z) && std::isfinite(b.hx) &&
+           std::isfinite(b.hy) && std::isfinite(b.hz);
+}
+
+// A bounding hierarchy over the items' extents that finds the items lying within a region.
+// Each node keeps, per axis, the highest low end and the lowest high end of its items.
+struct fitindex {
+    struct node {
+        float maxlo[3], minhi[3];
+        int32_t begin, end; // items of a leaf; children for the others
+        int32_t left, right;
+    };
+    const zo_toctreeitembox *items = nullptr;
+    std::vector<int32_t> order;  // items with coordinates on every axis, leaves' runs
+    std::vector<int32_t> always; // items fitting on some axis whatever the box
+    std::vector<node> nodes;
+
+    void build(const zo_toctreeitembox *boxes, int32_t count)
+    {
+        items = boxes;
+        for (int32_t i = 0; i < count; i++) {
+            const zo_toctreeitembox &it = boxes[i];
+            if (!it.valid)
+                continue;
+            const bool full = it.lo[0] <= it.hi[0] && it.lo[1] <= it.hi[1] && it.lo[2] <= it.hi[2];
+            (full ? order : always).push_back(i);
+        }
+        if (!order.empty())
+            make(0, (int32_t)order.size());
+    }
+
+    double centre(int32_t i, int32_t a) const
+    {
+        return ((double)items[i].lo[a] + (double)items[i].hi[a]) * 0.5;
+    }
+
+    int32_t make(int32_t begin, int32_t end)
+    {
+        const int32_t at = (int32_t)nodes.size();
+        nodes.push_back({});
+        node n;
+        for (int32_t a = 0; a < 3; a++) {
+            n.maxlo[a] = -INFINITY;
+            n.minhi[a] = INFINITY;
+        }
+        double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (int32_t k = begin; k < end; k++) {
+            const zo_toctreeitembox &it = items[order[(size_t)k]];
+            for (int32_t a = 0; a < 3; a++) {
+                n.maxlo[a] = std::max(n.maxlo[a], it.lo[a]);
+                n.minhi[a] = std::min(n.minhi[a], it.hi[a]);
+                const double c = centre(order[(size_t)k], a);
+                lo[a] = std::min(lo[a], c);
+                hi[a] = std::max(hi[a], c);
+            }
+        }
+        n.begin = begin, n.end = end, n.left = n.right = -1;
+        if (end - begin > 4) {
+            int32_t axis = 0;
+            for (int32_t a = 1; a < 3; a++)
+                if (hi[a] - lo[a] > hi[axis] - lo[axis])
+                    axis = a;
+            const int32_t mid = begin + (end - begin) / 2;
+            std::nth_element(
+                order.begin() + begin, order.begin() + mid, order.begin() + end,
+                [&](int32_t x, int32_t y) { return centre(x, axis) < centre(y, axis); });
+            n.left = make(begin, mid);
+            n.right = make(mid, end);
+        }
+        nodes[(size_t)at] = n;
+        return at;
+    }
+
+    // Every item lying wholly within lo..hi (the items without coordinates on some axis
+    // too): a node whose highest low end lies below lo, or lowest high end above hi, holds
+    // none.
+    void gather(const double lo[3], const double hi[3], std::vector<int32_t> &out) const
+    {
+        out.insert(out.end(), always.begin(), always.end());
+        if (nodes.empty())
+            return;
+        int32_t stack[64], top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const node &n = nodes[(size_t)stack[--top]];
+            bool outside = false;
+            for (int32_t a = 0; a < 3 && !outside; a++)
+                outside = n.maxlo[a] < lo[a] || n.minhi[a] > hi[a];
+            if (outside)
+                continue;
+            if (n.left < 0) {
+                for (int32_t k = n.begin; k < n.end; k++) {
+                    const zo_toctreeitembox &it = items[order[(size_t)k]];
+                    bool inside = true;
+                    for (int32_t a = 0; a < 3 && inside; a++)
+                        inside = it.lo[a] >= lo[a] && it.hi[a] <= hi[a];
+                    if (inside)
+                        out.push_back(order[(size_t)k]);
+                }
+                continue;
+            }
+            stack[top++] = n.right;
+            stack[top++] = n.left;
+        }
+    }
+};
+
 struct builder {
     zo_toctreeclassifier classifier;
     void *user;
     zo_toctree *octree;
+    // the items' extents when the caller gave them (boxes[i] for item i < nbbox)
+    const zo_toctreeitembox *boxes = nullptr;
+    int32_t nbbox = 0;
+    fitindex index;
+    std::vector<int32_t> near; // items within reach of the node being split
+    std::vector<float> shape;  // centre and half extents of each item asked so far
+    std::vector<char> asked;
+    std::vector<zo_toctreeentry> takenwork;
 
     // Mode 0 on the box from *id: the item, with the fit radius in *radius.
     void *fit(const box &b, int32_t *id, float *ex, float *ey, float *ez, float *radius)
@@ -47,6 +187,67 @@ struct builder {
         return fit(b, id, &ex, &ey, &ez, radius);
     }
 
+    // The fit of item id itself: the item, or null when it does not fit (a scan from id
+    // would go on to a later item). With extents the test needs no scan.
+    void *fitone(const box &b, int32_t id, float *radius)
+    {
+        if (boxes && id >= 0 && id < nbbox && finitebox(b) && !boxfits(boxes[id], b))
+            return nullptr;
+        int32_t found = id;
+        void *answer = fit(b, &found, radius);
+        return answer && found == id ? answer : nullptr;
+    }
+
+    // fitone for an item of the node split: with extents, the item it holds is the one the
+    // classifier answers.
+    void *fitparentitem(const box &b, const zo_toctreeentry &item)
+    {
+        if (boxes && item.id >= 0 && item.id < nbbox && finitebox(b))
+            return boxfits(boxes[item.id], b) ? item.pointer : nullptr;
+        float r;
+        return fitone(b, item.id, &r);
+    }
+
+    // Whether any item fits the box: from the items near the node when they were gathered,
+    // else by the classifier's scan.
+    bool fitany(const box &b, bool gathered)
+    {
+        if (gathered) {
+            for (int32_t id : near)
+                if (boxfits(boxes[id], b))
+                    return true;
+            return false;
+        }
+        int32_t id = 0;
+        float r;
+        return fit(b, &id, &r) != nullptr;
+    }
+
+    // With extents, the items that can fit one of the candidate boxes: those lying within
+    // the region the candidates reach. An item fitting a box of centre c and half size e
+    // lies within c -+ e widened by the rounding of the fit test's difference, which the
+    // relative margin covers (and the absolute one the smallest numbers).
+    bool gathernear(const box cand[ZO_OCTREE_NBCANDIDATE])
+    {
+        if (!boxes)
+            return false;
+        double lo[3], hi[3];
+        for (int32_t k = 0; k < ZO_OCTREE_NBCANDIDATE; k++) {
+            const box &b = cand[k];
+            if (!finitebox(b))
+                return false;
+            const double c[3] = {b.x, b.y, b.z}, e[3] = {b.hx, b.hy, b.hz};
+            for (int32_t a = 0; a < 3; a++) {
+                const double reach = std::fabs(e[a]) * (1.0 + 1.0e-6) + 1.0e-30;
+                lo[a] = k == 0 ? c[a] - reach : std::min(lo[a], c[a] - reach);
+                hi[a] = k == 0 ? c[a] + reach : std::max(hi[a], c[a] + reach);
+            }
+        }
+        near.clear();
+        index.gather(lo, hi, near);
+        return true;
+    }
+
     // Mode 1 or 2 for the item id.
     void query(int32_t mode, int32_t id, const box &b, float *x, float *y, float *z)
     {
@@ -55,7 +256,12 @@ struct builder {
         classifier(x, y, z, &radius, &id, user, mode, b.x, b.y, b.z);
     }
 
-    zo_toctreenode *node(int32_t i) { return &octree->node[i]; }
+    // the nodes while the tree grows, handed to the octree at the end: the engine's array
+    // would move whole every few nodes
+    std::vector<zo_toctreenode> nodes;
+
+    zo_toctreenode *node(int32_t i) { return &nodes[(size_t)i]; }
+    int32_t nbnode() const { return (int32_t)nodes.size(); }
 
     static box boxof(const zo_toctreenode *n)
     {
@@ -64,15 +270,35 @@ struct builder {
 
     int32_t appendnode(int32_t level, const box &b)
     {
-        auto *n = (zo_toctreenode *)zo_array_insertcelldebug(
-            &octree->nbnode, (void **)&octree->node, (int32_t)sizeof(zo_toctreenode),
-            octree->nbnode, build_source, __LINE__);
-        if (!n)
-            return -1;
+        nodes.push_back(zo_toctreenode{});
+        zo_toctreenode *n = &nodes.back();
         n->level = level;
         n->centrex = b.x, n->centrey = b.y, n->centrez = b.z;
         n->halfx = b.hx, n->halfy = b.hy, n->halfz = b.hz;
-        return octree->nbnode - 1;
+        return nbnode() - 1;
+    }
+
+    // Modes 1 and 2 for an item; with extents given they are asked once per item, as they
+    // do not depend on the box then.
+    void centreandextent(int32_t id, const box &b, float c[3], float e[3])
+    {
+        if (boxes && id >= 0 && id < nbbox) {
+            if (asked.empty()) {
+                shape.assign((size_t)nbbox * 6, 0.0f);
+                asked.assign((size_t)nbbox, 0);
+            }
+            float *k = &shape[(size_t)id * 6];
+            if (!asked[(size_t)id]) {
+                query(1, id, b, &k[0], &k[1], &k[2]);
+                query(2, id, b, &k[3], &k[4], &k[5]);
+                asked[(size_t)id] = 1;
+            }
+            for (int32_t a = 0; a < 3; a++)
+                c[a] = k[a], e[a] = k[3 + a];
+            return;
+        }
+        query(1, id, b, &c[0], &c[1], &c[2]);
+        query(2, id, b, &e[0], &e[1], &e[2]);
     }
 
     // The child's box about its items' bounding boxes.
@@ -84,10 +310,8 @@ struct builder {
         const box b = boxof(n);
         float lo[3], hi[3];
         for (int32_t k = 0; k < n->nbitem; k++) {
-            float cx, cy, cz, ex, ey, ez;
-            query(1, n->item[k].id, b, &cx, &cy, &cz);
-            query(2, n->item[k].id, b, &ex, &ey, &ez);
-            const float c3[3] = {cx, cy, cz}, e3[3] = {ex, ey, ez};
+            float c3[3], e3[3];
+            centreandextent(n->item[k].id, b, c3, e3);
             for (int32_t a = 0; a < 3; a++) {
                 if (k == 0)
                     lo[a] = hi[a] = c3[a];
@@ -153,9 +377,8 @@ struct builder {
                         flags[all[k].child][all[k].entry] = 0;
                         continue;
                     }
-                    int32_t id = all[k].id;
                     float r;
-                    if (fit(boxof(n), &id, &r) && id == all[k].id)
+                    if (fitone(boxof(n), all[k].id, &r))
                         fits[k - i] = r;
                     bestfit = std::min(bestfit, fits[k - i]);
                 }
@@ -205,9 +428,7 @@ struct builder {
         for (int32_t c : children) {
             const zo_toctreenode *n = node(c);
             for (int32_t k = 0; k < n->nbitem; k++) {
-                int32_t id = n->item[k].id;
-                float r;
-                if (!fit(boxof(n), &id, &r) || id != n->item[k].id)
+                if (!fitparentitem(boxof(n), n->item[k]))
                     zo_winbox_printconsol("zo_octree_new() error: Float imprecision detected!");
             }
         }
@@ -246,10 +467,11 @@ struct builder {
         box cand[ZO_OCTREE_NBCANDIDATE];
         candidates(boxof(node(parent)), cand);
         std::vector<int32_t> children;
+        const int32_t first = nbnode();
+        const bool held = node(parent)->nbitem > 0;
+        const bool gathered = gathernear(cand);
         for (const box &b : cand) {
-            int32_t id = 0;
-            float r;
-            if (!fit(b, &id, &r))
+            if (!fitany(b, gathered))
                 continue;
             const int32_t c = appendnode(level + 1, b);
             if (c < 0)
@@ -262,16 +484,20 @@ struct builder {
             return;
         for (int32_t c : children) {
             const box b = boxof(node(c));
+            // the child's items go in at once: appended one by one, the array would move
+            // every few cells
+            std::vector<zo_toctreeentry> &taken = takenwork;
+            taken.clear();
             for (int32_t k = 0; k < node(parent)->nbitem; k++) {
                 const zo_toctreeentry item = node(parent)->item[k];
-                int32_t id = item.id;
-                float r;
-                void *answer = fit(b, &id, &r);
-                if (answer && id == item.id) {
-                    zo_toctreenode *n = node(c);
-                    zo_octree_appendentry(&n->nbitem, &n->item, id, answer);
-                }
+                if (void *answer = fitparentitem(b, item))
+                    taken.push_back({item.id, answer});
             }
+            zo_toctreenode *n = node(c);
+            if (!taken.empty())
+                zo_array_insertarraydebug(
+                    &n->nbitem, (void **)&n->item, (int32_t)sizeof(zo_toctreeentry), n->nbitem,
+                    (int32_t)taken.size(), taken.data(), build_source, __LINE__);
         }
         for (int32_t c : children)
             shrink(c);
@@ -280,7 +506,85 @@ struct builder {
             shrink(c);
         handover(parent, children);
         check(children);
-        zo_octree_removeemptynodes(octree);
+        if (held)
+            dropemptychildren(parent, first);
+        else
+            removeemptynodes();
+    }
+
+    // Removes every node without children and items at once, keeping the others in order
+    // with their child indices renumbered; again while a removal leaves a parent empty.
+    void removeemptynodes()
+    {
+        for (;;) {
+            const int32_t n = nbnode();
+            std::vector<int32_t> remap((size_t)n);
+            int32_t kept = 0;
+            for (int32_t i = 0; i < n; i++)
+                remap[(size_t)i] = node(i)->nbchild == 0 && node(i)->nbitem == 0 ? -1 : kept++;
+            if (kept == n)
+                return;
+            for (int32_t i = 0; i < n; i++) {
+                zo_toctreenode *c = node(i);
+                if (remap[(size_t)i] < 0) {
+                    zo_array_freedebug(&c->nbchild, (void **)&c->child, build_source, __LINE__);
+                    zo_array_freedebug(&c->nbitem, (void **)&c->item, build_source, __LINE__);
+                    continue;
+                }
+                int32_t k = 0;
+                for (int32_t e = 0; e < c->nbchild; e++) {
+                    const int32_t id = c->child[e].id;
+                    const int32_t to = id >= 0 && id < n ? remap[(size_t)id] : -1;
+                    if (to >= 0)
+                        c->child[k++] = {to, c->child[e].pointer};
+                }
+                if (k < c->nbchild)
+                    zo_array_deleteblockdebug(&c->nbchild, (void **)&c->child,
+                                              (int32_t)sizeof(zo_toctreeentry), k, c->nbchild - k,
+                                              build_source, __LINE__);
+                nodes[(size_t)remap[(size_t)i]] = *c;
+            }
+            nodes.resize((size_t)kept);
+        }
+    }
+
+    // The removal of empty nodes after a split of a node that held items: such a node
+    // keeps items or a child that took some, and the nodes made before were not empty, so
+    // the only empty nodes are among the children just appended (first on). They go and
+    // the later ones move down, as the whole tree's removal would do, without its walk.
+    void dropemptychildren(int32_t parent, int32_t first)
+    {
+        const int32_t n = nbnode();
+        std::vector<int32_t> remap((size_t)(n - first));
+        int32_t kept = first;
+        for (int32_t i = first; i < n; i++) {
+            zo_toctreenode *c = node(i);
+            if (c->nbchild == 0 && c->nbitem == 0) {
+                zo_array_freedebug(&c->nbchild, (void **)&c->child, build_source, __LINE__);
+                zo_array_freedebug(&c->nbitem, (void **)&c->item, build_source, __LINE__);
+                remap[(size_t)(i - first)] = -1;
+                continue;
+            }
+            remap[(size_t)(i - first)] = kept;
+            if (kept != i)
+                *node(kept) = *c;
+            kept++;
+        }
+        if (kept == n)
+            return;
+        zo_toctreenode *p = node(parent);
+        int32_t k = 0;
+        for (int32_t c = 0; c < p->nbchild; c++) {
+            const int32_t id = p->child[c].id;
+            const int32_t to = id >= first && id < n ? remap[(size_t)(id - first)] : id;
+            if (to >= 0)
+                p->child[k++] = {to, p->child[c].pointer};
+        }
+        if (k < p->nbchild)
+            zo_array_deleteblockdebug(&p->nbchild, (void **)&p->child,
+                                      (int32_t)sizeof(zo_toctreeentry), k, p->nbchild - k,
+                                      build_source, __LINE__);
+        nodes.resize((size_t)kept);
     }
 
     // In debug mode every item must sit in one node only.
@@ -288,8 +592,8 @@ struct builder {
     {
         std::vector<int32_t> ids;
         for (int32_t i = 0; i < octree->nbnode; i++)
-            for (int32_t k = 0; k < node(i)->nbitem; k++)
-                ids.push_back(node(i)->item[k].id);
+            for (int32_t k = 0; k < octree->node[i].nbitem; k++)
+                ids.push_back(octree->node[i].item[k].id);
         std::sort(ids.begin(), ids.end());
         if (std::adjacent_find(ids.begin(), ids.end()) != ids.end())
             zo_sys_assert("Internal error, octree redondancies error!", build_source, __LINE__);
@@ -298,8 +602,9 @@ struct builder {
 
 } // namespace
 
-zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx, float cy, float cz,
-                          float hx, float hy, float hz, float minimumsize)
+static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
+                         const zo_toctreeitembox *boxes, int32_t nbbox, float cx, float cy,
+                         float cz, float hx, float hy, float hz, float minimumsize)
 {
     if (!classifier)
         return nullptr;
@@ -316,9 +621,16 @@ zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx,
     if (levels < 2)
         return nullptr;
 
-    builder b = {
-        classifier, user,
-        (zo_toctree *)zo_mem_clearallocdebug((int32_t)sizeof(zo_toctree), build_source, __LINE__)};
+    builder b;
+    b.classifier = classifier;
+    b.user = user;
+    b.octree =
+        (zo_toctree *)zo_mem_clearallocdebug((int32_t)sizeof(zo_toctree), build_source, __LINE__);
+    if (boxes && nbbox > 0) {
+        b.boxes = boxes;
+        b.nbbox = nbbox;
+        b.index.build(boxes, nbbox);
+    }
     zo_toctree *o = b.octree;
     o->nblevel = levels;
     const box rootbox = {cx, cy, cz, h[0], h[1], h[2]};
@@ -328,13 +640,15 @@ zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx,
     const float diagonal = length(h[0], h[1], h[2]);
     float most[3] = {0.0f, 0.0f, 0.0f};
     bool any = false;
+    std::vector<zo_toctreeentry> &taken = b.takenwork;
+    taken.clear();
     for (int32_t id = 0;;) {
         float ex, ey, ez, r;
         void *item = b.fit(rootbox, &id, &ex, &ey, &ez, &r);
         if (!item)
             break;
         zo_toctreenode *root = b.node(0);
-        zo_octree_appendentry(&root->nbitem, &root->item, id, item);
+        taken.push_back({id, item});
         id++;
         if (r > root->radius)
             root->radius = std::min(r, diagonal);
@@ -345,16 +659,22 @@ zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx,
     }
     if (any) {
         zo_toctreenode *root = b.node(0);
+        zo_array_insertarraydebug(&root->nbitem, (void **)&root->item,
+                                  (int32_t)sizeof(zo_toctreeentry), 0, (int32_t)taken.size(),
+                                  taken.data(), build_source, __LINE__);
         root->halfx = std::min(root->halfx, most[0]);
         root->halfy = std::min(root->halfy, most[1]);
         root->halfz = std::min(root->halfz, most[2]);
     }
 
     for (int32_t pass = 0; pass < levels; pass++)
-        for (int32_t i = 0; i < o->nbnode; i++)
+        for (int32_t i = 0; i < b.nbnode(); i++)
             if (b.node(i)->level == pass)
                 b.split(i);
 
+    if (b.nbnode() > 0)
+        zo_array_copydebug(&o->nbnode, (void **)&o->node, (int32_t)sizeof(zo_toctreenode),
+                           b.nbnode(), b.nodes.data(), build_source, __LINE__);
     if (o->nbnode < 2) {
         zo_octree_free(o);
         return nullptr;
@@ -369,4 +689,17 @@ zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx,
     if (zo_sys_getdebugmode())
         b.checkunique();
     return o;
+}
+
+zo_toctree *zo_octree_new(zo_toctreeclassifier classifier, void *user, float cx, float cy, float cz,
+                          float hx, float hy, float hz, float minimumsize)
+{
+    return build(classifier, user, nullptr, 0, cx, cy, cz, hx, hy, hz, minimumsize);
+}
+
+zo_toctree *zo_octree_newboxed(zo_toctreeclassifier classifier, void *user,
+                               const zo_toctreeitembox *boxes, int32_t nbbox, float cx, float cy,
+                               float cz, float hx, float hy, float hz, float minimumsize)
+{
+    return build(classifier, user, boxes, nbbox, cx, cy, cz, hx, hy, hz, minimumsize);
 }

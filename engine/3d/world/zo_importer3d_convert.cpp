@@ -3,6 +3,7 @@
 // baking, face reduction, octrees), saved as a scene file and a world file on request.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -191,14 +192,10 @@ static void setcolor(zo_tobj3d *s, int32_t f, int32_t c, int32_t a, int32_t r, i
         zo_obj3d_setfacecolor(s, f, c, a, r, g, b);
 }
 
+// Face f of s (just appended) takes builder face face's channels, colours and flags.
 static void importface(zo_tscn3d *scene, zo_tobj3d *s, zo_timporter3dobject *o,
-                       zo_timporter3dmaterial *m, zo_timporter3dface *face)
+                       zo_timporter3dmaterial *m, zo_timporter3dface *face, int32_t f)
 {
-    const int32_t before = s->nbface;
-    zo_obj3d_insertface(s, face->corner[0].vertex, face->corner[1].vertex, face->corner[2].vertex);
-    if (s->nbface != before + 1)
-        return;
-    const int32_t f = before;
     zo_obj3d_setfacenbchannel(s, f, face->nbchannel);
     for (int32_t c = 0; c < ZO_IMPORTER3D_NBCHANNEL; c++) {
         if (c == 0) {
@@ -259,17 +256,37 @@ static void importobject(zo_timporter3d *b, zo_tscn3d *scene, zo_timporter3dobje
     zo_tobj3d *s = zo_scn3d_getindexedobj3d(scene, index);
     if (!s)
         return;
+    // points and faces go in at once: one at a time, the object's arrays would move every
+    // few cells
     const int32_t nv = importer3d_count(o->vertex);
+    std::vector<float> xyz((size_t)nv * 3);
     for (int32_t i = 0; i < nv; i++) {
         auto *v = (zo_timporter3dvertex *)importer3d_cell(o->vertex, i);
-        zo_obj3d_insertpoint(s, v->x, v->y, v->z);
+        xyz[(size_t)i * 3] = v->x, xyz[(size_t)i * 3 + 1] = v->y, xyz[(size_t)i * 3 + 2] = v->z;
     }
+    zo_obj3d_insertpoints(s, nv, xyz.data());
     const int32_t nf = importer3d_count(o->face);
+    std::vector<int32_t> corners;
+    std::vector<int32_t> taken; // the builder faces that become scene faces, in order
     for (int32_t i = 0; i < nf; i++) {
         auto *face = (zo_timporter3dface *)importer3d_cell(o->face, i);
-        zo_timporter3dmaterial *m = importer3d_material(b, face->material);
-        if (m)
-            importface(scene, s, o, m, face);
+        if (!importer3d_material(b, face->material))
+            continue;
+        const int32_t c[3] = {face->corner[0].vertex, face->corner[1].vertex,
+                              face->corner[2].vertex};
+        bool valid = true;
+        for (int32_t k = 0; k < 3; k++)
+            valid = valid && c[k] >= 0 && c[k] < s->nbpoint;
+        if (!valid)
+            continue;
+        corners.insert(corners.end(), c, c + 3);
+        taken.push_back(i);
+    }
+    const int32_t first = s->nbface;
+    zo_obj3d_insertfaces(s, (int32_t)taken.size(), corners.data());
+    for (int32_t k = 0; k < (int32_t)taken.size() && first + k < s->nbface; k++) {
+        auto *face = (zo_timporter3dface *)importer3d_cell(o->face, taken[(size_t)k]);
+        importface(scene, s, o, importer3d_material(b, face->material), face, first + k);
     }
     if (s->nbface == 0 && b->setting[ZO_IMPORTER3D_PRESERVEEMPTYOBJECT]) {
         tetrahedron(s);
@@ -648,7 +665,11 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     importer3d_show();
     zo_scn3d_rebuildnormal(scene);
     zo_scn3d_check(scene);
-    zo_scn3d_insertoctree(scene);
+    // the baking reads the face octrees through its shadow and radiosity rays only; the
+    // trees go again right after it
+    const bool rays =
+        level == 2 && (s[ZO_IMPORTER3D_LIGHTRAYTRACING] || s[ZO_IMPORTER3D_LIGHTRADIOSITY]);
+    scn3dtools_insertoctree(scene, rays);
     importer3d_bake(b, scene);
     importer3d_print("Removing octree...");
     zo_scn3d_deleteoctree(scene);

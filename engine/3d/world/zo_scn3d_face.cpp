@@ -482,9 +482,7 @@ static void collapseface(zo_tscn3d *scene, int32_t index, int32_t face)
     zo_obj3d_deleteface(&scene->obj3d[index], face);
     for (int32_t i = 0; i < scene->nbobj3d; i++)
         zo_obj3d_weld(&scene->obj3d[i]);
-    for (int32_t i = 0; i < scene->nbobj3d; i++)
-        for (int32_t j = i + 1; j < scene->nbobj3d; j++)
-            zo_obj3d_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
+    zo_obj3d_snapall(scene->obj3d, scene->nbobj3d, nullptr, nullptr);
 }
 
 void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)

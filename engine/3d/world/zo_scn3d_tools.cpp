@@ -2,6 +2,7 @@
 // order, scaling and welding of a whole scene.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
@@ -222,7 +223,40 @@ void *zo_scn3d_insertoctreecallback(float *ex, float *ey, float *ez, float *radi
     return &face;
 }
 
+// The extents the classifier's fit measures: world coordinates of the face's points, those
+// that are not a number left out, as its maximum of |v - c| leaves them out.
+static void faceextents(const zo_tobj3d *o, std::vector<zo_toctreeitembox> &boxes)
+{
+    boxes.resize((size_t)o->nbface);
+    const float pos[3] = {o->posx, o->posy, o->posz};
+    for (int32_t f = 0; f < o->nbface; f++) {
+        const zo_tobj3dface &face = o->face[f];
+        zo_toctreeitembox &b = boxes[(size_t)f];
+        b.valid = validfacepoints(o, face);
+        for (int32_t a = 0; a < 3; a++) {
+            b.lo[a] = 1.0f;
+            b.hi[a] = 0.0f;
+        }
+        for (int32_t c = 0; b.valid && c < face.nbpoint; c++) {
+            const int32_t p = o->facepoint[face.firstfacepoint + c].point;
+            for (int32_t a = 0; a < 3; a++) {
+                const float v = o->point[3 * p + a] + pos[a];
+                if (std::isnan(v))
+                    continue;
+                const bool none = b.lo[a] > b.hi[a];
+                b.lo[a] = none || v < b.lo[a] ? v : b.lo[a];
+                b.hi[a] = none || v > b.hi[a] ? v : b.hi[a];
+            }
+        }
+    }
+}
+
 void zo_scn3d_insertoctree(zo_tscn3d *scene)
+{
+    scn3dtools_insertoctree(scene, true);
+}
+
+void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
 {
     if (!scene)
         return;
@@ -231,15 +265,18 @@ void zo_scn3d_insertoctree(zo_tscn3d *scene)
     zo_vubtools_print(text);
     scn3dtools_progress progress(text);
     const float depth = scn3dtools_octreedepth();
+    std::vector<zo_toctreeitembox> boxes;
     for (int32_t k = 0; k < scene->nbobj3d; k++) {
         progress.show(k * 256 / scene->nbobj3d);
         zo_tobj3d *o = &scene->obj3d[k];
         zo_obj3d_dropoctree(o);
-        if (o->nbquatern || o->nbmorph)
+        if (o->nbquatern || o->nbmorph || !build)
             continue;
-        zo_toctree *tree = zo_octree_new(zo_scn3d_insertoctreecallback, o, o->posx + o->spherex,
-                                         o->posy + o->spherey, o->posz + o->spherez, o->sizex,
-                                         o->sizey, o->sizez, depth);
+        faceextents(o, boxes);
+        zo_toctree *tree =
+            zo_octree_newboxed(zo_scn3d_insertoctreecallback, o, boxes.data(),
+                               (int32_t)boxes.size(), o->posx + o->spherex, o->posy + o->spherey,
+                               o->posz + o->spherez, o->sizex, o->sizey, o->sizez, depth);
         if (!tree)
             continue;
         o->octree = *tree;
@@ -337,11 +374,17 @@ void zo_scn3d_weld(zo_tscn3d *scene)
         return;
     scn3dtools_progress progress("Welding...");
     const int32_t n = scene->nbobj3d;
-    for (int32_t i = 0; i < n; i++) {
-        progress.show(128 + 128 * i / n);
-        for (int32_t j = i + 1; j < n; j++)
-            zo_obj3d_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
-    }
+    struct snapturn {
+        scn3dtools_progress &progress;
+        int32_t n;
+    } turn = {progress, n};
+    zo_obj3d_snapall(
+        scene->obj3d, n,
+        [](void *user, int32_t i) {
+            auto *t = (snapturn *)user;
+            t->progress.show(128 + 128 * i / t->n);
+        },
+        &turn);
     for (int32_t i = 0; i < n; i++) {
         progress.show(128 * i / n);
         zo_obj3d_weld(&scene->obj3d[i]);

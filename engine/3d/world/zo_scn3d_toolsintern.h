@@ -40,5 +40,8 @@ struct scn3dtools_progress {
 float scn3dtools_octreedepth();
 // importer_optimizationlevel, 0 when missing.
 int32_t scn3dtools_optimizationlevel();
+// zo_scn3d_insertoctree; without build, the same order, texts and dropped octrees but no
+// new trees, for a caller that will not read them.
+void scn3dtools_insertoctree(zo_tscn3d *scene, bool build);
 // Deletes the objects without faces or points, re-examining the index each frees.
 void scn3dtools_deleteempty(zo_tscn3d *scene);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -346,6 +347,113 @@ TEST_F(Obj3dGeomTest, WeldMatchesAPlainWeldOnRandomMeshes)
         }
         EXPECT_EQ(o->nbfacepoint, corners);
     }
+}
+
+// Snapping beside the plain scan of every pair of objects and of points, in order, on
+// random objects: points on jittered lattices about the welding size apart, so that one
+// point can move several times, objects at odd positions, points that are not finite and
+// sizes whose square is 0, not a number or endless.
+TEST_F(Obj3dGeomTest, SnapMatchesThePlainScanOnRandomObjects)
+{
+    struct Case {
+        uint32_t seed;
+        float size, spacing, origin;
+        int32_t objects;
+    };
+    const float nan = std::nanf(""), inf = INFINITY;
+    const Case cases[] = {
+        {1, 1.0f, 0.8f, 0.0f, 6},     {2, 0.37f, 0.21f, -5.0f, 9},    {3, 2.5f, 1.7f, 3.0e4f, 5},
+        {4, 0.0f, 0.5f, 0.0f, 3},     {5, -1.0f, 0.6f, 1.0e5f, 4},    {6, nan, 0.5f, 0.0f, 3},
+        {7, 1.0e20f, 1.0f, 0.0f, 3},  {8, 0.01f, 0.006f, -2.0e3f, 7}, {9, 1.0e-21f, 1.0e-21f, 0, 3},
+        {10, 4.0f, 1.0f, 1.0e30f, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::mt19937 random(c.seed);
+        std::uniform_real_distribution<float> jitter(-0.3f, 0.3f), shift(-3.0f, 3.0f);
+        std::uniform_int_distribution<int32_t> cell(0, 5);
+        // the field itself: the setter would clamp the odd sizes away
+        ptr_teng3d->weldingsize = c.size;
+        zo_scn3d_free(scene);
+        scene = zo_scn3d_new();
+        zo_tobj3d *obj = objects(c.objects);
+        for (int32_t k = 0; k < c.objects; k++) {
+            zo_tobj3d *t = &obj[k];
+            t->posx = c.origin + shift(random) * c.spacing;
+            t->posy = shift(random) * c.spacing;
+            t->posz = (float)(k % 2) * c.spacing * 0.5f;
+            for (int32_t i = 0; i < 60; i++) {
+                float w[3];
+                for (float &v : w)
+                    v = (cell(random) + jitter(random)) * c.spacing;
+                point(t, c.origin + w[0] - t->posx, w[1] - t->posy, w[2] - t->posz);
+            }
+            point(t, nan, 0, 0);
+            point(t, inf, 0, 0);
+            point(t, -inf, inf, 0);
+        }
+        // the plain scan on copies
+        std::vector<std::vector<float>> expected;
+        for (int32_t k = 0; k < c.objects; k++)
+            expected.emplace_back(obj[k].point, obj[k].point + obj[k].nbpoint * 3);
+        const float limit = c.size * c.size;
+        int32_t moves = 0, again = 0;
+        std::vector<std::vector<char>> moved(c.objects);
+        for (int32_t i = 0; i < c.objects; i++)
+            for (int32_t j = i + 1; j < c.objects; j++) {
+                const zo_tobj3d &a = obj[i], &b = obj[j];
+                moved[j].assign(b.nbpoint, 0);
+                for (int32_t pi = 0; pi < a.nbpoint; pi++) {
+                    const float *p = &expected[i][pi * 3];
+                    const float px = p[0] + a.posx, py = p[1] + a.posy, pz = p[2] + a.posz;
+                    for (int32_t qi = 0; qi < b.nbpoint; qi++) {
+                        float *q = &expected[j][qi * 3];
+                        const float dx = px - (q[0] + b.posx), dy = py - (q[1] + b.posy),
+                                    dz = pz - (q[2] + b.posz);
+                        if (dx * dx + dy * dy + dz * dz < limit) {
+                            q[0] = px - b.posx, q[1] = py - b.posy, q[2] = pz - b.posz;
+                            moves++;
+                            again += moved[j][qi]++ > 0;
+                        }
+                    }
+                }
+            }
+        if (limit > 0.0f) {
+            EXPECT_GT(moves, 0);
+        }
+        if (c.seed <= 3) {
+            EXPECT_GT(again, 0) << "no point moved twice: the cases lost their point";
+        }
+        std::vector<std::vector<float>> pair(2);
+        for (int32_t k = 0; k < 2; k++)
+            pair[k].assign(obj[k].point, obj[k].point + obj[k].nbpoint * 3);
+
+        zo_obj3d_snapall(obj, c.objects, nullptr, nullptr);
+        for (int32_t k = 0; k < c.objects; k++) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(obj[k].nbpoint * 3, (int32_t)expected[k].size());
+            EXPECT_EQ(0, memcmp(obj[k].point, expected[k].data(), expected[k].size() * 4));
+        }
+        // one pair alone: restore the first two objects and snap them
+        for (int32_t k = 0; k < 2; k++)
+            memcpy(obj[k].point, pair[k].data(), pair[k].size() * 4);
+        zo_obj3d_snapobj3d(&obj[0], &obj[1]);
+        std::vector<float> one = pair[1];
+        for (int32_t pi = 0; pi < obj[0].nbpoint; pi++) {
+            const float *p = &pair[0][pi * 3];
+            const float px = p[0] + obj[0].posx, py = p[1] + obj[0].posy, pz = p[2] + obj[0].posz;
+            for (int32_t qi = 0; qi < obj[1].nbpoint; qi++) {
+                float *q = &one[qi * 3];
+                const float dx = px - (q[0] + obj[1].posx), dy = py - (q[1] + obj[1].posy),
+                            dz = pz - (q[2] + obj[1].posz);
+                if (dx * dx + dy * dy + dz * dz < limit)
+                    q[0] = px - obj[1].posx, q[1] = py - obj[1].posy, q[2] = pz - obj[1].posz;
+            }
+        }
+        EXPECT_EQ(0, memcmp(obj[1].point, one.data(), one.size() * 4));
+        EXPECT_EQ(0, memcmp(obj[0].point, pair[0].data(), pair[0].size() * 4));
+    }
+    zo_eng3d_setweldingsize(1.0f);
 }
 
 TEST_F(Obj3dGeomTest, MakepointerResolvesFacesAndDropsAnOctreeNamingNone)

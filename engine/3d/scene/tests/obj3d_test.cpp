@@ -194,6 +194,40 @@ TEST_F(Obj3dTest, FacesInsertDeleteAndCount)
     EXPECT_EQ(corners(), (std::vector<int32_t>{0, 2, 3}));
 }
 
+// Many triangles at once leave the object as the same triangles appended one at a time,
+// those naming a missing point left out.
+TEST_F(Obj3dTest, InsertfacesAndInsertpointsAppendAsOneAtATime)
+{
+    const float xyz[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 2};
+    const int32_t tris[] = {0, 1, 2, 0, 1, 5, 2, 3, 4, -1, 0, 1, 4, 3, 0, 1, 1, 1};
+    const int32_t n = (int32_t)(sizeof(tris) / sizeof(tris[0]) / 3);
+    zo_tobj3d one;
+    memset(&one, 0, sizeof(one));
+    for (int32_t i = 0; i < 5; i++)
+        zo_obj3d_insertpoint(&one, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
+    zo_obj3d_insertface(&one, 1, 2, 3); // a face before, so the new ones do not start at 0
+    for (int32_t t = 0; t < n; t++)
+        zo_obj3d_insertface(&one, tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]);
+
+    zo_obj3d_insertpoints(&o, 5, xyz);
+    zo_obj3d_insertface(&o, 1, 2, 3);
+    zo_obj3d_insertfaces(&o, n, tris);
+    zo_obj3d_insertfaces(&o, 0, tris);
+    zo_obj3d_insertfaces(&o, 2, nullptr);
+    ASSERT_EQ(o.nbpoint, one.nbpoint);
+    EXPECT_EQ(0, memcmp(o.point, one.point, sizeof(float) * 3 * (size_t)o.nbpoint));
+    ASSERT_EQ(o.nbface, 5);
+    ASSERT_EQ(o.nbface, one.nbface);
+    ASSERT_EQ(o.nbfacepoint, one.nbfacepoint);
+    EXPECT_EQ(0, memcmp(o.face, one.face, sizeof(zo_tobj3dface) * (size_t)o.nbface));
+    EXPECT_EQ(
+        0, memcmp(o.facepoint, one.facepoint, sizeof(zo_tobj3dfacepoint) * (size_t)o.nbfacepoint));
+    EXPECT_EQ(firsts(), (std::vector<int32_t>{0, 3, 6, 9, 12}));
+    zo_array_freedebug(&one.nbpoint, (void **)&one.point, "test", __LINE__);
+    zo_array_freedebug(&one.nbface, (void **)&one.face, "test", __LINE__);
+    zo_array_freedebug(&one.nbfacepoint, (void **)&one.facepoint, "test", __LINE__);
+}
+
 TEST_F(Obj3dTest, FaceAccessorRules)
 {
     points(3);

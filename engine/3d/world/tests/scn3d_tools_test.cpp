@@ -3,6 +3,8 @@
 #include "engine/3d/world/tests/world_fixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/tests/script_names.h"
@@ -167,6 +169,94 @@ TEST_F(Scn3dToolsTest, OctreesAreBuiltForStaticObjectsWithoutADepthOption)
     EXPECT_EQ(items, ball->nbface);
     zo_scn3d_deleteoctree(scene);
     EXPECT_EQ(zo_scn3d_getnamedobj3d(scene, "ball")->octree.nbnode, 0);
+}
+
+// The scene's octrees come from the build with face extents; they must be the trees the
+// plain build over the classifier makes, node for node, on random objects: clusters of
+// small faces with large ones across them, odd positions, cell sizes down to below a
+// face, a corner that is not a number and a face naming a missing point.
+TEST_F(Scn3dToolsTest, OctreesEqualThePlainBuildOnRandomObjects)
+{
+    struct Case {
+        uint32_t seed;
+        int32_t faces;
+        float spread, depth, posx;
+        bool odd;
+    };
+    const Case cases[] = {
+        {1, 300, 100.0f, 1.0f, 0.0f, false},    {2, 500, 40.0f, 0.3f, 17.5f, true},
+        {3, 200, 1000.0f, 8.0f, -3.0e4f, true}, {4, 64, 5.0f, 1.0f, 0.25f, false},
+        {5, 400, 300.0f, 2.0f, 1.0e5f, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seed);
+        zo_scn3d_free(scene);
+        scene = zo_scn3d_new();
+        char depth[32];
+        snprintf(depth, sizeof(depth), "%g", c.depth);
+        setoption("orvandel_octreedepth", depth);
+        std::mt19937 random(c.seed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        const int32_t index = zo_scn3d_insertobj3d(scene, "random", c.posx, 0, 0);
+        zo_tobj3d *o = &scene->obj3d[index];
+        float centres[4][3];
+        for (auto &k : centres)
+            for (float &v : k)
+                v = (unit(random) - 0.5f) * c.spread;
+        for (int32_t f = 0; f < c.faces; f++) {
+            const float *k = centres[f % 4];
+            // most faces small about a cluster centre, every ninth one large
+            const float size = f % 9 == 0 ? c.spread * 0.5f : c.spread * 0.02f * unit(random);
+            const float at[3] = {k[0] + (unit(random) - 0.5f) * c.spread * 0.3f,
+                                 k[1] + (unit(random) - 0.5f) * c.spread * 0.3f,
+                                 k[2] + (unit(random) - 0.5f) * c.spread * 0.3f};
+            const int32_t first = o->nbpoint;
+            for (int32_t p = 0; p < 3; p++)
+                zo_obj3d_insertpoint(o, at[0] + size * unit(random), at[1] + size * unit(random),
+                                     at[2] + size * unit(random));
+            zo_obj3d_insertface(o, first, first + 1, first + 2);
+        }
+        if (c.odd) {
+            o->point[3 * o->facepoint[o->face[5].firstfacepoint + 1].point + 1] = NAN;
+            o->facepoint[o->face[7].firstfacepoint + 2].point = o->nbpoint + 3;
+        }
+        zo_obj3d_makesphere(o);
+        zo_scn3d_insertoctree(scene);
+        o = zo_scn3d_getnamedobj3d(scene, "random");
+        ASSERT_GT(o->octree.nbnode, 2);
+        zo_toctree *plain = zo_octree_new(zo_scn3d_insertoctreecallback, o, o->posx + o->spherex,
+                                          o->posy + o->spherey, o->posz + o->spherez, o->sizex,
+                                          o->sizey, o->sizez, c.depth);
+        ASSERT_NE(plain, nullptr);
+        const zo_toctree &t = o->octree;
+        ASSERT_EQ(t.nblevel, plain->nblevel);
+        ASSERT_EQ(t.nbnode, plain->nbnode);
+        auto sameentries = [](int32_t n, const zo_toctreeentry *a, int32_t m,
+                              const zo_toctreeentry *b, bool pointers) {
+            if (n != m)
+                return false;
+            for (int32_t k = 0; k < n; k++)
+                if (a[k].id != b[k].id || (pointers && a[k].pointer != b[k].pointer))
+                    return false;
+            return true;
+        };
+        for (int32_t n = 0; n < t.nbnode; n++) {
+            SCOPED_TRACE(n);
+            const zo_toctreenode &a = t.node[n], &b = plain->node[n];
+            EXPECT_EQ(a.level, b.level);
+            const float ga[7] = {a.centrex, a.centrey, a.centrez, a.halfx,
+                                 a.halfy,   a.halfz,   a.radius};
+            const float gb[7] = {b.centrex, b.centrey, b.centrez, b.halfx,
+                                 b.halfy,   b.halfz,   b.radius};
+            EXPECT_EQ(0, memcmp(ga, gb, sizeof(ga)));
+            EXPECT_TRUE(sameentries(a.nbchild, a.child, b.nbchild, b.child, false));
+            EXPECT_TRUE(sameentries(a.nbitem, a.item, b.nbitem, b.item, true));
+            // no empty node is left behind
+            EXPECT_TRUE(a.nbitem > 0 || a.nbchild > 0);
+        }
+        EXPECT_TRUE(sameentries(t.nbexclude, t.exclude, plain->nbexclude, plain->exclude, true));
+        zo_octree_free(plain);
+    }
 }
 
 TEST_F(Scn3dToolsTest, TheOctreeClassifierAnswersFitCentreAndSize)

@@ -10,6 +10,7 @@
 #include "engine/classes/zo_model.h"
 #include "engine/classes/zo_world3d.h"
 #include "engine/world/zo_base.h"
+#include "engine/world/zo_base_collision.h"
 #include "engine/world/zo_base_run.h"
 
 class zo_actor;
@@ -108,6 +109,24 @@ public:
     int32_t getbitmapindex(zo_bitmap *picture) const
     {
         return zo_base_getbitmapindex(record, picture->getbaseclass());
+    }
+
+    // Collision queries. The cylinder moves a sphere of the radius from (x, y, z) to
+    // (ex, ey, ez), which comes back resolved; the sphere pushes the one at (x, y, z) out
+    // to (ex, ey, ez). (nx, ny, nz) gets the last contact's normal.
+    int32_t testcol3dcylinder(int32_t mask, float x, float y, float z, float radius, float *ex,
+                              float *ey, float *ez, float *nx, float *ny, float *nz,
+                              int32_t flags) const
+    {
+        return zo_base_testcol3dcylinder(record, mask, ex, ey, ez, nx, ny, nz, x, y, z, radius,
+                                         flags);
+    }
+    int32_t testcol3dsphere(int32_t mask, float x, float y, float z, float radius, float *ex,
+                            float *ey, float *ez, float *nx, float *ny, float *nz,
+                            int32_t flags) const
+    {
+        return zo_base_testcol3dsphere(record, mask, ex, ey, ez, nx, ny, nz, x, y, z, radius,
+                                       flags);
     }
 
     // free() ends with the wrapper deleted: nothing may touch it afterwards.

@@ -22,6 +22,7 @@
 #include "engine/world/zo_base_runintern.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
+#include "engine/world/zo_physic.h"
 
 const char zo_base_runsource[] = "zo_base.cpp";
 
@@ -275,7 +276,7 @@ void zo_base_install(zo_tbase *base)
     installmodels(base);
     zo_world3d_installmaterial3d(base->world);
     zo_sys_launchprogressbar("Installing physic engine...");
-    // zo_physic_install(base) joins here with the simple physics
+    zo_physic_install(base);
     zo_base_start(base);
     base->flags |= ZO_BASE_INSTALLED;
 }
@@ -476,7 +477,7 @@ void zo_base_stop(zo_tbase *base)
         if (a->clonedvariable)
             zo_mem_deallocdebug(a->clonedvariable, zo_base_runsource, __LINE__);
         a->clonedvariable = nullptr;
-        // zo_physic_free(a->physic) joins here with the simple physics
+        zo_physic_free((zo_tphysic *)a->physic);
         a->physic = nullptr;
         zo_automat_free(a->automat);
         a->automat = nullptr;
@@ -506,7 +507,7 @@ void zo_base_uninstall(zo_tbase *base)
         zo_sys_assert(msg_notinstalled, zo_base_runsource, __LINE__);
     base->flags &= ~ZO_BASE_INSTALLED;
     zo_base_stop(base);
-    // zo_physic_uninstall() joins here with the simple physics
+    zo_physic_uninstall();
     zo_world3d_uninstallmaterial3d(base->world);
     zo_world3d_uninstall(base->world);
     for (int32_t m = 0; m < base->nbmodel; m++)

@@ -15,6 +15,7 @@
 #include "engine/world/zo_base_runintern.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
+#include "engine/world/zo_physic.h"
 
 static const char msg_notinstalled[] = "Error, base is not installed!";
 static const char msg_managing[] = "Error, base is allready managing!";
@@ -187,8 +188,13 @@ void zo_base_forcemanageautomat(zo_tbase *base)
     checkinstalled(base, __LINE__);
     if (base->flags & (ZO_BASE_AUTOMATMANAGED | ZO_BASE_LOCK))
         return;
-    // per actor in table order: zo_physic_manage on its physics, zo_automat_manage on its
-    // automat and zo_player_manage on the automat's player join here with those modules
+    for (int32_t i = 0; i < base->nbactor; i++) {
+        zo_tactor *a = &base->actor[i];
+        if (a->physic)
+            zo_physic_manage((zo_tphysic *)a->physic);
+        // zo_automat_manage on its automat and zo_player_manage on the automat's player
+        // join here with those modules
+    }
     base->flags |= ZO_BASE_AUTOMATMANAGED;
 }
 

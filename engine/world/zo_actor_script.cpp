@@ -14,7 +14,8 @@ static const char actor_scriptsource[] = "zo_actor";
 static void setparentclass(zo_tactor *actor, void *parent, void *callback)
 {
     zo_actor_setparentclass(
-        actor, parent, (zo_tactorcallback)zo_vub_checkcallback("zo_actor_setparentclass", callback));
+        actor, parent,
+        (zo_tactorcallback)zo_vub_checkcallback("zo_actor_setparentclass", callback));
 }
 
 // Fields read and written by scripts only.
@@ -159,8 +160,8 @@ static float checkactorvisible(zo_tactor *a, zo_tactor *b, float mindist, float 
 }
 
 // Scripts give the distance before the flags.
-static void playsound(zo_tbase *base, zo_tactor *a, const char *name, int32_t volume,
-                      int32_t pitch, float distance, int32_t flags)
+static void playsound(zo_tbase *base, zo_tactor *a, const char *name, int32_t volume, int32_t pitch,
+                      float distance, int32_t flags)
 {
     zo_actor_playsound(base, a, name, volume, pitch, flags, distance);
 }

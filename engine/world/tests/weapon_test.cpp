@@ -355,9 +355,8 @@ TEST_F(BaseRunTest, EveryBindingReportsANullObject)
 {
     zo_vubtools_registerplugincallback();
     const std::map<std::string, int32_t> fails = {
-        {"zo_actor_getnbmessage", -1}, {"zo_actor_popmessage", -1},
-        {"zo_actor_freemessage", -1},  {"zo_actor_stopsound", -1},
-        {"zo_actor_getsoundstate", -1},
+        {"zo_actor_getnbmessage", -1}, {"zo_actor_popmessage", -1},    {"zo_actor_freemessage", -1},
+        {"zo_actor_stopsound", -1},    {"zo_actor_getsoundstate", -1},
     };
     for (auto ginstall :
          {zo_weapon_ginstall, zo_projectile_ginstall, zo_actor_ginstall, zo_automat_ginstall}) {
@@ -368,7 +367,8 @@ TEST_F(BaseRunTest, EveryBindingReportsANullObject)
             const int32_t errors = zotest::errorCount();
             std::initializer_list<zotest::SlotArg> args = {nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
             if (r.kind == ZO_VUBREG_FLOAT) {
-                const float expected = r.name == "zo_actor_checkactorvisible" ? ZO_ACTOR_NOTSEEN : 0.0f;
+                const float expected =
+                    r.name == "zo_actor_checkactorvisible" ? ZO_ACTOR_NOTSEEN : 0.0f;
                 EXPECT_EQ(zotest::callFloat(r.name.c_str(), args), expected);
             } else if (r.kind == ZO_VUBREG_VOID) {
                 EXPECT_EQ(zotest::callVoid(r.name.c_str(), args), nullptr);

@@ -356,6 +356,8 @@ TEST_F(ActorSoundTest, SubtitleVoicesPlayAtTheirActorsAndStopWithTheSubtitles)
     EXPECT_EQ(near->soundvolume, 255);
     EXPECT_EQ(near->sounddistance, 2000.0f);
     EXPECT_EQ(zo_actor_getsoundstate(near), ZO_ACTOR_SOUNDPLAYING);
+    for (int32_t i = 0; i < ptr_tglobalsound->nbcell; i++)
+        EXPECT_EQ(ptr_tglobalsound->cache[i].sound, nullptr) << "dropped from the cache";
     zo_localizer_deleteallactivesubtitle();
     EXPECT_EQ(zo_actor_getsoundstate(near), ZO_ACTOR_SOUNDPLAYING)
         << "only actors with an automat are stopped";

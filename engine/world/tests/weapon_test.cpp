@@ -448,3 +448,33 @@ TEST_F(BaseRunTest, ActorAndAutomatBindingsReachTheirRecords)
     EXPECT_EQ(zotest::callInt("zo_automat_killlife", {automat, nullptr, 1.0f, 1}), 0);
     EXPECT_EQ(automat->life, 40.0f) << "a null attacker is reported and nothing happens";
 }
+
+// The script tools' installer gives the actors' and automats' names before the
+// localiser's, the projectiles' after it and the weapons' after the video streams'.
+TEST_F(BaseRunTest, TheToolsInstallerRegistersTheWorldModulesInTheirPlaces)
+{
+    registrationlist().clear();
+    zo_tvubregobserver previous =
+        zo_vub_setregisterobserver([](const char *name, int32_t kind, const char *kinds) {
+            registrationlist().push_back({name, kind, kinds ? kinds : "?"});
+        });
+    zo_vubtools_ginstall((zo_tvub *)1);
+    zo_vub_setregisterobserver(previous);
+    auto position = [](const char *name) {
+        const auto &r = registrationlist();
+        for (size_t i = 0; i < r.size(); i++)
+            if (r[i].name == name)
+                return i;
+        ADD_FAILURE() << "not registered: " << name;
+        return r.size();
+    };
+    const char *order[] = {
+        "zo_base_ginstall",     "zo_actor_ginstall",     "zo_actor_readmessagevoid",
+        "zo_physic_ginstall",   "zo_automat_ginstall",   "zo_automat_resetjump",
+        "zo_model_ginstall",    "zo_localizer_ginstall", "zo_projectile_ginstall",
+        "zo_projectile_delete", "zo_eventbox_ginstall",  "zo_videostream_ginstall",
+        "zo_weapon_ginstall",   "zo_weapon_isenabled",
+    };
+    for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); i++)
+        EXPECT_LT(position(order[i - 1]), position(order[i])) << order[i - 1] << " " << order[i];
+}

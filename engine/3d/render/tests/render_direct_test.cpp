@@ -285,4 +285,56 @@ TEST_F(RenderTest, ClippedPointsGoBackToCameraSpaceForCameraBackEnds)
     zo_eng3d_end3d();
 }
 
+// Seeded polygons of 3 to 9 vertices in every begin mode, with up to four map channels,
+// partly behind the camera, across the near plane and the window's edges: the whole
+// stream the back end receives pinned to the bits of the reference path.
+TEST_F(RenderTest, PolygonsOfEveryBeginModeDrawExactlyTheReferenceStream)
+{
+    start();
+    zo_render_camera(5.0f, -3.0f, -40.0f, &identity);
+    for (int32_t s = 0; s < ZO_RENDER_NBSLOT; s++)
+        zo_render_shader(s, s & 1, 60 + 40 * s, 10 * s, 200, 255 - s,
+                         s == 0 ? ZO_RENDER_GOURMAPTRANS : ZO_RENDER_MAPADD);
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    };
+    uint64_t h = DIGESTSTART;
+    int32_t layers = 0;
+    const int32_t modes[] = {ZO_RENDER_BEGINSCREEN, ZO_RENDER_BEGINONESIDED,
+                             ZO_RENDER_BEGINTWOSIDED, ZO_RENDER_BEGINCAMERA};
+    for (int32_t frame = 0; frame < 8; frame++) {
+        recorder->clear();
+        zo_eng3d_begin3d();
+        for (int32_t k = 0; k < 120; k++) {
+            const int32_t mode = modes[k % 4];
+            const int32_t n = 3 + (int32_t)next(0.0f, 7.0f);
+            const int32_t channels = 1 + k % 4;
+            const bool screen = mode == ZO_RENDER_BEGINSCREEN;
+            // a centre, then points around it on a rough circle (convex, either winding)
+            const float cx = screen ? next(-60, 320) : next(-300, 300);
+            const float cy = screen ? next(-60, 320) : next(-250, 250);
+            const float cz = screen ? next(0.5f, 400) : next(-60, 500);
+            const float radius = screen ? next(5, 120) : next(5, 200);
+            const int32_t turn = next(0, 1) < 0.5f ? 1 : -1;
+            zo_render_begin(mode);
+            for (int32_t i = 0; i < n; i++) {
+                const int32_t a = (turn * 8192 * i / n) & 8191;
+                zo_render_vertex(cx + radius * zo_eng3d_fcos[a], cy + radius * zo_eng3d_fsin[a],
+                                 cz + next(-30, 30), next(0, 255), next(0, 255), next(0, 255));
+                for (int32_t c = 0; c < channels; c++)
+                    zo_render_mapchannel(next(0, 255), next(0, 255));
+            }
+            zo_render_end();
+        }
+        zo_eng3d_end3d();
+        h = digest(h);
+        layers += (int32_t)drawn().size();
+    }
+    EXPECT_GT(layers, 1000);
+    EXPECT_EQ(h, 0xa6cf40076d3b8accull)
+        << std::hex << h << std::dec << " over " << layers << " layers";
+}
+
 } // namespace

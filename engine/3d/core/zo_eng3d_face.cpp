@@ -8,7 +8,6 @@
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
-#include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_memarray.h"
 #include "engine/kernel/zo_profile.h"
 
@@ -256,14 +255,26 @@ static bool clipwindowstages(ClipPolygon *poly, int32_t clip)
 // ---------------------------------------------------------------------------------
 // Engine faces and points
 
+static int32_t freecells(const zo_tmemarray *pool)
+{
+    return pool ? pool->freecount : 0;
+}
+
+// A cell of a pool known to hold one (the pool's own alloc, without its checks: every
+// face path reserves its cells before it takes them).
+static void *takecell(zo_tmemarray *pool)
+{
+    return pool->stack[--pool->freecount];
+}
+
 static bool reserve(int32_t faces, int32_t points)
 {
     zo_teng3d *e = ptr_teng3d;
-    if (zo_memarray_getnbfreecell(e->facepool) < faces) {
+    if (freecells(e->facepool) < faces) {
         e->faceshortage = 1;
         return false;
     }
-    if (zo_memarray_getnbfreecell(e->pointpool) < points) {
+    if (freecells(e->pointpool) < points) {
         e->pointshortage = 1;
         return false;
     }
@@ -273,9 +284,10 @@ static bool reserve(int32_t faces, int32_t points)
 // Takes n linked pool points; the caller has checked that the pool holds them.
 static zo_teng3dpoint *takepoints(int32_t n)
 {
+    zo_tmemarray *pool = ptr_teng3d->pointpool;
     zo_teng3dpoint *first = nullptr, *last = nullptr;
     for (int32_t i = 0; i < n; i++) {
-        zo_teng3dpoint *p = (zo_teng3dpoint *)zo_memarray_alloc(ptr_teng3d->pointpool);
+        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
         if (last)
             last->next = p;
         else
@@ -297,7 +309,7 @@ static zo_teng3dpoint *emitpoints(const ClipPolygon &poly)
         zo_teng3dpoint *next = p->next;
         const zo_teng3dpoint &s = poly.point[i];
         if (!camera) {
-            zo_dsp_move(&s, p, (int32_t)sizeof(zo_teng3dpoint));
+            *p = s;
             p->next = next;
             continue;
         }
@@ -336,7 +348,7 @@ static zo_tmaterial3d *facematerial(const zo_tobj3d *obj, const zo_tobj3dface *f
 static void queueface(zo_tobj3d *obj, const zo_tobj3dface *face, zo_teng3dpoint *first,
                       int32_t nbpoint)
 {
-    zo_teng3dface *ef = (zo_teng3dface *)zo_memarray_alloc(ptr_teng3d->facepool);
+    zo_teng3dface *ef = (zo_teng3dface *)takecell(ptr_teng3d->facepool);
     const int32_t nl = channelsof(face);
     ef->flags = face->flags;
     ef->nbpoint = (uint16_t)nbpoint;
@@ -615,7 +627,7 @@ static void queuerenderface(const RenderShader &s, zo_teng3dpoint *first, int32_
                             int32_t depth)
 {
     zo_teng3d *e = ptr_teng3d;
-    zo_teng3dface *ef = (zo_teng3dface *)zo_memarray_alloc(e->facepool);
+    zo_teng3dface *ef = (zo_teng3dface *)takecell(e->facepool);
     ef->flags = (uint32_t)zo_render_getflag(s.mode[0] & 0xFF);
     ef->nbpoint = (uint16_t)nbpoint;
     ef->nblayer = (uint16_t)s.channels;
@@ -763,21 +775,46 @@ static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float cam
     *z = c[6] * dx + c[7] * dy + c[8] * dz;
 }
 
+// Each buffered vertex in camera space and its screen position, one array per value so
+// that the projection's divisions run several vertices at a time.
+struct CameraVertices {
+    float x[ZO_ENG3D_NBRENDERVERTEX], y[ZO_ENG3D_NBRENDERVERTEX], z[ZO_ENG3D_NBRENDERVERTEX];
+    float sx[ZO_ENG3D_NBRENDERVERTEX], sy[ZO_ENG3D_NBRENDERVERTEX];
+};
+
+static void projectvertices(CameraVertices *cv, int32_t n, const zo_teng3dmatrix *m, float camx,
+                            float camy, float camz, int32_t flags)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    for (int32_t i = 0; i < n; i++)
+        tocamera(m, camx, camy, camz, flags, e->renderpoint[i], &cv->x[i], &cv->y[i], &cv->z[i]);
+    const float projection = e->projection, centrex = e->centrex, centrey = e->centrey;
+    for (int32_t i = 0; i < n; i++) {
+        const float k = (cv->z[i] > 1.0f ? cv->z[i] : 1.0f) * projection;
+        cv->sx[i] = centrex + cv->x[i] / k;
+        cv->sy[i] = centrey + cv->y[i] / k;
+    }
+}
+
 // Queues a polygon whose vertices all lie between the near and far planes and inside the
 // clip window straight into pool points: the clip stages would copy every vertex through
 // unchanged. Answers false, having done nothing, when the polygon needs them.
-static bool queueunclipped(const RenderShader &s, const ClipVertex *cv, int32_t n, int32_t depth,
-                           const ClipBox &box)
+static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int32_t n,
+                           int32_t depth, const ClipBox &box)
 {
     const zo_teng3d *e = ptr_teng3d;
     if ((e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) || windowtest(box) != WINDOW_INSIDE)
         return false;
+    float w[ZO_ENG3D_NBRENDERVERTEX];
+    for (int32_t i = 0; i < n; i++)
+        w[i] = 1.0f / cv.z[i];
     // the pools were found holding a face and n + 6 points when the face began, and
     // nothing has been taken since
     zo_teng3dpoint *first = takepoints(n), *p = first;
     for (int32_t i = 0; i < n; i++, p = p->next) {
-        const ClipVertex &v = cv[i];
-        putscreen(p, v.sx, v.sy, 1.0f / v.z, v.color, v.u, v.v, s.channels);
+        ClipVertex v;
+        scalevertex(&v, e->renderpoint[i], s.channels);
+        putscreen(p, cv.sx[i], cv.sy[i], w[i], v.color, v.u, v.v, s.channels);
     }
     queuerenderface(s, first, n, depth);
     return true;
@@ -791,22 +828,18 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
         return;
     const int32_t n = e->nbrendervertex;
     // each vertex in camera space and projected once, for every stage that reads it
-    ClipVertex cv[ZO_ENG3D_NBRENDERVERTEX];
+    CameraVertices cv;
+    projectvertices(&cv, n, m, camx, camy, camz, flags);
     float zmin = 0.0f, zmax = 0.0f;
     bool inrange = true;
     ClipBox box;
     box.reset();
     for (int32_t i = 0; i < n; i++) {
-        ClipVertex &v = cv[i];
-        tocamera(m, camx, camy, camz, flags, e->renderpoint[i], &v.x, &v.y, &v.z);
-        const float k = (v.z > 1.0f ? v.z : 1.0f) * e->projection;
-        v.sx = e->centrex + v.x / k;
-        v.sy = e->centrey + v.y / k;
-        scalevertex(&v, e->renderpoint[i], s.channels);
-        zmin = i == 0 || v.z < zmin ? v.z : zmin;
-        zmax = i == 0 || v.z > zmax ? v.z : zmax;
-        inrange = inrange && v.z >= 1.0f && v.z <= e->ffar;
-        box.add(v.sx, v.sy);
+        const float z = cv.z[i];
+        zmin = i == 0 || z < zmin ? z : zmin;
+        zmax = i == 0 || z > zmax ? z : zmax;
+        inrange = inrange && z >= 1.0f && z <= e->ffar;
+        box.add(cv.sx[i], cv.sy[i]);
     }
     if (inrange) {
         const int32_t depth = renderdepth(truncdepth(zmax), zmin);
@@ -815,8 +848,8 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
         if (!(flags & FACE_DOUBLESIDED)) {
             zo_teng3dpoint *screen = e->clippoint;
             for (int32_t i = 0; i < n; i++) {
-                screen[i].x = cv[i].sx;
-                screen[i].y = cv[i].sy;
+                screen[i].x = cv.sx[i];
+                screen[i].y = cv.sy[i];
             }
             if (!frontfacing(screen, n))
                 return;
@@ -824,7 +857,17 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
         if (queueunclipped(s, cv, n, depth, box))
             return;
     }
-    auto get = [&](int32_t i) -> const ClipVertex & { return cv[i]; };
+    ClipVertex clip[ZO_ENG3D_NBRENDERVERTEX];
+    for (int32_t i = 0; i < n; i++) {
+        ClipVertex &v = clip[i];
+        v.x = cv.x[i];
+        v.y = cv.y[i];
+        v.z = cv.z[i];
+        v.sx = cv.sx[i];
+        v.sy = cv.sy[i];
+        scalevertex(&v, e->renderpoint[i], s.channels);
+    }
+    auto get = [&](int32_t i) -> const ClipVertex & { return clip[i]; };
     ClipPolygon poly = {e->clippoint, 0, s.channels};
     poly.count = clipnearfar(get, n, poly.point, true, s.channels, &box);
     if (poly.count <= 0)

@@ -202,6 +202,17 @@ static bool frontfacing(const zo_teng3dpoint *p, int32_t m)
     return false;
 }
 
+// The same test over screen positions held one array per axis.
+static bool frontfacing(const float *x, const float *y, int32_t m)
+{
+    for (int32_t i = 1; i + 1 < m; i++) {
+        const float area = (x[i] - x[0]) * (y[i + 1] - y[0]) - (x[i + 1] - x[0]) * (y[i] - y[0]);
+        if (area < 0.0f)
+            return true;
+    }
+    return false;
+}
+
 enum { WINDOW_DROP = -1, WINDOW_INSIDE = 0, WINDOW_CLIPX = 1, WINDOW_CLIPY = 2 };
 
 // Which window stages the box needs, or WINDOW_DROP when it lies wholly outside an edge.
@@ -782,12 +793,30 @@ struct CameraVertices {
     float sx[ZO_ENG3D_NBRENDERVERTEX], sy[ZO_ENG3D_NBRENDERVERTEX];
 };
 
+// What tocamera gives for each buffered vertex, then the screen position.
 static void projectvertices(CameraVertices *cv, int32_t n, const zo_teng3dmatrix *m, float camx,
                             float camy, float camz, int32_t flags)
 {
     const zo_teng3d *e = ptr_teng3d;
-    for (int32_t i = 0; i < n; i++)
-        tocamera(m, camx, camy, camz, flags, e->renderpoint[i], &cv->x[i], &cv->y[i], &cv->z[i]);
+    const zo_teng3dpoint *r = e->renderpoint;
+    const float *c = m->cell;
+    if (flags & FACE_CAMERAORIENTED) {
+        const float tx = -(c[0] * camx + c[1] * camy + c[2] * camz);
+        const float ty = -(c[3] * camx + c[4] * camy + c[5] * camz);
+        const float tz = -(c[6] * camx + c[7] * camy + c[8] * camz);
+        for (int32_t i = 0; i < n; i++) {
+            cv->x[i] = tx + r[i].x;
+            cv->y[i] = ty + r[i].y;
+            cv->z[i] = tz + r[i].z;
+        }
+    } else {
+        for (int32_t i = 0; i < n; i++) {
+            const float dx = r[i].x - camx, dy = r[i].y - camy, dz = r[i].z - camz;
+            cv->x[i] = c[0] * dx + c[1] * dy + c[2] * dz;
+            cv->y[i] = c[3] * dx + c[4] * dy + c[5] * dz;
+            cv->z[i] = c[6] * dx + c[7] * dy + c[8] * dz;
+        }
+    }
     const float projection = e->projection, centrex = e->centrex, centrey = e->centrey;
     for (int32_t i = 0; i < n; i++) {
         const float k = (cv->z[i] > 1.0f ? cv->z[i] : 1.0f) * projection;
@@ -845,15 +874,8 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
         const int32_t depth = renderdepth(truncdepth(zmax), zmin);
         if (!depth)
             return;
-        if (!(flags & FACE_DOUBLESIDED)) {
-            zo_teng3dpoint *screen = e->clippoint;
-            for (int32_t i = 0; i < n; i++) {
-                screen[i].x = cv.sx[i];
-                screen[i].y = cv.sy[i];
-            }
-            if (!frontfacing(screen, n))
-                return;
-        }
+        if (!(flags & FACE_DOUBLESIDED) && !frontfacing(cv.sx, cv.sy, n))
+            return;
         if (queueunclipped(s, cv, n, depth, box))
             return;
     }

@@ -219,9 +219,12 @@ void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
     const float s = p->size * p->scale / 510.0f;
     const float u0 = p->mapu, v0 = p->mapv, u1 = p->mapu + p->mapspan, v1 = p->mapv + p->mapspan;
     const float corner[4][4] = {{-s, -s, u0, v0}, {s, -s, u1, v0}, {s, s, u1, v1}, {-s, s, u0, v1}};
+    // the corner (cx, cy, 0) turned by the matrix, as zo_eng3d_transform3d computes it
+    const float *e = m->cell;
     for (const auto &c : corner) {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        zo_eng3d_transform3d(m, &x, &y, &z, c[0], c[1], 0.0f);
+        const float x = e[0] * c[0] + e[1] * c[1] + e[2] * 0.0f;
+        const float y = e[3] * c[0] + e[4] * c[1] + e[5] * 0.0f;
+        const float z = e[6] * c[0] + e[7] * c[1] + e[8] * 0.0f;
         zo_render_vertex(x + p->posx, y + p->posy, z + p->posz, r, g, b);
         zo_render_mapchannel(c[2], c[3]);
     }

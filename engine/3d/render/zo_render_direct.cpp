@@ -1,8 +1,6 @@
 // The immediate renderer: a polygon collected vertex by vertex in the 3D core's
 // immediate buffer becomes one face of the frame, shaded by the four shader slots; and
 // the shapes (point, sprite, sphere, box) built on it.
-#include <cmath>
-
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 
@@ -71,17 +69,19 @@ void zo_render_mapchannel(float u, float v)
         r->maxchannel = r->nbchannel;
 }
 
-// Every number a face takes from the vertex is a real value; a polygon with an infinite
-// or undefined one (a script may give it) has no place on the screen.
-static bool finitevertex(const zo_teng3dpoint &p, int32_t layers)
+// Every number a face takes from the vertices is a real value; a polygon with an
+// infinite or undefined one (a script may give it) has no place on the screen. v - v is
+// 0 for a real v and undefined otherwise, and an undefined term keeps the sum undefined.
+static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
-        !std::isfinite(p.red) || !std::isfinite(p.green) || !std::isfinite(p.blue))
-        return false;
-    for (int32_t c = 0; c < layers; c++)
-        if (!std::isfinite(p.u[c]) || !std::isfinite(p.v[c]))
-            return false;
-    return true;
+    float sum = 0.0f;
+    for (int32_t i = 0; i < n; i++) {
+        sum += (p[i].x - p[i].x) + (p[i].y - p[i].y) + (p[i].z - p[i].z);
+        sum += (p[i].red - p[i].red) + (p[i].green - p[i].green) + (p[i].blue - p[i].blue);
+        for (int32_t c = 0; c < layers; c++)
+            sum += (p[i].u[c] - p[i].u[c]) + (p[i].v[c] - p[i].v[c]);
+    }
+    return sum == 0.0f;
 }
 
 void zo_render_end()
@@ -93,9 +93,8 @@ void zo_render_end()
     const int32_t layers = r->maxchannel;
     const int32_t n =
         e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
-    for (int32_t i = 0; i < n; i++)
-        if (!finitevertex(e->renderpoint[i], layers))
-            return;
+    if (!finitevertices(e->renderpoint, n, layers))
+        return;
     zo_tmaterial3d *material[4] = {};
     int32_t alpha[4], red[4], green[4], blue[4], mode[4];
     for (int32_t i = 0; i < layers; i++) {

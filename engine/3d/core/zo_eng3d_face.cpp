@@ -2,6 +2,7 @@
 // in software, or in camera form for back ends that project), and the render faces
 // collected vertex by vertex in the immediate buffer. Both share the clip stages.
 #include <cmath>
+#include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -786,6 +787,32 @@ static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float cam
     *z = c[6] * dx + c[7] * dy + c[8] * dz;
 }
 
+// Four floats as one compiler vector: each lane computes exactly what the scalar form
+// does, several divisions at once. Without compiler vectors everything runs scalar.
+#if defined(__GNUC__) || defined(__clang__)
+#define FACE_LANES 1
+typedef float lanes __attribute__((vector_size(16)));
+
+static lanes loadlanes(const float *p)
+{
+    lanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+static void storelanes(float *p, lanes v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+static lanes splatlanes(float x)
+{
+    return lanes{x, x, x, x};
+}
+#else
+#define FACE_LANES 0
+#endif
+
 // Each buffered vertex in camera space and its screen position, one array per value so
 // that the projection's divisions run several vertices at a time.
 struct CameraVertices {
@@ -818,7 +845,16 @@ static void projectvertices(CameraVertices *cv, int32_t n, const zo_teng3dmatrix
         }
     }
     const float projection = e->projection, centrex = e->centrex, centrey = e->centrey;
-    for (int32_t i = 0; i < n; i++) {
+    int32_t i = 0;
+#if FACE_LANES
+    for (; i + 4 <= n; i += 4) {
+        const lanes z = loadlanes(cv->z + i);
+        const lanes k = (z > splatlanes(1.0f) ? z : splatlanes(1.0f)) * projection;
+        storelanes(cv->sx + i, centrex + loadlanes(cv->x + i) / k);
+        storelanes(cv->sy + i, centrey + loadlanes(cv->y + i) / k);
+    }
+#endif
+    for (; i < n; i++) {
         const float k = (cv->z[i] > 1.0f ? cv->z[i] : 1.0f) * projection;
         cv->sx[i] = centrex + cv->x[i] / k;
         cv->sy[i] = centrey + cv->y[i] / k;
@@ -835,12 +871,17 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
     if ((e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) || windowtest(box) != WINDOW_INSIDE)
         return false;
     float w[ZO_ENG3D_NBRENDERVERTEX];
-    for (int32_t i = 0; i < n; i++)
+    int32_t i = 0;
+#if FACE_LANES
+    for (; i + 4 <= n; i += 4)
+        storelanes(w + i, 1.0f / loadlanes(cv.z + i));
+#endif
+    for (; i < n; i++)
         w[i] = 1.0f / cv.z[i];
     // the pools were found holding a face and n + 6 points when the face began, and
     // nothing has been taken since
     zo_teng3dpoint *first = takepoints(n), *p = first;
-    for (int32_t i = 0; i < n; i++, p = p->next) {
+    for (i = 0; i < n; i++, p = p->next) {
         ClipVertex v;
         scalevertex(&v, e->renderpoint[i], s.channels);
         putscreen(p, cv.sx[i], cv.sy[i], w[i], v.color, v.u, v.v, s.channels);

@@ -715,61 +715,6 @@ template <class Place> static zo_teng3dpoint *copyvertices(int32_t n, Place plac
     return first;
 }
 
-static void renderface2d(const RenderShader &s)
-{
-    zo_teng3d *e = ptr_teng3d;
-    if (!rendercheck(s))
-        return;
-    const int32_t n = e->nbrendervertex;
-    const float width = e->fclipxend - e->fclipxmin, height = e->fclipyend - e->fclipymin;
-    float zmin = e->renderpoint[0].z, zmax = zmin;
-    for (int32_t i = 1; i < n; i++) {
-        zmin = e->renderpoint[i].z < zmin ? e->renderpoint[i].z : zmin;
-        zmax = e->renderpoint[i].z > zmax ? e->renderpoint[i].z : zmax;
-    }
-    if (e->flags & ZO_ENG3D_LAYERED) {
-        int32_t deepest = 1;
-        for (int32_t i = 0; i < n; i++) {
-            const int32_t d = truncdepth(e->renderpoint[i].z);
-            deepest = d > deepest ? d : deepest;
-        }
-        const int32_t depth = renderdepth(deepest, zmin);
-        if (!depth)
-            return;
-        zo_teng3dpoint *first = copyvertices(n, [&](zo_teng3dpoint *p, const zo_teng3dpoint &r) {
-            p->x = (r.x - 128.0f) * width / 256.0f * e->projection * r.z;
-            p->y = (r.y - 128.0f) * height / 256.0f * e->projection * r.z;
-        });
-        queuerenderface(s, first, n, depth);
-        return;
-    }
-    auto get = [&](int32_t i) {
-        const zo_teng3dpoint &r = e->renderpoint[i];
-        ClipVertex v{};
-        v.z = r.z;
-        v.sx = e->fclipxmin + r.x * width / 256.0f;
-        v.sy = e->fclipymin + r.y * height / 256.0f;
-        scalevertex(&v, r, s.channels);
-        return v;
-    };
-    ClipPolygon poly = {e->clippoint, 0, s.channels};
-    ClipBox box;
-    poly.count = clipnearfar(get, n, poly.point, false, s.channels, &box);
-    if (poly.count <= 0)
-        return;
-    const int32_t depth = renderdepth(truncdepth(zmax), zmin);
-    if (!depth)
-        return;
-    emitrenderface(s, poly, box, depth);
-}
-
-void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int32_t *alpha,
-                           const int32_t *red, const int32_t *green, const int32_t *blue,
-                           const int32_t *mode)
-{
-    renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
-}
-
 // Camera space of a buffered vertex; bit 1 of the flags: already camera-oriented.
 static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float camz, int32_t flags,
                      const zo_teng3dpoint &r, float *x, float *y, float *z)
@@ -888,6 +833,82 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
     }
     queuerenderface(s, first, n, depth);
     return true;
+}
+
+static void renderface2d(const RenderShader &s)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (!rendercheck(s))
+        return;
+    const int32_t n = e->nbrendervertex;
+    const float width = e->fclipxend - e->fclipxmin, height = e->fclipyend - e->fclipymin;
+    float zmin = e->renderpoint[0].z, zmax = zmin;
+    for (int32_t i = 1; i < n; i++) {
+        zmin = e->renderpoint[i].z < zmin ? e->renderpoint[i].z : zmin;
+        zmax = e->renderpoint[i].z > zmax ? e->renderpoint[i].z : zmax;
+    }
+    if (e->flags & ZO_ENG3D_LAYERED) {
+        int32_t deepest = 1;
+        for (int32_t i = 0; i < n; i++) {
+            const int32_t d = truncdepth(e->renderpoint[i].z);
+            deepest = d > deepest ? d : deepest;
+        }
+        const int32_t depth = renderdepth(deepest, zmin);
+        if (!depth)
+            return;
+        zo_teng3dpoint *first = copyvertices(n, [&](zo_teng3dpoint *p, const zo_teng3dpoint &r) {
+            p->x = (r.x - 128.0f) * width / 256.0f * e->projection * r.z;
+            p->y = (r.y - 128.0f) * height / 256.0f * e->projection * r.z;
+        });
+        queuerenderface(s, first, n, depth);
+        return;
+    }
+    bool inrange = true;
+    for (int32_t i = 0; i < n; i++)
+        inrange = inrange && e->renderpoint[i].z >= 1.0f && e->renderpoint[i].z <= e->ffar;
+    if (inrange) {
+        // the near/far stage would put every vertex out unchanged
+        const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+        if (!depth)
+            return;
+        CameraVertices cv;
+        ClipBox box;
+        box.reset();
+        for (int32_t i = 0; i < n; i++) {
+            const zo_teng3dpoint &r = e->renderpoint[i];
+            cv.z[i] = r.z;
+            cv.sx[i] = e->fclipxmin + r.x * width / 256.0f;
+            cv.sy[i] = e->fclipymin + r.y * height / 256.0f;
+            box.add(cv.sx[i], cv.sy[i]);
+        }
+        if (queueunclipped(s, cv, n, depth, box))
+            return;
+    }
+    auto get = [&](int32_t i) {
+        const zo_teng3dpoint &r = e->renderpoint[i];
+        ClipVertex v{};
+        v.z = r.z;
+        v.sx = e->fclipxmin + r.x * width / 256.0f;
+        v.sy = e->fclipymin + r.y * height / 256.0f;
+        scalevertex(&v, r, s.channels);
+        return v;
+    };
+    ClipPolygon poly = {e->clippoint, 0, s.channels};
+    ClipBox box;
+    poly.count = clipnearfar(get, n, poly.point, false, s.channels, &box);
+    if (poly.count <= 0)
+        return;
+    const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+    if (!depth)
+        return;
+    emitrenderface(s, poly, box, depth);
+}
+
+void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int32_t *alpha,
+                           const int32_t *red, const int32_t *green, const int32_t *blue,
+                           const int32_t *mode)
+{
+    renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
 }
 
 static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float camx, float camy,

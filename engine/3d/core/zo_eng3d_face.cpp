@@ -772,37 +772,57 @@ static void projectvertices(CameraVertices *cv, int32_t n, const zo_teng3dmatrix
     const zo_teng3d *e = ptr_teng3d;
     const zo_teng3dpoint *r = e->renderpoint;
     const float *c = m->cell;
-    if (flags & FACE_CAMERAORIENTED) {
-        const float tx = -(c[0] * camx + c[1] * camy + c[2] * camz);
-        const float ty = -(c[3] * camx + c[4] * camy + c[5] * camz);
-        const float tz = -(c[6] * camx + c[7] * camy + c[8] * camz);
-        for (int32_t i = 0; i < n; i++) {
-            cv->x[i] = tx + r[i].x;
-            cv->y[i] = ty + r[i].y;
-            cv->z[i] = tz + r[i].z;
-        }
-    } else {
-        for (int32_t i = 0; i < n; i++) {
-            const float dx = r[i].x - camx, dy = r[i].y - camy, dz = r[i].z - camz;
-            cv->x[i] = c[0] * dx + c[1] * dy + c[2] * dz;
-            cv->y[i] = c[3] * dx + c[4] * dy + c[5] * dz;
-            cv->z[i] = c[6] * dx + c[7] * dy + c[8] * dz;
-        }
-    }
+    const bool oriented = (flags & FACE_CAMERAORIENTED) != 0;
+    // the camera-oriented form only translates
+    const float tx = -(c[0] * camx + c[1] * camy + c[2] * camz);
+    const float ty = -(c[3] * camx + c[4] * camy + c[5] * camz);
+    const float tz = -(c[6] * camx + c[7] * camy + c[8] * camz);
     const float projection = e->projection, centrex = e->centrex, centrey = e->centrey;
     int32_t i = 0;
 #if FACE_LANES
+    // the lanes are filled from registers, never read back from single stores
     for (; i + 4 <= n; i += 4) {
-        const lanes z = loadlanes(cv->z + i);
+        const zo_teng3dpoint *q = r + i;
+        const lanes rx = {q[0].x, q[1].x, q[2].x, q[3].x};
+        const lanes ry = {q[0].y, q[1].y, q[2].y, q[3].y};
+        const lanes rz = {q[0].z, q[1].z, q[2].z, q[3].z};
+        lanes x, y, z;
+        if (oriented) {
+            x = tx + rx;
+            y = ty + ry;
+            z = tz + rz;
+        } else {
+            const lanes dx = rx - camx, dy = ry - camy, dz = rz - camz;
+            x = c[0] * dx + c[1] * dy + c[2] * dz;
+            y = c[3] * dx + c[4] * dy + c[5] * dz;
+            z = c[6] * dx + c[7] * dy + c[8] * dz;
+        }
         const lanes k = (z > splatlanes(1.0f) ? z : splatlanes(1.0f)) * projection;
-        storelanes(cv->sx + i, centrex + loadlanes(cv->x + i) / k);
-        storelanes(cv->sy + i, centrey + loadlanes(cv->y + i) / k);
+        storelanes(cv->x + i, x);
+        storelanes(cv->y + i, y);
+        storelanes(cv->z + i, z);
+        storelanes(cv->sx + i, centrex + x / k);
+        storelanes(cv->sy + i, centrey + y / k);
     }
 #endif
     for (; i < n; i++) {
-        const float k = (cv->z[i] > 1.0f ? cv->z[i] : 1.0f) * projection;
-        cv->sx[i] = centrex + cv->x[i] / k;
-        cv->sy[i] = centrey + cv->y[i] / k;
+        float x, y, z;
+        if (oriented) {
+            x = tx + r[i].x;
+            y = ty + r[i].y;
+            z = tz + r[i].z;
+        } else {
+            const float dx = r[i].x - camx, dy = r[i].y - camy, dz = r[i].z - camz;
+            x = c[0] * dx + c[1] * dy + c[2] * dz;
+            y = c[3] * dx + c[4] * dy + c[5] * dz;
+            z = c[6] * dx + c[7] * dy + c[8] * dz;
+        }
+        const float k = (z > 1.0f ? z : 1.0f) * projection;
+        cv->x[i] = x;
+        cv->y[i] = y;
+        cv->z[i] = z;
+        cv->sx[i] = centrex + x / k;
+        cv->sy[i] = centrey + y / k;
     }
 }
 

@@ -1,6 +1,8 @@
 // The immediate renderer: a polygon collected vertex by vertex in the 3D core's
 // immediate buffer becomes one face of the frame, shaded by the four shader slots; and
 // the shapes (point, sprite, sphere, box) built on it.
+#include <cstring>
+
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 
@@ -47,11 +49,19 @@ void zo_render_begin(int32_t mode)
 
 void zo_render_vertex(float x, float y, float z, float r, float g, float b)
 {
-    // a vertex past the buffer's end leaves the count and the channel counter alone
-    const int32_t before = ptr_teng3d->nbrendervertex;
-    zo_eng3d_insertrenderface2d(nullptr, nullptr, x, y, z, r, g, b);
-    if (ptr_teng3d->nbrendervertex != before)
-        ptr_trenderdirect->nbchannel = 0;
+    // what zo_eng3d_insertrenderface2d does without map coordinates; a vertex past the
+    // buffer's end leaves the count and the channel counter alone
+    zo_teng3d *e = ptr_teng3d;
+    if (e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX || e->nbrendervertex < 0)
+        return;
+    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.red = r;
+    p.green = g;
+    p.blue = b;
+    ptr_trenderdirect->nbchannel = 0;
 }
 
 void zo_render_mapchannel(float u, float v)
@@ -69,19 +79,26 @@ void zo_render_mapchannel(float u, float v)
         r->maxchannel = r->nbchannel;
 }
 
+// 1 for an infinite or undefined value (all exponent bits set), else 0.
+static uint32_t nonfinite(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof(bits));
+    return (bits & 0x7F800000u) == 0x7F800000u;
+}
+
 // Every number a face takes from the vertices is a real value; a polygon with an
-// infinite or undefined one (a script may give it) has no place on the screen. v - v is
-// 0 for a real v and undefined otherwise, and an undefined term keeps the sum undefined.
+// infinite or undefined one (a script may give it) has no place on the screen.
 static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 {
-    float sum = 0.0f;
+    uint32_t bad = 0;
     for (int32_t i = 0; i < n; i++) {
-        sum += (p[i].x - p[i].x) + (p[i].y - p[i].y) + (p[i].z - p[i].z);
-        sum += (p[i].red - p[i].red) + (p[i].green - p[i].green) + (p[i].blue - p[i].blue);
+        bad |= nonfinite(p[i].x) | nonfinite(p[i].y) | nonfinite(p[i].z);
+        bad |= nonfinite(p[i].red) | nonfinite(p[i].green) | nonfinite(p[i].blue);
         for (int32_t c = 0; c < layers; c++)
-            sum += (p[i].u[c] - p[i].u[c]) + (p[i].v[c] - p[i].v[c]);
+            bad |= nonfinite(p[i].u[c]) | nonfinite(p[i].v[c]);
     }
-    return sum == 0.0f;
+    return bad == 0;
 }
 
 void zo_render_end()

@@ -1,8 +1,6 @@
 // The immediate renderer: a polygon collected vertex by vertex in the 3D core's
 // immediate buffer becomes one face of the frame, shaded by the four shader slots; and
 // the shapes (point, sprite, sphere, box) built on it.
-#include <cstring>
-
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 
@@ -47,58 +45,27 @@ void zo_render_begin(int32_t mode)
     ptr_teng3d->nbrendervertex = 0;
 }
 
-void zo_render_vertex(float x, float y, float z, float r, float g, float b)
+// 0 for a real value, undefined for an infinite or undefined one.
+static float realzero(float v)
 {
-    // what zo_eng3d_insertrenderface2d does without map coordinates; a vertex past the
-    // buffer's end leaves the count and the channel counter alone
-    zo_teng3d *e = ptr_teng3d;
-    if (e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX || e->nbrendervertex < 0)
-        return;
-    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.red = r;
-    p.green = g;
-    p.blue = b;
-    ptr_trenderdirect->nbchannel = 0;
-}
-
-void zo_render_mapchannel(float u, float v)
-{
-    zo_trenderdirect *r = ptr_trenderdirect;
-    zo_teng3d *e = ptr_teng3d;
-    if (e->nbrendervertex <= 0 || e->nbrendervertex > ZO_ENG3D_NBRENDERVERTEX ||
-        (uint32_t)r->nbchannel >= 4u)
-        return;
-    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex - 1];
-    p.u[r->nbchannel] = u;
-    p.v[r->nbchannel] = v;
-    r->nbchannel++;
-    if (r->nbchannel > r->maxchannel)
-        r->maxchannel = r->nbchannel;
-}
-
-// 1 for an infinite or undefined value (all exponent bits set), else 0.
-static uint32_t nonfinite(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    return (bits & 0x7F800000u) == 0x7F800000u;
+    return v - v;
 }
 
 // Every number a face takes from the vertices is a real value; a polygon with an
-// infinite or undefined one (a script may give it) has no place on the screen.
+// infinite or undefined one (a script may give it) has no place on the screen. The sums
+// of realzero stay 0 exactly while every term is, and turn undefined with any term.
 static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 {
-    uint32_t bad = 0;
+    float sum = 0.0f;
     for (int32_t i = 0; i < n; i++) {
-        bad |= nonfinite(p[i].x) | nonfinite(p[i].y) | nonfinite(p[i].z);
-        bad |= nonfinite(p[i].red) | nonfinite(p[i].green) | nonfinite(p[i].blue);
+        const zo_teng3dpoint &q = p[i];
+        float map = 0.0f;
         for (int32_t c = 0; c < layers; c++)
-            bad |= nonfinite(p[i].u[c]) | nonfinite(p[i].v[c]);
+            map += realzero(q.u[c]) + realzero(q.v[c]);
+        sum += ((realzero(q.x) + realzero(q.y)) + (realzero(q.z) + realzero(q.red))) +
+               ((realzero(q.green) + realzero(q.blue)) + map);
     }
-    return bad == 0;
+    return sum == 0.0f;
 }
 
 void zo_render_end()

@@ -252,6 +252,48 @@ TEST_F(RenderTest, VerticesNoPointCanHaveDrawNothing)
     zo_eng3d_end3d();
 }
 
+// Each number of the middle vertex made infinite or undefined in turn, with two map
+// channels in use: any one the face takes drops it; a channel past those in use and the
+// largest real values do not.
+TEST_F(RenderTest, EveryNumberAFaceTakesIsCheckedAndNoOther)
+{
+    start();
+    const float nan = std::nanf(""), inf = INFINITY, big = 3.4028235e38f;
+    struct Case {
+        int32_t value; // 0..5 x, y, z, red, green, blue; 6 + 2c u[c]; 7 + 2c v[c]
+        float bad;
+        bool drawn;
+    };
+    std::vector<Case> cases;
+    for (int32_t value = 0; value < 10; value++)
+        for (float bad : {nan, inf, -inf})
+            cases.push_back({value, bad, false});
+    cases.push_back({10, nan, true}); // u[2]: no layer reads it
+    cases.push_back({11, inf, true});
+    cases.push_back({3, big, true});
+    cases.push_back({6, -big, true});
+    for (const Case &c : cases) {
+        zo_eng3d_begin3d();
+        float v[14] = {2, 0, 10, 255, 255, 255, 1, 2, 3, 4, 0, 0, 0, 0};
+        v[c.value] = c.bad;
+        zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+        zo_render_vertex(0, 0, 10, 255, 255, 255);
+        zo_render_mapchannel(0, 0);
+        zo_render_mapchannel(0, 0);
+        zo_render_vertex(v[0], v[1], v[2], v[3], v[4], v[5]);
+        zo_render_mapchannel(v[6], v[7]);
+        zo_render_mapchannel(v[8], v[9]);
+        ptr_teng3d->renderpoint[1].u[2] = v[10];
+        ptr_teng3d->renderpoint[1].v[2] = v[11];
+        zo_render_vertex(0, 2, 10, 255, 255, 255);
+        zo_render_mapchannel(0, 0);
+        zo_render_mapchannel(0, 0);
+        zo_render_end();
+        EXPECT_EQ(queued().size(), c.drawn ? 1u : 0u) << "value " << c.value << " = " << c.bad;
+        zo_eng3d_end3d();
+    }
+}
+
 } // namespace
 
 namespace

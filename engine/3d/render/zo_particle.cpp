@@ -52,6 +52,18 @@ inline float wrapangle(float a)
     return low;
 }
 
+// One angle after a frame: the camera's when it follows the camera, else turned by its
+// rotation and brought back past the limit.
+inline float turn(float angle, float rotation, float fdti, bool follow, int32_t camera)
+{
+    if (follow)
+        return (float)camera;
+    angle += rotation * fdti;
+    if (angle > ANGLELIMIT || angle < -ANGLELIMIT)
+        angle = wrapangle(angle);
+    return angle;
+}
+
 inline float clamp255(float v)
 {
     return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
@@ -178,17 +190,9 @@ bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
         p->posy += j * (float)(draw(511) - 256);
         p->posz += j * (float)(draw(511) - 256);
     }
-    float *angle[3] = {&p->angx, &p->angy, &p->angz};
-    const float rotation[3] = {p->rotx, p->roty, p->rotz};
-    for (int32_t a = 0; a < 3; a++) {
-        if (p->flag & (ZO_PARTICLE_CAMERAX << a)) {
-            *angle[a] = (float)camera[a];
-            continue;
-        }
-        *angle[a] += rotation[a] * fdti;
-        if (*angle[a] > ANGLELIMIT || *angle[a] < -ANGLELIMIT)
-            *angle[a] = wrapangle(*angle[a]);
-    }
+    p->angx = turn(p->angx, p->rotx, fdti, (p->flag & ZO_PARTICLE_CAMERAX) != 0, camera[0]);
+    p->angy = turn(p->angy, p->roty, fdti, (p->flag & ZO_PARTICLE_CAMERAY) != 0, camera[1]);
+    p->angz = turn(p->angz, p->rotz, fdti, (p->flag & ZO_PARTICLE_CAMERAZ) != 0, camera[2]);
     p->alpha = clamp255(p->alpha + p->alphastep * fdt);
     p->red = clamp255(p->red + p->redstep * fdt);
     p->green = clamp255(p->green + p->greenstep * fdt);

@@ -844,12 +844,29 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
     for (; i < n; i++)
         w[i] = 1.0f / cv.z[i];
     // the pools were found holding a face and n + 6 points when the face began, and
-    // nothing has been taken since
-    zo_teng3dpoint *first = takepoints(n), *p = first;
-    for (i = 0; i < n; i++, p = p->next) {
-        ClipVertex v;
-        scalevertex(&v, e->renderpoint[i], s.channels);
-        putscreen(p, cv.sx[i], cv.sy[i], w[i], v.color, v.u, v.v, s.channels);
+    // nothing has been taken since: each point is taken, linked and written in screen
+    // form as takepoints and putscreen would (colour and map values times 65536, then w)
+    zo_tmemarray *pool = e->pointpool;
+    zo_teng3dpoint *first = nullptr, *last = nullptr;
+    for (i = 0; i < n; i++) {
+        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
+        if (last)
+            last->next = p;
+        else
+            first = p;
+        last = p;
+        const zo_teng3dpoint &r = e->renderpoint[i];
+        const float wi = w[i];
+        p->x = cv.sx[i];
+        p->y = cv.sy[i];
+        p->z = wi;
+        p->red = r.red * 65536.0f * wi;
+        p->green = r.green * 65536.0f * wi;
+        p->blue = r.blue * 65536.0f * wi;
+        for (int32_t c = 0; c < s.channels; c++) {
+            p->u[c] = r.u[c] * 65536.0f * wi;
+            p->v[c] = r.v[c] * 65536.0f * wi;
+        }
     }
     queuerenderface(s, first, n, depth);
     return true;

@@ -120,9 +120,20 @@ void zo_render_uninstall();
 
 void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m);
 // A slot outside 0..3 is ignored.
-void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red, int32_t green,
-                      int32_t blue, int32_t rendermode);
-void zo_render_begin(int32_t mode);
+inline void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red,
+                             int32_t green, int32_t blue, int32_t rendermode)
+{
+    if ((uint32_t)slot >= (uint32_t)ZO_RENDER_NBSLOT)
+        return;
+    ptr_trenderdirect->slot[slot] = {material, alpha, red, green, blue, rendermode};
+}
+
+inline void zo_render_begin(int32_t mode)
+{
+    ptr_trenderdirect->beginmode = mode;
+    ptr_trenderdirect->maxchannel = 0;
+    ptr_teng3d->nbrendervertex = 0;
+}
 // Vertices past the 256th are ignored (written into the buffer as
 // zo_eng3d_insertrenderface2d writes them without map coordinates; a vertex past the
 // buffer's end leaves the count and the channel counter alone).

@@ -30,21 +30,6 @@ void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m)
         r->matrix = *m;
 }
 
-void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red, int32_t green,
-                      int32_t blue, int32_t rendermode)
-{
-    if ((uint32_t)slot >= (uint32_t)ZO_RENDER_NBSLOT)
-        return;
-    ptr_trenderdirect->slot[slot] = {material, alpha, red, green, blue, rendermode};
-}
-
-void zo_render_begin(int32_t mode)
-{
-    ptr_trenderdirect->beginmode = mode;
-    ptr_trenderdirect->maxchannel = 0;
-    ptr_teng3d->nbrendervertex = 0;
-}
-
 // 0 for a real value, undefined for an infinite or undefined one.
 static float realzero(float v)
 {

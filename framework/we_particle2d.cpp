@@ -1,6 +1,7 @@
 // 2D particles: particle start and effects, moving particles, emitters and the manager.
 #include "framework/we_particle2d.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -362,15 +363,22 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
+    // last to first; the dead are destroyed and closed up after the walk, the living
+    // keep their order
+    bool died = false;
     for (size_t i = mParticles.size(); i-- > 0;) {
         WEParticle2dBase *p = mParticles[i];
         if (p->IsDead()) {
             delete p;
-            mParticles.erase(mParticles.begin() + (std::ptrdiff_t)i);
+            mParticles[i] = nullptr;
+            died = true;
         } else {
             p->Update();
         }
     }
+    if (died)
+        mParticles.erase(std::remove(mParticles.begin(), mParticles.end(), nullptr),
+                         mParticles.end());
 }
 
 void WEParticle2dEmitter::Render()

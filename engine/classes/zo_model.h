@@ -6,6 +6,9 @@
 #include "engine/classes/zo_classwrapper.h"
 #include "engine/classes/zo_skin.h"
 
+class zo_base;
+class zo_scn3d;
+
 // Rows: (result, method, parameters, function, call arguments).
 // clang-format off
 #define ZO_MODEL_CLASS(X) \
@@ -23,8 +26,14 @@ public:
 
     explicit zo_model(zo_tmodel *model) : zo_classwrapper(model) {}
 
+    // The entry the MDEL file gives the base (a new one, or the one of the same name
+    // reused), through the lookup rule; null when the file holds no readable entry.
+    static zo_model *load(zo_base *base, const char *name);
+
     // The wrapper of the entry's skin; null without one.
     zo_skin *getskin() const { return zo_skin::getparentclass(zo_model_getskin(record)); }
+    // The scene becomes the entry's skin (taken over, or freed when refused).
+    void insertskin(zo_base *base, zo_scn3d *scene) const;
 
     ZO_MODEL_CLASS(ZO_CLASS_METHOD)
 };

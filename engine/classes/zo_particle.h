@@ -6,6 +6,8 @@
 #include "engine/classes/zo_classforward.h"
 #include "engine/classes/zo_model.h"
 
+class zo_base;
+
 // clang-format off
 #define ZO_PARTICLE_CLASS(X) \
     X(particle, setflag) \
@@ -34,4 +36,7 @@ public:
         zo_particle_setinstance(model ? model->getbaseclass() : nullptr, material, rendermode, mapu,
                                 mapv, mapspan, size);
     }
+    // count particles from the template into the base's list; -1 for a negative count or
+    // a base without a particle list.
+    static int32_t launch(zo_base *base, int32_t count);
 };

@@ -440,4 +440,60 @@ TEST_F(Particles, ThePointerEmitterFollowsPlayerZerosCursorAndEmitsWhileItShows)
     m->SetParticle2dPointerEmitter(new WEParticle2dEmitter); // destroyed with the manager
 }
 
+// Four emitters through the manager for two seconds of frames (births, effects, motion
+// and deaths every frame): every drawn number pinned to its exact bits, and the
+// particles' order with them.
+TEST_F(Particles, TheManagersFramesDrawExactlyTheReferenceStream)
+{
+    WEParticle2dManager *m = WEParticle2dManager::getinstance();
+    for (int i = 0; i < 4; i++) {
+        ParticleEmitterDesc d = pointDesc(150.0f + 40.0f * (float)i);
+        d.mPosition = zo_vector2d(30.0f + 60.0f * (float)i, 80.0f + 10.0f * (float)i);
+        d.mRadiusMax = 20.0f;
+        d.mAngleMax = 8192;
+        d.mParticle.mType = i % 2 ? eParticleMoving : eParticleStill;
+        d.mParticle.mLife = 0.5f + 0.25f * (float)i;
+        d.mParticle.mMass = 1.0f + (float)i;
+        d.mParticle.mSpeedMin = 20.0f;
+        d.mParticle.mSpeedMax = 60.0f;
+        d.mParticle.mDirectionMax = 8192;
+        d.mParticle.mRotationMin = 10;
+        d.mParticle.mRotationMax = 4000;
+        d.mParticle.mRotationSpeed = 1500 - 1000 * i;
+        d.mParticle.mScaleMin = 0.5f;
+        d.mParticle.mScaleMax = 2.0f;
+        d.mParticle.mScaleSpeed = 0.3f;
+        d.mParticle.mShrink = i == 2;
+        d.mParticle.mFadeWithLife = i != 1;
+        d.mParticle.mColorCycle = i % 2 == 0;
+        d.mParticle.mCyclePeriod = 0.3f;
+        d.mParticle.mRandomColor = i == 3;
+        auto *e = new WEParticle2dEmitter;
+        e->Init(d);
+        m->InsertParticle2dEmitter(e);
+    }
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void *data, size_t size) {
+        const unsigned char *bytes = (const unsigned char *)data;
+        for (size_t i = 0; i < size; i++)
+            h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    size_t layers = 0;
+    for (int f = 0; f < 125; f++) {
+        frame();
+        m->Update();
+        m->Render();
+        for (const Layer &l : frame()) {
+            layers++;
+            const int32_t head[3] = {l.material != nullptr, l.alpha, l.mode};
+            mix(head, sizeof(head));
+            for (const std::vector<float> &v : l.vertex)
+                mix(v.data(), v.size() * sizeof(float));
+        }
+    }
+    EXPECT_GT(layers, 20000u);
+    EXPECT_EQ(h, 0x175ea240830e463aull)
+        << std::hex << h << std::dec << " over " << layers << " layers";
+}
+
 } // namespace

@@ -2,13 +2,13 @@
 // in software, or in camera form for back ends that project), and the render faces
 // collected vertex by vertex in the immediate buffer. Both share the clip stages.
 #include <cmath>
+#include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
-#include "engine/kernel/zo_dsp.h"
 #include "engine/kernel/zo_memarray.h"
 #include "engine/kernel/zo_profile.h"
 
@@ -203,6 +203,17 @@ static bool frontfacing(const zo_teng3dpoint *p, int32_t m)
     return false;
 }
 
+// The same test over screen positions held one array per axis.
+static bool frontfacing(const float *x, const float *y, int32_t m)
+{
+    for (int32_t i = 1; i + 1 < m; i++) {
+        const float area = (x[i] - x[0]) * (y[i + 1] - y[0]) - (x[i + 1] - x[0]) * (y[i] - y[0]);
+        if (area < 0.0f)
+            return true;
+    }
+    return false;
+}
+
 enum { WINDOW_DROP = -1, WINDOW_INSIDE = 0, WINDOW_CLIPX = 1, WINDOW_CLIPY = 2 };
 
 // Which window stages the box needs, or WINDOW_DROP when it lies wholly outside an edge.
@@ -256,14 +267,26 @@ static bool clipwindowstages(ClipPolygon *poly, int32_t clip)
 // ---------------------------------------------------------------------------------
 // Engine faces and points
 
+static int32_t freecells(const zo_tmemarray *pool)
+{
+    return pool ? pool->freecount : 0;
+}
+
+// A cell of a pool known to hold one (the pool's own alloc, without its checks: every
+// face path reserves its cells before it takes them).
+static void *takecell(zo_tmemarray *pool)
+{
+    return pool->stack[--pool->freecount];
+}
+
 static bool reserve(int32_t faces, int32_t points)
 {
     zo_teng3d *e = ptr_teng3d;
-    if (zo_memarray_getnbfreecell(e->facepool) < faces) {
+    if (freecells(e->facepool) < faces) {
         e->faceshortage = 1;
         return false;
     }
-    if (zo_memarray_getnbfreecell(e->pointpool) < points) {
+    if (freecells(e->pointpool) < points) {
         e->pointshortage = 1;
         return false;
     }
@@ -273,9 +296,10 @@ static bool reserve(int32_t faces, int32_t points)
 // Takes n linked pool points; the caller has checked that the pool holds them.
 static zo_teng3dpoint *takepoints(int32_t n)
 {
+    zo_tmemarray *pool = ptr_teng3d->pointpool;
     zo_teng3dpoint *first = nullptr, *last = nullptr;
     for (int32_t i = 0; i < n; i++) {
-        zo_teng3dpoint *p = (zo_teng3dpoint *)zo_memarray_alloc(ptr_teng3d->pointpool);
+        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
         if (last)
             last->next = p;
         else
@@ -297,7 +321,7 @@ static zo_teng3dpoint *emitpoints(const ClipPolygon &poly)
         zo_teng3dpoint *next = p->next;
         const zo_teng3dpoint &s = poly.point[i];
         if (!camera) {
-            zo_dsp_move(&s, p, (int32_t)sizeof(zo_teng3dpoint));
+            *p = s;
             p->next = next;
             continue;
         }
@@ -336,7 +360,7 @@ static zo_tmaterial3d *facematerial(const zo_tobj3d *obj, const zo_tobj3dface *f
 static void queueface(zo_tobj3d *obj, const zo_tobj3dface *face, zo_teng3dpoint *first,
                       int32_t nbpoint)
 {
-    zo_teng3dface *ef = (zo_teng3dface *)zo_memarray_alloc(ptr_teng3d->facepool);
+    zo_teng3dface *ef = (zo_teng3dface *)takecell(ptr_teng3d->facepool);
     const int32_t nl = channelsof(face);
     ef->flags = face->flags;
     ef->nbpoint = (uint16_t)nbpoint;
@@ -615,7 +639,7 @@ static void queuerenderface(const RenderShader &s, zo_teng3dpoint *first, int32_
                             int32_t depth)
 {
     zo_teng3d *e = ptr_teng3d;
-    zo_teng3dface *ef = (zo_teng3dface *)zo_memarray_alloc(e->facepool);
+    zo_teng3dface *ef = (zo_teng3dface *)takecell(e->facepool);
     ef->flags = (uint32_t)zo_render_getflag(s.mode[0] & 0xFF);
     ef->nbpoint = (uint16_t)nbpoint;
     ef->nblayer = (uint16_t)s.channels;
@@ -691,6 +715,163 @@ template <class Place> static zo_teng3dpoint *copyvertices(int32_t n, Place plac
     return first;
 }
 
+// Camera space of a buffered vertex; bit 1 of the flags: already camera-oriented.
+static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float camz, int32_t flags,
+                     const zo_teng3dpoint &r, float *x, float *y, float *z)
+{
+    const float *c = m->cell;
+    if (flags & FACE_CAMERAORIENTED) {
+        *x = -(c[0] * camx + c[1] * camy + c[2] * camz) + r.x;
+        *y = -(c[3] * camx + c[4] * camy + c[5] * camz) + r.y;
+        *z = -(c[6] * camx + c[7] * camy + c[8] * camz) + r.z;
+        return;
+    }
+    const float dx = r.x - camx, dy = r.y - camy, dz = r.z - camz;
+    *x = c[0] * dx + c[1] * dy + c[2] * dz;
+    *y = c[3] * dx + c[4] * dy + c[5] * dz;
+    *z = c[6] * dx + c[7] * dy + c[8] * dz;
+}
+
+// Four floats as one compiler vector: each lane computes exactly what the scalar form
+// does, several divisions at once. Without compiler vectors everything runs scalar.
+#if defined(__GNUC__) || defined(__clang__)
+#define FACE_LANES 1
+typedef float lanes __attribute__((vector_size(16)));
+
+static lanes loadlanes(const float *p)
+{
+    lanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+static void storelanes(float *p, lanes v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+static lanes splatlanes(float x)
+{
+    return lanes{x, x, x, x};
+}
+#else
+#define FACE_LANES 0
+#endif
+
+// Each buffered vertex in camera space and its screen position, one array per value so
+// that the projection's divisions run several vertices at a time.
+struct CameraVertices {
+    float x[ZO_ENG3D_NBRENDERVERTEX], y[ZO_ENG3D_NBRENDERVERTEX], z[ZO_ENG3D_NBRENDERVERTEX];
+    float sx[ZO_ENG3D_NBRENDERVERTEX], sy[ZO_ENG3D_NBRENDERVERTEX];
+};
+
+// What tocamera gives for each buffered vertex, then the screen position.
+static void projectvertices(CameraVertices *cv, int32_t n, const zo_teng3dmatrix *m, float camx,
+                            float camy, float camz, int32_t flags)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    const zo_teng3dpoint *r = e->renderpoint;
+    const float *c = m->cell;
+    const bool oriented = (flags & FACE_CAMERAORIENTED) != 0;
+    // the camera-oriented form only translates
+    const float tx = -(c[0] * camx + c[1] * camy + c[2] * camz);
+    const float ty = -(c[3] * camx + c[4] * camy + c[5] * camz);
+    const float tz = -(c[6] * camx + c[7] * camy + c[8] * camz);
+    const float projection = e->projection, centrex = e->centrex, centrey = e->centrey;
+    int32_t i = 0;
+#if FACE_LANES
+    // the lanes are filled from registers, never read back from single stores
+    for (; i + 4 <= n; i += 4) {
+        const zo_teng3dpoint *q = r + i;
+        const lanes rx = {q[0].x, q[1].x, q[2].x, q[3].x};
+        const lanes ry = {q[0].y, q[1].y, q[2].y, q[3].y};
+        const lanes rz = {q[0].z, q[1].z, q[2].z, q[3].z};
+        lanes x, y, z;
+        if (oriented) {
+            x = tx + rx;
+            y = ty + ry;
+            z = tz + rz;
+        } else {
+            const lanes dx = rx - camx, dy = ry - camy, dz = rz - camz;
+            x = c[0] * dx + c[1] * dy + c[2] * dz;
+            y = c[3] * dx + c[4] * dy + c[5] * dz;
+            z = c[6] * dx + c[7] * dy + c[8] * dz;
+        }
+        const lanes k = (z > splatlanes(1.0f) ? z : splatlanes(1.0f)) * projection;
+        storelanes(cv->x + i, x);
+        storelanes(cv->y + i, y);
+        storelanes(cv->z + i, z);
+        storelanes(cv->sx + i, centrex + x / k);
+        storelanes(cv->sy + i, centrey + y / k);
+    }
+#endif
+    for (; i < n; i++) {
+        float x, y, z;
+        if (oriented) {
+            x = tx + r[i].x;
+            y = ty + r[i].y;
+            z = tz + r[i].z;
+        } else {
+            const float dx = r[i].x - camx, dy = r[i].y - camy, dz = r[i].z - camz;
+            x = c[0] * dx + c[1] * dy + c[2] * dz;
+            y = c[3] * dx + c[4] * dy + c[5] * dz;
+            z = c[6] * dx + c[7] * dy + c[8] * dz;
+        }
+        const float k = (z > 1.0f ? z : 1.0f) * projection;
+        cv->x[i] = x;
+        cv->y[i] = y;
+        cv->z[i] = z;
+        cv->sx[i] = centrex + x / k;
+        cv->sy[i] = centrey + y / k;
+    }
+}
+
+// Queues a polygon whose vertices all lie between the near and far planes and inside the
+// clip window straight into pool points: the clip stages would copy every vertex through
+// unchanged. Answers false, having done nothing, when the polygon needs them.
+static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int32_t n,
+                           int32_t depth, const ClipBox &box)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    if ((e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) || windowtest(box) != WINDOW_INSIDE)
+        return false;
+    float w[ZO_ENG3D_NBRENDERVERTEX];
+    int32_t i = 0;
+#if FACE_LANES
+    for (; i + 4 <= n; i += 4)
+        storelanes(w + i, 1.0f / loadlanes(cv.z + i));
+#endif
+    for (; i < n; i++)
+        w[i] = 1.0f / cv.z[i];
+    // the pools were found holding a face and n + 6 points when the face began, and
+    // nothing has been taken since: each point is taken, linked and written in screen
+    // form as takepoints and putscreen would (colour and map values times 65536, then w)
+    zo_tmemarray *pool = e->pointpool;
+    zo_teng3dpoint *first = nullptr, *last = nullptr;
+    for (i = 0; i < n; i++) {
+        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
+        if (last)
+            last->next = p;
+        else
+            first = p;
+        last = p;
+        const zo_teng3dpoint &r = e->renderpoint[i];
+        const float wi = w[i];
+        p->x = cv.sx[i];
+        p->y = cv.sy[i];
+        p->z = wi;
+        p->red = r.red * 65536.0f * wi;
+        p->green = r.green * 65536.0f * wi;
+        p->blue = r.blue * 65536.0f * wi;
+        for (int32_t c = 0; c < s.channels; c++) {
+            p->u[c] = r.u[c] * 65536.0f * wi;
+            p->v[c] = r.v[c] * 65536.0f * wi;
+        }
+    }
+    queuerenderface(s, first, n, depth);
+    return true;
+}
+
 static void renderface2d(const RenderShader &s)
 {
     zo_teng3d *e = ptr_teng3d;
@@ -719,6 +900,27 @@ static void renderface2d(const RenderShader &s)
         queuerenderface(s, first, n, depth);
         return;
     }
+    bool inrange = true;
+    for (int32_t i = 0; i < n; i++)
+        inrange = inrange && e->renderpoint[i].z >= 1.0f && e->renderpoint[i].z <= e->ffar;
+    if (inrange) {
+        // the near/far stage would put every vertex out unchanged
+        const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+        if (!depth)
+            return;
+        CameraVertices cv;
+        ClipBox box;
+        box.reset();
+        for (int32_t i = 0; i < n; i++) {
+            const zo_teng3dpoint &r = e->renderpoint[i];
+            cv.z[i] = r.z;
+            cv.sx[i] = e->fclipxmin + r.x * width / 256.0f;
+            cv.sy[i] = e->fclipymin + r.y * height / 256.0f;
+            box.add(cv.sx[i], cv.sy[i]);
+        }
+        if (queueunclipped(s, cv, n, depth, box))
+            return;
+    }
     auto get = [&](int32_t i) {
         const zo_teng3dpoint &r = e->renderpoint[i];
         ClipVertex v{};
@@ -746,43 +948,6 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
     renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
 }
 
-// Camera space of a buffered vertex; bit 1 of the flags: already camera-oriented.
-static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float camz, int32_t flags,
-                     const zo_teng3dpoint &r, float *x, float *y, float *z)
-{
-    const float *c = m->cell;
-    if (flags & FACE_CAMERAORIENTED) {
-        *x = -(c[0] * camx + c[1] * camy + c[2] * camz) + r.x;
-        *y = -(c[3] * camx + c[4] * camy + c[5] * camz) + r.y;
-        *z = -(c[6] * camx + c[7] * camy + c[8] * camz) + r.z;
-        return;
-    }
-    const float dx = r.x - camx, dy = r.y - camy, dz = r.z - camz;
-    *x = c[0] * dx + c[1] * dy + c[2] * dz;
-    *y = c[3] * dx + c[4] * dy + c[5] * dz;
-    *z = c[6] * dx + c[7] * dy + c[8] * dz;
-}
-
-// Queues a polygon whose vertices all lie between the near and far planes and inside the
-// clip window straight into pool points: the clip stages would copy every vertex through
-// unchanged. Answers false, having done nothing, when the polygon needs them.
-static bool queueunclipped(const RenderShader &s, const ClipVertex *cv, int32_t n, int32_t depth,
-                           const ClipBox &box)
-{
-    const zo_teng3d *e = ptr_teng3d;
-    if ((e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) || windowtest(box) != WINDOW_INSIDE)
-        return false;
-    // the pools were found holding a face and n + 6 points when the face began, and
-    // nothing has been taken since
-    zo_teng3dpoint *first = takepoints(n), *p = first;
-    for (int32_t i = 0; i < n; i++, p = p->next) {
-        const ClipVertex &v = cv[i];
-        putscreen(p, v.sx, v.sy, 1.0f / v.z, v.color, v.u, v.v, s.channels);
-    }
-    queuerenderface(s, first, n, depth);
-    return true;
-}
-
 static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float camx, float camy,
                          float camz, int32_t flags)
 {
@@ -791,40 +956,39 @@ static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float 
         return;
     const int32_t n = e->nbrendervertex;
     // each vertex in camera space and projected once, for every stage that reads it
-    ClipVertex cv[ZO_ENG3D_NBRENDERVERTEX];
+    CameraVertices cv;
+    projectvertices(&cv, n, m, camx, camy, camz, flags);
     float zmin = 0.0f, zmax = 0.0f;
     bool inrange = true;
     ClipBox box;
     box.reset();
     for (int32_t i = 0; i < n; i++) {
-        ClipVertex &v = cv[i];
-        tocamera(m, camx, camy, camz, flags, e->renderpoint[i], &v.x, &v.y, &v.z);
-        const float k = (v.z > 1.0f ? v.z : 1.0f) * e->projection;
-        v.sx = e->centrex + v.x / k;
-        v.sy = e->centrey + v.y / k;
-        scalevertex(&v, e->renderpoint[i], s.channels);
-        zmin = i == 0 || v.z < zmin ? v.z : zmin;
-        zmax = i == 0 || v.z > zmax ? v.z : zmax;
-        inrange = inrange && v.z >= 1.0f && v.z <= e->ffar;
-        box.add(v.sx, v.sy);
+        const float z = cv.z[i];
+        zmin = i == 0 || z < zmin ? z : zmin;
+        zmax = i == 0 || z > zmax ? z : zmax;
+        inrange = inrange && z >= 1.0f && z <= e->ffar;
+        box.add(cv.sx[i], cv.sy[i]);
     }
     if (inrange) {
         const int32_t depth = renderdepth(truncdepth(zmax), zmin);
         if (!depth)
             return;
-        if (!(flags & FACE_DOUBLESIDED)) {
-            zo_teng3dpoint *screen = e->clippoint;
-            for (int32_t i = 0; i < n; i++) {
-                screen[i].x = cv[i].sx;
-                screen[i].y = cv[i].sy;
-            }
-            if (!frontfacing(screen, n))
-                return;
-        }
+        if (!(flags & FACE_DOUBLESIDED) && !frontfacing(cv.sx, cv.sy, n))
+            return;
         if (queueunclipped(s, cv, n, depth, box))
             return;
     }
-    auto get = [&](int32_t i) -> const ClipVertex & { return cv[i]; };
+    ClipVertex clip[ZO_ENG3D_NBRENDERVERTEX];
+    for (int32_t i = 0; i < n; i++) {
+        ClipVertex &v = clip[i];
+        v.x = cv.x[i];
+        v.y = cv.y[i];
+        v.z = cv.z[i];
+        v.sx = cv.sx[i];
+        v.sy = cv.sy[i];
+        scalevertex(&v, e->renderpoint[i], s.channels);
+    }
+    auto get = [&](int32_t i) -> const ClipVertex & { return clip[i]; };
     ClipPolygon poly = {e->clippoint, 0, s.channels};
     poly.count = clipnearfar(get, n, poly.point, true, s.channels, &box);
     if (poly.count <= 0)

@@ -23,6 +23,15 @@ static bool road_translucent(const zo_teng3dface *face)
     return (zo_render_getflag(face->rendermode[0]) & ZO_RENDER_TRANSLUCENT) != 0;
 }
 
+// A cell back to its pool; a pool that has them all already is the pool's own error.
+static void road_givecell(zo_tmemarray *pool, void *cell)
+{
+    if (pool && pool->freecount < pool->count)
+        pool->stack[pool->freecount++] = cell;
+    else
+        zo_memarray_dealloc(pool, cell);
+}
+
 // The points go back by the face's point count: the last link is never written.
 static void road_free(zo_teng3dface *face)
 {
@@ -30,10 +39,10 @@ static void road_free(zo_teng3dface *face)
     zo_teng3dpoint *p = face->firstpoint;
     for (int32_t i = 0; i < face->nbpoint && p; i++) {
         zo_teng3dpoint *next = p->next;
-        zo_memarray_dealloc(e->pointpool, p);
+        road_givecell(e->pointpool, p);
         p = next;
     }
-    zo_memarray_dealloc(e->facepool, face);
+    road_givecell(e->facepool, face);
 }
 
 static void road_drawlayer(zo_teng3dface *face, int32_t layer)

@@ -52,6 +52,18 @@ inline float wrapangle(float a)
     return low;
 }
 
+// One angle after a frame: the camera's when it follows the camera, else turned by its
+// rotation and brought back past the limit.
+inline float turn(float angle, float rotation, float fdti, bool follow, int32_t camera)
+{
+    if (follow)
+        return (float)camera;
+    angle += rotation * fdti;
+    if (angle > ANGLELIMIT || angle < -ANGLELIMIT)
+        angle = wrapangle(angle);
+    return angle;
+}
+
 inline float clamp255(float v)
 {
     return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
@@ -178,17 +190,9 @@ bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
         p->posy += j * (float)(draw(511) - 256);
         p->posz += j * (float)(draw(511) - 256);
     }
-    float *angle[3] = {&p->angx, &p->angy, &p->angz};
-    const float rotation[3] = {p->rotx, p->roty, p->rotz};
-    for (int32_t a = 0; a < 3; a++) {
-        if (p->flag & (ZO_PARTICLE_CAMERAX << a)) {
-            *angle[a] = (float)camera[a];
-            continue;
-        }
-        *angle[a] += rotation[a] * fdti;
-        if (*angle[a] > ANGLELIMIT || *angle[a] < -ANGLELIMIT)
-            *angle[a] = wrapangle(*angle[a]);
-    }
+    p->angx = turn(p->angx, p->rotx, fdti, (p->flag & ZO_PARTICLE_CAMERAX) != 0, camera[0]);
+    p->angy = turn(p->angy, p->roty, fdti, (p->flag & ZO_PARTICLE_CAMERAY) != 0, camera[1]);
+    p->angz = turn(p->angz, p->rotz, fdti, (p->flag & ZO_PARTICLE_CAMERAZ) != 0, camera[2]);
     p->alpha = clamp255(p->alpha + p->alphastep * fdt);
     p->red = clamp255(p->red + p->redstep * fdt);
     p->green = clamp255(p->green + p->greenstep * fdt);
@@ -219,9 +223,12 @@ void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
     const float s = p->size * p->scale / 510.0f;
     const float u0 = p->mapu, v0 = p->mapv, u1 = p->mapu + p->mapspan, v1 = p->mapv + p->mapspan;
     const float corner[4][4] = {{-s, -s, u0, v0}, {s, -s, u1, v0}, {s, s, u1, v1}, {-s, s, u0, v1}};
+    // the corner (cx, cy, 0) turned by the matrix, as zo_eng3d_transform3d computes it
+    const float *e = m->cell;
     for (const auto &c : corner) {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        zo_eng3d_transform3d(m, &x, &y, &z, c[0], c[1], 0.0f);
+        const float x = e[0] * c[0] + e[1] * c[1] + e[2] * 0.0f;
+        const float y = e[3] * c[0] + e[4] * c[1] + e[5] * 0.0f;
+        const float z = e[6] * c[0] + e[7] * c[1] + e[8] * 0.0f;
         zo_render_vertex(x + p->posx, y + p->posy, z + p->posz, r, g, b);
         zo_render_mapchannel(c[2], c[3]);
     }

@@ -120,13 +120,53 @@ void zo_render_uninstall();
 
 void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m);
 // A slot outside 0..3 is ignored.
-void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red, int32_t green,
-                      int32_t blue, int32_t rendermode);
-void zo_render_begin(int32_t mode);
-// Vertices past the 256th are ignored.
-void zo_render_vertex(float x, float y, float z, float r, float g, float b);
+inline void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red,
+                             int32_t green, int32_t blue, int32_t rendermode)
+{
+    if ((uint32_t)slot >= (uint32_t)ZO_RENDER_NBSLOT)
+        return;
+    ptr_trenderdirect->slot[slot] = {material, alpha, red, green, blue, rendermode};
+}
+
+inline void zo_render_begin(int32_t mode)
+{
+    ptr_trenderdirect->beginmode = mode;
+    ptr_trenderdirect->maxchannel = 0;
+    ptr_teng3d->nbrendervertex = 0;
+}
+// Vertices past the 256th are ignored (written into the buffer as
+// zo_eng3d_insertrenderface2d writes them without map coordinates; a vertex past the
+// buffer's end leaves the count and the channel counter alone).
+inline void zo_render_vertex(float x, float y, float z, float r, float g, float b)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX || e->nbrendervertex < 0)
+        return;
+    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.red = r;
+    p.green = g;
+    p.blue = b;
+    ptr_trenderdirect->nbchannel = 0;
+}
+
 // The next map channel of the last vertex; ignored before any vertex and past the fourth.
-void zo_render_mapchannel(float u, float v);
+inline void zo_render_mapchannel(float u, float v)
+{
+    zo_trenderdirect *r = ptr_trenderdirect;
+    const zo_teng3d *e = ptr_teng3d;
+    if (e->nbrendervertex <= 0 || e->nbrendervertex > ZO_ENG3D_NBRENDERVERTEX ||
+        (uint32_t)r->nbchannel >= 4u)
+        return;
+    zo_teng3dpoint &p = ptr_teng3d->renderpoint[e->nbrendervertex - 1];
+    p.u[r->nbchannel] = u;
+    p.v[r->nbchannel] = v;
+    r->nbchannel++;
+    if (r->nbchannel > r->maxchannel)
+        r->maxchannel = r->nbchannel;
+}
 // Turns the collected vertices into one face of the frame (one layer per map channel
 // in use); the vertex count stays, the buffer may have served the screen clipping.
 void zo_render_end();

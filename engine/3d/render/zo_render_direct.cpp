@@ -1,8 +1,6 @@
 // The immediate renderer: a polygon collected vertex by vertex in the 3D core's
 // immediate buffer becomes one face of the frame, shaded by the four shader slots; and
 // the shapes (point, sprite, sphere, box) built on it.
-#include <cmath>
-
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 
@@ -32,56 +30,27 @@ void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m)
         r->matrix = *m;
 }
 
-void zo_render_shader(int32_t slot, int32_t material, int32_t alpha, int32_t red, int32_t green,
-                      int32_t blue, int32_t rendermode)
+// 0 for a real value, undefined for an infinite or undefined one.
+static float realzero(float v)
 {
-    if ((uint32_t)slot >= (uint32_t)ZO_RENDER_NBSLOT)
-        return;
-    ptr_trenderdirect->slot[slot] = {material, alpha, red, green, blue, rendermode};
+    return v - v;
 }
 
-void zo_render_begin(int32_t mode)
+// Every number a face takes from the vertices is a real value; a polygon with an
+// infinite or undefined one (a script may give it) has no place on the screen. The sums
+// of realzero stay 0 exactly while every term is, and turn undefined with any term.
+static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 {
-    ptr_trenderdirect->beginmode = mode;
-    ptr_trenderdirect->maxchannel = 0;
-    ptr_teng3d->nbrendervertex = 0;
-}
-
-void zo_render_vertex(float x, float y, float z, float r, float g, float b)
-{
-    // a vertex past the buffer's end leaves the count and the channel counter alone
-    const int32_t before = ptr_teng3d->nbrendervertex;
-    zo_eng3d_insertrenderface2d(nullptr, nullptr, x, y, z, r, g, b);
-    if (ptr_teng3d->nbrendervertex != before)
-        ptr_trenderdirect->nbchannel = 0;
-}
-
-void zo_render_mapchannel(float u, float v)
-{
-    zo_trenderdirect *r = ptr_trenderdirect;
-    zo_teng3d *e = ptr_teng3d;
-    if (e->nbrendervertex <= 0 || e->nbrendervertex > ZO_ENG3D_NBRENDERVERTEX ||
-        (uint32_t)r->nbchannel >= 4u)
-        return;
-    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex - 1];
-    p.u[r->nbchannel] = u;
-    p.v[r->nbchannel] = v;
-    r->nbchannel++;
-    if (r->nbchannel > r->maxchannel)
-        r->maxchannel = r->nbchannel;
-}
-
-// Every number a face takes from the vertex is a real value; a polygon with an infinite
-// or undefined one (a script may give it) has no place on the screen.
-static bool finitevertex(const zo_teng3dpoint &p, int32_t layers)
-{
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) ||
-        !std::isfinite(p.red) || !std::isfinite(p.green) || !std::isfinite(p.blue))
-        return false;
-    for (int32_t c = 0; c < layers; c++)
-        if (!std::isfinite(p.u[c]) || !std::isfinite(p.v[c]))
-            return false;
-    return true;
+    float sum = 0.0f;
+    for (int32_t i = 0; i < n; i++) {
+        const zo_teng3dpoint &q = p[i];
+        float map = 0.0f;
+        for (int32_t c = 0; c < layers; c++)
+            map += realzero(q.u[c]) + realzero(q.v[c]);
+        sum += ((realzero(q.x) + realzero(q.y)) + (realzero(q.z) + realzero(q.red))) +
+               ((realzero(q.green) + realzero(q.blue)) + map);
+    }
+    return sum == 0.0f;
 }
 
 void zo_render_end()
@@ -93,9 +62,8 @@ void zo_render_end()
     const int32_t layers = r->maxchannel;
     const int32_t n =
         e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
-    for (int32_t i = 0; i < n; i++)
-        if (!finitevertex(e->renderpoint[i], layers))
-            return;
+    if (!finitevertices(e->renderpoint, n, layers))
+        return;
     zo_tmaterial3d *material[4] = {};
     int32_t alpha[4], red[4], green[4], blue[4], mode[4];
     for (int32_t i = 0; i < layers; i++) {

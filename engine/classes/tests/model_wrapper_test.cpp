@@ -2,8 +2,12 @@
 // move, and handed to the particle template as its entry.
 #include "engine/classes/tests/classes_fixture.h"
 
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_model.h"
 #include "engine/classes/zo_particle.h"
+#include "engine/classes/zo_scn3d.h"
+#include "engine/classes/zo_skin.h"
 #include "engine/data/zo_array.h"
 #include "engine/world/zo_base.h"
 
@@ -64,6 +68,55 @@ TEST_F(ModelWrapper, TheParticleTemplateTakesTheWrappersEntry)
     EXPECT_EQ(ptr_tparticleparam->mapv, 6.0f);
     EXPECT_EQ(ptr_tparticleparam->mapspan, 7.0f);
     EXPECT_EQ(ptr_tparticleparam->size, 8.0f);
+}
+
+TEST_F(ModelWrapper, LoadGivesTheBaseTheFilesEntryThroughTheLookup)
+{
+    zo_base *saver = zo_base::newbase();
+    saver->insertmodel("frog");
+    zo_tmodel *frog = zo_base_getnamedmodel(saver->getbaseclass(), "frog");
+    zo_model_setmass(frog, 7);
+    ASSERT_EQ(zo_model_save(frog, "frog.mdl"), 0);
+    saver->free();
+
+    zo_base *b = zo_base::newbase();
+    b->insertmodel("toad");
+    EXPECT_EQ(zo_model::load(b, "missing.mdl"), nullptr);
+    zo_model *loaded = zo_model::load(b, "frog.mdl");
+    ASSERT_NE(loaded, nullptr);
+    zo_tbase *record = b->getbaseclass();
+    ASSERT_EQ(record->nbmodel, 2);
+    EXPECT_EQ(loaded->getbaseclass(), &record->model[1]);
+    EXPECT_EQ(zo_model_getmass(loaded->getbaseclass()), 7);
+    EXPECT_EQ(b->getnamedmodel("FROG"), loaded) << "the entry's one wrapper";
+
+    zo_model *again = zo_model::load(b, "frog.mdl");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getbaseclass(), &record->model[1]) << "the entry of that name reused";
+    EXPECT_EQ(record->nbmodel, 2);
+    EXPECT_EQ(blocksTagged(zo_model::source), 1) << "the loader released the first wrapper";
+    b->free();
+    EXPECT_EQ(blocksTagged(zo_model::source), 0);
+}
+
+TEST_F(ModelWrapper, InsertskinGivesTheEntryTheSceneInTheBasesWorld)
+{
+    zo_base *b = zo_base::newbase();
+    b->insertmodel("beetle");
+    zo_model *m = b->getnamedmodel("beetle");
+    ASSERT_NE(m, nullptr);
+    zo_tscn3d *scene = zo_scn3d_new();
+    zo_scn3d_createbox(scene, "body", 0, -2.5f, 0, 1, 5.5f, 2, 0, 12, 255, 255, 255, 255);
+    m->insertskin(b, zo_scn3d::getparentclass(scene));
+    zo_skin *skin = m->getskin();
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->getscn3d(0)->getbaseclass(), scene) << "the skin took the scene over";
+    float size = 0, radius = 0;
+    zo_model_getcolcylinder(m->getbaseclass(), &size, &radius);
+    EXPECT_EQ(size, 8.5f) << "the cylinder of the scene's box, y from -8 to 3";
+    EXPECT_EQ(radius, 2.5f);
+    b->free();
+    EXPECT_EQ(blocksTagged(zo_scn3d::source), 0);
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // The particle facade's methods are the template setters: what they store is what the
 // module's setters store.
+#include "engine/classes/tests/classes_fixture.h"
+
 #include <gtest/gtest.h>
 
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_particle.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_sys.h"
 
 namespace
 {
@@ -41,6 +46,31 @@ TEST(ParticleFacade, MethodsFillTheTemplateAsTheSetters)
     zo_particle::setvector(0, 0, 2);
     EXPECT_EQ(t->dirz, 1.0f);
     *t = zo_tparticleparam();
+}
+
+class ParticleLaunch : public ClassTest
+{
+};
+
+TEST_F(ParticleLaunch, LaunchPutsTheTemplatesParticlesIntoTheWrappedBase)
+{
+    *ptr_tparticleparam = zo_tparticleparam();
+    zo_base *b = zo_base::newbase();
+    zo_particle::setflag(0, 500, 0.0f);
+    zo_particle::setpos(1, 2, 3, -1);
+    EXPECT_EQ(zo_particle::launch(b, 2), -1) << "a base without a particle list";
+    zo_tbase *record = b->getbaseclass();
+    record->particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", 1);
+    EXPECT_EQ(zo_particle::launch(b, 3), 0);
+    EXPECT_EQ(zo_particle::launch(b, -1), -1);
+    ASSERT_EQ(zo_xarray_getnbcell(record->particle), 3);
+    const zo_tparticle *p = (const zo_tparticle *)zo_xarray_getcellfirst(record->particle, 0);
+    EXPECT_EQ(p->lifecount, 500);
+    EXPECT_EQ(p->posz, 3.0f);
+    zo_xarray_freedebug(record->particle, "test", 1);
+    record->particle = nullptr;
+    b->free();
+    *ptr_tparticleparam = zo_tparticleparam();
 }
 
 } // namespace

@@ -535,4 +535,96 @@ TEST_F(ParticleTest, TheModelTableFindsEntriesIgnoringCaseAndReleasesWrappers)
     EXPECT_EQ(ay, 12);
 }
 
+// Particles on the screen path (the back end takes screen faces, clipped by the core):
+// every call of every frame reduced to one digest of its exact bits. The digest was
+// taken from the plain immediate-renderer path; any change to a drawn number, a face's
+// point count, its order or its shader shows here.
+class ParticleScreenTest : public RenderTest
+{
+protected:
+    zo_tbase base{};
+    zo_tworld3d world{};
+
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        start();
+        zo_sys_forcetimer(16.0f);
+        zo_sys_initrandom(SEED);
+        *ptr_tparticleparam = zo_tparticleparam();
+        zo_particle_install();
+        base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", 1);
+        world.cameramatrix = {{-1, 0, 0, 0, 1, 0, 0, 0, -1}};
+        base.world = &world;
+        base.cameraposz = 200.0f;
+        base.cameraangz = 300;
+    }
+
+    void TearDown() override
+    {
+        zo_xarray_freedebug(base.particle, "test", 1);
+        zo_particle_uninstall();
+        *ptr_tparticleparam = zo_tparticleparam();
+        zo_sys_forcetimer(0.0f);
+        RenderTest::TearDown();
+    }
+};
+
+TEST_F(ParticleScreenTest, FramesDrawExactlyTheReferenceStream)
+{
+    // turning squares crossing the window's edges, fading and growing, dying at 600 ms
+    zo_particle_setflag(
+        ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMANGLE | ZO_PARTICLE_RANDOMROTATE, 600, 0.3f);
+    zo_particle_setinstance(nullptr, 1, ZO_RENDER_GOURMAPTRANS, 10, 20, 200, 60);
+    zo_particle_setpos(0, 0, 100, -1);
+    zo_particle_setang(0, 0, 0);
+    zo_particle_setemitersize(300, 300, 200);
+    zo_particle_setvector(0, 0, 0);
+    zo_particle_setglobalcolor(250, 128, 64);
+    zo_particle_setstartcolor(200, 100);
+    zo_particle_setcolor(255, 200, 100, 50, 0, 0, 255, 255);
+    zo_particle_setscale(100, 400);
+    ASSERT_EQ(zo_particle_launch(&base, 150), 0);
+    // bouncing, jittering squares facing the camera, near it, in an opaque mode
+    zo_particle_setflag(ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_GROUND | ZO_PARTICLE_JITTER |
+                            ZO_PARTICLE_RANDOMSCALE | ZO_PARTICLE_RANDOMVECTOR |
+                            ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY,
+                        0, 0.2f);
+    zo_particle_setinstance(nullptr, 0, ZO_RENDER_GOUR, 0, 0, 255, 80);
+    zo_particle_setpos(50, -20, 150, -1);
+    zo_particle_setemitersize(100, 50, 100);
+    zo_particle_setvector(0.3f, 0, -1);
+    zo_particle_setgravity(0.5f, 0.002f, 40);
+    zo_particle_setcolor(128, 255, 0, 0, 0, 0, 0, 0);
+    zo_particle_setscale(255, 255);
+    ASSERT_EQ(zo_particle_launch(&base, 100), 0);
+    // large squares across the near plane, turned with the camera about z
+    zo_particle_setflag(ZO_PARTICLE_RANDOMANGLE | ZO_PARTICLE_CAMERAZ, 0, 0.0f);
+    zo_particle_setinstance(nullptr, 1, ZO_RENDER_MAPADD, 0, 0, 255, 300);
+    zo_particle_setpos(0, 0, 195, -1);
+    zo_particle_setemitersize(150, 150, 10);
+    zo_particle_setcolor(90, 255, 255, 255, 90, 255, 255, 255);
+    ASSERT_EQ(zo_particle_launch(&base, 50), 0);
+
+    uint64_t h = DIGESTSTART;
+    int32_t faces = 0, quads = 0, layers = 0;
+    for (int32_t frame = 0; frame < 45; frame++) {
+        recorder->clear();
+        zo_eng3d_begin3d();
+        zo_particle_display(&base);
+        zo_eng3d_end3d();
+        h = digest(h);
+        for (const DrawnLayer &l : drawn()) {
+            layers++;
+            faces += l.vertex.size() != 4;
+            quads += l.vertex.size() == 4;
+        }
+    }
+    EXPECT_EQ(zo_xarray_getnbcell(base.particle), 150);
+    EXPECT_GT(quads, 3000) << "most squares go out whole";
+    EXPECT_GT(faces, 100) << "and enough are cut by the window or the near plane";
+    EXPECT_EQ(h, 0xac81fa180f872cddull)
+        << std::hex << h << std::dec << " over " << layers << " layers";
+}
+
 } // namespace

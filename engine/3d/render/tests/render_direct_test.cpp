@@ -252,6 +252,48 @@ TEST_F(RenderTest, VerticesNoPointCanHaveDrawNothing)
     zo_eng3d_end3d();
 }
 
+// Each number of the middle vertex made infinite or undefined in turn, with two map
+// channels in use: any one the face takes drops it; a channel past those in use and the
+// largest real values do not.
+TEST_F(RenderTest, EveryNumberAFaceTakesIsCheckedAndNoOther)
+{
+    start();
+    const float nan = std::nanf(""), inf = INFINITY, big = 3.4028235e38f;
+    struct Case {
+        int32_t value; // 0..5 x, y, z, red, green, blue; 6 + 2c u[c]; 7 + 2c v[c]
+        float bad;
+        bool drawn;
+    };
+    std::vector<Case> cases;
+    for (int32_t value = 0; value < 10; value++)
+        for (float bad : {nan, inf, -inf})
+            cases.push_back({value, bad, false});
+    cases.push_back({10, nan, true}); // u[2]: no layer reads it
+    cases.push_back({11, inf, true});
+    cases.push_back({3, big, true});
+    cases.push_back({6, -big, true});
+    for (const Case &c : cases) {
+        zo_eng3d_begin3d();
+        float v[14] = {2, 0, 10, 255, 255, 255, 1, 2, 3, 4, 0, 0, 0, 0};
+        v[c.value] = c.bad;
+        zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+        zo_render_vertex(0, 0, 10, 255, 255, 255);
+        zo_render_mapchannel(0, 0);
+        zo_render_mapchannel(0, 0);
+        zo_render_vertex(v[0], v[1], v[2], v[3], v[4], v[5]);
+        zo_render_mapchannel(v[6], v[7]);
+        zo_render_mapchannel(v[8], v[9]);
+        ptr_teng3d->renderpoint[1].u[2] = v[10];
+        ptr_teng3d->renderpoint[1].v[2] = v[11];
+        zo_render_vertex(0, 2, 10, 255, 255, 255);
+        zo_render_mapchannel(0, 0);
+        zo_render_mapchannel(0, 0);
+        zo_render_end();
+        EXPECT_EQ(queued().size(), c.drawn ? 1u : 0u) << "value " << c.value << " = " << c.bad;
+        zo_eng3d_end3d();
+    }
+}
+
 } // namespace
 
 namespace
@@ -283,6 +325,58 @@ TEST_F(RenderTest, ClippedPointsGoBackToCameraSpaceForCameraBackEnds)
         EXPECT_NEAR(p[i].blue, 50.0f, 1e-2f) << i;
     }
     zo_eng3d_end3d();
+}
+
+// Seeded polygons of 3 to 9 vertices in every begin mode, with up to four map channels,
+// partly behind the camera, across the near plane and the window's edges: the whole
+// stream the back end receives pinned to the bits of the reference path.
+TEST_F(RenderTest, PolygonsOfEveryBeginModeDrawExactlyTheReferenceStream)
+{
+    start();
+    zo_render_camera(5.0f, -3.0f, -40.0f, &identity);
+    for (int32_t s = 0; s < ZO_RENDER_NBSLOT; s++)
+        zo_render_shader(s, s & 1, 60 + 40 * s, 10 * s, 200, 255 - s,
+                         s == 0 ? ZO_RENDER_GOURMAPTRANS : ZO_RENDER_MAPADD);
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    };
+    uint64_t h = DIGESTSTART;
+    int32_t layers = 0;
+    const int32_t modes[] = {ZO_RENDER_BEGINSCREEN, ZO_RENDER_BEGINONESIDED,
+                             ZO_RENDER_BEGINTWOSIDED, ZO_RENDER_BEGINCAMERA};
+    for (int32_t frame = 0; frame < 8; frame++) {
+        recorder->clear();
+        zo_eng3d_begin3d();
+        for (int32_t k = 0; k < 120; k++) {
+            const int32_t mode = modes[k % 4];
+            const int32_t n = 3 + (int32_t)next(0.0f, 7.0f);
+            const int32_t channels = 1 + k % 4;
+            const bool screen = mode == ZO_RENDER_BEGINSCREEN;
+            // a centre, then points around it on a rough circle (convex, either winding)
+            const float cx = screen ? next(-60, 320) : next(-300, 300);
+            const float cy = screen ? next(-60, 320) : next(-250, 250);
+            const float cz = screen ? next(0.5f, 400) : next(-60, 500);
+            const float radius = screen ? next(5, 120) : next(5, 200);
+            const int32_t turn = next(0, 1) < 0.5f ? 1 : -1;
+            zo_render_begin(mode);
+            for (int32_t i = 0; i < n; i++) {
+                const int32_t a = (turn * 8192 * i / n) & 8191;
+                zo_render_vertex(cx + radius * zo_eng3d_fcos[a], cy + radius * zo_eng3d_fsin[a],
+                                 cz + next(-30, 30), next(0, 255), next(0, 255), next(0, 255));
+                for (int32_t c = 0; c < channels; c++)
+                    zo_render_mapchannel(next(0, 255), next(0, 255));
+            }
+            zo_render_end();
+        }
+        zo_eng3d_end3d();
+        h = digest(h);
+        layers += (int32_t)drawn().size();
+    }
+    EXPECT_GT(layers, 1000);
+    EXPECT_EQ(h, 0xa6cf40076d3b8accull)
+        << std::hex << h << std::dec << " over " << layers << " layers";
 }
 
 } // namespace

@@ -44,6 +44,32 @@ protected:
         float x, y, z;
     };
 
+    static constexpr uint64_t DIGESTSTART = 14695981039346656037ull;
+
+    // The calls recorded since the log was last cleared folded into h (FNV-1a over every
+    // byte of every argument), materials as their index in the list: a pin on the exact
+    // bits of a whole draw stream.
+    uint64_t digest(uint64_t h) const
+    {
+        auto mix = [&h](const void *data, size_t size) {
+            const unsigned char *bytes = (const unsigned char *)data;
+            for (size_t i = 0; i < size; i++)
+                h = (h ^ bytes[i]) * 1099511628211ull;
+        };
+        for (const zotest::Render3DCall &c : recorder->log()) {
+            mix(c.op.data(), c.op.size());
+            mix(c.ints.data(), c.ints.size() * sizeof(int32_t));
+            mix(c.floats.data(), c.floats.size() * sizeof(float));
+            for (void *p : c.pointers) {
+                const int64_t index =
+                    p ? (int64_t)(((uintptr_t)p - (uintptr_t)materials) / sizeof(zo_tmaterial3d))
+                      : -1;
+                mix(&index, sizeof(index));
+            }
+        }
+        return h;
+    }
+
     static void polygon(int32_t mode, std::initializer_list<V> vertices)
     {
         zo_render_begin(mode);

@@ -65,6 +65,7 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "engine/world/zo_base_run.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
 #include "engine/world/zo_path.h"
@@ -236,6 +237,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filememory_ginstall) \
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
+    X(zo_base_ginstall) \
     X(zo_model_ginstall) \
     X(zo_localizer_ginstall) \
     X(zo_groundgenerator_ginstall) \

@@ -13,6 +13,7 @@
 #include "engine/kernel/zo_extcodes.h"
 #include "framework/we_string.h"
 #include "framework/wg_debug.h"
+#include "framework/wg_effect.h"
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
@@ -239,6 +240,7 @@ void WGApp::DisplayPresentation()
 
 void WGApp::AfterGameUninstall()
 {
+    delete WGEffectManager::getexistinginstance();
     delete WGSoundManager::getexistinginstance();
     delete WGFont::getexistinginstance();
     delete WGDebug::getexistinginstance();
@@ -288,6 +290,7 @@ void WGApp::Update()
     WGInput::Update();
     // the cursors follow the pointers, then the current screen sends its widgets' events
     WGScreenManager::getinstance()->Update();
+    WGEffectManager::getinstance()->Update();
     ScaleFrameTime();
 }
 

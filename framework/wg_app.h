@@ -38,7 +38,8 @@ public:
 
     // The application's part of a frame: the unplugged-remote time restarts, every
     // timer and sound advances, then the input; the engine's frame time is scaled by
-    // the game speed around the input's step (a speed of 0.0 leaves it measured).
+    // the game speed around the input's and effects' step (a speed of 0.0 leaves it
+    // measured); the screen manager and the 3D effects follow the input.
     void Update();
     // The engine's frame time: the measured one, scaled when the game speed is not 1.
     void ScaleFrameTime();
@@ -69,8 +70,8 @@ public:
     // fast timer.
     static void InitRandom();
 
-    // After the hosting game was uninstalled and deleted: the sound manager, the font
-    // table and the debug overlay are deleted when they exist.
+    // After the hosting game was uninstalled and deleted: the effect manager, the sound
+    // manager, the font table and the debug overlay are deleted when they exist.
     void AfterGameUninstall();
 
     // The notice strap at launch, skipped by a released button between 1.5 and

@@ -1,6 +1,9 @@
 // WGUtils: configuration files, numbers, screen units and the frame gate.
 #include "framework/wg_utils.h"
 
+#include <cstring>
+
+#include "engine/3d/scene/zo_material3d.h"
 #include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
@@ -10,8 +13,12 @@
 #include "engine/classes/zo_string.h"
 #include "engine/classes/zo_sys.h"
 #include "engine/data/zo_field.h"
+#include "engine/data/zo_str.h"
 #include "engine/data/zo_texteditor.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/world/zo_base.h"
 #include "framework/we_string.h"
+#include "framework/wg_app.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_wiierror.h"
 
@@ -104,6 +111,34 @@ zo_bitmap *WGUtils::LoadBitmap(const char *path)
     zo_bitmap *picture = zo_bitmap::load(path);
     zo_filememory::uninstall(path);
     return picture;
+}
+
+zo_bitmap *WGUtils::LoadBitmap(const char *path, zo_tbase *base, int compression)
+{
+    if (!base)
+        return LoadBitmap(path);
+    if (!path)
+        return nullptr;
+    char name[1024];
+    if (std::strlen(path) >= sizeof name)
+        return nullptr;
+    zo_str_getfilename(name, path);
+    if (char *dot = std::strrchr(name, '.'))
+        *dot = 0;
+    const bool constructed = g_pApp && g_pApp->mLoadPictures == 1;
+    zo_tbitmap *picture = zo_base_getnamedbitmap(base, name);
+    if (!picture) {
+        picture = zo_bitmap_create(name, 8, 8, 16);
+        if (!picture)
+            return nullptr;
+        zo_base_insertbitmap(base, picture);
+    } else if (!constructed) {
+        return zo_bitmap::getparentclass(picture);
+    }
+    const int32_t index = zo_base_getbitmapindex(base, picture);
+    if (zo_tmaterial3d *material = zo_base_getindexedbitmapmaterial3d(base, index))
+        zo_material3d_setcompression(material, compression);
+    return zo_bitmap::getparentclass(picture);
 }
 
 int WGUtils::LoadFontData(const char *path, FontConfigData *data)

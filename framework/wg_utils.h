@@ -7,7 +7,10 @@
 
 #include "framework/wg_vector.h"
 
+struct zo_tactor;
+struct zo_tbase;
 struct zo_tfield;
+class WGCamera;
 class zo_bitmap;
 class zo_font;
 class WEString;
@@ -71,6 +74,10 @@ public:
     // A picture loaded from a file through a memory file, or null; never a message.
     // Pictures taken from a game world's base come with the base.
     static zo_bitmap *LoadBitmap(const char *path);
+    // With a base the file is never read: the base's picture of the path's short name
+    // (file name without folder and extension), else an 8 x 8 placeholder of that name
+    // added to the base, its material's compression set. Without a base, the file.
+    static zo_bitmap *LoadBitmap(const char *path, zo_tbase *base, int compression);
 
     // The string's characters as UTF-16 units, owned by the handle's last holder.
     static WEUnicodeTextPtr CreateUnicodeFromString(const WEString &text);
@@ -95,4 +102,58 @@ public:
     // closed it flushes the screen and answers 0 for ten frames; otherwise it resumes
     // the sounds paused for the error and answers 1.
     static int IsPassedEnoughFramedAfterAnError();
+
+    // Geometry. Angles in int are engine angles (8192 a turn); y points down.
+
+    // The order in which MatrixRotation turns about the axes, first to last.
+    enum EulerType { XYZ = 0, XZY = 1, YZX = 2, YXZ = 3, ZYX = 4, ZXY = 5 };
+
+    // Of a normalised horizontal direction (x, z): -z gives 0, +x 2048, +z 4096, -x
+    // 6144, not wrapped. A that is not a number counts as negative.
+    static int ComputeYawAngle(float a, float b);
+    // -arccos(b) for a >= 0, +arccos(b) otherwise (a not a number included).
+    static int ComputePitchAngle(float a, float b);
+    // to - from reduced to -4095..4096; half a turn is +4096.
+    static int SmallestAngleBetween2Angles(int from, int to);
+    // Turned about one axis by a float engine angle (single-precision argument,
+    // double-precision sine and cosine); the whole 3 x 3 product is formed.
+    static zo_vector3d VectorRotateX(zo_vector3d v, float angle);
+    static zo_vector3d VectorRotateY(zo_vector3d v, float angle);
+    static zo_vector3d VectorRotateZ(zo_vector3d v, float angle);
+    // The three single-axis turns in the given order; any other order value leaves v.
+    static zo_vector3d MatrixRotation(zo_vector3d v, int ax, int ay, int az, EulerType order);
+    static zo_vector3d VectorMin(const zo_vector3d &a, const zo_vector3d &b);
+    static zo_vector3d VectorMax(const zo_vector3d &a, const zo_vector3d &b);
+    // Slab test of the whole line (behind the origin too) against the box of two
+    // opposite corners given in either order.
+    static bool IntersectBox(const zo_vector3d &origin, const zo_vector3d &direction,
+                             const zo_vector3d &c1, const zo_vector3d &c2);
+    // The segment p0-p1 clipped against the box; note the maximum comes first.
+    static bool IntersectBoxWithSegment(const zo_vector3d &p0, const zo_vector3d &p1,
+                                        const zo_vector3d &boxMax, const zo_vector3d &boxMin);
+    // Unit direction of the world ray under a screen position (screen units) seen by
+    // the running mini-game's camera; the camera-less ray when there is none.
+    static zo_vector3d CursorToWorldRayDirection(const zo_vector2d &screen);
+    // Where the camera shows a world point, in screen units; points behind the camera
+    // are not rejected.
+    static zo_vector2d Convert3DPositionToScreenPosition(const WGCamera *camera,
+                                                         const zo_vector3d &position);
+    // Sweeps a vertical cylinder of radius 1 from start to end through the running
+    // mini-game's base; on contact out gets the stopped end point and the answer is
+    // true. Without a mini-game or base, or without contact, out is left alone.
+    static bool FindGround(zo_vector3d start, zo_vector3d end, zo_vector3d &out);
+    // The actor drawn at a uniform scale through its custom matrix (made when missing).
+    static void Scale3DObject(zo_tactor *actor, float factor);
+    // A flat textured square (side size) around centre, turned by (a1, a2, a3) in the
+    // Y, Z, X order when one is not 0, drawn with the world's material in render mode 18.
+    static void RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre, float size,
+                                        int material, const zo_vector2d &mapOrigin,
+                                        const zo_vector2d &mapExtent, int alpha, int red, int green,
+                                        int blue, int a1, int a2, int a3);
+    // A flat ribbon of half-width w from one point to another, alpha 200, render mode 2.
+    static void DrawLine(const zo_tbase &base, const zo_vector3d &from, const zo_vector3d &to,
+                         float w, int red, int green, int blue);
+    // The box's 12 edges into the running mini-game's base: z edges blue, x edges red,
+    // y edges green, half-width 2.
+    static void DrawBoundingBox(const zo_vector3d &min, const zo_vector3d &max);
 };

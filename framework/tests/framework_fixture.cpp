@@ -10,8 +10,10 @@
 #include "framework/we_particle2d.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
+#include "framework/wg_effect.h"
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
+#include "framework/wg_launchscreen.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
@@ -35,6 +37,8 @@ void FrameworkTest::releaseFramework()
     delete WGDebug::getexistinginstance();
     delete WGFont::getexistinginstance();
     delete WGSpriteSetManager::getexistinginstance();
+    delete WGEffectManager::getexistinginstance();
+    delete WGLoadingScreen::getexistinginstance();
     WGSoundManager::mAllSoundsPaused = false;
     WGWiiError::mErrorValue = 0;
     WGWiiError::mExitError = false;

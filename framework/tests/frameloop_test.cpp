@@ -9,6 +9,7 @@
 #include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_font.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
@@ -18,6 +19,7 @@
 #include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_wiierror.h"
+#include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
@@ -89,6 +91,17 @@ public:
         game->mConfigFile = "config/Game.cfg";
     }
     void AfterGameLoad() override { g_seen.afterLoads++; }
+};
+
+// The program's whole start (notice strap, logos, loading screen, banner), then one game.
+class StartedHostApp : public WGApp
+{
+public:
+    void CreateMiniGame() override
+    {
+        WGMiniGame *game = new CountingGame;
+        game->mConfigFile = "config/Game.cfg";
+    }
 };
 
 class FrameLoopTest : public FrameworkTest
@@ -210,4 +223,26 @@ TEST_F(FrameLoopTest, PauseHoldsOnlyAnInitialisedGameAndNeverResumesAFinishedOne
     EXPECT_EQ(app->mGameSpeed, 1.0f);
     EXPECT_EQ(zo_base_getlock(game->mBase), 0);
     delete game;
+}
+
+TEST_F(FrameLoopTest, FullStartThenAnEmptyGameUntilItsBaseQuits)
+{
+    app.reset();
+    sdk_setdiscroot(ZO_TEST_GAMEDISC); // the game's disc has no "config/Game.cfg": an empty game
+    zo_font_install();
+    startFrames(20);
+    const OSTime t0 = OSGetTime();
+    std::unique_ptr<StartedHostApp> started(new StartedHostApp);
+    const double start = double(OSGetTime() - t0) / double(OS_TIMER_CLOCK);
+    EXPECT_NEAR(start, 21.0 + 2 * 7.0, 0.1) << "the strap and two logos, nothing skipped";
+    g_seen.quitAfter = 50;
+    started->LaunchMiniGame();
+    EXPECT_EQ(g_seen.updates, 50);
+    EXPECT_TRUE(g_seen.deleted);
+    EXPECT_EQ(sdk_getframecount() - g_seen.framesAtFirst, 50u);
+    started.reset();
+    EXPECT_EQ(g_pApp, nullptr);
+    zo_font_uninstall();
+    // the HOME menu the start allowed stays loaded until the driver's end
+    zo_lowdriver_preloadhomemenu(0);
 }

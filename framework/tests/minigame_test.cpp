@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/picture/zo_bitmap.h"
@@ -277,4 +281,53 @@ TEST_F(MiniGameTest, PicturesFontsAndSoundsTakeTheRunningGame)
     const zo_vector3d at(300.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(WGSoundManager::CameraAttenuation(at), 0.5f);
     EXPECT_FLOAT_EQ(WGSoundManager::CameraAttenuation(zo_vector3d(0.0f, 0.0f, 0.0f)), 1.0f);
+}
+
+TEST_F(MiniGameTest, SceneObjectBecomesAnInvisibleCollisionActorBeforeTheCamera)
+{
+    // two boxes written by the engine's own scene writer
+    zo_tscn3d *made = zo_scn3d_new();
+    zo_scn3d_createbox(made, "wall", 0, 0, 0, 10, 10, 10, 0, 0, 255, 255, 255, 255);
+    zo_scn3d_createbox(made, "roof", 0, 20, 0, 10, 2, 10, 0, 0, 255, 255, 255, 255);
+    zo_scn3d_save(made, "wall.made");
+    zo_scn3d_free(made);
+    driver.platform().addDiscFile("levels/wall.scn",
+                                  zotest::readFile(driver.platform().userFile("wall.made")));
+
+    WGUtils::LoadSCNObject("levels/wall.scn", "[Elmt]wall", 8, 20); // no game: nothing
+    game->mBase = zo_base_new();
+    game->mCameraPosition = zo_vector3d(1, 2, 700);
+    const struct {
+        const char *name;
+        int render; // -1 keeps the scene's face modes
+        int light;  // the model's dynamic light type
+    } cases[] = {{"[Elmt]wall", 20, 2}, {"[Elmt]plain", -1, 0}};
+    for (const auto &c : cases) {
+        WGUtils::LoadSCNObject("levels/wall.scn", c.name, 8, c.render);
+        zo_tactor *actor = zo_base_getnamedactor(game->mBase, c.name);
+        zo_tmodel *model = zo_base_getnamedmodel(game->mBase, c.name);
+        ASSERT_NE(actor, nullptr) << c.name;
+        ASSERT_NE(model, nullptr) << c.name;
+        EXPECT_EQ(zo_actor_getmodelindex(actor), zo_base_getmodelindex(game->mBase, model));
+        float x, y, z;
+        zo_actor_getfirstpos(actor, &x, &y, &z);
+        EXPECT_FLOAT_EQ(x, 0.0f);
+        EXPECT_FLOAT_EQ(z, 200.0f) << "500 in front of the camera's z";
+        EXPECT_EQ(zo_actor_getdisplaystate(actor), 0) << "not displayed";
+        EXPECT_EQ(zo_model_getdynamiclighttype(model), c.light) << c.name;
+        zo_tscn3d *scene = zo_skin_getscn3d(zo_model_getskin(model), 0);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->nbobj3d, 2);
+        for (int32_t o = 0; o < scene->nbobj3d; o++) {
+            EXPECT_EQ(zo_obj3d_getcollisionid(&scene->obj3d[o]), 8u);
+            if (c.render != -1) {
+                for (int32_t f = 0; f < scene->obj3d[o].nbface; f++)
+                    EXPECT_EQ(zo_obj3d_getfacerender(&scene->obj3d[o], f, 0), c.render);
+            }
+        }
+    }
+    EXPECT_EQ(zo_base_getnbactor(game->mBase), 2);
+    // a missing scene still makes the named actor, with nothing to collide with
+    WGUtils::LoadSCNObject("levels/none.scn", "[Elmt]none", 8, 20);
+    EXPECT_NE(zo_base_getnamedactor(game->mBase, "[Elmt]none"), nullptr);
 }

@@ -715,6 +715,11 @@ bool readoldmodels(const Reader &r)
     return true;
 }
 
+void modelmissing()
+{
+    zo_winbox_printcolorconsol("zo_base_loadchunk() warning: [MDEL] not found!", 0x8000);
+}
+
 // Models as nested MDEL chunks read by the model reader, MDEL open.
 bool readmodels(const Reader &r)
 {
@@ -725,7 +730,7 @@ bool readmodels(const Reader &r)
     for (int32_t i = 0; i < count; i++) {
         const int32_t at = s.locate("MDEL");
         if (at < 0) {
-            zo_worldchunk_error("zo_base_loadchunk", "MDEL", "not found!");
+            modelmissing();
             continue;
         }
         const int32_t next = s.start;
@@ -984,7 +989,7 @@ bool readbase(Reader &r)
     zo_lowmem_setprimaryheap(zo_driver_extgetvoid(ZO_EXT_MEM1HEAP));
     bool ok;
     if (zo_filechunck_openread(r.file, r.end, "MDEL", 0) < 0) {
-        zo_worldchunk_error("zo_base_loadchunk", "MDEL", "not found!");
+        modelmissing();
         ok = true;
     } else {
         ok = r.version >= BASE_MODELCHUNKS ? readmodels(r) : readoldmodels(r);

@@ -1,7 +1,5 @@
 // Bases: installing one as the running level and taking it down again; start and stop,
 // the install passes of the scripts, the lock flags and the quit request.
-#include <cstring>
-
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_scn3d.h"

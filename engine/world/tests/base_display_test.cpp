@@ -286,3 +286,65 @@ TEST_F(BaseDisplayTest, ASecondDisplayPassInOneFrameIsRefused)
     frame(base);
     EXPECT_EQ(actorbegins(), 2) << "the next frame displays again";
 }
+
+// A static shadow entry gives the projector its look while its object is nearer the
+// camera than its second distance; a plane entry only marks its sector.
+TEST_F(BaseDisplayTest, StaticShadowEntriesProjectWithinTheirDistance)
+{
+    struct Case {
+        float distancelod2;
+        bool lit;
+    };
+    setoption("render_shadow", "1");
+    for (const Case &c : {Case{5000.0f, true}, Case{0.0f, false}}) {
+        zo_tbase *base = newbase();
+        zo_tscn3d *sector = base->world->sector[0].scene;
+        zo_base_insertshadow(base, "sector_null", sector->obj3d[0].name);
+        zo_base_setshadowrender(base, 0, 11);
+        zo_base_setshadowcolor(base, 0, 255, 66, 77, 88);
+        zo_base_setshadowdistancelod2(base, 0, c.distancelod2);
+        zo_base_insertshadow(base, "sector_null", "");
+        addlight(base, "sun", ZO_LIGHT_SHADOW, 0, -500, 0, 2000, 255, 255, 255);
+        zo_base_install(base);
+        frame(base);
+        ptr_tshadow3d->render = -1;
+        ptr_tshadow3d->green = -1;
+        frame(base);
+        EXPECT_EQ(ptr_tshadow3d->render, c.lit ? 11 : -1) << c.distancelod2;
+        EXPECT_EQ(ptr_tshadow3d->green, c.lit ? 77 : -1) << c.distancelod2;
+        zo_base_uninstall(base);
+    }
+}
+
+// Visibility: the actor's sector is renewed every time; a displayed actor whose
+// cylinder the camera sees is marked visible.
+TEST_F(BaseDisplayTest, VisibilityFollowsTheCameraAndTheDisplayFlag)
+{
+    zo_tbase *base = newbase();
+    addactor(base, "a", 0, 0, 0, -300);
+    zo_base_install(base);
+    frame(base); // the world's sectors are drawn once
+    zo_tactor *a = zo_base_getindexedactor(base, 0);
+    struct Case {
+        const char *what;
+        float z;
+        bool displayed;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"in front", -300.0f, true, true},
+        {"behind the camera", 300.0f, true, false},
+        {"in front, not displayed", -300.0f, false, false},
+    };
+    for (const Case &c : cases) {
+        a->posz = c.z;
+        a->currentsector = -1;
+        a->flags = c.displayed ? (a->flags | ZO_ACTOR_DISPLAY) : (a->flags & ~ZO_ACTOR_DISPLAY);
+        a->flags |= ZO_ACTOR_VISIBLE;
+        zo_actor_computevisibility(base, a);
+        EXPECT_EQ((a->flags & ZO_ACTOR_VISIBLE) != 0, c.visible) << c.what;
+        EXPECT_EQ(a->currentsector, 0) << c.what;
+    }
+    zo_actor_computevisibility(nullptr, a);
+    zo_actor_computevisibility(base, nullptr);
+}

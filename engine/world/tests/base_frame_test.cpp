@@ -22,8 +22,8 @@ struct Trace {
     {
         const auto &log = recorder->log();
         for (; logged < log.size(); logged++)
-            if (log[logged].op == "render3dstartdisplay" ||
-                log[logged].op == "render3denddisplay" || log[logged].op == "render3dscreenflush")
+            if (log[logged].op == "render3dstart" || log[logged].op == "render3dstop" ||
+                log[logged].op == "screenflush3d" || log[logged].op == "render3dclearscreen")
                 steps.push_back(log[logged].op);
         steps.push_back(hook);
     }
@@ -79,6 +79,39 @@ void hooks()
 }
 
 } // namespace
+
+class BaseOrderTest : public BaseRunTest
+{
+protected:
+    void SetUp() override
+    {
+        BaseRunTest::SetUp();
+        Trace::get() = Trace();
+        Trace::get().recorder = recorder.get();
+    }
+};
+
+// With the driver rendering: the world's display opens the back end's frame before the
+// begin hook and closes it after the end hook; the flush presents and clears after it.
+TEST_F(BaseOrderTest, TheDriversFrameSitsInsideTheBasesFrame)
+{
+    zo_tbase *base = newbase();
+    addactor(base, "seen", 0, 0, 0, -300);
+    hooks();
+    zo_base_install(base);
+    frame(base);
+    Trace &t = Trace::get();
+    t = Trace();
+    t.recorder = recorder.get();
+    t.logged = recorder->log().size();
+    frame(base);
+    t.add("next frame");
+    const std::vector<std::string> expected = {
+        "render3dstart", "display3dbegin", "manage",        "actorbegin",          "actorend",
+        "display3dend",  "render3dstop",   "screenflush3d", "render3dclearscreen", "next frame",
+    };
+    EXPECT_EQ(t.steps, expected);
+}
 
 class BaseFrameTest : public BaseSoftTest
 {

@@ -452,3 +452,45 @@ TEST_F(BaseRunTest, StopFreesTheActorsAutomatsMatricesAndSnapshots)
     EXPECT_EQ(a->vubclass, nullptr);
     // the fixture's end finds no block left behind
 }
+
+namespace
+{
+std::vector<int32_t> &installpasses()
+{
+    static std::vector<int32_t> passes;
+    return passes;
+}
+void *&installedbase()
+{
+    static void *base = nullptr;
+    return base;
+}
+int32_t installhook()
+{
+    const int32_t pass = zo_plugin_callbackgetintparameter(1);
+    installpasses().push_back(pass);
+    installedbase() = zo_plugin_callbackgetvoidparameter(0);
+    return pass < 2 ? 1 : 0;
+}
+int32_t preinstallhook()
+{
+    installpasses().push_back(-1);
+    return 0;
+}
+} // namespace
+
+// The install hook runs with the base and the pass while it asks for more; the
+// preinstall hook only on install, not on a restart.
+TEST_F(BaseRunTest, TheInstallHooksRunWithTheBaseAndItsPasses)
+{
+    installpasses().clear();
+    zo_plugin_callbackinsert("zo_base_installcb", (zo_tfunction)&installhook);
+    zo_plugin_callbackinsert("zo_base_preinstallcb", (zo_tfunction)&preinstallhook);
+    zo_tbase *base = newbase();
+    zo_base_install(base);
+    EXPECT_EQ(installpasses(), (std::vector<int32_t>{-1, 0, 1, 2}));
+    EXPECT_EQ(installedbase(), base);
+    installpasses().clear();
+    zo_base_restart(base);
+    EXPECT_EQ(installpasses(), (std::vector<int32_t>{0, 1, 2}));
+}

@@ -222,6 +222,25 @@ TEST_F(BaseTest, EmptyPackageWritesNoVubxAndNullFieldsStayNull)
     zo_base_free(base);
 }
 
+TEST_F(BaseTest, MissingModelsAreWarnedAndSkipped)
+{
+    const bytes model = chunk("MDEL", join({chunk("NAME", packed("m")), chunk("GANI", ints({0}))}));
+    // two models counted, one held; then a base without any MDEL
+    for (const bytes &models : {chunk("MDEL", join({ints({2}), model, ints({0, 0})})), bytes()}) {
+        writeworld("few.wld", chunk("BASE", join({chunk("VERS", ints({6400})), models,
+                                                  chunk("NAME", packed("few"))})));
+        console().clear();
+        zo_tbase *base = zo_base_load("few.wld");
+        ASSERT_NE(base, nullptr);
+        EXPECT_STREQ(base->name, "few");
+        EXPECT_EQ(base->nbmodel, models.empty() ? 0 : 1);
+        EXPECT_NE(std::find(console().begin(), console().end(),
+                            "zo_base_loadchunk() warning: [MDEL] not found!"),
+                  console().end());
+        zo_base_free(base);
+    }
+}
+
 TEST_F(BaseTest, WorldWithoutBaseGivesNull)
 {
     writeworld("plain.wld", {});

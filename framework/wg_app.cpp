@@ -280,7 +280,7 @@ void WGApp::LaunchMiniGame()
     do {
         if (sdk_framelimitreached() && !mFrameLimitReached) {
             mFrameLimitReached = 1;
-            zo_base_setflagquit(g_pMiniGame->mBase, 0);
+            zo_base_setflagquit(g_pMiniGame->GetBaseRecord(), 0);
         }
         if (WGUtils::IsPassedEnoughFramedAfterAnError()) {
             if (!g_pMiniGame->mPaused)
@@ -309,13 +309,13 @@ void WGApp::Render()
 void WGApp::StartManage()
 {
     if (g_pMiniGame)
-        zo_base_startmanage(g_pMiniGame->mBase);
+        zo_base_startmanage(g_pMiniGame->GetBaseRecord());
 }
 
 void WGApp::EndManage()
 {
     if (g_pMiniGame)
-        zo_base_endmanage(g_pMiniGame->mBase);
+        zo_base_endmanage(g_pMiniGame->GetBaseRecord());
 }
 
 int WGApp::Flush()
@@ -324,7 +324,7 @@ int WGApp::Flush()
         zo_screen::clear();
         return -1;
     }
-    zo_tbase *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
     if (base)
         return zo_base_flush(base);
     // without a base nothing could ask to quit: the frame passes, and the frame limit
@@ -339,7 +339,7 @@ void WGApp::Pause(bool pause)
         return;
     if (pause) {
         g_pMiniGame->mPaused = 1;
-        zo_base_lock(g_pMiniGame->mBase);
+        zo_base_lock(g_pMiniGame->GetBaseRecord());
         mGameSpeed = 0.0f;
         mPaused = 1;
         return;
@@ -348,7 +348,7 @@ void WGApp::Pause(bool pause)
         return;
     WGInput::Update();
     g_pMiniGame->mPaused = 0;
-    zo_base_unlock(g_pMiniGame->mBase);
+    zo_base_unlock(g_pMiniGame->GetBaseRecord());
     mGameSpeed = 1.0f;
     mPaused = 0;
 }

@@ -29,7 +29,7 @@ float frametime()
 
 zo_tbase *minigamebase()
 {
-    return g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    return g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
 }
 
 zo_vector3d sub(const zo_vector3d &a, const zo_vector3d &b)

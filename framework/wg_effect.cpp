@@ -6,6 +6,7 @@
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
 #include "engine/data/zo_field.h"
@@ -99,7 +100,7 @@ FxData *WGEffectManager::GetEffect(int32_t index) const
     return *static_cast<FxData **>(mEffects->getcell(index, 0));
 }
 
-void WGEffectManager::LoadParticlesFromFile(const char *listPath, zo_tbase *base)
+void WGEffectManager::LoadParticlesFromFile(const char *listPath, zo_base *base)
 {
     if (!listPath || !*listPath)
         return;
@@ -169,7 +170,7 @@ void WGEffectManager::EmitParticle(FxData *effect)
     if (!effect)
         return;
     zo_tfield *f = effect->mParams;
-    zo_tbase *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
 
     int32_t flags = 0;
     for (const FlagKey &k : k_flagkeys) {

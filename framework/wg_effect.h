@@ -11,7 +11,7 @@
 #include "engine/classes/zo_xarraytemplate.h"
 #include "framework/wg_vector.h"
 
-struct zo_tbase;
+class zo_base;
 struct zo_tfield;
 
 // Something drawn and updated with the effects every frame; the manager owns it.
@@ -51,7 +51,7 @@ public:
 
     // Loads every effect of a particles list ("PARTICLES_COUNT", keys "1".."N") and
     // the picture each names under "material"; an effect without a file is skipped.
-    void LoadParticlesFromFile(const char *listPath, zo_tbase *base);
+    void LoadParticlesFromFile(const char *listPath, zo_base *base);
     // The loaded effect of that path (case ignored), else the file loaded now; null
     // for a missing or empty file.
     FxData *LoadParticle(const char *path);

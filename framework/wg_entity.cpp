@@ -9,6 +9,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_filememory.h"
@@ -38,7 +39,7 @@ const char k_mdlext[] = ".mdl";
 
 zo_tbase *minigamebase()
 {
-    return g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    return g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
 }
 
 int32_t nbmodels()
@@ -136,7 +137,7 @@ WGEntity::WGEntity(const char *configPath, const char *, int index)
       mMdlModel(0), mCurrentAnimName(nullptr), mQueuedAnimName(nullptr), mShadowEnabled(0),
       mShadowSize(130.0f), mShadowMode(WGShadowManager::eAtPosition), mShadowGroundHeight(0.0f),
       mShadowProbeDistance(1000.0f), mTimeFactor(1.0f), mCallbacks(nullptr),
-      mCurrentCallback(nullptr), mLoop(false), mQueuedBlend(true)
+      mCurrentCallback(nullptr), mLoop(false), mQueuedBlend(true), mCounted(false)
 {
     mCallbacks = zo_xarraytemplate<animCallback *>::newarray();
     mConfigPath = configPath ? configPath : "";
@@ -231,6 +232,7 @@ WGEntity::WGEntity(const char *configPath, const char *, int index)
         instance->mFurtherUsers++;
         instance->mInstancesMade++;
     }
+    mCounted = true;
     zo_tskin *skin = Skin();
     mAnimCount = skin ? zo_skin_getnbanim(skin) : 0;
     mActorName.append("_");
@@ -245,26 +247,30 @@ WGEntity::~WGEntity()
     zo_tbase *base = minigamebase();
     zo_tactor *actor = base ? zo_base_getnamedactor(base, mActorName.getstrbuffer()) : nullptr;
     zo_tmodel *model = base ? zo_base_getnamedmodel(base, mModelName.getstrbuffer()) : nullptr;
-    if (actor && model) {
+    if (actor) {
         mActorIndex = zo_base_getactorindex(base, actor);
-        mModelIndex = zo_base_getmodelindex(base, model);
         zo_base_deleteactor(base, mActorIndex);
-        int32_t at = -1;
-        if (modelInstance *instance = findmodel(mModelName.getstrbuffer(), &at)) {
-            if (instance->mFurtherUsers > 0) {
-                instance->mFurtherUsers--;
-            } else {
-                if (mAnimCount > 0)
-                    zo_model_freegroupanim(model);
-                zo_base_deletemodel(base, mModelIndex);
-                delete instance;
-                m_pModelArray->deletecell(at);
-            }
+    }
+    // An entity counted in its model's instance leaves it again even when its actor
+    // went before it (the game deleted it): else the last user would never free the
+    // model and the instance would outlive every entity.
+    int32_t at = -1;
+    modelInstance *instance = mCounted ? findmodel(mModelName.getstrbuffer(), &at) : nullptr;
+    if (instance && instance->mFurtherUsers > 0) {
+        instance->mFurtherUsers--;
+    } else if (instance) {
+        if (model) {
+            mModelIndex = zo_base_getmodelindex(base, model);
+            if (mAnimCount > 0)
+                zo_model_freegroupanim(model);
+            zo_base_deletemodel(base, mModelIndex);
         }
-        if (m_pModelArray && nbmodels() == 0) {
-            m_pModelArray->free();
-            m_pModelArray = nullptr;
-        }
+        delete instance;
+        m_pModelArray->deletecell(at);
+    }
+    if (m_pModelArray && nbmodels() == 0) {
+        m_pModelArray->free();
+        m_pModelArray = nullptr;
     }
     // the callbacks and the listing go whether or not the actor was still there: a
     // listed entity must never outlive its object
@@ -353,8 +359,9 @@ void WGEntity::RenderShadow()
     zo_tbase *base = minigamebase();
     if (!base || !mActor || zo_actor_getdisplaystate(mActor) == 0)
         return;
-    g_pMiniGame->mShadowManager.RenderShadow(*base, mPosition, mShadowSize, mShadowMode,
-                                             mShadowGroundHeight, mShadowProbeDistance);
+    g_pMiniGame->mShadowManager.RenderShadow(*g_pMiniGame->mBase, mPosition, mShadowSize,
+                                             mShadowMode, mShadowGroundHeight,
+                                             mShadowProbeDistance);
 }
 
 void WGEntity::SetShadowProperties(int enabled, float size, WGShadowManager::_eProjectionMode mode,

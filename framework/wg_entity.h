@@ -141,6 +141,7 @@ public:
     animCallback *mCurrentCallback;
     bool mLoop;
     bool mQueuedBlend;
+    bool mCounted; // joined its model's instance; the destructor leaves it
 
 private:
     zo_tskin *Skin() const;

@@ -6,6 +6,7 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_actor.h"
 #include "engine/classes/zo_base.h"
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
@@ -115,8 +116,9 @@ WGMiniGame::~WGMiniGame()
     delete WGScreenManager::getexistinginstance();
     if (g_pMiniGame == this)
         g_pMiniGame = nullptr;
+    // the base's free deletes its wrapper
     if (mBase)
-        zo_base_free(mBase);
+        mBase->free();
     mBase = nullptr;
     delete mCamera;
     mCamera = nullptr;
@@ -148,12 +150,12 @@ void WGMiniGame::Load()
     label.append("\"");
     draw(label.getstrbuffer());
 
-    if (!mBase) {
-        mBase = zo_base_new(); // around a new empty world
-    }
-    for (int32_t i = 0; mBase && i < zo_base_getnblight(mBase); i++)
-        zo_light_setactor(zo_base_getindexedlight(mBase, i));
-    if (!mBase || mDirectory.getstrbuffer()[0] == 0)
+    if (!mBase)
+        mBase = zo_base::newbase(); // around a new empty world
+    zo_tbase *base = GetBaseRecord();
+    for (int32_t i = 0; base && i < zo_base_getnblight(base); i++)
+        zo_light_setactor(zo_base_getindexedlight(base, i));
+    if (!base || mDirectory.getstrbuffer()[0] == 0)
         return;
 
     bool stop = false;
@@ -164,8 +166,8 @@ void WGMiniGame::Load()
     LoadBitmaps();
     LoadScript();
     zo_eng3d_setfov(zo_eng3d_degtoang(mFov));
-    zo_base_setcamerapos(mBase, mCameraPosition.x, mCameraPosition.y, mCameraPosition.z);
-    zo_base_setcameraang(mBase, mCameraAngles[0], mCameraAngles[1], mCameraAngles[2]);
+    zo_base_setcamerapos(base, mCameraPosition.x, mCameraPosition.y, mCameraPosition.z);
+    zo_base_setcameraang(base, mCameraAngles[0], mCameraAngles[1], mCameraAngles[2]);
     if (mLoadSounds == 1) {
         draw("Loading Sound...");
         zo_string path(mDirectory);
@@ -193,11 +195,10 @@ void WGMiniGame::LoadSpriteSets(bool *stop)
     }
     const int count = WGUtils::GetCountFromField(list, "SPRITESET_COUNT");
     WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
-    zo_base *base = zo_base::getparentclass(mBase);
     for (int n = 1; n <= count; n++) {
         zo_string path = entrypath(list, "SPRITESET_PATH", n, "SPRITESET_EXT");
         if (!sets->GetSpriteSet(path.getstrbuffer()))
-            sets->LoadSpriteSet(path.getstrbuffer(), base);
+            sets->LoadSpriteSet(path.getstrbuffer(), mBase);
     }
     freefield(list);
 }
@@ -239,11 +240,12 @@ void WGMiniGame::LoadBitmaps()
 void WGMiniGame::LoadScript()
 {
     draw("Loading Scripts...");
+    zo_tbase *base = GetBaseRecord();
     void *old = nullptr;
-    zo_base_getvuz(mBase, nullptr, &old);
+    zo_base_getvuz(base, nullptr, &old);
     if (old) {
         zo_mem_deallocdebug(old, source, __LINE__);
-        zo_base_setvuz(mBase, 0, nullptr);
+        zo_base_setvuz(base, 0, nullptr);
     }
     const char *file = mScriptFile.getstrbuffer();
     const int32_t size = file[0] ? zo_file_getsize(file) : 0;
@@ -262,7 +264,7 @@ void WGMiniGame::LoadScript()
         zo_mem_deallocdebug(buffer, source, __LINE__);
         return;
     }
-    zo_base_setvuz(mBase, size, buffer);
+    zo_base_setvuz(base, size, buffer);
 }
 
 int WGMiniGame::Install()
@@ -270,7 +272,7 @@ int WGMiniGame::Install()
     draw("Install...");
     if (!mBase)
         return 0;
-    zo_base_install(mBase);
+    zo_base_install(GetBaseRecord());
     delete mCamera;
     mCamera = new WGCamera;
     if (g_pApp)
@@ -290,7 +292,7 @@ void WGMiniGame::Start()
 
 void WGMiniGame::Uninstall()
 {
-    zo_base_uninstall(mBase);
+    zo_base_uninstall(GetBaseRecord());
     zo_sound_reset();
     zo_driver_resettimer();
     zo_keyboard_uninstall();
@@ -300,8 +302,8 @@ void WGMiniGame::Uninstall()
 void WGMiniGame::Update()
 {
     if (mBase) {
-        zo_base_setcamerapos(mBase, mCameraPosition.x, mCameraPosition.y, mCameraPosition.z);
-        zo_base_setcameraang(mBase, mCameraAngles[0], mCameraAngles[1], mCameraAngles[2]);
+        mBase->setcamerapos(mCameraPosition.x, mCameraPosition.y, mCameraPosition.z);
+        mBase->setcameraang(mCameraAngles[0], mCameraAngles[1], mCameraAngles[2]);
     }
     // an entity's update may delete entities: the count is read at every step
     for (int32_t i = 0; i < GetEntityCount(); i++)
@@ -316,9 +318,14 @@ void WGMiniGame::Render()
         GetEntity(i)->Render();
 }
 
+zo_tbase *WGMiniGame::GetBaseRecord() const
+{
+    return mBase ? mBase->getbaseclass() : nullptr;
+}
+
 int WGMiniGame::GetMaterialIndex(const char *name) const
 {
-    zo_tworld3d *world = mBase ? zo_base_getworld3d(mBase) : nullptr;
+    zo_tworld3d *world = mBase ? zo_base_getworld3d(GetBaseRecord()) : nullptr;
     if (!world || !name)
         return 0;
     zo_tmaterial3d *material = zo_world3d_getnamedmaterial3d(world, name);
@@ -351,8 +358,9 @@ void WGMiniGame::RemoveEntity(WGEntity *entity)
 
 bool WGMiniGame::ModelInUse(int32_t model) const
 {
-    for (int32_t i = 0; i < zo_base_getnbactor(mBase); i++)
-        if (zo_actor_getmodelindex(zo_base_getindexedactor(mBase, i)) == model)
+    zo_tbase *base = GetBaseRecord();
+    for (int32_t i = 0; i < zo_base_getnbactor(base); i++)
+        if (zo_actor_getmodelindex(zo_base_getindexedactor(base, i)) == model)
             return true;
     return false;
 }
@@ -377,12 +385,13 @@ void WGMiniGame::LowerModelIndices(int32_t index)
 
 void WGMiniGame::RebindEntities()
 {
+    zo_tbase *base = GetBaseRecord();
     for (int32_t i = 0; i < GetEntityCount(); i++) {
         WGEntity *e = GetEntity(i);
         if (e->mActor && e->mActorIndex >= 0)
-            e->mActor = zo_base_getindexedactor(mBase, e->mActorIndex);
+            e->mActor = zo_base_getindexedactor(base, e->mActorIndex);
         if (e->mModel && e->mModelIndex >= 0)
-            e->mModel = zo_base_getindexedmodel(mBase, e->mModelIndex);
+            e->mModel = zo_base_getindexedmodel(base, e->mModelIndex);
     }
 }
 
@@ -390,14 +399,16 @@ void WGMiniGame::DeleteEntity(WGEntity *entity)
 {
     if (!entity)
         return;
-    zo_tactor *actor = mBase ? zo_base_getnamedactor(mBase, entity->GetActorName()) : nullptr;
-    const int32_t actorindex = actor ? zo_base_getactorindex(mBase, actor) : -1;
-    const int32_t nbmodel = zo_base_getnbmodel(mBase);
-    const int32_t model =
-        entity->mModel && mBase ? zo_base_getmodelindex(mBase, entity->mModel) : -1;
+    zo_tbase *base = GetBaseRecord();
+    // the entity's own actor, by name: its index is only known once it was bound
+    zo_tactor *actor = base ? zo_base_getnamedactor(base, entity->GetActorName()) : nullptr;
+    const int32_t actorindex = actor ? zo_base_getactorindex(base, actor) : -1;
+    const int32_t nbmodel = zo_base_getnbmodel(base);
+    // an entity without a model has no index to look at
+    const int32_t model = base && entity->mModel ? zo_base_getmodelindex(base, entity->mModel) : -1;
     bool modeldeleted = false;
     if (model >= 0 && !ModelInUse(model)) {
-        zo_base_deletemodel(mBase, model);
+        zo_base_deletemodel(base, model);
         LowerModelIndices(model);
         modeldeleted = true;
     }
@@ -406,22 +417,28 @@ void WGMiniGame::DeleteEntity(WGEntity *entity)
         LowerActorIndices(actorindex);
     // the destructor takes the actor out, and the model when it was its last user
     delete entity;
-    if (mBase && !modeldeleted && model >= 0 && zo_base_getnbmodel(mBase) < nbmodel)
+    if (base && !modeldeleted && model >= 0 && zo_base_getnbmodel(base) < nbmodel)
         LowerModelIndices(model);
-    if (mBase)
+    // the tables moved their cells: the entities' pointers follow their indices
+    if (base)
         RebindEntities();
 }
 
-void WGMiniGame::DeleteActor(zo_tactor *actor)
+void WGMiniGame::DeleteActor(zo_actor *actor)
 {
-    const int32_t index = actor && mBase ? zo_base_getactorindex(mBase, actor) : -1;
+    zo_tbase *base = GetBaseRecord();
+    zo_tactor *record = actor ? actor->getbaseclass() : nullptr;
+    if (!base || !record)
+        return;
+    // the wrapper goes with the table's change: only the record's values are used
+    const int32_t index = zo_base_getactorindex(base, record);
     if (index < 0)
         return;
-    const int32_t model = zo_actor_getmodelindex(actor);
-    zo_base_deleteactor(mBase, index);
+    const int32_t model = zo_actor_getmodelindex(record);
+    zo_base_deleteactor(base, index);
     LowerActorIndices(index);
-    if (model >= 0 && model < zo_base_getnbmodel(mBase) && !ModelInUse(model)) {
-        zo_base_deletemodel(mBase, model);
+    if (model >= 0 && model < zo_base_getnbmodel(base) && !ModelInUse(model)) {
+        zo_base_deletemodel(base, model);
         LowerModelIndices(model);
     }
     RebindEntities();

@@ -13,7 +13,8 @@
 #include "framework/wg_shadow.h"
 #include "framework/wg_vector.h"
 
-struct zo_tactor;
+class zo_actor;
+class zo_base;
 struct zo_tbase;
 class WGCamera;
 class WGEntity;
@@ -81,6 +82,8 @@ public:
     virtual void LoadLoadingScreenData() {}
     virtual void DrawLoadingScreenData() {}
 
+    // The base's record, null without a base.
+    zo_tbase *GetBaseRecord() const;
     // Index of the world's material of that name; 0 without base, world or material.
     int GetMaterialIndex(const char *name) const;
     // The live entities.
@@ -95,7 +98,7 @@ public:
     void DeleteEntity(WGEntity *entity);
     // Deletes an actor of the base, and its model when no other actor uses it, with the
     // same index shifts. Nothing for a null actor or one the base does not hold.
-    void DeleteActor(zo_tactor *actor);
+    void DeleteActor(zo_actor *actor);
 
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_collision.h"
@@ -39,7 +40,7 @@ int WGShadowManager::Load(const char *spriteName)
     return 1;
 }
 
-void WGShadowManager::RenderShadow(zo_tbase &base, zo_vector3d position, float size,
+void WGShadowManager::RenderShadow(zo_base &base, zo_vector3d position, float size,
                                    _eProjectionMode mode, float groundHeight, float probeDistance)
 {
     if (!mSprite)
@@ -50,9 +51,9 @@ void WGShadowManager::RenderShadow(zo_tbase &base, zo_vector3d position, float s
     if (mode == eProbeGround) {
         p.y = position.y + probeDistance;
         float nx = 0.0f, ny = 0.0f, nz = 0.0f;
-        if (g_pMiniGame && g_pMiniGame->mBase)
-            zo_base_testcol3dcylinder(g_pMiniGame->mBase, k_probemask, &p.x, &p.y, &p.z, &nx, &ny,
-                                      &nz, position.x, position.y, position.z, k_proberadius,
+        if (zo_tbase *probed = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr)
+            zo_base_testcol3dcylinder(probed, k_probemask, &p.x, &p.y, &p.z, &nx, &ny, &nz,
+                                      position.x, position.y, position.z, k_proberadius,
                                       k_probeflags);
         a1 = WGUtils::ANG_PI_2 + zo_eng3d::getarccos(nz);
         a3 = WGUtils::ANG_PI_2 + zo_eng3d::getarccos(nx);

@@ -8,7 +8,7 @@
 #include "engine/classes/zo_string.h"
 #include "framework/wg_vector.h"
 
-struct zo_tbase;
+class zo_base;
 class WGSprite;
 
 class WGShadowManager
@@ -33,6 +33,6 @@ public:
     // not the sprite was found.
     int Load(const char *spriteName);
     // Draws the shadow of something at position; nothing without a sprite.
-    void RenderShadow(zo_tbase &base, zo_vector3d position, float size, _eProjectionMode mode,
+    void RenderShadow(zo_base &base, zo_vector3d position, float size, _eProjectionMode mode,
                       float groundHeight, float probeDistance);
 };

@@ -51,7 +51,7 @@ WGSoundManager::~WGSoundManager()
 
 float WGSoundManager::CameraAttenuation(const zo_vector3d &position)
 {
-    zo_tbase *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
     if (!base)
         return 1.0f;
     zo_vector3d camera;
@@ -216,7 +216,7 @@ void WGSoundManager::Update()
     for (WGSoundData *sound : mSounds) {
         if (sound->mVoice != -1) {
             if (sound->mPositioned) {
-                zo_tbase *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+                zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
                 if (base)
                     sound->mVolume =
                         int32_t(CameraAttenuation(sound->mPosition) *

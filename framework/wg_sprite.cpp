@@ -103,7 +103,7 @@ int WGSpriteSet::LoadSpriteSet(char *path, zo_base *base)
         zo_string picture("bitmaps/");
         picture.append(mTextureName.getstrbuffer());
         picture.append(".kvx");
-        if (!WGUtils::LoadBitmap(picture.getstrbuffer(), base->getbaseclass(), compressed)) {
+        if (!WGUtils::LoadBitmap(picture.getstrbuffer(), base, compressed)) {
             zo_string message(mName);
             message.append("Bitmap not loaded.\n -> Check config file");
             zo_driver::messagebox(message.getstrbuffer());

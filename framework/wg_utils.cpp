@@ -8,6 +8,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
@@ -119,8 +120,9 @@ zo_bitmap *WGUtils::LoadBitmap(const char *path)
     return picture;
 }
 
-zo_bitmap *WGUtils::LoadBitmap(const char *path, zo_tbase *base, int compression)
+zo_bitmap *WGUtils::LoadBitmap(const char *path, zo_base *wrapper, int compression)
 {
+    zo_tbase *base = wrapper ? wrapper->getbaseclass() : nullptr;
     if (!base)
         return LoadBitmap(path);
     if (!path)
@@ -149,7 +151,7 @@ zo_bitmap *WGUtils::LoadBitmap(const char *path, zo_tbase *base, int compression
 
 void WGUtils::LoadSCNObject(const char *path, const char *name, int collisionId, int faceRender)
 {
-    zo_tbase *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
     if (!base || !path || !name)
         return;
     zo_base_insertmodel(base, name);

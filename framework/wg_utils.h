@@ -7,8 +7,8 @@
 
 #include "framework/wg_vector.h"
 
-struct zo_tactor;
-struct zo_tbase;
+class zo_actor;
+class zo_base;
 struct zo_tfield;
 class WGCamera;
 class zo_bitmap;
@@ -77,7 +77,7 @@ public:
     // With a base the file is never read: the base's picture of the path's short name
     // (file name without folder and extension), else an 8 x 8 placeholder of that name
     // added to the base, its material's compression set. Without a base, the file.
-    static zo_bitmap *LoadBitmap(const char *path, zo_tbase *base, int compression);
+    static zo_bitmap *LoadBitmap(const char *path, zo_base *base, int compression);
 
     // The scene file as an invisible collision model of the running mini-game's base:
     // a model and an actor of that name (the actor at the camera's z - 500, not
@@ -150,15 +150,15 @@ public:
     // true. Without a mini-game or base, or without contact, out is left alone.
     static bool FindGround(zo_vector3d start, zo_vector3d end, zo_vector3d &out);
     // The actor drawn at a uniform scale through its custom matrix (made when missing).
-    static void Scale3DObject(zo_tactor *actor, float factor);
+    static void Scale3DObject(zo_actor *actor, float factor);
     // A flat textured square (side size) around centre, turned by (a1, a2, a3) in the
     // Y, Z, X order when one is not 0, drawn with the world's material in render mode 18.
-    static void RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre, float size,
+    static void RenderPlanarGroundDecal(zo_base &base, const zo_vector3d &centre, float size,
                                         int material, const zo_vector2d &mapOrigin,
                                         const zo_vector2d &mapExtent, int alpha, int red, int green,
                                         int blue, int a1, int a2, int a3);
     // A flat ribbon of half-width w from one point to another, alpha 200, render mode 2.
-    static void DrawLine(const zo_tbase &base, const zo_vector3d &from, const zo_vector3d &to,
+    static void DrawLine(const zo_base &base, const zo_vector3d &from, const zo_vector3d &to,
                          float w, int red, int green, int blue);
     // The box's 12 edges into the running mini-game's base: z edges blue, x edges red,
     // y edges green, half-width 2.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_render.h"
 #include "engine/classes/zo_screen.h"
@@ -60,11 +61,13 @@ void vertex(const zo_vector3d &p)
 }
 
 // The renderer's camera at the base's camera, turned by its world's matrix.
-void basecamera(const zo_tbase &base)
+void basecamera(const zo_base &base)
 {
+    zo_tbase *b = base.getbaseclass();
     float x, y, z;
-    zo_base_getcamerapos(const_cast<zo_tbase *>(&base), &x, &y, &z);
-    zo_render::camera(x, y, z, base.world ? zo_world3d_getmatrix(base.world) : nullptr);
+    zo_base_getcamerapos(b, &x, &y, &z);
+    zo_tworld3d *world = zo_base_getworld3d(b);
+    zo_render::camera(x, y, z, world ? zo_world3d_getmatrix(world) : nullptr);
 }
 
 } // namespace
@@ -227,18 +230,20 @@ zo_vector2d WGUtils::Convert3DPositionToScreenPosition(const WGCamera *camera,
 
 bool WGUtils::FindGround(zo_vector3d start, zo_vector3d end, zo_vector3d &out)
 {
-    if (!g_pMiniGame || !g_pMiniGame->mBase)
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
+    if (!base)
         return false;
     float nx, ny, nz;
-    if (!zo_base_testcol3dcylinder(g_pMiniGame->mBase, 2, &end.x, &end.y, &end.z, &nx, &ny, &nz,
-                                   start.x, start.y, start.z, 1.0f, 1))
+    if (!zo_base_testcol3dcylinder(base, 2, &end.x, &end.y, &end.z, &nx, &ny, &nz, start.x, start.y,
+                                   start.z, 1.0f, 1))
         return false;
     out = end;
     return true;
 }
 
-void WGUtils::Scale3DObject(zo_tactor *actor, float factor)
+void WGUtils::Scale3DObject(zo_actor *wrapper, float factor)
 {
+    zo_tactor *actor = wrapper ? wrapper->getbaseclass() : nullptr;
     if (!actor)
         return;
     if (!zo_actor_getcustommatrix(actor))
@@ -247,7 +252,7 @@ void WGUtils::Scale3DObject(zo_tactor *actor, float factor)
         zo_eng3d::setmatrixscale(m, factor, factor, factor);
 }
 
-void WGUtils::RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre, float size,
+void WGUtils::RenderPlanarGroundDecal(zo_base &base, const zo_vector3d &centre, float size,
                                       int material, const zo_vector2d &mapOrigin,
                                       const zo_vector2d &mapExtent, int alpha, int red, int green,
                                       int blue, int a1, int a2, int a3)
@@ -277,8 +282,8 @@ void WGUtils::RenderPlanarGroundDecal(zo_tbase &base, const zo_vector3d &centre,
     zo_render::end();
 }
 
-void WGUtils::DrawLine(const zo_tbase &base, const zo_vector3d &from, const zo_vector3d &to,
-                       float w, int red, int green, int blue)
+void WGUtils::DrawLine(const zo_base &base, const zo_vector3d &from, const zo_vector3d &to, float w,
+                       int red, int green, int blue)
 {
     zo_vector3d d = sub(to, from);
     d.Normalize();

@@ -5,6 +5,7 @@
 #include "fuzz/file_fuzz.h"
 
 #include "engine/3d/render/zo_particle.h"
+#include "engine/classes/zo_base.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
@@ -34,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                 (int32_t)sizeof wgeffectfuzz_list - 1);
     {
         WGMiniGame *game = new WGMiniGame;
-        game->mBase = zo_base_new();
+        game->mBase = zo_base::newbase();
         if (game->mBase)
-            game->mBase->particle =
+            game->mBase->getbaseclass()->particle =
                 zo_xarray_newarraydebug((int32_t)sizeof(zo_tparticle), "fuzz", 1);
         WGEffectManager *fx = WGEffectManager::getinstance();
         fx->LoadParticlesFromFile("Particles.cfg", game->mBase);
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         delete fx;
         if (game->mBase) {
-            zo_xarray_freedebug(game->mBase->particle, "fuzz", 1);
-            game->mBase->particle = nullptr;
+            zo_xarray_freedebug(game->mBase->getbaseclass()->particle, "fuzz", 1);
+            game->mBase->getbaseclass()->particle = nullptr;
         }
         delete game;
     }

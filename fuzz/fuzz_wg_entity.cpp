@@ -4,6 +4,7 @@
 // the entity and the game leaves no block and no model array.
 #include "fuzz/file_fuzz.h"
 
+#include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     zo_filememory_directinstall(wgentityfuzz_path, data, (int32_t)size);
     {
         WGMiniGame *game = new WGMiniGame;
-        game->mBase = zo_base_new();
+        game->mBase = zo_base::newbase();
         WGEntity::m_pClassName = "Fuzz";
         WGEntity *entity = new WGEntity(wgentityfuzz_path, nullptr, (int)(size % 3) - 1);
         WGEntity::m_pClassName = nullptr;

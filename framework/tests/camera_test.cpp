@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
@@ -31,7 +32,7 @@ protected:
         DrawTest::SetUp();
         zo_sys_forcetimer(16.0f);
         game = new WGMiniGame;
-        game->mBase = zo_base_new();
+        game->mBase = zo_base::newbase();
         ASSERT_NE(game->mBase, nullptr);
         game->mCamera = camera = new WGCamera;
     }
@@ -43,11 +44,14 @@ protected:
         DrawTest::TearDown();
     }
 
-    void baseAngles(int32_t *a) const { zo_base_getcameraang(game->mBase, &a[0], &a[1], &a[2]); }
+    void baseAngles(int32_t *a) const
+    {
+        zo_base_getcameraang(game->mBase->getbaseclass(), &a[0], &a[1], &a[2]);
+    }
     zo_vector3d basePosition() const
     {
         zo_vector3d p;
-        zo_base_getcamerapos(game->mBase, &p.x, &p.y, &p.z);
+        zo_base_getcamerapos(game->mBase->getbaseclass(), &p.x, &p.y, &p.z);
         return p;
     }
 };
@@ -362,13 +366,13 @@ TEST_F(CameraTest, GameSpeedScalesTheFrame)
 
 TEST_F(CameraTest, RailCameraKeepsEntitiesInView)
 {
-    zo_base_insertmodel(game->mBase, "m");
-    zo_base_insertactor(game->mBase, "a", 0, -1000, 0, 0, 0, 0, 0);
-    zo_base_insertactor(game->mBase, "b", 0, 1000, 0, 0, 0, 0, 0);
+    zo_base_insertmodel(game->mBase->getbaseclass(), "m");
+    zo_base_insertactor(game->mBase->getbaseclass(), "a", 0, -1000, 0, 0, 0, 0, 0);
+    zo_base_insertactor(game->mBase->getbaseclass(), "b", 0, 1000, 0, 0, 0, 0, 0);
     WGEntity *first = new WGEntity("missing.cfg", nullptr, -1);
     WGEntity *second = new WGEntity("missing.cfg", nullptr, -1);
-    first->mActor = zo_base_getnamedactor(game->mBase, "a");
-    second->mActor = zo_base_getnamedactor(game->mBase, "b");
+    first->mActor = zo_base_getnamedactor(game->mBase->getbaseclass(), "a");
+    second->mActor = zo_base_getnamedactor(game->mBase->getbaseclass(), "b");
     // the first positions become the positions when the base starts
     zo_actor_setpos(first->mActor, -1000, 0, 0);
     zo_actor_setpos(second->mActor, 1000, 0, 0);

@@ -7,6 +7,7 @@
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_run.h"
 #include "engine/world/zo_eventbox.h"
@@ -22,7 +23,7 @@ namespace
 class Draw3DTest : public DrawTest
 {
 protected:
-    zo_tbase *base = nullptr;
+    zo_base *base = nullptr;
     zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
     // the 3D core's loaded materials, as a running world hands them over
     zo_tmaterial3d materials[3] = {};
@@ -30,20 +31,20 @@ protected:
     void SetUp() override
     {
         DrawTest::SetUp();
-        base = zo_base_new();
+        base = zo_base::newbase();
         ASSERT_NE(base, nullptr);
-        zo_base_setcamerapos(base, 0.0f, -100.0f, 0.0f);
+        base->setcamerapos(0.0f, -100.0f, 0.0f);
         ptr_teng3d->material = materials;
         ptr_teng3d->nbmaterial = 3;
         // the world's camera matrix, which a running base keeps from its angles: with
         // the identity the camera looks along +z
-        *zo_world3d_getmatrix(zo_base_getworld3d(base)) = identity;
+        *zo_world3d_getmatrix(zo_base_getworld3d(base->getbaseclass())) = identity;
     }
 
     void TearDown() override
     {
         if (base)
-            zo_base_free(base);
+            base->free();
         ptr_teng3d->material = nullptr;
         ptr_teng3d->nbmaterial = 0;
         DrawTest::TearDown();
@@ -284,7 +285,7 @@ TEST_F(ShadowTest, ProbeFindsTheGroundBelow)
     zo_eventbox_setsize(floor, 500, 10, 500);
     zo_eventbox_setcollisionid(floor, 1);
     zo_eventbox_enable(floor);
-    zo_base_inserteventbox(base, floor);
+    zo_base_inserteventbox(base->getbaseclass(), floor);
     shadows.RenderShadow(*base, {0, 0, 3000}, 100, WGShadowManager::eProbeGround, 0, 1000);
     layers = frame();
     ASSERT_EQ(layers.size(), 1u);

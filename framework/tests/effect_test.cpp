@@ -7,6 +7,7 @@
 
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/classes/zo_base.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
@@ -30,17 +31,18 @@ protected:
         FrameworkTest::SetUp();
         zo_sys_forcetimer(16.0f);
         game = new WGMiniGame;
-        game->mBase = zo_base_new();
+        game->mBase = zo_base::newbase();
         ASSERT_NE(game->mBase, nullptr);
         // the particle list a running base has
-        game->mBase->particle = zo_xarray_newarraydebug((int32_t)sizeof(zo_tparticle), "fx", 1);
+        game->mBase->getbaseclass()->particle =
+            zo_xarray_newarraydebug((int32_t)sizeof(zo_tparticle), "fx", 1);
     }
 
     void TearDown() override
     {
         delete WGEffectManager::getexistinginstance();
-        zo_xarray_freedebug(game->mBase->particle, "fx", 1);
-        game->mBase->particle = nullptr;
+        zo_xarray_freedebug(game->mBase->getbaseclass()->particle, "fx", 1);
+        game->mBase->getbaseclass()->particle = nullptr;
         delete game;
         zo_sys_forcetimer(0.0f);
         FrameworkTest::TearDown();
@@ -59,7 +61,10 @@ protected:
                                       zotest::readFile(driver.platform().userFile("made.fld")));
     }
 
-    static int32_t launched() { return zo_xarray_getnbcell(g_pMiniGame->mBase->particle); }
+    static int32_t launched()
+    {
+        return zo_xarray_getnbcell(g_pMiniGame->GetBaseRecord()->particle);
+    }
 };
 
 } // namespace
@@ -81,8 +86,8 @@ TEST_F(EffectTest, ListLoadsEachFileOnceSkipsMissingOnesAndTakesTheirPictures)
     EXPECT_EQ(fx->GetEffect(1)->mCountdown, 120.0f);
     EXPECT_EQ(fx->GetEffect(1)->mLife, 0.0f);
     // the picture comes from the base: an 8 x 8 placeholder named after the material
-    EXPECT_NE(zo_base_getnamedbitmap(game->mBase, "flame"), nullptr);
-    EXPECT_EQ(zo_base_getnbbitmap(game->mBase), 1);
+    EXPECT_NE(zo_base_getnamedbitmap(game->mBase->getbaseclass(), "flame"), nullptr);
+    EXPECT_EQ(zo_base_getnbbitmap(game->mBase->getbaseclass()), 1);
     // loading the same path again, in any case, gives the same record
     EXPECT_EQ(fx->LoadParticle("fx/fire.FLD"), fx->GetEffect(0));
     EXPECT_EQ(fx->GetEffectCount(), 2);

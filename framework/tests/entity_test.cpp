@@ -16,6 +16,7 @@
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -76,7 +77,7 @@ protected:
         addDiscFile("config/dog.cfg",
                     "Name(\"Dog\")\nModel(\"models/dog.mdl\")\nCollisions(\"1\")\n");
         game = new WGMiniGame;
-        game->mBase = zo_base_new();
+        game->mBase = zo_base::newbase();
         ASSERT_NE(game->mBase, nullptr);
         game->mAmbientRed = 10;
         g_opened.clear();
@@ -141,7 +142,7 @@ protected:
     void step(WGEntity *e)
     {
         e->Update();
-        zo_base_manageactor(game->mBase, e->GetActor());
+        zo_base_manageactor(game->mBase->getbaseclass(), e->GetActor());
     }
 };
 
@@ -178,10 +179,10 @@ TEST_F(EntityTest, EntitiesShareOneModelAndNumberTheirActors)
         << "the second entity shares the loaded model";
     EXPECT_STREQ(first->GetActorName(), "Dog_Animal_0");
     EXPECT_STREQ(second->GetActorName(), "Dog_Animal_1");
-    EXPECT_EQ(zo_base_getnbmodel(game->mBase), 1);
-    EXPECT_EQ(zo_base_getnbactor(game->mBase), 2);
+    EXPECT_EQ(zo_base_getnbmodel(game->mBase->getbaseclass()), 1);
+    EXPECT_EQ(zo_base_getnbactor(game->mBase->getbaseclass()), 2);
     EXPECT_EQ(first->mAnimCount, 3);
-    zo_tmodel *model = zo_base_getnamedmodel(game->mBase, "Dog");
+    zo_tmodel *model = zo_base_getnamedmodel(game->mBase->getbaseclass(), "Dog");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(zo_model_getdynamiclighttype(model), 4);
     EXPECT_NE(zo_model_getflagdynamiccollision(model), 0) << "Collisions 1";
@@ -190,16 +191,17 @@ TEST_F(EntityTest, EntitiesShareOneModelAndNumberTheirActors)
     EXPECT_EQ(WGEntity::m_pModelArray->getnbcell(), 1);
 
     destroy(first);
-    EXPECT_EQ(zo_base_getnbmodel(game->mBase), 1) << "the second still uses it";
-    EXPECT_EQ(zo_base_getnbactor(game->mBase), 1);
+    EXPECT_EQ(zo_base_getnbmodel(game->mBase->getbaseclass()), 1) << "the second still uses it";
+    EXPECT_EQ(zo_base_getnbactor(game->mBase->getbaseclass()), 1);
     EXPECT_NE(WGEntity::m_pModelArray, nullptr);
     // a third keeps counting: the made count never goes down
     WGEntity *third = make();
     EXPECT_STREQ(third->GetActorName(), "Dog_Animal_2");
     destroy(second);
     destroy(third);
-    EXPECT_EQ(zo_base_getnbmodel(game->mBase), 0) << "the last user removes the model";
-    EXPECT_EQ(zo_base_getnbactor(game->mBase), 0);
+    EXPECT_EQ(zo_base_getnbmodel(game->mBase->getbaseclass()), 0)
+        << "the last user removes the model";
+    EXPECT_EQ(zo_base_getnbactor(game->mBase->getbaseclass()), 0);
     EXPECT_EQ(WGEntity::m_pModelArray, nullptr) << "and the empty array";
     EXPECT_EQ(game->GetEntityCount(), 0);
 }
@@ -219,7 +221,7 @@ TEST_F(EntityTest, IndexedConfigurationAndSceneModels)
     EXPECT_STREQ(tree->GetActorName(), "Tree_Plant3_0");
     EXPECT_STREQ(tree->GetModelPath(), "scenes/tree.scn");
     EXPECT_EQ(tree->mMdlModel, 0);
-    zo_tmodel *model = zo_base_getnamedmodel(game->mBase, "Tree3");
+    zo_tmodel *model = zo_base_getnamedmodel(game->mBase->getbaseclass(), "Tree3");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(zo_model_getflagdynamiccollision(model), 0);
     tree->InitActor();
@@ -252,7 +254,7 @@ TEST_F(EntityTest, MissingConfigurationOrModelLeavesAHarmlessEntity)
         EXPECT_EQ(e->GetObjectFromModel("body"), nullptr);
     }
     EXPECT_TRUE(zotest::consoleSaw("File 'config/none.cfg' not found."));
-    EXPECT_EQ(zo_base_getnbactor(game->mBase), 0);
+    EXPECT_EQ(zo_base_getnbactor(game->mBase->getbaseclass()), 0);
     EXPECT_EQ(game->GetEntityCount(), 0);
 }
 
@@ -277,11 +279,11 @@ TEST_F(EntityTest, InitActorPlacesTheActorAndUpdateFollowsTheEntity)
     game->mCameraAngles[2] = 99;
     game->Update();
     float cx, cy, cz;
-    zo_base_getcamerapos(game->mBase, &cx, &cy, &cz);
+    zo_base_getcamerapos(game->mBase->getbaseclass(), &cx, &cy, &cz);
     EXPECT_EQ(cy, -100.0f);
     EXPECT_EQ(cz, 1000.0f);
     int32_t cax, cay, caz;
-    zo_base_getcameraang(game->mBase, &cax, &cay, &caz);
+    zo_base_getcameraang(game->mBase->getbaseclass(), &cax, &cay, &caz);
     EXPECT_EQ(caz, 99);
     EXPECT_EQ(dog->GetPosition().x, 5.0f);
     int32_t ax, ay, az;
@@ -296,12 +298,13 @@ TEST_F(EntityTest, InitActorPlacesTheActorAndUpdateFollowsTheEntity)
 
     // scaling gives the actor a custom matrix, a uniform scale
     EXPECT_EQ(zo_actor_getcustommatrix(actor), nullptr);
-    WGUtils::Scale3DObject(actor, 2.5f);
+    zo_actor *wrapper = zo_actor::getparentclass(actor);
+    WGUtils::Scale3DObject(wrapper, 2.5f);
     zo_teng3dmatrix *m = zo_actor_getcustommatrix(actor);
     ASSERT_NE(m, nullptr);
     for (int32_t i = 0; i < 9; i++)
         EXPECT_EQ(zo_eng3d_matrixgetcell(m, i), i % 4 == 0 ? 2.5f : 0.0f) << "cell " << i;
-    WGUtils::Scale3DObject(actor, 0.5f); // the same matrix again
+    WGUtils::Scale3DObject(wrapper, 0.5f); // the same matrix again
     EXPECT_EQ(zo_actor_getcustommatrix(actor), m);
     EXPECT_EQ(zo_eng3d_matrixgetcell(m, 4), 0.5f);
     WGUtils::Scale3DObject(nullptr, 2.0f);
@@ -434,8 +437,8 @@ TEST_F(EntityTest, ShadowOnlyForADisplayedActor)
     ptr_teng3d->material = materials;
     ptr_teng3d->nbmaterial = 1;
     const zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
-    *zo_world3d_getmatrix(zo_base_getworld3d(game->mBase)) = identity;
-    zo_base_setcamerapos(game->mBase, 0, -100, 0);
+    *zo_world3d_getmatrix(zo_base_getworld3d(game->mBase->getbaseclass())) = identity;
+    zo_base_setcamerapos(game->mBase->getbaseclass(), 0, -100, 0);
 
     WGEntity *dog = make();
     dog->Init({0, 0, 400}, 0, 0, 0);
@@ -457,4 +460,54 @@ TEST_F(EntityTest, ShadowOnlyForADisplayedActor)
     EXPECT_EQ(frame().size(), 1u);
     ptr_teng3d->material = nullptr;
     ptr_teng3d->nbmaterial = 0;
+}
+
+TEST_F(EntityTest, TheGameDeletesEntitiesAndActorsAndShiftsTheIndexes)
+{
+    zo_tscn3d *scene = zo_scn3d_new();
+    zo_scn3d_insertmaterial3d(scene, zo_bitmap_create("bark", 8, 8, 16), 1);
+    zo_scn3d_createbox(scene, "cone", 0, 0, 0, 5, 20, 5, 0, 0, 255, 255, 255, 255);
+    zo_scn3d_save(scene, "tree.made");
+    zo_scn3d_free(scene);
+    driver.platform().addDiscFile("scenes/tree.scn",
+                                  zotest::readFile(driver.platform().userFile("tree.made")));
+    addDiscFile("config/tree.cfg", "Name(\"Tree\")\nModel(\"scenes/tree.scn\")\n");
+    WGEntity *first = make();
+    WGEntity *second = make();
+    WGEntity *tree = make("config/tree.cfg", -1, "Plant");
+    for (WGEntity *e : {first, second, tree})
+        e->InitActor();
+    zo_tbase *base = game->mBase->getbaseclass();
+    ASSERT_EQ(zo_base_getnbactor(base), 3);
+    EXPECT_EQ(tree->mActorIndex, 2);
+    EXPECT_EQ(tree->mModelIndex, 1);
+
+    // the first dog's actor goes; the second still uses the model
+    game->DeleteActor(zo_actor::getparentclass(first->GetActor()));
+    EXPECT_EQ(zo_base_getnbactor(base), 2);
+    EXPECT_EQ(zo_base_getnbmodel(base), 2);
+    EXPECT_EQ(second->mActorIndex, 0);
+    EXPECT_EQ(tree->mActorIndex, 1);
+    EXPECT_EQ(first->mActorIndex, 0) << "not above the deleted one";
+
+    // the tree and its model go (its destructor, as the last user)
+    game->DeleteEntity(tree);
+    entities.erase(std::find(entities.begin(), entities.end(), tree));
+    EXPECT_EQ(zo_base_getnbmodel(base), 1);
+    EXPECT_EQ(zo_base_getnbactor(base), 1);
+    EXPECT_EQ(game->GetEntityCount(), 2);
+
+    // the dog whose actor went before it still leaves its model's instance: the last
+    // dog then frees the model and the array
+    game->DeleteEntity(first);
+    entities.erase(std::find(entities.begin(), entities.end(), first));
+    EXPECT_EQ(zo_base_getnbmodel(base), 1);
+    EXPECT_EQ(second->mActorIndex, 0);
+    game->DeleteEntity(second);
+    entities.erase(std::find(entities.begin(), entities.end(), second));
+    EXPECT_EQ(zo_base_getnbmodel(base), 0);
+    EXPECT_EQ(zo_base_getnbactor(base), 0);
+    EXPECT_EQ(WGEntity::m_pModelArray, nullptr);
+    game->DeleteEntity(nullptr);
+    game->DeleteActor(nullptr);
 }

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "engine/classes/zo_actor.h"
+#include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_lowmem.h"
@@ -67,7 +69,7 @@ public:
         if (g_seen.updates == g_seen.errorAt)
             WGWiiError::mExitError = true; // an error screen was just closed
         if (g_seen.updates == g_seen.quitAfter) {
-            zo_base_setflagquit(mBase, 0);
+            zo_base_setflagquit(GetBaseRecord(), 0);
             g_seen.framesAtQuit = sdk_getframecount();
         }
     }
@@ -197,7 +199,7 @@ TEST_F(FrameLoopTest, PauseHoldsOnlyAnInitialisedGameAndNeverResumesAFinishedOne
         int IsGameFinished() override { return finished; }
     };
     FinishingGame *game = new FinishingGame;
-    game->mBase = zo_base_new();
+    game->mBase = zo_base::newbase();
     app->Pause(true);
     EXPECT_EQ(app->mPaused, 0) << "not initialised yet";
     EXPECT_EQ(app->mGameSpeed, 1.0f);
@@ -207,7 +209,7 @@ TEST_F(FrameLoopTest, PauseHoldsOnlyAnInitialisedGameAndNeverResumesAFinishedOne
     EXPECT_EQ(app->mPaused, 1);
     EXPECT_EQ(game->mPaused, 1);
     EXPECT_EQ(app->mGameSpeed, 0.0f);
-    EXPECT_EQ(zo_base_getlock(game->mBase), 1);
+    EXPECT_EQ(zo_base_getlock(game->GetBaseRecord()), 1);
     app->ChangeSpeed(0.25f);
     app->Pause(true); // no change: nothing happens
     EXPECT_EQ(app->mGameSpeed, 0.25f);
@@ -215,13 +217,13 @@ TEST_F(FrameLoopTest, PauseHoldsOnlyAnInitialisedGameAndNeverResumesAFinishedOne
     game->finished = 1;
     app->Pause(false);
     EXPECT_EQ(app->mPaused, 1) << "a finished game stays paused";
-    EXPECT_EQ(zo_base_getlock(game->mBase), 1);
+    EXPECT_EQ(zo_base_getlock(game->GetBaseRecord()), 1);
     game->finished = 0;
     app->Pause(false);
     EXPECT_EQ(app->mPaused, 0);
     EXPECT_EQ(game->mPaused, 0);
     EXPECT_EQ(app->mGameSpeed, 1.0f);
-    EXPECT_EQ(zo_base_getlock(game->mBase), 0);
+    EXPECT_EQ(zo_base_getlock(game->GetBaseRecord()), 0);
     delete game;
 }
 

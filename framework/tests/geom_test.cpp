@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/classes/zo_base.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_eventbox.h"
 #include "framework/tests/draw_fixture.h"
@@ -259,7 +260,7 @@ TEST_F(FrameworkTest, FindGroundWithoutAGameLeavesTheOutput)
 TEST_F(FrameworkTest, FindGroundStopsOnTheGameCollisions)
 {
     WGMiniGame *game = new WGMiniGame;
-    game->mBase = zo_base_new();
+    game->mBase = zo_base::newbase();
     ASSERT_NE(game->mBase, nullptr);
     // a solid box whose top is at y = 190, met by the probe's collision mask 2
     zo_teventbox *floor = zo_eventbox_new();
@@ -268,7 +269,7 @@ TEST_F(FrameworkTest, FindGroundStopsOnTheGameCollisions)
     zo_eventbox_setsize(floor, 500, 10, 500);
     zo_eventbox_setcollisionid(floor, 2);
     zo_eventbox_enable(floor);
-    zo_base_inserteventbox(game->mBase, floor);
+    zo_base_inserteventbox(game->mBase->getbaseclass(), floor);
     zo_vector3d out(7, 8, 9);
     EXPECT_FALSE(WGUtils::FindGround({0, 0, 0}, {0, 150, 0}, out)) << "short of the floor";
     EXPECT_EQ(out.y, 8.0f);

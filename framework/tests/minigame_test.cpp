@@ -15,6 +15,8 @@
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_actor.h"
+#include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
@@ -99,9 +101,9 @@ protected:
 
     zo_tmaterial3d *pictureMaterial(const char *name) const
     {
-        zo_tbitmap *b = zo_base_getnamedbitmap(game->mBase, name);
-        return b ? zo_base_getindexedbitmapmaterial3d(game->mBase,
-                                                      zo_base_getbitmapindex(game->mBase, b))
+        zo_tbitmap *b = zo_base_getnamedbitmap(game->GetBaseRecord(), name);
+        return b ? zo_base_getindexedbitmapmaterial3d(game->GetBaseRecord(),
+                                                      zo_base_getbitmapindex(game->GetBaseRecord(), b))
                  : nullptr;
     }
 };
@@ -122,7 +124,7 @@ TEST_F(MiniGameTest, FullConfigurationLoadsEveryListInOrder)
     EXPECT_EQ(game->mAmbientGreen, 0);
     EXPECT_EQ(game->mAmbientBlue, 30);
     ASSERT_NE(game->mBase, nullptr);
-    ASSERT_NE(zo_base_getworld3d(game->mBase), nullptr);
+    ASSERT_NE(zo_base_getworld3d(game->GetBaseRecord()), nullptr);
 
     // one set for the two listings of the same file, its texture in the base
     EXPECT_EQ(WGSpriteSetManager::getinstance()->GetSpriteSetCount(), 1);
@@ -135,19 +137,19 @@ TEST_F(MiniGameTest, FullConfigurationLoadsEveryListInOrder)
     EXPECT_NE(pictureMaterial("sky"), nullptr);
     int32_t size = 0;
     void *package = nullptr;
-    zo_base_getvuz(game->mBase, &size, &package);
+    zo_base_getvuz(game->GetBaseRecord(), &size, &package);
     ASSERT_EQ(size, 100);
     EXPECT_EQ(static_cast<const char *>(package)[99], 'v');
     EXPECT_TRUE(WGSoundManager::getinstance()->Find("bird") != nullptr);
     EXPECT_EQ(std::string(game->mShadowManager.mSpriteName.getstrbuffer()), "Gauge");
     EXPECT_NE(game->mShadowManager.mSprite, nullptr);
     float x, y, z;
-    zo_base_getcamerapos(game->mBase, &x, &y, &z);
+    zo_base_getcamerapos(game->GetBaseRecord(), &x, &y, &z);
     EXPECT_FLOAT_EQ(z, 1000.0f);
 
     // loading again replaces the script package and reads no set twice
     game->Load();
-    zo_base_getvuz(game->mBase, &size, &package);
+    zo_base_getvuz(game->GetBaseRecord(), &size, &package);
     EXPECT_EQ(size, 100);
     EXPECT_EQ(WGSpriteSetManager::getinstance()->GetSpriteSetCount(), 1);
 }
@@ -167,7 +169,7 @@ TEST_F(MiniGameTest, MissingListsAreReportedAndLoadingGoesOn)
     EXPECT_TRUE(zotest::consoleSaw("No font defined"));
     EXPECT_STREQ(game->mLevelFile.getstrbuffer(), "kept");
     int32_t size = 1;
-    zo_base_getvuz(game->mBase, &size, nullptr);
+    zo_base_getvuz(game->GetBaseRecord(), &size, nullptr);
     EXPECT_EQ(size, 0) << "no script file: no package";
 }
 
@@ -211,8 +213,8 @@ TEST_F(MiniGameTest, CountsBeyondTheKeysLoadTheEntriesPresent)
 
 TEST_F(MiniGameTest, DeletingActorsLowersTheIndicesAboveAndKeepsSharedModels)
 {
-    game->mBase = zo_base_new();
-    zo_tbase *base = game->mBase;
+    game->mBase = zo_base::newbase();
+    zo_tbase *base = game->GetBaseRecord();
     // two entities over models that exist only as entries
     addDiscFile("config/a.cfg", "Name(\"A\")\nModel(\"models/a.scn\")\n");
     addDiscFile("config/b.cfg", "Name(\"B\")\nModel(\"models/b.scn\")\n");
@@ -231,13 +233,13 @@ TEST_F(MiniGameTest, DeletingActorsLowersTheIndicesAboveAndKeepsSharedModels)
     ASSERT_EQ(b->mModelIndex, 2);
 
     // a shared model stays
-    game->DeleteActor(zo_base_getnamedactor(base, "rock1"));
+    game->DeleteActor(zo_actor::getparentclass(zo_base_getnamedactor(base, "rock1")));
     EXPECT_EQ(zo_base_getnbmodel(base), 3);
     EXPECT_EQ(a->mActorIndex, 1);
     EXPECT_EQ(b->mActorIndex, 2);
     EXPECT_EQ(a->mActor, zo_base_getnamedactor(base, a->GetActorName()));
     // the last user of a model takes it along: the model indices above go down
-    game->DeleteActor(zo_base_getnamedactor(base, "rock2"));
+    game->DeleteActor(zo_actor::getparentclass(zo_base_getnamedactor(base, "rock2")));
     EXPECT_EQ(zo_base_getnbmodel(base), 2);
     EXPECT_EQ(a->mActorIndex, 0);
     EXPECT_EQ(b->mActorIndex, 1);
@@ -277,7 +279,7 @@ TEST_F(MiniGameTest, PicturesFontsAndSoundsTakeTheRunningGame)
         << zotest::consoleText();
 
     // a positioned sound 300 away from the camera plays at half its volume
-    zo_base_setcamerapos(game->mBase, 0.0f, 0.0f, 0.0f);
+    zo_base_setcamerapos(game->GetBaseRecord(), 0.0f, 0.0f, 0.0f);
     const zo_vector3d at(300.0f, 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(WGSoundManager::CameraAttenuation(at), 0.5f);
     EXPECT_FLOAT_EQ(WGSoundManager::CameraAttenuation(zo_vector3d(0.0f, 0.0f, 0.0f)), 1.0f);
@@ -295,7 +297,7 @@ TEST_F(MiniGameTest, SceneObjectBecomesAnInvisibleCollisionActorBeforeTheCamera)
                                   zotest::readFile(driver.platform().userFile("wall.made")));
 
     WGUtils::LoadSCNObject("levels/wall.scn", "[Elmt]wall", 8, 20); // no game: nothing
-    game->mBase = zo_base_new();
+    game->mBase = zo_base::newbase();
     game->mCameraPosition = zo_vector3d(1, 2, 700);
     const struct {
         const char *name;
@@ -304,11 +306,11 @@ TEST_F(MiniGameTest, SceneObjectBecomesAnInvisibleCollisionActorBeforeTheCamera)
     } cases[] = {{"[Elmt]wall", 20, 2}, {"[Elmt]plain", -1, 0}};
     for (const auto &c : cases) {
         WGUtils::LoadSCNObject("levels/wall.scn", c.name, 8, c.render);
-        zo_tactor *actor = zo_base_getnamedactor(game->mBase, c.name);
-        zo_tmodel *model = zo_base_getnamedmodel(game->mBase, c.name);
+        zo_tactor *actor = zo_base_getnamedactor(game->GetBaseRecord(), c.name);
+        zo_tmodel *model = zo_base_getnamedmodel(game->GetBaseRecord(), c.name);
         ASSERT_NE(actor, nullptr) << c.name;
         ASSERT_NE(model, nullptr) << c.name;
-        EXPECT_EQ(zo_actor_getmodelindex(actor), zo_base_getmodelindex(game->mBase, model));
+        EXPECT_EQ(zo_actor_getmodelindex(actor), zo_base_getmodelindex(game->GetBaseRecord(), model));
         float x, y, z;
         zo_actor_getfirstpos(actor, &x, &y, &z);
         EXPECT_FLOAT_EQ(x, 0.0f);
@@ -326,8 +328,8 @@ TEST_F(MiniGameTest, SceneObjectBecomesAnInvisibleCollisionActorBeforeTheCamera)
             }
         }
     }
-    EXPECT_EQ(zo_base_getnbactor(game->mBase), 2);
+    EXPECT_EQ(zo_base_getnbactor(game->GetBaseRecord()), 2);
     // a missing scene still makes the named actor, with nothing to collide with
     WGUtils::LoadSCNObject("levels/none.scn", "[Elmt]none", 8, 20);
-    EXPECT_NE(zo_base_getnamedactor(game->mBase, "[Elmt]none"), nullptr);
+    EXPECT_NE(zo_base_getnamedactor(game->GetBaseRecord(), "[Elmt]none"), nullptr);
 }

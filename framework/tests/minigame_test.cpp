@@ -134,6 +134,7 @@ TEST_F(MiniGameTest, FullConfigurationLoadsEveryListInOrder)
     ASSERT_NE(pictureMaterial("Small"), nullptr);
     EXPECT_EQ(zo_material3d_getcompression(pictureMaterial("Title")), 1);
     EXPECT_EQ(zo_material3d_getcompression(pictureMaterial("Small")), 0);
+    EXPECT_TRUE(zotest::consoleSaw("File 'config/Font/Small.cfg' not found."));
     EXPECT_NE(pictureMaterial("sky"), nullptr);
     int32_t size = 0;
     void *package = nullptr;

@@ -9,7 +9,6 @@
 
 class WGTimer;
 class zo_font;
-class WGMiniGame;
 
 class WGApp
 {
@@ -101,8 +100,9 @@ public:
     static void InitRandom();
 
     // After the hosting game was uninstalled and deleted: the effect manager, the sound
-    // manager, the font table and the debug overlay are deleted when they exist.
-    void AfterGameUninstall();
+    // manager, the cursors, the font table and the debug overlay are deleted when they
+    // exist.
+    virtual void AfterGameUninstall();
 
     // The notice strap at launch, skipped by a released button between 1.5 and
     // 20.5 s, then its half-second fade-out.

@@ -17,6 +17,7 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "framework/wg_app.h"
+#include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
@@ -184,7 +185,9 @@ TEST_F(AppTest, AfterTheGameTheSoundsFontsAndOverlayGo)
     WGDebug::getinstance(); // makes the font table too
     ASSERT_NE(WGFont::getexistinginstance(), nullptr);
     WGSpriteSetManager::getinstance();
+    WGCursor::getinstance();
     app->AfterGameUninstall();
+    EXPECT_EQ(WGCursor::getexistinginstance(), nullptr);
     EXPECT_EQ(WGSoundManager::getexistinginstance(), nullptr);
     EXPECT_EQ(WGFont::getexistinginstance(), nullptr);
     EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);

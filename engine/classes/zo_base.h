@@ -10,6 +10,8 @@
 #include "engine/classes/zo_model.h"
 #include "engine/classes/zo_world3d.h"
 #include "engine/world/zo_base.h"
+#include "engine/world/zo_base_collision.h"
+#include "engine/world/zo_base_run.h"
 
 class zo_actor;
 
@@ -29,6 +31,25 @@ class zo_actor;
     X(void, deleteactor, (int32_t index), zo_base_deleteactor, (record, index)) \
     X(int32_t, getnbactor, (), zo_base_getnbactor, (record)) \
     X(int32_t, getnblight, (), zo_base_getnblight, (record))
+// clang-format on
+
+// Running the base: install, the frame, the quit request, the locks and the camera.
+// clang-format off
+#define ZO_BASE_CLASSRUN(X) \
+    X(void, install, (), zo_base_install, (record)) \
+    X(void, uninstall, (), zo_base_uninstall, (record)) \
+    X(void, startmanage, (), zo_base_startmanage, (record)) \
+    X(void, endmanage, (), zo_base_endmanage, (record)) \
+    X(int32_t, flush, (), zo_base_flush, (record)) \
+    X(void, setflagquit, (int32_t value), zo_base_setflagquit, (record, value)) \
+    X(void, lock, (), zo_base_lock, (record)) \
+    X(void, unlock, (), zo_base_unlock, (record)) \
+    X(void, setcamerapos, (float x, float y, float z), zo_base_setcamerapos, (record, x, y, z)) \
+    X(void, setcameraang, (int32_t x, int32_t y, int32_t z), zo_base_setcameraang, \
+      (record, x, y, z)) \
+    X(void, setcamerafollow, (float *x, float *y, float *z, int32_t ax, int32_t ay, int32_t az, \
+      float height, float distance), zo_base_setcamerafollow, \
+      (record, x, y, z, ax, ay, az, height, distance))
 // clang-format on
 
 class zo_base
@@ -90,8 +111,29 @@ public:
         return zo_base_getbitmapindex(record, picture->getbaseclass());
     }
 
+    // Collision queries. The cylinder moves a sphere of the radius from (x, y, z) to
+    // (ex, ey, ez), which comes back resolved; the sphere pushes the one at (x, y, z) out
+    // to (ex, ey, ez). (nx, ny, nz) gets the last contact's normal.
+    int32_t testcol3dcylinder(int32_t mask, float x, float y, float z, float radius, float *ex,
+                              float *ey, float *ez, float *nx, float *ny, float *nz,
+                              int32_t flags) const
+    {
+        return zo_base_testcol3dcylinder(record, mask, ex, ey, ez, nx, ny, nz, x, y, z, radius,
+                                         flags);
+    }
+    int32_t testcol3dsphere(int32_t mask, float x, float y, float z, float radius, float *ex,
+                            float *ey, float *ez, float *nx, float *ny, float *nz,
+                            int32_t flags) const
+    {
+        return zo_base_testcol3dsphere(record, mask, ex, ey, ez, nx, ny, nz, x, y, z, radius,
+                                       flags);
+    }
+
     // free() ends with the wrapper deleted: nothing may touch it afterwards.
     ZO_BASE_CLASS(ZO_CLASS_METHOD)
+
+    // Running the base.
+    ZO_BASE_CLASSRUN(ZO_CLASS_METHOD)
 };
 
 // What needs both classes is defined once the actor wrapper is complete.

@@ -65,10 +65,12 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "engine/world/zo_base_run.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
 #include "engine/world/zo_path.h"
 #include "engine/world/zo_pathfind.h"
+#include "engine/world/zo_physic.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -236,6 +238,8 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filememory_ginstall) \
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
+    X(zo_base_ginstall) \
+    X(zo_physic_ginstall) \
     X(zo_model_ginstall) \
     X(zo_localizer_ginstall) \
     X(zo_groundgenerator_ginstall) \

@@ -70,5 +70,28 @@ void zo_eventbox_setang(zo_teventbox *box, int32_t ax, int32_t ay, int32_t az);
 int32_t zo_eventbox_getcollisionid(zo_teventbox *box);
 void zo_eventbox_setcollisionid(zo_teventbox *box, int32_t id);
 
+// Geometric tests (zo_eventbox_test.cpp). A null or disabled box answers 0; the event
+// test answers only boxes of collision id 0, the collision tests only boxes whose id
+// shares a bit with mask. The collision tests fill the engine's collision record
+// (type 2, sector, position, normal); the caller adds the box's index.
+//
+// Does the segment p0-p1 touch the box? steps -1: the end point is inside; below 1:
+// either end is; from 1 on, steps evenly spaced samples between them count too. The
+// radius is accepted for the callers and not used.
+int32_t zo_eventbox_test(zo_teventbox *box, int32_t steps, float x0, float y0, float z0, float x1,
+                         float y1, float z1, float radius);
+// A sphere of centre c and radius r pushed out of the box: (x, y, z) and the normal
+// are set to c and (0, -1, 0) whatever the gate gives, then to the pushed centre and
+// the normal of the last contact.
+int32_t zo_eventbox_testcol3dsphere(zo_teventbox *box, int32_t mask, float *x, float *y, float *z,
+                                    float *nx, float *ny, float *nz, float cx, float cy, float cz,
+                                    float r);
+// A sphere of radius r moving from s to the point in (x, y, z): answers 1 when its
+// centre crosses a face, (x, y, z) then stopped on it; the end point is finally
+// pushed out of the box as a resting sphere.
+int32_t zo_eventbox_testcol3dcylinder(zo_teventbox *box, int32_t mask, float *x, float *y, float *z,
+                                      float *nx, float *ny, float *nz, float sx, float sy, float sz,
+                                      float r);
+
 // Script registration.
 void zo_eventbox_ginstall(zo_tvub *script);

@@ -14,6 +14,24 @@ static void setparentscript(zo_teventbox *box, void *parent, void *callback)
         (zo_teventboxcallback)zo_vub_checkcallback("zo_eventbox_setparentclass", callback));
 }
 
+// The tests take their inputs first and their outputs after them in scripts.
+static int32_t testscript(zo_teventbox *box, float x0, float y0, float z0, float x1, float y1,
+                          float z1, float radius, int32_t steps)
+{
+    return zo_eventbox_test(box, steps, x0, y0, z0, x1, y1, z1, radius);
+}
+static int32_t cylinderscript(zo_teventbox *box, int32_t mask, float sx, float sy, float sz,
+                              float r, float *x, float *y, float *z, float *nx, float *ny,
+                              float *nz)
+{
+    return zo_eventbox_testcol3dcylinder(box, mask, x, y, z, nx, ny, nz, sx, sy, sz, r);
+}
+static int32_t spherescript(zo_teventbox *box, int32_t mask, float cx, float cy, float cz, float r,
+                            float *x, float *y, float *z, float *nx, float *ny, float *nz)
+{
+    return zo_eventbox_testcol3dsphere(box, mask, x, y, z, nx, ny, nz, cx, cy, cz, r);
+}
+
 // clang-format off
 #define ZO_EVENTBOX_SCRIPT(X) \
     X(ginstall, zo_eventbox_ginstall, "o", INT) \
@@ -47,7 +65,10 @@ static void setparentscript(zo_teventbox *box, void *parent, void *callback)
     X(getang, zo_eventbox_getang, "oIII", INT) \
     X(setang, zo_eventbox_setang, "oiii", INT) \
     X(getcollisionid, zo_eventbox_getcollisionid, "o", INT) \
-    X(setcollisionid, zo_eventbox_setcollisionid, "oi", INT)
+    X(setcollisionid, zo_eventbox_setcollisionid, "oi", INT) \
+    X(test, testscript, "offfffffi", INT) \
+    X(testcol3dcylinder, cylinderscript, "oiffffFFFFFF", INT) \
+    X(testcol3dsphere, spherescript, "oiffffFFFFFF", INT)
 // clang-format on
 
 #define GEN_ZO_EVENTBOX_DEFINE(name, fn, kinds, kind)                                              \

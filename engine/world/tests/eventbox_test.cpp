@@ -188,9 +188,9 @@ TEST_F(EventboxTest, DamagedChunks)
 TEST_F(EventboxTest, ScriptFunctions)
 {
     const std::vector<std::string> names = registered(zo_eventbox_ginstall);
-    ASSERT_EQ(names.size(), 32u);
+    ASSERT_EQ(names.size(), 35u);
     EXPECT_EQ(names.front(), "zo_eventbox_ginstall");
-    EXPECT_EQ(names.back(), "zo_eventbox_setcollisionid");
+    EXPECT_EQ(names.back(), "zo_eventbox_testcol3dsphere");
 
     const int32_t errors = errorCount();
     EXPECT_EQ(callFloat("zo_eventbox_getradius", {nullptr}), 0.0f);

@@ -12,6 +12,9 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/media/zo_sound.h"
+#include "engine/world/zo_actor.h"
+#include "engine/world/zo_automat.h"
 
 #include <cstring>
 
@@ -182,18 +185,20 @@ char16_t *zo_localizer_getunicode(int32_t index)
 // Subtitles
 
 // Starts the voice of a subtitle at its actor, when voices are on and the subtitle
-// has a sound: zo_actor_playsound(base, actor, sound, 255, 256, 2, distance), the
-// distance being the sound distance of the actor's behaviour machine
-// (zo_automat_getsounddistance) or 2000.0 without one; a subtitle that starts on
-// being queued then drops its sound from the cache (zo_sound_uncache). These calls
-// join here with the game world and the sound module; until then no base can be
-// given, and without a base no voice plays.
+// has a sound, at the hearing distance of the actor's behaviour machine (2000.0
+// without one); a subtitle that starts on being queued then drops its sound from the
+// cache. Without a base (no level installed) no voice plays.
 static void localizer_startvoice(const zo_tlocalizerentry *slot, bool uncache)
 {
     zo_tlocalizer *l = ptr_tlocalizer;
     if (!(l->flags & ZO_LOCALIZER_VOICE) || !slot->sound[0] || !l->base)
         return;
-    (void)uncache;
+    zo_tautomat *automat = zo_actor_getptrautomat(slot->actor);
+    const float distance = automat ? zo_automat_getsounddistance(automat) : 2000.0f;
+    zo_actor_playsound(l->base, slot->actor, slot->sound, 255, 256, ZO_ACTOR_SOUNDKEEP,
+                       distance);
+    if (uncache)
+        zo_sound_uncache(slot->sound);
 }
 
 // Draws the slot's text when drawing is on: zo_font_unicodeprintwrap(font, text,
@@ -268,4 +273,9 @@ void zo_localizer_deleteallactivesubtitle()
     zo_tlocalizer *l = ptr_tlocalizer;
     l->current = l->next;
     l->elapsed = 0;
+    if (!l->base)
+        return;
+    for (int32_t i = 0; i < l->base->nbactor; i++)
+        if (l->base->actor[i].automat)
+            zo_actor_stopsound(&l->base->actor[i]);
 }

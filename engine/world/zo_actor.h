@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "engine/data/zo_list.h"
 #include "engine/world/zo_base.h"
 
 struct zo_tautomat;
 struct zo_teng3dmatrix;
-struct zo_tlist;
 struct zo_tobj3d;
 struct zo_tskin;
 
@@ -168,3 +168,59 @@ void zo_actor_setcameratarget(zo_tactor *actor, float px, float py, float pz, fl
                               float tz, int32_t roll);
 void zo_actor_setcamerafollow(zo_tactor *actor, float x, float y, float z, int32_t ax, int32_t ay,
                               int32_t az, float height, float distance);
+
+// ---------------------------------------------------------------------------------
+// Messages: cells of the installed base's message pool queued on an actor, read and
+// popped oldest first.
+
+enum { ZO_ACTOR_NBMESSAGESLOT = 16 };
+
+struct zo_tactormessage {
+    int32_t kind;
+    int32_t level;   // 31 bits
+    int32_t classid; // 31 bits
+    // int and float in the low 32 bits (an int write clears the upper half), a long
+    // as 32 bits, a pointer at full width
+    uint64_t slot[ZO_ACTOR_NBMESSAGESLOT];
+    zo_tlist node; // payload: the message itself
+};
+
+// Null without an installed base or for a null actor.
+zo_tactormessage *zo_actor_pushmessage(zo_tactor *actor, int32_t kind, int32_t level,
+                                       int32_t classid);
+int32_t zo_actor_getnbmessage(zo_tactor *actor);
+// The oldest message (*classid -1: kind, level and class id written) or the oldest of
+// that class id (kind and level written); null and nothing written when none.
+zo_tactormessage *zo_actor_getnextmessage(zo_tactor *actor, int32_t *kind, int32_t *level,
+                                          int32_t *classid);
+// 0, or -1 when nothing was removed.
+int32_t zo_actor_popmessage(zo_tactor *actor, int32_t classid);
+// Removes every message whose level is at least threshold (0 or -1: all).
+void zo_actor_freemessage(zo_tactor *actor, int32_t threshold);
+// Slot access; a null message or a slot outside 0..15 reads 0 and writes nothing.
+int32_t zo_actor_readmessageint(zo_tactormessage *message, int32_t slot);
+float zo_actor_readmessagefloat(zo_tactormessage *message, int32_t slot);
+int32_t zo_actor_readmessagelong(zo_tactormessage *message, int32_t slot);
+void *zo_actor_readmessagevoid(zo_tactormessage *message, int32_t slot);
+void zo_actor_writemessageint(zo_tactormessage *message, int32_t slot, int32_t value);
+void zo_actor_writemessagefloat(zo_tactormessage *message, int32_t slot, float value);
+void zo_actor_writemessagelong(zo_tactormessage *message, int32_t slot, int32_t value);
+void zo_actor_writemessagevoid(zo_tactormessage *message, int32_t slot, void *value);
+
+// Cloned variables: the actor's own copy of its class's cloned variables.
+void zo_actor_clonevar(zo_tactor *actor); // a new zeroed block; an earlier one is freed
+void *zo_actor_getclonedvar(zo_tactor *actor);
+void zo_actor_freeclonedvar(zo_tactor *actor);
+
+// Sounds. Flags bit 2 or 4 keeps the sound in the actor (4: looping), which the
+// base's frame step starts and stops by distance from then on.
+enum { ZO_ACTOR_SOUNDNONE, ZO_ACTOR_SOUNDWAITING, ZO_ACTOR_SOUNDPLAYING };
+enum { ZO_ACTOR_SOUNDKEEP = 2, ZO_ACTOR_SOUNDLOOP = 4 };
+void zo_actor_playsound(zo_tbase *base, zo_tactor *actor, const char *name, int32_t volume,
+                        int32_t pitch, int32_t flags, float distance);
+void zo_actor_stopsound(zo_tactor *actor);
+void zo_actor_updatesound(zo_tactor *actor, int32_t volume, int32_t pitch, float distance);
+int32_t zo_actor_getsoundstate(zo_tactor *actor);
+
+// Script registration: the actor's script functions.
+void zo_actor_ginstall(zo_tvub *script);

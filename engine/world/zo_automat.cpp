@@ -8,6 +8,7 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_actor.h"
+#include "engine/world/zo_base_run.h"
 #include "engine/world/zo_weapon.h"
 
 static const char automat_source[] = "zo_automat.cpp";
@@ -238,6 +239,14 @@ void zo_automat_updategroupanim(zo_tautomat *automat)
 // ---------------------------------------------------------------------------------
 // Damage
 
+void zo_automat_playsound(zo_tautomat *automat, const char *name)
+{
+    if (!automat)
+        return;
+    zo_actor_playsound(main_tbase, automat->actor, name, automat->soundvolume,
+                       automat->soundpitch, 0, automat->sounddistance);
+}
+
 void zo_automat_killlife(zo_tautomat *automat, zo_tautomat *attacker, float amount,
                          int32_t hitreaction)
 {
@@ -246,14 +255,14 @@ void zo_automat_killlife(zo_tautomat *automat, zo_tautomat *attacker, float amou
     automat->life -= amount;
     if (automat->life <= 0.0f) {
         automat->life = -1.0f;
-        // the dead sound plays here once actors keep sounds
+        zo_automat_playsound(automat, automat->sounddead);
         automat->state = ZO_AUTOMAT_DEATH;
         return;
     }
     if (amount != 0.0f && hitreaction != 0) {
         automat->state = ZO_AUTOMAT_HIT;
-        // an attached player's state becomes its hit state, and the hit sound plays,
-        // once players and kept sounds exist
+        // an attached player's state becomes its hit state once players exist
+        zo_automat_playsound(automat, automat->soundhit);
     }
     if (attacker && ptr_tglobalautomat->nbfamily != 0 &&
         (zo_automat_getfamilyflag(automat->family, attacker->family) &

@@ -196,6 +196,9 @@ zo_tweapon *zo_automat_getcurrentweapon(zo_tautomat *automat);
 void zo_automat_setnextgroupanim(zo_tautomat *automat, int32_t value);
 void zo_automat_updategroupanim(zo_tautomat *automat);
 
+// Plays one of the automat's event sounds at its actor, once (not kept).
+void zo_automat_playsound(zo_tautomat *automat, const char *name);
+
 // Damage (amount 0: an alert). attacker may be null.
 void zo_automat_killlife(zo_tautomat *automat, zo_tautomat *attacker, float amount,
                          int32_t hitreaction);

@@ -7,6 +7,7 @@
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_field.h"
+#include "engine/data/zo_localizer.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/files/zo_filememory.h"
@@ -260,6 +261,7 @@ void zo_base_install(zo_tbase *base)
     if ((base->flags & ZO_BASE_INSTALLED) || main_tbase)
         zo_sys_assert(msg_installed, zo_base_runsource, __LINE__);
     main_tbase = base;
+    ptr_tlocalizer->base = base; // subtitle voices play at this level's actors
     zo_sys_launchprogressbar("Installing base...");
     zo_base_runhook(ZO_HOOK_zo_base_preinstallcb, base);
     zo_sys_launchprogressbar("Installing base classes...");
@@ -432,7 +434,8 @@ void zo_base_start(zo_tbase *base)
     zo_sys_launchprogressbar("Installing base eventboxes...");
     starteventboxes(base);
     zo_sys_launchprogressbar("Installing base Vub classes...");
-    // the message pool joins here with the actor messages
+    base->message = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tactormessage),
+                                               zo_base_runsource, __LINE__);
     const int32_t snapshot = bindclassestobase(base);
     zo_sys_launchprogressbar("Installing base projectiles...");
     base->projectile =
@@ -469,7 +472,7 @@ void zo_base_stop(zo_tbase *base)
         zo_base_runlabel(base->baseclass, base->label[ZO_BASE_LABELUNINSTALL]);
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *a = &base->actor[i];
-        // zo_actor_freemessage(a, -1) joins here with the actor messages
+        zo_actor_freemessage(a, -1);
         if (a->vubclass) {
             zo_base_runactorlabel(a, a->label[ZO_BASE_LABELUNINSTALL]);
             a->vubclass = nullptr;
@@ -485,7 +488,7 @@ void zo_base_stop(zo_tbase *base)
     }
     for (zo_tactor *p = zo_base_firstprojectile(base); p;) {
         zo_tactor *next = zo_base_nextprojectile(base, p);
-        // zo_actor_freemessage(p, -1) joins here with the actor messages
+        zo_actor_freemessage(p, -1);
         if (p->vubclass)
             zo_base_runactorlabel(p, p->label[ZO_BASE_LABELUNINSTALL]);
         zo_base_removeprojectile(base, p);
@@ -524,6 +527,8 @@ void zo_base_uninstall(zo_tbase *base)
     if (base->link)
         zo_vub_freelink(base->link);
     base->link = nullptr;
+    if (ptr_tlocalizer->base == base)
+        ptr_tlocalizer->base = nullptr;
     main_tbase = nullptr;
 }
 

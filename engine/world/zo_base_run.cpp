@@ -88,7 +88,7 @@ static bool manageprojectiles(zo_tbase *base, int32_t pass)
             more |= p->lastresult != 0;
         }
         if (p->flags & ZO_ACTOR_REMOVE) {
-            // zo_actor_stopsound(p) joins here with the actor sounds
+            zo_actor_stopsound(p);
             zo_base_removeprojectile(base, p);
         }
         p = next;

@@ -71,6 +71,7 @@
 #include "engine/world/zo_path.h"
 #include "engine/world/zo_pathfind.h"
 #include "engine/world/zo_physic.h"
+#include "engine/world/zo_player.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -241,6 +242,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_base_ginstall) \
     X(zo_physic_ginstall) \
     X(zo_model_ginstall) \
+    X(zo_player_ginstall) \
     X(zo_localizer_ginstall) \
     X(zo_groundgenerator_ginstall) \
     X(zo_eventbox_ginstall) \

@@ -65,6 +65,8 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "engine/world/zo_actor.h"
+#include "engine/world/zo_automat.h"
 #include "engine/world/zo_base_run.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
@@ -72,6 +74,8 @@
 #include "engine/world/zo_pathfind.h"
 #include "engine/world/zo_physic.h"
 #include "engine/world/zo_player.h"
+#include "engine/world/zo_projectile.h"
+#include "engine/world/zo_weapon.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -240,15 +244,19 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_filevirtual_ginstall) \
     X(zo_network_ginstall) \
     X(zo_base_ginstall) \
+    X(zo_actor_ginstall) \
     X(zo_physic_ginstall) \
+    X(zo_automat_ginstall) \
     X(zo_model_ginstall) \
     X(zo_player_ginstall) \
     X(zo_localizer_ginstall) \
+    X(zo_projectile_ginstall) \
     X(zo_groundgenerator_ginstall) \
     X(zo_eventbox_ginstall) \
     X(zo_light_ginstall) \
     X(zo_particle_ginstall) \
     X(zo_videostream_ginstall) \
+    X(zo_weapon_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
     X(zo_joystick_ginstall) \

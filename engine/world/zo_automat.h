@@ -209,3 +209,35 @@ void zo_automat_freefamily();
 int32_t zo_automat_getnbfamily();
 int32_t zo_automat_getfamilyflag(int32_t a, int32_t b); // 0 out of range
 void zo_automat_setfamilyflag(int32_t a, int32_t b, int32_t value);
+
+// Geometric operations and small steering services.
+// Steps the automat's angles toward x, y, z by step; 1 once all three are within step
+// (those are then set exactly).
+int32_t zo_automat_interpolang(zo_tautomat *automat, int32_t x, int32_t y, int32_t z,
+                               int32_t step);
+// The heading rotation that turns a push (x, z) in the automat's frame into the world.
+void zo_automat_transformvector2d(zo_tautomat *automat, float *x, float *z);
+// The rotation by all three angles; 0, 0, 0 for a null automat.
+void zo_automat_transformvector3d(zo_tautomat *automat, float *x, float *y, float *z);
+// Automat heading minus actor heading, both brought within half a turn of each other.
+int32_t zo_automat_getdeltaanglook(zo_tautomat *automat);
+void zo_automat_sleep(zo_tautomat *automat);
+void zo_automat_unsleep(zo_tautomat *automat);
+int32_t zo_automat_issleeping(zo_tautomat *automat);
+// The automat's, its wanted and its actor's angles.
+void zo_automat_setang(zo_tautomat *automat, int32_t x, int32_t y, int32_t z);
+// Launches a jump unless one runs.
+void zo_automat_project(zo_tautomat *automat, float speed, float jumpspeed, int32_t heading);
+void zo_automat_resetjump(zo_tautomat *automat);
+// 0 for a slot outside 0..64.
+int32_t zo_automat_getgroupanim(zo_tautomat *automat, int32_t slot);
+// Stores only a slot in 0..64 and a value in -1..(groups of the actor's model) - 1.
+void zo_automat_setgroupanim(zo_tautomat *automat, int32_t slot, int32_t value);
+zo_tweapon *zo_automat_getindexedweapon(zo_tautomat *automat, int32_t index);
+zo_tweapon *zo_automat_getnamedweapon(zo_tautomat *automat, const char *name);
+int32_t zo_automat_getweaponindex(zo_tautomat *automat, zo_tweapon *weapon); // 0 when absent
+void zo_automat_setcurrentweapon(zo_tautomat *automat, int32_t index); // in the list only
+
+struct zo_tvub;
+// Script registration.
+void zo_automat_ginstall(zo_tvub *script);

@@ -66,17 +66,10 @@ int32_t zo_automat_managemessagedisable(zo_tautomat *a, void *)
 int32_t zo_automat_managemessagesleep(zo_tautomat *a, void *message)
 {
     const int32_t mode = zo_actor_readmessageint((msg *)message, 0);
-    const bool alive = a->life > 0.0f;
-    const bool asleep = alive && a->state == ZO_AUTOMAT_SLEEP;
-    if (mode == 0 || (mode == 2 && asleep)) {
-        if (asleep)
-            a->state = ZO_AUTOMAT_WAIT;
-    } else if (mode == 1 || mode == 2) {
-        if (alive && a->state != ZO_AUTOMAT_SLEEP) {
-            a->state = ZO_AUTOMAT_SLEEP;
-            a->target = nullptr;
-        }
-    }
+    if (mode == 0 || (mode == 2 && zo_automat_issleeping(a)))
+        zo_automat_unsleep(a);
+    else if (mode == 1 || mode == 2)
+        zo_automat_sleep(a);
     pop(a);
     return 0;
 }

@@ -217,31 +217,6 @@ void zo_automat_check(zo_tautomat *a)
     }
 }
 
-int32_t zo_automat_interpolang(zo_tautomat *a, int32_t x, int32_t y, int32_t z, int32_t step)
-{
-    if (!a)
-        return 0;
-    const int32_t wanted[3] = {x, y, z};
-    int32_t *angle[3] = {&a->angx, &a->angy, &a->angz};
-    int32_t gap[3];
-    for (int32_t i = 0; i < 3; i++) {
-        int32_t w = wanted[i];
-        zo_eng3d_prepinterpolang(&w, angle[i]);
-        *angle[i] = w - *angle[i] >= 0 ? *angle[i] + step : *angle[i] - step;
-        w = wanted[i];
-        zo_eng3d_prepinterpolang(&w, angle[i]);
-        gap[i] = zo_eng3d_iabsolute(*angle[i] - w);
-    }
-    int32_t done = 1;
-    for (int32_t i = 0; i < 3; i++) {
-        if (gap[i] <= step)
-            *angle[i] = wanted[i];
-        else
-            done = 0;
-    }
-    return done;
-}
-
 // ---------------------------------------------------------------------------------
 // Shared routines
 

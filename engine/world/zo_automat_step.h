@@ -29,9 +29,6 @@ int32_t zo_automat_managemessageturntoactor(zo_tautomat *automat, void *message)
 int32_t zo_automat_managemessagefire(zo_tautomat *automat, void *message);
 // Perception: find, follow or drop a target.
 void zo_automat_check(zo_tautomat *automat);
-// Steps the three angles toward x, y, z by step; 1 once all three are within step.
-int32_t zo_automat_interpolang(zo_tautomat *automat, int32_t x, int32_t y, int32_t z, int32_t step);
-
 // The state handlers, in state order (zo_automat_state.cpp).
 int32_t zo_automat_managesleep(zo_tautomat *automat);
 int32_t zo_automat_managewait(zo_tautomat *automat);

@@ -2,6 +2,7 @@
 // script; the base's end-manage removes deleted ones.
 #include "engine/world/zo_projectile.h"
 
+#include "engine/3d/world/zo_model.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/script/zo_vub.h"
 #include "engine/world/zo_actor.h"

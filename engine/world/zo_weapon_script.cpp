@@ -34,8 +34,8 @@ static void setname(zo_tweapon *w, const char *name)
 
 // Field getters and setters of the record.
 #define WEAPON_FIELD(field, type)                                                                  \
-    static type get##field(zo_tweapon *w) { return w->field; }                                     \
-    static void set##field(zo_tweapon *w, type value) { w->field = value; }
+    [[maybe_unused]] static type get##field(zo_tweapon *w) { return w->field; }                    \
+    [[maybe_unused]] static void set##field(zo_tweapon *w, type value) { w->field = value; }
 WEAPON_FIELD(id, int32_t)
 WEAPON_FIELD(userptr, void *)
 WEAPON_FIELD(actor, zo_tactor *)

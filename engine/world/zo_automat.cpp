@@ -248,8 +248,8 @@ void zo_automat_playsound(zo_tautomat *automat, const char *name)
 {
     if (!automat)
         return;
-    zo_actor_playsound(main_tbase, automat->actor, name, automat->soundvolume,
-                       automat->soundpitch, 0, automat->sounddistance);
+    zo_actor_playsound(main_tbase, automat->actor, name, automat->soundvolume, automat->soundpitch,
+                       0, automat->sounddistance);
 }
 
 void zo_automat_killlife(zo_tautomat *automat, zo_tautomat *attacker, float amount,

@@ -1,0 +1,243 @@
+// Players on an installed base: the frame step, the inputs, the state handlers, the
+// player's own orders and its script names.
+#include <set>
+#include <string>
+
+#include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vubwrap.h"
+#include "engine/world/tests/base_fixture.h"
+#include "engine/world/zo_automat.h"
+#include "engine/world/zo_automat_step.h"
+#include "engine/world/zo_player.h"
+
+namespace
+{
+
+int32_t playerms = 16;
+int32_t playertimer()
+{
+    return playerms;
+}
+float playerftimer()
+{
+    return (float)playerms;
+}
+
+std::set<std::string> registered;
+void observe(const char *name, int32_t, const char *)
+{
+    if (std::string(name).rfind("zo_player_", 0) == 0)
+        registered.insert(name);
+}
+
+} // namespace
+
+class PlayerTest : public BaseRunTest
+{
+protected:
+    zo_tbase *base = nullptr;
+    zo_tactor *actor = nullptr;
+    zo_tautomat *automat = nullptr;
+    zo_tplayer *player = nullptr;
+    static constexpr int32_t MSG = 91;
+
+    void SetUp() override
+    {
+        BaseRunTest::SetUp();
+        playerms = 16;
+        zo_plugin_callbackinsert("zo_driver_gettimercb", (zo_tfunction)&playertimer);
+        zo_plugin_callbackinsert("zo_driver_getftimercb", (zo_tfunction)&playerftimer);
+        zo_sys_initrandom(0);
+        base = newbase();
+        addactor(base, "hero", 0, 0, 0, 0);
+        addactor(base, "foe", 0, 0, 0, 50);
+        zo_base_install(base);
+        ptr_tglobalautomat->messageid = MSG;
+        actor = zo_base_getindexedactor(base, 0);
+        automat = zo_automat_new();
+        zo_automat_setptractor(automat, actor);
+        automat->flags |= ZO_AUTOMAT_ENABLED;
+        automat->life = 20.0f;
+        automat->colposition = -80.0f;
+        // distinct group animations, so each choice can be told apart
+        for (int32_t i = 0; i < ZO_AUTOMAT_NBGROUPANIM; i++)
+            automat->groupanim[i] = 100 + i;
+        player = zo_player_new();
+        zo_player_setactor(player, actor);
+    }
+    void TearDown() override
+    {
+        ptr_tglobalautomat->messageid = 0;
+        BaseRunTest::TearDown();
+    }
+
+    int32_t anim(int32_t slot) const { return 100 + slot; }
+};
+
+TEST_F(PlayerTest, LinksOnlyAnActorWithAnAutomat)
+{
+    EXPECT_EQ(player->actor, actor);
+    EXPECT_EQ(automat->player, player);
+    zo_tplayer *other = zo_player_new();
+    zo_player_setactor(other, zo_base_getindexedactor(base, 1));
+    EXPECT_EQ(other->actor, nullptr);
+    zo_player_free(other);
+}
+
+TEST_F(PlayerTest, ZeroFrameAndInertiaThreshold)
+{
+    playerms = 0;
+    automat->inertiax = 0.0005f;
+    automat->inertiaz = 0.001f;
+    automat->framevelocityx = 3.0f;
+    zo_player_manage(player);
+    EXPECT_EQ(automat->inertiax, 0.0f);
+    EXPECT_EQ(automat->inertiaz, 0.001f);
+    EXPECT_EQ(actor->posx, 0.0f) << "velocity x 0 ms moves nothing";
+    EXPECT_EQ(actor->posz, 0.0f);
+}
+
+TEST_F(PlayerTest, FlagsFollowTheInputsAndDisabledKeepsStill)
+{
+    player->flags = ZO_PLAYER_JUMPING;
+    player->keyleft = 1;
+    player->keycrawl = 1;
+    zo_player_manage(player);
+    EXPECT_EQ(player->flags & ~ZO_PLAYER_JUMPING, ZO_PLAYER_MOVING | ZO_PLAYER_CRAWLING);
+    EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_CRAWLLEFT));
+
+    player->flags = ZO_PLAYER_DISABLED;
+    const float x = actor->posx;
+    zo_player_manage(player);
+    EXPECT_EQ(player->flags, ZO_PLAYER_DISABLED);
+    EXPECT_EQ(actor->posx, x);
+}
+
+TEST_F(PlayerTest, HeadPitchLimits)
+{
+    struct Case {
+        int32_t start, min, max, expected;
+    } cases[] = {
+        {100, 0, 0, 0},        // 1..4096 forced back to a 0 maximum
+        {5000, 0, 0, 5000},    // the negative side is never below 0
+        {100, 0, 300, 100},    // inside the positive limit
+        {5000, 6000, 0, 6000}, // below the negative limit
+        {8191 + 10, 0, 0, 0},  // masked first
+    };
+    for (const Case &c : cases) {
+        actor->headangx = c.start;
+        player->headangxmin = c.min;
+        player->headangxmax = c.max;
+        player->state = ZO_PLAYER_STANDARD;
+        zo_player_manage(player);
+        EXPECT_EQ(actor->headangx, c.expected) << c.start;
+    }
+}
+
+TEST_F(PlayerTest, JumpAndFireTogetherEndInFight)
+{
+    player->keyjump = 1;
+    player->keyfire = 1;
+    actor->colposy = 0.0f;
+    zo_player_manage(player);
+    EXPECT_EQ(player->state, ZO_PLAYER_FIGHT);
+    EXPECT_NE(player->flags & ZO_PLAYER_JUMPING, 0);
+    EXPECT_EQ(automat->jumpstartheight, -10.0f);
+    EXPECT_EQ(automat->jumptimer, 16);
+    EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_FIGHT));
+}
+
+TEST_F(PlayerTest, TurnAnimationOnlyAtRest)
+{
+    player->keyturny = 20;
+    automat->inertiax = 0.5f; // still sliding
+    zo_player_manage(player);
+    EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_WAIT));
+    automat->inertiax = automat->inertiaz = 0.0f;
+    zo_player_manage(player);
+    EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_TURNRIGHT));
+    player->keyturny = -20;
+    automat->currentgroupanim = anim(ZO_AUTOMAT_GA_WAIT);
+    zo_player_manage(player);
+    EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_TURNLEFT));
+}
+
+TEST_F(PlayerTest, FightShowsTheLastDirection)
+{
+    player->state = ZO_PLAYER_FIGHT;
+    player->keyfire = 1;
+    player->keyleft = player->keyright = 1;
+    zo_player_manage(player);
+    EXPECT_EQ(player->state, ZO_PLAYER_FIGHT);
+    EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_WALKRIGHT));
+}
+
+TEST_F(PlayerTest, KilllifeOrders)
+{
+    // exactly to 0.0: death, no hit
+    zo_tactormessage *m = zo_actor_pushmessage(actor, 4, 0, MSG);
+    zo_actor_writemessagefloat(m, 1, 20.0f);
+    zo_actor_writemessageint(m, 2, 1);
+    zo_player_manage(player);
+    EXPECT_EQ(automat->life, -1.0f);
+    EXPECT_NE(player->state, ZO_PLAYER_HIT);
+    zo_player_manage(player);
+    EXPECT_EQ(player->state, ZO_PLAYER_DEATH);
+
+    // a hit while fighting keeps the fight
+    automat->life = 20.0f;
+    player->state = ZO_PLAYER_FIGHT;
+    player->keyfire = 1;
+    m = zo_actor_pushmessage(actor, 4, 0, MSG);
+    zo_actor_writemessagefloat(m, 1, 5.0f);
+    zo_actor_writemessageint(m, 2, 1);
+    zo_player_manage(player);
+    EXPECT_EQ(automat->life, 15.0f);
+    EXPECT_EQ(player->state, ZO_PLAYER_FIGHT);
+    // not fighting: hit
+    player->state = ZO_PLAYER_STANDARD;
+    player->keyfire = 0;
+    m = zo_actor_pushmessage(actor, 4, 0, MSG);
+    zo_actor_writemessagefloat(m, 1, 5.0f);
+    zo_actor_writemessageint(m, 2, 1);
+    zo_player_manage(player);
+    EXPECT_EQ(player->state, ZO_PLAYER_HIT);
+}
+
+TEST_F(PlayerTest, OrdersOutsideThePlayerTable)
+{
+    // kinds above 11 go unrun, followpath runs the automat's handler (no path: done),
+    // a disable order disables player and automat, and a foreign message does not
+    // hold the player
+    zo_actor_pushmessage(actor, 12, 0, MSG);
+    zo_actor_pushmessage(actor, 8, 0, MSG);
+    zo_actor_pushmessage(actor, 0, 0, MSG);
+    EXPECT_EQ(zo_player_managemessage(player), 0);
+    EXPECT_EQ(zo_actor_getnbmessage(actor), 0);
+    EXPECT_NE(player->flags & ZO_PLAYER_DISABLED, 0);
+    EXPECT_EQ(automat->flags & ZO_AUTOMAT_ENABLED, 0);
+    EXPECT_EQ(ptr_tglobalplayer->current, player);
+
+    player->flags = 0;
+    zo_actor_pushmessage(actor, 2, 0, MSG + 1);
+    EXPECT_EQ(zo_player_managemessage(player), 0);
+
+    // states outside the table run no handler
+    for (int32_t s : {-1, 8, 99}) {
+        player->state = s;
+        zo_player_manage(player);
+        EXPECT_EQ(player->state, s);
+    }
+}
+
+TEST_F(PlayerTest, ScriptNames)
+{
+    zo_tvubregobserver before = zo_vub_setregisterobserver(&observe);
+    registered.clear();
+    zo_vubtools_registerplugincallback();
+    zo_vub_setregisterobserver(before);
+    EXPECT_EQ(registered.size(), 35u);
+    for (const char *name : {"zo_player_ginstall", "zo_player_setheadangxlimit",
+                             "zo_player_getkeycrawl", "zo_player_ressurect"})
+        EXPECT_EQ(registered.count(name), 1u) << name;
+}

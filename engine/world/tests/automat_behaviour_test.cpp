@@ -85,6 +85,8 @@ TEST_F(AutomatBehaviourTest, DisabledAndPlayerDrivenAutomatsStopEarly)
     a->flags |= ZO_AUTOMAT_ENABLED;
     zo_tautomat *b = automat(1);
     zo_actor_setpos(actor(1), 10.0f, -200.0f, 0.0f); // overlapping cylinders
+    zo_actor_setcolcylinderid(actor(0), 1);
+    zo_actor_setcolcylinderid(actor(1), 1);
     zo_tplayer *p = zo_player_new();
     zo_player_setactor(p, actor(0));
     ASSERT_EQ(a->player, p);

@@ -1,5 +1,6 @@
 // Players on an installed base: the frame step, the inputs, the state handlers, the
 // player's own orders and its script names.
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "engine/world/zo_automat.h"
 #include "engine/world/zo_automat_step.h"
 #include "engine/world/zo_player.h"
+#include "engine/world/zo_weapon.h"
 
 namespace
 {
@@ -240,4 +242,91 @@ TEST_F(PlayerTest, ScriptNames)
     for (const char *name : {"zo_player_ginstall", "zo_player_setheadangxlimit",
                              "zo_player_getkeycrawl", "zo_player_ressurect"})
         EXPECT_EQ(registered.count(name), 1u) << name;
+}
+
+// A weapon's fire label receives the shot: position, pitch, heading and roll.
+class WeaponShotTest : public BaseRunTest
+{
+protected:
+    static float vfloat(const std::string &name)
+    {
+        zo_tvubvariable *v = variable(name);
+        const int32_t bits = v ? (int32_t)v->value : 0;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+};
+
+TEST_F(WeaponShotTest, AutomatAndPlayerShotsReachTheFireLabel)
+{
+    zo_tbase *base = newbase();
+    ASSERT_TRUE(setscripts(base, {"class gunner\n"
+                                  "dim shots,int\n"
+                                  "dim sa,int\n"
+                                  "dim sb,int\n"
+                                  "dim sc,int\n"
+                                  "dim sx,float\n"
+                                  "dim sy,float\n"
+                                  "dim sz,float\n"
+                                  "label weapon_fire\n"
+                                  "pop sc\n"
+                                  "pop sb\n"
+                                  "pop sa\n"
+                                  "pop sz\n"
+                                  "pop sy\n"
+                                  "pop sx\n"
+                                  "shots += 1\n"
+                                  "end 0\n"}));
+    addactor(base, "gunner", 0, 10, 0, 20, "gunner");
+    addactor(base, "target", 0, 10, 0, 520);
+    zo_base_install(base);
+    zo_tactor *actor = zo_base_getindexedactor(base, 0);
+    zo_tactor *other = zo_base_getindexedactor(base, 1);
+    zo_tautomat *a = zo_automat_new();
+    zo_automat_setptractor(a, actor);
+    zo_tautomat *t = zo_automat_new();
+    zo_automat_setptractor(t, other);
+    t->life = a->life = 20.0f;
+    zo_automat_insertweapon(a, "gun");
+    a->currentweapon = 0;
+    a->weapon[0].nbproj = 3;
+    a->weapon[0].actor = actor;
+    zo_weapon_install(&a->weapon[0]);
+
+    // the automat's shot in fight: aimed at the target with a seeded spread
+    a->flags |= ZO_AUTOMAT_ENABLED | ZO_AUTOMAT_AGGRESSIVE;
+    a->distancetargetfight = 100.0f;
+    a->distancetargetlost = 10000.0f;
+    a->fireanglemax = 256;
+    a->angz = 7;
+    a->target = t;
+    zo_automat_check(a);
+    actor->angy = a->angy = a->targetheading;
+    zo_automat_check(a);
+    ASSERT_LT(a->targetheadinggap, a->fireanglemax);
+    a->state = ZO_AUTOMAT_FIGHT;
+    zo_sys_initrandom(0);
+    zo_sys_getrandom();
+    const int32_t r2 = zo_sys_getrandom();
+    zo_sys_initrandom(0);
+    zo_automat_managefight(a);
+    ASSERT_EQ(vint("shots"), 1);
+    EXPECT_EQ(vint("sb"), a->targetheading - 35) << "(256 * ((0x8EE628DD & 511) - 256)) >> 8";
+    EXPECT_EQ(vint("sa"), a->targetpitch + ((256 * ((r2 & 511) - 256)) >> 8));
+    EXPECT_EQ(vint("sc"), 7);
+    EXPECT_EQ(vfloat("sx"), 10.0f);
+    EXPECT_EQ(vfloat("sz"), 20.0f);
+
+    // the player's shot: head pitch, heading and roll as they are
+    zo_tplayer *p = zo_player_new();
+    zo_player_setactor(p, actor);
+    p->keyfire = 1;
+    actor->headangx = 300;
+    p->headangxmax = 4096;
+    a->angy = 1234;
+    zo_player_manage(p);
+    ASSERT_EQ(vint("shots"), 2);
+    EXPECT_EQ(vint("sa"), 300);
+    EXPECT_EQ(vint("sb"), 1234);
 }

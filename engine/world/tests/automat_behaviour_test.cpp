@@ -7,6 +7,8 @@
 #include "engine/world/tests/base_fixture.h"
 #include "engine/world/zo_automat.h"
 #include "engine/world/zo_automat_step.h"
+#include "engine/world/zo_eventbox.h"
+#include "engine/world/zo_pathfind.h"
 #include "engine/world/zo_player.h"
 #include "engine/world/zo_weapon.h"
 
@@ -351,4 +353,96 @@ TEST_F(AutomatBehaviourTest, JumpWithoutGravityKeepsItsHeight)
     EXPECT_EQ(a->state, ZO_AUTOMAT_JUMP);
     EXPECT_EQ(actor(0)->posy, -300.0f);
     EXPECT_EQ(a->jumptimer, 160);
+}
+
+// A chase around a wall over a waypoint graph, stepped by the running base.
+class AutomatRoutingTest : public BaseRunTest
+{
+};
+
+TEST_F(AutomatRoutingTest, BlockedChaseGoesRoundOverTheGraph)
+{
+    zo_sys_initrandom(0);
+    zo_tbase *base = newbase();
+    addactor(base, "hunter", 0, 0, 0, 0);
+    addactor(base, "prey", 0, 0, 0, 1000);
+    zo_teventbox *wall = zo_eventbox_new(); // x -300..300, z 480..520
+    zo_eventbox_setsize(wall, 300, 500, 20);
+    zo_eventbox_setfirstpos(wall, 0, 0, 500);
+    zo_eventbox_setcollisionid(wall, 1);
+    zo_base_inserteventbox(base, wall);
+    zo_tpathfind *graph = zo_pathfind_new();
+    const float nodes[4][2] = {{0, 50}, {500, 250}, {500, 750}, {0, 950}};
+    for (int32_t i = 0; i < 4; i++) {
+        zo_pathfind_insertnode(graph);
+        zo_pathfind_setnodepos(graph, i, nodes[i][0], 0, nodes[i][1]);
+        zo_pathfind_setnoderadius(graph, i, 60.0f);
+        if (i > 0) {
+            zo_pathfind_linknode(graph, i - 1, i, 60.0f);
+            zo_pathfind_linknode(graph, i, i - 1, 60.0f);
+        }
+    }
+    zo_pathfind_buildway(graph);
+    zo_base_insertpathfind(base, graph);
+    zo_base_install(base);
+
+    zo_tactor *hunter = zo_base_getindexedactor(base, 0);
+    zo_tactor *prey = zo_base_getindexedactor(base, 1);
+    zo_actor_setcolcylinderid(hunter, 1);
+    zo_actor_setcolcylinderid(prey, 2);
+    zo_tautomat *a = zo_automat_new();
+    zo_automat_setptractor(a, hunter);
+    zo_tautomat *b = zo_automat_new();
+    zo_automat_setptractor(b, prey);
+    b->life = a->life = 20.0f;
+    a->flags |= ZO_AUTOMAT_ENABLED | ZO_AUTOMAT_AGGRESSIVE;
+    a->colposition = -80.0f;
+    a->speedwalk = a->speedrun = 0.5f;
+    a->speedrot = 20.0f;
+    a->distancetargetfight = 50.0f;
+    a->distancetargetdetectmin = 0.0f;
+    a->distancetargetdetectmax = 3000.0f;
+    a->distancetargetlost = 5000.0f;
+    a->pathfind = graph;
+    a->target = b;
+    a->state = ZO_AUTOMAT_RUN;
+    a->angy = a->wantedangy = hunter->angy = 4096; // toward +z
+
+    bool planned = false, followed = false, backtorun = false;
+    float maxx = 0.0f;
+    for (int32_t f = 0; f < 3000 && !backtorun; f++) {
+        const int32_t before = a->state;
+        frame(base);
+        planned |= a->state == ZO_AUTOMAT_TURNRUNPATHFIND;
+        followed |= a->state == ZO_AUTOMAT_RUNPATHFIND && a->waynode >= 1;
+        backtorun |= followed && a->state == ZO_AUTOMAT_RUN &&
+                     (before == ZO_AUTOMAT_RUNPATHFIND || before == ZO_AUTOMAT_TURNRUNPATHFIND);
+        if (hunter->posx > maxx)
+            maxx = hunter->posx;
+    }
+    EXPECT_TRUE(planned) << "a blocked run plans a way";
+    EXPECT_TRUE(followed) << "and follows its nodes";
+    EXPECT_TRUE(backtorun) << "and runs again at the goal or with the prey in sight";
+    EXPECT_GT(maxx, 300.0f) << "round the end of the wall";
+    EXPECT_EQ(a->goalnode, 3);
+}
+
+TEST_F(AutomatBehaviourTest, TheRunningBaseStepsAutomatsAndPlayers)
+{
+    zo_tautomat *a = automat(0);
+    a->state = ZO_AUTOMAT_WALK;
+    a->angy = a->wantedangy = 2048;
+    a->speedwalk = 0.1f;
+    frame(base);
+    EXPECT_GT(std::fabs(actor(0)->posx), 0.1f);
+
+    zo_tautomat *b = automat(1);
+    zo_tplayer *p = zo_player_new();
+    zo_player_setactor(p, actor(1));
+    b->speedwalk = 0.1f;
+    p->keyup = 1;
+    const float z = actor(1)->posz;
+    frame(base);
+    EXPECT_GT(std::fabs(actor(1)->posz - z), 0.1f) << "the player step moved it";
+    EXPECT_EQ(p->flags & ZO_PLAYER_MOVING, ZO_PLAYER_MOVING);
 }

@@ -446,3 +446,27 @@ TEST_F(AutomatBehaviourTest, TheRunningBaseStepsAutomatsAndPlayers)
     EXPECT_GT(std::fabs(actor(1)->posz - z), 0.1f) << "the player step moved it";
     EXPECT_EQ(p->flags & ZO_PLAYER_MOVING, ZO_PLAYER_MOVING);
 }
+
+TEST_F(AutomatBehaviourTest, AnimOrderEndsAfterItsRepeats)
+{
+    zo_tautomat *a = automat(0);
+    for (int32_t repeat : {0, 2}) {
+        zo_tactormessage *m = push(actor(0), 3);
+        zo_actor_writemessageint(m, 0, 7);
+        zo_actor_writemessageint(m, 1, repeat);
+        int32_t wraps = 0;
+        for (int32_t f = 0; f < 20 && zo_actor_getnbmessage(actor(0)) != 0; f++) {
+            const bool wrap = f % 4 == 3;
+            actor(0)->animevent = wrap ? ZO_ACTOR_ANIMWRAPPED : 0;
+            wraps += wrap;
+            a->nextgroupanim = -5;
+            const int32_t going = zo_automat_managemessage(a);
+            if (going) {
+                EXPECT_EQ(a->nextgroupanim, 7) << "every frame of the order";
+            }
+        }
+        EXPECT_EQ(zo_actor_getnbmessage(actor(0)), 0);
+        EXPECT_EQ(wraps, repeat + 1) << "ends at wrap number repeat + 1";
+        EXPECT_EQ(actor(0)->animevent, 0) << "the event is reset at the end";
+    }
+}

@@ -1,5 +1,7 @@
 // Players on an installed base: the frame step, the inputs, the state handlers, the
 // player's own orders and its script names.
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -245,7 +247,7 @@ TEST_F(PlayerTest, ScriptNames)
 }
 
 // A weapon's fire label receives the shot: position, pitch, heading and roll.
-class WeaponShotTest : public BaseRunTest
+class PlayerScriptTest : public BaseRunTest
 {
 protected:
     static float vfloat(const std::string &name)
@@ -258,7 +260,7 @@ protected:
     }
 };
 
-TEST_F(WeaponShotTest, AutomatAndPlayerShotsReachTheFireLabel)
+TEST_F(PlayerScriptTest, AutomatAndPlayerShotsReachTheFireLabel)
 {
     zo_tbase *base = newbase();
     ASSERT_TRUE(setscripts(base, {"class gunner\n"
@@ -329,4 +331,40 @@ TEST_F(WeaponShotTest, AutomatAndPlayerShotsReachTheFireLabel)
     ASSERT_EQ(vint("shots"), 2);
     EXPECT_EQ(vint("sa"), 300);
     EXPECT_EQ(vint("sb"), 1234);
+}
+
+// The game's scripts write the inputs each frame through the player's script names.
+TEST_F(PlayerScriptTest, ScriptsDriveThePlayerInputs)
+{
+    zo_tbase *base = newbase();
+    ASSERT_TRUE(setscripts(base, {"class base\n"
+                                  "dim pl,void\n"
+                                  "dim seen,int\n"
+                                  "dim enabled,int\n"
+                                  "label manage\n"
+                                  "pop $d1\n"
+                                  "zo_player_setkeyup(pl, 1)\n"
+                                  "zo_player_setkeyturny(pl, 8)\n"
+                                  "seen = zo_player_getkeyup(pl)\n"
+                                  "enabled = zo_player_isenabled(pl)\n"
+                                  "end 0\n"}));
+    addactor(base, "hero", 0, 0, 0, 0);
+    zo_base_install(base);
+    zo_tactor *actor = zo_base_getindexedactor(base, 0);
+    zo_tautomat *a = zo_automat_new();
+    zo_automat_setptractor(a, actor);
+    a->life = 20.0f;
+    a->colposition = -80.0f;
+    a->speedwalk = 0.2f;
+    zo_tplayer *p = zo_player_new();
+    zo_player_setactor(p, actor);
+    variable("pl")->value = (intptr_t)p;
+    const int32_t heading = a->angy;
+    frame(base);
+    EXPECT_EQ(vint("seen"), 1);
+    EXPECT_EQ(vint("enabled"), 1);
+    EXPECT_EQ(p->keyup, 1);
+    EXPECT_EQ(a->angy, heading + 8);
+    EXPECT_GT(std::abs(actor->posx) + std::abs(actor->posz), 0.1f) << "it walked forward";
+    EXPECT_EQ(p->flags & ZO_PLAYER_MOVING, ZO_PLAYER_MOVING);
 }

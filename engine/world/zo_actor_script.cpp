@@ -7,6 +7,7 @@
 #include "engine/world/zo_actor_collision.h"
 #include "engine/world/zo_automat.h"
 #include "engine/world/zo_base_run.h"
+#include "engine/world/zo_player.h"
 
 static const char actor_scriptsource[] = "zo_actor";
 
@@ -14,7 +15,8 @@ static const char actor_scriptsource[] = "zo_actor";
 static void setparentclass(zo_tactor *actor, void *parent, void *callback)
 {
     zo_actor_setparentclass(
-        actor, parent, (zo_tactorcallback)zo_vub_checkcallback("zo_actor_setparentclass", callback));
+        actor, parent,
+        (zo_tactorcallback)zo_vub_checkcallback("zo_actor_setparentclass", callback));
 }
 
 // Fields read and written by scripts only.
@@ -159,8 +161,8 @@ static float checkactorvisible(zo_tactor *a, zo_tactor *b, float mindist, float 
 }
 
 // Scripts give the distance before the flags.
-static void playsound(zo_tbase *base, zo_tactor *a, const char *name, int32_t volume,
-                      int32_t pitch, float distance, int32_t flags)
+static void playsound(zo_tbase *base, zo_tactor *a, const char *name, int32_t volume, int32_t pitch,
+                      float distance, int32_t flags)
 {
     zo_actor_playsound(base, a, name, volume, pitch, flags, distance);
 }
@@ -187,11 +189,13 @@ static zo_tautomat *createautomat(zo_tactor *a)
     return a->automat;
 }
 
-// Player records come with the player module; until then the actor gets its automat
-// and the answer is the player the automat already has.
+// An automat first when the actor has none, then a player when the automat has none.
 static zo_tplayer *createplayer(zo_tactor *a)
 {
-    return zo_automat_getptrplayer(createautomat(a));
+    zo_tautomat *automat = createautomat(a);
+    if (!automat->player)
+        zo_player_setactor(zo_player_new(), a);
+    return automat->player;
 }
 
 static void computevisibility(zo_tbase *base, zo_tactor *a)

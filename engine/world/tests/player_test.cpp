@@ -368,3 +368,29 @@ TEST_F(PlayerScriptTest, ScriptsDriveThePlayerInputs)
     EXPECT_GT(std::abs(actor->posx) + std::abs(actor->posz), 0.1f) << "it walked forward";
     EXPECT_EQ(p->flags & ZO_PLAYER_MOVING, ZO_PLAYER_MOVING);
 }
+
+TEST_F(PlayerScriptTest, CreatePlayerGivesTheActorAnAutomatAndAPlayer)
+{
+    zo_tbase *base = newbase();
+    ASSERT_TRUE(setscripts(base, {"class base\n"
+                                  "dim hero,void\n"
+                                  "dim first,void\n"
+                                  "dim second,void\n"
+                                  "label manage\n"
+                                  "pop $d1\n"
+                                  "first = zo_actor_createplayer(hero)\n"
+                                  "second = zo_actor_createplayer(hero)\n"
+                                  "end 0\n"}));
+    addactor(base, "hero", 0, 0, 0, 0);
+    zo_base_install(base);
+    zo_tactor *actor = zo_base_getindexedactor(base, 0);
+    variable("hero")->value = (intptr_t)actor;
+    frame(base);
+    ASSERT_NE(actor->automat, nullptr);
+    zo_tplayer *p = actor->automat->player;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->actor, actor);
+    EXPECT_EQ(vlong("first"), (intptr_t)p);
+    EXPECT_EQ(vlong("second"), (intptr_t)p) << "the second call keeps the player";
+    // the base's stop frees the automat and its player with it (leaks are checked)
+}

@@ -394,3 +394,25 @@ TEST_F(PlayerScriptTest, CreatePlayerGivesTheActorAnAutomatAndAPlayer)
     EXPECT_EQ(vlong("second"), (intptr_t)p) << "the second call keeps the player";
     // the base's stop frees the automat and its player with it (leaks are checked)
 }
+
+namespace
+{
+int32_t releases = 0;
+void release(void *)
+{
+    releases++;
+}
+} // namespace
+
+TEST_F(PlayerTest, DamageAndFreeingGoThroughTheAutomat)
+{
+    zo_automat_killlife(automat, nullptr, 5.0f, 1);
+    EXPECT_EQ(player->state, ZO_PLAYER_HIT);
+    EXPECT_EQ(automat->state, ZO_AUTOMAT_HIT);
+    releases = 0;
+    player->parent = &releases;
+    player->callback = release;
+    zo_automat_free(automat);
+    EXPECT_EQ(releases, 1) << "the automat's free frees its player";
+    EXPECT_EQ(actor->automat, nullptr);
+}

@@ -416,3 +416,33 @@ TEST_F(PlayerTest, DamageAndFreeingGoThroughTheAutomat)
     EXPECT_EQ(releases, 1) << "the automat's free frees its player";
     EXPECT_EQ(actor->automat, nullptr);
 }
+
+TEST_F(PlayerTest, ACollisionDuringAJumpTurnsItIntoAFall)
+{
+    player->state = ZO_PLAYER_JUMP;
+    automat->gravity = 0.0f;
+    automat->jumpspeed = 0.0f;
+    automat->jumpstartheight = -300.0f;
+    actor->posy = -300.0f;
+    actor->colposy = 0.0f;
+    actor->flags |= ZO_ACTOR_LASTCOLLISION;
+    zo_player_managejump(player);
+    EXPECT_EQ(actor->posy, -284.0f) << "the curve's height plus the frame's milliseconds";
+    EXPECT_EQ(automat->jumpstartheight, -284.0f);
+    EXPECT_EQ(automat->jumpspeed, 0.0f);
+    EXPECT_EQ(automat->jumptimer, 16);
+    EXPECT_EQ(player->state, ZO_PLAYER_JUMP);
+}
+
+TEST_F(PlayerTest, TurnAndHitAnimationsStayUntilTheirEvents)
+{
+    for (int32_t slot : {ZO_AUTOMAT_GA_TURNLEFT, ZO_AUTOMAT_GA_HIT}) {
+        automat->currentgroupanim = automat->nextgroupanim = anim(slot);
+        actor->animevent = 0;
+        zo_player_managestandard(player);
+        EXPECT_EQ(automat->nextgroupanim, anim(slot));
+        actor->animevent = ZO_ACTOR_ANIMWRAPPED;
+        zo_player_managestandard(player);
+        EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_WAIT));
+    }
+}

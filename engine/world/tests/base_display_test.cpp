@@ -315,3 +315,36 @@ TEST_F(BaseDisplayTest, StaticShadowEntriesProjectWithinTheirDistance)
         zo_base_uninstall(base);
     }
 }
+
+// Visibility: the actor's sector is renewed every time; a displayed actor whose
+// cylinder the camera sees is marked visible.
+TEST_F(BaseDisplayTest, VisibilityFollowsTheCameraAndTheDisplayFlag)
+{
+    zo_tbase *base = newbase();
+    addactor(base, "a", 0, 0, 0, -300);
+    zo_base_install(base);
+    frame(base); // the world's sectors are drawn once
+    zo_tactor *a = zo_base_getindexedactor(base, 0);
+    struct Case {
+        const char *what;
+        float z;
+        bool displayed;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"in front", -300.0f, true, true},
+        {"behind the camera", 300.0f, true, false},
+        {"in front, not displayed", -300.0f, false, false},
+    };
+    for (const Case &c : cases) {
+        a->posz = c.z;
+        a->currentsector = -1;
+        a->flags = c.displayed ? (a->flags | ZO_ACTOR_DISPLAY) : (a->flags & ~ZO_ACTOR_DISPLAY);
+        a->flags |= ZO_ACTOR_VISIBLE;
+        zo_actor_computevisibility(base, a);
+        EXPECT_EQ((a->flags & ZO_ACTOR_VISIBLE) != 0, c.visible) << c.what;
+        EXPECT_EQ(a->currentsector, 0) << c.what;
+    }
+    zo_actor_computevisibility(nullptr, a);
+    zo_actor_computevisibility(base, nullptr);
+}

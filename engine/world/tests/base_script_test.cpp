@@ -279,3 +279,28 @@ TEST_F(BaseRunTest, BindingsReachTheBaseThroughTheirArguments)
     EXPECT_EQ(zo_base_generategeom(base, 0), 1) << "one model";
     EXPECT_EQ(zotest::callInt("zo_base_generategeom", {base, 0}), 0) << "the binding answers 0";
 }
+
+// The script tools' installer gives the base's names after the network's and before the
+// models' and the localiser's.
+TEST_F(BaseRunTest, TheToolsInstallerRegistersTheBaseInItsPlace)
+{
+    registrations().clear();
+    zo_tvubregobserver previous =
+        zo_vub_setregisterobserver([](const char *name, int32_t kind, const char *kinds) {
+            registrations().push_back({name, kind, kinds ? kinds : "?"});
+        });
+    zo_vubtools_ginstall((zo_tvub *)1);
+    zo_vub_setregisterobserver(previous);
+    auto position = [](const char *name) {
+        const auto &r = registrations();
+        for (size_t i = 0; i < r.size(); i++)
+            if (r[i].name == name)
+                return i;
+        ADD_FAILURE() << "not registered: " << name;
+        return r.size();
+    };
+    const size_t base = position("zo_base_ginstall");
+    EXPECT_LT(position("zo_network_ginstall"), base);
+    EXPECT_LT(position("zo_base_setglobalshadowdistancelod2"), position("zo_model_ginstall"));
+    EXPECT_LT(base, position("zo_localizer_ginstall"));
+}

@@ -40,13 +40,19 @@ vec position(const zo_teventbox *box)
     return {box->posx, box->posy, box->posz};
 }
 
-// A point into the box's own frame (angles negated) and back; a direction is only
-// turned.
+// A point into the box's own frame: the engine's point rotation by the negated angles
+// (about x, then y, then z). Back out, and for directions, the exact reverse: about z,
+// then y, then x, each angle as it is; with one angle set it is the rotation by the box's
+// angles itself.
 vec turn(vec v, int32_t ax, int32_t ay, int32_t az)
 {
     vec o;
     zo_eng3d_rotatepoint3d(v.x, v.y, v.z, ax, ay, az, &o.x, &o.y, &o.z);
     return o;
+}
+vec turnback(const zo_teventbox *box, vec v)
+{
+    return turn(turn(turn(v, 0, 0, box->angz), 0, box->angy, 0), box->angx, 0, 0);
 }
 vec toframe(const zo_teventbox *box, vec p)
 {
@@ -56,7 +62,7 @@ vec toframe(const zo_teventbox *box, vec p)
 vec toworld(const zo_teventbox *box, vec p)
 {
     const vec pos = position(box);
-    return add(pos, turn(sub(p, pos), box->angx, box->angy, box->angz));
+    return add(pos, turnback(box, sub(p, pos)));
 }
 
 struct bounds {
@@ -249,7 +255,7 @@ static int32_t orientedbox(zo_teventbox *box, vec c, float r, vec *out, vec *nor
     if (!hit)
         return 0;
     *out = toworld(box, cf);
-    *normal = turn(n, box->angx, box->angy, box->angz);
+    *normal = turnback(box, n);
     record(box, toworld(box, contact), *normal);
     return 1;
 }
@@ -325,7 +331,7 @@ static int32_t movingbox(zo_teventbox *box, vec s, float r, vec *e, vec *normal)
     }
     if (hit) {
         *e = toworld(box, ef);
-        *normal = turn(n, box->angx, box->angy, box->angz);
+        *normal = turnback(box, n);
         record(box, *e, *normal);
     }
     return hit;

@@ -211,6 +211,36 @@ TEST_F(EventboxColTest, RestingSphereAgainstBoxes)
     expectnear(r.n, {0, 0, 1}, "turned box");
 }
 
+// A box turned about two axes: what is pushed out comes back to the world by the exact
+// reverse of the turn that took it into the box's frame.
+TEST_F(EventboxColTest, BoxTurnedAboutTwoAxes)
+{
+    zo_teventbox *b = box(ZO_EVENTBOX_BOX, {10, 10, 10}, 1);
+    zo_eventbox_setang(b, 1024, 1024, 0);
+    auto intoframe = [](v3 p) {
+        v3 o;
+        zo_eng3d_rotatepoint3d(p.x, p.y, p.z, -1024, -1024, 0, &o.x, &o.y, &o.z);
+        return o;
+    };
+    // world point of frame point f: the frame turn's transpose
+    const v3 ex = intoframe({1, 0, 0}), ey = intoframe({0, 1, 0}), ez = intoframe({0, 0, 1});
+    auto fromframe = [&](v3 f) {
+        return v3{ex.x * f.x + ex.y * f.y + ex.z * f.z, ey.x * f.x + ey.y * f.y + ey.z * f.z,
+                  ez.x * f.x + ez.y * f.y + ez.z * f.z};
+    };
+
+    const result r = sphere(b, 1, fromframe({11, 0, 0}), 2.0f);
+    ASSERT_EQ(r.answer, 1);
+    expectnear(intoframe(r.p), {12, 0, 0}, "pushed out of the +x face by the radius");
+    expectnear(intoframe(r.n), {1, 0, 0}, "the +x face's normal");
+    expectnear(intoframe(recordpos()), {10, 0, 0}, "contact on the face");
+
+    const result m = moving(b, 1, fromframe({-30, 1, 2}), fromframe({0, 1, 2}), 2.0f);
+    ASSERT_EQ(m.answer, 1);
+    expectnear(intoframe(m.p), {-12, 1, 2}, "stopped before the -x face");
+    expectnear(intoframe(m.n), {-1, 0, 0}, "the -x face's normal");
+}
+
 TEST_F(EventboxColTest, MovingSphereAgainstBoxes)
 {
     zo_teventbox *b = box(ZO_EVENTBOX_BOX, {10, 10, 10}, 1);

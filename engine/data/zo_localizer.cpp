@@ -195,8 +195,7 @@ static void localizer_startvoice(const zo_tlocalizerentry *slot, bool uncache)
         return;
     zo_tautomat *automat = zo_actor_getptrautomat(slot->actor);
     const float distance = automat ? zo_automat_getsounddistance(automat) : 2000.0f;
-    zo_actor_playsound(l->base, slot->actor, slot->sound, 255, 256, ZO_ACTOR_SOUNDKEEP,
-                       distance);
+    zo_actor_playsound(l->base, slot->actor, slot->sound, 255, 256, ZO_ACTOR_SOUNDKEEP, distance);
     if (uncache)
         zo_sound_uncache(slot->sound);
 }

@@ -93,8 +93,8 @@ static void removemessage(zo_tactor *actor, zo_tlist *node)
     zo_list_delete(&actor->message, node);
     actor->nbmessage--;
     if (main_tbase && main_tbase->message)
-        zo_xarray_deletecurrentcelldebug(main_tbase->message, messageof(node),
-                                         actor_messagesource, __LINE__);
+        zo_xarray_deletecurrentcelldebug(main_tbase->message, messageof(node), actor_messagesource,
+                                         __LINE__);
 }
 
 int32_t zo_actor_popmessage(zo_tactor *actor, int32_t classid)
@@ -230,10 +230,10 @@ void zo_actor_playsound(zo_tbase *base, zo_tactor *actor, const char *name, int3
     const float dy = actor->posy - base->cameraposy;
     const float dz = actor->posz - base->cameraposz;
     if (dx * dx + dy * dy + dz * dz < distance * distance) {
-        const int32_t voice = zo_sound_play3d(
-            name, base->cameraposx, base->cameraposy, base->cameraposz, base->cameraangx,
-            base->cameraangy, base->cameraangz, actor->posx, actor->posy, actor->posz, volume,
-            pitch, distance, flags);
+        const int32_t voice =
+            zo_sound_play3d(name, base->cameraposx, base->cameraposy, base->cameraposz,
+                            base->cameraangx, base->cameraangy, base->cameraangz, actor->posx,
+                            actor->posy, actor->posz, volume, pitch, distance, flags);
         if (kept) {
             actor->soundvoice = voice;
             actor->soundstate = voice != -1 ? ZO_ACTOR_SOUNDPLAYING

@@ -213,8 +213,7 @@ void zo_automat_setfamilyflag(int32_t a, int32_t b, int32_t value);
 // Geometric operations and small steering services.
 // Steps the automat's angles toward x, y, z by step; 1 once all three are within step
 // (those are then set exactly).
-int32_t zo_automat_interpolang(zo_tautomat *automat, int32_t x, int32_t y, int32_t z,
-                               int32_t step);
+int32_t zo_automat_interpolang(zo_tautomat *automat, int32_t x, int32_t y, int32_t z, int32_t step);
 // The heading rotation that turns a push (x, z) in the automat's frame into the world.
 void zo_automat_transformvector2d(zo_tautomat *automat, float *x, float *z);
 // The rotation by all three angles; 0, 0, 0 for a null automat.
@@ -236,7 +235,7 @@ void zo_automat_setgroupanim(zo_tautomat *automat, int32_t slot, int32_t value);
 zo_tweapon *zo_automat_getindexedweapon(zo_tautomat *automat, int32_t index);
 zo_tweapon *zo_automat_getnamedweapon(zo_tautomat *automat, const char *name);
 int32_t zo_automat_getweaponindex(zo_tautomat *automat, zo_tweapon *weapon); // 0 when absent
-void zo_automat_setcurrentweapon(zo_tautomat *automat, int32_t index); // in the list only
+void zo_automat_setcurrentweapon(zo_tautomat *automat, int32_t index);       // in the list only
 
 struct zo_tvub;
 // Script registration.

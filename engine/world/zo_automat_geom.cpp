@@ -9,8 +9,7 @@
 #include "engine/world/zo_automat.h"
 #include "engine/world/zo_weapon.h"
 
-int32_t zo_automat_interpolang(zo_tautomat *automat, int32_t x, int32_t y, int32_t z,
-                               int32_t step)
+int32_t zo_automat_interpolang(zo_tautomat *automat, int32_t x, int32_t y, int32_t z, int32_t step)
 {
     if (!automat)
         return 0;
@@ -112,7 +111,8 @@ void zo_automat_project(zo_tautomat *automat, float speed, float jumpspeed, int3
     automat->state = ZO_AUTOMAT_JUMP;
     automat->inertiax = speed * zo_eng3d_getfsin(heading);
     automat->inertiaz = -speed * zo_eng3d_getfcos(heading);
-    automat->jumpstartheight = (automat->actor ? automat->actor->posy : 0.0f) + automat->colposition;
+    automat->jumpstartheight =
+        (automat->actor ? automat->actor->posy : 0.0f) + automat->colposition;
     automat->jumpspeed = jumpspeed;
     automat->jumptimer = 0;
 }
@@ -137,8 +137,7 @@ void zo_automat_setgroupanim(zo_tautomat *automat, int32_t slot, int32_t value)
 {
     if (!automat || slot < 0 || slot >= ZO_AUTOMAT_NBGROUPANIM)
         return;
-    const int32_t groups =
-        automat->actor ? zo_model_getnbgroupanim(automat->actor->model) : 0;
+    const int32_t groups = automat->actor ? zo_model_getnbgroupanim(automat->actor->model) : 0;
     if (value >= -1 && value < groups)
         automat->groupanim[slot] = value;
 }

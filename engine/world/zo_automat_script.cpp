@@ -20,8 +20,14 @@ static void setparentclass(zo_tautomat *a, void *parent, void *callback)
 
 // Field getters and setters: get<field>, set<field>.
 #define AUTOMAT_FIELD(field, type)                                                                 \
-    [[maybe_unused]] static type get##field(zo_tautomat *a) { return a->field; }                   \
-    [[maybe_unused]] static void set##field(zo_tautomat *a, type value) { a->field = value; }
+    [[maybe_unused]] static type get##field(zo_tautomat *a)                                        \
+    {                                                                                              \
+        return a->field;                                                                           \
+    }                                                                                              \
+    [[maybe_unused]] static void set##field(zo_tautomat *a, type value)                            \
+    {                                                                                              \
+        a->field = value;                                                                          \
+    }
 // clang-format off
 #define AUTOMAT_FIELDS(X) \
     X(actor, zo_tactor *) X(state, int32_t) X(userptr, void *) X(life, float) X(family, int32_t) \

@@ -434,8 +434,8 @@ void zo_base_start(zo_tbase *base)
     zo_sys_launchprogressbar("Installing base eventboxes...");
     starteventboxes(base);
     zo_sys_launchprogressbar("Installing base Vub classes...");
-    base->message = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tactormessage),
-                                               zo_base_runsource, __LINE__);
+    base->message =
+        zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tactormessage), zo_base_runsource, __LINE__);
     const int32_t snapshot = bindclassestobase(base);
     zo_sys_launchprogressbar("Installing base projectiles...");
     base->projectile =

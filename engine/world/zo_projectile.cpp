@@ -17,8 +17,8 @@ zo_tactor *zo_projectile_create(int32_t modelindex, zo_tvub *script, int32_t ins
     zo_tbase *base = main_tbase;
     if (!base || !base->projectile || modelindex < 0 || modelindex >= base->nbmodel)
         return nullptr;
-    auto *p = (zo_tactor *)zo_xarray_insertcelldebug(base->projectile, 0, projectile_source,
-                                                     __LINE__);
+    auto *p =
+        (zo_tactor *)zo_xarray_insertcelldebug(base->projectile, 0, projectile_source, __LINE__);
     if (!p)
         return nullptr;
     p->flags = ZO_ACTOR_DISPLAY | ZO_ACTOR_BLENDANIM;

@@ -44,8 +44,7 @@ void zo_weapon_uninstall(zo_tweapon *weapon)
     runlabel(weapon, zo_vub_getlabeladress(script, "weapon_uninstall"));
 }
 
-void zo_weapon_fire(zo_tweapon *weapon, float x, float y, float z, int32_t a, int32_t b,
-                    int32_t c)
+void zo_weapon_fire(zo_tweapon *weapon, float x, float y, float z, int32_t a, int32_t b, int32_t c)
 {
     if (!weaponclass(weapon) || (weapon->flags & ZO_WEAPON_DISABLED))
         return;

@@ -36,8 +36,7 @@ struct zo_tvub;
 void zo_weapon_install(zo_tweapon *weapon);   // resolves the labels, runs "weapon_install"
 void zo_weapon_uninstall(zo_tweapon *weapon); // runs "weapon_uninstall"
 // Runs the fire label with x, y, z and a, b, c pushed; nothing when disabled.
-void zo_weapon_fire(zo_tweapon *weapon, float x, float y, float z, int32_t a, int32_t b,
-                    int32_t c);
+void zo_weapon_fire(zo_tweapon *weapon, float x, float y, float z, int32_t a, int32_t b, int32_t c);
 void zo_weapon_enable(zo_tweapon *weapon);  // on a change only
 void zo_weapon_disable(zo_tweapon *weapon); // on a change only
 int32_t zo_weapon_isenabled(zo_tweapon *weapon);

@@ -17,8 +17,7 @@ static void *getparentclass(zo_tweapon *w)
 static void setparentclass(zo_tweapon *w, void *parent, void *callback)
 {
     w->parent = parent;
-    w->callback =
-        (zo_tweaponcallback)zo_vub_checkcallback("zo_weapon_setparentclass", callback);
+    w->callback = (zo_tweaponcallback)zo_vub_checkcallback("zo_weapon_setparentclass", callback);
 }
 
 // The record's address is its name's.
@@ -34,8 +33,14 @@ static void setname(zo_tweapon *w, const char *name)
 
 // Field getters and setters of the record.
 #define WEAPON_FIELD(field, type)                                                                  \
-    [[maybe_unused]] static type get##field(zo_tweapon *w) { return w->field; }                    \
-    [[maybe_unused]] static void set##field(zo_tweapon *w, type value) { w->field = value; }
+    [[maybe_unused]] static type get##field(zo_tweapon *w)                                         \
+    {                                                                                              \
+        return w->field;                                                                           \
+    }                                                                                              \
+    [[maybe_unused]] static void set##field(zo_tweapon *w, type value)                             \
+    {                                                                                              \
+        w->field = value;                                                                          \
+    }
 WEAPON_FIELD(id, int32_t)
 WEAPON_FIELD(userptr, void *)
 WEAPON_FIELD(actor, zo_tactor *)

@@ -356,6 +356,8 @@ TEST_F(ActorSoundTest, SubtitleVoicesPlayAtTheirActorsAndStopWithTheSubtitles)
     EXPECT_EQ(near->soundvolume, 255);
     EXPECT_EQ(near->sounddistance, 2000.0f);
     EXPECT_EQ(zo_actor_getsoundstate(near), ZO_ACTOR_SOUNDPLAYING);
+    for (int32_t i = 0; i < ptr_tglobalsound->nbcell; i++)
+        EXPECT_EQ(ptr_tglobalsound->cache[i].sound, nullptr) << "dropped from the cache";
     zo_localizer_deleteallactivesubtitle();
     EXPECT_EQ(zo_actor_getsoundstate(near), ZO_ACTOR_SOUNDPLAYING)
         << "only actors with an automat are stopped";
@@ -376,4 +378,28 @@ TEST_F(ActorSoundTest, SubtitleVoicesPlayAtTheirActorsAndStopWithTheSubtitles)
     zo_base_uninstall(base);
     EXPECT_EQ(ptr_tlocalizer->base, nullptr);
     zo_localizer_uninstall();
+}
+
+TEST_F(ActorSoundTest, AutomatDamagePlaysItsHitAndDeadSoundsOnce)
+{
+    zo_tbase *base = newbase();
+    addactor(base, "bug", 0, 0, 0, 100);
+    zo_base_install(base);
+    zo_tactor *bug = zo_base_getindexedactor(base, 0);
+    zo_tautomat *automat = zo_automat_new();
+    zo_automat_setptractor(automat, bug);
+    std::snprintf(automat->soundhit, sizeof(automat->soundhit), "bell.snd");
+    std::snprintf(automat->sounddead, sizeof(automat->sounddead), "bell.snd");
+    automat->soundvolume = 99;
+    automat->life = 20.0f;
+    zo_automat_killlife(automat, nullptr, 5.0f, 1);
+    EXPECT_EQ(plays(), 1) << "hit";
+    zo_automat_killlife(automat, nullptr, 0.0f, 1);
+    EXPECT_EQ(plays(), 1) << "an alert plays nothing";
+    zo_automat_killlife(automat, nullptr, 15.0f, 0);
+    EXPECT_EQ(plays(), 2) << "dead";
+    EXPECT_EQ(automat->state, ZO_AUTOMAT_DEATH);
+    EXPECT_EQ(zo_actor_getsoundstate(bug), ZO_ACTOR_SOUNDNONE) << "event sounds are not kept";
+    zo_automat_killlife(automat, nullptr, 15.0f, 1);
+    EXPECT_EQ(plays(), 2) << "dead stays dead";
 }

@@ -243,3 +243,127 @@ TEST_F(AutomatTest, GroupAnimationUpdate)
 }
 
 } // namespace
+
+TEST_F(AutomatTest, AngleSteppingMovesTheShortWayAndSnaps)
+{
+    struct Case {
+        const char *what;
+        int32_t from, to, step;
+        int32_t after, answer;
+    };
+    const Case cases[] = {
+        {"a gap of 5 within step 10 lands", 100, 105, 10, 105, 1},
+        {"a step short of the gap moves by it", 100, 200, 10, 110, 0},
+        {"downward", 200, 100, 30, 170, 0},
+        {"across 8191/0 the short way", 8100, 100, 50, 8150, 0},
+        {"step 0 never moves", 100, 105, 0, 100, 0},
+        {"step 0 on the spot", 100, 100, 0, 100, 1},
+        {"an equal angle moves by +step, then snaps back", 300, 300, 7, 300, 1},
+    };
+    for (const Case &c : cases) {
+        zo_automat_setang(automat, c.from, c.from, c.from);
+        EXPECT_EQ(zo_automat_interpolang(automat, c.to, c.to, c.to, c.step), c.answer) << c.what;
+        EXPECT_EQ(automat->angx & 8191, c.after) << c.what;
+        EXPECT_EQ(automat->angy & 8191, c.after) << c.what;
+    }
+    // only the axis within reach snaps
+    zo_automat_setang(automat, 0, 0, 0);
+    EXPECT_EQ(zo_automat_interpolang(automat, 5, 500, 0, 10), 0);
+    EXPECT_EQ(automat->angx, 5);
+    EXPECT_EQ(automat->angy, 10);
+    EXPECT_EQ(automat->angz, 0);
+    EXPECT_EQ(zo_automat_interpolang(nullptr, 0, 0, 0, 1), 0);
+}
+
+TEST_F(AutomatTest, RotationsByTheAutomatsAngles)
+{
+    struct Case {
+        int32_t heading;
+        float x, z;
+    };
+    for (const Case &c : {Case{0, 0.0f, -10.0f}, Case{2048, 10.0f, 0.0f}}) {
+        automat->angy = c.heading;
+        float x = 0.0f, z = 10.0f;
+        zo_automat_transformvector2d(automat, &x, &z);
+        EXPECT_NEAR(x, c.x, 1e-4f) << c.heading;
+        EXPECT_NEAR(z, c.z, 1e-4f) << c.heading;
+    }
+    automat->angx = automat->angy = automat->angz = 0;
+    float x = 1.0f, y = 2.0f, z = 3.0f;
+    zo_automat_transformvector3d(automat, &x, &y, &z);
+    EXPECT_EQ(x, -1.0f);
+    EXPECT_EQ(y, -2.0f);
+    EXPECT_EQ(z, -3.0f);
+    automat->angy = 2048; // a quarter turn of heading
+    x = 1.0f, y = 0.0f, z = 0.0f;
+    zo_automat_transformvector3d(automat, &x, &y, &z);
+    EXPECT_NEAR(x, 0.0f, 1e-4f);
+    EXPECT_NEAR(z, -1.0f, 1e-4f);
+    zo_automat_transformvector3d(nullptr, &x, &y, &z);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_EQ(z, 0.0f);
+
+    // the look delta brings both headings within half a turn
+    zo_automat_setptractor(automat, actor);
+    automat->angy = 8100;
+    actor->angy = 100;
+    EXPECT_EQ(zo_automat_getdeltaanglook(automat), -192);
+}
+
+TEST_F(AutomatTest, SleepJumpSlotsAndWeaponLookups)
+{
+    zo_automat_setptractor(automat, actor);
+    automat->state = ZO_AUTOMAT_WAIT;
+    automat->target = automat;
+    zo_automat_sleep(automat);
+    EXPECT_EQ(automat->state, ZO_AUTOMAT_SLEEP);
+    EXPECT_EQ(automat->target, nullptr);
+    EXPECT_EQ(zo_automat_issleeping(automat), 1);
+    zo_automat_unsleep(automat);
+    EXPECT_EQ(automat->state, ZO_AUTOMAT_WAIT);
+    automat->life = 0.0f;
+    zo_automat_sleep(automat);
+    EXPECT_EQ(automat->state, ZO_AUTOMAT_WAIT) << "the dead do not sleep";
+    automat->state = ZO_AUTOMAT_SLEEP;
+    EXPECT_EQ(zo_automat_issleeping(automat), 0);
+
+    automat->state = ZO_AUTOMAT_WAIT;
+    actor->posy = 50.0f;
+    zo_automat_project(automat, 2.0f, 3.0f, 2048);
+    EXPECT_EQ(automat->state, ZO_AUTOMAT_JUMP);
+    EXPECT_NEAR(automat->inertiax, 2.0f, 1e-5f);
+    EXPECT_NEAR(automat->inertiaz, 0.0f, 1e-5f);
+    EXPECT_EQ(automat->jumpstartheight, 50.0f + automat->colposition);
+    EXPECT_EQ(automat->jumpspeed, 3.0f);
+    zo_automat_project(automat, 9.0f, 9.0f, 0);
+    EXPECT_EQ(automat->jumpspeed, 3.0f) << "already jumping";
+
+    const int32_t groups = zo_model_getnbgroupanim(actor->model);
+    ASSERT_EQ(groups, 2);
+    EXPECT_EQ(zo_automat_getgroupanim(automat, 65), 0);
+    EXPECT_EQ(zo_automat_getgroupanim(automat, -1), 0);
+    zo_automat_setgroupanim(automat, 3, -1);
+    EXPECT_EQ(automat->groupanim[3], -1);
+    zo_automat_setgroupanim(automat, 3, groups);
+    zo_automat_setgroupanim(automat, 65, 0);
+    EXPECT_EQ(automat->groupanim[3], -1) << "a value beyond the model's groups is refused";
+    zo_automat_setgroupanim(automat, 3, groups - 1);
+    EXPECT_EQ(automat->groupanim[3], groups - 1);
+
+    zo_automat_insertweapon(automat, "Bow");
+    zo_automat_insertweapon(automat, "sling");
+    zo_tautomat *other = zo_automat_new();
+    zo_automat_insertweapon(other, "club");
+    EXPECT_EQ(zo_automat_getnamedweapon(automat, "SLING"), &automat->weapon[1]);
+    EXPECT_EQ(zo_automat_getnamedweapon(automat, "club"), nullptr);
+    EXPECT_EQ(zo_automat_getindexedweapon(automat, 2), nullptr);
+    EXPECT_EQ(zo_automat_getweaponindex(automat, &automat->weapon[1]), 1);
+    EXPECT_EQ(zo_automat_getweaponindex(automat, &automat->weapon[0]), 0);
+    EXPECT_EQ(zo_automat_getweaponindex(automat, &other->weapon[0]), 0) << "not in the list";
+    zo_automat_setcurrentweapon(automat, 1);
+    zo_automat_setcurrentweapon(automat, -1);
+    zo_automat_setcurrentweapon(automat, 2);
+    EXPECT_EQ(automat->currentweapon, 1);
+    zo_automat_free(other);
+}

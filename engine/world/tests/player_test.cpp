@@ -446,3 +446,42 @@ TEST_F(PlayerTest, TurnAndHitAnimationsStayUntilTheirEvents)
         EXPECT_EQ(automat->nextgroupanim, anim(ZO_AUTOMAT_GA_WAIT));
     }
 }
+
+// Kinds and states outside their tables, set by scripts: nothing runs, the orders go.
+TEST_F(PlayerScriptTest, ScriptsSettingKindsAndStatesOutsideTheTables)
+{
+    zo_tbase *base = newbase();
+    ASSERT_TRUE(setscripts(base, {"class base\n"
+                                  "dim hero,void\n"
+                                  "dim guard,void\n"
+                                  "dim done,int\n"
+                                  "dim msg,void\n"
+                                  "label manage\n"
+                                  "pop $d1\n"
+                                  "if done,==,0\n"
+                                  "zo_automat_setmessageid(42)\n"
+                                  "zo_player_setstate(zo_actor_createplayer(hero), 9)\n"
+                                  "zo_automat_setstate(zo_actor_createautomat(guard), 77)\n"
+                                  "zo_automat_enable(zo_actor_getptrautomat(guard))\n"
+                                  "msg = zo_actor_pushmessage(guard, 40, 0, 42)\n"
+                                  "msg = zo_actor_pushmessage(hero, 13, 0, 42)\n"
+                                  "done = 1\n"
+                                  "endif\n"
+                                  "end 0\n"}));
+    addactor(base, "hero", 0, 0, 0, 0);
+    addactor(base, "guard", 0, 0, 0, 300);
+    zo_base_install(base);
+    zo_tactor *hero = zo_base_getindexedactor(base, 0);
+    zo_tactor *guard = zo_base_getindexedactor(base, 1);
+    variable("hero")->value = (intptr_t)hero;
+    variable("guard")->value = (intptr_t)guard;
+    frame(base);
+    frame(base);
+    ASSERT_EQ(vint("done"), 1);
+    ASSERT_TRUE(hero->automat && hero->automat->player && guard->automat);
+    EXPECT_EQ(hero->automat->player->state, 9);
+    EXPECT_EQ(guard->automat->state, 77);
+    EXPECT_EQ(zo_actor_getnbmessage(hero), 0) << "a kind above 11 is removed unrun";
+    EXPECT_EQ(zo_actor_getnbmessage(guard), 0);
+    ptr_tglobalautomat->messageid = 0;
+}

@@ -73,6 +73,7 @@
 #include "engine/world/zo_path.h"
 #include "engine/world/zo_pathfind.h"
 #include "engine/world/zo_physic.h"
+#include "engine/world/zo_player.h"
 #include "engine/world/zo_projectile.h"
 #include "engine/world/zo_weapon.h"
 
@@ -247,6 +248,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_physic_ginstall) \
     X(zo_automat_ginstall) \
     X(zo_model_ginstall) \
+    X(zo_player_ginstall) \
     X(zo_localizer_ginstall) \
     X(zo_projectile_ginstall) \
     X(zo_eventbox_ginstall) \

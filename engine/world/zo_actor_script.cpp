@@ -7,6 +7,7 @@
 #include "engine/world/zo_actor_collision.h"
 #include "engine/world/zo_automat.h"
 #include "engine/world/zo_base_run.h"
+#include "engine/world/zo_player.h"
 
 static const char actor_scriptsource[] = "zo_actor";
 
@@ -188,11 +189,13 @@ static zo_tautomat *createautomat(zo_tactor *a)
     return a->automat;
 }
 
-// Player records come with the player module; until then the actor gets its automat
-// and the answer is the player the automat already has.
+// An automat first when the actor has none, then a player when the automat has none.
 static zo_tplayer *createplayer(zo_tactor *a)
 {
-    return zo_automat_getptrplayer(createautomat(a));
+    zo_tautomat *automat = createautomat(a);
+    if (!automat->player)
+        zo_player_setactor(zo_player_new(), a);
+    return automat->player;
 }
 
 static void computevisibility(zo_tbase *base, zo_tactor *a)

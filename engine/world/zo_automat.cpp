@@ -8,7 +8,9 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_actor.h"
+#include "engine/world/zo_automat_step.h"
 #include "engine/world/zo_base_run.h"
+#include "engine/world/zo_player.h"
 #include "engine/world/zo_weapon.h"
 
 static const char automat_source[] = "zo_automat.cpp";
@@ -21,8 +23,8 @@ zo_tglobalautomat *const ptr_tglobalautomat = &globalautomat;
 
 zo_tautomat *zo_automat_new()
 {
-    // the state and message handlers take their places in ptr_tglobalautomat with the
-    // behaviour code
+    zo_automat_setstatehandlers();
+    zo_automat_setmessagehandlers();
     auto *a = (zo_tautomat *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tautomat), automat_source,
                                                     __LINE__);
     a->firstlife = a->life = 255.0f;
@@ -104,7 +106,10 @@ int32_t zo_automat_free(zo_tautomat *automat)
     if (!automat)
         return 0;
     zo_automat_freeweapon(automat);
-    // a player record, once players exist, is freed here with zo_player_free
+    if (automat->player) {
+        zo_player_free(automat->player);
+        automat->player = nullptr;
+    }
     if (automat->actor && automat->actor->automat == automat)
         automat->actor->automat = nullptr;
     if (automat->parent && automat->callback)
@@ -261,7 +266,8 @@ void zo_automat_killlife(zo_tautomat *automat, zo_tautomat *attacker, float amou
     }
     if (amount != 0.0f && hitreaction != 0) {
         automat->state = ZO_AUTOMAT_HIT;
-        // an attached player's state becomes its hit state once players exist
+        if (automat->player)
+            automat->player->state = ZO_PLAYER_HIT;
         zo_automat_playsound(automat, automat->soundhit);
     }
     if (attacker && ptr_tglobalautomat->nbfamily != 0 &&

@@ -12,10 +12,13 @@
 #include "engine/media/zo_sound.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
+#include "engine/world/zo_automat.h"
+#include "engine/world/zo_automat_step.h"
 #include "engine/world/zo_base_runintern.h"
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
 #include "engine/world/zo_physic.h"
+#include "engine/world/zo_player.h"
 
 static const char msg_notinstalled[] = "Error, base is not installed!";
 static const char msg_managing[] = "Error, base is allready managing!";
@@ -192,8 +195,11 @@ void zo_base_forcemanageautomat(zo_tbase *base)
         zo_tactor *a = &base->actor[i];
         if (a->physic)
             zo_physic_manage((zo_tphysic *)a->physic);
-        // zo_automat_manage on its automat and zo_player_manage on the automat's player
-        // join here with those modules
+        if (a->automat) {
+            zo_automat_manage(a->automat);
+            if (a->automat && a->automat->player)
+                zo_player_manage(a->automat->player);
+        }
     }
     base->flags |= ZO_BASE_AUTOMATMANAGED;
 }

@@ -244,6 +244,7 @@ BENCHMARK(BM_zo_optimizeface)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
 #if ZO_BENCH_MESHOPT

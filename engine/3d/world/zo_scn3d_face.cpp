@@ -413,31 +413,158 @@ static int32_t totalfaces(const zo_tscn3d *scene)
     return total;
 }
 
-// The edge cost of face f: the largest squared length of its open chain of corners, or
-// that plus the start value when an edge has no fitting partner face.
-static double facecost(zo_tscn3d *scene, int32_t index, int32_t face, double best)
+// The edge cost of face f: the largest squared length of its open chain of corners.
+static double chaincost(const zo_tobj3d *o, const zo_tobj3dface &f)
 {
-    const zo_tobj3d *o = &scene->obj3d[index];
-    const zo_tobj3dface &f = o->face[face];
     double e = 0.0;
     for (int32_t c = 0; c + 1 < f.nbpoint; c++)
         e = std::fmax(e, (double)dist2(cornerpos(o, f.firstfacepoint + c),
                                        cornerpos(o, f.firstfacepoint + c + 1)));
-    if (!(e < best))
-        return e;
-    const vec3 nf = facenormal(o, f);
-    for (int32_t c = 0; c < f.nbpoint; c++) {
-        const int32_t p = o->facepoint[f.firstfacepoint + c].point;
-        const int32_t q = o->facepoint[f.firstfacepoint + (c + 1) % f.nbpoint].point;
-        bool partner = false;
-        for (int32_t g = 0; g < o->nbface && !partner; g++)
-            partner = g != face && validface(o, g) && hasedge(o, g, p, q) &&
-                      dot(nf, facenormal(o, o->face[g])) >= 0.5f &&
-                      zo_scn3d_optimizefaceisfaceoptimizable(scene, index, g);
-        if (!partner)
-            return e + OPTIMIZE_START;
-    }
     return e;
+}
+
+// The edges of an object's valid faces, bucketed by their two point indices (either
+// direction), with each face's first-triangle normal and whether every edge of the face
+// is shared with another face. Built once per removal, in time linear in the corners,
+// instead of scanning every face for every edge.
+struct edgeindex {
+    std::vector<uint64_t> key;        // per corner: its edge to the next corner
+    std::vector<int32_t> owner;       // per corner: its face
+    std::vector<int32_t> start;       // per face: its first corner here
+    std::vector<int32_t> bucketstart; // per bucket: its first slot in order
+    std::vector<int32_t> order;       // corners by bucket, in corner order within one
+    std::vector<int8_t> shared;       // per face: every edge has a partner face (-1 unknown)
+    std::vector<char> normalmade;     // per face: normal computed
+    std::vector<vec3> normal;
+    uint64_t mask = 0;
+
+    static uint64_t edgekey(int32_t p, int32_t q)
+    {
+        const int32_t lo = std::min(p, q), hi = std::max(p, q);
+        return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
+    }
+    size_t bucket(uint64_t k) const
+    {
+        k ^= k >> 31;
+        k *= 0x9e3779b97f4a7c15ull;
+        k ^= k >> 29;
+        return (size_t)(k & mask);
+    }
+
+    // Whether a face other than g holding corner c's edge passes the test.
+    template <typename Test> bool other(int32_t c, int32_t g, Test test)
+    {
+        const uint64_t k = key[(size_t)c];
+        const size_t b = bucket(k);
+        for (int32_t s = bucketstart[b]; s < bucketstart[b + 1]; s++) {
+            const int32_t d = order[(size_t)s];
+            if (key[(size_t)d] == k && owner[(size_t)d] != g && test(owner[(size_t)d]))
+                return true;
+        }
+        return false;
+    }
+
+    void build(const zo_tobj3d *o)
+    {
+        const size_t nf = (size_t)o->nbface;
+        key.clear();
+        owner.clear();
+        start.assign(nf + 1, 0);
+        for (int32_t g = 0; g < o->nbface; g++) {
+            start[(size_t)g] = (int32_t)key.size();
+            if (!validface(o, g))
+                continue;
+            const zo_tobj3dface &f = o->face[g];
+            const zo_tobj3dfacepoint *p = o->facepoint + f.firstfacepoint;
+            for (int32_t c = 0; c < f.nbpoint; c++) {
+                key.push_back(edgekey(p[c].point, p[(c + 1) % f.nbpoint].point));
+                owner.push_back(g);
+            }
+        }
+        start[nf] = (int32_t)key.size();
+        size_t buckets = 1;
+        while (buckets < 2 * key.size())
+            buckets *= 2;
+        mask = buckets - 1;
+        bucketstart.assign(buckets + 1, 0);
+        for (uint64_t k : key)
+            bucketstart[bucket(k) + 1]++;
+        for (size_t b = 0; b < buckets; b++)
+            bucketstart[b + 1] += bucketstart[b];
+        order.resize(key.size());
+        std::vector<int32_t> fill(bucketstart.begin(), bucketstart.end() - 1);
+        for (size_t c = 0; c < key.size(); c++)
+            order[(size_t)fill[bucket(key[c])]++] = (int32_t)c;
+        shared.assign(nf, -1);
+        normalmade.assign(nf, 0);
+        normal.resize(nf);
+    }
+
+    // Whether every edge of valid face g is shared with another face.
+    bool sharedface(int32_t g)
+    {
+        if (shared[(size_t)g] < 0) {
+            bool all = true;
+            for (int32_t c = start[(size_t)g]; all && c < start[(size_t)g + 1]; c++)
+                all = other(c, g, [](int32_t) { return true; });
+            shared[(size_t)g] = all ? 1 : 0;
+        }
+        return shared[(size_t)g] != 0;
+    }
+
+    vec3 facenormalof(const zo_tobj3d *o, int32_t g)
+    {
+        if (!normalmade[(size_t)g]) {
+            normal[(size_t)g] = facenormal(o, o->face[g]);
+            normalmade[(size_t)g] = 1;
+        }
+        return normal[(size_t)g];
+    }
+
+    // Whether every edge of face f has a partner face sharing its points, with a normal
+    // within 60 degrees of f's and every edge shared.
+    bool removable(const zo_tobj3d *o, int32_t f)
+    {
+        const vec3 nf = facenormalof(o, f);
+        for (int32_t c = start[(size_t)f]; c < start[(size_t)f + 1]; c++)
+            if (!other(c, f, [&](int32_t g) {
+                    return sharedface(g) && dot(nf, facenormalof(o, g)) >= 0.5f;
+                }))
+                return false;
+        return true;
+    }
+};
+
+// The face to remove: the lowest edge cost among faces of objects with more than one
+// face whose every edge has a fitting partner; ties keep the earlier face. Answers
+// false when no face qualifies.
+static bool bestface(zo_tscn3d *scene, edgeindex &index, int32_t *bi, int32_t *bf)
+{
+    double best = OPTIMIZE_START;
+    *bi = *bf = -1;
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        const zo_tobj3d *o = &scene->obj3d[i];
+        if (o->nbface <= 1)
+            continue;
+        bool built = false;
+        for (int32_t f = 0; f < o->nbface; f++) {
+            if (!validface(o, f) || o->face[f].nbpoint < 3)
+                continue;
+            const double e = chaincost(o, o->face[f]);
+            if (!(e < best))
+                continue;
+            if (!built) {
+                index.build(o);
+                built = true;
+            }
+            if (index.removable(o, f)) {
+                best = e;
+                *bi = i;
+                *bf = f;
+            }
+        }
+    }
+    return *bi >= 0;
 }
 
 // Moves every point near a corner of the face onto its centre, then deletes the face,
@@ -493,26 +620,11 @@ void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)
     zo_scn3d_deleteoctree(scene);
     const int32_t initial = totalfaces(scene);
     int32_t total = initial;
+    edgeindex index;
     while (target < total) {
         progress.show((int32_t)((int64_t)(initial - total) * 256 / (initial - target)));
-        double best = OPTIMIZE_START;
-        int32_t bi = -1, bf = -1;
-        for (int32_t i = 0; i < scene->nbobj3d; i++) {
-            const zo_tobj3d *o = &scene->obj3d[i];
-            if (o->nbface <= 1)
-                continue;
-            for (int32_t f = 0; f < o->nbface; f++) {
-                if (!validface(o, f) || o->face[f].nbpoint < 3)
-                    continue;
-                const double e = facecost(scene, i, f, best);
-                if (e < best) {
-                    best = e;
-                    bi = i;
-                    bf = f;
-                }
-            }
-        }
-        if (bi < 0)
+        int32_t bi, bf;
+        if (!bestface(scene, index, &bi, &bf))
             break;
         collapseface(scene, bi, bf);
         const int32_t now = totalfaces(scene);

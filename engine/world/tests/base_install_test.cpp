@@ -3,6 +3,7 @@
 // start settings, the scene flags of the models and damaged packages.
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/world/tests/base_fixture.h"
 #include "engine/world/zo_automat.h"
 #include "engine/world/zo_eventbox.h"
@@ -118,6 +119,10 @@ TEST_F(BaseRunTest, FrameStepsInTheWrongStateAreReportedAndStillRun)
     zo_base_startmanage(base);
     EXPECT_TRUE(reported("Error, base is allready managing!"));
     zo_base_endmanage(base);
+    // the second start opened the 3D frame a second time: close it, so the engine's
+    // frame count is back to 0 for the tests that follow
+    zo_eng3d_end3d();
+    EXPECT_EQ(ptr_teng3d->nbdisplay, 0);
     zo_base_flush(base);
 
     // a second base installed over the first replaces it

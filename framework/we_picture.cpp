@@ -10,6 +10,7 @@
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_render.h"
 #include "engine/kernel/zo_mem.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
 
@@ -62,7 +63,10 @@ void WEPicture::UpdateSpriteMaterialIndex()
 {
     // The material is the running mini-game's world material named like the texture;
     // with no mini-game running the index is kept.
-    zo_driver::messagebox("WEPicture::UpdateSpriteMaterialIndex():\n\t g_pMiniGame = NULL");
+    if (g_pMiniGame)
+        mMaterialIndex = g_pMiniGame->GetMaterialIndex(mSprite->GetTextureName());
+    else
+        zo_driver::messagebox("WEPicture::UpdateSpriteMaterialIndex():\n\t g_pMiniGame = NULL");
 }
 
 void WEPicture::UpdateDisplayData()

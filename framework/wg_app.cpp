@@ -9,14 +9,18 @@
 #include "engine/classes/zo_lowmem.h"
 #include "engine/classes/zo_material3d.h"
 #include "engine/classes/zo_profile.h"
+#include "engine/classes/zo_screen.h"
 #include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_extcodes.h"
+#include "engine/world/zo_base_run.h"
 #include "framework/we_string.h"
+#include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_effect.h"
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
 #include "framework/wg_launchscreen.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_subtitle.h"
@@ -29,7 +33,7 @@ WGApp *g_pApp = nullptr;
 
 WGApp::WGApp(WithoutStartUp)
     : mTimers(nullptr), mGameSpeed(1.0f), mInterfaceSpeed(1.0f), mErrorFont(nullptr),
-      mLoadPictures(0), mTimerWalk(-1)
+      mLoadPictures(0), mPaused(0), mFrameLimitReached(0), mTimerWalk(-1)
 {
     g_pApp = this;
     mTimers = zo_xarraytemplate<WGTimer *>::newarray();
@@ -238,12 +242,115 @@ void WGApp::DisplayPresentation()
     delete screen;
 }
 
+void WGApp::AfterGameInstall()
+{
+    WGCursor::getinstance();
+    WGSoundManager::getinstance();
+    WGEffectManager::getinstance();
+}
+
 void WGApp::AfterGameUninstall()
 {
     delete WGEffectManager::getexistinginstance();
     delete WGSoundManager::getexistinginstance();
+    delete WGCursor::getexistinginstance();
     delete WGFont::getexistinginstance();
     delete WGDebug::getexistinginstance();
+}
+
+void WGApp::LaunchMiniGame()
+{
+    mFrameLimitReached = 0;
+    CreateMiniGame();
+    if (!g_pMiniGame)
+        return;
+    g_pMiniGame->Load();
+    AfterGameLoad();
+    g_pMiniGame->Install(); // a game without a base still runs its frames
+    if (!g_pMiniGame)
+        return;
+    g_pMiniGame->Start();
+    WGScreen *current = WGScreenManager::getinstance()->GetCurrentScreen();
+    WGLoadingScreen::getinstance()->FreeBackground();
+    if (current)
+        current->Display();
+    // the host's frame limit asks the game to quit instead of ending the process
+    sdk_setframelimitpolling(1);
+    int r = -1;
+    do {
+        if (sdk_framelimitreached() && !mFrameLimitReached) {
+            mFrameLimitReached = 1;
+            zo_base_setflagquit(g_pMiniGame->GetBaseRecord(), 0);
+        }
+        if (WGUtils::IsPassedEnoughFramedAfterAnError()) {
+            if (!g_pMiniGame->mPaused)
+                g_pMiniGame->Update();
+            Update();
+            StartManage();
+            Render();
+            EndManage();
+        }
+        r = Flush();
+    } while (r == -1);
+    WGInput::Update();
+    g_pMiniGame->Uninstall();
+    delete g_pMiniGame; // clears g_pMiniGame
+    AfterGameUninstall();
+}
+
+void WGApp::Render()
+{
+    if (g_pMiniGame)
+        g_pMiniGame->Render();
+    WGDebug::getinstance()->Update();
+    WGScreenManager::getinstance()->Render();
+}
+
+void WGApp::StartManage()
+{
+    if (g_pMiniGame)
+        zo_base_startmanage(g_pMiniGame->GetBaseRecord());
+}
+
+void WGApp::EndManage()
+{
+    if (g_pMiniGame)
+        zo_base_endmanage(g_pMiniGame->GetBaseRecord());
+}
+
+int WGApp::Flush()
+{
+    if (WGWiiError::mExitError) {
+        zo_screen::clear();
+        return -1;
+    }
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
+    if (base)
+        return zo_base_flush(base);
+    // without a base nothing could ask to quit: the frame passes, and the frame limit
+    // ends the loop
+    zo_screen::flush();
+    return mFrameLimitReached ? 0 : -1;
+}
+
+void WGApp::Pause(bool pause)
+{
+    if (!g_pMiniGame || !g_pMiniGame->mInitialised || pause == (mPaused != 0))
+        return;
+    if (pause) {
+        g_pMiniGame->mPaused = 1;
+        zo_base_lock(g_pMiniGame->GetBaseRecord());
+        mGameSpeed = 0.0f;
+        mPaused = 1;
+        return;
+    }
+    if (g_pMiniGame->IsGameFinished())
+        return;
+    WGInput::Update();
+    g_pMiniGame->mPaused = 0;
+    zo_base_unlock(g_pMiniGame->GetBaseRecord());
+    mGameSpeed = 1.0f;
+    mPaused = 0;
 }
 
 const char *WGApp::GetLanguage()

@@ -9,6 +9,7 @@
 
 class WGTimer;
 class zo_font;
+class WGMiniGame;
 
 class WGApp
 {
@@ -28,9 +29,38 @@ public:
     // Deletes the texts, loading screen and input singletons, frees the error font and
     // the timer list (not the timers), clears g_pApp and deletes the error screens;
     // timers destroyed afterwards no longer touch the list.
-    ~WGApp();
+    virtual ~WGApp();
     WGApp(const WGApp &) = delete;
     WGApp &operator=(const WGApp &) = delete;
+
+    // Creates the hosting game (it becomes g_pMiniGame); the application itself hosts
+    // none, so its LaunchMiniGame returns at once.
+    virtual void CreateMiniGame() {}
+    // After the hosting game was loaded; nothing here.
+    virtual void AfterGameLoad() {}
+    // Called by the hosting game's install: the cursors, the sound manager and the
+    // effect manager are made when they do not exist.
+    virtual void AfterGameInstall();
+    // One hosting game from creation to deletion: load, install, start, the loading
+    // screen let go, then the frame loop until the base's flush answers a quit, then
+    // uninstall and deletion. Returns at once when there is no hosting game after the
+    // install. Once the host's frame limit is reached the base is asked to quit with
+    // 0 and mFrameLimitReached is set: the program ends itself with the host's frame
+    // limit status after its own clean shutdown.
+    virtual void LaunchMiniGame();
+    // The hosting game, the debug overlay, then the screens (cursors, 2D particles,
+    // widgets).
+    virtual void Render();
+    // Open and close the engine frame of the hosting game's base.
+    virtual void StartManage();
+    virtual void EndManage();
+    // Presents the frame: -1 to go on, or the quit value asked of the base. While an
+    // error screen is being left only the 2D screen is cleared.
+    virtual int Flush();
+    // Holds (true) or resumes (false) the hosting game: its own update skipped, its
+    // base locked and the game speed 0. Only once the game is initialised, only on a
+    // change, and a finished game is never resumed.
+    void Pause(bool pause);
 
     void ChangeSpeed(float speed) { mGameSpeed = speed; }
     // The language code of g_pApp ("en" when there is no application).
@@ -40,7 +70,7 @@ public:
     // timer and sound advances, then the input; the engine's frame time is scaled by
     // the game speed around the input's and effects' step (a speed of 0.0 leaves it
     // measured); the screen manager and the 3D effects follow the input.
-    void Update();
+    virtual void Update();
     // The engine's frame time: the measured one, scaled when the game speed is not 1.
     void ScaleFrameTime();
 
@@ -81,11 +111,13 @@ public:
     void DisplayPresentation();
 
     zo_xarraytemplate<WGTimer *> *mTimers;
-    float mGameSpeed;      // 1.0, 0.0 while paused: scales timers and game code
-    float mInterfaceSpeed; // always 1.0: widgets keep moving during a pause
-    zo_font *mErrorFont;   // the console error screens' font, null until inserted
-    zo_string mLanguage;   // "en", "ge", "fr", "sp", "it" or "du"
-    int32_t mLoadPictures; // 0 while constructing, 1 once constructed
+    float mGameSpeed;           // 1.0, 0.0 while paused: scales timers and game code
+    float mInterfaceSpeed;      // always 1.0: widgets keep moving during a pause
+    zo_font *mErrorFont;        // the console error screens' font, null until inserted
+    zo_string mLanguage;        // "en", "ge", "fr", "sp", "it" or "du"
+    int32_t mLoadPictures;      // 0 while constructing, 1 once constructed
+    uint8_t mPaused;            // 1 while Pause holds the hosting game
+    uint8_t mFrameLimitReached; // the host's frame limit ended the last hosted game
 
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block);

@@ -7,6 +7,7 @@
 #include "engine/classes/zo_render.h"
 #include "engine/classes/zo_screen.h"
 #include "framework/we_input.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 
 namespace
@@ -193,8 +194,10 @@ void WGCursor::Render()
         }
         if (!sprite)
             return;
-        // the running mini-game's material of the sprite's texture; none runs yet: 0
-        zo_render::shader(0, 0, s.color.a, s.color.r, s.color.g, s.color.b, 18);
+        // the running mini-game's material of the sprite's texture; 0 while none runs
+        const int material =
+            g_pMiniGame ? g_pMiniGame->GetMaterialIndex(sprite->GetTextureName()) : 0;
+        zo_render::shader(0, material, s.color.a, s.color.r, s.color.g, s.color.b, 18);
         zo_render::begin(ZO_RENDER_BEGINSCREEN);
         const float qx = s.position.x + s.offset.x, qy = s.position.y + s.offset.y;
         const float z = zo_driver::getznearlimit();

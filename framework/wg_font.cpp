@@ -5,6 +5,8 @@
 #include "engine/classes/zo_font.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
+#include "engine/world/zo_base.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
 
 namespace
@@ -19,8 +21,12 @@ const char16_t *units(unsigned short *text)
 
 WGFont::WGFont()
 {
-    // The running mini-game's font list is read by LoadFontList; with no mini-game
-    // running the table stays empty.
+    // the running mini-game's font list, its glyphs in the world of its base; with no
+    // mini-game running the table stays empty
+    if (!g_pMiniGame)
+        return;
+    zo_tworld3d *world = g_pMiniGame->mBase ? zo_base_getworld3d(g_pMiniGame->GetBaseRecord()) : nullptr;
+    LoadFontList(g_pMiniGame->mDirectory.getstrbuffer(), world);
 }
 
 WGFont::~WGFont()

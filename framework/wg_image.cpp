@@ -7,6 +7,7 @@
 
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_render.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
 
@@ -58,6 +59,8 @@ void WGImage::TakeSprite(WGSprite *sprite)
     mSprite = sprite;
     // the material of the sprite's texture among the running mini-game's materials;
     // while no mini-game runs the index stays as it is
+    if (mSprite && g_pMiniGame)
+        mMaterialIndex = g_pMiniGame->GetMaterialIndex(mSprite->GetTextureName());
 }
 
 void WGImage::SetSprite(const WEString &name)

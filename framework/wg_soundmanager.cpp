@@ -1,6 +1,7 @@
 // The framework's named sounds.
 #include "framework/wg_soundmanager.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/classes/zo_driver.h"
@@ -9,7 +10,9 @@
 #include "engine/classes/zo_sound.h"
 #include "engine/classes/zo_sys.h"
 #include "engine/data/zo_field.h"
+#include "engine/world/zo_base.h"
 #include "framework/wg_app.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
 
 bool WGSoundManager::mAllSoundsPaused = false;
@@ -44,6 +47,17 @@ WGSoundManager::~WGSoundManager()
 {
     for (WGSoundData *sound : mSounds)
         delete sound;
+}
+
+float WGSoundManager::CameraAttenuation(const zo_vector3d &position)
+{
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
+    if (!base)
+        return 1.0f;
+    zo_vector3d camera;
+    zo_base_getcamerapos(base, &camera.x, &camera.y, &camera.z);
+    const float dx = position.x - camera.x, dy = position.y - camera.y, dz = position.z - camera.z;
+    return DistanceAttenuation(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 float WGSoundManager::DistanceAttenuation(float distance)
@@ -122,7 +136,7 @@ void WGSoundManager::PlaySound(const char *name, int loop, int followGameSpeed, 
     }
     // a positioned sound is attenuated by its distance to the running game's camera;
     // without a game world there is no camera and the sound keeps its volume
-    float attenuation = 1.0f;
+    float attenuation = position ? CameraAttenuation(*position) : 1.0f;
     sound->mVolumeFactor = volumeFactor;
     int32_t v = int32_t(attenuation * 255.0f * sound->mVolumeSetting * volumeFactor);
     sound->mVolume = fadeIn ? 0 : v;
@@ -201,7 +215,13 @@ void WGSoundManager::Update()
     float frame = zo_driver::getftimer();
     for (WGSoundData *sound : mSounds) {
         if (sound->mVoice != -1) {
-            if (!sound->mPositioned) {
+            if (sound->mPositioned) {
+                zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
+                if (base)
+                    sound->mVolume =
+                        int32_t(CameraAttenuation(sound->mPosition) *
+                                (255.0f * sound->mVolumeSetting * sound->mVolumeFactor));
+            } else {
                 if (sound->mFadeIn && sound->mVolume != sound->mTargetVolume && !sound->mHeld) {
                     sound->mVolume += 2;
                     if (sound->mVolume > sound->mTargetVolume)

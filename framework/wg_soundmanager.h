@@ -82,6 +82,9 @@ public:
     // The volume a positioned sound keeps at a distance from the camera:
     // 300 / (300 + distance) of its own.
     static float DistanceAttenuation(float distance);
+    // The attenuation at the position seen from the running mini-game's camera; 1.0
+    // without a mini-game or base.
+    static float CameraAttenuation(const zo_vector3d &position);
 
     static bool mAllSoundsPaused;
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_file.h"
 #include "engine/data/zo_field.h"
@@ -68,6 +69,7 @@ int WGSpriteSet::LoadSpriteSet(char *path, zo_base *base)
     float texturesize = WGUtils::GetFloatFromField(field, "TextureSize", -1);
     const char *texture = WGUtils::GetStringFromField(field, "TextureName");
     mTextureName = texture ? texture : "";
+    const int compressed = WGUtils::GetIntFromField(field, "Compressed", -1);
     float scale = texturesize == 0.0f ? 1.0f : 256.0f / texturesize;
 
     for (int32_t n = 0; n < count; n++) {
@@ -96,8 +98,17 @@ int WGSpriteSet::LoadSpriteSet(char *path, zo_base *base)
             delete sprite;
     }
     zo_field_free(field);
-    // No texture is loaded here (Compressed is its setting): the sprites are data only.
-    (void)base;
+    // the texture goes into the base's pictures; without a base the sprites are data only
+    if (base) {
+        zo_string picture("bitmaps/");
+        picture.append(mTextureName.getstrbuffer());
+        picture.append(".kvx");
+        if (!WGUtils::LoadBitmap(picture.getstrbuffer(), base, compressed)) {
+            zo_string message(mName);
+            message.append("Bitmap not loaded.\n -> Check config file");
+            zo_driver::messagebox(message.getstrbuffer());
+        }
+    }
     return 1;
 }
 

@@ -4,6 +4,10 @@
 #include <cstring>
 
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_driver.h"
@@ -17,9 +21,11 @@
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
 #include "framework/we_string.h"
 #include "framework/wg_app.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_wiierror.h"
 
@@ -141,6 +147,42 @@ zo_bitmap *WGUtils::LoadBitmap(const char *path, zo_base *wrapper, int compressi
     if (zo_tmaterial3d *material = zo_base_getindexedbitmapmaterial3d(base, index))
         zo_material3d_setcompression(material, compression);
     return zo_bitmap::getparentclass(picture);
+}
+
+void WGUtils::LoadSCNObject(const char *path, const char *name, int collisionId, int faceRender)
+{
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
+    if (!base || !path || !name)
+        return;
+    zo_base_insertmodel(base, name);
+    zo_tmodel *model = zo_base_getnamedmodel(base, name);
+    if (!model)
+        return;
+    zo_filememory::install(path);
+    zo_tscn3d *scene = zo_scn3d_load(path);
+    zo_filememory::uninstall(path);
+    if (scene && faceRender != -1) {
+        for (int32_t o = 0; o < scene->nbobj3d; o++)
+            for (int32_t f = 0; f < scene->obj3d[o].nbface; f++)
+                zo_obj3d_setfacerender(&scene->obj3d[o], f, 0, faceRender);
+        zo_scn3d_check(scene);
+    }
+    if (scene)
+        zo_model_insertskin(base, model, scene);
+    if (faceRender != -1)
+        zo_model_setdynamiclighttype(model, 2);
+    zo_base_insertactor(base, name, zo_base_getmodelindex(base, model), 0.0f, 0.0f,
+                        g_pMiniGame->mCameraPosition.z - 500.0f, 0, 0, 0);
+    zo_tactor *actor = zo_base_getnamedactor(base, name);
+    if (!actor)
+        return;
+    zo_actor_setdisplayoff(actor);
+    // the model's cell may have moved with the actor's insert: take it again
+    model = zo_base_getnamedmodel(base, name);
+    zo_tskin *skin = model ? zo_model_getskin(model) : nullptr;
+    zo_tscn3d *shown = skin ? zo_skin_getscn3d(skin, 0) : nullptr;
+    for (int32_t o = 0; shown && o < shown->nbobj3d; o++)
+        zo_obj3d_setcollisionid(&shown->obj3d[o], (uint32_t)collisionId);
 }
 
 int WGUtils::LoadFontData(const char *path, FontConfigData *data)

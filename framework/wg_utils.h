@@ -79,6 +79,13 @@ public:
     // added to the base, its material's compression set. Without a base, the file.
     static zo_bitmap *LoadBitmap(const char *path, zo_base *base, int compression);
 
+    // The scene file as an invisible collision model of the running mini-game's base:
+    // a model and an actor of that name (the actor at the camera's z - 500, not
+    // displayed), every object of the scene given the collision id and, unless
+    // faceRender is -1, every face that render mode (the model then lit as type 2).
+    // Nothing without a mini-game's base.
+    static void LoadSCNObject(const char *path, const char *name, int collisionId, int faceRender);
+
     // The string's characters as UTF-16 units, owned by the handle's last holder.
     static WEUnicodeTextPtr CreateUnicodeFromString(const WEString &text);
 

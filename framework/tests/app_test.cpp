@@ -4,6 +4,7 @@
 #include "framework/tests/framework_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/sdk/nand.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_input.h"
 #include "platform/wii/zo_lowdriver_state.h"
 
 namespace
@@ -187,4 +189,39 @@ TEST_F(AppTest, AfterTheGameTheSoundsFontsAndOverlayGo)
     EXPECT_EQ(WGFont::getexistinginstance(), nullptr);
     EXPECT_EQ(WGDebug::getexistinginstance(), nullptr);
     EXPECT_NE(WGSpriteSetManager::getexistinginstance(), nullptr) << "sets go with the game mode";
+}
+
+using AppDeathTest = AppTest;
+
+TEST_F(AppDeathTest, FullFlashMemoryAtTheStartShowsTheFullMemoryScreen)
+{
+    // the banner's pictures (the start's screens have none here: they pass on their timers)
+    driver.platform().addDiscFile("wii/savebanner.raw", zotest::pattern(0x6000, 1));
+    for (int i = 0; i < 4; i++)
+        driver.platform().addDiscFile("wii/saveicon" + std::to_string(i) + ".raw",
+                                      zotest::pattern(0x1200, 10 + uint32_t(i)));
+    zo_font_install();
+    startFrames(20);
+    const std::string shown = driver.platform().userFile("start_nand.png");
+    // an outdated banner is rewritten at the start, and the flash memory answers "no
+    // space" to the write's space check
+    const std::string nand = sdk_getnandroot();
+    std::filesystem::create_directories(nand);
+    zotest::writeFile(nand + "/banner.bin", zotest::bytes(100, 7));
+    zo_driver_extsetint(ZO_EXT_SIMULATEERROR, 14);
+    ASSERT_EQ(sdk_input_parsescript("wait 1\n", "test"), 0);
+    EXPECT_EXIT(
+        {
+            // the screen shown when the headless run gives up waiting for an answer
+            zotest::captureConsole([&](const std::string &line) {
+                if (line.find("save error screen waits") != std::string::npos)
+                    sdk_saveframe(shown.c_str());
+            });
+            WGApp app;
+        },
+        ::testing::ExitedWithCode(SDK_EXIT_SAVEERROR), "");
+    zo_driver_extsetint(ZO_EXT_SIMULATEERROR, 0);
+
+    expectGoldenFile(shown, "start_nand02");
+    zo_font_uninstall();
 }

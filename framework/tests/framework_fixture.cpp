@@ -60,9 +60,14 @@ void FrameworkTest::addFixture(const std::string &name) const
 
 void FrameworkTest::expectGolden(const std::string &name) const
 {
-    std::string golden = std::string(ZO_TEST_FRAMEWORKDATA) + "/golden/" + name + ".png";
     std::string shown = driver.platform().userFile(name + ".png");
     ASSERT_EQ(sdk_saveframe(shown.c_str()), 0);
+    expectGoldenFile(shown, name);
+}
+
+void FrameworkTest::expectGoldenFile(const std::string &shown, const std::string &name)
+{
+    std::string golden = std::string(ZO_TEST_FRAMEWORKDATA) + "/golden/" + name + ".png";
     const char *update = getenv("ZO_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path());

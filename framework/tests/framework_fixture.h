@@ -56,6 +56,8 @@ protected:
     // The shown frame against framework/tests/data/golden/<name>.png; with
     // ZO_UPDATE_GOLDEN=1 the frame becomes the golden picture first.
     void expectGolden(const std::string &name) const;
+    // A frame saved earlier (by a child process, say) against the golden picture.
+    static void expectGoldenFile(const std::string &shown, const std::string &name);
     // Frames of the driver last stepms each from now on (virtual clock), measured by
     // the driver's real-time frame timer.
     static void startFrames(int32_t stepms);

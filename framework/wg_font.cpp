@@ -25,7 +25,8 @@ WGFont::WGFont()
     // mini-game running the table stays empty
     if (!g_pMiniGame)
         return;
-    zo_tworld3d *world = g_pMiniGame->mBase ? zo_base_getworld3d(g_pMiniGame->GetBaseRecord()) : nullptr;
+    zo_tworld3d *world =
+        g_pMiniGame->mBase ? zo_base_getworld3d(g_pMiniGame->GetBaseRecord()) : nullptr;
     LoadFontList(g_pMiniGame->mDirectory.getstrbuffer(), world);
 }
 

@@ -213,13 +213,10 @@ void WGMiniGame::LoadFontBitmaps()
     for (int n = 1; n <= count; n++) {
         zo_string picture = entrypath(list, "BITMAP_PATH", n, "BITMAP_EXT");
         zo_string config = entrypath(list, "FONT_PATH", n, "FONT_EXT");
-        // a missing font configuration says nothing: no message, compression 0
-        int compression = 0;
-        if (zo_file_getsize(config.getstrbuffer()) > 0) {
-            zo_tfield *font = WGUtils::CreateFieldFromFile(config.getstrbuffer());
-            compression = WGUtils::GetIntFromField(font, "Compressed", -1);
-            freefield(font);
-        }
+        // a missing font configuration is reported and gives compression 0
+        zo_tfield *font = WGUtils::CreateFieldFromFile(config.getstrbuffer());
+        const int compression = WGUtils::GetIntFromField(font, "Compressed", -1);
+        freefield(font);
         WGUtils::LoadBitmap(picture.getstrbuffer(), mBase, compression);
     }
     freefield(list);

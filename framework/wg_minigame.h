@@ -27,7 +27,7 @@ public:
     // Stored only: the game passes 0.
     enum ePlayerConf { ePlayerConfDefault = 0 };
 
-    zo_tbase *mBase;       // the level, freed with the game
+    zo_base *mBase;        // the level, freed with the game
     zo_string mLevelFile;  // level name, from LevelFile
     zo_string mScriptFile; // script package file, from ScriptFile
     zo_string mConfigFile; // the mini-game configuration, set before Load

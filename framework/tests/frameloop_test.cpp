@@ -3,6 +3,8 @@
 // screen, the host's frame limit ending the game cleanly, and the pause.
 #include "framework/tests/framework_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/classes/zo_actor.h"
@@ -10,6 +12,7 @@
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
 #include "engine/world/zo_base.h"
@@ -247,4 +250,26 @@ TEST_F(FrameLoopTest, FullStartThenAnEmptyGameUntilItsBaseQuits)
     zo_font_uninstall();
     // the HOME menu the start allowed stays loaded until the driver's end
     zo_lowdriver_preloadhomemenu(0);
+}
+
+using FrameLoopDeathTest = FrameLoopTest;
+
+TEST_F(FrameLoopDeathTest, FrameLimitEndsTheProgramAfterItsCleanShutdown)
+{
+    // the program's way: run the game, shut everything down, then end with the host's
+    // frame-limit status; the limit itself no longer ends the process
+    sdk_setframelimit(int32_t(sdk_getframecount()) + 100);
+    EXPECT_EXIT(
+        {
+            app->LaunchMiniGame();
+            const bool reached = app->mFrameLimitReached == 1;
+            app.reset();
+            releaseFramework();
+            zo_plugin_callbackfree();
+            const int32_t left = zo_lowmem_getnbusedblock() - usedblocks;
+            fprintf(stderr, "shut down, %d blocks left\n", (int)left);
+            fflush(stderr);
+            exit(reached ? SDK_EXIT_FRAMELIMIT : 1);
+        },
+        ::testing::ExitedWithCode(SDK_EXIT_FRAMELIMIT), "shut down, 0 blocks left");
 }

@@ -102,8 +102,8 @@ protected:
     zo_tmaterial3d *pictureMaterial(const char *name) const
     {
         zo_tbitmap *b = zo_base_getnamedbitmap(game->GetBaseRecord(), name);
-        return b ? zo_base_getindexedbitmapmaterial3d(game->GetBaseRecord(),
-                                                      zo_base_getbitmapindex(game->GetBaseRecord(), b))
+        return b ? zo_base_getindexedbitmapmaterial3d(
+                       game->GetBaseRecord(), zo_base_getbitmapindex(game->GetBaseRecord(), b))
                  : nullptr;
     }
 };
@@ -134,6 +134,7 @@ TEST_F(MiniGameTest, FullConfigurationLoadsEveryListInOrder)
     ASSERT_NE(pictureMaterial("Small"), nullptr);
     EXPECT_EQ(zo_material3d_getcompression(pictureMaterial("Title")), 1);
     EXPECT_EQ(zo_material3d_getcompression(pictureMaterial("Small")), 0);
+    EXPECT_TRUE(zotest::consoleSaw("File 'config/Font/Small.cfg' not found."));
     EXPECT_NE(pictureMaterial("sky"), nullptr);
     int32_t size = 0;
     void *package = nullptr;
@@ -310,7 +311,8 @@ TEST_F(MiniGameTest, SceneObjectBecomesAnInvisibleCollisionActorBeforeTheCamera)
         zo_tmodel *model = zo_base_getnamedmodel(game->GetBaseRecord(), c.name);
         ASSERT_NE(actor, nullptr) << c.name;
         ASSERT_NE(model, nullptr) << c.name;
-        EXPECT_EQ(zo_actor_getmodelindex(actor), zo_base_getmodelindex(game->GetBaseRecord(), model));
+        EXPECT_EQ(zo_actor_getmodelindex(actor),
+                  zo_base_getmodelindex(game->GetBaseRecord(), model));
         float x, y, z;
         zo_actor_getfirstpos(actor, &x, &y, &z);
         EXPECT_FLOAT_EQ(x, 0.0f);

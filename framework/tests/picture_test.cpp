@@ -6,10 +6,16 @@
 #include <cmath>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_sys.h"
+#include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/world/zo_base.h"
 #include "framework/we_picture.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 
 namespace
@@ -314,3 +320,27 @@ TEST_F(Pictures, InsideTestsAreInclusiveAndIgnoreTheAngle)
 }
 
 } // namespace
+
+TEST_F(Pictures, TheMaterialIsTheRunningGamesWorldMaterialOfTheTexture)
+{
+    WGMiniGame *game = new WGMiniGame;
+    game->mBase = zo_base::newbase();
+    zo_tworld3d *world = zo_base_getworld3d(game->GetBaseRecord());
+    int32_t index = 0;
+    for (const char *name : {"PICS", "sky"}) {
+        auto *m = (zo_tmaterial3d *)zo_mem_clearallocdebug((int32_t)sizeof(zo_tmaterial3d), "test",
+                                                           __LINE__);
+        m->bitmap = zo_bitmap_create(name, 4, 4, 16);
+        const int32_t at = zo_world3d_insertmaterial3d(world, m);
+        if (name[0] == 'P')
+            index = at;
+    }
+    ASSERT_GT(index, 0);
+    WEPicture p;
+    zotest::consoleLines().clear();
+    p.SetSprite((char *)"pic");
+    EXPECT_EQ(p.GetMaterialIndex(), index) << "named like the sprite's texture, case ignored";
+    EXPECT_FALSE(
+        zotest::consoleSaw("WEPicture::UpdateSpriteMaterialIndex():\n\t g_pMiniGame = NULL"));
+    delete game;
+}

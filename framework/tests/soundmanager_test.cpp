@@ -6,10 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_sound.h"
+#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"
 #include "platform/sdk/sdk.h"
 
@@ -255,4 +258,33 @@ TEST(SoundManagerDistance, PositionedVolumeFallsWithTheCameraDistance)
     } cases[] = {{0.0f, 1.0f}, {300.0f, 0.5f}, {900.0f, 0.25f}};
     for (const auto &c : cases)
         EXPECT_FLOAT_EQ(WGSoundManager::DistanceAttenuation(c.distance), c.factor) << c.distance;
+}
+
+TEST_F(SoundManagerTest, PositionedSoundFollowsTheRunningGamesCamera)
+{
+    addSound("m.snd");
+    addDiscFile("sounds.txt", "NumSounds,1\nName0,bee\nVolume0,1.0\nFileCount0,1\n"
+                              "Filename0_0,m.snd\n");
+    manager->LoadSoundsFromFile("sounds.txt");
+    const zo_vector3d at(300.0f, 0.0f, 0.0f);
+    // no game running: no camera, the sound keeps its volume
+    manager->PlaySound("bee", 1, 0, 200.0f / 255.0f, 0, &at, 0.0f);
+    WGSoundData *s = sound("bee");
+    EXPECT_EQ(s->mVolume, 200);
+    frame();
+    EXPECT_EQ(s->mVolume, 200);
+
+    WGMiniGame *game = new WGMiniGame;
+    game->mBase = zo_base::newbase();
+    zo_base_setcamerapos(game->GetBaseRecord(), 0.0f, 0.0f, 0.0f);
+    // 300 away: half its volume, from the start and every frame
+    manager->PlaySound("bee", 1, 0, 200.0f / 255.0f, 1, &at, 0.0f);
+    EXPECT_EQ(s->mVolume, 0) << "a fade-in starts from 0";
+    frame();
+    EXPECT_EQ(s->mVolume, 100) << "no fade for a positioned sound";
+    // the camera comes 200 closer: 300 / 400 of it
+    zo_base_setcamerapos(game->GetBaseRecord(), 200.0f, 0.0f, 0.0f);
+    frame();
+    EXPECT_EQ(s->mVolume, 150);
+    delete game;
 }

@@ -2,6 +2,10 @@
 // driver settings, registers the game's script function, lets the application run the
 // whole game, then takes everything down in reverse order.
 #include <cstdio>
+#include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_extcodes.h"
@@ -51,6 +55,17 @@ int main(int argc, char **argv)
     zo_orvandel_uninstall();
     delete WEGameController::getexistinginstance();
     delete WEInputManager::getexistinginstance();
-    zo_driver_stop(zo_driver_getexternplugin(), nullptr);
-    return 0;
+    // the low driver's own uninstall cannot end a host process: the engine stops here
+    // and the program ends with the host's status (the frame limit's after a clean run)
+    zo_driver_stopengine(zo_driver_getexternplugin(), nullptr);
+    int status = sdk_framelimitreached() ? SDK_EXIT_FRAMELIMIT : SDK_EXIT_SHUTDOWN;
+    // Engine scratch kept in thread-local storage came from the engine's memory, which
+    // is gone now: the process ends without running those destructors (the leak check
+    // of a sanitized build runs first).
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_do_leak_check();
+#endif
+    fflush(stdout);
+    fflush(stderr);
+    _exit(status);
 }

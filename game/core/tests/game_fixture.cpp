@@ -6,9 +6,14 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_screen.h"
 #include "framework/we_input.h"
+#include "framework/we_particle2d.h"
 #include "framework/wg_cursor.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_effect.h"
 #include "framework/wg_font.h"
 #include "framework/wg_input.h"
+#include "framework/wg_launchscreen.h"
+#include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
@@ -26,6 +31,12 @@ void GameTest::SetUp()
 
 void GameTest::TearDown()
 {
+    // the screens (with their widgets) before the singletons their widgets use
+    delete WGScreenManager::getexistinginstance();
+    delete WEParticle2dManager::getexistinginstance();
+    delete WGDebug::getexistinginstance();
+    delete WGEffectManager::getexistinginstance();
+    delete WGLoadingScreen::getexistinginstance();
     delete ComplementaryControllerErrorManager::getexistinginstance();
     delete GameGlobals::getexistinginstance();
     delete ProfileManager::getexistinginstance();

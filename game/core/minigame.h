@@ -1,0 +1,127 @@
+// The base of every game mode. A game mode lives inside the hosting game (CoreGame)
+// and, while loaded, owns its level. Modes form a chain: a parent starts a child,
+// which then runs; the parent is unloaded meanwhile and comes back when the child is
+// removed. The chain operations rebuild the hosting game's level step by step behind
+// the loading screen, which names each step.
+//
+// A mode never deletes itself or its sender while an event is being dispatched: the
+// end and program-killed listeners only record a chain request on the parent, and the
+// hosting game carries the requests out at a safe point of its frame.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/we_string.h"
+#include "game/core/events.h"
+
+class WGScreen;
+class zo_actor;
+
+class MiniGame : public EventDispatcher
+{
+public:
+    static constexpr char source[] = "minigame.h";
+
+    // What the hosting game is asked to do with this mode's child at its next safe point.
+    enum ChainRequest {
+        eRequestNone = 0,
+        eRequestRemoveChild = 1,  // RemoveChild
+        eRequestRestartChild = 2, // RestartChild
+        eRequestDeleteChild = 3,  // the child deleted without reloading this mode
+        eRequestStartChild = 4,   // CreateChild of the pending child
+    };
+
+    // Bound to the mode that starts a child; added to that child. The end event is not
+    // its business; a program-killed event sent by the child asks for its deletion.
+    class MiniGameEventListener : public EventDispatcher::EventListener
+    {
+    public:
+        explicit MiniGameEventListener(MiniGame &owner) : mOwner(owner) {}
+        int OnEventMiniGameEnd(const Event &) override { return 0; }
+        int OnEventProgramKilled(const Event &) override;
+
+    private:
+        MiniGame &mOwner;
+    };
+
+    MiniGame() {}
+    // Deletes the child (and a child never started), then the listeners.
+    ~MiniGame() override;
+
+    virtual void Load() = 0;
+    virtual void Unload() = 0;
+    virtual void InitLocalValues() = 0;
+    virtual void Restart() = 0;
+    virtual void SetPause(bool) {}
+    // The controller status overlay loaded (or made ready again) and switched on.
+    virtual void Start();
+    // The hosting game marked initialised; the main screen displayed.
+    virtual void Init();
+    // A new main screen created with the given name.
+    virtual void CreateScreens(const char *name);
+    // A quit asked through the controller status overlay ends the mode with 0 and 0.
+    virtual void Update();
+    virtual void Render() {}
+    // The main screen hidden and deleted; the overlay switched off.
+    virtual void Clear();
+    // Sprite sets of a list file (SPRITESET_COUNT, SPRITESET_PATH, SPRITESET_EXT,
+    // entries 1..count); an empty list path or an empty path or extension loads nothing.
+    virtual void LoadSpriteSets(const WEString &listPath);
+    virtual void ReleaseSpriteSets();
+    virtual void LoadSounds(const WEString &listPath);
+    virtual void ReleaseSounds();
+    // The list's font pictures; an empty list path loads nothing.
+    virtual void LoadFonts(const WEString &listPath);
+    // Releases the sprite sets (the font pictures go with the sets' manager).
+    virtual void ReleaseFonts();
+    // A new base around an empty world when the hosting game has none.
+    virtual void LoadWorld();
+    virtual void PreRenderCallback(zo_actor *) {}
+    virtual void PostRenderCallback(zo_actor *) {}
+    virtual const char *GetIntructionCfgPath() { return ""; }
+    virtual const char *GetGameTitleId() { return ""; }
+    virtual const char *GetObjectiveId(bool) { return ""; }
+    virtual int GetMiniGameId() { return -3; }
+    virtual int IsLevelPassed() { return 0; }
+
+    // The deepest mode of the chain below this one (this one without a child).
+    MiniGame *GetUltimateChild();
+    MiniGame *GetChild() const { return mChild; }
+    // Unloads this mode and loads the child, which becomes the running mode. Refused
+    // (null, nothing changes) when there already is a child or child is null.
+    MiniGame *CreateChild(MiniGame *child);
+    // The child cleared, unloaded and deleted; this mode loaded again.
+    void RemoveChild();
+    // The child cleared, unloaded and loaded again: the same object.
+    void RestartChild();
+
+    // Sends the end event with the two results to the listeners, then saves the
+    // profiles.
+    void SendEventMiniGameEnd(int first, int second);
+    void SendEventProgramKilled();
+
+    // Requests carried out by the hosting game at its next safe point; a later request
+    // replaces an earlier one (a pending child of a replaced start is deleted).
+    void RequestRemoveChild() { SetRequest(eRequestRemoveChild, nullptr); }
+    void RequestRestartChild() { SetRequest(eRequestRestartChild, nullptr); }
+    void RequestDeleteChild() { SetRequest(eRequestDeleteChild, nullptr); }
+    // Takes ownership of child; its listeners may be added before or after.
+    void RequestStartChild(MiniGame *child) { SetRequest(eRequestStartChild, child); }
+    ChainRequest GetRequest() const { return mRequest; }
+    // Carries out the pending request. Answers true when there was one.
+    bool RunRequest();
+
+    WGScreen *GetHud() const { return mMainScreen; }
+
+    WGScreen *mMainScreen = nullptr;
+    MiniGame *mChild = nullptr; // owned
+
+private:
+    void SetRequest(ChainRequest request, MiniGame *child);
+    // Reloads target (this mode or its child) behind the loading screen; prefix names
+    // the operation in the labels.
+    void ReloadSteps(const char *prefix, bool removeChild);
+
+    ChainRequest mRequest = eRequestNone;
+    MiniGame *mPendingChild = nullptr; // owned until started
+};

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -113,10 +114,14 @@ struct weldwork {
     }
 };
 
+// Never destroyed: a program whose global allocation goes through the engine's memory
+// manager stops the manager before static objects are destroyed, and freeing these
+// arrays then would hand blocks back to a manager that is gone.
 static weldwork &work()
 {
-    static thread_local weldwork w;
-    return w;
+    alignas(weldwork) static thread_local unsigned char storage[sizeof(weldwork)];
+    static thread_local weldwork *w = new (storage) weldwork();
+    return *w;
 }
 
 // target[i] is i for a point that stays, a lower point j that takes over its face points,

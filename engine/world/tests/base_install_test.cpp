@@ -1,9 +1,9 @@
 // Installing and running bases: a minimal level from a world file through its frames
 // and quit report, the install and manage passes of compiled scripts, restart, the
 // start settings, the scene flags of the models and damaged packages.
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
-#include "engine/3d/core/zo_eng3d.h"
 #include "engine/world/tests/base_fixture.h"
 #include "engine/world/zo_automat.h"
 #include "engine/world/zo_eventbox.h"

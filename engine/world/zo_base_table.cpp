@@ -439,6 +439,27 @@ template <typename T> static void deletepointer(int32_t *count, T ***cells, int3
                              __LINE__);
 }
 
+// Frees every record of a pointer table, then the table.
+template <typename T>
+static void freepointers(int32_t *count, T ***cells, int32_t (*freerecord)(T *), int32_t line)
+{
+    for (int32_t i = 0; i < *count; i++)
+        freerecord((*cells)[i]);
+    zo_array_freedebug(count, (void **)cells, table_source, line);
+}
+
+// The first record of a pointer table whose name equals name, ASCII case ignored.
+template <typename T>
+static T *namedpointer(T **cells, int32_t count, const char *name, char *(*nameof)(T *))
+{
+    if (!name)
+        return nullptr;
+    for (int32_t i = 0; i < count; i++)
+        if (cells[i] && zo_str_cmpcase(nameof(cells[i]), name) == 0)
+            return cells[i];
+    return nullptr;
+}
+
 template <typename T> static int32_t indexof(T **cells, int32_t count, const T *record)
 {
     if (!record)
@@ -578,9 +599,7 @@ void zo_base_freepath(zo_tbase *base)
     if (!base)
         return;
     checkinstalled(base, __LINE__);
-    for (int32_t i = 0; i < base->nbpath; i++)
-        zo_path_free(base->path[i]);
-    zo_array_freedebug(&base->nbpath, (void **)&base->path, table_source, __LINE__);
+    freepointers(&base->nbpath, &base->path, &zo_path_free, __LINE__);
 }
 
 int32_t zo_base_getnbpath(zo_tbase *base)
@@ -595,12 +614,7 @@ zo_tpath *zo_base_getindexedpath(zo_tbase *base, int32_t index)
 
 zo_tpath *zo_base_getnamedpath(zo_tbase *base, const char *name)
 {
-    if (!base || !name)
-        return nullptr;
-    for (int32_t i = 0; i < base->nbpath; i++)
-        if (base->path[i] && zo_str_cmpcase(zo_path_getname(base->path[i]), name) == 0)
-            return base->path[i];
-    return nullptr;
+    return base ? namedpointer(base->path, base->nbpath, name, &zo_path_getname) : nullptr;
 }
 
 int32_t zo_base_getpathindex(zo_tbase *base, zo_tpath *path)
@@ -630,9 +644,7 @@ void zo_base_freepathfind(zo_tbase *base)
     if (!base)
         return;
     checkinstalled(base, __LINE__);
-    for (int32_t i = 0; i < base->nbpathfind; i++)
-        zo_pathfind_free(base->pathfind[i]);
-    zo_array_freedebug(&base->nbpathfind, (void **)&base->pathfind, table_source, __LINE__);
+    freepointers(&base->nbpathfind, &base->pathfind, &zo_pathfind_free, __LINE__);
 }
 
 int32_t zo_base_getnbpathfind(zo_tbase *base)
@@ -647,12 +659,8 @@ zo_tpathfind *zo_base_getindexedpathfind(zo_tbase *base, int32_t index)
 
 zo_tpathfind *zo_base_getnamedpathfind(zo_tbase *base, const char *name)
 {
-    if (!base || !name)
-        return nullptr;
-    for (int32_t i = 0; i < base->nbpathfind; i++)
-        if (base->pathfind[i] && zo_str_cmpcase(zo_pathfind_getname(base->pathfind[i]), name) == 0)
-            return base->pathfind[i];
-    return nullptr;
+    return base ? namedpointer(base->pathfind, base->nbpathfind, name, &zo_pathfind_getname)
+                : nullptr;
 }
 
 int32_t zo_base_getpathfindindex(zo_tbase *base, zo_tpathfind *graph)

@@ -22,6 +22,7 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "platform/sdk/sdk.h"
+#include "tools/desktop/zo_toolnames.h"
 
 enum {
     IMPORT_OK = 0,
@@ -75,35 +76,6 @@ static int import_usage(const char *message, const char *argument)
     return IMPORT_USAGE;
 }
 
-// Names the engine resolves inside its folders; host-side forms are refused before
-// the engine sees them.
-static bool import_confined(const char *name)
-{
-    if (!name[0] || name[0] == '/' || name[0] == '\\' || strchr(name, ':'))
-        return false;
-    std::string n(name);
-    for (char &c : n)
-        if (c == '\\')
-            c = '/';
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos)
-            end = n.size();
-        if (n.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-static bool import_hasextension(const char *name, const char *extension)
-{
-    char found[ZO_STR_SIZE];
-    zo_str_getfileextension(found, name);
-    return zo_str_cmpcase(found, extension) == 0;
-}
-
 static int import_parse(int argc, char **argv, import_options *o, int *status)
 {
     for (int i = 1; i < argc; i++) {
@@ -131,7 +103,7 @@ static int import_parse(int argc, char **argv, import_options *o, int *status)
         *status = import_usage("no input given", nullptr);
         return -1;
     }
-    if (!import_hasextension(o->input, "obj") && !import_hasextension(o->input, "owy")) {
+    if (!zo_tool_hasextension(o->input, "obj") && !zo_tool_hasextension(o->input, "owy")) {
         *status = import_usage("the input must be a .obj or .owy file: ", o->input);
         return -1;
     }
@@ -143,7 +115,7 @@ static int import_parse(int argc, char **argv, import_options *o, int *status)
     const char *names[] = {o->input, o->scn.c_str(), o->wld.c_str()};
     for (int k = 0; k < 3; k++) {
         const char *name = names[k];
-        if ((k == 0 || name[0]) && (!import_confined(name) || strlen(name) >= ZO_STR_SIZE)) {
+        if ((k == 0 || name[0]) && (!zo_tool_confined(name) || strlen(name) >= ZO_STR_SIZE)) {
             *status = import_usage("not a name inside the user or disc folder: ", name);
             return -1;
         }
@@ -155,7 +127,7 @@ static int import_parse(int argc, char **argv, import_options *o, int *status)
 // there; otherwise it stays for the importer's own lookup.
 static void import_beside(const std::string &dir, char *texture)
 {
-    if (dir.empty() || !texture[0] || !import_confined(texture))
+    if (dir.empty() || !texture[0] || !zo_tool_confined(texture))
         return;
     const std::string there = dir + texture;
     if (there.size() < ZO_STR_SIZE && zo_file_getsize(there.c_str()) > 0)
@@ -164,7 +136,7 @@ static void import_beside(const std::string &dir, char *texture)
 
 static void import_besideowned(const std::string &dir, char *&texture)
 {
-    if (dir.empty() || !texture || !texture[0] || !import_confined(texture))
+    if (dir.empty() || !texture || !texture[0] || !zo_tool_confined(texture))
         return;
     const std::string there = dir + texture;
     if (there.size() >= ZO_STR_SIZE || zo_file_getsize(there.c_str()) <= 0)
@@ -261,7 +233,7 @@ static int import_run(const import_options &o)
         fprintf(stderr, "import: %s: no such file, or it is empty\n", o.input);
         return IMPORT_NOINPUT;
     }
-    const bool obj = import_hasextension(o.input, "obj");
+    const bool obj = zo_tool_hasextension(o.input, "obj");
     zo_timporter3d *b =
         obj ? zo_converter3d_preimportobj(o.input) : zo_converter3d_preimportowy(o.input);
     if (!b) {

@@ -19,6 +19,7 @@
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/startup/zo_orvandel.h"
 #include "platform/sdk/sdk.h"
+#include "tools/desktop/zo_toolnames.h"
 
 enum {
     VUB_OK = 0,
@@ -73,35 +74,6 @@ static int vub_usage(const char *message, const char *argument)
     return VUB_USAGE;
 }
 
-// Names the engine resolves inside its folders; host-side forms are refused before
-// the engine sees them, so the message says why.
-static bool vub_confined(const char *name)
-{
-    if (!name[0] || name[0] == '/' || name[0] == '\\' || strchr(name, ':'))
-        return false;
-    std::string n(name);
-    for (char &c : n)
-        if (c == '\\')
-            c = '/';
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos)
-            end = n.size();
-        if (n.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-static bool vub_hasextension(const char *name, const char *extension)
-{
-    char found[ZO_STR_SIZE];
-    zo_str_getfileextension(found, name);
-    return zo_str_cmpcase(found, extension) == 0;
-}
-
 // Parses argv (the stand-in's own options already removed); -1 to stop with *status.
 static int vub_parse(int argc, char **argv, vub_options *o, int *status)
 {
@@ -146,7 +118,7 @@ static int vub_parse(int argc, char **argv, vub_options *o, int *status)
     }
     const char *names[] = {o->file, o->output};
     for (const char *name : names)
-        if (name && (!vub_confined(name) || strlen(name) >= ZO_STR_SIZE)) {
+        if (name && (!zo_tool_confined(name) || strlen(name) >= ZO_STR_SIZE)) {
             *status = vub_usage("not a name inside the user or disc folder: ", name);
             return -1;
         }
@@ -154,11 +126,12 @@ static int vub_parse(int argc, char **argv, vub_options *o, int *status)
         *status = vub_usage("bad label: ", o->label);
         return -1;
     }
-    if (o->output && !vub_hasextension(o->output, "vux") && !vub_hasextension(o->output, "vuz")) {
+    if (o->output && !zo_tool_hasextension(o->output, "vux") &&
+        !zo_tool_hasextension(o->output, "vuz")) {
         *status = vub_usage("the output must end in .vux or .vuz: ", o->output);
         return -1;
     }
-    if (o->output && !vub_hasextension(o->file, "vub")) {
+    if (o->output && !zo_tool_hasextension(o->file, "vub")) {
         *status = vub_usage("only a .vub source compiles: ", o->file);
         return -1;
     }
@@ -169,7 +142,7 @@ static int vub_parse(int argc, char **argv, vub_options *o, int *status)
 // first, so nothing but the finished file ever appears under its name.
 static int vub_write(const char *output, const uint8_t *bytes, int32_t size)
 {
-    if (vub_hasextension(output, "vuz"))
+    if (zo_tool_hasextension(output, "vuz"))
         return zo_vubtools_packbytes(output, output, bytes, size) == 0 ? VUB_OK : VUB_NOTWRITTEN;
     int32_t h = -1;
     zo_file_openreplace(output, &h);
@@ -216,7 +189,7 @@ static int vub_compile(const vub_options &o)
 // expanded, from a memory copy; a module is loaded as it is.
 static zo_tvub *vub_load(const char *name)
 {
-    if (!vub_hasextension(name, "vub"))
+    if (!zo_tool_hasextension(name, "vub"))
         return zo_vubtools_loadvub(name);
     int32_t size = 0;
     char *text = nullptr;
@@ -238,7 +211,7 @@ static int vub_run(const char *name, const char *label)
     zo_tvub *script = vub_load(name);
     if (!script) {
         fprintf(stderr, "vub: %s did not %s\n", name,
-                vub_hasextension(name, "vub") ? "compile" : "load");
+                zo_tool_hasextension(name, "vub") ? "compile" : "load");
         return VUB_COMPILEERROR;
     }
     int32_t index = zo_vub_getlabeladress(script, label);

@@ -163,6 +163,7 @@ void zo_base_deleteactor(zo_tbase *base, int32_t index)
     checkinstalled(base, __LINE__);
     releasewrappers(base->actor, base->nbactor);
     zo_field_free(base->actor[index].field);
+    zo_actor_deletecustommatrix(&base->actor[index]);
     zo_array_deletecelldebug(&base->nbactor, (void **)&base->actor, (int32_t)sizeof(zo_tactor),
                              index, table_source, __LINE__);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/3d/world/zo_model.h"
 #include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_eventbox.h"
@@ -127,6 +128,35 @@ TEST_F(BaseTableTest, DeletingAModelDeletesItsActorsAndRenumbers)
     EXPECT_STREQ(zo_actor_getmodelname(base, &base->actor[1])->name, "m2");
     zo_base_deletemodel(base, 7); // out of range: nothing
     EXPECT_EQ(base->nbmodel, 2);
+}
+
+// A deleted actor takes its custom matrix with it: deleting one that has a matrix
+// leaves the memory in use as deleting one that has none.
+TEST_F(BaseTableTest, DeletingAnActorFreesItsCustomMatrix)
+{
+    zo_tbase *other = zo_base_new();
+    for (zo_tbase *b : {base, other}) {
+        zo_base_insertmodel(b, "m");
+        zo_base_insertactor(b, "a", 0, 0, 0, 0, 0, 0, 0);
+        zo_base_insertactor(b, "b", 0, 0, 0, 0, 0, 0, 0);
+    }
+    int32_t used = zo_lowmem_getused();
+    zo_base_deleteactor(other, 0);
+    const int32_t plain = zo_lowmem_getused() - used;
+
+    zo_actor_insertcustommatrix(&base->actor[0]);
+    ASSERT_NE(zo_actor_getcustommatrix(&base->actor[0]), nullptr);
+    zo_actor_insertcustommatrix(&base->actor[1]); // stays, freed with the base
+    used = zo_lowmem_getused();
+    zo_actor_deletecustommatrix(&base->actor[1]);
+    const int32_t matrix = used - zo_lowmem_getused();
+    zo_actor_insertcustommatrix(&base->actor[1]);
+    used = zo_lowmem_getused();
+    zo_base_deleteactor(base, 0);
+    EXPECT_GT(matrix, 0);
+    EXPECT_EQ(zo_lowmem_getused() - used, plain - matrix);
+    EXPECT_NE(zo_actor_getcustommatrix(&base->actor[0]), nullptr);
+    zo_base_free(other);
 }
 
 TEST_F(BaseTableTest, InsertingAnActorNeedsItsModel)

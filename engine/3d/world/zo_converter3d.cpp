@@ -236,14 +236,18 @@ zo_timporter3d *zo_converter3d_preimportobj(const char *path)
     return b;
 }
 
+zo_tscn3d *zo_converter3d_convertbuilder(zo_timporter3d *builder)
+{
+    if (!builder)
+        return nullptr;
+    zo_tscn3d *scene = zo_importer3d_convert(builder);
+    zo_converter3d_freebuilder(builder);
+    return scene;
+}
+
 zo_tscn3d *zo_converter3d_importobj(const char *path)
 {
-    zo_timporter3d *b = zo_converter3d_preimportobj(path);
-    if (!b)
-        return nullptr;
-    zo_tscn3d *scene = zo_importer3d_convert(b);
-    zo_converter3d_freebuilder(b);
-    return scene;
+    return zo_converter3d_convertbuilder(zo_converter3d_preimportobj(path));
 }
 
 int32_t zo_converter3d_exportobj(zo_tscn3d *scene, const char *path)

@@ -19,6 +19,9 @@ zo_tscn3d *zo_converter3d_importowy(const char *path);
 int32_t zo_converter3d_exportowy(zo_tscn3d *scene, const char *path);
 // Frees a builder read by the converters together with its options field.
 void zo_converter3d_freebuilder(zo_timporter3d *builder);
+// Converts a builder made by one of the readers into a scene and frees the builder;
+// null in, null out.
+zo_tscn3d *zo_converter3d_convertbuilder(zo_timporter3d *builder);
 
 // Reads an OBJ file into a new builder (positions, map coordinates, groups as objects,
 // "usemtl" names as materials), not yet converted; null when the file is missing or

@@ -613,12 +613,7 @@ zo_timporter3d *zo_converter3d_preimportowy(const char *path)
 
 zo_tscn3d *zo_converter3d_importowy(const char *path)
 {
-    zo_timporter3d *b = zo_converter3d_preimportowy(path);
-    if (!b)
-        return nullptr;
-    zo_tscn3d *scene = zo_importer3d_convert(b);
-    zo_converter3d_freebuilder(b);
-    return scene;
+    return zo_converter3d_convertbuilder(zo_converter3d_preimportowy(path));
 }
 
 int32_t zo_converter3d_exportowy(zo_tscn3d *scene, const char *path)

@@ -41,6 +41,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The entities, then the hosting game with its game modes.
+    void releaseGame();
 
     void addDiscFile(const std::string &name, const std::string &text) const
     {

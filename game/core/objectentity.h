@@ -28,8 +28,8 @@ public:
 
     using WGEntity::Init;
     // Places the object, stores type, name and spin, and rests it.
-    void Init(zo_vector3d position, int angleX, int angleY, int angleZ, int type,
-              const char *name, zo_vector3d spin);
+    void Init(zo_vector3d position, int angleX, int angleY, int angleZ, int type, const char *name,
+              zo_vector3d spin);
     // The entity's update, then, held and not snapped, onto the pointer's ray (the actor
     // shows the new place from the next frame).
     void Update() override;

@@ -69,11 +69,16 @@ TEST_F(CharacterTest, EachClassNamesItsActorAndTheNameIsResetAfterwards)
         const char *actor;
         WGEntity *(*make)();
     } cases[] = {
-        {"Boy_Character_0", [] { return (WGEntity *)Character::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_Entity_1", [] { return (WGEntity *)Entity::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_ModelEntity_2", [] { return (WGEntity *)ModelEntity::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_SkyBox_3", [] { return (WGEntity *)SkyBox::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_ObjectEntity_4", [] { return (WGEntity *)ObjectEntity::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_Character_0",
+         [] { return (WGEntity *)Character::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_Entity_1",
+         [] { return (WGEntity *)Entity::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_ModelEntity_2",
+         [] { return (WGEntity *)ModelEntity::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_SkyBox_3",
+         [] { return (WGEntity *)SkyBox::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_ObjectEntity_4",
+         [] { return (WGEntity *)ObjectEntity::Create("config/thing.cfg", nullptr, -1); }},
     };
     for (const auto &c : cases) {
         WGEntity *e = c.make();

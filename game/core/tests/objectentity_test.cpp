@@ -113,9 +113,9 @@ TEST_F(ObjectTest, PointerIsOverTheAnchorOnlyStrictlyInsideAfterTruncation)
         float x, y;
         bool over;
     } cases[] = {
-        {100, 100, true},  {110, 100, false}, {90.5f, 100, false}, {109.9f, 100, true},
-        {90.9f, 100, false}, {91, 100, true},  {100, 110, false},  {100, 90.99f, false},
-        {100, 109.99f, true},
+        {100, 100, true},    {110, 100, false},    {90.5f, 100, false},
+        {109.9f, 100, true}, {90.9f, 100, false},  {91, 100, true},
+        {100, 110, false},   {100, 90.99f, false}, {100, 109.99f, true},
     };
     for (const auto &c : cases) {
         WGCursor::getinstance()->ForcePosition({c.x, c.y}, 0);

@@ -14,8 +14,8 @@
 #include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "game/core/coregame.h"
-#include "game/core/transparentobject.h"
 #include "game/core/tests/world_fixture.h"
+#include "game/core/transparentobject.h"
 
 namespace
 {
@@ -182,13 +182,14 @@ TEST_F(OccluderTest, GameModeLoadsOneOccluderPerNameWithABoxPerEntry)
 {
     level();
     CharacterMode *mode = installMode();
-    addDiscFile("config/VisibilityOccludingEntity.cfg",
-                "NB,4\n"
-                "Name.0,hedge\nBoundMax.0(\"50,50,600\")\nBoundMin.0(\"-50,-50,500\")\nShowBounds.0,0\n"
-                "Name.1,nothing\nBoundMax.1,1,1,1\nBoundMin.1,0,0,0\n"
-                "Name.2,shed\nBoundMax.2,1,1,1\nBoundMin.2,0,0,0\nShowBounds.2,1\n"
-                "Name.3,hedge\nBoundMax.3(\"200,50,600\")\nBoundMin.3(\"100,-50,500\")\n"
-                "Name.4,shed\nBoundMax.4,1,1,1\nBoundMin.4,0,0,0\n");
+    addDiscFile(
+        "config/VisibilityOccludingEntity.cfg",
+        "NB,4\n"
+        "Name.0,hedge\nBoundMax.0(\"50,50,600\")\nBoundMin.0(\"-50,-50,500\")\nShowBounds.0,0\n"
+        "Name.1,nothing\nBoundMax.1,1,1,1\nBoundMin.1,0,0,0\n"
+        "Name.2,shed\nBoundMax.2,1,1,1\nBoundMin.2,0,0,0\nShowBounds.2,1\n"
+        "Name.3,hedge\nBoundMax.3(\"200,50,600\")\nBoundMin.3(\"100,-50,500\")\n"
+        "Name.4,shed\nBoundMax.4,1,1,1\nBoundMin.4,0,0,0\n");
     mode->LoadVisibilityOccludingEntity("config/VisibilityOccludingEntity.cfg");
     ASSERT_EQ(mode->mOccludingEntities.size(), 2u) << "the missing object is skipped";
     VisibilityOccludingEntity *hedge = mode->mOccludingEntities[0];

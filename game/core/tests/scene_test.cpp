@@ -72,8 +72,7 @@ std::string act(int n, const char *name, int blocking, float time, float duratio
         return "Action" + word + k + "(\"" + value + "\")\n";
     };
     std::string s = line("Name", name) + line("IsBlocking", std::to_string(blocking)) +
-                    line("Time", std::to_string(time)) +
-                    line("Duration", std::to_string(duration));
+                    line("Time", std::to_string(time)) + line("Duration", std::to_string(duration));
     for (size_t at = 0; at < more.size();) {
         size_t end = more.find(';', at);
         if (end == std::string::npos)
@@ -96,15 +95,16 @@ TEST_F(SceneTest, FileIsReadUpToTheFirstMissingOrUnknownAction)
         size_t actions;
         bool message;
     } cases[] = {
-        {"no Name of action 1", "ActionTime1(\"1\")\nActionDuration1(\"1\")\n" + act(2, "Fade", 0, 1, 1), 0,
-         false},
-        {"a gap after 2", act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) +
-                              act(4, "Fade", 0, 1, 1), 2, false},
-        {"an unknown name", act(1, "Fade", 0, 1, 1) + act(2, "Jump", 0, 1, 1) +
-                                act(3, "Fade", 0, 1, 1), 1, true},
-        {"every kind", act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) +
-                           act(3, "InitTuto", 0, 1, 1) + act(4, "Teleport", 0, 1, 1) +
-                           act(5, "InitEndOfGame", 0, 1, 1), 5, false},
+        {"no Name of action 1",
+         "ActionTime1(\"1\")\nActionDuration1(\"1\")\n" + act(2, "Fade", 0, 1, 1), 0, false},
+        {"a gap after 2",
+         act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) + act(4, "Fade", 0, 1, 1), 2, false},
+        {"an unknown name",
+         act(1, "Fade", 0, 1, 1) + act(2, "Jump", 0, 1, 1) + act(3, "Fade", 0, 1, 1), 1, true},
+        {"every kind",
+         act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) + act(3, "InitTuto", 0, 1, 1) +
+             act(4, "Teleport", 0, 1, 1) + act(5, "InitEndOfGame", 0, 1, 1),
+         5, false},
     };
     for (const auto &c : cases) {
         zotest::consoleLines().clear();
@@ -333,7 +333,8 @@ TEST_F(SceneTest, MoveWithoutSpeedEndsAtOnceAndBadMovesAreReported)
                    act(2, "Move", 0, 0.01f, 5, "Player=2;Target=150,0") +
                    act(3, "Teleport", 0, 0.01f, 5, "Player=3;TeleportPosition=1,1"));
     EXPECT_EQ(scenes->mActions.size(), 3u) << "reported and kept";
-    EXPECT_TRUE(zotest::consoleSaw("ActionMove::LoadActionFile : Only player one or two supported!"));
+    EXPECT_TRUE(
+        zotest::consoleSaw("ActionMove::LoadActionFile : Only player one or two supported!"));
     EXPECT_TRUE(
         zotest::consoleSaw("ActionTeleport::LoadActionFile : Only player one or two supported!"));
     frame();

@@ -26,8 +26,9 @@ public:
     void Restart() override {}
     Character *GetCharacter(PlayerIds::ePlayerId player) override
     {
-        return player == PlayerIds::ePlayer1 ? mFirst : player == PlayerIds::ePlayer2 ? mSecond
-                                                                                        : nullptr;
+        return player == PlayerIds::ePlayer1   ? mFirst
+               : player == PlayerIds::ePlayer2 ? mSecond
+                                               : nullptr;
     }
     Character *mFirst = nullptr;
     Character *mSecond = nullptr;

@@ -5,6 +5,11 @@
 
 #include <memory>
 
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/kernel/zo_profile.h"
+#include "engine/world/zo_base_run.h"
+#include "tests/support/zo_testrender3d.h"
+
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
@@ -176,6 +181,42 @@ TEST_F(OccluderTest, EitherOfTwoPlayersKeepsItFaded)
             hedge.Update(c.first, c.second, eye);
         EXPECT_EQ(hedge.mAlpha, c.faded ? 58.0f : 255.0f);
     }
+}
+
+TEST_F(OccluderTest, BoxesAreDrawnOnlyByTheOnePlayerUpdateOfAnObjectThatShowsThem)
+{
+    zo_profile_disable();
+    auto recorder = std::make_unique<zotest::Render3DRecorder>();
+    recorder->setCapability(3, 0);
+    zo_eng3d_install(0x020, 90);
+    // the renderer's identity matrix looks along +z from the base's camera
+    zo_base_setcamerapos(game->GetBaseRecord(), 0, -100, 0);
+    const zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    *zo_world3d_getmatrix(zo_base_getworld3d(game->GetBaseRecord())) = identity;
+    zo_tobj3d *o = box();
+    const zo_vector3d eye(0, -100, 0), player(0, -100, 900);
+    const struct {
+        bool show, twoPlayers;
+        int32_t shaders;
+    } cases[] = {
+        {true, false, 12}, // the box's twelve edges
+        {true, true, 0},
+        {false, false, 0},
+    };
+    for (const auto &c : cases) {
+        VisibilityOccludingEntity hedge(o, {-50, -150, 400}, {50, -50, 500}, c.show);
+        recorder->clear();
+        zo_eng3d_begin3d();
+        if (c.twoPlayers)
+            hedge.Update(player, player, eye);
+        else
+            hedge.Update(player, eye);
+        zo_eng3d_end3d();
+        EXPECT_EQ(recorder->count("render3dshader"), c.shaders)
+            << "show " << c.show << ", two players " << c.twoPlayers;
+        EXPECT_EQ(hedge.mFadeSpeed, -10.0f) << "the segment crosses the box";
+    }
+    zo_eng3d_uninstall();
 }
 
 TEST_F(OccluderTest, GameModeLoadsOneOccluderPerNameWithABoxPerEntry)

@@ -1,8 +1,12 @@
 // The players of a game mode.
 #pragma once
 
+#include <cstdint>
+
 class PlayerIds
 {
 public:
-    enum ePlayerId { ePlayer1 = 0, ePlayer2 = 1 };
+    // Fixed to 32 bits: a player number read from a file may hold any value, and the
+    // game modes answer the ones they do not have.
+    enum ePlayerId : int32_t { ePlayer1 = 0, ePlayer2 = 1 };
 };

@@ -366,4 +366,15 @@ TEST_F(SceneTest, ActionsOfAModeWithoutCharactersOnlyRunTheirTimers)
     }
     EXPECT_FALSE(scenes->mRunning);
     EXPECT_LT(frames, 10) << "0.1 s timers, the teleport and the end of game at once";
+
+    // players the mode does not have (a negative number passes the load's check)
+    Character *boy = makeCharacter({0, 0, 0});
+    mode->mFirst = boy;
+    scene("P", act(1, "Move", 0, 0.01f, 0.1f, "Player=-1;Target=10,10;Speed=1") +
+                   act(2, "Teleport", 0, 0.01f, 0.1f, "Player=1;TeleportPosition=10,10"));
+    for (frames = 0; scenes->mRunning && frames < 100; frames++)
+        frame();
+    EXPECT_FALSE(scenes->mRunning);
+    EXPECT_EQ(boy->mPosition.x, 0.0f);
+    EXPECT_FALSE(boy->mMovingToTarget);
 }

@@ -2,14 +2,17 @@
 // pictures, the type rule, snapping and releasing with the score states.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/kernel/zo_profile.h"
+#include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testrender3d.h"
 
 #include "framework/wg_camera.h"
 #include "framework/wg_cursor.h"
+#include "framework/wg_input.h"
 #include "framework/wg_utils.h"
 #include "game/core/anchor.h"
 #include "game/core/coregame.h"
@@ -231,4 +234,28 @@ TEST_F(ObjectTest, HeldItemFollowsItsPlayersPointer)
     cursor->ForcePosition({0, 0}, 1);
     item->Update();
     EXPECT_EQ(item->mPosition.x, rest.x);
+}
+
+TEST_F(ObjectTest, HeldItemRidesTheRemotesScriptedPointer)
+{
+    ObjectEntity *item = makeItem();
+    WGInput::getinstance();
+    frame();
+    // remote 0 points at the screen's top-left corner
+    ASSERT_EQ(sdk_input_parsescript("point 0 -1 -1\nwait 2\n", "test"), 0);
+    frame();
+    frame();
+    WGCursor *cursor = WGCursor::getinstance();
+    for (int i = 0; i < 60; i++)
+        cursor->Update(); // the cursor closes in on the pointer, smoothed
+    const zo_vector2d p = cursor->GetPosition(0);
+    EXPECT_NEAR(p.x, 0.0f, 0.5f);
+    EXPECT_NEAR(p.y, 0.0f, 0.5f);
+    item->ChangeState(ObjectEntity::eCarried);
+    const zo_vector3d ray = WGUtils::CursorToWorldRayDirection(p);
+    EXPECT_LT(ray.z, -0.5f) << "still ahead of the camera";
+    EXPECT_NEAR(item->mPosition.x, 1000 * ray.x, 1e-3f);
+    EXPECT_NEAR(item->mPosition.y, 1000 * ray.y, 1e-3f);
+    EXPECT_NEAR(item->mPosition.z, 1000 * ray.z, 1e-3f);
+    EXPECT_GT(std::fabs(item->mPosition.x), 100.0f) << "off to the side of the centre";
 }

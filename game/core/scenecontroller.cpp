@@ -114,7 +114,9 @@ void SceneController::Update()
         CharacterAction *action = mActions[i];
         if (mElapsed >= action->mStartTime && !action->mStarted && mBlockingCount == 0) {
             action->StartAction();
-            if (action->mBlocking)
+            if (action->mFinished)
+                action->StopAction(); // ended inside its start: it never holds the scene
+            else if (action->mBlocking)
                 mBlockingCount++;
         } else if (action->mStarted) {
             if (action->mFinished) {

@@ -297,6 +297,30 @@ TEST_F(SceneTest, TeleportPutsTheCharacterOnTheGroundAndEndsAtItsFirstUpdate)
     mode->Render(); // draws nothing
 }
 
+// A blocking action whose timer runs out inside its start (a teleport shorter than one
+// timer step) is deleted without ever being counted, so the actions after it still run.
+TEST_F(SceneTest, BlockingActionEndingInsideItsStartDoesNotHoldTheScene)
+{
+    addFloor();
+    mode->mFirst = makeCharacter({0, 0, 0});
+    scene("B", act(1, "Teleport", 1, 0.01f, 0.001f, "Player=0;TeleportPosition=10,10") +
+                   act(2, "Fade", 0, 0.02f, 0.05f));
+    CharacterAction *teleport = action(0), *fade = action(1);
+    frame();
+    ASSERT_TRUE(teleport->mStarted);
+    EXPECT_TRUE(teleport->mFinished);
+    EXPECT_EQ(scenes->mBlockingCount, 0);
+    int frames = 1;
+    while (scenes->mRunning && frames < 100) {
+        if (frames == 2)
+            EXPECT_TRUE(fade->mStarted) << "not held by the ended teleport";
+        frame();
+        frames++;
+    }
+    EXPECT_FALSE(scenes->mRunning) << "the scene ran to its end";
+    EXPECT_LT(frames, 100);
+}
+
 TEST_F(SceneTest, MoveWalksTheCharacterToTheGroundUnderTheTarget)
 {
     addFloor();

@@ -1,19 +1,26 @@
-// A small hosting game run by the application's frame loop on the hardware 3D path: a
-// screen file with a label, an image and a button, driven by the remote from pointing
-// at the button to releasing A on it.
+// A small hosting game run by the application's frame loop through the hardware 3D
+// path into the console's graphics: a screen file with a label, an image and a button
+// driven by the remote to the end; the frames of a game that places its sprite and
+// label by the seeded generator, replayed byte for byte; golden pictures of both.
 #include "framework/tests/framework_fixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_font.h"
 #include "engine/startup/zo_orvandel.h"
+#include "engine/world/zo_base.h"
 #include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_cursor.h"
@@ -34,6 +41,9 @@ struct Seen {
     int widgets = 0;
     bool hardware = false; // the game's 3D engine on the hardware path
     int32_t stateAtEnd = WGWidget::eNormal;
+    bool scatter = false; // the image and the label move to drawn places every update
+    int quitAfter = 0;    // updates before the game asks its base to quit (0: after a release)
+    std::string saveAs;   // the frame shown before the last update is saved there
 };
 Seen g_seen;
 
@@ -46,12 +56,26 @@ int record(WGWidget *w, WGEventType type, WGInput::eButtons, void *)
     return 1;
 }
 
-// The game: its folder's sprite set and font, and the screen "screens/play.cfg"; it
-// asks its base to quit three updates after the button's release.
+// The game: its level's pictures, its folder's sprite set and font, and the screen
+// "screens/play.cfg"; it asks its base to quit three updates after the button's
+// release, or after a set number of updates.
 class ScreenGame : public WGMiniGame
 {
 public:
     ScreenGame() : WGMiniGame(ePlayerConfDefault) { mConfigFile = "config/Game.cfg"; }
+    // The level brings the pictures that the sprite set and the font name.
+    void Load() override
+    {
+        mBase = zo_base::newbase();
+        for (const char *name : {"SpinningCD0", "FontGeneral"}) {
+            zo_tbitmap *picture = zo_bitmap_load((std::string("bitmaps/") + name + ".kvx").c_str());
+            if (!picture)
+                continue;
+            zo_bitmap_setname(picture, name);
+            zo_base_insertbitmap(GetBaseRecord(), picture);
+        }
+        WGMiniGame::Load();
+    }
     void Start() override
     {
         WGMiniGame::Start();
@@ -68,9 +92,19 @@ public:
         WGMiniGame::Update();
         g_seen.updates++;
         g_seen.hardware = (zo_eng3d_getflag() & ZO_ENG3D_HARDWARE) != 0;
-        if (g_seen.releasedAt && g_seen.updates == g_seen.releasedAt + 3) {
-            if (WGWidget *go = mScreen->GetWidgetByName("Go"))
+        if (g_seen.scatter && mScreen)
+            for (const char *name : {"Disc", "Title"})
+                if (WGWidget *w = mScreen->GetWidgetByName(name)) {
+                    w->SetX((float)zo_sys_getsegmentrandom(0, 200));
+                    w->SetY((float)zo_sys_getsegmentrandom(0, 200));
+                }
+        const int last =
+            g_seen.quitAfter ? g_seen.quitAfter : (g_seen.releasedAt ? g_seen.releasedAt + 3 : -1);
+        if (g_seen.updates == last) {
+            if (WGWidget *go = mScreen ? mScreen->GetWidgetByName("Go") : nullptr)
                 g_seen.stateAtEnd = go->GetState();
+            if (!g_seen.saveAs.empty())
+                sdk_saveframe(g_seen.saveAs.c_str());
             zo_base_setflagquit(GetBaseRecord(), 0);
         }
     }
@@ -140,6 +174,7 @@ protected:
     void TearDown() override
     {
         app.reset();
+        sdk_setframeoutput("");
         sdk_setframelimit(0);
         sdk_setframelimitpolling(0);
         releaseFramework();
@@ -148,14 +183,38 @@ protected:
         zo_sys_setfield(nullptr);
         FrameworkTest::TearDown();
     }
+
+    // Runs the game once with the seed, every frame written into the folder; answers
+    // the frames' bytes in order.
+    std::vector<zotest::bytes> run(uint32_t seed, const std::string &folder)
+    {
+        namespace fs = std::filesystem;
+        fs::create_directories(folder);
+        sdk_setframeoutput(folder.c_str());
+        sdk_setseed(seed);
+        WGApp::InitRandom(); // as the application's start seeds
+        g_seen.updates = 0;
+        app->LaunchMiniGame();
+        sdk_setframeoutput("");
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(folder))
+            names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        std::vector<zotest::bytes> frames;
+        for (const std::string &n : names)
+            frames.push_back(zotest::readFile(n));
+        return frames;
+    }
 };
 
 } // namespace
 
 // The remote points at the button and presses and releases A on it: enter, press and
-// release reach its callback in that order, each from the application's own frame.
-TEST_F(GameFrame, ThePointerAndAReachAButtonOfAScreenFileThroughTheFrameLoop)
+// release reach its callback in that order, each from the application's own frame,
+// and the frame shows the label, the image, the button and the cursor.
+TEST_F(GameFrame, ThePointerAndAReachAButtonOfAScreenFileAndTheFrameMatchesTheGolden)
 {
+    g_seen.saveAs = driver.platform().userFile("screen_play.png");
     ASSERT_EQ(sdk_input_parsescript("point 0 0.33 0.33\nwait 40\nhold 0 A\nwait 2\nfree 0 A\n"
                                     "wait 10\n",
                                     "test"),
@@ -167,4 +226,32 @@ TEST_F(GameFrame, ThePointerAndAReachAButtonOfAScreenFileThroughTheFrameLoop)
     EXPECT_EQ(app->mFrameLimitReached, 0) << "the release never came";
     EXPECT_EQ(g_seen.events, (std::vector<std::string>{"enter Go", "press Go", "release Go"}));
     EXPECT_EQ(g_seen.stateAtEnd, WGWidget::ePressed);
+    expectGoldenFile(g_seen.saveAs, "screen_play");
+}
+
+// A game drawing a sprite and a label, placed by the generator every frame: with one
+// seed two runs give the same frames byte for byte, another seed other frames. Its
+// eleventh frame is kept as a golden picture.
+TEST_F(GameFrame, TwoRunsWithOneSeedGiveIdenticalFrames)
+{
+    if (getenv("ZO_SEED"))
+        GTEST_SKIP() << "ZO_SEED is set in the environment";
+    g_seen.scatter = true;
+    g_seen.quitAfter = 12;
+    g_seen.saveAs = driver.platform().userFile("game_scatter.png");
+    const std::string root = driver.platform().userFile("frames");
+    const std::vector<zotest::bytes> first = run(5, root + "/a");
+    ASSERT_GE(first.size(), 12u);
+    expectGoldenFile(g_seen.saveAs, "game_scatter");
+    // the virtual clock has moved on: only the seed makes the second run the same
+    const std::vector<zotest::bytes> second = run(5, root + "/b");
+    ASSERT_EQ(second.size(), first.size());
+    for (size_t i = 0; i < first.size(); i++)
+        EXPECT_TRUE(first[i] == second[i]) << "frame " << i << " differs";
+    const std::vector<zotest::bytes> other = run(6, root + "/c");
+    ASSERT_EQ(other.size(), first.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < first.size(); i++)
+        differing += first[i] != other[i];
+    EXPECT_GE(differing, 10u) << "another seed places the sprite elsewhere";
 }

@@ -4,6 +4,7 @@
 
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
+#include "framework/wg_app.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_font.h"
 #include "framework/wg_image.h"
@@ -209,6 +210,8 @@ void ComplementaryControllerErrorManager::PauseApplication(bool pause)
     if (pause != mApplicationPaused)
         mPauseRequests++;
     mApplicationPaused = pause;
+    if (g_pApp)
+        g_pApp->Pause(pause);
 }
 
 void ComplementaryControllerErrorManager::Update()

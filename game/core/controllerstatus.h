@@ -55,8 +55,8 @@ public:
     static void PlayerTwoControllerStatusCallback(int32_t chan, int32_t result);
 
     // The application's pause as the overlay asks it: the state it last asked for and
-    // how many times it changed it. The frame loop reads them and pauses or resumes
-    // the game.
+    // how many times it changed it. Each request holds or resumes the application's
+    // hosting game (WGApp::Pause) when there is an application.
     static bool IsApplicationPaused() { return mApplicationPaused; }
     static int32_t GetPauseRequestCount() { return mPauseRequests; }
     static void PauseApplication(bool pause);

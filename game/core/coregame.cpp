@@ -79,17 +79,25 @@ void CoreGame::Start()
     StartGame();
 }
 
-void CoreGame::StartGame()
+CoreGame::StartSettings CoreGame::ReadStartSettings()
 {
+    StartSettings s;
     zo_tfield *config = WGUtils::CreateFieldFromFile(ConfigPath);
-    int first = WGUtils::GetIntFromField(config, "Minigame", 0);
-    int mode = WGUtils::GetIntFromField(config, "GameplayMode", 0);
-    MiniGameEmpty::mEndAfterUpdates = WGUtils::GetIntFromField(config, "EmptyModeEndsAfter", 0);
+    s.first = WGUtils::GetIntFromField(config, "Minigame", 0);
+    s.mode = WGUtils::GetIntFromField(config, "GameplayMode", 0);
+    s.emptyEndsAfter = WGUtils::GetIntFromField(config, "EmptyModeEndsAfter", 0);
     if (config)
         zo_field_free(config);
-    GameGlobals::getinstance()->mGameplayMode = mode;
+    return s;
+}
 
-    SetRootGame(CreateMiniGame(first, 0));
+void CoreGame::StartGame()
+{
+    const StartSettings settings = ReadStartSettings();
+    MiniGameEmpty::mEndAfterUpdates = settings.emptyEndsAfter;
+    GameGlobals::getinstance()->mGameplayMode = settings.mode;
+
+    SetRootGame(CreateMiniGame(settings.first, 0));
     if (mBase) {
         zo_base_uninstall(GetBaseRecord());
         mBase->free();

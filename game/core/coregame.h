@@ -43,6 +43,14 @@ public:
     void Render() override;
     void CreateScreens();
 
+    // The start settings of "config/ZeraveZed.cfg", each the first element of its key
+    // (0 when the file or the key is missing).
+    struct StartSettings {
+        int first = 0;          // id of the first game mode
+        int mode = 0;           // gameplay mode
+        int emptyEndsAfter = 0; // the empty mode's end count
+    };
+    static StartSettings ReadStartSettings();
     // The first game mode from "config/ZeraveZed.cfg" replaces the level of the
     // hosting game's own configuration.
     void StartGame();

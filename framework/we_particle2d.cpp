@@ -122,9 +122,18 @@ void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
 
 void WEParticle2dBase::SetParticleColor(const int32_t *rgba)
 {
-    for (int c = 0; c < 4; c++)
-        mCurrentColor[c] = rgba[c];
-    SetColors(Color(rgba[0], rgba[1], rgba[2], rgba[3]));
+    SetParticleColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// Each channel is stored on its own: the cycle's values come from single stores, and one
+// wide copy of them would wait for all four.
+void WEParticle2dBase::SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a)
+{
+    mCurrentColor[0] = r;
+    mCurrentColor[1] = g;
+    mCurrentColor[2] = b;
+    mCurrentColor[3] = a;
+    SetColors(Color(r, g, b, a));
 }
 
 void WEParticle2dBase::DoEffect(int ms)
@@ -162,12 +171,11 @@ void WEParticle2dBase::DoEffect(int ms)
         }
         float p = (float)mCycleTimer / (float)mCyclePeriod;
         float f = mCycleTowards ? p : 1.0f - p;
-        int32_t rgba[4];
+        int32_t rgb[3];
         for (int c = 0; c < 3; c++)
-            rgba[c] = WGUtils::Round((float)mStartColor[c] +
-                                     (float)(mCycleColor[c] - mStartColor[c]) * f);
-        rgba[3] = mColor.a;
-        SetParticleColor(rgba);
+            rgb[c] = WGUtils::Round((float)mStartColor[c] +
+                                    (float)(mCycleColor[c] - mStartColor[c]) * f);
+        SetParticleColor(rgb[0], rgb[1], rgb[2], mColor.a);
     }
 }
 

@@ -90,6 +90,7 @@ public:
 protected:
     // The picture's colour, kept as the current colour.
     void SetParticleColor(const int32_t *rgba);
+    void SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a);
 
     int32_t mLife;
     int32_t mAge;

@@ -11,9 +11,14 @@ static const char ma_ownfile[] = "zo_memarray.cpp";
 // Stack entry i = cell i, so the top of the stack is the highest cell.
 static void ma_fillstack(zo_tmemarray *pool)
 {
-    for (int32_t i = 0; i < pool->count; i++)
-        pool->stack[i] = pool->cells + (intptr_t)i * pool->cellsize;
-    pool->freecount = pool->count;
+    // the pool's fields are read once: the stack's stores could otherwise change them
+    void **stack = pool->stack;
+    uint8_t *cell = pool->cells;
+    const intptr_t size = pool->cellsize;
+    const int32_t count = pool->count;
+    for (int32_t i = 0; i < count; i++, cell += size)
+        stack[i] = cell;
+    pool->freecount = count;
 }
 
 zo_tmemarray *zo_memarray_new(int32_t cellsize, int32_t count)

@@ -1,7 +1,9 @@
 // Particles: the launch template and its setters, launches into a base's particle list,
 // and the per-frame update and drawing of every particle of a base.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_particle.h"
@@ -59,15 +61,44 @@ inline float turn(float angle, float rotation, float fdti, bool follow, int32_t 
     if (follow)
         return (float)camera;
     angle += rotation * fdti;
-    if (angle > ANGLELIMIT || angle < -ANGLELIMIT)
+    if (std::fabs(angle) > ANGLELIMIT)
         angle = wrapangle(angle);
     return angle;
 }
 
+// v < 0 gives 0, v > 255 gives 255, anything else (an undefined value too) stays; each
+// step is written so that it compiles to one max or min instruction.
 inline float clamp255(float v)
 {
-    return v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+    v = 0.0f > v ? 0.0f : v;
+    return 255.0f < v ? 255.0f : v;
 }
+
+#if defined(__GNUC__) || defined(__clang__)
+// The four colour values (alpha, red, green, blue) and their steps as one compiler
+// vector each: every lane computes exactly what clamp255(value + step x fdt) does.
+typedef float colourlanes __attribute__((vector_size(16)));
+
+inline void stepcolour(zo_tparticle *p, float fdt)
+{
+    static_assert(offsetof(zo_tparticle, blue) == offsetof(zo_tparticle, alpha) + 12, "colour");
+    static_assert(offsetof(zo_tparticle, bluestep) == offsetof(zo_tparticle, alphastep) + 12,
+                  "colour steps");
+    colourlanes c, s;
+    std::memcpy(&c, &p->alpha, sizeof(c));
+    std::memcpy(&s, &p->alphastep, sizeof(s));
+    c = c + s * fdt;
+    const colourlanes zero = {0.0f, 0.0f, 0.0f, 0.0f}, top = {255.0f, 255.0f, 255.0f, 255.0f};
+    c = zero > c ? zero : c;
+    c = top < c ? top : c;
+    std::memcpy(&p->alpha, &c, sizeof(c));
+}
+#else
+inline void stepcolour(zo_tparticle *p, float fdt)
+{
+    stepcolour(p, fdt);
+}
+#endif
 
 // A fade grows toward 1.0 and stops there; at 1.0 its step is dropped.
 inline void fade(float *value, float *step, float fdt)
@@ -193,10 +224,7 @@ bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
     p->angx = turn(p->angx, p->rotx, fdti, (p->flag & ZO_PARTICLE_CAMERAX) != 0, camera[0]);
     p->angy = turn(p->angy, p->roty, fdti, (p->flag & ZO_PARTICLE_CAMERAY) != 0, camera[1]);
     p->angz = turn(p->angz, p->rotz, fdti, (p->flag & ZO_PARTICLE_CAMERAZ) != 0, camera[2]);
-    p->alpha = clamp255(p->alpha + p->alphastep * fdt);
-    p->red = clamp255(p->red + p->redstep * fdt);
-    p->green = clamp255(p->green + p->greenstep * fdt);
-    p->blue = clamp255(p->blue + p->bluestep * fdt);
+    stepcolour(p, fdt);
     fade(&p->colorfade, &p->colorfadestep, fdt);
     fade(&p->alphafade, &p->alphafadestep, fdt);
     p->scale = clamp255(p->scale + p->scalestep * fdt);

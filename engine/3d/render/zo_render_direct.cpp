@@ -1,6 +1,9 @@
 // The immediate renderer: a polygon collected vertex by vertex in the 3D core's
 // immediate buffer becomes one face of the frame, shaded by the four shader slots; and
 // the shapes (point, sprite, sphere, box) built on it.
+#include <cstdint>
+#include <cstring>
+
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 
@@ -30,27 +33,28 @@ void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m)
         r->matrix = *m;
 }
 
-// 0 for a real value, undefined for an infinite or undefined one.
-static float realzero(float v)
+// The exponent field of v plus one unit: bit 31 is set exactly when the field is all
+// ones (an infinite or undefined value).
+static uint32_t nonfinitebit(float v)
 {
-    return v - v;
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof(bits));
+    return (bits & 0x7F800000u) + 0x00800000u;
 }
 
 // Every number a face takes from the vertices is a real value; a polygon with an
-// infinite or undefined one (a script may give it) has no place on the screen. The sums
-// of realzero stay 0 exactly while every term is, and turn undefined with any term.
+// infinite or undefined one (a script may give it) has no place on the screen.
 static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 {
-    float sum = 0.0f;
+    uint32_t marks = 0;
     for (int32_t i = 0; i < n; i++) {
         const zo_teng3dpoint &q = p[i];
-        float map = 0.0f;
+        marks |= nonfinitebit(q.x) | nonfinitebit(q.y) | nonfinitebit(q.z) | nonfinitebit(q.red) |
+                 nonfinitebit(q.green) | nonfinitebit(q.blue);
         for (int32_t c = 0; c < layers; c++)
-            map += realzero(q.u[c]) + realzero(q.v[c]);
-        sum += ((realzero(q.x) + realzero(q.y)) + (realzero(q.z) + realzero(q.red))) +
-               ((realzero(q.green) + realzero(q.blue)) + map);
+            marks |= nonfinitebit(q.u[c]) | nonfinitebit(q.v[c]);
     }
-    return sum == 0.0f;
+    return (marks & 0x80000000u) == 0;
 }
 
 void zo_render_end()

@@ -22,7 +22,7 @@ namespace
 
 const double kBudgetMs = 1000.0 / 60.0;
 const int32_t kFrames = 240;
-const int32_t kMeasuredFrom = 40; // frames of the main screen before the measure
+const int32_t kMeasuredFrom = 40; // the boot's held frames and the main screen's first
 
 DizozeMenu *menu()
 {
@@ -34,6 +34,7 @@ void BM_MainScreenTwoCursors(benchmark::State &state)
 {
     double logic = 0.0, render = 0.0;
     int64_t frames = 0;
+    static int32_t s_cursors = 0;
     for (auto _ : state) {
         zotest::GameOptions o;
         o.disc = ZO_BENCH_GAMEDISC;
@@ -43,12 +44,16 @@ void BM_MainScreenTwoCursors(benchmark::State &state)
             DizozeMenu *m = menu();
             if (!m)
                 return;
-            if (frame == 1)
+            // the game runs from frame 11 on (the frames after the boot's error screen
+            // are held)
+            if (frame == 12)
                 m->ChangeScreen(DizozeMenu::eScreenMain);
-            if (frame == 3 && m->GetCurrentScreen())
+            if (frame == 14 && m->GetCurrentScreen())
                 m->GetCurrentScreen()->InitCursor(MiniGameMode::eMultiPlayer);
             // both pointers sweep over the three choices
-            if (frame >= 3 && frame % 8 == 0) {
+            if (frame == 100)
+                s_cursors = WGCursor::getinstance()->GetNbrCursors();
+            if (frame >= 14 && frame % 8 == 0) {
                 float t = float(frame % 64) / 64.0f;
                 zotest::inputRemotePoint(0, -0.3f + 0.6f * t, -0.4f + 0.8f * t);
                 zotest::inputRemotePoint(1, 0.3f - 0.6f * t, 0.4f - 0.8f * t);
@@ -62,6 +67,7 @@ void BM_MainScreenTwoCursors(benchmark::State &state)
         }
     }
     const double n = frames ? double(frames) : 1.0;
+    state.counters["cursors"] = s_cursors;
     state.counters["logic_ms"] = logic / n;
     state.counters["render_ms"] = render / n;
     state.counters["frame_ms"] = (logic + render) / n;

@@ -376,13 +376,15 @@ struct facewalk {
 
 const int32_t FACERUN = 8; // items of a node whose faces are fetched together
 
-void fetch(const void *p)
+// The fetches are written into their callers: a separate function holding only a fetch
+// counts as one without effects, whose calls the compiler may drop.
+__attribute__((always_inline)) inline void fetch(const void *p)
 {
     __builtin_prefetch(p);
 }
 
 // Fetches the first face points of face i (none for i < 0).
-void fetchfacepoints(const faceset &fs, int32_t i)
+__attribute__((always_inline)) inline void fetchfacepoints(const faceset &fs, int32_t i)
 {
     if (i < 0)
         return;
@@ -392,6 +394,19 @@ void fetchfacepoints(const faceset &fs, int32_t i)
         (uintptr_t)(uint32_t)fs.face[i].firstfacepoint * (uintptr_t)sizeof(zo_tobj3dfacepoint);
     for (uintptr_t k = 0; k < 3; k++)
         fetch((const void *)(first + k * sizeof(zo_tobj3dfacepoint)));
+}
+
+// Fetches the points of the first three corners of face i (none for i < 0 or a face
+// whose face points lie outside the object's array).
+__attribute__((always_inline)) inline void fetchcorners(const faceset &fs, int32_t i)
+{
+    if (i < 0)
+        return;
+    const zo_tobj3dfacepoint *fp = facepointsof(fs, &fs.face[i]);
+    if (!fp)
+        return;
+    for (int32_t k = 0; k < 3; k++)
+        fetch(fs.points + (ptrdiff_t)fp[k].point * 3);
 }
 
 const zo_toctreenode *childnode(const facewalk &w, const zo_toctreenode *node, int32_t c)
@@ -446,6 +461,8 @@ template <kind K> int32_t walknode(facewalk &w, const zo_toctreenode *node)
             face[j - j0] = faceat(w.fs, items[j].pointer);
             fetchfacepoints(w.fs, face[j - j0]);
         }
+        for (int32_t j = j0; j < j1; j++)
+            fetchcorners(w.fs, face[j - j0]);
         for (int32_t j = j0; j < j1; j++) {
             if (!items[j].pointer) {
                 if (nodetest(w.q, K, node) != 0)
@@ -635,7 +652,8 @@ bool clearlyaway(const zo_tscn3dcol3dcb *q, form fm, const movebox &b, const zo_
 {
     const vec c = spherecentre(o, fm);
     const float r = std::fabs(o->radius + q->radius) * 1.001f + 1e-15f;
-    if (!b.valid || !(r < 1e18f) || !(dot(c, c) == dot(c, c)))
+    // a centre with a coordinate that is not a number is left to the exact test
+    if (!b.valid || !(r < 1e18f) || !((c.x == c.x) & (c.y == c.y) & (c.z == c.z)))
         return false;
     const float gap = firstlargest(b.lo.x - c.x, c.x - b.hi.x, b.lo.y - c.y, c.y - b.hi.y,
                                    b.lo.z - c.z, c.z - b.hi.z);

@@ -33,7 +33,7 @@ vec placement(const zo_tobj3d *o, form f)
     return f == SRC ? vec{o->posx, o->posy, o->posz} : vec{0.0f, 0.0f, 0.0f};
 }
 
-vec spherecentre(const zo_tobj3d *o, form f)
+inline vec spherecentre(const zo_tobj3d *o, form f)
 {
     if (f == SRC)
         return {o->posx + o->spherex, o->posy + o->spherey, o->posz + o->spherez};
@@ -106,7 +106,6 @@ void writehit(zo_tscn3dcol3dcb *q, vec end, vec normal, int32_t face)
 // False when both ends lie clearly on one side of the plane (normal n, not unit; the
 // ends' offsets from a corner; ds the start's dot product): the crossing would fall
 // outside the segment. Ends within rounding of the plane are left to the exact test.
-// The sides are combined without branches: which way they go is hard to predict.
 bool crossable(vec n, vec fromstart, vec fromend, float ds)
 {
     const float de = dot(n, fromend);
@@ -115,20 +114,29 @@ bool crossable(vec n, vec fromstart, vec fromend, float ds)
     return !(((ds > margin) & (de > margin)) | ((ds < -margin) & (de < -margin)));
 }
 
+// True when the segment from..to lies wholly below or wholly above the corners a0, a1, a2
+// on one axis, grown by reach and a rounding margin.
+inline bool axisapart(float a0, float a1, float a2, float from, float to, float reach)
+{
+    const float lo = std::min(std::min(a0, a1), a2), hi = std::max(std::max(a0, a1), a2);
+    const float grow = reach + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
+    const float below = lo - grow, above = hi + grow;
+    return ((from < below) & (to < below)) | ((from > above) & (to > above));
+}
+
 // False when the box of the segment and the box of the triangle grown by the radius (and
 // a rounding margin) do not meet: a crossing would then lie outside the triangle and
 // farther than the radius from its edges. A radius below 0 reaches no farther than 0.
+// The axes are asked one at a time: most triangles a walk meets lie beside the move and
+// are refused by the first.
 bool boxesmeet(vec p0, vec p1, vec p2, vec s, vec e, float radius)
 {
     const float reach = radius > 0.0f ? radius : 0.0f;
-    auto apart = [reach](float a0, float a1, float a2, float from, float to) {
-        const float lo = std::min(std::min(a0, a1), a2), hi = std::max(std::max(a0, a1), a2);
-        const float grow = reach + 1e-4f * (1.0f + std::fabs(lo) + std::fabs(hi));
-        const float below = lo - grow, above = hi + grow;
-        return ((from < below) & (to < below)) | ((from > above) & (to > above));
-    };
-    return !(apart(p0.x, p1.x, p2.x, s.x, e.x) | apart(p0.y, p1.y, p2.y, s.y, e.y) |
-             apart(p0.z, p1.z, p2.z, s.z, e.z));
+    if (axisapart(p0.x, p1.x, p2.x, s.x, e.x, reach))
+        return false;
+    if (axisapart(p0.y, p1.y, p2.y, s.y, e.y, reach))
+        return false;
+    return !axisapart(p0.z, p1.z, p2.z, s.z, e.z, reach);
 }
 
 // One fan triangle against the moving cylinder; the end shortens to its crossing.
@@ -137,14 +145,16 @@ bool cylindertriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, b
 {
     const vec s = {q->startx, q->starty, q->startz};
     const vec e = {*q->endx, *q->endy, *q->endz};
+    // the refusals ahead of the exact test only skip, so their order changes nothing: the
+    // box test, which needs no normal, comes first
+    if (!boxesmeet(p0, p1, p2, s, e, q->radius))
+        return false;
     vec n = cross(sub(p1, p0), sub(p2, p1));
     const vec fromstart = sub(s, p0), fromend = sub(e, p0);
     const float ds = dot(n, fromstart);
     if (q->mask != 0 && !doublesided && !(ds > 0.0f))
         return false;
-    // both refusals are measured and then read by one branch (they only skip, so their
-    // order changes nothing)
-    if (!(crossable(n, fromstart, fromend, ds) & boxesmeet(p0, p1, p2, s, e, q->radius)))
+    if (!crossable(n, fromstart, fromend, ds))
         return false;
     n = unit(n);
     const float den = dot(n, sub(e, s));
@@ -217,7 +227,8 @@ bool spheretriangle(zo_tscn3dcol3dcb *q, vec p0, vec p1, vec p2, bool first, boo
     return hit;
 }
 
-void testface(zo_tscn3dcol3dcb *q, kind k, const faceset &fs, int32_t index)
+// One face of the query's kind: its fan triangles in order.
+template <kind K> void facetest(zo_tscn3dcol3dcb *q, const faceset &fs, int32_t index)
 {
     const zo_tobj3dface *f = &fs.face[index];
     if (q->mask == 0 && (f->flags & ZO_OBJ3DFACE_TRANSLUCENT))
@@ -235,18 +246,26 @@ void testface(zo_tscn3dcol3dcb *q, kind k, const faceset &fs, int32_t index)
     for (int32_t t = 0; t < triangles; t++) {
         if (!corner(fs, &fp[t + 2], &p2))
             return;
-        const bool hit = k == CYLINDER
+        const bool hit = K == CYLINDER
                              ? cylindertriangle(q, p0, p1, p2, t == 0, doublesided, index)
                              : spheretriangle(q, p0, p1, p2, t == 0, doublesided, index, &c);
         if (!hit)
             q->nbfailed++;
         p1 = p2;
     }
-    if (k == SPHERE) {
+    if (K == SPHERE) {
         q->startx = c.x;
         q->starty = c.y;
         q->startz = c.z;
     }
+}
+
+void testface(zo_tscn3dcol3dcb *q, kind k, const faceset &fs, int32_t index)
+{
+    if (k == CYLINDER)
+        facetest<CYLINDER>(q, fs, index);
+    else
+        facetest<SPHERE>(q, fs, index);
 }
 
 // Squared distance from p to the segment a-b.
@@ -357,14 +376,16 @@ struct facewalk {
 
 const int32_t FACERUN = 8; // items of a node whose faces are fetched together
 
-void fetch(const void *p)
+// The fetches are written into their callers: a separate function holding only a fetch
+// counts as one without effects, whose calls the compiler may drop.
+__attribute__((always_inline)) inline void fetch(const void *p)
 {
     __builtin_prefetch(p);
 }
 
-void fetchfacepoints(const faceset &fs, const void *item)
+// Fetches the first face points of face i (none for i < 0).
+__attribute__((always_inline)) inline void fetchfacepoints(const faceset &fs, int32_t i)
 {
-    const int32_t i = faceat(fs, item);
     if (i < 0)
         return;
     // the address is only fetched, never read, whatever the face's first face point
@@ -375,6 +396,19 @@ void fetchfacepoints(const faceset &fs, const void *item)
         fetch((const void *)(first + k * sizeof(zo_tobj3dfacepoint)));
 }
 
+// Fetches the points of the first three corners of face i (none for i < 0 or a face
+// whose face points lie outside the object's array).
+__attribute__((always_inline)) inline void fetchcorners(const faceset &fs, int32_t i)
+{
+    if (i < 0)
+        return;
+    const zo_tobj3dfacepoint *fp = facepointsof(fs, &fs.face[i]);
+    if (!fp)
+        return;
+    for (int32_t k = 0; k < 3; k++)
+        fetch(fs.points + (ptrdiff_t)fp[k].point * 3);
+}
+
 const zo_toctreenode *childnode(const facewalk &w, const zo_toctreenode *node, int32_t c)
 {
     const int32_t id = node->child[c].id;
@@ -382,7 +416,7 @@ const zo_toctreenode *childnode(const facewalk &w, const zo_toctreenode *node, i
 }
 
 // Whether the child's box lies wholly outside the walk's bounds (never without bounds).
-bool outside(const facewalk &w, const zo_toctreenode *n)
+inline bool outside(const facewalk &w, const zo_toctreenode *n)
 {
     const float *lo = w.lo, *hi = w.hi;
     if (!lo || !hi)
@@ -392,52 +426,70 @@ bool outside(const facewalk &w, const zo_toctreenode *n)
            hi[2] < n->centrez - n->halfz || lo[2] > n->centrez + n->halfz;
 }
 
-// An item: its face, or for a null item the node test on the item's box, whose answer
-// other than 0 stops the walk.
-int32_t walkitem(facewalk &w, void *item, const zo_toctreenode *box)
+// An item of the exclusion list: its face, or for a null item the node test on an empty
+// box, whose answer other than 0 stops the walk.
+int32_t walkexclude(facewalk &w, void *item)
 {
     if (!item)
-        return box ? nodetest(w.q, w.k, box)
-                   : nodetest(w.q, w.k, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f, -1.0f);
+        return nodetest(w.q, w.k, 0.0f, 0.0f, 0.0f, -1.0f, -1.0f, -1.0f, -1.0f);
     const int32_t i = faceat(w.fs, item);
     if (i >= 0)
         testface(w.q, w.k, w.fs, i);
     return 0;
 }
 
-// The node's items, then each child that the bounds and the node test let in. Only the
-// fetches run ahead of the tests; what they fetch is read in the walk's order.
-int32_t walknode(facewalk &w, const zo_toctreenode *node)
+const int32_t CHILDRUN = 32; // children of a node whose records are sorted out together
+
+// The node's items (a null item asks the node test on the node's box, whose answer other
+// than 0 stops the walk), then each child that the bounds and the node test let in. Only
+// the fetches run ahead of the tests; what they fetch is read in the walk's order.
+template <kind K> int32_t walknode(facewalk &w, const zo_toctreenode *node)
 {
     const zo_toctreeentry *items = node->item;
-    const int32_t n = node->nbitem;
+    const int32_t n = node->nbitem, nbchild = node->nbchild;
     // items in runs: their faces fetched together, then their face points, so a run
     // waits about once for each and not once per item
     for (int32_t j0 = 0; j0 == 0 || j0 < n; j0 += FACERUN) {
         const int32_t j1 = std::min(n, j0 + FACERUN);
+        int32_t face[FACERUN];
         for (int32_t j = j0; j < j1; j++)
             fetch(items[j].pointer);
         if (j0 == 0)
-            for (int32_t c = 0; c < node->nbchild; c++)
+            for (int32_t c = 0; c < nbchild; c++)
                 fetch(childnode(w, node, c));
+        for (int32_t j = j0; j < j1; j++) {
+            face[j - j0] = faceat(w.fs, items[j].pointer);
+            fetchfacepoints(w.fs, face[j - j0]);
+        }
         for (int32_t j = j0; j < j1; j++)
-            fetchfacepoints(w.fs, items[j].pointer);
-        for (int32_t j = j0; j < j1; j++)
-            if (walkitem(w, items[j].pointer, node) != 0)
-                return -1;
+            fetchcorners(w.fs, face[j - j0]);
+        for (int32_t j = j0; j < j1; j++) {
+            if (!items[j].pointer) {
+                if (nodetest(w.q, K, node) != 0)
+                    return -1;
+            } else if (face[j - j0] >= 0) {
+                facetest<K>(w.q, w.fs, face[j - j0]);
+            }
+        }
     }
-    for (int32_t c = 0; c < node->nbchild; c++)
-        if (const zo_toctreenode *child = childnode(w, node, c)) {
+    // children in runs: those inside the walk's bounds (which stay fixed) are picked and
+    // their arrays fetched, then each is asked the node test, which reads the end as the
+    // walk of the earlier children left it
+    for (int32_t c0 = 0; c0 < nbchild; c0 += CHILDRUN) {
+        const int32_t c1 = std::min(nbchild, c0 + CHILDRUN);
+        const zo_toctreenode *picked[CHILDRUN];
+        int32_t nbpicked = 0;
+        for (int32_t c = c0; c < c1; c++) {
+            const zo_toctreenode *child = childnode(w, node, c);
+            if (!child || (child->flags & ZO_OCTREENODE_SKIP) || outside(w, child))
+                continue;
             fetch(child->item);
             fetch(child->child);
+            picked[nbpicked++] = child;
         }
-    for (int32_t c = 0; c < node->nbchild; c++) {
-        const zo_toctreenode *child = childnode(w, node, c);
-        if (!child || (child->flags & ZO_OCTREENODE_SKIP) || outside(w, child) ||
-            nodetest(w.q, w.k, child) != ZO_OCTREE_DESCEND)
-            continue;
-        if (walknode(w, child) != 0)
-            return -1;
+        for (int32_t p = 0; p < nbpicked; p++)
+            if (nodetest(w.q, K, picked[p]) == ZO_OCTREE_DESCEND && walknode<K>(w, picked[p]) != 0)
+                return -1;
     }
     return 0;
 }
@@ -472,10 +524,14 @@ void testfaces(zo_tscn3dcol3dcb *q, kind k, form fm)
     for (uintptr_t b = 0; b < size; b += 64)
         fetch((const void *)(nodes + b));
     for (int32_t j = 0; j < t->nbexclude; j++)
-        if (walkitem(w, t->exclude[j].pointer, nullptr) != 0)
+        if (walkexclude(w, t->exclude[j].pointer) != 0)
             return;
-    if (t->nbnode > 0)
-        walknode(w, &t->node[0]);
+    if (t->nbnode > 0) {
+        if (k == CYLINDER)
+            walknode<CYLINDER>(w, &t->node[0]);
+        else
+            walknode<SPHERE>(w, &t->node[0]);
+    }
 }
 
 // Object i of the scene: all its faces, or only the face *onlyface names (an index
@@ -555,6 +611,18 @@ int32_t portalspherecbk(void *item, void *, float cx, float cy, float cz, float 
     return portalcallback(SPHERE, item, cx, cy, cz, hx, hy, hz, radius);
 }
 
+// The largest of six values, the first of equals (as a scan comparing with < keeps it),
+// unrolled into one chain of compares.
+float firstlargest(float a, float b, float c, float d, float e, float f)
+{
+    float m = a;
+    m = m < b ? b : m;
+    m = m < c ? c : m;
+    m = m < d ? d : m;
+    m = m < e ? e : m;
+    return m < f ? f : m;
+}
+
 // The box of the move (cylinders: start to end; spheres: the centre) and a rounding
 // allowance for its coordinates, refreshed after each object that moved it.
 struct movebox {
@@ -571,8 +639,8 @@ movebox boxof(const zo_tscn3dcol3dcb *q, kind k)
     b.valid = dot(s, s) == dot(s, s) && dot(e, e) == dot(e, e);
     b.lo = {std::min(s.x, e.x), std::min(s.y, e.y), std::min(s.z, e.z)};
     b.hi = {std::max(s.x, e.x), std::max(s.y, e.y), std::max(s.z, e.z)};
-    const float m = std::max({std::fabs(b.lo.x), std::fabs(b.lo.y), std::fabs(b.lo.z),
-                              std::fabs(b.hi.x), std::fabs(b.hi.y), std::fabs(b.hi.z)});
+    const float m = firstlargest(std::fabs(b.lo.x), std::fabs(b.lo.y), std::fabs(b.lo.z),
+                                 std::fabs(b.hi.x), std::fabs(b.hi.y), std::fabs(b.hi.z));
     b.allowance = 2e-6f * m;
     return b;
 }
@@ -584,10 +652,11 @@ bool clearlyaway(const zo_tscn3dcol3dcb *q, form fm, const movebox &b, const zo_
 {
     const vec c = spherecentre(o, fm);
     const float r = std::fabs(o->radius + q->radius) * 1.001f + 1e-15f;
-    if (!b.valid || !(r < 1e18f) || !(dot(c, c) == dot(c, c)))
+    // a centre with a coordinate that is not a number is left to the exact test
+    if (!b.valid || !(r < 1e18f) || !((c.x == c.x) & (c.y == c.y) & (c.z == c.z)))
         return false;
-    const float gap = std::max(
-        {b.lo.x - c.x, c.x - b.hi.x, b.lo.y - c.y, c.y - b.hi.y, b.lo.z - c.z, c.z - b.hi.z});
+    const float gap = firstlargest(b.lo.x - c.x, c.x - b.hi.x, b.lo.y - c.y, c.y - b.hi.y,
+                                   b.lo.z - c.z, c.z - b.hi.z);
     return gap > r + b.allowance + 1e-6f * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
 }
 

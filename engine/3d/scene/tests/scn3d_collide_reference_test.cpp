@@ -3,6 +3,8 @@
 // without bounds, no early rejection. The queries must answer bit for bit the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -448,4 +450,141 @@ TEST_F(CollideReferenceTest, QueriesAnswerAsThePlainReference)
     for (int32_t form = 0; form < 4; form++)
         EXPECT_GT(hits[form], 30) << "form " << form << " meets the faces";
     EXPECT_GT(treehits, 40) << "hits come through face octrees";
+}
+
+// A face octree laid by hand the way no build lays it: a root with faces, a null item and
+// forty children (more than the walk sorts out in one run), some skipped, some holding
+// null items, some with children of their own, and faces in the exclusion list. The
+// queries must answer as the plain reference's walk of the octree module.
+TEST_F(CollideReferenceTest, WideHandLaidOctreesAnswerAsThePlainReference)
+{
+    const int32_t n = 8;
+    zo_tobj3d *o = scenetest::addobject(scene, {2.0f, -3.0f, 0.5f});
+    for (int32_t j = 0; j <= n; j++)
+        for (int32_t i = 0; i <= n; i++)
+            zo_obj3d_insertpoint(o, i * 2.0f, j * 2.0f, coordinate(-1, 1, false));
+    for (int32_t j = 0; j < n; j++)
+        for (int32_t i = 0; i < n; i++) {
+            const int32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+            zo_obj3d_insertface(o, a, b, c);
+            o->face[o->nbface - 1].flags = faceflags();
+            zo_obj3d_insertface(o, a, c, d);
+            o->face[o->nbface - 1].flags = faceflags();
+        }
+    zo_obj3d_makesphere(o);
+    o->col3did = 1;
+    const int32_t faces = o->nbface; // 128
+
+    // node 0 the root, 1..40 its children, 41..50 children of the first ten children
+    const int32_t wide = 40, deep = 10, nodes = 1 + wide + deep;
+    std::vector<zo_toctreenode> node(nodes);
+    std::vector<std::vector<zo_toctreeentry>> items(nodes), children(nodes);
+    auto boxof = [&](zo_toctreenode &nd, const std::vector<int32_t> &fs) {
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (int32_t f : fs) {
+            float flo[3], fhi[3];
+            scenetest::facebox(o, f, flo, fhi);
+            for (int32_t a = 0; a < 3; a++)
+                lo[a] = std::min(lo[a], flo[a]), hi[a] = std::max(hi[a], fhi[a]);
+        }
+        nd.centrex = (lo[0] + hi[0]) * 0.5f, nd.halfx = (hi[0] - lo[0]) * 0.5f + 0.25f;
+        nd.centrey = (lo[1] + hi[1]) * 0.5f, nd.halfy = (hi[1] - lo[1]) * 0.5f + 0.25f;
+        nd.centrez = (lo[2] + hi[2]) * 0.5f, nd.halfz = (hi[2] - lo[2]) * 0.5f + 0.25f;
+        nd.radius = std::sqrt(nd.halfx * nd.halfx + nd.halfy * nd.halfy + nd.halfz * nd.halfz);
+    };
+    auto additem = [&](int32_t at, int32_t f) {
+        items[at].push_back({f, f < 0 ? nullptr : &o->face[f]});
+    };
+    // faces 0..3 at the root; children take three faces each from 4 on, their own
+    // children two more; a face may sit in two nodes
+    std::vector<int32_t> all;
+    for (int32_t f = 0; f < faces; f++)
+        all.push_back(f);
+    for (int32_t f = 0; f < 4; f++)
+        additem(0, f);
+    additem(0, -1);
+    boxof(node[0], all);
+    for (int32_t c = 1; c <= wide; c++) {
+        std::vector<int32_t> fs;
+        for (int32_t k = 0; k < 3; k++)
+            fs.push_back((4 + (c - 1) * 3 + k) % faces);
+        for (int32_t f : fs)
+            additem(c, f);
+        if (c % 7 == 0)
+            additem(c, -1);
+        if (c % 11 == 5)
+            node[c].flags |= ZO_OCTREENODE_SKIP;
+        children[0].push_back({c, nullptr});
+        if (c <= deep) {
+            const int32_t g = wide + c;
+            for (int32_t k = 0; k < 2; k++) {
+                const int32_t f = (124 - c * 2 - k + faces) % faces;
+                additem(g, f);
+                fs.push_back(f);
+            }
+            std::vector<int32_t> own(fs.end() - 2, fs.end());
+            boxof(node[g], own);
+            node[g].level = 2;
+            children[c].push_back({g, nullptr});
+        }
+        boxof(node[c], fs);
+        node[c].level = 1;
+    }
+    for (int32_t k = 0; k < nodes; k++) {
+        for (zo_toctreeentry &e : children[k])
+            e.pointer = &node[e.id];
+        node[k].nbchild = (int32_t)children[k].size();
+        node[k].child = children[k].empty() ? nullptr : children[k].data();
+        node[k].nbitem = (int32_t)items[k].size();
+        node[k].item = items[k].empty() ? nullptr : items[k].data();
+    }
+    std::vector<zo_toctreeentry> exclude = {{120, &o->face[120]}, {60, &o->face[60]}};
+    o->octree = zo_toctree{};
+    o->octree.nblevel = 3;
+    o->octree.nbnode = nodes;
+    o->octree.node = node.data();
+    o->octree.nbexclude = (int32_t)exclude.size();
+    o->octree.exclude = exclude.data();
+
+    using queryfn = int32_t (*)(zo_tscn3d *, uint32_t, float, float, float, float, float *, float *,
+                                float *, int32_t *, int32_t *, float *, float *, float *);
+    const struct {
+        queryfn fn;
+        bool cylinder;
+    } forms[] = {{zo_scn3d_testcol3dcylindersrc, true}, {zo_scn3d_testcol3dspheresrc, false}};
+    const float radii[] = {0.0f, 0.25f, 1.0f, 3.0f};
+    int32_t hits[2] = {};
+    for (int32_t k = 0; k < 600; k++) {
+        const int32_t form = k % 2;
+        const uint32_t mask = pick(3) == 0 ? 1u : 0u;
+        const float radius = radii[pick(4)];
+        const v3 start = {o->posx + uniform(-2, 2 * n + 2), o->posy + uniform(-2, 2 * n + 2),
+                          o->posz + uniform(-2, 4)};
+        const float span = pick(3) == 0 ? 20.0f : 5.0f;
+        const v3 end = {start.x + uniform(-span, span), start.y + uniform(-span, span),
+                        start.z + uniform(-span, span * 0.25f)};
+        reference ref{scene,
+                      forms[form].cylinder,
+                      true,
+                      mask,
+                      start,
+                      forms[form].cylinder ? radius : std::max(radius, 1.0f),
+                      forms[form].cylinder ? end : start};
+        const answer want = ref.run(-1, -1);
+        *ptr_teng3dcol3dinfo = zo_teng3dcol3dinfo();
+        answer got{0, end, -1, -1, {-7, -7, -7}, {}};
+        got.hit = forms[form].fn(scene, mask, start.x, start.y, start.z, radius, &got.end.x,
+                                 &got.end.y, &got.end.z, &got.obj3d, &got.face, &got.normal.x,
+                                 &got.normal.y, &got.normal.z);
+        got.info = *ptr_teng3dcol3dinfo;
+        if (!got.hit)
+            got.normal = want.normal;
+        ASSERT_TRUE(same(got, want))
+            << "query " << k << " form " << form << " mask " << mask << " radius " << radius
+            << ": hit " << got.hit << "/" << want.hit << " face " << got.face << "/" << want.face;
+        hits[form] += got.hit;
+    }
+    for (int32_t form = 0; form < 2; form++)
+        EXPECT_GT(hits[form], 40) << "form " << form << " meets the faces";
+    o->octree = zo_toctree{}; // the arrays are the test's own
 }

@@ -93,6 +93,13 @@ TEST_F(HudContent, SoundListNamesTheHudSounds)
         const std::string key = "Name" + std::to_string(i);
         if (const char *name = WGUtils::GetStringFromField(field, key.c_str()))
             names.push_back(name);
+        // each sound's file is made by the disc step
+        const std::string file = "Filename" + std::to_string(i) + "_0";
+        const char *path = WGUtils::GetStringFromField(field, file.c_str());
+        ASSERT_NE(path, nullptr) << file;
+        EXPECT_FALSE(
+            zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/sounds_wii/" + path).empty())
+            << path;
     }
     zo_field_free(field);
     EXPECT_EQ(names, (std::vector<std::string>{"S_MG_TIMER", "S_MG_POINT_UP", "S_MG_POINT_DN"}));

@@ -19,6 +19,7 @@
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
 #include "game/core/uimanager.h"
+#include "game/menu/dizozemenu.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -127,6 +128,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     (void)arg;
     MiniGameMode::Mode mode = GameGlobals::getinstance()->GetGameplayMode();
     switch (id) {
+    case -2:
+        return new DizozeMenu;
     case 12:
         return new MiniGameLoader(mode);
     default:

@@ -2,7 +2,7 @@
 // (its instructions, the start countdown, the end prompt, the result screen), to be
 // joined into a GameOptions input script of zo_testgame.h. Each fragment leaves
 // remote 0 idle with its pointer where the fragment put it; "wait" counts polls, about
-// two a frame.
+// one a frame of the game's loop.
 #pragma once
 
 #include <string>
@@ -26,10 +26,16 @@ inline std::string instructionsPlay()
     return pressLowerRightLeaf();
 }
 
-// The three-second start countdown with a margin (180 frames).
+// The three-second start countdown with a margin (177 frames at 17 ms).
 inline std::string countdown()
 {
-    return "wait 380\n";
+    return "wait 190\n";
+}
+
+// About the given seconds of play at 17 ms frames.
+inline std::string play(float seconds)
+{
+    return "wait " + std::to_string(int(seconds / 0.017f) + 10) + "\n";
 }
 
 // A of remote 0 at the HUD's press-A prompt (state 6).

@@ -14,9 +14,11 @@
 #include "framework/wg_utils.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
+#include "game/core/ingamescreen.h"
 #include "game/core/profile.h"
 #include "game/core/scenecontroller.h"
 #include "game/core/transparentobject.h"
+#include "game/core/uimanager.h"
 
 namespace
 {
@@ -60,6 +62,8 @@ int MiniGame::MiniGameEventListener::OnEventProgramKilled(const Event &)
 
 MiniGame::~MiniGame()
 {
+    delete mInGameScreenManager;
+    mInGameScreenManager = nullptr;
     delete mPendingChild;
     mPendingChild = nullptr;
     delete mChild;
@@ -92,8 +96,11 @@ void MiniGame::Init()
 
 void MiniGame::CreateScreens(const char *name)
 {
+    delete mInGameScreenManager;
+    mInGameScreenManager = new InGameScreenManager;
     delete mMainScreen;
     mMainScreen = new WGScreen;
+    mHud = UIManager::getinstance();
     WGScreenDesc desc;
     desc.name = name ? name : "";
     mMainScreen->Create(&desc);
@@ -117,6 +124,11 @@ void MiniGame::Render()
 
 void MiniGame::Clear()
 {
+    if (mInGameScreenManager) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        delete mInGameScreenManager;
+        mInGameScreenManager = nullptr;
+    }
     if (mMainScreen) {
         mMainScreen->Hide();
         delete mMainScreen;
@@ -129,14 +141,21 @@ void MiniGame::Clear()
 
 void MiniGame::LoadSpriteSets(const WEString &listPath)
 {
-    if (listPath.getstrbuffer()[0] == 0)
+    if (listPath.getstrbuffer()[0] == 0) {
+        UIManager::LoadUISpriteSets();
         return;
+    }
     zo_tfield *list = WGUtils::CreateFieldFromFile(listPath.getstrbuffer());
     if (!list)
         return;
     zo_string prefix = text(list, "SPRITESET_PATH");
     zo_string suffix = text(list, "SPRITESET_EXT");
-    if (prefix.getstrbuffer()[0] && suffix.getstrbuffer()[0] && g_pMiniGame) {
+    if (!prefix.getstrbuffer()[0] || !suffix.getstrbuffer()[0]) {
+        // nothing more, not even the HUD's sets
+        zo_field_free(list);
+        return;
+    }
+    if (g_pMiniGame) {
         const int count = WGUtils::GetCountFromField(list, "SPRITESET_COUNT");
         WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
         for (int n = 1; n <= count; n++) {
@@ -146,6 +165,7 @@ void MiniGame::LoadSpriteSets(const WEString &listPath)
         }
     }
     zo_field_free(list);
+    UIManager::LoadUISpriteSets();
 }
 
 void MiniGame::ReleaseSpriteSets()
@@ -157,6 +177,7 @@ void MiniGame::ReleaseSpriteSets()
 void MiniGame::LoadSounds(const WEString &listPath)
 {
     WGSoundManager::getinstance()->LoadSoundsFromFile(listPath.getstrbuffer());
+    UIManager::LoadSounds();
 }
 
 void MiniGame::ReleaseSounds()

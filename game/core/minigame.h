@@ -20,6 +20,8 @@
 
 class Character;
 class VisibilityOccludingEntity;
+class InGameScreenManager;
+class UIManager;
 class WGScreen;
 class zo_actor;
 
@@ -74,19 +76,23 @@ public:
     // The hosting game marked initialised; the main screen displayed; the scene
     // controller made.
     virtual void Init();
-    // A new main screen created with the given name.
+    // The in-game screen manager, a new main screen created with the given name, and
+    // the HUD.
     virtual void CreateScreens(const char *name);
     // The running scene's frame; a quit asked through the controller status overlay
     // ends the mode with 0 and 0.
     virtual void Update();
     // The running scene's drawing.
     virtual void Render();
-    // The main screen hidden and deleted; the overlay switched off.
+    // The in-game screen manager and its screen deleted; the main screen hidden and
+    // deleted; the overlay switched off.
     virtual void Clear();
     // Sprite sets of a list file (SPRITESET_COUNT, SPRITESET_PATH, SPRITESET_EXT,
-    // entries 1..count); an empty list path or an empty path or extension loads nothing.
+    // entries 1..count), then the HUD's; an empty path or extension loads nothing, an
+    // empty list path only the HUD's.
     virtual void LoadSpriteSets(const WEString &listPath);
     virtual void ReleaseSpriteSets();
+    // The list's sounds, then the HUD's.
     virtual void LoadSounds(const WEString &listPath);
     virtual void ReleaseSounds();
     // The list's font pictures; an empty list path loads nothing.
@@ -124,6 +130,8 @@ public:
     // game's camera.
     void HideWorldElements(zo_vector3d position);
     void HideWorldElements(zo_vector3d a, zo_vector3d b);
+    // 0 bronze, 1 silver, 2 gold: the level the mode was started at.
+    virtual int GetDifficultyLevel() { return 0; }
 
     // The deepest mode of the chain below this one (this one without a child).
     MiniGame *GetUltimateChild();
@@ -154,9 +162,13 @@ public:
 
     WGScreen *GetHud() const { return mMainScreen; }
 
+    InGameScreenManager *GetInGameScreenManager() const { return mInGameScreenManager; }
+
     WGScreen *mMainScreen = nullptr;
     std::vector<WorldElement> *mWorldElements = nullptr;         // owned
     std::vector<VisibilityOccludingEntity *> mOccludingEntities; // owned
+    UIManager *mHud = nullptr;                                   // the HUD singleton
+    InGameScreenManager *mInGameScreenManager = nullptr;         // owned
     MiniGame *mChild = nullptr;                                  // owned
 
 private:

@@ -22,6 +22,7 @@
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
 #include "game/core/scenecontroller.h"
+#include "game/core/uimanager.h"
 
 void GameTest::SetUp()
 {
@@ -38,6 +39,7 @@ void GameTest::TearDown()
     delete WGDebug::getexistinginstance();
     delete WGEffectManager::getexistinginstance();
     delete WGLoadingScreen::getexistinginstance();
+    delete UIManager::getexistinginstance();
     delete ComplementaryControllerErrorManager::getexistinginstance();
     delete SceneController::getexistinginstance();
     delete GameGlobals::getexistinginstance();

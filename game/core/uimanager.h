@@ -16,6 +16,7 @@
 #include "framework/wg_vector.h"
 #include "game/core/dizozegame.h"
 #include "game/core/gameglobals.h"
+#include "game/core/playerids.h"
 
 class CountDown;
 class PlayerScoreLabel;
@@ -23,11 +24,6 @@ class SimpleActionScoreLabel;
 class WGImage;
 class WGLabel;
 class WGScreen;
-
-namespace PlayerIds
-{
-enum ePlayerId { ePlayer1 = 0, ePlayer2 = 1 };
-}
 
 class UIManager : public zo_singleton<UIManager>
 {

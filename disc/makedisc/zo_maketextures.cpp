@@ -1,0 +1,150 @@
+// Writes the texture cache of the game's disc: for every picture bitmaps/<name>.kvx of
+// the disc folder, textures/<name>.txc with the texture kinds the game's application
+// caches. The game's levels hold their pictures as named placeholders, and the renderer
+// takes each picture's texture from this cache by name, so without it every picture of
+// a level draws empty.
+//
+// zo_maketextures --disc=DIR --work=DIR [--stamp=FILE]
+// A texture file is rewritten only when its bytes change. Exit codes: 0 done, 1 usage,
+// 2 a picture could not be read, 5 a texture could not be written.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/3d/scene/zo_material3d.h"
+#include "engine/data/zo_field.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
+#include "platform/sdk/sdk.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char *program = "zo_maketextures";
+
+bool readbytes(const std::string &path, std::string *out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeifchanged(const std::string &path, const std::string &bytes)
+{
+    std::string old;
+    if (readbytes(path, &old) && old == bytes)
+        return true;
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << bytes))
+            return false;
+    }
+    fs::rename(temporary, path, error);
+    return !error;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string disc, work, stamp;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.compare(0, 7, "--disc=") == 0)
+            disc = a.substr(7);
+        else if (a.compare(0, 7, "--work=") == 0)
+            work = a.substr(7);
+        else if (a.compare(0, 8, "--stamp=") == 0)
+            stamp = a.substr(8);
+        else {
+            fprintf(stderr, "%s: unknown argument %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (disc.empty() || work.empty()) {
+        fprintf(stderr, "usage: %s --disc=DIR --work=DIR [--stamp=FILE]\n", program);
+        return 1;
+    }
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry &e : fs::directory_iterator(fs::path(disc) / "bitmaps", error))
+        if (e.path().extension() == ".kvx")
+            names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    fs::remove_all(work, error);
+    fs::create_directories(fs::path(work) / "textures", error);
+    if (error) {
+        fprintf(stderr, "%s: %s: %s\n", program, work.c_str(), error.message().c_str());
+        return 1;
+    }
+
+    sdk_setdiscroot(disc.c_str());
+    sdk_setuserroot(work.c_str());
+    sdk_setvirtualclock(1);
+    zo_texternplugin *table =
+        zo_driver_start(-1, program, 64 * 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
+    zo_driver_setexternplugin(table);
+    zo_sys_install();
+    zo_bitmap_install();
+    // the texture blocks packed: flat art shrinks to a fraction
+    zo_tfield *options = zo_field_new();
+    zo_field_insertkey(options, "orvandel_pack", "3", "");
+    zo_sys_setfield(options);
+    // the kinds the game's application caches (kinds 2 and 6 are made when drawn)
+    zo_material3d_setcachedtexturedirectory("textures");
+    const int32_t cached[8] = {1, 1, 0, 1, 1, 1, 0, 1};
+    for (int32_t kind = 0; kind < 8; kind++)
+        zo_material3d_setcachedtexturedirectorymask(kind, cached[kind]);
+    int status = 0;
+    for (const std::string &name : names) {
+        const std::string source = "bitmaps/" + name + ".kvx";
+        zo_tbitmap *picture = zo_bitmap_load(source.c_str());
+        if (!picture) {
+            fprintf(stderr, "%s: %s: not read\n", program, source.c_str());
+            status = 2;
+            break;
+        }
+        zo_bitmap_setname(picture, name.c_str());
+        const std::string target = "textures/" + name + ".txc";
+        const int32_t r = zo_material3d_generatetxc(picture, target.c_str());
+        zo_bitmap_free(picture);
+        if (r != 0) {
+            fprintf(stderr, "%s: %s: not written\n", program, target.c_str());
+            status = 5;
+            break;
+        }
+    }
+    zo_sys_setfield(nullptr);
+    zo_field_free(options);
+    zo_sys_uninstall();
+    zo_driver_stopengine(table, nullptr);
+
+    for (size_t i = 0; status == 0 && i < names.size(); i++) {
+        const std::string file = "textures/" + names[i] + ".txc";
+        std::string bytes;
+        if (!readbytes((fs::path(work) / file).string(), &bytes) ||
+            !writeifchanged((fs::path(disc) / file).string(), bytes)) {
+            fprintf(stderr, "%s: %s: not written\n", program, file.c_str());
+            status = 5;
+        }
+    }
+    if (status == 0 && !stamp.empty()) {
+        std::ofstream out(stamp, std::ios::trunc);
+        if (!(out << "done\n"))
+            status = 5;
+    }
+    return status;
+}

@@ -6,6 +6,7 @@
 #include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_input.h"
+#include "game/core/character.h"
 
 namespace
 {
@@ -146,6 +147,14 @@ zo_string DizozeGame::GetCharacterFile(int character)
     zo_string path("config/Characters/");
     path.append(k_characterfiles[character]);
     return path;
+}
+
+Character *DizozeGame::LoadCharacter(int character)
+{
+    if (character < 0 || character >= eNbCharacter)
+        return nullptr;
+    const zo_string file = GetCharacterFile(character);
+    return Character::Create(file.getstrbuffer(), nullptr, -1);
 }
 
 bool DizozeGame::GetCharacterEmotionSpriteSetFiles(int character, zo_string *win, zo_string *lose)

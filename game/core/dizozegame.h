@@ -11,6 +11,8 @@
 #include "framework/wg_timer.h"
 #include "framework/wg_vector.h"
 
+class Character;
+
 class DizozeGame
 {
 public:
@@ -50,6 +52,9 @@ public:
 
     // "config/Characters/" + the character's file; empty for a value outside 0..56.
     static zo_string GetCharacterFile(int character);
+    // The player character of a value, made from its file with no name and index -1;
+    // null for a value outside 0..56 (or when memory is exhausted).
+    static Character *LoadCharacter(int character);
     // The two emotion sprite set files of a garden character (0..15): base + "_win.cfg"
     // and base + "_lose.cfg"; false (both empty) for any other value.
     static bool GetCharacterEmotionSpriteSetFiles(int character, zo_string *win, zo_string *lose);

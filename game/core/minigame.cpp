@@ -15,6 +15,8 @@
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/core/profile.h"
+#include "game/core/scenecontroller.h"
+#include "game/core/transparentobject.h"
 
 namespace
 {
@@ -62,6 +64,10 @@ MiniGame::~MiniGame()
     mPendingChild = nullptr;
     delete mChild;
     mChild = nullptr;
+    delete SceneController::getexistinginstance();
+    UnloadVisibilityOccludingEntity();
+    delete mWorldElements;
+    mWorldElements = nullptr;
 }
 
 void MiniGame::Start()
@@ -81,6 +87,7 @@ void MiniGame::Init()
         g_pMiniGame->mInitialised = 1;
     if (mMainScreen)
         mMainScreen->Display();
+    SceneController::getinstance();
 }
 
 void MiniGame::CreateScreens(const char *name)
@@ -94,12 +101,18 @@ void MiniGame::CreateScreens(const char *name)
 
 void MiniGame::Update()
 {
+    SceneController::getinstance()->Update();
     ComplementaryControllerErrorManager *overlay =
         ComplementaryControllerErrorManager::getexistinginstance();
     if (overlay && overlay->IsQuitRequested()) {
         overlay->SetQuitRequested(false);
         SendEventMiniGameEnd(0, 0);
     }
+}
+
+void MiniGame::Render()
+{
+    SceneController::getinstance()->Render();
 }
 
 void MiniGame::Clear()

@@ -10,12 +10,27 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/classes/zo_string.h"
 #include "framework/we_string.h"
+#include "framework/wg_vector.h"
 #include "game/core/events.h"
+#include "game/core/playerids.h"
 
+class Character;
+class VisibilityOccludingEntity;
 class WGScreen;
 class zo_actor;
+
+// A piece of scenery loaded as a collision model of the level, placed on the level's
+// "[Pos]" object of its name.
+struct WorldElement {
+    zo_actor *mActor = nullptr; // looked up by name once the base is installed
+    zo_string mName;            // "[Elmt]" + the element's name
+    float mValue1 = 128.0f;     // for the game mode's own use
+    float mValue2 = 0.2f;
+};
 
 class MiniGame : public EventDispatcher
 {
@@ -45,7 +60,8 @@ public:
     };
 
     MiniGame() {}
-    // Deletes the child (and a child never started), then the listeners.
+    // Deletes the child (and a child never started), the scene controller, the
+    // occluding scenery and the world element list, then the listeners.
     ~MiniGame() override;
 
     virtual void Load() = 0;
@@ -55,13 +71,16 @@ public:
     virtual void SetPause(bool) {}
     // The controller status overlay loaded (or made ready again) and switched on.
     virtual void Start();
-    // The hosting game marked initialised; the main screen displayed.
+    // The hosting game marked initialised; the main screen displayed; the scene
+    // controller made.
     virtual void Init();
     // A new main screen created with the given name.
     virtual void CreateScreens(const char *name);
-    // A quit asked through the controller status overlay ends the mode with 0 and 0.
+    // The running scene's frame; a quit asked through the controller status overlay
+    // ends the mode with 0 and 0.
     virtual void Update();
-    virtual void Render() {}
+    // The running scene's drawing.
+    virtual void Render();
     // The main screen hidden and deleted; the overlay switched off.
     virtual void Clear();
     // Sprite sets of a list file (SPRITESET_COUNT, SPRITESET_PATH, SPRITESET_EXT,
@@ -76,6 +95,17 @@ public:
     virtual void ReleaseFonts();
     // A new base around an empty world when the hosting game has none.
     virtual void LoadWorld();
+    // The element's scene "levels/Elements/<name>.scn" ("[Pos]" left out of the path)
+    // as an invisible collision model "[Elmt]<name>", listed in mWorldElements (made
+    // when missing).
+    virtual void LoadWorldElement(const char *name);
+    // One occluding object per name of the file's entries (NB, Name.n, BoundMax.n,
+    // BoundMin.n, ShowBounds.n from 0) found in the level's sector 0, one box per entry.
+    virtual void LoadVisibilityOccludingEntity(const char *path);
+    // Each element's actor deleted from the base (its model too when unused); the list
+    // emptied.
+    virtual void UnloadWorldElements();
+    virtual void UnloadVisibilityOccludingEntity();
     virtual void PreRenderCallback(zo_actor *) {}
     virtual void PostRenderCallback(zo_actor *) {}
     virtual const char *GetIntructionCfgPath() { return ""; }
@@ -83,6 +113,17 @@ public:
     virtual const char *GetObjectiveId(bool) { return ""; }
     virtual int GetMiniGameId() { return -3; }
     virtual int IsLevelPassed() { return 0; }
+    // The player's character; none here.
+    virtual Character *GetCharacter(PlayerIds::ePlayerId) { return nullptr; }
+
+    // Each element's actor bound by name (collision cylinder id 8, dynamic collisions)
+    // and moved onto the sector 0 object whose name with "[Pos]" (any case) replaced by
+    // "[Elmt]" is the element's.
+    void InitWorldElements();
+    // The occluding scenery's frame for one or two players seen from the hosting
+    // game's camera.
+    void HideWorldElements(zo_vector3d position);
+    void HideWorldElements(zo_vector3d a, zo_vector3d b);
 
     // The deepest mode of the chain below this one (this one without a child).
     MiniGame *GetUltimateChild();
@@ -114,7 +155,9 @@ public:
     WGScreen *GetHud() const { return mMainScreen; }
 
     WGScreen *mMainScreen = nullptr;
-    MiniGame *mChild = nullptr; // owned
+    std::vector<WorldElement> *mWorldElements = nullptr;         // owned
+    std::vector<VisibilityOccludingEntity *> mOccludingEntities; // owned
+    MiniGame *mChild = nullptr;                                  // owned
 
 private:
     void SetRequest(ChainRequest request, MiniGame *child);

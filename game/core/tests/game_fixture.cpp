@@ -21,6 +21,7 @@
 #include "game/core/controllerstatus.h"
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
+#include "game/core/scenecontroller.h"
 
 void GameTest::SetUp()
 {
@@ -38,6 +39,7 @@ void GameTest::TearDown()
     delete WGEffectManager::getexistinginstance();
     delete WGLoadingScreen::getexistinginstance();
     delete ComplementaryControllerErrorManager::getexistinginstance();
+    delete SceneController::getexistinginstance();
     delete GameGlobals::getexistinginstance();
     delete ProfileManager::getexistinginstance();
     delete WEGameController::getexistinginstance();

@@ -16,6 +16,7 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_converter3d.h"
+#include "engine/3d/world/zo_importer3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/data/zo_str.h"
@@ -274,6 +275,18 @@ bool checkowy(const std::string &path, owyfacts &facts, fault &f)
     return false;
 }
 
+// An animation scene keeps its keys and its objects without faces whatever its own
+// settings say: its keys are all that is taken from it.
+zo_tscn3d *importanim(const std::string &path)
+{
+    zo_timporter3d *b = zo_converter3d_preimportowy(path.c_str());
+    if (!b)
+        return nullptr;
+    zo_importer3d_scenesetpivotcenter(b, 1);
+    zo_importer3d_scenesetpreserveemptyobject(b, 1);
+    return zo_converter3d_convertbuilder(b);
+}
+
 bool validname(const std::string &name)
 {
     if (name.empty() || name.size() > 200)
@@ -419,7 +432,7 @@ bool buildmodel(zo_tbase *base, const std::string &list, const modelsource &m, f
             f.message = "no object_anim key";
             return false;
         }
-        zo_tscn3d *anim = zo_converter3d_importowy(a.path.c_str());
+        zo_tscn3d *anim = importanim(a.path);
         const int32_t size = anim ? (int32_t)zo_scn3d_getnbmaxanim(anim) : 0;
         if (size <= 0) {
             zo_scn3d_free(anim);
@@ -470,6 +483,8 @@ int makemodels(const std::string &list)
             status = report(f);
             break;
         }
+    if (status == MAKE_OK)
+        zo_file_createdirectory("models"); // fails harmlessly when it is there
     for (size_t i = 0; status == MAKE_OK && i < models.size(); i++) {
         const std::string out = "models/" + models[i].name + "_wii.mdl";
         zo_file_error = 0;

@@ -81,8 +81,10 @@ public:
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block);
 
-private:
+    // Name and configuration keys of a special key and its pictogram.
     struct SpecialKey;
+
+private:
     WGButton *CreateSpecialButton(const SpecialKey &key, WGButton **pictogram);
     // Appends a character while the text has room.
     void Type(uint16_t c);

@@ -16,6 +16,7 @@
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_run.h"
 #include "framework/wg_entity.h"
+#include "game/core/coregame.h"
 #include "game/core/tests/world_fixture.h"
 #include "tests/support/zo_testsupport.h"
 

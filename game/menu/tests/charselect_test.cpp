@@ -197,6 +197,8 @@ TEST_F(SelectorTest, EmptySlotsAndShortListsAreSkipped)
 
 TEST_F(SelectorTest, TheAvatarStandsUnderThePointAndTurns)
 {
+    if (!game->mCamera)
+        game->mCamera = new WGCamera; // the game deletes it
     game->mCamera->mPosition = zo_vector3d(10, 20, 30);
     DizozeMenuHelperCharacterSelector *s = make(avatars);
     const zo_vector2d at(100, 140);

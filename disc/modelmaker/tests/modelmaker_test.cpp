@@ -16,7 +16,9 @@
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_run.h"
 #include "framework/wg_entity.h"
+#include "game/core/character.h"
 #include "game/core/coregame.h"
+#include "game/core/dizozegame.h"
 #include "game/core/tests/world_fixture.h"
 #include "tests/support/zo_testsupport.h"
 
@@ -192,4 +194,30 @@ TEST(ModelMaker, AMalformedSourceStopsWithItsFileAndLine)
     const Outcome r = makemodels(src.path(), out.path(), "models.txt");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(out.file("models/Hopper_wii.mdl")));
+}
+
+// The sixteen garden avatars of the built disc: each entity file names a model that
+// loads with the animations the garden plays.
+TEST_F(ModelMakerTest, TheGardenAvatarsOfTheDiscLoadWithWaitAndWalk)
+{
+    for (int i = 0; i < DizozeGame::eNbGardenCharacter; i++) {
+        const std::string file = DizozeGame::GetCharacterFile(i).getstrbuffer();
+        const zotest::bytes config = zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + file);
+        driver.platform().addDiscFile(file, config);
+        const std::string body(config.begin(), config.end());
+        const size_t at = body.find("Name(\"");
+        ASSERT_NE(at, std::string::npos) << file;
+        const std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
+        const std::string model = "models/" + name + "_wii.mdl";
+        driver.platform().addDiscFile(model,
+                                      zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
+        Character *c = DizozeGame::LoadCharacter(i);
+        ASSERT_NE(c, nullptr) << file;
+        entities.push_back(c);
+        ASSERT_NE(c->GetModel(), nullptr) << file;
+        EXPECT_STREQ(c->GetModelPath(), model.c_str());
+        c->InitActor();
+        EXPECT_TRUE(c->AnimExists("wait")) << file;
+        EXPECT_TRUE(c->AnimExists("walk")) << file;
+    }
 }

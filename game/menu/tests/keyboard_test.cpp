@@ -258,3 +258,22 @@ TEST_F(KeyboardTest, AMissingConfigurationSaysSoAndBuildsNoKey)
     press(keyboard->GetSpaceButton());
     EXPECT_EQ(keyboard->GetTextLength(), 0u) << "a limit of 0 types nothing";
 }
+
+// The disc's keyboard: a-z and the digits, then their capitals, ten keys a row.
+TEST_F(KeyboardTest, TheDiscKeyboardHoldsLettersAndDigits)
+{
+    const std::string disc = ZO_TEST_GAMEDISC;
+    for (const char *name : {"config/keyboard/keyboard_FR.cfg", "config/keyboard/keylist_FR.txt"})
+        driver.platform().addDiscFile(name, zotest::readFile(disc + "/" + name));
+    keyboard = new DizozeMenuHelperKeyboard(nullptr, screen);
+    keyboard->InitKeyboard();
+    ASSERT_EQ(keyboard->GetKeyCount(0), 36);
+    EXPECT_EQ(keyboard->GetKeyCount(1), 36);
+    EXPECT_EQ(keyboard->GetKeyChar(0, 0), u'a');
+    EXPECT_EQ(keyboard->GetKeyChar(0, 35), u'9');
+    EXPECT_EQ(keyboard->GetKeyChar(1, 25), u'Z');
+    EXPECT_EQ(keyboard->GetMaxLength(), 12);
+    ASSERT_NE(key(10), nullptr);
+    EXPECT_FLOAT_EQ(key(10)->GetX(), key(0)->GetX());
+    EXPECT_FLOAT_EQ(key(10)->GetY(), key(0)->GetY() + 20.0f);
+}

@@ -18,6 +18,7 @@
 #include "game/core/minigame.h"
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
+#include "game/menu/avatarchooser.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -124,6 +125,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     (void)arg;
     MiniGameMode::Mode mode = GameGlobals::getinstance()->GetGameplayMode();
     switch (id) {
+    case 11:
+        return new MiniGameAvatarChooser(mode);
     case 12:
         return new MiniGameLoader(mode);
     default:

@@ -15,8 +15,8 @@
 static const char keyboardfuzz_path[] = "config/keyboard/keyboard_FR.cfg";
 static const char keyboardfuzz_keys[] = "config/keyboard/keys.txt";
 // "ab1" and "AB1" in UTF-16LE with a byte-order mark
-static const uint8_t keyboardfuzz_list[] = {0xFF, 0xFE, 'a', 0, 'b', 0, '1', 0, '\n', 0,
-                                            'A',  0,    'B', 0, '1', 0, '\n', 0};
+static const uint8_t keyboardfuzz_list[] = {0xFF, 0xFE, 'a', 0,   'b', 0,   '1', 0,    '\n',
+                                            0,    'A',  0,   'B', 0,   '1', 0,   '\n', 0};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

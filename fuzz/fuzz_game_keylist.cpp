@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     zo_file_open(keylistfuzz_path, &h, 1);
     uint16_t keys[DizozeMenuHelperKeyboard::NbLayout][DizozeMenuHelperKeyboard::KeyUnits];
     int32_t counts[DizozeMenuHelperKeyboard::NbLayout];
-    const int first =
-        DizozeMenuHelperKeyboard::ReadKeyList(zo_file_error == 0 ? h : -1, (int32_t)size, keys, counts);
+    const int first = DizozeMenuHelperKeyboard::ReadKeyList(zo_file_error == 0 ? h : -1,
+                                                            (int32_t)size, keys, counts);
     if (zo_file_error == 0)
         zo_file_close(h);
     zo_filememory_uninstall(keylistfuzz_path);

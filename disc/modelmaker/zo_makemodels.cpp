@@ -330,8 +330,8 @@ bool readlist(const std::string &list, std::vector<modelsource> &models, fault &
             return false;
         }
         if (fields.size() < 3 || (model && fields.size() > 3) || fields.size() > 4) {
-            f.message = model ? "model(NAME, REST.owy) expected"
-                              : "anim(NAME, ANIM.owy[, EVENT]) expected";
+            f.message =
+                model ? "model(NAME, REST.owy) expected" : "anim(NAME, ANIM.owy[, EVENT]) expected";
             return false;
         }
         const std::string name = trim(fields[1]), scene = trim(fields[2]);
@@ -423,7 +423,8 @@ bool buildmodel(zo_tbase *base, const std::string &list, const modelsource &m, f
             keys += facts.objectkeys[i];
             if (facts.objectkeys[i] && !zo_scn3d_getnamedobj3d(scene, facts.objects[i].c_str())) {
                 f.line = facts.objectlines[i];
-                f.message = "object \"" + facts.objects[i] + "\" is not in the rest scene " + m.rest;
+                f.message =
+                    "object \"" + facts.objects[i] + "\" is not in the rest scene " + m.rest;
                 return false;
             }
         }

@@ -188,10 +188,9 @@ void MiniGameAvatarChooser::Start()
 void MiniGameAvatarChooser::CreateCharacterSelector()
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(ScreenPath);
-    const zo_vector2d at(field ? WGUtils::GetFloatFromField(field, "Player1SelectorPosition", 0)
-                               : 0.0f,
-                         field ? WGUtils::GetFloatFromField(field, "Player1SelectorPosition", 1)
-                               : 0.0f);
+    const zo_vector2d at(
+        field ? WGUtils::GetFloatFromField(field, "Player1SelectorPosition", 0) : 0.0f,
+        field ? WGUtils::GetFloatFromField(field, "Player1SelectorPosition", 1) : 0.0f);
     zo_field_free(field);
     delete mSelector;
     mSelector = new DizozeMenuHelperCharacterSelector(mMainScreen);
@@ -235,8 +234,8 @@ int MiniGameAvatarChooser::GoBtnCallBack(WGWidget *, WGEventType type, WGInput::
     if (!self || type != WG_EVENT_PRESS || self->mState != 0)
         return 1;
     ProfileManager *profiles = ProfileManager::getinstance();
-    if (Profile *current = profiles->GetCurrentProfile(); current && self->mSelector &&
-                                                          self->mSelector->GetCurrentCharacter())
+    if (Profile *current = profiles->GetCurrentProfile();
+        current && self->mSelector && self->mSelector->GetCurrentCharacter())
         current->mAvatar = self->mSelector->GetCurrentIndex();
     self->mState = 1;
     return 1;

@@ -177,8 +177,8 @@ void DizozeMenuHelperCharacterSelector::InitSelector(int player, zo_vector2d scr
     int start, end;
     GetRange(&start, &end);
     int first = player == 2 ? 2 : start;
-    if (!Showable(first) || (mPartner && mPartner->mCurrentCharacter &&
-                             mPartner->mCurrentIndex == first))
+    if (!Showable(first) ||
+        (mPartner && mPartner->mCurrentCharacter && mPartner->mCurrentIndex == first))
         first = StepIndex(first, true);
     mCurrentIndex = first;
     Show(first);

@@ -33,8 +33,8 @@ public:
     // them).
     ~DizozeMenuHelperCharacterSelector();
     DizozeMenuHelperCharacterSelector(const DizozeMenuHelperCharacterSelector &) = delete;
-    DizozeMenuHelperCharacterSelector &operator=(const DizozeMenuHelperCharacterSelector &) =
-        delete;
+    DizozeMenuHelperCharacterSelector &
+    operator=(const DizozeMenuHelperCharacterSelector &) = delete;
 
     // A copy of the list, indexed by eCharacter; a null slot is a character that did
     // not load and is never shown.

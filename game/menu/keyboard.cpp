@@ -384,7 +384,8 @@ int DizozeMenuHelperKeyboard::OnKeyPressedCallBack(WGWidget *widget, WGEventType
     playsound(k_presssound);
     // the caption at the time of the press: after caps lock the same key types the
     // other layout's character
-    const unsigned short *caption = widget ? (unsigned short *)static_cast<WGButton *>(widget)->GetText() : nullptr;
+    const unsigned short *caption =
+        widget ? (unsigned short *)static_cast<WGButton *>(widget)->GetText() : nullptr;
     if (caption && caption[0])
         self->Type(caption[0]);
     return 1;

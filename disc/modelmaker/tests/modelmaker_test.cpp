@@ -151,8 +151,9 @@ TEST(ModelMaker, AMalformedSourceStopsWithItsFileAndLine)
         {"models.txt", "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy, x)\n",
          "models.txt:2:"},
         {"models.txt", "\nmodel(Hopper, ../hopper.owy)\n", "models.txt:2:"},
-        {"models.txt", "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy)\n"
-                       "anim(WAIT, hopper_hop.owy)\n",
+        {"models.txt",
+         "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy)\n"
+         "anim(WAIT, hopper_hop.owy)\n",
          "models.txt:3:"},
         {"models.txt", "model(Hopper, gone.owy)\n", "gone.owy:"},
         {"hopper.owy", "scene()\nowy_start()\n", "hopper.owy:1:"},
@@ -209,8 +210,8 @@ TEST_F(ModelMakerTest, TheGardenAvatarsOfTheDiscLoadWithWaitAndWalk)
         ASSERT_NE(at, std::string::npos) << file;
         const std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
         const std::string model = "models/" + name + "_wii.mdl";
-        driver.platform().addDiscFile(model,
-                                      zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
+        driver.platform().addDiscFile(
+            model, zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
         Character *c = DizozeGame::LoadCharacter(i);
         ASSERT_NE(c, nullptr) << file;
         entities.push_back(c);

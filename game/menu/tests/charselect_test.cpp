@@ -48,8 +48,8 @@ protected:
         WGScreenDesc desc;
         desc.name = "Selectors";
         screen->Create(&desc);
-        for (const char *name : {"PreviousCharacter1", "NextCharacter1", "PreviousCharacter2",
-                                 "NextCharacter2"}) {
+        for (const char *name :
+             {"PreviousCharacter1", "NextCharacter1", "PreviousCharacter2", "NextCharacter2"}) {
             WGButtonDesc d;
             d.name = name;
             d.width = 12;

@@ -127,8 +127,8 @@ TEST_F(KeyboardTest, KeysFormRowsAndTypeUpToTheLimit)
         int k;
         float x, y;
     };
-    for (const Place &p : {Place{0, 20, 100}, Place{9, 164, 100}, Place{10, 20, 118},
-                           Place{11, 36, 118}}) {
+    for (const Place &p :
+         {Place{0, 20, 100}, Place{9, 164, 100}, Place{10, 20, 118}, Place{11, 36, 118}}) {
         WGWidget *w = key(p.k);
         ASSERT_NE(w, nullptr) << p.k;
         EXPECT_FLOAT_EQ(w->GetX(), p.x) << "key " << p.k;

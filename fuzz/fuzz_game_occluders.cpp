@@ -51,11 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     {
         CoreGame *game = new CoreGame;
         game->mBase = zo_base::newbase();
-        zo_tscn3d *scene = zo_scn3d_new();
+        zo_tworld3d *world = zo_world3d_createemptyworld3d();
+        zo_tscn3d *scene = zo_world3d_getsectorscn3d(zo_world3d_getindexedsector(world, 0));
         zo_scn3d_createbox(scene, "hedge", 0, 0, 0, 10, 10, 10, 0, 0, 255, 255, 255, 255);
         zo_scn3d_createbox(scene, "shed", 100, 0, 0, 10, 10, 10, 0, 0, 255, 255, 255, 255);
-        zo_tworld3d *world = zo_world3d_createemptyworld3d();
-        zo_world3d_insertsector(world, scene);
         zo_base_insertworld3d(game->GetBaseRecord(), world);
         FuzzMode *mode = new FuzzMode;
         game->SetRootGame(mode);

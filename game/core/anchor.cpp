@@ -31,8 +31,8 @@ void Anchor::operator delete(void *block)
 }
 
 Anchor::Anchor()
-    : mId(0), mType(8), mPlayer(DizozeGame::eWiimote1), mFree(true),
-      mScoreState(eScoreNone), mRequired(false)
+    : mId(0), mType(8), mPlayer(DizozeGame::eWiimote1), mFree(true), mScoreState(eScoreNone),
+      mRequired(false)
 {
 }
 

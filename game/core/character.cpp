@@ -164,8 +164,7 @@ void Character::Move(zo_vector3d direction, bool avoid, zo_vector3d avoidPoint,
     zo_vector3d half(direction.x - mBack.x, 0.0f, direction.z - mBack.z);
     half.BetterNormalize();
     // the bisector of the stick and the heading: a half turn per frame
-    mAngles[1] =
-        half.Length() > 0.0001f ? WGUtils::ComputeYawAngle(half.x, half.z) : k_reverseyaw;
+    mAngles[1] = half.Length() > 0.0001f ? WGUtils::ComputeYawAngle(half.x, half.z) : k_reverseyaw;
 
     if (avoid && sub(mPosition + step, avoidPoint).Length() < k_keepapart)
         Stop(step, idleAnim);

@@ -174,8 +174,7 @@ bool ActionTeleport::LoadActionFile(zo_tfield *field, int n)
     mX = floatsetting(field, "TeleportPosition", n, 0);
     mZ = floatsetting(field, "TeleportPosition", n, 1);
     if (mPlayer > k_maxplayer) {
-        zo_driver::messagebox(
-            "ActionTeleport::LoadActionFile : Only player one or two supported!");
+        zo_driver::messagebox("ActionTeleport::LoadActionFile : Only player one or two supported!");
         return false;
     }
     return true;

@@ -33,8 +33,9 @@ zo_tscn3d *sector0scene()
 {
     zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
     zo_tworld3d *world = base ? zo_base_getworld3d(base) : nullptr;
-    zo_tworld3dsector *sector =
-        world && zo_world3d_getnbsector(world) > 0 ? zo_world3d_getindexedsector(world, 0) : nullptr;
+    zo_tworld3dsector *sector = world && zo_world3d_getnbsector(world) > 0
+                                    ? zo_world3d_getindexedsector(world, 0)
+                                    : nullptr;
     return sector ? zo_world3d_getsectorscn3d(sector) : nullptr;
 }
 

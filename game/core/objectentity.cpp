@@ -23,7 +23,7 @@ ObjectEntity *ObjectEntity::Create(const char *file, const char *name, int index
 }
 
 ObjectEntity::ObjectEntity(const char *file, const char *name, int index)
-    : WGEntity(file, name, index), mState(eResting), mType(8), mKind(0), mSnappedAnchor(nullptr),
+    : WGEntity(file, name, index), mState(eNotInUse), mType(8), mKind(0), mSnappedAnchor(nullptr),
       mSnapped(false), mPlayer(0)
 {
 }
@@ -35,7 +35,7 @@ void ObjectEntity::Init(zo_vector3d position, int angleX, int angleY, int angleZ
     mType = type;
     mName = name ? name : "";
     mSpin = spin;
-    mState = eResting;
+    mState = eNotInUse;
 }
 
 void ObjectEntity::FollowPointer()
@@ -52,14 +52,14 @@ void ObjectEntity::FollowPointer()
 void ObjectEntity::Update()
 {
     WGEntity::Update();
-    if (mState == eHeld && !mSnapped)
+    if (mState == eCarried && !mSnapped)
         FollowPointer();
 }
 
 void ObjectEntity::ChangeState(eState state)
 {
     mState = state;
-    if (state == eHeld && !mSnapped)
+    if (state == eCarried && !mSnapped)
         FollowPointer();
 }
 

@@ -16,8 +16,9 @@ public:
     // Held at this distance along the pointer's ray from the camera's eye.
     static constexpr float RayDistance = 1000.0f;
 
-    // 0 resting, 1 held on its player's pointer; the owning game mode also uses 2 and 3.
-    enum eState { eResting = 0, eHeld = 1, eState2 = 2, eState3 = 3 };
+    // 0 resting, 1 carried on its player's pointer; 2 and 3 are the owning game mode's
+    // (placed right, placed wrong) and change nothing here.
+    enum eState { eNotInUse = 0, eCarried = 1, ePlacedRight = 2, ePlacedWrong = 3 };
 
     // A new object of the entity configuration file (type 8), or null when memory is
     // exhausted.
@@ -27,8 +28,8 @@ public:
 
     using WGEntity::Init;
     // Places the object, stores type, name and spin, and rests it.
-    void Init(zo_vector3d position, int angleX, int angleY, int angleZ, int type,
-              const char *name, zo_vector3d spin);
+    void Init(zo_vector3d position, int angleX, int angleY, int angleZ, int type, const char *name,
+              zo_vector3d spin);
     // The entity's update, then, held and not snapped, onto the pointer's ray (the actor
     // shows the new place from the next frame).
     void Update() override;

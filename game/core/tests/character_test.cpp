@@ -69,11 +69,16 @@ TEST_F(CharacterTest, EachClassNamesItsActorAndTheNameIsResetAfterwards)
         const char *actor;
         WGEntity *(*make)();
     } cases[] = {
-        {"Boy_Character_0", [] { return (WGEntity *)Character::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_Entity_1", [] { return (WGEntity *)Entity::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_ModelEntity_2", [] { return (WGEntity *)ModelEntity::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_SkyBox_3", [] { return (WGEntity *)SkyBox::Create("config/thing.cfg", nullptr, -1); }},
-        {"Boy_ObjectEntity_4", [] { return (WGEntity *)ObjectEntity::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_Character_0",
+         [] { return (WGEntity *)Character::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_Entity_1",
+         [] { return (WGEntity *)Entity::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_ModelEntity_2",
+         [] { return (WGEntity *)ModelEntity::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_SkyBox_3",
+         [] { return (WGEntity *)SkyBox::Create("config/thing.cfg", nullptr, -1); }},
+        {"Boy_ObjectEntity_4",
+         [] { return (WGEntity *)ObjectEntity::Create("config/thing.cfg", nullptr, -1); }},
     };
     for (const auto &c : cases) {
         WGEntity *e = c.make();
@@ -85,7 +90,7 @@ TEST_F(CharacterTest, EachClassNamesItsActorAndTheNameIsResetAfterwards)
     }
     ObjectEntity *item = static_cast<ObjectEntity *>(entities.back());
     EXPECT_EQ(item->mType, 8);
-    EXPECT_EQ(item->mState, ObjectEntity::eResting);
+    EXPECT_EQ(item->mState, ObjectEntity::eNotInUse);
     Character *character = static_cast<Character *>(entities.front());
     EXPECT_EQ(character->mBack.z, 0.0f) << "Create leaves the back vector at 0";
     character->InitActor();
@@ -138,7 +143,9 @@ TEST_F(CharacterTest, HeldStickAcceleratesToTheMaximumAndReleaseSlowsToIdle)
         EXPECT_EQ(boy->mPosition.x, stopped.x) << "no direction, no movement";
         EXPECT_EQ(boy->mPosition.z, stopped.z);
     }
-    EXPECT_EQ(calls, 4) << "0.2 down by 0.05 a call";
+    // 0.2 down by 0.05 a call in single precision leaves 7.45e-9 after the fourth call:
+    // the fifth reaches 0
+    EXPECT_EQ(calls, 5);
     EXPECT_EQ(boy->mSpeed, 0.0f);
     EXPECT_FALSE(walkSound()) << "stopped on the call that reached 0";
     EXPECT_EQ(anim(boy), "wait");
@@ -243,6 +250,7 @@ TEST_F(CharacterTest, WalkToTargetWaitsWithinHalfAUnitAndOutranksThePlayer)
 {
     addFloor();
     Character *boy = makeCharacter({0, 0, 0});
+    walk(boy, k_none); // onto the ground
     boy->mTarget = zo_vector3d(0.3f, boy->mPosition.y, 0.3f);
     boy->mMovingToTarget = true;
     const zo_vector3d before = boy->mPosition;

@@ -2,6 +2,12 @@
 // pictures, the type rule, snapping and releasing with the score states.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/kernel/zo_profile.h"
+#include "tests/support/zo_testrender3d.h"
+
 #include "framework/wg_camera.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_utils.h"
@@ -13,15 +19,30 @@
 namespace
 {
 
+// The 3D core installed over the recording back end: projections and pointer rays
+// need its view settings.
 class ObjectTest : public WorldTest
 {
 protected:
+    std::unique_ptr<zotest::Render3DRecorder> recorder;
+
     void SetUp() override
     {
         WorldTest::SetUp();
+        zo_profile_disable();
+        recorder = std::make_unique<zotest::Render3DRecorder>();
+        recorder->setCapability(3, 0);
+        zo_eng3d_install(0x020, 90);
         addDiscFile("config/item.cfg", "Name(\"Boy\")\nModel(\"models/boy.mdl\")\n");
         game->mCamera = new WGCamera;
         game->mCamera->InitPosition({0, 0, 0}, 0, 0, 0);
+    }
+    void TearDown() override
+    {
+        releaseGame();
+        zo_eng3d_uninstall();
+        recorder.reset();
+        WorldTest::TearDown();
     }
     ObjectEntity *makeItem(int type = 2)
     {
@@ -92,9 +113,9 @@ TEST_F(ObjectTest, PointerIsOverTheAnchorOnlyStrictlyInsideAfterTruncation)
         float x, y;
         bool over;
     } cases[] = {
-        {100, 100, true},  {110, 100, false}, {90.5f, 100, false}, {109.9f, 100, true},
-        {90.9f, 100, false}, {91, 100, true},  {100, 110, false},  {100, 90.99f, false},
-        {100, 109.99f, true},
+        {100, 100, true},    {110, 100, false},    {90.5f, 100, false},
+        {109.9f, 100, true}, {90.9f, 100, false},  {91, 100, true},
+        {100, 110, false},   {100, 90.99f, false}, {100, 109.99f, true},
     };
     for (const auto &c : cases) {
         WGCursor::getinstance()->ForcePosition({c.x, c.y}, 0);
@@ -156,7 +177,7 @@ TEST_F(ObjectTest, SnappingTakesTheAnchorAndReleasingScoresIt)
         for (int i = 0; i < 3; i++)
             EXPECT_EQ(item->mAngles[i], c.angles[i]) << "type " << c.type << " kind " << c.kind;
         EXPECT_EQ(item->mPosition.z, -500.0f);
-        item->ChangeState(ObjectEntity::eHeld);
+        item->ChangeState(ObjectEntity::eCarried);
         item->Update();
         EXPECT_EQ(item->mPosition.z, -500.0f) << "a snapped item never follows the pointer";
 
@@ -175,7 +196,7 @@ TEST_F(ObjectTest, SnappingTakesTheAnchorAndReleasingScoresIt)
 TEST_F(ObjectTest, HeldItemFollowsItsPlayersPointer)
 {
     ObjectEntity *item = makeItem();
-    EXPECT_EQ(item->mState, ObjectEntity::eResting);
+    EXPECT_EQ(item->mState, ObjectEntity::eNotInUse);
     EXPECT_STREQ(item->mName.getstrbuffer(), "hat1");
     EXPECT_EQ(item->mSpin.y, 2.0f);
     WGCursor *cursor = WGCursor::getinstance();
@@ -185,10 +206,11 @@ TEST_F(ObjectTest, HeldItemFollowsItsPlayersPointer)
     item->Update();
     EXPECT_EQ(item->mPosition.y, -5000.0f) << "a resting item stays";
 
-    item->ChangeState(ObjectEntity::eHeld);
+    item->ChangeState(ObjectEntity::eCarried);
+    // the ray is normalised the fast way (within 0.2 %)
     EXPECT_NEAR(item->mPosition.x, 0.0f, 1.0f) << "the centre of the screen: straight ahead";
     EXPECT_NEAR(item->mPosition.y, 0.0f, 1.0f);
-    EXPECT_NEAR(item->mPosition.z, -1000.0f, 1.0f);
+    EXPECT_NEAR(item->mPosition.z, -1000.0f, 2.0f);
 
     game->mCamera->InitPosition({10, 20, 30}, 0, 0, 0);
     const zo_vector2d pointer[] = {{40, 60}, {200, 30}, {128, 250}};
@@ -204,7 +226,7 @@ TEST_F(ObjectTest, HeldItemFollowsItsPlayersPointer)
     const zo_vector3d before = item->mPosition;
     item->Update();
     EXPECT_NE(item->mPosition.x, before.x) << "player two's pointer carries it now";
-    item->ChangeState(ObjectEntity::eResting);
+    item->ChangeState(ObjectEntity::eNotInUse);
     const zo_vector3d rest = item->mPosition;
     cursor->ForcePosition({0, 0}, 1);
     item->Update();

@@ -5,6 +5,11 @@
 
 #include <memory>
 
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/kernel/zo_profile.h"
+#include "engine/world/zo_base_run.h"
+#include "tests/support/zo_testrender3d.h"
+
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
@@ -14,8 +19,8 @@
 #include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "game/core/coregame.h"
-#include "game/core/transparentobject.h"
 #include "game/core/tests/world_fixture.h"
+#include "game/core/transparentobject.h"
 
 namespace
 {
@@ -48,21 +53,22 @@ protected:
         zo_obj3d_getfacecolor(o, face, channel, &a, &r, &g, &b);
         return a;
     }
-    // A level whose sector 0 holds the objects "hedge", "shed" and "Tree[Pos]".
+    // A level whose sector 0 holds the objects "hedge", "shed" and "[pos]Tree" besides
+    // the empty world's own.
     void level()
     {
-        zo_tscn3d *s = zo_scn3d_new();
+        zo_tworld3d *world = zo_world3d_createemptyworld3d();
+        zo_tscn3d *s = zo_world3d_getsectorscn3d(zo_world3d_getindexedsector(world, 0));
         zo_scn3d_createbox(s, "hedge", 0, 0, 0, 10, 10, 10, 0, 0, 255, 255, 255, 255);
         zo_scn3d_createbox(s, "shed", 100, 0, 0, 10, 10, 10, 0, 0, 255, 255, 255, 255);
-        zo_scn3d_createbox(s, "Tree[pos]", 0, 0, 0, 1, 1, 1, 0, 0, 255, 255, 255, 255);
-        zo_tobj3d *tree = zo_scn3d_getnamedobj3d(s, "Tree[pos]");
+        zo_scn3d_createbox(s, "[pos]Tree", 0, 0, 0, 1, 1, 1, 0, 0, 255, 255, 255, 255);
+        zo_tobj3d *tree = zo_scn3d_getnamedobj3d(s, "[pos]Tree");
         ASSERT_NE(tree, nullptr);
         tree->posx = 300;
         tree->posy = -20;
         tree->posz = 40;
-        zo_tworld3d *world = zo_world3d_createemptyworld3d();
-        ASSERT_GE(zo_world3d_insertsector(world, s), 0);
         zo_base_insertworld3d(game->GetBaseRecord(), world);
+        ASSERT_NE(levelObject("hedge"), nullptr);
     }
     zo_tobj3d *levelObject(const char *name)
     {
@@ -151,7 +157,7 @@ TEST_F(OccluderTest, OccluderFadesOutWhileTheSegmentCrossesABoxAndBackAfter)
     EXPECT_EQ(alpha(o), 255);
 
     // a second box, given with its corners in order, catches the other player
-    hedge.AddBoundingBox({250, -50, 500}, {350, 50, 600});
+    hedge.AddBoundingBox({100, -50, 500}, {200, 50, 600});
     hedge.Update(seen, eye);
     EXPECT_LT(hedge.mAlpha, 255.0f);
 }
@@ -177,23 +183,60 @@ TEST_F(OccluderTest, EitherOfTwoPlayersKeepsItFaded)
     }
 }
 
+TEST_F(OccluderTest, BoxesAreDrawnOnlyByTheOnePlayerUpdateOfAnObjectThatShowsThem)
+{
+    zo_profile_disable();
+    auto recorder = std::make_unique<zotest::Render3DRecorder>();
+    recorder->setCapability(3, 0);
+    zo_eng3d_install(0x020, 90);
+    // the renderer's identity matrix looks along +z from the base's camera
+    zo_base_setcamerapos(game->GetBaseRecord(), 0, -100, 0);
+    const zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    *zo_world3d_getmatrix(zo_base_getworld3d(game->GetBaseRecord())) = identity;
+    zo_tobj3d *o = box();
+    const zo_vector3d eye(0, -100, 0), player(0, -100, 900);
+    const struct {
+        bool show, twoPlayers;
+        int32_t shaders;
+    } cases[] = {
+        {true, false, 12}, // the box's twelve edges
+        {true, true, 0},
+        {false, false, 0},
+    };
+    for (const auto &c : cases) {
+        VisibilityOccludingEntity hedge(o, {-50, -150, 400}, {50, -50, 500}, c.show);
+        recorder->clear();
+        zo_eng3d_begin3d();
+        if (c.twoPlayers)
+            hedge.Update(player, player, eye);
+        else
+            hedge.Update(player, eye);
+        zo_eng3d_end3d();
+        EXPECT_EQ(recorder->count("render3dshader"), c.shaders)
+            << "show " << c.show << ", two players " << c.twoPlayers;
+        EXPECT_EQ(hedge.mFadeSpeed, -10.0f) << "the segment crosses the box";
+    }
+    zo_eng3d_uninstall();
+}
+
 TEST_F(OccluderTest, GameModeLoadsOneOccluderPerNameWithABoxPerEntry)
 {
     level();
     CharacterMode *mode = installMode();
-    addDiscFile("config/VisibilityOccludingEntity.cfg",
-                "NB,4\n"
-                "Name.0,hedge\nBoundMax.0,50,50,600\nBoundMin.0,-50,-50,500\nShowBounds.0,0\n"
-                "Name.1,nothing\nBoundMax.1,1,1,1\nBoundMin.1,0,0,0\n"
-                "Name.2,shed\nBoundMax.2,1,1,1\nBoundMin.2,0,0,0\nShowBounds.2,1\n"
-                "Name.3,hedge\nBoundMax.3,350,50,600\nBoundMin.3,250,-50,500\n"
-                "Name.4,shed\nBoundMax.4,1,1,1\nBoundMin.4,0,0,0\n");
+    addDiscFile(
+        "config/VisibilityOccludingEntity.cfg",
+        "NB,4\n"
+        "Name.0,hedge\nBoundMax.0(\"50,50,600\")\nBoundMin.0(\"-50,-50,500\")\nShowBounds.0,0\n"
+        "Name.1,nothing\nBoundMax.1,1,1,1\nBoundMin.1,0,0,0\n"
+        "Name.2,shed\nBoundMax.2,1,1,1\nBoundMin.2,0,0,0\nShowBounds.2,1\n"
+        "Name.3,hedge\nBoundMax.3(\"200,50,600\")\nBoundMin.3(\"100,-50,500\")\n"
+        "Name.4,shed\nBoundMax.4,1,1,1\nBoundMin.4,0,0,0\n");
     mode->LoadVisibilityOccludingEntity("config/VisibilityOccludingEntity.cfg");
     ASSERT_EQ(mode->mOccludingEntities.size(), 2u) << "the missing object is skipped";
     VisibilityOccludingEntity *hedge = mode->mOccludingEntities[0];
     EXPECT_EQ(hedge->mObject, levelObject("hedge"));
     ASSERT_EQ(hedge->mBoxMin.size(), 2u);
-    EXPECT_EQ(hedge->mBoxMin[1].x, 250.0f);
+    EXPECT_EQ(hedge->mBoxMin[1].x, 100.0f);
     EXPECT_FALSE(hedge->mShowBounds);
     EXPECT_EQ(mode->mOccludingEntities[1]->mBoxMin.size(), 1u) << "NB 4 reads entries 0 to 3";
     EXPECT_TRUE(mode->mOccludingEntities[1]->mShowBounds);
@@ -229,28 +272,34 @@ TEST_F(OccluderTest, WorldElementLoadsWithoutThePlaceMarkAndTakesItsPlace)
         driver.platform().addDiscFile("levels/Elements/Tree.scn",
                                       zotest::readFile(driver.platform().userFile("tree.scn")));
     }
+    mode->LoadWorldElement("Tree");
     mode->LoadWorldElement("Tree[Pos]");
     ASSERT_NE(mode->mWorldElements, nullptr);
-    ASSERT_EQ(mode->mWorldElements->size(), 1u);
-    const WorldElement &e = mode->mWorldElements->front();
+    ASSERT_EQ(mode->mWorldElements->size(), 2u);
+    const WorldElement &e = (*mode->mWorldElements)[1];
+    EXPECT_STREQ((*mode->mWorldElements)[0].mName.getstrbuffer(), "[Elmt]Tree");
     EXPECT_STREQ(e.mName.getstrbuffer(), "[Elmt]Tree[Pos]");
     EXPECT_EQ(e.mValue1, 128.0f);
     EXPECT_EQ(e.mValue2, 0.2f);
     zo_tbase *base = game->GetBaseRecord();
-    zo_tactor *actor = zo_base_getnamedactor(base, "[Elmt]Tree[Pos]");
-    ASSERT_NE(actor, nullptr) << "the scene without the mark was loaded";
-    ASSERT_NE(zo_actor_getskin(actor), nullptr);
+    zo_tactor *marked = zo_base_getnamedactor(base, "[Elmt]Tree[Pos]");
+    ASSERT_NE(marked, nullptr);
+    ASSERT_NE(zo_actor_getskin(marked), nullptr) << "the scene without the mark was loaded";
 
     mode->InitWorldElements();
-    ASSERT_NE(mode->mWorldElements->front().mActor, nullptr);
+    zo_tactor *actor = zo_base_getnamedactor(base, "[Elmt]Tree");
+    ASSERT_NE(actor, nullptr);
+    EXPECT_NE(mode->mWorldElements->front().mActor, nullptr);
     float x, y, z;
     zo_actor_getpos(actor, &x, &y, &z);
-    EXPECT_EQ(x, 300.0f) << "placed on the level's Tree[pos] object, mark of any case";
+    EXPECT_EQ(x, 300.0f) << "placed on the level's [pos]Tree object, mark of any case";
     EXPECT_EQ(y, -20.0f);
     EXPECT_EQ(z, 40.0f);
+    zo_actor_getpos(marked, &x, &y, &z);
+    EXPECT_NE(x, 300.0f) << "no [Pos] object names this one";
 
     mode->UnloadWorldElements();
-    EXPECT_EQ(zo_base_getnamedactor(base, "[Elmt]Tree[Pos]"), nullptr);
+    EXPECT_EQ(zo_base_getnamedactor(base, "[Elmt]Tree"), nullptr);
     EXPECT_EQ(zo_base_getnamedmodel(base, "[Elmt]Tree[Pos]"), nullptr);
     EXPECT_TRUE(mode->mWorldElements->empty());
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base_run.h"
@@ -40,8 +41,9 @@ protected:
     }
     void TearDown() override
     {
-        WorldTest::TearDown(); // the game and its mode (with the controller) go first
+        releaseGame(); // the game and its mode (with the controller) before the timers' list
         app.reset();
+        WorldTest::TearDown();
     }
     void scene(const std::string &name, const std::string &text)
     {
@@ -61,21 +63,23 @@ protected:
 };
 
 // Action n of a scene file: name, blocking, time, duration, then further settings
-// "Word,value;Word,value" of the same action.
+// "Word=value;Word=value" of the same action, each written Action<Word><n>("value").
 std::string act(int n, const char *name, int blocking, float time, float duration,
                 const std::string &more = "")
 {
     const std::string k = std::to_string(n);
-    std::string s = "ActionName" + k + "," + name + "\nActionIsBlocking" + k + "," +
-                    std::to_string(blocking) + "\nActionTime" + k + "," + std::to_string(time) +
-                    "\nActionDuration" + k + "," + std::to_string(duration) + "\n";
+    auto line = [&k](const std::string &word, const std::string &value) {
+        return "Action" + word + k + "(\"" + value + "\")\n";
+    };
+    std::string s = line("Name", name) + line("IsBlocking", std::to_string(blocking)) +
+                    line("Time", std::to_string(time)) + line("Duration", std::to_string(duration));
     for (size_t at = 0; at < more.size();) {
         size_t end = more.find(';', at);
         if (end == std::string::npos)
             end = more.size();
         const std::string item = more.substr(at, end - at);
-        const size_t comma = item.find(',');
-        s += "Action" + item.substr(0, comma) + k + item.substr(comma) + "\n";
+        const size_t equals = item.find('=');
+        s += line(item.substr(0, equals), item.substr(equals + 1));
         at = end + 1;
     }
     return s;
@@ -91,15 +95,16 @@ TEST_F(SceneTest, FileIsReadUpToTheFirstMissingOrUnknownAction)
         size_t actions;
         bool message;
     } cases[] = {
-        {"no Name of action 1", "ActionTime1,1\nActionDuration1,1\n" + act(2, "Fade", 0, 1, 1), 0,
-         false},
-        {"a gap after 2", act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) +
-                              act(4, "Fade", 0, 1, 1), 2, false},
-        {"an unknown name", act(1, "Fade", 0, 1, 1) + act(2, "Jump", 0, 1, 1) +
-                                act(3, "Fade", 0, 1, 1), 1, true},
-        {"every kind", act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) +
-                           act(3, "InitTuto", 0, 1, 1) + act(4, "Teleport", 0, 1, 1) +
-                           act(5, "InitEndOfGame", 0, 1, 1), 5, false},
+        {"no Name of action 1",
+         "ActionTime1(\"1\")\nActionDuration1(\"1\")\n" + act(2, "Fade", 0, 1, 1), 0, false},
+        {"a gap after 2",
+         act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) + act(4, "Fade", 0, 1, 1), 2, false},
+        {"an unknown name",
+         act(1, "Fade", 0, 1, 1) + act(2, "Jump", 0, 1, 1) + act(3, "Fade", 0, 1, 1), 1, true},
+        {"every kind",
+         act(1, "Fade", 0, 1, 1) + act(2, "Move", 0, 1, 1) + act(3, "InitTuto", 0, 1, 1) +
+             act(4, "Teleport", 0, 1, 1) + act(5, "InitEndOfGame", 0, 1, 1),
+         5, false},
     };
     for (const auto &c : cases) {
         zotest::consoleLines().clear();
@@ -158,10 +163,10 @@ TEST_F(SceneTest, BlockingActionHoldsTheOthersUntilTheUpdateThatEndsIt)
 
 TEST_F(SceneTest, TimeZeroReadsNoSettingsOfTheKindAndStartsAtOnce)
 {
-    scene("S", act(1, "Move", 0, 0, 5, "Player,1;Speed,2;Target,10,20") +
-                   act(2, "Teleport", 0, 0, 5, "Player,1;TeleportPosition,10,20") +
-                   act(3, "Fade", 0, 0, 5, "FadeIn,1;FadeColor,1,2,3") +
-                   act(4, "Move", 0, 1, 5, "Player,1;Speed,2;Target,10,20"));
+    scene("S", act(1, "Move", 0, 0, 5, "Player=1;Speed=2;Target=10,20") +
+                   act(2, "Teleport", 0, 0, 5, "Player=1;TeleportPosition=10,20") +
+                   act(3, "Fade", 0, 0, 5, "FadeIn=1;FadeColor=1,2,3") +
+                   act(4, "Move", 0, 1, 5, "Player=1;Speed=2;Target=10,20"));
     ActionMove *move = static_cast<ActionMove *>(action(0));
     ActionTeleport *teleport = static_cast<ActionTeleport *>(action(1));
     ActionFade *fade = static_cast<ActionFade *>(action(2));
@@ -189,7 +194,7 @@ TEST_F(SceneTest, FadeRunsBetweenFullColourAndNothing)
     } cases[] = {{0, 255, 0}, {1, 0, 255}};
     for (const auto &c : cases) {
         scene("F", act(1, "Fade", 0, 0.01f, 2,
-                       "FadeIn," + std::to_string(c.fadeIn) + ";FadeColor,10.9,20,300"));
+                       "FadeIn=" + std::to_string(c.fadeIn) + ";FadeColor=10.9,20,300"));
         ActionFade *fade = static_cast<ActionFade *>(action(0));
         EXPECT_EQ(fade->mRed, 10) << "truncated";
         EXPECT_EQ(fade->mBlue, 300);
@@ -210,7 +215,7 @@ TEST_F(SceneTest, FadeRunsBetweenFullColourAndNothing)
         EXPECT_NEAR(frames, 63, 1) << "2 s at two timer steps a frame";
     }
     // without a duration the fade draws its end alpha and never ends
-    scene("F", act(1, "Fade", 0, 0.01f, -1, "FadeIn,1"));
+    scene("F", act(1, "Fade", 0, 0.01f, -1, "FadeIn=1"));
     for (int i = 0; i < 10; i++)
         frame();
     EXPECT_EQ(static_cast<ActionFade *>(action(0))->GetAlpha(), 255);
@@ -224,10 +229,14 @@ TEST_F(SceneTest, FadeDrawsOneFlatTransparentQuadThroughTheCamera)
     auto recorder = std::make_unique<zotest::Render3DRecorder>();
     recorder->setCapability(3, 0);
     zo_eng3d_install(0x020, 90);
+    // the game's camera turned half a turn looks along +z, as the renderer's identity
+    // matrix does
     game->mCamera = new WGCamera;
-    game->mCamera->InitPosition({0, -100, 1000}, 0, 0, 0);
-    zo_base_setcamerapos(game->GetBaseRecord(), 0, -100, 1000);
-    scene("F", act(1, "Fade", 0, 0.01f, 2, "FadeIn,0;FadeColor,10,20,30"));
+    game->mCamera->InitPosition({0, -100, 0}, 0, 4096, 0);
+    zo_base_setcamerapos(game->GetBaseRecord(), 0, -100, 0);
+    const zo_teng3dmatrix identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    *zo_world3d_getmatrix(zo_base_getworld3d(game->GetBaseRecord())) = identity;
+    scene("F", act(1, "Fade", 0, 0.01f, 2, "FadeIn=0;FadeColor=10,20,30"));
     frame();
     for (int i = 0; i < 31; i++)
         frame();
@@ -249,7 +258,11 @@ TEST_F(SceneTest, FadeDrawsOneFlatTransparentQuadThroughTheCamera)
         }
     }
     EXPECT_EQ(shaders, 1);
-    EXPECT_GE(vertices, 4) << recorder->ops().size();
+    EXPECT_GE(vertices, 4);
+    std::string ops;
+    for (const std::string &op : recorder->ops())
+        ops += op + " ";
+    EXPECT_GE(vertices, 4) << ops;
     delete game->mCamera;
     game->mCamera = nullptr;
     recorder->clear();
@@ -264,7 +277,7 @@ TEST_F(SceneTest, TeleportPutsTheCharacterOnTheGroundAndEndsAtItsFirstUpdate)
 {
     addFloor();
     mode->mFirst = makeCharacter({0, 0, 0});
-    scene("T", act(1, "Teleport", 0, 0.01f, 5, "Player,0;TeleportPosition,100,50"));
+    scene("T", act(1, "Teleport", 0, 0.01f, 5, "Player=0;TeleportPosition=100,50"));
     frame();
     ASSERT_TRUE(action(0)->mStarted);
     EXPECT_FALSE(action(0)->mFinished);
@@ -290,7 +303,7 @@ TEST_F(SceneTest, MoveWalksTheCharacterToTheGroundUnderTheTarget)
     Character *boy = makeCharacter({0, 0, 0});
     boy->Move({0, 0, 0}, false, {}, "wait", "walk", 1.0f, 1.0f, true); // onto the ground
     mode->mFirst = boy;
-    scene("M", act(1, "Move", 1, 0.01f, 30, "Player,0;Target,150,-80;Speed,1.5"));
+    scene("M", act(1, "Move", 1, 0.01f, 30, "Player=0;Target=150,-80;Speed=1.5"));
     frame();
     ActionMove *move = static_cast<ActionMove *>(action(0));
     ASSERT_TRUE(move->mStarted);
@@ -316,11 +329,12 @@ TEST_F(SceneTest, MoveWithoutSpeedEndsAtOnceAndBadMovesAreReported)
     addFloor();
     Character *boy = makeCharacter({0, 0, 0});
     mode->mFirst = boy;
-    scene("M", act(1, "Move", 0, 0.01f, 5, "Player,0;Target,150,0") +
-                   act(2, "Move", 0, 0.01f, 5, "Player,2;Target,150,0") +
-                   act(3, "Teleport", 0, 0.01f, 5, "Player,3;TeleportPosition,1,1"));
+    scene("M", act(1, "Move", 0, 0.01f, 5, "Player=0;Target=150,0") +
+                   act(2, "Move", 0, 0.01f, 5, "Player=2;Target=150,0") +
+                   act(3, "Teleport", 0, 0.01f, 5, "Player=3;TeleportPosition=1,1"));
     EXPECT_EQ(scenes->mActions.size(), 3u) << "reported and kept";
-    EXPECT_TRUE(zotest::consoleSaw("ActionMove::LoadActionFile : Only player one or two supported!"));
+    EXPECT_TRUE(
+        zotest::consoleSaw("ActionMove::LoadActionFile : Only player one or two supported!"));
     EXPECT_TRUE(
         zotest::consoleSaw("ActionTeleport::LoadActionFile : Only player one or two supported!"));
     frame();
@@ -332,7 +346,7 @@ TEST_F(SceneTest, MoveWithoutSpeedEndsAtOnceAndBadMovesAreReported)
 
     zotest::consoleLines().clear();
     boy->mTarget = zo_vector3d(40, boy->mPosition.y, 0);
-    scene("N", act(1, "Move", 0, 0.01f, 5, "Player,0;Target,9000,0;Speed,1"));
+    scene("N", act(1, "Move", 0, 0.01f, 5, "Player=0;Target=9000,0;Speed=1"));
     frame();
     EXPECT_TRUE(zotest::consoleSaw("ActionMove::StartAction : Unable to find ground!"));
     EXPECT_FALSE(boy->mMovingToTarget) << "the flag stays as it was";
@@ -342,8 +356,8 @@ TEST_F(SceneTest, MoveWithoutSpeedEndsAtOnceAndBadMovesAreReported)
 TEST_F(SceneTest, ActionsOfAModeWithoutCharactersOnlyRunTheirTimers)
 {
     addFloor();
-    scene("E", act(1, "Move", 0, 0.01f, 0.1f, "Player,0;Target,10,10;Speed,1") +
-                   act(2, "Teleport", 0, 0.01f, 0.1f, "Player,0;TeleportPosition,10,10") +
+    scene("E", act(1, "Move", 0, 0.01f, 0.1f, "Player=0;Target=10,10;Speed=1") +
+                   act(2, "Teleport", 0, 0.01f, 0.1f, "Player=0;TeleportPosition=10,10") +
                    act(3, "InitTuto", 0, 0.01f, 0.1f) + act(4, "InitEndOfGame", 0, 0.01f, 5));
     int frames = 0;
     while (scenes->mRunning && frames < 100) {

@@ -42,12 +42,18 @@ void WorldTest::SetUp()
     ASSERT_NE(game->mBase, nullptr);
 }
 
-void WorldTest::TearDown()
+void WorldTest::releaseGame()
 {
     for (WGEntity *e : entities)
         delete e;
     entities.clear();
     delete game;
+    game = nullptr;
+}
+
+void WorldTest::TearDown()
+{
+    releaseGame();
     zo_sys_forcetimer(0.0f);
     GameTest::TearDown();
 }

@@ -26,8 +26,9 @@ public:
     void Restart() override {}
     Character *GetCharacter(PlayerIds::ePlayerId player) override
     {
-        return player == PlayerIds::ePlayer1 ? mFirst : player == PlayerIds::ePlayer2 ? mSecond
-                                                                                        : nullptr;
+        return player == PlayerIds::ePlayer1   ? mFirst
+               : player == PlayerIds::ePlayer2 ? mSecond
+                                               : nullptr;
     }
     Character *mFirst = nullptr;
     Character *mSecond = nullptr;
@@ -41,6 +42,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The entities, then the hosting game with its game modes.
+    void releaseGame();
 
     void addDiscFile(const std::string &name, const std::string &text) const
     {

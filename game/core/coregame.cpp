@@ -19,6 +19,7 @@
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
 #include "game/menu/avatarchooser.h"
+#include "game/menu/dizozemenu.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -125,6 +126,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     (void)arg;
     MiniGameMode::Mode mode = GameGlobals::getinstance()->GetGameplayMode();
     switch (id) {
+    case -2:
+        return new DizozeMenu;
     case 11:
         return new MiniGameAvatarChooser(mode);
     case 12:

@@ -125,6 +125,17 @@ void DizozeMenuScreenMultiCharacter::UpdatePlayerTwoButton(WGButton *button,
     button->SetSprite(sprite, WGWidget::eNormal);
 }
 
+bool DizozeMenuScreenMultiCharacter::Go()
+{
+    if (!ComplementaryControllerErrorManager::mPlayerTwoConnected)
+        return false;
+    GameGlobals *globals = GameGlobals::getinstance();
+    globals->mPlayerOneCharacter = mSelector1->GetCurrentIndex();
+    globals->mPlayerTwoCharacter = mSelector2->GetCurrentIndex();
+    mMenu->ChangeScreen(DizozeMenu::eScreenMultiGame);
+    return true;
+}
+
 void DizozeMenuScreenMultiCharacter::Update()
 {
     mSelector1->Update();
@@ -138,13 +149,8 @@ void DizozeMenuScreenMultiCharacter::Update()
     }
     if (mGoButton) {
         mGoButton->Update();
-        if (ComplementaryControllerErrorManager::mPlayerTwoConnected &&
-            IsLeafButtonPressed(mGoButton)) {
-            GameGlobals *globals = GameGlobals::getinstance();
-            globals->mPlayerOneCharacter = mSelector1->GetCurrentIndex();
-            globals->mPlayerTwoCharacter = mSelector2->GetCurrentIndex();
-            mMenu->ChangeScreen(DizozeMenu::eScreenMultiGame);
-        }
+        if (IsLeafButtonPressed(mGoButton))
+            Go();
     }
     if (mBackButton) {
         mBackButton->Update();

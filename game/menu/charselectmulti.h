@@ -29,6 +29,9 @@ public:
     // with the second remote connected stores both choices and shows the game
     // choice; player two's arrows answer the second remote.
     void Update() override;
+    // The go button's action: with the second remote connected both choices go into the
+    // game's globals and the game choice follows; otherwise nothing (false).
+    bool Go();
     // Under the second pointer the button shows over for its states 0 and 1,
     // otherwise normal.
     static void UpdatePlayerTwoButton(WGButton *button, const WEString &normalSprite,

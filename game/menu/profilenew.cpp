@@ -80,6 +80,20 @@ bool DizozeMenuScreenProfileNew::HasName(const uint16_t *text)
     return false;
 }
 
+bool DizozeMenuScreenProfileNew::Go()
+{
+    Profile *current = ProfileManager::getinstance()->GetCurrentProfile();
+    if (mState != eEditing || !mKeyboard || !current || !HasName(mKeyboard->GetText()))
+        return false;
+    // the typed UTF-16 text, kept by the profile as 8-bit text
+    current->SetName(WEString(const_cast<unsigned short *>(mKeyboard->GetText())));
+    if (mSelector)
+        current->mAvatar = mSelector->GetCurrentIndex();
+    ProfileManager::getinstance()->Save();
+    mState = eDone;
+    return true;
+}
+
 void DizozeMenuScreenProfileNew::Update()
 {
     if (mState == eEditing) {
@@ -94,17 +108,8 @@ void DizozeMenuScreenProfileNew::Update()
         }
         if (mGoButton) {
             mGoButton->Update();
-            if (IsLeafButtonPressed(mGoButton) && mKeyboard && HasName(mKeyboard->GetText())) {
-                Profile *current = ProfileManager::getinstance()->GetCurrentProfile();
-                if (current) {
-                    // the typed UTF-16 text, kept by the profile as 8-bit text
-                    current->SetName(WEString(const_cast<unsigned short *>(mKeyboard->GetText())));
-                    if (mSelector)
-                        current->mAvatar = mSelector->GetCurrentIndex();
-                    ProfileManager::getinstance()->Save();
-                    mState = eDone;
-                }
-            }
+            if (IsLeafButtonPressed(mGoButton))
+                Go();
         }
         if (mBackButton) {
             mBackButton->Update();

@@ -31,6 +31,10 @@ public:
     // name and avatar. Done: the garden starts with one player (once).
     void Update() override;
 
+    // The go button's action: with a name holding a character other than a space, the
+    // name and the selector's avatar go into the current profile, the profiles are
+    // saved and the screen is done; otherwise nothing (false).
+    bool Go();
     // Whether the text holds a character other than a space.
     static bool HasName(const uint16_t *text);
 

@@ -28,21 +28,6 @@
 #include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testsupport.h"
 
-namespace
-{
-
-const char *const k_sprites[] = {
-    "btn_key",          "btn_key_over",         "btn_key_pressed",
-    "btn_key_disabled", "btn_keyspecial",       "btn_profile",
-    "btn_profile_over", "btn_profile_press",    "btn_profile_gray",
-    "btn_delete",       "btn_delete_over",      "btn_delete_press",
-    "btn_delete_gray",  "btn_arrow_left",       "btn_arrow_left_over",
-    "btn_arrow_right",  "btn_arrow_right_over", "picto_delete",
-    "picto_shift",      "picto_space",
-};
-
-} // namespace
-
 class ProfileScreensTest : public WorldTest
 {
 protected:
@@ -60,17 +45,10 @@ protected:
         for (int i = 0; i < DizozeGame::eNbGardenCharacter; i++)
             addDiscFile(DizozeGame::GetCharacterFile(i).getstrbuffer(),
                         "Name(\"Boy\")\nModel(\"models/boy.mdl\")\n");
-        // the sprites the screens' widgets name, as data
-        std::string set = "SpriteCount(\"" + std::to_string(sizeof k_sprites / sizeof *k_sprites) +
-                          "\")\nTextureSize(\"256\")\nTextureName(\"screens\")\n";
-        for (size_t i = 0; i < sizeof k_sprites / sizeof *k_sprites; i++)
-            set += "SpriteName" + std::to_string(i) + "(\"" + k_sprites[i] + "\")\nSprite" +
-                   std::to_string(i) + "(\"0,0,16,16\")\n";
-        driver.platform().addDiscFile("sets/screens.cfg", set);
         ComplementaryControllerErrorManager::mPlayerTwoConnected = false;
         menu = new DizozeMenu;
-        menu->Load(); // profiles from flash memory, the avatars, sprite sets, sounds, fonts
-        WGSpriteSetManager::getinstance()->LoadSpriteSet((char *)"sets/screens.cfg", nullptr);
+        // profiles from flash memory, the avatars and the disc's sprite sets, sounds, fonts
+        menu->Load();
         for (Character *c : menu->GetCharacterList())
             if (c)
                 c->InitActor();

@@ -7,9 +7,14 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
+#include "framework/we_input.h"
 #include "framework/wg_button.h"
+#include "framework/wg_cursor.h"
+#include "framework/wg_font.h"
+#include "framework/wg_input.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
+#include "framework/wg_subtitle.h"
 #include "game/menu/keyboard.h"
 
 static const char keyboardfuzz_path[] = "config/keyboard/keyboard_FR.cfg";
@@ -57,7 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         delete keyboard;
         delete WGScreenManager::getexistinginstance();
+        delete WGCursor::getexistinginstance();
+        delete WEGameController::getexistinginstance();
+        delete WGInput::getexistinginstance();
+        delete WEInputManager::getexistinginstance();
         delete WGSoundManager::getexistinginstance();
+        delete WGSubTitle::getexistinginstance();
+        delete WGFont::getexistinginstance();
     }
     zo_filememory_uninstall(keyboardfuzz_keys);
     zo_filememory_uninstall(keyboardfuzz_path);

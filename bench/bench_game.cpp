@@ -3,7 +3,8 @@
 // logic (the game's and the application's update) and its drawing (the frame drawn and
 // presented by the software stand-in) measured apart. Each benchmark runs the game once
 // per iteration for a fixed number of frames and reports the mean of the frames after
-// the boot: logic_ms, render_ms and their share of the budget.
+// the boot: logic_ms, render_ms and their share of the budget. The two-player character
+// screen (two turning avatars) is measured the same way.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -75,6 +76,44 @@ void BM_MainScreenTwoCursors(benchmark::State &state)
     state.counters["frame_budget_pct"] = 100.0 * (logic + render) / n / kBudgetMs;
 }
 BENCHMARK(BM_MainScreenTwoCursors)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The two-player character screen: both avatars turning, both pointers moving.
+void BM_TwoPlayerCharacterScreen(benchmark::State &state)
+{
+    double logic = 0.0, render = 0.0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        zotest::GameOptions o;
+        o.disc = ZO_BENCH_GAMEDISC;
+        o.frames = kFrames;
+        zotest::GameRun run(o);
+        run.onFrame = [](int32_t frame) {
+            DizozeMenu *m = menu();
+            if (!m)
+                return;
+            if (frame == 1)
+                m->ChangeScreen(DizozeMenu::eScreenMultiCharacter);
+            if (frame >= 3 && frame % 8 == 0) {
+                float t = float(frame % 64) / 64.0f;
+                zotest::inputRemotePoint(0, -0.3f + 0.6f * t, 0.2f);
+                zotest::inputRemotePoint(1, 0.3f - 0.6f * t, 0.2f);
+            }
+        };
+        zotest::GameReport r = run.run();
+        for (size_t i = kMeasuredFrom; i < r.logicMs.size(); i++) {
+            logic += r.logicMs[i];
+            render += r.renderMs[i];
+            frames++;
+        }
+    }
+    const double n = frames ? double(frames) : 1.0;
+    state.counters["logic_ms"] = logic / n;
+    state.counters["render_ms"] = render / n;
+    state.counters["frame_ms"] = (logic + render) / n;
+    state.counters["logic_budget_pct"] = 100.0 * logic / n / kBudgetMs;
+    state.counters["frame_budget_pct"] = 100.0 * (logic + render) / n / kBudgetMs;
+}
+BENCHMARK(BM_TwoPlayerCharacterScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

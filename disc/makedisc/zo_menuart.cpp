@@ -1,5 +1,6 @@
 // Painters of the menus' sprites and the reading of their sprite set files.
 #include "disc/makedisc/zo_menuart.h"
+#include "disc/makedisc/zo_profileart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,7 +262,7 @@ bool paint(const zo_tmenuart &art, const std::string &texture, const std::string
             title(a, *art.bold, t->second);
         return true;
     }
-    return false;
+    return zo_profileart_paint(a.c, a.x, a.y, a.w, a.h, name);
 }
 
 bool makeset(const zo_tmenuart &art, const std::string &path)

@@ -19,6 +19,7 @@
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
 #include "game/core/uimanager.h"
+#include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
 
 // clang-format off
@@ -138,6 +139,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case 11:
+        return new MiniGameAvatarChooser(mode);
     case 12:
         return new MiniGameLoader(mode);
     default:

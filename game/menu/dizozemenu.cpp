@@ -13,13 +13,20 @@
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
 #include "framework/wg_wiierror.h"
+#include "game/core/character.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
+#include "game/core/dizozegame.h"
 #include "game/core/profile.h"
+#include "game/menu/charselectmulti.h"
 #include "game/menu/dizozemenuscreencredits.h"
 #include "game/menu/dizozemenuscreenmain.h"
 #include "game/menu/dizozemenuscreensolo.h"
 #include "game/menu/dizozemenuscreenstart.h"
+#include "game/menu/gamechoice.h"
+#include "game/menu/profilechoose.h"
+#include "game/menu/profiledelete.h"
+#include "game/menu/profilenew.h"
 
 namespace
 {
@@ -37,13 +44,13 @@ const ScreenMaker k_screens[DizozeMenu::NbScreen] = {
     nullptr,                               // 0: none
     makescreen<DizozeMenuScreenMain>,      // 1
     makescreen<DizozeMenuScreenSolo>,      // 2
-    nullptr,                               // 3: two-player characters
-    nullptr,                               // 4: two-player game choice
-    nullptr,                               // 5: profile choice
-    nullptr,                               // 6: new profile
+    makescreen<DizozeMenuScreenMultiCharacter>, // 3
+    makescreen<DizozeMenuScreenMultiGame>, // 4
+    makescreen<DizozeMenuScreenProfileChoose>, // 5
+    makescreen<DizozeMenuScreenProfileNew>, // 6
     makescreen<DizozeMenuScreenCredits>,   // 7
     makescreen<DizozeMenuScreenStart>,     // 8
-    nullptr,                               // 9: delete confirmation
+    makescreen<DizozeMenuScreenConfirmDelete>, // 9
 };
 // clang-format on
 
@@ -146,8 +153,11 @@ void DizozeMenu::Load()
         camera->mMode = 0;
         camera->mPosition = zo_vector3d(0.0f, 0.0f, 0.0f);
     }
-    // the avatars of the character screens: the game has no character loader yet, so
-    // the list stays empty
+    // the avatars of the character screens, one slot per avatar (null when it did not
+    // load; the selectors skip it)
+    mCharacters.clear();
+    for (int i = 0; i < DizozeGame::eNbGardenCharacter; i++)
+        mCharacters.push_back(DizozeGame::LoadCharacter(i));
     if (mConfig)
         zo_field_free(mConfig);
     mConfig = WGUtils::CreateFieldFromFile(ConfigPath);
@@ -186,6 +196,11 @@ void DizozeMenu::Start()
 
 void DizozeMenu::Init()
 {
+    for (Character *c : mCharacters)
+        if (c) {
+            c->SetVisible(false);
+            c->mAngles[1] = WGUtils::ANG_PI; // facing the camera
+        }
     MiniGame::Init();
     // while the hosting game is not marked initialised the application's pause has no
     // effect: the menu is never paused
@@ -275,6 +290,13 @@ void DizozeMenu::Clear()
 
 void DizozeMenu::Unload()
 {
+    for (Character *c : mCharacters)
+        if (c) {
+            if (g_pMiniGame)
+                g_pMiniGame->DeleteEntity(c);
+            else
+                delete c;
+        }
     mCharacters.clear();
     WGSoundManager::getinstance()->FadeOutAndStop(Music, 1000.0f);
 }

@@ -334,11 +334,13 @@ TEST_F(ChainTest, ChainRequestsMadeOutsideAnUpdateRunAtTheStartOfTheNextFrame)
 
 TEST_F(ChainTest, FactoryIdsAndTheModesTheyMake)
 {
+    // -2 makes the menu and 11 the avatar chooser (their own tests), 12 the loader, the
+    // others the empty mode
     struct Case {
         int id;
         bool loader;
-    } cases[] = {{-3, false}, {-1, false}, {0, false},  {9, false}, {10, false},
-                 {11, false}, {12, true},  {13, false}, {42, false}};
+    } cases[] = {{-3, false}, {-1, false}, {0, false},  {9, false},
+                 {10, false}, {12, true},  {13, false}, {42, false}};
     for (const Case &c : cases) {
         std::unique_ptr<MiniGame> mode(CoreGame::CreateMiniGame(c.id, 0));
         ASSERT_NE(mode, nullptr) << c.id;
@@ -346,6 +348,9 @@ TEST_F(ChainTest, FactoryIdsAndTheModesTheyMake)
         EXPECT_EQ(dynamic_cast<MiniGameEmpty *>(mode.get()) != nullptr, !c.loader) << c.id;
         EXPECT_EQ(mode->GetMiniGameId(), 11) << c.id;
     }
+    std::unique_ptr<MiniGame> chooser(CoreGame::CreateMiniGame(11, 0));
+    EXPECT_EQ(dynamic_cast<MiniGameEmpty *>(chooser.get()), nullptr);
+    EXPECT_EQ(chooser->GetMiniGameId(), 11);
     LogMode base("base");
     EXPECT_EQ(base.GetMiniGameId(), -3);
     GameGlobals *globals = GameGlobals::getinstance();

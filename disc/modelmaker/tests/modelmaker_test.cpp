@@ -1,0 +1,224 @@
+// The model maker run as the build runs it, on a two-animation model: two runs write
+// the same bytes, an entity loads the model, both animations answer and end at the
+// lengths their sources give; a malformed source stops it with its file and line and
+// nothing written.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
+#include "engine/classes/zo_base.h"
+#include "engine/world/zo_base.h"
+#include "engine/world/zo_base_run.h"
+#include "framework/wg_entity.h"
+#include "game/core/character.h"
+#include "game/core/coregame.h"
+#include "game/core/dizozegame.h"
+#include "game/core/tests/world_fixture.h"
+#include "tests/support/zo_testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct Outcome {
+    int status;
+    std::string output; // standard output and error
+};
+
+Outcome makemodels(const std::string &disc, const std::string &user, const std::string &list)
+{
+    const std::string command = std::string("ZO_VIRTUAL_CLOCK=1 '") + ZO_TEST_MAKEMODELS +
+                                "' --disc='" + disc + "' --user='" + user + "' '" + list + "' 2>&1";
+    Outcome r{-1, ""};
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return r;
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+        r.output.append(buffer, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string k_good = std::string(ZO_TEST_MODELDATA) + "/good";
+
+struct Ended {
+    std::vector<std::string> names;
+};
+
+void onEnd(WGEntity *, char *name, void *data)
+{
+    static_cast<Ended *>(data)->names.push_back(name);
+}
+
+} // namespace
+
+class ModelMakerTest : public WorldTest
+{
+protected:
+    // Frames until the animation's end callback runs, played once from its start.
+    int framesToEnd(WGEntity *e, const char *anim, Ended &ended)
+    {
+        ended.names.clear();
+        e->SetEndAnimCallback(anim, &onEnd, &ended);
+        e->PlayAnim(anim, false, false);
+        for (int frame = 1; frame <= 400; frame++) {
+            e->Update();
+            zo_base_manageactor(game->mBase->getbaseclass(), e->GetActor());
+            if (!ended.names.empty())
+                return frame;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ModelMakerTest, TwoRunsWriteTheSameModelThatAnEntityPlays)
+{
+    zotest::TempDir a("zo_makemodels"), b("zo_makemodels");
+    const Outcome first = makemodels(k_good, a.path(), "models.txt");
+    ASSERT_EQ(first.status, 0) << first.output;
+    const Outcome second = makemodels(k_good, b.path(), "models.txt");
+    ASSERT_EQ(second.status, 0) << second.output;
+    const zotest::bytes made = zotest::readFile(a.file("models/Hopper_wii.mdl"));
+    EXPECT_EQ(made, zotest::readFile(b.file("models/Hopper_wii.mdl")))
+        << "the output is the same from build to build";
+    ASSERT_GT(made.size(), 8u);
+    EXPECT_EQ(std::string(made.begin(), made.begin() + 4), "MDEL");
+
+    driver.platform().addDiscFile("models/Hopper_wii.mdl", made);
+    addDiscFile("config/hopper.cfg", "Name(\"Hopper\")\nModel(\"models/Hopper.mdl\")\n");
+    WGEntity::m_pClassName = "Animal";
+    WGEntity *hopper = new WGEntity("config/hopper.cfg", nullptr, -1);
+    WGEntity::m_pClassName = nullptr;
+    entities.push_back(hopper);
+    ASSERT_NE(hopper->GetModel(), nullptr);
+    hopper->InitActor();
+    EXPECT_TRUE(hopper->AnimExists("wait"));
+    EXPECT_TRUE(hopper->AnimExists("HOP"));
+    EXPECT_FALSE(hopper->AnimExists("walk"));
+
+    // one group a animation, under its name; the event keys as written
+    zo_tmodel *model = hopper->GetModel();
+    ASSERT_EQ(zo_model_getnbgroupanim(model), 2);
+    EXPECT_STREQ(zo_model_getgroupanimname(model, 0), "wait");
+    EXPECT_STREQ(zo_model_getgroupanimname(model, 1), "hop");
+    EXPECT_EQ(zo_model_getgroupanimindexanim(model, 1, 0), 1);
+    zo_tskin *skin = zo_model_getskin(model);
+    ASSERT_EQ(zo_skin_getnbanim(skin), 2);
+    EXPECT_EQ(zo_skin_getanimsize(skin, 0), 12);
+    EXPECT_EQ(zo_skin_getanimsize(skin, 1), 30);
+    EXPECT_EQ(skin->anim[0].event, 6) << "half the length without an event in the list";
+    EXPECT_EQ(skin->anim[1].event, 20);
+
+    // at 16 ms a frame an animation advances 0.4 keys a frame: 12 keys end after about
+    // 30 frames, 30 keys after about 75
+    Ended ended;
+    const int wait = framesToEnd(hopper, "wait", ended);
+    EXPECT_GE(wait, 27);
+    EXPECT_LE(wait, 33);
+    const int hop = framesToEnd(hopper, "hop", ended);
+    EXPECT_GE(hop, 72);
+    EXPECT_LE(hop, 78);
+    EXPECT_EQ(ended.names, std::vector<std::string>{"hop"});
+}
+
+// Each case replaces one file of the good sources; the maker names the file and the
+// line and writes nothing.
+TEST(ModelMaker, AMalformedSourceStopsWithItsFileAndLine)
+{
+    struct Case {
+        const char *file;
+        std::string text;
+        const char *where; // "file:line:" expected in the report
+    };
+    const std::string rest = "owy_start()\nobject(\"body\",0,0,0)\nvertex(0,0,0)\nvertex(1,0,0)\n"
+                             "vertex(0,1,0)\nface_indexed(0,1,2,\"\")\nowy_end()\n";
+    const Case cases[] = {
+        {"models.txt", "model(Hopper, hopper.owy)\nanim(wait hopper_wait.owy\n", "models.txt:2:"},
+        {"models.txt", "anim(wait, hopper_wait.owy)\n", "models.txt:1:"},
+        {"models.txt", "model(Hopper, hopper.owy)\nframes(wait, hopper_wait.owy)\n",
+         "models.txt:2:"},
+        {"models.txt", "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy, 12)\n",
+         "models.txt:2:"},
+        {"models.txt", "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy, x)\n",
+         "models.txt:2:"},
+        {"models.txt", "\nmodel(Hopper, ../hopper.owy)\n", "models.txt:2:"},
+        {"models.txt",
+         "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy)\n"
+         "anim(WAIT, hopper_hop.owy)\n",
+         "models.txt:3:"},
+        {"models.txt", "model(Hopper, gone.owy)\n", "gone.owy:"},
+        {"hopper.owy", "scene()\nowy_start()\n", "hopper.owy:1:"},
+        {"hopper.owy", "owy_start()\nobject(\"body\",0,0,0)\nvertex(0,zero,0)\nowy_end()\n",
+         "hopper.owy:3:"},
+        {"hopper.owy", "owy_start()\nobject(\"body\",0,0,0)\nvertex(0,0,0\nowy_end()\n",
+         "hopper.owy:3:"},
+        {"hopper.owy", "owy_start()\nobject(\"body\",0,0,0)\nvertex(0,0,0)\n", "hopper.owy:3:"},
+        {"hopper_wait.owy", "owy_start()\nobject(\"body\",0,0,0)\nowy_end()\n",
+         "hopper_wait.owy:3:"},
+        {"hopper_wait.owy",
+         "owy_start()\nobject(\"tail\",0,0,0)\nobject_animquatern(0,0,0,0,0,0,1)\nowy_end()\n",
+         "hopper_wait.owy:2:"},
+        {"hopper_hop.owy",
+         "owy_start()\nobject(\"body\",0,0,0)\nobject_animquatern(0,0,0,0,0,1)\nowy_end()\n",
+         "hopper_hop.owy:3:"},
+        {"hopper_hop.owy", "owy_start()\nobject_animangle(0,0,0,0,0,0)\nowy_end()\n",
+         "hopper_hop.owy:2:"},
+        {"hopper_hop.owy", std::string("owy_start()\n") + std::string(600, ' ') + "\n",
+         "hopper_hop.owy:2:"},
+    };
+    for (const Case &c : cases) {
+        zotest::TempDir src("zo_modelsrc"), out("zo_makemodels");
+        for (const auto &e : fs::directory_iterator(k_good))
+            fs::copy_file(e.path(), src.file(e.path().filename().string()));
+        zotest::writeFile(src.file("hopper.owy"), rest);
+        zotest::writeFile(src.file(c.file), c.text);
+        const Outcome r = makemodels(src.path(), out.path(), "models.txt");
+        EXPECT_EQ(r.status, 2) << c.file << ": " << c.text << r.output;
+        EXPECT_NE(r.output.find(c.where), std::string::npos)
+            << "expected " << c.where << " in: " << r.output;
+        EXPECT_FALSE(fs::exists(out.file("models/Hopper_wii.mdl"))) << c.where;
+    }
+    // the same folder with the good sources builds
+    zotest::TempDir src("zo_modelsrc"), out("zo_makemodels");
+    for (const auto &e : fs::directory_iterator(k_good))
+        fs::copy_file(e.path(), src.file(e.path().filename().string()));
+    zotest::writeFile(src.file("hopper.owy"), rest);
+    const Outcome r = makemodels(src.path(), out.path(), "models.txt");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(out.file("models/Hopper_wii.mdl")));
+}
+
+// The sixteen garden avatars of the built disc: each entity file names a model that
+// loads with the animations the garden plays.
+TEST_F(ModelMakerTest, TheGardenAvatarsOfTheDiscLoadWithWaitAndWalk)
+{
+    for (int i = 0; i < DizozeGame::eNbGardenCharacter; i++) {
+        const std::string file = DizozeGame::GetCharacterFile(i).getstrbuffer();
+        const zotest::bytes config = zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + file);
+        driver.platform().addDiscFile(file, config);
+        const std::string body(config.begin(), config.end());
+        const size_t at = body.find("Name(\"");
+        ASSERT_NE(at, std::string::npos) << file;
+        const std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
+        const std::string model = "models/" + name + "_wii.mdl";
+        driver.platform().addDiscFile(
+            model, zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
+        Character *c = DizozeGame::LoadCharacter(i);
+        ASSERT_NE(c, nullptr) << file;
+        entities.push_back(c);
+        ASSERT_NE(c->GetModel(), nullptr) << file;
+        EXPECT_STREQ(c->GetModelPath(), model.c_str());
+        c->InitActor();
+        EXPECT_TRUE(c->AnimExists("wait")) << file;
+        EXPECT_TRUE(c->AnimExists("walk")) << file;
+    }
+}

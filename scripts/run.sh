@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# Builds the programs (Release) and runs the game, build/game/garden, headless on the
-# built disc folder (no window back end exists for the game yet).
+# Builds the programs (Release) and runs the game, build/game/garden, on the built disc
+# folder. On a desktop (DISPLAY or WAYLAND_DISPLAY set) it plays in a window on the
+# host clock, with the keyboard, mouse and pads as the remotes (--help lists them);
+# elsewhere, or with --headless, it runs headless on the virtual clock.
 # Usage: ./scripts/run.sh [program options...]
 #   e.g. --frames=FOLDER (every frame as PNG), --input=FILE (a remote script),
-#   --seed=N (fixed draws), --frame-limit=N (default 3600: a minute of play)
+#   --seed=N (fixed draws), --frame-limit=N (headless default 3600: a minute of play)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
 
 zo_need_packages $zo_build_packages
+# the window back end of the stand-in; the build goes on headless without it
+zo_need_packages libsdl2-dev >/dev/null 2>&1 || true
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DZO_TESTS=OFF $(zo_ccache_args) >/dev/null
 cmake --build build -j "$(nproc)"
 mkdir -p build/user
 
+headless=1
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    headless=0
+fi
 limit=(--frame-limit=3600)
 for arg in "$@"; do
-    case "$arg" in --frame-limit=*) limit=() ;; esac
+    case "$arg" in
+    --frame-limit=*) limit=() ;;
+    --headless) headless=1 ;;
+    esac
 done
 status=0
-build/game/garden --disc=build/disc/game --user=build/user --virtual-clock --tv=eurgb60 \
-    --frame-step=17 "${limit[@]}" "$@" || status=$?
+if [ "$headless" -eq 1 ]; then
+    build/game/garden --disc=build/disc/game --user=build/user --virtual-clock --tv=eurgb60 \
+        --frame-step=17 "${limit[@]}" "$@" || status=$?
+else
+    build/game/garden --disc=build/disc/game --user=build/user --tv=eurgb60 --window \
+        "$@" || status=$?
+fi
 # 13: the frame limit was reached and the game shut down cleanly
 [ "$status" -eq 13 ] && status=0
 exit "$status"

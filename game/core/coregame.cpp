@@ -18,6 +18,7 @@
 #include "game/core/minigame.h"
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
+#include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -121,9 +122,10 @@ void CoreGame::SetRootGame(MiniGame *root)
 
 MiniGame *CoreGame::CreateMiniGame(int id, int arg)
 {
-    (void)arg;
     MiniGameMode::Mode mode = GameGlobals::getinstance()->GetGameplayMode();
     switch (id) {
+    case 3:
+        return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 12:
         return new MiniGameLoader(mode);
     default:

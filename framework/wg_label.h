@@ -66,6 +66,8 @@ public:
     int GetFontIndex() const { return mFontIndex; }
     zo_vector2d GetCurrentCharSize() const { return mFontSize; }
     int GetMultiLine() const { return mMultiLine; }
+    // Wrapped to the label's width (1) or on one line (0).
+    void SetMultiLine(int on) { mMultiLine = on; }
     void SetFontName(const WEString &name);
     void SetFontSize(zo_vector2d size);
     void AdaptWidthAndHeight();

@@ -1,165 +1,168 @@
-// The hose game's HUD and screen calls. The game keeps its own minimal HUD here: a
-// three-second start countdown, the game timer over the build time, panning that ends
-// at once, an end sequence acknowledged by A on either remote, and in-game screens
-// that answer "play" (instructions) or "continue" (scores) on A of remote 0.
+// The hose game's HUD and screen calls. The HUD is the shared UIManager; the in-game
+// screens are the game's own minimal ones until the shared screens exist: they answer
+// "play" (instructions) or "continue" (scores) on A of remote 0.
 #include "game/minigames/gardeninghose/hosehud.h"
 
 #include "framework/we_input.h"
 #include "framework/wg_input.h"
-#include "framework/wg_timer.h"
 #include "game/core/dizozegame.h"
+#include "game/core/uimanager.h"
 
 namespace
 {
 
-struct HudState {
-    WETimer *countdown = nullptr;
-    WETimer *gameTimer = nullptr;
-    bool countdownStarted = false;
-    bool panningStarted[2] = {false, false};
-    bool endStarted = false;
-    bool endDone = false;
-    int screenKind = 0;
+struct ScreenState {
+    int kind = 0;
     int response = HoseHud::eResponseNone;
-    int playerCount = 1;
 };
 
-HudState hud;
+ScreenState screen;
 
-bool pressedA(int remote)
+UIManager *hud()
 {
-    return DizozeGame::GetControllerInput(remote, WGInput::A,
-                                          WEInputDevice::ButtonState::JustPressed);
+    return UIManager::getinstance();
+}
+
+int slot(int player)
+{
+    return player == 1 ? 1 : 0;
 }
 
 } // namespace
 
-void HoseHud::Init(WGScreen *, MiniGameMode::Mode mode, float buildTime)
+void HoseHud::Init(WGScreen *screen, MiniGameMode::Mode mode, float buildTime)
 {
-    Clear();
-    hud.playerCount = mode == MiniGameMode::eSinglePlayer ? 1 : 2;
-    hud.countdown = new WETimer;
-    hud.countdown->Init(3.0f, 0, 1, "StartGameCountdown", 0, nullptr, nullptr, nullptr, nullptr);
-    hud.gameTimer = new WETimer;
-    hud.gameTimer->Init(buildTime, 0, 1, "GameTimer", 0, nullptr, nullptr, nullptr, nullptr);
+    hud()->Init(screen, mode, false, true);
+    hud()->Set(buildTime);
+    hud()->SetItemVisible(UIManager::eScorePanels, true);
 }
 
 void HoseHud::Clear()
 {
-    delete hud.countdown;
-    delete hud.gameTimer;
-    const int kind = hud.screenKind, response = hud.response;
-    hud = HudState();
-    // the screen outlives a HUD restart
-    hud.screenKind = kind;
-    hud.response = response;
+    if (UIManager *m = UIManager::getexistinginstance())
+        m->Clear();
 }
 
 void HoseHud::Update()
 {
-    if (hud.countdownStarted && hud.countdown && !hud.countdown->mRunning &&
-        !hud.gameTimer->mRunning && hud.gameTimer->mTimeLeft == hud.gameTimer->mDuration)
-        hud.gameTimer->Start();
-    if (hud.endStarted && !hud.endDone)
-        for (int i = 0; i < hud.playerCount; i++)
-            if (pressedA(i))
-                hud.endDone = true;
+    hud()->Update();
 }
 
-void HoseHud::Render() {}
+void HoseHud::Render()
+{
+    if (UIManager *m = UIManager::getexistinginstance())
+        m->Render();
+}
 
 void HoseHud::StartCountdown()
 {
-    if (!hud.countdown)
-        return;
-    hud.countdownStarted = true;
-    hud.countdown->Start();
+    hud()->StartCountdown();
 }
 
 bool HoseHud::IsCountdownStarted()
 {
-    return hud.countdownStarted;
+    return hud()->IsCountdownStarted();
 }
 
 bool HoseHud::IsCountdownFinished()
 {
-    return hud.countdownStarted && hud.countdown && !hud.countdown->mRunning;
+    return hud()->IsCountdownFinished();
 }
 
 float HoseHud::GetTimeLeft()
 {
-    return hud.gameTimer ? hud.gameTimer->mTimeLeft : 0.0f;
+    return hud()->GetTimeLeft();
 }
 
-void HoseHud::ForceCountdownTimerValues(float duration, float startTime, bool, bool, float)
+void HoseHud::ForceCountdownTimerValues(float duration, float startTime, bool blink, bool warn,
+                                        float blinkRate)
 {
-    if (!hud.gameTimer)
-        return;
-    hud.gameTimer->Init(duration, 0, 1, "GameTimer", 0, nullptr, nullptr, nullptr, nullptr);
-    hud.gameTimer->mTimeLeft = duration - startTime;
+    hud()->ForceCountdownTimerValues(duration, startTime, blink, warn, blinkRate);
 }
 
 void HoseHud::FreezeTimer()
 {
-    if (hud.gameTimer)
-        hud.gameTimer->SetPaused(1);
+    hud()->FreezeTimer();
 }
 
 void HoseHud::StartPanning(int player)
 {
-    if (player == 0 || player == 1)
-        hud.panningStarted[player] = true;
+    hud()->StartPanning(player == 1 ? PlayerIds::ePlayer2 : PlayerIds::ePlayer1);
 }
 
 bool HoseHud::IsPanningStarted(int player)
 {
-    return (player == 0 || player == 1) && hud.panningStarted[player];
+    return hud()->mPanningStarted[slot(player)];
 }
 
 bool HoseHud::IsPanningFinished(int player)
 {
-    return IsPanningStarted(player);
+    return hud()->mPanningDone[slot(player)];
 }
 
-void HoseHud::UpdateScoreSingle(int) {}
-void HoseHud::UpdateScoreMulti(int, int) {}
-void HoseHud::AddActionScoreLabel(zo_vector2d, int) {}
-void HoseHud::SetNoScoreDuringGamePlay(bool) {}
-void HoseHud::SetHoldAfterPanning(bool) {}
-void HoseHud::HideAllItems() {}
-
-void HoseHud::InitGameEnd(int, int, bool, float, float, bool, bool, float)
+void HoseHud::UpdateScoreSingle(int score)
 {
-    hud.endStarted = true;
-    hud.endDone = false;
+    hud()->UpdateScoreSingle(score);
+}
+
+void HoseHud::UpdateScoreMulti(int score1, int score2)
+{
+    hud()->UpdateScoreMulti(score1, score2);
+}
+
+void HoseHud::AddActionScoreLabel(zo_vector2d position, int points)
+{
+    hud()->AddActionScoreLabel(position, points);
+}
+
+void HoseHud::SetNoScoreDuringGamePlay(bool on)
+{
+    hud()->SetNoScoreDuringGamePlay(on);
+}
+
+void HoseHud::SetHoldAfterPanning(bool on)
+{
+    hud()->mHoldAfterPanning = on;
+}
+
+void HoseHud::HideAllItems()
+{
+    hud()->SetAllItemVisible(false);
+}
+
+void HoseHud::InitGameEnd(int bonus1, int bonus2, bool dialBonus, float duration, float startTime,
+                          bool blink, bool warn, float blinkRate)
+{
+    hud()->InitGameEnd(bonus1, bonus2, dialBonus, duration, startTime, blink, warn, blinkRate);
 }
 
 bool HoseHud::IsEndDone()
 {
-    return hud.endDone;
+    return hud()->mAPressed;
 }
 
 void HoseHud::OpenScreen(MiniGame *, int kind, int, int)
 {
-    hud.screenKind = kind == eScreenInstructions || kind == eScreenScores ? kind : 0;
-    hud.response = eResponseNone;
+    screen.kind = kind == eScreenInstructions || kind == eScreenScores ? kind : 0;
+    screen.response = eResponseNone;
 }
 
 void HoseHud::UpdateScreen()
 {
-    if (hud.screenKind && hud.response == eResponseNone && pressedA(0))
-        hud.response = eResponsePlay;
+    if (screen.kind && screen.response == eResponseNone &&
+        DizozeGame::GetControllerInput(0, WGInput::A, WEInputDevice::ButtonState::JustPressed))
+        screen.response = eResponsePlay;
 }
 
 int HoseHud::GetScreenResponse()
 {
-    return hud.response;
+    return screen.response;
 }
 
 void HoseHud::KillScreen()
 {
-    hud.screenKind = 0;
-    hud.response = eResponseNone;
+    screen.kind = 0;
+    screen.response = eResponseNone;
 }
 
 void HoseHud::RenderScreen() {}

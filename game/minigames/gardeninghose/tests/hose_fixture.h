@@ -10,6 +10,7 @@
 #include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 #include "game/core/tests/game_fixture.h"
+#include "game/core/uimanager.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
@@ -61,6 +62,9 @@ protected:
     void TearDown() override
     {
         delete game;
+        if (UIManager *hud = UIManager::getexistinginstance())
+            hud->Clear();
+        delete UIManager::getexistinginstance();
         delete host;
         GameTest::TearDown();
     }

@@ -6,6 +6,7 @@
 
 #include "framework/wg_timer.h"
 #include "game/core/coregame.h"
+#include "game/core/uimanager.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "tests/support/zo_testconsole.h"
 
@@ -148,8 +149,7 @@ TEST_F(HoseMode, EachMessageEarnsItsPoints)
     EXPECT_EQ(game->mPlaygrounds[0]->mCurrentColumn, 1);
     EXPECT_EQ(game->mScore[0], 0);
     EXPECT_EQ(game->mWaterTimers[0]->GetTime(), 0.0f) << "restarted by the tick";
-    HoseHud::Init(nullptr, MiniGameMode::eSinglePlayer, 20.0f);
-    HoseHud::StartPanning(0);
+    UIManager::getinstance()->mPanningDone[0] = true;
     ASSERT_TRUE(HoseHud::IsPanningFinished(0));
     // straight fills in two ticks, then the sprinkler (10), its middle (50), the finish
     // (100 + first 20)
@@ -172,7 +172,6 @@ TEST_F(HoseMode, EachMessageEarnsItsPoints)
     waterFrame(*game, 0);
     EXPECT_EQ(game->mResult[0], MiniGameDizozeingHose::eResultBlocked);
     EXPECT_EQ(game->mScore[0], 180);
-    HoseHud::Clear();
 }
 
 TEST_F(HoseMode, FirstToFinishGoesToEveryFinisherOfTheFirstFrame)
@@ -224,7 +223,6 @@ TEST_F(HoseMode, TheEndBonusCountsWholeSecondsAndABlockLosesAll)
         EXPECT_EQ(g.mGameState, MiniGameDizozeingHose::eStateEnd);
         EXPECT_EQ(g.IsLevelPassed(), c.final >= g.mRequiredScore);
     }
-    HoseHud::Clear();
 }
 
 } // namespace

@@ -64,8 +64,9 @@ static int hosefuzz_run(int which, const uint8_t *data, size_t size)
                 const zo_vector2d cursor(float(tick * 7 % 256), float(tick * 13 % 256));
                 p->Update(tick % 3 == 0, cursor, true);
                 p->GetLatestMessages();
-                if (rows && (unsigned(p->mCurrentRow) >= unsigned(rows) ||
-                             unsigned(p->mCurrentColumn) >= unsigned(columns)))
+                if (rows && columns &&
+                    (unsigned(p->mCurrentRow) >= unsigned(rows) ||
+                     unsigned(p->mCurrentColumn) >= unsigned(columns)))
                     abort();
             }
     }

@@ -16,6 +16,7 @@
 #include "framework/wg_utils.h"
 
 bool WGSoundManager::mAllSoundsPaused = false;
+WGSoundManager::PlayObserver WGSoundManager::mPlayObserver = nullptr;
 
 namespace
 {
@@ -119,6 +120,8 @@ void WGSoundManager::FreeSounds()
 void WGSoundManager::PlaySound(const char *name, int loop, int followGameSpeed, float volumeFactor,
                                int fadeIn, const zo_vector3d *position, float startDelay)
 {
+    if (mPlayObserver)
+        mPlayObserver(name);
     WGSoundData *sound = Find(name);
     if (!sound || sound->mFiles.empty())
         return;

@@ -87,6 +87,10 @@ public:
     static float CameraAttenuation(const zo_vector3d &position);
 
     static bool mAllSoundsPaused;
+    // Called with the name of every sound PlaySound is asked for, known or not, before
+    // anything is played: tests and tools follow the game's sounds through it. Null: none.
+    using PlayObserver = void (*)(const char *name);
+    static PlayObserver mPlayObserver;
 
 private:
     // Stops one sound's voice, or asks a pending start to stop at once.

@@ -6,9 +6,10 @@
 // change, so an unchanged source leaves everything that depends on it alone.
 //
 // zo_makedisc --fonts=DIR --art=DIR --work=DIR [--embedded=FILE] [--pictures=DIR]
-//             [--stamp=FILE] [--preview]
+//             [--sprites=DIR] [--stamp=FILE] [--preview]
 // --fonts is the glyph art of the built-in fonts (codes 32 to 127); --art holds the
-// Latin-1 glyph additions, the accent marks, the texts and the error font's settings.
+// Latin-1 glyph additions, the accent marks, the texts and the error font's settings;
+// --sprites is the game's disc sources, whose menu sprite sets are drawn (zo_menuart.h).
 // With --preview every picture is also written as a Targa file beside its .kvx in the
 // work folder, to look at it without starting the game.
 // A malformed source stops the run with its file and line and a non-zero status.
@@ -24,6 +25,7 @@
 #include "disc/artkit/zo_canvas.h"
 #include "disc/makedisc/zo_gamedata.h"
 #include "disc/makedisc/zo_localeids.h"
+#include "disc/makedisc/zo_menuart.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -598,6 +600,7 @@ static zo_tcanvas spinningdisc(int frame)
 
 struct build {
     std::string art, fonts, work, pictures;
+    std::string sprites;              // the game's disc sources whose menu sprite sets are drawn
     std::vector<std::string> written; // pictures saved in the work folder
     bool preview = false;
 };
@@ -617,7 +620,7 @@ static bool save(build &b, zo_tbitmap *picture, const std::string &name)
     return true;
 }
 
-static bool readfonts(const build &b, zo_tglyphart *plain, zo_tglyphart *bold)
+static bool readfonts(const build &b, zo_tglyphart *plain, zo_tglyphart *bold, zo_tglyphart *leaf)
 {
     latin1art parts;
     if (!zo_glyphart_read(b.art + "/fonts/accents.txt", 32, 255, false, program, &parts.accents) ||
@@ -629,11 +632,15 @@ static bool readfonts(const build &b, zo_tglyphart *plain, zo_tglyphart *bold)
         return false;
     if (!zo_glyphart_read(d, 32, 127, true, program, &parts.base) || !widen(d, parts, bold))
         return false;
+    const std::string l = b.art + "/fonts/fontleaf.txt";
+    if (!zo_glyphart_read(l, 32, 127, true, program, &parts.base) || !widen(l, parts, leaf))
+        return false;
     return true;
 }
 
 static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart &bold,
-                         const texts &t, const std::vector<sourceline> &lines)
+                         const zo_tglyphart &leaf, const texts &t,
+                         const std::vector<sourceline> &lines)
 {
     size_t loadid = 0;
     while (loadid < t.ids.size() && t.ids[loadid] != "GUI_LOAD")
@@ -671,10 +678,29 @@ static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart
             return false;
     // the loading screen's font and the fonts the game shares (their settings are the
     // text files of config/Font)
+    if (!b.sprites.empty()) {
+        zo_tmenuart art;
+        art.sources = b.sprites;
+        art.bold = &bold;
+        size_t titleid = 0;
+        while (titleid < t.ids.size() && t.ids[titleid] != "MAIN_TIT")
+            titleid++;
+        for (const zo_tlocalelanguage &l : zo_locale_languages) {
+            int column = authoredcolumn(l.authored ? l.code : "en");
+            if (titleid < t.ids.size())
+                art.titles[l.code] = t.byauthored[size_t(column)][titleid];
+        }
+        art.save = [&b](zo_tbitmap *picture, const std::string &name) {
+            return save(b, picture, name);
+        };
+        if (!zo_menuart_make(art))
+            return false;
+    }
     return save(b, fontsheet(plain, "debug_font", 256, 16, 1, 2), "bitmaps/debug_font.kvx") &&
            save(b, fontsheet(bold, "FontTitle", 512, 32, 2, 4), "bitmaps/FontTitle.kvx") &&
            save(b, fontsheet(bold, "FontLeafBig", 512, 32, 2, 4), "bitmaps/FontLeafBig.kvx") &&
-           save(b, fontsheet(plain, "FontGeneral", 512, 32, 2, 4), "bitmaps/FontGeneral.kvx");
+           save(b, fontsheet(plain, "FontGeneral", 512, 32, 2, 4), "bitmaps/FontGeneral.kvx") &&
+           save(b, fontsheet(leaf, "FontLeaf", 512, 32, 2, 4), "bitmaps/FontLeaf.kvx");
 }
 
 // ---------------------------------------------------------------------------
@@ -783,7 +809,7 @@ int main(int argc, char **argv)
         if (!value("--fonts=", &b.fonts) && !value("--art=", &b.art) &&
             !value("--work=", &b.work) && !value("--embedded=", &embedded) &&
             !value("--pictures=", &b.pictures) && !value("--stamp=", &stamp) &&
-            !(a == "--preview" && (b.preview = true))) {
+            !value("--sprites=", &b.sprites) && !(a == "--preview" && (b.preview = true))) {
             fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
             return 1;
         }
@@ -792,17 +818,17 @@ int main(int argc, char **argv)
         (embedded.empty() && b.pictures.empty())) {
         fprintf(stderr,
                 "usage: %s --fonts=DIR --art=DIR --work=DIR [--embedded=FILE] "
-                "[--pictures=DIR] [--stamp=FILE] [--preview]\n",
+                "[--pictures=DIR] [--sprites=DIR] [--stamp=FILE] [--preview]\n",
                 program);
         return 1;
     }
 
     // the sources first: a malformed one stops the run before the engine starts
     texts t;
-    zo_tglyphart plain, bold;
+    zo_tglyphart plain, bold, leaf;
     std::string config;
     std::vector<std::string> tables;
-    if (!readtexts(b.art + "/locales.txt", &t) || !readfonts(b, &plain, &bold) ||
+    if (!readtexts(b.art + "/locales.txt", &t) || !readfonts(b, &plain, &bold, &leaf) ||
         !readfontconfig(b.art + "/GUI_Font_2D.cfg", &config) ||
         !maketables(b.art + "/locales.txt", t, &tables))
         return 2;
@@ -832,7 +858,7 @@ int main(int argc, char **argv)
         ok = makeembedded(b, plain, config, tables, embedded);
     size_t embeddedfiles = b.written.size();
     if (ok && !b.pictures.empty())
-        ok = makepictures(b, plain, bold, t, notice);
+        ok = makepictures(b, plain, bold, leaf, t, notice);
     zo_sys_uninstall();
     zo_driver_stopengine(table, nullptr);
 

@@ -31,7 +31,7 @@ std::vector<Picture> pictures()
     for (int i = 0; i < 8; i++)
         list.push_back({"bitmaps/SpinningCD" + std::to_string(i) + ".kvx", 64, 64, true});
     list.push_back({"bitmaps/debug_font.kvx", 256, 256, true});
-    for (const char *font : {"FontTitle", "FontLeafBig", "FontGeneral"})
+    for (const char *font : {"FontTitle", "FontLeafBig", "FontGeneral", "FontLeaf"})
         list.push_back({std::string("bitmaps/") + font + ".kvx", 512, 512, true});
     return list;
 }
@@ -83,7 +83,7 @@ TEST_F(DiscTest, StartConfigurationsHoldTheirSettings)
         {"config/ZeraveZed.cfg", "GameplayMode", 0, 1},
         {"config/WiiGame.cfg", "DebugTextColor", 3, 255},
         {"config/WiiGame.cfg", "DebugBackgroundColor", 3, 128},
-        {"config/MiniGame/dizoze/Fonts.cfg", "FONT_COUNT", -1, 3},
+        {"config/MiniGame/dizoze/Fonts.cfg", "FONT_COUNT", -1, 4},
         {"config/MiniGame/dizoze/SpriteSets.cfg", "SPRITESET_COUNT", -1, 0},
         {"config/MiniGame/dizoze/Bitmaps.cfg", "BITMAP_COUNT", -1, 0},
         {"config/MiniGame/dizoze/Sounds.cfg", "NumSounds", -1, 0},
@@ -147,7 +147,9 @@ TEST_F(DiscTest, HostingGameListsNameOnlyFilesThatExist)
         zo_field_free(settings);
     }
     zo_field_free(fonts);
-    EXPECT_EQ(names, (std::vector<std::string>{"FontTitle", "FontLeafBig", "FontGeneral"}));
+    // the leaf font comes after the three shared fonts, whose indices stay
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"FontTitle", "FontLeafBig", "FontGeneral", "FontLeaf"}));
 }
 
 // The loading screen's font, made as the loading screen makes it: cell sizes are the

@@ -60,7 +60,8 @@ TEST(DiscGenerator, RunsWriteTheSameBytesAsEachOtherAndAsTheBuild)
     for (const char *run : {"a", "b"}) {
         std::string out = dir.file(run);
         Outcome r = makedisc(source + "/builtin/fonts", source + "/art", out + "/work",
-                             "--embedded=" + out + "/gamedata.cpp --pictures=" + out + "/disc");
+                             "--embedded=" + out + "/gamedata.cpp --pictures=" + out +
+                                 "/disc --sprites=" + source + "/game");
         ASSERT_EQ(r.status, 0) << r.output;
     }
     EXPECT_EQ(zotest::readFile(dir.file("a/gamedata.cpp")),
@@ -68,7 +69,8 @@ TEST(DiscGenerator, RunsWriteTheSameBytesAsEachOtherAndAsTheBuild)
     EXPECT_EQ(zotest::readFile(dir.file("a/gamedata.cpp")), zotest::readFile(ZO_TEST_GAMEDATA))
         << "the embedded data of the build";
     std::vector<std::string> list = files(dir.file("a/disc"));
-    EXPECT_EQ(list.size(), 54u) << "pictures of the disc";
+    // 55 start-up pictures and fonts, the menus' three sprite textures and six start screens
+    EXPECT_EQ(list.size(), 64u) << "pictures of the disc";
     ASSERT_EQ(list, files(dir.file("b/disc")));
     for (const std::string &name : list) {
         zotest::bytes a = zotest::readFile(dir.file("a/disc/" + name));

@@ -18,6 +18,7 @@
 #include "game/core/minigame.h"
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
+#include "game/menu/dizozemenu.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
 // clang-format off
@@ -124,6 +125,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
 {
     MiniGameMode::Mode mode = GameGlobals::getinstance()->GetGameplayMode();
     switch (id) {
+    case -2:
+        return new DizozeMenu;
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 12:

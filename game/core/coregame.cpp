@@ -18,6 +18,7 @@
 #include "game/core/minigame.h"
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
+#include "game/core/uimanager.h"
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
@@ -63,6 +64,8 @@ CoreGame::~CoreGame()
         mRootGame = nullptr;
         mUltimateChild = nullptr;
     }
+    // the HUD outlives the modes that use it; it goes with the last of them
+    delete UIManager::getexistinginstance();
     delete GameGlobals::getexistinginstance();
 }
 

@@ -14,7 +14,9 @@
 #include "framework/wg_utils.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
+#include "game/core/ingamescreen.h"
 #include "game/core/profile.h"
+#include "game/core/uimanager.h"
 
 namespace
 {
@@ -58,6 +60,8 @@ int MiniGame::MiniGameEventListener::OnEventProgramKilled(const Event &)
 
 MiniGame::~MiniGame()
 {
+    delete mInGameScreenManager;
+    mInGameScreenManager = nullptr;
     delete mPendingChild;
     mPendingChild = nullptr;
     delete mChild;
@@ -85,8 +89,11 @@ void MiniGame::Init()
 
 void MiniGame::CreateScreens(const char *name)
 {
+    delete mInGameScreenManager;
+    mInGameScreenManager = new InGameScreenManager;
     delete mMainScreen;
     mMainScreen = new WGScreen;
+    mHud = UIManager::getinstance();
     WGScreenDesc desc;
     desc.name = name ? name : "";
     mMainScreen->Create(&desc);
@@ -104,6 +111,11 @@ void MiniGame::Update()
 
 void MiniGame::Clear()
 {
+    if (mInGameScreenManager) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        delete mInGameScreenManager;
+        mInGameScreenManager = nullptr;
+    }
     if (mMainScreen) {
         mMainScreen->Hide();
         delete mMainScreen;
@@ -116,14 +128,21 @@ void MiniGame::Clear()
 
 void MiniGame::LoadSpriteSets(const WEString &listPath)
 {
-    if (listPath.getstrbuffer()[0] == 0)
+    if (listPath.getstrbuffer()[0] == 0) {
+        UIManager::LoadUISpriteSets();
         return;
+    }
     zo_tfield *list = WGUtils::CreateFieldFromFile(listPath.getstrbuffer());
     if (!list)
         return;
     zo_string prefix = text(list, "SPRITESET_PATH");
     zo_string suffix = text(list, "SPRITESET_EXT");
-    if (prefix.getstrbuffer()[0] && suffix.getstrbuffer()[0] && g_pMiniGame) {
+    if (!prefix.getstrbuffer()[0] || !suffix.getstrbuffer()[0]) {
+        // nothing more, not even the HUD's sets
+        zo_field_free(list);
+        return;
+    }
+    if (g_pMiniGame) {
         const int count = WGUtils::GetCountFromField(list, "SPRITESET_COUNT");
         WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
         for (int n = 1; n <= count; n++) {
@@ -133,6 +152,7 @@ void MiniGame::LoadSpriteSets(const WEString &listPath)
         }
     }
     zo_field_free(list);
+    UIManager::LoadUISpriteSets();
 }
 
 void MiniGame::ReleaseSpriteSets()
@@ -144,6 +164,7 @@ void MiniGame::ReleaseSpriteSets()
 void MiniGame::LoadSounds(const WEString &listPath)
 {
     WGSoundManager::getinstance()->LoadSoundsFromFile(listPath.getstrbuffer());
+    UIManager::LoadSounds();
 }
 
 void MiniGame::ReleaseSounds()

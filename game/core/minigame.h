@@ -14,6 +14,8 @@
 #include "framework/we_string.h"
 #include "game/core/events.h"
 
+class InGameScreenManager;
+class UIManager;
 class WGScreen;
 class zo_actor;
 
@@ -57,17 +59,21 @@ public:
     virtual void Start();
     // The hosting game marked initialised; the main screen displayed.
     virtual void Init();
-    // A new main screen created with the given name.
+    // The in-game screen manager, a new main screen created with the given name, and
+    // the HUD.
     virtual void CreateScreens(const char *name);
     // A quit asked through the controller status overlay ends the mode with 0 and 0.
     virtual void Update();
     virtual void Render() {}
-    // The main screen hidden and deleted; the overlay switched off.
+    // The in-game screen manager and its screen deleted; the main screen hidden and
+    // deleted; the overlay switched off.
     virtual void Clear();
     // Sprite sets of a list file (SPRITESET_COUNT, SPRITESET_PATH, SPRITESET_EXT,
-    // entries 1..count); an empty list path or an empty path or extension loads nothing.
+    // entries 1..count), then the HUD's; an empty path or extension loads nothing, an
+    // empty list path only the HUD's.
     virtual void LoadSpriteSets(const WEString &listPath);
     virtual void ReleaseSpriteSets();
+    // The list's sounds, then the HUD's.
     virtual void LoadSounds(const WEString &listPath);
     virtual void ReleaseSounds();
     // The list's font pictures; an empty list path loads nothing.
@@ -83,6 +89,8 @@ public:
     virtual const char *GetObjectiveId(bool) { return ""; }
     virtual int GetMiniGameId() { return -3; }
     virtual int IsLevelPassed() { return 0; }
+    // 0 bronze, 1 silver, 2 gold: the level the mode was started at.
+    virtual int GetDifficultyLevel() { return 0; }
 
     // The deepest mode of the chain below this one (this one without a child).
     MiniGame *GetUltimateChild();
@@ -113,8 +121,12 @@ public:
 
     WGScreen *GetHud() const { return mMainScreen; }
 
+    InGameScreenManager *GetInGameScreenManager() const { return mInGameScreenManager; }
+
     WGScreen *mMainScreen = nullptr;
-    MiniGame *mChild = nullptr; // owned
+    UIManager *mHud = nullptr;                           // the HUD singleton
+    InGameScreenManager *mInGameScreenManager = nullptr; // owned
+    MiniGame *mChild = nullptr;                          // owned
 
 private:
     void SetRequest(ChainRequest request, MiniGame *child);

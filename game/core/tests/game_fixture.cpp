@@ -21,6 +21,7 @@
 #include "game/core/controllerstatus.h"
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
+#include "game/core/uimanager.h"
 
 void GameTest::SetUp()
 {
@@ -37,6 +38,7 @@ void GameTest::TearDown()
     delete WGDebug::getexistinginstance();
     delete WGEffectManager::getexistinginstance();
     delete WGLoadingScreen::getexistinginstance();
+    delete UIManager::getexistinginstance();
     delete ComplementaryControllerErrorManager::getexistinginstance();
     delete GameGlobals::getexistinginstance();
     delete ProfileManager::getexistinginstance();

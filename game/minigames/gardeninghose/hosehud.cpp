@@ -1,22 +1,13 @@
-// The hose game's HUD and screen calls. The HUD is the shared UIManager; the in-game
-// screens are the game's own minimal ones until the shared screens exist: they answer
-// "play" (instructions) or "continue" (scores) on A of remote 0.
+// The hose game's HUD and screen calls: the shared UIManager and the game's in-game
+// screen manager.
 #include "game/minigames/gardeninghose/hosehud.h"
 
-#include "framework/we_input.h"
-#include "framework/wg_input.h"
-#include "game/core/dizozegame.h"
+#include "game/core/ingamescreen.h"
+#include "game/core/minigame.h"
 #include "game/core/uimanager.h"
 
 namespace
 {
-
-struct ScreenState {
-    int kind = 0;
-    int response = HoseHud::eResponseNone;
-};
-
-ScreenState screen;
 
 UIManager *hud()
 {
@@ -141,30 +132,32 @@ bool HoseHud::IsEndDone()
     return hud()->mAPressed;
 }
 
-void HoseHud::OpenScreen(MiniGame *, int kind, int, int)
+void HoseHud::OpenScreen(MiniGame *game, int kind, int score1, int score2)
 {
-    screen.kind = kind == eScreenInstructions || kind == eScreenScores ? kind : 0;
-    screen.response = eResponseNone;
+    if (InGameScreenManager *m = game->GetInGameScreenManager())
+        m->InitAndProcessInGameScreen(game, InGameScreen::eInGameScreenType(kind), score1, score2);
 }
 
-void HoseHud::UpdateScreen()
+void HoseHud::UpdateScreen(MiniGame *game)
 {
-    if (screen.kind && screen.response == eResponseNone &&
-        DizozeGame::GetControllerInput(0, WGInput::A, WEInputDevice::ButtonState::JustPressed))
-        screen.response = eResponsePlay;
+    if (InGameScreenManager *m = game->GetInGameScreenManager())
+        m->Update();
 }
 
-int HoseHud::GetScreenResponse()
+int HoseHud::GetScreenResponse(MiniGame *game)
 {
-    return screen.response;
+    InGameScreenManager *m = game->GetInGameScreenManager();
+    return m ? m->GetResponse() : eResponseNone;
 }
 
-void HoseHud::KillScreen()
+void HoseHud::KillScreen(MiniGame *game)
 {
-    screen.kind = 0;
-    screen.response = eResponseNone;
+    if (InGameScreenManager *m = game->GetInGameScreenManager())
+        m->KillCurrentScreenAndResetResponse();
 }
 
-void HoseHud::RenderScreen() {}
-
-void HoseHud::SetInPlay(bool) {}
+void HoseHud::RenderScreen(MiniGame *game)
+{
+    if (InGameScreenManager *m = game->GetInGameScreenManager())
+        m->Render();
+}

@@ -1,6 +1,6 @@
 // Every call the hose game makes to the shared HUD (start countdown, game timer,
-// score panning and labels, end sequence), to the in-game screens (instructions and
-// scores) and to the controller overlay's in-play flag, gathered in one place.
+// score panning and labels, end sequence) and to its in-game screens (instructions
+// and scores), gathered in one place.
 #pragma once
 
 #include <cstdint>
@@ -47,12 +47,10 @@ public:
                             bool blink, bool warn, float blinkRate);
     static bool IsEndDone();
 
+    // The game's in-game screen manager: kind 1 instructions, 2 scores.
     static void OpenScreen(MiniGame *game, int kind, int score1, int score2);
-    static void UpdateScreen();
-    static int GetScreenResponse();
-    static void KillScreen();
-    static void RenderScreen();
-
-    // The controller overlay watches the needed remotes while this is set.
-    static void SetInPlay(bool on);
+    static void UpdateScreen(MiniGame *game);
+    static int GetScreenResponse(MiniGame *game);
+    static void KillScreen(MiniGame *game);
+    static void RenderScreen(MiniGame *game);
 };

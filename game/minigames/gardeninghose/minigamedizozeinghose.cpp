@@ -342,20 +342,20 @@ void MiniGameDizozeingHose::Update()
     }
     switch (mGameState) {
     case eStateScreen: {
-        HoseHud::UpdateScreen();
-        const int response = HoseHud::GetScreenResponse();
+        HoseHud::UpdateScreen(this);
+        const int response = HoseHud::GetScreenResponse(this);
         if (response == HoseHud::eResponseNone)
             break;
         if (mScreenPhase == ePhaseInstructions) {
             if (response == HoseHud::eResponsePlay) {
-                HoseHud::KillScreen();
+                HoseHud::KillScreen(this);
                 mGameState = eStateCountdown;
             } else if (response == HoseHud::eResponseBack) {
-                HoseHud::KillScreen();
+                HoseHud::KillScreen(this);
                 SendEventMiniGameEnd(0, 0);
             }
         } else if (mScreenPhase == ePhaseScores && response == HoseHud::eResponsePlay) {
-            HoseHud::KillScreen();
+            HoseHud::KillScreen(this);
             SendEventMiniGameEnd(mScore[0], 0);
         }
         break;
@@ -366,7 +366,6 @@ void MiniGameDizozeingHose::Update()
         if (!HoseHud::IsCountdownFinished()) {
             HoseHud::Update();
         } else {
-            HoseHud::SetInPlay(true);
             mGameState = eStatePlay;
             for (int i = 0; i < mPlayerCount; i++) {
                 if (mCompleteButtons[i])
@@ -528,7 +527,6 @@ void MiniGameDizozeingHose::InitStateGameEnd()
         mPlaygrounds[1]->RemoveFocusedTile();
     HoseHud::SetHoldAfterPanning(false);
     mGameState = eStateEnd;
-    HoseHud::SetInPlay(false);
     WGSoundManager::getinstance()->StopSound("S_MG_GA_FLOW");
     for (int i = 0; i < mPlayerCount; i++) {
         mEndBonus[i] = 0;
@@ -555,7 +553,7 @@ void MiniGameDizozeingHose::Render()
 {
     MiniGame::Render();
     HoseHud::Render();
-    HoseHud::RenderScreen();
+    HoseHud::RenderScreen(this);
     for (TilePlayground *p : mPlaygrounds)
         if (p)
             p->Render();
@@ -578,7 +576,6 @@ void MiniGameDizozeingHose::Clear()
         delete b;
         b = nullptr;
     }
-    HoseHud::KillScreen();
     HoseHud::Clear();
     MiniGame::Clear();
     ReleaseSpriteSets();

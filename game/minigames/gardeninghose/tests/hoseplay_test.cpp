@@ -70,13 +70,13 @@ struct EndState {
 // button: A on the instructions, the clicks once play runs (the corner's only when
 // asked), Complete when the HUD's time left comes to 3.95 s or less, then A every 20
 // frames until the game ends.
-enum Target { eNowhere, eStraight, eCorner, eComplete };
+enum Target { eLeaf, eStraight, eCorner, eComplete };
 
 struct Script {
     int step = 0;
     int32_t at = 0; // frame at which the current step began
     uint32_t held = 0;
-    Target target = eNowhere;
+    Target target = eLeaf;
 };
 
 zo_vector2d targetOf(MiniGameDizozeingHose *g, Target target, int remote)
@@ -90,7 +90,8 @@ zo_vector2d targetOf(MiniGameDizozeingHose *g, Target target, int remote)
         const float x = remote == 0 ? 48.0f : 256.0f - w - 48.0f;
         return zo_vector2d(x + w / 2.0f, 7.0f + h / 2.0f);
     }
-    return zo_vector2d(128.0f, 230.0f);
+    // the in-game screens' lower-right leaf button: "Play" and "Continue"
+    return zo_vector2d(203.5f, 225.0f);
 }
 
 const EndState &play(zotest::GameRun &run, int players, bool clickCorner)
@@ -111,13 +112,18 @@ const EndState &play(zotest::GameRun &run, int players, bool clickCorner)
             s.held = 0; // a press lasts two frames
         if (g && !s.held) {
             switch (s.step) {
-            case 0: // the instructions: play
-                if (g->mGameState == MiniGameDizozeingHose::eStateScreen && frame > 20)
-                    next(eNowhere, true);
+            case 0: // the instructions: rest on "Play", then press it
+                if (g->mGameState == MiniGameDizozeingHose::eStateScreen && frame >= s.at + 40)
+                    next(eLeaf, true);
                 break;
-            case 1: // once play runs, rest on the straight
-                if (g->mGameState == MiniGameDizozeingHose::eStatePlay)
+            case 1: // once play runs, rest on the straight; a press not taken is repeated
+                if (g->mGameState == MiniGameDizozeingHose::eStatePlay) {
                     next(eStraight, false);
+                } else if (g->mGameState == MiniGameDizozeingHose::eStateScreen &&
+                           frame >= s.at + 60) {
+                    s.step = 0;
+                    s.at = frame;
+                }
                 break;
             case 2: // click it
             case 4: // click the corner when asked
@@ -136,7 +142,7 @@ const EndState &play(zotest::GameRun &run, int players, bool clickCorner)
                 if (frame >= s.at + 30 && UIManager::getinstance()->GetTimeLeft() <= 3.95f)
                     next(eComplete, true);
                 break;
-            default: // the end sequence and the score screen: A every 20 frames
+            default: // the end prompt and the score screen's "Continue": A every 40 frames
                 if (g->mGameState == MiniGameDizozeingHose::eStateEnd && !end.reached) {
                     end.reached = true;
                     for (int i = 0; i < 2; i++) {
@@ -146,9 +152,9 @@ const EndState &play(zotest::GameRun &run, int players, bool clickCorner)
                         end.timeLeft[i] = g->mTimeLeftAtComplete[i];
                     }
                 }
-                if (end.reached && frame >= s.at + 20) {
+                if (end.reached && frame >= s.at + 40) {
                     s.step--;
-                    next(eNowhere, true);
+                    next(eLeaf, true);
                 }
                 break;
             }
@@ -156,7 +162,7 @@ const EndState &play(zotest::GameRun &run, int players, bool clickCorner)
         if (!run.report().ends.empty())
             run.quit();
         for (int r = 0; r < players; r++) {
-            const zo_vector2d at = g ? targetOf(g, s.target, r) : zo_vector2d(128.0f, 230.0f);
+            const zo_vector2d at = g ? targetOf(g, s.target, r) : zo_vector2d(203.5f, 225.0f);
             zotest::GameRun::setRemote(r, at.x, at.y, s.held);
         }
     };
@@ -177,6 +183,12 @@ TEST(HosePlay, SoloLevel0ScoresTheCircuitAndTheTimeLeft)
     EXPECT_EQ(end.score[0], 260);
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(260, 0));
+    // 260 passes the level's 250: bronze recorded for mini-game 3 and saved
+    ASSERT_EQ(r.saveAnswer, 1);
+    EXPECT_EQ(r.slots[0].medals[3], 1);
+    ASSERT_GE(r.savePayload.size(), 2080u);
+    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2076, r.savePayload.begin() + 2080),
+              (zotest::bytes{0, 0, 0, 1}));
 }
 
 TEST(HosePlay, AClosedSideLosesEverything)
@@ -191,6 +203,8 @@ TEST(HosePlay, AClosedSideLosesEverything)
     EXPECT_EQ(end.score[0], 0);
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
+    ASSERT_EQ(r.saveAnswer, 1);
+    EXPECT_EQ(r.slots[0].medals[3], 0) << "0 does not pass the level";
 }
 
 TEST(HosePlay, TwoPlayersFinishingInOneFrameAreBothFirst)

@@ -38,7 +38,7 @@ MiniGameDizozeingHose *hose()
     return root ? dynamic_cast<MiniGameDizozeingHose *>(root->GetUltimateChild()) : nullptr;
 }
 
-zotest::GameOptions hoseOptions()
+zotest::GameOptions hoseOptions(int side)
 {
     zotest::GameOptions o;
     o.disc = ZO_BENCH_GAMEDISC;
@@ -48,7 +48,9 @@ zotest::GameOptions hoseOptions()
     o.gameplayMode = 2;
     const std::string folder = "config/MiniGame/DizozeingHose/";
     o.discFiles[folder + "level_multi_0.cfg"] =
-        "SCORE_REQUIRED(\"0\")\nGAME_ZONE_HEIGHT(\"12\")\nGAME_ZONE_WIDTH(\"12\")\n"
+        "SCORE_REQUIRED(\"0\")\nGAME_ZONE_HEIGHT(\"" + std::to_string(side) +
+        "\")\nGAME_ZONE_WIDTH(\"" + std::to_string(side) +
+        "\")\n"
         "GAME_ZONE_SCALE_FACTOR(\"0.4\")\nSEC_BEFORE_WATER_START(\"1000\")\n"
         "WATER_SPEED(\"0.05\")\nWATER_ACCELERATION_FACTOR(\"3\")\nNUMBER_OF_LEVELS(\"1\")\n"
         "MAP_NAME(\"bench_\")\nGAME_ZONE_CENTER_OFFSET_PLAYER1(\"64,140\")\n"
@@ -115,7 +117,7 @@ void BM_HoseTwoGrids(benchmark::State &state)
     double logic = 0.0, render = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
-        zotest::GameRun run(hoseOptions());
+        zotest::GameRun run(hoseOptions(int(state.range(0))));
         run.onFrame = [](int32_t frame) {
             MiniGameDizozeingHose *g = hose();
             if (!g || !g->mPlaygrounds[0])
@@ -127,7 +129,7 @@ void BM_HoseTwoGrids(benchmark::State &state)
                 g->mPlayerState[0] = g->mPlayerState[1] = MiniGameDizozeingHose::ePlayerBuilding;
             }
             keepFilling(g, frame);
-            if (frame == kFrames - 2)
+            if (frame == kFrames - 2 && g->mRows == 12)
                 g_drawn = countDrawn(g);
         };
         zotest::GameReport r = run.run();
@@ -144,7 +146,9 @@ void BM_HoseTwoGrids(benchmark::State &state)
     state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
     state.counters["pictures"] = g_drawn.cells + g_drawn.shadows + g_drawn.dots;
 }
-BENCHMARK(BM_HoseTwoGrids)->Unit(benchmark::kMillisecond)->Iterations(2);
+// 12 x 12 grids, and 1 x 1 grids for the frame without them: the difference of the two
+// render_ms is the grids' picture pass.
+BENCHMARK(BM_HoseTwoGrids)->Arg(12)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #if ZO_BENCH_PIXMAN
 // The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.

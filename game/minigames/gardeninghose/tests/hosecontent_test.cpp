@@ -163,6 +163,8 @@ TEST_F(HoseContent, RoutesAndSpritesAreComplete)
         EXPECT_NE(WGSpriteSetManager::getinstance()->GetSprite(const_cast<char *>(name)), nullptr)
             << name;
     EXPECT_TRUE(copy("config/Interface/Instructions/DizozeingHose.cfg"));
+    for (const char *sound : {"MUS_MG_1", "S_MG_GA_TILE", "S_MG_GA_FLOW"})
+        EXPECT_FALSE(readBuilt(std::string("sounds_wii/") + sound + ".snd").empty()) << sound;
 }
 
 } // namespace

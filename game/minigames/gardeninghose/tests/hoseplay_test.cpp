@@ -4,6 +4,7 @@
 // the countdown, the clicks and Complete with the remotes, then the water and the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/core/coregame.h"
@@ -183,6 +184,8 @@ TEST(HosePlay, SoloLevel0ScoresTheCircuitAndTheTimeLeft)
     EXPECT_EQ(end.score[0], 260);
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(260, 0));
+    for (const char *sound : {"MUS_MG_1", "S_MG_GA_TILE", "S_MG_GA_FLOW"})
+        EXPECT_NE(std::find(r.sounds.begin(), r.sounds.end(), sound), r.sounds.end()) << sound;
     // 260 passes the level's 250: bronze recorded for mini-game 3 and saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[3], 1);

@@ -422,3 +422,29 @@ TEST(MenuSave, AnUnreadableSaveIsNeitherDeletedNorRewritten)
     EXPECT_TRUE(containsText(r.messages, "DizozeMenu::LoadProfilesFromMemoryCard"));
     EXPECT_EQ(zotest::readFile(run.flashFile("GARD.sav")), before) << "byte-identical";
 }
+
+// The harness's own road for later modes: a chosen mode started as the child of a test
+// root, its end recorded and the child removed.
+TEST(MenuHarness, AChosenModeRunsUnderATestRootAndItsEndIsRecorded)
+{
+    zotest::GameOptions o = menuOptions(30);
+    o.startChild = true;
+    o.childId = -2;
+    o.gameplayMode = 2;
+    int32_t gameplay = 0;
+    zotest::GameRun run(o);
+    run.onFrame = [&](int32_t frame) {
+        if (frame == kGame + 5) {
+            gameplay = GameGlobals::getinstance()->GetGameplayMode();
+            CoreGame::Get()->GetUltimateChild()->SendEventMiniGameEnd(3, 1);
+        }
+    };
+    zotest::GameReport r = run.run();
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], (std::pair<int32_t, int32_t>(3, 1)));
+    EXPECT_EQ(gameplay, 2);
+    EXPECT_EQ(r.deepest[kGame + 1], "DizozeMenu");
+    EXPECT_EQ(r.deepest.back(), "MiniGameEmpty") << "the test root is back";
+    EXPECT_EQ(r.logicMs.size(), size_t(kGame + 30));
+    EXPECT_GT(r.meanRenderMs(), 0.0);
+}

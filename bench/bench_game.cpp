@@ -1,23 +1,32 @@
-// The gardening-hose puzzle's frames through the play-through harness: two players,
-// 12 x 12 grids whose every pipe is kept filling (dots made as the water enters, freed
-// as it fills), against the frame budget of real time at 60 Hz (16.7 ms). logic_ms is
-// the game's and the application's update, render_ms the frame drawn into the stand-in's
-// graphics and presented. Beside it, pixman composites the same number and sizes of
-// ARGB sprites OVER a 640 x 528 buffer (when libpixman-1-dev is installed).
+// The game's frames through the play-through harness, against the frame budget of real
+// time at 60 Hz (16.7 ms): the main menu's main screen with two cursors moving, its
+// logic (the game's and the application's update) and its drawing (the frame drawn and
+// presented by the software stand-in) measured apart. Each benchmark runs the game once
+// per iteration for a fixed number of frames and reports the mean of the frames after
+// the boot: logic_ms, render_ms and their share of the budget.
+//
+// The gardening-hose case: two players, 12 x 12 grids whose every pipe is kept filling
+// (dots made as the water enters, freed as it fills); the same run with 1 x 1 grids
+// gives the frame without them, so the difference of render_ms is the grids' picture
+// pass. Beside it, pixman composites the same number and sizes of ARGB sprites OVER a
+// 640 x 528 buffer (when libpixman-1-dev is installed).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "framework/we_picture.h"
+#include "framework/wg_cursor.h"
 #include "game/core/coregame.h"
+#include "game/core/gameglobals.h"
+#include "game/menu/dizozemenu.h"
+#include "game/menu/dizozemenuscreen.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
 #include "tests/support/zo_testgame.h"
+#include "tests/support/zo_testinput.h"
 
 #if ZO_BENCH_PIXMAN
 #include <pixman.h>
@@ -27,22 +36,77 @@ namespace
 {
 
 const double kBudgetMs = 1000.0 / 60.0;
-const int32_t kFrames = 160;
-const int32_t kMeasuredFrom = 60;
-const float kScale = 0.4f;
+const int32_t kFrames = 240;
+const int32_t kMeasuredFrom = 40; // the boot's held frames and the main screen's first
 
-MiniGameDizozeingHose *hose()
+DizozeMenu *menu()
+{
+    CoreGame *core = CoreGame::Get();
+    return core ? dynamic_cast<DizozeMenu *>(core->GetRootGame()) : nullptr;
+}
+
+void BM_MainScreenTwoCursors(benchmark::State &state)
+{
+    double logic = 0.0, render = 0.0;
+    int64_t frames = 0;
+    static int32_t s_cursors = 0;
+    for (auto _ : state) {
+        zotest::GameOptions o;
+        o.disc = ZO_BENCH_GAMEDISC;
+        o.frames = kFrames;
+        zotest::GameRun run(o);
+        run.onFrame = [](int32_t frame) {
+            DizozeMenu *m = menu();
+            if (!m)
+                return;
+            // the game runs from frame 11 on (the frames after the boot's error screen
+            // are held)
+            if (frame == 12)
+                m->ChangeScreen(DizozeMenu::eScreenMain);
+            if (frame == 14 && m->GetCurrentScreen())
+                m->GetCurrentScreen()->InitCursor(MiniGameMode::eMultiPlayer);
+            // both pointers sweep over the three choices
+            if (frame == 100)
+                s_cursors = WGCursor::getinstance()->GetNbrCursors();
+            if (frame >= 14 && frame % 8 == 0) {
+                float t = float(frame % 64) / 64.0f;
+                zotest::inputRemotePoint(0, -0.3f + 0.6f * t, -0.4f + 0.8f * t);
+                zotest::inputRemotePoint(1, 0.3f - 0.6f * t, 0.4f - 0.8f * t);
+            }
+        };
+        zotest::GameReport r = run.run();
+        for (size_t i = kMeasuredFrom; i < r.logicMs.size(); i++) {
+            logic += r.logicMs[i];
+            render += r.renderMs[i];
+            frames++;
+        }
+    }
+    const double n = frames ? double(frames) : 1.0;
+    state.counters["cursors"] = s_cursors;
+    state.counters["logic_ms"] = logic / n;
+    state.counters["render_ms"] = render / n;
+    state.counters["frame_ms"] = (logic + render) / n;
+    state.counters["logic_budget_pct"] = 100.0 * logic / n / kBudgetMs;
+    state.counters["frame_budget_pct"] = 100.0 * (logic + render) / n / kBudgetMs;
+}
+BENCHMARK(BM_MainScreenTwoCursors)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const int32_t kHoseFrames = 160;
+const int32_t kHoseMeasuredFrom = 60;
+const float kHoseScale = 0.4f;
+
+MiniGameDizozeingHose *hoseGame()
 {
     CoreGame *core = CoreGame::Get();
     MiniGame *root = core ? core->GetRootGame() : nullptr;
     return root ? dynamic_cast<MiniGameDizozeingHose *>(root->GetUltimateChild()) : nullptr;
 }
 
-zotest::GameOptions hoseOptions(int side)
+zotest::GameOptions hoseBenchOptions(int side)
 {
     zotest::GameOptions o;
     o.disc = ZO_BENCH_GAMEDISC;
-    o.frames = kFrames;
+    o.frames = kHoseFrames;
     o.startChild = true;
     o.childId = 3;
     o.gameplayMode = 2;
@@ -96,8 +160,8 @@ struct Drawn {
 Drawn countDrawn(MiniGameDizozeingHose *g)
 {
     Drawn d;
-    d.cellSide = int(64 * kScale + 0.5f);
-    d.dotSide = int(16 * kScale + 0.5f);
+    d.cellSide = int(64 * kHoseScale + 0.5f);
+    d.dotSide = int(16 * kHoseScale + 0.5f);
     for (TilePlayground *p : g->mPlaygrounds)
         for (int r = 0; p && r < p->GetRows(); r++)
             for (int c = 0; c < p->GetColumns(); c++) {
@@ -117,9 +181,9 @@ void BM_HoseTwoGrids(benchmark::State &state)
     double logic = 0.0, render = 0.0;
     int64_t frames = 0;
     for (auto _ : state) {
-        zotest::GameRun run(hoseOptions(int(state.range(0))));
+        zotest::GameRun run(hoseBenchOptions(int(state.range(0))));
         run.onFrame = [](int32_t frame) {
-            MiniGameDizozeingHose *g = hose();
+            MiniGameDizozeingHose *g = hoseGame();
             if (!g || !g->mPlaygrounds[0])
                 return;
             if (g->mGameState == MiniGameDizozeingHose::eStateScreen) {
@@ -129,11 +193,11 @@ void BM_HoseTwoGrids(benchmark::State &state)
                 g->mPlayerState[0] = g->mPlayerState[1] = MiniGameDizozeingHose::ePlayerBuilding;
             }
             keepFilling(g, frame);
-            if (frame == kFrames - 2 && g->mRows == 12)
+            if (frame == kHoseFrames - 2 && g->mRows == 12)
                 g_drawn = countDrawn(g);
         };
         zotest::GameReport r = run.run();
-        for (size_t i = kMeasuredFrom; i < r.logicMs.size(); i++) {
+        for (size_t i = kHoseMeasuredFrom; i < r.logicMs.size(); i++) {
             logic += r.logicMs[i];
             render += r.renderMs[i];
             frames++;

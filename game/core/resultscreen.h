@@ -27,6 +27,7 @@ public:
     // A continue asked since the last update answers 3.
     void Update() override;
     void Render() override {}
+    // 1 like the instructions: the manager copies the answers of that type only.
     int GetType() override { return eInstructions; }
     virtual void ManageWidgetsDepth() = 0;
     virtual void InitWidgets() = 0;

@@ -5,18 +5,33 @@
 // per iteration for a fixed number of frames and reports the mean of the frames after
 // the boot: logic_ms, render_ms and their share of the budget. The two-player character
 // screen (two turning avatars) is measured the same way.
+//
+// The gardening-hose case: two players, 12 x 12 grids whose every pipe is kept filling
+// (dots made as the water enters, freed as it fills); the same run with 1 x 1 grids
+// gives the frame without them, so the difference of render_ms is the grids' picture
+// pass. Beside it, pixman composites the same number and sizes of ARGB sprites OVER a
+// 640 x 528 buffer (when libpixman-1-dev is installed).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/wg_cursor.h"
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
+#include "game/minigames/gardeninghose/hosehud.h"
+#include "game/minigames/gardeninghose/hosetile.h"
+#include "game/minigames/gardeninghose/minigamedizozeinghose.h"
+#include "game/minigames/gardeninghose/tileplayground.h"
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
+
+#if ZO_BENCH_PIXMAN
+#include <pixman.h>
+#endif
 
 namespace
 {
@@ -114,6 +129,169 @@ void BM_TwoPlayerCharacterScreen(benchmark::State &state)
     state.counters["frame_budget_pct"] = 100.0 * (logic + render) / n / kBudgetMs;
 }
 BENCHMARK(BM_TwoPlayerCharacterScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const int32_t kHoseFrames = 160;
+const int32_t kHoseMeasuredFrom = 60;
+const float kHoseScale = 0.4f;
+
+MiniGameDizozeingHose *hoseGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameDizozeingHose *>(root->GetUltimateChild()) : nullptr;
+}
+
+zotest::GameOptions hoseBenchOptions(int side)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kHoseFrames;
+    o.startChild = true;
+    o.childId = 3;
+    o.gameplayMode = 2;
+    const std::string folder = "config/MiniGame/DizozeingHose/";
+    o.discFiles[folder + "level_multi_0.cfg"] =
+        "SCORE_REQUIRED(\"0\")\nGAME_ZONE_HEIGHT(\"" + std::to_string(side) +
+        "\")\nGAME_ZONE_WIDTH(\"" + std::to_string(side) +
+        "\")\n"
+        "GAME_ZONE_SCALE_FACTOR(\"0.4\")\nSEC_BEFORE_WATER_START(\"1000\")\n"
+        "WATER_SPEED(\"0.05\")\nWATER_ACCELERATION_FACTOR(\"3\")\nNUMBER_OF_LEVELS(\"1\")\n"
+        "MAP_NAME(\"bench_\")\nGAME_ZONE_CENTER_OFFSET_PLAYER1(\"64,140\")\n"
+        "GAME_ZONE_CENTER_OFFSET_PLAYER2(\"192,140\")\n";
+    std::string map;
+    for (int r = 0; r < 12; r++)
+        for (int c = 0; c < 12; c++)
+            map += std::to_string(r) + "_" + std::to_string(c) + "(\"" +
+                   ((r + c) % 3 == 0 ? "3," : "1,") + std::to_string((r * 5 + c) % 4) + "\")\n";
+    o.discFiles[folder + "bench_0.cfg"] = map;
+    return o;
+}
+
+// Every pipe of both grids between dry and full: entered again once full, so that each
+// frame some tiles build their dots and others free them.
+void keepFilling(MiniGameDizozeingHose *g, int32_t frame)
+{
+    for (TilePlayground *p : g->mPlaygrounds)
+        for (int r = 0; p && r < p->GetRows(); r++)
+            for (int c = 0; c < p->GetColumns(); c++) {
+                Tile *t = p->GetTile(r, c);
+                if (t->GetProgress() >= 1.0f || t->GetProgress() == 0.0f) {
+                    for (Tile::Gate &gate : t->mGates)
+                        gate.input = gate.output = 0;
+                    t->mRouteReady = 0;
+                    for (int gate = 0; gate < 4; gate++)
+                        if (t->mGates[gate].open && t->SetInputGate(gate))
+                            break;
+                    t->mProgress = 0.05f + 0.9f * float((r * 12 + c + frame) % 16) / 16.0f;
+                } else {
+                    t->mProgress += 0.08f;
+                }
+            }
+}
+
+// The pictures one frame draws of both grids: tile, pipe and shadow pictures of the
+// cells, and the shown dots; their side in pixels.
+struct Drawn {
+    int cells = 0, shadows = 0, dots = 0;
+    int cellSide = 0, dotSide = 0;
+};
+
+Drawn countDrawn(MiniGameDizozeingHose *g)
+{
+    Drawn d;
+    d.cellSide = int(64 * kHoseScale + 0.5f);
+    d.dotSide = int(16 * kHoseScale + 0.5f);
+    for (TilePlayground *p : g->mPlaygrounds)
+        for (int r = 0; p && r < p->GetRows(); r++)
+            for (int c = 0; c < p->GetColumns(); c++) {
+                const Tile *t = p->GetTile(r, c);
+                d.cells += 2; // the tile and its pipe
+                d.shadows += t->mShadow ? 1 : 0;
+                for (const Tile::FillPoint *dot : t->mDots)
+                    d.dots += dot->shown ? 1 : 0;
+            }
+    return d;
+}
+
+Drawn g_drawn;
+
+void BM_HoseTwoGrids(benchmark::State &state)
+{
+    double logic = 0.0, render = 0.0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        zotest::GameRun run(hoseBenchOptions(int(state.range(0))));
+        run.onFrame = [](int32_t frame) {
+            MiniGameDizozeingHose *g = hoseGame();
+            if (!g || !g->mPlaygrounds[0])
+                return;
+            if (g->mGameState == MiniGameDizozeingHose::eStateScreen) {
+                // straight to play: no instructions, no countdown
+                HoseHud::KillScreen(g);
+                g->mGameState = MiniGameDizozeingHose::eStatePlay;
+                g->mPlayerState[0] = g->mPlayerState[1] = MiniGameDizozeingHose::ePlayerBuilding;
+            }
+            keepFilling(g, frame);
+            if (frame == kHoseFrames - 2 && g->mRows == 12)
+                g_drawn = countDrawn(g);
+        };
+        zotest::GameReport r = run.run();
+        for (size_t i = kHoseMeasuredFrom; i < r.logicMs.size(); i++) {
+            logic += r.logicMs[i];
+            render += r.renderMs[i];
+            frames++;
+        }
+    }
+    const double l = frames ? logic / double(frames) : 0.0;
+    const double d = frames ? render / double(frames) : 0.0;
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    state.counters["pictures"] = g_drawn.cells + g_drawn.shadows + g_drawn.dots;
+}
+// 12 x 12 grids, and 1 x 1 grids for the frame without them: the difference of the two
+// render_ms is the grids' picture pass.
+BENCHMARK(BM_HoseTwoGrids)->Arg(12)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+#if ZO_BENCH_PIXMAN
+// The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.
+void BM_HosePixmanSprites(benchmark::State &state)
+{
+    Drawn d = g_drawn;
+    if (d.cells == 0) {
+        d.cellSide = 26;
+        d.dotSide = 6;
+        d.cells = 2 * 288;
+        d.shadows = 144;
+        d.dots = 2000;
+    }
+    std::vector<uint32_t> frame(640 * 528, 0xFF204020u);
+    std::vector<uint32_t> cell(size_t(d.cellSide * d.cellSide), 0x80A08060u);
+    std::vector<uint32_t> dot(size_t(d.dotSide * d.dotSide), 0xC0A0D0FFu);
+    pixman_image_t *dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, 640, 528, frame.data(), 640 * 4);
+    pixman_image_t *cellImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, d.cellSide, d.cellSide,
+                                                         cell.data(), d.cellSide * 4);
+    pixman_image_t *dotImage =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, d.dotSide, d.dotSide, dot.data(), d.dotSide * 4);
+    for (auto _ : state) {
+        for (int i = 0; i < d.cells + d.shadows; i++)
+            pixman_image_composite32(PIXMAN_OP_OVER, cellImage, nullptr, dst, 0, 0, 0, 0,
+                                     (i * 37) % (640 - d.cellSide), (i * 23) % (528 - d.cellSide),
+                                     d.cellSide, d.cellSide);
+        for (int i = 0; i < d.dots; i++)
+            pixman_image_composite32(PIXMAN_OP_OVER, dotImage, nullptr, dst, 0, 0, 0, 0,
+                                     (i * 41) % (640 - d.dotSide), (i * 29) % (528 - d.dotSide),
+                                     d.dotSide, d.dotSide);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.counters["pictures"] = d.cells + d.shadows + d.dots;
+    pixman_image_unref(dotImage);
+    pixman_image_unref(cellImage);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_HosePixmanSprites)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace
 

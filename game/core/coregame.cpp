@@ -21,6 +21,7 @@
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
+#include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -134,11 +135,12 @@ void CoreGame::SetRootGame(MiniGame *root)
 
 MiniGame *CoreGame::CreateMiniGame(int id, int arg)
 {
-    (void)arg;
     MiniGameMode::Mode mode = GameGlobals::getinstance()->GetGameplayMode();
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case 3:
+        return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 11:
         return new MiniGameAvatarChooser(mode);
     case 12:

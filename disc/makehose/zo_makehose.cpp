@@ -1,0 +1,360 @@
+// Draws the pictures of the gardening-hose puzzle at build time and writes them with
+// the engine's picture writer, with the sprite-set files that name their rectangles:
+// the tile atlas (tiles, pipes, water dots, highlights, shadow, Complete button,
+// pointers) and the garden background. Outputs are rewritten only when their bytes
+// change.
+//
+// zo_makehose --work=DIR --disc=DIR [--stamp=FILE] [--preview]
+// --disc is the game's disc folder; with --preview every picture is also written as
+// a Targa file in the work folder.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disc/artkit/zo_canvas.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
+#include "platform/sdk/sdk.h"
+
+namespace fs = std::filesystem;
+
+static const char program[] = "zo_makehose";
+
+// One cell of the atlas is 64 pixels, the side of the route templates (TILE_SIZE).
+static const int kCell = 64;
+static const int kAtlas = 512;
+static const int kBackground = 256;
+
+struct sprite {
+    const char *name;
+    int x, y, w, h;
+};
+
+// The atlas layout; the drawing below fills each rectangle.
+static const sprite atlas[] = {
+    {"StraightTile", 0, 0, 64, 64},         {"StraightEmpty", 64, 0, 64, 64},
+    {"StraightFull", 128, 0, 64, 64},       {"CornerTile", 192, 0, 64, 64},
+    {"CornerEmpty", 256, 0, 64, 64},        {"CornerFull", 320, 0, 64, 64},
+    {"CrossTile", 384, 0, 64, 64},          {"DoubleCornerTile", 448, 0, 64, 64},
+    {"StartTile", 0, 64, 64, 64},           {"FinishTile", 64, 64, 64, 64},
+    {"SprinklerTile", 128, 64, 64, 64},     {"HighlightP1", 192, 64, 64, 64},
+    {"HighlightP2", 256, 64, 64, 64},       {"Shadow", 320, 64, 64, 64},
+    {"WaterDot", 384, 64, 16, 16},          {"WaterDotHalf", 400, 64, 16, 16},
+    {"Player1_Point", 384, 96, 32, 32},     {"Player2_Point", 416, 96, 32, 32},
+    {"CompleteIdle", 0, 128, 96, 72},       {"CompleteOver", 96, 128, 96, 72},
+    {"CompleteDisabled", 192, 128, 96, 72},
+};
+
+static uint32_t rgb(int r, int g, int b, int a = 255)
+{
+    return zo_canvas_rgb(r, g, b, a);
+}
+
+static const uint32_t pipeGrey = rgb(120, 128, 120);
+static const uint32_t pipeEdge = rgb(70, 76, 70);
+static const uint32_t water = rgb(40, 120, 230);
+static const uint32_t waterEdge = rgb(20, 70, 160);
+static const uint32_t frame = rgb(110, 80, 45);
+static const uint32_t bolt = rgb(200, 190, 150);
+
+// Every pixel (x, y) of the rectangle, local coordinates, for which f answers a colour
+// other than 0.
+static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
+{
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++)
+            if (uint32_t v = f(x, y))
+                zo_canvas_set(c, s.x + x, s.y + y, v);
+}
+
+static const sprite &find(const char *name)
+{
+    for (const sprite &s : atlas)
+        if (std::strcmp(s.name, name) == 0)
+            return s;
+    return atlas[0];
+}
+
+// A horizontal pipe across the cell (the straight at orientation 0: gates 1 and 3).
+static uint32_t straightPipe(int, int y, uint32_t fill, uint32_t edge)
+{
+    const int d = std::abs(2 * y - (kCell - 1));
+    return d <= 15 ? (d >= 12 ? edge : fill) : 0;
+}
+
+// A quarter ring joining the bottom and the left sides (the corner at orientation 0).
+static uint32_t cornerPipe(int x, int y, uint32_t fill, uint32_t edge)
+{
+    const float dx = x + 0.5f, dy = kCell - (y + 0.5f);
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const float d = std::fabs(r - kCell / 2.0f);
+    return d <= 8.0f ? (d >= 6.0f ? edge : fill) : 0;
+}
+
+// The tile picture lies in front of its pipes: a frame with bolts and a clear middle.
+static uint32_t tileFrame(int x, int y)
+{
+    const int e = std::min(std::min(x, y), std::min(kCell - 1 - x, kCell - 1 - y));
+    if (e < 3)
+        return frame;
+    if ((x == 6 || x == kCell - 7) && (y == 6 || y == kCell - 7))
+        return bolt;
+    return 0;
+}
+
+static void drawatlas(zo_tcanvas &c)
+{
+    paint(c, find("StraightTile"), tileFrame);
+    paint(c, find("StraightEmpty"),
+          [](int x, int y) { return straightPipe(x, y, pipeGrey, pipeEdge); });
+    paint(c, find("StraightFull"),
+          [](int x, int y) { return straightPipe(x, y, water, waterEdge); });
+    paint(c, find("CornerTile"), tileFrame);
+    paint(c, find("CornerEmpty"),
+          [](int x, int y) { return cornerPipe(x, y, pipeGrey, pipeEdge); });
+    paint(c, find("CornerFull"), [](int x, int y) { return cornerPipe(x, y, water, waterEdge); });
+    // the cross's middle shows a collar where the pipes pass over each other
+    paint(c, find("CrossTile"), [](int x, int y) {
+        const uint32_t f = tileFrame(x, y);
+        if (f)
+            return f;
+        const int dx = std::abs(2 * x - (kCell - 1)), dy = std::abs(2 * y - (kCell - 1));
+        return (dx <= 19 && dy <= 19 && (dx >= 17 || dy >= 17)) ? bolt : 0u;
+    });
+    paint(c, find("DoubleCornerTile"), [](int x, int y) {
+        const uint32_t f = tileFrame(x, y);
+        return f ? f : (x + y == kCell - 1 ? frame : 0u);
+    });
+    // the start: a tap on the left feeding the right side
+    paint(c, find("StartTile"), [](int x, int y) {
+        if (const uint32_t f = tileFrame(x, y))
+            return f;
+        const int dx = x - 18, dy = y - 32;
+        if (dx * dx + dy * dy <= 12 * 12)
+            return rgb(190, 40, 40);
+        return straightPipe(x, y, x > 18 ? water : 0u, x > 18 ? waterEdge : 0u);
+    });
+    // the finish: a drain on the left taking the right side's water
+    paint(c, find("FinishTile"), [](int x, int y) {
+        if (const uint32_t f = tileFrame(x, y))
+            return f;
+        const int dx = x - 22, dy = y - 32;
+        const int r2 = dx * dx + dy * dy;
+        if (r2 <= 14 * 14)
+            return (r2 >= 11 * 11 || (x % 6) < 2) ? rgb(60, 60, 60) : rgb(20, 20, 20);
+        return x > 22 ? straightPipe(x, y, pipeGrey, pipeEdge) : 0u;
+    });
+    // the sprinkler: a head in the middle of a straight pipe
+    paint(c, find("SprinklerTile"), [](int x, int y) {
+        if (const uint32_t f = tileFrame(x, y))
+            return f;
+        const int dx = x - 32, dy = y - 32;
+        const int r2 = dx * dx + dy * dy;
+        if (r2 <= 10 * 10)
+            return r2 >= 7 * 7 ? rgb(40, 40, 40) : rgb(230, 200, 40);
+        return 0u;
+    });
+    for (const char *name : {"HighlightP1", "HighlightP2"}) {
+        const uint32_t colour = name[10] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
+        paint(c, find(name), [colour](int x, int y) {
+            const int e = std::min(std::min(x, y), std::min(kCell - 1 - x, kCell - 1 - y));
+            return e < 5 ? colour : 0u;
+        });
+    }
+    paint(c, find("Shadow"), [](int, int) { return rgb(0, 0, 0, 60); });
+    paint(c, find("WaterDot"), [](int x, int y) {
+        const int dx = 2 * x - 15, dy = 2 * y - 15;
+        return dx * dx + dy * dy <= 14 * 14 ? rgb(170, 220, 255) : 0u;
+    });
+    // the half dot's round side points left: the picture is turned towards the exit
+    paint(c, find("WaterDotHalf"), [](int x, int y) {
+        const int dx = 2 * x - 15, dy = 2 * y - 15;
+        return (x < 8 && dx * dx + dy * dy <= 14 * 14) ? rgb(170, 220, 255) : 0u;
+    });
+    for (const char *name : {"Player1_Point", "Player2_Point"}) {
+        const uint32_t colour = name[6] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
+        paint(c, find(name), [colour](int x, int y) {
+            // an arrow with its tip at the top-left corner
+            if (y >= 24 || x > y)
+                return 0u;
+            return (x == 0 || x == y || y == 23) ? rgb(0, 0, 0) : colour;
+        });
+    }
+    struct button {
+        const char *name;
+        uint32_t fill;
+    } buttons[] = {{"CompleteIdle", rgb(60, 150, 60)},
+                   {"CompleteOver", rgb(110, 210, 90)},
+                   {"CompleteDisabled", rgb(120, 120, 120)}};
+    for (const button &b : buttons) {
+        const uint32_t fill = b.fill;
+        paint(c, find(b.name), [fill](int x, int y) {
+            const int e = std::min(std::min(x, y), std::min(95 - x, 71 - y));
+            if (e < 0)
+                return 0u;
+            if (e < 4)
+                return rgb(30, 60, 30);
+            // a water drop: the sign of releasing the water
+            const int dx = x - 48, dy = y - 40;
+            if (dx * dx + dy * dy <= 14 * 14 ||
+                (y >= 16 && y < 40 && std::abs(dx) * 24 <= (y - 16) * 14))
+                return water;
+            return fill;
+        });
+    }
+}
+
+static void drawbackground(zo_tcanvas &c)
+{
+    // grass with lighter and darker stripes
+    for (int y = 0; y < kBackground; y++)
+        for (int x = 0; x < kBackground; x++) {
+            const int stripe = ((x + y / 2) / 16) % 2;
+            const int speck = ((x * 7 + y * 13) % 23 == 0) ? 20 : 0;
+            zo_canvas_set(c, x, y, rgb(70 + speck, stripe ? 140 : 125, 60));
+        }
+}
+
+static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
+      << ".kvx, in pixels of its " << side << "-pixel side.\n";
+    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
+      << "\")\nTextureName(\"" << texture << "\")\n";
+    for (size_t i = 0; i < sprites.size(); i++)
+        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
+          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
+          << "\")\n";
+    return s.str();
+}
+
+static bool readbytes(const std::string &path, std::string *bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    *bytes = s.str();
+    return true;
+}
+
+static bool writeifchanged(const std::string &path, const std::string &bytes)
+{
+    std::string old;
+    if (readbytes(path, &old) && old == bytes)
+        return true;
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << bytes) || !out.flush()) {
+            fprintf(stderr, "%s: %s: not written\n", program, path.c_str());
+            return false;
+        }
+    }
+    fs::rename(temporary, path, error);
+    if (error) {
+        fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+static bool save(const std::string &work, bool preview, const zo_tcanvas &c, const char *name)
+{
+    zo_tbitmap *picture = zo_canvas_picture(c, name, 32);
+    if (!picture) {
+        fprintf(stderr, "%s: %s: picture not created\n", program, name);
+        return false;
+    }
+    const std::string base = work + "/bitmaps/" + name;
+    if (preview)
+        zo_bitmap_savetga(picture, (base + ".tga").c_str());
+    zo_canvas_packsmallest(picture);
+    const std::string file = std::string("bitmaps/") + name + ".kvx";
+    const int32_t r = zo_bitmap_save(picture, file.c_str());
+    zo_bitmap_free(picture);
+    if (r != 0) {
+        fprintf(stderr, "%s: %s: not written\n", program, file.c_str());
+        return false;
+    }
+    return true;
+}
+
+int main(int argc, char **argv)
+{
+    std::string work, disc, stamp;
+    bool preview = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            stamp = a.substr(8);
+        else if (a == "--preview")
+            preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (work.empty() || disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return 1;
+    }
+    std::error_code error;
+    fs::remove_all(work, error);
+    fs::create_directories(fs::path(work) / "bitmaps", error);
+    if (error) {
+        fprintf(stderr, "%s: %s: %s\n", program, work.c_str(), error.message().c_str());
+        return 1;
+    }
+    sdk_setuserroot(work.c_str());
+    sdk_setvirtualclock(1);
+    zo_texternplugin *table =
+        zo_driver_start(-1, program, 16 * 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
+    zo_driver_setexternplugin(table);
+    zo_sys_install();
+    zo_bitmap_install();
+    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
+    drawatlas(sheet);
+    zo_tcanvas grass = zo_canvas_new(kBackground, kBackground, 0);
+    drawbackground(grass);
+    bool ok = save(work, preview, sheet, "DizozeingHose") &&
+              save(work, preview, grass, "DizozeingHoseBackground");
+    zo_sys_uninstall();
+    zo_driver_stopengine(table, nullptr);
+
+    const std::vector<sprite> sprites(std::begin(atlas), std::end(atlas));
+    const std::vector<sprite> background = {
+        {"DizozeingHoseBackground", 0, 0, kBackground, kBackground}};
+    for (const char *name : {"DizozeingHose", "DizozeingHoseBackground"}) {
+        std::string bytes;
+        const std::string file = std::string("bitmaps/") + name + ".kvx";
+        ok = ok && readbytes((fs::path(work) / file).string(), &bytes) &&
+             writeifchanged((fs::path(disc) / file).string(), bytes);
+    }
+    ok = ok &&
+         writeifchanged((fs::path(disc) / "config/SpriteSets/DizozeingHose.cfg").string(),
+                        spriteset("DizozeingHose", kAtlas, sprites)) &&
+         writeifchanged((fs::path(disc) / "config/SpriteSets/DizozeingHoseBackground.cfg").string(),
+                        spriteset("DizozeingHoseBackground", kBackground, background));
+    if (ok && !stamp.empty()) {
+        std::ofstream out(stamp, std::ios::trunc);
+        ok = bool(out << "done\n");
+    }
+    return ok ? 0 : 5;
+}

@@ -4,6 +4,9 @@
 // files that are there.
 #include "disc/tests/disc_fixture.h"
 
+#include <filesystem>
+
+#include "engine/3d/scene/zo_material3d.h"
 #include "engine/files/zo_file.h"
 
 namespace
@@ -174,4 +177,47 @@ TEST_F(DiscTest, LoadingScreenFontBuildsFromItsFiles)
     EXPECT_GT(zo_font_strgettextsize(font, "Loading level"), 0);
     zo_font_free(font);
     zo_field_free(config);
+}
+
+// The texture cache: every picture of bitmaps/ has textures/<name>.txc, with the
+// picture's alpha flag, its width as the first side, and as its first block the texture
+// the renderer would make from the picture itself (a stale or missing cache draws the
+// level's 8 by 8 placeholder instead).
+TEST_F(DiscTest, EveryPictureHasItsTextureInTheCache)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const fs::directory_entry &e :
+         fs::directory_iterator(fs::path(ZO_TEST_GAMEDISC) / "bitmaps"))
+        if (e.path().extension() == ".kvx")
+            names.push_back(e.path().stem().string());
+    ASSERT_GT(names.size(), 60u);
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        zo_tbitmap *picture = zo_bitmap_load(("bitmaps/" + name + ".kvx").c_str());
+        ASSERT_NE(picture, nullptr);
+        const std::string path = "textures/" + name + ".txc";
+        int32_t alpha = -1, side = -1;
+        ASSERT_NE(zo_material3d_getinfotxc(path.c_str(), &alpha, &side), 0);
+        EXPECT_EQ(alpha, zo_bitmap_isalphapresent(picture));
+        EXPECT_EQ(side, zo_bitmap_getsizex(picture));
+        zo_tbitmap *stored = zo_material3d_loadtxc(path.c_str(), 0, side);
+        zo_tbitmap *made = zo_material3d_generatetexture(nullptr, picture, 0, side);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_NE(made, nullptr);
+        ASSERT_EQ(zo_bitmap_getsizex(stored), zo_bitmap_getsizex(made));
+        ASSERT_EQ(zo_bitmap_getsizey(stored), zo_bitmap_getsizey(made));
+        int differing = 0;
+        for (int32_t y = 0; y < zo_bitmap_getsizey(made); y++)
+            for (int32_t x = 0; x < zo_bitmap_getsizex(made); x++) {
+                int32_t a1, r1, g1, b1, a2, r2, g2, b2;
+                zo_bitmap_getpixel(stored, x, y, &a1, &r1, &g1, &b1);
+                zo_bitmap_getpixel(made, x, y, &a2, &r2, &g2, &b2);
+                differing += (a1 != a2 || r1 != r2 || g1 != g2 || b1 != b2) ? 1 : 0;
+            }
+        EXPECT_EQ(differing, 0);
+        zo_bitmap_free(stored);
+        zo_bitmap_free(made);
+        zo_bitmap_free(picture);
+    }
 }

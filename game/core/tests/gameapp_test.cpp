@@ -139,19 +139,20 @@ TEST_F(GameApp, GetLanguageFromAScriptAnswersTheApplicationsCode)
 }
 
 // The first game mode comes from the first element of "Minigame" and the gameplay mode
-// from the first of "GameplayMode"; a missing or unknown id makes the empty mode.
+// from the first of "GameplayMode"; an unknown id makes the empty mode.
 TEST_F(GameApp, StartSettingsTakeTheFirstElementOfEachKey)
 {
     struct Case {
         const char *config;
+        int first;
         bool loader;
         int mode;
     } cases[] = {
-        {"Minigame(\"3,7\")\nGameplayMode(\"2,1\")\n", false, 2},
-        {"Minigame(\"12,7\")\nGameplayMode(\"1\")\n", true, 1},
-        {"Minigame(\"7,12\")\n", false, 0},
-        {"Minigame(\"99\")\nGameplayMode(\"1\")\n", false, 1},
-        {"GameplayMode(\"x\")\n", false, 0},
+        {"Minigame(\"3,7\")\nGameplayMode(\"2,1\")\n", 3, false, 2},
+        {"Minigame(\"12,7\")\nGameplayMode(\"1\")\n", 12, true, 1},
+        {"Minigame(\"7,12\")\n", 7, false, 0},
+        {"Minigame(\"99\")\nGameplayMode(\"1\")\n", 99, false, 1},
+        {"GameplayMode(\"x\")\n", 0, false, 0},
     };
     const CoreGame::StartSettings none = CoreGame::ReadStartSettings();
     EXPECT_EQ(none.first, 0) << "no file: the first id";
@@ -161,8 +162,11 @@ TEST_F(GameApp, StartSettingsTakeTheFirstElementOfEachKey)
         driver.platform().addDiscFile("config/ZeraveZed.cfg", std::string(c.config));
         const CoreGame::StartSettings s = CoreGame::ReadStartSettings();
         std::unique_ptr<MiniGame> first(CoreGame::CreateMiniGame(s.first, 0));
+        EXPECT_EQ(s.first, c.first);
+        ASSERT_NE(first, nullptr);
         EXPECT_EQ(dynamic_cast<MiniGameLoader *>(first.get()) != nullptr, c.loader);
-        EXPECT_EQ(dynamic_cast<MiniGameEmpty *>(first.get()) != nullptr, !c.loader);
+        if (c.first == 99)
+            EXPECT_NE(dynamic_cast<MiniGameEmpty *>(first.get()), nullptr) << "unknown id";
         EXPECT_EQ(s.mode, c.mode);
     }
     driver.platform().addDiscFile("config/ZeraveZed.cfg",

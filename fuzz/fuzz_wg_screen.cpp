@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384)
         return 0;
-    // the file goes before the screen's checks, so the run installs none itself
+    // the file is uninstalled as soon as the screen is built, so the run installs none
     wgfuzz_run({}, 0.0f, [&] {
         zo_filememory_directinstall(wgscreenfuzz_path, data, (int32_t)size);
         const int32_t keys = wgfuzz_countkeys(wgscreenfuzz_path);

@@ -5,8 +5,8 @@
 
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/kernel/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/startup/zo_orvandel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,13 +3,8 @@
 // empty base (the model it names is missing or the input itself); it walks with and
 // without a direction, to a target and into its bounds, and deleting it and the game
 // leaves no block and no model array.
-#include "fuzz/file_fuzz.h"
+#include "fuzz/wg_fuzz.h"
 
-#include "engine/classes/zo_base.h"
-#include "engine/kernel/zo_lowmem.h"
-#include "engine/kernel/zo_sys.h"
-#include "engine/picture/zo_bitmap.h"
-#include "engine/picture/zo_screen.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"
@@ -21,20 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384)
         return 0;
-    static bool installed = false;
-    if (!installed) {
-        zo_bitmap_install();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        filefuzz_limitmemory();
-        installed = true;
-    }
-    zo_plugin_callbackinsert("zo_driver_messageboxcb", (zo_tfunction)&filefuzz_quiet);
-    zo_sys_forcetimer(16.0f);
-    int32_t blocks = zo_lowmem_getnbusedblock();
-    zo_filememory_directinstall(characterfuzz_path, data, (int32_t)size);
-    {
-        WGMiniGame *game = new WGMiniGame;
-        game->mBase = zo_base::newbase();
+    wgfuzz_boot();
+    wgfuzz_run({{characterfuzz_path, data, size}}, 16.0f, [&] {
+        WGMiniGame *game = wgfuzz_newgame<WGMiniGame>();
         Character *c = Character::Create(characterfuzz_path, nullptr, (int)(size % 3) - 1);
         if (!c || WGEntity::m_pClassName)
             abort();
@@ -59,11 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         delete game;
         delete WGSoundManager::getexistinginstance();
         delete WGLoadingScreen::getexistinginstance();
-    }
-    zo_filememory_uninstall(characterfuzz_path);
-    zo_sys_forcetimer(0.0f);
-    if (zo_lowmem_getnbusedblock() != blocks)
-        abort();
-    filefuzz_checkclean();
+    });
     return 0;
 }

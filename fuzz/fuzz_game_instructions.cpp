@@ -3,34 +3,15 @@
 // screen in one-player and in two-player mode; the screen never holds more pages or
 // pictures than the file holds keys, runs a few updates with every paging answer, and
 // closing it and the mode leaves no block.
-#include "fuzz/file_fuzz.h"
+#include "fuzz/game_fuzz.h"
 
-#include "engine/data/zo_field.h"
-#include "engine/kernel/zo_lowmem.h"
-#include "framework/we_input.h"
-#include "framework/wg_cursor.h"
-#include "framework/wg_font.h"
-#include "framework/wg_input.h"
-#include "framework/wg_screen.h"
-#include "framework/wg_soundmanager.h"
-#include "framework/wg_sprite.h"
-#include "framework/wg_subtitle.h"
-#include "framework/wg_utils.h"
-#include "game/core/gameglobals.h"
-#include "game/core/ingamescreen.h"
 #include "game/core/instructionscreen.h"
-#include "game/core/minigame.h"
-#include "game/core/uimanager.h"
 
 static const char instructionsfuzz_path[] = "config/Fuzz/Instructions.cfg";
 
-class InstructionsFuzzMode : public MiniGame
+class InstructionsFuzzMode : public GameFuzzMode
 {
 public:
-    void Load() override {}
-    void Unload() override {}
-    void InitLocalValues() override {}
-    void Restart() override {}
     const char *GetIntructionCfgPath() override { return instructionsfuzz_path; }
 };
 
@@ -38,22 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384)
         return 0;
-    zo_plugin_callbackinsert("zo_driver_messageboxcb", (zo_tfunction)&filefuzz_quiet);
-    int32_t blocks = zo_lowmem_getnbusedblock();
-    zo_filememory_directinstall(instructionsfuzz_path, data, (int32_t)size);
-    {
-        zo_tfield *field = WGUtils::CreateFieldFromFile(instructionsfuzz_path);
-        const int32_t keys = field ? zo_field_getnbkey(field) : 0;
-        if (field)
-            zo_field_free(field);
+    wgfuzz_run({{instructionsfuzz_path, data, size}}, 0.0f, [&] {
+        const int32_t keys = wgfuzz_countkeys(instructionsfuzz_path);
         for (MiniGameMode::Mode mode : {MiniGameMode::eSinglePlayer, MiniGameMode::eMultiPlayer}) {
             GameGlobals::getinstance()->SetGameplayMode(mode);
             InstructionsFuzzMode game;
-            game.CreateScreens("");
-            game.Init();
-            InGameScreenManager *manager = game.GetInGameScreenManager();
-            if (!manager->InitAndProcessInGameScreen(&game, InGameScreen::eInstructions, 0, 0))
-                abort();
+            InGameScreenManager *manager =
+                gamefuzz_openscreen(game, InGameScreen::eInstructions, 0, 0);
             auto *screen = dynamic_cast<InGameScreenInstructions *>(manager->GetCurrentScreen());
             if (!screen || screen->GetPageCount() < 1 || screen->GetPageCount() > keys + 1)
                 abort();
@@ -78,21 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 abort();
             game.Clear();
         }
-        delete UIManager::getexistinginstance();
-        delete GameGlobals::getexistinginstance();
-        delete WGScreenManager::getexistinginstance();
-        delete WGSpriteSetManager::getexistinginstance();
-        delete WGCursor::getexistinginstance();
-        delete WEGameController::getexistinginstance();
-        delete WGInput::getexistinginstance();
-        delete WEInputManager::getexistinginstance();
-        delete WGSoundManager::getexistinginstance();
-        delete WGSubTitle::getexistinginstance();
-        delete WGFont::getexistinginstance();
-    }
-    zo_filememory_uninstall(instructionsfuzz_path);
-    if (zo_lowmem_getnbusedblock() != blocks)
-        abort();
-    filefuzz_checkclean();
+        gamefuzz_freeinterface();
+    });
     return 0;
 }

@@ -2,19 +2,10 @@
 // "config/keyboard/keyboard_FR.cfg" beside a fixed key list, the keyboard is built on a
 // screen and every key is pressed (caps lock twice), then everything is deleted; the
 // text never passes 256 characters nor the configured limit, and no block is left.
-#include "fuzz/file_fuzz.h"
+#include "fuzz/wg_fuzz.h"
 
-#include "engine/kernel/zo_lowmem.h"
-#include "engine/picture/zo_bitmap.h"
-#include "engine/picture/zo_screen.h"
-#include "framework/we_input.h"
 #include "framework/wg_button.h"
-#include "framework/wg_cursor.h"
-#include "framework/wg_font.h"
-#include "framework/wg_input.h"
 #include "framework/wg_screen.h"
-#include "framework/wg_soundmanager.h"
-#include "framework/wg_subtitle.h"
 #include "game/menu/keyboard.h"
 
 static const char keyboardfuzz_path[] = "config/keyboard/keyboard_FR.cfg";
@@ -27,18 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384)
         return 0;
-    static bool installed = false;
-    if (!installed) {
-        zo_bitmap_install();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        filefuzz_limitmemory();
-        installed = true;
-    }
-    zo_plugin_callbackinsert("zo_driver_messageboxcb", (zo_tfunction)&filefuzz_quiet);
-    int32_t blocks = zo_lowmem_getnbusedblock();
-    zo_filememory_directinstall(keyboardfuzz_path, data, (int32_t)size);
-    zo_filememory_directinstall(keyboardfuzz_keys, keyboardfuzz_list, sizeof keyboardfuzz_list);
-    {
+    wgfuzz_boot();
+    const std::initializer_list<WGFuzzFile> files = {
+        {keyboardfuzz_path, data, size},
+        {keyboardfuzz_keys, keyboardfuzz_list, sizeof keyboardfuzz_list}};
+    wgfuzz_run(files, 0.0f, [&] {
         WGScreen *screen = new WGScreen;
         WGScreenDesc desc;
         desc.name = "fuzz";
@@ -62,18 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         delete keyboard;
         delete WGScreenManager::getexistinginstance();
-        delete WGCursor::getexistinginstance();
-        delete WEGameController::getexistinginstance();
-        delete WGInput::getexistinginstance();
-        delete WEInputManager::getexistinginstance();
-        delete WGSoundManager::getexistinginstance();
-        delete WGSubTitle::getexistinginstance();
-        delete WGFont::getexistinginstance();
-    }
-    zo_filememory_uninstall(keyboardfuzz_keys);
-    zo_filememory_uninstall(keyboardfuzz_path);
-    if (zo_lowmem_getnbusedblock() != blocks)
-        abort();
-    filefuzz_checkclean();
+        wgfuzz_freeinput();
+    });
     return 0;
 }

@@ -3,19 +3,13 @@
 // game mode answers a character without a model for player one. The scene runs for a
 // number of forced 16 ms frames with its timers advanced by the application, is drawn,
 // then dropped; every block comes back.
-#include "fuzz/file_fuzz.h"
+#include "fuzz/game_fuzz.h"
 
-#include "engine/classes/zo_base.h"
-#include "engine/kernel/zo_lowmem.h"
-#include "engine/kernel/zo_sys.h"
-#include "engine/picture/zo_bitmap.h"
-#include "engine/picture/zo_screen.h"
 #include "framework/wg_app.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_soundmanager.h"
 #include "game/core/character.h"
 #include "game/core/coregame.h"
-#include "game/core/minigame.h"
 #include "game/core/scenecontroller.h"
 
 namespace
@@ -23,13 +17,9 @@ namespace
 
 const char scenefuzz_path[] = "config/Scenes/Fuzz.cfg";
 
-class FuzzMode : public MiniGame
+class FuzzMode : public GameFuzzMode
 {
 public:
-    void Load() override {}
-    void Unload() override {}
-    void InitLocalValues() override {}
-    void Restart() override {}
     Character *GetCharacter(PlayerIds::ePlayerId player) override
     {
         return player == PlayerIds::ePlayer1 ? mCharacter : nullptr;
@@ -43,21 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384)
         return 0;
-    static bool installed = false;
-    if (!installed) {
-        zo_bitmap_install();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        filefuzz_limitmemory();
-        installed = true;
-    }
-    zo_plugin_callbackinsert("zo_driver_messageboxcb", (zo_tfunction)&filefuzz_quiet);
-    zo_sys_forcetimer(16.0f);
-    int32_t blocks = zo_lowmem_getnbusedblock();
-    zo_filememory_directinstall(scenefuzz_path, data, (int32_t)size);
-    {
+    wgfuzz_boot();
+    wgfuzz_run({{scenefuzz_path, data, size}}, 16.0f, [&] {
         WGApp *app = new WGApp(WGApp::WithoutStartUp());
-        CoreGame *game = new CoreGame;
-        game->mBase = zo_base::newbase();
+        CoreGame *game = wgfuzz_newgame<CoreGame>();
         FuzzMode *mode = new FuzzMode;
         game->SetRootGame(mode);
         mode->mCharacter = Character::Create("config/Characters/none.cfg", nullptr, -1);
@@ -78,11 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         delete WGSoundManager::getexistinginstance();
         delete WGLoadingScreen::getexistinginstance();
         delete app;
-    }
-    zo_filememory_uninstall(scenefuzz_path);
-    zo_sys_forcetimer(0.0f);
-    if (zo_lowmem_getnbusedblock() != blocks)
-        abort();
-    filefuzz_checkclean();
+    });
     return 0;
 }

@@ -1,12 +1,12 @@
 // Fuzz target of the engine's option field load: the input is the bytes of
 // orvandel.fld. Whatever the file holds, the option field ends with the engine's
-// options first, in their fixed order, and the 3D core's values are computed from it.
+// options first, in their fixed order, and the 3D core is installed from it and removed.
 #include "fuzz/file_fuzz.h"
 
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/kernel/zo_orvandel.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/startup/zo_orvandel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
     }
     zo_orvandel_installeng3d(0);
+    zo_orvandel_uninstalleng3d();
     zo_field_free(field);
     zo_sys_setfield(nullptr);
     zo_sys_setdebugmode(0);

@@ -2,14 +2,8 @@
 // a file and an entity is made from it in a game with an empty base (the model it names
 // is missing or the input itself); every operation of the entity runs once, and deleting
 // the entity and the game leaves no block and no model array.
-#include "fuzz/file_fuzz.h"
+#include "fuzz/wg_fuzz.h"
 
-#include "engine/classes/zo_base.h"
-#include "engine/kernel/zo_lowmem.h"
-#include "engine/kernel/zo_sys.h"
-#include "engine/picture/zo_bitmap.h"
-#include "engine/picture/zo_screen.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_minigame.h"
@@ -20,20 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > 16384)
         return 0;
-    static bool installed = false;
-    if (!installed) {
-        zo_bitmap_install();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        filefuzz_limitmemory();
-        installed = true;
-    }
-    zo_plugin_callbackinsert("zo_driver_messageboxcb", (zo_tfunction)&filefuzz_quiet);
-    zo_sys_forcetimer(16.0f);
-    int32_t blocks = zo_lowmem_getnbusedblock();
-    zo_filememory_directinstall(wgentityfuzz_path, data, (int32_t)size);
-    {
-        WGMiniGame *game = new WGMiniGame;
-        game->mBase = zo_base::newbase();
+    wgfuzz_boot();
+    wgfuzz_run({{wgentityfuzz_path, data, size}}, 16.0f, [&] {
+        WGMiniGame *game = wgfuzz_newgame<WGMiniGame>();
         WGEntity::m_pClassName = "Fuzz";
         WGEntity *entity = new WGEntity(wgentityfuzz_path, nullptr, (int)(size % 3) - 1);
         WGEntity::m_pClassName = nullptr;
@@ -60,11 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         delete game;
         delete WGLoadingScreen::getexistinginstance();
-    }
-    zo_filememory_uninstall(wgentityfuzz_path);
-    zo_sys_forcetimer(0.0f);
-    if (zo_lowmem_getnbusedblock() != blocks)
-        abort();
-    filefuzz_checkclean();
+    });
     return 0;
 }

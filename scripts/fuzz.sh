@@ -16,8 +16,10 @@ for exe in build-fuzz/fuzz/fuzz_*; do
   name=$(basename "$exe"); name=${name#fuzz_}
   corpus=fuzz/corpus/$name
   work=build-fuzz/corpus/$name
-  mkdir -p "$work"
+  mkdir -p "$work" build-fuzz/artifacts
   echo "== $name: $secs s"
-  "$exe" -max_total_time="$secs" -print_final_stats=1 "$work" $( [ -d "$corpus" ] && echo "$corpus" )
+  # crash, leak and slow inputs go to build-fuzz/artifacts/, never into the source tree
+  "$exe" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$name"- \
+    "$work" $( [ -d "$corpus" ] && echo "$corpus" )
 done
 [ $found -eq 1 ] || echo "no fuzz target yet"

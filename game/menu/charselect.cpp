@@ -12,11 +12,11 @@
 #include "framework/wg_utils.h"
 #include "game/core/character.h"
 #include "game/core/profile.h"
+#include "game/menu/menushared.h"
 
 namespace
 {
 
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
 const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const int k_yaw = 1; // the entity angle the avatar turns about
 
@@ -201,21 +201,7 @@ void DizozeMenuHelperCharacterSelector::Update()
 
 bool DizozeMenuHelperCharacterSelector::Hover(WGEventType type)
 {
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
+    return MenuShared::TrackHover(type, mHovered, &playsound);
 }
 
 int DizozeMenuHelperCharacterSelector::OnPreviousCharacterButtonCallBack(WGWidget *,

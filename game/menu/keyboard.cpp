@@ -14,6 +14,7 @@
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_utils.h"
+#include "game/menu/menushared.h"
 
 struct DizozeMenuHelperKeyboard::SpecialKey {
     const char *name;
@@ -28,7 +29,6 @@ namespace
 const float k_keydepth = 19.0f;
 const float k_textfielddepth = 17.0f;
 const char k_keyprefix[] = "keyb_";
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
 const char k_presssound[] = "S_MENU_CURSOR_OVER";
 
 void playsound(const char *name)
@@ -356,21 +356,7 @@ void DizozeMenuHelperKeyboard::Type(uint16_t c)
 // Hover sounds; answers whether the event was a hover event.
 bool DizozeMenuHelperKeyboard::CountsHover(WGEventType type)
 {
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
+    return MenuShared::TrackHover(type, mHovered, &playsound);
 }
 
 int DizozeMenuHelperKeyboard::OnKeyPressedCallBack(WGWidget *widget, WGEventType type,

@@ -14,12 +14,12 @@
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
 #include "game/menu/dizozemenu.h"
+#include "game/menu/menushared.h"
 #include "game/menu/menutext.h"
 
 namespace
 {
 
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
 const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const float k_deletecaptiondrop = 12.0f;
 
@@ -101,21 +101,7 @@ void DizozeMenuHelperProfileSelector::InitDeleteButton()
 
 bool DizozeMenuHelperProfileSelector::Hover(WGEventType type)
 {
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
+    return MenuShared::TrackHover(type, mHovered, &playsound);
 }
 
 int DizozeMenuHelperProfileSelector::OnCreateProfileButtonCallBack(WGWidget *, WGEventType type,
@@ -188,7 +174,7 @@ void DizozeMenuScreenProfileChoose::InitTitleLabel()
 
 void DizozeMenuScreenProfileChoose::InitBackButton()
 {
-    mBackButton = CreateLeafButton(MenuLeafButton::eLeftLeaf, 15.0f, "Back", "BACK");
+    mBackButton = CreateBackButton();
 }
 
 void DizozeMenuScreenProfileChoose::Update()

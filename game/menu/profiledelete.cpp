@@ -10,12 +10,12 @@
 #include "framework/wg_soundmanager.h"
 #include "game/core/profile.h"
 #include "game/menu/dizozemenu.h"
+#include "game/menu/menushared.h"
 #include "game/menu/menutext.h"
 
 namespace
 {
 
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
 const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const char *const k_slotlabels[] = {"SLOT0", "SLOT1", "SLOT2"};
 
@@ -74,21 +74,7 @@ void DizozeMenuScreenConfirmDelete::InitNoButton()
 
 bool DizozeMenuScreenConfirmDelete::Hover(WGEventType type)
 {
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
+    return MenuShared::TrackHover(type, mHovered, &playsound);
 }
 
 int DizozeMenuScreenConfirmDelete::OnYesButtonCallBack(WGWidget *, WGEventType type,

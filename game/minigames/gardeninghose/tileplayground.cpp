@@ -20,6 +20,16 @@ static int clampSide(int n)
     return n < 0 ? 0 : (n > TilePlayground::kMaxSide ? TilePlayground::kMaxSide : n);
 }
 
+// A new tile of type T at (x, y) of the playground, whose water follows the route.
+template <class T>
+static Tile *routedTile(TilePlayground *playground, zo_vector2d size, float scale, float x, float y,
+                        const std::vector<zo_vector2d *> &route)
+{
+    Tile *t = new T(size, playground, scale, x, y);
+    t->mRouteTemplate = &route;
+    return t;
+}
+
 TilePlayground::TilePlayground(MiniGameDizozeingHose *game, int player, zo_vector2d centre,
                                const WEString &mapName)
     : mGame(game), mPlayer(player), mCentre(centre), mWaterHead(-1.0f, -1.0f)
@@ -50,41 +60,24 @@ Tile *TilePlayground::NewTile(int code, float x, float y)
 {
     const zo_vector2d size = mGame->mCellSize;
     const float scale = mGame->mScale;
-    Tile *t = nullptr;
     switch (code) {
     case Tile::eStraight:
-        t = new StraightTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightTemplate;
-        break;
+        return routedTile<StraightTile>(this, size, scale, x, y, mGame->mStraightTemplate);
     case Tile::eCross:
-        t = new CrossTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightTemplate;
-        break;
+        return routedTile<CrossTile>(this, size, scale, x, y, mGame->mStraightTemplate);
     case Tile::eCorner:
-        t = new CornerTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mCornerTemplate;
-        break;
+        return routedTile<CornerTile>(this, size, scale, x, y, mGame->mCornerTemplate);
     case Tile::eDoubleCorner:
-        t = new DoubleCornerTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mCornerTemplate;
-        break;
+        return routedTile<DoubleCornerTile>(this, size, scale, x, y, mGame->mCornerTemplate);
     case Tile::eStart:
-        t = new StartTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightHalfTemplate;
-        break;
+        return routedTile<StartTile>(this, size, scale, x, y, mGame->mStraightHalfTemplate);
     case Tile::eFinish:
-        t = new FinishTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightHalfTemplate;
-        break;
+        return routedTile<FinishTile>(this, size, scale, x, y, mGame->mStraightHalfTemplate);
     case Tile::eSprinkler:
-        t = new SprinklerTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightTemplate;
-        break;
+        return routedTile<SprinklerTile>(this, size, scale, x, y, mGame->mStraightTemplate);
     default:
-        t = new EmptyTile(size, this, scale, x, y);
-        break;
+        return new EmptyTile(size, this, scale, x, y);
     }
-    return t;
 }
 
 void TilePlayground::Init(const WEString &mapName)

@@ -17,7 +17,6 @@
 namespace
 {
 
-const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const int k_yaw = 1; // the entity angle the avatar turns about
 
 void playsound(const char *name)
@@ -199,23 +198,14 @@ void DizozeMenuHelperCharacterSelector::Update()
     }
 }
 
-bool DizozeMenuHelperCharacterSelector::Hover(WGEventType type)
-{
-    return MenuShared::TrackHover(type, mHovered, &playsound);
-}
-
 int DizozeMenuHelperCharacterSelector::OnPreviousCharacterButtonCallBack(WGWidget *,
                                                                          WGEventType type,
                                                                          WGInput::eButtons button,
                                                                          void *data)
 {
     auto *self = static_cast<DizozeMenuHelperCharacterSelector *>(data);
-    if (!self || self->Hover(type))
-        return 1;
-    if (type == WG_EVENT_RELEASE && button == WGInput::A) {
-        playsound(k_presssound);
+    if (self && MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         self->PreviousCharacter();
-    }
     return 1;
 }
 
@@ -224,12 +214,8 @@ int DizozeMenuHelperCharacterSelector::OnNextCharacterButtonCallBack(WGWidget *,
                                                                      void *data)
 {
     auto *self = static_cast<DizozeMenuHelperCharacterSelector *>(data);
-    if (!self || self->Hover(type))
-        return 1;
-    if (type == WG_EVENT_RELEASE && button == WGInput::A) {
-        playsound(k_presssound);
+    if (self && MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         self->NextCharacter();
-    }
     return 1;
 }
 

@@ -19,6 +19,15 @@ bool TrackHover(WGEventType type, bool &hovered, void (*play)(const char *name))
     return true;
 }
 
+bool ReleasedA(WGEventType type, WGInput::eButtons button, bool &hovered,
+               void (*play)(const char *name))
+{
+    if (TrackHover(type, hovered, play) || type != WG_EVENT_RELEASE || button != WGInput::A)
+        return false;
+    play(PressSound);
+    return true;
+}
+
 void DeleteCharacters(std::vector<Character *> &characters)
 {
     for (Character *c : characters)

@@ -20,7 +20,6 @@
 namespace
 {
 
-const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const float k_deletecaptiondrop = 12.0f;
 
 void playsound(const char *name)
@@ -99,19 +98,13 @@ void DizozeMenuHelperProfileSelector::InitDeleteButton()
     mDeleteButton->SetWidgetCallBack(&OnDeleteProfileButtonCallBack, this);
 }
 
-bool DizozeMenuHelperProfileSelector::Hover(WGEventType type)
-{
-    return MenuShared::TrackHover(type, mHovered, &playsound);
-}
-
 int DizozeMenuHelperProfileSelector::OnCreateProfileButtonCallBack(WGWidget *, WGEventType type,
                                                                    WGInput::eButtons button,
                                                                    void *data)
 {
     auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
-    if (!self || self->Hover(type) || type != WG_EVENT_RELEASE || button != WGInput::A)
+    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         return 1;
-    playsound(k_presssound);
     ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
     if (!slotused(self->mSlot))
         self->mMenu->ChangeScreen(DizozeMenu::eScreenProfileNew);
@@ -125,9 +118,8 @@ int DizozeMenuHelperProfileSelector::OnDeleteProfileButtonCallBack(WGWidget *, W
                                                                    void *data)
 {
     auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
-    if (!self || self->Hover(type) || type != WG_EVENT_RELEASE || button != WGInput::A)
+    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         return 1;
-    playsound(k_presssound);
     ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
     if (slotused(self->mSlot))
         self->mMenu->ChangeScreen(DizozeMenu::eScreenConfirmDelete);
@@ -182,7 +174,7 @@ void DizozeMenuScreenProfileChoose::Update()
     if (mBackButton) {
         mBackButton->Update();
         if (IsLeafButtonPressed(mBackButton)) {
-            playsound(k_presssound);
+            playsound(MenuShared::PressSound);
             mMenu->ChangeScreen(DizozeMenu::eScreenMain);
         }
     }

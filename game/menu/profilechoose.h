@@ -43,8 +43,6 @@ public:
     static void operator delete(void *block);
 
 private:
-    bool Hover(WGEventType type);
-
     WGButton *mCreateButton = nullptr;
     WGButton *mDeleteButton = nullptr;
     DizozeMenu *mMenu;

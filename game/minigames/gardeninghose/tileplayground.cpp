@@ -20,15 +20,30 @@ static int clampSide(int n)
     return n < 0 ? 0 : (n > TilePlayground::kMaxSide ? TilePlayground::kMaxSide : n);
 }
 
-// A new tile of type T at (x, y) of the playground, whose water follows the route.
+using TileMaker = Tile *(*)(zo_vector2d size, TilePlayground *owner, float scale, float x, float y);
+
 template <class T>
-static Tile *routedTile(TilePlayground *playground, zo_vector2d size, float scale, float x, float y,
-                        const std::vector<zo_vector2d *> &route)
+static Tile *makeTile(zo_vector2d size, TilePlayground *owner, float scale, float x, float y)
 {
-    Tile *t = new T(size, playground, scale, x, y);
-    t->mRouteTemplate = &route;
-    return t;
+    return new T(size, owner, scale, x, y);
 }
+
+// Per tile code of a map: the tile made and the game's route template its water follows.
+struct TileKind {
+    int code;
+    TileMaker make;
+    std::vector<zo_vector2d *> MiniGameDizozeingHose::*route;
+};
+
+static const TileKind kTileKinds[] = {
+    {Tile::eStraight, &makeTile<StraightTile>, &MiniGameDizozeingHose::mStraightTemplate},
+    {Tile::eCross, &makeTile<CrossTile>, &MiniGameDizozeingHose::mStraightTemplate},
+    {Tile::eCorner, &makeTile<CornerTile>, &MiniGameDizozeingHose::mCornerTemplate},
+    {Tile::eDoubleCorner, &makeTile<DoubleCornerTile>, &MiniGameDizozeingHose::mCornerTemplate},
+    {Tile::eStart, &makeTile<StartTile>, &MiniGameDizozeingHose::mStraightHalfTemplate},
+    {Tile::eFinish, &makeTile<FinishTile>, &MiniGameDizozeingHose::mStraightHalfTemplate},
+    {Tile::eSprinkler, &makeTile<SprinklerTile>, &MiniGameDizozeingHose::mStraightTemplate},
+};
 
 TilePlayground::TilePlayground(MiniGameDizozeingHose *game, int player, zo_vector2d centre,
                                const WEString &mapName)
@@ -60,24 +75,14 @@ Tile *TilePlayground::NewTile(int code, float x, float y)
 {
     const zo_vector2d size = mGame->mCellSize;
     const float scale = mGame->mScale;
-    switch (code) {
-    case Tile::eStraight:
-        return routedTile<StraightTile>(this, size, scale, x, y, mGame->mStraightTemplate);
-    case Tile::eCross:
-        return routedTile<CrossTile>(this, size, scale, x, y, mGame->mStraightTemplate);
-    case Tile::eCorner:
-        return routedTile<CornerTile>(this, size, scale, x, y, mGame->mCornerTemplate);
-    case Tile::eDoubleCorner:
-        return routedTile<DoubleCornerTile>(this, size, scale, x, y, mGame->mCornerTemplate);
-    case Tile::eStart:
-        return routedTile<StartTile>(this, size, scale, x, y, mGame->mStraightHalfTemplate);
-    case Tile::eFinish:
-        return routedTile<FinishTile>(this, size, scale, x, y, mGame->mStraightHalfTemplate);
-    case Tile::eSprinkler:
-        return routedTile<SprinklerTile>(this, size, scale, x, y, mGame->mStraightTemplate);
-    default:
-        return new EmptyTile(size, this, scale, x, y);
-    }
+    for (const TileKind &kind : kTileKinds)
+        if (kind.code == code) {
+            Tile *t = kind.make(size, this, scale, x, y);
+            t->mRouteTemplate = &(mGame->*kind.route);
+            return t;
+        }
+    // any other code is an empty cell
+    return new EmptyTile(size, this, scale, x, y);
 }
 
 void TilePlayground::Init(const WEString &mapName)

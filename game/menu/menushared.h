@@ -1,5 +1,6 @@
 // Small pieces of behaviour the menu screens and their helpers share: the hover sound of
-// a widget's callback, the release test of its buttons and the release of a menu's avatar list.
+// a widget's callback, the release test of its buttons and the release of a menu's
+// avatar list.
 #pragma once
 
 #include <vector>

@@ -20,6 +20,13 @@ static int clampSide(int n)
     return n < 0 ? 0 : (n > TilePlayground::kMaxSide ? TilePlayground::kMaxSide : n);
 }
 
+// The tiles the player turns and highlights: straight pipes and corners, single and double.
+static bool playerTurns(const Tile *t)
+{
+    const int type = t->GetType();
+    return type == Tile::eStraight || type == Tile::eCorner || type == Tile::eDoubleCorner;
+}
+
 using TileMaker = Tile *(*)(zo_vector2d size, TilePlayground *owner, float scale, float x, float y);
 
 template <class T>
@@ -144,11 +151,7 @@ void TilePlayground::UpdateTiles(bool pressed, zo_vector2d cursor)
     for (int r = 0; r < mRows; r++)
         for (int c = 0; c < mColumns; c++) {
             Tile *t = mGrid[r][c];
-            if (!t)
-                continue;
-            const int type = t->GetType();
-            if (type == Tile::eStart || type == Tile::eFinish || type == Tile::eCross ||
-                type == Tile::eSprinkler || type == Tile::eEmpty)
+            if (!t || !playerTurns(t))
                 continue;
             if (t->IsCursorOver(cursor) && t->GetProgress() == 0.0f) {
                 if (!t->GetHighlightVisibility()) {
@@ -234,10 +237,7 @@ void TilePlayground::RemoveFocusedTile()
     for (int r = 0; r < mRows; r++)
         for (int c = 0; c < mColumns; c++) {
             Tile *t = mGrid[r][c];
-            if (!t)
-                continue;
-            const int type = t->GetType();
-            if (type == Tile::eStraight || type == Tile::eCorner || type == Tile::eDoubleCorner)
+            if (t && playerTurns(t))
                 t->SetHighlightVisibility(false);
         }
 }

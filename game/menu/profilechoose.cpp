@@ -98,14 +98,24 @@ void DizozeMenuHelperProfileSelector::InitDeleteButton()
     mDeleteButton->SetWidgetCallBack(&OnDeleteProfileButtonCallBack, this);
 }
 
+DizozeMenuHelperProfileSelector *
+DizozeMenuHelperProfileSelector::SlotReleased(WGEventType type, WGInput::eButtons button,
+                                              void *data)
+{
+    auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
+    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
+        return nullptr;
+    ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
+    return self;
+}
+
 int DizozeMenuHelperProfileSelector::OnCreateProfileButtonCallBack(WGWidget *, WGEventType type,
                                                                    WGInput::eButtons button,
                                                                    void *data)
 {
-    auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
-    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
+    DizozeMenuHelperProfileSelector *self = SlotReleased(type, button, data);
+    if (!self)
         return 1;
-    ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
     if (!slotused(self->mSlot))
         self->mMenu->ChangeScreen(DizozeMenu::eScreenProfileNew);
     else
@@ -117,10 +127,9 @@ int DizozeMenuHelperProfileSelector::OnDeleteProfileButtonCallBack(WGWidget *, W
                                                                    WGInput::eButtons button,
                                                                    void *data)
 {
-    auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
-    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
+    DizozeMenuHelperProfileSelector *self = SlotReleased(type, button, data);
+    if (!self)
         return 1;
-    ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
     if (slotused(self->mSlot))
         self->mMenu->ChangeScreen(DizozeMenu::eScreenConfirmDelete);
     return 1;

@@ -43,6 +43,12 @@ public:
     static void operator delete(void *block);
 
 private:
+    // The head of both slot button callbacks: for the release of A (press sound played)
+    // the slot's profile becomes the current one and the selector is answered; null for
+    // any other event.
+    static DizozeMenuHelperProfileSelector *SlotReleased(WGEventType type, WGInput::eButtons button,
+                                                         void *data);
+
     WGButton *mCreateButton = nullptr;
     WGButton *mDeleteButton = nullptr;
     DizozeMenu *mMenu;

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,87 +47,100 @@ DizozeMenu *menu()
     return core ? dynamic_cast<DizozeMenu *>(core->GetRootGame()) : nullptr;
 }
 
-void BM_MainScreenTwoCursors(benchmark::State &state)
-{
+// The logic and render times of the measured frames, summed over the runs.
+struct FrameTimes {
     double logic = 0.0, render = 0.0;
     int64_t frames = 0;
-    static int32_t s_cursors = 0;
+
+    double meanLogic() const { return frames ? logic / double(frames) : 0.0; }
+    double meanRender() const { return frames ? render / double(frames) : 0.0; }
+};
+
+// Runs the game once per benchmark iteration with the options and the frame hook, and
+// sums the times of each run's frames from `from` on.
+FrameTimes runAndSum(benchmark::State &state, const zotest::GameOptions &options,
+                     const std::function<void(int32_t)> &onFrame, size_t from)
+{
+    FrameTimes t;
     for (auto _ : state) {
-        zotest::GameOptions o;
-        o.disc = ZO_BENCH_GAMEDISC;
-        o.frames = kFrames;
-        zotest::GameRun run(o);
-        run.onFrame = [](int32_t frame) {
-            DizozeMenu *m = menu();
-            if (!m)
-                return;
-            // the game runs from frame 11 on (the frames after the boot's error screen
-            // are held)
-            if (frame == 12)
-                m->ChangeScreen(DizozeMenu::eScreenMain);
-            if (frame == 14 && m->GetCurrentScreen())
-                m->GetCurrentScreen()->InitCursor(MiniGameMode::eMultiPlayer);
-            // both pointers sweep over the three choices
-            if (frame == 100)
-                s_cursors = WGCursor::getinstance()->GetNbrCursors();
-            if (frame >= 14 && frame % 8 == 0) {
-                float t = float(frame % 64) / 64.0f;
-                zotest::inputRemotePoint(0, -0.3f + 0.6f * t, -0.4f + 0.8f * t);
-                zotest::inputRemotePoint(1, 0.3f - 0.6f * t, 0.4f - 0.8f * t);
-            }
-        };
+        zotest::GameRun run(options);
+        run.onFrame = onFrame;
         zotest::GameReport r = run.run();
-        for (size_t i = kMeasuredFrom; i < r.logicMs.size(); i++) {
-            logic += r.logicMs[i];
-            render += r.renderMs[i];
-            frames++;
+        for (size_t i = from; i < r.logicMs.size(); i++) {
+            t.logic += r.logicMs[i];
+            t.render += r.renderMs[i];
+            t.frames++;
         }
     }
-    const double n = frames ? double(frames) : 1.0;
+    return t;
+}
+
+// The menu runs: the disc and the fixed number of frames.
+zotest::GameOptions menuBenchOptions()
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kFrames;
+    return o;
+}
+
+// The menu benchmarks' counters: mean logic, render and frame times, and the shares of
+// the frame budget.
+void setMenuCounters(benchmark::State &state, const FrameTimes &t)
+{
+    const double logic = t.meanLogic(), render = t.meanRender();
+    state.counters["logic_ms"] = logic;
+    state.counters["render_ms"] = render;
+    state.counters["frame_ms"] = logic + render;
+    state.counters["logic_budget_pct"] = 100.0 * logic / kBudgetMs;
+    state.counters["frame_budget_pct"] = 100.0 * (logic + render) / kBudgetMs;
+}
+
+void BM_MainScreenTwoCursors(benchmark::State &state)
+{
+    static int32_t s_cursors = 0;
+    const auto onFrame = [](int32_t frame) {
+        DizozeMenu *m = menu();
+        if (!m)
+            return;
+        // the game runs from frame 11 on (the frames after the boot's error screen
+        // are held)
+        if (frame == 12)
+            m->ChangeScreen(DizozeMenu::eScreenMain);
+        if (frame == 14 && m->GetCurrentScreen())
+            m->GetCurrentScreen()->InitCursor(MiniGameMode::eMultiPlayer);
+        // both pointers sweep over the three choices
+        if (frame == 100)
+            s_cursors = WGCursor::getinstance()->GetNbrCursors();
+        if (frame >= 14 && frame % 8 == 0) {
+            float t = float(frame % 64) / 64.0f;
+            zotest::inputRemotePoint(0, -0.3f + 0.6f * t, -0.4f + 0.8f * t);
+            zotest::inputRemotePoint(1, 0.3f - 0.6f * t, 0.4f - 0.8f * t);
+        }
+    };
+    const FrameTimes t = runAndSum(state, menuBenchOptions(), onFrame, kMeasuredFrom);
     state.counters["cursors"] = s_cursors;
-    state.counters["logic_ms"] = logic / n;
-    state.counters["render_ms"] = render / n;
-    state.counters["frame_ms"] = (logic + render) / n;
-    state.counters["logic_budget_pct"] = 100.0 * logic / n / kBudgetMs;
-    state.counters["frame_budget_pct"] = 100.0 * (logic + render) / n / kBudgetMs;
+    setMenuCounters(state, t);
 }
 BENCHMARK(BM_MainScreenTwoCursors)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The two-player character screen: both avatars turning, both pointers moving.
 void BM_TwoPlayerCharacterScreen(benchmark::State &state)
 {
-    double logic = 0.0, render = 0.0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        zotest::GameOptions o;
-        o.disc = ZO_BENCH_GAMEDISC;
-        o.frames = kFrames;
-        zotest::GameRun run(o);
-        run.onFrame = [](int32_t frame) {
-            DizozeMenu *m = menu();
-            if (!m)
-                return;
-            if (frame == 1)
-                m->ChangeScreen(DizozeMenu::eScreenMultiCharacter);
-            if (frame >= 3 && frame % 8 == 0) {
-                float t = float(frame % 64) / 64.0f;
-                zotest::inputRemotePoint(0, -0.3f + 0.6f * t, 0.2f);
-                zotest::inputRemotePoint(1, 0.3f - 0.6f * t, 0.2f);
-            }
-        };
-        zotest::GameReport r = run.run();
-        for (size_t i = kMeasuredFrom; i < r.logicMs.size(); i++) {
-            logic += r.logicMs[i];
-            render += r.renderMs[i];
-            frames++;
+    const auto onFrame = [](int32_t frame) {
+        DizozeMenu *m = menu();
+        if (!m)
+            return;
+        if (frame == 1)
+            m->ChangeScreen(DizozeMenu::eScreenMultiCharacter);
+        if (frame >= 3 && frame % 8 == 0) {
+            float t = float(frame % 64) / 64.0f;
+            zotest::inputRemotePoint(0, -0.3f + 0.6f * t, 0.2f);
+            zotest::inputRemotePoint(1, 0.3f - 0.6f * t, 0.2f);
         }
-    }
-    const double n = frames ? double(frames) : 1.0;
-    state.counters["logic_ms"] = logic / n;
-    state.counters["render_ms"] = render / n;
-    state.counters["frame_ms"] = (logic + render) / n;
-    state.counters["logic_budget_pct"] = 100.0 * logic / n / kBudgetMs;
-    state.counters["frame_budget_pct"] = 100.0 * (logic + render) / n / kBudgetMs;
+    };
+    const FrameTimes t = runAndSum(state, menuBenchOptions(), onFrame, kMeasuredFrom);
+    setMenuCounters(state, t);
 }
 BENCHMARK(BM_TwoPlayerCharacterScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -217,33 +231,24 @@ Drawn g_drawn;
 
 void BM_HoseTwoGrids(benchmark::State &state)
 {
-    double logic = 0.0, render = 0.0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        zotest::GameRun run(hoseBenchOptions(int(state.range(0))));
-        run.onFrame = [](int32_t frame) {
-            MiniGameDizozeingHose *g = hoseGame();
-            if (!g || !g->mPlaygrounds[0])
-                return;
-            if (g->mGameState == MiniGameDizozeingHose::eStateScreen) {
-                // straight to play: no instructions, no countdown
-                HoseHud::KillScreen(g);
-                g->mGameState = MiniGameDizozeingHose::eStatePlay;
-                g->mPlayerState[0] = g->mPlayerState[1] = MiniGameDizozeingHose::ePlayerBuilding;
-            }
-            keepFilling(g, frame);
-            if (frame == kHoseFrames - 2 && g->mRows == 12)
-                g_drawn = countDrawn(g);
-        };
-        zotest::GameReport r = run.run();
-        for (size_t i = kHoseMeasuredFrom; i < r.logicMs.size(); i++) {
-            logic += r.logicMs[i];
-            render += r.renderMs[i];
-            frames++;
+    const auto onFrame = [](int32_t frame) {
+        MiniGameDizozeingHose *g = hoseGame();
+        if (!g || !g->mPlaygrounds[0])
+            return;
+        if (g->mGameState == MiniGameDizozeingHose::eStateScreen) {
+            // straight to play: no instructions, no countdown
+            HoseHud::KillScreen(g);
+            g->mGameState = MiniGameDizozeingHose::eStatePlay;
+            g->mPlayerState[0] = g->mPlayerState[1] = MiniGameDizozeingHose::ePlayerBuilding;
         }
-    }
-    const double l = frames ? logic / double(frames) : 0.0;
-    const double d = frames ? render / double(frames) : 0.0;
+        keepFilling(g, frame);
+        if (frame == kHoseFrames - 2 && g->mRows == 12)
+            g_drawn = countDrawn(g);
+    };
+    const FrameTimes t =
+        runAndSum(state, hoseBenchOptions(int(state.range(0))), onFrame, kHoseMeasuredFrom);
+    const double l = t.meanLogic();
+    const double d = t.meanRender();
     state.counters["logic_ms"] = l;
     state.counters["render_ms"] = d;
     state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;

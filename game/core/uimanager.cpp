@@ -277,13 +277,14 @@ void UIManager::RecordPanel(int player)
     m.widgetX = panel->GetX();
 }
 
-void UIManager::CreateScoreLabelsSingle()
+void UIManager::CreatePlayerOnePanel(float x, float faceDepth)
 {
     const WEString sprite = GetSpriteNameAccordingToModel(DizozeGame::eWiimote1);
-    mScorePanel1 = CreateImage(sprite, 10.0f, 10.0f, kPanelDepth, kPanelW, kPanelH, true);
+    mScorePanel1 = CreateImage(sprite, x, 10.0f, kPanelDepth, kPanelW, kPanelH, true);
     RecordPanel(0);
-    mAvatarFace1 = CreateImage(GetAvatarNameAccordingToModel(DizozeGame::eWiimote1), 10.0f, 10.0f,
-                               kFaceDepth, kFaceW, kPanelH, false);
+    mAvatarFace1 = CreateImage(GetAvatarNameAccordingToModel(DizozeGame::eWiimote1), x, 10.0f,
+                               faceDepth, kFaceW, kPanelH, false);
+    // the border keeps x 10 in either mode
     mScoreBorder1 =
         CreateImage(bordername(sprite), 10.0f, 10.0f, kBorderDepth, kBorderW, kPanelH, false);
     mScoreLabel1 = new PlayerScoreLabel(mScreen);
@@ -292,19 +293,14 @@ void UIManager::CreateScoreLabelsSingle()
         zo_vector2d(mScorePanel1->GetX() + 26.0f, mScorePanel1->GetY() + 10.0f));
 }
 
+void UIManager::CreateScoreLabelsSingle()
+{
+    CreatePlayerOnePanel(10.0f, kFaceDepth);
+}
+
 void UIManager::CreateScoreLabelsMulti()
 {
-    const WEString sprite1 = GetSpriteNameAccordingToModel(DizozeGame::eWiimote1);
-    mScorePanel1 = CreateImage(sprite1, 5.0f, 10.0f, kPanelDepth, kPanelW, kPanelH, true);
-    RecordPanel(0);
-    mAvatarFace1 = CreateImage(GetAvatarNameAccordingToModel(DizozeGame::eWiimote1), 5.0f, 10.0f,
-                               kBorderDepth, kFaceW, kPanelH, false);
-    mScoreBorder1 =
-        CreateImage(bordername(sprite1), 10.0f, 10.0f, kBorderDepth, kBorderW, kPanelH, false);
-    mScoreLabel1 = new PlayerScoreLabel(mScreen);
-    mScoreLabel1->SetText(WEString("0"));
-    mScoreLabel1->SetPosition(
-        zo_vector2d(mScorePanel1->GetX() + 26.0f, mScorePanel1->GetY() + 10.0f));
+    CreatePlayerOnePanel(5.0f, kBorderDepth);
 
     // player two's mirrored at the right edge
     const WEString sprite2 = GetSpriteNameAccordingToModel(DizozeGame::eWiimote2);

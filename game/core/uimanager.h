@@ -186,6 +186,9 @@ private:
     WGImage *CreateImage(const WEString &sprite, float x, float y, float z, float w, float h,
                          bool visible);
     void RecordPanel(int player);
+    // Player one's score panel at (x, 10), its avatar face (at the depth given, hidden),
+    // its border (hidden) and its score label "0".
+    void CreatePlayerOnePanel(float x, float faceDepth);
     // Popups from the oldest, the inactive ones deleted; then the score labels.
     void UpdateLabels();
     void StopTimerSound();

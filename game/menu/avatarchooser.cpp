@@ -19,19 +19,16 @@
 #include "game/core/dizozegame.h"
 #include "game/core/profile.h"
 #include "game/menu/charselect.h"
+#include "game/menu/dizozemenuscreen.h"
 #include "game/menu/menuleafbutton.h"
+#include "game/menu/menushared.h"
 #include "game/menu/menutext.h"
 
 namespace
 {
 
-// Depths over the driver's near limit, and the leaf buttons' places.
+// Depths over the driver's near limit.
 const float k_backgrounddepth = 1500.0f;
-const float k_leafdepth = 19.0f;
-const float k_leafcaptiondepth = 17.0f;
-const float k_leafy = 205.0f;
-const float k_gox = 166.0f;
-const float k_backx = 15.0f;
 const float k_selectordepth = -1300.0f;
 
 float nearlimit()
@@ -43,35 +40,6 @@ WEString fieldtext(zo_tfield *field, const char *key)
 {
     const char *text = field ? WGUtils::GetStringFromField(field, key) : nullptr;
     return WEString(text ? text : "");
-}
-
-// The menus' leaf button: 75 x 40 at (x, 205), its four sprites, its caption.
-MenuLeafButton *leafbutton(WGScreen *screen, MenuLeafButton::ButtonType type, float x,
-                           const char *name, const char *textId)
-{
-    if (!screen)
-        return nullptr;
-    const std::string leaf = type == MenuLeafButton::eRightLeaf ? "btn_leafright" : "btn_leafleft";
-    WGButtonDesc desc;
-    desc.normalSprite = leaf.c_str();
-    desc.rollOverSprite = (leaf + "_over").c_str();
-    desc.pressedSprite = (leaf + "_press").c_str();
-    desc.disabledSprite = (leaf + "_gray").c_str();
-    desc.width = 75.0f;
-    desc.height = 40.0f;
-    desc.x = x;
-    desc.y = k_leafy;
-    desc.z = nearlimit() + k_leafdepth;
-    desc.name = name;
-    MenuLeafButton *button = new MenuLeafButton(screen, type);
-    button->Create(&desc);
-    button->SetVisible(1);
-    button->SetButtonText(const_cast<char *>(textId), nearlimit() + k_leafcaptiondepth);
-    if (screen->AddWidget(button) != 1) {
-        delete button;
-        return nullptr;
-    }
-    return button;
 }
 
 } // namespace
@@ -160,14 +128,16 @@ void MiniGameAvatarChooser::InitTitleLabel()
 
 void MiniGameAvatarChooser::InitGoButton()
 {
-    mGoButton = leafbutton(mMainScreen, MenuLeafButton::eRightLeaf, k_gox, "Go", "GO");
+    mGoButton = DizozeMenuScreen::MakeLeafButton(mMainScreen, MenuLeafButton::eRightLeaf,
+                                                 DizozeMenuScreen::GoButtonX, "Go", "GO");
     if (mGoButton)
         mGoButton->SetWidgetCallBack(&GoBtnCallBack, this);
 }
 
 void MiniGameAvatarChooser::InitBackButton()
 {
-    mBackButton = leafbutton(mMainScreen, MenuLeafButton::eLeftLeaf, k_backx, "Back", "BACK");
+    mBackButton = DizozeMenuScreen::MakeLeafButton(mMainScreen, MenuLeafButton::eLeftLeaf,
+                                                   DizozeMenuScreen::BackButtonX, "Back", "BACK");
     if (mBackButton)
         mBackButton->SetWidgetCallBack(&BackBtnCallBack, this);
 }
@@ -254,14 +224,7 @@ void MiniGameAvatarChooser::Unload()
 {
     delete mSelector;
     mSelector = nullptr;
-    for (Character *c : mCharacters)
-        if (c) {
-            if (g_pMiniGame)
-                g_pMiniGame->DeleteEntity(c);
-            else
-                delete c;
-        }
-    mCharacters.clear();
+    MenuShared::DeleteCharacters(mCharacters);
     WGSoundManager::getinstance()->FadeOutAndStop(Music, 1000.0f);
 }
 

@@ -12,12 +12,11 @@
 #include "framework/wg_utils.h"
 #include "game/core/character.h"
 #include "game/core/profile.h"
+#include "game/menu/menushared.h"
 
 namespace
 {
 
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
-const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const int k_yaw = 1; // the entity angle the avatar turns about
 
 void playsound(const char *name)
@@ -199,37 +198,14 @@ void DizozeMenuHelperCharacterSelector::Update()
     }
 }
 
-bool DizozeMenuHelperCharacterSelector::Hover(WGEventType type)
-{
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
-}
-
 int DizozeMenuHelperCharacterSelector::OnPreviousCharacterButtonCallBack(WGWidget *,
                                                                          WGEventType type,
                                                                          WGInput::eButtons button,
                                                                          void *data)
 {
     auto *self = static_cast<DizozeMenuHelperCharacterSelector *>(data);
-    if (!self || self->Hover(type))
-        return 1;
-    if (type == WG_EVENT_RELEASE && button == WGInput::A) {
-        playsound(k_presssound);
+    if (self && MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         self->PreviousCharacter();
-    }
     return 1;
 }
 
@@ -238,12 +214,8 @@ int DizozeMenuHelperCharacterSelector::OnNextCharacterButtonCallBack(WGWidget *,
                                                                      void *data)
 {
     auto *self = static_cast<DizozeMenuHelperCharacterSelector *>(data);
-    if (!self || self->Hover(type))
-        return 1;
-    if (type == WG_EVENT_RELEASE && button == WGInput::A) {
-        playsound(k_presssound);
+    if (self && MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         self->NextCharacter();
-    }
     return 1;
 }
 

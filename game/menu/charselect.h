@@ -80,7 +80,6 @@ private:
     void Show(int index);
     bool Showable(int index) const;
     int StepIndex(int from, bool forward) const;
-    bool Hover(WGEventType type);
 
     int32_t mRotationSpeed = 0;
     std::vector<Character *> mCharacters;

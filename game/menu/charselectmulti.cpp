@@ -82,12 +82,12 @@ void DizozeMenuScreenMultiCharacter::InitTitleLabel()
 
 void DizozeMenuScreenMultiCharacter::InitGoButton()
 {
-    mGoButton = CreateLeafButton(MenuLeafButton::eRightLeaf, 166.0f, "Go", "GO");
+    mGoButton = CreateGoButton();
 }
 
 void DizozeMenuScreenMultiCharacter::InitBackButton()
 {
-    mBackButton = CreateLeafButton(MenuLeafButton::eLeftLeaf, 15.0f, "Back", "BACK");
+    mBackButton = CreateBackButton();
 }
 
 void DizozeMenuScreenMultiCharacter::InitPlayerLabel(const char *name, const char *imageName)

@@ -24,6 +24,7 @@
 #include "game/menu/dizozemenuscreensolo.h"
 #include "game/menu/dizozemenuscreenstart.h"
 #include "game/menu/gamechoice.h"
+#include "game/menu/menushared.h"
 #include "game/menu/profilechoose.h"
 #include "game/menu/profiledelete.h"
 #include "game/menu/profilenew.h"
@@ -290,14 +291,7 @@ void DizozeMenu::Clear()
 
 void DizozeMenu::Unload()
 {
-    for (Character *c : mCharacters)
-        if (c) {
-            if (g_pMiniGame)
-                g_pMiniGame->DeleteEntity(c);
-            else
-                delete c;
-        }
-    mCharacters.clear();
+    MenuShared::DeleteCharacters(mCharacters);
     WGSoundManager::getinstance()->FadeOutAndStop(Music, 1000.0f);
 }
 

@@ -149,6 +149,24 @@ WGLabel *DizozeMenuScreen::InitTitleLabel(const char *name, const float *depth)
 MenuLeafButton *DizozeMenuScreen::CreateLeafButton(MenuLeafButton::ButtonType type, float x,
                                                    const char *name, const char *textId)
 {
+    return MakeLeafButton(mScreen, type, x, name, textId);
+}
+
+MenuLeafButton *DizozeMenuScreen::CreateGoButton()
+{
+    return CreateLeafButton(MenuLeafButton::eRightLeaf, GoButtonX, "Go", "GO");
+}
+
+MenuLeafButton *DizozeMenuScreen::CreateBackButton()
+{
+    return CreateLeafButton(MenuLeafButton::eLeftLeaf, BackButtonX, "Back", "BACK");
+}
+
+MenuLeafButton *DizozeMenuScreen::MakeLeafButton(WGScreen *screen, MenuLeafButton::ButtonType type,
+                                                 float x, const char *name, const char *textId)
+{
+    if (!screen)
+        return nullptr;
     const std::string leaf = type == MenuLeafButton::eRightLeaf ? "btn_leafright" : "btn_leafleft";
     WGButtonDesc desc;
     desc.normalSprite = leaf.c_str();
@@ -161,11 +179,11 @@ MenuLeafButton *DizozeMenuScreen::CreateLeafButton(MenuLeafButton::ButtonType ty
     desc.y = LeafButtonY;
     desc.z = nearlimit() + LeafButtonDepth;
     desc.name = name;
-    MenuLeafButton *button = new MenuLeafButton(mScreen, type);
+    MenuLeafButton *button = new MenuLeafButton(screen, type);
     button->Create(&desc);
     button->SetVisible(1);
     button->SetButtonText(const_cast<char *>(textId), nearlimit() + LeafCaptionDepth);
-    if (!mScreen || mScreen->AddWidget(button) != 1) {
+    if (screen->AddWidget(button) != 1) {
         delete button;
         return nullptr;
     }

@@ -21,6 +21,9 @@ public:
     static constexpr float LeafButtonDepth = 19.0f;
     static constexpr float LeafCaptionDepth = 17.0f;
     static constexpr float LeafButtonY = 205.0f;
+    // The x of the usual go (right leaf) and back (left leaf) buttons.
+    static constexpr float GoButtonX = 166.0f;
+    static constexpr float BackButtonX = 15.0f;
 
     // Stores the menu; no framework screen yet; one cursor.
     explicit DizozeMenuScreen(DizozeMenu *menu);
@@ -53,6 +56,13 @@ public:
     // text id, added to the framework screen.
     MenuLeafButton *CreateLeafButton(MenuLeafButton::ButtonType type, float x, const char *name,
                                      const char *textId);
+    // The same pattern on any framework screen (null without one: nothing is made).
+    static MenuLeafButton *MakeLeafButton(WGScreen *screen, MenuLeafButton::ButtonType type,
+                                          float x, const char *name, const char *textId);
+    // The usual go button (right leaf at x 166, named "Go", caption "GO") and back button
+    // (left leaf at x 15, named "Back", caption "BACK") of the pattern.
+    MenuLeafButton *CreateGoButton();
+    MenuLeafButton *CreateBackButton();
     // The upper-case caption pattern: the label in upper case and centred on the screen
     // (button null) or on the button's picture, then moved by (-3, 0).
     static void FinishCaption(WGLabel *label, WGWidget *button = nullptr);

@@ -78,6 +78,11 @@ void DizozeMenuScreenCredits::CreateScreens()
     }
     InitBackButton();
     InitAllLabels();
+    ShowPage();
+}
+
+void DizozeMenuScreenCredits::ShowPage()
+{
     UpdateLabelData();
     UpdateTitleLabel();
     UpdateCreditsTitle1();
@@ -190,12 +195,7 @@ void DizozeMenuScreenCredits::Update()
     // a page changes once its first title has faded out (not while it fades in)
     if (mFadingOut && (!mTitles[0] || mTitles[0]->GetAlpha() == 0)) {
         mPage = NextPage(mPage, mPageCount);
-        UpdateLabelData();
-        UpdateTitleLabel();
-        UpdateCreditsTitle1();
-        UpdateCreditsTitle2();
-        UpdateCreditsTitle3();
-        CentreNames();
+        ShowPage();
         FadeIn();
     }
     if (mBack) {

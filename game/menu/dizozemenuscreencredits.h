@@ -60,6 +60,8 @@ public:
 private:
     void FinishTitle(WGLabel *label, bool aligned);
     void CentreNames();
+    // The current page's texts into the labels, the titles finished, the names centred.
+    void ShowPage();
     void FadeIn();
 
     MenuLeafButton *mBack = nullptr;

@@ -14,6 +14,7 @@
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_utils.h"
+#include "game/menu/menushared.h"
 
 struct DizozeMenuHelperKeyboard::SpecialKey {
     const char *name;
@@ -28,13 +29,23 @@ namespace
 const float k_keydepth = 19.0f;
 const float k_textfielddepth = 17.0f;
 const char k_keyprefix[] = "keyb_";
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
-const char k_presssound[] = "S_MENU_CURSOR_OVER";
 
 void playsound(const char *name)
 {
     if (WGSoundManager *sounds = WGSoundManager::getexistinginstance())
         sounds->PlaySound(name, 0, 0, 1.0f, 0, nullptr, 0.0f);
+}
+
+// The head of a key callback: only button A and the pointer's first button count; hover
+// events go to the hover tracking; true for a press, after the press sound.
+bool keypress(WGEventType type, WGInput::eButtons button, bool &hovered)
+{
+    if (button != WGInput::A && button != WGInput::MouseFirst)
+        return false;
+    if (MenuShared::TrackHover(type, hovered, &playsound) || type != WG_EVENT_PRESS)
+        return false;
+    playsound(MenuShared::PressSound);
+    return true;
 }
 
 // "./" in front of a name is dropped: names are resolved inside the disc's root.
@@ -353,35 +364,12 @@ void DizozeMenuHelperKeyboard::Type(uint16_t c)
     }
 }
 
-// Hover sounds; answers whether the event was a hover event.
-bool DizozeMenuHelperKeyboard::CountsHover(WGEventType type)
-{
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
-}
-
 int DizozeMenuHelperKeyboard::OnKeyPressedCallBack(WGWidget *widget, WGEventType type,
                                                    WGInput::eButtons button, void *data)
 {
     auto *self = static_cast<DizozeMenuHelperKeyboard *>(data);
-    if (!self || (button != WGInput::A && button != WGInput::MouseFirst))
+    if (!self || !keypress(type, button, self->mHovered))
         return 1;
-    if (self->CountsHover(type) || type != WG_EVENT_PRESS)
-        return 1;
-    playsound(k_presssound);
     // the caption at the time of the press: after caps lock the same key types the
     // other layout's character
     const unsigned short *caption =
@@ -395,11 +383,8 @@ int DizozeMenuHelperKeyboard::OnSpecialKeyPressedCallBack(WGWidget *widget, WGEv
                                                           WGInput::eButtons button, void *data)
 {
     auto *self = static_cast<DizozeMenuHelperKeyboard *>(data);
-    if (!self || (button != WGInput::A && button != WGInput::MouseFirst))
+    if (!self || !keypress(type, button, self->mHovered))
         return 1;
-    if (self->CountsHover(type) || type != WG_EVENT_PRESS)
-        return 1;
-    playsound(k_presssound);
     if (widget && (widget == self->mDeleteButton || widget == self->mDeletePictogram)) {
         if (self->mTextLength > 0) {
             self->mTextLength--;

@@ -88,7 +88,6 @@ private:
     WGButton *CreateSpecialButton(const SpecialKey &key, WGButton **pictogram);
     // Appends a character while the text has room.
     void Type(uint16_t c);
-    bool CountsHover(WGEventType type);
 
     int32_t mKeyCount[NbLayout] = {0, 0};
     int32_t mCurrentLayout = 0;

@@ -14,13 +14,12 @@
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
 #include "game/menu/dizozemenu.h"
+#include "game/menu/menushared.h"
 #include "game/menu/menutext.h"
 
 namespace
 {
 
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
-const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const float k_deletecaptiondrop = 12.0f;
 
 void playsound(const char *name)
@@ -99,34 +98,24 @@ void DizozeMenuHelperProfileSelector::InitDeleteButton()
     mDeleteButton->SetWidgetCallBack(&OnDeleteProfileButtonCallBack, this);
 }
 
-bool DizozeMenuHelperProfileSelector::Hover(WGEventType type)
+DizozeMenuHelperProfileSelector *
+DizozeMenuHelperProfileSelector::SlotReleased(WGEventType type, WGInput::eButtons button,
+                                              void *data)
 {
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
+    auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
+    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
+        return nullptr;
+    ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
+    return self;
 }
 
 int DizozeMenuHelperProfileSelector::OnCreateProfileButtonCallBack(WGWidget *, WGEventType type,
                                                                    WGInput::eButtons button,
                                                                    void *data)
 {
-    auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
-    if (!self || self->Hover(type) || type != WG_EVENT_RELEASE || button != WGInput::A)
+    DizozeMenuHelperProfileSelector *self = SlotReleased(type, button, data);
+    if (!self)
         return 1;
-    playsound(k_presssound);
-    ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
     if (!slotused(self->mSlot))
         self->mMenu->ChangeScreen(DizozeMenu::eScreenProfileNew);
     else
@@ -138,11 +127,9 @@ int DizozeMenuHelperProfileSelector::OnDeleteProfileButtonCallBack(WGWidget *, W
                                                                    WGInput::eButtons button,
                                                                    void *data)
 {
-    auto *self = static_cast<DizozeMenuHelperProfileSelector *>(data);
-    if (!self || self->Hover(type) || type != WG_EVENT_RELEASE || button != WGInput::A)
+    DizozeMenuHelperProfileSelector *self = SlotReleased(type, button, data);
+    if (!self)
         return 1;
-    playsound(k_presssound);
-    ProfileManager::getinstance()->SetCurrentProfile(self->mSlot);
     if (slotused(self->mSlot))
         self->mMenu->ChangeScreen(DizozeMenu::eScreenConfirmDelete);
     return 1;
@@ -188,7 +175,7 @@ void DizozeMenuScreenProfileChoose::InitTitleLabel()
 
 void DizozeMenuScreenProfileChoose::InitBackButton()
 {
-    mBackButton = CreateLeafButton(MenuLeafButton::eLeftLeaf, 15.0f, "Back", "BACK");
+    mBackButton = CreateBackButton();
 }
 
 void DizozeMenuScreenProfileChoose::Update()
@@ -196,7 +183,7 @@ void DizozeMenuScreenProfileChoose::Update()
     if (mBackButton) {
         mBackButton->Update();
         if (IsLeafButtonPressed(mBackButton)) {
-            playsound(k_presssound);
+            playsound(MenuShared::PressSound);
             mMenu->ChangeScreen(DizozeMenu::eScreenMain);
         }
     }

@@ -43,7 +43,11 @@ public:
     static void operator delete(void *block);
 
 private:
-    bool Hover(WGEventType type);
+    // The head of both slot button callbacks: for the release of A (press sound played)
+    // the slot's profile becomes the current one and the selector is answered; null for
+    // any other event.
+    static DizozeMenuHelperProfileSelector *SlotReleased(WGEventType type, WGInput::eButtons button,
+                                                         void *data);
 
     WGButton *mCreateButton = nullptr;
     WGButton *mDeleteButton = nullptr;

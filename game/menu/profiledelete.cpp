@@ -10,13 +10,12 @@
 #include "framework/wg_soundmanager.h"
 #include "game/core/profile.h"
 #include "game/menu/dizozemenu.h"
+#include "game/menu/menushared.h"
 #include "game/menu/menutext.h"
 
 namespace
 {
 
-const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
-const char k_presssound[] = "S_MENU_CURSOR_OVER";
 const char *const k_slotlabels[] = {"SLOT0", "SLOT1", "SLOT2"};
 
 void playsound(const char *name)
@@ -72,32 +71,12 @@ void DizozeMenuScreenConfirmDelete::InitNoButton()
     mNoButton->SetWidgetCallBack(&OnNoButtonCallBack, this);
 }
 
-bool DizozeMenuScreenConfirmDelete::Hover(WGEventType type)
-{
-    if (type == WG_EVENT_ENTER) {
-        if (!mHovered) {
-            playsound(k_hoversound);
-            mHovered = true;
-        }
-        return true;
-    }
-    if (type == WG_EVENT_EXIT) {
-        if (mHovered) {
-            playsound(k_hoversound);
-            mHovered = false;
-        }
-        return true;
-    }
-    return false;
-}
-
 int DizozeMenuScreenConfirmDelete::OnYesButtonCallBack(WGWidget *, WGEventType type,
                                                        WGInput::eButtons button, void *data)
 {
     auto *self = static_cast<DizozeMenuScreenConfirmDelete *>(data);
-    if (!self || self->Hover(type) || type != WG_EVENT_RELEASE || button != WGInput::A)
+    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         return 1;
-    playsound(k_presssound);
     if (Profile *current = ProfileManager::getinstance()->GetCurrentProfile()) {
         uint8_t record[Profile::RecordSize];
         current->Write(record);
@@ -112,9 +91,8 @@ int DizozeMenuScreenConfirmDelete::OnNoButtonCallBack(WGWidget *, WGEventType ty
                                                       WGInput::eButtons button, void *data)
 {
     auto *self = static_cast<DizozeMenuScreenConfirmDelete *>(data);
-    if (!self || self->Hover(type) || type != WG_EVENT_RELEASE || button != WGInput::A)
+    if (!self || !MenuShared::ReleasedA(type, button, self->mHovered, &playsound))
         return 1;
-    playsound(k_presssound);
     self->mMenu->ChangeScreen(DizozeMenu::eScreenProfileChoose);
     return 1;
 }

@@ -39,8 +39,6 @@ public:
     WGButton *GetNoButton() const { return mNoButton; }
 
 private:
-    bool Hover(WGEventType type);
-
     WGButton *mYesButton = nullptr;
     WGButton *mNoButton = nullptr;
     bool mHovered = false;

@@ -64,12 +64,12 @@ void DizozeMenuScreenProfileNew::InitTitleLabel()
 
 void DizozeMenuScreenProfileNew::InitGoButton()
 {
-    mGoButton = CreateLeafButton(MenuLeafButton::eRightLeaf, 166.0f, "Go", "GO");
+    mGoButton = CreateGoButton();
 }
 
 void DizozeMenuScreenProfileNew::InitBackButton()
 {
-    mBackButton = CreateLeafButton(MenuLeafButton::eLeftLeaf, 15.0f, "Back", "BACK");
+    mBackButton = CreateBackButton();
 }
 
 bool DizozeMenuScreenProfileNew::HasName(const uint16_t *text)

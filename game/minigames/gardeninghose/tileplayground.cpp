@@ -20,6 +20,38 @@ static int clampSide(int n)
     return n < 0 ? 0 : (n > TilePlayground::kMaxSide ? TilePlayground::kMaxSide : n);
 }
 
+// The tiles the player turns and highlights: straight pipes and corners, single and double.
+static bool playerTurns(const Tile *t)
+{
+    const int type = t->GetType();
+    return type == Tile::eStraight || type == Tile::eCorner || type == Tile::eDoubleCorner;
+}
+
+using TileMaker = Tile *(*)(zo_vector2d size, TilePlayground *owner, float scale, float x, float y);
+
+template <class T>
+static Tile *makeTile(zo_vector2d size, TilePlayground *owner, float scale, float x, float y)
+{
+    return new T(size, owner, scale, x, y);
+}
+
+// Per tile code of a map: the tile made and the game's route template its water follows.
+struct TileKind {
+    int code;
+    TileMaker make;
+    std::vector<zo_vector2d *> MiniGameDizozeingHose::*route;
+};
+
+static const TileKind kTileKinds[] = {
+    {Tile::eStraight, &makeTile<StraightTile>, &MiniGameDizozeingHose::mStraightTemplate},
+    {Tile::eCross, &makeTile<CrossTile>, &MiniGameDizozeingHose::mStraightTemplate},
+    {Tile::eCorner, &makeTile<CornerTile>, &MiniGameDizozeingHose::mCornerTemplate},
+    {Tile::eDoubleCorner, &makeTile<DoubleCornerTile>, &MiniGameDizozeingHose::mCornerTemplate},
+    {Tile::eStart, &makeTile<StartTile>, &MiniGameDizozeingHose::mStraightHalfTemplate},
+    {Tile::eFinish, &makeTile<FinishTile>, &MiniGameDizozeingHose::mStraightHalfTemplate},
+    {Tile::eSprinkler, &makeTile<SprinklerTile>, &MiniGameDizozeingHose::mStraightTemplate},
+};
+
 TilePlayground::TilePlayground(MiniGameDizozeingHose *game, int player, zo_vector2d centre,
                                const WEString &mapName)
     : mGame(game), mPlayer(player), mCentre(centre), mWaterHead(-1.0f, -1.0f)
@@ -50,41 +82,14 @@ Tile *TilePlayground::NewTile(int code, float x, float y)
 {
     const zo_vector2d size = mGame->mCellSize;
     const float scale = mGame->mScale;
-    Tile *t = nullptr;
-    switch (code) {
-    case Tile::eStraight:
-        t = new StraightTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightTemplate;
-        break;
-    case Tile::eCross:
-        t = new CrossTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightTemplate;
-        break;
-    case Tile::eCorner:
-        t = new CornerTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mCornerTemplate;
-        break;
-    case Tile::eDoubleCorner:
-        t = new DoubleCornerTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mCornerTemplate;
-        break;
-    case Tile::eStart:
-        t = new StartTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightHalfTemplate;
-        break;
-    case Tile::eFinish:
-        t = new FinishTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightHalfTemplate;
-        break;
-    case Tile::eSprinkler:
-        t = new SprinklerTile(size, this, scale, x, y);
-        t->mRouteTemplate = &mGame->mStraightTemplate;
-        break;
-    default:
-        t = new EmptyTile(size, this, scale, x, y);
-        break;
-    }
-    return t;
+    for (const TileKind &kind : kTileKinds)
+        if (kind.code == code) {
+            Tile *t = kind.make(size, this, scale, x, y);
+            t->mRouteTemplate = &(mGame->*kind.route);
+            return t;
+        }
+    // any other code is an empty cell
+    return new EmptyTile(size, this, scale, x, y);
 }
 
 void TilePlayground::Init(const WEString &mapName)
@@ -146,11 +151,7 @@ void TilePlayground::UpdateTiles(bool pressed, zo_vector2d cursor)
     for (int r = 0; r < mRows; r++)
         for (int c = 0; c < mColumns; c++) {
             Tile *t = mGrid[r][c];
-            if (!t)
-                continue;
-            const int type = t->GetType();
-            if (type == Tile::eStart || type == Tile::eFinish || type == Tile::eCross ||
-                type == Tile::eSprinkler || type == Tile::eEmpty)
+            if (!t || !playerTurns(t))
                 continue;
             if (t->IsCursorOver(cursor) && t->GetProgress() == 0.0f) {
                 if (!t->GetHighlightVisibility()) {
@@ -236,10 +237,7 @@ void TilePlayground::RemoveFocusedTile()
     for (int r = 0; r < mRows; r++)
         for (int c = 0; c < mColumns; c++) {
             Tile *t = mGrid[r][c];
-            if (!t)
-                continue;
-            const int type = t->GetType();
-            if (type == Tile::eStraight || type == Tile::eCorner || type == Tile::eDoubleCorner)
+            if (t && playerTurns(t))
                 t->SetHighlightVisibility(false);
         }
 }

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "disc/artkit/zo_canvas.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "platform/sdk/sdk.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +63,19 @@ bool zo_arttool_copyout(const char *program, const std::string &work, const std:
             return false;
     }
     return true;
+}
+
+bool zo_arttool_savepicture(const char *program, zo_tbitmap *picture, const std::string &name,
+                            bool preview)
+{
+    if (!picture)
+        return zo_arttool_fail(program, name, 0, "picture not created");
+    if (preview)
+        zo_bitmap_savetga(picture, (name.substr(0, name.size() - 4) + ".tga").c_str());
+    zo_canvas_packsmallest(picture);
+    const int32_t r = zo_bitmap_save(picture, name.c_str());
+    zo_bitmap_free(picture);
+    return r == 0 || zo_arttool_fail(program, name, 0, "not written");
 }
 
 bool zo_arttool_stamp(const std::string &stamp)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+struct zo_tbitmap;
 struct zo_texternplugin;
 
 // Prints "program: where:line: what" (without ":line" when line is 0 or less) on
@@ -28,6 +29,13 @@ bool zo_arttool_writeifchanged(const char *program, const std::string &path,
 // the target folder when its bytes change; false at the first one that fails.
 bool zo_arttool_copyout(const char *program, const std::string &work, const std::string &target,
                         const std::vector<std::string> &names);
+
+// Saves the picture (taken over and freed; nullptr is reported as not created) under a
+// name of the engine's file layer ending in ".kvx", in the smallest lossless storage
+// state; with preview also as a Targa file of the same name ending in ".tga". False with
+// a message when it could not.
+bool zo_arttool_savepicture(const char *program, zo_tbitmap *picture, const std::string &name,
+                            bool preview);
 
 // Writes "done\n" into the stamp file (rewritten even when nothing changed, as it marks
 // the run itself); true when stamp is empty.

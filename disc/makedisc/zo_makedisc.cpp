@@ -581,15 +581,8 @@ struct build {
 
 static bool save(build &b, zo_tbitmap *picture, const std::string &name)
 {
-    if (!picture)
-        return fail(name, 0, "picture not created");
-    if (b.preview)
-        zo_bitmap_savetga(picture, (name.substr(0, name.size() - 4) + ".tga").c_str());
-    zo_canvas_packsmallest(picture);
-    int32_t r = zo_bitmap_save(picture, name.c_str());
-    zo_bitmap_free(picture);
-    if (r != 0)
-        return fail(name, 0, "not written");
+    if (!zo_arttool_savepicture(program, picture, name, b.preview))
+        return false;
     b.written.push_back(name);
     return true;
 }

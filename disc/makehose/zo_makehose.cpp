@@ -238,25 +238,10 @@ static std::string spriteset(const char *texture, int side, const std::vector<sp
     return s.str();
 }
 
-static bool save(const std::string &work, bool preview, const zo_tcanvas &c, const char *name)
+static bool save(bool preview, const zo_tcanvas &c, const char *name)
 {
-    zo_tbitmap *picture = zo_canvas_picture(c, name, 32);
-    if (!picture) {
-        fprintf(stderr, "%s: %s: picture not created\n", program, name);
-        return false;
-    }
-    const std::string base = work + "/bitmaps/" + name;
-    if (preview)
-        zo_bitmap_savetga(picture, (base + ".tga").c_str());
-    zo_canvas_packsmallest(picture);
-    const std::string file = std::string("bitmaps/") + name + ".kvx";
-    const int32_t r = zo_bitmap_save(picture, file.c_str());
-    zo_bitmap_free(picture);
-    if (r != 0) {
-        fprintf(stderr, "%s: %s: not written\n", program, file.c_str());
-        return false;
-    }
-    return true;
+    return zo_arttool_savepicture(program, zo_canvas_picture(c, name, 32),
+                                  std::string("bitmaps/") + name + ".kvx", preview);
 }
 
 int main(int argc, char **argv)
@@ -289,8 +274,8 @@ int main(int argc, char **argv)
     drawatlas(sheet);
     zo_tcanvas grass = zo_canvas_new(kBackground, kBackground, 0);
     drawbackground(grass);
-    bool ok = save(work, preview, sheet, "DizozeingHose") &&
-              save(work, preview, grass, "DizozeingHoseBackground");
+    bool ok =
+        save(preview, sheet, "DizozeingHose") && save(preview, grass, "DizozeingHoseBackground");
     zo_arttool_stop(table);
 
     const std::vector<sprite> sprites(std::begin(atlas), std::end(atlas));

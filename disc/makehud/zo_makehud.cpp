@@ -270,16 +270,9 @@ int main(int argc, char **argv)
         for (const sprite &s : set.sprites)
             paint(c, s);
         const std::string name = "bitmaps/" + set.texture + ".kvx";
-        zo_tbitmap *picture = zo_canvas_picture(c, set.texture.c_str(), 32);
-        if (!picture) {
-            ok = fail(name, 0, "picture not created");
-            break;
-        }
-        zo_canvas_packsmallest(picture);
-        const int32_t r = zo_bitmap_save(picture, name.c_str());
-        zo_bitmap_free(picture);
-        if (r != 0) {
-            ok = fail(name, 0, "not written");
+        if (!zo_arttool_savepicture(program, zo_canvas_picture(c, set.texture.c_str(), 32), name,
+                                    false)) {
+            ok = false;
             break;
         }
         written.push_back(name);

@@ -33,6 +33,16 @@ bool zo_arttool_readbytes(const std::string &path, std::string *bytes)
     return true;
 }
 
+bool zo_arttool_getline(std::istream &in, std::string *text, int *number)
+{
+    if (!std::getline(in, *text))
+        return false;
+    ++*number;
+    if (!text->empty() && text->back() == '\r')
+        text->pop_back();
+    return true;
+}
+
 bool zo_arttool_writeifchanged(const char *program, const std::string &path,
                                const std::string &bytes)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ bool zo_arttool_fail(const char *program, const std::string &where, int line,
 
 // The whole file; false when it cannot be opened.
 bool zo_arttool_readbytes(const std::string &path, std::string *bytes);
+
+// The next line of a text source without its line end ("\n" or "\r\n"), with number
+// counted up; false at the end of the source.
+bool zo_arttool_getline(std::istream &in, std::string *text, int *number);
 
 // Writes the bytes unless the file already holds exactly them, creating its folder; a
 // new content goes to path + ".part" first and is renamed over the old file. False with

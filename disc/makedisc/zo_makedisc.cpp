@@ -120,10 +120,7 @@ static bool readsource(const std::string &path, size_t count, std::vector<source
         return fail(path, 0, "cannot be read");
     std::string text;
     int number = 0;
-    while (std::getline(in, text)) {
-        number++;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
+    while (zo_arttool_getline(in, &text, &number)) {
         if (trim(text).empty() || text.compare(0, 2, "//") == 0)
             continue;
         std::string decoded, why;

@@ -45,10 +45,7 @@ bool readset(const std::string &path, spriteset *set)
     std::map<std::string, std::pair<std::string, int>> keys;
     std::string text;
     int number = 0;
-    while (std::getline(in, text)) {
-        number++;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
+    while (zo_arttool_getline(in, &text, &number)) {
         size_t start = text.find_first_not_of(' ');
         if (start == std::string::npos || text.compare(start, 2, "//") == 0)
             continue;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/artkit/zo_arttool.h"
 #include "disc/artkit/zo_canvas.h"
 #include "engine/files/zo_filevirtual.h"
 #include "engine/kernel/zo_driver.h"
@@ -417,19 +418,8 @@ static zo_tcanvas mb_cursor()
 
 static bool mb_save(zo_tbitmap *picture, const std::string &name, std::vector<std::string> *names)
 {
-    if (!picture) {
-        fprintf(stderr, "zo_makebuiltin: %s: picture not created\n", name.c_str());
+    if (!zo_arttool_savepicture("zo_makebuiltin", picture, name, mb_preview))
         return false;
-    }
-    if (mb_preview)
-        zo_bitmap_savetga(picture, (name.substr(0, name.size() - 4) + ".tga").c_str());
-    zo_canvas_packsmallest(picture);
-    int32_t r = zo_bitmap_save(picture, name.c_str());
-    zo_bitmap_free(picture);
-    if (r != 0) {
-        fprintf(stderr, "zo_makebuiltin: %s: not written\n", name.c_str());
-        return false;
-    }
     names->push_back(name);
     return true;
 }

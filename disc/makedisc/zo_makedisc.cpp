@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/artkit/zo_arttool.h"
 #include "disc/artkit/zo_canvas.h"
 #include "disc/makedisc/zo_gamedata.h"
 #include "disc/makedisc/zo_localeids.h"
@@ -38,44 +39,17 @@ static const char program[] = "zo_makedisc";
 
 static bool fail(const std::string &where, int line, const std::string &what)
 {
-    if (line > 0)
-        fprintf(stderr, "%s: %s:%d: %s\n", program, where.c_str(), line, what.c_str());
-    else
-        fprintf(stderr, "%s: %s: %s\n", program, where.c_str(), what.c_str());
-    return false;
+    return zo_arttool_fail(program, where, line, what);
 }
 
 static bool readbytes(const std::string &path, std::string *bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *bytes = s.str();
-    return true;
+    return zo_arttool_readbytes(path, bytes);
 }
 
-// Writes the bytes unless the file already holds exactly them; a new content goes to a
-// temporary file first and is renamed over the old one.
 static bool writeifchanged(const std::string &path, const std::string &bytes)
 {
-    std::string old;
-    if (readbytes(path, &old) && old == bytes)
-        return true;
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush())
-            return fail(temporary, 0, "not written");
-    }
-    fs::rename(temporary, path, error);
-    if (error)
-        return fail(path, 0, error.message());
-    return true;
+    return zo_arttool_writeifchanged(program, path, bytes);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,10 +120,7 @@ static bool readsource(const std::string &path, size_t count, std::vector<source
         return fail(path, 0, "cannot be read");
     std::string text;
     int number = 0;
-    while (std::getline(in, text)) {
-        number++;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
+    while (zo_arttool_getline(in, &text, &number)) {
         if (trim(text).empty() || text.compare(0, 2, "//") == 0)
             continue;
         std::string decoded, why;
@@ -607,15 +578,8 @@ struct build {
 
 static bool save(build &b, zo_tbitmap *picture, const std::string &name)
 {
-    if (!picture)
-        return fail(name, 0, "picture not created");
-    if (b.preview)
-        zo_bitmap_savetga(picture, (name.substr(0, name.size() - 4) + ".tga").c_str());
-    zo_canvas_packsmallest(picture);
-    int32_t r = zo_bitmap_save(picture, name.c_str());
-    zo_bitmap_free(picture);
-    if (r != 0)
-        return fail(name, 0, "not written");
+    if (!zo_arttool_savepicture(program, picture, name, b.preview))
+        return false;
     b.written.push_back(name);
     return true;
 }
@@ -839,38 +803,21 @@ int main(int argc, char **argv)
         return 2;
 
     // a fresh user folder, so nothing of an earlier run is taken for this one's
-    std::error_code error;
-    fs::remove_all(b.work, error);
-    fs::create_directories(fs::path(b.work) / "bitmaps", error);
-    if (error) {
-        fprintf(stderr, "%s: %s: %s\n", program, b.work.c_str(), error.message().c_str());
+    zo_texternplugin *table = zo_arttool_start(program, b.work, "bitmaps", 16 * 1048576);
+    if (!table)
         return 1;
-    }
-    sdk_setuserroot(b.work.c_str());
-    sdk_setvirtualclock(1);
-    zo_texternplugin *table =
-        zo_driver_start(-1, program, 16 * 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
-    zo_driver_setexternplugin(table);
-    zo_sys_install();
-    zo_bitmap_install();
     bool ok = true;
     if (!embedded.empty())
         ok = makeembedded(b, plain, config, tables, embedded);
     size_t embeddedfiles = b.written.size();
     if (ok && !b.pictures.empty())
         ok = makepictures(b, plain, bold, leaf, t, notice);
-    zo_sys_uninstall();
-    zo_driver_stopengine(table, nullptr);
+    zo_arttool_stop(table);
 
-    for (size_t i = embeddedfiles; ok && i < b.written.size(); i++) {
-        std::string bytes;
-        ok = readbytes((fs::path(b.work) / b.written[i]).string(), &bytes) &&
-             writeifchanged((fs::path(b.pictures) / b.written[i]).string(), bytes);
-    }
-    if (ok && !stamp.empty()) {
-        // the stamp marks the run itself: rewritten even when nothing changed
-        std::ofstream out(stamp, std::ios::trunc);
-        ok = bool(out << "done\n");
-    }
+    ok = ok && zo_arttool_copyout(
+                   program, b.work, b.pictures,
+                   std::vector<std::string>(b.written.begin() + embeddedfiles, b.written.end()));
+    // the stamp marks the run itself: rewritten even when nothing changed
+    ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

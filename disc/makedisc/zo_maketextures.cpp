@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/artkit/zo_arttool.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_driver.h"
@@ -25,38 +26,7 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
-
-const char *program = "zo_maketextures";
-
-bool readbytes(const std::string &path, std::string *out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool writeifchanged(const std::string &path, const std::string &bytes)
-{
-    std::string old;
-    if (readbytes(path, &old) && old == bytes)
-        return true;
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << bytes))
-            return false;
-    }
-    fs::rename(temporary, path, error);
-    return !error;
-}
-
-} // namespace
+static const char program[] = "zo_maketextures";
 
 int main(int argc, char **argv)
 {
@@ -84,21 +54,10 @@ int main(int argc, char **argv)
         if (e.path().extension() == ".kvx")
             names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
-    fs::remove_all(work, error);
-    fs::create_directories(fs::path(work) / "textures", error);
-    if (error) {
-        fprintf(stderr, "%s: %s: %s\n", program, work.c_str(), error.message().c_str());
-        return 1;
-    }
-
     sdk_setdiscroot(disc.c_str());
-    sdk_setuserroot(work.c_str());
-    sdk_setvirtualclock(1);
-    zo_texternplugin *table =
-        zo_driver_start(-1, program, 64 * 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
-    zo_driver_setexternplugin(table);
-    zo_sys_install();
-    zo_bitmap_install();
+    zo_texternplugin *table = zo_arttool_start(program, work, "textures", 64 * 1048576);
+    if (!table)
+        return 1;
     // the texture blocks packed: flat art shrinks to a fraction
     zo_tfield *options = zo_field_new();
     zo_field_insertkey(options, "orvandel_pack", "3", "");
@@ -129,22 +88,13 @@ int main(int argc, char **argv)
     }
     zo_sys_setfield(nullptr);
     zo_field_free(options);
-    zo_sys_uninstall();
-    zo_driver_stopengine(table, nullptr);
+    zo_arttool_stop(table);
 
-    for (size_t i = 0; status == 0 && i < names.size(); i++) {
-        const std::string file = "textures/" + names[i] + ".txc";
-        std::string bytes;
-        if (!readbytes((fs::path(work) / file).string(), &bytes) ||
-            !writeifchanged((fs::path(disc) / file).string(), bytes)) {
-            fprintf(stderr, "%s: %s: not written\n", program, file.c_str());
-            status = 5;
-        }
-    }
-    if (status == 0 && !stamp.empty()) {
-        std::ofstream out(stamp, std::ios::trunc);
-        if (!(out << "done\n"))
-            status = 5;
-    }
+    std::vector<std::string> files;
+    for (const std::string &name : names)
+        files.push_back("textures/" + name + ".txc");
+    if (status == 0 &&
+        (!zo_arttool_copyout(program, work, disc, files) || !zo_arttool_stamp(stamp)))
+        status = 5;
     return status;
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "disc/artkit/zo_arttool.h"
 #include "disc/artkit/zo_canvas.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,7 @@ struct spriteset {
 
 bool fail(const std::string &path, int line, const std::string &what)
 {
-    if (line > 0)
-        fprintf(stderr, "zo_makedisc: %s:%d: %s\n", path.c_str(), line, what.c_str());
-    else
-        fprintf(stderr, "zo_makedisc: %s: %s\n", path.c_str(), what.c_str());
-    return false;
+    return zo_arttool_fail("zo_makedisc", path, line, what);
 }
 
 // Lines key("value"); "//" comments and blank lines skipped.
@@ -48,10 +45,7 @@ bool readset(const std::string &path, spriteset *set)
     std::map<std::string, std::pair<std::string, int>> keys;
     std::string text;
     int number = 0;
-    while (std::getline(in, text)) {
-        number++;
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
+    while (zo_arttool_getline(in, &text, &number)) {
         size_t start = text.find_first_not_of(' ');
         if (start == std::string::npos || text.compare(start, 2, "//") == 0)
             continue;

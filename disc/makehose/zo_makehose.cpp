@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/artkit/zo_arttool.h"
 #include "disc/artkit/zo_canvas.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
@@ -237,59 +238,10 @@ static std::string spriteset(const char *texture, int side, const std::vector<sp
     return s.str();
 }
 
-static bool readbytes(const std::string &path, std::string *bytes)
+static bool save(bool preview, const zo_tcanvas &c, const char *name)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *bytes = s.str();
-    return true;
-}
-
-static bool writeifchanged(const std::string &path, const std::string &bytes)
-{
-    std::string old;
-    if (readbytes(path, &old) && old == bytes)
-        return true;
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << bytes) || !out.flush()) {
-            fprintf(stderr, "%s: %s: not written\n", program, path.c_str());
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.message().c_str());
-        return false;
-    }
-    return true;
-}
-
-static bool save(const std::string &work, bool preview, const zo_tcanvas &c, const char *name)
-{
-    zo_tbitmap *picture = zo_canvas_picture(c, name, 32);
-    if (!picture) {
-        fprintf(stderr, "%s: %s: picture not created\n", program, name);
-        return false;
-    }
-    const std::string base = work + "/bitmaps/" + name;
-    if (preview)
-        zo_bitmap_savetga(picture, (base + ".tga").c_str());
-    zo_canvas_packsmallest(picture);
-    const std::string file = std::string("bitmaps/") + name + ".kvx";
-    const int32_t r = zo_bitmap_save(picture, file.c_str());
-    zo_bitmap_free(picture);
-    if (r != 0) {
-        fprintf(stderr, "%s: %s: not written\n", program, file.c_str());
-        return false;
-    }
-    return true;
+    return zo_arttool_savepicture(program, zo_canvas_picture(c, name, 32),
+                                  std::string("bitmaps/") + name + ".kvx", preview);
 }
 
 int main(int argc, char **argv)
@@ -315,46 +267,30 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
         return 1;
     }
-    std::error_code error;
-    fs::remove_all(work, error);
-    fs::create_directories(fs::path(work) / "bitmaps", error);
-    if (error) {
-        fprintf(stderr, "%s: %s: %s\n", program, work.c_str(), error.message().c_str());
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
         return 1;
-    }
-    sdk_setuserroot(work.c_str());
-    sdk_setvirtualclock(1);
-    zo_texternplugin *table =
-        zo_driver_start(-1, program, 16 * 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
-    zo_driver_setexternplugin(table);
-    zo_sys_install();
-    zo_bitmap_install();
     zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
     drawatlas(sheet);
     zo_tcanvas grass = zo_canvas_new(kBackground, kBackground, 0);
     drawbackground(grass);
-    bool ok = save(work, preview, sheet, "DizozeingHose") &&
-              save(work, preview, grass, "DizozeingHoseBackground");
-    zo_sys_uninstall();
-    zo_driver_stopengine(table, nullptr);
+    bool ok =
+        save(preview, sheet, "DizozeingHose") && save(preview, grass, "DizozeingHoseBackground");
+    zo_arttool_stop(table);
 
     const std::vector<sprite> sprites(std::begin(atlas), std::end(atlas));
     const std::vector<sprite> background = {
         {"DizozeingHoseBackground", 0, 0, kBackground, kBackground}};
-    for (const char *name : {"DizozeingHose", "DizozeingHoseBackground"}) {
-        std::string bytes;
-        const std::string file = std::string("bitmaps/") + name + ".kvx";
-        ok = ok && readbytes((fs::path(work) / file).string(), &bytes) &&
-             writeifchanged((fs::path(disc) / file).string(), bytes);
-    }
     ok = ok &&
-         writeifchanged((fs::path(disc) / "config/SpriteSets/DizozeingHose.cfg").string(),
-                        spriteset("DizozeingHose", kAtlas, sprites)) &&
-         writeifchanged((fs::path(disc) / "config/SpriteSets/DizozeingHoseBackground.cfg").string(),
-                        spriteset("DizozeingHoseBackground", kBackground, background));
-    if (ok && !stamp.empty()) {
-        std::ofstream out(stamp, std::ios::trunc);
-        ok = bool(out << "done\n");
-    }
+         zo_arttool_copyout(program, work, disc,
+                            {"bitmaps/DizozeingHose.kvx", "bitmaps/DizozeingHoseBackground.kvx"});
+    ok = ok &&
+         zo_arttool_writeifchanged(
+             program, (fs::path(disc) / "config/SpriteSets/DizozeingHose.cfg").string(),
+             spriteset("DizozeingHose", kAtlas, sprites)) &&
+         zo_arttool_writeifchanged(
+             program, (fs::path(disc) / "config/SpriteSets/DizozeingHoseBackground.cfg").string(),
+             spriteset("DizozeingHoseBackground", kBackground, background));
+    ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

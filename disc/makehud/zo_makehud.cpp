@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "disc/artkit/zo_arttool.h"
 #include "disc/artkit/zo_canvas.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
@@ -30,11 +31,7 @@ static const char program[] = "zo_makehud";
 
 static bool fail(const std::string &where, int line, const std::string &what)
 {
-    if (line > 0)
-        fprintf(stderr, "%s: %s:%d: %s\n", program, where.c_str(), line, what.c_str());
-    else
-        fprintf(stderr, "%s: %s: %s\n", program, where.c_str(), what.c_str());
-    return false;
+    return zo_arttool_fail(program, where, line, what);
 }
 
 // ---------------------------------------------------------------------------
@@ -230,36 +227,6 @@ static bool paint(zo_tcanvas &c, const sprite &s)
 
 // ---------------------------------------------------------------------------
 
-static bool readbytes(const std::string &path, std::string *bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    *bytes = s.str();
-    return true;
-}
-
-// A new content goes to a temporary file first and is renamed over the old one.
-static bool writeifchanged(const std::string &path, const std::string &bytes)
-{
-    std::string old;
-    if (readbytes(path, &old) && old == bytes)
-        return true;
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        if (!out.flush())
-            return fail(temporary, 0, "not written");
-    }
-    fs::rename(temporary, path, error);
-    return error ? fail(path, 0, error.message()) : true;
-}
-
 int main(int argc, char **argv)
 {
     std::string work, pictures, stamp;
@@ -293,20 +260,9 @@ int main(int argc, char **argv)
                 return fail(sets[i], s.line, "no painter for " + s.name), 2;
     }
 
-    std::error_code error;
-    fs::remove_all(work, error);
-    fs::create_directories(fs::path(work) / "bitmaps", error);
-    if (error) {
-        fprintf(stderr, "%s: %s: %s\n", program, work.c_str(), error.message().c_str());
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
         return 1;
-    }
-    sdk_setuserroot(work.c_str());
-    sdk_setvirtualclock(1);
-    zo_texternplugin *table =
-        zo_driver_start(-1, program, 16 * 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
-    zo_driver_setexternplugin(table);
-    zo_sys_install();
-    zo_bitmap_install();
     bool ok = true;
     std::vector<std::string> written;
     for (const spriteset &set : parsed) {
@@ -314,31 +270,16 @@ int main(int argc, char **argv)
         for (const sprite &s : set.sprites)
             paint(c, s);
         const std::string name = "bitmaps/" + set.texture + ".kvx";
-        zo_tbitmap *picture = zo_canvas_picture(c, set.texture.c_str(), 32);
-        if (!picture) {
-            ok = fail(name, 0, "picture not created");
-            break;
-        }
-        zo_canvas_packsmallest(picture);
-        const int32_t r = zo_bitmap_save(picture, name.c_str());
-        zo_bitmap_free(picture);
-        if (r != 0) {
-            ok = fail(name, 0, "not written");
+        if (!zo_arttool_savepicture(program, zo_canvas_picture(c, set.texture.c_str(), 32), name,
+                                    false)) {
+            ok = false;
             break;
         }
         written.push_back(name);
     }
-    zo_sys_uninstall();
-    zo_driver_stopengine(table, nullptr);
+    zo_arttool_stop(table);
 
-    for (size_t i = 0; ok && i < written.size(); i++) {
-        std::string bytes;
-        ok = readbytes((fs::path(work) / written[i]).string(), &bytes) &&
-             writeifchanged((fs::path(pictures) / written[i]).string(), bytes);
-    }
-    if (ok && !stamp.empty()) {
-        std::ofstream out(stamp, std::ios::trunc);
-        ok = bool(out << "done\n");
-    }
+    ok = ok && zo_arttool_copyout(program, work, pictures, written);
+    ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

@@ -130,6 +130,19 @@ std::string trim(const std::string &s)
     return s.substr(a, b - a);
 }
 
+// Line n of the file (counted from 0) trimmed, its number kept in the fault; false with
+// the fault's message when it is longer than a script line may be.
+bool takeline(const std::vector<std::string> &lines, size_t n, fault &f, std::string &line)
+{
+    f.line = (int)n + 1;
+    if (lines[n].size() > ZO_VUBLINE_MAX) {
+        f.message = "line longer than 511 characters";
+        return false;
+    }
+    line = trim(lines[n]);
+    return true;
+}
+
 bool isnumber(const char *text)
 {
     std::string t = trim(text);
@@ -217,12 +230,9 @@ bool checkowy(const std::string &path, owyfacts &facts, fault &f)
     const std::vector<std::string> lines = splitlines(text);
     bool started = false;
     for (size_t n = 0; n < lines.size(); n++) {
-        f.line = (int)n + 1;
-        if (lines[n].size() > ZO_VUBLINE_MAX) {
-            f.message = "line longer than 511 characters";
+        std::string line;
+        if (!takeline(lines, n, f, line))
             return false;
-        }
-        const std::string line = trim(lines[n]);
         if (line.empty())
             continue;
         std::string keyword;
@@ -310,12 +320,9 @@ bool readlist(const std::string &list, std::vector<modelsource> &models, fault &
     zo_str_getfiledirectory(dir, list.c_str());
     const std::vector<std::string> lines = splitlines(text);
     for (size_t n = 0; n < lines.size(); n++) {
-        f.line = (int)n + 1;
-        if (lines[n].size() > ZO_VUBLINE_MAX) {
-            f.message = "line longer than 511 characters";
+        std::string line;
+        if (!takeline(lines, n, f, line))
             return false;
-        }
-        const std::string line = trim(lines[n]);
         if (line.empty() || line[0] == '#' || line[0] == ';' || line.compare(0, 2, "//") == 0)
             continue;
         std::string keyword;

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "disc/tests/disc_run.h"
 #include "tests/support/zo_testsupport.h"
 
 namespace fs = std::filesystem;
@@ -17,26 +18,14 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct Outcome {
-    int status;
-    std::string output; // standard output and error
-};
+using Outcome = disc_toolrun;
 
 Outcome makedisc(const std::string &fonts, const std::string &art, const std::string &work,
                  const std::string &options)
 {
     std::string command = std::string("'") + ZO_TEST_MAKEDISC + "' --fonts='" + fonts +
-                          "' --art='" + art + "' --work='" + work + "' " + options + " 2>&1";
-    Outcome r{-1, ""};
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buffer[512];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
-        r.output.append(buffer, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+                          "' --art='" + art + "' --work='" + work + "' " + options;
+    return disc_runtool(command);
 }
 
 const std::string source = ZO_TEST_DISCSOURCE;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "disc/tests/disc_run.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/classes/zo_base.h"
@@ -27,25 +28,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct Outcome {
-    int status;
-    std::string output; // standard output and error
-};
+using Outcome = disc_toolrun;
 
 Outcome makemodels(const std::string &disc, const std::string &user, const std::string &list)
 {
     const std::string command = std::string("ZO_VIRTUAL_CLOCK=1 '") + ZO_TEST_MAKEMODELS +
-                                "' --disc='" + disc + "' --user='" + user + "' '" + list + "' 2>&1";
-    Outcome r{-1, ""};
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return r;
-    char buffer[512];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
-        r.output.append(buffer, n);
-    const int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+                                "' --disc='" + disc + "' --user='" + user + "' '" + list + "'";
+    return disc_runtool(command);
 }
 
 const std::string k_good = std::string(ZO_TEST_MODELDATA) + "/good";

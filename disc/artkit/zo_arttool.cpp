@@ -1,0 +1,123 @@
+#include "disc/artkit/zo_arttool.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "disc/artkit/zo_canvas.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
+#include "platform/sdk/sdk.h"
+
+namespace fs = std::filesystem;
+
+bool zo_arttool_fail(const char *program, const std::string &where, int line,
+                     const std::string &what)
+{
+    if (line > 0)
+        fprintf(stderr, "%s: %s:%d: %s\n", program, where.c_str(), line, what.c_str());
+    else
+        fprintf(stderr, "%s: %s: %s\n", program, where.c_str(), what.c_str());
+    return false;
+}
+
+bool zo_arttool_readbytes(const std::string &path, std::string *bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool zo_arttool_getline(std::istream &in, std::string *text, int *number)
+{
+    if (!std::getline(in, *text))
+        return false;
+    ++*number;
+    if (!text->empty() && text->back() == '\r')
+        text->pop_back();
+    return true;
+}
+
+bool zo_arttool_writeifchanged(const char *program, const std::string &path,
+                               const std::string &bytes)
+{
+    std::string old;
+    if (zo_arttool_readbytes(path, &old) && old == bytes)
+        return true;
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << bytes) || !out.flush())
+            return zo_arttool_fail(program, temporary, 0, "not written");
+    }
+    fs::rename(temporary, path, error);
+    return error ? zo_arttool_fail(program, path, 0, error.message()) : true;
+}
+
+bool zo_arttool_copyout(const char *program, const std::string &work, const std::string &target,
+                        const std::vector<std::string> &names)
+{
+    for (const std::string &name : names) {
+        std::string bytes;
+        const std::string source = (fs::path(work) / name).string();
+        if (!zo_arttool_readbytes(source, &bytes))
+            return zo_arttool_fail(program, source, 0, "cannot be read");
+        if (!zo_arttool_writeifchanged(program, (fs::path(target) / name).string(), bytes))
+            return false;
+    }
+    return true;
+}
+
+bool zo_arttool_savepicture(const char *program, zo_tbitmap *picture, const std::string &name,
+                            bool preview)
+{
+    if (!picture)
+        return zo_arttool_fail(program, name, 0, "picture not created");
+    if (preview)
+        zo_bitmap_savetga(picture, (name.substr(0, name.size() - 4) + ".tga").c_str());
+    zo_canvas_packsmallest(picture);
+    const int32_t r = zo_bitmap_save(picture, name.c_str());
+    zo_bitmap_free(picture);
+    return r == 0 || zo_arttool_fail(program, name, 0, "not written");
+}
+
+bool zo_arttool_stamp(const std::string &stamp)
+{
+    if (stamp.empty())
+        return true;
+    std::ofstream out(stamp, std::ios::trunc);
+    return bool(out << "done\n");
+}
+
+zo_texternplugin *zo_arttool_start(const char *program, const std::string &work,
+                                   const char *subfolder, int32_t memory)
+{
+    std::error_code error;
+    fs::remove_all(work, error);
+    fs::create_directories(fs::path(work) / subfolder, error);
+    if (error) {
+        zo_arttool_fail(program, work, 0, error.message());
+        return nullptr;
+    }
+    sdk_setuserroot(work.c_str());
+    sdk_setvirtualclock(1);
+    zo_texternplugin *table =
+        zo_driver_start(-1, program, memory, nullptr, nullptr, nullptr, nullptr, nullptr);
+    zo_driver_setexternplugin(table);
+    zo_sys_install();
+    zo_bitmap_install();
+    return table;
+}
+
+void zo_arttool_stop(zo_texternplugin *table)
+{
+    zo_sys_uninstall();
+    zo_driver_stopengine(table, nullptr);
+}

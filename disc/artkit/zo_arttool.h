@@ -1,0 +1,55 @@
+// What the build-time generators of the game's disc share around their drawing: the
+// error message form, whole-file reads, writes that leave an unchanged file alone, the
+// copy of the engine's output from the work folder into the disc folder, the stamp of a
+// run, and the start and stop of the engine on a fresh work folder.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+struct zo_tbitmap;
+struct zo_texternplugin;
+
+// Prints "program: where:line: what" (without ":line" when line is 0 or less) on
+// standard error; always false.
+bool zo_arttool_fail(const char *program, const std::string &where, int line,
+                     const std::string &what);
+
+// The whole file; false when it cannot be opened.
+bool zo_arttool_readbytes(const std::string &path, std::string *bytes);
+
+// The next line of a text source without its line end ("\n" or "\r\n"), with number
+// counted up; false at the end of the source.
+bool zo_arttool_getline(std::istream &in, std::string *text, int *number);
+
+// Writes the bytes unless the file already holds exactly them, creating its folder; a
+// new content goes to path + ".part" first and is renamed over the old file. False with
+// a message when it could not be written.
+bool zo_arttool_writeifchanged(const char *program, const std::string &path,
+                               const std::string &bytes);
+
+// Each name (a path relative to both folders) read from the work folder and written into
+// the target folder when its bytes change; false at the first one that fails.
+bool zo_arttool_copyout(const char *program, const std::string &work, const std::string &target,
+                        const std::vector<std::string> &names);
+
+// Saves the picture (taken over and freed; nullptr is reported as not created) under a
+// name of the engine's file layer ending in ".kvx", in the smallest lossless storage
+// state; with preview also as a Targa file of the same name ending in ".tga". False with
+// a message when it could not.
+bool zo_arttool_savepicture(const char *program, zo_tbitmap *picture, const std::string &name,
+                            bool preview);
+
+// Writes "done\n" into the stamp file (rewritten even when nothing changed, as it marks
+// the run itself); true when stamp is empty.
+bool zo_arttool_stamp(const std::string &stamp);
+
+// Empties the work folder and makes its subfolder, then starts the engine with the work
+// folder as its user folder, on the virtual clock, with memory bytes and the system and
+// picture modules installed. nullptr with a message when the folder cannot be made.
+zo_texternplugin *zo_arttool_start(const char *program, const std::string &work,
+                                   const char *subfolder, int32_t memory);
+// Uninstalls the system module and stops the engine zo_arttool_start started.
+void zo_arttool_stop(zo_texternplugin *table);

@@ -378,10 +378,10 @@ static bool widen(const std::string &basepath, const latin1art &parts, zo_tglyph
 }
 
 // A glyph sheet of codes 32 to 255, 16 cells a row of cell x cell pixels, each glyph
-// scaled and set against the cell's left edge, top rows down; 8 bits, palette entry 0
-// clear and entry 1 opaque white.
+// scaled and set `left` pixels from the cell's left edge, `top` rows down; 8 bits,
+// palette entry 0 clear and entry 1 opaque white.
 static zo_tbitmap *fontsheet(const zo_tglyphart &font, const char *name, int side, int cell,
-                             int scale, int top)
+                             int scale, int top, int left = 0)
 {
     zo_tbitmap *sheet = zo_bitmap_create(name, side, side, 8);
     if (!sheet)
@@ -390,7 +390,7 @@ static zo_tbitmap *fontsheet(const zo_tglyphart &font, const char *name, int sid
     zo_bitmap_setpalette(sheet, 1, 255, 255, 255, 255);
     for (int c = 0; c < 224; c++) {
         const std::vector<std::string> &g = font.glyphs[size_t(c)];
-        int cx = (c % 16) * cell, cy = (c / 16) * cell + top;
+        int cx = (c % 16) * cell + left, cy = (c / 16) * cell + top;
         for (int y = 0; y < font.h * scale; y++)
             for (int x = 0; x < font.w * scale; x++)
                 if (g[size_t(y / scale)][size_t(x / scale)] == '#')
@@ -660,11 +660,19 @@ static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart
         if (!zo_menuart_make(art))
             return false;
     }
+    // The game's fonts measure each glyph from its cell's left edge to its last inked
+    // column, and the game prints them with a symbol spacing of -3 cell units (the score
+    // in FontLeafBig with -6) and moves centred captions 3 units left: each glyph stands
+    // one unit more than that spacing from the cell's left edge (a unit is 2 pixels of
+    // these 512-pixel sheets), so neighbours keep one clear unit between them.
+    const int bearing = 2 * 4, bigbearing = 2 * 7;
     return save(b, fontsheet(plain, "debug_font", 256, 16, 1, 2), "bitmaps/debug_font.kvx") &&
-           save(b, fontsheet(bold, "FontTitle", 512, 32, 2, 4), "bitmaps/FontTitle.kvx") &&
-           save(b, fontsheet(bold, "FontLeafBig", 512, 32, 2, 4), "bitmaps/FontLeafBig.kvx") &&
-           save(b, fontsheet(plain, "FontGeneral", 512, 32, 2, 4), "bitmaps/FontGeneral.kvx") &&
-           save(b, fontsheet(leaf, "FontLeaf", 512, 32, 2, 4), "bitmaps/FontLeaf.kvx");
+           save(b, fontsheet(bold, "FontTitle", 512, 32, 2, 4, bearing), "bitmaps/FontTitle.kvx") &&
+           save(b, fontsheet(bold, "FontLeafBig", 512, 32, 2, 4, bigbearing),
+                "bitmaps/FontLeafBig.kvx") &&
+           save(b, fontsheet(plain, "FontGeneral", 512, 32, 2, 4, bearing),
+                "bitmaps/FontGeneral.kvx") &&
+           save(b, fontsheet(leaf, "FontLeaf", 512, 32, 2, 4, bearing), "bitmaps/FontLeaf.kvx");
 }
 
 // ---------------------------------------------------------------------------

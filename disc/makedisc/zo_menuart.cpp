@@ -109,10 +109,13 @@ struct area {
 };
 
 // A leaf lying along the area, its tip to the left (mirrored: to the right), with a
-// midrib; the colour by state.
+// midrib and a dark edge about two pixels wide that sets it off the menus' grass; the
+// colour by state.
 void leaf(const area &a, uint32_t body, bool mirrored)
 {
     const uint32_t rib = mix(body, zo_canvas_rgb(250, 255, 220), 0.5);
+    const uint32_t edge = zo_canvas_rgb(20, 50, 20);
+    const double edgewidth = 4.0 / a.h; // two pixels across the leaf's height
     for (int py = 0; py < a.h; py++)
         for (int px = 0; px < a.w; px++) {
             double u = (px + 0.5) / a.w, v = (py + 0.5) / a.h * 2 - 1;
@@ -122,6 +125,8 @@ void leaf(const area &a, uint32_t body, bool mirrored)
             if (std::fabs(v) > half)
                 continue;
             uint32_t shade = mix(body, zo_canvas_rgb(20, 60, 20), (v + 1) * 0.15);
+            if (std::fabs(v) > half - edgewidth)
+                shade = edge;
             a.set(px, py, std::fabs(v) < 0.06 ? rib : shade);
         }
 }
@@ -194,11 +199,12 @@ void title(const area &a, const zo_tglyphart &font, const std::string &text)
     }
 }
 
+// lighter and yellower than the grass of the menus' backgrounds the buttons stand on
 const uint32_t k_leafcolours[4] = {
-    zo_canvas_rgb(70, 150, 60),   // unfocused
-    zo_canvas_rgb(110, 200, 80),  // focused
-    zo_canvas_rgb(40, 110, 40),   // pressed
-    zo_canvas_rgb(140, 150, 140), // disabled
+    zo_canvas_rgb(160, 215, 90),  // unfocused
+    zo_canvas_rgb(200, 240, 120), // focused
+    zo_canvas_rgb(120, 180, 60),  // pressed
+    zo_canvas_rgb(180, 185, 175), // disabled
 };
 
 // Draws the named sprite; false for a name no painter knows.

@@ -123,11 +123,14 @@ TEST_F(FontGolden, LeftCentredRightAndJustifiedTextMatchTheGolden)
         float left, right; // the expected lit extent in pixels; -1: not checked
     };
     const float pitch = 2.5f;
+    // the sheet's glyphs stand 4 cell units off their cells' left edges: 2 screen units
+    // at 8 units a 16-unit cell
+    const float bearing = 4.0f * 8.0f / 16.0f;
     int32_t l = 0, r = 0;
     const Band bands[] = {
-        {"left", 20.0f, 32.0f, 16.0f * pitch, -1.0f},
+        {"left", 20.0f, 32.0f, (16.0f + bearing) * pitch, -1.0f},
         {"right", 80.0f, 92.0f, -1.0f, 240.0f * pitch},
-        {"justified first line", 110.0f, 121.0f, 16.0f * pitch, -1.0f},
+        {"justified first line", 110.0f, 121.0f, (16.0f + bearing) * pitch, -1.0f},
     };
     for (const Band &b : bands) {
         litColumns(row(b.top), row(b.bottom), &l, &r);

@@ -1,7 +1,8 @@
 // The game program on the built disc in a child process, as a player starts it: the
 // strap and the logos skipped with A (the release that skips the last logo also leaves
 // the start screen: nothing reads the remotes between the two), the pointer on the
-// credits choice and A released there, and a frame limit a few frames after the script.
+// credits choice and A released there, and a frame limit a few frames after the script:
+// the last frame shows the credits screen.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -34,7 +35,7 @@ TEST(MenuProgram, TheProgramRunsTheMenuFromTheBuiltDiscAndEndsCleanlyAtTheFrameL
     fs::create_directories(dir.file("user"));
     fs::create_directories(dir.file("frames"));
     zotest::writeFile(dir.file("input.txt"), std::string(k_script));
-    const int limit = 900;
+    const int limit = 1000;
     std::string command = std::string("timeout 900 '") + ZO_TEST_GARDEN + "' --disc='" +
                           ZO_TEST_GAMEDISC + "' --user='" + dir.file("user") +
                           "' --virtual-clock --tv=eurgb60 --frame-step=17 --seed=1 --frames='" +
@@ -58,6 +59,13 @@ TEST(MenuProgram, TheProgramRunsTheMenuFromTheBuiltDiscAndEndsCleanlyAtTheFrameL
     uint32_t w = 0, h = 0;
     zotest::bytes rgb;
     std::string error;
-    EXPECT_TRUE(zotest::readPng(dir.file(last), &w, &h, &rgb, &error)) << error;
-    EXPECT_EQ(w, 640u);
+    ASSERT_TRUE(zotest::readPng(dir.file(last), &w, &h, &rgb, &error)) << error;
+    ASSERT_EQ(w, 640u);
+    ASSERT_GE(rgb.size(), size_t(w) * h * 3);
+    // the credits screen: its evening sky is orange where the main menu's is blue
+    for (int y : {5, 300}) {
+        SCOPED_TRACE(y);
+        const size_t at = (size_t(y) * w + 10) * 3;
+        EXPECT_GT(int(rgb[at]), int(rgb[at + 2]) + 60) << "red over blue at (10, " << y << ")";
+    }
 }

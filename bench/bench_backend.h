@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/kernel/zo_profile.h"
+#include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
+#include "engine/script/zo_vub.h"
 
 namespace benchbackend
 {
@@ -67,4 +73,22 @@ inline void bench_stop3d()
 {
     zo_eng3d_uninstall();
     zo_screen_setbuffer(nullptr);
+}
+
+// The program of the world benchmarks: the driver with a 256 MB heap, pictures, the
+// profiler and the script machine, the 3D core over a screen of its own, then every
+// registered benchmark.
+inline int bench_runworld(int argc, char **argv)
+{
+    bench_startdriver(256 << 20);
+    zo_bitmap_install();
+    zo_profile_install();
+    zo_vub_install();
+    std::vector<uint16_t> screen;
+    bench_start3d(screen, 16384, 32767);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench_stop3d();
+    return 0;
 }

@@ -154,15 +154,5 @@ BENCHMARK(BM_BaseFrameManageLabels)
 
 int main(int argc, char **argv)
 {
-    bench_startdriver(256 << 20);
-    zo_bitmap_install();
-    zo_profile_install();
-    zo_vub_install();
-    std::vector<uint16_t> screen;
-    bench_start3d(screen, 16384, 32767);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench_stop3d();
-    return 0;
+    return bench_runworld(argc, argv);
 }

@@ -8,14 +8,9 @@
 #endif
 
 #include "engine/kernel/zo_driver.h"
-#include "engine/kernel/zo_extcodes.h"
-#include "engine/kernel/zo_lowmem.h"
-#include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
-#include "engine/picture/zo_screen.h"
 #include "engine/startup/zo_orvandel.h"
 #include "framework/we_input.h"
-#include "framework/wg_launchscreen.h"
 #include "game/core/dizozeapp.h"
 #include "platform/sdk/sdk.h"
 
@@ -34,22 +29,7 @@ int main(int argc, char **argv)
         zo_driver_start(-1, nullptr, 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
     zo_driver_setexternplugin(table);
 
-    DizozeApp *app = nullptr;
-    if (zo_orvandel_install(0)) {
-        zo_mem_nofreelist();
-        zo_lowmem_printstatus();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        zo_driver_extsetint(ZO_EXT_WATCHEDREMOTES, 1); // the application sets 0 again
-        zo_plugin_callbackinsert("zo_externplugin_ginstallcb",
-                                 (zo_tfunction)DizozeApp::registerCfunctions_callback);
-        app = new DizozeApp;
-        WGLoadingScreen::getinstance()->InsertFont("debug_font", 0.0f);
-        zo_driver_extsetint(ZO_EXT_PLAYERCOUNT, 1);
-        app->SetMiniGame(DizozeApp::eFirstLaunch);
-        while (app->mAppState != DizozeApp::eQuit)
-            app->LaunchMiniGame();
-    }
-
+    DizozeApp *app = DizozeApp::Play([]() { return new DizozeApp; }, true);
     delete app;
     zo_plugin_callbackfree();
     zo_orvandel_uninstall();

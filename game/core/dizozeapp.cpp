@@ -1,10 +1,17 @@
 // The game's application object.
 #include "game/core/dizozeapp.h"
 
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_extcodes.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
+#include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vub.h"
+#include "engine/startup/zo_orvandel.h"
 #include "engine/world/zo_base_run.h"
 #include "framework/we_particle2d.h"
+#include "framework/wg_launchscreen.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/core/profile.h"
@@ -106,4 +113,24 @@ int DizozeApp::registerCfunctions_callback()
     if (script)
         zo_vub_registervoidfunction(script, "getlanguage", getlanguage);
     return 0;
+}
+
+DizozeApp *DizozeApp::Play(DizozeApp *(*make)(), bool printmemory)
+{
+    if (!zo_orvandel_install(0))
+        return nullptr;
+    zo_mem_nofreelist();
+    if (printmemory)
+        zo_lowmem_printstatus();
+    zo_screen_setmode(640, 528, 16, -1, "");
+    zo_driver_extsetint(ZO_EXT_WATCHEDREMOTES, 1); // the application sets 0 again
+    zo_plugin_callbackinsert("zo_externplugin_ginstallcb",
+                             (zo_tfunction)DizozeApp::registerCfunctions_callback);
+    DizozeApp *app = make();
+    WGLoadingScreen::getinstance()->InsertFont("debug_font", 0.0f);
+    zo_driver_extsetint(ZO_EXT_PLAYERCOUNT, 1);
+    app->SetMiniGame(DizozeApp::eFirstLaunch);
+    while (app->mAppState != DizozeApp::eQuit)
+        app->LaunchMiniGame();
+    return app;
 }

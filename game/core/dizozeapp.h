@@ -40,6 +40,12 @@ public:
     // The script registration callback: "getlanguage" into the registering script.
     static int registerCfunctions_callback();
 
+    // The program's run once the driver has started: the engine's start-up (printing the
+    // memory status when asked), the 640 x 528 screen, the game's script functions, the
+    // application `make` answers and its launches until the game quits. Answers that
+    // application for the caller to delete, or null when the engine did not start.
+    static DizozeApp *Play(DizozeApp *(*make)(), bool printmemory);
+
     int32_t mAppState = eFirstLaunch;
     CoreGame *mCoreGame = nullptr;
 };

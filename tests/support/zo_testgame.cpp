@@ -11,15 +11,11 @@
 #include <typeinfo>
 
 #include "engine/kernel/zo_driver.h"
-#include "engine/kernel/zo_extcodes.h"
-#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
-#include "engine/picture/zo_screen.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/world/zo_base_run.h"
 #include "framework/we_input.h"
-#include "framework/wg_launchscreen.h"
 #include "framework/wg_soundmanager.h"
 #include "game/core/coregame.h"
 #include "game/core/dizozeapp.h"
@@ -377,20 +373,7 @@ GameReport GameRun::run()
     if (m_options.beforeBoot)
         m_options.beforeBoot();
 
-    DizozeApp *app = nullptr;
-    if (zo_orvandel_install(0)) {
-        zo_mem_nofreelist();
-        zo_screen_setmode(640, 528, 16, -1, "");
-        zo_driver_extsetint(ZO_EXT_WATCHEDREMOTES, 1);
-        zo_plugin_callbackinsert("zo_externplugin_ginstallcb",
-                                 (zo_tfunction)DizozeApp::registerCfunctions_callback);
-        app = new TestApp;
-        WGLoadingScreen::getinstance()->InsertFont("debug_font", 0.0f);
-        zo_driver_extsetint(ZO_EXT_PLAYERCOUNT, 1);
-        app->SetMiniGame(DizozeApp::eFirstLaunch);
-        while (app->mAppState != DizozeApp::eQuit)
-            app->LaunchMiniGame();
-    }
+    DizozeApp *app = DizozeApp::Play([]() -> DizozeApp * { return new TestApp; }, false);
     delete app;
 
     // the save as the next run of the program would find it

@@ -455,6 +455,23 @@ void zo_eng3d_insertrenderface2d(const float *u, const float *v, float x, float 
                                  float red, float green, float blue);
 void zo_eng3d_insertrenderface3d(const float *u, const float *v, float x, float y, float z,
                                  float red, float green, float blue);
+// The next vertex of the immediate buffer with its position and colour (map
+// coordinates left as they were), or null when the buffer is full.
+inline zo_teng3dpoint *zo_eng3d_addrenderpoint(float x, float y, float z, float red, float green,
+                                               float blue)
+{
+    zo_teng3d *e = ptr_teng3d;
+    if (e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX || e->nbrendervertex < 0)
+        return nullptr;
+    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.red = red;
+    p.green = green;
+    p.blue = blue;
+    return &p;
+}
 void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int32_t *alpha,
                            const int32_t *red, const int32_t *green, const int32_t *blue,
                            const int32_t *mode);

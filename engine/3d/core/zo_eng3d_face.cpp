@@ -577,22 +577,15 @@ void zo_eng3d_resetrenderface()
 void zo_eng3d_insertrenderface2d(const float *u, const float *v, float x, float y, float z,
                                  float red, float green, float blue)
 {
-    zo_teng3d *e = ptr_teng3d;
-    if (e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX || e->nbrendervertex < 0)
+    zo_teng3dpoint *p = zo_eng3d_addrenderpoint(x, y, z, red, green, blue);
+    if (!p)
         return;
-    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.red = red;
-    p.green = green;
-    p.blue = blue;
     if (u)
         for (int32_t c = 0; c < 4; c++)
-            p.u[c] = u[c];
+            p->u[c] = u[c];
     if (v)
         for (int32_t c = 0; c < 4; c++)
-            p.v[c] = v[c];
+            p->v[c] = v[c];
 }
 
 void zo_eng3d_insertrenderface3d(const float *u, const float *v, float x, float y, float z,

@@ -139,17 +139,8 @@ inline void zo_render_begin(int32_t mode)
 // buffer's end leaves the count and the channel counter alone).
 inline void zo_render_vertex(float x, float y, float z, float r, float g, float b)
 {
-    zo_teng3d *e = ptr_teng3d;
-    if (e->nbrendervertex >= ZO_ENG3D_NBRENDERVERTEX || e->nbrendervertex < 0)
-        return;
-    zo_teng3dpoint &p = e->renderpoint[e->nbrendervertex++];
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.red = r;
-    p.green = g;
-    p.blue = b;
-    ptr_trenderdirect->nbchannel = 0;
+    if (zo_eng3d_addrenderpoint(x, y, z, r, g, b))
+        ptr_trenderdirect->nbchannel = 0;
 }
 
 // The next map channel of the last vertex; ignored before any vertex and past the fourth.

@@ -317,6 +317,23 @@ protected:
 
     // A terrain of shared points on the unit grid, with bumps, and loose faces of three
     // to five corners; some objects get a face octree.
+    // An n x n grid of quads (two triangles each, random flags) 2 apart in x and y,
+    // heights drawn from -1..1.
+    void addgrid(zo_tobj3d *o, int32_t n, bool snapped)
+    {
+        for (int32_t j = 0; j <= n; j++)
+            for (int32_t i = 0; i <= n; i++)
+                zo_obj3d_insertpoint(o, i * 2.0f, j * 2.0f, coordinate(-1, 1, snapped));
+        for (int32_t j = 0; j < n; j++)
+            for (int32_t i = 0; i < n; i++) {
+                const int32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+                zo_obj3d_insertface(o, a, b, c);
+                o->face[o->nbface - 1].flags = faceflags();
+                zo_obj3d_insertface(o, a, c, d);
+                o->face[o->nbface - 1].flags = faceflags();
+            }
+    }
+
     void buildscene(bool snapped)
     {
         for (int32_t k = 0; k < 6; k++) {
@@ -324,17 +341,7 @@ protected:
                 scenetest::addobject(scene, {coordinate(-20, 20, true), coordinate(-20, 20, true),
                                              coordinate(-4, 4, true)});
             const int32_t n = 4 + pick(4);
-            for (int32_t j = 0; j <= n; j++)
-                for (int32_t i = 0; i <= n; i++)
-                    zo_obj3d_insertpoint(o, i * 2.0f, j * 2.0f, coordinate(-1, 1, snapped));
-            for (int32_t j = 0; j < n; j++)
-                for (int32_t i = 0; i < n; i++) {
-                    const int32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-                    zo_obj3d_insertface(o, a, b, c);
-                    o->face[o->nbface - 1].flags = faceflags();
-                    zo_obj3d_insertface(o, a, c, d);
-                    o->face[o->nbface - 1].flags = faceflags();
-                }
+            addgrid(o, n, snapped);
             for (int32_t f = 0; f < 6; f++) {
                 const v3 c = {coordinate(0, 2 * n, snapped), coordinate(0, 2 * n, snapped),
                               coordinate(-3, 3, snapped)};
@@ -460,17 +467,7 @@ TEST_F(CollideReferenceTest, WideHandLaidOctreesAnswerAsThePlainReference)
 {
     const int32_t n = 8;
     zo_tobj3d *o = scenetest::addobject(scene, {2.0f, -3.0f, 0.5f});
-    for (int32_t j = 0; j <= n; j++)
-        for (int32_t i = 0; i <= n; i++)
-            zo_obj3d_insertpoint(o, i * 2.0f, j * 2.0f, coordinate(-1, 1, false));
-    for (int32_t j = 0; j < n; j++)
-        for (int32_t i = 0; i < n; i++) {
-            const int32_t a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-            zo_obj3d_insertface(o, a, b, c);
-            o->face[o->nbface - 1].flags = faceflags();
-            zo_obj3d_insertface(o, a, c, d);
-            o->face[o->nbface - 1].flags = faceflags();
-        }
+    addgrid(o, n, false);
     zo_obj3d_makesphere(o);
     o->col3did = 1;
     const int32_t faces = o->nbface; // 128

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include "framework/wg_cursor.h"
 #include <string>
 
 #include "framework/wg_utils.h"
@@ -30,9 +33,10 @@ std::string levelFile(int items, int ground, const char *kind)
 {
     return std::string("SPRITESET_LIST_PATH(\"config/MiniGame/") + kind +
            "/SpriteSets.cfg\")\nSOUNDS_LIST_PATH(\"config/MiniGame/" + kind +
-           "/Sounds.cfg\")\nLEVELTIME(\"60\")\nSNOWMAN_SINGLE(\"-60,0,0\")\n"
-           "SNOWMAN_MULTI_PLAYER1(\"-130,0,0\")\nSNOWMAN_MULTI_PLAYER2(\"130,0,0\")\n"
-           "EXAMPLE_CAMERA_POS(\"0,0,0\")\nGAME_CAMERA_POS(\"0,-90,320\")\nCAMERA_ANG(\"0,0,0\")\n"
+           "/Sounds.cfg\")\nLEVELTIME(\"60\")\nSNOWMAN_SINGLE(\"-80,0,0\")\n"
+           "SNOWMAN_MULTI_PLAYER1(\"-100,0,0\")\nSNOWMAN_MULTI_PLAYER2(\"100,0,0\")\n"
+           "EXAMPLE_CAMERA_POS(\"0,0,-760\")\nGAME_CAMERA_POS(\"0,-100,-560\")\n"
+           "CAMERA_ANG(\"0,4096,0\")\n"
            "EXAMPLEDISPLAYTIMEINSEC(\"1\")\nITEMSNOWMANCOUNT(\"" +
            std::to_string(items) + "\")\nITEMGROUNDCOUNT(\"" + std::to_string(ground) +
            "\")\nGOOD_ITEM_POINTS(\"100\")\nWRONG_ITEM_POINTS(\"-50\")\n"
@@ -112,6 +116,14 @@ const Seen &autopilot(zotest::GameRun &run)
                 if (state == MiniGameCharacterCreation::eStatePlay) {
                     seen.play = true;
                     seen.itemsOnExample = int(items.size());
+                    if (getenv("CCDEBUG") && item == 0 && frame % 1 == 0) {
+                        for (const PickingZone &z : g->mPickingZones)
+                            fprintf(stderr, "zone %s %.1f,%.1f %.1f,%.1f\n", z.modelName.getstrbuffer(), z.corners[0].x, z.corners[0].y, z.corners[3].x, z.corners[3].y);
+                        for (Anchor *a : g->AnchorsOf(0))
+                            fprintf(stderr, "anchor %s %.1f,%.1f\n", a->mName.getstrbuffer(), a->mScreenPosition.x, a->mScreenPosition.y);
+                        for (const VectorObject &v : items)
+                            fprintf(stderr, "item %s on %s\n", v.modelName.getstrbuffer(), v.anchorName.getstrbuffer());
+                    }
                     if (item >= int(items.size())) {
                         step = 4;
                         at = frame;
@@ -128,9 +140,9 @@ const Seen &autopilot(zotest::GameRun &run)
                 }
                 break;
             case 2: // rest on the zone, then hold A and carry the item to its anchor
-                if (frame == at + 12)
+                if (frame == at + 25)
                     held = SDK_REMOTE_A;
-                if (frame == at + 14) {
+                if (frame == at + 27) {
                     for (Anchor *a : g->AnchorsOf(0))
                         if (std::string(a->mName.getstrbuffer()) ==
                             items[size_t(item)].anchorName.getstrbuffer())
@@ -187,6 +199,10 @@ const Seen &autopilot(zotest::GameRun &run)
         if (!run.report().ends.empty())
             run.quit();
         zotest::GameRun::setRemote(0, target.x, target.y, held);
+        if (getenv("CCDEBUG") && g && step >= 2 && step <= 3) {
+            zo_vector2d c = WGCursor::getinstance()->GetPosition(0);
+            fprintf(stderr, "f%d step %d target %.1f,%.1f cursor %.1f,%.1f held %u carried %p\n", frame, step, target.x, target.y, c.x, c.y, held, (void*)g->mCarried[0]);
+        }
         zotest::GameRun::setRemote(1, target2.x, target2.y, step == 4 ? held : 0);
     };
     return seen;

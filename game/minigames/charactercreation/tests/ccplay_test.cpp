@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include "framework/wg_cursor.h"
 #include <string>
 
 #include "framework/wg_utils.h"
@@ -66,6 +63,10 @@ struct Seen {
     float finish[2] = {0.0f, 0.0f};
     int bonus[2] = {0, 0};
     std::string levelFile;
+    // the first item grabbed, and the item grabbed from the same zone after it was let
+    // go over empty ground
+    const void *firstGrab = nullptr;
+    const void *regrab = nullptr;
 };
 
 std::string joined(const std::vector<std::string> &lines)
@@ -84,13 +85,16 @@ zo_vector2d zoneCentre(const PickingZone &z)
 
 // The autopilot: per example item, rest on its zone, press A, carry it to its anchor
 // (held), let go once it snapped; then Complete, then A on every prompt.
-const Seen &autopilot(zotest::GameRun &run)
+const Seen &autopilot(zotest::GameRun &run, bool dropOnGroundFirst)
 {
     static Seen seen;
+    static bool dropFirst, recorded;
     static int step, item, at;
     static uint32_t held;
     static zo_vector2d target, target2;
     seen = Seen();
+    dropFirst = dropOnGroundFirst;
+    recorded = true;
     step = item = at = 0;
     held = 0;
     target = target2 = zo_vector2d(203.5f, 225.0f);
@@ -98,6 +102,14 @@ const Seen &autopilot(zotest::GameRun &run)
         MiniGameCharacterCreation *g = running();
         if (g && seen.levelFile.empty())
             seen.levelFile = g->mLevelFile.getstrbuffer();
+        if (g && !recorded && g->mCarried[0]) {
+            // the grab lands a frame or two after the press
+            recorded = true;
+            if (!seen.firstGrab)
+                seen.firstGrab = g->mCarried[0];
+            else if (!seen.regrab)
+                seen.regrab = g->mCarried[0];
+        }
         if (g) {
             const int state = g->GetState();
             const std::vector<VectorObject> &items = g->mExample.GetItems();
@@ -116,14 +128,6 @@ const Seen &autopilot(zotest::GameRun &run)
                 if (state == MiniGameCharacterCreation::eStatePlay) {
                     seen.play = true;
                     seen.itemsOnExample = int(items.size());
-                    if (getenv("CCDEBUG") && item == 0 && frame % 1 == 0) {
-                        for (const PickingZone &z : g->mPickingZones)
-                            fprintf(stderr, "zone %s %.1f,%.1f %.1f,%.1f\n", z.modelName.getstrbuffer(), z.corners[0].x, z.corners[0].y, z.corners[3].x, z.corners[3].y);
-                        for (Anchor *a : g->AnchorsOf(0))
-                            fprintf(stderr, "anchor %s %.1f,%.1f\n", a->mName.getstrbuffer(), a->mScreenPosition.x, a->mScreenPosition.y);
-                        for (const VectorObject &v : items)
-                            fprintf(stderr, "item %s on %s\n", v.modelName.getstrbuffer(), v.anchorName.getstrbuffer());
-                    }
                     if (item >= int(items.size())) {
                         step = 4;
                         at = frame;
@@ -143,6 +147,14 @@ const Seen &autopilot(zotest::GameRun &run)
                 if (frame == at + 25)
                     held = SDK_REMOTE_A;
                 if (frame == at + 27) {
+                    recorded = false;
+                    if (dropFirst) {
+                        // over the sky, where no anchor is
+                        target = zo_vector2d(230.0f, 30.0f);
+                        step = 6;
+                        at = frame;
+                        break;
+                    }
                     for (Anchor *a : g->AnchorsOf(0))
                         if (std::string(a->mName.getstrbuffer()) ==
                             items[size_t(item)].anchorName.getstrbuffer())
@@ -164,6 +176,13 @@ const Seen &autopilot(zotest::GameRun &run)
                     step = 1;
                 }
                 break;
+            case 6: // let go over empty ground, then take the same item again
+                if (frame == at + 20) {
+                    held = 0;
+                    dropFirst = false;
+                    step = 1;
+                }
+                break;
             case 4: { // Complete
                 const zo_vector2d size = WGUtils::GetUnitSizeFromRealSize(zo_vector2d(80, 80));
                 target = zo_vector2d(10.0f + size.x / 2.0f, 200.0f + size.y / 2.0f);
@@ -178,6 +197,7 @@ const Seen &autopilot(zotest::GameRun &run)
                 }
                 break;
             }
+            case 5:
             default: // the end prompt and the score screen's "Continue"
                 if (state == MiniGameCharacterCreation::eStateEndHud && !seen.end) {
                     seen.end = true;
@@ -199,10 +219,6 @@ const Seen &autopilot(zotest::GameRun &run)
         if (!run.report().ends.empty())
             run.quit();
         zotest::GameRun::setRemote(0, target.x, target.y, held);
-        if (getenv("CCDEBUG") && g && step >= 2 && step <= 3) {
-            zo_vector2d c = WGCursor::getinstance()->GetPosition(0);
-            fprintf(stderr, "f%d step %d target %.1f,%.1f cursor %.1f,%.1f held %u carried %p\n", frame, step, target.x, target.y, c.x, c.y, held, (void*)g->mCarried[0]);
-        }
         zotest::GameRun::setRemote(1, target2.x, target2.y, step == 4 ? held : 0);
     };
     return seen;
@@ -212,9 +228,12 @@ TEST(CharacterCreationPlay, SoloSnowmanCopiedPerfectlyEarnsTheTimeBonus)
 {
     zotest::GameRun run(options(4, 1, 0, "config/MiniGame/Snowman/level0.cfg",
                                 levelFile(4, 6, "Snowman")));
-    const Seen &seen = autopilot(run);
+    const Seen &seen = autopilot(run, true);
     zotest::GameReport r = run.run();
     EXPECT_EQ(seen.levelFile, "config/MiniGame/Snowman/level0.cfg");
+    // let go over the sky, the item went back to the pile and came out of it again
+    ASSERT_NE(seen.firstGrab, nullptr);
+    EXPECT_EQ(seen.regrab, seen.firstGrab);
     ASSERT_TRUE(seen.play) << joined(r.console);
     EXPECT_EQ(seen.itemsOnExample, 4);
     EXPECT_EQ(seen.placed, 4);
@@ -225,7 +244,9 @@ TEST(CharacterCreationPlay, SoloSnowmanCopiedPerfectlyEarnsTheTimeBonus)
     EXPECT_EQ(seen.score[0], 400 + bonus);
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(400 + bonus, 0));
-    for (const char *sound : {"MUS_MG_1", "S_MG_GRAB", "S_MG_DROP", "S_MG_SN_START"})
+    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+    for (const char *sound :
+         {"MUS_MG_1", "S_MG_GRAB", "S_MG_DROP", "S_MG_DROP_BAD", "S_MG_SN_START"})
         EXPECT_NE(std::find(r.sounds.begin(), r.sounds.end(), sound), r.sounds.end()) << sound;
     // the level is passed: bronze recorded for mini-game 4 and saved
     ASSERT_EQ(r.saveAnswer, 1);
@@ -240,7 +261,7 @@ TEST(CharacterCreationPlay, ScarecrowFiveAnchorsAndTwoPlayersReadTheGoldFile)
     // two players at level 0 read level2.cfg; player 2 only confirms
     zotest::GameRun run(options(9, 2, 0, "config/MiniGame/Scarecrow/level2.cfg",
                                 levelFile(3, 5, "Scarecrow")));
-    const Seen &seen = autopilot(run);
+    const Seen &seen = autopilot(run, false);
     zotest::GameReport r = run.run();
     EXPECT_EQ(seen.levelFile, "config/MiniGame/Scarecrow/level2.cfg");
     ASSERT_TRUE(seen.play) << joined(r.console);
@@ -252,6 +273,7 @@ TEST(CharacterCreationPlay, ScarecrowFiveAnchorsAndTwoPlayersReadTheGoldFile)
     EXPECT_EQ(seen.score[1], 0);
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(300 + bonus, 0));
+    EXPECT_TRUE(r.messages.empty()) << r.messages.front();
 }
 
 } // namespace

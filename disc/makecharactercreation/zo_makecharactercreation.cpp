@@ -114,13 +114,14 @@ static void drawatlas(zo_tcanvas &c)
     };
     const Theme themes[2] = {
         {{"BtnConfirm", "BtnConfirmOver", "BtnConfirmClicked", "BtnConfirmDisabled"},
-         rgb(90, 150, 230), rgb(230, 240, 255)},
+         rgb(90, 150, 230),
+         rgb(230, 240, 255)},
         {{"BtnConfirmSC", "BtnConfirmOverSC", "BtnConfirmClickedSC", "BtnConfirmDisabledSC"},
-         rgb(210, 120, 40), rgb(250, 220, 150)},
+         rgb(210, 120, 40),
+         rgb(250, 220, 150)},
     };
     for (const Theme &t : themes) {
-        const uint32_t faces[4] = {t.face, rgb(250, 210, 60), rgb(60, 180, 80),
-                                   rgb(130, 130, 130)};
+        const uint32_t faces[4] = {t.face, rgb(250, 210, 60), rgb(60, 180, 80), rgb(130, 130, 130)};
         for (int s = 0; s < 4; s++) {
             const uint32_t face = faces[s], rim = s == 3 ? rgb(90, 90, 90) : t.rim;
             paint(c, t.names[s], [face, rim](int x, int y) {

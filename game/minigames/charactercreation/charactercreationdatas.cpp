@@ -170,10 +170,10 @@ void SnowmanDatas::InitPlacementCount()
 
 void SnowmanDatas::InitModelName()
 {
-    fillNames(mModelNames, {"eyes_big", "eyes_small", "mouth_thin", "mouth_wide", "mouth_open",
-                            "pipe", "arm_branch", "hat_casquette", "hat_melon", "hat_highshape",
-                            "hat_christmas", "potato", "nose_carrot", "neck_scarf", "button_blue",
-                            "button_red"});
+    fillNames(mModelNames,
+              {"eyes_big", "eyes_small", "mouth_thin", "mouth_wide", "mouth_open", "pipe",
+               "arm_branch", "hat_casquette", "hat_melon", "hat_highshape", "hat_christmas",
+               "potato", "nose_carrot", "neck_scarf", "button_blue", "button_red"});
     // both hands take the one arm model
     mModelOffsets = {-1, 1, 5, 5, 6, 10, 12, 13};
     fillShadows(mShadowModelNames, mModelNames);
@@ -182,10 +182,9 @@ void SnowmanDatas::InitModelName()
 
 void SnowmanDatas::InitAnchorName()
 {
-    fillNames(mAnchorNames,
-              {"eyes", "mouth_x24", "lefthand_ym30", "lefthand_ym120", "righthand_y30",
-               "righthand_y120", "hatfront_x15ym26z7", "hatmiddle", "nose_x90", "neck",
-               "button01"});
+    fillNames(mAnchorNames, {"eyes", "mouth_x24", "lefthand_ym30", "lefthand_ym120",
+                             "righthand_y30", "righthand_y120", "hatfront_x15ym26z7", "hatmiddle",
+                             "nose_x90", "neck", "button01"});
     mListOffsets = {0, 1, 2, 4, 6, 8, 9, 10};
 }
 
@@ -196,9 +195,9 @@ void SnowmanDatas::InitCFG()
 
 void SnowmanDatas::InitAnchorRotation()
 {
-    mAnchorRotations = {zo_vector3d(0, 0, 0),      zo_vector3d(336, 0, 0),  zo_vector3d(0, 0, 30),
-                        zo_vector3d(0, 0, 120),    zo_vector3d(0, 0, 330),  zo_vector3d(0, 0, 240),
-                        zo_vector3d(345, 353, 26), zo_vector3d(0, 0, 0),    zo_vector3d(270, 0, 0),
+    mAnchorRotations = {zo_vector3d(0, 0, 0),      zo_vector3d(336, 0, 0), zo_vector3d(0, 0, 30),
+                        zo_vector3d(0, 0, 120),    zo_vector3d(0, 0, 330), zo_vector3d(0, 0, 240),
+                        zo_vector3d(345, 353, 26), zo_vector3d(0, 0, 0),   zo_vector3d(270, 0, 0),
                         zo_vector3d(0, 0, 0),      zo_vector3d(0, 0, 0)};
 }
 
@@ -244,10 +243,10 @@ void ScarecrowDatas::InitPlacementCount()
 
 void ScarecrowDatas::InitModelName()
 {
-    fillNames(mModelNames, {"head_button", "head_pumpkin", "head_skull", "torso1_tshirt_a",
-                            "torso1_tshirt_b", "torso1_tshirt_c", "pant_jeans", "pant_salopette",
-                            "hat_patched", "hat_straw0", "hat_witch", "torso2_shirt",
-                            "torso2_trenchcoat"});
+    fillNames(mModelNames,
+              {"head_button", "head_pumpkin", "head_skull", "torso1_tshirt_a", "torso1_tshirt_b",
+               "torso1_tshirt_c", "pant_jeans", "pant_salopette", "hat_patched", "hat_straw0",
+               "hat_witch", "torso2_shirt", "torso2_trenchcoat"});
     mModelOffsets = {-1, 2, 5, 7, 10};
     fillShadows(mShadowModelNames, mModelNames);
 }

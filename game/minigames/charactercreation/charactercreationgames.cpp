@@ -124,7 +124,7 @@ void CharacterCreationGame::InitEntity()
 }
 
 void MiniGameCharacterCreation::StartFigure(int player, const char *intro, const char *idle,
-                                           const char *sound)
+                                            const char *sound)
 {
     if (ModelEntity *f = mFigures[player]) {
         f->SetAnimFrame(intro, 0.0f);

@@ -7,12 +7,12 @@
 // What differs between the two games.
 struct CharacterCreationKind {
     int id;
-    const char *folder;      // "config/MiniGame/<folder>/level<n>.cfg"
+    const char *folder; // "config/MiniGame/<folder>/level<n>.cfg"
     const char *figureFile;
-    const char *scenes[2];   // one player, two players
+    const char *scenes[2]; // one player, two players
     const char *background;
-    const char *initAnim;    // started in Init
-    const char *introAnim;   // started when the play view is reached
+    const char *initAnim;  // started in Init
+    const char *introAnim; // started when the play view is reached
     const char *idleAnim;
     const char *startSound;
     const char *buttonSprites[4];

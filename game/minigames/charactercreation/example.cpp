@@ -110,8 +110,8 @@ void Example::AddItem(int type, int modelIndex, int placement)
     const std::vector<zo_vector3d> positions = mData->GetAnchorPositionList();
     const std::vector<zo_vector3d> rotations = mData->GetAchorRotationList();
     VectorObject item;
-    item.itemFile = BuildCFGPath(size_t(t) < stems.size() ? stems[size_t(t)] : WEString(""),
-                                 modelIndex);
+    item.itemFile =
+        BuildCFGPath(size_t(t) < stems.size() ? stems[size_t(t)] : WEString(""), modelIndex);
     const int anchor = placement + (size_t(t) < listOffsets.size() ? listOffsets[size_t(t)] : 0);
     if (anchor >= 0 && size_t(anchor) < anchorNames.size())
         item.anchorName = anchorNames[size_t(anchor)];

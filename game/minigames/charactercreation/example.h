@@ -19,7 +19,7 @@ class WGLabel;
 
 // One chosen item.
 struct VectorObject {
-    zo_vector3d position; // the anchor's, relative to the figure
+    zo_vector3d position;          // the anchor's, relative to the figure
     int32_t angles[3] = {0, 0, 0}; // degrees, truncated
     WEString anchorName;
     WEString modelName;

@@ -97,8 +97,8 @@ void Ground::AddObject(int type, int modelIndex)
             t = int(i);
             break;
         }
-    CreateObj(mData->ItemFileOf(t, modelIndex), mData->ModelNameOf(t, modelIndex), modelIndex,
-              type, mMode);
+    CreateObj(mData->ItemFileOf(t, modelIndex), mData->ModelNameOf(t, modelIndex), modelIndex, type,
+              mMode);
 }
 
 void Ground::CreateObj(const WEString &file, const WEString &modelName, int modelIndex, int type,

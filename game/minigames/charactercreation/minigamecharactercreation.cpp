@@ -459,8 +459,8 @@ void MiniGameCharacterCreation::UpdateStateEnd()
         hud()->SetAllItemVisible(false);
         mState = eStateScreen;
         if (mInGameScreenManager)
-            mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
-                                                             mScores[0], mScores[1]);
+            mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore, mScores[0],
+                                                             mScores[1]);
     }
 }
 
@@ -740,8 +740,7 @@ void MiniGameCharacterCreation::CheckItemPicked(int p)
     const float x = float(int(cursor.x)), y = float(int(cursor.y));
     const PickingZone *zone = nullptr;
     for (const PickingZone &z : mPickingZones)
-        if (x > z.corners[0].x && x < z.corners[3].x && y > z.corners[0].y &&
-            y < z.corners[3].y) {
+        if (x > z.corners[0].x && x < z.corners[3].x && y > z.corners[0].y && y < z.corners[3].y) {
             zone = &z;
             break;
         }

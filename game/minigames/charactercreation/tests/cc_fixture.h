@@ -45,8 +45,7 @@ protected:
 
     // A game of the kind whose tables are filled (no figure: every anchor at the
     // figure's origin) and whose example and ground are dressed with the given counts.
-    template <class Game>
-    Game *makeGame(MiniGameMode::Mode mode, int exampleItems, int groundItems)
+    template <class Game> Game *makeGame(MiniGameMode::Mode mode, int exampleItems, int groundItems)
     {
         Game *g = new Game(mode, 0);
         games.push_back(g);
@@ -64,8 +63,8 @@ protected:
         g->mGround.SetGoodObjectsP2List(g->mExample.GetObjectP2List());
         g->mGround.Init(mode);
         for (int p = 0; p < 2; p++) {
-            g->mExampleObjects[p] = p == 0 ? g->mExample.GetObjectP1List()
-                                           : g->mExample.GetObjectP2List();
+            g->mExampleObjects[p] =
+                p == 0 ? g->mExample.GetObjectP1List() : g->mExample.GetObjectP2List();
             g->mGroundItems[p] =
                 p == 0 ? g->mGround.GetItemOnGroundP1() : g->mGround.GetItemOnGroundP2();
         }

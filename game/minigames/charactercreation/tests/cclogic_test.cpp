@@ -113,8 +113,8 @@ TEST_F(CharacterCreationTest, GroundExtrasAreNeverOnTheExampleAndAreBounded)
         bool snowman;
         int example, ground, extras;
     } cases[] = {
-        {true, 4, 4, 0},   {true, 4, 6, 2},   {true, 8, 12, 4},
-        {true, 4, 40, 13}, {false, 3, 3, 0},  {false, 5, 30, 8},
+        {true, 4, 4, 0},   {true, 4, 6, 2},  {true, 8, 12, 4},
+        {true, 4, 40, 13}, {false, 3, 3, 0}, {false, 5, 30, 8},
     };
     for (const auto &c : cases) {
         MiniGameCharacterCreation *g =

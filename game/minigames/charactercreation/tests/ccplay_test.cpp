@@ -226,8 +226,8 @@ const Seen &autopilot(zotest::GameRun &run, bool dropOnGroundFirst)
 
 TEST(CharacterCreationPlay, SoloSnowmanCopiedPerfectlyEarnsTheTimeBonus)
 {
-    zotest::GameRun run(options(4, 1, 0, "config/MiniGame/Snowman/level0.cfg",
-                                levelFile(4, 6, "Snowman")));
+    zotest::GameRun run(
+        options(4, 1, 0, "config/MiniGame/Snowman/level0.cfg", levelFile(4, 6, "Snowman")));
     const Seen &seen = autopilot(run, true);
     zotest::GameReport r = run.run();
     EXPECT_EQ(seen.levelFile, "config/MiniGame/Snowman/level0.cfg");
@@ -259,8 +259,8 @@ TEST(CharacterCreationPlay, SoloSnowmanCopiedPerfectlyEarnsTheTimeBonus)
 TEST(CharacterCreationPlay, ScarecrowFiveAnchorsAndTwoPlayersReadTheGoldFile)
 {
     // two players at level 0 read level2.cfg; player 2 only confirms
-    zotest::GameRun run(options(9, 2, 0, "config/MiniGame/Scarecrow/level2.cfg",
-                                levelFile(3, 5, "Scarecrow")));
+    zotest::GameRun run(
+        options(9, 2, 0, "config/MiniGame/Scarecrow/level2.cfg", levelFile(3, 5, "Scarecrow")));
     const Seen &seen = autopilot(run, false);
     zotest::GameReport r = run.run();
     EXPECT_EQ(seen.levelFile, "config/MiniGame/Scarecrow/level2.cfg");

@@ -2,10 +2,12 @@
 // anchors made from them.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "game/core/coregame.h"
 #include "game/minigames/charactercreation/example.h"
 #include "game/minigames/charactercreation/tests/cc_fixture.h"
 
@@ -59,10 +61,10 @@ TEST_F(CharacterCreationTest, SnowmanTables)
         int type, model;
         const char *name, *file;
     } cases[] = {
-        {0, 1, "eyes_big", "eye1.cfg"},       {1, 4, "pipe", "mouth4.cfg"},
-        {2, 1, "arm_branch", "arm1.cfg"},     {3, 1, "arm_branch", "arm1.cfg"},
-        {4, 3, "hat_highshape", "hat3.cfg"},  {5, 2, "nose_carrot", "nose2.cfg"},
-        {6, 1, "neck_scarf", "neck1.cfg"},    {7, 2, "button_red", "belly2.cfg"},
+        {0, 1, "eyes_big", "eye1.cfg"},      {1, 4, "pipe", "mouth4.cfg"},
+        {2, 1, "arm_branch", "arm1.cfg"},    {3, 1, "arm_branch", "arm1.cfg"},
+        {4, 3, "hat_highshape", "hat3.cfg"}, {5, 2, "nose_carrot", "nose2.cfg"},
+        {6, 1, "neck_scarf", "neck1.cfg"},   {7, 2, "button_red", "belly2.cfg"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(str(d.ModelNameOf(c.type, c.model)), c.name) << c.type;
@@ -144,4 +146,35 @@ TEST_F(CharacterCreationTest, ExampleItemFilePath)
     e.mDirectory = "Scarecrow";
     EXPECT_EQ(str(e.BuildCFGPath(WEString("torso2"), 1)),
               "config/MiniGame/Scarecrow/items/torso21.cfg");
+}
+
+TEST_F(CharacterCreationTest, FactoryMakesBothGamesWithTheirLevelFiles)
+{
+    // (id, two players, level, level file)
+    const struct {
+        int id;
+        bool two;
+        int level;
+        const char *file;
+    } cases[] = {
+        {4, false, 0, "config/MiniGame/Snowman/level0.cfg"},
+        {4, false, 1, "config/MiniGame/Snowman/level1.cfg"},
+        {4, true, 0, "config/MiniGame/Snowman/level2.cfg"},
+        {9, false, 2, "config/MiniGame/Scarecrow/level2.cfg"},
+        {9, true, 1, "config/MiniGame/Scarecrow/level2.cfg"},
+    };
+    for (const auto &c : cases) {
+        GameGlobals::getinstance()->SetGameplayMode(c.two ? MiniGameMode::eMultiPlayer
+                                                          : MiniGameMode::eSinglePlayer);
+        std::unique_ptr<MiniGame> mode(CoreGame::CreateMiniGame(c.id, c.level));
+        auto *game = dynamic_cast<CharacterCreationGame *>(mode.get());
+        ASSERT_NE(game, nullptr) << c.id;
+        EXPECT_EQ(game->GetMiniGameId(), c.id);
+        EXPECT_EQ(str(game->mLevelFile), c.file);
+        EXPECT_EQ(game->PlayerCount(), c.two ? 2 : 1);
+        EXPECT_STREQ(game->GetObjectiveId(true), "IC_OBJECTIVE");
+        EXPECT_STREQ(game->GetObjectiveId(false), "IC_OBJECTIVE_MP");
+        EXPECT_STREQ(game->GetGameTitleId(), c.id == 4 ? "W_MG_SNOWMAN" : "W_MG_SCARECROW");
+    }
+    delete GameGlobals::getexistinginstance();
 }

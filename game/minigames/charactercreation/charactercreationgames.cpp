@@ -5,7 +5,6 @@
 
 #include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"
-#include "framework/wg_sprite.h"
 #include "game/core/entity.h"
 #include "game/minigames/charactercreation/charactercreationdatas.h"
 
@@ -70,18 +69,6 @@ void CharacterCreationGame::Load()
     mGround.mData = mData;
     LoadConfig();
     CreateFigures(mKind.figureFile);
-    if (PlayerCount() == 2) {
-        // the party characters' emotion pictures for the score screen
-        GameGlobals *globals = GameGlobals::getinstance();
-        for (int character : {globals->mPlayerOneCharacter, globals->mPlayerTwoCharacter}) {
-            zo_string win, lose;
-            if (!DizozeGame::GetCharacterEmotionSpriteSetFiles(character + 8, &win, &lose))
-                continue;
-            for (zo_string *file : {&win, &lose})
-                WGSpriteSetManager::getinstance()->LoadSpriteSet(
-                    file->getstrbuffer(), g_pMiniGame ? g_pMiniGame->mBase : nullptr);
-        }
-    }
     if (!mScene)
         mScene = SkyBox::Create(mKind.scenes[PlayerCount() == 2 ? 1 : 0], nullptr, -1);
     if (std::strcmp(mKind.folder, "Scarecrow") == 0)

@@ -21,6 +21,7 @@
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
+#include "game/minigames/charactercreation/charactercreationgames.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
 // clang-format off
@@ -141,6 +142,10 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new DizozeMenu;
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
+    case 4:
+        return new SnowmanMaking(mode, unsigned(arg));
+    case 9:
+        return new ScarecrowCrafting(mode, unsigned(arg));
     case 11:
         return new MiniGameAvatarChooser(mode);
     case 12:

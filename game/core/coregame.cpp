@@ -22,6 +22,7 @@
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
+#include "game/minigames/whackamole/minigamewhackamole.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -139,6 +140,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case 1:
+        return new MiniGameWhackAMole(mode, unsigned(arg));
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 11:

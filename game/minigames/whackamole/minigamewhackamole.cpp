@@ -219,6 +219,17 @@ void MiniGameWhackAMole::CreateMoleHolesAndStars()
     }
 }
 
+void MiniGameWhackAMole::CreateMolePools()
+{
+    // more moles out than holes would never end the popping loop
+    mMaxMoles = clampCount(fieldInt(mField, "MAX_MOLE"), kHoleCount);
+    for (int i = 0; i < mMaxMoles; i++) {
+        mCuteMoles.push_back(CuteMole::Create(kCuteMolePath, nullptr, i));
+        mNormalMoles.push_back(NormalMole::Create(kNormalMolePath, nullptr, i));
+        mNinjaMoles.push_back(NinjaMole::Create(kNinjaMolePath, nullptr, i));
+    }
+}
+
 void MiniGameWhackAMole::LoadEmotionSpriteSets()
 {
     const GameGlobals *globals = GameGlobals::getinstance();
@@ -235,13 +246,7 @@ void MiniGameWhackAMole::LoadEmotionSpriteSets()
 void MiniGameWhackAMole::Load()
 {
     CreateMoleHolesAndStars();
-    // more moles out than holes would never end the popping loop
-    mMaxMoles = clampCount(fieldInt(mField, "MAX_MOLE"), kHoleCount);
-    for (int i = 0; i < mMaxMoles; i++) {
-        mCuteMoles.push_back(CuteMole::Create(kCuteMolePath, nullptr, i));
-        mNormalMoles.push_back(NormalMole::Create(kNormalMolePath, nullptr, i));
-        mNinjaMoles.push_back(NinjaMole::Create(kNinjaMolePath, nullptr, i));
-    }
+    CreateMolePools();
     mSpriteSetListPath = fieldText(mField, "SPRITESET_LIST_PATH");
     mSoundListPath = fieldText(mField, "SOUNDS_LIST_PATH");
     mFontListPath = fieldText(mField, "FONTS_LIST_PATH");
@@ -688,7 +693,7 @@ void MiniGameWhackAMole::Unload()
     WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
 }
 
-void MiniGameWhackAMole::Clear()
+void MiniGameWhackAMole::DeleteMolesAndHoles()
 {
     deletePool(mCuteMoles);
     deletePool(mNormalMoles);
@@ -700,6 +705,11 @@ void MiniGameWhackAMole::Clear()
             delete hole;
         hole = nullptr;
     }
+}
+
+void MiniGameWhackAMole::Clear()
+{
+    DeleteMolesAndHoles();
     for (WGLabel *&label : mScoreLabels) {
         if (!label)
             continue;

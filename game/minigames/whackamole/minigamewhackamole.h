@@ -88,6 +88,10 @@ public:
     static WEString WorldPath(const char *levelFile);
 
     void CreateMoleHolesAndStars();
+    // "MAX_MOLE" (kept within 0..9) moles of each kind, made once.
+    void CreateMolePools();
+    // Every mole and hole deleted through the running game (the holes take their stars).
+    void DeleteMolesAndHoles();
     void InitCursors();
     void InitMolesAndHolesPositions();
     void SetMoleTypesProbabilities();

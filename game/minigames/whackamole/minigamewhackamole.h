@@ -144,8 +144,10 @@ public:
     int32_t mScreenKind = eScreenInstructions;
     int32_t mScoreRequired = 0;
 
-private:
-    // The hit's points, sound, stars and shake; answers the new score.
+    // Hits hole's mole: its points added to score (never below 0), the kind's sound,
+    // stars and camera shake; answers the new score.
     int ScoreHit(int hole, int score);
+
+private:
     void LoadEmotionSpriteSets();
 };

@@ -44,8 +44,8 @@ TEST_F(MoleModeTest, TheDrawGivesNormalThenCuteThenNinjaWhateverTheNinjaRatio)
     mode->mNormalRatio = 60;
     mode->mCuteRatio = 30;
     mode->mNinjaRatio = 0;
-    const std::pair<int, Mole::MoleType> draws[] = {{1, Mole::eNormal},  {60, Mole::eNormal},
-                                                    {61, Mole::eCute},   {90, Mole::eCute},
+    const std::pair<int, Mole::MoleType> draws[] = {{1, Mole::eNormal}, {60, Mole::eNormal},
+                                                    {61, Mole::eCute},  {90, Mole::eCute},
                                                     {91, Mole::eNinja}, {100, Mole::eNinja}};
     for (const auto &d : draws)
         EXPECT_EQ(mode->KindOfDraw(d.first), d.second) << d.first;

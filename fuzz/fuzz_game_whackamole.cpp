@@ -8,8 +8,11 @@
 
 #include "framework/wg_app.h"
 #include "framework/wg_camera.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_effect.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_soundmanager.h"
+#include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
 
@@ -41,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 abort();
         }
         delete game;
+        delete ComplementaryControllerErrorManager::getexistinginstance();
+        delete WGEffectManager::getexistinginstance();
+        delete WGDebug::getexistinginstance();
         delete WGSoundManager::getexistinginstance();
         delete WGLoadingScreen::getexistinginstance();
         delete app;

@@ -247,3 +247,27 @@ TEST(MolePlay, TwoPlayersPressingTogetherPlayerOneTakesEveryMoleUnderThePointer)
     EXPECT_EQ(scoresAfter[0], 10 * covered) << "one press hits every mole it covers";
     EXPECT_EQ(scoresAfter[1], 0) << "player 1 went first";
 }
+
+TEST(MolePlay, BackOnTheInstructionsEndsWithNothingAndNoCountdown)
+{
+    zotest::GameRun run(moleOptions(1, gameplay(3, 15, 320.0f), 300));
+    const zo_vector2d back(52.5f, 225.0f); // the lower-left leaf
+    int at = -1, highest = -1;
+    uint32_t held = 0;
+    run.onFrame = [&](int32_t frame) {
+        MiniGameWhackAMole *g = moles();
+        if (g) {
+            highest = std::max(highest, int(g->mGameState));
+            if (at < 0)
+                at = frame;
+            held = frame >= at + 40 && frame < at + 42 ? SDK_REMOTE_A : 0;
+        }
+        if (!run.report().ends.empty())
+            run.quit();
+        zotest::GameRun::setRemote(0, back.x, back.y, held);
+    };
+    zotest::GameReport r = run.run();
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
+    EXPECT_EQ(highest, int(MiniGameWhackAMole::eStateScreen)) << "the countdown never started";
+}

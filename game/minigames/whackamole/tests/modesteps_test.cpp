@@ -173,3 +173,34 @@ TEST_F(MoleModeTest, AHitScoresItsKindAndTheScoreNeverFallsBelowZero)
     EXPECT_EQ(anim(hole->GetStars()), "mole_stars_anim");
     EXPECT_FLOAT_EQ(game->mCamera->mShakeFrequency, 40.0f);
 }
+
+TEST_F(MoleModeTest, TheDiscsGameplayFilesDescribePlayableLevels)
+{
+    for (unsigned level : {0u, 1u, 2u, 3u, 4u}) {
+        const std::string path = MiniGameWhackAMole::GameplayPath(level);
+        SCOPED_TRACE(path);
+        const zotest::bytes text = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + path);
+        ASSERT_FALSE(text.empty());
+        driver.platform().addDiscFile(path, text);
+        MiniGameWhackAMole m(MiniGameMode::eSinglePlayer, level);
+        ASSERT_NE(m.mField, nullptr);
+        const int maxMole = WGUtils::GetIntFromField(m.mField, "MAX_MOLE", -1);
+        EXPECT_GE(maxMole, 1);
+        EXPECT_LE(maxMole, MiniGameWhackAMole::kHoleCount);
+        EXPECT_GT(WGUtils::GetIntFromField(m.mField, "LEVEL_TIME", -1), 0);
+        int ratios = 0;
+        for (const char *k : {"NORMAL_MOLE_RATIO", "CUTE_MOLE_RATIO", "NINJA_MOLE_RATIO"})
+            ratios += WGUtils::GetIntFromField(m.mField, k, -1);
+        EXPECT_EQ(ratios, 100);
+        m.mLevelTime = float(WGUtils::GetIntFromField(m.mField, "LEVEL_TIME", -1));
+        m.SetMoleTypesProbabilities();
+        m.SetMoleSpawnInformation();
+        EXPECT_EQ(int(m.mRatioChanges.size()),
+                  WGUtils::GetIntFromField(m.mField, "NB_RATIO_CHANGES_IN_LEVEL", -1))
+            << "every change falls inside the level";
+        EXPECT_EQ(int(m.mPaceChanges.size()),
+                  WGUtils::GetIntFromField(m.mField, "NB_SPAWN_INFO_CHANGES_IN_LEVEL", -1));
+        EXPECT_GT(m.mMinPopTime, 0.0f);
+        EXPECT_GE(m.mMaxPopTime, m.mMinPopTime);
+    }
+}

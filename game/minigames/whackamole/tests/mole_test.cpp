@@ -220,3 +220,20 @@ TEST_F(MoleTest, StartingAMoleInAnOccupiedHoleGivesTheOldOneBack)
     EXPECT_EQ(hole->GetMole(), nullptr);
     EXPECT_FALSE(second->IsInUse());
 }
+
+TEST_F(MoleTest, AMoleWithoutAHeadIsAimedAtItsOwnPosition)
+{
+    MoleHole *hole = makeHole();
+    // the fixture's "Boy" model has a body and no head
+    NormalMole *m = NormalMole::Create("config/Characters/Dizoze_Boy.cfg", nullptr, -1);
+    entities.push_back(m);
+    m->InitActor();
+    m->Init(zo_vector3d(0.0f, 1000.0f, 0.0f), 0, 0, 0);
+    ASSERT_EQ(m->GetObjectFromModel("head"), nullptr);
+    m->SetHomePosition(hole->mPosition);
+    hole->StartMole(m);
+    const zo_vector3d head = hole->GetMoleHeadPosition();
+    EXPECT_FLOAT_EQ(head.x, 100.0f);
+    EXPECT_FLOAT_EQ(head.y, 0.0f);
+    EXPECT_FLOAT_EQ(head.z, 50.0f);
+}

@@ -271,3 +271,65 @@ TEST(MolePlay, BackOnTheInstructionsEndsWithNothingAndNoCountdown)
     EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
     EXPECT_EQ(highest, int(MiniGameWhackAMole::eStateScreen)) << "the countdown never started";
 }
+
+TEST(MolePlay, TheTwoPlayerEndCarriesPlayerOnesScoreAndZero)
+{
+    zotest::GameRun run(moleOptions(2, gameplay(3, 3, 320.0f), 900));
+    int step = 0, at = 0, secondScore = -1;
+    uint32_t held = 0;
+    zo_vector2d second = kLeaf;
+    run.onFrame = [&](int32_t frame) {
+        MiniGameWhackAMole *g = moles();
+        if (held && frame >= at + 2)
+            held = 0;
+        if (g && !held) {
+            switch (step) {
+            case 0: // "Play"
+                if (g->mGameState == MiniGameWhackAMole::eStateScreen && frame >= at + 40) {
+                    held = SDK_REMOTE_A;
+                    at = frame;
+                    step = 1;
+                }
+                break;
+            case 1: // player 2 aims at the first mole out
+                for (int i = 0; step == 1 && i < MiniGameWhackAMole::kHoleCount; i++)
+                    if (g->mGameState == MiniGameWhackAMole::eStatePlay &&
+                        g->mHoles[i]->IsMoleActive()) {
+                        second = g->mHoleScreenPoints[i];
+                        at = frame;
+                        step = 2;
+                    }
+                break;
+            case 2:
+                if (frame >= at + 15) {
+                    held = SDK_REMOTE_A;
+                    at = frame;
+                    step = 3;
+                }
+                break;
+            case 3:
+                if (frame >= at + 5) {
+                    secondScore = g->mScore[1];
+                    step = 4;
+                }
+                break;
+            default: // the end prompt and "Continue" with player 1's remote
+                if (g->mGameState != MiniGameWhackAMole::eStatePlay && frame >= at + 40) {
+                    held = SDK_REMOTE_A;
+                    at = frame;
+                }
+                break;
+            }
+        }
+        if (!run.report().ends.empty())
+            run.quit();
+        const bool aiming = step >= 2 && step <= 3;
+        zotest::GameRun::setRemote(0, kLeaf.x, kLeaf.y, step == 1 || step >= 4 ? held : 0);
+        zotest::GameRun::setRemote(1, aiming ? second.x - kCentre.x : kLeaf.x,
+                                   aiming ? second.y - kCentre.y : kLeaf.y, aiming ? held : 0);
+    };
+    zotest::GameReport r = run.run();
+    EXPECT_GT(secondScore, 0) << "player 2 scored";
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(0, 0)) << "player one's score, and 0";
+}

@@ -15,6 +15,9 @@
 // The snowman case: two players in play with every item of the tables on the ground
 // (8 on the example, 17 per player), both pointers wandering over the pile and the
 // figures with A pressed and let go; logic and render are reported for the play frames.
+//
+// The whack-a-mole case: two players, the nine holes kept full of moles with their
+// stars circling; logic and drawing of the whole frame, logic against the budget.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -33,6 +36,8 @@
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
+#include "game/minigames/whackamole/minigamewhackamole.h"
+#include "game/minigames/whackamole/molehole.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
@@ -374,6 +379,75 @@ void BM_HosePixmanSprites(benchmark::State &state)
 }
 BENCHMARK(BM_HosePixmanSprites)->Unit(benchmark::kMillisecond);
 #endif
+
+const int32_t kMoleFrames = 200;
+const int32_t kMoleMeasuredFrom = 80;
+
+MiniGameWhackAMole *moleGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameWhackAMole *>(root->GetUltimateChild()) : nullptr;
+}
+
+int g_molesOut = 0;
+
+void BM_WhackAMoleTwoPlayers(benchmark::State &state)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kMoleFrames;
+    o.startChild = true;
+    o.childId = 1;
+    o.gameplayMode = 2;
+    o.discFiles[MiniGameWhackAMole::GameplayPath(3)] =
+        "MAX_MOLE(\"9\")\nLEVEL_TIME(\"60\")\nNORMAL_MOLE_RATIO(\"60\")\n"
+        "CUTE_MOLE_RATIO(\"20\")\nHOLES_OFFSET_X(\"160\")\nHOLES_OFFSET_Z(\"140\")\n"
+        "MIN_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
+        "MAX_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
+        "SOUNDS_LIST_PATH(\"config/MiniGame/WhackAMole/Sounds.cfg\")\n"
+        "SPRITESET_LIST_PATH(\"config/MiniGame/WhackAMole/SpriteSets.cfg\")\n"
+        "CAM_POS_OFFSET(\"0,600,-900\")\nCAM_ANGLE(\"-700,0,0\")\n"
+        "INIT_CAM_POS_OFFSET(\"0,600,-900\")\nINIT_CAM_ANGLE(\"-700,0,0\")\n";
+    const auto onFrame = [](int32_t frame) {
+        MiniGameWhackAMole *g = moleGame();
+        if (!g || !g->mHoles[0])
+            return;
+        if (g->mGameState == MiniGameWhackAMole::eStateScreen) {
+            // straight to play: no instructions, no countdown
+            g->GetInGameScreenManager()->KillCurrentScreenAndResetResponse();
+            g->SetMoleHolesScreenPositions();
+            g->mGameState = MiniGameWhackAMole::eStatePlay;
+            g->mPopTimer->Start();
+        }
+        // every hole refilled at once, the stars of each new mole started
+        g->mNextPopDelay = -1.0f;
+        static Mole *s_starred[MiniGameWhackAMole::kHoleCount] = {};
+        for (int i = 0; i < MiniGameWhackAMole::kHoleCount; i++) {
+            MoleHole *h = g->mHoles[i];
+            if (h->GetMole() && h->GetMole() != s_starred[i]) {
+                h->StartStars();
+                s_starred[i] = h->GetMole();
+            }
+        }
+        // both pointers sweep over the grid
+        const float t = float(frame % 60) / 60.0f;
+        zotest::GameRun::setRemote(0, 60.0f + 130.0f * t, 120.0f, 0);
+        zotest::GameRun::setRemote(1, 190.0f - 130.0f * t, 140.0f, 0);
+        if (frame == kMoleFrames - 2)
+            g_molesOut = g->mMolesOut;
+    };
+    const FrameTimes t = runAndSum(state, o, onFrame, kMoleMeasuredFrom);
+    const double l = t.meanLogic();
+    const double d = t.meanRender();
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
+    state.counters["moles_out"] = g_molesOut;
+}
+BENCHMARK(BM_WhackAMoleTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/charactercreation/charactercreationgames.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
+#include "game/minigames/whackamole/minigamewhackamole.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -140,6 +141,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case 1:
+        return new MiniGameWhackAMole(mode, unsigned(arg));
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 4:

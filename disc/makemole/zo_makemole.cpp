@@ -1,0 +1,104 @@
+// Draws whack-a-mole's pictures at build time and writes them with the engine's
+// picture writer, with the sprite-set file that names their rectangles: the two
+// players' target cursors (a ring with a cross and a centre dot, yellow for player 1
+// and red for player 2). Outputs are rewritten only when their bytes change.
+//
+// zo_makemole --work=DIR --disc=DIR [--stamp=FILE] [--preview]
+// --disc is the game's disc folder; with --preview every picture is also written as
+// a Targa file in the work folder.
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "disc/artkit/zo_arttool.h"
+#include "disc/artkit/zo_canvas.h"
+
+namespace fs = std::filesystem;
+
+static const char program[] = "zo_makemole";
+
+// Two 64-pixel targets side by side on a 128 x 128 sheet.
+static const int kSheet = 128;
+static const int kTarget = 64;
+
+struct sprite {
+    const char *name;
+    int x, y, w, h;
+};
+
+static const sprite targets[] = {{"Player1_Target", 0, 0, 63, 63},
+                                 {"Player2_Target", 64, 0, 63, 63}};
+
+static void drawtarget(zo_tcanvas &c, const sprite &s, uint32_t colour)
+{
+    const uint32_t edge = zo_canvas_rgb(20, 20, 20);
+    const int centre = s.w / 2;
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++) {
+            const int dx = x - centre, dy = y - centre;
+            const int d2 = dx * dx + dy * dy;
+            uint32_t v = 0;
+            if (d2 <= 29 * 29 && d2 >= 24 * 24)
+                v = (d2 >= 28 * 28 || d2 <= 25 * 25) ? edge : colour;
+            else if ((dx == 0 || dy == 0) && d2 <= 22 * 22 && d2 >= 8 * 8)
+                v = colour;
+            else if (d2 <= 3 * 3)
+                v = edge;
+            if (v)
+                zo_canvas_set(c, s.x + x, s.y + y, v);
+        }
+}
+
+static std::string spriteset()
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/WhackAMole.kvx,"
+      << " in pixels of its " << kSheet << "-pixel side.\n";
+    s << "SpriteCount(\"2\")\nTextureSize(\"" << kSheet << "\")\nTextureName(\"WhackAMole\")\n";
+    for (int i = 0; i < 2; i++)
+        s << "SpriteName" << i << "(\"" << targets[i].name << "\")\nSprite" << i << "(\""
+          << targets[i].x << "," << targets[i].y << "," << targets[i].w << "," << targets[i].h
+          << "\")\n";
+    return s.str();
+}
+
+int main(int argc, char **argv)
+{
+    std::string work, disc, stamp;
+    bool preview = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            stamp = a.substr(8);
+        else if (a == "--preview")
+            preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (work.empty() || disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return 1;
+    }
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
+        return 1;
+    zo_tcanvas sheet = zo_canvas_new(kSheet, kSheet, 0);
+    drawtarget(sheet, targets[0], zo_canvas_rgb(250, 220, 40));
+    drawtarget(sheet, targets[1], zo_canvas_rgb(230, 60, 60));
+    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "WhackAMole", 32),
+                                     "bitmaps/WhackAMole.kvx", preview);
+    zo_arttool_stop(table);
+    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/WhackAMole.kvx"});
+    ok = ok &&
+         zo_arttool_writeifchanged(
+             program, (fs::path(disc) / "config/SpriteSets/WhackAMole.cfg").string(), spriteset());
+    ok = ok && zo_arttool_stamp(stamp);
+    return ok ? 0 : 5;
+}

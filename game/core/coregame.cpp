@@ -21,6 +21,7 @@
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
+#include "game/minigames/dowsingstick/minigamedowsingstick.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
 // clang-format off
@@ -141,6 +142,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new DizozeMenu;
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
+    case 7:
+        return new MiniGameDowsingStick(mode, arg);
     case 11:
         return new MiniGameAvatarChooser(mode);
     case 12:

@@ -78,7 +78,8 @@ zo_vector3d MiniGameDowsingStick::CurrentSpringPosition(PlayerIds::ePlayerId pla
 zo_vector3d MiniGameDowsingStick::DigPointOf(const Character *character) const
 {
     const zo_vector3d at = character->mPosition;
-    const zo_vector3d q(at.x - kDigReach * character->mBack.x, at.y - kDigReach * character->mBack.y,
+    const zo_vector3d q(at.x - kDigReach * character->mBack.x,
+                        at.y - kDigReach * character->mBack.y,
                         at.z - kDigReach * character->mBack.z);
     zo_vector3d ground;
     return GroundAt(q.x, q.y, q.z, ground) ? ground : q;

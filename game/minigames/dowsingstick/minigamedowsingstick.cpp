@@ -140,9 +140,22 @@ void MiniGameDowsingStick::LoadWorld()
     if (!g_pMiniGame)
         return;
     if (!g_pMiniGame->mBase && mWorldFile.getstrbuffer()[0]) {
-        zo_filememory::install(mWorldFile.getstrbuffer());
-        g_pMiniGame->mBase = zo_base::load(mWorldFile.getstrbuffer());
-        zo_filememory::uninstall(mWorldFile.getstrbuffer());
+        const char *file = mWorldFile.getstrbuffer();
+        zo_filememory::install(file);
+        g_pMiniGame->mBase = zo_base::load(file);
+        // a world file without the base's own chunk (as the importer writes it) goes
+        // into a new base
+        if (!g_pMiniGame->mBase) {
+            if (zo_tworld3d *world = zo_world3d_load(file, nullptr)) {
+                if (zo_base *base = zo_base::newbase()) {
+                    zo_base_insertworld3d(base->getbaseclass(), world);
+                    g_pMiniGame->mBase = base;
+                } else {
+                    zo_world3d_free(world);
+                }
+            }
+        }
+        zo_filememory::uninstall(file);
     }
     if (!g_pMiniGame->mBase) {
         if (zo_base *base = zo_base::newbase()) {

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "framework/wg_cursor.h"
-#include "game/core/ingamescreen.h"
-#include "game/core/uimanager.h"
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
+#include "game/core/ingamescreen.h"
+#include "game/core/uimanager.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"

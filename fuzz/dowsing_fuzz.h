@@ -9,8 +9,15 @@
 
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_eventbox.h"
+#include "framework/we_particle2d.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_effect.h"
 #include "framework/wg_launchscreen.h"
+#include "framework/wg_wiierror.h"
+#include "game/core/character.h"
+#include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
+#include "game/core/scenecontroller.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
 
 #include <cstring>
@@ -95,6 +102,12 @@ static int dowsingfuzz_run(int which, const uint8_t *data, size_t size)
         mode->Unload();
         delete mode;
         delete game;
+        delete ComplementaryControllerErrorManager::getexistinginstance();
+        delete SceneController::getexistinginstance();
+        delete WGEffectManager::getexistinginstance();
+        delete WEParticle2dManager::getexistinginstance();
+        delete WGDebug::getexistinginstance();
+        delete WGWiiError::getexistinginstance();
         gamefuzz_freeinterface();
         delete WGLoadingScreen::getexistinginstance();
     });

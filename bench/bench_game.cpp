@@ -6,6 +6,10 @@
 // the boot: logic_ms, render_ms and their share of the budget. The two-player character
 // screen (two turning avatars) is measured the same way.
 //
+// The dowsing-stick case: two players walking over the garden of level 0, the ring's 20
+// holes all shown and kept, the springs' proximity every frame and the rail camera;
+// logic_ms is the game's frame, render_ms the world's display with the HUD.
+//
 // The gardening-hose case: two players, 12 x 12 grids whose every pipe is kept filling
 // (dots made as the water enters, freed as it fills); the same run with 1 x 1 grids
 // gives the frame without them, so the difference of render_ms is the grids' picture
@@ -29,9 +33,11 @@
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
 #include "game/core/ingamescreen.h"
+#include "game/core/uimanager.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
 #include "game/minigames/charactercreation/charactercreationgames.h"
+#include "game/minigames/dowsingstick/minigamedowsingstick.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
@@ -155,6 +161,56 @@ void BM_TwoPlayerCharacterScreen(benchmark::State &state)
     setMenuCounters(state, t);
 }
 BENCHMARK(BM_TwoPlayerCharacterScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const int32_t kDowsingFrames = 200;
+const int32_t kDowsingMeasuredFrom = 60;
+
+MiniGameDowsingStick *dowsingGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameDowsingStick *>(root->GetUltimateChild()) : nullptr;
+}
+
+void BM_DowsingTwoPlayersWalking(benchmark::State &state)
+{
+    static int32_t s_kept = 0;
+    const auto onFrame = [](int32_t frame) {
+        MiniGameDowsingStick *g = dowsingGame();
+        if (!g)
+            return;
+        if (g->mState == MiniGameDowsingStick::eStateScreen) {
+            // straight to play: no instructions, no countdown; every hole dug and kept
+            if (InGameScreenManager *m = g->GetInGameScreenManager())
+                m->KillCurrentScreenAndResetResponse();
+            g->SetState(MiniGameDowsingStick::eStatePlay);
+            UIManager::getinstance()->StartTimer();
+            UIManager::getinstance()->mState = UIManager::eStatePlaying;
+            for (int k = 0; k < MiniGameDowsingStick::kHoleCount; k++)
+                g->TriggerDowsingHole(
+                    zo_vector3d(-700.0f + 80.0f * float(k), 0.0f, -900.0f + 60.0f * float(k)),
+                    true);
+        }
+        s_kept = 0;
+        for (const MiniGameDowsingStick::Hole &h : g->mHoles)
+            s_kept += h.kept ? 1 : 0;
+        // both walk a square, a side every 40 frames, the second the other way round
+        static const uint32_t sides[4] = {SDK_REMOTE_UP, SDK_REMOTE_RIGHT, SDK_REMOTE_DOWN,
+                                          SDK_REMOTE_LEFT};
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, sides[(frame / 40) % 4]);
+        zotest::GameRun::setRemote(1, 128.0f, 128.0f, sides[3 - (frame / 40) % 4]);
+    };
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kDowsingFrames;
+    o.startChild = true;
+    o.childId = 7;
+    o.gameplayMode = 2;
+    const FrameTimes t = runAndSum(state, o, onFrame, kDowsingMeasuredFrom);
+    setMenuCounters(state, t);
+    state.counters["holes_kept"] = s_kept;
+}
+BENCHMARK(BM_DowsingTwoPlayersWalking)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 const int32_t kHoseFrames = 160;
 const int32_t kHoseMeasuredFrom = 60;

@@ -22,6 +22,7 @@
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/charactercreation/charactercreationgames.h"
+#include "game/minigames/dowsingstick/minigamedowsingstick.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
 
@@ -147,6 +148,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 4:
         return new SnowmanMaking(mode, unsigned(arg));
+    case 7:
+        return new MiniGameDowsingStick(mode, arg);
     case 9:
         return new ScarecrowCrafting(mode, unsigned(arg));
     case 11:

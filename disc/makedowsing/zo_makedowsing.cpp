@@ -1,0 +1,169 @@
+// Draws the dowsing stick's HUD pictures at build time and writes them with the
+// engine's picture writer, with the sprite-set file that names their rectangles: the
+// stick of each player, the round plate behind it, and the figures of the spring
+// counter (found 0 to 3, a total of 2 or 3, the slash). Outputs are rewritten only when
+// their bytes change.
+//
+// zo_makedowsing --work=DIR --disc=DIR [--stamp=FILE] [--preview]
+// --disc is the game's disc folder; with --preview the picture is also written as a
+// Targa file in the work folder.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disc/artkit/zo_arttool.h"
+#include "disc/artkit/zo_canvas.h"
+
+namespace fs = std::filesystem;
+
+static const char program[] = "zo_makedowsing";
+static const int kAtlas = 256;
+
+struct sprite {
+    const char *name;
+    int x, y, w, h;
+};
+
+static const sprite atlas[] = {
+    {"DowsingBranchP1", 0, 0, 64, 64},
+    {"DowsingBranchP2", 64, 0, 64, 64},
+    {"DowsingBranchBackgroundP1", 128, 0, 64, 64},
+    {"DowsingBranchBackgroundP2", 192, 0, 64, 64},
+    {"Left_Number_Zero", 0, 64, 32, 32},
+    {"Left_Number_One", 32, 64, 32, 32},
+    {"Left_Number_Two", 64, 64, 32, 32},
+    {"Left_Number_Three", 96, 64, 32, 32},
+    {"Right_Number_Two", 128, 64, 32, 32},
+    {"Right_Number_Three", 160, 64, 32, 32},
+    {"Slash_Number", 192, 64, 32, 32},
+};
+
+static uint32_t rgb(int r, int g, int b, int a = 255)
+{
+    return zo_canvas_rgb(r, g, b, a);
+}
+
+static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
+{
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++)
+            if (uint32_t v = f(x, y))
+                zo_canvas_set(c, s.x + x, s.y + y, v);
+}
+
+// Distance from (x, y) to the segment (ax, ay)-(bx, by).
+static float segment(float x, float y, float ax, float ay, float bx, float by)
+{
+    const float vx = bx - ax, vy = by - ay;
+    float t = ((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy);
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float dx = x - (ax + t * vx), dy = y - (ay + t * vy);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A forked hazel stick, the fork up, the grip at the bottom.
+static uint32_t stick(int x, int y, uint32_t wood, uint32_t edge)
+{
+    const float px = x + 0.5f, py = y + 0.5f;
+    const float d =
+        std::min(segment(px, py, 32, 58, 32, 34),
+                 std::min(segment(px, py, 32, 34, 14, 6), segment(px, py, 32, 34, 50, 6)));
+    return d <= 2.5f ? wood : (d <= 4.0f ? edge : 0u);
+}
+
+// Seven-segment figures: segments a (top) to g (middle), the bits of each figure.
+static const int figures[4] = {0x3f, 0x06, 0x5b, 0x4f};
+
+static uint32_t figure(int n, int x, int y, uint32_t ink)
+{
+    const int bits = figures[n];
+    const bool top = y >= 3 && y < 7, middle = y >= 14 && y < 18, bottom = y >= 25 && y < 29;
+    const bool left = x >= 7 && x < 11, right = x >= 21 && x < 25;
+    const bool upper = y >= 3 && y < 18, lower = y >= 14 && y < 29, across = x >= 7 && x < 25;
+    const bool on = ((bits & 0x01) && top && across) || ((bits & 0x02) && right && upper) ||
+                    ((bits & 0x04) && right && lower) || ((bits & 0x08) && bottom && across) ||
+                    ((bits & 0x10) && left && lower) || ((bits & 0x20) && left && upper) ||
+                    ((bits & 0x40) && middle && across);
+    return on ? ink : 0u;
+}
+
+static void drawatlas(zo_tcanvas &c)
+{
+    const uint32_t wood = rgb(150, 100, 50), edge = rgb(70, 45, 20);
+    paint(c, atlas[0], [&](int x, int y) { return stick(x, y, wood, edge); });
+    paint(c, atlas[1], [&](int x, int y) { return stick(x, y, rgb(120, 130, 60), edge); });
+    for (int p = 0; p < 2; p++) {
+        const uint32_t ring = p == 0 ? rgb(250, 220, 40) : rgb(230, 60, 60);
+        paint(c, atlas[2 + p], [ring](int x, int y) {
+            const float dx = x - 31.5f, dy = y - 31.5f, r = std::sqrt(dx * dx + dy * dy);
+            return r <= 31.0f ? (r >= 27.0f ? ring : rgb(40, 90, 160, 200)) : 0u;
+        });
+    }
+    const uint32_t ink = rgb(255, 255, 255), found = rgb(120, 200, 255);
+    for (int n = 0; n < 4; n++)
+        paint(c, atlas[4 + n], [n, found](int x, int y) { return figure(n, x, y, found); });
+    paint(c, atlas[8], [ink](int x, int y) { return figure(2, x, y, ink); });
+    paint(c, atlas[9], [ink](int x, int y) { return figure(3, x, y, ink); });
+    paint(c, atlas[10], [ink](int x, int y) {
+        return segment(x + 0.5f, y + 0.5f, 22, 4, 10, 28) <= 2.0f ? ink : 0u;
+    });
+}
+
+static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
+      << ".kvx, in pixels of its " << side << "-pixel side.\n";
+    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
+      << "\")\nTextureName(\"" << texture << "\")\n";
+    for (size_t i = 0; i < sprites.size(); i++)
+        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
+          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
+          << "\")\n";
+    return s.str();
+}
+
+int main(int argc, char **argv)
+{
+    std::string work, disc, stamp;
+    bool preview = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            stamp = a.substr(8);
+        else if (a == "--preview")
+            preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (work.empty() || disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return 1;
+    }
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
+        return 1;
+    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
+    drawatlas(sheet);
+    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "DowsingStick", 32),
+                                     "bitmaps/DowsingStick.kvx", preview);
+    zo_arttool_stop(table);
+    const std::vector<sprite> sprites(std::begin(atlas), std::end(atlas));
+    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/DowsingStick.kvx"});
+    ok = ok && zo_arttool_writeifchanged(
+                   program, (fs::path(disc) / "config/SpriteSets/DowsingStick.cfg").string(),
+                   spriteset("DowsingStick", kAtlas, sprites));
+    ok = ok && zo_arttool_stamp(stamp);
+    return ok ? 0 : 5;
+}

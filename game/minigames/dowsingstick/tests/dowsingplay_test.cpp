@@ -1,0 +1,312 @@
+// The dowsing stick played headless through the harness on the built garden level 0.
+// The solo game replays a remote script recorded once from the autopilot below (walk
+// straight to the current spring, step aside when a trunk blocks the way, dig when
+// near); the other runs drive the autopilot live.
+//
+// To record the script again:
+//   ZO_DOWSING_RECORD=1 test_game --gtest_also_run_disabled_tests
+//     --gtest_filter=DowsingPlay.DISABLED_RecordSoloScript
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/wg_utils.h"
+#include "game/core/character.h"
+#include "game/core/coregame.h"
+#include "game/core/uimanager.h"
+#include "game/minigames/dowsingstick/minigamedowsingstick.h"
+#include "platform/sdk/sdk_input.h"
+#include "tests/support/zo_testgame.h"
+
+namespace
+{
+
+const char kFolder[] = "config/MiniGame/DowsingStick/";
+const std::string kScript = std::string(ZO_TEST_DOWSINGDATA) + "/solo_level0.script";
+
+MiniGameDowsingStick *dowsing()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameDowsingStick *>(root->GetUltimateChild()) : nullptr;
+}
+
+zotest::GameOptions options(int gameplayMode, const char *duration)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 2400;
+    o.startChild = true;
+    o.childId = 7;
+    o.childLevel = 0;
+    o.gameplayMode = gameplayMode;
+    o.discFiles[std::string(kFolder) + "level0.cfg"] =
+        std::string("GAME_DURATION(\"") + duration +
+        "\")\nITEM_SCORE_VALUE(\"100\")\nTIME_SCORE_VALUE(\"1\")\nSCORE_REQUIRED(\"150\")\n"
+        "NUMBER_OF_ITEM(\"2\")\nDIGGING_RANGE(\"90\")\nINSANE_RANGE(\"120\")\n"
+        "HIGH_RANGE(\"300\")\nMEDIUM_RANGE(\"550\")\nLOW_RANGE(\"900\")\n"
+        "MINIMUM_DISTANCE_BETWEEN_HIDDEN_SPOT_SEQUENCE(\"300\")\n"
+        "MINIMUM_DISTANCE_BETWEEN_OTHERS_HIDDEN_SPOT(\"300\")\n"
+        "P1_STARTING_POSITION(\"-150,150\")\nP2_STARTING_POSITION(\"150,150\")\n";
+    return o;
+}
+
+// The Play and Continue leaf button of the in-game screens.
+const float kLeafX = 203.5f, kLeafY = 225.0f;
+
+// One remote's autopilot: the buttons it holds this frame.
+struct Pilot {
+    int32_t at = 0;        // frame of the last press or screen step
+    zo_vector3d last;      // the avatar's position when last checked for being stuck
+    int32_t stuckAt = 0;   // frame of that check
+    int32_t sideUntil = 0; // stepping aside until this frame
+    uint32_t side = 0;
+    bool stopAfterFirst = false; // stands still once a spring is found
+
+    uint32_t buttons(MiniGameDowsingStick *g, int player, int32_t frame)
+    {
+        if (!g)
+            return 0;
+        if (g->mState == MiniGameDowsingStick::eStateScreen ||
+            g->mState == MiniGameDowsingStick::eStateEnd) {
+            // A for two frames every 40 on the screens, every 12 at the end prompt
+            // (remote 0)
+            const int32_t period = g->mState == MiniGameDowsingStick::eStateEnd ? 12 : 40;
+            if (player == 0 && frame - at >= period) {
+                at = frame;
+                return SDK_REMOTE_A;
+            }
+            return player == 0 && frame - at < 2 ? SDK_REMOTE_A : 0;
+        }
+        if (g->mState != MiniGameDowsingStick::eStatePlay)
+            return 0;
+        MiniGameDowsingStick::PlayerData &p = g->mPlayers[player];
+        if (!p.character || p.busy || g->mAllFound || (stopAfterFirst && p.found > 0))
+            return 0;
+        const zo_vector3d s = g->CurrentSpringPosition(PlayerIds::ePlayerId(player));
+        const zo_vector3d a = p.character->mPosition;
+        const float dx = s.x - a.x, dz = s.z - a.z;
+        if (std::sqrt(dx * dx + dz * dz) <= 45.0f && p.character->mSpeed == 0.0f)
+            return frame - at >= 4 ? (at = frame, SDK_REMOTE_A) : 0;
+        if (std::sqrt(dx * dx + dz * dz) <= 45.0f)
+            return 0; // let it come to rest
+        if (frame < sideUntil)
+            return side;
+        if (frame - stuckAt >= 20) {
+            const float moved = std::fabs(a.x - last.x) + std::fabs(a.z - last.z);
+            last = a;
+            stuckAt = frame;
+            if (moved < 5.0f && frame > 60) {
+                // a trunk in the way: step aside across the way for half a second
+                side = std::fabs(dx) > std::fabs(dz) ? SDK_REMOTE_UP : SDK_REMOTE_RIGHT;
+                sideUntil = frame + 30;
+                return side;
+            }
+        }
+        uint32_t held = 0;
+        if (dx > 8.0f)
+            held |= SDK_REMOTE_RIGHT;
+        else if (dx < -8.0f)
+            held |= SDK_REMOTE_LEFT;
+        if (dz > 8.0f)
+            held |= SDK_REMOTE_UP;
+        else if (dz < -8.0f)
+            held |= SDK_REMOTE_DOWN;
+        return held;
+    }
+};
+
+// What a run saw of the game.
+struct Seen {
+    std::vector<int32_t> tallyFrames; // frames at which the tally turned a spring into points
+    std::vector<int32_t> tallyScores;
+    float frozenLeft = -1.0f; // time left when the tally began
+    int32_t score[2] = {0, 0};
+    int32_t found[2] = {0, 0};
+    int32_t bonus[2] = {-1, -1}; // the HUD's end bonuses when the end sequence began
+    int32_t allFoundFrame = -1, endFrame = -1;
+    // the game as the frame before the end sequence left it
+    int32_t lastState = -1, stateBeforeEnd = -1;
+    bool lastAllFound = false, allFoundBeforeEnd = false;
+    bool reachedEnd = false;
+};
+
+// Follows the game every frame and ends the run after the end event.
+void watch(zotest::GameRun &run, Seen &seen, int32_t frame)
+{
+    MiniGameDowsingStick *g = dowsing();
+    if (!run.report().ends.empty()) {
+        run.quit();
+        return;
+    }
+    if (!g)
+        return;
+    if (g->mState == MiniGameDowsingStick::eStateTally && seen.frozenLeft < 0.0f)
+        seen.frozenLeft = UIManager::getinstance()->GetTimeLeft();
+    if ((g->mState == MiniGameDowsingStick::eStateTally ||
+         g->mState == MiniGameDowsingStick::eStateEnd) &&
+        g->mPlayers[0].score != seen.score[0]) {
+        seen.tallyFrames.push_back(frame);
+        seen.tallyScores.push_back(g->mPlayers[0].score);
+    }
+    if (g->mAllFound && seen.allFoundFrame < 0)
+        seen.allFoundFrame = frame;
+    if (g->mState == MiniGameDowsingStick::eStateEnd && !seen.reachedEnd) {
+        seen.reachedEnd = true;
+        seen.endFrame = frame;
+        seen.stateBeforeEnd = seen.lastState;
+        seen.allFoundBeforeEnd = seen.lastAllFound;
+        for (int p = 0; p < 2; p++) {
+            seen.found[p] = g->mPlayers[p].found;
+            seen.bonus[p] = UIManager::getinstance()->mEndBonus[p];
+        }
+    }
+    for (int p = 0; p < 2; p++)
+        seen.score[p] = g->mPlayers[p].score;
+    seen.lastState = g->mState;
+    seen.lastAllFound = g->mAllFound;
+}
+
+// The recorded script: one line per frame change, "frame held" in hexadecimal.
+std::vector<std::pair<int32_t, uint32_t>> readScript()
+{
+    std::vector<std::pair<int32_t, uint32_t>> steps;
+    std::ifstream in(kScript);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        int32_t frame;
+        uint32_t held;
+        s >> frame >> std::hex >> held;
+        steps.emplace_back(frame, held);
+    }
+    return steps;
+}
+
+// The tally's steps: the first two real ones, with the later total.
+void expectSoloTally(const Seen &seen, const zotest::GameReport &r)
+{
+    ASSERT_TRUE(seen.reachedEnd);
+    const std::vector<int32_t> &frames = seen.tallyFrames, &scores = seen.tallyScores;
+    ASSERT_GE(scores.size(), 2u);
+    EXPECT_EQ(scores[0], 100);
+    EXPECT_EQ(scores[1], 200);
+    // 0.5 s apart: 29 or 30 frames of 17 ms
+    EXPECT_GE(frames[1] - frames[0], 29);
+    EXPECT_LE(frames[1] - frames[0], 31);
+    ASSERT_GT(seen.frozenLeft, 0.0f);
+    const int bonus = WGUtils::Round(10.0f * seen.frozenLeft);
+    EXPECT_GT(bonus, 0);
+    EXPECT_EQ(seen.score[0], 200 + bonus);
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(seen.score[0], 0));
+    // passed (150 needed): bronze for mini-game 7, saved
+    ASSERT_EQ(r.saveAnswer, 1);
+    EXPECT_EQ(r.slots[0].medals[7], 1);
+    ASSERT_GE(r.savePayload.size(), 2096u);
+    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2092, r.savePayload.begin() + 2096),
+              (zotest::bytes{0, 0, 0, 1}));
+}
+
+} // namespace
+
+TEST(DowsingPlay, DISABLED_RecordSoloScript)
+{
+    if (!std::getenv("ZO_DOWSING_RECORD"))
+        GTEST_SKIP() << "records only with ZO_DOWSING_RECORD set";
+    zotest::GameRun run(options(1, "60"));
+    Pilot pilot;
+    Seen seen;
+    std::ostringstream script;
+    uint32_t last = ~0u;
+    run.onFrame = [&](int32_t frame) {
+        watch(run, seen, frame);
+        const uint32_t held = pilot.buttons(dowsing(), 0, frame);
+        if (held != last) {
+            script << frame << " " << std::hex << held << std::dec << "\n";
+            last = held;
+        }
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
+    };
+    zotest::GameReport r = run.run();
+    expectSoloTally(seen, r);
+    std::ofstream out(kScript);
+    out << "# The solo dowsing game of level 0 as the autopilot played it: \"frame held\",\n"
+        << "# the remote's buttons (hexadecimal) from that frame on.\n"
+        << script.str();
+}
+
+TEST(DowsingPlay, SoloReplayFindsBothSpringsThenTalliesAndAddsTheTimeBonus)
+{
+    const auto steps = readScript();
+    ASSERT_FALSE(steps.empty()) << "no script at " << kScript;
+    zotest::GameRun run(options(1, "60"));
+    Seen seen;
+    size_t next = 0;
+    uint32_t held = 0;
+    run.onFrame = [&](int32_t frame) {
+        watch(run, seen, frame);
+        while (next < steps.size() && steps[next].first <= frame)
+            held = steps[next++].second;
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
+    };
+    zotest::GameReport r = run.run();
+    EXPECT_EQ(seen.found[0], 0) << "every spring counted into points";
+    expectSoloTally(seen, r);
+}
+
+TEST(DowsingPlay, SoloTimeRunningOutWithOneSpringFoundGivesItsPointsAndNoBonus)
+{
+    zotest::GameRun run(options(1, "6"));
+    Pilot pilot;
+    pilot.stopAfterFirst = true;
+    Seen seen;
+    run.onFrame = [&](int32_t frame) {
+        watch(run, seen, frame);
+        if (seen.reachedEnd)
+            run.quit(); // the score is final once the end sequence begins
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, pilot.buttons(dowsing(), 0, frame));
+    };
+    run.run();
+    ASSERT_TRUE(seen.reachedEnd);
+    EXPECT_EQ(seen.allFoundFrame, -1);
+    EXPECT_EQ(seen.frozenLeft, 0.0f);
+    EXPECT_EQ(seen.score[0], 100);
+    EXPECT_EQ(seen.found[0], 0) << "the one spring found was counted";
+    EXPECT_EQ(seen.bonus[0], 0) << "no time bonus";
+}
+
+// The avatars' animation callbacks run in the hosting game's entity update, before the
+// mode's own: the frame whose callback finds the last spring is followed by the first
+// frame of play that sees it, and that one ends the game.
+TEST(DowsingPlay, TwoPlayersEndAtTheFirstFrameOfPlayAfterOneFindsBothSprings)
+{
+    zotest::GameRun run(options(2, "60"));
+    Pilot pilots[2];
+    Seen seen;
+    run.onFrame = [&](int32_t frame) {
+        watch(run, seen, frame);
+        if (seen.reachedEnd)
+            run.quit(); // the scores are final once the end sequence begins
+        for (int p = 0; p < 2; p++)
+            zotest::GameRun::setRemote(p, kLeafX, kLeafY, pilots[p].buttons(dowsing(), p, frame));
+    };
+    run.run();
+    ASSERT_TRUE(seen.reachedEnd);
+    ASSERT_GE(seen.allFoundFrame, 0);
+    EXPECT_EQ(seen.endFrame, seen.allFoundFrame);
+    EXPECT_EQ(seen.stateBeforeEnd, MiniGameDowsingStick::eStatePlay);
+    EXPECT_FALSE(seen.allFoundBeforeEnd) << "no frame of play went by with every spring found";
+    EXPECT_TRUE(seen.found[0] == 2 || seen.found[1] == 2);
+    for (int p = 0; p < 2; p++)
+        EXPECT_EQ(seen.score[p], 100 * seen.found[p]) << p;
+    EXPECT_EQ(seen.bonus[0], 0);
+    EXPECT_EQ(seen.bonus[1], 0);
+}

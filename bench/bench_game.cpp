@@ -11,6 +11,9 @@
 // gives the frame without them, so the difference of render_ms is the grids' picture
 // pass. Beside it, pixman composites the same number and sizes of ARGB sprites OVER a
 // 640 x 528 buffer (when libpixman-1-dev is installed).
+//
+// The fruit-harvesting case: two players walking under 64 spawn points with up to 64
+// fruits in play, logic and drawing measured the same way.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -21,12 +24,15 @@
 #include "framework/wg_cursor.h"
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
+#include "game/core/ingamescreen.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
+#include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
+#include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
 
@@ -257,6 +263,73 @@ void BM_HoseTwoGrids(benchmark::State &state)
 // 12 x 12 grids, and 1 x 1 grids for the frame without them: the difference of the two
 // render_ms is the grids' picture pass.
 BENCHMARK(BM_HoseTwoGrids)->Arg(12)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The fruit-harvesting case: two players under a tree of 64 spawn points, 64 fruits
+// of each kind in the pools and up to 64 in play (no hold, no shake: they keep falling
+// and growing again), the players walking to and fro.
+const int32_t kFruitFrames = 240;
+const int32_t kFruitMeasuredFrom = 80;
+
+MiniGameFruitHarvesting *fruitGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild()) : nullptr;
+}
+
+zotest::GameOptions fruitBenchOptions()
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kFruitFrames;
+    o.startChild = true;
+    o.childId = 2;
+    o.gameplayMode = 2;
+    std::string t = "LEVEL_TIME(\"600\")\nPLAYER_SPEED(\"3\")\nMAX_FRUITS(\"64\")\n"
+                    "STARTUP_FRUITS_NUMBER(\"64\")\nMIN_FRUIT_SPAWN_TIME(\"0\")\n"
+                    "MAX_FRUIT_SPAWN_TIME(\"0\")\nGOLDEN_FRUITS_RATIO(\"20\")\n"
+                    "INFESTED_FRUITS_RATIO(\"20\")\nPTS_REGULAR_FRUIT(\"10\")\n"
+                    "FRUITS_HOLDING_TIME(\"0\")\nFRUITS_ANIMATING_TIME(\"0\")\n"
+                    "REFERENCE_POINT(\"0,0,0\")\nCAM_POS_OFFSET_INIT(\"0,90,400\")\n"
+                    "CAM_POS_OFFSET_FINAL(\"0,90,400\")\nTOTAL_FRUIT_SPAWN_POINTS(\"64\")\n"
+                    "FRUIT_SPAWN_POINT_Z_OFFSET(\"-150\")\n";
+    for (int i = 0; i < 64; i++) {
+        const std::string k = "FRUIT_SPAWN_POINT_" + std::to_string(i);
+        t += k + "_X_POS(\"" + std::to_string(-80 + (i * 37) % 160) + "\")\n" + k + "_Y_POS(\"" +
+             std::to_string(-60 - (i * 13) % 60) + "\")\n" + k + "_RESPAWN_TIME(\"0\")\n";
+    }
+    o.discFiles["config/MiniGame/gameplay/FruitHarvesting_1bronze.cfg"] = t;
+    return o;
+}
+
+size_t g_fruitsInPlay = 0;
+
+void BM_FruitHarvestingTwoPlayers(benchmark::State &state)
+{
+    const auto onFrame = [](int32_t frame) {
+        MiniGameFruitHarvesting *g = fruitGame();
+        if (!g)
+            return;
+        if (g->mGameState == MiniGameFruitHarvesting::eStateScreen && g->mInGameScreenManager) {
+            // straight to play: no instructions, no countdown
+            g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
+            g->mGameState = MiniGameFruitHarvesting::eStatePlay;
+            for (int i = 0; i < g->mStartupFruits; i++)
+                g->AddFruit();
+            g->mCountdown->Start();
+            g->mSpawnTimer->Start();
+        }
+        const uint32_t walk = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, walk);
+        zotest::GameRun::setRemote(1, 128.0f, 128.0f, walk);
+        if (frame == kFruitFrames - 2)
+            g_fruitsInPlay = g->mFruits.size();
+    };
+    const FrameTimes t = runAndSum(state, fruitBenchOptions(), onFrame, kFruitMeasuredFrom);
+    setMenuCounters(state, t);
+    state.counters["fruits_in_play"] = double(g_fruitsInPlay);
+}
+BENCHMARK(BM_FruitHarvestingTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #if ZO_BENCH_PIXMAN
 // The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.

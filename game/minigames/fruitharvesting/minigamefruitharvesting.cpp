@@ -381,7 +381,7 @@ void MiniGameFruitHarvesting::UpdateGame()
     const bool two = PlayerCount() == 2;
     for (size_t i = 0; i < mFruits.size();) {
         FruitHarvestingFruit *fruit = mFruits[i];
-        if (fruit->SequenceActivated()) {
+        if (fruit->SequenceActivated() && mBaskets[0]) {
             const zo_vector3d centre = fruit->mPosition;
             const float r = fruit->GetRadius();
             fruit->SetCollisionForce(

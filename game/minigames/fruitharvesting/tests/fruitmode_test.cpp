@@ -255,4 +255,60 @@ TEST_F(FruitModeTest, AFruitBothBasketsCatchScoresForOnePlayerByTheDraw)
     zo_eng3d_uninstall();
 }
 
+TEST_F(FruitModeTest, TheSpawnDelayTheCapAndTheEnd)
+{
+    makeMode("MAX_FRUITS(\"2\")\nMIN_FRUIT_SPAWN_TIME(\"0.5\")\nMAX_FRUIT_SPAWN_TIME(\"0.5\")\n"
+             "TOTAL_FRUIT_SPAWN_POINTS(\"3\")\nFRUITS_HOLDING_TIME(\"5\")\n");
+    mode->InitSpawns();
+    fillPool(FruitHarvestingFruit::eRegular, 2);
+    mode->mCountdown->Init(100.0f, 0, 1, "FHCountdown", 0, nullptr, nullptr, nullptr, nullptr);
+    mode->mCountdown->Start();
+    mode->mSpawnTimer->Init(1e9f, 0, 1, "FHSpawnTimer", 0, nullptr, nullptr, nullptr, nullptr);
+    mode->mSpawnTimer->Start();
+    mode->mNextSpawnDelay = 0.5f;
+    mode->mGameState = MiniGameFruitHarvesting::eStatePlay;
+    // strictly past the delay
+    mode->mSpawnTimer->mElapsed = 0.5f;
+    mode->UpdateGame();
+    EXPECT_EQ(mode->mFruits.size(), 0u);
+    for (int i = 1; i <= 2; i++) {
+        mode->mSpawnTimer->mElapsed = 0.6f;
+        mode->UpdateGame();
+        ASSERT_EQ(mode->mFruits.size(), size_t(i));
+        EXPECT_EQ(mode->mSpawnTimer->GetTime(), 0.0f) << "restarted with each fruit";
+        EXPECT_TRUE(mode->mFruits.back()->SequenceActivated()) << "started in the same frame";
+    }
+    // at the cap the timer runs on and the delay is not drawn again
+    mode->mNextSpawnDelay = 0.7f;
+    mode->mSpawnTimer->mElapsed = 3.0f;
+    mode->mFruits[0]->mState = FruitHarvestingFruit::eDone; // it landed
+    mode->UpdateGame();
+    EXPECT_EQ(mode->mFruits.size(), 1u) << "collected, and nothing added in the same frame";
+    EXPECT_EQ(mode->mPools[0].size(), 1u);
+    EXPECT_EQ(mode->mNextSpawnDelay, 0.7f);
+    EXPECT_EQ(mode->mSpawnTimer->GetTime(), 3.0f);
+    mode->UpdateGame();
+    EXPECT_EQ(mode->mFruits.size(), 2u) << "added on the first frame below the cap";
+    EXPECT_EQ(mode->mNextSpawnDelay, 0.5f);
+
+    // the countdown at exactly 0 ends play; the next frames keep the fruits on the tree
+    // and the baskets disabled
+    for (int i = 0; i < 2; i++) {
+        mode->mBaskets[i] =
+            FruitHarvestingBasket::Create("config/Objects/basket_model.cfg", nullptr, -1);
+        mode->mBaskets[i]->InitActor();
+    }
+    mode->mCountdown->mTimeLeft = 0.001f;
+    mode->UpdateGame();
+    EXPECT_EQ(mode->mGameState, MiniGameFruitHarvesting::eStatePlay);
+    mode->mCountdown->mTimeLeft = 0.0f;
+    mode->UpdateGame();
+    ASSERT_EQ(mode->mGameState, MiniGameFruitHarvesting::eStateEnd);
+    mode->Update();
+    for (FruitHarvestingFruit *f : mode->mFruits)
+        EXPECT_TRUE(f->mStaysOnTree);
+    for (FruitHarvestingBasket *b : mode->mBaskets)
+        EXPECT_FALSE(b->mEnabled);
+}
+
 } // namespace

@@ -37,9 +37,11 @@ bool sameSide(const zo_vector3d &a, const zo_vector3d &e, const zo_vector3d &c,
     return crossY(edge, sub(q, a)) * crossY(edge, sub(c, a)) >= 0.0f;
 }
 
-// A draw that lands nowhere free this many times in a row gives up: a free reachable
-// cell can be a sliver of the draw's disc.
-const int kMaxDraws = 1000000;
+// A draw that lands nowhere free this many times in a row gives up: row 0's columns 3
+// and 4 touch the draw's disc only at its edge (radius 460 at angle 0), so while they
+// are the only free cells a draw almost never finds them. 10,000 draws take well under
+// a millisecond.
+const int kMaxDraws = 10000;
 
 } // namespace
 

@@ -62,7 +62,7 @@ public:
     // A free reachable cell exists.
     bool HasFreeReachableCell() const;
     // Draws until a point lands in a free cell and answers it; -1 without drawing when
-    // no reachable cell is free.
+    // no reachable cell is free, and -1 after 10,000 draws that found none.
     int DrawFreeCell() const;
 
     void Hold(int cell, const void *vegetable);

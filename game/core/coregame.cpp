@@ -23,6 +23,7 @@
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
+#include "game/minigames/kitchengarden/minigamekitchendizoze.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -144,6 +145,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new MiniGameFruitHarvesting(mode, unsigned(arg));
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
+    case 8:
+        return new MiniGameKitchenDizoze(mode, unsigned(arg));
     case 11:
         return new MiniGameAvatarChooser(mode);
     case 12:

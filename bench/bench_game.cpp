@@ -13,7 +13,8 @@
 // 640 x 528 buffer (when libpixman-1-dev is installed).
 //
 // The fruit-harvesting case: two players walking under 64 spawn points with up to 64
-// fruits in play, logic and drawing measured the same way.
+// fruits in play, logic and drawing measured the same way. The kitchen-garden case: two
+// gardeners walking and grabbing on a patch of up to 56 growing vegetables.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -32,6 +33,7 @@
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
+#include "game/minigames/kitchengarden/minigamekitchendizoze.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
@@ -330,6 +332,60 @@ void BM_FruitHarvestingTwoPlayers(benchmark::State &state)
     state.counters["fruits_in_play"] = double(g_fruitsInPlay);
 }
 BENCHMARK(BM_FruitHarvestingTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The kitchen-garden case: two gardeners walking to and fro and pressing A on a patch
+// where a vegetable grows every frame up to 56 (on an empty world: its content is not
+// on the disc yet).
+const int32_t kKitchenFrames = 240;
+const int32_t kKitchenMeasuredFrom = 80;
+
+MiniGameKitchenDizoze *kitchenGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
+}
+
+size_t g_vegetablesGrowing = 0;
+
+void BM_KitchenGardenTwoPlayers(benchmark::State &state)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kKitchenFrames;
+    o.startChild = true;
+    o.childId = 8;
+    o.gameplayMode = 2;
+    o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
+        "RANGE_PICKUP_VEGETABLE(\"150\")\nRANGE_DROP_IN_BASKET(\"100\")\n"
+        "PLAYER_SPEED(\"0.3\")\nCAMERA_POS(\"0,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
+        "PLAYER0(\"-100,0,0\")\nPLAYER1(\"100,0,0\")\n";
+    o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
+        "GAME_DURATION(\"600\")\nCABBAGE_SPAWN_RATIO(\"0.4\")\nRADISH_SPAWN_RATIO(\"0.3\")\n"
+        "MAX_VEGETABLES_ON_FIELD(\"56\")\nVEGETABLE_LIFESPAN(\"3\")\n"
+        "VEGETABLE_SPAWN_TIMER(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n";
+    const auto onFrame = [](int32_t frame) {
+        MiniGameKitchenDizoze *g = kitchenGame();
+        if (!g)
+            return;
+        if (g->mGameState == MiniGameKitchenDizoze::eStateScreen && g->mInGameScreenManager) {
+            // straight to play: no instructions, no countdown
+            g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
+            g->mGameState = MiniGameKitchenDizoze::eStatePlay;
+        }
+        uint32_t held = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
+        if (frame % 20 == 0)
+            held |= SDK_REMOTE_A;
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, held);
+        zotest::GameRun::setRemote(1, 128.0f, 128.0f, held);
+        if (frame == kKitchenFrames - 2)
+            g_vegetablesGrowing = size_t(g->mField.GetOnFieldCount());
+    };
+    const FrameTimes t = runAndSum(state, o, onFrame, kKitchenMeasuredFrom);
+    setMenuCounters(state, t);
+    state.counters["vegetables_growing"] = double(g_vegetablesGrowing);
+}
+BENCHMARK(BM_KitchenGardenTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #if ZO_BENCH_PIXMAN
 // The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.

@@ -37,10 +37,8 @@ bool sameSide(const zo_vector3d &a, const zo_vector3d &e, const zo_vector3d &c,
     return crossY(edge, sub(q, a)) * crossY(edge, sub(c, a)) >= 0.0f;
 }
 
-// A draw that lands nowhere free this many times in a row gives up: row 0's columns 3
-// and 4 touch the draw's disc only at its edge (radius 460 at angle 0), so while they
-// are the only free cells a draw almost never finds them. 10,000 draws take well under
-// a millisecond.
+// A draw that lands nowhere free this many times in a row gives up, so that a call
+// always returns: a free cell may overlap the draw's disc by a sliver only.
 const int kMaxDraws = 10000;
 
 } // namespace
@@ -95,9 +93,19 @@ bool KitchenPatch::IsReachable(int cell) const
 
 bool KitchenPatch::HasFreeReachableCell() const
 {
-    for (int i = 0; i < kCellCount; i++)
-        if (!mCells[i].holder && IsReachable(i))
+    const float outer = float(kOuterRadius) * float(kOuterRadius);
+    for (int i = 0; i < kCellCount; i++) {
+        if (mCells[i].holder || !IsReachable(i))
+            continue;
+        // a cell the disc only touches at its edge is met by one draw in billions
+        const zo_vector3d &p = mCells[i].position;
+        const float dx = std::fabs(p.x - mDrawCentre.x) - kCellHalf;
+        const float dz = std::fabs(p.z - mDrawCentre.z) - kCellHalf;
+        const float nx = dx > 0.0f ? dx : 0.0f;
+        const float nz = dz > 0.0f ? dz : 0.0f;
+        if (nx * nx + nz * nz < outer)
             return true;
+    }
     return false;
 }
 

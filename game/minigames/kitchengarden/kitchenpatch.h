@@ -59,10 +59,11 @@ public:
     int FindFreeCellAt(const zo_vector3d &point) const;
     // Whether some draw can land in the cell: its square comes within 460 of the centre.
     bool IsReachable(int cell) const;
-    // A free reachable cell exists.
+    // A free cell exists that a draw meets inside the disc: row 0's columns 3 and 4
+    // touch it only at its edge (radius 460 at angle 0) and do not count here.
     bool HasFreeReachableCell() const;
     // Draws until a point lands in a free cell and answers it; -1 without drawing when
-    // no reachable cell is free, and -1 after 10,000 draws that found none.
+    // HasFreeReachableCell is false, and -1 after 10,000 draws that found none.
     int DrawFreeCell() const;
 
     void Hold(int cell, const void *vegetable);

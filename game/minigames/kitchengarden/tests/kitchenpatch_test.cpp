@@ -84,10 +84,11 @@ TEST(KitchenPatch, AFullPatchDrawsNothing)
     patch.Free(last);
     for (int i = 0; i < 5; i++)
         EXPECT_EQ(patch.DrawFreeCell(), last);
-    // a cell the disc only touches at its edge: the draws give up and answer none
+    // a cell the disc only touches at its edge is not waited for
     patch.Hold(last, &patch);
     patch.Free(KitchenPatch::CellIndex(0, 3));
-    EXPECT_TRUE(patch.HasFreeReachableCell());
+    EXPECT_TRUE(patch.IsReachable(KitchenPatch::CellIndex(0, 3)));
+    EXPECT_FALSE(patch.HasFreeReachableCell());
     EXPECT_EQ(patch.DrawFreeCell(), -1);
 }
 

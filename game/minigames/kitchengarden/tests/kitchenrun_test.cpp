@@ -1,9 +1,10 @@
-// The kitchen-garden mode run through the harness on the built disc without its world
-// and costumes (an empty base, gardeners without models): the instructions, the
-// countdown, vegetables growing one period after it at the levels' pace, the end at
-// time 0, the press-A prompt and the score screen, and the end event.
+// The kitchen-garden mode run through the harness on the built disc, whose world holds
+// the patch and the crates but which has no costumes or vegetable models yet: the
+// instructions, the countdown, vegetables growing one period after it at the level's
+// pace, the end at time 0, the press-A prompt and the score screen, and the end event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/core/coregame.h"
@@ -21,7 +22,7 @@ MiniGameKitchenDizoze *kitchen()
     return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
 }
 
-TEST(KitchenGardenRun, ARoundWithoutWorldEndsWithTheScoreScreen)
+TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)
 {
     zotest::GameOptions o;
     o.disc = ZO_TEST_GAMEDISC;
@@ -78,6 +79,11 @@ TEST(KitchenGardenRun, ARoundWithoutWorldEndsWithTheScoreScreen)
     EXPECT_TRUE(ended);
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
+    const bool worldLoaded =
+        std::find(r.console.begin(), r.console.end(),
+                  "Loading level \"levels/KitchenDizoze/kitchengarden_wii.wld\"") !=
+        r.console.end();
+    EXPECT_TRUE(worldLoaded) << "the world named by KitchenDizoze.cfg";
 }
 
 } // namespace

@@ -23,7 +23,9 @@
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/charactercreation/charactercreationgames.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
+#include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
+#include "game/minigames/kitchengarden/minigamekitchendizoze.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
 
 // clang-format off
@@ -144,12 +146,16 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new DizozeMenu;
     case 1:
         return new MiniGameWhackAMole(mode, unsigned(arg));
+    case 2:
+        return new MiniGameFruitHarvesting(mode, unsigned(arg));
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 4:
         return new SnowmanMaking(mode, unsigned(arg));
     case 7:
         return new MiniGameDowsingStick(mode, arg);
+    case 8:
+        return new MiniGameKitchenDizoze(mode, unsigned(arg));
     case 9:
         return new ScarecrowCrafting(mode, unsigned(arg));
     case 11:

@@ -12,6 +12,7 @@
 #include "framework/wg_vector.h"
 
 class Character;
+class MiniGameFruitsHarvestingCharacter;
 
 class DizozeGame
 {
@@ -55,6 +56,9 @@ public:
     // The player character of a value, made from its file with no name and index -1;
     // null for a value outside 0..56 (or when memory is exhausted).
     static Character *LoadCharacter(int character);
+    // The fruit-harvesting walker made from the same file table (24..31 are its
+    // costumes); null outside 0..56.
+    static MiniGameFruitsHarvestingCharacter *LoadFruitHarvestingCharacter(int character);
     // The two emotion sprite set files of a garden character (0..15): base + "_win.cfg"
     // and base + "_lose.cfg"; false (both empty) for any other value.
     static bool GetCharacterEmotionSpriteSetFiles(int character, zo_string *win, zo_string *lose);

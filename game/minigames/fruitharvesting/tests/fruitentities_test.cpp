@@ -1,0 +1,312 @@
+// Fruit harvesting's entities: the basket's catch table, the rim bounce, the fall and
+// shake timing at 17 ms frames, the character's walk limits and animations, and the
+// spawn manager's draws and respawn delays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/world/zo_base.h"
+#include "game/core/dizozegame.h"
+#include "game/core/tests/world_fixture.h"
+#include "game/minigames/fruitharvesting/fruitentities.h"
+
+namespace
+{
+
+const float kFrame = 0.017f;
+
+class FruitEntityTest : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        // the entities share the fixture's box model
+        addDiscFile("config/Objects/apple_red.cfg", "Name(\"Boy\")\nModel(\"models/boy.mdl\")\n");
+        writeWalker();
+        addDiscFile("config/Characters/boy1_FH.cfg",
+                    "Name(\"Walker\")\nModel(\"models/walker.mdl\")\n");
+        zo_sys_random = 12345;
+    }
+
+    // The model "Walker": a box with the character's animations.
+    void writeWalker() const
+    {
+        zo_tbase *maker = zo_base_new();
+        zo_base_insertmodel(maker, "Walker");
+        zo_tmodel *m = zo_base_getnamedmodel(maker, "Walker");
+        zo_tscn3d *scene = zo_scn3d_new();
+        zo_scn3d_insertmaterial3d(scene, zo_bitmap_create("walkerpic", 8, 8, 16), 1);
+        zo_scn3d_createbox(scene, "body", 0, 0, 0, 10, 10, 10, 0, 0, 255, 255, 255, 255);
+        m->skin = zo_skin_new();
+        zo_skin_setscn3d(zo_base_getworld3d(maker), m->skin, scene);
+        for (const char *name : {"Idle", "Run", "Runback", "Jump1", "Jump2", "Jump3"}) {
+            zo_tscn3d *a = zo_scn3d_new();
+            const int32_t i = zo_scn3d_insertobj3d(a, "body", 0, 0, 0);
+            for (int32_t k = 0; k < 8; k++) {
+                const zo_teng3dquatern q = {(float)k, 0, 0, 0, 0, 0, 1};
+                zo_obj3d_insertquaternanim(&a->obj3d[i], k, &q);
+            }
+            zo_scn3d_updatenbmaxanim(a);
+            zo_skin_insertanim(m->skin, a, name);
+            zo_scn3d_free(a);
+        }
+        zo_model_save(m, "walker.made");
+        zo_base_free(maker);
+        driver.platform().addDiscFile("models/walker_wii.mdl",
+                                      zotest::readFile(driver.platform().userFile("walker.made")));
+    }
+
+    FruitHarvestingFruit *makeFruit(zo_vector3d at, FruitHarvestingSpawn *spawn,
+                                    FruitHarvestingFruit::FruitType kind, int yaw = 0)
+    {
+        FruitHarvestingFruit *f =
+            FruitHarvestingFruit::Create("config/Objects/apple_red.cfg", nullptr, -1);
+        entities.push_back(f);
+        f->InitActor();
+        f->Init(at, 0, 0, 0, spawn, kind, 1, 1);
+        f->mAngles[1] = yaw;
+        f->Update(); // the actor takes the angles
+        return f;
+    }
+
+    // One 17 ms frame of the application's timers as seen by the fruit, then its update.
+    static void frameOf(FruitHarvestingFruit *f)
+    {
+        for (WETimer *t : {&f->mFallingTimer, &f->mHoldingTimer, &f->mAnimatingTimer})
+            if (t->mRunning) {
+                t->mElapsed += kFrame;
+                t->mTimeLeft -= kFrame;
+            }
+        f->Update();
+    }
+};
+
+TEST(FruitBasket, CatchTableInScreenUnits)
+{
+    // basket point (100, 100); a fruit of radius 5 whose bottom is 5 units above it sits
+    // in the band
+    struct Case {
+        float fx, fy;
+        float pushX, pushY;
+        bool scored;
+        const char *what;
+    } cases[] = {
+        {100.0f, 90.0f, 0.0f, 0.0f, true, "centre"},
+        {93.0f, 90.0f, 0.0f, 0.0f, true, "bx - 7 is still caught"},
+        {107.0f, 90.0f, 0.0f, 0.0f, true, "bx + 7 is still caught"},
+        {91.0f, 90.0f, -0.5f, -0.5f, false, "bx - 9 bounces to the left"},
+        {109.0f, 90.0f, 0.5f, -0.5f, false, "bx + 9 bounces to the right"},
+        {88.0f, 90.0f, 0.0f, 0.0f, false, "bx - 12 is outside"},
+        {112.0f, 90.0f, 0.0f, 0.0f, false, "bx + 12 is outside"},
+        {100.0f, 85.0f, 0.0f, 0.0f, false, "bottom exactly at by - 10: above the band"},
+        {100.0f, 95.0f, 0.0f, 0.0f, false, "bottom exactly at by: neither"},
+        {100.0f, 96.0f, 1.0f, -0.5f, false, "bottom just past by: a side overlap"},
+        {95.0f, 98.0f, -1.0f, -0.5f, false, "overlapping from the left"},
+        {105.0f, 98.0f, 1.0f, -0.5f, false, "overlapping from the right"},
+        {118.0f, 98.0f, 0.0f, 0.0f, false, "too far right to overlap"},
+        {100.0f, 120.0f, 0.0f, 0.0f, false, "below the basket"},
+    };
+    for (const Case &c : cases) {
+        bool scored = !c.scored;
+        const zo_vector3d f = FruitHarvestingBasket::CollisionInScreenUnits(c.fx, c.fy, 100.0f,
+                                                                            100.0f, 5.0f, &scored);
+        EXPECT_EQ(f.x, c.pushX) << c.what;
+        EXPECT_EQ(f.y, c.pushY) << c.what;
+        EXPECT_EQ(f.z, 0.0f) << c.what;
+        EXPECT_EQ(scored, c.scored) << c.what;
+    }
+}
+
+TEST_F(FruitEntityTest, ARimBouncesOnceAlongTheFruitsOwnAxis)
+{
+    FruitHarvestingSpawn spawn(zo_vector3d(0, -100, 0), 1.0f, 2);
+    FruitHarvestingFruit *regular = makeFruit({0, -100, 0}, &spawn, FruitHarvestingFruit::eRegular);
+    EXPECT_EQ(regular->mSpeed.x, 2.0f);
+    EXPECT_EQ(regular->GetRadius(), 5.0f);
+    regular->mVelocity = zo_vector3d(0, 4, 0);
+    regular->SetCollisionForce(zo_vector3d(0, 0, 3));
+    EXPECT_FALSE(regular->mBounced) << "(0, 0, z) is no push";
+    EXPECT_EQ(regular->mVelocity.y, 4.0f);
+    regular->SetCollisionForce(zo_vector3d(-0.5f, -0.5f, 0));
+    EXPECT_TRUE(regular->mBounced);
+    EXPECT_NEAR(regular->mVelocity.x, -0.5f, 1e-5f);
+    EXPECT_NEAR(regular->mVelocity.y, -2.0f, 1e-5f) << "back up at half the fall speed";
+    EXPECT_NEAR(regular->mVelocity.z, 0.0f, 1e-5f);
+    regular->SetCollisionForce(zo_vector3d(1, -0.5f, 0));
+    EXPECT_NEAR(regular->mVelocity.x, -0.5f, 1e-5f) << "a second push is ignored";
+
+    // turned a quarter, an infested fruit is pushed along z
+    FruitHarvestingFruit *infested =
+        makeFruit({0, -100, 0}, &spawn, FruitHarvestingFruit::eInfested, 2048);
+    infested->mVelocity = zo_vector3d(0, 4, 0);
+    infested->SetCollisionForce(zo_vector3d(0.5f, -0.5f, 0));
+    EXPECT_NEAR(infested->mVelocity.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(infested->mVelocity.z), 0.5f, 1e-5f);
+
+    // a bounced fruit that is caught scores once and keeps falling
+    regular->mState = FruitHarvestingFruit::eFalling;
+    regular->TriggerFruitScored();
+    EXPECT_TRUE(regular->mScoredAfterBounce);
+    EXPECT_EQ(regular->mState, FruitHarvestingFruit::eFalling);
+    EXPECT_FALSE(regular->IsMissed());
+    // one never bounced is done at once, on the ground line
+    infested->mBounced = false;
+    infested->mState = FruitHarvestingFruit::eFalling;
+    infested->TriggerFruitScored();
+    EXPECT_TRUE(infested->IsMissed());
+    EXPECT_EQ(infested->mPosition.y, 0.0f);
+}
+
+TEST_F(FruitEntityTest, HoldShakeAndFallAt17msFrames)
+{
+    FruitHarvestingSpawn spawn(zo_vector3d(10, -10, 5), 1.0f, 1);
+    FruitHarvestingFruit *f = makeFruit({10, -10, 5}, &spawn, FruitHarvestingFruit::eRegular);
+    EXPECT_FALSE(f->SequenceActivated());
+    f->StartSequence();
+    EXPECT_EQ(f->mState, FruitHarvestingFruit::eHolding);
+    // holding 1 s: 0.017 x 59 = 1.003 is the first time past it
+    int frames = 0;
+    while (f->mState == FruitHarvestingFruit::eHolding && frames < 200) {
+        frameOf(f);
+        frames++;
+    }
+    EXPECT_EQ(frames, 59);
+    EXPECT_EQ(f->mState, FruitHarvestingFruit::eAnimating);
+    // shaking stays within one unit of the rest position and ends on it
+    std::set<std::pair<int, int>> shakes;
+    while (f->mState == FruitHarvestingFruit::eAnimating && frames < 400) {
+        frameOf(f);
+        frames++;
+        const zo_vector3d d(f->mPosition.x - 10, f->mPosition.y + 10, f->mPosition.z - 5);
+        EXPECT_LE(std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z), 1.0f);
+        shakes.insert({int(d.x), int(d.y)});
+    }
+    EXPECT_GT(shakes.size(), 2u) << "the shake moves the fruit about";
+    ASSERT_EQ(f->mState, FruitHarvestingFruit::eFalling);
+    EXPECT_EQ(f->mPosition.x, 10.0f);
+    EXPECT_EQ(f->mPosition.y, -10.0f);
+
+    // one fall step every second frame; after 10 steps y = -10 + 0.2 x 55 = 1
+    int steps = 0;
+    float lastY = f->mPosition.y;
+    int fallFrames = 0;
+    while (f->mState == FruitHarvestingFruit::eFalling && fallFrames < 100) {
+        frameOf(f);
+        fallFrames++;
+        if (f->mPosition.y != lastY) {
+            steps++;
+            EXPECT_EQ(fallFrames % 2, 0) << "a step on frame " << fallFrames;
+            lastY = f->mPosition.y;
+        }
+    }
+    EXPECT_EQ(steps, 10);
+    EXPECT_NEAR(f->mPosition.y, 1.0f, 1e-4f);
+    EXPECT_EQ(fallFrames, 21) << "it lands on the frame after the tenth step";
+    EXPECT_TRUE(f->IsMissed());
+}
+
+TEST_F(FruitEntityTest, AFruitKeptOnTheTreeHangsStillAfterItsShake)
+{
+    FruitHarvestingSpawn spawn(zo_vector3d(0, -50, 0), 1.0f, 1);
+    FruitHarvestingFruit *f = makeFruit({0, -50, 0}, &spawn, FruitHarvestingFruit::eGolden);
+    f->StartSequence();
+    f->mStaysOnTree = true;
+    for (int i = 0; i < 400; i++)
+        frameOf(f);
+    EXPECT_EQ(f->mState, FruitHarvestingFruit::eHolding);
+    EXPECT_EQ(f->mPosition.y, -50.0f);
+    // Init keeps the flag: only a new fruit starts without it
+    f->Init({0, -50, 0}, 0, 0, 0, &spawn, FruitHarvestingFruit::eGolden, 1, 1);
+    EXPECT_TRUE(f->mStaysOnTree);
+}
+
+TEST_F(FruitEntityTest, CharacterWalksWithinItsLimits)
+{
+    MiniGameFruitsHarvestingCharacter *c = DizozeGame::LoadFruitHarvestingCharacter(24);
+    ASSERT_NE(c, nullptr);
+    entities.push_back(c);
+    EXPECT_EQ(DizozeGame::LoadFruitHarvestingCharacter(57), nullptr);
+    EXPECT_EQ(DizozeGame::LoadFruitHarvestingCharacter(-1), nullptr);
+    c->InitActor();
+    struct Case {
+        float x, input, speed;
+        bool facesPlusX;
+        float expectX;
+        const char *anim;
+    } cases[] = {
+        {83.5f, 1.0f, 3.0f, true, 85.0f, "Run"},        {85.0f, 0.0f, 3.0f, true, 85.0f, "Idle"},
+        {-84.0f, -1.0f, 3.0f, true, -85.0f, "Runback"}, {10.0f, -1.0f, 3.0f, false, 7.0f, "Run"},
+        {10.0f, 1.0f, 3.0f, false, 13.0f, "Runback"},   {200.0f, 0.0f, 3.0f, false, 85.0f, "Idle"},
+    };
+    for (const Case &k : cases) {
+        c->Init({k.x, -7, -150}, 0, 0, 0, k.speed, {}, {}, k.facesPlusX);
+        EXPECT_EQ(c->mAngles[1], k.facesPlusX ? 2048 : 6144);
+        c->Move(k.input);
+        EXPECT_EQ(c->mPosition.x, k.expectX) << k.x << " " << k.input;
+        EXPECT_EQ(c->mIntX, int(k.expectX));
+        EXPECT_EQ(anim(c), k.anim) << k.x << " " << k.input;
+    }
+    c->Disable();
+    EXPECT_EQ(anim(c), "Idle");
+    // the jump chain
+    MiniGameFruitsHarvestingCharacter::EndJump1AnimCallBack(c, nullptr, c);
+    EXPECT_EQ(anim(c), "Jump2");
+    MiniGameFruitsHarvestingCharacter::EndJump2AnimCallBack(c, nullptr, c);
+    EXPECT_EQ(anim(c), "Jump3");
+}
+
+TEST_F(FruitEntityTest, SpawnManagerDrawsAndRespawns)
+{
+    FruitHarvestingSpawnManager m;
+    EXPECT_EQ(m.DeactivateRandomActiveSpawn(), nullptr);
+    m.AddSpawn({1, 0, 0}, 1.0f, 1);
+    // one active point is always the one taken
+    for (int i = 0; i < 20; i++) {
+        FruitHarvestingSpawn *s = m.DeactivateRandomActiveSpawn();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetPosition().x, 1.0f);
+        EXPECT_EQ(m.GetActiveCount(), 0);
+        m.GiveBack(s);
+        EXPECT_EQ(m.GetActiveCount(), 1);
+    }
+    // with three, the last active point is never drawn
+    m.AddSpawn({2, 0, 0}, 1.0f, 1);
+    m.AddSpawn({3, 0, 0}, 1.0f, 1);
+    std::set<float> taken;
+    for (int i = 0; i < 200; i++) {
+        const std::vector<FruitHarvestingSpawn *> before = m.mActive;
+        FruitHarvestingSpawn *s = m.DeactivateRandomActiveSpawn();
+        ASSERT_NE(s, before.back());
+        EXPECT_EQ(m.GetInactiveCount(), 1);
+        taken.insert(s->GetPosition().x);
+        m.GiveBack(s);
+        m.mActive = before; // the same order for the next draw
+    }
+    EXPECT_EQ(taken, (std::set<float>{1.0f, 2.0f})) << "every point but the list's last";
+
+    // a done fruit's point waits its respawn time, then is active again
+    FruitHarvestingSpawn *s = m.DeactivateRandomActiveSpawn();
+    const int active = m.GetActiveCount();
+    m.ReactivateSpawn(s);
+    m.Update();
+    EXPECT_EQ(m.GetActiveCount(), active) << "the delay has not passed";
+    s->mTimer.mElapsed = 1.0f;
+    m.Update();
+    EXPECT_EQ(m.GetActiveCount(), active) << "strictly past the respawn time";
+    s->mTimer.mElapsed = 1.01f;
+    m.Update();
+    EXPECT_EQ(m.GetActiveCount(), active + 1);
+    EXPECT_EQ(m.mActive.back(), s);
+    m.ReactivateSpawn(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Fruit harvesting played headless through the harness, level 0: spawn points right
+// above the baskets where the characters start, regular fruits only, so every fruit
+// falls into a basket while the players stand still. Each run plays the instructions,
+// the countdown, 20 s of play, the end prompt and the score screen with the remotes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "game/core/coregame.h"
+#include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
+#include "platform/sdk/sdk_input.h"
+#include "tests/support/zo_testgame.h"
+
+namespace
+{
+
+MiniGameFruitHarvesting *fruitGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild()) : nullptr;
+}
+
+// The tuning of the runs: one spawn point over player one's basket, and with two
+// players a second one over player two's.
+std::string tuning(int points, int levelTime)
+{
+    std::string t = "SOUNDS_LIST_PATH(\"config/MiniGame/FruitHarvesting/Sounds.cfg\")\n"
+                    "SCORE_REQUIRED(\"30\")\nPLAYER_SPEED(\"3\")\n"
+                    "MAX_FRUITS(\"2\")\nSTARTUP_FRUITS_NUMBER(\"1\")\n"
+                    "MIN_FRUIT_SPAWN_TIME(\"0.5\")\nMAX_FRUIT_SPAWN_TIME(\"1\")\n"
+                    "GOLDEN_FRUITS_RATIO(\"0\")\nINFESTED_FRUITS_RATIO(\"0\")\n"
+                    "PTS_REGULAR_FRUIT(\"10\")\nPTS_INFESTED_FRUIT(\"-20\")\n"
+                    "PTS_GOLDEN_FRUIT(\"50\")\nFRUITS_HOLDING_TIME(\"1\")\n"
+                    "FRUITS_ANIMATING_TIME(\"1\")\nREFERENCE_POINT(\"0,0,0\")\n"
+                    "CAM_POS_OFFSET_INIT(\"0,200,900\")\nCAM_POS_OFFSET_FINAL(\"0,90,400\")\n"
+                    "CAM_ANGLE_INIT(\"0,4096,0\")\nCAM_ANGLE_FINAL(\"0,4096,0\")\n"
+                    "FRUIT_SPAWN_POINT_Z_OFFSET(\"-150\")\n";
+    t += "TOTAL_FRUIT_SPAWN_POINTS(\"" + std::to_string(points) + "\")\n";
+    t += "LEVEL_TIME(\"" + std::to_string(levelTime) + "\")\n";
+    // player one's basket hangs at x -80 + 17, player two's at 80 - 17
+    const int xs[2] = {-63, 63};
+    for (int i = 0; i < points; i++) {
+        const std::string k = "FRUIT_SPAWN_POINT_" + std::to_string(i);
+        t += k + "_X_POS(\"" + std::to_string(xs[i]) + "\")\n" + k + "_Y_POS(\"-100\")\n" + k +
+             "_RESPAWN_TIME(\"1\")\n" + k + "_FRUIT_SPEED(\"1\")\n";
+    }
+    return t;
+}
+
+// Solo plays the level's 20 s; two players play 9 s, enough for a few catches each.
+zotest::GameOptions fruitOptions(int gameplayMode)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 2000;
+    o.startChild = true;
+    o.childId = 2;
+    o.childLevel = 0;
+    o.gameplayMode = gameplayMode;
+    o.discFiles["config/MiniGame/gameplay/FruitHarvesting_1bronze.cfg"] =
+        gameplayMode == 2 ? tuning(2, 9) : tuning(1, 20);
+    return o;
+}
+
+struct EndState {
+    bool reached = false;
+    int score[2] = {0, 0};
+    int fruitsAdded = 0;
+};
+
+// A on the instructions' "Play" after 40 frames; nothing during play; then A every 40
+// frames through the end prompt and the score screen's "Continue".
+const EndState &play(zotest::GameRun &run, int players)
+{
+    static EndState end;
+    static int32_t lastPress;
+    end = EndState();
+    lastPress = 0;
+    run.onFrame = [&run, players](int32_t frame) {
+        MiniGameFruitHarvesting *g = fruitGame();
+        uint32_t held = 0;
+        if (g) {
+            const bool screen = g->mGameState == MiniGameFruitHarvesting::eStateScreen;
+            const bool ending = g->mGameState == MiniGameFruitHarvesting::eStateEnd;
+            if (ending && !end.reached) {
+                end.reached = true;
+                end.score[0] = g->mScore[0];
+                end.score[1] = g->mScore[1];
+            }
+            if ((screen || ending) && frame >= lastPress + 40) {
+                lastPress = frame;
+            }
+            if ((screen || ending) && frame < lastPress + 2 && lastPress > 0)
+                held = SDK_REMOTE_A;
+        }
+        if (!run.report().ends.empty())
+            run.quit();
+        for (int r = 0; r < players; r++)
+            zotest::GameRun::setRemote(r, 203.5f, 225.0f, held);
+    };
+    return end;
+}
+
+int hits(const zotest::GameReport &r)
+{
+    return int(std::count(r.sounds.begin(), r.sounds.end(), std::string("S_MG_FR_HIT")));
+}
+
+TEST(FruitHarvestingPlay, SoloLevel0CatchesEveryFruitAndRecordsBronze)
+{
+    zotest::GameReport reports[2];
+    for (zotest::GameReport &r : reports) {
+        zotest::GameRun run(fruitOptions(1));
+        const EndState &end = play(run, 1);
+        r = run.run();
+        ASSERT_TRUE(end.reached) << "the 20 s of play ran out";
+        ASSERT_EQ(r.ends.size(), 1u);
+        EXPECT_GE(hits(r), 3);
+        EXPECT_EQ(r.ends[0], std::make_pair(10 * hits(r), 0));
+        EXPECT_EQ(end.score[0], r.ends[0].first);
+        EXPECT_NE(std::find(r.sounds.begin(), r.sounds.end(), "MUS_MG_2"), r.sounds.end());
+        // 30 or more passes the level: bronze recorded for mini-game 2 and saved
+        ASSERT_EQ(r.saveAnswer, 1);
+        EXPECT_EQ(r.slots[0].medals[2], 1);
+        ASSERT_GE(r.savePayload.size(), 2076u);
+        EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2072, r.savePayload.begin() + 2076),
+                  (zotest::bytes{0, 0, 0, 1}));
+    }
+    EXPECT_EQ(reports[0].ends, reports[1].ends) << "the same script and seed";
+    EXPECT_EQ(reports[0].savePayload, reports[1].savePayload);
+}
+
+TEST(FruitHarvestingPlay, TwoPlayersEachCatchAtTheirOwnBasket)
+{
+    zotest::GameRun run(fruitOptions(2));
+    const EndState &end = play(run, 2);
+    zotest::GameReport r = run.run();
+    ASSERT_TRUE(end.reached);
+    EXPECT_GE(end.score[0], 20);
+    EXPECT_GE(end.score[1], 20);
+    EXPECT_EQ(end.score[0] + end.score[1], 10 * hits(r)) << "every catch scores once";
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(end.score[0], 0)) << "player one's score, and 0";
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 //
 // The whack-a-mole case: two players, the nine holes kept full of moles with their
 // stars circling; logic and drawing of the whole frame, logic against the budget.
+//
 // The fruit-harvesting case: two players walking under 64 spawn points with up to 64
 // fruits in play, logic and drawing measured the same way. The kitchen-garden case: two
 // gardeners walking and grabbing on a patch of up to 56 growing vegetables.
@@ -406,200 +407,230 @@ BENCHMARK(BM_SnowmanTwoPlayersEveryItem)->Unit(benchmark::kMillisecond)->Iterati
 const int32_t kFruitFrames = 240;
 const int32_t kFruitMeasuredFrom = 80;
 
-MiniGameFruitHarvesting *fruitGame() return root
-    ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild())
-    : nullptr;
+MiniGameFruitHarvesting *fruitGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild()) : nullptr;
+}
 
-zotest::GameOptions fruitBenchOptions() o.frames = kFruitFrames;
-o.childId = 2;
-std::string t = "LEVEL_TIME(\"600\")\nPLAYER_SPEED(\"3\")\nMAX_FRUITS(\"64\")\n"
-                "STARTUP_FRUITS_NUMBER(\"64\")\nMIN_FRUIT_SPAWN_TIME(\"0\")\n"
-                "MAX_FRUIT_SPAWN_TIME(\"0\")\nGOLDEN_FRUITS_RATIO(\"20\")\n"
-                "INFESTED_FRUITS_RATIO(\"20\")\nPTS_REGULAR_FRUIT(\"10\")\n"
-                "FRUITS_HOLDING_TIME(\"0\")\nFRUITS_ANIMATING_TIME(\"0\")\n"
-                "REFERENCE_POINT(\"0,0,0\")\nCAM_POS_OFFSET_INIT(\"0,90,400\")\n"
-                "CAM_POS_OFFSET_FINAL(\"0,90,400\")\nTOTAL_FRUIT_SPAWN_POINTS(\"64\")\n"
-                "FRUIT_SPAWN_POINT_Z_OFFSET(\"-150\")\n";
-for (int i = 0; i < 64; i++) {
-    const std::string k = "FRUIT_SPAWN_POINT_" + std::to_string(i);
-    t += k + "_X_POS(\"" + std::to_string(-80 + (i * 37) % 160) + "\")\n" + k + "_Y_POS(\"" +
-         std::to_string(-60 - (i * 13) % 60) + "\")\n" + k + "_RESPAWN_TIME(\"0\")\n";
+zotest::GameOptions fruitBenchOptions()
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kFruitFrames;
+    o.startChild = true;
+    o.childId = 2;
+    o.gameplayMode = 2;
+    std::string t = "LEVEL_TIME(\"600\")\nPLAYER_SPEED(\"3\")\nMAX_FRUITS(\"64\")\n"
+                    "STARTUP_FRUITS_NUMBER(\"64\")\nMIN_FRUIT_SPAWN_TIME(\"0\")\n"
+                    "MAX_FRUIT_SPAWN_TIME(\"0\")\nGOLDEN_FRUITS_RATIO(\"20\")\n"
+                    "INFESTED_FRUITS_RATIO(\"20\")\nPTS_REGULAR_FRUIT(\"10\")\n"
+                    "FRUITS_HOLDING_TIME(\"0\")\nFRUITS_ANIMATING_TIME(\"0\")\n"
+                    "REFERENCE_POINT(\"0,0,0\")\nCAM_POS_OFFSET_INIT(\"0,90,400\")\n"
+                    "CAM_POS_OFFSET_FINAL(\"0,90,400\")\nTOTAL_FRUIT_SPAWN_POINTS(\"64\")\n"
+                    "FRUIT_SPAWN_POINT_Z_OFFSET(\"-150\")\n";
+    for (int i = 0; i < 64; i++) {
+        const std::string k = "FRUIT_SPAWN_POINT_" + std::to_string(i);
+        t += k + "_X_POS(\"" + std::to_string(-80 + (i * 37) % 160) + "\")\n" + k + "_Y_POS(\"" +
+             std::to_string(-60 - (i * 13) % 60) + "\")\n" + k + "_RESPAWN_TIME(\"0\")\n";
+    }
     o.discFiles["config/MiniGame/gameplay/FruitHarvesting_1bronze.cfg"] = t;
     return o;
+}
 
-    size_t g_fruitsInPlay = 0;
+size_t g_fruitsInPlay = 0;
 
-    void BM_FruitHarvestingTwoPlayers(benchmark::State & state) MiniGameFruitHarvesting *g =
-        fruitGame();
-    if (g->mGameState == MiniGameFruitHarvesting::eStateScreen && g->mInGameScreenManager) {
-        // straight to play: no instructions, no countdown
-        g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
-        g->mGameState = MiniGameFruitHarvesting::eStatePlay;
-        for (int i = 0; i < g->mStartupFruits; i++)
-            g->AddFruit();
-        g->mCountdown->Start();
-        g->mSpawnTimer->Start();
+void BM_FruitHarvestingTwoPlayers(benchmark::State &state)
+{
+    const auto onFrame = [](int32_t frame) {
+        MiniGameFruitHarvesting *g = fruitGame();
+        if (!g)
+            return;
+        if (g->mGameState == MiniGameFruitHarvesting::eStateScreen && g->mInGameScreenManager) {
+            // straight to play: no instructions, no countdown
+            g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
+            g->mGameState = MiniGameFruitHarvesting::eStatePlay;
+            for (int i = 0; i < g->mStartupFruits; i++)
+                g->AddFruit();
+            g->mCountdown->Start();
+            g->mSpawnTimer->Start();
+        }
         const uint32_t walk = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
         zotest::GameRun::setRemote(0, 128.0f, 128.0f, walk);
         zotest::GameRun::setRemote(1, 128.0f, 128.0f, walk);
         if (frame == kFruitFrames - 2)
             g_fruitsInPlay = g->mFruits.size();
-        const FrameTimes t = runAndSum(state, fruitBenchOptions(), onFrame, kFruitMeasuredFrom);
-        setMenuCounters(state, t);
-        state.counters["fruits_in_play"] = double(g_fruitsInPlay);
-        BENCHMARK(BM_FruitHarvestingTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
+    };
+    const FrameTimes t = runAndSum(state, fruitBenchOptions(), onFrame, kFruitMeasuredFrom);
+    setMenuCounters(state, t);
+    state.counters["fruits_in_play"] = double(g_fruitsInPlay);
+}
+BENCHMARK(BM_FruitHarvestingTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-        // The kitchen-garden case: two gardeners walking to and fro and pressing A on a patch
-        // where a vegetable grows every frame up to 56 (on an empty world: its content is not
-        // on the disc yet).
-        const int32_t kKitchenFrames = 240;
-        const int32_t kKitchenMeasuredFrom = 80;
+// The kitchen-garden case: two gardeners walking to and fro and pressing A on a patch
+// where a vegetable grows every frame up to 56 (on an empty world: its content is not
+// on the disc yet).
+const int32_t kKitchenFrames = 240;
+const int32_t kKitchenMeasuredFrom = 80;
 
-        MiniGameKitchenDizoze *kitchenGame() return root
-            ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild())
-            : nullptr;
+MiniGameKitchenDizoze *kitchenGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
+}
 
-        size_t g_vegetablesGrowing = 0;
+size_t g_vegetablesGrowing = 0;
 
-        void BM_KitchenGardenTwoPlayers(benchmark::State & state) o.frames = kKitchenFrames;
-        o.childId = 8;
-        o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
-            "RANGE_PICKUP_VEGETABLE(\"150\")\nRANGE_DROP_IN_BASKET(\"100\")\n"
-            "PLAYER_SPEED(\"0.3\")\nCAMERA_POS(\"0,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
-            "PLAYER0(\"-100,0,0\")\nPLAYER1(\"100,0,0\")\n";
-        o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
-            "GAME_DURATION(\"600\")\nCABBAGE_SPAWN_RATIO(\"0.4\")\nRADISH_SPAWN_RATIO(\"0.3\")\n"
-            "MAX_VEGETABLES_ON_FIELD(\"56\")\nVEGETABLE_LIFESPAN(\"3\")\n"
-            "VEGETABLE_SPAWN_TIMER(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n";
+void BM_KitchenGardenTwoPlayers(benchmark::State &state)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kKitchenFrames;
+    o.startChild = true;
+    o.childId = 8;
+    o.gameplayMode = 2;
+    o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
+        "RANGE_PICKUP_VEGETABLE(\"150\")\nRANGE_DROP_IN_BASKET(\"100\")\n"
+        "PLAYER_SPEED(\"0.3\")\nCAMERA_POS(\"0,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
+        "PLAYER0(\"-100,0,0\")\nPLAYER1(\"100,0,0\")\n";
+    o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
+        "GAME_DURATION(\"600\")\nCABBAGE_SPAWN_RATIO(\"0.4\")\nRADISH_SPAWN_RATIO(\"0.3\")\n"
+        "MAX_VEGETABLES_ON_FIELD(\"56\")\nVEGETABLE_LIFESPAN(\"3\")\n"
+        "VEGETABLE_SPAWN_TIMER(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n";
+    const auto onFrame = [](int32_t frame) {
         MiniGameKitchenDizoze *g = kitchenGame();
+        if (!g)
+            return;
         if (g->mGameState == MiniGameKitchenDizoze::eStateScreen && g->mInGameScreenManager) {
             // straight to play: no instructions, no countdown
             g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
             g->mGameState = MiniGameKitchenDizoze::eStatePlay;
-            uint32_t held = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
-            if (frame % 20 == 0)
-                held |= SDK_REMOTE_A;
-            zotest::GameRun::setRemote(0, 128.0f, 128.0f, held);
-            zotest::GameRun::setRemote(1, 128.0f, 128.0f, held);
-            if (frame == kKitchenFrames - 2)
-                g_vegetablesGrowing = size_t(g->mField.GetOnFieldCount());
-            const FrameTimes t = runAndSum(state, o, onFrame, kKitchenMeasuredFrom);
-            setMenuCounters(state, t);
-            state.counters["vegetables_growing"] = double(g_vegetablesGrowing);
-            BENCHMARK(BM_KitchenGardenTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
+        }
+        uint32_t held = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
+        if (frame % 20 == 0)
+            held |= SDK_REMOTE_A;
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, held);
+        zotest::GameRun::setRemote(1, 128.0f, 128.0f, held);
+        if (frame == kKitchenFrames - 2)
+            g_vegetablesGrowing = size_t(g->mField.GetOnFieldCount());
+    };
+    const FrameTimes t = runAndSum(state, o, onFrame, kKitchenMeasuredFrom);
+    setMenuCounters(state, t);
+    state.counters["vegetables_growing"] = double(g_vegetablesGrowing);
+}
+BENCHMARK(BM_KitchenGardenTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #if ZO_BENCH_PIXMAN
-            // The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.
-            void BM_HosePixmanSprites(benchmark::State & state)
-            {
-                Drawn d = g_drawn;
-                if (d.cells == 0) {
-                    d.cellSide = 26;
-                    d.dotSide = 6;
-                    d.cells = 2 * 288;
-                    d.shadows = 144;
-                    d.dots = 2000;
-                }
-                std::vector<uint32_t> frame(640 * 528, 0xFF204020u);
-                std::vector<uint32_t> cell(size_t(d.cellSide * d.cellSide), 0x80A08060u);
-                std::vector<uint32_t> dot(size_t(d.dotSide * d.dotSide), 0xC0A0D0FFu);
-                pixman_image_t *dst =
-                    pixman_image_create_bits(PIXMAN_a8r8g8b8, 640, 528, frame.data(), 640 * 4);
-                pixman_image_t *cellImage = pixman_image_create_bits(
-                    PIXMAN_a8r8g8b8, d.cellSide, d.cellSide, cell.data(), d.cellSide * 4);
-                pixman_image_t *dotImage = pixman_image_create_bits(
-                    PIXMAN_a8r8g8b8, d.dotSide, d.dotSide, dot.data(), d.dotSide * 4);
-                for (auto _ : state) {
-                    for (int i = 0; i < d.cells + d.shadows; i++)
-                        pixman_image_composite32(PIXMAN_OP_OVER, cellImage, nullptr, dst, 0, 0, 0,
-                                                 0, (i * 37) % (640 - d.cellSide),
-                                                 (i * 23) % (528 - d.cellSide), d.cellSide,
-                                                 d.cellSide);
-                    for (int i = 0; i < d.dots; i++)
-                        pixman_image_composite32(PIXMAN_OP_OVER, dotImage, nullptr, dst, 0, 0, 0, 0,
-                                                 (i * 41) % (640 - d.dotSide),
-                                                 (i * 29) % (528 - d.dotSide), d.dotSide,
-                                                 d.dotSide);
-                    benchmark::DoNotOptimize(frame.data());
-                }
-                state.counters["pictures"] = d.cells + d.shadows + d.dots;
-                pixman_image_unref(dotImage);
-                pixman_image_unref(cellImage);
-                pixman_image_unref(dst);
-            }
-            BENCHMARK(BM_HosePixmanSprites)->Unit(benchmark::kMillisecond);
+// The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.
+void BM_HosePixmanSprites(benchmark::State &state)
+{
+    Drawn d = g_drawn;
+    if (d.cells == 0) {
+        d.cellSide = 26;
+        d.dotSide = 6;
+        d.cells = 2 * 288;
+        d.shadows = 144;
+        d.dots = 2000;
+    }
+    std::vector<uint32_t> frame(640 * 528, 0xFF204020u);
+    std::vector<uint32_t> cell(size_t(d.cellSide * d.cellSide), 0x80A08060u);
+    std::vector<uint32_t> dot(size_t(d.dotSide * d.dotSide), 0xC0A0D0FFu);
+    pixman_image_t *dst =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, 640, 528, frame.data(), 640 * 4);
+    pixman_image_t *cellImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, d.cellSide, d.cellSide,
+                                                         cell.data(), d.cellSide * 4);
+    pixman_image_t *dotImage =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, d.dotSide, d.dotSide, dot.data(), d.dotSide * 4);
+    for (auto _ : state) {
+        for (int i = 0; i < d.cells + d.shadows; i++)
+            pixman_image_composite32(PIXMAN_OP_OVER, cellImage, nullptr, dst, 0, 0, 0, 0,
+                                     (i * 37) % (640 - d.cellSide), (i * 23) % (528 - d.cellSide),
+                                     d.cellSide, d.cellSide);
+        for (int i = 0; i < d.dots; i++)
+            pixman_image_composite32(PIXMAN_OP_OVER, dotImage, nullptr, dst, 0, 0, 0, 0,
+                                     (i * 41) % (640 - d.dotSide), (i * 29) % (528 - d.dotSide),
+                                     d.dotSide, d.dotSide);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.counters["pictures"] = d.cells + d.shadows + d.dots;
+    pixman_image_unref(dotImage);
+    pixman_image_unref(cellImage);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_HosePixmanSprites)->Unit(benchmark::kMillisecond);
 #endif
 
-            const int32_t kMoleFrames = 200;
-            const int32_t kMoleMeasuredFrom = 80;
+const int32_t kMoleFrames = 200;
+const int32_t kMoleMeasuredFrom = 80;
 
-            MiniGameWhackAMole *moleGame()
-            {
-                CoreGame *core = CoreGame::Get();
-                MiniGame *root = core ? core->GetRootGame() : nullptr;
-                return root ? dynamic_cast<MiniGameWhackAMole *>(root->GetUltimateChild())
-                            : nullptr;
+MiniGameWhackAMole *moleGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameWhackAMole *>(root->GetUltimateChild()) : nullptr;
+}
+
+int g_molesOut = 0;
+
+void BM_WhackAMoleTwoPlayers(benchmark::State &state)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kMoleFrames;
+    o.startChild = true;
+    o.childId = 1;
+    o.gameplayMode = 2;
+    o.discFiles[MiniGameWhackAMole::GameplayPath(3)] =
+        "MAX_MOLE(\"9\")\nLEVEL_TIME(\"60\")\nNORMAL_MOLE_RATIO(\"60\")\n"
+        "CUTE_MOLE_RATIO(\"20\")\nHOLES_OFFSET_X(\"160\")\nHOLES_OFFSET_Z(\"140\")\n"
+        "MIN_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
+        "MAX_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
+        "SOUNDS_LIST_PATH(\"config/MiniGame/WhackAMole/Sounds.cfg\")\n"
+        "SPRITESET_LIST_PATH(\"config/MiniGame/WhackAMole/SpriteSets.cfg\")\n"
+        "CAM_POS_OFFSET(\"0,600,-900\")\nCAM_ANGLE(\"-700,0,0\")\n"
+        "INIT_CAM_POS_OFFSET(\"0,600,-900\")\nINIT_CAM_ANGLE(\"-700,0,0\")\n";
+    const auto onFrame = [](int32_t frame) {
+        MiniGameWhackAMole *g = moleGame();
+        if (!g || !g->mHoles[0])
+            return;
+        if (g->mGameState == MiniGameWhackAMole::eStateScreen) {
+            // straight to play: no instructions, no countdown
+            g->GetInGameScreenManager()->KillCurrentScreenAndResetResponse();
+            g->SetMoleHolesScreenPositions();
+            g->mGameState = MiniGameWhackAMole::eStatePlay;
+            g->mPopTimer->Start();
+        }
+        // every hole refilled at once, the stars of each new mole started
+        g->mNextPopDelay = -1.0f;
+        static Mole *s_starred[MiniGameWhackAMole::kHoleCount] = {};
+        for (int i = 0; i < MiniGameWhackAMole::kHoleCount; i++) {
+            MoleHole *h = g->mHoles[i];
+            if (h->GetMole() && h->GetMole() != s_starred[i]) {
+                h->StartStars();
+                s_starred[i] = h->GetMole();
             }
+        }
+        // both pointers sweep over the grid
+        const float t = float(frame % 60) / 60.0f;
+        zotest::GameRun::setRemote(0, 60.0f + 130.0f * t, 120.0f, 0);
+        zotest::GameRun::setRemote(1, 190.0f - 130.0f * t, 140.0f, 0);
+        if (frame == kMoleFrames - 2)
+            g_molesOut = g->mMolesOut;
+    };
+    const FrameTimes t = runAndSum(state, o, onFrame, kMoleMeasuredFrom);
+    const double l = t.meanLogic();
+    const double d = t.meanRender();
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
+    state.counters["moles_out"] = g_molesOut;
+}
+BENCHMARK(BM_WhackAMoleTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-            int g_molesOut = 0;
+} // namespace
 
-            void BM_WhackAMoleTwoPlayers(benchmark::State & state)
-            {
-                zotest::GameOptions o;
-                o.disc = ZO_BENCH_GAMEDISC;
-                o.frames = kMoleFrames;
-                o.startChild = true;
-                o.childId = 1;
-                o.gameplayMode = 2;
-                o.discFiles[MiniGameWhackAMole::GameplayPath(3)] =
-                    "MAX_MOLE(\"9\")\nLEVEL_TIME(\"60\")\nNORMAL_MOLE_RATIO(\"60\")\n"
-                    "CUTE_MOLE_RATIO(\"20\")\nHOLES_OFFSET_X(\"160\")\nHOLES_OFFSET_Z(\"140\")\n"
-                    "MIN_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
-                    "MAX_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
-                    "SOUNDS_LIST_PATH(\"config/MiniGame/WhackAMole/Sounds.cfg\")\n"
-                    "SPRITESET_LIST_PATH(\"config/MiniGame/WhackAMole/SpriteSets.cfg\")\n"
-                    "CAM_POS_OFFSET(\"0,600,-900\")\nCAM_ANGLE(\"-700,0,0\")\n"
-                    "INIT_CAM_POS_OFFSET(\"0,600,-900\")\nINIT_CAM_ANGLE(\"-700,0,0\")\n";
-                const auto onFrame = [](int32_t frame) {
-                    MiniGameWhackAMole *g = moleGame();
-                    if (!g || !g->mHoles[0])
-                        return;
-                    if (g->mGameState == MiniGameWhackAMole::eStateScreen) {
-                        // straight to play: no instructions, no countdown
-                        g->GetInGameScreenManager()->KillCurrentScreenAndResetResponse();
-                        g->SetMoleHolesScreenPositions();
-                        g->mGameState = MiniGameWhackAMole::eStatePlay;
-                        g->mPopTimer->Start();
-                    }
-                    // every hole refilled at once, the stars of each new mole started
-                    g->mNextPopDelay = -1.0f;
-                    static Mole *s_starred[MiniGameWhackAMole::kHoleCount] = {};
-                    for (int i = 0; i < MiniGameWhackAMole::kHoleCount; i++) {
-                        MoleHole *h = g->mHoles[i];
-                        if (h->GetMole() && h->GetMole() != s_starred[i]) {
-                            h->StartStars();
-                            s_starred[i] = h->GetMole();
-                        }
-                    }
-                    // both pointers sweep over the grid
-                    const float t = float(frame % 60) / 60.0f;
-                    zotest::GameRun::setRemote(0, 60.0f + 130.0f * t, 120.0f, 0);
-                    zotest::GameRun::setRemote(1, 190.0f - 130.0f * t, 140.0f, 0);
-                    if (frame == kMoleFrames - 2)
-                        g_molesOut = g->mMolesOut;
-                };
-                const FrameTimes t = runAndSum(state, o, onFrame, kMoleMeasuredFrom);
-                const double l = t.meanLogic();
-                const double d = t.meanRender();
-                state.counters["logic_ms"] = l;
-                state.counters["render_ms"] = d;
-                state.counters["frame_ms"] = l + d;
-                state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
-                state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
-                state.counters["moles_out"] = g_molesOut;
-            }
-            BENCHMARK(BM_WhackAMoleTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-        } // namespace
-
-        BENCHMARK_MAIN();
+BENCHMARK_MAIN();

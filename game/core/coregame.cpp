@@ -22,6 +22,7 @@
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
+#include "game/minigames/throwfight/throwfightvariants.h"
 
 // clang-format off
 const float SplashAIPosition[3][3] = {
@@ -141,6 +142,10 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new DizozeMenu;
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
+    case 5:
+        return new MiniGameWaterBombFight(mode, unsigned(arg));
+    case 6:
+        return new MiniGameSnowBallThrow(mode, unsigned(arg));
     case 11:
         return new MiniGameAvatarChooser(mode);
     case 12:

@@ -162,6 +162,8 @@ void SpawnManager::Unload()
     for (Entry &e : mEntries) {
         if (e.mEntity && g_pMiniGame)
             g_pMiniGame->DeleteEntity(e.mEntity);
+        else
+            delete e.mEntity;
         e.mEntity = nullptr;
     }
     mEntries.clear();

@@ -395,8 +395,8 @@ void MiniGameThrowFight::InitCursors()
     const zo_vector2d size(29.0f, 29.0f);
     static const char *const sprites[2] = {"Player1_Target", "Player2_Target"};
     const int count = mMode == MiniGameMode::eMultiPlayer ? 2 : 1;
-    if (count == 2)
-        cursors->SetNbrCursors(2);
+    // one pointer per player; the in-game screens put this count back when they close
+    cursors->SetNbrCursors(count);
     for (int i = 0; i < count; i++) {
         for (WGCursor::eCursorState s :
              {WGCursor::eStandard, WGCursor::eAim, WGCursor::eSelected, WGCursor::eWaiting})

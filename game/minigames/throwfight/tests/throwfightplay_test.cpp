@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <string>
 
+#include "framework/wg_cursor.h"
 #include "framework/wg_utils.h"
+#include "game/core/character.h"
 #include "game/core/coregame.h"
 #include "game/core/uimanager.h"
 #include "game/minigames/throwfight/throwfightvariants.h"
@@ -26,13 +28,13 @@ MiniGameThrowFight *fight()
 
 const zo_vector2d kLeaf(203.5f, 225.0f); // the in-game screens' "Play" and "Continue"
 
-// One opponent whose stand and aimed-at times are 1000 s; the level of the issue's
-// play-through.
+// One opponent whose stand and aimed-at times are 1000 s; 10 points and 12.5 gauge
+// points a hit, 50 to pass, 16 s of play (room for the seven throws).
 zotest::GameOptions snowOptions()
 {
     zotest::GameOptions o;
     o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 2600;
+    o.frames = 1600;
     o.startChild = true;
     o.childId = 6;
     o.childLevel = 0;
@@ -42,9 +44,9 @@ zotest::GameOptions snowOptions()
         "SOUNDS_LIST_PATH(\"config/MiniGame/ThrowFight/Sounds.cfg\")\n"
         "NB_PLAYER_IA(\"1\")\nBUISSIN_IA_0(\"0,0,650\")\n"
         "BUISSON_POS_PLAYER1(\"-125,0,-300\")\nBUISSON_POS_PLAYER2(\"150,0,-300\")\n"
-        "POS_CAMERA(\"0,-160,-750\")\nORIENTATION_CAM(\"0,0,0\")\n";
+        "POS_CAMERA(\"0,-160,-750\")\nORIENTATION_CAM(\"0,4096,0\")\n";
     o.discFiles["config/MiniGame/Snowball/Levels/level0.cfg"] =
-        "SCORE_REQUIRED(\"50\")\nGAME_TIME(\"30\")\nSCORE_PER_HIT(\"10\")\n"
+        "SCORE_REQUIRED(\"50\")\nGAME_TIME(\"16\")\nSCORE_PER_HIT(\"10\")\n"
         "FRENZY_INCREASE_PER_HIT(\"12.5\")\nFRENZY_DECREASE_PER_HIT(\"10\")\n"
         "FRENZY_MODE_DECREASE_PER_THROW(\"5\")\nFRENZY_MODE_DECREASE_PER_HIT(\"15\")\n"
         "FRENZY_CHARACTER_SCALE(\"1.3\")\nAI_FILE_1(\"still.cfg\")\n";
@@ -94,7 +96,7 @@ TEST(ThrowFightPlay, SoloSnowballSevenHitsReachFrenzyAndPassTheLevel)
                 }
                 break;
             case 1: // duck: B held until a snowball is in the hand
-                if (frame >= at + 5) {
+                if (frame >= at + 2) {
                     held = SDK_REMOTE_B;
                     if (!p.mHand.empty()) {
                         held = 0;
@@ -106,25 +108,35 @@ TEST(ThrowFightPlay, SoloSnowballSevenHitsReachFrenzyAndPassTheLevel)
             case 2: // stand up, the pointer on the opponent's upper body, A
                 if (o && o->mBottomRight.x > o->mTopLeft.x) {
                     seen.boxMeasured = true;
-                    aim = zo_vector2d((o->mTopLeft.x + o->mBottomRight.x) / 2.0f,
-                                      (o->mTopLeft.y + o->mBottomRight.y) / 2.0f);
+                    // the pointer's centre (its position plus half its size) on the
+                    // middle of the rectangle
+                    const zo_vector2d size = WGCursor::getinstance()->GetDimension(0);
+                    aim = zo_vector2d((o->mTopLeft.x + o->mBottomRight.x - size.x) / 2.0f,
+                                      (o->mTopLeft.y + o->mBottomRight.y - size.y) / 2.0f);
                 }
-                if (frame == at + 20)
-                    held = SDK_REMOTE_A;
-                if (frame == at + 22) {
+                if (held == 0 && frame >= at + 4 && o) {
+                    // A once the pointer has come onto the rectangle
+                    const zo_vector2d c = WGCursor::getinstance()->GetCenteredPosition(0);
+                    if (c.x >= o->mTopLeft.x && c.x <= o->mBottomRight.x &&
+                        c.y >= o->mTopLeft.y && c.y <= o->mBottomRight.y) {
+                        held = SDK_REMOTE_A;
+                        at = frame;
+                    }
+                } else if (held == SDK_REMOTE_A && frame >= at + 2) {
                     held = 0;
                     step = 3;
                     at = frame;
                 }
                 break;
-            case 3: // the flight
+            case 3: // the flight: the next duck once it has hit or landed
                 if (p.mScore / 10 > seen.hits) {
                     seen.gaugeAfterHit[seen.hits] = p.mGauge;
                     seen.frenzyAfterHit[seen.hits] = p.mFrenzy;
                     seen.hits++;
-                }
-                if (g->mFlying.empty() && frame >= at + 5) {
-                    step = seen.hits >= 7 || frame > at + 200 ? 4 : 1;
+                    step = seen.hits >= 7 ? 4 : 1;
+                    at = frame;
+                } else if (g->mFlying.empty() && frame >= at + 5) {
+                    step = frame > 1000 ? 4 : 1;
                     at = frame;
                 }
                 break;
@@ -230,3 +242,4 @@ TEST(ThrowFightPlay, WaterBombColoursEveryFighter)
 }
 
 } // namespace
+

@@ -1,8 +1,8 @@
 // Shared run of the throw-fight fuzz targets: the gameplay, level and AI files of both
 // fights are installed as memory files (one kind of them the input, the others small
 // valid ones), each fight reads them, and opponents made from the read parameters run
-// 300 frames of play with their screen rectangles wandering over the pointer, their throws flying at a player. Nothing
-// may crash or hang, and the opponent count stays within the three places.
+// 300 frames of play with their screen rectangles wandering over the pointer, their throws flying
+// at a player. Nothing may crash or hang, and the opponent count stays within the three places.
 #pragma once
 
 #include "fuzz/file_fuzz.h"

@@ -50,14 +50,14 @@ static std::vector<sprite> layout()
     std::vector<sprite> s;
     for (int k = 0; k < 16; k++)
         s.push_back({"splash" + std::to_string(k), (k % 8) * 64, (k / 8) * 64, 64, 64});
-    const char *const panels[] = {"frenzy",     "frenzybar",      "snowfrenzy", "snowfront",
-                                  "snowbucketball", "snowback",   "waterfrenzy", "waterfront",
-                                  "bucketball", "waterback"};
+    const char *const panels[] = {"frenzy",         "frenzybar", "snowfrenzy",  "snowfront",
+                                  "snowbucketball", "snowback",  "waterfrenzy", "waterfront",
+                                  "bucketball",     "waterback"};
     int n = 0;
     for (const char *p : panels)
         for (int player = 1; player <= 2; player++, n++)
-            s.push_back({std::string(p) + std::to_string(player), (n % 5) * 96,
-                         128 + (n / 5) * 32, 96, 32});
+            s.push_back({std::string(p) + std::to_string(player), (n % 5) * 96, 128 + (n / 5) * 32,
+                         96, 32});
     s.push_back({"Player1_Target", 0, 384, 32, 32});
     s.push_back({"Player2_Target", 32, 384, 32, 32});
     return s;

@@ -442,8 +442,8 @@ void AIEntity::InitializeSplashImage(WGScreen *screen, zo_vector3d point)
         desc.name = name.getstrbuffer();
         desc.spriteName = name.getstrbuffer();
         WGSprite *sprite = WGSpriteSetManager::getinstance()->GetSprite(name.getstrbuffer());
-        const zo_vector2d size = sprite ? WGUtils::GetUnitSizeFromRealSize(zo_vector2d(
-                                              sprite->GetWidth(), sprite->GetHeight()))
+        const zo_vector2d size = sprite ? WGUtils::GetUnitSizeFromRealSize(
+                                              zo_vector2d(sprite->GetWidth(), sprite->GetHeight()))
                                         : zo_vector2d(0.0f, 0.0f);
         desc.width = 0.7f * size.x;
         desc.height = 0.7f * size.y;

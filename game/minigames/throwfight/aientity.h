@@ -30,16 +30,22 @@ inline zo_vector3d VecScale(const zo_vector3d &a, float s)
     return zo_vector3d(a.x * s, a.y * s, a.z * s);
 }
 
-enum ProjectileColor { eColorRed = 0, eColorGreen = 1, eColorYellow = 2, eColorBlue = 3, eColorNone = 4 };
+enum ProjectileColor {
+    eColorRed = 0,
+    eColorGreen = 1,
+    eColorYellow = 2,
+    eColorBlue = 3,
+    eColorNone = 4
+};
 
 // One opponent's tuning, read from its AI file.
 struct AIEntityParameters {
-    WEString mModelConfig; // "CHARACTER_MODEL_CONFIG"
-    float mMinStandTime = 0.0f, mMaxStandTime = 0.0f;       // seconds
-    float mMinDuckedTime = 0.0f, mMaxDuckedTime = 0.0f;     // seconds
-    float mMinAimedAtTime = 0.0f, mMaxAimedAtTime = 0.0f;   // seconds
-    float mMinAimCone = 0.0f, mMaxAimCone = 0.0f;           // engine angle units
-    float mAggressiveness = 0.0f;                           // 0 to 1
+    WEString mModelConfig;                                // "CHARACTER_MODEL_CONFIG"
+    float mMinStandTime = 0.0f, mMaxStandTime = 0.0f;     // seconds
+    float mMinDuckedTime = 0.0f, mMaxDuckedTime = 0.0f;   // seconds
+    float mMinAimedAtTime = 0.0f, mMaxAimedAtTime = 0.0f; // seconds
+    float mMinAimCone = 0.0f, mMaxAimCone = 0.0f;         // engine angle units
+    float mAggressiveness = 0.0f;                         // 0 to 1
 
     // The AI file's keys; a missing key reads 0. Cones given in degrees are turned
     // into engine angle units (truncated).

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/3d/scene/zo_obj3d.h"
 #include "engine/classes/zo_actor.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/data/zo_field.h"
 #include "engine/world/zo_actor.h"
-#include "engine/3d/scene/zo_obj3d.h"
 #include "framework/we_input.h"
 #include "framework/we_picture.h"
 #include "framework/wg_app.h"
@@ -159,8 +159,8 @@ MiniGameThrowFight::~MiniGameThrowFight()
     for (ThrowingObject *r : mFlying)
         delete r;
     mFlying.clear();
-    for (WEPicture **set : {mFrenzyPanel, mFrenzyFill, mAmmoPicture, mNormalPanel, mNormalFill,
-                            mBackPicture})
+    for (WEPicture **set :
+         {mFrenzyPanel, mFrenzyFill, mAmmoPicture, mNormalPanel, mNormalFill, mBackPicture})
         for (int i = 0; i < 2; i++) {
             delete set[i];
             set[i] = nullptr;
@@ -210,15 +210,17 @@ const char *MiniGameThrowFight::GetHeadName(const char *modelName)
 
 const char *MiniGameThrowFight::GetModelSpineName(int i, bool player) const
 {
-    const WGEntity *e = player ? (i >= 0 && i < 2 ? (WGEntity *)mPlayerRecords[i].mCharacter : nullptr)
-                               : (i >= 0 && i < kMaxOpponents ? mOpponents[i] : nullptr);
+    const WGEntity *e = player
+                            ? (i >= 0 && i < 2 ? (WGEntity *)mPlayerRecords[i].mCharacter : nullptr)
+                            : (i >= 0 && i < kMaxOpponents ? mOpponents[i] : nullptr);
     return e ? GetSpineName(e->mModelName.getstrbuffer()) : "";
 }
 
 const char *MiniGameThrowFight::GetModelHeadName(int i, bool player) const
 {
-    const WGEntity *e = player ? (i >= 0 && i < 2 ? (WGEntity *)mPlayerRecords[i].mCharacter : nullptr)
-                               : (i >= 0 && i < kMaxOpponents ? mOpponents[i] : nullptr);
+    const WGEntity *e = player
+                            ? (i >= 0 && i < 2 ? (WGEntity *)mPlayerRecords[i].mCharacter : nullptr)
+                            : (i >= 0 && i < kMaxOpponents ? mOpponents[i] : nullptr);
     return e ? GetHeadName(e->mModelName.getstrbuffer()) : "";
 }
 
@@ -269,7 +271,8 @@ void MiniGameThrowFight::ReadConfigFiles(const char *gameplayPath, const char *l
     mFrenzyDecreasePerHit = WGUtils::GetFloatFromField(field, "FRENZY_DECREASE_PER_HIT", -1);
     mFrenzyModeDecreasePerThrow =
         WGUtils::GetFloatFromField(field, "FRENZY_MODE_DECREASE_PER_THROW", -1);
-    mFrenzyModeDecreasePerHit = WGUtils::GetFloatFromField(field, "FRENZY_MODE_DECREASE_PER_HIT", -1);
+    mFrenzyModeDecreasePerHit =
+        WGUtils::GetFloatFromField(field, "FRENZY_MODE_DECREASE_PER_HIT", -1);
     mFrenzyCharacterScale = WGUtils::GetFloatFromField(field, "FRENZY_CHARACTER_SCALE", -1);
     for (int i = 0; i < mOpponentCount; i++) {
         zo_string key("AI_FILE_");
@@ -277,7 +280,8 @@ void MiniGameThrowFight::ReadConfigFiles(const char *gameplayPath, const char *l
         WEString path(aiFolder);
         path.append(fieldText(field, key.getstrbuffer()).getstrbuffer());
         delete mParameters[i];
-        mParameters[i] = new AIEntityParameters(AIEntityParameters::Read(path.getstrbuffer(), coneInDegrees));
+        mParameters[i] =
+            new AIEntityParameters(AIEntityParameters::Read(path.getstrbuffer(), coneInDegrees));
     }
     if (field)
         zo_field_free(field);
@@ -290,9 +294,8 @@ void MiniGameThrowFight::Load()
     SetConfigFile();
     CreateEntities();
     for (int i = 0; i < mOpponentCount; i++)
-        mOpponents[i] = AIEntity::Create(mParameters[i] ? mParameters[i]->mModelConfig.getstrbuffer()
-                                                        : "",
-                                         nullptr, -1);
+        mOpponents[i] = AIEntity::Create(
+            mParameters[i] ? mParameters[i]->mModelConfig.getstrbuffer() : "", nullptr, -1);
     LoadSpriteSets(mSpriteSetListPath);
     LoadSounds(mSoundListPath);
     LoadFonts(mFontListPath);
@@ -333,10 +336,9 @@ void MiniGameThrowFight::CreateScreens(const char *)
             zo_string name("splash");
             name.appenddec(k);
             WGSprite *sprite = WGSpriteSetManager::getinstance()->GetSprite(name.getstrbuffer());
-            const zo_vector2d size =
-                sprite ? WGUtils::GetUnitSizeFromRealSize(
-                             zo_vector2d(sprite->GetWidth(), sprite->GetHeight()))
-                       : zo_vector2d(0.0f, 0.0f);
+            const zo_vector2d size = sprite ? WGUtils::GetUnitSizeFromRealSize(zo_vector2d(
+                                                  sprite->GetWidth(), sprite->GetHeight()))
+                                            : zo_vector2d(0.0f, 0.0f);
             WGImageDesc desc;
             desc.name = name.getstrbuffer();
             desc.spriteName = name.getstrbuffer();
@@ -359,8 +361,8 @@ void MiniGameThrowFight::CreateScreens(const char *)
 
 void MiniGameThrowFight::CreatePictures()
 {
-    for (WEPicture **set : {mFrenzyPanel, mFrenzyFill, mAmmoPicture, mNormalPanel, mNormalFill,
-                            mBackPicture})
+    for (WEPicture **set :
+         {mFrenzyPanel, mFrenzyFill, mAmmoPicture, mNormalPanel, mNormalFill, mBackPicture})
         for (int i = 0; i < 2; i++)
             if (!set[i])
                 set[i] = new WEPicture;
@@ -412,7 +414,8 @@ void MiniGameThrowFight::InitAICharacters()
         if (!mOpponents[i])
             continue;
         const zo_vector3d at = mBushPositions[size_t(i)] + zo_vector3d(10.0f, 0.0f, 100.0f);
-        mOpponents[i]->Init(at, mParameters[i] ? *mParameters[i] : AIEntityParameters(), mMode, this);
+        mOpponents[i]->Init(at, mParameters[i] ? *mParameters[i] : AIEntityParameters(), mMode,
+                            this);
         mOpponents[i]->mSplashDuration = 500.0f;
     }
 }
@@ -480,7 +483,8 @@ void MiniGameThrowFight::InitStateInGameScreen()
     if (!mInGameScreenManager)
         return;
     if (mScreenKind == 1)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInGameScreenType(1), 0, 0);
+        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInGameScreenType(1),
+                                                         0, 0);
     else if (mScreenKind == 2)
         mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInGameScreenType(2),
                                                          mPlayerRecords[0].mScore,
@@ -669,7 +673,8 @@ void MiniGameThrowFight::UpdateControllerInput()
 {
     for (int i = 0; i < PlayerCount(); i++) {
         sPlayer &p = Player(i);
-        if (DizozeGame::GetControllerInput(i, WGInput::B, WEInputDevice::ButtonState::JustPressed)) {
+        if (DizozeGame::GetControllerInput(i, WGInput::B,
+                                           WEInputDevice::ButtonState::JustPressed)) {
             if (isAnim(p.mCharacter, "Throw") || isAnim(p.mCharacter, "Frenzy")) {
                 if (progress(p.mCharacter) > 22.0f)
                     DuckPlayer(p, true);
@@ -786,8 +791,8 @@ void MiniGameThrowFight::InitializeProjectileTrajectory(sPlayer &p, int i)
     auto *r = new ThrowingObject;
     p.mReleasePending = false;
     const zo_vector3d D = VecScale(WGUtils::CursorToWorldRayDirection(p.mAimPoint), 1900.0f);
-    const zo_vector3d E = g_pMiniGame && g_pMiniGame->mCamera ? g_pMiniGame->mCamera->mPosition
-                                                              : zo_vector3d();
+    const zo_vector3d E =
+        g_pMiniGame && g_pMiniGame->mCamera ? g_pMiniGame->mCamera->mPosition : zo_vector3d();
     r->mTarget = E + D;
     r->mAimed = 0;
     for (int j = 0; j < mOpponentCount; j++) {
@@ -904,7 +909,8 @@ void MiniGameThrowFight::UpdateAIHit(ThrowingObject *r)
     sPlayer &p = Player(k);
     if (!p.mStanding)
         return;
-    p.mGauge = ChangeGauge(p.mGauge, p.mFrenzy ? -mFrenzyModeDecreasePerHit : -mFrenzyDecreasePerHit);
+    p.mGauge =
+        ChangeGauge(p.mGauge, p.mFrenzy ? -mFrenzyModeDecreasePerHit : -mFrenzyDecreasePerHit);
     p.mSplashPlaying = true;
     if (size_t(p.mSplashFrame) < p.mSplashImages.size())
         p.mSplashImages[size_t(p.mSplashFrame)]->SetVisible(1);

@@ -180,8 +180,8 @@ void MiniGameThrowFightVariant::InitializeEntitiesPosition()
         mPlayerShelterPos[0].x += 125.0f;
     for (int i = 0; i < mOpponentCount; i++)
         if (mOpponentShelters[i])
-            mOpponentShelters[i]->Init(mBushPositions[size_t(i)] + zo_vector3d(0.0f, 20.0f, 0.0f), 0,
-                                       0, 0);
+            mOpponentShelters[i]->Init(mBushPositions[size_t(i)] + zo_vector3d(0.0f, 20.0f, 0.0f),
+                                       0, 0, 0);
     const int places = mMode == MiniGameMode::eMultiPlayer ? 2 : 1;
     for (int i = 0; i < places; i++) {
         const zo_vector3d B = mPlayerShelterPos[i];

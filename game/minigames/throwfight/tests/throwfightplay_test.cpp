@@ -117,8 +117,8 @@ TEST(ThrowFightPlay, SoloSnowballSevenHitsReachFrenzyAndPassTheLevel)
                 if (held == 0 && frame >= at + 4 && o) {
                     // A once the pointer has come onto the rectangle
                     const zo_vector2d c = WGCursor::getinstance()->GetCenteredPosition(0);
-                    if (c.x >= o->mTopLeft.x && c.x <= o->mBottomRight.x &&
-                        c.y >= o->mTopLeft.y && c.y <= o->mBottomRight.y) {
+                    if (c.x >= o->mTopLeft.x && c.x <= o->mBottomRight.x && c.y >= o->mTopLeft.y &&
+                        c.y <= o->mBottomRight.y) {
                         held = SDK_REMOTE_A;
                         at = frame;
                     }
@@ -242,4 +242,3 @@ TEST(ThrowFightPlay, WaterBombColoursEveryFighter)
 }
 
 } // namespace
-

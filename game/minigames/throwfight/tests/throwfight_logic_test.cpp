@@ -171,6 +171,11 @@ TEST_F(ThrowFightTest, OpponentDecisions)
     o->Update();
     EXPECT_EQ(o->mState, AIEntity::eThrowing);
     EXPECT_FALSE(o->mForcedBoldness) << "spent";
+    // nothing to take from the pools: it stays ready to throw, trying every frame
+    for (int f = 0; f < 20; f++)
+        o->Update();
+    EXPECT_EQ(o->mState, AIEntity::eThrowing);
+    EXPECT_TRUE(o->mHand.empty());
 
     // not reloaded: the stand time sends it down to reload
     standUp(game, o, 1.0f, 1000.0f, 0.0f, false);

@@ -12,6 +12,10 @@
 // pass. Beside it, pixman composites the same number and sizes of ARGB sprites OVER a
 // 640 x 528 buffer (when libpixman-1-dev is installed).
 //
+// The snowman case: two players in play with every item of the tables on the ground
+// (8 on the example, 17 per player), both pointers wandering over the pile and the
+// figures with A pressed and let go; logic and render are reported for the play frames.
+//
 // The water-bomb case: two players and three opponents with 20 balloons kept in the
 // air (every free balloon thrown again at once, half of them by the players at the
 // opponents, half by the opponents at the players): the fight's logic against the
@@ -29,11 +33,13 @@
 #include "game/core/ingamescreen.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
+#include "game/minigames/charactercreation/charactercreationgames.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
 #include "game/minigames/throwfight/throwfightvariants.h"
+#include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
 
@@ -264,6 +270,76 @@ void BM_HoseTwoGrids(benchmark::State &state)
 // 12 x 12 grids, and 1 x 1 grids for the frame without them: the difference of the two
 // render_ms is the grids' picture pass.
 BENCHMARK(BM_HoseTwoGrids)->Arg(12)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+const int32_t kSnowmanFrames = 560;
+
+MiniGameCharacterCreation *snowmanGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameCharacterCreation *>(root->GetUltimateChild()) : nullptr;
+}
+
+void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
+{
+    static int32_t s_playFrom = 0, s_items = 0;
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kSnowmanFrames;
+    o.startChild = true;
+    o.childId = 4;
+    o.gameplayMode = 2;
+    o.discFiles["config/MiniGame/Snowman/level2.cfg"] =
+        "SPRITESET_LIST_PATH(\"config/MiniGame/Snowman/SpriteSets.cfg\")\n"
+        "SOUNDS_LIST_PATH(\"config/MiniGame/Snowman/Sounds.cfg\")\nLEVELTIME(\"600\")\n"
+        "SNOWMAN_MULTI_PLAYER1(\"-100,0,0\")\nSNOWMAN_MULTI_PLAYER2(\"100,0,0\")\n"
+        "EXAMPLE_CAMERA_POS(\"0,0,-760\")\nGAME_CAMERA_POS(\"0,-100,-560\")\n"
+        "CAMERA_ANG(\"0,4096,0\")\nEXAMPLEDISPLAYTIMEINSEC(\"0\")\nITEMSNOWMANCOUNT(\"8\")\n"
+        "ITEMGROUNDCOUNT(\"17\")\nGOOD_ITEM_POINTS(\"100\")\nWRONG_ITEM_POINTS(\"-50\")\n";
+    const auto onFrame = [](int32_t frame) {
+        MiniGameCharacterCreation *g = snowmanGame();
+        if (!g)
+            return;
+        if (g->GetState() == MiniGameCharacterCreation::eStateScreen &&
+            g->mScreenKind == MiniGameCharacterCreation::eScreenInstructions) {
+            // straight to the example: no instructions
+            if (InGameScreenManager *m = g->GetInGameScreenManager())
+                m->KillCurrentScreenAndResetResponse();
+            g->InitStateStart();
+        }
+        if (g->GetState() != MiniGameCharacterCreation::eStatePlay)
+            return;
+        if (!s_playFrom) {
+            s_playFrom = frame;
+            s_items = int(g->mGroundItems[0].size() + g->mGroundItems[1].size());
+        }
+        // each pointer sweeps the pile and the figures, A down for 20 frames of 40
+        const float t = float(frame % 120) / 120.0f;
+        const uint32_t a = (frame / 20) % 2 ? SDK_REMOTE_A : 0;
+        zotest::GameRun::setRemote(0, 30.0f + 190.0f * t, 60.0f + 150.0f * t, a);
+        zotest::GameRun::setRemote(1, 220.0f - 190.0f * t, 210.0f - 150.0f * t, a);
+    };
+    FrameTimes t;
+    for (auto _ : state) {
+        s_playFrom = 0;
+        zotest::GameRun run(o);
+        run.onFrame = onFrame;
+        zotest::GameReport r = run.run();
+        for (size_t i = size_t(s_playFrom); s_playFrom && i < r.logicMs.size(); i++) {
+            t.logic += r.logicMs[i];
+            t.render += r.renderMs[i];
+            t.frames++;
+        }
+    }
+    const double l = t.meanLogic(), d = t.meanRender();
+    state.counters["play_frames"] = double(t.frames) / double(state.iterations());
+    state.counters["items"] = s_items;
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+}
+BENCHMARK(BM_SnowmanTwoPlayersEveryItem)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 const int32_t kFightFrames = 200;
 const int32_t kFightMeasuredFrom = 60;

@@ -1,9 +1,6 @@
 // The framework fixture's shared steps.
 #include "framework/tests/framework_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "engine/classes/zo_screen.h"
 #include "engine/kernel/zo_driver.h"
 #include "framework/we_input.h"
@@ -20,6 +17,7 @@
 #include "framework/wg_subtitle.h"
 #include "framework/wg_wiierror.h"
 #include "platform/sdk/sdk.h"
+#include "tests/support/zo_testgoldenpng.h"
 
 void FrameworkTest::releaseFramework()
 {
@@ -67,22 +65,7 @@ void FrameworkTest::expectGolden(const std::string &name) const
 
 void FrameworkTest::expectGoldenFile(const std::string &shown, const std::string &name)
 {
-    std::string golden = std::string(ZO_TEST_FRAMEWORKDATA) + "/golden/" + name + ".png";
-    const char *update = getenv("ZO_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-        std::filesystem::copy_file(shown, golden,
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
-    uint32_t w1, h1, w2, h2;
-    zotest::bytes a, b;
-    std::string error;
-    ASSERT_TRUE(zotest::readPng(shown, &w1, &h1, &a, &error)) << error;
-    ASSERT_TRUE(zotest::readPng(golden, &w2, &h2, &b, &error))
-        << error << " (ZO_UPDATE_GOLDEN=1 writes it)";
-    ASSERT_EQ(w1, w2);
-    ASSERT_EQ(h1, h2);
-    EXPECT_TRUE(a == b) << name << " differs from its golden picture";
+    zotest::expectGoldenPng(shown, std::string(ZO_TEST_FRAMEWORKDATA) + "/golden/" + name + ".png");
 }
 
 void FrameworkTest::startFrames(int32_t stepms)

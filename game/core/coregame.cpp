@@ -21,6 +21,7 @@
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
+#include "game/minigames/charactercreation/charactercreationgames.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/throwfight/throwfightvariants.h"
 
@@ -142,10 +143,14 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new DizozeMenu;
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
+    case 4:
+        return new SnowmanMaking(mode, unsigned(arg));
     case 5:
         return new MiniGameWaterBombFight(mode, unsigned(arg));
     case 6:
         return new MiniGameSnowBallThrow(mode, unsigned(arg));
+    case 9:
+        return new ScarecrowCrafting(mode, unsigned(arg));
     case 11:
         return new MiniGameAvatarChooser(mode);
     case 12:

@@ -6,6 +6,8 @@
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_driver.h"
+#include "framework/wg_debug.h"
+#include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_screen.h"
@@ -216,6 +218,11 @@ void MiniGame::LoadFonts(const WEString &listPath)
 void MiniGame::ReleaseFonts()
 {
     ReleaseSpriteSets();
+    // The font table's engine fonts name materials of this mode's world by index, and
+    // the overlay keeps an index into that table: both go with the mode's fonts, and
+    // their next use builds them again from the world of the mode then running.
+    delete WGFont::getexistinginstance();
+    delete WGDebug::getexistinginstance();
 }
 
 void MiniGame::LoadWorld()

@@ -97,7 +97,8 @@ public:
     virtual void ReleaseSounds();
     // The list's font pictures; an empty list path loads nothing.
     virtual void LoadFonts(const WEString &listPath);
-    // Releases the sprite sets (the font pictures go with the sets' manager).
+    // Releases the sprite sets (the font pictures go with the sets' manager) and
+    // deletes the font table and the debug overlay built on this mode's world.
     virtual void ReleaseFonts();
     // A new base around an empty world when the hosting game has none.
     virtual void LoadWorld();

@@ -340,7 +340,7 @@ TEST_F(ChainTest, FactoryIdsAndTheModesTheyMake)
     struct Case {
         int id;
         bool loader;
-    } cases[] = {{-3, false}, {-1, false}, {0, false},  {9, false},
+    } cases[] = {{-3, false}, {-1, false}, {0, false},  {14, false},
                  {10, false}, {12, true},  {13, false}, {42, false}};
     for (const Case &c : cases) {
         std::unique_ptr<MiniGame> mode(CoreGame::CreateMiniGame(c.id, 0));

@@ -2,7 +2,9 @@
 // frames, scripted remotes): a test mode opens its instructions, "Play" starts the
 // countdown and the game time, the end sequence waits for A, the result screen's
 // "Continue" ends the mode with its scores and the medal is saved; a two-player game
-// with hidden scores opens both panels before its end pause.
+// with hidden scores opens both panels before its end pause; drawn with the built disc's
+// fonts and sprites, that frame matches its golden picture (ZO_UPDATE_GOLDEN=1 rewrites
+// it).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +18,9 @@
 #include "game/core/ingamescreen.h"
 #include "game/core/minigame.h"
 #include "game/core/uimanager.h"
+#include "platform/sdk/sdk.h"
 #include "tests/support/zo_testgame.h"
+#include "tests/support/zo_testgoldenpng.h"
 #include "tests/support/zo_testhud.h"
 
 namespace
@@ -31,16 +35,20 @@ class HudRoadMode : public MiniGame
 public:
     enum Phase { eInstructions, ePlaying, eEnd, eResults, eDone };
 
-    HudRoadMode(float seconds, bool hiddenScores) : mSeconds(seconds), mHidden(hiddenScores) {}
+    HudRoadMode(float seconds, bool hiddenScores, bool instructions = true)
+        : mSeconds(seconds), mHidden(hiddenScores), mInstructions(instructions)
+    {
+    }
     void Load() override
     {
         LoadSpriteSets(WEString(""));
+        LoadFonts(WEString("config/MiniGame/dizoze/Fonts.cfg"));
         LoadSounds(WEString("config/MiniGame/dizoze/Sounds.cfg"));
     }
     void Unload() override
     {
         ReleaseSounds();
-        ReleaseSpriteSets();
+        ReleaseFonts();
     }
     void InitLocalValues() override {}
     void Restart() override {}
@@ -49,7 +57,20 @@ public:
         MiniGame::Init();
         mHud->Init(GetHud(), GameGlobals::getinstance()->GetGameplayMode(), false, true);
         mHud->Set(mSeconds);
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+        if (mInstructions)
+            mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0,
+                                                             0);
+        else
+            StartPlay();
+    }
+    void StartPlay()
+    {
+        mPhase = ePlaying;
+        mHud->StartCountdown();
+        if (mHidden)
+            mHud->SetNoScoreDuringGamePlay(true);
+        else
+            mHud->SetItemFadeIn(UIManager::eScorePanels);
     }
     void Update() override
     {
@@ -59,12 +80,7 @@ public:
             mInGameScreenManager->Update();
             if (mInGameScreenManager->GetResponse() == InGameScreen::eGoOn) {
                 mInGameScreenManager->KillCurrentScreenAndResetResponse();
-                mPhase = ePlaying;
-                mHud->StartCountdown();
-                if (mHidden)
-                    mHud->SetNoScoreDuringGamePlay(true);
-                else
-                    mHud->SetItemFadeIn(UIManager::eScorePanels);
+                StartPlay();
             }
             break;
         case ePlaying:
@@ -123,6 +139,7 @@ public:
 
     float mSeconds;
     bool mHidden;
+    bool mInstructions;
     Phase mPhase = eInstructions;
     int mFrames = 0;
     int mScore[2] = {0, 0};
@@ -179,6 +196,7 @@ TEST(HudRoad, PlayCountdownEndPromptAndContinueEndTheModeWithItsScores)
 TEST(HudRoad, TwoPlayerHiddenScoresOpenBothPanelsBeforeTheEndPause)
 {
     zotest::GameOptions o = roadOptions(2, 560);
+    o.frameFolder = "/tmp/hudframes";
     o.input = zotest::hud::instructionsPlay();
     std::vector<int> states;
     bool paused = false, panelsOpen = false, labelsShown = false;
@@ -217,6 +235,36 @@ TEST(HudRoad, TwoPlayerHiddenScoresOpenBothPanelsBeforeTheEndPause)
     EXPECT_TRUE(panelsOpen);
     EXPECT_TRUE(labelsShown);
     EXPECT_TRUE(r.ends.empty()) << "nobody pressed A";
+}
+
+TEST(HudRoad, TwoPlayerEndPauseWithBothPanelsOpenMatchesItsGolden)
+{
+    zotest::GameOptions o = roadOptions(2, 600);
+    // the built disc's fonts and sprites, the fonts loaded into the world of the menu,
+    // the root mode, as the game does
+    o.disc = ZO_TEST_GAMEDISC;
+    o.firstMode = -2;
+    zotest::GameRun run(o);
+    const std::string shown = run.flashFile("endpause_two.png");
+    bool captured = false;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0)
+            run.startWatched(CoreGame::Get()->GetRootGame(), new HudRoadMode(2.0f, true, false));
+        HudRoadMode *mode = running();
+        if (captured || !mode || !mode->mHud)
+            return;
+        // half-way through the end pause; the frame just shown was drawn in this state
+        if (mode->mHud->GetState() == UIManager::eStateEndPause &&
+            mode->mHud->GetEndTimer().GetTime() >= 1.0f) {
+            captured = true;
+            EXPECT_TRUE(mode->mHud->mPanningDone[0] && mode->mHud->mPanningDone[1]);
+            EXPECT_EQ(sdk_saveframe(shown.c_str()), 0);
+            run.quit();
+        }
+    };
+    run.run();
+    ASSERT_TRUE(captured) << "the end pause was reached";
+    zotest::expectGoldenPng(shown, std::string(ZO_TEST_GAMEDATA) + "/golden/hud_endpause_two.png");
 }
 
 } // namespace

@@ -1,0 +1,236 @@
+// Draws the pictures of snowman making and scarecrow crafting at build time and writes
+// them with the engine's picture writer, with the sprite-set file that names their
+// rectangles: the anchor marks (snap, remove, good, wrong), the Complete buttons of
+// both games in their four states, both players' pointers (point, grab, tap) and the
+// example's winter and autumn panels. Outputs are rewritten only when their bytes
+// change.
+//
+// zo_makecharactercreation --work=DIR --disc=DIR [--stamp=FILE] [--preview]
+// --disc is the game's disc folder; with --preview the picture is also written as a
+// Targa file in the work folder.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disc/artkit/zo_arttool.h"
+#include "disc/artkit/zo_canvas.h"
+
+namespace fs = std::filesystem;
+
+static const char program[] = "zo_makecharactercreation";
+static const int kAtlas = 512;
+
+struct sprite {
+    const char *name;
+    int x, y, w, h;
+};
+
+static const sprite atlas[] = {
+    {"BtnConfirm", 0, 0, 64, 64},
+    {"BtnConfirmOver", 64, 0, 64, 64},
+    {"BtnConfirmClicked", 128, 0, 64, 64},
+    {"BtnConfirmDisabled", 192, 0, 64, 64},
+    {"BtnConfirmSC", 256, 0, 64, 64},
+    {"BtnConfirmOverSC", 320, 0, 64, 64},
+    {"BtnConfirmClickedSC", 384, 0, 64, 64},
+    {"BtnConfirmDisabledSC", 448, 0, 64, 64},
+    {"SnapItemSprite", 0, 64, 32, 32},
+    {"RemoveItemSprite", 32, 64, 32, 32},
+    {"SpriteItemGood", 64, 64, 32, 32},
+    {"SpriteItemBad", 96, 64, 32, 32},
+    {"Player1_Point", 128, 64, 32, 32},
+    {"Player1_Grab", 160, 64, 32, 32},
+    {"Player1_Tap", 192, 64, 32, 32},
+    {"Player2_Point", 224, 64, 32, 32},
+    {"Player2_Grab", 256, 64, 32, 32},
+    {"Player2_Tap", 288, 64, 32, 32},
+    {"bgWinter", 0, 128, 160, 192},
+    {"bgAutomn", 160, 128, 160, 192},
+};
+
+static uint32_t rgb(int r, int g, int b, int a = 255)
+{
+    return zo_canvas_rgb(r, g, b, a);
+}
+
+static void paint(zo_tcanvas &c, const char *name, const std::function<uint32_t(int, int)> &f)
+{
+    for (const sprite &s : atlas)
+        if (std::strcmp(s.name, name) == 0) {
+            for (int y = 0; y < s.h; y++)
+                for (int x = 0; x < s.w; x++)
+                    if (uint32_t v = f(x, y))
+                        zo_canvas_set(c, s.x + x, s.y + y, v);
+            return;
+        }
+}
+
+static float dist(int x, int y, float cx, float cy)
+{
+    const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A round button with a check mark; the face colour tells the state.
+static uint32_t button(int x, int y, uint32_t face, uint32_t rim, uint32_t mark)
+{
+    const float d = dist(x, y, 32.0f, 32.0f);
+    if (d > 30.0f)
+        return 0;
+    if (d > 26.0f)
+        return rim;
+    // the check: a short stroke down-right, then a long one up-right
+    const bool shortStroke = x >= 16 && x <= 28 && std::abs((y - 32) - (x - 16)) <= 3;
+    const bool longStroke = x >= 28 && x <= 48 && std::abs((y - 44) + (x - 28)) <= 3;
+    return shortStroke || longStroke ? mark : face;
+}
+
+// A pointing hand reduced to a filled arrow; grab closes it to a disc, tap adds a ring.
+static uint32_t pointer(int x, int y, int kind, uint32_t colour)
+{
+    const uint32_t edge = rgb(20, 20, 20);
+    if (kind == 1) {
+        const float d = dist(x, y, 16.0f, 16.0f);
+        return d <= 10.0f ? (d >= 8.5f ? edge : colour) : 0;
+    }
+    if (kind == 2 && std::fabs(dist(x, y, 8.0f, 8.0f) - 12.0f) <= 1.0f)
+        return colour;
+    if (x < 2 || y < 2 || x > 24 || y > 24 || x + y > 30 || std::abs(x - y) > 12)
+        return 0;
+    return (x + y >= 28 || std::abs(x - y) >= 11 || x <= 3 || y <= 3) ? edge : colour;
+}
+
+static void drawatlas(zo_tcanvas &c)
+{
+    struct Theme {
+        const char *names[4];
+        uint32_t face, rim;
+    };
+    const Theme themes[2] = {
+        {{"BtnConfirm", "BtnConfirmOver", "BtnConfirmClicked", "BtnConfirmDisabled"},
+         rgb(90, 150, 230),
+         rgb(230, 240, 255)},
+        {{"BtnConfirmSC", "BtnConfirmOverSC", "BtnConfirmClickedSC", "BtnConfirmDisabledSC"},
+         rgb(210, 120, 40),
+         rgb(250, 220, 150)},
+    };
+    for (const Theme &t : themes) {
+        const uint32_t faces[4] = {t.face, rgb(250, 210, 60), rgb(60, 180, 80), rgb(130, 130, 130)};
+        for (int s = 0; s < 4; s++) {
+            const uint32_t face = faces[s], rim = s == 3 ? rgb(90, 90, 90) : t.rim;
+            paint(c, t.names[s], [face, rim](int x, int y) {
+                return button(x, y, face, rim, rgb(255, 255, 255));
+            });
+        }
+    }
+    paint(c, "SnapItemSprite", [](int x, int y) {
+        const float d = dist(x, y, 16.0f, 16.0f);
+        return d <= 14.0f && d >= 11.0f ? rgb(120, 230, 120, 220) : 0u;
+    });
+    paint(c, "RemoveItemSprite", [](int x, int y) {
+        const float d = dist(x, y, 16.0f, 16.0f);
+        return d <= 14.0f && d >= 11.0f ? rgb(250, 200, 60, 220) : 0u;
+    });
+    paint(c, "SpriteItemGood", [](int x, int y) {
+        if (dist(x, y, 16.0f, 16.0f) > 15.0f)
+            return 0u;
+        const bool mark = (x >= 7 && x <= 14 && std::abs((y - 16) - (x - 7)) <= 2) ||
+                          (x >= 14 && x <= 25 && std::abs((y - 23) + (x - 14)) <= 2);
+        return mark ? rgb(255, 255, 255) : rgb(40, 170, 60);
+    });
+    paint(c, "SpriteItemBad", [](int x, int y) {
+        if (dist(x, y, 16.0f, 16.0f) > 15.0f)
+            return 0u;
+        const bool mark = x >= 8 && x <= 24 && (std::abs(x - y) <= 2 || std::abs(x + y - 32) <= 2);
+        return mark ? rgb(255, 255, 255) : rgb(200, 40, 40);
+    });
+    const uint32_t colours[2] = {rgb(60, 120, 220), rgb(220, 70, 60)};
+    const char *const names[2][3] = {{"Player1_Point", "Player1_Grab", "Player1_Tap"},
+                                     {"Player2_Point", "Player2_Grab", "Player2_Tap"}};
+    for (int p = 0; p < 2; p++)
+        for (int k = 0; k < 3; k++) {
+            const uint32_t colour = colours[p];
+            paint(c, names[p][k], [k, colour](int x, int y) { return pointer(x, y, k, colour); });
+        }
+    // the example's panels: a rounded frame over a sky, snowy or autumnal
+    const struct {
+        const char *name;
+        uint32_t top, bottom, frame;
+    } panels[2] = {{"bgWinter", rgb(150, 190, 240), rgb(240, 245, 255), rgb(255, 255, 255)},
+                   {"bgAutomn", rgb(240, 190, 110), rgb(170, 110, 50), rgb(120, 70, 30)}};
+    for (const auto &p : panels) {
+        const auto panel = p;
+        paint(c, p.name, [panel](int x, int y) {
+            const int w = 160, h = 192;
+            const int e = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
+            if (e < 4)
+                return panel.frame;
+            const int t = 255 * y / h;
+            const uint32_t a = panel.top, b = panel.bottom;
+            auto mix = [t](uint32_t u, uint32_t v, int shift) {
+                return int(((u >> shift) & 255) * (255 - t) / 255 + ((v >> shift) & 255) * t / 255);
+            };
+            return rgb(mix(a, b, 16), mix(a, b, 8), mix(a, b, 0), 230);
+        });
+    }
+}
+
+static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
+      << ".kvx, in pixels of its " << side << "-pixel side.\n";
+    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
+      << "\")\nTextureName(\"" << texture << "\")\n";
+    for (size_t i = 0; i < sprites.size(); i++)
+        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
+          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
+          << "\")\n";
+    return s.str();
+}
+
+int main(int argc, char **argv)
+{
+    std::string work, disc, stamp;
+    bool preview = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            stamp = a.substr(8);
+        else if (a == "--preview")
+            preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (work.empty() || disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return 1;
+    }
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
+        return 1;
+    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
+    drawatlas(sheet);
+    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "CharacterCreation", 32),
+                                     "bitmaps/CharacterCreation.kvx", preview);
+    zo_arttool_stop(table);
+    const std::vector<sprite> sprites(std::begin(atlas), std::end(atlas));
+    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/CharacterCreation.kvx"});
+    ok = ok && zo_arttool_writeifchanged(
+                   program, (fs::path(disc) / "config/SpriteSets/CharacterCreation.cfg").string(),
+                   spriteset("CharacterCreation", kAtlas, sprites));
+    ok = ok && zo_arttool_stamp(stamp);
+    return ok ? 0 : 5;
+}

@@ -26,6 +26,10 @@
 // The fruit-harvesting case: two players walking under 64 spawn points with up to 64
 // fruits in play, logic and drawing measured the same way. The kitchen-garden case: two
 // gardeners walking and grabbing on a patch of up to 56 growing vegetables.
+// The water-bomb case: two players and three opponents with 20 balloons kept in the
+// air (every free balloon thrown again at once, half of them by the players at the
+// opponents, half by the opponents at the players): the fight's logic against the
+// budget, and the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -48,6 +52,7 @@
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
 #include "game/minigames/kitchengarden/minigamekitchendizoze.h"
+#include "game/minigames/throwfight/throwfightvariants.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
 #include "game/minigames/whackamole/molehole.h"
 #include "platform/sdk/sdk_input.h"
@@ -521,6 +526,93 @@ void BM_KitchenGardenTwoPlayers(benchmark::State &state)
     state.counters["vegetables_growing"] = double(g_vegetablesGrowing);
 }
 BENCHMARK(BM_KitchenGardenTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+const int32_t kFightFrames = 200;
+const int32_t kFightMeasuredFrom = 60;
+
+MiniGameThrowFight *fightGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameThrowFight *>(root->GetUltimateChild()) : nullptr;
+}
+
+// Throws every free balloon again: balloons of the players' colours (red, blue) from
+// their hands at an opponent, the others from an opponent at a player.
+int32_t keepBalloonsFlying(MiniGameThrowFight *g)
+{
+    SpawnManager &pools = g->GetSpawnManager();
+    int32_t flying = 0;
+    for (const SpawnManager::Entry &e : pools.GetEntries()) {
+        if (e.mInUse) {
+            flying++;
+            continue;
+        }
+        int index = 0;
+        zo_tactor *actor = pools.GetAvailableProjectile(e.mColor, index);
+        auto *r = new MiniGameThrowFight::ThrowingObject;
+        r->mActor = actor;
+        r->mProjectileIndex = index;
+        r->mActive = 1;
+        const bool byPlayer = e.mColor == eColorRed || e.mColor == eColorBlue;
+        const int player = e.mColor == eColorBlue ? 1 : 0;
+        const int opponent = index % 3;
+        const zo_vector3d P = g->GetPlayerPosition(byPlayer ? player : index % 2);
+        const zo_vector3d O = g->mOpponents[opponent] ? g->mOpponents[opponent]->mPosition
+                                                      : zo_vector3d(0.0f, 0.0f, 700.0f);
+        r->mStart = byPlayer ? P + zo_vector3d(0.0f, -100.0f, 0.0f) : O;
+        r->mTarget = byPlayer ? O + zo_vector3d(0.0f, 0.0f, 300.0f) : P;
+        r->mControl1 = r->mStart + VecScale(VecSub(r->mTarget, r->mStart), 0.25f);
+        r->mControl1.y -= 100.0f;
+        r->mControl2 = r->mStart + VecScale(VecSub(r->mTarget, r->mStart), 0.5f);
+        r->mControl2.y -= 200.0f;
+        r->mAimed = 1;
+        r->mThrower = byPlayer ? player : 2;
+        r->mTargetIndex = byPlayer ? opponent : index % 2;
+        // spread over the flight so that landings fall on different frames
+        r->mElapsed = float(index * 47 % 1000);
+        g->mFlying.push_back(r);
+        flying++;
+    }
+    return flying;
+}
+
+int32_t g_flying = 0;
+
+void BM_WaterBombTwentyBalloons(benchmark::State &state)
+{
+    const auto onFrame = [](int32_t frame) {
+        MiniGameThrowFight *g = fightGame();
+        if (!g)
+            return;
+        if (g->mGameState == MiniGameThrowFight::eScreen) {
+            // straight to play: no instructions, no countdown
+            if (InGameScreenManager *m = g->GetInGameScreenManager())
+                m->KillCurrentScreenAndResetResponse();
+            g->mGameState = MiniGameThrowFight::eGame;
+        }
+        if (g->mGameState == MiniGameThrowFight::eGame) {
+            const int32_t n = keepBalloonsFlying(g);
+            if (frame == kFightFrames - 2)
+                g_flying = n;
+        }
+    };
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kFightFrames;
+    o.startChild = true;
+    o.childId = 5;
+    o.gameplayMode = 2;
+    const FrameTimes t = runAndSum(state, o, onFrame, kFightMeasuredFrom);
+    const double l = t.meanLogic(), d = t.meanRender();
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
+    state.counters["balloons_flying"] = g_flying;
+}
+BENCHMARK(BM_WaterBombTwentyBalloons)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #if ZO_BENCH_PIXMAN
 // The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.

@@ -26,6 +26,7 @@
 #include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/kitchengarden/minigamekitchendizoze.h"
+#include "game/minigames/throwfight/throwfightvariants.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
 
 // clang-format off
@@ -152,6 +153,10 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 4:
         return new SnowmanMaking(mode, unsigned(arg));
+    case 5:
+        return new MiniGameWaterBombFight(mode, unsigned(arg));
+    case 6:
+        return new MiniGameSnowBallThrow(mode, unsigned(arg));
     case 7:
         return new MiniGameDowsingStick(mode, arg);
     case 8:

@@ -21,6 +21,7 @@
 #include "game/core/minigame.h"
 #include "game/core/profile.h"
 #include "game/core/testmodes.h"
+#include "game/minigames/throwfight/throwfightvariants.h"
 #include "tests/support/zo_testconsole.h"
 
 namespace
@@ -397,7 +398,7 @@ TEST_F(ChainTest, CameraLimitsFollowTheSeason)
     }
 }
 
-TEST_F(ChainTest, EmptyModeShowsNoCursorAndTheLoaderWaitsForAPress)
+TEST_F(ChainTest, TheLoaderWaitsForAPressThenRunsTheWaterBombFight)
 {
     auto *loader = new MiniGameLoader(MiniGameMode::eSinglePlayer);
     core->SetRootGame(loader);
@@ -414,8 +415,9 @@ TEST_F(ChainTest, EmptyModeShowsNoCursorAndTheLoaderWaitsForAPress)
     core->Update();
     MiniGame *child = loader->GetChild();
     ASSERT_NE(child, nullptr);
-    EXPECT_NE(dynamic_cast<MiniGameEmpty *>(child), nullptr);
-    EXPECT_EQ(WGCursor::getinstance()->GetNbrCursors(), 0);
+    EXPECT_NE(dynamic_cast<MiniGameWaterBombFight *>(child), nullptr);
+    EXPECT_EQ(child->GetMiniGameId(), MiniGameLoader::ChildId);
+    EXPECT_EQ(WGCursor::getinstance()->GetNbrCursors(), 1) << "the fight's one pointer";
     EXPECT_EQ(child->GetListenerCount(), 2);
 
     // plain arguments: reported, the child stays

@@ -50,10 +50,13 @@ GameRun runGame(const zotest::TempDir &dir, const std::string &config, const std
     return run;
 }
 
-// A remote on channel 0 whose A button is pressed and let go every 63 polls.
-std::string pressesOfA()
+// A remote on channel 0 whose A button is pressed and let go every 63 polls; with
+// onBack its pointer rests on the in-game screens' left leaf ("Back").
+std::string pressesOfA(bool onBack = false)
 {
     std::string script = "connect 0 core\n";
+    if (onBack)
+        script += "point 0 -0.59 0.76\n";
     for (int i = 0; i < 30; i++)
         script += "wait 60\nhold 0 A\nwait 3\nfree 0 A\n";
     return script;
@@ -83,7 +86,7 @@ TEST(GameProgram, TheLauncherRunsChildAfterChildAndTheRunEndsCleanlyAtTheFrameLi
     zotest::TempDir dir("zo_garden");
     GameRun run =
         runGame(dir, "Minigame(\"12\")\nGameplayMode(\"1\")\nEmptyModeEndsAfter(\"100\")\n",
-                pressesOfA(), 900);
+                pressesOfA(true), 900);
     ASSERT_EQ(run.status, SDK_EXIT_FRAMELIMIT) << text(run);
     EXPECT_EQ(text(run).find("Sanitizer"), std::string::npos) << text(run);
     std::vector<std::string> labels = chainLabels(run);

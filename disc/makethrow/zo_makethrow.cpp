@@ -1,0 +1,169 @@
+// Draws the pictures of the throw fights at build time and writes them with the
+// engine's picture writer, with the sprite-set file that names their rectangles: the
+// sixteen screen-splash frames, the frenzy gauges and panels of both fights, the
+// ammunition and back pictures, and the two aiming targets. Outputs are rewritten
+// only when their bytes change.
+//
+// zo_makethrow --work=DIR --disc=DIR [--stamp=FILE] [--preview]
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disc/artkit/zo_arttool.h"
+#include "disc/artkit/zo_canvas.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/picture/zo_bitmap.h"
+#include "platform/sdk/sdk.h"
+
+namespace fs = std::filesystem;
+
+static const char program[] = "zo_makethrow";
+static const int kAtlas = 512;
+
+struct sprite {
+    std::string name;
+    int x, y, w, h;
+};
+
+static uint32_t rgb(int r, int g, int b, int a = 255)
+{
+    return zo_canvas_rgb(r, g, b, a);
+}
+
+static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
+{
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++)
+            if (uint32_t v = f(x, y))
+                zo_canvas_set(c, s.x + x, s.y + y, v);
+}
+
+// The atlas: splash frames in two rows of eight 64-pixel cells, then the panels
+// (96 x 32, five to a row), then the targets.
+static std::vector<sprite> layout()
+{
+    std::vector<sprite> s;
+    for (int k = 0; k < 16; k++)
+        s.push_back({"splash" + std::to_string(k), (k % 8) * 64, (k / 8) * 64, 64, 64});
+    const char *const panels[] = {"frenzy",         "frenzybar", "snowfrenzy",  "snowfront",
+                                  "snowbucketball", "snowback",  "waterfrenzy", "waterfront",
+                                  "bucketball",     "waterback"};
+    int n = 0;
+    for (const char *p : panels)
+        for (int player = 1; player <= 2; player++, n++)
+            s.push_back({std::string(p) + std::to_string(player), (n % 5) * 96, 128 + (n / 5) * 32,
+                         96, 32});
+    s.push_back({"Player1_Target", 0, 384, 32, 32});
+    s.push_back({"Player2_Target", 32, 384, 32, 32});
+    return s;
+}
+
+static void draw(zo_tcanvas &c, const std::vector<sprite> &sprites)
+{
+    for (const sprite &s : sprites) {
+        const std::string &name = s.name;
+        if (name.rfind("splash", 0) == 0) {
+            // a drop that spreads and thins out over the frames
+            const int k = std::atoi(name.c_str() + 6);
+            const float radius = 8.0f + 1.6f * float(k);
+            const int alpha = 230 - 12 * k;
+            paint(c, s, [radius, alpha, k](int x, int y) {
+                const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const float wobble = 3.0f * std::sin(std::atan2(dy, dx) * 7.0f + float(k));
+                return r <= radius + wobble ? rgb(235, 245, 255, alpha) : 0u;
+            });
+        } else if (name.rfind("Player", 0) == 0) {
+            const uint32_t colour = name[6] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
+            paint(c, s, [colour](int x, int y) {
+                const int dx = 2 * x - 31, dy = 2 * y - 31;
+                const int r2 = dx * dx + dy * dy;
+                if ((r2 <= 30 * 30 && r2 >= 24 * 24) || (std::abs(dx) <= 1 && r2 <= 26 * 26) ||
+                    (std::abs(dy) <= 1 && r2 <= 26 * 26))
+                    return colour;
+                return 0u;
+            });
+        } else {
+            uint32_t fill = rgb(120, 160, 220);
+            if (name.find("frenzybar") != std::string::npos || name.rfind("frenzy", 0) == 0)
+                fill = rgb(230, 90, 40);
+            else if (name.rfind("water", 0) == 0 || name.rfind("bucket", 0) == 0)
+                fill = rgb(60, 150, 90);
+            const bool gauge = name.find("front") != std::string::npos ||
+                               name.find("frenzybar") != std::string::npos;
+            const bool back = name.find("back") != std::string::npos;
+            const bool ball = name.find("ball") != std::string::npos;
+            paint(c, s, [=](int x, int y) {
+                const int e = std::min(std::min(x, y), std::min(95 - x, 31 - y));
+                if (ball) {
+                    const int dx = 2 * x - 31, dy = 2 * y - 31;
+                    return dx * dx + dy * dy <= 26 * 26 ? fill : 0u;
+                }
+                if (back)
+                    return e < 2 ? rgb(40, 40, 40) : rgb(200, 200, 200, 160);
+                if (gauge)
+                    return e >= 4 ? fill : 0u;
+                return e < 3 ? rgb(30, 30, 30) : 0u;
+            });
+        }
+    }
+}
+
+static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
+      << ".kvx, in pixels of its " << side << "-pixel side.\n";
+    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
+      << "\")\nTextureName(\"" << texture << "\")\n";
+    for (size_t i = 0; i < sprites.size(); i++)
+        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
+          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
+          << "\")\n";
+    return s.str();
+}
+
+int main(int argc, char **argv)
+{
+    std::string work, disc, stamp;
+    bool preview = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            stamp = a.substr(8);
+        else if (a == "--preview")
+            preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (work.empty() || disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return 1;
+    }
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
+        return 1;
+    const std::vector<sprite> sprites = layout();
+    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
+    draw(sheet, sprites);
+    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "ThrowFight", 32),
+                                     "bitmaps/ThrowFight.kvx", preview);
+    zo_arttool_stop(table);
+    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/ThrowFight.kvx"});
+    ok = ok && zo_arttool_writeifchanged(
+                   program, (fs::path(disc) / "config/SpriteSets/ThrowFight.cfg").string(),
+                   spriteset("ThrowFight", kAtlas, sprites));
+    ok = ok && zo_arttool_stamp(stamp);
+    return ok ? 0 : 5;
+}

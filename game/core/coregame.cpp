@@ -21,6 +21,7 @@
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
+#include "game/minigames/butterfly/minigamebutterfly.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
 // clang-format off
@@ -139,6 +140,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case 0:
+        return new MiniGameButterfly(mode, arg);
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 11:

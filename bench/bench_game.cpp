@@ -6,6 +6,10 @@
 // the boot: logic_ms, render_ms and their share of the budget. The two-player character
 // screen (two turning avatars) is measured the same way.
 //
+// The butterfly case: two players on a full meadow (75 butterflies, replaced at once)
+// with the special butterfly and its star trail on screen, both remotes releasing A now
+// and then; logic and drawing measured apart once play runs.
+//
 // The gardening-hose case: two players, 12 x 12 grids whose every pipe is kept filling
 // (dots made as the water enters, freed as it fills); the same run with 1 x 1 grids
 // gives the frame without them, so the difference of render_ms is the grids' picture
@@ -21,12 +25,15 @@
 #include "framework/wg_cursor.h"
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
+#include "game/core/ingamescreen.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
+#include "game/minigames/butterfly/minigamebutterfly.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
+#include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
 
@@ -257,6 +264,67 @@ void BM_HoseTwoGrids(benchmark::State &state)
 // 12 x 12 grids, and 1 x 1 grids for the frame without them: the difference of the two
 // render_ms is the grids' picture pass.
 BENCHMARK(BM_HoseTwoGrids)->Arg(12)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+const int32_t kButterflyFrames = 400;
+const int32_t kButterflyMeasuredFrom = 260; // after the countdown
+
+MiniGameButterfly *butterflyGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameButterfly *>(root->GetUltimateChild()) : nullptr;
+}
+
+void BM_ButterflyFullMeadowTwoPlayers(benchmark::State &state)
+{
+    static int32_t s_onScreen = 0, s_particles = 0;
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kButterflyFrames;
+    o.startChild = true;
+    o.childId = 0;
+    o.gameplayMode = 2;
+    o.discFiles["config/MiniGame/Butterfly/levelMP.cfg"] =
+        "SPRITESET_LIST_PATH(\"config/MiniGame/Butterfly/SpriteSets.cfg\")\n"
+        "SOUNDS_LIST_PATH(\"config/MiniGame/Butterfly/Sounds.cfg\")\n"
+        "RETURNING_DELAY_DURATION(\"0.3\")\nPICKING_ZONE_SIZE(\"20\")\n"
+        "MAX_BUTTERFLY_NUMBER(\"75\")\nFLYING_ZONE_LAYER_DISTANCE_WII(\"500\")\n"
+        "CAMERA_POS(\"0,-700,1000\")\nNET_INIT_POS_OFFSET(\"0,-350,450\")\n"
+        "SKY_POS_OFFSET(\"0,0,-3500\")\nBUTTERFLY_RESPAWN_TIME(\"0\")\nGAME_DURATION(\"60\")\n"
+        "BLUE_BUTTERFLY_SCORE_VALUE(\"10\")\nBLUE_BUTTERFLY_SPEED_MIN_VALUE(\"0.03\")\n"
+        "BLUE_BUTTERFLY_SPEED_MAX_VALUE(\"0.06\")\nRED_BUTTERFLY_PRESENCE_POURCENTAGE(\"50\")\n"
+        "RED_BUTTERFLY_SPEED_MIN_VALUE(\"0.04\")\nRED_BUTTERFLY_SPEED_MAX_VALUE(\"0.08\")\n"
+        "ORANGE_BUTTERFLY_SPEED_MIN_VALUE(\"0.05\")\nORANGE_BUTTERFLY_SPEED_MAX_VALUE(\"0.1\")\n"
+        "ORANGE_BUTTERFLY_PRESENCE_COUNT(\"1\")\nORANGE_BUTTERFLY_PRESENCE_POURCENT1(\"0\")\n"
+        "ORANGE_BUTTERFLY_PRESENCE_TIME(\"100\")\n";
+    const auto onFrame = [](int32_t frame) {
+        MiniGameButterfly *g = butterflyGame();
+        if (!g)
+            return;
+        if (g->mState == MiniGameButterfly::eStateScreen && g->GetInGameScreenManager()) {
+            // straight to the countdown: no instructions
+            g->GetInGameScreenManager()->KillCurrentScreenAndResetResponse();
+            g->mState = MiniGameButterfly::eStateCountdown;
+        }
+        const uint32_t held = frame % 24 < 2 ? SDK_REMOTE_A : 0;
+        zotest::GameRun::setRemote(0, 100.0f, 110.0f, held);
+        zotest::GameRun::setRemote(1, 150.0f, 110.0f, held);
+        if (frame == kButterflyFrames - 2) {
+            s_onScreen = int32_t(g->GetActiveButterflies(false).size());
+            s_particles = g->mEmitterInserted ? g->mStarEmitter->GetParticleCount() : 0;
+        }
+    };
+    const FrameTimes t = runAndSum(state, o, onFrame, kButterflyMeasuredFrom);
+    const double l = t.meanLogic();
+    const double d = t.meanRender();
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    state.counters["butterflies"] = s_onScreen;
+    state.counters["stars"] = s_particles;
+}
+BENCHMARK(BM_ButterflyFullMeadowTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #if ZO_BENCH_PIXMAN
 // The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.

@@ -390,3 +390,46 @@ TEST_F(ButterflyMode, TheNetTurnsWithTheFirstCursorSwingsAndGlidesHome)
     EXPECT_NEAR(back, 29, 1) << "0.5 s of 17 ms frames";
     EXPECT_EQ(net->mPosition.z, 600.0f);
 }
+
+TEST_F(ButterflyMode, MalformedLevelFilesLoadAndPlayWithoutHarm)
+{
+    zo_sys_forcetimer(17.0f);
+    const char *const levels[] = {
+        "",
+        "MAX_BUTTERFLY_NUMBER(\"100000\")\nBUTTERFLY_RESPAWN_TIME(\"-5\")\n"
+        "PICKING_ZONE_SIZE(\"-40\")\nGAME_DURATION(\"1\")\n",
+        "MAX_BUTTERFLY_NUMBER(\"75\")\nSKY_POS_OFFSET(\"0,0,0\")\nCAMERA_POS(\"nan,1e30,-1e30\")\n"
+        "ORANGE_BUTTERFLY_PRESENCE_COUNT(\"2000000000\")\n"
+        "ORANGE_BUTTERFLY_PRESENCE_POURCENT1(\"-100\")\nORANGE_BUTTERFLY_PRESENCE_TIME("
+        "\"99999\")\nGAME_DURATION(\"30\")\nRETURNING_DELAY_DURATION(\"-1\")\n",
+        "BLUE_BUTTERFLY_PRESENCE_POURCENTAGE(\"-50\")\nRED_BUTTERFLY_PRESENCE_POURCENTAGE(\"500\")"
+        "\n"
+        "MAX_BUTTERFLY_NUMBER(\"40\")\nFLYING_ZONE_LAYER_DISTANCE_WII(\"-1e38\")\n"
+        "BLUE_BUTTERFLY_SPEED_MIN_VALUE(\"5\")\nBLUE_BUTTERFLY_SPEED_MAX_VALUE(\"-5\")\n"
+        "GAME_DURATION(\"30\")\n",
+    };
+    for (MiniGameMode::Mode mode : {MiniGameMode::eSinglePlayer, MiniGameMode::eMultiPlayer}) {
+        GameGlobals::getinstance()->SetGameplayMode(mode);
+        for (const char *level : levels) {
+            makeGame(level, mode);
+            bf->Load();
+            bf->CreateScreens("");
+            bf->Start();
+            bf->Init();
+            EXPECT_LE(bf->mPresenceCount, 64);
+            bf->mState = MiniGameButterfly::eStatePlay;
+            for (int frame = 0; frame < 200 && bf->mState == MiniGameButterfly::eStatePlay;
+                 frame++) {
+                bf->UpdateGame();
+                const std::set<int> distinct(bf->mActive.begin(), bf->mActive.end());
+                ASSERT_EQ(distinct.size(), bf->mActive.size()) << level;
+                ASSERT_LE(int(bf->mActive.size()), 75) << level;
+                bf->Render();
+            }
+            bf->Clear();
+            bf->Unload();
+            delete bf;
+            bf = nullptr;
+        }
+    }
+}

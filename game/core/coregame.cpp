@@ -21,6 +21,7 @@
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
 #include "game/menu/dizozemenu.h"
+#include "game/minigames/butterfly/minigamebutterfly.h"
 #include "game/minigames/charactercreation/charactercreationgames.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
 #include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
@@ -145,6 +146,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case 0:
+        return new MiniGameButterfly(mode, arg);
     case 1:
         return new MiniGameWhackAMole(mode, unsigned(arg));
     case 2:

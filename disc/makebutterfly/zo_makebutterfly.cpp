@@ -1,0 +1,155 @@
+// Draws the pictures of butterfly catching at build time and writes them with the
+// engine's picture writer, with the sprite-set file that names their rectangles: the
+// players' aiming targets, the three stars and the cloud puff of the special
+// butterfly's trail. Outputs are rewritten only when their bytes change.
+//
+// zo_makebutterfly --work=DIR --disc=DIR [--stamp=FILE] [--preview]
+// --disc is the game's disc folder; with --preview every picture is also written as
+// a Targa file in the work folder.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disc/artkit/zo_arttool.h"
+#include "disc/artkit/zo_canvas.h"
+
+namespace fs = std::filesystem;
+
+static const char program[] = "zo_makebutterfly";
+
+static const int kAtlas = 128;
+
+struct sprite {
+    const char *name;
+    int x, y, w, h;
+};
+
+static const sprite atlas[] = {
+    {"Player1_Target", 0, 0, 64, 64}, {"Player2_Target", 64, 0, 64, 64}, {"Etoile1", 0, 64, 32, 32},
+    {"Etoile2", 32, 64, 32, 32},      {"Etoile3", 64, 64, 32, 32},       {"lCloud", 96, 64, 32, 32},
+};
+
+static uint32_t rgb(int r, int g, int b, int a = 255)
+{
+    return zo_canvas_rgb(r, g, b, a);
+}
+
+static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
+{
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++)
+            if (uint32_t v = f(x, y))
+                zo_canvas_set(c, s.x + x, s.y + y, v);
+}
+
+static const sprite &find(const char *name)
+{
+    for (const sprite &s : atlas)
+        if (std::strcmp(s.name, name) == 0)
+            return s;
+    return atlas[0];
+}
+
+// A five-pointed star of the given points' reach inside a 32-pixel cell.
+static uint32_t star(int x, int y, float reach, uint32_t fill)
+{
+    const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 16.0f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const float a = std::atan2(dy, dx) + 1.5707963f;
+    // the outline swings between the inner radius and the points five times a turn
+    const float edge = reach * (0.45f + 0.55f * std::pow(std::fabs(std::cos(2.5f * a)), 3.0f));
+    return r <= edge ? fill : 0u;
+}
+
+static void drawatlas(zo_tcanvas &c)
+{
+    // the targets: a ring with four ticks and a dot, yellow for player one, red for two
+    for (const char *name : {"Player1_Target", "Player2_Target"}) {
+        const uint32_t colour = name[6] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
+        paint(c, find(name), [colour](int x, int y) {
+            const float dx = x + 0.5f - 32.0f, dy = y + 0.5f - 32.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r >= 24.0f && r <= 29.0f)
+                return r < 25.0f || r > 28.0f ? rgb(0, 0, 0) : colour;
+            if (r <= 3.0f)
+                return colour;
+            const bool tick =
+                (std::fabs(dx) <= 1.5f || std::fabs(dy) <= 1.5f) && r >= 12.0f && r < 24.0f;
+            return tick ? colour : 0u;
+        });
+    }
+    paint(c, find("Etoile1"), [](int x, int y) { return star(x, y, 15.0f, rgb(255, 240, 120)); });
+    paint(c, find("Etoile2"), [](int x, int y) { return star(x, y, 11.0f, rgb(255, 255, 255)); });
+    paint(c, find("Etoile3"), [](int x, int y) { return star(x, y, 13.0f, rgb(255, 200, 90)); });
+    // a soft puff: three overlapping discs, fading toward the edge
+    paint(c, find("lCloud"), [](int x, int y) {
+        const float cx[3] = {11.0f, 21.0f, 16.0f}, cy[3] = {18.0f, 18.0f, 12.0f};
+        float best = 99.0f;
+        for (int i = 0; i < 3; i++) {
+            const float dx = x + 0.5f - cx[i], dy = y + 0.5f - cy[i];
+            best = std::fmin(best, std::sqrt(dx * dx + dy * dy));
+        }
+        if (best > 9.0f)
+            return 0u;
+        return rgb(255, 255, 255, int(230.0f * (1.0f - best / 10.0f)));
+    });
+}
+
+static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
+      << ".kvx, in pixels of its " << side << "-pixel side.\n";
+    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
+      << "\")\nTextureName(\"" << texture << "\")\n";
+    for (size_t i = 0; i < sprites.size(); i++)
+        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
+          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
+          << "\")\n";
+    return s.str();
+}
+
+int main(int argc, char **argv)
+{
+    std::string work, disc, stamp;
+    bool preview = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            stamp = a.substr(8);
+        else if (a == "--preview")
+            preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (work.empty() || disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return 1;
+    }
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
+        return 1;
+    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
+    drawatlas(sheet);
+    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "ButterflyCatching", 32),
+                                     "bitmaps/ButterflyCatching.kvx", preview);
+    zo_arttool_stop(table);
+    const std::vector<sprite> sprites(std::begin(atlas), std::end(atlas));
+    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/ButterflyCatching.kvx"});
+    ok = ok && zo_arttool_writeifchanged(
+                   program, (fs::path(disc) / "config/SpriteSets/ButterflyCatching.cfg").string(),
+                   spriteset("ButterflyCatching", kAtlas, sprites));
+    ok = ok && zo_arttool_stamp(stamp);
+    return ok ? 0 : 5;
+}

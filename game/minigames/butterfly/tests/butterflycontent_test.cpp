@@ -1,0 +1,128 @@
+// Butterfly catching's content on the built disc: the level files carry every key with
+// a rising requirement and a flock that fits the pool, the butterfly models flap through
+// "idle_butterfly" long enough for the out-of-step wing beats, and the sprite set holds
+// every sprite the game draws.
+#include <fstream>
+#include <sstream>
+
+#include "engine/data/zo_field.h"
+#include "framework/wg_utils.h"
+#include "game/minigames/butterfly/tests/butterfly_fixture.h"
+
+namespace
+{
+
+std::string readBuilt(const std::string &name)
+{
+    std::ifstream in(std::string(ZO_TEST_GAMEDISC) + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ButterflyContent : public ButterflyGameTest
+{
+protected:
+    bool copy(const std::string &name) const
+    {
+        const std::string text = readBuilt(name);
+        if (text.empty())
+            return false;
+        addDiscFile(name, text);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(ButterflyContent, LevelFilesCarryEveryKeyWithARisingRequirement)
+{
+    const char *const keys[] = {"SPRITESET_LIST_PATH",
+                                "SOUNDS_LIST_PATH",
+                                "RETURNING_DELAY_DURATION",
+                                "SCORE_REQUIRED",
+                                "PICKING_ZONE_SIZE",
+                                "MAX_BUTTERFLY_NUMBER",
+                                "FLYING_ZONE_LAYER_DISTANCE_WII",
+                                "ZONE_POS",
+                                "CAMERA_POS",
+                                "NET_INIT_POS_OFFSET",
+                                "SKY_POS_OFFSET",
+                                "BUTTERFLY_RESPAWN_TIME",
+                                "GAME_DURATION",
+                                "ORANGE_BUTTERFLY_PRESENCE_COUNT",
+                                "ORANGE_BUTTERFLY_PRESENCE_TIME",
+                                "BLUE_BUTTERFLY_SCORE_VALUE",
+                                "PINK_BUTTERFLY_PRESENCE_POURCENTAGE",
+                                "ORANGE_BUTTERFLY_SPEED_MAX_VALUE",
+                                "NUNCHUCK_ACC_TO_LAUNCH_NET",
+                                "LOCK_TIME"};
+    int previous = 0;
+    for (const char *level : {"level0", "level1", "level2", "levelMP"}) {
+        const std::string path = std::string("config/MiniGame/Butterfly/") + level + ".cfg";
+        ASSERT_TRUE(copy(path)) << path;
+        zo_tfield *f = WGUtils::CreateFieldFromFile(path.c_str());
+        ASSERT_NE(f, nullptr);
+        for (const char *k : keys)
+            EXPECT_NE(WGUtils::GetStringFromField(f, k), nullptr) << level << " " << k;
+        const int required = WGUtils::GetIntFromField(f, "SCORE_REQUIRED", -1);
+        if (std::string(level) != "levelMP") {
+            EXPECT_GT(required, previous) << level;
+            previous = required;
+        }
+        const int max = WGUtils::GetIntFromField(f, "MAX_BUTTERFLY_NUMBER", -1);
+        EXPECT_GT(max, 0);
+        EXPECT_LE(max, 75);
+        int presence = 0;
+        for (const char *c : {"BLUE", "RED", "GREEN", "DARKBLUE", "PINK"})
+            presence += WGUtils::GetIntFromField(
+                f, (std::string(c) + "_BUTTERFLY_PRESENCE_POURCENTAGE").c_str(), -1);
+        EXPECT_EQ(presence, 100) << level;
+        const int windows = WGUtils::GetIntFromField(f, "ORANGE_BUTTERFLY_PRESENCE_COUNT", -1);
+        for (int n = 1; n <= windows; n++) {
+            const std::string k = "ORANGE_BUTTERFLY_PRESENCE_POURCENT" + std::to_string(n);
+            const float start = WGUtils::GetFloatFromField(f, k.c_str(), -1);
+            EXPECT_GT(start, 0.0f) << level << " " << k;
+            EXPECT_LT(start, 100.0f) << level << " " << k;
+        }
+        zo_field_free(f);
+    }
+}
+
+TEST_F(ButterflyContent, EveryButterflyModelFlapsThroughIdleButterfly)
+{
+    for (const char *m : {"model_butterfly_blue", "model_butterfly_red", "model_butterfly_green",
+                          "model_butterfly_darkblue", "model_butterfly_pink", "Butterfly_brown"}) {
+        const std::string cfg = std::string("config/Characters/") + m + ".cfg";
+        const std::string mdl = std::string("models/") + m + "_wii.mdl";
+        ASSERT_TRUE(copy(cfg)) << cfg;
+        ASSERT_TRUE(copy(mdl)) << mdl;
+        Butterfly *b = Butterfly::Create(cfg.c_str(), Butterfly::eBlue);
+        ASSERT_NE(b, nullptr);
+        entities.push_back(b);
+        b->InitActor();
+        ASSERT_NE(b->GetModel(), nullptr) << m;
+        ASSERT_TRUE(b->AnimExists("idle_butterfly")) << m;
+        b->PlayAnim("idle_butterfly", true, false);
+        b->StopAnim();
+        // frames 2 to 12 are set by the game: the animation reaches frame 12
+        b->SetAnimFrame("idle_butterfly", 12.0f);
+        EXPECT_GT(b->GetAnimProgress(), 60.0f) << m;
+        EXPECT_LT(b->GetAnimProgress(), 100.0f) << m;
+    }
+}
+
+TEST_F(ButterflyContent, TheSpriteSetHoldsEverySpriteTheGameDraws)
+{
+    const std::string set = readBuilt("config/SpriteSets/ButterflyCatching.cfg");
+    ASSERT_FALSE(set.empty());
+    for (const char *s :
+         {"Player1_Target", "Player2_Target", "Etoile1", "Etoile2", "Etoile3", "lCloud"})
+        EXPECT_NE(set.find(std::string("\"") + s + "\""), std::string::npos) << s;
+    for (const char *f : {"config/Characters/Net.cfg", "config/Objects/scene_butterflycatching.cfg",
+                          "models/butterfly_net.scn", "models/scene_butterflycatching.scn",
+                          "config/Interface/Instructions/ButterflyCatching.cfg",
+                          "sounds_wii/S_MG_BU_SWING.snd", "sounds_wii/S_MG_BU_CATCH.snd",
+                          "sounds_wii/S_MG_BU_SPCATCH.snd", "bitmaps/ButterflyCatching.kvx"})
+        EXPECT_FALSE(readBuilt(f).empty()) << f;
+}

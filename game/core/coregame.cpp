@@ -20,6 +20,7 @@
 #include "game/core/testmodes.h"
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
+#include "game/menu/dizoze/minigamedizoze.h"
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 
@@ -139,6 +140,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case -1:
+        return new MiniGameDizoze;
     case 3:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
     case 11:

@@ -1,0 +1,451 @@
+// The garden hub on its own: the world path of a garden file, the unlock values, the
+// dog's draws, the listener, and the garden run headless through the harness from the
+// built disc (summer and winter loads, the hint, the exit confirmation, the tutorial,
+// the season change and an unlocked improvement).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "engine/3d/scene/zo_obj3d.h"
+#include "framework/wg_camera.h"
+#include "framework/wg_image.h"
+#include "framework/wg_label.h"
+#include "framework/wg_minigame.h"
+#include "framework/wg_utils.h"
+#include "game/core/character.h"
+#include "game/core/coregame.h"
+#include "game/core/gameglobals.h"
+#include "game/core/profile.h"
+#include "game/core/tests/game_fixture.h"
+#include "game/core/transparentobject.h"
+#include "game/menu/dizoze/gardenentities.h"
+#include "game/menu/dizoze/minigamedizoze.h"
+#include "game/minigames/butterfly/butterfly.h"
+#include "platform/sdk/sdk_input.h"
+#include "tests/support/zo_testgame.h"
+
+namespace
+{
+
+MiniGameDizoze *garden()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameDizoze *>(root->GetUltimateChild()) : nullptr;
+}
+
+Profile *current()
+{
+    return ProfileManager::getinstance()->GetCurrentProfile();
+}
+
+// Three markers of the summer and one of the winter, all there from the start.
+const char kEvents[] = "NB_EVENTS(\"4\")\n"
+                       "SEASON_0(\"0\")\nEVENT_ZONE_0(\"500,-10,-900\")\nMINIGAME_ID_0(\"3\")\n"
+                       "SEASON_1(\"0\")\nEVENT_ZONE_1(\"-600,-10,-1100\")\nMINIGAME_ID_1(\"0\")\n"
+                       "SEASON_2(\"0\")\nEVENT_ZONE_2(\"-700,-10,-300\")\nMINIGAME_ID_2(\"1\")\n"
+                       "SEASON_3(\"1\")\nEVENT_ZONE_3(\"-300,-30,600\")\nMINIGAME_ID_3(\"4\")\n";
+
+zotest::GameOptions gardenOptions(int frames)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = frames;
+    o.startChild = true;
+    o.childId = -1;
+    o.discFiles["config/Events/DayAlphaEvents.cfg"] = kEvents;
+    return o;
+}
+
+// A profile that has seen the intro: the garden starts walking.
+void skipIntro()
+{
+    current()->mIntroPending = 0;
+}
+
+float groundGap(const zo_vector3d &a, float x, float z)
+{
+    return std::hypot(a.x - x, a.z - z);
+}
+
+bool hidden(const char *name)
+{
+    zo_tobj3d *o = MiniGameDizoze::FindWorldObject(name);
+    return o && zo_obj3d_ishided(o);
+}
+
+int collision(const char *name)
+{
+    zo_tobj3d *o = MiniGameDizoze::FindWorldObject(name);
+    return o ? int(zo_obj3d_getcollisionid(o)) : -1;
+}
+
+// Presses a button of remote 1 for two frames from frame `at`.
+struct Presses {
+    std::map<int32_t, uint32_t> at; // frame -> buttons
+    void apply(int32_t frame) const
+    {
+        uint32_t held = 0;
+        for (const auto &p : at)
+            if (frame >= p.first && frame < p.first + 2)
+                held |= p.second;
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, held);
+    }
+};
+
+} // namespace
+
+// ---- pieces without a running game ----
+
+class GardenPieces : public GameTest
+{
+};
+
+TEST_F(GardenPieces, LevelFileBecomesTheWorldPathOrNothing)
+{
+    struct Case {
+        const char *file;
+        const char *path;
+    } cases[] = {
+        {"LevelFile(\"levels/garden/garden.wld\")\n", "levels/garden/garden_wii.wld"},
+        {"LevelFile(\"levels/a/b.c.wld\")\n", "levels/a/b_wii.wld"}, // cut at the first "."
+        {"LevelFile(\"garden\")\n", "garden_wii.wld"},
+        {"LevelFile(\"\")\n", ""},
+        {"Directory(\"x\")\n", ""},
+    };
+    const std::string tooLong = "LevelFile(\"" + std::string(600, 'a') + ".wld\")\n";
+    driver.platform().addDiscFile("config/g.cfg", tooLong);
+    EXPECT_STREQ(MiniGameDizoze::GetWorldPath("config/g.cfg").getstrbuffer(), "")
+        << "longer than the engine's path buffers";
+    for (const Case &c : cases) {
+        driver.platform().addDiscFile("config/g.cfg", c.file);
+        EXPECT_EQ(std::string(MiniGameDizoze::GetWorldPath("config/g.cfg").getstrbuffer()), c.path)
+            << c.file;
+    }
+}
+
+TEST_F(GardenPieces, UnlockValuesNameOneOrTwoModels)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(MiniGameDizoze::SplitModelNames("pool"), V({"pool"}));
+    EXPECT_EQ(MiniGameDizoze::SplitModelNames("oak,flowers"), V({"oak", "flowers"}));
+    EXPECT_EQ(MiniGameDizoze::SplitModelNames(nullptr), V());
+    EXPECT_STREQ(MiniGameDizoze::mUnlockModelName[0], "outhouse");
+    EXPECT_STREQ(MiniGameDizoze::mUnlockModelName[8], "Sapin");
+    EXPECT_STREQ(MiniGameDizoze::mMinigameName[9], "W_MG_SCARECROW");
+}
+
+TEST_F(GardenPieces, DogDrawsSplitThirtyFortyThirty)
+{
+    std::map<std::string, int> counts;
+    const int n = 10000;
+    for (int i = 0; i < n; i++)
+        counts[Dog::AnimForDraw(WGUtils::Rand(0, 100))]++;
+    EXPECT_NEAR(counts["chien_Playful"] * 100.0 / n, 30.0, 2.0);
+    EXPECT_NEAR(counts["chien_Sit"] * 100.0 / n, 40.0, 2.0);
+    EXPECT_NEAR(counts["chien_Wait"] * 100.0 / n, 30.0, 2.0);
+    // the edges of the draw
+    EXPECT_STREQ(Dog::AnimForDraw(29), "chien_Playful");
+    EXPECT_STREQ(Dog::AnimForDraw(30), "chien_Sit");
+    EXPECT_STREQ(Dog::AnimForDraw(69), "chien_Sit");
+    EXPECT_STREQ(Dog::AnimForDraw(70), "chien_Wait");
+}
+
+TEST_F(GardenPieces, ListenerRemovesTheChildLaterAndRecordsPlantsAtTheMenuAnchor)
+{
+    MiniGameDizoze garden;
+    garden.mMenuAnchor = zo_vector3d(10.0f, -5.0f, 30.0f);
+    MiniGameDizoze::MiniGameDizozeEventListener listener(&garden);
+
+    EventArgsMiniGameEnd end(1, 2);
+    EXPECT_EQ(listener.OnEventMiniGameEnd(Event(end)), 1);
+    EXPECT_EQ(garden.GetRequest(), MiniGame::eRequestRemoveChild) << "recorded, not carried out";
+
+    EventArgsPlanted planted(4);
+    listener.OnEventPlanted(Event(planted));
+    ASSERT_EQ(garden.mPlants.size(), 1u);
+    EXPECT_EQ(garden.mPlants[0]->mPlantType, 4);
+    EXPECT_EQ(garden.mPlants[0]->mPosition.z, 30.0f);
+    EXPECT_EQ(garden.mPlants[0]->mPlant, nullptr);
+
+    // wrong argument types: nothing changes
+    EventArgs other;
+    MiniGameDizoze second;
+    MiniGameDizoze::MiniGameDizozeEventListener wrong(&second);
+    EXPECT_EQ(wrong.OnEventMiniGameEnd(Event(other)), 1);
+    EXPECT_EQ(second.GetRequest(), MiniGame::eRequestNone);
+    wrong.OnEventPlanted(Event(other));
+    EXPECT_TRUE(second.mPlants.empty());
+}
+
+// ---- the garden running ----
+
+TEST(GardenRun, SummerAndWinterLoadTheirWorldAvatarDogAndImprovements)
+{
+    struct Case {
+        int season;
+        const char *spot; // a marker spot only this season's world has
+        zo_vector3d start, dog;
+        float maxX;
+        size_t butterflies;
+    } cases[] = {
+        {0, "spot_7", {-24.59f, -8.82f, -641.04f}, {-5.0f, -111.0f, -221.0f}, 2112.0f, 6},
+        {1, "spot_1", {-934.02f, -34.03f, 879.76f}, {-768.56f, -43.13f, 1102.41f}, 1900.0f, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.season);
+        zotest::GameRun run(gardenOptions(20));
+        bool seen = false;
+        int goldItem = -1;
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0) {
+                skipIntro();
+                current()->mSeason = c.season;
+                current()->mMedals[3] = 3; // gold in the hose, its improvement shown
+                goldItem = current()->GetUnlockItem(3);
+            }
+            MiniGameDizoze *g = garden();
+            if (!g || seen || frame < 10)
+                return;
+            seen = true;
+            EXPECT_EQ(GameGlobals::getinstance()->mDizozeWorldFlag, c.season);
+            EXPECT_NE(MiniGameDizoze::FindWorldObject(c.spot), nullptr);
+            EXPECT_NE(MiniGameDizoze::FindWorldObject("unlock_pool"), nullptr);
+            ASSERT_NE(g->mAvatar, nullptr);
+            EXPECT_LT(groundGap(g->mAvatar->GetPosition(), c.start.x, c.start.z), 1.0f);
+            EXPECT_EQ(g->mAvatar->mMaxX, c.maxX);
+            EXPECT_EQ(g->mAvatar->mMinZ, -2204.0f);
+            ASSERT_NE(g->mDog, nullptr);
+            EXPECT_LT(groundGap(g->mDog->GetPosition(), c.dog.x, c.dog.z), 1.0f);
+            EXPECT_EQ(g->mButterflies.size(), c.butterflies);
+            for (Butterfly *b : g->mButterflies) {
+                const std::string model = b->GetModelPath();
+                EXPECT_TRUE(model.find("yellow") != std::string::npos ||
+                            model.find("blue") != std::string::npos ||
+                            model.find("brown") != std::string::npos ||
+                            model.find("tiger") != std::string::npos)
+                    << model;
+            }
+            for (int item = 0; item < 10; item++) {
+                const std::string m = MiniGameDizoze::mUnlockModelName[item];
+                const bool shown = item == goldItem;
+                EXPECT_EQ(hidden(("unlock_" + m).c_str()), !shown) << m;
+                EXPECT_EQ(collision(("unlock_physic_" + m).c_str()) == 4, !shown) << m;
+                // the shed's ground patch always stays
+                EXPECT_EQ(hidden(("unlock_" + m + "_ground").c_str()), !shown && m != "outhouse")
+                    << m;
+            }
+        };
+        const zotest::GameReport r = run.run();
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+    }
+}
+
+TEST(GardenRun, HintFadesInStaysAndFadesOutWhileWalkingOnly)
+{
+    zotest::GameRun run(gardenOptions(60));
+    struct Check {
+        float timer;
+        bool visible;
+        int alpha;
+    };
+    std::vector<Check> seen;
+    bool jumped = false, confirmed = false;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0)
+            skipIntro();
+        MiniGameDizoze *g = garden();
+        if (!g || !g->mBackToMenuLabel || g->mState != MiniGameDizoze::eStateGame)
+            return;
+        if (g->mHintTimer >= 0.5099f && g->mHintTimer < 0.52f) // 30 frames of 17 ms
+            seen.push_back({g->mHintTimer, g->mBackToMenuLabel->IsVisible() != 0,
+                            g->mBackToMenuLabel->GetAlpha()});
+        if (frame == 40 && !jumped) {
+            jumped = true;
+            g->mHintTimer = 11.5f;
+        } else if (frame == 41) {
+            seen.push_back({g->mHintTimer, g->mBackToMenuLabel->IsVisible() != 0,
+                            g->mBackToMenuLabel->GetAlpha()});
+            g->mHintTimer = 11.99f;
+        } else if (frame == 42) {
+            seen.push_back({g->mHintTimer, g->mBackToMenuLabel->IsVisible() != 0,
+                            g->mBackToMenuLabel->GetAlpha()});
+        } else if (frame == 45) {
+            g->mState = MiniGameDizoze::eStateExitConfirmation;
+            g->mHintTimer = 2.0f;
+            confirmed = true;
+        }
+    };
+    MiniGameDizoze *last = nullptr;
+    float timerInConfirmation = -1.0f;
+    bool visibleInConfirmation = true;
+    auto frames = run.onFrame;
+    run.onFrame = [&](int32_t frame) {
+        frames(frame);
+        MiniGameDizoze *g = garden();
+        if (g && confirmed && frame == 50) {
+            last = g;
+            timerInConfirmation = g->mHintTimer;
+            visibleInConfirmation = g->mBackToMenuLabel->IsVisible() != 0;
+        }
+    };
+    run.run();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NEAR(seen[0].timer, 0.51f, 1e-4f);
+    EXPECT_TRUE(seen[0].visible);
+    EXPECT_EQ(seen[0].alpha, 130);
+    EXPECT_NEAR(seen[1].timer, 11.517f, 1e-3f);
+    EXPECT_EQ(seen[1].alpha, WGUtils::Round(255.0f * (12.0f - 11.517f)));
+    EXPECT_FALSE(seen[2].visible) << "hidden from 12 s on";
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(timerInConfirmation, 2.0f) << "the timer runs only while walking";
+    EXPECT_FALSE(visibleInConfirmation);
+}
+
+TEST(GardenRun, MinusOpensTheConfirmationBClosesItAndAEndsTheGarden)
+{
+    zotest::GameRun run(gardenOptions(80));
+    Presses presses;
+    presses.at = {
+        {20, SDK_REMOTE_MINUS}, {30, SDK_REMOTE_B}, {40, SDK_REMOTE_MINUS}, {50, SDK_REMOTE_A}};
+    std::map<int32_t, int> states;
+    float boxYAfterB = 0.0f, boxHeight = 0.0f, boxYOpen = 0.0f;
+    bool panelHidden = false;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0)
+            skipIntro();
+        presses.apply(frame);
+        MiniGameDizoze *g = garden();
+        if (!g)
+            return;
+        states[frame] = g->mState;
+        if (frame == 25 && g->mTutorialBox)
+            boxYOpen = g->mTutorialBox->GetY();
+        if (frame == 35 && g->mTutorialBox) {
+            boxYAfterB = g->mTutorialBox->GetY();
+            boxHeight = g->mTutorialBox->GetHeight();
+            panelHidden = !g->mTutorialBox->IsVisible() && !g->mConfirmationA->IsVisible();
+        }
+    };
+    const zotest::GameReport r = run.run();
+    EXPECT_EQ(states[19], MiniGameDizoze::eStateGame);
+    EXPECT_EQ(states[25], MiniGameDizoze::eStateExitConfirmation);
+    EXPECT_NEAR(boxYOpen, 0.5f * (256.0f - boxHeight), 1e-3f) << "centred while asking";
+    EXPECT_EQ(states[35], MiniGameDizoze::eStateGame);
+    EXPECT_NEAR(boxYAfterB, 256.0f - boxHeight - 10.0f, 1e-3f) << "back at the bottom";
+    EXPECT_TRUE(panelHidden);
+    EXPECT_EQ(states[45], MiniGameDizoze::eStateExitConfirmation);
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
+    EXPECT_EQ(states.count(60), 0u) << "the garden was removed";
+}
+
+TEST(GardenRun, ANewProfileSeesTheIntroThenSevenTutorialPages)
+{
+    zotest::GameRun run(gardenOptions(200));
+    Presses presses;
+    std::vector<int> pages;
+    int stateAtIntro = -1;
+    int32_t tutorialAt = -1;
+    run.onFrame = [&](int32_t frame) {
+        presses.apply(frame);
+        MiniGameDizoze *g = garden();
+        if (!g)
+            return;
+        if (stateAtIntro < 0)
+            stateAtIntro = g->mState;
+        if (g->mState == MiniGameDizoze::eStateTutorial && tutorialAt < 0) {
+            tutorialAt = frame;
+            for (int k = 0; k < 7; k++)
+                presses.at[frame + 5 + 8 * k] = SDK_REMOTE_A;
+        }
+        if (g->mState == MiniGameDizoze::eStateTutorial &&
+            (pages.empty() || pages.back() != g->mTutorialPage))
+            pages.push_back(g->mTutorialPage);
+    };
+    const zotest::GameReport r = run.run();
+    EXPECT_EQ(stateAtIntro, MiniGameDizoze::eStateCameraOnPlayer) << "the intro scene runs";
+    ASSERT_GE(tutorialAt, 0) << "the intro scene opened the tutorial";
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
+    EXPECT_EQ(r.savePayload[Profile::OffIntroPending], 0) << "GARD byte 2112";
+}
+
+TEST(GardenRun, ASeasonChangeSwitchesSeasonAndAvatarAndEndsTheGarden)
+{
+    zotest::GameRun run(gardenOptions(40));
+    int stateBefore = -1;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0) {
+            skipIntro();
+            current()->mAvatar = 3;
+        }
+        MiniGameDizoze *g = garden();
+        if (g && frame == 20) {
+            stateBefore = g->mState;
+            g->mSeasonChangeRequested = true;
+        }
+    };
+    const zotest::GameReport r = run.run();
+    EXPECT_EQ(stateBefore, MiniGameDizoze::eStateGame);
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
+    EXPECT_EQ(r.slots[0].season, 1) << "saved by the end";
+    EXPECT_EQ(r.slots[0].avatar, 11);
+    GameGlobals *globals = GameGlobals::getinstance();
+    EXPECT_EQ(globals->mHubRestart, 1);
+    EXPECT_EQ(globals->mHubFirstLoad, 1);
+}
+
+TEST(GardenRun, AnUnlockedImprovementFadesInAndTurnsSolidOnA)
+{
+    zotest::GameRun run(gardenOptions(150));
+    Presses presses;
+    std::string model;
+    std::vector<int> states;
+    bool wasSeeThrough = false;
+    int32_t promptAt = -1;
+    int hiddenBefore = -1, solidObject = -1, solidShape = -1;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0) {
+            skipIntro();
+            current()->SetLevel(3, 3); // first gold: its improvement unlocked and pending
+            model = MiniGameDizoze::mUnlockModelName[current()->GetLastUnlockItem()];
+        }
+        presses.apply(frame);
+        MiniGameDizoze *g = garden();
+        if (!g)
+            return;
+        if (states.empty() || states.back() != g->mState) {
+            if (g->mState == MiniGameDizoze::eStateUnlockable)
+                hiddenBefore = collision(("unlock_physic_" + model).c_str());
+            if (!states.empty() && states.back() == MiniGameDizoze::eStateUnlockable) {
+                solidObject = collision(("unlock_" + model).c_str());
+                solidShape = collision(("unlock_physic_" + model).c_str());
+            }
+            states.push_back(g->mState);
+        }
+        if (g->mUnlockFader && g->mUnlockFader->mAlpha < 255.0f)
+            wasSeeThrough = true;
+        if (promptAt < 0 && g->mButtonA && g->mButtonA->IsVisible() &&
+            g->mState == MiniGameDizoze::eStateUnlockable) {
+            promptAt = frame;
+            presses.at[frame + 2] = SDK_REMOTE_A;
+        }
+    };
+    const zotest::GameReport r = run.run();
+    EXPECT_EQ(states,
+              (std::vector<int>{MiniGameDizoze::eStateGame, MiniGameDizoze::eStateUnlockable,
+                                MiniGameDizoze::eStateGame}));
+    EXPECT_TRUE(wasSeeThrough);
+    EXPECT_GE(promptAt, 0);
+    EXPECT_NE(hiddenBefore, 2) << "not solid before the announcement";
+    EXPECT_EQ(solidObject, 2);
+    EXPECT_EQ(solidShape, 2);
+    ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
+    EXPECT_EQ(r.savePayload[Profile::OffUnlockPending], 0) << "cleared and saved";
+}

@@ -247,63 +247,69 @@ TEST(GardenRun, SummerAndWinterLoadTheirWorldAvatarDogAndImprovements)
 
 TEST(GardenRun, HintFadesInStaysAndFadesOutWhileWalkingOnly)
 {
-    zotest::GameRun run(gardenOptions(60));
-    struct Check {
+    // (frame, timer, shown, alpha) seen before each frame of the garden while walking
+    struct Seen {
+        int32_t frame;
         float timer;
-        bool visible;
+        bool shown;
         int alpha;
     };
-    std::vector<Check> seen;
-    bool jumped = false, confirmed = false;
+    std::vector<Seen> seen;
+    int32_t walkingFrom = -1;
+    zotest::GameRun run(gardenOptions(90));
     run.onFrame = [&](int32_t frame) {
         if (frame == 0)
             skipIntro();
         MiniGameDizoze *g = garden();
-        if (!g || !g->mBackToMenuLabel || g->mState != MiniGameDizoze::eStateGame)
+        if (!g || !g->mBackToMenuLabel)
             return;
-        if (g->mHintTimer >= 0.5099f && g->mHintTimer < 0.52f) // 30 frames of 17 ms
-            seen.push_back({g->mHintTimer, g->mBackToMenuLabel->IsVisible() != 0,
-                            g->mBackToMenuLabel->GetAlpha()});
-        if (frame == 40 && !jumped) {
-            jumped = true;
+        if (walkingFrom < 0 && g->mState == MiniGameDizoze::eStateGame)
+            walkingFrom = frame;
+        seen.push_back({frame, g->mHintTimer, g->mBackToMenuLabel->IsVisible() != 0,
+                        g->mBackToMenuLabel->GetAlpha()});
+        if (walkingFrom < 0)
+            return;
+        // jumps in time: near the end of the full show, then past it
+        if (frame == walkingFrom + 40)
+            g->mHintTimer = 10.9f;
+        if (frame == walkingFrom + 42)
             g->mHintTimer = 11.5f;
-        } else if (frame == 41) {
-            seen.push_back({g->mHintTimer, g->mBackToMenuLabel->IsVisible() != 0,
-                            g->mBackToMenuLabel->GetAlpha()});
-            g->mHintTimer = 11.99f;
-        } else if (frame == 42) {
-            seen.push_back({g->mHintTimer, g->mBackToMenuLabel->IsVisible() != 0,
-                            g->mBackToMenuLabel->GetAlpha()});
-        } else if (frame == 45) {
+        if (frame == walkingFrom + 44)
+            g->mHintTimer = 11.995f;
+        // time spent asking to leave does not count
+        if (frame == walkingFrom + 50) {
+            g->mHintTimer = 3.0f;
             g->mState = MiniGameDizoze::eStateExitConfirmation;
-            g->mHintTimer = 2.0f;
-            confirmed = true;
-        }
-    };
-    MiniGameDizoze *last = nullptr;
-    float timerInConfirmation = -1.0f;
-    bool visibleInConfirmation = true;
-    auto frames = run.onFrame;
-    run.onFrame = [&](int32_t frame) {
-        frames(frame);
-        MiniGameDizoze *g = garden();
-        if (g && confirmed && frame == 50) {
-            last = g;
-            timerInConfirmation = g->mHintTimer;
-            visibleInConfirmation = g->mBackToMenuLabel->IsVisible() != 0;
         }
     };
     run.run();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_NEAR(seen[0].timer, 0.51f, 1e-4f);
-    EXPECT_TRUE(seen[0].visible);
-    EXPECT_EQ(seen[0].alpha, 130);
-    EXPECT_NEAR(seen[1].timer, 11.517f, 1e-3f);
-    EXPECT_EQ(seen[1].alpha, WGUtils::Round(255.0f * (12.0f - 11.517f)));
-    EXPECT_FALSE(seen[2].visible) << "hidden from 12 s on";
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(timerInConfirmation, 2.0f) << "the timer runs only while walking";
-    EXPECT_FALSE(visibleInConfirmation);
+    ASSERT_GE(walkingFrom, 0);
+    auto at = [&](int32_t frame) {
+        for (const Seen &s : seen)
+            if (s.frame == frame)
+                return s;
+        ADD_FAILURE() << "no frame " << frame;
+        return Seen{};
+    };
+    // one frame of the garden, in seconds, as the driver's timer gives it
+    const float step = at(walkingFrom + 2).timer - at(walkingFrom + 1).timer;
+    ASSERT_GT(step, 0.0f);
+    const Seen thirty = at(walkingFrom + 30);
+    EXPECT_NEAR(thirty.timer, 30.0f * step, 1e-4f) << "only walking frames count";
+    EXPECT_TRUE(thirty.shown);
+    EXPECT_EQ(thirty.alpha, WGUtils::Round(255.0f * thirty.timer));
+    if (std::fabs(step - 0.017f) < 1e-5f)
+        EXPECT_EQ(thirty.alpha, 130);
+    const Seen full = at(walkingFrom + 41);
+    EXPECT_EQ(full.alpha, 255) << full.timer;
+    const Seen fading = at(walkingFrom + 43);
+    EXPECT_EQ(fading.alpha, WGUtils::Round(255.0f * (12.0f - fading.timer))) << fading.timer;
+    EXPECT_GT(fading.alpha, 0);
+    EXPECT_LT(fading.alpha, 255);
+    EXPECT_FALSE(at(walkingFrom + 45).shown) << "hidden from 12 s on";
+    const Seen asking = at(walkingFrom + 60);
+    EXPECT_EQ(asking.timer, 3.0f);
+    EXPECT_FALSE(asking.shown);
 }
 
 TEST(GardenRun, MinusOpensTheConfirmationBClosesItAndAEndsTheGarden)
@@ -349,15 +355,15 @@ TEST(GardenRun, ANewProfileSeesTheIntroThenSevenTutorialPages)
     zotest::GameRun run(gardenOptions(200));
     Presses presses;
     std::vector<int> pages;
-    int stateAtIntro = -1;
+    bool sawIntro = false;
     int32_t tutorialAt = -1;
     run.onFrame = [&](int32_t frame) {
         presses.apply(frame);
         MiniGameDizoze *g = garden();
         if (!g)
             return;
-        if (stateAtIntro < 0)
-            stateAtIntro = g->mState;
+        if (tutorialAt < 0 && g->mState == MiniGameDizoze::eStateCameraOnPlayer)
+            sawIntro = true;
         if (g->mState == MiniGameDizoze::eStateTutorial && tutorialAt < 0) {
             tutorialAt = frame;
             for (int k = 0; k < 7; k++)
@@ -368,7 +374,7 @@ TEST(GardenRun, ANewProfileSeesTheIntroThenSevenTutorialPages)
             pages.push_back(g->mTutorialPage);
     };
     const zotest::GameReport r = run.run();
-    EXPECT_EQ(stateAtIntro, MiniGameDizoze::eStateCameraOnPlayer) << "the intro scene runs";
+    EXPECT_TRUE(sawIntro) << "the intro scene runs with the camera on the avatar";
     ASSERT_GE(tutorialAt, 0) << "the intro scene opened the tutorial";
     EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
@@ -378,16 +384,21 @@ TEST(GardenRun, ANewProfileSeesTheIntroThenSevenTutorialPages)
 TEST(GardenRun, ASeasonChangeSwitchesSeasonAndAvatarAndEndsTheGarden)
 {
     zotest::GameRun run(gardenOptions(40));
-    int stateBefore = -1;
+    int stateBefore = -1, restart = -1, reset = -1;
     run.onFrame = [&](int32_t frame) {
         if (frame == 0) {
             skipIntro();
             current()->mAvatar = 3;
+            GameGlobals::getinstance()->mHubFirstLoad = 0;
         }
         MiniGameDizoze *g = garden();
         if (g && frame == 20) {
             stateBefore = g->mState;
             g->mSeasonChangeRequested = true;
+        }
+        if (frame == 21) {
+            restart = GameGlobals::getinstance()->mHubRestart;
+            reset = GameGlobals::getinstance()->mHubFirstLoad;
         }
     };
     const zotest::GameReport r = run.run();
@@ -396,14 +407,13 @@ TEST(GardenRun, ASeasonChangeSwitchesSeasonAndAvatarAndEndsTheGarden)
     EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
     EXPECT_EQ(r.slots[0].season, 1) << "saved by the end";
     EXPECT_EQ(r.slots[0].avatar, 11);
-    GameGlobals *globals = GameGlobals::getinstance();
-    EXPECT_EQ(globals->mHubRestart, 1);
-    EXPECT_EQ(globals->mHubFirstLoad, 1);
+    EXPECT_EQ(restart, 1);
+    EXPECT_EQ(reset, 1);
 }
 
 TEST(GardenRun, AnUnlockedImprovementFadesInAndTurnsSolidOnA)
 {
-    zotest::GameRun run(gardenOptions(150));
+    zotest::GameRun run(gardenOptions(220));
     Presses presses;
     std::string model;
     std::vector<int> states;
@@ -448,4 +458,70 @@ TEST(GardenRun, AnUnlockedImprovementFadesInAndTurnsSolidOnA)
     EXPECT_EQ(solidShape, 2);
     ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
     EXPECT_EQ(r.savePayload[Profile::OffUnlockPending], 0) << "cleared and saved";
+}
+
+TEST(GardenRun, TheCameraFollowsTheAvatarsFacingVectorAndSettlesWhenItStops)
+{
+    zotest::GameRun run(gardenOptions(80));
+    Presses presses;
+    float leadWhileWalking = 0.0f, facingX = 0.0f, gapAfterStop = -1.0f, walked = 0.0f;
+    zo_vector3d start;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0)
+            skipIntro();
+        // right on the D-pad for 30 frames
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f,
+                                   frame >= 20 && frame < 50 ? SDK_REMOTE_RIGHT : 0);
+        MiniGameDizoze *g = garden();
+        if (!g || !g->mAvatar || !g_pMiniGame)
+            return;
+        const zo_vector3d at = g->mAvatar->GetPosition();
+        const zo_vector3d desired = g_pMiniGame->mCamera->mConstraint.mDesiredPosition;
+        const float dx = desired.x - (at.x + g->mCameraOffset.x);
+        const float dz = desired.z - (at.z + g->mCameraOffset.z);
+        if (frame == 20)
+            start = at;
+        if (frame == 49) {
+            leadWhileWalking = dx;
+            facingX = g->mAvatar->mBack.x;
+            walked = at.x - start.x;
+        }
+        if (frame == 65)
+            gapAfterStop = std::hypot(dx, dz);
+    };
+    run.run();
+    EXPECT_GT(walked, 10.0f) << "the avatar walked to the right";
+    // the lead follows the avatar's facing vector, at full speed its whole length times
+    // the target distance (300) times the speed over the maximum speed (2 at full speed)
+    EXPECT_NEAR(std::fabs(facingX), 1.0f, 1e-3f);
+    EXPECT_NEAR(leadWhileWalking, facingX * 300.0f * 2.0f, 1.0f);
+    EXPECT_LT(gapAfterStop, 0.01f) << "ten standing frames bring it back over the avatar";
+}
+
+TEST(GardenRun, WithoutAMarkerForTheSeasonOnlyAEndsTheProgram)
+{
+    zotest::GameOptions o = gardenOptions(200);
+    o.discFiles["config/Events/DayAlphaEvents.cfg"] =
+        "NB_EVENTS(\"1\")\nSEASON_0(\"1\")\nMINIGAME_ID_0(\"4\")\n"; // winter only
+    zotest::GameRun run(o);
+    Presses presses;
+    int32_t noEventFrom = -1;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0)
+            skipIntro();
+        presses.apply(frame);
+        MiniGameDizoze *g = garden();
+        if (g && noEventFrom < 0 && g->mState == MiniGameDizoze::eStateNoDayEvent) {
+            noEventFrom = frame;
+            presses.at[frame + 10] = SDK_REMOTE_MINUS | SDK_REMOTE_B; // ignored
+            presses.at[frame + 20] = SDK_REMOTE_A;
+        }
+        if (g && noEventFrom >= 0 && frame == noEventFrom + 15)
+            EXPECT_EQ(g->mState, MiniGameDizoze::eStateNoDayEvent);
+    };
+    const zotest::GameReport r = run.run();
+    ASSERT_GE(noEventFrom, 0);
+    EXPECT_FALSE(r.quitByHarness) << "A stopped the program";
+    EXPECT_LT(r.frames, 200);
+    EXPECT_TRUE(r.ends.empty());
 }

@@ -21,6 +21,7 @@
 #include "game/core/profile.h"
 #include "game/core/tests/game_fixture.h"
 #include "game/core/transparentobject.h"
+#include "game/menu/dizoze/dayevents.h"
 #include "game/menu/dizoze/gardenentities.h"
 #include "game/menu/dizoze/minigamedizoze.h"
 #include "game/minigames/butterfly/butterfly.h"
@@ -524,4 +525,74 @@ TEST(GardenRun, WithoutAMarkerForTheSeasonOnlyAEndsTheProgram)
     EXPECT_FALSE(r.quitByHarness) << "A stopped the program";
     EXPECT_LT(r.frames, 200);
     EXPECT_TRUE(r.ends.empty());
+}
+
+TEST(GardenRun, AChildThatWinsGoldBringsTheGardenBackWhereItWasWithItsImprovement)
+{
+    zotest::GameRun run(gardenOptions(260));
+    Presses presses;
+    MiniGameDizoze *startedFrom = nullptr;
+    zo_vector3d left, back;
+    std::string markerBefore, markerAfter;
+    int32_t childAt = -1, backAt = -1, promptAt = -1;
+    std::vector<int> statesBack;
+    int solid = -1;
+    std::string model;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0)
+            skipIntro();
+        presses.apply(frame);
+        // walk right for a while, so the garden is left away from the start
+        if (frame >= 15 && frame < 35)
+            zotest::GameRun::setRemote(0, 128.0f, 128.0f, SDK_REMOTE_RIGHT);
+        MiniGameDizoze *g = garden();
+        CoreGame *core = CoreGame::Get();
+        MiniGame *deepest = core ? core->GetUltimateChild() : nullptr;
+        if (g && childAt < 0 && frame == 50) {
+            // what a level press of the hose's marker brings about: the garden starts the
+            // mini-game as its child with its two listeners
+            childAt = frame;
+            startedFrom = g;
+            left = g->mAvatar->GetPosition();
+            markerBefore = g->mDayEvents[0]->mIcon->GetModelPath();
+            MiniGame *child = zotest::newTestChildMode(5, 100, 3, 3);
+            child->AddListener(new MiniGame::MiniGameEventListener(*g));
+            child->AddListener(new MiniGameDizoze::MiniGameDizozeEventListener(g));
+            g->RequestStartChild(child);
+            return;
+        }
+        if (g && childAt >= 0 && backAt < 0 && deepest == g && frame > childAt + 2) {
+            backAt = frame;
+            back = g->mAvatar->GetPosition();
+            markerAfter = g->mDayEvents[0]->mIcon->GetModelPath();
+            model = MiniGameDizoze::mUnlockModelName[current()->GetLastUnlockItem()];
+        }
+        if (g && backAt >= 0 && (statesBack.empty() || statesBack.back() != g->mState))
+            statesBack.push_back(g->mState);
+        if (g && promptAt < 0 && g->mState == MiniGameDizoze::eStateUnlockable && g->mButtonA &&
+            g->mButtonA->IsVisible()) {
+            promptAt = frame;
+            presses.at[frame + 2] = SDK_REMOTE_A;
+        }
+        if (g && promptAt >= 0 && solid < 0 && g->mState == MiniGameDizoze::eStateGame)
+            solid = collision(("unlock_physic_" + model).c_str());
+    };
+    const zotest::GameReport r = run.run();
+    ASSERT_GE(childAt, 0);
+    ASSERT_GE(backAt, 0) << "the child ended and the garden came back";
+    EXPECT_EQ(garden(), nullptr);
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(100, 0));
+    EXPECT_LT(groundGap(back, left.x, left.z), 1.0f) << "the avatar stands where it was";
+    EXPECT_NE(markerBefore.find("exclamation_bronze"), std::string::npos) << markerBefore;
+    EXPECT_NE(markerAfter.find("exclamation_blue"), std::string::npos) << markerAfter;
+    EXPECT_EQ(statesBack,
+              (std::vector<int>{MiniGameDizoze::eStateGame, MiniGameDizoze::eStateUnlockable,
+                                MiniGameDizoze::eStateGame}))
+        << "the gold's improvement is announced";
+    EXPECT_GE(promptAt, 0);
+    EXPECT_EQ(solid, 2);
+    ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
+    EXPECT_EQ(r.savePayload[Profile::OffUnlockPending], 0);
+    EXPECT_EQ(r.slots[0].medals[3], 3);
 }

@@ -24,6 +24,7 @@
 #include "game/menu/dizoze/dayevents.h"
 #include "game/menu/dizoze/gardenentities.h"
 #include "game/menu/dizoze/minigamedizoze.h"
+#include "game/menu/dizozemenu.h"
 #include "game/minigames/butterfly/butterfly.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
@@ -398,7 +399,7 @@ TEST(GardenRun, ASeasonChangeSwitchesSeasonAndAvatarAndEndsTheGarden)
             g->mSeasonChangeRequested = true;
         }
         if (frame == 21) {
-            restart = GameGlobals::getinstance()->mHubRestart;
+            restart = GameGlobals::getinstance()->mMenuRestart;
             reset = GameGlobals::getinstance()->mHubFirstLoad;
         }
     };
@@ -595,4 +596,48 @@ TEST(GardenRun, AChildThatWinsGoldBringsTheGardenBackWhereItWasWithItsImprovemen
     ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
     EXPECT_EQ(r.savePayload[Profile::OffUnlockPending], 0);
     EXPECT_EQ(r.slots[0].medals[3], 3);
+}
+
+TEST(GardenRun, TheMenuRestartsTheSameGardenInWinterAfterASeasonChange)
+{
+    zotest::GameOptions o = gardenOptions(160);
+    o.startChild = false; // the main menu is the root and the garden's parent
+    zotest::GameRun run(o);
+    MiniGameDizoze *first = nullptr, *again = nullptr;
+    int32_t askedAt = -1;
+    bool checked = false;
+    run.onFrame = [&](int32_t frame) {
+        CoreGame *core = CoreGame::Get();
+        DizozeMenu *menu = core ? dynamic_cast<DizozeMenu *>(core->GetRootGame()) : nullptr;
+        if (menu && frame == 15) {
+            skipIntro();
+            current()->mAvatar = 2;
+            menu->StartMinigame(-1);
+        }
+        MiniGameDizoze *g = garden();
+        if (g && !first && g->mState == MiniGameDizoze::eStateGame && frame > 20) {
+            first = g;
+            askedAt = frame;
+            g->mSeasonChangeRequested = true;
+        }
+        if (g && first && !checked && frame > askedAt + 3 && g->mAvatar) {
+            checked = true;
+            again = g;
+            EXPECT_EQ(GameGlobals::getinstance()->mDizozeWorldFlag, 1);
+            EXPECT_NE(MiniGameDizoze::FindWorldObject("spot_1"), nullptr) << "the winter world";
+            EXPECT_EQ(MiniGameDizoze::FindWorldObject("spot_7"), nullptr);
+            EXPECT_EQ(current()->mAvatar, 10) << "the avatar's winter model";
+            EXPECT_LT(groundGap(g->mAvatar->GetPosition(), -934.02f, 879.76f), 1.0f);
+            EXPECT_EQ(g->mAvatar->mMaxX, 1900.0f);
+            ASSERT_NE(g->mDog, nullptr);
+            EXPECT_LT(groundGap(g->mDog->GetPosition(), -768.56f, 1102.41f), 1.0f);
+            EXPECT_TRUE(g->mButterflies.empty());
+            EXPECT_EQ(GameGlobals::getinstance()->mMenuRestart, 0) << "taken by the menu";
+        }
+    };
+    const zotest::GameReport r = run.run();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(again, first) << "the same garden object, loaded again";
+    EXPECT_EQ(r.slots[0].season, 1);
 }

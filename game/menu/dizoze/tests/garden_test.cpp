@@ -641,3 +641,39 @@ TEST(GardenRun, TheMenuRestartsTheSameGardenInWinterAfterASeasonChange)
     EXPECT_EQ(again, first) << "the same garden object, loaded again";
     EXPECT_EQ(r.slots[0].season, 1);
 }
+
+TEST(GardenRun, TenGoldsPlayTheFinalSceneThenTheEndMessageAndLeaveForTheCredits)
+{
+    zotest::GameRun run(gardenOptions(300));
+    Presses presses;
+    std::vector<int> states;
+    int completed = -1;
+    int32_t shownAt = -1;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0) {
+            skipIntro();
+            for (int32_t &m : current()->mMedals)
+                m = 3;
+            current()->mFinalScenePending = 1;
+        }
+        presses.apply(frame);
+        MiniGameDizoze *g = garden();
+        if (g && (states.empty() || states.back() != g->mState))
+            states.push_back(g->mState);
+        if (g && shownAt < 0 && g->mState == MiniGameDizoze::eStateEndMessageShown) {
+            shownAt = frame;
+            EXPECT_TRUE(g->mTutorialLabel->IsVisible());
+            presses.at[frame + 5] = SDK_REMOTE_A;
+        }
+        if (!g && shownAt >= 0 && completed < 0)
+            completed = GameGlobals::getinstance()->mBackFromHub;
+    };
+    const zotest::GameReport r = run.run();
+    EXPECT_EQ(states, (std::vector<int>{
+                          MiniGameDizoze::eStateGame, MiniGameDizoze::eStateCameraOnPlayer,
+                          MiniGameDizoze::eStateEndMessage, MiniGameDizoze::eStateEndMessageShown,
+                          MiniGameDizoze::eStateLeave}));
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
+    EXPECT_EQ(completed, 1) << "the menu shows the credits";
+}

@@ -17,9 +17,7 @@ class DayEventIcon : public WGEntity
 {
 public:
     static DayEventIcon *Create(const char *model, const char *name, int index);
-    DayEventIcon(const char *model, const char *name, int index) : WGEntity(model, name, index)
-    {
-    }
+    DayEventIcon(const char *model, const char *name, int index) : WGEntity(model, name, index) {}
     ~DayEventIcon() override {}
     void Update() override;
     void Init(zo_vector3d position, int angleX, int angleY, int angleZ) override;
@@ -53,8 +51,8 @@ public:
 
 // One entry of the events file.
 struct DayEventEntry {
-    int32_t index = 0;          // i of the keys
-    int32_t season = 0;         // 0 summer, 1 winter
+    int32_t index = 0;           // i of the keys
+    int32_t season = 0;          // 0 summer, 1 winter
     int32_t requirement[4] = {}; // R0..R3
     zo_vector3d position;
     int32_t miniGameId = 0;

@@ -335,3 +335,41 @@ TEST_F(GardenMenus, TheGameMenuOpensInReachOffersTheEarnedLevelsAndSilverStartsT
     EXPECT_EQ(childId, 3);
     EXPECT_EQ(childLevel, 1);
 }
+
+TEST_F(GardenMenus, TheDogsAvatarItemAsksForTheChooserWhichStartsAtTheNextSafePoint)
+{
+    zotest::GameRun run(options(60));
+    bool placed = false, requestedInCallback = false, stillGarden = false;
+    int openedAt = -1;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0) {
+            GardenSetup s;
+            s.announced = 0x3ff;
+            prepare(s);
+        }
+        MiniGameDizoze *g = garden();
+        if (g && !placed && g->mAvatar && g->mDog) {
+            // beside the dog, wherever its model puts it
+            placed = true;
+            const zo_vector3d dog = g->mDog->GetPosition();
+            g->mAvatar->Init(zo_vector3d(dog.x + 100.0f, dog.y, dog.z), 0, 0, 0);
+        }
+        if (g && g->mDogMenu && openedAt < 0 && g->mDogMenu->GetState() == ContextualMenu::eOpen) {
+            openedAt = frame;
+            // the press as the screen hands it to the avatar item
+            g->mDogMenu->GetRoot()->GetChild(0)->mButton->OnEvent(WG_EVENT_PRESS, WGInput::A);
+            requestedInCallback = g->GetRequest() == MiniGame::eRequestStartChild;
+            // the garden and its menus are untouched until the hosting game's safe point
+            stillGarden = garden() == g && g->mDogMenu != nullptr && g->mAvatarChangeRequested;
+        }
+    };
+    zotest::GameReport r = run.run();
+    ASSERT_GE(openedAt, 0) << "the dog menu opened";
+    EXPECT_TRUE(requestedInCallback);
+    EXPECT_TRUE(stillGarden);
+    bool chooser = false;
+    for (const std::string &d : r.deepest)
+        chooser |= d == "MiniGameAvatarChooser";
+    EXPECT_TRUE(chooser);
+    EXPECT_TRUE(r.quitByHarness);
+}

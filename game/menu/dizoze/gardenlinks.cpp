@@ -1,12 +1,10 @@
-// The garden's use of the pieces it hosts: its two contextual menus, the day-event
-// markers and the decorative butterflies of summer.
+// The garden's decorative butterflies of summer: six of the four colours, flying from
+// station to station of their zone.
 #include "game/menu/dizoze/minigamedizoze.h"
 
 #include "engine/classes/zo_actor.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
-#include "game/menu/dizoze/contextmenu.h"
-#include "game/menu/dizoze/dayevents.h"
 #include "game/minigames/butterfly/butterfly.h"
 
 namespace
@@ -17,73 +15,6 @@ const char *const kButterflyModels[4] = {
     "config/Characters/Butterfly_brown.cfg", "config/Characters/Butterfly_tiger.cfg"};
 
 } // namespace
-
-void MiniGameDizoze::ResetMenus()
-{
-    if (mGameMenu)
-        mGameMenu->Reset();
-    if (mDogMenu)
-        mDogMenu->Reset();
-}
-
-void MiniGameDizoze::DeleteMenus()
-{
-    delete mGameMenu;
-    mGameMenu = nullptr;
-    delete mDogMenu;
-    mDogMenu = nullptr;
-    // the items belong to their menus
-    mBronzeItem = nullptr;
-    mSilverItem = nullptr;
-    mGoldItem = nullptr;
-}
-
-bool MiniGameDizoze::IsDogMenuClosed() const
-{
-    return !mDogMenu || mDogMenu->GetState() == ContextualMenu::eClosed;
-}
-
-void MiniGameDizoze::OpenDogMenu()
-{
-    if (mDogMenu)
-        mDogMenu->Open();
-}
-
-void MiniGameDizoze::DeleteDayEvents()
-{
-    for (DayEvent *event : mDayEvents) {
-        event->DeleteEntity();
-        delete event;
-    }
-    mDayEvents.clear();
-    mAnnouncedEvent = nullptr;
-    mSelectedEvent = nullptr;
-}
-
-bool MiniGameDizoze::HasDayEvents() const
-{
-    return !mDayEvents.empty();
-}
-
-zo_vector3d MiniGameDizoze::GetAnnouncedEventPosition() const
-{
-    return mAnnouncedEvent ? mAnnouncedEvent->GetPosition() : zo_vector3d(0.0f, 0.0f, 0.0f);
-}
-
-int MiniGameDizoze::GetAnnouncedEventId() const
-{
-    return mAnnouncedEvent ? mAnnouncedEvent->mMiniGameId : -1;
-}
-
-int MiniGameDizoze::GetSelectedEventId() const
-{
-    return mSelectedEvent ? mSelectedEvent->mMiniGameId : -1;
-}
-
-int MiniGameDizoze::GetSelectedEventLevel() const
-{
-    return mSelectedEvent ? mSelectedEvent->mChosenLevel : 0;
-}
 
 void MiniGameDizoze::CreateButterflies()
 {

@@ -12,6 +12,7 @@
 
 #include "framework/we_string.h"
 #include "framework/wg_vector.h"
+#include "framework/wg_widget.h"
 #include "game/core/minigame.h"
 
 class Butterfly;
@@ -143,6 +144,14 @@ public:
     void CreateContextMenu();
     void UpdateContextualMenu();
     void ManageDayEventWidgets();
+    // The menus' item callbacks, after the menu's own handling; user data: the garden.
+    // Each answers 1.
+    static int ContextMenuBronzeCallback(WGWidget *, WGEventType, WGInput::eButtons, void *);
+    static int ContextMenuSilverCallback(WGWidget *, WGEventType, WGInput::eButtons, void *);
+    static int ContextMenuGoldCallback(WGWidget *, WGEventType, WGInput::eButtons, void *);
+    static int DogMenuChangeAvatarCallBack(WGWidget *, WGEventType, WGInput::eButtons, void *);
+    static int DogMenuChangeSeasonCallBack(WGWidget *, WGEventType, WGInput::eButtons, void *);
+    static int DogMenuChangeTutorialCallBack(WGWidget *, WGEventType, WGInput::eButtons, void *);
     // What the garden's own frame needs of them.
     void ResetMenus();
     void DeleteMenus();

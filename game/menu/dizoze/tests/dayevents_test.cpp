@@ -3,6 +3,10 @@
 // look and the game menu's levels by the best level.
 #include "game/core/tests/game_fixture.h"
 
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,22 +135,17 @@ TEST(DayEventsRules, AMarkerNeedsEnoughMiniGamesAtEachLevelOrAbove)
         int32_t counts[4]; // none, bronze, silver, gold
         bool met;
     } cases[] = {
-        {{0, 0, 0, 0}, {10, 0, 0, 0}, true},
-        {{0, 0, 0, 1}, {10, 0, 0, 0}, false},
-        {{0, 0, 0, 1}, {9, 0, 0, 1}, true},
-        {{0, 3, 0, 0}, {8, 1, 1, 0}, false},
+        {{0, 0, 0, 0}, {10, 0, 0, 0}, true},   {{0, 0, 0, 1}, {10, 0, 0, 0}, false},
+        {{0, 0, 0, 1}, {9, 0, 0, 1}, true},    {{0, 3, 0, 0}, {8, 1, 1, 0}, false},
         {{0, 3, 0, 0}, {7, 1, 1, 1}, true}, // silver and gold count as bronze or above
-        {{0, 0, 2, 0}, {7, 2, 1, 0}, false},
-        {{0, 0, 2, 0}, {8, 0, 0, 2}, true},
-        {{11, 0, 0, 0}, {10, 0, 0, 0}, false},
-        {{10, 10, 10, 10}, {0, 0, 0, 10}, true},
-        {{0, 0, 4, 4}, {2, 0, 4, 4}, true},
-        {{-5, -5, -5, -5}, {10, 0, 0, 0}, true},
+        {{0, 0, 2, 0}, {7, 2, 1, 0}, false},   {{0, 0, 2, 0}, {8, 0, 0, 2}, true},
+        {{11, 0, 0, 0}, {10, 0, 0, 0}, false}, {{10, 10, 10, 10}, {0, 0, 0, 10}, true},
+        {{0, 0, 4, 4}, {2, 0, 4, 4}, true},    {{-5, -5, -5, -5}, {10, 0, 0, 0}, true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DayEvents::MeetsRequirements(c.r, c.counts), c.met)
-            << c.r[0] << "," << c.r[1] << "," << c.r[2] << "," << c.r[3] << " with "
-            << c.counts[0] << "," << c.counts[1] << "," << c.counts[2] << "," << c.counts[3];
+            << c.r[0] << "," << c.r[1] << "," << c.r[2] << "," << c.r[3] << " with " << c.counts[0]
+            << "," << c.counts[1] << "," << c.counts[2] << "," << c.counts[3];
     const int32_t none[4] = {0, 0, 0, 0}, some[4] = {0, 0, 0, 1}, even[4] = {1, -1, 0, 0};
     EXPECT_FALSE(DayEvents::IsAnnounced(none));
     EXPECT_TRUE(DayEvents::IsAnnounced(some));
@@ -189,4 +188,49 @@ TEST(DayEventsRules, TheGameMenuShowsTheMedalsWonAndOffersOneLevelAboveTheBest)
             EXPECT_EQ(s.disabled[l], c.disabled[l]) << "best " << c.best << " level " << l;
         }
     }
+}
+
+TEST_F(DayEventsFile, TheGardensEventsOfferAllTenGamesInTwoSeasonsWithMarkersFarApart)
+{
+    std::ifstream in(std::string(ZO_TEST_GAMEDISC) + "/config/Events/DayAlphaEvents.cfg");
+    ASSERT_TRUE(in.good()) << "the built disc holds the events file";
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_NE(read(text.str()), nullptr);
+    zotest::consoleLines().clear();
+    std::vector<DayEventEntry> e = DayEvents::ReadEntries(field);
+    EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleText();
+    std::set<int32_t> ids, seasons;
+    bool fromStart[2] = {false, false};
+    for (const DayEventEntry &a : e) {
+        ids.insert(a.miniGameId);
+        seasons.insert(a.season);
+        fromStart[a.season & 1] |= !DayEvents::IsAnnounced(a.requirement);
+    }
+    EXPECT_EQ(ids.size(), 10u);
+    EXPECT_EQ(seasons, (std::set<int32_t>{0, 1}));
+    EXPECT_TRUE(fromStart[0] && fromStart[1]) << "each season has a marker from the start";
+    // the avatar's start and the dog of each season
+    const float start[2][2] = {{-24.59f, -641.04f}, {-934.02f, 879.76f}};
+    const float dog[2][2] = {{-5.0f, -221.0f}, {-768.56f, 1102.41f}};
+    auto apart = [](float ax, float az, float bx, float bz) {
+        return std::sqrt((ax - bx) * (ax - bx) + (az - bz) * (az - bz));
+    };
+    int32_t announced = 0;
+    for (const DayEventEntry &a : e) {
+        const int s = a.season;
+        EXPECT_GT(apart(a.position.x, a.position.z, start[s][0], start[s][1]), 360.0f) << a.index;
+        EXPECT_GT(apart(a.position.x, a.position.z, dog[s][0], dog[s][1]), 360.0f) << a.index;
+        EXPECT_TRUE(a.position.x > -1800.0f && a.position.x < 1900.0f) << a.index;
+        EXPECT_TRUE(a.position.z > -2204.0f && a.position.z < 2225.0f) << a.index;
+        for (const DayEventEntry &b : e)
+            if (&a != &b && a.season == b.season)
+                EXPECT_GT(apart(a.position.x, a.position.z, b.position.x, b.position.z), 360.0f)
+                    << a.index << " and " << b.index;
+        announced += DayEvents::IsAnnounced(a.requirement);
+        // every marker can be reached: ten golds meet any requirement
+        const int32_t tenGolds[4] = {0, 0, 0, 10};
+        EXPECT_TRUE(DayEvents::MeetsRequirements(a.requirement, tenGolds)) << a.index;
+    }
+    EXPECT_GT(announced, 0) << "some markers come with progress";
 }

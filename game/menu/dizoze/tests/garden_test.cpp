@@ -655,6 +655,7 @@ TEST(GardenRun, TenGoldsPlayTheFinalSceneThenTheEndMessageAndLeaveForTheCredits)
             for (int32_t &m : current()->mMedals)
                 m = 3;
             current()->mFinalScenePending = 1;
+            current()->mWinterUnlockShown = 1; // winter announced before
         }
         presses.apply(frame);
         MiniGameDizoze *g = garden();

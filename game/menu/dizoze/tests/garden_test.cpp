@@ -21,6 +21,7 @@
 #include "game/core/profile.h"
 #include "game/core/tests/game_fixture.h"
 #include "game/core/transparentobject.h"
+#include "game/menu/dizoze/contextmenu.h"
 #include "game/menu/dizoze/dayevents.h"
 #include "game/menu/dizoze/gardenentities.h"
 #include "game/menu/dizoze/minigamedizoze.h"
@@ -677,4 +678,54 @@ TEST(GardenRun, TenGoldsPlayTheFinalSceneThenTheEndMessageAndLeaveForTheCredits)
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(0, 0));
     EXPECT_EQ(completed, 1) << "the menu shows the credits";
+}
+
+// A new profile's first minutes: the intro scene opens the tutorial, seven A releases
+// read it, then the D-pad walks the avatar to the hose's marker, whose game menu opens.
+TEST(GardenPlay, ANewProfileReadsTheTutorialAndWalksToTheHoseMarkerWhoseMenuOpens)
+{
+    zotest::GameRun run(gardenOptions(420));
+    Presses presses;
+    int32_t tutorialAt = -1, walkingAt = -1, openedAt = -1;
+    int menuId = -1;
+    bool introSaved = false;
+    run.onFrame = [&](int32_t frame) {
+        MiniGameDizoze *g = garden();
+        uint32_t pad = 0;
+        if (g && g->mState == MiniGameDizoze::eStateTutorial && tutorialAt < 0) {
+            tutorialAt = frame;
+            for (int k = 0; k < 7; k++)
+                presses.at[frame + 5 + 8 * k] = SDK_REMOTE_A;
+        }
+        if (g && tutorialAt >= 0 && walkingAt < 0 && g->mState == MiniGameDizoze::eStateGame) {
+            walkingAt = frame;
+            introSaved = current()->mIntroPending == 0;
+        }
+        if (g && walkingAt >= 0 && openedAt < 0 && g->mAvatar) {
+            // right to the marker's x, then down to its z
+            const zo_vector3d at = g->mAvatar->GetPosition();
+            if (at.x < 480.0f)
+                pad = SDK_REMOTE_RIGHT;
+            else if (at.z > -860.0f)
+                pad = SDK_REMOTE_DOWN;
+        }
+        if (g && g->mGameMenu && openedAt < 0 &&
+            g->mGameMenu->GetState() == ContextualMenu::eOpen) {
+            openedAt = frame;
+            menuId = g->mGameMenu->GetMiniGameId();
+        }
+        uint32_t held = 0;
+        for (const auto &p : presses.at)
+            if (frame >= p.first && frame < p.first + 2)
+                held |= p.second;
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, held | pad);
+    };
+    const zotest::GameReport r = run.run();
+    ASSERT_GE(tutorialAt, 0) << "the intro scene opened the tutorial";
+    ASSERT_GE(walkingAt, 0) << "seven pages read";
+    EXPECT_TRUE(introSaved);
+    ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
+    EXPECT_EQ(r.savePayload[Profile::OffIntroPending], 0) << "GARD byte 2112";
+    ASSERT_GE(openedAt, 0) << "the marker's game menu opened";
+    EXPECT_EQ(menuId, 3);
 }

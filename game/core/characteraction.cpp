@@ -17,6 +17,7 @@
 #include "game/core/character.h"
 #include "game/core/coregame.h"
 #include "game/core/minigame.h"
+#include "game/menu/dizoze/minigamedizoze.h"
 
 namespace
 {
@@ -244,6 +245,31 @@ void ActionFade::Render()
     for (const auto &c : corner)
         zo_render_vertex(c[0], c[1], c[2], 255.0f, 255.0f, 255.0f);
     zo_render_end();
+}
+
+namespace
+{
+
+MiniGameDizoze *runninggarden()
+{
+    CoreGame *core = CoreGame::Get();
+    return core ? dynamic_cast<MiniGameDizoze *>(core->GetUltimateChild()) : nullptr;
+}
+
+} // namespace
+
+void ActionInitTuto::StartAction()
+{
+    CharacterAction::StartAction();
+    if (MiniGameDizoze *garden = runninggarden())
+        garden->InitTutorial();
+}
+
+void ActionEndOfGame::StartAction()
+{
+    CharacterAction::StartAction();
+    if (MiniGameDizoze *garden = runninggarden())
+        garden->StartEndOfGame();
 }
 
 void ActionEndOfGame::UpdateAction()

@@ -107,10 +107,12 @@ public:
     int32_t mRed, mGreen, mBlue;
 };
 
+// Opens the garden hub's tutorial when the running game mode is the garden.
 class ActionInitTuto : public CharacterAction
 {
 public:
     ActionInitTuto() : CharacterAction(eActionInitTuto) {}
+    void StartAction() override;
 };
 
 // Ends at its first update.
@@ -118,5 +120,7 @@ class ActionEndOfGame : public CharacterAction
 {
 public:
     ActionEndOfGame() : CharacterAction(eActionEndOfGame) {}
+    // Starts the garden hub's end of the game when the running game mode is the garden.
+    void StartAction() override;
     void UpdateAction() override;
 };

@@ -20,6 +20,7 @@
 #include "game/core/testmodes.h"
 #include "game/core/uimanager.h"
 #include "game/menu/avatarchooser.h"
+#include "game/menu/dizoze/minigamedizoze.h"
 #include "game/menu/dizozemenu.h"
 #include "game/minigames/butterfly/minigamebutterfly.h"
 #include "game/minigames/charactercreation/charactercreationgames.h"
@@ -146,6 +147,8 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
     switch (id) {
     case -2:
         return new DizozeMenu;
+    case -1:
+        return new MiniGameDizoze;
     case 0:
         return new MiniGameButterfly(mode, arg);
     case 1:

@@ -335,13 +335,12 @@ TEST_F(ChainTest, ChainRequestsMadeOutsideAnUpdateRunAtTheStartOfTheNextFrame)
 
 TEST_F(ChainTest, FactoryIdsAndTheModesTheyMake)
 {
-    // -2 makes the menu, 0 to 9 the mini-games and 11 the avatar chooser (their own
-    // tests), 12 the loader, the others the empty mode
+    // -2 makes the menu, -1 the garden, 0 to 9 the mini-games and 11 the avatar chooser
+    // (their own tests), 12 the loader, the others the empty mode
     struct Case {
         int id;
         bool loader;
-    } cases[] = {{-3, false}, {-1, false}, {14, false}, {10, false},
-                 {12, true},  {13, false}, {42, false}};
+    } cases[] = {{-3, false}, {14, false}, {10, false}, {12, true}, {13, false}, {42, false}};
     for (const Case &c : cases) {
         std::unique_ptr<MiniGame> mode(CoreGame::CreateMiniGame(c.id, 0));
         ASSERT_NE(mode, nullptr) << c.id;

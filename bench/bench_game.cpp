@@ -11,6 +11,9 @@
 // gives the frame without them, so the difference of render_ms is the grids' picture
 // pass. Beside it, pixman composites the same number and sizes of ARGB sprites OVER a
 // 640 x 528 buffer (when libpixman-1-dev is installed).
+//
+// The garden hub walking in summer: its world, the avatar walking in a square, the dog,
+// the six butterflies and the markers, with the world's display in render_ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,14 +22,18 @@
 #include <vector>
 
 #include "framework/wg_cursor.h"
+#include "framework/wg_minigame.h"
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
+#include "game/core/profile.h"
+#include "game/menu/dizoze/minigamedizoze.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
+#include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
 
@@ -143,6 +150,45 @@ void BM_TwoPlayerCharacterScreen(benchmark::State &state)
     setMenuCounters(state, t);
 }
 BENCHMARK(BM_TwoPlayerCharacterScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const int32_t kGardenFrames = 240;
+const int32_t kGardenMeasuredFrom = 60;
+
+MiniGameDizoze *gardenGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameDizoze *>(root->GetUltimateChild()) : nullptr;
+}
+
+void BM_GardenWalking(benchmark::State &state)
+{
+    static int32_t s_walking = 0, s_entities = 0;
+    s_walking = 0;
+    const auto onFrame = [](int32_t frame) {
+        if (frame == 0)
+            ProfileManager::getinstance()->GetCurrentProfile()->mIntroPending = 0;
+        // a square walk: a quarter of a second each way
+        const uint32_t ways[4] = {SDK_REMOTE_UP, SDK_REMOTE_RIGHT, SDK_REMOTE_DOWN,
+                                  SDK_REMOTE_LEFT};
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, ways[(frame / 15) % 4]);
+        MiniGameDizoze *g = gardenGame();
+        if (g && frame >= kGardenMeasuredFrom && g->mState == MiniGameDizoze::eStateGame)
+            s_walking++;
+        if (g && frame == kGardenFrames - 2)
+            s_entities = g_pMiniGame ? g_pMiniGame->GetEntityCount() : 0;
+    };
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kGardenFrames;
+    o.startChild = true;
+    o.childId = -1;
+    const FrameTimes t = runAndSum(state, o, onFrame, kGardenMeasuredFrom);
+    state.counters["walking_frames"] = s_walking;
+    state.counters["entities"] = s_entities;
+    setMenuCounters(state, t);
+}
+BENCHMARK(BM_GardenWalking)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 const int32_t kHoseFrames = 160;
 const int32_t kHoseMeasuredFrom = 60;

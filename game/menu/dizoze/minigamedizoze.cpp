@@ -148,12 +148,14 @@ WEString MiniGameDizoze::GetWorldPath(const char *gardenFile)
         zo_field_free(field);
     if (!level.getstrbuffer()[0])
         return level;
-    const size_t n = std::strlen(level.getstrbuffer()) + 1;
-    std::vector<char> directory(n + 8), name(n + 8);
-    zo_str_getfiledirectory(directory.data(), level.getstrbuffer());
-    zo_str_getfilename(name.data(), level.getstrbuffer());
-    WEString path(directory.data());
-    path.append(name.data());
+    // the engine's path buffers hold 511 characters: a longer value names no world
+    char directory[512], name[512];
+    if (std::strlen(level.getstrbuffer()) >= sizeof directory)
+        return WEString();
+    zo_str_getfiledirectory(directory, level.getstrbuffer());
+    zo_str_getfilename(name, level.getstrbuffer());
+    WEString path(directory);
+    path.append(name);
     path.append("_wii.wld");
     return path;
 }

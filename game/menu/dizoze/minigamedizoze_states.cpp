@@ -569,7 +569,7 @@ void MiniGameDizoze::UpdateGame()
             p->SwitchAvatarOnSeasonChange();
         }
         GameGlobals *globals = GameGlobals::getinstance();
-        globals->mHubRestart = 1;
+        globals->mMenuRestart = 1;
         globals->mHubFirstLoad = 1;
         mSeasonChangeRequested = false;
         SendEventMiniGameEnd(0, 0);

@@ -1,0 +1,281 @@
+// Draws the garden hub's pictures at build time and writes them with the engine's
+// picture writer, with the sprite-set file that names their rectangles: the text panel,
+// the announcement board, the button prompts, the back-to-menu plate, the pointer, the
+// contextual menus' backgrounds, frame, medal badge and item icons, and one picture per
+// mini-game (MiniGameSpriteSet_0 to MiniGameSpriteSet_9). Outputs are rewritten only
+// when their bytes change.
+//
+// zo_drawgarden --work=DIR --disc=DIR [--stamp=FILE] [--preview]
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disc/artkit/zo_arttool.h"
+#include "disc/artkit/zo_canvas.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/picture/zo_bitmap.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const char program[] = "zo_drawgarden";
+const int kAtlas = 512;
+
+struct sprite {
+    std::string name;
+    int x, y, w, h;
+};
+
+uint32_t rgb(int r, int g, int b, int a = 255)
+{
+    return zo_canvas_rgb(r, g, b, a);
+}
+
+// The atlas layout; the drawing below fills each rectangle.
+std::vector<sprite> layout()
+{
+    std::vector<sprite> s = {
+        {"Tutorial_Text_Box", 0, 0, 320, 64}, {"UnlockBoard", 320, 0, 192, 48},
+        {"MenuBackground", 0, 64, 128, 128},  {"MenuBackgroundRadial", 128, 64, 128, 128},
+        {"MiniGameBack", 256, 64, 96, 96},    {"BackToMainMenuLabel", 352, 64, 128, 24},
+        {"ButtonA", 352, 88, 40, 40},         {"ConfirmationA", 392, 88, 28, 28},
+        {"ConfirmationB", 420, 88, 28, 28},   {"LevelSucceeded", 448, 88, 24, 24},
+        {"Player1_Point", 472, 88, 32, 32},
+    };
+    const char *icons[] = {
+        "BronzeMenuBtnEnable",   "BronzeMenuBtnRollover", "SilverMenuBtnEnable",
+        "SilverMenuBtnRollover", "GoldMenuBtnEnable",     "GoldMenuBtnRollover",
+        "MenuBtnDisable",        "PersoMenuBtnEnable",    "PersoMenuBtnRollover",
+        "PersoMenuBtnDisable",   "JewelMenuBtnEnable",    "JewelMenuBtnRollover",
+        "SeasonMenuBtnEnable",   "SeasonMenuBtnRollover", "SeasonMenuBtnDisable"};
+    int k = 0;
+    for (const char *name : icons) {
+        s.push_back({name, (k % 10) * 48, 192 + (k / 10) * 48, 48, 48});
+        k++;
+    }
+    for (int id = 0; id < 10; id++)
+        s.push_back({"MiniGameSpriteSet_" + std::to_string(id), (id % 8) * 64, 288 + (id / 8) * 64,
+                     64, 64});
+    return s;
+}
+
+void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
+{
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++)
+            if (uint32_t v = f(x, y))
+                zo_canvas_set(c, s.x + x, s.y + y, v);
+}
+
+// A rounded plate with a darker rim.
+uint32_t plate(const sprite &s, int x, int y, int radius, uint32_t fill, uint32_t rim)
+{
+    const int cx = std::max(radius - x, x - (s.w - 1 - radius));
+    const int cy = std::max(radius - y, y - (s.h - 1 - radius));
+    const int dx = std::max(cx, 0), dy = std::max(cy, 0);
+    const int d2 = dx * dx + dy * dy;
+    if (d2 > radius * radius)
+        return 0;
+    const int edge = std::min(std::min(x, y), std::min(s.w - 1 - x, s.h - 1 - y));
+    const bool onRim = edge < 3 || d2 > (radius - 3) * (radius - 3);
+    return onRim ? rim : fill;
+}
+
+// A round button with a glyph-like mark in its middle.
+uint32_t roundButton(const sprite &s, int x, int y, uint32_t fill, uint32_t mark,
+                     const std::function<bool(int, int)> &inMark)
+{
+    const float r = s.w / 2.0f;
+    const float dx = x + 0.5f - r, dy = y + 0.5f - r;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d > r)
+        return 0;
+    if (d > r - 2.0f)
+        return rgb(30, 30, 30);
+    return inMark(int(dx), int(dy)) ? mark : fill;
+}
+
+// The letter A or B in a button of radius about r.
+bool letterA(int dx, int dy, int r)
+{
+    const int h = r / 2;
+    if (dy < -h || dy > h)
+        return false;
+    const int half = (dy + h) / 2; // half width at this height
+    return std::abs(std::abs(dx) - half) <= 1 || (dy == h / 3 && std::abs(dx) <= half);
+}
+
+bool letterB(int dx, int dy, int r)
+{
+    const int h = r / 2;
+    if (dy < -h || dy > h || dx < -h / 2 || dx > h / 2)
+        return false;
+    return dx <= -h / 2 + 1 || std::abs(dy) == h || dy == 0 || dx >= h / 2 - 1;
+}
+
+const uint32_t kMedal[3][2] = {{rgb(176, 110, 50), rgb(214, 150, 90)},
+                               {rgb(180, 180, 192), rgb(225, 225, 235)},
+                               {rgb(230, 185, 30), rgb(255, 225, 90)}};
+const uint32_t kMiniGameColour[10] = {
+    rgb(240, 200, 60), rgb(150, 100, 60),  rgb(220, 70, 60), rgb(60, 140, 220), rgb(235, 240, 250),
+    rgb(70, 160, 230), rgb(200, 220, 240), rgb(120, 90, 50), rgb(90, 170, 70),  rgb(210, 170, 90)};
+
+void drawatlas(zo_tcanvas &c, const std::vector<sprite> &sprites)
+{
+    for (const sprite &s : sprites) {
+        const std::string &n = s.name;
+        if (n == "Tutorial_Text_Box" || n == "UnlockBoard" || n == "BackToMainMenuLabel") {
+            const uint32_t fill =
+                n == "UnlockBoard" ? rgb(90, 140, 60, 230) : rgb(245, 235, 200, 235);
+            paint(c, s, [&](int x, int y) { return plate(s, x, y, 10, fill, rgb(110, 80, 45)); });
+        } else if (n == "MenuBackground" || n == "MenuBackgroundRadial") {
+            const bool radial = n == "MenuBackgroundRadial";
+            paint(c, s, [&](int x, int y) {
+                const float dx = x + 0.5f - 64.0f, dy = y + 0.5f - 64.0f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                if (radial)
+                    return d > 63.0f ? 0u : (d > 60.0f ? rgb(80, 60, 35) : rgb(120, 170, 80, 200));
+                return plate(s, x, y, 16, rgb(120, 170, 80, 200), rgb(80, 60, 35));
+            });
+        } else if (n == "MiniGameBack") {
+            paint(c, s, [&](int x, int y) {
+                return plate(s, x, y, 8, 0u + rgb(250, 245, 225), rgb(110, 80, 45));
+            });
+        } else if (n == "ButtonA" || n == "ConfirmationA") {
+            const int r = s.w / 2;
+            paint(c, s, [&](int x, int y) {
+                return roundButton(s, x, y, rgb(90, 170, 230), rgb(255, 255, 255),
+                                   [r](int dx, int dy) { return letterA(dx, dy, r); });
+            });
+        } else if (n == "ConfirmationB") {
+            const int r = s.w / 2;
+            paint(c, s, [&](int x, int y) {
+                return roundButton(s, x, y, rgb(200, 70, 60), rgb(255, 255, 255),
+                                   [r](int dx, int dy) { return letterB(dx, dy, r); });
+            });
+        } else if (n == "LevelSucceeded") {
+            paint(c, s, [&](int x, int y) {
+                return roundButton(s, x, y, kMedal[2][1], kMedal[2][0],
+                                   [](int dx, int dy) { return std::abs(dx) + std::abs(dy) <= 4; });
+            });
+        } else if (n == "Player1_Point") {
+            paint(c, s, [](int x, int y) {
+                if (y >= 24 || x > y)
+                    return 0u;
+                return (x == 0 || x == y || y == 23) ? rgb(0, 0, 0) : rgb(250, 220, 40);
+            });
+        } else if (n.find("MenuBtn") != std::string::npos) {
+            const bool over = n.find("Rollover") != std::string::npos;
+            const bool off = n.find("Disable") != std::string::npos;
+            uint32_t fill = rgb(130, 190, 90), mark = rgb(255, 255, 255);
+            std::function<bool(int, int)> inMark = [](int, int) { return false; };
+            if (n.rfind("Bronze", 0) == 0 || n.rfind("Silver", 0) == 0 || n.rfind("Gold", 0) == 0) {
+                const int m = n[0] == 'B' ? 0 : (n[0] == 'S' ? 1 : 2);
+                fill = kMedal[m][over ? 1 : 0];
+                inMark = [](int dx, int dy) { return dx * dx + dy * dy <= 64; };
+            } else if (n.rfind("Perso", 0) == 0) {
+                inMark = [](int dx, int dy) {
+                    return dx * dx + (dy + 7) * (dy + 7) <= 25 ||
+                           (dy >= 2 && dy <= 12 && std::abs(dx) <= 7);
+                };
+            } else if (n.rfind("Jewel", 0) == 0) {
+                inMark = [](int dx, int dy) { return std::abs(dx) + std::abs(dy) <= 10; };
+            } else if (n.rfind("Season", 0) == 0) {
+                inMark = [](int dx, int dy) {
+                    return dx == 0 || dy == 0 || dx == dy || dx == -dy
+                               ? std::abs(dx) <= 12 && std::abs(dy) <= 12
+                               : false;
+                };
+            }
+            if (over)
+                fill = n.rfind("Bronze", 0) == 0 || n.rfind("Silver", 0) == 0 ||
+                               n.rfind("Gold", 0) == 0
+                           ? fill
+                           : rgb(170, 225, 120);
+            if (off) {
+                fill = rgb(130, 130, 130);
+                mark = rgb(90, 90, 90);
+            }
+            paint(c, s, [&](int x, int y) { return roundButton(s, x, y, fill, mark, inMark); });
+        } else if (n.rfind("MiniGameSpriteSet_", 0) == 0) {
+            const int id = std::atoi(n.c_str() + std::strlen("MiniGameSpriteSet_"));
+            const uint32_t colour = kMiniGameColour[id % 10];
+            paint(c, s, [&](int x, int y) {
+                // the mini-game's colour over grass, a band per id under it
+                const uint32_t base = plate(s, x, y, 6, rgb(100, 160, 70), rgb(60, 45, 25));
+                if (!base)
+                    return 0u;
+                const int dx = x - 32, dy = y - 28;
+                if (dx * dx + dy * dy <= 18 * 18)
+                    return colour;
+                if (y >= 52 && y < 58 && x >= 8 && x < 8 + 5 * (id + 1))
+                    return rgb(250, 245, 225);
+                return base;
+            });
+        }
+    }
+}
+
+std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
+      << ".kvx, in pixels of its " << side << "-pixel side.\n";
+    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
+      << "\")\nTextureName(\"" << texture << "\")\n";
+    for (size_t i = 0; i < sprites.size(); i++)
+        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
+          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
+          << "\")\n";
+    return s.str();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string work, disc, stamp;
+    bool preview = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            stamp = a.substr(8);
+        else if (a == "--preview")
+            preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return 1;
+        }
+    }
+    if (work.empty() || disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return 1;
+    }
+    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
+    if (!table)
+        return 1;
+    const std::vector<sprite> sprites = layout();
+    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
+    drawatlas(sheet, sprites);
+    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "Garden", 32),
+                                     "bitmaps/Garden.kvx", preview);
+    zo_arttool_stop(table);
+    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/Garden.kvx"});
+    ok = ok && zo_arttool_writeifchanged(program,
+                                         (fs::path(disc) / "config/SpriteSets/Garden.cfg").string(),
+                                         spriteset("Garden", kAtlas, sprites));
+    ok = ok && zo_arttool_stamp(stamp);
+    return ok ? 0 : 5;
+}

@@ -373,3 +373,47 @@ TEST_F(GardenMenus, TheDogsAvatarItemAsksForTheChooserWhichStartsAtTheNextSafePo
     EXPECT_TRUE(chooser);
     EXPECT_TRUE(r.quitByHarness);
 }
+
+TEST_F(GardenMenus, WalkingOutOfReachClosesTheGameMenuAndComingBackOpensItAgain)
+{
+    zotest::GameRun run(options(130));
+    bool placed = false;
+    int openedAt = -1, closedAt = -1, reopenedAt = -1;
+    zo_vector3d anchor;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0) {
+            GardenSetup s;
+            s.announced = 0x3ff;
+            prepare(s);
+        }
+        MiniGameDizoze *g = garden();
+        if (!g || !g->mAvatar || !g->mGameMenu)
+            return;
+        const zo_vector3d near(k_hoseMarker.x + 100.0f, k_hoseMarker.y, k_hoseMarker.z);
+        const zo_vector3d away(k_hoseMarker.x + 400.0f, k_hoseMarker.y, k_hoseMarker.z);
+        if (!placed) {
+            placed = true;
+            g->mAvatar->Init(near, 0, 0, 0);
+        }
+        const int state = g->mGameMenu->GetState();
+        if (openedAt < 0 && state == ContextualMenu::eOpen) {
+            openedAt = frame;
+            anchor = g->mMenuAnchor;
+            g->mAvatar->Init(away, 0, 0, 0);
+        } else if (openedAt >= 0 && closedAt < 0 && state == ContextualMenu::eClosed) {
+            closedAt = frame;
+            g->mAvatar->Init(near, 0, 0, 0);
+        } else if (closedAt >= 0 && reopenedAt < 0 && state == ContextualMenu::eOpen) {
+            reopenedAt = frame;
+            EXPECT_EQ(g->GetSelectedEventId(), 3);
+            EXPECT_FLOAT_EQ(g->mMenuAnchor.x, anchor.x);
+        }
+    };
+    run.run();
+    ASSERT_GE(openedAt, 0);
+    EXPECT_FLOAT_EQ(anchor.x, k_hoseMarker.x);
+    EXPECT_FLOAT_EQ(anchor.z, k_hoseMarker.z);
+    ASSERT_GT(closedAt, openedAt);
+    EXPECT_LE(closedAt - openedAt, 28) << "one closing animation";
+    EXPECT_GT(reopenedAt, closedAt);
+}

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "disc/artkit/zo_canvas.h"
 #include "engine/kernel/zo_driver.h"
@@ -22,6 +23,45 @@ bool zo_arttool_fail(const char *program, const std::string &where, int line,
     else
         fprintf(stderr, "%s: %s: %s\n", program, where.c_str(), what.c_str());
     return false;
+}
+
+bool zo_arttool_options(const char *program, int argc, char **argv, zo_tartoptions *options)
+{
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a.rfind("--work=", 0) == 0)
+            options->work = a.substr(7);
+        else if (a.rfind("--disc=", 0) == 0)
+            options->disc = a.substr(7);
+        else if (a.rfind("--stamp=", 0) == 0)
+            options->stamp = a.substr(8);
+        else if (a == "--preview")
+            options->preview = true;
+        else {
+            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
+            return false;
+        }
+    }
+    if (options->work.empty() || options->disc.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+        return false;
+    }
+    return true;
+}
+
+std::string zo_arttool_spriteset(const char *program, const char *texture, int side,
+                                 const std::vector<zo_tartsprite> &sprites)
+{
+    std::ostringstream s;
+    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
+      << ".kvx, in pixels of its " << side << "-pixel side.\n";
+    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
+      << "\")\nTextureName(\"" << texture << "\")\n";
+    for (size_t i = 0; i < sprites.size(); i++)
+        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
+          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
+          << "\")\n";
+    return s.str();
 }
 
 bool zo_arttool_readbytes(const std::string &path, std::string *bytes)

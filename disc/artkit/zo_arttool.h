@@ -1,7 +1,8 @@
 // What the build-time generators of the game's disc share around their drawing: the
-// error message form, whole-file reads, writes that leave an unchanged file alone, the
-// copy of the engine's output from the work folder into the disc folder, the stamp of a
-// run, and the start and stop of the engine on a fresh work folder.
+// error message form, the picture generators' options, whole-file reads, writes that
+// leave an unchanged file alone, the copy of the engine's output from the work folder
+// into the disc folder, sprite-set files, the stamp of a run, and the start and stop of
+// the engine on a fresh work folder.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,28 @@ struct zo_texternplugin;
 // standard error; always false.
 bool zo_arttool_fail(const char *program, const std::string &where, int line,
                      const std::string &what);
+
+// The options of a picture generator: --work=DIR --disc=DIR [--stamp=FILE] [--preview].
+struct zo_tartoptions {
+    std::string work, disc, stamp;
+    bool preview = false;
+};
+
+// Reads the options; false with a message (an unknown option) or the usage (a folder
+// missing) on standard error.
+bool zo_arttool_options(const char *program, int argc, char **argv, zo_tartoptions *options);
+
+// One named rectangle of a sprite sheet, in pixels.
+struct zo_tartsprite {
+    std::string name;
+    int x, y, w, h;
+};
+
+// The sprite-set file of the sheet bitmaps/<texture>.kvx of side pixels: a comment
+// naming the program, "SpriteCount", "TextureSize", "TextureName", then each sprite's
+// "SpriteName<i>" and "Sprite<i>" ("x,y,w,h").
+std::string zo_arttool_spriteset(const char *program, const char *texture, int side,
+                                 const std::vector<zo_tartsprite> &sprites);
 
 // The whole file; false when it cannot be opened.
 bool zo_arttool_readbytes(const std::string &path, std::string *bytes);

@@ -11,10 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,10 +24,7 @@ namespace fs = std::filesystem;
 static const char program[] = "zo_makecharactercreation";
 static const int kAtlas = 512;
 
-struct sprite {
-    const char *name;
-    int x, y, w, h;
-};
+using sprite = zo_tartsprite;
 
 static const sprite atlas[] = {
     {"BtnConfirm", 0, 0, 64, 64},
@@ -62,7 +57,7 @@ static uint32_t rgb(int r, int g, int b, int a = 255)
 static void paint(zo_tcanvas &c, const char *name, const std::function<uint32_t(int, int)> &f)
 {
     for (const sprite &s : atlas)
-        if (std::strcmp(s.name, name) == 0) {
+        if (s.name == name) {
             for (int y = 0; y < s.h; y++)
                 for (int x = 0; x < s.w; x++)
                     if (uint32_t v = f(x, y))
@@ -181,43 +176,13 @@ static void drawatlas(zo_tcanvas &c)
     }
 }
 
-static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
-{
-    std::ostringstream s;
-    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
-      << ".kvx, in pixels of its " << side << "-pixel side.\n";
-    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
-      << "\")\nTextureName(\"" << texture << "\")\n";
-    for (size_t i = 0; i < sprites.size(); i++)
-        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
-          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
-          << "\")\n";
-    return s.str();
-}
-
 int main(int argc, char **argv)
 {
-    std::string work, disc, stamp;
-    bool preview = false;
-    for (int i = 1; i < argc; i++) {
-        const std::string a = argv[i];
-        if (a.rfind("--work=", 0) == 0)
-            work = a.substr(7);
-        else if (a.rfind("--disc=", 0) == 0)
-            disc = a.substr(7);
-        else if (a.rfind("--stamp=", 0) == 0)
-            stamp = a.substr(8);
-        else if (a == "--preview")
-            preview = true;
-        else {
-            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
-            return 1;
-        }
-    }
-    if (work.empty() || disc.empty()) {
-        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+    zo_tartoptions options;
+    if (!zo_arttool_options(program, argc, argv, &options))
         return 1;
-    }
+    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
+    const bool preview = options.preview;
     zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
     if (!table)
         return 1;
@@ -230,7 +195,7 @@ int main(int argc, char **argv)
     ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/CharacterCreation.kvx"});
     ok = ok && zo_arttool_writeifchanged(
                    program, (fs::path(disc) / "config/SpriteSets/CharacterCreation.cfg").string(),
-                   spriteset("CharacterCreation", kAtlas, sprites));
+                   zo_arttool_spriteset(program, "CharacterCreation", kAtlas, sprites));
     ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

@@ -9,11 +9,9 @@
 // a Targa file in the work folder.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,10 +32,7 @@ static const int kCell = 64;
 static const int kAtlas = 512;
 static const int kBackground = 256;
 
-struct sprite {
-    const char *name;
-    int x, y, w, h;
-};
+using sprite = zo_tartsprite;
 
 // The atlas layout; the drawing below fills each rectangle.
 static const sprite atlas[] = {
@@ -79,7 +74,7 @@ static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(i
 static const sprite &find(const char *name)
 {
     for (const sprite &s : atlas)
-        if (std::strcmp(s.name, name) == 0)
+        if (s.name == name)
             return s;
     return atlas[0];
 }
@@ -224,20 +219,6 @@ static void drawbackground(zo_tcanvas &c)
         }
 }
 
-static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
-{
-    std::ostringstream s;
-    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
-      << ".kvx, in pixels of its " << side << "-pixel side.\n";
-    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
-      << "\")\nTextureName(\"" << texture << "\")\n";
-    for (size_t i = 0; i < sprites.size(); i++)
-        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
-          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
-          << "\")\n";
-    return s.str();
-}
-
 static bool save(bool preview, const zo_tcanvas &c, const char *name)
 {
     return zo_arttool_savepicture(program, zo_canvas_picture(c, name, 32),
@@ -246,27 +227,11 @@ static bool save(bool preview, const zo_tcanvas &c, const char *name)
 
 int main(int argc, char **argv)
 {
-    std::string work, disc, stamp;
-    bool preview = false;
-    for (int i = 1; i < argc; i++) {
-        const std::string a = argv[i];
-        if (a.rfind("--work=", 0) == 0)
-            work = a.substr(7);
-        else if (a.rfind("--disc=", 0) == 0)
-            disc = a.substr(7);
-        else if (a.rfind("--stamp=", 0) == 0)
-            stamp = a.substr(8);
-        else if (a == "--preview")
-            preview = true;
-        else {
-            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
-            return 1;
-        }
-    }
-    if (work.empty() || disc.empty()) {
-        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+    zo_tartoptions options;
+    if (!zo_arttool_options(program, argc, argv, &options))
         return 1;
-    }
+    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
+    const bool preview = options.preview;
     zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
     if (!table)
         return 1;
@@ -287,10 +252,10 @@ int main(int argc, char **argv)
     ok = ok &&
          zo_arttool_writeifchanged(
              program, (fs::path(disc) / "config/SpriteSets/DizozeingHose.cfg").string(),
-             spriteset("DizozeingHose", kAtlas, sprites)) &&
+             zo_arttool_spriteset(program, "DizozeingHose", kAtlas, sprites)) &&
          zo_arttool_writeifchanged(
              program, (fs::path(disc) / "config/SpriteSets/DizozeingHoseBackground.cfg").string(),
-             spriteset("DizozeingHoseBackground", kBackground, background));
+             zo_arttool_spriteset(program, "DizozeingHoseBackground", kBackground, background));
     ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

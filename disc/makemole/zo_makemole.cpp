@@ -8,7 +8,6 @@
 // a Targa file in the work folder.
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "disc/artkit/zo_arttool.h"
@@ -22,10 +21,7 @@ static const char program[] = "zo_makemole";
 static const int kSheet = 128;
 static const int kTarget = 64;
 
-struct sprite {
-    const char *name;
-    int x, y, w, h;
-};
+using sprite = zo_tartsprite;
 
 static const sprite targets[] = {{"Player1_Target", 0, 0, 63, 63},
                                  {"Player2_Target", 64, 0, 63, 63}};
@@ -50,42 +46,13 @@ static void drawtarget(zo_tcanvas &c, const sprite &s, uint32_t colour)
         }
 }
 
-static std::string spriteset()
-{
-    std::ostringstream s;
-    s << "// Written by " << program << ": the rectangles of the picture bitmaps/WhackAMole.kvx,"
-      << " in pixels of its " << kSheet << "-pixel side.\n";
-    s << "SpriteCount(\"2\")\nTextureSize(\"" << kSheet << "\")\nTextureName(\"WhackAMole\")\n";
-    for (int i = 0; i < 2; i++)
-        s << "SpriteName" << i << "(\"" << targets[i].name << "\")\nSprite" << i << "(\""
-          << targets[i].x << "," << targets[i].y << "," << targets[i].w << "," << targets[i].h
-          << "\")\n";
-    return s.str();
-}
-
 int main(int argc, char **argv)
 {
-    std::string work, disc, stamp;
-    bool preview = false;
-    for (int i = 1; i < argc; i++) {
-        const std::string a = argv[i];
-        if (a.rfind("--work=", 0) == 0)
-            work = a.substr(7);
-        else if (a.rfind("--disc=", 0) == 0)
-            disc = a.substr(7);
-        else if (a.rfind("--stamp=", 0) == 0)
-            stamp = a.substr(8);
-        else if (a == "--preview")
-            preview = true;
-        else {
-            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
-            return 1;
-        }
-    }
-    if (work.empty() || disc.empty()) {
-        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+    zo_tartoptions options;
+    if (!zo_arttool_options(program, argc, argv, &options))
         return 1;
-    }
+    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
+    const bool preview = options.preview;
     zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
     if (!table)
         return 1;
@@ -96,9 +63,10 @@ int main(int argc, char **argv)
                                      "bitmaps/WhackAMole.kvx", preview);
     zo_arttool_stop(table);
     ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/WhackAMole.kvx"});
-    ok = ok &&
-         zo_arttool_writeifchanged(
-             program, (fs::path(disc) / "config/SpriteSets/WhackAMole.cfg").string(), spriteset());
+    ok = ok && zo_arttool_writeifchanged(
+                   program, (fs::path(disc) / "config/SpriteSets/WhackAMole.cfg").string(),
+                   zo_arttool_spriteset(program, "WhackAMole", kSheet,
+                                        {std::begin(targets), std::end(targets)}));
     ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

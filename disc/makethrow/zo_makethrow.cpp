@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,10 +24,7 @@ namespace fs = std::filesystem;
 static const char program[] = "zo_makethrow";
 static const int kAtlas = 512;
 
-struct sprite {
-    std::string name;
-    int x, y, w, h;
-};
+using sprite = zo_tartsprite;
 
 static uint32_t rgb(int r, int g, int b, int a = 255)
 {
@@ -114,43 +110,13 @@ static void draw(zo_tcanvas &c, const std::vector<sprite> &sprites)
     }
 }
 
-static std::string spriteset(const char *texture, int side, const std::vector<sprite> &sprites)
-{
-    std::ostringstream s;
-    s << "// Written by " << program << ": the rectangles of the picture bitmaps/" << texture
-      << ".kvx, in pixels of its " << side << "-pixel side.\n";
-    s << "SpriteCount(\"" << sprites.size() << "\")\nTextureSize(\"" << side
-      << "\")\nTextureName(\"" << texture << "\")\n";
-    for (size_t i = 0; i < sprites.size(); i++)
-        s << "SpriteName" << i << "(\"" << sprites[i].name << "\")\nSprite" << i << "(\""
-          << sprites[i].x << "," << sprites[i].y << "," << sprites[i].w << "," << sprites[i].h
-          << "\")\n";
-    return s.str();
-}
-
 int main(int argc, char **argv)
 {
-    std::string work, disc, stamp;
-    bool preview = false;
-    for (int i = 1; i < argc; i++) {
-        const std::string a = argv[i];
-        if (a.rfind("--work=", 0) == 0)
-            work = a.substr(7);
-        else if (a.rfind("--disc=", 0) == 0)
-            disc = a.substr(7);
-        else if (a.rfind("--stamp=", 0) == 0)
-            stamp = a.substr(8);
-        else if (a == "--preview")
-            preview = true;
-        else {
-            fprintf(stderr, "%s: unknown option %s\n", program, a.c_str());
-            return 1;
-        }
-    }
-    if (work.empty() || disc.empty()) {
-        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] [--preview]\n", program);
+    zo_tartoptions options;
+    if (!zo_arttool_options(program, argc, argv, &options))
         return 1;
-    }
+    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
+    const bool preview = options.preview;
     zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
     if (!table)
         return 1;
@@ -163,7 +129,7 @@ int main(int argc, char **argv)
     ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/ThrowFight.kvx"});
     ok = ok && zo_arttool_writeifchanged(
                    program, (fs::path(disc) / "config/SpriteSets/ThrowFight.cfg").string(),
-                   spriteset("ThrowFight", kAtlas, sprites));
+                   zo_arttool_spriteset(program, "ThrowFight", kAtlas, sprites));
     ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

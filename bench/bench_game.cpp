@@ -447,277 +447,282 @@ void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
     const double l = t.meanLogic(), d = t.meanRender();
     state.counters["play_frames"] = double(t.frames) / double(state.iterations());
     state.counters["items"] = s_items;
-    const int32_t kButterflyFrames = 400;
-    const int32_t kButterflyMeasuredFrom = 260; // after the countdown
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+}
+BENCHMARK(BM_SnowmanTwoPlayersEveryItem)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-    MiniGameButterfly *butterflyGame()
-    {
-        CoreGame *core = CoreGame::Get();
-        MiniGame *root = core ? core->GetRootGame() : nullptr;
-        return root ? dynamic_cast<MiniGameButterfly *>(root->GetUltimateChild()) : nullptr;
-    }
+const int32_t kButterflyFrames = 400;
+const int32_t kButterflyMeasuredFrom = 260; // after the countdown
 
-    void BM_ButterflyFullMeadowTwoPlayers(benchmark::State & state)
-    {
-        static int32_t s_onScreen = 0, s_particles = 0;
-        zotest::GameOptions o;
-        o.disc = ZO_BENCH_GAMEDISC;
-        o.frames = kButterflyFrames;
-        o.startChild = true;
-        o.childId = 0;
-        o.gameplayMode = 2;
-        o.discFiles["config/MiniGame/Butterfly/levelMP.cfg"] =
-            "SPRITESET_LIST_PATH(\"config/MiniGame/Butterfly/SpriteSets.cfg\")\n"
-            "SOUNDS_LIST_PATH(\"config/MiniGame/Butterfly/Sounds.cfg\")\n"
-            "RETURNING_DELAY_DURATION(\"0.3\")\nPICKING_ZONE_SIZE(\"20\")\n"
-            "MAX_BUTTERFLY_NUMBER(\"75\")\nFLYING_ZONE_LAYER_DISTANCE_WII(\"500\")\n"
-            "CAMERA_POS(\"0,-700,1000\")\nNET_INIT_POS_OFFSET(\"0,-350,450\")\n"
-            "SKY_POS_OFFSET(\"0,0,-3500\")\nBUTTERFLY_RESPAWN_TIME(\"0\")\nGAME_DURATION(\"60\")\n"
-            "BLUE_BUTTERFLY_SCORE_VALUE(\"10\")\nBLUE_BUTTERFLY_SPEED_MIN_VALUE(\"0.03\")\n"
-            "BLUE_BUTTERFLY_SPEED_MAX_VALUE(\"0.06\")\nRED_BUTTERFLY_PRESENCE_POURCENTAGE(\"50\")\n"
-            "RED_BUTTERFLY_SPEED_MIN_VALUE(\"0.04\")\nRED_BUTTERFLY_SPEED_MAX_VALUE(\"0.08\")\n"
-            "ORANGE_BUTTERFLY_SPEED_MIN_VALUE(\"0.05\")\nORANGE_BUTTERFLY_SPEED_MAX_VALUE(\"0.1\")"
-            "\n"
-            "ORANGE_BUTTERFLY_PRESENCE_COUNT(\"1\")\nORANGE_BUTTERFLY_PRESENCE_POURCENT1(\"0\")\n"
-            "ORANGE_BUTTERFLY_PRESENCE_TIME(\"100\")\n";
-        const auto onFrame = [](int32_t frame) {
-            MiniGameButterfly *g = butterflyGame();
-            if (!g)
-                return;
-            if (g->mState == MiniGameButterfly::eStateScreen && g->GetInGameScreenManager()) {
-                // straight to the countdown: no instructions
-                g->GetInGameScreenManager()->KillCurrentScreenAndResetResponse();
-                g->mState = MiniGameButterfly::eStateCountdown;
-            }
-            const uint32_t held = frame % 24 < 2 ? SDK_REMOTE_A : 0;
-            zotest::GameRun::setRemote(0, 100.0f, 110.0f, held);
-            zotest::GameRun::setRemote(1, 150.0f, 110.0f, held);
-            if (frame == kButterflyFrames - 2) {
-                s_onScreen = int32_t(g->GetActiveButterflies(false).size());
-                s_particles = g->mEmitterInserted ? g->mStarEmitter->GetParticleCount() : 0;
-            }
-        };
-        const FrameTimes t = runAndSum(state, o, onFrame, kButterflyMeasuredFrom);
-        const double l = t.meanLogic();
-        const double d = t.meanRender();
-        state.counters["logic_ms"] = l;
-        state.counters["render_ms"] = d;
-        state.counters["frame_ms"] = l + d;
-        state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
-    }
-    BENCHMARK(BM_SnowmanTwoPlayersEveryItem)->Unit(benchmark::kMillisecond)->Iterations(2);
-    // The fruit-harvesting case: two players under a tree of 64 spawn points, 64 fruits
-    // of each kind in the pools and up to 64 in play (no hold, no shake: they keep falling
-    // and growing again), the players walking to and fro.
-    const int32_t kFruitFrames = 240;
-    const int32_t kFruitMeasuredFrom = 80;
+MiniGameButterfly *butterflyGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameButterfly *>(root->GetUltimateChild()) : nullptr;
+}
 
-    MiniGameFruitHarvesting *fruitGame()
-    {
-        CoreGame *core = CoreGame::Get();
-        MiniGame *root = core ? core->GetRootGame() : nullptr;
-        return root ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild()) : nullptr;
-    }
-
-    zotest::GameOptions fruitBenchOptions()
-    {
-        zotest::GameOptions o;
-        o.disc = ZO_BENCH_GAMEDISC;
-        o.frames = kFruitFrames;
-        o.startChild = true;
-        o.childId = 2;
-        o.gameplayMode = 2;
-        std::string t = "LEVEL_TIME(\"600\")\nPLAYER_SPEED(\"3\")\nMAX_FRUITS(\"64\")\n"
-                        "STARTUP_FRUITS_NUMBER(\"64\")\nMIN_FRUIT_SPAWN_TIME(\"0\")\n"
-                        "MAX_FRUIT_SPAWN_TIME(\"0\")\nGOLDEN_FRUITS_RATIO(\"20\")\n"
-                        "INFESTED_FRUITS_RATIO(\"20\")\nPTS_REGULAR_FRUIT(\"10\")\n"
-                        "FRUITS_HOLDING_TIME(\"0\")\nFRUITS_ANIMATING_TIME(\"0\")\n"
-                        "REFERENCE_POINT(\"0,0,0\")\nCAM_POS_OFFSET_INIT(\"0,90,400\")\n"
-                        "CAM_POS_OFFSET_FINAL(\"0,90,400\")\nTOTAL_FRUIT_SPAWN_POINTS(\"64\")\n"
-                        "FRUIT_SPAWN_POINT_Z_OFFSET(\"-150\")\n";
-        for (int i = 0; i < 64; i++) {
-            const std::string k = "FRUIT_SPAWN_POINT_" + std::to_string(i);
-            t += k + "_X_POS(\"" + std::to_string(-80 + (i * 37) % 160) + "\")\n" + k +
-                 "_Y_POS(\"" + std::to_string(-60 - (i * 13) % 60) + "\")\n" + k +
-                 "_RESPAWN_TIME(\"0\")\n";
+void BM_ButterflyFullMeadowTwoPlayers(benchmark::State &state)
+{
+    static int32_t s_onScreen = 0, s_particles = 0;
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kButterflyFrames;
+    o.startChild = true;
+    o.childId = 0;
+    o.gameplayMode = 2;
+    o.discFiles["config/MiniGame/Butterfly/levelMP.cfg"] =
+        "SPRITESET_LIST_PATH(\"config/MiniGame/Butterfly/SpriteSets.cfg\")\n"
+        "SOUNDS_LIST_PATH(\"config/MiniGame/Butterfly/Sounds.cfg\")\n"
+        "RETURNING_DELAY_DURATION(\"0.3\")\nPICKING_ZONE_SIZE(\"20\")\n"
+        "MAX_BUTTERFLY_NUMBER(\"75\")\nFLYING_ZONE_LAYER_DISTANCE_WII(\"500\")\n"
+        "CAMERA_POS(\"0,-700,1000\")\nNET_INIT_POS_OFFSET(\"0,-350,450\")\n"
+        "SKY_POS_OFFSET(\"0,0,-3500\")\nBUTTERFLY_RESPAWN_TIME(\"0\")\nGAME_DURATION(\"60\")\n"
+        "BLUE_BUTTERFLY_SCORE_VALUE(\"10\")\nBLUE_BUTTERFLY_SPEED_MIN_VALUE(\"0.03\")\n"
+        "BLUE_BUTTERFLY_SPEED_MAX_VALUE(\"0.06\")\nRED_BUTTERFLY_PRESENCE_POURCENTAGE(\"50\")\n"
+        "RED_BUTTERFLY_SPEED_MIN_VALUE(\"0.04\")\nRED_BUTTERFLY_SPEED_MAX_VALUE(\"0.08\")\n"
+        "ORANGE_BUTTERFLY_SPEED_MIN_VALUE(\"0.05\")\nORANGE_BUTTERFLY_SPEED_MAX_VALUE(\"0.1\")"
+        "\n"
+        "ORANGE_BUTTERFLY_PRESENCE_COUNT(\"1\")\nORANGE_BUTTERFLY_PRESENCE_POURCENT1(\"0\")\n"
+        "ORANGE_BUTTERFLY_PRESENCE_TIME(\"100\")\n";
+    const auto onFrame = [](int32_t frame) {
+        MiniGameButterfly *g = butterflyGame();
+        if (!g)
+            return;
+        if (g->mState == MiniGameButterfly::eStateScreen && g->GetInGameScreenManager()) {
+            // straight to the countdown: no instructions
+            g->GetInGameScreenManager()->KillCurrentScreenAndResetResponse();
+            g->mState = MiniGameButterfly::eStateCountdown;
         }
-        o.discFiles["config/MiniGame/gameplay/FruitHarvesting_1bronze.cfg"] = t;
-        return o;
-    }
-
-    size_t g_fruitsInPlay = 0;
-
-    void BM_FruitHarvestingTwoPlayers(benchmark::State & state)
-    {
-        const auto onFrame = [](int32_t frame) {
-            MiniGameFruitHarvesting *g = fruitGame();
-            if (!g)
-                return;
-            if (g->mGameState == MiniGameFruitHarvesting::eStateScreen && g->mInGameScreenManager) {
-                // straight to play: no instructions, no countdown
-                g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
-                g->mGameState = MiniGameFruitHarvesting::eStatePlay;
-                for (int i = 0; i < g->mStartupFruits; i++)
-                    g->AddFruit();
-                g->mCountdown->Start();
-                g->mSpawnTimer->Start();
-            }
-            const uint32_t walk = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
-            zotest::GameRun::setRemote(0, 128.0f, 128.0f, walk);
-            zotest::GameRun::setRemote(1, 128.0f, 128.0f, walk);
-            if (frame == kFruitFrames - 2)
-                g_fruitsInPlay = g->mFruits.size();
-        };
-        const FrameTimes t = runAndSum(state, fruitBenchOptions(), onFrame, kFruitMeasuredFrom);
-        setMenuCounters(state, t);
-        state.counters["fruits_in_play"] = double(g_fruitsInPlay);
-    }
-    BENCHMARK(BM_FruitHarvestingTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-    // The kitchen-garden case: two gardeners walking to and fro and pressing A on a patch
-    // where a vegetable grows every frame up to 56 (on an empty world: its content is not
-    // on the disc yet).
-    const int32_t kKitchenFrames = 240;
-    const int32_t kKitchenMeasuredFrom = 80;
-
-    MiniGameKitchenDizoze *kitchenGame()
-    {
-        CoreGame *core = CoreGame::Get();
-        MiniGame *root = core ? core->GetRootGame() : nullptr;
-        return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
-    }
-
-    size_t g_vegetablesGrowing = 0;
-
-    void BM_KitchenGardenTwoPlayers(benchmark::State & state)
-    {
-        zotest::GameOptions o;
-        o.disc = ZO_BENCH_GAMEDISC;
-        o.frames = kKitchenFrames;
-        o.startChild = true;
-        o.childId = 8;
-        o.gameplayMode = 2;
-        o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
-            "RANGE_PICKUP_VEGETABLE(\"150\")\nRANGE_DROP_IN_BASKET(\"100\")\n"
-            "PLAYER_SPEED(\"0.3\")\nCAMERA_POS(\"0,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
-            "PLAYER0(\"-100,0,0\")\nPLAYER1(\"100,0,0\")\n";
-        o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
-            "GAME_DURATION(\"600\")\nCABBAGE_SPAWN_RATIO(\"0.4\")\nRADISH_SPAWN_RATIO(\"0.3\")\n"
-            "MAX_VEGETABLES_ON_FIELD(\"56\")\nVEGETABLE_LIFESPAN(\"3\")\n"
-            "VEGETABLE_SPAWN_TIMER(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n";
-        const auto onFrame = [](int32_t frame) {
-            MiniGameKitchenDizoze *g = kitchenGame();
-            if (!g)
-                return;
-            if (g->mGameState == MiniGameKitchenDizoze::eStateScreen && g->mInGameScreenManager) {
-                // straight to play: no instructions, no countdown
-                g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
-                g->mGameState = MiniGameKitchenDizoze::eStatePlay;
-            }
-            uint32_t held = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
-            if (frame % 20 == 0)
-                held |= SDK_REMOTE_A;
-            zotest::GameRun::setRemote(0, 128.0f, 128.0f, held);
-            zotest::GameRun::setRemote(1, 128.0f, 128.0f, held);
-            if (frame == kKitchenFrames - 2)
-                g_vegetablesGrowing = size_t(g->mField.GetOnFieldCount());
-        };
-        const FrameTimes t = runAndSum(state, o, onFrame, kKitchenMeasuredFrom);
-        setMenuCounters(state, t);
-        state.counters["vegetables_growing"] = double(g_vegetablesGrowing);
-    }
-    BENCHMARK(BM_KitchenGardenTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-    const int32_t kFightFrames = 200;
-    const int32_t kFightMeasuredFrom = 60;
-
-    MiniGameThrowFight *fightGame()
-    {
-        CoreGame *core = CoreGame::Get();
-        MiniGame *root = core ? core->GetRootGame() : nullptr;
-        return root ? dynamic_cast<MiniGameThrowFight *>(root->GetUltimateChild()) : nullptr;
-    }
-
-    // Throws every free balloon again: balloons of the players' colours (red, blue) from
-    // their hands at an opponent, the others from an opponent at a player.
-    int32_t keepBalloonsFlying(MiniGameThrowFight * g)
-    {
-        SpawnManager &pools = g->GetSpawnManager();
-        int32_t flying = 0;
-        for (const SpawnManager::Entry &e : pools.GetEntries()) {
-            if (e.mInUse) {
-                flying++;
-                continue;
-            }
-            int index = 0;
-            zo_tactor *actor = pools.GetAvailableProjectile(e.mColor, index);
-            auto *r = new MiniGameThrowFight::ThrowingObject;
-            r->mActor = actor;
-            r->mProjectileIndex = index;
-            r->mActive = 1;
-            const bool byPlayer = e.mColor == eColorRed || e.mColor == eColorBlue;
-            const int player = e.mColor == eColorBlue ? 1 : 0;
-            const int opponent = index % 3;
-            const zo_vector3d P = g->GetPlayerPosition(byPlayer ? player : index % 2);
-            const zo_vector3d O = g->mOpponents[opponent] ? g->mOpponents[opponent]->mPosition
-                                                          : zo_vector3d(0.0f, 0.0f, 700.0f);
-            r->mStart = byPlayer ? P + zo_vector3d(0.0f, -100.0f, 0.0f) : O;
-            r->mTarget = byPlayer ? O + zo_vector3d(0.0f, 0.0f, 300.0f) : P;
-            r->mControl1 = r->mStart + VecScale(VecSub(r->mTarget, r->mStart), 0.25f);
-            r->mControl1.y -= 100.0f;
-            r->mControl2 = r->mStart + VecScale(VecSub(r->mTarget, r->mStart), 0.5f);
-            r->mControl2.y -= 200.0f;
-            r->mAimed = 1;
-            r->mThrower = byPlayer ? player : 2;
-            r->mTargetIndex = byPlayer ? opponent : index % 2;
-            // spread over the flight so that landings fall on different frames
-            r->mElapsed = float(index * 47 % 1000);
-            g->mFlying.push_back(r);
-            flying++;
+        const uint32_t held = frame % 24 < 2 ? SDK_REMOTE_A : 0;
+        zotest::GameRun::setRemote(0, 100.0f, 110.0f, held);
+        zotest::GameRun::setRemote(1, 150.0f, 110.0f, held);
+        if (frame == kButterflyFrames - 2) {
+            s_onScreen = int32_t(g->GetActiveButterflies(false).size());
+            s_particles = g->mEmitterInserted ? g->mStarEmitter->GetParticleCount() : 0;
         }
-        return flying;
-    }
-
-    int32_t g_flying = 0;
-
-    void BM_WaterBombTwentyBalloons(benchmark::State & state)
-    {
-        const auto onFrame = [](int32_t frame) {
-            MiniGameThrowFight *g = fightGame();
-            if (!g)
-                return;
-            if (g->mGameState == MiniGameThrowFight::eScreen) {
-                // straight to play: no instructions, no countdown
-                if (InGameScreenManager *m = g->GetInGameScreenManager())
-                    m->KillCurrentScreenAndResetResponse();
-                g->mGameState = MiniGameThrowFight::eGame;
-            }
-            if (g->mGameState == MiniGameThrowFight::eGame) {
-                const int32_t n = keepBalloonsFlying(g);
-                if (frame == kFightFrames - 2)
-                    g_flying = n;
-            }
-        };
-        zotest::GameOptions o;
-        o.disc = ZO_BENCH_GAMEDISC;
-        o.frames = kFightFrames;
-        o.startChild = true;
-        o.childId = 5;
-        o.gameplayMode = 2;
-        const FrameTimes t = runAndSum(state, o, onFrame, kFightMeasuredFrom);
-        const double l = t.meanLogic(), d = t.meanRender();
-        state.counters["logic_ms"] = l;
-        state.counters["render_ms"] = d;
-        state.counters["frame_ms"] = l + d;
-        state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
-        state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
-        state.counters["balloons_flying"] = g_flying;
-    }
-    BENCHMARK(BM_WaterBombTwentyBalloons)->Unit(benchmark::kMillisecond)->Iterations(2);
+    };
+    const FrameTimes t = runAndSum(state, o, onFrame, kButterflyMeasuredFrom);
+    const double l = t.meanLogic();
+    const double d = t.meanRender();
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
     state.counters["butterflies"] = s_onScreen;
     state.counters["stars"] = s_particles;
 }
 BENCHMARK(BM_ButterflyFullMeadowTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The fruit-harvesting case: two players under a tree of 64 spawn points, 64 fruits
+// of each kind in the pools and up to 64 in play (no hold, no shake: they keep falling
+// and growing again), the players walking to and fro.
+const int32_t kFruitFrames = 240;
+const int32_t kFruitMeasuredFrom = 80;
+
+MiniGameFruitHarvesting *fruitGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild()) : nullptr;
+}
+
+zotest::GameOptions fruitBenchOptions()
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kFruitFrames;
+    o.startChild = true;
+    o.childId = 2;
+    o.gameplayMode = 2;
+    std::string t = "LEVEL_TIME(\"600\")\nPLAYER_SPEED(\"3\")\nMAX_FRUITS(\"64\")\n"
+                    "STARTUP_FRUITS_NUMBER(\"64\")\nMIN_FRUIT_SPAWN_TIME(\"0\")\n"
+                    "MAX_FRUIT_SPAWN_TIME(\"0\")\nGOLDEN_FRUITS_RATIO(\"20\")\n"
+                    "INFESTED_FRUITS_RATIO(\"20\")\nPTS_REGULAR_FRUIT(\"10\")\n"
+                    "FRUITS_HOLDING_TIME(\"0\")\nFRUITS_ANIMATING_TIME(\"0\")\n"
+                    "REFERENCE_POINT(\"0,0,0\")\nCAM_POS_OFFSET_INIT(\"0,90,400\")\n"
+                    "CAM_POS_OFFSET_FINAL(\"0,90,400\")\nTOTAL_FRUIT_SPAWN_POINTS(\"64\")\n"
+                    "FRUIT_SPAWN_POINT_Z_OFFSET(\"-150\")\n";
+    for (int i = 0; i < 64; i++) {
+        const std::string k = "FRUIT_SPAWN_POINT_" + std::to_string(i);
+        t += k + "_X_POS(\"" + std::to_string(-80 + (i * 37) % 160) + "\")\n" + k + "_Y_POS(\"" +
+             std::to_string(-60 - (i * 13) % 60) + "\")\n" + k + "_RESPAWN_TIME(\"0\")\n";
+    }
+    o.discFiles["config/MiniGame/gameplay/FruitHarvesting_1bronze.cfg"] = t;
+    return o;
+}
+
+size_t g_fruitsInPlay = 0;
+
+void BM_FruitHarvestingTwoPlayers(benchmark::State &state)
+{
+    const auto onFrame = [](int32_t frame) {
+        MiniGameFruitHarvesting *g = fruitGame();
+        if (!g)
+            return;
+        if (g->mGameState == MiniGameFruitHarvesting::eStateScreen && g->mInGameScreenManager) {
+            // straight to play: no instructions, no countdown
+            g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
+            g->mGameState = MiniGameFruitHarvesting::eStatePlay;
+            for (int i = 0; i < g->mStartupFruits; i++)
+                g->AddFruit();
+            g->mCountdown->Start();
+            g->mSpawnTimer->Start();
+        }
+        const uint32_t walk = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, walk);
+        zotest::GameRun::setRemote(1, 128.0f, 128.0f, walk);
+        if (frame == kFruitFrames - 2)
+            g_fruitsInPlay = g->mFruits.size();
+    };
+    const FrameTimes t = runAndSum(state, fruitBenchOptions(), onFrame, kFruitMeasuredFrom);
+    setMenuCounters(state, t);
+    state.counters["fruits_in_play"] = double(g_fruitsInPlay);
+}
+BENCHMARK(BM_FruitHarvestingTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The kitchen-garden case: two gardeners walking to and fro and pressing A on a patch
+// where a vegetable grows every frame up to 56 (on an empty world: its content is not
+// on the disc yet).
+const int32_t kKitchenFrames = 240;
+const int32_t kKitchenMeasuredFrom = 80;
+
+MiniGameKitchenDizoze *kitchenGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
+}
+
+size_t g_vegetablesGrowing = 0;
+
+void BM_KitchenGardenTwoPlayers(benchmark::State &state)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kKitchenFrames;
+    o.startChild = true;
+    o.childId = 8;
+    o.gameplayMode = 2;
+    o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
+        "RANGE_PICKUP_VEGETABLE(\"150\")\nRANGE_DROP_IN_BASKET(\"100\")\n"
+        "PLAYER_SPEED(\"0.3\")\nCAMERA_POS(\"0,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
+        "PLAYER0(\"-100,0,0\")\nPLAYER1(\"100,0,0\")\n";
+    o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
+        "GAME_DURATION(\"600\")\nCABBAGE_SPAWN_RATIO(\"0.4\")\nRADISH_SPAWN_RATIO(\"0.3\")\n"
+        "MAX_VEGETABLES_ON_FIELD(\"56\")\nVEGETABLE_LIFESPAN(\"3\")\n"
+        "VEGETABLE_SPAWN_TIMER(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n";
+    const auto onFrame = [](int32_t frame) {
+        MiniGameKitchenDizoze *g = kitchenGame();
+        if (!g)
+            return;
+        if (g->mGameState == MiniGameKitchenDizoze::eStateScreen && g->mInGameScreenManager) {
+            // straight to play: no instructions, no countdown
+            g->mInGameScreenManager->KillCurrentScreenAndResetResponse();
+            g->mGameState = MiniGameKitchenDizoze::eStatePlay;
+        }
+        uint32_t held = (frame / 30) % 2 ? SDK_REMOTE_LEFT : SDK_REMOTE_RIGHT;
+        if (frame % 20 == 0)
+            held |= SDK_REMOTE_A;
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f, held);
+        zotest::GameRun::setRemote(1, 128.0f, 128.0f, held);
+        if (frame == kKitchenFrames - 2)
+            g_vegetablesGrowing = size_t(g->mField.GetOnFieldCount());
+    };
+    const FrameTimes t = runAndSum(state, o, onFrame, kKitchenMeasuredFrom);
+    setMenuCounters(state, t);
+    state.counters["vegetables_growing"] = double(g_vegetablesGrowing);
+}
+BENCHMARK(BM_KitchenGardenTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+const int32_t kFightFrames = 200;
+const int32_t kFightMeasuredFrom = 60;
+
+MiniGameThrowFight *fightGame()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameThrowFight *>(root->GetUltimateChild()) : nullptr;
+}
+
+// Throws every free balloon again: balloons of the players' colours (red, blue) from
+// their hands at an opponent, the others from an opponent at a player.
+int32_t keepBalloonsFlying(MiniGameThrowFight *g)
+{
+    SpawnManager &pools = g->GetSpawnManager();
+    int32_t flying = 0;
+    for (const SpawnManager::Entry &e : pools.GetEntries()) {
+        if (e.mInUse) {
+            flying++;
+            continue;
+        }
+        int index = 0;
+        zo_tactor *actor = pools.GetAvailableProjectile(e.mColor, index);
+        auto *r = new MiniGameThrowFight::ThrowingObject;
+        r->mActor = actor;
+        r->mProjectileIndex = index;
+        r->mActive = 1;
+        const bool byPlayer = e.mColor == eColorRed || e.mColor == eColorBlue;
+        const int player = e.mColor == eColorBlue ? 1 : 0;
+        const int opponent = index % 3;
+        const zo_vector3d P = g->GetPlayerPosition(byPlayer ? player : index % 2);
+        const zo_vector3d O = g->mOpponents[opponent] ? g->mOpponents[opponent]->mPosition
+                                                      : zo_vector3d(0.0f, 0.0f, 700.0f);
+        r->mStart = byPlayer ? P + zo_vector3d(0.0f, -100.0f, 0.0f) : O;
+        r->mTarget = byPlayer ? O + zo_vector3d(0.0f, 0.0f, 300.0f) : P;
+        r->mControl1 = r->mStart + VecScale(VecSub(r->mTarget, r->mStart), 0.25f);
+        r->mControl1.y -= 100.0f;
+        r->mControl2 = r->mStart + VecScale(VecSub(r->mTarget, r->mStart), 0.5f);
+        r->mControl2.y -= 200.0f;
+        r->mAimed = 1;
+        r->mThrower = byPlayer ? player : 2;
+        r->mTargetIndex = byPlayer ? opponent : index % 2;
+        // spread over the flight so that landings fall on different frames
+        r->mElapsed = float(index * 47 % 1000);
+        g->mFlying.push_back(r);
+        flying++;
+    }
+    return flying;
+}
+
+int32_t g_flying = 0;
+
+void BM_WaterBombTwentyBalloons(benchmark::State &state)
+{
+    const auto onFrame = [](int32_t frame) {
+        MiniGameThrowFight *g = fightGame();
+        if (!g)
+            return;
+        if (g->mGameState == MiniGameThrowFight::eScreen) {
+            // straight to play: no instructions, no countdown
+            if (InGameScreenManager *m = g->GetInGameScreenManager())
+                m->KillCurrentScreenAndResetResponse();
+            g->mGameState = MiniGameThrowFight::eGame;
+        }
+        if (g->mGameState == MiniGameThrowFight::eGame) {
+            const int32_t n = keepBalloonsFlying(g);
+            if (frame == kFightFrames - 2)
+                g_flying = n;
+        }
+    };
+    zotest::GameOptions o;
+    o.disc = ZO_BENCH_GAMEDISC;
+    o.frames = kFightFrames;
+    o.startChild = true;
+    o.childId = 5;
+    o.gameplayMode = 2;
+    const FrameTimes t = runAndSum(state, o, onFrame, kFightMeasuredFrom);
+    const double l = t.meanLogic(), d = t.meanRender();
+    state.counters["logic_ms"] = l;
+    state.counters["render_ms"] = d;
+    state.counters["frame_ms"] = l + d;
+    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
+    state.counters["balloons_flying"] = g_flying;
+}
+BENCHMARK(BM_WaterBombTwentyBalloons)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 #if ZO_BENCH_PIXMAN
 // The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.

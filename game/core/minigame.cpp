@@ -124,6 +124,14 @@ void MiniGame::Render()
     SceneController::getinstance()->Render();
 }
 
+void MiniGame::RenderHudAndScreen()
+{
+    if (UIManager *hud = UIManager::getexistinginstance())
+        hud->Render();
+    if (mInGameScreenManager)
+        mInGameScreenManager->Render();
+}
+
 void MiniGame::Clear()
 {
     if (mInGameScreenManager) {

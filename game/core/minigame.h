@@ -84,6 +84,9 @@ public:
     virtual void Update();
     // The running scene's drawing.
     virtual void Render();
+    // The HUD (when one exists), then the current in-game screen: what a mini-game
+    // draws over its scene.
+    void RenderHudAndScreen();
     // The in-game screen manager and its screen deleted; the main screen hidden and
     // deleted; the overlay switched off.
     virtual void Clear();

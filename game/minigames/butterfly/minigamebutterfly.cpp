@@ -373,10 +373,7 @@ void MiniGameButterfly::RespawnCaught()
 void MiniGameButterfly::Render()
 {
     MiniGame::Render();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Render();
-    if (mInGameScreenManager)
-        mInGameScreenManager->Render();
+    RenderHudAndScreen();
 }
 
 void MiniGameButterfly::Clear()

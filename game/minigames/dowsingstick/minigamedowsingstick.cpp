@@ -585,10 +585,7 @@ void MiniGameDowsingStick::UpdateTally()
 void MiniGameDowsingStick::Render()
 {
     MiniGame::Render();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Render();
-    if (InGameScreenManager *m = GetInGameScreenManager())
-        m->Render();
+    RenderHudAndScreen();
     if (mState < eStatePlay)
         return;
     for (int p = 0; p < PlayerCount(); p++) {

@@ -510,10 +510,7 @@ void MiniGameFruitHarvesting::Update()
 void MiniGameFruitHarvesting::Render()
 {
     MiniGame::Render();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Render();
-    if (mInGameScreenManager)
-        mInGameScreenManager->Render();
+    RenderHudAndScreen();
 }
 
 void MiniGameFruitHarvesting::DeleteEntities()

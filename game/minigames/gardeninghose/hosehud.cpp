@@ -39,12 +39,6 @@ void HoseHud::Update()
     hud()->Update();
 }
 
-void HoseHud::Render()
-{
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Render();
-}
-
 void HoseHud::StartCountdown()
 {
     hud()->StartCountdown();
@@ -154,10 +148,4 @@ void HoseHud::KillScreen(MiniGame *game)
 {
     if (InGameScreenManager *m = game->GetInGameScreenManager())
         m->KillCurrentScreenAndResetResponse();
-}
-
-void HoseHud::RenderScreen(MiniGame *game)
-{
-    if (InGameScreenManager *m = game->GetInGameScreenManager())
-        m->Render();
 }

@@ -24,7 +24,6 @@ public:
     static void Init(WGScreen *screen, MiniGameMode::Mode mode, float buildTime);
     static void Clear();
     static void Update();
-    static void Render();
 
     static void StartCountdown();
     static bool IsCountdownStarted();
@@ -52,5 +51,4 @@ public:
     static void UpdateScreen(MiniGame *game);
     static int GetScreenResponse(MiniGame *game);
     static void KillScreen(MiniGame *game);
-    static void RenderScreen(MiniGame *game);
 };

@@ -552,8 +552,7 @@ void MiniGameDizozeingHose::InitStateGameEnd()
 void MiniGameDizozeingHose::Render()
 {
     MiniGame::Render();
-    HoseHud::Render();
-    HoseHud::RenderScreen(this);
+    RenderHudAndScreen();
     for (TilePlayground *p : mPlaygrounds)
         if (p)
             p->Render();

@@ -526,10 +526,7 @@ void MiniGameKitchenDizoze::Update()
 void MiniGameKitchenDizoze::Render()
 {
     MiniGame::Render();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Render();
-    if (mInGameScreenManager)
-        mInGameScreenManager->Render();
+    RenderHudAndScreen();
 }
 
 void MiniGameKitchenDizoze::Clear()

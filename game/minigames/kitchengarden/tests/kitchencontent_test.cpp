@@ -1,17 +1,20 @@
-// The kitchen garden's models on the built disc: every costume the mode loads answers
-// the gardener's animations and holds the hand dummy of each vegetable, and each
-// vegetable model answers the growing, standing and sunk animations.
+// The kitchen garden's content on the built disc: every costume the mode loads answers
+// the gardener's animations and holds the hand dummy of each vegetable, each vegetable
+// model answers the growing, standing and sunk animations, and the sprite sets the
+// generic file lists hold the bags and vegetables the HUD shows.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "framework/wg_sprite.h"
 #include "game/core/dizozegame.h"
 #include "game/core/entity.h"
 #include "game/core/tests/world_fixture.h"
 #include "game/minigames/kitchengarden/kitchenfield.h"
 #include "game/minigames/kitchengarden/kitchensettings.h"
+#include "game/minigames/kitchengarden/minigamekitchendizoze.h"
 
 namespace
 {
@@ -27,6 +30,14 @@ std::string readBuilt(const std::string &name)
 class KitchenContent : public WorldTest
 {
 protected:
+    bool copy(const std::string &name)
+    {
+        const std::string bytes = readBuilt(name);
+        if (bytes.empty())
+            return false;
+        addDiscFile(name, bytes);
+        return true;
+    }
     // The built entity file and the model it names copied into the test's disc; the
     // entity made from it.
     Entity *load(const std::string &config)
@@ -83,6 +94,33 @@ TEST_F(KitchenContent, VegetablesAnswerGrowingStandingAndSunk)
              {KitchenField::kGrowAnim, KitchenField::kIdleAnim, KitchenField::kUnderAnim})
             EXPECT_TRUE(e->AnimExists(a)) << a;
     }
+}
+
+TEST_F(KitchenContent, TheListedSpriteSetsHoldTheBagsAndVegetables)
+{
+    for (const char *name : {"config/MiniGame/KitchenDizoze/GenericParameters.cfg",
+                             "config/MiniGame/KitchenDizoze/SpriteSets.cfg",
+                             "config/SpriteSets/KitchenDizoze.cfg", "bitmaps/KitchenDizoze.kvx"})
+        ASSERT_TRUE(copy(name)) << name;
+    MiniGameKitchenDizoze mode(MiniGameMode::eSinglePlayer, 0);
+    mode.mSettings.LoadGeneric();
+    mode.LoadSpriteSets(mode.mSettings.mSpriteSetListPath);
+    struct Case {
+        const char *sprite;
+        int width, height;
+    };
+    const Case cases[] = {{"PlayerBag1", 108, 56},
+                          {"PlayerBag2", 108, 56},
+                          {"cabbage", 32, 32},
+                          {"radish", 32, 32},
+                          {"carrot", 32, 32}};
+    for (const Case &c : cases) {
+        WGSprite *s = WGSpriteSetManager::getinstance()->GetSprite(const_cast<char *>(c.sprite));
+        ASSERT_NE(s, nullptr) << c.sprite;
+        EXPECT_EQ(s->GetWidth(), c.width) << c.sprite;
+        EXPECT_EQ(s->GetHeight(), c.height) << c.sprite;
+    }
+    mode.ReleaseSpriteSets();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-// The kitchen-garden mode run through the harness on the built disc, whose world holds
-// the patch and the crates but which has no costumes or vegetable models yet: the crates'
-// places, the instructions, the countdown, vegetables growing one period after it at the level's
-// pace, the end at time 0, the press-A prompt and the score screen, and the end event.
+// The kitchen-garden mode run through the harness on the built disc with two players
+// who never pick: the crates' places in the world, the instructions, the countdown,
+// vegetables growing one period after it at the level's pace, the end at time 0, the
+// press-A prompt and the score screen, and the end event.
 #include <gtest/gtest.h>
 
 #include <algorithm>

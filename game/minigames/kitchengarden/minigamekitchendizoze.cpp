@@ -139,9 +139,21 @@ void MiniGameKitchenDizoze::LoadWorld()
     WGLoadingScreen::getinstance()->DrawLoadingScreen(text.getstrbuffer());
     zo_base *base = nullptr;
     if (world.getstrbuffer()[0]) {
-        zo_filememory::install(world.getstrbuffer());
-        base = zo_base::load(world.getstrbuffer());
-        zo_filememory::uninstall(world.getstrbuffer());
+        const char *file = world.getstrbuffer();
+        zo_filememory::install(file);
+        base = zo_base::load(file);
+        // a world file without the base's own chunk (as the importer writes it) goes
+        // into a new base
+        if (!base) {
+            if (zo_tworld3d *loaded = zo_world3d_load(file, nullptr)) {
+                base = zo_base::newbase();
+                if (base)
+                    zo_base_insertworld3d(base->getbaseclass(), loaded);
+                else
+                    zo_world3d_free(loaded);
+            }
+        }
+        zo_filememory::uninstall(file);
     }
     if (!base) {
         base = zo_base::newbase();

@@ -1,7 +1,7 @@
-// The kitchen-garden mode run through the harness on the built disc, whose world holds
-// the patch and the crates but which has no costumes or vegetable models yet: the
-// instructions, the countdown, vegetables growing one period after it at the level's
-// pace, the end at time 0, the press-A prompt and the score screen, and the end event.
+// The kitchen-garden mode run through the harness on the built disc with two players
+// who never pick: the crates' places in the world, the instructions, the countdown,
+// vegetables growing one period after it at the level's pace, the end at time 0, the
+// press-A prompt and the score screen, and the end event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,7 +42,11 @@ TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)
     static int32_t playFrom, firstGrowth, lastPress;
     static int growing;
     static bool ended;
+    static bool twoPlayers;
+    static zo_vector3d crates[2];
     playFrom = firstGrowth = -1;
+    twoPlayers = false;
+    crates[0] = crates[1] = zo_vector3d(0, 0, 0);
     lastPress = growing = 0;
     ended = false;
     run.onFrame = [&run](int32_t frame) {
@@ -50,8 +54,12 @@ TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)
         uint32_t held = 0;
         if (g) {
             const int state = g->mGameState;
-            if (state == MiniGameKitchenDizoze::eStatePlay && playFrom < 0)
+            if (state == MiniGameKitchenDizoze::eStatePlay && playFrom < 0) {
                 playFrom = frame;
+                twoPlayers = g->mMode == MiniGameMode::eMultiPlayer;
+                crates[0] = g->mCrates[0];
+                crates[1] = g->mCrates[1];
+            }
             if (firstGrowth < 0 && g->mField.GetOnFieldCount() > 0)
                 firstGrowth = frame;
             if (g->mField.GetOnFieldCount() > growing)
@@ -84,6 +92,15 @@ TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)
                   "Loading level \"levels/KitchenDizoze/kitchengarden_wii.wld\"") !=
         r.console.end();
     EXPECT_TRUE(worldLoaded) << "the world named by KitchenDizoze.cfg";
+    // each crate of the imported world stands at its own place on the ground south of
+    // the patch: the centre of its box in x and z, its bottom in y
+    ASSERT_TRUE(twoPlayers);
+    const float expected[2][3] = {{-60, 0, 570}, {-220, 0, 570}};
+    for (int i = 0; i < 2; i++) {
+        EXPECT_FLOAT_EQ(crates[i].x, expected[i][0]) << "crate " << i + 1;
+        EXPECT_FLOAT_EQ(crates[i].y, expected[i][1]) << "crate " << i + 1;
+        EXPECT_FLOAT_EQ(crates[i].z, expected[i][2]) << "crate " << i + 1;
+    }
 }
 
 } // namespace

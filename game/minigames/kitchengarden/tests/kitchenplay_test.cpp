@@ -1,0 +1,243 @@
+// The kitchen garden played headless through the harness on the built disc, solo,
+// level 0, with cabbages only: the replay of a remote script recorded once from the
+// autopilot below (walk to the first growing vegetable, pull it up, three times, then
+// walk to crate 1) scores one three-cabbage combo and ends with that score.
+//
+// To record the script again:
+//   ZO_KITCHEN_RECORD=1 test_game --gtest_also_run_disabled_tests
+//     --gtest_filter=KitchenGardenPlay.DISABLED_RecordSoloScript
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/core/character.h"
+#include "game/core/coregame.h"
+#include "game/core/entity.h"
+#include "game/minigames/kitchengarden/minigamekitchendizoze.h"
+#include "platform/sdk/sdk_input.h"
+#include "tests/support/zo_testgame.h"
+
+namespace
+{
+
+const std::string kScript = std::string(ZO_TEST_KITCHENDATA) + "/solo_level0.script";
+
+MiniGameKitchenDizoze *kitchen()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
+}
+
+zotest::GameOptions options()
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 1500;
+    o.startChild = true;
+    o.childId = 8;
+    o.childLevel = 0;
+    o.gameplayMode = 1;
+    o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
+        "SOUNDS_LIST_PATH(\"config/MiniGame/KitchenDizoze/Sounds.cfg\")\n"
+        "RANGE_PICKUP_VEGETABLE(\"200\")\nRANGE_DROP_IN_BASKET(\"150\")\nPLAYER_SPEED(\"0.3\")\n"
+        "CONE_OFFSET(\"20\")\nCAMERA_POS(\"-117,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
+        "PLAYER0(\"-100,0,150\")\nPLAYER1(\"-180,0,300\")\n";
+    o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
+        "GAME_DURATION(\"14\")\nSCORE_REQUIRED(\"45\")\nCABBAGE_SPAWN_RATIO(\"1\")\n"
+        "RADISH_SPAWN_RATIO(\"0\")\nCARROT_SPAWN_RATIO(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n"
+        "SCORE_PER_CARROT(\"20\")\nSCORE_PER_RADISH(\"5\")\nMAX_VEGETABLES_ON_FIELD(\"4\")\n"
+        "VEGETABLE_LIFESPAN(\"30\")\nVEGETABLE_SPAWN_TIMER(\"0.3\")\n"
+        "THREE_SAME_COMBO_MODIFIER(\"1.5\")\nTWO_SAME_COMBO_MODIFIER(\"1.2\")\n"
+        "THREE_DIFFERENT_COMBO_MODIFIER(\"1.8\")\n";
+    return o;
+}
+
+// The Play and Continue leaf button of the in-game screens.
+const float kLeafX = 203.5f, kLeafY = 225.0f;
+
+float horizontal(const zo_vector3d &a, const zo_vector3d &b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
+// The autopilot of remote 0: the buttons it holds this frame.
+struct Pilot {
+    int32_t at = 0; // frame of the last press
+
+    uint32_t buttons(MiniGameKitchenDizoze *g, int32_t frame)
+    {
+        if (!g)
+            return 0;
+        if (g->mGameState == MiniGameKitchenDizoze::eStateScreen ||
+            g->mGameState == MiniGameKitchenDizoze::eStateEnd) {
+            // A for two frames every 40 on the screens and the end prompt
+            if (frame - at >= 40) {
+                at = frame;
+                return SDK_REMOTE_A;
+            }
+            return frame - at < 2 ? SDK_REMOTE_A : 0;
+        }
+        if (g->mGameState != MiniGameKitchenDizoze::eStatePlay)
+            return 0;
+        MiniGameKitchenDizoze::PlayerData &p = g->mPlayerData[0];
+        if (!p.character || p.busy || p.score > 0)
+            return 0; // one combo, then stand still until the end
+        const zo_vector3d a = p.character->mPosition;
+        zo_vector3d target = g->mCrates[0];
+        float near = 40.0f;
+        const bool toVegetable = p.bag.size() < KitchenPatch::kBagSize;
+        if (toVegetable) {
+            // the nearest growing vegetable
+            float best = -1.0f;
+            for (const KitchenField::Vegetable *v : g->mField.GetField())
+                if (v->entity && (best < 0.0f || horizontal(v->entity->mPosition, a) < best)) {
+                    best = horizontal(v->entity->mPosition, a);
+                    target = v->entity->mPosition;
+                }
+            if (best < 0.0f)
+                return 0; // wait for one to grow
+            near = 0.5f * g->mSettings.mPickupRange;
+        }
+        const float dx = target.x - a.x, dz = target.z - a.z;
+        if (std::sqrt(dx * dx + dz * dz) <= near) {
+            if (toVegetable && p.character->mSpeed == 0.0f && frame - at >= 4) {
+                at = frame;
+                return SDK_REMOTE_A;
+            }
+            return 0; // come to rest, or wait at the crate
+        }
+        uint32_t held = 0;
+        if (dx > 8.0f)
+            held |= SDK_REMOTE_RIGHT;
+        else if (dx < -8.0f)
+            held |= SDK_REMOTE_LEFT;
+        if (dz > 8.0f)
+            held |= SDK_REMOTE_UP;
+        else if (dz < -8.0f)
+            held |= SDK_REMOTE_DOWN;
+        return held;
+    }
+};
+
+// What a run saw of the game.
+struct Seen {
+    int32_t grabs = 0;                // grabs begun
+    std::vector<int32_t> scoreSteps;  // the player's score at each change
+    std::vector<size_t> bagAtScoring; // the bag's size the frame before each change
+    size_t bag = 0;
+    int32_t score = 0;
+    bool busy = false;
+    bool reachedEnd = false;
+    float dropDistance = -1.0f; // from crate 1 when the score changed
+};
+
+void watch(zotest::GameRun &run, Seen &seen)
+{
+    if (!run.report().ends.empty()) {
+        run.quit();
+        return;
+    }
+    MiniGameKitchenDizoze *g = kitchen();
+    if (!g)
+        return;
+    MiniGameKitchenDizoze::PlayerData &p = g->mPlayerData[0];
+    if (p.busy && !seen.busy)
+        seen.grabs++;
+    if (p.score != seen.score) {
+        seen.scoreSteps.push_back(p.score);
+        seen.bagAtScoring.push_back(seen.bag);
+        if (p.character)
+            seen.dropDistance = horizontal(p.character->mPosition, g->mCrates[0]);
+    }
+    seen.busy = p.busy;
+    seen.bag = p.bag.size();
+    seen.score = p.score;
+    seen.reachedEnd = seen.reachedEnd || g->mGameState == MiniGameKitchenDizoze::eStateEnd;
+}
+
+std::vector<std::pair<int32_t, uint32_t>> readScript()
+{
+    std::vector<std::pair<int32_t, uint32_t>> steps;
+    std::ifstream in(kScript);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream s(line);
+        int32_t frame;
+        uint32_t held;
+        s >> frame >> std::hex >> held;
+        steps.emplace_back(frame, held);
+    }
+    return steps;
+}
+
+void expectOneComboScored(const Seen &seen, const zotest::GameReport &r)
+{
+    EXPECT_EQ(seen.grabs, 3);
+    ASSERT_EQ(seen.scoreSteps.size(), 1u) << "one drop";
+    EXPECT_EQ(seen.scoreSteps[0], 45) << "floor(30 x 1.5)";
+    EXPECT_EQ(seen.bagAtScoring[0], 3u);
+    EXPECT_LE(seen.dropDistance, 150.0f) << "within the drop range of crate 1";
+    EXPECT_TRUE(seen.reachedEnd);
+    ASSERT_EQ(r.ends.size(), 1u);
+    EXPECT_EQ(r.ends[0], std::make_pair(45, 0));
+    // passed (45 needed): bronze for mini-game 8, saved
+    ASSERT_EQ(r.saveAnswer, 1);
+    EXPECT_EQ(r.slots[0].medals[8], 1);
+    ASSERT_GE(r.savePayload.size(), 2100u);
+    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2096, r.savePayload.begin() + 2100),
+              (zotest::bytes{0, 0, 0, 1}));
+}
+
+} // namespace
+
+TEST(KitchenGardenPlay, DISABLED_RecordSoloScript)
+{
+    if (!std::getenv("ZO_KITCHEN_RECORD"))
+        GTEST_SKIP() << "records only with ZO_KITCHEN_RECORD set";
+    zotest::GameRun run(options());
+    Pilot pilot;
+    Seen seen;
+    std::ostringstream script;
+    uint32_t last = ~0u;
+    run.onFrame = [&](int32_t frame) {
+        watch(run, seen);
+        const uint32_t held = pilot.buttons(kitchen(), frame);
+        if (held != last) {
+            script << frame << " " << std::hex << held << std::dec << "\n";
+            last = held;
+        }
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
+    };
+    zotest::GameReport r = run.run();
+    expectOneComboScored(seen, r);
+    std::ofstream out(kScript);
+    out << "# The solo kitchen garden of level 0 as the autopilot played it: \"frame held\",\n"
+        << "# the remote's buttons (hexadecimal) from that frame on.\n"
+        << script.str();
+}
+
+TEST(KitchenGardenPlay, SoloReplayPicksThreeCabbagesAndScoresTheComboAtCrateOne)
+{
+    const auto steps = readScript();
+    ASSERT_FALSE(steps.empty()) << "no script at " << kScript;
+    zotest::GameRun run(options());
+    Seen seen;
+    size_t next = 0;
+    uint32_t held = 0;
+    run.onFrame = [&](int32_t frame) {
+        watch(run, seen);
+        while (next < steps.size() && steps[next].first <= frame)
+            held = steps[next++].second;
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
+    };
+    zotest::GameReport r = run.run();
+    expectOneComboScored(seen, r);
+}

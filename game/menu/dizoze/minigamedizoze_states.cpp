@@ -141,6 +141,9 @@ WGLabel *makePanelLabel(WGScreen *screen, const char *name, const char *textId, 
 
 void MiniGameDizoze::CreateScreens(const char *)
 {
+    // A second call (the hosting game's start makes the root mode's screens twice)
+    // replaces the screen and the widgets on it: the menus built on the old one go first.
+    DeleteMenus();
     MiniGame::CreateScreens("HUD_Dizoze");
     CreateContextMenu();
     CreateHud();

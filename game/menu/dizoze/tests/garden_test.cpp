@@ -186,6 +186,24 @@ TEST_F(GardenPieces, ListenerRemovesTheChildLaterAndRecordsPlantsAtTheMenuAnchor
 
 // ---- the garden running ----
 
+TEST(GardenRun, TheGardenAsTheFirstModeBuildsItsScreensTwiceAndRuns)
+{
+    // the hosting game's start makes the root's screens twice: the menus of the first
+    // screen must not outlive it
+    zotest::GameOptions o = gardenOptions(40);
+    o.startChild = false;
+    o.firstMode = -1;
+    bool seen = false;
+    zotest::GameRun run(o);
+    run.onFrame = [&](int32_t) {
+        if (MiniGameDizoze *g = garden())
+            seen = seen || (g->mGameMenu && g->mDogMenu);
+    };
+    zotest::GameReport r = run.run();
+    EXPECT_TRUE(seen) << "the garden ran with its menus";
+    EXPECT_EQ(r.frames, 40);
+}
+
 TEST(GardenRun, SummerAndWinterLoadTheirWorldAvatarDogAndImprovements)
 {
     struct Case {

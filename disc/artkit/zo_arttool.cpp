@@ -161,3 +161,29 @@ void zo_arttool_stop(zo_texternplugin *table)
     zo_sys_uninstall();
     zo_driver_stopengine(table, nullptr);
 }
+
+int zo_arttool_sheetmain(const char *program, int argc, char **argv, const char *texture, int side,
+                         const std::vector<zo_tartsprite> &sprites,
+                         const std::function<void(zo_tcanvas &)> &draw)
+{
+    zo_tartoptions options;
+    if (!zo_arttool_options(program, argc, argv, &options))
+        return 1;
+    zo_texternplugin *table = zo_arttool_start(program, options.work, "bitmaps", 16 * 1048576);
+    if (!table)
+        return 1;
+    const std::string picture = std::string("bitmaps/") + texture + ".kvx";
+    zo_tcanvas sheet = zo_canvas_new(side, side, 0);
+    draw(sheet);
+    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, texture, 32), picture,
+                                     options.preview);
+    zo_arttool_stop(table);
+    ok = ok && zo_arttool_copyout(program, options.work, options.disc, {picture});
+    ok = ok && zo_arttool_writeifchanged(
+                   program,
+                   (fs::path(options.disc) / "config/SpriteSets" / (std::string(texture) + ".cfg"))
+                       .string(),
+                   zo_arttool_spriteset(program, texture, side, sprites));
+    ok = ok && zo_arttool_stamp(options.stamp);
+    return ok ? 0 : 5;
+}

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
 
 struct zo_tbitmap;
+struct zo_tcanvas;
 struct zo_texternplugin;
 
 // Prints "program: where:line: what" (without ":line" when line is 0 or less) on
@@ -76,3 +78,12 @@ zo_texternplugin *zo_arttool_start(const char *program, const std::string &work,
                                    const char *subfolder, int32_t memory);
 // Uninstalls the system module and stops the engine zo_arttool_start started.
 void zo_arttool_stop(zo_texternplugin *table);
+
+// The whole run of a generator that draws one square sheet of side pixels: reads the
+// options, starts the engine on the work folder, lets draw paint the blank sheet, saves
+// it as "bitmaps/<texture>.kvx", copies that into the disc folder beside its sprite set
+// "config/SpriteSets/<texture>.cfg", and writes the stamp. Answers the exit status: 0,
+// 1 (bad options or no work folder) or 5 (a file could not be written).
+int zo_arttool_sheetmain(const char *program, int argc, char **argv, const char *texture, int side,
+                         const std::vector<zo_tartsprite> &sprites,
+                         const std::function<void(zo_tcanvas &)> &draw);

@@ -178,24 +178,6 @@ static void drawatlas(zo_tcanvas &c)
 
 int main(int argc, char **argv)
 {
-    zo_tartoptions options;
-    if (!zo_arttool_options(program, argc, argv, &options))
-        return 1;
-    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
-    const bool preview = options.preview;
-    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
-    if (!table)
-        return 1;
-    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
-    drawatlas(sheet);
-    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "CharacterCreation", 32),
-                                     "bitmaps/CharacterCreation.kvx", preview);
-    zo_arttool_stop(table);
-    const std::vector<sprite> sprites(std::begin(atlas), std::end(atlas));
-    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/CharacterCreation.kvx"});
-    ok = ok && zo_arttool_writeifchanged(
-                   program, (fs::path(disc) / "config/SpriteSets/CharacterCreation.cfg").string(),
-                   zo_arttool_spriteset(program, "CharacterCreation", kAtlas, sprites));
-    ok = ok && zo_arttool_stamp(stamp);
-    return ok ? 0 : 5;
+    return zo_arttool_sheetmain(program, argc, argv, "CharacterCreation", kAtlas,
+                                {std::begin(atlas), std::end(atlas)}, drawatlas);
 }

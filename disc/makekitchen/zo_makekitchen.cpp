@@ -100,28 +100,12 @@ static void drawcarrot(zo_tcanvas &c, const sprite &s)
 
 int main(int argc, char **argv)
 {
-    zo_tartoptions options;
-    if (!zo_arttool_options(program, argc, argv, &options))
-        return 1;
-    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
-    const bool preview = options.preview;
-    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
-    if (!table)
-        return 1;
-    zo_tcanvas sheet = zo_canvas_new(kSheet, kSheet, 0);
-    drawbag(sheet, sprites[0], zo_canvas_rgb(60, 110, 220));
-    drawbag(sheet, sprites[1], zo_canvas_rgb(220, 60, 60));
-    drawcabbage(sheet, sprites[2]);
-    drawradish(sheet, sprites[3]);
-    drawcarrot(sheet, sprites[4]);
-    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "KitchenDizoze", 32),
-                                     "bitmaps/KitchenDizoze.kvx", preview);
-    zo_arttool_stop(table);
-    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/KitchenDizoze.kvx"});
-    ok = ok && zo_arttool_writeifchanged(
-                   program, (fs::path(disc) / "config/SpriteSets/KitchenDizoze.cfg").string(),
-                   zo_arttool_spriteset(program, "KitchenDizoze", kSheet,
-                                        {std::begin(sprites), std::end(sprites)}));
-    ok = ok && zo_arttool_stamp(stamp);
-    return ok ? 0 : 5;
+    return zo_arttool_sheetmain(program, argc, argv, "KitchenDizoze", kSheet,
+                                {std::begin(sprites), std::end(sprites)}, [](zo_tcanvas &sheet) {
+                                    drawbag(sheet, sprites[0], zo_canvas_rgb(60, 110, 220));
+                                    drawbag(sheet, sprites[1], zo_canvas_rgb(220, 60, 60));
+                                    drawcabbage(sheet, sprites[2]);
+                                    drawradish(sheet, sprites[3]);
+                                    drawcarrot(sheet, sprites[4]);
+                                });
 }

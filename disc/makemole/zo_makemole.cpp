@@ -48,25 +48,9 @@ static void drawtarget(zo_tcanvas &c, const sprite &s, uint32_t colour)
 
 int main(int argc, char **argv)
 {
-    zo_tartoptions options;
-    if (!zo_arttool_options(program, argc, argv, &options))
-        return 1;
-    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
-    const bool preview = options.preview;
-    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
-    if (!table)
-        return 1;
-    zo_tcanvas sheet = zo_canvas_new(kSheet, kSheet, 0);
-    drawtarget(sheet, targets[0], zo_canvas_rgb(250, 220, 40));
-    drawtarget(sheet, targets[1], zo_canvas_rgb(230, 60, 60));
-    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "WhackAMole", 32),
-                                     "bitmaps/WhackAMole.kvx", preview);
-    zo_arttool_stop(table);
-    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/WhackAMole.kvx"});
-    ok = ok && zo_arttool_writeifchanged(
-                   program, (fs::path(disc) / "config/SpriteSets/WhackAMole.cfg").string(),
-                   zo_arttool_spriteset(program, "WhackAMole", kSheet,
-                                        {std::begin(targets), std::end(targets)}));
-    ok = ok && zo_arttool_stamp(stamp);
-    return ok ? 0 : 5;
+    return zo_arttool_sheetmain(program, argc, argv, "WhackAMole", kSheet,
+                                {std::begin(targets), std::end(targets)}, [](zo_tcanvas &sheet) {
+                                    drawtarget(sheet, targets[0], zo_canvas_rgb(250, 220, 40));
+                                    drawtarget(sheet, targets[1], zo_canvas_rgb(230, 60, 60));
+                                });
 }

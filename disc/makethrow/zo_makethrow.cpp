@@ -112,24 +112,7 @@ static void draw(zo_tcanvas &c, const std::vector<sprite> &sprites)
 
 int main(int argc, char **argv)
 {
-    zo_tartoptions options;
-    if (!zo_arttool_options(program, argc, argv, &options))
-        return 1;
-    const std::string &work = options.work, &disc = options.disc, &stamp = options.stamp;
-    const bool preview = options.preview;
-    zo_texternplugin *table = zo_arttool_start(program, work, "bitmaps", 16 * 1048576);
-    if (!table)
-        return 1;
     const std::vector<sprite> sprites = layout();
-    zo_tcanvas sheet = zo_canvas_new(kAtlas, kAtlas, 0);
-    draw(sheet, sprites);
-    bool ok = zo_arttool_savepicture(program, zo_canvas_picture(sheet, "ThrowFight", 32),
-                                     "bitmaps/ThrowFight.kvx", preview);
-    zo_arttool_stop(table);
-    ok = ok && zo_arttool_copyout(program, work, disc, {"bitmaps/ThrowFight.kvx"});
-    ok = ok && zo_arttool_writeifchanged(
-                   program, (fs::path(disc) / "config/SpriteSets/ThrowFight.cfg").string(),
-                   zo_arttool_spriteset(program, "ThrowFight", kAtlas, sprites));
-    ok = ok && zo_arttool_stamp(stamp);
-    return ok ? 0 : 5;
+    return zo_arttool_sheetmain(program, argc, argv, "ThrowFight", kAtlas, sprites,
+                                [&](zo_tcanvas &sheet) { draw(sheet, sprites); });
 }

@@ -669,7 +669,7 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     // trees go again right after it
     const bool rays =
         level == 2 && (s[ZO_IMPORTER3D_LIGHTRAYTRACING] || s[ZO_IMPORTER3D_LIGHTRADIOSITY]);
-    scn3dtools_insertoctree(scene, rays);
+    scn3dtools_insertoctree(scene, rays ? SCN3DTOOLS_OCTREE_KEEP : SCN3DTOOLS_OCTREE_NONE);
     importer3d_bake(b, scene);
     importer3d_print("Removing octree...");
     zo_scn3d_deleteoctree(scene);
@@ -677,7 +677,9 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     zo_scn3d_check(scene);
     if (s[ZO_IMPORTER3D_OCTREE]) {
         importer3d_print("Creating octree...");
-        zo_scn3d_insertoctree(scene);
+        // the final check's sort below drops every face octree before anything reads one:
+        // each tree goes as soon as it is built, so they never stand all at once
+        scn3dtools_insertoctree(scene, SCN3DTOOLS_OCTREE_DISCARD);
     }
     if (s[ZO_IMPORTER3D_RELEASELIGHT])
         releaselights(scene);

@@ -253,10 +253,10 @@ static void faceextents(const zo_tobj3d *o, std::vector<zo_toctreeitembox> &boxe
 
 void zo_scn3d_insertoctree(zo_tscn3d *scene)
 {
-    scn3dtools_insertoctree(scene, true);
+    scn3dtools_insertoctree(scene, SCN3DTOOLS_OCTREE_KEEP);
 }
 
-void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
+void scn3dtools_insertoctree(zo_tscn3d *scene, scn3dtools_octrees mode)
 {
     if (!scene)
         return;
@@ -270,7 +270,7 @@ void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
         progress.show(k * 256 / scene->nbobj3d);
         zo_tobj3d *o = &scene->obj3d[k];
         zo_obj3d_dropoctree(o);
-        if (o->nbquatern || o->nbmorph || !build)
+        if (o->nbquatern || o->nbmorph || mode == SCN3DTOOLS_OCTREE_NONE)
             continue;
         faceextents(o, boxes);
         zo_toctree *tree =
@@ -279,6 +279,10 @@ void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
                                o->posz + o->spherez, o->sizex, o->sizey, o->sizez, depth);
         if (!tree)
             continue;
+        if (mode == SCN3DTOOLS_OCTREE_DISCARD) {
+            zo_octree_free(tree);
+            continue;
+        }
         o->octree = *tree;
         zo_mem_deallocdebug(tree, tools_source, __LINE__);
         zo_obj3d_makepointer(o, scene);

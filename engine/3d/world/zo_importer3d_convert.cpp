@@ -667,8 +667,7 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     zo_scn3d_check(scene);
     // the baking reads the face octrees through its shadow and radiosity rays only; the
     // trees go again right after it
-    const bool rays =
-        level == 2 && (s[ZO_IMPORTER3D_LIGHTRAYTRACING] || s[ZO_IMPORTER3D_LIGHTRADIOSITY]);
+    const bool rays = importer3d_bakecastsrays(b, scene);
     scn3dtools_insertoctree(scene, rays ? SCN3DTOOLS_OCTREE_KEEP : SCN3DTOOLS_OCTREE_NONE);
     importer3d_bake(b, scene);
     importer3d_print("Removing octree...");

@@ -162,6 +162,39 @@ zo_tscn3d *importsoup(int32_t level)
     return scene;
 }
 
+// Every object's face octree over the scene, node by node: level, box, sphere, children
+// and items (face indices).
+void writeoctrees(zo_tscn3d *scene, const std::string &path)
+{
+    zo_scn3d_insertoctree(scene);
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f) {
+        fprintf(stderr, "%s not written\n", path.c_str());
+        abort();
+    }
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        const zo_tobj3d &o = scene->obj3d[i];
+        const zo_toctree &t = o.octree;
+        fprintf(f, "object %s levels %d nodes %d excludes %d\n", o.name, t.nblevel, t.nbnode,
+                t.nbexclude);
+        for (int32_t n = 0; n < t.nbnode; n++) {
+            const zo_toctreenode &d = t.node[n];
+            fprintf(f, "%d %a %a %a %a %a %a %a c", d.level, d.centrex, d.centrey, d.centrez,
+                    d.halfx, d.halfy, d.halfz, d.radius);
+            for (int32_t k = 0; k < d.nbchild; k++)
+                fprintf(f, " %d", d.child[k].id);
+            fprintf(f, " i");
+            for (int32_t k = 0; k < d.nbitem; k++)
+                fprintf(f, " %d%s", d.item[k].id,
+                        d.item[k].pointer == &o.face[d.item[k].id] ? "" : "!");
+            fprintf(f, "\n");
+        }
+        for (int32_t k = 0; k < t.nbexclude; k++)
+            fprintf(f, "exclude %d\n", t.exclude[k].id);
+    }
+    fclose(f);
+}
+
 void BM_zo_import(benchmark::State &state)
 {
     startengine();
@@ -193,6 +226,10 @@ void BM_zo_import(benchmark::State &state)
             fclose(f);
             zo_filememory_uninstall("bench.scn");
         }
+        // ZO_BENCH_OCTREES=path writes the face octrees built over the converted scene as
+        // path.<level>.txt, to compare the trees of two builds
+        if (const char *save = getenv("ZO_BENCH_OCTREES"))
+            writeoctrees(scene, std::string(save) + "." + std::to_string(level) + ".txt");
         zo_scn3d_free(scene);
         state.ResumeTiming();
     }

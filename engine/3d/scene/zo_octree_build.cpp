@@ -171,7 +171,6 @@ struct builder {
     std::vector<int32_t> near; // items within reach of the node being split
     std::vector<float> shape;  // centre and half extents of each item asked so far
     std::vector<char> asked;
-    std::vector<zo_toctreeentry> takenwork;
 
     // Mode 0 on the box from *id: the item, with the fit radius in *radius.
     void *fit(const box &b, int32_t *id, float *ex, float *ey, float *ez, float *radius)
@@ -256,9 +255,11 @@ struct builder {
         classifier(x, y, z, &radius, &id, user, mode, b.x, b.y, b.z);
     }
 
-    // the nodes while the tree grows, handed to the octree at the end: the engine's array
-    // would move whole every few nodes
+    // the nodes while the tree grows, and their child and item lists: they go to the
+    // octree's arrays once, at the end (engine arrays filled and emptied split after split
+    // would take a block of 32 entries each and spread them over fresh memory)
     std::vector<zo_toctreenode> nodes;
+    std::vector<std::vector<zo_toctreeentry>> items, kids;
 
     zo_toctreenode *node(int32_t i) { return &nodes[(size_t)i]; }
     int32_t nbnode() const { return (int32_t)nodes.size(); }
@@ -271,6 +272,8 @@ struct builder {
     int32_t appendnode(int32_t level, const box &b)
     {
         nodes.push_back(zo_toctreenode{});
+        items.emplace_back();
+        kids.emplace_back();
         zo_toctreenode *n = &nodes.back();
         n->level = level;
         n->centrex = b.x, n->centrey = b.y, n->centrez = b.z;
@@ -305,13 +308,14 @@ struct builder {
     void shrink(int32_t c)
     {
         zo_toctreenode *n = node(c);
-        if (n->nbitem == 0)
+        const std::vector<zo_toctreeentry> &list = items[(size_t)c];
+        if (list.empty())
             return;
         const box b = boxof(n);
         float lo[3], hi[3];
-        for (int32_t k = 0; k < n->nbitem; k++) {
+        for (size_t k = 0; k < list.size(); k++) {
             float c3[3], e3[3];
-            centreandextent(n->item[k].id, b, c3, e3);
+            centreandextent(list[k].id, b, c3, e3);
             for (int32_t a = 0; a < 3; a++) {
                 if (k == 0)
                     lo[a] = hi[a] = c3[a];
@@ -329,16 +333,13 @@ struct builder {
     }
 
     // Keeps the entries whose flag is set, in order.
-    static void keep(zo_toctreenode *n, const std::vector<char> &flags)
+    static void keep(std::vector<zo_toctreeentry> &list, const std::vector<char> &flags)
     {
-        int32_t k = 0;
-        for (int32_t i = 0; i < n->nbitem; i++)
+        size_t k = 0;
+        for (size_t i = 0; i < list.size(); i++)
             if (flags[i])
-                n->item[k++] = n->item[i];
-        if (k < n->nbitem)
-            zo_array_deleteblockdebug(&n->nbitem, (void **)&n->item,
-                                      (int32_t)sizeof(zo_toctreeentry), k, n->nbitem - k,
-                                      build_source, __LINE__);
+                list[k++] = list[i];
+        list.resize(k);
     }
 
     // An item held by several children stays in the one of the smallest radius and, among
@@ -352,15 +353,15 @@ struct builder {
         };
         std::vector<holder> all;
         for (int32_t c = 0; c < (int32_t)children.size(); c++) {
-            const zo_toctreenode *n = node(children[c]);
-            for (int32_t k = 0; k < n->nbitem; k++)
-                all.push_back({n->item[k].id, c, k});
+            const std::vector<zo_toctreeentry> &list = items[(size_t)children[c]];
+            for (int32_t k = 0; k < (int32_t)list.size(); k++)
+                all.push_back({list[(size_t)k].id, c, k});
         }
         std::stable_sort(all.begin(), all.end(),
                          [](const holder &a, const holder &b) { return a.id < b.id; });
         std::vector<std::vector<char>> flags(children.size());
         for (size_t c = 0; c < children.size(); c++)
-            flags[c].assign(node(children[c])->nbitem, 1);
+            flags[c].assign(items[(size_t)children[c]].size(), 1);
         for (size_t i = 0; i < all.size();) {
             size_t j = i + 1;
             while (j < all.size() && all[j].id == all[i].id)
@@ -396,7 +397,7 @@ struct builder {
             i = j;
         }
         for (size_t c = 0; c < children.size(); c++)
-            keep(node(children[c]), flags[c]);
+            keep(items[(size_t)children[c]], flags[c]);
     }
 
     // Children as large as their parent give their items back; the items the children
@@ -405,30 +406,31 @@ struct builder {
     {
         std::vector<int32_t> taken;
         for (int32_t c : children) {
-            zo_toctreenode *n = node(c);
+            const zo_toctreenode *n = node(c);
             const zo_toctreenode *p = node(parent);
+            std::vector<zo_toctreeentry> &list = items[(size_t)c];
             const float d = length(p->halfx - n->halfx, p->halfy - n->halfy, p->halfz - n->halfz);
             if (d <= 0.5f) {
-                zo_array_freedebug(&n->nbitem, (void **)&n->item, build_source, __LINE__);
+                list.clear();
                 continue;
             }
-            for (int32_t k = 0; k < n->nbitem; k++)
-                taken.push_back(n->item[k].id);
+            for (const zo_toctreeentry &e : list)
+                taken.push_back(e.id);
         }
         std::sort(taken.begin(), taken.end());
-        zo_toctreenode *p = node(parent);
-        std::vector<char> flags(p->nbitem, 1);
-        for (int32_t k = 0; k < p->nbitem; k++)
-            flags[k] = !std::binary_search(taken.begin(), taken.end(), p->item[k].id);
-        keep(p, flags);
+        std::vector<zo_toctreeentry> &list = items[(size_t)parent];
+        std::vector<char> flags(list.size(), 1);
+        for (size_t k = 0; k < list.size(); k++)
+            flags[k] = !std::binary_search(taken.begin(), taken.end(), list[k].id);
+        keep(list, flags);
     }
 
     void check(const std::vector<int32_t> &children)
     {
         for (int32_t c : children) {
             const zo_toctreenode *n = node(c);
-            for (int32_t k = 0; k < n->nbitem; k++) {
-                if (!fitparentitem(boxof(n), n->item[k]))
+            for (const zo_toctreeentry &e : items[(size_t)c]) {
+                if (!fitparentitem(boxof(n), e))
                     zo_winbox_printconsol("zo_octree_new() error: Float imprecision detected!");
             }
         }
@@ -468,7 +470,7 @@ struct builder {
         candidates(boxof(node(parent)), cand);
         std::vector<int32_t> children;
         const int32_t first = nbnode();
-        const bool held = node(parent)->nbitem > 0;
+        const bool held = !items[(size_t)parent].empty();
         const bool gathered = gathernear(cand);
         for (const box &b : cand) {
             if (!fitany(b, gathered))
@@ -476,28 +478,17 @@ struct builder {
             const int32_t c = appendnode(level + 1, b);
             if (c < 0)
                 continue;
-            zo_toctreenode *p = node(parent);
-            zo_octree_appendentry(&p->nbchild, &p->child, c, nullptr);
+            kids[(size_t)parent].push_back({c, nullptr});
             children.push_back(c);
         }
         if (children.empty())
             return;
         for (int32_t c : children) {
             const box b = boxof(node(c));
-            // the child's items go in at once: appended one by one, the array would move
-            // every few cells
-            std::vector<zo_toctreeentry> &taken = takenwork;
-            taken.clear();
-            for (int32_t k = 0; k < node(parent)->nbitem; k++) {
-                const zo_toctreeentry item = node(parent)->item[k];
+            std::vector<zo_toctreeentry> &taken = items[(size_t)c];
+            for (const zo_toctreeentry &item : items[(size_t)parent])
                 if (void *answer = fitparentitem(b, item))
                     taken.push_back({item.id, answer});
-            }
-            zo_toctreenode *n = node(c);
-            if (!taken.empty())
-                zo_array_insertarraydebug(
-                    &n->nbitem, (void **)&n->item, (int32_t)sizeof(zo_toctreeentry), n->nbitem,
-                    (int32_t)taken.size(), taken.data(), build_source, __LINE__);
         }
         for (int32_t c : children)
             shrink(c);
@@ -521,31 +512,44 @@ struct builder {
             std::vector<int32_t> remap((size_t)n);
             int32_t kept = 0;
             for (int32_t i = 0; i < n; i++)
-                remap[(size_t)i] = node(i)->nbchild == 0 && node(i)->nbitem == 0 ? -1 : kept++;
+                remap[(size_t)i] = empty(i) ? -1 : kept++;
             if (kept == n)
                 return;
             for (int32_t i = 0; i < n; i++) {
-                zo_toctreenode *c = node(i);
-                if (remap[(size_t)i] < 0) {
-                    zo_array_freedebug(&c->nbchild, (void **)&c->child, build_source, __LINE__);
-                    zo_array_freedebug(&c->nbitem, (void **)&c->item, build_source, __LINE__);
+                const int32_t at = remap[(size_t)i];
+                if (at < 0)
                     continue;
-                }
-                int32_t k = 0;
-                for (int32_t e = 0; e < c->nbchild; e++) {
-                    const int32_t id = c->child[e].id;
-                    const int32_t to = id >= 0 && id < n ? remap[(size_t)id] : -1;
+                std::vector<zo_toctreeentry> &list = kids[(size_t)i];
+                size_t k = 0;
+                for (const zo_toctreeentry &e : list) {
+                    const int32_t to = e.id >= 0 && e.id < n ? remap[(size_t)e.id] : -1;
                     if (to >= 0)
-                        c->child[k++] = {to, c->child[e].pointer};
+                        list[k++] = {to, e.pointer};
                 }
-                if (k < c->nbchild)
-                    zo_array_deleteblockdebug(&c->nbchild, (void **)&c->child,
-                                              (int32_t)sizeof(zo_toctreeentry), k, c->nbchild - k,
-                                              build_source, __LINE__);
-                nodes[(size_t)remap[(size_t)i]] = *c;
+                list.resize(k);
+                movenode(i, at);
             }
-            nodes.resize((size_t)kept);
+            resize(kept);
         }
+    }
+
+    bool empty(int32_t i) const { return kids[(size_t)i].empty() && items[(size_t)i].empty(); }
+
+    // Node i with its lists to place at (at most i).
+    void movenode(int32_t i, int32_t at)
+    {
+        if (at == i)
+            return;
+        nodes[(size_t)at] = nodes[(size_t)i];
+        items[(size_t)at] = std::move(items[(size_t)i]);
+        kids[(size_t)at] = std::move(kids[(size_t)i]);
+    }
+
+    void resize(int32_t n)
+    {
+        nodes.resize((size_t)n);
+        items.resize((size_t)n);
+        kids.resize((size_t)n);
     }
 
     // The removal of empty nodes after a split of a node that held items: such a node
@@ -558,33 +562,25 @@ struct builder {
         std::vector<int32_t> remap((size_t)(n - first));
         int32_t kept = first;
         for (int32_t i = first; i < n; i++) {
-            zo_toctreenode *c = node(i);
-            if (c->nbchild == 0 && c->nbitem == 0) {
-                zo_array_freedebug(&c->nbchild, (void **)&c->child, build_source, __LINE__);
-                zo_array_freedebug(&c->nbitem, (void **)&c->item, build_source, __LINE__);
+            if (empty(i)) {
                 remap[(size_t)(i - first)] = -1;
                 continue;
             }
             remap[(size_t)(i - first)] = kept;
-            if (kept != i)
-                *node(kept) = *c;
+            movenode(i, kept);
             kept++;
         }
         if (kept == n)
             return;
-        zo_toctreenode *p = node(parent);
-        int32_t k = 0;
-        for (int32_t c = 0; c < p->nbchild; c++) {
-            const int32_t id = p->child[c].id;
-            const int32_t to = id >= first && id < n ? remap[(size_t)(id - first)] : id;
+        std::vector<zo_toctreeentry> &list = kids[(size_t)parent];
+        size_t k = 0;
+        for (const zo_toctreeentry &e : list) {
+            const int32_t to = e.id >= first && e.id < n ? remap[(size_t)(e.id - first)] : e.id;
             if (to >= 0)
-                p->child[k++] = {to, p->child[c].pointer};
+                list[k++] = {to, e.pointer};
         }
-        if (k < p->nbchild)
-            zo_array_deleteblockdebug(&p->nbchild, (void **)&p->child,
-                                      (int32_t)sizeof(zo_toctreeentry), k, p->nbchild - k,
-                                      build_source, __LINE__);
-        nodes.resize((size_t)kept);
+        list.resize(k);
+        resize(kept);
     }
 
     // In debug mode every item must sit in one node only.
@@ -640,8 +636,7 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
     const float diagonal = length(h[0], h[1], h[2]);
     float most[3] = {0.0f, 0.0f, 0.0f};
     bool any = false;
-    std::vector<zo_toctreeentry> &taken = b.takenwork;
-    taken.clear();
+    std::vector<zo_toctreeentry> &taken = b.items[0];
     for (int32_t id = 0;;) {
         float ex, ey, ez, r;
         void *item = b.fit(rootbox, &id, &ex, &ey, &ez, &r);
@@ -659,9 +654,6 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
     }
     if (any) {
         zo_toctreenode *root = b.node(0);
-        zo_array_insertarraydebug(&root->nbitem, (void **)&root->item,
-                                  (int32_t)sizeof(zo_toctreeentry), 0, (int32_t)taken.size(),
-                                  taken.data(), build_source, __LINE__);
         root->halfx = std::min(root->halfx, most[0]);
         root->halfy = std::min(root->halfy, most[1]);
         root->halfz = std::min(root->halfz, most[2]);
@@ -672,12 +664,23 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
             if (b.node(i)->level == pass)
                 b.split(i);
 
-    if (b.nbnode() > 0)
-        zo_array_copydebug(&o->nbnode, (void **)&o->node, (int32_t)sizeof(zo_toctreenode),
-                           b.nbnode(), b.nodes.data(), build_source, __LINE__);
-    if (o->nbnode < 2) {
+    if (b.nbnode() < 2) {
         zo_octree_free(o);
         return nullptr;
+    }
+    zo_array_copydebug(&o->nbnode, (void **)&o->node, (int32_t)sizeof(zo_toctreenode),
+                       b.nbnode(), b.nodes.data(), build_source, __LINE__);
+    for (int32_t i = 0; i < o->nbnode; i++) {
+        zo_toctreenode *n = &o->node[i];
+        const std::vector<zo_toctreeentry> &kids = b.kids[(size_t)i], &items = b.items[(size_t)i];
+        if (!kids.empty())
+            zo_array_insertarraydebug(&n->nbchild, (void **)&n->child,
+                                      (int32_t)sizeof(zo_toctreeentry), 0, (int32_t)kids.size(),
+                                      kids.data(), build_source, __LINE__);
+        if (!items.empty())
+            zo_array_insertarraydebug(&n->nbitem, (void **)&n->item,
+                                      (int32_t)sizeof(zo_toctreeentry), 0, (int32_t)items.size(),
+                                      items.data(), build_source, __LINE__);
     }
     zo_octree_refreshchildren(o);
     for (int32_t id = 0;;) {

@@ -51,6 +51,63 @@ bool boxfits(const zo_toctreeitembox &item, const box &b)
     return true;
 }
 
+// The fit test of boxfits on one axis.
+inline bool axisfits(const zo_toctreeitembox &item, int32_t a, float c, float e)
+{
+    float d = 0.0f;
+    if (item.lo[a] <= item.hi[a]) {
+        const float l = std::fabs(item.lo[a] - c), h = std::fabs(item.hi[a] - c);
+        d = l > d ? l : d;
+        d = h > d ? h : d;
+    }
+    return d <= e;
+}
+
+// The candidate boxes of a split seen axis by axis: on each, the few distinct pairs of
+// centre and half size they use, and the candidates using each pair. An item fits a
+// candidate when it fits the pair of that candidate on every axis.
+struct candidateaxes {
+    int32_t nbpair[3];
+    float centre[3][ZO_OCTREE_NBCANDIDATE], half[3][ZO_OCTREE_NBCANDIDATE];
+    uint32_t users[3][ZO_OCTREE_NBCANDIDATE]; // bit k: candidate k uses the pair
+
+    explicit candidateaxes(const box cand[ZO_OCTREE_NBCANDIDATE])
+    {
+        for (int32_t a = 0; a < 3; a++) {
+            nbpair[a] = 0;
+            for (int32_t k = 0; k < ZO_OCTREE_NBCANDIDATE; k++) {
+                const float c = a == 0 ? cand[k].x : a == 1 ? cand[k].y : cand[k].z;
+                const float e = a == 0 ? cand[k].hx : a == 1 ? cand[k].hy : cand[k].hz;
+                int32_t u = 0;
+                while (u < nbpair[a] && !(centre[a][u] == c && half[a][u] == e))
+                    u++;
+                if (u == nbpair[a]) {
+                    centre[a][u] = c, half[a][u] = e, users[a][u] = 0;
+                    nbpair[a]++;
+                }
+                users[a][u] |= 1u << k;
+            }
+        }
+    }
+
+    // Bit k set when the item fits candidate k, as boxfits answers.
+    uint32_t fits(const zo_toctreeitembox &item) const
+    {
+        if (!item.valid)
+            return 0;
+        uint32_t all = ~0u;
+        for (int32_t a = 0; a < 3 && all; a++) {
+            uint32_t axis = 0;
+            for (int32_t u = 0; u < nbpair[a]; u++)
+                if (axisfits(item, a, centre[a][u], half[a][u]))
+                    axis |= users[a][u];
+            all &= axis;
+        }
+        return all;
+    }
+};
+static_assert(ZO_OCTREE_NBCANDIDATE <= 32, "a candidate set is a 32-bit mask");
+
 bool finitebox(const box &b)
 {
     return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z) && std::isfinite(b.hx) &&
@@ -167,9 +224,11 @@ struct builder {
     // the items' extents when the caller gave them (boxes[i] for item i < nbbox)
     const zo_toctreeitembox *boxes = nullptr;
     int32_t nbbox = 0;
-    fitindex index;
-    std::vector<int32_t> near; // items within reach of the node being split
-    std::vector<float> shape;  // centre and half extents of each item asked so far
+    fitindex index; // built when a split first gathers near items
+    bool indexed = false;
+    std::vector<int32_t> near;   // items within reach of the node being split
+    std::vector<uint32_t> masks; // the candidates each item of the node being split fits
+    std::vector<float> shape;    // centre and half extents of each item asked so far
     std::vector<char> asked;
 
     // Mode 0 on the box from *id: the item, with the fit radius in *radius.
@@ -241,6 +300,10 @@ struct builder {
                 lo[a] = k == 0 ? c[a] - reach : std::min(lo[a], c[a] - reach);
                 hi[a] = k == 0 ? c[a] + reach : std::max(hi[a], c[a] + reach);
             }
+        }
+        if (!indexed) {
+            index.build(boxes, nbbox);
+            indexed = true;
         }
         near.clear();
         index.gather(lo, hi, near);
@@ -463,6 +526,43 @@ struct builder {
             out[k++] = {b.x, b.y, b.z + i * qz, b.hx, b.hy, qz};
     }
 
+    // The children of a split that held items, with extents for them all and finite
+    // candidates: each item's fits against the 24 candidates at once. A candidate that
+    // none of the node's items fits is not made (the general way makes it when another
+    // item fits and drops it empty at the end of the split, where nothing has read it).
+    bool splitboxed(int32_t parent, const box cand[ZO_OCTREE_NBCANDIDATE],
+                    std::vector<int32_t> &children)
+    {
+        const std::vector<zo_toctreeentry> &held = items[(size_t)parent];
+        if (!boxes || held.empty())
+            return false;
+        for (int32_t k = 0; k < ZO_OCTREE_NBCANDIDATE; k++)
+            if (!finitebox(cand[k]))
+                return false;
+        for (const zo_toctreeentry &item : held)
+            if (item.id < 0 || item.id >= nbbox)
+                return false;
+        const candidateaxes axes(cand);
+        masks.resize(held.size());
+        uint32_t any = 0;
+        for (size_t j = 0; j < held.size(); j++)
+            any |= masks[j] = axes.fits(boxes[held[j].id]);
+        const int32_t level = node(parent)->level;
+        for (int32_t k = 0; k < ZO_OCTREE_NBCANDIDATE; k++) {
+            if (!(any >> k & 1))
+                continue;
+            const int32_t c = appendnode(level + 1, cand[k]);
+            kids[(size_t)parent].push_back({c, nullptr});
+            children.push_back(c);
+            const std::vector<zo_toctreeentry> &from = items[(size_t)parent];
+            std::vector<zo_toctreeentry> &taken = items[(size_t)c];
+            for (size_t j = 0; j < from.size(); j++)
+                if (masks[j] >> k & 1)
+                    taken.push_back(from[j]);
+        }
+        return true;
+    }
+
     void split(int32_t parent)
     {
         const int32_t level = node(parent)->level;
@@ -471,6 +571,10 @@ struct builder {
         std::vector<int32_t> children;
         const int32_t first = nbnode();
         const bool held = !items[(size_t)parent].empty();
+        if (splitboxed(parent, cand, children)) {
+            finishsplit(parent, first, held, children);
+            return;
+        }
         const bool gathered = gathernear(cand);
         for (const box &b : cand) {
             if (!fitany(b, gathered))
@@ -490,6 +594,15 @@ struct builder {
                 if (void *answer = fitparentitem(b, item))
                     taken.push_back({item.id, answer});
         }
+        finishsplit(parent, first, held, children);
+    }
+
+    // The children made and filled: their boxes shrink to their items, each item stays in
+    // one of them, the parent keeps what they do not take and empty nodes go.
+    void finishsplit(int32_t parent, int32_t first, bool held, const std::vector<int32_t> &children)
+    {
+        if (children.empty())
+            return;
         for (int32_t c : children)
             shrink(c);
         onechildperitem(children);
@@ -625,7 +738,6 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
     if (boxes && nbbox > 0) {
         b.boxes = boxes;
         b.nbbox = nbbox;
-        b.index.build(boxes, nbbox);
     }
     zo_toctree *o = b.octree;
     o->nblevel = levels;
@@ -668,8 +780,8 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
         zo_octree_free(o);
         return nullptr;
     }
-    zo_array_copydebug(&o->nbnode, (void **)&o->node, (int32_t)sizeof(zo_toctreenode),
-                       b.nbnode(), b.nodes.data(), build_source, __LINE__);
+    zo_array_copydebug(&o->nbnode, (void **)&o->node, (int32_t)sizeof(zo_toctreenode), b.nbnode(),
+                       b.nodes.data(), build_source, __LINE__);
     for (int32_t i = 0; i < o->nbnode; i++) {
         zo_toctreenode *n = &o->node[i];
         const std::vector<zo_toctreeentry> &kids = b.kids[(size_t)i], &items = b.items[(size_t)i];

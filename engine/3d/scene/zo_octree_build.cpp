@@ -228,7 +228,16 @@ struct builder {
     bool indexed = false;
     std::vector<int32_t> near;   // items within reach of the node being split
     std::vector<uint32_t> masks; // the candidates each item of the node being split fits
-    std::vector<float> shape;    // centre and half extents of each item asked so far
+    // work lists of a split, kept from one to the next
+    struct holder {
+        int32_t id, child, entry;
+    };
+    std::vector<holder> holders;
+    std::vector<size_t> firstflag;
+    std::vector<char> flags;
+    std::vector<float> fitwork;
+    std::vector<int32_t> takenids, remapwork, childwork;
+    std::vector<float> shape; // centre and half extents of each item asked so far
     std::vector<char> asked;
 
     // Mode 0 on the box from *id: the item, with the fit radius in *radius.
@@ -396,7 +405,7 @@ struct builder {
     }
 
     // Keeps the entries whose flag is set, in order.
-    static void keep(std::vector<zo_toctreeentry> &list, const std::vector<char> &flags)
+    static void keep(std::vector<zo_toctreeentry> &list, const char *flags)
     {
         size_t k = 0;
         for (size_t i = 0; i < list.size(); i++)
@@ -411,20 +420,29 @@ struct builder {
     // the pairwise comparisons of the children end, whatever order they are made in.
     void onechildperitem(const std::vector<int32_t> &children)
     {
-        struct holder {
-            int32_t id, child, entry;
-        };
-        std::vector<holder> all;
+        // the holders in the order of their ids, children in order for one id (a child
+        // holds an id once); flags[first[c] + k] keeps entry k of child c
+        std::vector<holder> &all = holders;
+        all.clear();
+        firstflag.resize(children.size());
+        size_t nbflag = 0;
         for (int32_t c = 0; c < (int32_t)children.size(); c++) {
             const std::vector<zo_toctreeentry> &list = items[(size_t)children[c]];
+            firstflag[(size_t)c] = nbflag;
+            nbflag += list.size();
             for (int32_t k = 0; k < (int32_t)list.size(); k++)
                 all.push_back({list[(size_t)k].id, c, k});
         }
-        std::stable_sort(all.begin(), all.end(),
-                         [](const holder &a, const holder &b) { return a.id < b.id; });
-        std::vector<std::vector<char>> flags(children.size());
-        for (size_t c = 0; c < children.size(); c++)
-            flags[c].assign(items[(size_t)children[c]].size(), 1);
+        std::sort(all.begin(), all.end(), [](const holder &a, const holder &b) {
+            return a.id != b.id         ? a.id < b.id
+                   : a.child != b.child ? a.child < b.child
+                                        : a.entry < b.entry;
+        });
+        flags.assign(nbflag, 1);
+        auto flag = [&](const holder &h) -> char & {
+            return flags[firstflag[(size_t)h.child] + (size_t)h.entry];
+        };
+        std::vector<float> &fits = fitwork;
         for (size_t i = 0; i < all.size();) {
             size_t j = i + 1;
             while (j < all.size() && all[j].id == all[i].id)
@@ -433,12 +451,12 @@ struct builder {
                 float best = FLT_MAX;
                 for (size_t k = i; k < j; k++)
                     best = std::min(best, node(children[all[k].child])->radius);
-                std::vector<float> fits(j - i, FLT_MAX);
+                fits.assign(j - i, FLT_MAX);
                 float bestfit = FLT_MAX;
                 for (size_t k = i; k < j; k++) {
                     const zo_toctreenode *n = node(children[all[k].child]);
                     if (n->radius != best) {
-                        flags[all[k].child][all[k].entry] = 0;
+                        flag(all[k]) = 0;
                         continue;
                     }
                     float r;
@@ -453,21 +471,22 @@ struct builder {
                     const bool smallest =
                         node(children[all[k].child])->radius == best && fits[k - i] == bestfit;
                     if (!smallest || kept)
-                        flags[all[k].child][all[k].entry] = 0;
+                        flag(all[k]) = 0;
                     kept = kept || smallest;
                 }
             }
             i = j;
         }
         for (size_t c = 0; c < children.size(); c++)
-            keep(items[(size_t)children[c]], flags[c]);
+            keep(items[(size_t)children[c]], flags.data() + firstflag[c]);
     }
 
     // Children as large as their parent give their items back; the items the children
     // keep leave the parent.
     void handover(int32_t parent, const std::vector<int32_t> &children)
     {
-        std::vector<int32_t> taken;
+        std::vector<int32_t> &taken = takenids;
+        taken.clear();
         for (int32_t c : children) {
             const zo_toctreenode *n = node(c);
             const zo_toctreenode *p = node(parent);
@@ -482,10 +501,10 @@ struct builder {
         }
         std::sort(taken.begin(), taken.end());
         std::vector<zo_toctreeentry> &list = items[(size_t)parent];
-        std::vector<char> flags(list.size(), 1);
+        flags.resize(list.size());
         for (size_t k = 0; k < list.size(); k++)
             flags[k] = !std::binary_search(taken.begin(), taken.end(), list[k].id);
-        keep(list, flags);
+        keep(list, flags.data());
     }
 
     void check(const std::vector<int32_t> &children)
@@ -568,7 +587,8 @@ struct builder {
         const int32_t level = node(parent)->level;
         box cand[ZO_OCTREE_NBCANDIDATE];
         candidates(boxof(node(parent)), cand);
-        std::vector<int32_t> children;
+        std::vector<int32_t> &children = childwork;
+        children.clear();
         const int32_t first = nbnode();
         const bool held = !items[(size_t)parent].empty();
         if (splitboxed(parent, cand, children)) {
@@ -672,7 +692,8 @@ struct builder {
     void dropemptychildren(int32_t parent, int32_t first)
     {
         const int32_t n = nbnode();
-        std::vector<int32_t> remap((size_t)(n - first));
+        std::vector<int32_t> &remap = remapwork;
+        remap.assign((size_t)(n - first), 0);
         int32_t kept = first;
         for (int32_t i = first; i < n; i++) {
             if (empty(i)) {

@@ -42,9 +42,11 @@ float scn3dtools_octreedepth();
 int32_t scn3dtools_optimizationlevel();
 // What scn3dtools_insertoctree does with each object's tree.
 enum scn3dtools_octrees {
-    SCN3DTOOLS_OCTREE_NONE,    // no new trees, for a caller that will not read them
-    SCN3DTOOLS_OCTREE_KEEP,    // the object keeps its tree (zo_scn3d_insertoctree)
-    SCN3DTOOLS_OCTREE_DISCARD, // each tree is built (its console report with it) and freed
+    SCN3DTOOLS_OCTREE_NONE, // no new trees, for a caller that will not read them
+    SCN3DTOOLS_OCTREE_KEEP, // the object keeps its tree (zo_scn3d_insertoctree)
+    // no tree is kept: each is built and freed at once where its build could report on
+    // the console, and not built elsewhere
+    SCN3DTOOLS_OCTREE_DISCARD,
 };
 // zo_scn3d_insertoctree with the same order, texts and dropped octrees whatever the mode.
 void scn3dtools_insertoctree(zo_tscn3d *scene, scn3dtools_octrees mode);

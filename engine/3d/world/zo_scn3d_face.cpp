@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/3d/render/zo_render.h"
@@ -318,19 +319,154 @@ static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, i
     return 1;
 }
 
-static void ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level)
+// The faces that can share an edge with a face, for the merge search: a merge needs two
+// corners of the one within the welding size of two of the other, so only faces with a
+// corner in the grid cells about the face's corners (cells no smaller than the welding
+// size) can merge with it. Faces are numbered in the order they are made: the faces that
+// remain keep their numbers in the order of their indices, so idat (index to number) stays
+// sorted and an index is found back by a binary search.
+class mergeindex
+{
+public:
+    // False when the grid cannot serve the object (a welding size that is not small and
+    // finite, or corners too far out for whole cell numbers): the merge search scans.
+    bool build(const zo_tobj3d *o)
+    {
+        const float w = ptr_teng3d->weldingsize;
+        if (!(w >= 0.0f && w <= 1.0e6f))
+            return false;
+        cell = std::max((double)w * 1.001, 1.0e-3);
+        cells.clear();
+        idat.clear();
+        next = 0;
+        for (int32_t f = 0; f < o->nbface; f++)
+            if (!add(o, f))
+                return false;
+        return true;
+    }
+
+    // The faces after face a that can merge with it, by index, in index order.
+    const std::vector<int32_t> &partners(const zo_tobj3d *o, int32_t a)
+    {
+        found.clear();
+        const int32_t id = idat[(size_t)a];
+        const zo_tobj3dface &f = o->face[a];
+        for (int32_t c = 0; c < f.nbpoint; c++) {
+            int64_t k[3];
+            if (!cellof(worldpos(o, f.firstfacepoint + c), k))
+                continue;
+            for (int32_t dx = -1; dx <= 1; dx++)
+                for (int32_t dy = -1; dy <= 1; dy++)
+                    for (int32_t dz = -1; dz <= 1; dz++) {
+                        const auto it = cells.find(key(k[0] + dx, k[1] + dy, k[2] + dz));
+                        if (it == cells.end())
+                            continue;
+                        for (int32_t other : it->second)
+                            if (other > id)
+                                found.push_back(other);
+                    }
+        }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        size_t n = 0;
+        for (int32_t other : found) {
+            const auto at = std::lower_bound(idat.begin(), idat.end(), other);
+            if (at != idat.end() && *at == other)
+                found[n++] = (int32_t)(at - idat.begin());
+        }
+        found.resize(n);
+        return found;
+    }
+
+    // Faces a and b (a < b) were replaced by the face now last; false when the grid
+    // cannot take it.
+    bool merged(const zo_tobj3d *o, int32_t a, int32_t b)
+    {
+        idat.erase(idat.begin() + b);
+        idat.erase(idat.begin() + a);
+        return add(o, o->nbface - 1);
+    }
+
+private:
+    double cell = 1.0;
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells; // numbers of faces with a corner
+    std::vector<int32_t> idat, found;
+    int32_t next = 0;
+
+    // Faces whose cells share a key merely meet more often: the merge test decides.
+    static uint64_t key(int64_t x, int64_t y, int64_t z)
+    {
+        return (uint64_t)x * 0x9E3779B97F4A7C15ull ^ (uint64_t)y * 0xC2B2AE3D27D4EB4Full ^
+               (uint64_t)z * 0x165667B19E3779F9ull;
+    }
+
+    // The cell of a position; false for one that is not finite (such a corner is never
+    // within the welding size of another).
+    bool cellof(vec3 p, int64_t k[3]) const
+    {
+        const float v[3] = {p.x, p.y, p.z};
+        for (int32_t i = 0; i < 3; i++) {
+            if (!std::isfinite(v[i]))
+                return false;
+            k[i] = (int64_t)std::floor((double)v[i] / cell);
+        }
+        return true;
+    }
+
+    bool add(const zo_tobj3d *o, int32_t f)
+    {
+        const int32_t id = next++;
+        idat.push_back(id);
+        const zo_tobj3dface &face = o->face[f];
+        for (int32_t c = 0; c < face.nbpoint; c++) {
+            const vec3 p = worldpos(o, face.firstfacepoint + c);
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+                !(std::fabs(p.x) <= 1.0e9f && std::fabs(p.y) <= 1.0e9f && std::fabs(p.z) <= 1.0e9f))
+                return false;
+            int64_t k[3];
+            if (!cellof(p, k))
+                continue;
+            std::vector<int32_t> &list = cells[key(k[0], k[1], k[2])];
+            if (list.empty() || list.back() != id)
+                list.push_back(id);
+        }
+        return true;
+    }
+};
+
+void scn3dtools_ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level, bool scan)
 {
     int32_t attempts = 0;
     int32_t a = 0;
+    mergeindex grid;
+    bool gridded = !scan && grid.build(&scene->obj3d[index]);
+    std::vector<int32_t> all;
     while (a < scene->obj3d[index].nbface) {
         bool merged = false;
-        for (int32_t b = a + 1; b < scene->obj3d[index].nbface; b++) {
+        // the faces after a in order, all of them or those the grid leaves: the others
+        // fail the merge test before it changes anything
+        const int32_t nbface = scene->obj3d[index].nbface;
+        if (!gridded) {
+            all.clear();
+            for (int32_t b = a + 1; b < nbface; b++)
+                all.push_back(b);
+        }
+        const std::vector<int32_t> &partners =
+            gridded ? grid.partners(&scene->obj3d[index], a) : all;
+        for (int32_t b : partners) {
             const int32_t before = attempts;
             merged = trymerge(scene, index, a, b, level, &attempts) != 0;
             if (attempts != before && attempts % PURGEBATCH == 0)
                 purgepoints(&scene->obj3d[index]);
-            if (merged)
+            if (merged) {
+                // a merge deletes a and b and appends their face; anything else leaves the
+                // grid behind, and the search scans from then on
+                gridded = gridded && scene->obj3d[index].nbface == nbface - 1 &&
+                          grid.merged(&scene->obj3d[index], a, b);
                 break;
+            }
+            if (gridded && scene->obj3d[index].nbface != nbface)
+                gridded = false;
         }
         if (!merged) {
             a++;
@@ -355,7 +491,7 @@ void zo_scn3d_ngonify(zo_tscn3d *scene, int32_t level)
             progress.show(i * 256 / scene->nbobj3d);
             zo_obj3d_dropoctree(&scene->obj3d[i]);
             if (scene->obj3d[i].nbmorph == 0)
-                ngonifyobject(scene, i, level);
+                scn3dtools_ngonifyobject(scene, i, level, false);
             zo_obj3d_makepointer(&scene->obj3d[i], scene);
         }
     }

@@ -50,5 +50,8 @@ enum scn3dtools_octrees {
 };
 // zo_scn3d_insertoctree with the same order, texts and dropped octrees whatever the mode.
 void scn3dtools_insertoctree(zo_tscn3d *scene, scn3dtools_octrees mode);
+// Ngonify's merging over one object; scan tries every later face as a partner where the
+// search otherwise takes only the faces with a corner near the face's corners.
+void scn3dtools_ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level, bool scan);
 // Deletes the objects without faces or points, re-examining the index each frees.
 void scn3dtools_deleteempty(zo_tscn3d *scene);

@@ -321,10 +321,11 @@ static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, i
 
 // The faces that can share an edge with a face, for the merge search: a merge needs two
 // corners of the one within the welding size of two of the other, so only faces with a
-// corner in the grid cells about the face's corners (cells no smaller than the welding
-// size) can merge with it. Faces are numbered in the order they are made: the faces that
-// remain keep their numbers in the order of their indices, so idat (index to number) stays
-// sorted and an index is found back by a binary search.
+// corner in the grid cells that the reach about the face's corners touches (the welding
+// size widened a little against rounding; cells at least twice that) can merge with it. Faces are
+// numbered in the order they are made: the faces that remain keep their numbers in the order of
+// their indices, so idat (index to number) stays sorted and an index is found back by a binary
+// search.
 class mergeindex
 {
 public:
@@ -335,7 +336,8 @@ public:
         const float w = ptr_teng3d->weldingsize;
         if (!(w >= 0.0f && w <= 1.0e6f))
             return false;
-        cell = std::max((double)w * 1.001, 1.0e-3);
+        reach = (double)w * 1.001 + 1.0e-6;
+        cell = std::max(2.0 * reach, 1.0e-3);
         cells.clear();
         idat.clear();
         next = 0;
@@ -351,30 +353,39 @@ public:
         found.clear();
         const int32_t id = idat[(size_t)a];
         const zo_tobj3dface &f = o->face[a];
+        keys.clear();
         for (int32_t c = 0; c < f.nbpoint; c++) {
-            int64_t k[3];
-            if (!cellof(worldpos(o, f.firstfacepoint + c), k))
+            const vec3 p = worldpos(o, f.firstfacepoint + c);
+            int64_t lo[3], hi[3];
+            if (!cellof(p, -reach, lo) || !cellof(p, reach, hi))
                 continue;
-            for (int32_t dx = -1; dx <= 1; dx++)
-                for (int32_t dy = -1; dy <= 1; dy++)
-                    for (int32_t dz = -1; dz <= 1; dz++) {
-                        const auto it = cells.find(key(k[0] + dx, k[1] + dy, k[2] + dz));
-                        if (it == cells.end())
-                            continue;
-                        for (int32_t other : it->second)
-                            if (other > id)
-                                found.push_back(other);
-                    }
+            for (int64_t x = lo[0]; x <= hi[0]; x++)
+                for (int64_t y = lo[1]; y <= hi[1]; y++)
+                    for (int64_t z = lo[2]; z <= hi[2]; z++)
+                        keys.push_back(key(x, y, z));
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (uint64_t k : keys) {
+            const auto it = cells.find(k);
+            if (it == cells.end())
+                continue;
+            // faces merged away leave the cell as they are met
+            std::vector<int32_t> &list = it->second;
+            size_t n = 0;
+            for (int32_t other : list) {
+                if (!std::binary_search(idat.begin(), idat.end(), other))
+                    continue;
+                list[n++] = other;
+                if (other > id)
+                    found.push_back(other);
+            }
+            list.resize(n);
         }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
-        size_t n = 0;
-        for (int32_t other : found) {
-            const auto at = std::lower_bound(idat.begin(), idat.end(), other);
-            if (at != idat.end() && *at == other)
-                found[n++] = (int32_t)(at - idat.begin());
-        }
-        found.resize(n);
+        for (int32_t &other : found)
+            other = (int32_t)(std::lower_bound(idat.begin(), idat.end(), other) - idat.begin());
         return found;
     }
 
@@ -388,7 +399,8 @@ public:
     }
 
 private:
-    double cell = 1.0;
+    double reach = 0.0, cell = 1.0;
+    std::vector<uint64_t> keys;
     std::unordered_map<uint64_t, std::vector<int32_t>> cells; // numbers of faces with a corner
     std::vector<int32_t> idat, found;
     int32_t next = 0;
@@ -400,15 +412,15 @@ private:
                (uint64_t)z * 0x165667B19E3779F9ull;
     }
 
-    // The cell of a position; false for one that is not finite (such a corner is never
-    // within the welding size of another).
-    bool cellof(vec3 p, int64_t k[3]) const
+    // The cell of a position moved by shift on every axis; false for one that is not
+    // finite (such a corner is never within the welding size of another).
+    bool cellof(vec3 p, double shift, int64_t k[3]) const
     {
         const float v[3] = {p.x, p.y, p.z};
         for (int32_t i = 0; i < 3; i++) {
             if (!std::isfinite(v[i]))
                 return false;
-            k[i] = (int64_t)std::floor((double)v[i] / cell);
+            k[i] = (int64_t)std::floor(((double)v[i] + shift) / cell);
         }
         return true;
     }
@@ -424,7 +436,7 @@ private:
                 !(std::fabs(p.x) <= 1.0e9f && std::fabs(p.y) <= 1.0e9f && std::fabs(p.z) <= 1.0e9f))
                 return false;
             int64_t k[3];
-            if (!cellof(p, k))
+            if (!cellof(p, 0.0, k))
                 continue;
             std::vector<int32_t> &list = cells[key(k[0], k[1], k[2])];
             if (list.empty() || list.back() != id)

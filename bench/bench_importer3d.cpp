@@ -4,7 +4,8 @@
 // beside Assimp importing the same triangles with join-identical-vertices. Both end
 // with the same number of distinct points, and both run three times: the first run of
 // each pays for touching fresh memory. Peak memory of each side is reported as a counter:
-// the engine heap's growth for the importer, live host allocations for Assimp.
+// for the importer the engine heap's growth plus the peak of its host allocations (work
+// lists; the two peaks added, as if they coincided), live host allocations for Assimp.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
@@ -37,7 +38,8 @@
 #include <assimp/scene.h>
 #endif
 
-// Live bytes of the host allocations made through operator new (Assimp's), and their
+// Live bytes of the host allocations made through operator new (the peer's, and the
+// importer's work lists), and their
 // peak since the last reset.
 static std::atomic<int64_t> g_live{0}, g_peak{0};
 
@@ -201,6 +203,10 @@ void BM_zo_import(benchmark::State &state)
     const int32_t level = (int32_t)state.range(0);
     const int32_t before = zo_lowmem_getused();
     int32_t peak = 0;
+    // host allocations made while importing (the soup is made before)
+    soup();
+    g_peak = g_live.load();
+    const int64_t hostbefore = g_live.load();
     for (auto _ : state) {
         zo_tscn3d *scene = importsoup(level);
         state.PauseTiming();
@@ -235,7 +241,10 @@ void BM_zo_import(benchmark::State &state)
     }
     // the heap's high-water mark over this benchmark: it starts where the heap stood
     peak = zo_lowmem_getmaxused() - before;
-    state.counters["peak_MiB"] = (double)peak / (1 << 20);
+    const int64_t host = g_peak.load() - hostbefore;
+    state.counters["heap_MiB"] = (double)peak / (1 << 20);
+    state.counters["host_MiB"] = (double)host / (1 << 20);
+    state.counters["peak_MiB"] = (double)(peak + host) / (1 << 20);
     state.counters["triangles"] = soup().nbtriangle();
 }
 BENCHMARK(BM_zo_import)

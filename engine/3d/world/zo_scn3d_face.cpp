@@ -355,6 +355,8 @@ public:
         const zo_tobj3dface &f = o->face[a];
         keys.clear();
         for (int32_t c = 0; c < f.nbpoint; c++) {
+            if (!named(o, f.firstfacepoint + c))
+                continue;
             const vec3 p = worldpos(o, f.firstfacepoint + c);
             int64_t lo[3], hi[3];
             if (!cellof(p, -reach, lo) || !cellof(p, reach, hi))
@@ -412,6 +414,16 @@ private:
                (uint64_t)z * 0x165667B19E3779F9ull;
     }
 
+    // Whether a corner names a point of the object (the grid passes over one that does
+    // not).
+    static bool named(const zo_tobj3d *o, int32_t facepoint)
+    {
+        if (facepoint < 0 || facepoint >= o->nbfacepoint)
+            return false;
+        const int32_t p = o->facepoint[facepoint].point;
+        return p >= 0 && p < o->nbpoint;
+    }
+
     // The cell of a position moved by shift on every axis; false for one that is not
     // finite (such a corner is never within the welding size of another).
     bool cellof(vec3 p, double shift, int64_t k[3]) const
@@ -431,6 +443,8 @@ private:
         idat.push_back(id);
         const zo_tobj3dface &face = o->face[f];
         for (int32_t c = 0; c < face.nbpoint; c++) {
+            if (!named(o, face.firstfacepoint + c))
+                continue;
             const vec3 p = worldpos(o, face.firstfacepoint + c);
             if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
                 !(std::fabs(p.x) <= 1.0e9f && std::fabs(p.y) <= 1.0e9f && std::fabs(p.z) <= 1.0e9f))

@@ -223,16 +223,15 @@ static bool uvclose(const zo_tobj3dfacepoint &a, const zo_tobj3dfacepoint &b, in
     return true;
 }
 
-// The edges tried on a face of n corners: all of them, or the two through corner 0.
-static std::vector<int32_t> edges(int32_t n, bool thorough)
+// The edges tried on a face of n corners, in order: all of them, or the two through
+// corner 0 (edges 0 and n - 1). nbedges counts them, edge gives the i-th.
+static int32_t nbedges(int32_t n, bool thorough)
 {
-    std::vector<int32_t> e;
-    if (thorough)
-        for (int32_t k = 0; k < n; k++)
-            e.push_back(k);
-    else
-        e = {0, n - 1};
-    return e;
+    return thorough ? n : 2;
+}
+static int32_t edge(int32_t i, int32_t n, bool thorough)
+{
+    return thorough || i == 0 ? i : n - 1;
 }
 
 // Whether every fan triangle turns like the first (world positions).
@@ -273,9 +272,11 @@ static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, i
         return 0;
     const bool thorough = level == 1 && d2 < 0.01f;
     int32_t k = -1, m = -1;
-    for (int32_t ka : edges(nA, thorough)) {
+    for (int32_t i = 0; i < nbedges(nA, thorough); i++) {
+        const int32_t ka = edge(i, nA, thorough);
         const int32_t a0 = A.firstfacepoint + ka, a1 = A.firstfacepoint + (ka + 1) % nA;
-        for (int32_t mb : edges(nB, thorough)) {
+        for (int32_t j = 0; j < nbedges(nB, thorough); j++) {
+            const int32_t mb = edge(j, nB, thorough);
             const int32_t b0 = B.firstfacepoint + mb, b1 = B.firstfacepoint + (mb + 1) % nB;
             if (dist2(worldpos(o, a0), worldpos(o, b1)) <= w * w &&
                 dist2(worldpos(o, a1), worldpos(o, b0)) <= w * w &&

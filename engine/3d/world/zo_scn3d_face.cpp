@@ -341,6 +341,9 @@ public:
         cell = std::max(2.0 * reach, 1.0e-3);
         cells.clear();
         idat.clear();
+        alive.clear();
+        seen.clear();
+        query = 0;
         next = 0;
         for (int32_t f = 0; f < o->nbface; f++)
             if (!add(o, f))
@@ -367,8 +370,7 @@ public:
                     for (int64_t z = lo[2]; z <= hi[2]; z++)
                         keys.push_back(key(x, y, z));
         }
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        query++;
         for (uint64_t k : keys) {
             const auto it = cells.find(k);
             if (it == cells.end())
@@ -377,16 +379,17 @@ public:
             std::vector<int32_t> &list = it->second;
             size_t n = 0;
             for (int32_t other : list) {
-                if (!std::binary_search(idat.begin(), idat.end(), other))
+                if (!alive[(size_t)other])
                     continue;
                 list[n++] = other;
-                if (other > id)
+                if (other > id && seen[(size_t)other] != query) {
+                    seen[(size_t)other] = query;
                     found.push_back(other);
+                }
             }
             list.resize(n);
         }
         std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
         for (int32_t &other : found)
             other = (int32_t)(std::lower_bound(idat.begin(), idat.end(), other) - idat.begin());
         return found;
@@ -396,6 +399,8 @@ public:
     // cannot take it.
     bool merged(const zo_tobj3d *o, int32_t a, int32_t b)
     {
+        alive[(size_t)idat[(size_t)b]] = 0;
+        alive[(size_t)idat[(size_t)a]] = 0;
         idat.erase(idat.begin() + b);
         idat.erase(idat.begin() + a);
         return add(o, o->nbface - 1);
@@ -406,6 +411,9 @@ private:
     std::vector<uint64_t> keys;
     std::unordered_map<uint64_t, std::vector<int32_t>> cells; // numbers of faces with a corner
     std::vector<int32_t> idat, found;
+    std::vector<char> alive;    // by number
+    std::vector<uint32_t> seen; // by number: the last query that found the face
+    uint32_t query = 0;
     int32_t next = 0;
 
     // Faces whose cells share a key merely meet more often: the merge test decides.
@@ -442,6 +450,8 @@ private:
     {
         const int32_t id = next++;
         idat.push_back(id);
+        alive.push_back(1);
+        seen.push_back(0);
         const zo_tobj3dface &face = o->face[f];
         for (int32_t c = 0; c < face.nbpoint; c++) {
             if (!named(o, face.firstfacepoint + c))

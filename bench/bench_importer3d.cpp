@@ -4,7 +4,8 @@
 // beside Assimp importing the same triangles with join-identical-vertices. Both end
 // with the same number of distinct points, and both run three times: the first run of
 // each pays for touching fresh memory. Peak memory of each side is reported as a counter:
-// the engine heap's growth for the importer, live host allocations for Assimp.
+// for the importer the engine heap's growth plus the peak of its host allocations (work
+// lists; the two peaks added, as if they coincided), live host allocations for Assimp.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
@@ -37,7 +38,8 @@
 #include <assimp/scene.h>
 #endif
 
-// Live bytes of the host allocations made through operator new (Assimp's), and their
+// Live bytes of the host allocations made through operator new (the peer's, and the
+// importer's work lists), and their
 // peak since the last reset.
 static std::atomic<int64_t> g_live{0}, g_peak{0};
 
@@ -162,12 +164,49 @@ zo_tscn3d *importsoup(int32_t level)
     return scene;
 }
 
+// Every object's face octree over the scene, node by node: level, box, sphere, children
+// and items (face indices).
+void writeoctrees(zo_tscn3d *scene, const std::string &path)
+{
+    zo_scn3d_insertoctree(scene);
+    FILE *f = fopen(path.c_str(), "w");
+    if (!f) {
+        fprintf(stderr, "%s not written\n", path.c_str());
+        abort();
+    }
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        const zo_tobj3d &o = scene->obj3d[i];
+        const zo_toctree &t = o.octree;
+        fprintf(f, "object %s levels %d nodes %d excludes %d\n", o.name, t.nblevel, t.nbnode,
+                t.nbexclude);
+        for (int32_t n = 0; n < t.nbnode; n++) {
+            const zo_toctreenode &d = t.node[n];
+            fprintf(f, "%d %a %a %a %a %a %a %a c", d.level, d.centrex, d.centrey, d.centrez,
+                    d.halfx, d.halfy, d.halfz, d.radius);
+            for (int32_t k = 0; k < d.nbchild; k++)
+                fprintf(f, " %d", d.child[k].id);
+            fprintf(f, " i");
+            for (int32_t k = 0; k < d.nbitem; k++)
+                fprintf(f, " %d%s", d.item[k].id,
+                        d.item[k].pointer == &o.face[d.item[k].id] ? "" : "!");
+            fprintf(f, "\n");
+        }
+        for (int32_t k = 0; k < t.nbexclude; k++)
+            fprintf(f, "exclude %d\n", t.exclude[k].id);
+    }
+    fclose(f);
+}
+
 void BM_zo_import(benchmark::State &state)
 {
     startengine();
     const int32_t level = (int32_t)state.range(0);
     const int32_t before = zo_lowmem_getused();
     int32_t peak = 0;
+    // host allocations made while importing (the soup is made before)
+    soup();
+    g_peak = g_live.load();
+    const int64_t hostbefore = g_live.load();
     for (auto _ : state) {
         zo_tscn3d *scene = importsoup(level);
         state.PauseTiming();
@@ -193,12 +232,19 @@ void BM_zo_import(benchmark::State &state)
             fclose(f);
             zo_filememory_uninstall("bench.scn");
         }
+        // ZO_BENCH_OCTREES=path writes the face octrees built over the converted scene as
+        // path.<level>.txt, to compare the trees of two builds
+        if (const char *save = getenv("ZO_BENCH_OCTREES"))
+            writeoctrees(scene, std::string(save) + "." + std::to_string(level) + ".txt");
         zo_scn3d_free(scene);
         state.ResumeTiming();
     }
     // the heap's high-water mark over this benchmark: it starts where the heap stood
     peak = zo_lowmem_getmaxused() - before;
-    state.counters["peak_MiB"] = (double)peak / (1 << 20);
+    const int64_t host = g_peak.load() - hostbefore;
+    state.counters["heap_MiB"] = (double)peak / (1 << 20);
+    state.counters["host_MiB"] = (double)host / (1 << 20);
+    state.counters["peak_MiB"] = (double)(peak + host) / (1 << 20);
     state.counters["triangles"] = soup().nbtriangle();
 }
 BENCHMARK(BM_zo_import)

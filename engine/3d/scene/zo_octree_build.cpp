@@ -51,6 +51,63 @@ bool boxfits(const zo_toctreeitembox &item, const box &b)
     return true;
 }
 
+// The fit test of boxfits on one axis.
+inline bool axisfits(const zo_toctreeitembox &item, int32_t a, float c, float e)
+{
+    float d = 0.0f;
+    if (item.lo[a] <= item.hi[a]) {
+        const float l = std::fabs(item.lo[a] - c), h = std::fabs(item.hi[a] - c);
+        d = l > d ? l : d;
+        d = h > d ? h : d;
+    }
+    return d <= e;
+}
+
+// The candidate boxes of a split seen axis by axis: on each, the few distinct pairs of
+// centre and half size they use, and the candidates using each pair. An item fits a
+// candidate when it fits the pair of that candidate on every axis.
+struct candidateaxes {
+    int32_t nbpair[3];
+    float centre[3][ZO_OCTREE_NBCANDIDATE], half[3][ZO_OCTREE_NBCANDIDATE];
+    uint32_t users[3][ZO_OCTREE_NBCANDIDATE]; // bit k: candidate k uses the pair
+
+    explicit candidateaxes(const box cand[ZO_OCTREE_NBCANDIDATE])
+    {
+        for (int32_t a = 0; a < 3; a++) {
+            nbpair[a] = 0;
+            for (int32_t k = 0; k < ZO_OCTREE_NBCANDIDATE; k++) {
+                const float c = a == 0 ? cand[k].x : a == 1 ? cand[k].y : cand[k].z;
+                const float e = a == 0 ? cand[k].hx : a == 1 ? cand[k].hy : cand[k].hz;
+                int32_t u = 0;
+                while (u < nbpair[a] && !(centre[a][u] == c && half[a][u] == e))
+                    u++;
+                if (u == nbpair[a]) {
+                    centre[a][u] = c, half[a][u] = e, users[a][u] = 0;
+                    nbpair[a]++;
+                }
+                users[a][u] |= 1u << k;
+            }
+        }
+    }
+
+    // Bit k set when the item fits candidate k, as boxfits answers.
+    uint32_t fits(const zo_toctreeitembox &item) const
+    {
+        if (!item.valid)
+            return 0;
+        uint32_t all = ~0u;
+        for (int32_t a = 0; a < 3 && all; a++) {
+            uint32_t axis = 0;
+            for (int32_t u = 0; u < nbpair[a]; u++)
+                if (axisfits(item, a, centre[a][u], half[a][u]))
+                    axis |= users[a][u];
+            all &= axis;
+        }
+        return all;
+    }
+};
+static_assert(ZO_OCTREE_NBCANDIDATE <= 32, "a candidate set is a 32-bit mask");
+
 bool finitebox(const box &b)
 {
     return std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z) && std::isfinite(b.hx) &&
@@ -167,11 +224,21 @@ struct builder {
     // the items' extents when the caller gave them (boxes[i] for item i < nbbox)
     const zo_toctreeitembox *boxes = nullptr;
     int32_t nbbox = 0;
-    fitindex index;
-    std::vector<int32_t> near; // items within reach of the node being split
-    std::vector<float> shape;  // centre and half extents of each item asked so far
+    fitindex index; // built when a split first gathers near items
+    bool indexed = false;
+    std::vector<int32_t> near;   // items within reach of the node being split
+    std::vector<uint32_t> masks; // the candidates each item of the node being split fits
+    // work lists of a split, kept from one to the next
+    struct holder {
+        int32_t id, child, entry;
+    };
+    std::vector<holder> holders;
+    std::vector<size_t> firstflag;
+    std::vector<char> flags;
+    std::vector<float> fitwork;
+    std::vector<int32_t> takenids, remapwork, childwork;
+    std::vector<float> shape; // centre and half extents of each item asked so far
     std::vector<char> asked;
-    std::vector<zo_toctreeentry> takenwork;
 
     // Mode 0 on the box from *id: the item, with the fit radius in *radius.
     void *fit(const box &b, int32_t *id, float *ex, float *ey, float *ez, float *radius)
@@ -243,6 +310,10 @@ struct builder {
                 hi[a] = k == 0 ? c[a] + reach : std::max(hi[a], c[a] + reach);
             }
         }
+        if (!indexed) {
+            index.build(boxes, nbbox);
+            indexed = true;
+        }
         near.clear();
         index.gather(lo, hi, near);
         return true;
@@ -256,9 +327,11 @@ struct builder {
         classifier(x, y, z, &radius, &id, user, mode, b.x, b.y, b.z);
     }
 
-    // the nodes while the tree grows, handed to the octree at the end: the engine's array
-    // would move whole every few nodes
+    // the nodes while the tree grows, and their child and item lists: they go to the
+    // octree's arrays once, at the end (engine arrays filled and emptied split after split
+    // would take a block of 32 entries each and spread them over fresh memory)
     std::vector<zo_toctreenode> nodes;
+    std::vector<std::vector<zo_toctreeentry>> items, kids;
 
     zo_toctreenode *node(int32_t i) { return &nodes[(size_t)i]; }
     int32_t nbnode() const { return (int32_t)nodes.size(); }
@@ -271,6 +344,8 @@ struct builder {
     int32_t appendnode(int32_t level, const box &b)
     {
         nodes.push_back(zo_toctreenode{});
+        items.emplace_back();
+        kids.emplace_back();
         zo_toctreenode *n = &nodes.back();
         n->level = level;
         n->centrex = b.x, n->centrey = b.y, n->centrez = b.z;
@@ -305,13 +380,14 @@ struct builder {
     void shrink(int32_t c)
     {
         zo_toctreenode *n = node(c);
-        if (n->nbitem == 0)
+        const std::vector<zo_toctreeentry> &list = items[(size_t)c];
+        if (list.empty())
             return;
         const box b = boxof(n);
         float lo[3], hi[3];
-        for (int32_t k = 0; k < n->nbitem; k++) {
+        for (size_t k = 0; k < list.size(); k++) {
             float c3[3], e3[3];
-            centreandextent(n->item[k].id, b, c3, e3);
+            centreandextent(list[k].id, b, c3, e3);
             for (int32_t a = 0; a < 3; a++) {
                 if (k == 0)
                     lo[a] = hi[a] = c3[a];
@@ -329,16 +405,13 @@ struct builder {
     }
 
     // Keeps the entries whose flag is set, in order.
-    static void keep(zo_toctreenode *n, const std::vector<char> &flags)
+    static void keep(std::vector<zo_toctreeentry> &list, const char *flags)
     {
-        int32_t k = 0;
-        for (int32_t i = 0; i < n->nbitem; i++)
+        size_t k = 0;
+        for (size_t i = 0; i < list.size(); i++)
             if (flags[i])
-                n->item[k++] = n->item[i];
-        if (k < n->nbitem)
-            zo_array_deleteblockdebug(&n->nbitem, (void **)&n->item,
-                                      (int32_t)sizeof(zo_toctreeentry), k, n->nbitem - k,
-                                      build_source, __LINE__);
+                list[k++] = list[i];
+        list.resize(k);
     }
 
     // An item held by several children stays in the one of the smallest radius and, among
@@ -347,20 +420,29 @@ struct builder {
     // the pairwise comparisons of the children end, whatever order they are made in.
     void onechildperitem(const std::vector<int32_t> &children)
     {
-        struct holder {
-            int32_t id, child, entry;
-        };
-        std::vector<holder> all;
+        // the holders in the order of their ids, children in order for one id (a child
+        // holds an id once); flags[first[c] + k] keeps entry k of child c
+        std::vector<holder> &all = holders;
+        all.clear();
+        firstflag.resize(children.size());
+        size_t nbflag = 0;
         for (int32_t c = 0; c < (int32_t)children.size(); c++) {
-            const zo_toctreenode *n = node(children[c]);
-            for (int32_t k = 0; k < n->nbitem; k++)
-                all.push_back({n->item[k].id, c, k});
+            const std::vector<zo_toctreeentry> &list = items[(size_t)children[c]];
+            firstflag[(size_t)c] = nbflag;
+            nbflag += list.size();
+            for (int32_t k = 0; k < (int32_t)list.size(); k++)
+                all.push_back({list[(size_t)k].id, c, k});
         }
-        std::stable_sort(all.begin(), all.end(),
-                         [](const holder &a, const holder &b) { return a.id < b.id; });
-        std::vector<std::vector<char>> flags(children.size());
-        for (size_t c = 0; c < children.size(); c++)
-            flags[c].assign(node(children[c])->nbitem, 1);
+        std::sort(all.begin(), all.end(), [](const holder &a, const holder &b) {
+            return a.id != b.id         ? a.id < b.id
+                   : a.child != b.child ? a.child < b.child
+                                        : a.entry < b.entry;
+        });
+        flags.assign(nbflag, 1);
+        auto flag = [&](const holder &h) -> char & {
+            return flags[firstflag[(size_t)h.child] + (size_t)h.entry];
+        };
+        std::vector<float> &fits = fitwork;
         for (size_t i = 0; i < all.size();) {
             size_t j = i + 1;
             while (j < all.size() && all[j].id == all[i].id)
@@ -369,12 +451,12 @@ struct builder {
                 float best = FLT_MAX;
                 for (size_t k = i; k < j; k++)
                     best = std::min(best, node(children[all[k].child])->radius);
-                std::vector<float> fits(j - i, FLT_MAX);
+                fits.assign(j - i, FLT_MAX);
                 float bestfit = FLT_MAX;
                 for (size_t k = i; k < j; k++) {
                     const zo_toctreenode *n = node(children[all[k].child]);
                     if (n->radius != best) {
-                        flags[all[k].child][all[k].entry] = 0;
+                        flag(all[k]) = 0;
                         continue;
                     }
                     float r;
@@ -389,46 +471,48 @@ struct builder {
                     const bool smallest =
                         node(children[all[k].child])->radius == best && fits[k - i] == bestfit;
                     if (!smallest || kept)
-                        flags[all[k].child][all[k].entry] = 0;
+                        flag(all[k]) = 0;
                     kept = kept || smallest;
                 }
             }
             i = j;
         }
         for (size_t c = 0; c < children.size(); c++)
-            keep(node(children[c]), flags[c]);
+            keep(items[(size_t)children[c]], flags.data() + firstflag[c]);
     }
 
     // Children as large as their parent give their items back; the items the children
     // keep leave the parent.
     void handover(int32_t parent, const std::vector<int32_t> &children)
     {
-        std::vector<int32_t> taken;
+        std::vector<int32_t> &taken = takenids;
+        taken.clear();
         for (int32_t c : children) {
-            zo_toctreenode *n = node(c);
+            const zo_toctreenode *n = node(c);
             const zo_toctreenode *p = node(parent);
+            std::vector<zo_toctreeentry> &list = items[(size_t)c];
             const float d = length(p->halfx - n->halfx, p->halfy - n->halfy, p->halfz - n->halfz);
             if (d <= 0.5f) {
-                zo_array_freedebug(&n->nbitem, (void **)&n->item, build_source, __LINE__);
+                list.clear();
                 continue;
             }
-            for (int32_t k = 0; k < n->nbitem; k++)
-                taken.push_back(n->item[k].id);
+            for (const zo_toctreeentry &e : list)
+                taken.push_back(e.id);
         }
         std::sort(taken.begin(), taken.end());
-        zo_toctreenode *p = node(parent);
-        std::vector<char> flags(p->nbitem, 1);
-        for (int32_t k = 0; k < p->nbitem; k++)
-            flags[k] = !std::binary_search(taken.begin(), taken.end(), p->item[k].id);
-        keep(p, flags);
+        std::vector<zo_toctreeentry> &list = items[(size_t)parent];
+        flags.resize(list.size());
+        for (size_t k = 0; k < list.size(); k++)
+            flags[k] = !std::binary_search(taken.begin(), taken.end(), list[k].id);
+        keep(list, flags.data());
     }
 
     void check(const std::vector<int32_t> &children)
     {
         for (int32_t c : children) {
             const zo_toctreenode *n = node(c);
-            for (int32_t k = 0; k < n->nbitem; k++) {
-                if (!fitparentitem(boxof(n), n->item[k]))
+            for (const zo_toctreeentry &e : items[(size_t)c]) {
+                if (!fitparentitem(boxof(n), e))
                     zo_winbox_printconsol("zo_octree_new() error: Float imprecision detected!");
             }
         }
@@ -461,14 +545,56 @@ struct builder {
             out[k++] = {b.x, b.y, b.z + i * qz, b.hx, b.hy, qz};
     }
 
+    // The children of a split that held items, with extents for them all and finite
+    // candidates: each item's fits against the 24 candidates at once. A candidate that
+    // none of the node's items fits is not made (the general way makes it when another
+    // item fits and drops it empty at the end of the split, where nothing has read it).
+    bool splitboxed(int32_t parent, const box cand[ZO_OCTREE_NBCANDIDATE],
+                    std::vector<int32_t> &children)
+    {
+        const std::vector<zo_toctreeentry> &held = items[(size_t)parent];
+        if (!boxes || held.empty())
+            return false;
+        for (int32_t k = 0; k < ZO_OCTREE_NBCANDIDATE; k++)
+            if (!finitebox(cand[k]))
+                return false;
+        for (const zo_toctreeentry &item : held)
+            if (item.id < 0 || item.id >= nbbox)
+                return false;
+        const candidateaxes axes(cand);
+        masks.resize(held.size());
+        uint32_t any = 0;
+        for (size_t j = 0; j < held.size(); j++)
+            any |= masks[j] = axes.fits(boxes[held[j].id]);
+        const int32_t level = node(parent)->level;
+        for (int32_t k = 0; k < ZO_OCTREE_NBCANDIDATE; k++) {
+            if (!(any >> k & 1))
+                continue;
+            const int32_t c = appendnode(level + 1, cand[k]);
+            kids[(size_t)parent].push_back({c, nullptr});
+            children.push_back(c);
+            const std::vector<zo_toctreeentry> &from = items[(size_t)parent];
+            std::vector<zo_toctreeentry> &taken = items[(size_t)c];
+            for (size_t j = 0; j < from.size(); j++)
+                if (masks[j] >> k & 1)
+                    taken.push_back(from[j]);
+        }
+        return true;
+    }
+
     void split(int32_t parent)
     {
         const int32_t level = node(parent)->level;
         box cand[ZO_OCTREE_NBCANDIDATE];
         candidates(boxof(node(parent)), cand);
-        std::vector<int32_t> children;
+        std::vector<int32_t> &children = childwork;
+        children.clear();
         const int32_t first = nbnode();
-        const bool held = node(parent)->nbitem > 0;
+        const bool held = !items[(size_t)parent].empty();
+        if (splitboxed(parent, cand, children)) {
+            finishsplit(parent, first, held, children);
+            return;
+        }
         const bool gathered = gathernear(cand);
         for (const box &b : cand) {
             if (!fitany(b, gathered))
@@ -476,29 +602,27 @@ struct builder {
             const int32_t c = appendnode(level + 1, b);
             if (c < 0)
                 continue;
-            zo_toctreenode *p = node(parent);
-            zo_octree_appendentry(&p->nbchild, &p->child, c, nullptr);
+            kids[(size_t)parent].push_back({c, nullptr});
             children.push_back(c);
         }
         if (children.empty())
             return;
         for (int32_t c : children) {
             const box b = boxof(node(c));
-            // the child's items go in at once: appended one by one, the array would move
-            // every few cells
-            std::vector<zo_toctreeentry> &taken = takenwork;
-            taken.clear();
-            for (int32_t k = 0; k < node(parent)->nbitem; k++) {
-                const zo_toctreeentry item = node(parent)->item[k];
+            std::vector<zo_toctreeentry> &taken = items[(size_t)c];
+            for (const zo_toctreeentry &item : items[(size_t)parent])
                 if (void *answer = fitparentitem(b, item))
                     taken.push_back({item.id, answer});
-            }
-            zo_toctreenode *n = node(c);
-            if (!taken.empty())
-                zo_array_insertarraydebug(
-                    &n->nbitem, (void **)&n->item, (int32_t)sizeof(zo_toctreeentry), n->nbitem,
-                    (int32_t)taken.size(), taken.data(), build_source, __LINE__);
         }
+        finishsplit(parent, first, held, children);
+    }
+
+    // The children made and filled: their boxes shrink to their items, each item stays in
+    // one of them, the parent keeps what they do not take and empty nodes go.
+    void finishsplit(int32_t parent, int32_t first, bool held, const std::vector<int32_t> &children)
+    {
+        if (children.empty())
+            return;
         for (int32_t c : children)
             shrink(c);
         onechildperitem(children);
@@ -521,31 +645,44 @@ struct builder {
             std::vector<int32_t> remap((size_t)n);
             int32_t kept = 0;
             for (int32_t i = 0; i < n; i++)
-                remap[(size_t)i] = node(i)->nbchild == 0 && node(i)->nbitem == 0 ? -1 : kept++;
+                remap[(size_t)i] = empty(i) ? -1 : kept++;
             if (kept == n)
                 return;
             for (int32_t i = 0; i < n; i++) {
-                zo_toctreenode *c = node(i);
-                if (remap[(size_t)i] < 0) {
-                    zo_array_freedebug(&c->nbchild, (void **)&c->child, build_source, __LINE__);
-                    zo_array_freedebug(&c->nbitem, (void **)&c->item, build_source, __LINE__);
+                const int32_t at = remap[(size_t)i];
+                if (at < 0)
                     continue;
-                }
-                int32_t k = 0;
-                for (int32_t e = 0; e < c->nbchild; e++) {
-                    const int32_t id = c->child[e].id;
-                    const int32_t to = id >= 0 && id < n ? remap[(size_t)id] : -1;
+                std::vector<zo_toctreeentry> &list = kids[(size_t)i];
+                size_t k = 0;
+                for (const zo_toctreeentry &e : list) {
+                    const int32_t to = e.id >= 0 && e.id < n ? remap[(size_t)e.id] : -1;
                     if (to >= 0)
-                        c->child[k++] = {to, c->child[e].pointer};
+                        list[k++] = {to, e.pointer};
                 }
-                if (k < c->nbchild)
-                    zo_array_deleteblockdebug(&c->nbchild, (void **)&c->child,
-                                              (int32_t)sizeof(zo_toctreeentry), k, c->nbchild - k,
-                                              build_source, __LINE__);
-                nodes[(size_t)remap[(size_t)i]] = *c;
+                list.resize(k);
+                movenode(i, at);
             }
-            nodes.resize((size_t)kept);
+            resize(kept);
         }
+    }
+
+    bool empty(int32_t i) const { return kids[(size_t)i].empty() && items[(size_t)i].empty(); }
+
+    // Node i with its lists to place at (at most i).
+    void movenode(int32_t i, int32_t at)
+    {
+        if (at == i)
+            return;
+        nodes[(size_t)at] = nodes[(size_t)i];
+        items[(size_t)at] = std::move(items[(size_t)i]);
+        kids[(size_t)at] = std::move(kids[(size_t)i]);
+    }
+
+    void resize(int32_t n)
+    {
+        nodes.resize((size_t)n);
+        items.resize((size_t)n);
+        kids.resize((size_t)n);
     }
 
     // The removal of empty nodes after a split of a node that held items: such a node
@@ -555,36 +692,29 @@ struct builder {
     void dropemptychildren(int32_t parent, int32_t first)
     {
         const int32_t n = nbnode();
-        std::vector<int32_t> remap((size_t)(n - first));
+        std::vector<int32_t> &remap = remapwork;
+        remap.assign((size_t)(n - first), 0);
         int32_t kept = first;
         for (int32_t i = first; i < n; i++) {
-            zo_toctreenode *c = node(i);
-            if (c->nbchild == 0 && c->nbitem == 0) {
-                zo_array_freedebug(&c->nbchild, (void **)&c->child, build_source, __LINE__);
-                zo_array_freedebug(&c->nbitem, (void **)&c->item, build_source, __LINE__);
+            if (empty(i)) {
                 remap[(size_t)(i - first)] = -1;
                 continue;
             }
             remap[(size_t)(i - first)] = kept;
-            if (kept != i)
-                *node(kept) = *c;
+            movenode(i, kept);
             kept++;
         }
         if (kept == n)
             return;
-        zo_toctreenode *p = node(parent);
-        int32_t k = 0;
-        for (int32_t c = 0; c < p->nbchild; c++) {
-            const int32_t id = p->child[c].id;
-            const int32_t to = id >= first && id < n ? remap[(size_t)(id - first)] : id;
+        std::vector<zo_toctreeentry> &list = kids[(size_t)parent];
+        size_t k = 0;
+        for (const zo_toctreeentry &e : list) {
+            const int32_t to = e.id >= first && e.id < n ? remap[(size_t)(e.id - first)] : e.id;
             if (to >= 0)
-                p->child[k++] = {to, p->child[c].pointer};
+                list[k++] = {to, e.pointer};
         }
-        if (k < p->nbchild)
-            zo_array_deleteblockdebug(&p->nbchild, (void **)&p->child,
-                                      (int32_t)sizeof(zo_toctreeentry), k, p->nbchild - k,
-                                      build_source, __LINE__);
-        nodes.resize((size_t)kept);
+        list.resize(k);
+        resize(kept);
     }
 
     // In debug mode every item must sit in one node only.
@@ -629,7 +759,6 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
     if (boxes && nbbox > 0) {
         b.boxes = boxes;
         b.nbbox = nbbox;
-        b.index.build(boxes, nbbox);
     }
     zo_toctree *o = b.octree;
     o->nblevel = levels;
@@ -640,8 +769,7 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
     const float diagonal = length(h[0], h[1], h[2]);
     float most[3] = {0.0f, 0.0f, 0.0f};
     bool any = false;
-    std::vector<zo_toctreeentry> &taken = b.takenwork;
-    taken.clear();
+    std::vector<zo_toctreeentry> &taken = b.items[0];
     for (int32_t id = 0;;) {
         float ex, ey, ez, r;
         void *item = b.fit(rootbox, &id, &ex, &ey, &ez, &r);
@@ -659,9 +787,6 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
     }
     if (any) {
         zo_toctreenode *root = b.node(0);
-        zo_array_insertarraydebug(&root->nbitem, (void **)&root->item,
-                                  (int32_t)sizeof(zo_toctreeentry), 0, (int32_t)taken.size(),
-                                  taken.data(), build_source, __LINE__);
         root->halfx = std::min(root->halfx, most[0]);
         root->halfy = std::min(root->halfy, most[1]);
         root->halfz = std::min(root->halfz, most[2]);
@@ -672,12 +797,23 @@ static zo_toctree *build(zo_toctreeclassifier classifier, void *user,
             if (b.node(i)->level == pass)
                 b.split(i);
 
-    if (b.nbnode() > 0)
-        zo_array_copydebug(&o->nbnode, (void **)&o->node, (int32_t)sizeof(zo_toctreenode),
-                           b.nbnode(), b.nodes.data(), build_source, __LINE__);
-    if (o->nbnode < 2) {
+    if (b.nbnode() < 2) {
         zo_octree_free(o);
         return nullptr;
+    }
+    zo_array_copydebug(&o->nbnode, (void **)&o->node, (int32_t)sizeof(zo_toctreenode), b.nbnode(),
+                       b.nodes.data(), build_source, __LINE__);
+    for (int32_t i = 0; i < o->nbnode; i++) {
+        zo_toctreenode *n = &o->node[i];
+        const std::vector<zo_toctreeentry> &kids = b.kids[(size_t)i], &items = b.items[(size_t)i];
+        if (!kids.empty())
+            zo_array_insertarraydebug(&n->nbchild, (void **)&n->child,
+                                      (int32_t)sizeof(zo_toctreeentry), 0, (int32_t)kids.size(),
+                                      kids.data(), build_source, __LINE__);
+        if (!items.empty())
+            zo_array_insertarraydebug(&n->nbitem, (void **)&n->item,
+                                      (int32_t)sizeof(zo_toctreeentry), 0, (int32_t)items.size(),
+                                      items.data(), build_source, __LINE__);
     }
     zo_octree_refreshchildren(o);
     for (int32_t id = 0;;) {

@@ -174,10 +174,26 @@ static void importmaterials(zo_timporter3d *b, zo_tscn3d *scene, bool *error)
 
 /* ---------------------------------------------------------------- objects */
 
-// Sets slot c of face f to a render mode and a material, raising the channel count.
-static bool setrender(zo_tobj3d *s, int32_t f, int32_t c, const char *render, int32_t material)
+// The render mode a render text names, -1 for none.
+static int32_t rendermode(const char *render)
 {
-    const int32_t mode = render ? zo_baseed_getrendershortnameindex(render) : -1;
+    return render ? zo_baseed_getrendershortnameindex(render) : -1;
+}
+
+// The render modes of the four channel texts of a material or an object.
+struct channelmodes {
+    int32_t mode[ZO_IMPORTER3D_NBCHANNEL];
+    explicit channelmodes(const char (*render)[512])
+    {
+        for (int32_t c = 0; c < ZO_IMPORTER3D_NBCHANNEL; c++)
+            mode[c] = rendermode(render[c]);
+    }
+};
+
+// Sets slot c of face f to a render mode (none below 0) and a material, raising the
+// channel count.
+static bool setrender(zo_tobj3d *s, int32_t f, int32_t c, int32_t mode, int32_t material)
+{
     if (mode < 0)
         return false;
     zo_obj3d_setfacerender(s, f, c, mode);
@@ -192,9 +208,11 @@ static void setcolor(zo_tobj3d *s, int32_t f, int32_t c, int32_t a, int32_t r, i
         zo_obj3d_setfacecolor(s, f, c, a, r, g, b);
 }
 
-// Face f of s (just appended) takes builder face face's channels, colours and flags.
+// Face f of s (just appended) takes builder face face's channels, colours and flags; the
+// render modes of m's and o's texts come along.
 static void importface(zo_tscn3d *scene, zo_tobj3d *s, zo_timporter3dobject *o,
-                       zo_timporter3dmaterial *m, zo_timporter3dface *face, int32_t f)
+                       const channelmodes &omodes, zo_timporter3dmaterial *m,
+                       const channelmodes &mmodes, zo_timporter3dface *face, int32_t f)
 {
     zo_obj3d_setfacenbchannel(s, f, face->nbchannel);
     for (int32_t c = 0; c < ZO_IMPORTER3D_NBCHANNEL; c++) {
@@ -202,9 +220,9 @@ static void importface(zo_tscn3d *scene, zo_tobj3d *s, zo_timporter3dobject *o,
             zo_obj3d_setfacematerial(s, f, 0, m->scenematerial[0]);
             zo_obj3d_setfacenbchannel(s, f, 1);
         }
-        setrender(s, f, c, m->render[c], m->scenematerial[c]);
-        setrender(s, f, c, o->render[c], o->scenematerial[c]);
-        setrender(s, f, c, face->render[c], m->scenematerial[c]);
+        setrender(s, f, c, mmodes.mode[c], m->scenematerial[c]);
+        setrender(s, f, c, omodes.mode[c], o->scenematerial[c]);
+        setrender(s, f, c, rendermode(face->render[c]), m->scenematerial[c]);
         if (o->texture[c][0])
             zo_obj3d_setfacematerial(s, f, c, o->scenematerial[c]);
         if (face->texture[c] && face->texture[c][0]) {
@@ -284,9 +302,19 @@ static void importobject(zo_timporter3d *b, zo_tscn3d *scene, zo_timporter3dobje
     }
     const int32_t first = s->nbface;
     zo_obj3d_insertfaces(s, (int32_t)taken.size(), corners.data());
+    // the render texts of the object and of its faces' materials are looked up once
+    const channelmodes omodes(o->render);
+    std::vector<channelmodes> mmodes;
+    std::vector<int32_t> known(importer3d_count(b->material), -1); // index into mmodes
     for (int32_t k = 0; k < (int32_t)taken.size() && first + k < s->nbface; k++) {
         auto *face = (zo_timporter3dface *)importer3d_cell(o->face, taken[(size_t)k]);
-        importface(scene, s, o, importer3d_material(b, face->material), face, first + k);
+        zo_timporter3dmaterial *m = importer3d_material(b, face->material);
+        int32_t &at = known[(size_t)face->material];
+        if (at < 0) {
+            at = (int32_t)mmodes.size();
+            mmodes.emplace_back(m->render);
+        }
+        importface(scene, s, o, omodes, m, mmodes[(size_t)at], face, first + k);
     }
     if (s->nbface == 0 && b->setting[ZO_IMPORTER3D_PRESERVEEMPTYOBJECT]) {
         tetrahedron(s);
@@ -667,9 +695,8 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     zo_scn3d_check(scene);
     // the baking reads the face octrees through its shadow and radiosity rays only; the
     // trees go again right after it
-    const bool rays =
-        level == 2 && (s[ZO_IMPORTER3D_LIGHTRAYTRACING] || s[ZO_IMPORTER3D_LIGHTRADIOSITY]);
-    scn3dtools_insertoctree(scene, rays);
+    const bool rays = importer3d_bakecastsrays(b, scene);
+    scn3dtools_insertoctree(scene, rays ? SCN3DTOOLS_OCTREE_KEEP : SCN3DTOOLS_OCTREE_NONE);
     importer3d_bake(b, scene);
     importer3d_print("Removing octree...");
     zo_scn3d_deleteoctree(scene);
@@ -677,7 +704,9 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     zo_scn3d_check(scene);
     if (s[ZO_IMPORTER3D_OCTREE]) {
         importer3d_print("Creating octree...");
-        zo_scn3d_insertoctree(scene);
+        // the final check's sort below drops every face octree before anything reads one:
+        // each tree goes as soon as it is built, so they never stand all at once
+        scn3dtools_insertoctree(scene, SCN3DTOOLS_OCTREE_DISCARD);
     }
     if (s[ZO_IMPORTER3D_RELEASELIGHT])
         releaselights(scene);

@@ -36,5 +36,8 @@ void importer3d_show();
 void importer3d_skin(zo_timporter3d *builder);
 void importer3d_morph(zo_tscn3d *scene);
 void importer3d_bake(zo_timporter3d *builder, zo_tscn3d *scene);
+// Whether that baking, run on the scene as it stands, casts shadow or radiosity rays (which
+// read the face octrees).
+bool importer3d_bakecastsrays(zo_timporter3d *builder, zo_tscn3d *scene);
 // "light_" prefix, letters compared without case.
 bool importer3d_islight(const char *name);

@@ -306,6 +306,28 @@ void importer3d_morph(zo_tscn3d *scene)
 
 /* ---------------------------------------------------------------- light baking */
 
+// A light object the baking adds: one larger than twice the welding size, with a face.
+static bool bakedlight(const zo_tobj3d *o)
+{
+    return importer3d_islight(o->name) && o->radius > 2.0f * ptr_teng3d->weldingsize &&
+           o->nbface > 0;
+}
+
+bool importer3d_bakecastsrays(zo_timporter3d *b, zo_tscn3d *scene)
+{
+    const int32_t *s = b->setting;
+    if (s[ZO_IMPORTER3D_OPTIMIZATIONLEVEL] != 2)
+        return false;
+    if (s[ZO_IMPORTER3D_LIGHTRADIOSITY])
+        return true;
+    if (!s[ZO_IMPORTER3D_LIGHTRAYTRACING])
+        return false;
+    for (int32_t i = 0; i < scene->nbobj3d; i++)
+        if (bakedlight(&scene->obj3d[i]))
+            return true;
+    return false;
+}
+
 void importer3d_bake(zo_timporter3d *b, zo_tscn3d *scene)
 {
     const int32_t *s = b->setting;
@@ -326,7 +348,7 @@ void importer3d_bake(zo_timporter3d *b, zo_tscn3d *scene)
         zo_str_copy(text, "Adding omni: ");
         zo_str_append(text, o->name);
         importer3d_print(text);
-        if (!(o->radius > 2.0f * ptr_teng3d->weldingsize) || o->nbface == 0)
+        if (!bakedlight(o))
             continue;
         const int32_t red = o->face[0].color[0][1];
         const int32_t green = o->face[0].color[0][2];

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/3d/render/zo_render.h"
@@ -222,16 +223,15 @@ static bool uvclose(const zo_tobj3dfacepoint &a, const zo_tobj3dfacepoint &b, in
     return true;
 }
 
-// The edges tried on a face of n corners: all of them, or the two through corner 0.
-static std::vector<int32_t> edges(int32_t n, bool thorough)
+// The edges tried on a face of n corners, in order: all of them, or the two through
+// corner 0 (edges 0 and n - 1). nbedges counts them, edge gives the i-th.
+static int32_t nbedges(int32_t n, bool thorough)
 {
-    std::vector<int32_t> e;
-    if (thorough)
-        for (int32_t k = 0; k < n; k++)
-            e.push_back(k);
-    else
-        e = {0, n - 1};
-    return e;
+    return thorough ? n : 2;
+}
+static int32_t edge(int32_t i, int32_t n, bool thorough)
+{
+    return thorough || i == 0 ? i : n - 1;
 }
 
 // Whether every fan triangle turns like the first (world positions).
@@ -272,9 +272,11 @@ static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, i
         return 0;
     const bool thorough = level == 1 && d2 < 0.01f;
     int32_t k = -1, m = -1;
-    for (int32_t ka : edges(nA, thorough)) {
+    for (int32_t i = 0; i < nbedges(nA, thorough); i++) {
+        const int32_t ka = edge(i, nA, thorough);
         const int32_t a0 = A.firstfacepoint + ka, a1 = A.firstfacepoint + (ka + 1) % nA;
-        for (int32_t mb : edges(nB, thorough)) {
+        for (int32_t j = 0; j < nbedges(nB, thorough); j++) {
+            const int32_t mb = edge(j, nB, thorough);
             const int32_t b0 = B.firstfacepoint + mb, b1 = B.firstfacepoint + (mb + 1) % nB;
             if (dist2(worldpos(o, a0), worldpos(o, b1)) <= w * w &&
                 dist2(worldpos(o, a1), worldpos(o, b0)) <= w * w &&
@@ -318,19 +320,190 @@ static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, i
     return 1;
 }
 
-static void ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level)
+// The faces that can share an edge with a face, for the merge search: a merge needs two
+// corners of the one within the welding size of two of the other, so only faces with a
+// corner in the grid cells that the reach about the face's corners touches (the welding
+// size widened a little against rounding; cells at least twice that) can merge with it. Faces are
+// numbered in the order they are made: the faces that remain keep their numbers in the order of
+// their indices, so idat (index to number) stays sorted and an index is found back by a binary
+// search.
+class mergeindex
+{
+public:
+    // False when the grid cannot serve the object (a welding size that is not small and
+    // finite, or corners too far out for whole cell numbers): the merge search scans.
+    bool build(const zo_tobj3d *o)
+    {
+        const float w = ptr_teng3d->weldingsize;
+        if (!(w >= 0.0f && w <= 1.0e6f))
+            return false;
+        reach = (double)w * 1.001 + 1.0e-6;
+        cell = std::max(2.0 * reach, 1.0e-3);
+        cells.clear();
+        idat.clear();
+        alive.clear();
+        seen.clear();
+        query = 0;
+        next = 0;
+        for (int32_t f = 0; f < o->nbface; f++)
+            if (!add(o, f))
+                return false;
+        return true;
+    }
+
+    // The faces after face a that can merge with it, by index, in index order.
+    const std::vector<int32_t> &partners(const zo_tobj3d *o, int32_t a)
+    {
+        found.clear();
+        const int32_t id = idat[(size_t)a];
+        const zo_tobj3dface &f = o->face[a];
+        keys.clear();
+        for (int32_t c = 0; c < f.nbpoint; c++) {
+            if (!named(o, f.firstfacepoint + c))
+                continue;
+            const vec3 p = worldpos(o, f.firstfacepoint + c);
+            int64_t lo[3], hi[3];
+            if (!cellof(p, -reach, lo) || !cellof(p, reach, hi))
+                continue;
+            for (int64_t x = lo[0]; x <= hi[0]; x++)
+                for (int64_t y = lo[1]; y <= hi[1]; y++)
+                    for (int64_t z = lo[2]; z <= hi[2]; z++)
+                        keys.push_back(key(x, y, z));
+        }
+        query++;
+        for (uint64_t k : keys) {
+            const auto it = cells.find(k);
+            if (it == cells.end())
+                continue;
+            // faces merged away leave the cell as they are met
+            std::vector<int32_t> &list = it->second;
+            size_t n = 0;
+            for (int32_t other : list) {
+                if (!alive[(size_t)other])
+                    continue;
+                list[n++] = other;
+                if (other > id && seen[(size_t)other] != query) {
+                    seen[(size_t)other] = query;
+                    found.push_back(other);
+                }
+            }
+            list.resize(n);
+        }
+        std::sort(found.begin(), found.end());
+        for (int32_t &other : found)
+            other = (int32_t)(std::lower_bound(idat.begin(), idat.end(), other) - idat.begin());
+        return found;
+    }
+
+    // Faces a and b (a < b) were replaced by the face now last; false when the grid
+    // cannot take it.
+    bool merged(const zo_tobj3d *o, int32_t a, int32_t b)
+    {
+        alive[(size_t)idat[(size_t)b]] = 0;
+        alive[(size_t)idat[(size_t)a]] = 0;
+        idat.erase(idat.begin() + b);
+        idat.erase(idat.begin() + a);
+        return add(o, o->nbface - 1);
+    }
+
+private:
+    double reach = 0.0, cell = 1.0;
+    std::vector<uint64_t> keys;
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells; // numbers of faces with a corner
+    std::vector<int32_t> idat, found;
+    std::vector<char> alive;    // by number
+    std::vector<uint32_t> seen; // by number: the last query that found the face
+    uint32_t query = 0;
+    int32_t next = 0;
+
+    // Faces whose cells share a key merely meet more often: the merge test decides.
+    static uint64_t key(int64_t x, int64_t y, int64_t z)
+    {
+        return (uint64_t)x * 0x9E3779B97F4A7C15ull ^ (uint64_t)y * 0xC2B2AE3D27D4EB4Full ^
+               (uint64_t)z * 0x165667B19E3779F9ull;
+    }
+
+    // Whether a corner names a point of the object (the grid passes over one that does
+    // not).
+    static bool named(const zo_tobj3d *o, int32_t facepoint)
+    {
+        if (facepoint < 0 || facepoint >= o->nbfacepoint)
+            return false;
+        const int32_t p = o->facepoint[facepoint].point;
+        return p >= 0 && p < o->nbpoint;
+    }
+
+    // The cell of a position moved by shift on every axis; false for one that is not
+    // finite (such a corner is never within the welding size of another).
+    bool cellof(vec3 p, double shift, int64_t k[3]) const
+    {
+        const float v[3] = {p.x, p.y, p.z};
+        for (int32_t i = 0; i < 3; i++) {
+            if (!std::isfinite(v[i]))
+                return false;
+            k[i] = (int64_t)std::floor(((double)v[i] + shift) / cell);
+        }
+        return true;
+    }
+
+    bool add(const zo_tobj3d *o, int32_t f)
+    {
+        const int32_t id = next++;
+        idat.push_back(id);
+        alive.push_back(1);
+        seen.push_back(0);
+        const zo_tobj3dface &face = o->face[f];
+        for (int32_t c = 0; c < face.nbpoint; c++) {
+            if (!named(o, face.firstfacepoint + c))
+                continue;
+            const vec3 p = worldpos(o, face.firstfacepoint + c);
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+                !(std::fabs(p.x) <= 1.0e9f && std::fabs(p.y) <= 1.0e9f && std::fabs(p.z) <= 1.0e9f))
+                return false;
+            int64_t k[3];
+            if (!cellof(p, 0.0, k))
+                continue;
+            std::vector<int32_t> &list = cells[key(k[0], k[1], k[2])];
+            if (list.empty() || list.back() != id)
+                list.push_back(id);
+        }
+        return true;
+    }
+};
+
+void scn3dtools_ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level, bool scan)
 {
     int32_t attempts = 0;
     int32_t a = 0;
+    mergeindex grid;
+    bool gridded = !scan && grid.build(&scene->obj3d[index]);
+    std::vector<int32_t> all;
     while (a < scene->obj3d[index].nbface) {
         bool merged = false;
-        for (int32_t b = a + 1; b < scene->obj3d[index].nbface; b++) {
+        // the faces after a in order, all of them or those the grid leaves: the others
+        // fail the merge test before it changes anything
+        const int32_t nbface = scene->obj3d[index].nbface;
+        if (!gridded) {
+            all.clear();
+            for (int32_t b = a + 1; b < nbface; b++)
+                all.push_back(b);
+        }
+        const std::vector<int32_t> &partners =
+            gridded ? grid.partners(&scene->obj3d[index], a) : all;
+        for (int32_t b : partners) {
             const int32_t before = attempts;
             merged = trymerge(scene, index, a, b, level, &attempts) != 0;
             if (attempts != before && attempts % PURGEBATCH == 0)
                 purgepoints(&scene->obj3d[index]);
-            if (merged)
+            if (merged) {
+                // a merge deletes a and b and appends their face; anything else leaves the
+                // grid behind, and the search scans from then on
+                gridded = gridded && scene->obj3d[index].nbface == nbface - 1 &&
+                          grid.merged(&scene->obj3d[index], a, b);
                 break;
+            }
+            if (gridded && scene->obj3d[index].nbface != nbface)
+                gridded = false;
         }
         if (!merged) {
             a++;
@@ -355,7 +528,7 @@ void zo_scn3d_ngonify(zo_tscn3d *scene, int32_t level)
             progress.show(i * 256 / scene->nbobj3d);
             zo_obj3d_dropoctree(&scene->obj3d[i]);
             if (scene->obj3d[i].nbmorph == 0)
-                ngonifyobject(scene, i, level);
+                scn3dtools_ngonifyobject(scene, i, level, false);
             zo_obj3d_makepointer(&scene->obj3d[i], scene);
         }
     }

@@ -251,12 +251,31 @@ static void faceextents(const zo_tobj3d *o, std::vector<zo_toctreeitembox> &boxe
     }
 }
 
-void zo_scn3d_insertoctree(zo_tscn3d *scene)
+// Whether the build over the object can report float imprecision (or, in debug mode, an
+// item held twice): a tree that is freed at once has no other effect. The check compares
+// each face with its node's box shrunk about the node's faces and widened by 0.5; while
+// every world coordinate of the object's points is finite and within 2^16, the few float
+// steps between them err by less than 0.07, so no face can fall outside.
+static bool buildreports(const zo_tobj3d *o)
 {
-    scn3dtools_insertoctree(scene, true);
+    if (zo_sys_getdebugmode())
+        return true;
+    const float pos[3] = {o->posx, o->posy, o->posz};
+    for (int32_t p = 0; p < o->nbpoint; p++)
+        for (int32_t a = 0; a < 3; a++) {
+            const float v = o->point[3 * p + a] + pos[a];
+            if (!(std::fabs(v) <= 65536.0f))
+                return true;
+        }
+    return false;
 }
 
-void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
+void zo_scn3d_insertoctree(zo_tscn3d *scene)
+{
+    scn3dtools_insertoctree(scene, SCN3DTOOLS_OCTREE_KEEP);
+}
+
+void scn3dtools_insertoctree(zo_tscn3d *scene, scn3dtools_octrees mode)
 {
     if (!scene)
         return;
@@ -270,7 +289,9 @@ void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
         progress.show(k * 256 / scene->nbobj3d);
         zo_tobj3d *o = &scene->obj3d[k];
         zo_obj3d_dropoctree(o);
-        if (o->nbquatern || o->nbmorph || !build)
+        if (o->nbquatern || o->nbmorph || mode == SCN3DTOOLS_OCTREE_NONE)
+            continue;
+        if (mode == SCN3DTOOLS_OCTREE_DISCARD && !buildreports(o))
             continue;
         faceextents(o, boxes);
         zo_toctree *tree =
@@ -279,6 +300,10 @@ void scn3dtools_insertoctree(zo_tscn3d *scene, bool build)
                                o->posz + o->spherez, o->sizex, o->sizey, o->sizez, depth);
         if (!tree)
             continue;
+        if (mode == SCN3DTOOLS_OCTREE_DISCARD) {
+            zo_octree_free(tree);
+            continue;
+        }
         o->octree = *tree;
         zo_mem_deallocdebug(tree, tools_source, __LINE__);
         zo_obj3d_makepointer(o, scene);

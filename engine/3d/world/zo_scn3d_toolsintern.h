@@ -40,8 +40,18 @@ struct scn3dtools_progress {
 float scn3dtools_octreedepth();
 // importer_optimizationlevel, 0 when missing.
 int32_t scn3dtools_optimizationlevel();
-// zo_scn3d_insertoctree; without build, the same order, texts and dropped octrees but no
-// new trees, for a caller that will not read them.
-void scn3dtools_insertoctree(zo_tscn3d *scene, bool build);
+// What scn3dtools_insertoctree does with each object's tree.
+enum scn3dtools_octrees {
+    SCN3DTOOLS_OCTREE_NONE, // no new trees, for a caller that will not read them
+    SCN3DTOOLS_OCTREE_KEEP, // the object keeps its tree (zo_scn3d_insertoctree)
+    // no tree is kept: each is built and freed at once where its build could report on
+    // the console, and not built elsewhere
+    SCN3DTOOLS_OCTREE_DISCARD,
+};
+// zo_scn3d_insertoctree with the same order, texts and dropped octrees whatever the mode.
+void scn3dtools_insertoctree(zo_tscn3d *scene, scn3dtools_octrees mode);
+// Ngonify's merging over one object; scan tries every later face as a partner where the
+// search otherwise takes only the faces with a corner near the face's corners.
+void scn3dtools_ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level, bool scan);
 // Deletes the objects without faces or points, re-examining the index each frees.
 void scn3dtools_deleteempty(zo_tscn3d *scene);

@@ -235,3 +235,44 @@ TEST_F(SkinTest, LightsBakeOnlyAboveTwiceTheWeldingSize)
         zo_scn3d_free(s);
     }
 }
+
+namespace
+{
+
+// Whether the baking casts rays (and so needs the face octrees): radiosity at level 2, or
+// ray tracing at level 2 with a light it bakes (one larger than twice the welding size).
+TEST_F(SkinTest, TheBakingCastsRaysOnlyWithRadiosityOrARaytracedLight)
+{
+    const struct {
+        int32_t level, raytracing, radiosity;
+        float radius; // of the scene's one light, 0 for none
+        bool rays;
+    } cases[] = {
+        {2, 1, 0, 0.3f, true},  {2, 1, 0, 0.25f, false}, {2, 1, 0, 0.0f, false},
+        {2, 0, 0, 0.3f, false}, {2, 0, 1, 0.0f, true},   {2, 1, 1, 0.2f, true},
+        {1, 1, 1, 0.3f, false}, {0, 1, 0, 0.3f, false},
+    };
+    for (const auto &c : cases) {
+        zo_tscn3d *s = zo_scn3d_new();
+        const int32_t floor = zo_scn3d_insertobj3d(s, "floor", 0, 0, 0);
+        zo_obj3d_insertpoint(&s->obj3d[floor], 0, 0, 0);
+        zo_obj3d_insertpoint(&s->obj3d[floor], 2, 0, 0);
+        zo_obj3d_insertpoint(&s->obj3d[floor], 0, 0, 2);
+        zo_obj3d_insertface(&s->obj3d[floor], 0, 1, 2);
+        if (c.radius > 0.0f) {
+            zo_scn3d_createsphere(s, "light_a", 0, 1, 0, 1, 4, 0, 2, 0, 200, 100, 50);
+            zo_tobj3d *light = zo_scn3d_getnamedobj3d(s, "light_a");
+            ASSERT_NE(light, nullptr);
+            light->radius = c.radius;
+        }
+        zo_importer3d_scenesetoptimizationlevel(b, c.level);
+        zo_importer3d_scenesetlightraytracing(b, c.raytracing);
+        zo_importer3d_scenesetlightradiosity(b, c.radiosity);
+        EXPECT_EQ(importer3d_bakecastsrays(b, s), c.rays)
+            << "level " << c.level << " ray tracing " << c.raytracing << " radiosity "
+            << c.radiosity << " light " << c.radius;
+        zo_scn3d_free(s);
+    }
+}
+
+} // namespace

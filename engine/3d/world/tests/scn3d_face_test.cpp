@@ -8,8 +8,10 @@
 #include <cstring>
 #include <random>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/3d/world/zo_scn3d_toolsintern.h"
 
 using namespace scenetest;
 using namespace worldtest;
@@ -483,4 +485,49 @@ TEST_F(Scn3dOptimizeSameTest, TheGridFixtureEndsAsThePlainRuleLeavesIt)
     expectsame(pair[0], pair[1], "grid");
     zo_scn3d_free(pair[0]);
     zo_scn3d_free(pair[1]);
+}
+
+// Ngonify's merge search through the corner grid against every later face tried in turn:
+// the same merges in the same order, so the same faces, corners and points, at both
+// levels, for welding sizes below and above the grid's spacing and faces in grid order or
+// shuffled.
+TEST_F(Scn3dOptimizeSameTest, NgonifyMergesWhatTheFullScanMerges)
+{
+    const meshcase cases[] = {
+        {"flat shared grid", 1, 1, 6, 0.0f, true, 0, true},
+        {"rolling shared grid", 2, 1, 8, 0.3f, true, 0, true},
+        {"triangles and quads, own points", 6, 1, 7, 0.2f, false, 40, true},
+        {"three objects meeting", 8, 3, 5, 0.5f, true, 20, true},
+    };
+    const float sizes[] = {0.001f, 0.3f, 1.5f};
+    const float kept = ptr_teng3d->weldingsize;
+    int32_t merges = 0;
+    for (const meshcase &m : cases)
+        for (int32_t level : {0, 1})
+            for (float size : sizes)
+                for (bool shuffled : {false, true}) {
+                    const std::string what = std::string(m.what) + ", level " +
+                                             std::to_string(level) + ", welding " +
+                                             std::to_string(size) + (shuffled ? ", shuffled" : "");
+                    zo_eng3d_setweldingsize(size);
+                    zo_tscn3d *pair[2] = {build(m), build(m)};
+                    int32_t before = 0, after = 0;
+                    for (int32_t s = 0; s < 2; s++)
+                        for (int32_t i = 0; i < pair[s]->nbobj3d; i++) {
+                            zo_tobj3d *o = &pair[s]->obj3d[i];
+                            if (shuffled) {
+                                std::mt19937 rng(m.seed + (uint32_t)i);
+                                std::shuffle(o->face, o->face + o->nbface, rng);
+                            }
+                            before += s == 0 ? o->nbface : 0;
+                            scn3dtools_ngonifyobject(pair[s], i, level, s == 1);
+                            after += s == 0 ? pair[s]->obj3d[i].nbface : 0;
+                        }
+                    merges += before - after;
+                    expectsame(pair[0], pair[1], what);
+                    zo_scn3d_free(pair[0]);
+                    zo_scn3d_free(pair[1]);
+                }
+    zo_eng3d_setweldingsize(kept);
+    EXPECT_GT(merges, 100) << "the cases merge faces";
 }

@@ -132,9 +132,13 @@ template <size_t offset> static inline uint32_t lm_crcchange(uint64_t change)
 {
     static_assert(offset % 8 == 0 && offset + 8 <= lm_linkbytes, "a link with its tables");
     const uint32_t(*t)[256] = lm_links.t + offset;
-    // four independent pairs, joined as a tree
+    // independent pairs, joined as a tree. Links within one heap almost always differ
+    // in their low four bytes only, and a zero byte adds nothing: the tables of the high
+    // four are read only when a high byte changes (a link from or to null).
     uint32_t a = t[0][change & 255] ^ t[1][(change >> 8) & 255];
     uint32_t b = t[2][(change >> 16) & 255] ^ t[3][(change >> 24) & 255];
+    if (__builtin_expect(change >> 32 == 0, 1))
+        return a ^ b;
     uint32_t c = t[4][(change >> 32) & 255] ^ t[5][(change >> 40) & 255];
     uint32_t d = t[6][(change >> 48) & 255] ^ t[7][change >> 56];
     return (a ^ b) ^ (c ^ d);
@@ -247,7 +251,9 @@ struct lm_tag {
     int32_t line;
 };
 
-static lm_tag lm_maketag(const char *file, int32_t line)
+// Always inlined: a tag returned through memory is stored in halves and loaded whole,
+// and that load waits for the stores to reach the cache.
+__attribute__((always_inline)) static inline lm_tag lm_maketag(const char *file, int32_t line)
 {
     const char *from = "";
     size_t n = 0;

@@ -31,6 +31,43 @@ static_assert(offsetof(zo_tlowmemblock, size) == 32 && offsetof(zo_tlowmemblock,
 
 /* ---------------------------------------------------------------- check values */
 
+// The check value is a CRC from a register of 0, so it is linear in the header's bytes:
+// the CRC of 64 bytes that are 0 but for byte v at position p is a table entry t[p][v],
+// and any change adds the entries of its bytes. Tables for the positions first ..
+// first + count - 1.
+template <size_t first, size_t count> struct lm_bytetables {
+    uint32_t t[count][256];
+};
+template <size_t first, size_t count>
+static constexpr lm_bytetables<first, count> lm_makebytetables()
+{
+    // r[v]: the register after byte v from 0, then advanced over one zero byte per
+    // position further from the end
+    lm_bytetables<first, count> c{};
+    uint32_t r[256] = {};
+    uint32_t one[256] = {};
+    for (uint32_t v = 0; v < 256; v++) {
+        uint32_t x = v;
+        for (int k = 0; k < 8; k++)
+            x = (x & 1) ? (x >> 1) ^ 0xEDB88320u : x >> 1;
+        one[v] = r[v] = x;
+    }
+    for (size_t zeros = 0; zeros < lm_crcbytes; zeros++) {
+        size_t p = lm_crcbytes - 1 - zeros;
+        if (p >= first && p < first + count)
+            for (uint32_t v = 0; v < 256; v++)
+                c.t[p - first][v] = r[v];
+        for (uint32_t v = 0; v < 256; v++)
+            r[v] = (r[v] >> 8) ^ one[r[v] & 255];
+    }
+    return c;
+}
+// The first 24 bytes, whose links change alone (last, next, lastmem).
+static constexpr size_t lm_linkbytes = 24;
+static constexpr auto lm_links = lm_makebytetables<0, lm_linkbytes>();
+// The last 4, which end the reduction of the folded lanes.
+static constexpr auto lm_last4 = lm_makebytetables<lm_crcbytes - 4, 4>();
+
 // The engine's block CRC of the 64 checked bytes (zo_dsp_getcrc): by carry-less
 // multiplication where the processor has it (decided when the manager starts), else by
 // table.
@@ -54,6 +91,24 @@ static inline int lm_load4(const uint8_t *p)
     return v;
 }
 
+// The 128-bit remainder of the folded lanes reduced to the CRC: two folds leave 64 bits,
+// whose high half is the CRC but for the low half's, which is that of the low half as the
+// last 4 bytes: four independent table reads in place of two dependent products.
+ZO_DSP_CRCTARGET static inline uint32_t lm_crcreduce(__m128i x)
+{
+    const __m128i k5 = _mm_set_epi64x(0, 0x0000000163cd6124LL);
+    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+    __m128i t = _mm_clmulepi64_si128(zo_dsp_crck128(), x, 0x01);
+    x = _mm_xor_si128(_mm_srli_si128(x, 8), t);
+    t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k5, 0x00);
+    x = _mm_xor_si128(_mm_srli_si128(x, 4), t);
+    uint64_t v = (uint64_t)_mm_cvtsi128_si64(x);
+    const uint32_t(*l)[256] = lm_last4.t;
+    uint32_t lo = l[0][v & 255] ^ l[1][(v >> 8) & 255];
+    uint32_t hi = l[2][(v >> 16) & 255] ^ l[3][(v >> 24) & 255];
+    return (uint32_t)(v >> 32) ^ (lo ^ hi);
+}
+
 // The CRC of a header's checked bytes. Headers are sealed right after their fields
 // are stored, so each lane is gathered with loads no wider than the stores that wrote
 // it (pointers 8 bytes, the rest 4): a wider load would wait for those stores to
@@ -70,7 +125,7 @@ ZO_DSP_CRCTARGET static uint32_t lm_crcclmul(const void *data)
     __m128i a = zo_dsp_crcfold(l0, zo_dsp_crck384());
     __m128i b = zo_dsp_crcfold(l1, zo_dsp_crck256());
     __m128i c = zo_dsp_crcfold(l2, zo_dsp_crck128());
-    return zo_dsp_crcreduce(_mm_xor_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, l3)));
+    return lm_crcreduce(_mm_xor_si128(_mm_xor_si128(a, b), _mm_xor_si128(c, l3)));
 }
 
 // The headers are independent, so their products overlap in the processor.
@@ -95,46 +150,17 @@ static inline bool lm_sound(const block_t *b)
     return b->crc == lm_crc(b);
 }
 
-// The CRC of 64 bytes that are 0 but for the 8 at offset (a link of the first two lanes),
-// by table: the check value is linear in the header's bytes, so each byte of the change
-// adds the CRC of that byte followed by the zeros up to the end of the checked bytes.
-// Tables for the first 24 bytes, whose links change alone (last, next, lastmem).
-static constexpr size_t lm_linkbytes = 24;
-struct lm_linktables {
-    uint32_t t[lm_linkbytes][256]; // t[p][v]: byte v at position p, zeros after it
-};
-static constexpr lm_linktables lm_makelinktables()
-{
-    // r[v]: the register after byte v from 0, then advanced over one zero byte per
-    // position further from the end
-    lm_linktables c{};
-    uint32_t r[256] = {};
-    uint32_t first[256] = {};
-    for (uint32_t v = 0; v < 256; v++) {
-        uint32_t x = v;
-        for (int k = 0; k < 8; k++)
-            x = (x & 1) ? (x >> 1) ^ 0xEDB88320u : x >> 1;
-        first[v] = r[v] = x;
-    }
-    for (size_t zeros = 0; zeros < lm_crcbytes; zeros++) {
-        size_t p = lm_crcbytes - 1 - zeros;
-        if (p < lm_linkbytes)
-            for (uint32_t v = 0; v < 256; v++)
-                c.t[p][v] = r[v];
-        for (uint32_t v = 0; v < 256; v++)
-            r[v] = (r[v] >> 8) ^ first[r[v] & 255];
-    }
-    return c;
-}
-static constexpr lm_linktables lm_links = lm_makelinktables();
-
 template <size_t offset> static inline uint32_t lm_crcchange(uint64_t change)
 {
     static_assert(offset % 8 == 0 && offset + 8 <= lm_linkbytes, "a link with its tables");
     const uint32_t(*t)[256] = lm_links.t + offset;
-    // four independent pairs, joined as a tree
+    // independent pairs, joined as a tree. Links within one heap almost always differ
+    // in their low four bytes only, and a zero byte adds nothing: the tables of the high
+    // four are read only when a high byte changes (a link from or to null).
     uint32_t a = t[0][change & 255] ^ t[1][(change >> 8) & 255];
     uint32_t b = t[2][(change >> 16) & 255] ^ t[3][(change >> 24) & 255];
+    if (__builtin_expect(change >> 32 == 0, 1))
+        return a ^ b;
     uint32_t c = t[4][(change >> 32) & 255] ^ t[5][(change >> 40) & 255];
     uint32_t d = t[6][(change >> 48) & 255] ^ t[7][change >> 56];
     return (a ^ b) ^ (c ^ d);
@@ -247,7 +273,9 @@ struct lm_tag {
     int32_t line;
 };
 
-static lm_tag lm_maketag(const char *file, int32_t line)
+// Always inlined: a tag returned through memory is stored in halves and loaded whole,
+// and that load waits for the stores to reach the cache.
+__attribute__((always_inline)) static inline lm_tag lm_maketag(const char *file, int32_t line)
 {
     const char *from = "";
     size_t n = 0;

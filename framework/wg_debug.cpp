@@ -4,12 +4,16 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_driver.h"
+#include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_font.h"
 #include "engine/classes/zo_render.h"
 #include "engine/data/zo_field.h"
+#include "engine/world/zo_base.h"
 #include "framework/wg_app.h"
 #include "framework/wg_font.h"
+#include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
 
 namespace
@@ -30,17 +34,18 @@ const float k_wrapWidth = 1000.0f;
 const float k_bandDepth = 100.0f;
 // Formatted texts keep at most this many characters.
 const int k_printSize = 256;
+// A text placed in the world starts this many screen units left of and above its point.
+const float k_textOffset = 5.0f;
+// Spheres in the world: bands of the sphere, and their material.
+const int32_t k_sphereSegments = 10;
+const int32_t k_sphereMaterial = 0;
 
-template <class T> void agetimed(std::vector<T> &list, float seconds)
+// The running mini-game's world matrix, null without a mini-game, base or world.
+zo_teng3dmatrix *worldmatrix()
 {
-    for (size_t i = 0; i < list.size();) {
-        if (list[i].mTimeLeft > 0.0f) {
-            list[i].mTimeLeft -= seconds;
-            i++;
-        } else {
-            list.erase(list.begin() + (std::ptrdiff_t)i);
-        }
-    }
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
+    zo_tworld3d *world = base ? zo_base_getworld3d(base) : nullptr;
+    return world ? zo_world3d_getmatrix(world) : nullptr;
 }
 
 } // namespace
@@ -73,11 +78,16 @@ void WGDebug::Print(const char *format, ...)
 
 void WGDebug::PrintLine(const zo_string &text, float y)
 {
+    PrintAt(text, k_left, y);
+}
+
+void WGDebug::PrintAt(const zo_string &text, float x, float y)
+{
     WGFont *fonts = WGFont::getexistinginstance();
     zo_font *font = fonts ? fonts->GetFont(mFontIndex) : nullptr;
     if (!font)
         return;
-    font->strprintwrap(text.getstrbuffer(), k_left, y, mTextColor[3], mTextColor[0], mTextColor[1],
+    font->strprintwrap(text.getstrbuffer(), x, y, mTextColor[3], mTextColor[0], mTextColor[1],
                        mTextColor[2], (int32_t)font->screentopixelx(k_wrapWidth), 0);
 }
 
@@ -94,6 +104,29 @@ void WGDebug::Band(const zo_string &text, float top, float bottom)
     zo_render::vertex(k_right, bottom, z, 255.0f, 255.0f, 255.0f);
     zo_render::vertex(k_left, bottom, z, 255.0f, 255.0f, 255.0f);
     zo_render::end();
+}
+
+void WGDebug::PrintInWorld(zo_teng3dmatrix *matrix, const zo_vector3d &position,
+                           const zo_string &text)
+{
+    if (!matrix)
+        return;
+    const zo_vector3d &camera = g_pMiniGame->mCameraPosition;
+    float x = position.x, y = position.y, z = position.z;
+    zo_eng3d::projectpointtocamera2d(matrix, camera.x, camera.y, camera.z, &x, &y, &z);
+    PrintAt(text, zo_eng3d::convertscreentorenderx(x) - k_textOffset,
+            zo_eng3d::convertscreentorendery(y) - k_textOffset);
+}
+
+void WGDebug::DrawSphere(zo_teng3dmatrix *matrix, const zo_vector3d &centre, float radius,
+                         int32_t red, int32_t green, int32_t blue, int32_t alpha)
+{
+    if (!matrix)
+        return;
+    const zo_vector3d &camera = g_pMiniGame->mCameraPosition;
+    zo_render::camera(camera.x, camera.y, camera.z, matrix);
+    zo_render::shader(0, k_sphereMaterial, alpha, red, green, blue, ZO_RENDER_FLATTRANS);
+    zo_render::sphere(centre.x, centre.y, centre.z, radius, k_sphereSegments);
 }
 
 void WGDebug::Update()
@@ -132,16 +165,47 @@ void WGDebug::Update()
         j++;
     }
 
-    // Texts, spheres and lines in the world are seen through the running mini-game's
-    // camera; with no mini-game running they are not drawn, the timed ones still age
-    // and the lines keep their time.
-    agetimed(mTimedMessages3D, seconds);
-    agetimed(mTimedSpheres, seconds);
+    // Texts, spheres and lines in the world are seen from the running mini-game's
+    // camera through its world's matrix; without them texts and spheres are not drawn
+    // (the timed ones still age) and the lines keep their time.
+    zo_teng3dmatrix *matrix = worldmatrix();
+    for (const DebugMessage3D &m : mMessages3D)
+        PrintInWorld(matrix, m.mPosition, m.mText);
+    for (size_t i = 0; i < mTimedMessages3D.size();) {
+        DebugTimedMessage3D &m = mTimedMessages3D[i];
+        if (!(m.mTimeLeft > 0.0f)) {
+            mTimedMessages3D.erase(mTimedMessages3D.begin() + (std::ptrdiff_t)i);
+            continue;
+        }
+        m.mTimeLeft -= seconds;
+        PrintInWorld(matrix, m.mPosition, m.mText);
+        i++;
+    }
+    for (const Sphere3D &s : mSpheres)
+        DrawSphere(matrix, s.mCenter, s.mRadius, s.r, s.g, s.b, s.a);
+    for (size_t i = 0; i < mTimedSpheres.size();) {
+        TimedSphere3D &s = mTimedSpheres[i];
+        if (!(s.mTimeLeft > 0.0f)) {
+            mTimedSpheres.erase(mTimedSpheres.begin() + (std::ptrdiff_t)i);
+            continue;
+        }
+        s.mTimeLeft -= seconds;
+        DrawSphere(matrix, s.mCenter, s.mRadius, s.r, s.g, s.b, s.a);
+        i++;
+    }
+    zo_base *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    const bool lines = base && matrix;
     for (size_t i = 0; i < mTimedLines.size();) {
-        if (mTimedLines[i].mTimeLeft > 0.0f)
-            i++;
-        else
+        TimedLine3D &l = mTimedLines[i];
+        if (!(l.mTimeLeft > 0.0f)) {
             mTimedLines.erase(mTimedLines.begin() + (std::ptrdiff_t)i);
+            continue;
+        }
+        if (lines) {
+            l.mTimeLeft -= seconds;
+            WGUtils::DrawLine(*base, l.mStart, l.mEnd, l.mWidth, l.r, l.g, l.b);
+        }
+        i++;
     }
 
     mMessages.clear();

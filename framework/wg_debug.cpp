@@ -40,6 +40,24 @@ const float k_textOffset = 5.0f;
 const int32_t k_sphereSegments = 10;
 const int32_t k_sphereMaterial = 0;
 
+// Removes the entries whose time is up; when live, ages every other one and hands it
+// to draw with its place among the remaining ones (all of them handled this frame).
+template <class T, class Draw>
+void walktimed(std::vector<T> &list, float seconds, bool live, Draw draw)
+{
+    for (size_t i = 0; i < list.size();) {
+        if (!(list[i].mTimeLeft > 0.0f)) {
+            list.erase(list.begin() + (std::ptrdiff_t)i);
+            continue;
+        }
+        if (live) {
+            list[i].mTimeLeft -= seconds;
+            draw(list[i], i);
+        }
+        i++;
+    }
+}
+
 // The running mini-game's world matrix, null without a mini-game, base or world.
 zo_teng3dmatrix *worldmatrix()
 {
@@ -152,18 +170,11 @@ void WGDebug::Update()
     }
 
     // expired entries go first, so that the rest is drawn in this frame's places
-    for (size_t j = 0; j < mTimedMessages.size();) {
-        DebugTimedMessage &m = mTimedMessages[j];
-        if (!(m.mTimeLeft > 0.0f)) {
-            mTimedMessages.erase(mTimedMessages.begin() + (std::ptrdiff_t)j);
-            continue;
-        }
-        m.mTimeLeft -= seconds;
+    walktimed(mTimedMessages, seconds, true, [&](const DebugTimedMessage &m, size_t j) {
         const float y = (float)(mMessages.size() + 1 + j) * mLineHeight;
         PrintLine(m.mText, y);
         Band(m.mText, y, y + k_timedBand);
-        j++;
-    }
+    });
 
     // Texts, spheres and lines in the world are seen from the running mini-game's
     // camera through its world's matrix; without them texts and spheres are not drawn
@@ -171,42 +182,18 @@ void WGDebug::Update()
     zo_teng3dmatrix *matrix = worldmatrix();
     for (const DebugMessage3D &m : mMessages3D)
         PrintInWorld(matrix, m.mPosition, m.mText);
-    for (size_t i = 0; i < mTimedMessages3D.size();) {
-        DebugTimedMessage3D &m = mTimedMessages3D[i];
-        if (!(m.mTimeLeft > 0.0f)) {
-            mTimedMessages3D.erase(mTimedMessages3D.begin() + (std::ptrdiff_t)i);
-            continue;
-        }
-        m.mTimeLeft -= seconds;
+    walktimed(mTimedMessages3D, seconds, true, [&](const DebugTimedMessage3D &m, size_t) {
         PrintInWorld(matrix, m.mPosition, m.mText);
-        i++;
-    }
+    });
     for (const Sphere3D &s : mSpheres)
         DrawSphere(matrix, s.mCenter, s.mRadius, s.r, s.g, s.b, s.a);
-    for (size_t i = 0; i < mTimedSpheres.size();) {
-        TimedSphere3D &s = mTimedSpheres[i];
-        if (!(s.mTimeLeft > 0.0f)) {
-            mTimedSpheres.erase(mTimedSpheres.begin() + (std::ptrdiff_t)i);
-            continue;
-        }
-        s.mTimeLeft -= seconds;
+    walktimed(mTimedSpheres, seconds, true, [&](const TimedSphere3D &s, size_t) {
         DrawSphere(matrix, s.mCenter, s.mRadius, s.r, s.g, s.b, s.a);
-        i++;
-    }
+    });
     zo_base *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
-    const bool lines = base && matrix;
-    for (size_t i = 0; i < mTimedLines.size();) {
-        TimedLine3D &l = mTimedLines[i];
-        if (!(l.mTimeLeft > 0.0f)) {
-            mTimedLines.erase(mTimedLines.begin() + (std::ptrdiff_t)i);
-            continue;
-        }
-        if (lines) {
-            l.mTimeLeft -= seconds;
-            WGUtils::DrawLine(*base, l.mStart, l.mEnd, l.mWidth, l.r, l.g, l.b);
-        }
-        i++;
-    }
+    walktimed(mTimedLines, seconds, base && matrix, [&](const TimedLine3D &l, size_t) {
+        WGUtils::DrawLine(*base, l.mStart, l.mEnd, l.mWidth, l.r, l.g, l.b);
+    });
 
     mMessages.clear();
     mMessages3D.clear();

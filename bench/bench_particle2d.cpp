@@ -86,11 +86,14 @@ void runparticles(benchmark::State &state, bool draw)
         zo_eng3d_end3d();
     }
     for (auto _ : state) {
-        zo_eng3d_begin3d();
-        manager->Update();
+        // the update alone touches no 3D frame: only drawing opens and closes one
         if (draw)
+            zo_eng3d_begin3d();
+        manager->Update();
+        if (draw) {
             manager->Render();
-        zo_eng3d_end3d();
+            zo_eng3d_end3d();
+        }
         benchmark::DoNotOptimize(benchbackend::counter.sum);
     }
     state.counters["emitters"] = (double)manager->GetEmitterCount();

@@ -10,6 +10,8 @@
 #include "engine/classes/zo_string.h"
 #include "framework/wg_vector.h"
 
+struct zo_teng3dmatrix;
+
 // Times in seconds, positions in world units, colours 0..255.
 struct DebugTimedMessage {
     float mTimeLeft;
@@ -84,6 +86,12 @@ public:
 
 private:
     void PrintLine(const zo_string &text, float y);
+    void PrintAt(const zo_string &text, float x, float y);
+    // A text at a world position, 5 units left of and above where the mini-game's
+    // camera sees it; a sphere seen from that camera. Nothing without a matrix.
+    void PrintInWorld(zo_teng3dmatrix *matrix, const zo_vector3d &position, const zo_string &text);
+    void DrawSphere(zo_teng3dmatrix *matrix, const zo_vector3d &centre, float radius, int32_t red,
+                    int32_t green, int32_t blue, int32_t alpha);
     void Band(const zo_string &text, float top, float bottom);
 
     float mLineHeight = 11.0f;

@@ -7,9 +7,13 @@
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/classes/zo_base.h"
 #include "engine/classes/zo_font.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/world/zo_base.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"
+#include "framework/wg_minigame.h"
 
 namespace
 {
@@ -288,6 +292,55 @@ TEST_F(Fonts, TheDebugOverlayPrintsItsLinesWithFontTitle)
     d->Update();
     frame();
     EXPECT_EQ(fonts()->GetFont(0)->getscreensizey(), 9.0f);
+}
+
+TEST_F(Fonts, TheDebugOverlayPrintsTextsPlacedInTheWorldBesideTheirPoint)
+{
+    if (!materialFonts())
+        GTEST_SKIP() << "the engine makes no material fonts yet";
+    addMaterial("FontTitle");
+    addDiscFile("games/g/Fonts.cfg", "FONT_COUNT(\"1\")\n1(\"FontTitle\")\n");
+    addFontConfig("FontTitle", 0);
+    addDiscFile("config/WiiGame.cfg", "DebugTextColor(\"200,150,100,250\")\n");
+    fonts()->LoadFontList("games/g", world);
+    fonts()->SetDepth(0, 50.0f);
+    zo_base *base = zo_base::newbase();
+    ASSERT_NE(base, nullptr);
+    // the camera looks along +z from (0, -100, 0): a point straight ahead is the middle
+    *zo_world3d_getmatrix(zo_base_getworld3d(base->getbaseclass())) = {{1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    WGMiniGame *game = new WGMiniGame;
+    game->mBase = base;
+    game->mCameraPosition = zo_vector3d(0.0f, -100.0f, 0.0f);
+    zo_sys_forcetimer(16.0f);
+
+    WGDebug *d = WGDebug::getinstance();
+    frame();
+    d->mMessages3D.push_back({{0.0f, -100.0f, 400.0f}, zo_string("ab")});
+    d->Update();
+    Extent e = glyphs(122.9f, 123.1f);
+    EXPECT_EQ(e.glyphs, 2u) << "5 units above the middle";
+    EXPECT_NEAR(e.left, 123.0f, 0.01f) << "5 units left of the middle";
+    EXPECT_TRUE(d->mMessages3D.empty()) << "shown for one frame";
+    d->Update();
+    EXPECT_EQ(glyphs(0.0f, 256.0f).glyphs, 0u);
+
+    // a point to the right and below lands right of and below the middle
+    d->mTimedMessages3D.push_back({{40.0f, -60.0f, 400.0f}, 0.02f, zo_string("abc")});
+    std::vector<size_t> shown;
+    for (int update = 0; update < 3; update++) {
+        d->Update();
+        Extent t = glyphs(123.5f, 256.0f);
+        shown.push_back(t.glyphs);
+        if (t.glyphs)
+            EXPECT_GT(t.left, 123.5f);
+    }
+    EXPECT_EQ(shown, (std::vector<size_t>{3, 3, 0})) << "0.02 s at 16 ms: two frames";
+    EXPECT_TRUE(d->mTimedMessages3D.empty());
+
+    zo_sys_forcetimer(0.0f);
+    game->mBase = nullptr;
+    delete game;
+    base->free();
 }
 
 } // namespace

@@ -44,6 +44,43 @@ static uint32_t nonfinitebit(float v)
 
 // Every number a face takes from the vertices is a real value; a polygon with an
 // infinite or undefined one (a script may give it) has no place on the screen.
+#if defined(__GNUC__) || defined(__clang__)
+// Four values' bits at a time: x, y, z, red and z, red, green, blue of a vertex, then
+// its map coordinates of the channels in use (the others masked to 0).
+typedef uint32_t bitlanes __attribute__((vector_size(16)));
+
+static bitlanes loadbits(const float *p)
+{
+    bitlanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
+{
+    const bitlanes exponent = {0x7F800000u, 0x7F800000u, 0x7F800000u, 0x7F800000u};
+    const bitlanes unit = {0x00800000u, 0x00800000u, 0x00800000u, 0x00800000u};
+    bitlanes channels = {layers > 0 ? ~0u : 0u, layers > 1 ? ~0u : 0u, layers > 2 ? ~0u : 0u,
+                         layers > 3 ? ~0u : 0u};
+    channels &= exponent;
+    bitlanes marks = {0u, 0u, 0u, 0u};
+    for (int32_t i = 0; i < n; i++) {
+        const zo_teng3dpoint &q = p[i];
+        marks |= ((loadbits(&q.x) & exponent) + unit) | ((loadbits(&q.z) & exponent) + unit) |
+                 ((loadbits(q.u) & channels) + unit) | ((loadbits(q.v) & channels) + unit);
+    }
+    return ((marks[0] | marks[1] | marks[2] | marks[3]) & 0x80000000u) == 0;
+}
+#else
+// The exponent field of v plus one unit: bit 31 is set exactly when the field is all
+// ones (an infinite or undefined value).
+static uint32_t nonfinitebit(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof(bits));
+    return (bits & 0x7F800000u) + 0x00800000u;
+}
+
 static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 {
     uint32_t marks = 0;
@@ -56,6 +93,7 @@ static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
     }
     return (marks & 0x80000000u) == 0;
 }
+#endif
 
 void zo_render_end()
 {

@@ -83,6 +83,60 @@ void BM_peer_frameroad(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kFaces);
 }
 BENCHMARK(BM_peer_frameroad)->Name("frameroad/peer/100000")->Unit(benchmark::kMillisecond);
+
+// The memory floor of the cells: the same face and point cells taken from the pools and
+// written as the frame road's loop writes them, the same sort, then each face's three
+// points read far to near, the cells of the face eight places ahead loaded early as the
+// frame road does. No depth bucket, no back end call: what the frame costs in cache
+// lines alone.
+void BM_floor_frameroad(benchmark::State &state)
+{
+    const std::vector<int32_t> d = depths();
+    std::vector<uint64_t> keys((size_t)kFaces);
+    std::vector<zo_teng3dface *> faces((size_t)kFaces);
+    std::vector<zo_teng3dpoint *> points((size_t)kFaces);
+    zo_teng3d *e = ptr_teng3d;
+    for (auto _ : state) {
+        zo_memarray_reinit(e->facepool);
+        zo_memarray_reinit(e->pointpool);
+        for (int32_t i = 0; i < kFaces; i++) {
+            zo_teng3dface *f = (zo_teng3dface *)zo_memarray_alloc(e->facepool);
+            zo_teng3dpoint *p0 = (zo_teng3dpoint *)zo_memarray_alloc(e->pointpool);
+            zo_teng3dpoint *p1 = (zo_teng3dpoint *)zo_memarray_alloc(e->pointpool);
+            zo_teng3dpoint *p2 = (zo_teng3dpoint *)zo_memarray_alloc(e->pointpool);
+            p0->x = (float)i;
+            p0->next = p1;
+            p1->next = p2;
+            f->nbpoint = 3;
+            f->nblayer = 1;
+            f->firstpoint = p0;
+            faces[(size_t)i] = f;
+            points[(size_t)i] = p0;
+            keys[(size_t)i] = (uint64_t)(uint32_t)d[(size_t)i] << 32 | (uint32_t)i;
+        }
+        boost::sort::spreadsort::integer_sort(keys.begin(), keys.end());
+        for (size_t i = keys.size(); i-- > 0;) {
+            if (i >= 8) {
+                const zo_teng3dface *ahead = faces[(size_t)(uint32_t)keys[i - 8]];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->firstpoint);
+                __builtin_prefetch(points[(size_t)(uint32_t)keys[i - 8]]);
+                __builtin_prefetch((const uint8_t *)points[(size_t)(uint32_t)keys[i - 8]] + 64);
+                __builtin_prefetch((const uint8_t *)points[(size_t)(uint32_t)keys[i - 8]] + 128);
+                __builtin_prefetch((const uint8_t *)points[(size_t)(uint32_t)keys[i - 8]] + 192);
+            }
+            const zo_teng3dface *f = faces[(size_t)(uint32_t)keys[i]];
+            const zo_teng3dpoint *p = f->firstpoint;
+            for (int32_t k = 0; k < f->nbpoint; k++, p = p->next)
+                counter.sum += p->x + p->u[0];
+        }
+        benchmark::DoNotOptimize(counter.sum);
+    }
+    zo_memarray_reinit(e->facepool);
+    zo_memarray_reinit(e->pointpool);
+    state.SetItemsProcessed(state.iterations() * kFaces);
+}
+BENCHMARK(BM_floor_frameroad)->Name("frameroad/floor/100000")->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -139,10 +139,12 @@ struct zo_teng3ddepthorder {
     int32_t capacity;
     int32_t count;
     int32_t overflow;
-    zo_teng3dface **face;   // capacity, in hand-in order
-    int32_t *bucket;        // capacity, bucket of each face
-    int32_t *perbucket;     // ZO_ENG3D_NBBUCKET counts, zero outside the frame's range
-    zo_teng3dface **sorted; // capacity, far to near
+    zo_teng3dface **face;         // capacity, in hand-in order
+    zo_teng3dpoint **point;       // capacity, each face's first point at its hand-in
+    int32_t *bucket;              // capacity, bucket of each face
+    int32_t *perbucket;           // ZO_ENG3D_NBBUCKET counts, zero outside the frame's range
+    zo_teng3dface **sorted;       // capacity, far to near
+    zo_teng3dpoint **sortedpoint; // capacity, the first points in the order of sorted
 };
 
 // The engine state, one record for the whole program.

@@ -78,7 +78,8 @@ static void road_makeorder(int32_t capacity)
     zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
     const int64_t bytes =
         (int64_t)ZO_ENG3D_NBBUCKET * (int64_t)sizeof(int32_t) +
-        (int64_t)capacity * (int64_t)(2 * sizeof(zo_teng3dface *) + sizeof(int32_t));
+        (int64_t)capacity *
+            (int64_t)(2 * sizeof(zo_teng3dface *) + 2 * sizeof(zo_teng3dpoint *) + sizeof(int32_t));
     zo_mem_deallocdebug(o.block, road_source, __LINE__);
     o = zo_teng3ddepthorder();
     if (capacity <= 0 || bytes > INT32_MAX || !zo_lowmem_canalloc(bytes))
@@ -90,7 +91,9 @@ static void road_makeorder(int32_t capacity)
     o.capacity = capacity;
     o.face = (zo_teng3dface **)block;
     o.sorted = o.face + capacity;
-    o.perbucket = (int32_t *)(o.sorted + capacity);
+    o.point = (zo_teng3dpoint **)(o.sorted + capacity);
+    o.sortedpoint = o.point + capacity;
+    o.perbucket = (int32_t *)(o.sortedpoint + capacity);
     o.bucket = o.perbucket + ZO_ENG3D_NBBUCKET;
 }
 
@@ -105,29 +108,33 @@ static void road_sortorder(int32_t low, int32_t high)
         o.perbucket[b] = place;
         place += n;
     }
-    for (int32_t i = o.count - 1; i >= 0; i--)
-        o.sorted[o.perbucket[o.bucket[i]]++] = o.face[i];
+    for (int32_t i = o.count - 1; i >= 0; i--) {
+        const int32_t at = o.perbucket[o.bucket[i]]++;
+        o.sorted[at] = o.face[i];
+        o.sortedpoint[at] = o.point[i];
+    }
 }
 
-// Draws the sorted faces, loading each face, then its first point, then its second
-// point some places ahead: the faces come in depth order, which is not the order of
-// their cells, and each step needs the cell loaded by the step before.
+// Draws the sorted faces with their cells loaded some places ahead: the faces come in
+// depth order, which is not the order of their cells. The first point was taken at the
+// hand-in, so a face and its points load side by side; the pools hand out a face's
+// points one after another, so the lines after the first point are loaded with it (a
+// guess that costs nothing when it is wrong).
 static void road_draworder()
 {
-    enum : int32_t { FACEAHEAD = 128, POINTAHEAD = 48, NEXTAHEAD = 24 };
+    enum : int32_t { AHEAD = 8 };
     const zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
     for (int32_t i = 0; i < o.count; i++) {
-        if (i + FACEAHEAD < o.count)
-            __builtin_prefetch(o.sorted[i + FACEAHEAD]);
-        if (i + POINTAHEAD < o.count) {
-            const zo_teng3dpoint *p = o.sorted[i + POINTAHEAD]->firstpoint;
-            __builtin_prefetch(p);
-            __builtin_prefetch((const uint8_t *)p + 64);
-        }
-        if (i + NEXTAHEAD < o.count && o.sorted[i + NEXTAHEAD]->nbpoint > 1) {
-            const zo_teng3dpoint *p = o.sorted[i + NEXTAHEAD]->firstpoint->next;
-            __builtin_prefetch(p);
-            __builtin_prefetch((const uint8_t *)p + 64);
+        if (i + AHEAD < o.count) {
+            const uint8_t *f = (const uint8_t *)o.sorted[i + AHEAD];
+            const uint8_t *p = (const uint8_t *)o.sortedpoint[i + AHEAD];
+            __builtin_prefetch(f);
+            __builtin_prefetch(f + sizeof(zo_teng3dface) - 1);
+            if (p) {
+                for (size_t at = 0; at < 3 * sizeof(zo_teng3dpoint); at += 64)
+                    __builtin_prefetch(p + at);
+                __builtin_prefetch(p + 3 * sizeof(zo_teng3dpoint) - 1);
+            }
         }
         road_drawall(o.sorted[i]);
     }
@@ -249,6 +256,7 @@ void zo_eng3d_addfacetowzlist(zo_teng3dface *face, int32_t depth)
     zo_teng3ddepthorder &o = e->depthorder;
     if (o.count < o.capacity) {
         o.face[o.count] = face;
+        o.point[o.count] = face->firstpoint;
         o.bucket[o.count++] = index;
         o.perbucket[index]++;
     } else {

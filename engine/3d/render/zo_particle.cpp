@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_render.h"
@@ -54,18 +56,6 @@ inline float wrapangle(float a)
     return low;
 }
 
-// One angle after a frame: the camera's when it follows the camera, else turned by its
-// rotation and brought back past the limit.
-inline float turn(float angle, float rotation, float fdti, bool follow, int32_t camera)
-{
-    if (follow)
-        return (float)camera;
-    angle += rotation * fdti;
-    if (std::fabs(angle) > ANGLELIMIT)
-        angle = wrapangle(angle);
-    return angle;
-}
-
 // v < 0 gives 0, v > 255 gives 255, anything else (an undefined value too) stays; each
 // step is written so that it compiles to one max or min instruction.
 inline float clamp255(float v)
@@ -74,43 +64,110 @@ inline float clamp255(float v)
     return 255.0f < v ? 255.0f : v;
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-// The four colour values (alpha, red, green, blue) and their steps as one compiler
-// vector each: every lane computes exactly what clamp255(value + step x fdt) does.
-typedef float colourlanes __attribute__((vector_size(16)));
+// Four neighbouring floats of a particle stepped as one compiler vector: every lane
+// computes exactly what the same float operations on the single field do.
+typedef float lanes __attribute__((vector_size(16)));
+typedef int32_t masks __attribute__((vector_size(16)));
 
-inline void stepcolour(zo_tparticle *p, float fdt)
+inline lanes loadlanes(const float *at)
 {
-    static_assert(offsetof(zo_tparticle, blue) == offsetof(zo_tparticle, alpha) + 12, "colour");
-    static_assert(offsetof(zo_tparticle, bluestep) == offsetof(zo_tparticle, alphastep) + 12,
-                  "colour steps");
-    colourlanes c, s;
-    std::memcpy(&c, &p->alpha, sizeof(c));
-    std::memcpy(&s, &p->alphastep, sizeof(s));
-    c = c + s * fdt;
-    const colourlanes zero = {0.0f, 0.0f, 0.0f, 0.0f}, top = {255.0f, 255.0f, 255.0f, 255.0f};
-    c = zero > c ? zero : c;
-    c = top < c ? top : c;
-    std::memcpy(&p->alpha, &c, sizeof(c));
+    lanes v;
+    std::memcpy(&v, at, sizeof(v));
+    return v;
 }
-#else
-inline void stepcolour(zo_tparticle *p, float fdt)
-{
-    stepcolour(p, fdt);
-}
-#endif
 
-// A fade grows toward 1.0 and stops there; at 1.0 its step is dropped.
-inline void fade(float *value, float *step, float fdt)
+inline void storelanes(float *at, lanes v)
 {
-    if (*value < 1.0f) {
-        *value += *step * fdt;
-        if (*value > 1.0f)
-            *value = 1.0f;
-    } else {
-        *value = 1.0f;
-        *step = 0.0f;
+    std::memcpy(at, &v, sizeof(v));
+}
+
+// low > v ? low : v in each lane, one max instruction (an undefined v stays).
+inline lanes atleast(lanes low, lanes v)
+{
+    return _mm_max_ps(low, v);
+}
+
+// high < v ? high : v in each lane, one min instruction (an undefined v stays).
+inline lanes atmost(lanes high, lanes v)
+{
+    return _mm_min_ps(high, v);
+}
+
+static_assert(offsetof(zo_tparticle, ground) == offsetof(zo_tparticle, posx) + 12, "position");
+static_assert(offsetof(zo_tparticle, maxspeed) == offsetof(zo_tparticle, vx) + 12, "speed");
+static_assert(offsetof(zo_tparticle, scale) == offsetof(zo_tparticle, angx) + 12, "angles");
+static_assert(offsetof(zo_tparticle, scalestep) == offsetof(zo_tparticle, rotx) + 12, "rotation");
+static_assert(offsetof(zo_tparticle, blue) == offsetof(zo_tparticle, alpha) + 12, "colour");
+static_assert(offsetof(zo_tparticle, bluestep) == offsetof(zo_tparticle, alphastep) + 12,
+              "colour steps");
+
+// Position: x, y and z moved by their speeds over dt; the fourth lane (the ground) is
+// kept as it is.
+inline void steppos(zo_tparticle *p, float fdti)
+{
+    const lanes pos = loadlanes(&p->posx), speed = loadlanes(&p->vx);
+    const lanes moved = pos + speed * fdti;
+    // (moved x, moved y, moved z, ground) out of two shuffles
+    const lanes high = _mm_shuffle_ps(moved, pos, _MM_SHUFFLE(3, 3, 2, 2));
+    storelanes(&p->posx, _mm_shuffle_ps(moved, high, _MM_SHUFFLE(2, 0, 1, 0)));
+}
+
+// Angles and scale: each angle turned by its rotation over dt and brought back past the
+// limit, or the camera's when it follows the camera; the scale (fourth lane) stepped
+// over fdt and held in 0..255. Lanes are chosen by whole-vector selects: a single lane
+// written back would cost a trip through memory on every particle.
+inline void stepangles(zo_tparticle *p, float fdti, float fdt, const int32_t camera[3])
+{
+    const lanes time = {fdti, fdti, fdti, fdt};
+    lanes a = loadlanes(&p->angx) + loadlanes(&p->rotx) * time;
+    const float inf = __builtin_inff();
+    const lanes limit = {ANGLELIMIT, ANGLELIMIT, ANGLELIMIT, inf};
+    const masks past = (lanes)((masks)a & 0x7FFFFFFF) > limit;
+    if (_mm_movemask_ps((lanes)past) & 7) {
+        float angle[4];
+        storelanes(angle, a);
+        for (int32_t k = 0; k < 3; k++)
+            if (past[k])
+                angle[k] = wrapangle(angle[k]);
+        a = loadlanes(angle);
     }
+    const int32_t flag = p->flag;
+    if (flag & (ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY | ZO_PARTICLE_CAMERAZ)) {
+        const masks bit = {ZO_PARTICLE_CAMERAX, ZO_PARTICLE_CAMERAY, ZO_PARTICLE_CAMERAZ, 0};
+        const masks follow = ((masks){flag, flag, flag, flag} & bit) != 0;
+        const lanes view = {(float)camera[0], (float)camera[1], (float)camera[2], 0.0f};
+        a = follow ? view : a;
+    }
+    // the scale lane held in 0..255 as clamp255 does; the angle lanes pass unchanged
+    const lanes low = {-inf, -inf, -inf, 0.0f}, high = {inf, inf, inf, 255.0f};
+    storelanes(&p->angx, atmost(high, atleast(low, a)));
+}
+
+// The four colour values (alpha, red, green, blue) stepped over fdt and held in 0..255.
+inline void stepcolour(zo_tparticle *p, float fdt)
+{
+    lanes c = loadlanes(&p->alpha) + loadlanes(&p->alphastep) * fdt;
+    const lanes zero = {0.0f, 0.0f, 0.0f, 0.0f}, top = {255.0f, 255.0f, 255.0f, 255.0f};
+    storelanes(&p->alpha, atmost(top, atleast(zero, c)));
+}
+
+static_assert(offsetof(zo_tparticle, alphafadestep) == offsetof(zo_tparticle, colorfade) + 12,
+              "fades");
+
+// Both fades (colour, then alpha, each a value and its step) in one vector: a value
+// below 1.0 grows by its step over fdt and stops at 1.0; a value at 1.0 or past it (an
+// undefined one too) becomes 1.0 and its step is dropped.
+inline void stepfades(zo_tparticle *p, float fdt)
+{
+    const lanes f = loadlanes(&p->colorfade);
+    const lanes value = __builtin_shufflevector(f, f, 0, 0, 2, 2);
+    const lanes step = __builtin_shufflevector(f, f, 1, 1, 3, 3);
+    const lanes one = {1.0f, 1.0f, 1.0f, 1.0f};
+    lanes grown = value + step * fdt;
+    grown = atmost(one, grown);
+    const lanes done = {1.0f, 0.0f, 1.0f, 0.0f};
+    const lanes growing = __builtin_shufflevector(grown, f, 0, 5, 2, 7);
+    storelanes(&p->colorfade, value < one ? growing : done);
 }
 
 // A fade reaching 1.0 after n milliseconds, or constant 1.0 for n = 0.
@@ -208,26 +265,19 @@ void launchone(zo_tparticle *p, const zo_tparticleparam *t)
 bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
 {
     const float fdti = (float)dt;
-    p->posx += p->vx * fdti;
+    steppos(p, fdti);
     if (p->flag & ZO_PARTICLE_BALLISTIC)
         p->posy = p->vy * (float)p->age +
                   zo_eng3d_getgravity(p->jumpstarty, p->jumpspeed, &p->jumptimer, p->gravity, dt);
-    else
-        p->posy += p->vy * fdti;
-    p->posz += p->vz * fdti;
     if (p->flag & ZO_PARTICLE_JITTER) {
         const float j = p->maxspeed * fdti / 2550.0f;
         p->posx += j * (float)(draw(511) - 256);
         p->posy += j * (float)(draw(511) - 256);
         p->posz += j * (float)(draw(511) - 256);
     }
-    p->angx = turn(p->angx, p->rotx, fdti, (p->flag & ZO_PARTICLE_CAMERAX) != 0, camera[0]);
-    p->angy = turn(p->angy, p->roty, fdti, (p->flag & ZO_PARTICLE_CAMERAY) != 0, camera[1]);
-    p->angz = turn(p->angz, p->rotz, fdti, (p->flag & ZO_PARTICLE_CAMERAZ) != 0, camera[2]);
+    stepangles(p, fdti, fdt, camera);
     stepcolour(p, fdt);
-    fade(&p->colorfade, &p->colorfadestep, fdt);
-    fade(&p->alphafade, &p->alphafadestep, fdt);
-    p->scale = clamp255(p->scale + p->scalestep * fdt);
+    stepfades(p, fdt);
     if ((p->flag & ZO_PARTICLE_GROUND) && p->posy > p->ground) {
         p->posy = p->ground;
         p->jumpstarty = p->ground;

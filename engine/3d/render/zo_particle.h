@@ -52,34 +52,37 @@ struct zo_tparticleparam {
                                         // uninstall
 };
 
-// One particle: a cell of the base's particle list.
+// One particle: a cell of the base's particle list. The fields every frame reads and
+// writes come first, in groups of four floats that the update steps as one vector each
+// (position with ground, speed with max speed, angles with scale, rotation with scale
+// step, colour, colour steps, fades); what only the drawing or a jump reads follows.
 struct zo_tparticle {
     int32_t flag;
+    int32_t age; // milliseconds since launch
+    int32_t lifecount;
     int32_t sector;
+    float posx, posy, posz;
+    float ground;
+    float vx, vy, vz;
+    float maxspeed;
+    float angx, angy, angz;
+    float scale;
+    float rotx, roty, rotz;
+    float scalestep;
+    float alpha, red, green, blue;
+    float alphastep, redstep, greenstep, bluestep;
+    float colorfade, colorfadestep;
+    float alphafade, alphafadestep;
     zo_tmodel *model;
     int32_t material;
     int32_t rendermode;
     float mapu, mapv, mapspan, size;
-    float posx, posy, posz;
-    float angx, angy, angz;
     int32_t globalred, globalgreen, globalblue;
-    float colorfade, colorfadestep;
-    float alphafade, alphafadestep;
-    float alpha, red, green, blue;
-    float alphastep, redstep, greenstep, bluestep;
-    float scale;
     float reserved1;
-    float scalestep;
-    float vx, vy, vz;
-    float rotx, roty, rotz;
-    float reserved2[3];
-    float ground;
-    int32_t lifecount;
-    float maxspeed;
     float jumpstarty; // y where the current jump started
     float jumpspeed, gravity;
     int32_t jumptimer; // milliseconds since the current jump started
-    int32_t age;       // milliseconds since launch
+    float reserved2[3];
     void *userpointer;
 };
 

@@ -367,6 +367,37 @@ TEST_F(ParticleTest, AnglesAddUpTheirFractionsAndWrapPastTwoHundredFiftySixTurns
     EXPECT_EQ(only()->angz, 9000.0f);
 }
 
+// The frame steps neighbouring values together: each one still moves by its own rule
+// only (one axis following the camera, the others turning; the scale held in 0..255 while
+// the angles beside it pass 255; the ground and max speed beside the position untouched).
+TEST_F(ParticleTest, EachValueStepsByItsOwnRuleBesideItsNeighbours)
+{
+    still(ZO_PARTICLE_CAMERAY);
+    zo_particle_setang(300.0f, 5.0f, -700.0f);
+    zo_particle_setrotation(2.0f, 50.0f, -1.5f);
+    zo_particle_setscale(250.0f, 250.0f);
+    zo_particle_setgravity(0.0f, 0.0f, -40.0f);
+    zo_particle_setflag(ZO_PARTICLE_CAMERAY, 0, 0.5f);
+    zo_particle_setvector(0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(zo_particle_launch(&base, 1), 0);
+    zo_tparticle *p = only();
+    ASSERT_NE(p, nullptr);
+    p->scalestep = 0.25f; // 250 + 4 per frame: 254, then 255 held
+    base.cameraangx = 11, base.cameraangy = -22, base.cameraangz = 33;
+    frame();
+    frame();
+    EXPECT_EQ(p->angx, 300.0f + 2.0f * 32.0f) << "turned, above 255, not clamped";
+    EXPECT_EQ(p->angy, -22.0f) << "the camera's";
+    EXPECT_EQ(p->angz, -700.0f - 1.5f * 32.0f);
+    EXPECT_EQ(p->scale, 255.0f);
+    EXPECT_EQ(p->posx, 0.0f);
+    EXPECT_EQ(p->posy, 0.0f);
+    EXPECT_EQ(p->posz, 100.0f + 0.5f * 32.0f);
+    EXPECT_EQ(p->ground, -40.0f) << "the ground beside the position is kept";
+    EXPECT_EQ(p->maxspeed, 0.5f) << "the max speed beside the speed is kept";
+    EXPECT_EQ(p->vz, 0.5f);
+}
+
 TEST_F(ParticleTest, FadesReachOneAndDropTheirStep)
 {
     still();

@@ -672,7 +672,8 @@ static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart
                 "bitmaps/FontLeafBig.kvx") &&
            save(b, fontsheet(plain, "FontGeneral", 512, 32, 2, 4, bearing),
                 "bitmaps/FontGeneral.kvx") &&
-           save(b, fontsheet(leaf, "FontLeaf", 512, 32, 2, 4, bearing), "bitmaps/FontLeaf.kvx");
+           save(b, fontsheet(leaf, "FontLeaf", 512, 32, 2, 4, bearing), "bitmaps/FontLeaf.kvx") &&
+           save(b, fontsheet(plain, "FontName", 512, 32, 2, 4, bearing), "bitmaps/FontName.kvx");
 }
 
 // ---------------------------------------------------------------------------

@@ -217,9 +217,6 @@ static bool paint(zo_tcanvas &c, const sprite &s)
               ends(n, "_gray")   ? zo_canvas_rgb(150, 150, 150)
               : ends(n, "_over") ? zo_canvas_rgb(250, 200, 40)
                                  : leaf);
-    else if (n.size() > 5 && n[0] == 'P' && n[2] == '_' && n[3] == 'S' &&
-             (ends(n, "_WIN") || ends(n, "_LOSE")))
-        face(c, s, zo_canvas_rgb(240, 200, 160), ends(n, "_WIN"));
     else
         return false;
     return true;

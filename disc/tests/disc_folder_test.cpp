@@ -34,7 +34,7 @@ std::vector<Picture> pictures()
     for (int i = 0; i < 8; i++)
         list.push_back({"bitmaps/SpinningCD" + std::to_string(i) + ".kvx", 64, 64, true});
     list.push_back({"bitmaps/debug_font.kvx", 256, 256, true});
-    for (const char *font : {"FontTitle", "FontLeafBig", "FontGeneral", "FontLeaf"})
+    for (const char *font : {"FontTitle", "FontLeafBig", "FontGeneral", "FontLeaf", "FontName"})
         list.push_back({std::string("bitmaps/") + font + ".kvx", 512, 512, true});
     return list;
 }
@@ -86,10 +86,10 @@ TEST_F(DiscTest, StartConfigurationsHoldTheirSettings)
         {"config/ZeraveZed.cfg", "GameplayMode", 0, 1},
         {"config/WiiGame.cfg", "DebugTextColor", 3, 255},
         {"config/WiiGame.cfg", "DebugBackgroundColor", 3, 128},
-        {"config/MiniGame/dizoze/Fonts.cfg", "FONT_COUNT", -1, 4},
+        {"config/MiniGame/dizoze/Fonts.cfg", "FONT_COUNT", -1, 5},
         {"config/MiniGame/dizoze/SpriteSets.cfg", "SPRITESET_COUNT", -1, 0},
         {"config/MiniGame/dizoze/Bitmaps.cfg", "BITMAP_COUNT", -1, 0},
-        {"config/MiniGame/dizoze/Sounds.cfg", "NumSounds", -1, 0},
+        {"config/MiniGame/dizoze/Sounds.cfg", "NumSounds", -1, 6},
         {"config/MiniGame/dizoze/Particles.cfg", "PARTICLES_COUNT", -1, 0},
     };
     for (const Setting &s : settings) {
@@ -150,9 +150,10 @@ TEST_F(DiscTest, HostingGameListsNameOnlyFilesThatExist)
         zo_field_free(settings);
     }
     zo_field_free(fonts);
-    // the leaf font comes after the three shared fonts, whose indices stay
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"FontTitle", "FontLeafBig", "FontGeneral", "FontLeaf"}));
+    // the leaf font and the garden's panel font come after the three shared fonts, whose
+    // indices stay
+    EXPECT_EQ(names, (std::vector<std::string>{"FontTitle", "FontLeafBig", "FontGeneral",
+                                               "FontLeaf", "FontName"}));
 }
 
 // The loading screen's font, made as the loading screen makes it: cell sizes are the

@@ -41,8 +41,11 @@ TEST_F(DiscTest, GlyphsPrintedWithTheGamesSpacingKeepApart)
         const char *font;
         int32_t spacing;
     };
-    const Case cases[] = {
-        {"FontTitle", -3}, {"FontGeneral", -3}, {"FontLeaf", -3}, {"FontLeafBig", -6}};
+    const Case cases[] = {{"FontTitle", -3},
+                          {"FontGeneral", -3},
+                          {"FontLeaf", -3},
+                          {"FontLeafBig", -6},
+                          {"FontName", -3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.font);
         const std::string config = std::string("config/Font/") + c.font + ".cfg";

@@ -58,9 +58,9 @@ TEST(DiscGenerator, RunsWriteTheSameBytesAsEachOtherAndAsTheBuild)
     EXPECT_EQ(zotest::readFile(dir.file("a/gamedata.cpp")), zotest::readFile(ZO_TEST_GAMEDATA))
         << "the embedded data of the build";
     std::vector<std::string> list = files(dir.file("a/disc"));
-    // 55 start-up pictures and fonts, the menus' eight sprite textures and six start
+    // 56 start-up pictures and fonts, the menus' eight sprite textures and six start
     // screens
-    EXPECT_EQ(list.size(), 69u) << "pictures of the disc";
+    EXPECT_EQ(list.size(), 70u) << "pictures of the disc";
     ASSERT_EQ(list, files(dir.file("b/disc")));
     for (const std::string &name : list) {
         zotest::bytes a = zotest::readFile(dir.file("a/disc/" + name));

@@ -64,12 +64,17 @@ public:
     bool IsOn() const { return mOn; }
     void SetOn(bool on) { mOn = on; }
     bool IsLoaded() const { return mLoaded; }
+    // The in-play flag (the game modes set it while play runs): a missing second remote
+    // pauses the application and offers the exit only while it is set.
     bool IsExitOffered() const { return mExitOffered; }
     void SetExitOffered(bool offered) { mExitOffered = offered; }
     bool IsQuitRequested() const { return mQuitRequested; }
     void SetQuitRequested(bool quit) { mQuitRequested = quit; }
     bool IsPlayerOneLowBattery() const { return mPlayerOneLowBattery; }
+    // The player-two check flag: while set, the update offers the exit with minus and
+    // the render shows the not-connected icon; the main menu clears it.
     bool IsPlayerTwoNotConnected() const { return mPlayerTwoNotConnected; }
+    void SetPlayerTwoNotConnected(bool notConnected) { mPlayerTwoNotConnected = notConnected; }
     int32_t GetPlayerOneFadeTime() const { return mPlayerOneFadeTime; }
 
     WGImage *GetPlayerOneLowBatIcon() const { return mPlayerOneLowBatIcon; }

@@ -6,6 +6,8 @@
 #include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_input.h"
+#include "framework/wg_minigame.h"
+#include "framework/wg_sprite.h"
 #include "game/core/character.h"
 
 namespace
@@ -171,6 +173,17 @@ bool DizozeGame::GetCharacterEmotionSpriteSetFiles(int character, zo_string *win
             lose->append("_lose.cfg");
     }
     return garden;
+}
+
+void DizozeGame::LoadCharacterEmotionSpriteSet(int character)
+{
+    zo_string win, lose;
+    if (!GetCharacterEmotionSpriteSetFiles(character, &win, &lose))
+        return;
+    zo_base *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
+    WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
+    sets->LoadSpriteSet(win.getstrbuffer(), base);
+    sets->LoadSpriteSet(lose.getstrbuffer(), base);
 }
 
 WEString DizozeGame::GetScoreSpriteNameAccordingToCharacter(int character, int remote)

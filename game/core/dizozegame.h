@@ -62,6 +62,9 @@ public:
     // The two emotion sprite set files of a garden character (0..15): base + "_win.cfg"
     // and base + "_lose.cfg"; false (both empty) for any other value.
     static bool GetCharacterEmotionSpriteSetFiles(int character, zo_string *win, zo_string *lose);
+    // Loads those two sets (win, then lose) into the running game's base through the
+    // sprite-set manager; nothing for a value outside 0..15.
+    static void LoadCharacterEmotionSpriteSet(int character);
     // HUD sprite names by the pair of avatars ((value mod 8) / 2): "Player1_" names for
     // remote 0, "Player2_" names for every other remote; empty outside 0..15.
     static WEString GetScoreSpriteNameAccordingToCharacter(int character, int remote);

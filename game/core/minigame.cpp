@@ -87,6 +87,11 @@ void MiniGame::Start()
     overlay->SetOn(true);
 }
 
+void MiniGame::SetInPlay(bool inPlay)
+{
+    ComplementaryControllerErrorManager::getinstance()->SetExitOffered(inPlay);
+}
+
 void MiniGame::Init()
 {
     if (g_pMiniGame)

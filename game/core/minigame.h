@@ -87,6 +87,10 @@ public:
     // The HUD (when one exists), then the current in-game screen: what a mini-game
     // draws over its scene.
     void RenderHudAndScreen();
+    // The controller status overlay's in-play flag: set when play starts (the end of the
+    // start countdown), cleared when it ends (time up). While it is set a missing second
+    // remote in a two-player game pauses the application and offers the exit.
+    static void SetInPlay(bool inPlay);
     // The in-game screen manager and its screen deleted; the main screen hidden and
     // deleted; the overlay switched off.
     virtual void Clear();

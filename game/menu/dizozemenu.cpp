@@ -231,6 +231,7 @@ void DizozeMenu::ChangeToNextScreen()
     switch (id) {
     case eScreenMain:
         overlay->SetPlayerTwoNeeded(false);
+        overlay->SetPlayerTwoNotConnected(false);
         break;
     case eScreenMultiCharacter:
         overlay->SetPlayerTwoNeeded(true);
@@ -249,8 +250,10 @@ void DizozeMenu::ChangeToNextScreen()
             mScreensMade++;
         }
     }
-    if (id == eScreenMultiGame)
+    if (id == eScreenMultiGame) {
         overlay->SetPlayerTwoNeeded(true);
+        overlay->SetPlayerTwoNotConnected(false);
+    }
     if (mCurrentScreen)
         mCurrentScreen->CreateScreens();
     mChangePending = false;
@@ -287,6 +290,9 @@ void DizozeMenu::Clear()
     ReleaseSpriteSets();
     ReleaseSounds();
     ReleaseFonts();
+    if (ComplementaryControllerErrorManager *overlay =
+            ComplementaryControllerErrorManager::getexistinginstance())
+        overlay->SetPlayerTwoNotConnected(false);
 }
 
 void DizozeMenu::Unload()

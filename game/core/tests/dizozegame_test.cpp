@@ -13,6 +13,7 @@
 #include "framework/we_input.h"
 #include "framework/wg_app.h"
 #include "framework/wg_input.h"
+#include "framework/wg_sprite.h"
 #include "game/core/dizozegame.h"
 #include "platform/sdk/kpad.h"
 #include "platform/sdk/sdk_input.h"
@@ -69,6 +70,41 @@ TEST_F(Services, EmotionSetsExistForTheGardenCharactersOnly)
         EXPECT_STREQ(win.getstrbuffer(), "");
         EXPECT_STREQ(lose.getstrbuffer(), "");
     }
+}
+
+TEST_F(Services, EmotionSetsLoadWinThenLoseAndNothingOutsideTheGardenCharacters)
+{
+    // both sets hold a sprite "Order", 16 pixels wide in the win set and 32 in the lose
+    // set: the first set loaded answers for it
+    for (const char *end : {"win", "lose"}) {
+        const bool win = end[0] == 'w';
+        const std::string name =
+            std::string("config/GUI/CharacterEmotion_Dizoze_jardiniere_") + end + ".cfg";
+        driver.platform().addDiscFile(
+            name, std::string("SpriteCount(\"2\")\nTextureSize(\"256\")\nTextureName(\"t\")\n"
+                              "SpriteName0(\"P2_S1_") +
+                      (win ? "WIN" : "LOSE") +
+                      "\")\nSprite0(\"0,0,64,64\")\nSpriteName1(\"Order\")\n" + "Sprite1(\"0,0," +
+                      (win ? "16" : "32") + ",8\")\n");
+    }
+    WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
+    const int before = sets->GetSpriteSetCount();
+    for (int c : {16, 56, -1})
+        DizozeGame::LoadCharacterEmotionSpriteSet(c);
+    EXPECT_EQ(sets->GetSpriteSetCount(), before) << "no set outside 0..15";
+    DizozeGame::LoadCharacterEmotionSpriteSet(6);
+    ASSERT_EQ(sets->GetSpriteSetCount(), before + 2);
+    EXPECT_NE(sets->GetSpriteSet((char *)"config/GUI/CharacterEmotion_Dizoze_jardiniere_win.cfg"),
+              nullptr);
+    EXPECT_NE(sets->GetSprite((char *)"P2_S1_WIN"), nullptr);
+    EXPECT_NE(sets->GetSprite((char *)"P2_S1_LOSE"), nullptr);
+    WGSprite *order = sets->GetSprite((char *)"Order");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->GetWidth(), 16.0f) << "the win set first";
+    // loaded once: a second call adds nothing
+    DizozeGame::LoadCharacterEmotionSpriteSet(6);
+    EXPECT_EQ(sets->GetSpriteSetCount(), before + 2);
+    sets->ReleaseSpriteSets();
 }
 
 TEST_F(Services, ScoreNamesGoByAvatarPairAndRemote)

@@ -1,6 +1,6 @@
 // The HUD's content on the built disc: every sprite the HUD, the in-game screens and
-// their layouts ask for is in the sets the HUD's list loads, and the HUD's sound list
-// names its sounds.
+// their layouts ask for is in the sets the HUD's list loads (the two-player results'
+// pictures in the avatars' emotion sets), and the HUD's sound list names its sounds.
 #include "game/core/tests/game_fixture.h"
 
 #include <string>
@@ -31,6 +31,14 @@ protected:
               "config/Interface/InGameScreenScore.cfg", "config/Interface/ScoreScreenMulti.cfg"})
             driver.platform().addDiscFile(
                 name, zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name));
+        for (int character = 0; character < DizozeGame::eNbGardenCharacter; character++) {
+            zo_string win, lose;
+            DizozeGame::GetCharacterEmotionSpriteSetFiles(character, &win, &lose);
+            for (const zo_string &name : {win, lose})
+                driver.platform().addDiscFile(
+                    name.getstrbuffer(),
+                    zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name.getstrbuffer()));
+        }
     }
     static bool has(const std::string &sprite)
     {
@@ -50,6 +58,12 @@ TEST_F(HudContent, EverySpriteTheHudAndItsScreensNameIsLoaded)
             names.push_back(std::string(side) + state);
     for (const char *medal : InGameScreenScoreSingle::mMedalSpriteString)
         names.push_back(medal);
+    // the two-player results' pictures are the avatars' emotion sets, which the
+    // two-player modes load
+    for (int character = 0; character < DizozeGame::eNbGardenCharacter; character++)
+        DizozeGame::LoadCharacterEmotionSpriteSet(character);
+    EXPECT_EQ(WGSpriteSetManager::getinstance()->GetSpriteSetCount(),
+              4 + 2 * DizozeGame::eNbGardenCharacter);
     for (const char *character : InGameScreenScoreMulti::mCharacterString)
         for (const char *end : {"_WIN", "_LOSE"})
             names.push_back(std::string(character) + end);

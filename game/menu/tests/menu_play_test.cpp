@@ -11,6 +11,7 @@
 #include "framework/wg_cursor.h"
 #include "framework/wg_label.h"
 #include "framework/wg_screen.h"
+#include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
@@ -206,6 +207,49 @@ TEST(MenuPlay, TwoRequestsInOneFrameShowTheLastOnceAndIdsOutsideTheTableNone)
     EXPECT_EQ(idAfterBadRequest, 0);
     EXPECT_TRUE(noScreen);
     EXPECT_EQ(r.menuScreens.back(), DizozeMenu::eScreenMain);
+}
+
+// The main screen and the two-player game screen clear the controller overlay's
+// player-two check flag when they are made; other screens leave it. The overlay is
+// switched off around each change so that only the menu touches the flag.
+TEST(MenuPlay, TheMainAndTwoPlayerGameScreensClearThePlayerTwoCheckFlag)
+{
+    struct Case {
+        int32_t screen;
+        bool cleared;
+    } cases[] = {
+        {DizozeMenu::eScreenMultiGame, true},
+        {DizozeMenu::eScreenCredits, false},
+        {DizozeMenu::eScreenMain, true},
+    };
+    zotest::GameRun run(menuOptions(kGame + 20));
+    int32_t flags[3] = {-1, -1, -1}, screens[3] = {-1, -1, -1};
+    run.onFrame = [&](int32_t frame) {
+        DizozeMenu *m = menu();
+        ComplementaryControllerErrorManager *overlay =
+            ComplementaryControllerErrorManager::getexistinginstance();
+        if (!m || !overlay)
+            return;
+        for (int i = 0; i < 3; i++) {
+            const int32_t at = kGame + 3 + 4 * i;
+            if (frame == at) {
+                overlay->SetOn(false);
+                overlay->SetPlayerTwoNotConnected(true);
+                m->ChangeScreen(cases[i].screen);
+            } else if (frame == at + 2) {
+                flags[i] = overlay->IsPlayerTwoNotConnected();
+                screens[i] = m->GetCurrentScreenId();
+                overlay->SetPlayerTwoNotConnected(false);
+                overlay->SetOn(true);
+            }
+        }
+    };
+    run.run();
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(cases[i].screen);
+        EXPECT_EQ(screens[i], cases[i].screen);
+        EXPECT_EQ(flags[i], cases[i].cleared ? 0 : 1);
+    }
 }
 
 // A child that ends itself from its update, and the ways the menu takes it back.

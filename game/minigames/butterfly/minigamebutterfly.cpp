@@ -15,7 +15,9 @@
 #include "framework/wg_screen.h"
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_utils.h"
+#include "game/core/dizozegame.h"
 #include "game/core/entity.h"
+#include "game/core/gameglobals.h"
 #include "game/core/ingamescreen.h"
 #include "game/core/uimanager.h"
 #include "game/minigames/butterfly/butterflynet.h"
@@ -153,8 +155,12 @@ void MiniGameButterfly::Load()
     InitSpecialButterfly();
     mSkyBox = SkyBox::Create("config/Objects/scene_butterflycatching.cfg", nullptr, -1);
     mNets[0] = ButterflyNet::Create("config/Characters/Net.cfg", nullptr, -1);
-    if (PlayerCount() == 2)
+    if (PlayerCount() == 2) {
         mNets[1] = ButterflyNet::Create("config/Characters/Net.cfg", nullptr, -1);
+        const GameGlobals *globals = GameGlobals::getinstance();
+        DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerOneCharacter);
+        DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerTwoCharacter);
+    }
     LoadSpriteSets(mSpriteSetListPath);
     LoadSounds(mSoundListPath);
     LoadFonts(mFontListPath);
@@ -303,8 +309,10 @@ void MiniGameButterfly::Update()
             hud()->StartCountdown();
         else if (!hud()->IsCountdownFinished())
             hud()->Update();
-        else
+        else {
+            SetInPlay(true);
             mState = eStatePlay;
+        }
         break;
     case eStatePlay:
         UpdateGame();
@@ -351,6 +359,7 @@ void MiniGameButterfly::UpdateGame()
     if (mSkyBox)
         mSkyBox->Update();
     if (hud()->GetTimeLeft() == 0.0f) {
+        SetInPlay(false);
         mState = eStateEnd;
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
     }

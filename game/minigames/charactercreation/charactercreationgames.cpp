@@ -5,7 +5,9 @@
 
 #include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"
+#include "game/core/dizozegame.h"
 #include "game/core/entity.h"
+#include "game/core/gameglobals.h"
 #include "game/minigames/charactercreation/charactercreationdatas.h"
 
 const CharacterCreationKind SnowmanMaking::kKind = {
@@ -69,6 +71,12 @@ void CharacterCreationGame::Load()
     mGround.mData = mData;
     LoadConfig();
     CreateFigures(mKind.figureFile);
+    if (PlayerCount() == 2) {
+        // the party characters' winter variants (8 above the summer ones)
+        const GameGlobals *globals = GameGlobals::getinstance();
+        DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerOneCharacter + 8);
+        DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerTwoCharacter + 8);
+    }
     if (!mScene)
         mScene = SkyBox::Create(mKind.scenes[PlayerCount() == 2 ? 1 : 0], nullptr, -1);
     if (std::strcmp(mKind.folder, "Scarecrow") == 0)

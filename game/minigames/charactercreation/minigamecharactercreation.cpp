@@ -377,6 +377,7 @@ void MiniGameCharacterCreation::UpdateStateStart()
         hud()->Update();
     } else {
         hud()->StartTimer();
+        SetInPlay(true);
         mState = eStatePlay;
         for (int p = 0; p < PlayerCount(); p++)
             if (mCompleteButtons[p])
@@ -412,6 +413,7 @@ void MiniGameCharacterCreation::PutCarriedAway(int player)
 
 void MiniGameCharacterCreation::InitGameStateEnd()
 {
+    SetInPlay(false);
     hud()->FreezeTimer();
     for (int p = 0; p < 2; p++)
         for (Anchor *a : AnchorsOf(p)) {

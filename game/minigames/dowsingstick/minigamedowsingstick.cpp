@@ -258,13 +258,7 @@ void MiniGameDowsingStick::LoadCharacters()
         for (int p = 0; p < 2; p++) {
             const int32_t c = chosen[p];
             mPlayers[p].character = DizozeGame::LoadCharacter(c + 16);
-            zo_string win, lose;
-            if (DizozeGame::GetCharacterEmotionSpriteSetFiles(c, &win, &lose)) {
-                zo_base *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
-                WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
-                sets->LoadSpriteSet(win.getstrbuffer(), base);
-                sets->LoadSpriteSet(lose.getstrbuffer(), base);
-            }
+            DizozeGame::LoadCharacterEmotionSpriteSet(c);
         }
         return;
     }
@@ -424,6 +418,7 @@ void MiniGameDowsingStick::SetState(eGameState state)
         break;
     case eStatePlay:
         mState = eStatePlay;
+        SetInPlay(true);
         for (int p = 0; p < PlayerCount(); p++) {
             mPlayers[p].stickIcon.Fade(true);
             for (WEPicture &c : mCounters[p])
@@ -450,6 +445,7 @@ void MiniGameDowsingStick::SetState(eGameState state)
             for (PlayerData &pd : mPlayers)
                 pd.score = mItemScoreValue * pd.found;
             hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
+            SetInPlay(false);
             mState = eStateEnd;
         } else {
             mTallyTimer = 0.0f;
@@ -457,6 +453,7 @@ void MiniGameDowsingStick::SetState(eGameState state)
         }
         break;
     case eStateEnd:
+        SetInPlay(false);
         mState = eStateEnd;
         break;
     }

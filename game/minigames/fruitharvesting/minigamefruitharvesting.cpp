@@ -213,6 +213,8 @@ void MiniGameFruitHarvesting::Load()
             DizozeGame::LoadFruitHarvestingCharacter(costumeOf(g->mPlayerOneCharacter));
         mCharacters[1] =
             DizozeGame::LoadFruitHarvestingCharacter(costumeOf(g->mPlayerTwoCharacter));
+        DizozeGame::LoadCharacterEmotionSpriteSet(g->mPlayerOneCharacter);
+        DizozeGame::LoadCharacterEmotionSpriteSet(g->mPlayerTwoCharacter);
     } else {
         ProfileManager *profiles = ProfileManager::getinstance();
         Profile *p = profiles->GetCurrentProfile();
@@ -422,6 +424,7 @@ void MiniGameFruitHarvesting::UpdateGame()
     else
         hud()->UpdateScoreSingle(mScore[0]);
     if (mCountdown->GetTimeLeft() == 0.0f) {
+        SetInPlay(false);
         mGameState = eStateEnd;
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
     }
@@ -468,6 +471,7 @@ void MiniGameFruitHarvesting::Update()
         } else if (!hud()->IsCountdownFinished()) {
             hud()->Update();
         } else {
+            SetInPlay(true);
             mGameState = eStatePlay;
             for (int i = 0; i < mStartupFruits; i++)
                 AddFruit();

@@ -16,6 +16,7 @@
 #include "framework/wg_timer.h"
 #include "framework/wg_utils.h"
 #include "game/core/dizozegame.h"
+#include "game/core/gameglobals.h"
 #include "game/minigames/gardeninghose/hosehud.h"
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
@@ -111,6 +112,11 @@ void MiniGameDizozeingHose::InitLocalValues()
 void MiniGameDizozeingHose::Load()
 {
     LoadConfig();
+    if (mMode == MiniGameMode::eMultiPlayer) {
+        const GameGlobals *globals = GameGlobals::getinstance();
+        DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerOneCharacter);
+        DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerTwoCharacter);
+    }
     LoadSpriteSets(mSpriteSetListPath);
     LoadSounds(mSoundListPath);
     LoadFonts(mFontListPath);
@@ -366,6 +372,7 @@ void MiniGameDizozeingHose::Update()
         if (!HoseHud::IsCountdownFinished()) {
             HoseHud::Update();
         } else {
+            SetInPlay(true);
             mGameState = eStatePlay;
             for (int i = 0; i < mPlayerCount; i++) {
                 if (mCompleteButtons[i])
@@ -527,6 +534,7 @@ void MiniGameDizozeingHose::InitStateGameEnd()
         mPlaygrounds[1]->RemoveFocusedTile();
     HoseHud::SetHoldAfterPanning(false);
     mGameState = eStateEnd;
+    SetInPlay(false);
     WGSoundManager::getinstance()->StopSound("S_MG_GA_FLOW");
     for (int i = 0; i < mPlayerCount; i++) {
         mEndBonus[i] = 0;

@@ -171,9 +171,11 @@ void MiniGameKitchenDizoze::Load()
     if (mMode == MiniGameMode::eMultiPlayer) {
         GameGlobals *g = GameGlobals::getinstance();
         const int chosen[2] = {g->mPlayerOneCharacter, g->mPlayerTwoCharacter};
-        for (size_t i = 0; i < mPlayers.size(); i++)
+        for (size_t i = 0; i < mPlayers.size(); i++) {
             mPlayers[i]->character =
                 DizozeGame::LoadCharacter(KitchenSettings::Costume(mMode, chosen[i]));
+            DizozeGame::LoadCharacterEmotionSpriteSet(chosen[i]);
+        }
     } else {
         Profile *p = ProfileManager::getinstance()->GetCurrentProfile();
         mPlayers[0]->character =
@@ -467,6 +469,7 @@ void MiniGameKitchenDizoze::UpdateGame()
         }
     }
     if (hud()->GetTimeLeft() == 0.0f) {
+        SetInPlay(false);
         mGameState = eStateEnd;
         for (PlayerData *p : mPlayers)
             if (p->character)
@@ -507,8 +510,10 @@ void MiniGameKitchenDizoze::Update()
             hud()->StartCountdown();
         else if (!hud()->IsCountdownFinished())
             hud()->Update();
-        else
+        else {
+            SetInPlay(true);
             mGameState = eStatePlay;
+        }
         // play's first spawn comes one period after the countdown
         mSpawnTimer.Restart();
         break;

@@ -547,10 +547,12 @@ void MiniGameThrowFight::UpdateStart()
     UIManager *hud = UIManager::getinstance();
     if (!hud->IsCountdownStarted())
         hud->StartCountdown();
-    if (!hud->IsCountdownFinished())
+    if (!hud->IsCountdownFinished()) {
         hud->Update();
-    else
+    } else {
+        SetInPlay(true);
         mGameState = eGame;
+    }
 }
 
 void MiniGameThrowFight::UpdateGame()
@@ -586,6 +588,7 @@ void MiniGameThrowFight::UpdateGame()
             hideAll(p.mSplashImages);
         hud->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
         WGSoundManager::getinstance()->StopSound("background");
+        SetInPlay(false);
         mGameState = eEnd;
     }
     if (mMode == MiniGameMode::eMultiPlayer)

@@ -149,6 +149,13 @@ void MiniGameThrowFightVariant::Load()
     MiniGameThrowFight::Load();
     for (int i = 0; i < PlayerCount(); i++)
         Player(i).mCharacter = DizozeGame::LoadCharacter(CharacterModel(i));
+    if (mMode == MiniGameMode::eMultiPlayer) {
+        // the snow fight dresses the avatars in their winter variant (8 above)
+        const GameGlobals *g = GameGlobals::getinstance();
+        const int winter = mLook.winterHud ? 8 : 0;
+        DizozeGame::LoadCharacterEmotionSpriteSet(g->mPlayerOneCharacter + winter);
+        DizozeGame::LoadCharacterEmotionSpriteSet(g->mPlayerTwoCharacter + winter);
+    }
 }
 
 void MiniGameThrowFightVariant::Unload()

@@ -233,14 +233,8 @@ void MiniGameWhackAMole::CreateMolePools()
 void MiniGameWhackAMole::LoadEmotionSpriteSets()
 {
     const GameGlobals *globals = GameGlobals::getinstance();
-    zo_base *base = g_pMiniGame ? g_pMiniGame->mBase : nullptr;
-    for (int character : {globals->mPlayerOneCharacter, globals->mPlayerTwoCharacter}) {
-        zo_string win, lose;
-        if (!DizozeGame::GetCharacterEmotionSpriteSetFiles(character, &win, &lose))
-            continue;
-        WGSpriteSetManager::getinstance()->LoadSpriteSet(win.getstrbuffer(), base);
-        WGSpriteSetManager::getinstance()->LoadSpriteSet(lose.getstrbuffer(), base);
-    }
+    DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerOneCharacter);
+    DizozeGame::LoadCharacterEmotionSpriteSet(globals->mPlayerTwoCharacter);
 }
 
 void MiniGameWhackAMole::Load()
@@ -471,6 +465,7 @@ void MiniGameWhackAMole::Update()
             hud()->Update();
         } else {
             SetMoleHolesScreenPositions();
+            SetInPlay(true);
             mGameState = eStatePlay;
             mPopTimer->Start();
         }
@@ -591,6 +586,7 @@ void MiniGameWhackAMole::UpdateStateGame()
     hud()->Update();
     if (hud()->GetTimeLeft() == 0.0f) {
         mGameState = eStateEnd;
+        SetInPlay(false);
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
         return;
     }

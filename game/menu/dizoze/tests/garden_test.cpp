@@ -8,12 +8,15 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/3d/scene/zo_obj3d.h"
 #include "framework/wg_camera.h"
+#include "framework/wg_font.h"
 #include "framework/wg_image.h"
 #include "framework/wg_label.h"
 #include "framework/wg_minigame.h"
+#include "framework/wg_soundmanager.h"
 #include "framework/wg_utils.h"
 #include "game/core/character.h"
 #include "game/core/coregame.h"
@@ -259,6 +262,48 @@ TEST(GardenRun, SummerAndWinterLoadTheirWorldAvatarDogAndImprovements)
                 EXPECT_EQ(hidden(("unlock_" + m + "_ground").c_str()), !shown && m != "outhouse")
                     << m;
             }
+        };
+        const zotest::GameReport r = run.run();
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+    }
+}
+
+// Each season's music and ambient sounds come from the garden's sound list and play
+// (the other season's do not), and the panels' font "FontName" is one of the loaded
+// fonts, so the tutorial label prints with it.
+TEST(GardenRun, EachSeasonPlaysItsMusicAndAmbienceAndThePanelsPrintInFontName)
+{
+    struct Case {
+        int season;
+        std::vector<const char *> playing, silent;
+    } cases[] = {
+        {0, {"MUS_G_SUMMER", "S_AMB_BIRD", "S_AMB_FROG"}, {"MUS_G_WINTER", "S_AMB_WINDL"}},
+        {1, {"MUS_G_WINTER", "S_AMB_WINDL"}, {"MUS_G_SUMMER", "S_AMB_BIRD", "S_AMB_FROG"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.season);
+        zotest::GameRun run(gardenOptions(20));
+        bool seen = false;
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0) {
+                skipIntro();
+                current()->mSeason = c.season;
+            }
+            MiniGameDizoze *g = garden();
+            if (!g || seen || frame < 10)
+                return;
+            seen = true;
+            WGSoundManager *sounds = WGSoundManager::getinstance();
+            for (const char *name : c.playing)
+                EXPECT_TRUE(sounds->IsPlaying(name)) << name;
+            for (const char *name : c.silent)
+                EXPECT_FALSE(sounds->IsPlaying(name)) << name;
+            const int font = WGFont::getinstance()->GetFontIndex(WEString("FontName"));
+            EXPECT_GE(font, 0);
+            EXPECT_NE(WGFont::getinstance()->GetFont(font), nullptr);
+            ASSERT_NE(g->mTutorialLabel, nullptr);
+            EXPECT_EQ(g->mTutorialLabel->GetFontIndex(), font);
         };
         const zotest::GameReport r = run.run();
         EXPECT_TRUE(seen);

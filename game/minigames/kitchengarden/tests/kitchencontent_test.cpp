@@ -1,13 +1,18 @@
 // The kitchen garden's content on the built disc: every costume the mode loads answers
-// the gardener's animations and holds the hand dummy of each vegetable, each vegetable
-// model answers the growing, standing and sunk animations, and the sprite sets the
-// generic file lists hold the bags and vegetables the HUD shows.
+// the gardener's animations and holds the hand dummy of each vegetable, which those
+// animations carry with the body; each vegetable model answers the growing, standing
+// and sunk animations, and the sprite sets the generic file lists hold the bags and
+// vegetables the HUD shows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
 #include "framework/wg_sprite.h"
 #include "game/core/dizozegame.h"
 #include "game/core/entity.h"
@@ -79,6 +84,61 @@ TEST_F(KitchenContent, CostumesAnswerTheGardenersAnimationsAndHoldEachHandDummy)
             const WEString dummy = KitchenSettings::DummyName(e->mModelName.getstrbuffer(), kind);
             ASSERT_NE(dummy.getstrbuffer()[0], 0) << "model " << e->mModelName.getstrbuffer();
             EXPECT_NE(e->GetObjectFromModel(dummy.getstrbuffer()), nullptr) << dummy.getstrbuffer();
+        }
+    }
+}
+
+// A picked vegetable hangs from the hand dummy, so each dummy moves with the body in every
+// animation the gardener plays: in each key it turns as the body does and keeps its
+// distance from the body's pivot, and the grab's bend carries it along.
+TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
+{
+    const KitchenPatch::VegetableType kinds[] = {KitchenPatch::eCabbage, KitchenPatch::eRadish,
+                                                 KitchenPatch::eCarrot};
+    for (int costume = 48; costume <= 55; costume++) {
+        SCOPED_TRACE(costume);
+        Entity *e = load(DizozeGame::GetCharacterFile(costume).getstrbuffer());
+        ASSERT_NE(e, nullptr);
+        zo_tmodel *model = e->GetModel();
+        ASSERT_NE(model, nullptr);
+        zo_tskin *skin = zo_model_getskin(model);
+        ASSERT_NE(skin, nullptr);
+        zo_tobj3d *body = e->GetObjectFromModel("body");
+        ASSERT_NE(body, nullptr);
+        for (KitchenPatch::VegetableType kind : kinds) {
+            const WEString name = KitchenSettings::DummyName(e->mModelName.getstrbuffer(), kind);
+            zo_tobj3d *dummy = e->GetObjectFromModel(name.getstrbuffer());
+            ASSERT_NE(dummy, nullptr) << name.getstrbuffer();
+            ASSERT_EQ(dummy->nbquatern, body->nbquatern) << name.getstrbuffer();
+            for (const char *a : {"grab", "idle_empty", "idle_full", "run_empty", "run_full"}) {
+                SCOPED_TRACE(a);
+                const int32_t group = zo_model_getnamedgroupanim(model, a);
+                ASSERT_GE(group, 0);
+                const int32_t anim = zo_model_getgroupanimindexanim(model, group, 0);
+                const int32_t start = zo_skin_getanimstart(skin, anim);
+                const int32_t size = zo_skin_getanimsize(skin, anim);
+                ASSERT_GT(size, 0);
+                ASSERT_LE(start + size, dummy->nbquatern);
+                float reach = -1.0f, travel = 0.0f;
+                const zo_teng3dquatern &first = dummy->quatern[start];
+                for (int32_t k = start; k < start + size; k++) {
+                    const zo_teng3dquatern &d = dummy->quatern[k], &b = body->quatern[k];
+                    EXPECT_NEAR(d.qx, b.qx, 1e-4f);
+                    EXPECT_NEAR(d.qy, b.qy, 1e-4f);
+                    EXPECT_NEAR(d.qz, b.qz, 1e-4f);
+                    EXPECT_NEAR(d.qw, b.qw, 1e-4f);
+                    const float r =
+                        std::sqrt((d.x - b.x) * (d.x - b.x) + (d.y - b.y) * (d.y - b.y) +
+                                  (d.z - b.z) * (d.z - b.z));
+                    if (reach < 0.0f)
+                        reach = r;
+                    EXPECT_NEAR(r, reach, 0.01f) << "key " << k - start;
+                    travel = std::fmax(travel, std::fabs(d.y - first.y) + std::fabs(d.z - first.z));
+                }
+                EXPECT_GT(reach, 10.0f) << "the hand is away from the body's pivot";
+                if (std::string(a) == "grab")
+                    EXPECT_GT(travel, 5.0f) << "the bend carries the hand";
+            }
         }
     }
 }

@@ -301,6 +301,13 @@ struct zo_tvubcompilestate {
     int32_t nbspareroom;
     char (*spareroom[4])[ZO_VUB_NAMESIZE];
     int32_t sparecapacity[4];
+    // the operand block the compilation fills for the class under construction
+    // (operandowner's operand, while it is still operandblock): operandused descriptors
+    // of room for operandroom, in instruction order
+    zo_tvub *operandowner;
+    zo_tvuboperand *operandblock;
+    int32_t operandused;
+    int32_t operandroom;
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;
@@ -357,6 +364,12 @@ int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t 
 // nothing declared (reported; the record stays).
 int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
                                      int32_t linenumber);
+// Gives record index of the class n cleared operand descriptors (n > 0), taken from the
+// operand block the compilation fills while the class is built.
+zo_tvuboperand *zo_vub_compilenewoperands(zo_tvub *script, int32_t index, int32_t n);
+// Ends the compilation's use of the class's operand block: the block keeps exactly the
+// descriptors used, the instructions pointing into it.
+void zo_vub_compileendoperands(zo_tvub *script);
 // zo_vub_compilecheckinstruction and then zo_vub_compileaddinstruction over one reading
 // of the line: -1 (nothing appended) when the check fails, else the append's answer.
 int32_t zo_vub_compilecheckaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,

@@ -326,6 +326,29 @@ inline int32_t zo_vub_compilesame(const char *a, const char *b)
     return zo_str_cmpcase(a, b) == 0;
 }
 
+// zo_str_copy and zo_str_append for buffers that do not overlap, in one pass over the
+// short texts the compiler moves between its buffers: the text is cut to
+// ZO_STR_SIZE - 1 characters, a null source counts as empty.
+inline void zo_vub_compilecopy(char *to, const char *from)
+{
+    int32_t n = 0;
+    if (from)
+        for (; n < ZO_STR_SIZE - 1 && from[n]; n++)
+            to[n] = from[n];
+    to[n] = 0;
+}
+
+inline void zo_vub_compileappend(char *to, const char *from)
+{
+    int32_t n = 0;
+    while (n < ZO_STR_SIZE - 1 && to[n])
+        n++;
+    if (from)
+        for (; n < ZO_STR_SIZE - 1 && *from; n++)
+            to[n] = *from++;
+    to[n] = 0;
+}
+
 // ---------------------------------------------------------------------------
 // Driver
 

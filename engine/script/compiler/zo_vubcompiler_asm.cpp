@@ -133,7 +133,7 @@ void zo_vub_compilepushmacroinstruction(const char *line)
             st->pending, grown * ZO_VUB_NAMESIZE, __FILE__, __LINE__);
         st->pendingcapacity = grown;
     }
-    zo_str_copy(st->pending[st->nbpending++], line ? line : "");
+    zo_vub_compilecopy(st->pending[st->nbpending++], line ? line : "");
 }
 
 // Takes the most recently pushed line; 0 when the stack is empty.
@@ -142,7 +142,7 @@ static int32_t cs_poppending(char *line)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     if (st->nbpending <= 0)
         return 0;
-    zo_str_copy(line, st->pending[--st->nbpending]);
+    zo_vub_compilecopy(line, st->pending[--st->nbpending]);
     return 1;
 }
 
@@ -216,7 +216,7 @@ static void cs_cleanline(char *line)
         zo_vub_compilepushmacroinstruction(out + split + 1);
         out[split] = 0;
     }
-    zo_str_copy(line, out);
+    zo_vub_compilecopy(line, out);
 }
 
 int32_t zo_vub_compilereadvirtualline(zo_ttexteditor *source, char *line, int32_t *index)
@@ -711,7 +711,7 @@ static int32_t cs_addoperand(zo_tvub *script, int32_t index, int32_t i, const ch
 {
     int32_t result = 1;
     char text[ZO_STR_SIZE];
-    zo_str_copy(text, written);
+    zo_vub_compilecopy(text, written);
     if (!zo_vub_compilecheckalldefine(script, text) &&
         zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
         char message[ZO_STR_SIZE];
@@ -956,7 +956,7 @@ static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenum
         int32_t r = zo_vub_nextfield(&fields, written);
         if (r < 0)
             break;
-        zo_str_copy(text, written);
+        zo_vub_compilecopy(text, written);
         if (!zo_vub_compilecheckalldefine(script, text) &&
             zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
             char message[ZO_STR_SIZE];

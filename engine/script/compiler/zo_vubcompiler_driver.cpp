@@ -383,7 +383,7 @@ static int32_t cc_line(zo_tvub *script, char *line)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     char keyword[ZO_STR_SIZE], written[ZO_STR_SIZE];
     int32_t found = zo_vub_getfield(keyword, line, 0);
-    zo_str_copy(written, keyword);
+    zo_vub_compilecopy(written, keyword);
     zo_vub_compilereplacedefine(keyword);
     if (!st->rawmode && cc_conditional(keyword, line))
         return 1;

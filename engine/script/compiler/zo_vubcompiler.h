@@ -301,6 +301,13 @@ struct zo_tvubcompilestate {
     int32_t nbspareroom;
     char (*spareroom[4])[ZO_VUB_NAMESIZE];
     int32_t sparecapacity[4];
+    // the operand block the compilation fills for the class under construction
+    // (operandowner's operand, while it is still operandblock): operandused descriptors
+    // of room for operandroom, in instruction order
+    zo_tvub *operandowner;
+    zo_tvuboperand *operandblock;
+    int32_t operandused;
+    int32_t operandroom;
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;
@@ -317,6 +324,29 @@ inline int32_t zo_vub_compilesame(const char *a, const char *b)
             return 0;
     }
     return zo_str_cmpcase(a, b) == 0;
+}
+
+// zo_str_copy and zo_str_append for buffers that do not overlap, in one pass over the
+// short texts the compiler moves between its buffers: the text is cut to
+// ZO_STR_SIZE - 1 characters, a null source counts as empty.
+inline void zo_vub_compilecopy(char *to, const char *from)
+{
+    int32_t n = 0;
+    if (from)
+        for (; n < ZO_STR_SIZE - 1 && from[n]; n++)
+            to[n] = from[n];
+    to[n] = 0;
+}
+
+inline void zo_vub_compileappend(char *to, const char *from)
+{
+    int32_t n = 0;
+    while (n < ZO_STR_SIZE - 1 && to[n])
+        n++;
+    if (from)
+        for (; n < ZO_STR_SIZE - 1 && *from; n++)
+            to[n] = *from++;
+    to[n] = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -357,6 +387,12 @@ int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t 
 // nothing declared (reported; the record stays).
 int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
                                      int32_t linenumber);
+// Gives record index of the class n cleared operand descriptors (n > 0), taken from the
+// operand block the compilation fills while the class is built.
+zo_tvuboperand *zo_vub_compilenewoperands(zo_tvub *script, int32_t index, int32_t n);
+// Ends the compilation's use of the class's operand block: the block keeps exactly the
+// descriptors used, the instructions pointing into it.
+void zo_vub_compileendoperands(zo_tvub *script);
 // zo_vub_compilecheckinstruction and then zo_vub_compileaddinstruction over one reading
 // of the line: -1 (nothing appended) when the check fails, else the append's answer.
 int32_t zo_vub_compilecheckaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,

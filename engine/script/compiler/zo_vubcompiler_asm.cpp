@@ -133,7 +133,7 @@ void zo_vub_compilepushmacroinstruction(const char *line)
             st->pending, grown * ZO_VUB_NAMESIZE, __FILE__, __LINE__);
         st->pendingcapacity = grown;
     }
-    zo_str_copy(st->pending[st->nbpending++], line ? line : "");
+    zo_vub_compilecopy(st->pending[st->nbpending++], line ? line : "");
 }
 
 // Takes the most recently pushed line; 0 when the stack is empty.
@@ -142,7 +142,7 @@ static int32_t cs_poppending(char *line)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     if (st->nbpending <= 0)
         return 0;
-    zo_str_copy(line, st->pending[--st->nbpending]);
+    zo_vub_compilecopy(line, st->pending[--st->nbpending]);
     return 1;
 }
 
@@ -216,7 +216,7 @@ static void cs_cleanline(char *line)
         zo_vub_compilepushmacroinstruction(out + split + 1);
         out[split] = 0;
     }
-    zo_str_copy(line, out);
+    zo_vub_compilecopy(line, out);
 }
 
 int32_t zo_vub_compilereadvirtualline(zo_ttexteditor *source, char *line, int32_t *index)
@@ -711,7 +711,7 @@ static int32_t cs_addoperand(zo_tvub *script, int32_t index, int32_t i, const ch
 {
     int32_t result = 1;
     char text[ZO_STR_SIZE];
-    zo_str_copy(text, written);
+    zo_vub_compilecopy(text, written);
     if (!zo_vub_compilecheckalldefine(script, text) &&
         zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
         char message[ZO_STR_SIZE];
@@ -727,15 +727,152 @@ static int32_t cs_addoperand(zo_tvub *script, int32_t index, int32_t i, const ch
     return result;
 }
 
+// ---------------------------------------------------------------------------
+// Operand descriptors
+//
+// The class under construction keeps its descriptors in one block, its operand block,
+// in instruction order: the compilation appends to it and doubles it when full, and the
+// instructions follow it when it moves. Other classes, and one whose descriptors the
+// compilation did not start (gathered already, or owned instruction by instruction),
+// get one block per instruction.
+
+static bool cs_ownsoperands(const zo_tvub *script)
+{
+    const zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    return st->operandowner == script && script->operand && script->operand == st->operandblock;
+}
+
+// Moves the descriptors used into a new block of room descriptors.
+static void cs_moveoperands(zo_tvub *script, int32_t room)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    zo_tvuboperand *old = script->operand;
+    zo_tvuboperand *block = (zo_tvuboperand *)zo_mem_allocdebug(
+        room * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
+    if (st->operandused > 0)
+        std::memcpy(block, old, (size_t)st->operandused * sizeof(zo_tvuboperand));
+    for (int32_t i = 0; i < script->nbinstruction; i++) {
+        zo_tvubinstruction *ins = &script->instruction[i];
+        if (ins->operands)
+            ins->operands = block + (ins->operands - old);
+    }
+    zo_mem_deallocdebug(old, __FILE__, __LINE__);
+    script->operand = block;
+    st->operandblock = block;
+    st->operandroom = room;
+}
+
+// n cleared descriptors at the end of the class's operand block, or null when the
+// compilation does not fill the class's descriptors.
+static zo_tvuboperand *cs_takeoperands(zo_tvub *script, int32_t n)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (!cs_ownsoperands(script)) {
+        // only the class under construction, while no descriptor of it is allocated
+        if (script != ptr_tvubcontainer->compiling || script->operand)
+            return nullptr;
+        for (int32_t i = 0; i < script->nbinstruction; i++)
+            if (script->instruction[i].operands)
+                return nullptr;
+        st->operandowner = script;
+        st->operandblock = nullptr;
+        st->operandused = st->operandroom = 0;
+    }
+    const int64_t most = INT32_MAX / (int64_t)sizeof(zo_tvuboperand);
+    int64_t need = (int64_t)st->operandused + n;
+    if (need > most)
+        return nullptr;
+    if (need > st->operandroom) {
+        int64_t room = st->operandroom > 0 ? st->operandroom : 256;
+        while (room < need)
+            room *= 2;
+        if (room > most)
+            room = most;
+        if (!script->operand) {
+            script->operand = (zo_tvuboperand *)zo_mem_allocdebug(
+                (int32_t)room * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
+            st->operandblock = script->operand;
+            st->operandroom = (int32_t)room;
+        } else {
+            cs_moveoperands(script, (int32_t)room);
+        }
+    }
+    zo_tvuboperand *ops = script->operand + st->operandused;
+    std::memset(ops, 0, (size_t)n * sizeof(zo_tvuboperand));
+    st->operandused += n;
+    return ops;
+}
+
+zo_tvuboperand *zo_vub_compilenewoperands(zo_tvub *script, int32_t index, int32_t n)
+{
+    zo_tvubinstruction *ins = &script->instruction[index];
+    zo_tvuboperand *ops = cs_takeoperands(script, n);
+    if (!ops)
+        ops = (zo_tvuboperand *)zo_mem_clearallocdebug(n * (int32_t)sizeof(zo_tvuboperand),
+                                                       __FILE__, __LINE__);
+    ins->operands = ops;
+    ins->nboperand = n;
+    return ops;
+}
+
+// Record index's descriptors grown by one, cleared; the record's descriptors lie at the
+// end of the block (a call's record is the last one made).
+static zo_tvuboperand *cs_growoperands(zo_tvub *script, int32_t index)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    zo_tvubinstruction *ins = &script->instruction[index];
+    int32_t n = ins->nboperand;
+    if (cs_ownsoperands(script) &&
+        (n == 0 || ins->operands + n == script->operand + st->operandused)) {
+        int32_t at = n == 0 ? st->operandused : (int32_t)(ins->operands - script->operand);
+        if (cs_takeoperands(script, 1)) {
+            ins = &script->instruction[index];
+            ins->operands = script->operand + at;
+            ins->nboperand = n + 1;
+            return ins->operands;
+        }
+    }
+    if (cs_ownsoperands(script)) {
+        // elsewhere in the block: the record's descriptors are copied to its end (a move
+        // of the block takes the record's pointer along)
+        zo_tvuboperand *ops = cs_takeoperands(script, n + 1);
+        if (ops) {
+            ins = &script->instruction[index];
+            std::memcpy(ops, ins->operands, (size_t)n * sizeof(zo_tvuboperand));
+            ins->operands = ops;
+            ins->nboperand = n + 1;
+            return ops;
+        }
+    }
+    zo_tvuboperand *ops = (zo_tvuboperand *)zo_mem_reallocdebug(
+        ins->operands, (n + 1) * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
+    std::memset(&ops[n], 0, sizeof *ops);
+    ins->operands = ops;
+    ins->nboperand = n + 1;
+    return ops;
+}
+
+void zo_vub_compileendoperands(zo_tvub *script)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (script && cs_ownsoperands(script) && st->operandused > 0 &&
+        st->operandused < st->operandroom)
+        cs_moveoperands(script, st->operandused);
+    st->operandowner = nullptr;
+    st->operandblock = nullptr;
+    st->operandused = st->operandroom = 0;
+}
+
 // A new record of n operands (their descriptors cleared); its index.
 static int32_t cs_newinstruction(zo_tvub *script, int32_t id, int32_t n)
 {
-    zo_tvubinstruction *ins = cs_newrecord(script, id);
-    ins->nboperand = n;
+    cs_newrecord(script, id);
+    int32_t index = script->nbinstruction - 1;
     if (n > 0)
-        ins->operands = (zo_tvuboperand *)zo_mem_clearallocdebug(
-            n * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
-    return script->nbinstruction - 1;
+        zo_vub_compilenewoperands(script, index, n);
+    else
+        script->instruction[index].nboperand = n;
+    return index;
 }
 
 int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t id, int32_t n,
@@ -819,7 +956,7 @@ static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenum
         int32_t r = zo_vub_nextfield(&fields, written);
         if (r < 0)
             break;
-        zo_str_copy(text, written);
+        zo_vub_compilecopy(text, written);
         if (!zo_vub_compilecheckalldefine(script, text) &&
             zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
             char message[ZO_STR_SIZE];
@@ -834,13 +971,7 @@ static int32_t cs_compilecall(zo_tvub *script, const char *line, int32_t linenum
             zo_vub_compileerror(k == 1 ? rules.noblank : rules.nocomma, linenumber, line);
             return 0;
         }
-        zo_tvubinstruction *ins = &script->instruction[index];
-        zo_tvuboperand *ops = (zo_tvuboperand *)zo_mem_reallocdebug(
-            ins->operands, k * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
-        ins->operands = ops;
-        ins->nboperand = k;
-        zo_tvuboperand *op = &ops[k - 1];
-        std::memset(op, 0, sizeof *op);
+        zo_tvuboperand *op = &cs_growoperands(script, index)[k - 1];
         cs_setmember(op, text);
         cs_nameoperand(script, op, text, index, k - 1);
         n = k;

@@ -137,10 +137,7 @@ static int32_t ca_call(zo_tvub *script, char *line, int32_t linenumber, const ch
     int32_t count = n + first;
     zo_vub_compileaddinstruction(script, "", id, 0, linenumber);
     int32_t index = script->nbinstruction - 1;
-    zo_tvubinstruction *ins = &script->instruction[index];
-    ins->nboperand = count;
-    ins->operands = (zo_tvuboperand *)zo_mem_clearallocdebug(
-        count * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
+    zo_vub_compilenewoperands(script, index, count);
 
     char callee[ZO_VUB_NAMESIZE];
     zo_str_copy(callee, name);

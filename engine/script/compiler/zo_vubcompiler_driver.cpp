@@ -383,7 +383,7 @@ static int32_t cc_line(zo_tvub *script, char *line)
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     char keyword[ZO_STR_SIZE], written[ZO_STR_SIZE];
     int32_t found = zo_vub_getfield(keyword, line, 0);
-    zo_str_copy(written, keyword);
+    zo_vub_compilecopy(written, keyword);
     zo_vub_compilereplacedefine(keyword);
     if (!st->rawmode && cc_conditional(keyword, line))
         return 1;
@@ -478,6 +478,8 @@ int32_t zo_vub_precompile(zo_ttexteditor *source)
         script = zo_vub_newclass(name);
         g->compiling = script;
     }
+    if (st->operandowner != script)
+        zo_vub_compileendoperands(nullptr); // a block of an earlier class is not this one's
     zo_vub_growstacks(ZO_VUBCOMPILER_STACKSIZE, ZO_VUBCOMPILER_STACKSIZE);
     zo_tstringarray **tables[] = {&script->labelname, &script->operandtext, &script->stringname,
                                   &script->datalabelname, &script->bytelabelname};
@@ -617,8 +619,10 @@ zo_tvub *zo_vub_finishprecompilation()
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     zo_tvub *script = ptr_tvubcontainer->compiling;
-    if (script)
+    if (script) {
         zo_vub_optimize(script);
+        zo_vub_compileendoperands(script);
+    }
     if (st->opentype != -1) {
         zo_vub_compileerror("Error: 'type' used without 'endtype'", st->linecounter, nullptr);
         st->error = 1;
@@ -634,6 +638,7 @@ zo_tvub *zo_vub_finishprecompilation()
         }
     }
     ptr_tvubcontainer->compiling = nullptr;
+    zo_vub_compileendoperands(nullptr);
     cc_freetables();
     cc_freepending();
     cc_resetstep();

@@ -70,7 +70,7 @@ void zo_vub_compilelinesadd(zo_tvubcompilelines *list, const char *line)
             list->line, grown * ZO_VUB_NAMESIZE, __FILE__, __LINE__);
         list->capacity = grown;
     }
-    zo_str_copy(list->line[list->nbline++], line);
+    zo_vub_compilecopy(list->line[list->nbline++], line);
 }
 
 void zo_vub_compilelinesfree(zo_tvubcompilelines *list)
@@ -135,16 +135,16 @@ void zo_vub_compilelinespush(const zo_tvubcompilelines *list)
 
 void zo_vub_compileregister(char *out, int32_t kind, int32_t index)
 {
-    zo_str_copy(out, kind == ZO_VUBCOMPILER_KINDFLOAT  ? "$f"
-                     : kind == ZO_VUBCOMPILER_KINDLONG ? "$a"
-                                                       : "$d");
+    zo_vub_compilecopy(out, kind == ZO_VUBCOMPILER_KINDFLOAT  ? "$f"
+                            : kind == ZO_VUBCOMPILER_KINDLONG ? "$a"
+                                                              : "$d");
     zo_str_appenddec(out, index);
 }
 
 int32_t zo_vub_compilelabelplaced(zo_tvub *script, int32_t n)
 {
     char name[ZO_VUB_NAMESIZE];
-    zo_str_copy(name, "label@");
+    zo_vub_compilecopy(name, "label@");
     zo_str_appenddec(name, n);
     return zo_vub_compilecheckreference(script, name, 0) != ZO_VUBCOMPILER_REFUNKNOWN;
 }
@@ -255,7 +255,7 @@ int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n)
             out[0] = 0;
             return -1;
         }
-    zo_str_copy(out, symbol);
+    zo_vub_compilecopy(out, symbol);
     return 0;
 }
 
@@ -293,7 +293,7 @@ static int32_t ce_nextitem(const char *text, int32_t *pos, char *out)
     while (text[after] == ' ' || text[after] == '\t')
         after++;
     if (!ce_wordchar((uint8_t)symbol[0]) || text[after] != '(') {
-        zo_str_copy(out, symbol);
+        zo_vub_compilecopy(out, symbol);
         return 0;
     }
     // a call: f(a,b+1) becomes f{(a),(b+1)}
@@ -327,7 +327,7 @@ int32_t zo_vub_lexicalgetexpression(char *out, const char *text, int32_t n)
         if (r < 0)
             return -1;
     }
-    zo_str_copy(out, item);
+    zo_vub_compilecopy(out, item);
     return 0;
 }
 
@@ -394,7 +394,7 @@ static int32_t ce_keywordkind(const char *name)
 static int32_t ce_typeword(zo_tvub *script, const char *word, int32_t nothing, int32_t other)
 {
     char type[ZO_VUB_NAMESIZE];
-    zo_str_copy(type, word);
+    zo_vub_compilecopy(type, word);
     if (zo_vub_compilegettype(type) >= 0)
         return ZO_VUBCOMPILER_KINDLONG;
     zo_vub_compilecheckalldefine(script, type);
@@ -445,7 +445,7 @@ int32_t zo_vub_gettype(zo_tvub *script, const char *text)
     if (!script || !text || !text[0])
         return -1;
     char t[ZO_VUB_NAMESIZE];
-    zo_str_copy(t, text);
+    zo_vub_compilecopy(t, text);
     zo_vub_compilecheckalldefine(script, t);
     if (ce_isdigit((uint8_t)t[0]) || (t[0] == '-' && ce_isdigit((uint8_t)t[1])))
         return std::strchr(t, '.') ? ZO_VUBCOMPILER_KINDFLOAT : ZO_VUBCOMPILER_KINDINT;
@@ -461,9 +461,9 @@ int32_t zo_vub_gettype(zo_tvub *script, const char *text)
     if (kind >= 0)
         return kind;
     char qualified[ZO_VUB_NAMESIZE];
-    zo_str_copy(qualified, script->name);
-    zo_str_append(qualified, "::");
-    zo_str_append(qualified, t);
+    zo_vub_compilecopy(qualified, script->name);
+    zo_vub_compileappend(qualified, "::");
+    zo_vub_compileappend(qualified, t);
     kind = ce_variablekind(qualified);
     if (kind >= 0)
         return kind;
@@ -499,7 +499,7 @@ int32_t zo_vub_getfunctiontype(zo_tvub *script, const char *name)
     if (kind >= 0)
         return kind;
     char t[ZO_VUB_NAMESIZE];
-    zo_str_copy(t, name);
+    zo_vub_compilecopy(t, name);
     zo_vub_compilereplacedefine(t);
     return ce_declaredresult(script, t);
 }
@@ -509,7 +509,7 @@ int32_t zo_vub_getfunctionparamtype(zo_tvub *script, const char *name, int32_t i
     char t[ZO_VUB_NAMESIZE], field[ZO_VUB_NAMESIZE];
     if (!name || index < 0)
         return -1;
-    zo_str_copy(t, name);
+    zo_vub_compilecopy(t, name);
     zo_vub_compilereplacedefine(t);
     int32_t f = ce_function(t);
     if (f < 0 ||
@@ -524,11 +524,11 @@ int32_t zo_vub_getfunctionparamtype(zo_tvub *script, const char *name, int32_t i
 static void ce_line2(zo_tvubcompilelines *list, const char *instr, const char *a, const char *b)
 {
     char line[ZO_VUB_NAMESIZE];
-    zo_str_copy(line, instr);
-    zo_str_append(line, a);
+    zo_vub_compilecopy(line, instr);
+    zo_vub_compileappend(line, a);
     if (b) {
-        zo_str_append(line, ",");
-        zo_str_append(line, b);
+        zo_vub_compileappend(line, ",");
+        zo_vub_compileappend(line, b);
     }
     zo_vub_compilelinesadd(list, line);
 }
@@ -573,8 +573,8 @@ static void ce_call(zo_tvub *script, char *out, const zo_tvubcompilelines *items
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     char name[ZO_VUB_NAMESIZE], line[ZO_VUB_NAMESIZE], operand[ZO_VUB_NAMESIZE];
-    zo_str_copy(name, items->line[0]);
-    zo_str_copy(line, name);
+    zo_vub_compilecopy(name, items->line[0]);
+    zo_vub_compilecopy(line, name);
     zo_tvubcompilelines &args = *ce_borrow();
     if (items->nbline > 1)
         ce_items(items->line[1], &args);
@@ -584,8 +584,8 @@ static void ce_call(zo_tvub *script, char *out, const zo_tvubcompilelines *items
             break; // f()
         int32_t kind = zo_vub_getfunctionparamtype(script, name, nbarg);
         zo_vub_lexicalprocess(script, operand, args.line[i], kind < 0 ? 0 : kind, list);
-        zo_str_append(line, nbarg == 0 ? " " : ",");
-        zo_str_append(line, operand);
+        zo_vub_compileappend(line, nbarg == 0 ? " " : ",");
+        zo_vub_compileappend(line, operand);
         nbarg++;
     }
     ce_giveback();
@@ -593,7 +593,7 @@ static void ce_call(zo_tvub *script, char *out, const zo_tvubcompilelines *items
         return;
 
     char expanded[ZO_VUB_NAMESIZE];
-    zo_str_copy(expanded, name);
+    zo_vub_compilecopy(expanded, name);
     zo_vub_compilereplacedefine(expanded);
     int32_t f = ce_function(expanded);
     int32_t save = f >= 0 && st->functions[f].kind != ZO_VUBCOMPILER_DECLAREEXTERNFUNCTION;
@@ -694,7 +694,7 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     while (ce_wordchar((uint8_t)expression[n]))
         n++;
     if (n > 0 && !expression[n]) {
-        zo_str_copy(out, expression);
+        zo_vub_compilecopy(out, expression);
         return;
     }
     zo_tvubcompilelines &items = *ce_borrow();
@@ -704,10 +704,10 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     }
     if (items.nbline == 1) {
         if (ce_equal(items.line[0], expression)) {
-            zo_str_copy(out, expression);
+            zo_vub_compilecopy(out, expression);
         } else {
             char item[ZO_VUB_NAMESIZE];
-            zo_str_copy(item, items.line[0]);
+            zo_vub_compilecopy(item, items.line[0]);
             zo_vub_lexicalprocess(script, out, item, kind, list);
         }
         ce_giveback();
@@ -715,7 +715,7 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
     }
     for (const char *c : ce_comparisons)
         if (!std::strcmp(expression, c)) {
-            zo_str_copy(out, expression);
+            zo_vub_compilecopy(out, expression);
             ce_giveback();
             return;
         }

@@ -25,7 +25,7 @@ static int32_t ct_isdigit(int32_t c)
 static void ct_labelline(zo_tvubcompilelines *list, const char *head, int32_t n)
 {
     char line[ZO_VUB_NAMESIZE];
-    zo_str_copy(line, head);
+    zo_vub_compilecopy(line, head);
     zo_str_appenddec(line, n);
     zo_vub_compilelinesadd(list, line);
 }
@@ -79,21 +79,21 @@ static int32_t ct_for(char *line)
     int32_t l = st->labelcounter;
     zo_tvubcompilelines list = {};
     char text[ZO_VUB_NAMESIZE];
-    zo_str_copy(text, args.line[0]);
-    zo_str_append(text, "=");
-    zo_str_append(text, args.line[1]);
+    zo_vub_compilecopy(text, args.line[0]);
+    zo_vub_compileappend(text, "=");
+    zo_vub_compileappend(text, args.line[1]);
     zo_vub_compilelinesadd(&list, text);
     ct_labelline(&list, "goto const::label@", l + 1);
     ct_labelline(&list, "label label@", l);
-    zo_str_copy(text, args.line[0]);
-    zo_str_append(text, "+=");
-    zo_str_append(text, args.line[4]);
+    zo_vub_compilecopy(text, args.line[0]);
+    zo_vub_compileappend(text, "+=");
+    zo_vub_compileappend(text, args.line[4]);
     zo_vub_compilelinesadd(&list, text);
     ct_labelline(&list, "label label@", l + 1);
-    zo_str_copy(text, "if(");
+    zo_vub_compilecopy(text, "if(");
     for (int32_t k = 0; k < 3; k++) {
-        zo_str_append(text, args.line[k == 0 ? 0 : k + 1]);
-        zo_str_append(text, k < 2 ? "," : ")");
+        zo_vub_compileappend(text, args.line[k == 0 ? 0 : k + 1]);
+        zo_vub_compileappend(text, k < 2 ? "," : ")");
     }
     zo_vub_compilelinesadd(&list, text);
     zo_vub_compilelinesadd(&list, "else");
@@ -176,8 +176,8 @@ static void ct_expand(zo_tvub *script, ct_parsed *p)
 {
     if (p->expanded)
         return;
-    zo_str_copy(p->xa, p->a);
-    zo_str_copy(p->xb, p->b);
+    zo_vub_compilecopy(p->xa, p->a);
+    zo_vub_compilecopy(p->xb, p->b);
     zo_vub_compilecheckalldefine(script, p->xa);
     zo_vub_compilecheckalldefine(script, p->xb);
     p->expanded = true;
@@ -196,17 +196,17 @@ static int32_t ct_ismergeable(const char *instr)
 static void ct_remove(zo_tvubcompilelines *list, int32_t i)
 {
     for (int32_t k = i; k + 1 < list->nbline; k++)
-        zo_str_copy(list->line[k], list->line[k + 1]);
+        zo_vub_compilecopy(list->line[k], list->line[k + 1]);
     list->nbline--;
 }
 
 static void ct_set(char *line, const char *instr, const char *a, const char *b)
 {
-    zo_str_copy(line, instr);
-    zo_str_append(line, " ");
-    zo_str_append(line, a);
-    zo_str_append(line, ",");
-    zo_str_append(line, b);
+    zo_vub_compilecopy(line, instr);
+    zo_vub_compileappend(line, " ");
+    zo_vub_compileappend(line, a);
+    zo_vub_compileappend(line, ",");
+    zo_vub_compileappend(line, b);
 }
 
 // One rewrite; 1 when the list changed. A call statement's unused result move is
@@ -242,7 +242,7 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
         if (merge && ct_equal(q->xb, p->xa)) {
             char line[ZO_VUB_NAMESIZE];
             ct_set(line, q->instr, q->a, p->b);
-            zo_str_copy(list->line[i], line);
+            zo_vub_compilecopy(list->line[i], line);
             ct_remove(list, i + 1);
             changed = 1;
         } else if (ct_isdigit((uint8_t)p->xb[0]) || p->xb[0] == '-') {
@@ -261,7 +261,7 @@ static int32_t ct_peepholeonce(zo_tvub *script, zo_tvubcompilelines *list, int32
             }
             char line[ZO_VUB_NAMESIZE];
             ct_set(line, "mov", p->a, value);
-            zo_str_copy(list->line[i], line);
+            zo_vub_compilecopy(list->line[i], line);
             ct_remove(list, i + 1);
             changed = 1;
         }
@@ -351,27 +351,27 @@ void zo_vub_precompileclasstype(char *line)
                 const char *classname = zo_stringarray_getstring(st->classtypenames, type);
                 char out[ZO_VUB_NAMESIZE], rest[ZO_VUB_NAMESIZE];
                 zo_str_middle(out, line, 0, start);
-                zo_str_append(out, classname);
+                zo_vub_compileappend(out, classname);
                 int32_t n = zo_str_getsize(classname);
                 if (n > 0 && classname[n - 1] != '_' && classname[n - 1] != ':')
-                    zo_str_append(out, "_");
-                zo_str_copy(rest, line + i + 2);
+                    zo_vub_compileappend(out, "_");
+                zo_vub_compilecopy(rest, line + i + 2);
                 const char *paren = std::strchr(rest, '(');
                 if (paren) {
                     char method[ZO_VUB_NAMESIZE];
                     zo_str_middle(method, rest, 0, (int32_t)(paren - rest) + 1);
-                    zo_str_append(out, method);
-                    zo_str_append(out, object);
+                    zo_vub_compileappend(out, method);
+                    zo_vub_compileappend(out, object);
                     const char *after = paren + 1;
                     while (*after == ' ' || *after == '\t')
                         after++;
                     if (*after != ')')
-                        zo_str_append(out, ",");
-                    zo_str_append(out, paren + 1);
+                        zo_vub_compileappend(out, ",");
+                    zo_vub_compileappend(out, paren + 1);
                 } else {
-                    zo_str_append(out, rest);
+                    zo_vub_compileappend(out, rest);
                 }
-                zo_str_copy(line, out);
+                zo_vub_compilecopy(line, out);
                 found = i;
                 break;
             }

@@ -328,6 +328,9 @@ void MiniGameThrowFight::Unload()
 
 void MiniGameThrowFight::CreateScreens(const char *)
 {
+    // a second build (the root mode's screens are built twice) replaces the screen, which
+    // would take the splash pictures still standing on it along
+    DropSplashImages();
     MiniGame::CreateScreens("HUD_SNOWTHROW");
     for (int i = 0; i < PlayerCount(); i++) {
         sPlayer &p = Player(i);
@@ -445,20 +448,24 @@ void MiniGameThrowFight::Init()
     SetState(eScreen);
 }
 
-void MiniGameThrowFight::Clear()
+void MiniGameThrowFight::DropSplashImages()
 {
     for (sPlayer &p : mPlayerRecords) {
-        for (WGImage *&image : p.mSplashImages) {
+        for (WGImage *image : p.mSplashImages) {
             if (mMainScreen)
                 mMainScreen->RemoveWidget(image);
             delete image;
-            image = nullptr;
         }
         p.mSplashImages.clear();
     }
     for (AIEntity *o : mOpponents)
         if (o)
             o->RemoveSplashImage(mMainScreen);
+}
+
+void MiniGameThrowFight::Clear()
+{
+    DropSplashImages();
     if (UIManager *hud = UIManager::getexistinginstance())
         hud->Clear();
     MiniGame::Clear();

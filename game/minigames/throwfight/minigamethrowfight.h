@@ -193,4 +193,7 @@ protected:
     void CreatePictures();
     void EndFrenzy(sPlayer &player);
     void DeleteOpponents();
+    // Takes the players' splash pictures off the main screen and deletes them; the
+    // opponents' come off it too but stay theirs.
+    void DropSplashImages();
 };

@@ -242,3 +242,26 @@ TEST(ThrowFightPlay, WaterBombColoursEveryFighter)
 }
 
 } // namespace
+
+TEST(ThrowFightPlay, AThrowFightAsTheFirstModeBuildsItsScreensTwiceAndEnds)
+{
+    // the hosting game's start builds the root's screens twice: the splash pictures of the
+    // first screen must not be deleted again when the mode ends
+    for (int id : {5, 6}) {
+        SCOPED_TRACE(id);
+        zotest::GameOptions o = snowOptions();
+        o.startChild = false;
+        o.firstMode = id;
+        o.frames = 40;
+        zotest::GameRun run(o);
+        size_t splashes = 0;
+        run.onFrame = [&](int32_t) {
+            if (MiniGameThrowFight *g = fight())
+                splashes = g->Player(0).mSplashImages.size();
+        };
+        zotest::GameReport r = run.run();
+        EXPECT_EQ(r.frames, 40);
+        EXPECT_EQ(splashes, size_t(MiniGameThrowFight::kSplashFrames))
+            << "one set of splash pictures, on the screen shown";
+    }
+}

@@ -239,40 +239,117 @@ template <> struct Texels<NOKIND> {
     bool take(const zo_trendertexture *) { return true; }
 };
 
+#if ZO_RENDER_LANES
+// zo_sys_ftoi of eight lanes: toward zero, saturating, 0 for a value that is not a number.
+static inline zo_render_lanes::vi ftoilanes(zo_render_lanes::vf x)
+{
+    using namespace zo_render_lanes;
+    const vf top = splatf(2147483648.0f), bottom = splatf(-2147483648.0f);
+    const vi inside = (x >= bottom) & (x < top);
+    vi r = __builtin_convertvector(inside ? x : splatf(0.0f), vi);
+    r = x >= top ? splat(INT32_MAX) : r;
+    return x < bottom ? splat(INT32_MIN) : r;
+}
+#endif
+
 // The texture walk of a run: perspective-correct every 16 pixels, linear between. u, v, w
 // are the interpolated numerators and w at the next block's first pixel, U, V the
-// corrected coordinates there.
+// corrected coordinates there. Whole blocks are worked out ahead, up to AHEAD at a time.
 struct Blocks {
+    enum { AHEAD = 32 };
     float u, v, w, gu, gv, gw, U, V;
+    // the blocks worked out ahead: first coordinates and steps; at is the next, count all
+    int32_t at = 0, count = 0;
+    int32_t firstu[AHEAD], firstv[AHEAD], stepu[AHEAD], stepv[AHEAD];
 
     Blocks(float u0, float v0, float w0, float du, float dv, float dw)
         : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0)
     {
     }
 
+    // The next n (1 .. AHEAD) whole blocks: the sums go one after the other, then the
+    // divisions and conversions of each block, independent of the others, eight at a
+    // time; each value is the one a block-by-block walk gives.
+    void ahead(int32_t n)
+    {
+        // the corrected coordinates at each block's first pixel (0 .. n - 1) and after it
+        float cu[AHEAD + 1], cv[AHEAD + 1];
+        float nu[AHEAD], nv[AHEAD], nw[AHEAD];
+        for (int32_t k = 0; k < n; k++) {
+            u += 16.0f * gu;
+            v += 16.0f * gv;
+            w += 16.0f * gw;
+            nu[k] = u;
+            nv[k] = v;
+            nw[k] = w;
+        }
+        for (int32_t k = n; k < AHEAD; k++) { // unused lanes
+            nu[k] = nv[k] = 0.0f;
+            nw[k] = 1.0f;
+        }
+        cu[0] = U;
+        cv[0] = V;
+#if ZO_RENDER_LANES
+        using namespace zo_render_lanes;
+        for (int32_t k = 0; k < n; k += 8) {
+            vf a, b, c;
+            std::memcpy(&a, nu + k, sizeof a);
+            std::memcpy(&b, nv + k, sizeof b);
+            std::memcpy(&c, nw + k, sizeof c);
+            const vf x = a / c, y = b / c;
+            std::memcpy(cu + k + 1, &x, sizeof x);
+            std::memcpy(cv + k + 1, &y, sizeof y);
+        }
+        for (int32_t k = 0; k < n; k += 8) {
+            vf from, to, fromv, tov;
+            std::memcpy(&from, cu + k, sizeof from);
+            std::memcpy(&to, cu + k + 1, sizeof to);
+            std::memcpy(&fromv, cv + k, sizeof fromv);
+            std::memcpy(&tov, cv + k + 1, sizeof tov);
+            const vi fu = ftoilanes(from), fv = ftoilanes(fromv);
+            const vi su = ftoilanes(to - from) >> 4, sv = ftoilanes(tov - fromv) >> 4;
+            std::memcpy(firstu + k, &fu, sizeof fu);
+            std::memcpy(firstv + k, &fv, sizeof fv);
+            std::memcpy(stepu + k, &su, sizeof su);
+            std::memcpy(stepv + k, &sv, sizeof sv);
+        }
+#else
+        for (int32_t k = 0; k < n; k++) {
+            cu[k + 1] = nu[k] / nw[k];
+            cv[k + 1] = nv[k] / nw[k];
+            firstu[k] = zo_sys_ftoi(cu[k]);
+            firstv[k] = zo_sys_ftoi(cv[k]);
+            stepu[k] = asr(zo_sys_ftoi(cu[k + 1] - cu[k]), 4);
+            stepv[k] = asr(zo_sys_ftoi(cv[k + 1] - cv[k]), 4);
+        }
+#endif
+        U = cu[n];
+        V = cv[n];
+        at = 0;
+        count = n;
+    }
+
     // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
     // steps (us, vs); answers its length.
     inline int32_t next(int32_t left, int32_t &ui, int32_t &vi, int32_t &us, int32_t &vs)
     {
-        int32_t n = left;
+        if (left >= 16) {
+            if (at == count)
+                ahead(left / 16 < AHEAD ? left / 16 : AHEAD);
+            ui = firstu[at];
+            vi = firstv[at];
+            us = stepu[at];
+            vs = stepv[at];
+            at++;
+            return 16;
+        }
+        const int32_t n = left;
         ui = zo_sys_ftoi(U);
         vi = zo_sys_ftoi(V);
-        if (n >= 16) {
-            n = 16;
-            u += 16.0f * gu;
-            v += 16.0f * gv;
-            w += 16.0f * gw;
-            const float U2 = u / w, V2 = v / w;
-            us = asr(zo_sys_ftoi(U2 - U), 4);
-            vs = asr(zo_sys_ftoi(V2 - V), 4);
-            U = U2;
-            V = V2;
-        } else {
-            const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
-                        lw = w + gw * (float)(n - 1);
-            us = zo_sys_ftoi((lu / lw - U) / (float)n);
-            vs = zo_sys_ftoi((lv / lw - V) / (float)n);
-        }
+        const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
+                    lw = w + gw * (float)(n - 1);
+        us = zo_sys_ftoi((lu / lw - U) / (float)n);
+        vs = zo_sys_ftoi((lv / lw - V) / (float)n);
         return n;
     }
 };

@@ -555,6 +555,56 @@ TEST_F(RenderSpanTest, MagnifiedTexturesMatchTheModelAcrossTheWrap)
     EXPECT_GT(drawn, compared * 3 / 4);
 }
 
+// Texture coordinates whose corrected values leave the 32-bit range (either way, or
+// only across a block) saturate alike on every path, as the model converts them.
+TEST_F(RenderSpanTest, TextureCoordinatesPastTheIntegerRangeSaturateAlike)
+{
+    Rng rng;
+    NoiseTexture k16(ZO_RENDER_KIND16, rng);
+    const Texture tex{k16.record.kind, k16.pixels.data(), k16.palette.data()};
+    // texel coordinates at the three vertices, in 16.16 units before the division by w
+    const float cases[][3][2] = {
+        {{3e9f, 3e9f}, {3e9f, -3e9f}, {-3e9f, 3e9f}},
+        {{1e20f, 1e20f}, {-1e20f, 1e20f}, {1e20f, -1e20f}},
+        {{2.1e9f, 0.0f}, {2.2e9f, 0.0f}, {2.1e9f, 1e6f}},
+        {{-2.1e9f, -2.2e9f}, {-2.2e9f, -2.1e9f}, {0.0f, 0.0f}},
+    };
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> modelscreen(n, 0x1234);
+    std::vector<uint32_t> modelz(n, 0xFFFFFFFFu);
+    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    const float xy[3][2] = {{5.0f, 3.0f}, {(float)sx - 5.0f, 10.0f}, {20.0f, (float)sy - 2.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[1][0]);
+        bool modelled = false;
+        for (const int32_t path : spanpaths()) {
+            ASSERT_EQ(zo_render_setspanpath(path), path);
+            std::fill(screen, screen + n, (uint16_t)0x1234);
+            std::fill(zbuffer, zbuffer + n, 0xFFFFFFFFu);
+            zo_render_polygonshader(&k16.material, 255, ZO_RENDER_MAP, 1);
+            zo_render_polygonbegin(3);
+            for (int32_t k = 0; k < 3; k++) {
+                const float w = 0.01f + 0.005f * (float)k;
+                zo_render_polygonvertex(xy[k][0], xy[k][1], w, 255.0f, 255.0f, 255.0f, c[k][0] * w,
+                                        c[k][1] * w);
+            }
+            zo_render_polygonend();
+            if (!modelled) {
+                std::fill(modelscreen.begin(), modelscreen.end(), (uint16_t)0x1234);
+                std::fill(modelz.begin(), modelz.end(), 0xFFFFFFFFu);
+                modelfill(model, MAP, PLAIN, tex);
+                modelled = true;
+                ASSERT_NE(std::count(modelscreen.begin(), modelscreen.end(), (uint16_t)0x1234),
+                          (std::ptrdiff_t)n);
+            }
+            ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
+        }
+    }
+}
+
 #if ZO_RENDER_LANES
 // The lanes' packing clamps every channel value to 0 .. 255 as the pixel-at-a-time rows
 // do, far outside the range too (where a narrowing saturates).

@@ -254,16 +254,25 @@ static inline zo_render_lanes::vi ftoilanes(zo_render_lanes::vf x)
 
 // The texture walk of a run: perspective-correct every 16 pixels, linear between. u, v, w
 // are the interpolated numerators and w at the next block's first pixel, U, V the
-// corrected coordinates there. Whole blocks are worked out ahead, up to AHEAD at a time.
-struct Blocks {
-    enum { AHEAD = 32 };
-    float u, v, w, gu, gv, gw, U, V;
-    // the blocks worked out ahead: first coordinates and steps; at is the next, count all
-    int32_t at = 0, count = 0;
-    int32_t firstu[AHEAD], firstv[AHEAD], stepu[AHEAD], stepv[AHEAD];
+// corrected coordinates there. Whole blocks are worked out ahead, up to AHEAD at a time,
+// when at least eight are left.
+enum { BLOCKS_AHEAD = 32 };
 
-    Blocks(float u0, float v0, float w0, float du, float dv, float dw)
-        : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0)
+// The blocks worked out ahead: first coordinates and steps.
+struct Blocksahead {
+    int32_t firstu[BLOCKS_AHEAD], firstv[BLOCKS_AHEAD], stepu[BLOCKS_AHEAD], stepv[BLOCKS_AHEAD];
+};
+
+struct Blocks {
+    enum { AHEAD = BLOCKS_AHEAD };
+    float u, v, w, gu, gv, gw, U, V;
+    // the blocks worked out ahead (kept by the caller, for all runs); at is the next of
+    // them, count all
+    Blocksahead *store;
+    int32_t at = 0, count = 0;
+
+    Blocks(float u0, float v0, float w0, float du, float dv, float dw, Blocksahead *s)
+        : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0), store(s)
     {
     }
 
@@ -308,19 +317,19 @@ struct Blocks {
             std::memcpy(&tov, cv + k + 1, sizeof tov);
             const vi fu = ftoilanes(from), fv = ftoilanes(fromv);
             const vi su = ftoilanes(to - from) >> 4, sv = ftoilanes(tov - fromv) >> 4;
-            std::memcpy(firstu + k, &fu, sizeof fu);
-            std::memcpy(firstv + k, &fv, sizeof fv);
-            std::memcpy(stepu + k, &su, sizeof su);
-            std::memcpy(stepv + k, &sv, sizeof sv);
+            std::memcpy(store->firstu + k, &fu, sizeof fu);
+            std::memcpy(store->firstv + k, &fv, sizeof fv);
+            std::memcpy(store->stepu + k, &su, sizeof su);
+            std::memcpy(store->stepv + k, &sv, sizeof sv);
         }
 #else
         for (int32_t k = 0; k < n; k++) {
             cu[k + 1] = nu[k] / nw[k];
             cv[k + 1] = nv[k] / nw[k];
-            firstu[k] = zo_sys_ftoi(cu[k]);
-            firstv[k] = zo_sys_ftoi(cv[k]);
-            stepu[k] = asr(zo_sys_ftoi(cu[k + 1] - cu[k]), 4);
-            stepv[k] = asr(zo_sys_ftoi(cv[k + 1] - cv[k]), 4);
+            store->firstu[k] = zo_sys_ftoi(cu[k]);
+            store->firstv[k] = zo_sys_ftoi(cv[k]);
+            store->stepu[k] = asr(zo_sys_ftoi(cu[k + 1] - cu[k]), 4);
+            store->stepv[k] = asr(zo_sys_ftoi(cv[k + 1] - cv[k]), 4);
         }
 #endif
         U = cu[n];
@@ -333,19 +342,30 @@ struct Blocks {
     // steps (us, vs); answers its length.
     inline int32_t next(int32_t left, int32_t &ui, int32_t &vi, int32_t &us, int32_t &vs)
     {
-        if (left >= 16) {
+        if (left >= 16 && (at < count || left >= 16 * 8)) {
             if (at == count)
                 ahead(left / 16 < AHEAD ? left / 16 : AHEAD);
-            ui = firstu[at];
-            vi = firstv[at];
-            us = stepu[at];
-            vs = stepv[at];
+            ui = store->firstu[at];
+            vi = store->firstv[at];
+            us = store->stepu[at];
+            vs = store->stepv[at];
             at++;
             return 16;
         }
-        const int32_t n = left;
+        const int32_t n = left >= 16 ? 16 : left;
         ui = zo_sys_ftoi(U);
         vi = zo_sys_ftoi(V);
+        if (n == 16) { // fewer than eight whole blocks left: one on its own
+            u += 16.0f * gu;
+            v += 16.0f * gv;
+            w += 16.0f * gw;
+            const float U2 = u / w, V2 = v / w;
+            us = asr(zo_sys_ftoi(U2 - U), 4);
+            vs = asr(zo_sys_ftoi(V2 - V), 4);
+            U = U2;
+            V = V2;
+            return n;
+        }
         const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
                     lw = w + gw * (float)(n - 1);
         us = zo_sys_ftoi((lu / lw - U) / (float)n);
@@ -788,6 +808,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide = false> static voi
     const int32_t(*bilinear)[4] =
         Kind == ZO_RENDER_KIND8 ? zo_render_bilinearmatrix8 : zo_render_bilinearmatrix32;
     const int32_t *runs = s->zbufscan;
+    Blocksahead ahead;
     for (int32_t y = first; y < last; y++) {
         const float *row = table + (size_t)y * 14;
         // column l holds the left end after the exchange of a reversed row
@@ -856,7 +877,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide = false> static voi
                 continue;
             }
             Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv,
-                          gw);
+                          gw, &ahead);
             walk.run(start, length, &blocks);
         }
     }

@@ -49,6 +49,46 @@ static inline uint16_t pack(int32_t r, int32_t g, int32_t b)
     return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+#if ZO_RENDER_WIDE && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZO_RENDER_WINDOW 1
+#include <immintrin.h>
+
+// The 16-bit texels of eight lanes of a 512 x 512 texture at rows row and columns col
+// (each 0 .. 511), read from a window of 16 texels from column base (0 .. 496) on row r
+// and on the row after it (wrapping to row 0): two row reads and a permutation instead of
+// eight reads. False, with nothing read, when a lane falls outside the window.
+__attribute__((target("avx2"))) static inline bool
+windowtexels(const uint8_t *pixels, zo_render_lanes::vi row, zo_render_lanes::vi col, int32_t r,
+             int32_t base, zo_render_lanes::vi &out)
+{
+    using namespace zo_render_lanes;
+    const vi dr = (row - r) & 511, dc = col - base;
+    const vi outside = (dr & ~1) | (dc & ~15);
+    __m256i m, at, below;
+    std::memcpy(&m, &outside, sizeof m);
+    if (!_mm256_testz_si256(m, m))
+        return false;
+    const vi lower = -dr; // all ones on the lanes of the second row
+    std::memcpy(&at, &dc, sizeof at);
+    std::memcpy(&below, &lower, sizeof below);
+    const __m256i top = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i *>(pixels + 2 * ((size_t)r * 512 + (size_t)base)));
+    const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+        pixels + 2 * ((size_t)((r + 1) & 511) * 512 + (size_t)base)));
+    // each lane takes the pair of texels holding its own, then shifts its own down
+    const __m256i pair = _mm256_srli_epi32(at, 1);
+    const __m256i both = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(top, pair),
+                                            _mm256_permutevar8x32_epi32(bottom, pair), below);
+    const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(at, _mm256_set1_epi32(1)), 4);
+    const __m256i texel =
+        _mm256_and_si256(_mm256_srlv_epi32(both, shift), _mm256_set1_epi32(0xFFFF));
+    std::memcpy(&out, &texel, sizeof out);
+    return true;
+}
+#else
+#define ZO_RENDER_WINDOW 0
+#endif
+
 template <int Kind> struct Texels {
     const uint8_t *pixels = nullptr;
     const uint8_t *palette = nullptr;
@@ -141,6 +181,32 @@ template <int Kind> struct Texels {
                                    rawlane(at[4]), rawlane(at[5]), rawlane(at[6]), rawlane(at[7])};
     }
 
+    // The texels of eight lanes at coordinates (u, v), each at most one texel past the
+    // unoffset coordinates of its lane, which start at (u0, v0) on lane 0 and step by
+    // (us, vs). The wide path reads the 16-bit kinds from a window of two texture rows
+    // when every lane falls in it.
+    template <bool Wide>
+    zo_render_lanes::vi lanes(zo_render_lanes::vi u, zo_render_lanes::vi v, int32_t u0, int32_t v0,
+                              int32_t us, int32_t vs) const
+    {
+#if ZO_RENDER_WINDOW
+        if constexpr (Wide && Kind != ZO_RENDER_KIND8) {
+            // the smallest row and column of the unoffset lanes, when nothing wraps
+            const int32_t last = 7; // the last of eight lanes
+            const int32_t umin = us < 0 ? wadd(u0, (int32_t)((uint32_t)us * (uint32_t)last)) : u0;
+            const int32_t vmin = vs < 0 ? wadd(v0, (int32_t)((uint32_t)vs * (uint32_t)last)) : v0;
+            const int32_t r = asr(vmin, shift) & mask;
+            int32_t base = asr(umin, shift) & mask;
+            if (base > mask + 1 - 16)
+                base = mask + 1 - 16;
+            zo_render_lanes::vi out;
+            if (windowtexels(pixels, (v >> shift) & mask, (u >> shift) & mask, r, base, out))
+                return out;
+        }
+#endif
+        return raw(index(u, v));
+    }
+
     static void color(zo_render_lanes::vi v, zo_render_lanes::vi &r, zo_render_lanes::vi &g,
                       zo_render_lanes::vi &b)
     {
@@ -173,26 +239,123 @@ template <> struct Texels<NOKIND> {
     bool take(const zo_trendertexture *) { return true; }
 };
 
+#if ZO_RENDER_LANES
+// zo_sys_ftoi of eight lanes: toward zero, saturating, 0 for a value that is not a number.
+static inline zo_render_lanes::vi ftoilanes(zo_render_lanes::vf x)
+{
+    using namespace zo_render_lanes;
+    const vf top = splatf(2147483648.0f), bottom = splatf(-2147483648.0f);
+    const vi inside = (x >= bottom) & (x < top);
+    vi r = __builtin_convertvector(inside ? x : splatf(0.0f), vi);
+    r = x >= top ? splat(INT32_MAX) : r;
+    return x < bottom ? splat(INT32_MIN) : r;
+}
+#endif
+
 // The texture walk of a run: perspective-correct every 16 pixels, linear between. u, v, w
 // are the interpolated numerators and w at the next block's first pixel, U, V the
-// corrected coordinates there.
-struct Blocks {
-    float u, v, w, gu, gv, gw, U, V;
+// corrected coordinates there. Whole blocks are worked out ahead, up to AHEAD at a time,
+// when at least eight are left.
+enum { BLOCKS_AHEAD = 32 };
 
-    Blocks(float u0, float v0, float w0, float du, float dv, float dw)
-        : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0)
+// The blocks worked out ahead: first coordinates and steps.
+struct Blocksahead {
+    int32_t firstu[BLOCKS_AHEAD], firstv[BLOCKS_AHEAD], stepu[BLOCKS_AHEAD], stepv[BLOCKS_AHEAD];
+};
+
+struct Blocks {
+    enum { AHEAD = BLOCKS_AHEAD };
+    float u, v, w, gu, gv, gw, U, V;
+    // the blocks worked out ahead (kept by the caller, for all runs); at is the next of
+    // them, count all
+    Blocksahead *store;
+    int32_t at = 0, count = 0;
+
+    Blocks(float u0, float v0, float w0, float du, float dv, float dw, Blocksahead *s)
+        : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0), store(s)
     {
+    }
+
+    // The next n (1 .. AHEAD) whole blocks: the sums go one after the other, then the
+    // divisions and conversions of each block, independent of the others, eight at a
+    // time; each value is the one a block-by-block walk gives.
+    void ahead(int32_t n)
+    {
+        // the corrected coordinates at each block's first pixel (0 .. n - 1) and after it
+        float cu[AHEAD + 1], cv[AHEAD + 1];
+        float nu[AHEAD], nv[AHEAD], nw[AHEAD];
+        for (int32_t k = 0; k < n; k++) {
+            u += 16.0f * gu;
+            v += 16.0f * gv;
+            w += 16.0f * gw;
+            nu[k] = u;
+            nv[k] = v;
+            nw[k] = w;
+        }
+        for (int32_t k = n; k < AHEAD; k++) { // unused lanes
+            nu[k] = nv[k] = 0.0f;
+            nw[k] = 1.0f;
+        }
+        cu[0] = U;
+        cv[0] = V;
+#if ZO_RENDER_LANES
+        using namespace zo_render_lanes;
+        for (int32_t k = 0; k < n; k += 8) {
+            vf a, b, c;
+            std::memcpy(&a, nu + k, sizeof a);
+            std::memcpy(&b, nv + k, sizeof b);
+            std::memcpy(&c, nw + k, sizeof c);
+            const vf x = a / c, y = b / c;
+            std::memcpy(cu + k + 1, &x, sizeof x);
+            std::memcpy(cv + k + 1, &y, sizeof y);
+        }
+        for (int32_t k = 0; k < n; k += 8) {
+            vf from, to, fromv, tov;
+            std::memcpy(&from, cu + k, sizeof from);
+            std::memcpy(&to, cu + k + 1, sizeof to);
+            std::memcpy(&fromv, cv + k, sizeof fromv);
+            std::memcpy(&tov, cv + k + 1, sizeof tov);
+            const vi fu = ftoilanes(from), fv = ftoilanes(fromv);
+            const vi su = ftoilanes(to - from) >> 4, sv = ftoilanes(tov - fromv) >> 4;
+            std::memcpy(store->firstu + k, &fu, sizeof fu);
+            std::memcpy(store->firstv + k, &fv, sizeof fv);
+            std::memcpy(store->stepu + k, &su, sizeof su);
+            std::memcpy(store->stepv + k, &sv, sizeof sv);
+        }
+#else
+        for (int32_t k = 0; k < n; k++) {
+            cu[k + 1] = nu[k] / nw[k];
+            cv[k + 1] = nv[k] / nw[k];
+            store->firstu[k] = zo_sys_ftoi(cu[k]);
+            store->firstv[k] = zo_sys_ftoi(cv[k]);
+            store->stepu[k] = asr(zo_sys_ftoi(cu[k + 1] - cu[k]), 4);
+            store->stepv[k] = asr(zo_sys_ftoi(cv[k + 1] - cv[k]), 4);
+        }
+#endif
+        U = cu[n];
+        V = cv[n];
+        at = 0;
+        count = n;
     }
 
     // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
     // steps (us, vs); answers its length.
     inline int32_t next(int32_t left, int32_t &ui, int32_t &vi, int32_t &us, int32_t &vs)
     {
-        int32_t n = left;
+        if (left >= 16 && (at < count || left >= 16 * 8)) {
+            if (at == count)
+                ahead(left / 16 < AHEAD ? left / 16 : AHEAD);
+            ui = store->firstu[at];
+            vi = store->firstv[at];
+            us = store->stepu[at];
+            vs = store->stepv[at];
+            at++;
+            return 16;
+        }
+        const int32_t n = left >= 16 ? 16 : left;
         ui = zo_sys_ftoi(U);
         vi = zo_sys_ftoi(V);
-        if (n >= 16) {
-            n = 16;
+        if (n == 16) { // fewer than eight whole blocks left: one on its own
             u += 16.0f * gu;
             v += 16.0f * gv;
             w += 16.0f * gw;
@@ -201,19 +364,19 @@ struct Blocks {
             vs = asr(zo_sys_ftoi(V2 - V), 4);
             U = U2;
             V = V2;
-        } else {
-            const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
-                        lw = w + gw * (float)(n - 1);
-            us = zo_sys_ftoi((lu / lw - U) / (float)n);
-            vs = zo_sys_ftoi((lv / lw - V) / (float)n);
+            return n;
         }
+        const float lu = u + gu * (float)(n - 1), lv = v + gv * (float)(n - 1),
+                    lw = w + gw * (float)(n - 1);
+        us = zo_sys_ftoi((lu / lw - U) / (float)n);
+        vs = zo_sys_ftoi((lv / lw - V) / (float)n);
         return n;
     }
 };
 
 // The per-row constants and the stepping state of one filler while it walks a run; Lanes
 // computes groups as vectors, otherwise lane by lane.
-template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
+template <Family F, Blend B, int Kind, bool Lanes, bool Wide> struct Walk {
     static constexpr bool textured = F == MAP || F == GOURMAP;
     static constexpr bool gouraud = F == GOUR || F == GOURMAP;
     // the 16-bit gourmap forms tint by the red channel alone
@@ -246,6 +409,7 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     struct Lanestate {
         zo_render_lanes::vi dither0, dither1, offset, flat0, flat1, flat2, alpha;
         zo_render_lanes::vu c0, c1, c2, cstep0, cstep1, cstep2, u, v, ustep, vstep;
+        int32_t us, vs; // the texture steps of one pixel
     };
 #endif
 
@@ -427,9 +591,11 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
         vi texel, texelalpha;
         if constexpr (textured) {
             // every index is masked into the texture, so all lanes may be read
-            texel = tex.raw(tex.index((vi)(st.u + (vu)st.offset), (vi)(st.v + (vu)st.offset)));
+            const int32_t u0 = st.u[0], v0 = st.v[0];
+            texel = tex.template lanes<Wide>((vi)(st.u + (vu)st.offset), (vi)(st.v + (vu)st.offset),
+                                             u0, v0, st.us, st.vs);
             if constexpr (B == BINARY || B == ALPHA)
-                texelalpha = tex.raw(tex.index((vi)st.u, (vi)st.v));
+                texelalpha = tex.template lanes<Wide>((vi)st.u, (vi)st.v, u0, v0, st.us, st.vs);
             st.u += st.ustep;
             st.v += st.vstep;
         }
@@ -558,6 +724,8 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
                 n = blocks->next(n, ui, vi, us, vs);
                 l.u = splatu((uint32_t)ui) + (vu)ramp() * (uint32_t)us;
                 l.v = splatu((uint32_t)vi) + (vu)ramp() * (uint32_t)vs;
+                l.us = us;
+                l.vs = vs;
                 l.ustep = splatu((uint32_t)LANES * (uint32_t)us);
                 l.vstep = splatu((uint32_t)LANES * (uint32_t)vs);
             }
@@ -616,9 +784,9 @@ template <Family F, Blend B, int Kind, bool Lanes> struct Walk {
     }
 };
 
-template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
+template <Family F, Blend B, int Kind, bool Lanes, bool Wide = false> static void fillrows()
 {
-    using W = Walk<F, B, Kind, Lanes>;
+    using W = Walk<F, B, Kind, Lanes, Wide>;
     constexpr bool textured = W::textured, gouraud = W::gouraud;
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
@@ -640,6 +808,7 @@ template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
     const int32_t(*bilinear)[4] =
         Kind == ZO_RENDER_KIND8 ? zo_render_bilinearmatrix8 : zo_render_bilinearmatrix32;
     const int32_t *runs = s->zbufscan;
+    Blocksahead ahead;
     for (int32_t y = first; y < last; y++) {
         const float *row = table + (size_t)y * 14;
         // column l holds the left end after the exchange of a reversed row
@@ -708,7 +877,7 @@ template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
                 continue;
             }
             Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv,
-                          gw);
+                          gw, &ahead);
             walk.run(start, length, &blocks);
         }
     }
@@ -773,7 +942,7 @@ template <Family F, Blend B, int Kind, bool Lanes> static void fillrows()
 #if ZO_RENDER_WIDE
 template <Family F, Blend B, int Kind> ZO_RENDER_WIDEFN static void fillwide()
 {
-    fillrows<F, B, Kind, true>();
+    fillrows<F, B, Kind, true, true>();
 }
 #endif
 

@@ -470,6 +470,141 @@ TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)
     EXPECT_GT(written, 200); // most edges reach the table
 }
 
+// 16-bit textures drawn near one texel per pixel, with slopes of both signs, around the
+// texture's last row and column (where texel addresses wrap to 0) and elsewhere: every
+// path leaves the screen and the z-buffer as the model does.
+TEST_F(RenderSpanTest, MagnifiedTexturesMatchTheModelAcrossTheWrap)
+{
+    Rng rng;
+    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    const struct {
+        int32_t mode;
+        Family family;
+        Blend blend;
+    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
+                   {ZO_RENDER_MAPBINARY, MAP, BINARY},
+                   {ZO_RENDER_MAPALPHA, MAP, ALPHA},
+                   {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    const float centres[][2] = {{511.5f, 511.5f}, {0.2f, 0.2f},   {505.0f, 100.0f},
+                                {100.0f, 510.9f}, {-1.0f, -0.5f}, {256.0f, 300.0f}};
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> modelscreen(n), noise(n);
+    std::vector<uint32_t> modelz(n), noisez(n);
+    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    int32_t drawn = 0, compared = 0;
+    for (NoiseTexture *t : {&k12, &k16})
+        for (const auto &fl : fillers)
+            for (int32_t i = 0; i < 24; i++) {
+                SCOPED_TRACE(testing::Message() << "mode " << fl.mode << " kind " << t->record.kind
+                                                << " triangle " << i);
+                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                Blend blend = fl.blend;
+                if (tex.kind == ZO_RENDER_KIND16 && blend == BINARY)
+                    blend = PLAIN;
+                if (tex.kind == ZO_RENDER_KIND16 && blend == ALPHA)
+                    blend = TRANS;
+                for (size_t j = 0; j < n; j++) {
+                    noise[j] = (uint16_t)rng.next();
+                    noisez[j] = (i & 1) ? 0xFFFFFFFFu : 20000u + rng.next() % 150000u;
+                }
+                // texels per pixel along x and y, up to 1.5 either way, around a centre
+                const float *c = centres[i % 6];
+                const float du = rng.range(-1.5f, 1.5f), dv = rng.range(-1.5f, 1.5f);
+                const float cx = rng.range(0.0f, (float)sx), cy = rng.range(0.0f, (float)sy);
+                float vertex[3][8]; // x, y, w, r, g, b, u, v
+                for (float *v : vertex) {
+                    const float ox = rng.range(-40.0f, 40.0f), oy = rng.range(-40.0f, 40.0f);
+                    v[0] = cx + ox;
+                    v[1] = cy + oy;
+                    v[2] = rng.range(0.02f, 0.03f);
+                    for (int32_t k = 3; k < 6; k++)
+                        v[k] = zo_render_ispointcolor(fl.mode)
+                                   ? rng.range(0.0f, 255.0f) * 65536.0f * v[2]
+                                   : (float)(rng.next() & 255);
+                    // 32768 units a texel at 512 x 512
+                    v[6] = (c[0] + du * ox + dv * oy * 0.25f) * 32768.0f * v[2];
+                    v[7] = (c[1] + dv * oy + du * ox * 0.25f) * 32768.0f * v[2];
+                }
+                const int32_t alpha = (int32_t)(rng.next() & 255);
+                bool modelled = false;
+                for (const int32_t path : spanpaths()) {
+                    ASSERT_EQ(zo_render_setspanpath(path), path);
+                    std::memcpy(screen, noise.data(), n * 2);
+                    std::memcpy(zbuffer, noisez.data(), n * 4);
+                    zo_render_polygonshader(&t->material, alpha, fl.mode, 1);
+                    zo_render_polygonbegin(3);
+                    for (const float *v : vertex)
+                        zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+                    zo_render_polygonend();
+                    if (!modelled) {
+                        modelscreen = noise;
+                        modelz = noisez;
+                        modelfill(model, fl.family, blend, tex);
+                        modelled = true;
+                        drawn += modelscreen != noise;
+                    }
+                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
+                    ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0) << "path " << path;
+                }
+                compared++;
+            }
+    EXPECT_EQ(compared, 2 * 4 * 24);
+    EXPECT_GT(drawn, compared * 3 / 4);
+}
+
+// Texture coordinates whose corrected values leave the 32-bit range (either way, or
+// only across a block) saturate alike on every path, as the model converts them.
+TEST_F(RenderSpanTest, TextureCoordinatesPastTheIntegerRangeSaturateAlike)
+{
+    Rng rng;
+    NoiseTexture k16(ZO_RENDER_KIND16, rng);
+    const Texture tex{k16.record.kind, k16.pixels.data(), k16.palette.data()};
+    // texel coordinates at the three vertices, in 16.16 units before the division by w
+    const float cases[][3][2] = {
+        {{3e9f, 3e9f}, {3e9f, -3e9f}, {-3e9f, 3e9f}},
+        {{1e20f, 1e20f}, {-1e20f, 1e20f}, {1e20f, -1e20f}},
+        {{2.1e9f, 0.0f}, {2.2e9f, 0.0f}, {2.1e9f, 1e6f}},
+        {{-2.1e9f, -2.2e9f}, {-2.2e9f, -2.1e9f}, {0.0f, 0.0f}},
+    };
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> modelscreen(n, 0x1234);
+    std::vector<uint32_t> modelz(n, 0xFFFFFFFFu);
+    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    const float xy[3][2] = {{5.0f, 3.0f}, {(float)sx - 5.0f, 10.0f}, {20.0f, (float)sy - 2.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[1][0]);
+        bool modelled = false;
+        for (const int32_t path : spanpaths()) {
+            ASSERT_EQ(zo_render_setspanpath(path), path);
+            std::fill(screen, screen + n, (uint16_t)0x1234);
+            std::fill(zbuffer, zbuffer + n, 0xFFFFFFFFu);
+            zo_render_polygonshader(&k16.material, 255, ZO_RENDER_MAP, 1);
+            zo_render_polygonbegin(3);
+            for (int32_t k = 0; k < 3; k++) {
+                const float w = 0.01f + 0.005f * (float)k;
+                zo_render_polygonvertex(xy[k][0], xy[k][1], w, 255.0f, 255.0f, 255.0f, c[k][0] * w,
+                                        c[k][1] * w);
+            }
+            zo_render_polygonend();
+            if (!modelled) {
+                std::fill(modelscreen.begin(), modelscreen.end(), (uint16_t)0x1234);
+                std::fill(modelz.begin(), modelz.end(), 0xFFFFFFFFu);
+                modelfill(model, MAP, PLAIN, tex);
+                modelled = true;
+                ASSERT_NE(std::count(modelscreen.begin(), modelscreen.end(), (uint16_t)0x1234),
+                          (std::ptrdiff_t)n);
+            }
+            ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
+        }
+    }
+}
+
 #if ZO_RENDER_LANES
 // The lanes' packing clamps every channel value to 0 .. 255 as the pixel-at-a-time rows
 // do, far outside the range too (where a narrowing saturates).

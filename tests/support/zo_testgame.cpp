@@ -24,6 +24,7 @@
 #include "game/core/profile.h"
 #include "game/menu/dizozemenu.h"
 #include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 #include "platform/wii/zo_lowdriver.h"
 #include "tests/support/zo_testconsole.h"
@@ -414,6 +415,19 @@ GameReport GameRun::run()
     WGSoundManager::mPlayObserver = nullptr;
     g_run = nullptr;
     return m_report;
+}
+
+int32_t shownLitPermille(float top, float bottom)
+{
+    const uint8_t *p = nullptr;
+    int32_t w = 0, h = 0, pitch = 0, black = 0;
+    if (!sdk_video_shownframe(&p, &w, &h, &pitch, &black) || black)
+        return -1;
+    int64_t pixels = 0, lit = 0;
+    for (int32_t y = int32_t(float(h) * top); y < int32_t(float(h) * bottom); y++)
+        for (int32_t x = 0; x < w; x++, pixels++)
+            lit += (p[y * pitch + 2 * x] | p[y * pitch + 2 * x + 1]) != 0;
+    return pixels ? int32_t(lit * 1000 / pixels) : -1;
 }
 
 } // namespace zotest

@@ -66,6 +66,10 @@ struct GameOptions {
     std::string frameFolder;
 };
 
+// The share of lit pixels (not black) in the rows from top to bottom (fractions of the
+// height) of the frame the stand-in shows, in 1/1000; -1 when no frame is shown.
+int32_t shownLitPermille(float top, float bottom);
+
 // The decoded save of one slot.
 struct SaveSlot {
     std::string name;

@@ -152,9 +152,8 @@ void WGMiniGame::Load()
 
     if (!mBase)
         mBase = zo_base::newbase(); // around a new empty world
+    AttachLightsToActors();
     zo_tbase *base = GetBaseRecord();
-    for (int32_t i = 0; base && i < zo_base_getnblight(base); i++)
-        zo_light_setactor(zo_base_getindexedlight(base, i));
     if (!base || mDirectory.getstrbuffer()[0] == 0)
         return;
 
@@ -318,6 +317,13 @@ void WGMiniGame::Render()
 zo_tbase *WGMiniGame::GetBaseRecord() const
 {
     return mBase ? mBase->getbaseclass() : nullptr;
+}
+
+void WGMiniGame::AttachLightsToActors()
+{
+    zo_tbase *base = GetBaseRecord();
+    for (int32_t i = 0; base && i < zo_base_getnblight(base); i++)
+        zo_light_setactor(zo_base_getindexedlight(base, i));
 }
 
 int WGMiniGame::GetMaterialIndex(const char *name) const

@@ -84,6 +84,8 @@ public:
 
     // The base's record, null without a base.
     zo_tbase *GetBaseRecord() const;
+    // Makes every light of the base follow its actor.
+    void AttachLightsToActors();
     // Index of the world's material of that name; 0 without base, world or material.
     int GetMaterialIndex(const char *name) const;
     // The live entities.

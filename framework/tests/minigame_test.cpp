@@ -23,6 +23,7 @@
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
 #include "engine/world/zo_base_run.h"
+#include "engine/world/zo_light.h"
 #include "framework/wg_app.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_font.h"
@@ -210,6 +211,19 @@ TEST_F(MiniGameTest, CountsBeyondTheKeysLoadTheEntriesPresent)
     EXPECT_NE(pictureMaterial("sky"), nullptr);
     EXPECT_NE(pictureMaterial("sea"), nullptr);
     EXPECT_EQ(labels().size(), std::size(k_labels));
+}
+
+TEST_F(MiniGameTest, EveryLightOfTheBaseFollowsItsActor)
+{
+    game->AttachLightsToActors(); // without a base: nothing to do
+    game->mBase = zo_base::newbase();
+    zo_tbase *base = game->GetBaseRecord();
+    zo_base_insertlight(base, "sun");
+    zo_base_insertlight(base, "lamp");
+    base->light[1].flags = ZO_LIGHT_SHADOW;
+    game->AttachLightsToActors();
+    EXPECT_EQ(base->light[0].flags, (int32_t)ZO_LIGHT_ACTOR);
+    EXPECT_EQ(base->light[1].flags, (int32_t)(ZO_LIGHT_SHADOW | ZO_LIGHT_ACTOR));
 }
 
 TEST_F(MiniGameTest, DeletingActorsLowersTheIndicesAboveAndKeepsSharedModels)

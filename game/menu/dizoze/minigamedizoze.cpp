@@ -186,12 +186,10 @@ void MiniGameDizoze::LoadWorld()
     }
     if (!base)
         return;
-    for (int i = 0; i < base->getnblight(); i++)
-        if (zo_light *light = base->getindexedlight(i))
-            light->setactor();
     if (g_pMiniGame->mBase && g_pMiniGame->mBase != base)
         delete g_pMiniGame->mBase;
     g_pMiniGame->mBase = base;
+    g_pMiniGame->AttachLightsToActors();
 }
 
 void MiniGameDizoze::SetConfigFile()

@@ -164,9 +164,7 @@ void MiniGameDowsingStick::LoadWorld()
             g_pMiniGame->mBase = base;
         }
     }
-    zo_tbase *base = g_pMiniGame->GetBaseRecord();
-    for (int32_t i = 0; base && i < zo_base_getnblight(base); i++)
-        zo_light_setactor(zo_base_getindexedlight(base, i));
+    g_pMiniGame->AttachLightsToActors();
 }
 
 void MiniGameDowsingStick::LoadGenericConfig()

@@ -162,6 +162,7 @@ void MiniGameKitchenDizoze::LoadWorld()
                 base->insertworld3d(empty);
     }
     g_pMiniGame->mBase = base;
+    g_pMiniGame->AttachLightsToActors();
 }
 
 void MiniGameKitchenDizoze::Load()

@@ -205,9 +205,7 @@ void MiniGameWhackAMole::LoadWorld()
             base->insertworld3d(w);
     }
     g_pMiniGame->mBase = base;
-    for (int32_t i = 0; i < base->getnblight(); i++)
-        if (zo_light *light = base->getindexedlight(i))
-            light->setactor();
+    g_pMiniGame->AttachLightsToActors();
 }
 
 void MiniGameWhackAMole::CreateMoleHolesAndStars()

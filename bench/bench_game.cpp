@@ -187,9 +187,7 @@ const int32_t kDowsingMeasuredFrom = 60;
 
 MiniGameDowsingStick *dowsingGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameDowsingStick *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameDowsingStick>();
 }
 
 void BM_DowsingTwoPlayersWalking(benchmark::State &state)
@@ -236,9 +234,7 @@ const int32_t kGardenMeasuredFrom = 60;
 
 MiniGameDizoze *gardenGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameDizoze *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameDizoze>();
 }
 
 void BM_GardenWalking(benchmark::State &state)
@@ -276,9 +272,7 @@ const float kHoseScale = 0.4f;
 
 MiniGameDizozeingHose *hoseGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameDizozeingHose *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameDizozeingHose>();
 }
 
 zotest::GameOptions hoseBenchOptions(int side)
@@ -388,9 +382,7 @@ const int32_t kSnowmanFrames = 560;
 
 MiniGameCharacterCreation *snowmanGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameCharacterCreation *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameCharacterCreation>();
 }
 
 void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
@@ -459,9 +451,7 @@ const int32_t kButterflyMeasuredFrom = 260; // after the countdown
 
 MiniGameButterfly *butterflyGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameButterfly *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameButterfly>();
 }
 
 void BM_ButterflyFullMeadowTwoPlayers(benchmark::State &state)
@@ -524,9 +514,7 @@ const int32_t kFruitMeasuredFrom = 80;
 
 MiniGameFruitHarvesting *fruitGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameFruitHarvesting>();
 }
 
 zotest::GameOptions fruitBenchOptions()
@@ -591,9 +579,7 @@ const int32_t kKitchenMeasuredFrom = 80;
 
 MiniGameKitchenDizoze *kitchenGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameKitchenDizoze>();
 }
 
 size_t g_vegetablesGrowing = 0;
@@ -642,9 +628,7 @@ const int32_t kFightMeasuredFrom = 60;
 
 MiniGameThrowFight *fightGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameThrowFight *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameThrowFight>();
 }
 
 // Throws every free balloon again: balloons of the players' colours (red, blue) from
@@ -769,9 +753,7 @@ const int32_t kMoleMeasuredFrom = 80;
 
 MiniGameWhackAMole *moleGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameWhackAMole *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameWhackAMole>();
 }
 
 int g_molesOut = 0;

@@ -430,4 +430,11 @@ int32_t shownLitPermille(float top, float bottom)
     return pixels ? int32_t(lit * 1000 / pixels) : -1;
 }
 
+MiniGame *runningMode()
+{
+    CoreGame *core = CoreGame::Get();
+    MiniGame *root = core ? core->GetRootGame() : nullptr;
+    return root ? root->GetUltimateChild() : nullptr;
+}
+
 } // namespace zotest

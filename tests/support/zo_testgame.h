@@ -152,6 +152,15 @@ private:
     Impl *m_impl;
 };
 
+// The deepest mode of the running game (the root's ultimate child); null when no game runs.
+MiniGame *runningMode();
+
+// The deepest mode of the running game as T; null when it is another mode or none runs.
+template <class T> T *runningModeAs()
+{
+    return dynamic_cast<T *>(runningMode());
+}
+
 // A test-only game mode: ends with (score, 0) after `frames` updates, first recording
 // `level` for mini-game `miniGameId` in the current profile when miniGameId is 0..9.
 // Its end is added to the running GameRun's report.

@@ -38,9 +38,7 @@ namespace
 
 MiniGameDizoze *garden()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameDizoze *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameDizoze>();
 }
 
 Profile *current()

@@ -19,9 +19,7 @@ namespace
 
 MiniGameButterfly *butterflyGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameButterfly *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameButterfly>();
 }
 
 // Blue only, no special butterfly, 10 on screen, the box covering the screen.

@@ -21,9 +21,7 @@ namespace
 
 MiniGameCharacterCreation *running()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameCharacterCreation *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameCharacterCreation>();
 }
 
 std::string levelFile(int items, int ground, const char *kind)

@@ -31,9 +31,7 @@ const std::string kScript = std::string(ZO_TEST_DOWSINGDATA) + "/solo_level0.scr
 
 MiniGameDowsingStick *dowsing()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameDowsingStick *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameDowsingStick>();
 }
 
 zotest::GameOptions options(int gameplayMode, const char *duration)

@@ -12,9 +12,7 @@ namespace
 
 MiniGameDowsingStick *dowsing()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameDowsingStick *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameDowsingStick>();
 }
 
 // The Play and Continue leaf button of the in-game screens.

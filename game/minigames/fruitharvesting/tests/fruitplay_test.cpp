@@ -17,9 +17,7 @@ namespace
 
 MiniGameFruitHarvesting *fruitGame()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameFruitHarvesting *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameFruitHarvesting>();
 }
 
 // The tuning of the runs: one spawn point over player one's basket, and with two

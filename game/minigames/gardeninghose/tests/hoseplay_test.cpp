@@ -22,9 +22,7 @@ const char kFolder[] = "config/MiniGame/DizozeingHose/";
 
 MiniGameDizozeingHose *hose()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameDizozeingHose *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameDizozeingHose>();
 }
 
 zotest::GameOptions hoseOptions(int gameplayMode)

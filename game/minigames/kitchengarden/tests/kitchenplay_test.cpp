@@ -29,9 +29,7 @@ const std::string kScript = std::string(ZO_TEST_KITCHENDATA) + "/solo_level0.scr
 
 MiniGameKitchenDizoze *kitchen()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameKitchenDizoze>();
 }
 
 zotest::GameOptions options()

@@ -17,9 +17,7 @@ namespace
 
 MiniGameKitchenDizoze *kitchen()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameKitchenDizoze *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameKitchenDizoze>();
 }
 
 TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)

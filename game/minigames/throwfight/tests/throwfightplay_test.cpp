@@ -21,9 +21,7 @@ namespace
 
 MiniGameThrowFight *fight()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameThrowFight *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameThrowFight>();
 }
 
 const zo_vector2d kLeaf(203.5f, 225.0f); // the in-game screens' "Play" and "Continue"

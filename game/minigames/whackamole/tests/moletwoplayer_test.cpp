@@ -26,9 +26,7 @@ using Overlay = ComplementaryControllerErrorManager;
 
 MiniGameWhackAMole *moles()
 {
-    CoreGame *core = CoreGame::Get();
-    MiniGame *root = core ? core->GetRootGame() : nullptr;
-    return root ? dynamic_cast<MiniGameWhackAMole *>(root->GetUltimateChild()) : nullptr;
+    return zotest::runningModeAs<MiniGameWhackAMole>();
 }
 
 // The in-game screens' lower-right leaf button: "Play" and "Continue".

@@ -1,6 +1,7 @@
 // Particles: the template setters, launches drawing the seeded generator in order, the
 // frame update (motion, bounce, angles, fades, ageing, deletion) and the drawn squares.
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_base.h"
 
@@ -522,6 +524,154 @@ TEST_F(ParticleTest, ModelInstancesWithACustomSkinMoveButAreNotDrawn)
     EXPECT_EQ(only()->posx, 16.0f);
     EXPECT_EQ(only()->age, 16);
     EXPECT_EQ(only()->model, leaf);
+}
+
+// One frame of one particle written out rule by rule, one value at a time: the reference
+// the display's update must match bit for bit. False when the particle dies.
+bool referencestep(zo_tparticle &p, int32_t dt, float fdt, const int32_t camera[3])
+{
+    const float fdti = (float)dt;
+    p.posx += p.vx * fdti;
+    if (p.flag & ZO_PARTICLE_BALLISTIC) {
+        const float t = (float)p.jumptimer;
+        p.posy = p.vy * (float)p.age + (p.jumpstarty + t * (p.gravity * t - p.jumpspeed));
+        p.jumptimer += dt;
+    } else {
+        p.posy += p.vy * fdti;
+    }
+    p.posz += p.vz * fdti;
+    if (p.flag & ZO_PARTICLE_JITTER) {
+        const float j = p.maxspeed * fdti / 2550.0f;
+        p.posx += j * (float)((zo_sys_getrandom() & 511) - 256);
+        p.posy += j * (float)((zo_sys_getrandom() & 511) - 256);
+        p.posz += j * (float)((zo_sys_getrandom() & 511) - 256);
+    }
+    float *angle[3] = {&p.angx, &p.angy, &p.angz};
+    const float rotation[3] = {p.rotx, p.roty, p.rotz};
+    const int32_t follow[3] = {ZO_PARTICLE_CAMERAX, ZO_PARTICLE_CAMERAY, ZO_PARTICLE_CAMERAZ};
+    for (int32_t k = 0; k < 3; k++) {
+        if (p.flag & follow[k]) {
+            *angle[k] = (float)camera[k];
+            continue;
+        }
+        *angle[k] += rotation[k] * fdti;
+        if (*angle[k] > 2097152.0f || *angle[k] < -2097152.0f)
+            *angle[k] = (float)((int64_t)*angle[k] & 8191);
+    }
+    float *colour[4] = {&p.alpha, &p.red, &p.green, &p.blue};
+    const float step[4] = {p.alphastep, p.redstep, p.greenstep, p.bluestep};
+    for (int32_t k = 0; k < 4; k++) {
+        *colour[k] += step[k] * fdt;
+        *colour[k] = *colour[k] < 0.0f ? 0.0f : *colour[k] > 255.0f ? 255.0f : *colour[k];
+    }
+    float *fade[2][2] = {{&p.colorfade, &p.colorfadestep}, {&p.alphafade, &p.alphafadestep}};
+    for (auto &f : fade) {
+        if (*f[0] < 1.0f) {
+            *f[0] += *f[1] * fdt;
+            if (*f[0] > 1.0f)
+                *f[0] = 1.0f;
+        } else {
+            *f[0] = 1.0f;
+            *f[1] = 0.0f;
+        }
+    }
+    p.scale += p.scalestep * fdt;
+    p.scale = p.scale < 0.0f ? 0.0f : p.scale > 255.0f ? 255.0f : p.scale;
+    if ((p.flag & ZO_PARTICLE_GROUND) && p.posy > p.ground) {
+        p.posy = p.ground;
+        p.jumpstarty = p.ground;
+        p.jumptimer = 0;
+        p.jumpspeed = std::fabs(p.jumpspeed) / 1.2f;
+        p.vx /= 1.2f;
+        p.vz /= 1.2f;
+    }
+    p.age += dt;
+    return p.lifecount == 0 || p.age <= p.lifecount;
+}
+
+// Many particles under every rule at once (motion, jumps and bounces, jitter, turning
+// past the wrap limit, following the camera, colours and scale clamped at both ends,
+// fades, deaths at different ages, squares and hidden instances), frames of varied
+// length: after every frame each cell holds exactly what the reference step gives.
+TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
+{
+    zo_base_insertmodel(&base, "seed");
+    zo_tmodel *hidden = zo_base_getnamedmodel(&base, "seed");
+    ASSERT_NE(hidden, nullptr);
+    int32_t marker = 0;
+    hidden->customskin = &marker;
+    struct Kind {
+        int32_t flag, life;
+        float maxspeed, angle, rotation, scale0, scale1, colour0, colour1;
+        int32_t alphafade, colourfade;
+        zo_tmodel *model;
+    };
+    const int32_t random = ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMANGLE |
+                           ZO_PARTICLE_RANDOMSCALE | ZO_PARTICLE_RANDOMROTATE;
+    const Kind kinds[] = {
+        // plain motion, turning, fading in, colours rising past 255, dying at 400 ms
+        {random, 400, 0.3f, 0, 0, 100, 400, 200, 300, 200, 100, nullptr},
+        // jumps bouncing on the ground, jittered, facing the camera about x and y
+        {ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_GROUND | ZO_PARTICLE_JITTER | random |
+             ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY,
+         0, 0.2f, 0, 0, 255, 255, 128, -50, 0, 300, nullptr},
+        // angles close to the wrap limit either way, turning fast, scale falling below 0
+        {ZO_PARTICLE_RANDOMVECTOR, 700, 0.1f, 2096900.0f, 9.0f, 200, -100, 30, 0, 0, 0, nullptr},
+        {ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_CAMERAZ, 0, 0.1f, -2096950.0f, -7.5f, 10, 10, 0,
+         255, 500, 0, nullptr},
+        // ground without jumps, jitter alone, hidden instances
+        {ZO_PARTICLE_GROUND | ZO_PARTICLE_JITTER | ZO_PARTICLE_RANDOMVECTOR, 500, 0.4f, 0, 0, 50,
+         50, 255, 255, 0, 0, hidden},
+        {ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_RANDOMROTATE, 0, 0.25f, 0, 0, 255, 0, 0, 0, 50, 50,
+         hidden},
+    };
+    for (int32_t round = 0; round < 40; round++) {
+        const Kind &k = kinds[round % 6];
+        zo_particle_setflag(k.flag, k.life, k.maxspeed);
+        zo_particle_setinstance(k.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
+        zo_particle_setpos(0, -10, 100, -1);
+        zo_particle_setemitersize(60, 30, 40);
+        zo_particle_setvector(0.5f, -1, 0.25f);
+        zo_particle_setang(k.angle, -k.angle, k.angle * 0.5f);
+        zo_particle_setrotation(k.rotation, -k.rotation, 0.01f);
+        zo_particle_setglobalcolor(200, 100, 50);
+        zo_particle_setstartcolor(k.alphafade, k.colourfade);
+        zo_particle_setcolor(k.colour0, 255 - k.colour0, k.colour0, 128, k.colour1, k.colour1, 0,
+                             255);
+        zo_particle_setscale(k.scale0, k.scale1);
+        zo_particle_setgravity(0.4f, 0.001f, 5);
+        ASSERT_EQ(zo_particle_launch(&base, 5 + round % 4), 0);
+    }
+    std::vector<zo_tparticle> expected;
+    for (const zo_tparticle *p : particles())
+        expected.push_back(*p);
+    ASSERT_GT(expected.size(), 200u);
+    const float times[] = {16.0f, 17.0f, 16.5f, 33.25f, 8.0f};
+    size_t dead = 0;
+    for (int32_t frame = 0; frame < 60; frame++) {
+        zo_sys_forcetimer(times[frame % 5]);
+        base.cameraangx = 40 * frame - 900;
+        base.cameraangy = 9000 - 7 * frame;
+        base.cameraangz = -frame;
+        const int32_t camera[3] = {base.cameraangx, base.cameraangy, base.cameraangz};
+        zo_sys_initrandom(SEED + frame);
+        std::vector<zo_tparticle> next;
+        for (zo_tparticle &p : expected)
+            if (referencestep(p, zo_driver_gettimer(), zo_driver_getftimer(), camera))
+                next.push_back(p);
+        dead += expected.size() - next.size();
+        expected.swap(next);
+        zo_sys_initrandom(SEED + frame);
+        this->frame();
+        const std::vector<zo_tparticle *> now = particles();
+        ASSERT_EQ(now.size(), expected.size()) << "frame " << frame;
+        for (size_t i = 0; i < now.size(); i++)
+            ASSERT_EQ(std::memcmp(now[i], &expected[i], sizeof(zo_tparticle)), 0)
+                << "frame " << frame << ", particle " << i << ": x " << now[i]->posx << " / "
+                << expected[i].posx << ", angle x " << now[i]->angx << " / " << expected[i].angx;
+    }
+    EXPECT_GT(dead, 50u) << "particles died on the way";
+    EXPECT_LT(dead, 200u) << "and the endless ones stayed";
 }
 
 TEST_F(ParticleTest, DisplayWithoutListOrMatricesDoesNothing)

@@ -135,6 +135,21 @@ BENCHMARK(BM_floor_particle_cellupdate)
     ->Name("particle/floor/cellupdate")
     ->Unit(benchmark::kMicrosecond);
 
+// Only the walk of the particle list in list order, touching each cell's flag.
+void BM_floor_particle_walk(benchmark::State &state)
+{
+    Sparks s(false);
+    for (auto _ : state) {
+        int32_t sum = 0;
+        for (void *c = zo_xarray_getcellfirst(s.base.particle, 0); c;
+             c = zo_xarray_getnextcell(s.base.particle, c))
+            sum += ((zo_tparticle *)c)->flag;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+BENCHMARK(BM_floor_particle_walk)->Name("particle/floor/walk")->Unit(benchmark::kMicrosecond);
+
 // The receiver: 100 x 25 quads of 10 units (5000 triangles) on y = 0 facing up, the
 // light 60 above; the caster: a 10 x 25 grid of 1 x 0.4 unit quads (500 triangles) 5
 // above the floor, facing the light, as an actor over the ground.

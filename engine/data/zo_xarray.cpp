@@ -7,6 +7,7 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 
+#include <cstddef>
 #include <cstring>
 
 static const char xa_ownfile[] = "zo_xarray";
@@ -43,7 +44,8 @@ static inline void *xa_data(xa_cell *c)
 
 static inline void *xa_nodedata(zo_tlist *node)
 {
-    return node ? xa_data((xa_cell *)node->pointer) : nullptr;
+    // a cell's node lies inside the cell, so the cell follows from the node's address
+    return node ? xa_data((xa_cell *)((uint8_t *)node - offsetof(xa_cell, node))) : nullptr;
 }
 
 static inline bool xa_isarray(const zo_txarray *x)

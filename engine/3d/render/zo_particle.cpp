@@ -93,23 +93,19 @@ inline lanes atmost(lanes high, lanes v)
     return _mm_min_ps(high, v);
 }
 
-static_assert(offsetof(zo_tparticle, ground) == offsetof(zo_tparticle, posx) + 12, "position");
-static_assert(offsetof(zo_tparticle, maxspeed) == offsetof(zo_tparticle, vx) + 12, "speed");
+static_assert(offsetof(zo_tparticle, reserved1) == offsetof(zo_tparticle, posx) + 12, "position");
+static_assert(offsetof(zo_tparticle, reserved2) == offsetof(zo_tparticle, vx) + 12, "speed");
 static_assert(offsetof(zo_tparticle, scale) == offsetof(zo_tparticle, angx) + 12, "angles");
 static_assert(offsetof(zo_tparticle, scalestep) == offsetof(zo_tparticle, rotx) + 12, "rotation");
 static_assert(offsetof(zo_tparticle, blue) == offsetof(zo_tparticle, alpha) + 12, "colour");
 static_assert(offsetof(zo_tparticle, bluestep) == offsetof(zo_tparticle, alphastep) + 12,
               "colour steps");
 
-// Position: x, y and z moved by their speeds over dt; the fourth lane (the ground) is
-// kept as it is.
+// Position: x, y and z moved by their speeds over dt. The fourth lanes are the two
+// reserved values, both always 0, so that lane stays 0.
 inline void steppos(zo_tparticle *p, float fdti)
 {
-    const lanes pos = loadlanes(&p->posx), speed = loadlanes(&p->vx);
-    const lanes moved = pos + speed * fdti;
-    // (moved x, moved y, moved z, ground) out of two shuffles
-    const lanes high = _mm_shuffle_ps(moved, pos, _MM_SHUFFLE(3, 3, 2, 2));
-    storelanes(&p->posx, _mm_shuffle_ps(moved, high, _MM_SHUFFLE(2, 0, 1, 0)));
+    storelanes(&p->posx, loadlanes(&p->posx) + loadlanes(&p->vx) * fdti);
 }
 
 // Angles and scale: each angle turned by its rotation over dt and brought back past the
@@ -160,14 +156,18 @@ static_assert(offsetof(zo_tparticle, alphafadestep) == offsetof(zo_tparticle, co
 inline void stepfades(zo_tparticle *p, float fdt)
 {
     const lanes f = loadlanes(&p->colorfade);
+    // both fades done, 1.0 with a step of 0, bit for bit: the step below writes them back
+    // unchanged
+    const masks done = {0x3F800000, 0, 0x3F800000, 0};
+    if (_mm_movemask_ps((lanes)((masks)f == done)) == 15)
+        return;
     const lanes value = __builtin_shufflevector(f, f, 0, 0, 2, 2);
     const lanes step = __builtin_shufflevector(f, f, 1, 1, 3, 3);
     const lanes one = {1.0f, 1.0f, 1.0f, 1.0f};
     lanes grown = value + step * fdt;
     grown = atmost(one, grown);
-    const lanes done = {1.0f, 0.0f, 1.0f, 0.0f};
     const lanes growing = __builtin_shufflevector(grown, f, 0, 5, 2, 7);
-    storelanes(&p->colorfade, value < one ? growing : done);
+    storelanes(&p->colorfade, value < one ? growing : (lanes)done);
 }
 
 // A fade reaching 1.0 after n milliseconds, or constant 1.0 for n = 0.
@@ -261,24 +261,23 @@ void launchone(zo_tparticle *p, const zo_tparticleparam *t)
     p->age = 0;
 }
 
-// One frame of a particle; false when it has outlived its life.
-bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
+// The rules a particle's flag can ask for each frame beyond the plain steps.
+const int32_t MOTIONRULES = ZO_PARTICLE_GROUND | ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_JITTER;
+
+// Jumps, jitter and the ground, in that order, after the straight motion of the frame.
+void motionrules(zo_tparticle *p, int32_t dt, float fdti)
 {
-    const float fdti = (float)dt;
-    steppos(p, fdti);
-    if (p->flag & ZO_PARTICLE_BALLISTIC)
+    const int32_t flag = p->flag;
+    if (flag & ZO_PARTICLE_BALLISTIC)
         p->posy = p->vy * (float)p->age +
                   zo_eng3d_getgravity(p->jumpstarty, p->jumpspeed, &p->jumptimer, p->gravity, dt);
-    if (p->flag & ZO_PARTICLE_JITTER) {
+    if (flag & ZO_PARTICLE_JITTER) {
         const float j = p->maxspeed * fdti / 2550.0f;
         p->posx += j * (float)(draw(511) - 256);
         p->posy += j * (float)(draw(511) - 256);
         p->posz += j * (float)(draw(511) - 256);
     }
-    stepangles(p, fdti, fdt, camera);
-    stepcolour(p, fdt);
-    stepfades(p, fdt);
-    if ((p->flag & ZO_PARTICLE_GROUND) && p->posy > p->ground) {
+    if ((flag & ZO_PARTICLE_GROUND) && p->posy > p->ground) {
         p->posy = p->ground;
         p->jumpstarty = p->ground;
         p->jumptimer = 0;
@@ -286,29 +285,69 @@ bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
         p->vx /= BOUNCE;
         p->vz /= BOUNCE;
     }
+}
+
+// One frame of a particle; false when it has outlived its life. The ground rule reads
+// and writes nothing the angle, colour and fade steps touch, so it runs with the motion.
+bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
+{
+    const float fdti = (float)dt;
+    steppos(p, fdti);
+    if (p->flag & MOTIONRULES)
+        motionrules(p, dt, fdti);
+    stepangles(p, fdti, fdt, camera);
+    stepcolour(p, fdt);
+    stepfades(p, fdt);
     p->age = (int32_t)((uint32_t)p->age + (uint32_t)dt);
     return p->lifecount == 0 || p->age <= p->lifecount;
 }
 
 // A square of side size x scale / 255 centred on the particle, turned by its angles.
+// The rotation is built in the work matrix as zo_eng3d_angletomatrixzxy builds it, and
+// each corner (cx, cy, 0) turned as zo_eng3d_transform3d turns it; the products of the
+// matrix with -s and s are shared by the corners that use them.
 void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
 {
     const float r = p->red * p->colorfade, g = p->green * p->colorfade, b = p->blue * p->colorfade;
-    zo_eng3d_angletomatrixzxy(m, toint(p->angx), toint(p->angy), toint(p->angz));
+    const int32_t ax = toint(p->angx) & 8191, ay = toint(p->angy) & 8191,
+                  az = toint(p->angz) & 8191;
+    const float sx = zo_eng3d_fsin[ax], cx = zo_eng3d_fcos[ax], sy = zo_eng3d_fsin[ay],
+                cy = zo_eng3d_fcos[ay], sz = zo_eng3d_fsin[az], cz = zo_eng3d_fcos[az];
+    float *e = m->cell;
+    e[0] = cz * cy - sy * (sz * sx);
+    e[1] = sz * cy + sy * (cz * sx);
+    e[2] = -cx * sy;
+    e[3] = -sz * cx;
+    e[4] = cz * cx;
+    e[5] = sx;
+    e[6] = cz * sy + cy * (sz * sx);
+    e[7] = sz * sy - cy * (cz * sx);
+    e[8] = cx * cy;
     zo_render_shader(0, p->material, toint(p->alpha * p->alphafade), p->globalred, p->globalgreen,
                      p->globalblue, p->rendermode);
     zo_render_begin(ZO_RENDER_BEGINONESIDED);
-    const float s = p->size * p->scale / 510.0f;
+    const float s = p->size * p->scale / 510.0f, n = -s;
     const float u0 = p->mapu, v0 = p->mapv, u1 = p->mapu + p->mapspan, v1 = p->mapv + p->mapspan;
-    const float corner[4][4] = {{-s, -s, u0, v0}, {s, -s, u1, v0}, {s, s, u1, v1}, {-s, s, u0, v1}};
-    // the corner (cx, cy, 0) turned by the matrix, as zo_eng3d_transform3d computes it
-    const float *e = m->cell;
-    for (const auto &c : corner) {
-        const float x = e[0] * c[0] + e[1] * c[1] + e[2] * 0.0f;
-        const float y = e[3] * c[0] + e[4] * c[1] + e[5] * 0.0f;
-        const float z = e[6] * c[0] + e[7] * c[1] + e[8] * 0.0f;
+    // per axis k: the matrix row times -s and s in each of the two corner columns, and the
+    // row's third entry times the corners' 0
+    float low0[3], high0[3], low1[3], high1[3], flat[3];
+    for (int32_t k = 0; k < 3; k++) {
+        low0[k] = e[3 * k] * n;
+        high0[k] = e[3 * k] * s;
+        low1[k] = e[3 * k + 1] * n;
+        high1[k] = e[3 * k + 1] * s;
+        flat[k] = e[3 * k + 2] * 0.0f;
+    }
+    const float *column0[4] = {low0, high0, high0, low0};
+    const float *column1[4] = {low1, low1, high1, high1};
+    const float mapu[4] = {u0, u1, u1, u0}, mapv[4] = {v0, v0, v1, v1};
+    for (int32_t i = 0; i < 4; i++) {
+        const float *c0 = column0[i], *c1 = column1[i];
+        const float x = c0[0] + c1[0] + flat[0];
+        const float y = c0[1] + c1[1] + flat[1];
+        const float z = c0[2] + c1[2] + flat[2];
         zo_render_vertex(x + p->posx, y + p->posy, z + p->posz, r, g, b);
-        zo_render_mapchannel(c[2], c[3]);
+        zo_render_mapchannel(mapu[i], mapv[i]);
     }
     zo_render_end();
 }

@@ -54,17 +54,18 @@ struct zo_tparticleparam {
 
 // One particle: a cell of the base's particle list. The fields every frame reads and
 // writes come first, in groups of four floats that the update steps as one vector each
-// (position with ground, speed with max speed, angles with scale, rotation with scale
-// step, colour, colour steps, fades); what only the drawing or a jump reads follows.
+// (position with a reserved 0, speed with a reserved 0, angles with scale, rotation with
+// scale step, colour, colour steps, fades); what only the drawing, a jump or a rule flag
+// reads follows.
 struct zo_tparticle {
     int32_t flag;
     int32_t age; // milliseconds since launch
     int32_t lifecount;
     int32_t sector;
     float posx, posy, posz;
-    float ground;
+    float reserved1; // always 0
     float vx, vy, vz;
-    float maxspeed;
+    float reserved2; // always 0
     float angx, angy, angz;
     float scale;
     float rotx, roty, rotz;
@@ -74,15 +75,16 @@ struct zo_tparticle {
     float colorfade, colorfadestep;
     float alphafade, alphafadestep;
     zo_tmodel *model;
+    float ground;
+    float maxspeed;
     int32_t material;
     int32_t rendermode;
     float mapu, mapv, mapspan, size;
     int32_t globalred, globalgreen, globalblue;
-    float reserved1;
     float jumpstarty; // y where the current jump started
     float jumpspeed, gravity;
-    int32_t jumptimer; // milliseconds since the current jump started
-    float reserved2[3];
+    int32_t jumptimer;          // milliseconds since the current jump started
+    float reserved3, reserved4; // always 0
     void *userpointer;
 };
 

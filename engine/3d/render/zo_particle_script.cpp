@@ -120,9 +120,9 @@ static void getrotation(zo_tparticle *p, float *x, float *y, float *z, float *r0
     *x = p->rotx;
     *y = p->roty;
     *z = p->rotz;
-    *r0 = p->reserved2[0];
-    *r1 = p->reserved2[1];
-    *r2 = p->reserved2[2];
+    *r0 = p->reserved2;
+    *r1 = p->reserved3;
+    *r2 = p->reserved4;
 }
 
 static void getgravity(zo_tparticle *p, float *jumpspeed, float *gravity, int32_t *timer)

@@ -371,7 +371,8 @@ TEST_F(ParticleTest, AnglesAddUpTheirFractionsAndWrapPastTwoHundredFiftySixTurns
 
 // The frame steps neighbouring values together: each one still moves by its own rule
 // only (one axis following the camera, the others turning; the scale held in 0..255 while
-// the angles beside it pass 255; the ground and max speed beside the position untouched).
+// the angles beside it pass 255; the ground, the max speed and the reserved values that
+// scripts read untouched).
 TEST_F(ParticleTest, EachValueStepsByItsOwnRuleBesideItsNeighbours)
 {
     still(ZO_PARTICLE_CAMERAY);
@@ -395,8 +396,10 @@ TEST_F(ParticleTest, EachValueStepsByItsOwnRuleBesideItsNeighbours)
     EXPECT_EQ(p->posx, 0.0f);
     EXPECT_EQ(p->posy, 0.0f);
     EXPECT_EQ(p->posz, 100.0f + 0.5f * 32.0f);
-    EXPECT_EQ(p->ground, -40.0f) << "the ground beside the position is kept";
-    EXPECT_EQ(p->maxspeed, 0.5f) << "the max speed beside the speed is kept";
+    EXPECT_EQ(p->ground, -40.0f) << "the ground is kept";
+    EXPECT_EQ(p->maxspeed, 0.5f) << "the max speed is kept";
+    for (float reserved : {p->reserved1, p->reserved2, p->reserved3, p->reserved4})
+        EXPECT_EQ(std::signbit(reserved) ? -1.0f : reserved, 0.0f) << "reserved values stay +0";
     EXPECT_EQ(p->vz, 0.5f);
 }
 

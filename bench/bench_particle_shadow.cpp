@@ -1,8 +1,8 @@
 // Particles and projected shadows against the frame budget (16.7 ms at 60 Hz): 10k
 // particles updated and drawn through a counting back end; the update alone beside the
 // arithmetic floor, a plain loop that only integrates the same positions, and the bare walk
-// of the particle list; and a caster of
-// 500 triangles over a receiver of 5000, directly and through the receiver's octree.
+// of the particle list; and a caster of 500 triangles over a receiver of 5000, directly and
+// through the receiver's octree.
 #include "bench/bench_backend.h"
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"

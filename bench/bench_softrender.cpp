@@ -445,7 +445,9 @@ void BM_fill_textured(benchmark::State &state)
         state.ResumeTiming();
         zo_render_polygonshader(&material, 128, mode, 1);
         zo_render_polygonbegin(4);
-        const float w = 0.01f, c = 200.0f * 65536.0f * w, uv = 256.0f * 65536.0f * w;
+        // a tint of 200: per vertex for the Gouraud modes, as such for the others
+        const float w = 0.01f, uv = 256.0f * 65536.0f * w;
+        const float c = zo_render_ispointcolor(mode) ? 200.0f * 65536.0f * w : 200.0f;
         zo_render_polygonvertex(0, 0, w, c, c, c, 0, 0);
         zo_render_polygonvertex((float)W, 0, w, c, c, c, uv, 0);
         zo_render_polygonvertex((float)W, (float)H, w, c, c, c, uv, uv);

@@ -171,7 +171,44 @@ ZO_RENDER_SIXTEENFN inline wi join(const void *low, const void *high)
 struct Block {
     wi u, v, offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
     int32_t u0, v0, us, vs; // lane 0's coordinates and the steps of one pixel
+    // plain blends whose tints are all 0 .. 255 (the red intensity of gourmap always is)
+    // work in 16-bit lanes: the dither and the flat tints as such
+    bool narrow;
+    wh dither0h, dither1h, flat0h, flat1h, flat2h;
 };
+
+// (a * b) >> 16 of 16-bit lanes, unsigned.
+ZO_RENDER_SIXTEENFN inline wh mulhigh(wh a, wh b)
+{
+    __m256i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm256_mulhi_epu16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
+// A plain block in 16-bit lanes: texel channel c (8 bits) times a tint t (0 .. 255),
+// shifted down by 8, is the high half of (c << 8) * t, and c << 8 is the texel's channel
+// bits moved to the top (no product reaches 16 bits). Each channel plus its dither stays
+// within 0 .. 254, so the clamp leaves it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowpixels(wh t, wh tint0, wh tint1, wh tint2, const Block &s)
+{
+    wh top0, top1, top2; // each channel's 8 bits times 256
+    if (Kind == ZO_RENDER_KIND12) {
+        top0 = (t & 0x0F00) << 4;
+        top1 = (t & 0x00F0) << 8;
+        top2 = t << 12;
+    } else {
+        top0 = t & 0xF800;
+        top1 = (t << 5) & 0xFC00;
+        top2 = t << 11;
+    }
+    const wh r = mulhigh(top0, tint0) + s.dither0h, g = mulhigh(top1, tint1) + s.dither1h,
+             b = mulhigh(top2, tint2) + s.dither0h;
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+}
 
 // One block of sixteen pixels at out for a textured family (MAP, GOURMAP), a blend that
 // reads no texel alpha and a 16-bit kind.
@@ -188,8 +225,23 @@ ZO_RENDER_SIXTEENFN inline void pixels(const uint8_t *texture, const Block &s, u
         base = 512 - 32;
     const wi tu = (wi)(((wu)s.u + (wu)s.offset) >> 15) & 511;
     const wi tv = (wi)(((wu)s.v + (wu)s.offset) >> 15) & 511;
+    const wi texel = texels(texture, tu, tv, r, base);
+    if constexpr (B == PLAIN) {
+        if (s.narrow) {
+            const wh t = __builtin_convertvector(texel, wh);
+            wh pixel;
+            if constexpr (F == MAP) {
+                pixel = narrowpixels<Kind>(t, s.flat0h, s.flat1h, s.flat2h, s);
+            } else {
+                const wh i = __builtin_convertvector((s.c0 >> 16) & 255, wh);
+                pixel = narrowpixels<Kind>(t, i, i, i, s);
+            }
+            std::memcpy(out, &pixel, sizeof pixel);
+            return;
+        }
+    }
     wi T0, T1, T2, S0, S1, S2;
-    color<Kind>(texels(texture, tu, tv, r, base), T0, T1, T2);
+    color<Kind>(texel, T0, T1, T2);
     if constexpr (F == MAP) {
         S0 = mul<8>(T0, s.flat0);
         S1 = mul<8>(T1, s.flat1);
@@ -912,6 +964,14 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         s.flat1 = splat(flat[1]);
         s.flat2 = splat(flat[2]);
         s.alpha = splat(alpha);
+        const auto tint = [](int32_t c) { return c >= 0 && c <= 255; };
+        s.narrow =
+            B == PLAIN && (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
+        s.dither0h = __builtin_convertvector(s.dither0, wh);
+        s.dither1h = __builtin_convertvector(s.dither1, wh);
+        s.flat0h = __builtin_convertvector(s.flat0, wh);
+        s.flat1h = __builtin_convertvector(s.flat1, wh);
+        s.flat2h = __builtin_convertvector(s.flat2, wh);
         const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         wu cstep0 = {}, cstep1 = {}, cstep2 = {};
         if constexpr (gouraud) {

@@ -171,10 +171,11 @@ ZO_RENDER_SIXTEENFN inline wi join(const void *low, const void *high)
 struct Block {
     wi u, v, offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
     int32_t u0, v0, us, vs; // lane 0's coordinates and the steps of one pixel
-    // plain blends whose tints are all 0 .. 255 (the red intensity of gourmap always is)
-    // work in 16-bit lanes: the dither and the flat tints as such
+    // plain and translucent blends whose tints and alpha are all 0 .. 255 (the red
+    // intensity of plain gourmap always is; translucent gourmap checks its colours block by
+    // block) work in 16-bit lanes: the dither, the flat tints and alpha as such
     bool narrow;
-    wh dither0h, dither1h, flat0h, flat1h, flat2h;
+    wh dither0h, dither1h, flat0h, flat1h, flat2h, alphah;
 };
 
 // (a * b) >> 16 of 16-bit lanes, unsigned.
@@ -193,7 +194,8 @@ ZO_RENDER_SIXTEENFN inline wh mulhigh(wh a, wh b)
 // bits moved to the top (no product reaches 16 bits). Each channel plus its dither stays
 // within 0 .. 254, so the clamp leaves it as it is.
 template <int Kind>
-ZO_RENDER_SIXTEENFN inline wh narrowpixels(wh t, wh tint0, wh tint1, wh tint2, const Block &s)
+ZO_RENDER_SIXTEENFN inline void narrowtint(wh t, wh tint0, wh tint1, wh tint2, wh &s0, wh &s1,
+                                           wh &s2)
 {
     wh top0, top1, top2; // each channel's 8 bits times 256
     if (Kind == ZO_RENDER_KIND12) {
@@ -205,8 +207,49 @@ ZO_RENDER_SIXTEENFN inline wh narrowpixels(wh t, wh tint0, wh tint1, wh tint2, c
         top1 = (t << 5) & 0xFC00;
         top2 = t << 11;
     }
-    const wh r = mulhigh(top0, tint0) + s.dither0h, g = mulhigh(top1, tint1) + s.dither1h,
-             b = mulhigh(top2, tint2) + s.dither0h;
+    s0 = mulhigh(top0, tint0);
+    s1 = mulhigh(top1, tint1);
+    s2 = mulhigh(top2, tint2);
+}
+
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowpixels(wh t, wh tint0, wh tint1, wh tint2, const Block &s)
+{
+    wh s0, s1, s2;
+    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
+    const wh r = s0 + s.dither0h, g = s1 + s.dither1h, b = s2 + s.dither0h;
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+}
+
+typedef int16_t ws __attribute__((vector_size(32)));
+
+// (a * b) >> 16 of 16-bit lanes, signed.
+ZO_RENDER_SIXTEENFN inline ws mulhighsigned(ws a, ws b)
+{
+    __m256i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm256_mulhi_epi16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
+// A translucent block in 16-bit lanes, tints and alpha 0 .. 255: alpha times the
+// difference (within -252 .. 247), shifted down by 8, is the signed high half of
+// (difference << 7) * (alpha << 1). The screen channel plus it lies between the texel's
+// and the screen's channel (floored toward the lower), so each channel plus its dither
+// stays within 0 .. 255 and the clamp leaves it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowtrans(wh t, wh tint0, wh tint1, wh tint2, wh old,
+                                          const Block &s)
+{
+    wh s0, s1, s2;
+    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
+    const wh d0 = (old >> 11) << 3, d1 = ((old >> 5) & 63) << 2, d2 = (old & 31) << 3;
+    const ws a = (ws)(s.alphah << 1);
+    const wh r = d0 + s.dither0h + (wh)mulhighsigned((ws)((s0 - d0) << 7), a),
+             g = d1 + s.dither1h + (wh)mulhighsigned((ws)((s1 - d1) << 7), a),
+             b = d2 + s.dither0h + (wh)mulhighsigned((ws)((s2 - d2) << 7), a);
     return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
 }
 
@@ -236,6 +279,28 @@ ZO_RENDER_SIXTEENFN inline void pixels(const uint8_t *texture, const Block &s, u
                 const wh i = __builtin_convertvector((s.c0 >> 16) & 255, wh);
                 pixel = narrowpixels<Kind>(t, i, i, i, s);
             }
+            std::memcpy(out, &pixel, sizeof pixel);
+            return;
+        }
+    }
+    if constexpr (B == TRANS) {
+        bool narrow = s.narrow;
+        wh i0 = s.flat0h, i1 = s.flat1h, i2 = s.flat2h;
+        if constexpr (F == GOURMAP) {
+            const wi c0 = s.c0 >> 16, c1 = s.c1 >> 16, c2 = s.c2 >> 16;
+            const wi past = (c0 | c1 | c2) & ~255;
+            __m512i m;
+            std::memcpy(&m, &past, sizeof m);
+            narrow = narrow && _mm512_test_epi32_mask(m, m) == 0;
+            i0 = __builtin_convertvector(c0, wh);
+            i1 = __builtin_convertvector(c1, wh);
+            i2 = __builtin_convertvector(c2, wh);
+        }
+        if (narrow) {
+            wh old;
+            std::memcpy(&old, out, sizeof old);
+            const wh pixel =
+                narrowtrans<Kind>(__builtin_convertvector(texel, wh), i0, i1, i2, old, s);
             std::memcpy(out, &pixel, sizeof pixel);
             return;
         }
@@ -965,13 +1030,14 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         s.flat2 = splat(flat[2]);
         s.alpha = splat(alpha);
         const auto tint = [](int32_t c) { return c >= 0 && c <= 255; };
-        s.narrow =
-            B == PLAIN && (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
+        s.narrow = (B == PLAIN || (B == TRANS && tint(alpha))) &&
+                   (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
         s.dither0h = __builtin_convertvector(s.dither0, wh);
         s.dither1h = __builtin_convertvector(s.dither1, wh);
         s.flat0h = __builtin_convertvector(s.flat0, wh);
         s.flat1h = __builtin_convertvector(s.flat1, wh);
         s.flat2h = __builtin_convertvector(s.flat2, wh);
+        s.alphah = __builtin_convertvector(s.alpha, wh);
         const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         wu cstep0 = {}, cstep1 = {}, cstep2 = {};
         if constexpr (gouraud) {

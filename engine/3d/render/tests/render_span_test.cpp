@@ -605,10 +605,10 @@ TEST_F(RenderSpanTest, TextureCoordinatesPastTheIntegerRangeSaturateAlike)
     }
 }
 
-// Flat tints past the channel range (where the tinted texel no longer fits 8 bits) and
-// at its ends, over long rows broken into runs of every length by the depth noise:
-// every path, the whole texture blocks of the widest included, leaves the screen as the
-// model does.
+// Tints (flat, or Gouraud colours) and alphas past the channel range (where the tinted
+// texel no longer fits 8 bits) and at its ends, over long rows broken into runs of every
+// length by the depth noise: every path, the whole texture blocks of the widest included,
+// leaves the screen as the model does.
 TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -619,22 +619,17 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
 #endif
     Rng rng;
     NoiseTexture k8(ZO_RENDER_KIND8, rng), k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
-    const float tints[][3] = {{255, 255, 255},
-                              {0, 0, 0},
-                              {256, 255, 0},
-                              {255, 0, 256},
-                              {-1, 128, 128},
-                              {128, 300, 17},
-                              {131072, 131072, 131072},
-                              {-70000, 5e6f, 200}};
+    const float tints[][3] = {{255, 255, 255},          {256, 255, 0},
+                              {-1, 128, 128},           {128, 300, 17},
+                              {131072, 131072, 131072}, {-70000, 5e6f, 200}};
     const struct {
         int32_t mode;
         Family family;
         Blend blend;
-    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
-                   {ZO_RENDER_MAPTRANS, MAP, TRANS},
-                   {ZO_RENDER_MAPMUL, MAP, MUL},
-                   {ZO_RENDER_MAPSUB, MAP, SUB}};
+    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},         {ZO_RENDER_MAPTRANS, MAP, TRANS},
+                   {ZO_RENDER_MAPMUL, MAP, MUL},        {ZO_RENDER_MAPSUB, MAP, SUB},
+                   {ZO_RENDER_GOURMAP, GOURMAP, PLAIN}, {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    const int32_t alphas[] = {160, 255, 0, 256, -3};
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;
     uint16_t *screen = zo_screen_getbuffer();
@@ -646,9 +641,11 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
     for (NoiseTexture *t : {&k8, &k12, &k16})
         for (const auto &fl : fillers)
             for (const auto &tint : tints) {
+                const int32_t alpha = alphas[compared % 5];
+                const bool point = zo_render_ispointcolor(fl.mode);
                 SCOPED_TRACE(testing::Message()
                              << "mode " << fl.mode << " kind " << t->record.kind << " tint "
-                             << tint[0] << " " << tint[1] << " " << tint[2]);
+                             << tint[0] << " " << tint[1] << " " << tint[2] << " alpha " << alpha);
                 const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
                 for (size_t j = 0; j < n; j++) {
                     noise[j] = (uint16_t)rng.next();
@@ -668,12 +665,15 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
                     ASSERT_EQ(zo_render_setspanpath(path), path);
                     std::memcpy(screen, noise.data(), n * 2);
                     std::memcpy(zbuffer, noisez.data(), n * 4);
-                    zo_render_polygonshader(&t->material, 160, fl.mode, 1);
+                    zo_render_polygonshader(&t->material, alpha, fl.mode, 1);
                     zo_render_polygonbegin(3);
-                    for (int32_t k = 0; k < 3; k++)
-                        zo_render_polygonvertex(xy[k][0], xy[k][1], w[k], tint[0], tint[1], tint[2],
-                                                uv[k][0] * 32768.0f * w[k],
+                    for (int32_t k = 0; k < 3; k++) {
+                        // Gouraud colours in 16.16 before the division by w
+                        const float c = point ? 65536.0f * w[k] : 1.0f;
+                        zo_render_polygonvertex(xy[k][0], xy[k][1], w[k], tint[0] * c, tint[1] * c,
+                                                tint[2] * c, uv[k][0] * 32768.0f * w[k],
                                                 uv[k][1] * 32768.0f * w[k]);
+                    }
                     zo_render_polygonend();
                     if (!modelled) {
                         modelscreen = noise;
@@ -686,9 +686,8 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
                 }
                 compared++;
             }
-    EXPECT_EQ(compared, 3 * 4 * 8);
-    // all but a black tint subtracted draw
-    EXPECT_GE(drawn, compared - 3);
+    EXPECT_EQ(compared, 3 * 6 * 6);
+    EXPECT_GT(drawn, compared * 3 / 4);
 }
 
 #if ZO_RENDER_LANES

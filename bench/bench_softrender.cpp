@@ -428,6 +428,43 @@ void BM_peer_composedframe(benchmark::State &state)
 BENCHMARK(BM_peer_composedframe)->Name("composedframe/peer/640x528")->Unit(benchmark::kMillisecond);
 #endif
 
+// The textured fillers by way of computing rows (2: 256-bit vectors, 3: with 512-bit
+// texture blocks), the depth buffer reset outside the timed part; a path the processor
+// lacks is skipped.
+void BM_fill_textured(benchmark::State &state)
+{
+    const int32_t mode = (int32_t)state.range(0), path = (int32_t)state.range(1);
+    if (path > zo_render_spanbest()) {
+        state.SkipWithError("path not run by this processor");
+        return;
+    }
+    zo_render_setspanpath(path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        zo_render_zbufferreset();
+        state.ResumeTiming();
+        zo_render_polygonshader(&material, 128, mode, 1);
+        zo_render_polygonbegin(4);
+        // a tint of 200: per vertex for the Gouraud modes, as such for the others
+        const float w = 0.01f, uv = 256.0f * 65536.0f * w;
+        const float c = zo_render_ispointcolor(mode) ? 200.0f * 65536.0f * w : 200.0f;
+        zo_render_polygonvertex(0, 0, w, c, c, c, 0, 0);
+        zo_render_polygonvertex((float)W, 0, w, c, c, c, uv, 0);
+        zo_render_polygonvertex((float)W, (float)H, w, c, c, c, uv, uv);
+        zo_render_polygonvertex(0, (float)H, w, c, c, c, 0, uv);
+        zo_render_polygonend();
+        benchmark::DoNotOptimize(screen.data());
+    }
+    zo_render_setspanpath(zo_render_spanbest());
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
+}
+BENCHMARK(BM_fill_textured)
+    ->Name("softtexfill/zo")
+    ->ArgNames({"mode", "path"})
+    ->ArgsProduct({{ZO_RENDER_MAP, ZO_RENDER_GOURMAPTRANS},
+                   {ZO_RENDER_SPANWIDE, ZO_RENDER_SPANWIDE16}})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -89,6 +89,278 @@ windowtexels(const uint8_t *pixels, zo_render_lanes::vi row, zo_render_lanes::vi
 #define ZO_RENDER_WINDOW 0
 #endif
 
+#if ZO_RENDER_WINDOW
+// Sixteen lanes, one texture block, for the 16-bit kinds on processors with 512-bit
+// vectors: the same integer operations lane for lane as the eight-lane groups.
+#define ZO_RENDER_SIXTEENFN __attribute__((target("avx2,avx512f,avx512bw")))
+
+namespace sixteenlane
+{
+typedef int32_t wi __attribute__((vector_size(64)));
+typedef uint32_t wu __attribute__((vector_size(64)));
+typedef uint16_t wh __attribute__((vector_size(32)));
+
+ZO_RENDER_SIXTEENFN inline wi splat(int32_t x)
+{
+    return wi{} + x;
+}
+
+// The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture:
+// from a window of 32 texels from column base (0 .. 480) on row r and on the row after it
+// (wrapping to row 0) when every lane falls in it, else lane by lane.
+ZO_RENDER_SIXTEENFN inline wi texels(const uint8_t *pixels, wi tu, wi tv, int32_t r, int32_t base)
+{
+    const wi dr = (tv - r) & 511, dc = tu - base;
+    const wi outside = (dr & ~1) | (dc & ~31);
+    __m512i m;
+    std::memcpy(&m, &outside, sizeof m);
+    if (_mm512_test_epi32_mask(m, m) == 0) {
+        const __m512i top = _mm512_loadu_si512(pixels + 2 * ((size_t)r * 512 + (size_t)base));
+        const __m512i bottom =
+            _mm512_loadu_si512(pixels + 2 * ((size_t)((r + 1) & 511) * 512 + (size_t)base));
+        // each lane's low half picks its texel from the 64 of the two rows
+        const wi at = dr << 5 | dc;
+        __m512i a;
+        std::memcpy(&a, &at, sizeof a);
+        const __m512i both = _mm512_permutex2var_epi16(top, a, bottom);
+        wi t;
+        std::memcpy(&t, &both, sizeof t);
+        return t & 0xFFFF;
+    }
+    const wi at = tv << 9 | tu;
+    wh t;
+    for (int32_t j = 0; j < 16; j++) {
+        uint16_t h;
+        std::memcpy(&h, pixels + 2 * at[j], 2);
+        t[j] = h;
+    }
+    return __builtin_convertvector(t, wi);
+}
+
+// Channels R, G, B (8 bits) of 16-bit texels or screen pixels of a kind.
+template <int Kind> ZO_RENDER_SIXTEENFN inline void color(wi v, wi &r, wi &g, wi &b)
+{
+    if (Kind == ZO_RENDER_KIND12) {
+        r = ((v >> 8) & 15) << 4;
+        g = ((v >> 4) & 15) << 4;
+        b = (v & 15) << 4;
+    } else {
+        r = ((v >> 11) & 31) << 3;
+        g = ((v >> 5) & 63) << 2;
+        b = (v & 31) << 3;
+    }
+}
+
+// (a * b) >> s, the product wrapping, the shift arithmetic.
+template <int S> ZO_RENDER_SIXTEENFN inline wi mul(wi a, wi b)
+{
+    return (wi)((wu)a * (wu)b) >> S;
+}
+
+// The lanes of two eight-lane vectors as one of sixteen, the first in lanes 0 .. 7.
+ZO_RENDER_SIXTEENFN inline wi join(const void *low, const void *high)
+{
+    wi v;
+    std::memcpy(&v, low, 32);
+    std::memcpy(reinterpret_cast<char *>(&v) + 32, high, 32);
+    return v;
+}
+
+// The lane state of a block of sixteen pixels: coordinates without the sub-texel offset,
+// the offset, dither, colours and alpha.
+struct Block {
+    wi u, v, offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
+    int32_t u0, v0, us, vs; // lane 0's coordinates and the steps of one pixel
+    // plain and translucent blends whose tints and alpha are all 0 .. 255 (the red
+    // intensity of plain gourmap always is; translucent gourmap checks its colours block by
+    // block) work in 16-bit lanes: the dither, the flat tints and alpha as such
+    bool narrow;
+    wh dither0h, dither1h, flat0h, flat1h, flat2h, alphah;
+};
+
+// (a * b) >> 16 of 16-bit lanes, unsigned.
+ZO_RENDER_SIXTEENFN inline wh mulhigh(wh a, wh b)
+{
+    __m256i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm256_mulhi_epu16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
+// A plain block in 16-bit lanes: texel channel c (8 bits) times a tint t (0 .. 255),
+// shifted down by 8, is the high half of (c << 8) * t, and c << 8 is the texel's channel
+// bits moved to the top (no product reaches 16 bits). Each channel plus its dither stays
+// within 0 .. 254, so the clamp leaves it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline void narrowtint(wh t, wh tint0, wh tint1, wh tint2, wh &s0, wh &s1,
+                                           wh &s2)
+{
+    wh top0, top1, top2; // each channel's 8 bits times 256
+    if (Kind == ZO_RENDER_KIND12) {
+        top0 = (t & 0x0F00) << 4;
+        top1 = (t & 0x00F0) << 8;
+        top2 = t << 12;
+    } else {
+        top0 = t & 0xF800;
+        top1 = (t << 5) & 0xFC00;
+        top2 = t << 11;
+    }
+    s0 = mulhigh(top0, tint0);
+    s1 = mulhigh(top1, tint1);
+    s2 = mulhigh(top2, tint2);
+}
+
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowpixels(wh t, wh tint0, wh tint1, wh tint2, const Block &s)
+{
+    wh s0, s1, s2;
+    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
+    const wh r = s0 + s.dither0h, g = s1 + s.dither1h, b = s2 + s.dither0h;
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+}
+
+typedef int16_t ws __attribute__((vector_size(32)));
+
+// (a * b) >> 16 of 16-bit lanes, signed.
+ZO_RENDER_SIXTEENFN inline ws mulhighsigned(ws a, ws b)
+{
+    __m256i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm256_mulhi_epi16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
+// A translucent block in 16-bit lanes, tints and alpha 0 .. 255: alpha times the
+// difference (within -252 .. 247), shifted down by 8, is the signed high half of
+// (difference << 7) * (alpha << 1). The screen channel plus it lies between the texel's
+// and the screen's channel (floored toward the lower), so each channel plus its dither
+// stays within 0 .. 255 and the clamp leaves it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowtrans(wh t, wh tint0, wh tint1, wh tint2, wh old,
+                                          const Block &s)
+{
+    wh s0, s1, s2;
+    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
+    const wh d0 = (old >> 11) << 3, d1 = ((old >> 5) & 63) << 2, d2 = (old & 31) << 3;
+    const ws a = (ws)(s.alphah << 1);
+    const wh r = d0 + s.dither0h + (wh)mulhighsigned((ws)((s0 - d0) << 7), a),
+             g = d1 + s.dither1h + (wh)mulhighsigned((ws)((s1 - d1) << 7), a),
+             b = d2 + s.dither0h + (wh)mulhighsigned((ws)((s2 - d2) << 7), a);
+    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+}
+
+// One block of sixteen pixels at out for a textured family (MAP, GOURMAP), a blend that
+// reads no texel alpha and a 16-bit kind.
+template <Family F, Blend B, int Kind>
+ZO_RENDER_SIXTEENFN inline void pixels(const uint8_t *texture, const Block &s, uint16_t *out)
+{
+    // the window: the smallest row and column of the unoffset lanes, when nothing wraps
+    const int32_t last = 15;
+    const int32_t umin = s.us < 0 ? wadd(s.u0, (int32_t)((uint32_t)s.us * (uint32_t)last)) : s.u0;
+    const int32_t vmin = s.vs < 0 ? wadd(s.v0, (int32_t)((uint32_t)s.vs * (uint32_t)last)) : s.v0;
+    const int32_t r = asr(vmin, 15) & 511;
+    int32_t base = asr(umin, 15) & 511;
+    if (base > 512 - 32)
+        base = 512 - 32;
+    const wi tu = (wi)(((wu)s.u + (wu)s.offset) >> 15) & 511;
+    const wi tv = (wi)(((wu)s.v + (wu)s.offset) >> 15) & 511;
+    const wi texel = texels(texture, tu, tv, r, base);
+    if constexpr (B == PLAIN) {
+        if (s.narrow) {
+            const wh t = __builtin_convertvector(texel, wh);
+            wh pixel;
+            if constexpr (F == MAP) {
+                pixel = narrowpixels<Kind>(t, s.flat0h, s.flat1h, s.flat2h, s);
+            } else {
+                const wh i = __builtin_convertvector((s.c0 >> 16) & 255, wh);
+                pixel = narrowpixels<Kind>(t, i, i, i, s);
+            }
+            std::memcpy(out, &pixel, sizeof pixel);
+            return;
+        }
+    }
+    if constexpr (B == TRANS) {
+        bool narrow = s.narrow;
+        wh i0 = s.flat0h, i1 = s.flat1h, i2 = s.flat2h;
+        if constexpr (F == GOURMAP) {
+            const wi c0 = s.c0 >> 16, c1 = s.c1 >> 16, c2 = s.c2 >> 16;
+            const wi past = (c0 | c1 | c2) & ~255;
+            __m512i m;
+            std::memcpy(&m, &past, sizeof m);
+            narrow = narrow && _mm512_test_epi32_mask(m, m) == 0;
+            i0 = __builtin_convertvector(c0, wh);
+            i1 = __builtin_convertvector(c1, wh);
+            i2 = __builtin_convertvector(c2, wh);
+        }
+        if (narrow) {
+            wh old;
+            std::memcpy(&old, out, sizeof old);
+            const wh pixel =
+                narrowtrans<Kind>(__builtin_convertvector(texel, wh), i0, i1, i2, old, s);
+            std::memcpy(out, &pixel, sizeof pixel);
+            return;
+        }
+    }
+    wi T0, T1, T2, S0, S1, S2;
+    color<Kind>(texel, T0, T1, T2);
+    if constexpr (F == MAP) {
+        S0 = mul<8>(T0, s.flat0);
+        S1 = mul<8>(T1, s.flat1);
+        S2 = mul<8>(T2, s.flat2);
+    } else if constexpr (B == PLAIN) { // the 16-bit kinds tint by the red channel alone
+        const wi i = (s.c0 >> 16) & 255;
+        S0 = mul<8>(T0, i);
+        S1 = mul<8>(T1, i);
+        S2 = mul<8>(T2, i);
+    } else {
+        S0 = mul<8>(T0, s.c0 >> 16);
+        S1 = mul<8>(T1, s.c1 >> 16);
+        S2 = mul<8>(T2, s.c2 >> 16);
+    }
+    wi r8, g8, b8;
+    if constexpr (B == PLAIN) {
+        r8 = S0 + s.dither0;
+        g8 = S1 + s.dither1;
+        b8 = S2 + s.dither0;
+    } else {
+        wh old;
+        std::memcpy(&old, out, sizeof old);
+        wi D0, D1, D2;
+        color<ZO_RENDER_KIND16>(__builtin_convertvector(old, wi), D0, D1, D2);
+        if constexpr (B == TRANS) {
+            r8 = D0 + s.dither0 + mul<8>(s.alpha, S0 - D0);
+            g8 = D1 + s.dither1 + mul<8>(s.alpha, S1 - D1);
+            b8 = D2 + s.dither0 + mul<8>(s.alpha, S2 - D2);
+        } else if constexpr (B == ADD) {
+            r8 = D0 + S0 + s.dither0;
+            g8 = D1 + S1 + s.dither1;
+            b8 = D2 + S2 + s.dither0;
+        } else if constexpr (B == SUB) {
+            r8 = D0 - S0 + s.dither0;
+            g8 = D1 - S1 + s.dither1;
+            b8 = D2 - S2 + s.dither0;
+        } else {
+            static_assert(B == MUL, "blends that read no texel alpha");
+            r8 = s.dither0 + mul<7>(D0, S0);
+            g8 = s.dither1 + mul<7>(D1, S1);
+            b8 = s.dither0 + mul<7>(D2, S2);
+        }
+    }
+    // clamp to 0 .. 255, then R5G6B5
+    const wi zero = splat(0), top = splat(255);
+    r8 = r8 < 0 ? zero : (r8 > 255 ? top : r8);
+    g8 = g8 < 0 ? zero : (g8 > 255 ? top : g8);
+    b8 = b8 < 0 ? zero : (b8 > 255 ? top : b8);
+    const wh pixel = __builtin_convertvector((r8 >> 3) << 11 | (g8 >> 2) << 5 | b8 >> 3, wh);
+    std::memcpy(out, &pixel, sizeof pixel);
+}
+} // namespace sixteenlane
+#endif
+
 template <int Kind> struct Texels {
     const uint8_t *pixels = nullptr;
     const uint8_t *palette = nullptr;
@@ -375,8 +647,9 @@ struct Blocks {
 };
 
 // The per-row constants and the stepping state of one filler while it walks a run; Lanes
-// computes groups as vectors, otherwise lane by lane.
-template <Family F, Blend B, int Kind, bool Lanes, bool Wide> struct Walk {
+// computes groups as vectors, otherwise lane by lane; Wide16 draws whole texture blocks
+// of a 16-bit kind sixteen lanes at a time.
+template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = false> struct Walk {
     static constexpr bool textured = F == MAP || F == GOURMAP;
     static constexpr bool gouraud = F == GOUR || F == GOURMAP;
     // the 16-bit gourmap forms tint by the red channel alone
@@ -740,11 +1013,77 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide> struct Walk {
     }
 #endif
 
+#if ZO_RENDER_WINDOW
+    // A textured run of length pixels from x: its whole texture blocks sixteen lanes at a
+    // time, then its last part, if shorter, in groups.
+    ZO_RENDER_SIXTEENFN inline void runsixteen(int32_t x, int32_t length, Blocks *blocks)
+    {
+        using namespace sixteenlane;
+        Block s;
+        for (int32_t j = 0; j < 16; j++) { // groups of LANES (a multiple of 4) repeat
+            s.offset[j] = o[j % LANES];
+            s.dither0[j] = d0[j % LANES];
+            s.dither1[j] = d1[j % LANES];
+        }
+        s.flat0 = splat(flat[0]);
+        s.flat1 = splat(flat[1]);
+        s.flat2 = splat(flat[2]);
+        s.alpha = splat(alpha);
+        const auto tint = [](int32_t c) { return c >= 0 && c <= 255; };
+        s.narrow = (B == PLAIN || (B == TRANS && tint(alpha))) &&
+                   (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
+        s.dither0h = __builtin_convertvector(s.dither0, wh);
+        s.dither1h = __builtin_convertvector(s.dither1, wh);
+        s.flat0h = __builtin_convertvector(s.flat0, wh);
+        s.flat1h = __builtin_convertvector(s.flat1, wh);
+        s.flat2h = __builtin_convertvector(s.flat2, wh);
+        s.alphah = __builtin_convertvector(s.alpha, wh);
+        const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        wu cstep0 = {}, cstep1 = {}, cstep2 = {};
+        if constexpr (gouraud) {
+            s.c0 = (wi)((wu)splat(k[0]) + ramp * (uint32_t)kstep[0]);
+            s.c1 = (wi)((wu)splat(k[1]) + ramp * (uint32_t)kstep[1]);
+            s.c2 = (wi)((wu)splat(k[2]) + ramp * (uint32_t)kstep[2]);
+            cstep0 = (wu)splat((int32_t)(16u * (uint32_t)kstep[0]));
+            cstep1 = (wu)splat((int32_t)(16u * (uint32_t)kstep[1]));
+            cstep2 = (wu)splat((int32_t)(16u * (uint32_t)kstep[2]));
+        }
+        uint16_t *out = line + x;
+        int32_t done = 0;
+        for (; length - done >= 16; done += 16) {
+            int32_t ui, vi;
+            blocks->next(length - done, ui, vi, s.us, s.vs);
+            s.u0 = ui;
+            s.v0 = vi;
+            s.u = (wi)((wu)splat(ui) + ramp * (uint32_t)s.us);
+            s.v = (wi)((wu)splat(vi) + ramp * (uint32_t)s.vs);
+            sixteenlane::pixels<F, B, Kind>(tex.pixels, s, out + done);
+            if constexpr (gouraud) {
+                s.c0 = (wi)((wu)s.c0 + cstep0);
+                s.c1 = (wi)((wu)s.c1 + cstep1);
+                s.c2 = (wi)((wu)s.c2 + cstep2);
+            }
+        }
+        if (done < length) {
+            if constexpr (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)done * (uint32_t)kstep[c]);
+            runlanes(x + done, length - done, blocks);
+        }
+    }
+#endif
+
     // A run of length pixels from x; a textured one walks its texture in blocks.
     inline void run(int32_t x, int32_t length, Blocks *blocks)
     {
 #if ZO_RENDER_LANES
         if (Lanes) {
+#if ZO_RENDER_WINDOW
+            if constexpr (Wide16) {
+                runsixteen(x, length, blocks);
+                return;
+            }
+#endif
             runlanes(x, length, blocks);
             return;
         }
@@ -784,9 +1123,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide> struct Walk {
     }
 };
 
-template <Family F, Blend B, int Kind, bool Lanes, bool Wide = false> static void fillrows()
+template <Family F, Blend B, int Kind, bool Lanes, bool Wide = false, bool Wide16 = false>
+static void fillrows()
 {
-    using W = Walk<F, B, Kind, Lanes, Wide>;
+    using W = Walk<F, B, Kind, Lanes, Wide, Wide16>;
     constexpr bool textured = W::textured, gouraud = W::gouraud;
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
@@ -946,9 +1286,32 @@ template <Family F, Blend B, int Kind> ZO_RENDER_WIDEFN static void fillwide()
 }
 #endif
 
+#if ZO_RENDER_WINDOW
+// Textured families of the 16-bit kinds whose blends read no texel alpha draw whole
+// blocks sixteen lanes at a time; the others as on the 256-bit path.
+template <Family F, Blend B, int Kind>
+constexpr bool sixteenlanes = (F == MAP || F == GOURMAP) && Kind != ZO_RENDER_KIND8 &&B
+                                                                != BINARY &&B != ALPHA;
+
+template <Family F, Blend B, int Kind>
+__attribute__((target("avx2,avx512f,avx512bw"), flatten)) static void fillsixteen()
+{
+    fillrows<F, B, Kind, true, true, true>();
+}
+#endif
+
 template <Family F, Blend B, int Kind> static void fillbypath()
 {
     switch (zo_render_spanpath()) {
+#if ZO_RENDER_WINDOW
+    case ZO_RENDER_SPANWIDE16:
+        if constexpr (sixteenlanes<F, B, Kind>) {
+            fillsixteen<F, B, Kind>();
+            return;
+        }
+        fillwide<F, B, Kind>();
+        return;
+#endif
 #if ZO_RENDER_WIDE
     case ZO_RENDER_SPANWIDE:
         fillwide<F, B, Kind>();
@@ -976,7 +1339,14 @@ static int32_t span_path = -1; // until the first use: the best path
 
 int32_t zo_render_spanbest()
 {
-#if ZO_RENDER_WIDE
+#if ZO_RENDER_WINDOW
+    static const int32_t best =
+        !__builtin_cpu_supports("avx2") ? ZO_RENDER_SPANLANES
+        : __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            ? ZO_RENDER_SPANWIDE16
+            : ZO_RENDER_SPANWIDE;
+    return best;
+#elif ZO_RENDER_WIDE
     static const int32_t best =
         __builtin_cpu_supports("avx2") ? ZO_RENDER_SPANWIDE : ZO_RENDER_SPANLANES;
     return best;

@@ -303,6 +303,7 @@ static int32_t spanrunsbypath(uint32_t *row, int32_t *runs, int32_t x, int32_t l
 {
     switch (zo_render_spanpath()) {
 #if ZO_RENDER_WIDE
+    case ZO_RENDER_SPANWIDE16:
     case ZO_RENDER_SPANWIDE:
         return widespanruns<Write>(row, runs, x, last, d, step);
 #endif

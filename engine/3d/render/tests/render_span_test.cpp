@@ -605,6 +605,91 @@ TEST_F(RenderSpanTest, TextureCoordinatesPastTheIntegerRangeSaturateAlike)
     }
 }
 
+// Tints (flat, or Gouraud colours) and alphas past the channel range (where the tinted
+// texel no longer fits 8 bits) and at its ends, over long rows broken into runs of every
+// length by the depth noise: every path, the whole texture blocks of the widest included,
+// leaves the screen as the model does.
+TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    // the comparison below reaches the 512-bit blocks on a processor that runs them
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw"))
+        EXPECT_EQ(zo_render_spanbest(), ZO_RENDER_SPANWIDE16);
+#endif
+    Rng rng;
+    NoiseTexture k8(ZO_RENDER_KIND8, rng), k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    const float tints[][3] = {{255, 255, 255},          {256, 255, 0},
+                              {-1, 128, 128},           {128, 300, 17},
+                              {131072, 131072, 131072}, {-70000, 5e6f, 200}};
+    const struct {
+        int32_t mode;
+        Family family;
+        Blend blend;
+    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},         {ZO_RENDER_MAPTRANS, MAP, TRANS},
+                   {ZO_RENDER_MAPMUL, MAP, MUL},        {ZO_RENDER_MAPSUB, MAP, SUB},
+                   {ZO_RENDER_GOURMAP, GOURMAP, PLAIN}, {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    const int32_t alphas[] = {160, 255, 0, 256, -3};
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> modelscreen(n), noise(n);
+    std::vector<uint32_t> modelz(n), noisez(n);
+    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    int32_t compared = 0, drawn = 0;
+    for (NoiseTexture *t : {&k8, &k12, &k16})
+        for (const auto &fl : fillers)
+            for (const auto &tint : tints) {
+                const int32_t alpha = alphas[compared % 5];
+                const bool point = zo_render_ispointcolor(fl.mode);
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << fl.mode << " kind " << t->record.kind << " tint "
+                             << tint[0] << " " << tint[1] << " " << tint[2] << " alpha " << alpha);
+                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                for (size_t j = 0; j < n; j++) {
+                    noise[j] = (uint16_t)rng.next();
+                    // every eighth pixel stored in front: runs of every length
+                    noisez[j] = rng.next() % 8u == 0 ? 0u : 0xFFFFFFFFu;
+                }
+                // a triangle over most of the screen, from about a third of a texel per
+                // pixel to several, so blocks read from the texel window and past it
+                const float w[3] = {0.01f, 0.02f, 0.015f};
+                const float xy[3][2] = {
+                    {-10.0f, -5.0f}, {(float)sx + 30.0f, 10.0f}, {40.0f, (float)sy + 20.0f}};
+                const float uv[3][2] = {{rng.range(0.0f, 512.0f), rng.range(0.0f, 512.0f)},
+                                        {rng.range(-900.0f, 900.0f), rng.range(-200.0f, 200.0f)},
+                                        {rng.range(-300.0f, 300.0f), rng.range(-900.0f, 900.0f)}};
+                bool modelled = false;
+                for (const int32_t path : spanpaths()) {
+                    ASSERT_EQ(zo_render_setspanpath(path), path);
+                    std::memcpy(screen, noise.data(), n * 2);
+                    std::memcpy(zbuffer, noisez.data(), n * 4);
+                    zo_render_polygonshader(&t->material, alpha, fl.mode, 1);
+                    zo_render_polygonbegin(3);
+                    for (int32_t k = 0; k < 3; k++) {
+                        // Gouraud colours in 16.16 before the division by w
+                        const float c = point ? 65536.0f * w[k] : 1.0f;
+                        zo_render_polygonvertex(xy[k][0], xy[k][1], w[k], tint[0] * c, tint[1] * c,
+                                                tint[2] * c, uv[k][0] * 32768.0f * w[k],
+                                                uv[k][1] * 32768.0f * w[k]);
+                    }
+                    zo_render_polygonend();
+                    if (!modelled) {
+                        modelscreen = noise;
+                        modelz = noisez;
+                        modelfill(model, fl.family, fl.blend, tex);
+                        modelled = true;
+                        drawn += modelscreen != noise;
+                    }
+                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
+                }
+                compared++;
+            }
+    EXPECT_EQ(compared, 3 * 6 * 6);
+    EXPECT_GT(drawn, compared * 3 / 4);
+}
+
 #if ZO_RENDER_LANES
 // The lanes' packing clamps every channel value to 0 .. 255 as the pixel-at-a-time rows
 // do, far outside the range too (where a narrowing saturates).

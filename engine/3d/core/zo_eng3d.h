@@ -482,6 +482,11 @@ void zo_eng3d_renderface3d(int32_t channels, const zo_teng3dmatrix *matrix, cons
                            const int32_t *blue, const int32_t *mode, float camx, float camy,
                            float camz, int32_t flags);
 
+// Render faces that the frame road draws the moment they are handed in go straight to
+// the back end, with the same calls and values (on by default); off hands them to the
+// road like every other face.
+void zo_eng3d_setrenderfaceatonce(bool on);
+
 // The same render faces with the layers' materials given as addresses (null allowed)
 // rather than indices; a null matrix draws the 2D form, else the 3D form.
 void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *material,

@@ -819,9 +819,66 @@ static void projectvertices(CameraVertices *cv, int32_t n, const zo_teng3dmatrix
     }
 }
 
+static bool atonceon = true;
+
+void zo_eng3d_setrenderfaceatonce(bool on)
+{
+    atonceon = on;
+}
+
+// Whether the road draws the face the moment it is handed in: an opaque first layer,
+// and one layer or a back end that is not layered.
+static bool drawnatonce(const RenderShader &s)
+{
+    return atonceon && s.mode && !(zo_render_getflag(s.mode[0] & 0xFF) & ZO_RENDER_TRANSLUCENT) &&
+           (!(ptr_teng3d->flags & ZO_ENG3D_LAYERED) || s.channels <= 1);
+}
+
+// Draws an unclipped face that the road would draw at once, straight from the buffered
+// vertices and their screen positions: layer by layer, the same back-end calls with the
+// same values the road gives from the face's cells (the points in screen form, colour
+// and map values times 65536 and w, the layer colour as a byte), and the same counts.
+static void drawunclipped(const RenderShader &s, const float *sx, const float *sy, const float *w,
+                          int32_t n)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    const zo_teng3dbackend &b = e->backend;
+    const bool bound = b.shader && b.begin && b.vertex && b.end;
+    const zo_teng3dpoint *r = e->renderpoint;
+    for (int32_t layer = 0; layer < s.channels; layer++) {
+        if (bound) {
+            const int32_t mode = (uint8_t)s.mode[layer];
+            b.shader(s.address ? s.address[layer] : &e->material[s.material[layer]],
+                     (uint8_t)s.alpha[layer], mode, 1);
+            b.begin(n);
+            const float red = (float)(uint8_t)s.red[layer], green = (float)(uint8_t)s.green[layer],
+                        blue = (float)(uint8_t)s.blue[layer];
+            if (zo_render_ispointcolor(mode)) {
+                const float kr = red / 256.0f, kg = green / 256.0f, kb = blue / 256.0f;
+                for (int32_t i = 0; i < n; i++) {
+                    const float wi = w[i];
+                    b.vertex(sx[i], sy[i], wi, r[i].red * 65536.0f * wi * kr,
+                             r[i].green * 65536.0f * wi * kg, r[i].blue * 65536.0f * wi * kb,
+                             r[i].u[layer] * 65536.0f * wi, r[i].v[layer] * 65536.0f * wi);
+                }
+            } else {
+                for (int32_t i = 0; i < n; i++) {
+                    const float wi = w[i];
+                    b.vertex(sx[i], sy[i], wi, red, green, blue, r[i].u[layer] * 65536.0f * wi,
+                             r[i].v[layer] * 65536.0f * wi);
+                }
+            }
+            b.end();
+        }
+        zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, n - 2);
+    }
+    zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+}
+
 // Queues a polygon whose vertices all lie between the near and far planes and inside the
-// clip window straight into pool points: the clip stages would copy every vertex through
-// unchanged. Answers false, having done nothing, when the polygon needs them.
+// clip window straight into pool points (or draws it, when the road would draw it at
+// once): the clip stages would copy every vertex through unchanged. Answers false,
+// having done nothing, when the polygon needs them.
 static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int32_t n,
                            int32_t depth, const ClipBox &box)
 {
@@ -836,6 +893,10 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
 #endif
     for (; i < n; i++)
         w[i] = 1.0f / cv.z[i];
+    if (drawnatonce(s)) {
+        drawunclipped(s, cv.sx, cv.sy, w, n);
+        return true;
+    }
     // the pools were found holding a face and n + 6 points when the face began, and
     // nothing has been taken since: each point is taken, linked and written in screen
     // form as takepoints and putscreen would (colour and map values times 65536, then w)
@@ -941,6 +1002,65 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
     renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
 }
 
+#if FACE_LANES
+enum { SMALL_DRAWN, SMALL_DROPPED, SMALL_GENERAL };
+
+// A face of three or four vertices that the road would draw at once, one vertex per
+// lane: transformed and projected as projectvertices does, then drawn when it lies
+// wholly between the near and far planes and inside the clip window. Answers
+// SMALL_GENERAL, having done nothing, when the face needs the general stages.
+static int32_t renderface3dsmall(const RenderShader &s, const zo_teng3dmatrix *m, float camx,
+                                 float camy, float camz, int32_t flags, int32_t n)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    const zo_teng3dpoint *r = e->renderpoint;
+    const zo_teng3dpoint &q3 = r[n == 4 ? 3 : 0]; // a fourth lane repeats the first vertex
+    const float *c = m->cell;
+    const lanes rx = {r[0].x, r[1].x, r[2].x, q3.x};
+    const lanes ry = {r[0].y, r[1].y, r[2].y, q3.y};
+    const lanes rz = {r[0].z, r[1].z, r[2].z, q3.z};
+    lanes x, y, z;
+    if (flags & FACE_CAMERAORIENTED) {
+        x = -(c[0] * camx + c[1] * camy + c[2] * camz) + rx;
+        y = -(c[3] * camx + c[4] * camy + c[5] * camz) + ry;
+        z = -(c[6] * camx + c[7] * camy + c[8] * camz) + rz;
+    } else {
+        const lanes dx = rx - camx, dy = ry - camy, dz = rz - camz;
+        x = c[0] * dx + c[1] * dy + c[2] * dz;
+        y = c[3] * dx + c[4] * dy + c[5] * dz;
+        z = c[6] * dx + c[7] * dy + c[8] * dz;
+    }
+    const lanes one = splatlanes(1.0f);
+    const auto inrange = (z >= one) & (z <= splatlanes(e->ffar));
+    if (!(inrange[0] & inrange[1] & inrange[2] & inrange[3]))
+        return SMALL_GENERAL;
+    const lanes k = (z > one ? z : one) * e->projection;
+    float sx[4], sy[4], w[4], zs[4];
+    storelanes(sx, e->centrex + x / k);
+    storelanes(sy, e->centrey + y / k);
+    storelanes(w, one / z);
+    storelanes(zs, z);
+    float zmin = zs[0], zmax = zs[0];
+    for (int32_t i = 1; i < n; i++) {
+        zmin = zs[i] < zmin ? zs[i] : zmin;
+        zmax = zs[i] > zmax ? zs[i] : zmax;
+    }
+    const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+    if (!depth)
+        return SMALL_DROPPED;
+    if (!(flags & FACE_DOUBLESIDED) && !frontfacing(sx, sy, n))
+        return SMALL_DROPPED;
+    ClipBox box;
+    box.reset();
+    for (int32_t i = 0; i < n; i++)
+        box.add(sx[i], sy[i]);
+    if (windowtest(box) != WINDOW_INSIDE)
+        return SMALL_GENERAL;
+    drawunclipped(s, sx, sy, w, n);
+    return SMALL_DRAWN;
+}
+#endif
+
 static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float camx, float camy,
                          float camz, int32_t flags)
 {
@@ -1020,6 +1140,16 @@ void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *materia
                                 int32_t flags)
 {
     const RenderShader s = {channels, nullptr, alpha, red, green, blue, mode, material};
+#if FACE_LANES
+    const zo_teng3d *e = ptr_teng3d;
+    const int32_t n = e->nbrendervertex;
+    if (matrix && n <= 4 && !(e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) &&
+        drawnatonce(s)) {
+        if (!rendercheck(s) ||
+            renderface3dsmall(s, matrix, camx, camy, camz, flags, n) != SMALL_GENERAL)
+            return;
+    }
+#endif
     if (matrix)
         renderface3d(s, matrix, camx, camy, camz, flags);
     else

@@ -834,45 +834,61 @@ static bool drawnatonce(const RenderShader &s)
            (!(ptr_teng3d->flags & ZO_ENG3D_LAYERED) || s.channels <= 1);
 }
 
-// Draws an unclipped face that the road would draw at once, straight from the buffered
-// vertices and their screen positions: layer by layer, the same back-end calls with the
-// same values the road gives from the face's cells (the points in screen form, colour
-// and map values times 65536 and w, the layer colour as a byte), and the same counts.
-static void drawunclipped(const RenderShader &s, const float *sx, const float *sy, const float *w,
-                          int32_t n)
+// One layer of a face drawn at once: its material and the values its cell would hold.
+struct AtOnceLayer {
+    zo_tmaterial3d *material;
+    int32_t alpha, red, green, blue, mode;
+};
+
+// The values the cells of an unclipped face would hold, one array per value: screen
+// position, w = 1/z, colour and map values times 65536 and w.
+struct AtOncePoints {
+    const float *x, *y, *w, *red, *green, *blue;
+    const float *u[4], *v[4];
+};
+
+// Draws an unclipped face that the road would draw at once, straight from its points'
+// values: layer by layer (layerof(c) gives layer c), the same back-end calls with the
+// same values the road gives from the face's cells (the layer's mode and colour as
+// bytes), and the same counts.
+template <class Layers>
+static void drawunclipped(int32_t channels, Layers layerof, const AtOncePoints &p, int32_t n)
 {
-    const zo_teng3d *e = ptr_teng3d;
-    const zo_teng3dbackend &b = e->backend;
+    const zo_teng3dbackend &b = ptr_teng3d->backend;
     const bool bound = b.shader && b.begin && b.vertex && b.end;
-    const zo_teng3dpoint *r = e->renderpoint;
-    for (int32_t layer = 0; layer < s.channels; layer++) {
+    for (int32_t c = 0; c < channels; c++) {
         if (bound) {
-            const int32_t mode = (uint8_t)s.mode[layer];
-            b.shader(s.address ? s.address[layer] : &e->material[s.material[layer]],
-                     (uint8_t)s.alpha[layer], mode, 1);
+            const AtOnceLayer layer = layerof(c);
+            const int32_t mode = (uint8_t)layer.mode;
+            b.shader(layer.material, (uint8_t)layer.alpha, mode, 1);
             b.begin(n);
-            const float red = (float)(uint8_t)s.red[layer], green = (float)(uint8_t)s.green[layer],
-                        blue = (float)(uint8_t)s.blue[layer];
+            const float red = (float)(uint8_t)layer.red, green = (float)(uint8_t)layer.green,
+                        blue = (float)(uint8_t)layer.blue;
+            const float *u = p.u[c], *v = p.v[c];
             if (zo_render_ispointcolor(mode)) {
                 const float kr = red / 256.0f, kg = green / 256.0f, kb = blue / 256.0f;
-                for (int32_t i = 0; i < n; i++) {
-                    const float wi = w[i];
-                    b.vertex(sx[i], sy[i], wi, r[i].red * 65536.0f * wi * kr,
-                             r[i].green * 65536.0f * wi * kg, r[i].blue * 65536.0f * wi * kb,
-                             r[i].u[layer] * 65536.0f * wi, r[i].v[layer] * 65536.0f * wi);
-                }
+                for (int32_t i = 0; i < n; i++)
+                    b.vertex(p.x[i], p.y[i], p.w[i], p.red[i] * kr, p.green[i] * kg, p.blue[i] * kb,
+                             u[i], v[i]);
             } else {
-                for (int32_t i = 0; i < n; i++) {
-                    const float wi = w[i];
-                    b.vertex(sx[i], sy[i], wi, red, green, blue, r[i].u[layer] * 65536.0f * wi,
-                             r[i].v[layer] * 65536.0f * wi);
-                }
+                for (int32_t i = 0; i < n; i++)
+                    b.vertex(p.x[i], p.y[i], p.w[i], red, green, blue, u[i], v[i]);
             }
             b.end();
         }
         zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, n - 2);
     }
     zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+}
+
+static AtOnceLayer shaderlayer(const RenderShader &s, int32_t c)
+{
+    return {s.address ? s.address[c] : &ptr_teng3d->material[s.material[c]],
+            s.alpha[c],
+            s.red[c],
+            s.green[c],
+            s.blue[c],
+            s.mode[c]};
 }
 
 // Queues a polygon whose vertices all lie between the near and far planes and inside the
@@ -894,7 +910,26 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
     for (; i < n; i++)
         w[i] = 1.0f / cv.z[i];
     if (drawnatonce(s)) {
-        drawunclipped(s, cv.sx, cv.sy, w, n);
+        float red[ZO_ENG3D_NBRENDERVERTEX], green[ZO_ENG3D_NBRENDERVERTEX],
+            blue[ZO_ENG3D_NBRENDERVERTEX], u[4][ZO_ENG3D_NBRENDERVERTEX],
+            v[4][ZO_ENG3D_NBRENDERVERTEX];
+        AtOncePoints points = {cv.sx, cv.sy, w, red, green, blue, {}, {}};
+        for (i = 0; i < n; i++) {
+            const zo_teng3dpoint &r = e->renderpoint[i];
+            red[i] = r.red * 65536.0f * w[i];
+            green[i] = r.green * 65536.0f * w[i];
+            blue[i] = r.blue * 65536.0f * w[i];
+            for (int32_t c = 0; c < s.channels; c++) {
+                u[c][i] = r.u[c] * 65536.0f * w[i];
+                v[c][i] = r.v[c] * 65536.0f * w[i];
+            }
+        }
+        for (int32_t c = 0; c < s.channels; c++) {
+            points.u[c] = u[c];
+            points.v[c] = v[c];
+        }
+        drawunclipped(
+            s.channels, [&](int32_t c) { return shaderlayer(s, c); }, points, n);
         return true;
     }
     // the pools were found holding a face and n + 6 points when the face began, and
@@ -1003,22 +1038,37 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
 }
 
 #if FACE_LANES
-enum { SMALL_DRAWN, SMALL_DROPPED, SMALL_GENERAL };
-
-// A face of three or four vertices that the road would draw at once, one vertex per
-// lane: transformed and projected as projectvertices does, then drawn when it lies
-// wholly between the near and far planes and inside the clip window. Answers
-// SMALL_GENERAL, having done nothing, when the face needs the general stages.
-static int32_t renderface3dsmall(const RenderShader &s, const zo_teng3dmatrix *m, float camx,
-                                 float camy, float camz, int32_t flags, int32_t n)
+static bool allzero(lanes v)
 {
-    const zo_teng3d *e = ptr_teng3d;
-    const zo_teng3dpoint *r = e->renderpoint;
-    const zo_teng3dpoint &q3 = r[n == 4 ? 3 : 0]; // a fourth lane repeats the first vertex
+    const auto zero = v == splatlanes(0.0f);
+    return zero[0] & zero[1] & zero[2] & zero[3];
+}
+#endif
+
+// A render face of three or four buffered vertices seen through the camera, in one pass
+// with one vertex per lane: the finite test of its values, the pool check, the transform
+// and projection as projectvertices does them, the depth, facing and window tests, then
+// the drawing, when the road would draw it at once and it lies wholly between the near
+// and far planes and inside the clip window.
+bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
+                                const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                int32_t flags)
+{
+#if FACE_LANES
+    zo_teng3d *e = ptr_teng3d;
+    const int32_t n = e->nbrendervertex;
+    if ((uint32_t)(n - 3) > 1u || (uint32_t)(channels - 1) > 3u || !m || !atonceon ||
+        (e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
+            ZO_ENG3D_CLIPVALID ||
+        (zo_render_getflag(slot[0].rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT))
+        return false;
+    // a fourth lane repeats the third vertex
+    const zo_teng3dpoint &p0 = e->renderpoint[0], &p1 = e->renderpoint[1], &p2 = e->renderpoint[2],
+                         &p3 = e->renderpoint[n - 1];
+    const lanes rx = {p0.x, p1.x, p2.x, p3.x};
+    const lanes ry = {p0.y, p1.y, p2.y, p3.y};
+    const lanes rz = {p0.z, p1.z, p2.z, p3.z};
     const float *c = m->cell;
-    const lanes rx = {r[0].x, r[1].x, r[2].x, q3.x};
-    const lanes ry = {r[0].y, r[1].y, r[2].y, q3.y};
-    const lanes rz = {r[0].z, r[1].z, r[2].z, q3.z};
     lanes x, y, z;
     if (flags & FACE_CAMERAORIENTED) {
         x = -(c[0] * camx + c[1] * camy + c[2] * camz) + rx;
@@ -1030,36 +1080,74 @@ static int32_t renderface3dsmall(const RenderShader &s, const zo_teng3dmatrix *m
         y = c[3] * dx + c[4] * dy + c[5] * dz;
         z = c[6] * dx + c[7] * dy + c[8] * dz;
     }
-    const lanes one = splatlanes(1.0f);
+    // a position or depth that is not a real value (nor a real one past the far plane)
+    // leaves z outside the range or the screen position undefined: the general stages
+    // then test and take the face
+    const lanes one = splatlanes(1.0f), zero = splatlanes(0.0f);
     const auto inrange = (z >= one) & (z <= splatlanes(e->ffar));
     if (!(inrange[0] & inrange[1] & inrange[2] & inrange[3]))
-        return SMALL_GENERAL;
+        return false;
     const lanes k = (z > one ? z : one) * e->projection;
-    float sx[4], sy[4], w[4], zs[4];
-    storelanes(sx, e->centrex + x / k);
-    storelanes(sy, e->centrey + y / k);
-    storelanes(w, one / z);
-    storelanes(zs, z);
-    float zmin = zs[0], zmax = zs[0];
-    for (int32_t i = 1; i < n; i++) {
-        zmin = zs[i] < zmin ? zs[i] : zmin;
-        zmax = zs[i] > zmax ? zs[i] : zmax;
+    const lanes sx = e->centrex + x / k, sy = e->centrey + y / k, w = one / z;
+    float values[14][4];
+    // the cells' values; one that is not a real value (a value times zero is zero exactly
+    // when it is real) sends the face to the general stages, which drop it
+    lanes marks = sx * zero + sy * zero;
+    auto put = [&](float *out, lanes v) {
+        marks += v * zero;
+        storelanes(out, v);
+    };
+    storelanes(values[0], sx);
+    storelanes(values[1], sy);
+    storelanes(values[2], w);
+    put(values[3], lanes{p0.red, p1.red, p2.red, p3.red} * 65536.0f * w);
+    put(values[4], lanes{p0.green, p1.green, p2.green, p3.green} * 65536.0f * w);
+    put(values[5], lanes{p0.blue, p1.blue, p2.blue, p3.blue} * 65536.0f * w);
+    AtOncePoints points = {values[0], values[1], values[2], values[3],
+                           values[4], values[5], {},        {}};
+    for (int32_t l = 0; l < channels; l++) {
+        put(values[6 + l], lanes{p0.u[l], p1.u[l], p2.u[l], p3.u[l]} * 65536.0f * w);
+        put(values[10 + l], lanes{p0.v[l], p1.v[l], p2.v[l], p3.v[l]} * 65536.0f * w);
+        points.u[l] = values[6 + l];
+        points.v[l] = values[10 + l];
     }
-    const int32_t depth = renderdepth(truncdepth(zmax), zmin);
+    if (!allzero(marks))
+        return false;
+    if (!reserve(1, n + FACE_RESERVE))
+        return true;
+    const float zmin01 = z[0] < z[1] ? z[0] : z[1], zmin23 = z[2] < z[3] ? z[2] : z[3];
+    const float zmax01 = z[0] > z[1] ? z[0] : z[1], zmax23 = z[2] > z[3] ? z[2] : z[3];
+    const int32_t depth = renderdepth(truncdepth(zmax01 > zmax23 ? zmax01 : zmax23),
+                                      zmin01 < zmin23 ? zmin01 : zmin23);
     if (!depth)
-        return SMALL_DROPPED;
-    if (!(flags & FACE_DOUBLESIDED) && !frontfacing(sx, sy, n))
-        return SMALL_DROPPED;
+        return true;
+    if (!(flags & FACE_DOUBLESIDED) && !frontfacing(values[0], values[1], n))
+        return true;
     ClipBox box;
     box.reset();
     for (int32_t i = 0; i < n; i++)
-        box.add(sx[i], sy[i]);
-    if (windowtest(box) != WINDOW_INSIDE)
-        return SMALL_GENERAL;
-    drawunclipped(s, sx, sy, w, n);
-    return SMALL_DRAWN;
-}
+        box.add(values[0][i], values[1][i]);
+    if (box.xmin < e->fclipxmin || box.xmax > e->fclipxend || box.ymin < e->fclipymin ||
+        box.ymax > e->fclipyend)
+        return false;
+    const zo_tmaterial3d *loaded = e->material;
+    drawunclipped(
+        channels,
+        [&](int32_t l) -> AtOnceLayer {
+            const zo_trenderslot &t = slot[l];
+            // an index outside the loaded list leaves the layer without a material
+            zo_tmaterial3d *material = loaded && t.material >= 0 && t.material < e->nbmaterial
+                                           ? &e->material[t.material]
+                                           : nullptr;
+            return {material, t.alpha, t.red, t.green, t.blue, t.rendermode};
+        },
+        points, n);
+    return true;
+#else
+    (void)channels, (void)slot, (void)m, (void)camx, (void)camy, (void)camz, (void)flags;
+    return false;
 #endif
+}
 
 static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float camx, float camy,
                          float camz, int32_t flags)
@@ -1140,16 +1228,6 @@ void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *materia
                                 int32_t flags)
 {
     const RenderShader s = {channels, nullptr, alpha, red, green, blue, mode, material};
-#if FACE_LANES
-    const zo_teng3d *e = ptr_teng3d;
-    const int32_t n = e->nbrendervertex;
-    if (matrix && n <= 4 && !(e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES)) &&
-        drawnatonce(s)) {
-        if (!rendercheck(s) ||
-            renderface3dsmall(s, matrix, camx, camy, camz, flags, n) != SMALL_GENERAL)
-            return;
-    }
-#endif
     if (matrix)
         renderface3d(s, matrix, camx, camy, camz, flags);
     else

@@ -92,6 +92,25 @@ void zo_render_end()
     if (r->maxchannel < 1)
         r->maxchannel = 1;
     const int32_t layers = r->maxchannel;
+    // render-face flags: bit 0 no facing test, bit 1 only the camera translation applies
+    int32_t flags;
+    switch (r->beginmode) {
+    case ZO_RENDER_BEGINSCREEN:
+        flags = -1;
+        break;
+    case ZO_RENDER_BEGINONESIDED:
+        flags = 0;
+        break;
+    case ZO_RENDER_BEGINCAMERA:
+        flags = 3;
+        break;
+    default:
+        flags = 1;
+        break;
+    }
+    if (flags >= 0 && zo_eng3d_renderslotsatonce(layers, r->slot, &r->matrix, r->camerax,
+                                                 r->cameray, r->cameraz, flags))
+        return;
     const int32_t n =
         e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
     if (!finitevertices(e->renderpoint, n, layers))
@@ -109,25 +128,12 @@ void zo_render_end()
         blue[i] = s.blue;
         mode[i] = s.rendermode;
     }
-    // render-face flags: bit 0 no facing test, bit 1 only the camera translation applies
-    int32_t flags;
-    switch (r->beginmode) {
-    case ZO_RENDER_BEGINSCREEN:
+    if (flags < 0)
         zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, nullptr, 0.0f,
                                    0.0f, 0.0f, 0);
-        return;
-    case ZO_RENDER_BEGINONESIDED:
-        flags = 0;
-        break;
-    case ZO_RENDER_BEGINCAMERA:
-        flags = 3;
-        break;
-    default:
-        flags = 1;
-        break;
-    }
-    zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, &r->matrix,
-                               r->camerax, r->cameray, r->cameraz, flags);
+    else
+        zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, &r->matrix,
+                                   r->camerax, r->cameray, r->cameraz, flags);
 }
 
 void zo_render_abort() {}

@@ -74,7 +74,8 @@ protected:
     // Seeded polygons of 3 to 5 vertices in every 3D begin mode with 1 to 4 map
     // channels, under every render mode in slot 0: wholly in view, across the near
     // plane, beyond far, past the window's edges, behind the camera, in both windings,
-    // through cameras that turn and move; drawn by a fresh 3D core.
+    // some with a value that is not real or near the float's limit, through cameras that
+    // turn and move; drawn by a fresh 3D core.
     Stream draw(bool atonce, uint32_t seed, int32_t frames,
                 std::vector<std::pair<int32_t, int32_t>> capabilities, int32_t facebuffer)
     {
@@ -130,6 +131,14 @@ protected:
                                      cz + next(-2, 2), next(0, 255), next(0, 255), next(0, 255));
                     for (int32_t c = 0; c < channels; c++)
                         zo_render_mapchannel(next(-10, 300), next(-10, 300));
+                }
+                if (next(0, 1) < 0.08f) {
+                    // one value not real, or real but near the float's limit
+                    const float special[] = {std::nanf(""), INFINITY, -INFINITY, 3.4e38f, -3.4e38f};
+                    zo_teng3dpoint &p = ptr_teng3d->renderpoint[(int32_t)next(0, (float)n)];
+                    float *values[] = {&p.x,    &p.y,    &p.z,    &p.red,  &p.green, &p.blue,
+                                       &p.u[0], &p.v[0], &p.u[1], &p.v[3], &p.u[3]};
+                    *values[(int32_t)next(0, 11)] = special[(int32_t)next(0, 5)];
                 }
                 zo_render_end();
             }

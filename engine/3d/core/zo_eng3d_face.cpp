@@ -1037,14 +1037,6 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
     renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
 }
 
-#if FACE_LANES
-static bool allzero(lanes v)
-{
-    const auto zero = v == splatlanes(0.0f);
-    return zero[0] & zero[1] & zero[2] & zero[3];
-}
-#endif
-
 // A render face of three or four buffered vertices seen through the camera, in one pass
 // with one vertex per lane: the finite test of its values, the pool check, the transform
 // and projection as projectvertices does them, the depth, facing and window tests, then
@@ -1080,18 +1072,11 @@ bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
         y = c[3] * dx + c[4] * dy + c[5] * dz;
         z = c[6] * dx + c[7] * dy + c[8] * dz;
     }
-    // a position or depth that is not a real value (nor a real one past the far plane)
-    // leaves z outside the range or the screen position undefined: the general stages
-    // then test and take the face
     const lanes one = splatlanes(1.0f), zero = splatlanes(0.0f);
-    const auto inrange = (z >= one) & (z <= splatlanes(e->ffar));
-    if (!(inrange[0] & inrange[1] & inrange[2] & inrange[3]))
-        return false;
     const lanes k = (z > one ? z : one) * e->projection;
     const lanes sx = e->centrex + x / k, sy = e->centrey + y / k, w = one / z;
     float values[14][4];
-    // the cells' values; one that is not a real value (a value times zero is zero exactly
-    // when it is real) sends the face to the general stages, which drop it
+    // the cells' values; a value times zero is zero exactly when it is a real value
     lanes marks = sx * zero + sy * zero;
     auto put = [&](float *out, lanes v) {
         marks += v * zero;
@@ -1111,7 +1096,15 @@ bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
         points.u[l] = values[6 + l];
         points.v[l] = values[10 + l];
     }
-    if (!allzero(marks))
+    // Every depth between the near and far planes, every value real, every point inside
+    // the clip window; else the general stages take the face (and drop it for a value
+    // that is not real: a vertex value that is not real leaves z outside the range or
+    // makes a cell value unreal, and so does a real one near the float's limit, which
+    // those stages keep).
+    const auto keep = (z >= one) & (z <= splatlanes(e->ffar)) & (marks == zero) &
+                      (sx >= splatlanes(e->fclipxmin)) & (sx <= splatlanes(e->fclipxend)) &
+                      (sy >= splatlanes(e->fclipymin)) & (sy <= splatlanes(e->fclipyend));
+    if (!(keep[0] & keep[1] & keep[2] & keep[3]))
         return false;
     if (!reserve(1, n + FACE_RESERVE))
         return true;
@@ -1121,15 +1114,16 @@ bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
                                       zmin01 < zmin23 ? zmin01 : zmin23);
     if (!depth)
         return true;
-    if (!(flags & FACE_DOUBLESIDED) && !frontfacing(values[0], values[1], n))
-        return true;
-    ClipBox box;
-    box.reset();
-    for (int32_t i = 0; i < n; i++)
-        box.add(values[0][i], values[1][i]);
-    if (box.xmin < e->fclipxmin || box.xmax > e->fclipxend || box.ymin < e->fclipymin ||
-        box.ymax > e->fclipyend)
-        return false;
+    if (!(flags & FACE_DOUBLESIDED)) {
+        // frontfacing over the fan's one or two triangles
+        const float *px = values[0], *py = values[1];
+        const bool front =
+            (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]) < 0.0f ||
+            (n == 4 &&
+             (px[2] - px[0]) * (py[3] - py[0]) - (px[3] - px[0]) * (py[2] - py[0]) < 0.0f);
+        if (!front)
+            return true;
+    }
     const zo_tmaterial3d *loaded = e->material;
     drawunclipped(
         channels,

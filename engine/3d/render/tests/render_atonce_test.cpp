@@ -230,4 +230,52 @@ TEST_F(RenderAtOnceTest, OtherBackEndsAndShortPoolsKeepTheRoadsStream)
     }
 }
 
+// An opaque face drawn at once checks the pools as a queued one: it needs a face cell
+// and vertex count + 6 point cells free, though it takes none of them.
+TEST_F(RenderAtOnceTest, AFaceDrawnAtOnceNeedsTheCellsItWouldTake)
+{
+    struct Case {
+        int32_t vertices;
+        bool points; // which pool is left short: the point pool, else the face pool
+        int32_t free;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {3, true, 3 + 6, true},  {3, true, 3 + 5, false}, {4, true, 4 + 6, true},
+        {4, true, 4 + 5, false}, {3, false, 1, true},     {4, false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vertices << " vertices, " << c.free << " free "
+                                        << (c.points ? "points" : "faces"));
+        fresh({{3, 0}}, 90);
+        zo_render_camera(0.0f, 0.0f, 0.0f, &identity);
+        zo_render_shader(0, 1, 255, 10, 20, 30, ZO_RENDER_GOURMAP);
+        zo_eng3d_begin3d();
+        zo_tmemarray *pool = c.points ? ptr_teng3d->pointpool : ptr_teng3d->facepool;
+        std::vector<void *> taken;
+        while (zo_memarray_getnbfreecell(pool) > c.free)
+            taken.push_back(zo_memarray_alloc(pool));
+        const int32_t freepoints = zo_memarray_getnbfreecell(ptr_teng3d->pointpool);
+        const int32_t freefaces = zo_memarray_getnbfreecell(ptr_teng3d->facepool);
+        zo_render_begin(ZO_RENDER_BEGINONESIDED);
+        zo_render_vertex(0, 0, 10, 255, 255, 255);
+        zo_render_vertex(0, 2, 10, 255, 255, 255);
+        zo_render_vertex(2, 2, 10, 255, 255, 255);
+        if (c.vertices == 4)
+            zo_render_vertex(2, 0, 10, 255, 255, 255);
+        zo_render_end();
+        const std::vector<DrawnLayer> layers = drawn();
+        ASSERT_EQ(layers.size(), c.drawn ? 1u : 0u);
+        if (c.drawn)
+            EXPECT_EQ(layers[0].vertex.size(), (size_t)c.vertices);
+        EXPECT_EQ(ptr_teng3d->pointshortage, !c.drawn && c.points ? 1 : 0);
+        EXPECT_EQ(ptr_teng3d->faceshortage, !c.drawn && !c.points ? 1 : 0);
+        EXPECT_EQ(zo_memarray_getnbfreecell(ptr_teng3d->pointpool), freepoints);
+        EXPECT_EQ(zo_memarray_getnbfreecell(ptr_teng3d->facepool), freefaces);
+        for (void *p : taken)
+            zo_memarray_dealloc(pool, p);
+        zo_eng3d_end3d();
+    }
+}
+
 } // namespace

@@ -1073,6 +1073,10 @@ bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
         z = c[6] * dx + c[7] * dy + c[8] * dz;
     }
     const lanes one = splatlanes(1.0f), zero = splatlanes(0.0f);
+    // a face across the near or far plane needs clipping: the general stages take it
+    const auto inrange = (z >= one) & (z <= splatlanes(e->ffar));
+    if (!(inrange[0] & inrange[1] & inrange[2] & inrange[3]))
+        return false;
     const lanes k = (z > one ? z : one) * e->projection;
     const lanes sx = e->centrex + x / k, sy = e->centrey + y / k, w = one / z;
     float values[14][4];
@@ -1096,14 +1100,13 @@ bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
         points.u[l] = values[6 + l];
         points.v[l] = values[10 + l];
     }
-    // Every depth between the near and far planes, every value real, every point inside
-    // the clip window; else the general stages take the face (and drop it for a value
-    // that is not real: a vertex value that is not real leaves z outside the range or
-    // makes a cell value unreal, and so does a real one near the float's limit, which
-    // those stages keep).
-    const auto keep = (z >= one) & (z <= splatlanes(e->ffar)) & (marks == zero) &
-                      (sx >= splatlanes(e->fclipxmin)) & (sx <= splatlanes(e->fclipxend)) &
-                      (sy >= splatlanes(e->fclipymin)) & (sy <= splatlanes(e->fclipyend));
+    // Every value real and every point inside the clip window; else the general stages
+    // take the face (and drop it for a value that is not real: a vertex value that is not
+    // real leaves z outside the range or makes a cell value unreal, and so does a real
+    // one near the float's limit, which those stages keep).
+    const auto keep = (marks == zero) & (sx >= splatlanes(e->fclipxmin)) &
+                      (sx <= splatlanes(e->fclipxend)) & (sy >= splatlanes(e->fclipymin)) &
+                      (sy <= splatlanes(e->fclipyend));
     if (!(keep[0] & keep[1] & keep[2] & keep[3]))
         return false;
     if (!reserve(1, n + FACE_RESERVE))

@@ -36,30 +36,31 @@ void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m)
 // Every number a face takes from the vertices is a real value; a polygon with an
 // infinite or undefined one (a script may give it) has no place on the screen.
 #if defined(__GNUC__) || defined(__clang__)
-// Four vertices at a time, one per lane, each value read on its own (the vertices were
-// just written value by value, and a wider read of them would wait for those writes): a
-// value times zero stays zero exactly when it is finite, and one undefined product
-// leaves its lane's sum undefined.
-typedef float floatlanes __attribute__((vector_size(16)));
+// Four values' bits at a time: x, y, z, red and z, red, green, blue of a vertex, then
+// its map coordinates of the channels in use (the others masked to 0).
+typedef uint32_t bitlanes __attribute__((vector_size(16)));
+
+static bitlanes loadbits(const float *p)
+{
+    bitlanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
 
 static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 {
-    const floatlanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    floatlanes sum = zero;
-    for (int32_t i = 0; i < n; i += 4) {
-        // lanes past the last vertex repeat it
-        const zo_teng3dpoint &a = p[i], &b = p[i + 1 < n ? i + 1 : i],
-                             &c = p[i + 2 < n ? i + 2 : i], &d = p[i + 3 < n ? i + 3 : i];
-        sum += floatlanes{a.x, b.x, c.x, d.x} * zero + floatlanes{a.y, b.y, c.y, d.y} * zero +
-               floatlanes{a.z, b.z, c.z, d.z} * zero +
-               floatlanes{a.red, b.red, c.red, d.red} * zero +
-               floatlanes{a.green, b.green, c.green, d.green} * zero +
-               floatlanes{a.blue, b.blue, c.blue, d.blue} * zero;
-        for (int32_t l = 0; l < layers; l++)
-            sum += floatlanes{a.u[l], b.u[l], c.u[l], d.u[l]} * zero +
-                   floatlanes{a.v[l], b.v[l], c.v[l], d.v[l]} * zero;
+    const bitlanes exponent = {0x7F800000u, 0x7F800000u, 0x7F800000u, 0x7F800000u};
+    const bitlanes unit = {0x00800000u, 0x00800000u, 0x00800000u, 0x00800000u};
+    bitlanes channels = {layers > 0 ? ~0u : 0u, layers > 1 ? ~0u : 0u, layers > 2 ? ~0u : 0u,
+                         layers > 3 ? ~0u : 0u};
+    channels &= exponent;
+    bitlanes marks = {0u, 0u, 0u, 0u};
+    for (int32_t i = 0; i < n; i++) {
+        const zo_teng3dpoint &q = p[i];
+        marks |= ((loadbits(&q.x) & exponent) + unit) | ((loadbits(&q.z) & exponent) + unit) |
+                 ((loadbits(q.u) & channels) + unit) | ((loadbits(q.v) & channels) + unit);
     }
-    return sum[0] == 0.0f && sum[1] == 0.0f && sum[2] == 0.0f && sum[3] == 0.0f;
+    return ((marks[0] | marks[1] | marks[2] | marks[3]) & 0x80000000u) == 0;
 }
 #else
 // The exponent field of v plus one unit: bit 31 is set exactly when the field is all

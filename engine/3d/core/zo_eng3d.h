@@ -482,6 +482,22 @@ void zo_eng3d_renderface3d(int32_t channels, const zo_teng3dmatrix *matrix, cons
                            const int32_t *blue, const int32_t *mode, float camx, float camy,
                            float camz, int32_t flags);
 
+// A render face of three or four buffered vertices seen from a camera, its layers given
+// by the immediate renderer's shader slots (zo_render.h), drawn straight to the back end
+// when the frame road would draw it the moment it is handed in and it needs no clipping;
+// also a face refused by the pool check, the depth or the facing test ends here (answers
+// true). Answers false, having done nothing, for every other face: zo_eng3d_renderface3d
+// and its address form take those.
+struct zo_trenderslot;
+bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
+                                const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                int32_t flags);
+
+// Render faces that the frame road draws the moment they are handed in go straight to
+// the back end, with the same calls and values (on by default); off hands them to the
+// road like every other face.
+void zo_eng3d_setrenderfaceatonce(bool on);
+
 // The same render faces with the layers' materials given as addresses (null allowed)
 // rather than indices; a null matrix draws the 2D form, else the 3D form.
 void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *material,

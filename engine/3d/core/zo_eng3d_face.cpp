@@ -819,9 +819,82 @@ static void projectvertices(CameraVertices *cv, int32_t n, const zo_teng3dmatrix
     }
 }
 
+static bool atonceon = true;
+
+void zo_eng3d_setrenderfaceatonce(bool on)
+{
+    atonceon = on;
+}
+
+// Whether the road draws the face the moment it is handed in: an opaque first layer,
+// and one layer or a back end that is not layered.
+static bool drawnatonce(const RenderShader &s)
+{
+    return atonceon && s.mode && !(zo_render_getflag(s.mode[0] & 0xFF) & ZO_RENDER_TRANSLUCENT) &&
+           (!(ptr_teng3d->flags & ZO_ENG3D_LAYERED) || s.channels <= 1);
+}
+
+// One layer of a face drawn at once: its material and the values its cell would hold.
+struct AtOnceLayer {
+    zo_tmaterial3d *material;
+    int32_t alpha, red, green, blue, mode;
+};
+
+// The values the cells of an unclipped face would hold, one array per value: screen
+// position, w = 1/z, colour and map values times 65536 and w.
+struct AtOncePoints {
+    const float *x, *y, *w, *red, *green, *blue;
+    const float *u[4], *v[4];
+};
+
+// Draws an unclipped face that the road would draw at once, straight from its points'
+// values: layer by layer (layerof(c) gives layer c), the same back-end calls with the
+// same values the road gives from the face's cells (the layer's mode and colour as
+// bytes), and the same counts.
+template <class Layers>
+static void drawunclipped(int32_t channels, Layers layerof, const AtOncePoints &p, int32_t n)
+{
+    const zo_teng3dbackend &b = ptr_teng3d->backend;
+    const bool bound = b.shader && b.begin && b.vertex && b.end;
+    for (int32_t c = 0; c < channels; c++) {
+        if (bound) {
+            const AtOnceLayer layer = layerof(c);
+            const int32_t mode = (uint8_t)layer.mode;
+            b.shader(layer.material, (uint8_t)layer.alpha, mode, 1);
+            b.begin(n);
+            const float red = (float)(uint8_t)layer.red, green = (float)(uint8_t)layer.green,
+                        blue = (float)(uint8_t)layer.blue;
+            const float *u = p.u[c], *v = p.v[c];
+            if (zo_render_ispointcolor(mode)) {
+                const float kr = red / 256.0f, kg = green / 256.0f, kb = blue / 256.0f;
+                for (int32_t i = 0; i < n; i++)
+                    b.vertex(p.x[i], p.y[i], p.w[i], p.red[i] * kr, p.green[i] * kg, p.blue[i] * kb,
+                             u[i], v[i]);
+            } else {
+                for (int32_t i = 0; i < n; i++)
+                    b.vertex(p.x[i], p.y[i], p.w[i], red, green, blue, u[i], v[i]);
+            }
+            b.end();
+        }
+        zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, n - 2);
+    }
+    zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+}
+
+static AtOnceLayer shaderlayer(const RenderShader &s, int32_t c)
+{
+    return {s.address ? s.address[c] : &ptr_teng3d->material[s.material[c]],
+            s.alpha[c],
+            s.red[c],
+            s.green[c],
+            s.blue[c],
+            s.mode[c]};
+}
+
 // Queues a polygon whose vertices all lie between the near and far planes and inside the
-// clip window straight into pool points: the clip stages would copy every vertex through
-// unchanged. Answers false, having done nothing, when the polygon needs them.
+// clip window straight into pool points (or draws it, when the road would draw it at
+// once): the clip stages would copy every vertex through unchanged. Answers false,
+// having done nothing, when the polygon needs them.
 static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int32_t n,
                            int32_t depth, const ClipBox &box)
 {
@@ -836,6 +909,29 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
 #endif
     for (; i < n; i++)
         w[i] = 1.0f / cv.z[i];
+    if (drawnatonce(s)) {
+        float red[ZO_ENG3D_NBRENDERVERTEX], green[ZO_ENG3D_NBRENDERVERTEX],
+            blue[ZO_ENG3D_NBRENDERVERTEX], u[4][ZO_ENG3D_NBRENDERVERTEX],
+            v[4][ZO_ENG3D_NBRENDERVERTEX];
+        AtOncePoints points = {cv.sx, cv.sy, w, red, green, blue, {}, {}};
+        for (i = 0; i < n; i++) {
+            const zo_teng3dpoint &r = e->renderpoint[i];
+            red[i] = r.red * 65536.0f * w[i];
+            green[i] = r.green * 65536.0f * w[i];
+            blue[i] = r.blue * 65536.0f * w[i];
+            for (int32_t c = 0; c < s.channels; c++) {
+                u[c][i] = r.u[c] * 65536.0f * w[i];
+                v[c][i] = r.v[c] * 65536.0f * w[i];
+            }
+        }
+        for (int32_t c = 0; c < s.channels; c++) {
+            points.u[c] = u[c];
+            points.v[c] = v[c];
+        }
+        drawunclipped(
+            s.channels, [&](int32_t c) { return shaderlayer(s, c); }, points, n);
+        return true;
+    }
     // the pools were found holding a face and n + 6 points when the face began, and
     // nothing has been taken since: each point is taken, linked and written in screen
     // form as takepoints and putscreen would (colour and map values times 65536, then w)
@@ -939,6 +1035,115 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
                            const int32_t *mode)
 {
     renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
+}
+
+// A render face of three or four buffered vertices seen through the camera, in one pass
+// with one vertex per lane: the finite test of its values, the pool check, the transform
+// and projection as projectvertices does them, the depth, facing and window tests, then
+// the drawing, when the road would draw it at once and it lies wholly between the near
+// and far planes and inside the clip window.
+bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
+                                const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                int32_t flags)
+{
+#if FACE_LANES
+    zo_teng3d *e = ptr_teng3d;
+    const int32_t n = e->nbrendervertex;
+    if ((uint32_t)(n - 3) > 1u || (uint32_t)(channels - 1) > 3u || !m || !atonceon ||
+        (e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
+            ZO_ENG3D_CLIPVALID ||
+        (zo_render_getflag(slot[0].rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT))
+        return false;
+    // a fourth lane repeats the third vertex
+    const zo_teng3dpoint &p0 = e->renderpoint[0], &p1 = e->renderpoint[1], &p2 = e->renderpoint[2],
+                         &p3 = e->renderpoint[n - 1];
+    const lanes rx = {p0.x, p1.x, p2.x, p3.x};
+    const lanes ry = {p0.y, p1.y, p2.y, p3.y};
+    const lanes rz = {p0.z, p1.z, p2.z, p3.z};
+    const float *c = m->cell;
+    lanes x, y, z;
+    if (flags & FACE_CAMERAORIENTED) {
+        x = -(c[0] * camx + c[1] * camy + c[2] * camz) + rx;
+        y = -(c[3] * camx + c[4] * camy + c[5] * camz) + ry;
+        z = -(c[6] * camx + c[7] * camy + c[8] * camz) + rz;
+    } else {
+        const lanes dx = rx - camx, dy = ry - camy, dz = rz - camz;
+        x = c[0] * dx + c[1] * dy + c[2] * dz;
+        y = c[3] * dx + c[4] * dy + c[5] * dz;
+        z = c[6] * dx + c[7] * dy + c[8] * dz;
+    }
+    const lanes one = splatlanes(1.0f), zero = splatlanes(0.0f);
+    // a face across the near or far plane needs clipping: the general stages take it
+    const auto inrange = (z >= one) & (z <= splatlanes(e->ffar));
+    if (!(inrange[0] & inrange[1] & inrange[2] & inrange[3]))
+        return false;
+    const lanes k = (z > one ? z : one) * e->projection;
+    const lanes sx = e->centrex + x / k, sy = e->centrey + y / k, w = one / z;
+    float values[14][4];
+    // the cells' values; a value times zero is zero exactly when it is a real value
+    lanes marks = sx * zero + sy * zero;
+    auto put = [&](float *out, lanes v) {
+        marks += v * zero;
+        storelanes(out, v);
+    };
+    storelanes(values[0], sx);
+    storelanes(values[1], sy);
+    storelanes(values[2], w);
+    put(values[3], lanes{p0.red, p1.red, p2.red, p3.red} * 65536.0f * w);
+    put(values[4], lanes{p0.green, p1.green, p2.green, p3.green} * 65536.0f * w);
+    put(values[5], lanes{p0.blue, p1.blue, p2.blue, p3.blue} * 65536.0f * w);
+    AtOncePoints points = {values[0], values[1], values[2], values[3],
+                           values[4], values[5], {},        {}};
+    for (int32_t l = 0; l < channels; l++) {
+        put(values[6 + l], lanes{p0.u[l], p1.u[l], p2.u[l], p3.u[l]} * 65536.0f * w);
+        put(values[10 + l], lanes{p0.v[l], p1.v[l], p2.v[l], p3.v[l]} * 65536.0f * w);
+        points.u[l] = values[6 + l];
+        points.v[l] = values[10 + l];
+    }
+    // Every value real and every point inside the clip window; else the general stages
+    // take the face (and drop it for a value that is not real: a vertex value that is not
+    // real leaves z outside the range or makes a cell value unreal, and so does a real
+    // one near the float's limit, which those stages keep).
+    const auto keep = (marks == zero) & (sx >= splatlanes(e->fclipxmin)) &
+                      (sx <= splatlanes(e->fclipxend)) & (sy >= splatlanes(e->fclipymin)) &
+                      (sy <= splatlanes(e->fclipyend));
+    if (!(keep[0] & keep[1] & keep[2] & keep[3]))
+        return false;
+    if (!reserve(1, n + FACE_RESERVE))
+        return true;
+    const float zmin01 = z[0] < z[1] ? z[0] : z[1], zmin23 = z[2] < z[3] ? z[2] : z[3];
+    const float zmax01 = z[0] > z[1] ? z[0] : z[1], zmax23 = z[2] > z[3] ? z[2] : z[3];
+    const int32_t depth = renderdepth(truncdepth(zmax01 > zmax23 ? zmax01 : zmax23),
+                                      zmin01 < zmin23 ? zmin01 : zmin23);
+    if (!depth)
+        return true;
+    if (!(flags & FACE_DOUBLESIDED)) {
+        // frontfacing over the fan's one or two triangles
+        const float *px = values[0], *py = values[1];
+        const bool front =
+            (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]) < 0.0f ||
+            (n == 4 &&
+             (px[2] - px[0]) * (py[3] - py[0]) - (px[3] - px[0]) * (py[2] - py[0]) < 0.0f);
+        if (!front)
+            return true;
+    }
+    const zo_tmaterial3d *loaded = e->material;
+    drawunclipped(
+        channels,
+        [&](int32_t l) -> AtOnceLayer {
+            const zo_trenderslot &t = slot[l];
+            // an index outside the loaded list leaves the layer without a material
+            zo_tmaterial3d *material = loaded && t.material >= 0 && t.material < e->nbmaterial
+                                           ? &e->material[t.material]
+                                           : nullptr;
+            return {material, t.alpha, t.red, t.green, t.blue, t.rendermode};
+        },
+        points, n);
+    return true;
+#else
+    (void)channels, (void)slot, (void)m, (void)camx, (void)camy, (void)camz, (void)flags;
+    return false;
+#endif
 }
 
 static void renderface3d(const RenderShader &s, const zo_teng3dmatrix *m, float camx, float camy,

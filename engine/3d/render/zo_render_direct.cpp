@@ -33,15 +33,6 @@ void zo_render_camera(float x, float y, float z, const zo_teng3dmatrix *m)
         r->matrix = *m;
 }
 
-// The exponent field of v plus one unit: bit 31 is set exactly when the field is all
-// ones (an infinite or undefined value).
-static uint32_t nonfinitebit(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof(bits));
-    return (bits & 0x7F800000u) + 0x00800000u;
-}
-
 // Every number a face takes from the vertices is a real value; a polygon with an
 // infinite or undefined one (a script may give it) has no place on the screen.
 #if defined(__GNUC__) || defined(__clang__)
@@ -102,6 +93,25 @@ void zo_render_end()
     if (r->maxchannel < 1)
         r->maxchannel = 1;
     const int32_t layers = r->maxchannel;
+    // render-face flags: bit 0 no facing test, bit 1 only the camera translation applies
+    int32_t flags;
+    switch (r->beginmode) {
+    case ZO_RENDER_BEGINSCREEN:
+        flags = -1;
+        break;
+    case ZO_RENDER_BEGINONESIDED:
+        flags = 0;
+        break;
+    case ZO_RENDER_BEGINCAMERA:
+        flags = 3;
+        break;
+    default:
+        flags = 1;
+        break;
+    }
+    if (flags >= 0 && zo_eng3d_renderslotsatonce(layers, r->slot, &r->matrix, r->camerax,
+                                                 r->cameray, r->cameraz, flags))
+        return;
     const int32_t n =
         e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
     if (!finitevertices(e->renderpoint, n, layers))
@@ -119,25 +129,12 @@ void zo_render_end()
         blue[i] = s.blue;
         mode[i] = s.rendermode;
     }
-    // render-face flags: bit 0 no facing test, bit 1 only the camera translation applies
-    int32_t flags;
-    switch (r->beginmode) {
-    case ZO_RENDER_BEGINSCREEN:
+    if (flags < 0)
         zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, nullptr, 0.0f,
                                    0.0f, 0.0f, 0);
-        return;
-    case ZO_RENDER_BEGINONESIDED:
-        flags = 0;
-        break;
-    case ZO_RENDER_BEGINCAMERA:
-        flags = 3;
-        break;
-    default:
-        flags = 1;
-        break;
-    }
-    zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, &r->matrix,
-                               r->camerax, r->cameray, r->cameraz, flags);
+    else
+        zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, &r->matrix,
+                                   r->camerax, r->cameray, r->cameraz, flags);
 }
 
 void zo_render_abort() {}

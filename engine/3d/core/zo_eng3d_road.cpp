@@ -237,7 +237,7 @@ static void road_sortorder(int32_t low, int32_t high)
 // one by one only when `givecells` is set.
 static void road_draworder(bool givecells)
 {
-    enum : int32_t { AHEAD = 8 };
+    enum : int32_t { AHEAD = 16 };
     const zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
     for (int32_t i = 0; i < o.count; i++) {
         if (i + AHEAD < o.count) {

@@ -132,10 +132,11 @@ struct zo_teng3dtexturecache {
 // Drawing order of the translucent faces of a frame, kept beside the depth buckets so
 // the close visits the faces from flat arrays. At its hand-in each face leaves a draw
 // record: its layer's shader values and, for a one-layer face, a copy of the point
-// values the back end receives, so the close reads one small record per face instead
-// of the face's cells. The records are counted per bucket, then placed far to near
-// (newest first within a bucket) by a counting sort. One block made by the frame road
-// for the pools' sizes; past its capacity the close walks the bucket lists.
+// values the back end receives (without the point colours when its mode does not use
+// them), so the close reads one small record per face instead of the face's cells. The records are
+// counted per bucket, then placed far to near (newest first within a bucket) by a counting sort.
+// One block made by the frame road for the pools' sizes; past its capacity the close walks the
+// bucket lists.
 struct zo_teng3ddepthorder {
     void *block;           // the arrays below, in one allocation
     int32_t capacity;      // faces

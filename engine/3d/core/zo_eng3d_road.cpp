@@ -260,19 +260,31 @@ static void road_draworder(bool givecells)
     }
 }
 
-// The close of the depth order. When the pools hold exactly the cells of the faces
-// handed in, nothing else is out and both pools are refilled whole; otherwise each
-// face's cells go back as it is drawn.
+// Whether the pools hold exactly the cells of the faces handed in, nothing else.
+static bool road_onlyorder(zo_teng3d *e)
+{
+    const zo_teng3ddepthorder &o = e->depthorder;
+    return zo_memarray_getnbusedcell(e->facepool) == o.count &&
+           zo_memarray_getnbusedcell(e->pointpool) == o.nbpoint;
+}
+
+// The close of the depth order. When the pools hold only the cells of the faces handed
+// in, before the drawing and after it, both pools are refilled whole; otherwise each
+// face's cells go back one by one.
 static void road_closeorder(zo_teng3d *e)
 {
-    zo_teng3ddepthorder &o = e->depthorder;
+    const zo_teng3ddepthorder &o = e->depthorder;
     road_sortorder(e->lowbucket, e->highbucket);
-    const bool whole = zo_memarray_getnbusedcell(e->facepool) == o.count &&
-                       zo_memarray_getnbusedcell(e->pointpool) == o.nbpoint;
+    const bool whole = road_onlyorder(e);
     road_draworder(!whole);
-    if (whole) {
+    if (!whole)
+        return;
+    if (road_onlyorder(e)) {
         zo_memarray_reinit(e->facepool);
         zo_memarray_reinit(e->pointpool);
+    } else {
+        for (int32_t i = 0; i < o.count; i++)
+            road_free(((const road_record *)o.sorted[i])->face);
     }
 }
 

@@ -386,4 +386,32 @@ TEST_F(Eng3dRoadTest, RecordedFacesDrawAsTheirCells)
     }
 }
 
+// A cell taken from a pool while the close draws (by the back end) stays taken: the
+// faces' cells go back one by one instead of the pools being refilled whole.
+TEST_F(Eng3dRoadTest, ACellTakenDuringTheCloseStaysTaken)
+{
+    install({{3, 0}});
+    static void *taken;
+    taken = nullptr;
+    zo_eng3d_begin3d();
+    for (int32_t i = 0; i < 3; i++)
+        zo_eng3d_addfacetowzlist(makeface((float)i, ZO_RENDER_MAPTRANS), 10 + i);
+    int32_t (*const begin)(int32_t) = ptr_teng3d->backend.begin;
+    ptr_teng3d->backend.begin = [](int32_t) -> int32_t {
+        if (!taken)
+            taken = zo_memarray_alloc(ptr_teng3d->pointpool);
+        return 0;
+    };
+    zo_eng3d_end3d();
+    ptr_teng3d->backend.begin = begin;
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 1);
+    const zo_tmemarray *pool = ptr_teng3d->pointpool;
+    for (int32_t i = 0; i < pool->freecount; i++)
+        EXPECT_NE(pool->stack[i], taken) << i;
+    if (usedcells(ptr_teng3d->pointpool) == 1)
+        zo_memarray_dealloc(ptr_teng3d->pointpool, taken);
+}
+
 } // namespace

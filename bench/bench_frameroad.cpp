@@ -84,17 +84,26 @@ void BM_peer_frameroad(benchmark::State &state)
 }
 BENCHMARK(BM_peer_frameroad)->Name("frameroad/peer/100000")->Unit(benchmark::kMillisecond);
 
-// The memory floor of the cells: the same face and point cells taken from the pools and
-// written as the frame road's loop writes them, the same sort, then each face's three
-// points read far to near, the cells of the face eight places ahead loaded early as the
-// frame road does. No depth bucket, no back end call: what the frame costs in cache
-// lines alone.
+// The memory floor of the frame road's data: the same face and point cells taken from
+// the pools and written as the frame road's loop writes them, an 88-byte record of each
+// face (a header, then x, y, z, u, v of its three points) written one after another, the
+// same sort, then each record read far to near, the record sixteen places ahead loaded
+// early as the frame road does. No depth bucket, no back end call: what the frame costs
+// in cache lines alone.
 void BM_floor_frameroad(benchmark::State &state)
 {
+    struct Record {
+        zo_teng3dface *face;
+        void *material;
+        uint32_t shader;
+        uint32_t count;
+        float point[3][5];
+        uint32_t pad;
+    };
+    static_assert(sizeof(Record) == 88, "the frame road's record of a flat triangle");
     const std::vector<int32_t> d = depths();
     std::vector<uint64_t> keys((size_t)kFaces);
-    std::vector<zo_teng3dface *> faces((size_t)kFaces);
-    std::vector<zo_teng3dpoint *> points((size_t)kFaces);
+    std::vector<Record> records((size_t)kFaces);
     zo_teng3d *e = ptr_teng3d;
     for (auto _ : state) {
         zo_memarray_reinit(e->facepool);
@@ -110,25 +119,31 @@ void BM_floor_frameroad(benchmark::State &state)
             f->nbpoint = 3;
             f->nblayer = 1;
             f->firstpoint = p0;
-            faces[(size_t)i] = f;
-            points[(size_t)i] = p0;
+            Record &r = records[(size_t)i];
+            r.face = f;
+            r.material = f->material[0];
+            r.shader = f->rendermode[0];
+            r.count = f->nbpoint;
+            const zo_teng3dpoint *p = p0;
+            for (int32_t k = 0; k < 3; k++, p = k < 3 ? p->next : p) {
+                r.point[k][0] = p->x;
+                r.point[k][1] = p->y;
+                r.point[k][2] = p->z;
+                r.point[k][3] = p->u[0];
+                r.point[k][4] = p->v[0];
+            }
             keys[(size_t)i] = (uint64_t)(uint32_t)d[(size_t)i] << 32 | (uint32_t)i;
         }
         boost::sort::spreadsort::integer_sort(keys.begin(), keys.end());
         for (size_t i = keys.size(); i-- > 0;) {
-            if (i >= 8) {
-                const zo_teng3dface *ahead = faces[(size_t)(uint32_t)keys[i - 8]];
+            if (i >= 16) {
+                const uint8_t *ahead = (const uint8_t *)&records[(size_t)(uint32_t)keys[i - 16]];
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(&ahead->firstpoint);
-                __builtin_prefetch(points[(size_t)(uint32_t)keys[i - 8]]);
-                __builtin_prefetch((const uint8_t *)points[(size_t)(uint32_t)keys[i - 8]] + 64);
-                __builtin_prefetch((const uint8_t *)points[(size_t)(uint32_t)keys[i - 8]] + 128);
-                __builtin_prefetch((const uint8_t *)points[(size_t)(uint32_t)keys[i - 8]] + 192);
+                __builtin_prefetch(ahead + sizeof(Record) - 1);
             }
-            const zo_teng3dface *f = faces[(size_t)(uint32_t)keys[i]];
-            const zo_teng3dpoint *p = f->firstpoint;
-            for (int32_t k = 0; k < f->nbpoint; k++, p = p->next)
-                counter.sum += p->x + p->u[0];
+            const Record &r = records[(size_t)(uint32_t)keys[i]];
+            for (uint32_t k = 0; k < r.count; k++)
+                counter.sum += r.point[k][0] + r.point[k][3];
         }
         benchmark::DoNotOptimize(counter.sum);
     }

@@ -130,21 +130,27 @@ struct zo_teng3dtexturecache {
 };
 
 // Drawing order of the translucent faces of a frame, kept beside the depth buckets so
-// the close visits the faces from flat arrays: each face and its bucket as handed in,
-// counted per bucket, then placed far to near (newest first within a bucket) by a
-// counting sort. One block made by the frame road for the face pool's size; past its
-// capacity the close walks the bucket lists.
+// the close visits the faces from flat arrays. At its hand-in each face leaves a draw
+// record: its layer's shader values and, for a one-layer face, a copy of the point
+// values the back end receives (without the point colours when its mode does not use
+// them), so the close reads one small record per face instead of the face's cells. The records are
+// counted per bucket, then placed far to near (newest first within a bucket) by a counting sort.
+// One block made by the frame road for the pools' sizes; past its capacity the close walks the
+// bucket lists.
 struct zo_teng3ddepthorder {
-    void *block; // the arrays below, in one allocation
-    int32_t capacity;
+    void *block;           // the arrays below, in one allocation
+    int32_t capacity;      // faces
+    int32_t pointcapacity; // points the records have room for
     int32_t count;
     int32_t overflow;
-    zo_teng3dface **face;         // capacity, in hand-in order
-    zo_teng3dpoint **point;       // capacity, each face's first point at its hand-in
-    int32_t *bucket;              // capacity, bucket of each face
-    int32_t *perbucket;           // ZO_ENG3D_NBBUCKET counts, zero outside the frame's range
-    zo_teng3dface **sorted;       // capacity, far to near
-    zo_teng3dpoint **sortedpoint; // capacity, the first points in the order of sorted
+    int32_t nbpoint;    // points of the faces handed in, walked by their point counts
+    uint8_t *record;    // draw records one after another, in hand-in order
+    int32_t recordsize; // bytes
+    int32_t recordused;
+    uint8_t **handin;   // capacity, each face's record in hand-in order
+    int32_t *bucket;    // capacity, bucket of each face
+    int32_t *perbucket; // ZO_ENG3D_NBBUCKET counts, zero outside the frame's range
+    uint8_t **sorted;   // capacity, the records far to near
 };
 
 // The engine state, one record for the whole program.

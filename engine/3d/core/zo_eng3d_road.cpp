@@ -71,72 +71,220 @@ static zo_tmemarray *road_grow(zo_tmemarray *pool, int32_t cellsize)
     return grown;
 }
 
-// Makes the depth order's arrays for `capacity` faces; without memory for them the
-// close walks the bucket lists.
-static void road_makeorder(int32_t capacity)
+enum : uint8_t {
+    ROAD_CELLS = 0,      // drawn from the face's cells
+    ROAD_FLAT = 1,       // x, y, z, u, v of each point
+    ROAD_POINTCOLOR = 2, // x, y, z, red, green, blue, u, v of each point
+};
+
+// Draw record of a translucent face, followed by nbpoint copied points of its kind: the
+// values of layer 0 when the face has one layer and all its points, none otherwise.
+struct road_record {
+    zo_teng3dface *face;
+    zo_tmaterial3d *material;
+    uint8_t color[4];
+    uint8_t mode;
+    uint8_t kind;
+    uint16_t nbpoint;
+};
+
+static const int32_t road_pointfloats[3] = {0, 5, 8};
+
+// Bytes of a record with its points, a multiple of 8 so the next one is aligned.
+static int32_t road_recordsize(int32_t kind, int32_t nbpoint)
+{
+    const int32_t bytes =
+        (int32_t)sizeof(road_record) + nbpoint * road_pointfloats[kind] * (int32_t)sizeof(float);
+    return (bytes + 7) & ~7;
+}
+
+static_assert(sizeof(road_record) % 8 == 0, "records follow each other aligned");
+
+// Makes the depth order's arrays for `capacity` faces and `points` points, room for a
+// record of every face with all its points copied; without memory for them the close
+// walks the bucket lists.
+static void road_makeorder(int32_t capacity, int32_t points)
 {
     zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
-    const int64_t bytes =
-        (int64_t)ZO_ENG3D_NBBUCKET * (int64_t)sizeof(int32_t) +
-        (int64_t)capacity *
-            (int64_t)(2 * sizeof(zo_teng3dface *) + 2 * sizeof(zo_teng3dpoint *) + sizeof(int32_t));
+    const int64_t recordbytes =
+        (int64_t)capacity * (road_recordsize(ROAD_CELLS, 0) + 8) +
+        (int64_t)points * road_pointfloats[ROAD_POINTCOLOR] * (int64_t)sizeof(float);
+    const int64_t bytes = (int64_t)ZO_ENG3D_NBBUCKET * (int64_t)sizeof(int32_t) +
+                          (int64_t)capacity * (int64_t)(2 * sizeof(uint8_t *) + sizeof(int32_t)) +
+                          recordbytes;
     zo_mem_deallocdebug(o.block, road_source, __LINE__);
     o = zo_teng3ddepthorder();
-    if (capacity <= 0 || bytes > INT32_MAX || !zo_lowmem_canalloc(bytes))
+    if (capacity <= 0 || points < 0 || bytes > INT32_MAX || !zo_lowmem_canalloc(bytes))
         return;
     uint8_t *block = (uint8_t *)zo_mem_clearallocdebug((int32_t)bytes, road_source, __LINE__);
     if (!block)
         return;
     o.block = block;
     o.capacity = capacity;
-    o.face = (zo_teng3dface **)block;
-    o.sorted = o.face + capacity;
-    o.point = (zo_teng3dpoint **)(o.sorted + capacity);
-    o.sortedpoint = o.point + capacity;
-    o.perbucket = (int32_t *)(o.sortedpoint + capacity);
+    o.pointcapacity = points;
+    o.record = block;
+    o.recordsize = (int32_t)recordbytes;
+    o.handin = (uint8_t **)(block + recordbytes);
+    o.sorted = o.handin + capacity;
+    o.perbucket = (int32_t *)(o.sorted + capacity);
     o.bucket = o.perbucket + ZO_ENG3D_NBBUCKET;
 }
 
-// Far to near, newest first within a bucket: the counts become each bucket's first
-// place from the far end, and the faces go in from the newest back.
+// Writes the face's draw record; false when the records have no room left.
+static bool road_addrecord(zo_teng3ddepthorder &o, zo_teng3dface *face)
+{
+    const int32_t n = face->nbpoint;
+    int32_t walked = 0;
+    const zo_teng3dpoint *p = face->firstpoint;
+    while (walked < n && p) {
+        walked++;
+        p = walked < n ? p->next : p;
+    }
+    const int32_t mode = face->rendermode[0];
+    uint8_t kind = ROAD_CELLS;
+    if (face->nblayer == 1 && walked == n)
+        kind = zo_render_ispointcolor(mode) ? ROAD_POINTCOLOR : ROAD_FLAT;
+    const int32_t size = road_recordsize(kind, kind == ROAD_CELLS ? 0 : n);
+    if (size > o.recordsize - o.recordused)
+        return false;
+    uint8_t *at = o.record + o.recordused;
+    road_record *r = (road_record *)at;
+    r->face = face;
+    r->material = face->material[0];
+    std::memcpy(r->color, face->color[0], sizeof(r->color));
+    r->mode = (uint8_t)mode;
+    r->kind = kind;
+    r->nbpoint = face->nbpoint;
+    float *v = (float *)(r + 1);
+    p = face->firstpoint;
+    if (kind == ROAD_FLAT) {
+        for (int32_t i = 0; i < n; i++, v += 5) {
+            v[0] = p->x;
+            v[1] = p->y;
+            v[2] = p->z;
+            v[3] = p->u[0];
+            v[4] = p->v[0];
+            if (i + 1 < n)
+                p = p->next;
+        }
+    } else if (kind == ROAD_POINTCOLOR) {
+        for (int32_t i = 0; i < n; i++, v += 8) {
+            v[0] = p->x;
+            v[1] = p->y;
+            v[2] = p->z;
+            v[3] = p->red;
+            v[4] = p->green;
+            v[5] = p->blue;
+            v[6] = p->u[0];
+            v[7] = p->v[0];
+            if (i + 1 < n)
+                p = p->next;
+        }
+    }
+    o.recordused += size;
+    o.nbpoint += walked;
+    o.handin[o.count] = at;
+    return true;
+}
+
+// Draws a record's copied points exactly as zo_eng3d_draw3d draws layer 0 of its face.
+static void road_drawrecord(const road_record *r)
+{
+    const zo_teng3dbackend &b = ptr_teng3d->backend;
+    const int32_t n = r->nbpoint;
+    if (b.shader && b.begin && b.vertex && b.end) {
+        const uint8_t *color = r->color;
+        b.shader(r->material, color[0], r->mode, 1);
+        b.begin(n);
+        const float *v = (const float *)(r + 1);
+        if (r->kind == ROAD_POINTCOLOR) {
+            const float red = (float)color[1] / 256.0f, g = (float)color[2] / 256.0f,
+                        bl = (float)color[3] / 256.0f;
+            for (int32_t i = 0; i < n; i++, v += 8)
+                b.vertex(v[0], v[1], v[2], v[3] * red, v[4] * g, v[5] * bl, v[6], v[7]);
+        } else {
+            const float red = (float)color[1], g = (float)color[2], bl = (float)color[3];
+            for (int32_t i = 0; i < n; i++, v += 5)
+                b.vertex(v[0], v[1], v[2], red, g, bl, v[3], v[4]);
+        }
+        b.end();
+    }
+    zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, n - 2);
+    zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+}
+
+// Far to near, newest first within a bucket: the records are counted per bucket, the
+// counts become each bucket's first place from the far end, and the records go in from
+// the newest back.
 static void road_sortorder(int32_t low, int32_t high)
 {
     zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
+    for (int32_t i = 0; i < o.count; i++)
+        o.perbucket[o.bucket[i]]++;
     int32_t place = 0;
     for (int32_t b = high; b >= low; b--) {
         const int32_t n = o.perbucket[b];
         o.perbucket[b] = place;
         place += n;
     }
-    for (int32_t i = o.count - 1; i >= 0; i--) {
-        const int32_t at = o.perbucket[o.bucket[i]]++;
-        o.sorted[at] = o.face[i];
-        o.sortedpoint[at] = o.point[i];
-    }
+    for (int32_t i = o.count - 1; i >= 0; i--)
+        o.sorted[o.perbucket[o.bucket[i]]++] = o.handin[i];
 }
 
-// Draws the sorted faces with their cells loaded some places ahead: the faces come in
-// depth order, which is not the order of their cells. The first point was taken at the
-// hand-in, so a face and its points load side by side; the pools hand out a face's
-// points one after another, so the lines after the first point are loaded with it (a
-// guess that costs nothing when it is wrong).
-static void road_draworder()
+// Draws the sorted records with the records some places ahead loaded early: they come
+// in depth order, which is not the order they were written in. A flat triangle's record
+// is loaded whole (a guess that costs nothing when it is wrong). The faces' cells go back
+// one by one only when `givecells` is set.
+static void road_draworder(bool givecells)
 {
-    enum : int32_t { AHEAD = 8 };
+    enum : int32_t { AHEAD = 16 };
     const zo_teng3ddepthorder &o = ptr_teng3d->depthorder;
     for (int32_t i = 0; i < o.count; i++) {
         if (i + AHEAD < o.count) {
-            const uint8_t *f = (const uint8_t *)o.sorted[i + AHEAD];
-            const uint8_t *p = (const uint8_t *)o.sortedpoint[i + AHEAD];
-            __builtin_prefetch(f);
-            __builtin_prefetch(f + sizeof(zo_teng3dface) - 1);
-            if (p) {
-                for (size_t at = 0; at < 3 * sizeof(zo_teng3dpoint); at += 64)
-                    __builtin_prefetch(p + at);
-                __builtin_prefetch(p + 3 * sizeof(zo_teng3dpoint) - 1);
-            }
+            const uint8_t *r = o.sorted[i + AHEAD];
+            __builtin_prefetch(r);
+            __builtin_prefetch(r + road_recordsize(ROAD_FLAT, 3) - 1);
         }
-        road_drawall(o.sorted[i]);
+        const road_record *r = (const road_record *)o.sorted[i];
+        if (r->kind != ROAD_CELLS) {
+            road_drawrecord(r);
+            if (givecells)
+                road_free(r->face);
+        } else if (givecells) {
+            road_drawall(r->face);
+        } else {
+            for (int32_t layer = 0; layer < r->face->nblayer; layer++)
+                road_drawlayer(r->face, layer);
+            zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+        }
+    }
+}
+
+// Whether the pools hold exactly the cells of the faces handed in, nothing else.
+static bool road_onlyorder(zo_teng3d *e)
+{
+    const zo_teng3ddepthorder &o = e->depthorder;
+    return zo_memarray_getnbusedcell(e->facepool) == o.count &&
+           zo_memarray_getnbusedcell(e->pointpool) == o.nbpoint;
+}
+
+// The close of the depth order. When the pools hold only the cells of the faces handed
+// in, before the drawing and after it, both pools are refilled whole; otherwise each
+// face's cells go back one by one.
+static void road_closeorder(zo_teng3d *e)
+{
+    const zo_teng3ddepthorder &o = e->depthorder;
+    road_sortorder(e->lowbucket, e->highbucket);
+    const bool whole = road_onlyorder(e);
+    road_draworder(!whole);
+    if (!whole)
+        return;
+    if (road_onlyorder(e)) {
+        zo_memarray_reinit(e->facepool);
+        zo_memarray_reinit(e->pointpool);
+    } else {
+        for (int32_t i = 0; i < o.count; i++)
+            road_free(((const road_record *)o.sorted[i])->face);
     }
 }
 
@@ -155,6 +303,8 @@ void zo_eng3d_begin3d()
     }
     e->depthorder.count = 0;
     e->depthorder.overflow = 0;
+    e->depthorder.nbpoint = 0;
+    e->depthorder.recordused = 0;
     e->lowbucket = ROAD_LOWRESET;
     e->highbucket = ROAD_HIGHRESET;
     e->nbqueuedface = 0;
@@ -182,9 +332,11 @@ void zo_eng3d_begin3d()
         e->facepool = road_grow(e->facepool, (int32_t)sizeof(zo_teng3dface));
         e->faceshortage = 0;
     }
-    if (e->bucket && e->facepool &&
-        e->depthorder.capacity != zo_memarray_getnbtotalcell(e->facepool))
-        road_makeorder(zo_memarray_getnbtotalcell(e->facepool));
+    if (e->bucket && e->facepool && e->pointpool &&
+        (e->depthorder.capacity != zo_memarray_getnbtotalcell(e->facepool) ||
+         e->depthorder.pointcapacity != zo_memarray_getnbtotalcell(e->pointpool)))
+        road_makeorder(zo_memarray_getnbtotalcell(e->facepool),
+                       zo_memarray_getnbtotalcell(e->pointpool));
     zo_profile_endelementtime(ZO_PROFILE_FLUSH);
     zo_profile_beginelementtime(ZO_PROFILE_RENDER);
     if (e->backend.start)
@@ -254,11 +406,8 @@ void zo_eng3d_addfacetowzlist(zo_teng3dface *face, int32_t depth)
     face->next = e->bucket[index];
     e->bucket[index] = face;
     zo_teng3ddepthorder &o = e->depthorder;
-    if (o.count < o.capacity) {
-        o.face[o.count] = face;
-        o.point[o.count] = face->firstpoint;
+    if (o.count < o.capacity && road_addrecord(o, face)) {
         o.bucket[o.count++] = index;
-        o.perbucket[index]++;
     } else {
         o.overflow = 1;
     }
@@ -324,8 +473,7 @@ void zo_eng3d_end3d()
         return;
     zo_eng3d_update3d();
     if (e->bucket && e->depthorder.count && !e->depthorder.overflow) {
-        road_sortorder(e->lowbucket, e->highbucket);
-        road_draworder();
+        road_closeorder(e);
     } else if (e->bucket) {
         // far to near; within a bucket the last face handed in comes first
         for (int32_t b = e->highbucket; b >= e->lowbucket; b--) {

@@ -1,6 +1,7 @@
 // The frame road: opaque faces drawn at hand-in, translucent ones far to near at the
 // outermost close, layer batches on the layered path, the pools reclaimed and grown,
 // nesting and misuse reported, and the flush with and without the profiler.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,110 @@ TEST_F(Eng3dRoadTest, WithoutADrawingBackEndTheRoadStillReturnsEveryCell)
     EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
     EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0);
     EXPECT_TRUE(drawn().empty());
+}
+
+// The close draws translucent faces from records copied at their hand-in; the bucket
+// lists walked over the faces' own cells are the general way. Both must send the back
+// end the same calls with the same values, for flat and point-colour modes, one to four
+// layers, short point chains and shared buckets, whether the pools are refilled whole
+// or a cell left out makes every face give its cells back one by one.
+TEST_F(Eng3dRoadTest, RecordedFacesDrawAsTheirCells)
+{
+    install({{3, 0}}, 300);
+    const uint8_t modes[] = {
+        ZO_RENDER_FLATTRANS, ZO_RENDER_MAPTRANS, ZO_RENDER_GOURMAPTRANS, 8, 9, 25, 14};
+    char materials[8];
+    auto frame = [&](bool general, bool leak) {
+        uint32_t seed = 777;
+        auto next = [&seed]() {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        zo_eng3d_begin3d();
+        if (general)
+            ptr_teng3d->depthorder.overflow = 1;
+        zo_teng3dpoint *leaked =
+            leak ? (zo_teng3dpoint *)zo_memarray_alloc(ptr_teng3d->pointpool) : nullptr;
+        for (int32_t i = 0; i < 60; i++) {
+            const int32_t n = 3 + (int32_t)(next() % 6);
+            const int32_t layers = i % 5 == 4 ? 1 + (int32_t)(next() % 4) : 1;
+            zo_teng3dface *f = makeface(0, modes[next() % sizeof(modes)], layers, n);
+            for (int32_t l = 0; l < 4; l++) {
+                f->material[l] = (zo_tmaterial3d *)&materials[next() % 8];
+                for (int32_t c = 0; c < 4; c++)
+                    f->color[l][c] = (uint8_t)next();
+            }
+            int32_t k = 0;
+            for (zo_teng3dpoint *p = f->firstpoint; k < n; p = p->next, k++) {
+                float *values[] = {&p->x, &p->y, &p->z, &p->red, &p->green, &p->blue};
+                for (float *v : values)
+                    *v = (float)(next() % 100000) / 37.0f;
+                for (int32_t l = 0; l < 4; l++) {
+                    p->u[l] = (float)(next() % 100000) / 13.0f;
+                    p->v[l] = (float)(next() % 100000) / 11.0f;
+                }
+            }
+            if (i % 7 == 3)
+                f->nbpoint = (uint16_t)(n + 2); // the chain ends before the point count
+            zo_eng3d_addfacetowzlist(f, (int32_t)(next() % 40) * 900 - 50);
+        }
+        EXPECT_EQ(ptr_teng3d->depthorder.overflow, general ? 1 : 0);
+        recorder->clear();
+        zo_eng3d_end3d();
+        EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+        EXPECT_EQ(usedcells(ptr_teng3d->pointpool), leak ? 1 : 0);
+        if (leaked)
+            zo_memarray_dealloc(ptr_teng3d->pointpool, leaked);
+        std::vector<std::string> calls;
+        for (const zotest::Render3DCall &c : recorder->log()) {
+            std::string line = c.op;
+            for (int32_t v : c.ints)
+                line += " " + std::to_string(v);
+            for (float v : c.floats) {
+                uint32_t bits;
+                std::memcpy(&bits, &v, sizeof(bits));
+                line += " " + std::to_string(bits);
+            }
+            for (void *v : c.pointers)
+                line += " " + std::to_string((char *)v - materials);
+            calls.push_back(line);
+        }
+        return calls;
+    };
+    for (bool leak : {false, true}) {
+        const Strings recorded = frame(false, leak);
+        const Strings general = frame(true, leak);
+        ASSERT_GT(recorded.size(), 60u * 5u) << leak;
+        EXPECT_EQ(recorded, general) << leak;
+    }
+}
+
+// A cell taken from a pool while the close draws (by the back end) stays taken: the
+// faces' cells go back one by one instead of the pools being refilled whole.
+TEST_F(Eng3dRoadTest, ACellTakenDuringTheCloseStaysTaken)
+{
+    install({{3, 0}});
+    static void *taken;
+    taken = nullptr;
+    zo_eng3d_begin3d();
+    for (int32_t i = 0; i < 3; i++)
+        zo_eng3d_addfacetowzlist(makeface((float)i, ZO_RENDER_MAPTRANS), 10 + i);
+    int32_t (*const begin)(int32_t) = ptr_teng3d->backend.begin;
+    ptr_teng3d->backend.begin = [](int32_t) -> int32_t {
+        if (!taken)
+            taken = zo_memarray_alloc(ptr_teng3d->pointpool);
+        return 0;
+    };
+    zo_eng3d_end3d();
+    ptr_teng3d->backend.begin = begin;
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+    EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 1);
+    const zo_tmemarray *pool = ptr_teng3d->pointpool;
+    for (int32_t i = 0; i < pool->freecount; i++)
+        EXPECT_NE(pool->stack[i], taken) << i;
+    if (usedcells(ptr_teng3d->pointpool) == 1)
+        zo_memarray_dealloc(ptr_teng3d->pointpool, taken);
 }
 
 } // namespace

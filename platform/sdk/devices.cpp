@@ -191,11 +191,14 @@ int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count)
     KPADStatus &s = samples[0];
     s = KPADStatus();
     uint32_t last = g_dev.lasthold[channel];
-    s.hold = r.hold;
-    // a button set and let go again since the last read still reads as pressed once
-    s.trig = (r.hold & ~last) | sdk_input_takepressed(channel);
-    s.release = last & ~r.hold;
-    g_dev.lasthold[channel] = r.hold;
+    // a button set and let go again since the last read reads as pressed and held in
+    // this record, and as released in the next one: a press shorter than a frame still
+    // reaches a reader that follows the held buttons
+    uint32_t pressed = sdk_input_takepressed(channel);
+    s.hold = r.hold | pressed;
+    s.trig = (r.hold & ~last) | pressed;
+    s.release = last & ~s.hold;
+    g_dev.lasthold[channel] = s.hold;
     s.acc = {r.acc[0], r.acc[1], r.acc[2]};
     if (g_dev.dpd[channel] && r.pointing) {
         s.pos = {r.pointer[0], r.pointer[1]};

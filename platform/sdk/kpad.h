@@ -64,7 +64,8 @@ void KPADInit();
 void KPADReset();
 // Fills up to count samples of a remote, newest first; answers how many. Stand-in: one
 // sample of the remote's state (sdk_input.h), with trig and release against the sample
-// read before; a button pressed and let go again between two reads reads as pressed once.
+// read before; a button pressed and let go again between two reads reads as pressed and
+// held in that read and as released in the next.
 int32_t KPADRead(int32_t channel, KPADStatus *samples, uint32_t count);
 void KPADEnableDPD(int32_t channel);
 void KPADDisableDPD(int32_t channel);

@@ -158,7 +158,8 @@ TEST_F(SdkRemote, WindowEntryPointSetsTheStateWithoutPolls)
 }
 
 // A state that sets a button and another that lets it go, both before the read: the
-// read sees one press; a remote that goes away between forgets it.
+// read sees one press, held for that read and released at the next; a remote that goes
+// away between forgets it.
 TEST_F(SdkRemote, StatesSetBetweenTwoReadsKeepTheirPresses)
 {
     int32_t n = 0;
@@ -169,9 +170,13 @@ TEST_F(SdkRemote, StatesSetBetweenTwoReadsKeepTheirPresses)
     ASSERT_EQ(0, sdk_input_setremote(1, &held));
     ASSERT_EQ(0, sdk_input_setremote(1, &idle));
     KPADStatus s = read(1, &n);
-    EXPECT_EQ(0u, s.hold);
+    EXPECT_EQ(uint32_t(SDK_REMOTE_A | SDK_REMOTE_B), s.hold);
     EXPECT_EQ(uint32_t(SDK_REMOTE_A | SDK_REMOTE_B), s.trig);
-    EXPECT_EQ(0u, read(1, &n).trig); // taken by that read
+    EXPECT_EQ(0u, s.release);
+    s = read(1, &n); // taken by the read before
+    EXPECT_EQ(0u, s.hold);
+    EXPECT_EQ(0u, s.trig);
+    EXPECT_EQ(uint32_t(SDK_REMOTE_A | SDK_REMOTE_B), s.release);
 
     // B stays held across two states: pressed once only
     sdk_tremote b = idle;

@@ -477,7 +477,8 @@ TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)
     EXPECT_EQ(poll.button[SDK_INPUT_LEFT], 1);
     EXPECT_EQ(sdk_input_isclosed(), 0);
 
-    // a press and release between two reads still reads as one press
+    // a press and release between two reads (a quick click, a touchpad's tap) reads as
+    // one press held for that read, then released
     e = SDL_Event();
     e.type = SDL_MOUSEBUTTONUP;
     e.button.button = SDL_BUTTON_LEFT;
@@ -489,9 +490,14 @@ TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)
     push(e);
     present();
     s = read(0);
-    EXPECT_EQ(s.hold, 0u);
+    EXPECT_EQ(s.hold, uint32_t(KPAD_BUTTON_B));
     EXPECT_EQ(s.trig, uint32_t(KPAD_BUTTON_B));
     EXPECT_EQ(s.release, uint32_t(KPAD_BUTTON_A));
+    present();
+    s = read(0);
+    EXPECT_EQ(s.hold, 0u);
+    EXPECT_EQ(s.trig, 0u);
+    EXPECT_EQ(s.release, uint32_t(KPAD_BUTTON_B));
 
     // out of the window: not pointing
     e = SDL_Event();

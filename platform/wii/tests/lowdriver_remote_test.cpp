@@ -65,6 +65,24 @@ TEST_F(LowDriverRemote, ButtonAHeldThreeFramesGoesPressedHeldHeldReleasedUp)
     EXPECT_EQ(0, zo_joystick::getbutton(1, 0)); // other remotes untouched
 }
 
+// A window's quick click sets A and lets it go before the driver reads the remote: the
+// engine button still goes pressed, then released, so a release-driven menu sees it.
+TEST_F(LowDriverRemote, APressLetGoBeforeTheReadIsPressedThenReleased)
+{
+    sdk_tremote idle = sdk_input_idleremote(), a = idle;
+    a.hold = SDK_REMOTE_A;
+    sdk_input_setremote(0, &idle);
+    frame();
+    sdk_input_setremote(0, &a);
+    sdk_input_setremote(0, &idle);
+    std::vector<int32_t> states;
+    for (int i = 0; i < 3; i++) {
+        frame();
+        states.push_back(zo_joystick::getbutton(0, 0));
+    }
+    EXPECT_EQ((std::vector<int32_t>{1, 3, 0}), states);
+}
+
 TEST_F(LowDriverRemote, DpadSticksAndNunchukFillTheJoystick)
 {
     script("hold 1 up hold 1 down hold 1 right hold 1 Z accel 1 0.5 1 -1 stick 1 1 0.5 "

@@ -21,6 +21,15 @@
 #define ZO_RENDER_WIDE 0
 #endif
 
+// The number of pixels from depth d whose depths, summed by float addition from d by
+// step, are exactly d + j x delta (j = 0, 1, ...), at most limit; 0 when the next pixel
+// must be summed. Each depth so given lies in 0 .. 2^31.
+int32_t zo_render_depthprogression(float d, float step, int32_t limit, float *delta);
+
+// Pixels x .. x + n - 1 of screen row y at line, as the flat plain filler writes a run
+// of colour rgb (0 .. 255 each) once its depths have passed.
+void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const int32_t rgb[3]);
+
 #if ZO_RENDER_LANES
 namespace zo_render_lanes
 {

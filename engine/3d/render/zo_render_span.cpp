@@ -883,6 +883,298 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide = false> static voi
     }
 }
 
+void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const int32_t rgb[3])
+{
+    Walk<FLAT, PLAIN, NOKIND, false, false> walk;
+    for (int32_t c = 0; c < 3; c++)
+        walk.flat[c] = rgb[c];
+    walk.drb = zo_render_ditheringmatrix[0][y & 3];
+    walk.dg = zo_render_ditheringmatrix[1][y & 3];
+    walk.line = line;
+    walk.flatpattern(x, n, (2 * x) & 3);
+}
+
+#if ZO_RENDER_LANES
+// The flat and Gouraud fillers with the depth test folded into the fill: one pass over a
+// row in groups of eight pixels, each group testing its depths, storing the passing ones
+// and writing its passing pixels. The depths are the float sum pixel by pixel (taken in
+// closed form over the stretches where the sum is an exact progression), and each pixel
+// takes the dither column of the run of passing pixels it belongs to, as the query's runs
+// give it: what the query and the run walk above write, byte for byte.
+template <Family F, Blend B> static inline void fusedrows()
+{
+    using namespace zo_render_lanes;
+    static_assert(F == FLAT || F == GOUR, "untextured families");
+    constexpr bool write = B == PLAIN, reads = B != PLAIN, gouraud = F == GOUR;
+    constexpr int32_t LANES = 8;
+    const zo_trenderpolygon *p = ptr_trenderpolygon;
+    const zo_trendersoft *s = ptr_trendersoft;
+    uint16_t *screen = zo_render_softscreen();
+    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    if (!screen || !table || !s->zbuffer || p->firstrow >= p->endrow)
+        return;
+    const vi flat0 = splat(zo_sys_ftoi(p->first[3])), flat1 = splat(zo_sys_ftoi(p->first[4])),
+             flat2 = splat(zo_sys_ftoi(p->first[5])), alpha = splat(p->alpha);
+    const int32_t first = p->firstrow < 0 ? 0 : p->firstrow;
+    const int32_t end = p->endrow > s->sizey ? s->sizey : p->endrow;
+    const int32_t lastrow = end > s->nbedgerow ? s->nbedgerow : end;
+    const vf lanesf = __builtin_convertvector(ramp(), vf);
+    for (int32_t y = first; y < lastrow; y++) {
+        const float *row = table + (size_t)y * 14;
+        int32_t xl = zo_sys_ftoi(row[0]), xr = zo_sys_ftoi(row[1]), l = 0;
+        if (xl > xr) {
+            const int32_t t = xl;
+            xl = xr;
+            xr = t;
+            l = 1;
+        }
+        const int32_t r = 1 - l;
+        if (xr - 1 < xl)
+            continue;
+        const float wl = row[2 + l], wr = row[2 + r];
+        // the depth walk of the span query over xl .. xr - 1; pixels off the row pass
+        // nothing, the depth still advances across them
+        const float dstart = 512.0f / wl;
+        const float step = (512.0f / wr - dstart) / (float)(xr - xl);
+        float d = dstart;
+        int32_t x = xl;
+        for (; x < 0 && x < xr; x++)
+            d += step;
+        const int32_t last = xr - 1 >= s->sizex ? s->sizex - 1 : xr - 1;
+        if (x > last)
+            continue;
+        vu colour0 = {}, colour1 = {}, colour2 = {}, cstep0 = {}, cstep1 = {}, cstep2 = {};
+        if constexpr (gouraud) {
+            const int32_t count = xr - xl + 1;
+            uint32_t k[3], kstep[3];
+            for (int32_t c = 0; c < 3; c++) {
+                const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
+                kstep[c] = (uint32_t)zo_sys_ftoi((fr - fl) / (float)count);
+                k[c] = (uint32_t)zo_sys_ftoi(fl) + kstep[c] * (uint32_t)(x - xl);
+            }
+            colour0 = splatu(k[0]) + (vu)ramp() * kstep[0];
+            colour1 = splatu(k[1]) + (vu)ramp() * kstep[1];
+            colour2 = splatu(k[2]) + (vu)ramp() * kstep[2];
+            cstep0 = splatu((uint32_t)LANES * kstep[0]);
+            cstep1 = splatu((uint32_t)LANES * kstep[1]);
+            cstep2 = splatu((uint32_t)LANES * kstep[2]);
+        }
+        const int32_t *drb = zo_render_ditheringmatrix[0][y & 3],
+                      *dg = zo_render_ditheringmatrix[1][y & 3];
+        // the dither of a group whose first pixel has column c, for each c
+        vi dither0[4], dither1[4];
+        for (int32_t c = 0; c < 4; c++) {
+            dither0[c] = vi{drb[c & 3], drb[(c + 1) & 3], drb[(c + 2) & 3], drb[(c + 3) & 3],
+                            drb[c & 3], drb[(c + 1) & 3], drb[(c + 2) & 3], drb[(c + 3) & 3]};
+            dither1[c] = vi{dg[c & 3], dg[(c + 1) & 3], dg[(c + 2) & 3], dg[(c + 3) & 3],
+                            dg[c & 3], dg[(c + 1) & 3], dg[(c + 2) & 3], dg[(c + 3) & 3]};
+        }
+        uint16_t *line = screen + (size_t)y * s->sizex;
+        uint32_t *zrow = s->zbuffer + (size_t)y * s->sizex;
+        // the pixels of a group with the colours of its lanes and dither di0, di1, over
+        // the pixels old (read when the blend or a partial pass needs them)
+        const auto shade = [&](vi I0, vi I1, vi I2, vi di0, vi di1, vh old) {
+            vi S0, S1, S2;
+            if constexpr (gouraud) {
+                S0 = I0;
+                S1 = I1;
+                S2 = I2;
+            } else {
+                S0 = flat0;
+                S1 = flat1;
+                S2 = flat2;
+            }
+            vi red, green, blue;
+            if constexpr (!reads) {
+                red = S0 + di0;
+                green = S1 + di1;
+                blue = S2 + di0;
+            } else {
+                const vi o32 = __builtin_convertvector(old, vi);
+                const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
+                         D2 = (o32 & 31) << 3;
+                if constexpr (B == TRANS) {
+                    red = D0 + di0 + ((vi)((vu)alpha * (vu)(S0 - D0)) >> 8);
+                    green = D1 + di1 + ((vi)((vu)alpha * (vu)(S1 - D1)) >> 8);
+                    blue = D2 + di0 + ((vi)((vu)alpha * (vu)(S2 - D2)) >> 8);
+                } else if constexpr (B == ADD) {
+                    red = D0 + S0 + di0;
+                    green = D1 + S1 + di1;
+                    blue = D2 + S2 + di0;
+                } else if constexpr (B == SUB) {
+                    red = D0 - S0 + di0;
+                    green = D1 - S1 + di1;
+                    blue = D2 - S2 + di0;
+                } else {
+                    red = di0 + ((vi)((vu)D0 * (vu)S0) >> 7);
+                    green = di1 + ((vi)((vu)D1 * (vu)S1) >> 7);
+                    blue = di0 + ((vi)((vu)D2 * (vu)S2) >> 7);
+                }
+            }
+            return packclamped(red, green, blue);
+        };
+        // the flat plain filler's pixels of a group, for each dither column
+        vh flatpixel[4] = {};
+        if constexpr (F == FLAT && B == PLAIN)
+            for (int32_t c = 0; c < 4; c++)
+                flatpixel[c] = shade(flat0, flat1, flat2, dither0[c], dither1[c], vh{});
+        bool open = false;    // the pixel before the group passed
+        int32_t runstart = 0; // the first pixel of the open run
+        // a stretch in closed form: pixel j of it has depth base + j x delta; done of its
+        // avail pixels are taken (avail is whole groups, or the rest of the row)
+        int32_t avail = 0, done = 0;
+        float base = 0.0f, delta = 0.0f;
+        int32_t gx = x;
+        while (gx <= last) {
+            if (done == avail) {
+                if (avail > 0)
+                    d = base + (float)avail * delta;
+                avail = done = 0;
+                const int32_t left = last - gx + 1;
+                const int32_t k =
+                    left >= 2 * LANES ? zo_render_depthprogression(d, step, left, &delta) : 0;
+                if (k >= LANES) {
+                    avail = k >= left ? left : k & ~(LANES - 1);
+                    base = d;
+                }
+            }
+            if (done < avail && last - gx + 1 >= LANES) {
+                // whole groups of the stretch while every pixel passes: the depths step
+                // by whole groups exactly (every sum lies on the stretch's grid)
+                const int32_t room = avail - done < last - gx + 1 ? avail - done : last - gx + 1;
+                const int32_t groups = room / LANES;
+                vf at = splatf(base) + (splatf((float)done) + lanesf) * splatf(delta);
+                const vf by = splatf((float)LANES * delta);
+                int32_t g = 0;
+                for (; g < groups; g++) {
+                    const vu depth = (vu) __builtin_convertvector(at, vi);
+                    const vu z = loadu(zrow + gx);
+                    if (bits(depth <= z) != 0xFFu)
+                        break;
+                    if (!open)
+                        runstart = gx;
+                    open = true;
+                    if (write)
+                        storeu(zrow + gx, depth);
+                    const int32_t c = (runstart + gx) & 3;
+                    vh pixel;
+                    if constexpr (F == FLAT && B == PLAIN) {
+                        pixel = flatpixel[c];
+                    } else {
+                        const vh old = reads ? loadh(line + gx) : vh{};
+                        pixel = shade((vi)colour0 >> 16, (vi)colour1 >> 16, (vi)colour2 >> 16,
+                                      dither0[c], dither1[c], old);
+                    }
+                    storeh(line + gx, pixel);
+                    if constexpr (gouraud) {
+                        colour0 += cstep0;
+                        colour1 += cstep1;
+                        colour2 += cstep2;
+                    }
+                    at += by;
+                    gx += LANES;
+                    done += LANES;
+                }
+                if (g == groups)
+                    continue;
+                // the group at gx does not wholly pass: taken below
+            }
+            const int32_t m = last - gx + 1 < LANES ? last - gx + 1 : LANES;
+            const bool whole = m == LANES;
+            vu depth;
+            if (done < avail) {
+                depth = (vu) __builtin_convertvector(
+                    splatf(base) + (splatf((float)done) + lanesf) * splatf(delta), vi);
+                done += m;
+            } else {
+                uint32_t each[LANES] = {};
+                for (int32_t j = 0; j < m; j++, d += step)
+                    each[j] = zo_sys_ftou(d);
+                depth = loadu(each);
+            }
+            vu z;
+            if (whole) {
+                z = loadu(zrow + gx);
+            } else {
+                uint32_t part[LANES] = {};
+                std::memcpy(part, zrow + gx, (size_t)m * 4);
+                z = loadu(part);
+            }
+            const vi passed = depth <= z;
+            const uint32_t full = (1u << m) - 1, mask = bits(passed) & full;
+            if (write && mask) {
+                const vu kept = depth < z ? depth : z; // the passing depth or z
+                if (whole) {
+                    storeu(zrow + gx, kept);
+                } else {
+                    uint32_t part[LANES];
+                    storeu(part, kept);
+                    std::memcpy(zrow + gx, part, (size_t)m * 4);
+                }
+            }
+            const vi I0 = (vi)colour0 >> 16, I1 = (vi)colour1 >> 16, I2 = (vi)colour2 >> 16;
+            if constexpr (gouraud) {
+                colour0 += cstep0;
+                colour1 += cstep1;
+                colour2 += cstep2;
+            }
+            if (mask == 0) {
+                open = false;
+                gx += LANES;
+                continue;
+            }
+            vi di0, di1;
+            if (mask == full) {
+                if (!open)
+                    runstart = gx;
+                open = true;
+                const int32_t c = (runstart + gx) & 3;
+                di0 = dither0[c];
+                di1 = dither1[c];
+            } else {
+                int32_t e0[LANES] = {}, e1[LANES] = {};
+                for (int32_t j = 0; j < m; j++) {
+                    if (!(mask >> j & 1)) {
+                        open = false;
+                        continue;
+                    }
+                    if (!open)
+                        runstart = gx + j;
+                    open = true;
+                    const int32_t c = (runstart + gx + j) & 3;
+                    e0[j] = drb[c];
+                    e1[j] = dg[c];
+                }
+                std::memcpy(&di0, e0, sizeof di0);
+                std::memcpy(&di1, e1, sizeof di1);
+            }
+            uint16_t *out = line + gx;
+            vh old = {};
+            if (reads || mask != full) {
+                if (whole) {
+                    old = loadh(out);
+                } else {
+                    uint16_t part[LANES] = {};
+                    std::memcpy(part, out, (size_t)m * 2);
+                    std::memcpy(&old, part, sizeof old);
+                }
+            }
+            vh pixel = shade(I0, I1, I2, di0, di1, old);
+            if (mask != full)
+                pixel = __builtin_convertvector(passed, vh) ? pixel : old;
+            if (whole) {
+                storeh(out, pixel);
+            } else {
+                uint16_t part[LANES];
+                std::memcpy(part, &pixel, sizeof part);
+                std::memcpy(out, part, (size_t)m * 2);
+            }
+            gx += LANES;
+        }
+    }
+}
+#endif
+
 // clang-format off
 #define SPAN_FILLERS(X) \
     X(flat16, FLAT, PLAIN, NOKIND) \
@@ -946,17 +1238,31 @@ template <Family F, Blend B, int Kind> ZO_RENDER_WIDEFN static void fillwide()
 }
 #endif
 
+#if ZO_RENDER_WIDE
+template <Family F, Blend B> ZO_RENDER_WIDEFN static void fusedwide()
+{
+    fusedrows<F, B>();
+}
+#endif
+
 template <Family F, Blend B, int Kind> static void fillbypath()
 {
+    constexpr bool fused = F == FLAT || F == GOUR;
     switch (zo_render_spanpath()) {
 #if ZO_RENDER_WIDE
     case ZO_RENDER_SPANWIDE:
-        fillwide<F, B, Kind>();
+        if constexpr (fused)
+            fusedwide<F, B>();
+        else
+            fillwide<F, B, Kind>();
         return;
 #endif
 #if ZO_RENDER_LANES
     case ZO_RENDER_SPANLANES:
-        fillrows<F, B, Kind, true>();
+        if constexpr (fused)
+            fusedrows<F, B>();
+        else
+            fillrows<F, B, Kind, true>();
         return;
 #endif
     default:

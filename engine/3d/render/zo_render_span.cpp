@@ -919,6 +919,66 @@ template <Family F, Blend B> static inline void fusedrows()
     const int32_t end = p->endrow > s->sizey ? s->sizey : p->endrow;
     const int32_t lastrow = end > s->nbedgerow ? s->nbedgerow : end;
     const vf lanesf = __builtin_convertvector(ramp(), vf);
+    // the dither of a group whose first pixel has column c on a row of dither row r:
+    // dithers[r][0][c] for red and blue, dithers[r][1][c] for green
+    static const auto dithertable = [] {
+        struct Table {
+            vi v[4][2][4];
+        } t;
+        for (int32_t r = 0; r < 4; r++)
+            for (int32_t k = 0; k < 2; k++)
+                for (int32_t c = 0; c < 4; c++)
+                    for (int32_t j = 0; j < LANES; j++)
+                        t.v[r][k][c][j] = zo_render_ditheringmatrix[k][r][(c + j) & 3];
+        return t;
+    }();
+    const vi(*dithers)[2][4] = dithertable.v;
+    // the pixels of a group with the colours of its lanes and dither di0, di1, over
+    // the pixels old (read when the blend or a partial pass needs them)
+    const auto shade = [&](vi I0, vi I1, vi I2, vi di0, vi di1, vh old) {
+        vi S0, S1, S2;
+        if constexpr (gouraud) {
+            S0 = I0;
+            S1 = I1;
+            S2 = I2;
+        } else {
+            S0 = flat0;
+            S1 = flat1;
+            S2 = flat2;
+        }
+        vi red, green, blue;
+        if constexpr (!reads) {
+            red = S0 + di0;
+            green = S1 + di1;
+            blue = S2 + di0;
+        } else {
+            const vi o32 = __builtin_convertvector(old, vi);
+            const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
+                     D2 = (o32 & 31) << 3;
+            if constexpr (B == TRANS) {
+                red = D0 + di0 + ((vi)((vu)alpha * (vu)(S0 - D0)) >> 8);
+                green = D1 + di1 + ((vi)((vu)alpha * (vu)(S1 - D1)) >> 8);
+                blue = D2 + di0 + ((vi)((vu)alpha * (vu)(S2 - D2)) >> 8);
+            } else if constexpr (B == ADD) {
+                red = D0 + S0 + di0;
+                green = D1 + S1 + di1;
+                blue = D2 + S2 + di0;
+            } else if constexpr (B == SUB) {
+                red = D0 - S0 + di0;
+                green = D1 - S1 + di1;
+                blue = D2 - S2 + di0;
+            } else {
+                red = di0 + ((vi)((vu)D0 * (vu)S0) >> 7);
+                green = di1 + ((vi)((vu)D1 * (vu)S1) >> 7);
+                blue = di0 + ((vi)((vu)D2 * (vu)S2) >> 7);
+            }
+        }
+        return packclamped(red, green, blue);
+    };
+    // the flat plain filler's pixels of a group, for each dither row and column, made
+    // when a row of that dither row is first drawn
+    vh flatpixels[4][4];
+    uint32_t flatready = 0;
     for (int32_t y = first; y < lastrow; y++) {
         const float *row = table + (size_t)y * 14;
         int32_t xl = zo_sys_ftoi(row[0]), xr = zo_sys_ftoi(row[1]), l = 0;
@@ -959,65 +1019,18 @@ template <Family F, Blend B> static inline void fusedrows()
             cstep1 = splatu((uint32_t)LANES * kstep[1]);
             cstep2 = splatu((uint32_t)LANES * kstep[2]);
         }
-        const int32_t *drb = zo_render_ditheringmatrix[0][y & 3],
-                      *dg = zo_render_ditheringmatrix[1][y & 3];
-        // the dither of a group whose first pixel has column c, for each c
-        vi dither0[4], dither1[4];
-        for (int32_t c = 0; c < 4; c++) {
-            dither0[c] = vi{drb[c & 3], drb[(c + 1) & 3], drb[(c + 2) & 3], drb[(c + 3) & 3],
-                            drb[c & 3], drb[(c + 1) & 3], drb[(c + 2) & 3], drb[(c + 3) & 3]};
-            dither1[c] = vi{dg[c & 3], dg[(c + 1) & 3], dg[(c + 2) & 3], dg[(c + 3) & 3],
-                            dg[c & 3], dg[(c + 1) & 3], dg[(c + 2) & 3], dg[(c + 3) & 3]};
+        const int32_t dy = y & 3;
+        const int32_t *drb = zo_render_ditheringmatrix[0][dy],
+                      *dg = zo_render_ditheringmatrix[1][dy];
+        const vi *dither0 = dithers[dy][0], *dither1 = dithers[dy][1];
+        const vh *flatpixel = flatpixels[dy];
+        if (F == FLAT && B == PLAIN && !(flatready >> dy & 1)) {
+            for (int32_t c = 0; c < 4; c++)
+                flatpixels[dy][c] = shade(flat0, flat1, flat2, dither0[c], dither1[c], vh{});
+            flatready |= 1u << dy;
         }
         uint16_t *line = screen + (size_t)y * s->sizex;
         uint32_t *zrow = s->zbuffer + (size_t)y * s->sizex;
-        // the pixels of a group with the colours of its lanes and dither di0, di1, over
-        // the pixels old (read when the blend or a partial pass needs them)
-        const auto shade = [&](vi I0, vi I1, vi I2, vi di0, vi di1, vh old) {
-            vi S0, S1, S2;
-            if constexpr (gouraud) {
-                S0 = I0;
-                S1 = I1;
-                S2 = I2;
-            } else {
-                S0 = flat0;
-                S1 = flat1;
-                S2 = flat2;
-            }
-            vi red, green, blue;
-            if constexpr (!reads) {
-                red = S0 + di0;
-                green = S1 + di1;
-                blue = S2 + di0;
-            } else {
-                const vi o32 = __builtin_convertvector(old, vi);
-                const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
-                         D2 = (o32 & 31) << 3;
-                if constexpr (B == TRANS) {
-                    red = D0 + di0 + ((vi)((vu)alpha * (vu)(S0 - D0)) >> 8);
-                    green = D1 + di1 + ((vi)((vu)alpha * (vu)(S1 - D1)) >> 8);
-                    blue = D2 + di0 + ((vi)((vu)alpha * (vu)(S2 - D2)) >> 8);
-                } else if constexpr (B == ADD) {
-                    red = D0 + S0 + di0;
-                    green = D1 + S1 + di1;
-                    blue = D2 + S2 + di0;
-                } else if constexpr (B == SUB) {
-                    red = D0 - S0 + di0;
-                    green = D1 - S1 + di1;
-                    blue = D2 - S2 + di0;
-                } else {
-                    red = di0 + ((vi)((vu)D0 * (vu)S0) >> 7);
-                    green = di1 + ((vi)((vu)D1 * (vu)S1) >> 7);
-                    blue = di0 + ((vi)((vu)D2 * (vu)S2) >> 7);
-                }
-            }
-            return packclamped(red, green, blue);
-        };
-        // the flat plain filler's pixels of a group, for each dither column
-        vh flatpixel[4] = {};
-        if constexpr (F == FLAT && B == PLAIN)
-            for (int32_t c = 0; c < 4; c++)
-                flatpixel[c] = shade(flat0, flat1, flat2, dither0[c], dither1[c], vh{});
         bool open = false;    // the pixel before the group passed
         int32_t runstart = 0; // the first pixel of the open run
         // a stretch in closed form: pixel j of it has depth base + j x delta; done of its
@@ -1097,7 +1110,8 @@ template <Family F, Blend B> static inline void fusedrows()
                 z = loadu(zrow + gx);
             } else {
                 uint32_t part[LANES] = {};
-                std::memcpy(part, zrow + gx, (size_t)m * 4);
+                for (int32_t j = 0; j < m; j++)
+                    part[j] = zrow[gx + j];
                 z = loadu(part);
             }
             const vi passed = depth <= z;
@@ -1109,7 +1123,8 @@ template <Family F, Blend B> static inline void fusedrows()
                 } else {
                     uint32_t part[LANES];
                     storeu(part, kept);
-                    std::memcpy(zrow + gx, part, (size_t)m * 4);
+                    for (int32_t j = 0; j < m; j++)
+                        zrow[gx + j] = part[j];
                 }
             }
             const vi I0 = (vi)colour0 >> 16, I1 = (vi)colour1 >> 16, I2 = (vi)colour2 >> 16;
@@ -1155,8 +1170,9 @@ template <Family F, Blend B> static inline void fusedrows()
                     old = loadh(out);
                 } else {
                     uint16_t part[LANES] = {};
-                    std::memcpy(part, out, (size_t)m * 2);
-                    std::memcpy(&old, part, sizeof old);
+                    for (int32_t j = 0; j < m; j++)
+                        part[j] = out[j];
+                    old = loadh(part);
                 }
             }
             vh pixel = shade(I0, I1, I2, di0, di1, old);
@@ -1166,8 +1182,9 @@ template <Family F, Blend B> static inline void fusedrows()
                 storeh(out, pixel);
             } else {
                 uint16_t part[LANES];
-                std::memcpy(part, &pixel, sizeof part);
-                std::memcpy(out, part, (size_t)m * 2);
+                storeh(part, pixel);
+                for (int32_t j = 0; j < m; j++)
+                    out[j] = part[j];
             }
             gx += LANES;
         }

@@ -329,9 +329,15 @@ typedef void (*zo_render_filler)();
 zo_render_filler zo_render_getfiller(int32_t mode, int32_t kind);
 
 // How the fillers and span queries compute their rows: one pixel at a time (portable,
-// any compiler), in groups of lanes at the build's baseline vector width, or with the
-// processor's 256-bit vectors. Every path draws the same pixels.
-enum { ZO_RENDER_SPANPORTABLE = 0, ZO_RENDER_SPANLANES = 1, ZO_RENDER_SPANWIDE = 2 };
+// any compiler), in groups of lanes at the build's baseline vector width, with the
+// processor's 256-bit vectors, or with them and its 512-bit vectors (the flat and Gouraud
+// rows). Every path draws the same pixels.
+enum {
+    ZO_RENDER_SPANPORTABLE = 0,
+    ZO_RENDER_SPANLANES = 1,
+    ZO_RENDER_SPANWIDE = 2,
+    ZO_RENDER_SPANWIDE16 = 3
+};
 // The widest path this build and processor run (chosen at start).
 int32_t zo_render_spanbest();
 // The path in force; set one (tests, tools) with zo_render_setspanpath: a path past the

@@ -901,24 +901,27 @@ void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const in
 // closed form over the stretches where the sum is an exact progression), and each pixel
 // takes the dither column of the run of passing pixels it belongs to, as the query's runs
 // give it: what the query and the run walk above write, byte for byte.
-template <Family F, Blend B> static inline void fusedrows()
+template <Family F, Blend B, class L> static inline void fusedrows()
 {
-    using namespace zo_render_lanes;
+    typedef typename L::vi vi;
+    typedef typename L::vu vu;
+    typedef typename L::vf vf;
+    typedef typename L::vh vh;
     static_assert(F == FLAT || F == GOUR, "untextured families");
     constexpr bool write = B == PLAIN, reads = B != PLAIN, gouraud = F == GOUR;
-    constexpr int32_t LANES = 8;
+    constexpr int32_t LANES = L::n;
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
     uint16_t *screen = zo_render_softscreen();
     const float *table = (const float *)ptr_teng3d->spanbuffer;
     if (!screen || !table || !s->zbuffer || p->firstrow >= p->endrow)
         return;
-    const vi flat0 = splat(zo_sys_ftoi(p->first[3])), flat1 = splat(zo_sys_ftoi(p->first[4])),
-             flat2 = splat(zo_sys_ftoi(p->first[5])), alpha = splat(p->alpha);
+    const vi flat0 = L::splat(zo_sys_ftoi(p->first[3])), flat1 = L::splat(zo_sys_ftoi(p->first[4])),
+             flat2 = L::splat(zo_sys_ftoi(p->first[5])), alpha = L::splat(p->alpha);
     const int32_t first = p->firstrow < 0 ? 0 : p->firstrow;
     const int32_t end = p->endrow > s->sizey ? s->sizey : p->endrow;
     const int32_t lastrow = end > s->nbedgerow ? s->nbedgerow : end;
-    const vf lanesf = __builtin_convertvector(ramp(), vf);
+    const vf lanesf = __builtin_convertvector(L::ramp(), vf);
     // the dither of a group whose first pixel has column c on a row of dither row r:
     // dithers[r][0][c] for red and blue, dithers[r][1][c] for green
     static const auto dithertable = [] {
@@ -973,7 +976,7 @@ template <Family F, Blend B> static inline void fusedrows()
                 blue = di0 + ((vi)((vu)D2 * (vu)S2) >> 7);
             }
         }
-        return packclamped(red, green, blue);
+        return L::packclamped(red, green, blue);
     };
     // the flat plain filler's pixels of a group, for each dither row and column, made
     // when a row of that dither row is first drawn
@@ -1012,12 +1015,12 @@ template <Family F, Blend B> static inline void fusedrows()
                 kstep[c] = (uint32_t)zo_sys_ftoi((fr - fl) / (float)count);
                 k[c] = (uint32_t)zo_sys_ftoi(fl) + kstep[c] * (uint32_t)(x - xl);
             }
-            colour0 = splatu(k[0]) + (vu)ramp() * kstep[0];
-            colour1 = splatu(k[1]) + (vu)ramp() * kstep[1];
-            colour2 = splatu(k[2]) + (vu)ramp() * kstep[2];
-            cstep0 = splatu((uint32_t)LANES * kstep[0]);
-            cstep1 = splatu((uint32_t)LANES * kstep[1]);
-            cstep2 = splatu((uint32_t)LANES * kstep[2]);
+            colour0 = L::splatu(k[0]) + (vu)L::ramp() * kstep[0];
+            colour1 = L::splatu(k[1]) + (vu)L::ramp() * kstep[1];
+            colour2 = L::splatu(k[2]) + (vu)L::ramp() * kstep[2];
+            cstep0 = L::splatu((uint32_t)LANES * kstep[0]);
+            cstep1 = L::splatu((uint32_t)LANES * kstep[1]);
+            cstep2 = L::splatu((uint32_t)LANES * kstep[2]);
         }
         const int32_t dy = y & 3;
         const int32_t *drb = zo_render_ditheringmatrix[0][dy],
@@ -1056,29 +1059,29 @@ template <Family F, Blend B> static inline void fusedrows()
                 // by whole groups exactly (every sum lies on the stretch's grid)
                 const int32_t room = avail - done < last - gx + 1 ? avail - done : last - gx + 1;
                 const int32_t groups = room / LANES;
-                vf at = splatf(base) + (splatf((float)done) + lanesf) * splatf(delta);
-                const vf by = splatf((float)LANES * delta);
+                vf at = L::splatf(base) + (L::splatf((float)done) + lanesf) * L::splatf(delta);
+                const vf by = L::splatf((float)LANES * delta);
                 int32_t g = 0;
                 for (; g < groups; g++) {
                     const vu depth = (vu) __builtin_convertvector(at, vi);
-                    const vu z = loadu(zrow + gx);
-                    if (bits(depth <= z) != 0xFFu)
+                    const vu z = L::loadu(zrow + gx);
+                    if (L::bits(depth <= z) != (1u << LANES) - 1)
                         break;
                     if (!open)
                         runstart = gx;
                     open = true;
                     if (write)
-                        storeu(zrow + gx, depth);
+                        L::storeu(zrow + gx, depth);
                     const int32_t c = (runstart + gx) & 3;
                     vh pixel;
                     if constexpr (F == FLAT && B == PLAIN) {
                         pixel = flatpixel[c];
                     } else {
-                        const vh old = reads ? loadh(line + gx) : vh{};
+                        const vh old = reads ? L::loadh(line + gx) : vh{};
                         pixel = shade((vi)colour0 >> 16, (vi)colour1 >> 16, (vi)colour2 >> 16,
                                       dither0[c], dither1[c], old);
                     }
-                    storeh(line + gx, pixel);
+                    L::storeh(line + gx, pixel);
                     if constexpr (gouraud) {
                         colour0 += cstep0;
                         colour1 += cstep1;
@@ -1097,32 +1100,32 @@ template <Family F, Blend B> static inline void fusedrows()
             vu depth;
             if (done < avail) {
                 depth = (vu) __builtin_convertvector(
-                    splatf(base) + (splatf((float)done) + lanesf) * splatf(delta), vi);
+                    L::splatf(base) + (L::splatf((float)done) + lanesf) * L::splatf(delta), vi);
                 done += m;
             } else {
                 uint32_t each[LANES] = {};
                 for (int32_t j = 0; j < m; j++, d += step)
                     each[j] = zo_sys_ftou(d);
-                depth = loadu(each);
+                depth = L::loadu(each);
             }
             vu z;
             if (whole) {
-                z = loadu(zrow + gx);
+                z = L::loadu(zrow + gx);
             } else {
                 uint32_t part[LANES] = {};
                 for (int32_t j = 0; j < m; j++)
                     part[j] = zrow[gx + j];
-                z = loadu(part);
+                z = L::loadu(part);
             }
             const vi passed = depth <= z;
-            const uint32_t full = (1u << m) - 1, mask = bits(passed) & full;
+            const uint32_t full = (1u << m) - 1, mask = L::bits(passed) & full;
             if (write && mask) {
                 const vu kept = depth < z ? depth : z; // the passing depth or z
                 if (whole) {
-                    storeu(zrow + gx, kept);
+                    L::storeu(zrow + gx, kept);
                 } else {
                     uint32_t part[LANES];
-                    storeu(part, kept);
+                    L::storeu(part, kept);
                     for (int32_t j = 0; j < m; j++)
                         zrow[gx + j] = part[j];
                 }
@@ -1167,22 +1170,22 @@ template <Family F, Blend B> static inline void fusedrows()
             vh old = {};
             if (reads || mask != full) {
                 if (whole) {
-                    old = loadh(out);
+                    old = L::loadh(out);
                 } else {
                     uint16_t part[LANES] = {};
                     for (int32_t j = 0; j < m; j++)
                         part[j] = out[j];
-                    old = loadh(part);
+                    old = L::loadh(part);
                 }
             }
             vh pixel = shade(I0, I1, I2, di0, di1, old);
             if (mask != full)
                 pixel = __builtin_convertvector(passed, vh) ? pixel : old;
             if (whole) {
-                storeh(out, pixel);
+                L::storeh(out, pixel);
             } else {
                 uint16_t part[LANES];
-                storeh(part, pixel);
+                L::storeh(part, pixel);
                 for (int32_t j = 0; j < m; j++)
                     out[j] = part[j];
             }
@@ -1258,7 +1261,12 @@ template <Family F, Blend B, int Kind> ZO_RENDER_WIDEFN static void fillwide()
 #if ZO_RENDER_WIDE
 template <Family F, Blend B> ZO_RENDER_WIDEFN static void fusedwide()
 {
-    fusedrows<F, B>();
+    fusedrows<F, B, zo_render_lanes8>();
+}
+
+template <Family F, Blend B> ZO_RENDER_WIDEFN16 static void fusedwide16()
+{
+    fusedrows<F, B, zo_render_lanes16>();
 }
 #endif
 
@@ -1267,6 +1275,12 @@ template <Family F, Blend B, int Kind> static void fillbypath()
     constexpr bool fused = F == FLAT || F == GOUR;
     switch (zo_render_spanpath()) {
 #if ZO_RENDER_WIDE
+    case ZO_RENDER_SPANWIDE16:
+        if constexpr (fused)
+            fusedwide16<F, B>();
+        else
+            fillwide<F, B, Kind>();
+        return;
     case ZO_RENDER_SPANWIDE:
         if constexpr (fused)
             fusedwide<F, B>();
@@ -1277,7 +1291,7 @@ template <Family F, Blend B, int Kind> static void fillbypath()
 #if ZO_RENDER_LANES
     case ZO_RENDER_SPANLANES:
         if constexpr (fused)
-            fusedrows<F, B>();
+            fusedrows<F, B, zo_render_lanes8>();
         else
             fillrows<F, B, Kind, true>();
         return;
@@ -1301,7 +1315,12 @@ int32_t zo_render_spanbest()
 {
 #if ZO_RENDER_WIDE
     static const int32_t best =
-        __builtin_cpu_supports("avx2") ? ZO_RENDER_SPANWIDE : ZO_RENDER_SPANLANES;
+        !__builtin_cpu_supports("avx2")
+            ? ZO_RENDER_SPANLANES
+            : (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                       __builtin_cpu_supports("avx512vl")
+                   ? ZO_RENDER_SPANWIDE16
+                   : ZO_RENDER_SPANWIDE);
     return best;
 #elif ZO_RENDER_LANES
     return ZO_RENDER_SPANLANES;

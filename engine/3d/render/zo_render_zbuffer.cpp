@@ -309,6 +309,7 @@ static int32_t spanrunsbypath(uint32_t *row, int32_t *runs, int32_t x, int32_t l
     switch (zo_render_spanpath()) {
 #if ZO_RENDER_WIDE
     case ZO_RENDER_SPANWIDE:
+    case ZO_RENDER_SPANWIDE16:
         return widespanruns<Write>(row, runs, x, last, d, step);
 #endif
     case ZO_RENDER_SPANLANES:

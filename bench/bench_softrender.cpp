@@ -1,14 +1,12 @@
 // The software rasteriser at 640 x 528: full-frame fill rate of the flat, Gouraud and
 // textured fillers against a plain memset of the frame (the memory floor), as the
 // filler's own work (flat without depth, flat and Gouraud depth-tested) and as whole
-// frames with the depth buffer's reset; small
-// textured, depth-tested triangles through the immediate renderer, and one composed game
-// frame, each beside an off-screen OpenGL renderer drawing the same with one rendering
-// thread.
+// frames with the depth buffer's reset; small textured, depth-tested triangles through
+// the immediate renderer, and one composed game frame, each beside an off-screen OpenGL
+// renderer drawing the same with one rendering thread.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
-#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"

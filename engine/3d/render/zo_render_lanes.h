@@ -14,7 +14,7 @@
 #endif
 
 #if ZO_RENDER_LANES && defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define ZO_RENDER_WIDE 1
 #define ZO_RENDER_WIDEFN __attribute__((target("avx2"), flatten))
 #else
@@ -25,10 +25,6 @@
 // step, are exactly d + j x delta (j = 0, 1, ...), at most limit; 0 when the next pixel
 // must be summed. Each depth so given lies in 0 .. 2^31.
 int32_t zo_render_depthprogression(float d, float step, int32_t limit, float *delta);
-
-// Pixels x .. x + n - 1 of screen row y at line, as the flat plain filler writes a run
-// of colour rgb (0 .. 255 each) once its depths have passed.
-void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const int32_t rgb[3]);
 
 #if ZO_RENDER_LANES
 namespace zo_render_lanes
@@ -161,11 +157,13 @@ struct zo_render_lanes8 {
     static vf splatf(float x) { return zo_render_lanes::splatf(x); }
     static vi ramp() { return zo_render_lanes::ramp(); }
     static vh packclamped(vi r, vi g, vi b) { return zo_render_lanes::packclamped(r, g, b); }
+    static vh pack(vi r, vi g, vi b) { return zo_render_lanes::pack(r, g, b); }
     static vh loadh(const uint16_t *p) { return zo_render_lanes::loadh(p); }
     static void storeh(uint16_t *p, vh v) { zo_render_lanes::storeh(p, v); }
     static vu loadu(const uint32_t *p) { return zo_render_lanes::loadu(p); }
     static void storeu(uint32_t *p, vu v) { zo_render_lanes::storeu(p, v); }
     static uint32_t bits(vi m) { return zo_render_lanes::bits(m); }
+    static uint32_t passbits(vu depth, vu z) { return zo_render_lanes::bits(depth <= z); }
 };
 
 #if ZO_RENDER_WIDE
@@ -186,13 +184,11 @@ struct zo_render_lanes16 {
         v = v < 0 ? splat(0) : v;
         return v > 255 ? splat(255) : v;
     }
-    static vh packclamped(vi r, vi g, vi b)
+    static vh pack(vi r, vi g, vi b)
     {
-        r = clamp255(r);
-        g = clamp255(g);
-        b = clamp255(b);
         return __builtin_convertvector(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), vh);
     }
+    static vh packclamped(vi r, vi g, vi b) { return pack(clamp255(r), clamp255(g), clamp255(b)); }
     static vh loadh(const uint16_t *p)
     {
         vh v;
@@ -207,6 +203,14 @@ struct zo_render_lanes16 {
         return v;
     }
     static void storeu(uint32_t *p, vu v) { std::memcpy(p, &v, sizeof v); }
+    // bit j set for each lane j whose depth is at most z
+    __attribute__((target("avx512f"))) static uint32_t passbits(vu depth, vu z)
+    {
+        __m512i a, b;
+        std::memcpy(&a, &depth, sizeof a);
+        std::memcpy(&b, &z, sizeof b);
+        return _mm512_cmple_epu32_mask(a, b);
+    }
     // bit j set for each lane j holding all ones
     static uint32_t bits(vi m)
     {

@@ -3,6 +3,7 @@
 // groups of pixels whose lanes do not depend on each other.
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/render/zo_render_lanes.h"
@@ -937,8 +938,9 @@ template <Family F, Blend B, class L> static inline void fusedrows()
     }();
     const vi(*dithers)[2][4] = dithertable.v;
     // the pixels of a group with the colours of its lanes and dither di0, di1, over
-    // the pixels old (read when the blend or a partial pass needs them)
-    const auto shade = [&](vi I0, vi I1, vi I2, vi di0, vi di1, vh old) {
+    // the pixels old (read when the blend or a partial pass needs them); the clamp is
+    // left out (clamped false) only where every channel is known to lie in 0 .. 255
+    const auto shade = [&](auto clamped, vi I0, vi I1, vi I2, vi di0, vi di1, vh old) {
         vi S0, S1, S2;
         if constexpr (gouraud) {
             S0 = I0;
@@ -976,7 +978,10 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                 blue = di0 + ((vi)((vu)D2 * (vu)S2) >> 7);
             }
         }
-        return L::packclamped(red, green, blue);
+        if constexpr (decltype(clamped)::value)
+            return L::packclamped(red, green, blue);
+        else
+            return L::pack(red, green, blue);
     };
     // the flat plain filler's pixels of a group, for each dither row and column, made
     // when a row of that dither row is first drawn
@@ -1007,6 +1012,7 @@ template <Family F, Blend B, class L> static inline void fusedrows()
         if (x > last)
             continue;
         vu colour0 = {}, colour1 = {}, colour2 = {}, cstep0 = {}, cstep1 = {}, cstep2 = {};
+        bool inrange = false;
         if constexpr (gouraud) {
             const int32_t count = xr - xl + 1;
             uint32_t k[3], kstep[3];
@@ -1021,6 +1027,14 @@ template <Family F, Blend B, class L> static inline void fusedrows()
             cstep0 = L::splatu((uint32_t)LANES * kstep[0]);
             cstep1 = L::splatu((uint32_t)LANES * kstep[1]);
             cstep2 = L::splatu((uint32_t)LANES * kstep[2]);
+            // the plain filler's channels from the first pixel to the last, and so every
+            // one between, lie in 0 .. 248: with any dither they need no clamp
+            inrange = !reads;
+            for (int32_t c = 0; c < 3; c++) {
+                const int64_t from = (int64_t)(int32_t)k[c],
+                              to = from + (int64_t)(int32_t)kstep[c] * (last - x);
+                inrange = inrange && from >= 0 && to >= 0 && from < 249 * 65536 && to < 249 * 65536;
+            }
         }
         const int32_t dy = y & 3;
         const int32_t *drb = zo_render_ditheringmatrix[0][dy],
@@ -1029,7 +1043,8 @@ template <Family F, Blend B, class L> static inline void fusedrows()
         const vh *flatpixel = flatpixels[dy];
         if (F == FLAT && B == PLAIN && !(flatready >> dy & 1)) {
             for (int32_t c = 0; c < 4; c++)
-                flatpixels[dy][c] = shade(flat0, flat1, flat2, dither0[c], dither1[c], vh{});
+                flatpixels[dy][c] =
+                    shade(std::true_type{}, flat0, flat1, flat2, dither0[c], dither1[c], vh{});
             flatready |= 1u << dy;
         }
         uint16_t *line = screen + (size_t)y * s->sizex;
@@ -1061,36 +1076,40 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                 const int32_t groups = room / LANES;
                 vf at = L::splatf(base) + (L::splatf((float)done) + lanesf) * L::splatf(delta);
                 const vf by = L::splatf((float)LANES * delta);
-                int32_t g = 0;
-                for (; g < groups; g++) {
-                    const vu depth = (vu) __builtin_convertvector(at, vi);
-                    const vu z = L::loadu(zrow + gx);
-                    if (L::bits(depth <= z) != (1u << LANES) - 1)
-                        break;
-                    if (!open)
-                        runstart = gx;
-                    open = true;
-                    if (write)
-                        L::storeu(zrow + gx, depth);
-                    const int32_t c = (runstart + gx) & 3;
-                    vh pixel;
-                    if constexpr (F == FLAT && B == PLAIN) {
-                        pixel = flatpixel[c];
-                    } else {
-                        const vh old = reads ? L::loadh(line + gx) : vh{};
-                        pixel = shade((vi)colour0 >> 16, (vi)colour1 >> 16, (vi)colour2 >> 16,
-                                      dither0[c], dither1[c], old);
+                const auto passing = [&](auto clamped) {
+                    int32_t g = 0;
+                    for (; g < groups; g++) {
+                        const vu depth = (vu) __builtin_convertvector(at, vi);
+                        const vu z = L::loadu(zrow + gx);
+                        if (L::passbits(depth, z) != (1u << LANES) - 1)
+                            break;
+                        if (!open)
+                            runstart = gx;
+                        open = true;
+                        if (write)
+                            L::storeu(zrow + gx, depth);
+                        const int32_t c = (runstart + gx) & 3;
+                        vh pixel;
+                        if constexpr (F == FLAT && B == PLAIN) {
+                            pixel = flatpixel[c];
+                        } else {
+                            const vh old = reads ? L::loadh(line + gx) : vh{};
+                            pixel = shade(clamped, (vi)colour0 >> 16, (vi)colour1 >> 16,
+                                          (vi)colour2 >> 16, dither0[c], dither1[c], old);
+                        }
+                        L::storeh(line + gx, pixel);
+                        if constexpr (gouraud) {
+                            colour0 += cstep0;
+                            colour1 += cstep1;
+                            colour2 += cstep2;
+                        }
+                        at += by;
+                        gx += LANES;
+                        done += LANES;
                     }
-                    L::storeh(line + gx, pixel);
-                    if constexpr (gouraud) {
-                        colour0 += cstep0;
-                        colour1 += cstep1;
-                        colour2 += cstep2;
-                    }
-                    at += by;
-                    gx += LANES;
-                    done += LANES;
-                }
+                    return g;
+                };
+                const int32_t g = inrange ? passing(std::false_type{}) : passing(std::true_type{});
                 if (g == groups)
                     continue;
                 // the group at gx does not wholly pass: taken below
@@ -1178,7 +1197,7 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                     old = L::loadh(part);
                 }
             }
-            vh pixel = shade(I0, I1, I2, di0, di1, old);
+            vh pixel = shade(std::true_type{}, I0, I1, I2, di0, di1, old);
             if (mask != full)
                 pixel = __builtin_convertvector(passed, vh) ? pixel : old;
             if (whole) {

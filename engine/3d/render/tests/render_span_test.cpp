@@ -518,6 +518,42 @@ TEST_F(RenderSpanTest, UntexturedRowsMatchThePortablePath)
     EXPECT_EQ(compared, 10 * 24 * ((int32_t)spanpaths().size() - 1));
 }
 
+// The flat run on its own (the fill rate benchmark's) writes what the flat filler writes
+// for rows that pass whole, with the dither of each row and of the run's first pixel.
+TEST_F(RenderSpanTest, FlatRunWritesTheFlatFillersRows)
+{
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const int32_t rgb[3] = {203, 118, 37};
+    uint16_t *screen = zo_screen_getbuffer();
+    for (const int32_t path : spanpaths()) {
+        ASSERT_EQ(zo_render_setspanpath(path), path);
+        std::fill(screen, screen + (size_t)sx * sy, (uint16_t)0x1234);
+        zo_render_zbufferreset();
+        // one triangle whose rows all cover the screen's width
+        zo_render_polygonshader(nullptr, 255, ZO_RENDER_FLAT, 1);
+        zo_render_polygonbegin(3);
+        zo_render_polygonvertex(0, 0, 0.01f, (float)rgb[0], (float)rgb[1], (float)rgb[2], 0, 0);
+        zo_render_polygonvertex(4.0f * sx, 0, 0.01f, 0, 0, 0, 0, 0);
+        zo_render_polygonvertex(0, 4.0f * sy, 0.01f, 0, 0, 0, 0, 0);
+        zo_render_polygonend();
+        std::vector<uint16_t> line((size_t)sx + 8, 0x1234);
+        for (const int32_t y : {0, 1, 2, 3, 77, sy - 1}) {
+            SCOPED_TRACE(testing::Message() << "path " << path << " row " << y);
+            // the whole row, then its part from pixel 5 as a run of its own
+            zo_render_flatrun(line.data(), y, 0, sx, rgb);
+            ASSERT_TRUE(std::equal(line.begin(), line.begin() + sx, screen + (size_t)y * sx));
+            EXPECT_EQ(line[(size_t)sx], 0x1234); // nothing past the run
+            std::vector<uint16_t> part((size_t)sx, 0);
+            zo_render_flatrun(part.data(), y, 5, sx - 5, rgb);
+            EXPECT_EQ(part[4], 0);
+            // a run from pixel 5 starts at dither column 2, not 1 (which differ on row 0)
+            EXPECT_EQ(part[5], line[6]);
+            if (y == 0)
+                EXPECT_NE(line[5], line[6]);
+        }
+    }
+}
+
 // Edges of every direction and length, partly off the table: every path writes the same
 // edge rows, bit for bit, as the portable one.
 TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)

@@ -1,8 +1,9 @@
 // The software rasteriser at 640 x 528: full-frame fill rate of the flat, Gouraud and
-// textured fillers against a plain memset of the frame (the memory floor); small
-// textured, depth-tested triangles through the immediate renderer, and one composed game
-// frame, each beside an off-screen OpenGL renderer drawing the same with one rendering
-// thread.
+// textured fillers against a plain memset of the frame (the memory floor), as the
+// filler's own work (flat without depth, flat and Gouraud depth-tested) and as whole
+// frames with the depth buffer's reset; small textured, depth-tested triangles through
+// the immediate renderer, and one composed game frame, each beside an off-screen OpenGL
+// renderer drawing the same with one rendering thread.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -56,19 +57,65 @@ void maketexture()
     ptr_teng3d->nbmaterial = 1;
 }
 
-// One full-frame quad at constant depth through the filler of a mode.
+// One full-frame quad at constant depth w through the filler of a mode.
+void drawframe(int32_t mode, float w)
+{
+    zo_render_polygonshader(&material, 128, mode, 1);
+    zo_render_polygonbegin(4);
+    const float c = 200.0f * 65536.0f * w, uv = 256.0f * 65536.0f * w;
+    zo_render_polygonvertex(0, 0, w, c, c, c, 0, 0);
+    zo_render_polygonvertex((float)W, 0, w, c, c, c, uv, 0);
+    zo_render_polygonvertex((float)W, (float)H, w, c, c, c, uv, uv);
+    zo_render_polygonvertex(0, (float)H, w, c, c, c, 0, uv);
+    zo_render_polygonend();
+}
+
+// The whole frame: the depth buffer's reset, then the quad.
 void fillframe(benchmark::State &state, int32_t mode)
 {
     for (auto _ : state) {
         zo_render_zbufferreset();
-        zo_render_polygonshader(&material, 128, mode, 1);
-        zo_render_polygonbegin(4);
-        const float w = 0.01f, c = 200.0f * 65536.0f * w, uv = 256.0f * 65536.0f * w;
-        zo_render_polygonvertex(0, 0, w, c, c, c, 0, 0);
-        zo_render_polygonvertex((float)W, 0, w, c, c, c, uv, 0);
-        zo_render_polygonvertex((float)W, (float)H, w, c, c, c, uv, uv);
-        zo_render_polygonvertex(0, (float)H, w, c, c, c, 0, uv);
-        zo_render_polygonend();
+        drawframe(mode, 0.01f);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
+}
+
+// The filler alone, depth-tested: each quad lies nearer than the one before (depth
+// 512 / w one less), so every pixel passes its test and stores its depth; the depth
+// buffer is reset, with the clock stopped, only when the depths run out.
+void fillztested(benchmark::State &state, int32_t mode)
+{
+    const int32_t top = 1 << 22, bottom = 1 << 16;
+    int32_t depth = top;
+    float w = 0.0f;
+    zo_render_zbufferreset();
+    for (auto _ : state) {
+        if (depth < bottom) {
+            state.PauseTiming();
+            zo_render_zbufferreset();
+            depth = top;
+            state.ResumeTiming();
+        }
+        w = 512.0f / (float)depth--;
+        drawframe(mode, w);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    // every pixel passed: the last quad's depth is stored in the first and last pixels
+    const uint32_t last = (uint32_t)(512.0f / w);
+    if (ptr_trendersoft->zbuffer[0] != last || ptr_trendersoft->zbuffer[W * H - 1] != last)
+        state.SkipWithError("not every pixel passed its depth test");
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
+}
+
+// The flat plain filler's pixels without any depth test: every row of the frame as one
+// run, as the filler writes a run that passed.
+void BM_fill_flatnodepth(benchmark::State &state)
+{
+    const int32_t rgb[3] = {200, 120, 40};
+    for (auto _ : state) {
+        for (int32_t y = 0; y < H; y++)
+            zo_render_flatrun(screen.data() + (size_t)y * W, y, 0, W, rgb);
         benchmark::DoNotOptimize(screen.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
@@ -81,6 +128,14 @@ void BM_fill_flat(benchmark::State &state)
 void BM_fill_gour(benchmark::State &state)
 {
     fillframe(state, ZO_RENDER_GOUR);
+}
+void BM_fill_flatz(benchmark::State &state)
+{
+    fillztested(state, ZO_RENDER_FLAT);
+}
+void BM_fill_gourz(benchmark::State &state)
+{
+    fillztested(state, ZO_RENDER_GOUR);
 }
 void BM_fill_map(benchmark::State &state)
 {
@@ -109,8 +164,11 @@ void BM_fill_memsetdepth(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
 }
-BENCHMARK(BM_fill_flat)->Name("softfill/zo/flat")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_fill_gour)->Name("softfill/zo/gour")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_flatnodepth)->Name("softfill/zo/flatnodepth")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_flatz)->Name("softfill/zo/flatztested")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_gourz)->Name("softfill/zo/gourztested")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_flat)->Name("softfill/zo/flatframe")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_gour)->Name("softfill/zo/gourframe")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_map)->Name("softfill/zo/map16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_gourmaptrans)->Name("softfill/zo/gourmaptrans16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_memset)->Name("softfill/floor/memset")->Unit(benchmark::kMicrosecond);

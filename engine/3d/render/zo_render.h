@@ -327,11 +327,14 @@ ZO_RENDER_FILLERS(ZO_RENDER_DECLAREFILLER)
 // when that pair draws nothing.
 typedef void (*zo_render_filler)();
 zo_render_filler zo_render_getfiller(int32_t mode, int32_t kind);
+// Pixels x .. x + n - 1 of screen row y at line, as the flat plain filler writes a run
+// of colour rgb (0 .. 255 each) once its depths have passed.
+void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const int32_t rgb[3]);
 
 // How the fillers and span queries compute their rows: one pixel at a time (portable,
-// any compiler), in groups of lanes at the build's baseline vector width, or with the
-// processor's 256-bit vectors, or with them and 512-bit vectors for the texture blocks of
-// the 16-bit kinds. Every path draws the same pixels.
+// any compiler), in groups of lanes at the build's baseline vector width, with the
+// processor's 256-bit vectors, or with them and its 512-bit vectors (the flat and Gouraud
+// rows, and the texture blocks of the 16-bit kinds). Every path draws the same pixels.
 enum {
     ZO_RENDER_SPANPORTABLE = 0,
     ZO_RENDER_SPANLANES = 1,

@@ -14,12 +14,17 @@
 #endif
 
 #if ZO_RENDER_LANES && defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define ZO_RENDER_WIDE 1
 #define ZO_RENDER_WIDEFN __attribute__((target("avx2"), flatten))
 #else
 #define ZO_RENDER_WIDE 0
 #endif
+
+// The number of pixels from depth d whose depths, summed by float addition from d by
+// step, are exactly d + j x delta (j = 0, 1, ...), at most limit; 0 when the next pixel
+// must be summed. Each depth so given lies in 0 .. 2^31.
+int32_t zo_render_depthprogression(float d, float step, int32_t limit, float *delta);
 
 #if ZO_RENDER_LANES
 namespace zo_render_lanes
@@ -135,4 +140,86 @@ inline uint32_t bits(vi m)
 }
 
 } // namespace zo_render_lanes
+
+// The lane sets of the rows that test depths and fill in one pass: the eight lanes above,
+// and, inside a function marked ZO_RENDER_WIDEFN16 (with everything it calls inlined),
+// sixteen lanes as 512-bit vectors. Their vectors never cross a call that is not inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+struct zo_render_lanes8 {
+    static constexpr int32_t n = 8;
+    typedef zo_render_lanes::vi vi;
+    typedef zo_render_lanes::vu vu;
+    typedef zo_render_lanes::vf vf;
+    typedef zo_render_lanes::vh vh;
+    static vi splat(int32_t x) { return zo_render_lanes::splat(x); }
+    static vu splatu(uint32_t x) { return zo_render_lanes::splatu(x); }
+    static vf splatf(float x) { return zo_render_lanes::splatf(x); }
+    static vi ramp() { return zo_render_lanes::ramp(); }
+    static vh packclamped(vi r, vi g, vi b) { return zo_render_lanes::packclamped(r, g, b); }
+    static vh pack(vi r, vi g, vi b) { return zo_render_lanes::pack(r, g, b); }
+    static vh loadh(const uint16_t *p) { return zo_render_lanes::loadh(p); }
+    static void storeh(uint16_t *p, vh v) { zo_render_lanes::storeh(p, v); }
+    static vu loadu(const uint32_t *p) { return zo_render_lanes::loadu(p); }
+    static void storeu(uint32_t *p, vu v) { zo_render_lanes::storeu(p, v); }
+    static uint32_t bits(vi m) { return zo_render_lanes::bits(m); }
+    static uint32_t passbits(vu depth, vu z) { return zo_render_lanes::bits(depth <= z); }
+};
+
+#if ZO_RENDER_WIDE
+#define ZO_RENDER_WIDEFN16 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), flatten))
+struct zo_render_lanes16 {
+    static constexpr int32_t n = 16;
+    typedef int32_t vi __attribute__((vector_size(64)));
+    typedef uint32_t vu __attribute__((vector_size(64)));
+    typedef float vf __attribute__((vector_size(64)));
+    typedef uint16_t vh __attribute__((vector_size(32)));
+    typedef int8_t vb __attribute__((vector_size(16)));
+    static vi splat(int32_t x) { return vi{} + x; }
+    static vu splatu(uint32_t x) { return vu{} + x; }
+    static vf splatf(float x) { return vf{} + x; }
+    static vi ramp() { return vi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
+    static vi clamp255(vi v)
+    {
+        v = v < 0 ? splat(0) : v;
+        return v > 255 ? splat(255) : v;
+    }
+    static vh pack(vi r, vi g, vi b)
+    {
+        return __builtin_convertvector(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), vh);
+    }
+    static vh packclamped(vi r, vi g, vi b) { return pack(clamp255(r), clamp255(g), clamp255(b)); }
+    static vh loadh(const uint16_t *p)
+    {
+        vh v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void storeh(uint16_t *p, vh v) { std::memcpy(p, &v, sizeof v); }
+    static vu loadu(const uint32_t *p)
+    {
+        vu v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void storeu(uint32_t *p, vu v) { std::memcpy(p, &v, sizeof v); }
+    // bit j set for each lane j whose depth is at most z
+    __attribute__((target("avx512f"))) static uint32_t passbits(vu depth, vu z)
+    {
+        __m512i a, b;
+        std::memcpy(&a, &depth, sizeof a);
+        std::memcpy(&b, &z, sizeof b);
+        return _mm512_cmple_epu32_mask(a, b);
+    }
+    // bit j set for each lane j holding all ones
+    static uint32_t bits(vi m)
+    {
+        const vb b = __builtin_convertvector(m, vb);
+        __m128i v;
+        std::memcpy(&v, &b, sizeof v);
+        return (uint32_t)_mm_movemask_epi8(v);
+    }
+};
+#endif
+#pragma GCC diagnostic pop
 #endif

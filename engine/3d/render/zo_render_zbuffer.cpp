@@ -143,6 +143,11 @@ static int32_t progression(float d, float step, int32_t limit, float *delta)
     return count < (double)limit ? (int32_t)count : limit;
 }
 
+int32_t zo_render_depthprogression(float d, float step, int32_t limit, float *delta)
+{
+    return progression(d, step, limit, delta);
+}
+
 // Sets the n low bits of b at mark at of pass.
 static inline void setmarks(uint64_t *pass, int32_t at, uint64_t b)
 {

@@ -435,6 +435,125 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
     EXPECT_GT(drawn, compared * 3 / 4);
 }
 
+// The flat and Gouraud fillers test depths and fill in one pass on the vector paths, with
+// shortcuts for groups that wholly pass and for rows whose colours need no clamp: wide
+// polygons over cleared, noisy and nearer-than-drawn depths, with colours at the ends
+// of the channel range, must leave the screen and the z-buffer as the portable path does.
+TEST_F(RenderSpanTest, UntexturedRowsMatchThePortablePath)
+{
+    const int32_t modes[] = {ZO_RENDER_FLAT,      ZO_RENDER_FLATTRANS, ZO_RENDER_FLATADD,
+                             ZO_RENDER_FLATSUB,   ZO_RENDER_FLATMUL,   ZO_RENDER_GOUR,
+                             ZO_RENDER_GOURTRANS, ZO_RENDER_GOURADD,   ZO_RENDER_GOURSUB,
+                             ZO_RENDER_GOURMUL};
+    enum Depths { CLEARED, NOISE, BEHINDHALF };
+    Rng rng;
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> noise(n), want(n);
+    std::vector<uint32_t> noisez(n), wantz(n);
+    int32_t changed = 0, compared = 0;
+    for (const int32_t mode : modes)
+        for (int32_t i = 0; i < 24; i++) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " polygon " << i);
+            const Depths depths = (Depths)(i % 3);
+            // constant or sloped depth, near or far
+            const float w0 = rng.range(0.002f, 0.05f);
+            const float w1 = (i & 4) ? w0 : w0 * rng.range(0.5f, 2.0f);
+            for (size_t j = 0; j < n; j++) {
+                noise[j] = (uint16_t)rng.next();
+                if (depths == CLEARED)
+                    noisez[j] = 0xFFFFFFFFu;
+                else if (depths == NOISE)
+                    noisez[j] = zo_sys_ftou(512.0f / w0 * rng.range(0.9f, 1.1f));
+                else // the left half of the screen hides what is drawn
+                    noisez[j] = (int32_t)(j % (size_t)sx) < sx / 2 ? 0u : 0xFFFFFFFFu;
+            }
+            // channels near 0, near 255 (where the dither overflows), or anywhere
+            const float lo = (i & 3) == 0 ? 0.0f : ((i & 3) == 1 ? 240.0f : 0.0f);
+            const float hi = (i & 3) == 0 ? 12.0f : 255.0f;
+            const float alpha = (float)(rng.next() & 255);
+            // a quad over most of the screen, reaching past its edges now and then
+            const float x0 = rng.range(-40.0f, 60.0f),
+                        x1 = rng.range((float)sx - 60.0f, sx + 40.0f);
+            const float y0 = rng.range(-20.0f, 20.0f),
+                        y1 = rng.range((float)sy - 20.0f, sy + 20.0f);
+            const float corner[4][3] = {{x0, y0, w0},
+                                        {x1, y0 + rng.range(-9.0f, 9.0f), w1},
+                                        {x1, y1, w1},
+                                        {x0 + rng.range(-9.0f, 9.0f), y1, w0}};
+            float vertex[4][6];
+            for (int32_t v = 0; v < 4; v++) {
+                vertex[v][0] = corner[v][0];
+                vertex[v][1] = corner[v][1];
+                vertex[v][2] = corner[v][2];
+                for (int32_t c = 3; c < 6; c++)
+                    vertex[v][c] = zo_render_ispointcolor(mode)
+                                       ? rng.range(lo, hi) * 65536.0f * corner[v][2]
+                                       : (float)(int32_t)rng.range(lo, hi);
+            }
+            for (const int32_t path : spanpaths()) {
+                ASSERT_EQ(zo_render_setspanpath(path), path);
+                std::memcpy(screen, noise.data(), n * 2);
+                std::memcpy(zbuffer, noisez.data(), n * 4);
+                zo_render_polygonshader(nullptr, (int32_t)alpha, mode, 1);
+                zo_render_polygonbegin(4);
+                for (const float *v : vertex)
+                    zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], 0.0f, 0.0f);
+                zo_render_polygonend();
+                if (path == ZO_RENDER_SPANPORTABLE) {
+                    want.assign(screen, screen + n);
+                    wantz.assign(zbuffer, zbuffer + n);
+                    changed += want != noise;
+                    continue;
+                }
+                ASSERT_EQ(std::memcmp(want.data(), screen, n * 2), 0) << "path " << path;
+                ASSERT_EQ(std::memcmp(wantz.data(), zbuffer, n * 4), 0) << "path " << path;
+                compared++;
+            }
+        }
+    // the polygons draw, and every vector path was compared with the portable one
+    EXPECT_GT(changed, 10 * 24 * 9 / 10);
+    EXPECT_EQ(compared, 10 * 24 * ((int32_t)spanpaths().size() - 1));
+}
+
+// The flat run on its own (the fill rate benchmark's) writes what the flat filler writes
+// for rows that pass whole, with the dither of each row and of the run's first pixel.
+TEST_F(RenderSpanTest, FlatRunWritesTheFlatFillersRows)
+{
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const int32_t rgb[3] = {203, 118, 37};
+    uint16_t *screen = zo_screen_getbuffer();
+    for (const int32_t path : spanpaths()) {
+        ASSERT_EQ(zo_render_setspanpath(path), path);
+        std::fill(screen, screen + (size_t)sx * sy, (uint16_t)0x1234);
+        zo_render_zbufferreset();
+        // one triangle whose rows all cover the screen's width
+        zo_render_polygonshader(nullptr, 255, ZO_RENDER_FLAT, 1);
+        zo_render_polygonbegin(3);
+        zo_render_polygonvertex(0, 0, 0.01f, (float)rgb[0], (float)rgb[1], (float)rgb[2], 0, 0);
+        zo_render_polygonvertex(4.0f * sx, 0, 0.01f, 0, 0, 0, 0, 0);
+        zo_render_polygonvertex(0, 4.0f * sy, 0.01f, 0, 0, 0, 0, 0);
+        zo_render_polygonend();
+        std::vector<uint16_t> line((size_t)sx + 8, 0x1234);
+        for (const int32_t y : {0, 1, 2, 3, 77, sy - 1}) {
+            SCOPED_TRACE(testing::Message() << "path " << path << " row " << y);
+            // the whole row, then its part from pixel 5 as a run of its own
+            zo_render_flatrun(line.data(), y, 0, sx, rgb);
+            ASSERT_TRUE(std::equal(line.begin(), line.begin() + sx, screen + (size_t)y * sx));
+            EXPECT_EQ(line[(size_t)sx], 0x1234); // nothing past the run
+            std::vector<uint16_t> part((size_t)sx, 0);
+            zo_render_flatrun(part.data(), y, 5, sx - 5, rgb);
+            EXPECT_EQ(part[4], 0);
+            // a run from pixel 5 starts at dither column 2, not 1 (which differ on row 0)
+            EXPECT_EQ(part[5], line[6]);
+            if (y == 0)
+                EXPECT_NE(line[5], line[6]);
+        }
+    }
+}
+
 // Edges of every direction and length, partly off the table: every path writes the same
 // edge rows, bit for bit, as the portable one.
 TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)

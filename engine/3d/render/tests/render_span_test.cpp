@@ -548,8 +548,9 @@ TEST_F(RenderSpanTest, FlatRunWritesTheFlatFillersRows)
             EXPECT_EQ(part[4], 0);
             // a run from pixel 5 starts at dither column 2, not 1 (which differ on row 0)
             EXPECT_EQ(part[5], line[6]);
-            if (y == 0)
+            if (y == 0) {
                 EXPECT_NE(line[5], line[6]);
+            }
         }
     }
 }
@@ -733,8 +734,9 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     // the comparison below reaches the 512-bit blocks on a processor that runs them
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-        __builtin_cpu_supports("avx512bw"))
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
         EXPECT_EQ(zo_render_spanbest(), ZO_RENDER_SPANWIDE16);
+    }
 #endif
     Rng rng;
     NoiseTexture k8(ZO_RENDER_KIND8, rng), k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);

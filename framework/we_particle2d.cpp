@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
@@ -28,6 +29,14 @@ bool near(float a, float b, float tolerance)
     return std::fabs(a - b) <= tolerance;
 }
 
+bool samebits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+
 // Player 0's cursor is shown; the pointer emitter emits only then.
 bool cursorvisible()
 {
@@ -46,7 +55,7 @@ WEParticle2dBase::WEParticle2dBase()
       mScaleMax(0.0f), mScaleSpeed(0.0f), mRotationRest(0.0f), mFadeWithLife(false), mShrink(true),
       mScaleTimer(0), mScalePeriod(0), mCurrentColor{255, 255, 255, 255},
       mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255}, mCycleTowards(true),
-      mColorCycle(false), mCyclePeriod(0), mCycleTimer(0)
+      mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
 {
 }
 
@@ -179,6 +188,70 @@ void WEParticle2dBase::DoEffect(int ms)
     }
 }
 
+void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
+{
+    const float fms = (float)ms;
+    // the turn and the scale change of one speed at this frame time, kept for the next
+    // particle of the same speed (the particles of an emitter share theirs)
+    int32_t turnSpeed = 0;
+    float turn = 0.0f;
+    bool haveTurn = false;
+    float growSpeed = 0.0f;
+    float grow = 0.0f;
+    bool haveGrow = false;
+    for (size_t i = 0; i < n; i++) {
+        WEParticle2dBase &p = *particles[i];
+        bool moved = false;
+        if (p.mRotationSpeed != 0) {
+            if (!haveTurn || p.mRotationSpeed != turnSpeed) {
+                turnSpeed = p.mRotationSpeed;
+                turn = (float)turnSpeed * fms / 1000.0f;
+                haveTurn = true;
+            }
+            p.mRotationRest += turn;
+            if (p.mRotationRest > 1.0f) {
+                int32_t whole = (int32_t)p.mRotationRest;
+                p.mAngle += whole;
+                p.mRotationRest -= (float)whole;
+                moved = true;
+            }
+        }
+        if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
+            if (!haveGrow || !samebits(p.mScaleSpeed, growSpeed)) {
+                growSpeed = p.mScaleSpeed;
+                grow = growSpeed * fms / 1000.0f;
+                haveGrow = true;
+            }
+            p.mScale = p.mShrink ? p.mScale - grow : p.mScale + grow;
+            moved = true;
+        }
+        if (moved)
+            p.UpdateCorners();
+        if (p.mFadeWithLife) {
+            float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+            p.mColor.a = WGUtils::Round(255.0f * left);
+            p.mCurrentColor[3] = p.mColor.a;
+        }
+        if (p.mColorCycle && p.mCyclePeriod > 0) {
+            p.mCycleTimer += ms;
+            if (p.mCycleTimer > p.mCyclePeriod) {
+                p.mCycleTimer -= p.mCyclePeriod;
+                p.mCycleTowards = !p.mCycleTowards;
+            }
+            float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+            float f = p.mCycleTowards ? t : 1.0f - t;
+            int32_t rgb[3];
+            for (int c = 0; c < 3; c++)
+                rgb[c] = WGUtils::Round((float)p.mStartColor[c] +
+                                        (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+            p.SetParticleColor(rgb[0], rgb[1], rgb[2], p.mColor.a);
+        }
+        p.mAge += ms;
+        if (p.mMoving)
+            static_cast<WEParticle2dMovingBase &>(p).Step(ms);
+    }
+}
+
 void WEParticle2dBase::Update()
 {
     int ms = zo_driver::gettimer();
@@ -194,6 +267,7 @@ void WEParticle2dBase::Render()
 WEParticle2dMovingBase::WEParticle2dMovingBase()
     : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f)
 {
+    mMoving = true;
 }
 
 void WEParticle2dMovingBase::Init(ParticleDesc &desc, zo_vector2d centre)
@@ -371,22 +445,17 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    // last to first; the dead are destroyed and closed up after the walk, the living
-    // keep their order
-    bool died = false;
-    for (size_t i = mParticles.size(); i-- > 0;) {
+    // the dead are destroyed and closed up, the living keep their order and step
+    size_t kept = 0;
+    for (size_t i = 0; i < mParticles.size(); i++) {
         WEParticle2dBase *p = mParticles[i];
-        if (p->IsDead()) {
+        if (p->IsDead())
             delete p;
-            mParticles[i] = nullptr;
-            died = true;
-        } else {
-            p->Update();
-        }
+        else
+            mParticles[kept++] = p;
     }
-    if (died)
-        mParticles.erase(std::remove(mParticles.begin(), mParticles.end(), nullptr),
-                         mParticles.end());
+    mParticles.resize(kept);
+    WEParticle2dBase::StepParticles(mParticles.data(), mParticles.size(), zo_driver::gettimer());
 }
 
 void WEParticle2dEmitter::Render()

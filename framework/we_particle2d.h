@@ -4,6 +4,7 @@
 // description times in seconds, run-time times in milliseconds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
     void DoEffect(int ms);
     // The first entry at which the running sum of weights reaches draw; -1 when none.
     static int32_t ChooseByWeight(const std::vector<float> &weights, float draw);
+    // Steps n particles by ms milliseconds, each exactly as its own Update() would at
+    // that frame time, with what the particles of one frame share worked out once.
+    static void StepParticles(WEParticle2dBase *const *particles, size_t n, int ms);
 
     int32_t GetLife() const { return mLife; }
     int32_t GetAge() const { return mAge; }
@@ -108,6 +112,7 @@ protected:
     bool mColorCycle;
     int32_t mCyclePeriod;
     int32_t mCycleTimer;
+    bool mMoving; // a WEParticle2dMovingBase, stepped by its force after the effects
 };
 
 class WEParticle2dMovingBase : public WEParticle2dBase
@@ -121,6 +126,7 @@ public:
     zo_vector2d GetVelocity() const { return mVelocity; }
 
 private:
+    friend class WEParticle2dBase;
     void Step(int ms);
 
     float mMass;

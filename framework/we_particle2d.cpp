@@ -5,7 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_cursor.h"
@@ -190,6 +192,35 @@ void WEParticle2dBase::DoEffect(int ms)
 
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
 {
+    // the picture's corners from its angle and scale, and its move by d, worked as
+    // UpdateCorners and Move work them
+    const float(&cosine)[8192] = zo_eng3d_fcos;
+    const float(&sine)[8192] = zo_eng3d_fsin;
+    auto placecorners = [&](WEParticle2dBase &p) {
+        const float kx = p.mHalfWidth * p.mScale * p.mScaleX * p.mInvCosTetaZero;
+        const float ky = p.mHalfHeight * p.mScale * p.mScaleY * p.mInvSinTetaZero;
+        const zo_vector2d c = p.mCenter;
+        const int32_t t = p.mTetaZero, a = p.mAngle;
+        auto corner = [&](int32_t base, zo_vector2d &out) {
+            const int32_t b = (base + a) & 8191;
+            out.x = c.x + kx * cosine[b];
+            out.y = c.y - ky * sine[b];
+        };
+        corner(t, p.mTopRight);
+        corner(4096 - t, p.mTopLeft);
+        corner(4096 + t, p.mBottomLeft);
+        corner(-t, p.mBottomRight);
+    };
+    auto shift = [](WEParticle2dBase &p, zo_vector2d d) {
+        p.mPosition.x = p.mPosition.x + d.x;
+        p.mPosition.y = p.mPosition.y + d.y;
+        p.mCenter.x = p.mPosition.x + p.mHalfWidth;
+        p.mCenter.y = p.mPosition.y + p.mHalfHeight;
+        for (zo_vector2d *c : {&p.mTopLeft, &p.mBottomLeft, &p.mTopRight, &p.mBottomRight}) {
+            c->x = c->x + d.x;
+            c->y = c->y + d.y;
+        }
+    };
     const float fms = (float)ms;
     // the turn and the scale change of one speed at this frame time, kept for the next
     // particle of the same speed (the particles of an emitter share theirs)
@@ -226,7 +257,7 @@ void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t 
             moved = true;
         }
         if (moved)
-            p.UpdateCorners();
+            placecorners(p);
         if (p.mFadeWithLife) {
             float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
             p.mColor.a = WGUtils::Round(255.0f * left);
@@ -240,15 +271,32 @@ void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t 
             }
             float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
             float f = p.mCycleTowards ? t : 1.0f - t;
+            // SetParticleColor's stores, one channel at a time; the alpha stays
             int32_t rgb[3];
             for (int c = 0; c < 3; c++)
                 rgb[c] = WGUtils::Round((float)p.mStartColor[c] +
                                         (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-            p.SetParticleColor(rgb[0], rgb[1], rgb[2], p.mColor.a);
+            p.mCurrentColor[0] = p.mColor.r = rgb[0];
+            p.mCurrentColor[1] = p.mColor.g = rgb[1];
+            p.mCurrentColor[2] = p.mColor.b = rgb[2];
+            p.mCurrentColor[3] = p.mColor.a;
         }
         p.mAge += ms;
-        if (p.mMoving)
-            static_cast<WEParticle2dMovingBase &>(p).Step(ms);
+        if (!p.mMoving)
+            continue;
+        WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
+        if (m.mMass == 0.0f)
+            continue;
+        const float f = m.mForce * m.mMass;
+        const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+                                  : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+                                  : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                                                     : zo_vector2d(0.0f, f);
+        const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
+        const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
+        m.mVelocity.x = m.mVelocity.x + ax * fms / 1000.0f;
+        m.mVelocity.y = m.mVelocity.y + ay * fms / 1000.0f;
+        shift(m, m.mVelocity);
     }
 }
 

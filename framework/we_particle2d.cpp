@@ -190,114 +190,142 @@ void WEParticle2dBase::DoEffect(int ms)
     }
 }
 
-void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
-{
-    // the picture's corners from its angle and scale, and its move by d, worked as
-    // UpdateCorners and Move work them
-    const float(&cosine)[8192] = zo_eng3d_fcos;
-    const float(&sine)[8192] = zo_eng3d_fsin;
-    auto placecorners = [&](WEParticle2dBase &p) {
-        const float kx = p.mHalfWidth * p.mScale * p.mScaleX * p.mInvCosTetaZero;
-        const float ky = p.mHalfHeight * p.mScale * p.mScaleY * p.mInvSinTetaZero;
-        const zo_vector2d c = p.mCenter;
-        const int32_t t = p.mTetaZero, a = p.mAngle;
-        auto corner = [&](int32_t base, zo_vector2d &out) {
-            const int32_t b = (base + a) & 8191;
-            out.x = c.x + kx * cosine[b];
-            out.y = c.y - ky * sine[b];
-        };
-        corner(t, p.mTopRight);
-        corner(4096 - t, p.mTopLeft);
-        corner(4096 + t, p.mBottomLeft);
-        corner(-t, p.mBottomRight);
-    };
-    auto shift = [](WEParticle2dBase &p, zo_vector2d d) {
-        p.mPosition.x = p.mPosition.x + d.x;
-        p.mPosition.y = p.mPosition.y + d.y;
-        p.mCenter.x = p.mPosition.x + p.mHalfWidth;
-        p.mCenter.y = p.mPosition.y + p.mHalfHeight;
-        for (zo_vector2d *c : {&p.mTopLeft, &p.mBottomLeft, &p.mTopRight, &p.mBottomRight}) {
-            c->x = c->x + d.x;
-            c->y = c->y + d.y;
-        }
-    };
-    const float fms = (float)ms;
-    // the turn and the scale change of one speed at this frame time, kept for the next
-    // particle of the same speed (the particles of an emitter share theirs)
+// What the particles of one frame share: the frame time, and the turn and the scale
+// change of the last speed seen at that time (the particles of an emitter share theirs).
+struct WEParticle2dBase::FrameShares {
+    explicit FrameShares(int frameMs) : ms(frameMs), fms((float)frameMs) {}
+    int ms;
+    float fms;
     int32_t turnSpeed = 0;
     float turn = 0.0f;
     bool haveTurn = false;
     float growSpeed = 0.0f;
     float grow = 0.0f;
     bool haveGrow = false;
-    for (size_t i = 0; i < n; i++) {
-        WEParticle2dBase &p = *particles[i];
-        bool moved = false;
-        if (p.mRotationSpeed != 0) {
-            if (!haveTurn || p.mRotationSpeed != turnSpeed) {
-                turnSpeed = p.mRotationSpeed;
-                turn = (float)turnSpeed * fms / 1000.0f;
-                haveTurn = true;
-            }
-            p.mRotationRest += turn;
-            if (p.mRotationRest > 1.0f) {
-                int32_t whole = (int32_t)p.mRotationRest;
-                p.mAngle += whole;
-                p.mRotationRest -= (float)whole;
-                moved = true;
-            }
+};
+
+// DoEffect, the age and the moving particle's Step, with the picture's corners and moves
+// worked as UpdateCorners and Move work them.
+inline void WEParticle2dBase::StepWith(FrameShares &s)
+{
+    WEParticle2dBase &p = *this;
+    const int ms = s.ms;
+    const float fms = s.fms;
+    auto placecorners = [](WEParticle2dBase &q) {
+        const float(&cosine)[8192] = zo_eng3d_fcos;
+        const float(&sine)[8192] = zo_eng3d_fsin;
+        const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
+        const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
+        const zo_vector2d c = q.mCenter;
+        const int32_t t = q.mTetaZero, a = q.mAngle;
+        auto corner = [&](int32_t base, zo_vector2d &out) {
+            const int32_t b = (base + a) & 8191;
+            out.x = c.x + kx * cosine[b];
+            out.y = c.y - ky * sine[b];
+        };
+        corner(t, q.mTopRight);
+        corner(4096 - t, q.mTopLeft);
+        corner(4096 + t, q.mBottomLeft);
+        corner(-t, q.mBottomRight);
+    };
+    auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
+        q.mPosition.x = q.mPosition.x + d.x;
+        q.mPosition.y = q.mPosition.y + d.y;
+        q.mCenter.x = q.mPosition.x + q.mHalfWidth;
+        q.mCenter.y = q.mPosition.y + q.mHalfHeight;
+        for (zo_vector2d *c : {&q.mTopLeft, &q.mBottomLeft, &q.mTopRight, &q.mBottomRight}) {
+            c->x = c->x + d.x;
+            c->y = c->y + d.y;
         }
-        if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
-            if (!haveGrow || !samebits(p.mScaleSpeed, growSpeed)) {
-                growSpeed = p.mScaleSpeed;
-                grow = growSpeed * fms / 1000.0f;
-                haveGrow = true;
-            }
-            p.mScale = p.mShrink ? p.mScale - grow : p.mScale + grow;
+    };
+    bool moved = false;
+    if (p.mRotationSpeed != 0) {
+        if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
+            s.turnSpeed = p.mRotationSpeed;
+            s.turn = (float)s.turnSpeed * fms / 1000.0f;
+            s.haveTurn = true;
+        }
+        p.mRotationRest += s.turn;
+        if (p.mRotationRest > 1.0f) {
+            int32_t whole = (int32_t)p.mRotationRest;
+            p.mAngle += whole;
+            p.mRotationRest -= (float)whole;
             moved = true;
         }
-        if (moved)
-            placecorners(p);
-        if (p.mFadeWithLife) {
-            float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
-            p.mColor.a = WGUtils::Round(255.0f * left);
-            p.mCurrentColor[3] = p.mColor.a;
-        }
-        if (p.mColorCycle && p.mCyclePeriod > 0) {
-            p.mCycleTimer += ms;
-            if (p.mCycleTimer > p.mCyclePeriod) {
-                p.mCycleTimer -= p.mCyclePeriod;
-                p.mCycleTowards = !p.mCycleTowards;
-            }
-            float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
-            float f = p.mCycleTowards ? t : 1.0f - t;
-            // SetParticleColor's stores, one channel at a time; the alpha stays
-            int32_t rgb[3];
-            for (int c = 0; c < 3; c++)
-                rgb[c] = WGUtils::Round((float)p.mStartColor[c] +
-                                        (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-            p.mCurrentColor[0] = p.mColor.r = rgb[0];
-            p.mCurrentColor[1] = p.mColor.g = rgb[1];
-            p.mCurrentColor[2] = p.mColor.b = rgb[2];
-            p.mCurrentColor[3] = p.mColor.a;
-        }
-        p.mAge += ms;
-        if (!p.mMoving)
-            continue;
-        WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
-        if (m.mMass == 0.0f)
-            continue;
-        const float f = m.mForce * m.mMass;
-        const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
-                                  : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
-                                  : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
-                                                                     : zo_vector2d(0.0f, f);
-        const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
-        const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
-        m.mVelocity.x = m.mVelocity.x + ax * fms / 1000.0f;
-        m.mVelocity.y = m.mVelocity.y + ay * fms / 1000.0f;
-        shift(m, m.mVelocity);
     }
+    if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
+        if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
+            s.growSpeed = p.mScaleSpeed;
+            s.grow = s.growSpeed * fms / 1000.0f;
+            s.haveGrow = true;
+        }
+        p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
+        moved = true;
+    }
+    if (moved)
+        placecorners(p);
+    if (p.mFadeWithLife) {
+        float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+        p.mColor.a = WGUtils::Round(255.0f * left);
+        p.mCurrentColor[3] = p.mColor.a;
+    }
+    if (p.mColorCycle && p.mCyclePeriod > 0) {
+        p.mCycleTimer += ms;
+        if (p.mCycleTimer > p.mCyclePeriod) {
+            p.mCycleTimer -= p.mCyclePeriod;
+            p.mCycleTowards = !p.mCycleTowards;
+        }
+        float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+        float f = p.mCycleTowards ? t : 1.0f - t;
+        // SetParticleColor's stores, one channel at a time; the alpha stays
+        int32_t rgb[3];
+        for (int c = 0; c < 3; c++)
+            rgb[c] = WGUtils::Round((float)p.mStartColor[c] +
+                                    (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+        p.mCurrentColor[0] = p.mColor.r = rgb[0];
+        p.mCurrentColor[1] = p.mColor.g = rgb[1];
+        p.mCurrentColor[2] = p.mColor.b = rgb[2];
+        p.mCurrentColor[3] = p.mColor.a;
+    }
+    p.mAge += ms;
+    if (!p.mMoving)
+        return;
+    WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
+    if (m.mMass == 0.0f)
+        return;
+    const float f = m.mForce * m.mMass;
+    const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+                              : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+                              : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                                                 : zo_vector2d(0.0f, f);
+    const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
+    const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
+    m.mVelocity.x = m.mVelocity.x + ax * fms / 1000.0f;
+    m.mVelocity.y = m.mVelocity.y + ay * fms / 1000.0f;
+    shift(m, m.mVelocity);
+}
+
+void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
+{
+    FrameShares shares(ms);
+    for (size_t i = 0; i < n; i++)
+        particles[i]->StepWith(shares);
+}
+
+size_t WEParticle2dBase::StepLiving(WEParticle2dBase **particles, size_t n, int ms)
+{
+    FrameShares shares(ms);
+    size_t kept = 0;
+    for (size_t i = 0; i < n; i++) {
+        WEParticle2dBase *p = particles[i];
+        if (p->IsDead()) {
+            delete p;
+            continue;
+        }
+        particles[kept++] = p;
+        p->StepWith(shares);
+    }
+    return kept;
 }
 
 void WEParticle2dBase::Update()
@@ -493,17 +521,8 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    // the dead are destroyed and closed up, the living keep their order and step
-    size_t kept = 0;
-    for (size_t i = 0; i < mParticles.size(); i++) {
-        WEParticle2dBase *p = mParticles[i];
-        if (p->IsDead())
-            delete p;
-        else
-            mParticles[kept++] = p;
-    }
-    mParticles.resize(kept);
-    WEParticle2dBase::StepParticles(mParticles.data(), mParticles.size(), zo_driver::gettimer());
+    mParticles.resize(
+        WEParticle2dBase::StepLiving(mParticles.data(), mParticles.size(), zo_driver::gettimer()));
 }
 
 void WEParticle2dEmitter::Render()

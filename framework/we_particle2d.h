@@ -86,12 +86,18 @@ public:
     // Steps n particles by ms milliseconds, each exactly as its own Update() would at
     // that frame time, with what the particles of one frame share worked out once.
     static void StepParticles(WEParticle2dBase *const *particles, size_t n, int ms);
+    // Destroys the dead of n particles and closes up behind them (the living keep their
+    // order), stepping each living one as StepParticles does; answers how many are left.
+    static size_t StepLiving(WEParticle2dBase **particles, size_t n, int ms);
 
     int32_t GetLife() const { return mLife; }
     int32_t GetAge() const { return mAge; }
     bool IsDead() const { return mAge >= mLife; }
 
 protected:
+    struct FrameShares;
+    // One step of StepParticles.
+    void StepWith(FrameShares &shares);
     // The picture's colour, kept as the current colour.
     void SetParticleColor(const int32_t *rgba);
     void SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a);

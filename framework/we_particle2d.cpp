@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/classes/zo_driver.h"
@@ -25,6 +26,17 @@ const int32_t k_maxEmitMs = 30;
 const int32_t k_maxPathPoints = 255;
 // Below this an emitter counts as not having moved.
 const float k_stillDistance = 0.001f;
+// An emitter's particles live in blocks of this many slots, each slot room for either
+// kind of particle.
+const size_t k_blockSlots = 64;
+const size_t k_slotAlign = alignof(WEParticle2dMovingBase) > alignof(WEParticle2dBase)
+                               ? alignof(WEParticle2dMovingBase)
+                               : alignof(WEParticle2dBase);
+const size_t k_slotSize =
+    ((sizeof(WEParticle2dMovingBase) > sizeof(WEParticle2dBase) ? sizeof(WEParticle2dMovingBase)
+                                                                : sizeof(WEParticle2dBase)) +
+     k_slotAlign - 1) /
+    k_slotAlign * k_slotAlign;
 
 bool near(float a, float b, float tolerance)
 {
@@ -312,22 +324,6 @@ void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t 
         particles[i]->StepWith(shares);
 }
 
-size_t WEParticle2dBase::StepLiving(WEParticle2dBase **particles, size_t n, int ms)
-{
-    FrameShares shares(ms);
-    size_t kept = 0;
-    for (size_t i = 0; i < n; i++) {
-        WEParticle2dBase *p = particles[i];
-        if (p->IsDead()) {
-            delete p;
-            continue;
-        }
-        particles[kept++] = p;
-        p->StepWith(shares);
-    }
-    return kept;
-}
-
 void WEParticle2dBase::Update()
 {
     int ms = zo_driver::gettimer();
@@ -413,6 +409,8 @@ WEParticle2dEmitter::WEParticle2dEmitter()
 WEParticle2dEmitter::~WEParticle2dEmitter()
 {
     RemoveParticle();
+    for (void *block : mBlocks)
+        zo_mem_deallocdebug(block, source, __LINE__);
 }
 
 void WEParticle2dEmitter::Init(ParticleEmitterDesc &d)
@@ -499,9 +497,7 @@ std::vector<zo_vector2d> WEParticle2dEmitter::GetParticleToEmit()
 void WEParticle2dEmitter::EmitParticle()
 {
     for (const zo_vector2d &p : GetParticleToEmit()) {
-        WEParticle2dBase *particle = mParticleDesc.mType == eParticleMoving
-                                         ? new WEParticle2dMovingBase
-                                         : new WEParticle2dBase;
+        WEParticle2dBase *particle = NewParticle(mParticleDesc.mType);
         if (!particle)
             return;
         particle->Init(mParticleDesc, p);
@@ -521,8 +517,19 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    mParticles.resize(
-        WEParticle2dBase::StepLiving(mParticles.data(), mParticles.size(), zo_driver::gettimer()));
+    // the dead are destroyed and closed up behind, the living keep their order and step
+    WEParticle2dBase::FrameShares shares(zo_driver::gettimer());
+    size_t kept = 0;
+    for (size_t i = 0; i < mParticles.size(); i++) {
+        WEParticle2dBase *p = mParticles[i];
+        if (p->IsDead()) {
+            DeleteParticle(p);
+            continue;
+        }
+        mParticles[kept++] = p;
+        p->StepWith(shares);
+    }
+    mParticles.resize(kept);
 }
 
 void WEParticle2dEmitter::Render()
@@ -543,8 +550,35 @@ bool WEParticle2dEmitter::IsFinished() const
 void WEParticle2dEmitter::RemoveParticle()
 {
     for (WEParticle2dBase *p : mParticles)
-        delete p;
+        DeleteParticle(p);
     mParticles.clear();
+}
+
+WEParticle2dBase *WEParticle2dEmitter::NewParticle(int32_t type)
+{
+    if (mFreeSlots.empty()) {
+        auto *block = (unsigned char *)zo_mem_clearallocdebug((int32_t)(k_slotSize * k_blockSlots),
+                                                              source, __LINE__);
+        if (!block)
+            return nullptr;
+        mBlocks.push_back(block);
+        // the block's first slot is taken first
+        for (size_t i = k_blockSlots; i-- > 0;)
+            mFreeSlots.push_back(block + i * k_slotSize);
+    }
+    void *slot = mFreeSlots.back();
+    mFreeSlots.pop_back();
+    // cleared as a particle's own allocation is
+    std::memset(slot, 0, k_slotSize);
+    if (type == eParticleMoving)
+        return ::new (slot) WEParticle2dMovingBase;
+    return ::new (slot) WEParticle2dBase;
+}
+
+void WEParticle2dEmitter::DeleteParticle(WEParticle2dBase *particle)
+{
+    particle->~WEParticle2dBase();
+    mFreeSlots.push_back(particle);
 }
 
 // ---------------------------------------------------------------------------------

@@ -86,15 +86,13 @@ public:
     // Steps n particles by ms milliseconds, each exactly as its own Update() would at
     // that frame time, with what the particles of one frame share worked out once.
     static void StepParticles(WEParticle2dBase *const *particles, size_t n, int ms);
-    // Destroys the dead of n particles and closes up behind them (the living keep their
-    // order), stepping each living one as StepParticles does; answers how many are left.
-    static size_t StepLiving(WEParticle2dBase **particles, size_t n, int ms);
 
     int32_t GetLife() const { return mLife; }
     int32_t GetAge() const { return mAge; }
     bool IsDead() const { return mAge >= mLife; }
 
 protected:
+    friend class WEParticle2dEmitter;
     struct FrameShares;
     // One step of StepParticles.
     void StepWith(FrameShares &shares);
@@ -175,7 +173,14 @@ public:
     static void operator delete(void *block);
 
 private:
+    // A particle of the given type made in a free slot of the emitter's blocks (null when
+    // no block can be had), and one destroyed, its slot freed for the next.
+    WEParticle2dBase *NewParticle(int32_t type);
+    void DeleteParticle(WEParticle2dBase *particle);
+
     std::vector<WEParticle2dBase *> mParticles;
+    std::vector<void *> mBlocks;    // room for k_blockSlots particles each
+    std::vector<void *> mFreeSlots; // taken from the back
     bool mBurst;
     bool mBurstDone;
     int32_t mLife;

@@ -10,6 +10,7 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/classes/zo_driver.h"
+#include "engine/classes/zo_render.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_sprite.h"
@@ -336,6 +337,35 @@ void WEParticle2dBase::Render()
     WEPicture::Render();
 }
 
+void WEParticle2dBase::DrawQuad()
+{
+    if (mShaking || mRotating || mFadeDuration > 0.0f) {
+        WEPicture::Render();
+        return;
+    }
+    if (!mSprite)
+        return;
+    mRenderAlpha = mColor.a;
+    if (!mVisible)
+        return;
+    zo_render::shader(0, mMaterialIndex, mRenderAlpha, mColor.r, mColor.g, mColor.b,
+                      ZO_RENDER_MAPALPHA);
+    zo_render::begin(ZO_RENDER_BEGINSCREEN);
+    const float x = mSprite->GetX(), y = mSprite->GetY();
+    const float w = mSprite->GetWidth(), h = mSprite->GetHeight();
+    // texture corners for top-left, bottom-left, bottom-right, top-right
+    const float left = mMirrored ? x + w : x, right = mMirrored ? x : x + w;
+    zo_render::vertex(mTopLeft.x, mTopLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(left, y);
+    zo_render::vertex(mBottomLeft.x, mBottomLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(left, y + h);
+    zo_render::vertex(mBottomRight.x, mBottomRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(right, y + h);
+    zo_render::vertex(mTopRight.x, mTopRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(right, y);
+    zo_render::end();
+}
+
 WEParticle2dMovingBase::WEParticle2dMovingBase()
     : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f)
 {
@@ -534,8 +564,10 @@ void WEParticle2dEmitter::Update()
 
 void WEParticle2dEmitter::Render()
 {
+    // every particle here is one of the two kinds made by NewParticle, whose Render() is
+    // the picture's
     for (size_t i = mParticles.size(); i-- > 0;)
-        mParticles[i]->Render();
+        mParticles[i]->DrawQuad();
 }
 
 bool WEParticle2dEmitter::IsFinished() const

@@ -96,6 +96,8 @@ protected:
     struct FrameShares;
     // One step of StepParticles.
     void StepWith(FrameShares &shares);
+    // Render() of a particle, the picture's effects passed over while none runs.
+    void DrawQuad();
     // The picture's colour, kept as the current colour.
     void SetParticleColor(const int32_t *rgba);
     void SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a);

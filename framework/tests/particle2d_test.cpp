@@ -405,6 +405,60 @@ TEST_F(Particles, SteppingTogetherMatchesEachParticlesOwnUpdateBitForBit)
     EXPECT_EQ(together[8]->GetCenterPosition().y, 40.0f) << "no mass, no move";
 }
 
+// An emitter's drawing against each particle's own Render(): two emitters made from the
+// same draws, some particles mirrored, hidden, or shaking, swinging and fading (which
+// advance only while drawn), every drawn number compared over frames.
+TEST_F(Particles, EmittersDrawTheirParticlesAsEachParticlesOwnRenderDoes)
+{
+    ParticleEmitterDesc d = pointDesc(400.0f);
+    d.mRadiusMax = 30.0f;
+    d.mAngleMax = 8192;
+    d.mParticle.mRotationSpeed = 900;
+    d.mParticle.mScaleSpeed = 0.4f;
+    d.mParticle.mFadeWithLife = true;
+    d.mParticle.mColorCycle = true;
+    WEParticle2dEmitter fast, general;
+    for (WEParticle2dEmitter *e : {&fast, &general}) {
+        zo_sys_initrandom(5);
+        e->Init(d);
+        for (int i = 0; i < 3; i++)
+            e->Update();
+        zo_sys_initrandom(6);
+        e->GetParticle(1)->mMirrored = true;
+        e->GetParticle(2)->SetShaking(2.0f, 30.0f);
+        e->GetParticle(3)->SetRotation(300, 500);
+        e->GetParticle(4)->InitFade(false, 0.05f, -1, -1);
+        e->GetParticle(5)->mVisible = false;
+    }
+    ASSERT_EQ(fast.GetParticleCount(), general.GetParticleCount());
+    ASSERT_GT(fast.GetParticleCount(), 10);
+    for (int f = 0; f < 8; f++) {
+        // a shake draws its next target while drawn, births their places: the same draws
+        // for both
+        frame();
+        zo_sys_initrandom(7 + f);
+        fast.Render();
+        const std::vector<Layer> a = frame();
+        zo_sys_initrandom(7 + f);
+        for (int32_t i = general.GetParticleCount(); i-- > 0;)
+            general.GetParticle(i)->Render();
+        const std::vector<Layer> b = frame();
+        ASSERT_EQ(a.size(), b.size()) << "frame " << f;
+        EXPECT_EQ(a.size(), (size_t)fast.GetParticleCount() - (f < 3 ? 1 : 2))
+            << "the hidden one, and the faded-out one once its fade ended";
+        for (size_t l = 0; l < a.size(); l++) {
+            EXPECT_EQ(a[l].material, b[l].material);
+            EXPECT_EQ(a[l].alpha, b[l].alpha) << "frame " << f << " layer " << l;
+            EXPECT_EQ(a[l].mode, b[l].mode);
+            ASSERT_EQ(a[l].vertex, b[l].vertex) << "frame " << f << " layer " << l;
+        }
+        for (WEParticle2dEmitter *e : {&fast, &general}) {
+            zo_sys_initrandom(20 + f);
+            e->Update();
+        }
+    }
+}
+
 TEST_F(Particles, MovingParticlesFallUnderTheirForceAndMasslessOnesStay)
 {
     ParticleDesc d;

@@ -390,10 +390,11 @@ TEST_F(Particles, SteppingTogetherMatchesEachParticlesOwnUpdateBitForBit)
                 a.GetAge() == b.GetAge() && ca.r == cb.r && ca.g == cb.g && ca.b == cb.b &&
                 ca.a == cb.a;
             ASSERT_TRUE(equal) << "particle " << i << " (rule " << i % 9 << ") at frame " << f;
-            if (auto *m = dynamic_cast<const WEParticle2dMovingBase *>(&a))
+            if (auto *m = dynamic_cast<const WEParticle2dMovingBase *>(&a)) {
                 ASSERT_TRUE(same(m->GetVelocity(),
                                  static_cast<const WEParticle2dMovingBase &>(b).GetVelocity()))
                     << "particle " << i << " at frame " << f;
+            }
         }
     }
     // the rules did act: turned, scaled, faded, cycled and moved

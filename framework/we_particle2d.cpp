@@ -52,6 +52,18 @@ bool samebits(float a, float b)
     return x == y;
 }
 
+// ChooseByWeight over the weights of a list, read in place.
+template <class Entry> int32_t choosebyweight(const std::vector<Entry> &entries, float draw)
+{
+    float sum = 0.0f;
+    for (size_t i = 0; i < entries.size(); i++) {
+        sum += entries[i].mWeight;
+        if (sum >= draw)
+            return (int32_t)i;
+    }
+    return -1;
+}
+
 // Player 0's cursor is shown; the pointer emitter emits only then.
 bool cursorvisible()
 {
@@ -103,13 +115,8 @@ void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
     mColorCycle = desc.mColorCycle;
     SetZOrder(desc.mDepth);
 
-    std::vector<float> weights;
-    for (const ParticleSpriteInfos &s : desc.mSprites)
-        weights.push_back(s.mWeight);
-    int32_t chosen = ChooseByWeight(weights, WGUtils::rand());
-    zo_string name;
-    if (chosen >= 0)
-        name = desc.mSprites[(size_t)chosen].mName;
+    int32_t chosen = choosebyweight(desc.mSprites, WGUtils::rand());
+    zo_string *name = chosen >= 0 ? &desc.mSprites[(size_t)chosen].mName : nullptr;
 
     float draw = WGUtils::rand();
     if (desc.mRandomColor) {
@@ -119,10 +126,7 @@ void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
         mStartColor[3] = 255;
         SetParticleColor(mStartColor);
     } else if (desc.mColorFromList) {
-        weights.clear();
-        for (const ParticleInitColorInfos &c : desc.mColors)
-            weights.push_back(c.mWeight);
-        chosen = ChooseByWeight(weights, draw);
+        chosen = choosebyweight(desc.mColors, draw);
         if (chosen >= 0) {
             const ParticleInitColorInfos &c = desc.mColors[(size_t)chosen];
             mStartColor[0] = c.r;
@@ -133,8 +137,8 @@ void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
         SetParticleColor(mStartColor);
     }
 
-    if (name.getsize() > 0)
-        SetSprite(name.getstrbuffer());
+    if (name && name->getsize() > 0)
+        SetSprite(name->getstrbuffer());
     if (!mSprite)
         return;
     SetCenterPosition(centre);

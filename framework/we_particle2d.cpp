@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <new>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/classes/zo_driver.h"
+#include "engine/classes/zo_render.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_sprite.h"
@@ -22,10 +27,41 @@ const int32_t k_maxEmitMs = 30;
 const int32_t k_maxPathPoints = 255;
 // Below this an emitter counts as not having moved.
 const float k_stillDistance = 0.001f;
+// An emitter's particles live in blocks of this many slots, each slot room for either
+// kind of particle.
+const size_t k_blockSlots = 64;
+const size_t k_slotAlign = alignof(WEParticle2dMovingBase) > alignof(WEParticle2dBase)
+                               ? alignof(WEParticle2dMovingBase)
+                               : alignof(WEParticle2dBase);
+const size_t k_slotSize =
+    ((sizeof(WEParticle2dMovingBase) > sizeof(WEParticle2dBase) ? sizeof(WEParticle2dMovingBase)
+                                                                : sizeof(WEParticle2dBase)) +
+     k_slotAlign - 1) /
+    k_slotAlign * k_slotAlign;
 
 bool near(float a, float b, float tolerance)
 {
     return std::fabs(a - b) <= tolerance;
+}
+
+bool samebits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+
+// ChooseByWeight over the weights of a list, read in place.
+template <class Entry> int32_t choosebyweight(const std::vector<Entry> &entries, float draw)
+{
+    float sum = 0.0f;
+    for (size_t i = 0; i < entries.size(); i++) {
+        sum += entries[i].mWeight;
+        if (sum >= draw)
+            return (int32_t)i;
+    }
+    return -1;
 }
 
 // Player 0's cursor is shown; the pointer emitter emits only then.
@@ -46,7 +82,7 @@ WEParticle2dBase::WEParticle2dBase()
       mScaleMax(0.0f), mScaleSpeed(0.0f), mRotationRest(0.0f), mFadeWithLife(false), mShrink(true),
       mScaleTimer(0), mScalePeriod(0), mCurrentColor{255, 255, 255, 255},
       mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255}, mCycleTowards(true),
-      mColorCycle(false), mCyclePeriod(0), mCycleTimer(0)
+      mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
 {
 }
 
@@ -79,13 +115,8 @@ void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
     mColorCycle = desc.mColorCycle;
     SetZOrder(desc.mDepth);
 
-    std::vector<float> weights;
-    for (const ParticleSpriteInfos &s : desc.mSprites)
-        weights.push_back(s.mWeight);
-    int32_t chosen = ChooseByWeight(weights, WGUtils::rand());
-    zo_string name;
-    if (chosen >= 0)
-        name = desc.mSprites[(size_t)chosen].mName;
+    int32_t chosen = choosebyweight(desc.mSprites, WGUtils::rand());
+    zo_string *name = chosen >= 0 ? &desc.mSprites[(size_t)chosen].mName : nullptr;
 
     float draw = WGUtils::rand();
     if (desc.mRandomColor) {
@@ -95,10 +126,7 @@ void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
         mStartColor[3] = 255;
         SetParticleColor(mStartColor);
     } else if (desc.mColorFromList) {
-        weights.clear();
-        for (const ParticleInitColorInfos &c : desc.mColors)
-            weights.push_back(c.mWeight);
-        chosen = ChooseByWeight(weights, draw);
+        chosen = choosebyweight(desc.mColors, draw);
         if (chosen >= 0) {
             const ParticleInitColorInfos &c = desc.mColors[(size_t)chosen];
             mStartColor[0] = c.r;
@@ -109,8 +137,8 @@ void WEParticle2dBase::Init(ParticleDesc &desc, zo_vector2d centre)
         SetParticleColor(mStartColor);
     }
 
-    if (name.getsize() > 0)
-        SetSprite(name.getstrbuffer());
+    if (name && name->getsize() > 0)
+        SetSprite(name->getstrbuffer());
     if (!mSprite)
         return;
     SetCenterPosition(centre);
@@ -179,6 +207,128 @@ void WEParticle2dBase::DoEffect(int ms)
     }
 }
 
+// What the particles of one frame share: the frame time, and the turn and the scale
+// change of the last speed seen at that time (the particles of an emitter share theirs).
+struct WEParticle2dBase::FrameShares {
+    explicit FrameShares(int frameMs) : ms(frameMs), fms((float)frameMs) {}
+    int ms;
+    float fms;
+    int32_t turnSpeed = 0;
+    float turn = 0.0f;
+    bool haveTurn = false;
+    float growSpeed = 0.0f;
+    float grow = 0.0f;
+    bool haveGrow = false;
+};
+
+// DoEffect, the age and the moving particle's Step, with the picture's corners and moves
+// worked as UpdateCorners and Move work them.
+inline void WEParticle2dBase::StepWith(FrameShares &s)
+{
+    WEParticle2dBase &p = *this;
+    const int ms = s.ms;
+    const float fms = s.fms;
+    auto placecorners = [](WEParticle2dBase &q) {
+        const float(&cosine)[8192] = zo_eng3d_fcos;
+        const float(&sine)[8192] = zo_eng3d_fsin;
+        const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
+        const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
+        const zo_vector2d c = q.mCenter;
+        const int32_t t = q.mTetaZero, a = q.mAngle;
+        auto corner = [&](int32_t base, zo_vector2d &out) {
+            const int32_t b = (base + a) & 8191;
+            out.x = c.x + kx * cosine[b];
+            out.y = c.y - ky * sine[b];
+        };
+        corner(t, q.mTopRight);
+        corner(4096 - t, q.mTopLeft);
+        corner(4096 + t, q.mBottomLeft);
+        corner(-t, q.mBottomRight);
+    };
+    auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
+        q.mPosition.x = q.mPosition.x + d.x;
+        q.mPosition.y = q.mPosition.y + d.y;
+        q.mCenter.x = q.mPosition.x + q.mHalfWidth;
+        q.mCenter.y = q.mPosition.y + q.mHalfHeight;
+        for (zo_vector2d *c : {&q.mTopLeft, &q.mBottomLeft, &q.mTopRight, &q.mBottomRight}) {
+            c->x = c->x + d.x;
+            c->y = c->y + d.y;
+        }
+    };
+    bool moved = false;
+    if (p.mRotationSpeed != 0) {
+        if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
+            s.turnSpeed = p.mRotationSpeed;
+            s.turn = (float)s.turnSpeed * fms / 1000.0f;
+            s.haveTurn = true;
+        }
+        p.mRotationRest += s.turn;
+        if (p.mRotationRest > 1.0f) {
+            int32_t whole = (int32_t)p.mRotationRest;
+            p.mAngle += whole;
+            p.mRotationRest -= (float)whole;
+            moved = true;
+        }
+    }
+    if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
+        if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
+            s.growSpeed = p.mScaleSpeed;
+            s.grow = s.growSpeed * fms / 1000.0f;
+            s.haveGrow = true;
+        }
+        p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
+        moved = true;
+    }
+    if (moved)
+        placecorners(p);
+    if (p.mFadeWithLife) {
+        float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+        p.mColor.a = WGUtils::Round(255.0f * left);
+        p.mCurrentColor[3] = p.mColor.a;
+    }
+    if (p.mColorCycle && p.mCyclePeriod > 0) {
+        p.mCycleTimer += ms;
+        if (p.mCycleTimer > p.mCyclePeriod) {
+            p.mCycleTimer -= p.mCyclePeriod;
+            p.mCycleTowards = !p.mCycleTowards;
+        }
+        float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+        float f = p.mCycleTowards ? t : 1.0f - t;
+        // SetParticleColor's stores, one channel at a time; the alpha stays
+        int32_t rgb[3];
+        for (int c = 0; c < 3; c++)
+            rgb[c] = WGUtils::Round((float)p.mStartColor[c] +
+                                    (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+        p.mCurrentColor[0] = p.mColor.r = rgb[0];
+        p.mCurrentColor[1] = p.mColor.g = rgb[1];
+        p.mCurrentColor[2] = p.mColor.b = rgb[2];
+        p.mCurrentColor[3] = p.mColor.a;
+    }
+    p.mAge += ms;
+    if (!p.mMoving)
+        return;
+    WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
+    if (m.mMass == 0.0f)
+        return;
+    const float f = m.mForce * m.mMass;
+    const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+                              : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+                              : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                                                 : zo_vector2d(0.0f, f);
+    const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
+    const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
+    m.mVelocity.x = m.mVelocity.x + ax * fms / 1000.0f;
+    m.mVelocity.y = m.mVelocity.y + ay * fms / 1000.0f;
+    shift(m, m.mVelocity);
+}
+
+void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
+{
+    FrameShares shares(ms);
+    for (size_t i = 0; i < n; i++)
+        particles[i]->StepWith(shares);
+}
+
 void WEParticle2dBase::Update()
 {
     int ms = zo_driver::gettimer();
@@ -191,9 +341,39 @@ void WEParticle2dBase::Render()
     WEPicture::Render();
 }
 
+void WEParticle2dBase::DrawQuad()
+{
+    if (mShaking || mRotating || mFadeDuration > 0.0f) {
+        WEPicture::Render();
+        return;
+    }
+    if (!mSprite)
+        return;
+    mRenderAlpha = mColor.a;
+    if (!mVisible)
+        return;
+    zo_render::shader(0, mMaterialIndex, mRenderAlpha, mColor.r, mColor.g, mColor.b,
+                      ZO_RENDER_MAPALPHA);
+    zo_render::begin(ZO_RENDER_BEGINSCREEN);
+    const float x = mSprite->GetX(), y = mSprite->GetY();
+    const float w = mSprite->GetWidth(), h = mSprite->GetHeight();
+    // texture corners for top-left, bottom-left, bottom-right, top-right
+    const float left = mMirrored ? x + w : x, right = mMirrored ? x : x + w;
+    zo_render::vertex(mTopLeft.x, mTopLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(left, y);
+    zo_render::vertex(mBottomLeft.x, mBottomLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(left, y + h);
+    zo_render::vertex(mBottomRight.x, mBottomRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(right, y + h);
+    zo_render::vertex(mTopRight.x, mTopRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(right, y);
+    zo_render::end();
+}
+
 WEParticle2dMovingBase::WEParticle2dMovingBase()
     : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f)
 {
+    mMoving = true;
 }
 
 void WEParticle2dMovingBase::Init(ParticleDesc &desc, zo_vector2d centre)
@@ -263,6 +443,8 @@ WEParticle2dEmitter::WEParticle2dEmitter()
 WEParticle2dEmitter::~WEParticle2dEmitter()
 {
     RemoveParticle();
+    for (void *block : mBlocks)
+        zo_mem_deallocdebug(block, source, __LINE__);
 }
 
 void WEParticle2dEmitter::Init(ParticleEmitterDesc &d)
@@ -349,9 +531,7 @@ std::vector<zo_vector2d> WEParticle2dEmitter::GetParticleToEmit()
 void WEParticle2dEmitter::EmitParticle()
 {
     for (const zo_vector2d &p : GetParticleToEmit()) {
-        WEParticle2dBase *particle = mParticleDesc.mType == eParticleMoving
-                                         ? new WEParticle2dMovingBase
-                                         : new WEParticle2dBase;
+        WEParticle2dBase *particle = NewParticle(mParticleDesc.mType);
         if (!particle)
             return;
         particle->Init(mParticleDesc, p);
@@ -371,28 +551,27 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    // last to first; the dead are destroyed and closed up after the walk, the living
-    // keep their order
-    bool died = false;
-    for (size_t i = mParticles.size(); i-- > 0;) {
+    // the dead are destroyed and closed up behind, the living keep their order and step
+    WEParticle2dBase::FrameShares shares(zo_driver::gettimer());
+    size_t kept = 0;
+    for (size_t i = 0; i < mParticles.size(); i++) {
         WEParticle2dBase *p = mParticles[i];
         if (p->IsDead()) {
-            delete p;
-            mParticles[i] = nullptr;
-            died = true;
-        } else {
-            p->Update();
+            DeleteParticle(p);
+            continue;
         }
+        mParticles[kept++] = p;
+        p->StepWith(shares);
     }
-    if (died)
-        mParticles.erase(std::remove(mParticles.begin(), mParticles.end(), nullptr),
-                         mParticles.end());
+    mParticles.resize(kept);
 }
 
 void WEParticle2dEmitter::Render()
 {
+    // every particle here is one of the two kinds made by NewParticle, whose Render() is
+    // the picture's
     for (size_t i = mParticles.size(); i-- > 0;)
-        mParticles[i]->Render();
+        mParticles[i]->DrawQuad();
 }
 
 bool WEParticle2dEmitter::IsFinished() const
@@ -407,8 +586,35 @@ bool WEParticle2dEmitter::IsFinished() const
 void WEParticle2dEmitter::RemoveParticle()
 {
     for (WEParticle2dBase *p : mParticles)
-        delete p;
+        DeleteParticle(p);
     mParticles.clear();
+}
+
+WEParticle2dBase *WEParticle2dEmitter::NewParticle(int32_t type)
+{
+    if (mFreeSlots.empty()) {
+        auto *block = (unsigned char *)zo_mem_clearallocdebug((int32_t)(k_slotSize * k_blockSlots),
+                                                              source, __LINE__);
+        if (!block)
+            return nullptr;
+        mBlocks.push_back(block);
+        // the block's first slot is taken first
+        for (size_t i = k_blockSlots; i-- > 0;)
+            mFreeSlots.push_back(block + i * k_slotSize);
+    }
+    void *slot = mFreeSlots.back();
+    mFreeSlots.pop_back();
+    // cleared as a particle's own allocation is
+    std::memset(slot, 0, k_slotSize);
+    if (type == eParticleMoving)
+        return ::new (slot) WEParticle2dMovingBase;
+    return ::new (slot) WEParticle2dBase;
+}
+
+void WEParticle2dEmitter::DeleteParticle(WEParticle2dBase *particle)
+{
+    particle->~WEParticle2dBase();
+    mFreeSlots.push_back(particle);
 }
 
 // ---------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // description times in seconds, run-time times in milliseconds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -82,12 +83,21 @@ public:
     void DoEffect(int ms);
     // The first entry at which the running sum of weights reaches draw; -1 when none.
     static int32_t ChooseByWeight(const std::vector<float> &weights, float draw);
+    // Steps n particles by ms milliseconds, each exactly as its own Update() would at
+    // that frame time, with what the particles of one frame share worked out once.
+    static void StepParticles(WEParticle2dBase *const *particles, size_t n, int ms);
 
     int32_t GetLife() const { return mLife; }
     int32_t GetAge() const { return mAge; }
     bool IsDead() const { return mAge >= mLife; }
 
 protected:
+    friend class WEParticle2dEmitter;
+    struct FrameShares;
+    // One step of StepParticles.
+    void StepWith(FrameShares &shares);
+    // Render() of a particle, the picture's effects passed over while none runs.
+    void DrawQuad();
     // The picture's colour, kept as the current colour.
     void SetParticleColor(const int32_t *rgba);
     void SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a);
@@ -108,6 +118,7 @@ protected:
     bool mColorCycle;
     int32_t mCyclePeriod;
     int32_t mCycleTimer;
+    bool mMoving; // a WEParticle2dMovingBase, stepped by its force after the effects
 };
 
 class WEParticle2dMovingBase : public WEParticle2dBase
@@ -121,6 +132,7 @@ public:
     zo_vector2d GetVelocity() const { return mVelocity; }
 
 private:
+    friend class WEParticle2dBase;
     void Step(int ms);
 
     float mMass;
@@ -163,7 +175,14 @@ public:
     static void operator delete(void *block);
 
 private:
+    // A particle of the given type made in a free slot of the emitter's blocks (null when
+    // no block can be had), and one destroyed, its slot freed for the next.
+    WEParticle2dBase *NewParticle(int32_t type);
+    void DeleteParticle(WEParticle2dBase *particle);
+
     std::vector<WEParticle2dBase *> mParticles;
+    std::vector<void *> mBlocks;    // room for k_blockSlots particles each
+    std::vector<void *> mFreeSlots; // taken from the back
     bool mBurst;
     bool mBurstDone;
     int32_t mLife;

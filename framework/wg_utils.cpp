@@ -43,14 +43,6 @@ namespace
 // Frames the gate holds the loop back after an error screen.
 const int32_t k_recoveryframes = 10;
 
-int roundhalfup(float v)
-{
-    int t = (int)v;
-    if (v - (float)t > 0.5f)
-        t++;
-    return t;
-}
-
 } // namespace
 
 zo_tfield *WGUtils::CreateFieldFromFile(const char *path)
@@ -237,7 +229,7 @@ float WGUtils::rand()
 int WGUtils::Rand(int low, int high)
 {
     float v = (float)low + (float)(high - low) * rand();
-    return roundhalfup(v);
+    return Round(v);
 }
 
 float WGUtils::Rand(float low, float high)
@@ -245,11 +237,6 @@ float WGUtils::Rand(float low, float high)
     if (low > high)
         return 0.0f;
     return low + (high - low) * rand();
-}
-
-int WGUtils::Round(float x)
-{
-    return roundhalfup(x);
 }
 
 float WGUtils::Scale(float a0, float a1, float b0, float b1, float x)

@@ -101,7 +101,13 @@ public:
     // low + (high - low) f; 0.0 without drawing when low > high.
     static float Rand(float low, float high);
     // Truncated toward zero, plus one only when the fraction left is above 0.5.
-    static int Round(float x);
+    static int Round(float x)
+    {
+        int t = (int)x;
+        if (x - (float)t > 0.5f)
+            t++;
+        return t;
+    }
     // x mapped from a0..a1 onto b0..b1.
     static float Scale(float a0, float a1, float b0, float b1, float x);
 

@@ -4,6 +4,9 @@
 #include "framework/tests/draw_fixture.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_sys.h"
@@ -287,6 +290,174 @@ TEST_F(Particles, StartColoursComeAtRandomOrFromTheListByWeight)
         first = r.GetColors().g;
     }
     EXPECT_TRUE(varied);
+}
+
+// The emitters' one-pass stepper against each particle's own Update(): particles of
+// every rule made twice from the same random draws, one set updated one by one, the
+// other stepped together (speeds alternating, so nothing of one particle carries over
+// to the next), compared bit for bit over frames of varied length.
+TEST_F(Particles, SteppingTogetherMatchesEachParticlesOwnUpdateBitForBit)
+{
+    struct Rule {
+        int32_t type, rotationSpeed, rotationMin, rotationMax;
+        float scaleSpeed, scaleMin, scaleMax;
+        bool shrink, fade, cycle, randomColor;
+        float life, cyclePeriod, mass;
+        int32_t force;
+    };
+    const Rule rules[] = {
+        {eParticleStill, 2000, 0, 0, 0.2f, 1.0f, 1.0f, false, true, true, false, 1.0f, 0.3f, 0, 0},
+        {eParticleStill, 10, 5, 300, 0.0005f, 0.5f, 2.0f, false, false, false, false, 0.5f, 1, 0,
+         0},
+        {eParticleStill, -700, 0, 0, 0.7f, 1.0f, 1.0f, true, true, false, true, 0.0f, 1, 0, 0},
+        {eParticleStill, 0, 0, 0, -0.3f, 1.0f, 1.0f, false, false, true, true, 2.0f, 0.0f, 0, 0},
+        {eParticleMoving, 1500, 10, 4000, 0.3f, 0.5f, 2.0f, false, true, true, false, 0.75f, 0.25f,
+         1.0f, eForceDown},
+        {eParticleMoving, 333, 0, 0, 0.0f, 1.0f, 1.0f, true, false, false, false, 1.5f, 1, 3.0f,
+         eForceLeft},
+        {eParticleMoving, -50, 0, 0, 0.05f, 1.0f, 1.0f, true, true, true, true, 1.0f, 0.1f, 0.5f,
+         eForceRight},
+        {eParticleMoving, 2000, 0, 0, 0.2f, 1.0f, 1.0f, false, true, false, false, 1.0f, 1, 2.0f,
+         eForceUp},
+        {eParticleMoving, 900, 0, 0, 0.1f, 1.0f, 1.0f, false, true, true, false, 1.0f, 0.5f, 0.0f,
+         eForceDown},
+    };
+    std::vector<WEParticle2dBase *> own, together;
+    // destroyed however the test ends
+    std::vector<std::unique_ptr<WEParticle2dBase>> owned;
+    for (int copy = 0; copy < 3; copy++)
+        for (size_t r = 0; r < sizeof(rules) / sizeof(rules[0]); r++) {
+            const Rule &u = rules[r];
+            ParticleDesc d;
+            ParticleSpriteInfos s;
+            s.mName = "pic";
+            d.mSprites.push_back(s);
+            d.mType = u.type;
+            d.mRotationSpeed = u.rotationSpeed;
+            d.mRotationMin = u.rotationMin;
+            d.mRotationMax = u.rotationMax;
+            d.mScaleSpeed = u.scaleSpeed;
+            d.mScaleMin = u.scaleMin;
+            d.mScaleMax = u.scaleMax;
+            d.mShrink = u.shrink;
+            d.mFadeWithLife = u.fade;
+            d.mColorCycle = u.cycle;
+            d.mCycleColor[0] = 40;
+            d.mCycleColor[1] = 250;
+            d.mRandomColor = u.randomColor;
+            d.mLife = u.life;
+            d.mCyclePeriod = u.cyclePeriod;
+            d.mMass = u.mass;
+            d.mSpeedMin = 20.0f;
+            d.mSpeedMax = 60.0f;
+            d.mDirectionMax = 8192;
+            d.mForceDirection = u.force;
+            const zo_vector2d centre(30.0f + 10.0f * (float)r, 40.0f + 7.0f * (float)copy);
+            for (std::vector<WEParticle2dBase *> *set : {&own, &together}) {
+                zo_sys_initrandom(100 + 10 * copy + (int32_t)r);
+                WEParticle2dBase *p =
+                    u.type == eParticleMoving ? new WEParticle2dMovingBase : new WEParticle2dBase;
+                owned.emplace_back(p);
+                p->Init(d, centre);
+                set->push_back(p);
+            }
+        }
+    auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof(b));
+        return b;
+    };
+    auto same = [&](zo_vector2d a, zo_vector2d b) {
+        return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y);
+    };
+    const int frames[] = {16, 16, 40, 7, 2, 20, 33, 16, 1, 25};
+    for (int f = 0; f < 120; f++) {
+        const int ms = frames[f % 10];
+        frameMs(ms);
+        for (WEParticle2dBase *p : own)
+            p->Update();
+        WEParticle2dBase::StepParticles(together.data(), together.size(), ms);
+        for (size_t i = 0; i < own.size(); i++) {
+            const WEParticle2dBase &a = *own[i], &b = *together[i];
+            const Color ca = a.GetColors(), cb = b.GetColors();
+            const bool equal =
+                same(a.GetTopLeft(), b.GetTopLeft()) && same(a.GetTopRight(), b.GetTopRight()) &&
+                same(a.GetBottomLeft(), b.GetBottomLeft()) &&
+                same(a.GetBottomRight(), b.GetBottomRight()) &&
+                same(a.GetPosition(), b.GetPosition()) &&
+                same(a.GetCenterPosition(), b.GetCenterPosition()) &&
+                a.GetAngle() == b.GetAngle() && bits(a.GetScale()) == bits(b.GetScale()) &&
+                a.GetAge() == b.GetAge() && ca.r == cb.r && ca.g == cb.g && ca.b == cb.b &&
+                ca.a == cb.a;
+            ASSERT_TRUE(equal) << "particle " << i << " (rule " << i % 9 << ") at frame " << f;
+            if (auto *m = dynamic_cast<const WEParticle2dMovingBase *>(&a)) {
+                ASSERT_TRUE(same(m->GetVelocity(),
+                                 static_cast<const WEParticle2dMovingBase &>(b).GetVelocity()))
+                    << "particle " << i << " at frame " << f;
+            }
+        }
+    }
+    // the rules did act: turned, scaled, faded, cycled and moved
+    EXPECT_NE(together[0]->GetAngle(), 0);
+    EXPECT_NE(together[0]->GetScale(), 1.0f);
+    EXPECT_NE(together[0]->GetAlpha(), 255);
+    EXPECT_NE(together[0]->GetColors().g, 0);
+    EXPECT_GT(together[4]->GetCenterPosition().y, 60.0f) << "fallen from 40";
+    EXPECT_EQ(together[8]->GetCenterPosition().y, 40.0f) << "no mass, no move";
+}
+
+// An emitter's drawing against each particle's own Render(): two emitters made from the
+// same draws, some particles mirrored, hidden, or shaking, swinging and fading (which
+// advance only while drawn), every drawn number compared over frames.
+TEST_F(Particles, EmittersDrawTheirParticlesAsEachParticlesOwnRenderDoes)
+{
+    ParticleEmitterDesc d = pointDesc(400.0f);
+    d.mRadiusMax = 30.0f;
+    d.mAngleMax = 8192;
+    d.mParticle.mRotationSpeed = 900;
+    d.mParticle.mScaleSpeed = 0.4f;
+    d.mParticle.mFadeWithLife = true;
+    d.mParticle.mColorCycle = true;
+    WEParticle2dEmitter fast, general;
+    for (WEParticle2dEmitter *e : {&fast, &general}) {
+        zo_sys_initrandom(5);
+        e->Init(d);
+        for (int i = 0; i < 3; i++)
+            e->Update();
+        zo_sys_initrandom(6);
+        e->GetParticle(1)->mMirrored = true;
+        e->GetParticle(2)->SetShaking(2.0f, 30.0f);
+        e->GetParticle(3)->SetRotation(300, 500);
+        e->GetParticle(4)->InitFade(false, 0.05f, -1, -1);
+        e->GetParticle(5)->mVisible = false;
+    }
+    ASSERT_EQ(fast.GetParticleCount(), general.GetParticleCount());
+    ASSERT_GT(fast.GetParticleCount(), 10);
+    for (int f = 0; f < 8; f++) {
+        // a shake draws its next target while drawn, births their places: the same draws
+        // for both
+        frame();
+        zo_sys_initrandom(7 + f);
+        fast.Render();
+        const std::vector<Layer> a = frame();
+        zo_sys_initrandom(7 + f);
+        for (int32_t i = general.GetParticleCount(); i-- > 0;)
+            general.GetParticle(i)->Render();
+        const std::vector<Layer> b = frame();
+        ASSERT_EQ(a.size(), b.size()) << "frame " << f;
+        EXPECT_EQ(a.size(), (size_t)fast.GetParticleCount() - (f < 3 ? 1 : 2))
+            << "the hidden one, and the faded-out one once its fade ended";
+        for (size_t l = 0; l < a.size(); l++) {
+            EXPECT_EQ(a[l].material, b[l].material);
+            EXPECT_EQ(a[l].alpha, b[l].alpha) << "frame " << f << " layer " << l;
+            EXPECT_EQ(a[l].mode, b[l].mode);
+            ASSERT_EQ(a[l].vertex, b[l].vertex) << "frame " << f << " layer " << l;
+        }
+        for (WEParticle2dEmitter *e : {&fast, &general}) {
+            zo_sys_initrandom(20 + f);
+            e->Update();
+        }
+    }
 }
 
 TEST_F(Particles, MovingParticlesFallUnderTheirForceAndMasslessOnesStay)

@@ -2,7 +2,8 @@
 // the data the program embeds (the error font and the six localisation tables, as a
 // C++ source of byte arrays) and the pictures of the disc folder (notice, logos,
 // loading screens and animation, spinning disc, font sheets), written with the
-// engine's own picture writer. Output files are rewritten only when their bytes
+// engine's own picture writer, and the save banner's pictures in the console's banner
+// texture format (zo_bannerart.h). Output files are rewritten only when their bytes
 // change, so an unchanged source leaves everything that depends on it alone.
 //
 // zo_makedisc --fonts=DIR --art=DIR --work=DIR [--embedded=FILE] [--pictures=DIR]
@@ -24,6 +25,7 @@
 
 #include "disc/artkit/zo_arttool.h"
 #include "disc/artkit/zo_canvas.h"
+#include "disc/makedisc/zo_bannerart.h"
 #include "disc/makedisc/zo_gamedata.h"
 #include "disc/makedisc/zo_localeids.h"
 #include "disc/makedisc/zo_menuart.h"
@@ -584,6 +586,16 @@ static bool save(build &b, zo_tbitmap *picture, const std::string &name)
     return true;
 }
 
+// A save banner picture written in the work folder as it is copied onto the disc.
+static bool savebannerpicture(build &b, const zo_tcanvas &c, const std::string &name)
+{
+    if (!zo_arttool_writeifchanged(program, (fs::path(b.work) / name).string(),
+                                   zo_bannerart_rgb5a3(c)))
+        return false;
+    b.written.push_back(name);
+    return true;
+}
+
 static bool readfonts(const build &b, zo_tglyphart *plain, zo_tglyphart *bold, zo_tglyphart *leaf)
 {
     latin1art parts;
@@ -639,6 +651,13 @@ static bool makepictures(build &b, const zo_tglyphart &plain, const zo_tglyphart
     for (int i = 0; i < 8; i++)
         if (!save(b, zo_canvas_picture(spinningdisc(i), "SpinningCD", 32),
                   "bitmaps/SpinningCD" + std::to_string(i) + ".kvx"))
+            return false;
+    // the save banner's picture and icon frames, in the console's banner texture format
+    if (!savebannerpicture(b, zo_bannerart_banner(), "wii/savebanner.raw"))
+        return false;
+    for (int i = 0; i < ZO_BANNERART_ICONS; i++)
+        if (!savebannerpicture(b, zo_bannerart_icon(i),
+                               "wii/saveicon" + std::to_string(i) + ".raw"))
             return false;
     // the loading screen's font and the fonts the game shares (their settings are the
     // text files of config/Font)

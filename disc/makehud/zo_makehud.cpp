@@ -143,7 +143,7 @@ static void wedge(zo_tcanvas &c, const sprite &s)
 static void arrow(zo_tcanvas &c, const sprite &s, bool right, uint32_t colour)
 {
     for (int i = 0; i < s.w - 6; i++) {
-        const int x = right ? s.x + 3 + i : s.x + s.w - 4 - i;
+        const int x = right ? s.x + s.w - 4 - i : s.x + 3 + i;
         const int half = (s.h - 6) * i / (2 * (s.w - 6));
         zo_canvas_line(c, x, s.y + s.h / 2 - half, x, s.y + s.h / 2 + half, colour);
     }

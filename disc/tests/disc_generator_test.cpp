@@ -59,8 +59,8 @@ TEST(DiscGenerator, RunsWriteTheSameBytesAsEachOtherAndAsTheBuild)
         << "the embedded data of the build";
     std::vector<std::string> list = files(dir.file("a/disc"));
     // 56 start-up pictures and fonts, the menus' eight sprite textures and six start
-    // screens
-    EXPECT_EQ(list.size(), 70u) << "pictures of the disc";
+    // screens, the save banner's picture and its eight icon frames
+    EXPECT_EQ(list.size(), 79u) << "pictures of the disc";
     ASSERT_EQ(list, files(dir.file("b/disc")));
     for (const std::string &name : list) {
         zotest::bytes a = zotest::readFile(dir.file("a/disc/" + name));

@@ -1,7 +1,7 @@
-// The single-player road on the disc's screen files: the slot buttons by profile, the
-// delete confirmation (yes re-initialises and saves, no changes nothing), the new
-// profile typed on the keyboard with its avatar, and the two-player character screen's
-// go.
+// The single-player road on the disc's screen files: the slot buttons by profile (the
+// delete captions inside their buttons), the delete confirmation (yes re-initialises
+// and saves, no changes nothing), the new profile typed on the keyboard with its
+// avatar, and the two-player character screen's go.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,6 +137,33 @@ TEST_F(ProfileScreensTest, SlotsShowTheirProfilesAndChoosingActsOnTheRelease)
     choose->Update();
     EXPECT_EQ(GameGlobals::getinstance()->GetGameplayMode(), MiniGameMode::eSinglePlayer);
     EXPECT_EQ(menu->GetRequest(), MiniGame::eRequestStartChild);
+}
+
+TEST_F(ProfileScreensTest, DeleteCaptionsStayInsideTheirButtonsBorder)
+{
+    threeProfiles();
+    auto *choose = show<DizozeMenuScreenProfileChoose>();
+    WGSprite *sprite = WGSpriteSetManager::getinstance()->GetSprite((char *)"btn_delete");
+    ASSERT_NE(sprite, nullptr);
+    for (int s = 0; s < 3; s++) {
+        SCOPED_TRACE(s);
+        WGButton *button = choose->GetSelector(s)->GetDeleteButton();
+        ASSERT_NE(button, nullptr);
+        WGLabel *caption = button->GetLabelWidget();
+        ASSERT_NE(caption, nullptr);
+        // the border is one texel of the button's picture, stretched to the button; the
+        // caption's line is as tall as its font
+        const float bordery = button->GetHeight() / float(sprite->GetHeight());
+        const zo_vector2d size = caption->GetCurrentCharSize();
+        ASSERT_GT(size.y, 0.0f);
+        EXPECT_GE(caption->GetY(), button->GetY() + bordery);
+        EXPECT_LE(caption->GetY() + size.y, button->GetY() + button->GetHeight() - bordery);
+        // the caption sits in the lower part, the delete button beside its create button
+        EXPECT_GT(caption->GetY(), button->GetY() + button->GetHeight() / 2.0f);
+        WGButton *create = choose->GetSelector(s)->GetCreateButton();
+        EXPECT_NEAR(button->GetY() + button->GetHeight() / 2.0f,
+                    create->GetY() + create->GetHeight() / 2.0f, 1.0f);
+    }
 }
 
 TEST_F(ProfileScreensTest, ProfileCountIsKeptToTheThreeSlots)

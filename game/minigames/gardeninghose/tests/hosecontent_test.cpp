@@ -167,4 +167,35 @@ TEST_F(HoseContent, RoutesAndSpritesAreComplete)
         EXPECT_FALSE(readBuilt(std::string("sounds_wii/") + sound + ".snd").empty()) << sound;
 }
 
+TEST_F(HoseContent, InstructionPagesShowNoPointerBesideTheCursor)
+{
+    const std::string name = "config/Interface/Instructions/DizozeingHose.cfg";
+    ASSERT_TRUE(copy(name));
+    zo_tfield *f = WGUtils::CreateFieldFromFile(name.c_str());
+    ASSERT_NE(f, nullptr);
+    int pictures = 0;
+    for (const char *S : {"_SINGLE", "_MULTI"}) {
+        const int pages =
+            WGUtils::GetIntFromField(f, (std::string("INSTRUCTION_COUNT") + S).c_str(), 0);
+        EXPECT_EQ(pages, 2) << S;
+        for (int i = 0; i < pages; i++) {
+            const std::string page = std::to_string(i);
+            const int count = WGUtils::GetIntFromField(
+                f, ("IMAGES_FOR_INSTRUCTION_COUNT_" + page + S).c_str(), 0);
+            EXPECT_GE(count, 1) << "page " << i << S << " has a picture";
+            for (int j = 0; j < count; j++) {
+                const char *sprite = WGUtils::GetStringFromField(
+                    f, ("IMAGES_FOR_INSTRUCTION_" + page + "_" + std::to_string(j) + S).c_str());
+                ASSERT_NE(sprite, nullptr) << "page " << i << " picture " << j << S;
+                // the pages are drawn under the instructions screen's own cursor
+                EXPECT_STRNE(sprite, "Player1_Point") << "page " << i << S;
+                EXPECT_STRNE(sprite, "Player2_Point") << "page " << i << S;
+                pictures++;
+            }
+        }
+    }
+    EXPECT_EQ(pictures, 4);
+    zo_field_free(f);
+}
+
 } // namespace

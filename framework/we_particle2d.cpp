@@ -350,24 +350,7 @@ void WEParticle2dBase::DrawQuad()
     if (!mSprite)
         return;
     mRenderAlpha = mColor.a;
-    if (!mVisible)
-        return;
-    zo_render::shader(0, mMaterialIndex, mRenderAlpha, mColor.r, mColor.g, mColor.b,
-                      ZO_RENDER_MAPALPHA);
-    zo_render::begin(ZO_RENDER_BEGINSCREEN);
-    const float x = mSprite->GetX(), y = mSprite->GetY();
-    const float w = mSprite->GetWidth(), h = mSprite->GetHeight();
-    // texture corners for top-left, bottom-left, bottom-right, top-right
-    const float left = mMirrored ? x + w : x, right = mMirrored ? x : x + w;
-    zo_render::vertex(mTopLeft.x, mTopLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(left, y);
-    zo_render::vertex(mBottomLeft.x, mBottomLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(left, y + h);
-    zo_render::vertex(mBottomRight.x, mBottomRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(right, y + h);
-    zo_render::vertex(mTopRight.x, mTopRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(right, y);
-    zo_render::end();
+    DrawSprite();
 }
 
 WEParticle2dMovingBase::WEParticle2dMovingBase()

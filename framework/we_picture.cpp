@@ -331,6 +331,11 @@ void WEPicture::Render()
     ManageShake();
     ManageSwing();
     ManageFade(mRenderAlpha);
+    DrawSprite();
+}
+
+void WEPicture::DrawSprite()
+{
     if (!mVisible)
         return;
     zo_render::shader(0, mMaterialIndex, mRenderAlpha, mColor.r, mColor.g, mColor.b,
@@ -340,13 +345,14 @@ void WEPicture::Render()
     const float w = mSprite->GetWidth(), h = mSprite->GetHeight();
     // texture corners for top-left, bottom-left, bottom-right, top-right
     const float left = mMirrored ? x + w : x, right = mMirrored ? x : x + w;
-    const zo_vector2d *corners[4] = {&mTopLeft, &mBottomLeft, &mBottomRight, &mTopRight};
-    const float u[4] = {left, left, right, right};
-    const float v[4] = {y, y + h, y + h, y};
-    for (int i = 0; i < 4; i++) {
-        zo_render::vertex(corners[i]->x, corners[i]->y, mZOrder, 0.0f, 0.0f, 0.0f);
-        zo_render::mapchannel(u[i], v[i]);
-    }
+    zo_render::vertex(mTopLeft.x, mTopLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(left, y);
+    zo_render::vertex(mBottomLeft.x, mBottomLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(left, y + h);
+    zo_render::vertex(mBottomRight.x, mBottomRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(right, y + h);
+    zo_render::vertex(mTopRight.x, mTopRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
+    zo_render::mapchannel(right, y);
     zo_render::end();
 }
 

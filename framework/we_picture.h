@@ -101,6 +101,8 @@ protected:
     void PlaceExactly(zo_vector2d p);
     void NewShakeTarget();
     void ManageSwing();
+    // The sprite's quad at the corners with mRenderAlpha, when visible (mSprite set).
+    void DrawSprite();
 
     WGSprite *mSprite;
     int32_t mMaterialIndex;

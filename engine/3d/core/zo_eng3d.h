@@ -273,6 +273,20 @@ void zo_eng3d_rotatezmatrix(const zo_teng3dmatrix *matrix, zo_teng3dmatrix *out,
 zo_teng3dmatrix *zo_eng3d_angletomatrixxzy(zo_teng3dmatrix *m, int32_t x, int32_t y, int32_t z);
 zo_teng3dmatrix *zo_eng3d_angletomatrixyzx(zo_teng3dmatrix *m, int32_t x, int32_t y, int32_t z);
 zo_teng3dmatrix *zo_eng3d_angletomatrixzxy(zo_teng3dmatrix *m, int32_t x, int32_t y, int32_t z);
+// The nine cells of Ry(y) Rx(x) Rz(z) from the angles' sines and cosines, as
+// zo_eng3d_angletomatrixzxy writes them.
+inline void zo_eng3d_zxycells(float *e, float sx, float cx, float sy, float cy, float sz, float cz)
+{
+    e[0] = cz * cy - sy * (sz * sx);
+    e[1] = sz * cy + sy * (cz * sx);
+    e[2] = -cx * sy;
+    e[3] = -sz * cx;
+    e[4] = cz * cx;
+    e[5] = sx;
+    e[6] = cz * sy + cy * (sz * sx);
+    e[7] = sz * sy - cy * (cz * sx);
+    e[8] = cx * cy;
+}
 void zo_eng3d_matrixtoanglexzy(const zo_teng3dmatrix *m, int32_t *x, int32_t *y, int32_t *z);
 void zo_eng3d_matrixtoangleyzx(const zo_teng3dmatrix *m, int32_t *x, int32_t *y, int32_t *z);
 void zo_eng3d_matrixtoanglezxy(const zo_teng3dmatrix *m, int32_t *x, int32_t *y, int32_t *z);

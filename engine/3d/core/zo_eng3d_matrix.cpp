@@ -131,16 +131,7 @@ zo_teng3dmatrix *zo_eng3d_angletomatrixzxy(zo_teng3dmatrix *m, int32_t x, int32_
     if (!m)
         return nullptr;
     const float sx = s(x), cx = c(x), sy = s(y), cy = c(y), sz = s(z), cz = c(z);
-    float *e = m->cell;
-    e[0] = cz * cy - sy * (sz * sx);
-    e[1] = sz * cy + sy * (cz * sx);
-    e[2] = -cx * sy;
-    e[3] = -sz * cx;
-    e[4] = cz * cx;
-    e[5] = sx;
-    e[6] = cz * sy + cy * (sz * sx);
-    e[7] = sz * sy - cy * (cz * sx);
-    e[8] = cx * cy;
+    zo_eng3d_zxycells(m->cell, sx, cx, sy, cy, sz, cz);
     return m;
 }
 

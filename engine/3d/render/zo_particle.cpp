@@ -313,16 +313,8 @@ void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
                   az = toint(p->angz) & 8191;
     const float sx = zo_eng3d_fsin[ax], cx = zo_eng3d_fcos[ax], sy = zo_eng3d_fsin[ay],
                 cy = zo_eng3d_fcos[ay], sz = zo_eng3d_fsin[az], cz = zo_eng3d_fcos[az];
-    float *e = m->cell;
-    e[0] = cz * cy - sy * (sz * sx);
-    e[1] = sz * cy + sy * (cz * sx);
-    e[2] = -cx * sy;
-    e[3] = -sz * cx;
-    e[4] = cz * cx;
-    e[5] = sx;
-    e[6] = cz * sy + cy * (sz * sx);
-    e[7] = sz * sy - cy * (cz * sx);
-    e[8] = cx * cy;
+    zo_eng3d_zxycells(m->cell, sx, cx, sy, cy, sz, cz);
+    const float *e = m->cell;
     zo_render_shader(0, p->material, toint(p->alpha * p->alphafade), p->globalred, p->globalgreen,
                      p->globalblue, p->rendermode);
     zo_render_begin(ZO_RENDER_BEGINONESIDED);

@@ -284,8 +284,8 @@ TEST_F(ModelMakerTest, TheGardenFiguresStandUprightWithTheHeadOnTheBody)
         const int32_t start = zo_skin_getanimstart(skin, anim);
         for (int32_t key = 0; key < zo_skin_getanimsize(skin, anim); key++) {
             const auto counter = (int32_t)((uint32_t)(start + key) * 65536u / speed);
-            zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f,
-                            0, -1, counter, 0, 0);
+            zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 0,
+                            -1, counter, 0, 0);
             span head, trunk;
             ASSERT_TRUE(posedspan(scene, "head", &head));
             ASSERT_TRUE(posedspan(scene, "body", &trunk));

@@ -263,9 +263,9 @@ TEST_F(SelectorTest, TheShownAvatarIsDrawnAtTheSelectorsScaleAndLeftAtItsOwn)
     EXPECT_FLOAT_EQ(scale(avatars[0]), 1.0f);
     EXPECT_FLOAT_EQ(scale(avatars[1]), DizozeMenuHelperCharacterSelector::AvatarScale);
     for (int cell : {0, 8})
-        EXPECT_FLOAT_EQ(zo_eng3d_matrixgetcell(zo_actor_getcustommatrix(avatars[1]->GetActor()),
-                                               cell),
-                        DizozeMenuHelperCharacterSelector::AvatarScale)
+        EXPECT_FLOAT_EQ(
+            zo_eng3d_matrixgetcell(zo_actor_getcustommatrix(avatars[1]->GetActor()), cell),
+            DizozeMenuHelperCharacterSelector::AvatarScale)
             << "uniform, cell " << cell;
     delete s;
     selectors.clear();

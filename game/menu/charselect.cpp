@@ -2,6 +2,7 @@
 // partner's choice, the turning avatar and its placement under a screen point.
 #include "game/menu/charselect.h"
 
+#include "engine/classes/zo_actor.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_button.h"
@@ -18,6 +19,14 @@ namespace
 {
 
 const int k_yaw = 1; // the entity angle the avatar turns about
+
+// The shown avatar drawn at the selector's scale; 1 puts the character back to its own
+// size when the selector leaves it.
+void scaleavatar(Character *character, float factor)
+{
+    if (character)
+        WGUtils::Scale3DObject(zo_actor::getparentclass(character->GetActor()), factor);
+}
 
 void playsound(const char *name)
 {
@@ -49,8 +58,10 @@ DizozeMenuHelperCharacterSelector::DizozeMenuHelperCharacterSelector(WGScreen *s
 
 DizozeMenuHelperCharacterSelector::~DizozeMenuHelperCharacterSelector()
 {
-    if (mCurrentCharacter)
+    if (mCurrentCharacter) {
         mCurrentCharacter->SetVisible(false);
+        scaleavatar(mCurrentCharacter, 1.0f);
+    }
 }
 
 void DizozeMenuHelperCharacterSelector::SetCharacterList(std::vector<Character *> list)
@@ -114,10 +125,12 @@ void DizozeMenuHelperCharacterSelector::Show(int index)
     if (mCurrentCharacter) {
         mCurrentCharacter->SetVisible(false);
         mCurrentCharacter->mAngles[k_yaw] = WGUtils::ANG_PI;
+        scaleavatar(mCurrentCharacter, 1.0f);
     }
     mCurrentIndex = index;
     mCurrentCharacter = mCharacters[(size_t)index];
     mCurrentCharacter->mPosition = mWorldPosition;
+    scaleavatar(mCurrentCharacter, AvatarScale);
     mCurrentCharacter->Update();
     mCurrentCharacter->SetVisible(true);
 }

@@ -26,6 +26,9 @@ public:
         StartSpeed = 10,  // angle units a frame after InitSelector
         ArrowMargin = 18, // between the screen point and each arrow
     };
+    // The shown avatar's drawing scale: a figure of about 85 units stands about as tall
+    // as three arrow buttons at the selector's depth.
+    static constexpr float AvatarScale = 3.0f;
 
     // Empty list, no character, speed 0, no partner.
     explicit DizozeMenuHelperCharacterSelector(WGScreen *screen);

@@ -4,13 +4,17 @@
 // nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
 #include "disc/tests/disc_run.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/classes/zo_base.h"
@@ -209,5 +213,88 @@ TEST_F(ModelMakerTest, TheGardenAvatarsOfTheDiscLoadWithWaitAndWalk)
         c->InitActor();
         EXPECT_TRUE(c->AnimExists("wait")) << file;
         EXPECT_TRUE(c->AnimExists("walk")) << file;
+    }
+}
+
+namespace
+{
+
+// The smallest and largest y (growing downward) of an object's posed points.
+struct span {
+    float top = 0.0f;
+    float bottom = 0.0f;
+};
+
+bool posedspan(zo_tscn3d *scene, const char *name, span *out)
+{
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        zo_tobj3d *o = &scene->obj3d[i];
+        if (strcmp(zo_obj3d_getname(o), name) != 0 || !o->pointdst || o->nbpoint <= 0)
+            continue;
+        out->top = out->bottom = o->pointdst[1];
+        for (int32_t p = 1; p < o->nbpoint && p < o->nbwork; p++) {
+            out->top = std::min(out->top, o->pointdst[p * 3 + 1]);
+            out->bottom = std::max(out->bottom, o->pointdst[p * 3 + 1]);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The figures of the built disc posed in world space at the ground (y grows downward):
+// the body stands on or above the ground, the head is above the body and meets it, in
+// every key of the animation the garden plays first.
+TEST_F(ModelMakerTest, TheGardenFiguresStandUprightWithTheHeadOnTheBody)
+{
+    struct figure {
+        std::string config; // entity file of the built disc
+        const char *anim;
+    };
+    std::vector<figure> figures;
+    for (int i = 0; i < DizozeGame::eNbGardenCharacter; i++)
+        figures.push_back({DizozeGame::GetCharacterFile(i).getstrbuffer(), "wait"});
+    figures.push_back({"config/Characters/chien_Model.cfg", "chien_Wait"});
+
+    zo_tworld3d *world = zo_base_getworld3d(game->mBase->getbaseclass());
+    ASSERT_NE(world, nullptr);
+    for (const figure &f : figures) {
+        SCOPED_TRACE(f.config);
+        const zotest::bytes config =
+            zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + f.config);
+        driver.platform().addDiscFile(f.config, config);
+        const std::string body(config.begin(), config.end());
+        const size_t at = body.find("Name(\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
+        const std::string model = "models/" + name + "_wii.mdl";
+        driver.platform().addDiscFile(
+            model, zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
+        WGEntity *e = new WGEntity(f.config.c_str(), nullptr, -1);
+        entities.push_back(e);
+        ASSERT_NE(e->GetModel(), nullptr);
+        zo_tskin *skin = zo_model_getskin(e->GetModel());
+        const int32_t anim = zo_skin_getnamedanim(skin, f.anim);
+        ASSERT_GE(anim, 0) << f.anim;
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        ASSERT_NE(scene, nullptr);
+        const uint32_t speed = zo_scn3d_getquaternspeed(scene);
+        ASSERT_GT(speed, 0u);
+        const int32_t start = zo_skin_getanimstart(skin, anim);
+        for (int32_t key = 0; key < zo_skin_getanimsize(skin, anim); key++) {
+            const auto counter = (int32_t)((uint32_t)(start + key) * 65536u / speed);
+            zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 0,
+                            -1, counter, 0, 0);
+            span head, trunk;
+            ASSERT_TRUE(posedspan(scene, "head", &head));
+            ASSERT_TRUE(posedspan(scene, "body", &trunk));
+            EXPECT_LE(trunk.bottom, 2.0f) << "key " << key << ": the body is under the ground";
+            EXPECT_LT(trunk.top, trunk.bottom - 10.0f) << "key " << key;
+            EXPECT_LT(head.top, trunk.top) << "key " << key << ": the head is not above the body";
+            EXPECT_GE(head.bottom, trunk.top - 1.0f)
+                << "key " << key << ": the head is apart from the body";
+            EXPECT_LT(head.bottom, trunk.bottom) << "key " << key;
+        }
     }
 }

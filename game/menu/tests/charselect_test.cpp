@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/world/zo_actor.h"
 #include "framework/wg_button.h"
@@ -242,5 +243,32 @@ TEST_F(SelectorTest, TheAvatarStandsUnderThePointAndTurns)
     EXPECT_EQ(avatars[0]->mAngles[1], WGUtils::ANG_PI);
     EXPECT_TRUE(shown(avatars[1]));
     s->ShowCharacter(false);
+    EXPECT_FALSE(shown(avatars[1]));
+}
+
+// The shown avatar is drawn at the selector's scale; the one it replaces, and the last
+// one when the selector goes, are drawn at their own size again (the garden shows the
+// same characters).
+TEST_F(SelectorTest, TheShownAvatarIsDrawnAtTheSelectorsScaleAndLeftAtItsOwn)
+{
+    auto scale = [](Character *c) {
+        zo_teng3dmatrix *m = zo_actor_getcustommatrix(c->GetActor());
+        return m ? zo_eng3d_matrixgetcell(m, 4) : 1.0f;
+    };
+    ASSERT_GT(DizozeMenuHelperCharacterSelector::AvatarScale, 2.0f);
+    DizozeMenuHelperCharacterSelector *s = make(avatars);
+    init(s, 1);
+    EXPECT_FLOAT_EQ(scale(avatars[0]), DizozeMenuHelperCharacterSelector::AvatarScale);
+    s->NextCharacter();
+    EXPECT_FLOAT_EQ(scale(avatars[0]), 1.0f);
+    EXPECT_FLOAT_EQ(scale(avatars[1]), DizozeMenuHelperCharacterSelector::AvatarScale);
+    for (int cell : {0, 8})
+        EXPECT_FLOAT_EQ(
+            zo_eng3d_matrixgetcell(zo_actor_getcustommatrix(avatars[1]->GetActor()), cell),
+            DizozeMenuHelperCharacterSelector::AvatarScale)
+            << "uniform, cell " << cell;
+    delete s;
+    selectors.clear();
+    EXPECT_FLOAT_EQ(scale(avatars[1]), 1.0f);
     EXPECT_FALSE(shown(avatars[1]));
 }

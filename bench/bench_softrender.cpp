@@ -57,12 +57,14 @@ void maketexture()
     ptr_teng3d->nbmaterial = 1;
 }
 
-// One full-frame quad at constant depth w through the filler of a mode.
+// One full-frame quad at constant depth w through the filler of a mode, in a colour (or
+// tint) of 200: per vertex for the Gouraud modes, as such for the others.
 void drawframe(int32_t mode, float w)
 {
     zo_render_polygonshader(&material, 128, mode, 1);
     zo_render_polygonbegin(4);
-    const float c = 200.0f * 65536.0f * w, uv = 256.0f * 65536.0f * w;
+    const float c = zo_render_ispointcolor(mode) ? 200.0f * 65536.0f * w : 200.0f;
+    const float uv = 256.0f * 65536.0f * w;
     zo_render_polygonvertex(0, 0, w, c, c, c, 0, 0);
     zo_render_polygonvertex((float)W, 0, w, c, c, c, uv, 0);
     zo_render_polygonvertex((float)W, (float)H, w, c, c, c, uv, uv);

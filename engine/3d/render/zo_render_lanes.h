@@ -26,6 +26,11 @@
 // must be summed. Each depth so given lies in 0 .. 2^31.
 int32_t zo_render_depthprogression(float d, float step, int32_t limit, float *delta);
 
+// The runs of pixels x .. last (on the screen) of z-buffer row y whose depths, summed by
+// float addition from d by step, pass the test; stored when write is set. The runs go to
+// the span query's run table, as zo_render_zbufferspan leaves them.
+int32_t zo_render_zbufferruns(int32_t y, int32_t x, int32_t last, float d, float step, bool write);
+
 #if ZO_RENDER_LANES
 namespace zo_render_lanes
 {

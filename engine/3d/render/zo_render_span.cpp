@@ -1015,12 +1015,11 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
 #endif
 
 #if ZO_RENDER_WINDOW
-    // A textured run of length pixels from x: its whole texture blocks sixteen lanes at a
-    // time, then its last part, if shorter, in groups.
-    ZO_RENDER_SIXTEENFN inline void runsixteen(int32_t x, int32_t length, Blocks *blocks)
+    // The lane constants of sixteen-lane blocks from the run's dither and offsets, and
+    // the Gouraud colours of the current pixel with their steps over a block.
+    ZO_RENDER_SIXTEENFN inline void startsixteen(sixteenlane::Block &s, sixteenlane::wu cstep[3])
     {
         using namespace sixteenlane;
-        Block s;
         for (int32_t j = 0; j < 16; j++) { // groups of LANES (a multiple of 4) repeat
             s.offset[j] = o[j % LANES];
             s.dither0[j] = d0[j % LANES];
@@ -1039,37 +1038,173 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         s.flat1h = __builtin_convertvector(s.flat1, wh);
         s.flat2h = __builtin_convertvector(s.flat2, wh);
         s.alphah = __builtin_convertvector(s.alpha, wh);
-        const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        wu cstep0 = {}, cstep1 = {}, cstep2 = {};
+        cstep[0] = cstep[1] = cstep[2] = wu{};
         if constexpr (gouraud) {
+            const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
             s.c0 = (wi)((wu)splat(k[0]) + ramp * (uint32_t)kstep[0]);
             s.c1 = (wi)((wu)splat(k[1]) + ramp * (uint32_t)kstep[1]);
             s.c2 = (wi)((wu)splat(k[2]) + ramp * (uint32_t)kstep[2]);
-            cstep0 = (wu)splat((int32_t)(16u * (uint32_t)kstep[0]));
-            cstep1 = (wu)splat((int32_t)(16u * (uint32_t)kstep[1]));
-            cstep2 = (wu)splat((int32_t)(16u * (uint32_t)kstep[2]));
+            for (int32_t c = 0; c < 3; c++)
+                cstep[c] = (wu)splat((int32_t)(16u * (uint32_t)kstep[c]));
         }
+    }
+
+    // The next texture block of the walk (left pixels remain in the run; a block shorter
+    // than 16 is the run's last) at out, sixteen pixels whatever its length; the Gouraud
+    // colours step past it.
+    ZO_RENDER_SIXTEENFN inline void blocksixteen(sixteenlane::Block &s,
+                                                 const sixteenlane::wu cstep[3], Blocks *blocks,
+                                                 int32_t left, uint16_t *out)
+    {
+        using namespace sixteenlane;
+        const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        int32_t ui, vi;
+        blocks->next(left, ui, vi, s.us, s.vs);
+        s.u0 = ui;
+        s.v0 = vi;
+        s.u = (wi)((wu)splat(ui) + ramp * (uint32_t)s.us);
+        s.v = (wi)((wu)splat(vi) + ramp * (uint32_t)s.vs);
+        sixteenlane::pixels<F, B, Kind>(tex.pixels, s, out);
+        if constexpr (gouraud) {
+            s.c0 = (wi)((wu)s.c0 + cstep[0]);
+            s.c1 = (wi)((wu)s.c1 + cstep[1]);
+            s.c2 = (wi)((wu)s.c2 + cstep[2]);
+        }
+    }
+
+    // A textured run of length pixels from x: its whole texture blocks sixteen lanes at a
+    // time, then its last part, if shorter, in groups.
+    ZO_RENDER_SIXTEENFN inline void runsixteen(int32_t x, int32_t length, Blocks *blocks)
+    {
+        using namespace sixteenlane;
+        Block s;
+        wu cstep[3];
+        startsixteen(s, cstep);
         uint16_t *out = line + x;
         int32_t done = 0;
-        for (; length - done >= 16; done += 16) {
-            int32_t ui, vi;
-            blocks->next(length - done, ui, vi, s.us, s.vs);
-            s.u0 = ui;
-            s.v0 = vi;
-            s.u = (wi)((wu)splat(ui) + ramp * (uint32_t)s.us);
-            s.v = (wi)((wu)splat(vi) + ramp * (uint32_t)s.vs);
-            sixteenlane::pixels<F, B, Kind>(tex.pixels, s, out + done);
-            if constexpr (gouraud) {
-                s.c0 = (wi)((wu)s.c0 + cstep0);
-                s.c1 = (wi)((wu)s.c1 + cstep1);
-                s.c2 = (wi)((wu)s.c2 + cstep2);
-            }
-        }
+        for (; length - done >= 16; done += 16)
+            blocksixteen(s, cstep, blocks, length - done, out + done);
         if (done < length) {
             if constexpr (gouraud)
                 for (int32_t c = 0; c < 3; c++)
                     k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)done * (uint32_t)kstep[c]);
             runlanes(x + done, length - done, blocks);
+        }
+    }
+
+    // Pixels xl .. xr - 1 of row y (depths from 512 / wl to 512 / wr, Gouraud colours from
+    // k0, texture numerators from ul, vl, wl by gu, gv, gw) with the depth test folded into
+    // the fill. From the first pixel on the screen, blocks of sixteen pixels whose depths
+    // lie in closed form and all pass are tested, stored (by the blends that store them)
+    // and drawn as the run that starts there, a stretch of blocks at a time; from the
+    // first block that does not wholly pass, the rest of the row goes by the span query's
+    // runs, the first of them carrying on that run's texture walk when it starts where the
+    // blocks stopped. What the query and the run walk write, byte for byte.
+    ZO_RENDER_SIXTEENFN inline void rowsixteen(int32_t y, int32_t xl, int32_t xr, float wl,
+                                               float wr, const int32_t k0[3], float ul, float vl,
+                                               float gu, float gv, float gw, Blocksahead *ahead,
+                                               int32_t sizex)
+    {
+        using namespace sixteenlane;
+        typedef float wf __attribute__((vector_size(64)));
+        constexpr bool write = B == PLAIN;
+        const float dstart = 512.0f / wl;
+        const float step = (512.0f / wr - dstart) / (float)(xr - xl);
+        float d = dstart;
+        int32_t x = xl;
+        // pixels off the row pass nothing; the depth still advances across them
+        for (; x < 0 && x < xr; x++)
+            d += step;
+        const int32_t last = xr - 1 >= sizex ? sizex - 1 : xr - 1;
+        if (x > last)
+            return;
+        const int32_t off = x - xl;
+        Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
+                      ahead);
+        startrun((2 * x) & 3);
+        if constexpr (gouraud)
+            for (int32_t c = 0; c < 3; c++)
+                k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)off));
+        Block s;
+        wu cstep[3];
+        startsixteen(s, cstep);
+        const wf lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        int32_t gx = x;
+        bool broken = false; // a block that does not wholly pass, or depths to be summed
+        while (last - gx + 1 >= 16) {
+            float delta = 0.0f;
+            const int32_t n = zo_render_depthprogression(d, step, last - gx + 1, &delta);
+            if (n < 16) {
+                broken = true;
+                break;
+            }
+            const int32_t groups = n / 16 < Blocks::AHEAD ? n / 16 : Blocks::AHEAD;
+            // the depths of the stretch step by whole blocks exactly (every sum lies on
+            // its grid), each in 0 .. 2^31
+            wf at = (wf{} + d) + lanes * (wf{} + delta);
+            const wf by = wf{} + 16.0f * delta;
+            uint32_t *zrow = zline + gx;
+            int32_t g = 0;
+            for (; g < groups; g++, at += by) {
+                const wi depth = __builtin_convertvector(at, wi);
+                __m512i a, z;
+                std::memcpy(&a, &depth, sizeof a);
+                z = _mm512_loadu_si512(zrow + 16 * g);
+                if (_mm512_cmple_epu32_mask(a, z) != 0xFFFF)
+                    break;
+                if (write)
+                    _mm512_storeu_si512(zrow + 16 * g, a);
+            }
+            uint16_t *out = line + gx;
+            for (int32_t i = 0; i < g; i++)
+                blocksixteen(s, cstep, &blocks, 16 * (g - i), out + 16 * i);
+            gx += 16 * g;
+            d = d + (float)(16 * g) * delta;
+            if (g < groups) {
+                broken = true;
+                break;
+            }
+        }
+        const int32_t m = last - gx + 1;
+        if (!broken && m > 0 && m < 16) {
+            // the run's last block, shorter than sixteen pixels: its depths in closed form
+            // and all passing, it is drawn through a copy of its pixels
+            float delta = 0.0f;
+            if (zo_render_depthprogression(d, step, m, &delta) == m) {
+                const __mmask16 lanemask = (__mmask16)((1u << m) - 1);
+                const wi depth = __builtin_convertvector((wf{} + d) + lanes * (wf{} + delta), wi);
+                __m512i a;
+                std::memcpy(&a, &depth, sizeof a);
+                const __m512i z = _mm512_maskz_loadu_epi32(lanemask, zline + gx);
+                if (_mm512_mask_cmple_epu32_mask(lanemask, a, z) == lanemask) {
+                    if (write)
+                        _mm512_mask_storeu_epi32(zline + gx, lanemask, a);
+                    uint16_t part[16] = {};
+                    std::memcpy(part, line + gx, (size_t)m * 2);
+                    blocksixteen(s, cstep, &blocks, m, part);
+                    std::memcpy(line + gx, part, (size_t)m * 2);
+                    return;
+                }
+            }
+        }
+        if (m <= 0)
+            return;
+        const int32_t nbrun = zo_render_zbufferruns(y, gx, last, d, step, write);
+        const int32_t *runs = ptr_trendersoft->zbufscan;
+        for (int32_t run = 0; run < nbrun; run++) {
+            const int32_t start = runs[2 * run], length = runs[2 * run + 1] - start + 1;
+            const int32_t at = start - xl;
+            if constexpr (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)at));
+            if (start == gx && gx > x) { // the run the blocks drew goes on
+                runsixteen(start, length, &blocks);
+                continue;
+            }
+            startrun((2 * start) & 3);
+            Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
+                     ahead);
+            runsixteen(start, length, &b);
         }
     }
 #endif
@@ -1101,15 +1236,22 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
     }
 
-    // A run of the flat plain filler repeats four pixels, one per dither column.
-    inline void flatpattern(int32_t x, int32_t n, int32_t dx)
+    // The four pixels a run of the flat plain filler repeats from its first, at dither
+    // column dx.
+    inline void flatpixels(int32_t dx, uint16_t p[4]) const
     {
-        uint16_t p[4];
         for (int32_t i = 0; i < 4; i++) {
             const int32_t c = (dx + i) & 3;
             p[i] = pack(clamp255(flat[0] + drb[c]), clamp255(flat[1] + dg[c]),
                         clamp255(flat[2] + drb[c]));
         }
+    }
+
+    // A run of the flat plain filler repeats four pixels, one per dither column.
+    inline void flatpattern(int32_t x, int32_t n, int32_t dx)
+    {
+        uint16_t p[4];
+        flatpixels(dx, p);
         uint16_t *out = line + x;
         int32_t i = 0;
         if (n >= 16) {
@@ -1164,10 +1306,13 @@ static void fillrows()
         if (xr - 1 < xl)
             continue;
         const float wl = row[2 + l], wr = row[2 + r];
-        const int32_t nbrun = B == PLAIN ? zo_render_zbufferspan(xl, xr - 1, y, wl, wr)
-                                         : zo_render_zbufferspanreadonly(xl, xr - 1, y, wl, wr);
-        if (nbrun == 0)
-            continue;
+        int32_t nbrun = 0;
+        if constexpr (!Wide16) {
+            nbrun = B == PLAIN ? zo_render_zbufferspan(xl, xr - 1, y, wl, wr)
+                               : zo_render_zbufferspanreadonly(xl, xr - 1, y, wl, wr);
+            if (nbrun == 0)
+                continue;
+        }
         const int32_t count = xr - xl + 1;
         int32_t k0[3] = {0, 0, 0};
         if (gouraud) {
@@ -1199,6 +1344,12 @@ static void fillrows()
         walk.bilinear = bilinear[dy];
         walk.line = screen + (size_t)y * s->sizex;
         walk.zline = s->zbuffer + (size_t)y * s->sizex;
+#if ZO_RENDER_WINDOW
+        if constexpr (Wide16) {
+            walk.rowsixteen(y, xl, xr, wl, wr, k0, ul, vl, gu, gv, gw, &ahead, s->sizex);
+            continue;
+        }
+#endif
         for (int32_t run = 0; run < nbrun; run++) {
             const int32_t start = runs[2 * run], length = runs[2 * run + 1] - start + 1;
             const int32_t off = start - xl;
@@ -1224,6 +1375,37 @@ static void fillrows()
     }
 }
 
+#if ZO_RENDER_WIDE
+// n pixels at out repeating the four of p, 32 to a 512-bit store, the last ones under a
+// mask.
+__attribute__((target("avx512f,avx512bw"))) static void patternsixteen(uint16_t *out, int32_t n,
+                                                                       const uint16_t p[4])
+{
+    long long q;
+    std::memcpy(&q, p, sizeof q);
+    const __m512i v = _mm512_set1_epi64(q);
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        _mm512_storeu_si512(out + i, v);
+    if (i < n)
+        _mm512_mask_storeu_epi16(out + i, (__mmask32)((1u << (n - i)) - 1), v);
+}
+
+// The same, 16 to a 256-bit store, the last ones one at a time.
+__attribute__((target("avx2"))) static void patterneight(uint16_t *out, int32_t n,
+                                                         const uint16_t p[4])
+{
+    long long q;
+    std::memcpy(&q, p, sizeof q);
+    const __m256i v = _mm256_set1_epi64x(q);
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), v);
+    for (; i < n; i++)
+        out[i] = p[i & 3];
+}
+#endif
+
 void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const int32_t rgb[3])
 {
     Walk<FLAT, PLAIN, NOKIND, false, false> walk;
@@ -1232,6 +1414,18 @@ void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const in
     walk.drb = zo_render_ditheringmatrix[0][y & 3];
     walk.dg = zo_render_ditheringmatrix[1][y & 3];
     walk.line = line;
+#if ZO_RENDER_WIDE
+    const int32_t path = zo_render_spanpath();
+    if (path >= ZO_RENDER_SPANWIDE && n > 0) {
+        uint16_t p[4];
+        walk.flatpixels((2 * x) & 3, p);
+        if (path == ZO_RENDER_SPANWIDE16)
+            patternsixteen(line + x, n, p);
+        else
+            patterneight(line + x, n, p);
+        return;
+    }
+#endif
     walk.flatpattern(x, n, (2 * x) & 3);
 }
 

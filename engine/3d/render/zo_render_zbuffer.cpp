@@ -347,6 +347,19 @@ static int32_t zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1
     return spanruns<Write, zo_sys_ftou>(row, s->zbufscan, x, last, d, step);
 }
 
+int32_t zo_render_zbufferruns(int32_t y, int32_t x, int32_t last, float d, float step, bool write)
+{
+    const zo_trendersoft *s = ptr_trendersoft;
+    if (!s->zbuffer || y < 0 || y >= s->sizey || x < 0 || last >= s->sizex || last < x)
+        return 0;
+    uint32_t *row = s->zbuffer + (size_t)y * s->sizex;
+    if (last - x + 1 >= SPAN_SHORT)
+        return write ? spanrunsbypath<true>(row, s->zbufscan, x, last, d, step)
+                     : spanrunsbypath<false>(row, s->zbufscan, x, last, d, step);
+    return write ? spanruns<true, zo_sys_ftou>(row, s->zbufscan, x, last, d, step)
+                 : spanruns<false, zo_sys_ftou>(row, s->zbufscan, x, last, d, step);
+}
+
 int32_t zo_render_zbufferspan(int32_t x0, int32_t x1, int32_t y, float w0, float w1)
 {
     return zbufferspan<true>(x0, x1, y, w0, w1);

@@ -551,6 +551,19 @@ TEST_F(RenderSpanTest, FlatRunWritesTheFlatFillersRows)
             if (y == 0) {
                 EXPECT_NE(line[5], line[6]);
             }
+            // runs of every length around the vector widths, from columns of each dither
+            // position: pixel i takes the column of (x + i), nothing around it changes
+            for (const int32_t x : {0, 1, 2, 7}) {
+                for (const int32_t count : {1, 3, 15, 16, 17, 31, 32, 33, 63, 64, 70, 101}) {
+                    std::vector<uint16_t> run((size_t)count + 16, 0x1234);
+                    zo_render_flatrun(run.data(), y, x, count, rgb);
+                    for (int32_t i = 0; i < count + 16; i++) {
+                        const uint16_t want =
+                            i >= x && i < x + count ? line[(size_t)((x + i) & 3)] : 0x1234;
+                        ASSERT_EQ(run[(size_t)i], want) << "run from " << x << " of " << count;
+                    }
+                }
+            }
         }
     }
 }
@@ -673,6 +686,128 @@ TEST_F(RenderSpanTest, MagnifiedTexturesMatchTheModelAcrossTheWrap)
             }
     EXPECT_EQ(compared, 2 * 4 * 24);
     EXPECT_GT(drawn, compared * 3 / 4);
+}
+
+// Wide textured rows test their depths in whole blocks on the vector paths and fall back
+// to the span query's runs where a block does not wholly pass, carrying on the texture
+// walk of the run the blocks drew: rows over cleared, equal, noisy and partly hidden
+// depths (edges off the block grid), flat and sloped, must leave both buffers as the
+// model does.
+TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksThem)
+{
+    enum Depths { CLEARED, EQUAL, NOISE, HIDDENLEFT, HIDDENRIGHT, HIDDENSTRIPE, NBDEPTHS };
+    const struct {
+        int32_t mode;
+        Family family;
+        Blend blend;
+    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
+                   {ZO_RENDER_MAPTRANS, MAP, TRANS},
+                   {ZO_RENDER_MAPMUL, MAP, MUL},
+                   {ZO_RENDER_GOURMAP, GOURMAP, PLAIN},
+                   {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS},
+                   {ZO_RENDER_GOURMAPADD, GOURMAP, ADD}};
+    Rng rng;
+    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> modelscreen(n), noise(n);
+    std::vector<uint32_t> modelz(n), noisez(n);
+    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    int32_t compared = 0, partly = 0;
+    for (NoiseTexture *t : {&k12, &k16})
+        for (const auto &fl : fillers)
+            for (int32_t i = 0; i < 2 * NBDEPTHS; i++) {
+                const Depths depths = (Depths)(i % NBDEPTHS);
+                SCOPED_TRACE(testing::Message() << "mode " << fl.mode << " kind " << t->record.kind
+                                                << " depths " << depths << " case " << i);
+                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                // constant depth, or sloped across the row
+                const float w0 = rng.range(0.005f, 0.05f);
+                const float w1 = i < NBDEPTHS ? w0 : w0 * rng.range(0.5f, 2.0f);
+                // hidden columns from a to b, off the 16-pixel grid
+                const int32_t a = 40 + (int32_t)(rng.next() % 300u),
+                              b = a + 1 + (int32_t)(rng.next() % 200u);
+                for (size_t j = 0; j < n; j++) {
+                    const int32_t x = (int32_t)(j % (size_t)sx);
+                    noise[j] = (uint16_t)rng.next();
+                    uint32_t z = 0xFFFFFFFFu;
+                    if (depths == EQUAL) // the depth drawn, or the farthest of a slope
+                        z = zo_sys_ftou(512.0f / std::min(w0, w1));
+                    else if (depths == NOISE)
+                        z = zo_sys_ftou(512.0f / w0 * rng.range(0.9f, 1.1f));
+                    else if (depths == HIDDENLEFT && x < a)
+                        z = 0;
+                    else if (depths == HIDDENRIGHT && x >= a)
+                        z = 0;
+                    else if (depths == HIDDENSTRIPE && x >= a && x < b)
+                        z = 0;
+                    noisez[j] = z;
+                }
+                // a triangle whose top row crosses the screen (reaching past its sides now
+                // and then) and whose rows shorten from the left or from the right
+                const float x0 = rng.range(-30.0f, 20.0f),
+                            x1 = rng.range((float)sx - 20.0f, sx + 30.0f);
+                const float y0 = rng.range(0.0f, (float)sy - 60.0f),
+                            y1 = y0 + rng.range(20.0f, 50.0f);
+                const float corner[3][3] = {
+                    {x0, y0, w0}, {x1, y0, w1}, {(i & 2) ? x0 : x1, y1, (i & 2) ? w0 : w1}};
+                // about a texel a pixel (texture blocks read from the two-row window), or
+                // several
+                const float scale = (i & 1) ? rng.range(0.5f, 1.2f) : rng.range(2.0f, 9.0f);
+                const float u0 = rng.range(-600.0f, 600.0f), v0 = rng.range(-600.0f, 600.0f);
+                const float tilt = rng.range(-0.3f, 0.3f);
+                float vertex[3][8]; // x, y, w, r, g, b, u, v
+                for (int32_t v = 0; v < 3; v++) {
+                    const float *c = corner[v];
+                    vertex[v][0] = c[0];
+                    vertex[v][1] = c[1];
+                    vertex[v][2] = c[2];
+                    for (int32_t k = 3; k < 6; k++)
+                        vertex[v][k] = zo_render_ispointcolor(fl.mode)
+                                           ? rng.range(0.0f, 255.0f) * 65536.0f * c[2]
+                                           : (float)(rng.next() & 255);
+                    // 32768 units a texel at 512 x 512
+                    vertex[v][6] = (u0 + scale * (c[0] + tilt * c[1])) * 32768.0f * c[2];
+                    vertex[v][7] = (v0 + scale * (c[1] + tilt * c[0])) * 32768.0f * c[2];
+                }
+                const int32_t alpha = (int32_t)(rng.next() & 255);
+                bool modelled = false;
+                for (const int32_t path : spanpaths()) {
+                    ASSERT_EQ(zo_render_setspanpath(path), path);
+                    std::memcpy(screen, noise.data(), n * 2);
+                    std::memcpy(zbuffer, noisez.data(), n * 4);
+                    zo_render_polygonshader(&t->material, alpha, fl.mode, 1);
+                    zo_render_polygonbegin(3);
+                    for (const float *v : vertex)
+                        zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+                    zo_render_polygonend();
+                    if (!modelled) {
+                        modelscreen = noise;
+                        modelz = noisez;
+                        modelfill(model, fl.family, fl.blend, tex);
+                        modelled = true;
+                        // the top row drawn, and partly kept where the depths break it
+                        size_t kept = 0, changed = 0;
+                        const int32_t top = (int32_t)y0 + 1;
+                        for (int32_t x = (int32_t)x0 + 2; x < (int32_t)x1 - 2 && x < sx; x++) {
+                            if (x < 0)
+                                continue;
+                            const size_t at = (size_t)top * sx + x;
+                            (modelscreen[at] != noise[at] ? changed : kept)++;
+                        }
+                        EXPECT_GT(changed, 0u);
+                        partly += kept > 0;
+                    }
+                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
+                    ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0) << "path " << path;
+                }
+                compared++;
+            }
+    EXPECT_EQ(compared, 2 * 6 * 2 * NBDEPTHS);
+    // the hidden and noisy depths break rows
+    EXPECT_GT(partly, compared / 3);
 }
 
 // Texture coordinates whose corrected values leave the 32-bit range (either way, or

@@ -725,6 +725,12 @@ static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float cam
     *z = c[6] * dx + c[7] * dy + c[8] * dz;
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define FACE_NOINLINE __attribute__((noinline))
+#else
+#define FACE_NOINLINE
+#endif
+
 // Four floats as one compiler vector: each lane computes exactly what the scalar form
 // does, several divisions at once. Without compiler vectors everything runs scalar.
 #if defined(__GNUC__) || defined(__clang__)
@@ -865,11 +871,10 @@ struct AtOncePoints {
     const float *u[4], *v[4];
 };
 
-// The values one layer's vertex calls take for a face of at most four points, side by
-// side, and the map values of the layers after the first.
+// Screen position, w and map values of a face of at most four points, held in place.
 struct AtOnceLanes {
-    float x[4], y[4], w[4], red[4], green[4], blue[4], u[4], v[4];
-    float nextu[3][4], nextv[3][4];
+    float x[4], y[4], w[4];
+    float u[4][4], v[4][4];
 };
 
 // Draws an unclipped face that the road would draw at once, straight from its points'
@@ -1069,9 +1074,9 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
 // tests; n is fixed so that no address waits for the vertex count. Each form is a
 // function of its own, so that neither shapes the other's registers.
 template <int32_t n>
-static __attribute__((noinline)) bool
-renderslotsatonce(int32_t channels, const zo_trenderslot *slot, const zo_teng3dmatrix *m,
-                  float camx, float camy, float camz, int32_t flags)
+static FACE_NOINLINE bool renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
+                                            const zo_teng3dmatrix *m, float camx, float camy,
+                                            float camz, int32_t flags)
 {
     zo_teng3d *e = ptr_teng3d;
     // a fourth lane repeats the third vertex; each lane is filled from single values (the
@@ -1109,14 +1114,14 @@ renderslotsatonce(int32_t channels, const zo_trenderslot *slot, const zo_teng3dm
     storelanes(points.w, w);
     const lanes u0 = lanes{p[0].u[0], p[1].u[0], p[2].u[0], p3->u[0]} * 65536.0f * w,
                 v0 = lanes{p[0].v[0], p[1].v[0], p[2].v[0], p3->v[0]} * 65536.0f * w;
-    storelanes(points.u, u0);
-    storelanes(points.v, v0);
+    storelanes(points.u[0], u0);
+    storelanes(points.v[0], v0);
     lanes sum = red + green + blue + u0 + v0;
     for (int32_t l = 1; l < channels; l++) {
         const lanes ol = lanes{p[0].u[l], p[1].u[l], p[2].u[l], p3->u[l]} * 65536.0f * w,
                     vl = lanes{p[0].v[l], p[1].v[l], p[2].v[l], p3->v[l]} * 65536.0f * w;
-        storelanes(points.nextu[l - 1], ol);
-        storelanes(points.nextv[l - 1], vl);
+        storelanes(points.u[l], ol);
+        storelanes(points.v[l], vl);
         sum += ol + vl;
     }
     // Every value real and every point inside the clip window; else the general stages
@@ -1167,24 +1172,22 @@ renderslotsatonce(int32_t channels, const zo_trenderslot *slot, const zo_teng3dm
             const int32_t mode = (uint8_t)t.rendermode;
             const float lred = (float)(uint8_t)t.red, lgreen = (float)(uint8_t)t.green,
                         lblue = (float)(uint8_t)t.blue;
+            float colour[3][4];
             if (zo_render_ispointcolor(mode)) {
-                storelanes(points.red, red * (lred / 256.0f));
-                storelanes(points.green, green * (lgreen / 256.0f));
-                storelanes(points.blue, blue * (lblue / 256.0f));
+                storelanes(colour[0], red * (lred / 256.0f));
+                storelanes(colour[1], green * (lgreen / 256.0f));
+                storelanes(colour[2], blue * (lblue / 256.0f));
             } else {
-                storelanes(points.red, splatlanes(lred));
-                storelanes(points.green, splatlanes(lgreen));
-                storelanes(points.blue, splatlanes(lblue));
-            }
-            if (l > 0) {
-                storelanes(points.u, loadlanes(points.nextu[l - 1]));
-                storelanes(points.v, loadlanes(points.nextv[l - 1]));
+                storelanes(colour[0], splatlanes(lred));
+                storelanes(colour[1], splatlanes(lgreen));
+                storelanes(colour[2], splatlanes(lblue));
             }
             b.shader(material, (uint8_t)t.alpha, mode, 1);
             b.begin(n);
+            const float *const u = points.u[l], *const v = points.v[l];
             for (int32_t i = 0; i < n; i++)
-                b.vertex(points.x[i], points.y[i], points.w[i], points.red[i], points.green[i],
-                         points.blue[i], points.u[i], points.v[i]);
+                b.vertex(points.x[i], points.y[i], points.w[i], colour[0][i], colour[1][i],
+                         colour[2][i], u[i], v[i]);
             b.end();
         }
     if (zo_profile_isupdating()) {

@@ -65,7 +65,7 @@ static zo_tprofileelement *profile_get(int32_t index)
 // Elements that updates may change: enabled, not locked, an existing index.
 static zo_tprofileelement *profile_getupdatable(int32_t index)
 {
-    if (!(ptr_tprofile->flag & 1) || ptr_tprofile->lock != 0)
+    if (!zo_profile_isupdating())
         return nullptr;
     return profile_get(index);
 }

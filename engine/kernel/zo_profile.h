@@ -74,6 +74,12 @@ int32_t zo_profile_getelementvalue(int32_t index);
 void zo_profile_beginelementtime(int32_t index);
 void zo_profile_endelementtime(int32_t index);
 void zo_profile_addelementcount(int32_t index, int32_t count);
+// Whether counts and times are taken now (enabled and not locked); the updates given
+// otherwise are ignored.
+inline bool zo_profile_isupdating()
+{
+    return (ptr_tprofile->flag & 1) && ptr_tprofile->lock == 0;
+}
 void zo_profile_setelementcount(int32_t index, int32_t value);
 void zo_profile_setelementstring(int32_t index, const char *text);
 void zo_profile_clear();

@@ -725,6 +725,12 @@ static void tocamera(const zo_teng3dmatrix *m, float camx, float camy, float cam
     *z = c[6] * dx + c[7] * dy + c[8] * dz;
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define FACE_NOINLINE __attribute__((noinline))
+#else
+#define FACE_NOINLINE
+#endif
+
 // Four floats as one compiler vector: each lane computes exactly what the scalar form
 // does, several divisions at once. Without compiler vectors everything runs scalar.
 #if defined(__GNUC__) || defined(__clang__)
@@ -746,6 +752,24 @@ static void storelanes(float *p, lanes v)
 static lanes splatlanes(float x)
 {
     return lanes{x, x, x, x};
+}
+
+// Lanes i, j, k, l of a and b side by side (an index of 4 or more picks from b).
+#if defined(__clang__)
+#define SHUFFLELANES(a, b, i, j, k, l) __builtin_shufflevector(a, b, i, j, k, l)
+#else
+typedef int32_t lanemask __attribute__((vector_size(16)));
+#define SHUFFLELANES(a, b, i, j, k, l) __builtin_shuffle(a, b, lanemask{i, j, k, l})
+#endif
+
+// Whether every lane of a comparison's result is true.
+template <class Mask> static bool alllanes(Mask m)
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps((lanes)m) == 15;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
 }
 #else
 #define FACE_LANES 0
@@ -847,6 +871,12 @@ struct AtOncePoints {
     const float *u[4], *v[4];
 };
 
+// Screen position, w and map values of a face of at most four points, held in place.
+struct AtOnceLanes {
+    float x[4], y[4], w[4];
+    float u[4][4], v[4][4];
+};
+
 // Draws an unclipped face that the road would draw at once, straight from its points'
 // values: layer by layer (layerof(c) gives layer c), the same back-end calls with the
 // same values the road gives from the face's cells (the layer's mode and colour as
@@ -876,9 +906,11 @@ static void drawunclipped(int32_t channels, Layers layerof, const AtOncePoints &
             }
             b.end();
         }
-        zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, n - 2);
     }
-    zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+    if (zo_profile_isupdating()) {
+        zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, (n - 2) * channels);
+        zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+    }
 }
 
 static AtOnceLayer shaderlayer(const RenderShader &s, int32_t c)
@@ -1037,6 +1069,135 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
     renderface2d({channels, material, alpha, red, green, blue, mode, nullptr});
 }
 
+#if FACE_LANES
+// zo_eng3d_renderslotsatonce for a face of n = 3 or 4 vertices that passed its first
+// tests; n is fixed so that no address waits for the vertex count. Each form is a
+// function of its own, so that neither shapes the other's registers.
+template <int32_t n>
+static FACE_NOINLINE bool renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
+                                            const zo_teng3dmatrix *m, float camx, float camy,
+                                            float camz, int32_t flags)
+{
+    zo_teng3d *e = ptr_teng3d;
+    // a fourth lane repeats the third vertex; each lane is filled from single values (the
+    // vertices were just written value by value)
+    const zo_teng3dpoint *p = e->renderpoint, *p3 = p + (n - 1);
+    const lanes position[3] = {lanes{p[0].x, p[1].x, p[2].x, p3->x},
+                               lanes{p[0].y, p[1].y, p[2].y, p3->y},
+                               lanes{p[0].z, p[1].z, p[2].z, p3->z}};
+    const float *c = m->cell;
+    lanes x, y, z;
+    if (flags & FACE_CAMERAORIENTED) {
+        x = -(c[0] * camx + c[1] * camy + c[2] * camz) + position[0];
+        y = -(c[3] * camx + c[4] * camy + c[5] * camz) + position[1];
+        z = -(c[6] * camx + c[7] * camy + c[8] * camz) + position[2];
+    } else {
+        const lanes dx = position[0] - camx, dy = position[1] - camy, dz = position[2] - camz;
+        x = c[0] * dx + c[1] * dy + c[2] * dz;
+        y = c[3] * dx + c[4] * dy + c[5] * dz;
+        z = c[6] * dx + c[7] * dy + c[8] * dz;
+    }
+    const lanes one = splatlanes(1.0f);
+    // a face across the near or far plane needs clipping: the general stages take it
+    if (!alllanes((z >= one) & (z <= splatlanes(e->ffar))))
+        return false;
+    // z >= 1: the projection's max(z, 1) is z
+    const lanes k = z * e->projection;
+    const lanes sx = e->centrex + x / k, sy = e->centrey + y / k, w = one / z;
+    // the cells' values: colour and map values times 65536 and w
+    const lanes red = lanes{p[0].red, p[1].red, p[2].red, p3->red} * 65536.0f * w,
+                green = lanes{p[0].green, p[1].green, p[2].green, p3->green} * 65536.0f * w,
+                blue = lanes{p[0].blue, p[1].blue, p[2].blue, p3->blue} * 65536.0f * w;
+    AtOnceLanes points;
+    storelanes(points.x, sx);
+    storelanes(points.y, sy);
+    storelanes(points.w, w);
+    const lanes u0 = lanes{p[0].u[0], p[1].u[0], p[2].u[0], p3->u[0]} * 65536.0f * w,
+                v0 = lanes{p[0].v[0], p[1].v[0], p[2].v[0], p3->v[0]} * 65536.0f * w;
+    storelanes(points.u[0], u0);
+    storelanes(points.v[0], v0);
+    lanes sum = red + green + blue + u0 + v0;
+    for (int32_t l = 1; l < channels; l++) {
+        const lanes ol = lanes{p[0].u[l], p[1].u[l], p[2].u[l], p3->u[l]} * 65536.0f * w,
+                    vl = lanes{p[0].v[l], p[1].v[l], p[2].v[l], p3->v[l]} * 65536.0f * w;
+        storelanes(points.u[l], ol);
+        storelanes(points.v[l], vl);
+        sum += ol + vl;
+    }
+    // Every value real and every point inside the clip window; else the general stages
+    // take the face (and drop it for a value that is not real: a vertex value that is not
+    // real leaves z outside the range or a point outside the window, or makes a cell
+    // value and so the values' sum unreal; a sum of real values past the float's limit
+    // goes there too, as does a real cell value near it, which those stages keep).
+    const lanes zero = splatlanes(0.0f);
+    if (!alllanes((sum * zero == zero) & (sx >= splatlanes(e->fclipxmin)) &
+                  (sx <= splatlanes(e->fclipxend)) & (sy >= splatlanes(e->fclipymin)) &
+                  (sy <= splatlanes(e->fclipyend))))
+        return false;
+    if (!reserve(1, n + FACE_RESERVE))
+        return true;
+    // largest and smallest z over the lanes
+    const lanes zs = SHUFFLELANES(z, z, 2, 3, 0, 1);
+    lanes zmax = z > zs ? z : zs, zmin = z < zs ? z : zs;
+    const lanes zmaxs = SHUFFLELANES(zmax, zmax, 1, 0, 3, 2);
+    const lanes zmins = SHUFFLELANES(zmin, zmin, 1, 0, 3, 2);
+    zmax = zmax > zmaxs ? zmax : zmaxs;
+    zmin = zmin < zmins ? zmin : zmins;
+    // 1 <= z: a depth below far is the polygon's depth as it stands
+    int32_t depth = zmax[0] < 2.0e9f ? (int32_t)zmax[0] : e->far;
+    if (depth >= e->far) {
+        depth = renderdepth(truncdepth(zmax[0]), zmin[0]);
+        if (!depth)
+            return true;
+    }
+    if (!(flags & FACE_DOUBLESIDED)) {
+        // frontfacing over the fan's one or two triangles
+        const float *px = points.x, *py = points.y;
+        const bool front =
+            (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]) < 0.0f ||
+            (n == 4 &&
+             (px[2] - px[0]) * (py[3] - py[0]) - (px[3] - px[0]) * (py[2] - py[0]) < 0.0f);
+        if (!front)
+            return true;
+    }
+    // the layers as drawunclipped draws them, each vertex's colour taken from lanes
+    const zo_teng3dbackend &b = e->backend;
+    if (b.shader && b.begin && b.vertex && b.end)
+        for (int32_t l = 0; l < channels; l++) {
+            const zo_trenderslot &t = slot[l];
+            // an index outside the loaded list leaves the layer without a material
+            zo_tmaterial3d *material = e->material && t.material >= 0 && t.material < e->nbmaterial
+                                           ? &e->material[t.material]
+                                           : nullptr;
+            const int32_t mode = (uint8_t)t.rendermode;
+            const float lred = (float)(uint8_t)t.red, lgreen = (float)(uint8_t)t.green,
+                        lblue = (float)(uint8_t)t.blue;
+            float colour[3][4];
+            if (zo_render_ispointcolor(mode)) {
+                storelanes(colour[0], red * (lred / 256.0f));
+                storelanes(colour[1], green * (lgreen / 256.0f));
+                storelanes(colour[2], blue * (lblue / 256.0f));
+            } else {
+                storelanes(colour[0], splatlanes(lred));
+                storelanes(colour[1], splatlanes(lgreen));
+                storelanes(colour[2], splatlanes(lblue));
+            }
+            b.shader(material, (uint8_t)t.alpha, mode, 1);
+            b.begin(n);
+            const float *const u = points.u[l], *const v = points.v[l];
+            for (int32_t i = 0; i < n; i++)
+                b.vertex(points.x[i], points.y[i], points.w[i], colour[0][i], colour[1][i],
+                         colour[2][i], u[i], v[i]);
+            b.end();
+        }
+    if (zo_profile_isupdating()) {
+        zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, (n - 2) * channels);
+        zo_profile_addelementcount(ZO_PROFILE_NBFACEFAN, 1);
+    }
+    return true;
+}
+#endif
+
 // A render face of three or four buffered vertices seen through the camera, in one pass
 // with one vertex per lane: the finite test of its values, the pool check, the transform
 // and projection as projectvertices does them, the depth, facing and window tests, then
@@ -1047,99 +1208,15 @@ bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
                                 int32_t flags)
 {
 #if FACE_LANES
-    zo_teng3d *e = ptr_teng3d;
+    const zo_teng3d *e = ptr_teng3d;
     const int32_t n = e->nbrendervertex;
     if ((uint32_t)(n - 3) > 1u || (uint32_t)(channels - 1) > 3u || !m || !atonceon ||
         (e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
             ZO_ENG3D_CLIPVALID ||
         (zo_render_getflag(slot[0].rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT))
         return false;
-    // a fourth lane repeats the third vertex
-    const zo_teng3dpoint &p0 = e->renderpoint[0], &p1 = e->renderpoint[1], &p2 = e->renderpoint[2],
-                         &p3 = e->renderpoint[n - 1];
-    const lanes rx = {p0.x, p1.x, p2.x, p3.x};
-    const lanes ry = {p0.y, p1.y, p2.y, p3.y};
-    const lanes rz = {p0.z, p1.z, p2.z, p3.z};
-    const float *c = m->cell;
-    lanes x, y, z;
-    if (flags & FACE_CAMERAORIENTED) {
-        x = -(c[0] * camx + c[1] * camy + c[2] * camz) + rx;
-        y = -(c[3] * camx + c[4] * camy + c[5] * camz) + ry;
-        z = -(c[6] * camx + c[7] * camy + c[8] * camz) + rz;
-    } else {
-        const lanes dx = rx - camx, dy = ry - camy, dz = rz - camz;
-        x = c[0] * dx + c[1] * dy + c[2] * dz;
-        y = c[3] * dx + c[4] * dy + c[5] * dz;
-        z = c[6] * dx + c[7] * dy + c[8] * dz;
-    }
-    const lanes one = splatlanes(1.0f), zero = splatlanes(0.0f);
-    // a face across the near or far plane needs clipping: the general stages take it
-    const auto inrange = (z >= one) & (z <= splatlanes(e->ffar));
-    if (!(inrange[0] & inrange[1] & inrange[2] & inrange[3]))
-        return false;
-    const lanes k = (z > one ? z : one) * e->projection;
-    const lanes sx = e->centrex + x / k, sy = e->centrey + y / k, w = one / z;
-    float values[14][4];
-    // the cells' values; a value times zero is zero exactly when it is a real value
-    lanes marks = sx * zero + sy * zero;
-    auto put = [&](float *out, lanes v) {
-        marks += v * zero;
-        storelanes(out, v);
-    };
-    storelanes(values[0], sx);
-    storelanes(values[1], sy);
-    storelanes(values[2], w);
-    put(values[3], lanes{p0.red, p1.red, p2.red, p3.red} * 65536.0f * w);
-    put(values[4], lanes{p0.green, p1.green, p2.green, p3.green} * 65536.0f * w);
-    put(values[5], lanes{p0.blue, p1.blue, p2.blue, p3.blue} * 65536.0f * w);
-    AtOncePoints points = {values[0], values[1], values[2], values[3],
-                           values[4], values[5], {},        {}};
-    for (int32_t l = 0; l < channels; l++) {
-        put(values[6 + l], lanes{p0.u[l], p1.u[l], p2.u[l], p3.u[l]} * 65536.0f * w);
-        put(values[10 + l], lanes{p0.v[l], p1.v[l], p2.v[l], p3.v[l]} * 65536.0f * w);
-        points.u[l] = values[6 + l];
-        points.v[l] = values[10 + l];
-    }
-    // Every value real and every point inside the clip window; else the general stages
-    // take the face (and drop it for a value that is not real: a vertex value that is not
-    // real leaves z outside the range or makes a cell value unreal, and so does a real
-    // one near the float's limit, which those stages keep).
-    const auto keep = (marks == zero) & (sx >= splatlanes(e->fclipxmin)) &
-                      (sx <= splatlanes(e->fclipxend)) & (sy >= splatlanes(e->fclipymin)) &
-                      (sy <= splatlanes(e->fclipyend));
-    if (!(keep[0] & keep[1] & keep[2] & keep[3]))
-        return false;
-    if (!reserve(1, n + FACE_RESERVE))
-        return true;
-    const float zmin01 = z[0] < z[1] ? z[0] : z[1], zmin23 = z[2] < z[3] ? z[2] : z[3];
-    const float zmax01 = z[0] > z[1] ? z[0] : z[1], zmax23 = z[2] > z[3] ? z[2] : z[3];
-    const int32_t depth = renderdepth(truncdepth(zmax01 > zmax23 ? zmax01 : zmax23),
-                                      zmin01 < zmin23 ? zmin01 : zmin23);
-    if (!depth)
-        return true;
-    if (!(flags & FACE_DOUBLESIDED)) {
-        // frontfacing over the fan's one or two triangles
-        const float *px = values[0], *py = values[1];
-        const bool front =
-            (px[1] - px[0]) * (py[2] - py[0]) - (px[2] - px[0]) * (py[1] - py[0]) < 0.0f ||
-            (n == 4 &&
-             (px[2] - px[0]) * (py[3] - py[0]) - (px[3] - px[0]) * (py[2] - py[0]) < 0.0f);
-        if (!front)
-            return true;
-    }
-    const zo_tmaterial3d *loaded = e->material;
-    drawunclipped(
-        channels,
-        [&](int32_t l) -> AtOnceLayer {
-            const zo_trenderslot &t = slot[l];
-            // an index outside the loaded list leaves the layer without a material
-            zo_tmaterial3d *material = loaded && t.material >= 0 && t.material < e->nbmaterial
-                                           ? &e->material[t.material]
-                                           : nullptr;
-            return {material, t.alpha, t.red, t.green, t.blue, t.rendermode};
-        },
-        points, n);
-    return true;
+    return n == 3 ? renderslotsatonce<3>(channels, slot, m, camx, camy, camz, flags)
+                  : renderslotsatonce<4>(channels, slot, m, camx, camy, camz, flags);
 #else
     (void)channels, (void)slot, (void)m, (void)camx, (void)camy, (void)camz, (void)flags;
     return false;

@@ -86,32 +86,18 @@ static bool finitevertices(const zo_teng3dpoint *p, int32_t n, int32_t layers)
 }
 #endif
 
-void zo_render_end()
+// The face of the collected vertices through the general stages of the 3D core; flags
+// as zo_render_end gives them, -1 for a screen face. Kept out of zo_render_end, whose
+// one-pass call then needs no registers saved.
+#if defined(__GNUC__) || defined(__clang__)
+#define RENDER_NOINLINE __attribute__((noinline))
+#else
+#define RENDER_NOINLINE
+#endif
+static RENDER_NOINLINE void renderendfaces(int32_t layers, int32_t flags)
 {
-    zo_trenderdirect *r = ptr_trenderdirect;
+    const zo_trenderdirect *r = ptr_trenderdirect;
     const zo_teng3d *e = ptr_teng3d;
-    if (r->maxchannel < 1)
-        r->maxchannel = 1;
-    const int32_t layers = r->maxchannel;
-    // render-face flags: bit 0 no facing test, bit 1 only the camera translation applies
-    int32_t flags;
-    switch (r->beginmode) {
-    case ZO_RENDER_BEGINSCREEN:
-        flags = -1;
-        break;
-    case ZO_RENDER_BEGINONESIDED:
-        flags = 0;
-        break;
-    case ZO_RENDER_BEGINCAMERA:
-        flags = 3;
-        break;
-    default:
-        flags = 1;
-        break;
-    }
-    if (flags >= 0 && zo_eng3d_renderslotsatonce(layers, r->slot, &r->matrix, r->camerax,
-                                                 r->cameray, r->cameraz, flags))
-        return;
     const int32_t n =
         e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
     if (!finitevertices(e->renderpoint, n, layers))
@@ -135,6 +121,34 @@ void zo_render_end()
     else
         zo_eng3d_renderfaceaddress(layers, material, alpha, red, green, blue, mode, &r->matrix,
                                    r->camerax, r->cameray, r->cameraz, flags);
+}
+
+void zo_render_end()
+{
+    zo_trenderdirect *r = ptr_trenderdirect;
+    if (r->maxchannel < 1)
+        r->maxchannel = 1;
+    const int32_t layers = r->maxchannel;
+    // render-face flags: bit 0 no facing test, bit 1 only the camera translation applies
+    int32_t flags;
+    switch (r->beginmode) {
+    case ZO_RENDER_BEGINSCREEN:
+        flags = -1;
+        break;
+    case ZO_RENDER_BEGINONESIDED:
+        flags = 0;
+        break;
+    case ZO_RENDER_BEGINCAMERA:
+        flags = 3;
+        break;
+    default:
+        flags = 1;
+        break;
+    }
+    if (flags >= 0 && zo_eng3d_renderslotsatonce(layers, r->slot, &r->matrix, r->camerax,
+                                                 r->cameray, r->cameraz, flags))
+        return;
+    renderendfaces(layers, flags);
 }
 
 void zo_render_abort() {}

@@ -278,4 +278,44 @@ TEST_F(RenderAtOnceTest, AFaceDrawnAtOnceNeedsTheCellsItWouldTake)
     }
 }
 
+// Real map values so large that, times 65536 and w, each stays below the float's limit
+// while their sum passes it: the face is drawn whole, and as the road draws it.
+TEST_F(RenderAtOnceTest, ValuesWhoseSumPassesTheFloatsLimitStillDraw)
+{
+    // the buffer outlives the test: its points are given back as they were
+    struct Kept {
+        zo_teng3dpoint point[3];
+        Kept() { std::memcpy(point, ptr_teng3d->renderpoint, sizeof(point)); }
+        ~Kept() { std::memcpy(ptr_teng3d->renderpoint, point, sizeof(point)); }
+    } kept;
+    std::vector<DrawnLayer> layers[2];
+    for (int32_t atonce = 0; atonce < 2; atonce++) {
+        SCOPED_TRACE(atonce ? "at once" : "through the road");
+        fresh({{3, 0}}, 90);
+        zo_eng3d_setrenderfaceatonce(atonce != 0);
+        zo_render_camera(0.0f, 0.0f, 0.0f, &identity);
+        zo_render_shader(0, 1, 255, 10, 20, 30, ZO_RENDER_GOURMAP);
+        zo_eng3d_begin3d();
+        recorder->clear();
+        zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
+        const float corner[3][2] = {{0, 0}, {0, 2}, {2, 2}};
+        for (const auto &c : corner) {
+            zo_render_vertex(c[0], c[1], 10, 255, 255, 255);
+            zo_render_mapchannel(4.0e34f, 4.0e34f); // times 65536 / 10: 2.6e38
+        }
+        zo_render_end();
+        zo_eng3d_end3d();
+        layers[atonce] = drawn();
+        ASSERT_EQ(layers[atonce].size(), 1u);
+        ASSERT_EQ(layers[atonce][0].vertex.size(), 3u);
+        for (const std::vector<float> &v : layers[atonce][0].vertex) {
+            EXPECT_GT(v[6], 2.5e38f);
+            EXPECT_GT(v[7], 2.5e38f);
+        }
+    }
+    EXPECT_EQ(layers[1][0].vertex, layers[0][0].vertex);
+    EXPECT_EQ(layers[1][0].material, layers[0][0].material);
+    EXPECT_EQ(layers[1][0].mode, layers[0][0].mode);
+}
+
 } // namespace

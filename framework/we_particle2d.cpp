@@ -27,6 +27,8 @@ const int32_t k_maxEmitMs = 30;
 const int32_t k_maxPathPoints = 255;
 // Below this an emitter counts as not having moved.
 const float k_stillDistance = 0.001f;
+// Particles stepped together: the colours of a batch, then the rest of their steps.
+const size_t k_stepBatch = 16;
 // An emitter's particles live in blocks of this many slots, each slot room for either
 // kind of particle.
 const size_t k_blockSlots = 64;
@@ -80,9 +82,8 @@ ParticleDesc::ParticleDesc() : mDepth(zo_driver::getznearlimit()) {}
 WEParticle2dBase::WEParticle2dBase()
     : mLife(0), mAge(0), mRotationMin(0), mRotationMax(0), mRotationSpeed(0), mScaleMin(0.0f),
       mScaleMax(0.0f), mScaleSpeed(0.0f), mRotationRest(0.0f), mFadeWithLife(false), mShrink(true),
-      mScaleTimer(0), mScalePeriod(0), mCurrentColor{255, 255, 255, 255},
-      mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255}, mCycleTowards(true),
-      mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
+      mScaleTimer(0), mScalePeriod(0), mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255},
+      mCycleTowards(true), mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
 {
 }
 
@@ -153,14 +154,8 @@ void WEParticle2dBase::SetParticleColor(const int32_t *rgba)
     SetParticleColor(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-// Each channel is stored on its own: the cycle's values come from single stores, and one
-// wide copy of them would wait for all four.
 void WEParticle2dBase::SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a)
 {
-    mCurrentColor[0] = r;
-    mCurrentColor[1] = g;
-    mCurrentColor[2] = b;
-    mCurrentColor[3] = a;
     SetColors(Color(r, g, b, a));
 }
 
@@ -189,7 +184,6 @@ void WEParticle2dBase::DoEffect(int ms)
         // a particle of no life is gone before it fades
         float left = mLife > 0 ? 1.0f - (float)mAge / (float)mLife : 0.0f;
         SetAlpha(WGUtils::Round(255.0f * left));
-        mCurrentColor[3] = mColor.a;
     }
     if (mColorCycle && mCyclePeriod > 0) {
         mCycleTimer += ms;
@@ -221,9 +215,37 @@ struct WEParticle2dBase::FrameShares {
     bool haveGrow = false;
 };
 
-// DoEffect, the age and the moving particle's Step, with the picture's corners and moves
-// worked as UpdateCorners and Move work them.
-inline void WEParticle2dBase::StepWith(FrameShares &s)
+// DoEffect's fade and colour cycle.
+inline void WEParticle2dBase::StepColour(const FrameShares &s)
+{
+    WEParticle2dBase &p = *this;
+    if (p.mFadeWithLife) {
+        float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+        p.mColor.a = WGUtils::Round(255.0f * left);
+    }
+    if (p.mColorCycle && p.mCyclePeriod > 0) {
+        p.mCycleTimer += s.ms;
+        if (p.mCycleTimer > p.mCyclePeriod) {
+            p.mCycleTimer -= p.mCyclePeriod;
+            p.mCycleTowards = !p.mCycleTowards;
+        }
+        float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+        float f = p.mCycleTowards ? t : 1.0f - t;
+        // each channel straight from its register into the colour (the alpha stays): a
+        // channel array read back wider than it was written would wait for its stores
+        auto channel = [&](int c) {
+            return WGUtils::Round((float)p.mStartColor[c] +
+                                  (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+        };
+        p.mColor.r = channel(0);
+        p.mColor.g = channel(1);
+        p.mColor.b = channel(2);
+    }
+}
+
+// DoEffect's turn and scale, the age and the moving particle's Step, with the picture's
+// corners and moves worked as UpdateCorners and Move work them.
+inline void WEParticle2dBase::StepMotion(FrameShares &s)
 {
     WEParticle2dBase &p = *this;
     const int ms = s.ms;
@@ -250,10 +272,14 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
         q.mPosition.y = q.mPosition.y + d.y;
         q.mCenter.x = q.mPosition.x + q.mHalfWidth;
         q.mCenter.y = q.mPosition.y + q.mHalfHeight;
-        for (zo_vector2d *c : {&q.mTopLeft, &q.mBottomLeft, &q.mTopRight, &q.mBottomRight}) {
-            c->x = c->x + d.x;
-            c->y = c->y + d.y;
-        }
+        auto by = [d](zo_vector2d &c) {
+            c.x = c.x + d.x;
+            c.y = c.y + d.y;
+        };
+        by(q.mTopLeft);
+        by(q.mBottomLeft);
+        by(q.mTopRight);
+        by(q.mBottomRight);
     };
     bool moved = false;
     if (p.mRotationSpeed != 0) {
@@ -281,29 +307,6 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
     }
     if (moved)
         placecorners(p);
-    if (p.mFadeWithLife) {
-        float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
-        p.mColor.a = WGUtils::Round(255.0f * left);
-        p.mCurrentColor[3] = p.mColor.a;
-    }
-    if (p.mColorCycle && p.mCyclePeriod > 0) {
-        p.mCycleTimer += ms;
-        if (p.mCycleTimer > p.mCyclePeriod) {
-            p.mCycleTimer -= p.mCyclePeriod;
-            p.mCycleTowards = !p.mCycleTowards;
-        }
-        float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
-        float f = p.mCycleTowards ? t : 1.0f - t;
-        // SetParticleColor's stores, one channel at a time; the alpha stays
-        int32_t rgb[3];
-        for (int c = 0; c < 3; c++)
-            rgb[c] = WGUtils::Round((float)p.mStartColor[c] +
-                                    (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-        p.mCurrentColor[0] = p.mColor.r = rgb[0];
-        p.mCurrentColor[1] = p.mColor.g = rgb[1];
-        p.mCurrentColor[2] = p.mColor.b = rgb[2];
-        p.mCurrentColor[3] = p.mColor.a;
-    }
     p.mAge += ms;
     if (!p.mMoving)
         return;
@@ -322,11 +325,23 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
     shift(m, m.mVelocity);
 }
 
+// The colours of the batch first, then the rest of each step: the colour's divisions and
+// roundings make long chains, and a short loop of them overlaps one particle's chain with
+// the next ones'. Within a particle the two parts touch different fields, and the fade
+// reads the age before the step adds to it.
+void WEParticle2dBase::StepBatch(WEParticle2dBase *const *particles, size_t n, FrameShares &s)
+{
+    for (size_t i = 0; i < n; i++)
+        particles[i]->StepColour(s);
+    for (size_t i = 0; i < n; i++)
+        particles[i]->StepMotion(s);
+}
+
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
 {
     FrameShares shares(ms);
-    for (size_t i = 0; i < n; i++)
-        particles[i]->StepWith(shares);
+    for (size_t i = 0; i < n; i += k_stepBatch)
+        StepBatch(particles + i, n - i < k_stepBatch ? n - i : k_stepBatch, shares);
 }
 
 void WEParticle2dBase::Update()
@@ -534,17 +549,21 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    // the dead are destroyed and closed up behind, the living keep their order and step
+    // the dead are destroyed and closed up behind, the living keep their order and step,
+    // a batch at a time
     WEParticle2dBase::FrameShares shares(zo_driver::gettimer());
     size_t kept = 0;
-    for (size_t i = 0; i < mParticles.size(); i++) {
-        WEParticle2dBase *p = mParticles[i];
-        if (p->IsDead()) {
-            DeleteParticle(p);
-            continue;
+    const size_t n = mParticles.size();
+    for (size_t start = 0; start < n; start += k_stepBatch) {
+        const size_t end = n - start < k_stepBatch ? n : start + k_stepBatch, first = kept;
+        for (size_t i = start; i < end; i++) {
+            WEParticle2dBase *p = mParticles[i];
+            if (p->IsDead())
+                DeleteParticle(p);
+            else
+                mParticles[kept++] = p;
         }
-        mParticles[kept++] = p;
-        p->StepWith(shares);
+        WEParticle2dBase::StepBatch(mParticles.data() + first, kept - first, shares);
     }
     mParticles.resize(kept);
 }

@@ -27,8 +27,6 @@ const int32_t k_maxEmitMs = 30;
 const int32_t k_maxPathPoints = 255;
 // Below this an emitter counts as not having moved.
 const float k_stillDistance = 0.001f;
-// Particles stepped together: the colours of a batch, then the rest of their steps.
-const size_t k_stepBatch = 16;
 // An emitter's particles live in blocks of this many slots, each slot room for either
 // kind of particle.
 const size_t k_blockSlots = 64;
@@ -215,37 +213,9 @@ struct WEParticle2dBase::FrameShares {
     bool haveGrow = false;
 };
 
-// DoEffect's fade and colour cycle.
-inline void WEParticle2dBase::StepColour(const FrameShares &s)
-{
-    WEParticle2dBase &p = *this;
-    if (p.mFadeWithLife) {
-        float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
-        p.mColor.a = WGUtils::Round(255.0f * left);
-    }
-    if (p.mColorCycle && p.mCyclePeriod > 0) {
-        p.mCycleTimer += s.ms;
-        if (p.mCycleTimer > p.mCyclePeriod) {
-            p.mCycleTimer -= p.mCyclePeriod;
-            p.mCycleTowards = !p.mCycleTowards;
-        }
-        float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
-        float f = p.mCycleTowards ? t : 1.0f - t;
-        // each channel straight from its register into the colour (the alpha stays): a
-        // channel array read back wider than it was written would wait for its stores
-        auto channel = [&](int c) {
-            return WGUtils::Round((float)p.mStartColor[c] +
-                                  (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-        };
-        p.mColor.r = channel(0);
-        p.mColor.g = channel(1);
-        p.mColor.b = channel(2);
-    }
-}
-
-// DoEffect's turn and scale, the age and the moving particle's Step, with the picture's
-// corners and moves worked as UpdateCorners and Move work them.
-inline void WEParticle2dBase::StepMotion(FrameShares &s)
+// DoEffect, the age and the moving particle's Step, with the picture's corners and moves
+// worked as UpdateCorners and Move work them.
+inline void WEParticle2dBase::StepWith(FrameShares &s)
 {
     WEParticle2dBase &p = *this;
     const int ms = s.ms;
@@ -272,14 +242,10 @@ inline void WEParticle2dBase::StepMotion(FrameShares &s)
         q.mPosition.y = q.mPosition.y + d.y;
         q.mCenter.x = q.mPosition.x + q.mHalfWidth;
         q.mCenter.y = q.mPosition.y + q.mHalfHeight;
-        auto by = [d](zo_vector2d &c) {
-            c.x = c.x + d.x;
-            c.y = c.y + d.y;
-        };
-        by(q.mTopLeft);
-        by(q.mBottomLeft);
-        by(q.mTopRight);
-        by(q.mBottomRight);
+        for (zo_vector2d *c : {&q.mTopLeft, &q.mBottomLeft, &q.mTopRight, &q.mBottomRight}) {
+            c->x = c->x + d.x;
+            c->y = c->y + d.y;
+        }
     };
     bool moved = false;
     if (p.mRotationSpeed != 0) {
@@ -307,6 +273,28 @@ inline void WEParticle2dBase::StepMotion(FrameShares &s)
     }
     if (moved)
         placecorners(p);
+    if (p.mFadeWithLife) {
+        float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+        p.mColor.a = WGUtils::Round(255.0f * left);
+    }
+    if (p.mColorCycle && p.mCyclePeriod > 0) {
+        p.mCycleTimer += ms;
+        if (p.mCycleTimer > p.mCyclePeriod) {
+            p.mCycleTimer -= p.mCyclePeriod;
+            p.mCycleTowards = !p.mCycleTowards;
+        }
+        float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+        float f = p.mCycleTowards ? t : 1.0f - t;
+        // each channel straight from its register into the colour (the alpha stays): a
+        // channel array read back wider than it was written would wait for its stores
+        auto channel = [&](int c) {
+            return WGUtils::Round((float)p.mStartColor[c] +
+                                  (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+        };
+        p.mColor.r = channel(0);
+        p.mColor.g = channel(1);
+        p.mColor.b = channel(2);
+    }
     p.mAge += ms;
     if (!p.mMoving)
         return;
@@ -325,23 +313,11 @@ inline void WEParticle2dBase::StepMotion(FrameShares &s)
     shift(m, m.mVelocity);
 }
 
-// The colours of the batch first, then the rest of each step: the colour's divisions and
-// roundings make long chains, and a short loop of them overlaps one particle's chain with
-// the next ones'. Within a particle the two parts touch different fields, and the fade
-// reads the age before the step adds to it.
-void WEParticle2dBase::StepBatch(WEParticle2dBase *const *particles, size_t n, FrameShares &s)
-{
-    for (size_t i = 0; i < n; i++)
-        particles[i]->StepColour(s);
-    for (size_t i = 0; i < n; i++)
-        particles[i]->StepMotion(s);
-}
-
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
 {
     FrameShares shares(ms);
-    for (size_t i = 0; i < n; i += k_stepBatch)
-        StepBatch(particles + i, n - i < k_stepBatch ? n - i : k_stepBatch, shares);
+    for (size_t i = 0; i < n; i++)
+        particles[i]->StepWith(shares);
 }
 
 void WEParticle2dBase::Update()
@@ -549,21 +525,17 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    // the dead are destroyed and closed up behind, the living keep their order and step,
-    // a batch at a time
+    // the dead are destroyed and closed up behind, the living keep their order and step
     WEParticle2dBase::FrameShares shares(zo_driver::gettimer());
     size_t kept = 0;
-    const size_t n = mParticles.size();
-    for (size_t start = 0; start < n; start += k_stepBatch) {
-        const size_t end = n - start < k_stepBatch ? n : start + k_stepBatch, first = kept;
-        for (size_t i = start; i < end; i++) {
-            WEParticle2dBase *p = mParticles[i];
-            if (p->IsDead())
-                DeleteParticle(p);
-            else
-                mParticles[kept++] = p;
+    for (size_t i = 0; i < mParticles.size(); i++) {
+        WEParticle2dBase *p = mParticles[i];
+        if (p->IsDead()) {
+            DeleteParticle(p);
+            continue;
         }
-        WEParticle2dBase::StepBatch(mParticles.data() + first, kept - first, shares);
+        mParticles[kept++] = p;
+        p->StepWith(shares);
     }
     mParticles.resize(kept);
 }

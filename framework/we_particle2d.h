@@ -94,11 +94,8 @@ public:
 protected:
     friend class WEParticle2dEmitter;
     struct FrameShares;
-    // StepParticles over at most a batch of particles, and the two parts of one step:
-    // the colour (fade and cycle), then the turn, scale, age and motion.
-    static void StepBatch(WEParticle2dBase *const *particles, size_t n, FrameShares &shares);
-    void StepColour(const FrameShares &shares);
-    void StepMotion(FrameShares &shares);
+    // One step of StepParticles.
+    void StepWith(FrameShares &shares);
     // Render() of a particle, the picture's effects passed over while none runs.
     void DrawQuad();
     // The picture's colour.

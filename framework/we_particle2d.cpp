@@ -80,9 +80,8 @@ ParticleDesc::ParticleDesc() : mDepth(zo_driver::getznearlimit()) {}
 WEParticle2dBase::WEParticle2dBase()
     : mLife(0), mAge(0), mRotationMin(0), mRotationMax(0), mRotationSpeed(0), mScaleMin(0.0f),
       mScaleMax(0.0f), mScaleSpeed(0.0f), mRotationRest(0.0f), mFadeWithLife(false), mShrink(true),
-      mScaleTimer(0), mScalePeriod(0), mCurrentColor{255, 255, 255, 255},
-      mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255}, mCycleTowards(true),
-      mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
+      mScaleTimer(0), mScalePeriod(0), mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255},
+      mCycleTowards(true), mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
 {
 }
 
@@ -153,14 +152,8 @@ void WEParticle2dBase::SetParticleColor(const int32_t *rgba)
     SetParticleColor(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
-// Each channel is stored on its own: the cycle's values come from single stores, and one
-// wide copy of them would wait for all four.
 void WEParticle2dBase::SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a)
 {
-    mCurrentColor[0] = r;
-    mCurrentColor[1] = g;
-    mCurrentColor[2] = b;
-    mCurrentColor[3] = a;
     SetColors(Color(r, g, b, a));
 }
 
@@ -189,7 +182,6 @@ void WEParticle2dBase::DoEffect(int ms)
         // a particle of no life is gone before it fades
         float left = mLife > 0 ? 1.0f - (float)mAge / (float)mLife : 0.0f;
         SetAlpha(WGUtils::Round(255.0f * left));
-        mCurrentColor[3] = mColor.a;
     }
     if (mColorCycle && mCyclePeriod > 0) {
         mCycleTimer += ms;
@@ -284,7 +276,6 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
     if (p.mFadeWithLife) {
         float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
         p.mColor.a = WGUtils::Round(255.0f * left);
-        p.mCurrentColor[3] = p.mColor.a;
     }
     if (p.mColorCycle && p.mCyclePeriod > 0) {
         p.mCycleTimer += ms;
@@ -294,15 +285,15 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
         }
         float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
         float f = p.mCycleTowards ? t : 1.0f - t;
-        // SetParticleColor's stores, one channel at a time; the alpha stays
-        int32_t rgb[3];
-        for (int c = 0; c < 3; c++)
-            rgb[c] = WGUtils::Round((float)p.mStartColor[c] +
-                                    (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-        p.mCurrentColor[0] = p.mColor.r = rgb[0];
-        p.mCurrentColor[1] = p.mColor.g = rgb[1];
-        p.mCurrentColor[2] = p.mColor.b = rgb[2];
-        p.mCurrentColor[3] = p.mColor.a;
+        // each channel straight from its register into the colour (the alpha stays): a
+        // channel array read back wider than it was written would wait for its stores
+        auto channel = [&](int c) {
+            return WGUtils::Round((float)p.mStartColor[c] +
+                                  (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+        };
+        p.mColor.r = channel(0);
+        p.mColor.g = channel(1);
+        p.mColor.b = channel(2);
     }
     p.mAge += ms;
     if (!p.mMoving)

@@ -98,7 +98,7 @@ protected:
     void StepWith(FrameShares &shares);
     // Render() of a particle, the picture's effects passed over while none runs.
     void DrawQuad();
-    // The picture's colour, kept as the current colour.
+    // The picture's colour.
     void SetParticleColor(const int32_t *rgba);
     void SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a);
 
@@ -111,7 +111,6 @@ protected:
     bool mShrink;
     int32_t mScaleTimer;
     int32_t mScalePeriod;
-    int32_t mCurrentColor[4];
     int32_t mCycleColor[4];
     int32_t mStartColor[4];
     bool mCycleTowards;

@@ -340,20 +340,15 @@ void WEPicture::DrawSprite()
         return;
     zo_render::shader(0, mMaterialIndex, mRenderAlpha, mColor.r, mColor.g, mColor.b,
                       ZO_RENDER_MAPALPHA);
-    zo_render::begin(ZO_RENDER_BEGINSCREEN);
     const float x = mSprite->GetX(), y = mSprite->GetY();
     const float w = mSprite->GetWidth(), h = mSprite->GetHeight();
-    // texture corners for top-left, bottom-left, bottom-right, top-right
+    // corners top-left, bottom-left, bottom-right, top-right, with their texture corners
     const float left = mMirrored ? x + w : x, right = mMirrored ? x : x + w;
-    zo_render::vertex(mTopLeft.x, mTopLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(left, y);
-    zo_render::vertex(mBottomLeft.x, mBottomLeft.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(left, y + h);
-    zo_render::vertex(mBottomRight.x, mBottomRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(right, y + h);
-    zo_render::vertex(mTopRight.x, mTopRight.y, mZOrder, 0.0f, 0.0f, 0.0f);
-    zo_render::mapchannel(right, y);
-    zo_render::end();
+    const float cx[4] = {mTopLeft.x, mBottomLeft.x, mBottomRight.x, mTopRight.x};
+    const float cy[4] = {mTopLeft.y, mBottomLeft.y, mBottomRight.y, mTopRight.y};
+    const float u[4] = {left, left, right, right};
+    const float v[4] = {y, y + h, y + h, y};
+    zo_render::screenquad(cx, cy, mZOrder, 0.0f, 0.0f, 0.0f, u, v);
 }
 
 bool WEPicture::IsPositionInsidePicture(zo_vector2d p)

@@ -13,6 +13,7 @@
     X(render, vertex) \
     X(render, mapchannel) \
     X(render, end) \
+    X(render, screenquad) \
     X(render, sphere)
 // clang-format on
 

@@ -526,5 +526,14 @@ void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *materia
                                 const zo_teng3dmatrix *matrix, float camx, float camy, float camz,
                                 int32_t flags);
 
+// A render face in 2D form of four vertices (x, y, u, v four values each) at depth z in
+// one colour, its one layer given by shader slot 0 (zo_render.h), queued as the 2D form
+// queues it from the immediate buffer when it needs no clipping and its layer is
+// translucent (answers true). Answers false, having done nothing, for every other face:
+// the 2D form takes those.
+bool zo_eng3d_renderscreenquad(const float *x, const float *y, float z, float red, float green,
+                               float blue, const float *u, const float *v,
+                               const zo_trenderslot *slot);
+
 // Script registration of the module's operations under their own names.
 void zo_eng3d_ginstall(zo_tvub *script);

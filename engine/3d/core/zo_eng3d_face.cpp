@@ -1307,3 +1307,68 @@ void zo_eng3d_renderfaceaddress(int32_t channels, zo_tmaterial3d *const *materia
     else
         renderface2d(s);
 }
+
+// A screen quad of one layer whose values are all real, lying between the near and far
+// planes and inside the clip window, its layer translucent and the back end neither
+// layered nor taking camera faces: renderface2d would queue it through queueunclipped,
+// and this queues the same points and face, taken from the pools in the same order.
+bool zo_eng3d_renderscreenquad(const float *x, const float *y, float z, float red, float green,
+                               float blue, const float *u, const float *v,
+                               const zo_trenderslot *slot)
+{
+#if FACE_LANES
+    zo_teng3d *e = ptr_teng3d;
+    if ((e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
+            ZO_ENG3D_CLIPVALID ||
+        !(zo_render_getflag(slot->rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT) ||
+        freecells(e->facepool) < 1 || freecells(e->pointpool) < 4 + FACE_RESERVE ||
+        !(z >= 1.0f && z <= e->ffar))
+        return false;
+    const float xmin = e->fclipxmin, xend = e->fclipxend, ymin = e->fclipymin, yend = e->fclipyend;
+    const lanes lx = loadlanes(x), ly = loadlanes(y), lu = loadlanes(u), lv = loadlanes(v);
+    const lanes zero = splatlanes(0.0f);
+    // a value times zero is zero exactly when it is a real value
+    const lanes marks =
+        lx * zero + ly * zero + lu * zero + lv * zero + (red * 0.0f + green * 0.0f + blue * 0.0f);
+    const lanes sx = xmin + lx * (xend - xmin) / 256.0f, sy = ymin + ly * (yend - ymin) / 256.0f;
+    const auto keep = (marks == zero) & (sx >= splatlanes(xmin)) & (sx <= splatlanes(xend)) &
+                      (sy >= splatlanes(ymin)) & (sy <= splatlanes(yend));
+    if (!(keep[0] & keep[1] & keep[2] & keep[3]))
+        return false;
+    const int32_t depth = renderdepth(truncdepth(z), z);
+    if (!depth)
+        return false;
+    const float w = 1.0f / z;
+    const float cr = red * 65536.0f * w, cg = green * 65536.0f * w, cb = blue * 65536.0f * w;
+    const lanes pu = lu * 65536.0f * w, pv = lv * 65536.0f * w;
+    zo_tmemarray *pool = e->pointpool;
+    zo_teng3dpoint *first = nullptr, *last = nullptr;
+    for (int32_t i = 0; i < 4; i++) {
+        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
+        if (last)
+            last->next = p;
+        else
+            first = p;
+        last = p;
+        p->x = sx[i];
+        p->y = sy[i];
+        p->z = w;
+        p->red = cr;
+        p->green = cg;
+        p->blue = cb;
+        p->u[0] = pu[i];
+        p->v[0] = pv[i];
+    }
+    // an index outside the loaded list leaves the layer without a material
+    zo_tmaterial3d *material = e->material && slot->material >= 0 && slot->material < e->nbmaterial
+                                   ? &e->material[slot->material]
+                                   : nullptr;
+    const RenderShader s = {1,           nullptr,           &slot->alpha, &slot->red, &slot->green,
+                            &slot->blue, &slot->rendermode, &material};
+    queuerenderface(s, first, 4, depth);
+    return true;
+#else
+    (void)x, (void)y, (void)z, (void)red, (void)green, (void)blue, (void)u, (void)v, (void)slot;
+    return false;
+#endif
+}

@@ -163,6 +163,11 @@ inline void zo_render_mapchannel(float u, float v)
 void zo_render_end();
 // Leaves the collected vertices in the buffer for a caller that reads them.
 void zo_render_abort();
+// A screen polygon of four vertices at depth z (x, y, u, v four values each, one map
+// channel, one colour): the same face, buffer and state as begin(ZO_RENDER_BEGINSCREEN),
+// then vertex and mapchannel for each corner, then end.
+void zo_render_screenquad(const float *x, const float *y, float z, float red, float green,
+                          float blue, const float *u, const float *v);
 
 // Shapes: each fills the buffer (one map channel per vertex, colour 255) and ends.
 // Point: x, y in screen pixels; sprite: centre and size in render units; sphere and

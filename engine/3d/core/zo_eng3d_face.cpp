@@ -1040,19 +1040,19 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
 // A render face of three or four buffered vertices seen through the camera, in one pass
 // with one vertex per lane: the finite test of its values, the pool check, the transform
 // and projection as projectvertices does them, the depth, facing and window tests, then
-// the drawing, when the road would draw it at once and it lies wholly between the near
-// and far planes and inside the clip window.
-bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
-                                const zo_teng3dmatrix *m, float camx, float camy, float camz,
-                                int32_t flags)
+// the drawing when the road would draw it at once, else its pool points and face handed
+// to the road as queueunclipped writes them; only for a face wholly between the near and
+// far planes and inside the clip window.
+bool zo_eng3d_renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
+                                   const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                   int32_t flags)
 {
 #if FACE_LANES
     zo_teng3d *e = ptr_teng3d;
     const int32_t n = e->nbrendervertex;
     if ((uint32_t)(n - 3) > 1u || (uint32_t)(channels - 1) > 3u || !m || !atonceon ||
         (e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
-            ZO_ENG3D_CLIPVALID ||
-        (zo_render_getflag(slot[0].rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT))
+            ZO_ENG3D_CLIPVALID)
         return false;
     // a fourth lane repeats the third vertex
     const zo_teng3dpoint &p0 = e->renderpoint[0], &p1 = e->renderpoint[1], &p2 = e->renderpoint[2],
@@ -1128,17 +1128,54 @@ bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
             return true;
     }
     const zo_tmaterial3d *loaded = e->material;
-    drawunclipped(
-        channels,
-        [&](int32_t l) -> AtOnceLayer {
-            const zo_trenderslot &t = slot[l];
-            // an index outside the loaded list leaves the layer without a material
-            zo_tmaterial3d *material = loaded && t.material >= 0 && t.material < e->nbmaterial
-                                           ? &e->material[t.material]
-                                           : nullptr;
-            return {material, t.alpha, t.red, t.green, t.blue, t.rendermode};
-        },
-        points, n);
+    // an index outside the loaded list leaves the layer without a material
+    auto materialof = [&](const zo_trenderslot &t) {
+        return loaded && t.material >= 0 && t.material < e->nbmaterial ? &e->material[t.material]
+                                                                       : nullptr;
+    };
+    // with the layered back ends left out above, the road draws every opaque face at once
+    if (!(zo_render_getflag(slot[0].rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT)) {
+        drawunclipped(
+            channels,
+            [&](int32_t l) -> AtOnceLayer {
+                const zo_trenderslot &t = slot[l];
+                return {materialof(t), t.alpha, t.red, t.green, t.blue, t.rendermode};
+            },
+            points, n);
+        return true;
+    }
+    zo_tmemarray *pool = e->pointpool;
+    zo_teng3dpoint *first = nullptr, *last = nullptr;
+    for (int32_t i = 0; i < n; i++) {
+        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
+        if (last)
+            last->next = p;
+        else
+            first = p;
+        last = p;
+        p->x = values[0][i];
+        p->y = values[1][i];
+        p->z = values[2][i];
+        p->red = values[3][i];
+        p->green = values[4][i];
+        p->blue = values[5][i];
+        for (int32_t l = 0; l < channels; l++) {
+            p->u[l] = values[6 + l][i];
+            p->v[l] = values[10 + l][i];
+        }
+    }
+    zo_tmaterial3d *material[4];
+    int32_t alpha[4], red[4], green[4], blue[4], mode[4];
+    for (int32_t l = 0; l < channels; l++) {
+        const zo_trenderslot &t = slot[l];
+        material[l] = materialof(t);
+        alpha[l] = t.alpha;
+        red[l] = t.red;
+        green[l] = t.green;
+        blue[l] = t.blue;
+        mode[l] = t.rendermode;
+    }
+    queuerenderface({channels, nullptr, alpha, red, green, blue, mode, material}, first, n, depth);
     return true;
 #else
     (void)channels, (void)slot, (void)m, (void)camx, (void)camy, (void)camz, (void)flags;

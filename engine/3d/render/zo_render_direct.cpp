@@ -109,8 +109,8 @@ void zo_render_end()
         flags = 1;
         break;
     }
-    if (flags >= 0 && zo_eng3d_renderslotsatonce(layers, r->slot, &r->matrix, r->camerax,
-                                                 r->cameray, r->cameraz, flags))
+    if (flags >= 0 && zo_eng3d_renderslotsunclipped(layers, r->slot, &r->matrix, r->camerax,
+                                                    r->cameray, r->cameraz, flags))
         return;
     const int32_t n =
         e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;

@@ -503,19 +503,21 @@ void zo_eng3d_renderface3d(int32_t channels, const zo_teng3dmatrix *matrix, cons
                            float camz, int32_t flags);
 
 // A render face of three or four buffered vertices seen from a camera, its layers given
-// by the immediate renderer's shader slots (zo_render.h), drawn straight to the back end
-// when the frame road would draw it the moment it is handed in and it needs no clipping;
-// also a face refused by the pool check, the depth or the facing test ends here (answers
-// true). Answers false, having done nothing, for every other face: zo_eng3d_renderface3d
-// and its address form take those.
+// by the immediate renderer's shader slots (zo_render.h), that needs no clipping: drawn
+// straight to the back end when the frame road would draw it the moment it is handed in,
+// else handed to the road with the pool points the general stages would give it; also a
+// face refused by the pool check, the depth or the facing test ends here (answers true).
+// Answers false, having done nothing, for every other face: zo_eng3d_renderface3d and
+// its address form take those.
 struct zo_trenderslot;
-bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
-                                const zo_teng3dmatrix *m, float camx, float camy, float camz,
-                                int32_t flags);
+bool zo_eng3d_renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
+                                   const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                   int32_t flags);
 
 // Render faces that the frame road draws the moment they are handed in go straight to
-// the back end, with the same calls and values (on by default); off hands them to the
-// road like every other face.
+// the back end, with the same calls and values, and the other unclipped ones of three or
+// four vertices skip the general stages (on by default); off sends every render face
+// through the general stages and the road.
 void zo_eng3d_setrenderfaceatonce(bool on);
 
 // The same render faces with the layers' materials given as addresses (null allowed)

@@ -1070,11 +1070,11 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
 }
 
 #if FACE_LANES
-// zo_eng3d_renderslotsatonce for a face of n = 3 or 4 vertices that passed its first
+// zo_eng3d_renderslotsunclipped for a face of n = 3 or 4 vertices that passed its first
 // tests; n is fixed so that no address waits for the vertex count. Each form is a
 // function of its own, so that neither shapes the other's registers.
 template <int32_t n>
-static FACE_NOINLINE bool renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
+static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
                                             const zo_teng3dmatrix *m, float camx, float camy,
                                             float camz, int32_t flags)
 {
@@ -1160,15 +1160,59 @@ static FACE_NOINLINE bool renderslotsatonce(int32_t channels, const zo_trendersl
         if (!front)
             return true;
     }
+    // an index outside the loaded list leaves the layer without a material
+    auto materialof = [e](const zo_trenderslot &t) {
+        return e->material && t.material >= 0 && t.material < e->nbmaterial
+                   ? &e->material[t.material]
+                   : nullptr;
+    };
+    if (zo_render_getflag(slot[0].rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT) {
+        // the road sorts it: its pool points and face as queueunclipped writes them
+        float colour[3][4];
+        storelanes(colour[0], red);
+        storelanes(colour[1], green);
+        storelanes(colour[2], blue);
+        zo_tmemarray *pool = e->pointpool;
+        zo_teng3dpoint *first = nullptr, *last = nullptr;
+        for (int32_t i = 0; i < n; i++) {
+            zo_teng3dpoint *q = (zo_teng3dpoint *)takecell(pool);
+            if (last)
+                last->next = q;
+            else
+                first = q;
+            last = q;
+            q->x = points.x[i];
+            q->y = points.y[i];
+            q->z = points.w[i];
+            q->red = colour[0][i];
+            q->green = colour[1][i];
+            q->blue = colour[2][i];
+            for (int32_t l = 0; l < channels; l++) {
+                q->u[l] = points.u[l][i];
+                q->v[l] = points.v[l][i];
+            }
+        }
+        zo_tmaterial3d *material[4];
+        int32_t alpha[4], lred[4], lgreen[4], lblue[4], mode[4];
+        for (int32_t l = 0; l < channels; l++) {
+            const zo_trenderslot &t = slot[l];
+            material[l] = materialof(t);
+            alpha[l] = t.alpha;
+            lred[l] = t.red;
+            lgreen[l] = t.green;
+            lblue[l] = t.blue;
+            mode[l] = t.rendermode;
+        }
+        queuerenderface({channels, nullptr, alpha, lred, lgreen, lblue, mode, material}, first, n,
+                        depth);
+        return true;
+    }
     // the layers as drawunclipped draws them, each vertex's colour taken from lanes
     const zo_teng3dbackend &b = e->backend;
     if (b.shader && b.begin && b.vertex && b.end)
         for (int32_t l = 0; l < channels; l++) {
             const zo_trenderslot &t = slot[l];
-            // an index outside the loaded list leaves the layer without a material
-            zo_tmaterial3d *material = e->material && t.material >= 0 && t.material < e->nbmaterial
-                                           ? &e->material[t.material]
-                                           : nullptr;
+            zo_tmaterial3d *material = materialof(t);
             const int32_t mode = (uint8_t)t.rendermode;
             const float lred = (float)(uint8_t)t.red, lgreen = (float)(uint8_t)t.green,
                         lblue = (float)(uint8_t)t.blue;
@@ -1201,22 +1245,22 @@ static FACE_NOINLINE bool renderslotsatonce(int32_t channels, const zo_trendersl
 // A render face of three or four buffered vertices seen through the camera, in one pass
 // with one vertex per lane: the finite test of its values, the pool check, the transform
 // and projection as projectvertices does them, the depth, facing and window tests, then
-// the drawing, when the road would draw it at once and it lies wholly between the near
-// and far planes and inside the clip window.
-bool zo_eng3d_renderslotsatonce(int32_t channels, const zo_trenderslot *slot,
-                                const zo_teng3dmatrix *m, float camx, float camy, float camz,
-                                int32_t flags)
+// the drawing when the road would draw it at once, else its pool points and face handed
+// to the road as queueunclipped writes them; only for a face wholly between the near and
+// far planes and inside the clip window.
+bool zo_eng3d_renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
+                                   const zo_teng3dmatrix *m, float camx, float camy, float camz,
+                                   int32_t flags)
 {
 #if FACE_LANES
     const zo_teng3d *e = ptr_teng3d;
     const int32_t n = e->nbrendervertex;
     if ((uint32_t)(n - 3) > 1u || (uint32_t)(channels - 1) > 3u || !m || !atonceon ||
         (e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
-            ZO_ENG3D_CLIPVALID ||
-        (zo_render_getflag(slot[0].rendermode & 0xFF) & ZO_RENDER_TRANSLUCENT))
+            ZO_ENG3D_CLIPVALID)
         return false;
-    return n == 3 ? renderslotsatonce<3>(channels, slot, m, camx, camy, camz, flags)
-                  : renderslotsatonce<4>(channels, slot, m, camx, camy, camz, flags);
+    return n == 3 ? renderslotsunclipped<3>(channels, slot, m, camx, camy, camz, flags)
+                  : renderslotsunclipped<4>(channels, slot, m, camx, camy, camz, flags);
 #else
     (void)channels, (void)slot, (void)m, (void)camx, (void)camy, (void)camz, (void)flags;
     return false;

@@ -304,8 +304,10 @@ bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
 
 // A square of side size x scale / 255 centred on the particle, turned by its angles.
 // The rotation is built in the work matrix as zo_eng3d_angletomatrixzxy builds it, and
-// each corner (cx, cy, 0) turned as zo_eng3d_transform3d turns it; the products of the
-// matrix with -s and s are shared by the corners that use them.
+// each corner (cx, cy, 0) turned as zo_eng3d_transform3d turns it, the four corners one
+// per lane: per axis k the matrix row times the corners' first coordinates (-s, s, s, -s),
+// plus the row times their second ones (-s, -s, s, s), plus the row's third entry times
+// their 0, plus the particle's position.
 void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
 {
     const float r = p->red * p->colorfade, g = p->green * p->colorfade, b = p->blue * p->colorfade;
@@ -317,31 +319,19 @@ void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
     const float *e = m->cell;
     zo_render_shader(0, p->material, toint(p->alpha * p->alphafade), p->globalred, p->globalgreen,
                      p->globalblue, p->rendermode);
-    zo_render_begin(ZO_RENDER_BEGINONESIDED);
     const float s = p->size * p->scale / 510.0f, n = -s;
-    const float u0 = p->mapu, v0 = p->mapv, u1 = p->mapu + p->mapspan, v1 = p->mapv + p->mapspan;
-    // per axis k: the matrix row times -s and s in each of the two corner columns, and the
-    // row's third entry times the corners' 0
-    float low0[3], high0[3], low1[3], high1[3], flat[3];
+    const lanes first = {n, s, s, n}, second = {n, n, s, s};
+    const float position[3] = {p->posx, p->posy, p->posz};
+    float corner[3][4];
     for (int32_t k = 0; k < 3; k++) {
-        low0[k] = e[3 * k] * n;
-        high0[k] = e[3 * k] * s;
-        low1[k] = e[3 * k + 1] * n;
-        high1[k] = e[3 * k + 1] * s;
-        flat[k] = e[3 * k + 2] * 0.0f;
+        const lanes row0 = {e[3 * k], e[3 * k], e[3 * k], e[3 * k]};
+        const lanes row1 = {e[3 * k + 1], e[3 * k + 1], e[3 * k + 1], e[3 * k + 1]};
+        const float flat = e[3 * k + 2] * 0.0f;
+        storelanes(corner[k], row0 * first + row1 * second + flat + position[k]);
     }
-    const float *column0[4] = {low0, high0, high0, low0};
-    const float *column1[4] = {low1, low1, high1, high1};
+    const float u0 = p->mapu, v0 = p->mapv, u1 = p->mapu + p->mapspan, v1 = p->mapv + p->mapspan;
     const float mapu[4] = {u0, u1, u1, u0}, mapv[4] = {v0, v0, v1, v1};
-    for (int32_t i = 0; i < 4; i++) {
-        const float *c0 = column0[i], *c1 = column1[i];
-        const float x = c0[0] + c1[0] + flat[0];
-        const float y = c0[1] + c1[1] + flat[1];
-        const float z = c0[2] + c1[2] + flat[2];
-        zo_render_vertex(x + p->posx, y + p->posy, z + p->posz, r, g, b);
-        zo_render_mapchannel(mapu[i], mapv[i]);
-    }
-    zo_render_end();
+    zo_render_quad(ZO_RENDER_BEGINONESIDED, corner[0], corner[1], corner[2], r, g, b, mapu, mapv);
 }
 
 // An instance of the model's skin, posed at rest where the particle is; nothing while a

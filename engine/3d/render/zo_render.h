@@ -161,6 +161,37 @@ inline void zo_render_mapchannel(float u, float v)
 // Turns the collected vertices into one face of the frame (one layer per map channel
 // in use); the vertex count stays, the buffer may have served the screen clipping.
 void zo_render_end();
+// The buffer as begin(mode), then for each of four corners zo_render_vertex at (x[i],
+// y[i], z[i]) in one colour and one zo_render_mapchannel at (u[i], v[i]), leave it.
+inline void zo_render_putquad(int32_t mode, const float x[4], const float y[4], const float z[4],
+                              float red, float green, float blue, const float u[4],
+                              const float v[4])
+{
+    zo_render_begin(mode);
+    zo_teng3dpoint *p = ptr_teng3d->renderpoint;
+    for (int32_t i = 0; i < 4; i++) {
+        p[i].x = x[i];
+        p[i].y = y[i];
+        p[i].z = z[i];
+        p[i].red = red;
+        p[i].green = green;
+        p[i].blue = blue;
+        p[i].u[0] = u[i];
+        p[i].v[0] = v[i];
+    }
+    ptr_teng3d->nbrendervertex = 4;
+    ptr_trenderdirect->nbchannel = 1;
+    ptr_trenderdirect->maxchannel = 1;
+}
+// A four-cornered polygon in one call, corner i at (x[i], y[i], z[i]) with map channel 0
+// at (u[i], v[i]), all of one colour: the same as zo_render_begin(mode), then for each
+// corner zo_render_vertex and one zo_render_mapchannel, then zo_render_end.
+inline void zo_render_quad(int32_t mode, const float x[4], const float y[4], const float z[4],
+                           float red, float green, float blue, const float u[4], const float v[4])
+{
+    zo_render_putquad(mode, x, y, z, red, green, blue, u, v);
+    zo_render_end();
+}
 // Leaves the collected vertices in the buffer for a caller that reads them.
 void zo_render_abort();
 // A screen polygon of four vertices at depth z (x, y, u, v four values each, one map

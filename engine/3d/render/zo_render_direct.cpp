@@ -145,8 +145,8 @@ void zo_render_end()
         flags = 1;
         break;
     }
-    if (flags >= 0 && zo_eng3d_renderslotsatonce(layers, r->slot, &r->matrix, r->camerax,
-                                                 r->cameray, r->cameraz, flags))
+    if (flags >= 0 && zo_eng3d_renderslotsunclipped(layers, r->slot, &r->matrix, r->camerax,
+                                                    r->cameray, r->cameraz, flags))
         return;
     renderendfaces(layers, flags);
 }
@@ -258,22 +258,8 @@ void zo_render_box(float x, float y, float z, float hx, float hy, float hz)
 void zo_render_screenquad(const float *x, const float *y, float z, float red, float green,
                           float blue, const float *u, const float *v)
 {
-    zo_trenderdirect *r = ptr_trenderdirect;
-    zo_teng3d *e = ptr_teng3d;
-    r->beginmode = ZO_RENDER_BEGINSCREEN;
-    for (int32_t i = 0; i < 4; i++) {
-        zo_teng3dpoint &p = e->renderpoint[i];
-        p.x = x[i];
-        p.y = y[i];
-        p.z = z;
-        p.red = red;
-        p.green = green;
-        p.blue = blue;
-        p.u[0] = u[i];
-        p.v[0] = v[i];
-    }
-    e->nbrendervertex = 4;
-    r->nbchannel = r->maxchannel = 1;
-    if (!zo_eng3d_renderscreenquad(x, y, z, red, green, blue, u, v, &r->slot[0]))
+    const float depth[4] = {z, z, z, z};
+    zo_render_putquad(ZO_RENDER_BEGINSCREEN, x, y, depth, red, green, blue, u, v);
+    if (!zo_eng3d_renderscreenquad(x, y, z, red, green, blue, u, v, &ptr_trenderdirect->slot[0]))
         zo_render_end();
 }

@@ -1,5 +1,7 @@
-// Faces that the frame road draws at once go straight to the back end: the calls, their
-// order and every value must be those of the road's own drawing from the face's cells.
+// Faces that the frame road draws at once go straight to the back end, and the other
+// unclipped render faces of three or four vertices reach the road without the general
+// stages: the calls, their order and every value must be those of the general stages and
+// the road's own drawing from the face's cells.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -171,9 +173,9 @@ protected:
         EXPECT_EQ(direct.faceshortage, road.faceshortage);
         EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0);
         EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
-        // the drawing covers the case in question: opaque triangles and quads drawn
-        // whole, one to four layers
-        int32_t whole = 0;
+        // the drawing covers the cases in question: opaque and translucent triangles and
+        // quads drawn whole, one to four layers
+        int32_t whole = 0, translucent = 0;
         int32_t run = 0, mode = -1;
         for (const zotest::Render3DCall &c : road.calls) {
             if (c.op == "render3dshader") {
@@ -181,18 +183,19 @@ protected:
                 run = 0;
             } else if (c.op == "render3dvertex") {
                 run++;
-            } else if (c.op == "render3dend" && zo_render_getflag(mode) == 0 &&
-                       (run == 3 || run == 4)) {
-                whole++;
+            } else if (c.op == "render3dend" && (run == 3 || run == 4)) {
+                (zo_render_getflag(mode) == 0 ? whole : translucent)++;
             }
         }
         EXPECT_GT(whole, 120) << "seed " << seed;
-        EXPECT_GT(road.triangles, whole);
+        EXPECT_GT(translucent, 120) << "seed " << seed;
+        EXPECT_GT(road.triangles, whole + translucent);
     }
 };
 
 // The screen path (the back end takes screen faces, not layered): every polygon the
-// road would draw at once gives the same stream when it goes straight to the back end.
+// road would draw at once gives the same stream when it goes straight to the back end,
+// and every other unclipped one when it reaches the road without the general stages.
 TEST_F(RenderAtOnceTest, FacesDrawnAtOnceGiveTheRoadsStream)
 {
     for (uint32_t seed : {1u, 77u, 4242u})

@@ -379,4 +379,86 @@ TEST_F(RenderTest, PolygonsOfEveryBeginModeDrawExactlyTheReferenceStream)
         << std::hex << h << std::dec << " over " << layers << " layers";
 }
 
+// A four-cornered polygon in one call against begin, four vertices with one map channel
+// each, and end: the same stream, the same buffer and the same renderer state, in every
+// begin mode, opaque and translucent, in view, across the near plane and the window's
+// edge, turned away, and with a value that is not real.
+TEST_F(RenderTest, AQuadInOneCallIsBeginFourVerticesAndEnd)
+{
+    start();
+    zo_render_camera(2.0f, -1.0f, -5.0f, &identity);
+    struct Corners {
+        float x[4], y[4], z[4];
+    };
+    const float nan = std::nanf("");
+    const Corners facing = {{-10, 10, 10, -10}, {10, 10, -10, -10}, {40, 41, 42, 43}};
+    const Corners away = {{-10, -10, 10, 10}, {10, -10, -10, 10}, {40, 41, 42, 43}};
+    const Corners near = {{-10, 10, 10, -10}, {10, 10, -10, -10}, {-20, 30, 30, -20}};
+    const Corners edge = {{-10, 400, 400, -10}, {10, 10, -10, -10}, {20, 20, 20, 20}};
+    const Corners screen = {{10, 200, 200, 10}, {10, 10, 100, 100}, {40, 41, 42, 43}};
+    const Corners unreal = {{-10, 10, nan, -10}, {10, 10, -10, -10}, {40, 41, 42, 43}};
+    struct Case {
+        const char *what;
+        int32_t begin, rendermode;
+        const Corners *corners;
+        size_t drawn; // layers drawn
+    };
+    const Case cases[] = {
+        {"translucent in view", ZO_RENDER_BEGINONESIDED, ZO_RENDER_GOURMAPTRANS, &facing, 1},
+        {"opaque in view", ZO_RENDER_BEGINONESIDED, ZO_RENDER_GOURMAP, &facing, 1},
+        {"turned away", ZO_RENDER_BEGINONESIDED, ZO_RENDER_MAPADD, &away, 0},
+        {"two-sided turned away", ZO_RENDER_BEGINTWOSIDED, ZO_RENDER_MAPADD, &away, 1},
+        {"across the near plane", ZO_RENDER_BEGINTWOSIDED, ZO_RENDER_GOURMAPTRANS, &near, 1},
+        {"past the window's edge", ZO_RENDER_BEGINONESIDED, ZO_RENDER_FLATTRANS, &edge, 1},
+        {"camera axes", ZO_RENDER_BEGINCAMERA, ZO_RENDER_GOURMAPTRANS, &facing, 1},
+        {"screen", ZO_RENDER_BEGINSCREEN, ZO_RENDER_MAPTRANS, &screen, 1},
+        {"not real", ZO_RENDER_BEGINONESIDED, ZO_RENDER_GOURMAPTRANS, &unreal, 0},
+    };
+    const float u[4] = {3, 250, 250, 3}, v[4] = {7, 7, 200, 200};
+    struct State {
+        uint64_t stream;
+        std::vector<uint8_t> buffer;
+        int32_t nbrendervertex, beginmode, nbchannel, maxchannel;
+    };
+    auto state = [&]() {
+        const uint8_t *b = (const uint8_t *)ptr_teng3d->renderpoint;
+        return State{
+            digest(DIGESTSTART),          std::vector<uint8_t>(b, b + 4 * sizeof(zo_teng3dpoint)),
+            ptr_teng3d->nbrendervertex,   ptr_trenderdirect->beginmode,
+            ptr_trenderdirect->nbchannel, ptr_trenderdirect->maxchannel};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        zo_render_shader(0, 1, 180, 40, 90, 250, c.rendermode);
+        const Corners &q = *c.corners;
+        State got[2];
+        for (int32_t way = 0; way < 2; way++) {
+            recorder->clear();
+            // the buffer starts from the same bytes both ways, the next points' too
+            std::memset(ptr_teng3d->renderpoint, 0x5A, 8 * sizeof(zo_teng3dpoint));
+            ptr_trenderdirect->nbchannel = 3;
+            zo_eng3d_begin3d();
+            if (way == 0) {
+                zo_render_begin(c.begin);
+                for (int32_t i = 0; i < 4; i++) {
+                    zo_render_vertex(q.x[i], q.y[i], q.z[i], 30, 60, 90);
+                    zo_render_mapchannel(u[i], v[i]);
+                }
+                zo_render_end();
+            } else {
+                zo_render_quad(c.begin, q.x, q.y, q.z, 30, 60, 90, u, v);
+            }
+            zo_eng3d_end3d();
+            got[way] = state();
+            EXPECT_EQ(drawn().size(), c.drawn) << "way " << way;
+        }
+        EXPECT_EQ(got[1].stream, got[0].stream);
+        EXPECT_EQ(got[1].buffer, got[0].buffer);
+        EXPECT_EQ(got[1].nbrendervertex, got[0].nbrendervertex);
+        EXPECT_EQ(got[1].beginmode, got[0].beginmode);
+        EXPECT_EQ(got[1].nbchannel, got[0].nbchannel);
+        EXPECT_EQ(got[1].maxchannel, got[0].maxchannel);
+    }
+}
+
 } // namespace

@@ -157,6 +157,36 @@ void pointer(const area &a, uint32_t body)
         }
 }
 
+// A remote standing upright with its buttons, its outline white; crossed out in red when
+// it is not connected, else with a battery beside it whose one low bar is red.
+void remoteicon(const area &a, bool crossed)
+{
+    const uint32_t white = zo_canvas_rgb(255, 255, 255), body = zo_canvas_rgb(235, 240, 245),
+                   dark = zo_canvas_rgb(60, 70, 80), red = zo_canvas_rgb(220, 40, 40);
+    auto box = [&](int x0, int y0, int x1, int y1, uint32_t fill, uint32_t edge) {
+        for (int py = y0; py <= y1; py++)
+            for (int px = x0; px <= x1; px++)
+                a.set(px, py, px == x0 || px == x1 || py == y0 || py == y1 ? edge : fill);
+    };
+    const int rx0 = a.w / 8, rx1 = rx0 + a.w * 5 / 16;
+    box(rx0, a.h / 12, rx1, a.h - 1 - a.h / 12, body, dark);
+    a.disc((rx0 + rx1 + 1) / 2.0, a.h * 0.28, a.w / 14.0, dark);
+    a.disc((rx0 + rx1 + 1) / 2.0, a.h * 0.55, a.w / 20.0, dark);
+    if (crossed) {
+        for (int py = 0; py < a.h; py++)
+            for (int px = 0; px < a.w; px++) {
+                const double u = double(px) / a.w, v = double(py) / a.h;
+                if (std::fabs(u - v) < 0.07 || std::fabs(u + v - 1) < 0.07)
+                    a.set(px, py, red);
+            }
+        return;
+    }
+    const int bx0 = a.w * 9 / 16, bx1 = a.w - 1 - a.w / 16, by0 = a.h / 5, by1 = a.h - 1 - a.h / 8;
+    box(bx0 + (bx1 - bx0) / 3, by0 - a.h / 16, bx1 - (bx1 - bx0) / 3, by0, white, white);
+    box(bx0, by0, bx1, by1, zo_canvas_rgb(30, 30, 30), white);
+    box(bx0 + 2, by1 - (by1 - by0) / 4, bx1 - 2, by1 - 2, red, red);
+}
+
 void background(const area &a, uint32_t top, uint32_t bottom, uint32_t ground)
 {
     for (int py = 0; py < a.h; py++) {
@@ -235,6 +265,10 @@ bool paint(const zo_tmenuart &art, const std::string &texture, const std::string
     if (name == "Player1_Point" || name == "Player2_Point") {
         pointer(a,
                 name == "Player1_Point" ? zo_canvas_rgb(60, 120, 220) : zo_canvas_rgb(220, 70, 60));
+        return true;
+    }
+    if (name == "LowBatIcon" || name == "NotConnectedIcon") {
+        remoteicon(a, name == "NotConnectedIcon");
         return true;
     }
     if (name == "WhiteBackground") {

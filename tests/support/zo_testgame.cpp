@@ -430,6 +430,42 @@ int32_t shownLitPermille(float top, float bottom)
     return pixels ? int32_t(lit * 1000 / pixels) : -1;
 }
 
+namespace
+{
+
+// The share of the shown frame's pixels in the rows that the test takes, in 1/1000.
+template <class Test> int32_t shownPermille(float top, float bottom, Test test)
+{
+    const uint8_t *p = nullptr;
+    int32_t w = 0, h = 0, pitch = 0, black = 0;
+    if (!sdk_video_shownframe(&p, &w, &h, &pitch, &black) || black)
+        return -1;
+    int64_t pixels = 0, taken = 0;
+    for (int32_t y = int32_t(float(h) * top); y < int32_t(float(h) * bottom); y++)
+        for (int32_t x = 0; x < w; x++, pixels++) {
+            const int32_t v = p[y * pitch + 2 * x] | p[y * pitch + 2 * x + 1] << 8;
+            taken += test((v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3);
+        }
+    return pixels ? int32_t(taken * 1000 / pixels) : -1;
+}
+
+} // namespace
+
+int32_t shownBluePermille(float top, float bottom)
+{
+    return shownPermille(top, bottom,
+                         [](int32_t r, int32_t g, int32_t b) { return b > r && b > g; });
+}
+
+int32_t shownColourPermille(float top, float bottom, int32_t r, int32_t g, int32_t b,
+                            int32_t tolerance)
+{
+    return shownPermille(top, bottom, [=](int32_t pr, int32_t pg, int32_t pb) {
+        return std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance &&
+               std::abs(pb - b) <= tolerance;
+    });
+}
+
 MiniGame *runningMode()
 {
     CoreGame *core = CoreGame::Get();

@@ -69,6 +69,13 @@ struct GameOptions {
 // The share of lit pixels (not black) in the rows from top to bottom (fractions of the
 // height) of the frame the stand-in shows, in 1/1000; -1 when no frame is shown.
 int32_t shownLitPermille(float top, float bottom);
+// The share of sky-blue pixels (blue above both red and green) in the same rows, in
+// 1/1000; -1 when no frame is shown.
+int32_t shownBluePermille(float top, float bottom);
+// The share of pixels within tolerance of the colour (r, g, b) on each channel in the
+// same rows, in 1/1000; -1 when no frame is shown.
+int32_t shownColourPermille(float top, float bottom, int32_t r, int32_t g, int32_t b,
+                            int32_t tolerance);
 
 // The decoded save of one slot.
 struct SaveSlot {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 #include "disc/tests/disc_run.h"
@@ -70,6 +71,35 @@ protected:
                 return frame;
         }
         return -1;
+    }
+
+    // The entity of an entity file of the built disc, with the model the file names.
+    WGEntity *builtEntity(const std::string &config)
+    {
+        const zotest::bytes text = zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + config);
+        driver.platform().addDiscFile(config, text);
+        const std::string body(text.begin(), text.end());
+        const size_t at = body.find("Name(\"");
+        if (at == std::string::npos)
+            return nullptr;
+        const std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
+        const std::string model = "models/" + name + "_wii.mdl";
+        driver.platform().addDiscFile(
+            model, zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
+        WGEntity *e = new WGEntity(config.c_str(), nullptr, -1);
+        entities.push_back(e);
+        return e->GetModel() ? e : nullptr;
+    }
+
+    // Poses the skin's first scene in world space at the origin on one key of an animation.
+    void pose(zo_tskin *skin, int32_t anim, int32_t key)
+    {
+        zo_tworld3d *world = zo_base_getworld3d(game->mBase->getbaseclass());
+        const uint32_t speed = zo_scn3d_getquaternspeed(zo_skin_getscn3d(skin, 0));
+        const int32_t start = zo_skin_getanimstart(skin, anim);
+        const auto counter = (int32_t)((uint32_t)(start + key) * 65536u / speed);
+        zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 0, -1,
+                        counter, 0, 0);
     }
 };
 
@@ -257,35 +287,19 @@ TEST_F(ModelMakerTest, TheGardenFiguresStandUprightWithTheHeadOnTheBody)
         figures.push_back({DizozeGame::GetCharacterFile(i).getstrbuffer(), "wait"});
     figures.push_back({"config/Characters/chien_Model.cfg", "chien_Wait"});
 
-    zo_tworld3d *world = zo_base_getworld3d(game->mBase->getbaseclass());
-    ASSERT_NE(world, nullptr);
+    ASSERT_NE(zo_base_getworld3d(game->mBase->getbaseclass()), nullptr);
     for (const figure &f : figures) {
         SCOPED_TRACE(f.config);
-        const zotest::bytes config =
-            zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + f.config);
-        driver.platform().addDiscFile(f.config, config);
-        const std::string body(config.begin(), config.end());
-        const size_t at = body.find("Name(\"");
-        ASSERT_NE(at, std::string::npos);
-        const std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
-        const std::string model = "models/" + name + "_wii.mdl";
-        driver.platform().addDiscFile(
-            model, zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
-        WGEntity *e = new WGEntity(f.config.c_str(), nullptr, -1);
-        entities.push_back(e);
-        ASSERT_NE(e->GetModel(), nullptr);
+        WGEntity *e = builtEntity(f.config);
+        ASSERT_NE(e, nullptr);
         zo_tskin *skin = zo_model_getskin(e->GetModel());
         const int32_t anim = zo_skin_getnamedanim(skin, f.anim);
         ASSERT_GE(anim, 0) << f.anim;
         zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
         ASSERT_NE(scene, nullptr);
-        const uint32_t speed = zo_scn3d_getquaternspeed(scene);
-        ASSERT_GT(speed, 0u);
-        const int32_t start = zo_skin_getanimstart(skin, anim);
+        ASSERT_GT(zo_scn3d_getquaternspeed(scene), 0u);
         for (int32_t key = 0; key < zo_skin_getanimsize(skin, anim); key++) {
-            const auto counter = (int32_t)((uint32_t)(start + key) * 65536u / speed);
-            zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 0,
-                            -1, counter, 0, 0);
+            pose(skin, anim, key);
             span head, trunk;
             ASSERT_TRUE(posedspan(scene, "head", &head));
             ASSERT_TRUE(posedspan(scene, "body", &trunk));
@@ -296,5 +310,105 @@ TEST_F(ModelMakerTest, TheGardenFiguresStandUprightWithTheHeadOnTheBody)
                 << "key " << key << ": the head is apart from the body";
             EXPECT_LT(head.bottom, trunk.bottom) << "key " << key;
         }
+    }
+}
+
+namespace
+{
+
+// The faces of an object whose first three posed corners turn away from the middle of
+// the object's posed points (the outside of a closed shape), and all its faces.
+std::pair<int32_t, int32_t> outwardfaces(zo_tscn3d *scene, const char *name)
+{
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        zo_tobj3d *o = &scene->obj3d[i];
+        if (strcmp(zo_obj3d_getname(o), name) != 0 || !o->pointdst || o->nbpoint <= 0)
+            continue;
+        float mid[3] = {0.0f, 0.0f, 0.0f};
+        for (int32_t p = 0; p < o->nbpoint; p++)
+            for (int c = 0; c < 3; c++)
+                mid[c] += o->pointdst[p * 3 + c] / (float)o->nbpoint;
+        int32_t out = 0;
+        for (int32_t f = 0; f < o->nbface; f++) {
+            const zo_tobj3dface &face = o->face[f];
+            if (face.nbpoint < 3)
+                continue;
+            const float *q[3];
+            for (int k = 0; k < 3; k++)
+                q[k] = &o->pointdst[o->facepoint[face.firstfacepoint + k].point * 3];
+            const float u[3] = {q[1][0] - q[0][0], q[1][1] - q[0][1], q[1][2] - q[0][2]};
+            const float v[3] = {q[2][0] - q[0][0], q[2][1] - q[0][1], q[2][2] - q[0][2]};
+            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                u[0] * v[1] - u[1] * v[0]};
+            float centre[3] = {0.0f, 0.0f, 0.0f}, away = 0.0f;
+            for (int32_t k = 0; k < face.nbpoint; k++)
+                for (int c = 0; c < 3; c++)
+                    centre[c] += o->pointdst[o->facepoint[face.firstfacepoint + k].point * 3 + c] /
+                                 (float)face.nbpoint;
+            for (int c = 0; c < 3; c++)
+                away += n[c] * (centre[c] - mid[c]);
+            if (away > 0.0f)
+                out++;
+        }
+        return {out, o->nbface};
+    }
+    return {-1, -1};
+}
+
+} // namespace
+
+// The kitchen garden's vegetables of the built disc posed in world space at the ground (y
+// grows downward). Standing, each stands on the ground; growing, it rises from wholly
+// under the ground to standing on it and never goes down on the way; sunk, it is wholly
+// under the ground. Every face turns outward.
+TEST_F(ModelMakerTest, TheKitchenVegetablesGrowOutOfTheGroundAndStandOnIt)
+{
+    ASSERT_NE(zo_base_getworld3d(game->mBase->getbaseclass()), nullptr);
+    for (const char *kind : {"cabbage", "radish", "carrot"}) {
+        SCOPED_TRACE(kind);
+        WGEntity *e = builtEntity(std::string("config/Objects/") + kind + ".cfg");
+        ASSERT_NE(e, nullptr);
+        zo_tskin *skin = zo_model_getskin(e->GetModel());
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_GT(zo_scn3d_getquaternspeed(scene), 0u);
+        const int32_t idle = zo_skin_getnamedanim(skin, "vegetable_idle");
+        const int32_t grow = zo_skin_getnamedanim(skin, "vegetable_growing");
+        const int32_t under = zo_skin_getnamedanim(skin, "vegetable_idle_under");
+        ASSERT_GE(idle, 0);
+        ASSERT_GE(grow, 0);
+        ASSERT_GE(under, 0);
+
+        span v;
+        for (int32_t key = 0; key < zo_skin_getanimsize(skin, idle); key++) {
+            pose(skin, idle, key);
+            ASSERT_TRUE(posedspan(scene, "vegetable", &v));
+            EXPECT_NEAR(v.bottom, 0.0f, 2.0f) << "standing, key " << key;
+            EXPECT_LT(v.top, v.bottom - 10.0f) << "standing, key " << key;
+        }
+        const int32_t growkeys = zo_skin_getanimsize(skin, grow);
+        ASSERT_GT(growkeys, 1);
+        float before = 0.0f;
+        for (int32_t key = 0; key < growkeys; key++) {
+            pose(skin, grow, key);
+            ASSERT_TRUE(posedspan(scene, "vegetable", &v));
+            if (key == 0)
+                EXPECT_GE(v.top, -0.5f) << "growing starts with the vegetable out of the ground";
+            else
+                EXPECT_LE(v.top, before + 0.01f) << "growing goes down at key " << key;
+            before = v.top;
+        }
+        EXPECT_NEAR(v.bottom, 0.0f, 0.5f) << "grown, it does not stand on the ground";
+        EXPECT_LT(v.top, v.bottom - 10.0f);
+        for (int32_t key = 0; key < zo_skin_getanimsize(skin, under); key++) {
+            pose(skin, under, key);
+            ASSERT_TRUE(posedspan(scene, "vegetable", &v));
+            EXPECT_GE(v.top, -0.5f) << "sunk, it shows above the ground at key " << key;
+        }
+
+        pose(skin, idle, 0);
+        const std::pair<int32_t, int32_t> faces = outwardfaces(scene, "vegetable");
+        ASSERT_GT(faces.second, 0);
+        EXPECT_EQ(faces.first, faces.second) << "faces turned inward";
     }
 }

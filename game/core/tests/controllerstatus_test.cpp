@@ -10,6 +10,8 @@
 #include "framework/wg_image.h"
 #include "framework/wg_input.h"
 #include "framework/wg_label.h"
+#include "framework/wg_sprite.h"
+#include "framework/wg_utils.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/gameglobals.h"
 #include "platform/sdk/kpad.h"
@@ -300,6 +302,44 @@ TEST_F(ControllerStatus, TheBlinkClockRunsAndWrapsWhileTheIconShows)
     }
     EXPECT_TRUE(advanced);
     EXPECT_TRUE(wrapped) << "the clock never wrapped in 300 frames";
+}
+
+// With the built disc's shared sprite set loaded before the overlay, as the menus load it,
+// the icons have their sprites' sizes and player two's label sits under its icon at the
+// top right, clear of the row of the screens' titles that its icon's centre is on.
+class ControllerStatusOnDisc : public GameTest
+{
+};
+
+TEST_F(ControllerStatusOnDisc, TheIconsTakeTheirSpritesSizesAndPlayerTwosLabelSitsUnderItsIcon)
+{
+    const char *set = "config/SpriteSets/MenuCommon.cfg";
+    driver.platform().addDiscFile(set, zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + set));
+    ASSERT_NE(WGSpriteSetManager::getinstance()->LoadSpriteSet((char *)set, nullptr), nullptr);
+    WGInput::getinstance();
+    Overlay *overlay = Overlay::getinstance();
+    overlay->Load();
+    overlay->SetOn(true);
+    overlay->SetPlayerTwoNeeded(true);
+    for (const char *sprite : {"LowBatIcon", "NotConnectedIcon"}) {
+        WGSprite *s = WGSpriteSetManager::getinstance()->GetSprite((char *)sprite);
+        ASSERT_NE(s, nullptr) << sprite;
+        EXPECT_GT(s->GetWidth(), 0) << sprite;
+        EXPECT_GT(s->GetHeight(), 0) << sprite;
+    }
+    WGImage *icon = overlay->GetPlayerTwoLowBatIcon();
+    WGSprite *battery = WGSpriteSetManager::getinstance()->GetSprite((char *)"LowBatIcon");
+    ASSERT_NE(battery, nullptr);
+    EXPECT_FLOAT_EQ(icon->GetWidth(), WGUtils::GetUnitSizeFromRealWidth(battery->GetWidth()));
+    EXPECT_FLOAT_EQ(icon->GetHeight(), WGUtils::GetUnitSizeFromRealHeight(battery->GetHeight()));
+    for (WGImage *i : {icon, overlay->GetNotConnectedIcon()}) {
+        EXPECT_FLOAT_EQ(i->GetX() + i->GetWidth() / 2, 192.0f);
+        EXPECT_FLOAT_EQ(i->GetY() + i->GetHeight() / 2, 24.0f);
+    }
+    WGLabel *label = overlay->GetPlayerTwoLabel();
+    EXPECT_FLOAT_EQ(label->GetY(), icon->GetY() + icon->GetHeight());
+    EXPECT_FLOAT_EQ(label->GetX() + label->GetWidth() / 2, 192.0f);
+    EXPECT_GE(label->GetY(), 34.0f) << "the label stands on the titles' row";
 }
 
 } // namespace

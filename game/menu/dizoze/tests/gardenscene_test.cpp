@@ -29,6 +29,30 @@ TEST(GardenScene, TheGroundFillsTheViewBetweenTheSkyAndThePanel)
     EXPECT_GT(lit, 900);
 }
 
+// Beyond the ground's far edge the garden shows its sky, in either season: the top of the
+// frame is sky blue (a world without a sky leaves it black).
+TEST(GardenScene, TheSkyStandsBeyondTheGround)
+{
+    for (int season : {0, 1}) {
+        SCOPED_TRACE(season);
+        zotest::GameOptions o;
+        o.disc = ZO_TEST_GAMEDISC;
+        o.frames = 160;
+        o.startChild = true;
+        o.childId = -1;
+        int32_t blue = -2;
+        zotest::GameRun run(o);
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0)
+                ProfileManager::getinstance()->GetCurrentProfile()->mSeason = season;
+            if (frame == 150)
+                blue = zotest::shownBluePermille(0.0f, 0.05f);
+        };
+        run.run();
+        EXPECT_GT(blue, 800);
+    }
+}
+
 // Walking in either season: the avatar stands on the ground (heights grow downwards, the
 // ground lies at 0) while it walks and after, and the camera that follows it keeps the
 // ground in view. A ground the walk does not collide with lets the avatar sink through it

@@ -161,3 +161,39 @@ TEST(ButterflyPlay, TwoPlayersReleasingTogetherEachCatchOne)
     EXPECT_LT(r.ends[0].first, 80) << "player one's share alone";
     EXPECT_EQ(r.ends[0].second, 0);
 }
+
+// With the disc's own level, once the instructions are answered the meadow scene shows its
+// sky above the hedge and the grass: the frame's upper middle is sky blue.
+TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrass)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 600;
+    o.startChild = true;
+    o.childId = 0;
+    zotest::GameRun run(o);
+    static int32_t answered, lastPress, blue;
+    answered = blue = -1;
+    lastPress = 0;
+    run.onFrame = [&run](int32_t frame) {
+        MiniGameButterfly *g = butterflyGame();
+        uint32_t held = 0;
+        if (g) {
+            const bool screen = g->mState == MiniGameButterfly::eStateScreen;
+            if (!screen && answered < 0)
+                answered = frame;
+            if (screen && frame >= lastPress + 40)
+                lastPress = frame;
+            if (screen && lastPress > 0 && frame < lastPress + 2)
+                held = SDK_REMOTE_A;
+        }
+        if (answered >= 0 && frame == answered + 30) {
+            blue = zotest::shownBluePermille(0.2f, 0.6f);
+            run.quit();
+        }
+        zotest::GameRun::setRemote(0, 203.5f, 225.0f, held);
+    };
+    run.run();
+    ASSERT_GE(answered, 0) << "the instructions were never answered";
+    EXPECT_GT(blue, 800) << "no sky above the meadow";
+}

@@ -101,4 +101,44 @@ TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)
     }
 }
 
+// The disc's own fixed camera, once play has begun, sees the patch: its earth fills much
+// of the lower middle of the frame (a camera turned away from it sees the lawn and the
+// sky), and the sky stands at the top.
+TEST(KitchenGardenRun, ThePlayViewShowsThePatch)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 400;
+    o.startChild = true;
+    o.childId = 8;
+    zotest::GameRun run(o);
+    static int32_t playFrom, lastPress, earth, sky;
+    playFrom = earth = sky = -1;
+    lastPress = 0;
+    run.onFrame = [&run](int32_t frame) {
+        MiniGameKitchenDizoze *g = kitchen();
+        uint32_t held = 0;
+        if (g) {
+            const int state = g->mGameState;
+            if (state == MiniGameKitchenDizoze::eStatePlay && playFrom < 0)
+                playFrom = frame;
+            if (state == MiniGameKitchenDizoze::eStateScreen && frame >= lastPress + 40)
+                lastPress = frame;
+            if (state == MiniGameKitchenDizoze::eStateScreen && lastPress > 0 &&
+                frame < lastPress + 2)
+                held = SDK_REMOTE_A;
+        }
+        if (playFrom >= 0 && frame == playFrom + 60) {
+            earth = zotest::shownColourPermille(0.55f, 0.8f, 110, 80, 50, 16);
+            sky = zotest::shownBluePermille(0.0f, 0.03f);
+            run.quit();
+        }
+        zotest::GameRun::setRemote(0, 203.5f, 225.0f, held);
+    };
+    run.run();
+    ASSERT_GE(playFrom, 0) << "play never began";
+    EXPECT_GT(earth, 400) << "the patch is not in view";
+    EXPECT_GT(sky, 800) << "no sky above the garden";
+}
+
 } // namespace

@@ -1075,8 +1075,8 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
 // function of its own, so that neither shapes the other's registers.
 template <int32_t n>
 static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
-                                            const zo_teng3dmatrix *m, float camx, float camy,
-                                            float camz, int32_t flags)
+                                               const zo_teng3dmatrix *m, float camx, float camy,
+                                               float camz, int32_t flags)
 {
     zo_teng3d *e = ptr_teng3d;
     // a fourth lane repeats the third vertex; each lane is filled from single values (the

@@ -293,8 +293,9 @@ static bool reserve(int32_t faces, int32_t points)
     return true;
 }
 
-// Takes n linked pool points; the caller has checked that the pool holds them.
-static zo_teng3dpoint *takepoints(int32_t n)
+// Takes n linked pool points, fill(p, i) writing point i as it is taken; the caller has
+// checked that the pool holds them.
+template <class Fill> static zo_teng3dpoint *takepoints(int32_t n, Fill fill)
 {
     zo_tmemarray *pool = ptr_teng3d->pointpool;
     zo_teng3dpoint *first = nullptr, *last = nullptr;
@@ -305,8 +306,14 @@ static zo_teng3dpoint *takepoints(int32_t n)
         else
             first = p;
         last = p;
+        fill(p, i);
     }
     return first;
+}
+
+static zo_teng3dpoint *takepoints(int32_t n)
+{
+    return takepoints(n, [](zo_teng3dpoint *, int32_t) {});
 }
 
 // Pool points from a clipped polygon: copied in screen form, or turned back into camera
@@ -967,19 +974,11 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
     // the pools were found holding a face and n + 6 points when the face began, and
     // nothing has been taken since: each point is taken, linked and written in screen
     // form as takepoints and putscreen would (colour and map values times 65536, then w)
-    zo_tmemarray *pool = e->pointpool;
-    zo_teng3dpoint *first = nullptr, *last = nullptr;
-    for (i = 0; i < n; i++) {
-        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
-        if (last)
-            last->next = p;
-        else
-            first = p;
-        last = p;
-        const zo_teng3dpoint &r = e->renderpoint[i];
-        const float wi = w[i];
-        p->x = cv.sx[i];
-        p->y = cv.sy[i];
+    zo_teng3dpoint *first = takepoints(n, [&](zo_teng3dpoint *p, int32_t k) {
+        const zo_teng3dpoint &r = e->renderpoint[k];
+        const float wi = w[k];
+        p->x = cv.sx[k];
+        p->y = cv.sy[k];
         p->z = wi;
         p->red = r.red * 65536.0f * wi;
         p->green = r.green * 65536.0f * wi;
@@ -988,7 +987,7 @@ static bool queueunclipped(const RenderShader &s, const CameraVertices &cv, int3
             p->u[c] = r.u[c] * 65536.0f * wi;
             p->v[c] = r.v[c] * 65536.0f * wi;
         }
-    }
+    });
     queuerenderface(s, first, n, depth);
     return true;
 }
@@ -1172,15 +1171,7 @@ static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trende
         storelanes(colour[0], red);
         storelanes(colour[1], green);
         storelanes(colour[2], blue);
-        zo_tmemarray *pool = e->pointpool;
-        zo_teng3dpoint *first = nullptr, *last = nullptr;
-        for (int32_t i = 0; i < n; i++) {
-            zo_teng3dpoint *q = (zo_teng3dpoint *)takecell(pool);
-            if (last)
-                last->next = q;
-            else
-                first = q;
-            last = q;
+        zo_teng3dpoint *first = takepoints(n, [&](zo_teng3dpoint *q, int32_t i) {
             q->x = points.x[i];
             q->y = points.y[i];
             q->z = points.w[i];
@@ -1191,7 +1182,7 @@ static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trende
                 q->u[l] = points.u[l][i];
                 q->v[l] = points.v[l][i];
             }
-        }
+        });
         zo_tmaterial3d *material[4];
         int32_t alpha[4], lred[4], lgreen[4], lblue[4], mode[4];
         for (int32_t l = 0; l < channels; l++) {
@@ -1385,15 +1376,7 @@ bool zo_eng3d_renderscreenquad(const float *x, const float *y, float z, float re
     const float w = 1.0f / z;
     const float cr = red * 65536.0f * w, cg = green * 65536.0f * w, cb = blue * 65536.0f * w;
     const lanes pu = lu * 65536.0f * w, pv = lv * 65536.0f * w;
-    zo_tmemarray *pool = e->pointpool;
-    zo_teng3dpoint *first = nullptr, *last = nullptr;
-    for (int32_t i = 0; i < 4; i++) {
-        zo_teng3dpoint *p = (zo_teng3dpoint *)takecell(pool);
-        if (last)
-            last->next = p;
-        else
-            first = p;
-        last = p;
+    zo_teng3dpoint *first = takepoints(4, [&](zo_teng3dpoint *p, int32_t i) {
         p->x = sx[i];
         p->y = sy[i];
         p->z = w;
@@ -1402,7 +1385,7 @@ bool zo_eng3d_renderscreenquad(const float *x, const float *y, float z, float re
         p->blue = cb;
         p->u[0] = pu[i];
         p->v[0] = pv[i];
-    }
+    });
     // an index outside the loaded list leaves the layer without a material
     zo_tmaterial3d *material = e->material && slot->material >= 0 && slot->material < e->nbmaterial
                                    ? &e->material[slot->material]

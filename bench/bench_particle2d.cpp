@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -85,16 +86,39 @@ void runparticles(benchmark::State &state, bool draw)
         manager->Update();
         zo_eng3d_end3d();
     }
+    // where a drawn frame's time goes: the road's open, the update, the quads handed in
+    // and the road's close (the clock reads cost a few tens of nanoseconds a frame)
+    using clock = std::chrono::steady_clock;
+    double share[4] = {0.0, 0.0, 0.0, 0.0};
+    auto since = [](clock::time_point &from) {
+        const clock::time_point now = clock::now();
+        const double us = std::chrono::duration<double, std::micro>(now - from).count();
+        from = now;
+        return us;
+    };
     for (auto _ : state) {
         // the update alone touches no 3D frame: only drawing opens and closes one
-        if (draw)
-            zo_eng3d_begin3d();
-        manager->Update();
-        if (draw) {
-            manager->Render();
-            zo_eng3d_end3d();
+        if (!draw) {
+            manager->Update();
+            benchmark::DoNotOptimize(benchbackend::counter.sum);
+            continue;
         }
+        clock::time_point t = clock::now();
+        zo_eng3d_begin3d();
+        share[0] += since(t);
+        manager->Update();
+        share[1] += since(t);
+        manager->Render();
+        share[2] += since(t);
+        zo_eng3d_end3d();
+        share[3] += since(t);
         benchmark::DoNotOptimize(benchbackend::counter.sum);
+    }
+    if (draw) {
+        const char *names[4] = {"open_us", "update_us", "handin_us", "close_us"};
+        for (int i = 0; i < 4; i++)
+            state.counters[names[i]] =
+                benchmark::Counter(share[i], benchmark::Counter::kAvgIterations);
     }
     state.counters["emitters"] = (double)manager->GetEmitterCount();
     state.SetItemsProcessed(state.iterations() * kParticles);

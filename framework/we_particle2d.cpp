@@ -211,6 +211,12 @@ struct WEParticle2dBase::FrameShares {
     float growSpeed = 0.0f;
     float grow = 0.0f;
     bool haveGrow = false;
+    int32_t fadeAge = 0, fadeLife = 0, fadeAlpha = 0;
+    bool haveFade = false;
+    int32_t cycleTimer = 0, cyclePeriod = 0;
+    bool cycleTowards = false;
+    int32_t cycleStart[3] = {0, 0, 0}, cycleEnd[3] = {0, 0, 0}, cycleRgb[3] = {0, 0, 0};
+    bool haveCycle = false;
 };
 
 // DoEffect, the age and the moving particle's Step, with the picture's corners and moves
@@ -242,10 +248,15 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
         q.mPosition.y = q.mPosition.y + d.y;
         q.mCenter.x = q.mPosition.x + q.mHalfWidth;
         q.mCenter.y = q.mPosition.y + q.mHalfHeight;
-        for (zo_vector2d *c : {&q.mTopLeft, &q.mBottomLeft, &q.mTopRight, &q.mBottomRight}) {
-            c->x = c->x + d.x;
-            c->y = c->y + d.y;
-        }
+        // written out: a loop over the corners' addresses is kept as one by the compiler
+        auto move = [d](zo_vector2d &c) {
+            c.x = c.x + d.x;
+            c.y = c.y + d.y;
+        };
+        move(q.mTopLeft);
+        move(q.mBottomLeft);
+        move(q.mTopRight);
+        move(q.mBottomRight);
     };
     bool moved = false;
     if (p.mRotationSpeed != 0) {
@@ -274,8 +285,16 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
     if (moved)
         placecorners(p);
     if (p.mFadeWithLife) {
-        float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
-        p.mColor.a = WGUtils::Round(255.0f * left);
+        // particles born in the same frame of one emitter come one after the other, of
+        // one age and life: their alpha is worked once
+        if (!s.haveFade || p.mAge != s.fadeAge || p.mLife != s.fadeLife) {
+            float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+            s.fadeAge = p.mAge;
+            s.fadeLife = p.mLife;
+            s.fadeAlpha = WGUtils::Round(255.0f * left);
+            s.haveFade = true;
+        }
+        p.mColor.a = s.fadeAlpha;
     }
     if (p.mColorCycle && p.mCyclePeriod > 0) {
         p.mCycleTimer += ms;
@@ -283,17 +302,28 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
             p.mCycleTimer -= p.mCyclePeriod;
             p.mCycleTowards = !p.mCycleTowards;
         }
-        float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
-        float f = p.mCycleTowards ? t : 1.0f - t;
-        // each channel straight from its register into the colour (the alpha stays): a
-        // channel array read back wider than it was written would wait for its stores
-        auto channel = [&](int c) {
-            return WGUtils::Round((float)p.mStartColor[c] +
-                                  (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-        };
-        p.mColor.r = channel(0);
-        p.mColor.g = channel(1);
-        p.mColor.b = channel(2);
+        // the same for the cycle's colour, from one point of the same cycle
+        const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
+                          p.mCyclePeriod == s.cyclePeriod && p.mCycleTowards == s.cycleTowards &&
+                          std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
+                          std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
+        if (!same) {
+            float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+            float f = p.mCycleTowards ? t : 1.0f - t;
+            for (int c = 0; c < 3; c++) {
+                s.cycleStart[c] = p.mStartColor[c];
+                s.cycleEnd[c] = p.mCycleColor[c];
+                s.cycleRgb[c] = WGUtils::Round((float)p.mStartColor[c] +
+                                               (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+            }
+            s.cycleTimer = p.mCycleTimer;
+            s.cyclePeriod = p.mCyclePeriod;
+            s.cycleTowards = p.mCycleTowards;
+            s.haveCycle = true;
+        }
+        p.mColor.r = s.cycleRgb[0];
+        p.mColor.g = s.cycleRgb[1];
+        p.mColor.b = s.cycleRgb[2];
     }
     p.mAge += ms;
     if (!p.mMoving)
@@ -308,9 +338,9 @@ inline void WEParticle2dBase::StepWith(FrameShares &s)
                                                                  : zo_vector2d(0.0f, f);
     const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
     const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
-    m.mVelocity.x = m.mVelocity.x + ax * fms / 1000.0f;
-    m.mVelocity.y = m.mVelocity.y + ay * fms / 1000.0f;
-    shift(m, m.mVelocity);
+    const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
+    m.mVelocity = v;
+    shift(m, v);
 }
 
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)

@@ -406,6 +406,78 @@ TEST_F(Particles, SteppingTogetherMatchesEachParticlesOwnUpdateBitForBit)
     EXPECT_EQ(together[8]->GetCenterPosition().y, 40.0f) << "no mass, no move";
 }
 
+// Stepped together, a particle right after one that shares all but one of what its alpha
+// and colour come from (life, cycle period, cycle colour, start colour, age) still gets
+// its own, as its own Update() gives it.
+TEST_F(Particles, ANeighbourDifferingInOneColourInputGetsItsOwnColour)
+{
+    struct Variant {
+        const char *what;
+        float life, cyclePeriod;
+        int32_t cycleRed;
+        bool listColour;
+        int bornLater; // frames
+    };
+    const Variant variants[] = {
+        {"life", 0.8f, 0.3f, 40, false, 0},         {"cycle period", 1.0f, 0.25f, 40, false, 0},
+        {"cycle colour", 1.0f, 0.3f, 41, false, 0}, {"start colour", 1.0f, 0.3f, 40, true, 0},
+        {"age", 1.0f, 0.3f, 40, false, 3},
+    };
+    auto make = [](const Variant &v) {
+        ParticleDesc d;
+        ParticleSpriteInfos s;
+        s.mName = "pic";
+        d.mSprites.push_back(s);
+        d.mFadeWithLife = true;
+        d.mColorCycle = true;
+        d.mLife = v.life;
+        d.mCyclePeriod = v.cyclePeriod;
+        d.mCycleColor[0] = v.cycleRed;
+        d.mCycleColor[1] = 250;
+        d.mColorFromList = v.listColour;
+        ParticleInitColorInfos c;
+        c.r = 10, c.g = 20, c.b = 30, c.mWeight = 1.0f;
+        d.mColors.push_back(c);
+        auto *p = new WEParticle2dBase;
+        p->Init(d, zo_vector2d(50.0f, 50.0f));
+        return p;
+    };
+    const Variant base = {"base", 1.0f, 0.3f, 40, false, 0};
+    std::vector<std::unique_ptr<WEParticle2dBase>> owned;
+    std::vector<WEParticle2dBase *> own, together;
+    for (const Variant &v : variants)
+        for (const Variant *u : {&base, &v})
+            for (std::vector<WEParticle2dBase *> *set : {&own, &together}) {
+                owned.emplace_back(make(*u));
+                set->push_back(owned.back().get());
+            }
+    for (int f = 0; f < 40; f++) {
+        const int ms = f % 3 ? 16 : 23;
+        frameMs(ms);
+        for (size_t i = 0; i < own.size(); i++) {
+            // a particle born later has not been stepped yet (nor has its twin)
+            if (f < variants[i / 2].bornLater && i % 2)
+                continue;
+            own[i]->Update();
+        }
+        std::vector<WEParticle2dBase *> stepped;
+        for (size_t i = 0; i < together.size(); i++)
+            if (!(f < variants[i / 2].bornLater && i % 2))
+                stepped.push_back(together[i]);
+        WEParticle2dBase::StepParticles(stepped.data(), stepped.size(), ms);
+        for (size_t i = 0; i < own.size(); i++) {
+            const Color a = own[i]->GetColors(), b = together[i]->GetColors();
+            ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                << (i % 2 ? variants[i / 2].what : "base") << " at frame " << f;
+        }
+    }
+    // each variant did end apart from its base
+    for (size_t v = 0; v < sizeof(variants) / sizeof(variants[0]); v++) {
+        const Color a = together[2 * v]->GetColors(), b = together[2 * v + 1]->GetColors();
+        EXPECT_FALSE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a) << variants[v].what;
+    }
+}
+
 // An emitter's drawing against each particle's own Render(): two emitters made from the
 // same draws, some particles mirrored, hidden, or shaking, swinging and fading (which
 // advance only while drawn), every drawn number compared over frames.

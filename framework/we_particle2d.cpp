@@ -219,135 +219,132 @@ struct WEParticle2dBase::FrameShares {
     bool haveCycle = false;
 };
 
-// DoEffect, the age and the moving particle's Step, with the picture's corners and moves
-// worked as UpdateCorners and Move work them.
-inline void WEParticle2dBase::StepWith(FrameShares &s)
-{
-    WEParticle2dBase &p = *this;
-    const int ms = s.ms;
-    const float fms = s.fms;
-    auto placecorners = [](WEParticle2dBase &q) {
-        const float(&cosine)[8192] = zo_eng3d_fcos;
-        const float(&sine)[8192] = zo_eng3d_fsin;
-        const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
-        const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
-        const zo_vector2d c = q.mCenter;
-        const int32_t t = q.mTetaZero, a = q.mAngle;
-        auto corner = [&](int32_t base, zo_vector2d &out) {
-            const int32_t b = (base + a) & 8191;
-            out.x = c.x + kx * cosine[b];
-            out.y = c.y - ky * sine[b];
-        };
-        corner(t, q.mTopRight);
-        corner(4096 - t, q.mTopLeft);
-        corner(4096 + t, q.mBottomLeft);
-        corner(-t, q.mBottomRight);
-    };
-    auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
-        q.mPosition.x = q.mPosition.x + d.x;
-        q.mPosition.y = q.mPosition.y + d.y;
-        q.mCenter.x = q.mPosition.x + q.mHalfWidth;
-        q.mCenter.y = q.mPosition.y + q.mHalfHeight;
-        // written out: a loop over the corners' addresses is kept as one by the compiler
-        auto move = [d](zo_vector2d &c) {
-            c.x = c.x + d.x;
-            c.y = c.y + d.y;
-        };
-        move(q.mTopLeft);
-        move(q.mBottomLeft);
-        move(q.mTopRight);
-        move(q.mBottomRight);
-    };
-    bool moved = false;
-    if (p.mRotationSpeed != 0) {
-        if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
-            s.turnSpeed = p.mRotationSpeed;
-            s.turn = (float)s.turnSpeed * fms / 1000.0f;
-            s.haveTurn = true;
-        }
-        p.mRotationRest += s.turn;
-        if (p.mRotationRest > 1.0f) {
-            int32_t whole = (int32_t)p.mRotationRest;
-            p.mAngle += whole;
-            p.mRotationRest -= (float)whole;
-            moved = true;
-        }
-    }
-    if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
-        if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
-            s.growSpeed = p.mScaleSpeed;
-            s.grow = s.growSpeed * fms / 1000.0f;
-            s.haveGrow = true;
-        }
-        p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
-        moved = true;
-    }
-    if (moved)
-        placecorners(p);
-    if (p.mFadeWithLife) {
-        // particles born in the same frame of one emitter come one after the other, of
-        // one age and life: their alpha is worked once
-        if (!s.haveFade || p.mAge != s.fadeAge || p.mLife != s.fadeLife) {
-            float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
-            s.fadeAge = p.mAge;
-            s.fadeLife = p.mLife;
-            s.fadeAlpha = WGUtils::Round(255.0f * left);
-            s.haveFade = true;
-        }
-        p.mColor.a = s.fadeAlpha;
-    }
-    if (p.mColorCycle && p.mCyclePeriod > 0) {
-        p.mCycleTimer += ms;
-        if (p.mCycleTimer > p.mCyclePeriod) {
-            p.mCycleTimer -= p.mCyclePeriod;
-            p.mCycleTowards = !p.mCycleTowards;
-        }
-        // the same for the cycle's colour, from one point of the same cycle
-        const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
-                          p.mCyclePeriod == s.cyclePeriod && p.mCycleTowards == s.cycleTowards &&
-                          std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
-                          std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
-        if (!same) {
-            float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
-            float f = p.mCycleTowards ? t : 1.0f - t;
-            for (int c = 0; c < 3; c++) {
-                s.cycleStart[c] = p.mStartColor[c];
-                s.cycleEnd[c] = p.mCycleColor[c];
-                s.cycleRgb[c] = WGUtils::Round((float)p.mStartColor[c] +
-                                               (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-            }
-            s.cycleTimer = p.mCycleTimer;
-            s.cyclePeriod = p.mCyclePeriod;
-            s.cycleTowards = p.mCycleTowards;
-            s.haveCycle = true;
-        }
-        p.mColor.r = s.cycleRgb[0];
-        p.mColor.g = s.cycleRgb[1];
-        p.mColor.b = s.cycleRgb[2];
-    }
-    p.mAge += ms;
-    if (!p.mMoving)
-        return;
-    WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
-    if (m.mMass == 0.0f)
-        return;
-    const float f = m.mForce * m.mMass;
-    const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
-                              : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
-                              : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
-                                                                 : zo_vector2d(0.0f, f);
-    const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
-    const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
-    const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
-    m.mVelocity = v;
-    shift(m, v);
-}
-
+// Each particle: DoEffect, the age and the moving particle's Step, with the picture's corners and
+// moves worked as UpdateCorners and Move work them.
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
 {
-    FrameShares shares(ms);
-    for (size_t i = 0; i < n; i++)
-        particles[i]->StepWith(shares);
+    // one body for every particle, so that what the particles share stays in registers
+    FrameShares s(ms);
+    for (size_t i = 0; i < n; i++) {
+        WEParticle2dBase &p = *particles[i];
+        const float fms = s.fms;
+        auto placecorners = [](WEParticle2dBase &q) {
+            const float(&cosine)[8192] = zo_eng3d_fcos;
+            const float(&sine)[8192] = zo_eng3d_fsin;
+            const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
+            const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
+            const zo_vector2d c = q.mCenter;
+            const int32_t t = q.mTetaZero, a = q.mAngle;
+            auto corner = [&](int32_t base, zo_vector2d &out) {
+                const int32_t b = (base + a) & 8191;
+                out.x = c.x + kx * cosine[b];
+                out.y = c.y - ky * sine[b];
+            };
+            corner(t, q.mTopRight);
+            corner(4096 - t, q.mTopLeft);
+            corner(4096 + t, q.mBottomLeft);
+            corner(-t, q.mBottomRight);
+        };
+        auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
+            q.mPosition.x = q.mPosition.x + d.x;
+            q.mPosition.y = q.mPosition.y + d.y;
+            q.mCenter.x = q.mPosition.x + q.mHalfWidth;
+            q.mCenter.y = q.mPosition.y + q.mHalfHeight;
+            // written out: a loop over the corners' addresses is kept as one by the compiler
+            auto move = [d](zo_vector2d &c) {
+                c.x = c.x + d.x;
+                c.y = c.y + d.y;
+            };
+            move(q.mTopLeft);
+            move(q.mBottomLeft);
+            move(q.mTopRight);
+            move(q.mBottomRight);
+        };
+        bool moved = false;
+        if (p.mRotationSpeed != 0) {
+            if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
+                s.turnSpeed = p.mRotationSpeed;
+                s.turn = (float)s.turnSpeed * fms / 1000.0f;
+                s.haveTurn = true;
+            }
+            p.mRotationRest += s.turn;
+            if (p.mRotationRest > 1.0f) {
+                int32_t whole = (int32_t)p.mRotationRest;
+                p.mAngle += whole;
+                p.mRotationRest -= (float)whole;
+                moved = true;
+            }
+        }
+        if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
+            if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
+                s.growSpeed = p.mScaleSpeed;
+                s.grow = s.growSpeed * fms / 1000.0f;
+                s.haveGrow = true;
+            }
+            p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
+            moved = true;
+        }
+        if (moved)
+            placecorners(p);
+        if (p.mFadeWithLife) {
+            // particles born in the same frame of one emitter come one after the other, of
+            // one age and life: their alpha is worked once
+            if (!s.haveFade || p.mAge != s.fadeAge || p.mLife != s.fadeLife) {
+                float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+                s.fadeAge = p.mAge;
+                s.fadeLife = p.mLife;
+                s.fadeAlpha = WGUtils::Round(255.0f * left);
+                s.haveFade = true;
+            }
+            p.mColor.a = s.fadeAlpha;
+        }
+        if (p.mColorCycle && p.mCyclePeriod > 0) {
+            p.mCycleTimer += ms;
+            if (p.mCycleTimer > p.mCyclePeriod) {
+                p.mCycleTimer -= p.mCyclePeriod;
+                p.mCycleTowards = !p.mCycleTowards;
+            }
+            // the same for the cycle's colour, from one point of the same cycle
+            const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
+                              p.mCyclePeriod == s.cyclePeriod &&
+                              p.mCycleTowards == s.cycleTowards &&
+                              std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
+                              std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
+            if (!same) {
+                float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+                float f = p.mCycleTowards ? t : 1.0f - t;
+                for (int c = 0; c < 3; c++) {
+                    s.cycleStart[c] = p.mStartColor[c];
+                    s.cycleEnd[c] = p.mCycleColor[c];
+                    s.cycleRgb[c] = WGUtils::Round(
+                        (float)p.mStartColor[c] + (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+                }
+                s.cycleTimer = p.mCycleTimer;
+                s.cyclePeriod = p.mCyclePeriod;
+                s.cycleTowards = p.mCycleTowards;
+                s.haveCycle = true;
+            }
+            p.mColor.r = s.cycleRgb[0];
+            p.mColor.g = s.cycleRgb[1];
+            p.mColor.b = s.cycleRgb[2];
+        }
+        p.mAge += ms;
+        if (!p.mMoving)
+            continue;
+        WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
+        if (m.mMass == 0.0f)
+            continue;
+        const float f = m.mForce * m.mMass;
+        const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+                                  : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+                                  : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                                                     : zo_vector2d(0.0f, f);
+        const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
+        const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
+        const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
+        m.mVelocity = v;
+        shift(m, v);
+    }
 }
 
 void WEParticle2dBase::Update()
@@ -556,18 +553,16 @@ void WEParticle2dEmitter::Update()
             EmitParticle();
     }
     // the dead are destroyed and closed up behind, the living keep their order and step
-    WEParticle2dBase::FrameShares shares(zo_driver::gettimer());
     size_t kept = 0;
     for (size_t i = 0; i < mParticles.size(); i++) {
         WEParticle2dBase *p = mParticles[i];
-        if (p->IsDead()) {
+        if (p->IsDead())
             DeleteParticle(p);
-            continue;
-        }
-        mParticles[kept++] = p;
-        p->StepWith(shares);
+        else
+            mParticles[kept++] = p;
     }
     mParticles.resize(kept);
+    WEParticle2dBase::StepParticles(mParticles.data(), kept, zo_driver::gettimer());
 }
 
 void WEParticle2dEmitter::Render()

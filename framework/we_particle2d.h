@@ -94,8 +94,6 @@ public:
 protected:
     friend class WEParticle2dEmitter;
     struct FrameShares;
-    // One step of StepParticles.
-    void StepWith(FrameShares &shares);
     // Render() of a particle, the picture's effects passed over while none runs.
     void DrawQuad();
     // The picture's colour.

@@ -104,46 +104,44 @@ protected:
     // The sprite's quad at the corners with mRenderAlpha, when visible (mSprite set).
     void DrawSprite();
 
+    // What drawing reads comes first, with the corners, then what placing reads: the
+    // quad of a picture is handed in from its first two cache lines.
     WGSprite *mSprite;
     int32_t mMaterialIndex;
     int32_t mRenderAlpha;
+    Color mColor;
+    float mZOrder;
+
+public:
+    bool mMirrored;
+    bool mVisible;
+    bool mRotating;
+
+protected:
+    bool mShaking;
+    zo_vector2d mTopLeft, mBottomLeft, mTopRight, mBottomRight;
+    zo_vector2d mCenter;
+    float mFadeDuration;
+    int32_t mAngle;
     float mHalfHeight;
     float mHalfWidth;
-    float mSpriteWidth;
-    float mSpriteHeight;
     float mScale;
     float mScaleX;
     float mScaleY;
     float mInvCosTetaZero;
     float mInvSinTetaZero;
     int32_t mTetaZero;
-    Color mColor;
-    float mZOrder;
     zo_vector2d mPosition;
-
-public:
-    bool mMirrored;
-    bool mVisible;
-
-protected:
+    float mSpriteWidth;
+    float mSpriteHeight;
     float mShakeAmplitude;
     zo_vector2d mShakeOrigin;
     zo_vector2d mShakeTarget;
     float mShakeSpeed;
-    bool mShaking;
     int32_t mRotationAmplitude;
     int32_t mRotationBound;
     int32_t mRotationSpeed;
-
-public:
-    bool mRotating;
-
-protected:
-    zo_vector2d mTopLeft, mBottomLeft, mTopRight, mBottomRight;
-    zo_vector2d mCenter;
-    int32_t mAngle;
     float mFadeTimeLeft;
-    float mFadeDuration;
     bool mFadeIn;
     int32_t mFadeFromAlpha;
     int32_t mFadeToAlpha;

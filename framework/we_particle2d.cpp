@@ -64,6 +64,15 @@ template <class Entry> int32_t choosebyweight(const std::vector<Entry> &entries,
     return -1;
 }
 
+// Four floats as one compiler vector: each lane computes exactly what the scalar form
+// does. Without compiler vectors the lanes are worked one after the other.
+#if defined(__GNUC__) && (__GNUC__ >= 12 || defined(__clang__))
+#define PARTICLE_LANES 1
+typedef float floatlanes __attribute__((vector_size(16)));
+#else
+#define PARTICLE_LANES 0
+#endif
+
 // Player 0's cursor is shown; the pointer emitter emits only then.
 bool cursorvisible()
 {
@@ -235,6 +244,20 @@ void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t 
             const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
             const zo_vector2d c = q.mCenter;
             const int32_t t = q.mTetaZero, a = q.mAngle;
+#if PARTICLE_LANES
+            // the four corners in the lanes of one vector, each lane as the scalar form
+            const int32_t b[4] = {(4096 - t + a) & 8191, (4096 + t + a) & 8191, (t + a) & 8191,
+                                  (-t + a) & 8191};
+            const floatlanes cx = {cosine[b[0]], cosine[b[1]], cosine[b[2]], cosine[b[3]]};
+            const floatlanes sy = {sine[b[0]], sine[b[1]], sine[b[2]], sine[b[3]]};
+            const floatlanes x = c.x + kx * cx, y = c.y - ky * sy;
+            const floatlanes first = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+            const floatlanes second = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+            q.mTopLeft = zo_vector2d(first[0], first[1]);
+            q.mBottomLeft = zo_vector2d(first[2], first[3]);
+            q.mTopRight = zo_vector2d(second[0], second[1]);
+            q.mBottomRight = zo_vector2d(second[2], second[3]);
+#else
             auto corner = [&](int32_t base, zo_vector2d &out) {
                 const int32_t b = (base + a) & 8191;
                 out.x = c.x + kx * cosine[b];
@@ -244,6 +267,7 @@ void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t 
             corner(4096 - t, q.mTopLeft);
             corner(4096 + t, q.mBottomLeft);
             corner(-t, q.mBottomRight);
+#endif
         };
         auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
             q.mPosition.x = q.mPosition.x + d.x;

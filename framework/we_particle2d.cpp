@@ -65,7 +65,7 @@ template <class Entry> int32_t choosebyweight(const std::vector<Entry> &entries,
 }
 
 // Four floats as one compiler vector: each lane computes exactly what the scalar form
-// does. Without compiler vectors the lanes are worked one after the other.
+// does. Without compiler vectors (and their shuffles) the corners are worked one by one.
 #if defined(__GNUC__) && (__GNUC__ >= 12 || defined(__clang__))
 #define PARTICLE_LANES 1
 typedef float floatlanes __attribute__((vector_size(16)));
@@ -228,8 +228,8 @@ struct WEParticle2dBase::FrameShares {
     bool haveCycle = false;
 };
 
-// Each particle: DoEffect, the age and the moving particle's Step, with the picture's corners and
-// moves worked as UpdateCorners and Move work them.
+// For each particle: DoEffect, the age and the moving particle's Step, with the picture's
+// corners and moves worked as UpdateCorners and Move work them.
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
 {
     // one body for every particle, so that what the particles share stays in registers

@@ -100,34 +100,40 @@ namespace sixteenlane
 typedef int32_t wi __attribute__((vector_size(64)));
 typedef uint32_t wu __attribute__((vector_size(64)));
 typedef uint16_t wh __attribute__((vector_size(32)));
+typedef float wf __attribute__((vector_size(64)));
 
 ZO_RENDER_SIXTEENFN inline wi splat(int32_t x)
 {
     return wi{} + x;
 }
 
-// The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture:
-// from a window of 32 texels from column base (0 .. 480) on row r and on the row after it
-// (wrapping to row 0) when every lane falls in it, else lane by lane.
+// The 16-bit texels of a window of two rows of 32 texels, from texel top and texel
+// bottom of a 512 x 512 texture, at at (32 times the row in the window plus the column),
+// each in the low half of its lane (the high half holds another texel of the window).
+ZO_RENDER_SIXTEENFN inline wi window(const uint8_t *pixels, wi at, int32_t top, int32_t bottom)
+{
+    const __m512i first = _mm512_loadu_si512(pixels + 2 * (size_t)top);
+    const __m512i second = _mm512_loadu_si512(pixels + 2 * (size_t)bottom);
+    __m512i a;
+    std::memcpy(&a, &at, sizeof a);
+    const __m512i both = _mm512_permutex2var_epi16(first, a, second);
+    wi t;
+    std::memcpy(&t, &both, sizeof t);
+    return t;
+}
+
+// The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture, in
+// the low half of each lane: from a window of 32 texels from column base (0 .. 480) on
+// row r and on the row after it (wrapping to row 0) when every lane falls in it, else lane
+// by lane.
 ZO_RENDER_SIXTEENFN inline wi texels(const uint8_t *pixels, wi tu, wi tv, int32_t r, int32_t base)
 {
     const wi dr = (tv - r) & 511, dc = tu - base;
     const wi outside = (dr & ~1) | (dc & ~31);
     __m512i m;
     std::memcpy(&m, &outside, sizeof m);
-    if (_mm512_test_epi32_mask(m, m) == 0) {
-        const __m512i top = _mm512_loadu_si512(pixels + 2 * ((size_t)r * 512 + (size_t)base));
-        const __m512i bottom =
-            _mm512_loadu_si512(pixels + 2 * ((size_t)((r + 1) & 511) * 512 + (size_t)base));
-        // each lane's low half picks its texel from the 64 of the two rows
-        const wi at = dr << 5 | dc;
-        __m512i a;
-        std::memcpy(&a, &at, sizeof a);
-        const __m512i both = _mm512_permutex2var_epi16(top, a, bottom);
-        wi t;
-        std::memcpy(&t, &both, sizeof t);
-        return t & 0xFFFF;
-    }
+    if (_mm512_test_epi32_mask(m, m) == 0)
+        return window(pixels, dr << 5 | dc, r * 512 + base, ((r + 1) & 511) * 512 + base);
     const wi at = tv << 9 | tu;
     wh t;
     for (int32_t j = 0; j < 16; j++) {
@@ -167,11 +173,10 @@ ZO_RENDER_SIXTEENFN inline wi join(const void *low, const void *high)
     return v;
 }
 
-// The lane state of a block of sixteen pixels: coordinates without the sub-texel offset,
-// the offset, dither, colours and alpha.
+// The lane state of a block of sixteen pixels: the sub-texel offset, dither, colours and
+// alpha.
 struct Block {
-    wi u, v, offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
-    int32_t u0, v0, us, vs; // lane 0's coordinates and the steps of one pixel
+    wi offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
     // plain and translucent blends whose tints and alpha are all 0 .. 255 (the red
     // intensity of plain gourmap always is; translucent gourmap checks its colours block by
     // block) work in 16-bit lanes: the dither, the flat tints and alpha as such
@@ -255,21 +260,10 @@ ZO_RENDER_SIXTEENFN inline wh narrowtrans(wh t, wh tint0, wh tint1, wh tint2, wh
 }
 
 // One block of sixteen pixels at out for a textured family (MAP, GOURMAP), a blend that
-// reads no texel alpha and a 16-bit kind.
+// reads no texel alpha and a 16-bit kind, from its texels (in the low half of each lane).
 template <Family F, Blend B, int Kind>
-ZO_RENDER_SIXTEENFN inline void pixels(const uint8_t *texture, const Block &s, uint16_t *out)
+ZO_RENDER_SIXTEENFN inline void pixels(wi texel, const Block &s, uint16_t *out)
 {
-    // the window: the smallest row and column of the unoffset lanes, when nothing wraps
-    const int32_t last = 15;
-    const int32_t umin = s.us < 0 ? wadd(s.u0, (int32_t)((uint32_t)s.us * (uint32_t)last)) : s.u0;
-    const int32_t vmin = s.vs < 0 ? wadd(s.v0, (int32_t)((uint32_t)s.vs * (uint32_t)last)) : s.v0;
-    const int32_t r = asr(vmin, 15) & 511;
-    int32_t base = asr(umin, 15) & 511;
-    if (base > 512 - 32)
-        base = 512 - 32;
-    const wi tu = (wi)(((wu)s.u + (wu)s.offset) >> 15) & 511;
-    const wi tv = (wi)(((wu)s.v + (wu)s.offset) >> 15) & 511;
-    const wi texel = texels(texture, tu, tv, r, base);
     if constexpr (B == PLAIN) {
         if (s.narrow) {
             const wh t = __builtin_convertvector(texel, wh);
@@ -531,10 +525,52 @@ static inline zo_render_lanes::vi ftoilanes(zo_render_lanes::vf x)
 // when at least eight are left.
 enum { BLOCKS_AHEAD = 32 };
 
-// The blocks worked out ahead: first coordinates and steps.
-struct Blocksahead {
+// The blocks worked out ahead: first coordinates and steps, and, when worked out for
+// sixteen lanes, each block's texel window (its row and first column).
+struct alignas(64) Blocksahead {
     int32_t firstu[BLOCKS_AHEAD], firstv[BLOCKS_AHEAD], stepu[BLOCKS_AHEAD], stepv[BLOCKS_AHEAD];
+    int32_t row[BLOCKS_AHEAD], base[BLOCKS_AHEAD];
+    // where every lane falls in the window: the texels of its rows (else top is -1), and
+    // the first coordinates less the window's, so a lane's position in the window is its
+    // coordinates shifted down
+    int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
 };
+
+// A block of the walk for sixteen lanes: as Blocksahead keeps it.
+struct Blockstart {
+    int32_t u, v, us, vs, row, base, top, bottom, windowu, windowv;
+};
+
+// The texel window of a block of sixteen lanes of a 512 x 512 texture whose unoffset
+// coordinates start at (u0, v0) and step by (us, vs): the row and the first column of the
+// lane with the smallest of each when nothing wraps, the column at most 512 - 32.
+static inline void blockwindow(int32_t u0, int32_t v0, int32_t us, int32_t vs, int32_t &row,
+                               int32_t &base)
+{
+    const int32_t last = 15;
+    const int32_t umin = us < 0 ? wadd(u0, (int32_t)((uint32_t)us * (uint32_t)last)) : u0;
+    const int32_t vmin = vs < 0 ? wadd(v0, (int32_t)((uint32_t)vs * (uint32_t)last)) : v0;
+    row = asr(vmin, 15) & 511;
+    base = asr(umin, 15) & 511;
+    if (base > 512 - 32)
+        base = 512 - 32;
+}
+
+#if ZO_RENDER_WINDOW
+// zo_sys_ftoi of sixteen lanes: toward zero, saturating, 0 for a value that is not a
+// number (the conversion itself gives INT32_MIN for every other value out of range).
+ZO_RENDER_SIXTEENFN static inline sixteenlane::wi ftoisixteen(sixteenlane::wf x)
+{
+    using namespace sixteenlane;
+    __m512 v;
+    std::memcpy(&v, &x, sizeof v);
+    const __m512i t = _mm512_mask_cvttps_epi32(_mm512_setzero_si512(), 0xFFFF, v);
+    wi r;
+    std::memcpy(&r, &t, sizeof r);
+    r = x >= 2147483648.0f ? splat(INT32_MAX) : r;
+    return x != x ? splat(0) : r;
+}
+#endif
 
 struct Blocks {
     enum { AHEAD = BLOCKS_AHEAD };
@@ -610,6 +646,109 @@ struct Blocks {
         at = 0;
         count = n;
     }
+
+#if ZO_RENDER_WINDOW
+    // ahead for blocks of sixteen lanes: sixteen blocks to a vector, each with its texel
+    // window; the same values.
+    ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n)
+    {
+        using namespace sixteenlane;
+        alignas(64) float nu[AHEAD], nv[AHEAD], nw[AHEAD], cu[AHEAD], cv[AHEAD];
+        const float du = 16.0f * gu, dv = 16.0f * gv, dw = 16.0f * gw;
+        for (int32_t k = 0; k < n; k++) {
+            u += du;
+            v += dv;
+            w += dw;
+            nu[k] = u;
+            nv[k] = v;
+            nw[k] = w;
+        }
+        for (int32_t k = n; k < ((n + 15) & ~15); k++) { // unused lanes
+            nu[k] = nv[k] = 0.0f;
+            nw[k] = 1.0f;
+        }
+        // lane 15 holds the corrected coordinates before the vector's first block
+        wf lastu = wf{} + U, lastv = wf{} + V;
+        for (int32_t k = 0; k < n; k += 16) {
+            wf a, b, c;
+            std::memcpy(&a, nu + k, sizeof a);
+            std::memcpy(&b, nv + k, sizeof b);
+            std::memcpy(&c, nw + k, sizeof c);
+            const wf x = a / c, y = b / c;
+            // each block's first corrected coordinates: the end of the block before it
+            const wf fromu = __builtin_shufflevector(lastu, x, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                                     24, 25, 26, 27, 28, 29, 30);
+            const wf fromv = __builtin_shufflevector(lastv, y, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                                     24, 25, 26, 27, 28, 29, 30);
+            const wi fu = ftoisixteen(fromu), fv = ftoisixteen(fromv);
+            const wi su = ftoisixteen(x - fromu) >> 4, sv = ftoisixteen(y - fromv) >> 4;
+            // the window, as blockwindow gives it
+            const wi umin = su < 0 ? (wi)((wu)fu + (wu)su * 15u) : fu;
+            const wi vmin = sv < 0 ? (wi)((wu)fv + (wu)sv * 15u) : fv;
+            const wi row = (vmin >> 15) & 511, column = (umin >> 15) & 511;
+            const wi base = column > 512 - 32 ? splat(512 - 32) : column;
+            // with coordinates and steps this small no lane's sum wraps: a lane's
+            // coordinates, offset (less than a texel) included, lie from the smallest to
+            // the largest unoffset ones plus a texel, and every lane falls in the window
+            // when that range spans at most the window's 32 columns past the smallest
+            // lane's and 2 rows
+            const wi small = ((((wu)fu + (1u << 30)) | ((wu)fv + (1u << 30))) < (1u << 31)) &
+                             ((((wu)su + (1u << 25)) | ((wu)sv + (1u << 25))) < (1u << 26));
+            const wi umax = (wi)((wu)(su < 0 ? fu : (wi)((wu)fu + (wu)su * 15u)) + 32767u);
+            const wi vmax = (wi)((wu)(sv < 0 ? fv : (wi)((wu)fv + (wu)sv * 15u)) + 32767u);
+            const wi ufirst = umin >> 15, vfirst = vmin >> 15;
+            const wi inside = small & ((umax >> 15) - ufirst + column - base <= 31) &
+                              ((vmax >> 15) - vfirst <= 1);
+            const wi top = inside ? row * 512 + base : splat(-1);
+            const wi bottom = ((row + 1) & 511) * 512 + base;
+            const wi windowu = (wi)((wu)fu - (wu)(ufirst - column + base) * 32768u);
+            const wi windowv = (wi)((wu)fv - (wu)vfirst * 32768u);
+            std::memcpy(store->top + k, &top, sizeof top);
+            std::memcpy(store->bottom + k, &bottom, sizeof bottom);
+            std::memcpy(store->windowu + k, &windowu, sizeof windowu);
+            std::memcpy(store->windowv + k, &windowv, sizeof windowv);
+            std::memcpy(store->firstu + k, &fu, sizeof fu);
+            std::memcpy(store->firstv + k, &fv, sizeof fv);
+            std::memcpy(store->stepu + k, &su, sizeof su);
+            std::memcpy(store->stepv + k, &sv, sizeof sv);
+            std::memcpy(store->row + k, &row, sizeof row);
+            std::memcpy(store->base + k, &base, sizeof base);
+            std::memcpy(cu + k, &x, sizeof x);
+            std::memcpy(cv + k, &y, sizeof y);
+            lastu = x;
+            lastv = y;
+        }
+        U = cu[n - 1];
+        V = cv[n - 1];
+        at = 0;
+        count = n;
+    }
+
+    // next for blocks of sixteen lanes, with the block's texel window.
+    ZO_RENDER_SIXTEENFN inline int32_t nextsixteen(int32_t left, Blockstart &b)
+    {
+        if (left >= 16 && (at < count || left >= 16 * 4)) {
+            if (at == count)
+                aheadsixteen(left / 16 < AHEAD ? left / 16 : AHEAD);
+            b.u = store->firstu[at];
+            b.v = store->firstv[at];
+            b.us = store->stepu[at];
+            b.vs = store->stepv[at];
+            b.row = store->row[at];
+            b.base = store->base[at];
+            b.top = store->top[at];
+            b.bottom = store->bottom[at];
+            b.windowu = store->windowu[at];
+            b.windowv = store->windowv[at];
+            at++;
+            return 16;
+        }
+        const int32_t n = next(left, b.u, b.v, b.us, b.vs);
+        blockwindow(b.u, b.v, b.us, b.vs, b.row, b.base);
+        b.top = -1;
+        return n;
+    }
+#endif
 
     // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
     // steps (us, vs); answers its length.
@@ -1058,13 +1197,22 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     {
         using namespace sixteenlane;
         const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        int32_t ui, vi;
-        blocks->next(left, ui, vi, s.us, s.vs);
-        s.u0 = ui;
-        s.v0 = vi;
-        s.u = (wi)((wu)splat(ui) + ramp * (uint32_t)s.us);
-        s.v = (wi)((wu)splat(vi) + ramp * (uint32_t)s.vs);
-        sixteenlane::pixels<F, B, Kind>(tex.pixels, s, out);
+        Blockstart b;
+        blocks->nextsixteen(left, b);
+        const wu us = ramp * (uint32_t)b.us + (wu)s.offset,
+                 vs = ramp * (uint32_t)b.vs + (wu)s.offset;
+        wi texel;
+        if (b.top >= 0) {
+            // each lane's place in the window, in closed form
+            const wi dc = (wi)((us + (uint32_t)b.windowu) >> 15);
+            const wi dr = (wi)((vs + (uint32_t)b.windowv) >> 15);
+            texel = window(tex.pixels, dr << 5 | dc, b.top, b.bottom);
+        } else {
+            const wi tu = (wi)((us + (uint32_t)b.u) >> 15) & 511;
+            const wi tv = (wi)((vs + (uint32_t)b.v) >> 15) & 511;
+            texel = texels(tex.pixels, tu, tv, b.row, b.base);
+        }
+        sixteenlane::pixels<F, B, Kind>(texel, s, out);
         if constexpr (gouraud) {
             s.c0 = (wi)((wu)s.c0 + cstep[0]);
             s.c1 = (wi)((wu)s.c1 + cstep[1]);
@@ -1106,7 +1254,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                                                int32_t sizex)
     {
         using namespace sixteenlane;
-        typedef float wf __attribute__((vector_size(64)));
         constexpr bool write = B == PLAIN;
         const float dstart = 512.0f / wl;
         const float step = (512.0f / wr - dstart) / (float)(xr - xl);

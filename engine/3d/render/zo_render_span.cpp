@@ -175,16 +175,73 @@ ZO_RENDER_SIXTEENFN inline wi join(const void *low, const void *high)
 
 // The lane state of a block of sixteen pixels: the sub-texel offset, dither, colours and
 // alpha.
+// Two channels of sixteen lanes in 16-bit lanes, one in each half; signed.
+typedef uint16_t wp __attribute__((vector_size(64)));
+typedef int16_t wps __attribute__((vector_size(64)));
+
+// The lanes of a in the low half, of b in the high half.
+ZO_RENDER_SIXTEENFN inline wp halves(wh a, wh b)
+{
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+
+ZO_RENDER_SIXTEENFN inline wp halves(uint16_t a, uint16_t b)
+{
+    return halves(wh{} + a, wh{} + b);
+}
+
+ZO_RENDER_SIXTEENFN inline wh lowhalf(wp v)
+{
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+ZO_RENDER_SIXTEENFN inline wh highhalf(wp v)
+{
+    return __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                   31);
+}
+
+// The low halves of the lanes of a in both halves of the result.
+ZO_RENDER_SIXTEENFN inline wp lowwords(wi a)
+{
+    const wp v = (wp)a;
+    return __builtin_shufflevector(v, v, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
+                                   0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+
+// The high halves of the lanes of a in the low half of the result, of b in the high half.
+ZO_RENDER_SIXTEENFN inline wp highwords(wi a, wi b)
+{
+    return __builtin_shufflevector((wp)a, (wp)b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27,
+                                   29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59,
+                                   61, 63);
+}
+
+// The lane state of a block of sixteen pixels: the sub-texel offset, dither, colours and
+// alpha.
 struct Block {
     wi offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
     // plain and translucent blends whose tints and alpha are all 0 .. 255 (the red
     // intensity of plain gourmap always is; translucent gourmap checks its colours block by
-    // block) work in 16-bit lanes: the dither, the flat tints and alpha as such
+    // block) work in 16-bit lanes, red and green side by side: the dither, the flat tints
+    // and alpha as such (alpha doubled)
     bool narrow;
-    wh dither0h, dither1h, flat0h, flat1h, flat2h, alphah;
+    wp ditherrg, flatrg, alpharg;
+    wh dither0h, flat2h;
 };
 
-// (a * b) >> 16 of 16-bit lanes, unsigned.
+// (a * b) >> 16 of 16-bit lanes, unsigned and signed.
+ZO_RENDER_SIXTEENFN inline wp mulhigh(wp a, wp b)
+{
+    __m512i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm512_mulhi_epu16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
 ZO_RENDER_SIXTEENFN inline wh mulhigh(wh a, wh b)
 {
     __m256i x, y;
@@ -195,42 +252,19 @@ ZO_RENDER_SIXTEENFN inline wh mulhigh(wh a, wh b)
     return a;
 }
 
-// A plain block in 16-bit lanes: texel channel c (8 bits) times a tint t (0 .. 255),
-// shifted down by 8, is the high half of (c << 8) * t, and c << 8 is the texel's channel
-// bits moved to the top (no product reaches 16 bits). Each channel plus its dither stays
-// within 0 .. 254, so the clamp leaves it as it is.
-template <int Kind>
-ZO_RENDER_SIXTEENFN inline void narrowtint(wh t, wh tint0, wh tint1, wh tint2, wh &s0, wh &s1,
-                                           wh &s2)
+ZO_RENDER_SIXTEENFN inline wp mulhighsigned(wp a, wp b)
 {
-    wh top0, top1, top2; // each channel's 8 bits times 256
-    if (Kind == ZO_RENDER_KIND12) {
-        top0 = (t & 0x0F00) << 4;
-        top1 = (t & 0x00F0) << 8;
-        top2 = t << 12;
-    } else {
-        top0 = t & 0xF800;
-        top1 = (t << 5) & 0xFC00;
-        top2 = t << 11;
-    }
-    s0 = mulhigh(top0, tint0);
-    s1 = mulhigh(top1, tint1);
-    s2 = mulhigh(top2, tint2);
-}
-
-template <int Kind>
-ZO_RENDER_SIXTEENFN inline wh narrowpixels(wh t, wh tint0, wh tint1, wh tint2, const Block &s)
-{
-    wh s0, s1, s2;
-    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
-    const wh r = s0 + s.dither0h, g = s1 + s.dither1h, b = s2 + s.dither0h;
-    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    __m512i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm512_mulhi_epi16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
 }
 
 typedef int16_t ws __attribute__((vector_size(32)));
 
-// (a * b) >> 16 of 16-bit lanes, signed.
-ZO_RENDER_SIXTEENFN inline ws mulhighsigned(ws a, ws b)
+ZO_RENDER_SIXTEENFN inline wh mulhighsigned(wh a, wh b)
 {
     __m256i x, y;
     std::memcpy(&x, &a, sizeof x);
@@ -240,23 +274,62 @@ ZO_RENDER_SIXTEENFN inline ws mulhighsigned(ws a, ws b)
     return a;
 }
 
-// A translucent block in 16-bit lanes, tints and alpha 0 .. 255: alpha times the
-// difference (within -252 .. 247), shifted down by 8, is the signed high half of
-// (difference << 7) * (alpha << 1). The screen channel plus it lies between the texel's
-// and the screen's channel (floored toward the lower), so each channel plus its dither
-// stays within 0 .. 255 and the clamp leaves it as it is.
+// A block in 16-bit lanes: texel channel c (8 bits) times a tint t (0 .. 255), shifted
+// down by 8, is the high half of (c << 8) * t, and c << 8 is the texel's channel bits
+// moved to the top (no product reaches 16 bits). t2 holds the texels in both halves;
+// red and green (tints tintrg) come out side by side, blue (tint tintb) apart.
 template <int Kind>
-ZO_RENDER_SIXTEENFN inline wh narrowtrans(wh t, wh tint0, wh tint1, wh tint2, wh old,
-                                          const Block &s)
+ZO_RENDER_SIXTEENFN inline void narrowtint(wp t2, wp tintrg, wh tintb, wp &rg, wh &b)
 {
-    wh s0, s1, s2;
-    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
-    const wh d0 = (old >> 11) << 3, d1 = ((old >> 5) & 63) << 2, d2 = (old & 31) << 3;
-    const ws a = (ws)(s.alphah << 1);
-    const wh r = d0 + s.dither0h + (wh)mulhighsigned((ws)((s0 - d0) << 7), a),
-             g = d1 + s.dither1h + (wh)mulhighsigned((ws)((s1 - d1) << 7), a),
-             b = d2 + s.dither0h + (wh)mulhighsigned((ws)((s2 - d2) << 7), a);
-    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    wp top; // each channel's 8 bits times 256
+    wh topb;
+    if (Kind == ZO_RENDER_KIND12) {
+        top = (t2 & halves(0x0F00, 0x00F0)) << halves(4, 8);
+        topb = lowhalf(t2) << 12;
+    } else {
+        top = (t2 << halves(0, 5)) & halves(0xF800, 0xFC00);
+        topb = lowhalf(t2) << 11;
+    }
+    rg = mulhigh(top, tintrg);
+    b = mulhigh(topb, tintb);
+}
+
+// R5G6B5 of channels within 0 .. 255, red and green side by side.
+ZO_RENDER_SIXTEENFN inline wh narrowpack(wp rg, wh b)
+{
+    const wp p = (rg << halves(8, 3)) & halves(0xF800, 0x07E0);
+    return lowhalf(p) | highhalf(p) | b >> 3;
+}
+
+// A plain block: each channel plus its dither stays within 0 .. 254, so the clamp leaves
+// it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowpixels(wp t2, wp tintrg, wh tintb, const Block &s)
+{
+    wp rg;
+    wh b;
+    narrowtint<Kind>(t2, tintrg, tintb, rg, b);
+    return narrowpack(rg + s.ditherrg, b + s.dither0h);
+}
+
+// A translucent block, tints and alpha 0 .. 255: alpha times the difference (within
+// -252 .. 247), shifted down by 8, is the signed high half of (difference << 7) *
+// (alpha << 1). The screen channel plus it lies between the texel's and the screen's
+// channel (floored toward the lower), so each channel plus its dither stays within
+// 0 .. 255 and the clamp leaves it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowtrans(wp t2, wp tintrg, wh tintb, wh old, const Block &s)
+{
+    wp rg;
+    wh b;
+    narrowtint<Kind>(t2, tintrg, tintb, rg, b);
+    // the screen's channels: (old >> 11) << 3, ((old >> 5) & 63) << 2, (old & 31) << 3
+    const wp drg = (halves(old, old) >> halves(8, 3)) & halves(0xF8, 0xFC);
+    const wh db = (old << 3) & 0xF8;
+    const wp a = s.alpharg;
+    rg = drg + s.ditherrg + mulhighsigned((rg - drg) << 7, a);
+    b = db + s.dither0h + mulhighsigned((b - db) << 7, lowhalf(a));
+    return narrowpack(rg, b);
 }
 
 // One block of sixteen pixels at out for a textured family (MAP, GOURMAP), a blend that
@@ -266,13 +339,13 @@ ZO_RENDER_SIXTEENFN inline void pixels(wi texel, const Block &s, uint16_t *out)
 {
     if constexpr (B == PLAIN) {
         if (s.narrow) {
-            const wh t = __builtin_convertvector(texel, wh);
+            const wp t2 = lowwords(texel);
             wh pixel;
             if constexpr (F == MAP) {
-                pixel = narrowpixels<Kind>(t, s.flat0h, s.flat1h, s.flat2h, s);
+                pixel = narrowpixels<Kind>(t2, s.flatrg, s.flat2h, s);
             } else {
-                const wh i = __builtin_convertvector((s.c0 >> 16) & 255, wh);
-                pixel = narrowpixels<Kind>(t, i, i, i, s);
+                const wp i = highwords(s.c0, s.c0) & 255;
+                pixel = narrowpixels<Kind>(t2, i, lowhalf(i), s);
             }
             std::memcpy(out, &pixel, sizeof pixel);
             return;
@@ -280,22 +353,21 @@ ZO_RENDER_SIXTEENFN inline void pixels(wi texel, const Block &s, uint16_t *out)
     }
     if constexpr (B == TRANS) {
         bool narrow = s.narrow;
-        wh i0 = s.flat0h, i1 = s.flat1h, i2 = s.flat2h;
+        wp irg = s.flatrg;
+        wh ib = s.flat2h;
         if constexpr (F == GOURMAP) {
-            const wi c0 = s.c0 >> 16, c1 = s.c1 >> 16, c2 = s.c2 >> 16;
-            const wi past = (c0 | c1 | c2) & ~255;
+            // the colours' integer parts, narrow when each is 0 .. 255
+            irg = highwords(s.c0, s.c1);
+            ib = lowhalf(highwords(s.c2, s.c2));
+            const wp both = irg | halves(ib, ib);
             __m512i m;
-            std::memcpy(&m, &past, sizeof m);
-            narrow = narrow && _mm512_test_epi32_mask(m, m) == 0;
-            i0 = __builtin_convertvector(c0, wh);
-            i1 = __builtin_convertvector(c1, wh);
-            i2 = __builtin_convertvector(c2, wh);
+            std::memcpy(&m, &both, sizeof m);
+            narrow = narrow && _mm512_test_epi16_mask(m, _mm512_set1_epi16((short)0xFF00)) == 0;
         }
         if (narrow) {
             wh old;
             std::memcpy(&old, out, sizeof old);
-            const wh pixel =
-                narrowtrans<Kind>(__builtin_convertvector(texel, wh), i0, i1, i2, old, s);
+            const wh pixel = narrowtrans<Kind>(lowwords(texel), irg, ib, old, s);
             std::memcpy(out, &pixel, sizeof pixel);
             return;
         }
@@ -1172,11 +1244,11 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         s.narrow = (B == PLAIN || (B == TRANS && tint(alpha))) &&
                    (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
         s.dither0h = __builtin_convertvector(s.dither0, wh);
-        s.dither1h = __builtin_convertvector(s.dither1, wh);
-        s.flat0h = __builtin_convertvector(s.flat0, wh);
-        s.flat1h = __builtin_convertvector(s.flat1, wh);
+        s.ditherrg = halves(s.dither0h, __builtin_convertvector(s.dither1, wh));
+        s.flatrg =
+            halves(__builtin_convertvector(s.flat0, wh), __builtin_convertvector(s.flat1, wh));
         s.flat2h = __builtin_convertvector(s.flat2, wh);
-        s.alphah = __builtin_convertvector(s.alpha, wh);
+        s.alpharg = halves((wh{} + (uint16_t)alpha) << 1, (wh{} + (uint16_t)alpha) << 1);
         cstep[0] = cstep[1] = cstep[2] = wu{};
         if constexpr (gouraud) {
             const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};

@@ -1231,11 +1231,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     ZO_RENDER_SIXTEENFN inline void startsixteen(sixteenlane::Block &s, sixteenlane::wu cstep[3])
     {
         using namespace sixteenlane;
-        for (int32_t j = 0; j < 16; j++) { // groups of LANES (a multiple of 4) repeat
-            s.offset[j] = o[j % LANES];
-            s.dither0[j] = d0[j % LANES];
-            s.dither1[j] = d1[j % LANES];
-        }
+        static_assert(LANES == 8, "groups of LANES (a multiple of 4) repeat");
+        s.offset = join(o, o);
+        s.dither0 = join(d0, d0);
+        s.dither1 = join(d1, d1);
         s.flat0 = splat(flat[0]);
         s.flat1 = splat(flat[1]);
         s.flat2 = splat(flat[2]);
@@ -1398,10 +1397,15 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 if (_mm512_mask_cmple_epu32_mask(lanemask, a, z) == lanemask) {
                     if (write)
                         _mm512_mask_storeu_epi32(zline + gx, lanemask, a);
-                    uint16_t part[16] = {};
-                    std::memcpy(part, line + gx, (size_t)m * 2);
+                    // the pixels pass through a copy of the block (read, where the blend
+                    // reads them, and written whole)
+                    const __mmask32 pixelmask = (__mmask32)lanemask;
+                    uint16_t part[16];
+                    __m512i copy = _mm512_maskz_loadu_epi16(pixelmask, line + gx);
+                    std::memcpy(part, &copy, sizeof part);
                     blocksixteen(s, cstep, &blocks, m, part);
-                    std::memcpy(line + gx, part, (size_t)m * 2);
+                    std::memcpy(&copy, part, sizeof part);
+                    _mm512_mask_storeu_epi16(line + gx, pixelmask, copy);
                     return;
                 }
             }

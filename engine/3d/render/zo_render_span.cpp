@@ -100,34 +100,40 @@ namespace sixteenlane
 typedef int32_t wi __attribute__((vector_size(64)));
 typedef uint32_t wu __attribute__((vector_size(64)));
 typedef uint16_t wh __attribute__((vector_size(32)));
+typedef float wf __attribute__((vector_size(64)));
 
 ZO_RENDER_SIXTEENFN inline wi splat(int32_t x)
 {
     return wi{} + x;
 }
 
-// The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture:
-// from a window of 32 texels from column base (0 .. 480) on row r and on the row after it
-// (wrapping to row 0) when every lane falls in it, else lane by lane.
+// The 16-bit texels of a window of two rows of 32 texels, from texel top and texel
+// bottom of a 512 x 512 texture, at at (32 times the row in the window plus the column),
+// each in the low half of its lane (the high half holds another texel of the window).
+ZO_RENDER_SIXTEENFN inline wi window(const uint8_t *pixels, wi at, int32_t top, int32_t bottom)
+{
+    const __m512i first = _mm512_loadu_si512(pixels + 2 * (size_t)top);
+    const __m512i second = _mm512_loadu_si512(pixels + 2 * (size_t)bottom);
+    __m512i a;
+    std::memcpy(&a, &at, sizeof a);
+    const __m512i both = _mm512_permutex2var_epi16(first, a, second);
+    wi t;
+    std::memcpy(&t, &both, sizeof t);
+    return t;
+}
+
+// The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture, in
+// the low half of each lane: from a window of 32 texels from column base (0 .. 480) on
+// row r and on the row after it (wrapping to row 0) when every lane falls in it, else lane
+// by lane.
 ZO_RENDER_SIXTEENFN inline wi texels(const uint8_t *pixels, wi tu, wi tv, int32_t r, int32_t base)
 {
     const wi dr = (tv - r) & 511, dc = tu - base;
     const wi outside = (dr & ~1) | (dc & ~31);
     __m512i m;
     std::memcpy(&m, &outside, sizeof m);
-    if (_mm512_test_epi32_mask(m, m) == 0) {
-        const __m512i top = _mm512_loadu_si512(pixels + 2 * ((size_t)r * 512 + (size_t)base));
-        const __m512i bottom =
-            _mm512_loadu_si512(pixels + 2 * ((size_t)((r + 1) & 511) * 512 + (size_t)base));
-        // each lane's low half picks its texel from the 64 of the two rows
-        const wi at = dr << 5 | dc;
-        __m512i a;
-        std::memcpy(&a, &at, sizeof a);
-        const __m512i both = _mm512_permutex2var_epi16(top, a, bottom);
-        wi t;
-        std::memcpy(&t, &both, sizeof t);
-        return t & 0xFFFF;
-    }
+    if (_mm512_test_epi32_mask(m, m) == 0)
+        return window(pixels, dr << 5 | dc, r * 512 + base, ((r + 1) & 511) * 512 + base);
     const wi at = tv << 9 | tu;
     wh t;
     for (int32_t j = 0; j < 16; j++) {
@@ -167,19 +173,75 @@ ZO_RENDER_SIXTEENFN inline wi join(const void *low, const void *high)
     return v;
 }
 
-// The lane state of a block of sixteen pixels: coordinates without the sub-texel offset,
-// the offset, dither, colours and alpha.
+// The lane state of a block of sixteen pixels: the sub-texel offset, dither, colours and
+// alpha.
+// Two channels of sixteen lanes in 16-bit lanes, one in each half; signed.
+typedef uint16_t wp __attribute__((vector_size(64)));
+typedef int16_t wps __attribute__((vector_size(64)));
+
+// The lanes of a in the low half, of b in the high half.
+ZO_RENDER_SIXTEENFN inline wp halves(wh a, wh b)
+{
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                   17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+
+ZO_RENDER_SIXTEENFN inline wp halves(uint16_t a, uint16_t b)
+{
+    return halves(wh{} + a, wh{} + b);
+}
+
+ZO_RENDER_SIXTEENFN inline wh lowhalf(wp v)
+{
+    return __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+
+ZO_RENDER_SIXTEENFN inline wh highhalf(wp v)
+{
+    return __builtin_shufflevector(v, v, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                   31);
+}
+
+// The low halves of the lanes of a in both halves of the result.
+ZO_RENDER_SIXTEENFN inline wp lowwords(wi a)
+{
+    const wp v = (wp)a;
+    return __builtin_shufflevector(v, v, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
+                                   0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+}
+
+// The high halves of the lanes of a in the low half of the result, of b in the high half.
+ZO_RENDER_SIXTEENFN inline wp highwords(wi a, wi b)
+{
+    return __builtin_shufflevector((wp)a, (wp)b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27,
+                                   29, 31, 33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59,
+                                   61, 63);
+}
+
+// The lane state of a block of sixteen pixels: the sub-texel offset, dither, colours and
+// alpha.
 struct Block {
-    wi u, v, offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
-    int32_t u0, v0, us, vs; // lane 0's coordinates and the steps of one pixel
+    wi offset, dither0, dither1, flat0, flat1, flat2, alpha, c0, c1, c2;
     // plain and translucent blends whose tints and alpha are all 0 .. 255 (the red
     // intensity of plain gourmap always is; translucent gourmap checks its colours block by
-    // block) work in 16-bit lanes: the dither, the flat tints and alpha as such
+    // block) work in 16-bit lanes, red and green side by side: the dither, the flat tints
+    // and alpha as such (alpha doubled)
     bool narrow;
-    wh dither0h, dither1h, flat0h, flat1h, flat2h, alphah;
+    wp ditherrg, flatrg, alpharg;
+    wh dither0h, flat2h;
 };
 
-// (a * b) >> 16 of 16-bit lanes, unsigned.
+// (a * b) >> 16 of 16-bit lanes, unsigned and signed.
+ZO_RENDER_SIXTEENFN inline wp mulhigh(wp a, wp b)
+{
+    __m512i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm512_mulhi_epu16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
 ZO_RENDER_SIXTEENFN inline wh mulhigh(wh a, wh b)
 {
     __m256i x, y;
@@ -190,42 +252,19 @@ ZO_RENDER_SIXTEENFN inline wh mulhigh(wh a, wh b)
     return a;
 }
 
-// A plain block in 16-bit lanes: texel channel c (8 bits) times a tint t (0 .. 255),
-// shifted down by 8, is the high half of (c << 8) * t, and c << 8 is the texel's channel
-// bits moved to the top (no product reaches 16 bits). Each channel plus its dither stays
-// within 0 .. 254, so the clamp leaves it as it is.
-template <int Kind>
-ZO_RENDER_SIXTEENFN inline void narrowtint(wh t, wh tint0, wh tint1, wh tint2, wh &s0, wh &s1,
-                                           wh &s2)
+ZO_RENDER_SIXTEENFN inline wp mulhighsigned(wp a, wp b)
 {
-    wh top0, top1, top2; // each channel's 8 bits times 256
-    if (Kind == ZO_RENDER_KIND12) {
-        top0 = (t & 0x0F00) << 4;
-        top1 = (t & 0x00F0) << 8;
-        top2 = t << 12;
-    } else {
-        top0 = t & 0xF800;
-        top1 = (t << 5) & 0xFC00;
-        top2 = t << 11;
-    }
-    s0 = mulhigh(top0, tint0);
-    s1 = mulhigh(top1, tint1);
-    s2 = mulhigh(top2, tint2);
-}
-
-template <int Kind>
-ZO_RENDER_SIXTEENFN inline wh narrowpixels(wh t, wh tint0, wh tint1, wh tint2, const Block &s)
-{
-    wh s0, s1, s2;
-    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
-    const wh r = s0 + s.dither0h, g = s1 + s.dither1h, b = s2 + s.dither0h;
-    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    __m512i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm512_mulhi_epi16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
 }
 
 typedef int16_t ws __attribute__((vector_size(32)));
 
-// (a * b) >> 16 of 16-bit lanes, signed.
-ZO_RENDER_SIXTEENFN inline ws mulhighsigned(ws a, ws b)
+ZO_RENDER_SIXTEENFN inline wh mulhighsigned(wh a, wh b)
 {
     __m256i x, y;
     std::memcpy(&x, &a, sizeof x);
@@ -235,50 +274,78 @@ ZO_RENDER_SIXTEENFN inline ws mulhighsigned(ws a, ws b)
     return a;
 }
 
-// A translucent block in 16-bit lanes, tints and alpha 0 .. 255: alpha times the
-// difference (within -252 .. 247), shifted down by 8, is the signed high half of
-// (difference << 7) * (alpha << 1). The screen channel plus it lies between the texel's
-// and the screen's channel (floored toward the lower), so each channel plus its dither
-// stays within 0 .. 255 and the clamp leaves it as it is.
+// A block in 16-bit lanes: texel channel c (8 bits) times a tint t (0 .. 255), shifted
+// down by 8, is the high half of (c << 8) * t, and c << 8 is the texel's channel bits
+// moved to the top (no product reaches 16 bits). t2 holds the texels in both halves;
+// red and green (tints tintrg) come out side by side, blue (tint tintb) apart.
 template <int Kind>
-ZO_RENDER_SIXTEENFN inline wh narrowtrans(wh t, wh tint0, wh tint1, wh tint2, wh old,
-                                          const Block &s)
+ZO_RENDER_SIXTEENFN inline void narrowtint(wp t2, wp tintrg, wh tintb, wp &rg, wh &b)
 {
-    wh s0, s1, s2;
-    narrowtint<Kind>(t, tint0, tint1, tint2, s0, s1, s2);
-    const wh d0 = (old >> 11) << 3, d1 = ((old >> 5) & 63) << 2, d2 = (old & 31) << 3;
-    const ws a = (ws)(s.alphah << 1);
-    const wh r = d0 + s.dither0h + (wh)mulhighsigned((ws)((s0 - d0) << 7), a),
-             g = d1 + s.dither1h + (wh)mulhighsigned((ws)((s1 - d1) << 7), a),
-             b = d2 + s.dither0h + (wh)mulhighsigned((ws)((s2 - d2) << 7), a);
-    return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    wp top; // each channel's 8 bits times 256
+    wh topb;
+    if (Kind == ZO_RENDER_KIND12) {
+        top = (t2 & halves(0x0F00, 0x00F0)) << halves(4, 8);
+        topb = lowhalf(t2) << 12;
+    } else {
+        top = (t2 << halves(0, 5)) & halves(0xF800, 0xFC00);
+        topb = lowhalf(t2) << 11;
+    }
+    rg = mulhigh(top, tintrg);
+    b = mulhigh(topb, tintb);
+}
+
+// R5G6B5 of channels within 0 .. 255, red and green side by side.
+ZO_RENDER_SIXTEENFN inline wh narrowpack(wp rg, wh b)
+{
+    const wp p = (rg << halves(8, 3)) & halves(0xF800, 0x07E0);
+    return lowhalf(p) | highhalf(p) | b >> 3;
+}
+
+// A plain block: each channel plus its dither stays within 0 .. 254, so the clamp leaves
+// it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowpixels(wp t2, wp tintrg, wh tintb, const Block &s)
+{
+    wp rg;
+    wh b;
+    narrowtint<Kind>(t2, tintrg, tintb, rg, b);
+    return narrowpack(rg + s.ditherrg, b + s.dither0h);
+}
+
+// A translucent block, tints and alpha 0 .. 255: alpha times the difference (within
+// -252 .. 247), shifted down by 8, is the signed high half of (difference << 7) *
+// (alpha << 1). The screen channel plus it lies between the texel's and the screen's
+// channel (floored toward the lower), so each channel plus its dither stays within
+// 0 .. 255 and the clamp leaves it as it is.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wh narrowtrans(wp t2, wp tintrg, wh tintb, wh old, const Block &s)
+{
+    wp rg;
+    wh b;
+    narrowtint<Kind>(t2, tintrg, tintb, rg, b);
+    // the screen's channels: (old >> 11) << 3, ((old >> 5) & 63) << 2, (old & 31) << 3
+    const wp drg = (halves(old, old) >> halves(8, 3)) & halves(0xF8, 0xFC);
+    const wh db = (old << 3) & 0xF8;
+    const wp a = s.alpharg;
+    rg = drg + s.ditherrg + mulhighsigned((rg - drg) << 7, a);
+    b = db + s.dither0h + mulhighsigned((b - db) << 7, lowhalf(a));
+    return narrowpack(rg, b);
 }
 
 // One block of sixteen pixels at out for a textured family (MAP, GOURMAP), a blend that
-// reads no texel alpha and a 16-bit kind.
+// reads no texel alpha and a 16-bit kind, from its texels (in the low half of each lane).
 template <Family F, Blend B, int Kind>
-ZO_RENDER_SIXTEENFN inline void pixels(const uint8_t *texture, const Block &s, uint16_t *out)
+ZO_RENDER_SIXTEENFN inline void pixels(wi texel, const Block &s, uint16_t *out)
 {
-    // the window: the smallest row and column of the unoffset lanes, when nothing wraps
-    const int32_t last = 15;
-    const int32_t umin = s.us < 0 ? wadd(s.u0, (int32_t)((uint32_t)s.us * (uint32_t)last)) : s.u0;
-    const int32_t vmin = s.vs < 0 ? wadd(s.v0, (int32_t)((uint32_t)s.vs * (uint32_t)last)) : s.v0;
-    const int32_t r = asr(vmin, 15) & 511;
-    int32_t base = asr(umin, 15) & 511;
-    if (base > 512 - 32)
-        base = 512 - 32;
-    const wi tu = (wi)(((wu)s.u + (wu)s.offset) >> 15) & 511;
-    const wi tv = (wi)(((wu)s.v + (wu)s.offset) >> 15) & 511;
-    const wi texel = texels(texture, tu, tv, r, base);
     if constexpr (B == PLAIN) {
         if (s.narrow) {
-            const wh t = __builtin_convertvector(texel, wh);
+            const wp t2 = lowwords(texel);
             wh pixel;
             if constexpr (F == MAP) {
-                pixel = narrowpixels<Kind>(t, s.flat0h, s.flat1h, s.flat2h, s);
+                pixel = narrowpixels<Kind>(t2, s.flatrg, s.flat2h, s);
             } else {
-                const wh i = __builtin_convertvector((s.c0 >> 16) & 255, wh);
-                pixel = narrowpixels<Kind>(t, i, i, i, s);
+                const wp i = highwords(s.c0, s.c0) & 255;
+                pixel = narrowpixels<Kind>(t2, i, lowhalf(i), s);
             }
             std::memcpy(out, &pixel, sizeof pixel);
             return;
@@ -286,22 +353,21 @@ ZO_RENDER_SIXTEENFN inline void pixels(const uint8_t *texture, const Block &s, u
     }
     if constexpr (B == TRANS) {
         bool narrow = s.narrow;
-        wh i0 = s.flat0h, i1 = s.flat1h, i2 = s.flat2h;
+        wp irg = s.flatrg;
+        wh ib = s.flat2h;
         if constexpr (F == GOURMAP) {
-            const wi c0 = s.c0 >> 16, c1 = s.c1 >> 16, c2 = s.c2 >> 16;
-            const wi past = (c0 | c1 | c2) & ~255;
+            // the colours' integer parts, narrow when each is 0 .. 255
+            irg = highwords(s.c0, s.c1);
+            ib = lowhalf(highwords(s.c2, s.c2));
+            const wp both = irg | halves(ib, ib);
             __m512i m;
-            std::memcpy(&m, &past, sizeof m);
-            narrow = narrow && _mm512_test_epi32_mask(m, m) == 0;
-            i0 = __builtin_convertvector(c0, wh);
-            i1 = __builtin_convertvector(c1, wh);
-            i2 = __builtin_convertvector(c2, wh);
+            std::memcpy(&m, &both, sizeof m);
+            narrow = narrow && _mm512_test_epi16_mask(m, _mm512_set1_epi16((short)0xFF00)) == 0;
         }
         if (narrow) {
             wh old;
             std::memcpy(&old, out, sizeof old);
-            const wh pixel =
-                narrowtrans<Kind>(__builtin_convertvector(texel, wh), i0, i1, i2, old, s);
+            const wh pixel = narrowtrans<Kind>(lowwords(texel), irg, ib, old, s);
             std::memcpy(out, &pixel, sizeof pixel);
             return;
         }
@@ -531,10 +597,52 @@ static inline zo_render_lanes::vi ftoilanes(zo_render_lanes::vf x)
 // when at least eight are left.
 enum { BLOCKS_AHEAD = 32 };
 
-// The blocks worked out ahead: first coordinates and steps.
-struct Blocksahead {
+// The blocks worked out ahead: first coordinates and steps, and, when worked out for
+// sixteen lanes, each block's texel window (its row and first column).
+struct alignas(64) Blocksahead {
     int32_t firstu[BLOCKS_AHEAD], firstv[BLOCKS_AHEAD], stepu[BLOCKS_AHEAD], stepv[BLOCKS_AHEAD];
+    int32_t row[BLOCKS_AHEAD], base[BLOCKS_AHEAD];
+    // where every lane falls in the window: the texels of its rows (else top is -1), and
+    // the first coordinates less the window's, so a lane's position in the window is its
+    // coordinates shifted down
+    int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
 };
+
+// A block of the walk for sixteen lanes: as Blocksahead keeps it.
+struct Blockstart {
+    int32_t u, v, us, vs, row, base, top, bottom, windowu, windowv;
+};
+
+// The texel window of a block of sixteen lanes of a 512 x 512 texture whose unoffset
+// coordinates start at (u0, v0) and step by (us, vs): the row and the first column of the
+// lane with the smallest of each when nothing wraps, the column at most 512 - 32.
+static inline void blockwindow(int32_t u0, int32_t v0, int32_t us, int32_t vs, int32_t &row,
+                               int32_t &base)
+{
+    const int32_t last = 15;
+    const int32_t umin = us < 0 ? wadd(u0, (int32_t)((uint32_t)us * (uint32_t)last)) : u0;
+    const int32_t vmin = vs < 0 ? wadd(v0, (int32_t)((uint32_t)vs * (uint32_t)last)) : v0;
+    row = asr(vmin, 15) & 511;
+    base = asr(umin, 15) & 511;
+    if (base > 512 - 32)
+        base = 512 - 32;
+}
+
+#if ZO_RENDER_WINDOW
+// zo_sys_ftoi of sixteen lanes: toward zero, saturating, 0 for a value that is not a
+// number (the conversion itself gives INT32_MIN for every other value out of range).
+ZO_RENDER_SIXTEENFN static inline sixteenlane::wi ftoisixteen(sixteenlane::wf x)
+{
+    using namespace sixteenlane;
+    __m512 v;
+    std::memcpy(&v, &x, sizeof v);
+    const __m512i t = _mm512_mask_cvttps_epi32(_mm512_setzero_si512(), 0xFFFF, v);
+    wi r;
+    std::memcpy(&r, &t, sizeof r);
+    r = x >= 2147483648.0f ? splat(INT32_MAX) : r;
+    return x != x ? splat(0) : r;
+}
+#endif
 
 struct Blocks {
     enum { AHEAD = BLOCKS_AHEAD };
@@ -610,6 +718,109 @@ struct Blocks {
         at = 0;
         count = n;
     }
+
+#if ZO_RENDER_WINDOW
+    // ahead for blocks of sixteen lanes: sixteen blocks to a vector, each with its texel
+    // window; the same values.
+    ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n)
+    {
+        using namespace sixteenlane;
+        alignas(64) float nu[AHEAD], nv[AHEAD], nw[AHEAD], cu[AHEAD], cv[AHEAD];
+        const float du = 16.0f * gu, dv = 16.0f * gv, dw = 16.0f * gw;
+        for (int32_t k = 0; k < n; k++) {
+            u += du;
+            v += dv;
+            w += dw;
+            nu[k] = u;
+            nv[k] = v;
+            nw[k] = w;
+        }
+        for (int32_t k = n; k < ((n + 15) & ~15); k++) { // unused lanes
+            nu[k] = nv[k] = 0.0f;
+            nw[k] = 1.0f;
+        }
+        // lane 15 holds the corrected coordinates before the vector's first block
+        wf lastu = wf{} + U, lastv = wf{} + V;
+        for (int32_t k = 0; k < n; k += 16) {
+            wf a, b, c;
+            std::memcpy(&a, nu + k, sizeof a);
+            std::memcpy(&b, nv + k, sizeof b);
+            std::memcpy(&c, nw + k, sizeof c);
+            const wf x = a / c, y = b / c;
+            // each block's first corrected coordinates: the end of the block before it
+            const wf fromu = __builtin_shufflevector(lastu, x, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                                     24, 25, 26, 27, 28, 29, 30);
+            const wf fromv = __builtin_shufflevector(lastv, y, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                                     24, 25, 26, 27, 28, 29, 30);
+            const wi fu = ftoisixteen(fromu), fv = ftoisixteen(fromv);
+            const wi su = ftoisixteen(x - fromu) >> 4, sv = ftoisixteen(y - fromv) >> 4;
+            // the window, as blockwindow gives it
+            const wi umin = su < 0 ? (wi)((wu)fu + (wu)su * 15u) : fu;
+            const wi vmin = sv < 0 ? (wi)((wu)fv + (wu)sv * 15u) : fv;
+            const wi row = (vmin >> 15) & 511, column = (umin >> 15) & 511;
+            const wi base = column > 512 - 32 ? splat(512 - 32) : column;
+            // with coordinates and steps this small no lane's sum wraps: a lane's
+            // coordinates, offset (less than a texel) included, lie from the smallest to
+            // the largest unoffset ones plus a texel, and every lane falls in the window
+            // when that range spans at most the window's 32 columns past the smallest
+            // lane's and 2 rows
+            const wi small = ((((wu)fu + (1u << 30)) | ((wu)fv + (1u << 30))) < (1u << 31)) &
+                             ((((wu)su + (1u << 25)) | ((wu)sv + (1u << 25))) < (1u << 26));
+            const wi umax = (wi)((wu)(su < 0 ? fu : (wi)((wu)fu + (wu)su * 15u)) + 32767u);
+            const wi vmax = (wi)((wu)(sv < 0 ? fv : (wi)((wu)fv + (wu)sv * 15u)) + 32767u);
+            const wi ufirst = umin >> 15, vfirst = vmin >> 15;
+            const wi inside = small & ((umax >> 15) - ufirst + column - base <= 31) &
+                              ((vmax >> 15) - vfirst <= 1);
+            const wi top = inside ? row * 512 + base : splat(-1);
+            const wi bottom = ((row + 1) & 511) * 512 + base;
+            const wi windowu = (wi)((wu)fu - (wu)(ufirst - column + base) * 32768u);
+            const wi windowv = (wi)((wu)fv - (wu)vfirst * 32768u);
+            std::memcpy(store->top + k, &top, sizeof top);
+            std::memcpy(store->bottom + k, &bottom, sizeof bottom);
+            std::memcpy(store->windowu + k, &windowu, sizeof windowu);
+            std::memcpy(store->windowv + k, &windowv, sizeof windowv);
+            std::memcpy(store->firstu + k, &fu, sizeof fu);
+            std::memcpy(store->firstv + k, &fv, sizeof fv);
+            std::memcpy(store->stepu + k, &su, sizeof su);
+            std::memcpy(store->stepv + k, &sv, sizeof sv);
+            std::memcpy(store->row + k, &row, sizeof row);
+            std::memcpy(store->base + k, &base, sizeof base);
+            std::memcpy(cu + k, &x, sizeof x);
+            std::memcpy(cv + k, &y, sizeof y);
+            lastu = x;
+            lastv = y;
+        }
+        U = cu[n - 1];
+        V = cv[n - 1];
+        at = 0;
+        count = n;
+    }
+
+    // next for blocks of sixteen lanes, with the block's texel window.
+    ZO_RENDER_SIXTEENFN inline int32_t nextsixteen(int32_t left, Blockstart &b)
+    {
+        if (left >= 16 && (at < count || left >= 16 * 4)) {
+            if (at == count)
+                aheadsixteen(left / 16 < AHEAD ? left / 16 : AHEAD);
+            b.u = store->firstu[at];
+            b.v = store->firstv[at];
+            b.us = store->stepu[at];
+            b.vs = store->stepv[at];
+            b.row = store->row[at];
+            b.base = store->base[at];
+            b.top = store->top[at];
+            b.bottom = store->bottom[at];
+            b.windowu = store->windowu[at];
+            b.windowv = store->windowv[at];
+            at++;
+            return 16;
+        }
+        const int32_t n = next(left, b.u, b.v, b.us, b.vs);
+        blockwindow(b.u, b.v, b.us, b.vs, b.row, b.base);
+        b.top = -1;
+        return n;
+    }
+#endif
 
     // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
     // steps (us, vs); answers its length.
@@ -1020,11 +1231,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     ZO_RENDER_SIXTEENFN inline void startsixteen(sixteenlane::Block &s, sixteenlane::wu cstep[3])
     {
         using namespace sixteenlane;
-        for (int32_t j = 0; j < 16; j++) { // groups of LANES (a multiple of 4) repeat
-            s.offset[j] = o[j % LANES];
-            s.dither0[j] = d0[j % LANES];
-            s.dither1[j] = d1[j % LANES];
-        }
+        static_assert(LANES == 8, "groups of LANES (a multiple of 4) repeat");
+        s.offset = join(o, o);
+        s.dither0 = join(d0, d0);
+        s.dither1 = join(d1, d1);
         s.flat0 = splat(flat[0]);
         s.flat1 = splat(flat[1]);
         s.flat2 = splat(flat[2]);
@@ -1033,11 +1243,11 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         s.narrow = (B == PLAIN || (B == TRANS && tint(alpha))) &&
                    (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
         s.dither0h = __builtin_convertvector(s.dither0, wh);
-        s.dither1h = __builtin_convertvector(s.dither1, wh);
-        s.flat0h = __builtin_convertvector(s.flat0, wh);
-        s.flat1h = __builtin_convertvector(s.flat1, wh);
+        s.ditherrg = halves(s.dither0h, __builtin_convertvector(s.dither1, wh));
+        s.flatrg =
+            halves(__builtin_convertvector(s.flat0, wh), __builtin_convertvector(s.flat1, wh));
         s.flat2h = __builtin_convertvector(s.flat2, wh);
-        s.alphah = __builtin_convertvector(s.alpha, wh);
+        s.alpharg = halves((wh{} + (uint16_t)alpha) << 1, (wh{} + (uint16_t)alpha) << 1);
         cstep[0] = cstep[1] = cstep[2] = wu{};
         if constexpr (gouraud) {
             const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -1058,13 +1268,22 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     {
         using namespace sixteenlane;
         const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        int32_t ui, vi;
-        blocks->next(left, ui, vi, s.us, s.vs);
-        s.u0 = ui;
-        s.v0 = vi;
-        s.u = (wi)((wu)splat(ui) + ramp * (uint32_t)s.us);
-        s.v = (wi)((wu)splat(vi) + ramp * (uint32_t)s.vs);
-        sixteenlane::pixels<F, B, Kind>(tex.pixels, s, out);
+        Blockstart b;
+        blocks->nextsixteen(left, b);
+        const wu us = ramp * (uint32_t)b.us + (wu)s.offset,
+                 vs = ramp * (uint32_t)b.vs + (wu)s.offset;
+        wi texel;
+        if (b.top >= 0) {
+            // each lane's place in the window, in closed form
+            const wi dc = (wi)((us + (uint32_t)b.windowu) >> 15);
+            const wi dr = (wi)((vs + (uint32_t)b.windowv) >> 15);
+            texel = window(tex.pixels, dr << 5 | dc, b.top, b.bottom);
+        } else {
+            const wi tu = (wi)((us + (uint32_t)b.u) >> 15) & 511;
+            const wi tv = (wi)((vs + (uint32_t)b.v) >> 15) & 511;
+            texel = texels(tex.pixels, tu, tv, b.row, b.base);
+        }
+        sixteenlane::pixels<F, B, Kind>(texel, s, out);
         if constexpr (gouraud) {
             s.c0 = (wi)((wu)s.c0 + cstep[0]);
             s.c1 = (wi)((wu)s.c1 + cstep[1]);
@@ -1106,7 +1325,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                                                int32_t sizex)
     {
         using namespace sixteenlane;
-        typedef float wf __attribute__((vector_size(64)));
         constexpr bool write = B == PLAIN;
         const float dstart = 512.0f / wl;
         const float step = (512.0f / wr - dstart) / (float)(xr - xl);
@@ -1179,10 +1397,15 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 if (_mm512_mask_cmple_epu32_mask(lanemask, a, z) == lanemask) {
                     if (write)
                         _mm512_mask_storeu_epi32(zline + gx, lanemask, a);
-                    uint16_t part[16] = {};
-                    std::memcpy(part, line + gx, (size_t)m * 2);
+                    // the pixels pass through a copy of the block (read, where the blend
+                    // reads them, and written whole)
+                    const __mmask32 pixelmask = (__mmask32)lanemask;
+                    uint16_t part[16];
+                    __m512i copy = _mm512_maskz_loadu_epi16(pixelmask, line + gx);
+                    std::memcpy(part, &copy, sizeof part);
                     blocksixteen(s, cstep, &blocks, m, part);
-                    std::memcpy(line + gx, part, (size_t)m * 2);
+                    std::memcpy(&copy, part, sizeof part);
+                    _mm512_mask_storeu_epi16(line + gx, pixelmask, copy);
                     return;
                 }
             }

@@ -235,7 +235,49 @@ struct Rng {
     float range(float lo, float hi) { return lo + (hi - lo) * (float)(next() % 100001u) / 1e5f; }
 };
 
-using RenderSpanTest = SoftRenderTest;
+class RenderSpanTest : public SoftRenderTest
+{
+protected:
+    // The screen and depths a triangle is drawn over, and what the model leaves of them.
+    struct Buffers {
+        std::vector<uint16_t> noise, modelscreen;
+        std::vector<uint32_t> noisez, modelz;
+        explicit Buffers(size_t n) : noise(n), modelscreen(n), noisez(n), modelz(n) {}
+    };
+
+    // Draws the triangle (x, y, w, r, g, b, u, v at each vertex) with the material, alpha
+    // and mode over the noise through every path; the model (family f, blend b) walks the
+    // edge table the first path leaves. Each path must leave the screen and the z-buffer
+    // as the model does (b.modelscreen, b.modelz).
+    void drawonpaths(Buffers &buffers, zo_tmaterial3d *material, int32_t alpha, int32_t mode,
+                     Family f, Blend b, const Texture &tex, const float (&vertex)[3][8])
+    {
+        const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+        const size_t n = (size_t)sx * sy;
+        ASSERT_EQ(buffers.noise.size(), n);
+        uint16_t *screen = zo_screen_getbuffer();
+        uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+        bool modelled = false;
+        for (const int32_t path : spanpaths()) {
+            ASSERT_EQ(zo_render_setspanpath(path), path);
+            std::memcpy(screen, buffers.noise.data(), n * 2);
+            std::memcpy(zbuffer, buffers.noisez.data(), n * 4);
+            zo_render_polygonshader(material, alpha, mode, 1);
+            zo_render_polygonbegin(3);
+            for (const float *v : vertex)
+                zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+            zo_render_polygonend();
+            if (!modelled) {
+                buffers.modelscreen = buffers.noise;
+                buffers.modelz = buffers.noisez;
+                modelfill({buffers.modelscreen.data(), buffers.modelz.data(), sx, sy}, f, b, tex);
+                modelled = true;
+            }
+            ASSERT_EQ(std::memcmp(buffers.modelscreen.data(), screen, n * 2), 0) << "path " << path;
+            ASSERT_EQ(std::memcmp(buffers.modelz.data(), zbuffer, n * 4), 0) << "path " << path;
+        }
+    }
+};
 
 // A noise texture of one kind, alpha spread over the whole range.
 struct NoiseTexture : HandTexture {
@@ -362,11 +404,10 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
     NoiseTexture *kinds[3] = {&k8, &k12, &k16};
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;
-    uint16_t *screen = zo_screen_getbuffer();
-    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
-    std::vector<uint16_t> modelscreen(n), noise(n);
-    std::vector<uint32_t> modelz(n), noisez(n);
-    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    Buffers buffers(n);
+    std::vector<uint16_t> &noise = buffers.noise;
+    std::vector<uint32_t> &noisez = buffers.noisez;
+    const std::vector<uint16_t> &modelscreen = buffers.modelscreen;
     int32_t compared = 0, drawn = 0;
     for (const Filler &fl : fillers) {
         const bool textured = fl.mode >= ZO_RENDER_MAP;
@@ -404,28 +445,10 @@ TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
                     v[7] = rng.range(-3000.0f, 3000.0f) * 65536.0f * v[2];
                 }
                 // the same triangle over the same buffers through every path
-                bool modelled = false;
-                for (const int32_t path : spanpaths()) {
-                    ASSERT_EQ(zo_render_setspanpath(path), path);
-                    std::memcpy(screen, noise.data(), n * 2);
-                    std::memcpy(zbuffer, noisez.data(), n * 4);
-                    zo_render_polygonshader(&kinds[k]->material, (int32_t)alpha, fl.mode, 1);
-                    zo_render_polygonbegin(3);
-                    for (const float *v : vertex)
-                        zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-                    zo_render_polygonend();
-                    if (!modelled) {
-                        // the model walks the edge table the triangle left
-                        modelscreen = noise;
-                        modelz = noisez;
-                        modelfill(model, fl.family, blend, tex);
-                        modelled = true;
-                        if (modelscreen != noise)
-                            drawn++;
-                    }
-                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
-                    ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0) << "path " << path;
-                }
+                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &kinds[k]->material, (int32_t)alpha,
+                                                    fl.mode, fl.family, blend, tex, vertex));
+                if (modelscreen != noise)
+                    drawn++;
                 compared++;
             }
         }
@@ -622,11 +645,10 @@ TEST_F(RenderSpanTest, MagnifiedTexturesMatchTheModelAcrossTheWrap)
                                 {100.0f, 510.9f}, {-1.0f, -0.5f}, {256.0f, 300.0f}};
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;
-    uint16_t *screen = zo_screen_getbuffer();
-    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
-    std::vector<uint16_t> modelscreen(n), noise(n);
-    std::vector<uint32_t> modelz(n), noisez(n);
-    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    Buffers buffers(n);
+    std::vector<uint16_t> &noise = buffers.noise;
+    std::vector<uint32_t> &noisez = buffers.noisez;
+    const std::vector<uint16_t> &modelscreen = buffers.modelscreen;
     int32_t drawn = 0, compared = 0;
     for (NoiseTexture *t : {&k12, &k16})
         for (const auto &fl : fillers)
@@ -662,26 +684,9 @@ TEST_F(RenderSpanTest, MagnifiedTexturesMatchTheModelAcrossTheWrap)
                     v[7] = (c[1] + dv * oy + du * ox * 0.25f) * 32768.0f * v[2];
                 }
                 const int32_t alpha = (int32_t)(rng.next() & 255);
-                bool modelled = false;
-                for (const int32_t path : spanpaths()) {
-                    ASSERT_EQ(zo_render_setspanpath(path), path);
-                    std::memcpy(screen, noise.data(), n * 2);
-                    std::memcpy(zbuffer, noisez.data(), n * 4);
-                    zo_render_polygonshader(&t->material, alpha, fl.mode, 1);
-                    zo_render_polygonbegin(3);
-                    for (const float *v : vertex)
-                        zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-                    zo_render_polygonend();
-                    if (!modelled) {
-                        modelscreen = noise;
-                        modelz = noisez;
-                        modelfill(model, fl.family, blend, tex);
-                        modelled = true;
-                        drawn += modelscreen != noise;
-                    }
-                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
-                    ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0) << "path " << path;
-                }
+                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, alpha, fl.mode,
+                                                    fl.family, blend, tex, vertex));
+                drawn += modelscreen != noise;
                 compared++;
             }
     EXPECT_EQ(compared, 2 * 4 * 24);
@@ -710,11 +715,10 @@ TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksTh
     NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;
-    uint16_t *screen = zo_screen_getbuffer();
-    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
-    std::vector<uint16_t> modelscreen(n), noise(n);
-    std::vector<uint32_t> modelz(n), noisez(n);
-    const Model model{modelscreen.data(), modelz.data(), sx, sy};
+    Buffers buffers(n);
+    std::vector<uint16_t> &noise = buffers.noise;
+    std::vector<uint32_t> &noisez = buffers.noisez;
+    const std::vector<uint16_t> &modelscreen = buffers.modelscreen;
     int32_t compared = 0, partly = 0;
     for (NoiseTexture *t : {&k12, &k16})
         for (const auto &fl : fillers)
@@ -773,41 +777,85 @@ TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksTh
                     vertex[v][7] = (v0 + scale * (c[1] + tilt * c[0])) * 32768.0f * c[2];
                 }
                 const int32_t alpha = (int32_t)(rng.next() & 255);
-                bool modelled = false;
-                for (const int32_t path : spanpaths()) {
-                    ASSERT_EQ(zo_render_setspanpath(path), path);
-                    std::memcpy(screen, noise.data(), n * 2);
-                    std::memcpy(zbuffer, noisez.data(), n * 4);
-                    zo_render_polygonshader(&t->material, alpha, fl.mode, 1);
-                    zo_render_polygonbegin(3);
-                    for (const float *v : vertex)
-                        zo_render_polygonvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-                    zo_render_polygonend();
-                    if (!modelled) {
-                        modelscreen = noise;
-                        modelz = noisez;
-                        modelfill(model, fl.family, fl.blend, tex);
-                        modelled = true;
-                        // the top row drawn, and partly kept where the depths break it
-                        size_t kept = 0, changed = 0;
-                        const int32_t top = (int32_t)y0 + 1;
-                        for (int32_t x = (int32_t)x0 + 2; x < (int32_t)x1 - 2 && x < sx; x++) {
-                            if (x < 0)
-                                continue;
-                            const size_t at = (size_t)top * sx + x;
-                            (modelscreen[at] != noise[at] ? changed : kept)++;
-                        }
-                        EXPECT_GT(changed, 0u);
-                        partly += kept > 0;
-                    }
-                    ASSERT_EQ(std::memcmp(modelscreen.data(), screen, n * 2), 0) << "path " << path;
-                    ASSERT_EQ(std::memcmp(modelz.data(), zbuffer, n * 4), 0) << "path " << path;
+                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, alpha, fl.mode,
+                                                    fl.family, fl.blend, tex, vertex));
+                // the top row drawn, and partly kept where the depths break it
+                size_t kept = 0, changed = 0;
+                const int32_t top = (int32_t)y0 + 1;
+                for (int32_t x = (int32_t)x0 + 2; x < (int32_t)x1 - 2 && x < sx; x++) {
+                    if (x < 0)
+                        continue;
+                    const size_t at = (size_t)top * sx + x;
+                    (modelscreen[at] != noise[at] ? changed : kept)++;
                 }
+                EXPECT_GT(changed, 0u);
+                partly += kept > 0;
                 compared++;
             }
     EXPECT_EQ(compared, 2 * 6 * 2 * NBDEPTHS);
     // the hidden and noisy depths break rows
     EXPECT_GT(partly, compared / 3);
+}
+
+// 16-bit textures at steps around the widest that still keeps every lane of a block in
+// the two-row texel window (two texels a pixel, either way), near the window's last
+// column and the texture's last row, and at coordinates and steps around the largest
+// that the blocks place in the window by their bounds alone: every path leaves the
+// screen and the z-buffer as the model does.
+TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
+{
+    Rng rng;
+    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    const struct {
+        float u, v, du, dv; // texels at the middle of the top row, and per pixel
+    } cases[] = {
+        {100.0f, 40.0f, 1.9f, 0.01f},       {100.0f, 40.0f, 1.99f, 0.0f},
+        {100.0f, 40.0f, 2.0f, 0.02f},       {100.0f, 40.0f, 2.06f, 0.0f},
+        {300.0f, 40.0f, -1.99f, 0.0f},      {300.0f, 40.0f, -2.0f, 0.01f},
+        {495.0f, 40.0f, 0.3f, 0.0f},        {495.0f, 40.0f, -0.3f, 0.05f},
+        {200.0f, 510.6f, 0.7f, 0.03f},      {200.0f, 511.9f, -0.7f, -0.03f},
+        {32760.0f, 7.0f, 0.9f, 0.0f},       {32770.0f, 7.0f, 0.9f, 0.0f},
+        {-32770.0f, -32760.0f, 0.9f, 0.0f}, {5.0f, 5.0f, 1000.0f, 0.0f},
+        {5.0f, 5.0f, 1030.0f, 0.5f},        {5.0f, 5.0f, -1030.0f, 1030.0f},
+    };
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    Buffers buffers(n);
+    int32_t drawn = 0;
+    for (NoiseTexture *t : {&k12, &k16})
+        for (const auto &c : cases)
+            for (const int32_t mode : {ZO_RENDER_MAP, ZO_RENDER_GOURMAPTRANS}) {
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << t->record.kind << " u " << c.u << " du " << c.du << " v "
+                             << c.v << " mode " << mode);
+                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                for (size_t j = 0; j < n; j++) {
+                    buffers.noise[j] = (uint16_t)rng.next();
+                    buffers.noisez[j] = 0xFFFFFFFFu; // whole rows pass: the block path
+                }
+                const float w = 0.02f, y0 = 30.0f, mid = 0.5f * (float)sx;
+                const float xy[3][2] = {{-10.0f, y0}, {(float)sx + 10.0f, y0}, {mid, y0 + 40.0f}};
+                float vertex[3][8];
+                for (int32_t k = 0; k < 3; k++) {
+                    const float x = xy[k][0], y = xy[k][1];
+                    const float colour[3] = {200.0f, 90.0f, 30.0f};
+                    vertex[k][0] = x;
+                    vertex[k][1] = y;
+                    vertex[k][2] = w;
+                    for (int32_t i = 0; i < 3; i++)
+                        vertex[k][3 + i] =
+                            zo_render_ispointcolor(mode) ? colour[i] * 65536.0f * w : colour[i];
+                    // 32768 units a texel at 512 x 512
+                    vertex[k][6] = (c.u + c.du * (x - mid)) * 32768.0f * w;
+                    vertex[k][7] = (c.v + c.dv * (y - y0)) * 32768.0f * w;
+                }
+                const bool trans = mode == ZO_RENDER_GOURMAPTRANS;
+                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, 160, mode,
+                                                    trans ? GOURMAP : MAP, trans ? TRANS : PLAIN,
+                                                    tex, vertex));
+                drawn += buffers.modelscreen != buffers.noise;
+            }
+    EXPECT_EQ(drawn, 2 * 16 * 2);
 }
 
 // Texture coordinates whose corrected values leave the 32-bit range (either way, or

@@ -373,3 +373,21 @@ TEST_F(FruitEntityTest, TheOrchardStandsOnItsMeadowUnderTheSky)
     EXPECT_GE(sky.hi[1], 0.0f) << "the sky reaches down to the ground";
     EXPECT_LT(sky.lo[1], crown.lo[1]) << "the sky rises above the tree";
 }
+
+// The built basket: 160 across, 40 high (y grows downward) and 100 deep, open at the top.
+TEST_F(FruitEntityTest, TheBasketStandsOpenUpward)
+{
+    const char *name = "models/basket.scn";
+    const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name);
+    ASSERT_FALSE(built.empty());
+    driver.platform().addDiscFile(name, built);
+    zo_tscn3d *scene = zo_scn3d_load(name);
+    ASSERT_NE(scene, nullptr);
+    Extent basket;
+    const bool found = extentOf(scene, "basket", &basket);
+    zo_scn3d_free(scene);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(basket.hi[0] - basket.lo[0], 160.0f, 1.0f) << "across";
+    EXPECT_NEAR(basket.hi[1] - basket.lo[1], 40.0f, 1.0f) << "high";
+    EXPECT_NEAR(basket.hi[2] - basket.lo[2], 100.0f, 1.0f) << "deep";
+}

@@ -14,7 +14,6 @@
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_vubline.h"
-#include "engine/data/zo_xarray.h"
 #include "engine/files/zo_file.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/startup/zo_orvandel.h"
@@ -179,22 +178,6 @@ std::string materialname(zo_tscn3d *scene, int32_t index)
     return name ? name : "";
 }
 
-// The material the builder gave the last face of its last object (null when none).
-const zo_timporter3dmaterial *lastfacematerial(zo_timporter3d *b)
-{
-    const int32_t objects = zo_xarray_getnbcell(b->object);
-    if (objects <= 0)
-        return nullptr;
-    auto *o = (zo_timporter3dobject *)zo_xarray_getcell(b->object, objects - 1, 0);
-    const int32_t faces = o->face ? zo_xarray_getnbcell(o->face) : 0;
-    if (faces <= 0)
-        return nullptr;
-    auto *f = (zo_timporter3dface *)zo_xarray_getcell(o->face, faces - 1, 0);
-    if (f->material < 0 || f->material >= zo_xarray_getnbcell(b->material))
-        return nullptr;
-    return (const zo_timporter3dmaterial *)zo_xarray_getcell(b->material, f->material, 0);
-}
-
 } // namespace
 
 zo_timporter3d *zo_converter3d_preimportobj(const char *path)
@@ -246,17 +229,8 @@ zo_timporter3d *zo_converter3d_preimportobj(const char *path)
             }
             zo_importer3d_faceinsert(b, st.material[(size_t)f.material].c_str(), x[0], y[0], z[0],
                                      x[1], y[1], z[1], x[2], y[2], z[2]);
-            // The file gives a face only its map coordinates. A face of a material with a
-            // channel of its own keeps that channel's render mode and colour (a face colour
-            // of 0 is not applied over the material's); any other face is drawn white
-            // through its map.
-            const zo_timporter3dmaterial *m = lastfacematerial(b);
-            if (m && m->nbchannel > 0)
-                zo_importer3d_faceinsertchannel(b, 0, 0, 0, 0, "", m->render[0], u[0], v[0], u[1],
-                                                v[1], u[2], v[2]);
-            else
-                zo_importer3d_faceinsertchannel(b, 255, 255, 255, 255, "", "gm", u[0], v[0], u[1],
-                                                v[1], u[2], v[2]);
+            zo_importer3d_faceinsertchannel(b, 255, 255, 255, 255, "", "gm", u[0], v[0], u[1], v[1],
+                                            u[2], v[2]);
         }
     }
     return b;

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/3d/render/zo_render.h"
-#include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/world/zo_converter3d.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
@@ -173,57 +171,6 @@ TEST_F(ObjTest, GroupsAndMaterials)
     EXPECT_EQ(face(object(x, 1), 0)->material, 1);
     EXPECT_EQ(face(object(x, 1), 1)->material, 1);
     EXPECT_EQ(face(object(x, 2), 0)->material, 1);
-}
-
-// An OBJ file beside a text scene that gives its materials: each face is drawn with its
-// material's render mode and colour (a face naming an unknown material takes the first
-// material), keeps its map coordinates, and without the companion is drawn white through
-// its map.
-TEST_F(ObjTest, FacesTakeTheRenderAndColourOfTheirCompanionMaterial)
-{
-    const std::string obj = std::string(k_three) + "g meadow\nusemtl grass\nf 1/1 2/2 3/3\n"
-                                                   "g trunk\nusemtl Bark\nf 1 2 3\n"
-                                                   "usemtl nowhere\nf 3 2 1\n";
-    const std::string owy = "owy_start()\nscene()\n"
-                            "material(\"grass\")\nmaterial_channel(\"\",\"g\",255,80,160,60)\n"
-                            "material(\"bark\")\nmaterial_channel(\"\",\"f\",200,110,80,50)\n"
-                            "owy_end()\n";
-    zo_filememory_directinstall("orchard.obj.owy", owy.data(), (int32_t)owy.size());
-    memory.push_back("orchard.obj.owy");
-    const struct {
-        const char *file, *object;
-        int32_t face;
-        int32_t render;
-        int32_t argb[4];
-    } cases[] = {
-        {"orchard.obj", "meadow", 0, ZO_RENDER_GOUR, {255, 80, 160, 60}},
-        {"orchard.obj", "trunk", 0, ZO_RENDER_FLAT, {200, 110, 80, 50}},
-        {"orchard.obj", "trunk", 1, ZO_RENDER_GOUR, {255, 80, 160, 60}},
-        {"bare.obj", "meadow", 0, ZO_RENDER_GOURMAP, {255, 255, 255, 255}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + c.object + " " + std::to_string(c.face));
-        zo_timporter3d *x = read(obj, c.file);
-        ASSERT_NE(x, nullptr);
-        keeppoints(x);
-        zo_tscn3d *s = zo_importer3d_convert(x);
-        ASSERT_NE(s, nullptr);
-        scenes.push_back(s);
-        ASSERT_EQ(s->nbobj3d, 2);
-        zo_tobj3d *o = zo_scn3d_getnamedobj3d(s, c.object);
-        ASSERT_NE(o, nullptr);
-        ASSERT_GT(zo_obj3d_getnbface(o), c.face);
-        EXPECT_EQ(zo_obj3d_getfacerender(o, c.face, 0), c.render);
-        int32_t argb[4];
-        zo_obj3d_getfacecolor(o, c.face, 0, &argb[0], &argb[1], &argb[2], &argb[3]);
-        EXPECT_EQ(std::vector<int32_t>(argb, argb + 4), std::vector<int32_t>(c.argb, c.argb + 4));
-        if (std::string(c.object) == "meadow") { // corner 2/2: vt 1 0
-            float u, v;
-            zo_obj3d_getpointfacecoordmap(o, c.face, 0, 1, &u, &v);
-            EXPECT_EQ(u, 256.0f);
-            EXPECT_EQ(v, 256.0f);
-        }
-    }
 }
 
 TEST_F(ObjTest, MalformedAndMissingFiles)

@@ -2,6 +2,8 @@
 // icons and labels, and the way out of a two-player game whose second remote is gone.
 #include "game/core/controllerstatus.h"
 
+#include <algorithm>
+
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "framework/wg_app.h"
@@ -180,12 +182,12 @@ void ComplementaryControllerErrorManager::SetUIForMulti()
         return;
     const float w = mPlayerOneLowBatIcon ? mPlayerOneLowBatIcon->GetWidth() : 0.0f;
     const float h = mPlayerOneLowBatIcon ? mPlayerOneLowBatIcon->GetHeight() : 0.0f;
-    centreAt(mPlayerOneLowBatIcon, 64.0f, 24.0f, w, h);
+    centreAt(mPlayerOneLowBatIcon, PlayerOneIconX, IconY, w, h);
     if (mPlayerOneLabel)
         mPlayerOneLabel->SetVisible(1);
     under(mPlayerOneLabel, mPlayerOneLowBatIcon);
-    centreAt(mPlayerTwoLowBatIcon, 192.0f, 24.0f, w, h);
-    centreAt(mNotConnectedIcon, 192.0f, 24.0f, w, h);
+    centreAt(mPlayerTwoLowBatIcon, PlayerTwoIconX, IconY, w, h);
+    centreAt(mNotConnectedIcon, PlayerTwoIconX, IconY, w, h);
     under(mPlayerTwoLabel, mPlayerTwoLowBatIcon);
     if (mExitLabel)
         centreAt(mExitLabel, 128.0f, 128.0f, mExitLabel->GetWidth(), mExitLabel->GetHeight());
@@ -196,13 +198,40 @@ void ComplementaryControllerErrorManager::SetUIForSolo()
     if (!mLoaded)
         return;
     if (mPlayerOneLowBatIcon)
-        centreAt(mPlayerOneLowBatIcon, 128.0f, 24.0f, mPlayerOneLowBatIcon->GetWidth(),
+        centreAt(mPlayerOneLowBatIcon, SoloIconX, IconY, mPlayerOneLowBatIcon->GetWidth(),
                  mPlayerOneLowBatIcon->GetHeight());
     if (mPlayerOneLabel)
         mPlayerOneLabel->SetVisible(0);
     under(mPlayerOneLabel, mPlayerOneLowBatIcon);
     if (mExitLabel)
         centreAt(mExitLabel, 128.0f, 128.0f, mExitLabel->GetWidth(), mExitLabel->GetHeight());
+}
+
+bool ComplementaryControllerErrorManager::IsIndicatorShown(int player) const
+{
+    if (!mOn)
+        return false;
+    if (player == 0)
+        return mPlayerOneLowBattery;
+    return mDisplayLowBatteryPlayerTwoIndicator || mPlayerTwoNotConnected;
+}
+
+bool ComplementaryControllerErrorManager::GetIndicatorBox(int player, float *left, float *right,
+                                                          float *top, float *bottom) const
+{
+    if (!mLoaded)
+        return false;
+    // every icon takes player one's icon size; the player's label hangs under it
+    const WGLabel *label = player == 0 ? mPlayerOneLabel : mPlayerTwoLabel;
+    const float x = player == 0 ? PlayerOneIconX : PlayerTwoIconX;
+    const float w = mPlayerOneLowBatIcon ? mPlayerOneLowBatIcon->GetWidth() : 0.0f;
+    const float h = mPlayerOneLowBatIcon ? mPlayerOneLowBatIcon->GetHeight() : 0.0f;
+    const float half = std::max(w, label ? label->GetWidth() : 0.0f) / 2.0f;
+    *left = x - half;
+    *right = x + half;
+    *top = IconY - h / 2.0f;
+    *bottom = IconY + h / 2.0f + (label ? label->GetHeight() : 0.0f);
+    return true;
 }
 
 void ComplementaryControllerErrorManager::PauseApplication(bool pause)

@@ -24,6 +24,12 @@ public:
     static constexpr int LowBattery = 1;
     // Half a blink, ms: the alpha rises over it, then falls over the next.
     static constexpr int BlinkHalf = 1000;
+    // Where the layouts centre the icons, in screen units: player one's and player two's
+    // in the two-player layout, player one's alone in the solo layout; all on one row.
+    static constexpr float PlayerOneIconX = 64.0f;
+    static constexpr float PlayerTwoIconX = 192.0f;
+    static constexpr float SoloIconX = 128.0f;
+    static constexpr float IconY = 24.0f;
 
     // Takes the connection callback of channel 1 from the input layer.
     ComplementaryControllerErrorManager();
@@ -38,6 +44,12 @@ public:
     void SetPlayerTwoNeeded(bool needed);
     void SetUIForSolo();
     void SetUIForMulti();
+    // True while a player's indicator is drawn (player 0: player one's low-battery icon
+    // and label; player 1: player two's low-battery or not-connected icon and label).
+    bool IsIndicatorShown(int player) const;
+    // The box a player's icon and label take in the two-player layout, in screen units
+    // (false before Load).
+    bool GetIndicatorBox(int player, float *left, float *right, float *top, float *bottom) const;
 
     // Every frame: the status request of channel 1, the probe of remote 0, the exit
     // with minus, the blink.

@@ -138,6 +138,7 @@ bool DizozeMenuScreenMultiCharacter::Go()
 
 void DizozeMenuScreenMultiCharacter::Update()
 {
+    KeepTitleClearOfOverlay();
     mSelector1->Update();
     mSelector2->Update();
     if (justpressed(0, WGInput::B)) {

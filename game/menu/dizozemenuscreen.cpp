@@ -1,6 +1,7 @@
 // The menu screen base and the shared widget patterns.
 #include "game/menu/dizozemenuscreen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/classes/zo_driver.h"
@@ -12,6 +13,7 @@
 #include "framework/wg_label.h"
 #include "framework/wg_screen.h"
 #include "framework/wg_utils.h"
+#include "game/core/controllerstatus.h"
 #include "game/core/dizozegame.h"
 #include "game/menu/menutext.h"
 
@@ -72,6 +74,7 @@ void DizozeMenuScreen::Display()
 WGScreen *DizozeMenuScreen::BuildScreen(const char *path)
 {
     delete mScreen;
+    mTitle = nullptr; // it went with the screen
     mScreen = WGScreenManager::getinstance()->CreateOneScreenFromCFG(path);
     if (!mScreen) {
         mScreen = new WGScreen;
@@ -143,7 +146,61 @@ WGLabel *DizozeMenuScreen::InitTitleLabel(const char *name, const float *depth)
     if (depth)
         label->SetZIndex(nearlimit() + *depth);
     label->Move(zo_vector2d(-3.0f, 0.0f));
+    mTitle = label;
+    mTitleFontX = label->GetCurrentCharSize().x;
+    mTitleFontY = label->GetCurrentCharSize().y;
+    mTitleClearOf = 0;
     return label;
+}
+
+void DizozeMenuScreen::CentreTitle()
+{
+    mTitle->MoveTo(128.0f - mTitle->GetWidth() / 2.0f, mTitle->GetY());
+    mTitle->Move(zo_vector2d(-3.0f, 0.0f));
+}
+
+void DizozeMenuScreen::KeepTitleClearOfOverlay()
+{
+    if (!mTitle)
+        return;
+    ComplementaryControllerErrorManager *overlay =
+        ComplementaryControllerErrorManager::getexistinginstance();
+    int shown = 0;
+    for (int player = 0; player < 2; player++)
+        if (overlay && overlay->IsIndicatorShown(player))
+            shown |= 1 << player;
+    if (shown == mTitleClearOf)
+        return;
+    mTitleClearOf = shown;
+    mTitle->SetFontSize(zo_vector2d(mTitleFontX, mTitleFontY));
+    CentreTitle();
+    // the room on the title's row between the indicators shown (the screen's edges else)
+    const float gap = 2.0f;
+    float low = gap, high = 256.0f - gap;
+    for (int player = 0; player < 2; player++) {
+        float left, right, top, bottom;
+        if (!(shown & (1 << player)) ||
+            !overlay->GetIndicatorBox(player, &left, &right, &top, &bottom))
+            continue;
+        if (mTitle->GetY() >= bottom || mTitle->GetY() + mTitle->GetHeight() <= top)
+            continue;
+        if (player == 0)
+            low = std::max(low, right + gap);
+        else
+            high = std::min(high, left - gap);
+    }
+    if (high <= low || (mTitle->GetX() >= low && mTitle->GetX() + mTitle->GetWidth() <= high))
+        return;
+    // The letters' spacing does not shrink with the font: narrow again until it fits.
+    const float room = high - low;
+    float scale = 1.0f;
+    for (int i = 0; i < 4 && mTitle->GetWidth() > room; i++) {
+        scale *= room / mTitle->GetWidth();
+        mTitle->SetFontSize(zo_vector2d(mTitleFontX * scale, mTitleFontY * scale));
+    }
+    CentreTitle();
+    const float x = std::max(low, std::min(mTitle->GetX(), high - mTitle->GetWidth()));
+    mTitle->MoveTo(x, mTitle->GetY());
 }
 
 MenuLeafButton *DizozeMenuScreen::CreateLeafButton(MenuLeafButton::ButtonType type, float x,

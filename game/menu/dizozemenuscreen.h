@@ -51,6 +51,12 @@ public:
     // none): upper case, spacing -3, centred, then moved by (-3, 0); a depth given
     // (over the near limit) is set between the centring and the move. The label or null.
     WGLabel *InitTitleLabel(const char *name, const float *depth = nullptr);
+    // On the two-player screens, every frame: while the controller overlay shows a
+    // player's indicator on the title's row (player one's at the top left, player two's
+    // at the top right), the title keeps clear of it: it moves aside from the middle and,
+    // when the room left is still too narrow, takes a smaller font. Otherwise the title
+    // is centred with the font size it was made with.
+    void KeepTitleClearOfOverlay();
     // The leaf-button pattern: a leaf button of the type at (x, 205), 75 x 40, depth
     // near + 19, with its four sprites, made visible, its caption (near + 17) from the
     // text id, added to the framework screen.
@@ -79,4 +85,12 @@ protected:
 
     DizozeMenu *mMenu = nullptr;
     WGScreen *mScreen = nullptr;
+
+private:
+    // Centres the title as the title label pattern does.
+    void CentreTitle();
+
+    WGLabel *mTitle = nullptr;                    // the label of InitTitleLabel
+    float mTitleFontX = 0.0f, mTitleFontY = 0.0f; // its font size as made
+    int mTitleClearOf = 0;                        // bit p: laid out clear of player p's indicator
 };

@@ -235,6 +235,7 @@ int DizozeMenuScreenMultiGame::OnRandomButtonCallBack(WGWidget *, WGEventType ty
 
 void DizozeMenuScreenMultiGame::Update()
 {
+    KeepTitleClearOfOverlay();
     if (mState == 0) {
         if (remote0(WGInput::B, WEInputDevice::ButtonState::JustPressed)) {
             mMenu->ChangeScreen(DizozeMenu::eScreenMain);

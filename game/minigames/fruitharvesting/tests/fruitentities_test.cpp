@@ -3,6 +3,7 @@
 // spawn manager's draws and respawn delays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -310,3 +311,83 @@ TEST_F(FruitEntityTest, SpawnManagerDrawsAndRespawns)
 }
 
 } // namespace
+
+namespace
+{
+
+// World-space extent of a scene object's points (y grows downward).
+struct Extent {
+    float lo[3] = {1e9f, 1e9f, 1e9f};
+    float hi[3] = {-1e9f, -1e9f, -1e9f};
+};
+
+bool extentOf(zo_tscn3d *scene, const char *name, Extent *out)
+{
+    zo_tobj3d *o = zo_scn3d_getnamedobj3d(scene, name);
+    if (!o || zo_obj3d_getnbpoint(o) <= 0)
+        return false;
+    float pos[3];
+    zo_obj3d_getpos(o, &pos[0], &pos[1], &pos[2]);
+    for (int32_t p = 0; p < zo_obj3d_getnbpoint(o); p++) {
+        float at[3];
+        zo_obj3d_getpointsrc3d(o, p, &at[0], &at[1], &at[2]);
+        for (int c = 0; c < 3; c++) {
+            out->lo[c] = std::min(out->lo[c], pos[c] + at[c]);
+            out->hi[c] = std::max(out->hi[c], pos[c] + at[c]);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// The built orchard, placed 6000 ahead as the game places it: the meadow lies flat at the
+// ground from behind the camera to the far edge, the trunk stands on it, the crown sits
+// on the trunk, and the sky stands up at the meadow's far edge, higher than the tree.
+TEST_F(FruitEntityTest, TheOrchardStandsOnItsMeadowUnderTheSky)
+{
+    const char *name = "models/scene_fruitsharvesting.scn";
+    const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name);
+    ASSERT_FALSE(built.empty());
+    driver.platform().addDiscFile(name, built);
+    zo_tscn3d *scene = zo_scn3d_load(name);
+    ASSERT_NE(scene, nullptr);
+    const float placed = 6000.0f, camera = -300.0f; // the camera's farthest start back
+    Extent meadow, trunk, crown, sky;
+    ASSERT_TRUE(extentOf(scene, "meadow", &meadow));
+    ASSERT_TRUE(extentOf(scene, "trunk", &trunk));
+    ASSERT_TRUE(extentOf(scene, "crown", &crown));
+    ASSERT_TRUE(extentOf(scene, "sky", &sky));
+    zo_scn3d_free(scene);
+
+    EXPECT_NEAR(meadow.lo[1], 0.0f, 1.0f) << "the meadow lies at the ground";
+    EXPECT_NEAR(meadow.hi[1], 0.0f, 1.0f) << "the meadow lies flat";
+    EXPECT_LT(meadow.lo[2] + placed, camera) << "the meadow reaches behind the camera";
+    EXPECT_NEAR(trunk.hi[1], 0.0f, 1.0f) << "the trunk stands on the meadow";
+    EXPECT_LT(trunk.lo[1], trunk.hi[1] - 1000.0f) << "the trunk rises upward";
+    EXPECT_LT(trunk.hi[2] - trunk.lo[2], 500.0f) << "the trunk does not lie along the depth";
+    EXPECT_LT(crown.lo[1], trunk.lo[1]) << "the crown is above the trunk";
+    EXPECT_GE(crown.hi[1], trunk.lo[1]) << "the crown sits on the trunk";
+    EXPECT_LT(sky.hi[2] - sky.lo[2], 1.0f) << "the sky stands up";
+    EXPECT_GE(sky.lo[2], meadow.hi[2] - 1.0f) << "the sky stands at the meadow's far edge";
+    EXPECT_GE(sky.hi[1], 0.0f) << "the sky reaches down to the ground";
+    EXPECT_LT(sky.lo[1], crown.lo[1]) << "the sky rises above the tree";
+}
+
+// The built basket: 160 across, 40 high (y grows downward) and 100 deep, open at the top.
+TEST_F(FruitEntityTest, TheBasketStandsOpenUpward)
+{
+    const char *name = "models/basket.scn";
+    const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name);
+    ASSERT_FALSE(built.empty());
+    driver.platform().addDiscFile(name, built);
+    zo_tscn3d *scene = zo_scn3d_load(name);
+    ASSERT_NE(scene, nullptr);
+    Extent basket;
+    const bool found = extentOf(scene, "basket", &basket);
+    zo_scn3d_free(scene);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(basket.hi[0] - basket.lo[0], 160.0f, 1.0f) << "across";
+    EXPECT_NEAR(basket.hi[1] - basket.lo[1], 40.0f, 1.0f) << "high";
+    EXPECT_NEAR(basket.hi[2] - basket.lo[2], 100.0f, 1.0f) << "deep";
+}

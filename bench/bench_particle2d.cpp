@@ -151,8 +151,13 @@ void BM_floor_particle2d(benchmark::State &state)
     for (size_t i = 0; i < p.size(); i++)
         p[i] = {(float)(i % 256), (float)(i / 8 % 256), 0.5f, -0.25f};
     const float dt = (float)kFrameMs / 1000.0f;
+    // the count is read at run time: with it known, the compiler merges the velocity's
+    // two stores and reads them back wider, and the loop waits on those stores
+    size_t n = p.size();
+    benchmark::DoNotOptimize(n);
     for (auto _ : state) {
-        for (P &q : p) {
+        for (size_t i = 0; i < n; i++) {
+            P &q = p[i];
             q.vx += (0.0f - 0.00042f * q.vx) * dt;
             q.vy += (0.98f - 0.00042f * q.vy) * dt;
             q.x += q.vx;

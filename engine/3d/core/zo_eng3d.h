@@ -118,6 +118,13 @@ struct zo_teng3dbackend {
     int32_t (*drawdynamicgeom)(void *handle);
     int32_t (*screenflush3d)();
     int32_t (*clearscreen)();
+    // Optional, null after every install: one layer of a face in one call, standing for
+    // shader(material, alpha, rendermode, extra), begin(count), vertex for each of the
+    // count vertices (vertex holds 8 floats per vertex in vertex's argument order), then
+    // end. A back end that fills it draws exactly what those calls draw; the faces drawn
+    // at once use it when it and the four slots are bound.
+    int32_t (*face)(void *material, int32_t alpha, int32_t rendermode, int32_t extra, int32_t count,
+                    const float *vertex);
 };
 
 // Texture cache settings and the in-memory cache of converted pictures.

@@ -526,6 +526,10 @@ bool zo_eng3d_renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
 // four vertices skip the general stages (on by default); off sends every render face
 // through the general stages and the road.
 void zo_eng3d_setrenderfaceatonce(bool on);
+// Whether those of three or four vertices run in the form compiled for the processor's
+// AVX encoding (the same values, fewer instructions; on by default where the processor
+// has it); answers the form now in force.
+bool zo_eng3d_setrenderfacewide(bool on);
 
 // The same render faces with the layers' materials given as addresses (null allowed)
 // rather than indices; a null matrix draws the 2D form, else the 3D form.

@@ -779,8 +779,9 @@ template <class Mask> static bool alllanes(Mask m)
 #endif
 }
 
-// Vertices 0 .. 3 of the lanes, 8 floats each in the back end's vertex order (x, y, w,
-// red, green, blue, u, v) at out: each four lanes turned into four rows.
+// Vertices 0 .. n - 1 (3 or 4) of the lanes, 8 floats each in the back end's vertex
+// order (x, y, w, red, green, blue, u, v) at out: each four lanes turned into rows.
+template <int32_t n>
 static void interleavelanes(float *out, lanes x, lanes y, lanes w, lanes red, lanes green,
                             lanes blue, lanes u, lanes v)
 {
@@ -795,8 +796,10 @@ static void interleavelanes(float *out, lanes x, lanes y, lanes w, lanes red, la
     storelanes(out + 12, SHUFFLELANES(gb0, uv0, 2, 3, 6, 7));
     storelanes(out + 16, SHUFFLELANES(xy1, wr1, 0, 1, 4, 5));
     storelanes(out + 20, SHUFFLELANES(gb1, uv1, 0, 1, 4, 5));
-    storelanes(out + 24, SHUFFLELANES(xy1, wr1, 2, 3, 6, 7));
-    storelanes(out + 28, SHUFFLELANES(gb1, uv1, 2, 3, 6, 7));
+    if (n == 4) {
+        storelanes(out + 24, SHUFFLELANES(xy1, wr1, 2, 3, 6, 7));
+        storelanes(out + 28, SHUFFLELANES(gb1, uv1, 2, 3, 6, 7));
+    }
 }
 #else
 #define FACE_LANES 0
@@ -1103,13 +1106,23 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
 }
 
 #if FACE_LANES
+// The one-pass form is also compiled for processors with the AVX encoding: the same
+// operations on the same four lanes, in three-operand form with broadcasts from memory
+// (fewer instructions), and never a fused multiply-add, so every value is the same.
+#if defined(__x86_64__) || defined(__i386__)
+#define FACE_WIDE 1
+#define FACE_WIDEFN __attribute__((target("avx")))
+#else
+#define FACE_WIDE 0
+#endif
+
 // zo_eng3d_renderslotsunclipped for a face of n = 3 or 4 vertices that passed its first
-// tests; n is fixed so that no address waits for the vertex count. Each form is a
-// function of its own, so that neither shapes the other's registers.
+// tests; n is fixed so that no address waits for the vertex count. Each vertex count and
+// each encoding is a function of its own (below), so that none shapes another's registers.
 template <int32_t n>
-static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
-                                               const zo_teng3dmatrix *m, float camx, float camy,
-                                               float camz, int32_t flags)
+static inline __attribute__((always_inline)) bool
+unclippedface(int32_t channels, const zo_trenderslot *slot, const zo_teng3dmatrix *m, float camx,
+              float camy, float camz, int32_t flags)
 {
     zo_teng3d *e = ptr_teng3d;
     // a fourth lane repeats the third vertex; each lane is filled from single values (the
@@ -1254,8 +1267,8 @@ static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trende
             }
             if (b.face) {
                 float vertex[4 * 8];
-                interleavelanes(vertex, sx, sy, w, cr, cg, cb, loadlanes(points.u[l]),
-                                loadlanes(points.v[l]));
+                interleavelanes<n>(vertex, sx, sy, w, cr, cg, cb, loadlanes(points.u[l]),
+                                   loadlanes(points.v[l]));
                 b.face(material, (uint8_t)t.alpha, mode, 1, n, vertex);
                 continue;
             }
@@ -1277,7 +1290,47 @@ static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trende
     }
     return true;
 }
+
+template <int32_t n>
+static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
+                                               const zo_teng3dmatrix *m, float camx, float camy,
+                                               float camz, int32_t flags)
+{
+    return unclippedface<n>(channels, slot, m, camx, camy, camz, flags);
+}
+
+#if FACE_WIDE
+template <int32_t n>
+static FACE_NOINLINE FACE_WIDEFN bool
+renderslotsunclippedwide(int32_t channels, const zo_trenderslot *slot, const zo_teng3dmatrix *m,
+                         float camx, float camy, float camz, int32_t flags)
+{
+    return unclippedface<n>(channels, slot, m, camx, camy, camz, flags);
+}
+
+static bool widefacesupported()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
 #endif
+#endif
+
+// Whether the AVX form runs: where the processor has it, unless a caller turned it off.
+#if FACE_LANES && FACE_WIDE
+static bool wideface = widefacesupported();
+#endif
+
+bool zo_eng3d_setrenderfacewide(bool on)
+{
+#if FACE_LANES && FACE_WIDE
+    wideface = on && widefacesupported();
+    return wideface;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 // A render face of three or four buffered vertices seen through the camera, in one pass
 // with one vertex per lane: the finite test of its values, the pool check, the transform
@@ -1296,6 +1349,11 @@ bool zo_eng3d_renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
         (e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
             ZO_ENG3D_CLIPVALID)
         return false;
+#if FACE_WIDE
+    if (wideface)
+        return n == 3 ? renderslotsunclippedwide<3>(channels, slot, m, camx, camy, camz, flags)
+                      : renderslotsunclippedwide<4>(channels, slot, m, camx, camy, camz, flags);
+#endif
     return n == 3 ? renderslotsunclipped<3>(channels, slot, m, camx, camy, camz, flags)
                   : renderslotsunclipped<4>(channels, slot, m, camx, camy, camz, flags);
 #else

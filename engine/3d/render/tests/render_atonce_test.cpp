@@ -54,6 +54,7 @@ protected:
     void TearDown() override
     {
         zo_eng3d_setrenderfaceatonce(true);
+        zo_eng3d_setrenderfacewide(true);
         zo_profile_disable();
         if (profileinstalled)
             zo_profile_uninstall();
@@ -203,11 +204,15 @@ protected:
 
 // The screen path (the back end takes screen faces, not layered): every polygon the
 // road would draw at once gives the same stream when it goes straight to the back end,
-// and every other unclipped one when it reaches the road without the general stages.
+// and every other unclipped one when it reaches the road without the general stages; in
+// the baseline form and, where the processor has it, the AVX form.
 TEST_F(RenderAtOnceTest, FacesDrawnAtOnceGiveTheRoadsStream)
 {
-    for (uint32_t seed : {1u, 77u, 4242u})
-        expectsame(seed, 4);
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(zo_eng3d_setrenderfacewide(wide) ? "AVX form" : "baseline form");
+        for (uint32_t seed : {1u, 77u, 4242u})
+            expectsame(seed, 4);
+    }
 }
 
 // Back ends that take camera faces or draw layers in batches, and a pool that runs
@@ -247,7 +252,9 @@ TEST_F(RenderAtOnceTest, OtherBackEndsAndShortPoolsKeepTheRoadsStream)
 TEST_F(RenderAtOnceTest, TheFaceSlotCarriesTheCallsItStandsFor)
 {
     for (uint32_t seed : {5u, 3131u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        // each seed in one of the two forms of the one-pass faces
+        const bool wide = zo_eng3d_setrenderfacewide(seed != 5u);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (wide ? ", AVX form" : ""));
         const Stream calls = draw(true, seed, 4, {{3, 0}}, 4000, false, true);
         const Stream faces = draw(true, seed, 4, {{3, 0}}, 4000, true, true);
         EXPECT_TRUE(calls.faces.empty());

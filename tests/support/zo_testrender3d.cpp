@@ -215,6 +215,8 @@ Render3DRecorder::~Render3DRecorder()
         if (entry && entry->function == h.second)
             zo_plugin_callbackdelete(entry);
     }
+    if (ptr_teng3d->backend.face == &recordface)
+        ptr_teng3d->backend.face = nullptr;
     if (recorder == this)
         recorder = nullptr;
 }

@@ -47,8 +47,9 @@ public:
     // The 16-bit value a screen capture writes at pixel i: 0x5A00 + (i & 0xFF).
     static uint16_t capturePixel(int32_t i) { return (uint16_t)(0x5A00 + (i & 0xFF)); }
 
-    // Fills the 3D core's optional face slot (after zo_eng3d_install, which empties it):
-    // each face call is logged as the shader, begin, vertex and end calls it stands for.
+    // Fills the 3D core's optional face slot (after zo_eng3d_install, which empties it;
+    // the destructor empties it too): each face call is logged as the shader, begin,
+    // vertex and end calls it stands for.
     void bindFace();
     // Vertex counts of the face calls logged since construction, in order.
     const std::vector<int32_t> &faceCalls() const { return m_facecalls; }

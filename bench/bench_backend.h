@@ -43,6 +43,16 @@ inline int32_t countvertex(float x, float, float, float, float, float, float, fl
     counter.sum += x;
     return 0;
 }
+// A whole face: the work of shader, begin, each vertex and end.
+inline int32_t countface(void *material, int32_t alpha, int32_t mode, int32_t extra, int32_t n,
+                         const float *v)
+{
+    countshader(material, alpha, mode, extra);
+    countbegin(n);
+    for (int32_t i = 0; i < n; i++, v += 8)
+        countvertex(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    return countcall();
+}
 } // namespace benchbackend
 
 // Binds the 3D core's drawing slots to the counting back end.
@@ -53,6 +63,7 @@ inline void bench_bindcountingbackend()
     b.shader = &benchbackend::countshader;
     b.begin = &benchbackend::countbegin;
     b.vertex = &benchbackend::countvertex;
+    b.face = &benchbackend::countface;
 }
 
 // A 640 x 480 screen of the caller's own (no platform driver runs in a benchmark) and

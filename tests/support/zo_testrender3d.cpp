@@ -120,6 +120,35 @@ int32_t recordscreencapture()
     return 0;
 }
 
+// A whole face, logged call by call as the driver's hooks log shader, begin, vertex and
+// end (arguments by kind, in argument order).
+int32_t recordface(void *material, int32_t alpha, int32_t mode, int32_t extra, int32_t count,
+                   const float *vertex)
+{
+    if (!recorder)
+        return 0;
+    recorder->countFace(count);
+    Render3DCall shader;
+    shader.op = "render3dshader";
+    shader.pointers = {material};
+    shader.ints = {alpha, mode, extra};
+    recorder->record(std::move(shader));
+    Render3DCall begin;
+    begin.op = "render3dbegin";
+    begin.ints = {count};
+    recorder->record(std::move(begin));
+    for (int32_t i = 0; i < count; i++) {
+        Render3DCall v;
+        v.op = "render3dvertex";
+        v.floats.assign(vertex + 8 * i, vertex + 8 * i + 8);
+        recorder->record(std::move(v));
+    }
+    Render3DCall end;
+    end.op = "render3dend";
+    recorder->record(std::move(end));
+    return 0;
+}
+
 // clang-format off
 #define REC_PLAIN(X) \
     X(render3dstart) \
@@ -186,6 +215,8 @@ Render3DRecorder::~Render3DRecorder()
         if (entry && entry->function == h.second)
             zo_plugin_callbackdelete(entry);
     }
+    if (ptr_teng3d->backend.face == &recordface)
+        ptr_teng3d->backend.face = nullptr;
     if (recorder == this)
         recorder = nullptr;
 }
@@ -195,6 +226,11 @@ void Render3DRecorder::hook(const char *op, void (*function)(void))
     std::string name = std::string("zo_driver_") + op + "cb";
     zo_plugin_callbackinsert(name.c_str(), function);
     m_hooks.emplace_back(name, function);
+}
+
+void Render3DRecorder::bindFace()
+{
+    ptr_teng3d->backend.face = &recordface;
 }
 
 void Render3DRecorder::setCapability(int32_t code, int32_t value)

@@ -47,6 +47,13 @@ public:
     // The 16-bit value a screen capture writes at pixel i: 0x5A00 + (i & 0xFF).
     static uint16_t capturePixel(int32_t i) { return (uint16_t)(0x5A00 + (i & 0xFF)); }
 
+    // Fills the 3D core's optional face slot (after zo_eng3d_install, which empties it;
+    // the destructor empties it too): each face call is logged as the shader, begin,
+    // vertex and end calls it stands for.
+    void bindFace();
+    // Vertex counts of the face calls logged since construction, in order.
+    const std::vector<int32_t> &faceCalls() const { return m_facecalls; }
+
     const std::vector<Render3DCall> &log() const { return m_log; }
     void clear() { m_log.clear(); }
     // Names of the logged operations in order, optionally without extgetint calls.
@@ -57,6 +64,7 @@ public:
     // Used by the hooks.
     static Render3DRecorder *active();
     void record(Render3DCall call) { m_log.push_back(std::move(call)); }
+    void countFace(int32_t count) { m_facecalls.push_back(count); }
     int32_t capability(int32_t code) const { return m_capability[code]; }
     void *handle() const { return m_handle; }
 
@@ -66,6 +74,7 @@ private:
     std::vector<std::pair<std::string, void (*)(void)>> m_hooks; // hook name, function
     int32_t m_capability[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     void *m_handle = nullptr;
+    std::vector<int32_t> m_facecalls;
 };
 
 } // namespace zotest

@@ -126,6 +126,8 @@ void zo_eng3d_install(uint32_t flags, int32_t facebuffersize)
         // the drawing slots belong to the software rasteriser; no geometry slot there
         ENG3D_DRAWSLOTS(ENG3D_UNBIND)
     }
+    // no driver operation takes a whole face: a back end that does binds it after install
+    e->backend.face = nullptr;
     ENG3D_BIND(sqrt, sqrt)
     ENG3D_BIND(fastsqrt, fastsqrt)
 

@@ -118,6 +118,13 @@ struct zo_teng3dbackend {
     int32_t (*drawdynamicgeom)(void *handle);
     int32_t (*screenflush3d)();
     int32_t (*clearscreen)();
+    // Optional, null after every install: one layer of a face in one call, standing for
+    // shader(material, alpha, rendermode, extra), begin(count), vertex for each of the
+    // count vertices (vertex holds 8 floats per vertex in vertex's argument order), then
+    // end. A back end that fills it draws exactly what those calls draw; the faces drawn
+    // at once use it when it and the four slots are bound.
+    int32_t (*face)(void *material, int32_t alpha, int32_t rendermode, int32_t extra, int32_t count,
+                    const float *vertex);
 };
 
 // Texture cache settings and the in-memory cache of converted pictures.
@@ -519,6 +526,10 @@ bool zo_eng3d_renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
 // four vertices skip the general stages (on by default); off sends every render face
 // through the general stages and the road.
 void zo_eng3d_setrenderfaceatonce(bool on);
+// Whether those of three or four vertices run in the form compiled for the processor's
+// AVX encoding (the same values, fewer instructions; on by default where the processor
+// has it); answers the form now in force.
+bool zo_eng3d_setrenderfacewide(bool on);
 
 // The same render faces with the layers' materials given as addresses (null allowed)
 // rather than indices; a null matrix draws the 2D form, else the 3D form.

@@ -778,6 +778,29 @@ template <class Mask> static bool alllanes(Mask m)
     return (m[0] & m[1] & m[2] & m[3]) != 0;
 #endif
 }
+
+// Vertices 0 .. n - 1 (3 or 4) of the lanes, 8 floats each in the back end's vertex
+// order (x, y, w, red, green, blue, u, v) at out: each four lanes turned into rows.
+template <int32_t n>
+static void interleavelanes(float *out, lanes x, lanes y, lanes w, lanes red, lanes green,
+                            lanes blue, lanes u, lanes v)
+{
+    const lanes xy0 = SHUFFLELANES(x, y, 0, 4, 1, 5), xy1 = SHUFFLELANES(x, y, 2, 6, 3, 7);
+    const lanes wr0 = SHUFFLELANES(w, red, 0, 4, 1, 5), wr1 = SHUFFLELANES(w, red, 2, 6, 3, 7);
+    const lanes gb0 = SHUFFLELANES(green, blue, 0, 4, 1, 5),
+                gb1 = SHUFFLELANES(green, blue, 2, 6, 3, 7);
+    const lanes uv0 = SHUFFLELANES(u, v, 0, 4, 1, 5), uv1 = SHUFFLELANES(u, v, 2, 6, 3, 7);
+    storelanes(out, SHUFFLELANES(xy0, wr0, 0, 1, 4, 5));
+    storelanes(out + 4, SHUFFLELANES(gb0, uv0, 0, 1, 4, 5));
+    storelanes(out + 8, SHUFFLELANES(xy0, wr0, 2, 3, 6, 7));
+    storelanes(out + 12, SHUFFLELANES(gb0, uv0, 2, 3, 6, 7));
+    storelanes(out + 16, SHUFFLELANES(xy1, wr1, 0, 1, 4, 5));
+    storelanes(out + 20, SHUFFLELANES(gb1, uv1, 0, 1, 4, 5));
+    if (n == 4) {
+        storelanes(out + 24, SHUFFLELANES(xy1, wr1, 2, 3, 6, 7));
+        storelanes(out + 28, SHUFFLELANES(gb1, uv1, 2, 3, 6, 7));
+    }
+}
 #else
 #define FACE_LANES 0
 #endif
@@ -887,32 +910,46 @@ struct AtOnceLanes {
 // Draws an unclipped face that the road would draw at once, straight from its points'
 // values: layer by layer (layerof(c) gives layer c), the same back-end calls with the
 // same values the road gives from the face's cells (the layer's mode and colour as
-// bytes), and the same counts.
+// bytes), or the back end's face call standing for them, and the same counts.
 template <class Layers>
 static void drawunclipped(int32_t channels, Layers layerof, const AtOncePoints &p, int32_t n)
 {
     const zo_teng3dbackend &b = ptr_teng3d->backend;
     const bool bound = b.shader && b.begin && b.vertex && b.end;
-    for (int32_t c = 0; c < channels; c++) {
-        if (bound) {
-            const AtOnceLayer layer = layerof(c);
-            const int32_t mode = (uint8_t)layer.mode;
-            b.shader(layer.material, (uint8_t)layer.alpha, mode, 1);
-            b.begin(n);
-            const float red = (float)(uint8_t)layer.red, green = (float)(uint8_t)layer.green,
-                        blue = (float)(uint8_t)layer.blue;
-            const float *u = p.u[c], *v = p.v[c];
-            if (zo_render_ispointcolor(mode)) {
-                const float kr = red / 256.0f, kg = green / 256.0f, kb = blue / 256.0f;
-                for (int32_t i = 0; i < n; i++)
-                    b.vertex(p.x[i], p.y[i], p.w[i], p.red[i] * kr, p.green[i] * kg, p.blue[i] * kb,
-                             u[i], v[i]);
-            } else {
-                for (int32_t i = 0; i < n; i++)
-                    b.vertex(p.x[i], p.y[i], p.w[i], red, green, blue, u[i], v[i]);
-            }
-            b.end();
+    for (int32_t c = 0; bound && c < channels; c++) {
+        const AtOnceLayer layer = layerof(c);
+        const int32_t mode = (uint8_t)layer.mode;
+        const float red = (float)(uint8_t)layer.red, green = (float)(uint8_t)layer.green,
+                    blue = (float)(uint8_t)layer.blue;
+        const float kr = red / 256.0f, kg = green / 256.0f, kb = blue / 256.0f;
+        const bool pointcolor = zo_render_ispointcolor(mode);
+        const float *u = p.u[c], *v = p.v[c];
+        // vertex i as the back end receives it
+        auto values = [&](int32_t i, float *out) {
+            out[0] = p.x[i];
+            out[1] = p.y[i];
+            out[2] = p.w[i];
+            out[3] = pointcolor ? p.red[i] * kr : red;
+            out[4] = pointcolor ? p.green[i] * kg : green;
+            out[5] = pointcolor ? p.blue[i] * kb : blue;
+            out[6] = u[i];
+            out[7] = v[i];
+        };
+        if (b.face) {
+            float vertex[ZO_ENG3D_NBRENDERVERTEX * 8];
+            for (int32_t i = 0; i < n; i++)
+                values(i, vertex + 8 * i);
+            b.face(layer.material, (uint8_t)layer.alpha, mode, 1, n, vertex);
+            continue;
         }
+        b.shader(layer.material, (uint8_t)layer.alpha, mode, 1);
+        b.begin(n);
+        for (int32_t i = 0; i < n; i++) {
+            float q[8];
+            values(i, q);
+            b.vertex(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+        }
+        b.end();
     }
     if (zo_profile_isupdating()) {
         zo_profile_addelementcount(ZO_PROFILE_NBTRIANGLE, (n - 2) * channels);
@@ -1069,13 +1106,23 @@ void zo_eng3d_renderface2d(int32_t channels, const int32_t *material, const int3
 }
 
 #if FACE_LANES
+// The one-pass form is also compiled for processors with the AVX encoding: the same
+// operations on the same four lanes, in three-operand form with broadcasts from memory
+// (fewer instructions), and never a fused multiply-add, so every value is the same.
+#if defined(__x86_64__) || defined(__i386__)
+#define FACE_WIDE 1
+#define FACE_WIDEFN __attribute__((target("avx")))
+#else
+#define FACE_WIDE 0
+#endif
+
 // zo_eng3d_renderslotsunclipped for a face of n = 3 or 4 vertices that passed its first
-// tests; n is fixed so that no address waits for the vertex count. Each form is a
-// function of its own, so that neither shapes the other's registers.
+// tests; n is fixed so that no address waits for the vertex count. Each vertex count and
+// each encoding is a function of its own (below), so that none shapes another's registers.
 template <int32_t n>
-static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
-                                               const zo_teng3dmatrix *m, float camx, float camy,
-                                               float camz, int32_t flags)
+static inline __attribute__((always_inline)) bool
+unclippedface(int32_t channels, const zo_trenderslot *slot, const zo_teng3dmatrix *m, float camx,
+              float camy, float camz, int32_t flags)
 {
     zo_teng3d *e = ptr_teng3d;
     // a fourth lane repeats the third vertex; each lane is filled from single values (the
@@ -1198,7 +1245,8 @@ static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trende
                         depth);
         return true;
     }
-    // the layers as drawunclipped draws them, each vertex's colour taken from lanes
+    // the layers as drawunclipped draws them, each vertex's colour taken from lanes; a
+    // face call takes the lanes turned into vertices
     const zo_teng3dbackend &b = e->backend;
     if (b.shader && b.begin && b.vertex && b.end)
         for (int32_t l = 0; l < channels; l++) {
@@ -1207,16 +1255,27 @@ static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trende
             const int32_t mode = (uint8_t)t.rendermode;
             const float lred = (float)(uint8_t)t.red, lgreen = (float)(uint8_t)t.green,
                         lblue = (float)(uint8_t)t.blue;
-            float colour[3][4];
+            lanes cr, cg, cb;
             if (zo_render_ispointcolor(mode)) {
-                storelanes(colour[0], red * (lred / 256.0f));
-                storelanes(colour[1], green * (lgreen / 256.0f));
-                storelanes(colour[2], blue * (lblue / 256.0f));
+                cr = red * (lred / 256.0f);
+                cg = green * (lgreen / 256.0f);
+                cb = blue * (lblue / 256.0f);
             } else {
-                storelanes(colour[0], splatlanes(lred));
-                storelanes(colour[1], splatlanes(lgreen));
-                storelanes(colour[2], splatlanes(lblue));
+                cr = splatlanes(lred);
+                cg = splatlanes(lgreen);
+                cb = splatlanes(lblue);
             }
+            if (b.face) {
+                float vertex[4 * 8];
+                interleavelanes<n>(vertex, sx, sy, w, cr, cg, cb, loadlanes(points.u[l]),
+                                   loadlanes(points.v[l]));
+                b.face(material, (uint8_t)t.alpha, mode, 1, n, vertex);
+                continue;
+            }
+            float colour[3][4];
+            storelanes(colour[0], cr);
+            storelanes(colour[1], cg);
+            storelanes(colour[2], cb);
             b.shader(material, (uint8_t)t.alpha, mode, 1);
             b.begin(n);
             const float *const u = points.u[l], *const v = points.v[l];
@@ -1231,7 +1290,47 @@ static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trende
     }
     return true;
 }
+
+template <int32_t n>
+static FACE_NOINLINE bool renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
+                                               const zo_teng3dmatrix *m, float camx, float camy,
+                                               float camz, int32_t flags)
+{
+    return unclippedface<n>(channels, slot, m, camx, camy, camz, flags);
+}
+
+#if FACE_WIDE
+template <int32_t n>
+static FACE_NOINLINE FACE_WIDEFN bool
+renderslotsunclippedwide(int32_t channels, const zo_trenderslot *slot, const zo_teng3dmatrix *m,
+                         float camx, float camy, float camz, int32_t flags)
+{
+    return unclippedface<n>(channels, slot, m, camx, camy, camz, flags);
+}
+
+static bool widefacesupported()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
 #endif
+#endif
+
+// Whether the AVX form runs: where the processor has it, unless a caller turned it off.
+#if FACE_LANES && FACE_WIDE
+static bool wideface = widefacesupported();
+#endif
+
+bool zo_eng3d_setrenderfacewide(bool on)
+{
+#if FACE_LANES && FACE_WIDE
+    wideface = on && widefacesupported();
+    return wideface;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 // A render face of three or four buffered vertices seen through the camera, in one pass
 // with one vertex per lane: the finite test of its values, the pool check, the transform
@@ -1250,6 +1349,11 @@ bool zo_eng3d_renderslotsunclipped(int32_t channels, const zo_trenderslot *slot,
         (e->flags & (ZO_ENG3D_LAYERED | ZO_ENG3D_CAMERAFACES | ZO_ENG3D_CLIPVALID)) !=
             ZO_ENG3D_CLIPVALID)
         return false;
+#if FACE_WIDE
+    if (wideface)
+        return n == 3 ? renderslotsunclippedwide<3>(channels, slot, m, camx, camy, camz, flags)
+                      : renderslotsunclippedwide<4>(channels, slot, m, camx, camy, camz, flags);
+#endif
     return n == 3 ? renderslotsunclipped<3>(channels, slot, m, camx, camy, camz, flags)
                   : renderslotsunclipped<4>(channels, slot, m, camx, camy, camz, flags);
 #else

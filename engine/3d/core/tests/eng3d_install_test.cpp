@@ -93,9 +93,14 @@ TEST_F(Eng3dTest, SlotsAreBoundOncePerOperationAtInstall)
     zo_eng3d_uninstall();
     EXPECT_EQ(b.shader, &zo_driver_render3dshader);
     EXPECT_EQ(b.begin, &zo_lowdriver_render3dbegin);
-    // the next install sees it
+    // the next install sees it, and empties the face slot a back end filled (no driver
+    // operation takes a whole face)
+    ptr_teng3d->backend.face = [](void *, int32_t, int32_t, int32_t, int32_t, const float *) {
+        return 0;
+    };
     zo_eng3d_install(0x020, 4096);
     EXPECT_EQ(b.begin, &zo_driver_render3dbegin);
+    EXPECT_EQ(b.face, nullptr);
     zo_eng3d_uninstall();
     zo_plugin_callbackfree();
 }

@@ -15,6 +15,7 @@ namespace
 
 struct Stream {
     std::vector<zotest::Render3DCall> calls;
+    std::vector<int32_t> faces; // vertex counts of the back end's face calls
     int32_t triangles = 0, fans = 0;
     int32_t pointshortage = 0, faceshortage = 0;
 };
@@ -53,6 +54,7 @@ protected:
     void TearDown() override
     {
         zo_eng3d_setrenderfaceatonce(true);
+        zo_eng3d_setrenderfacewide(true);
         zo_profile_disable();
         if (profileinstalled)
             zo_profile_uninstall();
@@ -78,10 +80,15 @@ protected:
     // plane, beyond far, past the window's edges, behind the camera, in both windings,
     // some with a value that is not real or near the float's limit, through cameras that
     // turn and move; drawn by a fresh 3D core.
+    // With face set the back end takes whole faces through its face slot; with screen set
+    // screen polygons (render units) join the three 3D begin modes.
     Stream draw(bool atonce, uint32_t seed, int32_t frames,
-                std::vector<std::pair<int32_t, int32_t>> capabilities, int32_t facebuffer)
+                std::vector<std::pair<int32_t, int32_t>> capabilities, int32_t facebuffer,
+                bool face = false, bool screen = false)
     {
         fresh(capabilities, facebuffer);
+        if (face)
+            recorder->bindFace();
         zo_eng3d_setrenderfaceatonce(atonce);
         Stream out;
         auto next = [&seed](float lo, float hi) {
@@ -89,7 +96,8 @@ protected:
             return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
         };
         const int32_t begins[] = {ZO_RENDER_BEGINONESIDED, ZO_RENDER_BEGINTWOSIDED,
-                                  ZO_RENDER_BEGINCAMERA};
+                                  ZO_RENDER_BEGINCAMERA, ZO_RENDER_BEGINSCREEN};
+        const int32_t nbbegin = screen ? 4 : 3;
         const float far = (float)ptr_teng3d->far;
         zo_profile_enable();
         zo_profile_setelementcount(ZO_PROFILE_NBTRIANGLE, 0);
@@ -126,7 +134,7 @@ protected:
                 const float cy = next(-spread, spread) * std::fabs(cz);
                 const float radius = next(0.5f, 0.2f * std::fabs(cz) + 2.0f);
                 const int32_t turn = next(0, 1) < 0.5f ? 1 : -1;
-                zo_render_begin(begins[k % 3]);
+                zo_render_begin(begins[k % nbbegin]);
                 for (int32_t i = 0; i < n; i++) {
                     const int32_t t = (turn * 8192 * i / n) & 8191;
                     zo_render_vertex(cx + radius * zo_eng3d_fcos[t], cy + radius * zo_eng3d_fsin[t],
@@ -150,6 +158,7 @@ protected:
             out.faceshortage |= ptr_teng3d->faceshortage;
         }
         out.calls = recorder->log();
+        out.faces = recorder->faceCalls();
         recorder->clear();
         out.triangles = count(ZO_PROFILE_NBTRIANGLE);
         out.fans = count(ZO_PROFILE_NBFACEFAN);
@@ -195,11 +204,15 @@ protected:
 
 // The screen path (the back end takes screen faces, not layered): every polygon the
 // road would draw at once gives the same stream when it goes straight to the back end,
-// and every other unclipped one when it reaches the road without the general stages.
+// and every other unclipped one when it reaches the road without the general stages; in
+// the baseline form and, where the processor has it, the AVX form.
 TEST_F(RenderAtOnceTest, FacesDrawnAtOnceGiveTheRoadsStream)
 {
-    for (uint32_t seed : {1u, 77u, 4242u})
-        expectsame(seed, 4);
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(zo_eng3d_setrenderfacewide(wide) ? "AVX form" : "baseline form");
+        for (uint32_t seed : {1u, 77u, 4242u})
+            expectsame(seed, 4);
+    }
 }
 
 // Back ends that take camera faces or draw layers in batches, and a pool that runs
@@ -230,6 +243,37 @@ TEST_F(RenderAtOnceTest, OtherBackEndsAndShortPoolsKeepTheRoadsStream)
         EXPECT_EQ(direct.faceshortage, road.faceshortage);
         EXPECT_EQ(road.faceshortage | road.pointshortage, c.shortage);
         EXPECT_GT(road.calls.size(), 100u);
+    }
+}
+
+// A back end that takes whole faces through its face slot receives, face by face, the
+// values the shader, begin, vertex and end calls carry without it: every render mode,
+// three, four and five vertices, one to four layers, 3D and screen polygons.
+TEST_F(RenderAtOnceTest, TheFaceSlotCarriesTheCallsItStandsFor)
+{
+    for (uint32_t seed : {5u, 3131u}) {
+        // each seed in one of the two forms of the one-pass faces
+        const bool wide = zo_eng3d_setrenderfacewide(seed != 5u);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << (wide ? ", AVX form" : ""));
+        const Stream calls = draw(true, seed, 4, {{3, 0}}, 4000, false, true);
+        const Stream faces = draw(true, seed, 4, {{3, 0}}, 4000, true, true);
+        EXPECT_TRUE(calls.faces.empty());
+        ASSERT_EQ(faces.calls.size(), calls.calls.size());
+        for (size_t i = 0; i < calls.calls.size(); i++)
+            ASSERT_TRUE(samecall(faces.calls[i], calls.calls[i]))
+                << "call " << i << ": " << describe(faces.calls[i]) << " where the calls give "
+                << describe(calls.calls[i]);
+        EXPECT_EQ(faces.triangles, calls.triangles);
+        EXPECT_EQ(faces.fans, calls.fans);
+        // the face slot served the one-pass triangles and quads and the general stages'
+        // larger faces
+        int32_t bycount[6] = {};
+        for (int32_t n : faces.faces)
+            bycount[n < 6 ? n : 0]++;
+        EXPECT_GT(bycount[3], 50);
+        EXPECT_GT(bycount[4], 50);
+        EXPECT_GT(bycount[5], 10);
+        EXPECT_EQ(bycount[0] + bycount[1] + bycount[2], 0);
     }
 }
 

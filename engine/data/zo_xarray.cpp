@@ -15,21 +15,44 @@ static const char xa_ownfile[] = "zo_xarray";
 struct xa_block {
     zo_tlist node; // in the empty-block or blocks-in-use list; pointer = the block
     int32_t live;
-    uint8_t *storage; // cells per block cells, each a prefix and the data
+    uint8_t *storage; // the allocation holding the cells
+    uint8_t *first;   // cell 0; cells per block cells follow, each a prefix and the data
 };
 
-// Prefix of a free-list cell; padded so that the data keeps 16-byte alignment.
-struct alignas(16) xa_cell {
+// Prefix of a free-list cell, right before its data; not padded: it ends with the cell's
+// list node, whose next link is then the 8 bytes before the data.
+struct xa_cell {
     xa_block *block;
     int32_t ref;
     zo_tlist node; // in the free-cell or live-cell list; pointer = the cell
 };
 
 static const int32_t xa_prefix = (int32_t)sizeof(xa_cell);
+// Cell 0 starts xa_phase bytes past a 64-byte boundary of its block's storage, so that its
+// data starts 16 bytes into a cache line: a walk reads the next link and the first 48
+// bytes of the data from one line, and every cell's data keeps 16-byte alignment (the
+// strides are multiples of 16).
+static const int32_t xa_phase = 64 + 16 - xa_prefix;
+static const int32_t xa_slack = 63 + xa_phase; // storage beyond the cells themselves
+static_assert(offsetof(xa_cell, node) + sizeof(zo_tlist) == sizeof(xa_cell), "link ends prefix");
+static_assert((xa_phase + xa_prefix) % 16 == 0, "cell data on a 16-byte boundary");
+static_assert(xa_phase >= 0 && xa_phase % alignof(xa_cell) == 0, "prefix alignment");
+
+// Distance between neighbouring cells of a block, a multiple of 16.
+static inline int64_t xa_stridefor(int64_t cellsize)
+{
+    return (xa_prefix + cellsize + 15) & ~(int64_t)15;
+}
 
 static inline int32_t xa_stride(const zo_txarray *x)
 {
-    return (xa_prefix + x->cellsize + 15) & ~15;
+    return (int32_t)xa_stridefor(x->cellsize);
+}
+
+// Cell i of a block.
+static inline xa_cell *xa_blockcell(const xa_block *b, int32_t i, int32_t stride)
+{
+    return (xa_cell *)(b->first + (intptr_t)i * stride);
 }
 
 static inline xa_cell *xa_cellof(void *data)
@@ -126,7 +149,7 @@ static zo_txarray *xa_new(int32_t kind, int32_t cellsize, int32_t perblock, cons
         cellsize = (cellsize + 3) & ~3;
         if (perblock == 0)
             perblock = cellsize <= 2048 ? 65536 / cellsize : 32;
-        if ((int64_t)perblock * ((xa_prefix + (int64_t)cellsize + 15) & ~15) > INT32_MAX)
+        if ((int64_t)perblock * xa_stridefor(cellsize) + xa_slack > INT32_MAX)
             return nullptr;
     }
     zo_txarray *x = (zo_txarray *)zo_mem_clearallocdebug((int32_t)sizeof(zo_txarray), file, line);
@@ -200,15 +223,16 @@ static void *xa_take(zo_txarray *x, xa_cell *anchor, bool after, const char *fil
         xa_block *b = (xa_block *)zo_mem_clearallocdebug((int32_t)sizeof(xa_block), file, line);
         if (!b)
             return nullptr;
-        b->storage = (uint8_t *)zo_mem_allocdebug(x->cellsperblock * stride, file, line);
+        b->storage = (uint8_t *)zo_mem_allocdebug(x->cellsperblock * stride + xa_slack, file, line);
         if (!b->storage) {
             zo_mem_deallocdebug(b, file, line);
             return nullptr;
         }
+        b->first = (uint8_t *)(((uintptr_t)b->storage + 63) & ~(uintptr_t)63) + xa_phase;
         b->node.pointer = b;
         zo_list_add(&x->emptyblocks, &b->node);
         for (int32_t i = 0; i < x->cellsperblock; i++) {
-            xa_cell *c = (xa_cell *)(b->storage + (intptr_t)i * stride);
+            xa_cell *c = xa_blockcell(b, i, stride);
             c->block = b;
             c->node.pointer = c;
             zo_list_add(&x->freecells, &c->node);
@@ -574,7 +598,7 @@ void zo_xarray_purgedebug(zo_txarray *x, const char *file, int32_t line)
         xa_block *b = (xa_block *)x->emptyblocks->pointer;
         zo_list_delete(&x->emptyblocks, &b->node);
         for (int32_t i = 0; i < x->cellsperblock; i++)
-            zo_list_delete(&x->freecells, &((xa_cell *)(b->storage + (intptr_t)i * stride))->node);
+            zo_list_delete(&x->freecells, &xa_blockcell(b, i, stride)->node);
         zo_mem_deallocdebug(b->storage, file, line);
         zo_mem_deallocdebug(b, file, line);
     }

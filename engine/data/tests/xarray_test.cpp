@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -153,6 +154,46 @@ TEST_F(XArray, BlockInsertionInAFreeList)
         EXPECT_EQ(backwards(x), expected);
         zo_xarray_freedebug(x, "t", 4);
     }
+}
+
+// Every byte of every cell is the caller's: cells of several sizes, over several blocks,
+// filled to their last byte in one order and then the other, keep their data, their
+// 16-byte alignment and the list order.
+TEST_F(XArray, FreeListCellsHoldTheirWholeSize)
+{
+    for (int32_t cellsize : {4, 12, 24, 40, 216, 2049}) {
+        zo_txarray *x = zo_xarray_newdynamicfreelistdebug(cellsize, "t", 1);
+        const int32_t size = zo_xarray_getsize(x);
+        std::vector<uint8_t *> cells;
+        for (int32_t i = 0; i < 40; i++) { // 16 cells a block
+            auto *c = (uint8_t *)zo_xarray_insertcellenddebug(x, "t", 2);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ((uintptr_t)c % 16, 0u) << cellsize;
+            cells.push_back(c);
+        }
+        for (bool forward : {true, false}) {
+            for (int32_t k = 0; k < 40; k++) {
+                const int32_t i = forward ? k : 39 - k;
+                memset(cells[i], i + (forward ? 1 : 101), (size_t)size);
+            }
+            int32_t i = 0;
+            for (void *c = zo_xarray_getcellfirst(x, 0); c; c = zo_xarray_getnextcell(x, c), i++) {
+                ASSERT_LT(i, 40) << cellsize;
+                EXPECT_EQ(c, cells[i]) << cellsize;
+                const auto *b = (const uint8_t *)c;
+                const uint8_t mark = (uint8_t)(i + (forward ? 1 : 101));
+                EXPECT_EQ(std::count(b, b + size, mark), size) << cellsize << " cell " << i;
+                EXPECT_EQ(zo_xarray_currentcellgetref(x, c), 0) << cellsize << " cell " << i;
+            }
+            EXPECT_EQ(i, 40) << cellsize;
+        }
+        // the cells' own bookkeeping survived: all of them go back to their blocks
+        zo_xarray_deletealldebug(x, "t", 3);
+        EXPECT_EQ(zo_xarray_getnbcell(x), 0) << cellsize;
+        EXPECT_EQ(x->usedblocks, nullptr) << cellsize;
+        zo_xarray_freedebug(x, "t", 4);
+    }
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), 0);
 }
 
 TEST_F(XArray, FreeListCellsNeverMove)

@@ -1,11 +1,14 @@
 // The game-mode base: its default steps, the chain operations and their requests.
 #include "game/core/minigame.h"
 
+#include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_base.h"
+#include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_world3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/world/zo_base.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
@@ -55,6 +58,23 @@ void freehostbase()
 }
 
 } // namespace
+
+zo_base *LoadLevelBase(const char *file)
+{
+    zo_filememory::install(file);
+    zo_base *base = zo_base::load(file);
+    if (!base) {
+        if (zo_tworld3d *loaded = zo_world3d_load(file, nullptr)) {
+            base = zo_base::newbase();
+            if (base)
+                zo_base_insertworld3d(base->getbaseclass(), loaded);
+            else
+                zo_world3d_free(loaded);
+        }
+    }
+    zo_filememory::uninstall(file);
+    return base;
+}
 
 int MiniGame::MiniGameEventListener::OnEventProgramKilled(const Event &)
 {

@@ -24,6 +24,12 @@ class InGameScreenManager;
 class UIManager;
 class WGScreen;
 class zo_actor;
+class zo_base;
+
+// The base of a level file, read through the disc's memory file: a base file, or a world
+// file without the base's own chunk (as the importer writes it) in a new base; null when
+// neither reads.
+zo_base *LoadLevelBase(const char *file);
 
 // A piece of scenery loaded as a collision model of the level, placed on the level's
 // "[Pos]" object of its name.

@@ -12,7 +12,6 @@
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
-#include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_world3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
@@ -140,22 +139,7 @@ void MiniGameDowsingStick::LoadWorld()
     if (!g_pMiniGame)
         return;
     if (!g_pMiniGame->mBase && mWorldFile.getstrbuffer()[0]) {
-        const char *file = mWorldFile.getstrbuffer();
-        zo_filememory::install(file);
-        g_pMiniGame->mBase = zo_base::load(file);
-        // a world file without the base's own chunk (as the importer writes it) goes
-        // into a new base
-        if (!g_pMiniGame->mBase) {
-            if (zo_tworld3d *world = zo_world3d_load(file, nullptr)) {
-                if (zo_base *base = zo_base::newbase()) {
-                    zo_base_insertworld3d(base->getbaseclass(), world);
-                    g_pMiniGame->mBase = base;
-                } else {
-                    zo_world3d_free(world);
-                }
-            }
-        }
-        zo_filememory::uninstall(file);
+        g_pMiniGame->mBase = LoadLevelBase(mWorldFile.getstrbuffer());
     }
     if (!g_pMiniGame->mBase) {
         if (zo_base *base = zo_base::newbase()) {

@@ -10,7 +10,6 @@
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
-#include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_world3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
@@ -139,21 +138,7 @@ void MiniGameKitchenDizoze::LoadWorld()
     WGLoadingScreen::getinstance()->DrawLoadingScreen(text.getstrbuffer());
     zo_base *base = nullptr;
     if (world.getstrbuffer()[0]) {
-        const char *file = world.getstrbuffer();
-        zo_filememory::install(file);
-        base = zo_base::load(file);
-        // a world file without the base's own chunk (as the importer writes it) goes
-        // into a new base
-        if (!base) {
-            if (zo_tworld3d *loaded = zo_world3d_load(file, nullptr)) {
-                base = zo_base::newbase();
-                if (base)
-                    zo_base_insertworld3d(base->getbaseclass(), loaded);
-                else
-                    zo_world3d_free(loaded);
-            }
-        }
-        zo_filememory::uninstall(file);
+        base = LoadLevelBase(world.getstrbuffer());
     }
     if (!base) {
         base = zo_base::newbase();

@@ -6,15 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "engine/3d/world/zo_world3d.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
-#include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_light.h"
 #include "engine/classes/zo_world3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/world/zo_base.h"
 #include "framework/we_input.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_cursor.h"
@@ -195,20 +192,7 @@ void MiniGameWhackAMole::LoadWorld()
         text.append(path.getstrbuffer());
         text.append("\"");
         WGLoadingScreen::getinstance()->DrawLoadingScreen(text.getstrbuffer());
-        zo_filememory::install(path.getstrbuffer());
-        base = zo_base::load(path.getstrbuffer());
-        // a world file without the base's own chunk (as the importer writes it) goes
-        // into a new base
-        if (!base) {
-            if (zo_tworld3d *loaded = zo_world3d_load(path.getstrbuffer(), nullptr)) {
-                base = zo_base::newbase();
-                if (base)
-                    zo_base_insertworld3d(base->getbaseclass(), loaded);
-                else
-                    zo_world3d_free(loaded);
-            }
-        }
-        zo_filememory::uninstall(path.getstrbuffer());
+        base = LoadLevelBase(path.getstrbuffer());
     }
     if (!base) {
         base = zo_base::newbase();

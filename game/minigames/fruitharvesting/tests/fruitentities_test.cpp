@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
 
+#include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
@@ -339,7 +341,56 @@ bool extentOf(zo_tscn3d *scene, const char *name, Extent *out)
     return true;
 }
 
+using Colour = std::array<int32_t, 3>;
+
+// The colours the faces of a scene draw with; false when a face draws in a mode that
+// takes a picture (the models name none, so it would be the placeholder picture).
+bool drawnColours(zo_tscn3d *scene, std::set<Colour> *colours)
+{
+    bool pictureless = true;
+    for (int32_t i = 0; i < zo_scn3d_getnbobj3d(scene); i++) {
+        zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
+        for (int32_t f = 0; f < zo_obj3d_getnbface(o); f++) {
+            const int32_t mode = zo_obj3d_getfacerender(o, f, 0);
+            pictureless = pictureless && zo_obj3d_getfacenbchannel(o, f) == 1 &&
+                          mode >= ZO_RENDER_FLAT && mode < ZO_RENDER_MAP;
+            int32_t a, r, g, b;
+            zo_obj3d_getfacecolor(o, f, 0, &a, &r, &g, &b);
+            colours->insert({r, g, b});
+        }
+    }
+    return pictureless;
+}
+
 } // namespace
+
+// Each built model of the game draws every face in one of its own colours, in a mode
+// that takes no picture: none shows the engine's placeholder picture.
+TEST_F(FruitEntityTest, TheModelsDrawTheirOwnColoursAndNoPicture)
+{
+    const struct {
+        const char *name;
+        std::set<Colour> colours;
+    } models[] = {
+        {"models/basket.scn", {{170, 120, 60}}},
+        {"models/apple_red.scn", {{200, 30, 30}, {150, 20, 25}, {100, 70, 40}}},
+        {"models/apple_rotten.scn", {{90, 110, 40}, {65, 80, 30}, {80, 55, 30}, {100, 70, 40}}},
+        {"models/apple_gold.scn", {{240, 200, 40}, {190, 150, 25}, {100, 70, 40}}},
+        {"models/scene_fruitsharvesting.scn",
+         {{80, 160, 60}, {110, 80, 50}, {40, 120, 40}, {150, 200, 245}}},
+    };
+    for (const auto &m : models) {
+        const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + m.name);
+        ASSERT_FALSE(built.empty()) << m.name;
+        driver.platform().addDiscFile(m.name, built);
+        zo_tscn3d *scene = zo_scn3d_load(m.name);
+        ASSERT_NE(scene, nullptr) << m.name;
+        std::set<Colour> colours;
+        EXPECT_TRUE(drawnColours(scene, &colours)) << m.name << ": a face takes a picture";
+        EXPECT_EQ(colours, m.colours) << m.name;
+        zo_scn3d_free(scene);
+    }
+}
 
 // The built orchard, placed 6000 ahead as the game places it: the meadow lies flat at the
 // ground from behind the camera to the far edge, the trunk stands on it, the crown sits

@@ -378,7 +378,8 @@ TEST_F(FruitEntityTest, TheOrchardStandsOnItsMeadowUnderTheSky)
     EXPECT_LT(sky.lo[1], crown.lo[1]) << "the sky rises above the tree";
 }
 
-// The built basket: 160 across, 40 high (y grows downward) and 100 deep, open at the top.
+// The built basket: 110 across, 40 high (y grows downward) and 60 deep, open at the top,
+// its rim at its origin (the point the catch test measures from).
 TEST_F(FruitEntityTest, TheBasketStandsOpenUpward)
 {
     const char *name = "models/basket.scn";
@@ -391,7 +392,9 @@ TEST_F(FruitEntityTest, TheBasketStandsOpenUpward)
     const bool found = extentOf(scene, "basket", &basket);
     zo_scn3d_free(scene);
     ASSERT_TRUE(found);
-    EXPECT_NEAR(basket.hi[0] - basket.lo[0], 160.0f, 1.0f) << "across";
+    EXPECT_NEAR(basket.hi[0] - basket.lo[0], 110.0f, 1.0f) << "across";
     EXPECT_NEAR(basket.hi[1] - basket.lo[1], 40.0f, 1.0f) << "high";
-    EXPECT_NEAR(basket.hi[2] - basket.lo[2], 100.0f, 1.0f) << "deep";
+    EXPECT_NEAR(basket.hi[2] - basket.lo[2], 60.0f, 1.0f) << "deep";
+    EXPECT_NEAR(basket.lo[1], 0.0f, 0.5f) << "the rim at the origin";
+    EXPECT_NEAR(basket.lo[0] + basket.hi[0], 0.0f, 0.5f) << "centred across";
 }

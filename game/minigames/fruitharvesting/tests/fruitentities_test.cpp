@@ -204,16 +204,53 @@ TEST_F(FruitEntityTest, HoldShakeAndFallAt17msFrames)
     while (f->mState == FruitHarvestingFruit::eFalling && fallFrames < 100) {
         frameOf(f);
         fallFrames++;
-        if (f->mPosition.y != lastY) {
+        if (f->mState == FruitHarvestingFruit::eFalling && f->mPosition.y != lastY) {
             steps++;
             EXPECT_EQ(fallFrames % 2, 0) << "a step on frame " << fallFrames;
             lastY = f->mPosition.y;
         }
     }
     EXPECT_EQ(steps, 10);
-    EXPECT_NEAR(f->mPosition.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(lastY, 1.0f, 1e-4f) << "the tenth step passes the ground";
     EXPECT_EQ(fallFrames, 21) << "it lands on the frame after the tenth step";
     EXPECT_TRUE(f->IsMissed());
+    EXPECT_EQ(f->mPosition.y, -f->GetRadius()) << "it rests on the ground";
+}
+
+// Whatever its speed, a fruit that passes the ground comes to rest on it, its centre one
+// radius above (y grows downward), and stays there; one exactly at the ground still falls.
+TEST_F(FruitEntityTest, ALandedFruitRestsOnTheGroundInsteadOfSinkingIntoIt)
+{
+    const struct {
+        float y, speed;
+        bool landsNow;
+        const char *what;
+    } cases[] = {
+        {0.5f, 0.2f, true, "just past the ground"},
+        {9.0f, 9.0f, true, "a fast fall's last step took it far under"},
+        {0.0f, 4.0f, false, "exactly at the ground is not past it"},
+    };
+    FruitHarvestingSpawn spawn(zo_vector3d(3, -150, 7), 1.0f, 1);
+    for (const auto &c : cases) {
+        FruitHarvestingFruit *f = makeFruit({3, -150, 7}, &spawn, FruitHarvestingFruit::eRegular);
+        f->mState = FruitHarvestingFruit::eFalling;
+        f->mPosition = zo_vector3d(3, c.y, 7);
+        f->mVelocity = zo_vector3d(0, c.speed, 0);
+        f->mFallingTimer.mElapsed = 0.03f; // a step is due
+        f->mFallingTimer.mRunning = 1;
+        frameOf(f);
+        EXPECT_EQ(f->IsMissed(), c.landsNow) << c.what;
+        if (!c.landsNow) {
+            EXPECT_GT(f->mPosition.y, c.y) << c.what << ": it took its step";
+            frameOf(f);
+            ASSERT_TRUE(f->IsMissed()) << c.what;
+        }
+        for (int i = 0; i < 5; i++)
+            frameOf(f);
+        EXPECT_EQ(f->mPosition.y, -5.0f) << c.what;
+        EXPECT_EQ(f->mPosition.x, 3.0f) << c.what;
+        EXPECT_EQ(f->mPosition.z, 7.0f) << c.what;
+    }
 }
 
 TEST_F(FruitEntityTest, AFruitKeptOnTheTreeHangsStillAfterItsShake)

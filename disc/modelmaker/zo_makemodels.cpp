@@ -1,7 +1,8 @@
 // zo_makemodels: the disc step's maker of animated models. Reads a model list (a
-// "model" line naming a model and its rest scene, then one "anim" line per animation),
-// converts each text scene through the 3D importer, inserts the animations into the
-// model's skin (one animation group each) and writes every model entry as
+// "model" line naming a model, its rest scene and an optional size factor, then one
+// "anim" line per animation), converts each text scene through the 3D importer, scales
+// the rest pose and the animation keys' positions by the factor, inserts the animations
+// into the model's skin (one animation group each) and writes every model entry as
 // models/<name>_wii.mdl in the user folder. Every source is checked before anything is
 // written; the first fault is reported as "file:line: message" and the program ends
 // with status 2, writing nothing.
@@ -41,7 +42,9 @@ static const char make_help[] =
     "usage: zo_makemodels [--disc=DIR] [--user=DIR] LIST\n"
     "\n"
     "Builds the animated models of a model list. The list holds, one per line:\n"
-    "  model(NAME, REST.owy)          a model and the text scene of its rest pose\n"
+    "  model(NAME, REST.owy[, SIZE])  a model and the text scene of its rest pose,\n"
+    "                                 made SIZE times larger with its animations\n"
+    "                                 (a number from 0.01 to 100; default 1)\n"
     "  anim(NAME, ANIM.owy[, EVENT])  an animation of the model above: a text scene\n"
     "                                 with object_anim* keys, and its event key\n"
     "                                 (counted from the animation's first key;\n"
@@ -75,7 +78,12 @@ struct modelsource {
     std::string rest;
     int line = 0;
     std::vector<animsource> anims;
+    float size = 1.0f;
 };
+
+// The size factors a model line takes: a model grown or shrunk beyond them is a typing
+// slip, not a wish.
+const float k_minsize = 0.01f, k_maxsize = 100.0f;
 
 // What the check of a text scene found: each object with the line that starts it and
 // the number of animation keys given under it.
@@ -297,6 +305,23 @@ zo_tscn3d *importanim(const std::string &path)
     return zo_converter3d_convertbuilder(b);
 }
 
+// Moves every animation key of a scene by a factor from the object's origin, as the
+// rest pose is scaled (the scene's own scaling leaves objects without points alone).
+void scalekeys(zo_tscn3d *scene, float factor)
+{
+    for (int32_t i = 0; i < zo_scn3d_getnbobj3d(scene); i++) {
+        zo_tobj3d *o = zo_scn3d_getindexedobj3d(scene, i);
+        for (int32_t k = 0; k < zo_obj3d_getnbquaternanim(o); k++) {
+            zo_teng3dquatern key;
+            zo_obj3d_getindexedquaternanim(o, k, &key);
+            key.x *= factor;
+            key.y *= factor;
+            key.z *= factor;
+            zo_obj3d_setindexedquaternanim(o, k, &key);
+        }
+    }
+}
+
 bool validname(const std::string &name)
 {
     if (name.empty() || name.size() > 200)
@@ -336,9 +361,9 @@ bool readlist(const std::string &list, std::vector<modelsource> &models, fault &
             f.message = "unknown statement \"" + keyword + "\" (model or anim expected)";
             return false;
         }
-        if (fields.size() < 3 || (model && fields.size() > 3) || fields.size() > 4) {
-            f.message =
-                model ? "model(NAME, REST.owy) expected" : "anim(NAME, ANIM.owy[, EVENT]) expected";
+        if (fields.size() < 3 || fields.size() > 4) {
+            f.message = model ? "model(NAME, REST.owy[, SIZE]) expected"
+                              : "anim(NAME, ANIM.owy[, EVENT]) expected";
             return false;
         }
         const std::string name = trim(fields[1]), scene = trim(fields[2]);
@@ -358,7 +383,16 @@ bool readlist(const std::string &list, std::vector<modelsource> &models, fault &
                     f.message = "model \"" + name + "\" given twice";
                     return false;
                 }
-            models.push_back({name, path, f.line, {}});
+            modelsource m{name, path, f.line, {}};
+            if (fields.size() == 4) {
+                const std::string size = trim(fields[3]);
+                m.size = isnumber(size.c_str()) ? strtof(size.c_str(), nullptr) : 0.0f;
+                if (!(m.size >= k_minsize && m.size <= k_maxsize)) {
+                    f.message = "size must be a number from 0.01 to 100: " + fields[3];
+                    return false;
+                }
+            }
+            models.push_back(m);
             continue;
         }
         if (models.empty()) {
@@ -410,6 +444,8 @@ bool buildmodel(zo_tbase *base, const std::string &list, const modelsource &m, f
         f.message = "gives no scene";
         return false;
     }
+    if (m.size != 1.0f)
+        zo_scn3d_scale(scene, m.size);
     zo_base_insertmodel(base, m.name.c_str());
     zo_tmodel *model = zo_base_getnamedmodel(base, m.name.c_str());
     if (!model) {
@@ -441,6 +477,8 @@ bool buildmodel(zo_tbase *base, const std::string &list, const modelsource &m, f
             return false;
         }
         zo_tscn3d *anim = importanim(a.path);
+        if (anim && m.size != 1.0f)
+            scalekeys(anim, m.size);
         const int32_t size = anim ? (int32_t)zo_scn3d_getnbmaxanim(anim) : 0;
         if (size <= 0) {
             zo_scn3d_free(anim);

@@ -174,6 +174,10 @@ TEST(ModelMaker, AMalformedSourceStopsWithItsFileAndLine)
         {"models.txt", "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy, x)\n",
          "models.txt:2:"},
         {"models.txt", "\nmodel(Hopper, ../hopper.owy)\n", "models.txt:2:"},
+        {"models.txt", "model(Hopper, hopper.owy, 0)\n", "models.txt:1:"},
+        {"models.txt", "model(Hopper, hopper.owy, big)\n", "models.txt:1:"},
+        {"models.txt", "model(Hopper, hopper.owy, 1000)\n", "models.txt:1:"},
+        {"models.txt", "model(Hopper, hopper.owy, 2, 3)\n", "models.txt:1:"},
         {"models.txt",
          "model(Hopper, hopper.owy)\nanim(wait, hopper_wait.owy)\n"
          "anim(WAIT, hopper_hop.owy)\n",
@@ -410,5 +414,37 @@ TEST_F(ModelMakerTest, TheKitchenVegetablesGrowOutOfTheGroundAndStandOnIt)
         const std::pair<int32_t, int32_t> faces = outwardfaces(scene, "vegetable");
         ASSERT_GT(faces.second, 0);
         EXPECT_EQ(faces.first, faces.second) << "faces turned inward";
+    }
+}
+
+// Fruit harvesting's costumes (characters 24 to 31) as the game draws them: scaled by 0.3,
+// with the basket's rim hung 28 above the feet. In every key of Idle and Run the rim is
+// at the body, under its top, and the whole head is above the rim, so the basket hangs
+// at the figure's front and never over its head.
+TEST_F(ModelMakerTest, TheFruitHarvestingCostumesHoldTheBasketUnderTheHead)
+{
+    const float rim = -28.0f / 0.3f; // in the model's own units
+    for (int i = 24; i < 32; i++) {
+        const std::string config = DizozeGame::GetCharacterFile(i).getstrbuffer();
+        SCOPED_TRACE(config);
+        ASSERT_NE(config.find("_FH"), std::string::npos);
+        WGEntity *e = builtEntity(config);
+        ASSERT_NE(e, nullptr);
+        zo_tskin *skin = zo_model_getskin(e->GetModel());
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        ASSERT_NE(scene, nullptr);
+        for (const char *name : {"Idle", "Run"}) {
+            const int32_t anim = zo_skin_getnamedanim(skin, name);
+            ASSERT_GE(anim, 0) << name;
+            for (int32_t key = 0; key < zo_skin_getanimsize(skin, anim); key++) {
+                pose(skin, anim, key);
+                span head, trunk;
+                ASSERT_TRUE(posedspan(scene, "head", &head));
+                ASSERT_TRUE(posedspan(scene, "body", &trunk));
+                EXPECT_LT(head.bottom, rim) << name << " key " << key << ": the rim is on the head";
+                EXPECT_LT(trunk.top, rim) << name << " key " << key << ": the rim is over the body";
+                EXPECT_GT(trunk.bottom, rim) << name << " key " << key;
+            }
+        }
     }
 }

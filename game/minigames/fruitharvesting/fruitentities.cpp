@@ -201,10 +201,13 @@ void FruitHarvestingFruit::Update()
         UpdateAnimating();
         break;
     case eFalling:
-        // y grows downward: past 0 is on the ground
+        // y grows downward: past 0 is on the ground, where the fruit comes to rest with its
+        // centre one radius above it, however far its last step took it
         if (mPosition.y > 0.0f) {
             mState = eDone;
             mFallingTimer.Stop();
+            mPosition.y = -mRadius;
+            break;
         }
         if (mFallingTimer.GetTime() > kFallStep) {
             mVelocity = mVelocity + zo_vector3d(0.0f, kGravity, 0.0f);

@@ -1,12 +1,13 @@
 // Butterfly catching's content on the built disc: the level files carry every key with
 // a rising requirement and a flock that fits the pool, the butterfly models flap through
-// "idle_butterfly" long enough for the out-of-step wing beats, and the sprite set holds
-// every sprite the game draws.
+// "idle_butterfly" long enough for the out-of-step wing beats, the sprite set holds
+// every sprite the game draws, and the net and the seed tray draw their own colours.
 #include <fstream>
 #include <sstream>
 
 #include "engine/data/zo_field.h"
 #include "framework/wg_utils.h"
+#include "game/core/tests/scene_probe.h"
 #include "game/minigames/butterfly/tests/butterfly_fixture.h"
 
 namespace
@@ -125,4 +126,37 @@ TEST_F(ButterflyContent, TheSpriteSetHoldsEverySpriteTheGameDraws)
                           "sounds_wii/S_MG_BU_SWING.snd", "sounds_wii/S_MG_BU_CATCH.snd",
                           "sounds_wii/S_MG_BU_SPCATCH.snd", "bitmaps/ButterflyCatching.kvx"})
         EXPECT_FALSE(readBuilt(f).empty()) << f;
+}
+
+// The garden tools' built models draw every face in one of their own colours, in a mode
+// that takes no picture; the seed tray lies flat, its rim up (y grows downward), and the
+// net's hoop sits at the end of its handle, both across the handle's line.
+TEST_F(ButterflyContent, TheNetAndTheSeedTrayDrawTheirColoursTheRightWayUp)
+{
+    const struct {
+        const char *name, *object;
+        std::set<zotest::Colour> colours;
+    } models[] = {
+        {"models/butterfly_net.scn", "net", {{150, 105, 60}, {170, 170, 180}, {235, 235, 220}}},
+        {"models/seedtray.scn", "tray", {{96, 64, 32}, {160, 120, 80}}},
+    };
+    zotest::Extent extent[2];
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(copy(models[i].name)) << models[i].name;
+        zo_tscn3d *scene = zo_scn3d_load(models[i].name);
+        ASSERT_NE(scene, nullptr) << models[i].name;
+        std::set<zotest::Colour> colours;
+        EXPECT_TRUE(zotest::drawnColours(scene, &colours)) << models[i].name;
+        EXPECT_EQ(colours, models[i].colours) << models[i].name;
+        EXPECT_TRUE(zotest::extentOf(scene, models[i].object, &extent[i])) << models[i].name;
+        zo_scn3d_free(scene);
+    }
+    const zotest::Extent &net = extent[0], &tray = extent[1];
+    EXPECT_NEAR(net.lo[2], 0.0f, 0.5f) << "the grip at the origin";
+    EXPECT_NEAR(net.hi[2], 232.0f, 0.5f) << "the hoop beyond the handle's end";
+    EXPECT_NEAR(net.hi[0] - net.lo[0], 72.0f, 0.5f) << "the hoop across the handle";
+    EXPECT_LT(net.hi[1] - net.lo[1], 40.0f) << "the hoop lies along the handle";
+    EXPECT_NEAR(tray.hi[0] - tray.lo[0], 4.0f, 0.01f);
+    EXPECT_NEAR(tray.hi[1] - tray.lo[1], 0.5f, 0.01f) << "as high as its sides";
+    EXPECT_NEAR(tray.hi[2] - tray.lo[2], 2.0f, 0.01f);
 }

@@ -163,8 +163,10 @@ TEST(ButterflyPlay, TwoPlayersReleasingTogetherEachCatchOne)
 }
 
 // With the disc's own level, once the instructions are answered the meadow scene shows its
-// sky above the hedge and the grass: the frame's upper middle is sky blue.
-TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrass)
+// sky above the hedge and the grass: the frame's upper middle is sky blue; and the net,
+// held up at rest, shows its hoop's mesh to the camera in the frame's lower part (seen
+// edge-on it would be a line of a few pixels).
+TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrassAndTheNetItsMesh)
 {
     zotest::GameOptions o;
     o.disc = ZO_TEST_GAMEDISC;
@@ -172,8 +174,8 @@ TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrass)
     o.startChild = true;
     o.childId = 0;
     zotest::GameRun run(o);
-    static int32_t answered, lastPress, blue;
-    answered = blue = -1;
+    static int32_t answered, lastPress, blue, mesh;
+    answered = blue = mesh = -1;
     lastPress = 0;
     run.onFrame = [&run](int32_t frame) {
         MiniGameButterfly *g = butterflyGame();
@@ -189,6 +191,7 @@ TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrass)
         }
         if (answered >= 0 && frame == answered + 30) {
             blue = zotest::shownBluePermille(0.2f, 0.6f);
+            mesh = zotest::shownColourPermille(0.55f, 0.9f, 235, 235, 220, 10);
             run.quit();
         }
         zotest::GameRun::setRemote(0, 203.5f, 225.0f, held);
@@ -196,4 +199,5 @@ TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrass)
     run.run();
     ASSERT_GE(answered, 0) << "the instructions were never answered";
     EXPECT_GT(blue, 800) << "no sky above the meadow";
+    EXPECT_GT(mesh, 10) << "the net's mesh is not seen";
 }

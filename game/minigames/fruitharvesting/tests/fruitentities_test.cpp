@@ -16,6 +16,7 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/world/zo_base.h"
 #include "game/core/dizozegame.h"
+#include "game/core/tests/scene_probe.h"
 #include "game/core/tests/world_fixture.h"
 #include "game/minigames/fruitharvesting/fruitentities.h"
 
@@ -203,16 +204,53 @@ TEST_F(FruitEntityTest, HoldShakeAndFallAt17msFrames)
     while (f->mState == FruitHarvestingFruit::eFalling && fallFrames < 100) {
         frameOf(f);
         fallFrames++;
-        if (f->mPosition.y != lastY) {
+        if (f->mState == FruitHarvestingFruit::eFalling && f->mPosition.y != lastY) {
             steps++;
             EXPECT_EQ(fallFrames % 2, 0) << "a step on frame " << fallFrames;
             lastY = f->mPosition.y;
         }
     }
     EXPECT_EQ(steps, 10);
-    EXPECT_NEAR(f->mPosition.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(lastY, 1.0f, 1e-4f) << "the tenth step passes the ground";
     EXPECT_EQ(fallFrames, 21) << "it lands on the frame after the tenth step";
     EXPECT_TRUE(f->IsMissed());
+    EXPECT_EQ(f->mPosition.y, -f->GetRadius()) << "it rests on the ground";
+}
+
+// Whatever its speed, a fruit that passes the ground comes to rest on it, its centre one
+// radius above (y grows downward), and stays there; one exactly at the ground still falls.
+TEST_F(FruitEntityTest, ALandedFruitRestsOnTheGroundInsteadOfSinkingIntoIt)
+{
+    const struct {
+        float y, speed;
+        bool landsNow;
+        const char *what;
+    } cases[] = {
+        {0.5f, 0.2f, true, "just past the ground"},
+        {9.0f, 9.0f, true, "a fast fall's last step took it far under"},
+        {0.0f, 4.0f, false, "exactly at the ground is not past it"},
+    };
+    FruitHarvestingSpawn spawn(zo_vector3d(3, -150, 7), 1.0f, 1);
+    for (const auto &c : cases) {
+        FruitHarvestingFruit *f = makeFruit({3, -150, 7}, &spawn, FruitHarvestingFruit::eRegular);
+        f->mState = FruitHarvestingFruit::eFalling;
+        f->mPosition = zo_vector3d(3, c.y, 7);
+        f->mVelocity = zo_vector3d(0, c.speed, 0);
+        f->mFallingTimer.mElapsed = 0.03f; // a step is due
+        f->mFallingTimer.mRunning = 1;
+        frameOf(f);
+        EXPECT_EQ(f->IsMissed(), c.landsNow) << c.what;
+        if (!c.landsNow) {
+            EXPECT_GT(f->mPosition.y, c.y) << c.what << ": it took its step";
+            frameOf(f);
+            ASSERT_TRUE(f->IsMissed()) << c.what;
+        }
+        for (int i = 0; i < 5; i++)
+            frameOf(f);
+        EXPECT_EQ(f->mPosition.y, -5.0f) << c.what;
+        EXPECT_EQ(f->mPosition.x, 3.0f) << c.what;
+        EXPECT_EQ(f->mPosition.z, 7.0f) << c.what;
+    }
 }
 
 TEST_F(FruitEntityTest, AFruitKeptOnTheTreeHangsStillAfterItsShake)
@@ -312,34 +350,37 @@ TEST_F(FruitEntityTest, SpawnManagerDrawsAndRespawns)
 
 } // namespace
 
-namespace
-{
+using zotest::Colour;
+using zotest::Extent;
+using zotest::extentOf;
 
-// World-space extent of a scene object's points (y grows downward).
-struct Extent {
-    float lo[3] = {1e9f, 1e9f, 1e9f};
-    float hi[3] = {-1e9f, -1e9f, -1e9f};
-};
-
-bool extentOf(zo_tscn3d *scene, const char *name, Extent *out)
+// Each built model of the game draws every face in one of its own colours, in a mode
+// that takes no picture: none shows the engine's placeholder picture.
+TEST_F(FruitEntityTest, TheModelsDrawTheirOwnColoursAndNoPicture)
 {
-    zo_tobj3d *o = zo_scn3d_getnamedobj3d(scene, name);
-    if (!o || zo_obj3d_getnbpoint(o) <= 0)
-        return false;
-    float pos[3];
-    zo_obj3d_getpos(o, &pos[0], &pos[1], &pos[2]);
-    for (int32_t p = 0; p < zo_obj3d_getnbpoint(o); p++) {
-        float at[3];
-        zo_obj3d_getpointsrc3d(o, p, &at[0], &at[1], &at[2]);
-        for (int c = 0; c < 3; c++) {
-            out->lo[c] = std::min(out->lo[c], pos[c] + at[c]);
-            out->hi[c] = std::max(out->hi[c], pos[c] + at[c]);
-        }
+    const struct {
+        const char *name;
+        std::set<Colour> colours;
+    } models[] = {
+        {"models/basket.scn", {{170, 120, 60}}},
+        {"models/apple_red.scn", {{200, 30, 30}, {150, 20, 25}, {100, 70, 40}}},
+        {"models/apple_rotten.scn", {{90, 110, 40}, {65, 80, 30}, {80, 55, 30}, {100, 70, 40}}},
+        {"models/apple_gold.scn", {{240, 200, 40}, {190, 150, 25}, {100, 70, 40}}},
+        {"models/scene_fruitsharvesting.scn",
+         {{80, 160, 60}, {110, 80, 50}, {40, 120, 40}, {150, 200, 245}}},
+    };
+    for (const auto &m : models) {
+        const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + m.name);
+        ASSERT_FALSE(built.empty()) << m.name;
+        driver.platform().addDiscFile(m.name, built);
+        zo_tscn3d *scene = zo_scn3d_load(m.name);
+        ASSERT_NE(scene, nullptr) << m.name;
+        std::set<Colour> colours;
+        EXPECT_TRUE(zotest::drawnColours(scene, &colours)) << m.name << ": a face takes a picture";
+        EXPECT_EQ(colours, m.colours) << m.name;
+        zo_scn3d_free(scene);
     }
-    return true;
 }
-
-} // namespace
 
 // The built orchard, placed 6000 ahead as the game places it: the meadow lies flat at the
 // ground from behind the camera to the far edge, the trunk stands on it, the crown sits
@@ -374,7 +415,8 @@ TEST_F(FruitEntityTest, TheOrchardStandsOnItsMeadowUnderTheSky)
     EXPECT_LT(sky.lo[1], crown.lo[1]) << "the sky rises above the tree";
 }
 
-// The built basket: 160 across, 40 high (y grows downward) and 100 deep, open at the top.
+// The built basket: 110 across, 40 high (y grows downward) and 60 deep, open at the top,
+// its rim at its origin (the point the catch test measures from).
 TEST_F(FruitEntityTest, TheBasketStandsOpenUpward)
 {
     const char *name = "models/basket.scn";
@@ -387,7 +429,9 @@ TEST_F(FruitEntityTest, TheBasketStandsOpenUpward)
     const bool found = extentOf(scene, "basket", &basket);
     zo_scn3d_free(scene);
     ASSERT_TRUE(found);
-    EXPECT_NEAR(basket.hi[0] - basket.lo[0], 160.0f, 1.0f) << "across";
+    EXPECT_NEAR(basket.hi[0] - basket.lo[0], 110.0f, 1.0f) << "across";
     EXPECT_NEAR(basket.hi[1] - basket.lo[1], 40.0f, 1.0f) << "high";
-    EXPECT_NEAR(basket.hi[2] - basket.lo[2], 100.0f, 1.0f) << "deep";
+    EXPECT_NEAR(basket.hi[2] - basket.lo[2], 60.0f, 1.0f) << "deep";
+    EXPECT_NEAR(basket.lo[1], 0.0f, 0.5f) << "the rim at the origin";
+    EXPECT_NEAR(basket.lo[0] + basket.hi[0], 0.0f, 0.5f) << "centred across";
 }

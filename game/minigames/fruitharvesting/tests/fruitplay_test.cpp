@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "engine/3d/scene/zo_scn3d.h"
+#include "framework/wg_camera.h"
+#include "framework/wg_minigame.h"
+#include "framework/wg_utils.h"
 #include "game/core/coregame.h"
+#include "game/core/tests/scene_probe.h"
 #include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
@@ -141,6 +147,73 @@ TEST(FruitHarvestingPlay, TwoPlayersEachCatchAtTheirOwnBasket)
     EXPECT_EQ(end.score[0] + end.score[1], 10 * hits(r)) << "every catch scores once";
     ASSERT_EQ(r.ends.size(), 1u);
     EXPECT_EQ(r.ends[0], std::make_pair(end.score[0], 0)) << "player one's score, and 0";
+}
+
+// The bronze level of the disc played until the camera has come to its final place: the
+// basket drawn there (the built model scaled by 0.3 at player one's basket point) shows
+// its rim where the catch test bounces fruits off, 12 screen units either side of the
+// basket point, level with it.
+TEST(FruitHarvestingPlay, TheDrawnBasketRimIsTheRimOfTheCatchTest)
+{
+    const std::string name = "models/basket.scn";
+    const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name);
+    ASSERT_FALSE(built.empty());
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 1500;
+    o.startChild = true;
+    o.childId = 2;
+    o.childLevel = 0;
+    zotest::GameRun run(o);
+    static bool measured;
+    static zo_vector3d cameraAt;
+    static zotest::Extent rim;
+    static zo_vector2d point, left, right;
+    measured = false;
+    rim = zotest::Extent();
+    static int32_t lastPress;
+    lastPress = 0;
+    run.onFrame = [&run, &name](int32_t frame) {
+        MiniGameFruitHarvesting *g = fruitGame();
+        uint32_t held = 0;
+        if (g && g->mGameState == MiniGameFruitHarvesting::eStateScreen) {
+            if (frame >= lastPress + 40)
+                lastPress = frame;
+            held = lastPress > 0 && frame < lastPress + 2 ? SDK_REMOTE_A : 0;
+        }
+        zotest::GameRun::setRemote(0, 203.5f, 225.0f, held);
+        // the camera travels from its first place to its last for a few seconds of play
+        if (!g || g->mGameState != MiniGameFruitHarvesting::eStatePlay || !g_pMiniGame)
+            return;
+        const zo_vector3d at = g_pMiniGame->mCamera->mPosition, end = g->mCamFinalPosition;
+        if (std::fabs(at.y - end.y) + std::fabs(at.z - end.z) > 0.5f)
+            return;
+        zo_tscn3d *scene = zo_scn3d_load(name.c_str());
+        if (scene) {
+            zotest::extentOf(scene, "basket", &rim);
+            zo_scn3d_free(scene);
+        }
+        const WGCamera *camera = g_pMiniGame->mCamera;
+        const zo_vector3d b = g->mBaskets[0]->mPosition;
+        const float scale = 0.3f;
+        cameraAt = camera->mPosition;
+        point = WGUtils::Convert3DPositionToScreenPosition(camera, b);
+        left = WGUtils::Convert3DPositionToScreenPosition(
+            camera, b + zo_vector3d(rim.lo[0] * scale, rim.lo[1] * scale, 0));
+        right = WGUtils::Convert3DPositionToScreenPosition(
+            camera, b + zo_vector3d(rim.hi[0] * scale, rim.lo[1] * scale, 0));
+        measured = true;
+        run.quit();
+    };
+    run.run();
+    ASSERT_TRUE(measured) << "the play never reached the camera's last place";
+    // reference point (0, 0, 600) less CAM_POS_OFFSET_FINAL (0, 90, 400)
+    EXPECT_NEAR(cameraAt.y, -90.0f, 0.5f);
+    EXPECT_NEAR(cameraAt.z, 200.0f, 0.5f);
+    ASSERT_LT(rim.lo[0], 0.0f) << "the basket model was read";
+    EXPECT_NEAR(point.x - left.x, 12.0f, 1.0f);
+    EXPECT_NEAR(right.x - point.x, 12.0f, 1.0f);
+    EXPECT_NEAR(left.y, point.y, 0.5f) << "the rim is level with the basket point";
 }
 
 } // namespace

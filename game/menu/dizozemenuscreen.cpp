@@ -205,8 +205,7 @@ void DizozeMenuScreen::KeepTitleClearOfOverlay()
     float scale = 1.0f;
     for (int i = 0; i < 4 && mTitle->GetWidth() > room; i++) {
         scale *= room / mTitle->GetWidth();
-        mTitle->SetFontSize(
-            zo_vector2d(mTitleFontX * scale, mTitleFontY * std::max(scale, 0.8f)));
+        mTitle->SetFontSize(zo_vector2d(mTitleFontX * scale, mTitleFontY * std::max(scale, 0.8f)));
     }
     CentreTitle();
     const float x = std::max(low, std::min(mTitle->GetX(), high - mTitle->GetWidth()));

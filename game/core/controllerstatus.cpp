@@ -221,16 +221,21 @@ bool ComplementaryControllerErrorManager::GetIndicatorBox(int player, float *lef
 {
     if (!mLoaded)
         return false;
-    // every icon takes player one's icon size; the player's label hangs under it
+    // where the current layout put the icon, and the label when it is shown under it
+    const WGImage *icon = player == 0 ? mPlayerOneLowBatIcon : mPlayerTwoLowBatIcon;
     const WGLabel *label = player == 0 ? mPlayerOneLabel : mPlayerTwoLabel;
-    const float x = player == 0 ? PlayerOneIconX : PlayerTwoIconX;
-    const float w = mPlayerOneLowBatIcon ? mPlayerOneLowBatIcon->GetWidth() : 0.0f;
-    const float h = mPlayerOneLowBatIcon ? mPlayerOneLowBatIcon->GetHeight() : 0.0f;
-    const float half = std::max(w, label ? label->GetWidth() : 0.0f) / 2.0f;
-    *left = x - half;
-    *right = x + half;
-    *top = IconY - h / 2.0f;
-    *bottom = IconY + h / 2.0f + (label ? label->GetHeight() : 0.0f);
+    if (!icon)
+        return false;
+    *left = icon->GetX();
+    *right = icon->GetX() + icon->GetWidth();
+    *top = icon->GetY();
+    *bottom = icon->GetY() + icon->GetHeight();
+    if (label && label->IsVisible()) {
+        *left = std::min(*left, label->GetX());
+        *right = std::max(*right, label->GetX() + label->GetWidth());
+        *top = std::min(*top, label->GetY());
+        *bottom = std::max(*bottom, label->GetY() + label->GetHeight());
+    }
     return true;
 }
 

@@ -47,8 +47,8 @@ public:
     // True while a player's indicator is drawn (player 0: player one's low-battery icon
     // and label; player 1: player two's low-battery or not-connected icon and label).
     bool IsIndicatorShown(int player) const;
-    // The box a player's icon and label take in the two-player layout, in screen units
-    // (false before Load).
+    // The box a player's icon and, when shown, its label take in the current layout, in
+    // screen units (false before Load).
     bool GetIndicatorBox(int player, float *left, float *right, float *top, float *bottom) const;
 
     // Every frame: the status request of channel 1, the probe of remote 0, the exit

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/classes/zo_driver.h"
@@ -15,6 +16,7 @@
 #include "framework/wg_screen.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_utils.h"
+#include "game/core/controllerstatus.h"
 #include "game/core/gameglobals.h"
 #include "game/core/instructionscreen.h"
 #include "game/core/minigame.h"
@@ -189,6 +191,30 @@ void InGameScreen::SetTitle(const char *textId)
     title->SetSymbolSpacing(-3.0f);
     title->AdaptWidthAndHeight();
     title->MoveTo(128.0f - title->GetWidth() * 0.5f - 3.0f, title->GetY());
+    mTitleY = title->GetY();
+}
+
+void InGameScreen::KeepTitleClearOfOverlay()
+{
+    WGLabel *title = mTitleY >= 0.0f ? dynamic_cast<WGLabel *>(FindWidget("Title")) : nullptr;
+    if (!title)
+        return;
+    ComplementaryControllerErrorManager *overlay =
+        ComplementaryControllerErrorManager::getexistinginstance();
+    const float gap = 2.0f;
+    float y = mTitleY;
+    for (int player = 0; player < 2; player++) {
+        float left, right, top, bottom;
+        if (!overlay || !overlay->IsIndicatorShown(player) ||
+            !overlay->GetIndicatorBox(player, &left, &right, &top, &bottom))
+            continue;
+        if (left >= title->GetX() + title->GetWidth() || right <= title->GetX() ||
+            top >= mTitleY + title->GetHeight() || bottom <= mTitleY)
+            continue;
+        y = std::max(y, bottom + gap);
+    }
+    if (y != title->GetY())
+        title->MoveTo(title->GetX(), y);
 }
 
 void InGameScreen::BackupCursorData()
@@ -265,6 +291,7 @@ void InGameScreenManager::Update()
 {
     if (!mCurrentScreen)
         return;
+    mCurrentScreen->KeepTitleClearOfOverlay();
     mCurrentScreen->Update();
     const int response = mCurrentScreen->GetResponse();
     if (response != 0 && mCurrentScreen->GetType() == InGameScreen::eInstructions &&

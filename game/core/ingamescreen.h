@@ -49,6 +49,10 @@ public:
     void LoadWidgets(const WEString &path);
     // The label "Title" shows the text of textId in upper case, centred.
     void SetTitle(const char *textId);
+    // While the controller overlay shows a player's indicator over the title, the title
+    // stands just under it (the room under the title's row is free); otherwise at the
+    // height its layout gives it.
+    void KeepTitleClearOfOverlay();
     void BackupCursorData();
     void RestoreBackupData();
 
@@ -66,6 +70,7 @@ public:
     std::vector<WGWidget *> mWidgets; // owned, in creation order
     int32_t mSavedCursorCount = 0;
     WGCursor::CursorData mSavedCursorData[2];
+    float mTitleY = -1.0f; // the title's height in its layout (-1: no title yet)
 
     static void *operator new(std::size_t size) noexcept;
     static void operator delete(void *block);

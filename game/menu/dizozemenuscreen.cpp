@@ -75,6 +75,8 @@ WGScreen *DizozeMenuScreen::BuildScreen(const char *path)
 {
     delete mScreen;
     mTitle = nullptr; // it went with the screen
+    mFlowersLeft = 0.0f;
+    mFlowersRight = 256.0f;
     mScreen = WGScreenManager::getinstance()->CreateOneScreenFromCFG(path);
     if (!mScreen) {
         mScreen = new WGScreen;
@@ -121,6 +123,8 @@ void DizozeMenuScreen::InitFlowers()
         for (WGImage *image : images)
             if (mScreen->AddWidget(image) != 1)
                 delete image;
+        mFlowersLeft = std::max(mFlowersLeft, f.lx + f.w);
+        mFlowersRight = std::min(mFlowersRight, f.rx);
     }
 }
 
@@ -174,9 +178,10 @@ void DizozeMenuScreen::KeepTitleClearOfOverlay()
     mTitleClearOf = shown;
     mTitle->SetFontSize(zo_vector2d(mTitleFontX, mTitleFontY));
     CentreTitle();
-    // the room on the title's row between the indicators shown (the screen's edges else)
+    // the room on the title's row between the flowers and the indicators shown
     const float gap = 2.0f;
-    float low = gap, high = 256.0f - gap;
+    float low = mFlowersLeft + gap, high = mFlowersRight - gap;
+    bool crossed = false;
     for (int player = 0; player < 2; player++) {
         float left, right, top, bottom;
         if (!(shown & (1 << player)) ||
@@ -184,19 +189,23 @@ void DizozeMenuScreen::KeepTitleClearOfOverlay()
             continue;
         if (mTitle->GetY() >= bottom || mTitle->GetY() + mTitle->GetHeight() <= top)
             continue;
+        crossed = true;
         if (player == 0)
             low = std::max(low, right + gap);
         else
             high = std::min(high, left - gap);
     }
-    if (high <= low || (mTitle->GetX() >= low && mTitle->GetX() + mTitle->GetWidth() <= high))
+    if (!crossed || high <= low ||
+        (mTitle->GetX() >= low && mTitle->GetX() + mTitle->GetWidth() <= high))
         return;
     // The letters' spacing does not shrink with the font: narrow again until it fits.
+    // The letters narrow as much as the room asks; their height keeps at least 4/5 of
+    // what it was made with, so a long title stays readable.
     const float room = high - low;
     float scale = 1.0f;
     for (int i = 0; i < 4 && mTitle->GetWidth() > room; i++) {
         scale *= room / mTitle->GetWidth();
-        mTitle->SetFontSize(zo_vector2d(mTitleFontX * scale, mTitleFontY * scale));
+        mTitle->SetFontSize(zo_vector2d(mTitleFontX * scale, mTitleFontY * std::max(scale, 0.8f)));
     }
     CentreTitle();
     const float x = std::max(low, std::min(mTitle->GetX(), high - mTitle->GetWidth()));

@@ -53,9 +53,10 @@ public:
     WGLabel *InitTitleLabel(const char *name, const float *depth = nullptr);
     // On the two-player screens, every frame: while the controller overlay shows a
     // player's indicator on the title's row (player one's at the top left, player two's
-    // at the top right), the title keeps clear of it: it moves aside from the middle and,
-    // when the room left is still too narrow, takes a smaller font. Otherwise the title
-    // is centred with the font size it was made with.
+    // at the top right), the title keeps clear of it and of the flowers at the top left
+    // and right: it moves aside from the middle and, when the room between them is still
+    // too narrow, takes a smaller font. Otherwise the title is centred with the font size
+    // it was made with.
     void KeepTitleClearOfOverlay();
     // The leaf-button pattern: a leaf button of the type at (x, 205), 75 x 40, depth
     // near + 19, with its four sprites, made visible, its caption (near + 17) from the
@@ -93,4 +94,7 @@ private:
     WGLabel *mTitle = nullptr;                    // the label of InitTitleLabel
     float mTitleFontX = 0.0f, mTitleFontY = 0.0f; // its font size as made
     int mTitleClearOf = 0;                        // bit p: laid out clear of player p's indicator
+    // The inner edges of the flowers of InitFlowers at the top left and top right (the
+    // screen's edges without them), screen units.
+    float mFlowersLeft = 0.0f, mFlowersRight = 256.0f;
 };

@@ -20,6 +20,7 @@
 #include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_utils.h"
+#include "game/core/controllerstatus.h"
 #include "game/core/gameglobals.h"
 #include "game/core/ingamescreen.h"
 #include "game/core/instructionscreen.h"
@@ -27,6 +28,7 @@
 #include "game/core/profile.h"
 #include "game/core/resultscreen.h"
 #include "game/core/uimanager.h"
+#include "platform/sdk/sdk_input.h"
 
 namespace
 {
@@ -85,7 +87,9 @@ std::string spriteSet()
                                             "P1_S1_LOSE",
                                             "P3_S1_WIN",
                                             "P3_S1_LOSE",
-                                            "Knob"};
+                                            "Knob",
+                                            "LowBatIcon",
+                                            "NotConnectedIcon"};
     std::string text = "SpriteCount(\"" + std::to_string(names.size()) +
                        "\")\nTextureSize(\"256\")\nTextureName(\"t\")\n";
     for (size_t i = 0; i < names.size(); i++)
@@ -308,6 +312,59 @@ TEST_F(Screens, TitleIsUpperCasedAndCentred)
     EXPECT_EQ(title->GetZIndex(), hud()->GetWidgetByName("TutorialPosition")->GetZIndex());
     WGWidget *background = hud()->GetWidgetByName("InGameScreenBackground");
     EXPECT_GT(background->GetZIndex(), title->GetZIndex()) << "the background lies behind";
+}
+
+TEST_F(Screens, TheTitleStandsUnderAnOverlayIndicatorOverItAndGoesBackWhenItGoes)
+{
+    WGInput::getinstance(); // the input layer's connection callbacks come first
+    std::unique_ptr<ComplementaryControllerErrorManager> overlay(
+        ComplementaryControllerErrorManager::getinstance());
+    overlay->Load();
+    overlay->SetOn(true);
+    ASSERT_NE(openInstructions(), nullptr);
+    WGWidget *title = hud()->GetWidgetByName("Title");
+    // a title of a long game name, centred on the indicators' row
+    title->SetWidth(140.0f);
+    title->MoveTo(128.0f - 70.0f - 3.0f, title->GetY());
+    const float made = title->GetY();
+    const struct {
+        const char *name;
+        int player;     // whose indicator is shown
+        bool twoPlayer; // the overlay's layout
+    } cases[] = {
+        {"player one's low battery, one player: the icon in the middle", 0, false},
+        {"player two's remote missing, two players: the icon at the right", 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        overlay->SetOn(true);
+        overlay->SetPlayerTwoNeeded(c.twoPlayer);
+        if (c.player == 0) {
+            ASSERT_EQ(sdk_input_parsescript("connect 0 core battery 0 1\nwait 40\n", "test"), 0);
+            for (int i = 0; i < 10; i++) {
+                overlay->Update();
+                step();
+            }
+        } else {
+            overlay->SetPlayerTwoNotConnected(true);
+            step();
+        }
+        ASSERT_TRUE(overlay->IsIndicatorShown(c.player));
+        float left, right, top, bottom;
+        ASSERT_TRUE(overlay->GetIndicatorBox(c.player, &left, &right, &top, &bottom));
+        // the indicator lies over the title where its layout puts it
+        ASSERT_LT(left, title->GetX() + title->GetWidth());
+        ASSERT_GT(right, title->GetX());
+        ASSERT_LT(top, made + title->GetHeight());
+        ASSERT_GT(bottom, made);
+        EXPECT_GE(title->GetY(), bottom) << "the title runs under the indicator";
+        EXPECT_LE(title->GetY(), bottom + 4.0f) << "the title moves no further than needed";
+        EXPECT_FLOAT_EQ(title->GetX(), 55.0f) << "still centred";
+        overlay->SetOn(false);
+        step();
+        EXPECT_EQ(title->GetY(), made) << "back in its place once the indicator goes";
+        overlay->SetPlayerTwoNotConnected(false);
+    }
 }
 
 TEST_F(Screens, InstructionsCycleEveryFiveSecondsAndWrap)

@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Games, OutdoorSky, testing::Values(
     OutdoorGame{"SnowmanMaking", 4},
     OutdoorGame{"WaterBombFight", 5},
     OutdoorGame{"SnowBallThrow", 6},
+    OutdoorGame{"Dowsing", 7},
     OutdoorGame{"ScarecrowCrafting", 9}),
     [](const testing::TestParamInfo<OutdoorGame> &info) { return std::string(info.param.name); });
 // clang-format on

@@ -1,13 +1,16 @@
 // The two-player screens' title and the controller overlay: while player two's remote is
-// missing, the title ends before player two's indicator at the top right and stays on the
-// screen; without the indicator it is centred at the size it was made with.
+// missing, the title ends before player two's indicator at the top right and stays clear
+// of the flowers at the top left; without the indicator it is centred at the size it was
+// made with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "framework/wg_label.h"
 #include "framework/wg_screen.h"
+#include "framework/wg_widget.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/menu/dizozemenu.h"
@@ -27,6 +30,7 @@ struct Seen {
     bool indicator = false;
     float x = 0, width = 0, y = 0, height = 0, fontY = 0;
     float boxLeft = 0, boxTop = 0, boxBottom = 0;
+    float flowersLeft = -1; // the rightmost edge of the flowers at the top left
 };
 
 } // namespace
@@ -73,6 +77,10 @@ TEST(MenuOverlayTitle, TheTwoPlayerTitleKeepsClearOfPlayerTwosIndicator)
             seen.y = title->GetY();
             seen.height = title->GetHeight();
             seen.fontY = title->GetCurrentCharSize().y;
+            for (const char *name :
+                 {"btn_mgselect_flower1", "btn_mgselect_flower2", "btn_mgselect_flower3"})
+                if (WGWidget *f = m->GetCurrentScreen()->GetScreen()->GetWidgetByName(name))
+                    seen.flowersLeft = std::max(seen.flowersLeft, f->GetX() + f->GetWidth());
             looked = true;
         };
         run.run();
@@ -87,7 +95,8 @@ TEST(MenuOverlayTitle, TheTwoPlayerTitleKeepsClearOfPlayerTwosIndicator)
         ASSERT_LT(seen.y, seen.boxBottom);
         ASSERT_GT(seen.y + seen.height, seen.boxTop);
         EXPECT_LE(seen.x + seen.width, seen.boxLeft) << "the title runs under the indicator";
-        EXPECT_GE(seen.x, 0.0f) << "the title leaves the screen";
+        ASSERT_GT(seen.flowersLeft, 0.0f) << "the screen has its flowers";
+        EXPECT_GE(seen.x, seen.flowersLeft) << "the title runs over the flowers at its left";
         EXPECT_GE(seen.fontY, 18.0f * 0.75f) << "the title is made too small";
     }
 }

@@ -39,6 +39,18 @@ const size_t k_slotSize =
      k_slotAlign - 1) /
     k_slotAlign * k_slotAlign;
 
+// The particles a step loads ahead of the one it works on.
+const size_t k_aheadParticles = 4;
+
+// Loads the lines of the particle whose step comes soon.
+inline void prefetchparticle(const void *particle)
+{
+    const char *bytes = (const char *)particle;
+    for (size_t at = 0; at < k_slotSize; at += 64)
+        __builtin_prefetch(bytes + at, 1);
+    __builtin_prefetch(bytes + k_slotSize - 1, 1);
+}
+
 bool near(float a, float b, float tolerance)
 {
     return std::fabs(a - b) <= tolerance;
@@ -228,147 +240,151 @@ struct WEParticle2dBase::FrameShares {
     bool haveCycle = false;
 };
 
-// For each particle: DoEffect, the age and the moving particle's Step, with the picture's
+// DoEffect, the age and the moving particle's Step for one particle, with the picture's
 // corners and moves worked as UpdateCorners and Move work them.
+inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2dBase &p,
+                                                                    FrameShares &s)
+{
+    const float fms = s.fms;
+    auto placecorners = [](WEParticle2dBase &q) {
+        const float(&cosine)[8192] = zo_eng3d_fcos;
+        const float(&sine)[8192] = zo_eng3d_fsin;
+        const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
+        const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
+        const zo_vector2d c = q.mCenter;
+        const int32_t t = q.mTetaZero, a = q.mAngle;
+#if PARTICLE_LANES
+        // the four corners in the lanes of one vector, each lane as the scalar form
+        const int32_t b[4] = {(4096 - t + a) & 8191, (4096 + t + a) & 8191, (t + a) & 8191,
+                              (-t + a) & 8191};
+        const floatlanes cx = {cosine[b[0]], cosine[b[1]], cosine[b[2]], cosine[b[3]]};
+        const floatlanes sy = {sine[b[0]], sine[b[1]], sine[b[2]], sine[b[3]]};
+        const floatlanes x = c.x + kx * cx, y = c.y - ky * sy;
+        const floatlanes first = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+        const floatlanes second = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+        q.mTopLeft = zo_vector2d(first[0], first[1]);
+        q.mBottomLeft = zo_vector2d(first[2], first[3]);
+        q.mTopRight = zo_vector2d(second[0], second[1]);
+        q.mBottomRight = zo_vector2d(second[2], second[3]);
+#else
+        auto corner = [&](int32_t base, zo_vector2d &out) {
+            const int32_t b = (base + a) & 8191;
+            out.x = c.x + kx * cosine[b];
+            out.y = c.y - ky * sine[b];
+        };
+        corner(t, q.mTopRight);
+        corner(4096 - t, q.mTopLeft);
+        corner(4096 + t, q.mBottomLeft);
+        corner(-t, q.mBottomRight);
+#endif
+    };
+    auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
+        q.mPosition.x = q.mPosition.x + d.x;
+        q.mPosition.y = q.mPosition.y + d.y;
+        q.mCenter.x = q.mPosition.x + q.mHalfWidth;
+        q.mCenter.y = q.mPosition.y + q.mHalfHeight;
+        // written out: a loop over the corners' addresses is kept as one by the compiler
+        auto move = [d](zo_vector2d &c) {
+            c.x = c.x + d.x;
+            c.y = c.y + d.y;
+        };
+        move(q.mTopLeft);
+        move(q.mBottomLeft);
+        move(q.mTopRight);
+        move(q.mBottomRight);
+    };
+    bool moved = false;
+    if (p.mRotationSpeed != 0) {
+        if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
+            s.turnSpeed = p.mRotationSpeed;
+            s.turn = (float)s.turnSpeed * fms / 1000.0f;
+            s.haveTurn = true;
+        }
+        p.mRotationRest += s.turn;
+        if (p.mRotationRest > 1.0f) {
+            int32_t whole = (int32_t)p.mRotationRest;
+            p.mAngle += whole;
+            p.mRotationRest -= (float)whole;
+            moved = true;
+        }
+    }
+    if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
+        if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
+            s.growSpeed = p.mScaleSpeed;
+            s.grow = s.growSpeed * fms / 1000.0f;
+            s.haveGrow = true;
+        }
+        p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
+        moved = true;
+    }
+    if (moved)
+        placecorners(p);
+    if (p.mFadeWithLife) {
+        // particles born in the same frame of one emitter come one after the other, of
+        // one age and life: their alpha is worked once
+        if (!s.haveFade || p.mAge != s.fadeAge || p.mLife != s.fadeLife) {
+            float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+            s.fadeAge = p.mAge;
+            s.fadeLife = p.mLife;
+            s.fadeAlpha = WGUtils::Round(255.0f * left);
+            s.haveFade = true;
+        }
+        p.mColor.a = s.fadeAlpha;
+    }
+    if (p.mColorCycle && p.mCyclePeriod > 0) {
+        p.mCycleTimer += s.ms;
+        if (p.mCycleTimer > p.mCyclePeriod) {
+            p.mCycleTimer -= p.mCyclePeriod;
+            p.mCycleTowards = !p.mCycleTowards;
+        }
+        // the same for the cycle's colour, from one point of the same cycle
+        const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
+                          p.mCyclePeriod == s.cyclePeriod &&
+                          p.mCycleTowards == s.cycleTowards &&
+                          std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
+                          std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
+        if (!same) {
+            float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+            float f = p.mCycleTowards ? t : 1.0f - t;
+            for (int c = 0; c < 3; c++) {
+                s.cycleStart[c] = p.mStartColor[c];
+                s.cycleEnd[c] = p.mCycleColor[c];
+                s.cycleRgb[c] = WGUtils::Round(
+                    (float)p.mStartColor[c] + (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+            }
+            s.cycleTimer = p.mCycleTimer;
+            s.cyclePeriod = p.mCyclePeriod;
+            s.cycleTowards = p.mCycleTowards;
+            s.haveCycle = true;
+        }
+        p.mColor.r = s.cycleRgb[0];
+        p.mColor.g = s.cycleRgb[1];
+        p.mColor.b = s.cycleRgb[2];
+    }
+    p.mAge += s.ms;
+    if (!p.mMoving)
+        return;
+    WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
+    if (m.mMass == 0.0f)
+        return;
+    const float f = m.mForce * m.mMass;
+    const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+                              : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+                              : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                                                 : zo_vector2d(0.0f, f);
+    const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
+    const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
+    const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
+    m.mVelocity = v;
+    shift(m, v);
+}
+
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
 {
     // one body for every particle, so that what the particles share stays in registers
     FrameShares s(ms);
-    for (size_t i = 0; i < n; i++) {
-        WEParticle2dBase &p = *particles[i];
-        const float fms = s.fms;
-        auto placecorners = [](WEParticle2dBase &q) {
-            const float(&cosine)[8192] = zo_eng3d_fcos;
-            const float(&sine)[8192] = zo_eng3d_fsin;
-            const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
-            const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
-            const zo_vector2d c = q.mCenter;
-            const int32_t t = q.mTetaZero, a = q.mAngle;
-#if PARTICLE_LANES
-            // the four corners in the lanes of one vector, each lane as the scalar form
-            const int32_t b[4] = {(4096 - t + a) & 8191, (4096 + t + a) & 8191, (t + a) & 8191,
-                                  (-t + a) & 8191};
-            const floatlanes cx = {cosine[b[0]], cosine[b[1]], cosine[b[2]], cosine[b[3]]};
-            const floatlanes sy = {sine[b[0]], sine[b[1]], sine[b[2]], sine[b[3]]};
-            const floatlanes x = c.x + kx * cx, y = c.y - ky * sy;
-            const floatlanes first = __builtin_shufflevector(x, y, 0, 4, 1, 5);
-            const floatlanes second = __builtin_shufflevector(x, y, 2, 6, 3, 7);
-            q.mTopLeft = zo_vector2d(first[0], first[1]);
-            q.mBottomLeft = zo_vector2d(first[2], first[3]);
-            q.mTopRight = zo_vector2d(second[0], second[1]);
-            q.mBottomRight = zo_vector2d(second[2], second[3]);
-#else
-            auto corner = [&](int32_t base, zo_vector2d &out) {
-                const int32_t b = (base + a) & 8191;
-                out.x = c.x + kx * cosine[b];
-                out.y = c.y - ky * sine[b];
-            };
-            corner(t, q.mTopRight);
-            corner(4096 - t, q.mTopLeft);
-            corner(4096 + t, q.mBottomLeft);
-            corner(-t, q.mBottomRight);
-#endif
-        };
-        auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
-            q.mPosition.x = q.mPosition.x + d.x;
-            q.mPosition.y = q.mPosition.y + d.y;
-            q.mCenter.x = q.mPosition.x + q.mHalfWidth;
-            q.mCenter.y = q.mPosition.y + q.mHalfHeight;
-            // written out: a loop over the corners' addresses is kept as one by the compiler
-            auto move = [d](zo_vector2d &c) {
-                c.x = c.x + d.x;
-                c.y = c.y + d.y;
-            };
-            move(q.mTopLeft);
-            move(q.mBottomLeft);
-            move(q.mTopRight);
-            move(q.mBottomRight);
-        };
-        bool moved = false;
-        if (p.mRotationSpeed != 0) {
-            if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
-                s.turnSpeed = p.mRotationSpeed;
-                s.turn = (float)s.turnSpeed * fms / 1000.0f;
-                s.haveTurn = true;
-            }
-            p.mRotationRest += s.turn;
-            if (p.mRotationRest > 1.0f) {
-                int32_t whole = (int32_t)p.mRotationRest;
-                p.mAngle += whole;
-                p.mRotationRest -= (float)whole;
-                moved = true;
-            }
-        }
-        if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
-            if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
-                s.growSpeed = p.mScaleSpeed;
-                s.grow = s.growSpeed * fms / 1000.0f;
-                s.haveGrow = true;
-            }
-            p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
-            moved = true;
-        }
-        if (moved)
-            placecorners(p);
-        if (p.mFadeWithLife) {
-            // particles born in the same frame of one emitter come one after the other, of
-            // one age and life: their alpha is worked once
-            if (!s.haveFade || p.mAge != s.fadeAge || p.mLife != s.fadeLife) {
-                float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
-                s.fadeAge = p.mAge;
-                s.fadeLife = p.mLife;
-                s.fadeAlpha = WGUtils::Round(255.0f * left);
-                s.haveFade = true;
-            }
-            p.mColor.a = s.fadeAlpha;
-        }
-        if (p.mColorCycle && p.mCyclePeriod > 0) {
-            p.mCycleTimer += ms;
-            if (p.mCycleTimer > p.mCyclePeriod) {
-                p.mCycleTimer -= p.mCyclePeriod;
-                p.mCycleTowards = !p.mCycleTowards;
-            }
-            // the same for the cycle's colour, from one point of the same cycle
-            const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
-                              p.mCyclePeriod == s.cyclePeriod &&
-                              p.mCycleTowards == s.cycleTowards &&
-                              std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
-                              std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
-            if (!same) {
-                float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
-                float f = p.mCycleTowards ? t : 1.0f - t;
-                for (int c = 0; c < 3; c++) {
-                    s.cycleStart[c] = p.mStartColor[c];
-                    s.cycleEnd[c] = p.mCycleColor[c];
-                    s.cycleRgb[c] = WGUtils::Round(
-                        (float)p.mStartColor[c] + (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-                }
-                s.cycleTimer = p.mCycleTimer;
-                s.cyclePeriod = p.mCyclePeriod;
-                s.cycleTowards = p.mCycleTowards;
-                s.haveCycle = true;
-            }
-            p.mColor.r = s.cycleRgb[0];
-            p.mColor.g = s.cycleRgb[1];
-            p.mColor.b = s.cycleRgb[2];
-        }
-        p.mAge += ms;
-        if (!p.mMoving)
-            continue;
-        WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
-        if (m.mMass == 0.0f)
-            continue;
-        const float f = m.mForce * m.mMass;
-        const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
-                                  : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
-                                  : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
-                                                                     : zo_vector2d(0.0f, f);
-        const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
-        const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
-        const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
-        m.mVelocity = v;
-        shift(m, v);
-    }
+    for (size_t i = 0; i < n; i++)
+        StepOne(*particles[i], s);
 }
 
 void WEParticle2dBase::Update()
@@ -576,17 +592,24 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    // the dead are destroyed and closed up behind, the living keep their order and step
+    // the dead are destroyed and closed up behind, the living keep their order and step,
+    // in one pass: a step touches nothing a death does
+    WEParticle2dBase::FrameShares s(zo_driver::gettimer());
+    WEParticle2dBase **list = mParticles.data();
+    const size_t n = mParticles.size();
     size_t kept = 0;
-    for (size_t i = 0; i < mParticles.size(); i++) {
-        WEParticle2dBase *p = mParticles[i];
-        if (p->IsDead())
+    for (size_t i = 0; i < n; i++) {
+        if (i + k_aheadParticles < n)
+            prefetchparticle(list[i + k_aheadParticles]);
+        WEParticle2dBase *p = list[i];
+        if (p->IsDead()) {
             DeleteParticle(p);
-        else
-            mParticles[kept++] = p;
+        } else {
+            list[kept++] = p;
+            WEParticle2dBase::StepOne(*p, s);
+        }
     }
     mParticles.resize(kept);
-    WEParticle2dBase::StepParticles(mParticles.data(), kept, zo_driver::gettimer());
 }
 
 void WEParticle2dEmitter::Render()

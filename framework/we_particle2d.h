@@ -94,6 +94,7 @@ public:
 protected:
     friend class WEParticle2dEmitter;
     struct FrameShares;
+    static void StepOne(WEParticle2dBase &p, FrameShares &s);
     // Render() of a particle, the picture's effects passed over while none runs.
     void DrawQuad();
     // The picture's colour.

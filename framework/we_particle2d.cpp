@@ -243,7 +243,7 @@ struct WEParticle2dBase::FrameShares {
 // DoEffect, the age and the moving particle's Step for one particle, with the picture's
 // corners and moves worked as UpdateCorners and Move work them.
 inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2dBase &p,
-                                                                    FrameShares &s)
+                                                                     FrameShares &s)
 {
     const float fms = s.fms;
     auto placecorners = [](WEParticle2dBase &q) {
@@ -339,8 +339,7 @@ inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2
         }
         // the same for the cycle's colour, from one point of the same cycle
         const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
-                          p.mCyclePeriod == s.cyclePeriod &&
-                          p.mCycleTowards == s.cycleTowards &&
+                          p.mCyclePeriod == s.cyclePeriod && p.mCycleTowards == s.cycleTowards &&
                           std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
                           std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
         if (!same) {
@@ -349,8 +348,8 @@ inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2
             for (int c = 0; c < 3; c++) {
                 s.cycleStart[c] = p.mStartColor[c];
                 s.cycleEnd[c] = p.mCycleColor[c];
-                s.cycleRgb[c] = WGUtils::Round(
-                    (float)p.mStartColor[c] + (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+                s.cycleRgb[c] = WGUtils::Round((float)p.mStartColor[c] +
+                                               (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
             }
             s.cycleTimer = p.mCycleTimer;
             s.cyclePeriod = p.mCyclePeriod;

@@ -28,28 +28,18 @@ const int32_t k_maxPathPoints = 255;
 // Below this an emitter counts as not having moved.
 const float k_stillDistance = 0.001f;
 // An emitter's particles live in blocks of this many slots, each slot room for either
-// kind of particle.
+// kind of particle, in whole cache lines from a line's start: a particle's step reads and
+// writes the fewest lines its fields can span.
 const size_t k_blockSlots = 64;
-const size_t k_slotAlign = alignof(WEParticle2dMovingBase) > alignof(WEParticle2dBase)
-                               ? alignof(WEParticle2dMovingBase)
-                               : alignof(WEParticle2dBase);
+const size_t k_lineSize = 64;
 const size_t k_slotSize =
     ((sizeof(WEParticle2dMovingBase) > sizeof(WEParticle2dBase) ? sizeof(WEParticle2dMovingBase)
                                                                 : sizeof(WEParticle2dBase)) +
-     k_slotAlign - 1) /
-    k_slotAlign * k_slotAlign;
-
-// The particles a step loads ahead of the one it works on.
-const size_t k_aheadParticles = 4;
-
-// Loads the lines of the particle whose step comes soon.
-inline void prefetchparticle(const void *particle)
-{
-    const char *bytes = (const char *)particle;
-    for (size_t at = 0; at < k_slotSize; at += 64)
-        __builtin_prefetch(bytes + at, 1);
-    __builtin_prefetch(bytes + k_slotSize - 1, 1);
-}
+     k_lineSize - 1) /
+    k_lineSize * k_lineSize;
+static_assert(alignof(WEParticle2dMovingBase) <= k_lineSize &&
+                  alignof(WEParticle2dBase) <= k_lineSize,
+              "a slot's start suits both kinds");
 
 bool near(float a, float b, float tolerance)
 {
@@ -99,10 +89,11 @@ ParticleDesc::ParticleDesc() : mDepth(zo_driver::getznearlimit()) {}
 // Particles
 
 WEParticle2dBase::WEParticle2dBase()
-    : mLife(0), mAge(0), mRotationMin(0), mRotationMax(0), mRotationSpeed(0), mScaleMin(0.0f),
-      mScaleMax(0.0f), mScaleSpeed(0.0f), mRotationRest(0.0f), mFadeWithLife(false), mShrink(true),
-      mScaleTimer(0), mScalePeriod(0), mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255},
-      mCycleTowards(true), mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
+    : mLife(0), mAge(0), mRotationSpeed(0), mScaleSpeed(0.0f), mRotationRest(0.0f),
+      mFadeWithLife(false), mShrink(true), mCycleTowards(true), mColorCycle(false), mCyclePeriod(0),
+      mCycleTimer(0), mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255}, mMoving(false),
+      mRotationMin(0), mRotationMax(0), mScaleMin(0.0f), mScaleMax(0.0f), mScaleTimer(0),
+      mScalePeriod(0)
 {
 }
 
@@ -226,12 +217,11 @@ struct WEParticle2dBase::FrameShares {
     explicit FrameShares(int frameMs) : ms(frameMs), fms((float)frameMs) {}
     int ms;
     float fms;
+    // a speed of 0 is never looked up: it is the mark of none worked yet
     int32_t turnSpeed = 0;
     float turn = 0.0f;
-    bool haveTurn = false;
     float growSpeed = 0.0f;
     float grow = 0.0f;
-    bool haveGrow = false;
     int32_t fadeAge = 0, fadeLife = 0, fadeAlpha = 0;
     bool haveFade = false;
     int32_t cycleTimer = 0, cyclePeriod = 0;
@@ -278,7 +268,7 @@ inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2
         corner(-t, q.mBottomRight);
 #endif
     };
-    auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
+    [[maybe_unused]] auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
         q.mPosition.x = q.mPosition.x + d.x;
         q.mPosition.y = q.mPosition.y + d.y;
         q.mCenter.x = q.mPosition.x + q.mHalfWidth;
@@ -295,10 +285,9 @@ inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2
     };
     bool moved = false;
     if (p.mRotationSpeed != 0) {
-        if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
+        if (p.mRotationSpeed != s.turnSpeed) {
             s.turnSpeed = p.mRotationSpeed;
             s.turn = (float)s.turnSpeed * fms / 1000.0f;
-            s.haveTurn = true;
         }
         p.mRotationRest += s.turn;
         if (p.mRotationRest > 1.0f) {
@@ -309,10 +298,9 @@ inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2
         }
     }
     if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
-        if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
+        if (!samebits(p.mScaleSpeed, s.growSpeed)) {
             s.growSpeed = p.mScaleSpeed;
             s.grow = s.growSpeed * fms / 1000.0f;
-            s.haveGrow = true;
         }
         p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
         moved = true;
@@ -371,11 +359,33 @@ inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2
                               : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
                               : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
                                                                  : zo_vector2d(0.0f, f);
+#if PARTICLE_LANES
+    // the velocity worked once in the lanes (x, y, x, y), each lane as the scalar form,
+    // and added to the four corners as it stands
+    const floatlanes velocity = {m.mVelocity.x, m.mVelocity.y, m.mVelocity.x, m.mVelocity.y};
+    const floatlanes pull = {force.x, force.y, force.x, force.y};
+    const floatlanes a = (pull - k_drag * velocity) / m.mMass;
+    const floatlanes v = velocity + a * fms / 1000.0f;
+    m.mVelocity = zo_vector2d(v[0], v[1]);
+    m.mPosition.x = m.mPosition.x + v[0];
+    m.mPosition.y = m.mPosition.y + v[1];
+    m.mCenter.x = m.mPosition.x + m.mHalfWidth;
+    m.mCenter.y = m.mPosition.y + m.mHalfHeight;
+    floatlanes first = {m.mTopLeft.x, m.mTopLeft.y, m.mBottomLeft.x, m.mBottomLeft.y};
+    floatlanes second = {m.mTopRight.x, m.mTopRight.y, m.mBottomRight.x, m.mBottomRight.y};
+    first += v;
+    second += v;
+    m.mTopLeft = zo_vector2d(first[0], first[1]);
+    m.mBottomLeft = zo_vector2d(first[2], first[3]);
+    m.mTopRight = zo_vector2d(second[0], second[1]);
+    m.mBottomRight = zo_vector2d(second[2], second[3]);
+#else
     const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
     const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
     const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
     m.mVelocity = v;
     shift(m, v);
+#endif
 }
 
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
@@ -598,8 +608,6 @@ void WEParticle2dEmitter::Update()
     const size_t n = mParticles.size();
     size_t kept = 0;
     for (size_t i = 0; i < n; i++) {
-        if (i + k_aheadParticles < n)
-            prefetchparticle(list[i + k_aheadParticles]);
         WEParticle2dBase *p = list[i];
         if (p->IsDead()) {
             DeleteParticle(p);
@@ -638,11 +646,13 @@ void WEParticle2dEmitter::RemoveParticle()
 WEParticle2dBase *WEParticle2dEmitter::NewParticle(int32_t type)
 {
     if (mFreeSlots.empty()) {
-        auto *block = (unsigned char *)zo_mem_clearallocdebug((int32_t)(k_slotSize * k_blockSlots),
-                                                              source, __LINE__);
-        if (!block)
+        auto *raw = (unsigned char *)zo_mem_clearallocdebug(
+            (int32_t)(k_slotSize * k_blockSlots + k_lineSize - 1), source, __LINE__);
+        if (!raw)
             return nullptr;
-        mBlocks.push_back(block);
+        mBlocks.push_back(raw);
+        unsigned char *block =
+            raw + (k_lineSize - (uintptr_t)raw % k_lineSize) % k_lineSize; // a line's start
         // the block's first slot is taken first
         for (size_t i = k_blockSlots; i-- > 0;)
             mFreeSlots.push_back(block + i * k_slotSize);

@@ -41,6 +41,14 @@ static_assert(alignof(WEParticle2dMovingBase) <= k_lineSize &&
                   alignof(WEParticle2dBase) <= k_lineSize,
               "a slot's start suits both kinds");
 
+// Room for the points of a frame's usual emission at once; larger counts grow as they
+// are pushed.
+void reservepoints(std::vector<zo_vector2d> &points, int64_t n)
+{
+    if (n > 0 && n <= 4096)
+        points.reserve((size_t)n);
+}
+
 bool near(float a, float b, float tolerance)
 {
     return std::fabs(a - b) <= tolerance;
@@ -543,6 +551,7 @@ std::vector<zo_vector2d> WEParticle2dEmitter::GetParticleToEmit()
         if (mOwed > 1.0f) {
             int32_t n = (int32_t)std::floor(mOwed);
             mOwed -= (float)n;
+            reservepoints(points, n);
             for (int32_t i = 0; i < n; i++)
                 around(mPosition);
         }
@@ -570,6 +579,7 @@ std::vector<zo_vector2d> WEParticle2dEmitter::GetParticleToEmit()
     if (mOwed > 1.0f) {
         int32_t n = (int32_t)std::floor(mOwed);
         mOwed -= (float)n;
+        reservepoints(points, (int64_t)n * k);
         for (int32_t j = 0; j < k; j++)
             for (int32_t i = 0; i < n; i++)
                 around(zo_vector2d(mPosition.x + u.x * step * (float)j,

@@ -362,11 +362,7 @@ inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2
     WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
     if (m.mMass == 0.0f)
         return;
-    const float f = m.mForce * m.mMass;
-    const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
-                              : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
-                              : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
-                                                                 : zo_vector2d(0.0f, f);
+    const zo_vector2d force = m.mPull;
 #if PARTICLE_LANES
     // the velocity worked once in the lanes (x, y, x, y), each lane as the scalar form,
     // and added to the four corners as it stands
@@ -429,7 +425,7 @@ void WEParticle2dBase::DrawQuad()
 }
 
 WEParticle2dMovingBase::WEParticle2dMovingBase()
-    : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f)
+    : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f), mPull(Pull())
 {
     mMoving = true;
 }
@@ -440,6 +436,7 @@ void WEParticle2dMovingBase::Init(ParticleDesc &desc, zo_vector2d centre)
     mMass = desc.mMass;
     mForceDirection = desc.mForceDirection;
     mForce = desc.mForce;
+    mPull = Pull();
     float speed = WGUtils::Rand(desc.mSpeedMin, desc.mSpeedMax);
     zo_vector2d direction = WEUtils::RotateVector2d(
         zo_vector2d(1.0f, 0.0f), WGUtils::Rand(desc.mDirectionMin, desc.mDirectionMax));
@@ -451,15 +448,20 @@ void WEParticle2dMovingBase::Init(ParticleDesc &desc, zo_vector2d centre)
     Step(ms);
 }
 
+zo_vector2d WEParticle2dMovingBase::Pull() const
+{
+    const float f = mForce * mMass;
+    return mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+           : mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+           : mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                            : zo_vector2d(0.0f, f);
+}
+
 void WEParticle2dMovingBase::Step(int ms)
 {
     if (mMass == 0.0f)
         return;
-    float f = mForce * mMass;
-    zo_vector2d force = mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
-                        : mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
-                        : mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
-                                                         : zo_vector2d(0.0f, f);
+    const zo_vector2d force = mPull;
     float ax = (force.x - k_drag * mVelocity.x) / mMass;
     float ay = (force.y - k_drag * mVelocity.y) / mMass;
     mVelocity =

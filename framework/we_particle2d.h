@@ -136,11 +136,14 @@ public:
 private:
     friend class WEParticle2dBase;
     void Step(int ms);
+    // The force of the direction, force and mass.
+    zo_vector2d Pull() const;
 
     float mMass;
     int32_t mForceDirection;
     float mForce;
     zo_vector2d mVelocity; // screen units per frame
+    zo_vector2d mPull;     // Pull(), worked once the three are set
 };
 
 class WEParticle2dEmitter

@@ -45,8 +45,9 @@ void loadsprites()
 
 // Four point emitters whose particles live one second: at 16-ms frames each owes 8 a
 // frame, so 2,000 particles are alive once the first second has run.
-void startemitters()
+std::vector<WEParticle2dEmitter *> startemitters()
 {
+    std::vector<WEParticle2dEmitter *> emitters;
     for (int32_t i = 0; i < kEmitters; i++) {
         ParticleEmitterDesc d;
         d.mPosition = zo_vector2d(40.0f + 50.0f * (float)i, 128.0f);
@@ -73,7 +74,9 @@ void startemitters()
         auto *e = new WEParticle2dEmitter;
         e->Init(d);
         WEParticle2dManager::getinstance()->InsertParticle2dEmitter(e);
+        emitters.push_back(e);
     }
+    return emitters;
 }
 
 void runparticles(benchmark::State &state, bool draw)
@@ -140,6 +143,31 @@ void BM_zo_particle2d_update(benchmark::State &state)
 BENCHMARK(BM_zo_particle2d_update)
     ->Name("particle2d/zo/2000-update")
     ->Unit(benchmark::kMicrosecond);
+
+// The step of the living alone (effects, corners, motion), without births, deaths or the
+// emitters' own work: what each particle costs while it is a picture.
+void BM_zo_particle2d_step(benchmark::State &state)
+{
+    WEParticle2dManager *manager = WEParticle2dManager::getinstance();
+    const std::vector<WEParticle2dEmitter *> emitters = startemitters();
+    zo_sys_forcetimer((float)kFrameMs);
+    for (int32_t i = 0; i < 70; i++)
+        manager->Update();
+    // in the order the emitters step them: the manager walks its list from the last
+    std::vector<WEParticle2dBase *> living;
+    for (size_t e = emitters.size(); e-- > 0;)
+        for (int32_t i = 0; i < emitters[e]->GetParticleCount(); i++)
+            living.push_back(emitters[e]->GetParticle(i));
+    for (auto _ : state) {
+        WEParticle2dBase::StepParticles(living.data(), living.size(), kFrameMs);
+        benchmark::DoNotOptimize(living.data());
+    }
+    state.counters["particles"] = (double)living.size();
+    state.SetItemsProcessed(state.iterations() * (int64_t)living.size());
+    delete manager;
+    zo_sys_forcetimer(0.0f);
+}
+BENCHMARK(BM_zo_particle2d_step)->Name("particle2d/zo/2000-step")->Unit(benchmark::kMicrosecond);
 
 // The floor: the same number of positions integrated with a constant force and drag.
 void BM_floor_particle2d(benchmark::State &state)

@@ -28,16 +28,26 @@ const int32_t k_maxPathPoints = 255;
 // Below this an emitter counts as not having moved.
 const float k_stillDistance = 0.001f;
 // An emitter's particles live in blocks of this many slots, each slot room for either
-// kind of particle.
+// kind of particle, in whole cache lines from a line's start: a particle's step reads and
+// writes the fewest lines its fields can span.
 const size_t k_blockSlots = 64;
-const size_t k_slotAlign = alignof(WEParticle2dMovingBase) > alignof(WEParticle2dBase)
-                               ? alignof(WEParticle2dMovingBase)
-                               : alignof(WEParticle2dBase);
+const size_t k_lineSize = 64;
 const size_t k_slotSize =
     ((sizeof(WEParticle2dMovingBase) > sizeof(WEParticle2dBase) ? sizeof(WEParticle2dMovingBase)
                                                                 : sizeof(WEParticle2dBase)) +
-     k_slotAlign - 1) /
-    k_slotAlign * k_slotAlign;
+     k_lineSize - 1) /
+    k_lineSize * k_lineSize;
+static_assert(alignof(WEParticle2dMovingBase) <= k_lineSize &&
+                  alignof(WEParticle2dBase) <= k_lineSize,
+              "a slot's start suits both kinds");
+
+// Room for the points of a frame's usual emission at once; larger counts grow as they
+// are pushed.
+void reservepoints(std::vector<zo_vector2d> &points, int64_t n)
+{
+    if (n > 0 && n <= 4096)
+        points.reserve((size_t)n);
+}
 
 bool near(float a, float b, float tolerance)
 {
@@ -87,10 +97,11 @@ ParticleDesc::ParticleDesc() : mDepth(zo_driver::getznearlimit()) {}
 // Particles
 
 WEParticle2dBase::WEParticle2dBase()
-    : mLife(0), mAge(0), mRotationMin(0), mRotationMax(0), mRotationSpeed(0), mScaleMin(0.0f),
-      mScaleMax(0.0f), mScaleSpeed(0.0f), mRotationRest(0.0f), mFadeWithLife(false), mShrink(true),
-      mScaleTimer(0), mScalePeriod(0), mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255},
-      mCycleTowards(true), mColorCycle(false), mCyclePeriod(0), mCycleTimer(0), mMoving(false)
+    : mLife(0), mAge(0), mRotationSpeed(0), mScaleSpeed(0.0f), mRotationRest(0.0f),
+      mFadeWithLife(false), mShrink(true), mCycleTowards(true), mColorCycle(false), mCyclePeriod(0),
+      mCycleTimer(0), mCycleColor{255, 255, 255, 255}, mStartColor{0, 0, 0, 255}, mMoving(false),
+      mRotationMin(0), mRotationMax(0), mScaleMin(0.0f), mScaleMax(0.0f), mScaleTimer(0),
+      mScalePeriod(0)
 {
 }
 
@@ -214,12 +225,11 @@ struct WEParticle2dBase::FrameShares {
     explicit FrameShares(int frameMs) : ms(frameMs), fms((float)frameMs) {}
     int ms;
     float fms;
+    // a speed of 0 is never looked up: it is the mark of none worked yet
     int32_t turnSpeed = 0;
     float turn = 0.0f;
-    bool haveTurn = false;
     float growSpeed = 0.0f;
     float grow = 0.0f;
-    bool haveGrow = false;
     int32_t fadeAge = 0, fadeLife = 0, fadeAlpha = 0;
     bool haveFade = false;
     int32_t cycleTimer = 0, cyclePeriod = 0;
@@ -228,147 +238,166 @@ struct WEParticle2dBase::FrameShares {
     bool haveCycle = false;
 };
 
-// For each particle: DoEffect, the age and the moving particle's Step, with the picture's
+// DoEffect, the age and the moving particle's Step for one particle, with the picture's
 // corners and moves worked as UpdateCorners and Move work them.
+inline __attribute__((always_inline)) void WEParticle2dBase::StepOne(WEParticle2dBase &p,
+                                                                     FrameShares &s)
+{
+    const float fms = s.fms;
+    auto placecorners = [](WEParticle2dBase &q) {
+        const float(&cosine)[8192] = zo_eng3d_fcos;
+        const float(&sine)[8192] = zo_eng3d_fsin;
+        const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
+        const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
+        const zo_vector2d c = q.mCenter;
+        const int32_t t = q.mTetaZero, a = q.mAngle;
+#if PARTICLE_LANES
+        // the four corners in the lanes of one vector, each lane as the scalar form
+        const int32_t b[4] = {(4096 - t + a) & 8191, (4096 + t + a) & 8191, (t + a) & 8191,
+                              (-t + a) & 8191};
+        const floatlanes cx = {cosine[b[0]], cosine[b[1]], cosine[b[2]], cosine[b[3]]};
+        const floatlanes sy = {sine[b[0]], sine[b[1]], sine[b[2]], sine[b[3]]};
+        const floatlanes x = c.x + kx * cx, y = c.y - ky * sy;
+        const floatlanes first = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+        const floatlanes second = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+        q.mTopLeft = zo_vector2d(first[0], first[1]);
+        q.mBottomLeft = zo_vector2d(first[2], first[3]);
+        q.mTopRight = zo_vector2d(second[0], second[1]);
+        q.mBottomRight = zo_vector2d(second[2], second[3]);
+#else
+        auto corner = [&](int32_t base, zo_vector2d &out) {
+            const int32_t b = (base + a) & 8191;
+            out.x = c.x + kx * cosine[b];
+            out.y = c.y - ky * sine[b];
+        };
+        corner(t, q.mTopRight);
+        corner(4096 - t, q.mTopLeft);
+        corner(4096 + t, q.mBottomLeft);
+        corner(-t, q.mBottomRight);
+#endif
+    };
+    [[maybe_unused]] auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
+        q.mPosition.x = q.mPosition.x + d.x;
+        q.mPosition.y = q.mPosition.y + d.y;
+        q.mCenter.x = q.mPosition.x + q.mHalfWidth;
+        q.mCenter.y = q.mPosition.y + q.mHalfHeight;
+        // written out: a loop over the corners' addresses is kept as one by the compiler
+        auto move = [d](zo_vector2d &c) {
+            c.x = c.x + d.x;
+            c.y = c.y + d.y;
+        };
+        move(q.mTopLeft);
+        move(q.mBottomLeft);
+        move(q.mTopRight);
+        move(q.mBottomRight);
+    };
+    bool moved = false;
+    if (p.mRotationSpeed != 0) {
+        if (p.mRotationSpeed != s.turnSpeed) {
+            s.turnSpeed = p.mRotationSpeed;
+            s.turn = (float)s.turnSpeed * fms / 1000.0f;
+        }
+        p.mRotationRest += s.turn;
+        if (p.mRotationRest > 1.0f) {
+            int32_t whole = (int32_t)p.mRotationRest;
+            p.mAngle += whole;
+            p.mRotationRest -= (float)whole;
+            moved = true;
+        }
+    }
+    if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
+        if (!samebits(p.mScaleSpeed, s.growSpeed)) {
+            s.growSpeed = p.mScaleSpeed;
+            s.grow = s.growSpeed * fms / 1000.0f;
+        }
+        p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
+        moved = true;
+    }
+    if (moved)
+        placecorners(p);
+    if (p.mFadeWithLife) {
+        // particles born in the same frame of one emitter come one after the other, of
+        // one age and life: their alpha is worked once
+        if (!s.haveFade || p.mAge != s.fadeAge || p.mLife != s.fadeLife) {
+            float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
+            s.fadeAge = p.mAge;
+            s.fadeLife = p.mLife;
+            s.fadeAlpha = WGUtils::Round(255.0f * left);
+            s.haveFade = true;
+        }
+        p.mColor.a = s.fadeAlpha;
+    }
+    if (p.mColorCycle && p.mCyclePeriod > 0) {
+        p.mCycleTimer += s.ms;
+        if (p.mCycleTimer > p.mCyclePeriod) {
+            p.mCycleTimer -= p.mCyclePeriod;
+            p.mCycleTowards = !p.mCycleTowards;
+        }
+        // the same for the cycle's colour, from one point of the same cycle
+        const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
+                          p.mCyclePeriod == s.cyclePeriod && p.mCycleTowards == s.cycleTowards &&
+                          std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
+                          std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
+        if (!same) {
+            float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
+            float f = p.mCycleTowards ? t : 1.0f - t;
+            for (int c = 0; c < 3; c++) {
+                s.cycleStart[c] = p.mStartColor[c];
+                s.cycleEnd[c] = p.mCycleColor[c];
+                s.cycleRgb[c] = WGUtils::Round((float)p.mStartColor[c] +
+                                               (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
+            }
+            s.cycleTimer = p.mCycleTimer;
+            s.cyclePeriod = p.mCyclePeriod;
+            s.cycleTowards = p.mCycleTowards;
+            s.haveCycle = true;
+        }
+        p.mColor.r = s.cycleRgb[0];
+        p.mColor.g = s.cycleRgb[1];
+        p.mColor.b = s.cycleRgb[2];
+    }
+    p.mAge += s.ms;
+    if (!p.mMoving)
+        return;
+    WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
+    if (m.mMass == 0.0f)
+        return;
+    const zo_vector2d force = m.mPull;
+#if PARTICLE_LANES
+    // the velocity worked once in the lanes (x, y, x, y), each lane as the scalar form,
+    // and added to the four corners as it stands
+    const floatlanes velocity = {m.mVelocity.x, m.mVelocity.y, m.mVelocity.x, m.mVelocity.y};
+    const floatlanes pull = {force.x, force.y, force.x, force.y};
+    const floatlanes a = (pull - k_drag * velocity) / m.mMass;
+    const floatlanes v = velocity + a * fms / 1000.0f;
+    m.mVelocity = zo_vector2d(v[0], v[1]);
+    m.mPosition.x = m.mPosition.x + v[0];
+    m.mPosition.y = m.mPosition.y + v[1];
+    m.mCenter.x = m.mPosition.x + m.mHalfWidth;
+    m.mCenter.y = m.mPosition.y + m.mHalfHeight;
+    floatlanes first = {m.mTopLeft.x, m.mTopLeft.y, m.mBottomLeft.x, m.mBottomLeft.y};
+    floatlanes second = {m.mTopRight.x, m.mTopRight.y, m.mBottomRight.x, m.mBottomRight.y};
+    first += v;
+    second += v;
+    m.mTopLeft = zo_vector2d(first[0], first[1]);
+    m.mBottomLeft = zo_vector2d(first[2], first[3]);
+    m.mTopRight = zo_vector2d(second[0], second[1]);
+    m.mBottomRight = zo_vector2d(second[2], second[3]);
+#else
+    const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
+    const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
+    const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
+    m.mVelocity = v;
+    shift(m, v);
+#endif
+}
+
 void WEParticle2dBase::StepParticles(WEParticle2dBase *const *particles, size_t n, int ms)
 {
     // one body for every particle, so that what the particles share stays in registers
     FrameShares s(ms);
-    for (size_t i = 0; i < n; i++) {
-        WEParticle2dBase &p = *particles[i];
-        const float fms = s.fms;
-        auto placecorners = [](WEParticle2dBase &q) {
-            const float(&cosine)[8192] = zo_eng3d_fcos;
-            const float(&sine)[8192] = zo_eng3d_fsin;
-            const float kx = q.mHalfWidth * q.mScale * q.mScaleX * q.mInvCosTetaZero;
-            const float ky = q.mHalfHeight * q.mScale * q.mScaleY * q.mInvSinTetaZero;
-            const zo_vector2d c = q.mCenter;
-            const int32_t t = q.mTetaZero, a = q.mAngle;
-#if PARTICLE_LANES
-            // the four corners in the lanes of one vector, each lane as the scalar form
-            const int32_t b[4] = {(4096 - t + a) & 8191, (4096 + t + a) & 8191, (t + a) & 8191,
-                                  (-t + a) & 8191};
-            const floatlanes cx = {cosine[b[0]], cosine[b[1]], cosine[b[2]], cosine[b[3]]};
-            const floatlanes sy = {sine[b[0]], sine[b[1]], sine[b[2]], sine[b[3]]};
-            const floatlanes x = c.x + kx * cx, y = c.y - ky * sy;
-            const floatlanes first = __builtin_shufflevector(x, y, 0, 4, 1, 5);
-            const floatlanes second = __builtin_shufflevector(x, y, 2, 6, 3, 7);
-            q.mTopLeft = zo_vector2d(first[0], first[1]);
-            q.mBottomLeft = zo_vector2d(first[2], first[3]);
-            q.mTopRight = zo_vector2d(second[0], second[1]);
-            q.mBottomRight = zo_vector2d(second[2], second[3]);
-#else
-            auto corner = [&](int32_t base, zo_vector2d &out) {
-                const int32_t b = (base + a) & 8191;
-                out.x = c.x + kx * cosine[b];
-                out.y = c.y - ky * sine[b];
-            };
-            corner(t, q.mTopRight);
-            corner(4096 - t, q.mTopLeft);
-            corner(4096 + t, q.mBottomLeft);
-            corner(-t, q.mBottomRight);
-#endif
-        };
-        auto shift = [](WEParticle2dBase &q, zo_vector2d d) {
-            q.mPosition.x = q.mPosition.x + d.x;
-            q.mPosition.y = q.mPosition.y + d.y;
-            q.mCenter.x = q.mPosition.x + q.mHalfWidth;
-            q.mCenter.y = q.mPosition.y + q.mHalfHeight;
-            // written out: a loop over the corners' addresses is kept as one by the compiler
-            auto move = [d](zo_vector2d &c) {
-                c.x = c.x + d.x;
-                c.y = c.y + d.y;
-            };
-            move(q.mTopLeft);
-            move(q.mBottomLeft);
-            move(q.mTopRight);
-            move(q.mBottomRight);
-        };
-        bool moved = false;
-        if (p.mRotationSpeed != 0) {
-            if (!s.haveTurn || p.mRotationSpeed != s.turnSpeed) {
-                s.turnSpeed = p.mRotationSpeed;
-                s.turn = (float)s.turnSpeed * fms / 1000.0f;
-                s.haveTurn = true;
-            }
-            p.mRotationRest += s.turn;
-            if (p.mRotationRest > 1.0f) {
-                int32_t whole = (int32_t)p.mRotationRest;
-                p.mAngle += whole;
-                p.mRotationRest -= (float)whole;
-                moved = true;
-            }
-        }
-        if (!near(p.mScaleSpeed, 0.0f, 0.001f)) {
-            if (!s.haveGrow || !samebits(p.mScaleSpeed, s.growSpeed)) {
-                s.growSpeed = p.mScaleSpeed;
-                s.grow = s.growSpeed * fms / 1000.0f;
-                s.haveGrow = true;
-            }
-            p.mScale = p.mShrink ? p.mScale - s.grow : p.mScale + s.grow;
-            moved = true;
-        }
-        if (moved)
-            placecorners(p);
-        if (p.mFadeWithLife) {
-            // particles born in the same frame of one emitter come one after the other, of
-            // one age and life: their alpha is worked once
-            if (!s.haveFade || p.mAge != s.fadeAge || p.mLife != s.fadeLife) {
-                float left = p.mLife > 0 ? 1.0f - (float)p.mAge / (float)p.mLife : 0.0f;
-                s.fadeAge = p.mAge;
-                s.fadeLife = p.mLife;
-                s.fadeAlpha = WGUtils::Round(255.0f * left);
-                s.haveFade = true;
-            }
-            p.mColor.a = s.fadeAlpha;
-        }
-        if (p.mColorCycle && p.mCyclePeriod > 0) {
-            p.mCycleTimer += ms;
-            if (p.mCycleTimer > p.mCyclePeriod) {
-                p.mCycleTimer -= p.mCyclePeriod;
-                p.mCycleTowards = !p.mCycleTowards;
-            }
-            // the same for the cycle's colour, from one point of the same cycle
-            const bool same = s.haveCycle && p.mCycleTimer == s.cycleTimer &&
-                              p.mCyclePeriod == s.cyclePeriod &&
-                              p.mCycleTowards == s.cycleTowards &&
-                              std::memcmp(p.mStartColor, s.cycleStart, sizeof(s.cycleStart)) == 0 &&
-                              std::memcmp(p.mCycleColor, s.cycleEnd, sizeof(s.cycleEnd)) == 0;
-            if (!same) {
-                float t = (float)p.mCycleTimer / (float)p.mCyclePeriod;
-                float f = p.mCycleTowards ? t : 1.0f - t;
-                for (int c = 0; c < 3; c++) {
-                    s.cycleStart[c] = p.mStartColor[c];
-                    s.cycleEnd[c] = p.mCycleColor[c];
-                    s.cycleRgb[c] = WGUtils::Round(
-                        (float)p.mStartColor[c] + (float)(p.mCycleColor[c] - p.mStartColor[c]) * f);
-                }
-                s.cycleTimer = p.mCycleTimer;
-                s.cyclePeriod = p.mCyclePeriod;
-                s.cycleTowards = p.mCycleTowards;
-                s.haveCycle = true;
-            }
-            p.mColor.r = s.cycleRgb[0];
-            p.mColor.g = s.cycleRgb[1];
-            p.mColor.b = s.cycleRgb[2];
-        }
-        p.mAge += ms;
-        if (!p.mMoving)
-            continue;
-        WEParticle2dMovingBase &m = static_cast<WEParticle2dMovingBase &>(p);
-        if (m.mMass == 0.0f)
-            continue;
-        const float f = m.mForce * m.mMass;
-        const zo_vector2d force = m.mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
-                                  : m.mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
-                                  : m.mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
-                                                                     : zo_vector2d(0.0f, f);
-        const float ax = (force.x - k_drag * m.mVelocity.x) / m.mMass;
-        const float ay = (force.y - k_drag * m.mVelocity.y) / m.mMass;
-        const zo_vector2d v(m.mVelocity.x + ax * fms / 1000.0f, m.mVelocity.y + ay * fms / 1000.0f);
-        m.mVelocity = v;
-        shift(m, v);
-    }
+    for (size_t i = 0; i < n; i++)
+        StepOne(*particles[i], s);
 }
 
 void WEParticle2dBase::Update()
@@ -396,7 +425,7 @@ void WEParticle2dBase::DrawQuad()
 }
 
 WEParticle2dMovingBase::WEParticle2dMovingBase()
-    : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f)
+    : mMass(0.0f), mForceDirection(eForceDown), mForce(0.98f), mPull(Pull())
 {
     mMoving = true;
 }
@@ -407,6 +436,7 @@ void WEParticle2dMovingBase::Init(ParticleDesc &desc, zo_vector2d centre)
     mMass = desc.mMass;
     mForceDirection = desc.mForceDirection;
     mForce = desc.mForce;
+    mPull = Pull();
     float speed = WGUtils::Rand(desc.mSpeedMin, desc.mSpeedMax);
     zo_vector2d direction = WEUtils::RotateVector2d(
         zo_vector2d(1.0f, 0.0f), WGUtils::Rand(desc.mDirectionMin, desc.mDirectionMax));
@@ -418,15 +448,20 @@ void WEParticle2dMovingBase::Init(ParticleDesc &desc, zo_vector2d centre)
     Step(ms);
 }
 
+zo_vector2d WEParticle2dMovingBase::Pull() const
+{
+    const float f = mForce * mMass;
+    return mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
+           : mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
+           : mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
+                                            : zo_vector2d(0.0f, f);
+}
+
 void WEParticle2dMovingBase::Step(int ms)
 {
     if (mMass == 0.0f)
         return;
-    float f = mForce * mMass;
-    zo_vector2d force = mForceDirection == eForceLeft    ? zo_vector2d(-f, 0.0f)
-                        : mForceDirection == eForceRight ? zo_vector2d(f, 0.0f)
-                        : mForceDirection == eForceUp    ? zo_vector2d(0.0f, -f)
-                                                         : zo_vector2d(0.0f, f);
+    const zo_vector2d force = mPull;
     float ax = (force.x - k_drag * mVelocity.x) / mMass;
     float ay = (force.y - k_drag * mVelocity.y) / mMass;
     mVelocity =
@@ -518,6 +553,7 @@ std::vector<zo_vector2d> WEParticle2dEmitter::GetParticleToEmit()
         if (mOwed > 1.0f) {
             int32_t n = (int32_t)std::floor(mOwed);
             mOwed -= (float)n;
+            reservepoints(points, n);
             for (int32_t i = 0; i < n; i++)
                 around(mPosition);
         }
@@ -545,6 +581,7 @@ std::vector<zo_vector2d> WEParticle2dEmitter::GetParticleToEmit()
     if (mOwed > 1.0f) {
         int32_t n = (int32_t)std::floor(mOwed);
         mOwed -= (float)n;
+        reservepoints(points, (int64_t)n * k);
         for (int32_t j = 0; j < k; j++)
             for (int32_t i = 0; i < n; i++)
                 around(zo_vector2d(mPosition.x + u.x * step * (float)j,
@@ -576,17 +613,22 @@ void WEParticle2dEmitter::Update()
         if (mAge < mLife)
             EmitParticle();
     }
-    // the dead are destroyed and closed up behind, the living keep their order and step
+    // the dead are destroyed and closed up behind, the living keep their order and step,
+    // in one pass: a step touches nothing a death does
+    WEParticle2dBase::FrameShares s(zo_driver::gettimer());
+    WEParticle2dBase **list = mParticles.data();
+    const size_t n = mParticles.size();
     size_t kept = 0;
-    for (size_t i = 0; i < mParticles.size(); i++) {
-        WEParticle2dBase *p = mParticles[i];
-        if (p->IsDead())
+    for (size_t i = 0; i < n; i++) {
+        WEParticle2dBase *p = list[i];
+        if (p->IsDead()) {
             DeleteParticle(p);
-        else
-            mParticles[kept++] = p;
+        } else {
+            list[kept++] = p;
+            WEParticle2dBase::StepOne(*p, s);
+        }
     }
     mParticles.resize(kept);
-    WEParticle2dBase::StepParticles(mParticles.data(), kept, zo_driver::gettimer());
 }
 
 void WEParticle2dEmitter::Render()
@@ -616,11 +658,13 @@ void WEParticle2dEmitter::RemoveParticle()
 WEParticle2dBase *WEParticle2dEmitter::NewParticle(int32_t type)
 {
     if (mFreeSlots.empty()) {
-        auto *block = (unsigned char *)zo_mem_clearallocdebug((int32_t)(k_slotSize * k_blockSlots),
-                                                              source, __LINE__);
-        if (!block)
+        auto *raw = (unsigned char *)zo_mem_clearallocdebug(
+            (int32_t)(k_slotSize * k_blockSlots + k_lineSize - 1), source, __LINE__);
+        if (!raw)
             return nullptr;
-        mBlocks.push_back(block);
+        mBlocks.push_back(raw);
+        unsigned char *block =
+            raw + (k_lineSize - (uintptr_t)raw % k_lineSize) % k_lineSize; // a line's start
         // the block's first slot is taken first
         for (size_t i = k_blockSlots; i-- > 0;)
             mFreeSlots.push_back(block + i * k_slotSize);

@@ -94,28 +94,33 @@ public:
 protected:
     friend class WEParticle2dEmitter;
     struct FrameShares;
+    static void StepOne(WEParticle2dBase &p, FrameShares &s);
     // Render() of a particle, the picture's effects passed over while none runs.
     void DrawQuad();
     // The picture's colour.
     void SetParticleColor(const int32_t *rgba);
     void SetParticleColor(int32_t r, int32_t g, int32_t b, int32_t a);
 
+    // what a frame's step reads and writes first, right after the picture's corners and
+    // placing; the start's bounds and the scale timer after it
     int32_t mLife;
     int32_t mAge;
-    int32_t mRotationMin, mRotationMax, mRotationSpeed;
-    float mScaleMin, mScaleMax, mScaleSpeed;
+    int32_t mRotationSpeed;
+    float mScaleSpeed;
     float mRotationRest;
     bool mFadeWithLife;
     bool mShrink;
-    int32_t mScaleTimer;
-    int32_t mScalePeriod;
-    int32_t mCycleColor[4];
-    int32_t mStartColor[4];
     bool mCycleTowards;
     bool mColorCycle;
     int32_t mCyclePeriod;
     int32_t mCycleTimer;
+    int32_t mCycleColor[4];
+    int32_t mStartColor[4];
     bool mMoving; // a WEParticle2dMovingBase, stepped by its force after the effects
+    int32_t mRotationMin, mRotationMax;
+    float mScaleMin, mScaleMax;
+    int32_t mScaleTimer;
+    int32_t mScalePeriod;
 };
 
 class WEParticle2dMovingBase : public WEParticle2dBase
@@ -131,11 +136,14 @@ public:
 private:
     friend class WEParticle2dBase;
     void Step(int ms);
+    // The force of the direction, force and mass.
+    zo_vector2d Pull() const;
 
     float mMass;
     int32_t mForceDirection;
     float mForce;
     zo_vector2d mVelocity; // screen units per frame
+    zo_vector2d mPull;     // Pull(), worked once the three are set
 };
 
 class WEParticle2dEmitter
@@ -178,7 +186,8 @@ private:
     void DeleteParticle(WEParticle2dBase *particle);
 
     std::vector<WEParticle2dBase *> mParticles;
-    std::vector<void *> mBlocks;    // room for k_blockSlots particles each
+    std::vector<void *>
+        mBlocks; // as allocated: k_blockSlots particles each, from the first line start
     std::vector<void *> mFreeSlots; // taken from the back
     bool mBurst;
     bool mBurstDone;

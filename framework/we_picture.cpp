@@ -40,13 +40,14 @@ void WEPicture::operator delete(void *block)
 }
 
 WEPicture::WEPicture()
-    : mSprite(nullptr), mMaterialIndex(-1), mRenderAlpha(0), mColor(255, 255, 255, 255),
+    : mSpriteWidth(0.0f), mSpriteHeight(0.0f), mShakeAmplitude(0.0f), mShakeSpeed(0.0f),
+      mRotationAmplitude(0), mRotationBound(0), mRotationSpeed(0), mFadeTimeLeft(0.0f),
+      mFadeIn(false), mFadeFromAlpha(255), mFadeToAlpha(255), mSprite(nullptr), mMaterialIndex(-1),
+      mRenderAlpha(0), mColor(255, 255, 255, 255),
       mZOrder(zo_driver::getznearlimit() + k_pictureDepth), mMirrored(false), mVisible(true),
       mRotating(false), mShaking(false), mFadeDuration(0.0f), mAngle(0), mHalfHeight(0.0f),
       mHalfWidth(0.0f), mScale(1.0f), mScaleX(1.0f), mScaleY(1.0f), mInvCosTetaZero(0.0f),
-      mInvSinTetaZero(0.0f), mTetaZero(0), mSpriteWidth(0.0f), mSpriteHeight(0.0f),
-      mShakeAmplitude(0.0f), mShakeSpeed(0.0f), mRotationAmplitude(0), mRotationBound(0),
-      mRotationSpeed(0), mFadeTimeLeft(0.0f), mFadeIn(false), mFadeFromAlpha(255), mFadeToAlpha(255)
+      mInvSinTetaZero(0.0f), mTetaZero(0)
 {
 }
 

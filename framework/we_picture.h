@@ -104,8 +104,24 @@ protected:
     // The sprite's quad at the corners with mRenderAlpha, when visible (mSprite set).
     void DrawSprite();
 
-    // What drawing reads comes first, with the corners, then what placing reads: the
-    // quad of a picture is handed in from its first two cache lines.
+    // The effects' settings and the sprite's own size come first, read only when an
+    // effect runs or the width changes; then what drawing reads, with the corners, then
+    // what placing reads. A class built on the picture puts what it reads each frame
+    // right after: the frame's reads and writes run over one stretch of the object.
+    float mSpriteWidth;
+    float mSpriteHeight;
+    float mShakeAmplitude;
+    zo_vector2d mShakeOrigin;
+    zo_vector2d mShakeTarget;
+    float mShakeSpeed;
+    int32_t mRotationAmplitude;
+    int32_t mRotationBound;
+    int32_t mRotationSpeed;
+    float mFadeTimeLeft;
+    bool mFadeIn;
+    int32_t mFadeFromAlpha;
+    int32_t mFadeToAlpha;
+
     WGSprite *mSprite;
     int32_t mMaterialIndex;
     int32_t mRenderAlpha;
@@ -132,17 +148,4 @@ protected:
     float mInvSinTetaZero;
     int32_t mTetaZero;
     zo_vector2d mPosition;
-    float mSpriteWidth;
-    float mSpriteHeight;
-    float mShakeAmplitude;
-    zo_vector2d mShakeOrigin;
-    zo_vector2d mShakeTarget;
-    float mShakeSpeed;
-    int32_t mRotationAmplitude;
-    int32_t mRotationBound;
-    int32_t mRotationSpeed;
-    float mFadeTimeLeft;
-    bool mFadeIn;
-    int32_t mFadeFromAlpha;
-    int32_t mFadeToAlpha;
 };

@@ -16,7 +16,23 @@ static void ma_fillstack(zo_tmemarray *pool)
     uint8_t *cell = pool->cells;
     const intptr_t size = pool->cellsize;
     const int32_t count = pool->count;
-    for (int32_t i = 0; i < count; i++, cell += size)
+    int32_t i = 0;
+#if defined(__GNUC__) && UINTPTR_MAX == UINT64_MAX
+    // four entries a round in two vectors of two addresses: a pool of the 3D core is
+    // refilled every frame, and one address a store is what bounds the plain loop
+    typedef uint64_t addresses __attribute__((vector_size(16)));
+    const uint64_t first = (uint64_t)(uintptr_t)cell, step = (uint64_t)size;
+    addresses low = {first, first + step}, high = {first + 2 * step, first + 3 * step};
+    const addresses ahead = {4 * step, 4 * step};
+    for (; i + 4 <= count; i += 4) {
+        std::memcpy(stack + i, &low, sizeof(low));
+        std::memcpy(stack + i + 2, &high, sizeof(high));
+        low += ahead;
+        high += ahead;
+    }
+    cell += (intptr_t)i * size;
+#endif
+    for (; i < count; i++, cell += size)
         stack[i] = cell;
     pool->freecount = count;
 }

@@ -138,6 +138,7 @@ void zo_eng3d_install(uint32_t flags, int32_t facebuffersize)
     e->pointshortage = 0;
     e->facepool = zo_memarray_new((int32_t)sizeof(zo_teng3dface), facebuffersize);
     e->faceshortage = 0;
+    e->poolsinorder = 0;
 
     if (eng3d_hardware() && zo_driver_extgetint(ZO_EXT_CAPABILITY1))
         zo_driver_render3dinstall();

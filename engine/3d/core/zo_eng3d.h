@@ -206,6 +206,9 @@ struct zo_teng3d {
     zo_tmaterial3d *material;
     zo_teng3dtexturecache texturecache;
     int32_t nbfastprintline;
+    // Both pools' stacks stand as a refill leaves them (cell i at entry i): no cell has
+    // been given back since their last refill.
+    int32_t poolsinorder;
 };
 
 extern zo_teng3d *const ptr_teng3d;

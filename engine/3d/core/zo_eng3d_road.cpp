@@ -36,6 +36,7 @@ static void road_givecell(zo_tmemarray *pool, void *cell)
 static void road_free(zo_teng3dface *face)
 {
     zo_teng3d *e = ptr_teng3d;
+    e->poolsinorder = 0;
     zo_teng3dpoint *p = face->firstpoint;
     for (int32_t i = 0; i < face->nbpoint && p; i++) {
         zo_teng3dpoint *next = p->next;
@@ -282,6 +283,7 @@ static void road_closeorder(zo_teng3d *e)
     if (road_onlyorder(e)) {
         zo_memarray_reinit(e->facepool);
         zo_memarray_reinit(e->pointpool);
+        e->poolsinorder = 1;
     } else {
         for (int32_t i = 0; i < o.count; i++)
             road_free(((const road_record *)o.sorted[i])->face);
@@ -309,21 +311,27 @@ void zo_eng3d_begin3d()
     e->highbucket = ROAD_HIGHRESET;
     e->nbqueuedface = 0;
 
-    // Empty pools are refilled too: the last frame gave its cells back in drawing
-    // order, and a fresh stack hands them out again in address order, so the cells of
-    // one face sit together and the frame's faces follow each other in memory.
+    // Empty pools are refilled too when cells came back to them one by one since their
+    // last refill: those came back in drawing order, and a fresh stack hands them out
+    // again in address order, so the cells of one face sit together and the frame's
+    // faces follow each other in memory. Pools the last close refilled whole, with no
+    // cell given back since, already stand so.
+    const bool inorder = e->poolsinorder != 0;
     if (e->pointpool) {
         const int32_t leaked = zo_memarray_getnbusedcell(e->pointpool);
-        zo_memarray_reinit(e->pointpool);
+        if (leaked || !inorder)
+            zo_memarray_reinit(e->pointpool);
         if (leaked)
             zo_sys_assert("Error detected, eng3d pointglobal not empty!", road_source, __LINE__);
     }
     if (e->facepool) {
         const int32_t leaked = zo_memarray_getnbusedcell(e->facepool);
-        zo_memarray_reinit(e->facepool);
+        if (leaked || !inorder)
+            zo_memarray_reinit(e->facepool);
         if (leaked)
             zo_sys_assert("Error detected, eng3d faceglobal not empty!", road_source, __LINE__);
     }
+    e->poolsinorder = 1;
     if (e->pointpool && e->pointshortage) {
         e->pointpool = road_grow(e->pointpool, (int32_t)sizeof(zo_teng3dpoint));
         e->pointshortage = 0;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using lowmemtest::ManagerRun;
 
@@ -51,6 +52,42 @@ TEST_F(MemArray, TakesFromTheTopAndReusesLastGivenBack)
     EXPECT_EQ(zo_memarray_alloc(pool), b + 32);
     zo_memarray_free(pool);
     EXPECT_EQ(zo_lowmem_getnbusedblock(), 0) << "stack, cells and record freed";
+}
+
+// The stack is filled four entries a round with a plain tail: every count around those
+// rounds, after a fresh pool and after cells came back out of order, holds cell i at
+// entry i.
+TEST_F(MemArray, FillingPutsEachCellAtItsOwnEntry)
+{
+    for (int32_t size : {16, 24, 40})
+        for (int32_t count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 11, 64}) {
+            zo_tmemarray *pool = zo_memarray_new(size, count);
+            ASSERT_NE(pool, nullptr);
+            auto inorder = [&](const char *when) {
+                ASSERT_EQ(pool->freecount, count) << when;
+                for (int32_t i = 0; i < count; i++)
+                    ASSERT_EQ(pool->stack[i], pool->cells + (size_t)i * (size_t)size)
+                        << when << ": entry " << i << " of " << count << " cells of " << size;
+            };
+            inorder("new");
+            std::vector<void *> taken;
+            for (int32_t i = 0; i < count; i++)
+                taken.push_back(zo_memarray_alloc(pool));
+            // given back odd places first, then even: the stack no longer in order
+            for (int parity : {1, 0})
+                for (size_t i = (size_t)parity; i < taken.size(); i += 2)
+                    zo_memarray_dealloc(pool, taken[i]);
+            if (count > 2) {
+                bool moved = false;
+                for (int32_t i = 0; i < count; i++)
+                    moved |= pool->stack[i] != pool->cells + (size_t)i * (size_t)size;
+                EXPECT_TRUE(moved) << "the out-of-order return shows before the refill";
+            }
+            zo_memarray_reinit(pool);
+            inorder("reinit");
+            zo_memarray_free(pool);
+        }
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), 0);
 }
 
 TEST_F(MemArray, CellsStartZeroAndClearAllocZeroesReusedCells)

@@ -232,6 +232,54 @@ TEST_F(Eng3dRoadTest, CellsLeftInThePoolsAreReportedAndReclaimed)
     EXPECT_TRUE(drawn().empty());
 }
 
+// An open hands the cells out in address order whatever the last frame did: the pools
+// a close refilled whole are left as they stand, those a face gave its cells back to
+// since (inside the frame or between frames) are refilled.
+TEST_F(Eng3dRoadTest, EveryOpenFindsThePoolsInAddressOrder)
+{
+    struct Case {
+        const char *what;
+        bool opaqueInFrame; // drawn at hand-in, its cells back before the close
+        bool opaqueBetween; // drawn at once outside a frame, after the close's refill
+        bool bucketsOnly;   // the close draws the buckets and gives each face back
+    } cases[] = {
+        {"translucent faces only", false, false, false},
+        {"an opaque face in the frame", true, false, false},
+        {"an opaque face between frames", false, true, false},
+        {"faces given back by the close", false, false, true},
+        {"all of them", true, true, true},
+    };
+    auto inorder = [](const zo_tmemarray *pool) {
+        bool same = pool->freecount == pool->count;
+        for (int32_t i = 0; same && i < pool->count; i++)
+            same = pool->stack[i] == pool->cells + (size_t)i * (size_t)pool->cellsize;
+        return same;
+    };
+    for (const Case &c : cases) {
+        install({{3, 0}});
+        for (int frame = 0; frame < 2; frame++) {
+            zo_eng3d_begin3d();
+            ASSERT_TRUE(inorder(ptr_teng3d->pointpool)) << c.what << ", frame " << frame;
+            ASSERT_TRUE(inorder(ptr_teng3d->facepool)) << c.what << ", frame " << frame;
+            zo_eng3d_addfacetowzlist(makeface(100, ZO_RENDER_MAPTRANS, 1, 4), 100);
+            zo_eng3d_addfacetowzlist(makeface(200, ZO_RENDER_MAPTRANS), 60);
+            if (c.opaqueInFrame)
+                zo_eng3d_addfacetowzlist(makeface(7, ZO_RENDER_FLAT, 1, 5), 10);
+            if (c.bucketsOnly)
+                ptr_teng3d->depthorder.overflow = 1;
+            zo_eng3d_end3d();
+            if (c.opaqueBetween) {
+                zo_eng3d_addfacetowzlist(makeface(9, ZO_RENDER_FLAT, 1, 5), 10);
+                // the face's points came back last taken first: the stack is out of order
+                EXPECT_FALSE(inorder(ptr_teng3d->pointpool)) << c.what;
+            }
+            EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0) << c.what;
+            EXPECT_EQ(usedcells(ptr_teng3d->pointpool), 0) << c.what;
+        }
+        zo_eng3d_uninstall();
+    }
+}
+
 TEST_F(Eng3dRoadTest, AShortageGrowsThePoolAQuarterAtTheNextOpen)
 {
     install({{3, 0}}, 90);

@@ -613,10 +613,6 @@ struct alignas(64) Blocksahead {
     // the first coordinates less the window's, so a lane's position in the window is its
     // coordinates shifted down
     int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
-    // the walk after each block (numerators and w, corrected coordinates), when worked out
-    // for sixteen lanes
-    float sumu[BLOCKS_AHEAD], sumv[BLOCKS_AHEAD], sumw[BLOCKS_AHEAD], endu[BLOCKS_AHEAD],
-        endv[BLOCKS_AHEAD];
 };
 
 // A block of the walk for sixteen lanes: as Blocksahead keeps it.
@@ -662,8 +658,6 @@ struct Blocks {
     // them, count all
     Blocksahead *store;
     int32_t at = 0, count = 0;
-    // the walk before the first block worked out ahead for sixteen lanes
-    float fromu = 0.0f, fromv = 0.0f, fromw = 0.0f, fromU = 0.0f, fromV = 0.0f;
 
     Blocks(float u0, float v0, float w0, float du, float dv, float dw, Blocksahead *s)
         : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0), store(s)
@@ -738,13 +732,7 @@ struct Blocks {
     ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n)
     {
         using namespace sixteenlane;
-        float *nu = store->sumu, *nv = store->sumv, *nw = store->sumw, *cu = store->endu,
-              *cv = store->endv;
-        fromu = u;
-        fromv = v;
-        fromw = w;
-        fromU = U;
-        fromV = V;
+        alignas(64) float nu[AHEAD], nv[AHEAD], nw[AHEAD], cu[AHEAD], cv[AHEAD];
         const float du = 16.0f * gu, dv = 16.0f * gv, dw = 16.0f * gw;
         for (int32_t k = 0; k < n; k++) {
             u += du;
@@ -813,28 +801,6 @@ struct Blocks {
         V = cv[n - 1];
         at = 0;
         count = n;
-    }
-
-    // Drops the blocks worked out ahead for sixteen lanes but not taken: the walk goes on
-    // from the first of them as if they had never been worked out.
-    void keeptaken()
-    {
-        if (at == count)
-            return;
-        if (at == 0) {
-            u = fromu;
-            v = fromv;
-            w = fromw;
-            U = fromU;
-            V = fromV;
-        } else {
-            u = store->sumu[at - 1];
-            v = store->sumv[at - 1];
-            w = store->sumw[at - 1];
-            U = store->endu[at - 1];
-            V = store->endv[at - 1];
-        }
-        count = at;
     }
 
     // next for blocks of sixteen lanes, with the block's texel window.
@@ -1409,10 +1375,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 break;
             }
             const int32_t groups = n / 16 < Blocks::AHEAD ? n / 16 : Blocks::AHEAD;
-            // the stretch's texture walk is worked out before its depths are tested (the
-            // two are independent, so they overlap); what does not pass is dropped below
-            if (groups >= 4)
-                blocks.aheadsixteen(groups);
             // the depths of the stretch step by whole blocks exactly (every sum lies on
             // its grid), each in 0 .. 2^31
             wf at = (wf{} + d) + lanes * (wf{} + delta);
@@ -1435,7 +1397,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
             if (g < groups) {
-                blocks.keeptaken();
                 broken = true;
                 break;
             }

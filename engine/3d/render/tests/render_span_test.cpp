@@ -797,12 +797,13 @@ TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksTh
     EXPECT_GT(partly, compared / 3);
 }
 
-// Long textured rows whose depth test breaks inside a stretch of whole blocks (in its
-// first block, a few blocks in, or in the second stretch, at a block's first pixel or
-// inside it, where the query's first run carries on the blocks' walk), whose texture
-// columns wrap inside a block, and whose Gouraud colours leave the channel range partway
-// along the row or stay inside it: every path leaves both buffers as the model does.
-TEST_F(RenderSpanTest, TexturedRowsBrokenAfterTheirBlocksAreWorkedOutMatchTheModel)
+// Long textured rows whose depth test breaks a stretch of whole blocks (in its first
+// block, a few blocks in, or in the second stretch, at a block's first pixel or inside
+// it, where the query's first run carries on the blocks' walk), whose texture columns
+// wrap inside a block (lanes outside the texel window), and whose Gouraud colours leave
+// the channel range partway along the row or stay inside it: every path leaves both
+// buffers as the model does.
+TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
 {
     const struct {
         int32_t mode;

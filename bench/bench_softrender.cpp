@@ -1,9 +1,9 @@
 // The software rasteriser at 640 x 528: full-frame fill rate of the flat, Gouraud and
 // textured fillers against a plain memset of the frame (the memory floor), as the
-// filler's own work (flat without depth, flat and Gouraud depth-tested) and as whole
-// frames with the depth buffer's reset; small textured, depth-tested triangles through
-// the immediate renderer, and one composed game frame, each beside an off-screen OpenGL
-// renderer drawing the same with one rendering thread.
+// filler's own work (flat without depth; flat, Gouraud and textured depth-tested) and
+// as whole frames with the depth buffer's reset; small textured, depth-tested triangles
+// through the immediate renderer, and one composed game frame, each beside an off-screen
+// OpenGL renderer drawing the same with one rendering thread.
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -84,9 +84,10 @@ void fillframe(benchmark::State &state, int32_t mode)
 }
 
 // The filler alone, depth-tested: each quad lies nearer than the one before (depth
-// 512 / w one less), so every pixel passes its test and stores its depth; the depth
-// buffer is reset, with the clock stopped, only when the depths run out.
-void fillztested(benchmark::State &state, int32_t mode)
+// 512 / w one less), so every pixel passes its test and stores its depth (a translucent
+// mode tests against the reset buffer and stores none); the depth buffer is reset, with
+// the clock stopped, only when the depths run out.
+void fillztested(benchmark::State &state, int32_t mode, bool stores = true)
 {
     const int32_t top = 1 << 22, bottom = 1 << 16;
     int32_t depth = top;
@@ -104,7 +105,8 @@ void fillztested(benchmark::State &state, int32_t mode)
         benchmark::DoNotOptimize(screen.data());
     }
     // every pixel passed: the last quad's depth is stored in the first and last pixels
-    const uint32_t last = (uint32_t)(512.0f / w);
+    // (the reset's where nothing is stored)
+    const uint32_t last = stores ? (uint32_t)(512.0f / w) : 0xFFFFFFFFu;
     if (ptr_trendersoft->zbuffer[0] != last || ptr_trendersoft->zbuffer[W * H - 1] != last)
         state.SkipWithError("not every pixel passed its depth test");
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
@@ -147,6 +149,14 @@ void BM_fill_gourmaptrans(benchmark::State &state)
 {
     fillframe(state, ZO_RENDER_GOURMAPTRANS);
 }
+void BM_fill_mapz(benchmark::State &state)
+{
+    fillztested(state, ZO_RENDER_MAP);
+}
+void BM_fill_gourmaptransz(benchmark::State &state)
+{
+    fillztested(state, ZO_RENDER_GOURMAPTRANS, false);
+}
 void BM_fill_memset(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -173,6 +183,10 @@ BENCHMARK(BM_fill_flat)->Name("softfill/zo/flatframe")->Unit(benchmark::kMicrose
 BENCHMARK(BM_fill_gour)->Name("softfill/zo/gourframe")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_map)->Name("softfill/zo/map16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_gourmaptrans)->Name("softfill/zo/gourmaptrans16")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_mapz)->Name("softfill/zo/map16ztested")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_gourmaptransz)
+    ->Name("softfill/zo/gourmaptrans16ztested")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_memset)->Name("softfill/floor/memset")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_memsetdepth)->Name("softfill/floor/memsetdepth")->Unit(benchmark::kMicrosecond);
 

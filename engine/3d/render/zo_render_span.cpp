@@ -124,8 +124,8 @@ ZO_RENDER_SIXTEENFN inline wi window(const uint8_t *pixels, wi at, int32_t top, 
 
 // The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture, in
 // the low half of each lane: from a window of 32 texels from column base (0 .. 480) on
-// row r and on the row after it (wrapping to row 0) when every lane falls in it, else lane
-// by lane.
+// row r and on the row after it (wrapping to row 0) when every lane falls in it, else
+// gathered lane by lane.
 ZO_RENDER_SIXTEENFN inline wi texels(const uint8_t *pixels, wi tu, wi tv, int32_t r, int32_t base)
 {
     const wi dr = (tv - r) & 511, dc = tu - base;
@@ -134,14 +134,17 @@ ZO_RENDER_SIXTEENFN inline wi texels(const uint8_t *pixels, wi tu, wi tv, int32_
     std::memcpy(&m, &outside, sizeof m);
     if (_mm512_test_epi32_mask(m, m) == 0)
         return window(pixels, dr << 5 | dc, r * 512 + base, ((r + 1) & 511) * 512 + base);
+    // each lane reads the aligned pair of texels holding its own (both inside the
+    // texture), then shifts its own down
     const wi at = tv << 9 | tu;
-    wh t;
-    for (int32_t j = 0; j < 16; j++) {
-        uint16_t h;
-        std::memcpy(&h, pixels + 2 * at[j], 2);
-        t[j] = h;
-    }
-    return __builtin_convertvector(t, wi);
+    __m512i pair;
+    const wi even = at & ~1;
+    std::memcpy(&pair, &even, sizeof pair);
+    const __m512i both =
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF, pair, pixels, 2);
+    wi t;
+    std::memcpy(&t, &both, sizeof t);
+    return (wi)((wu)t >> (wu)((at & 1) << 4)) & 0xFFFF;
 }
 
 // Channels R, G, B (8 bits) of 16-bit texels or screen pixels of a kind.
@@ -227,6 +230,8 @@ struct Block {
     // block) work in 16-bit lanes, red and green side by side: the dither, the flat tints
     // and alpha as such (alpha doubled)
     bool narrow;
+    // every Gouraud colour of the pixels drawn lies in 0 .. 255, so no block need check
+    bool colorsnarrow;
     wp ditherrg, flatrg, alpharg;
     wh dither0h, flat2h;
 };
@@ -359,10 +364,12 @@ ZO_RENDER_SIXTEENFN inline void pixels(wi texel, const Block &s, uint16_t *out)
             // the colours' integer parts, narrow when each is 0 .. 255
             irg = highwords(s.c0, s.c1);
             ib = lowhalf(highwords(s.c2, s.c2));
-            const wp both = irg | halves(ib, ib);
-            __m512i m;
-            std::memcpy(&m, &both, sizeof m);
-            narrow = narrow && _mm512_test_epi16_mask(m, _mm512_set1_epi16((short)0xFF00)) == 0;
+            if (!s.colorsnarrow) {
+                const wp both = irg | halves(ib, ib);
+                __m512i m;
+                std::memcpy(&m, &both, sizeof m);
+                narrow = narrow && _mm512_test_epi16_mask(m, _mm512_set1_epi16((short)0xFF00)) == 0;
+            }
         }
         if (narrow) {
             wh old;
@@ -888,6 +895,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     int32_t d0[LANES], d1[LANES], o[LANES];
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
+    // every Gouraud colour of the row's pixels lies in 0 .. 255 (set by the sixteen-lane row
+    // walk)
+    bool colorsnarrow = false;
 #if ZO_RENDER_LANES
     // the same state as vectors, held by a run in locals (the walker itself keeps the
     // alignment of its scalars): the run's lane constants and the stepping of a group
@@ -1242,6 +1252,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const auto tint = [](int32_t c) { return c >= 0 && c <= 255; };
         s.narrow = (B == PLAIN || (B == TRANS && tint(alpha))) &&
                    (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
+        s.colorsnarrow = colorsnarrow;
         s.dither0h = __builtin_convertvector(s.dither0, wh);
         s.ditherrg = halves(s.dither0h, __builtin_convertvector(s.dither1, wh));
         s.flatrg =
@@ -1340,9 +1351,16 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
         startrun((2 * x) & 3);
+        colorsnarrow = gouraud;
         if constexpr (gouraud)
-            for (int32_t c = 0; c < 3; c++)
+            for (int32_t c = 0; c < 3; c++) {
                 k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)off));
+                // the colours step linearly from x to last: all of them lie in 0 .. 255
+                // when both ends do (then no sum between wraps)
+                const int64_t from = k[c], to = from + (int64_t)kstep[c] * (last - x);
+                colorsnarrow =
+                    colorsnarrow && from >= 0 && from < (256 << 16) && to >= 0 && to < (256 << 16);
+            }
         Block s;
         wu cstep[3];
         startsixteen(s, cstep);

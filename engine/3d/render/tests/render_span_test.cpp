@@ -797,6 +797,89 @@ TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksTh
     EXPECT_GT(partly, compared / 3);
 }
 
+// Long textured rows whose depth test breaks a stretch of whole blocks (in its first
+// block, a few blocks in, or in the second stretch, at a block's first pixel or inside
+// it, where the query's first run carries on the blocks' walk), whose texture columns
+// wrap inside a block (lanes outside the texel window), and whose Gouraud colours leave
+// the channel range partway along the row or stay inside it: every path leaves both
+// buffers as the model does.
+TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
+{
+    const struct {
+        int32_t mode;
+        Family family;
+        Blend blend;
+    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
+                   {ZO_RENDER_MAPTRANS, MAP, TRANS},
+                   {ZO_RENDER_GOURMAP, GOURMAP, PLAIN},
+                   {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    const struct {
+        int32_t hidden;    // first hidden pixel after the row's first (-1: none)
+        float left, right; // Gouraud colour (or tint) at the row's ends
+        float u0;          // texel column at the row's first pixel
+    } cases[] = {
+        {-1, 200.0f, 200.0f, 100.0f},  // every block passes, colours in range
+        {0, 10.0f, 250.0f, 100.0f},    // the first block fails at its first pixel
+        {5, 200.0f, 300.0f, -2.5f},    // ... inside it; colours leave the range
+        {80, -40.0f, 120.0f, 509.0f},  // a few blocks in, at a block's first pixel
+        {87, 0.0f, 255.0f, -0.3f},     // ... inside one
+        {550, 255.0f, 256.5f, 300.0f}, // in the second stretch, inside a block
+    };
+    Rng rng;
+    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    Buffers buffers(n);
+    const int32_t x0 = 3, y0 = 20, y1 = 60; // rows start off the 16-pixel grid
+    int32_t compared = 0, broken = 0;
+    for (NoiseTexture *t : {&k12, &k16})
+        for (const auto &fl : fillers)
+            for (const auto &c : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << "mode " << fl.mode << " kind " << t->record.kind << " hidden "
+                             << c.hidden << " colours " << c.left << " " << c.right);
+                for (size_t j = 0; j < n; j++) {
+                    const int32_t x = (int32_t)(j % (size_t)sx);
+                    buffers.noise[j] = (uint16_t)rng.next();
+                    // three hidden pixels from the break on
+                    const bool hidden =
+                        c.hidden >= 0 && x >= x0 + c.hidden && x < x0 + c.hidden + 3;
+                    buffers.noisez[j] = hidden ? 0u : 0xFFFFFFFFu;
+                }
+                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                // rows from x0 that shorten toward the bottom, a third of a texel a pixel
+                const float w = 0.01f, x1 = (float)sx + 10.0f;
+                const float corner[3][2] = {
+                    {(float)x0, (float)y0}, {x1, (float)y0}, {(float)x0, (float)y1}};
+                const float colour[3] = {c.left, c.right, c.left};
+                float vertex[3][8];
+                for (int32_t v = 0; v < 3; v++) {
+                    const float k = zo_render_ispointcolor(fl.mode) ? 65536.0f * w : 1.0f;
+                    const float col = zo_render_ispointcolor(fl.mode) ? colour[v] : 200.0f;
+                    const float u = c.u0 + (corner[v][0] - (float)x0) / 3.0f;
+                    const float vv = 40.0f + corner[v][1] / 4.0f;
+                    const float row[8] = {corner[v][0],     corner[v][1],     w,
+                                          col * k,          col * k,          col * k,
+                                          u * 32768.0f * w, vv * 32768.0f * w};
+                    std::copy(row, row + 8, vertex[v]);
+                }
+                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, 150, fl.mode, fl.family,
+                                                    fl.blend, tex, vertex));
+                // the hidden pixels of the top rows are kept, the rest of the row drawn
+                const size_t row = (size_t)(y0 + 2) * sx;
+                if (c.hidden >= 0) {
+                    const size_t at = row + (size_t)(x0 + c.hidden);
+                    EXPECT_EQ(buffers.modelscreen[at], buffers.noise[at]);
+                    broken++;
+                }
+                const size_t after = row + (size_t)(x0 + c.hidden + 10);
+                EXPECT_NE(buffers.modelscreen[after], buffers.noise[after]);
+                compared++;
+            }
+    EXPECT_EQ(compared, 2 * 4 * 6);
+    EXPECT_EQ(broken, 2 * 4 * 5);
+}
+
 // 16-bit textures at steps around the widest that still keeps every lane of a block in
 // the two-row texel window (two texels a pixel, either way), near the window's last
 // column and the texture's last row, and at coordinates and steps around the largest

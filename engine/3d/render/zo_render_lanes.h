@@ -182,9 +182,21 @@ struct zo_render_lanes16 {
     typedef float vf __attribute__((vector_size(64)));
     typedef uint16_t vh __attribute__((vector_size(32)));
     typedef int8_t vb __attribute__((vector_size(16)));
-    static vi splat(int32_t x) { return vi{} + x; }
-    static vu splatu(uint32_t x) { return vu{} + x; }
-    static vf splatf(float x) { return vf{} + x; }
+    __attribute__((target("avx512f"))) static vi splat(int32_t x)
+    {
+        const __m512i v = _mm512_set1_epi32(x);
+        vi r;
+        std::memcpy(&r, &v, sizeof r);
+        return r;
+    }
+    static vu splatu(uint32_t x) { return (vu)splat((int32_t)x); }
+    __attribute__((target("avx512f"))) static vf splatf(float x)
+    {
+        const __m512 v = _mm512_set1_ps(x);
+        vf r;
+        std::memcpy(&r, &v, sizeof r);
+        return r;
+    }
     static vi ramp() { return vi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
     static vi clamp255(vi v)
     {

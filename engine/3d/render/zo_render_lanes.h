@@ -169,6 +169,8 @@ struct zo_render_lanes8 {
     static void storeu(uint32_t *p, vu v) { zo_render_lanes::storeu(p, v); }
     static uint32_t bits(vi m) { return zo_render_lanes::bits(m); }
     static uint32_t passbits(vu depth, vu z) { return zo_render_lanes::bits(depth <= z); }
+    // groups go whole, as the run walk above writes them; a part group copies its pixels
+    static constexpr bool masked = false;
 };
 
 #if ZO_RENDER_WIDE
@@ -180,9 +182,21 @@ struct zo_render_lanes16 {
     typedef float vf __attribute__((vector_size(64)));
     typedef uint16_t vh __attribute__((vector_size(32)));
     typedef int8_t vb __attribute__((vector_size(16)));
-    static vi splat(int32_t x) { return vi{} + x; }
-    static vu splatu(uint32_t x) { return vu{} + x; }
-    static vf splatf(float x) { return vf{} + x; }
+    __attribute__((target("avx512f"))) static vi splat(int32_t x)
+    {
+        const __m512i v = _mm512_set1_epi32(x);
+        vi r;
+        std::memcpy(&r, &v, sizeof r);
+        return r;
+    }
+    static vu splatu(uint32_t x) { return (vu)splat((int32_t)x); }
+    __attribute__((target("avx512f"))) static vf splatf(float x)
+    {
+        const __m512 v = _mm512_set1_ps(x);
+        vf r;
+        std::memcpy(&r, &v, sizeof r);
+        return r;
+    }
     static vi ramp() { return vi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
     static vi clamp255(vi v)
     {
@@ -215,6 +229,36 @@ struct zo_render_lanes16 {
         std::memcpy(&a, &depth, sizeof a);
         std::memcpy(&b, &z, sizeof b);
         return _mm512_cmple_epu32_mask(a, b);
+    }
+    // Lanes j with bit j of m set, read or written under the mask: lanes left out are
+    // neither read (they may lie past the buffer) nor written (read as 0).
+    static constexpr bool masked = true;
+    __attribute__((target("avx512f"))) static vu loadumask(const uint32_t *p, uint32_t m)
+    {
+        const __m512i v = _mm512_maskz_loadu_epi32((__mmask16)m, p);
+        vu r;
+        std::memcpy(&r, &v, sizeof r);
+        return r;
+    }
+    __attribute__((target("avx512f"))) static void storeumask(uint32_t *p, vu v, uint32_t m)
+    {
+        __m512i a;
+        std::memcpy(&a, &v, sizeof a);
+        _mm512_mask_storeu_epi32(p, (__mmask16)m, a);
+    }
+    __attribute__((target("avx512bw,avx512vl"))) static vh loadhmask(const uint16_t *p, uint32_t m)
+    {
+        const __m256i v = _mm256_maskz_loadu_epi16((__mmask16)m, p);
+        vh r;
+        std::memcpy(&r, &v, sizeof r);
+        return r;
+    }
+    __attribute__((target("avx512bw,avx512vl"))) static void storehmask(uint16_t *p, vh v,
+                                                                        uint32_t m)
+    {
+        __m256i a;
+        std::memcpy(&a, &v, sizeof a);
+        _mm256_mask_storeu_epi16(p, (__mmask16)m, a);
     }
     // bit j set for each lane j holding all ones
     static uint32_t bits(vi m)

@@ -173,6 +173,32 @@ int32_t zo_render_polygonend()
     return 0;
 }
 
+#if ZO_RENDER_WIDE
+// The edge's rows with 512-bit vectors: the seven values in the even lanes (the same
+// single divisions and additions), so one masked store puts them at their places in the
+// row, which holds column 0 and column 1 side by side.
+__attribute__((target("avx512f"))) static void edgerowssixteen(float *table, int32_t rows,
+                                                               int32_t yfrom, int32_t yto,
+                                                               int32_t column, const float *a,
+                                                               const float *b, int32_t n)
+{
+    alignas(64) float from[16] = {}, to[16] = {};
+    for (int32_t i = 0; i < 7; i++) {
+        from[2 * i] = a[i];
+        to[2 * i] = b[i];
+    }
+    const __mmask16 even = 0x1555; // lanes 0, 2, .., 12
+    __m512 value = _mm512_load_ps(from);
+    const __m512 step =
+        _mm512_div_ps(_mm512_sub_ps(_mm512_load_ps(to), value), _mm512_set1_ps((float)(n + 1)));
+    for (int32_t y = yfrom; y < yto; y++) {
+        if (y >= 0 && y < rows)
+            _mm512_mask_storeu_ps(table + (size_t)y * EDGE_FLOATS + column, even, value);
+        value = _mm512_add_ps(value, step);
+    }
+}
+#endif
+
 void zo_render_polygonline(int32_t yfrom, int32_t yto, int32_t column, const float *a,
                            const float *b)
 {
@@ -191,6 +217,12 @@ void zo_render_polygonline(int32_t yfrom, int32_t yto, int32_t column, const flo
     if (n <= 0)
         return;
     const int32_t rows = ptr_trendersoft->nbedgerow;
+#if ZO_RENDER_WIDE
+    if (zo_render_spanpath() == ZO_RENDER_SPANWIDE16) {
+        edgerowssixteen(table, rows, yfrom, yto, column, a, b, n);
+        return;
+    }
+#endif
 #if ZO_RENDER_LANES
     if (zo_render_spanpath() != ZO_RENDER_SPANPORTABLE) {
         // the seven values as lanes of one vector (the eighth idle): the same single

@@ -1671,6 +1671,20 @@ void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const in
 }
 
 #if ZO_RENDER_LANES
+typedef float f4 __attribute__((vector_size(16)));
+typedef int32_t i4 __attribute__((vector_size(16)));
+typedef uint32_t u4 __attribute__((vector_size(16)));
+
+// zo_sys_ftoi of four lanes: toward zero, saturating, a value that is not a number 0.
+static inline i4 ftoi4(f4 x)
+{
+    const i4 over = x >= 2147483648.0f, nan = x != x;
+    f4 t = (over | nan) ? f4{} : x;
+    t = t < -2147483648.0f ? f4{} - 2147483648.0f : t;
+    const i4 v = __builtin_convertvector(t, i4);
+    return over ? i4{} + INT32_MAX : v;
+}
+
 // The flat and Gouraud fillers with the depth test folded into the fill: one pass over a
 // row in groups of eight pixels, each group testing its depths, storing the passing ones
 // and writing its passing pixels. The depths are the float sum pixel by pixel (taken in
@@ -1776,9 +1790,22 @@ template <Family F, Blend B, class L> static inline void fusedrows()
             continue;
         const float wl = row[2 + l], wr = row[2 + r];
         // the depth walk of the span query over xl .. xr - 1; pixels off the row pass
-        // nothing, the depth still advances across them
-        const float dstart = 512.0f / wl;
-        const float step = (512.0f / wr - dstart) / (float)(xr - xl);
+        // nothing, the depth still advances across them. With Gouraud colours the
+        // depth's divisions share vectors with the colours' (lane 3 after the channels):
+        // each lane is the same single division
+        const int32_t count = xr - xl + 1;
+        f4 leftend = {}, rightend = {}, gradient = {};
+        if constexpr (gouraud) {
+            leftend = f4{row[4 + l], row[6 + l], row[8 + l], 512.0f} / wl;
+            rightend = f4{row[4 + r], row[6 + r], row[8 + r], 512.0f} / wr;
+            const float n = (float)count;
+            gradient = (rightend - leftend) / f4{n, n, n, (float)(xr - xl)};
+        } else {
+            leftend[3] = 512.0f / wl;
+            gradient[3] = (512.0f / wr - leftend[3]) / (float)(xr - xl);
+        }
+        const float dstart = leftend[3];
+        const float step = gradient[3];
         float d = dstart;
         int32_t x = xl;
         for (; x < 0 && x < xr; x++)
@@ -1788,13 +1815,14 @@ template <Family F, Blend B, class L> static inline void fusedrows()
             continue;
         vu colour0 = {}, colour1 = {}, colour2 = {}, cstep0 = {}, cstep1 = {}, cstep2 = {};
         bool inrange = false;
+        uint32_t kstep[3] = {};
         if constexpr (gouraud) {
-            const int32_t count = xr - xl + 1;
-            uint32_t k[3], kstep[3];
+            const u4 ks = (u4)ftoi4(gradient);
+            const u4 ku = (u4)ftoi4(leftend) + ks * (uint32_t)(x - xl);
+            uint32_t k[3];
             for (int32_t c = 0; c < 3; c++) {
-                const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
-                kstep[c] = (uint32_t)zo_sys_ftoi((fr - fl) / (float)count);
-                k[c] = (uint32_t)zo_sys_ftoi(fl) + kstep[c] * (uint32_t)(x - xl);
+                kstep[c] = ks[c];
+                k[c] = ku[c];
             }
             colour0 = L::splatu(k[0]) + (vu)L::ramp() * kstep[0];
             colour1 = L::splatu(k[1]) + (vu)L::ramp() * kstep[1];
@@ -1844,15 +1872,50 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                     base = d;
                 }
             }
-            if (done < avail && last - gx + 1 >= LANES) {
+            const int32_t room = avail - done < last - gx + 1 ? avail - done : last - gx + 1;
+            if (room >= LANES && (!L::masked || (uintptr_t)(zrow + gx) / 4 % LANES == 0)) {
                 // whole groups of the stretch while every pixel passes: the depths step
                 // by whole groups exactly (every sum lies on the stretch's grid)
-                const int32_t room = avail - done < last - gx + 1 ? avail - done : last - gx + 1;
                 const int32_t groups = room / LANES;
                 vf at = L::splatf(base) + (L::splatf((float)done) + lanesf) * L::splatf(delta);
                 const vf by = L::splatf((float)LANES * delta);
+                // every group here takes the dither column of the first: the groups lie
+                // LANES (a multiple of 4) apart and only the first can open a run
+                const int32_t c = ((open ? runstart : gx) + gx) & 3;
+                const vi di0 = dither0[c], di1 = dither1[c];
                 const auto passing = [&](auto clamped) {
                     int32_t g = 0;
+                    if constexpr (gouraud && !reads && !decltype(clamped)::value) {
+                        // channel plus dither lies in 0 .. 255 at every pixel of the row, so
+                        // with the dither added in 16.16 the pixel's fields are bit ranges
+                        // of the sums
+                        const vu d0 = (vu)di0 << 16, d1 = (vu)di1 << 16;
+                        vu s0 = colour0 + d0, s1 = colour1 + d1, s2 = colour2 + d0;
+                        for (; g < groups; g++) {
+                            const vu depth = (vu) __builtin_convertvector(at, vi);
+                            const vu z = L::loadu(zrow + gx);
+                            if (L::passbits(depth, z) != (1u << LANES) - 1)
+                                break;
+                            if (!open)
+                                runstart = gx;
+                            open = true;
+                            L::storeu(zrow + gx, depth);
+                            L::storeh(line + gx, __builtin_convertvector(((s0 >> 8) & 0xF800) |
+                                                                             ((s1 >> 13) & 0x07E0) |
+                                                                             (s2 >> 19),
+                                                                         vh));
+                            s0 += cstep0;
+                            s1 += cstep1;
+                            s2 += cstep2;
+                            at += by;
+                            gx += LANES;
+                            done += LANES;
+                        }
+                        colour0 = s0 - d0;
+                        colour1 = s1 - d1;
+                        colour2 = s2 - d0;
+                        return g;
+                    }
                     for (; g < groups; g++) {
                         const vu depth = (vu) __builtin_convertvector(at, vi);
                         const vu z = L::loadu(zrow + gx);
@@ -1863,14 +1926,13 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                         open = true;
                         if (write)
                             L::storeu(zrow + gx, depth);
-                        const int32_t c = (runstart + gx) & 3;
                         vh pixel;
                         if constexpr (F == FLAT && B == PLAIN) {
                             pixel = flatpixel[c];
                         } else {
                             const vh old = reads ? L::loadh(line + gx) : vh{};
                             pixel = shade(clamped, (vi)colour0 >> 16, (vi)colour1 >> 16,
-                                          (vi)colour2 >> 16, dither0[c], dither1[c], old);
+                                          (vi)colour2 >> 16, di0, di1, old);
                         }
                         L::storeh(line + gx, pixel);
                         if constexpr (gouraud) {
@@ -1889,8 +1951,18 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                     continue;
                 // the group at gx does not wholly pass: taken below
             }
-            const int32_t m = last - gx + 1 < LANES ? last - gx + 1 : LANES;
+            // the group at gx: LANES pixels, fewer at the row's end or a stretch's end, and
+            // with masked lanes no further than the z-buffer's next 64-byte line, so the
+            // groups after it read and write whole lines
+            int32_t m = last - gx + 1 < LANES ? last - gx + 1 : LANES;
+            if (done < avail && avail - done < m)
+                m = avail - done;
+            if constexpr (L::masked) {
+                const int32_t head = LANES - (int32_t)((uintptr_t)(zrow + gx) / 4 % LANES);
+                m = head < m ? head : m;
+            }
             const bool whole = m == LANES;
+            const uint32_t full = (1u << m) - 1;
             vu depth;
             if (done < avail) {
                 depth = (vu) __builtin_convertvector(
@@ -1903,36 +1975,51 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                 depth = L::loadu(each);
             }
             vu z;
-            if (whole) {
-                z = L::loadu(zrow + gx);
+            uint32_t mask;
+            vi passed = {};
+            if constexpr (L::masked) {
+                z = L::loadumask(zrow + gx, full);
+                mask = L::passbits(depth, z) & full;
+                if (write && mask)
+                    L::storeumask(zrow + gx, depth, mask);
             } else {
-                uint32_t part[LANES] = {};
-                for (int32_t j = 0; j < m; j++)
-                    part[j] = zrow[gx + j];
-                z = L::loadu(part);
-            }
-            const vi passed = depth <= z;
-            const uint32_t full = (1u << m) - 1, mask = L::bits(passed) & full;
-            if (write && mask) {
-                const vu kept = depth < z ? depth : z; // the passing depth or z
                 if (whole) {
-                    L::storeu(zrow + gx, kept);
+                    z = L::loadu(zrow + gx);
                 } else {
-                    uint32_t part[LANES];
-                    L::storeu(part, kept);
+                    uint32_t part[LANES] = {};
                     for (int32_t j = 0; j < m; j++)
-                        zrow[gx + j] = part[j];
+                        part[j] = zrow[gx + j];
+                    z = L::loadu(part);
+                }
+                passed = depth <= z;
+                mask = L::bits(passed) & full;
+                if (write && mask) {
+                    const vu kept = depth < z ? depth : z; // the passing depth or z
+                    if (whole) {
+                        L::storeu(zrow + gx, kept);
+                    } else {
+                        uint32_t part[LANES];
+                        L::storeu(part, kept);
+                        for (int32_t j = 0; j < m; j++)
+                            zrow[gx + j] = part[j];
+                    }
                 }
             }
             const vi I0 = (vi)colour0 >> 16, I1 = (vi)colour1 >> 16, I2 = (vi)colour2 >> 16;
             if constexpr (gouraud) {
-                colour0 += cstep0;
-                colour1 += cstep1;
-                colour2 += cstep2;
+                if (whole) {
+                    colour0 += cstep0;
+                    colour1 += cstep1;
+                    colour2 += cstep2;
+                } else {
+                    colour0 += L::splatu((uint32_t)m * kstep[0]);
+                    colour1 += L::splatu((uint32_t)m * kstep[1]);
+                    colour2 += L::splatu((uint32_t)m * kstep[2]);
+                }
             }
             if (mask == 0) {
                 open = false;
-                gx += LANES;
+                gx += m;
                 continue;
             }
             vi di0, di1;
@@ -1961,29 +2048,36 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                 std::memcpy(&di1, e1, sizeof di1);
             }
             uint16_t *out = line + gx;
-            vh old = {};
-            if (reads || mask != full) {
+            if constexpr (L::masked) {
+                const vh old = reads ? L::loadhmask(out, full) : vh{};
+                const vh pixel = inrange ? shade(std::false_type{}, I0, I1, I2, di0, di1, old)
+                                         : shade(std::true_type{}, I0, I1, I2, di0, di1, old);
+                L::storehmask(out, pixel, mask);
+            } else {
+                vh old = {};
+                if (reads || mask != full) {
+                    if (whole) {
+                        old = L::loadh(out);
+                    } else {
+                        uint16_t part[LANES] = {};
+                        for (int32_t j = 0; j < m; j++)
+                            part[j] = out[j];
+                        old = L::loadh(part);
+                    }
+                }
+                vh pixel = shade(std::true_type{}, I0, I1, I2, di0, di1, old);
+                if (mask != full)
+                    pixel = __builtin_convertvector(passed, vh) ? pixel : old;
                 if (whole) {
-                    old = L::loadh(out);
+                    L::storeh(out, pixel);
                 } else {
-                    uint16_t part[LANES] = {};
+                    uint16_t part[LANES];
+                    L::storeh(part, pixel);
                     for (int32_t j = 0; j < m; j++)
-                        part[j] = out[j];
-                    old = L::loadh(part);
+                        out[j] = part[j];
                 }
             }
-            vh pixel = shade(std::true_type{}, I0, I1, I2, di0, di1, old);
-            if (mask != full)
-                pixel = __builtin_convertvector(passed, vh) ? pixel : old;
-            if (whole) {
-                L::storeh(out, pixel);
-            } else {
-                uint16_t part[LANES];
-                L::storeh(part, pixel);
-                for (int32_t j = 0; j < m; j++)
-                    out[j] = part[j];
-            }
-            gx += LANES;
+            gx += m;
         }
     }
 }

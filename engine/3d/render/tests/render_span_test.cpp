@@ -541,6 +541,94 @@ TEST_F(RenderSpanTest, UntexturedRowsMatchThePortablePath)
     EXPECT_EQ(compared, 10 * 24 * ((int32_t)spanpaths().size() - 1));
 }
 
+// Short rows from every offset within the depth buffer's 64-byte lines, of lengths around
+// the group widths, over cleared, noisy and striped depths, with a depth slope that
+// crosses a binade within the row: the part groups at a row's start and end and at the
+// end of a stretch leave the screen and the z-buffer as the portable path does, up to
+// the buffer's last row and past the screen's right edge.
+TEST_F(RenderSpanTest, PartGroupsAtEveryOffsetMatchThePortablePath)
+{
+    struct Case {
+        int32_t mode;
+        float lo, hi; // channel range of the vertices
+    };
+    const Case cases[] = {
+        {ZO_RENDER_FLAT, 0.0f, 255.0f},
+        {ZO_RENDER_GOUR, 10.0f, 240.0f},  // no clamp needed
+        {ZO_RENDER_GOUR, 235.0f, 255.0f}, // the dither overflows: clamped
+        {ZO_RENDER_GOURADD, 10.0f, 240.0f},
+    };
+    enum Depths { CLEARED, NOISE, STRIPES };
+    const int32_t lengths[] = {1, 2, 15, 16, 17, 33, 70, 100};
+    Rng rng;
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    uint16_t *screen = zo_screen_getbuffer();
+    uint32_t *zbuffer = ptr_trendersoft->zbuffer;
+    std::vector<uint16_t> noise(n), want(n);
+    std::vector<uint32_t> noisez(n), wantz(n);
+    // depths 60000 .. 70000 from left to right: 65536 lies inside most rows
+    const float wleft = 512.0f / 60000.0f, wright = 512.0f / 70000.0f;
+    for (const Case &c : cases)
+        for (const Depths depths : {CLEARED, NOISE, STRIPES}) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " depths " << depths);
+            for (size_t j = 0; j < n; j++) {
+                const int32_t x = (int32_t)(j % (size_t)sx);
+                noise[j] = (uint16_t)rng.next();
+                if (depths == CLEARED)
+                    noisez[j] = 0xFFFFFFFFu;
+                else if (depths == NOISE)
+                    noisez[j] = (uint32_t)(65000.0f * rng.range(0.9f, 1.1f));
+                else
+                    noisez[j] = (x / 7) % 3 == 0 ? 0u : 0xFFFFFFFFu;
+            }
+            int32_t drawn = 0, hidden = 0;
+            for (const int32_t path : spanpaths()) {
+                ASSERT_EQ(zo_render_setspanpath(path), path);
+                std::memcpy(screen, noise.data(), n * 2);
+                std::memcpy(zbuffer, noisez.data(), n * 4);
+                Rng colours; // the same colours on every path
+                // a triangle per offset and length: its rows start at the offset and
+                // shorten downward; the last offset's rows end on the buffer's last row
+                for (int32_t offset = 0; offset < 18; offset++)
+                    for (int32_t i = 0; i < 8; i++) {
+                        const float x0 = (float)(80 * i + offset), x1 = x0 + (float)lengths[i];
+                        const float y0 = (float)(sy - 4 - 5 * (17 - offset));
+                        const float v[3][3] = {
+                            {x0, y0, wleft}, {x1, y0, wright}, {x0, y0 + 4.0f, wleft}};
+                        zo_render_polygonshader(nullptr, 255, c.mode, 1);
+                        zo_render_polygonbegin(3);
+                        for (const float *p : v) {
+                            float rgb[3];
+                            for (float &k : rgb) {
+                                k = colours.range(c.lo, c.hi);
+                                if (zo_render_ispointcolor(c.mode))
+                                    k *= 65536.0f * p[2];
+                            }
+                            zo_render_polygonvertex(p[0], p[1], p[2], rgb[0], rgb[1], rgb[2], 0, 0);
+                        }
+                        zo_render_polygonend();
+                    }
+                if (path == ZO_RENDER_SPANPORTABLE) {
+                    want.assign(screen, screen + n);
+                    wantz.assign(zbuffer, zbuffer + n);
+                    for (size_t j = 0; j < n; j++) {
+                        drawn += want[j] != noise[j];
+                        hidden += noisez[j] == 0u && want[j] == noise[j];
+                    }
+                    continue;
+                }
+                ASSERT_EQ(std::memcmp(want.data(), screen, n * 2), 0) << "path " << path;
+                ASSERT_EQ(std::memcmp(wantz.data(), zbuffer, n * 4), 0) << "path " << path;
+            }
+            // the rows draw, and where stripes hide them they are left alone
+            EXPECT_GT(drawn, 3000);
+            if (depths == STRIPES) {
+                EXPECT_GT(hidden, 1000);
+            }
+        }
+}
+
 // The flat run on its own (the fill rate benchmark's) writes what the flat filler writes
 // for rows that pass whole, with the dither of each row and of the run's first pixel.
 TEST_F(RenderSpanTest, FlatRunWritesTheFlatFillersRows)

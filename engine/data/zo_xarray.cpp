@@ -37,6 +37,7 @@ static const int32_t xa_prefix = (int32_t)sizeof(xa_cell);
 // strides are multiples of 16).
 static const int32_t xa_phase = 64 + 16 - xa_prefix;
 static const int32_t xa_slack = 63 + xa_phase; // storage beyond the cells themselves
+// zo_xarray_getnextfreelistcell (in the header) relies on this.
 static_assert(offsetof(xa_cell, node) + sizeof(zo_tlist) == sizeof(xa_cell), "link ends prefix");
 static_assert((xa_phase + xa_prefix) % 16 == 0, "cell data on a 16-byte boundary");
 static_assert(xa_phase >= 0 && xa_phase % alignof(xa_cell) == 0, "prefix alignment");

@@ -63,6 +63,13 @@ void *zo_xarray_getcell(zo_txarray *x, int32_t index, int32_t offset);
 void *zo_xarray_getcellfirst(zo_txarray *x, int32_t offset);
 void *zo_xarray_getcellend(zo_txarray *x, int32_t offset);
 void *zo_xarray_getnextcell(zo_txarray *x, void *cell);
+// What zo_xarray_getnextcell answers for a live cell of a free list, without the call,
+// for per-frame walks: a free-list cell's data starts right after its list node.
+inline void *zo_xarray_getnextfreelistcell(void *cell)
+{
+    const zo_tlist *next = ((const zo_tlist *)cell - 1)->next;
+    return next ? (void *)(next + 1) : nullptr;
+}
 void *zo_xarray_getlastcell(zo_txarray *x, void *cell);
 int32_t zo_xarray_getcellindex(zo_txarray *x, void *cell);
 int32_t zo_xarray_getcellint(zo_txarray *x, int32_t index, int32_t offset);

@@ -685,9 +685,9 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
                 << "frame " << frame << ", particle " << i << ": x " << now[i]->posx << " / "
                 << expected[i].p.posx << ", angle x " << now[i]->angx << " / "
                 << expected[i].p.angx;
-            ASSERT_EQ(std::memcmp(zo_particle_getcold(now[i]), &expected[i].q,
-                                  sizeof(zo_tparticlecold)),
-                      0)
+            ASSERT_EQ(
+                std::memcmp(zo_particle_getcold(now[i]), &expected[i].q, sizeof(zo_tparticlecold)),
+                0)
                 << "frame " << frame << ", particle " << i << ": jump timer "
                 << zo_particle_getcold(now[i])->jumptimer << " / " << expected[i].q.jumptimer;
         }

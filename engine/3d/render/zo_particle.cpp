@@ -108,17 +108,35 @@ inline void steppos(zo_tparticle *p, float fdti)
     storelanes(&p->posx, loadlanes(&p->posx) + loadlanes(&p->vx) * fdti);
 }
 
+// The angles and scale turned and stepped, time = {dt, dt, dt, fdt}, before any limit.
+inline lanes turnangles(const zo_tparticle *p, lanes time)
+{
+    return loadlanes(&p->angx) + loadlanes(&p->rotx) * time;
+}
+
+// Bit k set when angle k is past the limit either way.
+inline int32_t pastlimit(lanes a)
+{
+    const lanes limit = {ANGLELIMIT, ANGLELIMIT, ANGLELIMIT, __builtin_inff()};
+    return _mm_movemask_ps((lanes)((lanes)((masks)a & 0x7FFFFFFF) > limit)) & 7;
+}
+
+// The scale lane held in 0..255 as clamp255 does, the angle lanes unchanged, and stored.
+inline void storeangles(zo_tparticle *p, lanes a)
+{
+    const float inf = __builtin_inff();
+    const lanes low = {-inf, -inf, -inf, 0.0f}, high = {inf, inf, inf, 255.0f};
+    storelanes(&p->angx, atmost(high, atleast(low, a)));
+}
+
 // Angles and scale: each angle turned by its rotation over dt and brought back past the
 // limit, or the camera's when it follows the camera; the scale (fourth lane) stepped
 // over fdt and held in 0..255. Lanes are chosen by whole-vector selects: a single lane
 // written back would cost a trip through memory on every particle.
 inline void stepangles(zo_tparticle *p, float fdti, float fdt, const int32_t camera[3])
 {
-    const lanes time = {fdti, fdti, fdti, fdt};
-    lanes a = loadlanes(&p->angx) + loadlanes(&p->rotx) * time;
-    const float inf = __builtin_inff();
-    const lanes limit = {ANGLELIMIT, ANGLELIMIT, ANGLELIMIT, inf};
-    const int32_t past = _mm_movemask_ps((lanes)((lanes)((masks)a & 0x7FFFFFFF) > limit)) & 7;
+    lanes a = turnangles(p, (lanes){fdti, fdti, fdti, fdt});
+    const int32_t past = pastlimit(a);
     if (past) {
         float angle[4];
         storelanes(angle, a);
@@ -134,9 +152,7 @@ inline void stepangles(zo_tparticle *p, float fdti, float fdt, const int32_t cam
         const lanes view = {(float)camera[0], (float)camera[1], (float)camera[2], 0.0f};
         a = follow ? view : a;
     }
-    // the scale lane held in 0..255 as clamp255 does; the angle lanes pass unchanged
-    const lanes low = {-inf, -inf, -inf, 0.0f}, high = {inf, inf, inf, 255.0f};
-    storelanes(&p->angx, atmost(high, atleast(low, a)));
+    storeangles(p, a);
 }
 
 // The four colour values (alpha, red, green, blue) stepped over fdt and held in 0..255.
@@ -261,8 +277,10 @@ void launchone(zo_tparticle *p, zo_tparticlecold *q, const zo_tparticleparam *t)
     p->age = 0;
 }
 
-// The rules a particle's flag can ask for each frame beyond the plain steps.
+// The rules a particle's flag can ask for each frame beyond the plain steps: motion, and
+// angles following the camera.
 const int32_t MOTIONRULES = ZO_PARTICLE_GROUND | ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_JITTER;
+const int32_t RULES = MOTIONRULES | ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY | ZO_PARTICLE_CAMERAZ;
 
 // Jumps, jitter and the ground, in that order, after the straight motion of the frame.
 void motionrules(zo_tparticle *p, zo_tparticlecold *q, int32_t dt, float fdti)
@@ -287,6 +305,11 @@ void motionrules(zo_tparticle *p, zo_tparticlecold *q, int32_t dt, float fdti)
     }
 }
 
+inline bool alive(const zo_tparticle *p)
+{
+    return p->lifecount == 0 || p->age <= p->lifecount;
+}
+
 // One frame of a particle of the list; false when it has outlived its life. The ground
 // rule reads and writes nothing the angle, colour and fade steps touch, so it runs with
 // the motion.
@@ -300,7 +323,46 @@ bool update(zo_txarray *list, zo_tparticle *p, int32_t dt, float fdt, const int3
     stepcolour(p, fdt);
     stepfades(p, fdt);
     p->age = (int32_t)((uint32_t)p->age + (uint32_t)dt);
-    return p->lifecount == 0 || p->age <= p->lifecount;
+    return alive(p);
+}
+
+// The particles from cell on, each stepped for the frame as update steps it, while one
+// needs nothing beyond the plain steps: no rule flag, no angle past the limit, still
+// alive, and not drawn (an instance of a model the engine does not draw). Answers the
+// first cell that needs more, with *stepped telling whether its steps are done, or null
+// at the end of the list. The loop makes no call, so its values stay in registers and
+// each particle costs little more than its own loads and stores.
+__attribute__((noinline)) void *stepplain(void *cell, int32_t dt, float fdt, bool *stepped)
+{
+    const float fdti = (float)dt;
+    const lanes time = {fdti, fdti, fdti, fdt};
+    // the walk follows the list nodes themselves, so that the next cell's address is one
+    // load away from the current one
+    for (const zo_tlist *node = cell ? (const zo_tlist *)cell - 1 : nullptr; node;
+         node = node->next) {
+        cell = (void *)(node + 1);
+        auto *p = (zo_tparticle *)cell;
+        if (p->flag & RULES) {
+            *stepped = false;
+            return cell;
+        }
+        const lanes a = turnangles(p, time);
+        if (pastlimit(a)) {
+            *stepped = false;
+            return cell;
+        }
+        steppos(p, fdti);
+        storeangles(p, a);
+        stepcolour(p, fdt);
+        stepfades(p, fdt);
+        p->age = (int32_t)((uint32_t)p->age + (uint32_t)dt);
+        const zo_tmodel *model = p->model;
+        if (!alive(p) || !model || (!model->customskin && model->skin)) {
+            *stepped = true;
+            return cell;
+        }
+    }
+    return nullptr;
 }
 
 // A square of side size x scale / 255 centred on the particle, turned by its angles.
@@ -543,16 +605,21 @@ void zo_particle_display(zo_tbase *base)
     const int32_t dt = zo_driver_gettimer();
     const float fdt = zo_driver_getftimer();
     zo_txarray *list = base->particle;
+    zo_tworld3d *world = base->world;
     // the next cell is taken first: the current one may leave the list
     for (void *cell = zo_xarray_getcellfirst(list, 0), *next; cell; cell = next) {
+        bool stepped = false;
+        cell = stepplain(cell, dt, fdt, &stepped);
+        if (!cell)
+            break;
         next = zo_xarray_getnextfreelistcell(cell);
         auto *p = (zo_tparticle *)cell;
-        if (!update(list, p, dt, fdt, camera)) {
+        if (stepped ? !alive(p) : !update(list, p, dt, fdt, camera)) {
             zo_xarray_deletecurrentcelldebug(list, cell, particle_source, __LINE__);
             continue;
         }
         if (p->model)
-            drawinstance(p, base->world);
+            drawinstance(p, world);
         else
             drawsquare(p, (const zo_tparticlecold *)zo_xarray_getcellside(list, p), m);
     }

@@ -12,6 +12,7 @@
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_base.h"
 
@@ -639,9 +640,13 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
          50, 255, 255, 0, 0, hidden},
         {ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_RANDOMROTATE, 0, 0.25f, 0, 0, 255, 0, 0, 0, 50, 50,
          hidden},
+        // hidden instances without rules, crossing the wrap limit, fading in and dying
+        {ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMSCALE, 600, 0.3f, 2097000.0f, 11.0f, 100, 300,
+         250, 0, 400, 0, hidden},
     };
+    const int32_t nbkind = (int32_t)(sizeof(kinds) / sizeof(kinds[0]));
     for (int32_t round = 0; round < 40; round++) {
-        const Kind &k = kinds[round % 6];
+        const Kind &k = kinds[round % nbkind];
         zo_particle_setflag(k.flag, k.life, k.maxspeed);
         zo_particle_setinstance(k.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
         zo_particle_setpos(0, -10, 100, -1);
@@ -694,6 +699,104 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
     }
     EXPECT_GT(dead, 50u) << "particles died on the way";
     EXPECT_LT(dead, 200u) << "and the endless ones stayed";
+}
+
+// Each particle's side record (drawing values, jump state, user pointer) stays with its
+// cell through deletions and launches in mixed order; a launch into a reused cell starts
+// from a clean side record.
+TEST_F(ParticleTest, SideRecordsStayWithTheirParticles)
+{
+    // round r: life 100 r in the cell, every side value derived from r
+    const auto launchround = [&](int32_t r, int32_t n) {
+        const float f = (float)r;
+        zo_particle_setflag(0, 100 * r, 0.5f * f);
+        zo_particle_setinstance(nullptr, r, 20 + r, f, 2 * f, 3 * f, 10 * f);
+        zo_particle_setglobalcolor(r, 2 * r, 3 * r);
+        zo_particle_setgravity(0, 0, -f);
+        zo_particle_setpos(0, 0, 100, r);
+        ASSERT_EQ(zo_particle_launch(&base, n), 0);
+    };
+    // every particle's side record matches its life; a marked one still points at itself
+    const auto check = [&](const char *step) {
+        for (zo_tparticle *p : particles()) {
+            const int32_t r = p->lifecount / 100;
+            const float f = (float)r;
+            const zo_tparticlecold *q = zo_particle_getcold(p);
+            ASSERT_NE(q, nullptr) << step;
+            EXPECT_EQ(p->sector, r) << step;
+            EXPECT_EQ(q->material, r) << step;
+            EXPECT_EQ(q->rendermode, 20 + r) << step;
+            EXPECT_EQ(q->mapu, f) << step;
+            EXPECT_EQ(q->mapv, 2 * f) << step;
+            EXPECT_EQ(q->mapspan, 3 * f) << step;
+            EXPECT_EQ(q->size, 10 * f) << step;
+            EXPECT_EQ(q->globalred, r) << step;
+            EXPECT_EQ(q->globalblue, 3 * r) << step;
+            EXPECT_EQ(q->maxspeed, 0.5f * f) << step;
+            EXPECT_EQ(q->ground, -f) << step;
+            EXPECT_EQ(q->jumpspeed, 0.0f) << step;
+            EXPECT_EQ(q->jumptimer, 0) << step;
+            EXPECT_TRUE(q->userpointer == p || q->userpointer == nullptr) << step;
+        }
+    };
+    for (int32_t r = 1; r <= 5; r++)
+        launchround(r, 3);
+    for (zo_tparticle *p : particles())
+        zo_particle_getcold(p)->userpointer = p;
+    check("launched");
+    // every third particle leaves, as a script's delete takes it out
+    std::vector<zo_tparticle *> all = particles();
+    for (size_t i = 1; i < all.size(); i += 3)
+        zo_xarray_deletecurrentcelldebug(base.particle, all[i], "test", 1);
+    EXPECT_EQ(particles().size(), 10u);
+    check("deleted");
+    // the freed cells come back with clean side records
+    launchround(6, 4);
+    all = particles();
+    ASSERT_EQ(all.size(), 14u);
+    for (int32_t i = 0; i < 4; i++)
+        EXPECT_EQ(zo_particle_getcold(all[i])->userpointer, nullptr) << "new particle " << i;
+    check("launched again");
+    frame();
+    check("after a frame");
+    zo_xarray_deletealldebug(base.particle, "test", 1);
+    launchround(7, 2);
+    for (zo_tparticle *p : particles())
+        EXPECT_EQ(zo_particle_getcold(p)->userpointer, nullptr);
+    check("after delete-all");
+}
+
+// Freeing a list with particles alive (as a base does when it stops) frees both parts of
+// every particle; a list made otherwise takes no particle and is not displayed.
+TEST_F(ParticleTest, FreedListsLeaveNothingAndOtherListsTakeNoParticle)
+{
+    still();
+    zo_tbase other{};
+    other.world = &world;
+    const int32_t blocks = zo_lowmem_getnbusedblock();
+    other.particle = zo_particle_newlistdebug("test", 1);
+    ASSERT_EQ(zo_particle_launch(&other, 1500), 0);
+    EXPECT_GT(zo_lowmem_getnbusedblock(), blocks + 4) << "cells and side records in blocks";
+    zo_xarray_deletecelldebug(other.particle, 7, "test", 1);
+    zo_xarray_freedebug(other.particle, "test", 1);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks);
+
+    const int32_t size = (int32_t)sizeof(zo_tparticle);
+    zo_txarray *lists[] = {
+        zo_xarray_newfreelistdebug(size, "test", 1),
+        zo_xarray_newarraydebug(size, "test", 1),
+        zo_xarray_newfreelistsidedebug(size, 16, "test", 1),
+        zo_xarray_newfreelistsidedebug(40, (int32_t)sizeof(zo_tparticlecold), "test", 1),
+    };
+    for (zo_txarray *list : lists) {
+        other.particle = list;
+        EXPECT_EQ(zo_particle_launch(&other, 2), -1);
+        EXPECT_EQ(zo_xarray_getnbcell(list), 0);
+        zo_xarray_insertcellenddebug(list, "test", 1);
+        zo_particle_display(&other);
+        EXPECT_EQ(queued().size(), 0u) << "nothing drawn";
+        zo_xarray_freedebug(list, "test", 1);
+    }
 }
 
 TEST_F(ParticleTest, DisplayWithoutListOrMatricesDoesNothing)

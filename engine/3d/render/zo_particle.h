@@ -57,7 +57,7 @@ struct zo_tparticleparam {
 // writes, in groups of four floats that the update steps as one vector each (position
 // with a reserved 0, speed with a reserved 0, angles with scale, rotation with scale step,
 // colour, colour steps, fades), and the model that tells how it is drawn. What only the
-// drawing of a square, a jump or a rule flag reads is in the cell's side record
+// drawing of a square, a jump, a rule flag or a script reads is in the cell's side record
 // (zo_tparticlecold), stored apart so that the frame's walk never streams it.
 struct zo_tparticle {
     int32_t flag;

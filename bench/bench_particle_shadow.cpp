@@ -41,7 +41,7 @@ struct Sparks {
         world.cameramatrix = {{-1, 0, 0, 0, 1, 0, 0, 0, -1}};
         base.world = &world;
         base.cameraposz = 400.0f;
-        base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "bench", 1);
+        base.particle = zo_particle_newlistdebug("bench", 1);
         hidden.customskin = &hidden;
         zo_particle_install();
         zo_sys_initrandom(7);

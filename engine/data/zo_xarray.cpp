@@ -15,8 +15,10 @@ static const char xa_ownfile[] = "zo_xarray";
 struct xa_block {
     zo_tlist node; // in the empty-block or blocks-in-use list; pointer = the block
     int32_t live;
+    int32_t sidesize; // the container's side record size, 0 without side records
     uint8_t *storage; // the allocation holding the cells
     uint8_t *first;   // cell 0; cells per block cells follow, each a prefix and the data
+    uint8_t *side;    // side record of cell i at side + i x sidesize, or null
 };
 
 // Prefix of a free-list cell, right before its data; not padded: it ends with the cell's
@@ -24,6 +26,7 @@ struct xa_block {
 struct xa_cell {
     xa_block *block;
     int32_t ref;
+    int32_t slot;  // index of the cell in its block
     zo_tlist node; // in the free-cell or live-cell list; pointer = the cell
 };
 
@@ -34,6 +37,7 @@ static const int32_t xa_prefix = (int32_t)sizeof(xa_cell);
 // strides are multiples of 16).
 static const int32_t xa_phase = 64 + 16 - xa_prefix;
 static const int32_t xa_slack = 63 + xa_phase; // storage beyond the cells themselves
+// zo_xarray_getnextfreelistcell (in the header) relies on this.
 static_assert(offsetof(xa_cell, node) + sizeof(zo_tlist) == sizeof(xa_cell), "link ends prefix");
 static_assert((xa_phase + xa_prefix) % 16 == 0, "cell data on a 16-byte boundary");
 static_assert(xa_phase >= 0 && xa_phase % alignof(xa_cell) == 0, "prefix alignment");
@@ -74,6 +78,13 @@ static inline void *xa_nodedata(zo_tlist *node)
 static inline bool xa_isarray(const zo_txarray *x)
 {
     return x->kind == ZO_XARRAY_ARRAY;
+}
+
+// The side record of a free-list cell, or null when its container has none.
+static inline uint8_t *xa_side(const xa_cell *c)
+{
+    const xa_block *b = c->block;
+    return b->side ? b->side + (intptr_t)c->slot * b->sidesize : nullptr;
 }
 
 // Index of an array cell from its address, or -1 when it is not one of the cells.
@@ -174,6 +185,22 @@ zo_txarray *zo_xarray_newdynamicfreelistdebug(int32_t cellsize, const char *file
     return xa_new(ZO_XARRAY_FREELIST, cellsize, 16, file, line);
 }
 
+zo_txarray *zo_xarray_newfreelistsidedebug(int32_t cellsize, int32_t sidesize, const char *file,
+                                           int32_t line)
+{
+    if (sidesize <= 0 || sidesize > INT32_MAX - 15)
+        return nullptr;
+    const int32_t rounded = (sidesize + 15) & ~15;
+    zo_txarray *x = xa_new(ZO_XARRAY_FREELIST, cellsize, 0, file, line);
+    if (x && (int64_t)x->cellsperblock * rounded > INT32_MAX) {
+        zo_mem_deallocdebug(x, file, line);
+        return nullptr;
+    }
+    if (x)
+        x->sidesize = rounded;
+    return x;
+}
+
 zo_txarray *zo_xarray_setparentclass(zo_txarray *x, void *wrapper, zo_xarraycallback callback)
 {
     if (x) {
@@ -228,12 +255,24 @@ static void *xa_take(zo_txarray *x, xa_cell *anchor, bool after, const char *fil
             zo_mem_deallocdebug(b, file, line);
             return nullptr;
         }
+        if (x->sidesize > 0) {
+            // side records apart from the cells, so that a walk over the cells never
+            // streams them
+            b->side = (uint8_t *)zo_mem_allocdebug(x->cellsperblock * x->sidesize, file, line);
+            if (!b->side) {
+                zo_mem_deallocdebug(b->storage, file, line);
+                zo_mem_deallocdebug(b, file, line);
+                return nullptr;
+            }
+            b->sidesize = x->sidesize;
+        }
         b->first = (uint8_t *)(((uintptr_t)b->storage + 63) & ~(uintptr_t)63) + xa_phase;
         b->node.pointer = b;
         zo_list_add(&x->emptyblocks, &b->node);
         for (int32_t i = 0; i < x->cellsperblock; i++) {
             xa_cell *c = xa_blockcell(b, i, stride);
             c->block = b;
+            c->slot = i;
             c->node.pointer = c;
             zo_list_add(&x->freecells, &c->node);
         }
@@ -249,6 +288,8 @@ static void *xa_take(zo_txarray *x, xa_cell *anchor, bool after, const char *fil
     zo_list_delete(&x->freecells, &c->node);
     xa_livelink(x, c, anchor, after);
     memset(xa_data(c), 0, (size_t)x->cellsize);
+    if (uint8_t *side = xa_side(c))
+        memset(side, 0, (size_t)x->sidesize);
     return xa_data(c);
 }
 
@@ -259,8 +300,11 @@ static void xa_release(zo_txarray *x, xa_cell *c)
     x->ref--;
     if (c->ref >= 0)
         return;
-    if (zo_sys_getdebugmode() != 0)
+    if (zo_sys_getdebugmode() != 0) {
         memset(xa_data(c), ZO_LOWMEM_FILLBYTE, (size_t)x->cellsize);
+        if (uint8_t *side = xa_side(c))
+            memset(side, ZO_LOWMEM_FILLBYTE, (size_t)x->sidesize);
+    }
     x->nbcell--;
     if (--c->block->live == 0) {
         zo_list_delete(&x->usedblocks, &c->block->node);
@@ -287,6 +331,23 @@ int32_t zo_xarray_gettype(zo_txarray *x)
 int32_t zo_xarray_getsize(zo_txarray *x)
 {
     return x ? x->cellsize : 0;
+}
+
+int32_t zo_xarray_getsidesize(zo_txarray *x)
+{
+    return x ? x->sidesize : 0;
+}
+
+void *zo_xarray_getcellside(zo_txarray *x, void *cell)
+{
+    if (!x || !cell || xa_isarray(x) || x->sidesize == 0)
+        return nullptr;
+    return xa_side(xa_cellof(cell));
+}
+
+void *zo_xarray_getfreelistcellside(void *cell)
+{
+    return cell ? xa_side(xa_cellof(cell)) : nullptr;
 }
 
 void *zo_xarray_getptrcell(zo_txarray *x)
@@ -505,10 +566,15 @@ void *zo_xarray_insertxarraydebug(zo_txarray *destination, int32_t index, zo_txa
     // read past the end of a cell.
     int32_t size =
         destination->cellsize < source->cellsize ? destination->cellsize : source->cellsize;
+    int32_t side =
+        destination->sidesize < source->sidesize ? destination->sidesize : source->sidesize;
     void *d = zo_xarray_getcell(destination, index, 0);
     void *s = zo_xarray_getcellfirst(source, 0);
     for (int32_t k = 0; k < n && d && s; k++) {
         memcpy(d, s, (size_t)size);
+        if (side > 0)
+            memcpy(zo_xarray_getcellside(destination, d), zo_xarray_getcellside(source, s),
+                   (size_t)side);
         d = zo_xarray_getnextcell(destination, d);
         s = zo_xarray_getnextcell(source, s);
     }
@@ -600,6 +666,8 @@ void zo_xarray_purgedebug(zo_txarray *x, const char *file, int32_t line)
         for (int32_t i = 0; i < x->cellsperblock; i++)
             zo_list_delete(&x->freecells, &xa_blockcell(b, i, stride)->node);
         zo_mem_deallocdebug(b->storage, file, line);
+        if (b->side)
+            zo_mem_deallocdebug(b->side, file, line);
         zo_mem_deallocdebug(b, file, line);
     }
 }
@@ -615,11 +683,16 @@ zo_txarray *zo_xarray_copydebug(zo_txarray *x, const char *file, int32_t line)
         zo_array_copydebug(&c->nbcell, &c->cells, c->cellsize, x->nbcell, x->cells, file, line);
         return c;
     }
-    zo_txarray *c = zo_xarray_newfreelistdebug(x->cellsize, file, line);
+    zo_txarray *c = x->sidesize > 0
+                        ? zo_xarray_newfreelistsidedebug(x->cellsize, x->sidesize, file, line)
+                        : zo_xarray_newfreelistdebug(x->cellsize, file, line);
     for (zo_tlist *n = x->livecells; n; n = n->next) {
         void *d = zo_xarray_insertcellenddebug(c, file, line);
-        if (d)
-            memcpy(d, xa_nodedata(n), (size_t)x->cellsize);
+        if (!d)
+            continue;
+        memcpy(d, xa_nodedata(n), (size_t)x->cellsize);
+        if (x->sidesize > 0)
+            memcpy(xa_side(xa_cellof(d)), xa_side((xa_cell *)n->pointer), (size_t)x->sidesize);
     }
     return c;
 }
@@ -639,6 +712,34 @@ void zo_xarray_freedebug(zo_txarray *x, const char *file, int32_t line)
 
 /* ---------------------------------------------------------------- sorting */
 
+// Free-list sorts move cell data; a cell's side record moves with its data, through a
+// spare side record of the sort's own.
+struct xa_sidemover {
+    zo_txarray *x;
+    uint8_t *spare = nullptr;
+
+    explicit xa_sidemover(zo_txarray *list) : x(list)
+    {
+        if (x->sidesize > 0)
+            spare = (uint8_t *)zo_mem_allocdebug(x->sidesize, xa_ownfile, __LINE__);
+    }
+    ~xa_sidemover()
+    {
+        if (spare)
+            zo_mem_deallocdebug(spare, xa_ownfile, __LINE__);
+    }
+    xa_sidemover(const xa_sidemover &) = delete;
+    xa_sidemover &operator=(const xa_sidemover &) = delete;
+
+    uint8_t *of(void *cell) const { return cell ? xa_side(xa_cellof(cell)) : spare; }
+    // The side record of from (the spare for null) copied to that of to (the spare for null).
+    void copy(void *to, void *from) const
+    {
+        if (spare)
+            memcpy(of(to), of(from), (size_t)x->sidesize);
+    }
+};
+
 void zo_xarray_sort(zo_txarray *x, zo_xarraycomparator comparator, void *spare, void *user)
 {
     if (!x || !comparator || !spare || x->nbcell < 2)
@@ -648,6 +749,9 @@ void zo_xarray_sort(zo_txarray *x, zo_xarraycomparator comparator, void *spare, 
         return;
     }
     size_t size = (size_t)x->cellsize;
+    const xa_sidemover side(x);
+    if (x->sidesize > 0 && !side.spare)
+        return;
     for (void *c = zo_xarray_getnextcell(x, zo_xarray_getptrcell(x)); c;
          c = zo_xarray_getnextcell(x, c)) {
         void *prev = zo_xarray_getlastcell(x, c);
@@ -660,12 +764,15 @@ void zo_xarray_sort(zo_txarray *x, zo_xarraycomparator comparator, void *spare, 
             j = zo_xarray_getlastcell(x, j);
         void *target = j ? zo_xarray_getnextcell(x, j) : zo_xarray_getptrcell(x);
         memcpy(spare, c, size);
+        side.copy(nullptr, c);
         for (void *k = c; k != target;) {
             void *below = zo_xarray_getlastcell(x, k);
             memcpy(k, below, size);
+            side.copy(k, below);
             k = below;
         }
         memcpy(target, spare, size);
+        side.copy(target, nullptr);
     }
 }
 
@@ -678,12 +785,18 @@ void zo_xarray_bubblesort(zo_txarray *x, zo_xarraycomparator comparator, void *s
         return;
     }
     size_t size = (size_t)x->cellsize;
+    const xa_sidemover side(x);
+    if (x->sidesize > 0 && !side.spare)
+        return;
     for (void *a = zo_xarray_getptrcell(x); a; a = zo_xarray_getnextcell(x, a)) {
         for (void *b = zo_xarray_getnextcell(x, a); b; b = zo_xarray_getnextcell(x, b)) {
             if (comparator(a, b, user)) {
                 memcpy(spare, a, size);
                 memcpy(a, b, size);
                 memcpy(b, spare, size);
+                side.copy(nullptr, a);
+                side.copy(a, b);
+                side.copy(b, nullptr);
             }
         }
     }

@@ -28,12 +28,18 @@ struct zo_txarray {
     zo_tlist *freecells;   // free list: cells ready for reuse, last released first
     zo_tlist *livecells;   // free list: live cells in index order
     zo_tlist *livetail;    // free list: the last live cell, so appends need no walk
+    int32_t sidesize;      // free list: side record size (a multiple of 16), 0 for none
 };
 
 // Creation; null for a cell size of 0 or below.
 zo_txarray *zo_xarray_newarraydebug(int32_t cellsize, const char *file, int32_t line);
 zo_txarray *zo_xarray_newfreelistdebug(int32_t cellsize, const char *file, int32_t line);
 zo_txarray *zo_xarray_newdynamicfreelistdebug(int32_t cellsize, const char *file, int32_t line);
+// A free list whose every cell also owns a side record of sidesize bytes (rounded up to a
+// multiple of 16), stored apart from the cells: zero-filled when the cell is taken,
+// released with it, copied and moved by sorts with its data; null for a size of 0 or below.
+zo_txarray *zo_xarray_newfreelistsidedebug(int32_t cellsize, int32_t sidesize, const char *file,
+                                           int32_t line);
 zo_txarray *zo_xarray_setparentclass(zo_txarray *x, void *wrapper, zo_xarraycallback callback);
 void *zo_xarray_getparentclass(zo_txarray *x);
 zo_txarray *zo_xarray_copydebug(zo_txarray *x, const char *file, int32_t line);
@@ -47,11 +53,23 @@ int32_t zo_xarray_getref(zo_txarray *x);
 int32_t zo_xarray_getnbcell(zo_txarray *x);
 int32_t zo_xarray_gettype(zo_txarray *x);
 int32_t zo_xarray_getsize(zo_txarray *x);
+int32_t zo_xarray_getsidesize(zo_txarray *x);
+// The side record of a cell; null without side records (arrays never have them).
+void *zo_xarray_getcellside(zo_txarray *x, void *cell);
+// The same from a live cell alone, which must be a free-list cell.
+void *zo_xarray_getfreelistcellside(void *cell);
 void *zo_xarray_getptrcell(zo_txarray *x);
 void *zo_xarray_getcell(zo_txarray *x, int32_t index, int32_t offset);
 void *zo_xarray_getcellfirst(zo_txarray *x, int32_t offset);
 void *zo_xarray_getcellend(zo_txarray *x, int32_t offset);
 void *zo_xarray_getnextcell(zo_txarray *x, void *cell);
+// What zo_xarray_getnextcell answers for a live cell of a free list, without the call,
+// for per-frame walks: a free-list cell's data starts right after its list node.
+inline void *zo_xarray_getnextfreelistcell(void *cell)
+{
+    const zo_tlist *next = ((const zo_tlist *)cell - 1)->next;
+    return next ? (void *)(next + 1) : nullptr;
+}
 void *zo_xarray_getlastcell(zo_txarray *x, void *cell);
 int32_t zo_xarray_getcellindex(zo_txarray *x, void *cell);
 int32_t zo_xarray_getcellint(zo_txarray *x, int32_t index, int32_t offset);

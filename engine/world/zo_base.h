@@ -102,7 +102,7 @@ struct zo_tbase {
     // Run-time lists, null while the base is stopped.
     zo_txarray *projectile;     // free list of actor-sized cells
     zo_txarray *clonedvariable; // one variable snapshot per projectile
-    zo_txarray *particle;       // free list of zo_tparticle cells
+    zo_txarray *particle;       // zo_particle_newlistdebug: zo_tparticle cells, side records
     zo_txarray *immediatelight; // free list of zo_tlight cells, emptied each frame
 
     int32_t lastresult; // answer of the base class's last install or manage pass

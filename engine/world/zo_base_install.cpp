@@ -444,8 +444,7 @@ void zo_base_start(zo_tbase *base)
         snapshot > 0 ? zo_xarray_newfreelistdebug(snapshot, zo_base_runsource, __LINE__) : nullptr;
     zo_sys_launchprogressbar("Installing base particles...");
     zo_particle_install();
-    base->particle =
-        zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), zo_base_runsource, __LINE__);
+    base->particle = zo_particle_newlistdebug(zo_base_runsource, __LINE__);
     base->immediatelight =
         zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tlight), zo_base_runsource, __LINE__);
     zo_sys_launchprogressbar("Executing base Vub classes...");

@@ -34,8 +34,7 @@ protected:
         game->mBase = zo_base::newbase();
         ASSERT_NE(game->mBase, nullptr);
         // the particle list a running base has
-        game->mBase->getbaseclass()->particle =
-            zo_xarray_newarraydebug((int32_t)sizeof(zo_tparticle), "fx", 1);
+        game->mBase->getbaseclass()->particle = zo_particle_newlistdebug("fx", 1);
     }
 
     void TearDown() override

@@ -108,22 +108,40 @@ inline void steppos(zo_tparticle *p, float fdti)
     storelanes(&p->posx, loadlanes(&p->posx) + loadlanes(&p->vx) * fdti);
 }
 
+// The angles and scale turned and stepped, time = {dt, dt, dt, fdt}, before any limit.
+inline lanes turnangles(const zo_tparticle *p, lanes time)
+{
+    return loadlanes(&p->angx) + loadlanes(&p->rotx) * time;
+}
+
+// Bit k set when angle k is past the limit either way.
+inline int32_t pastlimit(lanes a)
+{
+    const lanes limit = {ANGLELIMIT, ANGLELIMIT, ANGLELIMIT, __builtin_inff()};
+    return _mm_movemask_ps((lanes)((lanes)((masks)a & 0x7FFFFFFF) > limit)) & 7;
+}
+
+// The scale lane held in 0..255 as clamp255 does, the angle lanes unchanged, and stored.
+inline void storeangles(zo_tparticle *p, lanes a)
+{
+    const float inf = __builtin_inff();
+    const lanes low = {-inf, -inf, -inf, 0.0f}, high = {inf, inf, inf, 255.0f};
+    storelanes(&p->angx, atmost(high, atleast(low, a)));
+}
+
 // Angles and scale: each angle turned by its rotation over dt and brought back past the
 // limit, or the camera's when it follows the camera; the scale (fourth lane) stepped
 // over fdt and held in 0..255. Lanes are chosen by whole-vector selects: a single lane
 // written back would cost a trip through memory on every particle.
 inline void stepangles(zo_tparticle *p, float fdti, float fdt, const int32_t camera[3])
 {
-    const lanes time = {fdti, fdti, fdti, fdt};
-    lanes a = loadlanes(&p->angx) + loadlanes(&p->rotx) * time;
-    const float inf = __builtin_inff();
-    const lanes limit = {ANGLELIMIT, ANGLELIMIT, ANGLELIMIT, inf};
-    const masks past = (lanes)((masks)a & 0x7FFFFFFF) > limit;
-    if (_mm_movemask_ps((lanes)past) & 7) {
+    lanes a = turnangles(p, (lanes){fdti, fdti, fdti, fdt});
+    const int32_t past = pastlimit(a);
+    if (past) {
         float angle[4];
         storelanes(angle, a);
         for (int32_t k = 0; k < 3; k++)
-            if (past[k])
+            if (past & (1 << k))
                 angle[k] = wrapangle(angle[k]);
         a = loadlanes(angle);
     }
@@ -134,9 +152,7 @@ inline void stepangles(zo_tparticle *p, float fdti, float fdt, const int32_t cam
         const lanes view = {(float)camera[0], (float)camera[1], (float)camera[2], 0.0f};
         a = follow ? view : a;
     }
-    // the scale lane held in 0..255 as clamp255 does; the angle lanes pass unchanged
-    const lanes low = {-inf, -inf, -inf, 0.0f}, high = {inf, inf, inf, 255.0f};
-    storelanes(&p->angx, atmost(high, atleast(low, a)));
+    storeangles(p, a);
 }
 
 // The four colour values (alpha, red, green, blue) stepped over fdt and held in 0..255.
@@ -189,7 +205,7 @@ inline float spread(float direction)
     return (direction + (float)(draw(511) - 256) / 255.0f) * 0.5f;
 }
 
-void launchone(zo_tparticle *p, const zo_tparticleparam *t)
+void launchone(zo_tparticle *p, zo_tparticlecold *q, const zo_tparticleparam *t)
 {
     p->flag = t->flag;
     p->lifecount = t->lifecount;
@@ -198,12 +214,12 @@ void launchone(zo_tparticle *p, const zo_tparticleparam *t)
     p->posz = emit(t->posz, t->emitz);
     p->sector = t->sector;
     p->model = t->model;
-    p->material = t->material;
-    p->rendermode = t->rendermode;
-    p->mapu = t->mapu;
-    p->mapv = t->mapv;
-    p->mapspan = t->mapspan;
-    p->size = t->size;
+    q->material = t->material;
+    q->rendermode = t->rendermode;
+    q->mapu = t->mapu;
+    q->mapv = t->mapv;
+    q->mapspan = t->mapspan;
+    q->size = t->size;
     float dx = t->dirx, dy = t->diry, dz = t->dirz;
     if (t->flag & ZO_PARTICLE_RANDOMVECTOR) {
         dx = spread(t->dirx);
@@ -211,11 +227,11 @@ void launchone(zo_tparticle *p, const zo_tparticleparam *t)
         dz = spread(t->dirz);
     }
     if (t->flag & ZO_PARTICLE_BALLISTIC) {
-        p->jumpstarty = p->posy;
+        q->jumpstarty = p->posy;
         const float f = (float)draw(0xFFFF) / 65535.0f;
-        p->jumpspeed = t->jumpspeed * f;
-        p->gravity = t->gravity * (1.0f + f);
-        p->jumptimer = 0;
+        q->jumpspeed = t->jumpspeed * f;
+        q->gravity = t->gravity * (1.0f + f);
+        q->jumptimer = 0;
     }
     if (t->flag & ZO_PARTICLE_RANDOMANGLE) {
         p->angx = (float)draw(8191);
@@ -226,7 +242,7 @@ void launchone(zo_tparticle *p, const zo_tparticleparam *t)
         p->angy = t->angy;
         p->angz = t->angz;
     }
-    p->maxspeed = t->maxspeed;
+    q->maxspeed = t->maxspeed;
     p->vx = dx * t->maxspeed;
     p->vy = dy * t->maxspeed;
     p->vz = dz * t->maxspeed;
@@ -243,9 +259,9 @@ void launchone(zo_tparticle *p, const zo_tparticleparam *t)
     p->alphafadestep = t->alphafadestep;
     p->colorfade = t->colorfade;
     p->colorfadestep = t->colorfadestep;
-    p->globalred = t->globalred;
-    p->globalgreen = t->globalgreen;
-    p->globalblue = t->globalblue;
+    q->globalred = t->globalred;
+    q->globalgreen = t->globalgreen;
+    q->globalblue = t->globalblue;
     p->alpha = t->alpha;
     p->red = t->red;
     p->green = t->green;
@@ -257,49 +273,96 @@ void launchone(zo_tparticle *p, const zo_tparticleparam *t)
     p->scale =
         (t->flag & ZO_PARTICLE_RANDOMSCALE) ? t->scale * (float)draw(255) / 255.0f : t->scale;
     p->scalestep = t->scalestep;
-    p->ground = t->ground;
+    q->ground = t->ground;
     p->age = 0;
 }
 
-// The rules a particle's flag can ask for each frame beyond the plain steps.
+// The rules a particle's flag can ask for each frame beyond the plain steps: motion, and
+// angles following the camera.
 const int32_t MOTIONRULES = ZO_PARTICLE_GROUND | ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_JITTER;
+const int32_t RULES = MOTIONRULES | ZO_PARTICLE_CAMERAX | ZO_PARTICLE_CAMERAY | ZO_PARTICLE_CAMERAZ;
 
 // Jumps, jitter and the ground, in that order, after the straight motion of the frame.
-void motionrules(zo_tparticle *p, int32_t dt, float fdti)
+void motionrules(zo_tparticle *p, zo_tparticlecold *q, int32_t dt, float fdti)
 {
     const int32_t flag = p->flag;
     if (flag & ZO_PARTICLE_BALLISTIC)
         p->posy = p->vy * (float)p->age +
-                  zo_eng3d_getgravity(p->jumpstarty, p->jumpspeed, &p->jumptimer, p->gravity, dt);
+                  zo_eng3d_getgravity(q->jumpstarty, q->jumpspeed, &q->jumptimer, q->gravity, dt);
     if (flag & ZO_PARTICLE_JITTER) {
-        const float j = p->maxspeed * fdti / 2550.0f;
+        const float j = q->maxspeed * fdti / 2550.0f;
         p->posx += j * (float)(draw(511) - 256);
         p->posy += j * (float)(draw(511) - 256);
         p->posz += j * (float)(draw(511) - 256);
     }
-    if ((flag & ZO_PARTICLE_GROUND) && p->posy > p->ground) {
-        p->posy = p->ground;
-        p->jumpstarty = p->ground;
-        p->jumptimer = 0;
-        p->jumpspeed = std::fabs(p->jumpspeed) / BOUNCE;
+    if ((flag & ZO_PARTICLE_GROUND) && p->posy > q->ground) {
+        p->posy = q->ground;
+        q->jumpstarty = q->ground;
+        q->jumptimer = 0;
+        q->jumpspeed = std::fabs(q->jumpspeed) / BOUNCE;
         p->vx /= BOUNCE;
         p->vz /= BOUNCE;
     }
 }
 
-// One frame of a particle; false when it has outlived its life. The ground rule reads
-// and writes nothing the angle, colour and fade steps touch, so it runs with the motion.
-bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
+inline bool alive(const zo_tparticle *p)
+{
+    return p->lifecount == 0 || p->age <= p->lifecount;
+}
+
+// One frame of a particle of the list; false when it has outlived its life. The ground
+// rule reads and writes nothing the angle, colour and fade steps touch, so it runs with
+// the motion.
+bool update(zo_txarray *list, zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
 {
     const float fdti = (float)dt;
     steppos(p, fdti);
     if (p->flag & MOTIONRULES)
-        motionrules(p, dt, fdti);
+        motionrules(p, (zo_tparticlecold *)zo_xarray_getcellside(list, p), dt, fdti);
     stepangles(p, fdti, fdt, camera);
     stepcolour(p, fdt);
     stepfades(p, fdt);
     p->age = (int32_t)((uint32_t)p->age + (uint32_t)dt);
-    return p->lifecount == 0 || p->age <= p->lifecount;
+    return alive(p);
+}
+
+// The particles from cell on, each stepped for the frame as update steps it, while one
+// needs nothing beyond the plain steps: no rule flag, no angle past the limit, still
+// alive, and not drawn (an instance of a model the engine does not draw). Answers the
+// first cell that needs more, with *stepped telling whether its steps are done, or null
+// at the end of the list. The loop makes no call, so its values stay in registers and
+// each particle costs little more than its own loads and stores.
+__attribute__((noinline)) void *stepplain(void *cell, int32_t dt, float fdt, bool *stepped)
+{
+    const float fdti = (float)dt;
+    const lanes time = {fdti, fdti, fdti, fdt};
+    // the walk follows the list nodes themselves, so that the next cell's address is one
+    // load away from the current one
+    for (const zo_tlist *node = cell ? (const zo_tlist *)cell - 1 : nullptr; node;
+         node = node->next) {
+        cell = (void *)(node + 1);
+        auto *p = (zo_tparticle *)cell;
+        if (p->flag & RULES) {
+            *stepped = false;
+            return cell;
+        }
+        const lanes a = turnangles(p, time);
+        if (pastlimit(a)) {
+            *stepped = false;
+            return cell;
+        }
+        steppos(p, fdti);
+        storeangles(p, a);
+        stepcolour(p, fdt);
+        stepfades(p, fdt);
+        p->age = (int32_t)((uint32_t)p->age + (uint32_t)dt);
+        const zo_tmodel *model = p->model;
+        if (!alive(p) || !model || (!model->customskin && model->skin)) {
+            *stepped = true;
+            return cell;
+        }
+    }
+    return nullptr;
 }
 
 // A square of side size x scale / 255 centred on the particle, turned by its angles.
@@ -308,7 +371,7 @@ bool update(zo_tparticle *p, int32_t dt, float fdt, const int32_t camera[3])
 // per lane: per axis k the matrix row times the corners' first coordinates (-s, s, s, -s),
 // plus the row times their second ones (-s, -s, s, s), plus the row's third entry times
 // their 0, plus the particle's position.
-void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
+void drawsquare(const zo_tparticle *p, const zo_tparticlecold *q, zo_teng3dmatrix *m)
 {
     const float r = p->red * p->colorfade, g = p->green * p->colorfade, b = p->blue * p->colorfade;
     const int32_t ax = toint(p->angx) & 8191, ay = toint(p->angy) & 8191,
@@ -317,9 +380,9 @@ void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
                 cy = zo_eng3d_fcos[ay], sz = zo_eng3d_fsin[az], cz = zo_eng3d_fcos[az];
     zo_eng3d_zxycells(m->cell, sx, cx, sy, cy, sz, cz);
     const float *e = m->cell;
-    zo_render_shader(0, p->material, toint(p->alpha * p->alphafade), p->globalred, p->globalgreen,
-                     p->globalblue, p->rendermode);
-    const float s = p->size * p->scale / 510.0f, n = -s;
+    zo_render_shader(0, q->material, toint(p->alpha * p->alphafade), q->globalred, q->globalgreen,
+                     q->globalblue, q->rendermode);
+    const float s = q->size * p->scale / 510.0f, n = -s;
     const lanes first = {n, s, s, n}, second = {n, n, s, s};
     const float position[3] = {p->posx, p->posy, p->posz};
     float corner[3][4];
@@ -329,7 +392,7 @@ void drawsquare(const zo_tparticle *p, zo_teng3dmatrix *m)
         const float flat = e[3 * k + 2] * 0.0f;
         storelanes(corner[k], row0 * first + row1 * second + flat + position[k]);
     }
-    const float u0 = p->mapu, v0 = p->mapv, u1 = p->mapu + p->mapspan, v1 = p->mapv + p->mapspan;
+    const float u0 = q->mapu, v0 = q->mapv, u1 = q->mapu + q->mapspan, v1 = q->mapv + q->mapspan;
     const float mapu[4] = {u0, u1, u1, u0}, mapv[4] = {v0, v0, v1, v1};
     zo_render_quad(ZO_RENDER_BEGINONESIDED, corner[0], corner[1], corner[2], r, g, b, mapu, mapv);
 }
@@ -347,7 +410,27 @@ void drawinstance(const zo_tparticle *p, zo_tworld3d *world)
                     nullptr, p->posx, p->posy, p->posz, 0.0f, 0, 0, 0, 0, ZO_SKIN_PROCESSDRAW);
 }
 
+// A base's particle list as zo_particle_newlistdebug makes it, so that every cell has its
+// side record.
+bool islist(zo_txarray *list)
+{
+    return list && zo_xarray_gettype(list) == ZO_XARRAY_FREELIST &&
+           zo_xarray_getsize(list) >= (int32_t)sizeof(zo_tparticle) &&
+           zo_xarray_getsidesize(list) >= (int32_t)sizeof(zo_tparticlecold);
+}
+
 } // namespace
+
+zo_txarray *zo_particle_newlistdebug(const char *file, int32_t line)
+{
+    return zo_xarray_newfreelistsidedebug((int32_t)sizeof(zo_tparticle),
+                                          (int32_t)sizeof(zo_tparticlecold), file, line);
+}
+
+zo_tparticlecold *zo_particle_getcold(zo_tparticle *p)
+{
+    return (zo_tparticlecold *)zo_xarray_getfreelistcellside(p);
+}
 
 void zo_particle_install()
 {
@@ -496,14 +579,15 @@ void zo_particle_setdefaultparam()
 
 int32_t zo_particle_launch(zo_tbase *base, int32_t n)
 {
-    if (n < 0 || !base || !base->particle)
+    if (n < 0 || !base || !islist(base->particle))
         return -1;
     for (int32_t i = 0; i < n; i++) {
         auto *p =
             (zo_tparticle *)zo_xarray_insertcelldebug(base->particle, 0, particle_source, __LINE__);
         if (!p)
             return -1;
-        launchone(p, ptr_tparticleparam);
+        launchone(p, (zo_tparticlecold *)zo_xarray_getcellside(base->particle, p),
+                  ptr_tparticleparam);
     }
     return 0;
 }
@@ -511,7 +595,7 @@ int32_t zo_particle_launch(zo_tbase *base, int32_t n)
 void zo_particle_display(zo_tbase *base)
 {
     zo_teng3dmatrix *m = ptr_tparticleparam->matrix1;
-    if (!base || !base->particle || !m)
+    if (!base || !islist(base->particle) || !m)
         return;
     float cx = 0.0f, cy = 0.0f, cz = 0.0f;
     zo_base_getcamerapos(base, &cx, &cy, &cz);
@@ -521,17 +605,22 @@ void zo_particle_display(zo_tbase *base)
     const int32_t dt = zo_driver_gettimer();
     const float fdt = zo_driver_getftimer();
     zo_txarray *list = base->particle;
+    zo_tworld3d *world = base->world;
     // the next cell is taken first: the current one may leave the list
     for (void *cell = zo_xarray_getcellfirst(list, 0), *next; cell; cell = next) {
-        next = zo_xarray_getnextcell(list, cell);
+        bool stepped = false;
+        cell = stepplain(cell, dt, fdt, &stepped);
+        if (!cell)
+            break;
+        next = zo_xarray_getnextfreelistcell(cell);
         auto *p = (zo_tparticle *)cell;
-        if (!update(p, dt, fdt, camera)) {
+        if (stepped ? !alive(p) : !update(list, p, dt, fdt, camera)) {
             zo_xarray_deletecurrentcelldebug(list, cell, particle_source, __LINE__);
             continue;
         }
         if (p->model)
-            drawinstance(p, base->world);
+            drawinstance(p, world);
         else
-            drawsquare(p, m);
+            drawsquare(p, (const zo_tparticlecold *)zo_xarray_getcellside(list, p), m);
     }
 }

@@ -9,6 +9,7 @@ struct zo_tvub;
 struct zo_tbase;
 struct zo_tmodel;
 struct zo_teng3dmatrix;
+struct zo_txarray;
 
 // Behaviour bits, copied from the template into each particle.
 enum {
@@ -52,11 +53,12 @@ struct zo_tparticleparam {
                                         // uninstall
 };
 
-// One particle: a cell of the base's particle list. The fields every frame reads and
-// writes come first, in groups of four floats that the update steps as one vector each
-// (position with a reserved 0, speed with a reserved 0, angles with scale, rotation with
-// scale step, colour, colour steps, fades); what only the drawing, a jump or a rule flag
-// reads follows.
+// One particle: a cell of the base's particle list, holding what every frame reads and
+// writes, in groups of four floats that the update steps as one vector each (position
+// with a reserved 0, speed with a reserved 0, angles with scale, rotation with scale step,
+// colour, colour steps, fades), and the model that tells how it is drawn. What only the
+// drawing of a square, a jump, a rule flag or a script reads is in the cell's side record
+// (zo_tparticlecold), stored apart so that the frame's walk never streams it.
 struct zo_tparticle {
     int32_t flag;
     int32_t age; // milliseconds since launch
@@ -75,6 +77,10 @@ struct zo_tparticle {
     float colorfade, colorfadestep;
     float alphafade, alphafadestep;
     zo_tmodel *model;
+};
+
+// The rest of a particle, in the side record of its cell.
+struct zo_tparticlecold {
     float ground;
     float maxspeed;
     int32_t material;
@@ -114,11 +120,18 @@ void zo_particle_setgravity(float jumpspeed, float gravity, float ground);
 // The default template: camera-facing squares of side 100 fading out over 2 seconds.
 void zo_particle_setdefaultparam();
 
+// A base's particle list: a free list of zo_tparticle cells, each with a zo_tparticlecold
+// side record; freeing the list frees both parts of every particle.
+zo_txarray *zo_particle_newlistdebug(const char *file, int32_t line);
+// The side record of a particle of such a list.
+zo_tparticlecold *zo_particle_getcold(zo_tparticle *p);
+
 // Launches n particles from the template, each inserted at the front of the base's list;
-// answers 0, or -1 for a negative n or a base without a particle list.
+// answers 0, or -1 for a negative n or a base without a particle list made by
+// zo_particle_newlistdebug.
 int32_t zo_particle_launch(zo_tbase *base, int32_t n);
 // One frame of every particle of the base, on the driver's frame time; nothing without
-// a particle list or the work matrices.
+// such a particle list or the work matrices.
 void zo_particle_display(zo_tbase *base);
 
 // Script registration of the module's 44 functions.

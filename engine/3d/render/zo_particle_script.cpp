@@ -22,24 +22,24 @@ static zo_txarray *getxarray(zo_tbase *base)
     return base->particle;
 }
 
-// Single fields of a particle.
+// Single fields of a particle, in its cell (p) or its side record (zo_particle_getcold(p)).
 // clang-format off
 #define PARTICLE_FIELDS(X) \
-    X(int32_t, getflag, flag) \
-    X(int32_t, getmaterial, material) \
-    X(int32_t, getrender, rendermode) \
-    X(int32_t, getlifecount, lifecount) \
-    X(zo_tmodel *, getmodel, model) \
-    X(int32_t, getcount, age) \
-    X(float, getground, ground) \
-    X(float, getmaxspeed, maxspeed) \
-    X(float, getstarty, jumpstarty) \
-    X(void *, getuserpointer, userpointer)
+    X(int32_t, getflag, p->flag) \
+    X(int32_t, getmaterial, zo_particle_getcold(p)->material) \
+    X(int32_t, getrender, zo_particle_getcold(p)->rendermode) \
+    X(int32_t, getlifecount, p->lifecount) \
+    X(zo_tmodel *, getmodel, p->model) \
+    X(int32_t, getcount, p->age) \
+    X(float, getground, zo_particle_getcold(p)->ground) \
+    X(float, getmaxspeed, zo_particle_getcold(p)->maxspeed) \
+    X(float, getstarty, zo_particle_getcold(p)->jumpstarty) \
+    X(void *, getuserpointer, zo_particle_getcold(p)->userpointer)
 // clang-format on
 #define GEN_PARTICLE_FIELD(type, name, field)                                                      \
     static type name(zo_tparticle *p)                                                              \
     {                                                                                              \
-        return p->field;                                                                           \
+        return field;                                                                              \
     }
 PARTICLE_FIELDS(GEN_PARTICLE_FIELD)
 #undef GEN_PARTICLE_FIELD
@@ -47,17 +47,18 @@ PARTICLE_FIELDS(GEN_PARTICLE_FIELD)
 // Three floats of a particle written back, and their overwrites.
 // clang-format off
 #define PARTICLE_TRIPLES(X) \
-    X(coordmap, mapu, mapv, mapspan) \
-    X(pos, posx, posy, posz) \
-    X(ang, angx, angy, angz) \
-    X(vector, vx, vy, vz)
+    X(coordmap, zo_particle_getcold(p), mapu, mapv, mapspan) \
+    X(pos, p, posx, posy, posz) \
+    X(ang, p, angx, angy, angz) \
+    X(vector, p, vx, vy, vz)
 // clang-format on
-#define GEN_PARTICLE_TRIPLE(name, a, b, c)                                                         \
+#define GEN_PARTICLE_TRIPLE(name, record, a, b, c)                                                 \
     static void get##name(zo_tparticle *p, float *x, float *y, float *z)                           \
     {                                                                                              \
-        *x = p->a;                                                                                 \
-        *y = p->b;                                                                                 \
-        *z = p->c;                                                                                 \
+        const auto *r = record;                                                                    \
+        *x = r->a;                                                                                 \
+        *y = r->b;                                                                                 \
+        *z = r->c;                                                                                 \
     }
 PARTICLE_TRIPLES(GEN_PARTICLE_TRIPLE)
 #undef GEN_PARTICLE_TRIPLE
@@ -83,14 +84,15 @@ static void changescale(zo_tparticle *p, float scale)
 
 static void setuserpointer(zo_tparticle *p, void *pointer)
 {
-    p->userpointer = pointer;
+    zo_particle_getcold(p)->userpointer = pointer;
 }
 
 static void getglobalcolor(zo_tparticle *p, int32_t *r, int32_t *g, int32_t *b)
 {
-    *r = p->globalred;
-    *g = p->globalgreen;
-    *b = p->globalblue;
+    const zo_tparticlecold *q = zo_particle_getcold(p);
+    *r = q->globalred;
+    *g = q->globalgreen;
+    *b = q->globalblue;
 }
 
 // The colour as drawn (each value times its fade), then the four steps.
@@ -120,16 +122,18 @@ static void getrotation(zo_tparticle *p, float *x, float *y, float *z, float *r0
     *x = p->rotx;
     *y = p->roty;
     *z = p->rotz;
+    const zo_tparticlecold *q = zo_particle_getcold(p);
     *r0 = p->reserved2;
-    *r1 = p->reserved3;
-    *r2 = p->reserved4;
+    *r1 = q->reserved3;
+    *r2 = q->reserved4;
 }
 
 static void getgravity(zo_tparticle *p, float *jumpspeed, float *gravity, int32_t *timer)
 {
-    *jumpspeed = p->jumpspeed;
-    *gravity = p->gravity;
-    *timer = p->jumptimer;
+    const zo_tparticlecold *q = zo_particle_getcold(p);
+    *jumpspeed = q->jumpspeed;
+    *gravity = q->gravity;
+    *timer = q->jumptimer;
 }
 
 // Rows in registration order: X(name, native, argument kinds, result kind). Bases and

@@ -60,7 +60,7 @@ TEST_F(ParticleLaunch, LaunchPutsTheTemplatesParticlesIntoTheWrappedBase)
     zo_particle::setpos(1, 2, 3, -1);
     EXPECT_EQ(zo_particle::launch(b, 2), -1) << "a base without a particle list";
     zo_tbase *record = b->getbaseclass();
-    record->particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", 1);
+    record->particle = zo_particle_newlistdebug("test", 1);
     EXPECT_EQ(zo_particle::launch(b, 3), 0);
     EXPECT_EQ(zo_particle::launch(b, -1), -1);
     ASSERT_EQ(zo_xarray_getnbcell(record->particle), 3);

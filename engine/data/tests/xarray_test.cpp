@@ -507,3 +507,102 @@ TEST_F(XArray, ArraysReserveAheadAsTheyGrow)
     zo_xarray_freedebug(x, "t", 8);
     EXPECT_EQ(zo_lowmem_getnbusedblock(), 0);
 }
+
+namespace
+{
+
+// A free list whose cells hold a key and whose side records hold a tag derived from it.
+zo_txarray *sided(std::vector<int32_t> keys)
+{
+    zo_txarray *x = zo_xarray_newfreelistsidedebug(4, 20, "t", 1);
+    for (int32_t k : keys) {
+        auto *c = (int32_t *)zo_xarray_insertcellenddebug(x, "t", 2);
+        *c = k;
+        ((int32_t *)zo_xarray_getcellside(x, c))[4] = 100 * k;
+    }
+    return x;
+}
+
+// Each cell's side tag divided by 100, in list order: its own key when nothing got mixed.
+std::vector<int32_t> sidetags(zo_txarray *x)
+{
+    std::vector<int32_t> v;
+    for (void *c = zo_xarray_getcellfirst(x, 0); c; c = zo_xarray_getnextcell(x, c)) {
+        EXPECT_EQ(zo_xarray_getfreelistcellside(c), zo_xarray_getcellside(x, c));
+        v.push_back(((int32_t *)zo_xarray_getcellside(x, c))[4] / 100);
+    }
+    return v;
+}
+
+} // namespace
+
+TEST_F(XArray, SideRecordsStayWithTheirCells)
+{
+    EXPECT_EQ(zo_xarray_newfreelistsidedebug(4, 0, "t", 1), nullptr);
+    EXPECT_EQ(zo_xarray_newfreelistsidedebug(0, 8, "t", 1), nullptr);
+    zo_txarray *plain = filled(kinds[1], {1});
+    EXPECT_EQ(zo_xarray_getcellside(plain, zo_xarray_getcellfirst(plain, 0)), nullptr);
+    EXPECT_EQ(zo_xarray_getfreelistcellside(zo_xarray_getcellfirst(plain, 0)), nullptr);
+    zo_xarray_freedebug(plain, "t", 1);
+    zo_txarray *array = filled(kinds[0], {1});
+    EXPECT_EQ(zo_xarray_getcellside(array, zo_xarray_getcellfirst(array, 0)), nullptr);
+    zo_xarray_freedebug(array, "t", 1);
+
+    // more cells than one block, deleted and taken again in mixed order: a new cell's
+    // side record is zero-filled, every other keeps its own
+    zo_txarray *x = sided({});
+    EXPECT_EQ(zo_xarray_getsidesize(x), 32);
+    const int32_t n = x->cellsperblock + 40;
+    std::vector<int32_t> keys;
+    for (int32_t i = 1; i <= n; i++) {
+        auto *c = (int32_t *)zo_xarray_insertcellfirstdebug(x, "t", 3);
+        const auto *side = (const int32_t *)zo_xarray_getcellside(x, c);
+        for (int32_t k = 0; k < 8; k++)
+            ASSERT_EQ(side[k], 0) << "cell " << i;
+        *c = i;
+        ((int32_t *)zo_xarray_getcellside(x, c))[4] = 100 * i;
+        keys.insert(keys.begin(), i);
+        if (i % 3 == 0) { // the second cell leaves
+            zo_xarray_deletecelldebug(x, 1, "t", 4);
+            keys.erase(keys.begin() + 1);
+        }
+    }
+    EXPECT_EQ(values(x), keys);
+    EXPECT_EQ(sidetags(x), keys);
+
+    // copies and sorts carry the side records along with the data
+    zo_txarray *copy = zo_xarray_copydebug(x, "t", 5);
+    EXPECT_EQ(zo_xarray_getsidesize(copy), 32);
+    EXPECT_EQ(sidetags(copy), keys);
+    int32_t spare = 0;
+    zo_xarray_sort(copy, greater, &spare, nullptr);
+    zo_xarray_bubblesort(x, greater, &spare, nullptr);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(values(copy), keys);
+    EXPECT_EQ(sidetags(copy), keys);
+    EXPECT_EQ(values(x), keys);
+    EXPECT_EQ(sidetags(x), keys);
+    zo_txarray *into = sided({7, 9});
+    zo_xarray_insertxarraydebug(into, 1, x, "t", 6);
+    keys.insert(keys.begin(), 7);
+    keys.push_back(9);
+    EXPECT_EQ(sidetags(into), keys);
+
+    // freed with live cells and spare blocks: nothing left behind
+    zo_xarray_deletealldebug(copy, "t", 7);
+    zo_xarray_freedebug(copy, "t", 8);
+    zo_xarray_freedebug(into, "t", 9);
+    zo_xarray_freedebug(x, "t", 10);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), 0);
+}
+
+TEST_F(XArray, ReleasedSideRecordsAreMarkedInDebugMode)
+{
+    zo_sys_setdebugmode(1);
+    zo_txarray *x = sided({7, 8});
+    auto *side = (uint8_t *)zo_xarray_getcellside(x, zo_xarray_getcell(x, 0, 0));
+    zo_xarray_deletecelldebug(x, 0, "t", 1);
+    for (int i = 0; i < 32; i++)
+        EXPECT_EQ(side[i], 0x88);
+    zo_xarray_freedebug(x, "t", 2);
+}

@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         ToolsTest::SetUp();
-        base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", 1);
+        base.particle = zo_particle_newlistdebug("test", 1);
         *ptr_tparticleparam = zo_tparticleparam();
     }
 

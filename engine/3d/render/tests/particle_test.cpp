@@ -12,6 +12,7 @@
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_base.h"
 
@@ -34,7 +35,7 @@ protected:
         zo_sys_initrandom(SEED);
         *ptr_tparticleparam = zo_tparticleparam();
         zo_particle_install();
-        base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", 1);
+        base.particle = zo_particle_newlistdebug("test", 1);
         // the world's camera at angles 0 looks along -z (x and z turned over), from z = 200
         world.cameramatrix = {{-1, 0, 0, 0, 1, 0, 0, 0, -1}};
         base.world = &world;
@@ -218,9 +219,10 @@ TEST_F(ParticleTest, LaunchDrawsTheGeneratorInOrder)
         EXPECT_EQ(p->vx, dx * 0.5f);
         EXPECT_EQ(p->vy, dy * 0.5f) << "flag " << f;
         EXPECT_EQ(p->vz, dz * 0.5f);
-        EXPECT_EQ(p->jumpstarty, (f & ZO_PARTICLE_BALLISTIC) ? y : 0.0f);
-        EXPECT_EQ(p->jumpspeed, jump);
-        EXPECT_EQ(p->gravity, gravity);
+        const zo_tparticlecold *q = zo_particle_getcold((zo_tparticle *)p);
+        EXPECT_EQ(q->jumpstarty, (f & ZO_PARTICLE_BALLISTIC) ? y : 0.0f);
+        EXPECT_EQ(q->jumpspeed, jump);
+        EXPECT_EQ(q->gravity, gravity);
         EXPECT_EQ(p->angx, ax);
         EXPECT_EQ(p->angy, ay);
         EXPECT_EQ(p->angz, az);
@@ -230,7 +232,8 @@ TEST_F(ParticleTest, LaunchDrawsTheGeneratorInOrder)
         EXPECT_EQ(p->scale, scale);
         EXPECT_FLOAT_EQ(p->scalestep, -0.1f);
         EXPECT_EQ(p->sector, 4);
-        EXPECT_EQ(p->ground, 9.0f);
+        EXPECT_EQ(q->ground, 9.0f);
+        EXPECT_EQ(q->maxspeed, 0.5f);
         EXPECT_EQ(p->lifecount, 1000);
         EXPECT_EQ(p->age, 0);
     }
@@ -396,9 +399,10 @@ TEST_F(ParticleTest, EachValueStepsByItsOwnRuleBesideItsNeighbours)
     EXPECT_EQ(p->posx, 0.0f);
     EXPECT_EQ(p->posy, 0.0f);
     EXPECT_EQ(p->posz, 100.0f + 0.5f * 32.0f);
-    EXPECT_EQ(p->ground, -40.0f) << "the ground is kept";
-    EXPECT_EQ(p->maxspeed, 0.5f) << "the max speed is kept";
-    for (float reserved : {p->reserved1, p->reserved2, p->reserved3, p->reserved4})
+    const zo_tparticlecold *q = zo_particle_getcold(p);
+    EXPECT_EQ(q->ground, -40.0f) << "the ground is kept";
+    EXPECT_EQ(q->maxspeed, 0.5f) << "the max speed is kept";
+    for (float reserved : {p->reserved1, p->reserved2, q->reserved3, q->reserved4})
         EXPECT_EQ(std::signbit(reserved) ? -1.0f : reserved, 0.0f) << "reserved values stay +0";
     EXPECT_EQ(p->vz, 0.5f);
 }
@@ -452,15 +456,16 @@ TEST_F(ParticleTest, BallisticParticlesBounceLosingSpeed)
     zo_particle_setflag(ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_GROUND, 0, 0.6f);
     ASSERT_EQ(zo_particle_launch(&base, 1), 0);
     zo_tparticle *p = only();
-    p->posy = p->jumpstarty = 0.0f;
-    p->jumpspeed = 1.0f;
-    p->gravity = 0.001f;
+    zo_tparticlecold *q = zo_particle_getcold(p);
+    p->posy = q->jumpstarty = 0.0f;
+    q->jumpspeed = 1.0f;
+    q->gravity = 0.001f;
     const float vx = p->vx, vz = p->vz;
     ASSERT_GT(vx, 0.0f);
     // y(t) = t (0.001 t - 1), t the jump time before the frame: back at 0 at t = 1000,
     // past 50 from t = 1048 on
     int32_t frames = 0;
-    while (p->jumptimer != 0 || frames == 0) {
+    while (q->jumptimer != 0 || frames == 0) {
         const float x = p->posx;
         frame();
         frames++;
@@ -469,8 +474,8 @@ TEST_F(ParticleTest, BallisticParticlesBounceLosingSpeed)
     }
     EXPECT_EQ(frames, 67) << "y passes 50 in the frame whose jump time is 1056 ms";
     EXPECT_EQ(p->posy, 50.0f);
-    EXPECT_EQ(p->jumpstarty, 50.0f);
-    EXPECT_FLOAT_EQ(p->jumpspeed, 1.0f / 1.2f);
+    EXPECT_EQ(q->jumpstarty, 50.0f);
+    EXPECT_FLOAT_EQ(q->jumpspeed, 1.0f / 1.2f);
     EXPECT_FLOAT_EQ(p->vx, vx / 1.2f);
     EXPECT_FLOAT_EQ(p->vz, vz / 1.2f);
     EXPECT_EQ(p->vy, 0.0f);
@@ -529,22 +534,30 @@ TEST_F(ParticleTest, ModelInstancesWithACustomSkinMoveButAreNotDrawn)
     EXPECT_EQ(only()->model, leaf);
 }
 
+// Both parts of a particle, copied out of the list.
+struct Whole {
+    zo_tparticle p;
+    zo_tparticlecold q;
+};
+
 // One frame of one particle written out rule by rule, one value at a time: the reference
 // the display's update must match bit for bit. False when the particle dies.
-bool referencestep(zo_tparticle &p, int32_t dt, float fdt, const int32_t camera[3])
+bool referencestep(Whole &w, int32_t dt, float fdt, const int32_t camera[3])
 {
+    zo_tparticle &p = w.p;
+    zo_tparticlecold &q = w.q;
     const float fdti = (float)dt;
     p.posx += p.vx * fdti;
     if (p.flag & ZO_PARTICLE_BALLISTIC) {
-        const float t = (float)p.jumptimer;
-        p.posy = p.vy * (float)p.age + (p.jumpstarty + t * (p.gravity * t - p.jumpspeed));
-        p.jumptimer += dt;
+        const float t = (float)q.jumptimer;
+        p.posy = p.vy * (float)p.age + (q.jumpstarty + t * (q.gravity * t - q.jumpspeed));
+        q.jumptimer += dt;
     } else {
         p.posy += p.vy * fdti;
     }
     p.posz += p.vz * fdti;
     if (p.flag & ZO_PARTICLE_JITTER) {
-        const float j = p.maxspeed * fdti / 2550.0f;
+        const float j = q.maxspeed * fdti / 2550.0f;
         p.posx += j * (float)((zo_sys_getrandom() & 511) - 256);
         p.posy += j * (float)((zo_sys_getrandom() & 511) - 256);
         p.posz += j * (float)((zo_sys_getrandom() & 511) - 256);
@@ -580,11 +593,11 @@ bool referencestep(zo_tparticle &p, int32_t dt, float fdt, const int32_t camera[
     }
     p.scale += p.scalestep * fdt;
     p.scale = p.scale < 0.0f ? 0.0f : p.scale > 255.0f ? 255.0f : p.scale;
-    if ((p.flag & ZO_PARTICLE_GROUND) && p.posy > p.ground) {
-        p.posy = p.ground;
-        p.jumpstarty = p.ground;
-        p.jumptimer = 0;
-        p.jumpspeed = std::fabs(p.jumpspeed) / 1.2f;
+    if ((p.flag & ZO_PARTICLE_GROUND) && p.posy > q.ground) {
+        p.posy = q.ground;
+        q.jumpstarty = q.ground;
+        q.jumptimer = 0;
+        q.jumpspeed = std::fabs(q.jumpspeed) / 1.2f;
         p.vx /= 1.2f;
         p.vz /= 1.2f;
     }
@@ -627,9 +640,13 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
          50, 255, 255, 0, 0, hidden},
         {ZO_PARTICLE_BALLISTIC | ZO_PARTICLE_RANDOMROTATE, 0, 0.25f, 0, 0, 255, 0, 0, 0, 50, 50,
          hidden},
+        // hidden instances without rules, crossing the wrap limit, fading in and dying
+        {ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMSCALE, 600, 0.3f, 2097000.0f, 11.0f, 100, 300,
+         250, 0, 400, 0, hidden},
     };
+    const int32_t nbkind = (int32_t)(sizeof(kinds) / sizeof(kinds[0]));
     for (int32_t round = 0; round < 40; round++) {
-        const Kind &k = kinds[round % 6];
+        const Kind &k = kinds[round % nbkind];
         zo_particle_setflag(k.flag, k.life, k.maxspeed);
         zo_particle_setinstance(k.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
         zo_particle_setpos(0, -10, 100, -1);
@@ -645,9 +662,9 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
         zo_particle_setgravity(0.4f, 0.001f, 5);
         ASSERT_EQ(zo_particle_launch(&base, 5 + round % 4), 0);
     }
-    std::vector<zo_tparticle> expected;
-    for (const zo_tparticle *p : particles())
-        expected.push_back(*p);
+    std::vector<Whole> expected;
+    for (zo_tparticle *p : particles())
+        expected.push_back({*p, *zo_particle_getcold(p)});
     ASSERT_GT(expected.size(), 200u);
     const float times[] = {16.0f, 17.0f, 16.5f, 33.25f, 8.0f};
     size_t dead = 0;
@@ -658,23 +675,128 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
         base.cameraangz = -frame;
         const int32_t camera[3] = {base.cameraangx, base.cameraangy, base.cameraangz};
         zo_sys_initrandom(SEED + frame);
-        std::vector<zo_tparticle> next;
-        for (zo_tparticle &p : expected)
-            if (referencestep(p, zo_driver_gettimer(), zo_driver_getftimer(), camera))
-                next.push_back(p);
+        std::vector<Whole> next;
+        for (Whole &w : expected)
+            if (referencestep(w, zo_driver_gettimer(), zo_driver_getftimer(), camera))
+                next.push_back(w);
         dead += expected.size() - next.size();
         expected.swap(next);
         zo_sys_initrandom(SEED + frame);
         this->frame();
         const std::vector<zo_tparticle *> now = particles();
         ASSERT_EQ(now.size(), expected.size()) << "frame " << frame;
-        for (size_t i = 0; i < now.size(); i++)
-            ASSERT_EQ(std::memcmp(now[i], &expected[i], sizeof(zo_tparticle)), 0)
+        for (size_t i = 0; i < now.size(); i++) {
+            ASSERT_EQ(std::memcmp(now[i], &expected[i].p, sizeof(zo_tparticle)), 0)
                 << "frame " << frame << ", particle " << i << ": x " << now[i]->posx << " / "
-                << expected[i].posx << ", angle x " << now[i]->angx << " / " << expected[i].angx;
+                << expected[i].p.posx << ", angle x " << now[i]->angx << " / "
+                << expected[i].p.angx;
+            ASSERT_EQ(
+                std::memcmp(zo_particle_getcold(now[i]), &expected[i].q, sizeof(zo_tparticlecold)),
+                0)
+                << "frame " << frame << ", particle " << i << ": jump timer "
+                << zo_particle_getcold(now[i])->jumptimer << " / " << expected[i].q.jumptimer;
+        }
     }
     EXPECT_GT(dead, 50u) << "particles died on the way";
     EXPECT_LT(dead, 200u) << "and the endless ones stayed";
+}
+
+// Each particle's side record (drawing values, jump state, user pointer) stays with its
+// cell through deletions and launches in mixed order; a launch into a reused cell starts
+// from a clean side record.
+TEST_F(ParticleTest, SideRecordsStayWithTheirParticles)
+{
+    // round r: life 100 r in the cell, every side value derived from r
+    const auto launchround = [&](int32_t r, int32_t n) {
+        const float f = (float)r;
+        zo_particle_setflag(0, 100 * r, 0.5f * f);
+        zo_particle_setinstance(nullptr, r, 20 + r, f, 2 * f, 3 * f, 10 * f);
+        zo_particle_setglobalcolor(r, 2 * r, 3 * r);
+        zo_particle_setgravity(0, 0, -f);
+        zo_particle_setpos(0, 0, 100, r);
+        ASSERT_EQ(zo_particle_launch(&base, n), 0);
+    };
+    // every particle's side record matches its life; a marked one still points at itself
+    const auto check = [&](const char *step) {
+        for (zo_tparticle *p : particles()) {
+            const int32_t r = p->lifecount / 100;
+            const float f = (float)r;
+            const zo_tparticlecold *q = zo_particle_getcold(p);
+            ASSERT_NE(q, nullptr) << step;
+            EXPECT_EQ(p->sector, r) << step;
+            EXPECT_EQ(q->material, r) << step;
+            EXPECT_EQ(q->rendermode, 20 + r) << step;
+            EXPECT_EQ(q->mapu, f) << step;
+            EXPECT_EQ(q->mapv, 2 * f) << step;
+            EXPECT_EQ(q->mapspan, 3 * f) << step;
+            EXPECT_EQ(q->size, 10 * f) << step;
+            EXPECT_EQ(q->globalred, r) << step;
+            EXPECT_EQ(q->globalblue, 3 * r) << step;
+            EXPECT_EQ(q->maxspeed, 0.5f * f) << step;
+            EXPECT_EQ(q->ground, -f) << step;
+            EXPECT_EQ(q->jumpspeed, 0.0f) << step;
+            EXPECT_EQ(q->jumptimer, 0) << step;
+            EXPECT_TRUE(q->userpointer == p || q->userpointer == nullptr) << step;
+        }
+    };
+    for (int32_t r = 1; r <= 5; r++)
+        launchround(r, 3);
+    for (zo_tparticle *p : particles())
+        zo_particle_getcold(p)->userpointer = p;
+    check("launched");
+    // every third particle leaves, as a script's delete takes it out
+    std::vector<zo_tparticle *> all = particles();
+    for (size_t i = 1; i < all.size(); i += 3)
+        zo_xarray_deletecurrentcelldebug(base.particle, all[i], "test", 1);
+    EXPECT_EQ(particles().size(), 10u);
+    check("deleted");
+    // the freed cells come back with clean side records
+    launchround(6, 4);
+    all = particles();
+    ASSERT_EQ(all.size(), 14u);
+    for (int32_t i = 0; i < 4; i++)
+        EXPECT_EQ(zo_particle_getcold(all[i])->userpointer, nullptr) << "new particle " << i;
+    check("launched again");
+    frame();
+    check("after a frame");
+    zo_xarray_deletealldebug(base.particle, "test", 1);
+    launchround(7, 2);
+    for (zo_tparticle *p : particles())
+        EXPECT_EQ(zo_particle_getcold(p)->userpointer, nullptr);
+    check("after delete-all");
+}
+
+// Freeing a list with particles alive (as a base does when it stops) frees both parts of
+// every particle; a list made otherwise takes no particle and is not displayed.
+TEST_F(ParticleTest, FreedListsLeaveNothingAndOtherListsTakeNoParticle)
+{
+    still();
+    zo_tbase other{};
+    other.world = &world;
+    const int32_t blocks = zo_lowmem_getnbusedblock();
+    other.particle = zo_particle_newlistdebug("test", 1);
+    ASSERT_EQ(zo_particle_launch(&other, 1500), 0);
+    EXPECT_GT(zo_lowmem_getnbusedblock(), blocks + 4) << "cells and side records in blocks";
+    zo_xarray_deletecelldebug(other.particle, 7, "test", 1);
+    zo_xarray_freedebug(other.particle, "test", 1);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks);
+
+    const int32_t size = (int32_t)sizeof(zo_tparticle);
+    zo_txarray *lists[] = {
+        zo_xarray_newfreelistdebug(size, "test", 1),
+        zo_xarray_newarraydebug(size, "test", 1),
+        zo_xarray_newfreelistsidedebug(size, 16, "test", 1),
+        zo_xarray_newfreelistsidedebug(40, (int32_t)sizeof(zo_tparticlecold), "test", 1),
+    };
+    for (zo_txarray *list : lists) {
+        other.particle = list;
+        EXPECT_EQ(zo_particle_launch(&other, 2), -1);
+        EXPECT_EQ(zo_xarray_getnbcell(list), 0);
+        zo_xarray_insertcellenddebug(list, "test", 1);
+        zo_particle_display(&other);
+        EXPECT_EQ(queued().size(), 0u) << "nothing drawn";
+        zo_xarray_freedebug(list, "test", 1);
+    }
 }
 
 TEST_F(ParticleTest, DisplayWithoutListOrMatricesDoesNothing)
@@ -737,7 +859,7 @@ protected:
         zo_sys_initrandom(SEED);
         *ptr_tparticleparam = zo_tparticleparam();
         zo_particle_install();
-        base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", 1);
+        base.particle = zo_particle_newlistdebug("test", 1);
         world.cameramatrix = {{-1, 0, 0, 0, 1, 0, 0, 0, -1}};
         base.world = &world;
         base.cameraposz = 200.0f;

@@ -233,7 +233,7 @@ TEST_F(SkinProcessTest, ParticlesCarryingAModelDrawItsSkinWhereTheirSectorWasDra
     zo_tskin *skin = skinof(s);
     zo_tbase base{};
     base.world = world;
-    base.particle = zo_xarray_newfreelistdebug((int32_t)sizeof(zo_tparticle), "test", __LINE__);
+    base.particle = zo_particle_newlistdebug("test", __LINE__);
     zo_base_insertmodel(&base, "leaf");
     zo_tmodel *leaf = zo_base_getnamedmodel(&base, "leaf");
     ASSERT_NE(leaf, nullptr);

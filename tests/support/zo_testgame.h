@@ -66,6 +66,21 @@ struct GameOptions {
     std::string frameFolder;
 };
 
+// The options of a run on the disc folder `disc` whose test root starts mode `id` (made
+// at `level`) as its child in the given gameplay mode, for `frames` frames.
+inline GameOptions childOptions(const std::string &disc, int32_t id, int32_t frames,
+                                int32_t level = 0, int32_t gameplayMode = 1)
+{
+    GameOptions o;
+    o.disc = disc;
+    o.frames = frames;
+    o.startChild = true;
+    o.childId = id;
+    o.childLevel = level;
+    o.gameplayMode = gameplayMode;
+    return o;
+}
+
 // The share of lit pixels (not black) in the rows from top to bottom (fractions of the
 // height) of the frame the stand-in shows, in 1/1000; -1 when no frame is shown.
 int32_t shownLitPermille(float top, float bottom);

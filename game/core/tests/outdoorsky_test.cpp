@@ -22,12 +22,7 @@ class OutdoorSky : public testing::TestWithParam<OutdoorGame>
 
 TEST_P(OutdoorSky, TheSkyStandsAboveTheGround)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 420;
-    o.startChild = true;
-    o.childId = GetParam().id;
-    zotest::GameRun run(o);
+    zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, GetParam().id, 420));
     int32_t blue = -2;
     run.onFrame = [&](int32_t frame) {
         // A on the instructions' right leaf now and then answers them and starts play

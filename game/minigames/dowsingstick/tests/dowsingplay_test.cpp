@@ -36,13 +36,7 @@ MiniGameDowsingStick *dowsing()
 
 zotest::GameOptions options(int gameplayMode, const char *duration)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 2400;
-    o.startChild = true;
-    o.childId = 7;
-    o.childLevel = 0;
-    o.gameplayMode = gameplayMode;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 7, 2400, 0, gameplayMode);
     o.discFiles[std::string(kFolder) + "level0.cfg"] =
         std::string("GAME_DURATION(\"") + duration +
         "\")\nITEM_SCORE_VALUE(\"100\")\nTIME_SCORE_VALUE(\"1\")\nSCORE_REQUIRED(\"150\")\n"

@@ -22,14 +22,7 @@ const float kLeafX = 203.5f, kLeafY = 225.0f;
 
 TEST(DowsingScene, TheLitGardenReachesTheFrameBehindTheHud)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 900;
-    o.startChild = true;
-    o.childId = 7;
-    o.childLevel = 0;
-    o.gameplayMode = 1;
-    zotest::GameRun run(o);
+    zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 7, 900));
     int32_t playing = 0, pressed = -100;
     int32_t ground = -2, middle = -2;
     run.onFrame = [&](int32_t frame) {

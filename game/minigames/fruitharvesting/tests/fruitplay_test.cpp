@@ -56,13 +56,7 @@ std::string tuning(int points, int levelTime)
 // Solo plays the level's 20 s; two players play 9 s, enough for a few catches each.
 zotest::GameOptions fruitOptions(int gameplayMode)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 2000;
-    o.startChild = true;
-    o.childId = 2;
-    o.childLevel = 0;
-    o.gameplayMode = gameplayMode;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 2, 2000, 0, gameplayMode);
     o.discFiles["config/MiniGame/gameplay/FruitHarvesting_1bronze.cfg"] =
         gameplayMode == 2 ? tuning(2, 9) : tuning(1, 20);
     return o;
@@ -158,13 +152,7 @@ TEST(FruitHarvestingPlay, TheDrawnBasketRimIsTheRimOfTheCatchTest)
     const std::string name = "models/basket.scn";
     const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name);
     ASSERT_FALSE(built.empty());
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1500;
-    o.startChild = true;
-    o.childId = 2;
-    o.childLevel = 0;
-    zotest::GameRun run(o);
+    zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 2, 1500));
     static bool measured;
     static zo_vector3d cameraAt;
     static zotest::Extent rim;

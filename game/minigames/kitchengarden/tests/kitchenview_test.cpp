@@ -13,13 +13,7 @@
 
 TEST(KitchenGardenView, EveryCellAndBothCratesAreInView)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 900;
-    o.startChild = true;
-    o.childId = 8;
-    o.gameplayMode = 1;
-    zotest::GameRun run(o);
+    zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 8, 900));
     zo_vector2d cells[KitchenPatch::kCellCount], crates[2];
     int32_t played = 0;
     run.onFrame = [&](int32_t frame) {

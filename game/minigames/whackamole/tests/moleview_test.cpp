@@ -42,14 +42,8 @@ class MoleView : public testing::TestWithParam<MoleLevel>
 
 TEST_P(MoleView, EveryHitBoxIsOnTheScreenAndClearOfItsRow)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1400;
-    o.startChild = true;
-    o.childId = 1;
-    o.childLevel = GetParam().level;
-    o.gameplayMode = GetParam().gameplayMode;
-    zotest::GameRun run(o);
+    zotest::GameRun run(
+        zotest::childOptions(ZO_TEST_GAMEDISC, 1, 1400, GetParam().level, GetParam().gameplayMode));
     // the head seen highest above its hole, as an offset from the hole
     zo_vector3d rise(0.0f, 0.0f, 0.0f);
     int32_t played = 0, heads = 0;

@@ -23,6 +23,14 @@ namespace
 enum Family { FLAT, GOUR, MAP, GOURMAP };
 enum Blend { PLAIN, TRANS, ADD, SUB, MUL, BINARY, ALPHA };
 
+// A filler's mode with the family and blend its model draws (for kinds 0 and 4; kind 3
+// draws binary as plain, alpha as trans).
+struct Filler {
+    int32_t mode;
+    Family family;
+    Blend blend;
+};
+
 int32_t asr(int32_t v, int32_t s)
 {
     return (int32_t)((int64_t)v >> s);
@@ -368,11 +376,6 @@ TEST_F(RenderSpanTest, DepthRunsMatchTheSumPixelByPixel)
 
 TEST_F(RenderSpanTest, EveryFillerMatchesThePerPixelModel)
 {
-    struct Filler {
-        int32_t mode;
-        Family family;
-        Blend blend; // as drawn for kinds 0 and 4; kind 3 draws binary as plain, alpha as trans
-    };
     const Filler fillers[] = {
         {ZO_RENDER_FLAT, FLAT, PLAIN},
         {ZO_RENDER_FLATTRANS, FLAT, TRANS},
@@ -721,14 +724,10 @@ TEST_F(RenderSpanTest, MagnifiedTexturesMatchTheModelAcrossTheWrap)
 {
     Rng rng;
     NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
-    const struct {
-        int32_t mode;
-        Family family;
-        Blend blend;
-    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
-                   {ZO_RENDER_MAPBINARY, MAP, BINARY},
-                   {ZO_RENDER_MAPALPHA, MAP, ALPHA},
-                   {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    const Filler fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
+                              {ZO_RENDER_MAPBINARY, MAP, BINARY},
+                              {ZO_RENDER_MAPALPHA, MAP, ALPHA},
+                              {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
     const float centres[][2] = {{511.5f, 511.5f}, {0.2f, 0.2f},   {505.0f, 100.0f},
                                 {100.0f, 510.9f}, {-1.0f, -0.5f}, {256.0f, 300.0f}};
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
@@ -789,16 +788,12 @@ TEST_F(RenderSpanTest, MagnifiedTexturesMatchTheModelAcrossTheWrap)
 TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksThem)
 {
     enum Depths { CLEARED, EQUAL, NOISE, HIDDENLEFT, HIDDENRIGHT, HIDDENSTRIPE, NBDEPTHS };
-    const struct {
-        int32_t mode;
-        Family family;
-        Blend blend;
-    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
-                   {ZO_RENDER_MAPTRANS, MAP, TRANS},
-                   {ZO_RENDER_MAPMUL, MAP, MUL},
-                   {ZO_RENDER_GOURMAP, GOURMAP, PLAIN},
-                   {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS},
-                   {ZO_RENDER_GOURMAPADD, GOURMAP, ADD}};
+    const Filler fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
+                              {ZO_RENDER_MAPTRANS, MAP, TRANS},
+                              {ZO_RENDER_MAPMUL, MAP, MUL},
+                              {ZO_RENDER_GOURMAP, GOURMAP, PLAIN},
+                              {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS},
+                              {ZO_RENDER_GOURMAPADD, GOURMAP, ADD}};
     Rng rng;
     NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
@@ -893,14 +888,10 @@ TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksTh
 // buffers as the model does.
 TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
 {
-    const struct {
-        int32_t mode;
-        Family family;
-        Blend blend;
-    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
-                   {ZO_RENDER_MAPTRANS, MAP, TRANS},
-                   {ZO_RENDER_GOURMAP, GOURMAP, PLAIN},
-                   {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    const Filler fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
+                              {ZO_RENDER_MAPTRANS, MAP, TRANS},
+                              {ZO_RENDER_GOURMAP, GOURMAP, PLAIN},
+                              {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
     const struct {
         int32_t hidden;    // first hidden pixel after the row's first (-1: none)
         float left, right; // Gouraud colour (or tint) at the row's ends
@@ -1097,13 +1088,10 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
     const float tints[][3] = {{255, 255, 255},          {256, 255, 0},
                               {-1, 128, 128},           {128, 300, 17},
                               {131072, 131072, 131072}, {-70000, 5e6f, 200}};
-    const struct {
-        int32_t mode;
-        Family family;
-        Blend blend;
-    } fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},         {ZO_RENDER_MAPTRANS, MAP, TRANS},
-                   {ZO_RENDER_MAPMUL, MAP, MUL},        {ZO_RENDER_MAPSUB, MAP, SUB},
-                   {ZO_RENDER_GOURMAP, GOURMAP, PLAIN}, {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    const Filler fillers[] = {
+        {ZO_RENDER_MAP, MAP, PLAIN},         {ZO_RENDER_MAPTRANS, MAP, TRANS},
+        {ZO_RENDER_MAPMUL, MAP, MUL},        {ZO_RENDER_MAPSUB, MAP, SUB},
+        {ZO_RENDER_GOURMAP, GOURMAP, PLAIN}, {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
     const int32_t alphas[] = {160, 255, 0, 256, -3};
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "game/core/character.h"
 #include "game/core/coregame.h"
 #include "game/core/dizozegame.h"
+#include "game/core/tests/scene_probe.h"
 #include "game/core/tests/world_fixture.h"
 #include "tests/support/zo_testsupport.h"
 
@@ -73,8 +75,9 @@ protected:
         return -1;
     }
 
-    // The entity of an entity file of the built disc, with the model the file names.
-    WGEntity *builtEntity(const std::string &config)
+    // The entity of an entity file of the built disc, with the model the file names (the
+    // model of that index for an entity file that names one per index).
+    WGEntity *builtEntity(const std::string &config, int index = -1)
     {
         const zotest::bytes text = zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + config);
         driver.platform().addDiscFile(config, text);
@@ -82,11 +85,13 @@ protected:
         const size_t at = body.find("Name(\"");
         if (at == std::string::npos)
             return nullptr;
-        const std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
+        std::string name = body.substr(at + 6, body.find('"', at + 6) - at - 6);
+        if (index != -1)
+            name += std::to_string(index);
         const std::string model = "models/" + name + "_wii.mdl";
         driver.platform().addDiscFile(
             model, zotest::readFile(std::string(ZO_TEST_BUILTDISC) + "/" + model));
-        WGEntity *e = new WGEntity(config.c_str(), nullptr, -1);
+        WGEntity *e = new WGEntity(config.c_str(), nullptr, index);
         entities.push_back(e);
         return e->GetModel() ? e : nullptr;
     }
@@ -445,6 +450,48 @@ TEST_F(ModelMakerTest, TheFruitHarvestingCostumesHoldTheBasketUnderTheHead)
                 EXPECT_LT(trunk.top, rim) << name << " key " << key << ": the rim is over the body";
                 EXPECT_GT(trunk.bottom, rim) << name << " key " << key;
             }
+        }
+    }
+}
+
+// Whack-a-mole's moles of the built disc, up in their hole (every key of the look-around,
+// posed at the hole's point): each fills the hole across, at least 7/10 of its width, and
+// stays within the circle the hole's square keeps whatever turn the game gives the hole,
+// so no corner of the mole stands out over the grass beside it.
+TEST_F(ModelMakerTest, TheMolesFillTheirHoleWhenUp)
+{
+    WGEntity *hole = builtEntity("config/Objects/mole_hole.cfg");
+    ASSERT_NE(hole, nullptr);
+    zotest::Extent rim;
+    ASSERT_TRUE(
+        zotest::extentOf(zo_skin_getscn3d(zo_model_getskin(hole->GetModel()), 0), "hole", &rim));
+    const float width = std::min(rim.hi[0] - rim.lo[0], rim.hi[2] - rim.lo[2]);
+    ASSERT_GT(width, 10.0f);
+    for (const char *kind : {"brown", "pink", "black"}) {
+        SCOPED_TRACE(kind);
+        WGEntity *e = builtEntity(std::string("config/Characters/mole_") + kind + ".cfg", 0);
+        ASSERT_NE(e, nullptr);
+        zo_tskin *skin = zo_model_getskin(e->GetModel());
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        ASSERT_NE(scene, nullptr);
+        const int32_t idle = zo_skin_getnamedanim(skin, "mole_idle");
+        ASSERT_GE(idle, 0);
+        for (int32_t key = 0; key < zo_skin_getanimsize(skin, idle); key++) {
+            pose(skin, idle, key);
+            float across = 0.0f, reach = 0.0f;
+            for (int32_t i = 0; i < scene->nbobj3d; i++) {
+                const zo_tobj3d &o = scene->obj3d[i];
+                float lo = 1e9f, hi = -1e9f;
+                for (int32_t p = 0; o.pointdst && p < o.nbpoint && p < o.nbwork; p++) {
+                    const float x = o.pointdst[p * 3], z = o.pointdst[p * 3 + 2];
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                    reach = std::max(reach, std::sqrt(x * x + z * z));
+                }
+                across = std::max(across, hi - lo);
+            }
+            EXPECT_GE(across, 0.7f * width) << "key " << key << ": small in its hole";
+            EXPECT_LE(reach, width / 2.0f) << "key " << key << ": wider than its hole";
         }
     }
 }

@@ -8,11 +8,18 @@
 #include <cmath>
 #include <string>
 
+#include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_model.h"
+#include "engine/3d/world/zo_skin.h"
+#include "engine/classes/zo_base.h"
+#include "engine/world/zo_actor.h"
+#include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
 #include "game/core/coregame.h"
+#include "game/core/entity.h"
 #include "game/core/tests/scene_probe.h"
 #include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
 #include "platform/sdk/sdk_input.h"
@@ -195,13 +202,86 @@ TEST(FruitHarvestingPlay, TheDrawnBasketRimIsTheRimOfTheCatchTest)
     };
     run.run();
     ASSERT_TRUE(measured) << "the play never reached the camera's last place";
-    // reference point (0, 0, 600) less CAM_POS_OFFSET_FINAL (0, 90, 400)
+    // reference point (0, 7, 600) less CAM_POS_OFFSET_FINAL (0, 97, 400)
     EXPECT_NEAR(cameraAt.y, -90.0f, 0.5f);
     EXPECT_NEAR(cameraAt.z, 200.0f, 0.5f);
     ASSERT_LT(rim.lo[0], 0.0f) << "the basket model was read";
     EXPECT_NEAR(point.x - left.x, 12.0f, 1.0f);
     EXPECT_NEAR(right.x - point.x, 12.0f, 1.0f);
     EXPECT_NEAR(left.y, point.y, 0.5f) << "the rim is level with the basket point";
+}
+
+// The lowest y (growing downward) of a character's figure posed in world space, as the
+// game draws it (its place, turn and scale), in one key of an animation; -1e9 when the
+// figure has no point.
+float posedFeet(MiniGameFruitsHarvestingCharacter *c, zo_tworld3d *world, int32_t anim, int32_t key)
+{
+    zo_tskin *skin = zo_model_getskin(c->GetModel());
+    zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+    const uint32_t speed = zo_scn3d_getquaternspeed(scene);
+    if (speed == 0)
+        return -1e9f;
+    const auto counter =
+        (int32_t)((uint32_t)(zo_skin_getanimstart(skin, anim) + key) * 65536u / speed);
+    int32_t ax, ay, az;
+    zo_actor_getang(c->GetActor(), &ax, &ay, &az);
+    zo_skin_process(skin, world, 0, ax, ay, az, zo_actor_getcustommatrix(c->GetActor()), nullptr,
+                    c->mPosition.x, c->mPosition.y, c->mPosition.z, 1.0f, 0, -1, counter, 0, 0);
+    float feet = -1e9f;
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        const zo_tobj3d &o = scene->obj3d[i];
+        for (int32_t p = 0; o.pointdst && p < o.nbpoint && p < o.nbwork; p++)
+            feet = std::max(feet, o.pointdst[p * 3 + 1]);
+    }
+    return feet;
+}
+
+// Every level of the disc as the game sets it up for two players: each gardener, posed in
+// every key of the idle it plays at its place with its turn and scale, stands with its
+// feet on the orchard's meadow, neither above the grass nor sunk into it (the idle's
+// breath lifts and lowers the figure by less than a unit).
+TEST(FruitHarvestingPlay, TheGardenersStandOnTheMeadow)
+{
+    const std::string name = "models/scene_fruitsharvesting.scn";
+    ASSERT_FALSE(zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + name).empty());
+    for (int32_t level = 0; level <= 3; level++) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 2, 200, level, 2));
+        static std::vector<float> feet;
+        static float meadowTop, meadowBottom;
+        feet.clear();
+        meadowTop = 1e9f;
+        meadowBottom = -1e9f;
+        run.onFrame = [&run, &name](int32_t) {
+            MiniGameFruitHarvesting *g = fruitGame();
+            if (!g || g->mGameState != MiniGameFruitHarvesting::eStateScreen || !g->mSkyBox ||
+                !g_pMiniGame)
+                return;
+            zo_tscn3d *scene = zo_scn3d_load(name.c_str());
+            zotest::Extent meadow;
+            if (scene && zotest::extentOf(scene, "meadow", &meadow)) {
+                meadowTop = meadow.lo[1] + g->mSkyBox->mPosition.y;
+                meadowBottom = meadow.hi[1] + g->mSkyBox->mPosition.y;
+            }
+            zo_scn3d_free(scene);
+            zo_tworld3d *world = zo_base_getworld3d(g_pMiniGame->mBase->getbaseclass());
+            for (MiniGameFruitsHarvestingCharacter *c : g->mCharacters) {
+                if (!c || !c->GetModel())
+                    continue;
+                zo_tskin *skin = zo_model_getskin(c->GetModel());
+                const int32_t idle = zo_skin_getnamedanim(skin, "Idle");
+                for (int32_t key = 0; idle >= 0 && key < zo_skin_getanimsize(skin, idle); key++)
+                    feet.push_back(posedFeet(c, world, idle, key));
+            }
+            run.quit();
+        };
+        run.run();
+        ASSERT_LT(meadowTop, 1e8f) << "the orchard's meadow was read";
+        EXPECT_NEAR(meadowTop, meadowBottom, 0.01f) << "the meadow lies flat";
+        ASSERT_GE(feet.size(), 2u) << "both gardeners were posed";
+        for (size_t i = 0; i < feet.size(); i++)
+            EXPECT_NEAR(feet[i], meadowTop, 1.0f) << "pose " << i;
+    }
 }
 
 } // namespace

@@ -2,20 +2,24 @@
 // the gardener's animations and holds the hand dummy of each vegetable, which those
 // animations carry with the body; each vegetable model answers the growing, standing
 // and sunk animations, and the sprite sets the generic file lists hold the bags and
-// vegetables the HUD shows.
+// vegetables the HUD shows; the vegetables' colours stand apart from the ground.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "framework/wg_sprite.h"
 #include "game/core/dizozegame.h"
 #include "game/core/entity.h"
+#include "game/core/tests/scene_probe.h"
 #include "game/core/tests/world_fixture.h"
 #include "game/minigames/kitchengarden/kitchenfield.h"
 #include "game/minigames/kitchengarden/kitchensettings.h"
@@ -153,6 +157,51 @@ TEST_F(KitchenContent, VegetablesAnswerGrowingStandingAndSunk)
         for (const char *a :
              {KitchenField::kGrowAnim, KitchenField::kIdleAnim, KitchenField::kUnderAnim})
             EXPECT_TRUE(e->AnimExists(a)) << a;
+    }
+}
+
+// The colours the faces of a scene's object draw with.
+std::set<zotest::Colour> objectColours(zo_tscn3d *scene, const char *name)
+{
+    std::set<zotest::Colour> colours;
+    zo_tobj3d *o = zo_scn3d_getnamedobj3d(scene, name);
+    for (int32_t f = 0; o && f < zo_obj3d_getnbface(o); f++) {
+        int32_t a, r, g, b;
+        zo_obj3d_getfacecolor(o, f, 0, &a, &r, &g, &b);
+        colours.insert({r, g, b});
+    }
+    return colours;
+}
+
+// Every colour a vegetable draws with stands apart from the lawn around the patch (a
+// carried vegetable crosses it) and from the patch's earth: its channels differ from
+// theirs by 120 or more, added up.
+TEST_F(KitchenContent, VegetablesStandApartFromTheLawnAndTheEarth)
+{
+    const std::string level = "levels/KitchenDizoze/kitchengarden.scn";
+    ASSERT_TRUE(copy(level));
+    zo_tscn3d *garden = zo_scn3d_load(level.c_str());
+    ASSERT_NE(garden, nullptr);
+    std::set<zotest::Colour> ground = objectColours(garden, "lawn");
+    const std::set<zotest::Colour> earth = objectColours(garden, "patch");
+    zo_scn3d_free(garden);
+    ASSERT_FALSE(ground.empty());
+    ASSERT_FALSE(earth.empty());
+    ground.insert(earth.begin(), earth.end());
+    for (const char *kind : {"cabbage", "radish", "carrot"}) {
+        SCOPED_TRACE(kind);
+        Entity *e = load(std::string("config/Objects/") + kind + ".cfg");
+        ASSERT_NE(e, nullptr);
+        std::set<zotest::Colour> colours;
+        zotest::drawnColours(zo_skin_getscn3d(zo_model_getskin(e->GetModel()), 0), &colours);
+        ASSERT_FALSE(colours.empty());
+        for (const zotest::Colour &c : colours)
+            for (const zotest::Colour &g : ground) {
+                const int32_t apart =
+                    std::abs(c[0] - g[0]) + std::abs(c[1] - g[1]) + std::abs(c[2] - g[2]);
+                EXPECT_GE(apart, 120) << "(" << c[0] << ", " << c[1] << ", " << c[2] << ") beside ("
+                                      << g[0] << ", " << g[1] << ", " << g[2] << ")";
+            }
     }
 }
 

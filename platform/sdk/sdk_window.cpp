@@ -32,16 +32,22 @@ enum {
 enum source_t { KEY, MOUSE, PAD };
 
 // One row of the remote table. Keys carry their host key name, mouse controls
-// "left", "right" or "motion", pad controls their game controller name.
+// "left", "right" or "motion", pad controls their game controller name. Keys and the
+// mouse drive remote 0 unless the row names the keyboard's second remote (1); pads drive
+// the remote they took.
 struct mapping_t {
     source_t source;
     const char *control;
     int32_t target;
     const char *meaning;
+    int32_t remote = 0;
 };
 
+// The keyboard's second remote: the second player's keys, none of them remote 0's.
+constexpr int32_t k_keyremote = 1;
+
 // clang-format off
-const mapping_t k_table[] = {
+constexpr mapping_t k_table[] = {
     {MOUSE, "motion",        POINTER,           "pointer (inside the picture)"},
     {MOUSE, "left",          SDK_REMOTE_A,     "A"},
     {MOUSE, "right",         SDK_REMOTE_B,     "B"},
@@ -60,6 +66,23 @@ const mapping_t k_table[] = {
     {KEY,   "D",             STICK_RIGHT,       "nunchuk stick right"},
     {KEY,   "Q",             SDK_REMOTE_C,     "C"},
     {KEY,   "E",             SDK_REMOTE_Z,     "Z"},
+    {KEY,   "N",             SDK_REMOTE_A,     "A",                  k_keyremote},
+    {KEY,   "M",             SDK_REMOTE_B,     "B",                  k_keyremote},
+    {KEY,   "Keypad 4",      SDK_REMOTE_LEFT,  "cross left",         k_keyremote},
+    {KEY,   "Keypad 6",      SDK_REMOTE_RIGHT, "cross right",        k_keyremote},
+    {KEY,   "Keypad 8",      SDK_REMOTE_UP,    "cross up",           k_keyremote},
+    {KEY,   "Keypad 2",      SDK_REMOTE_DOWN,  "cross down",         k_keyremote},
+    {KEY,   "=",             SDK_REMOTE_PLUS,  "+",                  k_keyremote},
+    {KEY,   "-",             SDK_REMOTE_MINUS, "-",                  k_keyremote},
+    {KEY,   "Y",             SDK_REMOTE_HOME,  "HOME",               k_keyremote},
+    {KEY,   "9",             SDK_REMOTE_1,     "1",                  k_keyremote},
+    {KEY,   "0",             SDK_REMOTE_2,     "2",                  k_keyremote},
+    {KEY,   "I",             STICK_UP,          "nunchuk stick up",   k_keyremote},
+    {KEY,   "J",             STICK_LEFT,        "nunchuk stick left", k_keyremote},
+    {KEY,   "K",             STICK_DOWN,        "nunchuk stick down", k_keyremote},
+    {KEY,   "L",             STICK_RIGHT,       "nunchuk stick right", k_keyremote},
+    {KEY,   "U",             SDK_REMOTE_C,     "C",                  k_keyremote},
+    {KEY,   "O",             SDK_REMOTE_Z,     "Z",                  k_keyremote},
     {PAD,   "leftx",         STICK_X,           "nunchuk stick"},
     {PAD,   "lefty",         STICK_Y,           "nunchuk stick"},
     {PAD,   "a",             SDK_REMOTE_A,     "A"},
@@ -78,6 +101,27 @@ const mapping_t k_table[] = {
 };
 // clang-format on
 constexpr int32_t k_nbmapping = int32_t(sizeof k_table / sizeof k_table[0]);
+
+constexpr bool samename(const char *a, const char *b)
+{
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
+// No host control drives two rows: the second player's keys never touch remote 0.
+constexpr bool everycontrolonce()
+{
+    for (int32_t i = 0; i < k_nbmapping; i++)
+        for (int32_t j = i + 1; j < k_nbmapping; j++)
+            if (k_table[i].source == k_table[j].source &&
+                samename(k_table[i].control, k_table[j].control))
+                return false;
+    return true;
+}
+static_assert(everycontrolonce(), "a host control in two rows of the remote table");
 
 // The engine keyboard's logical keys 0..81 as the host's keys give them (by their SDL
 // key names). Escape, Space, Enter and the editing and arrow keys keep the numbers of
@@ -309,13 +353,15 @@ void sdk_window_printhelp(FILE *out)
             "  --scale=N       window size, N screen pixels per frame pixel, 1 to %d "
             "(default 2)\n"
             "  --fullscreen    start full screen; Alt+Enter switches\n"
-            "Remotes in the window (keyboard and mouse: remote 0; pads: remotes 1, 2, 3, "
-            "then 0, in the order connected):\n",
+            "Remotes in the window (keyboard and mouse: remote 0, the keys marked remote 1 "
+            "the second player's, who joins at the first of them; pads: remotes 1, 2, 3, then "
+            "0, in the order connected):\n",
             sdk_window_available() ? "available in this build" : "not in this build",
             int32_t(SDK_WINDOW_MAXSCALE));
     static const char *const sources[] = {"key", "mouse", "pad"};
     for (const mapping_t &m : k_table)
-        fprintf(out, "  %-6s %-14s %s\n", sources[m.source], m.control, m.meaning);
+        fprintf(out, "  %-6s %-14s %s%s\n", sources[m.source], m.control,
+                m.remote ? "remote 1: " : "", m.meaning);
     fprintf(out, "Logical keys of the engine keyboard in the window (number key):");
     int32_t column = 0, pad = 0;
     for (const logicalkey_t &k : k_keys) {
@@ -402,10 +448,16 @@ struct window_t {
     int32_t code[k_nbmapping];
     // the logical key of each host key (scancode), -1 for none
     int8_t logical[SDL_NUM_SCANCODES];
-    // keyboard and mouse: remote 0
-    uint32_t keyhold; // buttons from keys
+    // keyboard and mouse: remote 0, and the keyboard's second remote
+    uint32_t keyhold[2]; // buttons from keys
     uint32_t mousehold;
-    int32_t stickkeys; // STICK_* bits: 1 left, 2 right, 4 up, 8 down
+    int32_t stickkeys[2]; // STICK_* bits: 1 left, 2 right, 4 up, 8 down
+    // the second remote's keys: connected from the first press of one of them until
+    // the program disconnects it, then again at the next press (as a remote's button
+    // wakes it)
+    bool keyjoined;
+    bool keypress;     // one of them went down during this pump
+    bool keypublished; // the last update showed it connected
     bool pointing;
     int32_t mousex, mousey; // window coordinates
     pad_t pad[SDK_INPUT_NBREMOTE];
@@ -603,15 +655,17 @@ int32_t handle(const SDL_Event &e)
         int32_t row = findrow(KEY, int32_t(e.key.keysym.scancode), false);
         if (row < 0)
             return queued;
-        int32_t target = k_table[row].target;
+        const int32_t target = k_table[row].target, remote = k_table[row].remote;
+        if (remote == k_keyremote && down)
+            g_win.keypress = true;
+        int32_t &sticks = g_win.stickkeys[remote];
+        uint32_t &hold = g_win.keyhold[remote];
         if (stickbit(target))
-            g_win.stickkeys =
-                down ? g_win.stickkeys | stickbit(target) : g_win.stickkeys & ~stickbit(target);
+            sticks = down ? sticks | stickbit(target) : sticks & ~stickbit(target);
         else
-            g_win.keyhold =
-                down ? g_win.keyhold | uint32_t(target) : g_win.keyhold & ~uint32_t(target);
+            hold = down ? hold | uint32_t(target) : hold & ~uint32_t(target);
         if (down && !stickbit(target))
-            g_win.pressed[0] |= uint32_t(target);
+            g_win.pressed[remote] |= uint32_t(target);
         return queued;
     }
     case SDL_TEXTINPUT: {
@@ -684,9 +738,18 @@ int32_t handle(const SDL_Event &e)
     }
 }
 
+// The stick the keys' STICK_* bits hold it at.
+void keystick(int32_t bits, sdk_tremote &r)
+{
+    r.stick[0] = float((bits & 2) != 0) - float((bits & 1) != 0);
+    r.stick[1] = float((bits & 4) != 0) - float((bits & 8) != 0);
+}
+
 // The remotes' states from what the window holds now: keyboard and mouse play remote
-// 0, each pad the remote it took. A button pressed and let go within this pump is
-// set once before the state that lets it go, so the remote's read sees the press.
+// 0, the second player's keys remote 1 once one of them was pressed, each pad the
+// remote it took (with those keys on remote 1, both drive it). A button pressed and
+// let go within this pump is set once before the state that lets it go, so the
+// remote's read sees the press.
 void updateremotes()
 {
     sdk_tremote state[SDK_INPUT_NBREMOTE];
@@ -696,9 +759,20 @@ void updateremotes()
         state[i].pointing = 0;
     }
     sdk_tremote &r0 = state[0];
-    r0.hold = g_win.keyhold | g_win.mousehold;
-    r0.stick[0] = float((g_win.stickkeys & 2) != 0) - float((g_win.stickkeys & 1) != 0);
-    r0.stick[1] = float((g_win.stickkeys & 4) != 0) - float((g_win.stickkeys & 8) != 0);
+    r0.hold = g_win.keyhold[0] | g_win.mousehold;
+    keystick(g_win.stickkeys[0], r0);
+    // the program disconnected the keys' remote (a second remote in a one-player game)
+    if (g_win.keypublished && !sdk_input_getremote(k_keyremote)->connected)
+        g_win.keyjoined = false;
+    g_win.keyjoined = g_win.keyjoined || g_win.keypress;
+    g_win.keypress = false;
+    g_win.keypublished = g_win.keyjoined;
+    if (g_win.keyjoined) {
+        sdk_tremote &r1 = state[k_keyremote];
+        r1.connected = 1;
+        r1.hold = g_win.keyhold[k_keyremote];
+        keystick(g_win.stickkeys[k_keyremote], r1);
+    }
     float px = 0, py = 0;
     if (g_win.pointing && sdk_window_pointer(windowfit(), g_win.mousex, g_win.mousey, &px, &py)) {
         r0.pointer[0] = px;

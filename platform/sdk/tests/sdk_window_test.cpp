@@ -139,7 +139,8 @@ TEST(SdkWindowHelp, PrintsTheOneRemoteTable)
     free(text);
     for (const char *row :
          {"--window", "--scale=N", "--fullscreen", "mouse  left", "key    Return", "key    W",
-          "pad    guide", "HOME", "nunchuk stick", "27 Escape", "13 Keypad Enter", "81 `"})
+          "pad    guide", "HOME", "nunchuk stick", "27 Escape", "13 Keypad Enter", "81 `",
+          "key    N              remote 1: A", "key    I              remote 1: nunchuk stick up"})
         EXPECT_NE(help.find(row), std::string::npos) << row;
 }
 
@@ -516,6 +517,96 @@ TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)
     push(e);
     present();
     EXPECT_EQ(drain(), "ok");
+}
+
+TEST_F(SdkWindow, TheSecondPlayersKeysDriveRemoteOneAndNeverRemoteZero)
+{
+    uint32_t type = 0;
+    present();
+    read(0);
+    // remote 1 stays unconnected until one of its keys is pressed
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+
+    struct Row {
+        SDL_Scancode key;
+        uint32_t bit;
+    };
+    const Row rows[] = {
+        {SDL_SCANCODE_N, KPAD_BUTTON_A},         {SDL_SCANCODE_M, KPAD_BUTTON_B},
+        {SDL_SCANCODE_KP_4, KPAD_BUTTON_LEFT},   {SDL_SCANCODE_KP_6, KPAD_BUTTON_RIGHT},
+        {SDL_SCANCODE_KP_8, KPAD_BUTTON_UP},     {SDL_SCANCODE_KP_2, KPAD_BUTTON_DOWN},
+        {SDL_SCANCODE_EQUALS, KPAD_BUTTON_PLUS}, {SDL_SCANCODE_MINUS, KPAD_BUTTON_MINUS},
+        {SDL_SCANCODE_Y, KPAD_BUTTON_HOME},      {SDL_SCANCODE_9, KPAD_BUTTON_1},
+        {SDL_SCANCODE_0, KPAD_BUTTON_2},         {SDL_SCANCODE_U, KPAD_BUTTON_C},
+        {SDL_SCANCODE_O, KPAD_BUTTON_Z},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(SDL_GetScancodeName(r.key));
+        key(r.key, true);
+        present();
+        ASSERT_EQ(WPADProbe(1, &type), WPAD_ERR_NONE) << "joined at its first key";
+        KPADStatus s = read(1);
+        EXPECT_EQ(s.hold, r.bit);
+        EXPECT_EQ(s.trig, r.bit);
+        EXPECT_EQ(s.dpdvalid, 0) << "the second player has no pointer";
+        EXPECT_EQ(read(0).hold, 0u) << "remote 0 untouched";
+        key(r.key, false);
+        present();
+        s = read(1);
+        EXPECT_EQ(s.hold, 0u);
+        EXPECT_EQ(s.release, r.bit);
+    }
+
+    // I/J/K/L: the second stick; W/A/S/D at the same time stay remote 0's
+    key(SDL_SCANCODE_I, true);
+    key(SDL_SCANCODE_J, true);
+    key(SDL_SCANCODE_S, true);
+    present();
+    KPADStatus one = read(1), zero = read(0);
+    EXPECT_EQ(one.fsstick.x, -1.0f);
+    EXPECT_EQ(one.fsstick.y, 1.0f);
+    EXPECT_EQ(zero.fsstick.x, 0.0f);
+    EXPECT_EQ(zero.fsstick.y, -1.0f);
+    key(SDL_SCANCODE_I, false);
+    key(SDL_SCANCODE_J, false);
+    key(SDL_SCANCODE_K, true);
+    key(SDL_SCANCODE_L, true);
+    key(SDL_SCANCODE_S, false);
+    present();
+    one = read(1);
+    EXPECT_EQ(one.fsstick.x, 1.0f);
+    EXPECT_EQ(one.fsstick.y, -1.0f);
+    EXPECT_EQ(read(0).fsstick.y, 0.0f);
+    key(SDL_SCANCODE_K, false);
+    key(SDL_SCANCODE_L, false);
+    // and remote 0's keys never reach remote 1
+    key(SDL_SCANCODE_RETURN, true);
+    present();
+    EXPECT_EQ(read(0).hold, uint32_t(KPAD_BUTTON_PLUS));
+    one = read(1);
+    EXPECT_EQ(one.hold, 0u);
+    EXPECT_EQ(one.fsstick.x, 0.0f);
+    key(SDL_SCANCODE_RETURN, false);
+    present();
+
+    // the program disconnects it (a second remote where one player plays): it stays
+    // away, keys held or not, until one of its keys goes down again
+    key(SDL_SCANCODE_M, true);
+    present();
+    WPADDisconnect(1);
+    present();
+    present();
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+    key(SDL_SCANCODE_M, false);
+    present();
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+    key(SDL_SCANCODE_N, true);
+    present();
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NONE);
+    EXPECT_EQ(read(1).hold, uint32_t(KPAD_BUTTON_A));
+    key(SDL_SCANCODE_N, false);
+    present();
+    drain();
 }
 
 TEST_F(SdkWindow, APadIsTheSecondPlayer)

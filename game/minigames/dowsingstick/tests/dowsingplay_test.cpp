@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -301,4 +302,59 @@ TEST(DowsingPlay, TwoPlayersEndAtTheFirstFrameOfPlayAfterOneFindsBothSprings)
         EXPECT_EQ(seen.score[p], 100 * seen.found[p]) << p;
     EXPECT_EQ(seen.bonus[0], 0);
     EXPECT_EQ(seen.bonus[1], 0);
+}
+
+TEST(DowsingPlay, TheAvatarWalkingToEveryEdgeStaysOnTheLawn)
+{
+    // long enough at walking speed to cross the whole lawn on every leg
+    const struct {
+        const char *toward;
+        uint32_t button;
+        int32_t frames;
+    } legs[] = {
+        {"south", SDK_REMOTE_DOWN, 500},
+        {"north", SDK_REMOTE_UP, 900},
+        {"west", SDK_REMOTE_LEFT, 800},
+        {"east", SDK_REMOTE_RIGHT, 800},
+    };
+    zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 7, 3600));
+    std::vector<zo_vector3d> ends;
+    int32_t pressed = -100, playing = 0;
+    size_t leg = 0;
+    run.onFrame = [&](int32_t frame) {
+        MiniGameDowsingStick *g = dowsing();
+        uint32_t held = 0;
+        if (g && g->mState == MiniGameDowsingStick::eStateScreen) {
+            if (frame - pressed >= 40)
+                pressed = frame;
+            held = frame - pressed < 2 ? SDK_REMOTE_A : 0;
+        }
+        if (g && g->mState == MiniGameDowsingStick::eStatePlay && leg < std::size(legs)) {
+            held = legs[leg].button;
+            if (++playing == legs[leg].frames) {
+                ends.push_back(g->mPlayers[0].character->GetPosition());
+                playing = 0;
+                if (++leg == std::size(legs))
+                    run.quit();
+            }
+        }
+        zotest::GameRun::setRemote(0, 203.5f, 225.0f, held);
+    };
+    run.run();
+    ASSERT_EQ(ends.size(), std::size(legs)) << "every leg was walked";
+    for (size_t i = 0; i < ends.size(); i++) {
+        SCOPED_TRACE(legs[i].toward);
+        const zo_vector3d &p = ends[i];
+        // on the lawn (x -1100..1400, z -1300..1600, height 0), not fallen off its edge
+        EXPECT_GT(p.x, -1100.0f);
+        EXPECT_LT(p.x, 1400.0f);
+        EXPECT_GT(p.z, -1300.0f);
+        EXPECT_LT(p.z, 1600.0f);
+        EXPECT_NEAR(p.y, 0.0f, 5.0f);
+    }
+    // each leg took the avatar to the far side: the edges are where it stopped
+    EXPECT_LT(ends[0].z, -1100.0f);
+    EXPECT_GT(ends[1].z, 1400.0f);
+    EXPECT_LT(ends[2].x, -900.0f);
+    EXPECT_GT(ends[3].x, 1200.0f);
 }

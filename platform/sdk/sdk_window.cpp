@@ -1045,6 +1045,9 @@ int32_t sdk_window_open(int32_t width, int32_t height)
     g_win.fbw = width;
     g_win.fbh = height;
     g_win.fullscreen = s.fullscreen != 0;
+    // the program draws its own pointer where the remote points; the host's arrow over the
+    // window would stand ahead of it while the pointer eases toward the mouse
+    SDL_ShowCursor(SDL_DISABLE);
     resolvetable();
     SDL_StartTextInput(); // typed characters for the engine's text input
     // pads are optional: without them the keyboard and mouse still play

@@ -345,6 +345,13 @@ protected:
 
 } // namespace
 
+// The program draws its own pointer, which eases toward the mouse: no host arrow over the
+// window stands where a click does not act.
+TEST_F(SdkWindow, HidesTheHostsArrowOverTheWindow)
+{
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
 TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
 {
     EXPECT_EQ(sdk_getvirtualclock(), 0); // the window paces frames with the host clock

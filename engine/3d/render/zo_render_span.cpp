@@ -161,19 +161,24 @@ template <int Kind> ZO_RENDER_SIXTEENFN inline void color(wi v, wi &r, wi &g, wi
     }
 }
 
+// Lane j holds four[at[j]] (each at 0 .. 3).
+ZO_RENDER_SIXTEENFN inline wi pick4(const int32_t *four, wi at)
+{
+    __m128i v;
+    __m512i a;
+    std::memcpy(&v, four, sizeof v);
+    std::memcpy(&a, &at, sizeof a);
+    const __m512i p =
+        _mm512_maskz_permutexvar_epi32(0xFFFF, a, _mm512_maskz_broadcast_i32x4(0xFFFF, v));
+    wi r;
+    std::memcpy(&r, &p, sizeof r);
+    return r;
+}
+
 // (a * b) >> s, the product wrapping, the shift arithmetic.
 template <int S> ZO_RENDER_SIXTEENFN inline wi mul(wi a, wi b)
 {
     return (wi)((wu)a * (wu)b) >> S;
-}
-
-// The lanes of two eight-lane vectors as one of sixteen, the first in lanes 0 .. 7.
-ZO_RENDER_SIXTEENFN inline wi join(const void *low, const void *high)
-{
-    wi v;
-    std::memcpy(&v, low, 32);
-    std::memcpy(reinterpret_cast<char *>(&v) + 32, high, 32);
-    return v;
 }
 
 // The lane state of a block of sixteen pixels: the sub-texel offset, dither, colours and
@@ -234,7 +239,23 @@ struct Block {
     bool colorsnarrow;
     wp ditherrg, flatrg, alpharg;
     wh dither0h, flat2h;
+    // the same for two blocks side by side: the dither, the flat tints (shifted as
+    // Pairchannels says) and alpha doubled, a lane a pixel
+    wp dither0p, dither1p, flatrp, flatgp, flatbp, alphap;
+    // masks of the red and green bits of a texel of the kind and of a pixel, the row bit
+    // of a place in the texel window: set once, so they stay in registers rather than being made
+    // again block after block
+    wp redbits, greenbits, redpack, greenpack;
+    wp fivebits, sixbits; // the top 5 and 6 bits of an 8-bit channel
+    wu rowbit;
 };
+
+// v, which the compiler no longer takes for a constant it can make again where used.
+template <typename V> ZO_RENDER_SIXTEENFN inline V opaque(V v)
+{
+    asm("" : "+v"(v));
+    return v;
+}
 
 // (a * b) >> 16 of 16-bit lanes, unsigned and signed.
 ZO_RENDER_SIXTEENFN inline wp mulhigh(wp a, wp b)
@@ -335,6 +356,71 @@ ZO_RENDER_SIXTEENFN inline wh narrowtrans(wp t2, wp tintrg, wh tintb, wh old, co
     rg = drg + s.ditherrg + mulhighsigned((rg - drg) << 7, a);
     b = db + s.dither0h + mulhighsigned((b - db) << 7, lowhalf(a));
     return narrowpack(rg, b);
+}
+
+// Two blocks side by side, 32 pixels in 16-bit lanes (the first block in lanes 0 .. 15),
+// for the plain and translucent blends whose tints and alpha are all 0 .. 255: each
+// channel in a vector of its own.
+
+// The low halves of the lanes of a in lanes 0 .. 15 of the result, of b in 16 .. 31.
+ZO_RENDER_SIXTEENFN inline wp lowwords(wi a, wi b)
+{
+    return __builtin_shufflevector((wp)a, (wp)b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26,
+                                   28, 30, 32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58,
+                                   60, 62);
+}
+
+// Where a texel of a kind holds its channels: the red and green bits (masked in place)
+// times the tint shifted up by redshift and greenshift, and the blue bits shifted up by
+// blueshift times the tint, are each channel's 8 bits times 256 times the tint (no
+// shifted tint of 0 .. 255 reaches 16 bits).
+template <int Kind> struct Pairchannels {
+    static constexpr uint16_t redmask = Kind == ZO_RENDER_KIND12 ? 0x0F00 : 0xF800;
+    static constexpr uint16_t greenmask = Kind == ZO_RENDER_KIND12 ? 0x00F0 : 0x07E0;
+    static constexpr int redshift = Kind == ZO_RENDER_KIND12 ? 4 : 0;
+    static constexpr int greenshift = Kind == ZO_RENDER_KIND12 ? 8 : 5;
+    static constexpr int blueshift = Kind == ZO_RENDER_KIND12 ? 12 : 11;
+};
+
+// The tinted channels (8 bits) of 32 texels t: tints tr, tg (shifted as Pairchannels
+// says) and tb (0 .. 255).
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline void pairtint(wp t, wp tr, wp tg, wp tb, const Block &s, wp &r, wp &g,
+                                         wp &b)
+{
+    r = mulhigh(t & s.redbits, tr);
+    g = mulhigh(t & s.greenbits, tg);
+    b = mulhigh(t << Pairchannels<Kind>::blueshift, tb);
+}
+
+// R5G6B5 of 32 pixels whose channels lie within 0 .. 255.
+ZO_RENDER_SIXTEENFN inline wp pairpack(wp r, wp g, wp b, const Block &s)
+{
+    return ((r << 8) & s.redpack) | ((g << 3) & s.greenpack) | b >> 3;
+}
+
+// 32 plain pixels: each channel plus its dither stays within 0 .. 254.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wp pairpixels(wp t, wp tr, wp tg, wp tb, const Block &s)
+{
+    wp r, g, b;
+    pairtint<Kind>(t, tr, tg, tb, s, r, g, b);
+    return pairpack(r + s.dither0p, g + s.dither1p, b + s.dither0p, s);
+}
+
+// 32 translucent pixels over the screen's old ones: as
+// narrowtrans, each channel plus its dither stays within 0 .. 255.
+template <int Kind>
+ZO_RENDER_SIXTEENFN inline wp pairtrans(wp t, wp tr, wp tg, wp tb, wp old, const Block &s)
+{
+    wp r, g, b;
+    pairtint<Kind>(t, tr, tg, tb, s, r, g, b);
+    const wp dr = (old >> 8) & s.fivebits, dg = (old >> 3) & s.sixbits,
+             db = (old << 3) & s.fivebits;
+    r = dr + s.dither0p + mulhighsigned((r - dr) << 7, s.alphap);
+    g = dg + s.dither1p + mulhighsigned((g - dg) << 7, s.alphap);
+    b = db + s.dither0p + mulhighsigned((b - db) << 7, s.alphap);
+    return pairpack(r, g, b, s);
 }
 
 // One block of sixteen pixels at out for a textured family (MAP, GOURMAP), a blend that
@@ -893,6 +979,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     // dx; groups start at multiples of LANES, a multiple of 4, so every group of the run
     // (and every texture block, 16 pixels long) has the same columns.
     int32_t d0[LANES], d1[LANES], o[LANES];
+    int32_t column = 0; // the run's dither column dx
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
     // every Gouraud colour of the row's pixels lies in 0 .. 255 (set by the sixteen-lane row
@@ -910,6 +997,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
 
     inline void startrun(int32_t dx)
     {
+        column = dx;
         for (int32_t j = 0; j < LANES; j++) {
             d0[j] = drb[(dx + j) & 3];
             d1[j] = dg[(dx + j) & 3];
@@ -1241,10 +1329,13 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     ZO_RENDER_SIXTEENFN inline void startsixteen(sixteenlane::Block &s, sixteenlane::wu cstep[3])
     {
         using namespace sixteenlane;
-        static_assert(LANES == 8, "groups of LANES (a multiple of 4) repeat");
-        s.offset = join(o, o);
-        s.dither0 = join(d0, d0);
-        s.dither1 = join(d1, d1);
+        // lane j takes column (dx + j) & 3 of the dither and offset rows, as startrun
+        // gives the groups (read from the rows themselves: a wide read of startrun's
+        // narrow writes would wait for them)
+        const wi lane = (wi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + column) & 3;
+        s.offset = pick4(bilinear, lane);
+        s.dither0 = pick4(drb, lane);
+        s.dither1 = pick4(dg, lane);
         s.flat0 = splat(flat[0]);
         s.flat1 = splat(flat[1]);
         s.flat2 = splat(flat[2]);
@@ -1259,6 +1350,22 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             halves(__builtin_convertvector(s.flat0, wh), __builtin_convertvector(s.flat1, wh));
         s.flat2h = __builtin_convertvector(s.flat2, wh);
         s.alpharg = halves((wh{} + (uint16_t)alpha) << 1, (wh{} + (uint16_t)alpha) << 1);
+        if constexpr (B == PLAIN || B == TRANS) {
+            using C = Pairchannels<Kind>;
+            s.dither0p = lowwords(s.dither0);
+            s.dither1p = lowwords(s.dither1);
+            s.flatrp = wp{} + (uint16_t)((uint32_t)flat[0] << C::redshift);
+            s.flatgp = wp{} + (uint16_t)((uint32_t)flat[1] << C::greenshift);
+            s.flatbp = wp{} + (uint16_t)flat[2];
+            s.alphap = s.alpharg;
+            s.redbits = opaque(wp{} + C::redmask);
+            s.greenbits = opaque(wp{} + C::greenmask);
+            s.redpack = opaque(wp{} + 0xF800);
+            s.greenpack = opaque(wp{} + 0x07E0);
+            s.fivebits = opaque(wp{} + 0xF8);
+            s.sixbits = opaque(wp{} + 0xFC);
+        }
+        s.rowbit = opaque(wu{} + 32u);
         cstep[0] = cstep[1] = cstep[2] = wu{};
         if constexpr (gouraud) {
             const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -1270,12 +1377,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
     }
 
-    // The next texture block of the walk (left pixels remain in the run; a block shorter
-    // than 16 is the run's last) at out, sixteen pixels whatever its length; the Gouraud
-    // colours step past it.
-    ZO_RENDER_SIXTEENFN inline void blocksixteen(sixteenlane::Block &s,
-                                                 const sixteenlane::wu cstep[3], Blocks *blocks,
-                                                 int32_t left, uint16_t *out)
+    // The texels of the next texture block of the walk (left pixels remain in the run; a
+    // block shorter than 16 is the run's last), each in the low half of its lane.
+    ZO_RENDER_SIXTEENFN inline sixteenlane::wi blocktexels(const sixteenlane::Block &s,
+                                                           Blocks *blocks, int32_t left)
     {
         using namespace sixteenlane;
         const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
@@ -1283,23 +1388,116 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         blocks->nextsixteen(left, b);
         const wu us = ramp * (uint32_t)b.us + (wu)s.offset,
                  vs = ramp * (uint32_t)b.vs + (wu)s.offset;
-        wi texel;
         if (b.top >= 0) {
-            // each lane's place in the window, in closed form
-            const wi dc = (wi)((us + (uint32_t)b.windowu) >> 15);
-            const wi dr = (wi)((vs + (uint32_t)b.windowv) >> 15);
-            texel = window(tex.pixels, dr << 5 | dc, b.top, b.bottom);
-        } else {
-            const wi tu = (wi)((us + (uint32_t)b.u) >> 15) & 511;
-            const wi tv = (wi)((vs + (uint32_t)b.v) >> 15) & 511;
-            texel = texels(tex.pixels, tu, tv, b.row, b.base);
+            // each lane's place in the window, in closed form: the column, and the row
+            // (bit 15 of the row's coordinate) in bit 5, the bit that picks the row the
+            // permutation reads
+            const wu dc = (us + (uint32_t)b.windowu) >> 15;
+            const wu dr = (vs + (uint32_t)b.windowv) >> 10;
+            return window(tex.pixels, (wi)(dc | (dr & s.rowbit)), b.top, b.bottom);
         }
-        sixteenlane::pixels<F, B, Kind>(texel, s, out);
+        const wi tu = (wi)((us + (uint32_t)b.u) >> 15) & 511;
+        const wi tv = (wi)((vs + (uint32_t)b.v) >> 15) & 511;
+        return texels(tex.pixels, tu, tv, b.row, b.base);
+    }
+
+    // The Gouraud colours step past a block.
+    ZO_RENDER_SIXTEENFN inline void stepsixteen(sixteenlane::Block &s,
+                                                const sixteenlane::wu cstep[3])
+    {
+        using namespace sixteenlane;
         if constexpr (gouraud) {
             s.c0 = (wi)((wu)s.c0 + cstep[0]);
             s.c1 = (wi)((wu)s.c1 + cstep[1]);
             s.c2 = (wi)((wu)s.c2 + cstep[2]);
         }
+    }
+
+    // The next texture block of the walk at out, sixteen pixels whatever its length; the
+    // Gouraud colours step past it.
+    ZO_RENDER_SIXTEENFN inline void blocksixteen(sixteenlane::Block &s,
+                                                 const sixteenlane::wu cstep[3], Blocks *blocks,
+                                                 int32_t left, uint16_t *out)
+    {
+        sixteenlane::pixels<F, B, Kind>(blocktexels(s, blocks, left), s, out);
+        stepsixteen(s, cstep);
+    }
+
+    // The next two whole texture blocks of the walk at out (left pixels remain in the
+    // run, at least 32). The plain and translucent blends whose tints and alpha all lie
+    // in 0 .. 255 draw both in one set of 16-bit lanes; the others block by block.
+    ZO_RENDER_SIXTEENFN inline void blockpair(sixteenlane::Block &s, const sixteenlane::wu cstep[3],
+                                              Blocks *blocks, int32_t left, uint16_t *out)
+    {
+        using namespace sixteenlane;
+        const wi first = blocktexels(s, blocks, left);
+        const wi second = blocktexels(s, blocks, left - 16);
+        if constexpr (B == PLAIN || B == TRANS) {
+            using C = Pairchannels<Kind>;
+            bool narrow = s.narrow;
+            wp tr = s.flatrp, tg = s.flatgp, tb = s.flatbp;
+            wi c0, c1, c2; // the colours past both blocks
+            if constexpr (F == GOURMAP) {
+                // the colours' integer parts over both blocks
+                const wi n0 = (wi)((wu)s.c0 + cstep[0]), n1 = (wi)((wu)s.c1 + cstep[1]),
+                         n2 = (wi)((wu)s.c2 + cstep[2]);
+                if constexpr (B == PLAIN) {
+                    tb = highwords(s.c0, n0) & 255; // the red channel's intensity alone
+                    tr = tb << C::redshift;
+                    tg = tb << C::greenshift;
+                } else {
+                    tr = highwords(s.c0, n0);
+                    tg = highwords(s.c1, n1);
+                    tb = highwords(s.c2, n2);
+                    if (!s.colorsnarrow) {
+                        const wp all = tr | tg | tb;
+                        __m512i m;
+                        std::memcpy(&m, &all, sizeof m);
+                        narrow = narrow &&
+                                 _mm512_test_epi16_mask(m, _mm512_set1_epi16((short)0xFF00)) == 0;
+                    }
+                    tr = tr << C::redshift;
+                    tg = tg << C::greenshift;
+                }
+                c0 = (wi)((wu)n0 + cstep[0]);
+                c1 = (wi)((wu)n1 + cstep[1]);
+                c2 = (wi)((wu)n2 + cstep[2]);
+            }
+            if (narrow) {
+                const wp t = lowwords(first, second);
+                wp pixel;
+                if constexpr (B == PLAIN) {
+                    pixel = pairpixels<Kind>(t, tr, tg, tb, s);
+                } else {
+                    wp old;
+                    std::memcpy(&old, out, sizeof old);
+                    pixel = pairtrans<Kind>(t, tr, tg, tb, old, s);
+                }
+                std::memcpy(out, &pixel, sizeof pixel);
+                if constexpr (F == GOURMAP) {
+                    s.c0 = c0;
+                    s.c1 = c1;
+                    s.c2 = c2;
+                }
+                return;
+            }
+        }
+        sixteenlane::pixels<F, B, Kind>(first, s, out);
+        stepsixteen(s, cstep);
+        sixteenlane::pixels<F, B, Kind>(second, s, out + 16);
+        stepsixteen(s, cstep);
+    }
+
+    // n whole texture blocks of the walk at out, two at a time.
+    ZO_RENDER_SIXTEENFN inline void blockssixteen(sixteenlane::Block &s,
+                                                  const sixteenlane::wu cstep[3], Blocks *blocks,
+                                                  int32_t n, uint16_t *out)
+    {
+        int32_t i = 0;
+        for (; i + 2 <= n; i += 2)
+            blockpair(s, cstep, blocks, 16 * (n - i), out + 16 * i);
+        if (i < n)
+            blocksixteen(s, cstep, blocks, 16, out + 16 * i);
     }
 
     // A textured run of length pixels from x: its whole texture blocks sixteen lanes at a
@@ -1311,9 +1509,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         wu cstep[3];
         startsixteen(s, cstep);
         uint16_t *out = line + x;
-        int32_t done = 0;
-        for (; length - done >= 16; done += 16)
-            blocksixteen(s, cstep, blocks, length - done, out + done);
+        const int32_t done = length & ~15;
+        blockssixteen(s, cstep, blocks, length / 16, out);
         if (done < length) {
             if constexpr (gouraud)
                 for (int32_t c = 0; c < 3; c++)
@@ -1391,9 +1588,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 if (write)
                     _mm512_storeu_si512(zrow + 16 * g, a);
             }
-            uint16_t *out = line + gx;
-            for (int32_t i = 0; i < g; i++)
-                blocksixteen(s, cstep, &blocks, 16 * (g - i), out + 16 * i);
+            blockssixteen(s, cstep, &blocks, g, line + gx);
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
             if (g < groups) {

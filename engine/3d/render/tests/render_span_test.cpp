@@ -884,8 +884,8 @@ TEST_F(RenderSpanTest, WideTexturedRowsMatchTheModelWhereverTheDepthTestBreaksTh
 // block, a few blocks in, or in the second stretch, at a block's first pixel or inside
 // it, where the query's first run carries on the blocks' walk), whose texture columns
 // wrap inside a block (lanes outside the texel window), and whose Gouraud colours leave
-// the channel range partway along the row or stay inside it: every path leaves both
-// buffers as the model does.
+// the channel range partway along the row, come back into it or stay inside it: every
+// path leaves both buffers as the model does.
 TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
 {
     const Filler fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
@@ -903,6 +903,7 @@ TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
         {80, -40.0f, 120.0f, 509.0f},  // a few blocks in, at a block's first pixel
         {87, 0.0f, 255.0f, -0.3f},     // ... inside one
         {550, 255.0f, 256.5f, 300.0f}, // in the second stretch, inside a block
+        {-1, 300.0f, 200.0f, 40.0f},   // colours come back into the range partway
     };
     Rng rng;
     NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
@@ -955,7 +956,7 @@ TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
                 EXPECT_NE(buffers.modelscreen[after], buffers.noise[after]);
                 compared++;
             }
-    EXPECT_EQ(compared, 2 * 4 * 6);
+    EXPECT_EQ(compared, 2 * 4 * 7);
     EXPECT_EQ(broken, 2 * 4 * 5);
 }
 

@@ -613,6 +613,9 @@ struct alignas(64) Blocksahead {
     // the first coordinates less the window's, so a lane's position in the window is its
     // coordinates shifted down
     int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
+    // when worked out for sixteen lanes: the numerators and w after each block, and the
+    // corrected coordinates there
+    float nu[BLOCKS_AHEAD], nv[BLOCKS_AHEAD], nw[BLOCKS_AHEAD], cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
 };
 
 // A block of the walk for sixteen lanes: as Blocksahead keeps it.
@@ -732,7 +735,7 @@ struct Blocks {
     ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n)
     {
         using namespace sixteenlane;
-        alignas(64) float nu[AHEAD], nv[AHEAD], nw[AHEAD], cu[AHEAD], cv[AHEAD];
+        float *nu = store->nu, *nv = store->nv, *nw = store->nw, *cu = store->cu, *cv = store->cv;
         const float du = 16.0f * gu, dv = 16.0f * gv, dw = 16.0f * gw;
         for (int32_t k = 0; k < n; k++) {
             u += du;
@@ -801,6 +804,21 @@ struct Blocks {
         V = cv[n - 1];
         at = 0;
         count = n;
+    }
+
+    // Drops the blocks worked out by aheadsixteen past those taken: the walk goes on
+    // from the next block as if they had not been worked out.
+    void rewind()
+    {
+        if (at == count)
+            return;
+        // at is at least 1: blocks are worked out when the first of them is taken
+        u = store->nu[at - 1];
+        v = store->nv[at - 1];
+        w = store->nw[at - 1];
+        U = store->cu[at - 1];
+        V = store->cv[at - 1];
+        count = at;
     }
 
     // next for blocks of sixteen lanes, with the block's texel window.
@@ -1379,7 +1397,12 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             // its grid), each in 0 .. 2^31
             wf at = (wf{} + d) + lanes * (wf{} + delta);
             const wf by = wf{} + 16.0f * delta;
+            // each block is tested, stored and drawn in one pass; the walk works its
+            // blocks out ahead for the rest of the row, and drops those past a block
+            // that fails
             uint32_t *zrow = zline + gx;
+            uint16_t *out = line + gx;
+            const int32_t left = last - gx + 1;
             int32_t g = 0;
             for (; g < groups; g++, at += by) {
                 const wi depth = __builtin_convertvector(at, wi);
@@ -1390,10 +1413,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                     break;
                 if (write)
                     _mm512_storeu_si512(zrow + 16 * g, a);
+                blocksixteen(s, cstep, &blocks, left - 16 * g, out + 16 * g);
             }
-            uint16_t *out = line + gx;
-            for (int32_t i = 0; i < g; i++)
-                blocksixteen(s, cstep, &blocks, 16 * (g - i), out + 16 * i);
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
             if (g < groups) {
@@ -1430,6 +1451,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
         if (m <= 0)
             return;
+        blocks.rewind();
         const int32_t nbrun = zo_render_zbufferruns(y, gx, last, d, step, write);
         const int32_t *runs = ptr_trendersoft->zbufscan;
         for (int32_t run = 0; run < nbrun; run++) {

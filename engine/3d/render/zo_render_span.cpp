@@ -613,9 +613,9 @@ struct alignas(64) Blocksahead {
     // the first coordinates less the window's, so a lane's position in the window is its
     // coordinates shifted down
     int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
-    // when worked out for sixteen lanes: the numerators and w after each block, and the
-    // corrected coordinates there
-    float nu[BLOCKS_AHEAD], nv[BLOCKS_AHEAD], nw[BLOCKS_AHEAD], cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
+    // when worked out for sixteen lanes: the numerators and w after each block (u, v, w
+    // and a spare lane), and the corrected coordinates there
+    float sums[BLOCKS_AHEAD][4], cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
 };
 
 // A block of the walk for sixteen lanes: as Blocksahead keeps it.
@@ -735,27 +735,45 @@ struct Blocks {
     ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n)
     {
         using namespace sixteenlane;
-        float *nu = store->nu, *nv = store->nv, *nw = store->nw, *cu = store->cu, *cv = store->cv;
-        const float du = 16.0f * gu, dv = 16.0f * gv, dw = 16.0f * gw;
+        typedef float f4 __attribute__((vector_size(16)));
+        float(*sums)[4] = store->sums, *cu = store->cu, *cv = store->cv;
+        // the three running sums side by side in one vector, each lane the same float
+        // addition as on its own
+        f4 sum = {u, v, w, 0.0f};
+        const f4 by = {16.0f * gu, 16.0f * gv, 16.0f * gw, 0.0f};
         for (int32_t k = 0; k < n; k++) {
-            u += du;
-            v += dv;
-            w += dw;
-            nu[k] = u;
-            nv[k] = v;
-            nw[k] = w;
+            sum += by;
+            std::memcpy(sums[k], &sum, sizeof sum);
         }
-        for (int32_t k = n; k < ((n + 15) & ~15); k++) { // unused lanes
-            nu[k] = nv[k] = 0.0f;
-            nw[k] = 1.0f;
-        }
+        u = sum[0];
+        v = sum[1];
+        w = sum[2];
+        const f4 unused = {0.0f, 0.0f, 1.0f, 0.0f};
+        for (int32_t k = n; k < ((n + 15) & ~15); k++)
+            std::memcpy(sums[k], &unused, sizeof unused);
         // lane 15 holds the corrected coordinates before the vector's first block
         wf lastu = wf{} + U, lastv = wf{} + V;
         for (int32_t k = 0; k < n; k += 16) {
-            wf a, b, c;
-            std::memcpy(&a, nu + k, sizeof a);
-            std::memcpy(&b, nv + k, sizeof b);
-            std::memcpy(&c, nw + k, sizeof c);
+            // the sums of sixteen blocks as u, v and w of a lane each
+            wf s0, s1, s2, s3;
+            std::memcpy(&s0, sums[k], sizeof s0);
+            std::memcpy(&s1, sums[k + 4], sizeof s1);
+            std::memcpy(&s2, sums[k + 8], sizeof s2);
+            std::memcpy(&s3, sums[k + 12], sizeof s3);
+            const wf uv01 = __builtin_shufflevector(s0, s1, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9,
+                                                    13, 17, 21, 25, 29);
+            const wf uv23 = __builtin_shufflevector(s2, s3, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9,
+                                                    13, 17, 21, 25, 29);
+            const wf w01 = __builtin_shufflevector(s0, s1, 2, 6, 10, 14, 18, 22, 26, 30, 2, 6, 10,
+                                                   14, 18, 22, 26, 30);
+            const wf w23 = __builtin_shufflevector(s2, s3, 2, 6, 10, 14, 18, 22, 26, 30, 2, 6, 10,
+                                                   14, 18, 22, 26, 30);
+            const wf a = __builtin_shufflevector(uv01, uv23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18,
+                                                 19, 20, 21, 22, 23);
+            const wf b = __builtin_shufflevector(uv01, uv23, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25,
+                                                 26, 27, 28, 29, 30, 31);
+            const wf c = __builtin_shufflevector(w01, w23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19,
+                                                 20, 21, 22, 23);
             const wf x = a / c, y = b / c;
             // each block's first corrected coordinates: the end of the block before it
             const wf fromu = __builtin_shufflevector(lastu, x, 15, 16, 17, 18, 19, 20, 21, 22, 23,
@@ -813,9 +831,9 @@ struct Blocks {
         if (at == count)
             return;
         // at is at least 1: blocks are worked out when the first of them is taken
-        u = store->nu[at - 1];
-        v = store->nv[at - 1];
-        w = store->nw[at - 1];
+        u = store->sums[at - 1][0];
+        v = store->sums[at - 1][1];
+        w = store->sums[at - 1][2];
         U = store->cu[at - 1];
         V = store->cv[at - 1];
         count = at;

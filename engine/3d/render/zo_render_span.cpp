@@ -1924,38 +1924,13 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                 const int32_t c = ((open ? runstart : gx) + gx) & 3;
                 const vi di0 = dither0[c], di1 = dither1[c];
                 const auto passing = [&](auto clamped) {
+                    // with channel plus dither in 0 .. 255 at every pixel of the row, the
+                    // dither is added to the colours in 16.16 and the pixel's fields are bit
+                    // ranges of the sums
+                    constexpr bool fields = gouraud && !reads && !decltype(clamped)::value;
+                    const vu d0 = fields ? (vu)di0 << 16 : vu{}, d1 = fields ? (vu)di1 << 16 : vu{};
+                    vu s0 = colour0 + d0, s1 = colour1 + d1, s2 = colour2 + d0;
                     int32_t g = 0;
-                    if constexpr (gouraud && !reads && !decltype(clamped)::value) {
-                        // channel plus dither lies in 0 .. 255 at every pixel of the row, so
-                        // with the dither added in 16.16 the pixel's fields are bit ranges
-                        // of the sums
-                        const vu d0 = (vu)di0 << 16, d1 = (vu)di1 << 16;
-                        vu s0 = colour0 + d0, s1 = colour1 + d1, s2 = colour2 + d0;
-                        for (; g < groups; g++) {
-                            const vu depth = (vu) __builtin_convertvector(at, vi);
-                            const vu z = L::loadu(zrow + gx);
-                            if (L::passbits(depth, z) != (1u << LANES) - 1)
-                                break;
-                            if (!open)
-                                runstart = gx;
-                            open = true;
-                            L::storeu(zrow + gx, depth);
-                            L::storeh(line + gx, __builtin_convertvector(((s0 >> 8) & 0xF800) |
-                                                                             ((s1 >> 13) & 0x07E0) |
-                                                                             (s2 >> 19),
-                                                                         vh));
-                            s0 += cstep0;
-                            s1 += cstep1;
-                            s2 += cstep2;
-                            at += by;
-                            gx += LANES;
-                            done += LANES;
-                        }
-                        colour0 = s0 - d0;
-                        colour1 = s1 - d1;
-                        colour2 = s2 - d0;
-                        return g;
-                    }
                     for (; g < groups; g++) {
                         const vu depth = (vu) __builtin_convertvector(at, vi);
                         const vu z = L::loadu(zrow + gx);
@@ -1967,23 +1942,29 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                         if (write)
                             L::storeu(zrow + gx, depth);
                         vh pixel;
-                        if constexpr (F == FLAT && B == PLAIN) {
+                        if constexpr (fields) {
+                            pixel = __builtin_convertvector(
+                                ((s0 >> 8) & 0xF800) | ((s1 >> 13) & 0x07E0) | (s2 >> 19), vh);
+                        } else if constexpr (F == FLAT && B == PLAIN) {
                             pixel = flatpixel[c];
                         } else {
                             const vh old = reads ? L::loadh(line + gx) : vh{};
-                            pixel = shade(clamped, (vi)colour0 >> 16, (vi)colour1 >> 16,
-                                          (vi)colour2 >> 16, di0, di1, old);
+                            pixel = shade(clamped, (vi)s0 >> 16, (vi)s1 >> 16, (vi)s2 >> 16, di0,
+                                          di1, old);
                         }
                         L::storeh(line + gx, pixel);
                         if constexpr (gouraud) {
-                            colour0 += cstep0;
-                            colour1 += cstep1;
-                            colour2 += cstep2;
+                            s0 += cstep0;
+                            s1 += cstep1;
+                            s2 += cstep2;
                         }
                         at += by;
                         gx += LANES;
                         done += LANES;
                     }
+                    colour0 = s0 - d0;
+                    colour1 = s1 - d1;
+                    colour2 = s2 - d0;
                     return g;
                 };
                 const int32_t g = inrange ? passing(std::false_type{}) : passing(std::true_type{});

@@ -768,8 +768,8 @@ struct Blocks {
                                                    14, 18, 22, 26, 30);
             const wf w23 = __builtin_shufflevector(s2, s3, 2, 6, 10, 14, 18, 22, 26, 30, 2, 6, 10,
                                                    14, 18, 22, 26, 30);
-            const wf a = __builtin_shufflevector(uv01, uv23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18,
-                                                 19, 20, 21, 22, 23);
+            const wf a = __builtin_shufflevector(uv01, uv23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19,
+                                                 20, 21, 22, 23);
             const wf b = __builtin_shufflevector(uv01, uv23, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25,
                                                  26, 27, 28, 29, 30, 31);
             const wf c = __builtin_shufflevector(w01, w23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19,

@@ -1361,8 +1361,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     // Pixels xl .. xr - 1 of row y (depths from 512 / wl to 512 / wr, Gouraud colours from
     // k0, texture numerators from ul, vl, wl by gu, gv, gw) with the depth test folded into
     // the fill. From the first pixel on the screen, blocks of sixteen pixels whose depths
-    // lie in closed form and all pass are tested, stored (by the blends that store them)
-    // and drawn as the run that starts there, a stretch of blocks at a time; from the
+    // lie in closed form and all pass are each tested, stored (by the blends that store
+    // them) and drawn in one pass as the run that starts there; from the
     // first block that does not wholly pass, the rest of the row goes by the span query's
     // runs, the first of them carrying on that run's texture walk when it starts where the
     // blocks stopped. What the query and the run walk write, byte for byte.

@@ -699,6 +699,9 @@ struct alignas(64) Blocksahead {
     // the first coordinates less the window's, so a lane's position in the window is its
     // coordinates shifted down
     int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
+    // when worked out for sixteen lanes: the numerators and w after each block (u, v, w
+    // and a spare lane), and the corrected coordinates there
+    float sums[BLOCKS_AHEAD][4], cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
 };
 
 // A block of the walk for sixteen lanes: as Blocksahead keeps it.
@@ -818,27 +821,45 @@ struct Blocks {
     ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n)
     {
         using namespace sixteenlane;
-        alignas(64) float nu[AHEAD], nv[AHEAD], nw[AHEAD], cu[AHEAD], cv[AHEAD];
-        const float du = 16.0f * gu, dv = 16.0f * gv, dw = 16.0f * gw;
+        typedef float f4 __attribute__((vector_size(16)));
+        float(*sums)[4] = store->sums, *cu = store->cu, *cv = store->cv;
+        // the three running sums side by side in one vector, each lane the same float
+        // addition as on its own
+        f4 sum = {u, v, w, 0.0f};
+        const f4 by = {16.0f * gu, 16.0f * gv, 16.0f * gw, 0.0f};
         for (int32_t k = 0; k < n; k++) {
-            u += du;
-            v += dv;
-            w += dw;
-            nu[k] = u;
-            nv[k] = v;
-            nw[k] = w;
+            sum += by;
+            std::memcpy(sums[k], &sum, sizeof sum);
         }
-        for (int32_t k = n; k < ((n + 15) & ~15); k++) { // unused lanes
-            nu[k] = nv[k] = 0.0f;
-            nw[k] = 1.0f;
-        }
+        u = sum[0];
+        v = sum[1];
+        w = sum[2];
+        const f4 unused = {0.0f, 0.0f, 1.0f, 0.0f};
+        for (int32_t k = n; k < ((n + 15) & ~15); k++)
+            std::memcpy(sums[k], &unused, sizeof unused);
         // lane 15 holds the corrected coordinates before the vector's first block
         wf lastu = wf{} + U, lastv = wf{} + V;
         for (int32_t k = 0; k < n; k += 16) {
-            wf a, b, c;
-            std::memcpy(&a, nu + k, sizeof a);
-            std::memcpy(&b, nv + k, sizeof b);
-            std::memcpy(&c, nw + k, sizeof c);
+            // the sums of sixteen blocks as u, v and w of a lane each
+            wf s0, s1, s2, s3;
+            std::memcpy(&s0, sums[k], sizeof s0);
+            std::memcpy(&s1, sums[k + 4], sizeof s1);
+            std::memcpy(&s2, sums[k + 8], sizeof s2);
+            std::memcpy(&s3, sums[k + 12], sizeof s3);
+            const wf uv01 = __builtin_shufflevector(s0, s1, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9,
+                                                    13, 17, 21, 25, 29);
+            const wf uv23 = __builtin_shufflevector(s2, s3, 0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9,
+                                                    13, 17, 21, 25, 29);
+            const wf w01 = __builtin_shufflevector(s0, s1, 2, 6, 10, 14, 18, 22, 26, 30, 2, 6, 10,
+                                                   14, 18, 22, 26, 30);
+            const wf w23 = __builtin_shufflevector(s2, s3, 2, 6, 10, 14, 18, 22, 26, 30, 2, 6, 10,
+                                                   14, 18, 22, 26, 30);
+            const wf a = __builtin_shufflevector(uv01, uv23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19,
+                                                 20, 21, 22, 23);
+            const wf b = __builtin_shufflevector(uv01, uv23, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25,
+                                                 26, 27, 28, 29, 30, 31);
+            const wf c = __builtin_shufflevector(w01, w23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19,
+                                                 20, 21, 22, 23);
             const wf x = a / c, y = b / c;
             // each block's first corrected coordinates: the end of the block before it
             const wf fromu = __builtin_shufflevector(lastu, x, 15, 16, 17, 18, 19, 20, 21, 22, 23,
@@ -887,6 +908,21 @@ struct Blocks {
         V = cv[n - 1];
         at = 0;
         count = n;
+    }
+
+    // Drops the blocks worked out by aheadsixteen past those taken: the walk goes on
+    // from the next block as if they had not been worked out.
+    void rewind()
+    {
+        if (at == count)
+            return;
+        // at is at least 1: blocks are worked out when the first of them is taken
+        u = store->sums[at - 1][0];
+        v = store->sums[at - 1][1];
+        w = store->sums[at - 1][2];
+        U = store->cu[at - 1];
+        V = store->cv[at - 1];
+        count = at;
     }
 
     // next for blocks of sixteen lanes, with the block's texel window.
@@ -1625,6 +1661,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
         if (m <= 0)
             return;
+        blocks.rewind();
         const int32_t nbrun = zo_render_zbufferruns(y, gx, last, d, step, write);
         const int32_t *runs = ptr_trendersoft->zbufscan;
         for (int32_t run = 0; run < nbrun; run++) {
@@ -2079,38 +2116,13 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                 const int32_t c = ((open ? runstart : gx) + gx) & 3;
                 const vi di0 = dither0[c], di1 = dither1[c];
                 const auto passing = [&](auto clamped) {
+                    // with channel plus dither in 0 .. 255 at every pixel of the row, the
+                    // dither is added to the colours in 16.16 and the pixel's fields are bit
+                    // ranges of the sums
+                    constexpr bool fields = gouraud && !reads && !decltype(clamped)::value;
+                    const vu d0 = fields ? (vu)di0 << 16 : vu{}, d1 = fields ? (vu)di1 << 16 : vu{};
+                    vu s0 = colour0 + d0, s1 = colour1 + d1, s2 = colour2 + d0;
                     int32_t g = 0;
-                    if constexpr (gouraud && !reads && !decltype(clamped)::value) {
-                        // channel plus dither lies in 0 .. 255 at every pixel of the row, so
-                        // with the dither added in 16.16 the pixel's fields are bit ranges
-                        // of the sums
-                        const vu d0 = (vu)di0 << 16, d1 = (vu)di1 << 16;
-                        vu s0 = colour0 + d0, s1 = colour1 + d1, s2 = colour2 + d0;
-                        for (; g < groups; g++) {
-                            const vu depth = (vu) __builtin_convertvector(at, vi);
-                            const vu z = L::loadu(zrow + gx);
-                            if (L::passbits(depth, z) != (1u << LANES) - 1)
-                                break;
-                            if (!open)
-                                runstart = gx;
-                            open = true;
-                            L::storeu(zrow + gx, depth);
-                            L::storeh(line + gx, __builtin_convertvector(((s0 >> 8) & 0xF800) |
-                                                                             ((s1 >> 13) & 0x07E0) |
-                                                                             (s2 >> 19),
-                                                                         vh));
-                            s0 += cstep0;
-                            s1 += cstep1;
-                            s2 += cstep2;
-                            at += by;
-                            gx += LANES;
-                            done += LANES;
-                        }
-                        colour0 = s0 - d0;
-                        colour1 = s1 - d1;
-                        colour2 = s2 - d0;
-                        return g;
-                    }
                     for (; g < groups; g++) {
                         const vu depth = (vu) __builtin_convertvector(at, vi);
                         const vu z = L::loadu(zrow + gx);
@@ -2122,23 +2134,29 @@ template <Family F, Blend B, class L> static inline void fusedrows()
                         if (write)
                             L::storeu(zrow + gx, depth);
                         vh pixel;
-                        if constexpr (F == FLAT && B == PLAIN) {
+                        if constexpr (fields) {
+                            pixel = __builtin_convertvector(
+                                ((s0 >> 8) & 0xF800) | ((s1 >> 13) & 0x07E0) | (s2 >> 19), vh);
+                        } else if constexpr (F == FLAT && B == PLAIN) {
                             pixel = flatpixel[c];
                         } else {
                             const vh old = reads ? L::loadh(line + gx) : vh{};
-                            pixel = shade(clamped, (vi)colour0 >> 16, (vi)colour1 >> 16,
-                                          (vi)colour2 >> 16, di0, di1, old);
+                            pixel = shade(clamped, (vi)s0 >> 16, (vi)s1 >> 16, (vi)s2 >> 16, di0,
+                                          di1, old);
                         }
                         L::storeh(line + gx, pixel);
                         if constexpr (gouraud) {
-                            colour0 += cstep0;
-                            colour1 += cstep1;
-                            colour2 += cstep2;
+                            s0 += cstep0;
+                            s1 += cstep1;
+                            s2 += cstep2;
                         }
                         at += by;
                         gx += LANES;
                         done += LANES;
                     }
+                    colour0 = s0 - d0;
+                    colour1 = s1 - d1;
+                    colour2 = s2 - d0;
                     return g;
                 };
                 const int32_t g = inrange ? passing(std::false_type{}) : passing(std::true_type{});

@@ -896,28 +896,36 @@ TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
         int32_t hidden;    // first hidden pixel after the row's first (-1: none)
         float left, right; // Gouraud colour (or tint) at the row's ends
         float u0;          // texel column at the row's first pixel
+        int32_t x0;        // the row's first pixel
     } cases[] = {
-        {-1, 200.0f, 200.0f, 100.0f},  // every block passes, colours in range
-        {0, 10.0f, 250.0f, 100.0f},    // the first block fails at its first pixel
-        {5, 200.0f, 300.0f, -2.5f},    // ... inside it; colours leave the range
-        {80, -40.0f, 120.0f, 509.0f},  // a few blocks in, at a block's first pixel
-        {87, 0.0f, 255.0f, -0.3f},     // ... inside one
-        {550, 255.0f, 256.5f, 300.0f}, // in the second stretch, inside a block
-        {-1, 300.0f, 200.0f, 40.0f},   // colours come back into the range partway
+        {-1, 200.0f, 200.0f, 100.0f, 3},  // every block passes, colours in range
+        {0, 10.0f, 250.0f, 100.0f, 3},    // the first block fails at its first pixel
+        {5, 200.0f, 300.0f, -2.5f, 3},    // ... inside it; colours leave the range
+        {80, -40.0f, 120.0f, 509.0f, 3},  // a few blocks in, at a block's first pixel
+        {87, 0.0f, 255.0f, -0.3f, 3},     // ... inside one
+        {550, 255.0f, 256.5f, 300.0f, 3}, // in the second stretch, inside a block
+        {-1, 300.0f, 200.0f, 40.0f, 3},   // colours come back into the range partway
+        // rows on the depth lines' grid and off it: in the last block of the first 32
+        // worked out ahead, at the first and second of the next ones
+        {16, 30.0f, 220.0f, 7.0f, 0},
+        {500, 30.0f, 220.0f, 7.0f, 15},
+        {512, 200.0f, 100.0f, 250.0f, 8},
+        {530, 260.0f, -5.0f, 0.5f, 1},
     };
     Rng rng;
     NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;
     Buffers buffers(n);
-    const int32_t x0 = 3, y0 = 20, y1 = 60; // rows start off the 16-pixel grid
+    const int32_t y0 = 20, y1 = 60;
     int32_t compared = 0, broken = 0;
     for (NoiseTexture *t : {&k12, &k16})
         for (const auto &fl : fillers)
             for (const auto &c : cases) {
-                SCOPED_TRACE(testing::Message()
-                             << "mode " << fl.mode << " kind " << t->record.kind << " hidden "
-                             << c.hidden << " colours " << c.left << " " << c.right);
+                SCOPED_TRACE(testing::Message() << "mode " << fl.mode << " kind " << t->record.kind
+                                                << " hidden " << c.hidden << " colours " << c.left
+                                                << " " << c.right << " from " << c.x0);
+                const int32_t x0 = c.x0;
                 for (size_t j = 0; j < n; j++) {
                     const int32_t x = (int32_t)(j % (size_t)sx);
                     buffers.noise[j] = (uint16_t)rng.next();
@@ -956,8 +964,8 @@ TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
                 EXPECT_NE(buffers.modelscreen[after], buffers.noise[after]);
                 compared++;
             }
-    EXPECT_EQ(compared, 2 * 4 * 7);
-    EXPECT_EQ(broken, 2 * 4 * 5);
+    EXPECT_EQ(compared, 2 * 4 * 11);
+    EXPECT_EQ(broken, 2 * 4 * 9);
 }
 
 // 16-bit textures at steps around the widest that still keeps every lane of a block in

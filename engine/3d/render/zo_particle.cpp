@@ -419,14 +419,16 @@ __attribute__((noinline)) ZO_RENDER_WIDEFN void *stepplainwide(void *cell, int32
 }
 #endif
 
+typedef void *(*plainstep)(void *cell, int32_t dt, float fdt, bool *stepped);
+
 // The walk on the render module's vector path: the wide one from ZO_RENDER_SPANWIDE on.
-void *stepplain(void *cell, int32_t dt, float fdt, bool *stepped)
+plainstep chooseplainstep()
 {
 #if ZO_RENDER_WIDE
     if (zo_render_spanpath() >= ZO_RENDER_SPANWIDE)
-        return stepplainwide(cell, dt, fdt, stepped);
+        return stepplainwide;
 #endif
-    return stepplainbase(cell, dt, fdt, stepped);
+    return stepplainbase;
 }
 // A square of side size x scale / 255 centred on the particle, turned by its angles.
 // The rotation is built in the work matrix as zo_eng3d_angletomatrixzxy builds it, and
@@ -669,6 +671,7 @@ void zo_particle_display(zo_tbase *base)
     const float fdt = zo_driver_getftimer();
     zo_txarray *list = base->particle;
     zo_tworld3d *world = base->world;
+    const plainstep stepplain = chooseplainstep();
     // the next cell is taken first: the current one may leave the list
     for (void *cell = zo_xarray_getcellfirst(list, 0), *next; cell; cell = next) {
         bool stepped = false;

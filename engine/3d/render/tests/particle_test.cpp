@@ -649,8 +649,9 @@ size_t matchreference(zo_tbase &base, int32_t frames, const std::function<size_t
         expected.swap(next);
         zo_sys_initrandom(SEED + k);
         const size_t faces = frame();
-        if (squares)
+        if (squares) {
             EXPECT_EQ(faces, drawn);
+        }
         std::vector<zo_tparticle *> now;
         for (void *c = zo_xarray_getcellfirst(base.particle, 0); c;
              c = zo_xarray_getnextcell(base.particle, c))

@@ -430,6 +430,7 @@ plainstep chooseplainstep()
 #endif
     return stepplainbase;
 }
+
 // A square of side size x scale / 255 centred on the particle, turned by its angles.
 // The rotation is built in the work matrix as zo_eng3d_angletomatrixzxy builds it, and
 // each corner (cx, cy, 0) turned as zo_eng3d_transform3d turns it, the four corners one

@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,13 +89,25 @@ void BM_zo_particle_update(benchmark::State &state)
 }
 BENCHMARK(BM_zo_particle_update)->Name("particle/zo/update")->Unit(benchmark::kMicrosecond);
 
+struct Motion {
+    float x, y, z, vx, vy, vz;
+};
+
+// The floor's loop in a function of its own, starting on a 64-byte boundary, so that its
+// placement (and so its speed) does not change with the code around it.
+__attribute__((noinline, aligned(64))) void integrate(Motion *m, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        m[i].x += m[i].vx * 16.0f;
+        m[i].y += m[i].vy * 16.0f;
+        m[i].z += m[i].vz * 16.0f;
+    }
+}
+
 // The floor: the same positions and velocities integrated over one 16 ms frame.
 void BM_floor_particle_update(benchmark::State &state)
 {
     Sparks s(false);
-    struct Motion {
-        float x, y, z, vx, vy, vz;
-    };
     std::vector<Motion> m;
     for (void *c = zo_xarray_getcellfirst(s.base.particle, 0); c;
          c = zo_xarray_getnextcell(s.base.particle, c)) {
@@ -102,11 +115,7 @@ void BM_floor_particle_update(benchmark::State &state)
         m.push_back({p->posx, p->posy, p->posz, p->vx, p->vy, p->vz});
     }
     for (auto _ : state) {
-        for (Motion &p : m) {
-            p.x += p.vx * 16.0f;
-            p.y += p.vy * 16.0f;
-            p.z += p.vz * 16.0f;
-        }
+        integrate(m.data(), m.size());
         benchmark::DoNotOptimize(m.data());
     }
     state.SetItemsProcessed(state.iterations() * kParticles);

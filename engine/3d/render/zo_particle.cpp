@@ -10,6 +10,7 @@
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/render/zo_render_lanes.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
@@ -326,28 +327,49 @@ bool update(zo_txarray *list, zo_tparticle *p, int32_t dt, float fdt, const int3
     return alive(p);
 }
 
+// Whether the link is the guessed address. On x86-64 the comparison is hidden from the
+// compiler, which could otherwise take the loaded link for the equal guess and so make
+// the walk wait for every load.
+inline bool sameaddress(const zo_tlist *link, uintptr_t guess)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    bool same;
+    asm("cmpq %1, %2" : "=@ccz"(same) : "r"(guess), "r"((uintptr_t)link));
+    return same;
+#else
+    return (uintptr_t)link == guess;
+#endif
+}
+
 // The particles from cell on, each stepped for the frame as update steps it, while one
 // needs nothing beyond the plain steps: no rule flag, no angle past the limit, still
 // alive, and not drawn (an instance of a model the engine does not draw). Answers the
 // first cell that needs more, with *stepped telling whether its steps are done, or null
 // at the end of the list. The loop makes no call, so its values stay in registers and
 // each particle costs little more than its own loads and stores.
-__attribute__((noinline)) void *stepplain(void *cell, int32_t dt, float fdt, bool *stepped)
+__attribute__((always_inline)) inline void *plainwalk(void *cell, int32_t dt, float fdt,
+                                                      bool *stepped)
 {
+    if (!cell)
+        return nullptr;
     const float fdti = (float)dt;
     const lanes time = {fdti, fdti, fdti, fdt};
-    // the walk follows the list nodes themselves, so that the next cell's address is one
-    // load away from the current one
-    for (const zo_tlist *node = cell ? (const zo_tlist *)cell - 1 : nullptr; node;
-         node = node->next) {
+    // The last model seen that the engine does not draw: nothing in the walk changes a
+    // model, so particles of the same model (the common case: one launch) are not asked
+    // again. No model has the address of all ones.
+    uintptr_t undrawn = UINTPTR_MAX;
+    // The walk follows the list nodes themselves, so that the next cell's address is one
+    // load away from the current one. Neighbours in the list are mostly neighbours in a
+    // block, a fixed distance apart: the next node is taken as the current one plus the
+    // last distance seen when its link says so, an address that does not wait for the
+    // link's load, so that the steps of several particles run at once.
+    uintptr_t distance = 0;
+    for (const zo_tlist *node = (const zo_tlist *)cell - 1; node;) {
         cell = (void *)(node + 1);
         auto *p = (zo_tparticle *)cell;
-        if (p->flag & RULES) {
-            *stepped = false;
-            return cell;
-        }
+        // a rule flag or an angle past the limit: the cell is left as it is
         const lanes a = turnangles(p, time);
-        if (pastlimit(a)) {
+        if (__builtin_expect((p->flag & RULES) | pastlimit(a), 0)) {
             *stepped = false;
             return cell;
         }
@@ -357,12 +379,56 @@ __attribute__((noinline)) void *stepplain(void *cell, int32_t dt, float fdt, boo
         stepfades(p, fdt);
         p->age = (int32_t)((uint32_t)p->age + (uint32_t)dt);
         const zo_tmodel *model = p->model;
-        if (!alive(p) || !model || (!model->customskin && model->skin)) {
+        if (__builtin_expect(!alive(p), 0)) {
             *stepped = true;
             return cell;
         }
+        if (__builtin_expect((uintptr_t)model != undrawn, 0)) {
+            if (!model || (!model->customskin && model->skin)) {
+                *stepped = true;
+                return cell;
+            }
+            undrawn = (uintptr_t)model;
+        }
+        const uintptr_t guess = (uintptr_t)node + distance;
+        const zo_tlist *next = node->next;
+        if (__builtin_expect(sameaddress(next, guess), 1)) {
+            node = (const zo_tlist *)guess;
+        } else {
+            distance = (uintptr_t)next - (uintptr_t)node;
+            node = next;
+        }
     }
     return nullptr;
+}
+
+__attribute__((noinline, flatten)) void *stepplainbase(void *cell, int32_t dt, float fdt,
+                                                       bool *stepped)
+{
+    return plainwalk(cell, dt, fdt, stepped);
+}
+
+#if ZO_RENDER_WIDE
+// The same walk in the processor's three-operand vector encoding, which needs no copies
+// of the constants and takes the cell's values straight from memory: the same operations
+// on the same values, so the same results.
+__attribute__((noinline)) ZO_RENDER_WIDEFN void *stepplainwide(void *cell, int32_t dt, float fdt,
+                                                               bool *stepped)
+{
+    return plainwalk(cell, dt, fdt, stepped);
+}
+#endif
+
+typedef void *(*plainstep)(void *cell, int32_t dt, float fdt, bool *stepped);
+
+// The walk on the render module's vector path: the wide one from ZO_RENDER_SPANWIDE on.
+plainstep chooseplainstep()
+{
+#if ZO_RENDER_WIDE
+    if (zo_render_spanpath() >= ZO_RENDER_SPANWIDE)
+        return stepplainwide;
+#endif
+    return stepplainbase;
 }
 
 // A square of side size x scale / 255 centred on the particle, turned by its angles.
@@ -606,6 +672,7 @@ void zo_particle_display(zo_tbase *base)
     const float fdt = zo_driver_getftimer();
     zo_txarray *list = base->particle;
     zo_tworld3d *world = base->world;
+    const plainstep stepplain = chooseplainstep();
     // the next cell is taken first: the current one may leave the list
     for (void *cell = zo_xarray_getcellfirst(list, 0), *next; cell; cell = next) {
         bool stepped = false;

@@ -371,6 +371,8 @@ void zo_render_flatrun(uint16_t *line, int32_t y, int32_t x, int32_t n, const in
 // any compiler), in groups of lanes at the build's baseline vector width, with the
 // processor's 256-bit vectors, or with them and its 512-bit vectors (the flat and Gouraud
 // rows, and the texture blocks of the 16-bit kinds). Every path draws the same pixels.
+// The particle update steps its plain particles with the processor's vectors from
+// ZO_RENDER_SPANWIDE on, with the same results.
 enum {
     ZO_RENDER_SPANPORTABLE = 0,
     ZO_RENDER_SPANLANES = 1,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "engine/3d/render/tests/render_fixture.h"
@@ -45,6 +46,7 @@ protected:
 
     void TearDown() override
     {
+        zo_render_setspanpath(zo_render_spanbest());
         zo_eng3d_end3d();
         zo_xarray_freedebug(base.particle, "test", 1);
         zo_array_freedebug(&base.nbmodel, (void **)&base.model, "test", 1);
@@ -61,6 +63,16 @@ protected:
              c = zo_xarray_getnextcell(base.particle, c))
             out.push_back((zo_tparticle *)c);
         return out;
+    }
+
+    // The vector paths that step particles differently and that this processor runs: the
+    // baseline, then the wide one.
+    static std::vector<int32_t> vectorpaths()
+    {
+        std::vector<int32_t> paths = {ZO_RENDER_SPANPORTABLE};
+        if (zo_render_spanbest() >= ZO_RENDER_SPANWIDE)
+            paths.push_back(ZO_RENDER_SPANWIDE);
+        return paths;
     }
 
     zo_tparticle *only() const
@@ -605,10 +617,69 @@ bool referencestep(Whole &w, int32_t dt, float fdt, const int32_t camera[3])
     return p.lifecount == 0 || p.age <= p.lifecount;
 }
 
+// Frames of varied length over the base's particles, each beside the reference step of a
+// copy of them: after every frame the list holds exactly the survivors, in order, bit for
+// bit; with squares set, the display queued one face for each surviving square (all in
+// view and facing the camera). Answers the number of particles that died.
+size_t matchreference(zo_tbase &base, int32_t frames, const std::function<size_t()> &frame,
+                      bool squares)
+{
+    std::vector<Whole> expected;
+    for (void *c = zo_xarray_getcellfirst(base.particle, 0); c;
+         c = zo_xarray_getnextcell(base.particle, c))
+        expected.push_back({*(zo_tparticle *)c, *zo_particle_getcold((zo_tparticle *)c)});
+    const float times[] = {16.0f, 17.0f, 16.5f, 33.25f, 8.0f};
+    size_t dead = 0;
+    for (int32_t k = 0; k < frames; k++) {
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        zo_sys_forcetimer(times[k % 5]);
+        base.cameraangx = 40 * k - 900;
+        base.cameraangy = 9000 - 7 * k;
+        base.cameraangz = -k;
+        const int32_t camera[3] = {base.cameraangx, base.cameraangy, base.cameraangz};
+        zo_sys_initrandom(SEED + k);
+        std::vector<Whole> next;
+        size_t drawn = 0;
+        for (Whole &w : expected)
+            if (referencestep(w, zo_driver_gettimer(), zo_driver_getftimer(), camera)) {
+                next.push_back(w);
+                drawn += w.p.model == nullptr;
+            }
+        dead += expected.size() - next.size();
+        expected.swap(next);
+        zo_sys_initrandom(SEED + k);
+        const size_t faces = frame();
+        if (squares) {
+            EXPECT_EQ(faces, drawn);
+        }
+        std::vector<zo_tparticle *> now;
+        for (void *c = zo_xarray_getcellfirst(base.particle, 0); c;
+             c = zo_xarray_getnextcell(base.particle, c))
+            now.push_back((zo_tparticle *)c);
+        EXPECT_EQ(now.size(), expected.size());
+        if (now.size() != expected.size())
+            return dead;
+        for (size_t i = 0; i < now.size(); i++) {
+            EXPECT_EQ(std::memcmp(now[i], &expected[i].p, sizeof(zo_tparticle)), 0)
+                << "particle " << i << ": x " << now[i]->posx << " / " << expected[i].p.posx
+                << ", angle x " << now[i]->angx << " / " << expected[i].p.angx;
+            EXPECT_EQ(
+                std::memcmp(zo_particle_getcold(now[i]), &expected[i].q, sizeof(zo_tparticlecold)),
+                0)
+                << "particle " << i << ": jump timer " << zo_particle_getcold(now[i])->jumptimer
+                << " / " << expected[i].q.jumptimer;
+            if (testing::Test::HasFailure())
+                return dead;
+        }
+    }
+    return dead;
+}
+
 // Many particles under every rule at once (motion, jumps and bounces, jitter, turning
 // past the wrap limit, following the camera, colours and scale clamped at both ends,
 // fades, deaths at different ages, squares and hidden instances), frames of varied
-// length: after every frame each cell holds exactly what the reference step gives.
+// length, on every vector path: after every frame each cell holds exactly what the
+// reference step gives.
 TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
 {
     zo_base_insertmodel(&base, "seed");
@@ -645,60 +716,98 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
          250, 0, 400, 0, hidden},
     };
     const int32_t nbkind = (int32_t)(sizeof(kinds) / sizeof(kinds[0]));
-    for (int32_t round = 0; round < 40; round++) {
-        const Kind &k = kinds[round % nbkind];
-        zo_particle_setflag(k.flag, k.life, k.maxspeed);
-        zo_particle_setinstance(k.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
-        zo_particle_setpos(0, -10, 100, -1);
-        zo_particle_setemitersize(60, 30, 40);
-        zo_particle_setvector(0.5f, -1, 0.25f);
-        zo_particle_setang(k.angle, -k.angle, k.angle * 0.5f);
-        zo_particle_setrotation(k.rotation, -k.rotation, 0.01f);
-        zo_particle_setglobalcolor(200, 100, 50);
-        zo_particle_setstartcolor(k.alphafade, k.colourfade);
-        zo_particle_setcolor(k.colour0, 255 - k.colour0, k.colour0, 128, k.colour1, k.colour1, 0,
-                             255);
-        zo_particle_setscale(k.scale0, k.scale1);
-        zo_particle_setgravity(0.4f, 0.001f, 5);
-        ASSERT_EQ(zo_particle_launch(&base, 5 + round % 4), 0);
-    }
-    std::vector<Whole> expected;
-    for (zo_tparticle *p : particles())
-        expected.push_back({*p, *zo_particle_getcold(p)});
-    ASSERT_GT(expected.size(), 200u);
-    const float times[] = {16.0f, 17.0f, 16.5f, 33.25f, 8.0f};
-    size_t dead = 0;
-    for (int32_t frame = 0; frame < 60; frame++) {
-        zo_sys_forcetimer(times[frame % 5]);
-        base.cameraangx = 40 * frame - 900;
-        base.cameraangy = 9000 - 7 * frame;
-        base.cameraangz = -frame;
-        const int32_t camera[3] = {base.cameraangx, base.cameraangy, base.cameraangz};
-        zo_sys_initrandom(SEED + frame);
-        std::vector<Whole> next;
-        for (Whole &w : expected)
-            if (referencestep(w, zo_driver_gettimer(), zo_driver_getftimer(), camera))
-                next.push_back(w);
-        dead += expected.size() - next.size();
-        expected.swap(next);
-        zo_sys_initrandom(SEED + frame);
-        this->frame();
-        const std::vector<zo_tparticle *> now = particles();
-        ASSERT_EQ(now.size(), expected.size()) << "frame " << frame;
-        for (size_t i = 0; i < now.size(); i++) {
-            ASSERT_EQ(std::memcmp(now[i], &expected[i].p, sizeof(zo_tparticle)), 0)
-                << "frame " << frame << ", particle " << i << ": x " << now[i]->posx << " / "
-                << expected[i].p.posx << ", angle x " << now[i]->angx << " / "
-                << expected[i].p.angx;
-            ASSERT_EQ(
-                std::memcmp(zo_particle_getcold(now[i]), &expected[i].q, sizeof(zo_tparticlecold)),
-                0)
-                << "frame " << frame << ", particle " << i << ": jump timer "
-                << zo_particle_getcold(now[i])->jumptimer << " / " << expected[i].q.jumptimer;
+    for (const int32_t path : vectorpaths()) {
+        SCOPED_TRACE(testing::Message() << "vector path " << path);
+        ASSERT_EQ(zo_render_setspanpath(path), path);
+        zo_xarray_deletealldebug(base.particle, "test", 1);
+        zo_sys_initrandom(SEED);
+        for (int32_t round = 0; round < 40; round++) {
+            const Kind &k = kinds[round % nbkind];
+            zo_particle_setflag(k.flag, k.life, k.maxspeed);
+            zo_particle_setinstance(k.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
+            zo_particle_setpos(0, -10, 100, -1);
+            zo_particle_setemitersize(60, 30, 40);
+            zo_particle_setvector(0.5f, -1, 0.25f);
+            zo_particle_setang(k.angle, -k.angle, k.angle * 0.5f);
+            zo_particle_setrotation(k.rotation, -k.rotation, 0.01f);
+            zo_particle_setglobalcolor(200, 100, 50);
+            zo_particle_setstartcolor(k.alphafade, k.colourfade);
+            zo_particle_setcolor(k.colour0, 255 - k.colour0, k.colour0, 128, k.colour1, k.colour1,
+                                 0, 255);
+            zo_particle_setscale(k.scale0, k.scale1);
+            zo_particle_setgravity(0.4f, 0.001f, 5);
+            ASSERT_EQ(zo_particle_launch(&base, 5 + round % 4), 0);
         }
+        ASSERT_GT(particles().size(), 200u);
+        const size_t dead = matchreference(
+            base, 60, [&] { return frame(); }, false);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_GT(dead, 50u) << "particles died on the way";
+        EXPECT_LT(dead, 200u) << "and the endless ones stayed";
     }
-    EXPECT_GT(dead, 50u) << "particles died on the way";
-    EXPECT_LT(dead, 200u) << "and the endless ones stayed";
+}
+
+// Particles without rules over several blocks of cells, some cells freed and taken again
+// by later launches so that neighbours in the list lie at uneven distances, of two hidden
+// models and squares in turn, dying at different ages, on every vector path: every frame
+// leaves exactly what the reference step gives, and every square is drawn.
+TEST_F(ParticleTest, PlainParticlesAcrossBlocksAndReusedCellsMatchThePlainStep)
+{
+    zo_base_insertmodel(&base, "leaf");
+    zo_base_insertmodel(&base, "seed");
+    zo_tmodel *leaf = zo_base_getnamedmodel(&base, "leaf");
+    zo_tmodel *seed = zo_base_getnamedmodel(&base, "seed");
+    ASSERT_NE(leaf, nullptr);
+    ASSERT_NE(seed, nullptr);
+    int32_t marker = 0;
+    leaf->customskin = &marker;
+    seed->customskin = &marker;
+    // launches of n particles of a model and a life; the drawn ones are squares
+    struct Launch {
+        int32_t n;
+        zo_tmodel *model;
+        int32_t life;
+    };
+    const Launch first[] = {{300, leaf, 0},  {1, nullptr, 0},  {250, seed, 150},
+                            {200, leaf, 90}, {3, nullptr, 60}, {400, seed, 0}};
+    const Launch again[] = {{40, seed, 0}, {2, nullptr, 100}, {70, leaf, 50}};
+    // the hidden ones turning anyhow, the squares facing the camera near the middle
+    const auto launch = [&](const Launch &l) {
+        const bool square = l.model == nullptr;
+        zo_particle_setflag(square ? ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMSCALE
+                                   : ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMANGLE |
+                                         ZO_PARTICLE_RANDOMROTATE | ZO_PARTICLE_RANDOMSCALE,
+                            l.life, square ? 0.02f : 0.2f);
+        zo_particle_setinstance(l.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
+        zo_particle_setpos(0, -10, 100, -1);
+        zo_particle_setemitersize(square ? 10.0f : 60.0f, square ? 10.0f : 30.0f, 20.0f);
+        zo_particle_setstartcolor(l.life / 2, 30);
+        zo_particle_setcolor(20, 250, 128, 0, 255, 0, 128, 300);
+        zo_particle_setscale(10, 300);
+        return zo_particle_launch(&base, l.n);
+    };
+    for (const int32_t path : vectorpaths()) {
+        SCOPED_TRACE(testing::Message() << "vector path " << path);
+        ASSERT_EQ(zo_render_setspanpath(path), path);
+        zo_xarray_deletealldebug(base.particle, "test", 1);
+        zo_sys_initrandom(SEED);
+        for (const Launch &l : first)
+            ASSERT_EQ(launch(l), 0);
+        ASSERT_GT(zo_xarray_getnbcell(base.particle), 1000);
+        // every third particle and a run of 50 freed, then launches into the freed cells
+        std::vector<zo_tparticle *> all = particles();
+        for (size_t i = 0; i < all.size(); i++)
+            if (i % 3 == 1 || (i >= 500 && i < 550))
+                zo_xarray_deletecurrentcelldebug(base.particle, all[i], "test", 1);
+        for (const Launch &l : again)
+            ASSERT_EQ(launch(l), 0);
+        const size_t before = particles().size();
+        matchreference(
+            base, 12, [&] { return frame(); }, true);
+        ASSERT_FALSE(HasFailure());
+        EXPECT_LT(particles().size(), before) << "some died";
+        EXPECT_GT(particles().size(), before / 2) << "the endless ones stayed";
+    }
 }
 
 // Each particle's side record (drawing values, jump state, user pointer) stays with its

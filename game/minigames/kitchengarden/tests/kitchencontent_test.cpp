@@ -16,7 +16,10 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/classes/zo_base.h"
+#include "engine/world/zo_base.h"
 #include "framework/wg_sprite.h"
+#include "game/core/coregame.h"
 #include "game/core/dizozegame.h"
 #include "game/core/entity.h"
 #include "game/core/tests/scene_probe.h"
@@ -143,6 +146,83 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
                 if (std::string(a) == "grab")
                     EXPECT_GT(travel, 5.0f) << "the bend carries the hand";
             }
+        }
+    }
+}
+
+// The posed points of a scene's object: their box.
+struct Box {
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+};
+
+bool posedBox(zo_tscn3d *scene, const char *name, Box *out)
+{
+    zo_tobj3d *o = zo_scn3d_getnamedobj3d(scene, name);
+    if (!o || !o->pointdst)
+        return false;
+    for (int32_t p = 0; p < o->nbpoint && p < o->nbwork; p++)
+        for (int c = 0; c < 3; c++) {
+            out->lo[c] = std::fmin(out->lo[c], o->pointdst[p * 3 + c]);
+            out->hi[c] = std::fmax(out->hi[c], o->pointdst[p * 3 + c]);
+        }
+    return out->lo[0] <= out->hi[0];
+}
+
+// A picked vegetable as the display pass draws it while the grab holds it (from 30 to 60
+// per cent of the grab, from the link to the stow): posed on its hand dummy with the
+// gardener's own key. The gardener faces +z. Each vegetable is pulled up in front of the
+// gardener and under the chin: its box lies below the head, across the figure's middle
+// and in front of it (its back beyond the upright figure's middle), so a vegetable wider
+// than the gardener does not swallow the figure.
+TEST_F(KitchenContent, APickedVegetableIsHeldInFrontUnderTheHead)
+{
+    const char *const kinds[] = {"cabbage", "radish", "carrot"};
+    Entity *vegetables[KitchenPatch::eTypeCount];
+    for (int t = 0; t < KitchenPatch::eTypeCount; t++) {
+        vegetables[t] = load(std::string("config/Objects/") + kinds[t] + ".cfg");
+        ASSERT_NE(vegetables[t], nullptr) << kinds[t];
+    }
+    zo_tworld3d *world = zo_base_getworld3d(game->mBase->getbaseclass());
+    for (int costume = 48; costume <= 55; costume++) {
+        SCOPED_TRACE(costume);
+        Entity *e = load(DizozeGame::GetCharacterFile(costume).getstrbuffer());
+        ASSERT_NE(e, nullptr);
+        zo_tskin *skin = zo_model_getskin(e->GetModel());
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        ASSERT_NE(scene, nullptr);
+        const int32_t grab = zo_skin_getnamedanim(skin, "grab");
+        ASSERT_GE(grab, 0);
+        const int32_t start = zo_skin_getanimstart(skin, grab),
+                      size = zo_skin_getanimsize(skin, grab);
+        const uint32_t speed = zo_scn3d_getquaternspeed(scene);
+        ASSERT_GT(speed, 0u);
+        for (int t = 0; t < KitchenPatch::eTypeCount; t++) {
+            SCOPED_TRACE(kinds[t]);
+            const WEString name = KitchenSettings::DummyName(e->mModelName.getstrbuffer(),
+                                                             KitchenPatch::VegetableType(t));
+            zo_tobj3d *dummy = e->GetObjectFromModel(name.getstrbuffer());
+            ASSERT_NE(dummy, nullptr);
+            const auto dummyIndex = int32_t(dummy - scene->obj3d);
+            zo_tskin *carried = zo_model_getskin(vegetables[t]->GetModel());
+            zo_tscn3d *held = zo_skin_getscn3d(carried, 0);
+            int32_t checked = 0;
+            for (int32_t key = (3 * size + 9) / 10; key * 10 <= 6 * size; key++) {
+                const auto counter = int32_t(uint32_t(start + key) * 65536u / speed);
+                zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f,
+                                0, -1, counter, 0, 0);
+                zo_skin_process(carried, world, 0, 0, 0, 0, nullptr, skin, 0.0f, 0.0f, 0.0f, 1.0f,
+                                0, dummyIndex, counter, 0, 4);
+                Box head, vegetable;
+                ASSERT_TRUE(posedBox(scene, "head", &head));
+                ASSERT_TRUE(posedBox(held, "vegetable", &vegetable));
+                // the middle of the upright figure is x = 0, z = 0
+                EXPECT_GE(vegetable.lo[1], head.hi[1] - 0.5f) << "key " << key << ": over the chin";
+                EXPECT_NEAR(vegetable.lo[0] + vegetable.hi[0], 0.0f, 2.0f)
+                    << "key " << key << ": off the figure's middle";
+                EXPECT_GE(vegetable.lo[2], 0.0f) << "key " << key << ": round the body";
+                checked++;
+            }
+            EXPECT_GT(checked, 0);
         }
     }
 }

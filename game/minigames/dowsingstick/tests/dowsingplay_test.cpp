@@ -21,6 +21,7 @@
 #include "game/core/coregame.h"
 #include "game/core/uimanager.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
+#include "game/minigames/dowsingstick/tests/dowsing_run.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
@@ -29,11 +30,6 @@ namespace
 
 const char kFolder[] = "config/MiniGame/DowsingStick/";
 const std::string kScript = std::string(ZO_TEST_DOWSINGDATA) + "/solo_level0.script";
-
-MiniGameDowsingStick *dowsing()
-{
-    return zotest::runningModeAs<MiniGameDowsingStick>();
-}
 
 zotest::GameOptions options(int gameplayMode, const char *duration)
 {
@@ -48,9 +44,6 @@ zotest::GameOptions options(int gameplayMode, const char *duration)
         "P1_STARTING_POSITION(\"-150,150\")\nP2_STARTING_POSITION(\"150,150\")\n";
     return o;
 }
-
-// The Play and Continue leaf button of the in-game screens.
-const float kLeafX = 203.5f, kLeafY = 225.0f;
 
 // One remote's autopilot: the buttons it holds this frame.
 struct Pilot {
@@ -323,12 +316,7 @@ TEST(DowsingPlay, TheAvatarWalkingToEveryEdgeStaysOnTheLawn)
     size_t leg = 0;
     run.onFrame = [&](int32_t frame) {
         MiniGameDowsingStick *g = dowsing();
-        uint32_t held = 0;
-        if (g && g->mState == MiniGameDowsingStick::eStateScreen) {
-            if (frame - pressed >= 40)
-                pressed = frame;
-            held = frame - pressed < 2 ? SDK_REMOTE_A : 0;
-        }
+        uint32_t held = screenPresses(g, frame, pressed);
         if (g && g->mState == MiniGameDowsingStick::eStatePlay && leg < std::size(legs)) {
             held = legs[leg].button;
             if (++playing == legs[leg].frames) {
@@ -338,7 +326,7 @@ TEST(DowsingPlay, TheAvatarWalkingToEveryEdgeStaysOnTheLawn)
                     run.quit();
             }
         }
-        zotest::GameRun::setRemote(0, 203.5f, 225.0f, held);
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
     };
     run.run();
     ASSERT_EQ(ends.size(), std::size(legs)) << "every leg was walked";

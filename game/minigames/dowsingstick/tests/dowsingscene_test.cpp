@@ -12,19 +12,12 @@
 #include "game/core/character.h"
 #include "game/core/coregame.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
+#include "game/minigames/dowsingstick/tests/dowsing_run.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
 namespace
 {
-
-MiniGameDowsingStick *dowsing()
-{
-    return zotest::runningModeAs<MiniGameDowsingStick>();
-}
-
-// The Play and Continue leaf button of the in-game screens.
-const float kLeafX = 203.5f, kLeafY = 225.0f;
 
 } // namespace
 
@@ -35,14 +28,7 @@ TEST(DowsingScene, TheLitGardenReachesTheFrameBehindTheHud)
     int32_t ground = -2, middle = -2;
     run.onFrame = [&](int32_t frame) {
         MiniGameDowsingStick *g = dowsing();
-        uint32_t held = 0;
-        if (g && g->mState == MiniGameDowsingStick::eStateScreen) {
-            // A for two frames every 40 on the screens
-            if (frame - pressed >= 40)
-                pressed = frame;
-            held = frame - pressed < 2 ? SDK_REMOTE_A : 0;
-        }
-        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
         if (!g || g->mState != MiniGameDowsingStick::eStatePlay)
             return;
         // the avatar and the camera settle for a few frames first
@@ -103,13 +89,7 @@ TEST(DowsingScene, TheRailCameraShowsTheHorizonAndTheAvatarsOverThePlayArea)
         size_t next = 0;
         run.onFrame = [&](int32_t frame) {
             MiniGameDowsingStick *g = dowsing();
-            uint32_t held = 0;
-            if (g && g->mState == MiniGameDowsingStick::eStateScreen) {
-                if (frame - pressed >= 40)
-                    pressed = frame;
-                held = frame - pressed < 2 ? SDK_REMOTE_A : 0;
-            }
-            zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
+            zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
             if (!g || g->mState != MiniGameDowsingStick::eStatePlay)
                 return;
             // every 6 frames: the frame of the last place is read, the avatars move to

@@ -21,18 +21,32 @@
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
+namespace
+{
+
+// A on the instructions' right leaf now and then answers them and starts play; answers
+// the game from its tenth frame of play on (played counts them), else null.
+MiniGameKitchenDizoze *tenthPlayFrame(int32_t frame, int32_t &played)
+{
+    auto *g = zotest::runningModeAs<MiniGameKitchenDizoze>();
+    const bool press = frame % 40 >= 20 && frame % 40 < 22 && g &&
+                       g->mGameState == MiniGameKitchenDizoze::eStateScreen;
+    zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? SDK_REMOTE_A : 0u);
+    if (!g || g->mGameState != MiniGameKitchenDizoze::eStatePlay || ++played < 10)
+        return nullptr;
+    return g;
+}
+
+} // namespace
+
 TEST(KitchenGardenView, EveryCellAndBothCratesAreInView)
 {
     zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 8, 900));
     zo_vector2d cells[KitchenPatch::kCellCount], crates[2];
     int32_t played = 0;
     run.onFrame = [&](int32_t frame) {
-        auto *g = zotest::runningModeAs<MiniGameKitchenDizoze>();
-        // A on the instructions' right leaf now and then answers them and starts play
-        const bool press = frame % 40 >= 20 && frame % 40 < 22 && g &&
-                           g->mGameState == MiniGameKitchenDizoze::eStateScreen;
-        zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? SDK_REMOTE_A : 0u);
-        if (!g || g->mGameState != MiniGameKitchenDizoze::eStatePlay || ++played < 10)
+        MiniGameKitchenDizoze *g = tenthPlayFrame(frame, played);
+        if (!g)
             return;
         const WGCamera *camera = g_pMiniGame->mCamera;
         for (int i = 0; i < KitchenPatch::kCellCount; i++)
@@ -69,11 +83,8 @@ TEST(KitchenGardenView, EveryVegetableShowsWellOnEveryCell)
         smallest[t] = 1e9f, widest[t] = -1.0f;
     int32_t played = 0;
     run.onFrame = [&](int32_t frame) {
-        auto *g = zotest::runningModeAs<MiniGameKitchenDizoze>();
-        const bool press = frame % 40 >= 20 && frame % 40 < 22 && g &&
-                           g->mGameState == MiniGameKitchenDizoze::eStateScreen;
-        zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? SDK_REMOTE_A : 0u);
-        if (!g || g->mGameState != MiniGameKitchenDizoze::eStatePlay || ++played < 10)
+        MiniGameKitchenDizoze *g = tenthPlayFrame(frame, played);
+        if (!g)
             return;
         const WGCamera *camera = g_pMiniGame->mCamera;
         zo_tworld3d *world = zo_base_getworld3d(g_pMiniGame->mBase->getbaseclass());

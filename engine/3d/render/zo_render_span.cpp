@@ -910,21 +910,6 @@ struct Blocks {
         count = n;
     }
 
-    // Drops the blocks worked out by aheadsixteen past those taken: the walk goes on
-    // from the next block as if they had not been worked out.
-    void rewind()
-    {
-        if (at == count)
-            return;
-        // at is at least 1: blocks are worked out when the first of them is taken
-        u = store->sums[at - 1][0];
-        v = store->sums[at - 1][1];
-        w = store->sums[at - 1][2];
-        U = store->cu[at - 1];
-        V = store->cv[at - 1];
-        count = at;
-    }
-
     // next for blocks of sixteen lanes, with the block's texel window.
     ZO_RENDER_SIXTEENFN inline int32_t nextsixteen(int32_t left, Blockstart &b)
     {
@@ -1661,7 +1646,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
         if (m <= 0)
             return;
-        blocks.rewind();
         const int32_t nbrun = zo_render_zbufferruns(y, gx, last, d, step, write);
         const int32_t *runs = ptr_trendersoft->zbufscan;
         for (int32_t run = 0; run < nbrun; run++) {

@@ -51,13 +51,12 @@ namespace
 {
 
 // Where the avatars stand, as fractions of the play area (0 its low x or z edge, 1 the
-// high one): player two takes part when its place is given. Two players farther apart
-// than the camera's maximum distance frames are not both in the picture.
+// high one; the fenced lawn reaches about -0.15 and 1.12 on both axes): player two
+// takes part when its place is given.
 struct Stand {
     const char *where;
     float x1, z1;
     float x2 = -1.0f, z2 = -1.0f;
-    bool framed = true;
 };
 
 } // namespace
@@ -71,9 +70,16 @@ TEST(DowsingScene, TheRailCameraShowsTheHorizonAndTheAvatarsOverThePlayArea)
         {"middle", 0.5f, 0.5f},             {"east edge", 1.0f, 0.5f},
         {"north-west corner", 0.0f, 1.0f}, {"north edge", 0.5f, 1.0f},
         {"north-east corner", 1.0f, 1.0f},
-        {"two players apart on the south edge", 0.0f, 0.0f, 1.0f, 0.0f, false},
-        {"two players, south and north", 0.5f, 0.0f, 0.5f, 1.0f, false},
+        {"south-west corner of the fence", -0.12f, -0.13f},
+        {"north-east corner of the fence", 1.1f, 1.1f},
+        {"two players apart on the south edge", 0.0f, 0.0f, 1.0f, 0.0f},
+        {"two players, south and north", 0.5f, 0.0f, 0.5f, 1.0f},
         {"two players side by side on the south edge", 0.45f, 0.0f, 0.55f, 0.0f},
+        {"two players at the fence, west and east", -0.12f, 0.5f, 1.1f, 0.5f},
+        {"two players in the fence's south-west and north-east corners", -0.12f, -0.13f,
+         1.1f, 1.1f},
+        {"two players in the fence's south-east and north-west corners", 1.1f, -0.13f,
+         -0.12f, 1.1f},
     };
     // clang-format on
     for (int32_t mode = 1; mode <= 2; mode++) {
@@ -133,12 +139,13 @@ TEST(DowsingScene, TheRailCameraShowsTheHorizonAndTheAvatarsOverThePlayArea)
             const Seen &s = seen[i];
             EXPECT_GT(s.sky, 800) << "no sky at the top of the view";
             EXPECT_GT(s.ground, 900) << "no lawn in the lower part of the view";
-            for (int32_t p = 0; p < (asked[i]->framed ? mode : 0); p++) {
-                // the avatar's feet stand inside the picture
+            for (int32_t p = 0; p < mode; p++) {
+                // the avatar's feet stand inside the picture, above the row of the
+                // stick icons and the spring counters (from 209 down)
                 EXPECT_GT(s.avatar[p].x, 16.0f) << "player " << p + 1;
                 EXPECT_LT(s.avatar[p].x, 240.0f) << "player " << p + 1;
                 EXPECT_GT(s.avatar[p].y, 60.0f) << "player " << p + 1;
-                EXPECT_LT(s.avatar[p].y, 250.0f) << "player " << p + 1;
+                EXPECT_LT(s.avatar[p].y, 200.0f) << "player " << p + 1;
             }
         }
     }

@@ -316,6 +316,23 @@ TEST_F(HeldVegetable, TheGrabBendsTheFigureForwardOverTheVegetableItHolds)
     }
 }
 
+// A held vegetable is drawn at its own model's size on the gardener's hand: across the
+// gardener (seen from the front or the back) it is at most as wide as the figure, so the
+// figure still shows around what it carries.
+TEST_F(HeldVegetable, AHeldVegetableIsNoWiderThanTheGardener)
+{
+    int32_t checked = 0;
+    const bool posed = poseAll(Walker(1000), [&](int costume, int kind, const HeldPose &p) {
+        SCOPED_TRACE(testing::Message()
+                     << "costume " << costume << " kind " << kind << " key " << p.key);
+        const float figure = std::fmax(p.body.hi[1] - p.body.lo[1], p.head.hi[1] - p.head.lo[1]);
+        EXPECT_LE(p.vegetable.hi[1] - p.vegetable.lo[1], figure + 1.0f);
+        checked++;
+    });
+    EXPECT_TRUE(posed) << "a costume, a vegetable or an animation is missing";
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(KitchenContent, VegetablesAnswerGrowingStandingAndSunk)
 {
     for (const char *kind : {"cabbage", "radish", "carrot"}) {

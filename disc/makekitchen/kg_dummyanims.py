@@ -2,12 +2,19 @@
 """Writes the kitchen garden costumes' animations with their hand dummies.
 
 Each costume's rest scene (disc/game/models/kg_<costume>.owy) carries hidden dummy
-objects in its hand where a picked vegetable hangs. The grab, idle and run animations
-the costumes share with the garden avatars move only the body and the head, so this
-script writes, for each costume, copies of them (kg_<costume>_grab.owy, _idle.owy,
-_run.owy) with one more track per dummy: the dummy carried rigidly by the body, its key
-the body's key applied to the dummy's place (key position = body key position + body
-rotation x (dummy pivot - body pivot), rotation = the body's).
+objects in front of it (the figures face -z: an actor's yaw turns its model's +z to
+the walker's back vector) where a picked vegetable hangs. The grab, idle and run
+animations the costumes share with the garden avatars move only the body and the head,
+so this script writes, for each costume, copies of them (kg_<costume>_grab.owy,
+_idle.owy, _run.owy) with one more track per dummy: the dummy carried rigidly by the
+body, its key the body's key applied to the dummy's place (key position = body key
+position + body rotation x (dummy pivot - body pivot), rotation = the body's).
+
+The sources are written in the engine's axes (y grows downward) and the engine's reading
+of a key's quaternion: it turns points by the transpose of the usual rotation matrix of
+(x, y, z, w), so (sin(a/2), 0, 0, cos(a/2)) is the engine's Rx(a), which takes the top
+of an upright figure (negative y) toward -z for a negative a. The dummies' places are
+turned the same way, so they stay where the body the engine draws carries them.
 
     python3 disc/makekitchen/kg_dummyanims.py [MODELS_FOLDER]
 
@@ -64,8 +71,9 @@ def bodykeys(text):
 
 
 def rotate(q, v):
-    """v turned by the unit quaternion q = (x, y, z, w)."""
-    x, y, z, w = q
+    """v turned as the engine turns it by the key quaternion q = (x, y, z, w): by the
+    transpose of q's usual rotation, which is the usual rotation of q's conjugate."""
+    x, y, z, w = -q[0], -q[1], -q[2], q[3]
     vx, vy, vz = v
     # t = 2 (q.xyz x v); v' = v + w t + q.xyz x t
     tx = 2 * (y * vz - z * vy)

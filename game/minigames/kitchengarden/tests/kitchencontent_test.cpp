@@ -1,17 +1,21 @@
 // The kitchen garden's content on the built disc: every costume the mode loads answers
 // the gardener's animations and holds the hand dummy of each vegetable, which those
-// animations carry with the body; each vegetable model answers the growing, standing
+// animations carry with the body; the grab bends the whole figure toward the vegetable in
+// front of it and holds it there; each vegetable model answers the growing, standing
 // and sunk animations, and the sprite sets the generic file lists hold the bags and
 // vegetables the HUD shows; the vegetables' colours stand apart from the ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
@@ -96,8 +100,9 @@ TEST_F(KitchenContent, CostumesAnswerTheGardenersAnimationsAndHoldEachHandDummy)
 }
 
 // A picked vegetable hangs from the hand dummy, so each dummy moves with the body in every
-// animation the gardener plays: in each key it turns as the body does and keeps its
-// distance from the body's pivot, and the grab's bend carries it along.
+// animation the gardener plays: in each key it turns as the body does and sits at one
+// place of the body as the engine turns the body by its key (the key's quaternion read
+// as the scene display reads it), and the grab's bend carries it along.
 TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
 {
     const KitchenPatch::VegetableType kinds[] = {KitchenPatch::eCabbage, KitchenPatch::eRadish,
@@ -126,7 +131,7 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
                 const int32_t size = zo_skin_getanimsize(skin, anim);
                 ASSERT_GT(size, 0);
                 ASSERT_LE(start + size, dummy->nbquatern);
-                float reach = -1.0f, travel = 0.0f;
+                float place[3] = {0.0f, 0.0f, 0.0f}, travel = 0.0f;
                 const zo_teng3dquatern &first = dummy->quatern[start];
                 for (int32_t k = start; k < start + size; k++) {
                     const zo_teng3dquatern &d = dummy->quatern[k], &b = body->quatern[k];
@@ -134,15 +139,26 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
                     EXPECT_NEAR(d.qy, b.qy, 1e-4f);
                     EXPECT_NEAR(d.qz, b.qz, 1e-4f);
                     EXPECT_NEAR(d.qw, b.qw, 1e-4f);
-                    const float r =
-                        std::sqrt((d.x - b.x) * (d.x - b.x) + (d.y - b.y) * (d.y - b.y) +
-                                  (d.z - b.z) * (d.z - b.z));
-                    if (reach < 0.0f)
-                        reach = r;
-                    EXPECT_NEAR(r, reach, 0.01f) << "key " << k - start;
+                    // the body's turn undone from the dummy's offset: the same place in
+                    // every key when the dummy rides on the body the engine draws
+                    zo_teng3dmatrix turn;
+                    zo_eng3d_quaterntomatrix(&b, &turn);
+                    const float off[3] = {d.x - b.x, d.y - b.y, d.z - b.z};
+                    float at[3];
+                    for (int c = 0; c < 3; c++)
+                        at[c] = turn.cell[c] * off[0] + turn.cell[3 + c] * off[1] +
+                                turn.cell[6 + c] * off[2];
+                    for (int c = 0; c < 3; c++) {
+                        if (k == start)
+                            place[c] = at[c];
+                        EXPECT_NEAR(at[c], place[c], 0.05f) << "key " << k - start << " axis " << c;
+                    }
                     travel = std::fmax(travel, std::fabs(d.y - first.y) + std::fabs(d.z - first.z));
                 }
-                EXPECT_GT(reach, 10.0f) << "the hand is away from the body's pivot";
+                EXPECT_GT(
+                    std::sqrt(place[0] * place[0] + place[1] * place[1] + place[2] * place[2]),
+                    10.0f)
+                    << "the hand is away from the body's pivot";
                 if (std::string(a) == "grab")
                     EXPECT_GT(travel, 5.0f) << "the bend carries the hand";
             }
@@ -150,81 +166,171 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
     }
 }
 
-// The posed points of a scene's object: their box.
-struct Box {
-    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+// A gardener turned by a yaw, as the game turns a walker: the back vector is (0, 0, 1)
+// turned by the yaw with the engine's point rotation, and the walker heads the other way.
+// Posed points are read in the walker's own terms: ahead of it, across it (to its side)
+// and up.
+struct Walker {
+    int32_t yaw;
+    float back[3];
+
+    explicit Walker(int32_t y) : yaw(y)
+    {
+        zo_eng3d_rotatepoint3d(0.0f, 0.0f, 1.0f, 0, yaw, 0, &back[0], &back[1], &back[2]);
+    }
+    float ahead(const float *p) const { return -(p[0] * back[0] + p[2] * back[2]); }
+    float across(const float *p) const { return p[0] * back[2] - p[2] * back[0]; }
 };
 
-bool posedBox(zo_tscn3d *scene, const char *name, Box *out)
+// A box of posed points in the walker's terms.
+struct Box {
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f}; // ahead, across, up
+
+    void add(const Walker &w, const float *p)
+    {
+        const float v[3] = {w.ahead(p), w.across(p), -p[1]};
+        for (int c = 0; c < 3; c++)
+            lo[c] = std::fmin(lo[c], v[c]), hi[c] = std::fmax(hi[c], v[c]);
+    }
+    bool empty() const { return lo[0] > hi[0]; }
+    float middle(int c) const { return 0.5f * (lo[c] + hi[c]); }
+};
+
+// The posed points of a scene's object; with `end` 1 or -1 only those at the top or the
+// bottom of the object at rest (its least or greatest object-space y).
+bool posedBox(zo_tscn3d *scene, const char *name, const Walker &w, Box *out, int end = 0)
 {
     zo_tobj3d *o = zo_scn3d_getnamedobj3d(scene, name);
-    if (!o || !o->pointdst)
+    if (!o || !o->pointdst || !o->point)
         return false;
-    for (int32_t p = 0; p < o->nbpoint && p < o->nbwork; p++)
-        for (int c = 0; c < 3; c++) {
-            out->lo[c] = std::fmin(out->lo[c], o->pointdst[p * 3 + c]);
-            out->hi[c] = std::fmax(out->hi[c], o->pointdst[p * 3 + c]);
-        }
-    return out->lo[0] <= out->hi[0];
+    const int32_t n = std::min(o->nbpoint, o->nbwork);
+    float top = 1e9f, bottom = -1e9f;
+    for (int32_t p = 0; p < n; p++)
+        top = std::fmin(top, o->point[p * 3 + 1]), bottom = std::fmax(bottom, o->point[p * 3 + 1]);
+    for (int32_t p = 0; p < n; p++) {
+        const float y = o->point[p * 3 + 1];
+        if ((end == 1 && y > top + 0.01f) || (end == -1 && y < bottom - 0.01f))
+            continue;
+        out->add(w, &o->pointdst[p * 3]);
+    }
+    return !out->empty();
 }
 
-// A picked vegetable as the display pass draws it while the grab holds it (from 30 to 60
-// per cent of the grab, from the link to the stow): posed on its hand dummy with the
-// gardener's own key. The gardener faces +z. Each vegetable is pulled up in front of the
-// gardener and under the chin: its box lies below the head, across the figure's middle
-// and in front of it (its back beyond the upright figure's middle), so a vegetable wider
-// than the gardener does not swallow the figure.
-TEST_F(KitchenContent, APickedVegetableIsHeldInFrontUnderTheHead)
+// The gardener and its picked vegetable as the display pass draws them while the grab
+// holds it (from 30 to 60 per cent of the grab, from the link to the stow): the gardener
+// at the origin, turned by the walker's yaw, and the vegetable posed on its hand dummy
+// with the gardener's angles and key.
+struct HeldPose {
+    int32_t key;
+    Box body, bodyTop, head, headBottom, vegetable;
+};
+
+class HeldVegetable : public KitchenContent
 {
-    const char *const kinds[] = {"cabbage", "radish", "carrot"};
-    Entity *vegetables[KitchenPatch::eTypeCount];
-    for (int t = 0; t < KitchenPatch::eTypeCount; t++) {
-        vegetables[t] = load(std::string("config/Objects/") + kinds[t] + ".cfg");
-        ASSERT_NE(vegetables[t], nullptr) << kinds[t];
-    }
-    zo_tworld3d *world = zo_base_getworld3d(game->mBase->getbaseclass());
-    for (int costume = 48; costume <= 55; costume++) {
-        SCOPED_TRACE(costume);
-        Entity *e = load(DizozeGame::GetCharacterFile(costume).getstrbuffer());
-        ASSERT_NE(e, nullptr);
-        zo_tskin *skin = zo_model_getskin(e->GetModel());
-        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
-        ASSERT_NE(scene, nullptr);
-        const int32_t grab = zo_skin_getnamedanim(skin, "grab");
-        ASSERT_GE(grab, 0);
-        const int32_t start = zo_skin_getanimstart(skin, grab),
-                      size = zo_skin_getanimsize(skin, grab);
-        const uint32_t speed = zo_scn3d_getquaternspeed(scene);
-        ASSERT_GT(speed, 0u);
+protected:
+    // Every key of the holding part of the grab, for each costume and vegetable kind;
+    // false when something could not be loaded.
+    bool poseAll(const Walker &w,
+                 const std::function<void(int costume, int kind, const HeldPose &)> &check)
+    {
+        const char *const kinds[] = {"cabbage", "radish", "carrot"};
+        Entity *vegetables[KitchenPatch::eTypeCount];
         for (int t = 0; t < KitchenPatch::eTypeCount; t++) {
-            SCOPED_TRACE(kinds[t]);
-            const WEString name = KitchenSettings::DummyName(e->mModelName.getstrbuffer(),
-                                                             KitchenPatch::VegetableType(t));
-            zo_tobj3d *dummy = e->GetObjectFromModel(name.getstrbuffer());
-            ASSERT_NE(dummy, nullptr);
-            const auto dummyIndex = int32_t(dummy - scene->obj3d);
-            zo_tskin *carried = zo_model_getskin(vegetables[t]->GetModel());
-            zo_tscn3d *held = zo_skin_getscn3d(carried, 0);
-            int32_t checked = 0;
-            for (int32_t key = (3 * size + 9) / 10; key * 10 <= 6 * size; key++) {
-                const auto counter = int32_t(uint32_t(start + key) * 65536u / speed);
-                zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f,
-                                0, -1, counter, 0, 0);
-                zo_skin_process(carried, world, 0, 0, 0, 0, nullptr, skin, 0.0f, 0.0f, 0.0f, 1.0f,
-                                0, dummyIndex, counter, 0, 4);
-                Box head, vegetable;
-                ASSERT_TRUE(posedBox(scene, "head", &head));
-                ASSERT_TRUE(posedBox(held, "vegetable", &vegetable));
-                // the middle of the upright figure is x = 0, z = 0
-                EXPECT_GE(vegetable.lo[1], head.hi[1] - 0.5f) << "key " << key << ": over the chin";
-                EXPECT_NEAR(vegetable.lo[0] + vegetable.hi[0], 0.0f, 2.0f)
-                    << "key " << key << ": off the figure's middle";
-                EXPECT_GE(vegetable.lo[2], 0.0f) << "key " << key << ": round the body";
-                checked++;
-            }
-            EXPECT_GT(checked, 0);
+            vegetables[t] = load(std::string("config/Objects/") + kinds[t] + ".cfg");
+            if (!vegetables[t])
+                return false;
         }
+        zo_tworld3d *world = zo_base_getworld3d(game->mBase->getbaseclass());
+        for (int costume = 48; costume <= 55; costume++) {
+            Entity *e = load(DizozeGame::GetCharacterFile(costume).getstrbuffer());
+            if (!e || !e->GetModel())
+                return false;
+            zo_tskin *skin = zo_model_getskin(e->GetModel());
+            zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+            const int32_t grab = zo_skin_getnamedanim(skin, "grab");
+            const uint32_t speed = scene ? zo_scn3d_getquaternspeed(scene) : 0;
+            if (grab < 0 || speed == 0)
+                return false;
+            const int32_t start = zo_skin_getanimstart(skin, grab),
+                          size = zo_skin_getanimsize(skin, grab);
+            for (int t = 0; t < KitchenPatch::eTypeCount; t++) {
+                const WEString name = KitchenSettings::DummyName(e->mModelName.getstrbuffer(),
+                                                                 KitchenPatch::VegetableType(t));
+                zo_tobj3d *dummy = e->GetObjectFromModel(name.getstrbuffer());
+                zo_tskin *carried = zo_model_getskin(vegetables[t]->GetModel());
+                zo_tscn3d *held = zo_skin_getscn3d(carried, 0);
+                if (!dummy || !held)
+                    return false;
+                const auto dummyIndex = int32_t(dummy - scene->obj3d);
+                // objects placed through the scene matrix, as an installed base's models
+                scene->flags |= ZO_SCN3D_MATRIX;
+                held->flags |= ZO_SCN3D_MATRIX;
+                for (int32_t key = (3 * size + 9) / 10; key * 10 <= 6 * size; key++) {
+                    const auto counter = int32_t(uint32_t(start + key) * 65536u / speed);
+                    zo_skin_process(skin, world, 0, 0, w.yaw, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f,
+                                    1.0f, 0, -1, counter, 0, 0);
+                    zo_skin_process(carried, world, 0, 0, w.yaw, 0, nullptr, skin, 0.0f, 0.0f, 0.0f,
+                                    1.0f, 0, dummyIndex, counter, 0, 4);
+                    HeldPose pose;
+                    pose.key = key;
+                    if (!posedBox(scene, "body", w, &pose.body) ||
+                        !posedBox(scene, "body", w, &pose.bodyTop, 1) ||
+                        !posedBox(scene, "head", w, &pose.head) ||
+                        !posedBox(scene, "head", w, &pose.headBottom, -1) ||
+                        !posedBox(held, "vegetable", w, &pose.vegetable))
+                        return false;
+                    check(costume, t, pose);
+                }
+            }
+        }
+        return true;
     }
+};
+
+// The grab bends the whole figure toward the vegetable in front of the walker: the head
+// stays on the body's top as the body leans ahead, and the vegetable is pulled up in
+// front of the figure and under the chin: its box lies below the head, across the
+// figure's middle and ahead of it (its back beyond the upright figure's middle), so a
+// vegetable does not swallow the figure. Two yaws, so that neither axis of the ground
+// stands in for the heading.
+TEST_F(HeldVegetable, TheGrabBendsTheFigureForwardOverTheVegetableItHolds)
+{
+    for (int32_t yaw : {0, 1000, 5000}) {
+        SCOPED_TRACE(yaw);
+        int32_t checked = 0;
+        const bool posed = poseAll(Walker(yaw), [&](int costume, int kind, const HeldPose &p) {
+            SCOPED_TRACE(testing::Message()
+                         << "costume " << costume << " kind " << kind << " key " << p.key);
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(p.headBottom.middle(c), p.bodyTop.middle(c), 1.0f)
+                    << "axis " << c << ": the head is off the body's top";
+            EXPECT_GT(p.bodyTop.middle(0), 10.0f) << "the body leans back";
+            EXPECT_GT(p.head.middle(0), 10.0f) << "the head stays back";
+            EXPECT_LE(p.vegetable.hi[2], p.head.lo[2] + 0.5f) << "over the chin";
+            EXPECT_NEAR(p.vegetable.middle(1), 0.0f, 1.0f) << "off the figure's middle";
+            EXPECT_GE(p.vegetable.lo[0], 0.0f) << "round the body or behind it";
+            checked++;
+        });
+        EXPECT_TRUE(posed) << "a costume, a vegetable or an animation is missing";
+        EXPECT_GT(checked, 0);
+    }
+}
+
+// A held vegetable is drawn at its own model's size on the gardener's hand: across the
+// gardener (seen from the front or the back) it is at most as wide as the figure, so the
+// figure still shows around what it carries.
+TEST_F(HeldVegetable, AHeldVegetableIsNoWiderThanTheGardener)
+{
+    int32_t checked = 0;
+    const bool posed = poseAll(Walker(1000), [&](int costume, int kind, const HeldPose &p) {
+        SCOPED_TRACE(testing::Message()
+                     << "costume " << costume << " kind " << kind << " key " << p.key);
+        const float figure = std::fmax(p.body.hi[1] - p.body.lo[1], p.head.hi[1] - p.head.lo[1]);
+        EXPECT_LE(p.vegetable.hi[1] - p.vegetable.lo[1], figure + 1.0f);
+        checked++;
+    });
+    EXPECT_TRUE(posed) << "a costume, a vegetable or an animation is missing";
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(KitchenContent, VegetablesAnswerGrowingStandingAndSunk)

@@ -477,11 +477,21 @@ static void immediateface(zo_tobj3d *obj, const zo_tobj3dface *face, bool camera
     b.end();
 }
 
+// A fast-geom object's face that goes through the pools all the same: one made
+// translucent since the flag was given (a fade switches the render mode), which must
+// wait for the far-to-near close like any translucent face; drawn at once it would
+// be covered by the opaque faces drawn after it.
+static bool immediate(const zo_tobj3d *obj, const zo_tobj3dface *face)
+{
+    return (obj->flags & ZO_OBJ3D_FASTGEOM) &&
+           !(zo_render_getflag(face->rendermode[0]) & ZO_RENDER_TRANSLUCENT);
+}
+
 static void noclipface(zo_tobj3d *obj, const zo_tobj3dface *face, bool camera)
 {
     if (!obj || !face || face->nbpoint < 3)
         return;
-    if (obj->flags & ZO_OBJ3D_FASTGEOM) {
+    if (immediate(obj, face)) {
         immediateface(obj, face, camera);
         return;
     }

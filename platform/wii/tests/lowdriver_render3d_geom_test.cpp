@@ -2,7 +2,8 @@
 // scene drawn as immediate faces, static lists and dynamic arrays with identical
 // pixels, the objects each draw skips, dynamic vertices, colours and coordinates
 // refreshed per frame, the dynamic vertex limit, a list larger than the default work
-// buffer, and face lists skipped without leaks when a block cannot be had.
+// buffer, face lists skipped without leaks when a block cannot be had, and scenery
+// faded to a blended mode after the install in front of the faces drawn after it.
 #include "platform/wii/tests/lowdriver_render3d_fixture.h"
 
 #include "engine/3d/scene/zo_geom.h"
@@ -430,6 +431,46 @@ TEST_F(Render3DGeomTest, RefusedBlockSkipsOneFaceListAndLeaksNothing)
         zo_lowdriver_render3ddrawstaticgeom(hs);
         zo_lowdriver_render3dunloadstaticgeom(hs);
         EXPECT_EQ(used, zo_lowmem_getnbusedblock()) << "blocks left after the unload";
+        zo_scn3d_free(scene);
+        scene = zo_scn3d_new();
+    }
+}
+
+// Scenery faded after the scene's install: double-sided boxes (never back-end geometry,
+// drawn by the face pipeline) whose faces switch to a blended mode at full alpha. The
+// faded box in front is displayed before the opaque wall behind it, which must not cover
+// it: the frame shows the box's colour where it stands, the wall's colour beside it.
+TEST_F(Render3DGeomTest, FadedSceneryShowsInFrontOfTheFacesDrawnAfterIt)
+{
+    // blends and shading round the colour by a step or two
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int32_t(a >> shift & 255) - int32_t(b >> shift & 255)) > 3)
+                return false;
+        return true;
+    };
+    const int32_t modes[] = {7, 3, 8};
+    for (int32_t mode : modes) {
+        SCOPED_TRACE(mode);
+        // objects are displayed last first: the wall (first) after the box
+        zo_scn3d_createbox(scene, "wall", 0, 0, -600, 300, 300, 10, 0, 2, 255, 20, 200, 20);
+        zo_scn3d_createbox(scene, "box", 0, 0, -300, 40, 40, 40, 0, 2, 255, 200, 20, 20);
+        for (int32_t i = 0; i < scene->nbobj3d; i++)
+            for (int32_t f = 0; f < scene->obj3d[i].nbface; f++)
+                scene->obj3d[i].face[f].flags |= ZO_OBJ3DFACE_DOUBLESIDED;
+        zo_scn3d_setcamera(scene, 0, 0, 0, 0, 0, 0);
+        zo_scn3d_install(scene);
+        zo_tobj3d *box = zo_scn3d_getnamedobj3d(scene, "box");
+        ASSERT_NE(nullptr, box);
+        for (int32_t f = 0; f < box->nbface; f++)
+            zo_obj3d_setfacerender(box, f, 0, mode);
+        zo_lowdriver_screenflush3d();
+        zo_eng3d_begin3d();
+        zo_scn3d_display(scene);
+        zo_eng3d_end3d();
+        EXPECT_PRED2(near, 0xC81414u, peek(320, 264)) << "the box";
+        EXPECT_PRED2(near, 0x14C814u, peek(320 + 100, 264)) << "the wall beside it";
+        zo_scn3d_uninstall(scene);
         zo_scn3d_free(scene);
         scene = zo_scn3d_new();
     }

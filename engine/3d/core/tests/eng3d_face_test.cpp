@@ -406,4 +406,40 @@ TEST_F(Eng3dRoadTest, FastGeomFacesGoStraightToTheBackEnd)
     zo_eng3d_end3d();
 }
 
+// A fast-geom object whose faces were turned translucent after the flag was given (the
+// fade of see-through scenery): its faces wait for the frame's close like any translucent
+// face, so the opaque faces handed in after them do not cover them.
+TEST_F(Eng3dRoadTest, FastGeomFacesMadeTranslucentWaitForTheClose)
+{
+    const int32_t modes[] = {ZO_RENDER_GOURTRANS, ZO_RENDER_GOURMAPTRANS, ZO_RENDER_GOURMAPALPHA,
+                             ZO_RENDER_FLATTRANS};
+    for (bool camera : {false, true})
+        for (int32_t mode : modes) {
+            SCOPED_TRACE(std::string(camera ? "camera form, mode " : "screen form, mode ") +
+                         std::to_string(mode));
+            install();
+            Object faded(kFront, mode, ZO_OBJ3D_FASTGEOM);
+            Object wall({{10, 0, 20}, {10, 5, 20}, {15, 0, 20}}, ZO_RENDER_GOUR);
+            zo_eng3d_begin3d();
+            recorder->clear();
+            camera ? zo_eng3d_render4dnoclip(&faded.obj, &faded.face)
+                   : zo_eng3d_render3dnoclip(&faded.obj, &faded.face);
+            EXPECT_TRUE(drawn().empty()) << "drawn before the opaque faces";
+            ASSERT_EQ(queued().size(), 1u);
+            EXPECT_NE(faded.obj.flags & ZO_OBJ3D_DISPLAYED, 0u);
+            camera ? zo_eng3d_render4dnoclip(&wall.obj, &wall.face)
+                   : zo_eng3d_render3dnoclip(&wall.obj, &wall.face);
+            zo_eng3d_end3d();
+            const std::vector<DrawnLayer> d = drawn();
+            ASSERT_EQ(d.size(), 2u);
+            EXPECT_EQ(d[0].mode, ZO_RENDER_GOUR) << "the opaque face first";
+            EXPECT_EQ(d[1].mode, mode);
+            EXPECT_EQ(d[1].alpha, 100);
+            ASSERT_EQ(d[1].vertex.size(), 3u);
+            EXPECT_EQ(d[1].vertex[2][0], camera ? 5.0f : faded.proj[6]);
+            EXPECT_EQ(usedcells(ptr_teng3d->facepool), 0);
+            zo_eng3d_uninstall();
+        }
+}
+
 } // namespace

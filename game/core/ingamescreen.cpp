@@ -230,10 +230,15 @@ void InGameScreen::RestoreBackupData()
 {
     WGCursor *cursors = WGCursor::getinstance();
     cursors->SetNbrCursors(mSavedCursorCount);
-    if (mSavedCursorCount > 0)
-        cursors->SetCursorData(0, mSavedCursorData[0]);
-    if (mSavedCursorCount > 1)
-        cursors->SetCursorData(1, mSavedCursorData[1]);
+    for (int i = 0; i < mSavedCursorCount && i < 2; i++) {
+        cursors->SetCursorData(i, mSavedCursorData[i]);
+        // the record holds no set names: the screen's own are still there, so each
+        // restored sprite is looked up again, else a game's cursor from another set
+        // (a target) would not be found and not drawn once the screen has gone
+        for (int state = 0; state < 4; state++)
+            cursors->SetStateSprite(WGCursor::eCursorState(state),
+                                    mSavedCursorData[i].mSpriteNames[state].getstrbuffer(), i);
+    }
 }
 
 // ---------------------------------------------------------------------------

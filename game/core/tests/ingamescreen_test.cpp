@@ -262,6 +262,41 @@ TEST_F(Screens, ManagerOpensByTypeReplacesTheScreenAndRestoresTheCursors)
     EXPECT_EQ(cursors->GetPosition(0).x, 128.0f);
 }
 
+// A game's cursor drawn from a set of its own (a target) keeps that set once a screen,
+// whose pointer is another set's, has come and gone: the cursor draws its sprite again.
+TEST_F(Screens, ACursorOfAnotherSetFindsItsSetAgainWhenTheScreenCloses)
+{
+    driver.platform().addDiscFile("config/SpriteSets/Targets.cfg",
+                                  "SpriteCount(\"1\")\nTextureSize(\"256\")\nTextureName(\"u\")\n"
+                                  "SpriteName0(\"Target\")\nSprite0(\"0,0,16,16\")\n");
+    ASSERT_NE(WGSpriteSetManager::getinstance()->LoadSpriteSet(
+                  (char *)"config/SpriteSets/Targets.cfg", nullptr),
+              nullptr);
+    WGCursor *cursors = WGCursor::getinstance();
+    cursors->SetNbrCursors(2);
+    for (int c = 0; c < 2; c++)
+        for (int s = 0; s < 4; s++)
+            cursors->SetStateSprite(WGCursor::eCursorState(s), (char *)(c ? "Knob" : "Target"), c);
+
+    ASSERT_NE(openInstructions(), nullptr);
+    EXPECT_STREQ(cursors->GetStateSpriteSetName(WGCursor::eStandard, 0),
+                 "config/SpriteSets/Test.cfg");
+    manager()->KillCurrentScreenAndResetResponse();
+
+    EXPECT_EQ(cursors->GetNbrCursors(), 2);
+    for (int s = 0; s < 4; s++) {
+        const auto state = WGCursor::eCursorState(s);
+        EXPECT_STREQ(cursors->GetStateSpriteSetName(state, 0), "config/SpriteSets/Targets.cfg")
+            << "state " << s;
+        EXPECT_STREQ(cursors->GetStateSpriteSetName(state, 1), "config/SpriteSets/Test.cfg")
+            << "state " << s;
+        WGSpriteSet *set = WGSpriteSetManager::getinstance()->GetSpriteSet(
+            cursors->GetStateSpriteSetName(state, 0));
+        ASSERT_NE(set, nullptr);
+        EXPECT_NE(set->GetSprite((char *)"Target"), nullptr);
+    }
+}
+
 TEST_F(Screens, LayoutsMakeLabelsImagesAndButtonsOnly)
 {
     struct Row {

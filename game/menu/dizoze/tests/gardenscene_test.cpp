@@ -1,13 +1,20 @@
 // The garden hub's 3D world as the frame shows it: the built summer garden played
-// through the harness on the hardware path, the shown frame read back.
+// through the harness on the hardware path, the shown frame read back; the greenhouse
+// seen whole and faded in either season.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
 
+#include "engine/3d/scene/zo_obj3d.h"
 #include "framework/wg_minigame.h"
 #include "game/core/character.h"
 #include "game/core/profile.h"
+#include "game/core/transparentobject.h"
 #include "game/menu/dizoze/minigamedizoze.h"
+#include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
@@ -95,5 +102,133 @@ TEST(GardenScene, TheAvatarWalksOnTheGroundAndTheViewFollowsItThere)
         EXPECT_LE(below, 0.0f) << "the avatar never went below the ground";
         EXPECT_LT(above, 100.0f) << "nor far above it";
         EXPECT_GT(lit, 500) << "the ground fills most of the middle of the view";
+    }
+}
+
+namespace
+{
+
+// The shown frame's RGB565 pixels, row after row; empty when no frame is shown.
+std::vector<uint16_t> shownPixels()
+{
+    const uint8_t *p = nullptr;
+    int32_t w = 0, h = 0, pitch = 0, black = 0;
+    std::vector<uint16_t> pixels;
+    if (!sdk_video_shownframe(&p, &w, &h, &pitch, &black) || black)
+        return pixels;
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++)
+            pixels.push_back(uint16_t(p[y * pitch + 2 * x] | p[y * pitch + 2 * x + 1] << 8));
+    return pixels;
+}
+
+// How many pixels lie within tolerance of the colour (r, g, b) on each channel.
+int32_t countColour(const std::vector<uint16_t> &pixels, int32_t r, int32_t g, int32_t b,
+                    int32_t tolerance)
+{
+    return int32_t(std::count_if(pixels.begin(), pixels.end(), [=](uint16_t v) {
+        return std::abs(((v >> 11) << 3) - r) <= tolerance &&
+               std::abs((((v >> 5) & 63) << 2) - g) <= tolerance &&
+               std::abs(((v & 31) << 3) - b) <= tolerance;
+    }));
+}
+
+// How many pixels of two frames of one size differ.
+int32_t countChanged(const std::vector<uint16_t> &a, const std::vector<uint16_t> &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int32_t changed = 0;
+    for (size_t i = 0; i < a.size(); i++)
+        changed += a[i] != b[i];
+    return changed;
+}
+
+} // namespace
+
+// The greenhouse (wood, 150, 100, 60), which the garden draws blended by the face alpha
+// so that it can fade while it stands between the camera and the avatar, in either
+// season: shown in front of the avatar at full alpha it adds its wood's colour to the
+// frame; with the avatar just behind it, it fades to its lowest alpha and keeps only a
+// see-through trace. Each stand's frame is read with the greenhouse shown, hidden and
+// shown again.
+TEST(GardenScene, TheGreenhouseShowsItsWoodAndFadesWhileItHidesTheAvatar)
+{
+    for (int season : {0, 1}) {
+        SCOPED_TRACE(season);
+        zotest::GameOptions o;
+        o.disc = ZO_TEST_GAMEDISC;
+        o.frames = 400;
+        o.startChild = true;
+        o.childId = -1;
+        struct Stand {
+            const char *where;
+            zo_vector3d at;
+            float alpha = -1.0f;
+            std::vector<uint16_t> shown, hidden, again; // shown, hidden, shown again
+        };
+        // the greenhouse stands at x -1180..-1020, z -1680..-1520; the camera looks
+        // from 1700 lower in z
+        Stand stands[] = {{"north of the greenhouse", zo_vector3d(-1100.0f, 0.0f, -1000.0f)},
+                          {"just behind the greenhouse", zo_vector3d(-1100.0f, 0.0f, -1450.0f)}};
+        size_t next = 0;
+        zotest::GameRun run(o);
+        run.onFrame = [&](int32_t frame) {
+            Profile *p = ProfileManager::getinstance()->GetCurrentProfile();
+            if (frame == 0) {
+                p->mIntroPending = 0;
+                p->mSeason = season;
+            }
+            MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+            zo_tobj3d *greenhouse = MiniGameDizoze::FindWorldObject("unlock_greenhouse");
+            if (!g || !g->mAvatar || !greenhouse || frame < 20)
+                return;
+            // a locked greenhouse is hidden: shown for the test; every 100 frames the
+            // avatar moves to the next stand, the camera settling behind it and a fade
+            // of 20 steps ending before the frame is read, then read with the greenhouse
+            // hidden and shown again (what changes without it: the garden's own motion)
+            const int32_t step = (frame - 20) % 100;
+            if (step == 0 && next > 0) {
+                Stand &s = stands[next - 1];
+                s.shown = shownPixels();
+                for (const VisibilityOccludingEntity *e : g->mOccludingEntities)
+                    if (e->mObject == greenhouse)
+                        s.alpha = e->mAlpha;
+                zo_obj3d_hide(greenhouse);
+                return;
+            }
+            if (step == 1 && next > 0)
+                stands[next - 1].hidden = shownPixels();
+            if (step == 2 && next > 0)
+                stands[next - 1].again = shownPixels();
+            zo_obj3d_unhide(greenhouse);
+            if (step != 2)
+                return;
+            if (next == std::size(stands)) {
+                run.quit();
+                return;
+            }
+            g->mAvatar->mPosition = stands[next++].at;
+        };
+        run.run();
+        ASSERT_EQ(next, std::size(stands)) << "the garden reached its play";
+        for (const Stand &s : stands) {
+            ASSERT_FALSE(s.shown.empty()) << s.where;
+            ASSERT_FALSE(s.hidden.empty()) << s.where;
+            ASSERT_FALSE(s.again.empty()) << s.where;
+        }
+        const Stand &front = stands[0], &behind = stands[1];
+        const int32_t woodShown = countColour(front.shown, 150, 100, 60, 12);
+        const int32_t woodHidden = countColour(front.hidden, 150, 100, 60, 12);
+        const int32_t woodFaded = countColour(behind.shown, 150, 100, 60, 12);
+        EXPECT_EQ(front.alpha, float(VisibilityOccludingEntity::MaxAlpha));
+        // without an opaque picture mapped on it the greenhouse drew nothing
+        EXPECT_GT(woodShown - woodHidden, 500) << "the greenhouse shows its wood";
+        EXPECT_EQ(behind.alpha, float(VisibilityOccludingEntity::MinAlpha));
+        EXPECT_LT(woodFaded * 4, woodShown) << "the faded greenhouse no longer shows its wood";
+        const int32_t trace = countChanged(behind.shown, behind.hidden);
+        EXPECT_GT(trace, 500) << "the faded greenhouse still leaves a trace";
+        EXPECT_GT(trace, 4 * countChanged(behind.shown, behind.again))
+            << "more than the garden's own motion changes";
     }
 }

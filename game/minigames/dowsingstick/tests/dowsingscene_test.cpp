@@ -1,18 +1,24 @@
 // The dowsing stick's 3D garden as the frame shows it: the built level 0 played through
 // the harness on the hardware path, the shown frame read back once the game plays; the
-// rail camera seen with the avatars placed over the play area.
+// rail camera seen with the avatars placed over the play area, and a tree seen whole and
+// faded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "engine/3d/scene/zo_obj3d.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
 #include "game/core/character.h"
 #include "game/core/coregame.h"
+#include "game/core/transparentobject.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
 #include "game/minigames/dowsingstick/tests/dowsing_run.h"
+#include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
@@ -149,4 +155,89 @@ TEST(DowsingScene, TheRailCameraShowsTheHorizonAndTheAvatarsOverThePlayArea)
             }
         }
     }
+}
+
+namespace
+{
+
+// The share of the shown frame's pixels in the rows from top to bottom (fractions of the
+// height) whose red and green lie strictly between those of two colours, at least margin
+// from either: what a see-through face of the first colour leaves over the second.
+int32_t shownBetweenPermille(float top, float bottom, const int32_t a[3], const int32_t b[3],
+                             int32_t margin)
+{
+    const uint8_t *p = nullptr;
+    int32_t w = 0, h = 0, pitch = 0, black = 0;
+    if (!sdk_video_shownframe(&p, &w, &h, &pitch, &black) || black)
+        return -1;
+    auto inside = [margin](int32_t v, int32_t x, int32_t y) {
+        return v >= std::min(x, y) + margin && v <= std::max(x, y) - margin;
+    };
+    int64_t pixels = 0, taken = 0;
+    for (int32_t y = int32_t(float(h) * top); y < int32_t(float(h) * bottom); y++)
+        for (int32_t x = 0; x < w; x++, pixels++) {
+            const int32_t v = p[y * pitch + 2 * x] | p[y * pitch + 2 * x + 1] << 8;
+            taken += inside((v >> 11) << 3, a[0], b[0]) && inside(((v >> 5) & 63) << 2, a[1], b[1]);
+        }
+    return pixels ? int32_t(taken * 1000 / pixels) : -1;
+}
+
+} // namespace
+
+// Level 0's first fir (needles 40, 100, 60 over the lawn's 90, 150, 70), which the game
+// draws blended by the face alpha so that it can fade: beside the avatar it shows its
+// needles' colour at full alpha; with the avatar just behind it, it fades to its lowest
+// alpha and the lawn shows through its needles.
+TEST(DowsingScene, ATreeShowsItsColoursAndFadesWhileItHidesTheAvatar)
+{
+    const int32_t needles[3] = {40, 100, 60}, lawn[3] = {90, 150, 70};
+    struct Stand {
+        const char *where;
+        float x, z; // fractions of the play area, as above
+        float alpha = -1.0f;
+        int32_t needles = -2, between = -2;
+    };
+    Stand stands[] = {{"beside the fir", 0.3f, 0.15f}, {"behind the fir", 0.2f, 0.2f}};
+    zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 7, 900));
+    int32_t playing = 0, pressed = -100;
+    size_t next = 0;
+    run.onFrame = [&](int32_t frame) {
+        MiniGameDowsingStick *g = dowsing();
+        zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
+        if (!g || g->mState != MiniGameDowsingStick::eStatePlay)
+            return;
+        // every 30 frames: the frame of the last stand is read (the camera has followed
+        // the avatar and a fade of 20 steps is over), and the avatar moves to the next
+        if (++playing % 30 != 0)
+            return;
+        if (next > 0) {
+            Stand &s = stands[next - 1];
+            for (const VisibilityOccludingEntity *e : g->mOccludingEntities)
+                if (std::string(zo_obj3d_getname(e->mObject)) == "tree_sapin_1")
+                    s.alpha = e->mAlpha;
+            // the rows of the fir's needles, between the horizon and the avatar's head
+            s.needles = zotest::shownColourPermille(0.25f, 0.6f, needles[0], needles[1],
+                                                    needles[2], 12);
+            s.between = shownBetweenPermille(0.25f, 0.6f, needles, lawn, 12);
+        }
+        if (next == std::size(stands)) {
+            run.quit();
+            return;
+        }
+        const Stand &st = stands[next++];
+        const float x = g->mMinX + st.x * g->mExtentX, z = g->mMinZ + st.z * g->mExtentZ;
+        zo_vector3d ground(x, 0.0f, z);
+        ASSERT_TRUE(MiniGameDowsingStick::GroundAt(x, 0.0f, z, ground)) << st.where;
+        g->mPlayers[0].character->mPosition = ground;
+    };
+    run.run();
+    ASSERT_EQ(next, std::size(stands)) << "the game reached its play";
+    const Stand &beside = stands[0], &behind = stands[1];
+    EXPECT_EQ(beside.alpha, float(VisibilityOccludingEntity::MaxAlpha));
+    // the needles cover a good part of the rows: without an opaque picture mapped on
+    // them they drew nothing and the lawn showed there
+    EXPECT_GT(beside.needles, 100) << "the fir beside the avatar shows its needles";
+    EXPECT_EQ(behind.alpha, float(VisibilityOccludingEntity::MinAlpha));
+    EXPECT_LT(behind.needles, 10) << "the faded fir no longer shows its needles' colour";
+    EXPECT_GT(behind.between, 100) << "the faded fir still tints the lawn behind it";
 }

@@ -1694,7 +1694,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         if (!broken && m > 0 && m < 16) {
             // the run's last block, shorter than sixteen pixels, its depths in closed form
             float delta = 0.0f;
-            if (zo_render_depthprogression(d, step, m, &delta) == m && tailpasses(gx, m, d, delta)) {
+            if (zo_render_depthprogression(d, step, m, &delta) == m &&
+                tailpasses(gx, m, d, delta)) {
                 drawtail(s, cstep, &blocks, gx, m);
                 return;
             }

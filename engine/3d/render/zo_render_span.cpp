@@ -1027,6 +1027,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     // (and every texture block, 16 pixels long) has the same columns.
     int32_t d0[LANES], d1[LANES], o[LANES];
     int32_t column = 0; // the run's dither column dx
+    // whether the lanes' dither and offsets (startrun) are those of column: a run of
+    // sixteen-lane blocks fills them only when it draws pixels in groups
+    bool lanesfilled = false;
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
     // every Gouraud colour of the row's pixels lies in 0 .. 255 (set by the sixteen-lane row
@@ -1045,6 +1048,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     inline void startrun(int32_t dx)
     {
         column = dx;
+        lanesfilled = true;
         for (int32_t j = 0; j < LANES; j++) {
             d0[j] = drb[(dx + j) & 3];
             d1[j] = dg[(dx + j) & 3];
@@ -1562,6 +1566,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             if constexpr (gouraud)
                 for (int32_t c = 0; c < 3; c++)
                     k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)done * (uint32_t)kstep[c]);
+            if (!lanesfilled)
+                startrun(column);
             runlanes(x + done, length - done, blocks);
         }
     }
@@ -1626,7 +1632,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const int32_t off = x - xl;
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
-        startrun((2 * x) & 3);
+        column = (2 * x) & 3;
+        lanesfilled = false;
         colorsnarrow = gouraud;
         if constexpr (gouraud)
             for (int32_t c = 0; c < 3; c++) {
@@ -1714,7 +1721,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 runsixteen(start, length, &blocks);
                 continue;
             }
-            startrun((2 * start) & 3);
+            column = (2 * start) & 3;
+            lanesfilled = false;
             Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
                      ahead);
             runsixteen(start, length, &b);

@@ -747,6 +747,10 @@ struct Blocks {
     // them, count all
     Blocksahead *store;
     int32_t at = 0, count = 0;
+    // the length (1 .. 15) of a shorter block drawn right after the whole blocks still to
+    // be worked out, which is then worked out with the last of them (0: none); tailat is
+    // its place among the blocks worked out (-1: none)
+    int32_t tail = 0, tailat = -1;
 
     Blocks(float u0, float v0, float w0, float du, float dv, float dw, Blocksahead *s)
         : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0), store(s)
@@ -817,8 +821,10 @@ struct Blocks {
 
 #if ZO_RENDER_WINDOW
     // ahead for blocks of sixteen lanes: sixteen blocks to a vector, each with its texel
-    // window; the same values.
-    ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n)
+    // window; the same values. When these are the last whole blocks (last) and fewer than
+    // AHEAD, a shorter block set by tail follows them in the next lane, with the values
+    // next gives it.
+    ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n, bool last)
     {
         using namespace sixteenlane;
         typedef float f4 __attribute__((vector_size(16)));
@@ -834,12 +840,20 @@ struct Blocks {
         u = sum[0];
         v = sum[1];
         w = sum[2];
+        // the shorter block: the numerators at its last pixel
+        const int32_t t = last && n < AHEAD ? tail : 0;
+        if (t > 0) {
+            const float f = (float)(t - 1);
+            const f4 end = {u + gu * f, v + gv * f, w + gw * f, 0.0f};
+            std::memcpy(sums[n], &end, sizeof end);
+        }
+        const int32_t lanes = t > 0 ? n + 1 : n;
         const f4 unused = {0.0f, 0.0f, 1.0f, 0.0f};
-        for (int32_t k = n; k < ((n + 15) & ~15); k++)
+        for (int32_t k = lanes; k < ((lanes + 15) & ~15); k++)
             std::memcpy(sums[k], &unused, sizeof unused);
         // lane 15 holds the corrected coordinates before the vector's first block
         wf lastu = wf{} + U, lastv = wf{} + V;
-        for (int32_t k = 0; k < n; k += 16) {
+        for (int32_t k = 0; k < lanes; k += 16) {
             // the sums of sixteen blocks as u, v and w of a lane each
             wf s0, s1, s2, s3;
             std::memcpy(&s0, sums[k], sizeof s0);
@@ -867,7 +881,14 @@ struct Blocks {
             const wf fromv = __builtin_shufflevector(lastv, y, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                                                      24, 25, 26, 27, 28, 29, 30);
             const wi fu = ftoisixteen(fromu), fv = ftoisixteen(fromv);
-            const wi su = ftoisixteen(x - fromu) >> 4, sv = ftoisixteen(y - fromv) >> 4;
+            wi su = ftoisixteen(x - fromu) >> 4, sv = ftoisixteen(y - fromv) >> 4;
+            if (t > 0 && n < k + 16) {
+                // the shorter block's steps: its span over its length
+                const wf length = wf{} + (float)t;
+                const wi place = wi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + k;
+                su = place == n ? ftoisixteen((x - fromu) / length) : su;
+                sv = place == n ? ftoisixteen((y - fromv) / length) : sv;
+            }
             // the window, as blockwindow gives it
             const wi umin = su < 0 ? (wi)((wu)fu + (wu)su * 15u) : fu;
             const wi vmin = sv < 0 ? (wi)((wu)fv + (wu)sv * 15u) : fv;
@@ -907,15 +928,20 @@ struct Blocks {
         U = cu[n - 1];
         V = cv[n - 1];
         at = 0;
-        count = n;
+        count = lanes;
+        tailat = t > 0 ? n : -1;
+        if (t > 0)
+            tail = 0;
     }
 
     // next for blocks of sixteen lanes, with the block's texel window.
     ZO_RENDER_SIXTEENFN inline int32_t nextsixteen(int32_t left, Blockstart &b)
     {
-        if (left >= 16 && (at < count || left >= 16 * 4)) {
-            if (at == count)
-                aheadsixteen(left / 16 < AHEAD ? left / 16 : AHEAD);
+        if (at < count ? left >= 16 || at == tailat : left >= 16 * 4) {
+            if (at == count) {
+                const int32_t rest = left / 16;
+                aheadsixteen(rest < AHEAD ? rest : AHEAD, rest < AHEAD);
+            }
             b.u = store->firstu[at];
             b.v = store->firstv[at];
             b.us = store->stepu[at];
@@ -927,7 +953,7 @@ struct Blocks {
             b.windowu = store->windowu[at];
             b.windowv = store->windowv[at];
             at++;
-            return 16;
+            return left >= 16 ? 16 : left;
         }
         const int32_t n = next(left, b.u, b.v, b.us, b.vs);
         blockwindow(b.u, b.v, b.us, b.vs, b.row, b.base);
@@ -1001,6 +1027,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     // (and every texture block, 16 pixels long) has the same columns.
     int32_t d0[LANES], d1[LANES], o[LANES];
     int32_t column = 0; // the run's dither column dx
+    // whether the lanes' dither and offsets (startrun) are those of column: a run of
+    // sixteen-lane blocks fills them only when it draws pixels in groups
+    bool lanesfilled = false;
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
     // every Gouraud colour of the row's pixels lies in 0 .. 255 (set by the sixteen-lane row
@@ -1019,6 +1048,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     inline void startrun(int32_t dx)
     {
         column = dx;
+        lanesfilled = true;
         for (int32_t j = 0; j < LANES; j++) {
             d0[j] = drb[(dx + j) & 3];
             d1[j] = dg[(dx + j) & 3];
@@ -1536,8 +1566,42 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             if constexpr (gouraud)
                 for (int32_t c = 0; c < 3; c++)
                     k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)done * (uint32_t)kstep[c]);
+            if (!lanesfilled)
+                startrun(column);
             runlanes(x + done, length - done, blocks);
         }
+    }
+
+    // Whether the m (1 .. 15) pixels from x, at depths d + j x delta, all pass their
+    // depth test: then their depths are stored (by the blends that store them).
+    ZO_RENDER_SIXTEENFN inline bool tailpasses(int32_t x, int32_t m, float d, float delta)
+    {
+        using namespace sixteenlane;
+        const wf lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        const __mmask16 lanemask = (__mmask16)((1u << m) - 1);
+        const wi depth = __builtin_convertvector((wf{} + d) + lanes * (wf{} + delta), wi);
+        __m512i a;
+        std::memcpy(&a, &depth, sizeof a);
+        const __m512i z = _mm512_maskz_loadu_epi32(lanemask, zline + x);
+        if (_mm512_mask_cmple_epu32_mask(lanemask, a, z) != lanemask)
+            return false;
+        if (B == PLAIN)
+            _mm512_mask_storeu_epi32(zline + x, lanemask, a);
+        return true;
+    }
+
+    // The walk's last block, m (1 .. 15) pixels from x, drawn through a copy of its
+    // pixels (read, where the blend reads them, and written whole).
+    ZO_RENDER_SIXTEENFN inline void drawtail(sixteenlane::Block &s, const sixteenlane::wu cstep[3],
+                                             Blocks *blocks, int32_t x, int32_t m)
+    {
+        const __mmask32 pixelmask = (__mmask32)((1u << m) - 1);
+        uint16_t part[16];
+        __m512i copy = _mm512_maskz_loadu_epi16(pixelmask, line + x);
+        std::memcpy(part, &copy, sizeof part);
+        blocksixteen(s, cstep, blocks, m, part);
+        std::memcpy(&copy, part, sizeof part);
+        _mm512_mask_storeu_epi16(line + x, pixelmask, copy);
     }
 
     // Pixels xl .. xr - 1 of row y (depths from 512 / wl to 512 / wr, Gouraud colours from
@@ -1568,7 +1632,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const int32_t off = x - xl;
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
-        startrun((2 * x) & 3);
+        column = (2 * x) & 3;
+        lanesfilled = false;
         colorsnarrow = gouraud;
         if constexpr (gouraud)
             for (int32_t c = 0; c < 3; c++) {
@@ -1585,6 +1650,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const wf lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         int32_t gx = x;
         bool broken = false; // a block that does not wholly pass, or depths to be summed
+        bool tailed = false; // the row's last, shorter block passed with the stretch
         while (last - gx + 1 >= 16) {
             float delta = 0.0f;
             const int32_t n = zo_render_depthprogression(d, step, last - gx + 1, &delta);
@@ -1593,6 +1659,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 break;
             }
             const int32_t groups = n / 16 < Blocks::AHEAD ? n / 16 : Blocks::AHEAD;
+            // a shorter block ending the row right after the stretch lies in the same
+            // closed form: tested once its blocks pass, it is worked out with them
+            const int32_t tail = n == last - gx + 1 && n / 16 < Blocks::AHEAD ? n & 15 : 0;
             // the depths of the stretch step by whole blocks exactly (every sum lies on
             // its grid), each in 0 .. 2^31
             wf at = (wf{} + d) + lanes * (wf{} + delta);
@@ -1609,39 +1678,33 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 if (write)
                     _mm512_storeu_si512(zrow + 16 * g, a);
             }
+            bool failed = false;
+            if (g == groups && tail > 0) {
+                const float dt = d + (float)(16 * g) * delta;
+                failed = !tailpasses(gx + 16 * g, tail, dt, delta);
+                tailed = !failed;
+                blocks.tail = tailed ? tail : 0;
+            }
             blockssixteen(s, cstep, &blocks, g, line + gx);
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
-            if (g < groups) {
+            if (g < groups || failed) {
                 broken = true;
                 break;
             }
         }
         const int32_t m = last - gx + 1;
+        if (tailed) {
+            drawtail(s, cstep, &blocks, gx, m);
+            return;
+        }
         if (!broken && m > 0 && m < 16) {
-            // the run's last block, shorter than sixteen pixels: its depths in closed form
-            // and all passing, it is drawn through a copy of its pixels
+            // the run's last block, shorter than sixteen pixels, its depths in closed form
             float delta = 0.0f;
-            if (zo_render_depthprogression(d, step, m, &delta) == m) {
-                const __mmask16 lanemask = (__mmask16)((1u << m) - 1);
-                const wi depth = __builtin_convertvector((wf{} + d) + lanes * (wf{} + delta), wi);
-                __m512i a;
-                std::memcpy(&a, &depth, sizeof a);
-                const __m512i z = _mm512_maskz_loadu_epi32(lanemask, zline + gx);
-                if (_mm512_mask_cmple_epu32_mask(lanemask, a, z) == lanemask) {
-                    if (write)
-                        _mm512_mask_storeu_epi32(zline + gx, lanemask, a);
-                    // the pixels pass through a copy of the block (read, where the blend
-                    // reads them, and written whole)
-                    const __mmask32 pixelmask = (__mmask32)lanemask;
-                    uint16_t part[16];
-                    __m512i copy = _mm512_maskz_loadu_epi16(pixelmask, line + gx);
-                    std::memcpy(part, &copy, sizeof part);
-                    blocksixteen(s, cstep, &blocks, m, part);
-                    std::memcpy(&copy, part, sizeof part);
-                    _mm512_mask_storeu_epi16(line + gx, pixelmask, copy);
-                    return;
-                }
+            if (zo_render_depthprogression(d, step, m, &delta) == m &&
+                tailpasses(gx, m, d, delta)) {
+                drawtail(s, cstep, &blocks, gx, m);
+                return;
             }
         }
         if (m <= 0)
@@ -1658,7 +1721,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 runsixteen(start, length, &blocks);
                 continue;
             }
-            startrun((2 * start) & 3);
+            column = (2 * start) & 3;
+            lanesfilled = false;
             Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
                      ahead);
             runsixteen(start, length, &b);

@@ -1029,6 +1029,73 @@ TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
     EXPECT_EQ(drawn, 2 * 16 * 2);
 }
 
+// Perspective rows (w grows threefold across the row, so every block has its own step,
+// and the rows, shortening, end in shorter blocks of every length) whose blocks lie in
+// their texel windows, leave a neighbour's window past its last column or before its
+// first (steps of both signs), below its second row or above its first, or cross the
+// texture's last column or row; at every dither row. Every path, in each mode, leaves
+// the screen and the z-buffer as the model does.
+TEST_F(RenderSpanTest, PerspectiveRowsInAndOutOfTheTexelWindowsMatchTheModel)
+{
+    Rng rng;
+    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    const struct {
+        float u, v, du, dv; // texels at the row's first pixel, and per pixel on average
+    } cases[] = {
+        {100.0f, 40.0f, 0.4f, 0.0f},    // two blocks well inside one window
+        {100.0f, 40.0f, 0.9f, 0.0f},    // a block's neighbour past its window's last column
+        {400.0f, 40.0f, -0.9f, 0.0f},   // ... before its first
+        {100.0f, 40.0f, 1.95f, 0.0f},   // each block only just inside its own window
+        {100.0f, 40.5f, 0.3f, 0.04f},   // neighbours that leave the window's rows downward
+        {100.0f, 300.0f, 0.3f, -0.04f}, // ... upward
+        {100.0f, 40.0f, -0.2f, -0.5f},  // a row or more a block: no window at all
+        {480.0f, 40.0f, 0.15f, 0.01f},  // across the texture's last column
+        {40.0f, 511.2f, -0.15f, 0.01f}, // ... and its last row
+        {-3.7f, -0.6f, 0.35f, 0.02f},   // negative coordinates
+    };
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    Buffers buffers(n);
+    const Filler fillers[] = {{ZO_RENDER_MAP, MAP, PLAIN},
+                              {ZO_RENDER_MAPADD, MAP, ADD},
+                              {ZO_RENDER_GOURMAPTRANS, GOURMAP, TRANS}};
+    int32_t drawn = 0;
+    for (NoiseTexture *t : {&k12, &k16})
+        for (const auto &c : cases)
+            for (const Filler &fl : fillers) {
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << t->record.kind << " u " << c.u << " du " << c.du << " v "
+                             << c.v << " dv " << c.dv << " mode " << fl.mode);
+                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                for (size_t j = 0; j < n; j++) {
+                    buffers.noise[j] = (uint16_t)rng.next();
+                    buffers.noisez[j] = 0xFFFFFFFFu; // whole rows pass: the block path
+                }
+                // w from 0.01 on the left to 0.03 on the right; the texel coordinates
+                // interpolate in perspective, from (u, v) across to their average steps
+                const float y0 = 20.0f, y1 = 44.0f, x1 = (float)sx + 6.0f;
+                const float xy[3][2] = {{-6.0f, y0}, {x1, y0}, {-6.0f, y1}};
+                const float ws[3] = {0.01f, 0.03f, 0.01f};
+                float vertex[3][8];
+                for (int32_t k = 0; k < 3; k++) {
+                    const float across = xy[k][0] + 6.0f, w = ws[k];
+                    const float colour[3] = {200.0f, 90.0f, 30.0f};
+                    vertex[k][0] = xy[k][0];
+                    vertex[k][1] = xy[k][1];
+                    vertex[k][2] = w;
+                    for (int32_t i = 0; i < 3; i++)
+                        vertex[k][3 + i] =
+                            zo_render_ispointcolor(fl.mode) ? colour[i] * 65536.0f * w : colour[i];
+                    vertex[k][6] = (c.u + c.du * across) * 32768.0f * w;
+                    vertex[k][7] = (c.v + c.dv * across + 0.1f * (xy[k][1] - y0)) * 32768.0f * w;
+                }
+                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, 160, fl.mode, fl.family,
+                                                    fl.blend, tex, vertex));
+                drawn += buffers.modelscreen != buffers.noise;
+            }
+    EXPECT_EQ(drawn, 2 * 10 * 3);
+}
+
 // Texture coordinates whose corrected values leave the 32-bit range (either way, or
 // only across a block) saturate alike on every path, as the model converts them.
 TEST_F(RenderSpanTest, TextureCoordinatesPastTheIntegerRangeSaturateAlike)

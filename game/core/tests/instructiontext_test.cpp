@@ -23,12 +23,12 @@ struct GameCase {
 
 TEST(InstructionText, EveryGameScreenPrintsItsTitle)
 {
-    const GameCase cases[] = {{0, 1, "butterfly catching"},    {0, 2, "butterfly catching, two"},
-                              {1, 1, "whack-a-mole"},          {2, 1, "dowsing"},
-                              {3, 1, "garden hose"},           {4, 1, "snowman making"},
-                              {4, 2, "snowman making, two"},   {5, 1, "water bomb fight"},
-                              {6, 1, "snowball fight"},        {7, 1, "fruit harvesting"},
-                              {7, 2, "fruit harvesting, two"}, {8, 1, "kitchen garden"},
+    const GameCase cases[] = {{0, 1, "butterfly catching"},  {0, 2, "butterfly catching, two"},
+                              {1, 1, "whack-a-mole"},        {2, 1, "fruit harvesting"},
+                              {3, 1, "garden hose"},         {4, 1, "snowman making"},
+                              {4, 2, "snowman making, two"}, {5, 1, "water bomb fight"},
+                              {6, 1, "snowball fight"},      {7, 1, "dowsing"},
+                              {7, 2, "dowsing, two"},        {8, 1, "kitchen garden"},
                               {9, 1, "scarecrow crafting"}};
     for (const GameCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -20,11 +20,7 @@
 
 TEST(GardenScene, TheGroundFillsTheViewBetweenTheSkyAndThePanel)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 160;
-    o.startChild = true;
-    o.childId = -1;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 160);
     int32_t lit = -2;
     zotest::GameRun run(o);
     run.onFrame = [&](int32_t frame) {
@@ -42,11 +38,7 @@ TEST(GardenScene, TheSkyStandsBeyondTheGround)
 {
     for (int season : {0, 1}) {
         SCOPED_TRACE(season);
-        zotest::GameOptions o;
-        o.disc = ZO_TEST_GAMEDISC;
-        o.frames = 160;
-        o.startChild = true;
-        o.childId = -1;
+        zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 160);
         int32_t blue = -2;
         zotest::GameRun run(o);
         run.onFrame = [&](int32_t frame) {
@@ -68,11 +60,7 @@ TEST(GardenScene, TheAvatarWalksOnTheGroundAndTheViewFollowsItThere)
 {
     for (int season : {0, 1}) {
         SCOPED_TRACE(season);
-        zotest::GameOptions o;
-        o.disc = ZO_TEST_GAMEDISC;
-        o.frames = 90;
-        o.startChild = true;
-        o.childId = -1;
+        zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 90);
         float below = -1e9f, above = -1e9f, walked = 0.0f, startX = 0.0f;
         int32_t lit = -2;
         zotest::GameRun run(o);
@@ -156,11 +144,7 @@ TEST(GardenScene, TheGreenhouseShowsItsWoodAndFadesWhileItHidesTheAvatar)
 {
     for (int season : {0, 1}) {
         SCOPED_TRACE(season);
-        zotest::GameOptions o;
-        o.disc = ZO_TEST_GAMEDISC;
-        o.frames = 400;
-        o.startChild = true;
-        o.childId = -1;
+        zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 400);
         struct Stand {
             const char *where;
             zo_vector3d at;

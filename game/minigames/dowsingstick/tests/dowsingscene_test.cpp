@@ -216,8 +216,8 @@ TEST(DowsingScene, ATreeShowsItsColoursAndFadesWhileItHidesTheAvatar)
                 if (std::string(zo_obj3d_getname(e->mObject)) == "tree_sapin_1")
                     s.alpha = e->mAlpha;
             // the rows of the fir's needles, between the horizon and the avatar's head
-            s.needles = zotest::shownColourPermille(0.25f, 0.6f, needles[0], needles[1],
-                                                    needles[2], 12);
+            s.needles =
+                zotest::shownColourPermille(0.25f, 0.6f, needles[0], needles[1], needles[2], 12);
             s.between = shownBetweenPermille(0.25f, 0.6f, needles, lawn, 12);
         }
         if (next == std::size(stands)) {

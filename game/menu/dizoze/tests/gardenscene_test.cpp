@@ -18,6 +18,19 @@
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
+namespace
+{
+
+// The current profile past the garden's intro, in season (0 summer, 1 winter).
+void skipIntroInSeason(int season)
+{
+    Profile *p = ProfileManager::getinstance()->GetCurrentProfile();
+    p->mIntroPending = 0;
+    p->mSeason = season;
+}
+
+} // namespace
+
 TEST(GardenScene, TheGroundFillsTheViewBetweenTheSkyAndThePanel)
 {
     zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 160);
@@ -65,11 +78,8 @@ TEST(GardenScene, TheAvatarWalksOnTheGroundAndTheViewFollowsItThere)
         int32_t lit = -2;
         zotest::GameRun run(o);
         run.onFrame = [&](int32_t frame) {
-            Profile *p = ProfileManager::getinstance()->GetCurrentProfile();
-            if (frame == 0) {
-                p->mIntroPending = 0;
-                p->mSeason = season;
-            }
+            if (frame == 0)
+                skipIntroInSeason(season);
             zotest::GameRun::setRemote(0, 128.0f, 128.0f,
                                        frame >= 20 && frame < 60 ? SDK_REMOTE_RIGHT : 0);
             MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
@@ -158,11 +168,8 @@ TEST(GardenScene, TheGreenhouseShowsItsWoodAndFadesWhileItHidesTheAvatar)
         size_t next = 0;
         zotest::GameRun run(o);
         run.onFrame = [&](int32_t frame) {
-            Profile *p = ProfileManager::getinstance()->GetCurrentProfile();
-            if (frame == 0) {
-                p->mIntroPending = 0;
-                p->mSeason = season;
-            }
+            if (frame == 0)
+                skipIntroInSeason(season);
             MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
             zo_tobj3d *greenhouse = MiniGameDizoze::FindWorldObject("unlock_greenhouse");
             if (!g || !g->mAvatar || !greenhouse || frame < 20)

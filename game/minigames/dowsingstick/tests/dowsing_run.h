@@ -27,3 +27,12 @@ inline uint32_t screenPresses(const MiniGameDowsingStick *g, int32_t frame, int3
         pressed = frame;
     return frame - pressed < 2 ? SDK_REMOTE_A : 0;
 }
+
+// The dowsing game once it plays, else null: until then A is pressed through its screens
+// on remote 0 at the leaf (pressed keeps the frame of the last press).
+inline MiniGameDowsingStick *playingDowsing(int32_t frame, int32_t &pressed)
+{
+    MiniGameDowsingStick *g = dowsing();
+    zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
+    return g && g->mState == MiniGameDowsingStick::eStatePlay ? g : nullptr;
+}

@@ -33,9 +33,8 @@ TEST(DowsingScene, TheLitGardenReachesTheFrameBehindTheHud)
     int32_t playing = 0, pressed = -100;
     int32_t ground = -2, middle = -2;
     run.onFrame = [&](int32_t frame) {
-        MiniGameDowsingStick *g = dowsing();
-        zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
-        if (!g || g->mState != MiniGameDowsingStick::eStatePlay)
+        MiniGameDowsingStick *g = playingDowsing(frame, pressed);
+        if (!g)
             return;
         // the avatar and the camera settle for a few frames first
         if (++playing == 30) {
@@ -100,9 +99,8 @@ TEST(DowsingScene, TheRailCameraShowsTheHorizonAndTheAvatarsOverThePlayArea)
         int32_t pressed = -100, playing = 0;
         size_t next = 0;
         run.onFrame = [&](int32_t frame) {
-            MiniGameDowsingStick *g = dowsing();
-            zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
-            if (!g || g->mState != MiniGameDowsingStick::eStatePlay)
+            MiniGameDowsingStick *g = playingDowsing(frame, pressed);
+            if (!g)
                 return;
             // every 6 frames: the frame of the last place is read, the avatars move to
             // the next one and the camera follows them in the frames between
@@ -202,9 +200,8 @@ TEST(DowsingScene, ATreeShowsItsColoursAndFadesWhileItHidesTheAvatar)
     int32_t playing = 0, pressed = -100;
     size_t next = 0;
     run.onFrame = [&](int32_t frame) {
-        MiniGameDowsingStick *g = dowsing();
-        zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
-        if (!g || g->mState != MiniGameDowsingStick::eStatePlay)
+        MiniGameDowsingStick *g = playingDowsing(frame, pressed);
+        if (!g)
             return;
         // every 30 frames: the frame of the last stand is read (the camera has followed
         // the avatar and a fade of 20 steps is over), and the avatar moves to the next

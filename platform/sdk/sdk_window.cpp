@@ -27,6 +27,10 @@ enum {
     STICK_X = -5, // a pad's axis
     STICK_Y = -6,
     POINTER = -7,
+    STEER_LEFT = -8, // keys that steer the remote's pointer
+    STEER_RIGHT = -9,
+    STEER_UP = -10,
+    STEER_DOWN = -11,
 };
 
 enum source_t { KEY, MOUSE, PAD };
@@ -83,6 +87,10 @@ constexpr mapping_t k_table[] = {
     {KEY,   "L",             STICK_RIGHT,       "nunchuk stick right", k_keyremote},
     {KEY,   "U",             SDK_REMOTE_C,     "C",                  k_keyremote},
     {KEY,   "O",             SDK_REMOTE_Z,     "Z",                  k_keyremote},
+    {KEY,   "Home",          STEER_UP,          "pointer up",         k_keyremote},
+    {KEY,   "End",           STEER_DOWN,        "pointer down",       k_keyremote},
+    {KEY,   "Delete",        STEER_LEFT,        "pointer left",       k_keyremote},
+    {KEY,   "PageDown",      STEER_RIGHT,       "pointer right",      k_keyremote},
     {PAD,   "leftx",         STICK_X,           "nunchuk stick"},
     {PAD,   "lefty",         STICK_Y,           "nunchuk stick"},
     {PAD,   "a",             SDK_REMOTE_A,     "A"},
@@ -122,6 +130,21 @@ constexpr bool everycontrolonce()
     return true;
 }
 static_assert(everycontrolonce(), "a host control in two rows of the remote table");
+
+constexpr bool steers(int32_t target)
+{
+    return target <= STEER_LEFT && target >= STEER_DOWN;
+}
+
+// Remote 0 points with the mouse: only the second player's keys steer a pointer.
+constexpr bool onlythesecondremotesteers()
+{
+    for (const mapping_t &m : k_table)
+        if (steers(m.target) && (m.source != KEY || m.remote != k_keyremote))
+            return false;
+    return true;
+}
+static_assert(onlythesecondremotesteers(), "a steering row outside the second player's keys");
 
 // The engine keyboard's logical keys 0..81 as the host's keys give them (by their SDL
 // key names). Escape, Space, Enter and the editing and arrow keys keep the numbers of
@@ -283,6 +306,32 @@ void sdk_window_framepoint(const sdk_twindowfit &fit, int32_t fbw, int32_t fbh, 
     *fy = int32_t(y < 0 ? 0 : y >= fbh ? fbh - 1 : y);
 }
 
+void sdk_window_steer(sdk_tsteeredpointer *p, float dx, float dy, float seconds, int32_t fbw,
+                      int32_t fbh)
+{
+    // speeds in pointer units a second, the picture being 2 across: a quarter of the
+    // picture a second at first, the whole of it once the steering has lasted k_steerramp
+    constexpr float k_steerslow = 0.5f, k_steerfast = 2.0f, k_steerramp = 0.75f;
+    constexpr float k_steerpause = 0.1f;
+    dx = dx < -1.0f ? -1.0f : dx > 1.0f ? 1.0f : dx;
+    dy = dy < -1.0f ? -1.0f : dy > 1.0f ? 1.0f : dy;
+    if (dx == 0.0f && dy == 0.0f) {
+        p->held = 0.0f;
+        return;
+    }
+    seconds = seconds < 0.0f ? 0.0f : seconds > k_steerpause ? k_steerpause : seconds;
+    p->held += seconds;
+    float ramp = p->held >= k_steerramp ? 1.0f : p->held / k_steerramp;
+    float step = (k_steerslow + (k_steerfast - k_steerslow) * ramp) * seconds;
+    // the edge pixels' centres, where sdk_window_pointer puts the picture's corners
+    float limitx = fbw > 0 ? 1.0f - 1.0f / float(fbw) : 1.0f;
+    float limity = fbh > 0 ? 1.0f - 1.0f / float(fbh) : 1.0f;
+    float x = p->x + dx * step, y = p->y + dy * step;
+    p->x = x < -limitx ? -limitx : x > limitx ? limitx : x;
+    p->y = y < -limity ? -limity : y > limity ? limity : y;
+    p->valid = 1;
+}
+
 int32_t sdk_audioring_init(sdk_taudioring *ring, int32_t capacity)
 {
     *ring = sdk_taudioring();
@@ -354,8 +403,9 @@ void sdk_window_printhelp(FILE *out)
             "(default 2)\n"
             "  --fullscreen    start full screen; Alt+Enter switches\n"
             "Remotes in the window (keyboard and mouse: remote 0, the keys marked remote 1 "
-            "the second player's, who joins at the first of them; pads: remotes 1, 2, 3, then "
-            "0, in the order connected):\n",
+            "the second player's, who joins at the first of them and points from the first "
+            "pointer key on, the pointer moving faster while the key is held; pads: remotes "
+            "1, 2, 3, then 0, in the order connected):\n",
             sdk_window_available() ? "available in this build" : "not in this build",
             int32_t(SDK_WINDOW_MAXSCALE));
     static const char *const sources[] = {"key", "mouse", "pad"};
@@ -458,6 +508,11 @@ struct window_t {
     bool keyjoined;
     bool keypress;     // one of them went down during this pump
     bool keypublished; // the last update showed it connected
+    // the second remote's pointer keys (1 left, 2 right, 4 up, 8 down): held now, and
+    // gone down during this pump (a tap between two updates still steers)
+    int32_t steerkeys, steerpressed;
+    sdk_tsteeredpointer steered; // the second remote's pointer while it is connected
+    uint64_t steertime;          // performance counter at the last update, 0 before
     bool pointing;
     int32_t mousex, mousey; // window coordinates
     pad_t pad[SDK_INPUT_NBREMOTE];
@@ -483,6 +538,22 @@ int32_t stickbit(int32_t target)
     case STICK_UP:
         return 4;
     case STICK_DOWN:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+int32_t steerbit(int32_t target)
+{
+    switch (target) {
+    case STEER_LEFT:
+        return 1;
+    case STEER_RIGHT:
+        return 2;
+    case STEER_UP:
+        return 4;
+    case STEER_DOWN:
         return 8;
     default:
         return 0;
@@ -660,12 +731,17 @@ int32_t handle(const SDL_Event &e)
             g_win.keypress = true;
         int32_t &sticks = g_win.stickkeys[remote];
         uint32_t &hold = g_win.keyhold[remote];
-        if (stickbit(target))
+        const int32_t steer = steerbit(target);
+        if (stickbit(target)) {
             sticks = down ? sticks | stickbit(target) : sticks & ~stickbit(target);
-        else
+        } else if (steer) {
+            g_win.steerkeys = down ? g_win.steerkeys | steer : g_win.steerkeys & ~steer;
+            g_win.steerpressed |= down ? steer : 0;
+        } else {
             hold = down ? hold | uint32_t(target) : hold & ~uint32_t(target);
-        if (down && !stickbit(target))
-            g_win.pressed[remote] |= uint32_t(target);
+            if (down)
+                g_win.pressed[remote] |= uint32_t(target);
+        }
         return queued;
     }
     case SDL_TEXTINPUT: {
@@ -745,11 +821,31 @@ void keystick(int32_t bits, sdk_tremote &r)
     r.stick[1] = float((bits & 4) != 0) - float((bits & 8) != 0);
 }
 
+// Steers the second remote's pointer by its keys over the time since the last update.
+void steerkeys(bool joined)
+{
+    uint64_t now = SDL_GetPerformanceCounter();
+    double seconds = g_win.steertime
+                         ? double(now - g_win.steertime) / double(SDL_GetPerformanceFrequency())
+                         : 0.0;
+    g_win.steertime = now;
+    const int32_t bits = g_win.steerkeys | g_win.steerpressed;
+    g_win.steerpressed = 0;
+    if (!joined) {
+        // a remote that connects again points anew from the centre
+        g_win.steered = sdk_tsteeredpointer();
+        return;
+    }
+    sdk_window_steer(&g_win.steered, float((bits & 2) != 0) - float((bits & 1) != 0),
+                     float((bits & 8) != 0) - float((bits & 4) != 0), float(seconds), g_win.fbw,
+                     g_win.fbh);
+}
+
 // The remotes' states from what the window holds now: keyboard and mouse play remote
-// 0, the second player's keys remote 1 once one of them was pressed, each pad the
-// remote it took (with those keys on remote 1, both drive it). A button pressed and
-// let go within this pump is set once before the state that lets it go, so the
-// remote's read sees the press.
+// 0, the second player's keys remote 1 once one of them was pressed (its pointer from
+// its first pointer key on), each pad the remote it took (with those keys on remote 1,
+// both drive it). A button pressed and let go within this pump is set once before the
+// state that lets it go, so the remote's read sees the press.
 void updateremotes()
 {
     sdk_tremote state[SDK_INPUT_NBREMOTE];
@@ -767,11 +863,17 @@ void updateremotes()
     g_win.keyjoined = g_win.keyjoined || g_win.keypress;
     g_win.keypress = false;
     g_win.keypublished = g_win.keyjoined;
+    steerkeys(g_win.keyjoined);
     if (g_win.keyjoined) {
         sdk_tremote &r1 = state[k_keyremote];
         r1.connected = 1;
         r1.hold = g_win.keyhold[k_keyremote];
         keystick(g_win.stickkeys[k_keyremote], r1);
+        if (g_win.steered.valid) {
+            r1.pointer[0] = g_win.steered.x;
+            r1.pointer[1] = g_win.steered.y;
+            r1.pointing = 1;
+        }
     }
     float px = 0, py = 0;
     if (g_win.pointing && sdk_window_pointer(windowfit(), g_win.mousex, g_win.mousey, &px, &py)) {

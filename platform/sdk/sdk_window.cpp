@@ -31,6 +31,8 @@ enum {
     STEER_RIGHT = -9,
     STEER_UP = -10,
     STEER_DOWN = -11,
+    STEER_X = -12, // a pad's axis that steers the remote's pointer
+    STEER_Y = -13,
 };
 
 enum source_t { KEY, MOUSE, PAD };
@@ -93,6 +95,8 @@ constexpr mapping_t k_table[] = {
     {KEY,   "PageDown",      STEER_RIGHT,       "pointer right",      k_keyremote},
     {PAD,   "leftx",         STICK_X,           "nunchuk stick"},
     {PAD,   "lefty",         STICK_Y,           "nunchuk stick"},
+    {PAD,   "rightx",        STEER_X,           "pointer"},
+    {PAD,   "righty",        STEER_Y,           "pointer"},
     {PAD,   "a",             SDK_REMOTE_A,     "A"},
     {PAD,   "b",             SDK_REMOTE_B,     "B"},
     {PAD,   "x",             SDK_REMOTE_1,     "1"},
@@ -131,20 +135,21 @@ constexpr bool everycontrolonce()
 }
 static_assert(everycontrolonce(), "a host control in two rows of the remote table");
 
-constexpr bool steers(int32_t target)
+constexpr bool isaxis(int32_t target)
 {
-    return target <= STEER_LEFT && target >= STEER_DOWN;
+    return target == STICK_X || target == STICK_Y || target == STEER_X || target == STEER_Y;
 }
 
-// Remote 0 points with the mouse: only the second player's keys steer a pointer.
-constexpr bool onlythesecondremotesteers()
+// Remote 0 points with the mouse: of the keys, only the second player's steer a pointer.
+constexpr bool onlythesecondplayerskeyssteer()
 {
     for (const mapping_t &m : k_table)
-        if (steers(m.target) && (m.source != KEY || m.remote != k_keyremote))
+        if (m.source == KEY && m.target <= STEER_LEFT && m.target >= STEER_DOWN &&
+            m.remote != k_keyremote)
             return false;
     return true;
 }
-static_assert(onlythesecondremotesteers(), "a steering row outside the second player's keys");
+static_assert(onlythesecondplayerskeyssteer(), "a steering key outside the second player's");
 
 // The engine keyboard's logical keys 0..81 as the host's keys give them (by their SDL
 // key names). Escape, Space, Enter and the editing and arrow keys keep the numbers of
@@ -474,6 +479,7 @@ struct pad_t {
     int32_t remote;
     uint32_t hold;
     float stickx, sticky;
+    float steerx, steery; // the stick that steers the remote's pointer, y downwards
 };
 
 // Where the three 8-bit channels go in a 32-bit texel of the texture's format, and
@@ -511,8 +517,10 @@ struct window_t {
     // the second remote's pointer keys (1 left, 2 right, 4 up, 8 down): held now, and
     // gone down during this pump (a tap between two updates still steers)
     int32_t steerkeys, steerpressed;
-    sdk_tsteeredpointer steered; // the second remote's pointer while it is connected
-    uint64_t steertime;          // performance counter at the last update, 0 before
+    // each remote's steered pointer while it is connected (remote 0's stands in for
+    // the mouse's while the mouse is not over the picture)
+    sdk_tsteeredpointer steered[SDK_INPUT_NBREMOTE];
+    uint64_t steertime; // performance counter at the last update, 0 before
     bool pointing;
     int32_t mousex, mousey; // window coordinates
     pad_t pad[SDK_INPUT_NBREMOTE];
@@ -572,7 +580,7 @@ void resolvetable()
             code = !strcmp(m.control, "left")    ? SDL_BUTTON_LEFT
                    : !strcmp(m.control, "right") ? SDL_BUTTON_RIGHT
                                                  : -1;
-        } else if (m.target == STICK_X || m.target == STICK_Y) {
+        } else if (isaxis(m.target)) {
             code = int32_t(SDL_GameControllerGetAxisFromString(m.control));
         } else {
             code = int32_t(SDL_GameControllerGetButtonFromString(m.control));
@@ -592,9 +600,8 @@ int32_t findrow(source_t source, int32_t code, bool axis)
 {
     for (int32_t i = 0; i < k_nbmapping; i++) {
         const mapping_t &m = k_table[i];
-        bool isaxis = m.target == STICK_X || m.target == STICK_Y;
         if (m.source == source && g_win.code[i] == code && code >= 0 &&
-            (source != PAD || isaxis == axis))
+            (source != PAD || isaxis(m.target) == axis))
             return i;
     }
     return -1;
@@ -801,11 +808,22 @@ int32_t handle(const SDL_Event &e)
         pad_t *p = padof(e.caxis.which);
         int32_t row = findrow(PAD, e.caxis.axis, true);
         if (p && row >= 0) {
-            // the stick's y grows upwards, the pad's downwards
-            if (k_table[row].target == STICK_X)
-                p->stickx = axisvalue(e.caxis.value);
-            else
-                p->sticky = -axisvalue(e.caxis.value);
+            // the stick's y grows upwards, the pad's downwards, the pointer's downwards
+            const float v = axisvalue(e.caxis.value);
+            switch (k_table[row].target) {
+            case STICK_X:
+                p->stickx = v;
+                break;
+            case STICK_Y:
+                p->sticky = -v;
+                break;
+            case STEER_X:
+                p->steerx = v;
+                break;
+            default:
+                p->steery = v;
+                break;
+            }
         }
         return 0;
     }
@@ -821,31 +839,50 @@ void keystick(int32_t bits, sdk_tremote &r)
     r.stick[1] = float((bits & 4) != 0) - float((bits & 8) != 0);
 }
 
-// Steers the second remote's pointer by its keys over the time since the last update.
-void steerkeys(bool joined)
+// Steers each connected remote's pointer by the second player's pointer keys (remote
+// 1) and the steering sticks of its pads over the time since the last update; a remote
+// that does not point otherwise points there once steered.
+void steerpointers(sdk_tremote state[SDK_INPUT_NBREMOTE])
 {
     uint64_t now = SDL_GetPerformanceCounter();
     double seconds = g_win.steertime
                          ? double(now - g_win.steertime) / double(SDL_GetPerformanceFrequency())
                          : 0.0;
     g_win.steertime = now;
-    const int32_t bits = g_win.steerkeys | g_win.steerpressed;
+    const int32_t keys = g_win.steerkeys | g_win.steerpressed;
     g_win.steerpressed = 0;
-    if (!joined) {
-        // a remote that connects again points anew from the centre
-        g_win.steered = sdk_tsteeredpointer();
-        return;
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        sdk_tsteeredpointer &steered = g_win.steered[i];
+        if (!state[i].connected) {
+            // a remote that connects again points anew from the centre
+            steered = sdk_tsteeredpointer();
+            continue;
+        }
+        float dx = 0, dy = 0;
+        if (i == k_keyremote) {
+            dx = float((keys & 2) != 0) - float((keys & 1) != 0);
+            dy = float((keys & 8) != 0) - float((keys & 4) != 0);
+        }
+        for (const pad_t &p : g_win.pad)
+            if (p.controller && p.remote == i) {
+                dx += p.steerx;
+                dy += p.steery;
+            }
+        sdk_window_steer(&steered, dx, dy, float(seconds), g_win.fbw, g_win.fbh);
+        if (steered.valid && !state[i].pointing) {
+            state[i].pointer[0] = steered.x;
+            state[i].pointer[1] = steered.y;
+            state[i].pointing = 1;
+        }
     }
-    sdk_window_steer(&g_win.steered, float((bits & 2) != 0) - float((bits & 1) != 0),
-                     float((bits & 8) != 0) - float((bits & 4) != 0), float(seconds), g_win.fbw,
-                     g_win.fbh);
 }
 
 // The remotes' states from what the window holds now: keyboard and mouse play remote
-// 0, the second player's keys remote 1 once one of them was pressed (its pointer from
-// its first pointer key on), each pad the remote it took (with those keys on remote 1,
-// both drive it). A button pressed and let go within this pump is set once before the
-// state that lets it go, so the remote's read sees the press.
+// 0, the second player's keys remote 1 once one of them was pressed, each pad the
+// remote it took (with those keys on remote 1, both drive it); the pointer keys and
+// the pads' right sticks steer their remote's pointer. A button pressed and let go
+// within this pump is set once before the state that lets it go, so the remote's read
+// sees the press.
 void updateremotes()
 {
     sdk_tremote state[SDK_INPUT_NBREMOTE];
@@ -863,17 +900,11 @@ void updateremotes()
     g_win.keyjoined = g_win.keyjoined || g_win.keypress;
     g_win.keypress = false;
     g_win.keypublished = g_win.keyjoined;
-    steerkeys(g_win.keyjoined);
     if (g_win.keyjoined) {
         sdk_tremote &r1 = state[k_keyremote];
         r1.connected = 1;
         r1.hold = g_win.keyhold[k_keyremote];
         keystick(g_win.stickkeys[k_keyremote], r1);
-        if (g_win.steered.valid) {
-            r1.pointer[0] = g_win.steered.x;
-            r1.pointer[1] = g_win.steered.y;
-            r1.pointing = 1;
-        }
     }
     float px = 0, py = 0;
     if (g_win.pointing && sdk_window_pointer(windowfit(), g_win.mousex, g_win.mousey, &px, &py)) {
@@ -892,6 +923,7 @@ void updateremotes()
             r.stick[1] = p.sticky;
         }
     }
+    steerpointers(state);
     for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
         if (state[i].connected && (g_win.pressed[i] & ~state[i].hold)) {
             sdk_tremote tap = state[i];

@@ -827,7 +827,38 @@ TEST_F(SdkWindow, APadIsTheSecondPlayer)
     KPADStatus s = read(1);
     EXPECT_EQ(s.fsstick.y, 1.0f);
     EXPECT_EQ(s.fsstick.x, 0.0f);
-    EXPECT_EQ(s.dpdvalid, 0); // a pad has no pointer
+    EXPECT_EQ(s.dpdvalid, 0) << "the left stick does not point";
+
+    // the right stick steers remote 1's pointer from the centre; it stays where the
+    // stick lets go, and the nunchuk stick and remote 0 keep theirs
+    auto axis = [&](SDL_GameControllerAxis which, Sint16 value) {
+        SDL_Event a = SDL_Event();
+        a.type = SDL_CONTROLLERAXISMOTION;
+        a.caxis.which = id;
+        a.caxis.axis = Uint8(which);
+        a.caxis.value = value;
+        push(a);
+        for (int i = 0; i < 4; i++) {
+            present();
+            SDL_Delay(20);
+        }
+        return read(1);
+    };
+    s = axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    ASSERT_EQ(s.dpdvalid, 1);
+    EXPECT_GT(s.pos.x, 0.0f);
+    EXPECT_EQ(s.pos.y, 0.0f);
+    EXPECT_EQ(s.fsstick.y, 1.0f);
+    EXPECT_EQ(s.fsstick.x, 0.0f);
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    KPADStatus up = axis(SDL_CONTROLLER_AXIS_RIGHTY, -32767); // pushed away: up
+    EXPECT_EQ(up.pos.x, s.pos.x);
+    EXPECT_LT(up.pos.y, 0.0f);
+    KPADStatus rest = axis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+    EXPECT_EQ(rest.dpdvalid, 1);
+    EXPECT_EQ(rest.pos.x, up.pos.x);
+    EXPECT_EQ(rest.pos.y, up.pos.y);
+    EXPECT_EQ(read(0).dpdvalid, 0);
 
     SDL_JoystickDetachVirtual(device);
     present();

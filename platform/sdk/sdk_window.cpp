@@ -410,7 +410,8 @@ void sdk_window_printhelp(FILE *out)
             "Remotes in the window (keyboard and mouse: remote 0, the keys marked remote 1 "
             "the second player's, who joins at the first of them and points from the first "
             "pointer key on, the pointer moving faster while the key is held; pads: remotes "
-            "1, 2, 3, then 0, in the order connected):\n",
+            "1, 2, 3, then 0, in the order connected, the right stick steering the pointer "
+            "like those keys):\n",
             sdk_window_available() ? "available in this build" : "not in this build",
             int32_t(SDK_WINDOW_MAXSCALE));
     static const char *const sources[] = {"key", "mouse", "pad"};

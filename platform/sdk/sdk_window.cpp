@@ -27,6 +27,12 @@ enum {
     STICK_X = -5, // a pad's axis
     STICK_Y = -6,
     POINTER = -7,
+    STEER_LEFT = -8, // keys that steer the remote's pointer
+    STEER_RIGHT = -9,
+    STEER_UP = -10,
+    STEER_DOWN = -11,
+    STEER_X = -12, // a pad's axis that steers the remote's pointer
+    STEER_Y = -13,
 };
 
 enum source_t { KEY, MOUSE, PAD };
@@ -83,8 +89,14 @@ constexpr mapping_t k_table[] = {
     {KEY,   "L",             STICK_RIGHT,       "nunchuk stick right", k_keyremote},
     {KEY,   "U",             SDK_REMOTE_C,     "C",                  k_keyremote},
     {KEY,   "O",             SDK_REMOTE_Z,     "Z",                  k_keyremote},
+    {KEY,   "Home",          STEER_UP,          "pointer up",         k_keyremote},
+    {KEY,   "End",           STEER_DOWN,        "pointer down",       k_keyremote},
+    {KEY,   "Delete",        STEER_LEFT,        "pointer left",       k_keyremote},
+    {KEY,   "PageDown",      STEER_RIGHT,       "pointer right",      k_keyremote},
     {PAD,   "leftx",         STICK_X,           "nunchuk stick"},
     {PAD,   "lefty",         STICK_Y,           "nunchuk stick"},
+    {PAD,   "rightx",        STEER_X,           "pointer"},
+    {PAD,   "righty",        STEER_Y,           "pointer"},
     {PAD,   "a",             SDK_REMOTE_A,     "A"},
     {PAD,   "b",             SDK_REMOTE_B,     "B"},
     {PAD,   "x",             SDK_REMOTE_1,     "1"},
@@ -122,6 +134,22 @@ constexpr bool everycontrolonce()
     return true;
 }
 static_assert(everycontrolonce(), "a host control in two rows of the remote table");
+
+constexpr bool isaxis(int32_t target)
+{
+    return target == STICK_X || target == STICK_Y || target == STEER_X || target == STEER_Y;
+}
+
+// Remote 0 points with the mouse: of the keys, only the second player's steer a pointer.
+constexpr bool onlythesecondplayerskeyssteer()
+{
+    for (const mapping_t &m : k_table)
+        if (m.source == KEY && m.target <= STEER_LEFT && m.target >= STEER_DOWN &&
+            m.remote != k_keyremote)
+            return false;
+    return true;
+}
+static_assert(onlythesecondplayerskeyssteer(), "a steering key outside the second player's");
 
 // The engine keyboard's logical keys 0..81 as the host's keys give them (by their SDL
 // key names). Escape, Space, Enter and the editing and arrow keys keep the numbers of
@@ -283,6 +311,32 @@ void sdk_window_framepoint(const sdk_twindowfit &fit, int32_t fbw, int32_t fbh, 
     *fy = int32_t(y < 0 ? 0 : y >= fbh ? fbh - 1 : y);
 }
 
+void sdk_window_steer(sdk_tsteeredpointer *p, float dx, float dy, float seconds, int32_t fbw,
+                      int32_t fbh)
+{
+    // speeds in pointer units a second, the picture being 2 across: a quarter of the
+    // picture a second at first, the whole of it once the steering has lasted k_steerramp
+    constexpr float k_steerslow = 0.5f, k_steerfast = 2.0f, k_steerramp = 0.75f;
+    constexpr float k_steerpause = 0.1f;
+    dx = dx < -1.0f ? -1.0f : dx > 1.0f ? 1.0f : dx;
+    dy = dy < -1.0f ? -1.0f : dy > 1.0f ? 1.0f : dy;
+    if (dx == 0.0f && dy == 0.0f) {
+        p->held = 0.0f;
+        return;
+    }
+    seconds = seconds < 0.0f ? 0.0f : seconds > k_steerpause ? k_steerpause : seconds;
+    p->held += seconds;
+    float ramp = p->held >= k_steerramp ? 1.0f : p->held / k_steerramp;
+    float step = (k_steerslow + (k_steerfast - k_steerslow) * ramp) * seconds;
+    // the edge pixels' centres, where sdk_window_pointer puts the picture's corners
+    float limitx = fbw > 0 ? 1.0f - 1.0f / float(fbw) : 1.0f;
+    float limity = fbh > 0 ? 1.0f - 1.0f / float(fbh) : 1.0f;
+    float x = p->x + dx * step, y = p->y + dy * step;
+    p->x = x < -limitx ? -limitx : x > limitx ? limitx : x;
+    p->y = y < -limity ? -limity : y > limity ? limity : y;
+    p->valid = 1;
+}
+
 int32_t sdk_audioring_init(sdk_taudioring *ring, int32_t capacity)
 {
     *ring = sdk_taudioring();
@@ -354,8 +408,10 @@ void sdk_window_printhelp(FILE *out)
             "(default 2)\n"
             "  --fullscreen    start full screen; Alt+Enter switches\n"
             "Remotes in the window (keyboard and mouse: remote 0, the keys marked remote 1 "
-            "the second player's, who joins at the first of them; pads: remotes 1, 2, 3, then "
-            "0, in the order connected):\n",
+            "the second player's, who joins at the first of them and points from the first "
+            "pointer key on, the pointer moving faster while the key is held; pads: remotes "
+            "1, 2, 3, then 0, in the order connected, the right stick steering the pointer "
+            "like those keys):\n",
             sdk_window_available() ? "available in this build" : "not in this build",
             int32_t(SDK_WINDOW_MAXSCALE));
     static const char *const sources[] = {"key", "mouse", "pad"};
@@ -424,6 +480,7 @@ struct pad_t {
     int32_t remote;
     uint32_t hold;
     float stickx, sticky;
+    float steerx, steery; // the stick that steers the remote's pointer, y downwards
 };
 
 // Where the three 8-bit channels go in a 32-bit texel of the texture's format, and
@@ -458,6 +515,13 @@ struct window_t {
     bool keyjoined;
     bool keypress;     // one of them went down during this pump
     bool keypublished; // the last update showed it connected
+    // the second remote's pointer keys (1 left, 2 right, 4 up, 8 down): held now, and
+    // gone down during this pump (a tap between two updates still steers)
+    int32_t steerkeys, steerpressed;
+    // each remote's steered pointer while it is connected (remote 0's stands in for
+    // the mouse's while the mouse is not over the picture)
+    sdk_tsteeredpointer steered[SDK_INPUT_NBREMOTE];
+    uint64_t steertime; // performance counter at the last update, 0 before
     bool pointing;
     int32_t mousex, mousey; // window coordinates
     pad_t pad[SDK_INPUT_NBREMOTE];
@@ -489,6 +553,22 @@ int32_t stickbit(int32_t target)
     }
 }
 
+int32_t steerbit(int32_t target)
+{
+    switch (target) {
+    case STEER_LEFT:
+        return 1;
+    case STEER_RIGHT:
+        return 2;
+    case STEER_UP:
+        return 4;
+    case STEER_DOWN:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 void resolvetable()
 {
     for (int32_t i = 0; i < k_nbmapping; i++) {
@@ -501,7 +581,7 @@ void resolvetable()
             code = !strcmp(m.control, "left")    ? SDL_BUTTON_LEFT
                    : !strcmp(m.control, "right") ? SDL_BUTTON_RIGHT
                                                  : -1;
-        } else if (m.target == STICK_X || m.target == STICK_Y) {
+        } else if (isaxis(m.target)) {
             code = int32_t(SDL_GameControllerGetAxisFromString(m.control));
         } else {
             code = int32_t(SDL_GameControllerGetButtonFromString(m.control));
@@ -521,9 +601,8 @@ int32_t findrow(source_t source, int32_t code, bool axis)
 {
     for (int32_t i = 0; i < k_nbmapping; i++) {
         const mapping_t &m = k_table[i];
-        bool isaxis = m.target == STICK_X || m.target == STICK_Y;
         if (m.source == source && g_win.code[i] == code && code >= 0 &&
-            (source != PAD || isaxis == axis))
+            (source != PAD || isaxis(m.target) == axis))
             return i;
     }
     return -1;
@@ -660,12 +739,17 @@ int32_t handle(const SDL_Event &e)
             g_win.keypress = true;
         int32_t &sticks = g_win.stickkeys[remote];
         uint32_t &hold = g_win.keyhold[remote];
-        if (stickbit(target))
+        const int32_t steer = steerbit(target);
+        if (stickbit(target)) {
             sticks = down ? sticks | stickbit(target) : sticks & ~stickbit(target);
-        else
+        } else if (steer) {
+            g_win.steerkeys = down ? g_win.steerkeys | steer : g_win.steerkeys & ~steer;
+            g_win.steerpressed |= down ? steer : 0;
+        } else {
             hold = down ? hold | uint32_t(target) : hold & ~uint32_t(target);
-        if (down && !stickbit(target))
-            g_win.pressed[remote] |= uint32_t(target);
+            if (down)
+                g_win.pressed[remote] |= uint32_t(target);
+        }
         return queued;
     }
     case SDL_TEXTINPUT: {
@@ -725,11 +809,22 @@ int32_t handle(const SDL_Event &e)
         pad_t *p = padof(e.caxis.which);
         int32_t row = findrow(PAD, e.caxis.axis, true);
         if (p && row >= 0) {
-            // the stick's y grows upwards, the pad's downwards
-            if (k_table[row].target == STICK_X)
-                p->stickx = axisvalue(e.caxis.value);
-            else
-                p->sticky = -axisvalue(e.caxis.value);
+            // the stick's y grows upwards, the pad's downwards, the pointer's downwards
+            const float v = axisvalue(e.caxis.value);
+            switch (k_table[row].target) {
+            case STICK_X:
+                p->stickx = v;
+                break;
+            case STICK_Y:
+                p->sticky = -v;
+                break;
+            case STEER_X:
+                p->steerx = v;
+                break;
+            default:
+                p->steery = v;
+                break;
+            }
         }
         return 0;
     }
@@ -745,11 +840,50 @@ void keystick(int32_t bits, sdk_tremote &r)
     r.stick[1] = float((bits & 4) != 0) - float((bits & 8) != 0);
 }
 
+// Steers each connected remote's pointer by the second player's pointer keys (remote
+// 1) and the steering sticks of its pads over the time since the last update; a remote
+// that does not point otherwise points there once steered.
+void steerpointers(sdk_tremote state[SDK_INPUT_NBREMOTE])
+{
+    uint64_t now = SDL_GetPerformanceCounter();
+    double seconds = g_win.steertime
+                         ? double(now - g_win.steertime) / double(SDL_GetPerformanceFrequency())
+                         : 0.0;
+    g_win.steertime = now;
+    const int32_t keys = g_win.steerkeys | g_win.steerpressed;
+    g_win.steerpressed = 0;
+    for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
+        sdk_tsteeredpointer &steered = g_win.steered[i];
+        if (!state[i].connected) {
+            // a remote that connects again points anew from the centre
+            steered = sdk_tsteeredpointer();
+            continue;
+        }
+        float dx = 0, dy = 0;
+        if (i == k_keyremote) {
+            dx = float((keys & 2) != 0) - float((keys & 1) != 0);
+            dy = float((keys & 8) != 0) - float((keys & 4) != 0);
+        }
+        for (const pad_t &p : g_win.pad)
+            if (p.controller && p.remote == i) {
+                dx += p.steerx;
+                dy += p.steery;
+            }
+        sdk_window_steer(&steered, dx, dy, float(seconds), g_win.fbw, g_win.fbh);
+        if (steered.valid && !state[i].pointing) {
+            state[i].pointer[0] = steered.x;
+            state[i].pointer[1] = steered.y;
+            state[i].pointing = 1;
+        }
+    }
+}
+
 // The remotes' states from what the window holds now: keyboard and mouse play remote
 // 0, the second player's keys remote 1 once one of them was pressed, each pad the
-// remote it took (with those keys on remote 1, both drive it). A button pressed and
-// let go within this pump is set once before the state that lets it go, so the
-// remote's read sees the press.
+// remote it took (with those keys on remote 1, both drive it); the pointer keys and
+// the pads' right sticks steer their remote's pointer. A button pressed and let go
+// within this pump is set once before the state that lets it go, so the remote's read
+// sees the press.
 void updateremotes()
 {
     sdk_tremote state[SDK_INPUT_NBREMOTE];
@@ -790,6 +924,7 @@ void updateremotes()
             r.stick[1] = p.sticky;
         }
     }
+    steerpointers(state);
     for (int32_t i = 0; i < SDK_INPUT_NBREMOTE; i++) {
         if (state[i].connected && (g_win.pressed[i] & ~state[i].hold)) {
             sdk_tremote tap = state[i];

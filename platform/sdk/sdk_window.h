@@ -62,6 +62,21 @@ int32_t sdk_window_pointer(const sdk_twindowfit &fit, int32_t wx, int32_t wy, fl
 void sdk_window_framepoint(const sdk_twindowfit &fit, int32_t fbw, int32_t fbh, int32_t wx,
                            int32_t wy, int32_t *fx, int32_t *fy);
 
+// A remote's pointer steered by keys instead of a mouse: it starts at the picture's
+// centre and points (valid) from its first steering on; it moves while a direction is
+// held, slowly at first for fine aim and faster the longer the steering lasts, and stops
+// at the centres of the picture's edge pixels, as far as the mouse's pointer reaches.
+struct sdk_tsteeredpointer {
+    float x, y;    // -1..1, as the remote's pointer
+    float held;    // seconds the steering has lasted without a pause
+    int32_t valid; // 1 once steered
+};
+// Steers it in the direction (dx, dy), each -1..1 (x to the right, y downwards; 0, 0
+// lets go), for `seconds` (a pause longer than a tenth of a second counts as one
+// tenth), over a frame of fbw x fbh pixels.
+void sdk_window_steer(sdk_tsteeredpointer *p, float dx, float dy, float seconds, int32_t fbw,
+                      int32_t fbh);
+
 // Stereo frames between the mixer and the audio device: the mixer pushes what it
 // mixed, the device pulls what it plays. A pull beyond what waits is completed with
 // silence (never with old samples); a push beyond the room left drops the oldest

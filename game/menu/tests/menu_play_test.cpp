@@ -11,10 +11,13 @@
 #include "framework/wg_cursor.h"
 #include "framework/wg_label.h"
 #include "framework/wg_screen.h"
+#include "framework/wg_widget.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
+#include "game/menu/charselect.h"
+#include "game/menu/charselectmulti.h"
 #include "game/menu/dizozemenu.h"
 #include "game/menu/dizozemenuscreen.h"
 #include "game/menu/dizozemenuscreencredits.h"
@@ -250,6 +253,78 @@ TEST(MenuPlay, TheMainAndTwoPlayerGameScreensClearThePlayerTwoCheckFlag)
         EXPECT_EQ(screens[i], cases[i].screen);
         EXPECT_EQ(flags[i], cases[i].cleared ? 0 : 1);
     }
+}
+
+// Player two's arrows on the two-player character screen step its avatar when the second
+// remote points at them and presses A; the first remote's A over them does nothing.
+TEST(MenuPlay, PlayerTwosArrowsAnswerTheSecondRemotesPointer)
+{
+    zotest::GameRun run(menuOptions(120));
+    struct Arrow {
+        const char *name;
+        float x = 0, y = 0;
+    } next{"NextCharacter2"}, previous{"PreviousCharacter2"};
+    const float kAway[2] = {128.0f, 200.0f};
+    std::vector<int> indices; // selector 2's index after each step
+    bool underNext = false, underPrevious = false;
+    run.onFrame = [&](int32_t frame) {
+        DizozeMenu *m = menu();
+        const int32_t t = frame - kGame;
+        if (!m || t < 0)
+            return;
+        if (t == 0)
+            m->ChangeScreen(DizozeMenu::eScreenMultiCharacter);
+        auto *screen = dynamic_cast<DizozeMenuScreenMultiCharacter *>(m->GetCurrentScreen());
+        if (!screen || !screen->GetScreen())
+            return;
+        auto button = [&](const Arrow &a) { return screen->GetScreen()->GetWidgetByName(a.name); };
+        auto point = [&](int32_t channel, const Arrow &a, uint32_t held) {
+            zotest::GameRun::setRemote(channel, a.x, a.y, held);
+        };
+        if (t == 5) {
+            for (Arrow *a : {&next, &previous})
+                if (WGWidget *w = button(*a)) {
+                    a->x = w->GetX() + w->GetWidth() / 2.0f;
+                    a->y = w->GetY() + w->GetHeight() / 2.0f;
+                }
+            // the first remote over player two's next arrow, the second one away
+            point(0, next, 0);
+            zotest::GameRun::setRemote(1, kAway[0], kAway[1], 0);
+        }
+        const uint32_t A = SDK_REMOTE_A;
+        if (t == 30)
+            point(0, next, A);
+        if (t == 32)
+            point(0, next, 0);
+        if (t == 40) {
+            indices.push_back(screen->GetSelector(2)->GetCurrentIndex());
+            point(1, next, 0);
+        }
+        if (t == 64 && button(next))
+            underNext = button(next)->IsUnderCursor(1) != 0;
+        if (t == 65)
+            point(1, next, A);
+        if (t == 67)
+            point(1, next, 0);
+        if (t == 75) {
+            indices.push_back(screen->GetSelector(2)->GetCurrentIndex());
+            point(1, previous, 0);
+        }
+        if (t == 99 && button(previous))
+            underPrevious = button(previous)->IsUnderCursor(1) != 0;
+        if (t == 100)
+            point(1, previous, A);
+        if (t == 102)
+            point(1, previous, 0);
+        if (t == 110)
+            indices.push_back(screen->GetSelector(2)->GetCurrentIndex());
+    };
+    run.run();
+    ASSERT_GT(next.x, 0.0f) << "the screen has player two's arrows";
+    EXPECT_TRUE(underNext);
+    EXPECT_TRUE(underPrevious);
+    // player two starts at 2; the first remote's A leaves it, next shows 3, previous 2
+    EXPECT_EQ(indices, (std::vector<int>{2, 3, 2}));
 }
 
 // A child that ends itself from its update, and the ways the menu takes it back.

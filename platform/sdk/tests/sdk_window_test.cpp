@@ -86,6 +86,62 @@ TEST(SdkWindowFit, PictureKeepsItsShapeAndPointerIsCentred)
     EXPECT_EQ(fy, 527);
 }
 
+TEST(SdkWindowSteer, KeysSteerFromTheCentreFasterWhileHeldAndStopAtTheEdgePixels)
+{
+    const int32_t W = 640, H = 528;
+    const float edgex = 1.0f - 1.0f / W, edgey = 1.0f - 1.0f / H;
+    sdk_tsteeredpointer p = sdk_tsteeredpointer();
+
+    // nothing held: it does not point yet, and stays at the centre
+    sdk_window_steer(&p, 0, 0, 0.05f, W, H);
+    EXPECT_EQ(p.valid, 0);
+    EXPECT_EQ(p.x, 0.0f);
+
+    // held right: it points and moves right only, slowly at first, then faster
+    sdk_window_steer(&p, 1, 0, 0.05f, W, H);
+    EXPECT_EQ(p.valid, 1);
+    const float first = p.x;
+    EXPECT_GT(first, 0.0f);
+    EXPECT_LT(first, 0.05f) << "a short press aims finely: under 2.5% of the picture";
+    EXPECT_EQ(p.y, 0.0f);
+    float last = 0;
+    for (int i = 0; i < 10; i++) {
+        const float x = p.x;
+        sdk_window_steer(&p, 1, 0, 0.05f, W, H);
+        last = p.x - x;
+    }
+    EXPECT_GT(last, 2 * first) << "faster after half a second held";
+    EXPECT_LT(p.x, edgex);
+    for (int i = 0; i < 20; i++)
+        sdk_window_steer(&p, 1, 0, 0.05f, W, H);
+    EXPECT_EQ(p.x, edgex) << "stopped at the right edge pixel's centre";
+    EXPECT_EQ(p.y, 0.0f);
+
+    // let go, then the steering starts slow again; a long pause counts as a tenth of a
+    // second, so the pointer never jumps across the picture
+    struct Step {
+        float dx, dy, seconds;
+    };
+    const Step steps[] = {{0, 0, 0.05f}, {-1, 0, 0.05f}};
+    for (const Step &s : steps)
+        sdk_window_steer(&p, s.dx, s.dy, s.seconds, W, H);
+    EXPECT_NEAR(edgex - p.x, first, 1e-6f) << "as slow as the first step";
+    const float before = p.x;
+    sdk_window_steer(&p, -1, 0, 5.0f, W, H);
+    EXPECT_GT(p.x, before - 0.25f) << "a 5 s pause moved it as far as 0.1 s may";
+    EXPECT_LT(p.x, before);
+
+    // up and left together reach the top left corner, out-of-range directions count as 1
+    for (int i = 0; i < 40; i++)
+        sdk_window_steer(&p, -3, -1, 0.05f, W, H);
+    EXPECT_EQ(p.x, -edgex);
+    EXPECT_EQ(p.y, -edgey);
+    for (int i = 0; i < 40; i++)
+        sdk_window_steer(&p, 0, 7, 0.05f, W, H);
+    EXPECT_EQ(p.x, -edgex);
+    EXPECT_EQ(p.y, edgey);
+}
+
 TEST(SdkAudioRing, UnderrunIsSilenceAndOverrunDropsTheOldest)
 {
     sdk_taudioring ring;
@@ -140,7 +196,8 @@ TEST(SdkWindowHelp, PrintsTheOneRemoteTable)
     for (const char *row :
          {"--window", "--scale=N", "--fullscreen", "mouse  left", "key    Return", "key    W",
           "pad    guide", "HOME", "nunchuk stick", "27 Escape", "13 Keypad Enter", "81 `",
-          "key    N              remote 1: A", "key    I              remote 1: nunchuk stick up"})
+          "key    N              remote 1: A", "key    I              remote 1: nunchuk stick up",
+          "key    PageDown       remote 1: pointer right"})
         EXPECT_NE(help.find(row), std::string::npos) << row;
 }
 
@@ -555,7 +612,7 @@ TEST_F(SdkWindow, TheSecondPlayersKeysDriveRemoteOneAndNeverRemoteZero)
         KPADStatus s = read(1);
         EXPECT_EQ(s.hold, r.bit);
         EXPECT_EQ(s.trig, r.bit);
-        EXPECT_EQ(s.dpdvalid, 0) << "the second player has no pointer";
+        EXPECT_EQ(s.dpdvalid, 0) << "no pointer before a pointer key";
         EXPECT_EQ(read(0).hold, 0u) << "remote 0 untouched";
         key(r.key, false);
         present();
@@ -613,6 +670,97 @@ TEST_F(SdkWindow, TheSecondPlayersKeysDriveRemoteOneAndNeverRemoteZero)
     EXPECT_EQ(read(1).hold, uint32_t(KPAD_BUTTON_A));
     key(SDL_SCANCODE_N, false);
     present();
+    drain();
+}
+
+TEST_F(SdkWindow, TheSecondPlayersPointerKeysSteerRemoteOnesPointerAlone)
+{
+    present();
+    // the mouse points remote 0 at a quarter of the picture; N joins remote 1, which does
+    // not point before a pointer key
+    SDL_Event e = SDL_Event();
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = W / 4;
+    e.motion.y = H / 4;
+    push(e);
+    key(SDL_SCANCODE_N, true);
+    present();
+    const KPADStatus zero = read(0);
+    ASSERT_EQ(zero.dpdvalid, 1);
+    EXPECT_EQ(read(1).dpdvalid, 0);
+    key(SDL_SCANCODE_N, false);
+    present();
+    read(1);
+
+    // holding a pointer key for a few frames moves remote 1's pointer that way only,
+    // presses no button and leaves remote 0's pointer where the mouse put it
+    auto hold = [&](SDL_Scancode sc, int32_t frames) {
+        key(sc, true);
+        for (int32_t i = 0; i < frames; i++) {
+            present();
+            SDL_Delay(20);
+        }
+        present();
+        KPADStatus s = read(1);
+        key(sc, false);
+        present();
+        return s;
+    };
+    struct Row {
+        SDL_Scancode key;
+        int dx, dy;
+    };
+    const Row rows[] = {
+        {SDL_SCANCODE_PAGEDOWN, 1, 0},
+        {SDL_SCANCODE_END, 0, 1},
+        {SDL_SCANCODE_DELETE, -1, 0},
+        {SDL_SCANCODE_HOME, 0, -1},
+    };
+    float x = 0, y = 0; // the steered pointer starts at the centre
+    for (const Row &r : rows) {
+        SCOPED_TRACE(SDL_GetScancodeName(r.key));
+        KPADStatus s = hold(r.key, 3);
+        ASSERT_EQ(s.dpdvalid, 1);
+        EXPECT_EQ(s.hold, 0u);
+        EXPECT_EQ(s.trig, 0u);
+        // moved along its axis only
+        EXPECT_GT((s.pos.x - x) * float(r.dx) + (s.pos.y - y) * float(r.dy), 0.0f);
+        EXPECT_EQ(s.pos.x == x, r.dx == 0);
+        EXPECT_EQ(s.pos.y == y, r.dy == 0);
+        x = s.pos.x;
+        y = s.pos.y;
+        KPADStatus other = read(0);
+        EXPECT_EQ(other.dpdvalid, 1);
+        EXPECT_EQ(other.pos.x, zero.pos.x);
+        EXPECT_EQ(other.pos.y, zero.pos.y);
+        EXPECT_EQ(other.hold, 0u);
+    }
+
+    // held long enough, it stops at the picture's edge, still pointing
+    KPADStatus s = hold(SDL_SCANCODE_PAGEDOWN, 60);
+    EXPECT_EQ(s.dpdvalid, 1);
+    EXPECT_EQ(s.pos.x, 1.0f - 1.0f / W);
+    EXPECT_EQ(s.pos.y, y);
+    s = hold(SDL_SCANCODE_END, 60);
+    EXPECT_EQ(s.pos.y, 1.0f - 1.0f / H);
+
+    // disconnected by the program, it connects again at N and points anew from the
+    // centre at its next pointer key
+    WPADDisconnect(1);
+    present();
+    present();
+    uint32_t type = 0;
+    ASSERT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+    key(SDL_SCANCODE_N, true);
+    present();
+    ASSERT_EQ(WPADProbe(1, &type), WPAD_ERR_NONE);
+    EXPECT_EQ(read(1).dpdvalid, 0);
+    key(SDL_SCANCODE_N, false);
+    s = hold(SDL_SCANCODE_DELETE, 1);
+    EXPECT_EQ(s.dpdvalid, 1);
+    EXPECT_LT(s.pos.x, 0.0f);
+    EXPECT_GT(s.pos.x, -0.2f);
+    EXPECT_EQ(s.pos.y, 0.0f);
     drain();
 }
 
@@ -679,7 +827,38 @@ TEST_F(SdkWindow, APadIsTheSecondPlayer)
     KPADStatus s = read(1);
     EXPECT_EQ(s.fsstick.y, 1.0f);
     EXPECT_EQ(s.fsstick.x, 0.0f);
-    EXPECT_EQ(s.dpdvalid, 0); // a pad has no pointer
+    EXPECT_EQ(s.dpdvalid, 0) << "the left stick does not point";
+
+    // the right stick steers remote 1's pointer from the centre; it stays where the
+    // stick lets go, and the nunchuk stick and remote 0 keep theirs
+    auto axis = [&](SDL_GameControllerAxis which, Sint16 value) {
+        SDL_Event a = SDL_Event();
+        a.type = SDL_CONTROLLERAXISMOTION;
+        a.caxis.which = id;
+        a.caxis.axis = Uint8(which);
+        a.caxis.value = value;
+        push(a);
+        for (int i = 0; i < 4; i++) {
+            present();
+            SDL_Delay(20);
+        }
+        return read(1);
+    };
+    s = axis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    ASSERT_EQ(s.dpdvalid, 1);
+    EXPECT_GT(s.pos.x, 0.0f);
+    EXPECT_EQ(s.pos.y, 0.0f);
+    EXPECT_EQ(s.fsstick.y, 1.0f);
+    EXPECT_EQ(s.fsstick.x, 0.0f);
+    axis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+    KPADStatus up = axis(SDL_CONTROLLER_AXIS_RIGHTY, -32767); // pushed away: up
+    EXPECT_EQ(up.pos.x, s.pos.x);
+    EXPECT_LT(up.pos.y, 0.0f);
+    KPADStatus rest = axis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+    EXPECT_EQ(rest.dpdvalid, 1);
+    EXPECT_EQ(rest.pos.x, up.pos.x);
+    EXPECT_EQ(rest.pos.y, up.pos.y);
+    EXPECT_EQ(read(0).dpdvalid, 0);
 
     SDL_JoystickDetachVirtual(device);
     present();

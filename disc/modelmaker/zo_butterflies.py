@@ -10,7 +10,7 @@ along z). The head is at -z. Each wing is a forewing and a hindwing lying in y =
 drawn from both sides; each of them is three rings around its own middle: a dark
 border, the wing's colour, and a pale eyespot in the middle. The forewings span x from
 -26 to 26 and the whole butterfly z from -24 (the antennae) to 17; the model list
-makes the game's size from these.
+makes the game's size from these (the brown one is also the garden's).
 """
 import os
 import sys

@@ -5,7 +5,8 @@
 
 Writes, beside this script, the item scenes (Snowman/*.owy, Scarecrow/*.owy) and the
 play scenes (scene_SnowmanMakingP1/P2.owy, scene_ScarecrowMakingP1/P2.owy), and in
-disc/game/models/ the rest scenes of the two figures (snowman.owy, scarecrow.owy).
+disc/game/models/ the rest scenes of the two figures (snowman.owy, scarecrow.owy) and
+their animations (snowman_idle, snowman_intro, scarecrow_idle, scarecrow_anim).
 
 Heights grow downward (the engine's y); the cameras look along +z, so the figures'
 fronts face -z. The scenes carry a full ambient light and colour-only materials, so
@@ -17,16 +18,20 @@ apart from the white ground.
 Items: one object each, named after its model, its pivot the file's origin
 (scene_xyzcenter(0), scene_pivotcenter(1)) at the point that goes on the anchor: a
 hat's brim centre, a nose's or an arm's root, the middle of a face part on the face.
-The figures' anchors are small objects at those points (the importer centres an
-object on its points, and the game reads that centre as the anchor's position), placed
-on the figure's surface; the anchor objects sit inside the figure, out of sight.
+
+Figures: each part's position is its pivot (the same scene settings), its points
+written relative to it; the animations' keys place the pivots, so they carry the rest
+positions and move the body only. The anchors are small objects on the figure's
+surface, just under the items that go there; the game reads their pivots as the
+anchors' positions.
 
 Play scenes: the ground, a bench, each item lying on the ground or on the bench
-beside its "shadow_" object (a flat patch a little darker than the ground under it),
+over its "shadow_" object (a flat patch a little darker than the ground under it),
 and around them a wider ground just under it and the sky: walls rising from its edges
 and a ceiling, seen from inside only. Below the wider ground, walls and a floor of the
 ground's colour close the box, so a camera at ground height (the example's view) sees
-ground under the horizon. Their objects keep the importer's default centring.
+ground under the horizon. Their objects stand at the origin with their points where
+they lie (an object's position would be added to its points).
 """
 import math
 import os

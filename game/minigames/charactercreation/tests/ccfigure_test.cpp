@@ -59,6 +59,9 @@ struct FigureCase {
     int32_t id;
     const char *name;
     std::function<bool(Rgb)> figure; // a pixel of the bare figure
+    // a pixel of its sides turned from the light, where the figure's colour is the
+    // ground's (none to look for otherwise)
+    std::function<bool(Rgb)> shaded;
     Rgb ground;
 };
 
@@ -68,16 +71,22 @@ TEST(CharacterCreationFigure, TheFigureStandsUnderItsAnchorsAndTheGroundItemsAre
 {
     const FigureCase cases[] = {
         // snow: white to shaded grey, no tint (the sky and the snow ground are blue)
-        {4, "snowman making", [](Rgb c) { return c.r >= 150 && spread(c) <= 16; },
+        {4,
+         "snowman making",
+         [](Rgb c) { return c.r >= 150 && spread(c) <= 16; },
+         [](Rgb c) { return c.r >= 150 && c.r <= 215 && spread(c) <= 16; },
          {205, 218, 238}},
         // the wooden pole and crossbar
-        {9, "scarecrow crafting", [](Rgb c) { return c.r > c.g && c.g > c.b && c.r - c.b >= 40; },
+        {9,
+         "scarecrow crafting",
+         [](Rgb c) { return c.r > c.g && c.g > c.b && c.r - c.b >= 40; },
+         nullptr,
          {90, 140, 70}},
     };
     for (const FigureCase &c : cases) {
         SCOPED_TRACE(c.name);
         zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, c.id, 1400, 0, 1));
-        int32_t playFor = 0, anchors = 0, zones = 0, colouredZones = 0;
+        int32_t playFor = 0, anchors = 0, zones = 0, colouredZones = 0, shaded = 0;
         std::string missing;
         run.onFrame = [&](int32_t frame) {
             auto *g = zotest::runningModeAs<MiniGameCharacterCreation>();
@@ -100,6 +109,12 @@ TEST(CharacterCreationFigure, TheFigureStandsUnderItsAnchorsAndTheGroundItemsAre
                            c.figure))
                     missing += std::string(" ") + a->mName.getstrbuffer();
             }
+            // the figure's shaded side: what sets white snow apart from the snow ground
+            for (const Anchor *a : g->AnchorsOf(0)) {
+                const zo_vector2d s = a->mScreenPosition;
+                shaded += !c.shaded || f.any(zo_vector2d(s.x - 6.0f, s.y - 6.0f),
+                                             zo_vector2d(s.x + 6.0f, s.y + 6.0f), c.shaded);
+            }
             for (const PickingZone &z : g->mPickingZones) {
                 zones++;
                 // a saturated pixel that is not the ground: a coloured item, where a
@@ -116,9 +131,10 @@ TEST(CharacterCreationFigure, TheFigureStandsUnderItsAnchorsAndTheGroundItemsAre
         run.run();
         ASSERT_GT(anchors, 0) << "the play view came up";
         EXPECT_EQ(missing, "") << "anchors with no figure drawn under them";
+        EXPECT_GT(shaded, 0) << "anchors with a shaded side of the figure near them";
         ASSERT_GT(zones, 0) << "items lie on the ground";
         // the snowman's coal eyes and mouths are black and grey by nature
-        EXPECT_GE(colouredZones * 4, zones) << colouredZones << " of " << zones
-                                            << " ground items coloured";
+        EXPECT_GE(colouredZones * 4, zones)
+            << colouredZones << " of " << zones << " ground items coloured";
     }
 }

@@ -122,6 +122,27 @@ ZO_RENDER_SIXTEENFN inline wi window(const uint8_t *pixels, wi at, int32_t top, 
     return t;
 }
 
+// Asks for the cache line bytes after p (an address, not an object: past the end of a
+// buffer too) before it is read.
+ZO_RENDER_SIXTEENFN inline void prefetch(const void *p, size_t bytes)
+{
+    _mm_prefetch(reinterpret_cast<const char *>((uintptr_t)p + bytes), _MM_HINT_T0);
+}
+
+// The 16-bit texels of a row of 32 texels from texel first of a 512 x 512 texture, at at
+// (the column in the row, 0 .. 31), each in the low half of its lane (the high half holds
+// another texel of the row).
+ZO_RENDER_SIXTEENFN inline wi rowtexels(const uint8_t *pixels, wi at, int32_t first)
+{
+    const __m512i row = _mm512_loadu_si512(pixels + 2 * (size_t)first);
+    __m512i a;
+    std::memcpy(&a, &at, sizeof a);
+    const __m512i t = _mm512_permutexvar_epi16(a, row);
+    wi r;
+    std::memcpy(&r, &t, sizeof r);
+    return r;
+}
+
 // The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture, in
 // the low half of each lane: from a window of 32 texels from column base (0 .. 480) on
 // row r and on the row after it (wrapping to row 0) when every lane falls in it, else
@@ -699,6 +720,9 @@ struct alignas(64) Blocksahead {
     // the first coordinates less the window's, so a lane's position in the window is its
     // coordinates shifted down
     int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
+    // where every lane, sub-texel offset included, falls on one of the window's rows: the
+    // first texel of that row's 32 (else -1)
+    int32_t single[BLOCKS_AHEAD];
     // when worked out for sixteen lanes: the numerators and w after each block (u, v, w
     // and a spare lane), and the corrected coordinates there
     float sums[BLOCKS_AHEAD][4], cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
@@ -706,7 +730,7 @@ struct alignas(64) Blocksahead {
 
 // A block of the walk for sixteen lanes: as Blocksahead keeps it.
 struct Blockstart {
-    int32_t u, v, us, vs, row, base, top, bottom, windowu, windowv;
+    int32_t u, v, us, vs, row, base, top, bottom, windowu, windowv, single;
 };
 
 // The texel window of a block of sixteen lanes of a 512 x 512 texture whose unoffset
@@ -751,6 +775,8 @@ struct Blocks {
     // be worked out, which is then worked out with the last of them (0: none); tailat is
     // its place among the blocks worked out (-1: none)
     int32_t tail = 0, tailat = -1;
+    // the smallest and largest sub-texel offsets of a block's lanes (0 .. 32767)
+    int32_t offsetlow = 0, offsethigh = 32767;
 
     Blocks(float u0, float v0, float w0, float du, float dv, float dw, Blocksahead *s)
         : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0), store(s)
@@ -910,10 +936,18 @@ struct Blocks {
             const wi bottom = ((row + 1) & 511) * 512 + base;
             const wi windowu = (wi)((wu)fu - (wu)(ufirst - column + base) * 32768u);
             const wi windowv = (wi)((wu)fv - (wu)vfirst * 32768u);
+            // a lane's row coordinate in the window lies from the smallest unoffset one
+            // plus the least offset to the largest plus the greatest: one row when both
+            // ends have the same bit 15
+            const wi vlow = (vmin & 32767) + offsetlow;
+            const wi vhigh = (wi)((wu)vmax - 32767u - (wu)vfirst * 32768u + (uint32_t)offsethigh);
+            const wi one = inside & ((vlow >> 15) == (vhigh >> 15));
+            const wi single = one ? ((vlow >> 15) != 0 ? bottom : top) : splat(-1);
             std::memcpy(store->top + k, &top, sizeof top);
             std::memcpy(store->bottom + k, &bottom, sizeof bottom);
             std::memcpy(store->windowu + k, &windowu, sizeof windowu);
             std::memcpy(store->windowv + k, &windowv, sizeof windowv);
+            std::memcpy(store->single + k, &single, sizeof single);
             std::memcpy(store->firstu + k, &fu, sizeof fu);
             std::memcpy(store->firstv + k, &fv, sizeof fv);
             std::memcpy(store->stepu + k, &su, sizeof su);
@@ -952,6 +986,7 @@ struct Blocks {
             b.bottom = store->bottom[at];
             b.windowu = store->windowu[at];
             b.windowv = store->windowv[at];
+            b.single = store->single[at];
             at++;
             return left >= 16 ? 16 : left;
         }
@@ -1375,6 +1410,17 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
 #endif
 
 #if ZO_RENDER_WINDOW
+    // The smallest and largest sub-texel offsets of the row, which the sixteen lanes of
+    // every block take whatever the run's dither column.
+    inline void offsetrange(Blocks &b) const
+    {
+        b.offsetlow = b.offsethigh = bilinear[0];
+        for (int32_t j = 1; j < 4; j++) {
+            b.offsetlow = bilinear[j] < b.offsetlow ? bilinear[j] : b.offsetlow;
+            b.offsethigh = bilinear[j] > b.offsethigh ? bilinear[j] : b.offsethigh;
+        }
+    }
+
     // The lane constants of sixteen-lane blocks from the run's dither and offsets, and
     // the Gouraud colours of the current pixel with their steps over a block.
     ZO_RENDER_SIXTEENFN inline void startsixteen(sixteenlane::Block &s, sixteenlane::wu cstep[3])
@@ -1444,6 +1490,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             // (bit 15 of the row's coordinate) in bit 5, the bit that picks the row the
             // permutation reads
             const wu dc = (us + (uint32_t)b.windowu) >> 15;
+            if (b.single >= 0)
+                return rowtexels(tex.pixels, (wi)dc, b.single);
             const wu dr = (vs + (uint32_t)b.windowv) >> 10;
             return window(tex.pixels, (wi)(dc | (dr & s.rowbit)), b.top, b.bottom);
         }
@@ -1632,6 +1680,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const int32_t off = x - xl;
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
+        offsetrange(blocks);
         column = (2 * x) & 3;
         lanesfilled = false;
         colorsnarrow = gouraud;
@@ -1673,6 +1722,12 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 __m512i a, z;
                 std::memcpy(&a, &depth, sizeof a);
                 z = _mm512_loadu_si512(zrow + 16 * g);
+                // the next row's depths and pixels here, which the polygon's next row part
+                // most likely reads, come into the cache while this part is drawn (a
+                // prefetch never faults, past the buffers' end included)
+                prefetch(zrow + 16 * g, (size_t)sizex * 4);
+                if (g & 1)
+                    prefetch(line + gx + 16 * g, (size_t)sizex * 2);
                 if (_mm512_cmple_epu32_mask(a, z) != 0xFFFF)
                     break;
                 if (write)
@@ -1725,6 +1780,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             lanesfilled = false;
             Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
                      ahead);
+            offsetrange(b);
             runsixteen(start, length, &b);
         }
     }

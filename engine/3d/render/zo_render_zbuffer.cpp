@@ -98,56 +98,6 @@ static int32_t spanruns(uint32_t *row, int32_t *runs, int32_t x, int32_t last, f
 
 enum { SPAN_CHUNK = 256, SPAN_GROUP = 8, SPAN_SHORT = 32 };
 
-// 2^e for e in -1022 .. 1023, built from its bits (a double holds it exactly).
-static inline double powerof2(int32_t e)
-{
-    const uint64_t bits = (uint64_t)(e + 1023) << 52;
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-// The number of pixels from the current one whose depths, summed by float addition from
-// d by step, are exactly d + j x delta (j = 0, 1, ...), at most limit; 0 when the next
-// pixel must be summed. While the sum stays inside the binade of d (a positive float
-// below 2^31), every addition rounds the same step to the same multiple of the binade's
-// unit, unless the step lies exactly halfway between two multiples (then the rounding
-// alternates with the last bit of the sum, and nothing is taken in closed form).
-static int32_t progression(float d, float step, int32_t limit, float *delta)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    const int32_t exponent = (int32_t)(bits >> 23); // the sign makes a negative one large
-    if (exponent < 1 || exponent > 157)
-        return 0;
-    const double lo = powerof2(exponent - 127), hi = 2.0 * lo;
-    const double unit = powerof2(exponent - 150);
-    const float next = d + step;
-    if (!(next >= (float)lo && next < (float)hi))
-        return 0;
-    const float dl = next - d; // exact: both lie on the binade's grid
-    // exact in double: the step and its rounding differ by at most half a unit
-    const double rest = (double)step - (double)dl;
-    if (!(std::fabs(rest) < 0.5 * unit))
-        return 0;
-    *delta = dl;
-    if (dl == 0.0f)
-        return limit;
-    // the exact sum before each rounding stays at least half a unit inside the binade;
-    // one pixel less than the bound covers the rounding of the bound itself
-    const double room =
-        dl > 0.0f ? (hi - 0.5 * unit) - (double)d - (double)step : (double)d + (double)step - lo;
-    const double count = std::floor(room / std::fabs((double)dl)) - 1.0;
-    if (!(count > 0.0))
-        return 0;
-    return count < (double)limit ? (int32_t)count : limit;
-}
-
-int32_t zo_render_depthprogression(float d, float step, int32_t limit, float *delta)
-{
-    return progression(d, step, limit, delta);
-}
-
 // Sets the n low bits of b at mark at of pass.
 static inline void setmarks(uint64_t *pass, int32_t at, uint64_t b)
 {
@@ -180,7 +130,8 @@ static float spantest(uint32_t *row, int32_t x, int32_t n, float d, float step, 
     int32_t i = 0;
     while (i < n) {
         float delta = 0.0f;
-        const int32_t k = n - i >= 2 * SPAN_GROUP ? progression(d, step, n - i, &delta) : 0;
+        const int32_t k =
+            n - i >= 2 * SPAN_GROUP ? zo_render_depthprogression(d, step, n - i, &delta) : 0;
         if (k < 2 * SPAN_GROUP) {
             const int32_t m = n - i < 2 * SPAN_GROUP ? n - i : 2 * SPAN_GROUP;
             uint64_t b = 0;

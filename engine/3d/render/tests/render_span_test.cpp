@@ -971,8 +971,10 @@ TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
 // 16-bit textures at steps around the widest that still keeps every lane of a block in
 // the two-row texel window (two texels a pixel, either way), near the window's last
 // column and the texture's last row, and at coordinates and steps around the largest
-// that the blocks place in the window by their bounds alone: every path leaves the
-// screen and the z-buffer as the model does.
+// that the blocks place in the window by their bounds alone, and (the last six) rows whose
+// sub-texel offsets keep a block on one texture row, the window's first or (on some dither
+// rows) its second, or spread it over both, the last row of the texture included: every
+// path leaves the screen and the z-buffer as the model does.
 TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
 {
     Rng rng;
@@ -988,6 +990,9 @@ TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
         {32760.0f, 7.0f, 0.9f, 0.0f},       {32770.0f, 7.0f, 0.9f, 0.0f},
         {-32770.0f, -32760.0f, 0.9f, 0.0f}, {5.0f, 5.0f, 1000.0f, 0.0f},
         {5.0f, 5.0f, 1030.0f, 0.5f},        {5.0f, 5.0f, -1030.0f, 1030.0f},
+        {100.0f, 40.05f, 1.5f, 0.0f},       {100.0f, 40.8f, 1.5f, 0.0f},
+        {100.0f, 40.97f, -0.5f, 0.0f},      {100.0f, 511.8f, 0.5f, 0.0f},
+        {100.0f, 40.3f, 0.7f, 0.001f},      {100.0f, 40.68f, 0.7f, -0.001f},
     };
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;
@@ -1026,7 +1031,7 @@ TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
                                                     tex, vertex));
                 drawn += buffers.modelscreen != buffers.noise;
             }
-    EXPECT_EQ(drawn, 2 * 16 * 2);
+    EXPECT_EQ(drawn, 2 * (int32_t)(sizeof cases / sizeof cases[0]) * 2);
 }
 
 // Perspective rows (w grows threefold across the row, so every block has its own step,

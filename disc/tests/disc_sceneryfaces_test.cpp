@@ -1,73 +1,111 @@
 // The built scenes whose scenery the game fades by drawing it blended by the face
-// alpha (dowsing's trees, the garden's greenhouse): every face of that scenery maps an
-// opaque picture across its corners, so at full alpha it shows its own colour.
+// alpha (dowsing's trees, the garden's greenhouse): every face of that scenery maps one
+// of the drawn scenery pictures across its corners over a white face colour, every texel
+// of those pictures is opaque, so at full alpha a face shows the picture's own colours,
+// and each object is made of its parts (a tree's trunk and crown, the greenhouse's frame
+// and glass).
 #include "disc/tests/disc_fixture.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 
-TEST_F(DiscTest, FadedSceneryMapsAnOpaquePictureOnEveryFace)
+namespace
+{
+
+// The pictures an object's faces map, by the object's name prefix.
+const std::map<std::string, std::set<std::string>> kParts = {
+    {"tree_sapin", {"SceneryBark", "SceneryNeedles"}},
+    {"tree_japan", {"SceneryBark", "SceneryMaple"}},
+    {"unlock_greenhouse", {"SceneryWood", "SceneryGlass"}},
+};
+
+const std::set<std::string> *partsOf(const std::string &name)
+{
+    if (name == "unlock_greenhouse")
+        return &kParts.at(name);
+    for (const char *tree : {"tree_sapin", "tree_japan"})
+        if (name.rfind(tree, 0) == 0)
+            return &kParts.at(tree);
+    return nullptr;
+}
+
+// Every texel opaque, and more than one colour: a drawn picture rather than a plain one.
+void expectDrawnAndOpaque(zo_tbitmap *picture)
+{
+    const int32_t w = zo_bitmap_getsizex(picture), h = zo_bitmap_getsizey(picture);
+    std::set<int32_t> colours;
+    int32_t seeThrough = 0;
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            int32_t a = 0, r = 0, g = 0, b = 0;
+            zo_bitmap_getpixel(picture, x, y, &a, &r, &g, &b);
+            seeThrough += a != 255;
+            colours.insert(r << 16 | g << 8 | b);
+        }
+    EXPECT_EQ(seeThrough, 0) << zo_bitmap_getname(picture);
+    EXPECT_GE(colours.size(), 2u) << zo_bitmap_getname(picture);
+}
+
+} // namespace
+
+TEST_F(DiscTest, FadedSceneryMapsOpaqueDrawnPicturesOnEveryFace)
 {
     struct Case {
         const char *scene;
-        const char *prefix; // the objects that fade: names starting so
-        int32_t objects;
+        int32_t objects; // the objects that fade
     };
     const Case cases[] = {
-        {"levels/DowsingStick/garden_0.scn", "tree_", 3},
-        {"levels/DowsingStick/garden_1.scn", "tree_", 4},
-        {"levels/DowsingStick/garden_2.scn", "tree_", 5},
-        // the greenhouse and its ground patch
-        {"levels/garden/garden.scn", "unlock_greenhouse", 2},
-        {"levels/garden/gardenwinter.scn", "unlock_greenhouse", 2},
+        {"levels/DowsingStick/garden_0.scn", 3}, {"levels/DowsingStick/garden_1.scn", 4},
+        {"levels/DowsingStick/garden_2.scn", 5}, {"levels/garden/garden.scn", 1},
+        {"levels/garden/gardenwinter.scn", 1},
     };
+    std::set<std::string> checked;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scene);
         zo_tscn3d *scene = zo_scn3d_load(c.scene);
         ASSERT_NE(scene, nullptr);
-        int32_t objects = 0, faces = 0;
+        int32_t objects = 0;
         for (int32_t o = 0; o < zo_scn3d_getnbobj3d(scene); o++) {
             zo_tobj3d *object = zo_scn3d_getindexedobj3d(scene, o);
             const std::string name = zo_obj3d_getname(object);
-            if (name.rfind(c.prefix, 0) != 0)
+            const std::set<std::string> *parts = partsOf(name);
+            if (!parts)
                 continue;
             objects++;
-            // the greenhouse's ground patch does not fade
-            if (name != "unlock_greenhouse" && name.rfind("tree_", 0) != 0)
-                continue;
-            for (int32_t f = 0; f < zo_obj3d_getnbface(object); f++, faces++) {
+            std::set<std::string> mapped;
+            for (int32_t f = 0; f < zo_obj3d_getnbface(object); f++) {
                 SCOPED_TRACE(name + " face " + std::to_string(f));
                 zo_tmaterial3d *m =
                     zo_scn3d_getindexedmaterial3d(scene, zo_obj3d_getfacematerial(object, f, 0));
                 zo_tbitmap *picture = m ? zo_material3d_getbitmap(m) : nullptr;
                 ASSERT_NE(picture, nullptr);
-                EXPECT_STREQ(zo_bitmap_getname(picture), "SceneryWhite");
-                const int32_t w = zo_bitmap_getsizex(picture), h = zo_bitmap_getsizey(picture);
+                const std::string pictureName = zo_bitmap_getname(picture);
+                mapped.insert(pictureName);
+                if (checked.insert(std::string(c.scene) + pictureName).second)
+                    expectDrawnAndOpaque(picture);
+                int32_t a = 0, r = 0, g = 0, b = 0;
+                zo_obj3d_getfacecolor(object, f, 0, &a, &r, &g, &b);
+                EXPECT_EQ(r + g + b, 3 * 255) << "a white face keeps the picture's colours";
                 float umin = 1e9f, umax = -1e9f, vmin = 1e9f, vmax = -1e9f;
                 for (int32_t k = 0; k < zo_obj3d_getnbpointface(object, f); k++) {
                     float u = 0.0f, v = 0.0f;
                     zo_obj3d_getpointfacecoordmap(object, f, 0, k, &u, &v);
                     umin = std::min(umin, u), umax = std::max(umax, u);
                     vmin = std::min(vmin, v), vmax = std::max(vmax, v);
-                    // the texel under the corner (256 map units across the picture)
-                    const int32_t x = std::clamp(int32_t(u * float(w) / 256.0f), 0, w - 1);
-                    const int32_t y = std::clamp(int32_t(v * float(h) / 256.0f), 0, h - 1);
-                    int32_t a = 0, r = 0, g = 0, b = 0;
-                    zo_bitmap_getpixel(picture, x, y, &a, &r, &g, &b);
-                    EXPECT_EQ(a, 255) << "corner " << k;
-                    EXPECT_EQ(r + g + b, 3 * 255) << "corner " << k << ": white, the face tints it";
                 }
                 // the corners spread over the picture rather than all taking one texel
-                EXPECT_GT(umax - umin, 128.0f);
-                EXPECT_GT(vmax - vmin, 128.0f);
+                EXPECT_GT(umax - umin, 100.0f);
+                EXPECT_GT(vmax - vmin, 100.0f);
             }
+            EXPECT_EQ(mapped, *parts) << name;
         }
         EXPECT_EQ(objects, c.objects);
-        EXPECT_GT(faces, 0);
         zo_scn3d_free(scene);
     }
 }

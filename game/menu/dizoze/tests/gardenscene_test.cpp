@@ -144,13 +144,13 @@ int32_t countChanged(const std::vector<uint16_t> &a, const std::vector<uint16_t>
 
 } // namespace
 
-// The greenhouse (wood, 150, 100, 60), which the garden draws blended by the face alpha
-// so that it can fade while it stands between the camera and the avatar, in either
-// season: shown in front of the avatar at full alpha it adds its wood's colour to the
-// frame; with the avatar just behind it, it fades to its lowest alpha and keeps only a
-// see-through trace. Each stand's frame is read with the greenhouse shown, hidden and
-// shown again.
-TEST(GardenScene, TheGreenhouseShowsItsWoodAndFadesWhileItHidesTheAvatar)
+// The greenhouse (a frame of wood about 150, 100, 60 around glass about 196, 224, 232),
+// which the garden draws blended by the face alpha so that it can fade while it stands
+// between the camera and the avatar, in either season: shown in front of the avatar at
+// full alpha it adds its wood's and its glass's colours to the frame; with the avatar
+// just behind it, it fades to its lowest alpha and keeps only a see-through trace. Each
+// stand's frame is read with the greenhouse shown, hidden and shown again.
+TEST(GardenScene, TheGreenhouseShowsItsWoodAndGlassAndFadesWhileItHidesTheAvatar)
 {
     for (int season : {0, 1}) {
         SCOPED_TRACE(season);
@@ -209,14 +209,21 @@ TEST(GardenScene, TheGreenhouseShowsItsWoodAndFadesWhileItHidesTheAvatar)
             ASSERT_FALSE(s.again.empty()) << s.where;
         }
         const Stand &front = stands[0], &behind = stands[1];
-        const int32_t woodShown = countColour(front.shown, 150, 100, 60, 12);
-        const int32_t woodHidden = countColour(front.hidden, 150, 100, 60, 12);
-        const int32_t woodFaded = countColour(behind.shown, 150, 100, 60, 12);
         EXPECT_EQ(front.alpha, float(VisibilityOccludingEntity::MaxAlpha));
-        // without an opaque picture mapped on it the greenhouse drew nothing
-        EXPECT_GT(woodShown - woodHidden, 500) << "the greenhouse shows its wood";
         EXPECT_EQ(behind.alpha, float(VisibilityOccludingEntity::MinAlpha));
-        EXPECT_LT(woodFaded * 4, woodShown) << "the faded greenhouse no longer shows its wood";
+        struct Part {
+            const char *name;
+            int32_t r, g, b, least; // the colour, and the fewest pixels it adds
+        };
+        for (const Part &p : {Part{"wood", 150, 100, 60, 400}, Part{"glass", 196, 224, 232, 800}}) {
+            SCOPED_TRACE(p.name);
+            const int32_t shown = countColour(front.shown, p.r, p.g, p.b, 12);
+            const int32_t hidden = countColour(front.hidden, p.r, p.g, p.b, 12);
+            const int32_t faded = countColour(behind.shown, p.r, p.g, p.b, 12);
+            // without an opaque picture mapped on it the greenhouse drew nothing
+            EXPECT_GT(shown - hidden, p.least) << "the greenhouse shows it";
+            EXPECT_LT(faded * 4, shown) << "the faded greenhouse no longer shows it";
+        }
         const int32_t trace = countChanged(behind.shown, behind.hidden);
         EXPECT_GT(trace, 500) << "the faded greenhouse still leaves a trace";
         EXPECT_GT(trace, 4 * countChanged(behind.shown, behind.again))

@@ -66,6 +66,12 @@ TEST_F(DowsingContent, GardenWorldsHaveGroundTreesAndObstacles)
         EXPECT_TRUE(mode.HitsObstacle(first[level]));
         EXPECT_TRUE(mode.HitsObstacle(zo_vector3d(first[level].x + 70, 0, first[level].z)));
         EXPECT_FALSE(mode.HitsObstacle(zo_vector3d(first[level].x + 150, 0, first[level].z)));
+        // looking down over a tree finds its crown (heights grow downwards), and a place
+        // found there is an obstacle too, so no spring is put on a crown
+        zo_vector3d top;
+        ASSERT_TRUE(MiniGameDowsingStick::GroundAt(first[level].x + 10, 0, first[level].z, top));
+        EXPECT_LT(top.y, -200.0f);
+        EXPECT_TRUE(mode.HitsObstacle(top));
         mode.UnloadVisibilityOccludingEntity();
     }
 }

@@ -1,12 +1,14 @@
-// The dowsing stick's 3D garden as the frame shows it: the built level 0 played through
+// The dowsing stick's 3D garden as the frame shows it: the built levels played through
 // the harness on the hardware path, the shown frame read back once the game plays; the
-// rail camera seen with the avatars placed over the play area, and a tree seen whole and
-// faded.
+// rail camera seen with the avatars placed over the play area, and a tree of each kind
+// seen whole and faded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/3d/scene/zo_obj3d.h"
@@ -158,83 +160,168 @@ TEST(DowsingScene, TheRailCameraShowsTheHorizonAndTheAvatarsOverThePlayArea)
 namespace
 {
 
-// The share of the shown frame's pixels in the rows from top to bottom (fractions of the
-// height) whose red and green lie strictly between those of two colours, at least margin
-// from either: what a see-through face of the first colour leaves over the second.
-int32_t shownBetweenPermille(float top, float bottom, const int32_t a[3], const int32_t b[3],
-                             int32_t margin)
+// One pixel of the shown frame, 8 bits a channel.
+struct Rgb {
+    int32_t r, g, b;
+};
+
+// The shown frame's pixels in the square of half-side `reach` pixels around the point
+// (x, y) of the screen in render units (0..256 across and down); empty when no frame is
+// shown.
+std::vector<Rgb> shownAround(const zo_vector2d &at, int32_t reach)
 {
     const uint8_t *p = nullptr;
     int32_t w = 0, h = 0, pitch = 0, black = 0;
+    std::vector<Rgb> pixels;
     if (!sdk_video_shownframe(&p, &w, &h, &pitch, &black) || black)
-        return -1;
-    auto inside = [margin](int32_t v, int32_t x, int32_t y) {
-        return v >= std::min(x, y) + margin && v <= std::max(x, y) - margin;
-    };
-    int64_t pixels = 0, taken = 0;
-    for (int32_t y = int32_t(float(h) * top); y < int32_t(float(h) * bottom); y++)
-        for (int32_t x = 0; x < w; x++, pixels++) {
+        return pixels;
+    const int32_t cx = int32_t(at.x * float(w) / 256.0f), cy = int32_t(at.y * float(h) / 256.0f);
+    for (int32_t y = std::max(cy - reach, 0); y <= std::min(cy + reach, h - 1); y++)
+        for (int32_t x = std::max(cx - reach, 0); x <= std::min(cx + reach, w - 1); x++) {
             const int32_t v = p[y * pitch + 2 * x] | p[y * pitch + 2 * x + 1] << 8;
-            taken += inside((v >> 11) << 3, a[0], b[0]) && inside(((v >> 5) & 63) << 2, a[1], b[1]);
+            pixels.push_back({(v >> 11) << 3, ((v >> 5) & 63) << 2, (v & 31) << 3});
         }
-    return pixels ? int32_t(taken * 1000 / pixels) : -1;
+    return pixels;
+}
+
+// What a window of a tree part shows: the share (1/1000) of its pixels in the colour
+// family of the part's picture, the spread of brightness (r + g + b) among those pixels
+// (a plain tinted face has almost none; a drawn picture's light and dark strokes give
+// some), and how far its pixels lie from the lawn's colour on average (the sum of the
+// three channels' differences).
+struct PartSeen {
+    int32_t picture = -1, spread = -1, fromLawn = -1;
+};
+
+using Family = bool (*)(const Rgb &);
+
+PartSeen seePart(const std::vector<Rgb> &pixels, Family family, const Rgb &lawn)
+{
+    PartSeen s;
+    if (pixels.empty())
+        return s;
+    int32_t in = 0, dark = 1 << 30, light = -1, fromLawn = 0;
+    for (const Rgb &c : pixels) {
+        if (family(c)) {
+            in++;
+            dark = std::min(dark, c.r + c.g + c.b);
+            light = std::max(light, c.r + c.g + c.b);
+        }
+        fromLawn += std::abs(c.r - lawn.r) + std::abs(c.g - lawn.g) + std::abs(c.b - lawn.b);
+    }
+    const int32_t n = int32_t(pixels.size());
+    s.picture = in * 1000 / n;
+    s.spread = in ? light - dark : 0;
+    s.fromLawn = fromLawn / n;
+    return s;
+}
+
+// The colour families of the pictures: bark brown (red over green over blue), fir
+// needles a green darker than the lawn's, maple leaves red.
+bool bark(const Rgb &c)
+{
+    return c.r > c.g && c.g > c.b && c.r - c.b >= 25;
+}
+bool needles(const Rgb &c)
+{
+    return c.g > c.r + 25 && c.g > c.b && c.g < 120;
+}
+bool maple(const Rgb &c)
+{
+    return c.r > c.g + 40 && c.r > c.b + 40;
 }
 
 } // namespace
 
-// Level 0's first fir (needles 40, 100, 60 over the lawn's 90, 150, 70), which the game
-// draws blended by the face alpha so that it can fade: beside the avatar it shows its
-// needles' colour at full alpha; with the avatar just behind it, it fades to its lowest
-// alpha and the lawn shows through its needles.
-TEST(DowsingScene, ATreeShowsItsColoursAndFadesWhileItHidesTheAvatar)
+// A tree of each kind, which the game draws blended by the face alpha so that it can
+// fade: beside the avatar it shows its pictures at full alpha, the trunk's bark and the
+// crown's needles or leaves where the trunk and the crown stand in the frame, each with
+// the light and dark strokes of its picture rather than one flat tint; with the avatar
+// just behind it, it fades to its lowest alpha, the pictures' colours give way to the
+// lawn's, and yet the tree still tints the lawn seen through it.
+TEST(DowsingScene, ATreeShowsItsTrunkAndCrownPicturesAndFadesWhileItHidesTheAvatar)
 {
-    const int32_t needles[3] = {40, 100, 60}, lawn[3] = {90, 150, 70};
-    struct Stand {
-        const char *where;
-        float x, z; // fractions of the play area, as above
-        float alpha = -1.0f;
-        int32_t needles = -2, between = -2;
+    const Rgb lawn = {90, 150, 70};
+    struct Case {
+        const char *tree;
+        int32_t level;
+        Family crown;
+        // heights over the tree's place inside its trunk (under the crown) and its crown
+        float trunkHeight, crownHeight;
+        // where the avatar stands, from the tree's place: beside it, then behind it as
+        // the rail camera sees it (further along z)
+        float besideX, besideZ, behindX, behindZ;
     };
-    Stand stands[] = {{"beside the fir", 0.3f, 0.15f}, {"behind the fir", 0.2f, 0.2f}};
-    zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 7, 900));
-    int32_t playing = 0, pressed = -100;
-    size_t next = 0;
-    run.onFrame = [&](int32_t frame) {
-        MiniGameDowsingStick *g = playingDowsing(frame, pressed);
-        if (!g)
-            return;
-        // every 30 frames: the frame of the last stand is read (the camera has followed
-        // the avatar and a fade of 20 steps is over), and the avatar moves to the next
-        if (++playing % 30 != 0)
-            return;
-        if (next > 0) {
-            Stand &s = stands[next - 1];
+    const Case cases[] = {
+        {"tree_sapin_1", 0, needles, 50.0f, 150.0f, 250.0f, -50.0f, 45.0f, 60.0f},
+        {"tree_japan_2", 1, maple, 120.0f, 260.0f, 300.0f, -60.0f, 45.0f, 200.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tree);
+        struct Seen {
+            float alpha = -1.0f;
+            PartSeen trunk, crown;
+        } seen[2];
+        zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 7, 900, c.level));
+        int32_t playing = 0, pressed = -100;
+        size_t next = 0;
+        run.onFrame = [&](int32_t frame) {
+            MiniGameDowsingStick *g = playingDowsing(frame, pressed);
+            if (!g)
+                return;
+            const VisibilityOccludingEntity *tree = nullptr;
             for (const VisibilityOccludingEntity *e : g->mOccludingEntities)
-                if (std::string(zo_obj3d_getname(e->mObject)) == "tree_sapin_1")
-                    s.alpha = e->mAlpha;
-            // the rows of the fir's needles, between the horizon and the avatar's head
-            s.needles =
-                zotest::shownColourPermille(0.25f, 0.6f, needles[0], needles[1], needles[2], 12);
-            s.between = shownBetweenPermille(0.25f, 0.6f, needles, lawn, 12);
+                if (std::string(zo_obj3d_getname(e->mObject)) == c.tree)
+                    tree = e;
+            ASSERT_NE(tree, nullptr);
+            zo_vector3d at; // the middle of the tree's box
+            zo_obj3d_getpos(tree->mObject, &at.x, &at.y, &at.z);
+            // every 30 frames: the frame of the last stand is read (the camera has
+            // followed the avatar and a fade of 20 steps is over), and the avatar moves
+            // to the next stand
+            if (++playing % 30 != 0)
+                return;
+            if (next > 0) {
+                Seen &s = seen[next - 1];
+                s.alpha = tree->mAlpha;
+                const WGCamera *camera = g_pMiniGame ? g_pMiniGame->mCamera : nullptr;
+                // over the tree's place on the lawn (at height 0; heights grow downwards):
+                // the trunk, then the crown
+                const zo_vector3d trunk(at.x, -c.trunkHeight, at.z);
+                const zo_vector3d crown(at.x, -c.crownHeight, at.z);
+                s.trunk = seePart(
+                    shownAround(WGUtils::Convert3DPositionToScreenPosition(camera, trunk), 4), bark,
+                    lawn);
+                s.crown = seePart(
+                    shownAround(WGUtils::Convert3DPositionToScreenPosition(camera, crown), 6),
+                    c.crown, lawn);
+            }
+            if (next == std::size(seen)) {
+                run.quit();
+                return;
+            }
+            const bool beside = next++ == 0;
+            const float x = at.x + (beside ? c.besideX : c.behindX);
+            const float z = at.z + (beside ? c.besideZ : c.behindZ);
+            zo_vector3d ground(x, 0.0f, z);
+            ASSERT_TRUE(MiniGameDowsingStick::GroundAt(x, 0.0f, z, ground));
+            g->mPlayers[0].character->mPosition = ground;
+        };
+        run.run();
+        ASSERT_EQ(next, std::size(seen)) << "the game reached its play";
+        const Seen &beside = seen[0], &behind = seen[1];
+        EXPECT_EQ(beside.alpha, float(VisibilityOccludingEntity::MaxAlpha));
+        EXPECT_GT(beside.trunk.picture, 700) << "the trunk shows its bark";
+        EXPECT_GT(beside.crown.picture, 600) << "the crown shows its needles or leaves";
+        EXPECT_GE(beside.trunk.spread, 60) << "the bark's furrows and ridges";
+        EXPECT_GE(beside.crown.spread, 60) << "the crown's light and dark strokes";
+        EXPECT_EQ(behind.alpha, float(VisibilityOccludingEntity::MinAlpha));
+        EXPECT_LT(behind.trunk.picture, 100) << "the faded trunk lets the lawn through";
+        for (const auto &[part, shown, faded] : {std::tuple("trunk", beside.trunk, behind.trunk),
+                                                 std::tuple("crown", beside.crown, behind.crown)}) {
+            SCOPED_TRACE(part);
+            EXPECT_LT(faded.fromLawn * 2, shown.fromLawn) << "the faded part nears the lawn";
+            EXPECT_GT(faded.fromLawn, 12) << "yet it still tints the lawn";
         }
-        if (next == std::size(stands)) {
-            run.quit();
-            return;
-        }
-        const Stand &st = stands[next++];
-        const float x = g->mMinX + st.x * g->mExtentX, z = g->mMinZ + st.z * g->mExtentZ;
-        zo_vector3d ground(x, 0.0f, z);
-        ASSERT_TRUE(MiniGameDowsingStick::GroundAt(x, 0.0f, z, ground)) << st.where;
-        g->mPlayers[0].character->mPosition = ground;
-    };
-    run.run();
-    ASSERT_EQ(next, std::size(stands)) << "the game reached its play";
-    const Stand &beside = stands[0], &behind = stands[1];
-    EXPECT_EQ(beside.alpha, float(VisibilityOccludingEntity::MaxAlpha));
-    // the needles cover a good part of the rows: without an opaque picture mapped on
-    // them they drew nothing and the lawn showed there
-    EXPECT_GT(beside.needles, 100) << "the fir beside the avatar shows its needles";
-    EXPECT_EQ(behind.alpha, float(VisibilityOccludingEntity::MinAlpha));
-    EXPECT_LT(behind.needles, 10) << "the faded fir no longer shows its needles' colour";
-    EXPECT_GT(behind.between, 100) << "the faded fir still tints the lawn behind it";
+    }
 }

@@ -2,7 +2,7 @@
 // through the harness on the hardware path, the shown frame read back; the greenhouse
 // seen whole and faded in either season; the camera framing the gardener and following
 // its walk; the improvements' collision boxes, which the walk meets and the frame does
-// not show.
+// not show; the markers' places.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -414,5 +414,41 @@ TEST(GardenScene, AnUnlockedImprovementsCollisionBoxStopsTheWalk)
         EXPECT_TRUE(unlocked) << "the outhouse stands";
         EXPECT_LT(stoppedAt, -1590.0f) << "the walk stopped at the outhouse's box";
         EXPECT_GT(stoppedAt, -1700.0f) << "having walked up to it";
+    }
+}
+
+// A marker's place on the ground, where its mini-game is played from, shows in either
+// season as a paved circle in the three tones of its sand and stones (turned down, the
+// places drew nothing), and nothing of it is grey.
+TEST(GardenScene, TheMarkersPlacesShowAsPavedCircles)
+{
+    struct Case {
+        int season;
+        zo_vector3d place; // the centre of the season's first marker's place
+    };
+    const Case cases[] = {{0, zo_vector3d(500.0f, 0.0f, -900.0f)},
+                          {1, zo_vector3d(-300.0f, 0.0f, 600.0f)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.season);
+        std::vector<uint16_t> shown;
+        zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, -1, 80));
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0)
+                skipIntroInSeason(c.season);
+            MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+            if (!g || !g->mAvatar)
+                return;
+            // beside the place, out of the marker's reach (its menu stays closed)
+            if (frame == 20)
+                g->mAvatar->mPosition = c.place + zo_vector3d(-250.0f, 0.0f, -100.0f);
+            if (frame == 75)
+                shown = shownPixels();
+        };
+        run.run();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_GT(countColour(shown, 200, 170, 90, 10), 400) << "the sand in the middle";
+        EXPECT_GT(countColour(shown, 165, 150, 130, 10), 150) << "the pale stones";
+        EXPECT_GT(countColour(shown, 130, 110, 85, 10), 150) << "the dark stones";
+        EXPECT_EQ(countColour(shown, 128, 128, 128, 12), 0);
     }
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/classes/zo_base.h"
@@ -102,6 +103,8 @@ MiniGameDizoze::MiniGameDizoze()
 
 MiniGameDizoze::~MiniGameDizoze()
 {
+    if (mSavedFov != 0)
+        zo_eng3d_setfov(mSavedFov);
     for (PlantInfo *info : mPlants)
         delete info;
     mPlants.clear();
@@ -199,6 +202,7 @@ void MiniGameDizoze::SetConfigFile()
     mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
     mFontListPath = fieldText(field, "FONTS_LIST_PATH");
     mCameraTargetDistance = WGUtils::GetFloatFromField(field, "CAMERA_TARGET_DIST_PLAYER", -1);
+    mCameraFov = WGUtils::GetFloatFromField(field, "CAMERA_FOV", -1);
     mButterflyCenter = zo_vector3d(WGUtils::GetFloatFromField(field, "BUTTERFLY_CENTER", 0),
                                    WGUtils::GetFloatFromField(field, "BUTTERFLY_CENTER", 1),
                                    WGUtils::GetFloatFromField(field, "BUTTERFLY_CENTER", 2));
@@ -251,6 +255,13 @@ void MiniGameDizoze::PlaceCamera()
     g_pMiniGame->mCameraAngles[1] = kCameraAngles[1];
     g_pMiniGame->mCameraAngles[2] = kCameraAngles[2];
     camera->mMode = 0;
+    // the game-wide field of view belongs to the hosting game and the mini-games: the
+    // garden keeps it to give back when it unloads
+    if (mCameraFov > 0.0f) {
+        if (mSavedFov == 0)
+            mSavedFov = zo_eng3d_getfov();
+        zo_eng3d_setfov(zo_eng3d_degtoang(mCameraFov));
+    }
     const zo_vector3d avatar = mAvatar ? mAvatar->GetPosition() : mSavedAvatarPosition;
     const zo_vector3d facing = mAvatar ? mAvatar->mBack : mSavedAvatarFacing;
     const zo_vector3d p = avatar + mCameraOffset + scaled(facing, mCameraTargetDistance);
@@ -416,6 +427,10 @@ void MiniGameDizoze::DeletePlants(bool records)
 
 void MiniGameDizoze::Unload()
 {
+    if (mSavedFov != 0) {
+        zo_eng3d_setfov(mSavedFov);
+        mSavedFov = 0;
+    }
     if (mDog && g_pMiniGame)
         g_pMiniGame->DeleteEntity(mDog);
     mDog = nullptr;

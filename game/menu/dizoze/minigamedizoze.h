@@ -200,6 +200,11 @@ public:
     zo_vector3d mSavedAvatarPosition;
     zo_vector3d mSavedAvatarFacing;
     float mCameraTargetDistance = 0.0f;
+    // The garden's own field of view (degrees, from the gameplay file; 0 keeps the
+    // engine's), applied while the garden plays; the engine's field of view it replaced
+    // (engine angle units, 0 when none is held), given back by Unload.
+    float mCameraFov = 0.0f;
+    int32_t mSavedFov = 0;
     WEString mSpriteSetListPath;
     WEString mSoundListPath;
     WEString mFontListPath;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_font.h"
@@ -483,7 +484,7 @@ TEST(GardenRun, AnUnlockedImprovementFadesInAndTurnsSolidOnA)
     std::vector<int> states;
     bool wasSeeThrough = false;
     int32_t promptAt = -1;
-    int hiddenBefore = -1, solidObject = -1, solidShape = -1;
+    int objectBefore = -1, shapeBefore = -1, solidObject = -1, solidShape = -1;
     run.onFrame = [&](int32_t frame) {
         if (frame == 0) {
             skipIntro();
@@ -495,8 +496,10 @@ TEST(GardenRun, AnUnlockedImprovementFadesInAndTurnsSolidOnA)
         if (!g)
             return;
         if (states.empty() || states.back() != g->mState) {
-            if (g->mState == MiniGameDizoze::eStateUnlockable)
-                hiddenBefore = collision(("unlock_physic_" + model).c_str());
+            if (g->mState == MiniGameDizoze::eStateUnlockable) {
+                objectBefore = collision(("unlock_" + model).c_str());
+                shapeBefore = collision(("unlock_physic_" + model).c_str());
+            }
             if (!states.empty() && states.back() == MiniGameDizoze::eStateUnlockable) {
                 solidObject = collision(("unlock_" + model).c_str());
                 solidShape = collision(("unlock_physic_" + model).c_str());
@@ -517,7 +520,10 @@ TEST(GardenRun, AnUnlockedImprovementFadesInAndTurnsSolidOnA)
                                 MiniGameDizoze::eStateGame}));
     EXPECT_TRUE(wasSeeThrough);
     EXPECT_GE(promptAt, 0);
-    EXPECT_NE(hiddenBefore, 2) << "not solid before the announcement";
+    EXPECT_NE(objectBefore, 2) << "the improvement is not solid before the announcement";
+    // its collision box is, from the world's content, as it is on every later load of an
+    // unlocked improvement (the announcement happens once)
+    EXPECT_EQ(shapeBefore, 2);
     EXPECT_EQ(solidObject, 2);
     EXPECT_EQ(solidShape, 2);
     ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
@@ -529,6 +535,7 @@ TEST(GardenRun, TheCameraFollowsTheAvatarsFacingVectorAndSettlesWhenItStops)
     zotest::GameRun run(gardenOptions(80));
     Presses presses;
     float leadWhileWalking = 0.0f, facingX = 0.0f, gapAfterStop = -1.0f, walked = 0.0f;
+    float distance = 0.0f;
     zo_vector3d start;
     run.onFrame = [&](int32_t frame) {
         if (frame == 0)
@@ -546,6 +553,7 @@ TEST(GardenRun, TheCameraFollowsTheAvatarsFacingVectorAndSettlesWhenItStops)
         if (frame == 20)
             start = at;
         if (frame == 49) {
+            distance = g->mCameraTargetDistance;
             leadWhileWalking = dx;
             facingX = g->mAvatar->mBack.x;
             walked = at.x - start.x;
@@ -556,9 +564,11 @@ TEST(GardenRun, TheCameraFollowsTheAvatarsFacingVectorAndSettlesWhenItStops)
     run.run();
     EXPECT_GT(walked, 10.0f) << "the avatar walked to the right";
     // the lead follows the avatar's facing vector, at full speed its whole length times
-    // the target distance (300) times the speed over the maximum speed (2 at full speed)
+    // the target distance (the gameplay file's) times the speed over the maximum speed (2
+    // at full speed)
     EXPECT_NEAR(std::fabs(facingX), 1.0f, 1e-3f);
-    EXPECT_NEAR(leadWhileWalking, facingX * 300.0f * 2.0f, 1.0f);
+    EXPECT_GT(std::fabs(distance), 100.0f);
+    EXPECT_NEAR(leadWhileWalking, facingX * distance * 2.0f, 1.0f);
     EXPECT_LT(gapAfterStop, 0.01f) << "ten standing frames bring it back over the avatar";
 }
 
@@ -658,6 +668,43 @@ TEST(GardenRun, AChildThatWinsGoldBringsTheGardenBackWhereItWasWithItsImprovemen
     ASSERT_GE(r.savePayload.size(), size_t(Profile::RecordSize));
     EXPECT_EQ(r.savePayload[Profile::OffUnlockPending], 0);
     EXPECT_EQ(r.slots[0].medals[3], 3);
+}
+
+// The garden plays with its own field of view (the gameplay file's) and gives the
+// game-wide one back to the mini-game it starts, taking its own again when it returns.
+TEST(GardenRun, TheGardenKeepsItsFieldOfViewToItselfAroundAChild)
+{
+    zotest::GameRun run(gardenOptions(120));
+    int32_t wide = 0, inGarden = 0, inChild = 0, back = 0;
+    int32_t childAt = -1;
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0) {
+            skipIntro();
+            wide = zo_eng3d_getfov();
+        }
+        MiniGameDizoze *g = garden();
+        CoreGame *core = CoreGame::Get();
+        MiniGame *deepest = core ? core->GetUltimateChild() : nullptr;
+        if (g && frame == 40) {
+            inGarden = zo_eng3d_getfov();
+            childAt = frame;
+            MiniGame *child = zotest::newTestChildMode(20, 0);
+            child->AddListener(new MiniGame::MiniGameEventListener(*g));
+            child->AddListener(new MiniGameDizoze::MiniGameDizozeEventListener(g));
+            g->RequestStartChild(child);
+            return;
+        }
+        if (childAt >= 0 && deepest && deepest != g && frame == childAt + 10)
+            inChild = zo_eng3d_getfov();
+        if (g && childAt >= 0 && deepest == g && frame > childAt + 2 && back == 0)
+            back = zo_eng3d_getfov();
+    };
+    run.run();
+    ASSERT_GE(childAt, 0);
+    EXPECT_EQ(wide, zo_eng3d_degtoang(60.0f)) << "the hosting game's";
+    EXPECT_EQ(inGarden, zo_eng3d_degtoang(18.0f)) << "the garden's";
+    EXPECT_EQ(inChild, wide);
+    EXPECT_EQ(back, inGarden) << "the garden came back with its own";
 }
 
 TEST(GardenRun, TheMenuRestartsTheSameGardenInWinterAfterASeasonChange)

@@ -1,18 +1,23 @@
 // The garden hub's 3D world as the frame shows it: the built summer garden played
 // through the harness on the hardware path, the shown frame read back; the greenhouse
-// seen whole and faded in either season.
+// seen whole and faded in either season; the camera framing the gardener and following
+// its walk; the improvements' collision boxes, which the walk meets and the frame does
+// not show; the markers' places.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "engine/3d/scene/zo_obj3d.h"
+#include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "game/core/character.h"
 #include "game/core/profile.h"
 #include "game/core/transparentobject.h"
+#include "game/menu/dizoze/gardenentities.h"
 #include "game/menu/dizoze/minigamedizoze.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
@@ -20,6 +25,21 @@
 
 namespace
 {
+
+// The options of a garden run seen through the game-wide field of view instead of the
+// garden's own (its gameplay file without "CAMERA_FOV"): the wide view over the garden.
+zotest::GameOptions wideGardenOptions(int32_t frames)
+{
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, frames);
+    const char file[] = "config/MiniGame/gameplay/dizoze.cfg";
+    std::ifstream in(std::string(ZO_TEST_GAMEDISC) + "/" + file);
+    std::string gameplay, line;
+    while (std::getline(in, line))
+        if (line.rfind("CAMERA_FOV", 0) != 0)
+            gameplay += line + "\n";
+    o.discFiles[file] = gameplay;
+    return o;
+}
 
 // The current profile past the garden's intro, in season (0 summer, 1 winter).
 void skipIntroInSeason(int season)
@@ -46,12 +66,13 @@ TEST(GardenScene, TheGroundFillsTheViewBetweenTheSkyAndThePanel)
 }
 
 // Beyond the ground's far edge the garden shows its sky, in either season: the top of the
-// frame is sky blue (a world without a sky leaves it black).
+// wide view's frame is sky blue (a world without a sky leaves it black). The garden's own
+// narrow view looks down on the ground only.
 TEST(GardenScene, TheSkyStandsBeyondTheGround)
 {
     for (int season : {0, 1}) {
         SCOPED_TRACE(season);
-        zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 160);
+        zotest::GameOptions o = wideGardenOptions(160);
         int32_t blue = -2;
         zotest::GameRun run(o);
         run.onFrame = [&](int32_t frame) {
@@ -149,12 +170,13 @@ int32_t countChanged(const std::vector<uint16_t> &a, const std::vector<uint16_t>
 // between the camera and the avatar, in either season: shown in front of the avatar at
 // full alpha it adds its wood's and its glass's colours to the frame; with the avatar
 // just behind it, it fades to its lowest alpha and keeps only a see-through trace. Each
-// stand's frame is read with the greenhouse shown, hidden and shown again.
+// stand's frame is read with the greenhouse shown, hidden and shown again. Seen in the wide view,
+// which takes in the greenhouse from both stands.
 TEST(GardenScene, TheGreenhouseShowsItsWoodAndGlassAndFadesWhileItHidesTheAvatar)
 {
     for (int season : {0, 1}) {
         SCOPED_TRACE(season);
-        zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 400);
+        zotest::GameOptions o = wideGardenOptions(400);
         struct Stand {
             const char *where;
             zo_vector3d at;
@@ -228,5 +250,213 @@ TEST(GardenScene, TheGreenhouseShowsItsWoodAndGlassAndFadesWhileItHidesTheAvatar
         EXPECT_GT(trace, 500) << "the faded greenhouse still leaves a trace";
         EXPECT_GT(trace, 4 * countChanged(behind.shown, behind.again))
             << "more than the garden's own motion changes";
+    }
+}
+
+namespace
+{
+
+// Rows and columns (first and last) of the pixels that differ between a frame with a
+// thing drawn and one without it, and not between the first and a third frame that
+// draws it again (what moves by itself in the garden); first > last when none differ.
+struct Extent {
+    int32_t top = 1 << 30, bottom = -1, left = 1 << 30, right = -1, pixels = 0;
+    int32_t height() const { return bottom - top + 1; }
+};
+
+Extent drawnExtent(const std::vector<uint16_t> &with, const std::vector<uint16_t> &without,
+                   const std::vector<uint16_t> &again, int32_t width)
+{
+    Extent e;
+    if (width <= 0 || with.size() != without.size() || with.size() != again.size())
+        return e;
+    for (size_t i = 0; i < with.size(); i++) {
+        if (with[i] == without[i] || with[i] != again[i])
+            continue;
+        const int32_t x = int32_t(i % size_t(width)), y = int32_t(i / size_t(width));
+        e.top = std::min(e.top, y);
+        e.bottom = std::max(e.bottom, y);
+        e.left = std::min(e.left, x);
+        e.right = std::max(e.right, x);
+        e.pixels++;
+    }
+    return e;
+}
+
+int32_t shownWidth()
+{
+    const uint8_t *p = nullptr;
+    int32_t w = 0, h = 0, pitch = 0, black = 0;
+    return sdk_video_shownframe(&p, &w, &h, &pitch, &black) ? w : 0;
+}
+
+} // namespace
+
+// The garden's camera frames the gardener close: standing, it is drawn 60 to 120 pixels
+// tall (read from the frame, drawn and not drawn), and while it walks the camera moves
+// along with it, ahead of it, so that it stays well inside the picture. In winter, where
+// no butterflies fly; the dog is kept out of the picture.
+TEST(GardenScene, TheCameraFramesTheGardenerCloseAndMovesAheadOfItsWalk)
+{
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, 140);
+    std::vector<uint16_t> frames[6]; // standing: with, without, again; walking: the same
+    int32_t width = 0;
+    float avatarFrom = 0.0f, avatarTo = 0.0f, cameraFrom = 0.0f, cameraTo = 0.0f;
+    float cameraBack = 0.0f; // the furthest the camera went against the walk
+    zotest::GameRun run(o);
+    run.onFrame = [&](int32_t frame) {
+        if (frame == 0)
+            skipIntroInSeason(1);
+        zotest::GameRun::setRemote(0, 128.0f, 128.0f,
+                                   frame >= 70 && frame < 130 ? SDK_REMOTE_RIGHT : 0);
+        MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+        if (!g || !g->mAvatar || !g_pMiniGame || frame < 20)
+            return;
+        if (g->mDog)
+            g->mDog->SetVisible(false);
+        const float cameraX = g_pMiniGame->mCamera->mPosition.x;
+        const float avatarX = g->mAvatar->GetPosition().x;
+        if (frame == 70) {
+            avatarFrom = avatarX;
+            cameraFrom = cameraX;
+        }
+        if (frame > 70 && frame <= 130)
+            cameraBack = std::max(cameraBack, cameraFrom - cameraX);
+        if (frame == 130) {
+            avatarTo = avatarX;
+            cameraTo = cameraX;
+        }
+        // each stand's frame read drawn, with the avatar not drawn, and drawn again
+        for (int32_t stand : {0, 1}) {
+            const int32_t at = stand == 0 ? 60 : 127;
+            if (frame >= at && frame < at + 3) {
+                frames[3 * stand + frame - at] = shownPixels();
+                g->mAvatar->SetVisible(frame != at);
+                width = shownWidth();
+            }
+        }
+    };
+    run.run();
+    for (const std::vector<uint16_t> &f : frames)
+        ASSERT_FALSE(f.empty()) << "the garden reached its play";
+    const Extent standing = drawnExtent(frames[0], frames[1], frames[2], width);
+    const Extent walking = drawnExtent(frames[3], frames[4], frames[5], width);
+    EXPECT_GE(standing.height(), 60)
+        << "the gardener stands " << standing.height() << " pixels tall";
+    EXPECT_LE(standing.height(), 120)
+        << "the gardener stands " << standing.height() << " pixels tall";
+    const float walked = avatarTo - avatarFrom;
+    EXPECT_GT(walked, 150.0f) << "the avatar walked to the right";
+    EXPECT_GT(cameraTo - cameraFrom, 0.8f * walked) << "the camera went along";
+    EXPECT_LT(cameraBack, 25.0f) << "and hardly back against the walk while turning to it";
+    // still in the picture, within its middle 70%, and not cut by its edges
+    EXPECT_GE(walking.height(), 60);
+    EXPECT_GT(walking.left, width * 15 / 100);
+    EXPECT_LT(walking.right, width * 85 / 100);
+}
+
+// The improvements' collision boxes are for the walk, not for the picture: in either
+// season a locked improvement's box, which the garden leaves standing while it hides the
+// improvement, puts no grey on the picture where it stands.
+TEST(GardenScene, TheImprovementsCollisionBoxesDrawNothing)
+{
+    for (int season : {0, 1}) {
+        SCOPED_TRACE(season);
+        // the outhouse's box spans x -1590..-1410, z -1890..-1710 in both seasons; the
+        // avatar stands behind it, the camera looking over the box at it
+        int32_t grey = -2;
+        bool boxStands = false;
+        zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, -1, 80));
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0)
+                skipIntroInSeason(season);
+            MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+            if (!g || !g->mAvatar)
+                return;
+            if (frame == 20)
+                g->mAvatar->mPosition = zo_vector3d(-1500.0f, 0.0f, -1500.0f);
+            if (frame == 75) {
+                boxStands = MiniGameDizoze::FindWorldObject("unlock_physic_outhouse") != nullptr;
+                grey = countColour(shownPixels(), 128, 128, 128, 12);
+            }
+        };
+        run.run();
+        EXPECT_TRUE(boxStands);
+        EXPECT_EQ(grey, 0) << "no grey box stands in front of the avatar";
+    }
+}
+
+// An unlocked improvement's collision box stops the avatar walking into it, in either
+// season.
+TEST(GardenScene, AnUnlockedImprovementsCollisionBoxStopsTheWalk)
+{
+    for (int season : {0, 1}) {
+        SCOPED_TRACE(season);
+        float stoppedAt = 0.0f;
+        bool unlocked = false;
+        zotest::GameRun walk(zotest::childOptions(ZO_TEST_GAMEDISC, -1, 100));
+        walk.onFrame = [&](int32_t frame) {
+            Profile *p = ProfileManager::getinstance()->GetCurrentProfile();
+            if (frame == 0) {
+                skipIntroInSeason(season);
+                for (int id = 0; id < Profile::NbMiniGame; id++)
+                    if (p->GetUnlockItem(id) == 0)
+                        p->SetLevel(id, 3);
+                p->mUnlockPending = 0;
+                p->mDayEvents = ~0u; // the mini-games the gold opens announced already
+            }
+            zotest::GameRun::setRemote(0, 128.0f, 128.0f,
+                                       frame >= 30 && frame < 90 ? SDK_REMOTE_RIGHT : 0);
+            MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+            if (!g || !g->mAvatar)
+                return;
+            zo_tobj3d *outhouse = MiniGameDizoze::FindWorldObject("unlock_outhouse");
+            unlocked = outhouse && !zo_obj3d_ishided(outhouse);
+            // left of the outhouse's box (x -1590..-1410, z -1890..-1710), facing it
+            if (frame == 20)
+                g->mAvatar->mPosition = zo_vector3d(-1750.0f, 0.0f, -1800.0f);
+            if (frame == 95)
+                stoppedAt = g->mAvatar->GetPosition().x;
+        };
+        walk.run();
+        EXPECT_TRUE(unlocked) << "the outhouse stands";
+        EXPECT_LT(stoppedAt, -1590.0f) << "the walk stopped at the outhouse's box";
+        EXPECT_GT(stoppedAt, -1700.0f) << "having walked up to it";
+    }
+}
+
+// A marker's place on the ground, where its mini-game is played from, shows in either
+// season as a paved circle in the three tones of its sand and stones (turned down, the
+// places drew nothing), and nothing of it is grey.
+TEST(GardenScene, TheMarkersPlacesShowAsPavedCircles)
+{
+    struct Case {
+        int season;
+        zo_vector3d place; // the centre of the season's first marker's place
+    };
+    const Case cases[] = {{0, zo_vector3d(500.0f, 0.0f, -900.0f)},
+                          {1, zo_vector3d(-300.0f, 0.0f, 600.0f)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.season);
+        std::vector<uint16_t> shown;
+        zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, -1, 80));
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0)
+                skipIntroInSeason(c.season);
+            MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+            if (!g || !g->mAvatar)
+                return;
+            // beside the place, out of the marker's reach (its menu stays closed)
+            if (frame == 20)
+                g->mAvatar->mPosition = c.place + zo_vector3d(-250.0f, 0.0f, -100.0f);
+            if (frame == 75)
+                shown = shownPixels();
+        };
+        run.run();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_GT(countColour(shown, 200, 170, 90, 10), 400) << "the sand in the middle";
+        EXPECT_GT(countColour(shown, 165, 150, 130, 10), 150) << "the pale stones";
+        EXPECT_GT(countColour(shown, 130, 110, 85, 10), 150) << "the dark stones";
+        EXPECT_EQ(countColour(shown, 128, 128, 128, 12), 0);
     }
 }

@@ -15,6 +15,8 @@ makes the game's size from these (the brown one is also the garden's).
 import os
 import sys
 
+from zo_owyshapes import Mesh, write as write_scene
+
 # (x, z) outlines of the left wings, walked around; the right wings mirror them.
 FOREWING = [(-2.0, -9.0), (-9.0, -17.0), (-18.0, -21.0), (-25.0, -19.0), (-26.0, -12.0),
             (-22.0, -5.0), (-13.0, -2.0), (-2.0, -1.5)]
@@ -38,35 +40,6 @@ BUTTERFLIES = [
     ("butterfly_brown", "butterfly_brown", (170, 95, 35), (45, 25, 15), (250, 210, 90)),
 ]
 BODY = (40, 30, 25)
-
-
-def number(v):
-    text = "%.3f" % v
-    text = text.rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
-
-
-class Mesh:
-    def __init__(self):
-        self.points = []
-        self.faces = []
-
-    def point(self, p):
-        self.points.append(tuple(p))
-        return len(self.points) - 1
-
-    def face(self, a, b, c, material, both=False):
-        self.faces.append((a, b, c, material))
-        if both:
-            self.faces.append((a, c, b, material))
-
-    def box(self, lo, hi, material):
-        x0, y0, z0 = lo
-        x1, y1, z1 = hi
-        p = [self.point((x, y, z)) for y in (y0, y1) for z in (z0, z1) for x in (x0, x1)]
-        for a, b, c in ((0, 1, 3), (0, 3, 2), (4, 6, 7), (4, 7, 5), (0, 4, 5), (0, 5, 1),
-                        (2, 3, 7), (2, 7, 6), (0, 2, 6), (0, 6, 4), (1, 5, 7), (1, 7, 3)):
-            self.face(p[a], p[b], p[c], material)
 
 
 def middle(outline):
@@ -130,23 +103,14 @@ def wings(side, prefix):
 
 def write(path, prefix, colours):
     wing_colour, edge, spot = colours
-    lines = ["owy_start()", "scene()", "scene_ambientlight(255,255,255)", "scene_welding(1)",
-             "scene_lightraytracing(0)"]
-    for name, (r, g, b) in ((prefix + "_wing", wing_colour), (prefix + "_edge", edge),
-                            (prefix + "_spot", spot), (prefix + "_body", BODY)):
-        lines.append('material("%s")' % name)
-        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
-    for name, position, mesh in (("body", (0, 0, 0), body(prefix + "_body")),
-                                 ("wing_l", (-2, 0, 0), wings(-1.0, prefix)),
-                                 ("wing_r", (2, 0, 0), wings(1.0, prefix))):
-        lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in position)))
-        for p in mesh.points:
-            lines.append("vertex(%s)" % ",".join(number(v) for v in p))
-        for a, b, c, m in mesh.faces:
-            lines.append('face_indexed(%d,%d,%d,"%s")' % (a, b, c, m))
-    lines.append("owy_end()")
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
+    header = ["scene()", "scene_ambientlight(255,255,255)", "scene_welding(1)",
+              "scene_lightraytracing(0)"]
+    materials = ((prefix + "_wing", wing_colour), (prefix + "_edge", edge),
+                 (prefix + "_spot", spot), (prefix + "_body", BODY))
+    write_scene(path, header, materials,
+                (("body", (0, 0, 0), body(prefix + "_body")),
+                 ("wing_l", (-2, 0, 0), wings(-1.0, prefix)),
+                 ("wing_r", (2, 0, 0), wings(1.0, prefix))))
 
 
 def main():

@@ -24,6 +24,8 @@ import math
 import os
 import sys
 
+from zo_owyshapes import Mesh, write
+
 HEADER_VEGETABLE = [
     "scene()",
     "scene_xyzcenter(0)",
@@ -39,123 +41,6 @@ HEADER_MOLE = [
     "scene_lightraytracing(0)",
     "scene_ambientlight(255,255,255)",
 ]
-
-
-def number(v):
-    text = "%.3f" % v
-    text = text.rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
-
-
-class Mesh:
-    """An object's points and faces (corner indexes, material)."""
-
-    def __init__(self):
-        self.points = []
-        self.faces = []
-
-    def point(self, p):
-        self.points.append(tuple(p))
-        return len(self.points) - 1
-
-    def face(self, a, b, c, material):
-        self.faces.append((a, b, c, material))
-
-    def lathe(self, profile, segments, material, centre=(0.0, 0.0, 0.0), phase=0.0,
-              axis="y"):
-        """A shape turned around an axis through centre.
-
-        profile: (along, radius) from the first end to the other; a radius of 0 is a
-        single point. Along the y axis, "along" is y; along the z axis it is z.
-        material(band, segment): the material of the faces between ring band and band + 1.
-        """
-        cx, cy, cz = centre
-        rings = []
-        for along, radius in profile:
-            if radius == 0.0:
-                if axis == "y":
-                    rings.append([self.point((cx, cy + along, cz))])
-                else:
-                    rings.append([self.point((cx, cy, cz + along))])
-                continue
-            ring = []
-            for k in range(segments):
-                a = phase + 2.0 * math.pi * k / segments
-                u, v = radius * math.cos(a), radius * math.sin(a)
-                if axis == "y":
-                    ring.append(self.point((cx + u, cy + along, cz + v)))
-                else:
-                    ring.append(self.point((cx + u, cy + v, cz + along)))
-            rings.append(ring)
-        for band in range(len(rings) - 1):
-            lo, hi = rings[band], rings[band + 1]
-            for k in range(segments):
-                m = material(band, k)
-                k1 = (k + 1) % segments
-                if len(lo) == 1:
-                    self.face(lo[0], hi[k1], hi[k], m)
-                elif len(hi) == 1:
-                    self.face(lo[k], lo[k1], hi[0], m)
-                else:
-                    self.face(lo[k], lo[k1], hi[k1], m)
-                    self.face(lo[k], hi[k1], hi[k], m)
-
-    def box(self, lo, hi, material):
-        """A box between two corners."""
-        x0, y0, z0 = lo
-        x1, y1, z1 = hi
-        p = [self.point((x, y, z)) for y in (y0, y1) for z in (z0, z1) for x in (x0, x1)]
-        for a, b, c in ((0, 1, 3), (0, 3, 2), (4, 6, 7), (4, 7, 5), (0, 4, 5), (0, 5, 1),
-                        (2, 3, 7), (2, 7, 6), (0, 2, 6), (0, 6, 4), (1, 5, 7), (1, 7, 3)):
-            self.face(p[a], p[b], p[c], material)
-
-    def turn_outward(self):
-        """Winds the faces of the closed shape so that they face outward: all of them
-        are turned over when the volume they enclose comes out negative."""
-        volume = 0.0
-        for a, b, c, _ in self.faces:
-            p, q, r = self.points[a], self.points[b], self.points[c]
-            volume += (p[0] * (q[1] * r[2] - q[2] * r[1]) - p[1] * (q[0] * r[2] - q[2] * r[0]) +
-                       p[2] * (q[0] * r[1] - q[1] * r[0]))
-        if volume < 0.0:
-            self.faces = [(a, c, b, m) for a, b, c, m in self.faces]
-
-    def check_outward(self):
-        n = float(len(self.points))
-        mid = [sum(p[i] for p in self.points) / n for i in range(3)]
-        bad = [f for f in self.faces if outward(self.points, f[:3], mid) <= 0.0]
-        if bad:
-            raise SystemExit("%d faces do not face outward" % len(bad))
-
-    def extent(self):
-        return ([min(p[i] for p in self.points) for i in range(3)],
-                [max(p[i] for p in self.points) for i in range(3)])
-
-
-def outward(points, corners, mid):
-    q = [points[i] for i in corners]
-    u = [q[1][i] - q[0][i] for i in range(3)]
-    v = [q[2][i] - q[0][i] for i in range(3)]
-    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
-    centre = [sum(p[i] for p in q) / 3.0 for i in range(3)]
-    return sum(n[i] * (centre[i] - mid[i]) for i in range(3))
-
-
-def write(path, header, materials, objects):
-    """objects: (name, position, mesh); mesh points are written as they stand."""
-    lines = ["owy_start()"] + header
-    for name, (r, g, b) in materials:
-        lines.append('material("%s")' % name)
-        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
-    for name, position, mesh in objects:
-        lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in position)))
-        for p in mesh.points:
-            lines.append("vertex(%s)" % ",".join(number(v) for v in p))
-        for a, b, c, m in mesh.faces:
-            lines.append('face_indexed(%d,%d,%d,"%s")' % (a, b, c, m))
-    lines.append("owy_end()")
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
 
 
 def cabbage():
@@ -181,7 +66,7 @@ def cabbage():
             k = round((math.atan2(z, x) % (2.0 * math.pi)) / (2.0 * math.pi / segments))
             if k % 2 == 1:
                 mesh.points[i] = (x * 0.9, y, z * 0.9)
-    mesh.turn_outward()
+    mesh.outward()
     return mesh, [("kg_cabbage_leaf", (140, 210, 110)), ("kg_cabbage_vein", (185, 235, 140)),
                   ("kg_cabbage_heart", (215, 245, 175))]
 
@@ -221,7 +106,7 @@ def radish():
     for i, (x, y, z) in enumerate(mesh.points):
         if y == -34.0 and (x or z):
             mesh.points[i] = (x * 22.0 / max(abs(x), abs(z)), y, z * 22.0 / max(abs(x), abs(z)))
-    mesh.turn_outward()
+    mesh.outward()
     return mesh, [("kg_radish_root", (200, 40, 60)), ("kg_radish_tip", (245, 235, 235)),
                   ("kg_radish_leaf", (150, 225, 60)), ("kg_radish_leafdark", (20, 110, 30))]
 
@@ -243,7 +128,7 @@ def carrot():
 
     mesh.lathe(profile, segments, material)
     crown(mesh, -60.0, segments, 5.0)
-    mesh.turn_outward()
+    mesh.outward()
     return mesh, [("kg_carrot", (240, 130, 30)), ("kg_carrot_ring", (215, 100, 20)),
                   ("kg_carrot_leaf", (150, 225, 60)), ("kg_carrot_leafdark", (20, 110, 30))]
 
@@ -256,7 +141,7 @@ def mole(fur, face, nose):
                (-40.0, 0.6), (-40.0, 0.0)]
     body.lathe([(y, r) for y, r in profile], 16, lambda band, k: "fur")
     body.points = [(x * 22.0, y, z * 19.0) for x, y, z in body.points]
-    body.turn_outward()
+    body.outward()
 
     head = Mesh()
     # the skull: a rounded dome, z -17..9 (its front flattened for the snout), built
@@ -266,16 +151,16 @@ def mole(fur, face, nose):
                (-64.0, 0.0)]
     skull.lathe(profile, 16, lambda band, k: "face")
     skull.points = [(x * 19.0, y, z * 13.0 - 4.0) for x, y, z in skull.points]
-    skull.turn_outward()
+    skull.outward()
     # the snout: a short tapered cone along the face, nose at its end (z 17)
     snout = Mesh()
     snout.lathe([(6.0, 0.0), (6.0, 7.0), (13.0, 5.5), (15.0, 4.5), (15.0, 0.0)], 10,
-                lambda band, k: "face", centre=(0.0, -49.0, 0.0), axis="z")
-    snout.turn_outward()
+                lambda band, k: "face", axis="z", centre=(0.0, -49.0, 0.0))
+    snout.outward()
     tip = Mesh()
     tip.lathe([(14.0, 0.0), (14.0, 3.5), (17.0, 2.5), (17.0, 0.0)], 8,
-              lambda band, k: "nose", centre=(0.0, -49.0, 0.0), axis="z")
-    tip.turn_outward()
+              lambda band, k: "nose", axis="z", centre=(0.0, -49.0, 0.0))
+    tip.outward()
     eyes = Mesh()
     for x in (-7.5, 7.5):
         eyes.box((x - 2.5, -58.0, 6.0), (x + 2.5, -54.0, 9.5), "eye")

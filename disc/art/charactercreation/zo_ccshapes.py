@@ -35,8 +35,12 @@ they lie (an object's position would be added to its points).
 """
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
+from zo_owyshapes import Mesh, number, unit, write  # noqa: E402
+
 MODELS = os.path.join(HERE, "..", "..", "game", "models")
 
 # toward the light: up, left, and toward the camera (which stands at -z)
@@ -57,133 +61,6 @@ HEADER_SCENE = [
     "scene_welding(1)",
     "scene_lightraytracing(0)",
 ]
-
-
-def number(v):
-    text = "%.3f" % v
-    text = text.rstrip("0").rstrip(".")
-    return "0" if text in ("-0", "") else text
-
-
-def unit(v):
-    n = math.sqrt(sum(c * c for c in v))
-    return tuple(c / n for c in v) if n else (0.0, 0.0, 0.0)
-
-
-class Mesh:
-    """An object's points and faces (corner indexes, material)."""
-
-    def __init__(self):
-        self.points = []
-        self.faces = []
-
-    def point(self, p):
-        self.points.append(tuple(float(c) for c in p))
-        return len(self.points) - 1
-
-    def face(self, a, b, c, material):
-        self.faces.append((a, b, c, material))
-
-    def add(self, other):
-        base = len(self.points)
-        self.points.extend(other.points)
-        self.faces.extend((a + base, b + base, c + base, m) for a, b, c, m in other.faces)
-        return self
-
-    def moved(self, dx, dy, dz):
-        self.points = [(x + dx, y + dy, z + dz) for x, y, z in self.points]
-        return self
-
-    def scaled(self, sx, sy, sz):
-        self.points = [(x * sx, y * sy, z * sz) for x, y, z in self.points]
-        if sx * sy * sz < 0.0:
-            self.faces = [(a, c, b, m) for a, b, c, m in self.faces]
-        return self
-
-    def turned(self, axis, degrees):
-        """Turned about an axis through the origin ("x", "y" or "z")."""
-        a = math.radians(degrees)
-        c, s = math.cos(a), math.sin(a)
-        out = []
-        for x, y, z in self.points:
-            if axis == "x":
-                out.append((x, y * c - z * s, y * s + z * c))
-            elif axis == "y":
-                out.append((x * c + z * s, y, -x * s + z * c))
-            else:
-                out.append((x * c - y * s, x * s + y * c, z))
-        self.points = out
-        return self
-
-    def lathe(self, profile, segments, material, axis="y"):
-        """A closed shape turned around an axis through the origin.
-
-        profile: (along, radius) from one end to the other; a radius of 0 is a single
-        point. material(band, segment) names the faces between ring band and band + 1.
-        """
-        rings = []
-        for along, radius in profile:
-            if radius == 0.0:
-                rings.append([self.point(place(axis, along, 0.0, 0.0))])
-                continue
-            ring = []
-            for k in range(segments):
-                a = 2.0 * math.pi * k / segments
-                ring.append(self.point(place(axis, along, radius * math.cos(a),
-                                             radius * math.sin(a))))
-            rings.append(ring)
-        for band in range(len(rings) - 1):
-            lo, hi = rings[band], rings[band + 1]
-            for k in range(segments):
-                m = material(band, k)
-                k1 = (k + 1) % segments
-                if len(lo) == 1:
-                    self.face(lo[0], hi[k1], hi[k], m)
-                elif len(hi) == 1:
-                    self.face(lo[k], lo[k1], hi[0], m)
-                else:
-                    self.face(lo[k], lo[k1], hi[k1], m)
-                    self.face(lo[k], hi[k1], hi[k], m)
-        return self
-
-    def box(self, lo, hi, material):
-        x0, y0, z0 = lo
-        x1, y1, z1 = hi
-        p = [self.point((x, y, z)) for y in (y0, y1) for z in (z0, z1) for x in (x0, x1)]
-        for a, b, c in ((0, 1, 3), (0, 3, 2), (4, 6, 7), (4, 7, 5), (0, 4, 5), (0, 5, 1),
-                        (2, 3, 7), (2, 7, 6), (0, 2, 6), (0, 6, 4), (1, 5, 7), (1, 7, 3)):
-            self.face(p[a], p[b], p[c], material)
-        return self
-
-    def outward(self):
-        """Winds the faces of a closed part so that they face outward."""
-        volume = 0.0
-        for a, b, c, _ in self.faces:
-            p, q, r = self.points[a], self.points[b], self.points[c]
-            volume += (p[0] * (q[1] * r[2] - q[2] * r[1]) - p[1] * (q[0] * r[2] - q[2] * r[0]) +
-                       p[2] * (q[0] * r[1] - q[1] * r[0]))
-        if volume < 0.0:
-            self.faces = [(a, c, b, m) for a, b, c, m in self.faces]
-        return self
-
-    def normal(self, face):
-        a, b, c = (self.points[i] for i in face[:3])
-        u = [b[i] - a[i] for i in range(3)]
-        v = [c[i] - a[i] for i in range(3)]
-        return unit((u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
-                     u[0] * v[1] - u[1] * v[0]))
-
-    def extent(self):
-        return ([min(p[i] for p in self.points) for i in range(3)],
-                [max(p[i] for p in self.points) for i in range(3)])
-
-
-def place(axis, along, u, v):
-    if axis == "y":
-        return (u, along, v)
-    if axis == "z":
-        return (u, v, along)
-    return (along, u, v)
 
 
 def part(profile, segments, material, axis="y"):
@@ -230,23 +107,6 @@ def lit(meshes_and_colours):
             faces.append(f[:3] + (name,))
         mesh.faces = faces
     return sorted(used.items())
-
-
-def write(path, header, materials, objects, comment=()):
-    """objects: (name, position, mesh); mesh points are written as they stand."""
-    lines = ["// " + c for c in comment] + ["owy_start()"] + header
-    for name, (r, g, b) in materials:
-        lines.append('material("%s")' % name)
-        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
-    for name, position, mesh in objects:
-        lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in position)))
-        for p in mesh.points:
-            lines.append("vertex(%s)" % ",".join(number(v) for v in p))
-        for a, b, c, m in mesh.faces:
-            lines.append('face_indexed(%d,%d,%d,"%s")' % (a, b, c, m))
-    lines.append("owy_end()")
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
 
 
 # ---------------------------------------------------------------------------

@@ -1,0 +1,181 @@
+"""Shapes for the text scenes our shape scripts write: meshes of points and
+triangles (turned shapes, boxes, moves, scales and turns), their winding, and the
+scene file writer.
+
+Heights grow downward (the engine's y); a face (q0, q1, q2) faces where
+(q1 - q0) x (q2 - q0) points.
+"""
+import math
+
+
+def number(v):
+    text = "%.3f" % v
+    text = text.rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
+
+
+def unit(v):
+    n = math.sqrt(sum(c * c for c in v))
+    return tuple(c / n for c in v) if n else (0.0, 0.0, 0.0)
+
+
+def place(axis, along, u, v):
+    """A point at "along" on an axis ("x", "y" or "z") and (u, v) across it."""
+    if axis == "y":
+        return (u, along, v)
+    if axis == "z":
+        return (u, v, along)
+    return (along, u, v)
+
+
+def outward(points, corners, mid):
+    """How far a face turns away from the point mid (positive: away)."""
+    q = [points[i] for i in corners]
+    u = [q[1][i] - q[0][i] for i in range(3)]
+    v = [q[2][i] - q[0][i] for i in range(3)]
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    centre = [sum(p[i] for p in q) / 3.0 for i in range(3)]
+    return sum(n[i] * (centre[i] - mid[i]) for i in range(3))
+
+
+class Mesh:
+    """An object's points and faces (corner indexes, material)."""
+
+    def __init__(self):
+        self.points = []
+        self.faces = []
+
+    def point(self, p):
+        self.points.append(tuple(float(c) for c in p))
+        return len(self.points) - 1
+
+    def face(self, a, b, c, material, both=False):
+        """A face, and with both its back as well (seen from either side)."""
+        self.faces.append((a, b, c, material))
+        if both:
+            self.faces.append((a, c, b, material))
+
+    def add(self, other):
+        base = len(self.points)
+        self.points.extend(other.points)
+        self.faces.extend((a + base, b + base, c + base, m) for a, b, c, m in other.faces)
+        return self
+
+    def moved(self, dx, dy, dz):
+        self.points = [(x + dx, y + dy, z + dz) for x, y, z in self.points]
+        return self
+
+    def scaled(self, sx, sy, sz):
+        self.points = [(x * sx, y * sy, z * sz) for x, y, z in self.points]
+        if sx * sy * sz < 0.0:
+            self.faces = [(a, c, b, m) for a, b, c, m in self.faces]
+        return self
+
+    def turned(self, axis, degrees):
+        """Turned about an axis through the origin ("x", "y" or "z")."""
+        a = math.radians(degrees)
+        c, s = math.cos(a), math.sin(a)
+        out = []
+        for x, y, z in self.points:
+            if axis == "x":
+                out.append((x, y * c - z * s, y * s + z * c))
+            elif axis == "y":
+                out.append((x * c + z * s, y, -x * s + z * c))
+            else:
+                out.append((x * c - y * s, x * s + y * c, z))
+        self.points = out
+        return self
+
+    def lathe(self, profile, segments, material, axis="y", centre=(0.0, 0.0, 0.0), phase=0.0):
+        """A shape turned around an axis ("x", "y" or "z") through centre.
+
+        profile: (along, radius) from the first end to the other; a radius of 0 is a
+        single point. material(band, segment) names the faces between ring band and
+        band + 1.
+        """
+        cx, cy, cz = centre
+        rings = []
+        for along, radius in profile:
+            if radius == 0.0:
+                x, y, z = place(axis, along, 0.0, 0.0)
+                rings.append([self.point((cx + x, cy + y, cz + z))])
+                continue
+            ring = []
+            for k in range(segments):
+                a = phase + 2.0 * math.pi * k / segments
+                x, y, z = place(axis, along, radius * math.cos(a), radius * math.sin(a))
+                ring.append(self.point((cx + x, cy + y, cz + z)))
+            rings.append(ring)
+        for band in range(len(rings) - 1):
+            lo, hi = rings[band], rings[band + 1]
+            for k in range(segments):
+                m = material(band, k)
+                k1 = (k + 1) % segments
+                if len(lo) == 1:
+                    self.face(lo[0], hi[k1], hi[k], m)
+                elif len(hi) == 1:
+                    self.face(lo[k], lo[k1], hi[0], m)
+                else:
+                    self.face(lo[k], lo[k1], hi[k1], m)
+                    self.face(lo[k], hi[k1], hi[k], m)
+        return self
+
+    def box(self, lo, hi, material):
+        """A box between two corners."""
+        x0, y0, z0 = lo
+        x1, y1, z1 = hi
+        p = [self.point((x, y, z)) for y in (y0, y1) for z in (z0, z1) for x in (x0, x1)]
+        for a, b, c in ((0, 1, 3), (0, 3, 2), (4, 6, 7), (4, 7, 5), (0, 4, 5), (0, 5, 1),
+                        (2, 3, 7), (2, 7, 6), (0, 2, 6), (0, 6, 4), (1, 5, 7), (1, 7, 3)):
+            self.face(p[a], p[b], p[c], material)
+        return self
+
+    def outward(self):
+        """Winds the faces of a closed shape so that they face outward: all of them are
+        turned over when the volume they enclose comes out negative."""
+        volume = 0.0
+        for a, b, c, _ in self.faces:
+            p, q, r = self.points[a], self.points[b], self.points[c]
+            volume += (p[0] * (q[1] * r[2] - q[2] * r[1]) - p[1] * (q[0] * r[2] - q[2] * r[0]) +
+                       p[2] * (q[0] * r[1] - q[1] * r[0]))
+        if volume < 0.0:
+            self.faces = [(a, c, b, m) for a, b, c, m in self.faces]
+        return self
+
+    def check_outward(self):
+        """Stops the script when a face of the shape turns toward its middle."""
+        n = float(len(self.points))
+        mid = [sum(p[i] for p in self.points) / n for i in range(3)]
+        bad = [f for f in self.faces if outward(self.points, f[:3], mid) <= 0.0]
+        if bad:
+            raise SystemExit("%d faces do not face outward" % len(bad))
+
+    def normal(self, face):
+        a, b, c = (self.points[i] for i in face[:3])
+        u = [b[i] - a[i] for i in range(3)]
+        v = [c[i] - a[i] for i in range(3)]
+        return unit((u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                     u[0] * v[1] - u[1] * v[0]))
+
+    def extent(self):
+        return ([min(p[i] for p in self.points) for i in range(3)],
+                [max(p[i] for p in self.points) for i in range(3)])
+
+
+def write(path, header, materials, objects, comment=()):
+    """Writes a text scene. materials: (name, (r, g, b)) colour-only materials;
+    objects: (name, position, mesh), the mesh's points written as they stand; comment:
+    lines written first, as comments."""
+    lines = ["// " + c for c in comment] + ["owy_start()"] + header
+    for name, (r, g, b) in materials:
+        lines.append('material("%s")' % name)
+        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
+    for name, position, mesh in objects:
+        lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in position)))
+        for p in mesh.points:
+            lines.append("vertex(%s)" % ",".join(number(v) for v in p))
+        for a, b, c, m in mesh.faces:
+            lines.append('face_indexed(%d,%d,%d,"%s")' % (a, b, c, m))
+    lines.append("owy_end()")
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")

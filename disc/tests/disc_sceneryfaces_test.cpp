@@ -109,3 +109,51 @@ TEST_F(DiscTest, FadedSceneryMapsOpaqueDrawnPicturesOnEveryFace)
         zo_scn3d_free(scene);
     }
 }
+
+// The garden's improvements are closed shapes seen from outside, as their collision
+// boxes are met from outside (the walk proves those boxes' winding): each improvement
+// winds its faces the way its box does, so the volume each encloses comes out with the
+// same sign. An improvement wound inside out would show only its far faces.
+TEST_F(DiscTest, TheGardensImprovementsWindLikeTheirCollisionBoxes)
+{
+    for (const char *file : {"levels/garden/garden.scn", "levels/garden/gardenwinter.scn"}) {
+        SCOPED_TRACE(file);
+        zo_tscn3d *scene = zo_scn3d_load(file);
+        ASSERT_NE(scene, nullptr);
+        std::map<std::string, double> volumes; // six times the signed volume, by name
+        for (int32_t o = 0; o < zo_scn3d_getnbobj3d(scene); o++) {
+            zo_tobj3d *object = zo_scn3d_getindexedobj3d(scene, o);
+            double volume = 0.0;
+            for (int32_t f = 0; f < zo_obj3d_getnbface(object); f++) {
+                // the face's fan of triangles from its first corner
+                float q[3][3];
+                zo_obj3d_getpointface(object, f, 0, &q[0][0], &q[0][1], &q[0][2]);
+                for (int32_t k = 1; k + 1 < zo_obj3d_getnbpointface(object, f); k++) {
+                    zo_obj3d_getpointface(object, f, k, &q[1][0], &q[1][1], &q[1][2]);
+                    zo_obj3d_getpointface(object, f, k + 1, &q[2][0], &q[2][1], &q[2][2]);
+                    const double p[3][3] = {{q[0][0], q[0][1], q[0][2]},
+                                            {q[1][0], q[1][1], q[1][2]},
+                                            {q[2][0], q[2][1], q[2][2]}};
+                    volume += p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) -
+                              p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+                              p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
+                }
+            }
+            volumes[zo_obj3d_getname(object)] = volume;
+        }
+        int32_t improvements = 0;
+        for (const char *name : {"outhouse", "gardenstuff", "pool", "oak", "playground",
+                                 "fruittrees", "flowers", "Sapin", "snowman"}) {
+            SCOPED_TRACE(name);
+            const auto shape = volumes.find(std::string("unlock_") + name);
+            const auto box = volumes.find(std::string("unlock_physic_") + name);
+            ASSERT_NE(shape, volumes.end());
+            ASSERT_NE(box, volumes.end());
+            EXPECT_NE(box->second, 0.0);
+            EXPECT_GT(shape->second * box->second, 0.0) << "the improvement is not inside out";
+            improvements++;
+        }
+        EXPECT_EQ(improvements, 9);
+        zo_scn3d_free(scene);
+    }
+}

@@ -590,8 +590,9 @@ TEST(GardenRun, WithoutAMarkerForTheSeasonOnlyAEndsTheProgram)
             presses.at[frame + 10] = SDK_REMOTE_MINUS | SDK_REMOTE_B; // ignored
             presses.at[frame + 20] = SDK_REMOTE_A;
         }
-        if (g && noEventFrom >= 0 && frame == noEventFrom + 15)
+        if (g && noEventFrom >= 0 && frame == noEventFrom + 15) {
             EXPECT_EQ(g->mState, MiniGameDizoze::eStateNoDayEvent);
+        }
     };
     const zotest::GameReport r = run.run();
     ASSERT_GE(noEventFrom, 0);

@@ -162,6 +162,30 @@ class Mesh:
                 [max(p[i] for p in self.points) for i in range(3)])
 
 
+# toward the light: up, left, and toward the camera (which stands at -z)
+LIGHT = (-0.45, -0.75, -0.5)
+TONES = (1.0, 0.84, 0.68)
+
+
+def lit(meshes_and_colours):
+    """The materials of the meshes split into tones by light: returns the materials
+    list and rewrites each face's material name to its tone's."""
+    light = unit(LIGHT)
+    used = {}
+    for mesh, colours in meshes_and_colours:
+        faces = []
+        for f in mesh.faces:
+            n = mesh.normal(f)
+            d = sum(n[i] * light[i] for i in range(3))
+            tone = 0 if d > 0.45 else (1 if d > -0.1 else 2)
+            name = "%s_%d" % (f[3], tone)
+            r, g, b = colours[f[3]]
+            used[name] = tuple(int(round(c * TONES[tone])) for c in (r, g, b))
+            faces.append(f[:3] + (name,))
+        mesh.faces = faces
+    return sorted(used.items())
+
+
 def write(path, header, materials, objects, comment=()):
     """Writes a text scene. materials: (name, (r, g, b)) colour-only materials;
     objects: (name, position, mesh), the mesh's points written as they stand; comment:

@@ -186,20 +186,31 @@ def lit(meshes_and_colours):
     return sorted(used.items())
 
 
+def material_lines(materials):
+    """A scene's lines for colour-only materials: (name, (r, g, b))."""
+    lines = []
+    for name, (r, g, b) in materials:
+        lines.append('material("%s")' % name)
+        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
+    return lines
+
+
+def object_lines(name, position, mesh):
+    """A scene's lines for an object, its mesh's points written as they stand."""
+    lines = ['object("%s",%s)' % (name, ",".join(number(v) for v in position))]
+    lines += ["vertex(%s)" % ",".join(number(v) for v in p) for p in mesh.points]
+    lines += ['face_indexed(%d,%d,%d,"%s")' % (a, b, c, m) for a, b, c, m in mesh.faces]
+    return lines
+
+
 def write(path, header, materials, objects, comment=()):
     """Writes a text scene. materials: (name, (r, g, b)) colour-only materials;
     objects: (name, position, mesh), the mesh's points written as they stand; comment:
     lines written first, as comments."""
     lines = ["// " + c for c in comment] + ["owy_start()"] + header
-    for name, (r, g, b) in materials:
-        lines.append('material("%s")' % name)
-        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
+    lines += material_lines(materials)
     for name, position, mesh in objects:
-        lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in position)))
-        for p in mesh.points:
-            lines.append("vertex(%s)" % ",".join(number(v) for v in p))
-        for a, b, c, m in mesh.faces:
-            lines.append('face_indexed(%d,%d,%d,"%s")' % (a, b, c, m))
+        lines += object_lines(name, position, mesh)
     lines.append("owy_end()")
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")

@@ -8,7 +8,7 @@ unlock_<name> of the nine improvements below (the greenhouse keeps its own) and 
 colour materials they use (named "improve_..."), placed after the material "wood";
 every other line stays as it is. Each improvement stands on the footprint of its
 collision box (unlock_physic_<name>) drawn in by 10 on each side, from the ground up to
-the box's height, turned so that its front faces the garden's middle. Its parts are
+the box's height, turned so that its front faces the camera (toward -z). Its parts are
 closed shapes whose faces wind outward, lit in three tones.
 
 Heights grow downward (the engine's y): the ground is at 0, the boxes' tops at -120.
@@ -267,9 +267,8 @@ def placed(name, box):
     reach = max(max(abs(got[0][i]), abs(got[1][i])) for i in (0, 2))
     if reach > 80.0 + 1e-6 or got[0][1] < -120.0 - 1e-6 or got[1][1] > 1e-6:
         raise SystemExit("%s leaves its footprint: %s" % (name, got))
-    # the front (+z) turned toward the garden's middle, in quarter turns
-    quarter = round(math.degrees(math.atan2(-cx, -cz)) / 90.0) * 90.0
-    mesh.turned("y", quarter)
+    # the front (+z) turned toward the camera, which looks on from -z
+    mesh.turned("y", 180.0)
     mesh.scaled(half / 80.0, height / 120.0, half / 80.0)
     mesh.points = [(round(x, 3), round(y, 3), round(z, 3)) for x, y, z in mesh.points]
     return mesh.moved(cx, hi[1], cz)

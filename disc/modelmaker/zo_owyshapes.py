@@ -162,20 +162,55 @@ class Mesh:
                 [max(p[i] for p in self.points) for i in range(3)])
 
 
+# toward the light: up, left, and toward the camera (which stands at -z)
+LIGHT = (-0.45, -0.75, -0.5)
+TONES = (1.0, 0.84, 0.68)
+
+
+def lit(meshes_and_colours):
+    """The materials of the meshes split into tones by light: returns the materials
+    list and rewrites each face's material name to its tone's."""
+    light = unit(LIGHT)
+    used = {}
+    for mesh, colours in meshes_and_colours:
+        faces = []
+        for f in mesh.faces:
+            n = mesh.normal(f)
+            d = sum(n[i] * light[i] for i in range(3))
+            tone = 0 if d > 0.45 else (1 if d > -0.1 else 2)
+            name = "%s_%d" % (f[3], tone)
+            r, g, b = colours[f[3]]
+            used[name] = tuple(int(round(c * TONES[tone])) for c in (r, g, b))
+            faces.append(f[:3] + (name,))
+        mesh.faces = faces
+    return sorted(used.items())
+
+
+def material_lines(materials):
+    """A scene's lines for colour-only materials: (name, (r, g, b))."""
+    lines = []
+    for name, (r, g, b) in materials:
+        lines.append('material("%s")' % name)
+        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
+    return lines
+
+
+def object_lines(name, position, mesh):
+    """A scene's lines for an object, its mesh's points written as they stand."""
+    lines = ['object("%s",%s)' % (name, ",".join(number(v) for v in position))]
+    lines += ["vertex(%s)" % ",".join(number(v) for v in p) for p in mesh.points]
+    lines += ['face_indexed(%d,%d,%d,"%s")' % (a, b, c, m) for a, b, c, m in mesh.faces]
+    return lines
+
+
 def write(path, header, materials, objects, comment=()):
     """Writes a text scene. materials: (name, (r, g, b)) colour-only materials;
     objects: (name, position, mesh), the mesh's points written as they stand; comment:
     lines written first, as comments."""
     lines = ["// " + c for c in comment] + ["owy_start()"] + header
-    for name, (r, g, b) in materials:
-        lines.append('material("%s")' % name)
-        lines.append('material_channel("","g",255,%d,%d,%d)' % (r, g, b))
+    lines += material_lines(materials)
     for name, position, mesh in objects:
-        lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in position)))
-        for p in mesh.points:
-            lines.append("vertex(%s)" % ",".join(number(v) for v in p))
-        for a, b, c, m in mesh.faces:
-            lines.append('face_indexed(%d,%d,%d,"%s")' % (a, b, c, m))
+        lines += object_lines(name, position, mesh)
     lines.append("owy_end()")
     with open(path, "w") as out:
         out.write("\n".join(lines) + "\n")

@@ -113,7 +113,9 @@ TEST_F(DiscTest, FadedSceneryMapsOpaqueDrawnPicturesOnEveryFace)
 // The garden's improvements are closed shapes seen from outside, as their collision
 // boxes are met from outside (the walk proves those boxes' winding): each improvement
 // winds its faces the way its box does, so the volume each encloses comes out with the
-// same sign. An improvement wound inside out would show only its far faces.
+// same sign. An improvement wound inside out would show only its far faces. Each also
+// lies within its collision box, so the walk cannot pass into it, and shows its faces in
+// several colours (a shape in its materials' lit tones, not a plain box).
 TEST_F(DiscTest, TheGardensImprovementsWindLikeTheirCollisionBoxes)
 {
     for (const char *file : {"levels/garden/garden.scn", "levels/garden/gardenwinter.scn"}) {
@@ -121,10 +123,27 @@ TEST_F(DiscTest, TheGardensImprovementsWindLikeTheirCollisionBoxes)
         zo_tscn3d *scene = zo_scn3d_load(file);
         ASSERT_NE(scene, nullptr);
         std::map<std::string, double> volumes; // six times the signed volume, by name
+        struct Extent {
+            float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        };
+        std::map<std::string, Extent> extents;
+        std::map<std::string, std::set<int32_t>> colours; // the faces' colours, by name
         for (int32_t o = 0; o < zo_scn3d_getnbobj3d(scene); o++) {
             zo_tobj3d *object = zo_scn3d_getindexedobj3d(scene, o);
+            const std::string objectName = zo_obj3d_getname(object);
+            Extent &extent = extents[objectName];
             double volume = 0.0;
             for (int32_t f = 0; f < zo_obj3d_getnbface(object); f++) {
+                int32_t a = 0, r = 0, g = 0, b = 0;
+                zo_obj3d_getfacecolor(object, f, 0, &a, &r, &g, &b);
+                colours[objectName].insert(r << 16 | g << 8 | b);
+                for (int32_t k = 0; k < zo_obj3d_getnbpointface(object, f); k++) {
+                    float p[3];
+                    zo_obj3d_getpointface(object, f, k, &p[0], &p[1], &p[2]);
+                    for (int i = 0; i < 3; i++)
+                        extent.lo[i] = std::min(extent.lo[i], p[i]),
+                        extent.hi[i] = std::max(extent.hi[i], p[i]);
+                }
                 // the face's fan of triangles from its first corner
                 float q[3][3];
                 zo_obj3d_getpointface(object, f, 0, &q[0][0], &q[0][1], &q[0][2]);
@@ -139,7 +158,7 @@ TEST_F(DiscTest, TheGardensImprovementsWindLikeTheirCollisionBoxes)
                               p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0]);
                 }
             }
-            volumes[zo_obj3d_getname(object)] = volume;
+            volumes[objectName] = volume;
         }
         int32_t improvements = 0;
         for (const char *name : {"outhouse", "gardenstuff", "pool", "oak", "playground",
@@ -151,6 +170,13 @@ TEST_F(DiscTest, TheGardensImprovementsWindLikeTheirCollisionBoxes)
             ASSERT_NE(box, volumes.end());
             EXPECT_NE(box->second, 0.0);
             EXPECT_GT(shape->second * box->second, 0.0) << "the improvement is not inside out";
+            const Extent &inner = extents[shape->first], &outer = extents[box->first];
+            for (int i = 0; i < 3; i++) {
+                EXPECT_GE(inner.lo[i], outer.lo[i]) << "axis " << i;
+                EXPECT_LE(inner.hi[i], outer.hi[i]) << "axis " << i;
+            }
+            // its own colours, each in more than one tone of light
+            EXPECT_GE(colours[shape->first].size(), 4u);
             improvements++;
         }
         EXPECT_EQ(improvements, 9);

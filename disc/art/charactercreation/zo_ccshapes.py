@@ -39,13 +39,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
-from zo_owyshapes import Mesh, number, unit, write  # noqa: E402
+from zo_owyshapes import Mesh, lit, number, write  # noqa: E402
 
 MODELS = os.path.join(HERE, "..", "..", "game", "models")
-
-# toward the light: up, left, and toward the camera (which stands at -z)
-LIGHT = (-0.45, -0.75, -0.5)
-TONES = (1.0, 0.84, 0.68)
 
 HEADER_ITEM = [
     "scene()",
@@ -88,25 +84,6 @@ def stick(length, radius, material, segments=6):
     """A stick from the origin along -y, tapering a little."""
     return part([(0.0, 0.0), (0.0, radius), (-length, radius * 0.6), (-length, 0.0)],
                 segments, material)
-
-
-def lit(meshes_and_colours):
-    """The materials of the meshes split into tones by light: returns the materials
-    list and rewrites each face's material name to its tone's."""
-    light = unit(LIGHT)
-    used = {}
-    for mesh, colours in meshes_and_colours:
-        faces = []
-        for f in mesh.faces:
-            n = mesh.normal(f)
-            d = sum(n[i] * light[i] for i in range(3))
-            tone = 0 if d > 0.45 else (1 if d > -0.1 else 2)
-            name = "%s_%d" % (f[3], tone)
-            r, g, b = colours[f[3]]
-            used[name] = tuple(int(round(c * TONES[tone])) for c in (r, g, b))
-            faces.append(f[:3] + (name,))
-        mesh.faces = faces
-    return sorted(used.items())
 
 
 # ---------------------------------------------------------------------------

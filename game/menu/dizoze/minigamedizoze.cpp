@@ -3,7 +3,9 @@
 // objects of the world, and the load, start, unload and clear steps of the chain.
 #include "game/menu/dizoze/minigamedizoze.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -58,6 +60,11 @@ const int kCameraAngles[3] = {-900, 4110, 0};
 const zo_vector3d kFrogPosition(-920.0f, -1415.0f, -3103.0f);
 const float kMinX = -1800.0f, kSummerMaxX = 2112.0f, kWinterMaxX = 1900.0f;
 const float kMinZ = -2204.0f, kMaxZ = 2225.0f;
+// The box the avatar's view fit keeps in the picture: the gardeners stand up to 70 units
+// tall and 30 wide; the margins are the parts of the half frame kept clear at its sides
+// and top, and at its bottom, whose row holds the back-to-menu label.
+const float kAvatarHeight = 80.0f, kAvatarHalfWidth = 20.0f;
+const float kViewMargin = 0.12f, kViewMarginBelow = 0.25f;
 
 Profile *profile()
 {
@@ -350,6 +357,49 @@ void MiniGameDizoze::UpdateCameraOnPlayer()
         return;
     camera->mConstraint.mDesiredPosition = mAvatar->GetPosition() + mCameraOffset + lookAhead;
     camera->Update();
+    FitViewToAvatar();
+}
+
+void MiniGameDizoze::FitViewToAvatar()
+{
+    WGCamera *camera = hostcamera();
+    if (!camera || !mAvatar || mCameraFov <= 0.0f)
+        return;
+    const zo_teng3d *e = ptr_teng3d;
+    const float height = e->fclipyend - e->fclipymin;
+    // the room from the view's centre to each edge, less the margin (pixels)
+    const float right = (1.0f - kViewMargin) * (e->fclipxend - e->centrex);
+    const float left = (1.0f - kViewMargin) * (e->centrex - e->fclipxmin);
+    const float below = (1.0f - kViewMarginBelow) * (e->fclipyend - e->centrey);
+    const float above = (1.0f - kViewMargin) * (e->centrey - e->fclipymin);
+    if (height <= 0.0f || right <= 0.0f || left <= 0.0f || below <= 0.0f || above <= 0.0f)
+        return;
+    zo_teng3dmatrix m;
+    zo_eng3d_angletomatrixxzy(&m, camera->mAngles[0] & 8191, camera->mAngles[1] & 8191,
+                              camera->mAngles[2] & 8191);
+    // a point at camera depth z and offset x is drawn x / (z * projection) pixels from
+    // the centre, with projection = 2 tan(fov / 2) / height: the least tan(fov / 2) that
+    // keeps every corner of the avatar's box within the room
+    const zo_vector3d at = mAvatar->GetPosition();
+    float need = 0.0f;
+    for (int32_t corner = 0; corner < 8; corner++) {
+        float x = at.x + (corner & 1 ? kAvatarHalfWidth : -kAvatarHalfWidth);
+        float y = at.y - (corner & 2 ? kAvatarHeight : 0.0f);
+        float z = at.z + (corner & 4 ? kAvatarHalfWidth : -kAvatarHalfWidth);
+        zo_eng3d_projectpointtocamera3d(&m, camera->mPosition.x, camera->mPosition.y,
+                                        camera->mPosition.z, &x, &y, &z);
+        if (z < 1.0f)
+            return; // behind the camera: no field of view brings it in
+        const float sideways = std::fabs(x) / (z * (x >= 0.0f ? right : left));
+        const float upright = std::fabs(y) / (z * (y >= 0.0f ? below : above));
+        need = std::max(need, 0.5f * height * std::max(sideways, upright));
+    }
+    int32_t fov = zo_eng3d_degtoang(mCameraFov);
+    // the engine projects with the tangent of (fov + 1) / 2 in whole angle units
+    if (need > zo_eng3d_getftan((fov + 1) >> 1))
+        fov = zo_eng3d_radtoang(2.0f * std::atan(need)) + 2;
+    if (fov != zo_eng3d_getfov())
+        zo_eng3d_setfov(fov);
 }
 
 zo_tobj3d *MiniGameDizoze::FindWorldObject(const char *name)

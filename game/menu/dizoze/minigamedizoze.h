@@ -117,6 +117,10 @@ public:
     void EnablePhysicOnUnlockable(const char *modelName);
     void UpdateCameraOnPlayer();
     void PlaceCamera();
+    // Widens the garden's field of view from its own one just enough for the avatar to
+    // stand inside the picture with a margin, as the camera held at its limits by the
+    // edges of the walk would otherwise lose it; back to its own one when it need not.
+    void FitViewToAvatar();
 
     // Scene actions.
     void InitTutorial();

@@ -1,8 +1,9 @@
 // The garden hub's 3D world as the frame shows it: the built summer garden played
 // through the harness on the hardware path, the shown frame read back; the greenhouse
 // seen whole and faded in either season; the camera framing the gardener and following
-// its walk; the improvements' collision boxes, which the walk meets and the frame does
-// not show; the markers' places.
+// its walk, and keeping it in the picture up to the corners of the walk; the
+// improvements' collision boxes, which the walk meets and the frame does not show; the
+// markers' places.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,11 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_world3d.h"
+#include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "game/core/character.h"
@@ -458,5 +463,143 @@ TEST(GardenScene, TheMarkersPlacesShowAsPavedCircles)
         EXPECT_GT(countColour(shown, 165, 150, 130, 10), 150) << "the pale stones";
         EXPECT_GT(countColour(shown, 130, 110, 85, 10), 150) << "the dark stones";
         EXPECT_EQ(countColour(shown, 128, 128, 128, 12), 0);
+    }
+}
+
+namespace
+{
+
+// Where the avatar's feet (0) and the top of its head (1) are drawn: the avatar's points
+// seen through the camera of the garden world's scene as the last frame drew it.
+struct Projected {
+    float x[2] = {0.0f, 0.0f}, y[2] = {0.0f, 0.0f}, depth[2] = {0.0f, 0.0f};
+};
+
+Projected projectAvatar(const zo_vector3d &at, float height)
+{
+    Projected p;
+    zo_tbase *base = g_pMiniGame ? g_pMiniGame->GetBaseRecord() : nullptr;
+    zo_tworld3d *world = base ? zo_base_getworld3d(base) : nullptr;
+    zo_tscn3d *scene = world && zo_world3d_getnbsector(world) > 0
+                           ? zo_world3d_getsectorscn3d(zo_world3d_getindexedsector(world, 0))
+                           : nullptr;
+    if (!scene)
+        return p;
+    float cx = 0.0f, cy = 0.0f, cz = 0.0f;
+    zo_scn3d_getcamera(scene, &cx, &cy, &cz);
+    for (int32_t i = 0; i < 2; i++) {
+        float x = at.x, y = at.y - (i ? height : 0.0f), z = at.z;
+        zo_eng3d_projectpointtocamera2d(zo_scn3d_getmatrix1(scene), cx, cy, cz, &x, &y, &z);
+        p.x[i] = x;
+        p.y[i] = y;
+        p.depth[i] = z;
+    }
+    return p;
+}
+
+} // namespace
+
+// Up to every corner of its walk, in either season, the avatar stays in the picture: the
+// camera's limits hold it back from the edges of the garden, and the garden's view widens
+// there as much as the avatar needs. Walked into each corner and left to stand there, its
+// feet and the top of its head are drawn inside the frame, clear of its edges by 4% of it
+// and of the back-to-menu label's row at its bottom (a tenth of it); at the far edge the
+// view takes in the sky beyond the ground, and nowhere does it show the void beyond the
+// world (black). Back in the middle, the garden's own narrow view returns.
+TEST(GardenScene, TheAvatarStaysInThePictureUpToEveryCornerOfItsWalk)
+{
+    for (int season : {0, 1}) {
+        SCOPED_TRACE(season);
+        struct Corner {
+            float x, z;
+            uint32_t toward;
+        };
+        struct Seen {
+            Projected avatar;
+            zo_vector3d at;
+            int32_t sky = -2, lit = -2;
+        };
+        const float maxX = season ? 1900.0f : 2112.0f;
+        struct Colour {
+            int32_t r, g, b;
+        };
+        const Colour sky = season ? Colour{190, 210, 235} : Colour{150, 200, 245};
+        const Corner corners[] = {{-1800.0f, -2204.0f, SDK_REMOTE_LEFT | SDK_REMOTE_DOWN},
+                                  {maxX, -2204.0f, SDK_REMOTE_RIGHT | SDK_REMOTE_DOWN},
+                                  {-1800.0f, 2225.0f, SDK_REMOTE_LEFT | SDK_REMOTE_UP},
+                                  {maxX, 2225.0f, SDK_REMOTE_RIGHT | SDK_REMOTE_UP}};
+        Seen seen[4];
+        const int32_t first = 30, stint = 70;
+        float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f; // the view's pixels
+        int32_t ownFov = -2, backFov = -2; // the garden's own view, and the view back in the middle
+        zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, -1, first + 5 * stint + 5));
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0)
+                skipIntroInSeason(season);
+            MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+            const int32_t index = (frame - first) / stint, step = (frame - first) % stint;
+            if (!g || !g->mAvatar || !g_pMiniGame || frame < first || index > 4) {
+                zotest::GameRun::setRemote(0, 128.0f, 128.0f, 0);
+                return;
+            }
+            if (index == 4) { // back in the middle of the garden, standing
+                if (step == 0) {
+                    g->mAvatar->mPosition = zo_vector3d(0.0f, 0.0f, 0.0f);
+                    g_pMiniGame->mCamera->mPosition = g->mAvatar->mPosition + g->mCameraOffset;
+                }
+                ownFov = zo_eng3d_degtoang(g->mCameraFov);
+                if (step == stint - 1)
+                    backFov = zo_eng3d_getfov();
+                return;
+            }
+            if (g->mDog)
+                g->mDog->SetVisible(false);
+            const Corner &c = corners[index];
+            Seen &v = seen[index];
+            // placed 150 short of the corner, walked into it, then left standing
+            if (step == 0) {
+                const float dx = c.x < 0.0f ? 150.0f : -150.0f;
+                const float dz = c.z < 0.0f ? 150.0f : -150.0f;
+                g->mAvatar->mPosition = zo_vector3d(c.x + dx, 0.0f, c.z + dz);
+                g_pMiniGame->mCamera->mPosition = g->mAvatar->mPosition + g->mCameraOffset;
+            }
+            zotest::GameRun::setRemote(0, 128.0f, 128.0f, step < 45 ? c.toward : 0);
+            if (step == stint - 1) {
+                v.at = g->mAvatar->GetPosition();
+                v.avatar = projectAvatar(v.at, 70.0f);
+                v.sky = zotest::shownColourPermille(0.0f, 0.04f, sky.r, sky.g, sky.b, 12);
+                v.lit = zotest::shownLitPermille(0.0f, 1.0f);
+                left = float(zo_eng3d_getclippingxmin());
+                right = float(zo_eng3d_getclippingxmax());
+                top = float(zo_eng3d_getclippingymin());
+                bottom = float(zo_eng3d_getclippingymax());
+            }
+        };
+        run.run();
+        ASSERT_GT(right - left, 100.0f) << "the garden reached its play";
+        ASSERT_GT(bottom - top, 100.0f);
+        const float marginX = 0.04f * (right - left), marginY = 0.04f * (bottom - top);
+        const float labelRow = 0.1f * (bottom - top);
+        for (int32_t n = 0; n < 4; n++) {
+            const Corner &c = corners[n];
+            const Seen &v = seen[n];
+            SCOPED_TRACE(testing::Message() << "corner " << c.x << ", " << c.z);
+            EXPECT_NEAR(v.at.x, c.x, 40.0f) << "the avatar walked into the corner";
+            EXPECT_NEAR(v.at.z, c.z, 40.0f) << "the avatar walked into the corner";
+            for (int32_t i = 0; i < 2; i++) {
+                SCOPED_TRACE(i ? "head" : "feet");
+                EXPECT_GT(v.avatar.depth[i], 1.0f) << "in front of the camera";
+                EXPECT_GT(v.avatar.x[i], left + marginX);
+                EXPECT_LT(v.avatar.x[i], right - marginX);
+                EXPECT_GT(v.avatar.y[i], top + marginY);
+                EXPECT_LT(v.avatar.y[i], bottom - labelRow);
+            }
+            EXPECT_GT(v.lit, 995) << "nothing of the void beyond the world";
+            if (c.z > 0.0f) {
+                EXPECT_GT(v.sky, 500) << "the sky beyond the far edge";
+            }
+        }
+        EXPECT_GT(ownFov, 0) << "the garden reached the middle";
+        EXPECT_EQ(backFov, ownFov) << "the garden's own view back in the middle";
     }
 }

@@ -74,6 +74,16 @@ protected:
         remote0.pos.x = x / 290.0f;
         remote0.pos.y = -y / 228.0f;
     }
+    // The graphics library set up as the low driver does for the menu, over a black
+    // 640 x 528 frame; the copy buffer of that frame.
+    std::vector<uint8_t> menugraphics()
+    {
+        GXInit(nullptr, 0);
+        VIConfigure(&GXPal528IntDf);
+        GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+        sdk_test_menugraphics();
+        return std::vector<uint8_t>(640 * 528 * 2);
+    }
     // Menu frames until the opening has passed (50 ms: 3 frames of 1/60 s).
     void open()
     {
@@ -289,11 +299,7 @@ TEST_F(SdkHbm, AnInputSourceRunDryGoesBackButABlackOutEndsFirst)
 
 TEST_F(SdkHbm, DrawsItsQuadsInVertexFormat4)
 {
-    GXInit(nullptr, 0);
-    VIConfigure(&GXPal528IntDf);
-    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
-    std::vector<uint8_t> fb(640 * 528 * 2);
-    sdk_test_menugraphics();
+    std::vector<uint8_t> fb = menugraphics();
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     auto pixel = [](float x, float y) {
         // menu space to the 640 x 528 frame
@@ -371,11 +377,7 @@ Ink inkin(uint32_t rgb, float x0, float y0, float x1, float y1)
 
 TEST_F(SdkHbm, ButtonsShowTheirTextsInsideThemLightOnDarkAndDarkOnLight)
 {
-    GXInit(nullptr, 0);
-    VIConfigure(&GXPal528IntDf);
-    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
-    std::vector<uint8_t> fb(640 * 528 * 2);
-    sdk_test_menugraphics();
+    std::vector<uint8_t> fb = menugraphics();
     const char messages[] =
         "back,Close\nmenu,System Menu\n"
         "reset,Redémarrer (la progression non sauvegardée est perdue, vraiment perdue)\n";

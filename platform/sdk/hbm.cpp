@@ -3,6 +3,7 @@
 // drawn through the graphics library and its tones played on one audio voice.
 #include "platform/sdk/hbm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/sdk/ax.h"
 #include "platform/sdk/gx.h"
 #include "platform/sdk/os.h"
+#include "platform/sdk/sdk_hbmfont.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 
@@ -395,6 +397,137 @@ void quad(float x0, float y0, float x1, float y1, const uint8_t colour[4], float
     GXEnd();
 }
 
+// The glyphs of a text: the font's glyph of each code point (codes 32 to 126 as they
+// are, the Latin-1 letters with marks as their base letters, a space for any other
+// space or control, the font's last glyph for anything it cannot show).
+std::vector<uint8_t> textglyphs(const char *text)
+{
+    // 0xC0 .. 0xFF: base letters ('?' for the signs), "ss" for the sharp s
+    static const char k_base[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+    std::vector<uint8_t> out;
+    const auto *p = reinterpret_cast<const uint8_t *>(text);
+    while (*p) {
+        uint32_t c = *p++;
+        int32_t more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0x80 && c < 0xC0)
+            more = -1; // a stray continuation byte
+        c &= more == 3 ? 0x07 : more == 2 ? 0x0F : more == 1 ? 0x1F : 0xFF;
+        for (; more > 0 && (*p & 0xC0) == 0x80; more--)
+            c = c << 6 | (*p++ & 0x3F);
+        if (more != 0)
+            c = 0xFFFD;
+        if (c == 0xDF) {
+            out.push_back('s');
+            out.push_back('s');
+        } else if (c >= 0xC0 && c <= 0xFF) {
+            out.push_back(uint8_t(k_base[c - 0xC0]));
+        } else if (c < 32 || c == 0xA0 || c == 0x3000) {
+            out.push_back(' ');
+        } else {
+            out.push_back(c < 127 ? uint8_t(c) : 127);
+        }
+    }
+    return out;
+}
+
+// Font columns from a glyph's left edge past its rightmost ink, and one clear column.
+int32_t advance(uint8_t glyph)
+{
+    if (glyph == ' ')
+        return 4;
+    uint8_t ink = 0;
+    for (int32_t r = 0; r < k_hbmfont_HEIGHT; r++)
+        ink |= k_hbmfont[glyph - 32][r];
+    int32_t w = 0;
+    for (int32_t b = 0; b < 8; b++)
+        if (ink & (0x80 >> b))
+            w = b + 1;
+    return w + 1;
+}
+
+// The glyphs broken into lines of at most width font columns, at spaces where a line
+// would grow past it (a word wider than a line stands alone and is cut when drawn).
+std::vector<std::vector<uint8_t>> wrap(const std::vector<uint8_t> &glyphs, int32_t width)
+{
+    std::vector<std::vector<uint8_t>> lines(1);
+    int32_t used = 0;
+    size_t i = 0;
+    while (i < glyphs.size()) {
+        size_t end = i;
+        int32_t word = 0;
+        while (end < glyphs.size() && glyphs[end] != ' ')
+            word += advance(glyphs[end++]);
+        const int32_t space = lines.back().empty() ? 0 : advance(' ');
+        if (!lines.back().empty() && used + space + word > width) {
+            lines.emplace_back();
+            used = 0;
+        } else if (space > 0) {
+            lines.back().push_back(' ');
+            used += space;
+        }
+        lines.back().insert(lines.back().end(), glyphs.begin() + long(i),
+                            glyphs.begin() + long(end));
+        used += word;
+        i = end;
+        while (i < glyphs.size() && glyphs[i] == ' ')
+            i++;
+    }
+    return lines;
+}
+
+// A box's text in the font, each font pixel s x s menu units, its lines centred in the
+// box (the largest s of 2 and 1 whose lines all fit, lines past the box's foot left
+// out), light on a dark box and dark on a light one.
+void boxtext(const sdk_hbmbox &box, const uint8_t colour[4], float scale, float sx, float sy)
+{
+    const std::vector<uint8_t> glyphs = textglyphs(box.text);
+    if (glyphs.empty())
+        return;
+    const int32_t margin = 4, pitch = 11; // a line: the cell less its last, empty row
+    const int32_t w = box.x1 - box.x0 - 2 * margin, h = box.y1 - box.y0 - 2 * margin;
+    int32_t s = 2;
+    std::vector<std::vector<uint8_t>> lines = wrap(glyphs, w / s);
+    if (int32_t(lines.size()) * pitch * s > h) {
+        s = 1;
+        lines = wrap(glyphs, w);
+    }
+    const int32_t shown = std::max(1, std::min(int32_t(lines.size()), h / (pitch * s)));
+    const int32_t light = colour[0] * 299 + colour[1] * 587 + colour[2] * 114;
+    const uint8_t ink[4] = {uint8_t(light < 140000 ? 255 : 24), uint8_t(light < 140000 ? 255 : 24),
+                            uint8_t(light < 140000 ? 255 : 36), 255};
+    const float middle = float(box.y0 + box.y1) * 0.5f;
+    float top = middle + float(shown * pitch * s) * 0.5f;
+    for (int32_t l = 0; l < shown; l++, top -= float(pitch * s)) {
+        int32_t width = 0;
+        for (uint8_t g : lines[l])
+            width += advance(g);
+        float pen = float(box.x0 + box.x1) * 0.5f - float(width * s) * 0.5f;
+        for (uint8_t g : lines[l]) {
+            const int32_t a = advance(g);
+            for (int32_t r = 0; r < k_hbmfont_HEIGHT; r++) {
+                const uint8_t bits = k_hbmfont[g - 32][r];
+                const float y1 = top - float(r * s), y0 = y1 - float(s);
+                for (int32_t c = 0; c < 8;) {
+                    if (!(bits & (0x80 >> c))) {
+                        c++;
+                        continue;
+                    }
+                    int32_t e = c;
+                    while (e < 8 && (bits & (0x80 >> e)))
+                        e++;
+                    // a run of ink, cut at the box's sides
+                    const float x0 = std::max(pen + float(c * s), float(box.x0)),
+                                x1 = std::min(pen + float(e * s), float(box.x1));
+                    if (x0 < x1)
+                        quad(x0, y0, x1, y1, ink, scale, sx, sy);
+                    c = e;
+                }
+            }
+            pen += float(a * s);
+        }
+    }
+}
+
 // The choice under the cursor, -1 for none.
 int32_t hovered()
 {
@@ -607,6 +740,7 @@ void HBMDraw()
         const bool lit = box.button >= 0 && box.button == g_hbm.hover;
         quad(float(box.x0), float(box.y0), float(box.x1), float(box.y1),
              lit ? box.highlight : box.colour, b, sx, sy);
+        boxtext(box, lit ? box.highlight : box.colour, b, sx, sy);
     }
     const float half = float(l->cursorsize) * 0.5f;
     quad(g_hbm.cursorx - half, g_hbm.cursory - half, g_hbm.cursorx + half, g_hbm.cursory + half,

@@ -1,7 +1,7 @@
 // HOME button menu of the console stand-in: a small menu of three choices (back to
 // the game, restart, system menu) described by text files of our own, drawn as
-// coloured quads, steered by remote 0's pointer and A button, with short tones of its
-// own through one voice of the audio library.
+// coloured quads with their texts in a pixel font, steered by remote 0's pointer and A
+// button, with short tones of its own through one voice of the audio library.
 #pragma once
 
 #include <cstdint>

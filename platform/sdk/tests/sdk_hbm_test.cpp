@@ -3,7 +3,10 @@
 // going back, the black-out, the quads it draws and the tones it plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,6 +73,16 @@ protected:
         remote0.dpdvalid = 1;
         remote0.pos.x = x / 290.0f;
         remote0.pos.y = -y / 228.0f;
+    }
+    // The graphics library set up as the low driver does for the menu, over a black
+    // 640 x 528 frame; the copy buffer of that frame.
+    std::vector<uint8_t> menugraphics()
+    {
+        GXInit(nullptr, 0);
+        VIConfigure(&GXPal528IntDf);
+        GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+        sdk_test_menugraphics();
+        return std::vector<uint8_t>(640 * 528 * 2);
     }
     // Menu frames until the opening has passed (50 ms: 3 frames of 1/60 s).
     void open()
@@ -286,11 +299,7 @@ TEST_F(SdkHbm, AnInputSourceRunDryGoesBackButABlackOutEndsFirst)
 
 TEST_F(SdkHbm, DrawsItsQuadsInVertexFormat4)
 {
-    GXInit(nullptr, 0);
-    VIConfigure(&GXPal528IntDf);
-    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
-    std::vector<uint8_t> fb(640 * 528 * 2);
-    sdk_test_menugraphics();
+    std::vector<uint8_t> fb = menugraphics();
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     auto pixel = [](float x, float y) {
         // menu space to the 640 x 528 frame
@@ -337,6 +346,92 @@ TEST_F(SdkHbm, DrawsItsQuadsInVertexFormat4)
     GXCopyDisp(fb.data(), GX_TRUE);
     HBMDraw();
     EXPECT_EQ(0u, pixel(-100, 30));
+}
+
+// The frame's pixels of one colour inside a rectangle of the menu's space, and those
+// of it anywhere in the frame.
+struct Ink {
+    int32_t inside = 0, total = 0;
+    int32_t top = INT32_MIN, bottom = INT32_MAX; // menu rows of the inside ones
+};
+Ink inkin(uint32_t rgb, float x0, float y0, float x1, float y1)
+{
+    Ink ink;
+    for (int32_t py = 0; py < 528; py++)
+        for (int32_t px = 0; px < 640; px++) {
+            uint32_t argb = 0;
+            GXPeekARGB(uint16_t(px), uint16_t(py), &argb);
+            if ((argb & 0xFFFFFF) != rgb)
+                continue;
+            ink.total++;
+            const float x = float(px) * 580.0f / 640.0f - 290.0f,
+                        y = 228.0f - float(py) * 456.0f / 528.0f;
+            if (x >= x0 && x <= x1 && y >= y0 && y <= y1) {
+                ink.inside++;
+                ink.top = std::max(ink.top, int32_t(y));
+                ink.bottom = std::min(ink.bottom, int32_t(y));
+            }
+        }
+    return ink;
+}
+
+TEST_F(SdkHbm, ButtonsShowTheirTextsInsideThemLightOnDarkAndDarkOnLight)
+{
+    std::vector<uint8_t> fb = menugraphics();
+    const char messages[] =
+        "back,Close\nmenu,System Menu\n"
+        "reset,Redémarrer (la progression non sauvegardée est perdue, vraiment perdue)\n";
+    info.message = messages;
+    info.messagesize = sizeof messages - 1;
+    open();
+    point(100, 0); // over restart: its light colour under the cursor
+    HBMCalc(&remotes);
+    GXCopyDisp(fb.data(), GX_TRUE);
+    HBMDraw();
+    // light text on the dark buttons, every pixel of it inside one of them
+    const Ink white = inkin(0xFFFFFF, -250, -45, -20, 45);
+    const Ink back = inkin(0xFFFFFF, 150, 178, 280, 220);
+    const Ink cursor = inkin(0xFFFFFF, 92, -8, 108, 8);
+    EXPECT_GT(white.inside, 80) << "System Menu";
+    EXPECT_GT(back.inside, 40) << "Close";
+    EXPECT_EQ(white.total, white.inside + back.inside + cursor.inside);
+    // one line of System Menu, in the middle of its button
+    EXPECT_LT(white.top - white.bottom, 30);
+    EXPECT_LT(std::abs(white.top + white.bottom), 8);
+    // dark text on the lit restart button, broken over several lines within it
+    const Ink dark = inkin(0x181824, 20, -45, 250, 45);
+    EXPECT_GT(dark.inside, 150);
+    EXPECT_EQ(dark.total, dark.inside);
+    EXPECT_GT(dark.top - dark.bottom, 15) << "more than one line of 1-unit glyphs";
+
+    // the Latin-1 letters with marks show as their base letters; what the font lacks
+    // shows as its last glyph, not as nothing
+    std::vector<uint32_t> first;
+    for (int32_t pass = 0; pass < 3; pass++) {
+        const char *texts[] = {"back,Close\nmenu,Système\nreset,x\n",
+                               "back,Close\nmenu,Systeme\nreset,x\n",
+                               "back,Close\nmenu,\xe3\x82\xb7\nreset,x\n"};
+        info.message = texts[pass];
+        info.messagesize = uint32_t(std::strlen(texts[pass]));
+        open();
+        point(0, -150);
+        HBMCalc(&remotes);
+        GXCopyDisp(fb.data(), GX_TRUE);
+        HBMDraw();
+        std::vector<uint32_t> box;
+        for (int32_t py = 230; py < 300; py++)
+            for (int32_t px = 50; px < 300; px++) {
+                uint32_t argb = 0;
+                GXPeekARGB(uint16_t(px), uint16_t(py), &argb);
+                box.push_back(argb);
+            }
+        if (pass == 0)
+            first = box;
+        else if (pass == 1)
+            EXPECT_EQ(first, box) << "è as e";
+        else
+            EXPECT_GT(inkin(0xFFFFFF, -250, -45, -20, 45).inside, 20) << "a sign without a glyph";
+    }
 }
 
 TEST_F(SdkHbm, TonesAreMadeFromTheArchiveAndPlayed)

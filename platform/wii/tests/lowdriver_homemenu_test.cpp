@@ -66,10 +66,11 @@ void homeduringdiscerror(int32_t)
     g_framesinside = int32_t(sdk_getframecount() - before);
 }
 
+// The frame's pixel inside the system menu button, above its text.
 void reportend()
 {
     uint8_t rgb[3] = {};
-    sdk_readframepixel(171, 240, rgb);
+    sdk_readframepixel(171, 215, rgb);
     fprintf(stderr, "blackout %d pixel %d %d %d\n", sdk_hbm_state().blackout, rgb[0], rgb[1],
             rgb[2]);
 }

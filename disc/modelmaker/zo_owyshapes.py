@@ -162,6 +162,19 @@ class Mesh:
                 [max(p[i] for p in self.points) for i in range(3)])
 
 
+def panel(mesh, corners, facing, material):
+    """A four-cornered face of the mesh, split in two and wound to face along facing."""
+    p = [mesh.point(c) for c in corners]
+    a, b, c = (mesh.points[i] for i in p[:3])
+    u = [b[i] - a[i] for i in range(3)]
+    v = [c[i] - a[i] for i in range(3)]
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    if sum(n[i] * facing[i] for i in range(3)) < 0.0:
+        p.reverse()
+    mesh.face(p[0], p[1], p[2], material)
+    mesh.face(p[0], p[2], p[3], material)
+
+
 # toward the light: up, left, and toward the camera (which stands at -z)
 LIGHT = (-0.45, -0.75, -0.5)
 TONES = (1.0, 0.84, 0.68)
@@ -184,6 +197,23 @@ def lit(meshes_and_colours):
             faces.append(f[:3] + (name,))
         mesh.faces = faces
     return sorted(used.items())
+
+
+def lit_shown(meshes_and_colours, turns):
+    """lit, for meshes that the game shows turned: each face's tone comes from its normal
+    once the mesh is turned as shown (turns: (axis, degrees) applied in order); the
+    meshes' points stay as they are."""
+    shown = []
+    for mesh, colours in meshes_and_colours:
+        copy = Mesh()
+        copy.points, copy.faces = list(mesh.points), list(mesh.faces)
+        for axis, degrees in turns:
+            copy.turned(axis, degrees)
+        shown.append((copy, colours))
+    materials = lit(shown)
+    for (mesh, _), (copy, _) in zip(meshes_and_colours, shown):
+        mesh.faces = copy.faces
+    return materials
 
 
 def material_lines(materials):

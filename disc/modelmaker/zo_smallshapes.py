@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the rest scenes of the kitchen garden's vegetables and whack-a-mole's moles.
+"""Writes the rest scenes of the kitchen garden's vegetables.
 
     python3 disc/modelmaker/zo_smallshapes.py [MODELS_FOLDER]
 
@@ -13,12 +13,6 @@ animations move) standing on y = 0 with its pivot there (scene_xyzcenter(0),
 scene_pivotcenter(1)); each keeps the box it had: the cabbage 60 across and 48 high,
 the radish 44 across and 34 high, the carrot 24 across and 60 high. Every colour stands
 apart from the patch's earth and the lawn.
-
-Moles: the objects "body" and "head", each centred by the importer on its points'
-box, which stays the box the moles had (body 44 x 40 x 38 from y 0 to -40, head
-38 x 24 x 34 from y -40 to -64), so the pivots the animations and the hit point use do
-not move. The head's front (-z, toward the camera) carries a snout with a nose, and two
-eyes.
 """
 import math
 import os
@@ -34,12 +28,6 @@ HEADER_VEGETABLE = [
     "scene_welding(1)",
     "scene_ngonify(0)",
     "scene_lightraytracing(0)",
-]
-HEADER_MOLE = [
-    "scene()",
-    "scene_welding(1)",
-    "scene_lightraytracing(0)",
-    "scene_ambientlight(255,255,255)",
 ]
 
 
@@ -133,47 +121,6 @@ def carrot():
                   ("kg_carrot_leaf", (150, 225, 60)), ("kg_carrot_leafdark", (20, 110, 30))]
 
 
-def mole(fur, face, nose):
-    """The body and the head of a mole (points in scene coordinates)."""
-    body = Mesh()
-    # a rounded trunk within x -22..22, z -19..19, y 0..-40 (an ellipse's ring scaled)
-    profile = [(0.0, 0.0), (0.0, 1.0), (-10.0, 1.0), (-30.0, 1.0), (-38.0, 0.85),
-               (-40.0, 0.6), (-40.0, 0.0)]
-    body.lathe([(y, r) for y, r in profile], 16, lambda band, k: "fur")
-    body.points = [(x * 22.0, y, z * 19.0) for x, y, z in body.points]
-    body.outward()
-
-    head = Mesh()
-    # the skull: a rounded dome, z -17..9 (its front flattened for the snout), built
-    # facing +z and mirrored below
-    skull = Mesh()
-    profile = [(-40.0, 0.0), (-40.0, 0.8), (-42.0, 1.0), (-56.0, 1.0), (-62.0, 0.75),
-               (-64.0, 0.0)]
-    skull.lathe(profile, 16, lambda band, k: "face")
-    skull.points = [(x * 19.0, y, z * 13.0 - 4.0) for x, y, z in skull.points]
-    skull.outward()
-    # the snout: a short tapered cone along the face, nose at its end (z 17)
-    snout = Mesh()
-    snout.lathe([(6.0, 0.0), (6.0, 7.0), (13.0, 5.5), (15.0, 4.5), (15.0, 0.0)], 10,
-                lambda band, k: "face", axis="z", centre=(0.0, -49.0, 0.0))
-    snout.outward()
-    tip = Mesh()
-    tip.lathe([(14.0, 0.0), (14.0, 3.5), (17.0, 2.5), (17.0, 0.0)], 8,
-              lambda band, k: "nose", axis="z", centre=(0.0, -49.0, 0.0))
-    tip.outward()
-    eyes = Mesh()
-    for x in (-7.5, 7.5):
-        eyes.box((x - 2.5, -58.0, 6.0), (x + 2.5, -54.0, 9.5), "eye")
-    for part in (skull, snout, tip, eyes):
-        base = len(head.points)
-        head.points.extend(part.points)
-        head.faces.extend((a + base, b + base, c + base, m) for a, b, c, m in part.faces)
-    # the face turned to -z, the side the game shows the camera
-    head.points = [(x, y, -z) for x, y, z in head.points]
-    head.faces = [(a, c, b, m) for a, b, c, m in head.faces]
-    return body, head, [("fur", fur), ("face", face), ("nose", nose), ("eye", (25, 20, 20))]
-
-
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "game", "models")
@@ -182,17 +129,6 @@ def main():
         mesh.check_outward()
         write(os.path.join(folder, name + ".owy"), HEADER_VEGETABLE, materials,
               [("vegetable", (0.0, 0.0, 0.0), mesh)])
-    for kind, fur, nose in (("brown", (130, 80, 40), (220, 90, 120)),
-                            ("pink", (240, 150, 190), (190, 50, 90)),
-                            ("black", (30, 30, 40), (220, 90, 120))):
-        body, head, materials = mole(fur, (240, 190, 170), nose)
-        prefix = "mole_" + kind + "_"
-        rename = {m: prefix + m for m, _ in materials}
-        body.faces = [(a, b, c, rename[m]) for a, b, c, m in body.faces]
-        head.faces = [(a, b, c, rename[m]) for a, b, c, m in head.faces]
-        write(os.path.join(folder, "mole_" + kind + ".owy"), HEADER_MOLE,
-              [(rename[m], colour) for m, colour in materials],
-              [("body", (0.0, 0.0, 0.0), body), ("head", (0.0, -52.0, 0.0), head)])
 
 
 if __name__ == "__main__":

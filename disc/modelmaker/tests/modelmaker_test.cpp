@@ -495,3 +495,88 @@ TEST_F(ModelMakerTest, TheMolesFillTheirHoleWhenUp)
         }
     }
 }
+
+// Whack-a-mole's moles, hole and hit stars of the built disc are shapes lit from above
+// and the front, as the game shows them (the moles turned to the camera, the stars seen
+// from +z): every face in a tone of one of the model's own colours, each lit colour in
+// several tones, its faces turned up or toward the camera lighter than those turned down
+// or away.
+TEST_F(ModelMakerTest, TheMolesTheirHoleAndTheStarsAreLitFromAbove)
+{
+    using zotest::Colour;
+    const Colour face = {240, 190, 170}, eye = {40, 30, 30}, glint = {255, 255, 255};
+    const Colour earth = {125, 90, 55}, earthShade = {100, 80, 60}, opening = {45, 30, 20};
+    const Colour gold = {250, 220, 40};
+    void (*seenFromBehind)(float n[3]) = [](float n[3]) { n[0] = -n[0], n[2] = -n[2]; };
+    const struct {
+        std::string config;
+        int index; // the pool index of an entity file that names a model per index
+        std::vector<Colour> colours, lit;
+        void (*shown)(float n[3]);
+    } models[] = {
+        {"config/Characters/mole_brown.cfg",
+         0,
+         {{130, 80, 40}, face, {220, 90, 120}, eye, glint},
+         {{130, 80, 40}, face, {220, 90, 120}, eye},
+         nullptr},
+        {"config/Characters/mole_pink.cfg",
+         0,
+         {{240, 150, 190}, face, {190, 50, 90}, eye, glint},
+         {{240, 150, 190}, face, {190, 50, 90}, eye},
+         nullptr},
+        {"config/Characters/mole_black.cfg",
+         0,
+         {{55, 55, 70}, face, {220, 90, 120}, eye, glint},
+         {{55, 55, 70}, face, {220, 90, 120}, eye},
+         nullptr},
+        {"config/Objects/mole_hole.cfg",
+         -1,
+         {earth, earthShade, opening},
+         {earth, earthShade},
+         nullptr},
+        {"config/Characters/mole_stars.cfg", -1, {gold}, {gold}, seenFromBehind},
+    };
+    for (const auto &m : models) {
+        SCOPED_TRACE(m.config);
+        WGEntity *e = builtEntity(m.config, m.index);
+        ASSERT_NE(e, nullptr);
+        zo_tscn3d *scene = zo_skin_getscn3d(zo_model_getskin(e->GetModel()), 0);
+        ASSERT_NE(scene, nullptr);
+        const zotest::Lighting lighting = zotest::lightingOf(scene, m.colours, m.shown);
+        zotest::expectLitFromAbove(lighting, m.lit, m.config.c_str());
+    }
+}
+
+// Fruit harvesting's costumes of the built disc are figures lit from above and the front:
+// every face in a tone of the costume's own colours (coat, trousers, shoes, skin, hair,
+// eyes), the coat, the trousers and the skin each in several tones, their faces turned up
+// or toward the camera lighter than those turned down or away.
+TEST_F(ModelMakerTest, TheFruitHarvestingCostumesAreLitFromAbove)
+{
+    using zotest::Colour;
+    const Colour trousers = {60, 65, 95}, shoe = {80, 55, 35}, skin = {240, 200, 160},
+                 eye = {40, 30, 30};
+    const struct {
+        const char *config;
+        Colour coat, hair;
+    } costumes[] = {
+        {"config/Characters/boy1_FH.cfg", {70, 120, 200}, {110, 70, 35}},
+        {"config/Characters/boy1_FH_alt.cfg", {200, 80, 60}, {60, 40, 25}},
+        {"config/Characters/Girl1_FH.cfg", {220, 110, 170}, {170, 110, 45}},
+        {"config/Characters/Girl1_FH_alt.cfg", {130, 90, 200}, {90, 50, 30}},
+        {"config/Characters/Jardinier_FH.cfg", {60, 140, 70}, {130, 120, 110}},
+        {"config/Characters/Jardinier_FH_alt.cfg", {150, 120, 50}, {95, 60, 30}},
+        {"config/Characters/Jardiniere_FH.cfg", {230, 170, 60}, {200, 160, 90}},
+        {"config/Characters/Jardiniere_FH_alt.cfg", {90, 170, 170}, {120, 70, 40}},
+    };
+    for (const auto &c : costumes) {
+        SCOPED_TRACE(c.config);
+        WGEntity *e = builtEntity(c.config);
+        ASSERT_NE(e, nullptr);
+        zo_tscn3d *scene = zo_skin_getscn3d(zo_model_getskin(e->GetModel()), 0);
+        ASSERT_NE(scene, nullptr);
+        const zotest::Lighting lighting =
+            zotest::lightingOf(scene, {c.coat, trousers, shoe, skin, c.hair, eye});
+        zotest::expectLitFromAbove(lighting, {c.coat, trousers, skin}, c.config);
+    }
+}

@@ -1,7 +1,8 @@
 // Butterfly catching's content on the built disc: the level files carry every key with
 // a rising requirement and a flock that fits the pool, the butterfly models flap through
 // "idle_butterfly" long enough for the out-of-step wing beats, the sprite set holds
-// every sprite the game draws, and the net and the seed tray draw their own colours.
+// every sprite the game draws, and the net and the seed tray draw their own colours in
+// tones lit from above.
 #include <fstream>
 #include <sstream>
 
@@ -128,17 +129,34 @@ TEST_F(ButterflyContent, TheSpriteSetHoldsEverySpriteTheGameDraws)
         EXPECT_FALSE(readBuilt(f).empty()) << f;
 }
 
-// The garden tools' built models draw every face in one of their own colours, in a mode
-// that takes no picture; the seed tray lies flat, its rim up (y grows downward), and the
-// net's hoop sits at the end of its handle, both across the handle's line.
+// The garden tools' built models draw every face in a tone of one of their own colours,
+// in a mode that takes no picture, lit from above as the game shows them (the net held up
+// with its handle rising, seen from +z): each colour in several tones, its faces turned
+// up or toward the camera lighter than those turned down or away. The seed tray lies
+// flat, its rim up (y grows downward), and the net's hoop sits at the end of its handle,
+// both across the handle's line.
 TEST_F(ButterflyContent, TheNetAndTheSeedTrayDrawTheirColoursTheRightWayUp)
 {
+    using zotest::Colour;
+    const Colour grip = {120, 40, 35}, wood = {150, 105, 60}, hoop = {170, 170, 180},
+                 mesh = {235, 235, 220}, meshShade = {210, 205, 170};
+    const Colour soil = {96, 64, 32}, trayWood = {160, 120, 80};
+    // held up: the handle's +z rises (to -y), then turned half round toward the camera
+    void (*heldUp)(float n[3]) = [](float n[3]) {
+        const float x = n[0], y = n[1], z = n[2];
+        n[0] = -x, n[1] = -z, n[2] = -y;
+    };
     const struct {
         const char *name, *object;
-        std::set<zotest::Colour> colours;
+        std::vector<Colour> colours, lit;
+        void (*shown)(float n[3]);
     } models[] = {
-        {"models/butterfly_net.scn", "net", {{150, 105, 60}, {170, 170, 180}, {235, 235, 220}}},
-        {"models/seedtray.scn", "tray", {{96, 64, 32}, {160, 120, 80}}},
+        {"models/butterfly_net.scn",
+         "net",
+         {grip, wood, hoop, mesh, meshShade},
+         {wood, hoop, mesh},
+         heldUp},
+        {"models/seedtray.scn", "tray", {soil, trayWood}, {trayWood}, nullptr},
     };
     zotest::Extent extent[2];
     for (int i = 0; i < 2; i++) {
@@ -147,7 +165,12 @@ TEST_F(ButterflyContent, TheNetAndTheSeedTrayDrawTheirColoursTheRightWayUp)
         ASSERT_NE(scene, nullptr) << models[i].name;
         std::set<zotest::Colour> colours;
         EXPECT_TRUE(zotest::drawnColours(scene, &colours)) << models[i].name;
-        EXPECT_EQ(colours, models[i].colours) << models[i].name;
+        const zotest::Lighting lighting =
+            zotest::lightingOf(scene, models[i].colours, models[i].shown);
+        for (const Colour &c : models[i].colours)
+            EXPECT_EQ(lighting.families.count(c), 1u)
+                << models[i].name << ": no face in " << c[0] << "," << c[1] << "," << c[2];
+        zotest::expectLitFromAbove(lighting, models[i].lit, models[i].name);
         EXPECT_TRUE(zotest::extentOf(scene, models[i].object, &extent[i])) << models[i].name;
         zo_scn3d_free(scene);
     }

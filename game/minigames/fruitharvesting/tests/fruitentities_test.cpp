@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
@@ -354,20 +355,29 @@ using zotest::Colour;
 using zotest::Extent;
 using zotest::extentOf;
 
-// Each built model of the game draws every face in one of its own colours, in a mode
-// that takes no picture: none shows the engine's placeholder picture.
+// Each built model of the game draws every face in a tone of one of its own colours, in
+// a mode that takes no picture: none shows the engine's placeholder picture. The shapes
+// are lit from above and the front: each of their colours shows in several tones, its
+// faces turned up or toward the camera lighter than those turned down or away (an apple's
+// top lighter than its bottom); the meadow and the sky keep one colour each.
 TEST_F(FruitEntityTest, TheModelsDrawTheirOwnColoursAndNoPicture)
 {
+    const Colour stem = {100, 70, 40}, leaf = {70, 150, 45}, spot = {80, 55, 30};
+    const Colour red = {200, 30, 30}, rotten = {90, 110, 40}, gold = {240, 200, 40};
+    const Colour wicker = {200, 150, 80}, weave = {165, 115, 55}, rim = {130, 85, 40};
+    const Colour grass = {80, 160, 60}, bark = {110, 80, 50}, leaves = {50, 130, 45},
+                 lightLeaves = {80, 155, 55}, apple = {200, 35, 30}, sky = {150, 200, 245};
     const struct {
         const char *name;
-        std::set<Colour> colours;
+        std::vector<Colour> colours, lit;
     } models[] = {
-        {"models/basket.scn", {{170, 120, 60}}},
-        {"models/apple_red.scn", {{200, 30, 30}, {150, 20, 25}, {100, 70, 40}}},
-        {"models/apple_rotten.scn", {{90, 110, 40}, {65, 80, 30}, {80, 55, 30}, {100, 70, 40}}},
-        {"models/apple_gold.scn", {{240, 200, 40}, {190, 150, 25}, {100, 70, 40}}},
+        {"models/basket.scn", {wicker, weave, rim}, {wicker, weave}},
+        {"models/apple_red.scn", {red, stem, leaf}, {red}},
+        {"models/apple_rotten.scn", {rotten, spot, stem, leaf}, {rotten}},
+        {"models/apple_gold.scn", {gold, stem, leaf}, {gold}},
         {"models/scene_fruitsharvesting.scn",
-         {{80, 160, 60}, {110, 80, 50}, {40, 120, 40}, {150, 200, 245}}},
+         {grass, bark, leaves, lightLeaves, apple, sky},
+         {bark, leaves, lightLeaves, apple}},
     };
     for (const auto &m : models) {
         const zotest::bytes built = zotest::readFile(std::string(ZO_TEST_GAMEDISC) + "/" + m.name);
@@ -377,9 +387,21 @@ TEST_F(FruitEntityTest, TheModelsDrawTheirOwnColoursAndNoPicture)
         ASSERT_NE(scene, nullptr) << m.name;
         std::set<Colour> colours;
         EXPECT_TRUE(zotest::drawnColours(scene, &colours)) << m.name << ": a face takes a picture";
-        EXPECT_EQ(colours, m.colours) << m.name;
+        const zotest::Lighting lighting = zotest::lightingOf(scene, m.colours);
         zo_scn3d_free(scene);
+        for (const Colour &c : m.colours)
+            EXPECT_EQ(lighting.families.count(c), 1u)
+                << m.name << ": no face in " << c[0] << "," << c[1] << "," << c[2];
+        zotest::expectLitFromAbove(lighting, m.lit, m.name);
     }
+    // the meadow and the sky in one colour each
+    const char *orchard = "models/scene_fruitsharvesting.scn";
+    zo_tscn3d *scene = zo_scn3d_load(orchard);
+    ASSERT_NE(scene, nullptr);
+    const zotest::Lighting lighting = zotest::lightingOf(scene, {grass, sky});
+    zo_scn3d_free(scene);
+    EXPECT_EQ(lighting.families.at(grass).tones, std::set<int32_t>{1000});
+    EXPECT_EQ(lighting.families.at(sky).tones, std::set<int32_t>{1000});
 }
 
 // The built orchard, placed 6000 ahead as the game places it: the meadow lies flat at the

@@ -11,7 +11,13 @@ drawn from both sides; each of them is three rings around its own middle: a dark
 border, the wing's colour, and a pale eyespot in the middle. The forewings span x from
 -26 to 26 and the whole butterfly z from -24 (the antennae) to 17; the model list
 makes the game's size from these (the brown one is also the garden's).
+
+It also writes the game's flap, "butterfly_raised_flap.owy": the wings beat in a V
+above the back (y grows downward, so up is -y) between RAISED_LOW and RAISED_HIGH
+degrees, never lying flat and never closing shut, so they show from behind and from
+the side alike.
 """
+import math
 import os
 import sys
 
@@ -40,6 +46,8 @@ BUTTERFLIES = [
     ("butterfly_brown", "butterfly_brown", (170, 95, 35), (45, 25, 15), (250, 210, 90)),
 ]
 BODY = (40, 30, 25)
+FLAP_KEYS = 16  # keys of one wing beat
+RAISED_LOW, RAISED_HIGH = 20.0, 65.0  # degrees above the body's plane
 
 
 def middle(outline):
@@ -103,14 +111,37 @@ def wings(side, prefix):
 
 def write(path, prefix, colours):
     wing_colour, edge, spot = colours
-    header = ["scene()", "scene_ambientlight(255,255,255)", "scene_welding(1)",
-              "scene_lightraytracing(0)"]
+    # each object keeps its written position as its pivot, its points around it, so the
+    # flap's keys turn the wings on their roots
+    header = ["scene()", "scene_xyzcenter(0)", "scene_pivotcenter(1)",
+              "scene_ambientlight(255,255,255)", "scene_welding(1)", "scene_lightraytracing(0)"]
     materials = ((prefix + "_wing", wing_colour), (prefix + "_edge", edge),
                  (prefix + "_spot", spot), (prefix + "_body", BODY))
     write_scene(path, header, materials,
                 (("body", (0, 0, 0), body(prefix + "_body")),
-                 ("wing_l", (-2, 0, 0), wings(-1.0, prefix)),
-                 ("wing_r", (2, 0, 0), wings(1.0, prefix))))
+                 ("wing_l", (-2, 0, 0), wings(-1.0, prefix).moved(2.0, 0.0, 0.0)),
+                 ("wing_r", (2, 0, 0), wings(1.0, prefix).moved(-2.0, 0.0, 0.0))))
+
+
+def raised_flap(path):
+    """One beat of both wings turning on their hinges (along z), from RAISED_LOW up to
+    RAISED_HIGH and back, eased at both ends; the body keeps still."""
+    lines = ["owy_start()", "scene()", "scene_ambientlight(255,255,255)",
+             'object("body",0,0,0)']
+    lines += ["object_animquatern(0,0,0,0,0,0,1)"] * FLAP_KEYS
+    for name, pivot, side in (("wing_l", -2, -1.0), ("wing_r", 2, 1.0)):
+        lines.append('object("%s",%d,0,0)' % (name, pivot))
+        for k in range(FLAP_KEYS):
+            ease = (1.0 - math.cos(2.0 * math.pi * k / FLAP_KEYS)) / 2.0
+            raised = math.radians(RAISED_LOW + (RAISED_HIGH - RAISED_LOW) * ease)
+            # a turn about z by -side * raised lifts the wing's tip (x = side * span)
+            # to y = -span * sin(raised)
+            half = -side * raised / 2.0
+            lines.append("object_animquatern(%d,0,0,0,0,%.4f,%.4f)" %
+                         (pivot, math.sin(half), math.cos(half)))
+    lines.append("owy_end()")
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
 
 
 def main():
@@ -118,6 +149,7 @@ def main():
         os.path.dirname(os.path.abspath(__file__)), "..", "game", "models")
     for name, prefix, wing_colour, edge, spot in BUTTERFLIES:
         write(os.path.join(folder, name + ".owy"), prefix, (wing_colour, edge, spot))
+    raised_flap(os.path.join(folder, "butterfly_raised_flap.owy"))
 
 
 if __name__ == "__main__":

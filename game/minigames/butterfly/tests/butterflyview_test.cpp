@@ -1,7 +1,7 @@
 // Butterfly catching seen in the shown frames: one red butterfly, held at the middle of
-// a station and heading away from the camera while it flaps, is drawn as wide as its
-// depth allows, inside the catch box around its screen position, and a release of A
-// with the cursor on its drawn wings catches it.
+// a station and heading away from the camera or across the view while it flaps, is
+// drawn as wide as its depth allows, never edge-on, inside the catch box around its
+// screen position, and a release of A with the cursor on its drawn wings catches it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +70,8 @@ std::string oneRedButterfly()
 
 struct Measured {
     int32_t widest = 0;                 // pixels across the red wings, widest over a wing beat
+    int32_t narrowest = 1 << 20;        // and narrowest
+    int32_t fewest = 1 << 20;           // the fewest red pixels of a frame over the beat
     bool insideCatchBox = true;         // every red pixel inside the catch box of every frame
     int32_t centreX = -1, centreY = -1; // the red box's middle in the last frame, pixels
     int32_t frameW = 0, frameH = 0;
@@ -77,11 +79,11 @@ struct Measured {
     bool played = false;
 };
 
-// Puts the game's one butterfly at the middle of the station, heading away from the
-// camera at a crawl (it turns toward a point 1000 deeper and hardly moves), measures
-// the red wings over 40 frames (more than a wing beat), then points the cursor at their
+// Puts the game's one butterfly at the middle of the station, heading at a crawl toward
+// the point `heading` away from it (it turns toward it and hardly moves), measures the
+// red wings over 40 frames (more than two wing beats), then points the cursor at their
 // middle and releases A.
-void watch(zotest::GameRun &run, int station, Measured &m)
+void watch(zotest::GameRun &run, int station, zo_vector3d heading, Measured &m)
 {
     struct Step {
         int32_t lastPress = 0, playFrom = -1;
@@ -89,7 +91,7 @@ void watch(zotest::GameRun &run, int station, Measured &m)
     };
     static Step st;
     st = Step();
-    run.onFrame = [&run, station, &m](int32_t frame) {
+    run.onFrame = [&run, station, heading, &m](int32_t frame) {
         MiniGameButterfly *g = zotest::runningModeAs<MiniGameButterfly>();
         uint32_t held = 0;
         float x = 203.5f, y = 225.0f; // the instructions' "Play"
@@ -115,7 +117,7 @@ void watch(zotest::GameRun &run, int station, Measured &m)
                     s[MiniGameButterfly::eStationY] + s[MiniGameButterfly::eStationHeight] / 2.0f,
                     s[MiniGameButterfly::eStationZ]);
                 st.b->mPosition = at;
-                st.b->mDestination = at + zo_vector3d(0.0f, 0.0f, -1000.0f);
+                st.b->mDestination = at + heading;
                 st.b->mState = Butterfly::eFlying;
                 st.b->mLowestSpeed = st.b->mHighestSpeed = 0.0001f;
                 st.b->mCurrentSpeed = st.b->mTargetSpeed = 0.0001f;
@@ -127,9 +129,13 @@ void watch(zotest::GameRun &run, int station, Measured &m)
             }
             const int32_t t = frame - st.playFrom;
             int32_t w = 0, h = 0;
-            if (t >= 40 && t < 80) { // turned away by now (5 degrees a frame)
+            if (t >= 40 && t < 80) { // turned by now (5 degrees a frame)
                 const PixelBox red = shownColourBox(225, 50, 40, 24, &w, &h);
                 m.widest = std::max(m.widest, red.width());
+                if (w) { // a frame was shown: no red at all counts
+                    m.narrowest = std::min(m.narrowest, red.width());
+                    m.fewest = std::min(m.fewest, red.count);
+                }
                 if (red.count && w && h) {
                     const float px = float(w) / 256.0f, py = float(h) / 256.0f;
                     const float bx = st.b->mScreenPosition.x * px;
@@ -166,27 +172,42 @@ void watch(zotest::GameRun &run, int station, Measured &m)
 
 } // namespace
 
-// Seen from behind while it flaps, a butterfly's red wings are 25 to 50 pixels across at
-// the middle station (the one drawn most often), wider at the near one and at least 18
-// at the far one (the frame is 640 pixels across); they lie inside the catch box around
-// its screen position, and A released with the cursor on them catches it.
+// Seen from behind or from the side while it flaps, a butterfly's red wings are 25 to 50
+// pixels across at the middle station (the one drawn most often), wider at the near one
+// and at least 18 at the far one (the frame is 640 pixels across). Their beat never
+// turns them edge-on: from the side the wings stand raised over the back, so at every
+// moment of the beat they show at least 15 pixels across at the middle station and a
+// field of red rather than a sliver; from behind the raised wings never close shut. They
+// lie inside the catch box around its screen position, and A released with the cursor
+// on them catches it.
 TEST(ButterflyView, AButterflyIsDrawnAsLargeAsItsStationAllowsAndCaughtWhereItIsDrawn)
 {
+    const zo_vector3d away(0.0f, 0.0f, -1000.0f), across(-1000.0f, 0.0f, 0.0f);
     const struct {
+        const char *heading;
+        zo_vector3d toward;
         int station;
-        int32_t least, most;
-    } cases[] = {{0, 40, 110}, {1, 25, 50}, {2, 18, 40}};
+        int32_t least, most; // the widest, over the beat
+        int32_t narrowest;   // the least the narrowest may be
+        int32_t fewest;      // the fewest red pixels a frame may show
+    } cases[] = {
+        {"away", away, 0, 40, 110, 20, 250},   {"away", away, 1, 25, 50, 12, 80},
+        {"away", away, 2, 18, 40, 8, 40},      {"across", across, 0, 30, 110, 25, 150},
+        {"across", across, 1, 18, 50, 15, 50}, {"across", across, 2, 12, 40, 10, 25},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE("station " + std::to_string(c.station));
+        SCOPED_TRACE(std::string(c.heading) + ", station " + std::to_string(c.station));
         zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 0, 900);
         o.discFiles["config/MiniGame/Butterfly/level0.cfg"] = oneRedButterfly();
         zotest::GameRun run(o);
         Measured m;
-        watch(run, c.station, m);
+        watch(run, c.station, c.toward, m);
         run.run();
         ASSERT_TRUE(m.played) << "the play never started";
         EXPECT_GE(m.widest, c.least);
         EXPECT_LE(m.widest, c.most);
+        EXPECT_GE(m.narrowest, c.narrowest) << "the wings turned edge-on";
+        EXPECT_GE(m.fewest, c.fewest) << "the wings turned edge-on";
         EXPECT_TRUE(m.insideCatchBox) << "wings drawn outside the catch box";
         ASSERT_GE(m.scoreBefore, 0) << "no release of A at the drawn butterfly";
         EXPECT_EQ(m.scoreAfter, m.scoreBefore + 20) << "the drawn butterfly was not caught";

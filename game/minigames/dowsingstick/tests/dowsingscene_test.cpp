@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -153,6 +154,78 @@ TEST(DowsingScene, TheRailCameraShowsTheHorizonAndTheAvatarsOverThePlayArea)
                 EXPECT_GT(s.avatar[p].y, 60.0f) << "player " << p + 1;
                 EXPECT_LT(s.avatar[p].y, 200.0f) << "player " << p + 1;
             }
+        }
+    }
+}
+
+// How tall the rail camera shows the avatars, from their feet and the tops of their heads
+// projected through the game's camera (the avatars are 84 to 94 units tall): alone or
+// side by side, an avatar stands 60 to 120 pixels tall (of the frame's 528) anywhere on
+// the lawn, its feet in the lower third of the picture and above the HUD's row of icons,
+// so that the ground ahead of it shows. Two players far apart are framed together from
+// farther away, up to the camera's farthest distance, where each stays at least 10
+// pixels tall, its feet inside the picture.
+TEST(DowsingScene, TheRailCameraShowsTheAvatarsTallEnoughToPlay)
+{
+    const struct {
+        const char *where;
+        int32_t mode;
+        float x1, z1, x2, z2;
+        float least, most; // pixels tall
+    } cases[] = {
+        {"alone, south edge", 1, 0.5f, 0.0f, -1.0f, -1.0f, 60.0f, 120.0f},
+        {"alone, middle", 1, 0.5f, 0.5f, -1.0f, -1.0f, 60.0f, 120.0f},
+        {"alone, north-east corner", 1, 1.0f, 1.0f, -1.0f, -1.0f, 60.0f, 120.0f},
+        {"two, side by side", 2, 0.45f, 0.0f, 0.55f, 0.0f, 60.0f, 120.0f},
+        {"two, west and east at the fence", 2, -0.12f, 0.5f, 1.1f, 0.5f, 10.0f, 40.0f},
+        {"two, opposite corners of the fence", 2, -0.12f, -0.13f, 1.1f, 1.1f, 10.0f, 40.0f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        zotest::GameRun run(zotest::childOptions(ZO_TEST_GAMEDISC, 7, 900, 0, c.mode));
+        float tall[2] = {-1.0f, -1.0f}, feet[2] = {-1.0f, -1.0f};
+        int32_t pressed = -100, playing = 0;
+        run.onFrame = [&](int32_t frame) {
+            MiniGameDowsingStick *g = playingDowsing(frame, pressed);
+            if (!g)
+                return;
+            const int32_t players = g->PlayerCount();
+            const float fx[2] = {c.x1, c.x2}, fz[2] = {c.z1, c.z2};
+            if (++playing == 2)
+                for (int32_t p = 0; p < players; p++) {
+                    const float x = g->mMinX + fx[p] * g->mExtentX;
+                    const float z = g->mMinZ + fz[p] * g->mExtentZ;
+                    zo_vector3d ground(x, 0.0f, z);
+                    ASSERT_TRUE(MiniGameDowsingStick::GroundAt(x, 0.0f, z, ground));
+                    g->mPlayers[p].character->mPosition = ground;
+                }
+            // the camera has followed by now
+            if (playing == 8) {
+                const WGCamera *camera = g_pMiniGame ? g_pMiniGame->mCamera : nullptr;
+                const float toPixels = 528.0f / 256.0f;
+                for (int32_t p = 0; p < players; p++) {
+                    Character *a = g->mPlayers[p].character;
+                    const bool big = std::strstr(a->GetModelPath(), "Jardin") != nullptr;
+                    const float height = big ? 94.0f : 84.0f;
+                    const zo_vector3d at = a->GetPosition();
+                    const zo_vector2d low = WGUtils::Convert3DPositionToScreenPosition(camera, at);
+                    const zo_vector2d high = WGUtils::Convert3DPositionToScreenPosition(
+                        camera, at + zo_vector3d(0.0f, -height, 0.0f));
+                    tall[p] = (low.y - high.y) * toPixels;
+                    feet[p] = low.y;
+                }
+                run.quit();
+            }
+        };
+        run.run();
+        for (int32_t p = 0; p < c.mode; p++) {
+            SCOPED_TRACE("player " + std::to_string(p + 1));
+            EXPECT_GE(tall[p], c.least);
+            EXPECT_LE(tall[p], c.most);
+            // above the stick icons and the spring counters (from 209 down); framed close,
+            // in the lower third
+            EXPECT_GT(feet[p], c.least >= 60.0f ? 256.0f * 2.0f / 3.0f : 16.0f);
+            EXPECT_LT(feet[p], 205.0f);
         }
     }
 }

@@ -165,6 +165,7 @@ std::string generatesource(int32_t nbline)
     return text;
 }
 
+#if ZO_BENCH_LUA
 // The same program in Lua, line for line: globals for the script's shared variables,
 // local functions for its functions.
 std::string generatelua(int32_t nbline)
@@ -251,6 +252,7 @@ std::string generatelua(int32_t nbline)
         text += l + "\n";
     return text;
 }
+#endif
 
 int32_t countlines(const std::string &text)
 {
@@ -479,6 +481,7 @@ float expectedfloat32(int32_t n)
     return x;
 }
 
+#if ZO_BENCH_LUA
 double expectedfloat64(int32_t n)
 {
     double x = 0.0;
@@ -488,6 +491,7 @@ double expectedfloat64(int32_t n)
     }
     return x;
 }
+#endif
 
 bool isfloat(const Program &p)
 {

@@ -56,10 +56,11 @@ TEST(DiscScenes, ChannelsWithoutAPictureDrawInAModeThatTakesNone)
             if (!channel(line, &picture, &mode))
                 continue;
             channels++;
-            if (picture.empty())
+            if (picture.empty()) {
                 EXPECT_TRUE(pictureless().count(mode))
                     << entry.path().string() << ":" << number << ": \"" << mode
                     << "\" takes a picture the channel does not name";
+            }
         }
     }
     // the garden, the levels, the character creation items and the models

@@ -102,8 +102,9 @@ template <int32_t Flag> static void switchflag(zo_tautomat *a, int32_t on)
 template <size_t Offset> static void setsound(zo_tautomat *a, const char *name)
 {
     char *field = (char *)a + Offset;
-    std::strncpy(field, name, 511);
-    field[511] = 0;
+    const size_t length = strnlen(name, 511);
+    std::memcpy(field, name, length);
+    std::memset(field + length, 0, 512 - length);
 }
 
 static int32_t getmessageid()

@@ -331,8 +331,9 @@ TEST_F(Fonts, TheDebugOverlayPrintsTextsPlacedInTheWorldBesideTheirPoint)
         d->Update();
         Extent t = glyphs(123.5f, 256.0f);
         shown.push_back(t.glyphs);
-        if (t.glyphs)
+        if (t.glyphs) {
             EXPECT_GT(t.left, 123.5f);
+        }
     }
     EXPECT_EQ(shown, (std::vector<size_t>{3, 3, 0})) << "0.02 s at 16 ms: two frames";
     EXPECT_TRUE(d->mTimedMessages3D.empty());

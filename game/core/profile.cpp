@@ -43,7 +43,7 @@ void settext(char *buffer, const char *text)
 {
     memset(buffer, 0, Profile::TextBytes);
     if (text)
-        strncpy(buffer, text, Profile::TextBytes - 1);
+        memcpy(buffer, text, strnlen(text, Profile::TextBytes - 1));
 }
 
 bool isunused(const char *name)

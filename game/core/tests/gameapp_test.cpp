@@ -165,8 +165,9 @@ TEST_F(GameApp, StartSettingsTakeTheFirstElementOfEachKey)
         EXPECT_EQ(s.first, c.first);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(dynamic_cast<MiniGameLoader *>(first.get()) != nullptr, c.loader);
-        if (c.first == 99)
+        if (c.first == 99) {
             EXPECT_NE(dynamic_cast<MiniGameEmpty *>(first.get()), nullptr) << "unknown id";
+        }
         EXPECT_EQ(s.mode, c.mode);
     }
     driver.platform().addDiscFile("config/ZeraveZed.cfg",

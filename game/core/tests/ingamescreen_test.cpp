@@ -728,8 +728,9 @@ TEST_F(Results, TwoPlayersByTheMargin)
         }
         EXPECT_EQ(hud()->GetWidgetByName("DrawLabel")->IsVisible(), r.draw ? 1 : 0);
         EXPECT_EQ(hud()->GetWidgetByName("DrawBackground")->IsVisible(), r.draw ? 1 : 0);
-        if (r.draw)
+        if (r.draw) {
             EXPECT_EQ(textOf(hud()->GetWidgetByName("DrawLabel")), upper(localised("DRAW")));
+        }
     }
     // a character outside the garden's has no picture
     globals->mPlayerTwoCharacter = 40;

@@ -27,7 +27,7 @@ TEST_P(OutdoorSky, TheSkyStandsAboveTheGround)
     run.onFrame = [&](int32_t frame) {
         // A on the instructions' right leaf now and then answers them and starts play
         const bool press = frame % 40 >= 20 && frame % 40 < 22 && frame < 300;
-        zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? SDK_REMOTE_A : 0u);
+        zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? uint32_t(SDK_REMOTE_A) : 0u);
         if (frame == 400) {
             blue = zotest::shownBluePermille(0.0f, 0.015f);
             run.quit();

@@ -312,8 +312,9 @@ TEST_F(SceneTest, BlockingActionEndingInsideItsStartDoesNotHoldTheScene)
     EXPECT_EQ(scenes->mBlockingCount, 0);
     int frames = 1;
     while (scenes->mRunning && frames < 100) {
-        if (frames == 2)
+        if (frames == 2) {
             EXPECT_TRUE(fade->mStarted) << "not held by the ended teleport";
+        }
         frame();
         frames++;
     }

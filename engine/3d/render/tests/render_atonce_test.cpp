@@ -313,8 +313,9 @@ TEST_F(RenderAtOnceTest, AFaceDrawnAtOnceNeedsTheCellsItWouldTake)
         zo_render_end();
         const std::vector<DrawnLayer> layers = drawn();
         ASSERT_EQ(layers.size(), c.drawn ? 1u : 0u);
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_EQ(layers[0].vertex.size(), (size_t)c.vertices);
+        }
         EXPECT_EQ(ptr_teng3d->pointshortage, !c.drawn && c.points ? 1 : 0);
         EXPECT_EQ(ptr_teng3d->faceshortage, !c.drawn && !c.points ? 1 : 0);
         EXPECT_EQ(zo_memarray_getnbfreecell(ptr_teng3d->pointpool), freepoints);

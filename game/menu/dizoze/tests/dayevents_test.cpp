@@ -224,9 +224,10 @@ TEST_F(DayEventsFile, TheGardensEventsOfferAllTenGamesInTwoSeasonsWithMarkersFar
         EXPECT_TRUE(a.position.x > -1800.0f && a.position.x < 1900.0f) << a.index;
         EXPECT_TRUE(a.position.z > -2204.0f && a.position.z < 2225.0f) << a.index;
         for (const DayEventEntry &b : e)
-            if (&a != &b && a.season == b.season)
+            if (&a != &b && a.season == b.season) {
                 EXPECT_GT(apart(a.position.x, a.position.z, b.position.x, b.position.z), 360.0f)
                     << a.index << " and " << b.index;
+            }
         announced += DayEvents::IsAnnounced(a.requirement);
         // every marker can be reached: ten golds meet any requirement
         const int32_t tenGolds[4] = {0, 0, 0, 10};

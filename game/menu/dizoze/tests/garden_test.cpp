@@ -363,8 +363,9 @@ TEST(GardenRun, HintFadesInStaysAndFadesOutWhileWalkingOnly)
     EXPECT_NEAR(thirty.timer, 30.0f * step, 1e-4f) << "only walking frames count";
     EXPECT_TRUE(thirty.shown);
     EXPECT_EQ(thirty.alpha, WGUtils::Round(255.0f * thirty.timer));
-    if (std::fabs(step - 0.017f) < 1e-5f)
+    if (std::fabs(step - 0.017f) < 1e-5f) {
         EXPECT_EQ(thirty.alpha, 130);
+    }
     const Seen full = at(walkingFrom + 41);
     EXPECT_EQ(full.alpha, 255) << full.timer;
     const Seen fading = at(walkingFrom + 43);

@@ -183,6 +183,7 @@ TEST(GardenScene, TheGreenhouseShowsItsWoodAndGlassAndFadesWhileItHidesTheAvatar
         SCOPED_TRACE(season);
         zotest::GameOptions o = wideGardenOptions(400);
         struct Stand {
+            Stand(const char *w, zo_vector3d a) : where(w), at(a) {}
             const char *where;
             zo_vector3d at;
             float alpha = -1.0f;

@@ -96,7 +96,7 @@ TEST(CharacterCreationFigure, TheFigureStandsUnderItsAnchorsAndTheGroundItemsAre
             // the items
             const bool screen = !g || g->GetState() == MiniGameCharacterCreation::eStateScreen;
             zotest::GameRun::setRemote(0, screen ? 203.5f : 250.0f, screen ? 225.0f : 20.0f,
-                                       press ? SDK_REMOTE_A : 0u);
+                                       press ? uint32_t(SDK_REMOTE_A) : 0u);
             if (!g || g->GetState() != MiniGameCharacterCreation::eStatePlay || ++playFor < 30)
                 return;
             Frame f;

@@ -35,7 +35,7 @@ TEST(CharacterCreationView, TheExampleStandsOverGroundNotOverBlack)
             const bool press = g && g->GetState() == MiniGameCharacterCreation::eStateScreen &&
                                frame % 40 >= 20 && frame % 40 < 22;
             for (int r = 0; r < c.gameplayMode; r++)
-                zotest::GameRun::setRemote(r, 203.5f, 225.0f, press ? SDK_REMOTE_A : 0u);
+                zotest::GameRun::setRemote(r, 203.5f, 225.0f, press ? uint32_t(SDK_REMOTE_A) : 0u);
             if (!g || g->GetState() != MiniGameCharacterCreation::eStateExample ||
                 g->GetExample().GetState() != Example::eShown || ++shownFor < 5)
                 return;

@@ -54,8 +54,9 @@ TEST_F(DowsingTest, SpringsKeepTheirDistancesFromTheAvatarEachOtherAndTheOtherPl
                 const float dz = std::max(std::fabs(s.z - q.z) - 15.0f, 0.0f);
                 EXPECT_GE(std::sqrt(dx * dx + dz * dz), 39.9f) << "clear of every obstacle";
             }
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(dist(s, springs[i - 1].position), 700.0f) << p << " " << i;
+            }
             for (const auto &o : dowsing->mPlayers[1 - p].springs)
                 EXPECT_GE(dist(s, o.position), 300.0f);
             EXPECT_EQ(std::string(springs[i].spring->mCurrentAnimName), "idleclean");

@@ -159,8 +159,9 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
                     std::sqrt(place[0] * place[0] + place[1] * place[1] + place[2] * place[2]),
                     10.0f)
                     << "the hand is away from the body's pivot";
-                if (std::string(a) == "grab")
+                if (std::string(a) == "grab") {
                     EXPECT_GT(travel, 5.0f) << "the bend carries the hand";
+                }
             }
         }
     }

@@ -31,7 +31,7 @@ MiniGameKitchenDizoze *tenthPlayFrame(int32_t frame, int32_t &played)
     auto *g = zotest::runningModeAs<MiniGameKitchenDizoze>();
     const bool press = frame % 40 >= 20 && frame % 40 < 22 && g &&
                        g->mGameState == MiniGameKitchenDizoze::eStateScreen;
-    zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? SDK_REMOTE_A : 0u);
+    zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? uint32_t(SDK_REMOTE_A) : 0u);
     if (!g || g->mGameState != MiniGameKitchenDizoze::eStatePlay || ++played < 10)
         return nullptr;
     return g;

@@ -54,8 +54,9 @@ TEST_F(MoleTest, AnUnhitMoleComesOutLooksAroundForItsIdleTimeAndGoesIn)
         const int idle = stepUntil([&] { return m->GetState() == Mole::eGoingIn; });
         EXPECT_GE(idle * 0.016f, c.lowSeconds);
         EXPECT_LE(idle * 0.016f, c.highSeconds + 0.02f);
-        if (m->mIdleTime < 1.9f)
+        if (m->mIdleTime < 1.9f) {
             EXPECT_NEAR(idle * 0.016f, m->mIdleTime, 0.04f) << "the drawn time decides";
+        }
         const int in = stepUntil([&] { return m->IsMissed(); });
         EXPECT_GE(in, 72);
         EXPECT_LE(in, 78);

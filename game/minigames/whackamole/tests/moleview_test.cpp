@@ -53,7 +53,7 @@ TEST_P(MoleView, EveryHitBoxIsOnTheScreenAndClearOfItsRow)
         // A on the instructions' right leaf now and then answers them and starts play
         const bool press = frame % 40 >= 20 && frame % 40 < 22 && g &&
                            g->mGameState == MiniGameWhackAMole::eStateScreen;
-        zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? SDK_REMOTE_A : 0u);
+        zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? uint32_t(SDK_REMOTE_A) : 0u);
         if (!g || g->mGameState != MiniGameWhackAMole::eStatePlay)
             return;
         for (MoleHole *hole : g->mHoles)

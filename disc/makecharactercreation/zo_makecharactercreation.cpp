@@ -46,7 +46,7 @@ static const sprite atlas[] = {
     {"Player2_Grab", 256, 64, 32, 32},
     {"Player2_Tap", 288, 64, 32, 32},
     {"bgWinter", 0, 128, 160, 192},
-    {"bgAutomn", 160, 128, 160, 192},
+    {"bgAutomn", 160, 128, 160, 256},
 };
 
 static uint32_t rgb(int r, int g, int b, int a = 255)
@@ -153,16 +153,20 @@ static void drawatlas(zo_tcanvas &c)
             const uint32_t colour = colours[p];
             paint(c, names[p][k], [k, colour](int x, int y) { return pointer(x, y, k, colour); });
         }
-    // the example's panels: a rounded frame over a sky, snowy or autumnal
+    // the example's panels: a rounded frame over a sky, snowy or autumnal; each is as
+    // tall as its figure with the tallest item needs under the example's camera (the
+    // scarecrow's panel centre stands higher above its feet)
     const struct {
         const char *name;
+        int w, h;
         uint32_t top, bottom, frame;
-    } panels[2] = {{"bgWinter", rgb(150, 190, 240), rgb(240, 245, 255), rgb(255, 255, 255)},
-                   {"bgAutomn", rgb(240, 190, 110), rgb(170, 110, 50), rgb(120, 70, 30)}};
+    } panels[2] = {
+        {"bgWinter", 160, 192, rgb(150, 190, 240), rgb(240, 245, 255), rgb(255, 255, 255)},
+        {"bgAutomn", 160, 256, rgb(240, 190, 110), rgb(170, 110, 50), rgb(120, 70, 30)}};
     for (const auto &p : panels) {
         const auto panel = p;
         paint(c, p.name, [panel](int x, int y) {
-            const int w = 160, h = 192;
+            const int w = panel.w, h = panel.h;
             const int e = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
             if (e < 4)
                 return panel.frame;

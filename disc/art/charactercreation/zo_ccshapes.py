@@ -425,11 +425,14 @@ def scarecrow_figure():
 # ---------------------------------------------------------------------------
 # Figures and their animations
 
-# The animations move the body only: a bob of the body under the still head and
-# anchors. Keys place each object's pivot, so they carry the rest positions.
+# Keys place each object's pivot, so they carry the rest positions. The intro, played
+# while the figure comes into view and before anything is placed on it, bobs the body
+# under the still head and anchors. The idle animation plays while items sit on the
+# anchors, which the game places once, at the anchors' rest positions: it holds every
+# part at rest, so no part slides under the items placed on it.
 ANIMS = {
-    "snowman": [("snowman_idle", 40, 3.0), ("snowman_intro", 30, 12.0)],
-    "scarecrow": [("scarecrow_idle", 40, 2.0), ("scarecrow_anim", 30, 10.0)],
+    "snowman": [("snowman_idle", 40, 0.0), ("snowman_intro", 30, 12.0)],
+    "scarecrow": [("scarecrow_idle", 40, 0.0), ("scarecrow_anim", 30, 10.0)],
 }
 
 
@@ -470,7 +473,7 @@ def write_figure(kind, objects, colours):
 # Where the items lie: the bench takes the larger ones, the ground in front of it the
 # smaller ones; each row shown at its own scale, spread evenly over its width.
 BENCH_ROW = (-27.0, -148.0, 85.0)  # top, z, half width
-GROUND_ROW = (0.0, -175.0, 150.0)
+GROUND_ROW = (0.0, -175.0, 100.0)
 
 
 def flat_patch(cx, cy, cz, rx, rz, material):
@@ -586,9 +589,9 @@ def main():
     scarecrow = write_items(os.path.join(HERE, "Scarecrow"), SCARECROW_ITEMS)
     for players in ("P1", "P2"):
         write_scene(os.path.join(HERE, "scene_SnowmanMaking%s.owy" % players), snowman,
-                    (205, 218, 238), SNOWMAN_BENCH, (0.7, 0.9), ["shadow_neck_tie"])
+                    (205, 218, 238), SNOWMAN_BENCH, (0.45, 0.8), ["shadow_neck_tie"])
         write_scene(os.path.join(HERE, "scene_ScarecrowMaking%s.owy" % players), scarecrow,
-                    (90, 140, 70), SCARECROW_BENCH, (0.8, 0.6), [])
+                    (90, 140, 70), SCARECROW_BENCH, (0.5, 0.45), [])
     objects, colours = snowman_figure()
     write_figure("snowman", objects, colours)
     objects, colours = scarecrow_figure()

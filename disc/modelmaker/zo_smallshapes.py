@@ -6,19 +6,21 @@
 The shapes are turned around the vertical axis (rings of points joined by bands of
 faces, closed at both ends) and coloured band by band and, for leaves, every other
 segment. Heights grow downward (the engine's y); the faces are wound so that
-(q1 - q0) x (q2 - q0) points out of the shape.
+(q1 - q0) x (q2 - q0) points out of the shape. The vegetables' faces take one of three
+tones of their colour by how much they turn to the light (zo_owyshapes.lit).
 
 Vegetables: one object "vegetable" (the object their growing, standing and sunk
 animations move) standing on y = 0 with its pivot there (scene_xyzcenter(0),
 scene_pivotcenter(1)); each keeps the box it had: the cabbage 60 across and 48 high,
-the radish 44 across and 34 high, the carrot 24 across and 60 high. Every colour stands
-apart from the patch's earth and the lawn.
+the radish 44 across and 34 high, the carrot 24 across and 60 high. Every colour, in each
+of its tones, stands apart from the patch's earth and the lawn.
+
 """
 import math
 import os
 import sys
 
-from zo_owyshapes import Mesh, write
+from zo_owyshapes import Mesh, lit, write
 
 HEADER_VEGETABLE = [
     "scene()",
@@ -55,8 +57,8 @@ def cabbage():
             if k % 2 == 1:
                 mesh.points[i] = (x * 0.9, y, z * 0.9)
     mesh.outward()
-    return mesh, [("kg_cabbage_leaf", (140, 210, 110)), ("kg_cabbage_vein", (185, 235, 140)),
-                  ("kg_cabbage_heart", (215, 245, 175))]
+    return mesh, [("kg_cabbage_leaf", (190, 245, 160)), ("kg_cabbage_vein", (215, 252, 180)),
+                  ("kg_cabbage_heart", (235, 255, 205))]
 
 
 def crown(mesh, top, segments, drop):
@@ -95,8 +97,8 @@ def radish():
         if y == -34.0 and (x or z):
             mesh.points[i] = (x * 22.0 / max(abs(x), abs(z)), y, z * 22.0 / max(abs(x), abs(z)))
     mesh.outward()
-    return mesh, [("kg_radish_root", (200, 40, 60)), ("kg_radish_tip", (245, 235, 235)),
-                  ("kg_radish_leaf", (150, 225, 60)), ("kg_radish_leafdark", (20, 110, 30))]
+    return mesh, [("kg_radish_root", (235, 30, 80)), ("kg_radish_tip", (245, 235, 235)),
+                  ("kg_radish_leaf", (40, 140, 15)), ("kg_radish_leafdark", (20, 110, 30))]
 
 
 def carrot():
@@ -117,8 +119,20 @@ def carrot():
     mesh.lathe(profile, segments, material)
     crown(mesh, -60.0, segments, 5.0)
     mesh.outward()
-    return mesh, [("kg_carrot", (240, 130, 30)), ("kg_carrot_ring", (215, 100, 20)),
-                  ("kg_carrot_leaf", (150, 225, 60)), ("kg_carrot_leafdark", (20, 110, 30))]
+    return mesh, [("kg_carrot", (250, 135, 25)), ("kg_carrot_ring", (255, 115, 15)),
+                  ("kg_carrot_leaf", (40, 140, 15)), ("kg_carrot_leafdark", (20, 110, 30))]
+
+
+# The vegetables' three tones of light, closer together than zo_owyshapes.TONES so
+# that the shaded faces of the pale cabbage and the bright roots stay apart from the
+# lawn and the earth they grow in.
+VEGETABLE_TONES = (1.0, 0.88, 0.76)
+
+
+def vegetable_tone(colours, tone):
+    """The colour of a tone name written by lit ("<material>_<tone>")."""
+    material, index = tone.rsplit("_", 1)
+    return tuple(int(round(c * VEGETABLE_TONES[int(index)])) for c in colours[material])
 
 
 def main():
@@ -127,6 +141,9 @@ def main():
     for name, make in (("kg_cabbage", cabbage), ("kg_radish", radish), ("kg_carrot", carrot)):
         mesh, materials = make()
         mesh.check_outward()
+        colours = dict(materials)
+        materials = [(tone, vegetable_tone(colours, tone))
+                     for tone, _ in lit([(mesh, colours)])]
         write(os.path.join(folder, name + ".owy"), HEADER_VEGETABLE, materials,
               [("vegetable", (0.0, 0.0, 0.0), mesh)])
 

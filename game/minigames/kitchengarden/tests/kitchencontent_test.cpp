@@ -1,19 +1,23 @@
 // The kitchen garden's content on the built disc: every costume the mode loads answers
 // the gardener's animations and holds the hand dummy of each vegetable, which those
-// animations carry with the body; the grab bends the whole figure toward the vegetable in
-// front of it and holds it there; each vegetable model answers the growing, standing
-// and sunk animations, and the sprite sets the generic file lists hold the bags and
-// vegetables the HUD shows; the vegetables' colours stand apart from the ground.
+// animations carry with the hands; the grab bends the figure at the hips toward the
+// vegetable in front of it and holds it between the hands; each vegetable model answers
+// the growing, standing and sunk animations, its faces shaded by the light, and the
+// sprite sets the generic file lists hold the bags and vegetables the HUD shows; the
+// vegetables' colours stand apart from the ground.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
@@ -99,11 +103,12 @@ TEST_F(KitchenContent, CostumesAnswerTheGardenersAnimationsAndHoldEachHandDummy)
     }
 }
 
-// A picked vegetable hangs from the hand dummy, so each dummy moves with the body in every
-// animation the gardener plays: in each key it turns as the body does and sits at one
-// place of the body as the engine turns the body by its key (the key's quaternion read
-// as the scene display reads it), and the grab's bend carries it along.
-TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
+// A picked vegetable hangs from the hand dummy, so each dummy moves with the hands in
+// every animation the gardener plays: in each key it sits at one place below the hands'
+// middle as its own turn (the key's quaternion read as the scene display reads it) carries
+// that place; in the grab the hands turn alike and the dummy turns with them, and the
+// reach carries it along.
+TEST_F(KitchenContent, HandDummiesFollowTheHandsInEveryAnimation)
 {
     const KitchenPatch::VegetableType kinds[] = {KitchenPatch::eCabbage, KitchenPatch::eRadish,
                                                  KitchenPatch::eCarrot};
@@ -115,15 +120,19 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
         ASSERT_NE(model, nullptr);
         zo_tskin *skin = zo_model_getskin(model);
         ASSERT_NE(skin, nullptr);
-        zo_tobj3d *body = e->GetObjectFromModel("body");
-        ASSERT_NE(body, nullptr);
+        zo_tobj3d *left = e->GetObjectFromModel("hand_left");
+        zo_tobj3d *right = e->GetObjectFromModel("hand_right");
+        ASSERT_NE(left, nullptr);
+        ASSERT_NE(right, nullptr);
         for (KitchenPatch::VegetableType kind : kinds) {
             const WEString name = KitchenSettings::DummyName(e->mModelName.getstrbuffer(), kind);
             zo_tobj3d *dummy = e->GetObjectFromModel(name.getstrbuffer());
             ASSERT_NE(dummy, nullptr) << name.getstrbuffer();
-            ASSERT_EQ(dummy->nbquatern, body->nbquatern) << name.getstrbuffer();
+            ASSERT_EQ(dummy->nbquatern, left->nbquatern) << name.getstrbuffer();
+            ASSERT_EQ(dummy->nbquatern, right->nbquatern) << name.getstrbuffer();
             for (const char *a : {"grab", "idle_empty", "idle_full", "run_empty", "run_full"}) {
                 SCOPED_TRACE(a);
+                const bool grab = std::string(a) == "grab";
                 const int32_t group = zo_model_getnamedgroupanim(model, a);
                 ASSERT_GE(group, 0);
                 const int32_t anim = zo_model_getgroupanimindexanim(model, group, 0);
@@ -134,16 +143,22 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
                 float place[3] = {0.0f, 0.0f, 0.0f}, travel = 0.0f;
                 const zo_teng3dquatern &first = dummy->quatern[start];
                 for (int32_t k = start; k < start + size; k++) {
-                    const zo_teng3dquatern &d = dummy->quatern[k], &b = body->quatern[k];
-                    EXPECT_NEAR(d.qx, b.qx, 1e-4f);
-                    EXPECT_NEAR(d.qy, b.qy, 1e-4f);
-                    EXPECT_NEAR(d.qz, b.qz, 1e-4f);
-                    EXPECT_NEAR(d.qw, b.qw, 1e-4f);
-                    // the body's turn undone from the dummy's offset: the same place in
-                    // every key when the dummy rides on the body the engine draws
+                    const zo_teng3dquatern &d = dummy->quatern[k], &l = left->quatern[k],
+                                           &r = right->quatern[k];
+                    if (grab) {
+                        for (const zo_teng3dquatern *h : {&l, &r}) {
+                            EXPECT_NEAR(d.qx, h->qx, 1e-3f) << "key " << k - start;
+                            EXPECT_NEAR(d.qy, h->qy, 1e-3f) << "key " << k - start;
+                            EXPECT_NEAR(d.qz, h->qz, 1e-3f) << "key " << k - start;
+                            EXPECT_NEAR(d.qw, h->qw, 1e-3f) << "key " << k - start;
+                        }
+                    }
+                    // the dummy's turn undone from its offset to the hands' middle: the
+                    // same place in every key when the dummy rides on the hands
                     zo_teng3dmatrix turn;
-                    zo_eng3d_quaterntomatrix(&b, &turn);
-                    const float off[3] = {d.x - b.x, d.y - b.y, d.z - b.z};
+                    zo_eng3d_quaterntomatrix(&d, &turn);
+                    const float off[3] = {d.x - 0.5f * (l.x + r.x), d.y - 0.5f * (l.y + r.y),
+                                          d.z - 0.5f * (l.z + r.z)};
                     float at[3];
                     for (int c = 0; c < 3; c++)
                         at[c] = turn.cell[c] * off[0] + turn.cell[3 + c] * off[1] +
@@ -155,12 +170,12 @@ TEST_F(KitchenContent, HandDummiesFollowTheBodyInEveryAnimation)
                     }
                     travel = std::fmax(travel, std::fabs(d.y - first.y) + std::fabs(d.z - first.z));
                 }
-                EXPECT_GT(
-                    std::sqrt(place[0] * place[0] + place[1] * place[1] + place[2] * place[2]),
-                    10.0f)
-                    << "the hand is away from the body's pivot";
-                if (std::string(a) == "grab") {
-                    EXPECT_GT(travel, 5.0f) << "the bend carries the hand";
+                // a vegetable's pivot is its base: the dummy lies below the hands' middle
+                EXPECT_NEAR(place[0], 0.0f, 0.05f);
+                EXPECT_GT(place[1], 10.0f) << "the vegetable's base under the hands";
+                EXPECT_NEAR(place[2], 0.0f, 0.05f);
+                if (grab) {
+                    EXPECT_GT(travel, 40.0f) << "the reach carries the hands";
                 }
             }
         }
@@ -224,6 +239,8 @@ bool posedBox(zo_tscn3d *scene, const char *name, const Walker &w, Box *out, int
 struct HeldPose {
     int32_t key;
     Box body, bodyTop, head, headBottom, vegetable;
+    bool hands = false; // the figure has hands, posed below
+    Box handLeft, handRight;
 };
 
 class HeldVegetable : public KitchenContent
@@ -280,6 +297,8 @@ protected:
                         !posedBox(scene, "head", w, &pose.headBottom, -1) ||
                         !posedBox(held, "vegetable", w, &pose.vegetable))
                         return false;
+                    pose.hands = posedBox(scene, "hand_left", w, &pose.handLeft) &&
+                                 posedBox(scene, "hand_right", w, &pose.handRight);
                     check(costume, t, pose);
                 }
             }
@@ -288,7 +307,7 @@ protected:
     }
 };
 
-// The grab bends the whole figure toward the vegetable in front of the walker: the head
+// The grab bends the figure toward the vegetable in front of the walker: the head
 // stays on the body's top as the body leans ahead, and the vegetable is pulled up in
 // front of the figure and under the chin: its box lies below the head, across the
 // figure's middle and ahead of it (its back beyond the upright figure's middle), so a
@@ -314,6 +333,99 @@ TEST_F(HeldVegetable, TheGrabBendsTheFigureForwardOverTheVegetableItHolds)
         });
         EXPECT_TRUE(posed) << "a costume, a vegetable or an animation is missing";
         EXPECT_GT(checked, 0);
+    }
+}
+
+// The picked vegetable is drawn between the gardener's hands while the grab holds it: the
+// middle of its drawn box lies within 4 units (about a pixel from the play camera) of the
+// hands' middle in every key, costume and kind, and the hands lie at its two sides, across
+// the figure. Two yaws, so that neither axis of the ground stands in for the heading.
+TEST_F(HeldVegetable, TheHeldVegetableSitsBetweenTheHands)
+{
+    for (int32_t yaw : {0, 1000, 5000}) {
+        SCOPED_TRACE(yaw);
+        int32_t checked = 0;
+        const bool posed = poseAll(Walker(yaw), [&](int costume, int kind, const HeldPose &p) {
+            SCOPED_TRACE(testing::Message()
+                         << "costume " << costume << " kind " << kind << " key " << p.key);
+            ASSERT_TRUE(p.hands) << "the gardener has no hands";
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(p.vegetable.middle(c),
+                            0.5f * (p.handLeft.middle(c) + p.handRight.middle(c)), 4.0f)
+                    << "axis " << c;
+            const float l = p.handLeft.middle(1), r = p.handRight.middle(1);
+            EXPECT_LT(std::fmin(l, r), p.vegetable.middle(1) - 5.0f) << "a hand at one side";
+            EXPECT_GT(std::fmax(l, r), p.vegetable.middle(1) + 5.0f) << "a hand at the other";
+            // the hands hold the widest vegetable, the cabbage, at its sides
+            if (kind == KitchenPatch::eCabbage)
+                EXPECT_LE(std::fmin(std::fabs(l), std::fabs(r)) -
+                              0.5f * (p.vegetable.hi[1] - p.vegetable.lo[1]),
+                          12.0f);
+            checked++;
+        });
+        EXPECT_TRUE(posed) << "a costume, a vegetable or an animation is missing";
+        EXPECT_GT(checked, 0);
+    }
+}
+
+// A linked vegetable is posed at its gardener's animation key (the display pass hands an
+// attached actor its carrier's counter), which may be any key of the gardener's
+// animations: the grab's, or the idle's or run's it plays in the frame of the link and
+// blends from. At every such key each vegetable stands as it stands on its cell (the
+// first key of its standing animation), neither sunk nor growing.
+TEST_F(KitchenContent, AHeldVegetableStandsStillAtEveryKeyOfTheGardener)
+{
+    zo_tworld3d *world = zo_base_getworld3d(game->mBase->getbaseclass());
+    int32_t keys = 0;
+    for (int costume = 48; costume <= 55; costume++) {
+        Entity *e = load(DizozeGame::GetCharacterFile(costume).getstrbuffer());
+        ASSERT_NE(e, nullptr);
+        zo_tskin *skin = zo_model_getskin(e->GetModel());
+        for (int32_t a = 0; a < zo_skin_getnbanim(skin); a++)
+            keys = std::max(keys, zo_skin_getanimstart(skin, a) + zo_skin_getanimsize(skin, a));
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        ASSERT_NE(scene, nullptr);
+        for (const char *kind : {"cabbage", "radish", "carrot"}) {
+            SCOPED_TRACE(kind);
+            Entity *v = load(std::string("config/Objects/") + kind + ".cfg");
+            ASSERT_NE(v, nullptr);
+            zo_tskin *vskin = zo_model_getskin(v->GetModel());
+            zo_tscn3d *vscene = zo_skin_getscn3d(vskin, 0);
+            ASSERT_EQ(zo_scn3d_getquaternspeed(vscene), zo_scn3d_getquaternspeed(scene))
+                << "the vegetable's keys run at the gardener's pace";
+        }
+    }
+    ASSERT_GE(keys, 168) << "grab, idle and run keys";
+    for (const char *kind : {"cabbage", "radish", "carrot"}) {
+        SCOPED_TRACE(kind);
+        Entity *v = load(std::string("config/Objects/") + kind + ".cfg");
+        ASSERT_NE(v, nullptr);
+        zo_tskin *skin = zo_model_getskin(v->GetModel());
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        const uint32_t speed = zo_scn3d_getquaternspeed(scene);
+        ASSERT_GT(speed, 0u);
+        scene->flags |= ZO_SCN3D_MATRIX;
+        const Walker w(0);
+        auto posed = [&](int32_t key) {
+            zo_skin_process(skin, world, 0, 0, 0, 0, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f, 0,
+                            -1, int32_t(uint32_t(key) * 65536u / speed), 0, 0);
+            Box b;
+            posedBox(scene, "vegetable", w, &b);
+            return b;
+        };
+        const int32_t idle = zo_skin_getnamedanim(skin, "vegetable_idle");
+        ASSERT_GE(idle, 0);
+        const Box standing = posed(zo_skin_getanimstart(skin, idle));
+        ASSERT_FALSE(standing.empty());
+        ASSERT_NEAR(standing.lo[2], 0.0f, 0.5f) << "standing on the ground";
+        for (int32_t key = 0; key < keys; key++) {
+            const Box b = posed(key);
+            ASSERT_FALSE(b.empty());
+            for (int c = 0; c < 3; c++) {
+                EXPECT_NEAR(b.lo[c], standing.lo[c], 0.01f) << "key " << key << " axis " << c;
+                EXPECT_NEAR(b.hi[c], standing.hi[c], 0.01f) << "key " << key << " axis " << c;
+            }
+        }
     }
 }
 
@@ -389,6 +501,83 @@ TEST_F(KitchenContent, VegetablesStandApartFromTheLawnAndTheEarth)
                 EXPECT_GE(apart, 120) << "(" << c[0] << ", " << c[1] << ", " << c[2] << ") beside ("
                                       << g[0] << ", " << g[1] << ", " << g[2] << ")";
             }
+    }
+}
+
+// The vegetables are shaded by a light above, to the left and in front (toward -z, where
+// the camera stands): the faces of one colour come in several tones, and among the faces
+// of one colour a brighter tone always faces the light more than a darker one (its face
+// normal, (q1 - q0) x (q2 - q0), nearer the light's way). Each vegetable shows at least
+// two colours shaded so.
+TEST_F(KitchenContent, VegetablesAreShadedByTheLight)
+{
+    float light[3] = {-0.45f, -0.75f, -0.5f};
+    const float norm = std::sqrt(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]);
+    for (float &c : light)
+        c /= norm;
+    for (const char *kind : {"cabbage", "radish", "carrot"}) {
+        SCOPED_TRACE(kind);
+        Entity *e = load(std::string("config/Objects/") + kind + ".cfg");
+        ASSERT_NE(e, nullptr);
+        zo_tobj3d *o = zo_scn3d_getnamedobj3d(zo_skin_getscn3d(zo_model_getskin(e->GetModel()), 0),
+                                              "vegetable");
+        ASSERT_NE(o, nullptr);
+        // faces by colour family (colours that are one colour darkened), each tone of a
+        // family with the least and the greatest turn of its faces to the light
+        struct Tone {
+            int32_t brightness;
+            float least, most;
+        };
+        std::vector<std::pair<std::array<float, 3>, std::map<int32_t, Tone>>> families;
+        for (int32_t f = 0; f < zo_obj3d_getnbface(o); f++) {
+            int32_t a, r, g, b;
+            zo_obj3d_getfacecolor(o, f, 0, &a, &r, &g, &b);
+            float q[3][3];
+            for (int k = 0; k < 3; k++)
+                zo_obj3d_getpointface(o, f, k, &q[k][0], &q[k][1], &q[k][2]);
+            const float u[3] = {q[1][0] - q[0][0], q[1][1] - q[0][1], q[1][2] - q[0][2]};
+            const float v[3] = {q[2][0] - q[0][0], q[2][1] - q[0][1], q[2][2] - q[0][2]};
+            const float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                u[0] * v[1] - u[1] * v[0]};
+            const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            if (length < 1e-4f)
+                continue;
+            const float turn = (n[0] * light[0] + n[1] * light[1] + n[2] * light[2]) / length;
+            const float size = std::sqrt(float(r * r + g * g + b * b));
+            ASSERT_GT(size, 0.0f);
+            const std::array<float, 3> way = {r / size, g / size, b / size};
+            auto family = std::find_if(families.begin(), families.end(), [&](const auto &fam) {
+                return std::fabs(fam.first[0] - way[0]) + std::fabs(fam.first[1] - way[1]) +
+                           std::fabs(fam.first[2] - way[2]) <
+                       0.04f;
+            });
+            if (family == families.end()) {
+                families.push_back({way, {}});
+                family = families.end() - 1;
+            }
+            const int32_t brightness = r + g + b;
+            auto tone = family->second.find(brightness);
+            if (tone == family->second.end())
+                family->second[brightness] = {brightness, turn, turn};
+            else
+                tone->second.least = std::fmin(tone->second.least, turn),
+                tone->second.most = std::fmax(tone->second.most, turn);
+        }
+        int32_t shaded = 0;
+        for (const auto &family : families) {
+            if (family.second.size() < 2)
+                continue;
+            shaded++;
+            // tones from the darkest up: each one's faces all turn to the light more than
+            // every face of the darker tones
+            float below = -2.0f;
+            for (const auto &tone : family.second) {
+                EXPECT_GT(tone.second.least, below - 0.01f)
+                    << "a face of brightness " << tone.first << " turns from the light";
+                below = std::fmax(below, tone.second.most);
+            }
+        }
+        EXPECT_GE(shaded, 2) << "colours shown in several tones of light";
     }
 }
 

@@ -357,10 +357,11 @@ TEST_F(HeldVegetable, TheHeldVegetableSitsBetweenTheHands)
             EXPECT_LT(std::fmin(l, r), p.vegetable.middle(1) - 5.0f) << "a hand at one side";
             EXPECT_GT(std::fmax(l, r), p.vegetable.middle(1) + 5.0f) << "a hand at the other";
             // the hands hold the widest vegetable, the cabbage, at its sides
-            if (kind == KitchenPatch::eCabbage)
+            if (kind == KitchenPatch::eCabbage) {
                 EXPECT_LE(std::fmin(std::fabs(l), std::fabs(r)) -
                               0.5f * (p.vegetable.hi[1] - p.vegetable.lo[1]),
                           12.0f);
+            }
             checked++;
         });
         EXPECT_TRUE(posed) << "a costume, a vegetable or an animation is missing";

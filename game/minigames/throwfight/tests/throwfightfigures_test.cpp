@@ -40,9 +40,9 @@ struct Box {
 
 struct Object {
     float pivot[3] = {0, 0, 0};
-    Box box;                                // points in figure coordinates
-    float nearest = 1e9f;                   // the point nearest to the pivot, how far
-    std::vector<std::vector<float>> keys;   // animation keys (x, y, z, qx, qy, qz, qw)
+    Box box;                              // points in figure coordinates
+    float nearest = 1e9f;                 // the point nearest to the pivot, how far
+    std::vector<std::vector<float>> keys; // animation keys (x, y, z, qx, qy, qz, qw)
     int points = 0;
 };
 
@@ -189,8 +189,7 @@ TEST(ThrowFightFigures, EveryFighterIsALitFigureInOnePieceWithItsHandOnAnArm)
                 for (size_t k = 0; k < root.size(); k++) {
                     ASSERT_EQ(track.keys[k].size(), 7u);
                     for (int i = 0; i < 3; i++)
-                        ASSERT_NEAR(track.keys[k][size_t(i)], root[k][size_t(i)] + pivot[i],
-                                    0.01f)
+                        ASSERT_NEAR(track.keys[k][size_t(i)], root[k][size_t(i)] + pivot[i], 0.01f)
                             << name << " key " << k;
                     for (int i = 3; i < 7; i++)
                         ASSERT_NEAR(track.keys[k][size_t(i)], root[k][size_t(i)], 1e-4f);

@@ -13,9 +13,10 @@ with its points written relative to it (scene_xyzcenter(0), scene_pivotcenter(1)
   Root    (0, 0, 0)      the lower legs and the shoes, from the ground (y 0) to y -30
   spine   (0, -60, 0)    hips, upper legs, the body in its shirt or coat from y -30 to
                          the neck at y -98, and the arm that hangs at the figure's side
-  head    (0, -114, 0)   the head from the chin at y -98 up, with its hair or hat; the
-                         pivot is the middle of the head's height, so the game's hit box
-                         (the pivot less the object's half height) reaches its top
+  head    (0, -114, 0)   the head from the chin at y -98 up, with its hair or hat (its
+                         top from y -125 to -132 by the dress); the pivot is near the
+                         middle of that height, so the game's hit box (the pivot less
+                         the object's half height) reaches within a few units of the top
   hand    (22, -100, 0)  the raised throwing hand, where the game links the projectile,
                          with the forearm and the upper arm that join it to the shoulder
 
@@ -268,11 +269,9 @@ def figure(family, winter, alt):
     objects = [("Root", ROOT, legs(d)), (spine, SPINE, body(d)), (head_name, HEAD, head(d)),
                (hand_name, HAND, hand(d))]
     prefix = "tf_%s_" % family
-    named = {}
     for _, _, mesh in objects:
         mesh.faces = [f[:3] + (prefix + f[3],) for f in mesh.faces]
-    for k, v in colours.items():
-        named[prefix + k] = v
+    named = {prefix + k: v for k, v in colours.items()}
     materials = lit([(mesh, named) for _, _, mesh in objects], LIGHT)
     local = [(n, p, m.moved(-p[0], -p[1], -p[2])) for n, p, m in objects]
     return materials, local

@@ -75,6 +75,11 @@ ANIMS = ["idle", "throw", "duckreload", "idletoduck", "duckidle", "ducktoidle", 
          "frenzy", "frenzyidle", "frenzyduck", "frenzyduckidle", "frenzyducktoidle",
          "frenzyhit", "idletofrenzy", "frenzytoidle"]
 
+# how finely the balls are faceted: the head and hair, middling parts, small parts
+ROUND = {"segments": 10, "bands": 5}
+MID = {"segments": 8, "bands": 4}
+SMALL = {"segments": 6, "bands": 3}
+
 SKIN = (240, 195, 155)
 EYE = (35, 30, 40)
 MOUTH = (190, 70, 70)
@@ -149,7 +154,7 @@ def legs(d):
     leg = "skin" if d["shorts"] or d["skirt"] else "bottom"
     for x in (-6.5, 6.5):
         mesh.add(limb((x, LEGS_TOP, 0.0), (x, -5.0, 0.0), [5.5, 5.0, 4.5], leg))
-        mesh.add(ball((x, -4.0, -2.5), 5.0, "shoe", squash=(1.1, 0.8, 1.6)))
+        mesh.add(ball((x, -4.0, -2.5), 5.0, "shoe", squash=(1.1, 0.8, 1.6), **MID))
     return mesh
 
 
@@ -161,14 +166,15 @@ def body(d):
         mesh.add(limb((x, LEGS_TOP, 0.0), (x, -50.0, 0.0), [5.5, 6.5], upper))
     if d["skirt"]:
         mesh.add(Mesh().lathe([(-64.0, 0.0), (-64.0, 10.5), (-44.0, 15.0), (-40.0, 15.0),
-                               (-40.0, 0.0)], 12, lambda band, k: "bottom").outward()
+                               (-40.0, 0.0)], 10, lambda band, k: "bottom").outward()
                  .scaled(1.0, 1.0, 0.8))
-    else:
-        mesh.add(ball((0.0, -52.0, 0.0), 11.0, "bottom", squash=(1.0, 0.8, 0.7)))
+    elif not d["winter"]:
+        # the hips (a winter coat covers them)
+        mesh.add(ball((0.0, -52.0, 0.0), 11.0, "bottom", squash=(1.0, 0.8, 0.7), **MID))
     # the body, from the hips to the shoulders, flattened front to back
     hem = -56.0 if d["shorts"] or d["skirt"] else (-42.0 if d["winter"] else -50.0)
     mesh.add(Mesh().lathe([(hem, 0.0), (hem, 11.5), (-70.0, 12.0), (-86.0, 12.5),
-                           (-92.0, 11.0), (-95.5, 6.0), (-95.5, 0.0)], 12,
+                           (-92.0, 11.0), (-95.5, 6.0), (-95.5, 0.0)], 10,
                           lambda band, k: "top").outward().scaled(1.0, 1.0, 0.72))
     if d["bib"]:
         mesh.add(block((-8.0, -80.0, -9.4), (8.0, -56.0, -7.0), "bottom"))
@@ -177,17 +183,17 @@ def body(d):
     # the neck, up to where the head begins
     mesh.add(limb((0.0, -93.0, 0.0), (0.0, NECK_TOP, 0.0), [4.5, 4.5], "skin"))
     if d["scarf"]:
-        mesh.add(Mesh().lathe([(-89.5, 0.0), (-89.5, 8.5), (-97.0, 7.5), (-97.0, 0.0)], 12,
+        mesh.add(Mesh().lathe([(-89.5, 0.0), (-89.5, 8.5), (-97.0, 7.5), (-97.0, 0.0)], 10,
                               lambda band, k: "scarf").outward().scaled(1.0, 1.0, 0.9))
         mesh.add(block((-8.0, -90.0, -10.5), (-2.5, -74.0, -8.5), "scarf"))
     # the hanging arm at the figure's right (-x): sleeve and hand
     shoulder, wrist = (-12.5, -90.0, 0.0), (-16.0, -63.0, -1.0)
     sleeve_end = wrist if d["winter"] else (-14.0, -78.0, -0.5)
-    mesh.add(ball(shoulder, 4.6, "sleeve"))
-    mesh.add(limb(shoulder, sleeve_end, [4.6, 4.0], "sleeve"))
+    mesh.add(ball(shoulder, 4.6, "sleeve", **SMALL))
+    mesh.add(limb(shoulder, sleeve_end, [4.6, 4.0], "sleeve", segments=6))
     if sleeve_end != wrist:
-        mesh.add(limb(sleeve_end, wrist, [3.4, 3.0], "skin"))
-    mesh.add(ball((-16.3, -59.5, -1.0), 3.8, "hand", squash=(0.9, 1.1, 0.9)))
+        mesh.add(limb(sleeve_end, wrist, [3.4, 3.0], "skin", segments=6))
+    mesh.add(ball((-16.3, -59.5, -1.0), 3.8, "hand", squash=(0.9, 1.1, 0.9), **SMALL))
     return mesh
 
 
@@ -196,56 +202,56 @@ def head(d):
     y = HEAD_MIDDLE
     r = HEAD_RADIUS
     mesh = Mesh()
-    mesh.add(ball((0.0, y, 0.0), r, "skin", segments=12, bands=8))
+    mesh.add(ball((0.0, y, 0.0), r, "skin", **ROUND))
     for x in (-4.2, 4.2):
-        mesh.add(ball((x, y - 1.5, -r + 0.8), 1.7, "eye", segments=6, bands=4))
-    mesh.add(ball((0.0, y + 2.0, -r - 0.2), 1.9, "skin", segments=6, bands=4))
+        mesh.add(ball((x, y - 1.5, -r + 0.8), 1.7, "eye", **SMALL))
+    mesh.add(ball((0.0, y + 2.0, -r - 0.2), 1.9, "skin", **SMALL))
     mesh.add(block((-3.0, y + 5.5, -r + 0.9), (3.0, y + 6.7, -r + 2.2), "mouth"))
     if d["moustache"]:
         mesh.add(block((-4.5, y + 3.6, -r + 0.2), (4.5, y + 5.0, -r + 2.5), "hair"))
     # hair over the top and the back, the face left open in front
     if d["hat"] == "beanie":
         # only under the hat's band at the back
-        mesh.add(ball((0.0, y, 1.0), r + 0.2, "hair", segments=12, bands=8,
-                      squash=(1.0, 0.95, 1.0)))
+        mesh.add(ball((0.0, y, 1.0), r + 0.2, "hair", squash=(1.0, 0.95, 1.0), **ROUND))
     else:
-        mesh.add(ball((0.0, y - 3.0, 3.0), r + 0.5, "hair", segments=12, bands=8,
-                      squash=(1.0, 0.95, 1.0)))
+        mesh.add(ball((0.0, y - 3.0, 3.0), r + 0.5, "hair", squash=(1.0, 0.95, 1.0),
+                      **ROUND))
     if d["pigtails"]:
         for x in (-13.5, 13.5):
-            mesh.add(ball((x, y - 1.0, 3.0), 4.0, "hair", squash=(0.8, 1.2, 0.8)))
-            mesh.add(ball((x * 1.05, y + 4.0, 3.0), 3.6, "hair", squash=(0.8, 1.1, 0.8)))
+            mesh.add(ball((x, y - 1.0, 3.0), 4.0, "hair", squash=(0.8, 1.2, 0.8), **SMALL))
+            mesh.add(ball((x * 1.05, y + 4.0, 3.0), 3.6, "hair", squash=(0.8, 1.1, 0.8),
+                          **SMALL))
     if d["bun"] and d["hat"] != "beanie":
-        mesh.add(ball((0.0, y - 4.0, 12.0), 5.0, "hair"))
+        mesh.add(ball((0.0, y - 4.0, 12.0), 5.0, "hair", **MID))
     hat = d["hat"]
     if hat == "cap":
         mesh.add(Mesh().lathe([(y - 14.5, 0.0), (y - 12.5, 7.0), (y - 8.0, 12.3),
-                               (y - 3.5, 13.4), (y - 3.5, 0.0)], 12,
+                               (y - 3.5, 13.4), (y - 3.5, 0.0)], 10,
                               lambda band, k: "hat").outward())
         mesh.add(block((-8.0, y - 4.5, -18.0), (8.0, y - 3.3, -9.0), "hat"))
     elif hat == "straw":
         mesh.add(Mesh().lathe([(y - 7.4, 0.0), (y - 7.4, 18.0), (y - 6.0, 18.0),
-                               (y - 6.0, 0.0)], 14, lambda band, k: "hat").outward())
+                               (y - 6.0, 0.0)], 12, lambda band, k: "hat").outward())
         mesh.add(Mesh().lathe([(y - 18.0, 0.0), (y - 18.0, 9.5), (y - 10.0, 11.0),
-                               (y - 7.0, 11.5), (y - 7.0, 0.0)], 12,
+                               (y - 7.0, 11.5), (y - 7.0, 0.0)], 10,
                               lambda band, k: "hat").outward())
         mesh.add(Mesh().lathe([(y - 10.5, 0.0), (y - 10.5, 11.3), (y - 7.2, 11.8),
-                               (y - 7.2, 0.0)], 12, lambda band, k: "band").outward())
+                               (y - 7.2, 0.0)], 10, lambda band, k: "band").outward())
     elif hat == "sunhat":
         mesh.add(Mesh().lathe([(y - 7.5, 0.0), (y - 7.5, 17.0), (y - 5.8, 18.0),
-                               (y - 5.8, 0.0)], 14, lambda band, k: "hat").outward())
+                               (y - 5.8, 0.0)], 12, lambda band, k: "hat").outward())
         mesh.add(Mesh().lathe([(y - 17.0, 0.0), (y - 16.0, 7.5), (y - 11.5, 11.5),
-                               (y - 7.2, 12.2), (y - 7.2, 0.0)], 12,
+                               (y - 7.2, 12.2), (y - 7.2, 0.0)], 10,
                               lambda band, k: "hat").outward())
         mesh.add(Mesh().lathe([(y - 11.0, 0.0), (y - 11.0, 11.8), (y - 8.0, 12.3),
-                               (y - 8.0, 0.0)], 12, lambda band, k: "band").outward())
+                               (y - 8.0, 0.0)], 10, lambda band, k: "band").outward())
     elif hat == "beanie":
         mesh.add(Mesh().lathe([(y - 15.5, 0.0), (y - 13.5, 7.5), (y - 9.0, 12.2),
-                               (y - 6.0, 13.0), (y - 6.0, 0.0)], 12,
+                               (y - 6.0, 13.0), (y - 6.0, 0.0)], 10,
                               lambda band, k: "hat").outward())
         mesh.add(Mesh().lathe([(y - 6.5, 0.0), (y - 6.5, 13.3), (y - 3.0, 13.3),
-                               (y - 3.0, 0.0)], 12, lambda band, k: "band").outward())
-        mesh.add(ball((0.0, y - 18.0, 0.0), 3.8, "scarf"))
+                               (y - 3.0, 0.0)], 10, lambda band, k: "band").outward())
+        mesh.add(ball((0.0, y - 18.0, 0.0), 3.8, "scarf", **SMALL))
     return mesh
 
 
@@ -254,12 +260,12 @@ def hand(d):
     shoulder to the elbow and up again."""
     shoulder, elbow, wrist = (12.5, -90.0, 0.0), (27.0, -82.0, 1.0), (23.0, -96.0, 0.5)
     mesh = Mesh()
-    mesh.add(ball(shoulder, 4.6, "sleeve"))
-    mesh.add(limb(shoulder, elbow, [4.6, 4.0], "sleeve"))
+    mesh.add(ball(shoulder, 4.6, "sleeve", **SMALL))
+    mesh.add(limb(shoulder, elbow, [4.6, 4.0], "sleeve", segments=6))
     forearm = "sleeve" if d["winter"] else "skin"
-    mesh.add(ball(elbow, 4.0, forearm))
-    mesh.add(limb(elbow, wrist, [3.6, 3.1], forearm))
-    mesh.add(ball(HAND, 4.0, "hand", squash=(1.0, 1.1, 1.0)))
+    mesh.add(ball(elbow, 4.0, forearm, **SMALL))
+    mesh.add(limb(elbow, wrist, [3.6, 3.1], forearm, segments=6))
+    mesh.add(ball(HAND, 4.0, "hand", squash=(1.0, 1.1, 1.0), **SMALL))
     return mesh
 
 

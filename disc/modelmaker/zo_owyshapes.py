@@ -175,15 +175,42 @@ def panel(mesh, corners, facing, material):
     mesh.face(p[0], p[2], p[3], material)
 
 
+def ball(centre, radius, material, segments=10, bands=6, squash=(1.0, 1.0, 1.0)):
+    """A closed faceted ball around centre, scaled by squash (x, y, z) before it moves
+    there."""
+    profile = []
+    for i in range(bands + 1):
+        a = math.pi * i / bands
+        across = 0.0 if i in (0, bands) else radius * math.sin(a)
+        profile.append((-radius * math.cos(a), across))
+    mesh = Mesh().lathe(profile, segments, lambda band, k: material).outward()
+    return mesh.scaled(*squash).moved(*centre)
+
+
+def limb(a, b, radii, material, segments=8):
+    """A closed round piece from point a to point b, its radius going through radii
+    (from a to b, evenly spaced; two or more), its ends flat."""
+    d = [b[i] - a[i] for i in range(3)]
+    length = math.sqrt(sum(c * c for c in d))
+    n = len(radii) - 1
+    profile = [(0.0, 0.0)] + [(length * i / n, r) for i, r in enumerate(radii)]
+    profile.append((length, 0.0))
+    mesh = Mesh().lathe(profile, segments, lambda band, k: material).outward()
+    # the piece's +y turned toward d: about x into the y-z plane, then about y
+    tilt = math.degrees(math.acos(max(-1.0, min(1.0, d[1] / length))))
+    heading = math.degrees(math.atan2(d[0], d[2])) if abs(d[0]) + abs(d[2]) > 1e-9 else 0.0
+    return mesh.turned("x", tilt).turned("y", heading).moved(*a)
+
+
 # toward the light: up, left, and toward the camera (which stands at -z)
 LIGHT = (-0.45, -0.75, -0.5)
 TONES = (1.0, 0.84, 0.68)
 
 
-def lit(meshes_and_colours):
-    """The materials of the meshes split into tones by light: returns the materials
-    list and rewrites each face's material name to its tone's."""
-    light = unit(LIGHT)
+def lit(meshes_and_colours, light=LIGHT):
+    """The materials of the meshes split into tones by light (a direction toward it):
+    returns the materials list and rewrites each face's material name to its tone's."""
+    light = unit(light)
     used = {}
     for mesh, colours in meshes_and_colours:
         faces = []

@@ -66,7 +66,7 @@ void playRemote(MiniGameCharacterCreation *g, int32_t frame, int32_t players)
     const bool press = g && screen && frame % 40 >= 20 && frame % 40 < 22;
     for (int r = 0; r < players; r++)
         zotest::GameRun::setRemote(r, screen ? 203.5f : 250.0f, screen ? 225.0f : 20.0f,
-                                   press ? SDK_REMOTE_A : 0u);
+                                   press ? uint32_t(SDK_REMOTE_A) : 0u);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +65,29 @@ std::vector<float> numbers(const std::string &list)
     return out;
 }
 
+// The text between "name(" at the start of a line and the ")" that ends it; false when
+// the line is no such call.
+bool callargs(const std::string &line, const std::string &name, std::string &args)
+{
+    if (line.size() < name.size() + 2 || line.compare(0, name.size() + 1, name + "(") != 0 ||
+        line.back() != ')')
+        return false;
+    args = line.substr(name.size() + 1, line.size() - name.size() - 2);
+    return true;
+}
+
+// The first two of a call's arguments written "A, B" or "A, B, ...".
+bool twoargs(const std::string &args, std::string &first, std::string &second)
+{
+    const size_t comma = args.find(", ");
+    if (comma == std::string::npos || comma == 0)
+        return false;
+    first = args.substr(0, comma);
+    const size_t end = args.find(',', comma + 2);
+    second = args.substr(comma + 2, end == std::string::npos ? std::string::npos : end - comma - 2);
+    return !second.empty();
+}
+
 // A text scene: its objects (pivot, points placed by the pivot, animation keys) and the
 // colours of its materials.
 Scene readScene(const std::string &path)
@@ -75,21 +97,20 @@ Scene readScene(const std::string &path)
     if (!in)
         return s;
     s.read = true;
-    static const std::regex object(R"re(^object\("([^"]*)",([^)]*)\))re");
-    static const std::regex vertex(R"re(^vertex\(([^)]*)\))re");
-    static const std::regex key(R"re(^object_animquatern\(([^)]*)\))re");
-    static const std::regex colour(R"re(^material_channel\("","g",255,([^)]*)\))re");
-    std::string line;
+    std::string line, a;
     Object *current = nullptr;
-    std::smatch m;
+    const std::string channel = "\"\",\"g\",255,";
     while (std::getline(in, line)) {
-        if (std::regex_match(line, m, object)) {
-            current = &s.objects[m[1]];
-            const std::vector<float> p = numbers(m[2]);
+        if (callargs(line, "object", a) && a.size() > 2 && a[0] == '"') {
+            const size_t q = a.find('"', 1);
+            if (q == std::string::npos || q + 1 >= a.size() || a[q + 1] != ',')
+                continue;
+            current = &s.objects[a.substr(1, q - 1)];
+            const std::vector<float> p = numbers(a.substr(q + 2));
             for (int i = 0; i < 3 && i < int(p.size()); i++)
                 current->pivot[i] = p[size_t(i)];
-        } else if (current && std::regex_match(line, m, vertex)) {
-            const std::vector<float> v = numbers(m[1]);
+        } else if (current && callargs(line, "vertex", a)) {
+            const std::vector<float> v = numbers(a);
             if (v.size() != 3)
                 continue;
             const float p[3] = {v[0] + current->pivot[0], v[1] + current->pivot[1],
@@ -98,10 +119,11 @@ Scene readScene(const std::string &path)
             current->nearest =
                 std::min(current->nearest, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
             current->points++;
-        } else if (current && std::regex_match(line, m, key)) {
-            current->keys.push_back(numbers(m[1]));
-        } else if (std::regex_match(line, m, colour)) {
-            s.colours.insert(m[1]);
+        } else if (current && callargs(line, "object_animquatern", a)) {
+            current->keys.push_back(numbers(a));
+        } else if (callargs(line, "material_channel", a) &&
+                   a.compare(0, channel.size(), channel) == 0) {
+            s.colours.insert(a.substr(channel.size()));
         }
     }
     return s;
@@ -117,18 +139,15 @@ std::vector<Model> fighters(const std::string &models)
 {
     std::vector<Model> out;
     std::ifstream in(models + "models.txt");
-    static const std::regex model(R"re(^model\(([^,]+), ([^,)]+)(,.*)?\)$)re");
-    static const std::regex anim(R"re(^anim\(([^,]+), ([^,)]+)(,.*)?\)$)re");
-    std::string line;
-    std::smatch m;
+    std::string line, a, name, second;
     bool inFighter = false;
     while (std::getline(in, line)) {
-        if (std::regex_match(line, m, model)) {
-            inFighter = *MiniGameThrowFight::GetSpineName(m[1].str().c_str()) != 0;
+        if (callargs(line, "model", a) && twoargs(a, name, second)) {
+            inFighter = *MiniGameThrowFight::GetSpineName(name.c_str()) != 0;
             if (inFighter)
-                out.push_back({m[1], m[2], {}});
-        } else if (inFighter && std::regex_match(line, m, anim)) {
-            out.back().anims.push_back(m[2]);
+                out.push_back({name, second, {}});
+        } else if (inFighter && callargs(line, "anim", a) && twoargs(a, name, second)) {
+            out.back().anims.push_back(second);
         }
     }
     return out;

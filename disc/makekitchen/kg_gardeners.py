@@ -35,16 +35,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "modelmaker"))
-from zo_owyshapes import Mesh, lit, material_lines, number, object_lines  # noqa: E402
+from zo_owyshapes import (HEADER_PIVOTED, Mesh, lit, material_lines, number,  # noqa: E402
+                          object_lines)
 
-HEADER = [
-    "scene()",
-    "scene_xyzcenter(0)",
-    "scene_pivotcenter(1)",
-    "scene_ambientlight(255,255,255)",
-    "scene_welding(1)",
-    "scene_lightraytracing(0)",
-]
+HEADER = HEADER_PIVOTED
 
 SKIN = (240, 200, 160)
 SHOE = (70, 45, 30)

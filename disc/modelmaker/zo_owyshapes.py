@@ -162,6 +162,24 @@ class Mesh:
                 [max(p[i] for p in self.points) for i in range(3)])
 
 
+# The head of a scene whose objects are placed by their pivots (each object centred on
+# its points' box, its pivot there), and of a scene kept where its points stand.
+HEADER_PIVOTED = [
+    "scene()",
+    "scene_xyzcenter(0)",
+    "scene_pivotcenter(1)",
+    "scene_ambientlight(255,255,255)",
+    "scene_welding(1)",
+    "scene_lightraytracing(0)",
+]
+HEADER_SCENE = [
+    "scene()",
+    "scene_ambientlight(255,255,255)",
+    "scene_welding(1)",
+    "scene_lightraytracing(0)",
+]
+
+
 def panel(mesh, corners, facing, material):
     """A four-cornered face of the mesh, split in two and wound to face along facing."""
     p = [mesh.point(c) for c in corners]

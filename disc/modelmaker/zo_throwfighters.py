@@ -39,16 +39,9 @@ import os
 import re
 import sys
 
-from zo_owyshapes import Mesh, ball, limb, lit, write
+from zo_owyshapes import HEADER_PIVOTED, Mesh, ball, limb, lit, write
 
-HEADER = [
-    "scene()",
-    "scene_xyzcenter(0)",
-    "scene_pivotcenter(1)",
-    "scene_ambientlight(255,255,255)",
-    "scene_welding(1)",
-    "scene_lightraytracing(0)",
-]
+HEADER = HEADER_PIVOTED
 
 # toward the light: up and to the figure's right (-x), neither front nor back
 LIGHT = (-0.5, -0.85, 0.0)

@@ -39,24 +39,11 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
-from zo_owyshapes import Mesh, lit, number, write  # noqa: E402
+from zo_owyshapes import HEADER_PIVOTED, HEADER_SCENE, Mesh, lit, number, write  # noqa: E402
 
 MODELS = os.path.join(HERE, "..", "..", "game", "models")
 
-HEADER_ITEM = [
-    "scene()",
-    "scene_xyzcenter(0)",
-    "scene_pivotcenter(1)",
-    "scene_ambientlight(255,255,255)",
-    "scene_welding(1)",
-    "scene_lightraytracing(0)",
-]
-HEADER_SCENE = [
-    "scene()",
-    "scene_ambientlight(255,255,255)",
-    "scene_welding(1)",
-    "scene_lightraytracing(0)",
-]
+HEADER_ITEM = HEADER_PIVOTED
 
 
 def part(profile, segments, material, axis="y"):

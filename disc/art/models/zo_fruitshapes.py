@@ -36,7 +36,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
-from zo_owyshapes import Mesh, lit, outward, panel, write  # noqa: E402
+from zo_owyshapes import HEADER_PIVOTED, HEADER_SCENE, Mesh, lit, outward, panel, write  # noqa: E402
 
 HEADER_FRUIT = [
     "scene()",
@@ -45,21 +45,8 @@ HEADER_FRUIT = [
     "scene_xyzcenter(0)",
     "scene_lightraytracing(0)",
 ]
-HEADER_SCENE = [
-    "scene()",
-    "scene_ambientlight(255,255,255)",
-    "scene_welding(1)",
-    "scene_lightraytracing(0)",
-]
 
-HEADER_FIGURE = [
-    "scene()",
-    "scene_xyzcenter(0)",
-    "scene_pivotcenter(1)",
-    "scene_ambientlight(255,255,255)",
-    "scene_welding(1)",
-    "scene_lightraytracing(0)",
-]
+HEADER_FIGURE = HEADER_PIVOTED
 MODELS = os.path.join(HERE, "..", "..", "game", "models")
 
 STEM = (100, 70, 40)

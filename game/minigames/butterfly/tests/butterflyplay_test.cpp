@@ -164,8 +164,8 @@ TEST(ButterflyPlay, TwoPlayersReleasingTogetherEachCatchOne)
 
 // With the disc's own level, once the instructions are answered the meadow scene shows its
 // sky above the hedge and the grass: the frame's upper middle is sky blue; and the net,
-// held up at rest, shows its hoop's mesh to the camera in the frame's lower part (seen
-// edge-on it would be a line of a few pixels).
+// held up at rest, shows its hoop's mesh (its stripes in their tones of light) to the
+// camera in the frame's lower part (seen edge-on it would be a line of a few pixels).
 TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrassAndTheNetItsMesh)
 {
     zotest::GameOptions o;
@@ -191,7 +191,12 @@ TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrassAndTheNetItsMesh)
         }
         if (answered >= 0 && frame == answered + 30) {
             blue = zotest::shownBluePermille(0.2f, 0.6f);
-            mesh = zotest::shownColourPermille(0.55f, 0.9f, 235, 235, 220, 10);
+            // the mesh's two stripes, each in its three tones of light
+            const int32_t tones[6][3] = {{235, 235, 220}, {197, 197, 185}, {160, 160, 150},
+                                         {210, 205, 170}, {176, 172, 143}, {143, 139, 116}};
+            mesh = 0;
+            for (const auto &t : tones)
+                mesh += zotest::shownColourPermille(0.55f, 0.9f, t[0], t[1], t[2], 10);
             run.quit();
         }
         zotest::GameRun::setRemote(0, 203.5f, 225.0f, held);

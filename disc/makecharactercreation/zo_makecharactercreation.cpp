@@ -54,16 +54,22 @@ static uint32_t rgb(int r, int g, int b, int a = 255)
     return zo_canvas_rgb(r, g, b, a);
 }
 
-static void paint(zo_tcanvas &c, const char *name, const std::function<uint32_t(int, int)> &f)
+// The atlas's sprite of a name, null when it has none.
+static const sprite *spriteof(const char *name)
 {
     for (const sprite &s : atlas)
-        if (s.name == name) {
-            for (int y = 0; y < s.h; y++)
-                for (int x = 0; x < s.w; x++)
-                    if (uint32_t v = f(x, y))
-                        zo_canvas_set(c, s.x + x, s.y + y, v);
-            return;
-        }
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+static void paint(zo_tcanvas &c, const char *name, const std::function<uint32_t(int, int)> &f)
+{
+    if (const sprite *s = spriteof(name))
+        for (int y = 0; y < s->h; y++)
+            for (int x = 0; x < s->w; x++)
+                if (uint32_t v = f(x, y))
+                    zo_canvas_set(c, s->x + x, s->y + y, v);
 }
 
 static float dist(int x, int y, float cx, float cy)
@@ -155,18 +161,17 @@ static void drawatlas(zo_tcanvas &c)
         }
     // the example's panels: a rounded frame over a sky, snowy or autumnal; each is as
     // tall as its figure with the tallest item needs under the example's camera (the
-    // scarecrow's panel centre stands higher above its feet)
+    // scarecrow's panel centre stands higher above its feet: its atlas sprite is taller)
     const struct {
         const char *name;
-        int w, h;
         uint32_t top, bottom, frame;
-    } panels[2] = {
-        {"bgWinter", 160, 192, rgb(150, 190, 240), rgb(240, 245, 255), rgb(255, 255, 255)},
-        {"bgAutomn", 160, 256, rgb(240, 190, 110), rgb(170, 110, 50), rgb(120, 70, 30)}};
+    } panels[2] = {{"bgWinter", rgb(150, 190, 240), rgb(240, 245, 255), rgb(255, 255, 255)},
+                   {"bgAutomn", rgb(240, 190, 110), rgb(170, 110, 50), rgb(120, 70, 30)}};
     for (const auto &p : panels) {
         const auto panel = p;
-        paint(c, p.name, [panel](int x, int y) {
-            const int w = panel.w, h = panel.h;
+        const sprite *s = spriteof(p.name);
+        const int w = s ? s->w : 0, h = s ? s->h : 1;
+        paint(c, p.name, [panel, w, h](int x, int y) {
             const int e = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
             if (e < 4)
                 return panel.frame;

@@ -28,7 +28,7 @@ import math
 import os
 import sys
 
-from zo_owyshapes import Mesh, lit, lit_shown, write
+from zo_owyshapes import Mesh, ellipsoid, lit, lit_shown, write
 
 HEADER = [
     "scene()",
@@ -43,16 +43,6 @@ GLINT = (255, 255, 255)
 STARS_SHOWN = (("y", 180.0),)
 
 
-def ball(centre, radii, material, segments=8, bands=5):
-    profile = [(1.0, 0.0)]
-    for i in range(1, bands):
-        a = math.pi * i / bands
-        profile.append((math.cos(a), math.sin(a)))
-    profile.append((-1.0, 0.0))
-    mesh = Mesh().lathe(profile, segments, lambda band, k: material).outward()
-    return mesh.scaled(*radii).moved(*centre)
-
-
 def mole():
     """The body and the head of a mole (points in scene coordinates)."""
     body = Mesh()
@@ -63,7 +53,7 @@ def mole():
     body.points = [(x * 22.0, y, z * 19.0) for x, y, z in body.points]
     body.outward()
     for x in (-9.0, 9.0):
-        body.add(ball((x, -34.0, -15.5), (4.5, 3.0, 3.5), "face"))
+        body.add(ellipsoid((x, -34.0, -15.5), (4.5, 3.0, 3.5), "face", 8, 5))
 
     # the head is built facing +z and mirrored below
     head = Mesh()
@@ -86,8 +76,8 @@ def mole():
     for part in (skull, snout, tip):
         head.add(part)
     for x in (-7.5, 7.5):
-        head.add(ball((x, -56.0, 7.6), (2.4, 2.4, 2.4), "eye"))
-        head.add(ball((x - 0.7, -57.0, 9.6), (0.7, 0.7, 0.5), "glint", 6, 3))
+        head.add(ellipsoid((x, -56.0, 7.6), (2.4, 2.4, 2.4), "eye", 8, 5))
+        head.add(ellipsoid((x - 0.7, -57.0, 9.6), (0.7, 0.7, 0.5), "glint", 6, 3))
     # the face turned to -z, the side the game shows the camera
     head.points = [(x, y, -z) for x, y, z in head.points]
     head.faces = [(a, c, b, m) for a, b, c, m in head.faces]

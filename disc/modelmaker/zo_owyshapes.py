@@ -205,6 +205,19 @@ def ball(centre, radius, material, segments=10, bands=6, squash=(1.0, 1.0, 1.0))
     return mesh.scaled(*squash).moved(*centre)
 
 
+def ellipsoid(centre, radii, material, segments=10, bands=6):
+    """A closed faceted ball of unit radius squashed to radii (x, y, z) around centre;
+    material is a name or, as lathe takes it, a function of band and segment."""
+    profile = [(1.0, 0.0)]
+    for i in range(1, bands):
+        a = math.pi * i / bands
+        profile.append((math.cos(a), math.sin(a)))
+    profile.append((-1.0, 0.0))
+    paint = material if callable(material) else (lambda band, k: material)
+    mesh = Mesh().lathe(profile, segments, paint).outward()
+    return mesh.scaled(*radii).moved(*centre)
+
+
 def limb(a, b, radii, material, segments=8):
     """A closed round piece from point a to point b, its radius going through radii
     (from a to b, evenly spaced; two or more), its ends flat."""

@@ -36,7 +36,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
-from zo_owyshapes import HEADER_PIVOTED, HEADER_SCENE, Mesh, lit, outward, panel, write  # noqa: E402
+from zo_owyshapes import (HEADER_PIVOTED, HEADER_SCENE, Mesh, ellipsoid, lit,  # noqa: E402
+                          outward, panel, write)
 
 HEADER_FRUIT = [
     "scene()",
@@ -119,18 +120,6 @@ def basket():
     return mesh
 
 
-def ball(centre, radii, material, segments=10, bands=6):
-    """A ball squashed to radii (x, y, z) around centre."""
-    profile = [(1.0, 0.0)]
-    for i in range(1, bands):
-        a = math.pi * i / bands
-        profile.append((math.cos(a), math.sin(a)))
-    profile.append((-1.0, 0.0))
-    mesh = Mesh().lathe(profile, segments, material).outward()
-    mesh.scaled(*radii)
-    return mesh.moved(*centre)
-
-
 def tree(x, z, height, size, apples):
     """A trunk standing at (x, 0, z) up to height, and a crown of leaf balls on it of the
     given size (its half width), with apples on its front."""
@@ -145,14 +134,14 @@ def tree(x, z, height, size, apples):
              ((-0.3 * size, -height - 0.95 * size, 0.0), (0.42 * size, 0.3 * size, 0.7 * depth)),
              ((0.3 * size, -height - 0.9 * size, 0.0), (0.42 * size, 0.3 * size, 0.7 * depth))]
     for i, (centre, radii) in enumerate(lumps):
-        crown.add(ball(centre, radii, lambda band, k, i=i: ("leaves", "leaves_light")[i % 2]))
+        crown.add(ellipsoid(centre, radii, ("leaves", "leaves_light")[i % 2]))
     # apples on the crown's front: points on the first lump's surface, facing -z
     cx, cy, _ = lumps[0][0]
     rx, ry, rz = lumps[0][1]
     for u, v in apples:
         ax, ay = cx + u * rx, cy + v * ry
         az = -rz * math.sqrt(max(0.0, 1.0 - u * u - v * v)) - 0.02 * size
-        crown.add(ball((ax, ay, az), (0.05 * size,) * 3, lambda band, k: "apple", 8, 4))
+        crown.add(ellipsoid((ax, ay, az), (0.05 * size,) * 3, "apple", 8, 4))
     crown.moved(x, 0.0, z)
     return trunk, crown
 
@@ -198,8 +187,8 @@ def figure(height):
         body.add(Mesh().lathe([(shoulders + 2.0, 0.0), (shoulders + 2.0, 2.5),
                                (hips - 4.0, 2.3), (hips - 4.0, 0.0)], 8,
                               lambda band, k: "cloth", centre=(x, 0.0, 0.0)).outward())
-        body.add(ball((x, hips - 3.5, 0.0), (2.4, 2.6, 2.4), lambda band, k: "skin", 8, 4))
-    head = ball((0.0, -12.0, 0.0), (11.0, 11.7, 11.0), lambda band, k: "skin", 12, 8)
+        body.add(ellipsoid((x, hips - 3.5, 0.0), (2.4, 2.6, 2.4), "skin", 8, 4))
+    head = ellipsoid((0.0, -12.0, 0.0), (11.0, 11.7, 11.0), "skin", 12, 8)
     # the hair: a cap over the head down to the brow, a little out of the face
     hair = Mesh().lathe([(-24.0, 0.0), (-22.5, 5.7), (-19.0, 10.0), (-15.0, 11.7)], 12,
                         lambda band, k: "hair", phase=math.pi / 12.0)
@@ -208,7 +197,7 @@ def figure(height):
                   else (f[0], f[2], f[1], f[3]) for f in hair.faces]
     head.add(hair)
     for x in (-4.0, 4.0):
-        head.add(ball((x, -11.0, -10.0), (1.4, 1.6, 1.2), lambda band, k: "eye", 6, 3))
+        head.add(ellipsoid((x, -11.0, -10.0), (1.4, 1.6, 1.2), "eye", 6, 3))
     return body, head
 
 

@@ -357,13 +357,12 @@ void MiniGameDizoze::UpdateCameraOnPlayer()
         return;
     camera->mConstraint.mDesiredPosition = mAvatar->GetPosition() + mCameraOffset + lookAhead;
     camera->Update();
-    FitViewToAvatar();
+    FitViewToAvatar(camera);
 }
 
-void MiniGameDizoze::FitViewToAvatar()
+void MiniGameDizoze::FitViewToAvatar(const WGCamera *camera)
 {
-    WGCamera *camera = hostcamera();
-    if (!camera || !mAvatar || mCameraFov <= 0.0f)
+    if (!mAvatar || mCameraFov <= 0.0f)
         return;
     const zo_teng3d *e = ptr_teng3d;
     const float height = e->fclipyend - e->fclipymin;

@@ -24,6 +24,7 @@ class Dog;
 class Plant;
 class TransparentObject;
 class WEPicture;
+class WGCamera;
 class WGImage;
 class WGLabel;
 class WGWidget;
@@ -120,7 +121,7 @@ public:
     // Widens the garden's field of view from its own one just enough for the avatar to
     // stand inside the picture with a margin, as the camera held at its limits by the
     // edges of the walk would otherwise lose it; back to its own one when it need not.
-    void FitViewToAvatar();
+    void FitViewToAvatar(const WGCamera *camera);
 
     // Scene actions.
     void InitTutorial();

@@ -14,9 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #if ZO_BENCH_OSMESA
@@ -176,6 +178,66 @@ void BM_fill_memsetdepth(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
 }
+// The fill targets' ratios on a machine whose clock moves with its load: rounds alternate
+// the fillers and the memset floor, each keeping the fastest of its frames, and every
+// round gives each filler's time over the floor's of the same round. The counters are the
+// median round's ratios (the fastest round's beside them), for the flat fill without
+// depth and the depth-tested fillers alone.
+template <typename Frame> double fastestframe(int32_t frames, Frame frame)
+{
+    double best = 1e30;
+    for (int32_t i = 0; i < frames; i++) {
+        const auto from = std::chrono::steady_clock::now();
+        frame();
+        benchmark::DoNotOptimize(screen.data());
+        const auto to = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(to - from).count());
+    }
+    return best;
+}
+
+void BM_fill_ratios(benchmark::State &state)
+{
+    struct Filler {
+        const char *name;
+        int32_t mode; // -1: the flat fill without depth
+        bool stores;
+        std::vector<double> ratios;
+    };
+    std::vector<Filler> fillers = {{"flatnodepth", -1, false, {}},
+                                   {"gourztested", ZO_RENDER_GOUR, true, {}},
+                                   {"map16ztested", ZO_RENDER_MAP, true, {}},
+                                   {"gourmaptrans16ztested", ZO_RENDER_GOURMAPTRANS, false, {}}};
+    const int32_t frames = (int32_t)state.range(0);
+    const int32_t rgb[3] = {200, 120, 40};
+    for (auto _ : state) {
+        const double floor = fastestframe(frames, [] {
+            std::memset(screen.data(), 0x5a, screen.size() * 2);
+        });
+        for (Filler &f : fillers) {
+            double t;
+            if (f.mode < 0) {
+                t = fastestframe(frames, [&] {
+                    for (int32_t y = 0; y < H; y++)
+                        zo_render_flatrun(screen.data() + (size_t)y * W, y, 0, W, rgb);
+                });
+            } else {
+                // every frame nearer than the one before, from a reset buffer, so every
+                // pixel passes (the reset outside the timed frames)
+                zo_render_zbufferreset();
+                int32_t depth = 1 << 22;
+                t = fastestframe(frames, [&] { drawframe(f.mode, 512.0f / (float)depth--); });
+            }
+            f.ratios.push_back(t / floor);
+        }
+    }
+    for (Filler &f : fillers) {
+        std::sort(f.ratios.begin(), f.ratios.end());
+        state.counters[f.name] = f.ratios[f.ratios.size() / 2];
+        state.counters[std::string(f.name) + "_fastest"] = f.ratios.front();
+    }
+}
+
 BENCHMARK(BM_fill_flatnodepth)->Name("softfill/zo/flatnodepth")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_flatz)->Name("softfill/zo/flatztested")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_gourz)->Name("softfill/zo/gourztested")->Unit(benchmark::kMicrosecond);
@@ -187,6 +249,11 @@ BENCHMARK(BM_fill_mapz)->Name("softfill/zo/map16ztested")->Unit(benchmark::kMicr
 BENCHMARK(BM_fill_gourmaptransz)
     ->Name("softfill/zo/gourmaptrans16ztested")
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fill_ratios)
+    ->Name("softfill/ratio")
+    ->Arg(50)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_fill_memset)->Name("softfill/floor/memset")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_memsetdepth)->Name("softfill/floor/memsetdepth")->Unit(benchmark::kMicrosecond);
 

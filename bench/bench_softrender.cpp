@@ -211,9 +211,8 @@ void BM_fill_ratios(benchmark::State &state)
     const int32_t frames = (int32_t)state.range(0);
     const int32_t rgb[3] = {200, 120, 40};
     for (auto _ : state) {
-        const double floor = fastestframe(frames, [] {
-            std::memset(screen.data(), 0x5a, screen.size() * 2);
-        });
+        const double floor =
+            fastestframe(frames, [] { std::memset(screen.data(), 0x5a, screen.size() * 2); });
         for (Filler &f : fillers) {
             double t;
             if (f.mode < 0) {

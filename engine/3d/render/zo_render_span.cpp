@@ -1522,15 +1522,20 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         stepsixteen(s, cstep);
     }
 
-    // The next two whole texture blocks of the walk at out (left pixels remain in the
-    // run, at least 32). The plain and translucent blends whose tints and alpha all lie
-    // in 0 .. 255 draw both in one set of 16-bit lanes; the others block by block.
+    // The next count (1 .. 32) pixels of the walk at out (left pixels remain in the run,
+    // at least count): two texture blocks, the second of them count - 16 pixels long when
+    // shorter (the run's last), or, for 16 or fewer, one block. The pixels past count are
+    // neither read nor written. The plain and translucent blends whose tints and alpha all
+    // lie in 0 .. 255 draw both in one set of 16-bit lanes; the others block by block.
     ZO_RENDER_SIXTEENFN inline void blockpair(sixteenlane::Block &s, const sixteenlane::wu cstep[3],
-                                              Blocks *blocks, int32_t left, uint16_t *out)
+                                              Blocks *blocks, int32_t left, uint16_t *out,
+                                              int32_t count)
     {
         using namespace sixteenlane;
+        const __mmask32 pixelmask = count >= 32 ? ~(__mmask32)0 : (__mmask32)((1u << count) - 1);
         const wi first = blocktexels(s, blocks, left);
-        const wi second = blocktexels(s, blocks, left - 16);
+        // a lone block's second half is never written: any texels do
+        const wi second = count > 16 ? blocktexels(s, blocks, left - 16) : first;
         if constexpr (B == PLAIN || B == TRANS) {
             using C = Pairchannels<Kind>;
             bool narrow = s.narrow;
@@ -1548,19 +1553,19 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                     tr = highwords(s.c0, n0);
                     tg = highwords(s.c1, n1);
                     tb = highwords(s.c2, n2);
-                    if (!s.colorsnarrow) {
+                    if (!s.colorsnarrow) { // of the pixels drawn
                         const wp all = tr | tg | tb;
                         __m512i m;
                         std::memcpy(&m, &all, sizeof m);
-                        narrow = narrow &&
-                                 _mm512_test_epi16_mask(m, _mm512_set1_epi16((short)0xFF00)) == 0;
+                        narrow = narrow && _mm512_mask_test_epi16_mask(
+                                               pixelmask, m, _mm512_set1_epi16((short)0xFF00)) == 0;
                     }
                     tr = tr << C::redshift;
                     tg = tg << C::greenshift;
                 }
-                c0 = (wi)((wu)n0 + cstep[0]);
-                c1 = (wi)((wu)n1 + cstep[1]);
-                c2 = (wi)((wu)n2 + cstep[2]);
+                c0 = count > 16 ? (wi)((wu)n0 + cstep[0]) : n0;
+                c1 = count > 16 ? (wi)((wu)n1 + cstep[1]) : n1;
+                c2 = count > 16 ? (wi)((wu)n2 + cstep[2]) : n2;
             }
             if (narrow) {
                 const wp t = lowwords(first, second);
@@ -1569,10 +1574,21 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                     pixel = pairpixels<Kind>(t, tr, tg, tb, s);
                 } else {
                     wp old;
-                    std::memcpy(&old, out, sizeof old);
+                    if (count >= 32) {
+                        std::memcpy(&old, out, sizeof old);
+                    } else {
+                        const __m512i o = _mm512_maskz_loadu_epi16(pixelmask, out);
+                        std::memcpy(&old, &o, sizeof old);
+                    }
                     pixel = pairtrans<Kind>(t, tr, tg, tb, old, s);
                 }
-                std::memcpy(out, &pixel, sizeof pixel);
+                if (count >= 32) {
+                    std::memcpy(out, &pixel, sizeof pixel);
+                } else {
+                    __m512i p;
+                    std::memcpy(&p, &pixel, sizeof p);
+                    _mm512_mask_storeu_epi16(out, pixelmask, p);
+                }
                 if constexpr (F == GOURMAP) {
                     s.c0 = c0;
                     s.c1 = c1;
@@ -1581,22 +1597,40 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 return;
             }
         }
-        sixteenlane::pixels<F, B, Kind>(first, s, out);
+        if (count >= 32) {
+            sixteenlane::pixels<F, B, Kind>(first, s, out);
+            stepsixteen(s, cstep);
+            sixteenlane::pixels<F, B, Kind>(second, s, out + 16);
+            stepsixteen(s, cstep);
+            return;
+        }
+        // the blocks drawn whole through a copy of the pixels (read, where the blend reads
+        // them, and written back under the mask)
+        uint16_t part[32];
+        __m512i copy = _mm512_maskz_loadu_epi16(pixelmask, out);
+        std::memcpy(part, &copy, sizeof part);
+        sixteenlane::pixels<F, B, Kind>(first, s, part);
         stepsixteen(s, cstep);
-        sixteenlane::pixels<F, B, Kind>(second, s, out + 16);
-        stepsixteen(s, cstep);
+        if (count > 16) {
+            sixteenlane::pixels<F, B, Kind>(second, s, part + 16);
+            stepsixteen(s, cstep);
+        }
+        std::memcpy(&copy, part, sizeof part);
+        _mm512_mask_storeu_epi16(out, pixelmask, copy);
     }
 
-    // n whole texture blocks of the walk at out, two at a time.
+    // n whole texture blocks of the walk at out, then a shorter block of tail (0 .. 15)
+    // pixels that ends the run (0: none), two blocks at a time.
     ZO_RENDER_SIXTEENFN inline void blockssixteen(sixteenlane::Block &s,
                                                   const sixteenlane::wu cstep[3], Blocks *blocks,
-                                                  int32_t n, uint16_t *out)
+                                                  int32_t n, uint16_t *out, int32_t tail = 0)
     {
+        const int32_t total = 16 * n + tail;
         int32_t i = 0;
-        for (; i + 2 <= n; i += 2)
-            blockpair(s, cstep, blocks, 16 * (n - i), out + 16 * i);
-        if (i < n)
-            blocksixteen(s, cstep, blocks, 16, out + 16 * i);
+        for (; i + 32 <= total; i += 32)
+            blockpair(s, cstep, blocks, total - i, out + i, 32);
+        if (i < total)
+            blockpair(s, cstep, blocks, total - i, out + i, total - i);
     }
 
     // A textured run of length pixels from x: its whole texture blocks sixteen lanes at a
@@ -1618,38 +1652,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 startrun(column);
             runlanes(x + done, length - done, blocks);
         }
-    }
-
-    // Whether the m (1 .. 15) pixels from x, at depths d + j x delta, all pass their
-    // depth test: then their depths are stored (by the blends that store them).
-    ZO_RENDER_SIXTEENFN inline bool tailpasses(int32_t x, int32_t m, float d, float delta)
-    {
-        using namespace sixteenlane;
-        const wf lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        const __mmask16 lanemask = (__mmask16)((1u << m) - 1);
-        const wi depth = __builtin_convertvector((wf{} + d) + lanes * (wf{} + delta), wi);
-        __m512i a;
-        std::memcpy(&a, &depth, sizeof a);
-        const __m512i z = _mm512_maskz_loadu_epi32(lanemask, zline + x);
-        if (_mm512_mask_cmple_epu32_mask(lanemask, a, z) != lanemask)
-            return false;
-        if (B == PLAIN)
-            _mm512_mask_storeu_epi32(zline + x, lanemask, a);
-        return true;
-    }
-
-    // The walk's last block, m (1 .. 15) pixels from x, drawn through a copy of its
-    // pixels (read, where the blend reads them, and written whole).
-    ZO_RENDER_SIXTEENFN inline void drawtail(sixteenlane::Block &s, const sixteenlane::wu cstep[3],
-                                             Blocks *blocks, int32_t x, int32_t m)
-    {
-        const __mmask32 pixelmask = (__mmask32)((1u << m) - 1);
-        uint16_t part[16];
-        __m512i copy = _mm512_maskz_loadu_epi16(pixelmask, line + x);
-        std::memcpy(part, &copy, sizeof part);
-        blocksixteen(s, cstep, blocks, m, part);
-        std::memcpy(&copy, part, sizeof part);
-        _mm512_mask_storeu_epi16(line + x, pixelmask, copy);
     }
 
     // Pixels xl .. xr - 1 of row y (depths from 512 / wl to 512 / wr, Gouraud colours from
@@ -1698,19 +1700,16 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         startsixteen(s, cstep);
         const wf lanes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         int32_t gx = x;
-        bool broken = false; // a block that does not wholly pass, or depths to be summed
-        bool tailed = false; // the row's last, shorter block passed with the stretch
-        while (last - gx + 1 >= 16) {
+        while (gx <= last) {
             float delta = 0.0f;
-            const int32_t n = zo_render_depthprogression(d, step, last - gx + 1, &delta);
-            if (n < 16) {
-                broken = true;
+            const int32_t left = last - gx + 1;
+            const int32_t n = zo_render_depthprogression(d, step, left, &delta);
+            if (n < 16 && n < left)
                 break;
-            }
             const int32_t groups = n / 16 < Blocks::AHEAD ? n / 16 : Blocks::AHEAD;
             // a shorter block ending the row right after the stretch lies in the same
-            // closed form: tested once its blocks pass, it is worked out with them
-            const int32_t tail = n == last - gx + 1 && n / 16 < Blocks::AHEAD ? n & 15 : 0;
+            // closed form: tested once its blocks pass, it is worked out and drawn with them
+            const int32_t tail = n == left && n / 16 < Blocks::AHEAD ? n & 15 : 0;
             // the depths of the stretch step by whole blocks exactly (every sum lies on
             // its grid), each in 0 .. 2^31
             wf at = (wf{} + d) + lanes * (wf{} + delta);
@@ -1733,36 +1732,30 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 if (write)
                     _mm512_storeu_si512(zrow + 16 * g, a);
             }
-            bool failed = false;
+            // the shorter block, when the whole ones passed: the same test under a mask
+            bool tailed = false;
             if (g == groups && tail > 0) {
-                const float dt = d + (float)(16 * g) * delta;
-                failed = !tailpasses(gx + 16 * g, tail, dt, delta);
-                tailed = !failed;
-                blocks.tail = tailed ? tail : 0;
+                const __mmask16 tailmask = (__mmask16)((1u << tail) - 1);
+                const wi depth = __builtin_convertvector(at, wi);
+                __m512i a;
+                std::memcpy(&a, &depth, sizeof a);
+                const __m512i z = _mm512_maskz_loadu_epi32(tailmask, zrow + 16 * g);
+                tailed = _mm512_mask_cmple_epu32_mask(tailmask, a, z) == tailmask;
+                if (write && tailed)
+                    _mm512_mask_storeu_epi32(zrow + 16 * g, tailmask, a);
+            }
+            if (tailed) { // the row's last pixels all passed
+                blocks.tail = tail;
+                blockssixteen(s, cstep, &blocks, groups, line + gx, tail);
+                return;
             }
             blockssixteen(s, cstep, &blocks, g, line + gx);
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
-            if (g < groups || failed) {
-                broken = true;
+            if (g < groups || tail > 0)
                 break;
-            }
         }
-        const int32_t m = last - gx + 1;
-        if (tailed) {
-            drawtail(s, cstep, &blocks, gx, m);
-            return;
-        }
-        if (!broken && m > 0 && m < 16) {
-            // the run's last block, shorter than sixteen pixels, its depths in closed form
-            float delta = 0.0f;
-            if (zo_render_depthprogression(d, step, m, &delta) == m &&
-                tailpasses(gx, m, d, delta)) {
-                drawtail(s, cstep, &blocks, gx, m);
-                return;
-            }
-        }
-        if (m <= 0)
+        if (gx > last)
             return;
         const int32_t nbrun = zo_render_zbufferruns(y, gx, last, d, step, write);
         const int32_t *runs = ptr_trendersoft->zbufscan;

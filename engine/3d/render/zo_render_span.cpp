@@ -724,8 +724,10 @@ struct alignas(64) Blocksahead {
     // first texel of that row's 32 (else -1)
     int32_t single[BLOCKS_AHEAD];
     // when worked out for sixteen lanes: the numerators and w after each block (u, v, w
-    // and a spare lane), and the corrected coordinates there
-    float sums[BLOCKS_AHEAD][4], cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
+    // and a spare lane), and the corrected coordinates there; the sums are read sixteen
+    // blocks at a time, those past the blocks worked out too (set from the start, then
+    // left from earlier blocks, and not used)
+    float sums[BLOCKS_AHEAD][4] = {}, cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
 };
 
 // A block of the walk for sixteen lanes: as Blocksahead keeps it.
@@ -777,6 +779,9 @@ struct Blocks {
     int32_t tail = 0, tailat = -1;
     // the smallest and largest sub-texel offsets of a block's lanes (0 .. 32767)
     int32_t offsetlow = 0, offsethigh = 32767;
+    // the number of whole blocks from u, v, w whose sums are already in the store (made
+    // while their depths were tested), for the next blocks worked out ahead (0: none)
+    int32_t summed = 0;
 
     Blocks(float u0, float v0, float w0, float du, float dv, float dw, Blocksahead *s)
         : u(u0), v(v0), w(w0), gu(du), gv(dv), gw(dw), U(u0 / w0), V(v0 / w0), store(s)
@@ -846,6 +851,25 @@ struct Blocks {
     }
 
 #if ZO_RENDER_WINDOW
+    // The three running sums side by side (u, v, w and a spare lane), each lane the same
+    // float addition as on its own.
+    typedef float f4 __attribute__((vector_size(16)));
+
+    // The sums' step over a whole block.
+    f4 blockstep() const
+    {
+        return f4{16.0f * gu, 16.0f * gv, 16.0f * gw, 0.0f};
+    }
+
+    // The sums after the k-th of the whole blocks from u, v, w, from those after the one
+    // before it (sum) by a block's step (by); kept in the store.
+    ZO_RENDER_SIXTEENFN inline f4 sumblock(f4 sum, f4 by, int32_t k) const
+    {
+        sum += by;
+        std::memcpy(store->sums[k], &sum, sizeof sum);
+        return sum;
+    }
+
     // ahead for blocks of sixteen lanes: sixteen blocks to a vector, each with its texel
     // window; the same values. When these are the last whole blocks (last) and fewer than
     // AHEAD, a shorter block set by tail follows them in the next lane, with the values
@@ -853,34 +877,33 @@ struct Blocks {
     ZO_RENDER_SIXTEENFN void aheadsixteen(int32_t n, bool last)
     {
         using namespace sixteenlane;
-        typedef float f4 __attribute__((vector_size(16)));
         float(*sums)[4] = store->sums, *cu = store->cu, *cv = store->cv;
-        // the three running sums side by side in one vector, each lane the same float
-        // addition as on its own
         f4 sum = {u, v, w, 0.0f};
-        const f4 by = {16.0f * gu, 16.0f * gv, 16.0f * gw, 0.0f};
-        for (int32_t k = 0; k < n; k++) {
-            sum += by;
-            std::memcpy(sums[k], &sum, sizeof sum);
+        if (summed == n) {
+            std::memcpy(&sum, sums[n - 1], sizeof sum);
+        } else {
+            const f4 by = blockstep();
+            for (int32_t k = 0; k < n; k++)
+                sum = sumblock(sum, by, k);
         }
+        summed = 0;
         u = sum[0];
         v = sum[1];
         w = sum[2];
-        // the shorter block: the numerators at its last pixel
+        // the shorter block: the numerators at its last pixel; with none, that lane is
+        // unused like those past it (u and v 0, w 1)
         const int32_t t = last && n < AHEAD ? tail : 0;
-        if (t > 0) {
-            const float f = (float)(t - 1);
-            const f4 end = {u + gu * f, v + gv * f, w + gw * f, 0.0f};
-            std::memcpy(sums[n], &end, sizeof end);
-        }
+        const float f = (float)(t - 1);
+        const float endu = t > 0 ? u + gu * f : 0.0f, endv = t > 0 ? v + gv * f : 0.0f,
+                    endw = t > 0 ? w + gw * f : 1.0f;
         const int32_t lanes = t > 0 ? n + 1 : n;
-        const f4 unused = {0.0f, 0.0f, 1.0f, 0.0f};
-        for (int32_t k = lanes; k < ((lanes + 15) & ~15); k++)
-            std::memcpy(sums[k], &unused, sizeof unused);
         // lane 15 holds the corrected coordinates before the vector's first block
         wf lastu = wf{} + U, lastv = wf{} + V;
         for (int32_t k = 0; k < lanes; k += 16) {
-            // the sums of sixteen blocks as u, v and w of a lane each
+            // the sums of sixteen blocks as u, v and w of a lane each: those of the first
+            // n blocks read, the shorter block's and the unused lanes' set below (no sums
+            // are stored for them: a load spanning stores still in flight waits for them
+            // to reach the cache)
             wf s0, s1, s2, s3;
             std::memcpy(&s0, sums[k], sizeof s0);
             std::memcpy(&s1, sums[k + 4], sizeof s1);
@@ -900,7 +923,11 @@ struct Blocks {
                                                  26, 27, 28, 29, 30, 31);
             const wf c = __builtin_shufflevector(w01, w23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19,
                                                  20, 21, 22, 23);
-            const wf x = a / c, y = b / c;
+            const wi place = wi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + k;
+            const wf x = (place < n ? a : (place == n ? wf{} + endu : wf{})) /
+                         (place < n ? c : wf{} + (place == n ? endw : 1.0f));
+            const wf y = (place < n ? b : (place == n ? wf{} + endv : wf{})) /
+                         (place < n ? c : wf{} + (place == n ? endw : 1.0f));
             // each block's first corrected coordinates: the end of the block before it
             const wf fromu = __builtin_shufflevector(lastu, x, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                                                      24, 25, 26, 27, 28, 29, 30);
@@ -911,7 +938,6 @@ struct Blocks {
             if (t > 0 && n < k + 16) {
                 // the shorter block's steps: its span over its length
                 const wf length = wf{} + (float)t;
-                const wi place = wi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + k;
                 su = place == n ? ftoisixteen((x - fromu) / length) : su;
                 sv = place == n ? ftoisixteen((y - fromv) / length) : sv;
             }
@@ -1715,6 +1741,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             wf at = (wf{} + d) + lanes * (wf{} + delta);
             const wf by = wf{} + 16.0f * delta;
             uint32_t *zrow = zline + gx;
+            // the texture walk's sums of the blocks that pass, made alongside (they start
+            // where the blocks worked out ahead end)
+            Blocks::f4 sum = {blocks.u, blocks.v, blocks.w, 0.0f};
+            const Blocks::f4 sumstep = blocks.blockstep();
             int32_t g = 0;
             for (; g < groups; g++, at += by) {
                 const wi depth = __builtin_convertvector(at, wi);
@@ -1731,6 +1761,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                     break;
                 if (write)
                     _mm512_storeu_si512(zrow + 16 * g, a);
+                sum = blocks.sumblock(sum, sumstep, g);
             }
             // the shorter block, when the whole ones passed: the same test under a mask
             bool tailed = false;
@@ -1749,7 +1780,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 blockssixteen(s, cstep, &blocks, groups, line + gx, tail);
                 return;
             }
+            blocks.summed = g;
             blockssixteen(s, cstep, &blocks, g, line + gx);
+            blocks.summed = 0;
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
             if (g < groups || tail > 0)

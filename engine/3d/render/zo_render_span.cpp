@@ -1777,6 +1777,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             }
             if (tailed) { // the row's last pixels all passed
                 blocks.tail = tail;
+                blocks.summed = groups;
                 blockssixteen(s, cstep, &blocks, groups, line + gx, tail);
                 return;
             }

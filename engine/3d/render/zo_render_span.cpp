@@ -1676,6 +1676,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                     k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)done * (uint32_t)kstep[c]);
             if (!lanesfilled)
                 startrun(column);
+            startrow();
             runlanes(x + done, length - done, blocks);
         }
     }
@@ -1927,7 +1928,10 @@ static void fillrows()
                     F == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
                               : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
             }
-            walk.startrow();
+            // the sixteen-lane walk steps the colours of the row's lanes when it draws
+            // pixels in groups
+            if (!Wide16)
+                walk.startrow();
         }
         float ul = 0.0f, vl = 0.0f, gu = 0.0f, gv = 0.0f, gw = 0.0f;
         if (textured) {

@@ -129,20 +129,6 @@ ZO_RENDER_SIXTEENFN inline void prefetch(const void *p, size_t bytes)
     _mm_prefetch(reinterpret_cast<const char *>((uintptr_t)p + bytes), _MM_HINT_T0);
 }
 
-// The 16-bit texels of a row of 32 texels from texel first of a 512 x 512 texture, at at
-// (the column in the row, 0 .. 31), each in the low half of its lane (the high half holds
-// another texel of the row).
-ZO_RENDER_SIXTEENFN inline wi rowtexels(const uint8_t *pixels, wi at, int32_t first)
-{
-    const __m512i row = _mm512_loadu_si512(pixels + 2 * (size_t)first);
-    __m512i a;
-    std::memcpy(&a, &at, sizeof a);
-    const __m512i t = _mm512_permutexvar_epi16(a, row);
-    wi r;
-    std::memcpy(&r, &t, sizeof r);
-    return r;
-}
-
 // The 16-bit texels at rows tv and columns tu (each 0 .. 511) of a 512 x 512 texture, in
 // the low half of each lane: from a window of 32 texels from column base (0 .. 480) on
 // row r and on the row after it (wrapping to row 0) when every lane falls in it, else
@@ -712,27 +698,23 @@ static inline zo_render_lanes::vi ftoilanes(zo_render_lanes::vf x)
 enum { BLOCKS_AHEAD = 32 };
 
 // The blocks worked out ahead: first coordinates and steps, and, when worked out for
-// sixteen lanes, each block's texel window (its row and first column).
+// sixteen lanes, each block's texel window (its row and first column). For sixteen lanes,
+// the slot after them (BLOCKS_AHEAD) holds a block worked out on its own.
 struct alignas(64) Blocksahead {
-    int32_t firstu[BLOCKS_AHEAD], firstv[BLOCKS_AHEAD], stepu[BLOCKS_AHEAD], stepv[BLOCKS_AHEAD];
-    int32_t row[BLOCKS_AHEAD], base[BLOCKS_AHEAD];
-    // where every lane falls in the window: the texels of its rows (else top is -1), and
-    // the first coordinates less the window's, so a lane's position in the window is its
-    // coordinates shifted down
-    int32_t top[BLOCKS_AHEAD], bottom[BLOCKS_AHEAD], windowu[BLOCKS_AHEAD], windowv[BLOCKS_AHEAD];
-    // where every lane, sub-texel offset included, falls on one of the window's rows: the
-    // first texel of that row's 32 (else -1)
-    int32_t single[BLOCKS_AHEAD];
+    int32_t firstu[BLOCKS_AHEAD + 1], firstv[BLOCKS_AHEAD + 1], stepu[BLOCKS_AHEAD + 1],
+        stepv[BLOCKS_AHEAD + 1];
+    int32_t row[BLOCKS_AHEAD + 1], base[BLOCKS_AHEAD + 1];
+    // where every lane falls in the window: the first texels of the two rows the window
+    // reads (else top is -1; both the same row when every lane, sub-texel offset included,
+    // falls on one), and the first coordinates less the window's, so a lane's position in
+    // the window is its coordinates shifted down
+    int32_t top[BLOCKS_AHEAD + 1], bottom[BLOCKS_AHEAD + 1], windowu[BLOCKS_AHEAD + 1],
+        windowv[BLOCKS_AHEAD + 1];
     // when worked out for sixteen lanes: the numerators and w after each block (u, v, w
     // and a spare lane), and the corrected coordinates there; the sums are read sixteen
     // blocks at a time, those past the blocks worked out too (set from the start, then
     // left from earlier blocks, and not used)
     float sums[BLOCKS_AHEAD][4] = {}, cu[BLOCKS_AHEAD], cv[BLOCKS_AHEAD];
-};
-
-// A block of the walk for sixteen lanes: as Blocksahead keeps it.
-struct Blockstart {
-    int32_t u, v, us, vs, row, base, top, bottom, windowu, windowv, single;
 };
 
 // The texel window of a block of sixteen lanes of a 512 x 512 texture whose unoffset
@@ -967,13 +949,14 @@ struct Blocks {
             // ends have the same bit 15
             const wi vlow = (vmin & 32767) + offsetlow;
             const wi vhigh = (wi)((wu)vmax - 32767u - (wu)vfirst * 32768u + (uint32_t)offsethigh);
+            // (then the window reads that row twice)
             const wi one = inside & ((vlow >> 15) == (vhigh >> 15));
-            const wi single = one ? ((vlow >> 15) != 0 ? bottom : top) : splat(-1);
-            std::memcpy(store->top + k, &top, sizeof top);
-            std::memcpy(store->bottom + k, &bottom, sizeof bottom);
+            const wi first = one && (vlow >> 15) != 0 ? bottom : top;
+            const wi second = one && (vlow >> 15) == 0 ? top : bottom;
+            std::memcpy(store->top + k, &first, sizeof first);
+            std::memcpy(store->bottom + k, &second, sizeof second);
             std::memcpy(store->windowu + k, &windowu, sizeof windowu);
             std::memcpy(store->windowv + k, &windowv, sizeof windowv);
-            std::memcpy(store->single + k, &single, sizeof single);
             std::memcpy(store->firstu + k, &fu, sizeof fu);
             std::memcpy(store->firstv + k, &fv, sizeof fv);
             std::memcpy(store->stepu + k, &su, sizeof su);
@@ -994,32 +977,28 @@ struct Blocks {
             tail = 0;
     }
 
-    // next for blocks of sixteen lanes, with the block's texel window.
-    ZO_RENDER_SIXTEENFN inline int32_t nextsixteen(int32_t left, Blockstart &b)
+    // next for blocks of sixteen lanes: the block's slot in the store, with its texel
+    // window.
+    ZO_RENDER_SIXTEENFN inline int32_t nextsixteen(int32_t left)
     {
         if (at < count ? left >= 16 || at == tailat : left >= 16 * 4) {
             if (at == count) {
                 const int32_t rest = left / 16;
                 aheadsixteen(rest < AHEAD ? rest : AHEAD, rest < AHEAD);
             }
-            b.u = store->firstu[at];
-            b.v = store->firstv[at];
-            b.us = store->stepu[at];
-            b.vs = store->stepv[at];
-            b.row = store->row[at];
-            b.base = store->base[at];
-            b.top = store->top[at];
-            b.bottom = store->bottom[at];
-            b.windowu = store->windowu[at];
-            b.windowv = store->windowv[at];
-            b.single = store->single[at];
-            at++;
-            return left >= 16 ? 16 : left;
+            return at++;
         }
-        const int32_t n = next(left, b.u, b.v, b.us, b.vs);
-        blockwindow(b.u, b.v, b.us, b.vs, b.row, b.base);
-        b.top = -1;
-        return n;
+        int32_t ui, vi, us, vs, row, base;
+        next(left, ui, vi, us, vs);
+        blockwindow(ui, vi, us, vs, row, base);
+        store->firstu[AHEAD] = ui;
+        store->firstv[AHEAD] = vi;
+        store->stepu[AHEAD] = us;
+        store->stepv[AHEAD] = vs;
+        store->row[AHEAD] = row;
+        store->base[AHEAD] = base;
+        store->top[AHEAD] = -1;
+        return AHEAD;
     }
 #endif
 
@@ -1507,23 +1486,21 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     {
         using namespace sixteenlane;
         const wu ramp = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        Blockstart b;
-        blocks->nextsixteen(left, b);
-        const wu us = ramp * (uint32_t)b.us + (wu)s.offset,
-                 vs = ramp * (uint32_t)b.vs + (wu)s.offset;
-        if (b.top >= 0) {
+        const Blocksahead &a = *blocks->store;
+        const int32_t i = blocks->nextsixteen(left);
+        const wu us = ramp * (uint32_t)a.stepu[i] + (wu)s.offset,
+                 vs = ramp * (uint32_t)a.stepv[i] + (wu)s.offset;
+        if (a.top[i] >= 0) {
             // each lane's place in the window, in closed form: the column, and the row
             // (bit 15 of the row's coordinate) in bit 5, the bit that picks the row the
             // permutation reads
-            const wu dc = (us + (uint32_t)b.windowu) >> 15;
-            if (b.single >= 0)
-                return rowtexels(tex.pixels, (wi)dc, b.single);
-            const wu dr = (vs + (uint32_t)b.windowv) >> 10;
-            return window(tex.pixels, (wi)(dc | (dr & s.rowbit)), b.top, b.bottom);
+            const wu dc = (us + (uint32_t)a.windowu[i]) >> 15;
+            const wu dr = (vs + (uint32_t)a.windowv[i]) >> 10;
+            return window(tex.pixels, (wi)(dc | (dr & s.rowbit)), a.top[i], a.bottom[i]);
         }
-        const wi tu = (wi)((us + (uint32_t)b.u) >> 15) & 511;
-        const wi tv = (wi)((vs + (uint32_t)b.v) >> 15) & 511;
-        return texels(tex.pixels, tu, tv, b.row, b.base);
+        const wi tu = (wi)((us + (uint32_t)a.firstu[i]) >> 15) & 511;
+        const wi tv = (wi)((vs + (uint32_t)a.firstv[i]) >> 15) & 511;
+        return texels(tex.pixels, tu, tv, a.row[i], a.base[i]);
     }
 
     // The Gouraud colours step past a block.

@@ -1515,16 +1515,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
     }
 
-    // The next texture block of the walk at out, sixteen pixels whatever its length; the
-    // Gouraud colours step past it.
-    ZO_RENDER_SIXTEENFN inline void blocksixteen(sixteenlane::Block &s,
-                                                 const sixteenlane::wu cstep[3], Blocks *blocks,
-                                                 int32_t left, uint16_t *out)
-    {
-        sixteenlane::pixels<F, B, Kind>(blocktexels(s, blocks, left), s, out);
-        stepsixteen(s, cstep);
-    }
-
     // The next count (1 .. 32) pixels of the walk at out (left pixels remain in the run,
     // at least count): two texture blocks, the second of them count - 16 pixels long when
     // shorter (the run's last), or, for 16 or fewer, one block. The pixels past count are
@@ -1653,7 +1643,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                     k[c] = (int32_t)((uint32_t)k[c] + (uint32_t)done * (uint32_t)kstep[c]);
             if (!lanesfilled)
                 startrun(column);
-            startrow();
+            if constexpr (gouraud)
+                startrow();
             runlanes(x + done, length - done, blocks);
         }
     }
@@ -1753,13 +1744,12 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 if (write && tailed)
                     _mm512_mask_storeu_epi32(zrow + 16 * g, tailmask, a);
             }
+            blocks.summed = g;
             if (tailed) { // the row's last pixels all passed
                 blocks.tail = tail;
-                blocks.summed = groups;
                 blockssixteen(s, cstep, &blocks, groups, line + gx, tail);
                 return;
             }
-            blocks.summed = g;
             blockssixteen(s, cstep, &blocks, g, line + gx);
             blocks.summed = 0;
             gx += 16 * g;

@@ -704,10 +704,9 @@ struct alignas(64) Blocksahead {
     int32_t firstu[BLOCKS_AHEAD + 1], firstv[BLOCKS_AHEAD + 1], stepu[BLOCKS_AHEAD + 1],
         stepv[BLOCKS_AHEAD + 1];
     int32_t row[BLOCKS_AHEAD + 1], base[BLOCKS_AHEAD + 1];
-    // where every lane falls in the window: the first texels of the two rows the window
-    // reads (else top is -1; both the same row when every lane, sub-texel offset included,
-    // falls on one), and the first coordinates less the window's, so a lane's position in
-    // the window is its coordinates shifted down
+    // where every lane falls in the window: the first texels of its two rows (else top is
+    // -1), and the first coordinates less the window's, so a lane's position in the window
+    // is its coordinates shifted down
     int32_t top[BLOCKS_AHEAD + 1], bottom[BLOCKS_AHEAD + 1], windowu[BLOCKS_AHEAD + 1],
         windowv[BLOCKS_AHEAD + 1];
     // when worked out for sixteen lanes: the numerators and w after each block (u, v, w
@@ -733,18 +732,39 @@ static inline void blockwindow(int32_t u0, int32_t v0, int32_t us, int32_t vs, i
 }
 
 #if ZO_RENDER_WINDOW
-// zo_sys_ftoi of sixteen lanes: toward zero, saturating, 0 for a value that is not a
-// number (the conversion itself gives INT32_MIN for every other value out of range).
-ZO_RENDER_SIXTEENFN static inline sixteenlane::wi ftoisixteen(sixteenlane::wf x)
+// Sixteen lanes converted toward zero: INT32_MIN for a value out of range or not a number.
+ZO_RENDER_SIXTEENFN static inline sixteenlane::wi truncatedsixteen(sixteenlane::wf x)
 {
-    using namespace sixteenlane;
     __m512 v;
     std::memcpy(&v, &x, sizeof v);
     const __m512i t = _mm512_mask_cvttps_epi32(_mm512_setzero_si512(), 0xFFFF, v);
-    wi r;
+    sixteenlane::wi r;
     std::memcpy(&r, &t, sizeof r);
-    r = x >= 2147483648.0f ? splat(INT32_MAX) : r;
-    return x != x ? splat(0) : r;
+    return r;
+}
+
+// zo_sys_ftoi of sixteen lanes x from their truncated values t: toward zero, saturating,
+// 0 for a value that is not a number.
+ZO_RENDER_SIXTEENFN static inline sixteenlane::wi saturatedsixteen(sixteenlane::wf x,
+                                                                   sixteenlane::wi t)
+{
+    t = x >= 2147483648.0f ? sixteenlane::splat(INT32_MAX) : t;
+    return x != x ? sixteenlane::splat(0) : t;
+}
+
+ZO_RENDER_SIXTEENFN static inline sixteenlane::wi ftoisixteen(sixteenlane::wf x)
+{
+    return saturatedsixteen(x, truncatedsixteen(x));
+}
+
+// Whether a lane of a, b, c or d holds INT32_MIN.
+ZO_RENDER_SIXTEENFN static inline bool anyleast(sixteenlane::wi a, sixteenlane::wi b,
+                                                sixteenlane::wi c, sixteenlane::wi d)
+{
+    const sixteenlane::wi m0 = a < b ? a : b, m1 = c < d ? c : d, m = m0 < m1 ? m0 : m1;
+    __m512i v;
+    std::memcpy(&v, &m, sizeof v);
+    return _mm512_cmpeq_epi32_mask(v, _mm512_set1_epi32(INT32_MIN)) != 0;
 }
 #endif
 
@@ -759,8 +779,6 @@ struct Blocks {
     // be worked out, which is then worked out with the last of them (0: none); tailat is
     // its place among the blocks worked out (-1: none)
     int32_t tail = 0, tailat = -1;
-    // the smallest and largest sub-texel offsets of a block's lanes (0 .. 32767)
-    int32_t offsetlow = 0, offsethigh = 32767;
     // the number of whole blocks from u, v, w whose sums are already in the store (made
     // while their depths were tested), for the next blocks worked out ahead (0: none)
     int32_t summed = 0;
@@ -906,17 +924,32 @@ struct Blocks {
             const wf c = __builtin_shufflevector(w01, w23, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19,
                                                  20, 21, 22, 23);
             const wi place = wi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + k;
-            const wf x = (place < n ? a : (place == n ? wf{} + endu : wf{})) /
-                         (place < n ? c : wf{} + (place == n ? endw : 1.0f));
-            const wf y = (place < n ? b : (place == n ? wf{} + endv : wf{})) /
-                         (place < n ? c : wf{} + (place == n ? endw : 1.0f));
+            wf x, y;
+            if (k + 16 <= n) {
+                x = a / c;
+                y = b / c;
+            } else {
+                x = (place < n ? a : (place == n ? wf{} + endu : wf{})) /
+                    (place < n ? c : wf{} + (place == n ? endw : 1.0f));
+                y = (place < n ? b : (place == n ? wf{} + endv : wf{})) /
+                    (place < n ? c : wf{} + (place == n ? endw : 1.0f));
+            }
             // each block's first corrected coordinates: the end of the block before it
             const wf fromu = __builtin_shufflevector(lastu, x, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                                                      24, 25, 26, 27, 28, 29, 30);
             const wf fromv = __builtin_shufflevector(lastv, y, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                                                      24, 25, 26, 27, 28, 29, 30);
-            const wi fu = ftoisixteen(fromu), fv = ftoisixteen(fromv);
-            wi su = ftoisixteen(x - fromu) >> 4, sv = ftoisixteen(y - fromv) >> 4;
+            // converted toward zero; only a lane out of range (rare) needs the saturation
+            wi fu = truncatedsixteen(fromu), fv = truncatedsixteen(fromv),
+               su = truncatedsixteen(x - fromu), sv = truncatedsixteen(y - fromv);
+            if (__builtin_expect(anyleast(fu, fv, su, sv), 0)) {
+                fu = saturatedsixteen(fromu, fu);
+                fv = saturatedsixteen(fromv, fv);
+                su = saturatedsixteen(x - fromu, su);
+                sv = saturatedsixteen(y - fromv, sv);
+            }
+            su = su >> 4;
+            sv = sv >> 4;
             if (t > 0 && n < k + 16) {
                 // the shorter block's steps: its span over its length
                 const wf length = wf{} + (float)t;
@@ -944,17 +977,8 @@ struct Blocks {
             const wi bottom = ((row + 1) & 511) * 512 + base;
             const wi windowu = (wi)((wu)fu - (wu)(ufirst - column + base) * 32768u);
             const wi windowv = (wi)((wu)fv - (wu)vfirst * 32768u);
-            // a lane's row coordinate in the window lies from the smallest unoffset one
-            // plus the least offset to the largest plus the greatest: one row when both
-            // ends have the same bit 15
-            const wi vlow = (vmin & 32767) + offsetlow;
-            const wi vhigh = (wi)((wu)vmax - 32767u - (wu)vfirst * 32768u + (uint32_t)offsethigh);
-            // (then the window reads that row twice)
-            const wi one = inside & ((vlow >> 15) == (vhigh >> 15));
-            const wi first = one && (vlow >> 15) != 0 ? bottom : top;
-            const wi second = one && (vlow >> 15) == 0 ? top : bottom;
-            std::memcpy(store->top + k, &first, sizeof first);
-            std::memcpy(store->bottom + k, &second, sizeof second);
+            std::memcpy(store->top + k, &top, sizeof top);
+            std::memcpy(store->bottom + k, &bottom, sizeof bottom);
             std::memcpy(store->windowu + k, &windowu, sizeof windowu);
             std::memcpy(store->windowv + k, &windowv, sizeof windowv);
             std::memcpy(store->firstu + k, &fu, sizeof fu);
@@ -1415,17 +1439,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
 #endif
 
 #if ZO_RENDER_WINDOW
-    // The smallest and largest sub-texel offsets of the row, which the sixteen lanes of
-    // every block take whatever the run's dither column.
-    inline void offsetrange(Blocks &b) const
-    {
-        b.offsetlow = b.offsethigh = bilinear[0];
-        for (int32_t j = 1; j < 4; j++) {
-            b.offsetlow = bilinear[j] < b.offsetlow ? bilinear[j] : b.offsetlow;
-            b.offsethigh = bilinear[j] > b.offsethigh ? bilinear[j] : b.offsethigh;
-        }
-    }
-
     // The lane constants of sixteen-lane blocks from the run's dither and offsets, and
     // the Gouraud colours of the current pixel with their steps over a block.
     ZO_RENDER_SIXTEENFN inline void startsixteen(sixteenlane::Block &s, sixteenlane::wu cstep[3])
@@ -1677,7 +1690,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const int32_t off = x - xl;
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
-        offsetrange(blocks);
         column = (2 * x) & 3;
         lanesfilled = false;
         colorsnarrow = gouraud;
@@ -1775,7 +1787,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             lanesfilled = false;
             Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
                      ahead);
-            offsetrange(b);
             runsixteen(start, length, &b);
         }
     }

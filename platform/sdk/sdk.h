@@ -70,8 +70,8 @@ int32_t sdk_getframestep();          // ms, 0 when none
 // --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
 // --frames=FOLDER --frame-limit=N --input=FILE --audio=FILE --window --headless --scale=N
 // --fullscreen --seed=N --frame-step=MS. Answers -1 (after a message on standard error) for a known
-// option with a bad value, else 0. --help prints the stand-in's window options and remote table and
-// stays in argv for the program's own usage.
+// option with a bad value, else 0. --help stays in argv for the program's own usage; a program that
+// opens a window prints the window's options and remote table after it (sdk_window_printhelp).
 int32_t sdk_parseoptions(int *argc, char **argv);
 
 // Returns the whole stand-in to its first state: settings from the environment,

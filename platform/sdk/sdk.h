@@ -127,6 +127,11 @@ uint32_t sdk_getframecount(); // frames presented since the reset
 int32_t sdk_openuserfile(const char *name, int32_t keepcontent = 1);
 int32_t sdk_closeuserfile(int32_t fd, int32_t keep);
 int32_t sdk_openuserread(const char *name);
+// A file of a host folder of the program's own (a tool's installed data), named as on the
+// disc: the name resolves inside that folder by the same rules (no way out of it, letters
+// without regard to case, links only while they stay inside). Answers a read-only
+// descriptor, or -1 when the folder holds no such file.
+int32_t sdk_openfolderread(const char *folder, const char *name);
 int32_t sdk_deleteuserfile(const char *name);
 int32_t sdk_createuserdirectory(const char *name);
 

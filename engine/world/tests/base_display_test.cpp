@@ -162,6 +162,12 @@ TEST_F(BaseDisplayTest, DynamicLightOfAnyRadiusStaysDefined)
         addlight(base, "nan", ZO_LIGHT_ACTOR, 0, 0, -300, std::nanf(""), 255, 255, 255);
         addlight(base, "tiny", ZO_LIGHT_ACTOR, 50, 0, -300, 1e-30f, 255, 255, 255);
         zo_base_install(base);
+        // baked colours that a light factor of any size would overflow
+        zo_tscn3d *scene = zo_skin_getscn3d(base->model[0].skin, 0);
+        for (int32_t k = 0; k < scene->nbobj3d; k++)
+            for (int32_t i = 0; i < scene->obj3d[k].nbfacepoint; i++)
+                for (int32_t c = 1; c < 4; c++)
+                    scene->obj3d[k].facepoint[i].bakedcolor[c] = 200;
         actorbegins() = 0;
         frame(base);
         frame(base);

@@ -308,9 +308,16 @@ TEST_F(DisplayTest, FloatsOfAnyValueFromAFileBecomeDefinedInts)
     for (float cell : back->cameramatrix.cell)
         EXPECT_TRUE(std::isfinite(cell));
 
-    // the light factors of a colour that is not a number
+    // the light factors of a colour that is not a number darken the baked colours
+    cube(addobject(back));
+    zo_tobj3d &lit = back->obj3d[back->nbobj3d - 1];
+    for (int32_t i = 0; i < lit.nbfacepoint; i++)
+        for (int32_t c = 1; c < 4; c++)
+            lit.facepoint[i].bakedcolor[c] = lit.facepoint[i].color[c] = 200;
     zo_scn3d_setenvlightcolor(back, nan, nan, nan);
     zo_scn3d_resetlightuv(back);
+    ASSERT_GT(lit.nbfacepoint, 0);
+    EXPECT_EQ(lit.facepoint[0].color[1], 0);
     zo_scn3d_free(back);
 
     // a face whose depth is not a number, on the depth path

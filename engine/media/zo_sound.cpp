@@ -244,11 +244,9 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
     int32_t want = s->crunch == 0 ? s->size : s->crunchsize;
     if (version < SOUN_PACKEDSAMP && s->crunch > 0)
         want = zo_sound_getcrunchlength(s->crunch, s->stereo, s->size);
-    if (!zo_lowmem_canalloc(want) || !zo_lowmem_canalloc(s->size))
-        return soun_refuse(s, "not enough memory!");
     // Every stored byte comes from SAMP, and a packed stream holds at most what its
     // compressor method makes of its bytes: a header that promises more is refused before
-    // anything is sized from it.
+    // anything is sized from it, even before memory is asked.
     int32_t payload = 0;
     if (zo_filechunck_openread(file, limit, "SAMP", 0) >= 0) {
         payload = zo_filechunck_getcurrentpayload(file);
@@ -262,6 +260,8 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
             zo_crunch_getunpackbound(method, s->crunchsize))
             return soun_refuse(s, "damaged samples!");
     }
+    if (!zo_lowmem_canalloc(want) || !zo_lowmem_canalloc(s->size))
+        return soun_refuse(s, "not enough memory!");
 
     s->data = soun_readsub(file, limit, "SAMP", want, nullptr);
     if (!s->data && want > 0)

@@ -248,7 +248,7 @@ TEST_F(SoundTest, DamagedSounChunksAreBoundedOrRefused)
         bytes file;
     };
     const Case cases[] = {
-        // a size no memory can hold is refused, not allocated
+        // a size no memory can hold and no SAMP carries is refused, not allocated
         {"huge.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 0x7FFFFFF0)}))},
         {"negative.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", -4)}))},
         {"level9.snd", chunk("SOUN", cat({value("VERS", 6400), value("PACK", 9)}))},
@@ -258,7 +258,7 @@ TEST_F(SoundTest, DamagedSounChunksAreBoundedOrRefused)
         driver.platform().addDiscFile(c.name, c.file);
         EXPECT_EQ(zo_sound_load(c.name), nullptr) << c.name;
     }
-    EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [] not enough memory!"))
+    EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [] damaged samples!"))
         << zotest::consoleText();
 
     // a packed stream that does not unpack gives silence and a message, not a crash
@@ -283,12 +283,12 @@ TEST_F(SoundTest, SizesBeyondTheSampChunkAreRefusedQuickly)
         bytes file;
     };
     const Case cases[] = {
-        // a packed size of 8,000,000 over 16 stored bytes
+        // a packed size of 1,163,019,829 over 16 stored bytes
         {"csze.snd", chunk("SOUN", cat({value("VERS", 6400), value("PACK", 4), value("SIZE", 64),
-                                        value("CSZE", 8000000), chunk("SAMP", samp)}))},
-        // plain samples: 8,000,000 bytes announced, 16 stored, none at all
+                                        value("CSZE", 1163019829), chunk("SAMP", samp)}))},
+        // plain samples: 1,163,019,828 bytes announced, 16 stored, none at all
         {"plain.snd",
-         chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 8000000), chunk("SAMP", samp)}))},
+         chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 1163019828), chunk("SAMP", samp)}))},
         {"nosamp.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 8)}))},
         {"short.snd",
          chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 18), chunk("SAMP", samp)}))},

@@ -879,7 +879,7 @@ private:
     std::vector<queued> heap;
     neargrid grid;
     uint32_t mark = 0;
-    std::vector<int32_t> faces, points, ring, ringpoints; // gathering buffers
+    std::vector<int32_t> faces, ring, ringpoints; // gathering buffers
 
     void setup(int32_t i)
     {
@@ -1171,9 +1171,10 @@ void optimizer::collapse(int32_t index, int32_t face)
 }
 
 // The points of object i that moved, all on one spot, merge with every point within the
-// welding size of it into the lowest of them; the faces around are cleaned, their costs
-// renewed, and the faces whose removability may have changed (those within two faces of
-// the ones touched) go back in the queue.
+// welding size of it into the lowest of them; the faces around are cleaned and their costs
+// renewed. A face becomes removable only through a face that changed here (a new partner,
+// a partner's new normal or shared edge, an edge no longer bare), and every such face
+// shares a point with one that changed: those faces go back in the queue.
 void optimizer::weldmoved(int32_t i, const std::vector<int32_t> &moved)
 {
     optobject &b = objects[(size_t)i];
@@ -1237,20 +1238,6 @@ void optimizer::weldmoved(int32_t i, const std::vector<int32_t> &moved)
     mark++;
     ring.clear();
     for (int32_t p : ringpoints)
-        facesof(b, p, ring);
-    mark++;
-    points.clear();
-    for (int32_t f : ring)
-        for (int32_t c = 0; c < b.count[(size_t)f]; c++) {
-            const int32_t p = b.pointof(f, c);
-            if (b.pointseen[(size_t)p] != mark) {
-                b.pointseen[(size_t)p] = mark;
-                points.push_back(p);
-            }
-        }
-    mark++;
-    ring.clear();
-    for (int32_t p : points)
         facesof(b, p, ring);
     for (int32_t f : ring)
         unpark(i, f);

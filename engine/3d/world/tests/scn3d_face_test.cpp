@@ -616,6 +616,10 @@ TEST_F(Scn3dOptimizeSameTest, RemovesTheFacesThePlainRuleRemoves)
         {"flat shared grid", 1, 1, 6, 0.0f, true, 0, true},
         {"gently rolling shared grid", 2, 1, 8, 0.3f, true, 0, true},
         {"steep shared grid", 3, 1, 7, 2.5f, true, 0, true},
+        // faces steeper than their neighbours wait until a removal near them turns those
+        {"rough shared grid", 10, 1, 8, 1.0f, true, 0, true},
+        {"rougher shared grid", 11, 1, 8, 1.4f, true, 0, true},
+        {"rough triangles and quads", 12, 1, 8, 0.8f, true, 25, true},
         {"shared triangles and quads", 4, 1, 7, 0.4f, true, 30, true},
         // no edge is shared by point index before welding: nothing qualifies
         {"each face its own points", 5, 1, 6, 0.3f, false, 0, false},

@@ -820,12 +820,15 @@ public:
             setup(i);
         const float w = ptr_teng3d->weldingsize;
         grid.build(scene, w * w);
+        // a removal renews the costs of a few faces: room for them all twice over
+        heap.reserve(2 * (size_t)total() + 64);
         for (int32_t i = 0; i < scene->nbobj3d; i++) {
             optobject &b = objects[(size_t)i];
             if (b.managed)
                 for (int32_t f = 0; f < b.o->nbface; f++)
-                    recost(i, f);
+                    recost(i, f, false);
         }
+        std::make_heap(heap.begin(), heap.end());
     }
 
     int32_t total() const
@@ -919,6 +922,8 @@ private:
         b.head.assign(np, -1);
         b.entryface.clear();
         b.entrynext.clear();
+        b.entryface.reserve((size_t)o->nbfacepoint);
+        b.entrynext.reserve((size_t)o->nbfacepoint);
         for (int32_t f = 0; f < o->nbface; f++) {
             const zo_tobj3dface &face = o->face[f];
             if (face.nbpoint == 0)
@@ -1053,7 +1058,7 @@ private:
     }
 
     // A face whose corners moved: its new cost goes in the queue.
-    void recost(int32_t i, int32_t f)
+    void recost(int32_t i, int32_t f, bool ordered = true)
     {
         optobject &b = objects[(size_t)i];
         b.version[(size_t)f]++;
@@ -1066,7 +1071,8 @@ private:
         b.cost[(size_t)f] = e;
         b.state[(size_t)f] = FACE_QUEUED;
         heap.push_back({e, i, f, b.version[(size_t)f]});
-        std::push_heap(heap.begin(), heap.end());
+        if (ordered)
+            std::push_heap(heap.begin(), heap.end());
     }
 
     void unpark(int32_t i, int32_t f)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -813,8 +814,10 @@ struct neargrid {
 class optimizer
 {
 public:
-    explicit optimizer(zo_tscn3d *s) : scene(s)
+    void start(zo_tscn3d *s)
     {
+        scene = s;
+        heap.clear();
         objects.resize((size_t)scene->nbobj3d);
         for (int32_t i = 0; i < scene->nbobj3d; i++)
             setup(i);
@@ -876,23 +879,46 @@ public:
                 compactobject(b);
     }
 
+    // The arrays are kept for the next run unless they have grown large.
+    void release()
+    {
+        size_t bytes =
+            heap.capacity() * sizeof(queued) + grid.table.capacity() * sizeof(neargrid::slot) +
+            (grid.next.capacity() + grid.cell.capacity() + grid.owner.capacity()) * sizeof(int32_t);
+        for (const optobject &b : objects)
+            bytes += (b.corner.capacity() + b.count.capacity() + b.head.capacity() +
+                      b.entryface.capacity() + b.entrynext.capacity() + b.version.capacity() +
+                      b.seen.capacity() + b.pointseen.capacity()) *
+                         sizeof(int32_t) +
+                     b.cost.capacity() * sizeof(double) + b.dropped.capacity() + b.state.capacity();
+        if (bytes > (4u << 20))
+            *this = optimizer();
+        else
+            scene = nullptr;
+    }
+
 private:
-    zo_tscn3d *scene;
+    zo_tscn3d *scene = nullptr;
     std::vector<optobject> objects;
     std::vector<queued> heap;
     neargrid grid;
     uint32_t mark = 0;
-    std::vector<int32_t> faces, ring, ringpoints; // gathering buffers
+    std::vector<int32_t> faces, ring, ringpoints, cluster; // gathering buffers
+    std::vector<vec3> corners;
+    std::vector<std::pair<int32_t, int32_t>> near;
+    std::vector<std::vector<int32_t>> moved; // per object: its points gathered
 
     void setup(int32_t i)
     {
         optobject &b = objects[(size_t)i];
         zo_tobj3d *o = &scene->obj3d[i];
         b.o = o;
+        b.changed = false;
         b.alive = o->nbface;
         b.managed = o->nbface > 0 && o->nbfacepoint >= 0 && (o->nbfacepoint == 0 || o->facepoint) &&
                     o->nbpoint >= 0 && (o->nbpoint == 0 || o->point);
-        std::vector<char> used((size_t)std::max(o->nbfacepoint, 0), 0);
+        std::vector<char> &used = b.dropped;
+        used.assign((size_t)std::max(o->nbfacepoint, 0), 0);
         for (int32_t f = 0; f < o->nbface && b.managed; f++) {
             const zo_tobj3dface &face = o->face[f];
             if (face.nbpoint == 0)
@@ -1144,7 +1170,7 @@ void optimizer::collapse(int32_t index, int32_t face)
     const int32_t n = src.count[(size_t)face];
     const int32_t *k = &src.corner[(size_t)src.first(face)];
     vec3 c = {0, 0, 0};
-    std::vector<vec3> corners;
+    corners.clear();
     for (int32_t j = 0; j < n; j++) {
         const vec3 p = cornerpos(o, k[j]);
         c.x += p.x;
@@ -1156,8 +1182,10 @@ void optimizer::collapse(int32_t index, int32_t face)
     c.y /= (float)n;
     c.z /= (float)n;
     const vec3 ipos = {o->posx, o->posy, o->posz};
-    std::vector<std::vector<int32_t>> moved(objects.size());
-    std::vector<std::pair<int32_t, int32_t>> near;
+    moved.resize(objects.size());
+    for (std::vector<int32_t> &m : moved)
+        m.clear();
+    near.clear();
     for (int32_t j = 0; j < n; j++)
         near.push_back({index, o->facepoint[k[j]].point});
     for (const vec3 &w : corners)
@@ -1185,7 +1213,7 @@ void optimizer::weldmoved(int32_t i, const std::vector<int32_t> &moved)
 {
     optobject &b = objects[(size_t)i];
     const vec3 spot = neargrid::world(b.o, moved[0]);
-    std::vector<int32_t> cluster = moved;
+    cluster = moved;
     grid.near(scene, spot, [&](int32_t j, int32_t p) {
         if (j == i)
             cluster.push_back(p);
@@ -1284,6 +1312,16 @@ void optimizer::compactobject(optobject &b)
 
 } // namespace
 
+// The removal's work arrays, kept from one run to the next so that repeated runs do not
+// fetch fresh memory each time. Never destroyed: a program whose global allocation goes
+// through the engine's memory manager stops the manager before static objects go.
+static optimizer &optimizework()
+{
+    alignas(optimizer) static thread_local unsigned char storage[sizeof(optimizer)];
+    static thread_local optimizer *w = new (storage) optimizer();
+    return *w;
+}
+
 void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)
 {
     if (!scene || target < 2)
@@ -1291,7 +1329,8 @@ void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)
     scn3dtools_progress progress("Optimizing scn3d...");
     zo_scn3d_deleteoctree(scene);
     {
-        optimizer run(scene);
+        optimizer &run = optimizework();
+        run.start(scene);
         const int32_t initial = run.total();
         int32_t total = initial;
         while (target < total) {
@@ -1306,6 +1345,7 @@ void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)
             total = now;
         }
         run.finish();
+        run.release();
     }
     zo_scn3d_weld(scene);
     zo_scn3d_rebuildnormal(scene);

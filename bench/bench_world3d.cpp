@@ -245,6 +245,7 @@ BENCHMARK(BM_zo_optimizeface)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 #if ZO_BENCH_MESHOPT

@@ -205,7 +205,7 @@ std::string generatefunctions(int32_t nbline)
         add("function fn" + std::to_string(k) + ",a,b");
         add("dim t,int");
         add("dim u,int");
-        add("t = a + b * " + std::to_string(k % 7 + 1));
+        add("t = b * " + std::to_string(k % 7 + 1) + " + a");
         add("u = 0");
         add("if(t,<,10)");
         add("if(a,>,b)");
@@ -341,7 +341,7 @@ std::string generateluafunctions(int32_t nbline)
         add("function fn" + std::to_string(k) + "(a, b)");
         add("local t = 0");
         add("local u = 0");
-        add("t = a + b * " + std::to_string(k % 7 + 1));
+        add("t = b * " + std::to_string(k % 7 + 1) + " + a");
         add("u = 0");
         add("if t < 10 then");
         add("if a > b then");
@@ -744,11 +744,13 @@ public:
     {
         for (const Run &r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                // names without the "/min_time:..." that a row's own minimum adds
+                std::string name = r.benchmark_name();
+                name = name.substr(0, name.find("/min_time:"));
+                times[name] = r.GetAdjustedCPUTime();
                 auto lines = r.counters.find("lines");
                 if (lines != r.counters.end() && r.GetAdjustedCPUTime() > 0)
-                    rates[r.benchmark_name()] =
-                        lines->second.value / (r.GetAdjustedCPUTime() / 1000.0);
+                    rates[name] = lines->second.value / (r.GetAdjustedCPUTime() / 1000.0);
             }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -273,7 +273,7 @@ TEST(TwoPlayerRound, KitchenGarden)
 // out.
 void throwFight(int id)
 {
-    twoplayer::Round round(throwfighttest::stillFightOptions(id, 15, 2), id);
+    twoplayer::Round round(throwfighttest::stillFightOptions(id, 10, 2), id);
     static throwfighttest::Thrower throwers[2];
     for (int p = 0; p < 2; p++) {
         throwers[p] = throwfighttest::Thrower();

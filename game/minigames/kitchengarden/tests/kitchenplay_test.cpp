@@ -19,109 +19,15 @@
 #include "game/core/coregame.h"
 #include "game/core/entity.h"
 #include "game/minigames/kitchengarden/minigamekitchendizoze.h"
+#include "game/minigames/kitchengarden/tests/kitchen_play.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
 namespace
 {
+using namespace kitchentest;
 
 const std::string kScript = std::string(ZO_TEST_KITCHENDATA) + "/solo_level0.script";
-
-MiniGameKitchenDizoze *kitchen()
-{
-    return zotest::runningModeAs<MiniGameKitchenDizoze>();
-}
-
-zotest::GameOptions options()
-{
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1500;
-    o.startChild = true;
-    o.childId = 8;
-    o.childLevel = 0;
-    o.gameplayMode = 1;
-    o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
-        "SOUNDS_LIST_PATH(\"config/MiniGame/KitchenDizoze/Sounds.cfg\")\n"
-        "RANGE_PICKUP_VEGETABLE(\"200\")\nRANGE_DROP_IN_BASKET(\"150\")\nPLAYER_SPEED(\"0.3\")\n"
-        "CONE_OFFSET(\"20\")\nCAMERA_POS(\"-117,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
-        "PLAYER0(\"-100,0,150\")\nPLAYER1(\"-180,0,300\")\n";
-    o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
-        "GAME_DURATION(\"14\")\nSCORE_REQUIRED(\"45\")\nCABBAGE_SPAWN_RATIO(\"1\")\n"
-        "RADISH_SPAWN_RATIO(\"0\")\nCARROT_SPAWN_RATIO(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n"
-        "SCORE_PER_CARROT(\"20\")\nSCORE_PER_RADISH(\"5\")\nMAX_VEGETABLES_ON_FIELD(\"4\")\n"
-        "VEGETABLE_LIFESPAN(\"30\")\nVEGETABLE_SPAWN_TIMER(\"0.3\")\n"
-        "THREE_SAME_COMBO_MODIFIER(\"1.5\")\nTWO_SAME_COMBO_MODIFIER(\"1.2\")\n"
-        "THREE_DIFFERENT_COMBO_MODIFIER(\"1.8\")\n";
-    return o;
-}
-
-// The Play and Continue leaf button of the in-game screens.
-const float kLeafX = 203.5f, kLeafY = 225.0f;
-
-float horizontal(const zo_vector3d &a, const zo_vector3d &b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The autopilot of remote 0: the buttons it holds this frame.
-struct Pilot {
-    int32_t at = 0; // frame of the last press
-
-    uint32_t buttons(MiniGameKitchenDizoze *g, int32_t frame)
-    {
-        if (!g)
-            return 0;
-        if (g->mGameState == MiniGameKitchenDizoze::eStateScreen ||
-            g->mGameState == MiniGameKitchenDizoze::eStateEnd) {
-            // A for two frames every 40 on the screens and the end prompt
-            if (frame - at >= 40) {
-                at = frame;
-                return SDK_REMOTE_A;
-            }
-            return frame - at < 2 ? SDK_REMOTE_A : 0;
-        }
-        if (g->mGameState != MiniGameKitchenDizoze::eStatePlay)
-            return 0;
-        MiniGameKitchenDizoze::PlayerData &p = g->mPlayerData[0];
-        if (!p.character || p.busy || p.score > 0)
-            return 0; // one combo, then stand still until the end
-        const zo_vector3d a = p.character->mPosition;
-        zo_vector3d target = g->mCrates[0];
-        float near = 40.0f;
-        const bool toVegetable = p.bag.size() < KitchenPatch::kBagSize;
-        if (toVegetable) {
-            // the nearest growing vegetable
-            float best = -1.0f;
-            for (const KitchenField::Vegetable *v : g->mField.GetField())
-                if (v->entity && (best < 0.0f || horizontal(v->entity->mPosition, a) < best)) {
-                    best = horizontal(v->entity->mPosition, a);
-                    target = v->entity->mPosition;
-                }
-            if (best < 0.0f)
-                return 0; // wait for one to grow
-            near = 0.5f * g->mSettings.mPickupRange;
-        }
-        const float dx = target.x - a.x, dz = target.z - a.z;
-        if (std::sqrt(dx * dx + dz * dz) <= near) {
-            if (toVegetable && p.character->mSpeed == 0.0f && frame - at >= 4) {
-                at = frame;
-                return SDK_REMOTE_A;
-            }
-            return 0; // come to rest, or wait at the crate
-        }
-        uint32_t held = 0;
-        if (dx > 8.0f)
-            held |= SDK_REMOTE_RIGHT;
-        else if (dx < -8.0f)
-            held |= SDK_REMOTE_LEFT;
-        if (dz > 8.0f)
-            held |= SDK_REMOTE_UP;
-        else if (dz < -8.0f)
-            held |= SDK_REMOTE_DOWN;
-        return held;
-    }
-};
 
 // What a run saw of the game.
 struct Seen {

@@ -32,10 +32,15 @@ static int32_t filefuzz_quiet()
     return 0;
 }
 
+// The memory manager's size; a target that installs what it loads asks for more.
+#ifndef FILEFUZZ_MEMORY
+#define FILEFUZZ_MEMORY (8 << 20)
+#endif
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    zo_driver_start(-1, nullptr, 8 << 20, &filefuzz_nostart, &filefuzz_alloc, &filefuzz_free,
-                    &filefuzz_resize, nullptr);
+    zo_driver_start(-1, nullptr, FILEFUZZ_MEMORY, &filefuzz_nostart, &filefuzz_alloc,
+                    &filefuzz_free, &filefuzz_resize, nullptr);
     zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&filefuzz_quiet);
     zo_file_setcachesize(8192);
     return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang + libFuzzer and runs each for N seconds
-# over its seed corpus (fuzz/corpus/<name>/). Usage: ./scripts/fuzz.sh [seconds]
+# over its seed corpus (fuzz/corpus/<name>/; the targets that run worlds and levels also
+# over the disc's own). Usage: ./scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -17,9 +18,20 @@ for exe in build-fuzz/fuzz/fuzz_*; do
   corpus=fuzz/corpus/$name
   work=build-fuzz/corpus/$name
   mkdir -p "$work" build-fuzz/artifacts
+  seeds=""
+  case $name in
+  world3drun | baserun)
+    # the targets that use what they load start from the disc's own worlds and levels
+    seeds=build-fuzz/seeds/$name
+    mkdir -p "$seeds"
+    find build-fuzz/disc/game -iname '*.wld' 2>/dev/null | while read -r f; do
+      cp "$f" "$seeds/$(echo "${f#build-fuzz/disc/game/}" | tr / _)"
+    done || true
+    ;;
+  esac
   echo "== $name: $secs s"
   # crash, leak and slow inputs go to build-fuzz/artifacts/, never into the source tree
   "$exe" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$name"- \
-    "$work" $( [ -d "$corpus" ] && echo "$corpus" )
+    "$work" $( [ -d "$corpus" ] && echo "$corpus" ) $seeds
 done
 [ $found -eq 1 ] || echo "no fuzz target yet"

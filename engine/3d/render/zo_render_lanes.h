@@ -190,7 +190,10 @@ inline uint32_t bits(vi m)
 
 // The lane sets of the rows that test depths and fill in one pass: the eight lanes above,
 // and, inside a function marked ZO_RENDER_WIDEFN16 (with everything it calls inlined),
-// sixteen lanes as 512-bit vectors. Their vectors never cross a call that is not inlined.
+// sixteen lanes as 512-bit vectors. Every function that takes or gives sixteen lanes
+// carries their instruction set (ZO_RENDER_FN16): a call that passes a 512-bit vector
+// between functions of different instruction sets changes the calling convention, which
+// clang refuses.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 struct zo_render_lanes8 {
@@ -216,6 +219,7 @@ struct zo_render_lanes8 {
 };
 
 #if ZO_RENDER_WIDE
+#define ZO_RENDER_FN16 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 #define ZO_RENDER_WIDEFN16 __attribute__((target("avx2,avx512f,avx512bw,avx512vl"), flatten))
 struct zo_render_lanes16 {
     static constexpr int32_t n = 16;
@@ -224,48 +228,54 @@ struct zo_render_lanes16 {
     typedef float vf __attribute__((vector_size(64)));
     typedef uint16_t vh __attribute__((vector_size(32)));
     typedef int8_t vb __attribute__((vector_size(16)));
-    __attribute__((target("avx512f"))) static vi splat(int32_t x)
+    ZO_RENDER_FN16 static vi splat(int32_t x)
     {
         const __m512i v = _mm512_set1_epi32(x);
         vi r;
         std::memcpy(&r, &v, sizeof r);
         return r;
     }
-    static vu splatu(uint32_t x) { return (vu)splat((int32_t)x); }
-    __attribute__((target("avx512f"))) static vf splatf(float x)
+    ZO_RENDER_FN16 static vu splatu(uint32_t x) { return (vu)splat((int32_t)x); }
+    ZO_RENDER_FN16 static vf splatf(float x)
     {
         const __m512 v = _mm512_set1_ps(x);
         vf r;
         std::memcpy(&r, &v, sizeof r);
         return r;
     }
-    static vi ramp() { return vi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
-    static vi clamp255(vi v)
+    ZO_RENDER_FN16 static vi ramp()
+    {
+        return vi{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    }
+    ZO_RENDER_FN16 static vi clamp255(vi v)
     {
         v = v < 0 ? splat(0) : v;
         return v > 255 ? splat(255) : v;
     }
-    static vh pack(vi r, vi g, vi b)
+    ZO_RENDER_FN16 static vh pack(vi r, vi g, vi b)
     {
         return __builtin_convertvector(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), vh);
     }
-    static vh packclamped(vi r, vi g, vi b) { return pack(clamp255(r), clamp255(g), clamp255(b)); }
-    static vh loadh(const uint16_t *p)
+    ZO_RENDER_FN16 static vh packclamped(vi r, vi g, vi b)
+    {
+        return pack(clamp255(r), clamp255(g), clamp255(b));
+    }
+    ZO_RENDER_FN16 static vh loadh(const uint16_t *p)
     {
         vh v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static void storeh(uint16_t *p, vh v) { std::memcpy(p, &v, sizeof v); }
-    static vu loadu(const uint32_t *p)
+    ZO_RENDER_FN16 static void storeh(uint16_t *p, vh v) { std::memcpy(p, &v, sizeof v); }
+    ZO_RENDER_FN16 static vu loadu(const uint32_t *p)
     {
         vu v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static void storeu(uint32_t *p, vu v) { std::memcpy(p, &v, sizeof v); }
+    ZO_RENDER_FN16 static void storeu(uint32_t *p, vu v) { std::memcpy(p, &v, sizeof v); }
     // bit j set for each lane j whose depth is at most z
-    __attribute__((target("avx512f"))) static uint32_t passbits(vu depth, vu z)
+    ZO_RENDER_FN16 static uint32_t passbits(vu depth, vu z)
     {
         __m512i a, b;
         std::memcpy(&a, &depth, sizeof a);
@@ -275,35 +285,34 @@ struct zo_render_lanes16 {
     // Lanes j with bit j of m set, read or written under the mask: lanes left out are
     // neither read (they may lie past the buffer) nor written (read as 0).
     static constexpr bool masked = true;
-    __attribute__((target("avx512f"))) static vu loadumask(const uint32_t *p, uint32_t m)
+    ZO_RENDER_FN16 static vu loadumask(const uint32_t *p, uint32_t m)
     {
         const __m512i v = _mm512_maskz_loadu_epi32((__mmask16)m, p);
         vu r;
         std::memcpy(&r, &v, sizeof r);
         return r;
     }
-    __attribute__((target("avx512f"))) static void storeumask(uint32_t *p, vu v, uint32_t m)
+    ZO_RENDER_FN16 static void storeumask(uint32_t *p, vu v, uint32_t m)
     {
         __m512i a;
         std::memcpy(&a, &v, sizeof a);
         _mm512_mask_storeu_epi32(p, (__mmask16)m, a);
     }
-    __attribute__((target("avx512bw,avx512vl"))) static vh loadhmask(const uint16_t *p, uint32_t m)
+    ZO_RENDER_FN16 static vh loadhmask(const uint16_t *p, uint32_t m)
     {
         const __m256i v = _mm256_maskz_loadu_epi16((__mmask16)m, p);
         vh r;
         std::memcpy(&r, &v, sizeof r);
         return r;
     }
-    __attribute__((target("avx512bw,avx512vl"))) static void storehmask(uint16_t *p, vh v,
-                                                                        uint32_t m)
+    ZO_RENDER_FN16 static void storehmask(uint16_t *p, vh v, uint32_t m)
     {
         __m256i a;
         std::memcpy(&a, &v, sizeof a);
         _mm256_mask_storeu_epi16(p, (__mmask16)m, a);
     }
     // bit j set for each lane j holding all ones
-    static uint32_t bits(vi m)
+    ZO_RENDER_FN16 static uint32_t bits(vi m)
     {
         const vb b = __builtin_convertvector(m, vb);
         __m128i v;

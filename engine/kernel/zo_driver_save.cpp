@@ -41,7 +41,9 @@ int32_t damaged(const char *name, const char *why)
     return -2;
 }
 
-// Checks the raw block and unpacks it: 1 (data and size set), 0 not an envelope, -2 damaged.
+// Checks the raw block and unpacks it: 1 (data and size set), -2 damaged. A block that
+// is there but does not start as an envelope is damage too: only a save that does not
+// exist is "no save", so nothing is ever written over one that could not be read.
 int32_t opensave(const char *name, const uint8_t *raw, int32_t length, void **data, int32_t *size)
 {
     if (length <= k_header)
@@ -51,7 +53,7 @@ int32_t opensave(const char *name, const uint8_t *raw, int32_t length, void **da
     uint32_t method = zo_sys_getle32(raw + 12);
     int32_t packed = int32_t(zo_sys_getle32(raw + 16));
     if (memcmp(raw, k_magic, 4) != 0)
-        return 0;
+        return damaged(name, "is not a save!");
     if (method > 5 || packed <= 0 || packed > length - k_header)
         return damaged(name, "has a bad header!");
     if (zo_dsp_getcrc(raw + k_crcfrom, packed + k_header - k_crcfrom) != crc)
@@ -143,8 +145,10 @@ int32_t zo_driver_memorycardload(const char *name, void **data, int32_t *size)
     int32_t answer;
     if (result == -1)
         answer = -1;
-    else if (result == 0 || !raw || length == 0)
+    else if (result == 0)
         answer = 0;
+    else if (!raw || length <= 0)
+        answer = damaged(name, "is empty!");
     else
         answer = opensave(name, static_cast<const uint8_t *>(raw), length, data, size);
     zo_mem_deallocdebug(raw, __FILE__, __LINE__);

@@ -126,6 +126,9 @@ void DizozeMenu::LoadProfilesFromMemoryCard()
         zo_driver::messagebox((char *)"DizozeMenu::LoadProfilesFromMemoryCard : the save could "
                                       "not be read; the profiles are not loaded and the save "
                                       "is kept as it is");
+        // what the flash memory reported for it (a folder or a link in the save's place,
+        // damaged memory) is shown now, on its own screen, not at the first save
+        WGApp::CheckSaveErrors();
     } else if (answer == 1) {
         for (int i = 0; i < 3; i++)
             if (used & (1 << i))

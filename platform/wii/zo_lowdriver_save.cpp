@@ -96,6 +96,12 @@ void filename(const char *name, char out[NAND_MAX_PATH])
         snprintf(out, NAND_MAX_PATH, "%.*s.sav", k_savenamelength, name);
 }
 
+// The temporary copy a save of `file` is written to before it is moved into place.
+void temporaryname(const char *file, char out[NAND_MAX_PATH + 8])
+{
+    snprintf(out, NAND_MAX_PATH + 8, "/tmp/%s", file);
+}
+
 int32_t gohome()
 {
     char home[NAND_MAX_PATH];
@@ -214,8 +220,13 @@ int32_t zo_lowdriver::memorycardload(const char *name, void **data, int32_t *siz
     int32_t r = gohome();
     if (r != NAND_RESULT_OK)
         return fail(STATE_PLATFORM, r, -1);
-    char file[NAND_MAX_PATH];
+    char file[NAND_MAX_PATH], temporary[NAND_MAX_PATH + 8];
     filename(name, file);
+    // Saves are written whole before they return, so a temporary copy of this file
+    // found now was left by a save that was cut short: it is removed, whatever the
+    // save itself turns out to be.
+    temporaryname(file, temporary);
+    NANDDelete(temporary);
 
     NANDFileInfo info;
     r = NANDOpen(file, &info, NAND_ACCESS_READ);
@@ -229,8 +240,14 @@ int32_t zo_lowdriver::memorycardload(const char *name, void **data, int32_t *siz
         NANDClose(&info);
         return fail(STATE_PLATFORM, r, -1);
     }
-    if (length == 0)
-        return fail(STATE_PLATFORM, NANDClose(&info), 0);
+    if (length == 0) {
+        // a file of no bytes is there: it is read as empty, and the caller judges it
+        r = NANDClose(&info);
+        if (r != NAND_RESULT_OK)
+            return fail(STATE_PLATFORM, r, -1);
+        clearerror();
+        return 1;
+    }
     if (int64_t(length) > longestsave()) {
         NANDClose(&info);
         zo_sys_loaderror("zo_lowdriver::memorycardload", file, "is longer than any save");
@@ -291,7 +308,7 @@ int32_t zo_lowdriver::memorycardsave(const char *name, const void *data, int32_t
         return fail(STATE_PLATFORM, r, -1);
     char file[NAND_MAX_PATH], temporary[NAND_MAX_PATH + 8];
     filename(name, file);
-    snprintf(temporary, sizeof temporary, "/tmp/%s", file);
+    temporaryname(file, temporary);
 
     // Room for the new copy beside the old file: the banner alone, or a save with
     // room for a banner beside it. Nothing is touched when it does not fit.

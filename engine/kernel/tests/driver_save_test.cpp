@@ -168,7 +168,7 @@ TEST_F(DriverSave, DamagedForeignAndCraftedSavesAreRecognised)
         {"the CRC itself", flipped(5), -2},
         {"20 bytes", bytes(good.begin(), good.begin() + 20), -2},
         {"10 bytes", bytes(good.begin(), good.begin() + 10), -2},
-        {"another magic", foreign, 0},
+        {"another magic", foreign, -2},
         {"another magic, 20 bytes: too short first", shortforeign, -2},
         {"run-length, exact", envelope(1, 10, rle), 1},
         {"huge unpacked size", envelope(4, 0x7FFFFFFF, rle), -2},

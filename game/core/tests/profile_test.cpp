@@ -428,9 +428,13 @@ TEST_F(Profiles, LoadAnswersByTheEnvelopeAndAReadErrorKeepsTheSaveUntouched)
     EXPECT_EQ(payloadOf(m), before);
     EXPECT_FALSE(m->IsSaveUnread());
 
-    // not an envelope at all, or no file: no save
+    // a file that is not an envelope at all, or empty, is damaged too; only no file
+    // at all is no save
     zotest::writeFile(path, bytes(64, 0x41));
-    EXPECT_EQ(m->Load(), 0);
+    EXPECT_EQ(m->Load(), -2);
+    zotest::writeFile(path, bytes{});
+    EXPECT_EQ(m->Load(), -2);
+    EXPECT_EQ(payloadOf(m), before);
     std::filesystem::remove(path);
     EXPECT_EQ(m->Load(), 0);
     EXPECT_EQ(payloadOf(m), before);

@@ -150,11 +150,40 @@ TEST_F(LowDriverSave, MissingSaveAnswersZeroAndIsReportedAsNotFound)
     EXPECT_EQ("nc", g_calls) << "the flash error callback, then the clear-error callback";
     EXPECT_FALSE(g_inputstoppedatcallback) << "remote reading goes on for a missing file";
 
-    // an empty file answers 0 as well, as a platform error
+    // an empty file is there: it is read as an empty block, not taken for no save
     zotest::writeFile(home + "/EMPTY.sav", bytes{});
-    load("EMPTY", &answer);
+    EXPECT_TRUE(load("EMPTY", &answer).empty());
+    EXPECT_EQ(1, answer);
+    EXPECT_EQ(0, nandstate());
+    EXPECT_TRUE(zotest::fileExists(home + "/EMPTY.sav"));
+}
+
+// A save cut short leaves its temporary copy in "/tmp"; the next load of that save or
+// of the banner removes it, and leaves every other file there alone.
+TEST_F(LowDriverSave, ALoadRemovesTheOrphanedTemporaryOfItsOwnFile)
+{
+    ASSERT_EQ(1, save("GARD", bytes(100, 7)));
+    fs::create_directories(home + "/.tmp");
+    zotest::writeFile(home + "/.tmp/GARD.sav", bytes(50, 1));
+    zotest::writeFile(home + "/.tmp/banner.bin", bytes(60, 2));
+    zotest::writeFile(home + "/.tmp/OTHER.sav", bytes(70, 3));
+    zotest::writeFile(home + "/GARD.tmp", bytes(80, 4));
+
+    int32_t answer;
+    EXPECT_EQ(bytes(100, 7), load("GARD", &answer));
+    EXPECT_EQ(1, answer);
+    EXPECT_FALSE(zotest::fileExists(home + "/.tmp/GARD.sav"));
+    EXPECT_TRUE(zotest::fileExists(home + "/.tmp/banner.bin")) << "another save's copy";
+    load("banner.bin", &answer);
+    EXPECT_EQ(0, answer) << "no banner yet";
+    EXPECT_EQ((std::vector<std::string>{"OTHER.sav"}), scratch());
+    EXPECT_EQ(bytes(80, 4), zotest::readFile(home + "/GARD.tmp")) << "outside \"/tmp\"";
+
+    // a missing save clears its temporary as well
+    zotest::writeFile(home + "/.tmp/NONE.sav", bytes(5, 5));
+    load("NONE", &answer);
     EXPECT_EQ(0, answer);
-    EXPECT_EQ(2, nandstate());
+    EXPECT_EQ((std::vector<std::string>{"OTHER.sav"}), scratch());
 }
 
 TEST_F(LowDriverSave, SpaceCheckAsksForTheSaveAndABannerBesideIt)

@@ -47,6 +47,14 @@ WGButton::~WGButton()
     delete mRolloverTimer;
 }
 
+zo_vector2d WGButton::LabelPlace(zo_vector2d label, int centredLine)
+{
+    // an alignment outside the enumeration (a description's own) places the label at 0, 0
+    if (mTextAlignment < ALIGN_CENTER || mTextAlignment > ALIGN_BOTTOM_RIGHT)
+        return zo_vector2d(0.0f, 0.0f);
+    return GetLabelPosition(label, (E_TEXT_ALIGNMENT)mTextAlignment, centredLine);
+}
+
 void WGButton::FillWidgetDescFromField(zo_tfield *field, WGWidgetDesc *widgetDesc, int n)
 {
     if (WGButtonDesc *d = dynamic_cast<WGButtonDesc *>(widgetDesc)) {
@@ -63,7 +71,9 @@ void WGButton::FillWidgetDescFromField(zo_tfield *field, WGWidgetDesc *widgetDes
         d->rollOverSprite = text(field, key("FocusedSpriteName_", n));
         d->pressedSprite = text(field, key("ActivatedSpriteName_", n));
         d->disabledSprite = text(field, key("DisabledSpriteName_", n));
-        d->textAlignment = WGUtils::GetIntFromField(field, key("Align_", n).c_str(), -1);
+        d->textAlignment = WGUtils::GetEnumFromField(field, key("Align_", n).c_str(), -1,
+                                                     ALIGN_CENTER, ALIGN_BOTTOM_RIGHT, ALIGN_CENTER,
+                                                     "WGButton::FillWidgetDescFromField");
     }
     WGWidget::FillWidgetDescFromField(field, widgetDesc, n);
 }
@@ -112,8 +122,7 @@ int WGButton::Create(WGWidgetDesc *widgetDesc)
             hasText ? d->text
                     : WGSubTitle::getinstance()->GetUnicodeFromID(d->textID.getstrbuffer());
         float w = font->GetUnicodeTextPixelSize(d->fontName, shown);
-        zo_vector2d place =
-            GetLabelPosition(zo_vector2d(w, d->fontSize.y), (E_TEXT_ALIGNMENT)mTextAlignment, 0);
+        zo_vector2d place = LabelPlace(zo_vector2d(w, d->fontSize.y), 0);
         WGLabelDesc ld;
         ld.name = (std::string("LabelButton_") + mName.getstrbuffer()).c_str();
         ld.text = d->text;
@@ -179,8 +188,7 @@ void WGButton::SetText(WEUnicodeTextPtr text)
     zo_vector2d size = mLabel->GetCurrentCharSize();
     font->SetFontSize(mLabel->GetFontIndex(), size.x, size.y);
     float w = font->GetUnicodeTextPixelSize(mLabel->GetFontIndex(), text);
-    zo_vector2d place = GetLabelPosition(zo_vector2d(w, size.y), (E_TEXT_ALIGNMENT)mTextAlignment,
-                                         mLabel->GetMultiLine());
+    zo_vector2d place = LabelPlace(zo_vector2d(w, size.y), mLabel->GetMultiLine());
     mLabel->MoveTo(place);
     mLabel->SetText(text, 1, 0, -1.0f);
 }

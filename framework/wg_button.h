@@ -83,6 +83,8 @@ public:
     static void OnRolloverTimerCallBack(WGTimer *timer, void *button);
 
 private:
+    // The label's place by the text alignment; 0, 0 for one outside the enumeration.
+    zo_vector2d LabelPlace(zo_vector2d label, int centredLine);
     const char *StateSprite();
     void FollowStateSprite();
 

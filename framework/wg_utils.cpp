@@ -1,6 +1,7 @@
 // WGUtils: configuration files, numbers, screen units and the frame gate.
 #include "framework/wg_utils.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/3d/scene/zo_material3d.h"
@@ -58,6 +59,9 @@ zo_tfield *WGUtils::CreateFieldFromFile(const char *path)
     zo_tfield *field = zo_field_new();
     zo_field_importfromtexteditor(field, document);
     zo_winbox_texteditorfree(document);
+    // the path names the file in the readers' messages
+    if (field && strlen(path) < sizeof field->name)
+        zo_field_setname(field, path);
     return field;
 }
 
@@ -80,6 +84,22 @@ float WGUtils::GetFloatFromField(zo_tfield *field, const char *name, int index)
     if (!field || !name)
         return 0.0f;
     return zo_field_getnamedkeyfloat(field, name, index);
+}
+
+int WGUtils::GetEnumFromField(zo_tfield *field, const char *name, int index, int low, int high,
+                              int fallback, const char *reader)
+{
+    if (!field || !name || zo_field_getkeyindex(field, name) < 0)
+        return fallback;
+    const int value = GetIntFromField(field, name, index);
+    if (value >= low && value <= high)
+        return value;
+    const char *file = zo_field_getname(field);
+    char line[256];
+    snprintf(line, sizeof line, "%s : \"%s\" in \"%s\": %d out of range %d..%d, %d kept",
+             reader ? reader : "", name, file ? file : "", value, low, high, fallback);
+    zo_driver::printconsol(line);
+    return fallback;
 }
 
 int WGUtils::GetCountFromField(zo_tfield *field, const char *name)

@@ -47,8 +47,8 @@ public:
     static constexpr float fANG_PI_8 = 512.0f;
     static constexpr float fANG_PI_32 = 128.0f;
 
-    // A new field (the caller's) of the file's lines, or null after the message
-    // "File '<path>' not found." when the file is missing or empty.
+    // A new field (the caller's) of the file's lines, named by the path, or null after
+    // the message "File '<path>' not found." when the file is missing or empty.
     static zo_tfield *CreateFieldFromFile(const char *path);
     // Keys are found by name ignoring case, the first in file order. The value text
     // inside the field, or null.
@@ -57,6 +57,12 @@ public:
     // past the last element); 0 or 0.0 without the key or the field.
     static int GetIntFromField(zo_tfield *field, const char *name, int index);
     static float GetFloatFromField(zo_tfield *field, const char *name, int index);
+    // Element index as a value of an enumeration running low..high: fallback without the
+    // key or the field; a value outside is refused with the console line
+    // "<reader> : \"<key>\" in \"<file>\": <value> out of range <low>..<high>, <fallback>
+    // kept", so that no value outside the enumeration is ever stored.
+    static int GetEnumFromField(zo_tfield *field, const char *name, int index, int low, int high,
+                                int fallback, const char *reader);
     // A count of entries a configuration file announces: never more than the field
     // holds keys (each entry needs one), never below 0.
     static int GetCountFromField(zo_tfield *field, const char *name);

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 . scripts/deps.sh
 zo_need_packages $zo_build_packages clang libclang-rt-14-dev
 secs=${1:-30}
+# undefined behaviour stops the run (the build makes it fatal); its stack is printed
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZO_FUZZ=ON -DZO_TESTS=OFF $(zo_ccache_args) >/dev/null
 cmake --build build-fuzz -j "$(nproc)"

@@ -292,6 +292,75 @@ TEST_F(Screens, ButtonsGrowToTheirTextAndPlaceItByTheAlignment)
     EXPECT_TRUE(frame().empty());
 }
 
+// A button alignment of a screen file outside the enumeration is refused with a line
+// naming the key and the file; the button keeps the centred alignment of a file without
+// the key. A description's own number outside it places the label at 0, 0.
+TEST_F(Screens, ButtonAlignmentsOutsideTheEnumerationAreRefused)
+{
+    loadFont();
+    WGScreenManager *m = WGScreenManager::getinstance();
+    const struct {
+        const char *align; // null: no key
+        int kept;
+        const char *line; // null: no line
+    } cases[] = {
+        {"42", ALIGN_CENTER, "42 out of range 0..8, 0 kept"},
+        {"9", ALIGN_CENTER, "9 out of range 0..8, 0 kept"},
+        {"-1", ALIGN_CENTER, "-1 out of range 0..8, 0 kept"},
+        {"-2147483648", ALIGN_CENTER, "-2147483648 out of range 0..8, 0 kept"},
+        {"8", ALIGN_BOTTOM_RIGHT, nullptr},
+        {"3", ALIGN_TOP_LEFT, nullptr},
+        {nullptr, ALIGN_CENTER, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.align ? c.align : "no key");
+        std::string file = "SCREEN_NAME(\"Bad\")\nWIDGET_COUNT(\"2\")\nType_2(\"button\")\n"
+                           "Name_2(\"B\")\nFontName_2(\"Body\")\nFontSize_2(\"3,5\")\n"
+                           "Dimension_2(\"100,40\")\nID_2(\"NOPE\")\n";
+        if (c.align)
+            file += "Align_2(\"" + std::string(c.align) + "\")\n";
+        addDiscFile("screens/bad.cfg", file);
+        zotest::consoleLines().clear();
+        WGScreen *s = m->CreateOneScreenFromCFG("screens/bad.cfg");
+        ASSERT_NE(s, nullptr);
+        WGButton *b = dynamic_cast<WGButton *>(s->GetWidgetByName("B"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetTextAlignment(), c.kept);
+        const std::string line = std::string("WGButton::FillWidgetDescFromField : \"Align_2\" in "
+                                             "\"screens/bad.cfg\": ") +
+                                 (c.line ? c.line : "");
+        bool seen = false;
+        for (const std::string &l : zotest::consoleLines())
+            seen = seen || l.rfind("WGButton::FillWidgetDescFromField", 0) == 0;
+        if (c.line)
+            EXPECT_TRUE(zotest::consoleSaw(line)) << zotest::consoleText();
+        else
+            EXPECT_FALSE(seen) << zotest::consoleText();
+        delete s;
+    }
+
+    // a description's own alignment outside the enumeration: the label at 0, 0
+    WGButtonDesc d;
+    d.name = "Own";
+    d.x = 20;
+    d.y = 30;
+    d.width = 100;
+    d.height = 40;
+    d.fontName = "Body";
+    d.fontSize = {3, 5};
+    d.text = WGUtils::CreateUnicodeFromString(WEString("PLAY"));
+    for (int align : {-1, 9, 42}) {
+        d.textAlignment = align;
+        WGButton b;
+        ASSERT_EQ(b.Create(&d), 1);
+        ASSERT_NE(b.GetLabelWidget(), nullptr);
+        EXPECT_FLOAT_EQ(b.GetLabelWidget()->GetX(), 0.0f) << align;
+        EXPECT_FLOAT_EQ(b.GetLabelWidget()->GetY(), 0.0f) << align;
+        b.SetText(WGUtils::CreateUnicodeFromString(WEString("AGAIN")));
+        EXPECT_FLOAT_EQ(b.GetLabelWidget()->GetX(), 0.0f) << align;
+    }
+}
+
 TEST_F(Screens, ALabelWithAnAlignmentTheFontLacksPrintsLeftAligned)
 {
     loadFont();

@@ -10,6 +10,7 @@
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_screen.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
@@ -205,9 +206,9 @@ bool ActionFade::LoadActionFile(zo_tfield *field, int n)
     if (!CharacterAction::LoadActionFile(field, n))
         return false;
     mFadeIn = intsetting(field, "FadeIn", n) != 0;
-    mRed = (int32_t)floatsetting(field, "FadeColor", n, 0);
-    mGreen = (int32_t)floatsetting(field, "FadeColor", n, 1);
-    mBlue = (int32_t)floatsetting(field, "FadeColor", n, 2);
+    mRed = zo_sys_ftoi(floatsetting(field, "FadeColor", n, 0));
+    mGreen = zo_sys_ftoi(floatsetting(field, "FadeColor", n, 1));
+    mBlue = zo_sys_ftoi(floatsetting(field, "FadeColor", n, 2));
     return true;
 }
 

@@ -98,7 +98,9 @@ CoreGame::StartSettings CoreGame::ReadStartSettings()
     StartSettings s;
     zo_tfield *config = WGUtils::CreateFieldFromFile(ConfigPath);
     s.first = WGUtils::GetIntFromField(config, "Minigame", 0);
-    s.mode = WGUtils::GetIntFromField(config, "GameplayMode", 0);
+    s.mode = WGUtils::GetEnumFromField(config, "GameplayMode", 0, MiniGameMode::eNone,
+                                       MiniGameMode::eMultiPlayer, s.mode,
+                                       "CoreGame::ReadStartSettings");
     s.emptyEndsAfter = WGUtils::GetIntFromField(config, "EmptyModeEndsAfter", 0);
     if (config)
         zo_field_free(config);

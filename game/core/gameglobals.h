@@ -20,7 +20,13 @@ public:
     GameGlobals() {}
     ~GameGlobals() override {}
 
-    MiniGameMode::Mode GetGameplayMode() const { return (MiniGameMode::Mode)mGameplayMode; }
+    // The stored mode; a number outside the enumeration answers eNone.
+    MiniGameMode::Mode GetGameplayMode() const
+    {
+        return mGameplayMode >= MiniGameMode::eNone && mGameplayMode <= MiniGameMode::eMultiPlayer
+                   ? (MiniGameMode::Mode)mGameplayMode
+                   : MiniGameMode::eNone;
+    }
     void SetGameplayMode(MiniGameMode::Mode mode) { mGameplayMode = mode; }
 
     int32_t mGameplayMode = MiniGameMode::eSinglePlayer;

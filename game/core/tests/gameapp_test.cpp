@@ -185,4 +185,56 @@ TEST_F(GameApp, StartSettingsTakeTheFirstElementOfEachKey)
     EXPECT_EQ(GameGlobals::getinstance()->mGameplayMode, 1);
 }
 
+// A gameplay mode outside the enumeration is refused with a line naming the key and the
+// file, and the start keeps 0; the globals never answer a number outside it either.
+TEST_F(GameApp, GameplayModeOutsideTheEnumerationIsRefused)
+{
+    const struct {
+        const char *value;
+        const char *line;
+    } cases[] = {
+        {"7", "7 out of range 0..2, 0 kept"},
+        {"3", "3 out of range 0..2, 0 kept"},
+        {"-1", "-1 out of range 0..2, 0 kept"},
+        {"2147483647", "2147483647 out of range 0..2, 0 kept"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        driver.platform().addDiscFile("config/ZeraveZed.cfg", "Minigame(\"3\")\nGameplayMode(\"" +
+                                                                  std::string(c.value) + "\")\n");
+        zotest::consoleLines().clear();
+        const CoreGame::StartSettings s = CoreGame::ReadStartSettings();
+        EXPECT_EQ(s.mode, 0);
+        EXPECT_EQ(s.first, 3) << "the other keys are still read";
+        EXPECT_TRUE(
+            zotest::consoleSaw(std::string("CoreGame::ReadStartSettings : "
+                                           "\"GameplayMode\" in \"config/ZeraveZed.cfg\": ") +
+                               c.line))
+            << zotest::consoleText();
+    }
+    // the valid modes pass without a line
+    for (int mode = 0; mode <= 2; mode++) {
+        driver.platform().addDiscFile("config/ZeraveZed.cfg",
+                                      "GameplayMode(\"" + std::to_string(mode) + "\")\n");
+        zotest::consoleLines().clear();
+        EXPECT_EQ(CoreGame::ReadStartSettings().mode, mode);
+        EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleText();
+    }
+
+    GameGlobals *globals = GameGlobals::getinstance();
+    const struct {
+        int32_t stored;
+        MiniGameMode::Mode answered;
+    } stored[] = {{1, MiniGameMode::eSinglePlayer},
+                  {2, MiniGameMode::eMultiPlayer},
+                  {0, MiniGameMode::eNone},
+                  {7, MiniGameMode::eNone},
+                  {-5, MiniGameMode::eNone}};
+    for (const auto &c : stored) {
+        globals->mGameplayMode = c.stored;
+        EXPECT_EQ(globals->GetGameplayMode(), c.answered) << c.stored;
+    }
+    globals->mGameplayMode = MiniGameMode::eSinglePlayer;
+}
+
 } // namespace

@@ -223,6 +223,29 @@ TEST_F(SceneTest, FadeRunsBetweenFullColourAndNothing)
     EXPECT_TRUE(scenes->mRunning);
 }
 
+// Fade colours past the int range, infinite or not a number are read as the saturated
+// int the renderer takes, never as an undefined conversion.
+TEST_F(SceneTest, FadeColoursOutsideTheIntRangeSaturate)
+{
+    const struct {
+        const char *colour;
+        int32_t red, green, blue;
+    } cases[] = {
+        {"1e10,-1e10,30", INT32_MAX, INT32_MIN, 30},
+        {"3000000000,-3000000000.5,255.9", INT32_MAX, INT32_MIN, 255},
+        {"1e40,-1e40,-0.5", INT32_MAX, INT32_MIN, 0},
+        {"2147483520,-2147483520,1", 2147483520, -2147483520, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.colour);
+        scene("F", act(1, "Fade", 0, 0.01f, 2, std::string("FadeColor=") + c.colour));
+        ActionFade *fade = static_cast<ActionFade *>(action(0));
+        EXPECT_EQ(fade->mRed, c.red);
+        EXPECT_EQ(fade->mGreen, c.green);
+        EXPECT_EQ(fade->mBlue, c.blue);
+    }
+}
+
 TEST_F(SceneTest, FadeDrawsOneFlatTransparentQuadThroughTheCamera)
 {
     zo_profile_disable();

@@ -7,6 +7,7 @@
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/data/zo_field.h"
+#include "engine/kernel/zo_sys.h"
 #include "framework/wg_app.h"
 #include "framework/wg_label.h"
 #include "framework/wg_screen.h"
@@ -392,7 +393,7 @@ int ContextualMenu::GetNeededScore(int level)
     zo_tfield *field = WGUtils::CreateFieldFromFile(path.c_str());
     if (!field)
         return 0;
-    const int score = (int)WGUtils::GetFloatFromField(field, "SCORE_REQUIRED", level);
+    const int score = zo_sys_ftoi(WGUtils::GetFloatFromField(field, "SCORE_REQUIRED", level));
     zo_field_free(field);
     return score;
 }

@@ -1,9 +1,11 @@
-// What the dowsing tests that play the game from the disc share: the running game, the
-// Play and Continue leaf of its screens and A pressed through them.
+// What the tests that play the dowsing game from the disc share: the running game, the
+// Play and Continue leaf of its screens, A pressed through them, and the autopilot.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "game/core/character.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
@@ -36,3 +38,66 @@ inline MiniGameDowsingStick *playingDowsing(int32_t frame, int32_t &pressed)
     zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
     return g && g->mState == MiniGameDowsingStick::eStatePlay ? g : nullptr;
 }
+
+// One remote's autopilot (walk straight to the current spring, step aside when a trunk
+// blocks the way, dig when near): the buttons it holds this frame.
+struct DowsingPilot {
+    int32_t at = 0;        // frame of the last press or screen step
+    zo_vector3d last;      // the avatar's position when last checked for being stuck
+    int32_t stuckAt = 0;   // frame of that check
+    int32_t sideUntil = 0; // stepping aside until this frame
+    uint32_t side = 0;
+    bool stopAfterFirst = false; // stands still once a spring is found
+
+    uint32_t buttons(MiniGameDowsingStick *g, int player, int32_t frame)
+    {
+        if (!g)
+            return 0;
+        if (g->mState == MiniGameDowsingStick::eStateScreen ||
+            g->mState == MiniGameDowsingStick::eStateEnd) {
+            // A for two frames every 40 on the screens, every 12 at the end prompt
+            // (remote 0)
+            const int32_t period = g->mState == MiniGameDowsingStick::eStateEnd ? 12 : 40;
+            if (player == 0 && frame - at >= period) {
+                at = frame;
+                return SDK_REMOTE_A;
+            }
+            return player == 0 && frame - at < 2 ? SDK_REMOTE_A : 0;
+        }
+        if (g->mState != MiniGameDowsingStick::eStatePlay)
+            return 0;
+        MiniGameDowsingStick::PlayerData &p = g->mPlayers[player];
+        if (!p.character || p.busy || g->mAllFound || (stopAfterFirst && p.found > 0))
+            return 0;
+        const zo_vector3d s = g->CurrentSpringPosition(PlayerIds::ePlayerId(player));
+        const zo_vector3d a = p.character->mPosition;
+        const float dx = s.x - a.x, dz = s.z - a.z;
+        if (std::sqrt(dx * dx + dz * dz) <= 45.0f && p.character->mSpeed == 0.0f)
+            return frame - at >= 4 ? (at = frame, SDK_REMOTE_A) : 0;
+        if (std::sqrt(dx * dx + dz * dz) <= 45.0f)
+            return 0; // let it come to rest
+        if (frame < sideUntil)
+            return side;
+        if (frame - stuckAt >= 20) {
+            const float moved = std::fabs(a.x - last.x) + std::fabs(a.z - last.z);
+            last = a;
+            stuckAt = frame;
+            if (moved < 5.0f && frame > 60) {
+                // a trunk in the way: step aside across the way for half a second
+                side = std::fabs(dx) > std::fabs(dz) ? SDK_REMOTE_UP : SDK_REMOTE_RIGHT;
+                sideUntil = frame + 30;
+                return side;
+            }
+        }
+        uint32_t held = 0;
+        if (dx > 8.0f)
+            held |= SDK_REMOTE_RIGHT;
+        else if (dx < -8.0f)
+            held |= SDK_REMOTE_LEFT;
+        if (dz > 8.0f)
+            held |= SDK_REMOTE_UP;
+        else if (dz < -8.0f)
+            held |= SDK_REMOTE_DOWN;
+        return held;
+    }
+};

@@ -45,68 +45,6 @@ zotest::GameOptions options(int gameplayMode, const char *duration)
     return o;
 }
 
-// One remote's autopilot: the buttons it holds this frame.
-struct Pilot {
-    int32_t at = 0;        // frame of the last press or screen step
-    zo_vector3d last;      // the avatar's position when last checked for being stuck
-    int32_t stuckAt = 0;   // frame of that check
-    int32_t sideUntil = 0; // stepping aside until this frame
-    uint32_t side = 0;
-    bool stopAfterFirst = false; // stands still once a spring is found
-
-    uint32_t buttons(MiniGameDowsingStick *g, int player, int32_t frame)
-    {
-        if (!g)
-            return 0;
-        if (g->mState == MiniGameDowsingStick::eStateScreen ||
-            g->mState == MiniGameDowsingStick::eStateEnd) {
-            // A for two frames every 40 on the screens, every 12 at the end prompt
-            // (remote 0)
-            const int32_t period = g->mState == MiniGameDowsingStick::eStateEnd ? 12 : 40;
-            if (player == 0 && frame - at >= period) {
-                at = frame;
-                return SDK_REMOTE_A;
-            }
-            return player == 0 && frame - at < 2 ? SDK_REMOTE_A : 0;
-        }
-        if (g->mState != MiniGameDowsingStick::eStatePlay)
-            return 0;
-        MiniGameDowsingStick::PlayerData &p = g->mPlayers[player];
-        if (!p.character || p.busy || g->mAllFound || (stopAfterFirst && p.found > 0))
-            return 0;
-        const zo_vector3d s = g->CurrentSpringPosition(PlayerIds::ePlayerId(player));
-        const zo_vector3d a = p.character->mPosition;
-        const float dx = s.x - a.x, dz = s.z - a.z;
-        if (std::sqrt(dx * dx + dz * dz) <= 45.0f && p.character->mSpeed == 0.0f)
-            return frame - at >= 4 ? (at = frame, SDK_REMOTE_A) : 0;
-        if (std::sqrt(dx * dx + dz * dz) <= 45.0f)
-            return 0; // let it come to rest
-        if (frame < sideUntil)
-            return side;
-        if (frame - stuckAt >= 20) {
-            const float moved = std::fabs(a.x - last.x) + std::fabs(a.z - last.z);
-            last = a;
-            stuckAt = frame;
-            if (moved < 5.0f && frame > 60) {
-                // a trunk in the way: step aside across the way for half a second
-                side = std::fabs(dx) > std::fabs(dz) ? SDK_REMOTE_UP : SDK_REMOTE_RIGHT;
-                sideUntil = frame + 30;
-                return side;
-            }
-        }
-        uint32_t held = 0;
-        if (dx > 8.0f)
-            held |= SDK_REMOTE_RIGHT;
-        else if (dx < -8.0f)
-            held |= SDK_REMOTE_LEFT;
-        if (dz > 8.0f)
-            held |= SDK_REMOTE_UP;
-        else if (dz < -8.0f)
-            held |= SDK_REMOTE_DOWN;
-        return held;
-    }
-};
-
 // What a run saw of the game.
 struct Seen {
     std::vector<int32_t> tallyFrames; // frames at which the tally turned a spring into points
@@ -208,7 +146,7 @@ TEST(DowsingPlay, DISABLED_RecordSoloScript)
     if (!std::getenv("ZO_DOWSING_RECORD"))
         GTEST_SKIP() << "records only with ZO_DOWSING_RECORD set";
     zotest::GameRun run(options(1, "60"));
-    Pilot pilot;
+    DowsingPilot pilot;
     Seen seen;
     std::ostringstream script;
     uint32_t last = ~0u;
@@ -251,7 +189,7 @@ TEST(DowsingPlay, SoloReplayFindsBothSpringsThenTalliesAndAddsTheTimeBonus)
 TEST(DowsingPlay, SoloTimeRunningOutWithOneSpringFoundGivesItsPointsAndNoBonus)
 {
     zotest::GameRun run(options(1, "6"));
-    Pilot pilot;
+    DowsingPilot pilot;
     pilot.stopAfterFirst = true;
     Seen seen;
     run.onFrame = [&](int32_t frame) {
@@ -275,7 +213,7 @@ TEST(DowsingPlay, SoloTimeRunningOutWithOneSpringFoundGivesItsPointsAndNoBonus)
 TEST(DowsingPlay, TwoPlayersEndAtTheFirstFrameOfPlayAfterOneFindsBothSprings)
 {
     zotest::GameRun run(options(2, "60"));
-    Pilot pilots[2];
+    DowsingPilot pilots[2];
     Seen seen;
     run.onFrame = [&](int32_t frame) {
         watch(run, seen, frame);

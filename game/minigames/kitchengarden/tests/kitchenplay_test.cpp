@@ -19,6 +19,7 @@
 #include "game/core/coregame.h"
 #include "game/core/entity.h"
 #include "game/minigames/kitchengarden/minigamekitchendizoze.h"
+#include "game/minigames/kitchengarden/tests/kitchen_run.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
@@ -26,6 +27,9 @@ namespace
 {
 
 const std::string kScript = std::string(ZO_TEST_KITCHENDATA) + "/solo_level0.script";
+
+// The Play and Continue leaf button of the in-game screens.
+const float kLeafX = 203.5f, kLeafY = 225.0f;
 
 MiniGameKitchenDizoze *kitchen()
 {
@@ -56,73 +60,6 @@ zotest::GameOptions options()
     return o;
 }
 
-// The Play and Continue leaf button of the in-game screens.
-const float kLeafX = 203.5f, kLeafY = 225.0f;
-
-float horizontal(const zo_vector3d &a, const zo_vector3d &b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-// The autopilot of remote 0: the buttons it holds this frame.
-struct Pilot {
-    int32_t at = 0; // frame of the last press
-
-    uint32_t buttons(MiniGameKitchenDizoze *g, int32_t frame)
-    {
-        if (!g)
-            return 0;
-        if (g->mGameState == MiniGameKitchenDizoze::eStateScreen ||
-            g->mGameState == MiniGameKitchenDizoze::eStateEnd) {
-            // A for two frames every 40 on the screens and the end prompt
-            if (frame - at >= 40) {
-                at = frame;
-                return SDK_REMOTE_A;
-            }
-            return frame - at < 2 ? SDK_REMOTE_A : 0;
-        }
-        if (g->mGameState != MiniGameKitchenDizoze::eStatePlay)
-            return 0;
-        MiniGameKitchenDizoze::PlayerData &p = g->mPlayerData[0];
-        if (!p.character || p.busy || p.score > 0)
-            return 0; // one combo, then stand still until the end
-        const zo_vector3d a = p.character->mPosition;
-        zo_vector3d target = g->mCrates[0];
-        float near = 40.0f;
-        const bool toVegetable = p.bag.size() < KitchenPatch::kBagSize;
-        if (toVegetable) {
-            // the nearest growing vegetable
-            float best = -1.0f;
-            for (const KitchenField::Vegetable *v : g->mField.GetField())
-                if (v->entity && (best < 0.0f || horizontal(v->entity->mPosition, a) < best)) {
-                    best = horizontal(v->entity->mPosition, a);
-                    target = v->entity->mPosition;
-                }
-            if (best < 0.0f)
-                return 0; // wait for one to grow
-            near = 0.5f * g->mSettings.mPickupRange;
-        }
-        const float dx = target.x - a.x, dz = target.z - a.z;
-        if (std::sqrt(dx * dx + dz * dz) <= near) {
-            if (toVegetable && p.character->mSpeed == 0.0f && frame - at >= 4) {
-                at = frame;
-                return SDK_REMOTE_A;
-            }
-            return 0; // come to rest, or wait at the crate
-        }
-        uint32_t held = 0;
-        if (dx > 8.0f)
-            held |= SDK_REMOTE_RIGHT;
-        else if (dx < -8.0f)
-            held |= SDK_REMOTE_LEFT;
-        if (dz > 8.0f)
-            held |= SDK_REMOTE_UP;
-        else if (dz < -8.0f)
-            held |= SDK_REMOTE_DOWN;
-        return held;
-    }
-};
-
 // What a run saw of the game.
 struct Seen {
     int32_t grabs = 0;                // grabs begun
@@ -151,7 +88,7 @@ void watch(zotest::GameRun &run, Seen &seen)
         seen.scoreSteps.push_back(p.score);
         seen.bagAtScoring.push_back(seen.bag);
         if (p.character)
-            seen.dropDistance = horizontal(p.character->mPosition, g->mCrates[0]);
+            seen.dropDistance = KitchenPilot::horizontal(p.character->mPosition, g->mCrates[0]);
     }
     seen.busy = p.busy;
     seen.bag = p.bag.size();
@@ -201,7 +138,7 @@ TEST(KitchenGardenPlay, DISABLED_RecordSoloScript)
     if (!std::getenv("ZO_KITCHEN_RECORD"))
         GTEST_SKIP() << "records only with ZO_KITCHEN_RECORD set";
     zotest::GameRun run(options());
-    Pilot pilot;
+    KitchenPilot pilot;
     Seen seen;
     std::ostringstream script;
     uint32_t last = ~0u;

@@ -1,12 +1,16 @@
-// The script compiler on a generated 20,000-line source, in lines per second, beside Lua
-// 5.4's loading of the same program written in Lua (when its development package is
-// installed); sources of 1,000 to 50,000 dim lines compiled and released, whose time
-// per line must not grow with the count; and three small programs (an integer loop, a
-// float loop and a recursive fib) compiled and run on the script machine beside the
-// same programs in Lua. Every program's answer is checked before it is timed; a wrong
-// answer aborts the run. Names pair the engine and its peer: ".../zo/..." and
-// ".../peer/...". With ZO_BENCH_COMPILER_SAVE naming a file, the checked compile of the
-// generated source is saved there, so two builds' outputs can be compared byte for byte.
+// The script compiler in lines per second on two generated 20,000-line sources, beside
+// Lua 5.4's loading of the same programs written in Lua (when its development package
+// is installed): "blocks", repeated blocks of declarations, arithmetic, conditions,
+// loops and calls after four functions, and "functions", 690 small functions full of
+// nested blocks whose generated labels meet, then a call of each. Both shapes are also
+// compiled at 2,000, 20,000 and 200,000 lines, whose time per line must stay flat; dim
+// sources of 1,000 to 50,000 lines compiled and released, likewise; and three small
+// programs (an integer loop, a float loop and a recursive fib) compiled and run on the
+// script machine beside the same programs in Lua. Every program's answer is checked
+// before it is timed; a wrong answer aborts the run. Names pair the engine and its
+// peer: ".../zo/..." and ".../peer/...". With ZO_BENCH_COMPILER_SAVE naming a folder,
+// the checked compile of each generated source is saved there, so two builds' outputs
+// can be compared byte for byte.
 #include "bench/bench_driver.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_filememory.h"
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +42,13 @@ namespace
 {
 
 constexpr int32_t sourcelines = 20000;
+// the "functions" shape: 690 functions in 20,000 lines, in proportion at other sizes
+constexpr int32_t functionsper20000 = 690;
+// lines per second both shapes must reach, and the most the time per line may grow
+// from the smallest to the largest source
+constexpr double targetrate = 250000.0;
+constexpr double targetgrowth = 1.3;
+constexpr int32_t scalesizes[] = {2000, 20000, 200000};
 constexpr int32_t loops = 1000000;
 constexpr int32_t fibof = 24;
 
@@ -80,7 +92,15 @@ zo_tvub *compilesource(const std::string &source)
 // declarations, arithmetic, conditional chains, loops and calls, padded to the exact
 // line count with assignments.
 
-std::string generatesource(int32_t nbline)
+std::string joinlines(const std::vector<std::string> &lines)
+{
+    std::string text;
+    for (const std::string &l : lines)
+        text += l + "\n";
+    return text;
+}
+
+std::string generateblocks(int32_t nbline)
 {
     std::vector<std::string> lines;
     auto add = [&](const std::string &l) { lines.push_back(l); };
@@ -158,17 +178,71 @@ std::string generatesource(int32_t nbline)
     while (lines.size() < (size_t)nbline - 1)
         add("g3 = g3 + g0 * 2");
     add("end g8");
+    return joinlines(lines);
+}
 
-    std::string text;
-    for (const std::string &l : lines)
-        text += l + "\n";
-    return text;
+int32_t functioncount(int32_t nbline)
+{
+    return (int32_t)((int64_t)nbline * functionsper20000 / sourcelines);
+}
+
+// The functions shape: a declaration of each function, the globals, then each function
+// (26 lines of nested conditions and loops, whose end labels meet on one instruction),
+// then a call of each, padded to the exact line count with assignments.
+std::string generatefunctions(int32_t nbline)
+{
+    const int32_t nbfunction = functioncount(nbline);
+    std::vector<std::string> lines;
+    auto add = [&](const std::string &l) { lines.push_back(l); };
+    add("rem generated many-function workload of the compiler benchmark");
+    for (int32_t k = 0; k < nbfunction; k++)
+        add("declarefunction int,fn" + std::to_string(k) + ",int,a,int,b");
+    for (int i = 0; i < 10; i++)
+        add("dim g" + std::to_string(i) + ",int");
+    add("dim i,int");
+    add("goto const::start");
+    for (int32_t k = 0; k < nbfunction; k++) {
+        add("function fn" + std::to_string(k) + ",a,b");
+        add("dim t,int");
+        add("dim u,int");
+        add("t = b * " + std::to_string(k % 7 + 1) + " + a");
+        add("u = 0");
+        add("if(t,<,10)");
+        add("if(a,>,b)");
+        add("t = t + 1");
+        add("else");
+        add("t = t - 1");
+        add("endif");
+        add("elseif(t,==,10)");
+        add("t = 0");
+        add("endif");
+        add("for(i,0,<,3,1)");
+        add("if(u,>,100)");
+        add("u = 0");
+        add("endif");
+        add("next");
+        add("while(u,<,5)");
+        add("u += 1");
+        add("wend");
+        add("t = t + u");
+        add("t = t - " + std::to_string(k % 5));
+        add("return t");
+        add("endfunction");
+    }
+    add("label start");
+    for (int32_t k = 0; k < nbfunction; k++)
+        add("g" + std::to_string(k % 8) + " = fn" + std::to_string(k) + "(g" +
+            std::to_string((k + 1) % 8) + ", " + std::to_string(k % 11) + ")");
+    while (lines.size() < (size_t)nbline - 1)
+        add("g3 = g3 + g0 * 2");
+    add("end g3");
+    return joinlines(lines);
 }
 
 #if ZO_BENCH_LUA
 // The same program in Lua, line for line: globals for the script's shared variables,
 // local functions for its functions.
-std::string generatelua(int32_t nbline)
+std::string generateluablocks(int32_t nbline)
 {
     std::vector<std::string> lines;
     auto add = [&](const std::string &l) { lines.push_back(l); };
@@ -246,13 +320,80 @@ std::string generatelua(int32_t nbline)
     while (lines.size() < (size_t)nbline - 1)
         add("g3 = g3 + g0 * 2");
     add("return g8");
+    return joinlines(lines);
+}
 
-    std::string text;
-    for (const std::string &l : lines)
-        text += l + "\n";
-    return text;
+// The functions shape in Lua, line for line; the functions are globals, as a chunk
+// holds at most 200 locals.
+std::string generateluafunctions(int32_t nbline)
+{
+    const int32_t nbfunction = functioncount(nbline);
+    std::vector<std::string> lines;
+    auto add = [&](const std::string &l) { lines.push_back(l); };
+    add("-- generated many-function workload of the compiler benchmark");
+    for (int32_t k = 0; k < nbfunction; k++)
+        add("fn" + std::to_string(k) + " = nil");
+    for (int i = 0; i < 10; i++)
+        add("g" + std::to_string(i) + " = 0");
+    add("i = 0");
+    add("do");
+    for (int32_t k = 0; k < nbfunction; k++) {
+        add("function fn" + std::to_string(k) + "(a, b)");
+        add("local t = 0");
+        add("local u = 0");
+        add("t = b * " + std::to_string(k % 7 + 1) + " + a");
+        add("u = 0");
+        add("if t < 10 then");
+        add("if a > b then");
+        add("t = t + 1");
+        add("else");
+        add("t = t - 1");
+        add("end");
+        add("elseif t == 10 then");
+        add("t = 0");
+        add("end");
+        add("for i = 0, 2 do");
+        add("if u > 100 then");
+        add("u = 0");
+        add("end");
+        add("end");
+        add("while u < 5 do");
+        add("u = u + 1");
+        add("end");
+        add("t = t + u");
+        add("t = t - " + std::to_string(k % 5));
+        add("return t");
+        add("end");
+    }
+    add("end");
+    for (int32_t k = 0; k < nbfunction; k++)
+        add("g" + std::to_string(k % 8) + " = fn" + std::to_string(k) + "(g" +
+            std::to_string((k + 1) % 8) + ", " + std::to_string(k % 11) + ")");
+    while (lines.size() < (size_t)nbline - 1)
+        add("g3 = g3 + g0 * 2");
+    add("return g3");
+    return joinlines(lines);
 }
 #endif
+
+// The two shapes of generated source, by name.
+struct Shape {
+    const char *name;
+    std::string (*vub)(int32_t nbline);
+#if ZO_BENCH_LUA
+    std::string (*lua)(int32_t nbline);
+#endif
+};
+
+const Shape shapes[] = {
+#if ZO_BENCH_LUA
+    {"blocks", &generateblocks, &generateluablocks},
+    {"functions", &generatefunctions, &generateluafunctions},
+#else
+    {"blocks", &generateblocks},
+    {"functions", &generatefunctions},
+#endif
+};
 
 int32_t countlines(const std::string &text)
 {
@@ -280,12 +421,11 @@ void saveclass(zo_tvub *c, const char *hostname)
         fail("the compiled class could not be saved", hostname);
 }
 
-void BM_compile(benchmark::State &st)
+void BM_compile(benchmark::State &st, const Shape *shape, int32_t nbline)
 {
-    const std::string source = generatesource(sourcelines);
-    int32_t nbline = countlines(source);
-    if (nbline != sourcelines)
-        fail("the generated source has the wrong length", std::to_string(nbline));
+    const std::string source = shape->vub(nbline);
+    if (countlines(source) != nbline)
+        fail("the generated source has the wrong length", std::to_string(countlines(source)));
 
     // one checked compile and run before timing
     consoletext().clear();
@@ -293,10 +433,11 @@ void BM_compile(benchmark::State &st)
     if (!c)
         fail("the generated source does not compile", consoletext());
     int32_t instructions = c->nbinstruction;
-    if (instructions < sourcelines)
+    if (instructions < nbline / 2)
         fail("the generated source made too few instructions", std::to_string(instructions));
-    if (const char *savename = std::getenv("ZO_BENCH_COMPILER_SAVE"))
-        saveclass(c, savename);
+    if (const char *folder = std::getenv("ZO_BENCH_COMPILER_SAVE"))
+        saveclass(
+            c, (std::string(folder) + "/" + shape->name + std::to_string(nbline) + ".vux").c_str());
     if (zo_vub_execute(c, 0, 0, 0.0f, nullptr) != 0)
         fail("the generated program did not run to its end", consoletext());
     zo_vub_free(c);
@@ -314,17 +455,15 @@ void BM_compile(benchmark::State &st)
         zo_vub_free(c);
         st.ResumeTiming();
     }
-    st.counters["lines"] = sourcelines;
+    st.counters["lines"] = nbline;
     st.counters["instructions"] = instructions;
-    st.counters["lines/s"] =
-        benchmark::Counter((double)sourcelines, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 #if ZO_BENCH_LUA
-void BM_compilelua(benchmark::State &st)
+void BM_compilelua(benchmark::State &st, const Shape *shape, int32_t nbline)
 {
-    const std::string source = generatelua(sourcelines);
-    if (countlines(source) != sourcelines)
+    const std::string source = shape->lua(nbline);
+    if (countlines(source) != nbline)
         fail("the generated Lua source has the wrong length", std::to_string(countlines(source)));
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
@@ -339,9 +478,7 @@ void BM_compilelua(benchmark::State &st)
         lua_pop(L, 1);
     }
     lua_close(L);
-    st.counters["lines"] = sourcelines;
-    st.counters["lines/s"] =
-        benchmark::Counter((double)sourcelines, benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["lines"] = nbline;
 }
 #endif
 
@@ -374,8 +511,7 @@ void BM_dims(benchmark::State &st, int32_t n)
             fail("a timed dim compile failed", consoletext());
         zo_vub_free(c);
     }
-    st.counters["lines/s"] =
-        benchmark::Counter((double)n + 2, benchmark::Counter::kIsIterationInvariantRate);
+    st.counters["lines"] = n + 2;
 }
 
 // ---------------------------------------------------------------------------
@@ -597,8 +733,10 @@ void runlua(benchmark::State &st, const Program *p)
 #endif
 
 // Prints the runs as usual, then each ".../zo/..." run beside its ".../peer/..." twin
-// (CPU time, the engine's over the peer's), and how the time per dim line grew from
-// the smallest dim source to the largest.
+// (CPU time, the engine's over the peer's); each compile row in lines per second of
+// CPU time beside Lua's and the target; each shape's time per line at the largest
+// source over the smallest, beside Lua's growth and the target; and how the time per
+// dim line grew. A row that misses its target is marked.
 class SideBySide : public benchmark::ConsoleReporter
 {
 public:
@@ -606,10 +744,13 @@ public:
     {
         for (const Run &r : runs)
             if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-                auto rate = r.counters.find("lines/s");
-                if (rate != r.counters.end())
-                    rates[r.benchmark_name()] = rate->second.value;
+                // names without the "/min_time:..." that a row's own minimum adds
+                std::string name = r.benchmark_name();
+                name = name.substr(0, name.find("/min_time:"));
+                times[name] = r.GetAdjustedCPUTime();
+                auto lines = r.counters.find("lines");
+                if (lines != r.counters.end() && r.GetAdjustedCPUTime() > 0)
+                    rates[name] = lines->second.value / (r.GetAdjustedCPUTime() / 1000.0);
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -617,31 +758,74 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-28s %12s %12s %10s\n", "benchmark", "zo", "peer", "zo/peer");
+        std::printf("\n%-32s %12s %12s %10s\n", "benchmark", "zo", "peer", "zo/peer");
         for (const auto &t : times) {
             size_t at = t.first.find("/zo/");
             if (at == std::string::npos)
                 continue;
-            std::string peer = t.first;
-            peer.replace(at, 4, "/peer/");
-            auto p = times.find(peer);
+            auto p = times.find(peerof(t.first));
             if (p == times.end())
-                std::printf("%-28s %12.3f %12s %10s\n", t.first.c_str(), t.second, "-", "-");
+                std::printf("%-32s %12.3f %12s %10s\n", t.first.c_str(), t.second, "-", "-");
             else
-                std::printf("%-28s %12.3f %12.3f %10.2f\n", t.first.c_str(), t.second, p->second,
+                std::printf("%-32s %12.3f %12.3f %10.2f\n", t.first.c_str(), t.second, p->second,
                             t.second / p->second);
         }
-        for (const auto &r : rates)
-            std::printf("%-28s %12.0f lines/s\n", r.first.c_str(), r.second);
-        auto small = rates.find("dims/zo/1000"), large = rates.find("dims/zo/50000");
-        if (small != rates.end() && large != rates.end())
-            std::printf("time per dim line, 50000 over 1000: %.2f (must stay under 2)\n",
-                        small->second / large->second);
+
+        std::printf("\n%-32s %12s %12s %10s  %s\n", "compile (CPU time)", "zo lines/s",
+                    "peer lines/s", "zo/peer", "target");
+        for (const auto &r : rates) {
+            if (r.first.compare(0, 11, "compile/zo/") != 0)
+                continue;
+            auto p = rates.find(peerof(r.first));
+            bool met = r.second >= targetrate;
+            if (p == rates.end())
+                std::printf("%-32s %12.0f %12s %10s", r.first.c_str(), r.second, "-", "-");
+            else
+                std::printf("%-32s %12.0f %12.0f %10.2f", r.first.c_str(), r.second, p->second,
+                            p->second / r.second);
+            std::printf("  >= %.0f%s\n", targetrate, met ? "" : "  NOT MET");
+        }
+        for (const Shape &shape : shapes) {
+            std::string zo = std::string("compile/zo/") + shape.name + "/";
+            std::string smallest = std::to_string(scalesizes[0]);
+            std::string largest = std::to_string(scalesizes[std::size(scalesizes) - 1]);
+            double growth = ratio(zo + smallest, zo + largest);
+            if (growth <= 0)
+                continue;
+            double peer = ratio(peerof(zo + smallest), peerof(zo + largest));
+            std::printf("time per line, %s %s over %s: %.2f (peer ", shape.name, largest.c_str(),
+                        smallest.c_str(), growth);
+            if (peer > 0)
+                std::printf("%.2f", peer);
+            else
+                std::printf("-");
+            std::printf("), target <= %.1f%s\n", targetgrowth,
+                        growth <= targetgrowth ? "" : "  NOT MET");
+        }
+        double dims = ratio("dims/zo/1000", "dims/zo/50000");
+        if (dims > 0)
+            std::printf("time per dim line, 50000 over 1000: %.2f, target < 2%s\n", dims,
+                        dims < 2 ? "" : "  NOT MET");
     }
 
 private:
+    static std::string peerof(std::string name)
+    {
+        size_t at = name.find("/zo/");
+        if (at != std::string::npos)
+            name.replace(at, 4, "/peer/");
+        return name;
+    }
+
+    // Time per line of the large run over the small one; 0 when either is missing.
+    double ratio(const std::string &small, const std::string &large) const
+    {
+        auto s = rates.find(small), l = rates.find(large);
+        return s != rates.end() && l != rates.end() && l->second > 0 ? s->second / l->second : 0;
+    }
+
     std::map<std::string, double> times; // CPU time in the runs' unit, milliseconds
-    std::map<std::string, double> rates;
+    std::map<std::string, double> rates; // lines per second of CPU time
 };
 
 } // namespace
@@ -655,15 +839,24 @@ int main(int argc, char **argv)
     if (!compilesource("nop\n"))
         fail("the resident class does not compile", consoletext());
 
-    const std::string lines = std::to_string(sourcelines) + "lines";
-    benchmark::RegisterBenchmark(("compile/zo/" + lines).c_str(), &BM_compile)
-        ->MinTime(3.0)
-        ->Unit(benchmark::kMillisecond);
+    for (const Shape &shape : shapes)
+        for (int32_t n : scalesizes) {
+            const Shape *sp = &shape;
+            std::string name = std::string(shape.name) + "/" + std::to_string(n);
+            // the 20,000-line sources are the headline rows: timed longer
+            double mintime = n == sourcelines ? 3.0 : 0.5;
+            benchmark::RegisterBenchmark(("compile/zo/" + name).c_str(),
+                                         [sp, n](benchmark::State &st) { BM_compile(st, sp, n); })
+                ->MinTime(mintime)
+                ->Unit(benchmark::kMillisecond);
 #if ZO_BENCH_LUA
-    benchmark::RegisterBenchmark(("compile/peer/" + lines).c_str(), &BM_compilelua)
-        ->MinTime(3.0)
-        ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                ("compile/peer/" + name).c_str(),
+                [sp, n](benchmark::State &st) { BM_compilelua(st, sp, n); })
+                ->MinTime(mintime)
+                ->Unit(benchmark::kMillisecond);
 #endif
+        }
     for (int32_t n : {1000, 10000, 50000})
         benchmark::RegisterBenchmark(("dims/zo/" + std::to_string(n)).c_str(),
                                      [n](benchmark::State &st) { BM_dims(st, n); })

@@ -213,7 +213,7 @@ zo_tscn3d *buildsurface(const Surface &s)
     return scene;
 }
 
-// Both sides aim at half the surface's faces; "faces" is what each left.
+// Both sides aim at half the surface's faces and reach it; "faces" is what each left.
 void BM_zo_optimizeface(benchmark::State &state)
 {
     const Surface &s = surface((int32_t)state.range(0));
@@ -229,8 +229,8 @@ void BM_zo_optimizeface(benchmark::State &state)
         left = 0;
         for (int32_t i = 0; i < scene->nbobj3d; i++)
             left += scene->obj3d[i].nbface;
-        if (left >= s.faces()) {
-            fprintf(stderr, "optimizeface removed no face of %d\n", s.faces());
+        if (left > target) {
+            fprintf(stderr, "optimizeface left %d faces of %d for %d\n", left, s.faces(), target);
             abort();
         }
         zo_scn3d_free(scene);
@@ -245,6 +245,7 @@ BENCHMARK(BM_zo_optimizeface)
     ->Arg(1000)
     ->Arg(2000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 #if ZO_BENCH_MESHOPT

@@ -53,6 +53,11 @@ endfunction()
 function(zo_test_depends program)
   set_property(GLOBAL APPEND PROPERTY ZO_TEST_DEPENDS_${program} ${ARGN})
 endfunction()
+# zo_test_timeout(<program> <seconds>): the longest one test of the program may run
+# (300 s unless set), for programs whose tests play the game for minutes.
+function(zo_test_timeout program seconds)
+  set_property(GLOBAL PROPERTY ZO_TEST_TIMEOUT_${program} ${seconds})
+endfunction()
 
 # zo_folder(<kind> <target> <test program>): the usual folder: every *.cpp of the
 # folder forms its library (kind ENGINE: an engine OBJECT library; STATIC: a
@@ -101,8 +106,12 @@ function(zo_finish_tests)
     if(depends)
       add_dependencies(${p} ${depends})
     endif()
+    get_property(timeout GLOBAL PROPERTY ZO_TEST_TIMEOUT_${p})
+    if(NOT timeout)
+      set(timeout 300)
+    endif()
     gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES TIMEOUT ${timeout})
   endforeach()
 endfunction()
 

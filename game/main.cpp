@@ -13,6 +13,7 @@
 #include "framework/we_input.h"
 #include "game/core/dizozeapp.h"
 #include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_window.h"
 
 int main(int argc, char **argv)
 {
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; i++)
         if (argv[i][0] == '-' && argv[i][1] == '-' && argv[i][2] == 'h') {
             printf("garden [stand-in options]\n");
+            sdk_window_printhelp(stdout);
             return 0;
         }
     sdk_installsignals();

@@ -14,7 +14,9 @@
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 static const int32_t STRINGARRAY_HASHMASK = ZO_STRINGARRAY_NBHASH - 1;
 static const int32_t STRINGARRAY_RED = 0x8000; // console colour of error lines
@@ -235,8 +237,16 @@ static void sa_linkequal(zo_tstringarray *t, int32_t index, int32_t after)
     e[after].nextequal = index;
 }
 
-// Takes the entry out of both chains; its text goes when no other entry shares it.
-static void sa_unlink(zo_tstringarray *t, int32_t index)
+// A text of the buffer that no entry names any more, left in place until the buffer
+// is compacted.
+struct sa_deadtext {
+    int32_t offset;
+    int32_t length; // with its terminator
+};
+
+// Takes the entry out of both chains; its text goes when no other entry shares it:
+// at once, or into dead to leave the buffer in one compaction later.
+static void sa_unlink(zo_tstringarray *t, int32_t index, std::vector<sa_deadtext> *dead)
 {
     zo_tstringarrayentry *e = sa_entries(t);
     zo_tstringarrayentry self = e[index];
@@ -266,6 +276,10 @@ static void sa_unlink(zo_tstringarray *t, int32_t index)
         int32_t gone = sa_textlength(t, o) + 1;
         if (o + gone > sa_textsize(t))
             gone = sa_textsize(t) - o;
+        if (dead) {
+            dead->push_back({o, gone});
+            return;
+        }
         zo_xarray_deleteblockdebug(t->text, o, gone, __FILE__, __LINE__);
         e = sa_entries(t);
         int32_t n = sa_count(t);
@@ -273,6 +287,43 @@ static void sa_unlink(zo_tstringarray *t, int32_t index)
             if (k != index && e[k].textoffset > o)
                 e[k].textoffset -= gone;
     }
+}
+
+// Removes the dead texts from the buffer and moves every offset behind them down, as
+// removing them one at a time would.
+static void sa_compact(zo_tstringarray *t, std::vector<sa_deadtext> &dead)
+{
+    if (dead.empty())
+        return;
+    std::sort(dead.begin(), dead.end(),
+              [](const sa_deadtext &a, const sa_deadtext &b) { return a.offset < b.offset; });
+    // before[i]: bytes removed ahead of dead text i
+    std::vector<int32_t> before(dead.size());
+    char *b = sa_text(t);
+    int32_t size = sa_textsize(t), write = 0, read = 0, removed = 0;
+    for (size_t i = 0; i < dead.size(); i++) {
+        int32_t keep = dead[i].offset - read;
+        std::memmove(b + write, b + read, (size_t)keep);
+        write += keep;
+        before[i] = removed;
+        removed += dead[i].length;
+        read = dead[i].offset + dead[i].length;
+    }
+    std::memmove(b + write, b + read, (size_t)(size - read));
+    zo_xarray_deleteblockdebug(t->text, size - removed, removed, __FILE__, __LINE__);
+    zo_tstringarrayentry *e = sa_entries(t);
+    int32_t n = sa_count(t);
+    for (int32_t k = 0; k < n; k++) {
+        // the last dead text ahead of the entry's own
+        auto at = std::upper_bound(
+            dead.begin(), dead.end(), e[k].textoffset,
+            [](int32_t offset, const sa_deadtext &d) { return offset < d.offset; });
+        if (at != dead.begin()) {
+            size_t i = (size_t)(at - dead.begin()) - 1;
+            e[k].textoffset -= before[i] + dead[i].length;
+        }
+    }
+    dead.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -436,7 +487,7 @@ void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index)
 {
     if (!sa_entry(table, index))
         return;
-    sa_unlink(table, index);
+    sa_unlink(table, index, nullptr);
     zo_tstringarrayentry *e = sa_entries(table);
     int32_t n = sa_count(table);
     for (int32_t k = 0; k < n; k++) {
@@ -455,34 +506,71 @@ void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index)
     zo_xarray_deletecelldebug(table->entries, index, __FILE__, __LINE__);
 }
 
-void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const char *text)
+// The lowest entry whose text equals key without case (all of them lie on one equal
+// chain), or -1.
+static int32_t sa_lowestequal(const zo_tstringarray *t, const char *key, int32_t crc)
 {
-    if (!sa_entry(table, index) || !text || !text[0])
-        return;
+    int32_t lowest = sa_headlookup(t, key, crc);
+    const zo_tstringarrayentry *e = sa_entries(t);
+    for (int32_t k = lowest; k != -1; k = e[k].nextequal)
+        if (k < lowest)
+            lowest = k;
+    return lowest;
+}
+
+// The entry (in range) takes the text: it leaves its chains, is cleared and joins the
+// lowest entry of an equal text right after it, or takes a new copy of the text.
+static void sa_replace(zo_tstringarray *t, int32_t index, const char *text,
+                       std::vector<sa_deadtext> *dead)
+{
+    // a copy: the text may lie in this table's buffer
     char key[ZO_STR_SIZE];
     zo_str_copy(key, text);
-    sa_unlink(table, index);
+    sa_unlink(t, index, dead);
     int32_t crc = (int32_t)zo_str_getcrccase(key);
-    zo_tstringarrayentry *e = sa_entries(table);
-    const char *buffer = sa_text(table);
-    int32_t n = sa_count(table), found = -1;
-    for (int32_t k = 0; k < n && found < 0; k++)
-        if (k != index && e[k].crc == crc && zo_str_cmpcase(buffer + e[k].textoffset, key) == 0)
-            found = k;
+    int32_t found = sa_lowestequal(t, key, crc);
+    zo_tstringarrayentry *e = sa_entries(t);
     std::memset(&e[index], 0, sizeof e[index]);
     if (found < 0) {
-        int32_t offset = sa_appendtext(table, key);
-        e = sa_entries(table);
+        int32_t offset = sa_appendtext(t, key);
+        e = sa_entries(t);
         e[index].textoffset = offset;
         e[index].previousequal = -1;
         e[index].nextequal = -1;
     } else {
-        sa_linkequal(table, index, found);
+        sa_linkequal(t, index, found);
     }
     e[index].crc = crc;
-    sa_linkhash(table, index);
+    sa_linkhash(t, index);
     if (found < 0)
-        sa_headadd(table, index);
+        sa_headadd(t, index);
+}
+
+void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const char *text)
+{
+    if (!sa_entry(table, index) || !text || !text[0])
+        return;
+    sa_replace(table, index, text, nullptr);
+}
+
+void zo_stringarray_replacetexts(zo_tstringarray *table, const char *const *from,
+                                 const char *const *to, int32_t count)
+{
+    if (!table || !from || !to)
+        return;
+    std::vector<sa_deadtext> dead;
+    std::vector<int32_t> chain;
+    for (int32_t i = 0; i < count; i++) {
+        if (!from[i] || !to[i] || !to[i][0])
+            continue;
+        chain.clear();
+        for (int32_t e = zo_stringarray_getstringindex(table, from[i]); e != -1;
+             e = sa_entries(table)[e].nextequal)
+            chain.push_back(e);
+        for (int32_t e : chain)
+            sa_replace(table, e, to[i], &dead);
+    }
+    sa_compact(table, dead);
 }
 
 // ---------------------------------------------------------------------------

@@ -62,6 +62,13 @@ void zo_stringarray_free(zo_tstringarray *table);
 int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text);
 void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const char *text);
 void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index);
+// For each pair in order, every entry of the equal chain of from[i] (taken before its
+// first entry changes) is replaced by to[i] as zo_stringarray_replacestring does, so
+// the table ends exactly as those replacements one by one leave it; the texts they
+// free leave the text buffer in one pass at the end. Pairs with a null text or an
+// empty to[i] are passed over.
+void zo_stringarray_replacetexts(zo_tstringarray *table, const char *const *from,
+                                 const char *const *to, int32_t count);
 
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table);
 // First entry of the text's equal chain (letters compared without case), or -1.

@@ -333,6 +333,21 @@ int32_t zo_crunch_getsize(int32_t n)
     return size > INT32_MAX ? -1 : (int32_t)size;
 }
 
+int64_t zo_crunch_getunpackbound(int32_t method, int64_t packedsize)
+{
+    // The densest token of each stream: store 1 for 1; run-length 2 bytes for a run of
+    // 128; LZ 2 bytes for a match of 64; Huffman 1 bit a byte (all 256 leaves are in the
+    // tree, so no code is shorter); method 2 Huffman over run-length, method 5 Huffman over
+    // LZ. The picture states pack their blocks with method 5: zotc 8 bytes for 4 x 4
+    // pixels, DCT 40 for 8 x 8, VQ 1 index byte for 4 x 4. Method 9 a copied 8 x 8 block
+    // for 1 byte and 2 bits; method 10 LZ over method 9.
+    static const int64_t ratio[ZO_CRUNCH_NBMETHOD] = {1,    64,   512,  32,  8,   256,
+                                                      1024, 1024, 8192, 128, 4096};
+    if (method < 0 || method >= ZO_CRUNCH_NBMETHOD || packedsize < 0)
+        return 0;
+    return ratio[method] * (packedsize < INT32_MAX ? packedsize : INT32_MAX);
+}
+
 int32_t zo_crunch_pack(const void *source, const void *, void *destination, int32_t history,
                        int32_t *size, int32_t method)
 {

@@ -57,6 +57,11 @@ struct zo_tcrunchtree {
 // Size of the buffer every caller allocates for the packed form of n bytes: 2n + 65536.
 // -1 when n is negative or the size does not fit an int.
 int32_t zo_crunch_getsize(int32_t n);
+// The most bytes that packedsize bytes of the method's stream can unpack to (for the
+// picture methods, the most picture bytes their whole blocks cover): a loader holds a
+// size that a header announces against it before it sizes anything from it. 0 for a
+// method outside 0 to 10 or a negative packedsize.
+int64_t zo_crunch_getunpackbound(int32_t method, int64_t packedsize);
 
 // Packs *size bytes with the method into destination (zo_crunch_getsize(*size) bytes)
 // and sets *size to the packed count. spare is never read. For methods 3 and 5 the data

@@ -88,7 +88,8 @@ int32_t zo_file_writeint32(int32_t handle, int32_t value);
 int32_t zo_file_readint(int32_t handle, void *value);
 int32_t zo_file_writeint(int32_t handle, int32_t value);
 
-// Whole files by name.
+// Whole files by name. A failed read or write during the move leaves the destination
+// as it was and sets zo_file_error to -1; a completed move sets it to 0.
 void zo_file_copy(const char *source, const char *destination);
 void zo_file_append(const char *source, const char *destination);
 void zo_file_middle(const char *source, const char *destination, int32_t offset, int32_t length);

@@ -3,26 +3,86 @@
 #include "engine/files/zo_file.h"
 
 #include "engine/data/zo_str.h"
+#include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/winbox/zo_winbox.h"
 
 static const int32_t FILE_TRANSFERBLOCK = 65536;
 
-// Moves bytes from the source handle to the destination handle in blocks.
-static void file_transfer(int32_t source, int32_t destination, int32_t bytes)
+// Moves bytes from the source handle to the destination handle in blocks. Answers 0,
+// or -1 at the first block that did not move whole (a source that shrank, a full
+// medium); nothing more is tried then.
+static int32_t file_transfer(int32_t source, int32_t destination, int32_t bytes)
 {
     uint8_t *block = (uint8_t *)zo_mem_allocdebug(FILE_TRANSFERBLOCK, __FILE__, __LINE__);
-    int32_t full = bytes / FILE_TRANSFERBLOCK, rest = bytes % FILE_TRANSFERBLOCK;
-    for (int32_t i = 0; i < full; i++) {
-        zo_file_read(source, block, FILE_TRANSFERBLOCK);
-        zo_file_write(destination, block, FILE_TRANSFERBLOCK);
-    }
-    if (rest) {
-        zo_file_read(source, block, rest);
-        zo_file_write(destination, block, rest);
+    int32_t result = 0;
+    while (bytes > 0) {
+        int32_t n = bytes < FILE_TRANSFERBLOCK ? bytes : FILE_TRANSFERBLOCK;
+        if (zo_file_read(source, block, n) != n || zo_file_write(destination, block, n) != n) {
+            result = -1;
+            break;
+        }
+        bytes -= n;
     }
     zo_mem_deallocdebug(block, __FILE__, __LINE__);
+    return result;
+}
+
+// The next bytes of the source whole in a new block; null when the memory cannot be
+// had or the source gives fewer.
+static uint8_t *file_readwhole(int32_t source, int32_t bytes)
+{
+    if (!zo_lowmem_canalloc(bytes))
+        return nullptr;
+    uint8_t *whole = (uint8_t *)zo_mem_allocdebug(bytes, __FILE__, __LINE__);
+    if (zo_file_read(source, whole, bytes) == bytes)
+        return whole;
+    zo_mem_deallocdebug(whole, __FILE__, __LINE__);
+    return nullptr;
+}
+
+// Puts the next bytes of the open source into the destination, replacing it or
+// behind its present end, and closes both. A disc file takes what was written only
+// at its close, so a failed transfer fails its handle and the close drops the copy;
+// a memory file takes bytes at once, so the source is read whole before it is
+// touched. Either way a failure leaves the old destination whole. zo_file_error is
+// 0 when the destination holds the new bytes, else -1.
+static void file_into(int32_t source, int32_t bytes, const char *destination, bool replace)
+{
+    uint8_t *staged = nullptr;
+    if (bytes > 0 && destination && zo_filememory_findlast(destination) >= 0) {
+        staged = file_readwhole(source, bytes);
+        if (!staged) {
+            zo_file_close(source);
+            zo_file_error = -1;
+            return;
+        }
+    }
+    int32_t out = -1;
+    if (replace) {
+        zo_file_openreplace(destination, &out);
+    } else {
+        zo_file_open(destination, &out, 0);
+        if (out >= 0)
+            zo_file_seek(out, 0, 2);
+    }
+    int32_t failed = out < 0;
+    if (!failed && staged)
+        failed = zo_file_write(out, staged, bytes) != bytes;
+    else if (!failed)
+        failed = file_transfer(source, out, bytes) != 0;
+    if (staged)
+        zo_mem_deallocdebug(staged, __FILE__, __LINE__);
+    zo_file_close(source);
+    if (out >= 0) {
+        if (failed)
+            ptr_tfileglobal->file[out].state = -1;
+        zo_file_close(out);
+    }
+    if (failed)
+        zo_file_error = -1;
 }
 
 // A name in the form used to compare two names for one file: slashes for
@@ -67,13 +127,10 @@ void zo_file_copy(const char *source, const char *destination)
         zo_file_error = -1;
         return;
     }
-    int32_t out, in;
-    zo_file_openreplace(destination, &out);
+    int32_t in;
     zo_file_open(source, &in, 1);
-    if (out >= 0 && in >= 0)
-        file_transfer(in, out, size);
-    zo_file_close(in);
-    zo_file_close(out);
+    if (in >= 0)
+        file_into(in, size, destination, true);
 }
 
 void zo_file_append(const char *source, const char *destination)
@@ -83,14 +140,10 @@ void zo_file_append(const char *source, const char *destination)
     int32_t size = zo_file_getsize(source);
     if (size == 0)
         return;
-    int32_t out, in;
-    zo_file_open(destination, &out, 0);
-    zo_file_seek(out, 0, 2);
+    int32_t in;
     zo_file_open(source, &in, 1);
-    if (out >= 0 && in >= 0)
-        file_transfer(in, out, size);
-    zo_file_close(in);
-    zo_file_close(out);
+    if (in >= 0)
+        file_into(in, size, destination, false);
 }
 
 void zo_file_middle(const char *source, const char *destination, int32_t offset, int32_t length)
@@ -100,28 +153,14 @@ void zo_file_middle(const char *source, const char *destination, int32_t offset,
     int32_t size = zo_file_getsize(source);
     if (size == 0 || offset < 0 || length < 0 || (int64_t)offset + length > size)
         return;
-    // The section is read whole before the destination is touched, so a
-    // destination that names the source itself is rewritten, not lost.
+    // A destination that names the source itself is rewritten, not lost: a disc file
+    // is written to a copy while the source is read, a memory file is read first.
     int32_t in;
     zo_file_open(source, &in, 1);
     if (in < 0)
         return;
     zo_file_seek(in, offset, 0);
-    uint8_t *section = (uint8_t *)zo_mem_allocdebug(length, __FILE__, __LINE__);
-    int32_t got = length ? zo_file_read(in, section, length) : 0;
-    zo_file_close(in);
-    if (got == length) {
-        int32_t out;
-        zo_file_openreplace(destination, &out);
-        if (out >= 0) {
-            if (length)
-                zo_file_write(out, section, length);
-            zo_file_close(out);
-        }
-    } else {
-        zo_file_error = -1;
-    }
-    zo_mem_deallocdebug(section, __FILE__, __LINE__);
+    file_into(in, length, destination, true);
 }
 
 void zo_file_backup(const char *name)

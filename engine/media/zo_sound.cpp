@@ -244,10 +244,25 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
     int32_t want = s->crunch == 0 ? s->size : s->crunchsize;
     if (version < SOUN_PACKEDSAMP && s->crunch > 0)
         want = zo_sound_getcrunchlength(s->crunch, s->stereo, s->size);
+    // Every stored byte comes from SAMP, and a packed stream holds at most what its
+    // compressor method makes of its bytes: a header that promises more is refused before
+    // anything is sized from it, even before memory is asked.
+    int32_t payload = 0;
+    if (zo_filechunck_openread(file, limit, "SAMP", 0) >= 0) {
+        payload = zo_filechunck_getcurrentpayload(file);
+        zo_filechunck_close(file);
+    }
+    if (want > payload)
+        return soun_refuse(s, "damaged samples!");
+    if (version >= SOUN_PACKEDSAMP && s->crunch > 0) {
+        const int32_t method = version < SOUN_METHOD5 && s->crunch <= 3 ? 2 : 5;
+        if (zo_sound_getcrunchlength(s->crunch, s->stereo, s->size) >
+            zo_crunch_getunpackbound(method, s->crunchsize))
+            return soun_refuse(s, "damaged samples!");
+    }
     if (!zo_lowmem_canalloc(want) || !zo_lowmem_canalloc(s->size))
         return soun_refuse(s, "not enough memory!");
 
-    // what the chunk lacks reads as zeros
     s->data = soun_readsub(file, limit, "SAMP", want, nullptr);
     if (!s->data && want > 0)
         s->data = (uint8_t *)zo_mem_clearallocdebug(want, __FILE__, __LINE__);

@@ -75,6 +75,12 @@ static int32_t refuse(zo_tvideostream *stream, vidstate *state, const char *name
     return 0;
 }
 
+// A buffer for one chunk's payload: no larger than the file that holds the chunk.
+static int32_t clampfile(int32_t bytes, int32_t filesize)
+{
+    return bytes < filesize ? bytes : filesize;
+}
+
 static int32_t openread(zo_tvideostream *stream, vidstate *state, const char *name)
 {
     state->filesize = zo_file_getsize(name);
@@ -118,13 +124,24 @@ static int32_t openread(zo_tvideostream *stream, vidstate *state, const char *na
     const int64_t framebytes = (int64_t)sizex * sizey * 2;
     if (fps != 0 && (sizex <= 0 || sizey <= 0 || framebytes > INT32_MAX / 4))
         return refuse(stream, state, name, "bad frame size");
+    // Every frame and sound block is decoded from a chunk of this file: a size that no
+    // chunk the file can hold decodes to is refused before anything is sized from it.
+    if (fps != 0 && framebytes > zo_crunch_getunpackbound(pack, limit))
+        return refuse(stream, state, name, "bad frame size");
     const int64_t soundbytes = (int64_t)samples << (stereo + 1);
-    if (freq != 0 && soundbytes > INT32_MAX / 4)
+    if (freq != 0 && (soundbytes > INT32_MAX / 4 ||
+                      zo_sound_getcrunchlength(4, stereo, (int32_t)soundbytes) > limit))
         return refuse(stream, state, name, "bad sound block size");
-    // the frame and previous pictures, the packed and work buffers, the sound block and its
-    // packed buffer
-    const int64_t need = fps != 0 ? framebytes * 2 + 2 * (2 * framebytes + 65536) : 0;
-    const int64_t soundneed = freq != 0 ? soundbytes + 2 * soundbytes + 65536 : 0;
+    // The frame and previous pictures, the packed buffer and method 10's work room, the
+    // sound block and its packed buffer. A packed buffer holds one chunk's payload, so it
+    // never needs more than the file.
+    const int32_t packedsize =
+        fps != 0 ? clampfile(zo_crunch_getsize((int32_t)framebytes), limit) : 0;
+    const int32_t worksize = pack == ZO_CRUNCH_BLOCKLZ ? zo_crunch_getsize((int32_t)framebytes) : 0;
+    const int32_t soundpackedsize =
+        freq != 0 ? clampfile(zo_crunch_getsize((int32_t)soundbytes), limit) : 0;
+    const int64_t need = fps != 0 ? framebytes * 2 + packedsize + worksize : 0;
+    const int64_t soundneed = freq != 0 ? soundbytes + soundpackedsize : 0;
     if (!zo_lowmem_canalloc(need + soundneed))
         return refuse(stream, state, name, "not enough memory");
 
@@ -140,13 +157,14 @@ static int32_t openread(zo_tvideostream *stream, vidstate *state, const char *na
     stream->soundcrunch = scru;
     if (fps != 0) {
         state->previous = zo_bitmap_create(stream->name, sizex, sizey, 16);
-        state->packedsize = zo_crunch_getsize((int32_t)framebytes);
-        state->packed = allocbuffer(state->packedsize);
-        state->work = allocbuffer(state->packedsize);
+        state->packedsize = packedsize;
+        state->packed = allocbuffer(packedsize);
+        if (worksize > 0)
+            state->work = allocbuffer(worksize);
     }
     if (freq != 0) {
-        state->soundpackedsize = zo_crunch_getsize((int32_t)soundbytes);
-        state->soundpacked = allocbuffer(state->soundpackedsize);
+        state->soundpackedsize = soundpackedsize;
+        state->soundpacked = allocbuffer(soundpackedsize);
     }
     return 1;
 }

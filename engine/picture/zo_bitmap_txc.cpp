@@ -21,13 +21,16 @@ zo_tbitmap *zo_bitmap_loadtxc(const char *name)
         switch (type) {
         case ZO_MATERIAL3D_KINDZOTC:
         case ZO_MATERIAL3D_KINDZOTCA: {
-            // the side comes from the file: the picture is made only when memory can
-            // hold it and the loaded row holds every block of its grid
+            // the side comes from the file: the picture is made only when the loaded row
+            // holds every block of its grid (8 bytes a 4 x 4 block, 16 with alpha) and
+            // memory can hold it
             const int32_t mode = type == ZO_MATERIAL3D_KINDZOTC ? 0 : 2;
             const int32_t bitpixel = type == ZO_MATERIAL3D_KINDZOTC ? 24 : 32;
+            const int64_t blocks = (int64_t)((side + 3) / 4) * ((side + 3) / 4);
+            const bool held = blocks * (mode == 0 ? 8 : 16) <= loaded->size;
             const int32_t raw = zo_bitmap_getrawsize(side, side, bitpixel);
             zo_tbitmap *picture = nullptr;
-            if (raw > 0 && zo_lowmem_canalloc(raw))
+            if (held && raw > 0 && zo_lowmem_canalloc(raw))
                 picture = zo_bitmap_create(loaded->name, side, side, bitpixel);
             if (picture && (zo_bitmap_getzotcsize(picture, mode) > loaded->size ||
                             zo_bitmap_convertfromzotc(picture, loaded->picture, mode) != 0)) {

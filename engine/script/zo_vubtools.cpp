@@ -90,6 +90,7 @@ void zo_vubtools_uninstall()
     // the buffer goes with the engine: a source gathered and never compiled would
     // otherwise outlive it
     zo_vubtools_freesource();
+    ptr_tvubtools->includereader = nullptr;
 }
 
 // Shows the console window once at its default place, without waiting (a plug-in

@@ -8,6 +8,12 @@
 struct zo_tvub;
 
 // The tools' one record; all zero after install.
+// The last place an include line's file is looked for, after the user folder and the
+// disc: a reader that the host program provides (the script tool reads its installed
+// header folder). It answers a new block (zo_mem) holding the file's bytes and sets
+// *size, or answers null when it has no such file.
+typedef void *(*zo_tvubincludereader)(const char *name, int32_t *size);
+
 struct zo_tvubtools {
     int32_t flags;        // bit 0: build without the standard precompiled header
     int32_t nberrorfound; // errors the build tools counted since the last setflag
@@ -16,6 +22,7 @@ struct zo_tvubtools {
     int32_t nbprintline;  // counted lines since the console window was last shown, 0 to 7
     int32_t includedepth; // nesting of the include being expanded, 0 for the gathered file
     int32_t nberror;      // reports of zo_vubtools_error since install
+    zo_tvubincludereader includereader; // null: includes come from the file layer only
 };
 extern zo_tvubtools *const ptr_tvubtools;
 

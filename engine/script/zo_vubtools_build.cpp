@@ -231,6 +231,29 @@ static void vt_gatherline(vt_gather *g, const char *line)
     g->lines++;
 }
 
+void zo_vubtools_setincludereader(zo_tvubincludereader reader)
+{
+    ptr_tvubtools->includereader = reader;
+}
+
+// An included name that the file layer does not hold, given by the include reader:
+// installed as a memory file of that name while the include is handled, so that a
+// header or a source loads from it as from any file. Answers 1 when it was installed.
+static int32_t vt_includefromreader(const char *name)
+{
+    zo_tvubincludereader reader = ptr_tvubtools->includereader;
+    if (!reader || !name[0] || zo_filememory_findlast(name) >= 0 || zo_file_getsize(name) > 0)
+        return 0;
+    int32_t size = 0;
+    void *bytes = reader(name, &size);
+    if (!bytes)
+        return 0;
+    if (size > 0)
+        zo_filememory_directinstall(name, bytes, size);
+    zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+    return size > 0;
+}
+
 static void vt_gatherfile(vt_gather *g, const char *name);
 
 // An include line of the file being gathered: a precompiled header is loaded, a
@@ -241,19 +264,32 @@ static void vt_gatherinclude(vt_gather *g, const char *line)
     included[0] = 0;
     zo_vub_getfield(included, line, 1);
     vt_printincluding(included);
+    int32_t fromreader = vt_includefromreader(included);
     // a header loads at each include; a file known not to be one is not tried again
     vt_source *s = vt_source_get(g, included);
     if (!s->notheader) {
-        if (zo_vub_loadprecompiledheader(included))
+        if (zo_vub_loadprecompiledheader(included)) {
+            if (fromreader)
+                zo_filememory_uninstall(included);
             return;
+        }
         s->notheader = 1;
     }
     zo_tvubtools *t = ptr_tvubtools;
     if (t->includedepth >= VT_INCLUDEDEPTH) {
+        if (fromreader)
+            zo_filememory_uninstall(included);
         zo_winbox_printcolorconsol("Warning, include nested too deep!", 0xF800);
         zo_winbox_printcolorconsol("Warning, include file not found!", 0xF800);
         return;
     }
+    // the gather keeps the file's bytes from its first read: the memory copy can go
+    if (!s->read) {
+        s->read = 1;
+        s->bytes = vt_readall(included, &s->size);
+    }
+    if (fromreader)
+        zo_filememory_uninstall(included);
     int32_t before = g->used;
     t->includedepth++;
     vt_gatherfile(g, included);

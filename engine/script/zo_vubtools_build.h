@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/script/zo_vubtools.h"
+
 struct zo_tvub;
 
 zo_tvub *zo_vubtools_loadvub(const char *name);
@@ -16,6 +18,10 @@ int32_t zo_vubtools_readline(int32_t file, int32_t end, char *line, int32_t *pos
 // with one error naming the file it began with, counted in the build errors, and
 // answers none.
 void zo_vubtools_readvub(const char *name, int32_t *size, char **text);
+// An include line's name is looked for among the file layer's names (memory files,
+// archives, the user folder, the disc), then through the include reader, if one is set
+// (null takes it away, as the install and the uninstall do).
+void zo_vubtools_setincludereader(zo_tvubincludereader reader);
 void zo_vubtools_includevub(const char *name);
 void zo_vubtools_includegph(const char *name);
 void zo_vubtools_loadstandardprecompiledheader();

@@ -226,8 +226,8 @@ static bool dynamiclight(const frame &f, const pose &p, int32_t level)
     } else if (type == 2) {
         process(f, p, level, KIND_TRANSFORM);
         transformed = true;
-        zo_scn3d_mulambientdst(scene, (int32_t)(255.0f * r), (int32_t)(255.0f * g),
-                               (int32_t)(255.0f * b));
+        zo_scn3d_mulambientdst(scene, zo_sys_ftoi(255.0f * r), zo_sys_ftoi(255.0f * g),
+                               zo_sys_ftoi(255.0f * b));
     }
     return transformed;
 }

@@ -362,7 +362,7 @@ void zo_base_optimizelight(zo_tbase *base, int32_t target, float factor)
         const float wc = 4.0f * pi * c.radius * c.radius * c.radius / 3.0f;
         const float wp = 4.0f * pi * p.radius * p.radius * p.radius / 3.0f;
         auto mix = [&](int32_t cc, int32_t pc) {
-            const int32_t v = (int32_t)((wc * (float)cc + wp * (float)pc) / (wc + wp));
+            const int32_t v = zo_sys_ftoi((wc * (float)cc + wp * (float)pc) / (wc + wp));
             return v > 255 ? 255 : v;
         };
         p.r = mix(c.r, p.r);

@@ -7,6 +7,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_str.h"
+#include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/kernel/zo_lowmem.h"
@@ -83,6 +84,18 @@ static bool readkeys(int32_t file, int32_t end, int32_t version, int32_t method,
     return ok;
 }
 
+// Whether the QUAT block can hold nbkey keys: stored keys take their bytes, packed ones
+// at most what the method makes of the block's bytes.
+static bool keysfit(int32_t file, int32_t end, int32_t version, int32_t method, int32_t nbkey)
+{
+    if (zo_filechunck_openread(file, end, "QUAT", 0) < 0)
+        return false;
+    const int64_t stored = zo_filechunck_getcurrentpayload(file);
+    zo_filechunck_close(file);
+    const int64_t bytes = (int64_t)nbkey * (version <= PATH_WIDEKEYVERSION ? 8 : PATH_KEYWORDS) * 4;
+    return bytes <= (method == 0 ? stored : zo_crunch_getunpackbound(method, stored));
+}
+
 zo_tpath *zo_path_loadchunck(int32_t file, int32_t end, int32_t start)
 {
     if (zo_filechunck_openread(file, end, "PT3D", start) < 0) {
@@ -100,10 +113,17 @@ zo_tpath *zo_path_loadchunck(int32_t file, int32_t end, int32_t start)
     zo_worldchunk_readwords(file, end, "SPED", &path->animationspeed, 1);
     int32_t nbkey = 0;
     if (zo_worldchunk_readwords(file, end, "NQUT", &nbkey, 1) && nbkey != 0) {
-        // the count is checked before anything is sized from it
+        // the count is checked, and its keys found in QUAT, before anything is sized from it
         const int64_t bytes = (int64_t)nbkey * 32;
-        if (nbkey < 0 || bytes > 0x7fffffff || !zo_lowmem_canalloc(bytes)) {
-            zo_sys_loaderror("zo_path_loadchunck", "NQUT", "bad key count!");
+        const char *tag = nullptr, *what = "bad key count!";
+        if (nbkey < 0 || bytes > 0x7fffffff)
+            tag = "NQUT";
+        else if (!keysfit(file, end, version, method, nbkey))
+            tag = "QUAT", what = "damaged!";
+        else if (!zo_lowmem_canalloc(bytes))
+            tag = "NQUT";
+        if (tag) {
+            zo_sys_loaderror("zo_path_loadchunck", tag, what);
             zo_filechunck_close(file);
             zo_path_free(path);
             return nullptr;

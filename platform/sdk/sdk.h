@@ -70,8 +70,8 @@ int32_t sdk_getframestep();          // ms, 0 when none
 // --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
 // --frames=FOLDER --frame-limit=N --input=FILE --audio=FILE --window --headless --scale=N
 // --fullscreen --seed=N --frame-step=MS. Answers -1 (after a message on standard error) for a known
-// option with a bad value, else 0. --help prints the stand-in's window options and remote table and
-// stays in argv for the program's own usage.
+// option with a bad value, else 0. --help stays in argv for the program's own usage; a program that
+// opens a window prints the window's options and remote table after it (sdk_window_printhelp).
 int32_t sdk_parseoptions(int *argc, char **argv);
 
 // Returns the whole stand-in to its first state: settings from the environment,
@@ -127,6 +127,11 @@ uint32_t sdk_getframecount(); // frames presented since the reset
 int32_t sdk_openuserfile(const char *name, int32_t keepcontent = 1);
 int32_t sdk_closeuserfile(int32_t fd, int32_t keep);
 int32_t sdk_openuserread(const char *name);
+// A file of a host folder of the program's own (a tool's installed data), named as on the
+// disc: the name resolves inside that folder by the same rules (no way out of it, letters
+// without regard to case, links only while they stay inside). Answers a read-only
+// descriptor, or -1 when the folder holds no such file.
+int32_t sdk_openfolderread(const char *folder, const char *name);
 int32_t sdk_deleteuserfile(const char *name);
 int32_t sdk_createuserdirectory(const char *name);
 

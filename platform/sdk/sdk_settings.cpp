@@ -390,11 +390,7 @@ int32_t sdk_parseoptions(int *argc, char **argv)
             sdk_setfullscreen(1);
         else if (key == "--scale" && value)
             (ok = parsescale(value, &v)) ? sdk_setwindowscale(v) : void();
-        else if (key == "--help" && !value) {
-            // the program's own usage follows; the option stays for it
-            sdk_window_printhelp(stdout);
-            known = false;
-        } else
+        else
             known = false;
         if (!known) {
             argv[kept++] = argv[i];

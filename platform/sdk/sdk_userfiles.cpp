@@ -1,6 +1,7 @@
 // The user folder of the stand-in: files and folders the program creates on the
 // host, confined to the folder like disc names are to the disc. A file opened for
 // writing is a private copy that replaces the file only when it is closed whole.
+// Files of a program's own host folders are read under the same confinement.
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
@@ -268,6 +269,15 @@ int32_t sdk_openuserread(const char *name)
 {
     std::string host;
     if (locate(name, SDK_PATH_FILE, &host, "sdk_openuserread", true) != 0)
+        return -1;
+    return open(host.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+int32_t sdk_openfolderread(const char *folder, const char *name)
+{
+    std::string host;
+    if (!folder || !folder[0] || !name || !name[0] ||
+        sdk_resolvepath(folder, "", name, SDK_PATH_FILE, &host, nullptr) != SDK_PATH_OK)
         return -1;
     return open(host.c_str(), O_RDONLY | O_CLOEXEC);
 }

@@ -359,7 +359,8 @@ GameReport GameRun::run()
     sdk_setvirtualclock(1);
     sdk_setframestep(m_options.frameStep);
     sdk_setseed(m_options.seed);
-    sdk_input_parsescript(k_prelude, "start-up presses");
+    if (m_options.startupPresses)
+        sdk_input_parsescript(k_prelude, "start-up presses");
     if (!m_options.bootInput.empty())
         sdk_input_parsescript(m_options.bootInput.c_str(), "boot input");
     WGSoundManager::mPlayObserver = &recordsound;

@@ -49,6 +49,9 @@ struct GameOptions {
     // Input queued at the boot, right after the start-up presses: what the first game
     // mode's loading sees (an error screen's answer).
     std::string bootInput;
+    // false: no start-up presses are queued, and bootInput alone takes the strap and the
+    // logos, as a script given to the game program with --input does from its first poll.
+    bool startupPresses = true;
     // Called once the driver has started, before the game: hooks of the run's driver.
     std::function<void()> beforeBoot;
     int32_t frameStep = 17; // ms

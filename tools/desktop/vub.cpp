@@ -1,16 +1,20 @@
 // vub: the command-line script tool. Starts the driver and the engine headless,
 // compiles a script source into a compiled (.vux) or packed (.vuz) module through the
 // build tools, and runs a label of a script, reporting through its exit status.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vub.h"
@@ -44,13 +48,20 @@ static const char vub_help[] =
     "  -l, --label=NAME    the label to run (default \"main\"); implies --run\n"
     "  --user=DIR          the user folder (default: $ZO_USER, else the current folder)\n"
     "  --disc=DIR          the read-only disc folder (default: $ZO_DISC, else none)\n"
+    "  --headers=DIR       the installed header folder (default: $ZO_VUB_HEADERS, else\n"
+    "                      share/vub beside the program's folder: ../share/vub, or\n"
+    "                      ../../share/vub in the build tree)\n"
     "  -h, --help          this text\n"
     "\n"
     "FILE and NAME are names inside those folders, never host paths: a name is read\n"
     "from the user folder, else from the disc; every output goes to the user folder.\n"
-    "Absolute names and names climbing out with \"..\" are refused. A run prints\n"
-    "\"LABEL answered N\" (the script's integer result) on standard output; the\n"
-    "engine's own messages (compiler errors among them) go to standard error.\n"
+    "A script's include \"NAME\" is read from the user folder, else the disc, else the\n"
+    "installed header folder, so include \"zo_standard.vuh\" (the engine's functions,\n"
+    "constants and records) or \"zo_standard.gph\" (the same, precompiled) works\n"
+    "without a copy. Absolute names and names climbing out with \"..\" are refused.\n"
+    "A run prints \"LABEL answered N\" (the script's integer result) on standard\n"
+    "output; the engine's own messages (compiler errors among them) go to standard\n"
+    "error.\n"
     "\n"
     "exit status:\n"
     "  0  done\n"
@@ -64,6 +75,7 @@ struct vub_options {
     const char *file = nullptr;
     const char *output = nullptr;
     const char *label = "main";
+    const char *headers = nullptr;
     bool run = false;
 };
 
@@ -95,6 +107,8 @@ static int vub_parse(int argc, char **argv, vub_options *o, int *status)
             o->run |= a[1] == 'l';
         } else if (!strncmp(a, "--output=", 9)) {
             o->output = a + 9;
+        } else if (!strncmp(a, "--headers=", 10) && a[10]) {
+            o->headers = a + 10;
         } else if (!strncmp(a, "--label=", 8)) {
             o->label = a + 8;
             o->run = true;
@@ -136,6 +150,74 @@ static int vub_parse(int argc, char **argv, vub_options *o, int *status)
         return -1;
     }
     return 0;
+}
+
+// The installed header folder, where includes that neither the user folder nor the
+// disc holds are read last (zo_vubtools_setincludereader).
+static std::string vub_headerfolder;
+
+// The folder chosen by --headers, else $ZO_VUB_HEADERS, else share/vub found from the
+// program's own folder: ../share/vub (bin/vub of an installation), then ../../share/vub
+// (tools/desktop/vub of the build tree).
+static std::string vub_findheaders(const char *option)
+{
+    if (option)
+        return option;
+    const char *environment = getenv("ZO_VUB_HEADERS");
+    if (environment && environment[0])
+        return environment;
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return "";
+    exe[n] = 0;
+    std::string folder(exe);
+    folder.erase(folder.rfind('/') == std::string::npos ? 0 : folder.rfind('/'));
+    for (const char *up : {"/../share/vub", "/../../share/vub"}) {
+        struct stat st;
+        std::string candidate = folder + up;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return candidate;
+    }
+    return "";
+}
+
+// The include reader: a name of the header folder, confined to it like a disc name.
+static void *vub_readheader(const char *name, int32_t *size)
+{
+    *size = 0;
+    if (vub_headerfolder.empty() || !zo_tool_confined(name))
+        return nullptr;
+    std::string inside(name);
+    for (char &c : inside)
+        if (c == '\\')
+            c = '/';
+    int fd = sdk_openfolderread(vub_headerfolder.c_str(), inside.c_str());
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    uint8_t *bytes = nullptr;
+    if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT32_MAX &&
+        zo_lowmem_canalloc(st.st_size)) {
+        int32_t want = (int32_t)st.st_size, got = 0;
+        bytes = (uint8_t *)zo_mem_allocdebug(want, __FILE__, __LINE__);
+        while (got < want) {
+            ssize_t r = read(fd, bytes + got, (size_t)(want - got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += (int32_t)r;
+        }
+        if (got == want) {
+            *size = want;
+        } else {
+            zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+            bytes = nullptr;
+        }
+    }
+    close(fd);
+    return bytes;
 }
 
 // Writes the bytes over the output through one replacement: a packed module is packed
@@ -265,6 +347,9 @@ int main(int argc, char **argv)
         zo_driver_stopengine(table, nullptr);
         return VUB_ENGINEERROR;
     }
+
+    vub_headerfolder = vub_findheaders(o.headers);
+    zo_vubtools_setincludereader(&vub_readheader);
 
     if (zo_file_getsize(o.file) <= 0) {
         fprintf(stderr, "vub: %s: no such file, or it is empty\n", o.file);

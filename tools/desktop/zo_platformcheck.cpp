@@ -113,6 +113,7 @@ int main(int argc, char **argv)
             frames = atoi(argv[i] + 15);
         if (!strcmp(argv[i], "--help")) {
             printf("zo_platformcheck [--check-frames=N] [stand-in options]\n");
+            sdk_window_printhelp(stdout);
             return 0;
         }
     }

@@ -18,6 +18,7 @@
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_profile.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winboxdialog.h"
@@ -476,9 +477,9 @@ void zo_scn3d_resetlightuv(zo_tscn3d *scene)
     if (!scene)
         return;
     zo_profile_beginelementtime(6);
-    int32_t fr = (int32_t)(256.0f * scene->envred / 255.0f);
-    int32_t fg = (int32_t)(256.0f * scene->envgreen / 255.0f);
-    int32_t fb = (int32_t)(256.0f * scene->envblue / 255.0f);
+    int32_t fr = zo_sys_ftoi(256.0f * scene->envred / 255.0f);
+    int32_t fg = zo_sys_ftoi(256.0f * scene->envgreen / 255.0f);
+    int32_t fb = zo_sys_ftoi(256.0f * scene->envblue / 255.0f);
     for (int32_t k = 0; k < scene->nbobj3d; k++) {
         zo_tobj3d *o = &scene->obj3d[k];
         o->flags &= ~(uint32_t)(ZO_OBJ3D_RESETDYNAMICLIGHT | ZO_OBJ3D_DYNAMICUVSET);

@@ -211,10 +211,10 @@ void zo_scn3d_explodeobj3d(zo_tscn3d *scene, int32_t index, float distance);
 // Face restructuring (objects with morph frames are left alone; each ends welding the
 // scene and leaves no octree). trianglify cuts every face into its fan triangles;
 // ngonify merges pairs of compatible, nearly coplanar faces sharing an edge into one
-// polygon (level 1 also tries every edge and rotations of the result); optimizeface
-// removes small faces inside flat regions until at most target faces are left or none
-// qualifies (nothing for a target below 2); isfaceoptimizable answers 1 when every edge
-// of the face is shared with another face of the object.
+// polygon (level 1 also tries every edge and rotations of the result); optimizeface gathers
+// small faces inside flat regions onto their centres (their neighbours close over them; border
+// points stay) until at most target faces are left or none qualifies (nothing below 2);
+// isfaceoptimizable answers 1 when every edge of the face is shared with another face.
 void zo_scn3d_trianglify(zo_tscn3d *scene);
 void zo_scn3d_ngonify(zo_tscn3d *scene, int32_t level);
 void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target);

@@ -8,6 +8,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
 
 static void maxof(uint32_t *largest, int32_t count)
@@ -93,11 +94,11 @@ void zo_scn3d_getcameraanimangle(zo_tscn3d *scene, int32_t index, float *x, floa
     if (z)
         *z = key.z;
     if (a1)
-        *a1 = (int32_t)key.angle1;
+        *a1 = zo_sys_ftoi(key.angle1);
     if (a2)
-        *a2 = (int32_t)key.angle2;
+        *a2 = zo_sys_ftoi(key.angle2);
     if (a3)
-        *a3 = (int32_t)key.angle3;
+        *a3 = zo_sys_ftoi(key.angle3);
 }
 
 void zo_scn3d_deletecameraanim(zo_tscn3d *scene, int32_t index, int32_t count)

@@ -8,6 +8,7 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/kernel/zo_profile.h"
+#include "engine/kernel/zo_sys.h"
 
 namespace
 {
@@ -53,8 +54,8 @@ void setcamera(zo_tscn3d *scene, const zo_teng3dquatern &pose)
     scene->camerax = pose.x;
     scene->cameray = pose.y;
     scene->cameraz = pose.z;
-    zo_eng3d_angletomatrixxzy(&scene->cameramatrix, (int32_t)pose.qx & 8191,
-                              (int32_t)pose.qy & 8191, (int32_t)pose.qz & 8191);
+    zo_eng3d_angletomatrixxzy(&scene->cameramatrix, zo_sys_ftoi(pose.qx) & 8191,
+                              zo_sys_ftoi(pose.qy) & 8191, zo_sys_ftoi(pose.qz) & 8191);
 }
 
 // The camera follows its keys (nothing without keys); with BLENDCAMERA the pose lies
@@ -236,7 +237,7 @@ struct bounds {
 int32_t facedepth(float zmax)
 {
     const zo_teng3d *e = ptr_teng3d;
-    return zmax >= e->ffar ? e->far - 1 : (int32_t)zmax;
+    return zmax >= e->ffar ? e->far - 1 : zo_sys_ftoi(zmax);
 }
 
 // A face of an object lying between the near plane and the far distance.

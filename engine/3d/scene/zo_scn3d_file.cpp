@@ -14,6 +14,7 @@
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
+#include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/files/zo_filechunckfile.h"
@@ -176,6 +177,9 @@ static int64_t blocklength(const Reader &r, const char *tag, int32_t count, int3
         ok = canbeshort;
         unpacked = 0;
     }
+    // a packed block unpacks whole: to no more than its method makes of its bytes
+    if (ok && r.pack != 0 && unpacked > zo_crunch_getunpackbound(r.pack, *stored))
+        ok = false;
     if (!ok) {
         error(tag, "corrupted!");
         return -1;

@@ -3,9 +3,11 @@
 // count. New faces go through the immediate renderer's vertex collection and are never
 // drawn; every tool ends by welding the scene.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -586,203 +588,738 @@ static int32_t totalfaces(const zo_tscn3d *scene)
     return total;
 }
 
-// The edge cost of face f: the largest squared length of its open chain of corners.
-static double chaincost(const zo_tobj3d *o, const zo_tobj3dface &f)
+// Face removal works on a copy of each object's face structure: faces removed and
+// corners dropped are marked and the object's arrays are compacted once at the end, so
+// each removal costs what its neighbourhood holds, not what the object holds. Points
+// keep their indices during the run: a merged point is left unnamed and the final weld
+// drops it.
+
+namespace
 {
-    double e = 0.0;
-    for (int32_t c = 0; c + 1 < f.nbpoint; c++)
-        e = std::fmax(e, (double)dist2(cornerpos(o, f.firstfacepoint + c),
-                                       cornerpos(o, f.firstfacepoint + c + 1)));
-    return e;
-}
 
-// The edges of an object's valid faces, bucketed by their two point indices (either
-// direction), with each face's first-triangle normal and whether every edge of the face
-// is shared with another face. Built once per removal, in time linear in the corners,
-// instead of scanning every face for every edge.
-struct edgeindex {
-    std::vector<uint64_t> key;        // per corner: its edge to the next corner
-    std::vector<int32_t> owner;       // per corner: its face
-    std::vector<int32_t> start;       // per face: its first corner here
-    std::vector<int32_t> bucketstart; // per bucket: its first slot in order
-    std::vector<int32_t> order;       // corners by bucket, in corner order within one
-    std::vector<int8_t> shared;       // per face: every edge has a partner face (-1 unknown)
-    std::vector<char> normalmade;     // per face: normal computed
-    std::vector<vec3> normal;
-    uint64_t mask = 0;
+// One object's faces as the removal sees them.
+struct optobject {
+    zo_tobj3d *o = nullptr;
+    // Objects whose faces name face points or points outside their arrays, or whose faces
+    // share face points, are never a source of removals and are never rewritten; their
+    // points near a removed face still move.
+    bool managed = false;
+    bool changed = false;
+    int32_t alive = 0;           // faces left, invalid ones included
+    std::vector<int32_t> corner; // per face, from its first face point: live face points
+    std::vector<int32_t> count;  // per face: live corners, -1 removed, -2 never valid
+    std::vector<char> dropped;   // per face point: removed from its face
+    // faces of each point: a chain per point through entries (face, next); a chain may
+    // hold removed faces, faces that no longer name the point, or one face twice
+    std::vector<int32_t> head, entryface, entrynext;
+    // the removal queue's view of each face
+    std::vector<uint32_t> version;
+    std::vector<uint8_t> state;
+    std::vector<double> cost;
+    std::vector<uint32_t> seen; // per face and per point: the visit mark of the last gathering
+    std::vector<uint32_t> pointseen;
 
-    static uint64_t edgekey(int32_t p, int32_t q)
+    int32_t first(int32_t f) const { return o->face[f].firstfacepoint; }
+    int32_t pointof(int32_t f, int32_t c) const
     {
-        const int32_t lo = std::min(p, q), hi = std::max(p, q);
-        return ((uint64_t)(uint32_t)lo << 32) | (uint32_t)hi;
+        return o->facepoint[corner[(size_t)first(f) + (size_t)c]].point;
     }
-    size_t bucket(uint64_t k) const
+    bool live(int32_t f) const { return count[(size_t)f] > 0; }
+};
+
+enum : uint8_t {
+    FACE_OUT,    // not a candidate: removed, too few corners, or its cost out of range
+    FACE_QUEUED, // its current cost is in the queue
+    FACE_PARKED, // taken from the queue and not removable: back when its neighbourhood changes
+};
+
+struct queued {
+    double cost;
+    int32_t object, face;
+    uint32_t version;
+    // the heap keeps the largest on top: the lowest cost, then object, then face wins
+    bool operator<(const queued &b) const
     {
-        k ^= k >> 31;
-        k *= 0x9e3779b97f4a7c15ull;
-        k ^= k >> 29;
-        return (size_t)(k & mask);
+        if (cost != b.cost)
+            return cost > b.cost;
+        if (object != b.object)
+            return object > b.object;
+        return face > b.face;
+    }
+};
+
+// The points of every object in cells of twice the welding size (world positions), for
+// the points near a removed face's corners. Points that move are taken out of their cell
+// and put in the one they reach.
+struct neargrid {
+    struct slot {
+        int32_t x, y, z, head; // head -1 and x = INT32_MIN: free
+    };
+    std::vector<slot> table;
+    std::vector<int32_t> next, cell; // per scene point: chain and slot, -1 outside the grid
+    std::vector<int32_t> base;       // per object: its first scene point
+    std::vector<int32_t> owner;      // per scene point: its object
+    uint32_t mask = 0, used = 0;
+    double inv = 0.0;
+    bool plain = false; // every point is compared: the size's square is not finite
+    float limit = 0.0f;
+
+    static int32_t cellof(float v, double inv)
+    {
+        double c = std::floor((double)v * inv);
+        c = c > 1073741824.0 ? 1073741824.0 : c < -1073741824.0 ? -1073741824.0 : c;
+        return (int32_t)c;
+    }
+    static uint32_t hash(int32_t x, int32_t y, int32_t z)
+    {
+        uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u;
+        h ^= h >> 16;
+        h *= 0x7feb352du;
+        h ^= h >> 15;
+        return h;
+    }
+    size_t find(int32_t x, int32_t y, int32_t z) const
+    {
+        for (uint32_t k = hash(x, y, z) & mask;; k = (k + 1) & mask) {
+            const slot &s = table[k];
+            if ((s.head < 0 && s.x == INT32_MIN) || (s.x == x && s.y == y && s.z == z))
+                return k;
+        }
+    }
+    static vec3 world(const zo_tobj3d *o, int32_t p)
+    {
+        const float *q = o->point + 3 * p;
+        return {q[0] + o->posx, q[1] + o->posy, q[2] + o->posz};
+    }
+    void grow()
+    {
+        std::vector<slot> old;
+        old.swap(table);
+        table.assign(old.size() * 2, slot{INT32_MIN, 0, 0, -1});
+        mask = (uint32_t)table.size() - 1;
+        for (const slot &s : old)
+            if (s.x != INT32_MIN || s.head >= 0) {
+                const size_t k = find(s.x, s.y, s.z);
+                table[k] = s;
+                for (int32_t g = s.head; g >= 0; g = next[(size_t)g])
+                    cell[(size_t)g] = (int32_t)k;
+            }
+    }
+    void insert(int32_t g, vec3 w)
+    {
+        if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z)) {
+            cell[(size_t)g] = -1;
+            return;
+        }
+        const int32_t x = cellof(w.x, inv), y = cellof(w.y, inv), z = cellof(w.z, inv);
+        size_t k = find(x, y, z);
+        if (table[k].x == INT32_MIN && table[k].head < 0) {
+            if (2 * (used + 1) > table.size()) {
+                grow();
+                k = find(x, y, z);
+            }
+            table[k] = {x, y, z, -1};
+            used++;
+        }
+        next[(size_t)g] = table[k].head;
+        table[k].head = g;
+        cell[(size_t)g] = (int32_t)k;
+    }
+    void remove(int32_t g)
+    {
+        const int32_t k = cell[(size_t)g];
+        if (k < 0)
+            return;
+        int32_t *link = &table[(size_t)k].head;
+        while (*link != g)
+            link = &next[(size_t)*link];
+        *link = next[(size_t)g];
+        cell[(size_t)g] = -1;
     }
 
-    // Whether a face other than g holding corner c's edge passes the test.
-    template <typename Test> bool other(int32_t c, int32_t g, Test test)
+    void build(zo_tscn3d *scene, float w2)
     {
-        const uint64_t k = key[(size_t)c];
-        const size_t b = bucket(k);
-        for (int32_t s = bucketstart[b]; s < bucketstart[b + 1]; s++) {
-            const int32_t d = order[(size_t)s];
-            if (key[(size_t)d] == k && owner[(size_t)d] != g && test(owner[(size_t)d]))
+        limit = w2;
+        plain = !(w2 <= FLT_MAX);
+        base.assign((size_t)scene->nbobj3d + 1, 0);
+        for (int32_t i = 0; i < scene->nbobj3d; i++)
+            base[(size_t)i + 1] = base[(size_t)i] + std::max(scene->obj3d[i].nbpoint, 0);
+        const size_t points = (size_t)base.back();
+        owner.resize(points);
+        for (int32_t i = 0; i < scene->nbobj3d; i++)
+            std::fill(owner.begin() + base[(size_t)i], owner.begin() + base[(size_t)i + 1], i);
+        if (plain || !(w2 > 0.0f))
+            return;
+        inv = 1.0 / (2.0 * std::sqrt((double)w2) * (1.0 + 1.0 / (1 << 20)));
+        uint32_t slots = 64;
+        while (slots < points * 2)
+            slots <<= 1;
+        table.assign(slots, slot{INT32_MIN, 0, 0, -1});
+        mask = slots - 1;
+        used = 0;
+        next.assign(points, -1);
+        cell.assign(points, -1);
+        for (int32_t i = 0; i < scene->nbobj3d; i++)
+            for (int32_t p = 0; p < scene->obj3d[i].nbpoint; p++)
+                insert(base[(size_t)i] + p, world(&scene->obj3d[i], p));
+    }
+
+    // Calls visit(object, point) for every point within the welding size of w.
+    template <typename Visit> void near(zo_tscn3d *scene, vec3 w, Visit visit) const
+    {
+        if (!(limit > 0.0f))
+            return;
+        auto test = [&](int32_t g) {
+            const int32_t i = owner[(size_t)g], p = g - base[(size_t)i];
+            if (dist2(world(&scene->obj3d[i], p), w) < limit)
+                visit(i, p);
+        };
+        if (plain) {
+            for (int32_t g = 0; g < base.back(); g++)
+                test(g);
+            return;
+        }
+        if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z))
+            return;
+        const int32_t key[3] = {cellof(w.x, inv), cellof(w.y, inv), cellof(w.z, inv)};
+        int32_t lo[3], hi[3];
+        for (int32_t a = 0; a < 3; a++) {
+            lo[a] = key[a] > -1073741824 ? key[a] - 1 : key[a];
+            hi[a] = key[a] < 1073741824 ? key[a] + 1 : key[a];
+        }
+        for (int32_t x = lo[0]; x <= hi[0]; x++)
+            for (int32_t y = lo[1]; y <= hi[1]; y++)
+                for (int32_t z = lo[2]; z <= hi[2]; z++) {
+                    const slot &s = table[find(x, y, z)];
+                    for (int32_t g = s.head; g >= 0; g = next[(size_t)g])
+                        test(g);
+                }
+    }
+
+    // Moves point p of object i to q (object coordinates).
+    void move(zo_tscn3d *scene, int32_t i, int32_t p, vec3 q)
+    {
+        const int32_t g = base[(size_t)i] + p;
+        if (!plain && limit > 0.0f)
+            remove(g);
+        float *at = scene->obj3d[i].point + 3 * p;
+        at[0] = q.x;
+        at[1] = q.y;
+        at[2] = q.z;
+        if (!plain && limit > 0.0f)
+            insert(g, world(&scene->obj3d[i], p));
+    }
+};
+
+class optimizer
+{
+public:
+    void start(zo_tscn3d *s)
+    {
+        scene = s;
+        heap.clear();
+        objects.resize((size_t)scene->nbobj3d);
+        for (int32_t i = 0; i < scene->nbobj3d; i++)
+            setup(i);
+        const float w = ptr_teng3d->weldingsize;
+        grid.build(scene, w * w);
+        // a removal renews the costs of a few faces: room for them all twice over
+        heap.reserve(2 * (size_t)total() + 64);
+        for (int32_t i = 0; i < scene->nbobj3d; i++) {
+            optobject &b = objects[(size_t)i];
+            if (b.managed)
+                for (int32_t f = 0; f < b.o->nbface; f++)
+                    recost(i, f, false);
+        }
+        std::make_heap(heap.begin(), heap.end());
+    }
+
+    int32_t total() const
+    {
+        int32_t n = 0;
+        for (const optobject &b : objects)
+            n += b.alive;
+        return n;
+    }
+
+    // The face to remove: the lowest cost among removable faces of objects with more than
+    // one face; ties keep the earlier object, then the earlier face. Answers false when no
+    // face qualifies.
+    bool best(int32_t *bi, int32_t *bf)
+    {
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end());
+            const queued q = heap.back();
+            heap.pop_back();
+            optobject &b = objects[(size_t)q.object];
+            if (b.version[(size_t)q.face] != q.version || b.state[(size_t)q.face] != FACE_QUEUED)
+                continue;
+            if (b.alive <= 1) {
+                b.state[(size_t)q.face] = FACE_OUT; // an object never gains faces here
+                continue;
+            }
+            if (removable(b, q.face)) {
+                b.state[(size_t)q.face] = FACE_OUT;
+                *bi = q.object;
+                *bf = q.face;
+                return true;
+            }
+            b.state[(size_t)q.face] = FACE_PARKED;
+        }
+        return false;
+    }
+
+    void collapse(int32_t index, int32_t face);
+
+    // Writes the faces and face points left back into the objects.
+    void finish()
+    {
+        for (optobject &b : objects)
+            if (b.managed && b.changed)
+                compactobject(b);
+    }
+
+    // The arrays are kept for the next run unless they have grown large.
+    void release()
+    {
+        size_t bytes =
+            heap.capacity() * sizeof(queued) + grid.table.capacity() * sizeof(neargrid::slot) +
+            (grid.next.capacity() + grid.cell.capacity() + grid.owner.capacity()) * sizeof(int32_t);
+        for (const optobject &b : objects)
+            bytes += (b.corner.capacity() + b.count.capacity() + b.head.capacity() +
+                      b.entryface.capacity() + b.entrynext.capacity() + b.version.capacity() +
+                      b.seen.capacity() + b.pointseen.capacity()) *
+                         sizeof(int32_t) +
+                     b.cost.capacity() * sizeof(double) + b.dropped.capacity() + b.state.capacity();
+        if (bytes > (4u << 20))
+            *this = optimizer();
+        else
+            scene = nullptr;
+    }
+
+private:
+    zo_tscn3d *scene = nullptr;
+    std::vector<optobject> objects;
+    std::vector<queued> heap;
+    neargrid grid;
+    uint32_t mark = 0;
+    std::vector<int32_t> faces, ring, ringpoints, cluster; // gathering buffers
+    std::vector<vec3> corners;
+    std::vector<std::pair<int32_t, int32_t>> near;
+    std::vector<std::vector<int32_t>> moved; // per object: its points gathered
+
+    void setup(int32_t i)
+    {
+        optobject &b = objects[(size_t)i];
+        zo_tobj3d *o = &scene->obj3d[i];
+        b.o = o;
+        b.changed = false;
+        b.alive = o->nbface;
+        b.managed = o->nbface > 0 && o->nbfacepoint >= 0 && (o->nbfacepoint == 0 || o->facepoint) &&
+                    o->nbpoint >= 0 && (o->nbpoint == 0 || o->point);
+        std::vector<char> &used = b.dropped;
+        used.assign((size_t)std::max(o->nbfacepoint, 0), 0);
+        for (int32_t f = 0; f < o->nbface && b.managed; f++) {
+            const zo_tobj3dface &face = o->face[f];
+            if (face.nbpoint == 0)
+                continue;
+            if (face.firstfacepoint < 0 ||
+                (int64_t)face.firstfacepoint + face.nbpoint > o->nbfacepoint) {
+                b.managed = false;
+                break;
+            }
+            for (int32_t k = face.firstfacepoint; k < face.firstfacepoint + face.nbpoint; k++) {
+                const int32_t p = o->facepoint[k].point;
+                if (used[(size_t)k] || p < 0 || p >= o->nbpoint) {
+                    b.managed = false;
+                    break;
+                }
+                used[(size_t)k] = 1;
+            }
+        }
+        if (!b.managed)
+            return;
+        const size_t nf = (size_t)o->nbface, np = (size_t)o->nbpoint;
+        b.corner.resize((size_t)o->nbfacepoint);
+        for (int32_t k = 0; k < o->nbfacepoint; k++)
+            b.corner[(size_t)k] = k;
+        b.count.assign(nf, -2);
+        b.dropped.assign((size_t)o->nbfacepoint, 0);
+        b.head.assign(np, -1);
+        b.entryface.clear();
+        b.entrynext.clear();
+        b.entryface.reserve((size_t)o->nbfacepoint);
+        b.entrynext.reserve((size_t)o->nbfacepoint);
+        for (int32_t f = 0; f < o->nbface; f++) {
+            const zo_tobj3dface &face = o->face[f];
+            if (face.nbpoint == 0)
+                continue;
+            b.count[(size_t)f] = face.nbpoint;
+            for (int32_t c = face.nbpoint - 1; c >= 0; c--) {
+                const int32_t p = o->facepoint[face.firstfacepoint + c].point;
+                b.entryface.push_back(f);
+                b.entrynext.push_back(b.head[(size_t)p]);
+                b.head[(size_t)p] = (int32_t)b.entryface.size() - 1;
+            }
+        }
+        b.version.assign(nf, 0);
+        b.state.assign(nf, FACE_OUT);
+        b.cost.assign(nf, 0.0);
+        b.seen.assign(nf, 0);
+        b.pointseen.assign(np, 0);
+    }
+
+    // The live faces of point p, each once, into out; removed faces leave the chain.
+    void facesof(optobject &b, int32_t p, std::vector<int32_t> &out)
+    {
+        int32_t *link = &b.head[(size_t)p];
+        while (*link >= 0) {
+            const int32_t e = *link, f = b.entryface[(size_t)e];
+            if (!b.live(f)) {
+                *link = b.entrynext[(size_t)e];
+                continue;
+            }
+            if (b.seen[(size_t)f] != mark) {
+                b.seen[(size_t)f] = mark;
+                out.push_back(f);
+            }
+            link = &b.entrynext[(size_t)e];
+        }
+    }
+
+    static bool faceholds(const optobject &b, int32_t g, int32_t p)
+    {
+        for (int32_t c = 0; c < b.count[(size_t)g]; c++)
+            if (b.pointof(g, c) == p)
+                return true;
+        return false;
+    }
+
+    static bool faceedge(const optobject &b, int32_t g, int32_t p, int32_t q)
+    {
+        const int32_t n = b.count[(size_t)g];
+        for (int32_t c = 0; c < n; c++) {
+            const int32_t x = b.pointof(g, c), y = b.pointof(g, c + 1 < n ? c + 1 : 0);
+            if ((x == p && y == q) || (x == q && y == p))
                 return true;
         }
         return false;
     }
 
-    void build(const zo_tobj3d *o)
+    // Whether a live face other than g holds the edge p q and passes the test.
+    template <typename Test> bool partner(optobject &b, int32_t g, int32_t p, int32_t q, Test test)
     {
-        const size_t nf = (size_t)o->nbface;
-        key.clear();
-        owner.clear();
-        start.assign(nf + 1, 0);
-        for (int32_t g = 0; g < o->nbface; g++) {
-            start[(size_t)g] = (int32_t)key.size();
-            if (!validface(o, g))
-                continue;
-            const zo_tobj3dface &f = o->face[g];
-            const zo_tobj3dfacepoint *p = o->facepoint + f.firstfacepoint;
-            for (int32_t c = 0; c < f.nbpoint; c++) {
-                key.push_back(edgekey(p[c].point, p[(c + 1) % f.nbpoint].point));
-                owner.push_back(g);
-            }
+        for (int32_t e = b.head[(size_t)p]; e >= 0; e = b.entrynext[(size_t)e]) {
+            const int32_t h = b.entryface[(size_t)e];
+            if (h != g && b.live(h) && faceedge(b, h, p, q) && test(h))
+                return true;
         }
-        start[nf] = (int32_t)key.size();
-        size_t buckets = 1;
-        while (buckets < 2 * key.size())
-            buckets *= 2;
-        mask = buckets - 1;
-        bucketstart.assign(buckets + 1, 0);
-        for (uint64_t k : key)
-            bucketstart[bucket(k) + 1]++;
-        for (size_t b = 0; b < buckets; b++)
-            bucketstart[b + 1] += bucketstart[b];
-        order.resize(key.size());
-        std::vector<int32_t> fill(bucketstart.begin(), bucketstart.end() - 1);
-        for (size_t c = 0; c < key.size(); c++)
-            order[(size_t)fill[bucket(key[c])]++] = (int32_t)c;
-        shared.assign(nf, -1);
-        normalmade.assign(nf, 0);
-        normal.resize(nf);
+        return false;
     }
 
-    // Whether every edge of valid face g is shared with another face.
-    bool sharedface(int32_t g)
+    bool sharedface(optobject &b, int32_t g)
     {
-        if (shared[(size_t)g] < 0) {
-            bool all = true;
-            for (int32_t c = start[(size_t)g]; all && c < start[(size_t)g + 1]; c++)
-                all = other(c, g, [](int32_t) { return true; });
-            shared[(size_t)g] = all ? 1 : 0;
-        }
-        return shared[(size_t)g] != 0;
-    }
-
-    vec3 facenormalof(const zo_tobj3d *o, int32_t g)
-    {
-        if (!normalmade[(size_t)g]) {
-            normal[(size_t)g] = facenormal(o, o->face[g]);
-            normalmade[(size_t)g] = 1;
-        }
-        return normal[(size_t)g];
-    }
-
-    // Whether every edge of face f has a partner face sharing its points, with a normal
-    // within 60 degrees of f's and every edge shared.
-    bool removable(const zo_tobj3d *o, int32_t f)
-    {
-        const vec3 nf = facenormalof(o, f);
-        for (int32_t c = start[(size_t)f]; c < start[(size_t)f + 1]; c++)
-            if (!other(c, f, [&](int32_t g) {
-                    return sharedface(g) && dot(nf, facenormalof(o, g)) >= 0.5f;
-                }))
+        const int32_t n = b.count[(size_t)g];
+        for (int32_t c = 0; c < n; c++)
+            if (!partner(b, g, b.pointof(g, c), b.pointof(g, c + 1 < n ? c + 1 : 0),
+                         [](int32_t) { return true; }))
                 return false;
         return true;
     }
-};
 
-// The face to remove: the lowest edge cost among faces of objects with more than one
-// face whose every edge has a fitting partner; ties keep the earlier face. Answers
-// false when no face qualifies.
-static bool bestface(zo_tscn3d *scene, edgeindex &index, int32_t *bi, int32_t *bf)
-{
-    double best = OPTIMIZE_START;
-    *bi = *bf = -1;
-    for (int32_t i = 0; i < scene->nbobj3d; i++) {
-        const zo_tobj3d *o = &scene->obj3d[i];
-        if (o->nbface <= 1)
-            continue;
-        bool built = false;
-        for (int32_t f = 0; f < o->nbface; f++) {
-            if (!validface(o, f) || o->face[f].nbpoint < 3)
+    // Whether point p lies on an edge that only one face holds.
+    bool border(optobject &b, int32_t p)
+    {
+        for (int32_t e = b.head[(size_t)p]; e >= 0; e = b.entrynext[(size_t)e]) {
+            const int32_t g = b.entryface[(size_t)e];
+            if (!b.live(g))
                 continue;
-            const double e = chaincost(o, o->face[f]);
-            if (!(e < best))
-                continue;
-            if (!built) {
-                index.build(o);
-                built = true;
-            }
-            if (index.removable(o, f)) {
-                best = e;
-                *bi = i;
-                *bf = f;
+            const int32_t n = b.count[(size_t)g];
+            for (int32_t c = 0; c < n; c++) {
+                if (b.pointof(g, c) != p)
+                    continue;
+                const int32_t before = b.pointof(g, (c + n - 1) % n),
+                              after = b.pointof(g, (c + 1) % n);
+                auto any = [](int32_t) { return true; };
+                if (!partner(b, g, p, before, any) || !partner(b, g, p, after, any))
+                    return true;
             }
         }
+        return false;
     }
-    return *bi >= 0;
-}
 
-// Moves every point near a corner of the face onto its centre, then deletes the face,
-// welds every object and snaps every pair.
-static void collapseface(zo_tscn3d *scene, int32_t index, int32_t face)
+    vec3 normalof(const optobject &b, int32_t f) const
+    {
+        if (b.count[(size_t)f] < 3)
+            return {0, 0, 0};
+        const zo_tobj3d *o = b.o;
+        const int32_t *c = &b.corner[(size_t)b.first(f)];
+        return trianglenormal(worldpos(o, c[0]), worldpos(o, c[1]), worldpos(o, c[2]));
+    }
+
+    double chain(const optobject &b, int32_t f) const
+    {
+        const int32_t *c = &b.corner[(size_t)b.first(f)];
+        double e = 0.0;
+        for (int32_t k = 0; k + 1 < b.count[(size_t)f]; k++)
+            e = std::fmax(e, (double)dist2(cornerpos(b.o, c[k]), cornerpos(b.o, c[k + 1])));
+        return e;
+    }
+
+    // Every edge of f has a partner face within 60 degrees of it whose every edge is
+    // shared, and no corner of f lies on the object's border, which therefore never moves.
+    bool removable(optobject &b, int32_t f)
+    {
+        const vec3 nf = normalof(b, f);
+        const int32_t n = b.count[(size_t)f];
+        for (int32_t c = 0; c < n; c++)
+            if (!partner(
+                    b, f, b.pointof(f, c), b.pointof(f, c + 1 < n ? c + 1 : 0),
+                    [&](int32_t g) { return dot(nf, normalof(b, g)) >= 0.5f && sharedface(b, g); }))
+                return false;
+        for (int32_t c = 0; c < n; c++)
+            if (border(b, b.pointof(f, c)))
+                return false;
+        return true;
+    }
+
+    // A face whose corners moved: its new cost goes in the queue.
+    void recost(int32_t i, int32_t f, bool ordered = true)
+    {
+        optobject &b = objects[(size_t)i];
+        b.version[(size_t)f]++;
+        b.state[(size_t)f] = FACE_OUT;
+        if (b.count[(size_t)f] < 3)
+            return;
+        const double e = chain(b, f);
+        if (!(e < OPTIMIZE_START))
+            return;
+        b.cost[(size_t)f] = e;
+        b.state[(size_t)f] = FACE_QUEUED;
+        heap.push_back({e, i, f, b.version[(size_t)f]});
+        if (ordered)
+            std::push_heap(heap.begin(), heap.end());
+    }
+
+    void unpark(int32_t i, int32_t f)
+    {
+        optobject &b = objects[(size_t)i];
+        if (b.state[(size_t)f] != FACE_PARKED)
+            return;
+        b.state[(size_t)f] = FACE_QUEUED;
+        heap.push_back({b.cost[(size_t)f], i, f, b.version[(size_t)f]});
+        std::push_heap(heap.begin(), heap.end());
+    }
+
+    void kill(optobject &b, int32_t f)
+    {
+        for (int32_t c = 0; c < b.count[(size_t)f]; c++)
+            b.dropped[(size_t)b.corner[(size_t)b.first(f) + (size_t)c]] = 1;
+        b.count[(size_t)f] = -1;
+        b.version[(size_t)f]++;
+        b.state[(size_t)f] = FACE_OUT;
+        b.alive--;
+        b.changed = true;
+    }
+
+    void dropcorner(optobject &b, int32_t f, int32_t c)
+    {
+        int32_t *k = &b.corner[(size_t)b.first(f)];
+        b.dropped[(size_t)k[c]] = 1;
+        std::memmove(k + c, k + c + 1, (size_t)(b.count[(size_t)f] - c - 1) * sizeof(int32_t));
+        b.count[(size_t)f]--;
+        b.changed = true;
+    }
+
+    // A corner naming the same point as the one before it goes (the first of a run
+    // stays), and so does a spike, a corner between two naming the same point, with the
+    // corner after it; a face left with fewer than three corners goes.
+    void clean(optobject &b, int32_t f)
+    {
+        for (bool again = true; again;) {
+            again = false;
+            const int32_t n = b.count[(size_t)f];
+            for (int32_t c = 0; c < n && n >= 2 && !again; c++)
+                if (b.pointof(f, c) == b.pointof(f, (c + 1) % n)) {
+                    dropcorner(b, f, (c + 1) % n);
+                    again = true;
+                }
+            for (int32_t c = 0; c < n && n >= 4 && !again; c++)
+                if (b.pointof(f, (c + n - 1) % n) == b.pointof(f, (c + 1) % n)) {
+                    const int32_t d = (c + 1) % n;
+                    dropcorner(b, f, std::max(c, d));
+                    dropcorner(b, f, std::min(c, d));
+                    again = true;
+                }
+        }
+        if (b.count[(size_t)f] < 3)
+            kill(b, f);
+    }
+
+    void weldmoved(int32_t i, const std::vector<int32_t> &moved);
+    void compactobject(optobject &b);
+};
+
+// Gathers the removed face's corners onto its centre, with every point of every object
+// near one of them; then, object by object, the points that moved merge with every point
+// within the welding size of them, and the faces they touch lose repeated corners or go.
+void optimizer::collapse(int32_t index, int32_t face)
 {
-    zo_tobj3d *src = &scene->obj3d[index];
-    const zo_tobj3dface f = src->face[face];
+    optobject &src = objects[(size_t)index];
+    const zo_tobj3d *o = src.o;
+    const int32_t n = src.count[(size_t)face];
+    const int32_t *k = &src.corner[(size_t)src.first(face)];
     vec3 c = {0, 0, 0};
-    std::vector<vec3> corners;
-    std::vector<int32_t> own;
-    for (int32_t k = 0; k < f.nbpoint; k++) {
-        const vec3 p = cornerpos(src, f.firstfacepoint + k);
+    corners.clear();
+    for (int32_t j = 0; j < n; j++) {
+        const vec3 p = cornerpos(o, k[j]);
         c.x += p.x;
         c.y += p.y;
         c.z += p.z;
-        corners.push_back(worldpos(src, f.firstfacepoint + k));
-        own.push_back(src->facepoint[f.firstfacepoint + k].point);
+        corners.push_back(worldpos(o, k[j]));
     }
-    c.x /= (float)f.nbpoint;
-    c.y /= (float)f.nbpoint;
-    c.z /= (float)f.nbpoint;
-    const float w2 = ptr_teng3d->weldingsize * ptr_teng3d->weldingsize;
-    const vec3 ipos = {src->posx, src->posy, src->posz};
-    for (int32_t i = 0; i < scene->nbobj3d; i++) {
-        zo_tobj3d *o = &scene->obj3d[i];
-        for (int32_t p = 0; p < o->nbpoint; p++) {
-            if (i == index && std::find(own.begin(), own.end(), p) != own.end())
-                continue;
-            float *q = o->point + 3 * p;
-            const vec3 wp = {q[0] + o->posx, q[1] + o->posy, q[2] + o->posz};
-            bool near = false;
-            for (const vec3 &k : corners)
-                near = near || dist2(wp, k) < w2;
-            if (!near)
-                continue;
-            q[0] = c.x + ipos.x - o->posx;
-            q[1] = c.y + ipos.y - o->posy;
-            q[2] = c.z + ipos.z - o->posz;
+    c.x /= (float)n;
+    c.y /= (float)n;
+    c.z /= (float)n;
+    const vec3 ipos = {o->posx, o->posy, o->posz};
+    moved.resize(objects.size());
+    for (std::vector<int32_t> &m : moved)
+        m.clear();
+    near.clear();
+    for (int32_t j = 0; j < n; j++)
+        near.push_back({index, o->facepoint[k[j]].point});
+    for (const vec3 &w : corners)
+        grid.near(scene, w, [&](int32_t i, int32_t p) { near.push_back({i, p}); });
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    for (const auto &[i, p] : near) {
+        const zo_tobj3d *t = &scene->obj3d[i];
+        grid.move(scene, i, p,
+                  {c.x + ipos.x - t->posx, c.y + ipos.y - t->posy, c.z + ipos.z - t->posz});
+        moved[(size_t)i].push_back(p);
+    }
+    kill(src, face);
+    for (size_t i = 0; i < objects.size(); i++)
+        if (!moved[i].empty() && objects[i].managed)
+            weldmoved((int32_t)i, moved[i]);
+}
+
+// The points of object i that moved, all on one spot, merge with every point within the
+// welding size of it into the lowest of them; the faces around are cleaned and their costs
+// renewed. A face becomes removable only through a face that changed here (a new partner,
+// a partner's new normal or shared edge, an edge no longer bare), and every such face
+// shares a point with one that changed: those faces go back in the queue.
+void optimizer::weldmoved(int32_t i, const std::vector<int32_t> &moved)
+{
+    optobject &b = objects[(size_t)i];
+    const vec3 spot = neargrid::world(b.o, moved[0]);
+    cluster = moved;
+    grid.near(scene, spot, [&](int32_t j, int32_t p) {
+        if (j == i)
+            cluster.push_back(p);
+    });
+    std::sort(cluster.begin(), cluster.end());
+    cluster.erase(std::unique(cluster.begin(), cluster.end()), cluster.end());
+    const int32_t rep = cluster[0];
+
+    // the points of the faces about to change: their neighbourhood is looked at again
+    mark++;
+    faces.clear();
+    for (int32_t p : cluster)
+        facesof(b, p, faces);
+    mark++;
+    ringpoints.clear();
+    auto addpoint = [&](int32_t p) {
+        if (b.pointseen[(size_t)p] != mark) {
+            b.pointseen[(size_t)p] = mark;
+            ringpoints.push_back(p);
         }
+    };
+    addpoint(rep);
+    for (int32_t f : faces)
+        for (int32_t c = 0; c < b.count[(size_t)f]; c++)
+            addpoint(b.pointof(f, c));
+
+    for (int32_t p : cluster) {
+        if (p == rep || b.head[(size_t)p] < 0)
+            continue;
+        int32_t e = b.head[(size_t)p];
+        for (;; e = b.entrynext[(size_t)e]) {
+            const int32_t f = b.entryface[(size_t)e];
+            if (b.live(f))
+                for (int32_t c = 0; c < b.count[(size_t)f]; c++)
+                    if (b.pointof(f, c) == p)
+                        b.o->facepoint[b.corner[(size_t)b.first(f) + (size_t)c]].point = rep;
+            if (b.entrynext[(size_t)e] < 0)
+                break;
+        }
+        b.entrynext[(size_t)e] = b.head[(size_t)rep];
+        b.head[(size_t)rep] = b.head[(size_t)p];
+        b.head[(size_t)p] = -1;
+        b.changed = true;
     }
-    zo_obj3d_deleteface(&scene->obj3d[index], face);
-    for (int32_t i = 0; i < scene->nbobj3d; i++)
-        zo_obj3d_weld(&scene->obj3d[i]);
-    zo_obj3d_snapall(scene->obj3d, scene->nbobj3d, nullptr, nullptr);
+
+    mark++;
+    faces.clear();
+    facesof(b, rep, faces);
+    for (int32_t f : faces)
+        if (faceholds(b, f, rep))
+            clean(b, f);
+    for (int32_t f : faces)
+        if (b.live(f) && faceholds(b, f, rep))
+            recost(i, f);
+
+    mark++;
+    ring.clear();
+    for (int32_t p : ringpoints)
+        facesof(b, p, ring);
+    for (int32_t f : ring)
+        unpark(i, f);
+}
+
+void optimizer::compactobject(optobject &b)
+{
+    zo_tobj3d *o = b.o;
+    std::vector<int32_t> before((size_t)o->nbfacepoint + 1, 0);
+    int32_t kept = 0;
+    for (int32_t k = 0; k < o->nbfacepoint; k++) {
+        before[(size_t)k + 1] = before[(size_t)k] + (b.dropped[(size_t)k] ? 1 : 0);
+        if (!b.dropped[(size_t)k])
+            o->facepoint[kept++] = o->facepoint[k];
+    }
+    int32_t left = 0;
+    for (int32_t f = 0; f < o->nbface; f++) {
+        if (b.count[(size_t)f] == -1)
+            continue;
+        zo_tobj3dface face = o->face[f];
+        if (b.count[(size_t)f] > 0) {
+            const int32_t firstlive = b.corner[(size_t)face.firstfacepoint];
+            face.firstfacepoint = firstlive - before[(size_t)firstlive];
+            face.nbpoint = (uint16_t)b.count[(size_t)f];
+        } else if (face.firstfacepoint >= 0 && face.firstfacepoint <= o->nbfacepoint) {
+            face.firstfacepoint -= before[(size_t)face.firstfacepoint];
+        }
+        o->face[left++] = face;
+    }
+    if (kept < o->nbfacepoint)
+        zo_array_deleteblockdebug(&o->nbfacepoint, (void **)&o->facepoint,
+                                  (int32_t)sizeof(zo_tobj3dfacepoint), kept, o->nbfacepoint - kept,
+                                  face_source, __LINE__);
+    if (left < o->nbface)
+        zo_array_deleteblockdebug(&o->nbface, (void **)&o->face, (int32_t)sizeof(zo_tobj3dface),
+                                  left, o->nbface - left, face_source, __LINE__);
+}
+
+} // namespace
+
+// The removal's work arrays, kept from one run to the next so that repeated runs do not
+// fetch fresh memory each time. Never destroyed: a program whose global allocation goes
+// through the engine's memory manager stops the manager before static objects go.
+static optimizer &optimizework()
+{
+    alignas(optimizer) static thread_local unsigned char storage[sizeof(optimizer)];
+    static thread_local optimizer *w = new (storage) optimizer();
+    return *w;
 }
 
 void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)
@@ -791,19 +1328,24 @@ void zo_scn3d_optimizeface(zo_tscn3d *scene, int32_t target)
         return;
     scn3dtools_progress progress("Optimizing scn3d...");
     zo_scn3d_deleteoctree(scene);
-    const int32_t initial = totalfaces(scene);
-    int32_t total = initial;
-    edgeindex index;
-    while (target < total) {
-        progress.show((int32_t)((int64_t)(initial - total) * 256 / (initial - target)));
-        int32_t bi, bf;
-        if (!bestface(scene, index, &bi, &bf))
-            break;
-        collapseface(scene, bi, bf);
-        const int32_t now = totalfaces(scene);
-        if (now == total)
-            break;
-        total = now;
+    {
+        optimizer &run = optimizework();
+        run.start(scene);
+        const int32_t initial = run.total();
+        int32_t total = initial;
+        while (target < total) {
+            progress.show((int32_t)((int64_t)(initial - total) * 256 / (initial - target)));
+            int32_t bi, bf;
+            if (!run.best(&bi, &bf))
+                break;
+            run.collapse(bi, bf);
+            const int32_t now = run.total();
+            if (now == total)
+                break;
+            total = now;
+        }
+        run.finish();
+        run.release();
     }
     zo_scn3d_weld(scene);
     zo_scn3d_rebuildnormal(scene);

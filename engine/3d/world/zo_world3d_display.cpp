@@ -136,7 +136,8 @@ void zo_world3d_setcamera(zo_tworld3d *world, int32_t ax, int32_t ay, int32_t az
     if (zo_eng3d_getflag() & ZO_ENG3D_STATICGEOM)
         zo_driver_render3dsetstaticcamera(x, y, z, ax, ay, az);
     char text[128];
-    snprintf(text, sizeof(text), "px=%d py=%d pz=%d", (int32_t)x, (int32_t)y, (int32_t)z);
+    snprintf(text, sizeof(text), "px=%d py=%d pz=%d", zo_sys_ftoi(x), zo_sys_ftoi(y),
+             zo_sys_ftoi(z));
     zo_profile_setelementstring(ZO_PROFILE_CAMPOS, text);
     snprintf(text, sizeof(text), "ax=%d ay=%d az=%d", ax, ay, az);
     zo_profile_setelementstring(ZO_PROFILE_CAMANG, text);

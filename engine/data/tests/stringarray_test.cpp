@@ -467,6 +467,112 @@ TEST_F(StringArray, ReplacingClearsTheUserWordsAndJoinsAnEqualText)
     zo_stringarray_free(t);
 }
 
+// Entries of equal texts form one chain whose first entry need not be the lowest: a
+// replacement joins the lowest entry of the text, and lookups still answer the first.
+TEST_F(StringArray, ReplacingJoinsTheLowestEqualEntryWhereverTheChainStarts)
+{
+    zo_tstringarray *t = zo_stringarray_new();
+    for (const char *s : {"a", "A", "a", "c"})
+        zo_stringarray_insertstring(t, s);
+    ASSERT_EQ(chainfrom(t, 0), (std::vector<int32_t>{0, 2, 1}));
+    zo_stringarray_replacestring(t, 0, "b");
+    // entry 2 took the chain's start, entry 1 is its lowest
+    ASSERT_EQ(zo_stringarray_getstringindex(t, "a"), 2);
+    zo_stringarray_replacestring(t, 3, "A");
+    EXPECT_EQ(chainfrom(t, 2), (std::vector<int32_t>{2, 1, 3}));
+    EXPECT_EQ(zo_stringarray_getstringindex(t, "A"), 2);
+    EXPECT_EQ(textbuffer(t), (bytes{'a', 0, 'b', 0})) << "c is gone, a stays where it was";
+    zo_stringarray_replacestring(t, 1, "b");
+    EXPECT_EQ(chainfrom(t, 0), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(chainfrom(t, 2), (std::vector<int32_t>{2, 3}));
+    expectconsistent(t);
+    zo_stringarray_free(t);
+}
+
+// Replacing texts together leaves the table byte for byte as replacing each entry of
+// each chain one at a time does: links, offsets, the compacted buffer and the hash.
+TEST_F(StringArray, ReplacingTextsTogetherEndsAsReplacingThemOneByOne)
+{
+    using Pairs = std::vector<std::pair<const char *, const char *>>;
+    struct Case {
+        const char *name;
+        std::vector<std::string> texts;
+        Pairs pairs;
+    };
+    // many labels folded into every third, plain and qualified, as the compiler does
+    std::vector<std::string> labels;
+    std::vector<std::string> names;
+    for (int32_t k = 0; k < 300; k++) {
+        std::string l = "label@" + std::to_string(k % 97);
+        labels.push_back(k % 2 ? l : "main::" + l);
+        labels.push_back("v" + std::to_string(k % 13));
+    }
+    for (int32_t k = 0; k < 97; k++)
+        if (k % 3) {
+            names.push_back("label@" + std::to_string(k));
+            names.push_back("label@" + std::to_string(k - k % 3));
+            names.push_back("main::label@" + std::to_string(k));
+            names.push_back("main::label@" + std::to_string(k - k % 3));
+        }
+    Pairs folds;
+    for (size_t i = 0; i < names.size(); i += 2)
+        folds.push_back({names[i].c_str(), names[i + 1].c_str()});
+    auto [a, b] = collidingtexts();
+    const std::vector<Case> cases = {
+        {"a text in the middle dies",
+         {"alpha", "beta", "gamma", "beta", "delta"},
+         {{"BETA", "omega"}}},
+        {"into an existing text", {"x", "y", "x", "z", "y"}, {{"y", "X"}}},
+        {"chained", {"a", "b", "c", "a", "b"}, {{"a", "b"}, {"b", "c"}, {"c", "fresh"}}},
+        {"passed over", {"a", "b"}, {{"missing", "a"}, {"a", ""}, {nullptr, "b"}, {"b", nullptr}}},
+        {"the same text in other letters", {"Sound", "other", "sound"}, {{"SOUND", "sound"}}},
+        {"one hash slot", {a, b, a, "c", b}, {{a.c_str(), b.c_str()}, {"c", a.c_str()}}},
+        {"labels folded", labels, folds},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        zo_tstringarray *together = zo_stringarray_new(), *one = zo_stringarray_new();
+        for (zo_tstringarray *t : {together, one}) {
+            for (size_t i = 0; i < c.texts.size(); i++) {
+                int32_t e = zo_stringarray_insertstring(t, c.texts[i].c_str());
+                zo_stringarray_setuservalue(t, e, (int32_t)i);
+            }
+            // a chain whose first entry is not its lowest
+            zo_stringarray_replacestring(t, 0, "first gone");
+        }
+        for (const auto &p : c.pairs) {
+            if (!p.first || !p.second || !p.second[0])
+                continue;
+            std::vector<int32_t> chain;
+            for (int32_t e = zo_stringarray_getstringindex(one, p.first); e != -1;
+                 e = zo_stringarray_getnextstringindex(one, e))
+                chain.push_back(e);
+            for (int32_t e : chain)
+                zo_stringarray_replacestring(one, e, p.second);
+        }
+        std::vector<const char *> from, to;
+        for (const auto &p : c.pairs) {
+            from.push_back(p.first);
+            to.push_back(p.second);
+        }
+        zo_stringarray_replacetexts(together, from.data(), to.data(), (int32_t)from.size());
+        EXPECT_EQ(textbuffer(together), textbuffer(one));
+        EXPECT_TRUE(save(together) == save(one)) << "the saved tables differ";
+        expectconsistent(together);
+        for (const auto &p : c.pairs)
+            for (const char *text : {p.first, p.second})
+                if (text) {
+                    EXPECT_EQ(zo_stringarray_getstringindex(together, text),
+                              walkedindex(together, text))
+                        << text;
+                }
+        zo_stringarray_free(together);
+        zo_stringarray_free(one);
+    }
+    zo_stringarray_replacetexts(nullptr, nullptr, nullptr, 1); // does nothing
+    EXPECT_TRUE(zotest::consoleLines().empty());
+}
+
 TEST_F(StringArray, FreeRunsTheDeleteCallbackWithTheWrapper)
 {
     static void *seen;

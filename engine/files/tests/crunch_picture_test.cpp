@@ -353,6 +353,29 @@ TEST_F(CrunchPicture, Decode_PixelsOutsideWholeBlocksKeepTheirValues)
 
 // ---- damaged streams ----
 
+// The picture methods' densest streams stay within their unpack bound: a flat picture,
+// and (methods 9 and 10) one copied whole from its reference.
+TEST_F(CrunchPicture, UnpackBoundHoldsForTheDensestStreams)
+{
+    const picture flat(256, 256, kBlue);
+    for (int32_t method = 6; method <= 10; method++) {
+        int32_t size = (int32_t)flat.data.size();
+        bytes out((size_t)zo_crunch_getsize(size));
+        int32_t answer = -1;
+        if (method == 6)
+            answer = zo_crunch_pack6(flat.data.data(), out.data(), 256, 256, &size);
+        else if (method == 7)
+            answer = zo_crunch_pack7(flat.data.data(), out.data(), 256, 256, &size);
+        else if (method == 8)
+            answer = zo_crunch_pack8(flat.data.data(), out.data(), 256, 256, &size);
+        else
+            size = (int32_t)pack(method, flat, flat, 64).size(), answer = 0;
+        ASSERT_EQ(answer, 0) << method;
+        EXPECT_LE((int64_t)flat.data.size(), zo_crunch_getunpackbound(method, size))
+            << "method " << method << ", " << size << " packed bytes";
+    }
+}
+
 TEST_F(CrunchPicture, Damage_HandMadeStreamsAreRefused)
 {
     picture ref(40, 16, 0x1234);

@@ -359,6 +359,29 @@ TEST(CrunchGetSize, TwiceThePlusOneBankAndRefusesWhatDoesNotFit)
         EXPECT_EQ(c.want, zo_crunch_getsize(c.n)) << c.n;
 }
 
+// A loader holds an announced unpacked size against the bound of its packed bytes, so the
+// bound must hold for the densest streams the packers make: long runs of one byte.
+TEST_F(Crunch, UnpackBoundHoldsForTheDensestStreams)
+{
+    bytes zeros(1 << 20, 0);
+    bytes pairs;
+    for (int32_t i = 0; i < (1 << 20); i++)
+        pairs.push_back((uint8_t)(i & 1 ? 7 : 200));
+    for (int32_t method : kMethods)
+        for (const bytes *source : {&zeros, &pairs}) {
+            int32_t size = (int32_t)source->size();
+            bytes packed((size_t)zo_crunch_getsize(size));
+            ASSERT_EQ(zo_crunch_pack(source->data(), nullptr, packed.data(), 0, &size, method), 0);
+            EXPECT_LE((int64_t)source->size(), zo_crunch_getunpackbound(method, size))
+                << "method " << method << ", " << size << " packed bytes";
+        }
+    // a run of 128 from one 2-byte token is the run-length stream's densest
+    EXPECT_EQ(zo_crunch_getunpackbound(1, 2), 128);
+    EXPECT_EQ(zo_crunch_getunpackbound(0, 5), 5);
+    EXPECT_EQ(zo_crunch_getunpackbound(11, 5), 0) << "no such method";
+    EXPECT_EQ(zo_crunch_getunpackbound(3, -1), 0);
+}
+
 TEST_F(Crunch, Golden_ByteVectors)
 {
     bytes abc6;

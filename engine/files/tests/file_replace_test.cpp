@@ -8,7 +8,9 @@
 #include "engine/kernel/zo_sys.h"
 #include "platform/wii/zo_lowdriver.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 using zotest::bytes;
@@ -72,6 +74,76 @@ int32_t others(const zotest::TestPlatform &platform, const std::string &file)
     for (auto &e : std::filesystem::directory_iterator(platform.user()))
         n += e.path().filename() != file;
     return n;
+}
+
+// A read hook that hands reads to the low driver and, at read number g_shrinkat,
+// first cuts the host file g_shrinkfile to g_shrinkto bytes: a source that shrinks
+// while it is copied.
+int32_t g_reads, g_shrinkat, g_shrinkto;
+std::string g_shrinkfile;
+int32_t shrinkingread()
+{
+    void *file = zo_plugin_callbackgetvoidparameter(0);
+    void *buffer = zo_plugin_callbackgetvoidparameter(1);
+    int32_t n = zo_plugin_callbackgetintparameter(2);
+    if (g_reads++ == g_shrinkat && !g_shrinkfile.empty())
+        std::filesystem::resize_file(g_shrinkfile, (uintmax_t)g_shrinkto);
+    return zo_lowdriver_fileread(file, buffer, n);
+}
+
+// Names in the user folder other than the expected ones.
+int32_t strays(const zotest::TestPlatform &platform, std::initializer_list<std::string> expected)
+{
+    int32_t n = 0;
+    for (auto &e : std::filesystem::directory_iterator(platform.user())) {
+        std::string name = e.path().filename().string();
+        n += std::find(expected.begin(), expected.end(), name) == expected.end();
+    }
+    return n;
+}
+
+// The whole-file operations by name on "src.bin", each with its destination and what
+// the destination holds after a complete run.
+enum class ByName { copy, append, middle, backup };
+const int32_t k_middleoffset = 1000, k_middlelength = 140000;
+
+const char *destinationof(ByName op)
+{
+    return op == ByName::backup ? "src.bin.bak" : "dst.bin";
+}
+
+void runbyname(ByName op)
+{
+    switch (op) {
+    case ByName::copy:
+        zo_file_copy("src.bin", "dst.bin");
+        break;
+    case ByName::append:
+        zo_file_append("src.bin", "dst.bin");
+        break;
+    case ByName::middle:
+        zo_file_middle("src.bin", "dst.bin", k_middleoffset, k_middlelength);
+        break;
+    case ByName::backup:
+        zo_file_backup("src.bin");
+        break;
+    }
+}
+
+bytes completed(ByName op, const bytes &source, const bytes &old)
+{
+    switch (op) {
+    case ByName::append: {
+        bytes b = old;
+        b.insert(b.end(), source.begin(), source.end());
+        return b;
+    }
+    case ByName::middle:
+        return bytes(source.begin() + k_middleoffset,
+                     source.begin() + k_middleoffset + k_middlelength);
+    default:
+        return source;
+    }
 }
 
 void writeAll(const char *name, const bytes &data)
@@ -184,4 +256,90 @@ TEST_F(FileTest, AGoodSaveStillReplacesTheFile)
         EXPECT_EQ(zo_sys_getle32(saved.data() + 16 + 4 * 4), 29u);
         EXPECT_EQ(others(platform, "level.scn"), 0);
     }
+}
+
+TEST_F(FileTest, AWholeFileOperationThatFailsKeepsTheOldDestination)
+{
+    enum class Fault { writerefused, writecutshort, shrinksfirst, shrinkslater };
+    struct Case {
+        const char *what;
+        Fault fault;
+    };
+    const Case faults[] = {
+        {"first write refused", Fault::writerefused},
+        {"second block written half", Fault::writecutshort},
+        {"source cut before its first block is read", Fault::shrinksfirst},
+        {"source cut after its first block", Fault::shrinkslater},
+    };
+    const bytes source = zotest::pattern(150000, 21); // two whole blocks and a rest
+    const bytes old = zotest::pattern(500, 22);
+    for (ByName op : {ByName::copy, ByName::append, ByName::middle, ByName::backup}) {
+        const char *destination = destinationof(op);
+        for (const Case &c : faults) {
+            SCOPED_TRACE(std::string(destination) + ", op " + std::to_string((int)op) + ", " +
+                         c.what);
+            zotest::writeFile(platform.userFile("src.bin"), source);
+            zotest::writeFile(platform.userFile(destination), old);
+            g_passed = c.fault == Fault::writecutshort ? 1 : 0;
+            g_half = c.fault == Fault::writecutshort;
+            g_reads = 0;
+            g_shrinkat = c.fault == Fault::shrinksfirst ? 0 : 1;
+            g_shrinkto = c.fault == Fault::shrinksfirst ? 20000 : 70000;
+            g_shrinkfile = platform.userFile("src.bin");
+            bool writefault = c.fault == Fault::writerefused || c.fault == Fault::writecutshort;
+            zo_plugin_callbackfree();
+            hook(writefault ? "zo_driver_filewritecb" : "zo_driver_filereadcb",
+                 writefault ? (zo_tfunction)&refusingwrite : (zo_tfunction)&shrinkingread);
+            zo_file_error = 0;
+            runbyname(op);
+            EXPECT_EQ(zo_file_error, -1) << "the failure is answered";
+            if (writefault)
+                EXPECT_LT(g_passed, 0) << "the hook refused a write";
+            else
+                EXPECT_GT(g_reads, g_shrinkat) << "the source was cut";
+            EXPECT_EQ(zotest::readFile(platform.userFile(destination)), old);
+            EXPECT_EQ(strays(platform, {"src.bin", destination}), 0) << "a copy was left behind";
+
+            // the same operation without a fault completes and answers success
+            zo_plugin_callbackfree();
+            zotest::writeFile(platform.userFile("src.bin"), source);
+            zo_file_error = -1;
+            runbyname(op);
+            EXPECT_EQ(zo_file_error, 0);
+            EXPECT_EQ(zotest::readFile(platform.userFile(destination)), completed(op, source, old));
+            EXPECT_EQ(strays(platform, {"src.bin", destination}), 0);
+        }
+        std::filesystem::remove(platform.userFile(destination));
+    }
+    g_shrinkfile.clear();
+}
+
+TEST_F(FileTest, AMemoryFileIsNotTouchedByACopyFromASourceThatShrinks)
+{
+    const bytes source = zotest::pattern(150000, 23);
+    const bytes old = {9, 8, 7};
+    for (ByName op : {ByName::copy, ByName::append, ByName::middle}) {
+        SCOPED_TRACE((int)op);
+        zotest::writeFile(platform.userFile("src.bin"), source);
+        memoryFile("dst.bin", old);
+        // a memory destination is filled from one read of the whole source
+        g_reads = 0;
+        g_shrinkat = 0;
+        g_shrinkto = 70000;
+        g_shrinkfile = platform.userFile("src.bin");
+        hook("zo_driver_filereadcb", (zo_tfunction)&shrinkingread);
+        zo_file_error = 0;
+        runbyname(op);
+        EXPECT_EQ(zo_file_error, -1);
+        EXPECT_GT(g_reads, 0) << "the source was cut";
+        EXPECT_EQ(memoryBytes("dst.bin"), old);
+        zo_plugin_callbackfree();
+
+        zotest::writeFile(platform.userFile("src.bin"), source);
+        runbyname(op);
+        EXPECT_EQ(zo_file_error, 0);
+        EXPECT_EQ(memoryBytes("dst.bin"), completed(op, source, old));
+        zo_filememory_uninstall("dst.bin");
+    }
+    g_shrinkfile.clear();
 }

@@ -5,6 +5,7 @@
 #include "engine/files/zo_file.h"
 #include "engine/media/tests/sound_fixture.h"
 #include "tests/support/zo_testconsole.h"
+#include "tests/support/zo_testtime.h"
 
 using zotest::bytes;
 
@@ -242,36 +243,22 @@ TEST_F(SoundTest, OlderSounLayoutsLoad)
 TEST_F(SoundTest, DamagedSounChunksAreBoundedOrRefused)
 {
     zotest::captureConsole();
-    bytes two;
-    zotest::putLE16(two, 7);
     struct Case {
         const char *name;
         bytes file;
-        bool loads;
-        int32_t size;
     };
     const Case cases[] = {
-        // SAMP shorter than SIZE: the rest reads as zeros
-        {"short.snd",
-         chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 8), chunk("SAMP", two)})), true, 8},
-        // a size no memory can hold is refused, not allocated
-        {"huge.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 0x7FFFFFF0)})), false,
-         0},
-        {"negative.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", -4)})), false, 0},
-        {"level9.snd", chunk("SOUN", cat({value("VERS", 6400), value("PACK", 9)})), false, 0},
-        {"nosoun.snd", chunk("XXXX", value("SIZE", 4)), false, 0},
+        // a size no memory can hold and no SAMP carries is refused, not allocated
+        {"huge.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 0x7FFFFFF0)}))},
+        {"negative.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", -4)}))},
+        {"level9.snd", chunk("SOUN", cat({value("VERS", 6400), value("PACK", 9)}))},
+        {"nosoun.snd", chunk("XXXX", value("SIZE", 4))},
     };
     for (const Case &c : cases) {
         driver.platform().addDiscFile(c.name, c.file);
-        zo_tsound *s = zo_sound_load(c.name);
-        EXPECT_EQ(s != nullptr, c.loads) << c.name;
-        if (s) {
-            EXPECT_EQ(zo_sound_getsize(s), c.size);
-            EXPECT_EQ(valuesof(s), (std::vector<int16_t>{7, 0, 0, 0}));
-        }
-        zo_sound_free(s);
+        EXPECT_EQ(zo_sound_load(c.name), nullptr) << c.name;
     }
-    EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [] not enough memory!"))
+    EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [] damaged samples!"))
         << zotest::consoleText();
 
     // a packed stream that does not unpack gives silence and a message, not a crash
@@ -283,6 +270,63 @@ TEST_F(SoundTest, DamagedSounChunksAreBoundedOrRefused)
     ASSERT_NE(j, nullptr);
     EXPECT_EQ(valuesof(j).size(), 200u);
     zo_sound_free(j);
+}
+
+// Every byte a SOUN chunk promises comes from its SAMP chunk: a header that sizes more is
+// refused before anything is allocated from it, however large it claims to be.
+TEST_F(SoundTest, SizesBeyondTheSampChunkAreRefusedQuickly)
+{
+    zotest::captureConsole();
+    const bytes samp = zotest::pattern(16, 9);
+    struct Case {
+        const char *name;
+        bytes file;
+    };
+    const Case cases[] = {
+        // a packed size of 1,163,019,829 over 16 stored bytes
+        {"csze.snd", chunk("SOUN", cat({value("VERS", 6400), value("PACK", 4), value("SIZE", 64),
+                                        value("CSZE", 1163019829), chunk("SAMP", samp)}))},
+        // plain samples: 1,163,019,828 bytes announced, 16 stored, none at all
+        {"plain.snd",
+         chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 1163019828), chunk("SAMP", samp)}))},
+        {"nosamp.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 8)}))},
+        {"short.snd",
+         chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 18), chunk("SAMP", samp)}))},
+        // a level 4 stream of a million samples from 16 bytes packed with method 5
+        {"samples.snd",
+         chunk("SOUN", cat({value("VERS", 6400), value("PACK", 4), value("SIZE", 2000000),
+                            value("CSZE", 16), chunk("SAMP", samp)}))},
+        // a bare level 1 stream (before 4436) longer than its chunk
+        {"bare.snd", chunk("SOUN", cat({value("VERS", 4000), value("PACK", 1),
+                                        value("SIZE", 1000000), chunk("SAMP", samp)}))},
+    };
+    for (const Case &c : cases) {
+        driver.platform().addDiscFile(c.name, c.file);
+        zotest::consoleLines().clear();
+        zo_tsound *s = nullptr;
+        const double ms = zotest::millisecondsOf([&] { s = zo_sound_load(c.name); });
+        EXPECT_EQ(s, nullptr) << c.name;
+        zo_sound_free(s);
+        EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [] damaged samples!"))
+            << c.name << "\n"
+            << zotest::consoleText();
+        EXPECT_LT(ms, 100.0) << c.name;
+    }
+
+    // at the bounds the same files load: every stored byte, a stream its method can make
+    const Case whole[] = {
+        {"exact.snd",
+         chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 16), chunk("SAMP", samp)}))},
+        {"dense.snd",
+         chunk("SOUN", cat({value("VERS", 6400), value("PACK", 4), value("SIZE", 16 * 256 * 4),
+                            value("CSZE", 16), chunk("SAMP", samp)}))},
+    };
+    for (const Case &c : whole) {
+        driver.platform().addDiscFile(c.name, c.file);
+        zo_tsound *s = zo_sound_load(c.name);
+        EXPECT_NE(s, nullptr) << c.name;
+        zo_sound_free(s);
+    }
 }
 
 TEST_F(SoundTest, WavReadsEightAndSixteenBitPcm)

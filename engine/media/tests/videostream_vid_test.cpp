@@ -10,6 +10,7 @@
 #include "engine/files/zo_file.h"
 #include "engine/media/tests/video_fixture.h"
 #include "tests/support/zo_testconsole.h"
+#include "tests/support/zo_testtime.h"
 
 namespace
 {
@@ -175,7 +176,7 @@ TEST_F(VideoVid, PicturelessFileDecodesSoundOnly)
 
 // A file made by hand: header chunks in the order given, then frame chunks.
 struct Header {
-    int32_t vers = 6242, sizex = 8, sizey = 8, pack = 0, nbfr = 2, fsec = 10;
+    int32_t vers = 6242, sizex = 8, sizey = 8, pack = 0, nbfr = 2, fsec = 10, sfre = 0, samp = 0;
     zotest::bytes name = {};
     std::vector<std::string> skip = {};
     bool reversed = false;
@@ -185,7 +186,7 @@ zotest::bytes handmade(const Header &h, const std::vector<zotest::bytes> &frames
     std::vector<zotest::bytes> header = {
         intchunk("VERS", h.vers), intchunk("SIZX", h.sizex), intchunk("SIZY", h.sizey),
         intchunk("PACK", h.pack), intchunk("NBFR", h.nbfr),  intchunk("FSEC", h.fsec),
-        intchunk("SFRE", 0),      intchunk("SAMP", 0),       intchunk("STER", 0)};
+        intchunk("SFRE", h.sfre), intchunk("SAMP", h.samp),  intchunk("STER", 0)};
     // NAME: the empty text as a packed string (its terminator packed with LZ)
     uint8_t text[1] = {0};
     std::vector<uint8_t> packed(zo_crunch_getsize(1));
@@ -266,6 +267,59 @@ TEST_F(VideoVid, HeaderRulesAndDamagedFrames)
             EXPECT_EQ(s->filemode, -1);
             EXPECT_EQ(s->videopointer, nullptr);
         }
+        zo_videostream_close(s);
+        zo_videostream_free(s);
+    }
+}
+
+// Every frame and sound block is decoded from a chunk of the file: a header whose frame
+// or block no chunk of this file can decode to is refused at the open, before anything
+// is sized from it.
+TEST_F(VideoVid, FramesAndSoundBlocksBeyondTheFileAreRefusedQuickly)
+{
+    zotest::captureConsole();
+    struct Case {
+        const char *what;
+        std::function<void(Header &)> change;
+        const char *refusal; // null: opens
+    } cases[] = {
+        {"stored frames larger than the file", [](Header &h) { h.sizex = h.sizey = 64; },
+         "zo_videostream_openvid() error: [d/b.vid] bad frame size"},
+        {"method 10 frames beyond 4096 times the file",
+         [](Header &h) {
+             h.pack = 10;
+             h.sizex = 2048;
+             h.sizey = 1024;
+         },
+         "zo_videostream_openvid() error: [d/b.vid] bad frame size"},
+        {"a level 4 sound block longer than the file",
+         [](Header &h) {
+             h.sfre = 8000;
+             h.samp = 1000000;
+         },
+         "zo_videostream_openvid() error: [d/b.vid] bad sound block size"},
+        {"method 10 frames the file can hold",
+         [](Header &h) { h.pack = 10, h.sizex = h.sizey = 64; }, nullptr},
+        {"sound blocks the file can hold", [](Header &h) { h.sfre = 8000, h.samp = 64; }, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Header h;
+        c.change(h);
+        writeuser("d/b.vid", handmade(h, {rawframe(7), rawframe(9)}));
+        zotest::consoleLines().clear();
+        zo_tvideostream *s = zo_videostream_new();
+        int32_t opened = 0;
+        const double ms = zotest::millisecondsOf([&] {
+            opened = zo_videostream_open(s, "d/b.vid", 1);
+            if (opened)
+                zo_videostream_read(s);
+        });
+        EXPECT_EQ(opened, c.refusal ? 0 : 1);
+        if (c.refusal) {
+            EXPECT_TRUE(zotest::consoleSaw(c.refusal)) << zotest::consoleText();
+        }
+        EXPECT_LT(ms, 100.0);
         zo_videostream_close(s);
         zo_videostream_free(s);
     }

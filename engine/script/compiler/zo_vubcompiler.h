@@ -308,6 +308,12 @@ struct zo_tvubcompilestate {
     zo_tvuboperand *operandblock;
     int32_t operandused;
     int32_t operandroom;
+    // the instruction records the compilation appends to (instructionowner's
+    // instruction, while it is still instructionblock), room for instructionroom of
+    // them, doubled when full; cut to the array's own size when the compilation ends
+    zo_tvub *instructionowner;
+    zo_tvubinstruction *instructionblock;
+    int32_t instructionroom;
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;
@@ -390,8 +396,9 @@ int32_t zo_vub_compileaddinstruction(zo_tvub *script, const char *line, int32_t 
 // Gives record index of the class n cleared operand descriptors (n > 0), taken from the
 // operand block the compilation fills while the class is built.
 zo_tvuboperand *zo_vub_compilenewoperands(zo_tvub *script, int32_t index, int32_t n);
-// Ends the compilation's use of the class's operand block: the block keeps exactly the
-// descriptors used, the instructions pointing into it.
+// Ends the compilation's use of the class's operand block and instruction records: the
+// block keeps exactly the descriptors used, the instructions pointing into it, and the
+// records' block the size the array keeps for their count.
 void zo_vub_compileendoperands(zo_tvub *script);
 // zo_vub_compilecheckinstruction and then zo_vub_compileaddinstruction over one reading
 // of the line: -1 (nothing appended) when the check fails, else the append's answer.

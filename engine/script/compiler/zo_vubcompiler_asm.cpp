@@ -689,12 +689,60 @@ static void cs_nameoperand(zo_tvub *script, zo_tvuboperand *op, const char *text
 }
 
 // A record appended to the class with the compile-time line counters.
+// Room for one more record at the end of the class's records: the block doubles when
+// full, so appending stays linear however long the source. False when the block cannot
+// grow (the array's own growth is left to take the record).
+static bool cs_roomforrecord(zo_tvub *script)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    bool owned = st->instructionowner == script && script->instruction &&
+                 script->instruction == st->instructionblock;
+    int32_t n = script->nbinstruction;
+    if (owned && n < st->instructionroom)
+        return true;
+    const int64_t most = INT32_MAX / (int64_t)sizeof(zo_tvubinstruction);
+    int64_t room = n < 128 ? 256 : 2 * (int64_t)n;
+    if (room > most)
+        return false;
+    int32_t bytes = (int32_t)room * (int32_t)sizeof(zo_tvubinstruction);
+    // a block the array sized holds its n records at its start, as a larger one does
+    script->instruction =
+        (zo_tvubinstruction *)(script->instruction ? zo_mem_reallocdebug(script->instruction, bytes,
+                                                                         __FILE__, __LINE__)
+                                                   : zo_mem_allocdebug(bytes, __FILE__, __LINE__));
+    st->instructionowner = script;
+    st->instructionblock = script->instruction;
+    st->instructionroom = (int32_t)room;
+    return true;
+}
+
+// Gives the records back the block size the array keeps for their count.
+static void cs_endrecords(zo_tvub *script)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (script && st->instructionowner == script && script->instruction &&
+        script->instruction == st->instructionblock && script->nbinstruction > 0)
+        script->instruction = (zo_tvubinstruction *)zo_mem_reallocdebug(
+            script->instruction,
+            zo_array_capacity(script->nbinstruction) * (int32_t)sizeof(zo_tvubinstruction),
+            __FILE__, __LINE__);
+    st->instructionowner = nullptr;
+    st->instructionblock = nullptr;
+    st->instructionroom = 0;
+}
+
 static zo_tvubinstruction *cs_newrecord(zo_tvub *script, int32_t id)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    zo_tvubinstruction *ins = (zo_tvubinstruction *)zo_array_insertcelldebug(
-        &script->nbinstruction, (void **)&script->instruction, (int32_t)sizeof(zo_tvubinstruction),
-        script->nbinstruction, __FILE__, __LINE__);
+    zo_tvubinstruction *ins;
+    if (cs_roomforrecord(script)) {
+        ins = &script->instruction[script->nbinstruction++];
+        std::memset(ins, 0, sizeof *ins);
+    } else {
+        ins = (zo_tvubinstruction *)zo_array_insertcelldebug(
+            &script->nbinstruction, (void **)&script->instruction,
+            (int32_t)sizeof(zo_tvubinstruction), script->nbinstruction, __FILE__, __LINE__);
+    }
     ins->line = st->linecounter;
     ins->sourceline = st->totalline;
     ins->exec = nullptr;
@@ -855,6 +903,7 @@ static zo_tvuboperand *cs_growoperands(zo_tvub *script, int32_t index)
 void zo_vub_compileendoperands(zo_tvub *script)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    cs_endrecords(script);
     if (script && cs_ownsoperands(script) && st->operandused > 0 &&
         st->operandused < st->operandroom)
         cs_moveoperands(script, st->operandused);

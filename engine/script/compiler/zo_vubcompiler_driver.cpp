@@ -4,6 +4,7 @@
 #include "engine/script/compiler/zo_vubcompiler.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/data/zo_array.h"
@@ -551,19 +552,29 @@ static void cc_removelabels(zo_tvub *script, const std::vector<char> &removed)
                                   __FILE__, __LINE__);
 }
 
-// Every operand named from gives its text to: the chain of equal texts is taken
-// before the first entry changes.
-static void cc_renameoperands(zo_tvub *script, const char *from, const char *to)
-{
-    if (zo_str_cmpcase(from, to) == 0)
-        return;
-    int32_t e = zo_stringarray_getstringindex(script->operandtext, from);
-    while (e >= 0) {
-        int32_t next = zo_stringarray_getnextstringindex(script->operandtext, e);
-        zo_stringarray_replacestring(script->operandtext, e, to);
-        e = next;
+// Renames gathered for the operand texts, applied together when the pass ends.
+struct cc_renames {
+    std::vector<std::string> from, to;
+
+    void add(const char *gone, const char *keep)
+    {
+        if (zo_str_cmpcase(gone, keep) == 0)
+            return;
+        from.push_back(gone);
+        to.push_back(keep);
     }
-}
+
+    // Every operand that named a from text names its to text, pair after pair.
+    void apply(zo_tstringarray *texts) const
+    {
+        std::vector<const char *> f, t;
+        for (size_t i = 0; i < from.size(); i++) {
+            f.push_back(from[i].c_str());
+            t.push_back(to[i].c_str());
+        }
+        zo_stringarray_replacetexts(texts, f.data(), t.data(), (int32_t)f.size());
+    }
+};
 
 void zo_vub_optimize(zo_tvub *script)
 {
@@ -584,6 +595,7 @@ void zo_vub_optimize(zo_tvub *script)
     // the generated labels of one instruction become the first of them: operands that
     // named the others name it, and the others go
     std::vector<int32_t> first((size_t)script->nbinstruction + 1, -1);
+    cc_renames renames;
     for (int32_t j = 0; j < n; j++) {
         int32_t at = script->label[j].instruction;
         if (!generated[(size_t)j] || removed[(size_t)j] || at < 0 || at > script->nbinstruction)
@@ -596,7 +608,7 @@ void zo_vub_optimize(zo_tvub *script)
         char keep[ZO_STR_SIZE], gone[ZO_STR_SIZE];
         zo_str_copy(keep, zo_stringarray_getstring(script->labelname, i));
         zo_str_copy(gone, zo_stringarray_getstring(script->labelname, j));
-        cc_renameoperands(script, gone, keep);
+        renames.add(gone, keep);
         char from[ZO_STR_SIZE], to[ZO_STR_SIZE];
         zo_str_copy(from, script->name);
         zo_str_append(from, "::");
@@ -604,10 +616,11 @@ void zo_vub_optimize(zo_tvub *script)
         zo_str_copy(to, script->name);
         zo_str_append(to, "::");
         zo_str_append(to, keep);
-        cc_renameoperands(script, from, to);
+        renames.add(from, to);
         removed[(size_t)j] = 1;
         nbremoved++;
     }
+    renames.apply(script->operandtext);
     if (nbremoved > 0)
         cc_removelabels(script, removed);
 }

@@ -1,7 +1,14 @@
 // Build tools: include expansion, the compile-link-pack pipeline whose result loads
 // and runs, and the byte-array converters' exact text.
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
+#include "engine/files/zo_file.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/script/tests/tools_fixture.h"
 #include "engine/script/zo_vubtools_build.h"
@@ -83,6 +90,80 @@ TEST_F(VubTools, AnIncludeBombStopsAtTheGatherBudget)
     zo_vubtools_compilevub("fine.vux");
     EXPECT_EQ(zo_vubtools_getnberrorfound(), 2);
     EXPECT_GT(zotest::readFile(path("fine.vux")).size(), 0u);
+}
+
+// Files only the include reader holds, and the names it was asked for.
+std::map<std::string, std::string> readerfiles;
+std::vector<std::string> readerasked;
+void *readinclude(const char *name, int32_t *size)
+{
+    readerasked.push_back(name);
+    auto it = readerfiles.find(name);
+    if (it == readerfiles.end())
+        return nullptr;
+    *size = (int32_t)it->second.size();
+    void *bytes = zo_mem_allocdebug(*size, __FILE__, __LINE__);
+    std::memcpy(bytes, it->second.data(), it->second.size());
+    return bytes;
+}
+
+TEST_F(VubTools, AnIncludeTheFoldersLackComesFromTheIncludeReader)
+{
+    readerfiles = {{"lib.vub", "define seven,7\ninclude \"deep.vub\"\n"},
+                   {"deep.vub", "define six,6\n"},
+                   {"shadow.vub", "define from,2\n"}};
+    readerasked.clear();
+    put("shadow.vub", "define from,1\n");
+    put("prog.vub", "include \"lib.vub\"\ninclude \"shadow.vub\"\ninclude \"nowhere.vub\"\n"
+                    "include \"lib.vub\"\nlabel main\n");
+    int32_t memoryfiles = ptr_tfileglobal->nbfilememory;
+    zo_vubtools_setincludereader(&readinclude);
+    int32_t n = 0;
+    char *text = nullptr;
+    zo_vubtools_readvub("prog.vub", &n, &text);
+    ASSERT_NE(text, nullptr);
+    const std::string lib = "include \"lib.vub\"\ndefine seven,7\ninclude \"deep.vub\"\n"
+                            "define six,6\n";
+    EXPECT_EQ(std::string(text, (size_t)n),
+              lib + "include \"shadow.vub\"\ndefine from,1\ninclude \"nowhere.vub\"\n" + lib +
+                  "label main\n");
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+    // the user folder's file wins; the reader is asked only for what the folders lack
+    EXPECT_EQ(std::count(readerasked.begin(), readerasked.end(), "shadow.vub"), 0);
+    EXPECT_GE(std::count(readerasked.begin(), readerasked.end(), "nowhere.vub"), 1);
+    EXPECT_TRUE(saw("Warning, include file not found!"));
+    EXPECT_EQ(ptr_tfileglobal->nbfilememory, memoryfiles) << "a reader's file stayed in memory";
+
+    // without the reader those includes are not found
+    zo_vubtools_setincludereader(nullptr);
+    zo_vubtools_readvub("prog.vub", &n, &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text, (size_t)n).find("define seven"), std::string::npos);
+    zo_mem_deallocdebug(text, __FILE__, __LINE__);
+}
+
+TEST_F(VubTools, APrecompiledHeaderLoadsThroughTheIncludeReader)
+{
+    put("defs.vub", "define seven,7\n");
+    zo_vubtools_setflag(1);
+    zo_vubtools_includevub("defs.vub");
+    zo_vubtools_precompilegph("defs.gph");
+    ASSERT_EQ(zo_vubtools_getnberrorfound(), 0) << consoletext();
+    zotest::bytes header = zotest::readFile(path("defs.gph"));
+    ASSERT_GT(header.size(), 0u);
+    std::remove(path("defs.gph").c_str());
+    readerfiles = {{"defs.gph", std::string(header.begin(), header.end())}};
+    zo_vubtools_setincludereader(&readinclude);
+    put("prog.vub",
+        "include \"defs.gph\"\ngoto const::main\nlabel main\n$d20 = seven * 6\nend 0\n");
+    zo_vubtools_setflag(1);
+    zo_vubtools_includevub("prog.vub");
+    zo_vubtools_compilevub("prog.vux");
+    ASSERT_EQ(zo_vubtools_getnberrorfound(), 0) << consoletext();
+    zo_tvub *c = zo_vubtools_loadvub("prog.vux");
+    ASSERT_NE(c, nullptr) << consoletext();
+    EXPECT_TRUE(runMain(c));
+    EXPECT_EQ((int32_t)ptr_tvubcontainer->variables[3 * 20].value, 42);
 }
 
 TEST_F(VubTools, PipelineBuildsAModuleThatLoadsAndRuns)

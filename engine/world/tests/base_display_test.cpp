@@ -1,6 +1,7 @@
 // The display pass of a base: levels of detail by distance, the locked display, the
 // dynamic light of actors, actor shadows near and far, the 2D label, the attached
 // chains and a second pass in one frame.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,32 @@ TEST_F(BaseDisplayTest, DynamicLightTypeOneSumsLightsAndAFarLightDarkens)
     EXPECT_NEAR(r, 200.0f - 127.5f, 0.01f);
     EXPECT_NEAR(g, 200.0f, 0.01f);
     EXPECT_NEAR(b, 200.0f, 0.01f);
+}
+
+// A light's radius comes from the file: one that is not a number, or so small that its
+// falloff overflows, still gives defined light factors to either kind of dynamic light.
+TEST_F(BaseDisplayTest, DynamicLightOfAnyRadiusStaysDefined)
+{
+    for (int32_t type : {1, 2}) {
+        SCOPED_TRACE(type);
+        zo_tbase *base = newbase();
+        base->model[0].dynamiclighttype = type;
+        addactor(base, "a", 0, 0, 0, -300);
+        addlight(base, "nan", ZO_LIGHT_ACTOR, 0, 0, -300, std::nanf(""), 255, 255, 255);
+        addlight(base, "tiny", ZO_LIGHT_ACTOR, 50, 0, -300, 1e-30f, 255, 255, 255);
+        zo_base_install(base);
+        // baked colours that a light factor of any size would overflow
+        zo_tscn3d *scene = zo_skin_getscn3d(base->model[0].skin, 0);
+        for (int32_t k = 0; k < scene->nbobj3d; k++)
+            for (int32_t i = 0; i < scene->obj3d[k].nbfacepoint; i++)
+                for (int32_t c = 1; c < 4; c++)
+                    scene->obj3d[k].facepoint[i].bakedcolor[c] = 200;
+        actorbegins() = 0;
+        frame(base);
+        frame(base);
+        EXPECT_GT(actorbegins(), 0) << "the actor was drawn";
+        zo_base_uninstall(base);
+    }
 }
 
 // Which look the shadow projector was given last tells which shadow an actor cast.

@@ -3,6 +3,7 @@
 // and the static shadow table.
 #include "engine/world/tests/world_fixture.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/3d/world/zo_model.h"
@@ -244,6 +245,26 @@ TEST_F(BaseTableTest, OptimizeLightMergesByVolume)
     EXPECT_EQ(base->nblight, 2);
     zo_base_optimizelight(base, 0, 2.0f);
     EXPECT_EQ(base->nblight, 0);
+}
+
+// A radius read from a file may be of any size: the volume of one too large for a float
+// leaves no number to weigh the colours by, and they come out as 0 rather than undefined.
+TEST_F(BaseTableTest, OptimizeLightMergesLightsOfAnyRadius)
+{
+    for (float radius : {1e30f, std::nanf("")}) {
+        zo_base_insertlight(base, "near");
+        zo_base_insertlight(base, "vast");
+        zo_light_setcolor(&base->light[0], 255, 0, 0);
+        base->light[0].radius = 10.0f;
+        zo_light_setcolor(&base->light[1], 0, 0, 255);
+        base->light[1].radius = radius;
+        zo_base_optimizelight(base, 1, 2.0f);
+        ASSERT_EQ(base->nblight, 1) << radius;
+        EXPECT_STREQ(base->light[0].name, "vast");
+        EXPECT_EQ(base->light[0].r, 0) << radius;
+        EXPECT_EQ(base->light[0].b, 0) << radius;
+        zo_base_freelight(base);
+    }
 }
 
 TEST_F(BaseTableTest, PicturesAndPathsReplaceBySameName)

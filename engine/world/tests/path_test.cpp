@@ -7,6 +7,7 @@
 
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/world/zo_path.h"
+#include "tests/support/zo_testtime.h"
 
 using zotest::callFloat;
 using zotest::callInt;
@@ -139,6 +140,47 @@ TEST_F(PathTest, OlderLayoutsAndDamagedChunks)
             EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.name << "\n" << zotest::consoleText();
         }
     }
+}
+
+// Every key comes from the QUAT block: a count that the block cannot hold, stored as it
+// is or packed, is refused before any key is allocated, however large it is.
+TEST_F(PathTest, KeyCountsBeyondTheQuatBlockAreRefusedQuickly)
+{
+    auto path = [](int32_t version, int32_t pack, int32_t nbkey, const bytes &quat) {
+        bytes parts = join({chunk("VERS", value(version)), chunk("PACK", value(pack)),
+                            chunk("NQUT", value(nbkey))});
+        return chunk("PT3D", quat.empty() ? parts : join({parts, chunk("QUAT", quat)}));
+    };
+    const bytes onekey(28, 0), fewbytes(16, 0x11);
+    struct Case {
+        const char *name;
+        bytes file;
+    } cases[] = {
+        {"stored.pth", path(6400, 0, 60000000, onekey)},
+        {"packed.pth", path(6400, 3, 60000000, fewbytes)},
+        {"huffman.pth", path(6400, 4, 1000, fewbytes)}, // 8 bytes a packed byte at most
+        {"noquat.pth", path(6400, 0, 1000, {})},
+        {"wide.pth", path(6245, 0, 1, onekey)}, // a 32-byte key up to 6245
+    };
+    for (const Case &c : cases) {
+        console().clear();
+        platform().addDiscFile(c.name, c.file);
+        zo_tpath *p = nullptr;
+        const double ms = zotest::millisecondsOf([&] { p = zo_path_load(c.name); });
+        EXPECT_EQ(p, nullptr) << c.name;
+        zo_path_free(p);
+        EXPECT_TRUE(zotest::consoleSaw("zo_path_loadchunck() error: [QUAT] damaged!"))
+            << c.name << "\n"
+            << zotest::consoleText();
+        EXPECT_LT(ms, 100.0) << c.name;
+    }
+
+    // one stored key in a block of exactly its size still loads
+    platform().addDiscFile("one.pth", path(6400, 0, 1, onekey));
+    zo_tpath *one = zo_path_load("one.pth");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->nbkey, 1);
+    zo_path_free(one);
 }
 
 TEST_F(PathTest, PlaybackWrapsAndTurnsTheShortWay)

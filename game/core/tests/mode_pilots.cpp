@@ -22,7 +22,7 @@
 #include "game/minigames/gardeninghose/hosetile.h"
 #include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "game/minigames/gardeninghose/tileplayground.h"
-#include "game/minigames/kitchengarden/tests/kitchen_run.h"
+#include "game/minigames/kitchengarden/tests/kitchen_play.h"
 #include "game/minigames/throwfight/aientity.h"
 #include "game/minigames/throwfight/minigamethrowfight.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
@@ -479,8 +479,8 @@ struct ModePilots::Impl {
     ThrowPilot fight;
     FigurePilot figure;
     FruitPilot fruit;
-    DowsingPilot dowsing;
-    KitchenPilot kitchen;
+    dowsingtest::Pilot dowsing;
+    kitchentest::Pilot kitchen;
 };
 
 ModePilots::ModePilots() : mImpl(new Impl) {}

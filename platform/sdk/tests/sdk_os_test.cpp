@@ -296,6 +296,19 @@ TEST(SdkSettings, ProgramOptionsAreTakenOutOfTheCommandLine)
     EXPECT_EQ(1, sdk_getvirtualclock());
 }
 
+TEST(SdkSettings, HelpIsLeftToTheProgramAndPrintsNothingOfTheStandIn)
+{
+    zotest::TestPlatform platform;
+    char a0[] = "tool", a1[] = "--help", a2[] = "--window";
+    char *argv[] = {a0, a1, a2, nullptr};
+    int argc = 3;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, sdk_parseoptions(&argc, argv));
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    ASSERT_EQ(2, argc);
+    EXPECT_STREQ("--help", argv[1]);
+}
+
 TEST(SdkSettings, SeedAndFrameStepFromOptionsAndEnvironment)
 {
     {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,4 +162,40 @@ TEST(SdkUserFiles, FrameImagesReplaceALinkAtTheirNameWithoutFollowingIt)
     }
     EXPECT_TRUE(copiesof(frames, "frame_000001.png").empty());
     EXPECT_TRUE(copiesof(frames, "shot.png").empty());
+}
+
+TEST(SdkUserFiles, AProgramsOwnFolderIsReadInsideItOnly)
+{
+    zotest::TestPlatform platform;
+    const std::string folder = platform.user() + "/share/inner";
+    zotest::writeFile(folder + "/Lib/Header.vuh", std::string("inside"));
+    zotest::writeFile(platform.user() + "/share/secret.vuh", std::string("outside"));
+    fs::create_symlink(platform.user() + "/share/secret.vuh", folder + "/out.vuh");
+    fs::create_symlink(folder + "/Lib/Header.vuh", folder + "/in.vuh");
+    struct {
+        const char *name;
+        const char *text; // null: refused or missing
+    } cases[] = {
+        {"Lib/Header.vuh", "inside"}, {"lib/HEADER.VUH", "inside"},
+        {"in.vuh", "inside"},         {"./Lib/../Lib/Header.vuh", "inside"},
+        {"../secret.vuh", nullptr},   {"Lib/../../secret.vuh", nullptr},
+        {"out.vuh", nullptr},         {"Lib", nullptr},
+        {"missing.vuh", nullptr},     {"", nullptr},
+    };
+    for (const auto &c : cases) {
+        int fd = sdk_openfolderread(folder.c_str(), c.name);
+        if (!c.text) {
+            EXPECT_EQ(-1, fd) << c.name;
+            if (fd >= 0)
+                close(fd);
+            continue;
+        }
+        ASSERT_GE(fd, 0) << c.name;
+        char buffer[16] = {};
+        EXPECT_EQ(ssize_t(strlen(c.text)), read(fd, buffer, sizeof buffer - 1)) << c.name;
+        EXPECT_STREQ(c.text, buffer) << c.name;
+        close(fd);
+    }
+    EXPECT_EQ(-1, sdk_openfolderread("", "Lib/Header.vuh"));
+    EXPECT_EQ(-1, sdk_openfolderread((folder + "/none").c_str(), "Lib/Header.vuh"));
 }

@@ -63,6 +63,37 @@ rmdir user/taken.vuz
 expect 0 "^main answered 42$" --run hello.vub
 expect 3 "" --label=nowhere hello.vub
 expect 0 "^usage: vub" --help
+grep -q "installed header folder" out.txt || { echo "FAILED: --help says nothing of includes"; fail=1; }
+grep -q -e "Remotes in the window" -e "--fullscreen" -e "--window" out.txt &&
+    { echo "FAILED: --help prints the window's keys"; fail=1; }
+
+# the standard header comes from the installed header folder found beside the program,
+# as source or precompiled, with nothing copied into the user folder
+unset ZO_VUB_HEADERS
+printf 'include "zo_standard.vuh"\nlabel main\n$d1 = zo_str_getsize(string::hello)\nend $d1\n' > user/std.vub
+printf 'include "zo_standard.gph"\nlabel main\n$d1 = zo_str_getsize(string::garden)\nend $d1\n' > user/stdh.vub
+expect 0 "^main answered 5$" --run std.vub
+expect 0 "^main answered 6$" --run stdh.vub
+expect 0 "" -o std.vux std.vub
+expect 0 "^main answered 5$" --run std.vux
+[ -e user/zo_standard.vuh ] && { echo "FAILED: the header was copied"; fail=1; }
+# an include is read from the user folder, else the disc, else the header folder (set
+# here by --headers), never from outside any of them
+mkdir -p headers/inner
+printf 'define secret,9\n' > headers/secret.vuh
+printf 'define which,3\n' > headers/inner/Pick.vuh
+printf 'include "pick.vuh"\nlabel main\nend which\n' > user/pick.vub
+printf 'include "../secret.vuh"\nlabel main\nend secret\n' > user/escape.vub
+expect 0 "^main answered 3$" --headers="$work/headers/inner" --run pick.vub
+export ZO_VUB_HEADERS="$work/headers/inner"
+expect 0 "^main answered 3$" --run pick.vub
+unset ZO_VUB_HEADERS
+printf 'define which,2\n' > disc/pick.vuh
+expect 0 "^main answered 2$" --headers="$work/headers/inner" --run pick.vub
+printf 'define which,1\n' > user/pick.vuh
+expect 0 "^main answered 1$" --headers="$work/headers/inner" --run pick.vub
+expect 2 "" --headers="$work/headers/inner" --run escape.vub
+rm -f user/pick.vuh user/pick.vub user/escape.vub user/std.vu? user/stdh.vub disc/pick.vuh
 
 # runs that report an error end with 3, clean runs with 0: one source per row,
 # "STATUS|SOURCE" with \n for line breaks

@@ -5,7 +5,9 @@
 
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmapfile.h"
+#include "tests/support/zo_testtime.h"
 
 #include <utility>
 
@@ -441,6 +443,27 @@ TEST_F(TextureTest, ContainersReadThroughThePictureDispatch)
     zo_bitmap_free(source);
 
     EXPECT_EQ(zo_bitmap_loadtxc("none.txc"), nullptr);
+}
+
+// A block texture's side comes from the file: the picture is made only when the stored
+// blocks cover its grid, so a side its blocks do not cover sizes nothing.
+TEST_F(TextureTest, BlockContainersLargerThanTheirBlocksAreRefusedQuickly)
+{
+    zo_tbitmap *source = picture("z", 8, 8, 32, true);
+    writetxc("side.txc", 6400, 1,
+             {{2, 2000, zo_material3d_generatetexture(nullptr, source, 2, 8)}});
+    writetxc("fits.txc", 6400, 1, {{2, 8, zo_material3d_generatetexture(nullptr, source, 2, 8)}});
+    zo_bitmap_free(source);
+    const int32_t before = zo_lowmem_getmaxused();
+    zo_tbitmap *p = nullptr;
+    const double ms = zotest::millisecondsOf([&] { p = zo_bitmap_loadtxc("side.txc"); });
+    EXPECT_EQ(p, nullptr);
+    EXPECT_LT(zo_lowmem_getmaxused() - before, 1 << 20) << "a 2000 x 2000 picture was made";
+    EXPECT_LT(ms, 100.0);
+    p = zo_bitmap_loadtxc("fits.txc");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->sizex, 8);
+    zo_bitmap_free(p);
 }
 
 TEST_F(TextureTest, SavingAContainerTurnsAllKindsOnWhenNoneIs)

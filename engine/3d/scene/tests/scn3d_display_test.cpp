@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/3d/scene/tests/face_octree.h"
+#include "engine/3d/scene/tests/scene_build.h"
 #include "engine/3d/scene/tests/scene_builder.h"
 #include "engine/3d/scene/tests/view_fixture.h"
 #include "engine/3d/scene/zo_obj3d.h"
@@ -279,6 +280,51 @@ TEST_F(DisplayTest, FaceCallbackDepthFacingAndSizeRules)
             EXPECT_TRUE(o->flags & ZO_OBJ3D_CLIPZ) << r.what;
         }
     }
+}
+
+// Camera keys, points and light colours are floats from files: whatever their value, the
+// angles, depths and light factors made of them are defined (saturated to the int range,
+// a value that is not a number as 0).
+TEST_F(DisplayTest, FloatsOfAnyValueFromAFileBecomeDefinedInts)
+{
+    const float nan = std::nanf(""), huge = 1e30f;
+    zo_scn3d_insertcameraanimangle(scene, 0, 0, 0, 0, 0, 0, 0);
+    zo_scn3d_insertcameraanimangle(scene, 1, 0, 0, 0, 0, 0, 0);
+    for (int32_t k = 0; k < 2; k++) {
+        scene->camerakey[k].angle1 = nan;
+        scene->camerakey[k].angle2 = huge;
+        scene->camerakey[k].angle3 = -huge;
+    }
+    zo_tscn3d *back = scenetest::loadscene(scenetest::savescene(scene));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->nbcamerakey, 2);
+    int32_t a1 = -1, a2 = -1, a3 = -1;
+    zo_scn3d_getcameraanimangle(back, 0, nullptr, nullptr, nullptr, &a1, &a2, &a3);
+    EXPECT_EQ(a1, 0);
+    EXPECT_EQ(a2, INT32_MAX);
+    EXPECT_EQ(a3, INT32_MIN);
+    back->cameraspeed = 65536, back->counter = 1;
+    zo_scn3d_updatematrix(back);
+    for (float cell : back->cameramatrix.cell)
+        EXPECT_TRUE(std::isfinite(cell));
+
+    // the light factors of a colour that is not a number darken the baked colours
+    cube(addobject(back));
+    zo_tobj3d &lit = back->obj3d[back->nbobj3d - 1];
+    for (int32_t i = 0; i < lit.nbfacepoint; i++)
+        for (int32_t c = 1; c < 4; c++)
+            lit.facepoint[i].bakedcolor[c] = lit.facepoint[i].color[c] = 200;
+    zo_scn3d_setenvlightcolor(back, nan, nan, nan);
+    zo_scn3d_resetlightuv(back);
+    ASSERT_GT(lit.nbfacepoint, 0);
+    EXPECT_EQ(lit.facepoint[0].color[1], 0);
+    zo_scn3d_free(back);
+
+    // a face whose depth is not a number, on the depth path
+    zo_tobj3d *o = cameraface({{0, 0, nan}, {0, 5, nan}, {5, 0, nan}}, ZO_OBJ3DFACE_DOUBLESIDED);
+    o->face[0].depth = -1;
+    drawface(o, ZO_OBJ3D_CLIPZ);
+    EXPECT_EQ(o->face[0].depth, 0);
 }
 
 TEST_F(DisplayTest, OctreeWalkDrawsWhatTheFaceListDraws)

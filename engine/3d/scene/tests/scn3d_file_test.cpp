@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "engine/kernel/zo_plugin.h"
+#include "tests/support/zo_testconsole.h"
+#include "tests/support/zo_testtime.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -414,6 +416,36 @@ TEST_F(Scn3dFileTest, DamagedObjectsFailTheReadWithoutLeaks)
             EXPECT_EQ(this->count(c.message), 1) << c.message;
         }
     }
+}
+
+// A packed block unpacks to no more than its method makes of its bytes (LZ: 64 bytes
+// from a 2-byte match): a count beyond that is refused before its array is allocated.
+TEST_F(Scn3dFileTest, PackedBlocksBeyondTheirMethodAreRefusedQuickly)
+{
+    OldObject points = square(6400);
+    points.nbpoint = 20000000;
+    OldObject corners = square(6400);
+    corners.nbcorner = 5000000;
+    const struct {
+        OldObject object;
+        const char *message;
+    } cases[] = {{points, "zo_scn3d_loadchunck() error: [VERT] corrupted!"},
+                 {corners, "zo_scn3d_loadchunck() error: [PFCS] corrupted!"}};
+    for (const auto &c : cases) {
+        console().clear();
+        const bytes file = oldscene(6400, {c.object}, 3);
+        zo_tscn3d *s = nullptr;
+        const double ms = zotest::millisecondsOf([&] { s = loadscene(file); });
+        EXPECT_EQ(s, nullptr) << c.message;
+        zo_scn3d_free(s);
+        EXPECT_EQ(count(c.message), 1) << c.message << "\n" << zotest::consoleText();
+        EXPECT_LT(ms, 100.0) << c.message;
+    }
+    // the same object with its own counts loads packed
+    zo_tscn3d *s = loadscene(oldscene(6400, {square(6400)}, 3));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->obj3d[0].nbpoint, 4);
+    zo_scn3d_free(s);
 }
 
 TEST_F(Scn3dFileTest, EveryTruncationOfAFileIsHandled)

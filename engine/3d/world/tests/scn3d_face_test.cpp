@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
+#include <set>
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
@@ -61,6 +63,117 @@ protected:
 };
 
 using corners_t = std::vector<std::vector<float>>;
+
+// The edges that only one face holds, each as its two end positions in order.
+using edge_t = std::pair<std::vector<float>, std::vector<float>>;
+std::set<edge_t> bareedges(const zo_tobj3d &o)
+{
+    std::map<std::pair<int32_t, int32_t>, int32_t> held;
+    for (int32_t g = 0; g < o.nbface; g++) {
+        const zo_tobj3dface &f = o.face[g];
+        for (int32_t c = 0; c < f.nbpoint; c++) {
+            const int32_t p = o.facepoint[f.firstfacepoint + c].point;
+            const int32_t q = o.facepoint[f.firstfacepoint + (c + 1) % f.nbpoint].point;
+            held[{std::min(p, q), std::max(p, q)}]++;
+        }
+    }
+    std::set<edge_t> bare;
+    for (const auto &[e, n] : held)
+        if (n == 1) {
+            const float *a = o.point + 3 * e.first, *b = o.point + 3 * e.second;
+            std::vector<float> pa{a[0], a[1], a[2]}, pb{b[0], b[1], b[2]};
+            bare.insert(pa < pb ? edge_t{pa, pb} : edge_t{pb, pa});
+        }
+    return bare;
+}
+
+// The directed edges p q of a surface whose count differs from that of q p: none on a
+// closed surface whose faces all turn the same way.
+int32_t unbalancededges(const zo_tobj3d &o)
+{
+    std::map<std::pair<int32_t, int32_t>, int32_t> held;
+    for (int32_t g = 0; g < o.nbface; g++) {
+        const zo_tobj3dface &f = o.face[g];
+        for (int32_t c = 0; c < f.nbpoint; c++) {
+            const int32_t p = o.facepoint[f.firstfacepoint + c].point;
+            const int32_t q = o.facepoint[f.firstfacepoint + (c + 1) % f.nbpoint].point;
+            held[{p, q}]++;
+        }
+    }
+    int32_t odd = 0;
+    for (const auto &[e, n] : held) {
+        auto back = held.find({e.second, e.first});
+        odd += back == held.end() || back->second != n ? 1 : 0;
+    }
+    return odd;
+}
+
+// A welded grid of side x side cells of triangle pairs in the xz plane, heights rolling
+// by roll; answers the object's index.
+int32_t gridobject(zo_tscn3d *scene, int32_t side, float roll)
+{
+    const int32_t o = zo_scn3d_insertobj3d(scene, "grid", 0, 0, 0);
+    zo_tobj3d *g = &scene->obj3d[o];
+    for (int32_t z = 0; z <= side; z++)
+        for (int32_t x = 0; x <= side; x++)
+            zo_obj3d_insertpoint(g, (float)x, roll * std::sin((float)x * 0.7f + (float)z * 0.3f),
+                                 (float)z);
+    const int32_t row = side + 1;
+    for (int32_t z = 0; z < side; z++)
+        for (int32_t x = 0; x < side; x++) {
+            const int32_t p = z * row + x;
+            zo_obj3d_insertface(g, p, p + 1, p + row + 1);
+            zo_obj3d_insertface(g, p, p + row + 1, p + row);
+        }
+    return o;
+}
+
+// A welded closed surface: the cube [-radius, radius]^3 with n x n cells of triangle
+// pairs on each side, or those points pushed out onto the sphere of that radius, each
+// moved out by up to jitter times the radius. Every face turns outwards.
+int32_t closedobject(zo_tscn3d *scene, int32_t n, float radius, bool sphere, float jitter = 0.0f)
+{
+    const int32_t o = zo_scn3d_insertobj3d(scene, sphere ? "sphere" : "cube", 0, 0, 0);
+    std::map<std::vector<int32_t>, int32_t> index;
+    auto point = [&](std::vector<int32_t> key) {
+        auto it = index.find(key);
+        if (it != index.end())
+            return it->second;
+        float p[3];
+        for (int32_t a = 0; a < 3; a++)
+            p[a] = (float)key[(size_t)a] * 2.0f / (float)n - 1.0f;
+        const uint32_t h =
+            (uint32_t)key[0] * 7919u + (uint32_t)key[1] * 104729u + (uint32_t)key[2] * 15485863u;
+        const float out = 1.0f + jitter * (float)(h * 2654435761u % 1000u) / 1000.0f;
+        const float l = (sphere ? std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) : 1.0f) / out;
+        zo_obj3d_insertpoint(&scene->obj3d[o], p[0] / l * radius, p[1] / l * radius,
+                             p[2] / l * radius);
+        const int32_t made = scene->obj3d[o].nbpoint - 1;
+        index[key] = made;
+        return made;
+    };
+    for (int32_t a = 0; a < 3; a++)
+        for (int32_t s : {1, -1}) {
+            // u x v points out of the side
+            const int32_t u = s > 0 ? (a + 1) % 3 : (a + 2) % 3,
+                          v = s > 0 ? (a + 2) % 3 : (a + 1) % 3;
+            auto at = [&](int32_t i, int32_t j) {
+                std::vector<int32_t> key(3);
+                key[(size_t)a] = s > 0 ? n : 0;
+                key[(size_t)u] = i;
+                key[(size_t)v] = j;
+                return point(key);
+            };
+            for (int32_t i = 0; i < n; i++)
+                for (int32_t j = 0; j < n; j++) {
+                    const int32_t p00 = at(i, j), p10 = at(i + 1, j), p11 = at(i + 1, j + 1),
+                                  p01 = at(i, j + 1);
+                    zo_obj3d_insertface(&scene->obj3d[o], p00, p10, p11);
+                    zo_obj3d_insertface(&scene->obj3d[o], p00, p11, p01);
+                }
+        }
+    return o;
+}
 
 } // namespace
 
@@ -123,33 +236,33 @@ TEST_F(Scn3dFaceTest, NeighbouringTrianglesMergeByLevel)
 TEST_F(Scn3dFaceTest, OptimizingRemovesInnerFacesTowardsTheTarget)
 {
     // a welded 4 x 4 grid of triangle pairs in the xz plane, points shared
-    const int32_t o = zo_scn3d_insertobj3d(scene, "grid", 0, 0, 0);
-    zo_tobj3d *g = &scene->obj3d[o];
-    for (int32_t z = 0; z <= 4; z++)
-        for (int32_t x = 0; x <= 4; x++)
-            zo_obj3d_insertpoint(g, (float)x, 0, (float)z);
-    for (int32_t z = 0; z < 4; z++)
-        for (int32_t x = 0; x < 4; x++) {
-            const int32_t p = z * 5 + x;
-            zo_obj3d_insertface(g, p, p + 1, p + 6);
-            zo_obj3d_insertface(g, p, p + 6, p + 5);
-        }
+    const int32_t o = gridobject(scene, 4, 0.0f);
     // border triangles have an edge of their own; inner ones share every edge
     EXPECT_EQ(zo_scn3d_optimizefaceisfaceoptimizable(scene, o, 0), 0);
     EXPECT_EQ(zo_scn3d_optimizefaceisfaceoptimizable(scene, o, 2 * 5 + 1), 1);
     EXPECT_EQ(zo_scn3d_optimizefaceisfaceoptimizable(scene, o, 99), 0);
+    const std::set<edge_t> border = bareedges(scene->obj3d[o]);
+    ASSERT_EQ(border.size(), 16u);
 
     zo_scn3d_optimizeface(scene, 1);
     EXPECT_EQ(scene->obj3d[0].nbface, 32) << "a target of 1 does nothing";
+    // the removed triangle's corners gather on its centre: its three neighbours close
+    // the gap and go with it
     zo_scn3d_optimizeface(scene, 31);
     ASSERT_EQ(scene->nbobj3d, 1);
-    EXPECT_EQ(scene->obj3d[0].nbface, 31);
-    EXPECT_EQ(scene->obj3d[0].nbpoint, 25) << "shared points do not move or merge";
-    EXPECT_EQ(console().back(), "Total face: 31");
-    // each hole leaves its neighbours with a bare edge: the search runs dry at 30
+    EXPECT_EQ(scene->obj3d[0].nbface, 28);
+    EXPECT_EQ(scene->obj3d[0].nbpoint, 23) << "three points became one";
+    EXPECT_EQ(console().back(), "Total face: 28");
+    EXPECT_EQ(bareedges(scene->obj3d[0]), border) << "no hole, the border kept";
+    // points on the border never move, so the search ends when every face left touches it
     zo_scn3d_optimizeface(scene, 2);
-    EXPECT_EQ(scene->obj3d[0].nbface, 30);
-    EXPECT_EQ(console().back(), "Total face: 30");
+    const int32_t left = scene->obj3d[0].nbface;
+    EXPECT_LT(left, 28);
+    EXPECT_EQ(console().back(), "Total face: " + std::to_string(left));
+    EXPECT_EQ(bareedges(scene->obj3d[0]), border);
+    EXPECT_EQ(unbalancededges(scene->obj3d[0]), 16) << "only the border's edges stand alone";
+    zo_scn3d_optimizeface(scene, 2);
+    EXPECT_EQ(scene->obj3d[0].nbface, left) << "nothing more can go";
 }
 
 // ---------------------------------------------------------------------------
@@ -217,6 +330,29 @@ bool hasedge(const zo_tobj3d *o, int32_t g, int32_t p, int32_t q)
     }
     return false;
 }
+// Whether point p lies on an edge that only one face holds.
+bool border(const zo_tobj3d *o, int32_t p)
+{
+    for (int32_t g = 0; g < o->nbface; g++) {
+        if (!valid(o, g))
+            continue;
+        const zo_tobj3dface &f = o->face[g];
+        const int32_t n = f.nbpoint;
+        for (int32_t c = 0; c < n; c++) {
+            if (o->facepoint[f.firstfacepoint + c].point != p)
+                continue;
+            for (int32_t side : {n - 1, 1}) {
+                const int32_t q = o->facepoint[f.firstfacepoint + (c + side) % n].point;
+                bool partner = false;
+                for (int32_t h = 0; h < o->nbface && !partner; h++)
+                    partner = h != g && valid(o, h) && hasedge(o, h, p, q);
+                if (!partner)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 double cost(zo_tscn3d *scene, int32_t i, int32_t face)
 {
     const zo_tobj3d *o = &scene->obj3d[i];
@@ -237,8 +373,42 @@ double cost(zo_tscn3d *scene, int32_t i, int32_t face)
         if (!partner)
             return e + 322122547200.0;
     }
+    for (int32_t c = 0; c < f.nbpoint; c++)
+        if (border(o, o->facepoint[f.firstfacepoint + c].point))
+            return e + 322122547200.0;
     return e;
 }
+int32_t pointat(const zo_tobj3d *o, int32_t g, int32_t c)
+{
+    return o->facepoint[o->face[g].firstfacepoint + c].point;
+}
+// Repeated corners go (the first of a run stays), then spikes (a corner between two
+// naming the same point, with the corner after it), one at a time from the start; a face
+// left with fewer than three corners goes.
+void clean(zo_tobj3d *o, int32_t g)
+{
+    for (bool again = true; again;) {
+        again = false;
+        const int32_t n = o->face[g].nbpoint;
+        for (int32_t c = 0; c < n && n >= 2 && !again; c++)
+            if (pointat(o, g, c) == pointat(o, g, (c + 1) % n)) {
+                zo_obj3d_deletefacepoint(o, g, (c + 1) % n);
+                again = true;
+            }
+        for (int32_t c = 0; c < n && n >= 4 && !again; c++)
+            if (pointat(o, g, (c + n - 1) % n) == pointat(o, g, (c + 1) % n)) {
+                const int32_t d = (c + 1) % n;
+                zo_obj3d_deletefacepoint(o, g, std::max(c, d));
+                zo_obj3d_deletefacepoint(o, g, std::min(c, d));
+                again = true;
+            }
+    }
+    if (o->face[g].nbpoint < 3)
+        zo_obj3d_deleteface(o, g);
+}
+// The face's corners and every point near one of them move to its centre; in each object
+// where points moved, every point within the welding size of them takes the lowest index
+// among them, and the faces naming it are cleaned.
 void collapse(zo_tscn3d *scene, int32_t index, int32_t face)
 {
     zo_tobj3d *src = &scene->obj3d[index];
@@ -255,29 +425,48 @@ void collapse(zo_tscn3d *scene, int32_t index, int32_t face)
     c = {c.x / (float)f.nbpoint, c.y / (float)f.nbpoint, c.z / (float)f.nbpoint};
     const float w2 = ptr_teng3d->weldingsize * ptr_teng3d->weldingsize;
     const v3 ipos = {src->posx, src->posy, src->posz};
+    std::vector<std::vector<int32_t>> moved((size_t)scene->nbobj3d);
     for (int32_t i = 0; i < scene->nbobj3d; i++) {
         zo_tobj3d *o = &scene->obj3d[i];
         for (int32_t p = 0; p < o->nbpoint; p++) {
-            if (i == index && std::find(own.begin(), own.end(), p) != own.end())
-                continue;
             float *q = o->point + 3 * p;
             const v3 wp = {q[0] + o->posx, q[1] + o->posy, q[2] + o->posz};
-            bool near = false;
+            bool near = i == index && std::find(own.begin(), own.end(), p) != own.end();
             for (const v3 &k : corners)
                 near = near || dist2(wp, k) < w2;
             if (near) {
                 q[0] = c.x + ipos.x - o->posx;
                 q[1] = c.y + ipos.y - o->posy;
                 q[2] = c.z + ipos.z - o->posz;
+                moved[(size_t)i].push_back(p);
             }
         }
     }
     zo_obj3d_deleteface(&scene->obj3d[index], face);
-    for (int32_t i = 0; i < scene->nbobj3d; i++)
-        zo_obj3d_weld(&scene->obj3d[i]);
-    for (int32_t i = 0; i < scene->nbobj3d; i++)
-        for (int32_t j = i + 1; j < scene->nbobj3d; j++)
-            zo_obj3d_snapobj3d(&scene->obj3d[i], &scene->obj3d[j]);
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        if (moved[(size_t)i].empty())
+            continue;
+        zo_tobj3d *o = &scene->obj3d[i];
+        const float *m = o->point + 3 * moved[(size_t)i][0];
+        const v3 spot = {m[0] + o->posx, m[1] + o->posy, m[2] + o->posz};
+        std::vector<int32_t> cluster = moved[(size_t)i];
+        for (int32_t p = 0; p < o->nbpoint; p++) {
+            const float *q = o->point + 3 * p;
+            if (dist2({q[0] + o->posx, q[1] + o->posy, q[2] + o->posz}, spot) < w2)
+                cluster.push_back(p);
+        }
+        const int32_t rep = *std::min_element(cluster.begin(), cluster.end());
+        for (int32_t k = 0; k < o->nbfacepoint; k++)
+            if (std::find(cluster.begin(), cluster.end(), o->facepoint[k].point) != cluster.end())
+                o->facepoint[k].point = rep;
+        for (int32_t g = o->nbface - 1; g >= 0; g--) {
+            bool holds = false;
+            for (int32_t k = 0; valid(o, g) && k < o->face[g].nbpoint; k++)
+                holds = holds || pointat(o, g, k) == rep;
+            if (holds)
+                clean(o, g);
+        }
+    }
 }
 int32_t faces(const zo_tscn3d *scene)
 {
@@ -427,6 +616,10 @@ TEST_F(Scn3dOptimizeSameTest, RemovesTheFacesThePlainRuleRemoves)
         {"flat shared grid", 1, 1, 6, 0.0f, true, 0, true},
         {"gently rolling shared grid", 2, 1, 8, 0.3f, true, 0, true},
         {"steep shared grid", 3, 1, 7, 2.5f, true, 0, true},
+        // faces steeper than their neighbours wait until a removal near them turns those
+        {"rough shared grid", 10, 1, 8, 1.0f, true, 0, true},
+        {"rougher shared grid", 11, 1, 8, 1.4f, true, 0, true},
+        {"rough triangles and quads", 12, 1, 8, 0.8f, true, 25, true},
         {"shared triangles and quads", 4, 1, 7, 0.4f, true, 30, true},
         // no edge is shared by point index before welding: nothing qualifies
         {"each face its own points", 5, 1, 6, 0.3f, false, 0, false},
@@ -468,20 +661,11 @@ TEST_F(Scn3dOptimizeSameTest, TheGridFixtureEndsAsThePlainRuleLeavesIt)
     zo_tscn3d *pair[2];
     for (zo_tscn3d *&s : pair) {
         s = zo_scn3d_new();
-        const int32_t o = zo_scn3d_insertobj3d(s, "grid", 0, 0, 0);
-        for (int32_t z = 0; z <= 4; z++)
-            for (int32_t x = 0; x <= 4; x++)
-                zo_obj3d_insertpoint(&s->obj3d[o], (float)x, 0, (float)z);
-        for (int32_t z = 0; z < 4; z++)
-            for (int32_t x = 0; x < 4; x++) {
-                const int32_t p = z * 5 + x;
-                zo_obj3d_insertface(&s->obj3d[o], p, p + 1, p + 6);
-                zo_obj3d_insertface(&s->obj3d[o], p, p + 6, p + 5);
-            }
+        gridobject(s, 4, 0.0f);
     }
     zo_scn3d_optimizeface(pair[0], 2);
     plainoptimize::optimize(pair[1], 2);
-    EXPECT_EQ(pair[0]->obj3d[0].nbface, 30);
+    EXPECT_LT(pair[0]->obj3d[0].nbface, 28);
     expectsame(pair[0], pair[1], "grid");
     zo_scn3d_free(pair[0]);
     zo_scn3d_free(pair[1]);
@@ -530,4 +714,122 @@ TEST_F(Scn3dOptimizeSameTest, NgonifyMergesWhatTheFullScanMerges)
                 }
     zo_eng3d_setweldingsize(kept);
     EXPECT_GT(merges, 100) << "the cases merge faces";
+}
+
+// ---------------------------------------------------------------------------
+// What face removal leaves: closed surfaces stay closed, open ones keep their border, and
+// the faces left keep their own corners' data.
+
+TEST_F(Scn3dFaceTest, ClosedSurfacesStayClosedWhateverTheirFaceOrder)
+{
+    // Each case runs on the faces in order and shuffled. On the bumpy spheres only faces
+    // sharing their longest edge tie, and both orders end with the same count; on the cube
+    // whole sides tie, the order picks among equals, and where the search runs dry depends
+    // on those picks.
+    struct Case {
+        const char *what;
+        int32_t n;
+        bool sphere;
+        float jitter;
+        int32_t share; // the target is this share of the faces
+    } cases[] = {
+        {"bumpy sphere, half", 8, true, 0.05f, 2},
+        {"finer bumpy sphere, half", 12, true, 0.03f, 2},
+        {"bumpy sphere, a sixteenth", 8, true, 0.05f, 16},
+        {"cube, half", 8, false, 0.0f, 2},
+        // faces along the cube's edges have a neighbour at 90 degrees and stay
+        {"cube, an eighth", 8, false, 0.0f, 8},
+        {"cube, a hundredth", 8, false, 0.0f, 100},
+    };
+    for (const Case &c : cases) {
+        int32_t counts[2];
+        for (int32_t shuffled = 0; shuffled < 2; shuffled++) {
+            const std::string what = std::string(c.what) + (shuffled ? ", faces shuffled" : "");
+            zo_scn3d_free(scene);
+            scene = zo_scn3d_new();
+            const int32_t o = closedobject(scene, c.n, 20.0f, c.sphere, c.jitter);
+            zo_tobj3d *g = &scene->obj3d[o];
+            ASSERT_TRUE(bareedges(*g).empty()) << what;
+            ASSERT_EQ(unbalancededges(*g), 0) << what;
+            if (shuffled) {
+                std::mt19937 rng(7);
+                std::shuffle(g->face, g->face + g->nbface, rng);
+            }
+            const int32_t before = g->nbface, target = before / c.share;
+            zo_scn3d_optimizeface(scene, target);
+            const int32_t after = scene->obj3d[0].nbface;
+            EXPECT_TRUE(bareedges(scene->obj3d[0]).empty()) << what;
+            EXPECT_EQ(unbalancededges(scene->obj3d[0]), 0) << what;
+            EXPECT_LT(after, before) << what;
+            EXPECT_GT(after, target - 8) << what << ": a removal takes a few triangles";
+            EXPECT_EQ(console().back(), "Total face: " + std::to_string(after)) << what;
+            if (after > target) {
+                // short of the target only when no face qualifies any more
+                zo_scn3d_optimizeface(scene, target);
+                EXPECT_EQ(scene->obj3d[0].nbface, after) << what;
+            }
+            counts[shuffled] = after;
+        }
+        if (c.jitter > 0.0f) {
+            EXPECT_EQ(counts[0], counts[1]) << c.what;
+        }
+    }
+}
+
+TEST_F(Scn3dFaceTest, OpenSurfacesKeepTheirBorderAndTheirFacesData)
+{
+    const int32_t o = gridobject(scene, 12, 0.6f);
+    zo_tobj3d *g = &scene->obj3d[o];
+    // each face tagged by its smoothing group, its corners carrying the face in v and the
+    // point in u
+    std::vector<zo_tobj3dface> models;
+    std::vector<std::vector<float>> us;
+    for (int32_t f = 0; f < g->nbface; f++) {
+        zo_tobj3dface &face = g->face[f];
+        face.smoothgroup = (uint16_t)(f + 1);
+        face.color[0][1] = (uint8_t)(f % 251);
+        face.rendermode[0] = (uint8_t)(f % 5);
+        std::vector<float> u;
+        for (int32_t c = 0; c < face.nbpoint; c++) {
+            zo_tobj3dfacepoint &k = g->facepoint[face.firstfacepoint + c];
+            k.u[0] = (float)k.point;
+            k.v[0] = (float)f;
+            u.push_back(k.u[0]);
+        }
+        models.push_back(face);
+        us.push_back(u);
+    }
+    const std::set<edge_t> border = bareedges(*g);
+    const int32_t before = g->nbface;
+    zo_scn3d_optimizeface(scene, before / 2);
+    const zo_tobj3d &r = scene->obj3d[0];
+    EXPECT_LE(r.nbface, before / 2);
+    EXPECT_EQ(bareedges(r), border) << "the border kept, no hole made";
+    for (int32_t f = 0; f < r.nbface; f++) {
+        const zo_tobj3dface &face = r.face[f];
+        ASSERT_GE(face.smoothgroup, 1);
+        ASSERT_LE(face.smoothgroup, before);
+        const int32_t id = face.smoothgroup - 1;
+        const zo_tobj3dface &model = models[(size_t)id];
+        EXPECT_EQ(face.color[0][1], model.color[0][1]) << "face " << id;
+        EXPECT_EQ(face.rendermode[0], model.rendermode[0]) << "face " << id;
+        EXPECT_EQ(face.nbchannel, model.nbchannel) << "face " << id;
+        ASSERT_EQ(face.nbpoint, 3) << "face " << id;
+        // its corners are its own, in their order (turned at most)
+        std::vector<float> u;
+        for (int32_t c = 0; c < face.nbpoint; c++) {
+            const zo_tobj3dfacepoint &k = r.facepoint[face.firstfacepoint + c];
+            EXPECT_GE(k.point, 0);
+            EXPECT_LT(k.point, r.nbpoint);
+            EXPECT_EQ(k.v[0], (float)id) << "face " << id;
+            u.push_back(k.u[0]);
+        }
+        std::vector<float> turned = us[(size_t)id];
+        bool same = false;
+        for (size_t t = 0; t < turned.size() && !same; t++) {
+            same = turned == u;
+            std::rotate(turned.begin(), turned.begin() + 1, turned.end());
+        }
+        EXPECT_TRUE(same) << "face " << id;
+    }
 }

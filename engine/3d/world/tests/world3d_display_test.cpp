@@ -5,6 +5,8 @@
 
 #include "engine/3d/world/tests/world_fixture.h"
 
+#include <cmath>
+
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/picture/zo_bitmap.h"
@@ -266,6 +268,18 @@ TEST_F(StaticCamera, TheDriverAndTheProfilerGetTheAnglesAsPassed)
     };
     EXPECT_EQ(text(ZO_PROFILE_CAMPOS), "px=10 py=-20 pz=-30");
     EXPECT_EQ(text(ZO_PROFILE_CAMANG), "ax=8192 ay=8192 az=8197");
+}
+
+// A camera placed from a file's keys may stand at any float: the profiler's text holds
+// it saturated to the int range, a value that is not a number as 0.
+TEST_F(StaticCamera, TheProfilerPrintsAnyCameraPositionSaturated)
+{
+    zo_tworld3d *w = corridor(1);
+    zo_profile_enable();
+    zo_world3d_setcamera(w, 0, 0, 0, std::nanf(""), 1e30f, -1e30f);
+    const auto *e =
+        (zo_tprofileelement *)zo_xarray_getcell(ptr_tprofile->element, ZO_PROFILE_CAMPOS, 0);
+    EXPECT_STREQ(e->text, "px=0 py=2147483647 pz=-2147483648");
 }
 
 TEST_F(WorldDisplay, OccludersTakePartOnlyStrictlyBetweenDepthOneAndFar)

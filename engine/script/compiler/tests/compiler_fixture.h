@@ -36,6 +36,69 @@ inline std::string consoletext()
     return zotest::consoleText();
 }
 
+// A program of nbfunction small functions (declared first, called last), each 25 lines
+// of nested conditions and loops whose generated end labels meet on one instruction,
+// so the final pass merges many labels; it ends with the sum of the calls' answers.
+inline std::string functionsSource(int32_t nbfunction)
+{
+    std::string s = "rem small functions\n";
+    for (int32_t k = 0; k < nbfunction; k++)
+        s += "declarefunction int,fn" + std::to_string(k) + ",int,a,int,b\n";
+    s += "dim g,int\ndim i,int\ngoto const::start\n";
+    for (int32_t k = 0; k < nbfunction; k++)
+        s += "function fn" + std::to_string(k) +
+             ",a,b\n"
+             "dim t,int\n"
+             "dim u,int\n"
+             "t = b * " +
+             std::to_string(k % 7 + 1) +
+             " + a\n"
+             "u = 0\n"
+             "if(t,<,10)\n"
+             "if(a,>,b)\n"
+             "t = t + 1\n"
+             "else\n"
+             "t = t - 1\n"
+             "endif\n"
+             "elseif(t,==,10)\n"
+             "t = 0\n"
+             "endif\n"
+             "for(i,0,<,3,1)\n"
+             "if(u,>,100)\n"
+             "u = 0\n"
+             "endif\n"
+             "next\n"
+             "while(u,<,5)\n"
+             "u += 1\n"
+             "wend\n"
+             "t = t + u\n"
+             "return t\n"
+             "endfunction\n";
+    s += "label start\ng = 0\n";
+    for (int32_t k = 0; k < nbfunction; k++)
+        s += "g = g + fn" + std::to_string(k) + "(" + std::to_string(k % 13) + ", " +
+             std::to_string(k % 5) + ")\n";
+    return s + "end g\n";
+}
+
+// Its answer, worked out here.
+inline int32_t functionsAnswer(int32_t nbfunction)
+{
+    int32_t g = 0;
+    for (int32_t k = 0; k < nbfunction; k++) {
+        int32_t a = k % 13, b = k % 5;
+        int32_t t = a + b * (k % 7 + 1), u = 0;
+        if (t < 10)
+            t += a > b ? 1 : -1;
+        else if (t == 10)
+            t = 0;
+        while (u < 5)
+            u++;
+        g += t + u;
+    }
+    return g;
+}
+
 class CompilerTest : public vubshared::ScriptFixture
 {
 protected:

@@ -3,6 +3,8 @@
 // so work on the compiler's speed can never change what it produces.
 #include "engine/script/compiler/tests/compiler_fixture.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -27,6 +29,21 @@ std::string readText(const std::string &path)
     return std::string(b.begin(), b.end());
 }
 
+// A file of the repository, from its root.
+std::string repoPath(const std::string &name)
+{
+    std::string path = __FILE__;
+    return path.substr(0, path.rfind("/engine/script/compiler/")) + "/" + name;
+}
+
+uint64_t fnv1a(const zotest::bytes &b)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t c : b)
+        h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
 } // namespace
 
 class VubcOutput : public CompilerTest
@@ -49,6 +66,61 @@ TEST_F(VubcOutput, AVariedProgramCompilesToTheKeptModuleByteForByte)
     while (first < got.size() && got[first] == want[first])
         first++;
     EXPECT_EQ(first, got.size()) << "first difference at byte " << first;
+}
+
+// Programs from around the tree and generated ones whose many generated labels meet
+// compile to the modules whose sizes and FNV-1a hashes are kept here, so the final
+// pass's merging of labels and the operand texts it renames stay byte for byte.
+TEST_F(VubcOutput, ProgramsCompileToTheModulesOfTheKeptHashes)
+{
+    struct Case {
+        const char *name;
+        std::string source;
+        bool named; // the source names its class
+        size_t size;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {"golden_program", readText(dataPath("golden_program.vub")), true, 27660,
+         0x7fc4e5c74bb95bf8ull},
+        {"fuzz blocks", readText(repoPath("fuzz/corpus/compiler/blocks.vub")), false, 5619,
+         0xad5f6257f16a994dull},
+        {"fuzz calls", readText(repoPath("fuzz/corpus/compiler/calls.vub")), false, 5077,
+         0x7d6a286344d0f619ull},
+        {"fuzz data", readText(repoPath("fuzz/corpus/compiler/data.vub")), false, 5257,
+         0xc24d49190d92f7a6ull},
+        {"functions 3", functionsSource(3), false, 25634, 0xa59b5fb735279924ull},
+        {"functions 60", functionsSource(60), false, 420564, 0x56c97caee315050full},
+        {"functions 300", functionsSource(300), false, 2090324, 0xdf4b060ec8fc4aabull},
+    };
+    const bool print = std::getenv("ZO_WRITE_GOLDEN") != nullptr;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_FALSE(k.source.empty());
+        // named, as a class's own name is part of its qualified operand texts
+        zo_tvub *c = compile(k.named ? k.source : "class hashed\n" + k.source);
+        ASSERT_NE(c, nullptr) << consoletext();
+        ASSERT_EQ(zo_vub_save(c, "hashed.vux"), 0);
+        zotest::bytes got = zotest::readFile(driver.platform().userFile("hashed.vux"));
+        zo_vub_free(c);
+        if (print)
+            std::printf("{\"%s\", ..., %zu, 0x%016llxull},\n", k.name, got.size(),
+                        (unsigned long long)fnv1a(got));
+        EXPECT_EQ(got.size(), k.size);
+        EXPECT_EQ(fnv1a(got), k.hash);
+    }
+}
+
+// The small-function program runs to the answer worked out beside it.
+TEST_F(VubcOutput, TheSmallFunctionProgramAnswersRight)
+{
+    for (int32_t n : {1, 3, 60}) {
+        zo_tvub *c = compile(functionsSource(n));
+        ASSERT_NE(c, nullptr) << consoletext();
+        ASSERT_EQ(zo_vub_execute(c, 0, 0, 0.0f, nullptr), 0) << consoletext();
+        EXPECT_EQ((int32_t)ptr_tvubcontainer->variables[0].value, functionsAnswer(n)) << n;
+        zo_vub_free(c);
+    }
 }
 
 // A module holds no address of the run that wrote it: the same source compiled with its

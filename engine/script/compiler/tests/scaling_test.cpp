@@ -1,5 +1,6 @@
 // Compile time that grows with the source and no faster: a source of many dim lines,
-// compiled and released as the script tools do, takes about as long per line at
+// compiled and released as the script tools do, and a program of many small functions
+// whose generated labels the final pass merges, each take about as long per line at
 // sixteen times the size.
 #include "engine/script/compiler/tests/compiler_fixture.h"
 
@@ -23,10 +24,13 @@ std::string dimSource(int32_t n)
 class VubcScaling : public CompilerTest
 {
 protected:
-    // Processor seconds per dim line of the best of two compiles and releases.
-    static double secondsPerLine(int32_t n)
+    // Processor seconds per line of the best of two compiles and releases of the source;
+    // the class must hold the variables given (unless -1).
+    static double secondsPerLine(const std::string &source, int32_t variables = -1)
     {
-        const std::string source = dimSource(n);
+        int32_t lines = 0;
+        for (char ch : source)
+            lines += ch == '\n';
         double best = 1e30;
         for (int32_t round = 0; round < 2; round++) {
             std::clock_t start = std::clock();
@@ -34,22 +38,64 @@ protected:
             EXPECT_NE(c, nullptr) << consoletext();
             if (!c)
                 return 0;
-            EXPECT_EQ(c->nbvariable, n);
+            if (variables >= 0) {
+                EXPECT_EQ(c->nbvariable, variables);
+            }
             zo_vub_free(c);
             double seconds = (double)(std::clock() - start) / CLOCKS_PER_SEC;
             best = seconds < best ? seconds : best;
         }
-        return best / n;
+        return best / lines;
     }
 };
 
 TEST_F(VubcScaling, DimLinesCostTheSamePerLineAtSixteenTimesTheCount)
 {
-    double small = secondsPerLine(1000);
-    double large = secondsPerLine(16000);
+    double small = secondsPerLine(dimSource(1000), 1000);
+    double large = secondsPerLine(dimSource(16000), 16000);
     ASSERT_GT(small, 0.0);
     // a step that walks the table for each variable makes this ratio grow with the count
     // (above 8 here); a linear compile stays near 1
     EXPECT_LT(large / small, 3.5) << "per line: " << small << " s at 1000, " << large
                                   << " s at 16000";
+}
+
+// The final pass (labels merged, the operands that named them renamed) of a program of
+// nbfunction small functions: processor seconds per function, best of three.
+static double finalPassPerFunction(int32_t nbfunction)
+{
+    const std::string source = functionsSource(nbfunction);
+    double best = 1e30;
+    for (int32_t round = 0; round < 3; round++) {
+        EXPECT_EQ(zo_vub_precompile(
+                      zo_winbox_texteditorcreatefrombuffer(source.c_str(), (int32_t)source.size())),
+                  1)
+            << consoletext();
+        std::clock_t start = std::clock();
+        zo_tvub *c = zo_vub_finishprecompilation();
+        double seconds = (double)(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_NE(c, nullptr) << consoletext();
+        if (!c)
+            return 0;
+        zo_vub_free(c);
+        best = seconds < best ? seconds : best;
+    }
+    return best / nbfunction;
+}
+
+TEST_F(VubcScaling, SmallFunctionsCostTheSamePerLineAtSixteenTimesTheCount)
+{
+    double small = secondsPerLine(functionsSource(40));
+    double large = secondsPerLine(functionsSource(640));
+    ASSERT_GT(small, 0.0);
+    EXPECT_LT(large / small, 3.5) << "per line: " << small << " s at 40 functions, " << large
+                                  << " s at 640";
+    // renaming the merged labels' operands one text at a time through the whole table
+    // makes the final pass's ratio grow with the count (about 6 to 9 here); a linear pass
+    // stays near 1
+    double passsmall = finalPassPerFunction(40);
+    double passlarge = finalPassPerFunction(640);
+    ASSERT_GT(passsmall, 0.0);
+    EXPECT_LT(passlarge / passsmall, 3.5) << "final pass per function: " << passsmall
+                                          << " s at 40 functions, " << passlarge << " s at 640";
 }

@@ -13,44 +13,14 @@
 #include "game/core/uimanager.h"
 #include "game/minigames/charactercreation/charactercreationdatas.h"
 #include "game/minigames/charactercreation/charactercreationgames.h"
+#include "game/minigames/charactercreation/tests/cc_play.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
 namespace
 {
 
-MiniGameCharacterCreation *running()
-{
-    return zotest::runningModeAs<MiniGameCharacterCreation>();
-}
-
-std::string levelFile(int items, int ground, const char *kind)
-{
-    return std::string("SPRITESET_LIST_PATH(\"config/MiniGame/") + kind +
-           "/SpriteSets.cfg\")\nSOUNDS_LIST_PATH(\"config/MiniGame/" + kind +
-           "/Sounds.cfg\")\nLEVELTIME(\"60\")\nSNOWMAN_SINGLE(\"-80,0,0\")\n"
-           "SNOWMAN_MULTI_PLAYER1(\"-100,0,0\")\nSNOWMAN_MULTI_PLAYER2(\"100,0,0\")\n"
-           "EXAMPLE_CAMERA_POS(\"0,0,-760\")\nGAME_CAMERA_POS(\"0,-100,-560\")\n"
-           "CAMERA_ANG(\"0,4096,0\")\n"
-           "EXAMPLEDISPLAYTIMEINSEC(\"1\")\nITEMSNOWMANCOUNT(\"" +
-           std::to_string(items) + "\")\nITEMGROUNDCOUNT(\"" + std::to_string(ground) +
-           "\")\nGOOD_ITEM_POINTS(\"100\")\nWRONG_ITEM_POINTS(\"-50\")\n"
-           "EXTRA_TIME_BONUS_PER_TENTH_SECOND(\"5\")\nSCORE_REQUIRED(\"300\")\n";
-}
-
-zotest::GameOptions options(int id, int gameplayMode, int level, const std::string &file,
-                            const std::string &content)
-{
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1500;
-    o.startChild = true;
-    o.childId = id;
-    o.childLevel = level;
-    o.gameplayMode = gameplayMode;
-    o.discFiles[file] = content;
-    return o;
-}
+using namespace cctest;
 
 // What the run saw.
 struct Seen {
@@ -73,12 +43,6 @@ std::string joined(const std::vector<std::string> &lines)
     for (const std::string &l : lines)
         text += l + "\n";
     return text;
-}
-
-zo_vector2d zoneCentre(const PickingZone &z)
-{
-    return zo_vector2d((z.corners[0].x + z.corners[3].x) / 2.0f,
-                       (z.corners[0].y + z.corners[3].y) / 2.0f);
 }
 
 // The autopilot: per example item, rest on its zone, press A, carry it to its anchor

@@ -1,9 +1,11 @@
-// What the tests that play the dowsing game from the disc share: the running game, the
-// Play and Continue leaf of its screens, A pressed through them, and the autopilot.
+// What the dowsing tests that play the game from the disc share: the running game, the
+// Play and Continue leaf of its screens and A pressed through them, the garden level 0
+// with two springs and the autopilot of one remote.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "game/core/character.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
@@ -39,9 +41,27 @@ inline MiniGameDowsingStick *playingDowsing(int32_t frame, int32_t &pressed)
     return g && g->mState == MiniGameDowsingStick::eStatePlay ? g : nullptr;
 }
 
-// One remote's autopilot (walk straight to the current spring, step aside when a trunk
-// blocks the way, dig when near): the buttons it holds this frame.
-struct DowsingPilot {
+namespace dowsingtest
+{
+
+const char kFolder[] = "config/MiniGame/DowsingStick/";
+
+inline zotest::GameOptions options(int gameplayMode, const char *duration)
+{
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 7, 2400, 0, gameplayMode);
+    o.discFiles[std::string(kFolder) + "level0.cfg"] =
+        std::string("GAME_DURATION(\"") + duration +
+        "\")\nITEM_SCORE_VALUE(\"100\")\nTIME_SCORE_VALUE(\"1\")\nSCORE_REQUIRED(\"150\")\n"
+        "NUMBER_OF_ITEM(\"2\")\nDIGGING_RANGE(\"90\")\nINSANE_RANGE(\"120\")\n"
+        "HIGH_RANGE(\"300\")\nMEDIUM_RANGE(\"550\")\nLOW_RANGE(\"900\")\n"
+        "MINIMUM_DISTANCE_BETWEEN_HIDDEN_SPOT_SEQUENCE(\"300\")\n"
+        "MINIMUM_DISTANCE_BETWEEN_OTHERS_HIDDEN_SPOT(\"300\")\n"
+        "P1_STARTING_POSITION(\"-150,150\")\nP2_STARTING_POSITION(\"150,150\")\n";
+    return o;
+}
+
+// One remote's autopilot: the buttons it holds this frame.
+struct Pilot {
     int32_t at = 0;        // frame of the last press or screen step
     zo_vector3d last;      // the avatar's position when last checked for being stuck
     int32_t stuckAt = 0;   // frame of that check
@@ -101,3 +121,5 @@ struct DowsingPilot {
         return held;
     }
 };
+
+} // namespace dowsingtest

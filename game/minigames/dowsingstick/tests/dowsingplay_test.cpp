@@ -28,22 +28,9 @@
 namespace
 {
 
-const char kFolder[] = "config/MiniGame/DowsingStick/";
-const std::string kScript = std::string(ZO_TEST_DOWSINGDATA) + "/solo_level0.script";
+using namespace dowsingtest;
 
-zotest::GameOptions options(int gameplayMode, const char *duration)
-{
-    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 7, 2400, 0, gameplayMode);
-    o.discFiles[std::string(kFolder) + "level0.cfg"] =
-        std::string("GAME_DURATION(\"") + duration +
-        "\")\nITEM_SCORE_VALUE(\"100\")\nTIME_SCORE_VALUE(\"1\")\nSCORE_REQUIRED(\"150\")\n"
-        "NUMBER_OF_ITEM(\"2\")\nDIGGING_RANGE(\"90\")\nINSANE_RANGE(\"120\")\n"
-        "HIGH_RANGE(\"300\")\nMEDIUM_RANGE(\"550\")\nLOW_RANGE(\"900\")\n"
-        "MINIMUM_DISTANCE_BETWEEN_HIDDEN_SPOT_SEQUENCE(\"300\")\n"
-        "MINIMUM_DISTANCE_BETWEEN_OTHERS_HIDDEN_SPOT(\"300\")\n"
-        "P1_STARTING_POSITION(\"-150,150\")\nP2_STARTING_POSITION(\"150,150\")\n";
-    return o;
-}
+const std::string kScript = std::string(ZO_TEST_DOWSINGDATA) + "/solo_level0.script";
 
 // What a run saw of the game.
 struct Seen {
@@ -146,7 +133,7 @@ TEST(DowsingPlay, DISABLED_RecordSoloScript)
     if (!std::getenv("ZO_DOWSING_RECORD"))
         GTEST_SKIP() << "records only with ZO_DOWSING_RECORD set";
     zotest::GameRun run(options(1, "60"));
-    DowsingPilot pilot;
+    Pilot pilot;
     Seen seen;
     std::ostringstream script;
     uint32_t last = ~0u;
@@ -189,7 +176,7 @@ TEST(DowsingPlay, SoloReplayFindsBothSpringsThenTalliesAndAddsTheTimeBonus)
 TEST(DowsingPlay, SoloTimeRunningOutWithOneSpringFoundGivesItsPointsAndNoBonus)
 {
     zotest::GameRun run(options(1, "6"));
-    DowsingPilot pilot;
+    Pilot pilot;
     pilot.stopAfterFirst = true;
     Seen seen;
     run.onFrame = [&](int32_t frame) {
@@ -213,7 +200,7 @@ TEST(DowsingPlay, SoloTimeRunningOutWithOneSpringFoundGivesItsPointsAndNoBonus)
 TEST(DowsingPlay, TwoPlayersEndAtTheFirstFrameOfPlayAfterOneFindsBothSprings)
 {
     zotest::GameRun run(options(2, "60"));
-    DowsingPilot pilots[2];
+    Pilot pilots[2];
     Seen seen;
     run.onFrame = [&](int32_t frame) {
         watch(run, seen, frame);

@@ -19,46 +19,15 @@
 #include "game/core/coregame.h"
 #include "game/core/entity.h"
 #include "game/minigames/kitchengarden/minigamekitchendizoze.h"
-#include "game/minigames/kitchengarden/tests/kitchen_run.h"
+#include "game/minigames/kitchengarden/tests/kitchen_play.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
 namespace
 {
+using namespace kitchentest;
 
 const std::string kScript = std::string(ZO_TEST_KITCHENDATA) + "/solo_level0.script";
-
-// The Play and Continue leaf button of the in-game screens.
-const float kLeafX = 203.5f, kLeafY = 225.0f;
-
-MiniGameKitchenDizoze *kitchen()
-{
-    return zotest::runningModeAs<MiniGameKitchenDizoze>();
-}
-
-zotest::GameOptions options()
-{
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1500;
-    o.startChild = true;
-    o.childId = 8;
-    o.childLevel = 0;
-    o.gameplayMode = 1;
-    o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
-        "SOUNDS_LIST_PATH(\"config/MiniGame/KitchenDizoze/Sounds.cfg\")\n"
-        "RANGE_PICKUP_VEGETABLE(\"200\")\nRANGE_DROP_IN_BASKET(\"150\")\nPLAYER_SPEED(\"0.3\")\n"
-        "CONE_OFFSET(\"20\")\nCAMERA_POS(\"-117,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\n"
-        "PLAYER0(\"-100,0,150\")\nPLAYER1(\"-180,0,300\")\n";
-    o.discFiles["config/MiniGame/KitchenDizoze/level0.cfg"] =
-        "GAME_DURATION(\"14\")\nSCORE_REQUIRED(\"45\")\nCABBAGE_SPAWN_RATIO(\"1\")\n"
-        "RADISH_SPAWN_RATIO(\"0\")\nCARROT_SPAWN_RATIO(\"0\")\nSCORE_PER_CABBAGE(\"10\")\n"
-        "SCORE_PER_CARROT(\"20\")\nSCORE_PER_RADISH(\"5\")\nMAX_VEGETABLES_ON_FIELD(\"4\")\n"
-        "VEGETABLE_LIFESPAN(\"30\")\nVEGETABLE_SPAWN_TIMER(\"0.3\")\n"
-        "THREE_SAME_COMBO_MODIFIER(\"1.5\")\nTWO_SAME_COMBO_MODIFIER(\"1.2\")\n"
-        "THREE_DIFFERENT_COMBO_MODIFIER(\"1.8\")\n";
-    return o;
-}
 
 // What a run saw of the game.
 struct Seen {
@@ -88,7 +57,7 @@ void watch(zotest::GameRun &run, Seen &seen)
         seen.scoreSteps.push_back(p.score);
         seen.bagAtScoring.push_back(seen.bag);
         if (p.character)
-            seen.dropDistance = KitchenPilot::horizontal(p.character->mPosition, g->mCrates[0]);
+            seen.dropDistance = horizontal(p.character->mPosition, g->mCrates[0]);
     }
     seen.busy = p.busy;
     seen.bag = p.bag.size();
@@ -138,7 +107,7 @@ TEST(KitchenGardenPlay, DISABLED_RecordSoloScript)
     if (!std::getenv("ZO_KITCHEN_RECORD"))
         GTEST_SKIP() << "records only with ZO_KITCHEN_RECORD set";
     zotest::GameRun run(options());
-    KitchenPilot pilot;
+    Pilot pilot;
     Seen seen;
     std::ostringstream script;
     uint32_t last = ~0u;

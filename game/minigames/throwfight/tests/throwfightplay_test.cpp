@@ -12,49 +12,14 @@
 #include "game/core/character.h"
 #include "game/core/coregame.h"
 #include "game/core/uimanager.h"
+#include "game/minigames/throwfight/tests/throwfight_play.h"
 #include "game/minigames/throwfight/throwfightvariants.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
 namespace
 {
-
-MiniGameThrowFight *fight()
-{
-    return zotest::runningModeAs<MiniGameThrowFight>();
-}
-
-const zo_vector2d kLeaf(203.5f, 225.0f); // the in-game screens' "Play" and "Continue"
-
-// One opponent whose stand and aimed-at times are 1000 s; 10 points and 12.5 gauge
-// points a hit, 50 to pass, 16 s of play (room for the seven throws).
-zotest::GameOptions snowOptions()
-{
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1600;
-    o.startChild = true;
-    o.childId = 6;
-    o.childLevel = 0;
-    o.gameplayMode = 1;
-    o.discFiles["config/MiniGame/gameplay/snowthrow.cfg"] =
-        "SPRITESET_LIST_PATH(\"config/MiniGame/ThrowFight/SpriteSets.cfg\")\n"
-        "SOUNDS_LIST_PATH(\"config/MiniGame/ThrowFight/Sounds.cfg\")\n"
-        "NB_PLAYER_IA(\"1\")\nBUISSIN_IA_0(\"0,0,650\")\n"
-        "BUISSON_POS_PLAYER1(\"-125,0,-300\")\nBUISSON_POS_PLAYER2(\"150,0,-300\")\n"
-        "POS_CAMERA(\"0,-160,-750\")\nORIENTATION_CAM(\"0,4096,0\")\n";
-    o.discFiles["config/MiniGame/Snowball/Levels/level0.cfg"] =
-        "SCORE_REQUIRED(\"50\")\nGAME_TIME(\"16\")\nSCORE_PER_HIT(\"10\")\n"
-        "FRENZY_INCREASE_PER_HIT(\"12.5\")\nFRENZY_DECREASE_PER_HIT(\"10\")\n"
-        "FRENZY_MODE_DECREASE_PER_THROW(\"5\")\nFRENZY_MODE_DECREASE_PER_HIT(\"15\")\n"
-        "FRENZY_CHARACTER_SCALE(\"1.3\")\nAI_FILE_1(\"still.cfg\")\n";
-    o.discFiles["config/MiniGame/Snowball/AI/still.cfg"] =
-        "CHARACTER_MODEL_CONFIG(\"config/Characters/Girl1_SF.cfg\")\n"
-        "MIN_IDLE_STAND_TIME(\"1000\")\nMAX_IDLE_STAND_TIME(\"1000\")\n"
-        "MIN_TIME_AIMED_AT_BEFORE_DUCK(\"1000\")\nMAX_TIME_AIMED_AT_BEFORE_DUCK(\"1000\")\n"
-        "MIN_DUCKED_IDLE_TIME(\"1\")\nMAX_DUCKED_IDLE_TIME(\"1\")\nAGRESSIVENESS(\"0.5\")\n";
-    return o;
-}
+using namespace throwfighttest;
 
 struct Seen {
     int hits = 0;

@@ -14,6 +14,7 @@
 #include "game/core/gameglobals.h"
 #include "game/core/ingamescreen.h"
 #include "game/core/resultscreen.h"
+#include "game/core/tests/twoplayer_round.h"
 #include "game/core/uimanager.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
 #include "platform/sdk/sdk_input.h"
@@ -61,15 +62,7 @@ zotest::GameOptions twoPlayers(int levelTime, int frames)
     return o;
 }
 
-// What the two-player menus do before they start the game: the chosen avatars and a
-// second remote needed.
-void asTheMenusLeaveIt(int first, int second)
-{
-    GameGlobals *globals = GameGlobals::getinstance();
-    globals->mPlayerOneCharacter = first;
-    globals->mPlayerTwoCharacter = second;
-    Overlay::getinstance()->SetPlayerTwoNeeded(true);
-}
+using twoplayer::asTheMenusLeaveIt;
 
 } // namespace
 

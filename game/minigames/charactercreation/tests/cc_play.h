@@ -1,0 +1,139 @@
+// What the character-creation tests that play the game from the disc share: the running
+// game, a level file of the given example and ground item counts, the run's options, the
+// centre of a picking zone and one player's building autopilot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/wg_utils.h"
+#include "game/core/anchor.h"
+#include "game/core/objectentity.h"
+#include "game/minigames/charactercreation/charactercreationdatas.h"
+#include "game/minigames/charactercreation/charactercreationgames.h"
+#include "game/minigames/charactercreation/example.h"
+#include "platform/sdk/sdk_input.h"
+#include "tests/support/zo_testgame.h"
+
+namespace cctest
+{
+
+inline MiniGameCharacterCreation *running()
+{
+    return zotest::runningModeAs<MiniGameCharacterCreation>();
+}
+
+inline std::string levelFile(int items, int ground, const char *kind)
+{
+    return std::string("SPRITESET_LIST_PATH(\"config/MiniGame/") + kind +
+           "/SpriteSets.cfg\")\nSOUNDS_LIST_PATH(\"config/MiniGame/" + kind +
+           "/Sounds.cfg\")\nLEVELTIME(\"60\")\nSNOWMAN_SINGLE(\"-80,0,0\")\n"
+           "SNOWMAN_MULTI_PLAYER1(\"-100,0,0\")\nSNOWMAN_MULTI_PLAYER2(\"100,0,0\")\n"
+           "EXAMPLE_CAMERA_POS(\"0,0,-760\")\nGAME_CAMERA_POS(\"0,-100,-560\")\n"
+           "CAMERA_ANG(\"0,4096,0\")\n"
+           "EXAMPLEDISPLAYTIMEINSEC(\"1\")\nITEMSNOWMANCOUNT(\"" +
+           std::to_string(items) + "\")\nITEMGROUNDCOUNT(\"" + std::to_string(ground) +
+           "\")\nGOOD_ITEM_POINTS(\"100\")\nWRONG_ITEM_POINTS(\"-50\")\n"
+           "EXTRA_TIME_BONUS_PER_TENTH_SECOND(\"5\")\nSCORE_REQUIRED(\"300\")\n";
+}
+
+inline zotest::GameOptions options(int id, int gameplayMode, int level, const std::string &file,
+                                   const std::string &content)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 1500;
+    o.startChild = true;
+    o.childId = id;
+    o.childLevel = level;
+    o.gameplayMode = gameplayMode;
+    o.discFiles[file] = content;
+    return o;
+}
+
+inline zo_vector2d zoneCentre(const PickingZone &z)
+{
+    return zo_vector2d((z.corners[0].x + z.corners[3].x) / 2.0f,
+                       (z.corners[0].y + z.corners[3].y) / 2.0f);
+}
+
+// One player's autopilot for the play: per example item, rest on its zone, press A,
+// carry it (held) to the player's anchor of that item, let go once it snapped; then
+// the player's own Complete. Outside play it holds nothing.
+struct Builder {
+    int player = 0;
+    int step = 0, item = 0;
+    int32_t at = 0;
+    uint32_t held = 0;
+    zo_vector2d target = zo_vector2d(203.5f, 225.0f);
+    int placed = 0;
+    int examples = 0; // items the example shows
+
+    void update(MiniGameCharacterCreation *g, int32_t frame)
+    {
+        if (!g || g->GetState() != MiniGameCharacterCreation::eStatePlay) {
+            held = 0;
+            return;
+        }
+        const std::vector<VectorObject> &items = g->mExample.GetItems();
+        examples = int(items.size());
+        switch (step) {
+        case 0: // to the next item's zone
+            if (item >= int(items.size())) {
+                step = 3;
+                at = frame;
+                break;
+            }
+            for (const PickingZone &z : g->mPickingZones)
+                if (std::string(z.modelName.getstrbuffer()) ==
+                    items[size_t(item)].modelName.getstrbuffer()) {
+                    target = zoneCentre(z);
+                    break;
+                }
+            step = 1;
+            at = frame;
+            break;
+        case 1: // rest on the zone, then hold A and carry the item to its anchor
+            if (frame == at + 25)
+                held = SDK_REMOTE_A;
+            if (frame == at + 27) {
+                for (Anchor *a : g->AnchorsOf(player))
+                    if (std::string(a->mName.getstrbuffer()) ==
+                        items[size_t(item)].anchorName.getstrbuffer())
+                        target = a->mScreenPosition;
+                step = 2;
+                at = frame;
+            }
+            break;
+        case 2: // let go once it sits on the anchor
+            if (g->mCarried[player] && g->mCarried[player]->mSnapped && frame >= at + 4) {
+                held = 0;
+                placed++;
+                item++;
+                step = 0;
+            } else if (frame > at + 60) {
+                held = 0; // never snapped: on to the next item
+                item++;
+                step = 0;
+            }
+            break;
+        case 3: { // the player's Complete: player one's at the lower left, two's at the right
+            const zo_vector2d size = WGUtils::GetUnitSizeFromRealSize(zo_vector2d(80, 80));
+            const float x = player == 0 ? 10.0f + size.x / 2.0f : 256.0f - 10.0f - size.x / 2.0f;
+            target = zo_vector2d(x, 200.0f + size.y / 2.0f);
+            if (frame == at + 20)
+                held = SDK_REMOTE_A;
+            if (frame == at + 22) {
+                held = 0;
+                step = 4;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
+} // namespace cctest

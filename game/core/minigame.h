@@ -67,7 +67,9 @@ public:
         MiniGame &mOwner;
     };
 
-    MiniGame() {}
+    // level: the level the mode is started at (0 bronze, 1 silver, 2 gold); 0 for the
+    // menus and the modes without levels.
+    explicit MiniGame(int level = 0) : mDifficultyLevel(level) {}
     // Deletes the child (and a child never started), the scene controller, the
     // occluding scenery and the world element list, then the listeners.
     ~MiniGame() override;
@@ -145,7 +147,7 @@ public:
     void HideWorldElements(zo_vector3d position);
     void HideWorldElements(zo_vector3d a, zo_vector3d b);
     // 0 bronze, 1 silver, 2 gold: the level the mode was started at.
-    virtual int GetDifficultyLevel() { return 0; }
+    int GetDifficultyLevel() const { return mDifficultyLevel; }
 
     // The deepest mode of the chain below this one (this one without a child).
     MiniGame *GetUltimateChild();
@@ -191,6 +193,7 @@ private:
     // the operation in the labels.
     void ReloadSteps(const char *prefix, bool removeChild);
 
+    const int mDifficultyLevel;
     ChainRequest mRequest = eRequestNone;
     MiniGame *mPendingChild = nullptr; // owned until started
 };

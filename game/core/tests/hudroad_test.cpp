@@ -36,7 +36,7 @@ public:
     enum Phase { eInstructions, ePlaying, eEnd, eResults, eDone };
 
     HudRoadMode(float seconds, bool hiddenScores, bool instructions = true)
-        : mSeconds(seconds), mHidden(hiddenScores), mInstructions(instructions)
+        : MiniGame(1), mSeconds(seconds), mHidden(hiddenScores), mInstructions(instructions)
     {
     }
     void Load() override
@@ -135,7 +135,6 @@ public:
     const char *GetObjectiveId(bool) override { return "GL_SP_HELP1"; }
     int GetMiniGameId() override { return 3; }
     int IsLevelPassed() override { return 1; }
-    int GetDifficultyLevel() override { return 1; }
 
     float mSeconds;
     bool mHidden;

@@ -134,6 +134,7 @@ std::string instructions(const std::string &S, int pictures = 1)
 class ScreenMode : public MiniGame
 {
 public:
+    explicit ScreenMode(int difficulty = 0) : MiniGame(difficulty) {}
     void Load() override {}
     void Unload() override {}
     void InitLocalValues() override {}
@@ -143,9 +144,7 @@ public:
     const char *GetObjectiveId(bool) override { return "SCR_SCORE"; }
     int GetMiniGameId() override { return 3; }
     int IsLevelPassed() override { return passed; }
-    int GetDifficultyLevel() override { return difficulty; }
     int passed = 0;
-    int difficulty = 0;
 };
 
 // An in-game screen with nothing of its own, for the base's steps.
@@ -182,9 +181,7 @@ protected:
         layout(k_instructionLayout);
         driver.platform().addDiscFile("config/Test/Instructions.cfg", instructions("_SINGLE"));
         GameGlobals::getinstance()->SetGameplayMode(MiniGameMode::eSinglePlayer);
-        mode.reset(new ScreenMode);
-        mode->CreateScreens("");
-        mode->Init();
+        remake(0);
     }
     void TearDown() override
     {
@@ -198,6 +195,15 @@ protected:
     void layout(const std::string &text)
     {
         driver.platform().addDiscFile("config/Interface/InGameScreenInstructions.cfg", text);
+    }
+    // A new mode started at the level, with its screens.
+    void remake(int difficulty)
+    {
+        if (mode)
+            mode->Clear();
+        mode.reset(new ScreenMode(difficulty));
+        mode->CreateScreens("");
+        mode->Init();
     }
     InGameScreenManager *manager() { return mode->GetInGameScreenManager(); }
     WGScreen *hud() { return mode->GetHud(); }
@@ -637,7 +643,7 @@ TEST_F(Results, OnePlayerRecordsTheMedalOnceAndNeverLowersIt)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         profile()->mMedals[3] = r.stored;
-        mode->difficulty = r.difficulty;
+        remake(r.difficulty);
         mode->passed = r.passed;
         auto *screen = open<InGameScreenScoreSingle>(250, 0);
         ASSERT_NE(screen, nullptr);

@@ -54,7 +54,7 @@ UIManager *hud()
 } // namespace
 
 MiniGameButterfly::MiniGameButterfly(MiniGameMode::Mode mode, int level)
-    : mMode(mode), mLevel(level)
+    : MiniGame(level), mMode(mode)
 {
     mStarEmitter = new WEParticle2dEmitter;
     mLevelFile = "config/MiniGame/Butterfly/level";

@@ -70,7 +70,6 @@ public:
         return single ? "BC_OBJECTIVE" : "BC_OBJECTIVE_MP";
     }
     int GetMiniGameId() override { return 0; }
-    int GetDifficultyLevel() override { return mLevel; }
     int IsLevelPassed() override { return mScore[0] >= mScoreRequired; }
 
     // The level file's settings.
@@ -127,7 +126,6 @@ public:
     int PlayerCount() const { return mMode == MiniGameMode::eMultiPlayer ? 2 : 1; }
 
     MiniGameMode::Mode mMode;
-    int32_t mLevel = 0;
     int32_t mState = eStateScreen;
     int32_t mScreenType = 1;
     WEString mLevelFile;

@@ -43,9 +43,8 @@ const CharacterCreationKind ScarecrowCrafting::kKind = {
 CharacterCreationGame::CharacterCreationGame(const CharacterCreationKind &kind,
                                              MiniGameMode::Mode mode, unsigned int level,
                                              CharacterCreationDatas *data)
-    : MiniGameCharacterCreation(mode), mKind(kind)
+    : MiniGameCharacterCreation(mode, level), mKind(kind)
 {
-    mLevel = level;
     // two players always play the gold level's file
     mLevelFile = "config/MiniGame/";
     mLevelFile.append(kind.folder);

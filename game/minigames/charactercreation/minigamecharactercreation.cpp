@@ -76,7 +76,8 @@ const zo_vector3d kPutAway(0.0f, 5000.0f, 0.0f);
 
 } // namespace
 
-MiniGameCharacterCreation::MiniGameCharacterCreation(MiniGameMode::Mode mode) : mMode(mode)
+MiniGameCharacterCreation::MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level)
+    : MiniGame(int(level)), mMode(mode)
 {
     InitLocalValues();
     mGroundReady = false;

@@ -60,7 +60,7 @@ public:
     static constexpr float kMinZoneSize = 10.0f;
     static constexpr float kStopwatchDuration = 2147483648.0f;
 
-    explicit MiniGameCharacterCreation(MiniGameMode::Mode mode);
+    MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level);
     ~MiniGameCharacterCreation() override;
 
     void Load() override;
@@ -80,7 +80,6 @@ public:
         return single ? "IC_OBJECTIVE" : "IC_OBJECTIVE_MP";
     }
     int IsLevelPassed() override { return mScores[0] >= mScoreRequired; }
-    int GetDifficultyLevel() override { return int(mLevel); }
 
     virtual void InitExemple(const char *spriteName);
     virtual void InitEntity() = 0;
@@ -120,7 +119,6 @@ public:
     CharacterCreationDatas *GetData() const { return mData; }
     int GetState() const { return mState; }
 
-    unsigned int mLevel = 0;
     int32_t mState = eStateScreen;
     WEString mLevelFile;
     WEString mSpriteSetListPath;

@@ -93,7 +93,7 @@ bool startsWith(const char *name, const char *prefix)
 } // namespace
 
 MiniGameDowsingStick::MiniGameDowsingStick(MiniGameMode::Mode mode, int level)
-    : mMode(mode), mLevel(level)
+    : MiniGame(level), mMode(mode)
 {
     // no pointer in this game
     WGCursor::getinstance()->SetNbrCursors(0);
@@ -129,7 +129,7 @@ void MiniGameDowsingStick::LoadWorld()
     const WEString levelFile = fieldText(config, "LevelFile");
     if (config)
         zo_field_free(config);
-    mWorldFile = WorldFileOf(levelFile.getstrbuffer(), mLevel);
+    mWorldFile = WorldFileOf(levelFile.getstrbuffer(), GetDifficultyLevel());
 
     zo_string label("Loading level \"");
     label.append(mWorldFile.getstrbuffer());

@@ -110,7 +110,6 @@ public:
     }
     int GetMiniGameId() override { return 7; }
     int IsLevelPassed() override { return mPlayers[0].score >= mScoreRequired; }
-    int GetDifficultyLevel() override { return mLevel; }
     Character *GetCharacter(PlayerIds::ePlayerId player) override
     {
         return player == PlayerIds::ePlayer1 || player == PlayerIds::ePlayer2
@@ -156,7 +155,6 @@ public:
     int32_t PlayerCount() const { return mMode == MiniGameMode::eMultiPlayer ? 2 : 1; }
 
     MiniGameMode::Mode mMode;
-    int32_t mLevel;
     int32_t mState = eStateScreen;
     int32_t mScreenType = eScreenInstructions;
     bool mAllFound = false;

@@ -122,8 +122,8 @@ const char *MiniGameFruitHarvesting::TuningPath(unsigned int level)
 }
 
 MiniGameFruitHarvesting::MiniGameFruitHarvesting(MiniGameMode::Mode mode, unsigned int level)
-    : mTreeActorName(""), mMode(mode), mLevel(level), mSpriteSetListPath(""), mSoundListPath(""),
-      mFontListPath("")
+    : MiniGame(int(level)), mTreeActorName(""), mMode(mode), mSpriteSetListPath(""),
+      mSoundListPath(""), mFontListPath("")
 {
     mCountdown = new WETimer;
     mSpawnTimer = new WETimer;

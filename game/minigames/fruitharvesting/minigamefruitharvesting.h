@@ -74,7 +74,6 @@ public:
     int32_t mGameState = eStateScreen;
     WEString mTreeActorName;
     MiniGameMode::Mode mMode;
-    unsigned int mLevel;
     SkyBox *mSkyBox = nullptr;
     int32_t mPlayerSpeed = 0;
     int32_t mMaxFruits = 0;

@@ -63,7 +63,7 @@ static int clampSide(int n)
 }
 
 MiniGameDizozeingHose::MiniGameDizozeingHose(MiniGameMode::Mode mode, unsigned int level)
-    : mMode(mode), mLevel(level)
+    : MiniGame(int(level)), mMode(mode)
 {
     InitLocalValues();
     mPlayerCount = mode == MiniGameMode::eSinglePlayer ? 1 : 2;
@@ -136,7 +136,7 @@ void MiniGameDizozeingHose::LoadConfig()
     mDotSize = WGUtils::GetIntFromField(field, "WATER_DOT_SIZE", -1);
     const bool single = mMode == MiniGameMode::eSinglePlayer;
     zo_string levelKey(single ? "LEVEL_SINGLE_" : "LEVEL_MULTI_");
-    levelKey.appenddec(int(mLevel));
+    levelKey.appenddec(GetDifficultyLevel());
     mLevelFile = fieldText(field, levelKey.getstrbuffer());
     for (int v = 0; v < eScoreValueCount; v++)
         mScoreValues[v] = WGUtils::GetIntFromField(field, kScoreKeys[single ? 0 : 1][v], -1);

@@ -105,7 +105,6 @@ public:
     int32_t mColumns = 0;
     int32_t mPlayerCount = 1;
     int32_t mScoreValues[eScoreValueCount] = {-1, -1, -1, -1, -1};
-    unsigned int mLevel = 0;
     int32_t mScore[2] = {0, 0};
     int32_t mEndBonus[2] = {0, 0};
     int32_t mRequiredScore = 0;

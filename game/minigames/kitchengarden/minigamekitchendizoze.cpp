@@ -87,7 +87,7 @@ zo_tscn3d *sector0scene()
 } // namespace
 
 MiniGameKitchenDizoze::MiniGameKitchenDizoze(MiniGameMode::Mode mode, unsigned int level)
-    : mMode(mode), mLevel(level), mLevelPath(KitchenSettings::LevelPath(int(level)))
+    : MiniGame(int(level)), mMode(mode), mLevelPath(KitchenSettings::LevelPath(int(level)))
 {
     WGCursor::getinstance()->SetNbrCursors(0);
     mPlayers.push_back(&mPlayerData[0]);

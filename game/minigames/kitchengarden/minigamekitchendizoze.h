@@ -81,7 +81,6 @@ public:
     int32_t mGameState = eStateScreen;
     int32_t mScreenKind = eScreenInstructions;
     MiniGameMode::Mode mMode;
-    unsigned int mLevel;
     KitchenSettings mSettings;
     zo_string mLevelPath;
     KitchenField mField;

@@ -139,7 +139,7 @@ zo_vector3d MiniGameThrowFight::ThrowingObject::PositionAt(float u) const
 }
 
 MiniGameThrowFight::MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int level)
-    : mLevel(level), mMode(mode)
+    : MiniGame(int(level)), mMode(mode)
 {
     mPlayerRecords[0].mSplashDuration = 500.0f;
     mPlayerRecords[1].mSplashDuration = 500.0f;
@@ -260,7 +260,7 @@ void MiniGameThrowFight::ReadConfigFiles(const char *gameplayPath, const char *l
 
     zo_string levelPath(levelFolder);
     levelPath.append("level");
-    levelPath.appenddec(int(mLevel));
+    levelPath.appenddec(GetDifficultyLevel());
     levelPath.append(".cfg");
     field = WGUtils::CreateFieldFromFile(levelPath.getstrbuffer());
     mBallSpeed = WGUtils::GetFloatFromField(field, "BALL_SPEED", -1);

@@ -89,7 +89,6 @@ public:
     void Clear() override;
     void PreRenderCallback(zo_actor *) override {}
     void PostRenderCallback(zo_actor *actor) override;
-    int GetDifficultyLevel() override { return int(mLevel); }
 
     virtual void CreateEntities() = 0;
     virtual void DeleteEntities() = 0;
@@ -153,7 +152,6 @@ public:
     Entity *mDisplayModels[2] = {nullptr, nullptr};
     Entity *mAmmoStacks[2] = {nullptr, nullptr};
     AIEntity *mOpponents[kMaxOpponents] = {nullptr, nullptr, nullptr};
-    unsigned int mLevel = 0;
     MiniGameMode::Mode mMode;
     int32_t mGameState = eScreen;
     zo_vector3d mThrowStart[2];

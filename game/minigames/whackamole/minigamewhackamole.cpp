@@ -157,12 +157,13 @@ WEString MiniGameWhackAMole::WorldPath(const char *levelFile)
 }
 
 MiniGameWhackAMole::MiniGameWhackAMole(MiniGameMode::Mode mode, unsigned int level)
-    : mMode(mode), mLevel(level)
+    : MiniGame(int(level)), mMode(mode)
 {
-    if (GameGlobals::getinstance()->GetGameplayMode() == MiniGameMode::eMultiPlayer)
-        mLevel = 3;
+    // two players play the file of their own (3) whatever level was asked
+    const bool twoPlayers =
+        GameGlobals::getinstance()->GetGameplayMode() == MiniGameMode::eMultiPlayer;
     mPopTimer = new WETimer;
-    mField = WGUtils::CreateFieldFromFile(GameplayPath(mLevel));
+    mField = WGUtils::CreateFieldFromFile(GameplayPath(twoPlayers ? 3u : level));
 }
 
 MiniGameWhackAMole::~MiniGameWhackAMole()

@@ -116,7 +116,6 @@ public:
     Mole::MoleType KindOfDraw(int draw) const;
 
     MiniGameMode::Mode mMode;
-    unsigned int mLevel;
     int32_t mGameState = eStateScreen;
     float mLevelTime = 0.0f;
     MoleHole *mHoles[kHoleCount] = {};

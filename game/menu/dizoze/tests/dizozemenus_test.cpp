@@ -24,7 +24,6 @@
 #include "game/menu/dizoze/dayevents.h"
 #include "game/menu/dizoze/gardenentities.h"
 #include "game/menu/dizoze/minigamedizoze.h"
-#include "game/minigames/gardeninghose/minigamedizozeinghose.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
@@ -316,8 +315,7 @@ TEST_F(GardenMenus, TheGameMenuOpensInReachOffersTheEarnedLevelsAndSilverStartsT
         MiniGame *deepest = CoreGame::Get() ? CoreGame::Get()->GetUltimateChild() : nullptr;
         if (deepest && deepest->GetMiniGameId() == 3 && childId < 0) {
             childId = deepest->GetMiniGameId();
-            if (auto *hose = dynamic_cast<MiniGameDizozeingHose *>(deepest))
-                childLevel = (int)hose->mLevel;
+            childLevel = deepest->GetDifficultyLevel();
         }
     };
     run.run();

@@ -54,7 +54,7 @@ TEST_F(HoseMode, TheFactoryMakesTheHoseGameForId3)
         std::unique_ptr<MiniGame> mode(CoreGame::CreateMiniGame(3, int(level)));
         auto *hose = dynamic_cast<MiniGameDizozeingHose *>(mode.get());
         ASSERT_NE(hose, nullptr);
-        EXPECT_EQ(hose->mLevel, level);
+        EXPECT_EQ(hose->GetDifficultyLevel(), int(level));
         EXPECT_EQ(hose->GetMiniGameId(), 3);
         EXPECT_EQ(hose->mPlayerCount, 1);
         EXPECT_STREQ(hose->GetGameTitleId(), "W_MG_HOSE");

@@ -1,6 +1,7 @@
 // What the kitchen-garden tests that play the game from the disc share: the running
 // game, level 0 with cabbages only, and the autopilot of one remote (walk to the nearest
-// growing vegetable, pull it up, three times, then walk to the player's crate).
+// growing vegetable, pull it up, three times, then walk to the player's crate; once, or
+// for as long as the game plays).
 #pragma once
 
 #include <cmath>
@@ -61,6 +62,7 @@ struct Pilot {
     const KitchenField::Vegetable *chosen = nullptr, *avoid = nullptr;
     int misses = 0; // presses near the vegetable that did not pull it up
     size_t lastBag = 0;
+    bool oneCombo = true; // stands still once the first combo is scored
 
     uint32_t buttons(MiniGameKitchenDizoze *g, int32_t frame, int player = 0)
     {
@@ -80,7 +82,7 @@ struct Pilot {
         if (g->mGameState != MiniGameKitchenDizoze::eStatePlay)
             return 0;
         MiniGameKitchenDizoze::PlayerData &p = g->mPlayerData[player];
-        if (!p.character || p.busy || p.score > 0)
+        if (!p.character || p.busy || (oneCombo && p.score > 0))
             return 0; // one combo, then stand still until the end
         const zo_vector3d a = p.character->mPosition;
         zo_vector3d target = g->mCrates[player];

@@ -20,12 +20,13 @@ TEST_F(MoleModeTest, GameplayAndWorldFilesFollowTheLevelAndTheLevelFile)
     for (const auto &l : levels)
         EXPECT_STREQ(MiniGameWhackAMole::GameplayPath(l.first), l.second) << l.first;
 
-    // two players: the level becomes 3 whatever was asked, the mode argument stays
+    // two players: the two players' file (3) whatever level was asked; the level asked and
+    // the mode argument stay
     GameGlobals::getinstance()->SetGameplayMode(MiniGameMode::eMultiPlayer);
     addDiscFile("config/MiniGame/gameplay/whackamole_1_MP.cfg", "LEVEL_TIME(\"42\")\n");
     {
         MiniGameWhackAMole m(MiniGameMode::eSinglePlayer, 1);
-        EXPECT_EQ(m.mLevel, 3u);
+        EXPECT_EQ(m.GetDifficultyLevel(), 1);
         EXPECT_EQ(m.mMode, MiniGameMode::eSinglePlayer);
         EXPECT_EQ(WGUtils::GetIntFromField(m.mField, "LEVEL_TIME", -1), 42);
     }

@@ -156,6 +156,15 @@ TEST_F(SoundPlayTest, VolumesPanningAndVoicesReachTheDriver)
     zo_sound_get3d(0, 0, 0, 0, -10, 0, 0, 255, 100, &v, &left);
     EXPECT_EQ(std::abs(left), 255);
     EXPECT_EQ(left, -right);
+    // a source straight above or below the camera stays centred whatever the heading
+    for (int32_t heading : {0, 1024, 2048, 3072}) {
+        for (float y : {40.0f, -40.0f}) {
+            int32_t pan = 99;
+            zo_sound_get3d(0, 0, 0, heading, 0, y, 0, 255, 100, &v, &pan);
+            EXPECT_EQ(pan, 0) << "heading " << heading << " height " << y;
+            EXPECT_GT(v, 0);
+        }
+    }
     // positions that are no numbers give silence in the middle
     zo_sound_get3d(0, 0, 0, 0, NAN, 0, INFINITY, 255, 100, &v, &right);
     EXPECT_EQ(v, 0);

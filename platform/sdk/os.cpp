@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/mman.h>
 
 namespace
 {
@@ -43,10 +44,33 @@ struct os_t {
 
 os_t g_os;
 
+// Host memory for an arena: never written until used (it reads as zeros), aligned to
+// and backed by large pages where the host has them, so that the first touch of a
+// frame buffer or a heap costs a few page faults instead of hundreds.
+uint8_t *reserve(uint32_t size)
+{
+    const size_t large = size_t(2) << 20;
+    void *p =
+        mmap(nullptr, size + large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t aligned = (start + large - 1) & ~uintptr_t(large - 1);
+    // the unused head and tail go back to the host
+    if (aligned > start)
+        munmap(p, aligned - start);
+    if (aligned + size < start + size + large)
+        munmap(reinterpret_cast<void *>(aligned + size), start + size + large - (aligned + size));
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<uint8_t *>(aligned);
+}
+
 arena_t &arena(arena_t &a)
 {
     if (!a.base) {
-        a.base = static_cast<uint8_t *>(aligned_alloc(64, a.size));
+        a.base = reserve(a.size);
         if (!a.base) {
             fprintf(stderr, "sdk: cannot reserve %u bytes of host memory for an arena\n", a.size);
             fflush(stderr);

@@ -447,8 +447,13 @@ int32_t sdk_window_takesinput()
 }
 int32_t sdk_window_open(int32_t, int32_t)
 {
+#ifdef ZO_SDL2_ELSEWHERE
+    fprintf(stderr, "sdk: --window: this program has no window back end (only the game and "
+                    "the platform check show one); running headless\n");
+#else
     fprintf(stderr, "sdk: --window: this build has no window back end (SDL2 was not found "
                     "when it was built); running headless\n");
+#endif
     return 0;
 }
 void sdk_window_close() {}

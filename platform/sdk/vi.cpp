@@ -70,6 +70,9 @@ struct video_t {
     OSTime lastflush;
     bool limitpolled;  // the program polls the frame limit instead of being ended
     bool limitreached; // the limit was reached while polled
+    // from VIInit until the program first turns the picture on (VISetBlack(0)): the
+    // console's television takes the mode meanwhile, which the host has no need of
+    bool settling;
 };
 
 video_t g_vi;
@@ -163,7 +166,10 @@ int32_t writepng(const char *path, const uint8_t *rgb, uint32_t w, uint32_t h)
 
 } // namespace
 
-void VIInit() {}
+void VIInit()
+{
+    g_vi.settling = true;
+}
 
 uint32_t VIGetTvFormat()
 {
@@ -245,6 +251,8 @@ void VIFlush()
 void VISetBlack(int32_t black)
 {
     g_vi.black = black ? 1 : 0;
+    if (!black)
+        g_vi.settling = false;
 }
 
 void VIWaitForRetrace()
@@ -254,6 +262,10 @@ void VIWaitForRetrace()
         sdk_window_pump();
     if (sdk_settings().virtualclock) {
         OSSleepTicks(period);
+    } else if (g_vi.settling) {
+        // before the first picture nothing is shown to pace: a program (a host tool
+        // above all) starts without waiting out the settling retraces
+        sdk_poll();
     } else {
         OSTime now = OSGetTime();
         OSSleepTicks((now / period + 1) * period - now);

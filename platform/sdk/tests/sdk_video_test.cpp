@@ -202,6 +202,32 @@ TEST(SdkVideoRetrace, RetracePeriodFollowsTheTvFormat)
     }
 }
 
+// On the host clock, the retraces a program waits for between VIInit and turning the
+// picture on (the console's settling after the mode is set) cost no time; from then on
+// each wait lasts until the next retrace, blacked out or not.
+TEST(SdkVideoRetrace, HostClockSkipsOnlyTheSettlingBeforeThePicture)
+{
+    zotest::TestPlatform platform;
+    sdk_setvirtualclock(0);
+    sdk_settvformat(VI_PAL);
+    const OSTime period = OS_TIMER_CLOCK / 50;
+    auto wait = [&](int n) {
+        uint32_t n0 = VIGetRetraceCount();
+        OSTime t0 = OSGetTime();
+        for (int i = 0; i < n; i++)
+            VIWaitForRetrace();
+        EXPECT_EQ(n0 + uint32_t(n), VIGetRetraceCount());
+        return OSGetTime() - t0;
+    };
+    VIInit();
+    VIConfigure(&GXPal528IntDf);
+    EXPECT_LT(wait(50), 10 * period) << "50 settling retraces are not waited out";
+    VISetBlack(0);
+    EXPECT_GE(wait(5), 4 * period) << "the picture is on: every retrace is waited for";
+    VISetBlack(1);
+    EXPECT_GE(wait(5), 4 * period) << "a black-out later is paced as well";
+}
+
 TEST(SdkVideoOverscan, AdjustShrinksEveryEdge)
 {
     GXRenderModeObj out;

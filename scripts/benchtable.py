@@ -139,6 +139,11 @@ def rows_of(program, runs, targets):
         run = runs[name]
         target = line["target"] if line else "-"
         note = line["note"] if line else ""
+        # what the row and its peer each work on, where their programs say
+        labels = [f"{who}: {runs[n]['label']}" for who, n in (("zo", name), ("peer", against))
+                  if n in runs and runs[n].get("label")]
+        if labels:
+            note = "; ".join(labels)
         if run.get("error_occurred"):
             rows.append((name, "skipped", "-", "-", target, "", run.get("error_message", "")))
             continue

@@ -1,7 +1,7 @@
-// Converting a 100k-triangle mesh of 196 tiles through the 3D importer (the builder
-// filled with one face of three new points per triangle, welding and octree on; ngonify
-// timed apart)
-// beside Assimp importing the same triangles with join-identical-vertices. Both end
+// Importing a 100k-triangle mesh of 196 tiles from one OBJ file in memory (every
+// triangle with three points of its own): the engine's OBJ reader and the 3D importer's
+// conversion (welding and octree on; ngonify timed apart) beside Assimp reading the same
+// file with join-identical-vertices. Both end
 // with the same number of distinct points, and both run three times: the first run of
 // each pays for touching fresh memory. Peak memory of each side is reported as a counter:
 // for the importer the engine heap's growth plus the peak of its host allocations (work
@@ -10,6 +10,7 @@
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/world/zo_converter3d.h"
 #include "engine/3d/world/zo_importer3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_filememory.h"
@@ -113,6 +114,28 @@ const Soup &soup()
     return s;
 }
 
+// The soup as OBJ text: one "v" line per corner, one "f" line per triangle, each tile
+// under an "o" line (an object for Assimp) and a "g" line (an object for the engine's
+// reader, which takes groups as objects and passes over "o" lines).
+const std::string &objtext()
+{
+    static const std::string text = [] {
+        const Soup &s = soup();
+        std::ostringstream o;
+        for (size_t i = 0; i < s.corners.size(); i += 3)
+            o << "v " << s.corners[i] << ' ' << s.corners[i + 1] << ' ' << s.corners[i + 2] << '\n';
+        for (int32_t t = 0; t < s.nbtile(); t++) {
+            o << "o tile" << t << "\ng tile" << t << '\n';
+            for (int32_t f = s.firsttile[t]; f < s.firsttile[t + 1]; f++)
+                o << "f " << 3 * f + 1 << ' ' << 3 * f + 2 << ' ' << 3 * f + 3 << '\n';
+        }
+        return o.str();
+    }();
+    return text;
+}
+
+const char kObjName[] = "bench.obj";
+
 void startengine()
 {
     static bool started = false;
@@ -127,6 +150,8 @@ void startengine()
     // about 680 nodes for each tile of 512 faces
     if (const char *depth = getenv("ZO_BENCH_OCTREEDEPTH"))
         zo_field_setnamedkeyvalue(zo_sys_getfield(), "orvandel_octreedepth", depth);
+    const std::string &text = objtext();
+    zo_filememory_directinstall(kObjName, text.data(), (int32_t)text.size());
 }
 
 int32_t points(zo_tscn3d *scene)
@@ -137,31 +162,19 @@ int32_t points(zo_tscn3d *scene)
     return n;
 }
 
-// Fills a builder with the soup and converts it: level 1 welds without ngonify,
-// level 2 with ngonify 2 adds the face merging.
+// Reads the soup's OBJ file through the engine's OBJ reader and converts it: level 1
+// welds without ngonify, level 2 with ngonify 2 adds the face merging.
 zo_tscn3d *importsoup(int32_t level)
 {
-    const Soup &s = soup();
-    zo_timporter3d *b = zo_importer3d_new();
+    zo_timporter3d *b = zo_converter3d_preimportobj(kObjName);
+    if (!b)
+        return nullptr;
     zo_importer3d_scenesetoptimizationlevel(b, level);
     zo_importer3d_scenesetngonify(b, level == 2 ? 2 : 0);
     zo_importer3d_scenesetwelding(b, 1);
     zo_importer3d_scenesetoctree(b, 1);
     zo_importer3d_scenesetsmoothlight(b, 0);
-    zo_importer3d_materialinsert(b, "ground");
-    zo_importer3d_materialinsertchannel(b, nullptr, "", "g", 255, 120, 160, 90);
-    for (int32_t t = 0; t < s.nbtile(); t++) {
-        char name[64];
-        snprintf(name, sizeof(name), "tile%d", t);
-        zo_importer3d_objinsert(b, name, 0, 0, 0);
-        const float *c = s.corners.data() + (size_t)s.firsttile[t] * 9;
-        for (int32_t f = s.firsttile[t]; f < s.firsttile[t + 1]; f++, c += 9)
-            zo_importer3d_faceinsert(b, "ground", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
-                                     c[8]);
-    }
-    zo_tscn3d *scene = zo_importer3d_convert(b);
-    zo_importer3d_free(b);
-    return scene;
+    return zo_converter3d_convertbuilder(b);
 }
 
 // Every object's face octree over the scene, node by node: level, box, sphere, children
@@ -210,6 +223,10 @@ void BM_zo_import(benchmark::State &state)
     for (auto _ : state) {
         zo_tscn3d *scene = importsoup(level);
         state.PauseTiming();
+        if (!scene) {
+            fprintf(stderr, "the OBJ file was not imported\n");
+            abort();
+        }
         if (level == 1 && points(scene) != soup().distinct) {
             fprintf(stderr, "welding left %d points, %d distinct\n", points(scene),
                     soup().distinct);
@@ -248,35 +265,17 @@ void BM_zo_import(benchmark::State &state)
     state.counters["triangles"] = soup().nbtriangle();
 }
 BENCHMARK(BM_zo_import)
-    ->Name("import/zo/weld+octree/100352")
+    ->Name("import/zo/obj+weld+octree/100352")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_zo_import)
-    ->Name("import/zo/weld+octree+ngonify/100352")
+    ->Name("import/zo/obj+weld+octree+ngonify/100352")
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 #if ZO_BENCH_ASSIMP
-// The soup as OBJ text in memory: one "v" line per corner, one "f" line per triangle.
-const std::string &objtext()
-{
-    static const std::string text = [] {
-        const Soup &s = soup();
-        std::ostringstream o;
-        for (size_t i = 0; i < s.corners.size(); i += 3)
-            o << "v " << s.corners[i] << ' ' << s.corners[i + 1] << ' ' << s.corners[i + 2] << '\n';
-        for (int32_t t = 0; t < s.nbtile(); t++) {
-            o << "o tile" << t << '\n';
-            for (int32_t f = s.firsttile[t]; f < s.firsttile[t + 1]; f++)
-                o << "f " << 3 * f + 1 << ' ' << 3 * f + 2 << ' ' << 3 * f + 3 << '\n';
-        }
-        return o.str();
-    }();
-    return text;
-}
-
 void BM_peer_import(benchmark::State &state)
 {
     const std::string &text = objtext();

@@ -1,8 +1,9 @@
 // Particles and projected shadows against the frame budget (16.7 ms at 60 Hz): 10k
-// particles updated and drawn through a counting back end; the update alone beside the
-// arithmetic floor, a plain loop that only integrates the same positions, and the bare walk
-// of the particle list; and a caster of 500 triangles over a receiver of 5000, directly and
-// through the receiver's octree.
+// particles of the game's kind (drawn squares) updated and drawn through a counting back
+// end; their update alone beside the arithmetic floor, a vectorised loop that only
+// integrates the same positions held in arrays, and the bare walk of the particle list;
+// and a caster of 500 triangles over a receiver of 5000, directly and through the
+// receiver's octree.
 #include "bench/bench_backend.h"
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
@@ -12,7 +13,6 @@
 #include "engine/3d/scene/tests/face_octree.h"
 #include "engine/3d/scene/tests/scene_builder.h"
 #include "engine/3d/scene/zo_material3d.h"
-#include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
@@ -31,31 +31,29 @@ const int32_t kParticles = 10000;
 
 using benchbackend::counter;
 
-// A started base whose world camera (angles 0) looks along -z from z = 400.
+// A started base whose world camera (angles 0) looks along -z from z = 400, with 10,000
+// particles of the kind the game's effects launch: squares (no model) of a material in a
+// translucent mode, turning and fading in, with an endless life.
 struct Sparks {
     zo_tbase base{};
     zo_tworld3d world{};
-    zo_tmodel hidden{}; // a model with a custom skin: moved, never drawn
 
-    explicit Sparks(bool drawn)
+    Sparks()
     {
         world.cameramatrix = {{-1, 0, 0, 0, 1, 0, 0, 0, -1}};
         base.world = &world;
         base.cameraposz = 400.0f;
         base.particle = zo_particle_newlistdebug("bench", 1);
-        hidden.customskin = &hidden;
         zo_particle_install();
         zo_sys_initrandom(7);
         zo_particle_setdefaultparam();
-        // the default squares with an endless life, turning and fading in
         zo_particle_setflag(ZO_PARTICLE_RANDOMVECTOR | ZO_PARTICLE_RANDOMANGLE |
                                 ZO_PARTICLE_RANDOMROTATE,
                             0, 0.01f);
         zo_particle_setemitersize(150, 150, 150);
         zo_particle_setpos(0, 0, 0, -1);
         zo_particle_setstartcolor(2000, 1000);
-        zo_particle_setinstance(drawn ? nullptr : &hidden, 0, ZO_RENDER_GOURMAPTRANS, 0, 0, 255,
-                                10);
+        zo_particle_setinstance(nullptr, 0, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 10);
         zo_particle_launch(&base, kParticles);
     }
     ~Sparks()
@@ -67,7 +65,7 @@ struct Sparks {
 
 void BM_zo_particle_display(benchmark::State &state)
 {
-    Sparks s(true);
+    Sparks s;
     for (auto _ : state) {
         zo_eng3d_begin3d();
         zo_particle_display(&s.base);
@@ -78,77 +76,85 @@ void BM_zo_particle_display(benchmark::State &state)
 }
 BENCHMARK(BM_zo_particle_display)->Name("particle/zo/display")->Unit(benchmark::kMicrosecond);
 
+// The same particles' frame without drawing: their steps alone.
 void BM_zo_particle_update(benchmark::State &state)
 {
-    Sparks s(false);
+    Sparks s;
     for (auto _ : state) {
-        zo_particle_display(&s.base);
+        zo_particle_update(&s.base);
         benchmark::DoNotOptimize(s.base.particle);
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
 BENCHMARK(BM_zo_particle_update)->Name("particle/zo/update")->Unit(benchmark::kMicrosecond);
 
+// The floor: the particles' positions and velocities in arrays of their own, integrated
+// over one 16 ms frame by a loop the compiler turns into vector operations.
 struct Motion {
-    float x, y, z, vx, vy, vz;
+    std::vector<float> x, y, z, vx, vy, vz;
 };
 
-// The floor's loop in a function of its own, starting on a 64-byte boundary, so that its
-// placement (and so its speed) does not change with the code around it.
-__attribute__((noinline, aligned(64))) void integrate(Motion *m, size_t n)
+__attribute__((always_inline)) inline void integrateall(float *__restrict x, float *__restrict y,
+                                                        float *__restrict z,
+                                                        const float *__restrict vx,
+                                                        const float *__restrict vy,
+                                                        const float *__restrict vz, size_t n)
 {
     for (size_t i = 0; i < n; i++) {
-        m[i].x += m[i].vx * 16.0f;
-        m[i].y += m[i].vy * 16.0f;
-        m[i].z += m[i].vz * 16.0f;
+        x[i] += vx[i] * 16.0f;
+        y[i] += vy[i] * 16.0f;
+        z[i] += vz[i] * 16.0f;
     }
 }
 
-// The floor: the same positions and velocities integrated over one 16 ms frame.
+// Each encoding in a function of its own starting on a 64-byte boundary, so that its
+// placement (and so its speed) does not change with the code around it.
+__attribute__((noinline, aligned(64))) void integratebase(Motion &m)
+{
+    integrateall(m.x.data(), m.y.data(), m.z.data(), m.vx.data(), m.vy.data(), m.vz.data(),
+                 m.x.size());
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The 256-bit encoding, which the particle walk takes on processors that have it.
+__attribute__((noinline, aligned(64), target("avx2"))) void integratewide(Motion &m)
+{
+    integrateall(m.x.data(), m.y.data(), m.z.data(), m.vx.data(), m.vy.data(), m.vz.data(),
+                 m.x.size());
+}
+#endif
+
 void BM_floor_particle_update(benchmark::State &state)
 {
-    Sparks s(false);
-    std::vector<Motion> m;
+    Sparks s;
+    Motion m;
     for (void *c = zo_xarray_getcellfirst(s.base.particle, 0); c;
          c = zo_xarray_getnextcell(s.base.particle, c)) {
         const zo_tparticle *p = (const zo_tparticle *)c;
-        m.push_back({p->posx, p->posy, p->posz, p->vx, p->vy, p->vz});
+        m.x.push_back(p->posx);
+        m.y.push_back(p->posy);
+        m.z.push_back(p->posz);
+        m.vx.push_back(p->vx);
+        m.vy.push_back(p->vy);
+        m.vz.push_back(p->vz);
     }
+    void (*integrate)(Motion &) = integratebase;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (zo_render_spanpath() >= ZO_RENDER_SPANWIDE)
+        integrate = integratewide;
+#endif
     for (auto _ : state) {
-        integrate(m.data(), m.size());
-        benchmark::DoNotOptimize(m.data());
+        integrate(m);
+        benchmark::DoNotOptimize(m.x.data());
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
 BENCHMARK(BM_floor_particle_update)->Name("particle/floor/update")->Unit(benchmark::kMicrosecond);
 
-// The same integration on the particles' own cells, walked in list order: the floor for
-// the cell layout.
-void BM_floor_particle_cellupdate(benchmark::State &state)
-{
-    Sparks s(false);
-    std::vector<zo_tparticle *> cells;
-    for (void *c = zo_xarray_getcellfirst(s.base.particle, 0); c;
-         c = zo_xarray_getnextcell(s.base.particle, c))
-        cells.push_back((zo_tparticle *)c);
-    for (auto _ : state) {
-        for (zo_tparticle *p : cells) {
-            p->posx += p->vx * 16.0f;
-            p->posy += p->vy * 16.0f;
-            p->posz += p->vz * 16.0f;
-        }
-        benchmark::DoNotOptimize(cells.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kParticles);
-}
-BENCHMARK(BM_floor_particle_cellupdate)
-    ->Name("particle/floor/cellupdate")
-    ->Unit(benchmark::kMicrosecond);
-
 // Only the walk of the particle list in list order, touching each cell's flag.
 void BM_floor_particle_walk(benchmark::State &state)
 {
-    Sparks s(false);
+    Sparks s;
     for (auto _ : state) {
         int32_t sum = 0;
         for (void *c = zo_xarray_getcellfirst(s.base.particle, 0); c;

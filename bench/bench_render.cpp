@@ -1,7 +1,7 @@
 // The immediate renderer's triangles per second through begin, vertex and end into a
 // counting back end, for triangles wholly in view and triangles cut by the near plane,
 // against the arithmetic floor: a plain loop that only transforms and projects the same
-// vertices.
+// vertices, compiled for the same instruction set as the renderer's face path.
 #include "bench/bench_backend.h"
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
@@ -79,20 +79,46 @@ void BM_zo_render_nearclipped(benchmark::State &state)
 }
 BENCHMARK(BM_zo_render_nearclipped)->Name("render/zo/nearclipped")->Unit(benchmark::kMicrosecond);
 
-// The floor: camera transform and projection of each vertex, nothing else.
+// The floor's loop: camera transform and projection of each vertex, nothing else, each
+// projected vertex added to the running sum as the counting back end adds it.
+__attribute__((always_inline)) inline void projectall(const Vertex *v, size_t n, const float *m)
+{
+    const zo_teng3d *e = ptr_teng3d;
+    for (size_t i = 0; i < n; i++) {
+        const Vertex &p = v[i];
+        const float x = m[0] * p.x + m[1] * p.y + m[2] * p.z;
+        const float y = m[3] * p.x + m[4] * p.y + m[5] * p.z;
+        const float z = m[6] * p.x + m[7] * p.y + m[8] * p.z;
+        const float k = (z > 1.0f ? z : 1.0f) * e->projection;
+        counter.sum += e->centrex + x / k + e->centrey + y / k;
+    }
+}
+
+__attribute__((noinline)) void projectbase(const Vertex *v, size_t n, const float *m)
+{
+    projectall(v, n, m);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same loop in the AVX encoding, which the renderer's one-pass face path takes on
+// processors that have it: both sides of the ratio use the same instruction set.
+__attribute__((noinline, target("avx"))) void projectavx(const Vertex *v, size_t n, const float *m)
+{
+    projectall(v, n, m);
+}
+#endif
+
+// The floor: the loop in the encoding the renderer runs on this processor.
 void BM_floor_render_unclipped(benchmark::State &state)
 {
     const std::vector<Vertex> v = triangles(false);
-    const zo_teng3d *e = ptr_teng3d;
-    const float *m = identity.cell;
+    void (*project)(const Vertex *, size_t, const float *) = projectbase;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (__builtin_cpu_supports("avx"))
+        project = projectavx;
+#endif
     for (auto _ : state) {
-        for (const Vertex &p : v) {
-            const float x = m[0] * p.x + m[1] * p.y + m[2] * p.z;
-            const float y = m[3] * p.x + m[4] * p.y + m[5] * p.z;
-            const float z = m[6] * p.x + m[7] * p.y + m[8] * p.z;
-            const float k = (z > 1.0f ? z : 1.0f) * e->projection;
-            counter.sum += e->centrex + x / k + e->centrey + y / k;
-        }
+        project(v.data(), v.size(), identity.cell);
         benchmark::DoNotOptimize(counter.sum);
     }
     state.SetItemsProcessed(state.iterations() * kTriangles);

@@ -1,7 +1,8 @@
 // The software rasteriser at 640 x 528: full-frame fill rate of the flat, Gouraud and
 // textured fillers against a plain memset of the frame (the memory floor), as the
 // filler's own work (flat without depth; flat, Gouraud and textured depth-tested) and
-// as whole frames with the depth buffer's reset; small textured, depth-tested triangles
+// as whole frames with the depth buffer's reset (the textured ones on the 256-bit and
+// the 512-bit paths); small textured, depth-tested triangles
 // through the immediate renderer, and one composed game frame, each beside an off-screen
 // OpenGL renderer drawing the same with one rendering thread.
 #include "bench/bench_driver.h"
@@ -143,14 +144,6 @@ void BM_fill_gourz(benchmark::State &state)
 {
     fillztested(state, ZO_RENDER_GOUR);
 }
-void BM_fill_map(benchmark::State &state)
-{
-    fillframe(state, ZO_RENDER_MAP);
-}
-void BM_fill_gourmaptrans(benchmark::State &state)
-{
-    fillframe(state, ZO_RENDER_GOURMAPTRANS);
-}
 void BM_fill_mapz(benchmark::State &state)
 {
     fillztested(state, ZO_RENDER_MAP);
@@ -242,8 +235,6 @@ BENCHMARK(BM_fill_flatz)->Name("softfill/zo/flatztested")->Unit(benchmark::kMicr
 BENCHMARK(BM_fill_gourz)->Name("softfill/zo/gourztested")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_flat)->Name("softfill/zo/flatframe")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_gour)->Name("softfill/zo/gourframe")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_fill_map)->Name("softfill/zo/map16")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_fill_gourmaptrans)->Name("softfill/zo/gourmaptrans16")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_mapz)->Name("softfill/zo/map16ztested")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_fill_gourmaptransz)
     ->Name("softfill/zo/gourmaptrans16ztested")
@@ -568,42 +559,19 @@ void BM_peer_composedframe(benchmark::State &state)
 BENCHMARK(BM_peer_composedframe)->Name("composedframe/peer/640x528")->Unit(benchmark::kMillisecond);
 #endif
 
-// The textured fillers by way of computing rows (2: 256-bit vectors, 3: with 512-bit
-// texture blocks), the depth buffer reset outside the timed part; a path the processor
-// lacks is skipped.
-void BM_fill_textured(benchmark::State &state)
+// Whole textured frames (the depth buffer's reset, then the quad) on each path that
+// computes the 16-bit textured rows: "wide" with 256-bit vectors, "wide16" with 512-bit
+// texture blocks; a path the processor lacks is skipped.
+void BM_fill_textured(benchmark::State &state, int32_t mode, int32_t path)
 {
-    const int32_t mode = (int32_t)state.range(0), path = (int32_t)state.range(1);
     if (path > zo_render_spanbest()) {
         state.SkipWithError("path not run by this processor");
         return;
     }
     zo_render_setspanpath(path);
-    for (auto _ : state) {
-        state.PauseTiming();
-        zo_render_zbufferreset();
-        state.ResumeTiming();
-        zo_render_polygonshader(&material, 128, mode, 1);
-        zo_render_polygonbegin(4);
-        // a tint of 200: per vertex for the Gouraud modes, as such for the others
-        const float w = 0.01f, uv = 256.0f * 65536.0f * w;
-        const float c = zo_render_ispointcolor(mode) ? 200.0f * 65536.0f * w : 200.0f;
-        zo_render_polygonvertex(0, 0, w, c, c, c, 0, 0);
-        zo_render_polygonvertex((float)W, 0, w, c, c, c, uv, 0);
-        zo_render_polygonvertex((float)W, (float)H, w, c, c, c, uv, uv);
-        zo_render_polygonvertex(0, (float)H, w, c, c, c, 0, uv);
-        zo_render_polygonend();
-        benchmark::DoNotOptimize(screen.data());
-    }
+    fillframe(state, mode);
     zo_render_setspanpath(zo_render_spanbest());
-    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
 }
-BENCHMARK(BM_fill_textured)
-    ->Name("softtexfill/zo")
-    ->ArgNames({"mode", "path"})
-    ->ArgsProduct({{ZO_RENDER_MAP, ZO_RENDER_GOURMAPTRANS},
-                   {ZO_RENDER_SPANWIDE, ZO_RENDER_SPANWIDE16}})
-    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -618,6 +586,22 @@ int main(int argc, char **argv)
     zo_eng3d_install(0, 1000);
     zo_eng3d_setclipping(0, W - 1, 0, H - 1, 32767);
     maketexture();
+    const struct {
+        const char *name;
+        int32_t mode;
+    } textured[] = {{"map16", ZO_RENDER_MAP}, {"gourmaptrans16", ZO_RENDER_GOURMAPTRANS}};
+    const struct {
+        const char *name;
+        int32_t path;
+    } paths[] = {{"wide", ZO_RENDER_SPANWIDE}, {"wide16", ZO_RENDER_SPANWIDE16}};
+    for (const auto &t : textured)
+        for (const auto &p : paths) {
+            const int32_t mode = t.mode, path = p.path;
+            benchmark::RegisterBenchmark(
+                (std::string("softtexfill/zo/") + t.name + "/path:" + p.name).c_str(),
+                [mode, path](benchmark::State &state) { BM_fill_textured(state, mode, path); })
+                ->Unit(benchmark::kMicrosecond);
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     ptr_teng3d->material = nullptr;

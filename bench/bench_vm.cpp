@@ -1,7 +1,10 @@
 // The script machine beside Lua 5.4 on the same three programs, compiled by each
 // one's own compiler: a loop summing 1 to 10^7, an array of 10^6 ints filled and
-// summed, and a recursive fib(27). Each pair is named vm/zo/<program> and
-// vm/peer/<program>; the peer is left out when Lua's development package is missing.
+// summed, and a recursive fib(27). The script language has no arrays: its array program
+// stores and reads ints in a block with pokeint and peekint, and Lua's the same values
+// in a table whose slots exist before the timed call (each row's label says which). Each
+// pair is named vm/zo/<program> and vm/peer/<program>; the peer is left out when Lua's
+// development package is missing.
 #include "bench/bench_driver.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
@@ -29,8 +32,9 @@ constexpr int32_t arraysize = 1000000;
 
 struct Program {
     const char *name;
-    const char *zo;  // runs from label main; the array's address comes in $a0
-    const char *lua; // a chunk that answers the function to call
+    const char *zo;                 // runs from label main; the array's address comes in $a0
+    const char *lua;                // a chunk that answers the function to call
+    const char *zolabel, *lualabel; // what each side works on, where it differs
 };
 
 const Program programs[] = {
@@ -47,7 +51,8 @@ const Program programs[] = {
      "  local s = 0\n"
      "  for i = 1, 10000000 do s = s + i end\n"
      "  return s\n"
-     "end\n"},
+     "end\n",
+     nullptr, nullptr},
     {"array",
      "dim i,int\n"
      "dim s,int\n"
@@ -68,13 +73,18 @@ const Program programs[] = {
      "o += 4\n"
      "next\n"
      "end s\n",
+     // the table's million slots made when the chunk loads, as the block is made before
+     // the script runs: the timed call only stores and reads
      "local t = {}\n"
+     "for i = 1, 1000000 do t[i] = 0 end\n"
      "return function()\n"
      "  for i = 1, 1000000 do t[i] = i - 1 end\n"
      "  local s = 0\n"
      "  for i = 1, 1000000 do s = s + t[i] end\n"
      "  return s\n"
-     "end\n"},
+     "end\n",
+     "pokeint/peekint over a block of 10^6 ints",
+     "a table of 10^6 slots made before the timed call"},
     {"fib",
      "declarefunction int,fib,int,n\n"
      "goto const::main\n"
@@ -93,7 +103,8 @@ const Program programs[] = {
      "  if n < 2 then return n end\n"
      "  return fib(n - 1) + fib(n - 2)\n"
      "end\n"
-     "return function() return fib(27) end\n"},
+     "return function() return fib(27) end\n",
+     nullptr, nullptr},
 };
 
 zo_tvub *compile(const char *source)
@@ -118,6 +129,8 @@ void runzo(benchmark::State &st, const Program *p)
         benchmark::DoNotOptimize(ptr_tvubcontainer->variables[0].value);
     }
     st.counters["result"] = (double)(int32_t)ptr_tvubcontainer->variables[0].value;
+    if (p->zolabel)
+        st.SetLabel(p->zolabel);
     zo_vub_free(c);
 }
 
@@ -141,6 +154,8 @@ void runpeer(benchmark::State &st, const Program *p)
     }
     // the script machine's ints wrap at 32 bits
     st.counters["result"] = (double)(int32_t)(uint32_t)(uint64_t)result;
+    if (p->lualabel)
+        st.SetLabel(p->lualabel);
     lua_close(L);
 }
 #endif

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release, runs each program and prints one table of
-# project/peer CPU-time ratios. A pair is two benchmarks whose names differ only in
-# one path segment, "zo" for the project and "peer" for the library beside it.
+# Builds the benchmarks in Release, runs each program and prints one table of every row:
+# its CPU time, what it is measured against (a peer library or a floor), the ratio of
+# the two and its target, marking the rows whose target is not met. bench/targets.txt
+# says what each row is measured against and its target; rows it does not name pair by
+# their names ("zo" for the project beside "peer" or "floor").
 # Usage: ./scripts/bench.sh [name filter (regex over program names)] [min time in seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,29 +26,4 @@ for b in "$build"/bench/bench_*; do
     "$b" --benchmark_format=json --benchmark_min_time="$mintime" >"$out/$name.json" ||
     echo "$name failed" >&2
 done
-python3 - "$out" <<'PY'
-import json, os, sys
-rows = []
-for f in sorted(os.listdir(sys.argv[1])):
-    try:
-        data = json.load(open(os.path.join(sys.argv[1], f)))
-    except ValueError:
-        continue
-    times = {b["name"]: b["cpu_time"] for b in data.get("benchmarks", [])
-             if b.get("run_type", "iteration") == "iteration"}
-    for name, t in times.items():
-        parts = name.split("/")
-        if "zo" not in parts:
-            continue
-        i = parts.index("zo")
-        peer = "/".join(parts[:i] + ["peer"] + parts[i + 1:])
-        if peer in times and times[peer] > 0:
-            rows.append((f[:-5], "/".join(parts[:i] + parts[i + 1:]), t / times[peer]))
-if not rows:
-    print("no zo/peer pairs found")
-    sys.exit(0)
-w = max(len(r[1]) for r in rows)
-print(f"{'program':<22} {'workload':<{w}}  project/peer")
-for prog, work, ratio in rows:
-    print(f"{prog:<22} {work:<{w}}  {ratio:6.2f}x")
-PY
+python3 scripts/benchtable.py bench/targets.txt "$out"

@@ -658,14 +658,18 @@ int32_t zo_particle_launch(zo_tbase *base, int32_t n)
     return 0;
 }
 
-void zo_particle_display(zo_tbase *base)
+// One frame of every particle of the base's list: each stepped, those past their life
+// removed, the others drawn when Draw is set.
+template <bool Draw> static void stepall(zo_tbase *base)
 {
     zo_teng3dmatrix *m = ptr_tparticleparam->matrix1;
-    if (!base || !islist(base->particle) || !m)
+    if (!base || !islist(base->particle) || (Draw && !m))
         return;
-    float cx = 0.0f, cy = 0.0f, cz = 0.0f;
-    zo_base_getcamerapos(base, &cx, &cy, &cz);
-    zo_render_camera(cx, cy, cz, zo_world3d_getmatrix(base->world));
+    if (Draw) {
+        float cx = 0.0f, cy = 0.0f, cz = 0.0f;
+        zo_base_getcamerapos(base, &cx, &cy, &cz);
+        zo_render_camera(cx, cy, cz, zo_world3d_getmatrix(base->world));
+    }
     int32_t camera[3];
     zo_base_getcameraang(base, &camera[0], &camera[1], &camera[2]);
     const int32_t dt = zo_driver_gettimer();
@@ -685,9 +689,21 @@ void zo_particle_display(zo_tbase *base)
             zo_xarray_deletecurrentcelldebug(list, cell, particle_source, __LINE__);
             continue;
         }
+        if (!Draw)
+            continue;
         if (p->model)
             drawinstance(p, world);
         else
             drawsquare(p, (const zo_tparticlecold *)zo_xarray_getcellside(list, p), m);
     }
+}
+
+void zo_particle_display(zo_tbase *base)
+{
+    stepall<true>(base);
+}
+
+void zo_particle_update(zo_tbase *base)
+{
+    stepall<false>(base);
 }

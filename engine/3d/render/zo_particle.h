@@ -133,6 +133,9 @@ int32_t zo_particle_launch(zo_tbase *base, int32_t n);
 // One frame of every particle of the base, on the driver's frame time; nothing without
 // such a particle list or the work matrices.
 void zo_particle_display(zo_tbase *base);
+// The same frame without drawing: every particle stepped, those past their life removed;
+// nothing without such a particle list.
+void zo_particle_update(zo_tbase *base);
 
 // Script registration of the module's 44 functions.
 void zo_particle_ginstall(zo_tvub *script);

@@ -42,6 +42,44 @@ static inline uint16_t pack(int32_t r, int32_t g, int32_t b)
     return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+#if ZO_RENDER_LANES
+// The channels (8 bits, not yet clamped) of pixels of colours s0, s1, s2 in blend B, each
+// plus its dither (d0 for red and blue, d1 for green); a blend that reads the screen
+// (Reads) mixes the colours with the old R5G6B5 pixels, by alpha a for the translucent
+// ones. Products in unsigned lanes (VU): they wrap as the scalar ones do. The vectors go
+// by reference, so a caller of any instruction set may use it.
+template <Blend B, bool Reads, class VU, class VI, class VH>
+static inline void blendchannels(const VI &s0, const VI &s1, const VI &s2, const VI &a,
+                                 const VI &d0, const VI &d1, const VH &old, VI &r, VI &g, VI &b)
+{
+    if constexpr (!Reads) {
+        r = s0 + d0;
+        g = s1 + d1;
+        b = s2 + d0;
+    } else {
+        const VI o32 = __builtin_convertvector(old, VI);
+        const VI D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2, D2 = (o32 & 31) << 3;
+        if constexpr (B == TRANS || B == ALPHA) {
+            r = D0 + d0 + ((VI)((VU)a * (VU)(s0 - D0)) >> 8);
+            g = D1 + d1 + ((VI)((VU)a * (VU)(s1 - D1)) >> 8);
+            b = D2 + d0 + ((VI)((VU)a * (VU)(s2 - D2)) >> 8);
+        } else if constexpr (B == ADD) {
+            r = D0 + s0 + d0;
+            g = D1 + s1 + d1;
+            b = D2 + s2 + d0;
+        } else if constexpr (B == SUB) {
+            r = D0 - s0 + d0;
+            g = D1 - s1 + d1;
+            b = D2 - s2 + d0;
+        } else {
+            r = d0 + ((VI)((VU)D0 * (VU)s0) >> 7);
+            g = d1 + ((VI)((VU)D1 * (VU)s1) >> 7);
+            b = d0 + ((VI)((VU)D2 * (VU)s2) >> 7);
+        }
+    }
+}
+#endif
+
 #if ZO_RENDER_WIDE && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define ZO_RENDER_WINDOW 1
 #include <immintrin.h>
@@ -1343,32 +1381,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             }
         }
         vi r, g, b;
-        if constexpr (!reads) {
-            r = S0 + st.dither0;
-            g = S1 + st.dither1;
-            b = S2 + st.dither0;
-        } else {
-            const vi o32 = __builtin_convertvector(old, vi);
-            const vi D0 = ((o32 >> 11) & 31) << 3, D1 = ((o32 >> 5) & 63) << 2,
-                     D2 = (o32 & 31) << 3;
-            if constexpr (B == TRANS || B == ALPHA) {
-                r = D0 + st.dither0 + ((vi)((vu)A * (vu)(S0 - D0)) >> 8);
-                g = D1 + st.dither1 + ((vi)((vu)A * (vu)(S1 - D1)) >> 8);
-                b = D2 + st.dither0 + ((vi)((vu)A * (vu)(S2 - D2)) >> 8);
-            } else if constexpr (B == ADD) {
-                r = D0 + S0 + st.dither0;
-                g = D1 + S1 + st.dither1;
-                b = D2 + S2 + st.dither0;
-            } else if constexpr (B == SUB) {
-                r = D0 - S0 + st.dither0;
-                g = D1 - S1 + st.dither1;
-                b = D2 - S2 + st.dither0;
-            } else {
-                r = st.dither0 + ((vi)((vu)D0 * (vu)S0) >> 7);
-                g = st.dither1 + ((vi)((vu)D1 * (vu)S1) >> 7);
-                b = st.dither0 + ((vi)((vu)D2 * (vu)S2) >> 7);
-            }
-        }
+        blendchannels<B, reads, vu>(S0, S1, S2, A, st.dither0, st.dither1, old, r, g, b);
         vh pixel = packclamped(r, g, b);
         if constexpr (B == BINARY)
             pixel = __builtin_convertvector(drawn, vh) ? pixel : old;

@@ -46,50 +46,25 @@ template <Family F, Blend B, class L> ZO_RENDER_FUSEDFN static inline void ZO_RE
     // the pixels of a group with the colours of its lanes and dither di0, di1, over
     // the pixels old (read when the blend or a partial pass needs them); the clamp is
     // left out (clamped false) only where every channel is known to lie in 0 .. 255
-    const auto shade = [&](auto clamped, vi I0, vi I1, vi I2, vi di0, vi di1, vh old)
-                           ZO_RENDER_FUSEDFN {
-                               vi S0, S1, S2;
-                               if constexpr (gouraud) {
-                                   S0 = I0;
-                                   S1 = I1;
-                                   S2 = I2;
-                               } else {
-                                   S0 = flat0;
-                                   S1 = flat1;
-                                   S2 = flat2;
-                               }
-                               vi red, green, blue;
-                               if constexpr (!reads) {
-                                   red = S0 + di0;
-                                   green = S1 + di1;
-                                   blue = S2 + di0;
-                               } else {
-                                   const vi o32 = __builtin_convertvector(old, vi);
-                                   const vi D0 = ((o32 >> 11) & 31) << 3,
-                                            D1 = ((o32 >> 5) & 63) << 2, D2 = (o32 & 31) << 3;
-                                   if constexpr (B == TRANS) {
-                                       red = D0 + di0 + ((vi)((vu)alpha * (vu)(S0 - D0)) >> 8);
-                                       green = D1 + di1 + ((vi)((vu)alpha * (vu)(S1 - D1)) >> 8);
-                                       blue = D2 + di0 + ((vi)((vu)alpha * (vu)(S2 - D2)) >> 8);
-                                   } else if constexpr (B == ADD) {
-                                       red = D0 + S0 + di0;
-                                       green = D1 + S1 + di1;
-                                       blue = D2 + S2 + di0;
-                                   } else if constexpr (B == SUB) {
-                                       red = D0 - S0 + di0;
-                                       green = D1 - S1 + di1;
-                                       blue = D2 - S2 + di0;
-                                   } else {
-                                       red = di0 + ((vi)((vu)D0 * (vu)S0) >> 7);
-                                       green = di1 + ((vi)((vu)D1 * (vu)S1) >> 7);
-                                       blue = di0 + ((vi)((vu)D2 * (vu)S2) >> 7);
-                                   }
-                               }
-                               if constexpr (decltype(clamped)::value)
-                                   return L::packclamped(red, green, blue);
-                               else
-                                   return L::pack(red, green, blue);
-                           };
+    const auto shade = [&](auto clamped, vi I0, vi I1, vi I2, vi di0, vi di1,
+                           vh old) ZO_RENDER_FUSEDFN {
+        vi S0, S1, S2;
+        if constexpr (gouraud) {
+            S0 = I0;
+            S1 = I1;
+            S2 = I2;
+        } else {
+            S0 = flat0;
+            S1 = flat1;
+            S2 = flat2;
+        }
+        vi red, green, blue;
+        blendchannels<B, reads, vu>(S0, S1, S2, alpha, di0, di1, old, red, green, blue);
+        if constexpr (decltype(clamped)::value)
+            return L::packclamped(red, green, blue);
+        else
+            return L::pack(red, green, blue);
+    };
     // the flat plain filler's pixels of a group, for each dither row and column, made
     // when a row of that dither row is first drawn
     vh flatpixels[4][4];

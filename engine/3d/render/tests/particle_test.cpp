@@ -678,8 +678,9 @@ size_t matchreference(zo_tbase &base, int32_t frames, const std::function<size_t
 // Many particles under every rule at once (motion, jumps and bounces, jitter, turning
 // past the wrap limit, following the camera, colours and scale clamped at both ends,
 // fades, deaths at different ages, squares and hidden instances), frames of varied
-// length, on every vector path: after every frame each cell holds exactly what the
-// reference step gives.
+// length, on every vector path, through the display and through the update alone: after
+// every frame each cell holds exactly what the reference step gives, and the update
+// draws nothing.
 TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
 {
     zo_base_insertmodel(&base, "seed");
@@ -716,35 +717,48 @@ TEST_F(ParticleTest, EveryRuleMatchesAPlainStepOverManyParticles)
          250, 0, 400, 0, hidden},
     };
     const int32_t nbkind = (int32_t)(sizeof(kinds) / sizeof(kinds[0]));
-    for (const int32_t path : vectorpaths()) {
-        SCOPED_TRACE(testing::Message() << "vector path " << path);
-        ASSERT_EQ(zo_render_setspanpath(path), path);
-        zo_xarray_deletealldebug(base.particle, "test", 1);
-        zo_sys_initrandom(SEED);
-        for (int32_t round = 0; round < 40; round++) {
-            const Kind &k = kinds[round % nbkind];
-            zo_particle_setflag(k.flag, k.life, k.maxspeed);
-            zo_particle_setinstance(k.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
-            zo_particle_setpos(0, -10, 100, -1);
-            zo_particle_setemitersize(60, 30, 40);
-            zo_particle_setvector(0.5f, -1, 0.25f);
-            zo_particle_setang(k.angle, -k.angle, k.angle * 0.5f);
-            zo_particle_setrotation(k.rotation, -k.rotation, 0.01f);
-            zo_particle_setglobalcolor(200, 100, 50);
-            zo_particle_setstartcolor(k.alphafade, k.colourfade);
-            zo_particle_setcolor(k.colour0, 255 - k.colour0, k.colour0, 128, k.colour1, k.colour1,
-                                 0, 255);
-            zo_particle_setscale(k.scale0, k.scale1);
-            zo_particle_setgravity(0.4f, 0.001f, 5);
-            ASSERT_EQ(zo_particle_launch(&base, 5 + round % 4), 0);
+    // each path through the display and through the update, which draws nothing
+    for (const int32_t path : vectorpaths())
+        for (const bool drawn : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << "vector path " << path << (drawn ? ", display" : ", update"));
+            ASSERT_EQ(zo_render_setspanpath(path), path);
+            zo_xarray_deletealldebug(base.particle, "test", 1);
+            zo_sys_initrandom(SEED);
+            for (int32_t round = 0; round < 40; round++) {
+                const Kind &k = kinds[round % nbkind];
+                zo_particle_setflag(k.flag, k.life, k.maxspeed);
+                zo_particle_setinstance(k.model, 1, ZO_RENDER_GOURMAPTRANS, 0, 0, 255, 40);
+                zo_particle_setpos(0, -10, 100, -1);
+                zo_particle_setemitersize(60, 30, 40);
+                zo_particle_setvector(0.5f, -1, 0.25f);
+                zo_particle_setang(k.angle, -k.angle, k.angle * 0.5f);
+                zo_particle_setrotation(k.rotation, -k.rotation, 0.01f);
+                zo_particle_setglobalcolor(200, 100, 50);
+                zo_particle_setstartcolor(k.alphafade, k.colourfade);
+                zo_particle_setcolor(k.colour0, 255 - k.colour0, k.colour0, 128, k.colour1,
+                                     k.colour1, 0, 255);
+                zo_particle_setscale(k.scale0, k.scale1);
+                zo_particle_setgravity(0.4f, 0.001f, 5);
+                ASSERT_EQ(zo_particle_launch(&base, 5 + round % 4), 0);
+            }
+            ASSERT_GT(particles().size(), 200u);
+            size_t updatefaces = 0;
+            const size_t dead = matchreference(
+                base, 60,
+                [&] {
+                    if (drawn)
+                        return frame();
+                    zo_particle_update(&base);
+                    updatefaces += queued().size();
+                    return size_t{0};
+                },
+                false);
+            ASSERT_FALSE(HasFailure());
+            EXPECT_GT(dead, 50u) << "particles died on the way";
+            EXPECT_LT(dead, 200u) << "and the endless ones stayed";
+            EXPECT_EQ(updatefaces, 0u) << "the update draws nothing";
         }
-        ASSERT_GT(particles().size(), 200u);
-        const size_t dead = matchreference(
-            base, 60, [&] { return frame(); }, false);
-        ASSERT_FALSE(HasFailure());
-        EXPECT_GT(dead, 50u) << "particles died on the way";
-        EXPECT_LT(dead, 200u) << "and the endless ones stayed";
-    }
 }
 
 // Particles without rules over several blocks of cells, some cells freed and taken again

@@ -3,6 +3,7 @@
 // and write a file's bytes as C or script text. Every output replaces its file whole.
 #include "engine/script/zo_vubtools_build.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/data/zo_array.h"
@@ -24,6 +25,10 @@ enum {
     VT_LINKBLOCK = 65536,
     VT_INCLUDEDEPTH = 32, // nested includes; deeper ones are taken for a cycle
     VT_FIRSTBLOCK = 4096, // first capacity of a growing text buffer
+    // console lines of one gather's includes ("Including:" and their warnings); past
+    // this many they are counted, not shown, so that a file including itself over and
+    // over does not bury the line that tells why it stopped
+    VT_GATHERNOTES = 1000,
 };
 
 // One gather may expand its includes to at most this much text, so that a file
@@ -178,6 +183,7 @@ struct vt_gather {
     int32_t capacity;
     int64_t lines;
     int32_t stopped; // set once the budget or the memory ran out; nothing more is read
+    int64_t notes;   // include lines for the console, shown or not
     int32_t nbsource;
     vt_source *sources;
 };
@@ -203,11 +209,36 @@ static void vt_freegather(vt_gather *g)
     zo_array_freedebug(&g->nbsource, (void **)&g->sources, __FILE__, __LINE__);
 }
 
+// An include line of the gather for the console: shown while the gather has shown
+// fewer than VT_GATHERNOTES, else counted.
+static void vt_note(vt_gather *g, const char *text, int32_t color)
+{
+    if (g->notes++ >= VT_GATHERNOTES)
+        return;
+    if (color)
+        zo_winbox_printcolorconsol(text, color);
+    else
+        zo_vubtools_print(text);
+}
+
+// How many include lines went unshown, once at the end of the gather.
+static void vt_notesleft(vt_gather *g)
+{
+    if (g->notes <= VT_GATHERNOTES)
+        return;
+    char text[ZO_STR_SIZE];
+    snprintf(text, sizeof text, "... %lld more include lines not shown",
+             (long long)(g->notes - VT_GATHERNOTES));
+    zo_vubtools_print(text);
+    g->notes = VT_GATHERNOTES;
+}
+
 static void vt_stop(vt_gather *g, const char *what)
 {
     if (g->stopped)
         return;
     g->stopped = 1;
+    vt_notesleft(g);
     char text[ZO_STR_SIZE * 2] = "";
     zo_str_copy(text, what);
     vt_quoted(text, " when gathering ", g->top);
@@ -263,7 +294,10 @@ static void vt_gatherinclude(vt_gather *g, const char *line)
     char included[ZO_STR_SIZE];
     included[0] = 0;
     zo_vub_getfield(included, line, 1);
-    vt_printincluding(included);
+    char text[ZO_STR_SIZE * 2] = "";
+    vt_quoted(text, "Including:", included);
+    zo_str_append(text, "...");
+    vt_note(g, text, 0);
     int32_t fromreader = vt_includefromreader(included);
     // a header loads at each include; a file known not to be one is not tried again
     vt_source *s = vt_source_get(g, included);
@@ -279,8 +313,7 @@ static void vt_gatherinclude(vt_gather *g, const char *line)
     if (t->includedepth >= VT_INCLUDEDEPTH) {
         if (fromreader)
             zo_filememory_uninstall(included);
-        zo_winbox_printcolorconsol("Warning, include nested too deep!", 0xF800);
-        zo_winbox_printcolorconsol("Warning, include file not found!", 0xF800);
+        vt_note(g, "Warning, include nested too deep!", 0xF800);
         return;
     }
     // the gather keeps the file's bytes from its first read: the memory copy can go
@@ -295,7 +328,7 @@ static void vt_gatherinclude(vt_gather *g, const char *line)
     vt_gatherfile(g, included);
     t->includedepth--;
     if (g->used == before && !g->stopped)
-        zo_winbox_printcolorconsol("Warning, include file not found!", 0xF800);
+        vt_note(g, "Warning, include file not found!", 0xF800);
 }
 
 // The next line of a text in memory, as zo_vubtools_readline reads it from a file:
@@ -353,9 +386,10 @@ void zo_vubtools_readvub(const char *name, int32_t *size, char **text)
     *text = nullptr;
     if (zo_file_getsize(name) <= 0)
         return;
-    vt_gather g = {name, nullptr, 0, 0, 0, 0, 0, nullptr};
+    vt_gather g = {name, nullptr, 0, 0, 0, 0, 0, 0, nullptr};
     ptr_tvubtools->includedepth = 0;
     vt_gatherfile(&g, name);
+    vt_notesleft(&g);
     vt_freegather(&g);
     // a gather cut short by its budget gives nothing: half a program is no program
     if (g.used == 0 || g.stopped) {

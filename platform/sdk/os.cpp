@@ -298,6 +298,14 @@ void sdk_os_deliverrequests()
     }
 }
 
+int32_t sdk_setmem2size(uint32_t bytes)
+{
+    if (g_mem2.base || bytes < OS_MEM2_SIZE || bytes > SDK_MEM2_MAXSIZE)
+        return -1;
+    g_mem2.size = bytes & ~63u;
+    return 0;
+}
+
 void sdk_os_reset()
 {
     if (g_mem1.base) {

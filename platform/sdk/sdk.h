@@ -66,6 +66,14 @@ int32_t sdk_getvirtualclock();
 int32_t sdk_getseed(uint32_t *seed); // 1 and *seed when a seed is set, else 0
 int32_t sdk_getframestep();          // ms, 0 when none
 
+// A host tool's second arena (MEM2), from which the engine takes most of its heap: a
+// tool whose inputs are larger than the console's 64 MiB allows asks for more before
+// anything starts. Host pages are only committed as the heap fills them. Answers 0, or
+// -1 once the arena is in use or for a size outside 64 MiB .. SDK_MEM2_MAXSIZE (the
+// engine's heaps are sized in 32-bit counts).
+enum : uint32_t { SDK_MEM2_MAXSIZE = 1792u << 20 };
+int32_t sdk_setmem2size(uint32_t bytes);
+
 // Reads the program options it knows and removes them from argv (argc updated):
 // --disc=PATH --user=PATH --nand=PATH --language=L --sound=M --tv=F --scan=S --virtual-clock
 // --frames=FOLDER --frame-limit=N --input=FILE --audio=FILE --window --headless --scale=N

@@ -3,6 +3,7 @@
 // converts it through the 3D importer and writes the scene file and the world file
 // that the options name, reporting through its exit status.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -46,7 +47,31 @@ static const char import_help[] =
     "                (without either option the scene goes to IN with .scn)\n"
     "  --user=DIR    the user folder (default: $ZO_USER, else the current folder)\n"
     "  --disc=DIR    the read-only disc folder (default: $ZO_DISC, else none)\n"
+    "  --scenescale=N  scale the scene by N/256 before welding (1 to 99999; 256\n"
+    "                keeps it, 25600 makes it a hundred times larger)\n"
+    "  --weldingsize=N  join points closer than N/256 of a unit (1 to 16777216)\n"
+    "  --ngonify=N   0 keeps the faces as read; 1 and 2 merge neighbouring faces\n"
+    "                into polygons (2, the default, also along any edge of faces\n"
+    "                that are nearly parallel)\n"
+    "  --heap=MIB    the engine's memory in MiB (64 to 1792, default 1024); pages\n"
+    "                are taken from the host only as they are used\n"
     "  -h, --help    this text\n"
+    "\n"
+    "Scale and welding: points closer than the welding size (by default 32/256, an\n"
+    "eighth of a unit) are joined and the faces they flatten dropped, so a model\n"
+    "whose detail is smaller than that, one measured in metres at its own scale say,\n"
+    "comes out with few faces or none. Scale it up (--scenescale=25600) or lower the\n"
+    "welding size; a companion text scene does the same with the lines\n"
+    "scene_scale(N) and scene_weldingsize(N), which the options override. The\n"
+    "console reports the faces before and after welding and ngonify, and warns when\n"
+    "a step leaves fewer than half of them, naming the setting to change.\n"
+    "\n"
+    "Ngonify: neighbouring faces of one material whose first-triangle normals lie\n"
+    "within 60 degrees of each other are merged into polygons of up to 256 points,\n"
+    "as long as every fan triangle of the polygon stays within 60 degrees of its\n"
+    "first one. Merged faces are therefore not always flat: on a curved surface a\n"
+    "polygon may bend by up to 60 degrees. Each face is drawn whole, as its fan of\n"
+    "triangles, when any of them faces the camera; --ngonify=0 keeps the triangles.\n"
     "\n"
     "Names are names inside those folders, never host paths: the input is read from\n"
     "the user folder, else from the disc; outputs go to the user folder. Absolute\n"
@@ -58,7 +83,8 @@ static const char import_help[] =
     "exit status:\n"
     "  0  done\n"
     "  1  usage error (bad option, no input, a name outside the folders)\n"
-    "  2  the input is missing or unreadable, or gives no scene\n"
+    "  2  the input is missing or unreadable, or the conversion failed (no scene, a\n"
+    "     scene without faces, the engine's memory exhausted); nothing is written\n"
     "  3  converted with errors (a texture not found); outputs written\n"
     "  4  the engine did not start\n"
     "  5  an output could not be written (no partial file is left)\n";
@@ -67,7 +93,23 @@ struct import_options {
     const char *input = nullptr;
     std::string scn;
     std::string wld;
+    // settings that override the source's, -1 when not given
+    int32_t scale = -1;
+    int32_t weldingsize = -1;
+    int32_t ngonify = -1;
+    int32_t heap = 1024; // MiB
 };
+
+// A whole number within its range after "--name=", else false.
+static bool import_number(const char *text, int32_t low, int32_t high, int32_t *value)
+{
+    char *end = nullptr;
+    const long long v = strtoll(text, &end, 10);
+    if (!text[0] || *end || v < low || v > high)
+        return false;
+    *value = (int32_t)v;
+    return true;
+}
 
 static int import_usage(const char *message, const char *argument)
 {
@@ -85,6 +127,29 @@ static int import_parse(int argc, char **argv, import_options *o, int *status)
             *status = IMPORT_OK;
             return -1;
         }
+        static const struct {
+            const char *name;
+            int32_t low, high;
+            int32_t import_options::*field;
+        } numbers[] = {
+            {"--scenescale=", 1, 99999, &import_options::scale},
+            {"--weldingsize=", 1, 16777216, &import_options::weldingsize},
+            {"--ngonify=", 0, 2, &import_options::ngonify},
+            {"--heap=", 64, (int32_t)(SDK_MEM2_MAXSIZE >> 20), &import_options::heap},
+        };
+        bool number = false;
+        for (const auto &n : numbers) {
+            const size_t length = strlen(n.name);
+            if (strncmp(a, n.name, length) != 0)
+                continue;
+            if (!import_number(a + length, n.low, n.high, &(o->*n.field))) {
+                *status = import_usage("a whole number out of range or malformed: ", a);
+                return -1;
+            }
+            number = true;
+        }
+        if (number)
+            continue;
         if (!strncmp(a, "--scn=", 6)) {
             o->scn = a + 6;
         } else if (!strncmp(a, "--wld=", 6)) {
@@ -227,6 +292,36 @@ static int import_write(zo_tscn3d *scene, const import_options &o)
     return IMPORT_OK;
 }
 
+// Faces the source gave the builder.
+static int32_t import_sourcefaces(zo_timporter3d *b)
+{
+    int32_t n = 0;
+    const int32_t no = b->object ? zo_xarray_getnbcell(b->object) : 0;
+    for (int32_t i = 0; i < no; i++) {
+        auto *o = (zo_timporter3dobject *)zo_xarray_getcell(b->object, i, 0);
+        n += o->face ? zo_xarray_getnbcell(o->face) : 0;
+    }
+    return n;
+}
+
+// The input and the step under way, for the message of an engine that stops (a fatal
+// error such as its memory running out ends the program from inside the conversion).
+static struct {
+    const char *input;
+    bool writing;
+} import_progress;
+
+static int32_t import_enginestops()
+{
+    fflush(stdout);
+    fprintf(stderr, "import: %s: %s\n", import_progress.input ? import_progress.input : "",
+            import_progress.writing
+                ? "the engine stopped while writing (see above); no partial file is left"
+                : "the conversion failed, the engine stopped (see above); nothing was written");
+    fflush(stderr);
+    _exit(import_progress.writing ? IMPORT_NOTWRITTEN : IMPORT_NOINPUT);
+}
+
 static int import_run(const import_options &o)
 {
     if (zo_file_getsize(o.input) <= 0) {
@@ -244,6 +339,13 @@ static int import_run(const import_options &o)
     // the tool writes the outputs itself, where the options say
     b->targetfile[0] = 0;
     b->targetworld3dfile[0] = 0;
+    if (o.scale > 0)
+        zo_importer3d_scenesetscale(b, o.scale);
+    if (o.weldingsize > 0)
+        zo_importer3d_scenesetweldingsize(b, o.weldingsize);
+    if (o.ngonify >= 0)
+        zo_importer3d_scenesetngonify(b, o.ngonify);
+    const int32_t read = import_sourcefaces(b);
     import_resolvetextures(b, o.input);
     const bool errors = import_missingtextures(b) > 0;
     zo_tscn3d *scene = zo_importer3d_convert(b);
@@ -255,10 +357,20 @@ static int import_run(const import_options &o)
     int32_t faces = 0;
     for (int32_t i = 0; i < zo_scn3d_getnbobj3d(scene); i++)
         faces += zo_obj3d_getnbface(zo_scn3d_getindexedobj3d(scene, i));
+    if (faces == 0) {
+        fprintf(stderr,
+                "import: %s: %d faces read, none left after the conversion; nothing written "
+                "(see the warnings above; --scenescale and --weldingsize in 'import --help')\n",
+                o.input, read);
+        zo_scn3d_free(scene);
+        return IMPORT_NOINPUT;
+    }
+    import_progress.writing = true;
     int status = import_write(scene, o);
+    import_progress.writing = false;
     if (status == IMPORT_OK) {
-        printf("%s: %d objects, %d faces, %d materials\n", o.input, zo_scn3d_getnbobj3d(scene),
-               faces, zo_scn3d_getnbmaterial3d(scene));
+        printf("%s: %d objects, %d faces, %d materials (%d faces read)\n", o.input,
+               zo_scn3d_getnbobj3d(scene), faces, zo_scn3d_getnbmaterial3d(scene), read);
         fflush(stdout);
         if (errors) {
             fprintf(stderr, "import: %s converted with errors (a texture not found)\n", o.input);
@@ -288,6 +400,10 @@ int main(int argc, char **argv)
     if (!sdk_getuserroot()[0] && getcwd(cwd, sizeof cwd))
         sdk_setuserroot(cwd);
     sdk_installsignals();
+    if (sdk_setmem2size((uint32_t)o.heap << 20) != 0) {
+        fprintf(stderr, "import: %d MiB of engine memory cannot be had\n", o.heap);
+        return IMPORT_ENGINEERROR;
+    }
 
     zo_texternplugin *table =
         zo_driver_start(-1, "import", 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -297,6 +413,8 @@ int main(int argc, char **argv)
     }
     zo_driver_setexternplugin(table);
     zo_plugin_callbackinsert("zo_driver_isconsolemodecb", (zo_tfunction)&import_consolemode);
+    import_progress.input = o.input;
+    zo_plugin_callbackinsert("zo_driver_exitcb", (zo_tfunction)&import_enginestops);
     if (zo_orvandel_install(0) != 1) {
         fprintf(stderr, "import: the engine did not start\n");
         zo_orvandel_uninstall();

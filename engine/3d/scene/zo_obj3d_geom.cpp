@@ -10,6 +10,7 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_pointgrid.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_array.h"
 #include "engine/kernel/zo_mem.h"
@@ -227,15 +228,7 @@ struct weldgrid {
             hi[a] = coarse || t > 0.71875f ? 1 : 0;
         }
     }
-    static uint32_t hash(int32_t x, int32_t y, int32_t z)
-    {
-        // cell coordinates often share their low bits: the mix spreads them over all bits
-        uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u;
-        h ^= h >> 16;
-        h *= 0x7feb352du;
-        h ^= h >> 15;
-        return h;
-    }
+    static uint32_t hash(int32_t x, int32_t y, int32_t z) { return zo_tpointgrid::hash(x, y, z); }
     bool maybe(uint32_t h) const { return (used[(h & usedmask) >> 6] >> (h & 63)) & 1u; }
     // the slot of the cell, or the empty slot where it would go
     int32_t &slot(int32_t x, int32_t y, int32_t z, uint32_t h)
@@ -567,42 +560,17 @@ bool apart(const snapbox &a, const float blo[3], const float bhi[3], float limit
 // cell and, within a cell, by index. A point within the limit of another lies in its cell
 // or a neighbour: the reach covers the rounding of the distance test, and the cell
 // coordinates are computed in double and clamped, which keeps neighbours neighbours.
+// A cell's slot keeps the range [first, last) of its entries.
 struct snapgrid {
     struct entry {
         int32_t x, y, z, point;
     };
-    struct slot {
-        int32_t x, y, z, begin, end; // end 0: free
-    };
     std::vector<float> world; // world positions of the first's points
     std::vector<entry> entries;
-    std::vector<slot> table;
-    uint32_t mask = 0;
+    zo_tpointgrid cells;
     double inv = 0.0;
 
-    static int32_t cellof(float v, double inv)
-    {
-        double c = std::floor((double)v * inv);
-        c = c > 1073741824.0 ? 1073741824.0 : c < -1073741824.0 ? -1073741824.0 : c;
-        return (int32_t)c;
-    }
-    static uint32_t hash(int32_t x, int32_t y, int32_t z)
-    {
-        uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u;
-        h ^= h >> 16;
-        h *= 0x7feb352du;
-        h ^= h >> 15;
-        return h;
-    }
-    // the cell's slot, or the free slot where it goes
-    size_t find(int32_t x, int32_t y, int32_t z) const
-    {
-        for (uint32_t k = hash(x, y, z) & mask;; k = (k + 1) & mask) {
-            const slot &s = table[k];
-            if (s.end == 0 || (s.x == x && s.y == y && s.z == z))
-                return k;
-        }
-    }
+    static int32_t cellof(float v, double inv) { return zo_tpointgrid::cellof(v, inv); }
 
     void build(const zo_tobj3d *o, float limit, snapbox &box)
     {
@@ -627,18 +595,17 @@ struct snapgrid {
                 return a.z < b.z;
             return a.point < b.point;
         });
-        uint32_t slots = 64;
-        while (slots < (uint32_t)entries.size() * 2u)
-            slots <<= 1;
-        table.assign(slots, slot{0, 0, 0, 0, 0});
-        mask = slots - 1;
+        cells.reset(entries.size());
         for (size_t i = 0; i < entries.size();) {
             size_t j = i + 1;
             const entry &e = entries[i];
             while (j < entries.size() && entries[j].x == e.x && entries[j].y == e.y &&
                    entries[j].z == e.z)
                 j++;
-            table[find(e.x, e.y, e.z)] = {e.x, e.y, e.z, (int32_t)i, (int32_t)j};
+            const size_t k = cells.find(e.x, e.y, e.z);
+            cells.take(k, e.x, e.y, e.z);
+            cells.table[k].first = (int32_t)i;
+            cells.table[k].last = (int32_t)j;
             i = j;
         }
     }
@@ -649,16 +616,14 @@ struct snapgrid {
         int32_t key[3], lo[3], hi[3];
         for (int32_t a = 0; a < 3; a++) {
             key[a] = cellof(w[a], inv);
-            // clamped cells have no neighbour beyond the clamp
-            lo[a] = key[a] > -1073741824 ? key[a] - 1 : key[a];
-            hi[a] = key[a] < 1073741824 ? key[a] + 1 : key[a];
+            zo_tpointgrid::around(key[a], &lo[a], &hi[a]);
         }
         int32_t best = -1;
         for (int32_t x = lo[0]; x <= hi[0]; x++)
             for (int32_t y = lo[1]; y <= hi[1]; y++)
                 for (int32_t z = lo[2]; z <= hi[2]; z++) {
-                    const slot &s = table[find(x, y, z)];
-                    for (int32_t k = s.begin; k < s.end; k++) {
+                    const zo_tpointgrid::slot &s = cells.table[cells.find(x, y, z)];
+                    for (int32_t k = s.first; k < s.last; k++) {
                         const int32_t p = entries[(size_t)k].point;
                         if (p <= last)
                             continue;

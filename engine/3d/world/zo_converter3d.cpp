@@ -1,8 +1,11 @@
-// Wavefront OBJ files: read as the format defines them (point references "p", "p/t",
-// "p/t/n" and "p//n", faces of any size as fans, negative references counting back)
-// into the importer builder, and written from a scene with the axes turned back.
+// Wavefront OBJ files: read as the format defines them (lines of any length ended by
+// LF, CR LF or CR alone, a UTF-8 byte-order mark skipped, point references "p", "p/t",
+// "p/t/n" and "p//n", faces of any size as fans, negative references counting back,
+// a face with a reference outside its list refused) into the importer builder, and
+// written from a scene with the axes turned back.
 #include "engine/3d/world/zo_converter3d.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +16,6 @@
 #include "engine/3d/world/zo_importer3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/data/zo_vubline.h"
 #include "engine/files/zo_file.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/startup/zo_orvandel.h"
@@ -37,45 +39,73 @@ struct objgroup {
     std::vector<objface> face;
 };
 
+// Refused faces are told one by one up to this many per file, then counted.
+enum { OBJ_MAXREFUSALS = 10 };
+
 struct objstate {
+    const char *path = "";
+    int32_t line = 0; // number of the line being read, from 1
     std::vector<objgroup> group;
     std::vector<float> position; // x, y, z
     std::vector<float> coord;    // u, v
     std::vector<std::string> material;
-    bool warned = false;
+    int32_t faces = 0;   // faces taken
+    int32_t refused = 0; // faces refused
 };
 
-// Splits a line into words on blanks and commas; a word starting with '#' ends it.
-void splitwords(const char *line, std::vector<std::string> &words)
+// Splits a line into words on blanks, tabs and commas; a word starting with '#' ends it.
+void splitwords(const char *line, const char *end, std::vector<std::string> &words)
 {
     words.clear();
     const char *p = line;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == 0; };
     for (;;) {
-        while (*p == ' ' || *p == ',')
+        while (p < end && blank(*p))
             p++;
-        if (!*p || *p == '#')
+        if (p == end || *p == '#')
             return;
         const char *start = p;
-        while (*p && *p != ' ' && *p != ',')
+        while (p < end && !blank(*p))
             p++;
         words.emplace_back(start, p);
     }
 }
 
-// An OBJ reference resolved against a list of n entries: negative counts back from the
-// end, positive from 1; then clamped into the list (0 for an empty list).
-int32_t resolve(int32_t r, int32_t n)
+// An OBJ reference (a whole number, nothing else) resolved against a list of n entries:
+// negative counts back from the end, positive from 1. -1 for a reference that is not
+// a number or names no entry (0 names none).
+int32_t resolve(const std::string &text, int32_t n)
 {
-    int32_t i = r < 0 ? r + n : r > 0 ? r - 1 : 0;
-    if (i > n - 1)
-        i = n - 1;
-    if (i < 0)
-        i = 0;
-    return i;
+    size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    if (i == text.size())
+        return -1;
+    int64_t r = 0;
+    for (; i < text.size(); i++) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        r = r * 10 + (text[i] - '0');
+        if (r > INT32_MAX)
+            return -1;
+    }
+    if (text[0] == '-')
+        r = -r;
+    const int64_t index = r < 0 ? r + n : r - 1;
+    return r != 0 && index >= 0 && index < n ? (int32_t)index : -1;
 }
 
-// "p", "p/t", "p/t/n" or "p//n".
-objpoint readpoint(const std::string &word, const objstate &st)
+void refuse(objstate &st, const std::string &word, const char *list, int32_t n)
+{
+    if (st.refused++ >= OBJ_MAXREFUSALS)
+        return;
+    const std::string text = "OBJ import: " + std::string(st.path) + " line " +
+                             std::to_string(st.line) + ": face refused, its reference \"" + word +
+                             "\" names no " + list + " (" + std::to_string(n) + " defined so far)";
+    zo_winbox_printconsol(text.c_str());
+}
+
+// "p", "p/t", "p/t/n" or "p//n"; false (after a message) for a reference to a position,
+// or a map coordinate of a file that has them, that is not there. The normal is not read.
+bool readpoint(objstate &st, const std::string &word, objpoint *point)
 {
     std::string pos = word, tex;
     const size_t slash = word.find('/');
@@ -87,10 +117,19 @@ objpoint readpoint(const std::string &word, const objstate &st)
     }
     const int32_t np = (int32_t)(st.position.size() / 3);
     const int32_t nt = (int32_t)(st.coord.size() / 2);
-    objpoint p;
-    p.position = resolve(zo_str_dectoint(pos.c_str()), np);
-    p.coord = nt ? resolve(tex.empty() ? 0 : zo_str_dectoint(tex.c_str()), nt) : -1;
-    return p;
+    point->position = resolve(pos, np);
+    if (point->position < 0) {
+        refuse(st, word, "position", np);
+        return false;
+    }
+    // without a coordinate reference a corner takes the first pair, as a file without
+    // any takes none
+    point->coord = nt ? tex.empty() ? 0 : resolve(tex, nt) : -1;
+    if (nt && point->coord < 0) {
+        refuse(st, word, "map coordinate", nt);
+        return false;
+    }
+    return true;
 }
 
 float wordfloat(const std::vector<std::string> &w, size_t i)
@@ -113,18 +152,14 @@ void readline(objstate &st, const std::vector<std::string> &w)
     } else if (!zo_str_cmpcase(key, "f")) {
         if (w.size() < 4)
             return;
-        if (st.position.empty()) {
-            if (!st.warned)
-                zo_winbox_printconsol("OBJ import: face before any position, skipped");
-            st.warned = true;
-            return;
-        }
-        std::vector<objpoint> points;
+        std::vector<objpoint> points(w.size() - 1);
         for (size_t i = 1; i < w.size(); i++)
-            points.push_back(readpoint(w[i], st));
+            if (!readpoint(st, w[i], &points[i - 1]))
+                return;
         const int32_t material = (int32_t)st.material.size() - 1;
         for (size_t k = 1; k + 1 < points.size(); k++)
             st.group.back().face.push_back({{points[0], points[k], points[k + 1]}, material});
+        st.faces += (int32_t)points.size() - 2;
     } else if (!zo_str_cmpcase(key, "g")) {
         st.group.push_back({w.size() > 1 ? w[1] : std::string(), {}});
     } else if (!zo_str_cmpcase(key, "usemtl")) {
@@ -189,14 +224,30 @@ zo_timporter3d *zo_converter3d_preimportobj(const char *path)
         return nullptr;
 
     objstate st;
+    st.path = path;
     st.group.push_back({"generic", {}});
     st.material.push_back("genericmaterial");
-    char line[ZO_VUBLINE_MAX + 1];
     std::vector<std::string> words;
-    int32_t position = 0;
-    while (zo_vub_readvirtualrawline(bytes.data(), (int32_t)bytes.size(), line, &position) == 0) {
-        splitwords(line, words);
+    const char *p = bytes.data(), *end = p + bytes.size();
+    if (end - p >= 3 && !memcmp(p, "\xEF\xBB\xBF", 3))
+        p += 3;
+    while (p < end) {
+        const char *stop = p;
+        while (stop < end && *stop != '\n' && *stop != '\r')
+            stop++;
+        st.line++;
+        splitwords(p, stop, words);
         readline(st, words);
+        // past the line's end: LF, CR LF or CR
+        p = stop + (stop < end);
+        if (p < end && *stop == '\r' && *p == '\n')
+            p++;
+    }
+    if (st.refused > 0) {
+        const std::string text = "OBJ import: " + std::string(path) + ": " +
+                                 std::to_string(st.refused) + " faces refused, " +
+                                 std::to_string(st.faces) + " triangles read";
+        zo_winbox_printconsol(text.c_str());
     }
 
     const std::string companion = std::string(path) + ".owy";

@@ -2,6 +2,7 @@
 // sequence of passes (materials, objects, parameters, lights, merging, welding, light
 // baking, face reduction, octrees), saved as a scene file and a world file on request.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -545,12 +546,58 @@ static int32_t countfaces(zo_tscn3d *scene)
     return n;
 }
 
+// A step that leaves fewer than half of the faces it was given is told in red, with the
+// settings that control it: at a welding size near the model's own detail, welding folds
+// whole regions into points.
+static void warnloss(const char *step, int64_t before, int64_t after, const char *advice)
+{
+    if (before <= 0 || after * 2 >= before)
+        return;
+    char text[512];
+    snprintf(text, sizeof text, "Warning, %s left %lld of %lld %s", step, (long long)after,
+             (long long)before, advice);
+    importer3d_printred(text);
+}
+
+static void weld(zo_timporter3d *b, zo_tscn3d *scene)
+{
+    const int32_t before = countfaces(scene);
+    importer3d_print("Welding...");
+    importer3d_show();
+    zo_scn3d_weld(scene);
+    const int32_t after = countfaces(scene);
+    char text[512];
+    zo_str_copy(text, "Faces after welding: ");
+    zo_str_appenddec(text, after);
+    zo_str_append(text, " / ");
+    zo_str_appenddec(text, before);
+    importer3d_print(text);
+    zo_str_copy(text, "faces: points closer than the welding size (weldingsize ");
+    zo_str_appenddec(text, b->setting[ZO_IMPORTER3D_WELDINGSIZE]);
+    zo_str_append(text, "/256 of a unit, after scale ");
+    zo_str_appenddec(text, b->setting[ZO_IMPORTER3D_SCALE]);
+    zo_str_append(text, "/256) were joined; lower weldingsize, raise scale or set welding and "
+                        "ngonify to 0");
+    warnloss("welding", before, after, text);
+}
+
+// The triangles the faces are drawn as: a face of n points is a fan of n - 2.
+static int64_t counttriangles(zo_tscn3d *scene)
+{
+    int64_t n = 0;
+    for (int32_t i = 0; i < scene->nbobj3d; i++)
+        for (int32_t f = 0; f < scene->obj3d[i].nbface; f++)
+            n += scene->obj3d[i].face[f].nbpoint > 2 ? scene->obj3d[i].face[f].nbpoint - 2 : 0;
+    return n;
+}
+
 static void ngonify(zo_timporter3d *b, zo_tscn3d *scene)
 {
     const int32_t value = b->setting[ZO_IMPORTER3D_NGONIFY];
     if (!value || b->setting[ZO_IMPORTER3D_OPTIMIZATIONLEVEL] != 2)
         return;
     const int32_t before = countfaces(scene);
+    const int64_t trianglesbefore = counttriangles(scene);
     if (value == 1)
         zo_scn3d_ngonify(scene, 0);
     else if (value == 2)
@@ -561,6 +608,15 @@ static void ngonify(zo_timporter3d *b, zo_tscn3d *scene)
     zo_str_append(text, " / ");
     zo_str_appenddec(text, before);
     importer3d_print(text);
+    // merging faces into polygons keeps the triangles they are drawn as; merging
+    // along edges that only meet within a large welding size does not
+    const int64_t trianglesafter = counttriangles(scene);
+    snprintf(text, sizeof text, "Triangles after ngonify: %lld / %lld", (long long)trianglesafter,
+             (long long)trianglesbefore);
+    importer3d_print(text);
+    warnloss("ngonify", trianglesbefore, trianglesafter,
+             "triangles; faces met within the welding size were merged; set ngonify to 0 to "
+             "keep them, or lower weldingsize");
     importer3d_show();
 }
 
@@ -680,11 +736,8 @@ zo_tscn3d *zo_importer3d_convert(zo_timporter3d *b)
     for (int32_t i = 0; i < scene->nbobj3d; i++)
         if (scene->obj3d[i].nbmorph > 0)
             zo_obj3d_freequaternanim(&scene->obj3d[i]);
-    if ((s[ZO_IMPORTER3D_WELDING] || s[ZO_IMPORTER3D_NGONIFY]) && level != 0) {
-        importer3d_print("Welding...");
-        importer3d_show();
-        zo_scn3d_weld(scene);
-    }
+    if ((s[ZO_IMPORTER3D_WELDING] || s[ZO_IMPORTER3D_NGONIFY]) && level != 0)
+        weld(b, scene);
     facemaps(b, scene);
     if (level != 0)
         explode(b, scene);

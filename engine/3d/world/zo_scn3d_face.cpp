@@ -13,6 +13,7 @@
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_pointgrid.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_scn3d_toolsintern.h"
 #include "engine/data/zo_array.h"
@@ -649,43 +650,18 @@ struct queued {
 };
 
 // The points of every object in cells of twice the welding size (world positions), for
-// the points near a removed face's corners. Points that move are taken out of their cell
-// and put in the one they reach.
+// the points near a removed face's corners; a cell's slot keeps the head of its chain
+// (first). Points that move are taken out of their cell and put in the one they reach.
 struct neargrid {
-    struct slot {
-        int32_t x, y, z, head; // head -1 and x = INT32_MIN: free
-    };
-    std::vector<slot> table;
+    zo_tpointgrid cells;
     std::vector<int32_t> next, cell; // per scene point: chain and slot, -1 outside the grid
     std::vector<int32_t> base;       // per object: its first scene point
     std::vector<int32_t> owner;      // per scene point: its object
-    uint32_t mask = 0, used = 0;
     double inv = 0.0;
     bool plain = false; // every point is compared: the size's square is not finite
     float limit = 0.0f;
 
-    static int32_t cellof(float v, double inv)
-    {
-        double c = std::floor((double)v * inv);
-        c = c > 1073741824.0 ? 1073741824.0 : c < -1073741824.0 ? -1073741824.0 : c;
-        return (int32_t)c;
-    }
-    static uint32_t hash(int32_t x, int32_t y, int32_t z)
-    {
-        uint32_t h = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u ^ (uint32_t)z * 83492791u;
-        h ^= h >> 16;
-        h *= 0x7feb352du;
-        h ^= h >> 15;
-        return h;
-    }
-    size_t find(int32_t x, int32_t y, int32_t z) const
-    {
-        for (uint32_t k = hash(x, y, z) & mask;; k = (k + 1) & mask) {
-            const slot &s = table[k];
-            if ((s.head < 0 && s.x == INT32_MIN) || (s.x == x && s.y == y && s.z == z))
-                return k;
-        }
-    }
+    static int32_t cellof(float v, double inv) { return zo_tpointgrid::cellof(v, inv); }
     static vec3 world(const zo_tobj3d *o, int32_t p)
     {
         const float *q = o->point + 3 * p;
@@ -693,17 +669,10 @@ struct neargrid {
     }
     void grow()
     {
-        std::vector<slot> old;
-        old.swap(table);
-        table.assign(old.size() * 2, slot{INT32_MIN, 0, 0, -1});
-        mask = (uint32_t)table.size() - 1;
-        for (const slot &s : old)
-            if (s.x != INT32_MIN || s.head >= 0) {
-                const size_t k = find(s.x, s.y, s.z);
-                table[k] = s;
-                for (int32_t g = s.head; g >= 0; g = next[(size_t)g])
-                    cell[(size_t)g] = (int32_t)k;
-            }
+        cells.grow();
+        for (size_t k = 0; k < cells.table.size(); k++)
+            for (int32_t g = cells.table[k].first; g >= 0; g = next[(size_t)g])
+                cell[(size_t)g] = (int32_t)k;
     }
     void insert(int32_t g, vec3 w)
     {
@@ -712,17 +681,16 @@ struct neargrid {
             return;
         }
         const int32_t x = cellof(w.x, inv), y = cellof(w.y, inv), z = cellof(w.z, inv);
-        size_t k = find(x, y, z);
-        if (table[k].x == INT32_MIN && table[k].head < 0) {
-            if (2 * (used + 1) > table.size()) {
+        size_t k = cells.find(x, y, z);
+        if (cells.table[k].x == zo_tpointgrid::ZO_POINTGRID_FREE) {
+            if (cells.full()) {
                 grow();
-                k = find(x, y, z);
+                k = cells.find(x, y, z);
             }
-            table[k] = {x, y, z, -1};
-            used++;
+            cells.take(k, x, y, z);
         }
-        next[(size_t)g] = table[k].head;
-        table[k].head = g;
+        next[(size_t)g] = cells.table[k].first;
+        cells.table[k].first = g;
         cell[(size_t)g] = (int32_t)k;
     }
     void remove(int32_t g)
@@ -730,7 +698,7 @@ struct neargrid {
         const int32_t k = cell[(size_t)g];
         if (k < 0)
             return;
-        int32_t *link = &table[(size_t)k].head;
+        int32_t *link = &cells.table[(size_t)k].first;
         while (*link != g)
             link = &next[(size_t)*link];
         *link = next[(size_t)g];
@@ -751,12 +719,7 @@ struct neargrid {
         if (plain || !(w2 > 0.0f))
             return;
         inv = 1.0 / (2.0 * std::sqrt((double)w2) * (1.0 + 1.0 / (1 << 20)));
-        uint32_t slots = 64;
-        while (slots < points * 2)
-            slots <<= 1;
-        table.assign(slots, slot{INT32_MIN, 0, 0, -1});
-        mask = slots - 1;
-        used = 0;
+        cells.reset(points);
         next.assign(points, -1);
         cell.assign(points, -1);
         for (int32_t i = 0; i < scene->nbobj3d; i++)
@@ -783,15 +746,13 @@ struct neargrid {
             return;
         const int32_t key[3] = {cellof(w.x, inv), cellof(w.y, inv), cellof(w.z, inv)};
         int32_t lo[3], hi[3];
-        for (int32_t a = 0; a < 3; a++) {
-            lo[a] = key[a] > -1073741824 ? key[a] - 1 : key[a];
-            hi[a] = key[a] < 1073741824 ? key[a] + 1 : key[a];
-        }
+        for (int32_t a = 0; a < 3; a++)
+            zo_tpointgrid::around(key[a], &lo[a], &hi[a]);
         for (int32_t x = lo[0]; x <= hi[0]; x++)
             for (int32_t y = lo[1]; y <= hi[1]; y++)
                 for (int32_t z = lo[2]; z <= hi[2]; z++) {
-                    const slot &s = table[find(x, y, z)];
-                    for (int32_t g = s.head; g >= 0; g = next[(size_t)g])
+                    const zo_tpointgrid::slot &s = cells.table[cells.find(x, y, z)];
+                    for (int32_t g = s.first; g >= 0; g = next[(size_t)g])
                         test(g);
                 }
     }
@@ -883,7 +844,8 @@ public:
     void release()
     {
         size_t bytes =
-            heap.capacity() * sizeof(queued) + grid.table.capacity() * sizeof(neargrid::slot) +
+            heap.capacity() * sizeof(queued) +
+            grid.cells.table.capacity() * sizeof(zo_tpointgrid::slot) +
             (grid.next.capacity() + grid.cell.capacity() + grid.owner.capacity()) * sizeof(int32_t);
         for (const optobject &b : objects)
             bytes += (b.corner.capacity() + b.count.capacity() + b.head.capacity() +

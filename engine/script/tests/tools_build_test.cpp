@@ -80,6 +80,20 @@ TEST_F(VubTools, AnIncludeBombStopsAtTheGatherBudget)
         reports += l == error;
     EXPECT_EQ(reports, 1) << "one error for the whole gather";
     EXPECT_EQ(zo_vubtools_getnberrorfound(), 1);
+    // the console shows the first thousand include lines, counts the others, and ends
+    // on the reason
+    ASSERT_FALSE(console().empty());
+    EXPECT_EQ(console().back(), error);
+    EXPECT_LE(console().size(), 1010u);
+    int32_t shown = 0, notshown = 0;
+    long long more = 0;
+    for (const std::string &l : console()) {
+        shown += l == "Including:\"bomb.vub\"..." || l == "Warning, include nested too deep!";
+        notshown += std::sscanf(l.c_str(), "... %lld more include lines not shown", &more) == 1;
+    }
+    EXPECT_EQ(shown, 1000);
+    EXPECT_EQ(notshown, 1);
+    EXPECT_GT(more, 10000);
     EXPECT_EQ(ptr_tvubtools->includedepth, 0);
 
     // the tools work on afterwards: a plain source still gathers and compiles

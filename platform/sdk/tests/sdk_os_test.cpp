@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -220,6 +221,29 @@ TEST(SdkOs, InterruptEndsAHostToolAtOnceUnlessAFrameLoopPollsThePower)
         EXPECT_EQ(c.exitstatus, WEXITSTATUS(r.status));
         EXPECT_LT(r.ms, 1000);
     }
+}
+
+// A fresh process (the death test re-runs the program for this test alone), whose
+// arenas are not yet reserved: the size is taken before the first use and refused after
+// it, and outside its range.
+TEST(SdkOsDeath, AHostToolSizesItsSecondArenaBeforeItsFirstUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = sdk_setmem2size((64u << 20) - 64) == -1 &&
+                      sdk_setmem2size(SDK_MEM2_MAXSIZE + 64u) == -1 &&
+                      sdk_setmem2size(256u << 20) == 0;
+            uint8_t *lo = static_cast<uint8_t *>(OSGetMEM2ArenaLo());
+            uint8_t *hi = static_cast<uint8_t *>(OSGetMEM2ArenaHi());
+            ok = ok && uint32_t(hi - lo) == (256u << 20) && sdk_setmem2size(128u << 20) == -1;
+            hi[-1] = 1; // the whole range is the program's
+            sdk_reset();
+            ok = ok && OSGetMEM2ArenaHi() == hi;
+            fprintf(stderr, "sized %s\n", ok ? "as asked" : "wrong");
+            _exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "sized as asked");
 }
 
 TEST(SdkOs, ReportPrintsItsTextAsGiven)

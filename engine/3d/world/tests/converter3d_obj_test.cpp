@@ -99,7 +99,6 @@ TEST_F(ObjTest, PointReferenceFormsAndFans)
         {"F\t1/3 2/2 3/1", 1, {0, 1, 2}, {2, 1, 0}},
         {"f 1/1 2/2 3/3 1/1", 2, {0, 1, 2}, {0, 1, 2}},
         {"f 1 2 3 1 2", 3, {0, 1, 2}, {0, 0, 0}},
-        {"f 9/9 -9/-9 2/2", 1, {2, 0, 1}, {2, 0, 1}}, // clamped to the last and the first
         {"f 1 2", 0, {0, 0, 0}, {0, 0, 0}},
     };
     const float vt[3][2] = {{0, 256}, {256, 256}, {0, 0}};
@@ -180,10 +179,12 @@ TEST_F(ObjTest, MalformedAndMissingFiles)
     EXPECT_EQ(read("", "empty.obj"), nullptr);
     EXPECT_EQ(zo_converter3d_preimportobj(nullptr), nullptr);
 
-    // a face before any position is skipped with a warning
+    // a face before any position is refused with a message naming the line
+    console().clear();
     zo_timporter3d *x = read("f 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/5 2/5 3/5\n", "early.obj");
     ASSERT_NE(x, nullptr);
-    EXPECT_TRUE(printedstart("OBJ import: face before any position"));
+    EXPECT_TRUE(printedstart("OBJ import: early.obj line 1: face refused, its reference \"1\" "
+                             "names no position (0 defined so far)"));
     ASSERT_EQ(count(x->object), 1);
     ASSERT_EQ(count(object(x, 0)->face), 1);
     // no map coordinates in the file: (0, 0)
@@ -195,6 +196,110 @@ TEST_F(ObjTest, MalformedAndMissingFiles)
     ASSERT_NE(x, nullptr);
     ASSERT_EQ(count(x->object), 1);
     EXPECT_EQ(corner(x, 0, 0, 0), (std::vector<float>{0, 0, 0}));
+}
+
+// Valid OBJ texts that a reader cutting lines, splitting only on LF or taking the
+// byte-order mark as text gets wrong, and faces with references outside their lists.
+TEST_F(ObjTest, LineEndsLongLinesMarkAndBadReferences)
+{
+    // a 40-gon on one line of more than 511 characters, on points 1..40 around a circle
+    std::string ngon, polygon = "f";
+    for (int32_t i = 0; i < 40; i++) {
+        ngon += "v " + std::to_string(i) + " 0 " + std::to_string(i % 3) + "\n";
+        polygon += " 00000000" + std::to_string(i + 1) + "/1/1";
+    }
+    ngon += "vt 0 0\n" + polygon + "\n";
+    // a comment whose tail past 511 characters reads like a face
+    const std::string comment = std::string(k_three) + "#" + std::string(510, ' ') + "f 1 2 3\n";
+    const struct {
+        const char *name;
+        std::string text;
+        int32_t triangles;
+        int32_t last[3];     // v lines (0-based) of the last triangle's corners
+        const char *message; // start of a console line, or null for none
+    } cases[] = {
+        {"forty-gon on a long line", ngon, 38, {0, 38, 39}, nullptr},
+        {"long comment", comment, 0, {0, 0, 0}, nullptr},
+        {"CR line ends", "v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\rf 3 2 1", 2, {2, 1, 0}, nullptr},
+        {"CR LF and LF mixed",
+         "v 0 0 0\r\nv 1 0 0\n\r\nv 0 1 0\r\n\nf 1 2 3\r\n",
+         1,
+         {0, 1, 2},
+         nullptr},
+        {"byte-order mark",
+         "\xEF\xBB\xBFv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",
+         1,
+         {0, 1, 2},
+         nullptr},
+        {"reference 0",
+         std::string(k_three) + "f 0 1 2\nf 1 2 3\n",
+         1,
+         {0, 1, 2},
+         "OBJ import: case.obj line 7: face refused, its reference \"0\" names no position (3 "
+         "defined so far)"},
+        {"past the last position",
+         std::string(k_three) + "f 1 2 4\n",
+         0,
+         {0, 0, 0},
+         "OBJ import: case.obj line 7: face refused, its reference \"4\""},
+        {"before the first position",
+         std::string(k_three) + "f 1 2 -4\n",
+         0,
+         {0, 0, 0},
+         "OBJ import: case.obj line 7: face refused, its reference \"-4\""},
+        {"past the last map coordinate",
+         std::string(k_three) + "f 1/1 2/4 3/1\n",
+         0,
+         {0, 0, 0},
+         "OBJ import: case.obj line 7: face refused, its reference \"2/4\" names no map "
+         "coordinate (3 defined so far)"},
+        {"not a number",
+         std::string(k_three) + "f 1 2 3x\n",
+         0,
+         {0, 0, 0},
+         "OBJ import: case.obj line 7: face refused, its reference \"3x\""},
+        {"beyond 32 bits",
+         std::string(k_three) + "f 1 2 4294967299\n",
+         0,
+         {0, 0, 0},
+         "OBJ import: case.obj line 7: face refused"},
+    };
+    for (const auto &c : cases) {
+        console().clear();
+        zo_timporter3d *x = read(c.text, "case.obj");
+        ASSERT_NE(x, nullptr) << c.name;
+        const int32_t n = count(x->object) ? count(object(x, 0)->face) : 0;
+        ASSERT_EQ(n, c.triangles) << c.name;
+        if (n > 0) {
+            zo_timporter3dobject *o = object(x, 0);
+            for (int32_t k = 0; k < 3; k++) {
+                zo_timporter3dvertex *v = vertex(o, face(o, n - 1)->corner[k].vertex);
+                const int32_t line = c.last[k];
+                // the 40-gon's points lie at (i, 0, i % 3), the others as k_three's
+                const float want[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+                const std::vector<float> expected =
+                    c.triangles == 38 ? std::vector<float>{(float)line, -(float)(line % 3), 0.0f}
+                                      : std::vector<float>(want[line], want[line] + 3);
+                EXPECT_EQ((std::vector<float>{v->x, v->y, v->z}), expected) << c.name << " " << k;
+            }
+        }
+        if (c.message)
+            EXPECT_TRUE(printedstart(c.message)) << c.name;
+        else
+            EXPECT_FALSE(printedstart("OBJ import:")) << c.name;
+    }
+
+    // a file of refusals tells the first ten and counts them all
+    std::string many = k_three;
+    for (int32_t i = 0; i < 25; i++)
+        many += "f 1 2 9\n";
+    console().clear();
+    ASSERT_NE(read(many + "f 1 2 3\n", "many.obj"), nullptr);
+    int32_t told = 0;
+    for (const std::string &l : console())
+        told += l.find(": face refused") != std::string::npos;
+    EXPECT_EQ(told, 10);
+    EXPECT_TRUE(printedstart("OBJ import: many.obj: 25 faces refused, 1 triangles read"));
 }
 
 TEST_F(ObjTest, ExportThenImportKeepsPointsTrianglesAndCoordinates)

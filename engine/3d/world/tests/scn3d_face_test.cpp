@@ -833,3 +833,43 @@ TEST_F(Scn3dFaceTest, OpenSurfacesKeepTheirBorderAndTheirFacesData)
         EXPECT_TRUE(same) << "face " << id;
     }
 }
+
+// On a curved surface ngonify builds polygons that are not flat: each keeps every fan
+// triangle within 60 degrees of its first one (|Nj - N0|^2 <= 1) and the merges keep
+// the triangles the surface is drawn as.
+TEST_F(Scn3dFaceTest, MergedFacesOfACurvedSurfaceBendWithinTheFanRule)
+{
+    using namespace plainoptimize;
+    auto fannormal = [](const zo_tobj3d *o, const zo_tobj3dface &f, int32_t j) {
+        const int32_t c = f.firstfacepoint;
+        const v3 p0 = world(o, c), a = sub(world(o, c + j + 1), p0),
+                 b = sub(world(o, c + j + 2), world(o, c + j + 1));
+        v3 n = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const float l = std::sqrt(dot(n, n));
+        return l > 0.0f ? v3{n.x / l, n.y / l, n.z / l} : v3{0, 0, 0};
+    };
+    auto triangles = [](const zo_tobj3d &o) {
+        int32_t n = 0;
+        for (int32_t f = 0; f < o.nbface; f++)
+            n += std::max(o.face[f].nbpoint - 2, 0);
+        return n;
+    };
+    for (int32_t level : {0, 1}) {
+        zo_scn3d_free(scene);
+        scene = zo_scn3d_new();
+        closedobject(scene, 10, 10.0f, true, 0.05f);
+        const int32_t before = scene->obj3d[0].nbface, drawn = triangles(scene->obj3d[0]);
+        zo_scn3d_ngonify(scene, level);
+        const zo_tobj3d &o = scene->obj3d[0];
+        EXPECT_LT(o.nbface, before / 2) << "level " << level;
+        EXPECT_EQ(triangles(o), drawn) << "level " << level;
+        float widest = 0.0f; // the largest |Nj - N0|^2 of any face
+        for (int32_t f = 0; f < o.nbface; f++) {
+            const v3 n0 = fannormal(&o, o.face[f], 0);
+            for (int32_t j = 1; j + 2 < o.face[f].nbpoint; j++)
+                widest = std::max(widest, dist2(fannormal(&o, o.face[f], j), n0));
+        }
+        EXPECT_LE(widest, 1.0f) << "level " << level;
+        EXPECT_GT(widest, 0.05f) << "level " << level << ": the merged faces are not flat";
+    }
+}

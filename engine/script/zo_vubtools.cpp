@@ -76,6 +76,7 @@
 #include "engine/world/zo_player.h"
 #include "engine/world/zo_projectile.h"
 #include "engine/world/zo_weapon.h"
+#include "tools/editors/zo_baseed.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -257,6 +258,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_particle_ginstall) \
     X(zo_videostream_ginstall) \
     X(zo_weapon_ginstall) \
+    X(zo_baseed_ginstall) \
     X(zo_groundgenerator_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \

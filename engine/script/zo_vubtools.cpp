@@ -76,6 +76,7 @@
 #include "engine/world/zo_player.h"
 #include "engine/world/zo_projectile.h"
 #include "engine/world/zo_weapon.h"
+#include "tools/desktop/zo_grapheditor.h"
 #include "tools/editors/zo_baseed.h"
 
 static zo_tvubtools vubtools_state;
@@ -266,6 +267,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_keyboard_ginstall) \
     X(zo_field_ginstall) \
     X(zo_list_ginstall) \
+    X(zo_grapheditor_ginstall) \
     X(zo_material3d_ginstall) \
     X(zo_lowmem_ginstall) \
     X(zo_mem_ginstall) \

@@ -9,6 +9,7 @@ struct zo_tfield;
 struct zo_tbitmap;
 struct zo_txarray;
 struct zo_tvub;
+struct zo_tvubreg;
 
 typedef void (*zo_tgrapheditorcallback)(void *parentclass);
 
@@ -156,3 +157,9 @@ int32_t zo_grapheditor_save(zo_tgrapheditor *graph, const char *name);
 zo_tgrapheditor *zo_grapheditor_editorload();
 int32_t zo_grapheditor_editorsave(zo_tgrapheditor *graph);
 int32_t zo_grapheditor_editorsaveas(zo_tgrapheditor *graph);
+
+// Script registration: the 100 graph names in their order; a null class registers into
+// the global table. Rows of operations not built carry no function and are left out.
+void zo_grapheditor_ginstall(zo_tvub *script);
+// The whole row table, rows without a function included.
+const zo_tvubreg *zo_grapheditor_scripttable(int32_t *count);

@@ -7,6 +7,7 @@
 #include "engine/data/zo_texteditor.h"
 #include "engine/data/zo_vubline.h"
 #include "engine/kernel/zo_mem.h"
+#include "tools/desktop/zo_grapheditor.h"
 
 #include <cstring>
 
@@ -75,6 +76,7 @@ void zo_field_free(zo_tfield *field)
     field_freekeys(field);
     zo_winbox_texteditorfree(field->texteditor);
     field->texteditor = nullptr;
+    zo_grapheditor_free(field->grapheditor);
     field->grapheditor = nullptr;
     if (field->wrapper && field->callback)
         field->callback(field->wrapper);
@@ -88,6 +90,7 @@ void zo_field_deleteall(zo_tfield *field)
     field_freekeys(field);
     zo_winbox_texteditorfree(field->texteditor);
     field->texteditor = nullptr;
+    zo_grapheditor_free(field->grapheditor);
     field->grapheditor = nullptr;
 }
 
@@ -103,6 +106,7 @@ zo_tfield *zo_field_copy(zo_tfield *field)
             copy->key[i].field = zo_field_copy(field->key[i].field);
     }
     copy->texteditor = zo_winbox_texteditorcopy(field->texteditor);
+    copy->grapheditor = zo_grapheditor_copy(field->grapheditor);
     return copy;
 }
 

@@ -113,6 +113,10 @@ void zo_field_importfromtexteditor(zo_tfield *field, zo_ttexteditor *document);
 // Chunk form (FIEL).
 void zo_field_savechunck(zo_tfield *field, int32_t file);
 zo_tfield *zo_field_loadchunck(int32_t file, int32_t limit, int32_t start);
+// The same for a field held at that nesting depth (by a key's sub-field or a graph's
+// cell): deeper than ZO_FIELD_MAXDEPTH is refused. A refusal also sets *damaged.
+zo_tfield *zo_field_loadchunckdepth(int32_t file, int32_t limit, int32_t start, int32_t depth,
+                                    int32_t *damaged);
 void zo_field_save(zo_tfield *field, const char *name);
 zo_tfield *zo_field_load(const char *name);
 

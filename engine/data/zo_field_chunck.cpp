@@ -14,6 +14,7 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/desktop/zo_grapheditor.h"
 
 #include <cstring>
 
@@ -84,6 +85,16 @@ static void field_readname(int32_t file, int32_t limit, char *name)
 
 static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, bool *damaged);
 
+// Nesting of fields (through sub-fields and through graphs' cells) stops at the cap.
+static bool field_deepenough(int32_t depth, bool *damaged)
+{
+    if (depth <= ZO_FIELD_MAXDEPTH)
+        return true;
+    field_damaged("fields nested too deeply!");
+    *damaged = true;
+    return false;
+}
+
 // One key of NODE: its sub-chunks, each searched from where the previous one of this
 // NODE ended. False when the key has none of them: the count promised more keys
 // than the NODE holds.
@@ -115,12 +126,8 @@ static bool field_readkey(zo_tfieldkey *k, int32_t file, int32_t limit, int32_t 
                 zo_filechunck_readint(file, &k->color);
             break;
         default:
-            if (depth + 1 > ZO_FIELD_MAXDEPTH) {
-                field_damaged("fields nested too deeply!");
-                *damaged = true;
-            } else {
+            if (field_deepenough(depth + 1, damaged))
                 k->field = field_readopen(file, limit, depth + 1, damaged);
-            }
             break;
         }
         *place = zo_filechunck_close(file);
@@ -256,6 +263,17 @@ static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, boo
             zo_filechunck_close(file);
             f->texteditor = zo_winbox_texteditorloadchunck(file, limit, after);
         }
+        // the field's graph; an empty GRPH chunk is no graph
+        if (ok && zo_filechunck_openread(file, limit, "GRPH", after) >= 0) {
+            zo_filechunck_close(file);
+            int32_t graphdamaged = 0;
+            f->grapheditor =
+                zo_grapheditor_loadchunckdepth(file, limit, after, depth, &graphdamaged);
+            if (graphdamaged) {
+                *damaged = true;
+                ok = false;
+            }
+        }
     } else {
         ok = field_readold(f, file, limit, pack, damaged);
     }
@@ -266,21 +284,30 @@ static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, boo
     return f;
 }
 
-zo_tfield *zo_field_loadchunck(int32_t file, int32_t limit, int32_t start)
+zo_tfield *zo_field_loadchunckdepth(int32_t file, int32_t limit, int32_t start, int32_t depth,
+                                    int32_t *damaged)
 {
     if (zo_filechunck_openread(file, limit, "FIEL", start) < 0 &&
         zo_filechunck_openread(file, limit, "KINF", start) < 0) {
         zo_winbox_printcolorconsol("zo_field_loadchunck() error: [FIEL] not found!", 0x8000);
         return nullptr;
     }
-    bool damaged = false;
-    zo_tfield *f = field_readopen(file, limit, 0, &damaged);
+    bool bad = false;
+    zo_tfield *f =
+        field_deepenough(depth, &bad) ? field_readopen(file, limit, depth, &bad) : nullptr;
     zo_filechunck_close(file);
-    if (damaged) {
+    if (bad) {
         zo_field_free(f);
+        if (damaged)
+            *damaged = 1;
         return nullptr;
     }
     return f;
+}
+
+zo_tfield *zo_field_loadchunck(int32_t file, int32_t limit, int32_t start)
+{
+    return zo_field_loadchunckdepth(file, limit, start, 0, nullptr);
 }
 
 zo_tfield *zo_field_load(const char *name)
@@ -336,10 +363,7 @@ void zo_field_savechunck(zo_tfield *field, int32_t file)
         }
         zo_filechunck_close(file);
         zo_winbox_texteditorsavechunck(field->texteditor, file);
-        // the graph is written with zo_grapheditor_savechunck once the graph model
-        // exists; an empty GRPH chunk stands for no graph
-        zo_filechunck_openwrite(file, "GRPH");
-        zo_filechunck_close(file);
+        zo_grapheditor_savechunck(field->grapheditor, file);
     }
     zo_filechunck_close(file);
 }

@@ -76,6 +76,8 @@
 #include "engine/world/zo_player.h"
 #include "engine/world/zo_projectile.h"
 #include "engine/world/zo_weapon.h"
+#include "tools/desktop/zo_grapheditor.h"
+#include "tools/editors/zo_baseed.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -257,6 +259,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_particle_ginstall) \
     X(zo_videostream_ginstall) \
     X(zo_weapon_ginstall) \
+    X(zo_baseed_ginstall) \
     X(zo_groundgenerator_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \
@@ -264,6 +267,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_keyboard_ginstall) \
     X(zo_field_ginstall) \
     X(zo_list_ginstall) \
+    X(zo_grapheditor_ginstall) \
     X(zo_material3d_ginstall) \
     X(zo_lowmem_ginstall) \
     X(zo_mem_ginstall) \

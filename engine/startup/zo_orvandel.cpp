@@ -25,6 +25,7 @@
 #include "engine/script/zo_vubtools.h"
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/editors/zo_baseed.h"
 
 static const char zo_orvandel_source[] = "zo_orvandel";
 static const char zo_orvandel_name[] = "Orvandel Zo v1.9 (v1.9.01.2009.10.17)";
@@ -173,7 +174,7 @@ int32_t zo_orvandel_install(int32_t value)
     zo_winbox_install();
     zo_vubtools_install();
     zo_render_install();
-    // then the base editor, the world builder and the ground generator
+    zo_baseed_install();
     zo_groundgenerator_install();
 
     zo_tvub *init = nullptr;
@@ -219,8 +220,8 @@ void zo_orvandel_uninstall()
         zo_orvandel_deleteplugin(i);
     zo_field_free(zo_sys_getfield());
     zo_sys_setfield(nullptr);
-    // the ground generator, world builder and base editor uninstall here
     zo_groundgenerator_uninstall();
+    zo_baseed_uninstall();
     zo_render_uninstall();
     zo_profile_uninstall();
     zo_vubtools_uninstall();

@@ -24,6 +24,7 @@
 #include "engine/world/zo_eventbox.h"
 #include "engine/world/zo_light.h"
 #include "engine/world/zo_physic.h"
+#include "tools/editors/zo_baseed.h"
 
 const char zo_base_runsource[] = "zo_base.cpp";
 
@@ -48,11 +49,6 @@ static const char label_preinstall[] = "preinstall";
 static const char label_postuninstall[] = "postuninstall";
 static const char label_projectile[] = "base::classprojectile";
 static const char class_base[] = "base";
-
-int32_t zo_baseed_geteditmode()
-{
-    return 0;
-}
 
 // ---------------------------------------------------------------------------------
 // Shared helpers of the run

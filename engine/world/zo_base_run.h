@@ -18,10 +18,6 @@ constexpr int32_t ZO_BASE_MAXPASS = 257;
 // Render mode of the actor shadows projected onto geometry.
 constexpr int32_t ZO_BASE_NEARSHADOWRENDER = 19;
 
-// The base editor's mode: 0 not testing, 1 previewing a base, 2 in a test run. The
-// editor's state is not built: always 0.
-int32_t zo_baseed_geteditmode();
-
 // ---------------------------------------------------------------------------------
 // Installation and lifecycle. Null bases are ignored.
 

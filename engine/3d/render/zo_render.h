@@ -74,8 +74,6 @@ int32_t zo_baseed_getrendernameindex(const char *name);
 int32_t zo_baseed_getrendershortnameindex(const char *name);
 int32_t zo_baseed_selectnamedrender();
 int32_t zo_baseed_selectshortnamedrender();
-// Script registration of the six name functions, for the base editor's installer.
-void zo_baseed_renderginstall(zo_tvub *script);
 
 // ---------------------------------------------------------------------------------
 // Immediate renderer

@@ -1,5 +1,5 @@
-// Script registration of the render module (27 functions) and of the six render-name
-// functions that the base editor's installer registers.
+// Script registration of the render module (27 functions); the six render-name
+// functions are registered with the base editor's names.
 #include "engine/3d/render/zo_render.h"
 #include "engine/script/zo_vubwrap.h"
 
@@ -69,32 +69,4 @@ void zo_render_ginstall(zo_tvub *script)
 {
     zo_vub_registertable(script, render_scripttable,
                          (int32_t)(sizeof(render_scripttable) / sizeof(render_scripttable[0])));
-}
-
-// The name-by-index functions write into their own copy of the text argument: a script
-// cannot receive a text back, so they answer 0.
-// clang-format off
-#define ZO_BASEED_RENDERSCRIPT(X) \
-    X(getrendershortnameindex, zo_baseed_getrendershortnameindex, "t", INT) \
-    X(getrendernameindex, zo_baseed_getrendernameindex, "t", INT) \
-    X(getindexedrendershortname, zo_baseed_getindexedrendershortname, "it", INT) \
-    X(getindexedrendername, zo_baseed_getindexedrendername, "it", INT) \
-    X(selectshortnamedrender, zo_baseed_selectshortnamedrender, "", INT) \
-    X(selectnamedrender, zo_baseed_selectnamedrender, "", INT)
-// clang-format on
-
-#define GEN_ZO_BASEED_DEFINE(name, fn, kinds, kind)                                                \
-    ZO_VUBWRAP_DEFINE(baseed, render_scriptsource, name, fn, kinds)
-ZO_BASEED_RENDERSCRIPT(GEN_ZO_BASEED_DEFINE)
-
-static const zo_tvubreg baseed_renderscripttable[] = {
-#define GEN_ZO_BASEED_ENTRY(name, fn, kinds, kind)                                                 \
-    ZO_VUBWRAP_ENTRY(baseed, "zo_baseed_", name, kind)
-    ZO_BASEED_RENDERSCRIPT(GEN_ZO_BASEED_ENTRY)};
-
-void zo_baseed_renderginstall(zo_tvub *script)
-{
-    zo_vub_registertable(
-        script, baseed_renderscripttable,
-        (int32_t)(sizeof(baseed_renderscripttable) / sizeof(baseed_renderscripttable[0])));
 }

@@ -224,7 +224,6 @@ void zo_groundgenerator_install()
 
 void zo_groundgenerator_uninstall()
 {
-    zo_scn3d_free(zo_groundgenerator_takescn3d()); // a generated scene nobody took
     std::memset(ptr_tgroundgenerator, 0, sizeof(*ptr_tgroundgenerator));
 }
 

@@ -69,10 +69,7 @@ zo_tscn3d *zo_groundgenerator_buildscn3d();
 zo_tscn3d *zo_groundgenerator_generatescn3d();
 
 // The "World builder" dialog over the generator; releases the four pictures when its
-// window closes. 0.
+// window closes. 0. Its "Generate" makes the base editor's current scene.
 int32_t zo_groundgenerator_launch();
-// The scene the dialog's "Generate" made last, handed to the caller (who frees it);
-// null when there is none. It stays with the generator until taken or replaced.
-zo_tscn3d *zo_groundgenerator_takescn3d();
 
 void zo_groundgenerator_ginstall(zo_tvub *script); // script registration

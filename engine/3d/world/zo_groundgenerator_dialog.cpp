@@ -9,12 +9,10 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/editors/zo_baseed.h"
 
 namespace
 {
-
-// The scene the last "Generate" made, until a caller takes it.
-zo_tscn3d *groundgenerator_result = nullptr;
 
 typedef void (*slotsetter)(zo_tbitmap *);
 typedef zo_tbitmap *(*slotgetter)();
@@ -100,13 +98,6 @@ void drawthumbnails(zo_twbwindow *window, thumbnail (&thumbs)[4])
 
 } // namespace
 
-zo_tscn3d *zo_groundgenerator_takescn3d()
-{
-    zo_tscn3d *scene = groundgenerator_result;
-    groundgenerator_result = nullptr;
-    return scene;
-}
-
 int32_t zo_groundgenerator_launch()
 {
     zo_tbitmap *content =
@@ -152,9 +143,11 @@ int32_t zo_groundgenerator_launch()
         // the black boxes open the paint tool once the engine has one
         for (const pictureslot &s : kSlots)
             zo_winbox_windowtestressource(w, s.box);
+        // the generated scene becomes the editor's current scene, replacing (and
+        // freeing) the one it had
         if (zo_winbox_windowtestressource(w, "Generate") && ptr_tgroundgenerator->height) {
-            zo_scn3d_free(groundgenerator_result);
-            groundgenerator_result = zo_groundgenerator_generatescn3d();
+            zo_scn3d_free(zo_baseed_getptrscn3d());
+            zo_baseed_setptrscn3d(zo_groundgenerator_generatescn3d());
         }
         if (zo_winbox_windowtestressource(w, "Load")) {
             char path[512] = "";

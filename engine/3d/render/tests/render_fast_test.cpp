@@ -18,6 +18,7 @@
 #include "tests/support/zo_testscreen.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/editors/zo_baseed.h"
 
 namespace
 {
@@ -192,8 +193,7 @@ namespace
 TEST_F(RenderFastTest, TheNameScriptsAnswerModesAndTheIndexedOnesAnswerZero)
 {
     zo_vubtools_registerplugincallback();
-    EXPECT_EQ(zotest::namesRegisteredBy(&zo_baseed_renderginstall), 6);
-    zo_baseed_renderginstall(nullptr);
+    zo_baseed_ginstall(nullptr); // the editor registers the name functions
     EXPECT_EQ(zotest::callInt("zo_baseed_getrendershortnameindex", {"GMH"}), 25);
     EXPECT_EQ(zotest::callInt("zo_baseed_getrendernameindex", {"GourMapAlpha"}), 25);
     EXPECT_EQ(zotest::callInt("zo_baseed_getrendernameindex", {"gmh"}), -1);

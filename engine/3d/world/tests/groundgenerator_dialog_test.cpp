@@ -11,6 +11,7 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/tests/winbox_select_fixture.h"
+#include "tools/editors/zo_baseed.h"
 
 namespace
 {
@@ -41,7 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        zo_scn3d_free(zo_groundgenerator_takescn3d());
+        zo_scn3d_free(zo_baseed_getptrscn3d());
+        zo_baseed_setptrscn3d(nullptr);
         zo_groundgenerator_free();
         WinboxDialogTest::TearDown();
     }
@@ -158,12 +160,27 @@ TEST_F(GroundDialogTest, GenerateLoadAndSave)
     // Load brings a height picture; Generate makes the scene
     g_files = {"", "start.gnd"};
     run({"Generate", "Save", "Load", "Generate"});
-    zo_tscn3d *s = zo_groundgenerator_takescn3d();
-    ASSERT_NE(s, nullptr);
+    zo_tscn3d *s = zo_baseed_getptrscn3d();
+    ASSERT_NE(s, nullptr) << "the scene is the editor's current scene";
     EXPECT_EQ(s->nbobj3d, 1);
-    zo_scn3d_free(s);
-    EXPECT_EQ(zo_groundgenerator_takescn3d(), nullptr);
     EXPECT_EQ(zo_groundgenerator_getbitmapheight(), nullptr);
     EXPECT_EQ(g_titles,
               (std::deque<std::string>{"Save ground generator", "Load ground generator"}));
+}
+
+TEST_F(GroundDialogTest, GenerateReplacesTheEditorsSceneAndFreesTheOldOne)
+{
+    run({}); // warm-up: the toolkit's first window makes its lasting buffers
+    zo_groundgenerator_setbitmapheight(grey(16, 0));
+    run({"Generate"});
+    zo_tscn3d *first = zo_baseed_getptrscn3d();
+    ASSERT_NE(first, nullptr);
+    const int32_t blocks = zo_lowmem_getnbusedblock();
+
+    ptr_tbaseed->currentobject = 3;
+    zo_groundgenerator_setbitmapheight(grey(16, 0));
+    run({"Generate"});
+    ASSERT_NE(zo_baseed_getptrscn3d(), nullptr);
+    EXPECT_EQ(ptr_tbaseed->currentobject, 0) << "a new current scene has no current object";
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << "the previous scene was freed";
 }

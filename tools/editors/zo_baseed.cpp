@@ -1,0 +1,424 @@
+// The base editor's record with its install and uninstall, the edit mode and current
+// objects, and the editor's script registration table.
+#include "tools/editors/zo_baseed.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "engine/3d/core/zo_eng3d.h"
+#include "engine/3d/render/zo_render.h"
+#include "engine/data/zo_field.h"
+#include "engine/data/zo_xarray.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vubwrap.h"
+
+static const char baseed_source[] = "zo_baseed";
+static const char baseed_viewmodekey[] = "orvandel_viewmode";
+
+static zo_tbaseed baseed_record;
+zo_tbaseed *const ptr_tbaseed = &baseed_record;
+
+// ---------------------------------------------------------------------------
+// Install
+
+void zo_baseed_install()
+{
+    zo_tbaseed *e = ptr_tbaseed;
+    std::memset(e, 0, sizeof *e);
+    e->viewtop = 19;
+    e->viewleft = 184;
+    e->viewmatrix = zo_eng3d_newmatrix();
+    e->objectmatrix = zo_eng3d_newmatrix();
+    e->selection = zo_xarray_newarraydebug((int32_t)sizeof(int32_t), baseed_source, __LINE__);
+    e->speed = 16.0f;
+    e->camerapos[1] = -1000.0f;
+    e->camerapos[2] = 2000.0f;
+    e->viewmodekey = zo_field_getkeyindex(zo_sys_getfield(), baseed_viewmodekey);
+}
+
+void zo_baseed_uninstall()
+{
+    zo_tbaseed *e = ptr_tbaseed;
+    zo_xarray_freedebug(e->selection, baseed_source, __LINE__);
+    e->selection = nullptr;
+    zo_eng3d_freematrix(e->viewmatrix);
+    zo_eng3d_freematrix(e->objectmatrix);
+    std::memset(e, 0, sizeof *e);
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+void zo_baseed_seteditmode(int32_t mode)
+{
+    ptr_tbaseed->editmode = mode;
+}
+
+int32_t zo_baseed_geteditmode()
+{
+    return ptr_tbaseed->editmode;
+}
+
+zo_tscn3d *zo_baseed_getptrscn3d()
+{
+    return ptr_tbaseed->scn3d;
+}
+
+void zo_baseed_setptrscn3d(zo_tscn3d *scene)
+{
+    ptr_tbaseed->scn3d = scene;
+    ptr_tbaseed->currentobject = 0;
+    zo_xarray_deletealldebug(ptr_tbaseed->selection, baseed_source, __LINE__);
+}
+
+zo_tworld3d *zo_baseed_getptrworld3d()
+{
+    return ptr_tbaseed->world3d;
+}
+
+void zo_baseed_setptrworld3d(zo_tworld3d *world3d)
+{
+    ptr_tbaseed->world3d = world3d;
+}
+
+zo_tbase *zo_baseed_getptrbase()
+{
+    return ptr_tbaseed->base;
+}
+
+void zo_baseed_setptrbase(zo_tbase *base)
+{
+    ptr_tbaseed->base = base;
+}
+
+zo_tscn3d *zo_baseed_gethelpermodel()
+{
+    return ptr_tbaseed->helpermodel;
+}
+
+void zo_baseed_sethelpermodel(zo_tscn3d *scene)
+{
+    ptr_tbaseed->helpermodel = scene;
+}
+
+// ---------------------------------------------------------------------------
+// Script registration
+
+// The editor's script names in registration order: B(name after "zo_baseed_", native,
+// argument kinds, result kind) for a built operation, N(name, result kind) for one not
+// built yet, whose row carries no function and is not registered, so no script gets an
+// answer from an operation that does not exist. The render-name functions write into
+// their own copy of the text argument (a script cannot receive a text back) and
+// answer 0.
+// clang-format off
+#define ZO_BASEED_SCRIPT(B, N) \
+    B(ginstall, zo_baseed_ginstall, "o", INT) \
+    B(install, zo_baseed_install, "", INT) \
+    B(uninstall, zo_baseed_uninstall, "", INT) \
+    B(seteditmode, zo_baseed_seteditmode, "i", INT) \
+    B(geteditmode, zo_baseed_geteditmode, "", INT) \
+    B(getptrscn3d, zo_baseed_getptrscn3d, "", VOID) \
+    B(setptrscn3d, zo_baseed_setptrscn3d, "p", INT) \
+    B(getptrworld3d, zo_baseed_getptrworld3d, "", VOID) \
+    B(setptrworld3d, zo_baseed_setptrworld3d, "p", INT) \
+    B(getptrbase, zo_baseed_getptrbase, "", VOID) \
+    B(setptrbase, zo_baseed_setptrbase, "p", INT) \
+    B(gethelpermodel, zo_baseed_gethelpermodel, "", VOID) \
+    B(sethelpermodel, zo_baseed_sethelpermodel, "o", INT) \
+    N(newbase, VOID) \
+    N(setbasename, INT) \
+    N(loadbase, VOID) \
+    N(safeloadbase, VOID) \
+    N(savebase, INT) \
+    N(saveasbase, INT) \
+    N(mergebase, INT) \
+    N(closebase, INT) \
+    N(editbasefield, INT) \
+    N(importbasefield, INT) \
+    N(exportbasefield, INT) \
+    N(exit, INT) \
+    N(insertworld3d, INT) \
+    N(insertvuz, INT) \
+    N(loadhelpermodel, INT) \
+    N(update, INT) \
+    N(importassetfromscn3d, INT) \
+    N(optimizeanim, INT) \
+    N(optimizetexture, INT) \
+    N(generategeom, INT) \
+    N(getcursorpos, INT) \
+    N(setcursorpos, INT) \
+    N(updatecursorpos, INT) \
+    N(aquirecamera, INT) \
+    N(updatecamera, INT) \
+    N(installdisplay, INT) \
+    N(display, INT) \
+    N(uninstalldisplay, INT) \
+    N(testbase, INT) \
+    N(test, INT) \
+    N(printstatus, INT) \
+    N(resetview, INT) \
+    N(setfrontview, INT) \
+    N(setleftview, INT) \
+    N(settopview, INT) \
+    N(changeview, INT) \
+    N(getcursormode, INT) \
+    N(setcursormode, INT) \
+    N(move, INT) \
+    N(rotate, INT) \
+    N(pan, INT) \
+    N(pathfindinsert, INT) \
+    N(pathfinddelete, INT) \
+    N(pathfindload, INT) \
+    N(pathfindsave, INT) \
+    N(pathfindrename, INT) \
+    N(pathfindproperty, INT) \
+    N(pathfindinsertnode, INT) \
+    N(pathfinddeletenode, INT) \
+    N(pathfindnodeproperty, INT) \
+    N(pathfindlinknode, INT) \
+    N(pathfindunlinksinglenode, INT) \
+    N(pathfindunlinknode, INT) \
+    N(pathfindunlinkall, INT) \
+    N(pathfindtest, INT) \
+    N(pathfindtessellate, INT) \
+    N(pathfindautolink, INT) \
+    N(pathfindcleanup, INT) \
+    N(pathfindbuildway, INT) \
+    N(insertactor, INT) \
+    N(deleteactor, INT) \
+    N(copyactor, INT) \
+    N(copymultipleactor, INT) \
+    N(actorproperty, INT) \
+    N(actoreditfield, INT) \
+    N(insertlight, INT) \
+    N(deletelight, INT) \
+    N(loadlight, INT) \
+    N(savelight, INT) \
+    N(lightproperty, INT) \
+    N(optimizelight, INT) \
+    N(scalelight, INT) \
+    N(insertshadow, INT) \
+    N(deleteshadow, INT) \
+    N(shadowproperty, INT) \
+    N(insertbitmap, INT) \
+    N(deletebitmap, INT) \
+    N(editbitmap, INT) \
+    N(pathinsert, INT) \
+    N(pathimport, INT) \
+    N(pathdelete, INT) \
+    N(pathload, INT) \
+    N(pathsave, INT) \
+    N(pathcopy, INT) \
+    N(pathproperty, INT) \
+    N(pathinsertkey, INT) \
+    N(pathdeletekey, INT) \
+    N(pathkeyproperty, INT) \
+    N(pathtessellate, INT) \
+    N(eventboxinsert, INT) \
+    N(eventboxdelete, INT) \
+    N(eventboxload, INT) \
+    N(eventboxsave, INT) \
+    N(eventboxproperty, INT) \
+    N(eventboxcopy, INT) \
+    N(newmodel, INT) \
+    N(deletemodel, INT) \
+    N(insertskin, INT) \
+    N(insertskinlod, INT) \
+    N(deleteskin, INT) \
+    N(deleteskinlod, INT) \
+    N(modelproperty, INT) \
+    N(loadmodel, INT) \
+    N(savemodel, INT) \
+    N(exportmodel, INT) \
+    N(modelanimproperty, INT) \
+    N(insertmodelanim, INT) \
+    N(replacemodelanim, INT) \
+    N(deletemodelanim, INT) \
+    N(renamemodelanim, INT) \
+    N(weldmodelobject, INT) \
+    N(unweldmodelobject, INT) \
+    N(insertgroupanim, INT) \
+    N(deletegroupanim, INT) \
+    N(loadproject, VOID) \
+    N(saveproject, INT) \
+    N(loadprojectfile, VOID) \
+    N(saveprojectfile, INT) \
+    N(saveasprojectfile, INT) \
+    N(closeproject, INT) \
+    N(freeproject, INT) \
+    N(projectcreate, INT) \
+    N(projectupdate, INT) \
+    N(projectgetfield, VOID) \
+    N(projectsetfield, INT) \
+    N(projecteditfield, INT) \
+    N(projectimportasset, INT) \
+    N(projectfieldassethelp, INT) \
+    N(importprojectfield, INT) \
+    N(exportprojectfield, INT) \
+    N(importlevel, INT) \
+    N(exportlevel, INT) \
+    N(projectsetworkingdirectory, INT) \
+    N(projectgetworkingdirectory, VOID) \
+    N(projectselectworkingdirectory, INT) \
+    N(projectgotoworkingdirectory, INT) \
+    N(newbasic, INT) \
+    N(replacebasic, INT) \
+    N(deletebasic, INT) \
+    N(basicproperty, INT) \
+    N(editbasic, INT) \
+    N(compilebasic, INT) \
+    N(recompileallbasic, INT) \
+    N(getnbbasic, INT) \
+    N(getnamedbasic, VOID) \
+    N(getindexedbasic, VOID) \
+    N(setindexedbasic, INT) \
+    N(insertbasic, INT) \
+    N(basicsetflagcompile, INT) \
+    N(basicresetflagcompile, INT) \
+    N(basicgetflagcompile, INT) \
+    N(basicsetflagrecompile, INT) \
+    N(basicresetflagrecompile, INT) \
+    N(basicgetflagrecompile, INT) \
+    N(basicgetflagprecompiledheader, INT) \
+    N(basicsetflagprecompiledheader, INT) \
+    N(basicsetflagautosave, INT) \
+    N(basicresetflagautosave, INT) \
+    N(basicgetflagautosave, INT) \
+    N(basicgetlevel, VOID) \
+    N(basicsetvuxname, INT) \
+    N(basicgetvuxname, VOID) \
+    N(basicsetlevel, INT) \
+    N(basicgetpos, INT) \
+    N(basicsetpos, INT) \
+    N(basicgetobject, INT) \
+    N(basicsetobject, INT) \
+    N(basicfreeobject, INT) \
+    N(basicgetlocation, VOID) \
+    N(basicsetlocation, INT) \
+    N(basicsetpassword, INT) \
+    N(basicencryptall, INT) \
+    N(basicdecryptall, INT) \
+    N(basicimport, INT) \
+    N(basicexport, INT) \
+    N(basicimportall, INT) \
+    N(basicexportall, INT) \
+    N(insertfield, INT) \
+    N(deletefield, INT) \
+    N(copyfield, INT) \
+    N(importfield, INT) \
+    N(copyfieldtoactor, INT) \
+    N(updatefield, INT) \
+    N(editfield, INT) \
+    N(getnbfield, INT) \
+    N(getindexedfield, VOID) \
+    N(setindexedfield, INT) \
+    N(deleteindexedfield, INT) \
+    N(insertgrapheditor, INT) \
+    N(deletegrapheditor, INT) \
+    N(copygrapheditor, INT) \
+    N(editgrapheditor, INT) \
+    N(getnbgrapheditor, INT) \
+    N(getindexedgrapheditor, VOID) \
+    N(setindexedgrapheditor, INT) \
+    N(deleteindexedgrapheditor, INT) \
+    N(textureeditor, INT) \
+    N(edittexture, INT) \
+    N(buildworld3d, VOID) \
+    N(loadworld3d, VOID) \
+    N(saveworld3d, INT) \
+    N(saveasworld3d, INT) \
+    N(convertworld3dtoscn3d, INT) \
+    N(mergeworld3duserdata, INT) \
+    N(generateworld3dgeom, INT) \
+    N(testworld3d, INT) \
+    N(closeworld3d, INT) \
+    N(loadscn3d, VOID) \
+    N(savescn3d, INT) \
+    N(saveasscn3d, INT) \
+    N(mergescn3d, INT) \
+    N(importscn3d, VOID) \
+    N(exportscn3d, INT) \
+    N(testscn3d, INT) \
+    N(launchscn3dtools, INT) \
+    N(closescn3d, INT) \
+    B(getrendershortnameindex, zo_baseed_getrendershortnameindex, "t", INT) \
+    B(getindexedrendershortname, zo_baseed_getindexedrendershortname, "it", INT) \
+    B(selectshortnamedrender, zo_baseed_selectshortnamedrender, "", INT) \
+    B(getrendernameindex, zo_baseed_getrendernameindex, "t", INT) \
+    B(getindexedrendername, zo_baseed_getindexedrendername, "it", INT) \
+    B(selectnamedrender, zo_baseed_selectnamedrender, "", INT) \
+    N(scn3dsetname, INT) \
+    N(scn3dinsertcamera, INT) \
+    N(scn3ddeletecamera, INT) \
+    N(scn3drecordcamera, INT) \
+    N(scn3dkillframe, INT) \
+    N(scn3dscale, INT) \
+    N(scn3dweld, INT) \
+    N(scn3doptimizeface, INT) \
+    N(scn3dinsertoctree, INT) \
+    N(scn3ddeleteoctree, INT) \
+    N(scn3daddambient, INT) \
+    N(scn3dmulambient, INT) \
+    N(scn3daddomni, INT) \
+    N(scn3dsmoothlight, INT) \
+    N(scn3dclearlight, INT) \
+    N(scn3dtrianglify, INT) \
+    N(scn3dngonify, INT) \
+    N(scn3dgenerategeom, INT) \
+    N(scn3drender, INT) \
+    N(scn3dobj3dselectcurrent, INT) \
+    N(scn3dobj3dselect, INT) \
+    N(scn3dobj3dunselect, INT) \
+    N(scn3dobj3dselecthierarchy, INT) \
+    N(scn3dobj3dunselecthierarchy, INT) \
+    N(scn3dobj3dselectall, INT) \
+    N(scn3dobj3dselectnone, INT) \
+    N(scn3dobj3dselectinvert, INT) \
+    N(scn3dobj3dselectvisible, INT) \
+    N(scn3dobj3dselecthided, INT) \
+    N(scn3dobj3dlink, INT) \
+    N(scn3dobj3ddelete, INT) \
+    N(scn3dobj3dsetshader, INT) \
+    N(scn3dobj3dhide, INT) \
+    N(scn3dobj3dunhide, INT) \
+    N(scn3dobj3dfacemap, INT) \
+    N(scn3dobj3dcubemap, INT) \
+    N(scn3dobj3dspheremap, INT) \
+    N(scn3dobj3dsetcollisionid, INT) \
+    N(scn3dobj3dcreatebox, INT) \
+    N(scn3dobj3dcreatesphere, INT) \
+    N(scn3dtextureproperty, INT) \
+    N(scn3dtextureinsert, INT) \
+    N(scn3dtexturedelete, INT) \
+    N(scn3dtexturereplace, INT) \
+    N(scn3dprintstatus, INT)
+// clang-format on
+
+#define ZO_BASEED_DEFINE(name, fn, kinds, kind)                                                    \
+    ZO_VUBWRAP_DEFINE(baseed, baseed_source, name, fn, kinds)
+#define ZO_BASEED_SKIP(name, kind)
+ZO_BASEED_SCRIPT(ZO_BASEED_DEFINE, ZO_BASEED_SKIP)
+#undef ZO_BASEED_DEFINE
+#undef ZO_BASEED_SKIP
+
+static const zo_tvubreg baseed_scripttable[] = {
+#define ZO_BASEED_ENTRY(name, fn, kinds, kind) ZO_VUBWRAP_ENTRY(baseed, "zo_baseed_", name, kind)
+#define ZO_BASEED_NOTBUILT(name, kind) {"zo_baseed_" #name, ZO_VUBREG_##kind, nullptr, nullptr},
+    ZO_BASEED_SCRIPT(ZO_BASEED_ENTRY, ZO_BASEED_NOTBUILT)
+#undef ZO_BASEED_ENTRY
+#undef ZO_BASEED_NOTBUILT
+};
+
+void zo_baseed_ginstall(zo_tvub *script)
+{
+    for (const zo_tvubreg &entry : baseed_scripttable)
+        if (entry.function)
+            zo_vub_registertable(script, &entry, 1);
+}
+
+const zo_tvubreg *zo_baseed_scripttable(int32_t *count)
+{
+    if (count)
+        *count = (int32_t)std::size(baseed_scripttable);
+    return baseed_scripttable;
+}

@@ -181,7 +181,7 @@ void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uin
     const vfloat inv = _mm256_set1_ps(g.inv);
     // colour channels the same at the three corners of an affine triangle: their
     // value is that of vertex 0 at every pixel
-    vint constant[4];
+    vint constant[4] = {};
     bool isconstant[4] = {false, false, false, false};
     if (AFFINE && TEV != GXTEV_TEXEL)
         for (int i = 0; i < 4; i++)
@@ -189,6 +189,8 @@ void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uin
                 isconstant[i] = true;
                 constant[i] = _mm256_set1_epi32(int32_t(gxtochannel(g.attr0[i] * g.q0)));
             }
+    // a depth the same at the three corners is vertex 0's at every pixel
+    const bool flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
     const int32_t n = x1 - x0 + 1;
     for (int32_t k = 0; k < n; k += 8) {
         const int32_t x = x0 + k;
@@ -197,9 +199,11 @@ void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uin
         vfloat b2 = _mm256_mul_ps(edgefloats(w2 + g.step2 * k, step2, low, high), inv);
         vint z = _mm256_setzero_si256(), zpass = ones();
         if (ZTEST) {
-            vfloat zf = _mm256_add_ps(
-                _mm256_add_ps(_mm256_set1_ps(g.z0), _mm256_mul_ps(b1, _mm256_set1_ps(g.dz1))),
-                _mm256_mul_ps(b2, _mm256_set1_ps(g.dz2)));
+            vfloat zf = flatdepth
+                            ? _mm256_set1_ps(g.z0)
+                            : _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(g.z0),
+                                                          _mm256_mul_ps(b1, _mm256_set1_ps(g.dz1))),
+                                            _mm256_mul_ps(b2, _mm256_set1_ps(g.dz2)));
             z = todepthv(zf);
             vint old = _mm256_maskload_epi32(reinterpret_cast<const int *>(zrow + x), live);
             zpass = compareunsigned(st.zfunction, z, old);
@@ -219,6 +223,7 @@ void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uin
                     _mm256_add_ps(_mm256_set1_ps(g.iw0), _mm256_mul_ps(b1, _mm256_set1_ps(g.diw1))),
                     _mm256_mul_ps(b2, _mm256_set1_ps(g.diw2))));
         vfloat attr[6] = {};
+#pragma GCC unroll 6
         for (int i = fromatt; i < natt; i++) {
             if (i < 4 && isconstant[i])
                 continue;
@@ -238,6 +243,7 @@ void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uin
                              _mm256_srli_epi32(t, 24)};
             if (TEV == GXTEV_MODULATE) {
                 // texel x (channel + 1) stays below 2^16, as in the blend's product
+#pragma GCC unroll 4
                 for (int i = 0; i < 4; i++) {
                     vint m = isconstant[i] ? constant[i] : tochannelv(attr[i]);
                     m = _mm256_add_epi32(m, _mm256_set1_epi32(1));

@@ -1,8 +1,10 @@
 // Drawing in the graphics stand-in: the vertex stream, display lists, transform and
-// clipping, and the rasteriser with its pixel pipeline. Screen positions are fixed
-// point (1/16 pixel), pixels are sampled at their centres under a top-left fill
-// rule, so the same input gives the same bytes everywhere.
+// clipping, and the triangles' set-up into row spans (the pixel pipeline that fills
+// the spans is in gx_raster*.cpp). Screen positions are fixed point (1/16 pixel),
+// pixels are sampled at their centres under a top-left fill rule, so the same input
+// gives the same bytes everywhere.
 #include "platform/sdk/gx.h"
+#include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_state.h"
 #include "platform/sdk/os.h"
 
@@ -15,9 +17,6 @@ namespace
 {
 
 enum { SUBPIXEL = 16, CLIPMAX = 16 };
-
-// The per-pixel steps are forced inline: the pixel loop is where the time goes.
-#define PIXELSTEP inline __attribute__((always_inline))
 
 // A vertex in clip space with its attributes.
 struct clipvertex {
@@ -339,250 +338,6 @@ rect drawrect()
     return r;
 }
 
-PIXELSTEP bool compare(GXCompare c, uint32_t a, uint32_t b)
-{
-    switch (c) {
-    case GX_NEVER:
-        return false;
-    case GX_LESS:
-        return a < b;
-    case GX_EQUAL:
-        return a == b;
-    case GX_LEQUAL:
-        return a <= b;
-    case GX_GREATER:
-        return a > b;
-    case GX_NEQUAL:
-        return a != b;
-    case GX_GEQUAL:
-        return a >= b;
-    default:
-        return true;
-    }
-}
-
-bool alphapasses(uint32_t a)
-{
-    bool p0 = compare(g_gx.alphacomp[0], a, g_gx.alpharef[0]);
-    bool p1 = compare(g_gx.alphacomp[1], a, g_gx.alpharef[1]);
-    switch (g_gx.alphaop) {
-    case GX_AOP_AND:
-        return p0 && p1;
-    case GX_AOP_OR:
-        return p0 || p1;
-    case GX_AOP_XOR:
-        return p0 != p1;
-    default:
-        return p0 == p1;
-    }
-}
-
-int32_t factor(GXBlendFactor f, int32_t s, int32_t d, int32_t a)
-{
-    switch (f) {
-    case GX_BL_ZERO:
-        return 0;
-    case GX_BL_ONE:
-        return 255;
-    case GX_BL_SRCCLR:
-        return s;
-    case GX_BL_INVSRCCLR:
-        return 255 - s;
-    case GX_BL_SRCALPHA:
-        return a;
-    case GX_BL_INVSRCALPHA:
-        return 255 - a;
-    case GX_BL_DSTALPHA: // the frame keeps no alpha: it reads as 255
-        return 255;
-    case GX_BL_INVDSTALPHA:
-        return 0;
-    case GX_BL_DSTCLR:
-        return d;
-    default:
-        return 255 - d;
-    }
-}
-
-PIXELSTEP int32_t clamp255(int32_t v)
-{
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
-// The blend forms, chosen once per primitive; the named ones are those of the
-// engine's software fillers.
-enum blendkind { BLEND_NONE, BLEND_TRANS, BLEND_ADD, BLEND_MUL, BLEND_SUB, BLEND_OTHER };
-
-blendkind blendof()
-{
-    GXBlendFactor fs = g_gx.blendsource, fd = g_gx.blenddestination;
-    switch (g_gx.blend) {
-    case GX_BM_SUBTRACT:
-        return BLEND_SUB;
-    case GX_BM_BLEND:
-        if (fs == GX_BL_SRCALPHA && fd == GX_BL_INVSRCALPHA)
-            return BLEND_TRANS;
-        if (fs == GX_BL_ONE && fd == GX_BL_ONE)
-            return BLEND_ADD;
-        if (fs == GX_BL_DSTCLR && fd == GX_BL_SRCCLR)
-            return BLEND_MUL;
-        return BLEND_OTHER;
-    default:
-        return BLEND_NONE;
-    }
-}
-
-PIXELSTEP int32_t blendchannel(blendkind kind, int32_t s, int32_t d, int32_t a)
-{
-    switch (kind) {
-    case BLEND_TRANS:
-        return clamp255(d + ((a * (s - d)) >> 8));
-    case BLEND_ADD:
-        return clamp255(s + d);
-    case BLEND_MUL:
-        return clamp255((d * s) >> 7);
-    case BLEND_SUB:
-        return clamp255(d - s);
-    case BLEND_OTHER: {
-        GXBlendFactor fs = g_gx.blendsource, fd = g_gx.blenddestination;
-        return clamp255((s * factor(fs, s, d, a) + d * factor(fd, s, d, a) + 127) / 255);
-    }
-    default:
-        return s;
-    }
-}
-
-PIXELSTEP uint32_t tochannel(float v)
-{
-    int32_t i = int32_t(v + 0.5f);
-    return uint32_t(i < 0 ? 0 : i > 255 ? 255 : i);
-}
-
-PIXELSTEP int32_t floortoint(float v)
-{
-    v = std::max(-1e9f, std::min(1e9f, v));
-    int32_t i = int32_t(v);
-    return float(i) > v ? i - 1 : i;
-}
-
-PIXELSTEP uint32_t wraptexel(int32_t i, uint32_t size, uint8_t mode)
-{
-    int32_t n = int32_t(size);
-    if (mode == GX_CLAMP)
-        return uint32_t(i < 0 ? 0 : i >= n ? n - 1 : i);
-    if (mode == GX_MIRROR) {
-        int32_t period = ((i % (2 * n)) + 2 * n) % (2 * n);
-        return uint32_t(period < n ? period : 2 * n - 1 - period);
-    }
-    if ((size & (size - 1)) == 0)
-        return uint32_t(i) & (size - 1);
-    return uint32_t(((i % n) + n) % n);
-}
-
-// The pixel pipeline's state, read once per primitive.
-struct pipeline {
-    bool ztest, zbefore, zupdate, colourupdate, alphatest;
-    GXCompare zfunction;
-    GXTevMode tev;
-    blendkind blend;
-    gxtexels tex;
-    // side - 1 for a repeating power-of-two side (a mask wraps it), else 0
-    uint32_t maskx, masky;
-
-    pipeline()
-    {
-        ztest = g_gx.ztest != 0;
-        zbefore = g_gx.zbefore != 0;
-        zupdate = g_gx.zupdate != 0;
-        colourupdate = g_gx.colourupdate != 0;
-        zfunction = g_gx.zfunction;
-        alphatest = !(g_gx.alphaop == GX_AOP_AND && g_gx.alphacomp[0] == GX_ALWAYS &&
-                      g_gx.alphacomp[1] == GX_ALWAYS);
-        tev = g_gx.tevmode;
-        blend = blendof();
-        tex = gxtexels();
-        if (tev != GX_PASSCLR)
-            gx_texels(&tex);
-        maskx = repeatmask(tex.width, tex.wraps);
-        masky = repeatmask(tex.height, tex.wrapt);
-    }
-
-    static uint32_t repeatmask(uint32_t size, uint8_t mode)
-    {
-        return mode == GX_REPEAT && size > 1 && (size & (size - 1)) == 0 ? size - 1 : 0;
-    }
-
-    PIXELSTEP uint32_t sample(float s, float t) const
-    {
-        if (!tex.texels)
-            return 0xFFFFFFFFu;
-        int32_t i = floortoint(s * float(tex.width)), j = floortoint(t * float(tex.height));
-        uint32_t x = maskx ? uint32_t(i) & maskx : wraptexel(i, tex.width, tex.wraps);
-        uint32_t y = masky ? uint32_t(j) & masky : wraptexel(j, tex.height, tex.wrapt);
-        return tex.texels[size_t(y) * tex.width + x];
-    }
-};
-
-// The texture stage as the pixel loops are specialised for it: colour alone, texel
-// times colour, or the texel alone (every other mode).
-enum tevkind { TEV_COLOUR, TEV_MODULATE, TEV_TEXEL };
-
-tevkind tevof(GXTevMode mode)
-{
-    return mode == GX_PASSCLR ? TEV_COLOUR : mode == GX_MODULATE ? TEV_MODULATE : TEV_TEXEL;
-}
-
-// One pixel through depth, texturing, alpha test and blend. attr holds r, g, b, a,
-// s, t; zf the depth in units of the 24-bit buffer.
-template <tevkind TEV>
-PIXELSTEP void fragment(const pipeline &pl, uint32_t *crow, uint32_t *zrow, int32_t x, float zf,
-                        const float *attr)
-{
-    uint32_t z = zf <= 0.0f ? 0u : zf >= 16777215.0f ? 0xFFFFFFu : uint32_t(zf + 0.5f);
-    uint32_t *zp = pl.ztest ? zrow + x : nullptr;
-    if (pl.ztest && pl.zbefore) {
-        if (!compare(pl.zfunction, z, *zp))
-            return;
-        if (pl.zupdate)
-            *zp = z;
-    }
-    uint32_t c[4];
-    if constexpr (TEV == TEV_COLOUR) {
-        for (int i = 0; i < 4; i++)
-            c[i] = tochannel(attr[i]);
-    } else {
-        uint32_t t = pl.sample(attr[4], attr[5]);
-        uint32_t texel[4] = {(t >> 16) & 255, (t >> 8) & 255, t & 255, t >> 24};
-        if constexpr (TEV == TEV_MODULATE) {
-            for (int i = 0; i < 4; i++)
-                c[i] = (texel[i] * (tochannel(attr[i]) + 1)) >> 8;
-        } else {
-            for (int i = 0; i < 4; i++)
-                c[i] = texel[i];
-        }
-    }
-    if (pl.alphatest && !alphapasses(c[3]))
-        return;
-    if (pl.ztest && !pl.zbefore) {
-        if (!compare(pl.zfunction, z, *zp))
-            return;
-        if (pl.zupdate)
-            *zp = z;
-    }
-    if (!pl.colourupdate)
-        return;
-    uint32_t *cp = crow + x;
-    if (pl.blend == BLEND_NONE) {
-        *cp = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
-        return;
-    }
-    uint32_t d = *cp;
-    int32_t a = int32_t(c[3]);
-    uint32_t r = uint32_t(blendchannel(pl.blend, int32_t(c[0]), int32_t((d >> 16) & 255), a));
-    uint32_t g = uint32_t(blendchannel(pl.blend, int32_t(c[1]), int32_t((d >> 8) & 255), a));
-    uint32_t b = uint32_t(blendchannel(pl.blend, int32_t(c[2]), int32_t(d & 255), a));
-    *cp = 0xFF000000u | r << 16 | g << 8 | b;
-}
-
 struct edge {
     int64_t a, b, c; // e(x, y) = a x + b y + c, in fixed point
     int64_t bias;    // 0 on a top or left edge (pixels on it are drawn), else 1
@@ -647,53 +402,6 @@ void narrowspan(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first
     }
 }
 
-// What a triangle's pixels interpolate from: vertex 0 and the differences to
-// vertices 1 and 2, scaled by the barycentric weights w1 / area and w2 / area.
-struct gradients {
-    const screenvertex *v0;
-    float inv, dz1, dz2, diw1, diw2, q0;
-    float da1[6], da2[6];
-    int64_t step1, step2; // edge function steps per pixel
-};
-
-// One row's pixels x0..x1 (inclusive) with the edge values w1, w2 at x0; the loop
-// is made once per texture stage and projection, so no pixel asks for them.
-template <tevkind TEV, bool AFFINE>
-void span(const pipeline &pl, const gradients &g, uint32_t *crow, uint32_t *zrow, int32_t x0,
-          int32_t x1, int64_t w1, int64_t w2)
-{
-    constexpr int fromatt = TEV == TEV_TEXEL ? 4 : 0;
-    constexpr int natt = TEV == TEV_COLOUR ? 4 : 6;
-    const screenvertex *v0 = g.v0;
-    float attr[6];
-    for (int32_t x = x0; x <= x1; x++) {
-        // relative to vertex 0, so a value equal at the three corners is exact
-        float b1 = float(w1) * g.inv, b2 = float(w2) * g.inv;
-        float z = v0->z + b1 * g.dz1 + b2 * g.dz2;
-        float q = AFFINE ? g.q0 : 1.0f / (v0->iw + b1 * g.diw1 + b2 * g.diw2);
-        for (int i = fromatt; i < natt; i++)
-            attr[i] = (v0->attr[i] + b1 * g.da1[i] + b2 * g.da2[i]) * q;
-        fragment<TEV>(pl, crow, zrow, x, z, attr);
-        w1 += g.step1;
-        w2 += g.step2;
-    }
-}
-
-using spanfunction = void (*)(const pipeline &, const gradients &, uint32_t *, uint32_t *, int32_t,
-                              int32_t, int64_t, int64_t);
-
-spanfunction spanof(tevkind tev, bool affine)
-{
-    switch (tev) {
-    case TEV_COLOUR:
-        return affine ? span<TEV_COLOUR, true> : span<TEV_COLOUR, false>;
-    case TEV_MODULATE:
-        return affine ? span<TEV_MODULATE, true> : span<TEV_MODULATE, false>;
-    default:
-        return affine ? span<TEV_TEXEL, true> : span<TEV_TEXEL, false>;
-    }
-}
-
 void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex *v2)
 {
     int64_t area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
@@ -717,17 +425,20 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     if (x0 >= x1 || y0 >= y1)
         return;
     edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
-    pipeline pl;
-    gradients g;
-    g.v0 = v0;
+    gxrasterstate st;
+    gx_rasterstate(&st);
+    gxgradients g;
+    g.z0 = v0->z;
+    g.iw0 = v0->iw;
     g.inv = 1.0f / float(area);
     g.dz1 = v1->z - v0->z, g.dz2 = v2->z - v0->z;
     g.diw1 = v1->iw - v0->iw, g.diw2 = v2->iw - v0->iw;
     g.q0 = 1.0f / v0->iw;
-    bool affine = g.diw1 == 0.0f && g.diw2 == 0.0f;
-    bool flat = !pl.ztest && pl.blend == BLEND_NONE && !pl.alphatest && pl.colourupdate &&
-                pl.tev == GX_PASSCLR && affine;
+    g.affine = g.diw1 == 0.0f && g.diw2 == 0.0f;
+    bool flat = !st.ztest && st.blend == GXBLEND_NONE && !st.alphatest && st.colourupdate &&
+                st.tev == GXTEV_COLOUR && g.affine;
     for (int i = 0; i < 6; i++) {
+        g.attr0[i] = v0->attr[i];
         g.da1[i] = v1->attr[i] - v0->attr[i];
         g.da2[i] = v2->attr[i] - v0->attr[i];
         if (i < 4 && (g.da1[i] != 0.0f || g.da2[i] != 0.0f))
@@ -736,10 +447,9 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     uint32_t flatargb = 0;
     if (flat) {
         float q = 1.0f / v0->iw;
-        flatargb = 0xFF000000u | tochannel(v0->attr[0] * q) << 16 |
-                   tochannel(v0->attr[1] * q) << 8 | tochannel(v0->attr[2] * q);
+        flatargb = 0xFF000000u | gxtochannel(v0->attr[0] * q) << 16 |
+                   gxtochannel(v0->attr[1] * q) << 8 | gxtochannel(v0->attr[2] * q);
     }
-    const spanfunction drawspan = spanof(tevof(pl.tev), affine);
     int64_t px0 = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
     int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
     g.step1 = step[1];
@@ -762,9 +472,9 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
             gx_fillwords(crow + x0 + first, size_t(last - first + 1), flatargb);
             continue;
         }
-        uint32_t *zrow = pl.ztest ? gx_depthrow(uint32_t(y)) : nullptr;
-        drawspan(pl, g, crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first,
-                 w[2] + step[2] * first);
+        uint32_t *zrow = st.ztest ? gx_depthrow(uint32_t(y)) : nullptr;
+        gx_span(st, g, crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first,
+                w[2] + step[2] * first);
     }
 }
 
@@ -850,7 +560,8 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
     float dx = float(s1.x - s0.x) / SUBPIXEL, dy = float(s1.y - s0.y) / SUBPIXEL;
     int32_t steps = int32_t(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
     rect r = drawrect();
-    pipeline pl;
+    gxrasterstate st;
+    gx_rasterstate(&st);
     float attr[6];
     for (int32_t i = 0; i < steps + (last ? 1 : 0); i++) {
         float t = steps ? float(i) / float(steps) : 0.0f;
@@ -864,17 +575,7 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
         }
         uint32_t *crow = gx_colourrow(uint32_t(y)), *zrow = gx_depthrow(uint32_t(y));
         float z = s0.z + (s1.z - s0.z) * t;
-        switch (tevof(pl.tev)) {
-        case TEV_COLOUR:
-            fragment<TEV_COLOUR>(pl, crow, zrow, x, z, attr);
-            break;
-        case TEV_MODULATE:
-            fragment<TEV_MODULATE>(pl, crow, zrow, x, z, attr);
-            break;
-        default:
-            fragment<TEV_TEXEL>(pl, crow, zrow, x, z, attr);
-            break;
-        }
+        gx_pixel(st, crow, zrow, x, z, attr);
     }
 }
 

@@ -1,0 +1,229 @@
+// The graphics stand-in's pixel pipeline: the state a primitive draws with, read once,
+// the per-pixel rules (depth, texture fetch, texture stage, alpha test, blend) and the
+// span fillers that apply them to one row of a triangle. A span comes in two forms
+// that give the same bytes: the plain one, pixel by pixel, and a wide one that takes 8
+// pixels at a time with the processor's 256-bit vectors (chosen at run time).
+//
+// The helpers here are static: the wide file is compiled for another instruction set,
+// and each file keeps its own copies.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/sdk/gx.h"
+
+// The texture stage as the spans are specialised for it: colour alone, texel times
+// colour, or the texel alone (every other mode).
+enum gxtevkind { GXTEV_COLOUR, GXTEV_MODULATE, GXTEV_TEXEL };
+
+// The blend forms, chosen once per primitive; the named ones are those of the
+// engine's software fillers.
+enum gxblendkind {
+    GXBLEND_NONE,
+    GXBLEND_TRANS,
+    GXBLEND_ADD,
+    GXBLEND_MUL,
+    GXBLEND_SUB,
+    GXBLEND_OTHER
+};
+
+// The pixel pipeline's state, read once per primitive.
+struct gxrasterstate {
+    bool ztest, zbefore, zupdate, colourupdate, alphatest;
+    GXCompare zfunction;
+    GXCompare alphacomp[2];
+    uint8_t alpharef[2];
+    GXAlphaOp alphaop;
+    GXTevMode tevmode;
+    gxtevkind tev;
+    gxblendkind blend;
+    GXBlendFactor blendsource, blenddestination;
+    // map 0's texels (null: none, every texel reads as opaque white)
+    const uint32_t *texels;
+    uint32_t width, height;
+    uint8_t wraps, wrapt;
+    // side - 1 for a repeating power-of-two side (a mask wraps it), else 0
+    uint32_t maskx, masky;
+};
+
+// Reads the pipeline state (and decodes map 0 when the texture stage uses it).
+void gx_rasterstate(gxrasterstate *out);
+
+// What a triangle's pixels interpolate from: vertex 0 (depth in units of the 24-bit
+// buffer, 1/w and the attributes r, g, b, a, s, t times 1/w) and the differences to
+// vertices 1 and 2, scaled by the barycentric weights w1 / area and w2 / area.
+struct gxgradients {
+    float z0, iw0, attr0[6];
+    float inv, dz1, dz2, diw1, diw2, q0;
+    float da1[6], da2[6];
+    int64_t step1, step2; // edge function steps per pixel
+    bool affine;          // 1/w is the same at the three corners
+};
+
+// One row's pixels x0..x1 (inclusive) with the edge values w1, w2 at x0 (both below
+// 2^52 in size); zrow may be null when the state has no depth test.
+void gx_spanplain(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
+                  int32_t x0, int32_t x1, int64_t w1, int64_t w2);
+// The same with 256-bit vectors; answers false (drawing nothing) for a state it leaves
+// to the plain span. Call only on processors with AVX2.
+bool gx_spanwide(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
+                 int32_t x0, int32_t x1, int64_t w1, int64_t w2);
+// The span as the stand-in draws it: wide when the processor allows and the plain
+// path is not forced; under the check (sdk_gx_setrastercheck) both, compared.
+void gx_span(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
+             int32_t x0, int32_t x1, int64_t w1, int64_t w2);
+// One pixel with its interpolated attributes (r, g, b, a, s, t), for lines.
+void gx_pixel(const gxrasterstate &st, uint32_t *crow, uint32_t *zrow, int32_t x, float z,
+              const float *attr);
+
+// Stand-in only, for tests and benchmarks: 1 when spans use the processor's 256-bit
+// vectors, 0 when they keep to the plain code (no such vectors, or
+// sdk_gx_setportableraster(1)).
+int32_t sdk_gx_wideraster();
+void sdk_gx_setportableraster(int32_t on);
+// Stand-in only, for tests: with the check on, every span the wide code can draw is
+// drawn by both forms from the same frame and depth bytes and the results compared;
+// the plain form's pixels stay. Counts pixels compared and pixels that differ (colour
+// or depth) since the check was last turned on.
+void sdk_gx_setrastercheck(int32_t on);
+uint64_t sdk_gx_rastercheckedpixels();
+uint64_t sdk_gx_rastermismatches();
+
+// ---- the per-pixel rules ----
+
+static inline bool gxcompare(GXCompare c, uint32_t a, uint32_t b)
+{
+    switch (c) {
+    case GX_NEVER:
+        return false;
+    case GX_LESS:
+        return a < b;
+    case GX_EQUAL:
+        return a == b;
+    case GX_LEQUAL:
+        return a <= b;
+    case GX_GREATER:
+        return a > b;
+    case GX_NEQUAL:
+        return a != b;
+    case GX_GEQUAL:
+        return a >= b;
+    default:
+        return true;
+    }
+}
+
+static inline bool gxalphapasses(const gxrasterstate &st, uint32_t a)
+{
+    bool p0 = gxcompare(st.alphacomp[0], a, st.alpharef[0]);
+    bool p1 = gxcompare(st.alphacomp[1], a, st.alpharef[1]);
+    switch (st.alphaop) {
+    case GX_AOP_AND:
+        return p0 && p1;
+    case GX_AOP_OR:
+        return p0 || p1;
+    case GX_AOP_XOR:
+        return p0 != p1;
+    default:
+        return p0 == p1;
+    }
+}
+
+static inline int32_t gxfactor(GXBlendFactor f, int32_t s, int32_t d, int32_t a)
+{
+    switch (f) {
+    case GX_BL_ZERO:
+        return 0;
+    case GX_BL_ONE:
+        return 255;
+    case GX_BL_SRCCLR:
+        return s;
+    case GX_BL_INVSRCCLR:
+        return 255 - s;
+    case GX_BL_SRCALPHA:
+        return a;
+    case GX_BL_INVSRCALPHA:
+        return 255 - a;
+    case GX_BL_DSTALPHA: // the frame keeps no alpha: it reads as 255
+        return 255;
+    case GX_BL_INVDSTALPHA:
+        return 0;
+    case GX_BL_DSTCLR:
+        return d;
+    default:
+        return 255 - d;
+    }
+}
+
+static inline int32_t gxclamp255(int32_t v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+}
+
+static inline int32_t gxblendchannel(const gxrasterstate &st, int32_t s, int32_t d, int32_t a)
+{
+    switch (st.blend) {
+    case GXBLEND_TRANS:
+        return gxclamp255(d + ((a * (s - d)) >> 8));
+    case GXBLEND_ADD:
+        return gxclamp255(s + d);
+    case GXBLEND_MUL:
+        return gxclamp255((d * s) >> 7);
+    case GXBLEND_SUB:
+        return gxclamp255(d - s);
+    case GXBLEND_OTHER: {
+        GXBlendFactor fs = st.blendsource, fd = st.blenddestination;
+        return gxclamp255((s * gxfactor(fs, s, d, a) + d * gxfactor(fd, s, d, a) + 127) / 255);
+    }
+    default:
+        return s;
+    }
+}
+
+// A colour attribute to its channel: rounded, clamped to 0..255 (a value beyond the
+// 32-bit range converts to the smallest integer first, as the processor's conversion
+// does, and so reads as 0).
+static inline uint32_t gxtochannel(float v)
+{
+    int32_t i = int32_t(v + 0.5f);
+    return uint32_t(i < 0 ? 0 : i > 255 ? 255 : i);
+}
+
+// Depth in units of the 24-bit buffer to its stored value.
+static inline uint32_t gxtodepth(float zf)
+{
+    return zf <= 0.0f ? 0u : zf >= 16777215.0f ? 0xFFFFFFu : uint32_t(int32_t(zf + 0.5f));
+}
+
+static inline int32_t gxfloortoint(float v)
+{
+    v = std::max(-1e9f, std::min(1e9f, v));
+    int32_t i = int32_t(v);
+    return float(i) > v ? i - 1 : i;
+}
+
+static inline uint32_t gxwraptexel(int32_t i, uint32_t size, uint8_t mode)
+{
+    int32_t n = int32_t(size);
+    if (mode == GX_CLAMP)
+        return uint32_t(i < 0 ? 0 : i >= n ? n - 1 : i);
+    if (mode == GX_MIRROR) {
+        int32_t period = ((i % (2 * n)) + 2 * n) % (2 * n);
+        return uint32_t(period < n ? period : 2 * n - 1 - period);
+    }
+    if ((size & (size - 1)) == 0)
+        return uint32_t(i) & (size - 1);
+    return uint32_t(((i % n) + n) % n);
+}
+
+// Nearest sampling of map 0 at (s, t) (texel units: s x width, t x height).
+static inline uint32_t gxsample(const gxrasterstate &st, float s, float t)
+{
+    if (!st.texels)
+        return 0xFFFFFFFFu;
+    int32_t i = gxfloortoint(s * float(st.width)), j = gxfloortoint(t * float(st.height));
+    uint32_t x = st.maskx ? uint32_t(i) & st.maskx : gxwraptexel(i, st.width, st.wraps);
+    uint32_t y = st.masky ? uint32_t(j) & st.masky : gxwraptexel(j, st.height, st.wrapt);
+    return st.texels[size_t(y) * st.width + x];
+}

@@ -1,0 +1,520 @@
+// The graphics stand-in's spans: the wide form (256-bit vectors) against the plain one
+// over every pipeline state, byte for byte in colour and depth, the check that draws
+// both, and the raster rules both keep: pixel centres against edges snapped to 1/16
+// pixel under the top-left fill rule, and shared edges of a mesh filled exactly once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/sdk/gx.h"
+#include "platform/sdk/gx_raster.h"
+#include "platform/sdk/mtx.h"
+#include "platform/sdk/sdk.h"
+#include "platform/sdk/vi.h"
+#include "tests/support/zo_testplatform.h"
+
+namespace
+{
+
+constexpr int W = 640, H = 528;
+
+struct rgba {
+    uint8_t r, g, b, a;
+};
+
+void vertex(float x, float y, float z, rgba c, float s, float t)
+{
+    GXPosition3f32(x, y, z);
+    GXColor4u8(c.r, c.g, c.b, c.a);
+    GXTexCoord2f32(s, t);
+}
+
+// The frame's colour and depth words.
+struct snapshot {
+    std::vector<uint32_t> argb, z;
+};
+
+snapshot frame()
+{
+    snapshot s;
+    s.argb.resize(size_t(W) * H);
+    s.z.resize(size_t(W) * H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            GXPeekARGB(uint16_t(x), uint16_t(y), &s.argb[size_t(y) * W + x]);
+            GXPeekZ(uint16_t(x), uint16_t(y), &s.z[size_t(y) * W + x]);
+        }
+    return s;
+}
+
+// One pipeline state of the comparison table.
+struct rastercase {
+    const char *name;
+    GXTevMode tev;
+    GXBlendMode blend;
+    GXBlendFactor source, destination;
+    uint8_t ztest;
+    GXCompare zfunction;
+    uint8_t zupdate, zbefore, colourupdate;
+    GXCompare alpha0;
+    uint8_t ref0;
+    GXAlphaOp op;
+    GXCompare alpha1;
+    uint8_t ref1;
+    GXTexWrapMode wrap;
+    uint16_t texsize[2];
+    bool perspective;
+};
+
+const rastercase kCases[] = {
+    {"colour",
+     GX_PASSCLR,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     0,
+     GX_ALWAYS,
+     0,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
+    {"colour depth less",
+     GX_PASSCLR,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LESS,
+     1,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     true},
+    {"modulate translucent",
+     GX_MODULATE,
+     GX_BM_BLEND,
+     GX_BL_SRCALPHA,
+     GX_BL_INVSRCALPHA,
+     0,
+     GX_ALWAYS,
+     0,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
+    {"modulate clamp alpha test",
+     GX_MODULATE,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LEQUAL,
+     1,
+     0,
+     1,
+     GX_GREATER,
+     100,
+     GX_AOP_AND,
+     GX_LESS,
+     250,
+     GX_CLAMP,
+     {32, 16},
+     false},
+    {"modulate mirror perspective",
+     GX_MODULATE,
+     GX_BM_BLEND,
+     GX_BL_SRCALPHA,
+     GX_BL_INVSRCALPHA,
+     1,
+     GX_LEQUAL,
+     1,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_MIRROR,
+     {24, 20},
+     true},
+    {"replace odd repeat additive",
+     GX_REPLACE,
+     GX_BM_BLEND,
+     GX_BL_ONE,
+     GX_BL_ONE,
+     1,
+     GX_GREATER,
+     0,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {24, 20},
+     false},
+    {"replace odd repeat perspective",
+     GX_REPLACE,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LEQUAL,
+     1,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {24, 20},
+     true},
+    {"replace multiply",
+     GX_REPLACE,
+     GX_BM_BLEND,
+     GX_BL_DSTCLR,
+     GX_BL_SRCCLR,
+     1,
+     GX_GEQUAL,
+     1,
+     1,
+     1,
+     GX_EQUAL,
+     255,
+     GX_AOP_OR,
+     GX_LEQUAL,
+     10,
+     GX_REPEAT,
+     {32, 32},
+     false},
+    {"modulate subtract xor",
+     GX_MODULATE,
+     GX_BM_SUBTRACT,
+     GX_BL_ONE,
+     GX_BL_ONE,
+     1,
+     GX_NEQUAL,
+     1,
+     0,
+     1,
+     GX_GEQUAL,
+     64,
+     GX_AOP_XOR,
+     GX_LESS,
+     200,
+     GX_REPEAT,
+     {32, 32},
+     true},
+    {"replace depth only",
+     GX_REPLACE,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LEQUAL,
+     1,
+     0,
+     0,
+     GX_NEQUAL,
+     0,
+     GX_AOP_XNOR,
+     GX_NEVER,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
+    {"modulate other factors",
+     GX_MODULATE,
+     GX_BM_BLEND,
+     GX_BL_INVSRCCLR,
+     GX_BL_DSTALPHA,
+     1,
+     GX_ALWAYS,
+     0,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
+};
+
+class SdkGxRaster : public ::testing::Test
+{
+protected:
+    zotest::TestPlatform platform;
+    std::vector<uint8_t> fb = std::vector<uint8_t>(size_t(W) * H * 2);
+    std::vector<uint8_t> texture;
+    GXTexObj object;
+
+    void SetUp() override
+    {
+        GXInit(nullptr, 0);
+        VIConfigure(&GXPal528IntDf);
+        GXSetDispCopySrc(0, 0, W, H);
+        GXSetDispCopyDst(W, H);
+    }
+
+    void TearDown() override
+    {
+        sdk_gx_setportableraster(0);
+        sdk_gx_setrastercheck(0);
+    }
+
+    void clear(uint32_t depth)
+    {
+        GXSetCopyClear(GXColor{40, 80, 120, 255}, depth);
+        GXCopyDisp(fb.data(), GX_TRUE);
+        sdk_gx_pixelspace();
+    }
+
+    void setstate(const rastercase &c)
+    {
+        if (c.perspective) {
+            Mtx44 p;
+            C_MTXPerspective(p, 60.0f, float(W) / float(H), 1.0f, 100.0f);
+            GXSetProjection(p, GX_PERSPECTIVE);
+        }
+        GXSetTevOp(GX_TEVSTAGE0, c.tev);
+        GXSetBlendMode(c.blend, c.source, c.destination, GX_LO_SET);
+        GXSetZMode(c.ztest, c.zfunction, c.zupdate);
+        GXSetZCompLoc(c.zbefore);
+        GXSetColorUpdate(c.colourupdate);
+        GXSetAlphaCompare(c.alpha0, c.ref0, c.op, c.alpha1, c.ref1);
+        // texels of every kind RGB5A3 holds: opaque and translucent, all alphas
+        texture.resize(GXGetTexBufferSize(c.texsize[0], c.texsize[1], GX_TF_RGB5A3, 0, 0));
+        std::mt19937 random(7);
+        for (uint8_t &b : texture)
+            b = uint8_t(random());
+        GXInitTexObj(&object, texture.data(), c.texsize[0], c.texsize[1], GX_TF_RGB5A3, c.wrap,
+                     c.wrap, GX_FALSE);
+        GXLoadTexObj(&object, GX_TEXMAP0);
+    }
+
+    // Triangles of every size and slope at random, some reaching far off the frame,
+    // with colours and texture coordinates beyond 0..1; under perspective, in view
+    // between z = -2 and -40.
+    static void scene(bool perspective)
+    {
+        std::mt19937 random(11);
+        auto uniform = [&](float a, float b) {
+            return a + (b - a) * float(random() % 100000) / 100000.0f;
+        };
+        for (int i = 0; i < 60; i++) {
+            float size = i % 10 == 0 ? 900.0f : i % 3 == 0 ? 40.0f : 250.0f;
+            float cx = uniform(-50, W + 50), cy = uniform(-50, H + 50);
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+            for (int k = 0; k < 3; k++) {
+                rgba c = {uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                          uint8_t(random())};
+                float s = uniform(-2, 3), t = uniform(-2, 3);
+                if (perspective) {
+                    float z = -uniform(2, 40);
+                    float x = (cx / W * 2 - 1 + uniform(-1, 1) * size / W) * -z * 0.6f;
+                    float y = (cy / H * 2 - 1 + uniform(-1, 1) * size / H) * -z * 0.6f;
+                    vertex(x, y, z, c, s, t);
+                } else {
+                    vertex(cx + uniform(-size, size), cy + uniform(-size, size), -uniform(0, 1), c,
+                           s, t);
+                }
+            }
+            GXEnd();
+        }
+    }
+
+    snapshot draw(const rastercase &c, int32_t portable)
+    {
+        clear(c.perspective ? 0xFFFFFF : 0xC00000);
+        setstate(c);
+        sdk_gx_setportableraster(portable);
+        scene(c.perspective);
+        return frame();
+    }
+};
+
+// How many words differ and whether any is not the clear value.
+struct comparison {
+    size_t differ = 0, drawn = 0;
+};
+
+comparison compare(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b, uint32_t clear)
+{
+    comparison c;
+    for (size_t i = 0; i < a.size(); i++) {
+        c.differ += a[i] != b[i];
+        c.drawn += a[i] != clear;
+    }
+    return c;
+}
+
+TEST_F(SdkGxRaster, WideSpansGiveThePlainSpansBytesInEveryState)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    for (const rastercase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        snapshot plain = draw(c, 1);
+        ASSERT_EQ(0, sdk_gx_wideraster());
+        snapshot wide = draw(c, 0);
+        ASSERT_EQ(1, sdk_gx_wideraster());
+        comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
+        comparison depth = compare(wide.z, plain.z, c.perspective ? 0xFFFFFFu : 0xC00000u);
+        EXPECT_EQ(0u, colour.differ);
+        EXPECT_EQ(0u, depth.differ);
+        // the scene drew in every state: colour where it is written, depth where it is
+        EXPECT_GT(c.colourupdate ? colour.drawn : depth.drawn, 20000u);
+    }
+}
+
+TEST_F(SdkGxRaster, TheCheckDrawsBothFormsAndKeepsThePlainBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    const rastercase &c = kCases[4];
+    snapshot plain = draw(c, 1);
+    sdk_gx_setrastercheck(1);
+    EXPECT_EQ(0u, sdk_gx_rastercheckedpixels());
+    snapshot checked = draw(c, 0);
+    EXPECT_GT(sdk_gx_rastercheckedpixels(), 100000u);
+    EXPECT_EQ(0u, sdk_gx_rastermismatches());
+    EXPECT_EQ(0u, compare(checked.argb, plain.argb, 0).differ);
+    EXPECT_EQ(0u, compare(checked.z, plain.z, 0).differ);
+    // turning it on again starts the counts afresh
+    sdk_gx_setrastercheck(1);
+    EXPECT_EQ(0u, sdk_gx_rastercheckedpixels());
+}
+
+// Rectangles whose sides fall at every sixteenth of a pixel, and just off them: a
+// pixel is drawn when its centre lies inside, or on a left or top side, after each
+// position is rounded to the nearest 1/16.
+TEST_F(SdkGxRaster, PixelCentresAgainstSidesSnappedToSixteenths)
+{
+    for (int32_t portable : {1, 0}) {
+        SCOPED_TRACE(portable ? "plain" : "wide");
+        clear(0xFFFFFF);
+        sdk_gx_setportableraster(portable);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        for (int k = 0; k < 16; k++)
+            for (float off : {-0.49f, 0.0f, 0.49f}) {
+                // column 10 + 20k .. and row 10 + 20k .., sides at +k/16 (+- just under
+                // half a sixteenth, which rounds back onto k/16)
+                float left = 10.0f + 20.0f * float(k) + (float(k) + off) / 16.0f;
+                float right = left + 5.0f, top = 100.0f + 30.0f * (off + 1.0f);
+                float bottom = top + (float(k) + off) / 16.0f + 3.0f;
+                GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+                vertex(left, top, -0.5f, {255, 255, 255, 255}, 0, 0);
+                vertex(right, top, -0.5f, {255, 255, 255, 255}, 0, 0);
+                vertex(left, bottom, -0.5f, {255, 255, 255, 255}, 0, 0);
+                vertex(right, bottom, -0.5f, {255, 255, 255, 255}, 0, 0);
+                GXEnd();
+                int x0 = 10 + 20 * k, y0 = int(top);
+                for (int x = x0 - 1; x <= x0 + 6; x++)
+                    for (int y = y0 - 1; y <= y0 + 5; y++) {
+                        // the sides as the rasteriser holds them, in sixteenths
+                        int64_t l = int64_t(std::floor(left * 16 + 0.5f));
+                        int64_t r = int64_t(std::floor(right * 16 + 0.5f));
+                        int64_t t = int64_t(std::floor(top * 16 + 0.5f));
+                        int64_t b = int64_t(std::floor(bottom * 16 + 0.5f));
+                        int64_t cx = x * 16 + 8, cy = y * 16 + 8;
+                        bool inside = l <= cx && cx < r && t <= cy && cy < b;
+                        uint32_t argb;
+                        GXPeekARGB(uint16_t(x), uint16_t(y), &argb);
+                        EXPECT_EQ(inside, argb == 0xFFFFFFFFu)
+                            << "k " << k << " offset " << off << " pixel " << x << "," << y;
+                    }
+            }
+    }
+}
+
+// A mesh of triangles over a grid of points moved off the pixel grid by sixteenths,
+// added: every pixel inside is drawn by exactly one triangle, on both forms.
+TEST_F(SdkGxRaster, SharedEdgesOfAJitteredMeshAreFilledOnce)
+{
+    for (int32_t portable : {1, 0}) {
+        SCOPED_TRACE(portable ? "plain" : "wide");
+        GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        GXCopyDisp(fb.data(), GX_TRUE);
+        sdk_gx_pixelspace();
+        sdk_gx_setportableraster(portable);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_SET);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        const int N = 12;
+        float px[N + 1][N + 1], py[N + 1][N + 1];
+        std::mt19937 random(5);
+        for (int i = 0; i <= N; i++)
+            for (int j = 0; j <= N; j++) {
+                bool border = i == 0 || j == 0 || i == N || j == N;
+                px[i][j] = 40.0f + 40.0f * float(i) +
+                           (border ? 0.0f : float(random() % 200) / 16.0f - 6.0f);
+                py[i][j] = 20.0f + 40.0f * float(j) +
+                           (border ? 0.0f : float(random() % 200) / 16.0f - 6.0f);
+            }
+        for (int i = 0; i < N; i++)
+            for (int j = 0; j < N; j++) {
+                // alternate diagonals, and both windings
+                int d = (i + j) % 2;
+                float ax = px[i][j], ay = py[i][j], bx = px[i + 1][j], by = py[i + 1][j];
+                float cx = px[i + 1][j + 1], cy = py[i + 1][j + 1], ex = px[i][j + 1],
+                      ey = py[i][j + 1];
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+                if (d) {
+                    vertex(ax, ay, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(bx, by, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(cx, cy, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(ax, ay, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(ex, ey, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(cx, cy, -0.5f, {60, 60, 60, 255}, 0, 0);
+                } else {
+                    vertex(bx, by, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(ex, ey, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(ax, ay, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(bx, by, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(cx, cy, -0.5f, {60, 60, 60, 255}, 0, 0);
+                    vertex(ex, ey, -0.5f, {60, 60, 60, 255}, 0, 0);
+                }
+                GXEnd();
+            }
+        // the mesh covers exactly [40, 520) x [20, 500): pixel centres inside
+        for (int y = 10; y < 510; y++)
+            for (int x = 30; x < 530; x++) {
+                uint32_t argb;
+                GXPeekARGB(uint16_t(x), uint16_t(y), &argb);
+                bool inside = x >= 40 && x < 520 && y >= 20 && y < 500;
+                ASSERT_EQ(inside ? 0xFF3C3C3Cu : 0xFF000000u, argb) << "pixel " << x << "," << y;
+            }
+    }
+}
+
+} // namespace

@@ -39,9 +39,12 @@ TEST(SdkWindowFit, PictureKeepsItsShapeAndPointerIsCentred)
         sdk_twindowfit want;
     };
     const Case cases[] = {
-        {1280, 1056, 640, 528, {0, 0, 1280, 1056}},   // scale 2, no bars
-        {1920, 1056, 640, 528, {320, 0, 1280, 1056}}, // bars left and right
-        {1280, 1200, 640, 528, {0, 72, 1280, 1056}},  // bars above and below
+        {1280, 1056, 640, 528, {0, 0, 1280, 1056}},     // scale 2, no bars
+        {1920, 1056, 640, 528, {320, 0, 1280, 1056}},   // bars left and right
+        {1280, 1200, 640, 528, {0, 72, 1280, 1056}},    // bars above and below
+        {1000, 800, 640, 528, {180, 136, 640, 528}},    // whole pixels: scale 1, bars around
+        {1919, 1700, 640, 528, {319, 322, 1280, 1056}}, // just short of 3x wide: 2x
+        {600, 400, 640, 528, {58, 0, 484, 400}},        // smaller than the frame: a fraction
         {0, 100, 640, 528, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -431,6 +434,8 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
                     << what << " " << x << "," << y;
             }
     };
+    // SDL's only renderer here draws in software: the frame goes into the surface
+    EXPECT_EQ(1, sdk_window_direct());
     present();
     same("scale 1", W);
 
@@ -459,6 +464,16 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
     VIConfigure(&narrow);
     present();
     same("637 wide", W - 3);
+
+    // the renderer named by the person keeps its texture, showing the same colours
+    sdk_window_close();
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    ASSERT_EQ(sdk_window_open(W, H), 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    EXPECT_EQ(0, sdk_window_direct());
+    VIConfigure(&GXPal528IntDf);
+    present();
+    same("renderer, scale 2", W);
 }
 
 TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)

@@ -3,6 +3,7 @@
 // source fed from the window, and the audio device fed from the voices' mix.
 #include "platform/sdk/sdk_window.h"
 #include "platform/sdk/ax.h"
+#include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
@@ -510,10 +511,21 @@ struct window_t {
     SDL_Renderer *renderer;
     SDL_Texture *texture;
     bool direct;
-    std::vector<uint32_t> row;   // one frame row converted (direct)
-    std::vector<int32_t> column; // the frame column of each output column (direct)
+    // direct: one frame row converted, the frame column of each output column, the
+    // frame's pixels as last written (lastw x lasth), the surface they went into and its
+    // size, its rows written since the last update, and whether it must be written whole
+    std::vector<uint32_t> row;
+    std::vector<int32_t> column;
+    std::vector<uint8_t> last;
+    int32_t lastw, lasth;
+    SDL_Surface *surface;
+    int32_t surfacew, surfaceh;
+    std::vector<uint8_t> dirty;
+    std::vector<SDL_Rect> rects;
+    bool whole;
     // with SDK_WINDOW_TIMES set: frames presented, and their summed frame and present
     // times (ms), printed when the window closes
+    OSTime due; // host time before which the next frame is not shown (direct)
     bool timed;
     int64_t timedframes;
     double frametime, presenttime;
@@ -734,8 +746,14 @@ int32_t handle(const SDL_Event &e)
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             g_win.closing = true;
             sdk_presspower();
-        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
             g_win.pointing = false;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            g_win.whole = true; // the host may have lost the window's picture
+        }
         return 0;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -1151,7 +1169,9 @@ SDL_Surface *directsurface(texelformat_t *texel)
 
 // The frame straight into the window's surface: each row converted once and each
 // output pixel taking the frame pixel it covers (whole pixels repeated when the window
-// is at least the frame's size), the bars black.
+// is at least the frame's size), the bars black. Only the rows that changed since the
+// last frame are written, and marked for the next update of the window; the whole
+// surface after a change of size or surface, a black frame or an exposure.
 void renderdirect(const uint8_t *pixels, int32_t w, int32_t h, int32_t pitch, bool show)
 {
     texelformat_t f;
@@ -1160,49 +1180,113 @@ void renderdirect(const uint8_t *pixels, int32_t w, int32_t h, int32_t pitch, bo
         return;
     sdk_twindowfit fit = sdk_window_fit(out->w, out->h, w, h);
     const Uint32 black = f.alpha;
-    if (!show || fit.w <= 0 || fit.h <= 0) {
+    show = show && fit.w > 0 && fit.h > 0;
+    const bool whole = g_win.whole || out != g_win.surface || out->w != g_win.surfacew ||
+                       out->h != g_win.surfaceh || !show || w != g_win.lastw || h != g_win.lasth;
+    g_win.dirty.resize(size_t(out->h));
+    if (whole) {
+        std::fill(g_win.dirty.begin(), g_win.dirty.end(), uint8_t(1));
+        g_win.whole = false;
+        g_win.surface = out;
+        g_win.surfacew = out->w;
+        g_win.surfaceh = out->h;
+    }
+    if (!show) {
         SDL_FillRect(out, nullptr, black);
+        g_win.lastw = g_win.lasth = 0; // the next picture is written whole
     } else {
-        const SDL_Rect bars[4] = {{0, 0, out->w, fit.y},
-                                  {0, fit.y + fit.h, out->w, out->h - fit.y - fit.h},
-                                  {0, fit.y, fit.x, fit.h},
-                                  {fit.x + fit.w, fit.y, out->w - fit.x - fit.w, fit.h}};
-        for (const SDL_Rect &r : bars)
-            if (r.w > 0 && r.h > 0)
-                SDL_FillRect(out, &r, black);
+        if (whole) {
+            const SDL_Rect bars[4] = {{0, 0, out->w, fit.y},
+                                      {0, fit.y + fit.h, out->w, out->h - fit.y - fit.h},
+                                      {0, fit.y, fit.x, fit.h},
+                                      {fit.x + fit.w, fit.y, out->w - fit.x - fit.w, fit.h}};
+            for (const SDL_Rect &r : bars)
+                if (r.w > 0 && r.h > 0)
+                    SDL_FillRect(out, &r, black);
+        }
         g_win.row.resize(size_t(w));
         g_win.column.resize(size_t(fit.w));
+        g_win.last.resize(size_t(w) * size_t(h) * 2);
+        g_win.lastw = w;
+        g_win.lasth = h;
         for (int32_t x = 0; x < fit.w; x++)
             g_win.column[size_t(x)] = int32_t(int64_t(x) * w / fit.w);
         uint8_t *base = static_cast<uint8_t *>(out->pixels);
         const uint32_t *row = g_win.row.data();
         const int32_t *column = g_win.column.data();
+        const size_t rowbytes = size_t(w) * 2;
         int32_t previous = -1;
+        bool changed = false;
         uint32_t *last = nullptr;
         for (int32_t y = 0; y < fit.h; y++) {
             uint32_t *line =
                 reinterpret_cast<uint32_t *>(base + size_t(fit.y + y) * out->pitch) + fit.x;
             const int32_t sy = int32_t(int64_t(y) * h / fit.h);
-            if (sy == previous) {
+            if (sy != previous) {
+                const uint8_t *in = pixels + size_t(sy) * size_t(pitch);
+                uint8_t *kept = g_win.last.data() + size_t(sy) * rowbytes;
+                previous = sy;
+                changed = whole || memcmp(kept, in, rowbytes) != 0;
+                if (!changed)
+                    continue;
+                memcpy(kept, in, rowbytes);
+                convertrow(in, g_win.row.data(), w, f);
+                if (fit.w == 2 * w) {
+                    for (int32_t x = 0; x < w; x++)
+                        line[2 * x] = line[2 * x + 1] = row[x];
+                } else {
+                    for (int32_t x = 0; x < fit.w; x++)
+                        line[x] = row[column[x]];
+                }
+                last = line;
+            } else if (changed) {
                 memcpy(line, last, size_t(fit.w) * sizeof(uint32_t));
-                continue;
             }
-            convertrow(pixels + size_t(sy) * size_t(pitch), g_win.row.data(), w, f);
-            if (fit.w == 2 * w) {
-                for (int32_t x = 0; x < w; x++)
-                    line[2 * x] = line[2 * x + 1] = row[x];
-            } else {
-                for (int32_t x = 0; x < fit.w; x++)
-                    line[x] = row[column[x]];
-            }
-            previous = sy;
-            last = line;
+            if (changed)
+                g_win.dirty[size_t(fit.y + y)] = 1;
         }
         g_win.fbw = w;
         g_win.fbh = h;
     }
     if (SDL_MUSTLOCK(out))
         SDL_UnlockSurface(out);
+}
+
+// Shows the rows of the window's surface written since the last update.
+void updatedirect()
+{
+    SDL_Surface *out = SDL_GetWindowSurface(g_win.window);
+    if (!out || out != g_win.surface || g_win.dirty.size() != size_t(out->h))
+        return;
+    std::vector<SDL_Rect> &rects = g_win.rects;
+    rects.clear();
+    for (int32_t y = 0; y < out->h;) {
+        if (!g_win.dirty[size_t(y)]) {
+            y++;
+            continue;
+        }
+        int32_t end = y;
+        while (end < out->h && g_win.dirty[size_t(end)])
+            g_win.dirty[size_t(end++)] = 0;
+        rects.push_back(SDL_Rect{0, y, out->w, end - y});
+        y = end;
+    }
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(g_win.window, rects.data(), int(rects.size()));
+}
+
+// The window's surface waits for no refresh of the display: frames are shown no
+// faster than the TV's rate on the host clock, on the grid of the first one while
+// they keep up with it.
+void pace()
+{
+    const OSTime period = sdk_video_retraceticks();
+    OSTime now = OSGetTime();
+    if (now < g_win.due) {
+        OSSleepTicks(g_win.due - now);
+        now = g_win.due;
+    }
+    g_win.due = g_win.due && now - g_win.due < period ? g_win.due + period : now + period;
 }
 
 // Draws the frame shown now into the renderer, or the window's surface (not yet
@@ -1393,10 +1477,12 @@ void sdk_window_present()
         return;
     sdk_ax_mix(); // the mix so far goes to the audio device
     sdk_window_pump();
+    if (g_win.direct)
+        pace();
     const uint64_t start = SDL_GetPerformanceCounter();
     render();
     if (g_win.direct)
-        SDL_UpdateWindowSurface(g_win.window);
+        updatedirect();
     else
         SDL_RenderPresent(g_win.renderer);
     if (g_win.timed) {

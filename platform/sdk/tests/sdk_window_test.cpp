@@ -458,6 +458,20 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
     present();
     same("scale 2", W);
 
+    // a frame that changes one row shows that row changed and keeps the others
+    for (int x = 0; x < W; x++) {
+        fb[(101 * W + x) * 2] = 0x1F; // blue
+        fb[(101 * W + x) * 2 + 1] = 0x00;
+    }
+    present();
+    for (int x : {0, 1, 320, W - 1}) {
+        uint8_t changed[3];
+        ASSERT_EQ(sdk_window_readpixel(x, 101, changed), 0);
+        EXPECT_EQ(std::vector<uint8_t>(changed, changed + 3), (std::vector<uint8_t>{0, 0, 0xF8}))
+            << x;
+    }
+    same("scale 2, one row changed", W);
+
     // a frame whose width is no whole number of 8 pixels (its rows stay 640 apart)
     GXRenderModeObj narrow = GXPal528IntDf;
     narrow.fbwidth = W - 3;

@@ -987,7 +987,7 @@ void BM_Triangles3dMesa(benchmark::State &state)
     glDeleteTextures(1, &texture);
     OSMesaDestroyContext(context);
 }
-BENCHMARK(BM_Triangles3dMesa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Triangles3dMesa)->Name("game_triangles3d/peer/20000")->Unit(benchmark::kMillisecond);
 #endif
 
 // The same stream through the stand-in with the same states, replayed from a display
@@ -1042,7 +1042,7 @@ void BM_Triangles3d(benchmark::State &state)
         setTarget(state, ms / g_mesa3dMs, 1.0, "stand-in / Mesa", "");
     }
 }
-BENCHMARK(BM_Triangles3d)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Triangles3d)->Name("game_triangles3d/zo/20000")->Unit(benchmark::kMillisecond);
 
 const int32_t kMoleFrames = 200;
 const int32_t kMoleMeasuredFrom = 80;

@@ -32,7 +32,7 @@
 // The snowman case: two players in play with every item of the tables on the ground
 // (8 on the example, 17 per player), both pointers wandering over the pile and the
 // figures with A pressed and let go; logic and render are reported for the play frames.
-// The scarecrow runs the same way on its own tables.
+// The scarecrow runs the same way with its own pictures.
 //
 // The whack-a-mole case: two players, the nine holes kept full of moles with their
 // stars circling; logic and drawing of the whole frame, logic against the budget.
@@ -453,9 +453,14 @@ void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
     o.startChild = true;
     o.childId = int32_t(state.range(0));
     o.gameplayMode = 2;
-    o.discFiles["config/MiniGame/Snowman/level2.cfg"] =
-        "SPRITESET_LIST_PATH(\"config/MiniGame/Snowman/SpriteSets.cfg\")\n"
-        "SOUNDS_LIST_PATH(\"config/MiniGame/Snowman/Sounds.cfg\")\nLEVELTIME(\"600\")\n"
+    // the same tables for the snowman and the scarecrow, each with its own pictures
+    const std::string folder = o.childId == 9 ? "Scarecrow" : "Snowman";
+    o.discFiles["config/MiniGame/" + folder + "/level2.cfg"] =
+        "SPRITESET_LIST_PATH(\"config/MiniGame/" + folder +
+        "/SpriteSets.cfg\")\n"
+        "SOUNDS_LIST_PATH(\"config/MiniGame/" +
+        folder +
+        "/Sounds.cfg\")\nLEVELTIME(\"600\")\n"
         "SNOWMAN_MULTI_PLAYER1(\"-100,0,0\")\nSNOWMAN_MULTI_PLAYER2(\"100,0,0\")\n"
         "EXAMPLE_CAMERA_POS(\"0,0,-760\")\nGAME_CAMERA_POS(\"0,-100,-560\")\n"
         "CAMERA_ANG(\"0,4096,0\")\nEXAMPLEDISPLAYTIMEINSEC(\"0\")\nITEMSNOWMANCOUNT(\"8\")\n"
@@ -499,7 +504,7 @@ void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
     state.counters["items"] = s_items;
     setScreenCounters(state, t, kMiniGameTargetMs);
 }
-// the snowman (mode 4) and the scarecrow (mode 9, its own tables)
+// the snowman (mode 4) and the scarecrow (mode 9)
 BENCHMARK(BM_SnowmanTwoPlayersEveryItem)
     ->ArgName("mode")
     ->Arg(4)

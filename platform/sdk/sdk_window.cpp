@@ -1276,17 +1276,20 @@ void updatedirect()
 }
 
 // The window's surface waits for no refresh of the display: frames are shown no
-// faster than the TV's rate on the host clock, on the grid of the first one while
-// they keep up with it.
+// faster than the TV's rate on the host clock, on a grid of retraces. A frame a few
+// retraces late (a sleep that overran, a slow frame) is made up by the next ones not
+// waiting; after a longer stall (loading) the grid starts again.
 void pace()
 {
+    constexpr int64_t k_catchup = 4; // retraces of lateness made up
     const OSTime period = sdk_video_retraceticks();
     OSTime now = OSGetTime();
     if (now < g_win.due) {
         OSSleepTicks(g_win.due - now);
         now = g_win.due;
     }
-    g_win.due = g_win.due && now - g_win.due < period ? g_win.due + period : now + period;
+    const bool ongrid = g_win.due && now - g_win.due < k_catchup * period;
+    g_win.due = ongrid ? g_win.due + period : now + period;
 }
 
 // Draws the frame shown now into the renderer, or the window's surface (not yet

@@ -19,6 +19,7 @@
 #include "platform/sdk/kpad.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 #include "platform/sdk/sdk_window.h"
 #include "platform/sdk/vi.h"
@@ -488,6 +489,20 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
     VIConfigure(&GXPal528IntDf);
     present();
     same("renderer, scale 2", W);
+}
+
+// Nothing waits for the display's refresh when the frame goes into the window's
+// surface: the window itself keeps frames to the TV's rate of the host clock.
+TEST_F(SdkWindow, FramesComeNoFasterThanTheTvRate)
+{
+    ASSERT_EQ(1, sdk_window_direct());
+    // frame n is shown no sooner than n retraces after the first
+    const OSTime period = sdk_video_retraceticks();
+    const OSTime start = OSGetTime();
+    const int frames = 6;
+    for (int i = 0; i <= frames; i++)
+        present();
+    EXPECT_GE(OSGetTime() - start, frames * period);
 }
 
 TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)

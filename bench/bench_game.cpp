@@ -1,10 +1,13 @@
-// The game's frames through the play-through harness, against the frame budget of real
-// time at 60 Hz (16.7 ms): the main menu's main screen with two cursors moving, its
+// The game's frames through the play-through harness, in the thread's processor time
+// (not wall time), against the frame budget of real time at 60 Hz (16.7 ms) and against
+// each screen's own target: the main menu's main screen with two cursors moving, its
 // logic (the game's and the application's update) and its drawing (the frame drawn and
 // presented by the software stand-in) measured apart. Each benchmark runs the game once
 // per iteration for a fixed number of frames and reports the mean of the frames after
-// the boot: logic_ms, render_ms and their share of the budget. The two-player character
-// screen (two turning avatars) is measured the same way.
+// the boot: logic_ms, render_ms, frame_ms, their share of the budget, target_ms and
+// target_ratio (frame_ms / target_ms); the label says whether the row meets its target
+// ("MISSED" when not). The two-player character screen (two turning avatars) is
+// measured the same way.
 //
 // The dowsing-stick case: two players walking over the garden of level 0, the ring's 20
 // holes all shown and kept, the springs' proximity every frame and the rail camera;
@@ -16,12 +19,20 @@
 // The gardening-hose case: two players, 12 x 12 grids whose every pipe is kept filling
 // (dots made as the water enters, freed as it fills); the same run with 1 x 1 grids
 // gives the frame without them, so the difference of render_ms is the grids' picture
-// pass. Beside it, pixman composites the same number and sizes of ARGB sprites OVER a
-// 640 x 528 buffer (when libpixman-1-dev is installed).
+// pass. Beside it, pixman composites the same number of ARGB sprites OVER a 640 x 528
+// buffer, each scaled from its picture's size (64 or 16 pixels) to its side on screen
+// with nearest sampling, as the stand-in draws them (when libpixman-1-dev is installed);
+// its row reports the grids' pass against it (target at most 1.5 times pixman).
+//
+// The 3D row: the stand-in draws a fixed stream of textured, modulated, depth-tested
+// triangles (depth less-or-equal with update, no blend), and Mesa's off-screen renderer
+// draws the same stream with the same states in one thread beside it (when
+// libosmesa6-dev is installed); target at most 1 times Mesa.
 //
 // The snowman case: two players in play with every item of the tables on the ground
 // (8 on the example, 17 per player), both pointers wandering over the pile and the
 // figures with A pressed and let go; logic and render are reported for the play frames.
+// The scarecrow runs the same way with its own pictures.
 //
 // The whack-a-mole case: two players, the nine holes kept full of moles with their
 // stars circling; logic and drawing of the whole frame, logic against the budget.
@@ -32,12 +43,14 @@
 // The water-bomb case: two players and three opponents with 20 balloons kept in the
 // air (every free balloon thrown again at once, half of them by the players at the
 // opponents, half by the opponents at the players): the fight's logic against the
-// budget, and the whole frame.
+// budget, and the whole frame. The snowball fight runs the same way with its snowballs.
 // The garden hub walking in summer: its world, the avatar walking in a square, the dog,
 // the six butterflies and the markers, with the world's display in render_ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,14 +81,27 @@
 #include "tests/support/zo_testgame.h"
 #include "tests/support/zo_testinput.h"
 
+#include "platform/sdk/gx.h"
+
 #if ZO_BENCH_PIXMAN
 #include <pixman.h>
+#endif
+#if ZO_BENCH_OSMESA
+#include <GL/gl.h>
+#include <GL/osmesa.h>
 #endif
 
 namespace
 {
 
 const double kBudgetMs = 1000.0 / 60.0;
+
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 const int32_t kFrames = 240;
 const int32_t kMeasuredFrom = 40; // the boot's held frames and the main screen's first
 
@@ -85,7 +111,14 @@ DizozeMenu *menu()
     return core ? dynamic_cast<DizozeMenu *>(core->GetRootGame()) : nullptr;
 }
 
-// The logic and render times of the measured frames, summed over the runs.
+// Each screen's target for the whole frame (logic and drawing), processor ms.
+const double kMenuTargetMs = 2.5;
+const double kCharacterTargetMs = 3.0;
+const double kGardenTargetMs = 3.0;
+const double kHoseTargetMs = 4.0;
+const double kMiniGameTargetMs = 3.0;
+
+// The logic and render processor times of the measured frames, summed over the runs.
 struct FrameTimes {
     double logic = 0.0, render = 0.0;
     int64_t frames = 0;
@@ -104,9 +137,9 @@ FrameTimes runAndSum(benchmark::State &state, const zotest::GameOptions &options
         zotest::GameRun run(options);
         run.onFrame = onFrame;
         zotest::GameReport r = run.run();
-        for (size_t i = from; i < r.logicMs.size(); i++) {
-            t.logic += r.logicMs[i];
-            t.render += r.renderMs[i];
+        for (size_t i = from; i < r.logicCpuMs.size(); i++) {
+            t.logic += r.logicCpuMs[i];
+            t.render += r.renderCpuMs[i];
             t.frames++;
         }
     }
@@ -122,9 +155,23 @@ zotest::GameOptions menuBenchOptions()
     return o;
 }
 
-// The menu benchmarks' counters: mean logic, render and frame times, and the shares of
-// the frame budget.
-void setMenuCounters(benchmark::State &state, const FrameTimes &t)
+// Marks a row against its target (ms, or a ratio to a peer): the target and the ratio
+// to it as counters, the value and met or missed in the label.
+void setTarget(benchmark::State &state, double value, double target, const char *what,
+               const char *unit = " ms")
+{
+    const double ratio = value / target;
+    state.counters["target"] = target;
+    state.counters["target_ratio"] = ratio;
+    char label[128];
+    snprintf(label, sizeof label, "%s %.2f%s, target %.2f%s, x%.2f of it%s", what, value, unit,
+             target, unit, ratio, ratio <= 1.0 ? "" : " MISSED");
+    state.SetLabel(label);
+}
+
+// A screen's counters: mean logic, render and frame times, the shares of the frame
+// budget, and the frame against the screen's target.
+void setScreenCounters(benchmark::State &state, const FrameTimes &t, double targetMs)
 {
     const double logic = t.meanLogic(), render = t.meanRender();
     state.counters["logic_ms"] = logic;
@@ -132,6 +179,11 @@ void setMenuCounters(benchmark::State &state, const FrameTimes &t)
     state.counters["frame_ms"] = logic + render;
     state.counters["logic_budget_pct"] = 100.0 * logic / kBudgetMs;
     state.counters["frame_budget_pct"] = 100.0 * (logic + render) / kBudgetMs;
+    if (t.frames == 0) {
+        state.SkipWithError("no frame measured");
+        return;
+    }
+    setTarget(state, logic + render, targetMs, "frame");
 }
 
 void BM_MainScreenTwoCursors(benchmark::State &state)
@@ -158,7 +210,7 @@ void BM_MainScreenTwoCursors(benchmark::State &state)
     };
     const FrameTimes t = runAndSum(state, menuBenchOptions(), onFrame, kMeasuredFrom);
     state.counters["cursors"] = s_cursors;
-    setMenuCounters(state, t);
+    setScreenCounters(state, t, kMenuTargetMs);
 }
 BENCHMARK(BM_MainScreenTwoCursors)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -178,7 +230,7 @@ void BM_TwoPlayerCharacterScreen(benchmark::State &state)
         }
     };
     const FrameTimes t = runAndSum(state, menuBenchOptions(), onFrame, kMeasuredFrom);
-    setMenuCounters(state, t);
+    setScreenCounters(state, t, kCharacterTargetMs);
 }
 BENCHMARK(BM_TwoPlayerCharacterScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -225,7 +277,7 @@ void BM_DowsingTwoPlayersWalking(benchmark::State &state)
     o.childId = 7;
     o.gameplayMode = 2;
     const FrameTimes t = runAndSum(state, o, onFrame, kDowsingMeasuredFrom);
-    setMenuCounters(state, t);
+    setScreenCounters(state, t, kMiniGameTargetMs);
     state.counters["holes_kept"] = s_kept;
 }
 BENCHMARK(BM_DowsingTwoPlayersWalking)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -262,7 +314,7 @@ void BM_GardenWalking(benchmark::State &state)
     const FrameTimes t = runAndSum(state, o, onFrame, kGardenMeasuredFrom);
     state.counters["walking_frames"] = s_walking;
     state.counters["entities"] = s_entities;
-    setMenuCounters(state, t);
+    setScreenCounters(state, t, kGardenTargetMs);
 }
 BENCHMARK(BM_GardenWalking)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -348,6 +400,8 @@ Drawn countDrawn(MiniGameDizozeingHose *g)
 }
 
 Drawn g_drawn;
+// render_ms of the 12 x 12 run and of the 1 x 1 run (0 until measured)
+double g_hoseRenderMs[2] = {0.0, 0.0};
 
 void BM_HoseTwoGrids(benchmark::State &state)
 {
@@ -365,14 +419,19 @@ void BM_HoseTwoGrids(benchmark::State &state)
         if (frame == kHoseFrames - 2 && g->mRows == 12)
             g_drawn = countDrawn(g);
     };
-    const FrameTimes t =
-        runAndSum(state, hoseBenchOptions(int(state.range(0))), onFrame, kHoseMeasuredFrom);
-    const double l = t.meanLogic();
-    const double d = t.meanRender();
-    state.counters["logic_ms"] = l;
-    state.counters["render_ms"] = d;
-    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    const int side = int(state.range(0));
+    const FrameTimes t = runAndSum(state, hoseBenchOptions(side), onFrame, kHoseMeasuredFrom);
+    g_hoseRenderMs[side == 12 ? 0 : 1] = t.meanRender();
     state.counters["pictures"] = g_drawn.cells + g_drawn.shadows + g_drawn.dots;
+    if (side == 12) {
+        setScreenCounters(state, t, kHoseTargetMs);
+        return;
+    }
+    // the frame without the grids: the reference the grids' pass is measured from
+    state.counters["logic_ms"] = t.meanLogic();
+    state.counters["render_ms"] = t.meanRender();
+    state.counters["frame_ms"] = t.meanLogic() + t.meanRender();
+    state.SetLabel("reference: the frame without the grids");
 }
 // 12 x 12 grids, and 1 x 1 grids for the frame without them: the difference of the two
 // render_ms is the grids' picture pass.
@@ -392,11 +451,16 @@ void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
     o.disc = ZO_BENCH_GAMEDISC;
     o.frames = kSnowmanFrames;
     o.startChild = true;
-    o.childId = 4;
+    o.childId = int32_t(state.range(0));
     o.gameplayMode = 2;
-    o.discFiles["config/MiniGame/Snowman/level2.cfg"] =
-        "SPRITESET_LIST_PATH(\"config/MiniGame/Snowman/SpriteSets.cfg\")\n"
-        "SOUNDS_LIST_PATH(\"config/MiniGame/Snowman/Sounds.cfg\")\nLEVELTIME(\"600\")\n"
+    // the same tables for the snowman and the scarecrow, each with its own pictures
+    const std::string folder = o.childId == 9 ? "Scarecrow" : "Snowman";
+    o.discFiles["config/MiniGame/" + folder + "/level2.cfg"] =
+        "SPRITESET_LIST_PATH(\"config/MiniGame/" + folder +
+        "/SpriteSets.cfg\")\n"
+        "SOUNDS_LIST_PATH(\"config/MiniGame/" +
+        folder +
+        "/Sounds.cfg\")\nLEVELTIME(\"600\")\n"
         "SNOWMAN_MULTI_PLAYER1(\"-100,0,0\")\nSNOWMAN_MULTI_PLAYER2(\"100,0,0\")\n"
         "EXAMPLE_CAMERA_POS(\"0,0,-760\")\nGAME_CAMERA_POS(\"0,-100,-560\")\n"
         "CAMERA_ANG(\"0,4096,0\")\nEXAMPLEDISPLAYTIMEINSEC(\"0\")\nITEMSNOWMANCOUNT(\"8\")\n"
@@ -430,21 +494,23 @@ void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
         zotest::GameRun run(o);
         run.onFrame = onFrame;
         zotest::GameReport r = run.run();
-        for (size_t i = size_t(s_playFrom); s_playFrom && i < r.logicMs.size(); i++) {
-            t.logic += r.logicMs[i];
-            t.render += r.renderMs[i];
+        for (size_t i = size_t(s_playFrom); s_playFrom && i < r.logicCpuMs.size(); i++) {
+            t.logic += r.logicCpuMs[i];
+            t.render += r.renderCpuMs[i];
             t.frames++;
         }
     }
-    const double l = t.meanLogic(), d = t.meanRender();
     state.counters["play_frames"] = double(t.frames) / double(state.iterations());
     state.counters["items"] = s_items;
-    state.counters["logic_ms"] = l;
-    state.counters["render_ms"] = d;
-    state.counters["frame_ms"] = l + d;
-    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    setScreenCounters(state, t, kMiniGameTargetMs);
 }
-BENCHMARK(BM_SnowmanTwoPlayersEveryItem)->Unit(benchmark::kMillisecond)->Iterations(2);
+// the snowman (mode 4) and the scarecrow (mode 9)
+BENCHMARK(BM_SnowmanTwoPlayersEveryItem)
+    ->ArgName("mode")
+    ->Arg(4)
+    ->Arg(9)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 const int32_t kButterflyFrames = 400;
 const int32_t kButterflyMeasuredFrom = 260; // after the countdown
@@ -495,12 +561,7 @@ void BM_ButterflyFullMeadowTwoPlayers(benchmark::State &state)
         }
     };
     const FrameTimes t = runAndSum(state, o, onFrame, kButterflyMeasuredFrom);
-    const double l = t.meanLogic();
-    const double d = t.meanRender();
-    state.counters["logic_ms"] = l;
-    state.counters["render_ms"] = d;
-    state.counters["frame_ms"] = l + d;
-    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
+    setScreenCounters(state, t, kMiniGameTargetMs);
     state.counters["butterflies"] = s_onScreen;
     state.counters["stars"] = s_particles;
 }
@@ -566,7 +627,7 @@ void BM_FruitHarvestingTwoPlayers(benchmark::State &state)
             g_fruitsInPlay = g->mFruits.size();
     };
     const FrameTimes t = runAndSum(state, fruitBenchOptions(), onFrame, kFruitMeasuredFrom);
-    setMenuCounters(state, t);
+    setScreenCounters(state, t, kMiniGameTargetMs);
     state.counters["fruits_in_play"] = double(g_fruitsInPlay);
 }
 BENCHMARK(BM_FruitHarvestingTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -618,7 +679,7 @@ void BM_KitchenGardenTwoPlayers(benchmark::State &state)
             g_vegetablesGrowing = size_t(g->mField.GetOnFieldCount());
     };
     const FrameTimes t = runAndSum(state, o, onFrame, kKitchenMeasuredFrom);
-    setMenuCounters(state, t);
+    setScreenCounters(state, t, kMiniGameTargetMs);
     state.counters["vegetables_growing"] = double(g_vegetablesGrowing);
 }
 BENCHMARK(BM_KitchenGardenTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -695,21 +756,40 @@ void BM_WaterBombTwentyBalloons(benchmark::State &state)
     o.disc = ZO_BENCH_GAMEDISC;
     o.frames = kFightFrames;
     o.startChild = true;
-    o.childId = 5;
+    o.childId = int32_t(state.range(0));
     o.gameplayMode = 2;
     const FrameTimes t = runAndSum(state, o, onFrame, kFightMeasuredFrom);
-    const double l = t.meanLogic(), d = t.meanRender();
-    state.counters["logic_ms"] = l;
-    state.counters["render_ms"] = d;
-    state.counters["frame_ms"] = l + d;
-    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
-    state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
+    setScreenCounters(state, t, kMiniGameTargetMs);
     state.counters["balloons_flying"] = g_flying;
 }
-BENCHMARK(BM_WaterBombTwentyBalloons)->Unit(benchmark::kMillisecond)->Iterations(2);
+// the water-bomb fight (mode 5) and the snowball fight (mode 6)
+BENCHMARK(BM_WaterBombTwentyBalloons)
+    ->ArgName("mode")
+    ->Arg(5)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+// A picture of side x side ARGB texels with alpha from clear to opaque across it (the
+// sprites' soft edges and see-through parts), premultiplied for pixman.
+std::vector<uint32_t> spritePicture(int side, uint32_t rgb)
+{
+    std::vector<uint32_t> p(size_t(side) * size_t(side));
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++) {
+            const uint32_t a = uint32_t((x + y) * 255 / (2 * side - 2));
+            const uint32_t r = ((rgb >> 16) & 255) * a / 255, g = ((rgb >> 8) & 255) * a / 255,
+                           b = (rgb & 255) * a / 255;
+            p[size_t(y) * size_t(side) + size_t(x)] = a << 24 | r << 16 | g << 8 | b;
+        }
+    return p;
+}
 
 #if ZO_BENCH_PIXMAN
-// The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each.
+// The same pictures as pixman OVER a 640 x 528 ARGB buffer, one composite each, each
+// scaled with nearest sampling from its picture (64 texels a side for the cells and
+// shadows, 16 for the dots) to its side on screen. The row's ratio is the grids' pass
+// (render_ms of 12 x 12 grids less that of 1 x 1 grids) to pixman's time.
 void BM_HosePixmanSprites(benchmark::State &state)
 {
     Drawn d = g_drawn;
@@ -720,15 +800,27 @@ void BM_HosePixmanSprites(benchmark::State &state)
         d.shadows = 144;
         d.dots = 2000;
     }
+    const int cellPicture = 64, dotPicture = 16;
     std::vector<uint32_t> frame(640 * 528, 0xFF204020u);
-    std::vector<uint32_t> cell(size_t(d.cellSide * d.cellSide), 0x80A08060u);
-    std::vector<uint32_t> dot(size_t(d.dotSide * d.dotSide), 0xC0A0D0FFu);
+    std::vector<uint32_t> cell = spritePicture(cellPicture, 0xA08060u);
+    std::vector<uint32_t> dot = spritePicture(dotPicture, 0xA0D0FFu);
     pixman_image_t *dst =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, 640, 528, frame.data(), 640 * 4);
-    pixman_image_t *cellImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, d.cellSide, d.cellSide,
-                                                         cell.data(), d.cellSide * 4);
-    pixman_image_t *dotImage =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, d.dotSide, d.dotSide, dot.data(), d.dotSide * 4);
+    pixman_image_t *cellImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, cellPicture, cellPicture,
+                                                         cell.data(), cellPicture * 4);
+    pixman_image_t *dotImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, dotPicture, dotPicture,
+                                                        dot.data(), dotPicture * 4);
+    // destination pixels to picture texels
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(cellPicture) / d.cellSide),
+                                pixman_double_to_fixed(double(cellPicture) / d.cellSide));
+    pixman_image_set_transform(cellImage, &scale);
+    pixman_image_set_filter(cellImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(dotPicture) / d.dotSide),
+                                pixman_double_to_fixed(double(dotPicture) / d.dotSide));
+    pixman_image_set_transform(dotImage, &scale);
+    pixman_image_set_filter(dotImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    const double start = threadCpuMs();
     for (auto _ : state) {
         for (int i = 0; i < d.cells + d.shadows; i++)
             pixman_image_composite32(PIXMAN_OP_OVER, cellImage, nullptr, dst, 0, 0, 0, 0,
@@ -740,13 +832,222 @@ void BM_HosePixmanSprites(benchmark::State &state)
                                      d.dotSide, d.dotSide);
         benchmark::DoNotOptimize(frame.data());
     }
+    const double pixmanMs = (threadCpuMs() - start) / double(state.iterations());
     state.counters["pictures"] = d.cells + d.shadows + d.dots;
+    state.counters["pixman_ms"] = pixmanMs;
     pixman_image_unref(dotImage);
     pixman_image_unref(cellImage);
     pixman_image_unref(dst);
+    if (g_hoseRenderMs[0] > 0.0 && g_hoseRenderMs[1] > 0.0) {
+        const double grids = g_hoseRenderMs[0] - g_hoseRenderMs[1];
+        state.counters["grids_ms"] = grids;
+        setTarget(state, grids / pixmanMs, 1.5, "grids' pass / pixman", "");
+    }
 }
 BENCHMARK(BM_HosePixmanSprites)->Unit(benchmark::kMillisecond);
 #endif
+
+// ---- 3D: the stand-in beside Mesa's off-screen renderer ----
+
+constexpr int kEfbW = GX_MAX_EFB_WIDTH, kEfbH = GX_MAX_EFB_HEIGHT;
+constexpr int k3dTriangles = 20000;
+constexpr int k3dTexture = 64;
+
+struct Vertex3d {
+    float x, y, z;
+    uint8_t r, g, b, a;
+    float s, t;
+};
+
+uint32_t nextRandom(uint32_t &s)
+{
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+// Opaque triangles of 8 to 40 pixels a side over the frame at random depths (0 near,
+// -1 far), texture coordinates repeating the texture up to four times.
+const std::vector<Vertex3d> &triangles3d()
+{
+    static std::vector<Vertex3d> v;
+    if (!v.empty())
+        return v;
+    uint32_t s = 0x2468ACE1u;
+    for (int i = 0; i < k3dTriangles; i++) {
+        const float cx = float(nextRandom(s) % kEfbW), cy = float(nextRandom(s) % kEfbH);
+        const float z = -float(nextRandom(s) % 1000) / 1000.0f;
+        for (int k = 0; k < 3; k++) {
+            Vertex3d p;
+            p.x = cx + float(int(nextRandom(s) % 33) - 16);
+            p.y = cy + float(int(nextRandom(s) % 33) - 16);
+            p.z = z;
+            p.r = uint8_t(nextRandom(s));
+            p.g = uint8_t(nextRandom(s));
+            p.b = uint8_t(nextRandom(s));
+            p.a = 255;
+            p.s = float(nextRandom(s) % 256) / 64.0f;
+            p.t = float(nextRandom(s) % 256) / 64.0f;
+            v.push_back(p);
+        }
+    }
+    return v;
+}
+
+// The texture as RGBA bytes.
+std::vector<uint8_t> texture3d()
+{
+    std::vector<uint8_t> t(size_t(k3dTexture) * k3dTexture * 4);
+    for (int y = 0; y < k3dTexture; y++)
+        for (int x = 0; x < k3dTexture; x++) {
+            uint8_t *p = &t[size_t(y * k3dTexture + x) * 4];
+            p[0] = uint8_t(x * 4);
+            p[1] = uint8_t(y * 4);
+            p[2] = uint8_t((x ^ y) * 4);
+            p[3] = 255;
+        }
+    return t;
+}
+
+// RGBA bytes in the RGBA8 tile layout: 4 x 4 tiles of A, R pairs then G, B pairs.
+std::vector<uint8_t> tiledRgba8(const std::vector<uint8_t> &rgba, int size)
+{
+    std::vector<uint8_t> out;
+    for (int ty = 0; ty < size; ty += 4)
+        for (int tx = 0; tx < size; tx += 4) {
+            uint8_t ar[32], gb[32];
+            for (int i = 0; i < 16; i++) {
+                const uint8_t *p = &rgba[size_t((ty + i / 4) * size + tx + i % 4) * 4];
+                ar[2 * i] = p[3];
+                ar[2 * i + 1] = p[0];
+                gb[2 * i] = p[1];
+                gb[2 * i + 1] = p[2];
+            }
+            out.insert(out.end(), ar, ar + 32);
+            out.insert(out.end(), gb, gb + 32);
+        }
+    return out;
+}
+
+double g_mesa3dMs = 0.0; // Mesa's processor ms a frame, 0 until measured
+
+#if ZO_BENCH_OSMESA
+// The stream through Mesa's off-screen renderer in the calling thread: RGBA8 texture,
+// nearest sampling, modulate, no blend, depth less-or-equal with writes.
+void BM_Triangles3dMesa(benchmark::State &state)
+{
+    setenv("LP_NUM_THREADS", "0", 1);
+    std::vector<uint8_t> frame(size_t(kEfbW) * kEfbH * 4);
+    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
+    if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, kEfbW, kEfbH)) {
+        state.SkipWithError("no off-screen context");
+        return;
+    }
+    glViewport(0, 0, kEfbW, kEfbH);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kEfbW, kEfbH, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const std::vector<uint8_t> rgba = texture3d();
+    GLuint texture;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, k3dTexture, k3dTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+    const std::vector<Vertex3d> &v = triangles3d();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex3d), &v[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex3d), &v[0].r);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex3d), &v[0].s);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    const auto draw = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
+        glFinish();
+    };
+    draw(); // its shaders compiled before the measure
+    const double start = threadCpuMs();
+    for (auto _ : state) {
+        draw();
+        benchmark::DoNotOptimize(frame.data());
+    }
+    g_mesa3dMs = (threadCpuMs() - start) / double(state.iterations());
+    state.counters["frame_ms"] = g_mesa3dMs;
+    glDeleteTextures(1, &texture);
+    OSMesaDestroyContext(context);
+}
+BENCHMARK(BM_Triangles3dMesa)->Name("game_triangles3d/peer/20000")->Unit(benchmark::kMillisecond);
+#endif
+
+// The same stream through the stand-in with the same states, replayed from a display
+// list, the frame cleared by the display copy; against Mesa when it ran.
+void BM_Triangles3d(benchmark::State &state)
+{
+    GXInit(nullptr, 0);
+    sdk_gx_pixelspace();
+    GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
+    const std::vector<uint8_t> texels = tiledRgba8(texture3d(), k3dTexture);
+    GXTexObj object;
+    GXInitTexObj(&object, const_cast<uint8_t *>(texels.data()), k3dTexture, k3dTexture, GX_TF_RGBA8,
+                 GX_REPEAT, GX_REPEAT, 0);
+    GXLoadTexObj(&object, GX_TEXMAP0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_SET);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    const std::vector<Vertex3d> &v = triangles3d();
+    // a 3-byte command and three 24-byte vertices per triangle
+    std::vector<uint8_t> list(v.size() / 3 * 75 + 64);
+    GXBeginDisplayList(list.data(), uint32_t(list.size()));
+    for (size_t i = 0; i < v.size(); i += 3) {
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        for (size_t k = i; k < i + 3; k++) {
+            GXPosition3f32(v[k].x, v[k].y, v[k].z);
+            GXColor4u8(v[k].r, v[k].g, v[k].b, v[k].a);
+            GXTexCoord2f32(v[k].s, v[k].t);
+        }
+        GXEnd();
+    }
+    const uint32_t size = GXEndDisplayList();
+    if (!size) {
+        state.SkipWithError("display list did not fit");
+        return;
+    }
+    std::vector<uint8_t> xfb(size_t(kEfbW) * kEfbH * 2);
+    const auto draw = [&] {
+        GXCallDisplayList(list.data(), size);
+        GXDrawDone();
+        GXCopyDisp(xfb.data(), GX_TRUE);
+    };
+    draw(); // the texture decoded before the measure
+    const double start = threadCpuMs();
+    for (auto _ : state) {
+        draw();
+        benchmark::DoNotOptimize(xfb.data());
+    }
+    const double ms = (threadCpuMs() - start) / double(state.iterations());
+    state.counters["frame_ms"] = ms;
+    if (g_mesa3dMs > 0.0) {
+        state.counters["mesa_ms"] = g_mesa3dMs;
+        setTarget(state, ms / g_mesa3dMs, 1.0, "stand-in / Mesa", "");
+    }
+}
+BENCHMARK(BM_Triangles3d)->Name("game_triangles3d/zo/20000")->Unit(benchmark::kMillisecond);
 
 const int32_t kMoleFrames = 200;
 const int32_t kMoleMeasuredFrom = 80;
@@ -804,13 +1105,7 @@ void BM_WhackAMoleTwoPlayers(benchmark::State &state)
             g_molesOut = g->mMolesOut;
     };
     const FrameTimes t = runAndSum(state, o, onFrame, kMoleMeasuredFrom);
-    const double l = t.meanLogic();
-    const double d = t.meanRender();
-    state.counters["logic_ms"] = l;
-    state.counters["render_ms"] = d;
-    state.counters["frame_ms"] = l + d;
-    state.counters["logic_budget_pct"] = 100.0 * l / kBudgetMs;
-    state.counters["frame_budget_pct"] = 100.0 * (l + d) / kBudgetMs;
+    setScreenCounters(state, t, kMiniGameTargetMs);
     state.counters["moles_out"] = g_molesOut;
 }
 BENCHMARK(BM_WhackAMoleTwoPlayers)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -68,6 +68,7 @@ void defaults()
     g_gx.zfunction = GX_LEQUAL;
     g_gx.pixelformat = GX_PF_RGB8_Z24;
     g_gx.portabledecode = false;
+    gx_texturecacheclear();
     gx_drawdefaults();
 }
 
@@ -276,6 +277,13 @@ void GXPokeARGB(uint16_t x, uint16_t y, uint32_t argb)
 {
     if (onframe(x, y))
         gx_colourrow(y)[x] = argb;
+}
+
+void sdk_gx_pokeargbrow(uint16_t x, uint16_t y, const uint32_t *argb, uint32_t n)
+{
+    if (!argb || !onframe(x, y) || n == 0)
+        return;
+    memcpy(gx_colourrow(y) + x, argb, std::min<uint32_t>(n, GX_MAX_EFB_WIDTH - x) * sizeof *argb);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t *argb)

@@ -62,6 +62,9 @@ void GXDrawDone();
 // Direct access to one pixel of the embedded frame; outside it nothing happens
 // (a peek answers 0).
 void GXPokeARGB(uint16_t x, uint16_t y, uint32_t argb);
+// Stand-in only: n pixels of one row from (x, y) rightwards, the pixels n GXPokeARGB
+// calls would write (those outside the frame are dropped), in one copy.
+void sdk_gx_pokeargbrow(uint16_t x, uint16_t y, const uint32_t *argb, uint32_t n);
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t *argb);
 void GXPokeZ(uint16_t x, uint16_t y, uint32_t z);
 void GXPeekZ(uint16_t x, uint16_t y, uint32_t *z);
@@ -252,3 +255,7 @@ void sdk_gx_decodetexture(const void *data, uint32_t width, uint32_t height, uin
 // give the same texels).
 int32_t sdk_gx_widedecode();
 void sdk_gx_setportabledecode(int32_t on);
+// Textures decoded by drawing since the pipeline's reset: a texture is decoded again
+// only when its bytes changed (seen at the first draw after a sync point, such as
+// GXInvalidateTexAll, or a DCFlushRange/DCStoreRange).
+uint32_t sdk_gx_texturedecodes();

@@ -60,10 +60,11 @@ struct gxstate_t : sdk_gxpipeline {
     uint32_t listsize, listused;
     bool listoverflow;
 
-    // texture map 0 and its texels decoded at the first draw after a load or sync
+    // texture map 0; texelsvalid: its decoded texels were looked up since the last
+    // load or sync (the decoded textures themselves live in gx_tex.cpp's cache)
     GXTexObj texmap;
     bool texloaded;
-    std::vector<uint32_t> texels;
+    std::vector<uint32_t> texels; // unused: kept empty
     bool texelsvalid;
     bool portabledecode; // texel decoding keeps to the portable vectors
     uint16_t texcopysrc[4];
@@ -97,13 +98,17 @@ gxtexture gx_textureof(const GXTexObj &object);
 void gx_drawdefaults();
 // Draws a primitive of the given vertices.
 void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n);
-// The decoded texels of map 0 (ARGB rows), decoded at the first use after a load or
-// a sync point; texels stays null without a texture.
+// The decoded texels of map 0 (ARGB rows), looked up at the first use after a load or
+// a sync point and decoded again only when the texture's bytes changed since they
+// were last decoded; texels stays null without a texture.
 struct gxtexels {
     const uint32_t *texels;
     uint32_t width, height;
     uint8_t wraps, wrapt;
 };
 void gx_texels(gxtexels *out);
-// Forgets decoded texels, so the next draw reads the texture data again.
+// A sync point or a data-cache flush: the next draw compares the texture's bytes with
+// those its texels were decoded from.
 void gx_texturesync();
+// Forgets every decoded texture (the pipeline's reset).
+void gx_texturecacheclear();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -332,6 +334,9 @@ int32_t sdk_gx_widedecode()
 
 void sdk_gx_setportabledecode(int32_t on)
 {
+    // textures decoded the other way are decoded again at their next draw
+    if (g_gx.portabledecode != (on != 0))
+        gx_texturecacheclear();
     g_gx.portabledecode = on != 0;
 }
 
@@ -405,6 +410,111 @@ uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, ui
     }
 }
 
+namespace
+{
+
+// Decoded textures, kept by their memory, format and size. Each keeps the bytes it
+// was decoded from: the first use after a sync point or a data-cache flush compares
+// them with the texture's memory and decodes again only when they differ, so an
+// unchanged texture is decoded once however often the caches are invalidated.
+struct texkey {
+    const uint8_t *data;
+    uint16_t width, height;
+    uint8_t format;
+    bool operator==(const texkey &o) const
+    {
+        return data == o.data && width == o.width && height == o.height && format == o.format;
+    }
+};
+
+struct texkeyhash {
+    size_t operator()(const texkey &k) const
+    {
+        uint64_t v = uint64_t(reinterpret_cast<uintptr_t>(k.data)) * 0x9E3779B97F4A7C15ull;
+        v ^= (uint64_t(k.width) << 24 | uint64_t(k.height) << 8 | k.format) * 0xC2B2AE3D27D4EB4Full;
+        return size_t(v ^ (v >> 29));
+    }
+};
+
+struct texentry {
+    std::vector<uint8_t> bytes; // the texture's memory as last decoded
+    std::vector<uint32_t> texels;
+    uint64_t checked; // generation at which bytes last matched the memory
+    uint64_t used;    // stamp of the last use, for eviction
+};
+
+// Bytes of decoded texels and kept copies past which the least recently used go.
+constexpr size_t k_cachebytes = size_t(96) << 20;
+
+struct texcache {
+    std::unordered_map<texkey, std::unique_ptr<texentry>, texkeyhash> entries;
+    size_t bytes = 0;
+    uint64_t generation = 1; // advanced by every sync point and data-cache flush
+    uint64_t stamp = 0;
+    uint32_t decodes = 0;
+    texentry *current = nullptr; // map 0's entry while g_gx.texelsvalid
+};
+
+texcache &cache()
+{
+    static texcache c;
+    return c;
+}
+
+size_t entrybytes(const texentry &e)
+{
+    return e.bytes.size() + e.texels.size() * sizeof(uint32_t);
+}
+
+// Drops the least recently used entries (never `keep`) until `more` bytes fit.
+void makeroom(size_t more, const texentry *keep)
+{
+    texcache &c = cache();
+    while (c.bytes + more > k_cachebytes && c.entries.size() > (keep ? 1u : 0u)) {
+        auto oldest = c.entries.end();
+        for (auto it = c.entries.begin(); it != c.entries.end(); ++it)
+            if (it->second.get() != keep &&
+                (oldest == c.entries.end() || it->second->used < oldest->second->used))
+                oldest = it;
+        if (oldest == c.entries.end())
+            return;
+        c.bytes -= entrybytes(*oldest->second);
+        c.entries.erase(oldest);
+    }
+}
+
+// The decoded texels of a texture, decoding only when its bytes changed since the
+// entry last matched them.
+texentry *lookup(const gxtexture &tex)
+{
+    texcache &c = cache();
+    texkey key{tex.data, tex.width, tex.height, tex.format};
+    std::unique_ptr<texentry> &slot = c.entries[key];
+    if (!slot)
+        slot.reset(new texentry());
+    texentry *e = slot.get();
+    e->used = ++c.stamp;
+    if (e->checked == c.generation)
+        return e;
+    size_t size = GXGetTexBufferSize(tex.width, tex.height, tex.format, 0, 0);
+    size_t count = size_t(tex.width) * tex.height;
+    bool same = e->bytes.size() == size && e->texels.size() == count &&
+                memcmp(e->bytes.data(), tex.data, size) == 0;
+    if (!same) {
+        c.bytes -= entrybytes(*e);
+        makeroom(size + count * sizeof(uint32_t), e);
+        e->bytes.assign(tex.data, tex.data + size);
+        e->texels.resize(count);
+        sdk_gx_decodetexture(tex.data, tex.width, tex.height, tex.format, e->texels.data());
+        c.bytes += entrybytes(*e);
+        c.decodes++;
+    }
+    e->checked = c.generation;
+    return e;
+}
+
+} // namespace
+
 void gx_texels(gxtexels *out)
 {
     *out = gxtexels();
@@ -413,12 +523,12 @@ void gx_texels(gxtexels *out)
     gxtexture tex = gx_textureof(g_gx.texmap);
     if (!tex.data || !tex.width || !tex.height)
         return;
-    if (!g_gx.texelsvalid) {
-        g_gx.texels.resize(size_t(tex.width) * tex.height);
-        sdk_gx_decodetexture(tex.data, tex.width, tex.height, tex.format, g_gx.texels.data());
+    texcache &c = cache();
+    if (!g_gx.texelsvalid || !c.current) {
+        c.current = lookup(tex);
         g_gx.texelsvalid = true;
     }
-    out->texels = g_gx.texels.data();
+    out->texels = c.current->texels.data();
     out->width = tex.width;
     out->height = tex.height;
     out->wraps = tex.wraps;
@@ -428,6 +538,23 @@ void gx_texels(gxtexels *out)
 void gx_texturesync()
 {
     g_gx.texelsvalid = false;
+    cache().generation++;
+}
+
+void gx_texturecacheclear()
+{
+    texcache &c = cache();
+    c.entries.clear();
+    c.bytes = 0;
+    c.decodes = 0;
+    c.current = nullptr;
+    c.generation++;
+    g_gx.texelsvalid = false;
+}
+
+uint32_t sdk_gx_texturedecodes()
+{
+    return cache().decodes;
 }
 
 void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height)

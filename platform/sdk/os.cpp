@@ -1,6 +1,7 @@
 // Operating system of the stand-in: arenas carved once from host memory, report
 // and panic, the time base (host clock or virtual), callbacks and program ends.
 #include "platform/sdk/os.h"
+#include "platform/sdk/gx_state.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 
@@ -254,9 +255,17 @@ void OSReturnToDataManager()
     end(SDK_EXIT_DATAMANAGER, "return to the data manager");
 }
 
-void DCFlushRange(void *, uint32_t) {}
+// Written memory reaches the graphics stand-in: a texture's changed bytes show at the
+// next draw.
+void DCFlushRange(void *, uint32_t)
+{
+    gx_texturesync();
+}
 void DCInvalidateRange(void *, uint32_t) {}
-void DCStoreRange(void *, uint32_t) {}
+void DCStoreRange(void *, uint32_t)
+{
+    gx_texturesync();
+}
 
 // Host side.
 

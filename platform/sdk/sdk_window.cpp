@@ -3,13 +3,16 @@
 // source fed from the window, and the audio device fed from the voices' mix.
 #include "platform/sdk/sdk_window.h"
 #include "platform/sdk/ax.h"
+#include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #ifdef ZO_SDL2
 #include <SDL.h>
@@ -278,8 +281,14 @@ sdk_twindowfit sdk_window_fit(int32_t winw, int32_t winh, int32_t fbw, int32_t f
     sdk_twindowfit fit = {0, 0, 0, 0};
     if (winw <= 0 || winh <= 0 || fbw <= 0 || fbh <= 0)
         return fit;
-    // the wider of the two ratios leaves bars: scale by the narrower one
-    if (int64_t(winw) * fbh <= int64_t(winh) * fbw) {
+    int32_t scale = std::min(winw / fbw, winh / fbh);
+    if (scale >= 1) {
+        // whole output pixels for each frame pixel
+        fit.w = fbw * scale;
+        fit.h = fbh * scale;
+    } else if (int64_t(winw) * fbh <= int64_t(winh) * fbw) {
+        // a window smaller than the frame: the wider of the two ratios leaves bars,
+        // scale by the narrower one
         fit.w = winw;
         fit.h = int32_t(int64_t(fbh) * winw / fbw);
     } else {
@@ -445,6 +454,11 @@ int32_t sdk_window_takesinput()
 {
     return 0;
 }
+
+int32_t sdk_window_direct()
+{
+    return 0;
+}
 int32_t sdk_window_open(int32_t, int32_t)
 {
 #ifdef ZO_SDL2_ELSEWHERE
@@ -497,8 +511,30 @@ struct texelformat_t {
 
 struct window_t {
     SDL_Window *window;
+    // the renderer and its texture, or none: the frame goes straight into the window's
+    // surface (where the only renderer there is draws in software)
     SDL_Renderer *renderer;
     SDL_Texture *texture;
+    bool direct;
+    // direct: one frame row converted, the frame column of each output column, the
+    // frame's pixels as last written (lastw x lasth), the surface they went into and its
+    // size, its rows written since the last update, and whether it must be written whole
+    std::vector<uint32_t> row;
+    std::vector<int32_t> column;
+    std::vector<uint8_t> last;
+    int32_t lastw, lasth;
+    SDL_Surface *surface;
+    int32_t surfacew, surfaceh;
+    std::vector<uint8_t> dirty;
+    std::vector<SDL_Rect> rects;
+    bool whole;
+    // with SDK_WINDOW_TIMES set: frames presented, and their summed frame and present
+    // times (ms), printed when the window closes
+    OSTime due; // host time before which the next frame is not shown (direct)
+    bool timed;
+    int64_t timedframes;
+    double frametime, presenttime;
+    uint64_t lastpresent;
     int32_t texw, texh;
     texelformat_t texel; // how frame pixels become the texture's texels
     int32_t fbw, fbh;
@@ -715,8 +751,14 @@ int32_t handle(const SDL_Event &e)
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             g_win.closing = true;
             sdk_presspower();
-        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE)
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
             g_win.pointing = false;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            g_win.whole = true; // the host may have lost the window's picture
+        }
         return 0;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -1098,12 +1140,174 @@ void upload(const uint8_t *pixels, int32_t w, int32_t h, int32_t pitch)
     SDL_UnlockTexture(g_win.texture);
 }
 
-// Draws the frame shown now into the renderer (not yet presented).
+// True when the renderer draws in software: SDL's own software renderer, or OpenGL
+// whose driver rasterises on the processor. Then writing the frame into the window's
+// surface copies it fewer times. A renderer the person chose (SDL_RENDER_DRIVER) stays.
+bool softwarerenderer(SDL_Renderer *renderer)
+{
+    SDL_RendererInfo info;
+    if (getenv("SDL_RENDER_DRIVER") || SDL_GetRendererInfo(renderer, &info) != 0)
+        return false;
+    if (!(info.flags & SDL_RENDERER_ACCELERATED))
+        return true;
+    if (strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    // the renderer's context is current: its driver's name
+    typedef const unsigned char *(*getstring_t)(unsigned int);
+    getstring_t getstring = reinterpret_cast<getstring_t>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char *text = getstring ? getstring(0x1F01) : nullptr; // GL_RENDERER
+    const char *name = reinterpret_cast<const char *>(text);
+    return name && (strstr(name, "llvmpipe") || strstr(name, "softpipe") ||
+                    strstr(name, "swrast") || strstr(name, "Software Rasterizer"));
+}
+
+// The window's surface when the frame can be written into it: 32-bit texels of 8-bit
+// channels (texel tells where they go); null otherwise.
+SDL_Surface *directsurface(texelformat_t *texel)
+{
+    SDL_Surface *out = SDL_GetWindowSurface(g_win.window);
+    if (!out)
+        return nullptr;
+    *texel = texelformat(out->format->format);
+    return texel->rshift >= 0 ? out : nullptr;
+}
+
+// The frame straight into the window's surface: each row converted once and each
+// output pixel taking the frame pixel it covers (whole pixels repeated when the window
+// is at least the frame's size), the bars black. Only the rows that changed since the
+// last frame are written, and marked for the next update of the window; the whole
+// surface after a change of size or surface, a black frame or an exposure.
+void renderdirect(const uint8_t *pixels, int32_t w, int32_t h, int32_t pitch, bool show)
+{
+    texelformat_t f;
+    SDL_Surface *out = directsurface(&f);
+    if (!out || (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0))
+        return;
+    sdk_twindowfit fit = sdk_window_fit(out->w, out->h, w, h);
+    const Uint32 black = f.alpha;
+    show = show && fit.w > 0 && fit.h > 0;
+    const bool whole = g_win.whole || out != g_win.surface || out->w != g_win.surfacew ||
+                       out->h != g_win.surfaceh || !show || w != g_win.lastw || h != g_win.lasth;
+    g_win.dirty.resize(size_t(out->h));
+    if (whole) {
+        std::fill(g_win.dirty.begin(), g_win.dirty.end(), uint8_t(1));
+        g_win.whole = false;
+        g_win.surface = out;
+        g_win.surfacew = out->w;
+        g_win.surfaceh = out->h;
+    }
+    if (!show) {
+        SDL_FillRect(out, nullptr, black);
+        g_win.lastw = g_win.lasth = 0; // the next picture is written whole
+    } else {
+        if (whole) {
+            const SDL_Rect bars[4] = {{0, 0, out->w, fit.y},
+                                      {0, fit.y + fit.h, out->w, out->h - fit.y - fit.h},
+                                      {0, fit.y, fit.x, fit.h},
+                                      {fit.x + fit.w, fit.y, out->w - fit.x - fit.w, fit.h}};
+            for (const SDL_Rect &r : bars)
+                if (r.w > 0 && r.h > 0)
+                    SDL_FillRect(out, &r, black);
+        }
+        g_win.row.resize(size_t(w));
+        g_win.column.resize(size_t(fit.w));
+        g_win.last.resize(size_t(w) * size_t(h) * 2);
+        g_win.lastw = w;
+        g_win.lasth = h;
+        for (int32_t x = 0; x < fit.w; x++)
+            g_win.column[size_t(x)] = int32_t(int64_t(x) * w / fit.w);
+        uint8_t *base = static_cast<uint8_t *>(out->pixels);
+        const uint32_t *row = g_win.row.data();
+        const int32_t *column = g_win.column.data();
+        const size_t rowbytes = size_t(w) * 2;
+        int32_t previous = -1;
+        bool changed = false;
+        uint32_t *last = nullptr;
+        for (int32_t y = 0; y < fit.h; y++) {
+            uint32_t *line =
+                reinterpret_cast<uint32_t *>(base + size_t(fit.y + y) * out->pitch) + fit.x;
+            const int32_t sy = int32_t(int64_t(y) * h / fit.h);
+            if (sy != previous) {
+                const uint8_t *in = pixels + size_t(sy) * size_t(pitch);
+                uint8_t *kept = g_win.last.data() + size_t(sy) * rowbytes;
+                previous = sy;
+                changed = whole || memcmp(kept, in, rowbytes) != 0;
+                if (!changed)
+                    continue;
+                memcpy(kept, in, rowbytes);
+                convertrow(in, g_win.row.data(), w, f);
+                if (fit.w == 2 * w) {
+                    for (int32_t x = 0; x < w; x++)
+                        line[2 * x] = line[2 * x + 1] = row[x];
+                } else {
+                    for (int32_t x = 0; x < fit.w; x++)
+                        line[x] = row[column[x]];
+                }
+                last = line;
+            } else if (changed) {
+                memcpy(line, last, size_t(fit.w) * sizeof(uint32_t));
+            }
+            if (changed)
+                g_win.dirty[size_t(fit.y + y)] = 1;
+        }
+        g_win.fbw = w;
+        g_win.fbh = h;
+    }
+    if (SDL_MUSTLOCK(out))
+        SDL_UnlockSurface(out);
+}
+
+// Shows the rows of the window's surface written since the last update.
+void updatedirect()
+{
+    SDL_Surface *out = SDL_GetWindowSurface(g_win.window);
+    if (!out || out != g_win.surface || g_win.dirty.size() != size_t(out->h))
+        return;
+    std::vector<SDL_Rect> &rects = g_win.rects;
+    rects.clear();
+    for (int32_t y = 0; y < out->h;) {
+        if (!g_win.dirty[size_t(y)]) {
+            y++;
+            continue;
+        }
+        int32_t end = y;
+        while (end < out->h && g_win.dirty[size_t(end)])
+            g_win.dirty[size_t(end++)] = 0;
+        rects.push_back(SDL_Rect{0, y, out->w, end - y});
+        y = end;
+    }
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(g_win.window, rects.data(), int(rects.size()));
+}
+
+// The window's surface waits for no refresh of the display: frames are shown no
+// faster than the TV's rate on the host clock, on a grid of retraces. A frame a few
+// retraces late (a sleep that overran, a slow frame) is made up by the next ones not
+// waiting; after a longer stall (loading) the grid starts again.
+void pace()
+{
+    constexpr int64_t k_catchup = 4; // retraces of lateness made up
+    const OSTime period = sdk_video_retraceticks();
+    OSTime now = OSGetTime();
+    if (now < g_win.due) {
+        OSSleepTicks(g_win.due - now);
+        now = g_win.due;
+    }
+    const bool ongrid = g_win.due && now - g_win.due < k_catchup * period;
+    g_win.due = ongrid ? g_win.due + period : now + period;
+}
+
+// Draws the frame shown now into the renderer, or the window's surface (not yet
+// presented).
 void render()
 {
     const uint8_t *pixels = nullptr;
     int32_t w = 0, h = 0, pitch = 0, black = 0;
     bool frame = sdk_video_shownframe(&pixels, &w, &h, &pitch, &black) != 0;
+    if (g_win.direct) {
+        renderdirect(pixels, w, h, pitch, frame && !black && pixels);
+        return;
+    }
     if (frame && !black && (!g_win.texture || w != g_win.texw || h != g_win.texh)) {
         if (g_win.texture)
             SDL_DestroyTexture(g_win.texture);
@@ -1150,6 +1354,11 @@ int32_t sdk_window_takesinput()
     return g_win.window && !g_win.closing ? 1 : 0;
 }
 
+int32_t sdk_window_direct()
+{
+    return g_win.window && g_win.direct ? 1 : 0;
+}
+
 int32_t sdk_window_open(int32_t width, int32_t height)
 {
     if (g_win.window)
@@ -1173,7 +1382,18 @@ int32_t sdk_window_open(int32_t width, int32_t height)
         if (!g_win.renderer)
             g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
     }
-    if (!g_win.renderer) {
+    if (g_win.renderer && softwarerenderer(g_win.renderer)) {
+        // the window's own surface, through the host's shared memory, not through a
+        // renderer (SDL would otherwise back the surface with one)
+        SDL_DestroyRenderer(g_win.renderer);
+        g_win.renderer = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        texelformat_t texel;
+        g_win.direct = directsurface(&texel) != nullptr;
+        if (!g_win.direct)
+            g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
+    }
+    if (!g_win.renderer && !g_win.direct) {
         fprintf(stderr, "sdk: --window: the window cannot be opened (%s); running headless\n",
                 SDL_GetError());
         if (g_win.window)
@@ -1185,6 +1405,7 @@ int32_t sdk_window_open(int32_t width, int32_t height)
     g_win.fbw = width;
     g_win.fbh = height;
     g_win.fullscreen = s.fullscreen != 0;
+    g_win.timed = getenv("SDK_WINDOW_TIMES") != nullptr;
     // the program draws its own pointer where the remote points; the host's arrow over the
     // window would stand ahead of it while the pointer eases toward the mouse
     SDL_ShowCursor(SDL_DISABLE);
@@ -1220,9 +1441,16 @@ void sdk_window_close()
             SDL_GameControllerClose(p.controller);
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (g_win.timed && g_win.timedframes > 1)
+        fprintf(stderr,
+                "sdk: window (%s): %lld frames, %.2f ms a frame, %.2f ms presenting a frame\n",
+                g_win.direct ? "surface" : "renderer", (long long)g_win.timedframes,
+                g_win.frametime / double(g_win.timedframes - 1),
+                g_win.presenttime / double(g_win.timedframes));
     if (g_win.texture)
         SDL_DestroyTexture(g_win.texture);
-    SDL_DestroyRenderer(g_win.renderer);
+    if (g_win.renderer)
+        SDL_DestroyRenderer(g_win.renderer);
     SDL_DestroyWindow(g_win.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit(); // nothing of SDL stays behind a closed window
@@ -1257,8 +1485,22 @@ void sdk_window_present()
         return;
     sdk_ax_mix(); // the mix so far goes to the audio device
     sdk_window_pump();
+    if (g_win.direct)
+        pace();
+    const uint64_t start = SDL_GetPerformanceCounter();
     render();
-    SDL_RenderPresent(g_win.renderer);
+    if (g_win.direct)
+        updatedirect();
+    else
+        SDL_RenderPresent(g_win.renderer);
+    if (g_win.timed) {
+        const uint64_t end = SDL_GetPerformanceCounter();
+        const double ms = 1000.0 / double(SDL_GetPerformanceFrequency());
+        g_win.presenttime += double(end - start) * ms;
+        if (g_win.timedframes++ > 0)
+            g_win.frametime += double(end - g_win.lastpresent) * ms;
+        g_win.lastpresent = end;
+    }
 }
 
 void sdk_window_togglefullscreen()
@@ -1282,7 +1524,16 @@ int32_t readback(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *rgb)
         return -1;
     render();
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
+    texelformat_t texel = {-1, -1, -1, 0};
+    SDL_Surface *surface = g_win.direct ? directsurface(&texel) : nullptr;
+    if (g_win.direct && !surface)
+        return -1;
+    if (surface) {
+        ow = surface->w;
+        oh = surface->h;
+    } else {
+        SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
+    }
     sdk_twindowfit fit = sdk_window_fit(ow, oh, g_win.fbw, g_win.fbh);
     // the top-left output pixel of each frame pixel, a rectangle of the output
     int32_t left = fit.x + int32_t(int64_t(x) * fit.w / g_win.fbw);
@@ -1294,7 +1545,26 @@ int32_t readback(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t *rgb)
         static_cast<uint32_t *>(malloc(size_t(at.w) * size_t(at.h) * sizeof(uint32_t)));
     if (!pixels)
         return -1;
-    if (SDL_RenderReadPixels(g_win.renderer, &at, SDL_PIXELFORMAT_RGB888, pixels, at.w * 4) != 0) {
+    if (surface) {
+        // the surface's texels as 0x00RRGGBB
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            free(pixels);
+            return -1;
+        }
+        for (int32_t j = 0; j < at.h; j++) {
+            const uint32_t *in =
+                reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(surface->pixels) +
+                                                   size_t(at.y + j) * surface->pitch) +
+                at.x;
+            for (int32_t i = 0; i < at.w; i++)
+                pixels[size_t(j) * size_t(at.w) + size_t(i)] =
+                    ((in[i] >> texel.rshift) & 255) << 16 | ((in[i] >> texel.gshift) & 255) << 8 |
+                    ((in[i] >> texel.bshift) & 255);
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    } else if (SDL_RenderReadPixels(g_win.renderer, &at, SDL_PIXELFORMAT_RGB888, pixels,
+                                    at.w * 4) != 0) {
         free(pixels);
         return -1;
     }

@@ -20,6 +20,9 @@ int32_t sdk_window_isopen();
 // 1 while the window is open and the person has not closed it: until then the host
 // input source never runs dry (a loop waiting for input ends once it is closed).
 int32_t sdk_window_takesinput();
+// 1 when the open window shows each frame by writing it into the window's surface
+// (the host draws in software), 0 when a renderer scales a texture of it.
+int32_t sdk_window_direct();
 // Opens the window for a frame of that size now (the video interface does this at
 // its configuration); answers 1 when it is open afterwards.
 int32_t sdk_window_open(int32_t width, int32_t height);
@@ -49,7 +52,8 @@ int32_t sdk_window_getmonitored();
 void sdk_window_printhelp(FILE *out);
 
 // The picture inside a window (or output) of winw x winh: the frame of fbw x fbh
-// scaled by the largest factor that fits, centred (the bars left over stay black).
+// scaled by the largest whole factor that fits (by the largest fraction that fits when
+// the window is smaller than the frame), centred (the bars left over stay black).
 struct sdk_twindowfit {
     int32_t x, y, w, h;
 };

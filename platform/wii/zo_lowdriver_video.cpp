@@ -14,6 +14,7 @@
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk_input.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -110,14 +111,20 @@ int32_t zo_lowdriver::screenflush2d()
     GXInvalidateVtxCache();
     GXInvalidateTexAll();
     if (const uint8_t *pixels = static_cast<const uint8_t *>(g.screen2d)) {
-        for (int32_t y = 0; y < g.screen2dheight; y++) {
-            for (int32_t x = 0; x < g.screen2dwidth; x++) {
+        // the frame's part of the screen, a row at a time (what lies outside the
+        // frame would be dropped pixel by pixel)
+        const int32_t width = std::min<int32_t>(g.screen2dwidth, GX_MAX_EFB_WIDTH);
+        const int32_t height = std::min<int32_t>(g.screen2dheight, GX_MAX_EFB_HEIGHT);
+        uint32_t row[GX_MAX_EFB_WIDTH];
+        for (int32_t y = 0; y < height; y++) {
+            const uint8_t *in = pixels + size_t(y) * size_t(g.screen2dwidth) * 2;
+            for (int32_t x = 0; x < width; x++) {
                 // RGB565, low byte first; channels shifted into place, low bits 0
-                uint32_t v = uint32_t(pixels[0]) | uint32_t(pixels[1]) << 8;
-                pixels += 2;
+                uint32_t v = uint32_t(in[2 * x]) | uint32_t(in[2 * x + 1]) << 8;
                 uint32_t r = (v >> 8) & 0xF8, gr = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
-                GXPokeARGB(uint16_t(x), uint16_t(y), 0xFF000000u | r << 16 | gr << 8 | b);
+                row[x] = 0xFF000000u | r << 16 | gr << 8 | b;
             }
+            sdk_gx_pokeargbrow(0, uint16_t(y), row, uint32_t(width));
         }
     }
     return present();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <typeinfo>
@@ -38,9 +39,29 @@ namespace
 
 using clock = std::chrono::steady_clock;
 
-double msSince(clock::time_point t)
+// A point in time on the host clock and in the thread's processor time.
+struct Stamp {
+    clock::time_point wall;
+    double cpu;
+};
+
+double threadCpuMs()
 {
-    return std::chrono::duration<double, std::milli>(clock::now() - t).count();
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+Stamp stampNow()
+{
+    return Stamp{clock::now(), threadCpuMs()};
+}
+
+// Adds the host and processor milliseconds since t.
+void addSince(const Stamp &t, double *wall, double *cpu)
+{
+    *wall += std::chrono::duration<double, std::milli>(clock::now() - t.wall).count();
+    *cpu += threadCpuMs() - t.cpu;
 }
 
 std::string classname(const void *object, const std::type_info &type)
@@ -71,6 +92,7 @@ struct GameRun::Impl {
     int32_t frame = 0;
     bool quitAsked = false;
     double logic = 0.0, render = 0.0;
+    double logicCpu = 0.0, renderCpu = 0.0;
     MiniGame *root = nullptr;
 };
 
@@ -149,9 +171,9 @@ public:
     }
     void Update() override
     {
-        clock::time_point t = clock::now();
+        const Stamp t = stampNow();
         CoreGame::Update();
-        g_run->logic += msSince(t);
+        addSince(t, &g_run->logic, &g_run->logicCpu);
     }
 };
 
@@ -168,29 +190,30 @@ public:
     }
     void Update() override
     {
-        clock::time_point t = clock::now();
+        const Stamp t = stampNow();
         DizozeApp::Update();
-        g_run->logic += msSince(t);
+        addSince(t, &g_run->logic, &g_run->logicCpu);
     }
     void Render() override
     {
-        clock::time_point t = clock::now();
+        const Stamp t = stampNow();
         DizozeApp::Render();
-        g_run->render = msSince(t);
+        g_run->render = g_run->renderCpu = 0.0;
+        addSince(t, &g_run->render, &g_run->renderCpu);
     }
     void EndManage() override
     {
-        clock::time_point t = clock::now();
+        const Stamp t = stampNow();
         DizozeApp::EndManage();
-        g_run->render += msSince(t);
+        addSince(t, &g_run->render, &g_run->renderCpu);
     }
     int Flush() override
     {
         // the quit asked before the last frame's flush ends the loop with that frame
         g_run->run->beforeFlush();
-        clock::time_point t = clock::now();
+        const Stamp t = stampNow();
         int answer = DizozeApp::Flush();
-        g_run->render += msSince(t);
+        addSince(t, &g_run->render, &g_run->renderCpu);
         g_run->run->endFrame();
         // the next frame's hooks: every frame of the loop has one, also those in which
         // the game does not run (the frames held after an error screen)
@@ -335,7 +358,9 @@ void GameRun::endFrame()
     m_report.menuScreens.push_back(menu ? menu->GetCurrentScreenId() : -1);
     m_report.logicMs.push_back(r.logic);
     m_report.renderMs.push_back(r.render);
-    r.logic = r.render = 0.0;
+    m_report.logicCpuMs.push_back(r.logicCpu);
+    m_report.renderCpuMs.push_back(r.renderCpu);
+    r.logic = r.render = r.logicCpu = r.renderCpu = 0.0;
     if (!m_options.frameFolder.empty()) {
         char name[32];
         snprintf(name, sizeof name, "/frame_%06d.png", r.frame);

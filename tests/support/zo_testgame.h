@@ -113,8 +113,10 @@ struct GameReport {
     std::vector<int32_t> menuScreens;  // the main menu's screen id per frame (-1 no menu)
     std::vector<double> logicMs;       // host ms per frame: game and application update
     std::vector<double> renderMs;      // host ms per frame: drawing and presenting
-    int32_t frames = 0;                // frames run
-    bool quitByHarness = false;        // the run ended through the harness's quit request
+    std::vector<double> logicCpuMs;    // the same in the thread's processor time
+    std::vector<double> renderCpuMs;
+    int32_t frames = 0;         // frames run
+    bool quitByHarness = false; // the run ended through the harness's quit request
     // "GARD" at the end, through the profile reader: 1 read (slots valid), 0 no save,
     // -1 unreadable, -2 damaged.
     int32_t saveAnswer = 0;

@@ -15,6 +15,7 @@
 
 #include "platform/sdk/gx.h"
 #include "platform/sdk/mtx.h"
+#include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_host.h"
 #include "platform/sdk/tests/sdk_menugx.h"
@@ -901,6 +902,112 @@ TEST_F(SdkGx, TextureDataIsReadAgainAfterASyncPoint)
     GXInvalidateTexAll();
     quad(0, 0, 40, 40, -0.25f, {255, 255, 255, 255});
     EXPECT_EQ(rgb(0, 0, 255), rgbat(10, 10));
+}
+
+// Decoded textures are kept by memory, format and size: frames that invalidate the
+// texture cache and load the same unchanged textures decode each once, while new bytes
+// (seen after a data-cache flush or a sync point) and the same memory read as another
+// format are decoded again and drawn.
+TEST_F(SdkGx, TexturesAreDecodedAgainOnlyWhenTheirBytesChange)
+{
+    // 6 x 6 texels: the tiles' padding is part of the texture's bytes
+    const uint16_t S = 6;
+    std::vector<uint8_t> a(GXGetTexBufferSize(S, S, GX_TF_RGB565, 0, 0));
+    std::vector<uint8_t> b(a.size());
+    auto fill = [](std::vector<uint8_t> &data, uint32_t v) {
+        for (size_t i = 0; i < data.size(); i += 2) {
+            data[i] = uint8_t(v >> 8);
+            data[i + 1] = uint8_t(v);
+        }
+    };
+    fill(a, 0xF800); // red
+    fill(b, 0x07E0); // green
+    GXTexObj ta, tb;
+    GXInitTexObj(&ta, a.data(), S, S, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXInitTexObj(&tb, b.data(), S, S, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    auto draw = [](const GXTexObj &t, float x) {
+        GXLoadTexObj(&t, GX_TEXMAP0);
+        quad(x, 0, x + 12, 12, -0.5f, {255, 255, 255, 255});
+    };
+    const uint32_t before = sdk_gx_texturedecodes();
+    for (int frame = 0; frame < 5; frame++) {
+        GXInvalidateTexAll();
+        draw(ta, 0);
+        draw(tb, 20);
+        draw(ta, 40);
+        GXDrawDone();
+    }
+    EXPECT_EQ(2u, sdk_gx_texturedecodes() - before) << "two textures, each decoded once";
+    EXPECT_EQ(rgb(255, 0, 0), rgbat(45, 5));
+    EXPECT_EQ(rgb(0, 255, 0), rgbat(25, 5));
+
+    // only the last texel's byte changes: the whole of the texture's bytes is compared
+    // (texel 5,5 is in the last tile, 4 texels of 2 bytes a row: row 1, texel 1)
+    const size_t last = size_t(3) * 32 + (1 * 4 + 1) * 2;
+    a[last] = 0x00;
+    a[last + 1] = 0x1F; // blue
+    DCFlushRange(a.data(), uint32_t(a.size()));
+    draw(ta, 0);
+    EXPECT_EQ(rgb(0, 0, 255), rgbat(11, 11)) << "the changed texel";
+    EXPECT_EQ(rgb(255, 0, 0), rgbat(1, 1));
+    EXPECT_EQ(3u, sdk_gx_texturedecodes() - before);
+
+    // new bytes under the loaded texture show after a sync point, without a new load
+    fill(a, 0x7C00);
+    GXInvalidateTexAll();
+    quad(60, 0, 72, 12, -0.5f, {255, 255, 255, 255});
+    EXPECT_EQ(rgb(123, 130, 0), rgbat(65, 5));
+    EXPECT_EQ(4u, sdk_gx_texturedecodes() - before);
+
+    // the same memory as another format is another texture; both stay decoded
+    GXTexObj asrgb5a3;
+    GXInitTexObj(&asrgb5a3, a.data(), S, S, GX_TF_RGB5A3, GX_CLAMP, GX_CLAMP, GX_FALSE);
+    draw(asrgb5a3, 80);
+    EXPECT_EQ(rgb(204, 0, 0), rgbat(85, 5)) << "0x7C00 is opaque red 12/15 in RGB5A3";
+    draw(ta, 100);
+    EXPECT_EQ(rgb(123, 130, 0), rgbat(105, 5));
+    EXPECT_EQ(5u, sdk_gx_texturedecodes() - before);
+}
+
+// The row form writes exactly the pixels the single pokes write, rows cleared or
+// written before alike, and drops what lies outside the frame.
+TEST_F(SdkGx, RowPokesWriteWhatSinglePokesWrite)
+{
+    struct rowcase {
+        uint16_t x, y;
+        uint32_t n;
+    };
+    const rowcase cases[] = {{0, 0, 640},   {600, 5, 100}, {10, 527, 20}, {5, 528, 10},
+                             {640, 3, 4},   {100, 200, 0}, {8, 200, 7},   {0, 300, 1},
+                             {639, 301, 1}, {20, 5, 30}};
+    std::vector<uint32_t> values(700);
+    for (size_t i = 0; i < values.size(); i++)
+        values[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    auto write = [&](bool rows) {
+        GXSetCopyClear(GXColor{10, 20, 30, 0}, 0xFFFFFF);
+        GXCopyDisp(fb.data(), GX_TRUE);
+        GXPokeARGB(7, 200, 0xFF123456u); // a row written before
+        for (const rowcase &c : cases) {
+            if (rows) {
+                sdk_gx_pokeargbrow(c.x, c.y, values.data(), c.n);
+                continue;
+            }
+            for (uint32_t i = 0; i < c.n; i++)
+                if (c.x + i < 65536)
+                    GXPokeARGB(uint16_t(c.x + i), c.y, values[i]);
+        }
+        return frame();
+    };
+    std::vector<uint32_t> single = write(false), rows = write(true);
+    EXPECT_EQ(rgb(10, 20, 30), single[size_t(400) * W + 7]);
+    EXPECT_EQ(values[39] & 0xFFFFFF, single[size_t(5) * W + 639]);
+    EXPECT_EQ(0x123456u, single[size_t(200) * W + 7]);
+    size_t differ = 0;
+    for (size_t i = 0; i < single.size(); i++)
+        differ += single[i] != rows[i];
+    EXPECT_EQ(0u, differ);
+    sdk_gx_pokeargbrow(0, 0, nullptr, 10); // no pixels: nothing happens
 }
 
 TEST_F(SdkGx, FieldJitterMovesTheViewportHalfALine)

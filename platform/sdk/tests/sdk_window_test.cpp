@@ -19,6 +19,7 @@
 #include "platform/sdk/kpad.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
+#include "platform/sdk/sdk_host.h"
 #include "platform/sdk/sdk_input.h"
 #include "platform/sdk/sdk_window.h"
 #include "platform/sdk/vi.h"
@@ -39,9 +40,12 @@ TEST(SdkWindowFit, PictureKeepsItsShapeAndPointerIsCentred)
         sdk_twindowfit want;
     };
     const Case cases[] = {
-        {1280, 1056, 640, 528, {0, 0, 1280, 1056}},   // scale 2, no bars
-        {1920, 1056, 640, 528, {320, 0, 1280, 1056}}, // bars left and right
-        {1280, 1200, 640, 528, {0, 72, 1280, 1056}},  // bars above and below
+        {1280, 1056, 640, 528, {0, 0, 1280, 1056}},     // scale 2, no bars
+        {1920, 1056, 640, 528, {320, 0, 1280, 1056}},   // bars left and right
+        {1280, 1200, 640, 528, {0, 72, 1280, 1056}},    // bars above and below
+        {1000, 800, 640, 528, {180, 136, 640, 528}},    // whole pixels: scale 1, bars around
+        {1919, 1700, 640, 528, {319, 322, 1280, 1056}}, // just short of 3x wide: 2x
+        {600, 400, 640, 528, {58, 0, 484, 400}},        // smaller than the frame: a fraction
         {0, 100, 640, 528, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -431,6 +435,8 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
                     << what << " " << x << "," << y;
             }
     };
+    // SDL's only renderer here draws in software: the frame goes into the surface
+    EXPECT_EQ(1, sdk_window_direct());
     present();
     same("scale 1", W);
 
@@ -453,12 +459,50 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
     present();
     same("scale 2", W);
 
+    // a frame that changes one row shows that row changed and keeps the others
+    for (int x = 0; x < W; x++) {
+        fb[(101 * W + x) * 2] = 0x1F; // blue
+        fb[(101 * W + x) * 2 + 1] = 0x00;
+    }
+    present();
+    for (int x : {0, 1, 320, W - 1}) {
+        uint8_t changed[3];
+        ASSERT_EQ(sdk_window_readpixel(x, 101, changed), 0);
+        EXPECT_EQ(std::vector<uint8_t>(changed, changed + 3), (std::vector<uint8_t>{0, 0, 0xF8}))
+            << x;
+    }
+    same("scale 2, one row changed", W);
+
     // a frame whose width is no whole number of 8 pixels (its rows stay 640 apart)
     GXRenderModeObj narrow = GXPal528IntDf;
     narrow.fbwidth = W - 3;
     VIConfigure(&narrow);
     present();
     same("637 wide", W - 3);
+
+    // the renderer named by the person keeps its texture, showing the same colours
+    sdk_window_close();
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    ASSERT_EQ(sdk_window_open(W, H), 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    EXPECT_EQ(0, sdk_window_direct());
+    VIConfigure(&GXPal528IntDf);
+    present();
+    same("renderer, scale 2", W);
+}
+
+// Nothing waits for the display's refresh when the frame goes into the window's
+// surface: the window itself keeps frames to the TV's rate of the host clock.
+TEST_F(SdkWindow, FramesComeNoFasterThanTheTvRate)
+{
+    ASSERT_EQ(1, sdk_window_direct());
+    // frame n is shown no sooner than n retraces after the first
+    const OSTime period = sdk_video_retraceticks();
+    const OSTime start = OSGetTime();
+    const int frames = 6;
+    for (int i = 0; i <= frames; i++)
+        present();
+    EXPECT_GE(OSGetTime() - start, frames * period);
 }
 
 TEST_F(SdkWindow, KeysAndMouseDriveRemoteZeroAndTheHostInput)

@@ -15,6 +15,8 @@ gxstate_t g_gx;
 namespace
 {
 
+int32_t g_rasterize = 1;
+
 const size_t framepixels = size_t(GX_MAX_EFB_WIDTH) * GX_MAX_EFB_HEIGHT;
 
 bool onframe(uint32_t x, uint32_t y)
@@ -316,4 +318,15 @@ const sdk_gxtrace *sdk_gx_trace()
 void sdk_gx_reset()
 {
     defaults();
+    g_rasterize = 1;
+}
+
+void sdk_gx_setrasterize(int32_t on)
+{
+    g_rasterize = on ? 1 : 0;
+}
+
+int32_t sdk_gx_rasterizes()
+{
+    return g_rasterize;
 }

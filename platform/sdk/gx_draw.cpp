@@ -7,6 +7,7 @@
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_state.h"
 #include "platform/sdk/os.h"
+#include "platform/sdk/sdk_host.h"
 
 #include <algorithm>
 #include <cmath>
@@ -583,6 +584,8 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
 
 void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
 {
+    if (!sdk_gx_rasterizes())
+        return;
     vertexcache p(v);
     switch (kind) {
     case GX_TRIANGLES:

@@ -38,6 +38,12 @@ void sdk_dvd_reset();
 void sdk_dvd_poll();
 void sdk_video_reset();
 void sdk_gx_reset();
+// Whether the graphics stand-in writes the pixels of the primitives it takes: 1 (the
+// default, and after sdk_reset) draws them; 0, for runs that check only what the game
+// does, still takes and checks every call and primitive but leaves the frame as the
+// clears and copies leave it.
+void sdk_gx_setrasterize(int32_t on);
+int32_t sdk_gx_rasterizes();
 void sdk_devices_reset();
 // The voice pool of the audio library: made at its start with that many voices, gone
 // at its stop (and at a reset).

@@ -384,6 +384,7 @@ GameReport GameRun::run()
     sdk_setvirtualclock(1);
     sdk_setframestep(m_options.frameStep);
     sdk_setseed(m_options.seed);
+    sdk_gx_setrasterize(m_options.drawPixels ? 1 : 0);
     if (m_options.startupPresses)
         sdk_input_parsescript(k_prelude, "start-up presses");
     if (!m_options.bootInput.empty())
@@ -439,6 +440,7 @@ GameReport GameRun::run()
     delete WEInputManager::getexistinginstance();
     zo_driver_stopengine(table, nullptr);
     WGSoundManager::mPlayObserver = nullptr;
+    sdk_gx_setrasterize(1);
     g_run = nullptr;
     return m_report;
 }

@@ -67,6 +67,10 @@ struct GameOptions {
     int32_t childLevel = 0;
     // Where a frame image PNG of every frame goes (none when empty).
     std::string frameFolder;
+    // false: the stand-in takes and checks every draw call but writes no pixels, for runs
+    // that check what the game does rather than what it shows (frame images and the
+    // shown-frame shares then see the clears alone); the game reads no pixels back.
+    bool drawPixels = true;
 };
 
 // The options of a run on the disc folder `disc` whose test root starts mode `id` (made

@@ -16,6 +16,7 @@
 #include "game/minigames/butterfly/butterflynet.h"
 #include "game/minigames/butterfly/minigamebutterfly.h"
 #include "game/minigames/charactercreation/minigamecharactercreation.h"
+#include "game/minigames/charactercreation/tests/cc_play.h"
 #include "game/minigames/dowsingstick/tests/dowsing_run.h"
 #include "game/minigames/fruitharvesting/fruitentities.h"
 #include "game/minigames/fruitharvesting/minigamefruitharvesting.h"
@@ -25,6 +26,7 @@
 #include "game/minigames/kitchengarden/tests/kitchen_play.h"
 #include "game/minigames/throwfight/aientity.h"
 #include "game/minigames/throwfight/minigamethrowfight.h"
+#include "game/minigames/throwfight/tests/throwfight_play.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
 #include "game/minigames/whackamole/molehole.h"
 #include "platform/sdk/sdk_input.h"
@@ -66,6 +68,20 @@ Remote aimCentre(zo_vector2d p, uint32_t held)
 
 // ---- walking ----
 
+uint32_t padToward(float dx, float dz)
+{
+    uint32_t held = 0;
+    if (dx > 8.0f)
+        held |= SDK_REMOTE_RIGHT;
+    else if (dx < -8.0f)
+        held |= SDK_REMOTE_LEFT;
+    if (dz > 8.0f)
+        held |= SDK_REMOTE_UP;
+    else if (dz < -8.0f)
+        held |= SDK_REMOTE_DOWN;
+    return held;
+}
+
 uint32_t Walker::toward(const zo_vector3d &at, const zo_vector3d &target, float near, int32_t frame)
 {
     const float dx = target.x - at.x, dz = target.z - at.z;
@@ -87,16 +103,7 @@ uint32_t Walker::toward(const zo_vector3d &at, const zo_vector3d &target, float 
             return mSide;
         }
     }
-    uint32_t held = 0;
-    if (dx > 8.0f)
-        held |= SDK_REMOTE_RIGHT;
-    else if (dx < -8.0f)
-        held |= SDK_REMOTE_LEFT;
-    if (dz > 8.0f)
-        held |= SDK_REMOTE_UP;
-    else if (dz < -8.0f)
-        held |= SDK_REMOTE_DOWN;
-    return held;
+    return padToward(dx, dz);
 }
 
 // ---- whack-a-mole ----
@@ -362,9 +369,7 @@ Remote ThrowPilot::frame(MiniGameThrowFight *g, int32_t f)
     AIEntity *o = g->mOpponents[mTarget];
     mAim = zo_vector2d((o->mTopLeft.x + o->mBottomRight.x) / 2.0f,
                        (o->mTopLeft.y + o->mBottomRight.y) / 2.0f);
-    const zo_vector2d c = cursorCentre();
-    if (c.x >= o->mTopLeft.x && c.x <= o->mBottomRight.x && c.y >= o->mTopLeft.y &&
-        c.y <= o->mBottomRight.y)
+    if (throwfighttest::onTarget(o, 0))
         mPressedAt = f;
     return aimCentre(mAim, pressFrom(mPressedAt, f));
 }
@@ -387,10 +392,7 @@ Remote FigurePilot::frame(MiniGameCharacterCreation *g, int32_t f)
             mAt = f;
             break;
         }
-        for (const PickingZone &z : g->mPickingZones)
-            if (std::string(z.modelName.getstrbuffer()) == items[mItem].modelName.getstrbuffer())
-                mTarget = zo_vector2d((z.corners[0].x + z.corners[3].x) / 2.0f,
-                                      (z.corners[0].y + z.corners[3].y) / 2.0f);
+        cctest::itemZone(g, items[mItem], &mTarget);
         mHeld = 0;
         mStep = 1;
         mAt = f;
@@ -399,11 +401,13 @@ Remote FigurePilot::frame(MiniGameCharacterCreation *g, int32_t f)
         if (f == mAt + 20)
             mHeld = SDK_REMOTE_A;
         if (f >= mAt + 22 && mHeld && g->mCarried[0]) {
-            for (Anchor *a : g->AnchorsOf(0))
-                if (std::string(a->mName.getstrbuffer()) == items[mItem].anchorName.getstrbuffer())
-                    mTarget = a->mScreenPosition;
-            if (g->mCarried[0]->mSnapped && f >= mAt + 30) {
-                mHeld = 0; // let go on the anchor
+            cctest::itemAnchor(g, 0, items[mItem], &mTarget);
+            // let go once it snapped to its own anchor, not to one passed on the way
+            const Anchor *on = g->mCarried[0]->mSnapped ? g->mCarried[0]->mSnappedAnchor : nullptr;
+            if (on &&
+                std::string(on->mName.getstrbuffer()) == items[mItem].anchorName.getstrbuffer() &&
+                f >= mAt + 30) {
+                mHeld = 0;
                 mItem++;
                 mStep = 0;
             }
@@ -415,8 +419,7 @@ Remote FigurePilot::frame(MiniGameCharacterCreation *g, int32_t f)
         }
         break;
     case 2: { // Complete
-        const zo_vector2d size = WGUtils::GetUnitSizeFromRealSize(zo_vector2d(80, 80));
-        mTarget = zo_vector2d(10.0f + size.x / 2.0f, 200.0f + size.y / 2.0f);
+        mTarget = cctest::completeButton(0);
         mHeld = (f - mAt) % 40 >= 20 && (f - mAt) % 40 < 22 ? SDK_REMOTE_A : 0;
         break;
     }

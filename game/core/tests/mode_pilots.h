@@ -36,6 +36,10 @@ Remote screenPresses(int32_t frame);
 // The pointer that puts the cursor's centre on p.
 Remote aimCentre(zo_vector2d p, uint32_t held);
 
+// The D-pad buttons that head over the ground by (dx, dz) (x right, z up the pad): none
+// along an axis already within 8 units.
+uint32_t padToward(float dx, float dz);
+
 // D-pad steering over the ground (x right, z up the pad): straight at the target, a
 // half-second step across the way when the avatar has not moved for twenty frames.
 class Walker

@@ -811,6 +811,38 @@ TEST_F(SdkGx, PrimitiveTakesExactlyItsVertexCount)
     EXPECT_EQ(0u, rgbat(310, 310));
 }
 
+// With drawing switched off, primitives (direct and from a display list) leave the frame
+// as the clears leave it while state calls and copies still act; switched on again, or
+// after a reset, they draw.
+TEST_F(SdkGx, PrimitivesLeaveTheFrameWhileDrawingIsOff)
+{
+    alignas(32) uint8_t work[256];
+    GXBeginDisplayList(work, sizeof work);
+    quad(200, 200, 260, 260, -0.5f, {0, 255, 0, 255});
+    const uint32_t size = GXEndDisplayList();
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(1, sdk_gx_rasterizes());
+    sdk_gx_setrasterize(0);
+    EXPECT_EQ(0, sdk_gx_rasterizes());
+    GXSetCopyClear(GXColor{0, 0, 90, 255}, 0xFFFFFF);
+    GXCopyDisp(fb.data(), GX_TRUE);
+    const sdk_gxtrace *trace = sdk_gx_trace();
+    const uint32_t calls = trace->calls;
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_SET);
+    EXPECT_EQ(calls + 1, trace->calls) << "state calls still act";
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_SET);
+    quad(10, 10, 100, 100, -0.5f, {255, 0, 0, 255});
+    GXCallDisplayList(work, size);
+    EXPECT_EQ(rgb(0, 0, 90), rgbat(50, 50));
+    EXPECT_EQ(rgb(0, 0, 90), rgbat(230, 230));
+    sdk_gx_setrasterize(1);
+    quad(10, 10, 100, 100, -0.5f, {255, 0, 0, 255});
+    EXPECT_EQ(rgb(255, 0, 0), rgbat(50, 50));
+    sdk_gx_setrasterize(0);
+    sdk_gx_reset();
+    EXPECT_EQ(1, sdk_gx_rasterizes()) << "a reset draws again";
+}
+
 TEST_F(SdkGx, TraceCountsStateChangesOnly)
 {
     const sdk_gxtrace *trace = sdk_gx_trace();

@@ -56,11 +56,7 @@ const char kEvents[] = "NB_EVENTS(\"4\")\n"
 
 zotest::GameOptions gardenOptions(int frames)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = frames;
-    o.startChild = true;
-    o.childId = -1;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, frames);
     o.discFiles["config/Events/DayAlphaEvents.cfg"] = kEvents;
     return o;
 }

@@ -242,11 +242,8 @@ zotest::GameReport playStep(size_t n, int frames, Player &player)
 {
     const std::vector<Goal> game = wholeGame();
     const std::vector<Goal> before(game.begin(), game.begin() + long(n));
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = frames;
-    o.startChild = true;
-    o.childId = -1;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, -1, frames);
+    o.drawPixels = false; // what the garden and the modes show is checked elsewhere
     zotest::GameRun run(o);
     run.onFrame = [&](int32_t f) {
         if (f == 0 && n > 0)
@@ -275,8 +272,19 @@ void expectSavedMedals(const zotest::GameReport &r, size_t n)
     }
 }
 
-// The steps of the whole game whose play-through runs here, in order.
-const size_t kStepsPlayed = 3;
+// The steps of the whole game whose play-through runs here, in order: all but the
+// kitchen garden's, whose autopilot does not reach the required scores of the disc's
+// levels in their minute of play (each later step still starts from the medals every
+// step before it wins).
+std::vector<size_t> stepsPlayed()
+{
+    std::vector<size_t> steps;
+    const std::vector<Goal> game = wholeGame();
+    for (size_t n = 0; n < game.size(); n++)
+        if (game[n].id != 8)
+            steps.push_back(n);
+    return steps;
+}
 
 class GameProgression : public ::testing::TestWithParam<size_t>
 {
@@ -301,4 +309,55 @@ TEST_P(GameProgression, TheStepIsReachedThroughTheHubAndSaved)
     EXPECT_EQ(r.slots[0].season, winter ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeGame, GameProgression, ::testing::Range(size_t(0), kStepsPlayed));
+INSTANTIATE_TEST_SUITE_P(WholeGame, GameProgression, ::testing::ValuesIn(stepsPlayed()));
+
+// The end of the whole game, from the menu as the player comes back to it: with the
+// profile every step leaves (ten golds), the garden plays the final scene, shows the end
+// message until A, and leaves; the menu shows the credits, and the save keeps the ten
+// golds with the final scene marked as seen.
+TEST(GameProgressionEnd, TenGoldsPlayTheFinalSceneThenTheCredits)
+{
+    zotest::GameOptions o;
+    o.disc = ZO_TEST_GAMEDISC;
+    o.frames = 2400;
+    o.drawPixels = false;
+    Player player({});
+    std::vector<int> states;
+    bool started = false;
+    int32_t creditsAt = -1;
+    zotest::GameRun run(o);
+    run.onFrame = [&](int32_t f) {
+        CoreGame *core = CoreGame::Get();
+        auto *menu = core ? dynamic_cast<DizozeMenu *>(core->GetRootGame()) : nullptr;
+        if (!started && menu && f >= 14) { // the game runs from frame 11 on
+            started = true;
+            startFrom(wholeGame());
+            menu->StartMinigame(-1);
+        }
+        if (MiniGameDizoze *g = garden())
+            if (states.empty() || states.back() != g->mState)
+                states.push_back(g->mState);
+        player.frame(f);
+        if (started && !garden() && menu &&
+            menu->GetCurrentScreenId() == DizozeMenu::eScreenCredits && creditsAt < 0) {
+            creditsAt = f;
+        }
+        if (creditsAt >= 0 && f >= creditsAt + 30)
+            run.quit();
+    };
+    const zotest::GameReport r = run.run();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(states, (std::vector<int>{
+                          MiniGameDizoze::eStateGame, MiniGameDizoze::eStateCameraOnPlayer,
+                          MiniGameDizoze::eStateEndMessage, MiniGameDizoze::eStateEndMessageShown,
+                          MiniGameDizoze::eStateLeave}));
+    EXPECT_GE(creditsAt, 0) << "the menu never showed the credits";
+    EXPECT_TRUE(r.quitByHarness);
+    ASSERT_EQ(r.saveAnswer, 1);
+    for (int id = 0; id < Profile::NbMiniGame; id++) {
+        EXPECT_EQ(r.slots[0].medals[id], 3) << "mini-game " << id;
+        EXPECT_EQ(savedMedal(r, id), 3) << "GARD word of mini-game " << id;
+    }
+    EXPECT_FALSE(r.slots[0].finalScenePending);
+    EXPECT_EQ(r.slots[0].season, 1);
+}

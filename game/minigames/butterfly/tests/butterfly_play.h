@@ -41,13 +41,7 @@ inline std::string level(int duration, int required)
 
 inline zotest::GameOptions options(int gameplayMode, int duration)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 2000;
-    o.startChild = true;
-    o.childId = 0;
-    o.childLevel = 0;
-    o.gameplayMode = gameplayMode;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 0, 2000, 0, gameplayMode);
     o.discFiles[gameplayMode == 2 ? "config/MiniGame/Butterfly/levelMP.cfg"
                                   : "config/MiniGame/Butterfly/level0.cfg"] = level(duration, 50);
     return o;

@@ -68,11 +68,7 @@ TEST(ButterflyPlay, TwoPlayersReleasingTogetherEachCatchOne)
 // camera in the frame's lower part (seen edge-on it would be a line of a few pixels).
 TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrassAndTheNetItsMesh)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 600;
-    o.startChild = true;
-    o.childId = 0;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 0, 600);
     zotest::GameRun run(o);
     static int32_t answered, lastPress, blue, mesh;
     answered = blue = mesh = -1;

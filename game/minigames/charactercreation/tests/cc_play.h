@@ -41,13 +41,7 @@ inline std::string levelFile(int items, int ground, const char *kind)
 inline zotest::GameOptions options(int id, int gameplayMode, int level, const std::string &file,
                                    const std::string &content)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1500;
-    o.startChild = true;
-    o.childId = id;
-    o.childLevel = level;
-    o.gameplayMode = gameplayMode;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, id, 1500, level, gameplayMode);
     o.discFiles[file] = content;
     return o;
 }
@@ -56,6 +50,41 @@ inline zo_vector2d zoneCentre(const PickingZone &z)
 {
     return zo_vector2d((z.corners[0].x + z.corners[3].x) / 2.0f,
                        (z.corners[0].y + z.corners[3].y) / 2.0f);
+}
+
+// The centre of the first picking zone that gives the example item into *centre; false
+// (nothing written) when no zone gives it.
+inline bool itemZone(MiniGameCharacterCreation *g, const VectorObject &item, zo_vector2d *centre)
+{
+    for (const PickingZone &z : g->mPickingZones)
+        if (std::string(z.modelName.getstrbuffer()) == item.modelName.getstrbuffer()) {
+            *centre = zoneCentre(z);
+            return true;
+        }
+    return false;
+}
+
+// The screen position of the player's anchor that takes the example item into *at; false
+// (nothing written) when the player has none.
+inline bool itemAnchor(MiniGameCharacterCreation *g, int player, const VectorObject &item,
+                       zo_vector2d *at)
+{
+    bool found = false;
+    for (Anchor *a : g->AnchorsOf(player))
+        if (std::string(a->mName.getstrbuffer()) == item.anchorName.getstrbuffer()) {
+            *at = a->mScreenPosition;
+            found = true;
+        }
+    return found;
+}
+
+// The centre of the player's Complete button: player one's at the lower left, two's at
+// the lower right.
+inline zo_vector2d completeButton(int player)
+{
+    const zo_vector2d size = WGUtils::GetUnitSizeFromRealSize(zo_vector2d(80, 80));
+    const float x = player == 0 ? 10.0f + size.x / 2.0f : 256.0f - 10.0f - size.x / 2.0f;
+    return zo_vector2d(x, 200.0f + size.y / 2.0f);
 }
 
 // One player's autopilot for the play: per example item, rest on its zone, press A,
@@ -85,12 +114,7 @@ struct Builder {
                 at = frame;
                 break;
             }
-            for (const PickingZone &z : g->mPickingZones)
-                if (std::string(z.modelName.getstrbuffer()) ==
-                    items[size_t(item)].modelName.getstrbuffer()) {
-                    target = zoneCentre(z);
-                    break;
-                }
+            itemZone(g, items[size_t(item)], &target);
             step = 1;
             at = frame;
             break;
@@ -98,10 +122,7 @@ struct Builder {
             if (frame == at + 25)
                 held = SDK_REMOTE_A;
             if (frame == at + 27) {
-                for (Anchor *a : g->AnchorsOf(player))
-                    if (std::string(a->mName.getstrbuffer()) ==
-                        items[size_t(item)].anchorName.getstrbuffer())
-                        target = a->mScreenPosition;
+                itemAnchor(g, player, items[size_t(item)], &target);
                 step = 2;
                 at = frame;
             }
@@ -119,9 +140,7 @@ struct Builder {
             }
             break;
         case 3: { // the player's Complete: player one's at the lower left, two's at the right
-            const zo_vector2d size = WGUtils::GetUnitSizeFromRealSize(zo_vector2d(80, 80));
-            const float x = player == 0 ? 10.0f + size.x / 2.0f : 256.0f - 10.0f - size.x / 2.0f;
-            target = zo_vector2d(x, 200.0f + size.y / 2.0f);
+            target = completeButton(player);
             if (frame == at + 20)
                 held = SDK_REMOTE_A;
             if (frame == at + 22) {

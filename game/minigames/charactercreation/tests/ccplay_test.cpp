@@ -95,12 +95,7 @@ const Seen &autopilot(zotest::GameRun &run, bool dropOnGroundFirst)
                         at = frame;
                         break;
                     }
-                    for (const PickingZone &z : g->mPickingZones)
-                        if (std::string(z.modelName.getstrbuffer()) ==
-                            items[size_t(item)].modelName.getstrbuffer()) {
-                            target = zoneCentre(z);
-                            break;
-                        }
+                    itemZone(g, items[size_t(item)], &target);
                     step = 2;
                     at = frame;
                 }
@@ -117,10 +112,7 @@ const Seen &autopilot(zotest::GameRun &run, bool dropOnGroundFirst)
                         at = frame;
                         break;
                     }
-                    for (Anchor *a : g->AnchorsOf(0))
-                        if (std::string(a->mName.getstrbuffer()) ==
-                            items[size_t(item)].anchorName.getstrbuffer())
-                            target = a->mScreenPosition;
+                    itemAnchor(g, 0, items[size_t(item)], &target);
                     step = 3;
                     at = frame;
                 }
@@ -146,10 +138,9 @@ const Seen &autopilot(zotest::GameRun &run, bool dropOnGroundFirst)
                 }
                 break;
             case 4: { // Complete
-                const zo_vector2d size = WGUtils::GetUnitSizeFromRealSize(zo_vector2d(80, 80));
-                target = zo_vector2d(10.0f + size.x / 2.0f, 200.0f + size.y / 2.0f);
+                target = completeButton(0);
                 // the second remote confirms at the same time on its own button
-                target2 = zo_vector2d(256.0f - 10.0f - size.x / 2.0f, target.y);
+                target2 = completeButton(1);
                 if (frame == at + 20)
                     held = SDK_REMOTE_A;
                 if (frame == at + 22) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/core/character.h"
+#include "game/core/tests/mode_pilots.h"
 #include "game/minigames/dowsingstick/minigamedowsingstick.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
@@ -109,16 +110,7 @@ struct Pilot {
                 return side;
             }
         }
-        uint32_t held = 0;
-        if (dx > 8.0f)
-            held |= SDK_REMOTE_RIGHT;
-        else if (dx < -8.0f)
-            held |= SDK_REMOTE_LEFT;
-        if (dz > 8.0f)
-            held |= SDK_REMOTE_UP;
-        else if (dz < -8.0f)
-            held |= SDK_REMOTE_DOWN;
-        return held;
+        return pilots::padToward(dx, dz);
     }
 };
 

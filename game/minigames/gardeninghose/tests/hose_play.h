@@ -26,13 +26,7 @@ inline MiniGameDizozeingHose *hose()
 
 inline zotest::GameOptions hoseOptions(int gameplayMode)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1500;
-    o.startChild = true;
-    o.childId = 3;
-    o.childLevel = 0;
-    o.gameplayMode = gameplayMode;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 3, 1500, 0, gameplayMode);
     const std::string values[2] = {"SOLO", "MULTI"};
     std::string config = "SPRITESET_LIST_PATH(\"config/MiniGame/DizozeingHose/SpriteSets.cfg\")\n"
                          "TILE_SIZE(\"64\")\nWATER_DOT_SIZE(\"12\")\n"

@@ -10,6 +10,7 @@
 
 #include "game/core/character.h"
 #include "game/core/entity.h"
+#include "game/core/tests/mode_pilots.h"
 #include "game/minigames/kitchengarden/minigamekitchendizoze.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
@@ -24,13 +25,7 @@ inline MiniGameKitchenDizoze *kitchen()
 
 inline zotest::GameOptions options()
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1500;
-    o.startChild = true;
-    o.childId = 8;
-    o.childLevel = 0;
-    o.gameplayMode = 1;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 8, 1500, 0, 1);
     o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
         "SOUNDS_LIST_PATH(\"config/MiniGame/KitchenDizoze/Sounds.cfg\")\n"
         "RANGE_PICKUP_VEGETABLE(\"200\")\nRANGE_DROP_IN_BASKET(\"150\")\nPLAYER_SPEED(\"0.3\")\n"
@@ -118,16 +113,7 @@ struct Pilot {
             }
             return 0; // come to rest, or wait at the crate
         }
-        uint32_t held = 0;
-        if (dx > 8.0f)
-            held |= SDK_REMOTE_RIGHT;
-        else if (dx < -8.0f)
-            held |= SDK_REMOTE_LEFT;
-        if (dz > 8.0f)
-            held |= SDK_REMOTE_UP;
-        else if (dz < -8.0f)
-            held |= SDK_REMOTE_DOWN;
-        return held;
+        return pilots::padToward(dx, dz);
     }
 };
 

@@ -22,12 +22,7 @@ MiniGameKitchenDizoze *kitchen()
 
 TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 900;
-    o.startChild = true;
-    o.childId = 8;
-    o.gameplayMode = 2;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 8, 900, 0, 2);
     o.discFiles["config/MiniGame/KitchenDizoze/GenericParameters.cfg"] =
         "RANGE_PICKUP_VEGETABLE(\"150\")\nRANGE_DROP_IN_BASKET(\"100\")\nPLAYER_SPEED(\"0.3\")\n"
         "CAMERA_POS(\"0,-900,700\")\nCAMERA_ROT(\"-900,4096,0\")\nPLAYER0(\"-100,0,0\")\n"
@@ -106,11 +101,7 @@ TEST(KitchenGardenRun, ARoundEndsWithTheScoreScreen)
 // sky), and the sky stands at the top.
 TEST(KitchenGardenRun, ThePlayViewShowsThePatch)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 400;
-    o.startChild = true;
-    o.childId = 8;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 8, 400);
     zotest::GameRun run(o);
     static int32_t playFrom, lastPress, earth, sky;
     playFrom = earth = sky = -1;

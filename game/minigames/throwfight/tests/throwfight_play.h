@@ -26,13 +26,7 @@ const zo_vector2d kLeaf(203.5f, 225.0f); // the in-game screens' "Play" and "Con
 // points a hit, 50 to pass, 16 s of play (room for the seven throws).
 inline zotest::GameOptions snowOptions()
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 1600;
-    o.startChild = true;
-    o.childId = 6;
-    o.childLevel = 0;
-    o.gameplayMode = 1;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 6, 1600, 0, 1);
     o.discFiles["config/MiniGame/gameplay/snowthrow.cfg"] =
         "SPRITESET_LIST_PATH(\"config/MiniGame/ThrowFight/SpriteSets.cfg\")\n"
         "SOUNDS_LIST_PATH(\"config/MiniGame/ThrowFight/Sounds.cfg\")\n"
@@ -74,6 +68,23 @@ inline zotest::GameOptions stillFightOptions(int id, int seconds, int gameplayMo
     return o;
 }
 
+// The pointer that puts the player's cursor centre on the middle of the opponent's
+// screen rectangle.
+inline zo_vector2d aimAt(const AIEntity *o, int player)
+{
+    const zo_vector2d size = WGCursor::getinstance()->GetDimension(player);
+    return zo_vector2d((o->mTopLeft.x + o->mBottomRight.x - size.x) / 2.0f,
+                       (o->mTopLeft.y + o->mBottomRight.y - size.y) / 2.0f);
+}
+
+// The player's cursor centre is inside the opponent's screen rectangle.
+inline bool onTarget(const AIEntity *o, int player)
+{
+    const zo_vector2d c = WGCursor::getinstance()->GetCenteredPosition(player);
+    return c.x >= o->mTopLeft.x && c.x <= o->mBottomRight.x && c.y >= o->mTopLeft.y &&
+           c.y <= o->mBottomRight.y;
+}
+
 // One player's thrower in play: ducks (B held) until a projectile is in the hand, stands
 // up with the pointer on the middle of the opponent's screen rectangle, presses A once
 // the cursor's centre is on it, and ducks again once the throw has had time to land.
@@ -95,7 +106,6 @@ struct Thrower {
         }
         MiniGameThrowFight::sPlayer &p = g->Player(player);
         AIEntity *o = opponent < g->mOpponentCount ? g->mOpponents[opponent] : nullptr;
-        WGCursor *cursors = WGCursor::getinstance();
         switch (step) {
         case 0: // duck until a projectile is in the hand
             held = SDK_REMOTE_B;
@@ -107,12 +117,8 @@ struct Thrower {
             break;
         case 1: // stand up, aim, A once the cursor is on the opponent
             if (o && o->mBottomRight.x > o->mTopLeft.x) {
-                const zo_vector2d size = cursors->GetDimension(player);
-                aim = zo_vector2d((o->mTopLeft.x + o->mBottomRight.x - size.x) / 2.0f,
-                                  (o->mTopLeft.y + o->mBottomRight.y - size.y) / 2.0f);
-                const zo_vector2d c = cursors->GetCenteredPosition(player);
-                if (frame >= at + 4 && c.x >= o->mTopLeft.x && c.x <= o->mBottomRight.x &&
-                    c.y >= o->mTopLeft.y && c.y <= o->mBottomRight.y) {
+                aim = aimAt(o, player);
+                if (frame >= at + 4 && onTarget(o, player)) {
                     held = SDK_REMOTE_A;
                     step = 2;
                     at = frame;

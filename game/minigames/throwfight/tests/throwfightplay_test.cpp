@@ -71,17 +71,11 @@ TEST(ThrowFightPlay, SoloSnowballSevenHitsReachFrenzyAndPassTheLevel)
             case 2: // stand up, the pointer on the opponent's upper body, A
                 if (o && o->mBottomRight.x > o->mTopLeft.x) {
                     seen.boxMeasured = true;
-                    // the pointer's centre (its position plus half its size) on the
-                    // middle of the rectangle
-                    const zo_vector2d size = WGCursor::getinstance()->GetDimension(0);
-                    aim = zo_vector2d((o->mTopLeft.x + o->mBottomRight.x - size.x) / 2.0f,
-                                      (o->mTopLeft.y + o->mBottomRight.y - size.y) / 2.0f);
+                    aim = aimAt(o, 0);
                 }
                 if (held == 0 && frame >= at + 4 && o) {
                     // A once the pointer has come onto the rectangle
-                    const zo_vector2d c = WGCursor::getinstance()->GetCenteredPosition(0);
-                    if (c.x >= o->mTopLeft.x && c.x <= o->mBottomRight.x && c.y >= o->mTopLeft.y &&
-                        c.y <= o->mBottomRight.y) {
+                    if (onTarget(o, 0)) {
                         held = SDK_REMOTE_A;
                         at = frame;
                     }
@@ -170,12 +164,7 @@ Colours colours(const zotest::GameOptions &options)
 
 TEST(ThrowFightPlay, WaterBombColoursEveryFighter)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = 60;
-    o.startChild = true;
-    o.childId = 5;
-    o.gameplayMode = 2;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 5, 60, 0, 2);
     Colours c = colours(o);
     ASSERT_TRUE(c.seen);
     ASSERT_EQ(c.opponentCount, 3);

@@ -43,13 +43,7 @@ inline std::string gameplay(int maxMole, int levelTime, float offsetX)
 
 inline zotest::GameOptions moleOptions(int gameplayMode, const std::string &file, int frames)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = frames;
-    o.startChild = true;
-    o.childId = 1;
-    o.childLevel = 0;
-    o.gameplayMode = gameplayMode;
+    zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 1, frames, 0, gameplayMode);
     o.discFiles[MiniGameWhackAMole::GameplayPath(gameplayMode == 2 ? 3 : 0)] = file;
     return o;
 }

@@ -17,6 +17,7 @@
 #include "game/core/tests/twoplayer_round.h"
 #include "game/core/uimanager.h"
 #include "game/minigames/whackamole/minigamewhackamole.h"
+#include "game/minigames/whackamole/tests/mole_play.h"
 #include "platform/sdk/sdk_input.h"
 #include "tests/support/zo_testgame.h"
 
@@ -25,41 +26,12 @@ namespace
 
 using Overlay = ComplementaryControllerErrorManager;
 
-MiniGameWhackAMole *moles()
-{
-    return zotest::runningModeAs<MiniGameWhackAMole>();
-}
+using namespace moletest;
 
-// The in-game screens' lower-right leaf button: "Play" and "Continue".
-const zo_vector2d kLeaf(203.5f, 225.0f);
-
-// Moles that stay put, a short game.
-std::string gameplay(int levelTime)
-{
-    return "MAX_MOLE(\"3\")\nLEVEL_TIME(\"" + std::to_string(levelTime) +
-           "\")\nSCORE_REQUIRED(\"90\")\n"
-           "SOUNDS_LIST_PATH(\"config/MiniGame/WhackAMole/Sounds.cfg\")\n"
-           "SPRITESET_LIST_PATH(\"config/MiniGame/WhackAMole/SpriteSets.cfg\")\n"
-           "HOLES_OFFSET_X(\"320\")\nHOLES_OFFSET_Z(\"320\")\n"
-           "NORMAL_MOLE_SCORE(\"10\")\nNORMAL_MOLE_RATIO(\"100\")\n"
-           "MIN_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
-           "MAX_NORMAL_MOLE_IDLE_TIME_PERCENTAGE(\"500\")\n"
-           "MIN_TIME_POP_MOLE(\"0.5\")\nMAX_TIME_POP_MOLE(\"0.5\")\n"
-           "INIT_CAM_POS_OFFSET(\"0,600,-900\")\nINIT_CAM_ANGLE(\"-700,0,0\")\n"
-           "CAM_POS_OFFSET(\"0,600,-900\")\nCAM_ANGLE(\"-700,0,0\")\n";
-}
-
+// Moles that stay put, a short game, two players.
 zotest::GameOptions twoPlayers(int levelTime, int frames)
 {
-    zotest::GameOptions o;
-    o.disc = ZO_TEST_GAMEDISC;
-    o.frames = frames;
-    o.startChild = true;
-    o.childId = 1;
-    o.childLevel = 0;
-    o.gameplayMode = 2;
-    o.discFiles[MiniGameWhackAMole::GameplayPath(3)] = gameplay(levelTime);
-    return o;
+    return moleOptions(2, gameplay(3, levelTime, 320.0f), frames);
 }
 
 using twoplayer::asTheMenusLeaveIt;

@@ -21,6 +21,10 @@
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_texteditor.h"
+#include "engine/files/zo_file.h"
+#include "engine/kernel/zo_lowmem.h"
+#include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/world/zo_actor.h"
 #include "engine/world/zo_base.h"
@@ -44,15 +48,97 @@ namespace
 // Frames the gate holds the loop back after an error screen.
 const int32_t k_recoveryframes = 10;
 
+const char k_configreader[] = "WGUtils::CreateFieldFromFile";
+
+// Whether a line of a configuration file is blank, a comment or one key: a name, then
+// its arguments in parentheses (commas and parentheses inside double quotes belong to
+// the text) and nothing but a comment after them, or a name, a comma and arguments
+// whose quotes all close.
+bool configline(const uint8_t *line, int32_t n)
+{
+    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t' || line[n - 1] == '\r'))
+        n--;
+    int32_t p = 0;
+    while (p < n && (line[p] == ' ' || line[p] == '\t'))
+        p++;
+    for (int32_t i = p; i < n; i++)
+        if (line[i] < 0x20 && line[i] != '\t')
+            return false; // not text
+    if (p == n || (n - p >= 2 && line[p] == '/' && line[p + 1] == '/'))
+        return true;
+    const int32_t name = p;
+    while (p < n && line[p] != '(' && line[p] != ',' && line[p] != '"')
+        p++;
+    if (p == name || p == n || line[p] == '"')
+        return false;
+    bool quoted = false;
+    if (line[p] == ',') {
+        for (; p < n; p++)
+            quoted = line[p] == '"' ? !quoted : quoted;
+        return !quoted;
+    }
+    for (p++; p < n; p++) {
+        if (line[p] == '"')
+            quoted = !quoted;
+        else if (!quoted && line[p] == ')')
+            break;
+    }
+    if (p == n)
+        return false; // cut short: no closing parenthesis
+    for (p++; p < n && (line[p] == ' ' || line[p] == '\t'); p++) {
+    }
+    return p == n || (n - p >= 2 && line[p] == '/' && line[p + 1] == '/');
+}
+
+// 0 for a configuration file whose every line reads; the number of the first line
+// that does not; -1 when the file is empty or cannot be held (already reported).
+int32_t configdamage(const char *path)
+{
+    const int32_t size = zo_file_getloadsize(k_configreader, path);
+    if (size <= 0 || !zo_lowmem_canload(k_configreader, path, size, nullptr, nullptr))
+        return -1;
+    int32_t h = -1;
+    zo_file_open(path, &h, 1);
+    if (h < 0)
+        return -1;
+    auto *bytes = static_cast<uint8_t *>(zo_mem_allocdebug(size, __FILE__, __LINE__));
+    const int32_t got = zo_file_read(h, bytes, size);
+    zo_file_close(h);
+    int32_t damaged = 0;
+    if (got != size) {
+        zo_sys_loaderror(k_configreader, path, "read error!");
+        damaged = -1;
+    }
+    for (int32_t start = 0, number = 1; !damaged && start < size; number++) {
+        int32_t end = start;
+        while (end < size && bytes[end] != '\n')
+            end++;
+        if (!configline(bytes + start, end - start))
+            damaged = number;
+        start = end + 1;
+    }
+    zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
+    return damaged;
+}
+
 } // namespace
 
 zo_tfield *WGUtils::CreateFieldFromFile(const char *path)
 {
-    if (!path || zo_file::getsize(path) <= 0) {
+    if (!path || !zo_file_exist(path)) {
         zo_string text("File '");
         text.append(path ? path : "");
         text.append("' not found.");
         zo_driver::messagebox(text.getstrbuffer());
+        return nullptr;
+    }
+    const int32_t damaged = configdamage(path);
+    if (damaged != 0) {
+        if (damaged > 0) {
+            char what[64];
+            snprintf(what, sizeof what, "line %d is not a key!", (int)damaged);
+            zo_sys_loaderror(k_configreader, path, what);
+        }
         return nullptr;
     }
     zo_ttexteditor *document = zo_winbox_texteditorloadtxt(path);

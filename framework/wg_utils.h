@@ -47,8 +47,10 @@ public:
     static constexpr float fANG_PI_8 = 512.0f;
     static constexpr float fANG_PI_32 = 128.0f;
 
-    // A new field (the caller's) of the file's lines, named by the path, or null after
-    // the message "File '<path>' not found." when the file is missing or empty.
+    // A new field (the caller's) of the file's lines, named by the path; null after the
+    // message "File '<path>' not found." when the file is missing, and after one line
+    // naming this function and the file when it is empty or a line is neither blank,
+    // a comment nor a key (binary bytes, a line cut short).
     static zo_tfield *CreateFieldFromFile(const char *path);
     // Keys are found by name ignoring case, the first in file order. The value text
     // inside the field, or null.

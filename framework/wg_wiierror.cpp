@@ -10,6 +10,7 @@
 #include "engine/classes/zo_screen.h"
 #include "engine/classes/zo_string.h"
 #include "engine/kernel/zo_extcodes.h"
+#include "engine/kernel/zo_sys.h"
 #include "framework/wg_app.h"
 #include "framework/wg_input.h"
 #include "framework/wg_soundmanager.h"
@@ -280,6 +281,19 @@ int WGWiiError::FatalSaveError(int code)
         DrawMessage(mMessages[message]);
         if (sdk_input_isclosed())
             endheadless("WGWiiError: fatal save error: the program ends", SDK_EXIT_SAVEFATAL);
+    }
+}
+
+void WGWiiError::FatalDiscError(const char *function, const char *file, const char *what)
+{
+    zo_sys_loaderror(function, file, what);
+    mErrorValue = 3;
+    zo_driver::extsetint(ZO_EXT_HOMEMENU, 0);
+    for (;;) {
+        dvderrorcallback(-1);
+        if (sdk_input_isclosed())
+            endheadless("WGWiiError: fatal disc error: the program ends", SDK_EXIT_DISCFATAL);
+        WGInput::Update();
     }
 }
 

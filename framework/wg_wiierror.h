@@ -58,6 +58,11 @@ public:
     int NormalSaveError(int kind);
     // Codes -64 and -4 show their message for good and never return; 1 for others.
     int FatalSaveError(int code);
+    // Data of the disc that the program cannot go on without could not be read: one
+    // line naming the function and the file, then the fatal disc error's message for
+    // good, as when the drive fails; only the power button ends it. A headless run
+    // whose input has ended cannot press it: it ends with the disc error's status.
+    [[noreturn]] void FatalDiscError(const char *function, const char *file, const char *what);
     // Deletes the save "GARD" from the title's flash folder.
     void DeleteCorruptedSaves();
 

@@ -312,7 +312,7 @@ zo_tfield *zo_field_loadchunck(int32_t file, int32_t limit, int32_t start)
 
 zo_tfield *zo_field_load(const char *name)
 {
-    int32_t size = zo_file_getsize(name);
+    int32_t size = zo_file_getloadsize("zo_field_load", name);
     if (size <= 0)
         return nullptr;
     int32_t h = -1;

@@ -637,6 +637,32 @@ int32_t zo_file_getsize(const char *name)
     return size;
 }
 
+int32_t zo_file_exist(const char *name)
+{
+    if (!name || !name[0])
+        return 0;
+    int32_t archive, index, size, offset;
+    if (zo_filememory_findfirst(name) >= 0 ||
+        file_findarchiveentry(name, &archive, &index, &size, &offset))
+        return 1;
+    int32_t h;
+    zo_file_open(name, &h, 1);
+    if (h < 0)
+        return 0;
+    zo_file_close(h);
+    return 1;
+}
+
+int32_t zo_file_getloadsize(const char *function, const char *name)
+{
+    const int32_t size = zo_file_getsize(name);
+    if (size > 0)
+        return size;
+    if (zo_file_exist(name))
+        zo_sys_loaderror(function, name, "empty file!");
+    return 0;
+}
+
 // ---------------------------------------------------------------------------
 // Asynchronous reads
 

@@ -75,6 +75,13 @@ void zo_file_resetcache(int32_t handle);
 void zo_file_close(int32_t handle);
 void zo_file_kill(const char *name);
 int32_t zo_file_getsize(const char *name);
+// 1 when name is a memory file, an archive entry or a file the driver opens, even an
+// empty one; 0 otherwise.
+int32_t zo_file_exist(const char *name);
+// The size of a file a loader is about to read: 0, with one message naming the
+// function and the file, when it is there but empty; 0 quietly when it is missing
+// (callers look for optional files).
+int32_t zo_file_getloadsize(const char *function, const char *name);
 
 // Typed values, little-endian in the file; each answers the bytes moved.
 int32_t zo_file_writeint8(int32_t handle, int32_t value);

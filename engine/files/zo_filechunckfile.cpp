@@ -2,9 +2,9 @@
 
 #include "engine/files/zo_file.h"
 
-void *zo_filechunck_loadfile(const char *name, zo_tchunckfileload load)
+void *zo_filechunck_loadfile(const char *function, const char *name, zo_tchunckfileload load)
 {
-    const int32_t size = zo_file_getsize(name);
+    const int32_t size = zo_file_getloadsize(function, name);
     if (size <= 0)
         return nullptr;
     int32_t h;

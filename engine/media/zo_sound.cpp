@@ -210,15 +210,22 @@ static void soun_decodeold(zo_tsound *s, const uint8_t *stream)
     s->crunchsize = s->size;
 }
 
-static zo_tsound *soun_refuse(zo_tsound *s, const char *what)
+// Who reads the chunk, for the refusal: the file loader names the file, the chunk
+// loader the sound's own name.
+struct sounreader {
+    const char *function;
+    const char *file; // null inside a caller's file
+};
+
+static zo_tsound *soun_refuse(const sounreader &reader, zo_tsound *s, const char *what)
 {
-    zo_sys_loaderror("zo_sound_loadchunck", s->name, what);
+    zo_sys_loaderror(reader.function, reader.file ? reader.file : s->name, what);
     zo_sound_free(s);
     return nullptr;
 }
 
 // The body of the open SOUN chunk.
-static zo_tsound *soun_read(int32_t file, int32_t limit)
+static zo_tsound *soun_read(int32_t file, int32_t limit, const sounreader &reader)
 {
     zo_tsound *s = (zo_tsound *)zo_mem_clearallocdebug(sizeof(zo_tsound), __FILE__, __LINE__);
     int32_t version = 0, csze = -1;
@@ -232,13 +239,13 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
     soun_readname(file, limit, version, s->name);
 
     if (s->crunch < 0 || s->crunch > 5 || s->size < 0 || s->crunchsize < 0)
-        return soun_refuse(s, "bad header!");
+        return soun_refuse(reader, s, "bad header!");
     s->stereo = s->stereo ? 1 : 0;
     if (s->freq < 1)
         s->freq = 1;
     // an old chunk above level 2 has no defined payload
     if (version < SOUN_PACKEDSAMP && s->crunch > 2)
-        return soun_refuse(s, "bad header!");
+        return soun_refuse(reader, s, "bad header!");
     if (s->crunch == 0)
         s->crunchsize = s->size;
     int32_t want = s->crunch == 0 ? s->size : s->crunchsize;
@@ -253,15 +260,15 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
         zo_filechunck_close(file);
     }
     if (want > payload)
-        return soun_refuse(s, "damaged samples!");
+        return soun_refuse(reader, s, "damaged samples!");
     if (version >= SOUN_PACKEDSAMP && s->crunch > 0) {
         const int32_t method = version < SOUN_METHOD5 && s->crunch <= 3 ? 2 : 5;
         if (zo_sound_getcrunchlength(s->crunch, s->stereo, s->size) >
             zo_crunch_getunpackbound(method, s->crunchsize))
-            return soun_refuse(s, "damaged samples!");
+            return soun_refuse(reader, s, "damaged samples!");
     }
     if (!zo_lowmem_canalloc(want) || !zo_lowmem_canalloc(s->size))
-        return soun_refuse(s, "not enough memory!");
+        return soun_refuse(reader, s, "not enough memory!");
 
     s->data = soun_readsub(file, limit, "SAMP", want, nullptr);
     if (!s->data && want > 0)
@@ -286,7 +293,7 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
         int32_t need = zo_sound_getcrunchlength(oldlevel, s->stereo, s->size);
         int32_t bytes = unpacked > need ? unpacked : need;
         if (!zo_lowmem_canalloc(bytes))
-            return soun_refuse(s, "not enough memory!");
+            return soun_refuse(reader, s, "not enough memory!");
         uint8_t *stream =
             (uint8_t *)zo_mem_clearallocdebug(bytes > 0 ? bytes : 1, __FILE__, __LINE__);
         void *src = s->data, *dst = stream;
@@ -295,7 +302,7 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
         s->data = nullptr;
         if (r < 0) {
             zo_mem_deallocdebug(stream, __FILE__, __LINE__);
-            return soun_refuse(s, "damaged samples!");
+            return soun_refuse(reader, s, "damaged samples!");
         }
         soun_decodeold(s, stream);
         zo_mem_deallocdebug(stream, __FILE__, __LINE__);
@@ -305,13 +312,22 @@ static zo_tsound *soun_read(int32_t file, int32_t limit)
     return s;
 }
 
-zo_tsound *zo_sound_loadchunck(int32_t file, int32_t end, int32_t start)
+// The SOUN chunk found from start, or null: silently when there is none.
+static zo_tsound *soun_load(int32_t file, int32_t end, int32_t start, const sounreader &reader,
+                            bool *found)
 {
-    if (zo_filechunck_openread(file, end, "SOUN", start) < 0)
+    *found = zo_filechunck_openread(file, end, "SOUN", start) >= 0;
+    if (!*found)
         return nullptr;
-    zo_tsound *s = soun_read(file, end);
+    zo_tsound *s = soun_read(file, end, reader);
     zo_filechunck_close(file);
     return s;
+}
+
+zo_tsound *zo_sound_loadchunck(int32_t file, int32_t end, int32_t start)
+{
+    bool found;
+    return soun_load(file, end, start, {"zo_sound_loadchunck", nullptr}, &found);
 }
 
 static void soun_writevalue(int32_t file, const char *tag, int32_t value)
@@ -375,15 +391,18 @@ static void sound_namefromfile(zo_tsound *s, const char *name)
 
 zo_tsound *zo_sound_load(const char *name)
 {
-    int32_t n = name ? zo_file_getsize(name) : 0;
+    int32_t n = zo_file_getloadsize("zo_sound_load", name);
     if (n <= 0)
         return nullptr;
     int32_t h;
     zo_file_open(name, &h, 1);
     if (h < 0)
         return nullptr;
-    zo_tsound *s = zo_sound_loadchunck(h, n, 0);
+    bool found;
+    zo_tsound *s = soun_load(h, n, 0, {"zo_sound_load", name}, &found);
     zo_file_close(h);
+    if (!found)
+        zo_sys_loaderror("zo_sound_load", name, "no SOUN chunk!");
     sound_namefromfile(s, name);
     return s;
 }
@@ -508,15 +527,17 @@ void zo_sound_freewavinfo(zo_twavinfo *info)
 static zo_tsound *wav_parse(const riffsource &src, const char *name)
 {
     zo_twavinfo info;
-    if (!wav_describe(src, &info))
+    if (!wav_describe(src, &info)) {
+        zo_sys_loaderror("zo_sound_loadwav", name, "not a WAVE file!");
         return nullptr;
-    // plain PCM only: tag 1, or the extensible form naming PCM
-    if (info.format != 1 && info.format != 0x10001)
+    }
+    // plain PCM only: tag 1, or the extensible form naming PCM; one or two channels of
+    // 8 or 16 bits
+    if ((info.format != 1 && info.format != 0x10001) ||
+        (info.channels != 1 && info.channels != 2) || (info.bits != 8 && info.bits != 16)) {
+        zo_sys_loaderror("zo_sound_loadwav", name, "not 8- or 16-bit PCM in one or two channels!");
         return nullptr;
-    if (info.channels != 1 && info.channels != 2)
-        return nullptr;
-    if (info.bits != 8 && info.bits != 16)
-        return nullptr;
+    }
     const int32_t bytes = info.bits / 8;
     const int32_t frames = info.datasize / (bytes * info.channels);
     const int32_t count = frames * info.channels;
@@ -551,7 +572,7 @@ static zo_tsound *wav_parse(const riffsource &src, const char *name)
 zo_tsound *zo_sound_loadwav(const char *name)
 {
     riffsource src;
-    if (!riff_open(name, &src))
+    if (zo_file_getloadsize("zo_sound_loadwav", name) <= 0 || !riff_open(name, &src))
         return nullptr;
     zo_tsound *s = wav_parse(src, name);
     zo_file_close(src.file);
@@ -625,13 +646,16 @@ zo_tsound *zo_sound_loadall(const char *name)
     char extension[ZO_STR_SIZE];
     zo_str_getfileextension(extension, name);
     zo_tsound *s = nullptr;
-    if (zo_str_cmpcase(extension, "snd") == 0)
+    const bool snd = zo_str_cmpcase(extension, "snd") == 0;
+    const bool wav = zo_str_cmpcase(extension, "wav") == 0;
+    if (snd)
         s = zo_sound_load(name);
-    else if (zo_str_cmpcase(extension, "wav") == 0)
+    else if (wav)
         s = zo_sound_loadwav(name);
     if (!s)
         s = sound_loadhook(name, extension);
-    if (!s)
+    // other extensions may still hold a SOUN chunk; a refused one is not read twice
+    if (!s && !snd && !wav)
         s = zo_sound_load(name);
     return s;
 }

@@ -75,6 +75,10 @@ struct zo_tglobalsound {
     int32_t streamblocksize; // 0: load synchronously
     zo_tsoundqueue *queue;   // ZO_SOUND_NBQUEUE entries, oldest first
     int32_t nbqueue;
+    // Files that are there but did not load: played by name again, they are neither
+    // read nor reported again until they are uncached.
+    char (*refused)[512];
+    int32_t nbrefused;
 };
 extern zo_tglobalsound *const ptr_tglobalsound;
 

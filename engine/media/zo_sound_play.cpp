@@ -12,8 +12,8 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/media/zo_sound.h"
 
-static zo_tglobalsound globalsound = {nullptr, 0,   nullptr, nullptr, 0,       0,
-                                      0,       {0}, 256,     0,       nullptr, 0};
+static zo_tglobalsound globalsound = {nullptr, 0,   nullptr, nullptr, 0, 0,       0,
+                                      {0},     256, 0,       nullptr, 0, nullptr, 0};
 zo_tglobalsound *const ptr_tglobalsound = &globalsound;
 
 enum {
@@ -72,8 +72,47 @@ static int32_t queue_find(const char *name)
     return -1;
 }
 
+static int32_t refused_find(const char *name)
+{
+    for (int32_t i = 0; i < globalsound.nbrefused; i++)
+        if (zo_str_cmpcase(globalsound.refused[i], name) == 0)
+            return i;
+    return -1;
+}
+
+// Notes a file that did not load; a missing one is not noted, it may come later.
+static void refused_add(const char *name)
+{
+    if (refused_find(name) >= 0 || !zo_file_exist(name))
+        return;
+    const int32_t n = globalsound.nbrefused;
+    globalsound.refused = (char(*)[512])zo_mem_reallocdebug(
+        globalsound.refused, (n + 1) * (int32_t)sizeof(globalsound.refused[0]), __FILE__, __LINE__);
+    zo_str_copy(globalsound.refused[n], name);
+    globalsound.nbrefused = n + 1;
+}
+
+static void refused_remove(const char *name)
+{
+    const int32_t i = refused_find(name);
+    if (i < 0)
+        return;
+    // the last entry takes its place
+    std::memmove(globalsound.refused[i], globalsound.refused[globalsound.nbrefused - 1],
+                 sizeof(globalsound.refused[0]));
+    globalsound.nbrefused--;
+}
+
+static void refused_clear()
+{
+    zo_mem_deallocdebug(globalsound.refused, __FILE__, __LINE__);
+    globalsound.refused = nullptr;
+    globalsound.nbrefused = 0;
+}
+
 static void sound_freeall()
 {
+    refused_clear();
     for (int32_t i = 0; i < globalsound.nbcell; i++)
         cell_empty(&globalsound.cache[i]);
     zo_mem_deallocdebug(globalsound.cache, __FILE__, __LINE__);
@@ -177,8 +216,10 @@ static zo_tsoundcell *cache_free()
 static bool cache_load(zo_tsoundcell *cell, const char *name)
 {
     zo_tsound *s = zo_sound_loadall(name);
-    if (!s)
+    if (!s) {
+        refused_add(name);
         return false;
+    }
     zo_sound_free(cell->sound);
     zo_str_copy(cell->name, name);
     cell->sound = s;
@@ -196,6 +237,8 @@ void zo_sound_cache(const char *name)
         c->age = ZO_SOUND_MAXAGE;
         return;
     }
+    if (refused_find(name) >= 0)
+        return;
     c = cache_free();
     if (c)
         cache_load(c, name);
@@ -213,6 +256,7 @@ void zo_sound_uncache(const char *name)
     zo_tsoundcell *c = cache_find(name);
     if (c)
         cell_empty(c);
+    refused_remove(name);
 }
 
 void zo_sound_uncacheall()
@@ -224,6 +268,7 @@ void zo_sound_uncacheall()
     globalsound.nbqueue = 0;
     for (int32_t i = 0; i < globalsound.nbcell; i++)
         cell_empty(&globalsound.cache[i]);
+    refused_clear();
 }
 
 // Queues an asynchronous load of the whole file with the play arguments; false when
@@ -262,6 +307,8 @@ int32_t zo_sound_play2d(const char *name, int32_t volume, int32_t pitch, int32_t
         c->age = ZO_SOUND_MAXAGE;
         return zo_sound_playvoice2d(c->sound, scaled(volume), pitch, panning, flags);
     }
+    if (refused_find(name) >= 0)
+        return -1;
     if (globalsound.streamblocksize != 0 && globalsound.queue) {
         if (queue_find(name) >= 0)
             return -1;
@@ -278,8 +325,10 @@ int32_t zo_sound_play2d(const char *name, int32_t volume, int32_t pitch, int32_t
     }
     // no cell to spare: the driver keeps its own copy of the samples
     zo_tsound *s = zo_sound_loadall(name);
-    if (!s)
+    if (!s) {
+        refused_add(name);
         return -1;
+    }
     int32_t voice = zo_sound_playvoice2d(s, scaled(volume), pitch, panning, flags);
     zo_sound_free(s);
     return voice;

@@ -272,7 +272,7 @@ int32_t zo_bitmap_savechunck(zo_tbitmap *picture, int32_t file)
 
 zo_tbitmap *zo_bitmap_load(const char *name)
 {
-    int32_t limit = zo_file_getsize(name);
+    int32_t limit = zo_file_getloadsize("zo_bitmap_load", name);
     if (limit <= 0)
         return nullptr;
     int32_t h;

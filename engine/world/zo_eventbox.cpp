@@ -53,9 +53,9 @@ zo_teventbox *zo_eventbox_copy(zo_teventbox *box)
 
 zo_teventbox *zo_eventbox_load(const char *name)
 {
-    return (zo_teventbox *)zo_filechunck_loadfile(name, [](int32_t f, int32_t e, int32_t s) {
-        return (void *)zo_eventbox_loadchunck(f, e, s);
-    });
+    return (zo_teventbox *)zo_filechunck_loadfile(
+        "zo_eventbox_load", name,
+        [](int32_t f, int32_t e, int32_t s) { return (void *)zo_eventbox_loadchunck(f, e, s); });
 }
 
 int32_t zo_eventbox_save(zo_teventbox *box, const char *name)

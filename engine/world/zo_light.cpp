@@ -21,7 +21,8 @@ zo_tlight *zo_light_new()
 zo_tlight *zo_light_load(const char *name)
 {
     return (zo_tlight *)zo_filechunck_loadfile(
-        name, [](int32_t f, int32_t e, int32_t s) { return (void *)zo_light_loadchunck(f, e, s); });
+        "zo_light_load", name,
+        [](int32_t f, int32_t e, int32_t s) { return (void *)zo_light_loadchunck(f, e, s); });
 }
 
 zo_tlight *zo_light_loadchunck(int32_t file, int32_t end, int32_t start)

@@ -45,7 +45,8 @@ zo_tpath *zo_path_new()
 zo_tpath *zo_path_load(const char *name)
 {
     return (zo_tpath *)zo_filechunck_loadfile(
-        name, [](int32_t f, int32_t e, int32_t s) { return (void *)zo_path_loadchunck(f, e, s); });
+        "zo_path_load", name,
+        [](int32_t f, int32_t e, int32_t s) { return (void *)zo_path_loadchunck(f, e, s); });
 }
 
 // QUAT into the path's keys: the block is unpacked into a buffer of exactly the

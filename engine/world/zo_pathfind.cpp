@@ -61,9 +61,9 @@ zo_tpathfind *zo_pathfind_new()
 
 zo_tpathfind *zo_pathfind_load(const char *name)
 {
-    return (zo_tpathfind *)zo_filechunck_loadfile(name, [](int32_t f, int32_t e, int32_t s) {
-        return (void *)zo_pathfind_loadchunck(f, e, s);
-    });
+    return (zo_tpathfind *)zo_filechunck_loadfile(
+        "zo_pathfind_load", name,
+        [](int32_t f, int32_t e, int32_t s) { return (void *)zo_pathfind_loadchunck(f, e, s); });
 }
 
 static void freeoctree(zo_tpathfind *graph)

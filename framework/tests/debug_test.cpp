@@ -68,12 +68,13 @@ TEST_F(Debug, ColoursAreReadElementByElement)
     }
 }
 
-TEST_F(Debug, AMissingConfigurationIsReportedAndGivesInvisibleColours)
+TEST_F(Debug, AnEmptyConfigurationIsReportedAndGivesInvisibleColours)
 {
     addDiscFile("config/WiiGame.cfg", "");
     zotest::consoleLines().clear();
     WGDebug *d = WGDebug::getinstance();
-    EXPECT_TRUE(zotest::consoleSaw("File 'config/WiiGame.cfg' not found."))
+    EXPECT_TRUE(zotest::consoleSaw(
+        "WGUtils::CreateFieldFromFile() error: [config/WiiGame.cfg] empty file!"))
         << zotest::consoleText();
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(d->mBackgroundColor[i], 0);

@@ -53,14 +53,119 @@ TEST_F(Utils, KeysAreFoundWithoutCaseFirstInFileOrderByElement)
 TEST_F(Utils, MissingOrEmptyFileIsReportedAndYieldsNoField)
 {
     addFixture("config/empty.cfg");
-    const char *paths[] = {"config/empty.cfg", "config/nothere.cfg"};
-    for (const char *path : paths) {
+    const struct {
+        const char *path;
+        const char *line;
+    } cases[] = {
+        {"config/empty.cfg",
+         "WGUtils::CreateFieldFromFile() error: [config/empty.cfg] empty file!"},
+        {"config/nothere.cfg", "File 'config/nothere.cfg' not found."},
+    };
+    for (const auto &c : cases) {
         zotest::consoleLines().clear();
-        EXPECT_EQ(WGUtils::CreateFieldFromFile(path), nullptr) << path;
+        EXPECT_EQ(WGUtils::CreateFieldFromFile(c.path), nullptr) << c.path;
         // the message box prints its line to the console and the log: that line only
         ASSERT_FALSE(zotest::consoleLines().empty());
         for (const std::string &line : zotest::consoleLines())
-            EXPECT_EQ(line, std::string("File '") + path + "' not found.");
+            EXPECT_EQ(line, c.line);
+    }
+}
+
+// The game's configuration files, each damaged three ways (cut inside a key, binary
+// bytes, emptied), are refused with one line naming the reader and the file; whole,
+// each reads. A line of text that is no key is refused the same way.
+TEST_F(Utils, DamagedConfigurationFilesAreRefusedNamingTheFile)
+{
+    const std::string source = std::string(ZO_TEST_GAMEDISC) + "/config/";
+    const char *files[] = {
+        "ZeraveZed.cfg",
+        "WiiGame.cfg",
+        "VisibilityOccludingEntity.cfg",
+        "MainMenu/Menu.cfg",
+        "MainMenu/SpriteSets.cfg",
+        "MainMenu/ScreenProfileChoose.cfg",
+        "SpriteSets/MenuProfile.cfg",
+        "keyboard/keyboard_FR.cfg",
+        "Font/FontGeneral.cfg",
+        "Events/DayAlphaEvents.cfg",
+        "Characters/mole_pink.cfg",
+        "MiniGame/dizoze/dizoze.cfg",
+        "MiniGame/dizoze/Sounds.cfg",
+        "MiniGame/gameplay/whackamole.cfg",
+        "MiniGame/Butterfly/level0.cfg",
+        "MiniGame/KitchenDizoze/GenericParameters.cfg",
+    };
+    const std::string reader = "WGUtils::CreateFieldFromFile() error: [";
+    for (const char *file : files) {
+        SCOPED_TRACE(file);
+        const zotest::bytes raw = zotest::readFile(source + file);
+        const std::string whole(raw.begin(), raw.end());
+        ASSERT_FALSE(whole.empty());
+        const std::string path = std::string("config/") + file;
+        addDiscFile(path, whole);
+        zotest::consoleLines().clear();
+        zo_tfield *field = WGUtils::CreateFieldFromFile(path.c_str());
+        EXPECT_NE(field, nullptr);
+        EXPECT_GT(zo_field_getnbkey(field), 0);
+        zo_field_free(field);
+        EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleText();
+
+        // cut two characters into the last key's arguments (not a comment's)
+        size_t open = whole.size();
+        do {
+            open = whole.rfind('(', open - 1);
+            ASSERT_NE(open, std::string::npos);
+        } while (whole.compare(whole.find_first_not_of(" \t", whole.rfind('\n', open) + 1), 2,
+                               "//") == 0);
+        std::string binary = whole;
+        binary.insert(binary.size() / 2, std::string("\x01\xff\0\x7f", 4));
+        const struct {
+            const char *how;
+            std::string text;
+            const char *what;
+        } damaged[] = {
+            {"cut", whole.substr(0, open + 2), "is not a key!"},
+            {"binary", binary, "is not a key!"},
+            {"empty", "", "empty file!"},
+        };
+        for (const auto &d : damaged) {
+            SCOPED_TRACE(d.how);
+            addDiscFile(path, d.text);
+            zotest::consoleLines().clear();
+            EXPECT_EQ(WGUtils::CreateFieldFromFile(path.c_str()), nullptr);
+            ASSERT_EQ(zotest::consoleLines().size(), 1u) << zotest::consoleText();
+            const std::string &line = zotest::consoleLines()[0];
+            EXPECT_EQ(line.rfind(reader + path + "] ", 0), 0u) << line;
+            EXPECT_NE(line.find(d.what), std::string::npos) << line;
+        }
+    }
+
+    // which line, and the forms that are keys
+    const struct {
+        const char *text;
+        const char *line; // null: read
+    } lines[] = {
+        {"A(\"1\")\r\n  // note\n\n\tB(\"x, (y)\") // tail\nC(1,2)\nD,1,\"a b\"\n", nullptr},
+        {"A(\"1\")\nE,\"x\n", "line 2 is not a key!"},
+        {"A(\"1\")\nB(\"2\"\n", "line 2 is not a key!"},
+        {"A(\"1\")\n\njust words\n", "line 3 is not a key!"},
+        {"A(\"1\") trailing\n", "line 1 is not a key!"},
+        {"(\"1\")\n", "line 1 is not a key!"},
+        {"A(\"1)\")\"\n", "line 1 is not a key!"},
+    };
+    for (const auto &c : lines) {
+        SCOPED_TRACE(c.text);
+        addDiscFile("config/lines.cfg", c.text);
+        zotest::consoleLines().clear();
+        zo_tfield *field = WGUtils::CreateFieldFromFile("config/lines.cfg");
+        EXPECT_EQ(field != nullptr, c.line == nullptr);
+        zo_field_free(field);
+        if (c.line) {
+            EXPECT_TRUE(zotest::consoleSaw(reader + "config/lines.cfg] " + c.line))
+                << zotest::consoleText();
+        } else {
+            EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleText();
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "framework/wg_entity.h"
 #include "framework/wg_font.h"
 #include "framework/wg_utils.h"
+#include "framework/wg_wiierror.h"
 #include "game/core/gameglobals.h"
 #include "game/core/minigame.h"
 #include "game/core/profile.h"
@@ -102,6 +103,8 @@ CoreGame::StartSettings CoreGame::ReadStartSettings()
                                        MiniGameMode::eMultiPlayer, s.mode,
                                        "CoreGame::ReadStartSettings");
     s.emptyEndsAfter = WGUtils::GetIntFromField(config, "EmptyModeEndsAfter", 0);
+    const char *first = WGUtils::GetStringFromField(config, "Minigame");
+    s.readable = first && first[0];
     if (config)
         zo_field_free(config);
     return s;
@@ -110,6 +113,9 @@ CoreGame::StartSettings CoreGame::ReadStartSettings()
 void CoreGame::StartGame()
 {
     const StartSettings settings = ReadStartSettings();
+    if (!settings.readable)
+        WGWiiError::getinstance()->FatalDiscError("CoreGame::StartGame", ConfigPath,
+                                                  "no first game mode (Minigame)!");
     MiniGameEmpty::mEndAfterUpdates = settings.emptyEndsAfter;
     GameGlobals::getinstance()->mGameplayMode = settings.mode;
 

@@ -49,10 +49,13 @@ public:
         int first = 0;          // id of the first game mode
         int mode = 0;           // gameplay mode
         int emptyEndsAfter = 0; // the empty mode's end count
+        // false when the file is missing, empty or damaged, or names no first mode
+        bool readable = false;
     };
     static StartSettings ReadStartSettings();
     // The first game mode from "config/ZeraveZed.cfg" replaces the level of the
-    // hosting game's own configuration.
+    // hosting game's own configuration. Start settings that cannot be read end the
+    // program on the fatal disc error, never on a game they do not name.
     void StartGame();
     // The game mode of an id, constructed only; the empty mode for ids outside -2..12
     // and for those whose game modes the game does not have yet.

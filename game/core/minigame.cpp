@@ -8,6 +8,7 @@
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_base.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"
@@ -174,33 +175,40 @@ void MiniGame::Clear()
         overlay->SetOn(false);
 }
 
-void MiniGame::LoadSpriteSets(const WEString &listPath)
+bool MiniGame::LoadSpriteSets(const WEString &listPath)
 {
     if (listPath.getstrbuffer()[0] == 0) {
         UIManager::LoadUISpriteSets();
-        return;
+        return true;
     }
+    // a list that is there but cannot be read has been reported by the reader
     zo_tfield *list = WGUtils::CreateFieldFromFile(listPath.getstrbuffer());
     if (!list)
-        return;
+        return false;
     zo_string prefix = text(list, "SPRITESET_PATH");
     zo_string suffix = text(list, "SPRITESET_EXT");
-    if (!prefix.getstrbuffer()[0] || !suffix.getstrbuffer()[0]) {
+    if (!prefix.getstrbuffer()[0] || !suffix.getstrbuffer()[0] ||
+        !WGUtils::GetStringFromField(list, "SPRITESET_COUNT")) {
         // nothing more, not even the HUD's sets
+        zo_sys_loaderror("MiniGame::LoadSpriteSets", listPath.getstrbuffer(),
+                         "no SPRITESET_COUNT, SPRITESET_PATH or SPRITESET_EXT!");
         zo_field_free(list);
-        return;
+        return false;
     }
+    bool whole = true;
     if (g_pMiniGame) {
         const int count = WGUtils::GetCountFromField(list, "SPRITESET_COUNT");
         WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
         for (int n = 1; n <= count; n++) {
             zo_string path = entrypath(list, "SPRITESET_PATH", n, "SPRITESET_EXT");
-            if (!sets->GetSpriteSet(path.getstrbuffer()))
-                sets->LoadSpriteSet(path.getstrbuffer(), g_pMiniGame->mBase);
+            if (!sets->GetSpriteSet(path.getstrbuffer()) &&
+                !sets->LoadSpriteSet(path.getstrbuffer(), g_pMiniGame->mBase))
+                whole = false; // reported by the set's reader
         }
     }
     zo_field_free(list);
     UIManager::LoadUISpriteSets();
+    return whole;
 }
 
 void MiniGame::ReleaseSpriteSets()

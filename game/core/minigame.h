@@ -103,9 +103,11 @@ public:
     // deleted; the overlay switched off.
     virtual void Clear();
     // Sprite sets of a list file (SPRITESET_COUNT, SPRITESET_PATH, SPRITESET_EXT,
-    // entries 1..count), then the HUD's; an empty path or extension loads nothing, an
-    // empty list path only the HUD's.
-    virtual void LoadSpriteSets(const WEString &listPath);
+    // entries 1..count), then the HUD's; an empty list path only the HUD's. False, after
+    // a line naming the list or the set, when the list cannot be read (missing, damaged,
+    // without one of its three keys: then nothing is loaded) or a set it names did not
+    // load.
+    virtual bool LoadSpriteSets(const WEString &listPath);
     virtual void ReleaseSpriteSets();
     // The list's sounds, then the HUD's.
     virtual void LoadSounds(const WEString &listPath);

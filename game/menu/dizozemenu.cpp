@@ -168,7 +168,14 @@ void DizozeMenu::Load()
     mSpriteSetListPath = fieldtext(mConfig, "SPRITESET_LIST_PATH");
     mSoundListPath = fieldtext(mConfig, "SOUNDS_LIST_PATH");
     mFontListPath = fieldtext(mConfig, "FONTS_LIST_PATH");
-    LoadSpriteSets(mSpriteSetListPath);
+    // the menu's screens draw nothing without their sprite sets: a list that cannot be
+    // read leaves the player no way on, so the program ends on the disc error
+    if (mSpriteSetListPath.getstrbuffer()[0] == 0)
+        WGWiiError::getinstance()->FatalDiscError("DizozeMenu::Load", ConfigPath,
+                                                  "no SPRITESET_LIST_PATH!");
+    if (!LoadSpriteSets(mSpriteSetListPath))
+        WGWiiError::getinstance()->FatalDiscError(
+            "DizozeMenu::Load", mSpriteSetListPath.getstrbuffer(), "sprite sets not loaded!");
     LoadLocalisedSpriteSet();
     LoadSounds(mSoundListPath);
     LoadFonts(mFontListPath);

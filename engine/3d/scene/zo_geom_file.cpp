@@ -224,9 +224,9 @@ int32_t zo_geom_savechunck(zo_tgeom *geom, int32_t file)
 
 zo_tgeom *zo_geom_load(const char *name)
 {
-    return (zo_tgeom *)zo_filechunck_loadfile(name, [](int32_t f, int32_t e, int32_t s) -> void * {
-        return zo_geom_loadchunck(f, e, s);
-    });
+    return (zo_tgeom *)zo_filechunck_loadfile(
+        "zo_geom_load", name,
+        [](int32_t f, int32_t e, int32_t s) -> void * { return zo_geom_loadchunck(f, e, s); });
 }
 
 void zo_geom_save(zo_tgeom *geom, const char *name)

@@ -265,7 +265,7 @@ int32_t zo_material3d_savechunck(zo_tmaterial3d *material, int32_t file)
 
 zo_tmaterial3d *zo_material3d_load(const char *name)
 {
-    return (zo_tmaterial3d *)zo_filechunck_loadfile(name,
+    return (zo_tmaterial3d *)zo_filechunck_loadfile("zo_material3d_load", name,
                                                     [](int32_t f, int32_t e, int32_t s) -> void * {
                                                         return zo_material3d_loadchunck(f, e, s);
                                                     });

@@ -512,7 +512,7 @@ void zo_octree_savechunck(zo_toctree *octree, int32_t file)
 zo_toctree *zo_octree_load(const char *name)
 {
     return (zo_toctree *)zo_filechunck_loadfile(
-        name,
+        "zo_octree_load", name,
         [](int32_t f, int32_t e, int32_t s) -> void * { return zo_octree_loadchunck(f, e, s); });
 }
 

@@ -920,10 +920,9 @@ zo_tscn3d *zo_scn3d_loadchunck(int32_t file, int32_t limit, int32_t start)
 
 zo_tscn3d *zo_scn3d_load(const char *path)
 {
-    auto *scene =
-        (zo_tscn3d *)zo_filechunck_loadfile(path, [](int32_t f, int32_t e, int32_t s) -> void * {
-            return zo_scn3d_loadchunck(f, e, s);
-        });
+    auto *scene = (zo_tscn3d *)zo_filechunck_loadfile(
+        "zo_scn3d_load", path,
+        [](int32_t f, int32_t e, int32_t s) -> void * { return zo_scn3d_loadchunck(f, e, s); });
     if (scene && !scene->name[0])
         zo_str_getfilename(scene->name, path);
     return scene;

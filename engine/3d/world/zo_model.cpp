@@ -554,7 +554,7 @@ zo_tmodel *zo_model_loadchunck(zo_tbase *base, int32_t file, int32_t end, int32_
 
 zo_tmodel *zo_model_load(zo_tbase *base, const char *name)
 {
-    const int32_t size = base ? zo_file_getsize(name) : 0;
+    const int32_t size = base ? zo_file_getloadsize("zo_model_load", name) : 0;
     if (size <= 0)
         return nullptr;
     int32_t file = -1;
@@ -563,6 +563,9 @@ zo_tmodel *zo_model_load(zo_tbase *base, const char *name)
         return nullptr;
     zo_tmodel *model = zo_model_loadchunck(base, file, size, 0);
     zo_file_close(file);
+    // the chunk reader's line names the chunk: this one names the file
+    if (!model)
+        zo_sys_loaderror("zo_model_load", name, "not loaded!");
     return model;
 }
 

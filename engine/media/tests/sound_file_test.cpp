@@ -258,7 +258,7 @@ TEST_F(SoundTest, DamagedSounChunksAreBoundedOrRefused)
         driver.platform().addDiscFile(c.name, c.file);
         EXPECT_EQ(zo_sound_load(c.name), nullptr) << c.name;
     }
-    EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [] damaged samples!"))
+    EXPECT_TRUE(zotest::consoleSaw("zo_sound_load() error: [huge.snd] damaged samples!"))
         << zotest::consoleText();
 
     // a packed stream that does not unpack gives silence and a message, not a crash
@@ -307,7 +307,8 @@ TEST_F(SoundTest, SizesBeyondTheSampChunkAreRefusedQuickly)
         const double ms = zotest::millisecondsOf([&] { s = zo_sound_load(c.name); });
         EXPECT_EQ(s, nullptr) << c.name;
         zo_sound_free(s);
-        EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [] damaged samples!"))
+        EXPECT_TRUE(zotest::consoleSaw(std::string("zo_sound_load() error: [") + c.name +
+                                       "] damaged samples!"))
             << c.name << "\n"
             << zotest::consoleText();
         EXPECT_LT(ms, 100.0) << c.name;
@@ -399,6 +400,60 @@ TEST_F(SoundTest, WavWalkFollowsRiffAndRefusesWhatItCannotPlay)
     EXPECT_EQ(info->datasize, int32_t(cut.size()) - 44);
     EXPECT_EQ(info->formtype, 0x45564157); // "WAVE"
     zo_sound_freewavinfo(info);
+}
+
+// A file that is there but does not load is refused with one line naming the loader and
+// the file, whichever way it is asked for; a missing file is not reported.
+TEST_F(SoundTest, EveryRefusedFileIsNamedOnce)
+{
+    zotest::captureConsole();
+    const bytes data = {1, 0, 2, 0};
+    struct Case {
+        const char *name;
+        bytes file;
+        const char *line; // null: nothing printed
+    };
+    const Case cases[] = {
+        {"empty.snd", {}, "zo_sound_load() error: [empty.snd] empty file!"},
+        {"nosoun.snd", chunk("XXXX", value("SIZE", 4)),
+         "zo_sound_load() error: [nosoun.snd] no SOUN chunk!"},
+        {"huge.snd", chunk("SOUN", cat({value("VERS", 6400), value("SIZE", 0x7FFFFFF0)})),
+         "zo_sound_load() error: [huge.snd] damaged samples!"},
+        {"level9.snd", chunk("SOUN", cat({value("VERS", 6400), value("PACK", 9)})),
+         "zo_sound_load() error: [level9.snd] bad header!"},
+        {"empty.wav", {}, "zo_sound_loadwav() error: [empty.wav] empty file!"},
+        {"notwave.wav", riff(cat({fmt(1, 1, 8000, 16), rchunk("data", data)}), "AVI "),
+         "zo_sound_loadwav() error: [notwave.wav] not a WAVE file!"},
+        {"float.wav", riff(cat({fmt(3, 1, 8000, 16), rchunk("data", data)})),
+         "zo_sound_loadwav() error: [float.wav] not 8- or 16-bit PCM in one or two channels!"},
+        {"missing.snd", {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.line)
+            driver.platform().addDiscFile(c.name, c.file);
+        zotest::consoleLines().clear();
+        EXPECT_EQ(zo_sound_loadall(c.name), nullptr);
+        size_t naming = 0;
+        for (const std::string &line : zotest::consoleLines())
+            naming += line.find(c.name) != std::string::npos;
+        EXPECT_EQ(naming, c.line ? 1u : 0u) << zotest::consoleText();
+        if (c.line) {
+            EXPECT_TRUE(zotest::consoleSaw(c.line)) << zotest::consoleText();
+        }
+    }
+    // inside a caller's file the chunk has no file name: the sound's own name stands
+    zotest::consoleLines().clear();
+    driver.platform().addDiscFile(
+        "named.snd", chunk("SOUN", cat({value("VERS", 4000), chunk("NAME", {'c', 'l', 'a', 'p', 0}),
+                                        value("PACK", 9)})));
+    int32_t h = -1;
+    zo_file_open("named.snd", &h, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(zo_sound_loadchunck(h, zo_file_getsize("named.snd"), 0), nullptr);
+    zo_file_close(h);
+    EXPECT_TRUE(zotest::consoleSaw("zo_sound_loadchunck() error: [clap] bad header!"))
+        << zotest::consoleText();
 }
 
 TEST_F(SoundTest, WavWriterProducesTheDefinedLayout)

@@ -7,6 +7,7 @@
 #include "engine/files/zo_filememory.h"
 #include "engine/media/tests/sound_fixture.h"
 #include "platform/sdk/adpcm.h"
+#include "tests/support/zo_testconsole.h"
 
 namespace
 {
@@ -121,6 +122,55 @@ TEST_F(SoundPlayTest, QueuedSoundWithNoCellToSpareIsDropped)
     EXPECT_EQ(ptr_tglobalsound->nbqueue, 0);
     EXPECT_EQ(plays(), 0);
     EXPECT_STREQ(ptr_tglobalsound->cache[0].name, "x.snd");
+}
+
+// A file that is there but does not load is read and reported once, however often it is
+// played, cached or queued; uncaching its name lets it be read again.
+TEST_F(SoundPlayTest, ARefusedFileIsReadAndReportedOnce)
+{
+    zotest::captureConsole();
+    // written where the sounds are saved, with no SOUN chunk
+    for (const char *name : {"bad.snd", "queued.snd"}) {
+        int32_t h = -1;
+        zo_file_openreplace(name, &h);
+        ASSERT_GE(h, 0);
+        zo_file_write(h, "JUNKJUNKJUNK", 12);
+        zo_file_close(h);
+    }
+    auto naming = [](const char *name) {
+        size_t n = 0;
+        for (const std::string &line : zotest::consoleLines())
+            n += line.find(name) != std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 50; i++) {
+        EXPECT_EQ(zo_sound_play2d("bad.snd", 255, 256, 0, 0), -1);
+        zo_sound_cache("BAD.snd");
+    }
+    EXPECT_EQ(naming("bad.snd"), 1u) << zotest::consoleText();
+    EXPECT_TRUE(zotest::consoleSaw("zo_sound_load() error: [bad.snd] no SOUN chunk!"))
+        << zotest::consoleText();
+    // the asynchronous way: read whole once, refused once, never queued again
+    zo_sound_setstreamblocksize(16);
+    for (int frame = 0; frame < 50; frame++) {
+        EXPECT_EQ(zo_sound_play2d("queued.snd", 255, 256, 0, 0), -1);
+        zo_sound_mixer();
+    }
+    EXPECT_EQ(ptr_tglobalsound->nbqueue, 0);
+    EXPECT_EQ(naming("queued.snd"), 1u) << zotest::consoleText();
+    EXPECT_EQ(plays(), 0);
+    // a name that is not there is not noted: it plays once it is
+    zo_sound_setstreamblocksize(0);
+    EXPECT_EQ(zo_sound_play2d("later.snd", 255, 256, 0, 0), -1);
+    addsounds({"later.snd"});
+    EXPECT_GE(zo_sound_play2d("later.snd", 255, 256, 0, 0), 0);
+    // once uncached, the mended file is read again
+    zo_sound_uncache("bad.snd");
+    zo_tsound *good = makesound({5, 0}, 0, 8000, "bad");
+    zo_sound_save(good, "bad.snd");
+    zo_sound_free(good);
+    EXPECT_GE(zo_sound_play2d("bad.snd", 255, 256, 0, 0), 0);
+    EXPECT_EQ(lastfirstsample(), 5);
 }
 
 TEST_F(SoundPlayTest, VolumesPanningAndVoicesReachTheDriver)

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/data/zo_field.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/world/zo_path.h"
 #include "tests/support/zo_testtime.h"
 
@@ -138,6 +140,41 @@ TEST_F(PathTest, OlderLayoutsAndDamagedChunks)
         EXPECT_EQ(zo_path_load(c.name), nullptr) << c.name;
         if (c.message) {
             EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.name << "\n" << zotest::consoleText();
+        }
+    }
+}
+
+// File loaders name the file once when it is there and empty; a missing file is looked
+// for quietly.
+TEST_F(PathTest, EmptyFilesAreNamedOnce)
+{
+    using loader = bool (*)(const char *);
+    const loader path = [](const char *n) { return zo_path_load(n) != nullptr; };
+    const loader picture = [](const char *n) { return zo_bitmap_load(n) != nullptr; };
+    const loader field = [](const char *n) { return zo_field_load(n) != nullptr; };
+    struct Case {
+        const char *name;
+        loader load;
+        const char *line; // null: the file is missing and nothing is printed
+    } cases[] = {
+        {"empty.pth", path, "zo_path_load() error: [empty.pth] empty file!"},
+        {"missing.pth", path, nullptr},
+        {"empty.kvx", picture, "zo_bitmap_load() error: [empty.kvx] empty file!"},
+        {"missing.kvx", picture, nullptr},
+        {"empty.fld", field, "zo_field_load() error: [empty.fld] empty file!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.line)
+            platform().addDiscFile(c.name, bytes{});
+        console().clear();
+        EXPECT_FALSE(c.load(c.name));
+        size_t naming = 0;
+        for (const std::string &line : console())
+            naming += line.find(c.name) != std::string::npos;
+        EXPECT_EQ(naming, c.line ? 1u : 0u) << zotest::consoleText();
+        if (c.line) {
+            EXPECT_TRUE(zotest::consoleSaw(c.line)) << zotest::consoleText();
         }
     }
 }

@@ -233,6 +233,38 @@ TEST_F(ModelTest, OlderLayoutsAndRefusedChunks)
         EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end()) << message;
 }
 
+// The file loader names the file when it is empty or its entry is refused (the chunk
+// reader's own line names the chunk); a missing file is not reported.
+TEST_F(ModelTest, TheFileLoaderNamesARefusedFile)
+{
+    const bytes nomdel = chunk("MDEX", chunk("VERS", ints({6400})));
+    struct Case {
+        const char *name;
+        bytes file;
+        const char *line; // null: nothing printed
+    } cases[] = {
+        {"empty.mdl", {}, "zo_model_load() error: [empty.mdl] empty file!"},
+        {"other.mdl", nomdel, "zo_model_load() error: [other.mdl] not loaded!"},
+        {"missing.mdl", {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.line)
+            zo_filememory_directinstall(c.name, c.file.data(), (int32_t)c.file.size());
+        console().clear();
+        EXPECT_EQ(zo_model_load(&base, c.name), nullptr);
+        size_t naming = 0;
+        for (const std::string &line : console())
+            naming += line.find(c.name) != std::string::npos;
+        EXPECT_EQ(naming, c.line ? 1u : 0u);
+        if (c.line) {
+            EXPECT_NE(std::find(console().begin(), console().end(), c.line), console().end());
+            zo_filememory_uninstall(c.name);
+        }
+    }
+    EXPECT_EQ(base.nbmodel, 0);
+}
+
 TEST_F(ModelTest, LoadingAnExistingNameReusesTheEntry)
 {
     zo_base_insertmodel(&base, "first");

@@ -484,9 +484,9 @@ static int32_t graph_savefile(void *graph, int32_t file)
 
 zo_tgrapheditor *zo_grapheditor_load(const char *name)
 {
-    if (!name || zo_file_getsize(name) <= 0)
+    if (!name)
         return nullptr;
-    return (zo_tgrapheditor *)zo_filechunck_loadfile(name, graph_loadfile);
+    return (zo_tgrapheditor *)zo_filechunck_loadfile("zo_grapheditor_load", name, graph_loadfile);
 }
 
 int32_t zo_grapheditor_save(zo_tgrapheditor *graph, const char *name)

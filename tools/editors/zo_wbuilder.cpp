@@ -254,12 +254,14 @@ static void wbuilder_readgrid(wbuilder_reader *r, zo_twbuilder *w)
     std::memcpy(&w->blocksize, &grid[2], sizeof w->blocksize);
     if (grid[0] <= 0 || grid[1] <= 0)
         return;
+    // the count is held to what the chunk can store before anything is multiplied by it
     const int64_t count = (int64_t)grid[0] * grid[1];
-    const int64_t bytes = count * (int64_t)sizeof(zo_twbuilderblock);
-    if (count * (ZO_WBUILDER_BLOCKWORDS * 4) > r->payload || bytes > INT32_MAX) {
+    if (count > r->payload / (ZO_WBUILDER_BLOCKWORDS * 4) ||
+        count > INT32_MAX / (int64_t)sizeof(zo_twbuilderblock)) {
         wbuilder_refuse(r, "GRID", "bad grid size!");
         return;
     }
+    const int64_t bytes = count * (int64_t)sizeof(zo_twbuilderblock);
     if (!zo_lowmem_canload(wbuilder_loader, "BLOC", bytes)) {
         r->damaged = true;
         return;

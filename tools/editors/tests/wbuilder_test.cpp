@@ -16,8 +16,10 @@
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/world/zo_light.h"
 #include "tests/support/zo_testconsole.h"
@@ -486,6 +488,8 @@ TEST_F(WorldBuilderTest, PartialAndDamagedChunks)
         {"negative grid", cat({vers, chunk("GRID", ints({-2, -3, 0})), chunk("BLOC", oneblock)}),
          nullptr, 0},
         {"grid larger than the chunk", cat({vers, chunk("GRID", ints({4000, 4000, 0}))}),
+         "zo_wbuilder_loadchunck() error: [GRID] bad grid size!", 0},
+        {"grid whose size overflows", cat({vers, chunk("GRID", ints({INT32_MAX, INT32_MAX, 0}))}),
          "zo_wbuilder_loadchunck() error: [GRID] bad grid size!", 0},
         {"count beyond the chunk", cat({vers, chunk("INST", ints({1000, 0}))}),
          "zo_wbuilder_loadchunck() error: [INST] bad count!", 0},

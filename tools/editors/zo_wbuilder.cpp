@@ -5,6 +5,7 @@
 #include "tools/editors/zo_wbuilder.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
@@ -19,6 +20,7 @@
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
+#include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/world/zo_light.h"
@@ -645,4 +647,92 @@ int32_t zo_wbuilder_save(const char *name)
     if (!name || !name[0])
         return -1;
     return zo_filechunck_savefile(name, ptr_twbuilder, &wbuilder_savefile) == 0 ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Script registration
+
+// A script's install frees what the builder holds before clearing it, so calling it
+// twice loses nothing.
+static void wbuilder_scriptinstall()
+{
+    zo_wbuilder_free();
+    zo_wbuilder_install();
+}
+
+// The builder's 38 script names in registration order, all int functions: B(name after
+// "zo_wbuilder_", native, argument kinds, result kind) for a built operation, N(name,
+// result kind) for one not built yet, whose row carries no function and is not
+// registered. Instance wrappers take their base as a plain pointer: a null base is
+// passed on.
+// clang-format off
+#define ZO_WBUILDER_SCRIPT(B, N) \
+    B(ginstall, zo_wbuilder_ginstall, "o", INT) \
+    B(install, wbuilder_scriptinstall, "", INT) \
+    B(uninstall, zo_wbuilder_uninstall, "", INT) \
+    B(load, zo_wbuilder_load, "t", INT) \
+    B(loadchunck, zo_wbuilder_loadchunck, "iii", INT) \
+    B(save, zo_wbuilder_save, "t", INT) \
+    B(savechunck, zo_wbuilder_savechunck, "i", INT) \
+    B(free, zo_wbuilder_free, "", INT) \
+    N(installdisplay, INT) \
+    N(display, INT) \
+    N(display2d, INT) \
+    N(uninstalldisplay, INT) \
+    N(launch, INT) \
+    N(editorload, INT) \
+    N(editorsave, INT) \
+    N(editorsaveas, INT) \
+    N(generate, INT) \
+    N(ungenerate, INT) \
+    N(new, INT) \
+    N(check, INT) \
+    N(importbitmap, INT) \
+    N(importmodel, INT) \
+    N(importmodeldialog, INT) \
+    N(importtexture, INT) \
+    N(importtexturedialog, INT) \
+    N(bitmapinsert, INT) \
+    N(bitmapdelete, INT) \
+    N(bitmapedit, INT) \
+    N(modelinsert, INT) \
+    N(modeldelete, INT) \
+    N(modelreplace, INT) \
+    N(instanceinsert, INT) \
+    N(instancedelete, INT) \
+    N(instanceproperty, INT) \
+    N(lightinsert, INT) \
+    N(lightdelete, INT) \
+    N(lightproperty, INT) \
+    N(lightexport, INT)
+// clang-format on
+
+#define ZO_WBUILDER_DEFINE(name, fn, kinds, kind)                                                  \
+    ZO_VUBWRAP_DEFINE(wbuilder, wbuilder_source, name, fn, kinds)
+#define ZO_WBUILDER_SKIP(name, kind)
+ZO_WBUILDER_SCRIPT(ZO_WBUILDER_DEFINE, ZO_WBUILDER_SKIP)
+#undef ZO_WBUILDER_DEFINE
+#undef ZO_WBUILDER_SKIP
+
+static const zo_tvubreg wbuilder_scripttable[] = {
+#define ZO_WBUILDER_ENTRY(name, fn, kinds, kind)                                                   \
+    ZO_VUBWRAP_ENTRY(wbuilder, "zo_wbuilder_", name, kind)
+#define ZO_WBUILDER_NOTBUILT(name, kind) {"zo_wbuilder_" #name, ZO_VUBREG_##kind, nullptr, nullptr},
+    ZO_WBUILDER_SCRIPT(ZO_WBUILDER_ENTRY, ZO_WBUILDER_NOTBUILT)
+#undef ZO_WBUILDER_ENTRY
+#undef ZO_WBUILDER_NOTBUILT
+};
+
+void zo_wbuilder_ginstall(zo_tvub *script)
+{
+    for (const zo_tvubreg &entry : wbuilder_scripttable)
+        if (entry.function)
+            zo_vub_registertable(script, &entry, 1);
+}
+
+const zo_tvubreg *zo_wbuilder_scripttable(int32_t *count)
+{
+    if (count)
+        *count = (int32_t)std::size(wbuilder_scripttable);
+    return wbuilder_scripttable;
 }

@@ -10,6 +10,8 @@ struct zo_tbitmap;
 struct zo_tscn3d;
 struct zo_tlight;
 struct zo_txarray;
+struct zo_tvub;
+struct zo_tvubreg;
 
 enum {
     ZO_WBUILDER_TEXTSIZE = 512,
@@ -132,3 +134,10 @@ int32_t zo_wbuilder_savechunck(int32_t file);
 // (the old file stays when the new one cannot be written whole) and answers 0, or -1.
 void zo_wbuilder_load(const char *name);
 int32_t zo_wbuilder_save(const char *name);
+
+// Script registration: the builder's 38 names in their order; a null class registers
+// into the global table. Rows of operations not built carry no function and are left
+// out of the registration.
+void zo_wbuilder_ginstall(zo_tvub *script);
+// The whole row table, rows without a function included.
+const zo_tvubreg *zo_wbuilder_scripttable(int32_t *count);

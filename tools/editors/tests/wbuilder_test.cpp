@@ -1,9 +1,12 @@
 // The world builder's record through the engine's install and uninstall, and its WBUI
 // chunk: a .wbr file written and read back whole, older files built by hand (89-word
-// blocks, 512-byte names, no version), and damaged or partial chunks.
+// blocks, 512-byte names, no version), damaged or partial chunks, and the builder's
+// script registration.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/world/zo_light.h"
 #include "tests/support/zo_testconsole.h"
+#include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testsupport.h"
 #include "tests/support/zo_testwinbox.h"
 #include "tools/editors/zo_wbuilder.h"
@@ -575,4 +579,69 @@ TEST_F(WorldBuilderTest, ShortPictureAndModelListsLoseTheirEmptyEntries)
     EXPECT_EQ(w->block[1].model[0], 7);
     EXPECT_EQ(zo_wbuilder_getindexedinstance(1)->model, -1);
     EXPECT_EQ(zo_wbuilder_getindexedinstance(0)->model, 0);
+}
+
+TEST_F(WorldBuilderTest, TheTableHoldsTheBuildersNamesInOrderAndRegistersTheBuiltOnes)
+{
+    int32_t count = 0;
+    const zo_tvubreg *table = zo_wbuilder_scripttable(&count);
+    ASSERT_EQ(count, 38);
+    std::set<std::string> names;
+    int32_t built = 0;
+    std::string notbuilt;
+    for (int32_t i = 0; i < count; i++) {
+        names.insert(table[i].name);
+        EXPECT_EQ(std::string(table[i].name).rfind("zo_wbuilder_", 0), 0u) << table[i].name;
+        EXPECT_EQ(table[i].kind, ZO_VUBREG_INT) << table[i].name;
+        if (table[i].function) {
+            built++;
+            EXPECT_NE(table[i].kinds, nullptr) << table[i].name;
+        } else {
+            notbuilt += std::string(" ") + (table[i].name + 12);
+        }
+    }
+    EXPECT_EQ(names.size(), 38u) << "no name twice";
+    EXPECT_STREQ(table[0].name, "zo_wbuilder_ginstall");
+    EXPECT_STREQ(table[8].name, "zo_wbuilder_installdisplay");
+    EXPECT_STREQ(table[37].name, "zo_wbuilder_lightexport");
+
+    // what a registration into an empty registry adds: the built rows, nothing else
+    EXPECT_EQ(zotest::namesRegisteredBy(&zo_wbuilder_ginstall), built);
+    std::cout << "world builder rows without a function (" << count - built << "):" << notbuilt
+              << "\n";
+    EXPECT_EQ(built, 8);
+}
+
+TEST_F(WorldBuilderTest, ScriptWrappers)
+{
+    zo_plugin_callbackfree();
+    zo_wbuilder_ginstall(nullptr);
+    const int32_t registered = zo_plugin_callbackgetnbfunction();
+
+    // ginstall given null reports and registers nothing
+    int32_t errors = zotest::errorCount();
+    EXPECT_EQ(zotest::callInt("zo_wbuilder_ginstall", {nullptr}), 0);
+    EXPECT_EQ(zotest::errorCount(), errors + 1);
+    EXPECT_EQ(zo_plugin_callbackgetnbfunction(), registered);
+
+    // a script's install frees what the builder holds first (the owner is told, and the
+    // fixture's leak check sees nothing left behind)
+    demo();
+    zo_light_setparentclass(&ptr_twbuilder->light[0], &g_released, &releaselight);
+    EXPECT_EQ(zotest::callInt("zo_wbuilder_install"), 0);
+    EXPECT_EQ(g_released, 1);
+    EXPECT_TRUE(allzero());
+
+    // save and load by name
+    demo();
+    EXPECT_EQ(zotest::callInt("zo_wbuilder_save", {(const void *)"level.wbr"}), 0);
+    EXPECT_EQ(zotest::callInt("zo_wbuilder_free"), 0);
+    EXPECT_TRUE(allzero());
+    EXPECT_EQ(zotest::callInt("zo_wbuilder_load", {(const void *)"level.wbr"}), 0);
+    EXPECT_EQ(ptr_twbuilder->columns, 3);
+    EXPECT_EQ(ptr_twbuilder->nblight, 2);
+    EXPECT_EQ(zotest::callInt("zo_wbuilder_uninstall"), 0);
+    EXPECT_TRUE(allzero());
+    EXPECT_EQ(zotest::errorCount(), errors + 1);
+    zo_plugin_callbackfree();
 }

@@ -78,6 +78,7 @@
 #include "engine/world/zo_weapon.h"
 #include "tools/desktop/zo_grapheditor.h"
 #include "tools/editors/zo_baseed.h"
+#include "tools/editors/zo_wbuilder.h"
 
 static zo_tvubtools vubtools_state;
 zo_tvubtools *const ptr_tvubtools = &vubtools_state;
@@ -260,6 +261,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_videostream_ginstall) \
     X(zo_weapon_ginstall) \
     X(zo_baseed_ginstall) \
+    X(zo_wbuilder_ginstall) \
     X(zo_groundgenerator_ginstall) \
     X(zo_vub_ginstall) \
     X(zo_help_ginstall) \

@@ -26,6 +26,7 @@
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tools/editors/zo_baseed.h"
+#include "tools/editors/zo_wbuilder.h"
 
 static const char zo_orvandel_source[] = "zo_orvandel";
 static const char zo_orvandel_name[] = "Orvandel Zo v1.9 (v1.9.01.2009.10.17)";
@@ -175,6 +176,7 @@ int32_t zo_orvandel_install(int32_t value)
     zo_vubtools_install();
     zo_render_install();
     zo_baseed_install();
+    zo_wbuilder_install();
     zo_groundgenerator_install();
 
     zo_tvub *init = nullptr;
@@ -221,6 +223,7 @@ void zo_orvandel_uninstall()
     zo_field_free(zo_sys_getfield());
     zo_sys_setfield(nullptr);
     zo_groundgenerator_uninstall();
+    zo_wbuilder_uninstall();
     zo_baseed_uninstall();
     zo_render_uninstall();
     zo_profile_uninstall();

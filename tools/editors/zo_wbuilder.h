@@ -1,0 +1,143 @@
+// The world builder's data: a grid of blocks (levels, shapes, textures, sector and
+// portal, collision ids, four model placements), its pictures, models, free-standing
+// instances and point lights, held in one global record; its life (install, free,
+// uninstall) and the WBUI chunk with its .wbr files.
+#pragma once
+
+#include <cstdint>
+
+struct zo_tbitmap;
+struct zo_tscn3d;
+struct zo_tlight;
+struct zo_txarray;
+struct zo_tvub;
+struct zo_tvubreg;
+
+enum {
+    ZO_WBUILDER_TEXTSIZE = 512,
+    ZO_WBUILDER_NBSLOT = 4, // model placements of a block
+    // the first versions whose files hold 41-word blocks and packed names
+    ZO_WBUILDER_VERSIONBLOCK41 = 6229,
+    ZO_WBUILDER_VERSIONPACKED = 6227,
+    // int32 words of a block in the file, by layout
+    ZO_WBUILDER_BLOCKWORDS = 41,
+    ZO_WBUILDER_OLDBLOCKWORDS = 89,
+};
+
+// Mode flags of the builder.
+enum {
+    ZO_WBUILDER_ENABLED = 0x1, // edition mode: the builder is shown in the base
+    ZO_WBUILDER_COPYMODE = 0x2,
+    ZO_WBUILDER_CEILINGMODE = 0x4,
+    ZO_WBUILDER_CWALLMODE = 0x8,
+    ZO_WBUILDER_FLOORMODE = 0x10,
+    ZO_WBUILDER_FWALLMODE = 0x20,
+    ZO_WBUILDER_DISPSECTOR = 0x40,
+    ZO_WBUILDER_LEVELMODE = 0x80,
+    ZO_WBUILDER_SHADEMODE = 0x100,
+    ZO_WBUILDER_COLLISIONMODE = 0x200,
+    ZO_WBUILDER_SECTORMODE = 0x400,
+    ZO_WBUILDER_PRIMMODE = 0x800,
+    ZO_WBUILDER_MODELMODE = 0x1000,
+};
+
+// Block flags.
+enum {
+    ZO_WBUILDERBLOCK_CEILING = 0x1, // ceiling shown
+    ZO_WBUILDERBLOCK_FLOOR = 0x2,   // floor shown
+    ZO_WBUILDERBLOCK_CEILINGHIDDEN = 0x4,
+    ZO_WBUILDERBLOCK_FLOORHIDDEN = 0x8,
+    ZO_WBUILDERBLOCK_CEILINGTWOSIDED = 0x10,
+    ZO_WBUILDERBLOCK_FLOORTWOSIDED = 0x20,
+    ZO_WBUILDERBLOCK_WALL = 0x40, // wall shown
+    // the wall bit of blocks stored in the 89-word layout, read as ZO_WBUILDERBLOCK_WALL
+    ZO_WBUILDERBLOCK_OLDWALL = 0x1000,
+};
+
+// One block of the grid. The material words are the world materials made from the
+// textures while the builder is shown in a base; they are never stored.
+struct zo_twbuilderblock {
+    int32_t flags;
+    int32_t ceilingshape;              // 0..4
+    int32_t ceilinglevel;              // 0..255
+    int32_t ceilingtexture;            // index into the pictures
+    int32_t ceilingmaterial;           // runtime
+    int32_t cwalltexture;              // ceiling wall
+    int32_t cwallmaterial;             // runtime
+    int32_t floorshape;                // 0..4
+    int32_t floorlevel;                // 0..255, eighths of the block size
+    int32_t floortexture;              // index into the pictures
+    int32_t floormaterial;             // runtime
+    int32_t fwalltexture;              // floor wall
+    int32_t fwallmaterial;             // runtime
+    int32_t sector;                    // 0..255
+    int32_t portal;                    // 0..4
+    int32_t portalvalue;               // 0..255
+    int32_t collision;                 // 32 collision id bits
+    int32_t model[ZO_WBUILDER_NBSLOT]; // model index, -1 for an empty slot
+    int32_t modelx[ZO_WBUILDER_NBSLOT], modely[ZO_WBUILDER_NBSLOT],
+        modelz[ZO_WBUILDER_NBSLOT]; // offsets from the block's position, world units
+    int32_t anglex[ZO_WBUILDER_NBSLOT], angley[ZO_WBUILDER_NBSLOT],
+        anglez[ZO_WBUILDER_NBSLOT]; // 8192 units a turn
+};
+
+// A free-standing model placement (a cell of the instance xarray).
+struct zo_twbuilderinstance {
+    char name[ZO_WBUILDER_TEXTSIZE];
+    int32_t model; // index into the models
+    int32_t actor; // the base actor made for it while shown; never stored
+    float posx, posy, posz;
+    int32_t angx, angy, angz;
+};
+
+struct zo_twbuilder {
+    int32_t flags;            // mode flags
+    int32_t posx, posy, posz; // world position of block (0, 0)
+    int32_t columns, rows;    // grid size in blocks
+    float blocksize;          // side of one block, world units
+    zo_twbuilderblock *block; // columns x rows, row-major
+    int32_t nbbitmap;         // the blocks' textures, in texture order
+    zo_tbitmap **bitmap;
+    int32_t nbmodel; // the models, in the order block slots and instances number them
+    zo_tscn3d **model;
+    int32_t firstmodel; // index in the base's model table of the first builder model
+    int32_t nblight;    // lights held by value
+    zo_tlight *light;
+    int32_t cursorx, cursory;        // the selected block inside the editor's 32 x 32 view
+    int32_t viewx, viewy;            // grid offset of the editor's view
+    char file[ZO_WBUILDER_TEXTSIZE]; // the .wbr file Save writes back, empty when none
+    zo_txarray *instance;            // zo_twbuilderinstance cells
+};
+
+extern zo_twbuilder *const ptr_twbuilder;
+
+// Install zero-fills the record; free releases everything it holds (every light's
+// owner is told first) and zero-fills it, and is safe on the zero record; uninstall
+// frees.
+void zo_wbuilder_install();
+void zo_wbuilder_uninstall();
+void zo_wbuilder_free();
+
+// The block of a column and row, null outside the grid.
+zo_twbuilderblock *zo_wbuilder_getblock(int32_t column, int32_t row);
+int32_t zo_wbuilder_getnbinstance();
+zo_twbuilderinstance *zo_wbuilder_getindexedinstance(int32_t index);
+
+// WBUI chunk. The reader looks for WBUI from start up to end and replaces the whole
+// state with what the chunk holds; without the chunk it prints one dark red line and
+// changes nothing. A damaged chunk is refused with the loader's message and leaves the
+// empty state. The writer answers the chunk's size, -1 when it was not written whole.
+void zo_wbuilder_loadchunck(int32_t file, int32_t end, int32_t start);
+int32_t zo_wbuilder_savechunck(int32_t file);
+
+// .wbr files. Load does nothing for a missing or empty file; save writes a replacement
+// (the old file stays when the new one cannot be written whole) and answers 0, or -1.
+void zo_wbuilder_load(const char *name);
+int32_t zo_wbuilder_save(const char *name);
+
+// Script registration: the builder's 38 names in their order; a null class registers
+// into the global table. Rows of operations not built carry no function and are left
+// out of the registration.
+void zo_wbuilder_ginstall(zo_tvub *script);
+// The whole row table, rows without a function included.
+const zo_tvubreg *zo_wbuilder_scripttable(int32_t *count);

@@ -272,17 +272,12 @@ void expectSavedMedals(const zotest::GameReport &r, size_t n)
     }
 }
 
-// The steps of the whole game whose play-through runs here, in order: all but the
-// kitchen garden's, whose autopilot does not reach the required scores of the disc's
-// levels in their minute of play (each later step still starts from the medals every
-// step before it wins).
+// The steps of the whole game, in order.
 std::vector<size_t> stepsPlayed()
 {
-    std::vector<size_t> steps;
-    const std::vector<Goal> game = wholeGame();
-    for (size_t n = 0; n < game.size(); n++)
-        if (game[n].id != 8)
-            steps.push_back(n);
+    std::vector<size_t> steps(wholeGame().size());
+    for (size_t n = 0; n < steps.size(); n++)
+        steps[n] = n;
     return steps;
 }
 

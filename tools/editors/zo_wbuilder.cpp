@@ -637,9 +637,9 @@ static int32_t wbuilder_savefile(void *, int32_t file)
 
 void zo_wbuilder_load(const char *name)
 {
-    if (!name || zo_file_getsize(name) <= 0)
+    if (!name)
         return;
-    zo_filechunck_loadfile(name, &wbuilder_loadfile);
+    zo_filechunck_loadfile("zo_wbuilder_load", name, &wbuilder_loadfile);
 }
 
 int32_t zo_wbuilder_save(const char *name)

@@ -18,6 +18,7 @@
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winboxdialog.h"
+#include "tools/editors/zo_toolchunk.h"
 
 #include <cstring>
 
@@ -32,84 +33,30 @@ static const int32_t GRAPH_ERRORCOLOR = 0xF800;
 
 // The state of one GRPH read: where it reads, how strings are stored, how deep the
 // fields holding it nest, and whether it was refused.
-struct graph_reader {
-    int32_t file, limit;
+struct graph_reader : zo_ttoolchunkreader {
     bool packed;
     int32_t depth;
-    bool damaged;
 };
-
-static void graph_refuse(graph_reader *r, const char *tag, const char *what)
-{
-    if (!r->damaged)
-        zo_sys_loaderror(graph_loader, tag, what);
-    r->damaged = true;
-}
-
-// A packed string of the open chunk: its length and packed size checked against the
-// chunk before anything is unpacked.
-static void graph_readpacked(graph_reader *r, char *text)
-{
-    int32_t payload = zo_filechunck_getcurrentpayload(r->file), n = 0, p = 0;
-    text[0] = 0;
-    zo_filechunck_readuint16(r->file, &n);
-    zo_filechunck_readuint16(r->file, &p);
-    if (payload < 4 || n < 1 || n > ZO_GRAPHEDITOR_TEXTSIZE || p <= 0 || p > payload - 4) {
-        graph_refuse(r, "NAME", "bad string!");
-        return;
-    }
-    zo_file_error = 0;
-    zo_filechunck_readdata(r->file, p, n, text, 3);
-    if (zo_file_error != 0) {
-        text[0] = 0;
-        graph_refuse(r, "NAME", "damaged string!");
-    }
-    text[n - 1] = 0;
-}
 
 // A string of the open chunk in the chunk's layout; events always pack theirs.
 static void graph_readtext(graph_reader *r, char *text, bool packed)
 {
-    if (packed) {
-        graph_readpacked(r, text);
-        return;
-    }
-    int32_t payload = zo_filechunck_getcurrentpayload(r->file);
-    int32_t n =
-        payload < ZO_GRAPHEDITOR_TEXTSIZE ? (payload > 0 ? payload : 0) : ZO_GRAPHEDITOR_TEXTSIZE;
-    std::memset(text, 0, ZO_GRAPHEDITOR_TEXTSIZE);
-    if (n > 0)
-        zo_filechunck_read(r->file, text, n);
-    text[ZO_GRAPHEDITOR_TEXTSIZE - 1] = 0;
+    if (packed)
+        zo_toolchunk_readpacked(r, text, ZO_GRAPHEDITOR_TEXTSIZE);
+    else
+        zo_toolchunk_readraw(r, text, ZO_GRAPHEDITOR_TEXTSIZE);
 }
 
 // n int32 values of the open chunk; what the chunk does not hold stays as it was.
 static void graph_readints(graph_reader *r, int32_t *values, int32_t n)
 {
-    int32_t have = zo_filechunck_getcurrentpayload(r->file) / 4;
-    for (int32_t i = 0; i < n && i < have; i++)
-        zo_filechunck_readint(r->file, &values[i]);
+    zo_toolchunk_readwords(r, values, n);
 }
 
-// The count at the start of a list chunk: at most one cell per 8-byte sub-chunk header
-// the chunk can hold, and cells of that size that memory can hold; 0 or below is none.
+// The count at the start of a list chunk (see zo_toolchunk_readcount).
 static int32_t graph_readcount(graph_reader *r, const char *tag, int64_t cellsize)
 {
-    int32_t payload = zo_filechunck_getcurrentpayload(r->file), count = 0;
-    if (payload < 4)
-        return 0;
-    zo_filechunck_readint(r->file, &count);
-    if (count <= 0)
-        return 0;
-    if (count > (payload - 4) / 8) {
-        graph_refuse(r, tag, "bad count!");
-        return 0;
-    }
-    if (!zo_lowmem_canload(graph_loader, tag, (int64_t)count * cellsize)) {
-        r->damaged = true;
-        return 0;
-    }
-    return count;
+    return zo_toolchunk_readcount(r, tag, cellsize);
 }
 
 // A FIEL sub-chunk searched from *place: the field read from there (null for an empty
@@ -358,7 +305,13 @@ zo_tgrapheditor *zo_grapheditor_loadchunckdepth(int32_t file, int32_t limit, int
         zo_winbox_printcolorconsol("zo_grapheditor_loadchunck() error: [GRPH] not found!", 0x8000);
         return nullptr;
     }
-    graph_reader r = {file, limit, true, depth, false};
+    graph_reader r;
+    r.file = file;
+    r.limit = limit;
+    r.loader = graph_loader;
+    r.damaged = false;
+    r.packed = true;
+    r.depth = depth;
     zo_tgrapheditor *g = graph_readopen(&r);
     zo_filechunck_close(file);
     if (r.damaged && damaged)

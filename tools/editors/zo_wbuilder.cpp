@@ -24,6 +24,7 @@
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/world/zo_light.h"
+#include "tools/editors/zo_toolchunk.h"
 
 static const char wbuilder_source[] = "zo_wbuilder";
 static const char wbuilder_loader[] = "zo_wbuilder_loadchunck";
@@ -161,56 +162,31 @@ static void wbuilder_encodeblock(zo_twbuilderblock *b, uint8_t *words)
 
 // The state of one WBUI read: where it reads, the layout the version selects, the
 // WBUI payload the grid must fit in, and whether it was refused.
-struct wbuilder_reader {
-    int32_t file, limit;
+struct wbuilder_reader : zo_ttoolchunkreader {
     int32_t version;
     int32_t payload;
-    bool damaged;
 };
 
 static void wbuilder_refuse(wbuilder_reader *r, const char *tag, const char *what)
 {
-    if (!r->damaged)
-        zo_sys_loaderror(wbuilder_loader, tag, what);
-    r->damaged = true;
+    zo_toolchunk_refuse(r, tag, what);
 }
 
-// A name of the open chunk: packed (lengths checked against the chunk before anything
-// is unpacked) or, in older files, 512 raw bytes.
+// A name of the open chunk: 512 raw bytes before the packed layout's version.
 static void wbuilder_readname(wbuilder_reader *r, char *text)
 {
-    int32_t payload = zo_filechunck_getcurrentpayload(r->file);
-    std::memset(text, 0, ZO_WBUILDER_TEXTSIZE);
-    if (r->version < ZO_WBUILDER_VERSIONPACKED) {
-        int32_t n =
-            payload < ZO_WBUILDER_TEXTSIZE ? (payload > 0 ? payload : 0) : ZO_WBUILDER_TEXTSIZE;
-        if (n > 0)
-            zo_filechunck_read(r->file, text, n);
-        text[ZO_WBUILDER_TEXTSIZE - 1] = 0;
-        return;
+    if (r->version < ZO_WBUILDER_VERSIONPACKED)
+        zo_toolchunk_readraw(r, text, ZO_WBUILDER_TEXTSIZE);
+    else {
+        std::memset(text, 0, ZO_WBUILDER_TEXTSIZE);
+        zo_toolchunk_readpacked(r, text, ZO_WBUILDER_TEXTSIZE);
     }
-    int32_t n = 0, p = 0;
-    zo_filechunck_readuint16(r->file, &n);
-    zo_filechunck_readuint16(r->file, &p);
-    if (payload < 4 || n < 1 || n > ZO_WBUILDER_TEXTSIZE || p <= 0 || p > payload - 4) {
-        wbuilder_refuse(r, "NAME", "bad string!");
-        return;
-    }
-    zo_file_error = 0;
-    zo_filechunck_readdata(r->file, p, n, text, 3);
-    if (zo_file_error != 0) {
-        text[0] = 0;
-        wbuilder_refuse(r, "NAME", "damaged string!");
-    }
-    text[n - 1] = 0;
 }
 
 // n int32 (or float) values of the open chunk; what the chunk does not hold stays.
 static void wbuilder_readwords(wbuilder_reader *r, void *values, int32_t n)
 {
-    int32_t have = zo_filechunck_getcurrentpayload(r->file) / 4;
-    for (int32_t i = 0; i < n && i < have; i++)
-        zo_filechunck_readint(r->file, (int32_t *)values + i);
+    zo_toolchunk_readwords(r, values, n);
 }
 
 // A child of WBUI holding n words, looked up from the payload's start; false when
@@ -224,26 +200,10 @@ static bool wbuilder_readchild(wbuilder_reader *r, const char *tag, void *values
     return true;
 }
 
-// The count at the start of the open list chunk: at most one entry per 8-byte chunk
-// header the chunk can hold, and cells of that size that memory can hold; 0 or below is
-// none.
+// The count at the start of the open list chunk (see zo_toolchunk_readcount).
 static int32_t wbuilder_readcount(wbuilder_reader *r, const char *tag, int64_t cellsize)
 {
-    int32_t payload = zo_filechunck_getcurrentpayload(r->file), count = 0;
-    if (payload < 4)
-        return 0;
-    zo_filechunck_readint(r->file, &count);
-    if (count <= 0)
-        return 0;
-    if (count > (payload - 4) / 8) {
-        wbuilder_refuse(r, tag, "bad count!");
-        return 0;
-    }
-    if (!zo_lowmem_canload(wbuilder_loader, tag, (int64_t)count * cellsize)) {
-        r->damaged = true;
-        return 0;
-    }
-    return count;
+    return zo_toolchunk_readcount(r, tag, cellsize);
 }
 
 // The grid and its zero-filled blocks. A grid the WBUI chunk could not hold at 164
@@ -520,7 +480,13 @@ void zo_wbuilder_loadchunck(int32_t file, int32_t end, int32_t start)
         return;
     }
     zo_wbuilder_free();
-    wbuilder_reader r = {file, end, 0, zo_filechunck_getcurrentpayload(file), false};
+    wbuilder_reader r;
+    r.file = file;
+    r.limit = end;
+    r.loader = wbuilder_loader;
+    r.damaged = false;
+    r.version = 0;
+    r.payload = zo_filechunck_getcurrentpayload(file);
     wbuilder_readopen(&r);
     zo_filechunck_close(file);
 }

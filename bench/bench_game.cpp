@@ -55,6 +55,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_gxscene.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_minigame.h"
 #include "game/core/coregame.h"
@@ -85,10 +86,6 @@
 
 #if ZO_BENCH_PIXMAN
 #include <pixman.h>
-#endif
-#if ZO_BENCH_OSMESA
-#include <GL/gl.h>
-#include <GL/osmesa.h>
 #endif
 
 namespace
@@ -851,83 +848,13 @@ BENCHMARK(BM_HosePixmanSprites)->Unit(benchmark::kMillisecond);
 
 constexpr int kEfbW = GX_MAX_EFB_WIDTH, kEfbH = GX_MAX_EFB_HEIGHT;
 constexpr int k3dTriangles = 20000;
-constexpr int k3dTexture = 64;
 
-struct Vertex3d {
-    float x, y, z;
-    uint8_t r, g, b, a;
-    float s, t;
-};
-
-uint32_t nextRandom(uint32_t &s)
+// Opaque triangles over the frame, writing depth.
+const std::vector<gxscene::Vertex> &triangles3d()
 {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
-
-// Opaque triangles of 8 to 40 pixels a side over the frame at random depths (0 near,
-// -1 far), texture coordinates repeating the texture up to four times.
-const std::vector<Vertex3d> &triangles3d()
-{
-    static std::vector<Vertex3d> v;
-    if (!v.empty())
-        return v;
-    uint32_t s = 0x2468ACE1u;
-    for (int i = 0; i < k3dTriangles; i++) {
-        const float cx = float(nextRandom(s) % kEfbW), cy = float(nextRandom(s) % kEfbH);
-        const float z = -float(nextRandom(s) % 1000) / 1000.0f;
-        for (int k = 0; k < 3; k++) {
-            Vertex3d p;
-            p.x = cx + float(int(nextRandom(s) % 33) - 16);
-            p.y = cy + float(int(nextRandom(s) % 33) - 16);
-            p.z = z;
-            p.r = uint8_t(nextRandom(s));
-            p.g = uint8_t(nextRandom(s));
-            p.b = uint8_t(nextRandom(s));
-            p.a = 255;
-            p.s = float(nextRandom(s) % 256) / 64.0f;
-            p.t = float(nextRandom(s) % 256) / 64.0f;
-            v.push_back(p);
-        }
-    }
+    static const std::vector<gxscene::Vertex> v =
+        gxscene::triangles(k3dTriangles, kEfbW, kEfbH, 0x2468ACE1u, true);
     return v;
-}
-
-// The texture as RGBA bytes.
-std::vector<uint8_t> texture3d()
-{
-    std::vector<uint8_t> t(size_t(k3dTexture) * k3dTexture * 4);
-    for (int y = 0; y < k3dTexture; y++)
-        for (int x = 0; x < k3dTexture; x++) {
-            uint8_t *p = &t[size_t(y * k3dTexture + x) * 4];
-            p[0] = uint8_t(x * 4);
-            p[1] = uint8_t(y * 4);
-            p[2] = uint8_t((x ^ y) * 4);
-            p[3] = 255;
-        }
-    return t;
-}
-
-// RGBA bytes in the RGBA8 tile layout: 4 x 4 tiles of A, R pairs then G, B pairs.
-std::vector<uint8_t> tiledRgba8(const std::vector<uint8_t> &rgba, int size)
-{
-    std::vector<uint8_t> out;
-    for (int ty = 0; ty < size; ty += 4)
-        for (int tx = 0; tx < size; tx += 4) {
-            uint8_t ar[32], gb[32];
-            for (int i = 0; i < 16; i++) {
-                const uint8_t *p = &rgba[size_t((ty + i / 4) * size + tx + i % 4) * 4];
-                ar[2 * i] = p[3];
-                ar[2 * i + 1] = p[0];
-                gb[2 * i] = p[1];
-                gb[2 * i + 1] = p[2];
-            }
-            out.insert(out.end(), ar, ar + 32);
-            out.insert(out.end(), gb, gb + 32);
-        }
-    return out;
 }
 
 double g_mesa3dMs = 0.0; // Mesa's processor ms a frame, 0 until measured
@@ -937,60 +864,19 @@ double g_mesa3dMs = 0.0; // Mesa's processor ms a frame, 0 until measured
 // nearest sampling, modulate, no blend, depth less-or-equal with writes.
 void BM_Triangles3dMesa(benchmark::State &state)
 {
-    setenv("LP_NUM_THREADS", "0", 1);
-    std::vector<uint8_t> frame(size_t(kEfbW) * kEfbH * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, kEfbW, kEfbH)) {
+    gxscene::MesaScene mesa(triangles3d(), true, kEfbW, kEfbH);
+    if (!mesa.ready()) {
         state.SkipWithError("no off-screen context");
         return;
     }
-    glViewport(0, 0, kEfbW, kEfbH);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kEfbW, kEfbH, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const std::vector<uint8_t> rgba = texture3d();
-    GLuint texture;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, k3dTexture, k3dTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glShadeModel(GL_SMOOTH);
-    const std::vector<Vertex3d> &v = triangles3d();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex3d), &v[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex3d), &v[0].r);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex3d), &v[0].s);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
-    const auto draw = [&] {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
-        glFinish();
-    };
-    draw(); // its shaders compiled before the measure
+    mesa.draw(); // its shaders compiled before the measure
     const double start = threadCpuMs();
     for (auto _ : state) {
-        draw();
-        benchmark::DoNotOptimize(frame.data());
+        mesa.draw();
+        benchmark::DoNotOptimize(mesa.frame());
     }
     g_mesa3dMs = (threadCpuMs() - start) / double(state.iterations());
     state.counters["frame_ms"] = g_mesa3dMs;
-    glDeleteTextures(1, &texture);
-    OSMesaDestroyContext(context);
 }
 BENCHMARK(BM_Triangles3dMesa)->Name("game_triangles3d/peer/20000")->Unit(benchmark::kMillisecond);
 #endif
@@ -1002,28 +888,11 @@ void BM_Triangles3d(benchmark::State &state)
     GXInit(nullptr, 0);
     sdk_gx_pixelspace();
     GXSetCopyClear(GXColor{0, 0, 0, 0}, 0xFFFFFF);
-    const std::vector<uint8_t> texels = tiledRgba8(texture3d(), k3dTexture);
+    const std::vector<uint8_t> texels =
+        gxscene::tiledRgba8(gxscene::textureRgba(true), gxscene::kTexture);
     GXTexObj object;
-    GXInitTexObj(&object, const_cast<uint8_t *>(texels.data()), k3dTexture, k3dTexture, GX_TF_RGBA8,
-                 GX_REPEAT, GX_REPEAT, 0);
-    GXLoadTexObj(&object, GX_TEXMAP0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_SET);
-    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
-    const std::vector<Vertex3d> &v = triangles3d();
-    // a 3-byte command and three 24-byte vertices per triangle
-    std::vector<uint8_t> list(v.size() / 3 * 75 + 64);
-    GXBeginDisplayList(list.data(), uint32_t(list.size()));
-    for (size_t i = 0; i < v.size(); i += 3) {
-        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
-        for (size_t k = i; k < i + 3; k++) {
-            GXPosition3f32(v[k].x, v[k].y, v[k].z);
-            GXColor4u8(v[k].r, v[k].g, v[k].b, v[k].a);
-            GXTexCoord2f32(v[k].s, v[k].t);
-        }
-        GXEnd();
-    }
-    const uint32_t size = GXEndDisplayList();
+    std::vector<uint8_t> list;
+    const uint32_t size = gxscene::recordStandIn(triangles3d(), texels, true, &object, &list);
     if (!size) {
         state.SkipWithError("display list did not fit");
         return;

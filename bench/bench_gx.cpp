@@ -3,6 +3,7 @@
 // with depth less-or-equal at 640 x 528; full-frame flat quads against memset of
 // the same bytes; texel decoding of the four texture formats against memcpy of the
 // same bytes.
+#include "bench/bench_gxscene.h"
 #include "platform/sdk/gx.h"
 #include "platform/sdk/mtx.h"
 
@@ -13,92 +14,18 @@
 #include <cstring>
 #include <vector>
 
-#if ZO_BENCH_OSMESA
-#include <GL/gl.h>
-#include <GL/osmesa.h>
-#endif
-
 namespace
 {
 
 constexpr int W = GX_MAX_EFB_WIDTH, H = GX_MAX_EFB_HEIGHT;
 constexpr int kTriangles = 50000;
-constexpr int kTex = 64;
 
-struct vertex {
-    float x, y, z;
-    uint8_t r, g, b, a;
-    float s, t;
-};
-
-uint32_t next(uint32_t &s)
+// the scene both sides draw: translucent triangles over the frame
+const std::vector<gxscene::Vertex> &stream()
 {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
-
-// Triangles of 8 to 40 pixels a side scattered over the frame, at random depths.
-const std::vector<vertex> &stream()
-{
-    static std::vector<vertex> v;
-    if (v.empty()) {
-        uint32_t s = 0x12345678u;
-        for (int i = 0; i < kTriangles; i++) {
-            float cx = float(next(s) % W), cy = float(next(s) % H);
-            float z = -float(next(s) % 1000) / 1000.0f;
-            uint8_t a = uint8_t(64 + next(s) % 192);
-            for (int k = 0; k < 3; k++) {
-                vertex p;
-                p.x = cx + float(int(next(s) % 33) - 16);
-                p.y = cy + float(int(next(s) % 33) - 16);
-                p.z = z;
-                p.r = uint8_t(next(s));
-                p.g = uint8_t(next(s));
-                p.b = uint8_t(next(s));
-                p.a = a;
-                p.s = float(next(s) % 256) / 64.0f;
-                p.t = float(next(s) % 256) / 64.0f;
-                v.push_back(p);
-            }
-        }
-    }
+    static const std::vector<gxscene::Vertex> v =
+        gxscene::triangles(kTriangles, W, H, 0x12345678u, false);
     return v;
-}
-
-// A texture picture as RGBA bytes, and the same in the RGBA8 tile layout.
-std::vector<uint8_t> texturergba()
-{
-    std::vector<uint8_t> t(kTex * kTex * 4);
-    for (int y = 0; y < kTex; y++)
-        for (int x = 0; x < kTex; x++) {
-            uint8_t *p = &t[(y * kTex + x) * 4];
-            p[0] = uint8_t(x * 4);
-            p[1] = uint8_t(y * 4);
-            p[2] = uint8_t((x ^ y) * 4);
-            p[3] = uint8_t(128 + (x + y) % 128);
-        }
-    return t;
-}
-
-std::vector<uint8_t> tiledrgba8(const std::vector<uint8_t> &rgba, int size)
-{
-    std::vector<uint8_t> out;
-    for (int ty = 0; ty < size; ty += 4)
-        for (int tx = 0; tx < size; tx += 4) {
-            uint8_t ar[32], gb[32];
-            for (int i = 0; i < 16; i++) {
-                const uint8_t *p = &rgba[((ty + i / 4) * size + tx + i % 4) * 4];
-                ar[2 * i] = p[3];
-                ar[2 * i + 1] = p[0];
-                gb[2 * i] = p[1];
-                gb[2 * i + 1] = p[2];
-            }
-            out.insert(out.end(), ar, ar + 32);
-            out.insert(out.end(), gb, gb + 32);
-        }
-    return out;
 }
 
 void gxpixelspace()
@@ -115,28 +42,11 @@ void gxpixelspace()
 void BM_zo_triangles(benchmark::State &state)
 {
     gxpixelspace();
-    std::vector<uint8_t> texels = tiledrgba8(texturergba(), kTex);
+    std::vector<uint8_t> texels =
+        gxscene::tiledRgba8(gxscene::textureRgba(false), gxscene::kTexture);
     GXTexObj object;
-    GXInitTexObj(&object, texels.data(), kTex, kTex, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, 0);
-    GXLoadTexObj(&object, GX_TEXMAP0);
-    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
-    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_SET);
-    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
-    // the stream as a display list, replayed each frame
-    const std::vector<vertex> &v = stream();
-    // a 3-byte command and three 24-byte vertices per triangle
-    std::vector<uint8_t> list(v.size() / 3 * 75 + 64);
-    GXBeginDisplayList(list.data(), uint32_t(list.size()));
-    for (size_t i = 0; i < v.size(); i += 3) {
-        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
-        for (size_t k = i; k < i + 3; k++) {
-            GXPosition3f32(v[k].x, v[k].y, v[k].z);
-            GXColor4u8(v[k].r, v[k].g, v[k].b, v[k].a);
-            GXTexCoord2f32(v[k].s, v[k].t);
-        }
-        GXEnd();
-    }
-    uint32_t size = GXEndDisplayList();
+    std::vector<uint8_t> list;
+    uint32_t size = gxscene::recordStandIn(stream(), texels, false, &object, &list);
     if (!size) {
         state.SkipWithError("display list did not fit");
         return;
@@ -200,7 +110,7 @@ std::vector<uint8_t> encoded(uint32_t format)
     std::vector<uint8_t> data(GXGetTexBufferSize(kDecode, kDecode, format, 0, 0));
     uint32_t s = 0xCAFEF00Du;
     for (uint8_t &b : data)
-        b = uint8_t(next(s));
+        b = uint8_t(gxscene::nextRandom(s));
     return data;
 }
 
@@ -254,54 +164,16 @@ BENCHMARK(copy)->Name("gx_decode/peer/cmpr_portable");
 // without writes, one rendering thread.
 void BM_peer_triangles(benchmark::State &state)
 {
-    setenv("LP_NUM_THREADS", "0", 1);
-    std::vector<uint8_t> frame(size_t(W) * H * 4);
-    OSMesaContext context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (!context || !OSMesaMakeCurrent(context, frame.data(), GL_UNSIGNED_BYTE, W, H)) {
+    gxscene::MesaScene mesa(stream(), false, W, H);
+    if (!mesa.ready()) {
         state.SkipWithError("no off-screen context");
         return;
     }
-    glViewport(0, 0, W, H);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, W, H, 0, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    std::vector<uint8_t> rgba = texturergba();
-    GLuint texture;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTex, kTex, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glShadeModel(GL_SMOOTH);
-    const std::vector<vertex> &v = stream();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(vertex), &v[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(vertex), &v[0].r);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(vertex), &v[0].s);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
-        glFinish();
-        benchmark::DoNotOptimize(frame.data());
+        mesa.draw();
+        benchmark::DoNotOptimize(mesa.frame());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kTriangles);
-    glDeleteTextures(1, &texture);
-    OSMesaDestroyContext(context);
 }
 BENCHMARK(BM_peer_triangles)->Name("gx_triangles/peer/50000")->Unit(benchmark::kMillisecond);
 #endif

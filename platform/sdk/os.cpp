@@ -14,6 +14,17 @@
 #include <ctime>
 #include <sys/mman.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZO_SDK_LEAKCHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZO_SDK_LEAKCHECK 1
+#endif
+#endif
+#if ZO_SDK_LEAKCHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 
@@ -64,6 +75,11 @@ uint8_t *reserve(uint32_t size)
         munmap(reinterpret_cast<void *>(aligned + size), start + size + large - (aligned + size));
 #ifdef MADV_HUGEPAGE
     madvise(reinterpret_cast<void *>(aligned), size, MADV_HUGEPAGE);
+#endif
+#if ZO_SDK_LEAKCHECK
+    // the engine's heaps live here and hold the only pointers to some host blocks: the
+    // leak checker scans the arena as it scanned the host heap block it replaces
+    __lsan_register_root_region(reinterpret_cast<void *>(aligned), size);
 #endif
     return reinterpret_cast<uint8_t *>(aligned);
 }

@@ -101,7 +101,7 @@ TEST(CreditsScreen, PagesFadeInTurnAndComeBackToTheFirst)
         {"two pages",
          "GENERAL_PAGE_TOTAL(\"2\")\nCOMPANY_1(\"one\")\nCOMPANY_2(\"two\")\n",
          {1, 2, 1}},
-        {"no file", "", {1}},
+        {"empty file", "", {1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,9 +131,10 @@ TEST(CreditsScreen, PagesFadeInTurnAndComeBackToTheFirst)
         EXPECT_EQ(pages, c.pages);
         if (c.file.empty())
             EXPECT_GE(std::count(r.messages.begin(), r.messages.end(),
-                                 "File 'config/MainMenu/Credits.cfg' not found."),
-                      2)
-                << "each attempt to read it says so";
+                                 "WGUtils::CreateFieldFromFile() error: "
+                                 "[config/MainMenu/Credits.cfg] empty file!"),
+                      1)
+                << "the empty file is named";
         else
             EXPECT_EQ(company, "ONE");
     }

@@ -130,7 +130,7 @@ TEST(CreditsScreen, PagesFadeInTurnAndComeBackToTheFirst)
         zotest::GameReport r = run.run();
         EXPECT_EQ(pages, c.pages);
         if (c.file.empty())
-            EXPECT_GE(std::count(r.messages.begin(), r.messages.end(),
+            EXPECT_GE(std::count(r.console.begin(), r.console.end(),
                                  "WGUtils::CreateFieldFromFile() error: "
                                  "[config/MainMenu/Credits.cfg] empty file!"),
                       1)

@@ -37,6 +37,20 @@ static inline int32_t clamp255(int32_t v)
 }
 
 // R5G6B5 from 8-bit channels.
+// The ends of a row of the edge table, xl .. xr - 1 from left to right; answers the
+// column (0 or 1) holding the left end, 1 when the row was stored reversed.
+static inline int32_t rowends(const float *row, int32_t &xl, int32_t &xr)
+{
+    xl = zo_sys_ftoi(row[0]);
+    xr = zo_sys_ftoi(row[1]);
+    if (xl <= xr)
+        return 0;
+    const int32_t t = xl;
+    xl = xr;
+    xr = t;
+    return 1;
+}
+
 static inline uint16_t pack(int32_t r, int32_t g, int32_t b)
 {
     return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -1884,15 +1898,8 @@ static void fillrows()
     Blocksahead ahead;
     for (int32_t y = first; y < last; y++) {
         const float *row = table + (size_t)y * 14;
-        // column l holds the left end after the exchange of a reversed row
-        int32_t xl = zo_sys_ftoi(row[0]), xr = zo_sys_ftoi(row[1]), l = 0;
-        if (xl > xr) {
-            const int32_t t = xl;
-            xl = xr;
-            xr = t;
-            l = 1;
-        }
-        const int32_t r = 1 - l;
+        int32_t xl, xr;
+        const int32_t l = rowends(row, xl, xr), r = 1 - l;
         if (xr - 1 < xl)
             continue;
         const float wl = row[2 + l], wr = row[2 + r];

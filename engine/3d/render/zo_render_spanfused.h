@@ -71,14 +71,8 @@ template <Family F, Blend B, class L> ZO_RENDER_FUSEDFN static inline void ZO_RE
     uint32_t flatready = 0;
     for (int32_t y = first; y < lastrow; y++) {
         const float *row = table + (size_t)y * 14;
-        int32_t xl = zo_sys_ftoi(row[0]), xr = zo_sys_ftoi(row[1]), l = 0;
-        if (xl > xr) {
-            const int32_t t = xl;
-            xl = xr;
-            xr = t;
-            l = 1;
-        }
-        const int32_t r = 1 - l;
+        int32_t xl, xr;
+        const int32_t l = rowends(row, xl, xr), r = 1 - l;
         if (xr - 1 < xl)
             continue;
         const float wl = row[2 + l], wr = row[2 + r];

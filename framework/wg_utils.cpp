@@ -90,17 +90,18 @@ bool configline(const uint8_t *line, int32_t n)
     return p == n || (n - p >= 2 && line[p] == '/' && line[p + 1] == '/');
 }
 
-// 0 for a configuration file whose every line reads; the number of the first line
-// that does not; -1 when the file is empty or cannot be held (already reported).
-int32_t configdamage(const char *path)
+// A configuration file's lines, read once, when every line reads; null after one line
+// naming the file when it is empty, cannot be held or read, or has a line that does not
+// read.
+zo_ttexteditor *configlines(const char *path)
 {
     const int32_t size = zo_file_getloadsize(k_configreader, path);
     if (size <= 0 || !zo_lowmem_canload(k_configreader, path, size, nullptr, nullptr))
-        return -1;
+        return nullptr;
     int32_t h = -1;
     zo_file_open(path, &h, 1);
     if (h < 0)
-        return -1;
+        return nullptr;
     auto *bytes = static_cast<uint8_t *>(zo_mem_allocdebug(size, __FILE__, __LINE__));
     const int32_t got = zo_file_read(h, bytes, size);
     zo_file_close(h);
@@ -117,8 +118,14 @@ int32_t configdamage(const char *path)
             damaged = number;
         start = end + 1;
     }
+    if (damaged > 0) {
+        char what[64];
+        snprintf(what, sizeof what, "line %d is not a key!", (int)damaged);
+        zo_sys_loaderror(k_configreader, path, what);
+    }
+    zo_ttexteditor *document = damaged ? nullptr : zo_winbox_texteditorfromtxt(bytes, size);
     zo_mem_deallocdebug(bytes, __FILE__, __LINE__);
-    return damaged;
+    return document;
 }
 
 } // namespace
@@ -132,16 +139,9 @@ zo_tfield *WGUtils::CreateFieldFromFile(const char *path)
         zo_driver::messagebox(text.getstrbuffer());
         return nullptr;
     }
-    const int32_t damaged = configdamage(path);
-    if (damaged != 0) {
-        if (damaged > 0) {
-            char what[64];
-            snprintf(what, sizeof what, "line %d is not a key!", (int)damaged);
-            zo_sys_loaderror(k_configreader, path, what);
-        }
+    zo_ttexteditor *document = configlines(path);
+    if (!document)
         return nullptr;
-    }
-    zo_ttexteditor *document = zo_winbox_texteditorloadtxt(path);
     zo_tfield *field = zo_field_new();
     zo_field_importfromtexteditor(field, document);
     zo_winbox_texteditorfree(document);

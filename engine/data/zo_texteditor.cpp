@@ -341,6 +341,11 @@ zo_ttexteditor *zo_winbox_texteditorloadtxt(const char *name)
     return d;
 }
 
+zo_ttexteditor *zo_winbox_texteditorfromtxt(const uint8_t *bytes, int32_t length)
+{
+    return texteditor_fromtext(bytes, length, true);
+}
+
 zo_ttexteditor *zo_winbox_texteditorcreatefrombuffer(const char *text, int32_t length)
 {
     if (!text || length == 0)

@@ -46,6 +46,8 @@ void zo_winbox_texteditorsave(zo_ttexteditor *document, const char *name);
 // A null document writes an empty ETXT chunk.
 void zo_winbox_texteditorsavechunck(zo_ttexteditor *document, int32_t file);
 zo_ttexteditor *zo_winbox_texteditorloadtxt(const char *name);
+// The lines of a text file's bytes, read as zo_winbox_texteditorloadtxt reads the file.
+zo_ttexteditor *zo_winbox_texteditorfromtxt(const uint8_t *bytes, int32_t length);
 void zo_winbox_texteditorsavetxt(zo_ttexteditor *document, const char *name);
 zo_ttexteditor *zo_winbox_texteditorcreatefrombuffer(const char *text, int32_t length);
 // The lines, each followed by a line feed, in one new block (zo_mem) of *length

@@ -1,6 +1,8 @@
 #include "engine/files/zo_filechunckfile.h"
 
 #include "engine/files/zo_file.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/winbox/zo_winbox.h"
 
 void *zo_filechunck_loadfile(const char *function, const char *name, zo_tchunckfileload load)
 {
@@ -11,8 +13,12 @@ void *zo_filechunck_loadfile(const char *function, const char *name, zo_tchunckf
     zo_file_open(name, &h, 1);
     if (h < 0)
         return nullptr;
+    const uint32_t printed = zo_winbox_getconsolprintcount();
     void *element = load(h, size, 0);
     zo_file_close(h);
+    // the chunk reader names only the chunk it refused: the file is named after it
+    if (!element && zo_winbox_getconsolprintcount() != printed)
+        zo_sys_loaderror(function, name, "not loaded!");
     return element;
 }
 

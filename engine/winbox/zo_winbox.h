@@ -162,6 +162,9 @@ void zo_winbox_printdirectconsol(const char *text, int32_t color);
 void zo_winbox_printconsol(const char *text);
 void zo_winbox_printcolorconsol(const char *text, int32_t color);
 int32_t zo_winbox_getconsolnbline();
+// Count of console prints so far (a caller compares two readings to see whether
+// anything was printed in between).
+uint32_t zo_winbox_getconsolprintcount();
 // Copies line index (70 bytes and a terminator: the buffer holds 71) and its colour;
 // any other index gives the empty text and colour 0. Answers 0, or -1 out of range.
 int32_t zo_winbox_getconsolline(int32_t index, char *buffer, int32_t *color);

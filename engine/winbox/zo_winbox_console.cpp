@@ -53,10 +53,19 @@ static void winbox_consolnewline(uint16_t color)
     colors[ZO_WINBOX_CONSOLNBLINE - 1] = color;
 }
 
+// Lines printed since the program started, whether or not the ring is installed.
+static uint32_t winbox_consolprinted = 0;
+
+uint32_t zo_winbox_getconsolprintcount()
+{
+    return winbox_consolprinted;
+}
+
 void zo_winbox_printdirectconsol(const char *text, int32_t color)
 {
     if (!text)
         text = "";
+    winbox_consolprinted++;
     zo_driver_printconsol(text);
     if (!zo_winbox_isconsolinstalled())
         return;

@@ -58,4 +58,12 @@ bool consoleSaw(const std::string &line)
     return false;
 }
 
+size_t consoleLinesNaming(const std::string &text)
+{
+    size_t n = 0;
+    for (const std::string &l : consoleLines())
+        n += l.find(text) != std::string::npos;
+    return n;
+}
+
 } // namespace zotest

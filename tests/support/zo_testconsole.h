@@ -21,5 +21,7 @@ void captureConsole(std::function<void(const std::string &line)> observer);
 std::string consoleText();
 // Whether one of the lines is exactly this text.
 bool consoleSaw(const std::string &line);
+// How many of the lines hold this text anywhere (a file name, say).
+size_t consoleLinesNaming(const std::string &text);
 
 } // namespace zotest

@@ -250,17 +250,18 @@ static uint8_t colourbyte(float v)
     return (uint8_t)(int32_t)v;
 }
 
-void zo_scn3d_insertobj3dface(zo_tscn3d *scene, int32_t index, int32_t nbchannel,
-                              int32_t effectchannel, int32_t smoothgroup, const int32_t *materials,
-                              const int32_t *alphas, const int32_t *reds, const int32_t *greens,
-                              const int32_t *blues, const int32_t *rendermodes, int32_t doublesided)
+int32_t scn3d_appendrenderedface(zo_tscn3d *scene, int32_t index, int32_t nbchannel,
+                                 int32_t effectchannel, int32_t smoothgroup,
+                                 const int32_t *materials, const int32_t *alphas,
+                                 const int32_t *reds, const int32_t *greens, const int32_t *blues,
+                                 const int32_t *rendermodes, int32_t doublesided)
 {
     const zo_teng3d *e = ptr_teng3d;
     const int32_t v =
         e->nbrendervertex < ZO_ENG3D_NBRENDERVERTEX ? e->nbrendervertex : ZO_ENG3D_NBRENDERVERTEX;
     if (!scene || index < 0 || index >= scene->nbobj3d || v < 3 || !materials || !alphas || !reds ||
         !greens || !blues || !rendermodes)
-        return;
+        return -1;
     zo_tobj3d *o = &scene->obj3d[index];
     zo_obj3d_dropoctree(o);
     const int32_t firstpoint = o->nbpoint, firstcorner = o->nbfacepoint;
@@ -268,17 +269,15 @@ void zo_scn3d_insertobj3dface(zo_tscn3d *scene, int32_t index, int32_t nbchannel
                                                       3 * (int32_t)sizeof(float), firstpoint, v,
                                                       edit_source, __LINE__);
     if (!points)
-        return;
+        return -1;
     auto *f = (zo_tobj3dface *)zo_array_insertcelldebug(&o->nbface, (void **)&o->face,
                                                         (int32_t)sizeof(zo_tobj3dface), o->nbface,
                                                         edit_source, __LINE__);
     auto *corners = (zo_tobj3dfacepoint *)zo_array_insertblockdebug(
         &o->nbfacepoint, (void **)&o->facepoint, (int32_t)sizeof(zo_tobj3dfacepoint), firstcorner,
         v, edit_source, __LINE__);
-    if (!f || !corners) {
-        zo_obj3d_makepointer(o, scene);
-        return;
-    }
+    if (!f || !corners)
+        return 0;
     f->flags = doublesided ? (uint32_t)ZO_OBJ3DFACE_DOUBLESIDED : 0u;
     for (int32_t c = 0; c < 4; c++) {
         f->material[c] = materials[c];
@@ -308,7 +307,17 @@ void zo_scn3d_insertobj3dface(zo_tscn3d *scene, int32_t index, int32_t nbchannel
         c.bakedcolor[2] = c.color[2] = colourbyte(p.green);
         c.bakedcolor[3] = c.color[3] = colourbyte(p.blue);
     }
-    zo_obj3d_makepointer(o, scene);
+    return 1;
+}
+
+void zo_scn3d_insertobj3dface(zo_tscn3d *scene, int32_t index, int32_t nbchannel,
+                              int32_t effectchannel, int32_t smoothgroup, const int32_t *materials,
+                              const int32_t *alphas, const int32_t *reds, const int32_t *greens,
+                              const int32_t *blues, const int32_t *rendermodes, int32_t doublesided)
+{
+    if (scn3d_appendrenderedface(scene, index, nbchannel, effectchannel, smoothgroup, materials,
+                                 alphas, reds, greens, blues, rendermodes, doublesided) >= 0)
+        zo_obj3d_makepointer(&scene->obj3d[index], scene);
 }
 
 void zo_scn3d_insertobj3dsimpleface(zo_tscn3d *scene, int32_t index, int32_t effectchannel,

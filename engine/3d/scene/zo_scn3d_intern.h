@@ -29,6 +29,15 @@ inline void scn3d_releaseobjectpairs(zo_tscn3d *scene)
         scn3d_releasepair(scene->obj3d[k].parent, scene->obj3d[k].callback);
 }
 
+// zo_scn3d_insertobj3dface without making the object's work buffers anew, for a caller
+// that appends many faces and calls zo_obj3d_makepointer once after them: -1 when nothing
+// changed, 0 when points were added but not the face, 1 when the face was added.
+int32_t scn3d_appendrenderedface(zo_tscn3d *scene, int32_t index, int32_t nbchannel,
+                                 int32_t effectchannel, int32_t smoothgroup,
+                                 const int32_t *materials, const int32_t *alphas,
+                                 const int32_t *reds, const int32_t *greens, const int32_t *blues,
+                                 const int32_t *rendermodes, int32_t doublesided);
+
 // Frees everything an object record owns and releases its pair; the record stays.
 void scn3d_freeobject(zo_tobj3d *object);
 

@@ -15,6 +15,7 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_pointgrid.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/3d/scene/zo_scn3d_intern.h"
 #include "engine/3d/world/zo_scn3d_toolsintern.h"
 #include "engine/data/zo_array.h"
 #include "engine/script/zo_vubtools.h"
@@ -111,7 +112,8 @@ static int32_t newface(zo_tscn3d *scene, int32_t index, const zo_tobj3dface &mod
     }
     zo_render_abort();
     const int32_t before = scene->obj3d[index].nbface;
-    zo_scn3d_insertobj3dface(scene, index, model.nbchannel, model.effectchannel, model.smoothgroup,
+    // the work buffers are made once the merging is over
+    scn3d_appendrenderedface(scene, index, model.nbchannel, model.effectchannel, model.smoothgroup,
                              materials, alphas, reds, greens, blues, modes,
                              (int32_t)(model.flags & ZO_OBJ3DFACE_DOUBLESIDED));
     zo_tobj3d *o = &scene->obj3d[index];
@@ -259,8 +261,25 @@ static void rotatecorners(zo_tobj3d *o, const zo_tobj3dface &f)
     p[f.nbpoint - 1] = first;
 }
 
-// Tries to merge faces a and b of the object; answers 1 when they were replaced by one
-// face, with *attempts counting the faces built.
+// Removes the object's last face and its corners, which are the last of the corner array
+// (what a face just built leaves).
+static void droplastface(zo_tobj3d *o)
+{
+    const int32_t nf = o->nbface - 1;
+    const zo_tobj3dface f = o->face[nf];
+    if (f.nbpoint > 0 && f.firstfacepoint + f.nbpoint == o->nbfacepoint) {
+        zo_array_deleteblockdebug(&o->nbfacepoint, (void **)&o->facepoint,
+                                  (int32_t)sizeof(zo_tobj3dfacepoint), f.firstfacepoint, f.nbpoint,
+                                  face_source, __LINE__);
+        zo_array_deletecelldebug(&o->nbface, (void **)&o->face, (int32_t)sizeof(zo_tobj3dface), nf,
+                                 face_source, __LINE__);
+    } else {
+        zo_obj3d_deleteface(o, nf);
+    }
+}
+
+// Tries to merge faces a and b of the object; answers 1 when their merged face was
+// appended (the caller removes a and b), with *attempts counting the faces built.
 static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, int32_t level,
                         int32_t *attempts)
 {
@@ -315,21 +334,17 @@ static int32_t trymerge(zo_tscn3d *scene, int32_t index, int32_t a, int32_t b, i
         pass = fanpasses(o, o->face[nf]);
     }
     if (!pass) {
-        zo_obj3d_deleteface(o, nf);
+        droplastface(o);
         return 0;
     }
-    zo_obj3d_deleteface(o, b);
-    zo_obj3d_deleteface(o, a);
     return 1;
 }
 
 // The faces that can share an edge with a face, for the merge search: a merge needs two
 // corners of the one within the welding size of two of the other, so only faces with a
 // corner in the grid cells that the reach about the face's corners touches (the welding
-// size widened a little against rounding; cells at least twice that) can merge with it. Faces are
-// numbered in the order they are made: the faces that remain keep their numbers in the order of
-// their indices, so idat (index to number) stays sorted and an index is found back by a binary
-// search.
+// size widened a little against rounding; cells at least twice that) can merge with it. Faces
+// are known by their slot in the face array, which the search only appends to.
 class mergeindex
 {
 public:
@@ -343,22 +358,19 @@ public:
         reach = (double)w * 1.001 + 1.0e-6;
         cell = std::max(2.0 * reach, 1.0e-3);
         cells.clear();
-        idat.clear();
         alive.clear();
         seen.clear();
         query = 0;
-        next = 0;
         for (int32_t f = 0; f < o->nbface; f++)
             if (!add(o, f))
                 return false;
         return true;
     }
 
-    // The faces after face a that can merge with it, by index, in index order.
+    // The live faces in slots after slot a that can merge with it, in slot order.
     const std::vector<int32_t> &partners(const zo_tobj3d *o, int32_t a)
     {
         found.clear();
-        const int32_t id = idat[(size_t)a];
         const zo_tobj3dface &f = o->face[a];
         keys.clear();
         for (int32_t c = 0; c < f.nbpoint; c++) {
@@ -385,7 +397,7 @@ public:
                 if (!alive[(size_t)other])
                     continue;
                 list[n++] = other;
-                if (other > id && seen[(size_t)other] != query) {
+                if (other > a && seen[(size_t)other] != query) {
                     seen[(size_t)other] = query;
                     found.push_back(other);
                 }
@@ -393,31 +405,26 @@ public:
             list.resize(n);
         }
         std::sort(found.begin(), found.end());
-        for (int32_t &other : found)
-            other = (int32_t)(std::lower_bound(idat.begin(), idat.end(), other) - idat.begin());
         return found;
     }
 
-    // Faces a and b (a < b) were replaced by the face now last; false when the grid
-    // cannot take it.
+    // The faces in slots a and b were replaced by the face in the last slot; false when
+    // the grid cannot take it.
     bool merged(const zo_tobj3d *o, int32_t a, int32_t b)
     {
-        alive[(size_t)idat[(size_t)b]] = 0;
-        alive[(size_t)idat[(size_t)a]] = 0;
-        idat.erase(idat.begin() + b);
-        idat.erase(idat.begin() + a);
+        alive[(size_t)b] = 0;
+        alive[(size_t)a] = 0;
         return add(o, o->nbface - 1);
     }
 
 private:
     double reach = 0.0, cell = 1.0;
     std::vector<uint64_t> keys;
-    std::unordered_map<uint64_t, std::vector<int32_t>> cells; // numbers of faces with a corner
-    std::vector<int32_t> idat, found;
-    std::vector<char> alive;    // by number
-    std::vector<uint32_t> seen; // by number: the last query that found the face
+    std::unordered_map<uint64_t, std::vector<int32_t>> cells; // slots of faces with a corner
+    std::vector<int32_t> found;
+    std::vector<char> alive;    // by slot
+    std::vector<uint32_t> seen; // by slot: the last query that found the face
     uint32_t query = 0;
-    int32_t next = 0;
 
     // Faces whose cells share a key merely meet more often: the merge test decides.
     static uint64_t key(int64_t x, int64_t y, int64_t z)
@@ -451,8 +458,6 @@ private:
 
     bool add(const zo_tobj3d *o, int32_t f)
     {
-        const int32_t id = next++;
-        idat.push_back(id);
         alive.push_back(1);
         seen.push_back(0);
         const zo_tobj3dface &face = o->face[f];
@@ -467,46 +472,224 @@ private:
             if (!cellof(p, 0.0, k))
                 continue;
             std::vector<int32_t> &list = cells[key(k[0], k[1], k[2])];
-            if (list.empty() || list.back() != id)
-                list.push_back(id);
+            if (list.empty() || list.back() != f)
+                list.push_back(f);
         }
         return true;
     }
 };
+
+// The face slots still holding a face, in order: the slot of the n-th live face and the
+// count of live faces, each in logarithmic time (a binary indexed tree over the slots).
+class liveslots
+{
+public:
+    // n live slots, room for up to capacity slots in all
+    void reset(int32_t n, int32_t capacity)
+    {
+        tree.assign((size_t)capacity + 1, 0);
+        for (size_t i = 1; i < tree.size(); i++) {
+            tree[i] += i <= (size_t)n ? 1 : 0;
+            const size_t parent = i + (i & (0 - i));
+            if (parent < tree.size())
+                tree[parent] += tree[i];
+        }
+        slots = n;
+        count = n;
+    }
+    bool haveroom() const { return (size_t)slots + 1 < tree.size(); }
+    void push()
+    {
+        change(slots++, 1);
+        count++;
+    }
+    void kill(int32_t slot)
+    {
+        change(slot, -1);
+        count--;
+    }
+    // The slot of the live face of rank n (0 first), for n below count.
+    int32_t select(int32_t n) const
+    {
+        size_t at = 0;
+        size_t step = 1;
+        while (step * 2 < tree.size())
+            step *= 2;
+        int32_t left = n + 1;
+        for (; step > 0; step /= 2)
+            if (at + step < tree.size() && tree[at + step] < left) {
+                at += step;
+                left -= tree[at];
+            }
+        return (int32_t)at;
+    }
+    int32_t count = 0;
+
+private:
+    void change(int32_t slot, int32_t by)
+    {
+        for (size_t i = (size_t)slot + 1; i < tree.size(); i += i & (0 - i))
+            tree[i] += by;
+    }
+    std::vector<int32_t> tree;
+    int32_t slots = 0;
+};
+
+// Whether every face's corners lie in the corner array and no two faces share one: the
+// slots of merged faces can then wait to be removed together.
+static bool cornersapart(const zo_tobj3d *o)
+{
+    std::vector<std::pair<int32_t, int32_t>> blocks;
+    blocks.reserve((size_t)o->nbface);
+    for (int32_t f = 0; f < o->nbface; f++) {
+        const zo_tobj3dface &face = o->face[f];
+        if (face.firstfacepoint < 0 || face.firstfacepoint + face.nbpoint > o->nbfacepoint)
+            return false;
+        if (face.nbpoint > 0)
+            blocks.emplace_back(face.firstfacepoint, face.nbpoint);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (size_t i = 1; i < blocks.size(); i++)
+        if (blocks[i - 1].first + blocks[i - 1].second > blocks[i].first)
+            return false;
+    return true;
+}
+
+// Cuts the corner and face arrays to their first kept and left cells.
+static void shrinkfaces(zo_tobj3d *o, int32_t kept, int32_t left)
+{
+    if (kept < o->nbfacepoint)
+        zo_array_deleteblockdebug(&o->nbfacepoint, (void **)&o->facepoint,
+                                  (int32_t)sizeof(zo_tobj3dfacepoint), kept, o->nbfacepoint - kept,
+                                  face_source, __LINE__);
+    if (left < o->nbface)
+        zo_array_deleteblockdebug(&o->nbface, (void **)&o->face, (int32_t)sizeof(zo_tobj3dface),
+                                  left, o->nbface - left, face_source, __LINE__);
+}
+
+// Removes the faces of the dead slots with their corners in one pass; the other faces and
+// corners keep their order (what deleting them one by one leaves).
+static void removedead(zo_tobj3d *o, const std::vector<char> &dead)
+{
+    std::vector<char> gone((size_t)o->nbfacepoint, 0);
+    for (int32_t f = 0; f < o->nbface; f++)
+        if (dead[(size_t)f])
+            std::fill(gone.begin() + o->face[f].firstfacepoint,
+                      gone.begin() + o->face[f].firstfacepoint + o->face[f].nbpoint, 1);
+    std::vector<int32_t> newindex((size_t)o->nbfacepoint + 1);
+    int32_t kept = 0;
+    for (int32_t k = 0; k < o->nbfacepoint; k++) {
+        newindex[(size_t)k] = kept;
+        if (!gone[(size_t)k])
+            o->facepoint[kept++] = o->facepoint[k];
+    }
+    newindex[(size_t)o->nbfacepoint] = kept;
+    int32_t left = 0;
+    for (int32_t f = 0; f < o->nbface; f++) {
+        if (dead[(size_t)f])
+            continue;
+        zo_tobj3dface face = o->face[f];
+        face.firstfacepoint = newindex[(size_t)face.firstfacepoint];
+        o->face[left++] = face;
+    }
+    shrinkfaces(o, kept, left);
+}
+
+// The merge search through the grid. Merged faces stay in their slots, marked dead, and go
+// together in one pass once their corners are half of the corner array (and at the end), so
+// a merge costs no shift of the arrays; the search walks the live faces by rank exactly as
+// the scan walks indexes. Answers the rank to go on from with the scan when the grid cannot
+// take a face (the dead faces removed first), or -1 when every face was tried.
+static int32_t ngonifygridded(zo_tscn3d *scene, int32_t index, int32_t level, mergeindex &grid,
+                              int32_t *attempts)
+{
+    liveslots live;
+    std::vector<char> dead;
+    int64_t deadcorners = 0;
+    auto restart = [&]() {
+        const int32_t n = scene->obj3d[index].nbface;
+        dead.assign((size_t)n, 0);
+        live.reset(n, 2 * n + 2);
+        deadcorners = 0;
+    };
+    restart();
+    int32_t a = 0, resume = -1;
+    while (a < live.count) {
+        if (deadcorners > 256 && 2 * deadcorners > scene->obj3d[index].nbfacepoint) {
+            // ranks are kept: the live faces keep their order in the packed arrays
+            removedead(&scene->obj3d[index], dead);
+            purgepoints(&scene->obj3d[index]);
+            restart();
+            if (!grid.build(&scene->obj3d[index])) {
+                resume = a;
+                break;
+            }
+        }
+        const int32_t sa = live.select(a);
+        const int32_t slots = scene->obj3d[index].nbface;
+        bool merged = false, lost = false;
+        for (int32_t b : grid.partners(&scene->obj3d[index], sa)) {
+            const int32_t before = *attempts;
+            merged = trymerge(scene, index, sa, b, level, attempts) != 0;
+            if (*attempts != before && *attempts % PURGEBATCH == 0)
+                purgepoints(&scene->obj3d[index]);
+            if (merged) {
+                dead.push_back(0);
+                dead[(size_t)sa] = dead[(size_t)b] = 1;
+                deadcorners +=
+                    scene->obj3d[index].face[sa].nbpoint + scene->obj3d[index].face[b].nbpoint;
+                lost = scene->obj3d[index].nbface != slots + 1 || !live.haveroom() ||
+                       !grid.merged(&scene->obj3d[index], sa, b);
+                live.kill(b);
+                live.kill(sa);
+                live.push();
+                break;
+            }
+            if (scene->obj3d[index].nbface != slots) {
+                lost = true;
+                break;
+            }
+        }
+        if (!merged)
+            a++;
+        else
+            a = a > 0 ? a - 1 : 0;
+        if (lost) {
+            resume = a;
+            break;
+        }
+    }
+    dead.resize((size_t)scene->obj3d[index].nbface, 0);
+    removedead(&scene->obj3d[index], dead);
+    return resume;
+}
 
 void scn3dtools_ngonifyobject(zo_tscn3d *scene, int32_t index, int32_t level, bool scan)
 {
     int32_t attempts = 0;
     int32_t a = 0;
     mergeindex grid;
-    bool gridded = !scan && grid.build(&scene->obj3d[index]);
-    std::vector<int32_t> all;
+    if (!scan && cornersapart(&scene->obj3d[index]) && grid.build(&scene->obj3d[index])) {
+        a = ngonifygridded(scene, index, level, grid, &attempts);
+        if (a < 0) {
+            purgepoints(&scene->obj3d[index]);
+            return;
+        }
+    }
+    // the scan: every face after a in order, each merge removing its pair at once
     while (a < scene->obj3d[index].nbface) {
         bool merged = false;
-        // the faces after a in order, all of them or those the grid leaves: the others
-        // fail the merge test before it changes anything
         const int32_t nbface = scene->obj3d[index].nbface;
-        if (!gridded) {
-            all.clear();
-            for (int32_t b = a + 1; b < nbface; b++)
-                all.push_back(b);
-        }
-        const std::vector<int32_t> &partners =
-            gridded ? grid.partners(&scene->obj3d[index], a) : all;
-        for (int32_t b : partners) {
+        for (int32_t b = a + 1; b < nbface; b++) {
             const int32_t before = attempts;
             merged = trymerge(scene, index, a, b, level, &attempts) != 0;
             if (attempts != before && attempts % PURGEBATCH == 0)
                 purgepoints(&scene->obj3d[index]);
             if (merged) {
-                // a merge deletes a and b and appends their face; anything else leaves the
-                // grid behind, and the search scans from then on
-                gridded = gridded && scene->obj3d[index].nbface == nbface - 1 &&
-                          grid.merged(&scene->obj3d[index], a, b);
+                zo_obj3d_deleteface(&scene->obj3d[index], b);
+                zo_obj3d_deleteface(&scene->obj3d[index], a);
                 break;
             }
-            if (gridded && scene->obj3d[index].nbface != nbface)
-                gridded = false;
         }
         if (!merged) {
             a++;
@@ -1263,13 +1446,7 @@ void optimizer::compactobject(optobject &b)
         }
         o->face[left++] = face;
     }
-    if (kept < o->nbfacepoint)
-        zo_array_deleteblockdebug(&o->nbfacepoint, (void **)&o->facepoint,
-                                  (int32_t)sizeof(zo_tobj3dfacepoint), kept, o->nbfacepoint - kept,
-                                  face_source, __LINE__);
-    if (left < o->nbface)
-        zo_array_deleteblockdebug(&o->nbface, (void **)&o->face, (int32_t)sizeof(zo_tobj3dface),
-                                  left, o->nbface - left, face_source, __LINE__);
+    shrinkfaces(o, kept, left);
 }
 
 } // namespace

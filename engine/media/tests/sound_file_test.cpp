@@ -434,10 +434,7 @@ TEST_F(SoundTest, EveryRefusedFileIsNamedOnce)
             driver.platform().addDiscFile(c.name, c.file);
         zotest::consoleLines().clear();
         EXPECT_EQ(zo_sound_loadall(c.name), nullptr);
-        size_t naming = 0;
-        for (const std::string &line : zotest::consoleLines())
-            naming += line.find(c.name) != std::string::npos;
-        EXPECT_EQ(naming, c.line ? 1u : 0u) << zotest::consoleText();
+        EXPECT_EQ(zotest::consoleLinesNaming(c.name), c.line ? 1u : 0u) << zotest::consoleText();
         if (c.line) {
             EXPECT_TRUE(zotest::consoleSaw(c.line)) << zotest::consoleText();
         }

@@ -101,6 +101,10 @@ TEST_F(LightTest, OldEmptyAndDamagedChunks)
         EXPECT_TRUE(zotest::consoleSaw("zo_light_loadchunck() error: [LIGH] not found!"))
             << c.name << "\n"
             << zotest::consoleText();
+        EXPECT_TRUE(
+            zotest::consoleSaw(std::string("zo_light_load() error: [") + c.name + "] not loaded!"))
+            << zotest::consoleText();
+        EXPECT_EQ(zotest::consoleLinesNaming(c.name), 1u) << zotest::consoleText();
     }
     console().clear();
     EXPECT_EQ(zo_light_load("missing.lgh"), nullptr);

@@ -139,8 +139,13 @@ TEST_F(PathTest, OlderLayoutsAndDamagedChunks)
         platform().addDiscFile(c.name, c.file);
         EXPECT_EQ(zo_path_load(c.name), nullptr) << c.name;
         if (c.message) {
+            // the chunk's line, then one line naming the file
             EXPECT_TRUE(zotest::consoleSaw(c.message)) << c.name << "\n" << zotest::consoleText();
+            EXPECT_TRUE(zotest::consoleSaw(std::string("zo_path_load() error: [") + c.name +
+                                           "] not loaded!"))
+                << zotest::consoleText();
         }
+        EXPECT_EQ(zotest::consoleLinesNaming(c.name), c.message ? 1u : 0u) << zotest::consoleText();
     }
 }
 
@@ -169,10 +174,7 @@ TEST_F(PathTest, EmptyFilesAreNamedOnce)
             platform().addDiscFile(c.name, bytes{});
         console().clear();
         EXPECT_FALSE(c.load(c.name));
-        size_t naming = 0;
-        for (const std::string &line : console())
-            naming += line.find(c.name) != std::string::npos;
-        EXPECT_EQ(naming, c.line ? 1u : 0u) << zotest::consoleText();
+        EXPECT_EQ(zotest::consoleLinesNaming(c.name), c.line ? 1u : 0u) << zotest::consoleText();
         if (c.line) {
             EXPECT_TRUE(zotest::consoleSaw(c.line)) << zotest::consoleText();
         }

@@ -277,6 +277,16 @@ TEST_F(Scn3dFileTest, ObsoleteAndMissingVersionsAreRefused)
     zo_tscn3d *s = loadscene(oldscene(4096, {square(4096)}));
     ASSERT_NE(s, nullptr) << "4096 is the oldest version read";
     zo_scn3d_free(s);
+
+    // loaded by name, a refused file is named once, after the chunk's own line
+    const bytes obsolete = oldscene(4095, {square(4096)});
+    zo_filememory_directinstall("old.scn", obsolete.data(), (int32_t)obsolete.size());
+    console().clear();
+    EXPECT_EQ(zo_scn3d_load("old.scn"), nullptr);
+    zo_filememory_uninstall("old.scn");
+    EXPECT_EQ(count("zo_scn3d_loadchunck() error: obsolete version found!"), 1);
+    EXPECT_EQ(count("zo_scn3d_load() error: [old.scn] not loaded!"), 1) << zotest::consoleText();
+    EXPECT_EQ(zotest::consoleLinesNaming("old.scn"), 1u);
 }
 
 TEST_F(Scn3dFileTest, OldFaceAndCornerLayoutsAreConverted)

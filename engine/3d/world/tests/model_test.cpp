@@ -253,10 +253,7 @@ TEST_F(ModelTest, TheFileLoaderNamesARefusedFile)
             zo_filememory_directinstall(c.name, c.file.data(), (int32_t)c.file.size());
         console().clear();
         EXPECT_EQ(zo_model_load(&base, c.name), nullptr);
-        size_t naming = 0;
-        for (const std::string &line : console())
-            naming += line.find(c.name) != std::string::npos;
-        EXPECT_EQ(naming, c.line ? 1u : 0u);
+        EXPECT_EQ(zotest::consoleLinesNaming(c.name), c.line ? 1u : 0u);
         if (c.line) {
             EXPECT_NE(std::find(console().begin(), console().end(), c.line), console().end());
             zo_filememory_uninstall(c.name);

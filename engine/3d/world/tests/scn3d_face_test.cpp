@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <set>
@@ -682,6 +683,8 @@ TEST_F(Scn3dOptimizeSameTest, NgonifyMergesWhatTheFullScanMerges)
         {"rolling shared grid", 2, 1, 8, 0.3f, true, 0, true},
         {"triangles and quads, own points", 6, 1, 7, 0.2f, false, 40, true},
         {"three objects meeting", 8, 3, 5, 0.5f, true, 20, true},
+        // enough merges that the grid's search packs its dead faces away on the way
+        {"large gently rolling grid", 9, 1, 16, 0.05f, true, 10, true},
     };
     const float sizes[] = {0.001f, 0.3f, 1.5f};
     const float kept = ptr_teng3d->weldingsize;
@@ -714,6 +717,33 @@ TEST_F(Scn3dOptimizeSameTest, NgonifyMergesWhatTheFullScanMerges)
                 }
     zo_eng3d_setweldingsize(kept);
     EXPECT_GT(merges, 100) << "the cases merge faces";
+}
+
+// A merge costs the same however many faces the object has: sixteen times the faces take
+// about sixteen times as long (a search that shifted the face array at every merge took
+// hundreds of times as long).
+TEST_F(Scn3dFaceTest, NgonifyTimeGrowsWithTheFacesNotTheirSquare)
+{
+    auto cpums = [&](int32_t side, int32_t *faces) {
+        zo_scn3d_free(scene);
+        scene = zo_scn3d_new();
+        gridobject(scene, side, 0.0f);
+        const std::clock_t start = std::clock();
+        zo_scn3d_ngonify(scene, 1);
+        const double ms = 1000.0 * (double)(std::clock() - start) / CLOCKS_PER_SEC;
+        *faces = scene->obj3d[0].nbface;
+        for (int32_t f = 0; f < scene->obj3d[0].nbface; f++)
+            EXPECT_LE(scene->obj3d[0].face[f].nbpoint, 256);
+        return ms;
+    };
+    int32_t small = 0, large = 0;
+    const double tsmall = cpums(32, &small);
+    const double tlarge = cpums(128, &large);
+    EXPECT_LT(small, 2 * 32 * 32 / 8) << "the flat grid merges";
+    EXPECT_LT(large, 2 * 128 * 128 / 8) << "the flat grid merges";
+    EXPECT_LT(tlarge, 48.0 * std::max(tsmall, 1.0))
+        << tsmall << " ms for " << 2 * 32 * 32 << " triangles, " << tlarge << " ms for "
+        << 2 * 128 * 128;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,89 @@
+// The paint program: one picture edited at a time in front of its full-screen view, the
+// single undo step, the picture's file and size dialogs, the view tools, the media
+// viewer and the video maker, and the program's script registration.
+#pragma once
+
+#include <cstdint>
+
+struct zo_tbitmap;
+struct zo_twbwindow;
+struct zo_twinboxmenu;
+struct zo_tvub;
+struct zo_tvubreg;
+
+enum {
+    ZO_KOLVANE_TEXTSIZE = 512,
+    // bits of flags, one check box each
+    ZO_KOLVANE_DRAWBAR = 1,       // a cross-hair through the mouse
+    ZO_KOLVANE_COORDINATE = 2,    // the mouse's picture position printed
+    ZO_KOLVANE_CHANGEPALETTE = 4, // palette operations re-map 8-bit pixels
+    ZO_KOLVANE_ALPHA = 8,
+    ZO_KOLVANE_RED = 16,
+    ZO_KOLVANE_GREEN = 32,
+    ZO_KOLVANE_BLUE = 64,
+    ZO_KOLVANE_CHANNELS = 120, // the four channel bits, the flags at every start
+    ZO_KOLVANE_NBDRAWMODE = 10,
+    ZO_KOLVANE_STARTDRAWMODE = 8, // alpha blend
+    ZO_KOLVANE_MAXZOOM = 3,
+};
+
+struct zo_tkolvane {
+    zo_tbitmap *windowbitmap; // the main window's content, owned by the window
+    zo_twbwindow *window;
+    zo_twinboxmenu *menu;
+    zo_tbitmap *bitmap;                     // the edited picture; never null while the program runs
+    zo_tbitmap *brush;                      // stamped by the drawing tools when set
+    zo_tbitmap *undobitmap;                 // the one undo copy
+    char filename[ZO_KOLVANE_TEXTSIZE];     // the picture's file; empty for a new picture
+    char undofilename[ZO_KOLVANE_TEXTSIZE]; // the file of undobitmap
+    char nameedit[ZO_KOLVANE_TEXTSIZE];
+    int32_t sizex, sizey;
+    int32_t bitperpixel;
+    int32_t zoom; // 0..3: the view shows the picture scaled by 2^zoom
+    int32_t flags;
+    int32_t oldpalette, lastpalette, currentpalette; // the last three entries chosen
+    int32_t brushcolor[4];                           // alpha, red, green, blue
+    int32_t drawmode;                                // 0..9, the picture module's blend modes
+    char rendername[ZO_KOLVANE_TEXTSIZE];            // name of drawmode
+    int32_t precision;                               // 0..255, threshold of the fill tools
+    int32_t viewx, viewy; // screen pixels: the screen's corner inside the zoomed view
+};
+
+extern zo_tkolvane *const ptr_tkolvane;
+
+// The name of a draw mode ("flat" .. "gouralpha"), null outside 0..9.
+const char *zo_kolvane_getdrawmodename(int32_t mode);
+
+// ---------------------------------------------------------------------------
+// State
+
+// recordundo replaces the undo copy by a copy of the picture and its file name; undo
+// exchanges picture and undo copy with their file names, so a second undo redoes.
+void zo_kolvane_recordundo();
+void zo_kolvane_undo();
+// The mouse in picture coordinates: (screen position + view offset) >> zoom, the shift
+// arithmetic so that positions left of or above the picture stay negative.
+int32_t zo_kolvane_getmousex();
+int32_t zo_kolvane_getmousey();
+
+// Accessors of the record that scripts use. The setters free the picture they replace
+// and own the one given from then on.
+zo_tbitmap *zo_kolvane_getbitmap();
+void zo_kolvane_setbitmap(zo_tbitmap *picture);
+zo_tbitmap *zo_kolvane_getbrush();
+void zo_kolvane_setbrush(zo_tbitmap *picture);
+void zo_kolvane_getbrushcolor(int32_t *alpha, int32_t *red, int32_t *green, int32_t *blue);
+void zo_kolvane_setbrushcolor(int32_t alpha, int32_t red, int32_t green, int32_t blue);
+int32_t zo_kolvane_getprecision();
+int32_t zo_kolvane_getoldpalette();
+int32_t zo_kolvane_getlastpalette();
+int32_t zo_kolvane_getcurrentpalette();
+
+// ---------------------------------------------------------------------------
+// Script registration
+
+// Registers the program's names that have an operation, in the table's order; a null
+// class registers into the global table.
+void zo_kolvane_ginstall(zo_tvub *script);
+// The whole row table of 69 names, rows without a function included.
+const zo_tvubreg *zo_kolvane_scripttable(int32_t *count);

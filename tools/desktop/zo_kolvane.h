@@ -80,6 +80,31 @@ int32_t zo_kolvane_getlastpalette();
 int32_t zo_kolvane_getcurrentpalette();
 
 // ---------------------------------------------------------------------------
+// Picture files and sizes
+
+// Each records the undo step first (also when every dialog is cancelled), then asks
+// width and height (1..8192) and depth (8..32) starting from the picture's. newpicture
+// forgets the file name and starts from a 24-bit "Kolvane" of the screen's size; it and
+// setsize crop or extend the canvas, changesize resamples; all convert to the depth.
+void zo_kolvane_newpicture();
+void zo_kolvane_setsize();
+void zo_kolvane_changesize();
+// The load (save 0) or save (save 1) extension list into filter (512 bytes): the
+// built-in extensions, then "," and what each plug-in of the picture module's loader
+// or saver hook names, in registration order.
+void zo_kolvane_getfilter(int32_t save, char *filter);
+// The picture the user picks in "Load picture", or null (cancelled, or unreadable); the
+// chosen file becomes the remembered one.
+zo_tbitmap *zo_kolvane_load();
+// saveas asks the file in "Save picture"; a .kvx file asks its storage level. save
+// writes the remembered file after keeping a ".bak" copy, asking as saveas when there is
+// none. A write that fails prints one red console line naming the file and leaves the
+// remembered name as it was. Only the edited picture uses and sets the remembered name:
+// another picture (the brush) is always saved as. A null picture does nothing.
+void zo_kolvane_saveas(zo_tbitmap *picture);
+void zo_kolvane_save(zo_tbitmap *picture);
+
+// ---------------------------------------------------------------------------
 // Script registration
 
 // Registers the program's names that have an operation, in the table's order; a null

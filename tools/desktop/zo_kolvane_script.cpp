@@ -30,12 +30,12 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
     B(getoldpalette, zo_kolvane_getoldpalette, "", INT) \
     B(getlastpalette, zo_kolvane_getlastpalette, "", INT) \
     B(getcurrentpalette, zo_kolvane_getcurrentpalette, "", INT) \
-    N(newpicture, INT) \
-    N(setsize, INT) \
-    N(changesize, INT) \
-    N(load, VOID) \
-    N(save, INT) \
-    N(saveas, INT) \
+    B(newpicture, zo_kolvane_newpicture, "", INT) \
+    B(setsize, zo_kolvane_setsize, "", INT) \
+    B(changesize, zo_kolvane_changesize, "", INT) \
+    B(load, zo_kolvane_load, "", VOID) \
+    B(save, zo_kolvane_save, "o", INT) \
+    B(saveas, zo_kolvane_saveas, "o", INT) \
     N(shiftview, INT) \
     N(shiftpicture, INT) \
     N(viewpict, INT) \

@@ -80,6 +80,24 @@ int32_t zo_kolvane_getlastpalette();
 int32_t zo_kolvane_getcurrentpalette();
 
 // ---------------------------------------------------------------------------
+// Display and view tools
+
+// Draws the full-screen view: the picture (or a 32-bit copy showing the checked
+// channels, alpha alone as grey) scaled by 2^zoom at minus the view offset, which is
+// first held inside the view, the cross-hair, the brush at the mouse and the mouse's
+// picture position, with the picture module's write mask at 15 meanwhile.
+void zo_kolvane_display();
+// Takes name, size, depth and draw-mode name from the picture into the edit fields,
+// draws the view, then the main window (when open) with the picture and brush previews
+// and the palette swatches.
+void zo_kolvane_displaywindow();
+// Until a right click: dragging with the left button moves the view.
+void zo_kolvane_shiftview();
+// Records the undo step; until a right click, dragging with the left button scrolls the
+// picture with wrap-around, a movement held below the picture's size.
+void zo_kolvane_shiftpicture();
+
+// ---------------------------------------------------------------------------
 // Picture files and sizes
 
 // Each records the undo step first (also when every dialog is cancelled), then asks

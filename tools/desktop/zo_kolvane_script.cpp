@@ -14,8 +14,8 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
 #define ZO_KOLVANE_SCRIPT(B, N) \
     B(ginstall, zo_kolvane_ginstall, "o", INT) \
     N(main, VOID) \
-    N(displaywindow, INT) \
-    N(display, INT) \
+    B(displaywindow, zo_kolvane_displaywindow, "", INT) \
+    B(display, zo_kolvane_display, "", INT) \
     B(recordundo, zo_kolvane_recordundo, "", INT) \
     B(undo, zo_kolvane_undo, "", INT) \
     B(getmousex, zo_kolvane_getmousex, "", INT) \
@@ -36,8 +36,8 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
     B(load, zo_kolvane_load, "", VOID) \
     B(save, zo_kolvane_save, "o", INT) \
     B(saveas, zo_kolvane_saveas, "o", INT) \
-    N(shiftview, INT) \
-    N(shiftpicture, INT) \
+    B(shiftview, zo_kolvane_shiftview, "", INT) \
+    B(shiftpicture, zo_kolvane_shiftpicture, "", INT) \
     N(viewpict, INT) \
     N(drawpoint, INT) \
     N(drawline, INT) \

@@ -1,0 +1,274 @@
+// The paint program's full-screen view of the picture with its main window's previews,
+// the two mouse-driven view tools (moving the view, scrolling the picture with
+// wrap-around) and the "Media viewer" window.
+#include "tools/desktop/zo_kolvane.h"
+
+#include "engine/data/zo_str.h"
+#include "engine/media/zo_mouse.h"
+#include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapdraw.h"
+#include "engine/picture/zo_screen.h"
+#include "engine/winbox/zo_winbox.h"
+
+enum {
+    KOLVANE_ALLCHANNELS = 15, // the picture module's write mask: alpha, red, green, blue
+    KOLVANE_COORDFONT = 2,
+    KOLVANE_WHITE16 = 0xFFFF,
+    KOLVANE_PICTUREPREVIEW = 256,
+    KOLVANE_BRUSHPREVIEW = 128,
+    KOLVANE_SWATCH = 8,
+    KOLVANE_NBPALETTE = 256,
+    KOLVANE_BUTTONPRESSED = 1, // a mouse button pressed since the last poll
+};
+
+// Copy mode with every channel factor at full.
+static void kolvane_blit(int32_t x, int32_t y, zo_tbitmap *picture)
+{
+    zo_screen_drawbitmap(x, y, picture, ZO_BITMAP_COPY, 255, 255, 255, 255);
+}
+
+// The picture as the view shows it: itself at zoom 0 with every channel shown, else a
+// 32-bit copy whose hidden channels read 0 (alpha alone shows as grey), scaled by
+// 2^zoom. *made tells whether the answer is a copy to free.
+static zo_tbitmap *kolvane_viewpicture(bool *made)
+{
+    zo_tkolvane *k = ptr_tkolvane;
+    const int32_t channels = k->flags & ZO_KOLVANE_CHANNELS;
+    *made = false;
+    if (k->zoom == 0 && channels == ZO_KOLVANE_CHANNELS)
+        return k->bitmap;
+    zo_tbitmap *view = zo_bitmap_copy(k->bitmap);
+    if (!view)
+        return nullptr;
+    *made = true;
+    zo_bitmap_convert(view, 32);
+    zo_bitmap_decrunch(view);
+    if (channels != ZO_KOLVANE_CHANNELS) {
+        const bool grey = channels == ZO_KOLVANE_ALPHA;
+        const int32_t n = zo_bitmap_getsizex(view) * zo_bitmap_getsizey(view);
+        uint8_t *p = (uint8_t *)zo_bitmap_getpicture(view); // alpha, red, green, blue
+        for (int32_t i = 0; i < n; i++, p += 4) {
+            if (grey) {
+                p[1] = p[2] = p[3] = p[0];
+                continue;
+            }
+            if (!(channels & ZO_KOLVANE_RED))
+                p[1] = 0;
+            if (!(channels & ZO_KOLVANE_GREEN))
+                p[2] = 0;
+            if (!(channels & ZO_KOLVANE_BLUE))
+                p[3] = 0;
+        }
+    }
+    if (k->zoom > 0)
+        zo_bitmap_changesize(view, zo_bitmap_getsizex(view) << k->zoom,
+                             zo_bitmap_getsizey(view) << k->zoom);
+    return view;
+}
+
+// The view offset held inside the view: at most view minus screen, then at least 0.
+static void kolvane_clampoffset(int32_t *offset, int32_t view, int32_t screen)
+{
+    if (view - screen < *offset)
+        *offset = view - screen;
+    if (*offset < 0)
+        *offset = 0;
+}
+
+void zo_kolvane_display()
+{
+    zo_tkolvane *k = ptr_tkolvane;
+    const int32_t mask = zo_bitmap_getglobalflag();
+    zo_bitmap_setglobalflag(KOLVANE_ALLCHANNELS);
+    const int32_t sw = zo_screen_getsizex(), sh = zo_screen_getsizey();
+    const int32_t mx = zo_mouse_getposx(), my = zo_mouse_getposy();
+    bool made = false;
+    zo_tbitmap *view = k->bitmap ? kolvane_viewpicture(&made) : nullptr;
+    zo_screen_clear();
+    if (view) {
+        kolvane_clampoffset(&k->viewx, zo_bitmap_getsizex(view), sw);
+        kolvane_clampoffset(&k->viewy, zo_bitmap_getsizey(view), sh);
+        kolvane_blit(-k->viewx, -k->viewy, view);
+        if (made)
+            zo_bitmap_free(view);
+    }
+    const int32_t *c = k->brushcolor;
+    if (k->flags & ZO_KOLVANE_DRAWBAR) {
+        zo_screen_drawline(0.0f, (float)my, (float)sw, (float)my, 255, c[1], c[2], c[3],
+                           ZO_BITMAP_COPY, 255, 255, 255, 255);
+        zo_screen_drawline((float)mx, 0.0f, (float)mx, (float)sh, 255, c[1], c[2], c[3],
+                           ZO_BITMAP_COPY, 255, 255, 255, 255);
+    }
+    if (k->brush) {
+        zo_tbitmap *brush = k->brush;
+        if (k->zoom > 0 && (brush = zo_bitmap_copy(k->brush)) != nullptr)
+            zo_bitmap_changesize(brush, zo_bitmap_getsizex(brush) << k->zoom,
+                                 zo_bitmap_getsizey(brush) << k->zoom);
+        if (brush) {
+            kolvane_blit(mx - zo_bitmap_getsizex(brush) / 2, my - zo_bitmap_getsizey(brush) / 2,
+                         brush);
+            if (brush != k->brush)
+                zo_bitmap_free(brush);
+        }
+    }
+    if (k->flags & ZO_KOLVANE_COORDINATE) {
+        char text[ZO_STR_SIZE] = "X=";
+        zo_str_appenddec(text, zo_kolvane_getmousex());
+        zo_str_append(text, " Y=");
+        zo_str_appenddec(text, zo_kolvane_getmousey());
+        const int32_t fh = zo_winbox_getfontsizey(KOLVANE_COORDFONT);
+        const int32_t w = zo_str_getsize(text) * zo_winbox_getfontsizex(KOLVANE_COORDFONT);
+        const int32_t y = my > sh / 2 ? 0 : sh - fh;
+        zo_screen_drawbox(0, y, w, fh, 255, 0, 0, 0, ZO_BITMAP_COPY, 255, 255, 255, 255);
+        zo_winbox_printfont(text, 0, y, KOLVANE_COORDFONT, KOLVANE_WHITE16);
+    }
+    zo_bitmap_setglobalflag(mask);
+}
+
+// A copy of the picture resampled to w x h drawn at the resource's screen corner + (2, 2).
+static void kolvane_preview(const char *resource, zo_tbitmap *picture, int32_t w, int32_t h)
+{
+    zo_twbwindow *window = ptr_tkolvane->window;
+    zo_tbitmap *copy = zo_bitmap_copy(picture);
+    if (!copy)
+        return;
+    zo_bitmap_changesize(copy, w, h);
+    kolvane_blit(zo_winbox_windowgetrealposxressource(window, resource) + 2,
+                 zo_winbox_windowgetrealposyressource(window, resource) + 2, copy);
+    zo_bitmap_free(copy);
+}
+
+void zo_kolvane_displaywindow()
+{
+    zo_tkolvane *k = ptr_tkolvane;
+    if (k->bitmap) {
+        zo_str_copy(k->nameedit, zo_bitmap_getname(k->bitmap));
+        k->sizex = zo_bitmap_getsizex(k->bitmap);
+        k->sizey = zo_bitmap_getsizey(k->bitmap);
+        k->bitperpixel = zo_bitmap_getbitpixel(k->bitmap);
+    }
+    if (const char *name = zo_kolvane_getdrawmodename(k->drawmode))
+        zo_str_copy(k->rendername, name);
+    zo_kolvane_display();
+    if (!k->window)
+        return;
+    zo_winbox_windowdisplay(k->window);
+    if (k->bitmap)
+        kolvane_preview("Picture", k->bitmap, KOLVANE_PICTUREPREVIEW, KOLVANE_PICTUREPREVIEW);
+    if (k->brush)
+        kolvane_preview("Brush", k->brush, KOLVANE_BRUSHPREVIEW, KOLVANE_BRUSHPREVIEW);
+    for (int32_t n = 0; n < KOLVANE_NBPALETTE; n++) {
+        char resource[ZO_STR_SIZE] = "Color";
+        zo_str_appenddec(resource, n);
+        int32_t a = 0, r = 0, g = 0, b = 0;
+        if (k->bitmap)
+            zo_bitmap_getpalette(k->bitmap, n, &a, &r, &g, &b);
+        const int32_t x = zo_winbox_windowgetrealposxressource(k->window, resource);
+        const int32_t y = zo_winbox_windowgetrealposyressource(k->window, resource);
+        if (n == k->currentpalette) {
+            zo_screen_drawbox(x, y, KOLVANE_SWATCH, KOLVANE_SWATCH, 255, 255, 255, 255,
+                              ZO_BITMAP_COPY, 255, 255, 255, 255);
+            zo_screen_drawbox(x + 2, y + 2, KOLVANE_SWATCH / 2, KOLVANE_SWATCH / 2, 255, r, g, b,
+                              ZO_BITMAP_COPY, 255, 255, 255, 255);
+        } else {
+            zo_screen_drawbox(x, y, KOLVANE_SWATCH, KOLVANE_SWATCH, 255, r, g, b, ZO_BITMAP_COPY,
+                              255, 255, 255, 255);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// View tools
+
+// Shows the cursor until the left button is up, or the input ends.
+static void kolvane_waitleftup()
+{
+    while (zo_mouse_getleftbutton() != 0 && !zo_mouse_isinputclosed())
+        zo_mouse_displaydynamic();
+}
+
+// One pass of a view tool's loop: the view and the cursor drawn; false once the right
+// button was pressed or the input ended.
+static bool kolvane_viewpass()
+{
+    zo_kolvane_display();
+    zo_mouse_displaydynamic();
+    return zo_mouse_getrightbutton() != KOLVANE_BUTTONPRESSED && !zo_mouse_isinputclosed();
+}
+
+void zo_kolvane_shiftview()
+{
+    kolvane_waitleftup();
+    while (kolvane_viewpass())
+        if (zo_mouse_getleftbutton() != 0) {
+            ptr_tkolvane->viewx -= zo_mouse_getdeltax();
+            ptr_tkolvane->viewy -= zo_mouse_getdeltay();
+        }
+}
+
+// The movement of one pass held to 1 - side .. side - 1, written back to the mouse.
+static int32_t kolvane_limitmove(int32_t d, int32_t side)
+{
+    if (d <= -side)
+        return 1 - side;
+    if (d >= side)
+        return side - 1;
+    return d;
+}
+
+// Scrolls the picture by (dx, dy) with wrap-around through the scratch picture of the
+// same size: columns first, then rows.
+static void kolvane_wrap(zo_tbitmap *picture, zo_tbitmap *scratch, int32_t dx, int32_t dy)
+{
+    const int32_t w = zo_bitmap_getsizex(picture), h = zo_bitmap_getsizey(picture);
+    auto block = [](zo_tbitmap *to, int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t bw,
+                    int32_t bh, zo_tbitmap *from) {
+        if (bw > 0 && bh > 0)
+            zo_bitmap_drawbitmapblock(to, x, y, sx, sy, bw, bh, from, ZO_BITMAP_COPY, 255, 255, 255,
+                                      255);
+    };
+    if (dx < 0) {
+        block(scratch, 0, 0, -dx, 0, w + dx, h, picture);
+        block(scratch, w + dx, 0, 0, 0, -dx, h, picture);
+    } else if (dx > 0) {
+        block(scratch, dx, 0, 0, 0, w - dx, h, picture);
+        block(scratch, 0, 0, w - dx, 0, dx, h, picture);
+    }
+    if (dx != 0)
+        block(picture, 0, 0, 0, 0, w, h, scratch);
+    if (dy < 0) {
+        block(scratch, 0, 0, 0, -dy, w, h + dy, picture);
+        block(scratch, 0, h + dy, 0, 0, w, -dy, picture);
+    } else if (dy > 0) {
+        block(scratch, 0, dy, 0, 0, w, h - dy, picture);
+        block(scratch, 0, 0, 0, h - dy, w, dy, picture);
+    }
+    if (dy != 0)
+        block(picture, 0, 0, 0, 0, w, h, scratch);
+}
+
+void zo_kolvane_shiftpicture()
+{
+    zo_tkolvane *k = ptr_tkolvane;
+    zo_kolvane_recordundo();
+    kolvane_waitleftup();
+    if (!k->bitmap)
+        return;
+    zo_tbitmap *scratch = zo_bitmap_copy(k->bitmap);
+    if (!scratch)
+        return;
+    const int32_t mask = zo_bitmap_getglobalflag();
+    while (kolvane_viewpass()) {
+        if (zo_mouse_getleftbutton() == 0)
+            continue;
+        const int32_t w = zo_bitmap_getsizex(k->bitmap), h = zo_bitmap_getsizey(k->bitmap);
+        const int32_t dx = kolvane_limitmove(zo_mouse_getdeltax(), w);
+        const int32_t dy = kolvane_limitmove(zo_mouse_getdeltay(), h);
+        zo_mouse_setdeltax(dx);
+        zo_mouse_setdeltay(dy);
+        zo_bitmap_setglobalflag(KOLVANE_ALLCHANNELS);
+        kolvane_wrap(k->bitmap, scratch, dx, dy);
+        zo_bitmap_setglobalflag(mask);
+    }
+    zo_bitmap_free(scratch);
+}

@@ -123,6 +123,49 @@ void zo_kolvane_saveas(zo_tbitmap *picture);
 void zo_kolvane_save(zo_tbitmap *picture);
 
 // ---------------------------------------------------------------------------
+// Video maker and player
+
+// The values of the "Create video" window; they live while it is open.
+struct zo_tkolvanevideo {
+    int32_t crunch;               // 0..10, the output's video crunch mode
+    int32_t lostfactor;           // 0..256, the output's quantization
+    int32_t framepersecond;       // of input and output
+    int32_t komax;                // most kilobytes of an output frame, 0 unlimited
+    int32_t sizex, sizey;         // output frame size, 0 the input's
+    int32_t frequency;            // output sound frequency, 0 the input's
+    int32_t startframe, endframe; // held in order
+    char input[ZO_KOLVANE_TEXTSIZE];
+    char output[ZO_KOLVANE_TEXTSIZE];
+};
+
+// The window's start values: crunch 10, lost factor 1, 15 frames a second, 26 kilobytes
+// a frame, the rest 0 or empty.
+void zo_kolvane_videodefaults(zo_tkolvanevideo *values);
+// The "Create video" window on the values (centred), or null without the toolkit.
+zo_twbwindow *zo_kolvane_createvideowindow(zo_tkolvanevideo *values);
+// A CD-Rom preset's kilobytes a frame: the data rate over the frame rate; at frame rate
+// 0 the value stays.
+int32_t zo_kolvane_videopreset(int32_t rate, int32_t framepersecond, int32_t komax);
+// An edited sound frequency moved down to 0, 8000, 11025, 16000, 22050 or 44100.
+int32_t zo_kolvane_videofrequency(int32_t frequency);
+// The window's loop until it is closed or aborted (the window stays for the caller to
+// kill): the presets, the file selectors, the held frame range and sound frequency, and
+// "Generate", which converts every frame of the input stream into the output; an output
+// that does not open (which ends the loop), or a frame that cannot be written, prints one
+// red console line naming the file.
+void zo_kolvane_runvideowindow(zo_twbwindow *window, zo_tkolvanevideo *values);
+// The window made with the start values, run, then killed.
+void zo_kolvane_createvideo();
+// Plays the stream full screen with its sound (found as "<name>.snd" beside it, or the
+// given audio file) until it ends or the user stops it; the player's flags are OR 2. A
+// file that does not open plays nothing. The two plain ints are not used.
+void zo_kolvane_viewvideo(const char *name, const char *audio, int32_t unused1, int32_t unused2,
+                          int32_t flags);
+// Asks a stream file ("Select video") and prints its name, frame count, frame rate,
+// frame size, sound frequency and stereo flag on the console (0 for what it lacks).
+void zo_kolvane_printvideoinfo();
+
+// ---------------------------------------------------------------------------
 // Script registration
 
 // Registers the program's names that have an operation, in the table's order; a null

@@ -78,9 +78,9 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
     N(filterreplacecolor, INT) \
     N(filterrgbtoalpha, INT) \
     N(filteralphatorgb, INT) \
-    N(createvideo, INT) \
-    N(viewvideo, INT) \
-    N(printvideoinfo, INT)
+    B(createvideo, zo_kolvane_createvideo, "", INT) \
+    B(viewvideo, zo_kolvane_viewvideo, "ttiii", INT) \
+    B(printvideoinfo, zo_kolvane_printvideoinfo, "", INT)
 // clang-format on
 
 #define ZO_KOLVANE_DEFINE(name, fn, kinds, kind)                                                   \

@@ -96,6 +96,10 @@ void zo_kolvane_shiftview();
 // Records the undo step; until a right click, dragging with the left button scrolls the
 // picture with wrap-around, a movement held below the picture's size.
 void zo_kolvane_shiftpicture();
+// The "Media viewer" window until "Cancel" or its close box: a file picked or typed is
+// shown as a picture chunk file over the whole screen (until a mouse button) or played
+// as a video, normal or zoomed.
+void zo_kolvane_viewpict();
 
 // ---------------------------------------------------------------------------
 // Picture files and sizes

@@ -38,7 +38,7 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
     B(saveas, zo_kolvane_saveas, "o", INT) \
     B(shiftview, zo_kolvane_shiftview, "", INT) \
     B(shiftpicture, zo_kolvane_shiftpicture, "", INT) \
-    N(viewpict, INT) \
+    B(viewpict, zo_kolvane_viewpict, "", INT) \
     N(drawpoint, INT) \
     N(drawline, INT) \
     N(drawsquare, INT) \

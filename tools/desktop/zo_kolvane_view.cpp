@@ -4,9 +4,12 @@
 #include "tools/desktop/zo_kolvane.h"
 
 #include "engine/data/zo_str.h"
+#include "engine/media/zo_joystick.h"
+#include "engine/media/zo_keyboard.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapdraw.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
 
@@ -271,4 +274,86 @@ void zo_kolvane_shiftpicture()
         zo_bitmap_setglobalflag(mask);
     }
     zo_bitmap_free(scratch);
+}
+
+// ---------------------------------------------------------------------------
+// Media viewer
+
+static const char viewer_filter[] = "vid,kvx,kvq,tga,iff,pcx,bmp,dds,*";
+
+enum {
+    VIEWER_ZOOMED = 4, // the player's flag that scales large frames
+    VIEWER_PICTURE = 0,
+    VIEWER_VIDEO = 1,
+};
+
+// Any of the keys and buttons that would stop a player at once.
+static bool viewer_stopinput()
+{
+    const int32_t typed = zo_keyboard_inkey();
+    return typed == 27 || typed == 32 || typed == 13 || zo_keyboard_getkey(27) ||
+           zo_keyboard_getkey(32) || zo_keyboard_getkey(13) || zo_joystick_getbutton(0, 0) ||
+           zo_joystick_getbutton(0, 1) || zo_mouse_getleftbutton() || zo_mouse_getrightbutton();
+}
+
+// Shows a picture chunk file over the whole screen until a mouse button; other files
+// show nothing.
+static void viewer_picture(const char *file)
+{
+    zo_tbitmap *picture = zo_bitmap_load(file);
+    if (!picture)
+        return;
+    zo_bitmap_changesize(picture, zo_screen_getsizex(), zo_screen_getsizey());
+    kolvane_blit(0, 0, picture);
+    zo_mouse_display();
+    zo_bitmap_free(picture);
+}
+
+void zo_kolvane_viewpict()
+{
+    zo_tbitmap *content =
+        zo_winbox_windowcreatebitmap("Media viewer", 204, 71, nullptr, zo_winbox_getcolor1(),
+                                     zo_winbox_getcolor2(), zo_winbox_getcolor3());
+    zo_twbwindow *w = zo_winbox_windowcreate("Media viewer", content, nullptr, 0, -1, -1);
+    if (!w)
+        return;
+    int32_t zoom = 0, kind = VIEWER_PICTURE;
+    char file[ZO_STR_SIZE] = "";
+    zo_winbox_windowcreatecheckboxressource(w, "Zoomed", "Zoomed", 5, 15, VIEWER_ZOOMED, 0, &zoom,
+                                            0);
+    zo_winbox_windowcreatecheckboxressource(w, "Normal", "Normal", 5, 5, 0, 0, &zoom, 0);
+    zo_winbox_windowcreatecharinputressource(w, "File", "File", 33, 38, 36, file, 0);
+    zo_winbox_windowcreatebuttonressource(w, "Select", "Select", nullptr, 2, 37, 0, 0, 0);
+    zo_winbox_windowcreatecheckboxressource(w, "View as picture", "View as picture", 125, 5, 0,
+                                            VIEWER_PICTURE, &kind, 0);
+    zo_winbox_windowcreatecheckboxressource(w, "View as video", "View as video", 125, 15, 0,
+                                            VIEWER_VIDEO, &kind, 0);
+    zo_winbox_windowcreategroupboxressource(w, "Groupbox1", "", 2, 2, 197, 21, 0);
+    zo_winbox_windowcreatelineressource(w, "Line0", "", 2, 30, 202, 0);
+    zo_winbox_windowcreatelineressource(w, "Line1", "", 2, 52, 202, 0);
+    zo_winbox_windowcreatebuttonressource(w, "View", "View", nullptr, 2, 59, 0, 0, 0);
+    zo_winbox_windowcreatebuttonressource(w, "Cancel", "Cancel", nullptr, 174, 59, 0, 0, 0);
+    for (;;) {
+        if (zo_winbox_windowtestressource(w, "Cancel"))
+            break;
+        if (zo_winbox_windowtestressource(w, "Select")) {
+            zo_winbox_fileselect("Select bitmap file", viewer_filter, file, -1, -1);
+            file[ZO_STR_SIZE - 1] = 0;
+        }
+        if (zo_winbox_windowtestressource(w, "View") && file[0]) {
+            if (kind == VIEWER_PICTURE) {
+                viewer_picture(file);
+            } else if (kind == VIEWER_VIDEO) {
+                do
+                    zo_screen_flush();
+                while (viewer_stopinput() && !zo_mouse_isinputclosed());
+                zo_kolvane_viewvideo(file, "", 0, 0, zoom);
+            }
+        }
+        zo_winbox_windowdisplay(w);
+        int32_t px = -1, py = -1;
+        if (zo_winbox_windowtest(w, &px, &py) != 0)
+            break;
+    }
+    zo_winbox_windowkill(w);
 }

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "engine/files/zo_file.h"
+#include "engine/kernel/zo_plugin.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testinput.h"
+#include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
 #include "tools/desktop/zo_kolvane.h"
 
@@ -35,6 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(run.installed());
+        zo_kolvane_ginstall(nullptr);
         std::memset(ptr_tkolvane, 0, sizeof *ptr_tkolvane);
         ptr_tkolvane->flags = ZO_KOLVANE_CHANNELS;
         zo_mouse_setposx(0);
@@ -242,4 +248,65 @@ TEST_F(KolvaneViewTest, ShiftViewMovesTheOffsetAgainstTheDrag)
     zo_kolvane_shiftview();
     EXPECT_EQ(k->viewx, 140);
     EXPECT_EQ(k->viewy, 0);
+}
+
+namespace
+{
+
+std::string g_viewerfile; // what the viewer's file selector answers
+
+int32_t viewerselect()
+{
+    std::strcpy((char *)zo_plugin_callbackgetvoidparameter(2), g_viewerfile.c_str());
+    return 0;
+}
+
+// A window of the viewer's size with its three buttons where the viewer has them, for
+// the positions of scripted clicks (both are centred).
+zo_twbwindow *viewerprobe()
+{
+    zo_twbwindow *w = zo_winbox_windowcreate(
+        "Media viewer",
+        zo_winbox_windowcreatebitmap("Media viewer", 204, 71, nullptr, zo_winbox_getcolor1(),
+                                     zo_winbox_getcolor2(), zo_winbox_getcolor3()),
+        nullptr, 0, -1, -1);
+    zo_winbox_windowcreatebuttonressource(w, "Select", "Select", nullptr, 2, 37, 0, 0, 0);
+    zo_winbox_windowcreatebuttonressource(w, "View", "View", nullptr, 2, 59, 0, 0, 0);
+    zo_winbox_windowcreatebuttonressource(w, "Cancel", "Cancel", nullptr, 174, 59, 0, 0, 0);
+    return w;
+}
+
+} // namespace
+
+TEST_F(KolvaneViewTest, TheMediaViewerShowsAPictureFileOverTheScreen)
+{
+    zo_plugin_callbackinsert("zo_winbox_fileselectcb", (zo_tfunction)&viewerselect);
+    zo_tbitmap *p = filled(8, 8, 255, 248, 0, 0);
+    ASSERT_EQ(zo_bitmap_save(p, "viewer.kvx"), 0);
+    zo_bitmap_free(p);
+
+    // "View" with no file name does nothing
+    zo_screen_clear();
+    zo_twbwindow *probe = viewerprobe();
+    ASSERT_TRUE(zotest::clickRessource(probe, "View"));
+    ASSERT_TRUE(zotest::clickRessource(probe, "Cancel"));
+    zo_winbox_windowkill(probe);
+    zo_kolvane_viewpict();
+    EXPECT_EQ(screenat(0, 0).r, 0);
+
+    // a picture file picked in the selector fills the screen until a mouse button
+    g_viewerfile = "viewer.kvx";
+    zo_screen_clear();
+    probe = viewerprobe();
+    ASSERT_TRUE(zotest::clickRessource(probe, "Select"));
+    ASSERT_TRUE(zotest::clickRessource(probe, "View"));
+    zotest::inputClick(1, 1); // the button the picture waits for
+    ASSERT_TRUE(zotest::clickRessource(probe, "Cancel"));
+    zo_winbox_windowkill(probe);
+    zotest::callInt("zo_kolvane_viewpict");
+    const int32_t sw = zo_screen_getsizex(), sh = zo_screen_getsizey();
+    EXPECT_EQ(screenat(0, 0).r, 248) << "outside the window the picture stays";
+    EXPECT_EQ(screenat(sw - 1, sh - 1).r, 248) << "resampled to the whole screen";
+    EXPECT_EQ(zotest::inputPending(), 0);
+    zo_file_kill("viewer.kvx");
 }

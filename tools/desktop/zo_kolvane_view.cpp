@@ -13,6 +13,9 @@
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
 
+#include <algorithm>
+#include <cstring>
+
 enum {
     KOLVANE_ALLCHANNELS = 15, // the picture module's write mask: alpha, red, green, blue
     KOLVANE_COORDFONT = 2,
@@ -30,22 +33,58 @@ static void kolvane_blit(int32_t x, int32_t y, zo_tbitmap *picture)
     zo_screen_drawbitmap(x, y, picture, ZO_BITMAP_COPY, 255, 255, 255, 255);
 }
 
-// The picture as the view shows it: itself at zoom 0 with every channel shown, else a
-// 32-bit copy whose hidden channels read 0 (alpha alone shows as grey), scaled by
-// 2^zoom. *made tells whether the answer is a copy to free.
-static zo_tbitmap *kolvane_viewpicture(bool *made)
+// Picture columns x0..x1 and rows y0..y1 (exclusive ends) as 32-bit pixels: read
+// from the picture itself when it is raw 32-bit, else from a 32-bit raw copy of it.
+static zo_tbitmap *kolvane_crop32(zo_tbitmap *picture, int32_t x0, int32_t y0, int32_t x1,
+                                  int32_t y1)
+{
+    zo_tbitmap *source = picture;
+    if (picture->bitpixel != 32 || picture->crunch != 0) {
+        source = zo_bitmap_copy(picture);
+        if (!source)
+            return nullptr;
+        zo_bitmap_convert(source, 32);
+        zo_bitmap_decrunch(source);
+    }
+    zo_tbitmap *crop = nullptr;
+    if (source->bitpixel == 32 && source->crunch == 0)
+        crop = zo_bitmap_create(picture->name, x1 - x0, y1 - y0, 32);
+    if (crop) {
+        const size_t row = (size_t)(x1 - x0) * 4;
+        for (int32_t y = y0; y < y1; y++)
+            std::memcpy(crop->picture + (size_t)(y - y0) * row,
+                        source->picture + ((size_t)y * source->sizex + x0) * 4, row);
+    }
+    if (source != picture)
+        zo_bitmap_free(source);
+    return crop;
+}
+
+// The part of the picture the view shows, as the view shows it: the picture itself at
+// zoom 0 with every channel shown, else a 32-bit copy of the picture pixels under the
+// screen whose hidden channels read 0 (alpha alone shows as grey), scaled by 2^zoom.
+// *x and *y are where its top-left corner lies in the whole scaled view; *made tells
+// whether the answer is a copy to free.
+static zo_tbitmap *kolvane_viewpicture(int32_t sw, int32_t sh, int32_t *x, int32_t *y, bool *made)
 {
     zo_tkolvane *k = ptr_tkolvane;
     const int32_t channels = k->flags & ZO_KOLVANE_CHANNELS;
     *made = false;
+    *x = *y = 0;
     if (k->zoom == 0 && channels == ZO_KOLVANE_CHANNELS)
         return k->bitmap;
-    zo_tbitmap *view = zo_bitmap_copy(k->bitmap);
+    const int32_t w = zo_bitmap_getsizex(k->bitmap), h = zo_bitmap_getsizey(k->bitmap);
+    const int32_t x0 = k->viewx >> k->zoom, y0 = k->viewy >> k->zoom;
+    const int32_t x1 = std::min(w, ((k->viewx + std::max(sw, 1) - 1) >> k->zoom) + 1);
+    const int32_t y1 = std::min(h, ((k->viewy + std::max(sh, 1) - 1) >> k->zoom) + 1);
+    if (x0 >= x1 || y0 >= y1)
+        return nullptr;
+    zo_tbitmap *view = kolvane_crop32(k->bitmap, x0, y0, x1, y1);
     if (!view)
         return nullptr;
     *made = true;
-    zo_bitmap_convert(view, 32);
-    zo_bitmap_decrunch(view);
+    *x = x0 << k->zoom;
+    *y = y0 << k->zoom;
     if (channels != ZO_KOLVANE_CHANNELS) {
         const bool grey = channels == ZO_KOLVANE_ALPHA;
         const int32_t n = zo_bitmap_getsizex(view) * zo_bitmap_getsizey(view);
@@ -85,13 +124,15 @@ void zo_kolvane_display()
     zo_bitmap_setglobalflag(KOLVANE_ALLCHANNELS);
     const int32_t sw = zo_screen_getsizex(), sh = zo_screen_getsizey();
     const int32_t mx = zo_mouse_getposx(), my = zo_mouse_getposy();
-    bool made = false;
-    zo_tbitmap *view = k->bitmap ? kolvane_viewpicture(&made) : nullptr;
     zo_screen_clear();
-    if (view) {
-        kolvane_clampoffset(&k->viewx, zo_bitmap_getsizex(view), sw);
-        kolvane_clampoffset(&k->viewy, zo_bitmap_getsizey(view), sh);
-        kolvane_blit(-k->viewx, -k->viewy, view);
+    if (k->bitmap) {
+        kolvane_clampoffset(&k->viewx, zo_bitmap_getsizex(k->bitmap) << k->zoom, sw);
+        kolvane_clampoffset(&k->viewy, zo_bitmap_getsizey(k->bitmap) << k->zoom, sh);
+        bool made = false;
+        int32_t x = 0, y = 0;
+        zo_tbitmap *view = kolvane_viewpicture(sw, sh, &x, &y, &made);
+        if (view)
+            kolvane_blit(x - k->viewx, y - k->viewy, view);
         if (made)
             zo_bitmap_free(view);
     }

@@ -3,6 +3,7 @@
 // edit fields taken from the picture, and the scripted drags of the two view tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -97,6 +98,63 @@ TEST_F(KolvaneViewTest, ASmallPictureSitsAtTheTopLeftAndTheOffsetsReturnToZero)
     zo_kolvane_display();
     EXPECT_EQ(k->viewx, 700 - zo_screen_getsizex());
     EXPECT_EQ(k->viewy, 30);
+}
+
+TEST_F(KolvaneViewTest, EveryScreenPixelShowsThePicturePixelUnderItAtEachZoom)
+{
+    // each pixel its own colour, exact in the 16-bit screen
+    auto colour = [](int32_t x, int32_t y) {
+        return Rgb{(x * 8) & 0xF8, (y * 4) & 0xFC, ((x + y) * 8) & 0xF8};
+    };
+    struct Case {
+        int32_t bits, zoom, viewx, viewy, flags;
+    };
+    const Case cases[] = {
+        {32, 1, 101, 37, ZO_KOLVANE_CHANNELS},
+        {32, 2, 403, 215, ZO_KOLVANE_CHANNELS},
+        {32, 3, 1234, 777, ZO_KOLVANE_RED | ZO_KOLVANE_BLUE},
+        {24, 2, 250, 99, ZO_KOLVANE_CHANNELS},
+        {24, 0, 0, 0, ZO_KOLVANE_GREEN | ZO_KOLVANE_BLUE},
+    };
+    const int32_t w = 400, h = 300;
+    const int32_t sw = zo_screen_getsizex(), sh = zo_screen_getsizey();
+    zo_tkolvane *k = ptr_tkolvane;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, zoom " << c.zoom);
+        zo_bitmap_free(k->bitmap);
+        k->bitmap = zo_bitmap_create("view", w, h, c.bits);
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++) {
+                const Rgb p = colour(x, y);
+                zo_bitmap_drawpixel(k->bitmap, x, y, 255, p.r, p.g, p.b, ZO_BITMAP_COPY, 255, 255,
+                                    255, 255);
+            }
+        k->zoom = c.zoom;
+        k->viewx = c.viewx;
+        k->viewy = c.viewy;
+        k->flags = c.flags;
+        zo_kolvane_display();
+        ASSERT_EQ(k->viewx, std::max(0, std::min(c.viewx, (w << c.zoom) - sw)));
+        ASSERT_EQ(k->viewy, std::max(0, std::min(c.viewy, (h << c.zoom) - sh)));
+        int32_t wrong = 0;
+        for (int32_t sy = 0; sy < sh; sy += 7)
+            for (int32_t sx = 0; sx < sw; sx += 5) {
+                const int32_t px = (sx + k->viewx) >> c.zoom, py = (sy + k->viewy) >> c.zoom;
+                Rgb want = px < w && py < h ? colour(px, py) : Rgb{0, 0, 0};
+                if (!(c.flags & ZO_KOLVANE_RED))
+                    want.r = 0;
+                if (!(c.flags & ZO_KOLVANE_GREEN))
+                    want.g = 0;
+                if (!(c.flags & ZO_KOLVANE_BLUE))
+                    want.b = 0;
+                const Rgb got = screenat(sx, sy);
+                if ((got.r != want.r || got.g != want.g || got.b != want.b) && wrong++ < 3)
+                    ADD_FAILURE() << "screen " << sx << "," << sy << ": " << got.r << " " << got.g
+                                  << " " << got.b << ", want " << want.r << " " << want.g << " "
+                                  << want.b;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(KolvaneViewTest, HiddenChannelsReadZeroAndAlphaAloneShowsGrey)

@@ -60,6 +60,27 @@ static zo_tbitmap *kolvane_crop32(zo_tbitmap *picture, int32_t x0, int32_t y0, i
     return crop;
 }
 
+// A raw 32-bit picture scaled by 2^zoom, each pixel repeated into a square (the nearest
+// pixel resample at that factor); null when it cannot be made.
+static zo_tbitmap *kolvane_scale32(const zo_tbitmap *picture, int32_t zoom)
+{
+    const int32_t w = picture->sizex, h = picture->sizey, f = 1 << zoom;
+    zo_tbitmap *scaled = zo_bitmap_create(picture->name, w << zoom, h << zoom, 32);
+    if (!scaled)
+        return nullptr;
+    const size_t row = (size_t)(w << zoom) * 4;
+    for (int32_t y = 0; y < h; y++) {
+        const uint8_t *from = picture->picture + (size_t)y * w * 4;
+        uint8_t *to = scaled->picture + (size_t)(y << zoom) * row;
+        for (int32_t x = 0; x < w; x++)
+            for (int32_t r = 0; r < f; r++)
+                std::memcpy(to + ((size_t)(x << zoom) + r) * 4, from + (size_t)x * 4, 4);
+        for (int32_t r = 1; r < f; r++)
+            std::memcpy(to + (size_t)r * row, to, row);
+    }
+    return scaled;
+}
+
 // The part of the picture the view shows, as the view shows it: the picture itself at
 // zoom 0 with every channel shown, else a 32-bit copy of the picture pixels under the
 // screen whose hidden channels read 0 (alpha alone shows as grey), scaled by 2^zoom.
@@ -102,9 +123,16 @@ static zo_tbitmap *kolvane_viewpicture(int32_t sw, int32_t sh, int32_t *x, int32
                 p[3] = 0;
         }
     }
-    if (k->zoom > 0)
-        zo_bitmap_changesize(view, zo_bitmap_getsizex(view) << k->zoom,
-                             zo_bitmap_getsizey(view) << k->zoom);
+    if (k->zoom > 0) {
+        zo_tbitmap *scaled = kolvane_scale32(view, k->zoom);
+        if (scaled) {
+            zo_bitmap_free(view);
+            view = scaled;
+        } else {
+            zo_bitmap_changesize(view, zo_bitmap_getsizex(view) << k->zoom,
+                                 zo_bitmap_getsizey(view) << k->zoom);
+        }
+    }
     return view;
 }
 

@@ -102,6 +102,25 @@ void zo_kolvane_shiftpicture();
 void zo_kolvane_viewpict();
 
 // ---------------------------------------------------------------------------
+// Filters
+
+// Each records the undo step, draws with the channel check boxes as the picture
+// module's write mask and repeats until a right click: a region from two left presses
+// (the same pixel twice: the whole picture), every pixel of it changed and written back
+// through drawmode. smooth: (8 x the pixel + its 8 neighbours) >> 4 per channel, read
+// from a copy taken when the region is chosen, edges repeated; monochrome: r, g and b
+// become trunc(255 x |rgb| / sqrt(195075)); addcolor: the brush colour added to r, g
+// and b, capped at 255; replacecolor: a first press takes the reference colour, and
+// pixels whose r, g and b equal it become the brush colour, alpha included; rgbtoalpha:
+// alpha becomes (r + g + b) / 3; alphatorgb: r, g and b become alpha.
+void zo_kolvane_filtersmooth();
+void zo_kolvane_filtermonochrome();
+void zo_kolvane_filteraddcolor();
+void zo_kolvane_filterreplacecolor();
+void zo_kolvane_filterrgbtoalpha();
+void zo_kolvane_filteralphatorgb();
+
+// ---------------------------------------------------------------------------
 // Picture files and sizes
 
 // Each records the undo step first (also when every dialog is cancelled), then asks

@@ -72,12 +72,12 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
     N(colorscopyblock, INT) \
     N(colorsreduce, INT) \
     N(colorsorganize, INT) \
-    N(filtersmooth, INT) \
-    N(filtermonochrome, INT) \
-    N(filteraddcolor, INT) \
-    N(filterreplacecolor, INT) \
-    N(filterrgbtoalpha, INT) \
-    N(filteralphatorgb, INT) \
+    B(filtersmooth, zo_kolvane_filtersmooth, "", INT) \
+    B(filtermonochrome, zo_kolvane_filtermonochrome, "", INT) \
+    B(filteraddcolor, zo_kolvane_filteraddcolor, "", INT) \
+    B(filterreplacecolor, zo_kolvane_filterreplacecolor, "", INT) \
+    B(filterrgbtoalpha, zo_kolvane_filterrgbtoalpha, "", INT) \
+    B(filteralphatorgb, zo_kolvane_filteralphatorgb, "", INT) \
     B(createvideo, zo_kolvane_createvideo, "", INT) \
     B(viewvideo, zo_kolvane_viewvideo, "ttiii", INT) \
     B(printvideoinfo, zo_kolvane_printvideoinfo, "", INT)

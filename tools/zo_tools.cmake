@@ -9,7 +9,13 @@ file(GLOB zo_tools_editors CONFIGURE_DEPENDS ${zo_tools_root}/editors/*.cpp)
 set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_grapheditor.cpp
     ${zo_tools_root}/desktop/zo_grapheditor_chunck.cpp
-    ${zo_tools_root}/desktop/zo_grapheditor_script.cpp)
+    ${zo_tools_root}/desktop/zo_grapheditor_script.cpp
+    ${zo_tools_root}/desktop/zo_kolvane.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_file.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_filter.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_script.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_video.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_view.cpp)
 zo_engine_module(zo_tools ${zo_tools_editors} ${zo_tools_desktop})
 
 file(GLOB zo_tools_editortests CONFIGURE_DEPENDS ${zo_tools_root}/editors/tests/*.cpp)

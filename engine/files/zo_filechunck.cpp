@@ -151,10 +151,12 @@ int32_t zo_filechunck_openread(int32_t file, int32_t limit, const char *tag, int
         return -1;
 
     for (;;) {
-        char name[5] = {0, 0, 0, 0, 0};
-        int32_t size = 0;
-        if (zo_file_read(file, name, 4) != 4 || zo_file_readint(file, &size) != 4)
+        // the header in one read: the tag, then the little-endian size
+        uint8_t header[CHUNCK_HEADER];
+        if (zo_file_read(file, header, CHUNCK_HEADER) != CHUNCK_HEADER)
             return -1;
+        char name[5] = {(char)header[0], (char)header[1], (char)header[2], (char)header[3], 0};
+        int32_t size = zo_sys_getle(header + 4, 4, false);
         int64_t chunkstart = (int64_t)zo_file_getpos(file) - CHUNCK_HEADER;
         if (zo_str_cmpcase(name, tag) == 0) {
             // a chunk is at least its header and ends inside the range searched

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <strings.h>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_stringarray.h"
@@ -19,18 +21,15 @@ static bool vub_noscript(zo_tvub *script)
     return script == nullptr || script == (zo_tvub *)1;
 }
 
-// Rewrites the three value forms of every operand whose text is the name (one chain
-// of equal texts in operandtext, user value the instruction, user id the operand's
-// position), whatever the operand's kind. -1 when the class has no such operand, or
-// is no live class.
-static int32_t vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue, float fvalue,
-                           intptr_t lvalue)
+// Rewrites the three value forms of every operand in the chain of equal texts that
+// starts at entry e of operandtext (user value the instruction, user id the operand's
+// position), whatever the operand's kind, and lists the instructions touched. False
+// when the chain is empty.
+static bool vub_rewritechain(zo_tvub *script, int32_t e, int32_t ivalue, float fvalue,
+                             intptr_t lvalue, std::vector<int32_t> &touched)
 {
-    if (!zo_vub_isclass(script) || !name)
-        return -1;
-    int32_t found = 0;
-    for (int32_t e = zo_stringarray_getstringindex(script->operandtext, name); e >= 0;
-         e = zo_stringarray_getnextstringindex(script->operandtext, e)) {
+    bool found = false;
+    for (; e >= 0; e = zo_stringarray_getnextstringindex(script->operandtext, e)) {
         int32_t k = zo_stringarray_getuservalue(script->operandtext, e);
         int32_t position = zo_stringarray_getuserid(script->operandtext, e);
         if (k < 0 || k >= script->nbinstruction)
@@ -42,17 +41,25 @@ static int32_t vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue, fl
         operand->ivalue = ivalue;
         operand->fvalue = fvalue;
         operand->lvalue = lvalue;
-        found = 1;
+        touched.push_back(k);
+        found = true;
     }
-    if (found)
-        zo_vub_decode(script);
-    return found ? 0 : -1;
+    return found;
 }
 
-// Binds every call slot of the name: type code, 0.0 and the function.
-static int32_t vub_bindclass(zo_tvub *script, const char *name, int32_t type, zo_tfunction function)
+// Rewrites every operand whose text is the name and decodes the instructions touched.
+// -1 when the class has no such operand, or is no live class.
+static int32_t vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue, float fvalue,
+                           intptr_t lvalue)
 {
-    return vub_rewrite(script, name, type, 0.0f, (intptr_t)function);
+    if (!zo_vub_isclass(script) || !name)
+        return -1;
+    std::vector<int32_t> touched;
+    int32_t e = zo_stringarray_getstringindex(script->operandtext, name);
+    if (!vub_rewritechain(script, e, ivalue, fvalue, lvalue, touched))
+        return -1;
+    zo_vub_decodeinstructions(script, touched.data(), (int32_t)touched.size());
+    return 0;
 }
 
 static int32_t vub_register(zo_tvub *script, const char *name, int32_t type, zo_tfunction function)
@@ -63,7 +70,8 @@ static int32_t vub_register(zo_tvub *script, const char *name, int32_t type, zo_
         zo_plugin_callbackinsert(name, function);
         return -1;
     }
-    return vub_bindclass(script, name, type, function);
+    // every call slot of the name: type code, 0.0 and the function
+    return vub_rewrite(script, name, type, 0.0f, (intptr_t)function);
 }
 
 int32_t zo_vub_registerintfunction(zo_tvub *script, const char *name, zo_tvubintfunction function)
@@ -96,27 +104,88 @@ zo_tvubregobserver zo_vub_setregisterobserver(zo_tvubregobserver observer)
     return before;
 }
 
+// The case-folded CRCs of a table's names, kept by the table's address for its next
+// registration (-1 as the flag for a name too long to be looked up whole). A kept CRC
+// only says where the lookup starts: a name found under it is that name, and a name
+// not found is looked up again under its own CRC, so a table whose names changed
+// under the same address is still bound right.
+struct vub_namecrc {
+    int32_t crc;
+    int32_t usable;
+};
+
+static const vub_namecrc *vub_tablecrcs(const zo_tvubreg *table, int32_t count)
+{
+    static thread_local std::unordered_map<const zo_tvubreg *, std::vector<vub_namecrc>> kept;
+    auto found = kept.find(table);
+    if (found != kept.end() && (int32_t)found->second.size() == count)
+        return found->second.data();
+    if (kept.size() >= 4096)
+        kept.clear();
+    std::vector<vub_namecrc> &crcs = kept[table];
+    crcs.assign((size_t)count, vub_namecrc{0, 0});
+    for (int32_t i = 0; i < count; i++)
+        if (table[i].name && std::strlen(table[i].name) < ZO_STR_SIZE - 1)
+            crcs[i] = {(int32_t)zo_str_getcrccase(table[i].name), 1};
+    return crcs.data();
+}
+
+// The first operand-text entry of the name, -1 when the class has none.
+static int32_t vub_firstentry(zo_tvub *script, const char *name, const vub_namecrc &crc)
+{
+    if (crc.usable) {
+        int32_t e = zo_stringarray_getstringindexcrc(script->operandtext, name, crc.crc);
+        if (e >= 0)
+            return e;
+    }
+    return zo_stringarray_getstringindex(script->operandtext, name);
+}
+
+static int32_t vub_resulttype(int32_t kind)
+{
+    switch (kind) {
+    case ZO_VUBREG_FLOAT:
+        return ZO_VUB_RESULTFLOAT;
+    case ZO_VUBREG_LONG:
+        return ZO_VUB_RESULTLONG;
+    case ZO_VUBREG_VOID:
+        return ZO_VUB_RESULTVOID;
+    default:
+        return ZO_VUB_RESULTINT;
+    }
+}
+
+// Each row as its register function would bind it, in one pass over the table; the
+// instructions the rows touch are decoded together at its end.
 void zo_vub_registertable(zo_tvub *script, const zo_tvubreg *table, int32_t count)
 {
+    bool live = !vub_noscript(script) && zo_vub_isclass(script);
+    const vub_namecrc *crcs = live && count > 0 ? vub_tablecrcs(table, count) : nullptr;
+    // the list's storage is kept between calls (taken, then given back)
+    static thread_local std::vector<int32_t> spare;
+    std::vector<int32_t> touched;
+    touched.swap(spare);
+    touched.clear();
     for (int32_t i = 0; i < count; i++) {
         const zo_tvubreg &r = table[i];
         if (vub_registerobserver)
             vub_registerobserver(r.name, r.kind, r.kinds);
-        switch (r.kind) {
-        case ZO_VUBREG_FLOAT:
-            zo_vub_registerfloatfunction(script, r.name, (zo_tvubfloatfunction)r.function);
-            break;
-        case ZO_VUBREG_LONG:
-            zo_vub_registerlongfunction(script, r.name, (zo_tvublongfunction)r.function);
-            break;
-        case ZO_VUBREG_VOID:
-            zo_vub_registervoidfunction(script, r.name, (zo_tvubvoidfunction)r.function);
-            break;
-        default:
-            zo_vub_registerintfunction(script, r.name, (zo_tvubintfunction)r.function);
-            break;
+        zo_tfunction function = (zo_tfunction)r.function;
+        if (zo_vub_lookupregistration((const void *)function))
+            continue;
+        if (vub_noscript(script)) {
+            zo_plugin_callbackinsert(r.name, function);
+            continue;
         }
+        if (!live || !r.name)
+            continue;
+        vub_rewritechain(script, vub_firstentry(script, r.name, crcs[i]), vub_resulttype(r.kind),
+                         0.0f, (intptr_t)function, touched);
     }
+    if (!touched.empty())
+        zo_vub_decodeinstructions(script, touched.data(), (int32_t)touched.size());
+    if (spare.capacity() < touched.capacity())
+        spare.swap(touched);
 }
 
 // ---------------------------------------------------------------------------

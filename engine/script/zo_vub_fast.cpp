@@ -224,6 +224,35 @@ static const zo_tvubinstruction *vub_decodetarget(const zo_tvub *c, const zo_tvu
     return vub_literaltarget(c, ins->operands + k);
 }
 
+// Decodes one instruction against the decoded rest of the class. Exact for any
+// instruction but a goto, whose target the next and target records of others follow.
+static void vub_decodeone(const zo_tvub *script, zo_tvubinstruction *ins)
+{
+    ins->form = FORM_handler;
+    ins->target = ins->exec ? vub_decodetarget(script, ins) : nullptr;
+    ins->form = vub_decodeform(ins);
+    if (ins->target && ins->id != ZO_VUBID_callfunction)
+        ins->target = vub_pastgotos(script, ins->target);
+}
+
+void zo_vub_decodeinstructions(zo_tvub *script, const int32_t *indexes, int32_t count)
+{
+    if (!script || count <= 0)
+        return;
+    for (int32_t i = 0; i < count; i++) {
+        int32_t k = indexes[i];
+        if (k >= 0 && k < script->nbinstruction && script->instruction[k].id == ZO_VUBID_goto) {
+            zo_vub_decode(script);
+            return;
+        }
+    }
+    for (int32_t i = 0; i < count; i++) {
+        int32_t k = indexes[i];
+        if (k >= 0 && k < script->nbinstruction)
+            vub_decodeone(script, &script->instruction[k]);
+    }
+}
+
 void zo_vub_decode(zo_tvub *script)
 {
     if (!script)

@@ -30,6 +30,10 @@ inline int32_t zo_vub_isnumbertext(const char *text)
 // Decodes every instruction of a resolved class into the form the machine's fast loop
 // runs it in; resolution calls it, and so must anything that changes operands afterwards.
 void zo_vub_decode(zo_tvub *script);
+// Decodes the listed instructions again after their operands changed (the whole class
+// when one of them is a goto, which others are decoded past); the result is the same
+// as zo_vub_decode's.
+void zo_vub_decodeinstructions(zo_tvub *script, const int32_t *indexes, int32_t count);
 
 // Position of the class in the loaded classes, -1 when it is not loaded.
 int32_t zo_vub_getclassindex(const zo_tvub *script);

@@ -77,6 +77,7 @@
 #include "engine/world/zo_projectile.h"
 #include "engine/world/zo_weapon.h"
 #include "tools/desktop/zo_grapheditor.h"
+#include "tools/desktop/zo_kolvane.h"
 #include "tools/editors/zo_baseed.h"
 #include "tools/editors/zo_wbuilder.h"
 
@@ -269,6 +270,7 @@ void zo_vubtools_error(const char *file, int32_t line)
     X(zo_keyboard_ginstall) \
     X(zo_field_ginstall) \
     X(zo_list_ginstall) \
+    X(zo_kolvane_ginstall) \
     X(zo_grapheditor_ginstall) \
     X(zo_material3d_ginstall) \
     X(zo_lowmem_ginstall) \

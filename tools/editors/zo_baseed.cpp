@@ -257,44 +257,44 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(exportprojectfield, INT) \
     N(importlevel, INT) \
     N(exportlevel, INT) \
-    N(projectsetworkingdirectory, INT) \
-    N(projectgetworkingdirectory, VOID) \
+    B(projectsetworkingdirectory, zo_baseed_projectsetworkingdirectory, "t", INT) \
+    B(projectgetworkingdirectory, zo_baseed_projectgetworkingdirectory, "", VOID) \
     N(projectselectworkingdirectory, INT) \
-    N(projectgotoworkingdirectory, INT) \
+    B(projectgotoworkingdirectory, zo_baseed_projectgotoworkingdirectory, "", INT) \
     N(newbasic, INT) \
     N(replacebasic, INT) \
-    N(deletebasic, INT) \
+    B(deletebasic, zo_baseed_deletebasic, "i", INT) \
     N(basicproperty, INT) \
     N(editbasic, INT) \
     N(compilebasic, INT) \
     N(recompileallbasic, INT) \
-    N(getnbbasic, INT) \
-    N(getnamedbasic, VOID) \
-    N(getindexedbasic, VOID) \
-    N(setindexedbasic, INT) \
-    N(insertbasic, INT) \
-    N(basicsetflagcompile, INT) \
-    N(basicresetflagcompile, INT) \
-    N(basicgetflagcompile, INT) \
-    N(basicsetflagrecompile, INT) \
-    N(basicresetflagrecompile, INT) \
-    N(basicgetflagrecompile, INT) \
-    N(basicgetflagprecompiledheader, INT) \
-    N(basicsetflagprecompiledheader, INT) \
-    N(basicsetflagautosave, INT) \
-    N(basicresetflagautosave, INT) \
-    N(basicgetflagautosave, INT) \
-    N(basicgetlevel, VOID) \
-    N(basicsetvuxname, INT) \
-    N(basicgetvuxname, VOID) \
-    N(basicsetlevel, INT) \
-    N(basicgetpos, INT) \
-    N(basicsetpos, INT) \
-    N(basicgetobject, INT) \
-    N(basicsetobject, INT) \
-    N(basicfreeobject, INT) \
-    N(basicgetlocation, VOID) \
-    N(basicsetlocation, INT) \
+    B(getnbbasic, zo_baseed_getnbbasic, "", INT) \
+    B(getnamedbasic, zo_baseed_getnamedbasic, "t", VOID) \
+    B(getindexedbasic, zo_baseed_getindexedbasic, "i", VOID) \
+    B(setindexedbasic, zo_baseed_setindexedbasic, "ip", INT) \
+    B(insertbasic, zo_baseed_insertbasic, "", INT) \
+    B(basicsetflagcompile, zo_baseed_basicsetflagcompile, "i", INT) \
+    B(basicresetflagcompile, zo_baseed_basicresetflagcompile, "i", INT) \
+    B(basicgetflagcompile, zo_baseed_basicgetflagcompile, "i", INT) \
+    B(basicsetflagrecompile, zo_baseed_basicsetflagrecompile, "i", INT) \
+    B(basicresetflagrecompile, zo_baseed_basicresetflagrecompile, "i", INT) \
+    B(basicgetflagrecompile, zo_baseed_basicgetflagrecompile, "i", INT) \
+    B(basicgetflagprecompiledheader, zo_baseed_basicgetflagprecompiledheader, "i", INT) \
+    B(basicsetflagprecompiledheader, zo_baseed_basicsetflagprecompiledheader, "ii", INT) \
+    B(basicsetflagautosave, zo_baseed_basicsetflagautosave, "i", INT) \
+    B(basicresetflagautosave, zo_baseed_basicresetflagautosave, "i", INT) \
+    B(basicgetflagautosave, zo_baseed_basicgetflagautosave, "i", INT) \
+    B(basicgetlevel, zo_baseed_basicgetlevel, "i", VOID) \
+    B(basicsetvuxname, zo_baseed_basicsetvuxname, "it", INT) \
+    B(basicgetvuxname, zo_baseed_basicgetvuxname, "i", VOID) \
+    B(basicsetlevel, zo_baseed_basicsetlevel, "it", INT) \
+    B(basicgetpos, zo_baseed_basicgetpos, "iII", INT) \
+    B(basicsetpos, zo_baseed_basicsetpos, "iii", INT) \
+    B(basicgetobject, zo_baseed_basicgetobject, "iIP", INT) \
+    B(basicsetobject, zo_baseed_basicsetobject, "iip", INT) \
+    B(basicfreeobject, zo_baseed_basicfreeobject, "i", INT) \
+    B(basicgetlocation, zo_baseed_basicgetlocation, "i", VOID) \
+    B(basicsetlocation, zo_baseed_basicsetlocation, "it", INT) \
     N(basicsetpassword, INT) \
     N(basicencryptall, INT) \
     N(basicdecryptall, INT) \
@@ -302,25 +302,25 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(basicexport, INT) \
     N(basicimportall, INT) \
     N(basicexportall, INT) \
-    N(insertfield, INT) \
+    B(insertfield, zo_baseed_insertfield, "", INT) \
     N(deletefield, INT) \
     N(copyfield, INT) \
     N(importfield, INT) \
     N(copyfieldtoactor, INT) \
     N(updatefield, INT) \
     N(editfield, INT) \
-    N(getnbfield, INT) \
-    N(getindexedfield, VOID) \
-    N(setindexedfield, INT) \
-    N(deleteindexedfield, INT) \
-    N(insertgrapheditor, INT) \
+    B(getnbfield, zo_baseed_getnbfield, "", INT) \
+    B(getindexedfield, zo_baseed_getindexedfield, "i", VOID) \
+    B(setindexedfield, zo_baseed_setindexedfield, "ip", INT) \
+    B(deleteindexedfield, zo_baseed_deleteindexedfield, "i", INT) \
+    B(insertgrapheditor, zo_baseed_insertgrapheditor, "", INT) \
     N(deletegrapheditor, INT) \
     N(copygrapheditor, INT) \
     N(editgrapheditor, INT) \
-    N(getnbgrapheditor, INT) \
-    N(getindexedgrapheditor, VOID) \
-    N(setindexedgrapheditor, INT) \
-    N(deleteindexedgrapheditor, INT) \
+    B(getnbgrapheditor, zo_baseed_getnbgrapheditor, "", INT) \
+    B(getindexedgrapheditor, zo_baseed_getindexedgrapheditor, "i", VOID) \
+    B(setindexedgrapheditor, zo_baseed_setindexedgrapheditor, "ip", INT) \
+    B(deleteindexedgrapheditor, zo_baseed_deleteindexedgrapheditor, "i", INT) \
     N(textureeditor, INT) \
     N(edittexture, INT) \
     N(buildworld3d, VOID) \

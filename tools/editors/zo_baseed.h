@@ -15,6 +15,7 @@ struct zo_tvubreg;
 struct zo_tgrapheditor;
 struct zo_tbaseedbasic;
 struct zo_teng3dmatrix;
+struct zo_ttexteditor;
 
 enum {
     ZO_BASEED_TEXTSIZE = 512,
@@ -22,6 +23,23 @@ enum {
     ZO_BASEED_EDITING = 0,
     ZO_BASEED_VIEW = 1, // the editor's 3D view or a preview is installed
     ZO_BASEED_TESTRUN = 2,
+    // flags of a project script
+    ZO_BASEED_BASICCOMPILE = 1,
+    ZO_BASEED_BASICRECOMPILE = 2, // the text changed since it was last compiled
+    ZO_BASEED_BASICAUTOSAVE = 4,  // the source file on disk is the master copy
+    ZO_BASEED_BASICHEADER = 8,    // part of the project's precompiled header
+};
+
+// One project script: its text (named like the script) with its settings and object code.
+struct zo_tbaseedbasic {
+    int32_t flags;
+    zo_ttexteditor *text;           // owned
+    char level[ZO_BASEED_TEXTSIZE]; // empty: every level
+    char vuxname[ZO_BASEED_TEXTSIZE];
+    char location[ZO_BASEED_TEXTSIZE]; // source file; empty: the text's name
+    int32_t column, line;              // the text editor's cursor at the last edit
+    int32_t objectsize;
+    void *object; // owned, objectsize bytes
 };
 
 struct zo_tbaseed {
@@ -81,6 +99,58 @@ zo_tbase *zo_baseed_getptrbase();
 void zo_baseed_setptrbase(zo_tbase *base);
 zo_tscn3d *zo_baseed_gethelpermodel();
 void zo_baseed_sethelpermodel(zo_tscn3d *scene);
+
+// Project lists (scripts, editor fields, graphs). An index outside a list is ignored:
+// getters answer 0 or null, the others do nothing. Setters of an entry store what they
+// are given without freeing what it replaces; the caller owns that.
+void zo_baseed_insertbasic(); // a zeroed cell holding an empty text named "New basic"
+// index -1 lets the user pick the script in the selector "Select basic to delete"
+void zo_baseed_deletebasic(int32_t index);
+int32_t zo_baseed_getnbbasic();
+zo_ttexteditor *zo_baseed_getnamedbasic(const char *name); // first match, case ignored
+zo_ttexteditor *zo_baseed_getindexedbasic(int32_t index);
+void zo_baseed_setindexedbasic(int32_t index, zo_ttexteditor *text); // packs it (level 2)
+void zo_baseed_basicsetflagcompile(int32_t index);
+void zo_baseed_basicresetflagcompile(int32_t index);
+int32_t zo_baseed_basicgetflagcompile(int32_t index);
+void zo_baseed_basicsetflagrecompile(int32_t index);
+void zo_baseed_basicresetflagrecompile(int32_t index);
+int32_t zo_baseed_basicgetflagrecompile(int32_t index);
+int32_t zo_baseed_basicgetflagprecompiledheader(int32_t index);
+void zo_baseed_basicsetflagprecompiledheader(int32_t index, int32_t on);
+void zo_baseed_basicsetflagautosave(int32_t index);
+void zo_baseed_basicresetflagautosave(int32_t index);
+int32_t zo_baseed_basicgetflagautosave(int32_t index);
+// The cell's own 512-byte texts.
+char *zo_baseed_basicgetlevel(int32_t index);
+void zo_baseed_basicsetlevel(int32_t index, const char *text);
+char *zo_baseed_basicgetvuxname(int32_t index);
+void zo_baseed_basicsetvuxname(int32_t index, const char *text);
+char *zo_baseed_basicgetlocation(int32_t index);
+void zo_baseed_basicsetlocation(int32_t index, const char *text);
+void zo_baseed_basicgetpos(int32_t index, int32_t *column, int32_t *line); // 0, 0 outside
+void zo_baseed_basicsetpos(int32_t index, int32_t column, int32_t line);
+void zo_baseed_basicgetobject(int32_t index, int32_t *size, void **block); // 0, null outside
+void zo_baseed_basicsetobject(int32_t index, int32_t size, void *block);
+void zo_baseed_basicfreeobject(int32_t index);
+
+void zo_baseed_insertfield(); // a field holding "baseed_field" = "No name"
+int32_t zo_baseed_getnbfield();
+zo_tfield *zo_baseed_getindexedfield(int32_t index);
+void zo_baseed_setindexedfield(int32_t index, zo_tfield *field);
+void zo_baseed_deleteindexedfield(int32_t index); // frees the field
+
+void zo_baseed_insertgrapheditor(); // a new graph named "No name"
+int32_t zo_baseed_getnbgrapheditor();
+zo_tgrapheditor *zo_baseed_getindexedgrapheditor(int32_t index);
+void zo_baseed_setindexedgrapheditor(int32_t index, zo_tgrapheditor *graph);
+void zo_baseed_deleteindexedgrapheditor(int32_t index); // frees the graph
+
+// The project's working directory (empty when no project is open); going there makes it
+// the current directory, an empty one changes nothing.
+void zo_baseed_projectsetworkingdirectory(const char *directory);
+char *zo_baseed_projectgetworkingdirectory();
+void zo_baseed_projectgotoworkingdirectory();
 
 // Script registration: the editor's 280 names in their order; a null class registers
 // into the global table. Rows of operations not built carry no function and are left

@@ -3,6 +3,7 @@
 // Also the instruction budget, and decoding again when operands change after
 // resolution.
 #include "engine/script/tests/vm_fixture.h"
+#include "engine/script/zo_vubwrap.h"
 #include "tests/support/zo_testscript.h"
 
 using namespace vubtest;
@@ -204,4 +205,97 @@ TEST_F(VmFast, OperandsChangedAfterResolutionAreDecodedAgain)
     EXPECT_EQ(zotest::callInt("zo_vub_modifyconstint", {(void *)c, (const void *)"5", 6}), 0);
     ASSERT_EQ(run(c, "main"), 0);
     EXPECT_EQ(vint("$d1"), 6);
+}
+
+int32_t boundint()
+{
+    return 3;
+}
+float boundfloat()
+{
+    return 0.5f;
+}
+void *boundvoid()
+{
+    return nullptr;
+}
+
+// The class as decoded: its records as positions in the class (-1 outside it), and its
+// operands' values.
+std::vector<intptr_t> decoded(const zo_tvub *c)
+{
+    auto position = [c](const zo_tvubinstruction *p) -> intptr_t {
+        return p >= c->instruction && p < c->instruction + c->nbinstruction ? p - c->instruction
+                                                                            : -1;
+    };
+    std::vector<intptr_t> out;
+    for (int32_t k = 0; k < c->nbinstruction; k++) {
+        const zo_tvubinstruction &ins = c->instruction[k];
+        out.insert(out.end(), {ins.id, ins.form, position(ins.next), position(ins.target)});
+        for (int32_t o = 0; o < ins.nboperand; o++) {
+            const zo_tvuboperand &op = ins.operands[o];
+            int32_t fbits;
+            std::memcpy(&fbits, &op.fvalue, sizeof fbits);
+            // an address inside the class differs between two classes of one source
+            bool bound = op.lvalue == (intptr_t)&boundint || op.lvalue == (intptr_t)&boundfloat ||
+                         op.lvalue == (intptr_t)&boundvoid;
+            intptr_t lvalue = bound || (op.lvalue > -65536 && op.lvalue < 65536) ? op.lvalue : -2;
+            out.insert(out.end(), {op.kind, op.ivalue, fbits, lvalue});
+        }
+    }
+    return out;
+}
+
+TEST_F(VmFast, ATableBindsAndDecodesAsOneNameAtATimeDoes)
+{
+    const char *source = "label main\n  callcfunction fa,1\n  mov $d3,fb\n"
+                         "  ifequ $d1,fc,yes\n  callcfunction fa\n  callcfunction fc\n  end 0\n"
+                         "label yes\n  end 1\n";
+    const char *withgoto = "label main\n  mov $d1,1\n  goto fd\n  callcfunction fa\n  end 0\n"
+                           "label fd\n  callcfunction fb\n  end 1\n";
+    const zo_tvubreg table[] = {
+        ZO_VUBREG_ENTRY("fa", ZO_VUBREG_INT, &boundint),
+        ZO_VUBREG_ENTRY("fb", ZO_VUBREG_FLOAT, &boundfloat),
+        ZO_VUBREG_ENTRY("fc", ZO_VUBREG_VOID, &boundvoid),
+        ZO_VUBREG_ENTRY("fd", ZO_VUBREG_LONG, &boundint),
+        ZO_VUBREG_ENTRY("absent", ZO_VUBREG_INT, &boundint),
+    };
+    for (const char *text : {source, withgoto}) {
+        SCOPED_TRACE(text);
+        zo_tvub *bytable = assemble(
+            (std::string("class ByTable") + (text == source ? "1\n" : "2\n") + text).c_str());
+        zo_tvub *byname = assemble(
+            (std::string("class ByName") + (text == source ? "1\n" : "2\n") + text).c_str());
+        ASSERT_NE(bytable, nullptr);
+        ASSERT_NE(byname, nullptr);
+        std::vector<intptr_t> before = decoded(bytable);
+        zo_vub_registertable(bytable, table, (int32_t)(sizeof table / sizeof table[0]));
+        zo_vub_registerintfunction(byname, "fa", &boundint);
+        zo_vub_registerfloatfunction(byname, "fb", &boundfloat);
+        zo_vub_registervoidfunction(byname, "fc", &boundvoid);
+        zo_vub_registerlongfunction(byname, "fd", &boundint);
+        zo_vub_registerintfunction(byname, "absent", &boundint);
+        std::vector<intptr_t> bound = decoded(bytable);
+        EXPECT_NE(bound, before) << "the names were bound";
+        EXPECT_EQ(bound, decoded(byname));
+        zo_vub_decode(byname);
+        EXPECT_EQ(bound, decoded(byname)) << "the same as decoding the whole class again";
+    }
+}
+
+TEST_F(VmFast, ATableWhoseNamesChangedIsStillBoundByName)
+{
+    zo_tvub *first = assemble("class Renamed1\nlabel main\n  callcfunction fa\n  end 0\n");
+    zo_tvub *second = assemble("class Renamed2\nlabel main\n  callcfunction fb\n  ret\n");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    char name[8] = "fa";
+    const zo_tvubreg table[] = {ZO_VUBREG_ENTRY(name, ZO_VUBREG_INT, &boundint)};
+    zo_vub_registertable(first, table, 1);
+    EXPECT_EQ(first->instruction[0].operands[0].lvalue, (intptr_t)&boundint);
+    name[1] = 'b'; // the same table now names fb
+    zo_vub_registertable(second, table, 1);
+    EXPECT_EQ(second->instruction[0].operands[0].lvalue, (intptr_t)&boundint);
+    EXPECT_EQ(run(second, "main"), 0);
+    EXPECT_EQ(d0(), 3);
 }

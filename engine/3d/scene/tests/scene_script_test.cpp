@@ -61,16 +61,20 @@ TEST_F(SceneScriptTest, NamesAreRegisteredInOrderWithTheirKinds)
     EXPECT_EQ(octree[19].first, "zo_octree_nodegetsphere");
     EXPECT_EQ(octree[19].second, ZO_VUBREG_FLOAT);
 
-    // the installer's list: the graph editor's names after the lists, materials after
-    // them, octrees after the tracked blocks and the objects that follow them
+    // the installer's list: the paint program's and the graph editor's names after the
+    // lists, materials after them, octrees after the tracked blocks and the objects that
+    // follow them
     auto all = registered(zo_vubtools_ginstall, (zo_tvub *)1);
-    const size_t g = position(all, "zo_grapheditor_ginstall"),
+    const size_t k = position(all, "zo_kolvane_ginstall"),
+                 g = position(all, "zo_grapheditor_ginstall"),
                  m = position(all, "zo_material3d_ginstall"),
                  o = position(all, "zo_octree_ginstall");
     ASSERT_LT(g, m);
     ASSERT_LT(m, all.size());
     ASSERT_LT(o, all.size());
-    EXPECT_EQ(all[g - 1].first.rfind("zo_list_", 0), 0u) << all[g - 1].first;
+    ASSERT_LT(k, g);
+    EXPECT_EQ(all[k - 1].first.rfind("zo_list_", 0), 0u) << all[k - 1].first;
+    EXPECT_EQ(all[g - 1].first.rfind("zo_kolvane_", 0), 0u) << all[g - 1].first;
     EXPECT_EQ(all[m - 1].first.rfind("zo_grapheditor_", 0), 0u) << all[m - 1].first;
     EXPECT_EQ(all[o - 1].first.rfind("zo_obj3d_", 0), 0u) << all[o - 1].first;
 }

@@ -33,14 +33,17 @@ void pendall(uint32_t argb, uint32_t z)
     memset(g_gx.depthpending, 1, sizeof g_gx.depthpending);
 }
 
-uint32_t *rowof(uint32_t **frame, uint8_t *pending, uint32_t value, uint32_t y)
+// A frame row for writing; a pending row is filled with its value first unless the
+// caller overwrites the whole row (fill false).
+uint32_t *rowof(uint32_t **frame, uint8_t *pending, uint32_t value, uint32_t y, bool fill = true)
 {
     // calloc leaves the pages untouched until a row is first written
     if (!*frame && !(*frame = static_cast<uint32_t *>(calloc(framepixels, sizeof(uint32_t)))))
         OSPanic(__FILE__, __LINE__, "GX: no memory for the embedded frame");
     uint32_t *row = *frame + size_t(y) * GX_MAX_EFB_WIDTH;
     if (pending[y]) {
-        gx_fillwords(row, GX_MAX_EFB_WIDTH, value);
+        if (fill)
+            gx_fillwords(row, GX_MAX_EFB_WIDTH, value);
         pending[y] = 0;
     }
     return row;
@@ -49,6 +52,46 @@ uint32_t *rowof(uint32_t **frame, uint8_t *pending, uint32_t value, uint32_t y)
 uint32_t rgb565(uint32_t argb)
 {
     return ((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F);
+}
+
+typedef uint32_t u32x8 __attribute__((vector_size(32)));
+typedef uint16_t u16x8 __attribute__((vector_size(16)));
+
+// n ARGB pixels as RGB565 words, low byte first, 8 at a time where the host's words
+// are stored that way.
+void torgb565(const uint32_t *in, uint8_t *out, uint32_t n)
+{
+    uint32_t x = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; x + 8 <= n; x += 8) {
+        u32x8 v;
+        memcpy(&v, in + x, sizeof v);
+        u32x8 c = ((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F);
+        u16x8 h = __builtin_convertvector(c, u16x8);
+        memcpy(out + x * 2, &h, sizeof h);
+    }
+#endif
+    for (; x < n; x++) {
+        uint32_t v = rgb565(in[x]);
+        out[x * 2] = uint8_t(v);
+        out[x * 2 + 1] = uint8_t(v >> 8);
+    }
+}
+
+// n copies of one RGB565 word, low byte first.
+void fill565(uint8_t *out, uint32_t n, uint32_t v)
+{
+    if (n == 0)
+        return;
+    out[0] = uint8_t(v);
+    out[1] = uint8_t(v >> 8);
+    // doubling copies of what is written already
+    size_t done = 2, total = size_t(n) * 2;
+    while (done < total) {
+        size_t chunk = std::min(done, total - done);
+        memcpy(out + done, out, chunk);
+        done += chunk;
+    }
 }
 
 void defaults()
@@ -252,21 +295,11 @@ void GXCopyDisp(void *destination, uint8_t clear)
             uint32_t inside = sy >= GX_MAX_EFB_HEIGHT || g_gx.srcleft >= GX_MAX_EFB_WIDTH
                                   ? 0
                                   : std::min<uint32_t>(width, GX_MAX_EFB_WIDTH - g_gx.srcleft);
-            uint32_t x = 0;
-            if (inside && !g_gx.colourpending[sy]) {
-                const uint32_t *src = g_gx.colour + size_t(sy) * GX_MAX_EFB_WIDTH + g_gx.srcleft;
-                for (; x < inside; x++) {
-                    uint32_t v = rgb565(src[x]);
-                    row[x * 2] = uint8_t(v);
-                    row[x * 2 + 1] = uint8_t(v >> 8);
-                }
-            } else if (inside) {
-                uint32_t v = rgb565(g_gx.pendingargb);
-                for (; x < inside; x++) {
-                    row[x * 2] = uint8_t(v);
-                    row[x * 2 + 1] = uint8_t(v >> 8);
-                }
-            }
+            uint32_t x = inside;
+            if (inside && !g_gx.colourpending[sy])
+                torgb565(g_gx.colour + size_t(sy) * GX_MAX_EFB_WIDTH + g_gx.srcleft, row, inside);
+            else
+                fill565(row, inside, rgb565(g_gx.pendingargb));
             if (x < width)
                 memset(row + x * 2, 0, size_t(width - x) * 2);
         }
@@ -285,7 +318,11 @@ void sdk_gx_pokeargbrow(uint16_t x, uint16_t y, const uint32_t *argb, uint32_t n
 {
     if (!argb || !onframe(x, y) || n == 0)
         return;
-    memcpy(gx_colourrow(y) + x, argb, std::min<uint32_t>(n, GX_MAX_EFB_WIDTH - x) * sizeof *argb);
+    n = std::min<uint32_t>(n, GX_MAX_EFB_WIDTH - x);
+    // a whole row written needs no fill from a pending clear first
+    const bool whole = x == 0 && n == GX_MAX_EFB_WIDTH;
+    uint32_t *row = rowof(&g_gx.colour, g_gx.colourpending, g_gx.pendingargb, y, !whole);
+    memcpy(row + x, argb, n * sizeof *argb);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t *argb)

@@ -362,16 +362,19 @@ int64_t floordiv(int64_t a, int64_t b)
 }
 
 // Narrows [*first, *last] (within 0..n-1) to the pixels k where w + step x k >=
-// bias. The bound is estimated in double precision, which holds every edge value
-// exactly, and settled in integers; a bound outside the row needs no settling.
-void narrowspan(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first, int32_t *last)
+// bias. The bound is estimated in double precision from the edge's reciprocal step
+// (invstep = 1 / step), which holds every edge value exactly and gives the bound's
+// sign exactly and its size within far less than a pixel, and settled in integers; a
+// bound outside the row needs no settling.
+void narrowspan(int64_t w, int64_t step, double invstep, int64_t bias, int32_t n, int32_t *first,
+                int32_t *last)
 {
     if (step == 0) {
         if (w < bias)
             *last = *first - 1;
         return;
     }
-    double estimate = double(bias - w) / double(step);
+    double estimate = double(bias - w) * invstep;
     if (step > 0) {
         // the smallest k inside
         if (estimate > double(n)) {
@@ -380,7 +383,9 @@ void narrowspan(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first
         }
         if (estimate <= 0.0)
             return;
-        int64_t k = int64_t(std::ceil(estimate));
+        // estimate lies in (0, n]: truncation and one step up round it up
+        int64_t k = int64_t(estimate);
+        k += double(k) < estimate ? 1 : 0;
         while (w + step * k < bias)
             k++;
         while (k > 0 && w + step * (k - 1) >= bias)
@@ -394,7 +399,8 @@ void narrowspan(int64_t w, int64_t step, int64_t bias, int32_t n, int32_t *first
         }
         if (estimate >= double(n))
             return;
-        int64_t k = int64_t(std::floor(estimate));
+        // estimate lies in [0, n): truncation rounds it down
+        int64_t k = int64_t(estimate);
         while (k >= 0 && w + step * k < bias)
             k--;
         while (k < n && w + step * (k + 1) >= bias)
@@ -436,6 +442,8 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     g.diw1 = v1->iw - v0->iw, g.diw2 = v2->iw - v0->iw;
     g.q0 = 1.0f / v0->iw;
     g.affine = g.diw1 == 0.0f && g.diw2 == 0.0f;
+    // inside the triangle each edge value lies between 0 and the three's sum, area
+    g.edges32 = area < (int64_t(1) << 31);
     bool flat = !st.ztest && st.blend == GXBLEND_NONE && !st.alphatest && st.colourupdate &&
                 st.tev == GXTEV_COLOUR && g.affine;
     for (int i = 0; i < 6; i++) {
@@ -445,16 +453,30 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
         if (i < 4 && (g.da1[i] != 0.0f || g.da2[i] != 0.0f))
             flat = false;
     }
+    for (int i = 0; i < 4; i++)
+        g.channel[i] = g.affine && g.da1[i] == 0.0f && g.da2[i] == 0.0f
+                           ? int32_t(gxtochannel(g.attr0[i] * g.q0))
+                           : -1;
     uint32_t flatargb = 0;
     if (flat) {
         float q = 1.0f / v0->iw;
         flatargb = 0xFF000000u | gxtochannel(v0->attr[0] * q) << 16 |
                    gxtochannel(v0->attr[1] * q) << 8 | gxtochannel(v0->attr[2] * q);
     }
+    // A depth test that writes nothing, with the same depth at every pixel, against a
+    // row still holding the pending clear depth has one answer for the whole row: the
+    // row stays pending and its pixels are drawn without the test, or not at all.
+    const bool flatread = st.ztest && !st.zupdate && g.dz1 == 0.0f && g.dz2 == 0.0f;
+    const bool flatpasses = flatread && gxcompare(st.zfunction, gxtodepth(g.z0), g_gx.pendingz);
+    gxrasterstate nodepth = st;
+    nodepth.ztest = false;
     int64_t px0 = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
     int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
     g.step1 = step[1];
     g.step2 = step[2];
+    const double invstep[3] = {step[0] ? 1.0 / double(step[0]) : 0.0,
+                               step[1] ? 1.0 / double(step[1]) : 0.0,
+                               step[2] ? 1.0 / double(step[2]) : 0.0};
     int64_t rowstart[3];
     for (int k = 0; k < 3; k++)
         rowstart[k] = e[k].a * px0 + e[k].b * (int64_t(y0) * SUBPIXEL + SUBPIXEL / 2) + e[k].c;
@@ -464,18 +486,21 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
         for (int k = 0; k < 3; k++) {
             w[k] = rowstart[k];
             rowstart[k] += e[k].b * SUBPIXEL;
-            narrowspan(w[k], step[k], e[k].bias, x1 - x0, &first, &last);
+            narrowspan(w[k], step[k], invstep[k], e[k].bias, x1 - x0, &first, &last);
         }
         if (first > last)
+            continue;
+        const bool pendingdepth = flatread && g_gx.depthpending[y];
+        if (pendingdepth && !flatpasses)
             continue;
         uint32_t *crow = gx_colourrow(uint32_t(y));
         if (flat) {
             gx_fillwords(crow + x0 + first, size_t(last - first + 1), flatargb);
             continue;
         }
-        uint32_t *zrow = st.ztest ? gx_depthrow(uint32_t(y)) : nullptr;
-        gx_span(st, g, crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first,
-                w[2] + step[2] * first);
+        uint32_t *zrow = st.ztest && !pendingdepth ? gx_depthrow(uint32_t(y)) : nullptr;
+        gx_span(pendingdepth ? nodepth : st, g, crow, zrow, x0 + first, x0 + last,
+                w[1] + step[1] * first, w[2] + step[2] * first);
     }
 }
 

@@ -207,9 +207,11 @@ void gx_spanplain(const gxrasterstate &st, const gxgradients &g, uint32_t *crow,
 void gx_span(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
              int32_t x0, int32_t x1, int64_t w1, int64_t w2)
 {
+    // spans of up to 3 pixels are quicker pixel by pixel than through a vector pass
     if (g_check && haswide())
         checkedspan(st, g, crow, zrow, x0, x1, w1, w2);
-    else if (g_portable || !haswide() || !gx_spanwide(st, g, crow, zrow, x0, x1, w1, w2))
+    else if (g_portable || !haswide() || x1 - x0 < 3 ||
+             !gx_spanwide(st, g, crow, zrow, x0, x1, w1, w2))
         gx_spanplain(st, g, crow, zrow, x0, x1, w1, w2);
 }
 

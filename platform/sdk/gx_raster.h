@@ -59,6 +59,10 @@ struct gxgradients {
     float da1[6], da2[6];
     int64_t step1, step2; // edge function steps per pixel
     bool affine;          // 1/w is the same at the three corners
+    bool edges32;         // every edge value inside the triangle lies below 2^31
+    // an affine triangle's colour channels that are the same at its three corners:
+    // their value at every pixel (-1: the channel varies, or 1/w does)
+    int32_t channel[4];
 };
 
 // One row's pixels x0..x1 (inclusive) with the edge values w1, w2 at x0 (both below

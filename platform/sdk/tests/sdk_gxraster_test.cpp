@@ -517,4 +517,80 @@ TEST_F(SdkGxRaster, SharedEdgesOfAJitteredMeshAreFilledOnce)
     }
 }
 
+// Triangles whose edge values pass 2^31 (a viewport eight times the frame's size)
+// give the same bytes on both forms.
+TEST_F(SdkGxRaster, WideSpansPastThirtyTwoBitEdgeValuesGiveThePlainSpansBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    for (const rastercase &c : {kCases[0], kCases[2]}) {
+        SCOPED_TRACE(c.name);
+        snapshot out[2];
+        for (int32_t portable : {1, 0}) {
+            clear(0xFFFFFF);
+            setstate(c);
+            sdk_gx_setportableraster(portable);
+            GXSetViewport(-2000.0f, -2000.0f, 8.0f * W, 8.0f * H, 0.0f, 1.0f);
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+            vertex(10, 10, -0.5f, {255, 20, 90, 200}, -1.5f, 0.25f);
+            vertex(600, 30, -0.5f, {10, 240, 60, 120}, 2.5f, -0.75f);
+            vertex(40, 500, -0.5f, {90, 90, 250, 255}, 0.5f, 3.0f);
+            vertex(600, 500, -0.5f, {255, 255, 255, 255}, 0.0f, 0.0f);
+            vertex(300, 260, -0.5f, {0, 0, 0, 0}, 1.0f, 1.0f);
+            vertex(250, 270, -0.5f, {40, 80, 160, 255}, 0.0f, 1.0f);
+            GXEnd();
+            out[portable] = frame();
+        }
+        comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
+        EXPECT_EQ(0u, colour.differ);
+        EXPECT_GT(colour.drawn, 200000u);
+    }
+}
+
+// A depth test that writes no depth, at one depth over the triangle, against rows
+// still holding the cleared depth: the pixels are those drawn against the same depth
+// written into every row, and the depth stays the cleared one.
+TEST_F(SdkGxRaster, ReadOnlyDepthTestsOnClearedRowsDrawAsOnWrittenRows)
+{
+    const uint32_t cleared = 0x800000;
+    for (int32_t portable : {1, 0}) {
+        snapshot out[2];
+        for (int written : {0, 1}) {
+            SCOPED_TRACE(std::string(portable ? "plain" : "wide") +
+                         (written ? ", rows written" : ", rows cleared"));
+            clear(cleared);
+            setstate(kCases[2]);
+            sdk_gx_setportableraster(portable);
+            GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+            if (written)
+                for (int y = 0; y < H; y++)
+                    GXPokeZ(0, uint16_t(y), cleared);
+            // in front of the cleared depth (drawn) and behind it (not drawn)
+            for (float z : {-0.25f, -0.75f}) {
+                float left = z < -0.5f ? 300.0f : 40.0f;
+                GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT0, 4);
+                vertex(left, 50, z, {250, 200, 100, 180}, 0, 0);
+                vertex(left + 200, 50, z, {250, 200, 100, 180}, 1.5f, 0);
+                vertex(left, 400, z, {250, 200, 100, 180}, 0, 2);
+                vertex(left + 200, 400, z, {250, 200, 100, 180}, 1.5f, 2);
+                GXEnd();
+            }
+            out[written] = frame();
+            comparison depth = compare(out[written].z, out[written].z, cleared);
+            EXPECT_EQ(0u, depth.drawn);
+            size_t front = 0, behind = 0;
+            for (int y = 50; y < 400; y++)
+                for (int x = 0; x < 200; x++) {
+                    front += out[written].argb[size_t(y) * W + 40 + x] != 0xFF285078u;
+                    behind += out[written].argb[size_t(y) * W + 300 + x] != 0xFF285078u;
+                }
+            EXPECT_GT(front, 50000u);
+            EXPECT_EQ(0u, behind);
+        }
+        comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
+        EXPECT_EQ(0u, colour.differ);
+        EXPECT_GT(colour.drawn, 60000u);
+    }
+}
+
 } // namespace

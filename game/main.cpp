@@ -15,14 +15,60 @@
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/sdk_window.h"
 
+// What a player needs first (keys, quitting, saves), then every option the program
+// takes, then the window's whole table of keys, mouse buttons and pads.
+static void printhelp()
+{
+    printf(
+        "garden [options]: the garden games on the console stand-in.\n"
+        "\n"
+        "Playing in a window (--window; ./scripts/run.sh opens one on a desktop):\n"
+        "  mouse            the pointer; left button A, right button B\n"
+        "  arrow keys       the cross: menus, and walking in the garden (W/A/S/D are the\n"
+        "                   nunchuk stick, which the garden does not read)\n"
+        "  Enter, Backspace \"+\" and \"-\" (\"-\" in the garden asks to return to the main menu)\n"
+        "  H                the HOME menu; 1 and 2 the remote's 1 and 2\n"
+        "  second player    N and M for A and B, the keypad's 8/4/2/6 the cross, Home, End,\n"
+        "                   Delete and Page Down its pointer; game pads are further remotes\n"
+        "Quitting: close the window (the console's power button); headless, Ctrl+C, or\n"
+        "  --frame-limit=N.\n"
+        "Saves: the flash folder, FOLDER/nand/ of --user=FOLDER (or --nand=FOLDER); each\n"
+        "  save replaces its file whole. Without either folder nothing is saved.\n"
+        "\n"
+        "Options (the window's own, --window, --headless, --scale=N and --fullscreen,\n"
+        "follow with the table of keys):\n"
+        "  --language=L      english (default), french, spanish, german, italian, dutch,\n"
+        "                    japanese, or the console's number\n"
+        "  --disc=FOLDER     the game's disc folder (build/disc/game; ZO_DISC)\n"
+        "  --user=FOLDER     the user folder: saves, logs (ZO_USER)\n"
+        "  --nand=FOLDER     the flash folder itself, instead of FOLDER/nand/ (ZO_NAND)\n"
+        "  --input=FILE      a remote script (format in platform/sdk/sdk_input.h; ZO_INPUT).\n"
+        "                    Headless it drives the remotes. In a window the window's keys,\n"
+        "                    mouse and pads drive them and win: every frame they replace the\n"
+        "                    remotes' state, so the script's button presses do not reach the\n"
+        "                    game; play a script with --headless\n"
+        "  --seed=N          fixed draws (0 to 4294967295; ZO_SEED)\n"
+        "  --frames=FOLDER   write every shown frame as FOLDER/frame_000001.png onwards\n"
+        "  --frame-limit=N   end after N frames with status 13 (ZO_FRAME_LIMIT)\n"
+        "  --audio=FILE      write the mixed sound to a WAV file (ZO_AUDIO)\n"
+        "  --virtual-clock   the clock moves on by whole frames, as fast as the host runs,\n"
+        "                    instead of following the host clock (ZO_VIRTUAL_CLOCK=1)\n"
+        "  --frame-step=MS   a frame on the virtual clock lasts at least MS ms\n"
+        "  --tv=F            ntsc, pal (default), mpal, eurgb60\n"
+        "  --scan=S          interlace (default), progressive\n"
+        "  --sound=M         mono, stereo (default), surround\n"
+        "  --help            this text\n"
+        "\n");
+    sdk_window_printhelp(stdout);
+}
+
 int main(int argc, char **argv)
 {
     if (sdk_parseoptions(&argc, argv) < 0)
         return 2;
     for (int i = 1; i < argc; i++)
         if (argv[i][0] == '-' && argv[i][1] == '-' && argv[i][2] == 'h') {
-            printf("garden [stand-in options]\n");
-            sdk_window_printhelp(stdout);
+            printhelp();
             return 0;
         }
     sdk_installsignals();

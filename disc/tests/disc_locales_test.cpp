@@ -91,14 +91,13 @@ TEST_F(DiscTest, LookupsFindTheirEntryWithoutRegardToCase)
         {"fr", "m_yes", "M_YES", "Oui"},
         {"en", "M_YES", "M_YES", "Yes"},
         {"sp", "m_no", "M_NO", "No"},
-        {"en", "m_main menu", "M_MAIN MENU", "Main menu"},
+        {"en", "m_main menu", "M_MAIN MENU", "Main Menu"},
         {"ge", "m_yes", "M_YES", ""},
-        // quotes inside a text are doubled in the table and read back single
-        {"en", "gl_sp_help4", "GL_SP_HELP4", "Press the \"+\" button to pause the game."},
-        // an apostrophe inside a quoted text stays text
-        {"fr", "GL_SP_HELP7", "GL_SP_HELP7",
-         "Suivez le pointeur \xE0 l'\xE9"
-         "cran."},
+        // apostrophes inside a quoted text stay text, doubled or single
+        {"en", "gh_tuto_sp_2", "GH_TUTO_SP_2",
+         "Release the water by pressing the ''Release'' button with the A Button."},
+        {"fr", "W_MG_HOSE", "W_MG_HOSE", "Tuyau d'arrosage"},
+        {"fr", "CONF_MAIN", "CONF_MAIN", "Voulez-vous vraiment revenir au menu principal ?"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " " + c.asked);

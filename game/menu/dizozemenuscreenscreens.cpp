@@ -29,6 +29,13 @@ void DizozeMenuScreenStart::CreateScreens()
     WGCursor::getinstance()->SetNbrCursors(0);
     BuildScreen(ConfigPath);
     SetBackground(Background, true);
+    // the prompt takes its text's width: centred on the screen in every language
+    WGLabel *prompt =
+        mScreen ? dynamic_cast<WGLabel *>(mScreen->GetWidgetByName(PromptName)) : nullptr;
+    if (prompt) {
+        prompt->AdaptWidthAndHeight();
+        prompt->MoveTo(128.0f - prompt->GetWidth() / 2.0f, prompt->GetY());
+    }
 }
 
 void DizozeMenuScreenStart::Update()

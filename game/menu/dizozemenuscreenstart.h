@@ -9,6 +9,7 @@ class DizozeMenuScreenStart : public DizozeMenuScreen
 public:
     static constexpr const char *ConfigPath = "config/MainMenu/ScreenStart.cfg";
     static constexpr const char *Background = "MenuSplashScreen_bg";
+    static constexpr const char *PromptName = "PressLabel";
 
     explicit DizozeMenuScreenStart(DizozeMenu *menu) : DizozeMenuScreen(menu) {}
     ~DizozeMenuScreenStart() override {}

@@ -42,8 +42,9 @@ namespace
 
 const char k_hoversound[] = "S_MENU_EMPTY_CLICK";
 const char k_presssound[] = "S_MENU_CURSOR_OVER";
-const Color k_highlighted{255, 255, 255, 255};
-const Color k_others{129, 208, 86, 255};
+// dark on the light faces of the buttons (the others' green face, the chosen one's grey)
+const Color k_highlighted{16, 40, 120, 255};
+const Color k_others{24, 70, 32, 255};
 const float k_titlecentre = 71.0f;
 const float k_titleleftmost = 2.0f;
 const float k_teasercentre = 192.0f;

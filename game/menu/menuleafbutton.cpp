@@ -57,9 +57,11 @@ void MenuLeafButton::CreateFlowers()
     const float x = GetX(), y = GetY(), depth = GetZIndex() - 1.0f;
     // clang-format off
     struct Place { float leftX, leftY, rightX, rightY; };
+    // below the caption's band (the leaf's middle), so no flower stands over its text
+    // or over a button above the leaf
     static const Place places[2] = {
-        {12.0f, 12.0f, 40.0f, -10.0f}, // left leaf
-        {35.0f, 12.0f, 5.0f, -10.0f},  // right leaf
+        {12.0f, 31.0f, 48.0f, 31.0f}, // left leaf
+        {35.0f, 31.0f, 5.0f, 31.0f},  // right leaf
     };
     // clang-format on
     const Place &p = places[mButtonType == eRightLeaf ? 1 : 0];
@@ -136,6 +138,10 @@ void MenuLeafButton::SetButtonText(char *textId, float depth)
     desc.textID = textId ? textId : "";
     desc.name = textId ? textId : "";
     desc.shadow = 0;
+    // dark green on the light leaf
+    desc.r = 20;
+    desc.g = 60;
+    desc.b = 30;
     mCaption = new WGLabel;
     mCaption->Create(&desc);
     MenuText::UpperCaseLabel(mCaption);

@@ -20,7 +20,7 @@
 //   frame limit        sdk_setframelimit      ZO_FRAME_LIMIT     0 (none)
 //   input script       sdk_setinputscript     ZO_INPUT           none (sdk_input.h)
 //   window             sdk_setwindow          ZO_WINDOW          0 (headless; sdk_window.h)
-//   window scale       sdk_setwindowscale     ZO_SCALE           2 (1 to 8)
+//   window scale       sdk_setwindowscale     ZO_SCALE           the largest that fits (1 to 8)
 //   full screen        sdk_setfullscreen      ZO_FULLSCREEN      0
 //   audio file         sdk_setaudiooutput     ZO_AUDIO           none (sound discarded)
 //   random seed        sdk_setseed            ZO_SEED            none (the program's own)
@@ -52,7 +52,7 @@ void sdk_setframelimit(int32_t frames);
 void sdk_setinputscript(const char *path);
 void sdk_setaudiooutput(const char *path);
 void sdk_setwindow(int32_t on);
-void sdk_setwindowscale(int32_t scale);
+void sdk_setwindowscale(int32_t scale); // 0: the largest that fits the desktop
 void sdk_setfullscreen(int32_t on);
 void sdk_setseed(uint32_t seed);
 void sdk_setframestep(int32_t ms);

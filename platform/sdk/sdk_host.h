@@ -19,7 +19,7 @@ struct sdk_tsettings {
     int32_t virtualclock;
     int32_t framelimit;
     int32_t window;     // 1: show the frames in a window (sdk_window.h)
-    int32_t scale;      // the window's size in frame pixels per screen pixel
+    int32_t scale;      // screen pixels per frame pixel; 0: the largest that fits the desktop
     int32_t fullscreen; // 1: the window starts full screen
     int64_t seed;       // -1 when none, else the 32-bit seed
     int32_t framestep;  // ms a virtual-clock frame lasts at least, 0 for none

@@ -150,7 +150,7 @@ void load()
     s.virtualclock = 0;
     s.framelimit = 0;
     s.window = 0;
-    s.scale = 2;
+    s.scale = 0;
     s.fullscreen = 0;
     s.seed = -1;
     s.framestep = 0;
@@ -286,7 +286,7 @@ void sdk_setwindow(int32_t on)
 void sdk_setwindowscale(int32_t scale)
 {
     set(&sdk_tsettings::scale, SET_scale,
-        scale < 1                     ? 1
+        scale < 1                     ? 0
         : scale > SDK_WINDOW_MAXSCALE ? int32_t(SDK_WINDOW_MAXSCALE)
                                       : scale);
 }
@@ -411,6 +411,7 @@ void sdk_reset()
 {
     // first: the window's audio takes the mix that the voices' stop still makes
     sdk_window_close();
+    sdk_window_setdisplaysize(0, 0);
     g_settings = settings_t();
     load();
     sdk_os_reset();

@@ -274,7 +274,28 @@ const int32_t k_padremotes[SDK_INPUT_NBREMOTE] = {1, 2, 3, 0};
 // Frames the audio ring holds: 1/8 s at 32 kHz, several video frames of jitter.
 constexpr int32_t k_ringframes = 4096;
 
+// The desktop size set by sdk_window_setdisplaysize; 0 x 0 asks the host.
+struct displaysize_t {
+    int32_t w = 0, h = 0;
+} g_display;
+
 } // namespace
+
+int32_t sdk_window_startscale(int32_t asked, int32_t deskw, int32_t deskh, int32_t fbw, int32_t fbh)
+{
+    if (asked > 0)
+        return std::min(asked, int32_t(SDK_WINDOW_MAXSCALE));
+    if (deskw <= 0 || deskh <= 0 || fbw <= 0 || fbh <= 0)
+        return 2;
+    int32_t scale = std::min(deskw / fbw, deskh / fbh);
+    return std::max(1, std::min(scale, int32_t(SDK_WINDOW_MAXSCALE)));
+}
+
+void sdk_window_setdisplaysize(int32_t width, int32_t height)
+{
+    g_display.w = std::max(0, width);
+    g_display.h = std::max(0, height);
+}
 
 sdk_twindowfit sdk_window_fit(int32_t winw, int32_t winh, int32_t fbw, int32_t fbh)
 {
@@ -414,7 +435,7 @@ void sdk_window_printhelp(FILE *out)
             "  --window        show the game in a window (ZO_WINDOW=1)\n"
             "  --headless      no window (the default)\n"
             "  --scale=N       window size, N screen pixels per frame pixel, 1 to %d "
-            "(default 2)\n"
+            "(default: the largest that fits the screen)\n"
             "  --fullscreen    start full screen; Alt+Enter switches\n"
             "Remotes in the window (keyboard and mouse: remote 0, the keys marked remote 1 "
             "the second player's, who joins at the first of them and points from the first "
@@ -458,6 +479,13 @@ int32_t sdk_window_takesinput()
 int32_t sdk_window_direct()
 {
     return 0;
+}
+void sdk_window_getsize(int32_t *width, int32_t *height)
+{
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
 }
 int32_t sdk_window_open(int32_t, int32_t)
 {
@@ -1359,6 +1387,17 @@ int32_t sdk_window_direct()
     return g_win.window && g_win.direct ? 1 : 0;
 }
 
+void sdk_window_getsize(int32_t *width, int32_t *height)
+{
+    int w = 0, h = 0;
+    if (g_win.window)
+        SDL_GetWindowSize(g_win.window, &w, &h);
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
 int32_t sdk_window_open(int32_t width, int32_t height)
 {
     if (g_win.window)
@@ -1375,8 +1414,15 @@ int32_t sdk_window_open(int32_t width, int32_t height)
     const sdk_tsettings &s = sdk_settings();
     const char *title = program_invocation_short_name;
     Uint32 flags = SDL_WINDOW_RESIZABLE | (s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    int32_t deskw = g_display.w, deskh = g_display.h;
+    SDL_Rect usable;
+    if ((deskw <= 0 || deskh <= 0) && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        deskw = usable.w;
+        deskh = usable.h;
+    }
+    const int32_t scale = sdk_window_startscale(s.scale, deskw, deskh, width, height);
     g_win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width * s.scale, height * s.scale, flags);
+                                    width * scale, height * scale, flags);
     if (g_win.window) {
         g_win.renderer = SDL_CreateRenderer(g_win.window, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!g_win.renderer)

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
-// Settings (sdk.h): --window or ZO_WINDOW=1 asks for the window, --scale=N (1..8,
-// default 2; ZO_SCALE) sizes it, --fullscreen (ZO_FULLSCREEN=1) starts it full
-// screen. The window opens when the program first configures the video; where it
-// cannot (no back end in this build, no display) one line says so and the run goes on
-// headless.
+// Settings (sdk.h): --window or ZO_WINDOW=1 asks for the window, --scale=N (1..8;
+// ZO_SCALE) sizes it, by default at the largest whole scale that fits the desktop, --fullscreen
+// (ZO_FULLSCREEN=1) starts it full screen. The window opens when the program first configures the
+// video; where it cannot (no back end in this build, no display) one line says so and the run goes
+// on headless.
 
 // 1 when this build carries the window back end.
 int32_t sdk_window_available();
@@ -23,6 +23,8 @@ int32_t sdk_window_takesinput();
 // 1 when the open window shows each frame by writing it into the window's surface
 // (the host draws in software), 0 when a renderer scales a texture of it.
 int32_t sdk_window_direct();
+// The open window's size in screen pixels; 0 x 0 when none is open.
+void sdk_window_getsize(int32_t *width, int32_t *height);
 // Opens the window for a frame of that size now (the video interface does this at
 // its configuration); answers 1 when it is open afterwards.
 int32_t sdk_window_open(int32_t width, int32_t height);
@@ -50,6 +52,16 @@ int32_t sdk_window_getmonitored();
 // The window's options and the table of keys, mouse buttons and pad controls of
 // the remotes, as --help prints them.
 void sdk_window_printhelp(FILE *out);
+
+// The window's first scale (screen pixels per frame pixel): the scale asked when there
+// is one (asked > 0), else the largest whole scale up to SDK_WINDOW_MAXSCALE at which a
+// frame of fbw x fbh fits a desktop of deskw x deskh; 1 when not even the frame itself
+// fits, and 2 when the desktop's size is unknown (0 or less).
+int32_t sdk_window_startscale(int32_t asked, int32_t deskw, int32_t deskh, int32_t fbw,
+                              int32_t fbh);
+// The desktop's usable size that the window's first scale is chosen for. 0 x 0 (after
+// the reset) asks the host's first display when the window opens; a test sets a size.
+void sdk_window_setdisplaysize(int32_t width, int32_t height);
 
 // The picture inside a window (or output) of winw x winh: the frame of fbw x fbh
 // scaled by the largest whole factor that fits (by the largest fraction that fits when

@@ -140,8 +140,8 @@ TEST_F(LeafButtons, FlowersSitByTheLeafTypeAndTheCaptionIsCentredInUpperCase)
     struct Case {
         MenuLeafButton::ButtonType type;
         float lx, ly, rx, ry;
-    } cases[] = {{MenuLeafButton::eLeftLeaf, 27.0f, 217.0f, 55.0f, 195.0f},
-                 {MenuLeafButton::eRightLeaf, 50.0f, 217.0f, 20.0f, 195.0f}};
+    } cases[] = {{MenuLeafButton::eLeftLeaf, 27.0f, 236.0f, 63.0f, 236.0f},
+                 {MenuLeafButton::eRightLeaf, 50.0f, 236.0f, 20.0f, 236.0f}};
     for (const Case &c : cases) {
         auto b = makeButton(c.type);
         ASSERT_NE(b->GetLeftFlower(), nullptr);

@@ -90,6 +90,29 @@ TEST(SdkWindowFit, PictureKeepsItsShapeAndPointerIsCentred)
     EXPECT_EQ(fy, 527);
 }
 
+TEST(SdkWindowScale, TheFirstScaleIsTheLargestThatFitsTheDesktopUnlessOneIsAsked)
+{
+    const struct {
+        int32_t asked, deskw, deskh, want;
+    } cases[] = {
+        {0, 1280, 1024, 1}, // 1280 x 1056 would not fit
+        {0, 1280, 1056, 2},
+        {0, 1920, 1080, 2},
+        {0, 1920, 1055, 1},
+        {0, 1919, 1600, 2},
+        {0, 2560, 1600, 3},
+        {0, 20000, 20000, int32_t(SDK_WINDOW_MAXSCALE)},
+        {0, 600, 400, 1}, // smaller than the frame: the frame's own size
+        {0, 0, 0, 2},     // unknown: two
+        {3, 1280, 1024, 3},
+        {1, 2560, 1600, 1},
+        {SDK_WINDOW_MAXSCALE + 4, 0, 0, SDK_WINDOW_MAXSCALE},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sdk_window_startscale(c.asked, c.deskw, c.deskh, 640, 528), c.want)
+            << "asked " << c.asked << " on " << c.deskw << "x" << c.deskh;
+}
+
 TEST(SdkWindowSteer, KeysSteerFromTheCentreFasterWhileHeldAndStopAtTheEdgePixels)
 {
     const int32_t W = 640, H = 528;
@@ -489,6 +512,44 @@ TEST_F(SdkWindow, ShowsThePresentedFrameAndOnlyThat)
     VIConfigure(&GXPal528IntDf);
     present();
     same("renderer, scale 2", W);
+}
+
+// Without --scale the window opens at the largest whole scale at which the frame fits
+// the display; --scale keeps its own.
+TEST_F(SdkWindow, OpensAtTheLargestScaleThatFitsTheDisplayUnlessAScaleIsAsked)
+{
+    const struct {
+        const char *options; // program options, "" for none
+        int32_t displayw, displayh;
+        int32_t w, h; // the window's size
+    } cases[] = {
+        {"", 1280, 1024, W, H},          {"", 1600, 1200, 2 * W, 2 * H},
+        {"", 2560, 1600, 3 * W, 3 * H},  {"--scale=2", 1280, 1024, 2 * W, 2 * H},
+        {"--scale=1", 2560, 1600, W, H},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " on " + std::to_string(c.displayw) + "x" +
+                     std::to_string(c.displayh));
+        sdk_window_close();
+        sdk_setwindowscale(0);
+        std::string option = c.options;
+        char program[] = "garden";
+        char *argv[] = {program, &option[0], nullptr};
+        int argc = option.empty() ? 1 : 2;
+        ASSERT_EQ(sdk_parseoptions(&argc, argv), 0);
+        ASSERT_EQ(argc, 1);
+        sdk_window_setdisplaysize(c.displayw, c.displayh);
+        ASSERT_EQ(sdk_window_open(W, H), 1);
+        int32_t w = 0, h = 0;
+        sdk_window_getsize(&w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+    sdk_window_close();
+    int32_t w = -1, h = -1;
+    sdk_window_getsize(&w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
 }
 
 // Nothing waits for the display's refresh when the frame goes into the window's

@@ -1,8 +1,8 @@
 // The span fillers' row walks, shared by the files that define the fillers: one row walk
 // instantiated per family, blend and texture kind, so each filler is a straight loop with
 // no per-pixel test of its mode; runs are computed in groups of pixels whose lanes do not
-// depend on each other. The fillers are defined a group to a file (SPAN_FILLERS_...), so
-// their instantiations compile side by side.
+// depend on each other. The fillers are spread over several files (see SPAN_DEFINE's
+// lists below), so their instantiations compile side by side.
 #pragma once
 
 #include <cstddef>
@@ -2002,8 +2002,9 @@ static inline i4 ftoi4(f4 x)
 #endif
 #endif
 
-// The fillers (name, family, blend, texture kind), a group to a file: the textured ones
-// by kind and family, the arithmetic blends (add, sub, mul) of the 512 x 512 kinds apart.
+// The untextured and the 8-bit kind's fillers (name, family, blend, texture kind), a group
+// to a file; the 512 x 512 kinds' fillers, whose row walks are the largest, one to a file
+// (zo_render_span_<name>.cpp).
 // clang-format off
 #define SPAN_FILLERS_UNTEXTURED(X) \
     X(flat16, FLAT, PLAIN, NOKIND) \
@@ -2032,42 +2033,6 @@ static inline i4 ftoi4(f4 x)
     X(gourmapmul8, GOURMAP, MUL, ZO_RENDER_KIND8) \
     X(gourmapbinary8, GOURMAP, BINARY, ZO_RENDER_KIND8) \
     X(gourmapalpha8, GOURMAP, ALPHA, ZO_RENDER_KIND8)
-#define SPAN_FILLERS_MAP12(X) \
-    X(map12, MAP, PLAIN, ZO_RENDER_KIND12) \
-    X(maptrans12, MAP, TRANS, ZO_RENDER_KIND12) \
-    X(mapbinary12, MAP, BINARY, ZO_RENDER_KIND12) \
-    X(mapalpha12, MAP, ALPHA, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_MAP12ARITH(X) \
-    X(mapadd12, MAP, ADD, ZO_RENDER_KIND12) \
-    X(mapsub12, MAP, SUB, ZO_RENDER_KIND12) \
-    X(mapmul12, MAP, MUL, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_GOURMAP12(X) \
-    X(gourmap12, GOURMAP, PLAIN, ZO_RENDER_KIND12) \
-    X(gourmaptrans12, GOURMAP, TRANS, ZO_RENDER_KIND12) \
-    X(gourmapbinary12, GOURMAP, BINARY, ZO_RENDER_KIND12) \
-    X(gourmapalpha12, GOURMAP, ALPHA, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_GOURMAP12ARITH(X) \
-    X(gourmapadd12, GOURMAP, ADD, ZO_RENDER_KIND12) \
-    X(gourmapsub12, GOURMAP, SUB, ZO_RENDER_KIND12) \
-    X(gourmapmul12, GOURMAP, MUL, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_MAP16(X) \
-    X(map16, MAP, PLAIN, ZO_RENDER_KIND16) \
-    X(maptrans16, MAP, TRANS, ZO_RENDER_KIND16) \
-    X(mapbinary16, MAP, PLAIN, ZO_RENDER_KIND16) \
-    X(mapalpha16, MAP, TRANS, ZO_RENDER_KIND16)
-#define SPAN_FILLERS_MAP16ARITH(X) \
-    X(mapadd16, MAP, ADD, ZO_RENDER_KIND16) \
-    X(mapsub16, MAP, SUB, ZO_RENDER_KIND16) \
-    X(mapmul16, MAP, MUL, ZO_RENDER_KIND16)
-#define SPAN_FILLERS_GOURMAP16(X) \
-    X(gourmap16, GOURMAP, PLAIN, ZO_RENDER_KIND16) \
-    X(gourmaptrans16, GOURMAP, TRANS, ZO_RENDER_KIND16) \
-    X(gourmapbinary16, GOURMAP, PLAIN, ZO_RENDER_KIND16) \
-    X(gourmapalpha16, GOURMAP, TRANS, ZO_RENDER_KIND16)
-#define SPAN_FILLERS_GOURMAP16ARITH(X) \
-    X(gourmapadd16, GOURMAP, ADD, ZO_RENDER_KIND16) \
-    X(gourmapsub16, GOURMAP, SUB, ZO_RENDER_KIND16) \
-    X(gourmapmul16, GOURMAP, MUL, ZO_RENDER_KIND16)
 // clang-format on
 
 #if ZO_RENDER_WIDE

@@ -11,6 +11,7 @@
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/render/zo_render_lanes.h"
+#include "engine/3d/render/zo_render_spanrow.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -36,13 +37,12 @@ static inline int32_t clamp255(int32_t v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-// R5G6B5 from 8-bit channels.
 // The ends of a row of the edge table, xl .. xr - 1 from left to right; answers the
 // column (0 or 1) holding the left end, 1 when the row was stored reversed.
-static inline int32_t rowends(const float *row, int32_t &xl, int32_t &xr)
+static inline int32_t rowends(const zo_trenderspanrow *row, int32_t &xl, int32_t &xr)
 {
-    xl = zo_sys_ftoi(row[0]);
-    xr = zo_sys_ftoi(row[1]);
+    xl = zo_sys_ftoi(row->x[0]);
+    xr = zo_sys_ftoi(row->x[1]);
     if (xl <= xr)
         return 0;
     const int32_t t = xl;
@@ -51,6 +51,7 @@ static inline int32_t rowends(const float *row, int32_t &xl, int32_t &xr)
     return 1;
 }
 
+// R5G6B5 from 8-bit channels.
 static inline uint16_t pack(int32_t r, int32_t g, int32_t b)
 {
     return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -1878,7 +1879,7 @@ static void fillrows()
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
     uint16_t *screen = zo_render_softscreen();
-    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    const zo_trenderspanrow *table = (const zo_trenderspanrow *)ptr_teng3d->spanbuffer;
     if (!screen || !table || p->firstrow >= p->endrow)
         return;
     W walk;
@@ -1897,12 +1898,12 @@ static void fillrows()
     const int32_t *runs = s->zbufscan;
     Blocksahead ahead;
     for (int32_t y = first; y < last; y++) {
-        const float *row = table + (size_t)y * 14;
+        const zo_trenderspanrow *row = table + y;
         int32_t xl, xr;
         const int32_t l = rowends(row, xl, xr), r = 1 - l;
         if (xr - 1 < xl)
             continue;
-        const float wl = row[2 + l], wr = row[2 + r];
+        const float wl = row->w[l], wr = row->w[r];
         int32_t nbrun = 0;
         if constexpr (!Wide16) {
             nbrun = B == PLAIN ? zo_render_zbufferspan(xl, xr - 1, y, wl, wr)
@@ -1914,7 +1915,7 @@ static void fillrows()
         int32_t k0[3] = {0, 0, 0};
         if (gouraud) {
             for (int32_t c = 0; c < 3; c++) {
-                const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
+                const float fl = row->color[c][l] / wl, fr = row->color[c][r] / wr;
                 k0[c] = zo_sys_ftoi(fl);
                 walk.kstep[c] =
                     F == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
@@ -1927,10 +1928,10 @@ static void fillrows()
         }
         float ul = 0.0f, vl = 0.0f, gu = 0.0f, gv = 0.0f, gw = 0.0f;
         if (textured) {
-            ul = row[10 + l];
-            vl = row[12 + l];
-            gu = (row[10 + r] - ul) / (float)count;
-            gv = (row[12 + r] - vl) / (float)count;
+            ul = row->u[l];
+            vl = row->v[l];
+            gu = (row->u[r] - ul) / (float)count;
+            gv = (row->v[r] - vl) / (float)count;
             gw = (wr - wl) / (float)count;
         }
         float zl = 0.0f;

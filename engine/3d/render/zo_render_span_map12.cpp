@@ -1,5 +1,5 @@
-// The mapped span fillers of 512 x 512 textures of 4-bit channels, blends other than
-// add, sub and mul (see zo_render_spanfill.h).
+// The plain mapped span filler of 512 x 512 textures of 4-bit channels
+// (see zo_render_spanfill.h).
 #include "engine/3d/render/zo_render_spanfill.h"
 
-SPAN_FILLERS_MAP12(SPAN_DEFINE)
+SPAN_DEFINE(map12, MAP, PLAIN, ZO_RENDER_KIND12)

@@ -1,8 +1,8 @@
 // The span fillers' row walks, shared by the files that define the fillers: one row walk
 // instantiated per family, blend and texture kind, so each filler is a straight loop with
 // no per-pixel test of its mode; runs are computed in groups of pixels whose lanes do not
-// depend on each other. The fillers are defined a group to a file (SPAN_FILLERS_...), so
-// their instantiations compile side by side.
+// depend on each other. The fillers are spread over several files (see SPAN_DEFINE's
+// lists below), so their instantiations compile side by side.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/render/zo_render_lanes.h"
+#include "engine/3d/render/zo_render_spanrow.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -36,13 +37,12 @@ static inline int32_t clamp255(int32_t v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-// R5G6B5 from 8-bit channels.
 // The ends of a row of the edge table, xl .. xr - 1 from left to right; answers the
 // column (0 or 1) holding the left end, 1 when the row was stored reversed.
-static inline int32_t rowends(const float *row, int32_t &xl, int32_t &xr)
+static inline int32_t rowends(const zo_trenderspanrow *row, int32_t &xl, int32_t &xr)
 {
-    xl = zo_sys_ftoi(row[0]);
-    xr = zo_sys_ftoi(row[1]);
+    xl = zo_sys_ftoi(row->x[0]);
+    xr = zo_sys_ftoi(row->x[1]);
     if (xl <= xr)
         return 0;
     const int32_t t = xl;
@@ -51,6 +51,7 @@ static inline int32_t rowends(const float *row, int32_t &xl, int32_t &xr)
     return 1;
 }
 
+// R5G6B5 from 8-bit channels.
 static inline uint16_t pack(int32_t r, int32_t g, int32_t b)
 {
     return (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
@@ -432,6 +433,7 @@ template <int Kind> struct Pairchannels {
     static constexpr int redshift = Kind == ZO_RENDER_KIND12 ? 4 : 0;
     static constexpr int greenshift = Kind == ZO_RENDER_KIND12 ? 8 : 5;
     static constexpr int blueshift = Kind == ZO_RENDER_KIND12 ? 12 : 11;
+    static constexpr int kind = Kind;
 };
 
 // The tinted channels (8 bits) of 32 texels t: tints tr, tg (shifted as Pairchannels
@@ -571,6 +573,130 @@ ZO_RENDER_SIXTEENFN inline void pixels(wi texel, const Block &s, uint16_t *out)
     std::memcpy(out, &pixel, sizeof pixel);
 }
 } // namespace sixteenlane
+
+// Whole texture blocks of sixteen pixels of the 16-bit kinds on the 256-bit path, for the
+// plain and translucent blends whose tints and alpha all lie in 0 .. 255: the pixels in
+// 16-bit lanes, a channel to a vector, with the integer operations of the sixteen-lane
+// pairs (see Pairchannels). Vectors go by reference, so callers of any instruction set
+// may use these.
+#define ZO_RENDER_WIDELANEFN __attribute__((target("avx2")))
+
+namespace widelane
+{
+typedef uint16_t wh __attribute__((vector_size(32)));
+typedef int16_t ws __attribute__((vector_size(32)));
+
+ZO_RENDER_WIDELANEFN inline wh mulhigh(wh a, wh b)
+{
+    __m256i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm256_mulhi_epu16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
+ZO_RENDER_WIDELANEFN inline wh mulhighsigned(wh a, wh b)
+{
+    __m256i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    x = _mm256_mulhi_epi16(x, y);
+    std::memcpy(&a, &x, sizeof a);
+    return a;
+}
+
+// Lanes 0 .. 7 of a, then of b (each 0 .. 65535), as sixteen 16-bit lanes.
+ZO_RENDER_WIDELANEFN inline void words(const zo_render_lanes::vi &a, const zo_render_lanes::vi &b,
+                                       wh &out)
+{
+    __m256i x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    // the pack interleaves the halves of a and b; the permutation puts them in order
+    const __m256i p = _mm256_permute4x64_epi64(_mm256_packus_epi32(x, y), 0xD8);
+    std::memcpy(&out, &p, sizeof out);
+}
+
+// Whether every lane of a and b lies in 0 .. 255.
+ZO_RENDER_WIDELANEFN inline bool channels(const zo_render_lanes::vi &a,
+                                          const zo_render_lanes::vi &b)
+{
+    const zo_render_lanes::vi outside = (a | b) & ~255;
+    __m256i m;
+    std::memcpy(&m, &outside, sizeof m);
+    return _mm256_testz_si256(m, m) != 0;
+}
+
+// Sixteen pixels at out from texels t with tints tr, tg (shifted as Pairchannels says)
+// and tb: plain, or translucent (Trans) by alpha2 (alpha doubled) over the pixels there.
+// As pairpixels and pairtrans, each channel plus its dither stays within 0 .. 255.
+template <int Kind, bool Trans>
+ZO_RENDER_WIDELANEFN inline void pixels(const wh &t, const wh &tr, const wh &tg, const wh &tb,
+                                        const wh &dither0, const wh &dither1, const wh &alpha2,
+                                        uint16_t *out)
+{
+    using C = sixteenlane::Pairchannels<Kind>;
+    wh r = mulhigh(t & C::redmask, tr), g = mulhigh(t & C::greenmask, tg),
+       b = mulhigh(t << C::blueshift, tb);
+    if constexpr (Trans) {
+        wh old;
+        std::memcpy(&old, out, sizeof old);
+        const wh dr = (old >> 8) & 0xF8, dg = (old >> 3) & 0xFC, db = (old << 3) & 0xF8;
+        r = dr + dither0 + mulhighsigned((r - dr) << 7, alpha2);
+        g = dg + dither1 + mulhighsigned((g - dg) << 7, alpha2);
+        b = db + dither0 + mulhighsigned((b - db) << 7, alpha2);
+    } else {
+        r += dither0;
+        g += dither1;
+        b += dither0;
+    }
+    const wh pixel = ((r << 8) & 0xF800) | ((g << 3) & 0x07E0) | b >> 3;
+    std::memcpy(out, &pixel, sizeof pixel);
+}
+
+// Whether the depths a0 (pixels 0 .. 7) and a1 (8 .. 15), converted toward zero, pass the
+// test against the z-buffer at z, all of the first count (1 .. 16); then stored there when
+// Write is set. Lanes past count are neither read nor written.
+template <bool Write>
+ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const zo_render_lanes::vf &a0,
+                                        const zo_render_lanes::vf &a1, int32_t count)
+{
+    __m256 f0, f1;
+    std::memcpy(&f0, &a0, sizeof f0);
+    std::memcpy(&f1, &a1, sizeof f1);
+    const __m256i d0 = _mm256_cvttps_epi32(f0), d1 = _mm256_cvttps_epi32(f1);
+    __m256i *at = reinterpret_cast<__m256i *>(z);
+    if (count >= 16) {
+        const __m256i z0 = _mm256_loadu_si256(at), z1 = _mm256_loadu_si256(at + 1);
+        // a depth passes where it is the unsigned minimum of itself and the stored one
+        const __m256i pass = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d0, z0), d0),
+                                              _mm256_cmpeq_epi32(_mm256_min_epu32(d1, z1), d1));
+        if (!_mm256_testc_si256(pass, _mm256_set1_epi32(-1)))
+            return false;
+        if (Write) {
+            _mm256_storeu_si256(at, d0);
+            _mm256_storeu_si256(at + 1, d1);
+        }
+        return true;
+    }
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane),
+                  m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - 8), lane);
+    int *zi = reinterpret_cast<int *>(z);
+    const __m256i z0 = _mm256_maskload_epi32(zi, m0), z1 = _mm256_maskload_epi32(zi + 8, m1);
+    const __m256i fail =
+        _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d0, z0), d0), m0),
+                        _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d1, z1), d1), m1));
+    if (!_mm256_testz_si256(fail, fail))
+        return false;
+    if (Write) {
+        _mm256_maskstore_epi32(zi, m0, d0);
+        _mm256_maskstore_epi32(zi + 8, m1, d1);
+    }
+    return true;
+}
+} // namespace widelane
 #endif
 
 template <int Kind> struct Texels {
@@ -1118,6 +1244,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     static constexpr bool intensity =
         F == GOURMAP && Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == BINARY);
     static constexpr bool reads = B != PLAIN && B != BINARY;
+    // the 256-bit path tests a row's depths in blocks and draws whole texture blocks of the
+    // 16-bit kinds' plain and translucent blends in 16-bit lanes (rowwide, blockwide)
+    static constexpr bool wideblocks = ZO_RENDER_WINDOW && Wide && !Wide16 && textured &&
+                                       Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == TRANS);
     static constexpr int32_t LANES = 8;
     static_assert(LANES % 4 == 0 && 16 % LANES == 0, "groups keep the dither columns and "
                                                      "fit the texture blocks");
@@ -1152,6 +1282,15 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         zo_render_lanes::vi dither0, dither1, offset, flat0, flat1, flat2, alpha;
         zo_render_lanes::vu c0, c1, c2, cstep0, cstep1, cstep2, u, v, ustep, vstep;
         int32_t us, vs; // the texture steps of one pixel
+    };
+#endif
+#if ZO_RENDER_WINDOW
+    // a run's constants for blockwide: the dither of sixteen lanes, the flat tints (shifted
+    // as Pairchannels says) and alpha doubled, and whether the flat tints and alpha all lie
+    // in 0 .. 255 (the Gouraud colours are checked block by block)
+    struct Widestate {
+        widelane::wh dither0, dither1, tr, tg, tb, alpha2;
+        bool narrow;
     };
 #endif
 
@@ -1436,6 +1575,11 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         uint16_t *out = line + x;
         int32_t zat = x;
         int32_t done = 0;
+#if ZO_RENDER_WINDOW
+        Widestate wide;
+        if constexpr (wideblocks)
+            startwide(wide);
+#endif
         while (done < length) {
             int32_t n = length - done;
             if constexpr (textured) {
@@ -1450,11 +1594,175 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             }
             // blocks are whole groups but for the run's last
             int32_t base = 0;
+#if ZO_RENDER_WINDOW
+            if constexpr (wideblocks)
+                if (n == 16 && wide.narrow && blockwide(l, wide, out + done))
+                    base = 16;
+#endif
             for (; base + LANES <= n; base += LANES)
                 grouplanes<true>(l, out + done + base, &zat, LANES);
             if (base < n)
                 grouplanes<false>(l, out + done + base, &zat, n - base);
             done += n;
+        }
+    }
+#endif
+
+#if ZO_RENDER_WINDOW
+    // A run's constants for blockwide, from its dither and the flat tints and alpha.
+    inline void startwide(Widestate &w) const
+    {
+        using C = sixteenlane::Pairchannels<Kind == ZO_RENDER_KIND12 ? ZO_RENDER_KIND12
+                                                                     : ZO_RENDER_KIND16>;
+        for (int32_t j = 0; j < 16; j++) {
+            w.dither0[j] = (uint16_t)d0[j % LANES];
+            w.dither1[j] = (uint16_t)d1[j % LANES];
+        }
+        const auto tint = [](int32_t c) { return c >= 0 && c <= 255; };
+        w.narrow = (B == PLAIN || tint(alpha)) &&
+                   (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
+        w.tr = widelane::wh{} + (uint16_t)((uint32_t)flat[0] << C::redshift);
+        w.tg = widelane::wh{} + (uint16_t)((uint32_t)flat[1] << C::greenshift);
+        w.tb = widelane::wh{} + (uint16_t)flat[2];
+        w.alpha2 = widelane::wh{} + (uint16_t)((uint32_t)alpha << 1);
+    }
+
+    // The texture block of sixteen pixels at out whose lane state l is that of its first
+    // group, in 16-bit lanes; the state steps past the block. False, with nothing drawn or
+    // stepped, when a Gouraud colour of the block lies outside 0 .. 255 (the translucent
+    // blend tints by all three).
+    inline bool blockwide(Lanestate &l, const Widestate &w, uint16_t *out)
+    {
+        using namespace zo_render_lanes;
+        using C = sixteenlane::Pairchannels<Kind == ZO_RENDER_KIND12 ? ZO_RENDER_KIND12
+                                                                     : ZO_RENDER_KIND16>;
+        widelane::wh tr = w.tr, tg = w.tg, tb = w.tb;
+        if constexpr (F == GOURMAP) {
+            // the colours' integer parts over the block's two groups
+            const vi c0 = (vi)l.c0 >> 16, n0 = (vi)(l.c0 + l.cstep0) >> 16;
+            if constexpr (B == PLAIN) { // the red channel's intensity alone
+                widelane::words(c0 & 255, n0 & 255, tb);
+                tr = tb << C::redshift;
+                tg = tb << C::greenshift;
+            } else {
+                const vi c1 = (vi)l.c1 >> 16, n1 = (vi)(l.c1 + l.cstep1) >> 16;
+                const vi c2 = (vi)l.c2 >> 16, n2 = (vi)(l.c2 + l.cstep2) >> 16;
+                if (!widelane::channels(c0 | n0 | c1, n1 | c2 | n2))
+                    return false;
+                widelane::words(c0, n0, tr);
+                widelane::words(c1, n1, tg);
+                widelane::words(c2, n2, tb);
+                tr = tr << C::redshift;
+                tg = tg << C::greenshift;
+            }
+            l.c0 += l.cstep0 + l.cstep0;
+            l.c1 += l.cstep1 + l.cstep1;
+            l.c2 += l.cstep2 + l.cstep2;
+        }
+        // every index is masked into the texture, so all lanes may be read
+        const vu u1 = l.u + l.ustep, v1 = l.v + l.vstep;
+        const vi t0 = tex.template lanes<Wide>((vi)(l.u + (vu)l.offset), (vi)(l.v + (vu)l.offset),
+                                               (int32_t)l.u[0], (int32_t)l.v[0], l.us, l.vs);
+        const vi t1 = tex.template lanes<Wide>((vi)(u1 + (vu)l.offset), (vi)(v1 + (vu)l.offset),
+                                               (int32_t)u1[0], (int32_t)v1[0], l.us, l.vs);
+        l.u = u1 + l.ustep;
+        l.v = v1 + l.vstep;
+        widelane::wh t;
+        widelane::words(t0, t1, t);
+        widelane::pixels<C::kind, B == TRANS>(t, tr, tg, tb, w.dither0, w.dither1, w.alpha2, out);
+        return true;
+    }
+
+    // Pixels xl .. xr - 1 of row y on the 256-bit path (arguments as rowsixteen's) with the
+    // depth test folded into the fill as rowsixteen folds it: from the first pixel on the
+    // screen, blocks of sixteen pixels whose depths lie in closed form and all pass are
+    // tested, stored (by the blends that store them) and drawn as the run that starts
+    // there, a stretch at a time; from the first block that does not wholly pass, the rest
+    // of the row goes by the span query's runs, the first of them carrying on that run
+    // when it starts where the blocks stopped. What the query and the run walk write, byte
+    // for byte.
+    inline void rowwide(int32_t y, int32_t xl, int32_t xr, float wl, float wr, const int32_t k0[3],
+                        float ul, float vl, float gu, float gv, float gw, Blocksahead *ahead,
+                        int32_t sizex)
+    {
+        using namespace zo_render_lanes;
+        constexpr bool write = B == PLAIN;
+        const float dstart = 512.0f / wl;
+        const float step = (512.0f / wr - dstart) / (float)(xr - xl);
+        float d = dstart;
+        int32_t x = xl;
+        // pixels off the row pass nothing; the depth still advances across them
+        for (; x < 0 && x < xr; x++)
+            d += step;
+        const int32_t last = xr - 1 >= sizex ? sizex - 1 : xr - 1;
+        if (x > last)
+            return;
+        const int32_t off = x - xl;
+        Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
+                      ahead);
+        startrun((2 * x) & 3);
+        // n pixels from x0 of the run the blocks walk
+        const auto draw = [&](int32_t x0, int32_t n) {
+            if constexpr (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)(x0 - xl)));
+            runlanes(x0, n, &blocks);
+        };
+        const vf lanes = __builtin_convertvector(ramp(), vf);
+        int32_t gx = x;
+        while (gx <= last) {
+            float delta = 0.0f;
+            const int32_t left = last - gx + 1;
+            const int32_t n = zo_render_depthprogression(d, step, left, &delta);
+            if (n < 16 && n < left)
+                break;
+            const int32_t groups = n / 16;
+            // a shorter block ending the row right after the stretch lies in the same
+            // closed form: tested once its blocks pass, it is drawn with them
+            const int32_t tail = n == left ? n & 15 : 0;
+            // the depths of the stretch step by whole blocks exactly (every sum lies on its
+            // grid), each in 0 .. 2^31
+            vf at0 = splatf(d) + lanes * splatf(delta);
+            vf at1 = at0 + splatf(8.0f * delta);
+            const vf by = splatf(16.0f * delta);
+            uint32_t *zrow = zline + gx;
+            int32_t g = 0;
+            for (; g < groups; g++, at0 += by, at1 += by) {
+                // the next row's depths here, which the polygon's next row part most
+                // likely reads, come into the cache while this part is drawn
+                __builtin_prefetch((const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
+                if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16))
+                    break;
+            }
+            if (g == groups && tail > 0 && widelane::depths<write>(zrow + 16 * g, at0, at1, tail)) {
+                draw(gx, 16 * g + tail); // the row's last pixels all passed
+                return;
+            }
+            if (g > 0)
+                draw(gx, 16 * g);
+            gx += 16 * g;
+            d = d + (float)(16 * g) * delta;
+            if (g < groups || tail > 0)
+                break;
+        }
+        if (gx > last)
+            return;
+        const int32_t nbrun = zo_render_zbufferruns(y, gx, last, d, step, write);
+        const int32_t *runs = ptr_trendersoft->zbufscan;
+        for (int32_t run = 0; run < nbrun; run++) {
+            const int32_t start = runs[2 * run], length = runs[2 * run + 1] - start + 1;
+            if (start == gx && gx > x) { // the run the blocks drew goes on
+                draw(start, length);
+                continue;
+            }
+            const int32_t at = start - xl;
+            if constexpr (gouraud)
+                for (int32_t c = 0; c < 3; c++)
+                    k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)at));
+            startrun((2 * start) & 3);
+            Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
+                     ahead);
+            runlanes(start, length, &b);
         }
     }
 #endif
@@ -1878,8 +2186,12 @@ static void fillrows()
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
     uint16_t *screen = zo_render_softscreen();
-    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    const zo_trenderspanrow *table = (const zo_trenderspanrow *)ptr_teng3d->spanbuffer;
     if (!screen || !table || p->firstrow >= p->endrow)
+        return;
+    // the rows that test their depths in blocks need the z-buffer (the span query draws
+    // nothing without it)
+    if ((Wide16 || W::wideblocks) && !s->zbuffer)
         return;
     W walk;
     if (textured &&
@@ -1897,14 +2209,14 @@ static void fillrows()
     const int32_t *runs = s->zbufscan;
     Blocksahead ahead;
     for (int32_t y = first; y < last; y++) {
-        const float *row = table + (size_t)y * 14;
+        const zo_trenderspanrow *row = table + y;
         int32_t xl, xr;
         const int32_t l = rowends(row, xl, xr), r = 1 - l;
         if (xr - 1 < xl)
             continue;
-        const float wl = row[2 + l], wr = row[2 + r];
+        const float wl = row->w[l], wr = row->w[r];
         int32_t nbrun = 0;
-        if constexpr (!Wide16) {
+        if constexpr (!Wide16 && !W::wideblocks) {
             nbrun = B == PLAIN ? zo_render_zbufferspan(xl, xr - 1, y, wl, wr)
                                : zo_render_zbufferspanreadonly(xl, xr - 1, y, wl, wr);
             if (nbrun == 0)
@@ -1914,7 +2226,7 @@ static void fillrows()
         int32_t k0[3] = {0, 0, 0};
         if (gouraud) {
             for (int32_t c = 0; c < 3; c++) {
-                const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
+                const float fl = row->color[c][l] / wl, fr = row->color[c][r] / wr;
                 k0[c] = zo_sys_ftoi(fl);
                 walk.kstep[c] =
                     F == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
@@ -1927,10 +2239,10 @@ static void fillrows()
         }
         float ul = 0.0f, vl = 0.0f, gu = 0.0f, gv = 0.0f, gw = 0.0f;
         if (textured) {
-            ul = row[10 + l];
-            vl = row[12 + l];
-            gu = (row[10 + r] - ul) / (float)count;
-            gv = (row[12 + r] - vl) / (float)count;
+            ul = row->u[l];
+            vl = row->v[l];
+            gu = (row->u[r] - ul) / (float)count;
+            gv = (row->v[r] - vl) / (float)count;
             gw = (wr - wl) / (float)count;
         }
         float zl = 0.0f;
@@ -1947,6 +2259,10 @@ static void fillrows()
 #if ZO_RENDER_WINDOW
         if constexpr (Wide16) {
             walk.rowsixteen(y, xl, xr, wl, wr, k0, ul, vl, gu, gv, gw, &ahead, s->sizex);
+            continue;
+        }
+        if constexpr (W::wideblocks) {
+            walk.rowwide(y, xl, xr, wl, wr, k0, ul, vl, gu, gv, gw, &ahead, s->sizex);
             continue;
         }
 #endif
@@ -2002,8 +2318,9 @@ static inline i4 ftoi4(f4 x)
 #endif
 #endif
 
-// The fillers (name, family, blend, texture kind), a group to a file: the textured ones
-// by kind and family, the arithmetic blends (add, sub, mul) of the 512 x 512 kinds apart.
+// The untextured and the 8-bit kind's fillers (name, family, blend, texture kind), a group
+// to a file; the 512 x 512 kinds' fillers, whose row walks are the largest, one to a file
+// (zo_render_span_<name>.cpp).
 // clang-format off
 #define SPAN_FILLERS_UNTEXTURED(X) \
     X(flat16, FLAT, PLAIN, NOKIND) \
@@ -2032,42 +2349,6 @@ static inline i4 ftoi4(f4 x)
     X(gourmapmul8, GOURMAP, MUL, ZO_RENDER_KIND8) \
     X(gourmapbinary8, GOURMAP, BINARY, ZO_RENDER_KIND8) \
     X(gourmapalpha8, GOURMAP, ALPHA, ZO_RENDER_KIND8)
-#define SPAN_FILLERS_MAP12(X) \
-    X(map12, MAP, PLAIN, ZO_RENDER_KIND12) \
-    X(maptrans12, MAP, TRANS, ZO_RENDER_KIND12) \
-    X(mapbinary12, MAP, BINARY, ZO_RENDER_KIND12) \
-    X(mapalpha12, MAP, ALPHA, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_MAP12ARITH(X) \
-    X(mapadd12, MAP, ADD, ZO_RENDER_KIND12) \
-    X(mapsub12, MAP, SUB, ZO_RENDER_KIND12) \
-    X(mapmul12, MAP, MUL, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_GOURMAP12(X) \
-    X(gourmap12, GOURMAP, PLAIN, ZO_RENDER_KIND12) \
-    X(gourmaptrans12, GOURMAP, TRANS, ZO_RENDER_KIND12) \
-    X(gourmapbinary12, GOURMAP, BINARY, ZO_RENDER_KIND12) \
-    X(gourmapalpha12, GOURMAP, ALPHA, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_GOURMAP12ARITH(X) \
-    X(gourmapadd12, GOURMAP, ADD, ZO_RENDER_KIND12) \
-    X(gourmapsub12, GOURMAP, SUB, ZO_RENDER_KIND12) \
-    X(gourmapmul12, GOURMAP, MUL, ZO_RENDER_KIND12)
-#define SPAN_FILLERS_MAP16(X) \
-    X(map16, MAP, PLAIN, ZO_RENDER_KIND16) \
-    X(maptrans16, MAP, TRANS, ZO_RENDER_KIND16) \
-    X(mapbinary16, MAP, PLAIN, ZO_RENDER_KIND16) \
-    X(mapalpha16, MAP, TRANS, ZO_RENDER_KIND16)
-#define SPAN_FILLERS_MAP16ARITH(X) \
-    X(mapadd16, MAP, ADD, ZO_RENDER_KIND16) \
-    X(mapsub16, MAP, SUB, ZO_RENDER_KIND16) \
-    X(mapmul16, MAP, MUL, ZO_RENDER_KIND16)
-#define SPAN_FILLERS_GOURMAP16(X) \
-    X(gourmap16, GOURMAP, PLAIN, ZO_RENDER_KIND16) \
-    X(gourmaptrans16, GOURMAP, TRANS, ZO_RENDER_KIND16) \
-    X(gourmapbinary16, GOURMAP, PLAIN, ZO_RENDER_KIND16) \
-    X(gourmapalpha16, GOURMAP, TRANS, ZO_RENDER_KIND16)
-#define SPAN_FILLERS_GOURMAP16ARITH(X) \
-    X(gourmapadd16, GOURMAP, ADD, ZO_RENDER_KIND16) \
-    X(gourmapsub16, GOURMAP, SUB, ZO_RENDER_KIND16) \
-    X(gourmapmul16, GOURMAP, MUL, ZO_RENDER_KIND16)
 // clang-format on
 
 #if ZO_RENDER_WIDE

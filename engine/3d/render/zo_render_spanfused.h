@@ -20,7 +20,7 @@ template <Family F, Blend B, class L> ZO_RENDER_FUSEDFN static inline void ZO_RE
     const zo_trenderpolygon *p = ptr_trenderpolygon;
     const zo_trendersoft *s = ptr_trendersoft;
     uint16_t *screen = zo_render_softscreen();
-    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    const zo_trenderspanrow *table = (const zo_trenderspanrow *)ptr_teng3d->spanbuffer;
     if (!screen || !table || !s->zbuffer || p->firstrow >= p->endrow)
         return;
     const vi flat0 = L::splat(zo_sys_ftoi(p->first[3])), flat1 = L::splat(zo_sys_ftoi(p->first[4])),
@@ -70,12 +70,12 @@ template <Family F, Blend B, class L> ZO_RENDER_FUSEDFN static inline void ZO_RE
     vh flatpixels[4][4];
     uint32_t flatready = 0;
     for (int32_t y = first; y < lastrow; y++) {
-        const float *row = table + (size_t)y * 14;
+        const zo_trenderspanrow *row = table + y;
         int32_t xl, xr;
         const int32_t l = rowends(row, xl, xr), r = 1 - l;
         if (xr - 1 < xl)
             continue;
-        const float wl = row[2 + l], wr = row[2 + r];
+        const float wl = row->w[l], wr = row->w[r];
         // the depth walk of the span query over xl .. xr - 1; pixels off the row pass
         // nothing, the depth still advances across them. With Gouraud colours the
         // depth's divisions share vectors with the colours' (lane 3 after the channels):
@@ -83,8 +83,8 @@ template <Family F, Blend B, class L> ZO_RENDER_FUSEDFN static inline void ZO_RE
         const int32_t count = xr - xl + 1;
         f4 leftend = {}, rightend = {}, gradient = {};
         if constexpr (gouraud) {
-            leftend = f4{row[4 + l], row[6 + l], row[8 + l], 512.0f} / wl;
-            rightend = f4{row[4 + r], row[6 + r], row[8 + r], 512.0f} / wr;
+            leftend = f4{row->color[0][l], row->color[1][l], row->color[2][l], 512.0f} / wl;
+            rightend = f4{row->color[0][r], row->color[1][r], row->color[2][r], 512.0f} / wr;
             const float n = (float)count;
             gradient = (rightend - leftend) / f4{n, n, n, (float)(xr - xl)};
         } else {

@@ -12,6 +12,7 @@
 #include "engine/3d/render/tests/render_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/render/zo_render_lanes.h"
+#include "engine/3d/render/zo_render_spanrow.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
@@ -101,7 +102,7 @@ std::vector<bool> modelspan(const Model &m, int32_t x0, int32_t x1, int32_t y, f
 void modelfill(const Model &m, Family f, Blend b, const Texture &tex)
 {
     const zo_trenderpolygon *p = ptr_trenderpolygon;
-    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    const zo_trenderspanrow *table = (const zo_trenderspanrow *)ptr_teng3d->spanbuffer;
     const bool textured = f == MAP || f == GOURMAP, gouraud = f == GOUR || f == GOURMAP;
     const bool intensity =
         f == GOURMAP && tex.kind != ZO_RENDER_KIND8 && (b == PLAIN || b == BINARY);
@@ -113,24 +114,24 @@ void modelfill(const Model &m, Family f, Blend b, const Texture &tex)
     if (last > ptr_trendersoft->nbedgerow)
         last = ptr_trendersoft->nbedgerow;
     for (int32_t y = p->firstrow < 0 ? 0 : p->firstrow; y < last; y++) {
-        const float *row = table + (size_t)y * 14;
+        const zo_trenderspanrow *row = table + y;
         int32_t l = 0, r = 1;
-        if (zo_sys_ftoi(row[0]) > zo_sys_ftoi(row[1]))
+        if (zo_sys_ftoi(row->x[0]) > zo_sys_ftoi(row->x[1]))
             l = 1, r = 0;
-        const int32_t xl = zo_sys_ftoi(row[l]), xr = zo_sys_ftoi(row[r]);
-        const float wl = row[2 + l], wr = row[2 + r], ul = row[10 + l], vl = row[12 + l];
+        const int32_t xl = zo_sys_ftoi(row->x[l]), xr = zo_sys_ftoi(row->x[r]);
+        const float wl = row->w[l], wr = row->w[r], ul = row->u[l], vl = row->v[l];
         if (xr - 1 < xl)
             continue;
         const int32_t count = xr - xl + 1;
         const std::vector<bool> pass = modelspan(m, xl, xr - 1, y, wl, wr, b == PLAIN);
         int32_t k0[3] = {}, kstep[3] = {};
         for (int32_t c = 0; gouraud && c < 3; c++) {
-            const float fl = row[4 + 2 * c + l] / wl, fr = row[4 + 2 * c + r] / wr;
+            const float fl = row->color[c][l] / wl, fr = row->color[c][r] / wr;
             k0[c] = zo_sys_ftoi(fl);
             kstep[c] = f == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
                                  : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
         }
-        const float gu = (row[10 + r] - ul) / (float)count, gv = (row[12 + r] - vl) / (float)count,
+        const float gu = (row->u[r] - ul) / (float)count, gv = (row->v[r] - vl) / (float)count,
                     gw = (wr - wl) / (float)count;
         const float zl = 512.0f / wl, zstep = (512.0f / wr - zl) / (float)(xr - xl);
         for (int32_t s = xl; s < xr; s++) {
@@ -688,7 +689,8 @@ TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)
 {
     Rng rng;
     const float *table = (const float *)ptr_teng3d->spanbuffer;
-    const size_t floats = (size_t)ptr_trendersoft->nbedgerow * 14;
+    const size_t floats =
+        (size_t)ptr_trendersoft->nbedgerow * (sizeof(zo_trenderspanrow) / sizeof(float));
     std::vector<float> portable;
     int32_t written = 0;
     for (int32_t i = 0; i < 300; i++) {
@@ -715,6 +717,39 @@ TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)
         }
     }
     EXPECT_GT(written, 200); // most edges reach the table
+}
+
+// The edge walk leaves each value of a row's end in its named field of the row, on every
+// path: the first row of an edge holds the edge's first values, the other end's column
+// stays as it was.
+TEST_F(RenderSpanTest, EdgeRowsHoldEachValueInItsField)
+{
+    const size_t floats =
+        (size_t)ptr_trendersoft->nbedgerow * (sizeof(zo_trenderspanrow) / sizeof(float));
+    const float a[7] = {100.0f, 0.5f, 11.0f, 22.0f, 33.0f, 44.0f, 55.0f};
+    const float b[7] = {200.0f, 0.25f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    for (const int32_t path : spanpaths())
+        for (int32_t column = 0; column < 2; column++) {
+            SCOPED_TRACE(testing::Message() << "path " << path << " column " << column);
+            ASSERT_EQ(zo_render_setspanpath(path), path);
+            std::memset(ptr_teng3d->spanbuffer, 0, floats * sizeof(float));
+            zo_render_polygonline(10, 20, column, a, b);
+            const zo_trenderspanrow *row = (const zo_trenderspanrow *)ptr_teng3d->spanbuffer + 10;
+            const int32_t other = 1 - column;
+            EXPECT_EQ(row->x[column], a[0]);
+            EXPECT_EQ(row->w[column], a[1]);
+            for (int32_t c = 0; c < 3; c++)
+                EXPECT_EQ(row->color[c][column], a[2 + c]) << "channel " << c;
+            EXPECT_EQ(row->u[column], a[5]);
+            EXPECT_EQ(row->v[column], a[6]);
+            EXPECT_EQ(row->x[other], 0.0f);
+            EXPECT_EQ(row->w[other], 0.0f);
+            EXPECT_EQ(row->color[2][other], 0.0f);
+            EXPECT_EQ(row->v[other], 0.0f);
+            // the rows after it step toward the edge's last values
+            EXPECT_GT(row[9].x[column], a[0]);
+            EXPECT_LT(row[9].v[column], a[6]);
+        }
 }
 
 // 16-bit textures drawn near one texel per pixel, with slopes of both signs, around the

@@ -1,0 +1,5 @@
+// The binary Gouraud mapped span filler of 512 x 512 textures of 4-bit channels
+// (see zo_render_spanfill.h).
+#include "engine/3d/render/zo_render_spanfill.h"
+
+SPAN_DEFINE(gourmapbinary12, GOURMAP, BINARY, ZO_RENDER_KIND12)

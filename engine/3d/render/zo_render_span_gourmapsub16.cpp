@@ -1,0 +1,5 @@
+// The subtractive Gouraud mapped span filler of 512 x 512 R5G6B5 textures
+// (see zo_render_spanfill.h).
+#include "engine/3d/render/zo_render_spanfill.h"
+
+SPAN_DEFINE(gourmapsub16, GOURMAP, SUB, ZO_RENDER_KIND16)

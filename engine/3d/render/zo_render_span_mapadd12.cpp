@@ -1,0 +1,5 @@
+// The additive mapped span filler of 512 x 512 textures of 4-bit channels
+// (see zo_render_spanfill.h).
+#include "engine/3d/render/zo_render_spanfill.h"
+
+SPAN_DEFINE(mapadd12, MAP, ADD, ZO_RENDER_KIND12)

@@ -1,0 +1,5 @@
+// The additive mapped span filler of 512 x 512 R5G6B5 textures
+// (see zo_render_spanfill.h).
+#include "engine/3d/render/zo_render_spanfill.h"
+
+SPAN_DEFINE(mapadd16, MAP, ADD, ZO_RENDER_KIND16)

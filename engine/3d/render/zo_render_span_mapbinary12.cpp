@@ -1,0 +1,5 @@
+// The binary mapped span filler of 512 x 512 textures of 4-bit channels
+// (see zo_render_spanfill.h).
+#include "engine/3d/render/zo_render_spanfill.h"
+
+SPAN_DEFINE(mapbinary12, MAP, BINARY, ZO_RENDER_KIND12)

@@ -2,7 +2,7 @@
 // the events file, the game menu that opens over a marker in reach and offers the
 // levels the profile has earned, the dog's menu (avatar, tutorial, season) and the
 // callbacks of their items.
-#include "game/menu/dizoze/minigamedizoze.h"
+#include "game/minigames/garden/minigamedizoze.h"
 
 #include <cmath>
 #include <string>
@@ -17,9 +17,9 @@
 #include "game/core/coregame.h"
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
-#include "game/menu/dizoze/contextmenu.h"
-#include "game/menu/dizoze/dayevents.h"
-#include "game/menu/dizoze/gardenentities.h"
+#include "game/minigames/garden/contextmenu.h"
+#include "game/minigames/garden/dayevents.h"
+#include "game/minigames/garden/gardenentities.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The garden's decorative butterflies of summer: six of the four colours, flying from
 // station to station of their zone.
-#include "game/menu/dizoze/minigamedizoze.h"
+#include "game/minigames/garden/minigamedizoze.h"
 
 #include "engine/classes/zo_actor.h"
 #include "framework/wg_minigame.h"

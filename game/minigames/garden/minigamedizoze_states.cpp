@@ -2,7 +2,7 @@
 // the three announcements, walking, the scripted scenes, the exit confirmation, the
 // end of the game and the garden without markers), the HUD they share, and the
 // listener that brings the garden back when a child ends.
-#include "game/menu/dizoze/minigamedizoze.h"
+#include "game/minigames/garden/minigamedizoze.h"
 
 #include <cmath>
 
@@ -26,7 +26,7 @@
 #include "game/core/profile.h"
 #include "game/core/scenecontroller.h"
 #include "game/core/transparentobject.h"
-#include "game/menu/dizoze/gardenentities.h"
+#include "game/minigames/garden/gardenentities.h"
 #include "platform/sdk/vi.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The garden hub's data and life cycle: the world of the season, the gameplay file,
 // the avatar and the camera that follows it, the dog and the plants, the unlockable
 // objects of the world, and the load, start, unload and clear steps of the chain.
-#include "game/menu/dizoze/minigamedizoze.h"
+#include "game/minigames/garden/minigamedizoze.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,7 +33,7 @@
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
 #include "game/core/transparentobject.h"
-#include "game/menu/dizoze/gardenentities.h"
+#include "game/minigames/garden/gardenentities.h"
 
 const char *const MiniGameDizoze::mUnlockModelName[NbUnlockable] = {
     "outhouse",   "gardenstuff", "greenhouse", "pool",  "oak",

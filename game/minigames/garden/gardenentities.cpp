@@ -1,5 +1,5 @@
 // The guide dog's idle animations and the plants' creation.
-#include "game/menu/dizoze/gardenentities.h"
+#include "game/minigames/garden/gardenentities.h"
 
 #include "framework/wg_utils.h"
 

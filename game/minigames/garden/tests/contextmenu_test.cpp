@@ -16,7 +16,7 @@
 #include "framework/wg_sprite.h"
 #include "framework/wg_subtitle.h"
 #include "framework/wg_utils.h"
-#include "game/menu/dizoze/contextmenu.h"
+#include "game/minigames/garden/contextmenu.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // The garden's day events: the marker entity and record, the events file's reader and
 // the rules on requirements, marker looks and the game menu's levels.
-#include "game/menu/dizoze/dayevents.h"
+#include "game/minigames/garden/dayevents.h"
 
 #include <cmath>
 #include <string>

@@ -12,7 +12,7 @@
 
 #include "engine/data/zo_field.h"
 #include "framework/wg_utils.h"
-#include "game/menu/dizoze/dayevents.h"
+#include "game/minigames/garden/dayevents.h"
 
 namespace
 {

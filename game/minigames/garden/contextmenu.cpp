@@ -1,6 +1,6 @@
 // The garden's pop-up menu: construction, items, the frame's layout and animation, the
 // buttons' events, the title and the level tooltips.
-#include "game/menu/dizoze/contextmenu.h"
+#include "game/minigames/garden/contextmenu.h"
 
 #include <cstring>
 

@@ -60,10 +60,11 @@ const int kCameraAngles[3] = {-900, 4110, 0};
 const zo_vector3d kFrogPosition(-920.0f, -1415.0f, -3103.0f);
 const float kMinX = -1800.0f, kSummerMaxX = 2112.0f, kWinterMaxX = 1900.0f;
 const float kMinZ = -2204.0f, kMaxZ = 2225.0f;
-// The box the avatar's view fit keeps in the picture: the gardeners stand up to 70 units
-// tall and 30 wide; the margins are the parts of the half frame kept clear at its sides
-// and top, and at its bottom, whose row holds the back-to-menu label.
-const float kAvatarHeight = 80.0f, kAvatarHalfWidth = 20.0f;
+// The box the avatar's view fit keeps in the picture: the gardeners stand up to 108 units
+// tall with a hat and 48 wide at the hands; the margins are the parts of the half frame
+// kept clear at its sides and top, and at its bottom, whose row holds the back-to-menu
+// label.
+const float kAvatarHeight = 108.0f, kAvatarHalfWidth = 24.0f;
 const float kViewMargin = 0.12f, kViewMarginBelow = 0.25f;
 
 Profile *profile()

@@ -70,24 +70,42 @@ TEST(GardenScene, TheGroundFillsTheViewBetweenTheSkyAndThePanel)
     EXPECT_GT(lit, 900);
 }
 
-// Beyond the ground's far edge the garden shows its sky, in either season: the top of the
-// wide view's frame is sky blue (a world without a sky leaves it black). The garden's own
-// narrow view looks down on the ground only.
-TEST(GardenScene, TheSkyStandsBeyondTheGround)
+// Beyond the garden's far edge its horizon closes the view, in either season: the top of
+// the wide view's frame shows the hills and the sky over them (a world without them leaves
+// the background colour there, or the ground's flat edge against the sky). The garden's
+// own narrow view looks down on the garden only.
+TEST(GardenScene, TheHillsAndTheSkyCloseTheViewBeyondTheGarden)
 {
+    struct Colour {
+        int32_t r, g, b;
+    };
+    // the hills', the far hills' and the haze's and the sky's colours, summer then winter
+    const Colour horizon[2][4] = {
+        {{84, 148, 70}, {120, 170, 120}, {215, 232, 250}, {150, 200, 245}},
+        {{225, 232, 246}, {190, 204, 224}, {222, 230, 240}, {176, 198, 228}}};
     for (int season : {0, 1}) {
         SCOPED_TRACE(season);
         zotest::GameOptions o = wideGardenOptions(160);
-        int32_t blue = -2;
+        int32_t seen = 0;
         zotest::GameRun run(o);
         run.onFrame = [&](int32_t frame) {
             if (frame == 0)
                 ProfileManager::getinstance()->GetCurrentProfile()->mSeason = season;
-            if (frame == 150)
-                blue = zotest::shownBluePermille(0.0f, 0.05f);
+            if (frame != 150)
+                return;
+            // the flat colours as they are, the shaded hills in their three tones
+            for (int k = 0; k < 4; k++)
+                for (float tone : {1.0f, 0.84f, 0.68f}) {
+                    if (k >= 2 && tone != 1.0f)
+                        continue;
+                    const Colour &c = horizon[season][k];
+                    seen += zotest::shownColourPermille(0.0f, 0.05f, int32_t(c.r * tone + 0.5f),
+                                                        int32_t(c.g * tone + 0.5f),
+                                                        int32_t(c.b * tone + 0.5f), 8);
+                }
         };
         run.run();
-        EXPECT_GT(blue, 800);
+        EXPECT_GT(seen, 800);
     }
 }
 
@@ -505,8 +523,8 @@ Projected projectAvatar(const zo_vector3d &at, float height)
 // there as much as the avatar needs. Walked into each corner and left to stand there, its
 // feet and the top of its head are drawn inside the frame, clear of its edges by 4% of it
 // and of the back-to-menu label's row at its bottom (a tenth of it); at the far edge the
-// view takes in the sky beyond the ground, and nowhere does it show the void beyond the
-// world (black). Back in the middle, the garden's own narrow view returns.
+// view takes in the meadow, the hedge and the trees beyond the fence, and nowhere does it show the
+// void beyond the world (black). Back in the middle, the garden's own narrow view returns.
 TEST(GardenScene, TheAvatarStaysInThePictureUpToEveryCornerOfItsWalk)
 {
     for (int season : {0, 1}) {
@@ -518,13 +536,17 @@ TEST(GardenScene, TheAvatarStaysInThePictureUpToEveryCornerOfItsWalk)
         struct Seen {
             Projected avatar;
             zo_vector3d at;
-            int32_t sky = -2, lit = -2;
+            int32_t beyond = 0, lit = -2;
         };
         const float maxX = season ? 1900.0f : 2112.0f;
         struct Colour {
             int32_t r, g, b;
         };
-        const Colour sky = season ? Colour{190, 210, 235} : Colour{150, 200, 245};
+        // the meadow's, the hedge's and the trees' leaves' colours beyond the fence
+        const std::vector<Colour> beyond =
+            season
+                ? std::vector<Colour>{{242, 242, 236}, {60, 100, 70}, {50, 100, 70}, {38, 86, 62}}
+                : std::vector<Colour>{{118, 156, 72}, {46, 118, 52}, {62, 142, 54}, {38, 106, 58}};
         const Corner corners[] = {{-1800.0f, -2204.0f, SDK_REMOTE_LEFT | SDK_REMOTE_DOWN},
                                   {maxX, -2204.0f, SDK_REMOTE_RIGHT | SDK_REMOTE_DOWN},
                                   {-1800.0f, 2225.0f, SDK_REMOTE_LEFT | SDK_REMOTE_UP},
@@ -568,7 +590,11 @@ TEST(GardenScene, TheAvatarStaysInThePictureUpToEveryCornerOfItsWalk)
             if (step == stint - 1) {
                 v.at = g->mAvatar->GetPosition();
                 v.avatar = projectAvatar(v.at, 70.0f);
-                v.sky = zotest::shownColourPermille(0.0f, 0.04f, sky.r, sky.g, sky.b, 12);
+                for (const Colour &c : beyond)
+                    for (float tone : {1.0f, 0.84f, 0.68f})
+                        v.beyond += zotest::shownColourPermille(
+                            0.0f, 0.04f, int32_t(c.r * tone + 0.5f), int32_t(c.g * tone + 0.5f),
+                            int32_t(c.b * tone + 0.5f), 8);
                 v.lit = zotest::shownLitPermille(0.0f, 1.0f);
                 left = float(zo_eng3d_getclippingxmin());
                 right = float(zo_eng3d_getclippingxmax());
@@ -597,10 +623,92 @@ TEST(GardenScene, TheAvatarStaysInThePictureUpToEveryCornerOfItsWalk)
             }
             EXPECT_GT(v.lit, 995) << "nothing of the void beyond the world";
             if (c.z > 0.0f) {
-                EXPECT_GT(v.sky, 500) << "the sky beyond the far edge";
+                EXPECT_GT(v.beyond, 500) << "the meadow, the hedge and the trees beyond the fence";
             }
         }
         EXPECT_GT(ownFov, 0) << "the garden reached the middle";
         EXPECT_EQ(backFov, ownFov) << "the garden's own view back in the middle";
+    }
+}
+
+namespace
+{
+
+// How many pixels of the shown frame's border (its first and last rows and columns) lie
+// within tolerance of the colour (r, g, b); -1 when no frame is shown.
+int32_t borderColour(int32_t r, int32_t g, int32_t b, int32_t tolerance)
+{
+    const uint8_t *p = nullptr;
+    int32_t w = 0, h = 0, pitch = 0, black = 0;
+    if (!sdk_video_shownframe(&p, &w, &h, &pitch, &black) || black || w < 2 || h < 2)
+        return -1;
+    int32_t count = 0;
+    auto test = [&](int32_t x, int32_t y) {
+        const int32_t v = p[y * pitch + 2 * x] | p[y * pitch + 2 * x + 1] << 8;
+        count += std::abs(((v >> 11) << 3) - r) <= tolerance &&
+                 std::abs((((v >> 5) & 63) << 2) - g) <= tolerance &&
+                 std::abs(((v & 31) << 3) - b) <= tolerance;
+    };
+    for (int32_t x = 0; x < w; x++) {
+        test(x, 0);
+        test(x, h - 1);
+    }
+    for (int32_t y = 1; y < h - 1; y++) {
+        test(0, y);
+        test(w - 1, y);
+    }
+    return count;
+}
+
+} // namespace
+
+// The camera sweeps over its whole range, in either season: the avatar is set down on a
+// grid over its walk (corners, edges and middle) and the camera follows it there; at every
+// stop the frame's border rows and columns show the garden and its horizon, never the
+// void beyond the world (the engine's background colour, or black).
+TEST(GardenScene, TheCameraNeverShowsTheEdgeOfTheWorld)
+{
+    for (int season : {0, 1}) {
+        SCOPED_TRACE(season);
+        const float maxX = season ? 1900.0f : 2112.0f;
+        const float xs[] = {-1800.0f, 0.5f * (maxX - 1800.0f), maxX};
+        const float zs[] = {-2204.0f, 0.0f, 2225.0f};
+        struct Stop {
+            float x, z;
+            int32_t void_ = -2, black = -2;
+        };
+        std::vector<Stop> stops;
+        for (float z : zs)
+            for (float x : xs)
+                stops.push_back({x, z});
+        const int32_t first = 30, stint = 10;
+        zotest::GameRun run(
+            zotest::childOptions(ZO_TEST_GAMEDISC, -1, first + int32_t(stops.size()) * stint + 2));
+        run.onFrame = [&](int32_t frame) {
+            if (frame == 0)
+                skipIntroInSeason(season);
+            MiniGameDizoze *g = zotest::runningModeAs<MiniGameDizoze>();
+            const int32_t index = (frame - first) / stint, step = (frame - first) % stint;
+            if (!g || !g->mAvatar || !g_pMiniGame || frame < first ||
+                index >= int32_t(stops.size()))
+                return;
+            Stop &s = stops[size_t(index)];
+            if (step == 0) {
+                g->mAvatar->mPosition = zo_vector3d(s.x, 0.0f, s.z);
+                g_pMiniGame->mCamera->mPosition = g->mAvatar->mPosition + g->mCameraOffset;
+            }
+            if (step == stint - 1) {
+                int32_t r = 0, gr = 0, b = 0;
+                zo_eng3d_getbackgroundcolor(&r, &gr, &b);
+                s.void_ = borderColour(r, gr, b, 8);
+                s.black = borderColour(0, 0, 0, 8);
+            }
+        };
+        run.run();
+        for (const Stop &s : stops) {
+            SCOPED_TRACE(testing::Message() << "avatar at " << s.x << ", " << s.z);
+            EXPECT_EQ(s.void_, 0) << "the background shows at the frame's border";
+            EXPECT_EQ(s.black, 0) << "black shows at the frame's border";
+        }
     }
 }

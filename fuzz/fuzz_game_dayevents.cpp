@@ -12,9 +12,9 @@
 #include "framework/wg_sprite.h"
 #include "game/core/gameglobals.h"
 #include "game/core/profile.h"
-#include "game/menu/dizoze/contextmenu.h"
-#include "game/menu/dizoze/dayevents.h"
-#include "game/menu/dizoze/minigamedizoze.h"
+#include "game/minigames/garden/contextmenu.h"
+#include "game/minigames/garden/dayevents.h"
+#include "game/minigames/garden/minigamedizoze.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -18,7 +18,7 @@
 #include "game/core/character.h"
 #include "game/core/coregame.h"
 #include "game/core/minigame.h"
-#include "game/menu/dizoze/minigamedizoze.h"
+#include "game/minigames/garden/minigamedizoze.h"
 
 namespace
 {

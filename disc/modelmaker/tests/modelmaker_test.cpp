@@ -325,6 +325,76 @@ TEST_F(ModelMakerTest, TheGardenFiguresStandUprightWithTheHeadOnTheBody)
 namespace
 {
 
+// The middle of an object's posed points; false when the scene has no such object.
+bool posedmiddle(zo_tscn3d *scene, const char *name, float middle[3])
+{
+    for (int32_t i = 0; i < scene->nbobj3d; i++) {
+        zo_tobj3d *o = &scene->obj3d[i];
+        if (strcmp(zo_obj3d_getname(o), name) != 0 || !o->pointdst || o->nbpoint <= 0)
+            continue;
+        middle[0] = middle[1] = middle[2] = 0.0f;
+        for (int32_t p = 0; p < o->nbpoint; p++)
+            for (int c = 0; c < 3; c++)
+                middle[c] += o->pointdst[p * 3 + c] / (float)o->nbpoint;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The garden avatars and the dowsing stick's of the built disc are figures: legs, a body,
+// a head, arms and hands, each a part of its own. Walking, the legs swing against each
+// other and each arm against its leg (the figure faces -z): a quarter of the stride in,
+// the left foot is ahead and the right arm forward; three quarters in, the other way
+// round. Waiting, the feet stay where they stand.
+TEST_F(ModelMakerTest, TheGardenFiguresSwingTheirLegsAndArmsAsTheyWalk)
+{
+    std::vector<std::string> configs;
+    for (int i = 0; i < DizozeGame::eNbGardenCharacter + 8; i++)
+        configs.push_back(DizozeGame::GetCharacterFile(i).getstrbuffer());
+    ASSERT_NE(zo_base_getworld3d(game->mBase->getbaseclass()), nullptr);
+    for (const std::string &config : configs) {
+        SCOPED_TRACE(config);
+        WGEntity *e = builtEntity(config);
+        ASSERT_NE(e, nullptr);
+        zo_tskin *skin = zo_model_getskin(e->GetModel());
+        zo_tscn3d *scene = zo_skin_getscn3d(skin, 0);
+        ASSERT_NE(scene, nullptr);
+        const int32_t walk = zo_skin_getnamedanim(skin, "walk");
+        const int32_t wait = zo_skin_getnamedanim(skin, "wait");
+        ASSERT_GE(walk, 0);
+        ASSERT_GE(wait, 0);
+        const int32_t keys = zo_skin_getanimsize(skin, walk);
+        ASSERT_GE(keys, 8);
+        const char *const parts[] = {"leg_left", "leg_right", "body",      "head",
+                                     "arm_left", "arm_right", "hand_left", "hand_right"};
+        float at[8][3];
+        for (int32_t quarter : {1, 3}) {
+            SCOPED_TRACE(quarter);
+            pose(skin, walk, keys * quarter / 4);
+            for (int k = 0; k < 8; k++)
+                ASSERT_TRUE(posedmiddle(scene, parts[k], at[k])) << parts[k];
+            const float ahead = quarter == 1 ? 1.0f : -1.0f; // the left leg's lead
+            EXPECT_GT(ahead * (at[1][2] - at[0][2]), 4.0f) << "the legs swing apart";
+            EXPECT_GT(ahead * (at[6][2] - at[7][2]), 4.0f) << "the arms swing against the legs";
+            EXPECT_LT(at[3][1], at[2][1]) << "the head above the body";
+            EXPECT_LT(at[2][1], std::min(at[0][1], at[1][1])) << "the body above the legs";
+            EXPECT_GT(std::fabs(at[0][0] - at[1][0]), 5.0f) << "the legs stand apart";
+        }
+        float first[3], later[3];
+        pose(skin, wait, 0);
+        ASSERT_TRUE(posedmiddle(scene, "leg_left", first));
+        pose(skin, wait, zo_skin_getanimsize(skin, wait) / 2);
+        ASSERT_TRUE(posedmiddle(scene, "leg_left", later));
+        EXPECT_NEAR(first[0], later[0], 0.5f);
+        EXPECT_NEAR(first[2], later[2], 0.5f);
+    }
+}
+
+namespace
+{
+
 // The faces of an object whose first three posed corners turn away from the middle of
 // the object's posed points (the outside of a closed shape), and all its faces.
 std::pair<int32_t, int32_t> outwardfaces(zo_tscn3d *scene, const char *name)

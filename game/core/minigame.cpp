@@ -10,6 +10,7 @@
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_base.h"
+#include "framework/wg_camera.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
@@ -18,6 +19,7 @@
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
+#include "framework/wg_widget.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/core/ingamescreen.h"
@@ -106,6 +108,41 @@ void MiniGame::Start()
     else
         overlay->ReInit();
     overlay->SetOn(true);
+}
+
+UIManager *MiniGame::hud()
+{
+    return UIManager::getinstance();
+}
+
+WGCamera *MiniGame::camera()
+{
+    return g_pMiniGame ? g_pMiniGame->mCamera : nullptr;
+}
+
+void MiniGame::UpdateCamera()
+{
+    if (WGCamera *cam = camera())
+        cam->Update();
+}
+
+void MiniGame::ClearHudAndRelease()
+{
+    if (UIManager *m = UIManager::getexistinginstance())
+        m->Clear();
+    MiniGame::Clear();
+    ReleaseSpriteSets();
+    ReleaseSounds();
+    ReleaseFonts();
+}
+
+void MiniGame::RemoveWidget(WGWidget *widget)
+{
+    if (!widget)
+        return;
+    if (mMainScreen)
+        mMainScreen->RemoveWidget(widget);
+    delete widget;
 }
 
 void MiniGame::SetInPlay(bool inPlay)

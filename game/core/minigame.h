@@ -22,7 +22,9 @@ class Character;
 class VisibilityOccludingEntity;
 class InGameScreenManager;
 class UIManager;
+class WGCamera;
 class WGScreen;
+class WGWidget;
 class zo_actor;
 class zo_base;
 
@@ -95,6 +97,24 @@ public:
     // The HUD (when one exists), then the current in-game screen: what a mini-game
     // draws over its scene.
     void RenderHudAndScreen();
+    // The HUD singleton, made on first use.
+    static UIManager *hud();
+    // The hosting game's camera; null without a hosting game or camera.
+    static WGCamera *camera();
+    // One frame of the hosting game's camera, when there is one.
+    static void UpdateCamera();
+    // The end of a mini-game's Clear: the HUD cleared (when one exists), the base Clear,
+    // then the sprite sets, sounds and fonts released.
+    void ClearHudAndRelease();
+    // widget taken off the main screen (when there is one) and deleted; null does
+    // nothing.
+    void RemoveWidget(WGWidget *widget);
+    // The same for a widget variable, which is then null.
+    template <class Widget> void DeleteWidget(Widget *&widget)
+    {
+        RemoveWidget(static_cast<WGWidget *>(widget));
+        widget = nullptr;
+    }
     // The controller status overlay's in-play flag: set when play starts (the end of the
     // start countdown), cleared when it ends (time up). While it is set a missing second
     // remote in a two-player game pauses the application and offers the exit.

@@ -376,6 +376,14 @@ void GameRun::beforeFlush()
         quit();
 }
 
+bytes GameReport::savedMedal(int id) const
+{
+    const size_t at = size_t(Profile::OffMedals) + 4 * size_t(id);
+    if (id < 0 || id >= Profile::NbMiniGame || savePayload.size() < at + 4)
+        return bytes();
+    return bytes(savePayload.begin() + long(at), savePayload.begin() + long(at + 4));
+}
+
 GameReport GameRun::run()
 {
     g_run = m_impl;

@@ -131,6 +131,9 @@ struct GameReport {
 
     double meanLogicMs() const;
     double meanRenderMs() const;
+    // The four big-endian bytes of mini-game id's medal in the first slot's record of
+    // the save payload; empty when the payload holds no such bytes.
+    bytes savedMedal(int id) const;
 };
 
 class GameRun

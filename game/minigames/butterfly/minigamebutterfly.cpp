@@ -28,27 +28,9 @@ namespace
 const char *const kColourKeys[MiniGameButterfly::eColourCount] = {"BLUE", "RED", "GREEN",
                                                                   "DARKBLUE", "PINK"};
 
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
 std::string key(const char *prefix, const char *suffix)
 {
     return std::string(prefix) + suffix;
-}
-
-UIManager *hud()
-{
-    return UIManager::getinstance();
 }
 
 } // namespace
@@ -75,9 +57,9 @@ MiniGameButterfly::~MiniGameButterfly()
 void MiniGameButterfly::SetConfigFile()
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(mLevelFile.getstrbuffer());
-    mSpriteSetListPath = fieldText(field, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(field, "FONTS_LIST_PATH");
+    mSpriteSetListPath = WGUtils::GetTextFromField(field, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(field, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(field, "FONTS_LIST_PATH");
     mReturningDelayDuration = WGUtils::GetFloatFromField(field, "RETURNING_DELAY_DURATION", -1);
     mScoreRequired = WGUtils::GetIntFromField(field, "SCORE_REQUIRED", -1);
     mPickingZoneSize = WGUtils::GetIntFromField(field, "PICKING_ZONE_SIZE", -1);
@@ -85,10 +67,10 @@ void MiniGameButterfly::SetConfigFile()
     const int max = WGUtils::GetIntFromField(field, "MAX_BUTTERFLY_NUMBER", -1);
     mMaxButterflyNumber = max < 0 ? 0 : (max > kPoolSize ? kPoolSize : max);
     mLayerDistance = WGUtils::GetFloatFromField(field, "FLYING_ZONE_LAYER_DISTANCE_WII", -1);
-    mZonePos = fieldVector(field, "ZONE_POS");
-    mCameraPos = fieldVector(field, "CAMERA_POS");
-    mNetInitPosOffset = fieldVector(field, "NET_INIT_POS_OFFSET");
-    mSkyPos = mZonePos + fieldVector(field, "SKY_POS_OFFSET");
+    mZonePos = WGUtils::GetVectorFromField(field, "ZONE_POS");
+    mCameraPos = WGUtils::GetVectorFromField(field, "CAMERA_POS");
+    mNetInitPosOffset = WGUtils::GetVectorFromField(field, "NET_INIT_POS_OFFSET");
+    mSkyPos = mZonePos + WGUtils::GetVectorFromField(field, "SKY_POS_OFFSET");
     mRespawnDelay = WGUtils::GetFloatFromField(field, "BUTTERFLY_RESPAWN_TIME", -1);
     mGameDuration = WGUtils::GetFloatFromField(field, "GAME_DURATION", -1);
     const int count = WGUtils::GetIntFromField(field, "ORANGE_BUTTERFLY_PRESENCE_COUNT", -1);
@@ -331,8 +313,7 @@ void MiniGameButterfly::Update()
     default:
         break;
     }
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
+    UpdateCamera();
     MiniGame::Update();
 }
 
@@ -389,10 +370,5 @@ void MiniGameButterfly::Clear()
 {
     if (mMainScreen)
         mMainScreen->Hide();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }

@@ -62,24 +62,6 @@ const zo_vector2d kCounterPositions[2][3] = {
 const char *const kFoundSprites[4] = {"Left_Number_Zero", "Left_Number_One", "Left_Number_Two",
                                       "Left_Number_Three"};
 
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
-
 zo_vector3d sub(const zo_vector3d &a, const zo_vector3d &b)
 {
     return zo_vector3d(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -126,7 +108,7 @@ WEString MiniGameDowsingStick::WorldFileOf(const char *levelFile, int level)
 void MiniGameDowsingStick::LoadWorld()
 {
     zo_tfield *config = WGUtils::CreateFieldFromFile(kWorldConfigPath);
-    const WEString levelFile = fieldText(config, "LevelFile");
+    const WEString levelFile = WGUtils::GetTextFromField(config, "LevelFile");
     if (config)
         zo_field_free(config);
     mWorldFile = WorldFileOf(levelFile.getstrbuffer(), GetDifficultyLevel());
@@ -154,16 +136,16 @@ void MiniGameDowsingStick::LoadWorld()
 void MiniGameDowsingStick::LoadGenericConfig()
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(kGenericPath);
-    mSpriteSetListPath = fieldText(field, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(field, "FONTS_LIST_PATH");
+    mSpriteSetListPath = WGUtils::GetTextFromField(field, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(field, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(field, "FONTS_LIST_PATH");
     mMinDistanceFromOtherHoles =
         WGUtils::GetFloatFromField(field, "MINIMUM_DISTANCE_FROM_OTHER_HOLES", -1);
     mMinDistanceFromObstacle =
         WGUtils::GetFloatFromField(field, "MINIMUM_DISTANCE_FROM_OBSTACLE", -1);
     mTimeBetweenScoreUpdate =
         WGUtils::GetFloatFromField(field, "TIME_BETWEEN_SCORE_UPDATE_FOR_WELL", -1);
-    mReferenceCamPos = fieldVector(field, "REFERENCE_CAM_POS");
+    mReferenceCamPos = WGUtils::GetVectorFromField(field, "REFERENCE_CAM_POS");
     mMinCamDistance = WGUtils::GetFloatFromField(field, "MIN_CAM_DISTANCE", -1);
     mMaxCamDistance = WGUtils::GetFloatFromField(field, "MAX_CAM_DISTANCE", -1);
     if (WGUtils::GetStringFromField(field, "FOV"))
@@ -578,12 +560,7 @@ void MiniGameDowsingStick::Clear()
 {
     if (mMainScreen)
         mMainScreen->Hide();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }
 
 void MiniGameDowsingStick::ReleaseEntities()

@@ -40,29 +40,6 @@ const char kSkyBoxFile[] = "config/Objects/scene_FruitsHarvesting.cfg";
 const char kMusic[] = "MUS_MG_2";
 const char kHitSound[] = "S_MG_FR_HIT";
 
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-int fieldInt(zo_tfield *field, const char *key)
-{
-    return WGUtils::GetIntFromField(field, key, 0);
-}
-
-float fieldFloat(zo_tfield *field, const char *key)
-{
-    return WGUtils::GetFloatFromField(field, key, 0);
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
 zo_vector3d minus(const zo_vector3d &a, const zo_vector3d &b)
 {
     return zo_vector3d(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -92,11 +69,6 @@ void scale(WGEntity *entity)
 {
     if (entity && entity->GetActor())
         WGUtils::Scale3DObject(zo_actor::getparentclass(entity->GetActor()), kScale);
-}
-
-UIManager *hud()
-{
-    return UIManager::getinstance();
 }
 
 // The costume of a chosen character: garden avatars 0..7 and 8..15 both map to 24..31.
@@ -156,37 +128,37 @@ void MiniGameFruitHarvesting::InitLocalValues()
 void MiniGameFruitHarvesting::LoadConfig()
 {
     zo_tfield *f = mTuning;
-    mSpriteSetListPath = fieldText(f, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(f, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(f, "FONTS_LIST_PATH");
-    mScoreRequired = fieldInt(f, "SCORE_REQUIRED");
-    mTreeActorName = fieldText(f, "TREE_ACTOR_NAME");
-    mLevelTime = fieldInt(f, "LEVEL_TIME");
-    mPlayerSpeed = truncated(fieldFloat(f, "PLAYER_SPEED"));
-    mMinSpawnTime = fieldFloat(f, "MIN_FRUIT_SPAWN_TIME");
-    mMaxSpawnTime = fieldFloat(f, "MAX_FRUIT_SPAWN_TIME");
-    mMaxFruits = clampCount(truncated(fieldFloat(f, "MAX_FRUITS")));
-    mStartupFruits = fieldInt(f, "STARTUP_FRUITS_NUMBER");
-    mGoldenRatio = fieldInt(f, "GOLDEN_FRUITS_RATIO");
-    mInfestedRatio = fieldInt(f, "INFESTED_FRUITS_RATIO");
-    mPoints[FruitHarvestingFruit::eRegular] = fieldInt(f, "PTS_REGULAR_FRUIT");
-    mPoints[FruitHarvestingFruit::eInfested] = fieldInt(f, "PTS_INFESTED_FRUIT");
-    mPoints[FruitHarvestingFruit::eGolden] = fieldInt(f, "PTS_GOLDEN_FRUIT");
-    mHoldingTime = fieldInt(f, "FRUITS_HOLDING_TIME");
-    mAnimatingTime = fieldInt(f, "FRUITS_ANIMATING_TIME");
-    mReference = fieldVector(f, "REFERENCE_POINT");
-    mCamOffsetInit = fieldVector(f, "CAM_POS_OFFSET_INIT");
-    mCamOffsetFinal = fieldVector(f, "CAM_POS_OFFSET_FINAL");
-    mCamAngleInit = fieldVector(f, "CAM_ANGLE_INIT");
-    mCamAngleFinal = fieldVector(f, "CAM_ANGLE_FINAL");
+    mSpriteSetListPath = WGUtils::GetTextFromField(f, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(f, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(f, "FONTS_LIST_PATH");
+    mScoreRequired = WGUtils::GetIntFromField(f, "SCORE_REQUIRED", 0);
+    mTreeActorName = WGUtils::GetTextFromField(f, "TREE_ACTOR_NAME");
+    mLevelTime = WGUtils::GetIntFromField(f, "LEVEL_TIME", 0);
+    mPlayerSpeed = truncated(WGUtils::GetFloatFromField(f, "PLAYER_SPEED", 0));
+    mMinSpawnTime = WGUtils::GetFloatFromField(f, "MIN_FRUIT_SPAWN_TIME", 0);
+    mMaxSpawnTime = WGUtils::GetFloatFromField(f, "MAX_FRUIT_SPAWN_TIME", 0);
+    mMaxFruits = clampCount(truncated(WGUtils::GetFloatFromField(f, "MAX_FRUITS", 0)));
+    mStartupFruits = WGUtils::GetIntFromField(f, "STARTUP_FRUITS_NUMBER", 0);
+    mGoldenRatio = WGUtils::GetIntFromField(f, "GOLDEN_FRUITS_RATIO", 0);
+    mInfestedRatio = WGUtils::GetIntFromField(f, "INFESTED_FRUITS_RATIO", 0);
+    mPoints[FruitHarvestingFruit::eRegular] = WGUtils::GetIntFromField(f, "PTS_REGULAR_FRUIT", 0);
+    mPoints[FruitHarvestingFruit::eInfested] = WGUtils::GetIntFromField(f, "PTS_INFESTED_FRUIT", 0);
+    mPoints[FruitHarvestingFruit::eGolden] = WGUtils::GetIntFromField(f, "PTS_GOLDEN_FRUIT", 0);
+    mHoldingTime = WGUtils::GetIntFromField(f, "FRUITS_HOLDING_TIME", 0);
+    mAnimatingTime = WGUtils::GetIntFromField(f, "FRUITS_ANIMATING_TIME", 0);
+    mReference = WGUtils::GetVectorFromField(f, "REFERENCE_POINT");
+    mCamOffsetInit = WGUtils::GetVectorFromField(f, "CAM_POS_OFFSET_INIT");
+    mCamOffsetFinal = WGUtils::GetVectorFromField(f, "CAM_POS_OFFSET_FINAL");
+    mCamAngleInit = WGUtils::GetVectorFromField(f, "CAM_ANGLE_INIT");
+    mCamAngleFinal = WGUtils::GetVectorFromField(f, "CAM_ANGLE_FINAL");
 }
 
 void MiniGameFruitHarvesting::InitSpawns()
 {
     // a restarted game reads its points again
     mSpawns->RemoveAll();
-    const int n = clampCount(fieldInt(mTuning, "TOTAL_FRUIT_SPAWN_POINTS"));
-    const int zOffset = fieldInt(mTuning, "FRUIT_SPAWN_POINT_Z_OFFSET");
+    const int n = clampCount(WGUtils::GetIntFromField(mTuning, "TOTAL_FRUIT_SPAWN_POINTS", 0));
+    const int zOffset = WGUtils::GetIntFromField(mTuning, "FRUIT_SPAWN_POINT_Z_OFFSET", 0);
     static const char *const suffixes[4] = {"_X_POS", "_Y_POS", "_RESPAWN_TIME", "_FRUIT_SPEED"};
     for (int i = 0; i < n; i++) {
         int values[4];
@@ -194,7 +166,7 @@ void MiniGameFruitHarvesting::InitSpawns()
             zo_string key("FRUIT_SPAWN_POINT_");
             key.appenddec(i);
             key.append(suffixes[k]);
-            values[k] = fieldInt(mTuning, key.getstrbuffer());
+            values[k] = WGUtils::GetIntFromField(mTuning, key.getstrbuffer(), 0);
         }
         mSpawns->AddSpawn(
             zo_vector3d(float(values[0]), float(values[1]), mReference.z + float(zOffset)),
@@ -506,8 +478,7 @@ void MiniGameFruitHarvesting::Update()
     default:
         break;
     }
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
+    UpdateCamera();
     MiniGame::Update();
 }
 
@@ -547,10 +518,5 @@ void MiniGameFruitHarvesting::DeleteEntities()
 void MiniGameFruitHarvesting::Clear()
 {
     DeleteEntities();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }

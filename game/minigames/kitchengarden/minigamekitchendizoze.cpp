@@ -52,11 +52,6 @@ const zo_vector3d kOverhead(0.0f, -170.0f, 0.0f);
 const float kIconRise = 0.6f;
 const zo_vector3d kScoreLabel(0.0f, -40.0f, 0.0f);
 
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
-
 zo_vector2d screenOf(const zo_vector3d &p)
 {
     return WGUtils::Convert3DPositionToScreenPosition(g_pMiniGame ? g_pMiniGame->mCamera : nullptr,
@@ -521,8 +516,7 @@ void MiniGameKitchenDizoze::Update()
     default:
         break;
     }
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
+    UpdateCamera();
     MiniGame::Update();
 }
 
@@ -536,21 +530,13 @@ void MiniGameKitchenDizoze::Clear()
 {
     if (mMainScreen)
         mMainScreen->Hide();
-    for (WGImage *image : mImages) {
-        if (mMainScreen)
-            mMainScreen->RemoveWidget(image);
-        delete image;
-    }
+    for (WGImage *image : mImages)
+        RemoveWidget(image);
     mImages.clear();
     for (PlayerData &p : mPlayerData) {
         p.overhead = nullptr;
         for (WGImage *&slot : p.slots)
             slot = nullptr;
     }
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }

@@ -182,6 +182,82 @@ void MiniGame::Update()
     }
 }
 
+void MiniGame::StartRound()
+{
+    mScreenKind = eScreenInstructions;
+    mGameState = eStateScreen;
+    if (mInGameScreenManager)
+        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+}
+
+void MiniGame::UpdateRound()
+{
+    switch (mGameState) {
+    case eStateScreen:
+        UpdateStateInGameScreen();
+        break;
+    case eStateCountdown:
+        if (!hud()->IsCountdownStarted()) {
+            hud()->StartCountdown();
+        } else if (!hud()->IsCountdownFinished()) {
+            hud()->Update();
+        } else {
+            SetInPlay(true);
+            mGameState = eStatePlay;
+            StartPlay();
+        }
+        break;
+    case eStatePlay:
+        UpdatePlay();
+        break;
+    case eStateEnd:
+        UpdateEnd();
+        if (hud()->mAPressed) {
+            mScreenKind = eScreenScore;
+            hud()->SetAllItemVisible(false);
+            mGameState = eStateScreen;
+            if (mInGameScreenManager)
+                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
+                                                                 RoundScore(0), RoundScore(1));
+        }
+        break;
+    default:
+        break;
+    }
+    UpdateCamera();
+    MiniGame::Update();
+}
+
+void MiniGame::UpdateStateInGameScreen()
+{
+    if (!mInGameScreenManager)
+        return;
+    mInGameScreenManager->Update();
+    const int response = mInGameScreenManager->GetResponse();
+    if (mScreenKind == eScreenInstructions && response == InGameScreen::eGoOn) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        StartCountdown();
+        mGameState = eStateCountdown;
+    } else if (mScreenKind == eScreenInstructions && response == InGameScreen::eBack) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        SendEventMiniGameEnd(0, 0);
+    } else if (mScreenKind == eScreenScore && response == InGameScreen::eGoOn) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        SendEventMiniGameEnd(RoundScore(0), 0);
+    }
+}
+
+void MiniGame::EndPlay()
+{
+    mGameState = eStateEnd;
+    SetInPlay(false);
+}
+
+void MiniGame::UpdateEnd()
+{
+    hud()->Update();
+}
+
 void MiniGame::Render()
 {
     SceneController::getinstance()->Render();

@@ -343,7 +343,9 @@ void GameRun::firstFrame()
     if (m_options.startChild)
         if (CoreGame *core = CoreGame::Get())
             startWatched(core->GetRootGame(),
-                         CoreGame::CreateMiniGame(m_options.childId, m_options.childLevel));
+                         m_options.makeChild
+                             ? m_options.makeChild()
+                             : CoreGame::CreateMiniGame(m_options.childId, m_options.childLevel));
 }
 
 void GameRun::endFrame()

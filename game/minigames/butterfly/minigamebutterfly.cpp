@@ -36,7 +36,7 @@ std::string key(const char *prefix, const char *suffix)
 } // namespace
 
 MiniGameButterfly::MiniGameButterfly(MiniGameMode::Mode mode, int level)
-    : MiniGame(level), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameButterfly), level), mMode(mode)
 {
     mStarEmitter = new WEParticle2dEmitter;
     mLevelFile = "config/MiniGame/Butterfly/level";
@@ -170,7 +170,7 @@ void MiniGameButterfly::Unload()
     }
     drop(mSkyBox);
     mSkyBox = nullptr;
-    WGSoundManager::getinstance()->FadeOutAndStop("MUS_MG_1", 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
     RemoveStarEmitter();
     mActive.clear();
 }
@@ -183,7 +183,7 @@ void MiniGameButterfly::CreateScreens(const char *)
 void MiniGameButterfly::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound("MUS_MG_1", 1, 0, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 0, 1.0f, 0, nullptr, 0.0f);
     const zo_vector3d rest = mZonePos + mNetInitPosOffset;
     for (ButterflyNet *n : mNets)
         if (n)
@@ -256,65 +256,7 @@ void MiniGameButterfly::Init()
     if (mMainScreen)
         mMainScreen->Display();
     mRespawnTime = 0.0f;
-    mState = eStateScreen;
-    mScreenType = InGameScreen::eInstructions;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
-}
-
-void MiniGameButterfly::Update()
-{
-    switch (mState) {
-    case eStateScreen: {
-        if (!mInGameScreenManager)
-            break;
-        mInGameScreenManager->Update();
-        const int response = mInGameScreenManager->GetResponse();
-        if (response == InGameScreen::eNoResponse)
-            break;
-        if (mScreenType == InGameScreen::eInstructions) {
-            if (response == InGameScreen::eGoOn) {
-                mInGameScreenManager->KillCurrentScreenAndResetResponse();
-                mState = eStateCountdown;
-            } else if (response == InGameScreen::eBack) {
-                mInGameScreenManager->KillCurrentScreenAndResetResponse();
-                SendEventMiniGameEnd(0, 0);
-            }
-        } else if (response == InGameScreen::eGoOn) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(mScore[0], 0);
-        }
-        break;
-    }
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted())
-            hud()->StartCountdown();
-        else if (!hud()->IsCountdownFinished())
-            hud()->Update();
-        else {
-            SetInPlay(true);
-            mState = eStatePlay;
-        }
-        break;
-    case eStatePlay:
-        UpdateGame();
-        break;
-    case eStateEnd:
-        hud()->Update();
-        if (hud()->mAPressed) {
-            mScreenType = InGameScreen::eScore;
-            hud()->SetAllItemVisible(false);
-            mState = eStateScreen;
-            if (mInGameScreenManager)
-                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
-                                                                 mScore[0], mScore[1]);
-        }
-        break;
-    default:
-        break;
-    }
-    UpdateCamera();
-    MiniGame::Update();
+    StartRound();
 }
 
 void MiniGameButterfly::UpdateGame()
@@ -340,8 +282,7 @@ void MiniGameButterfly::UpdateGame()
     if (mSkyBox)
         mSkyBox->Update();
     if (hud()->GetTimeLeft() == 0.0f) {
-        SetInPlay(false);
-        mState = eStateEnd;
+        EndPlay();
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
     }
 }

@@ -53,8 +53,9 @@ const zo_vector3d kPutAway(0.0f, 5000.0f, 0.0f);
 
 } // namespace
 
-MiniGameCharacterCreation::MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+MiniGameCharacterCreation::MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level,
+                                                     MiniGameId id)
+    : MiniGame(MiniGameIdentityOf(id), int(level)), mMode(mode)
 {
     InitLocalValues();
     mGroundReady = false;
@@ -214,7 +215,7 @@ void MiniGameCharacterCreation::CreateCompleteButton(int player, const char *con
 void MiniGameCharacterCreation::Start()
 {
     MiniGame::Start();
-    playSound("MUS_MG_1", 1);
+    playSound(GetIdentity().music, 1);
 }
 
 void MiniGameCharacterCreation::Init()

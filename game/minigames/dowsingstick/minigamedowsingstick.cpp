@@ -49,7 +49,6 @@ const zo_vector2d MiniGameDowsingStick::DOWSINGSTICK_P2_BRANCH_POS(205.0f, 225.0
 namespace
 {
 
-const char kMusic[] = "MUS_MG_1";
 const char kHudScreen[] = "HUD_DowsingStick";
 const float kCounterFade = 0.5f;
 const float kCounterDepth = 22.0f;
@@ -75,7 +74,7 @@ bool startsWith(const char *name, const char *prefix)
 } // namespace
 
 MiniGameDowsingStick::MiniGameDowsingStick(MiniGameMode::Mode mode, int level)
-    : MiniGame(level), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameDowsingStick), level), mMode(mode)
 {
     // no pointer in this game
     WGCursor::getinstance()->SetNbrCursors(0);
@@ -235,7 +234,7 @@ void MiniGameDowsingStick::LoadCharacters()
 void MiniGameDowsingStick::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound(kMusic, 1, 0, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 0, 1.0f, 0, nullptr, 0.0f);
 }
 
 void MiniGameDowsingStick::CreateScreens(const char *)
@@ -589,7 +588,7 @@ void MiniGameDowsingStick::ReleaseEntities()
 void MiniGameDowsingStick::Unload()
 {
     ReleaseEntities();
-    WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
     if (mFovSaved)
         zo_eng3d_setfov(mSavedFov);
     mFovSaved = false;

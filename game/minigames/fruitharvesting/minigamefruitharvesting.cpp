@@ -37,7 +37,6 @@ const char *const kFruitFiles[3] = {"config/Objects/apple_red.cfg",
                                     "config/Objects/apple_gold.cfg"};
 const char kBasketFile[] = "config/Objects/basket_model.cfg";
 const char kSkyBoxFile[] = "config/Objects/scene_FruitsHarvesting.cfg";
-const char kMusic[] = "MUS_MG_2";
 const char kHitSound[] = "S_MG_FR_HIT";
 
 zo_vector3d minus(const zo_vector3d &a, const zo_vector3d &b)
@@ -94,8 +93,8 @@ const char *MiniGameFruitHarvesting::TuningPath(unsigned int level)
 }
 
 MiniGameFruitHarvesting::MiniGameFruitHarvesting(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mTreeActorName(""), mMode(mode), mSpriteSetListPath(""),
-      mSoundListPath(""), mFontListPath("")
+    : MiniGame(MiniGameIdentityOf(eGameFruitHarvesting), int(level)), mTreeActorName(""),
+      mMode(mode), mSpriteSetListPath(""), mSoundListPath(""), mFontListPath("")
 {
     mCountdown = new WETimer;
     mSpawnTimer = new WETimer;
@@ -253,24 +252,21 @@ void MiniGameFruitHarvesting::Init()
     hud()->SetItemVisible(UIManager::eStartCountdown, true);
     hud()->SetItemVisible(UIManager::eScorePanels, true);
     hud()->SetItemVisible(UIManager::eGameTimer, true);
-    mScreenKind = eScreenInstructions;
     for (MiniGameFruitsHarvestingCharacter *c : mCharacters)
         if (c)
             c->PlayAnim("Idle", true, true);
-    mGameState = eStateScreen;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+    StartRound();
 }
 
 void MiniGameFruitHarvesting::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound(kMusic, 1, 1, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 1, 1.0f, 0, nullptr, 0.0f);
 }
 
 void MiniGameFruitHarvesting::Unload()
 {
-    WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
     if (mSkyBox && g_pMiniGame)
         g_pMiniGame->DeleteEntity(mSkyBox);
     else
@@ -396,90 +392,46 @@ void MiniGameFruitHarvesting::UpdateGame()
     else
         hud()->UpdateScoreSingle(mScore[0]);
     if (mCountdown->GetTimeLeft() == 0.0f) {
-        SetInPlay(false);
-        mGameState = eStateEnd;
+        EndPlay();
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
     }
 }
 
-void MiniGameFruitHarvesting::UpdateStateInGameScreen()
+void MiniGameFruitHarvesting::StartCountdown()
 {
-    InGameScreenManager *m = mInGameScreenManager;
-    if (!m)
-        return;
-    m->Update();
-    const int response = m->GetResponse();
-    if (response == InGameScreen::eNoResponse)
-        return;
-    if (mScreenKind == eScreenInstructions) {
-        if (response == InGameScreen::eGoOn) {
-            m->KillCurrentScreenAndResetResponse();
-            mCamFinalPosition = minus(mReference, mCamOffsetFinal);
-            if (g_pMiniGame && g_pMiniGame->mCamera)
-                g_pMiniGame->mCamera->SetCameraTravel(minus(mReference, mCamOffsetInit),
-                                                      mCamAngleInit, mCamFinalPosition,
-                                                      mCamAngleFinal);
-            mGameState = eStateCountdown;
-        } else if (response == InGameScreen::eBack) {
-            m->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(0, 0);
-        }
-    } else if (mScreenKind == eScreenScores && response == InGameScreen::eGoOn) {
-        m->KillCurrentScreenAndResetResponse();
-        SendEventMiniGameEnd(mScore[0], 0);
+    mCamFinalPosition = minus(mReference, mCamOffsetFinal);
+    if (WGCamera *cam = camera())
+        cam->SetCameraTravel(minus(mReference, mCamOffsetInit), mCamAngleInit, mCamFinalPosition,
+                             mCamAngleFinal);
+}
+
+void MiniGameFruitHarvesting::StartPlay()
+{
+    for (int i = 0; i < mStartupFruits; i++)
+        AddFruit();
+    for (int i = 0; i < PlayerCount(); i++)
+        if (mBaskets[i])
+            mBaskets[i]->Start(mPlayerSpeed);
+    mCountdown->Start();
+    mSpawnTimer->Start();
+}
+
+void MiniGameFruitHarvesting::UpdateEnd()
+{
+    for (FruitHarvestingFruit *fruit : mFruits)
+        fruit->mStaysOnTree = true;
+    for (int i = 0; i < 2; i++) {
+        if (mBaskets[i])
+            mBaskets[i]->Disable();
+        if (mCharacters[i])
+            mCharacters[i]->Disable();
     }
 }
 
 void MiniGameFruitHarvesting::Update()
 {
     hud()->Update();
-    switch (mGameState) {
-    case eStateScreen:
-        UpdateStateInGameScreen();
-        break;
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted()) {
-            hud()->StartCountdown();
-        } else if (!hud()->IsCountdownFinished()) {
-            hud()->Update();
-        } else {
-            SetInPlay(true);
-            mGameState = eStatePlay;
-            for (int i = 0; i < mStartupFruits; i++)
-                AddFruit();
-            for (int i = 0; i < PlayerCount(); i++)
-                if (mBaskets[i])
-                    mBaskets[i]->Start(mPlayerSpeed);
-            mCountdown->Start();
-            mSpawnTimer->Start();
-        }
-        break;
-    case eStatePlay:
-        UpdateGame();
-        break;
-    case eStateEnd:
-        for (FruitHarvestingFruit *fruit : mFruits)
-            fruit->mStaysOnTree = true;
-        for (int i = 0; i < 2; i++) {
-            if (mBaskets[i])
-                mBaskets[i]->Disable();
-            if (mCharacters[i])
-                mCharacters[i]->Disable();
-        }
-        if (hud()->mAPressed) {
-            mScreenKind = eScreenScores;
-            hud()->SetAllItemVisible(false);
-            mGameState = eStateScreen;
-            if (mInGameScreenManager)
-                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
-                                                                 mScore[0], mScore[1]);
-        }
-        break;
-    default:
-        break;
-    }
-    UpdateCamera();
-    MiniGame::Update();
+    UpdateRound();
 }
 
 void MiniGameFruitHarvesting::Render()

@@ -113,7 +113,8 @@ void HoseHud::HideAllItems()
 void HoseHud::InitGameEnd(int bonus1, int bonus2, bool dialBonus, float duration, float startTime,
                           bool blink, bool warn, float blinkRate)
 {
-    MiniGame::hud()->InitGameEnd(bonus1, bonus2, dialBonus, duration, startTime, blink, warn, blinkRate);
+    MiniGame::hud()->InitGameEnd(bonus1, bonus2, dialBonus, duration, startTime, blink, warn,
+                                 blinkRate);
 }
 
 bool HoseHud::IsEndDone()

@@ -50,7 +50,7 @@ static int clampSide(int n)
 }
 
 MiniGameDizozeingHose::MiniGameDizozeingHose(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameGardeningHose), int(level)), mMode(mode)
 {
     InitLocalValues();
     mPlayerCount = mode == MiniGameMode::eSinglePlayer ? 1 : 2;
@@ -266,7 +266,7 @@ void MiniGameDizozeingHose::LoadWaterPaths()
 void MiniGameDizozeingHose::Start()
 {
     MiniGame::Start();
-    playSound("MUS_MG_1", 1);
+    playSound(GetIdentity().music, 1);
 }
 
 void MiniGameDizozeingHose::Init()
@@ -563,5 +563,5 @@ void MiniGameDizozeingHose::Clear()
 
 void MiniGameDizozeingHose::Unload()
 {
-    WGSoundManager::getinstance()->FadeOutAndStop("MUS_MG_1", 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
 }

@@ -125,8 +125,8 @@ zo_vector3d MiniGameThrowFight::ThrowingObject::PositionAt(float u) const
            VecScale(mControl2, 3.0f * u * u * v) + VecScale(mTarget, u * u * u);
 }
 
-MiniGameThrowFight::MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+MiniGameThrowFight::MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int level, MiniGameId id)
+    : MiniGame(MiniGameIdentityOf(id), int(level)), mMode(mode)
 {
     mPlayerRecords[0].mSplashDuration = 500.0f;
     mPlayerRecords[1].mSplashDuration = 500.0f;
@@ -310,7 +310,7 @@ void MiniGameThrowFight::Unload()
     for (sPlayer &p : mPlayerRecords)
         p.mHand.clear();
     mSpawnManager.Unload();
-    WGSoundManager::getinstance()->FadeOutAndStop("MUS_MG_2", 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
 }
 
 void MiniGameThrowFight::CreateScreens(const char *)
@@ -378,7 +378,7 @@ void MiniGameThrowFight::Start()
         mFrenzyFill[i]->SetSprite(fill.getstrbuffer());
     }
     mSpawnManager.SetDisplayOfAllList(false);
-    playSound("MUS_MG_2", 1);
+    playSound(GetIdentity().music, 1);
 }
 
 void MiniGameThrowFight::InitCursors()

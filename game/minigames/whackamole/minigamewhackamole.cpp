@@ -34,7 +34,6 @@ namespace
 
 // a stopwatch that never runs out
 const float kStopwatch = 2147483648.0f;
-const char kMusic[] = "MUS_MG_2";
 const char kLabelName[] = "moleHitScoreLbl";
 
 // Grid offsets of the holes from the centre hole, in units of the two spacings.
@@ -125,7 +124,7 @@ WEString MiniGameWhackAMole::WorldPath(const char *levelFile)
 }
 
 MiniGameWhackAMole::MiniGameWhackAMole(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameWhackAMole), int(level)), mMode(mode)
 {
     // two players play the file of their own (3) whatever level was asked
     const bool twoPlayers =
@@ -260,7 +259,8 @@ void MiniGameWhackAMole::InitMolesAndHolesPositions()
                          WGUtils::GetFloatFromField(mField, "CENTER_HOLE_POSITION_Y", -1),
                          WGUtils::GetFloatFromField(mField, "CENTER_HOLE_POSITION_Z", -1));
     centre->Init(at, 0, 0, 0);
-    centre->Rotate(zo_vector3d(0.0f, float(WGUtils::GetIntFromField(mField, "MINIGAME_ROTATION", -1)), 0.0f));
+    centre->Rotate(
+        zo_vector3d(0.0f, float(WGUtils::GetIntFromField(mField, "MINIGAME_ROTATION", -1)), 0.0f));
     const float ox = WGUtils::GetFloatFromField(mField, "HOLES_OFFSET_X", -1);
     const float oz = WGUtils::GetFloatFromField(mField, "HOLES_OFFSET_Z", -1);
     for (int i = 0; i < kHoleCount; i++) {
@@ -301,20 +301,22 @@ void MiniGameWhackAMole::SetMoleTypesProbabilities()
     mNormalRatio = WGUtils::GetIntFromField(mField, "NORMAL_MOLE_RATIO", -1);
     mNinjaRatio = WGUtils::GetIntFromField(mField, "NINJA_MOLE_RATIO", -1);
     mRatioChanges.clear();
-    const int n = clampCount(WGUtils::GetIntFromField(mField, "NB_RATIO_CHANGES_IN_LEVEL", -1), kMaxChanges);
+    const int n =
+        clampCount(WGUtils::GetIntFromField(mField, "NB_RATIO_CHANGES_IN_LEVEL", -1), kMaxChanges);
     for (int k = 0; k < n; k++) {
-        const float percent = float(WGUtils::GetIntFromField(mField, changeKey("RATIO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer(), -1));
+        const float percent = float(WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer(), -1));
         const float t = mLevelTime * percent / 100.0f;
         if (!(t > 0.0f && t < mLevelTime))
             continue;
         MoleProbabilitiesChangeQueueElement e;
         e.mTime = t;
-        e.mCuteRatio =
-            WGUtils::GetIntFromField(mField, changeKey("RATIO_CHANGE_", k, "_CUTE_MOLE_RATIO").getstrbuffer(), -1);
-        e.mNormalRatio =
-            WGUtils::GetIntFromField(mField, changeKey("RATIO_CHANGE_", k, "_NORMAL_MOLE_RATIO").getstrbuffer(), -1);
-        e.mNinjaRatio =
-            WGUtils::GetIntFromField(mField, changeKey("RATIO_CHANGE_", k, "_NINJA_MOLE_RATIO").getstrbuffer(), -1);
+        e.mCuteRatio = WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_CUTE_MOLE_RATIO").getstrbuffer(), -1);
+        e.mNormalRatio = WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_NORMAL_MOLE_RATIO").getstrbuffer(), -1);
+        e.mNinjaRatio = WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_NINJA_MOLE_RATIO").getstrbuffer(), -1);
         mRatioChanges.push_back(e);
     }
 }
@@ -326,16 +328,21 @@ void MiniGameWhackAMole::SetMoleSpawnInformation()
     mMaxPopTime = WGUtils::GetFloatFromField(mField, "MAX_TIME_POP_MOLE", -1);
     mNextPopDelay = WGUtils::Rand(mMinPopTime, mMaxPopTime);
     mPaceChanges.clear();
-    const int n = clampCount(WGUtils::GetIntFromField(mField, "NB_SPAWN_INFO_CHANGES_IN_LEVEL", -1), kMaxChanges);
+    const int n = clampCount(WGUtils::GetIntFromField(mField, "NB_SPAWN_INFO_CHANGES_IN_LEVEL", -1),
+                             kMaxChanges);
     for (int k = 0; k < n; k++) {
-        const float percent = float(WGUtils::GetIntFromField(mField, changeKey("SPAWN_INFO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer(), -1));
+        const float percent = float(WGUtils::GetIntFromField(
+            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer(),
+            -1));
         const float t = mLevelTime * percent / 100.0f;
         if (!(t > 0.0f && t < mLevelTime))
             continue;
         MolePopTimeChangeQueueElement e;
         e.mTime = t;
-        e.mMinPopTime = WGUtils::GetFloatFromField(mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MIN_TIME_POP_MOLE").getstrbuffer(), -1);
-        e.mMaxPopTime = WGUtils::GetFloatFromField(mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MAX_TIME_POP_MOLE").getstrbuffer(), -1);
+        e.mMinPopTime = WGUtils::GetFloatFromField(
+            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MIN_TIME_POP_MOLE").getstrbuffer(), -1);
+        e.mMaxPopTime = WGUtils::GetFloatFromField(
+            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MAX_TIME_POP_MOLE").getstrbuffer(), -1);
         mPaceChanges.push_back(e);
     }
 }
@@ -385,69 +392,19 @@ void MiniGameWhackAMole::Init()
         face(m);
     for (NinjaMole *m : mNinjaMoles)
         face(m);
-    mScreenKind = eScreenInstructions;
-    mGameState = eStateScreen;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+    StartRound();
 }
 
 void MiniGameWhackAMole::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound(kMusic, 1, 0, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 0, 1.0f, 0, nullptr, 0.0f);
 }
 
-void MiniGameWhackAMole::Update()
+void MiniGameWhackAMole::StartPlay()
 {
-    switch (mGameState) {
-    case eStateScreen: {
-        if (!mInGameScreenManager)
-            break;
-        mInGameScreenManager->Update();
-        const int response = mInGameScreenManager->GetResponse();
-        if (mScreenKind == eScreenInstructions && response == InGameScreen::eGoOn) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            mGameState = eStateCountdown;
-        } else if (mScreenKind == eScreenInstructions && response == InGameScreen::eBack) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(0, 0);
-        } else if (mScreenKind == eScreenScore && response == InGameScreen::eGoOn) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(mScore[0], 0);
-        }
-        break;
-    }
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted()) {
-            hud()->StartCountdown();
-        } else if (!hud()->IsCountdownFinished()) {
-            hud()->Update();
-        } else {
-            SetMoleHolesScreenPositions();
-            SetInPlay(true);
-            mGameState = eStatePlay;
-            mPopTimer->Start();
-        }
-        break;
-    case eStatePlay:
-        UpdateStateGame();
-        break;
-    case eStateEnd:
-        hud()->Update();
-        if (hud()->mAPressed) {
-            mScreenKind = eScreenScore;
-            hud()->SetAllItemVisible(false);
-            mGameState = eStateScreen;
-            if (mInGameScreenManager)
-                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
-                                                                 mScore[0], mScore[1]);
-        }
-        break;
-    default:
-        break;
-    }
-    UpdateCamera();
-    MiniGame::Update();
+    SetMoleHolesScreenPositions();
+    mPopTimer->Start();
 }
 
 void MiniGameWhackAMole::SetMoleHolesScreenPositions()
@@ -543,8 +500,7 @@ void MiniGameWhackAMole::UpdateStateGame()
 {
     hud()->Update();
     if (hud()->GetTimeLeft() == 0.0f) {
-        mGameState = eStateEnd;
-        SetInPlay(false);
+        EndPlay();
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
         return;
     }
@@ -644,7 +600,7 @@ void MiniGameWhackAMole::Render()
 
 void MiniGameWhackAMole::Unload()
 {
-    WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
 }
 
 void MiniGameWhackAMole::DeleteMolesAndHoles()

@@ -75,7 +75,7 @@ TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrassAndTheNetItsMesh)
         MiniGameButterfly *g = butterflyGame();
         uint32_t held = 0;
         if (g) {
-            const bool screen = g->mState == MiniGameButterfly::eStateScreen;
+            const bool screen = g->mGameState == MiniGameButterfly::eStateScreen;
             if (!screen && answered < 0)
                 answered = frame;
             if (screen && frame >= lastPress + 40)

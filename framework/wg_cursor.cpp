@@ -197,7 +197,8 @@ void WGCursor::Render()
         // the running mini-game's material of the sprite's texture; 0 while none runs
         const int material =
             g_pMiniGame ? g_pMiniGame->GetMaterialIndex(sprite->GetTextureName()) : 0;
-        zo_render::shader(0, material, s.color.a, s.color.r, s.color.g, s.color.b, 18);
+        zo_render::shader(0, material, s.color.a, s.color.r, s.color.g, s.color.b,
+                          ZO_RENDER_MAPALPHA);
         zo_render::begin(ZO_RENDER_BEGINSCREEN);
         const float qx = s.position.x + s.offset.x, qy = s.position.y + s.offset.y;
         const float z = zo_driver::getznearlimit();

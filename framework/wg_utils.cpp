@@ -172,6 +172,18 @@ float WGUtils::GetFloatFromField(zo_tfield *field, const char *name, int index)
     return zo_field_getnamedkeyfloat(field, name, index);
 }
 
+WEString WGUtils::GetTextFromField(zo_tfield *field, const char *name)
+{
+    const char *value = GetStringFromField(field, name);
+    return WEString(value ? value : "");
+}
+
+zo_vector3d WGUtils::GetVectorFromField(zo_tfield *field, const char *name)
+{
+    return zo_vector3d(GetFloatFromField(field, name, 0), GetFloatFromField(field, name, 1),
+                       GetFloatFromField(field, name, 2));
+}
+
 int WGUtils::GetEnumFromField(zo_tfield *field, const char *name, int index, int low, int high,
                               int fallback, const char *reader)
 {

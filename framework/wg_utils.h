@@ -59,6 +59,10 @@ public:
     // past the last element); 0 or 0.0 without the key or the field.
     static int GetIntFromField(zo_tfield *field, const char *name, int index);
     static float GetFloatFromField(zo_tfield *field, const char *name, int index);
+    // The value text as a string: empty without the key or the field.
+    static WEString GetTextFromField(zo_tfield *field, const char *name);
+    // The value's elements 0, 1 and 2 as x, y and z: 0 where one is missing.
+    static zo_vector3d GetVectorFromField(zo_tfield *field, const char *name);
     // Element index as a value of an enumeration running low..high: fallback without the
     // key or the field; a value outside is refused with the console line
     // "<reader> : \"<key>\" in \"<file>\": <value> out of range <low>..<high>, <fallback>

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/3d/render/zo_render.h"
 #include "engine/classes/zo_string.h"
 #include "framework/we_string.h"
 #include "framework/wg_input.h"
@@ -54,7 +55,7 @@ public:
     float z; // the driver's near limit
     float width = 0.0f, height = 0.0f;
     int32_t r = 255, g = 255, b = 255, a = 255;
-    int32_t renderType = 18;
+    int32_t renderType = ZO_RENDER_MAPALPHA;
     WEString name;
     // Empty: no sound.
     WEString enteredSoundName;
@@ -190,7 +191,7 @@ protected:
     float mHeight = 0.0f;
     float mWidth = 0.0f;
     Color mColor{255, 255, 255, 255};
-    int32_t mRenderType = 18;
+    int32_t mRenderType = ZO_RENDER_MAPALPHA;
     zo_string mName;
     int32_t mVisible = 1;
     int32_t mEnabled = 1;

@@ -81,7 +81,7 @@ TEST_F(Draw3DTest, FlatDecalCornersAndMapping)
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0].material, &materials[2]);
     EXPECT_EQ(layers[0].alpha, 90);
-    EXPECT_EQ(layers[0].mode, 18);
+    EXPECT_EQ(layers[0].mode, ZO_RENDER_MAPALPHA);
     expectCorners(layers[0], {{-40, 0, 350}, {60, 0, 350}, {60, 0, 450}, {-40, 0, 450}}, "flat");
     const float map[4][2] = {{16 + 64, 32}, {16, 32}, {16, 32 + 48}, {16 + 64, 32 + 48}};
     for (int i = 0; i < 4; i++) {
@@ -256,7 +256,7 @@ TEST_F(ShadowTest, FadeAndGrowthWithTheHeightAboveTheGround)
         const std::vector<Layer> layers = frame();
         ASSERT_EQ(layers.size(), 1u) << c.what;
         EXPECT_EQ(layers[0].alpha, c.alpha) << c.what;
-        EXPECT_EQ(layers[0].mode, 18) << c.what;
+        EXPECT_EQ(layers[0].mode, ZO_RENDER_MAPALPHA) << c.what;
         const float h = c.half;
         expectCorners(
             layers[0],

@@ -445,7 +445,7 @@ TEST_F(Widgets, ImagesDrawTheirSpriteCornerByCornerAndAQuarterTurnWhenVertical)
         std::vector<Layer> layers = frame();
         ASSERT_EQ(layers.size(), 1u);
         EXPECT_EQ(layers[0].alpha, 99);
-        EXPECT_EQ(layers[0].mode, 18);
+        EXPECT_EQ(layers[0].mode, ZO_RENDER_MAPALPHA);
         ASSERT_EQ(layers[0].vertex.size(), 4u);
         const float x[4] = {40, 40, 60, 60}, y[4] = {60, 160, 160, 60};
         // texture top-left, bottom-left, bottom-right, top-right, or turned

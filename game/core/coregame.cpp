@@ -153,37 +153,36 @@ MiniGame *CoreGame::CreateMiniGame(int id, int arg)
 {
     MiniGameMode::Mode mode = GameGlobals::getinstance()->GetGameplayMode();
     switch (id) {
-    case -2:
+    case eGameMainMenu:
         return new DizozeMenu;
-    case -1:
+    case eGameGarden:
         return new MiniGameDizoze;
-    case 0:
+    case eGameButterfly:
         return new MiniGameButterfly(mode, arg);
-    case 1:
+    case eGameWhackAMole:
         return new MiniGameWhackAMole(mode, unsigned(arg));
-    case 2:
+    case eGameFruitHarvesting:
         return new MiniGameFruitHarvesting(mode, unsigned(arg));
-    case 3:
+    case eGameGardeningHose:
         return new MiniGameDizozeingHose(mode, unsigned(arg));
-    case 4:
+    case eGameSnowman:
         return new SnowmanMaking(mode, unsigned(arg));
-    case 5:
+    case eGameWaterBombFight:
         return new MiniGameWaterBombFight(mode, unsigned(arg));
-    case 6:
+    case eGameSnowBallFight:
         return new MiniGameSnowBallThrow(mode, unsigned(arg));
-    case 7:
+    case eGameDowsingStick:
         return new MiniGameDowsingStick(mode, arg);
-    case 8:
+    case eGameKitchenGarden:
         return new MiniGameKitchenDizoze(mode, unsigned(arg));
-    case 9:
+    case eGameScarecrow:
         return new ScarecrowCrafting(mode, unsigned(arg));
-    case 11:
+    case eGameAvatarChooser:
         return new MiniGameAvatarChooser(mode);
-    case 12:
+    case eGameTestLauncher:
         return new MiniGameLoader(mode);
     default:
-        // the menus, the hub and the mini-games make the empty mode until the game
-        // has them
+        // eGameEmpty and every id without a mode of its own
         return new MiniGameEmpty(mode);
     }
 }

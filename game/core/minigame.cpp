@@ -10,6 +10,7 @@
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/world/zo_base.h"
+#include "framework/wg_camera.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"
 #include "framework/wg_launchscreen.h"
@@ -18,6 +19,7 @@
 #include "framework/wg_soundmanager.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"
+#include "framework/wg_widget.h"
 #include "game/core/controllerstatus.h"
 #include "game/core/coregame.h"
 #include "game/core/ingamescreen.h"
@@ -108,6 +110,41 @@ void MiniGame::Start()
     overlay->SetOn(true);
 }
 
+UIManager *MiniGame::hud()
+{
+    return UIManager::getinstance();
+}
+
+WGCamera *MiniGame::camera()
+{
+    return g_pMiniGame ? g_pMiniGame->mCamera : nullptr;
+}
+
+void MiniGame::UpdateCamera()
+{
+    if (WGCamera *cam = camera())
+        cam->Update();
+}
+
+void MiniGame::ClearHudAndRelease()
+{
+    if (UIManager *m = UIManager::getexistinginstance())
+        m->Clear();
+    MiniGame::Clear();
+    ReleaseSpriteSets();
+    ReleaseSounds();
+    ReleaseFonts();
+}
+
+void MiniGame::RemoveWidget(WGWidget *widget)
+{
+    if (!widget)
+        return;
+    if (mMainScreen)
+        mMainScreen->RemoveWidget(widget);
+    delete widget;
+}
+
 void MiniGame::SetInPlay(bool inPlay)
 {
     ComplementaryControllerErrorManager::getinstance()->SetExitOffered(inPlay);
@@ -143,6 +180,82 @@ void MiniGame::Update()
         overlay->SetQuitRequested(false);
         SendEventMiniGameEnd(0, 0);
     }
+}
+
+void MiniGame::StartRound()
+{
+    mScreenKind = eScreenInstructions;
+    mGameState = eStateScreen;
+    if (mInGameScreenManager)
+        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+}
+
+void MiniGame::UpdateRound()
+{
+    switch (mGameState) {
+    case eStateScreen:
+        UpdateStateInGameScreen();
+        break;
+    case eStateCountdown:
+        if (!hud()->IsCountdownStarted()) {
+            hud()->StartCountdown();
+        } else if (!hud()->IsCountdownFinished()) {
+            hud()->Update();
+        } else {
+            SetInPlay(true);
+            mGameState = eStatePlay;
+            StartPlay();
+        }
+        break;
+    case eStatePlay:
+        UpdatePlay();
+        break;
+    case eStateEnd:
+        UpdateEnd();
+        if (hud()->mAPressed) {
+            mScreenKind = eScreenScore;
+            hud()->SetAllItemVisible(false);
+            mGameState = eStateScreen;
+            if (mInGameScreenManager)
+                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
+                                                                 RoundScore(0), RoundScore(1));
+        }
+        break;
+    default:
+        break;
+    }
+    UpdateCamera();
+    MiniGame::Update();
+}
+
+void MiniGame::UpdateStateInGameScreen()
+{
+    if (!mInGameScreenManager)
+        return;
+    mInGameScreenManager->Update();
+    const int response = mInGameScreenManager->GetResponse();
+    if (mScreenKind == eScreenInstructions && response == InGameScreen::eGoOn) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        StartCountdown();
+        mGameState = eStateCountdown;
+    } else if (mScreenKind == eScreenInstructions && response == InGameScreen::eBack) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        SendEventMiniGameEnd(0, 0);
+    } else if (mScreenKind == eScreenScore && response == InGameScreen::eGoOn) {
+        mInGameScreenManager->KillCurrentScreenAndResetResponse();
+        SendEventMiniGameEnd(RoundScore(0), 0);
+    }
+}
+
+void MiniGame::EndPlay()
+{
+    mGameState = eStateEnd;
+    SetInPlay(false);
+}
+
+void MiniGame::UpdateEnd()
+{
+    hud()->Update();
 }
 
 void MiniGame::Render()

@@ -16,13 +16,16 @@
 #include "framework/we_string.h"
 #include "framework/wg_vector.h"
 #include "game/core/events.h"
+#include "game/core/minigameid.h"
 #include "game/core/playerids.h"
 
 class Character;
 class VisibilityOccludingEntity;
 class InGameScreenManager;
 class UIManager;
+class WGCamera;
 class WGScreen;
+class WGWidget;
 class zo_actor;
 class zo_base;
 
@@ -68,8 +71,13 @@ public:
     };
 
     // level: the level the mode is started at (0 bronze, 1 silver, 2 gold); 0 for the
-    // menus and the modes without levels.
-    explicit MiniGame(int level = 0) : mDifficultyLevel(level) {}
+    // menus and the modes without levels. identity: the mode's row (kept by reference);
+    // the base's own row when none is given.
+    explicit MiniGame(int level = 0) : MiniGame(MiniGameIdentityOf(eGameNone), level) {}
+    MiniGame(const MiniGameIdentity &identity, int level)
+        : mIdentity(identity), mDifficultyLevel(level)
+    {
+    }
     // Deletes the child (and a child never started), the scene controller, the
     // occluding scenery and the world element list, then the listeners.
     ~MiniGame() override;
@@ -90,11 +98,57 @@ public:
     // The running scene's frame; a quit asked through the controller status overlay
     // ends the mode with 0 and 0.
     virtual void Update();
+
+    // The round of a mini-game: the instructions screen, the HUD's start countdown,
+    // play, the HUD's end sequence and the score screen.
+    enum EGameState { eStateScreen = 0, eStateCountdown = 1, eStatePlay = 2, eStateEnd = 3 };
+    enum EScreenKind { eScreenInstructions = 1, eScreenScore = 2 };
+    // The instructions screen opened: the round's first state.
+    void StartRound();
+    // One frame of the round, then the camera's and the base Update. On the instructions
+    // screen play leads to the countdown (StartCountdown first), back ends the mode with
+    // 0 and 0; when the countdown is over play begins (SetInPlay, StartPlay); play runs
+    // UpdatePlay until it calls EndPlay; at the end UpdateEnd runs until the HUD's end
+    // sequence is acknowledged, then the score screen shows RoundScore of both players;
+    // its continue ends the mode with player 1's score and 0.
+    void UpdateRound();
+    // The round's screen state: the in-game screen manager's frame and its answer.
+    void UpdateStateInGameScreen();
+    // Play is over: the end state, the overlay's in-play flag cleared.
+    void EndPlay();
+    // The mode's own steps of the round; each does nothing by default.
+    virtual void StartCountdown() {}
+    virtual void StartPlay() {}
+    virtual void UpdatePlay() {}
+    // The end state's frame: the HUD's by default.
+    virtual void UpdateEnd();
+    // The score of a player (0 or 1) shown and sent at the end of the round.
+    virtual int RoundScore(int) { return 0; }
+    int32_t mGameState = eStateScreen;
+    int32_t mScreenKind = eScreenInstructions;
     // The running scene's drawing.
     virtual void Render();
     // The HUD (when one exists), then the current in-game screen: what a mini-game
     // draws over its scene.
     void RenderHudAndScreen();
+    // The HUD singleton, made on first use.
+    static UIManager *hud();
+    // The hosting game's camera; null without a hosting game or camera.
+    static WGCamera *camera();
+    // One frame of the hosting game's camera, when there is one.
+    static void UpdateCamera();
+    // The end of a mini-game's Clear: the HUD cleared (when one exists), the base Clear,
+    // then the sprite sets, sounds and fonts released.
+    void ClearHudAndRelease();
+    // widget taken off the main screen (when there is one) and deleted; null does
+    // nothing.
+    void RemoveWidget(WGWidget *widget);
+    // The same for a widget variable, which is then null.
+    template <class Widget> void DeleteWidget(Widget *&widget)
+    {
+        RemoveWidget(static_cast<WGWidget *>(widget));
+        widget = nullptr;
+    }
     // The controller status overlay's in-play flag: set when play starts (the end of the
     // start countdown), cleared when it ends (time up). While it is set a missing second
     // remote in a two-player game pauses the application and offers the exit.
@@ -132,10 +186,16 @@ public:
     virtual void UnloadVisibilityOccludingEntity();
     virtual void PreRenderCallback(zo_actor *) {}
     virtual void PostRenderCallback(zo_actor *) {}
-    virtual const char *GetIntructionCfgPath() { return ""; }
-    virtual const char *GetGameTitleId() { return ""; }
-    virtual const char *GetObjectiveId(bool) { return ""; }
-    virtual int GetMiniGameId() { return -3; }
+    // The identity's instructions file, title and objective (one player when single is
+    // true) and id.
+    virtual const char *GetIntructionCfgPath() { return mIdentity.instructions; }
+    virtual const char *GetGameTitleId() { return mIdentity.titleId; }
+    virtual const char *GetObjectiveId(bool single)
+    {
+        return single ? mIdentity.objectiveSolo : mIdentity.objectiveTwo;
+    }
+    virtual int GetMiniGameId() { return mIdentity.id; }
+    const MiniGameIdentity &GetIdentity() const { return mIdentity; }
     virtual int IsLevelPassed() { return 0; }
     // The player's character; none here.
     virtual Character *GetCharacter(PlayerIds::ePlayerId) { return nullptr; }
@@ -195,6 +255,7 @@ private:
     // the operation in the labels.
     void ReloadSteps(const char *prefix, bool removeChild);
 
+    const MiniGameIdentity &mIdentity;
     const int mDifficultyLevel;
     ChainRequest mRequest = eRequestNone;
     MiniGame *mPendingChild = nullptr; // owned until started

@@ -1,6 +1,6 @@
 // Two small game modes: the empty mode (no content, no pointer cursors), made for
 // every id the game has no mode for, and the test launcher, which on button A of
-// remote 0 runs the mini-game of id 5 as its child again and again.
+// remote 0 runs the water-bomb fight as its child again and again.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 class MiniGameEmpty : public MiniGame
 {
 public:
-    explicit MiniGameEmpty(MiniGameMode::Mode) {}
+    explicit MiniGameEmpty(MiniGameMode::Mode) : MiniGame(MiniGameIdentityOf(eGameEmpty), 0) {}
     ~MiniGameEmpty() override {}
     void Load() override {}
     void Unload() override {}
@@ -26,7 +26,6 @@ public:
     void Render() override {}
     // The base clear, then the sprite sets, sounds and fonts released.
     void Clear() override;
-    int GetMiniGameId() override { return 11; }
 
     // Updates after which an empty mode ends itself; 0 never. From the start
     // configuration's "EmptyModeEndsAfter".
@@ -38,7 +37,7 @@ class MiniGameLoader : public MiniGame
 {
 public:
     enum { eWaiting = 0, eRunningChild = 1 };
-    static constexpr int ChildId = 5;
+    static constexpr MiniGameId ChildId = eGameWaterBombFight;
 
     // Removes the loader's ended child (through a chain request); reports and keeps
     // the child when the event does not carry end results.
@@ -52,7 +51,9 @@ public:
         MiniGameLoader &mLoader;
     };
 
-    explicit MiniGameLoader(MiniGameMode::Mode) {}
+    explicit MiniGameLoader(MiniGameMode::Mode) : MiniGame(MiniGameIdentityOf(eGameTestLauncher), 0)
+    {
+    }
     ~MiniGameLoader() override {}
     void Load() override {}
     void Unload() override {}
@@ -60,12 +61,11 @@ public:
     void Restart() override {}
     void Start() override { MiniGame::Start(); }
     void Init() override { MiniGame::Init(); }
-    // Waiting: A just pressed on remote 0 starts the child runs. Running: a new child of
-    // id 5 with the base listener and the loader's own.
+    // Waiting: A just pressed on remote 0 starts the child runs. Running: a new water-bomb
+    // fight child with the base listener and the loader's own.
     void Update() override;
     void Render() override {}
     void Clear() override;
-    int GetMiniGameId() override { return 11; }
 
     int32_t mState = eWaiting;
 };

@@ -343,7 +343,9 @@ void GameRun::firstFrame()
     if (m_options.startChild)
         if (CoreGame *core = CoreGame::Get())
             startWatched(core->GetRootGame(),
-                         CoreGame::CreateMiniGame(m_options.childId, m_options.childLevel));
+                         m_options.makeChild
+                             ? m_options.makeChild()
+                             : CoreGame::CreateMiniGame(m_options.childId, m_options.childLevel));
 }
 
 void GameRun::endFrame()
@@ -374,6 +376,14 @@ void GameRun::beforeFlush()
 {
     if (m_impl->frame + 1 >= m_options.frames)
         quit();
+}
+
+bytes GameReport::savedMedal(int id) const
+{
+    const size_t at = size_t(Profile::OffMedals) + 4 * size_t(id);
+    if (id < 0 || id >= Profile::NbMiniGame || savePayload.size() < at + 4)
+        return bytes();
+    return bytes(savePayload.begin() + long(at), savePayload.begin() + long(at + 4));
 }
 
 GameReport GameRun::run()

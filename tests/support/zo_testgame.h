@@ -65,6 +65,8 @@ struct GameOptions {
     bool startChild = false;
     int32_t childId = 0;
     int32_t childLevel = 0;
+    // When set, makes the child instead of the factory (a mode of the test's own).
+    std::function<MiniGame *()> makeChild;
     // Where a frame image PNG of every frame goes (none when empty).
     std::string frameFolder;
     // false: the stand-in takes and checks every draw call but writes no pixels, for runs
@@ -131,6 +133,9 @@ struct GameReport {
 
     double meanLogicMs() const;
     double meanRenderMs() const;
+    // The four big-endian bytes of mini-game id's medal in the first slot's record of
+    // the save payload; empty when the payload holds no such bytes.
+    bytes savedMedal(int id) const;
 };
 
 class GameRun

@@ -335,24 +335,25 @@ TEST_F(ChainTest, ChainRequestsMadeOutsideAnUpdateRunAtTheStartOfTheNextFrame)
 
 TEST_F(ChainTest, FactoryIdsAndTheModesTheyMake)
 {
-    // -2 makes the menu, -1 the garden, 0 to 9 the mini-games and 11 the avatar chooser
-    // (their own tests), 12 the loader, the others the empty mode
+    // the menu, the garden, the mini-games and the avatar chooser have their own tests;
+    // the test launcher and the empty mode (any id without a mode) answer their own ids
     struct Case {
         int id;
         bool loader;
-    } cases[] = {{-3, false}, {14, false}, {10, false}, {12, true}, {13, false}, {42, false}};
+    } cases[] = {{eGameNone, false},        {14, false}, {eGameEmpty, false},
+                 {eGameTestLauncher, true}, {13, false}, {42, false}};
     for (const Case &c : cases) {
         std::unique_ptr<MiniGame> mode(CoreGame::CreateMiniGame(c.id, 0));
         ASSERT_NE(mode, nullptr) << c.id;
         EXPECT_EQ(dynamic_cast<MiniGameLoader *>(mode.get()) != nullptr, c.loader) << c.id;
         EXPECT_EQ(dynamic_cast<MiniGameEmpty *>(mode.get()) != nullptr, !c.loader) << c.id;
-        EXPECT_EQ(mode->GetMiniGameId(), 11) << c.id;
+        EXPECT_EQ(mode->GetMiniGameId(), c.loader ? eGameTestLauncher : eGameEmpty) << c.id;
     }
-    std::unique_ptr<MiniGame> chooser(CoreGame::CreateMiniGame(11, 0));
+    std::unique_ptr<MiniGame> chooser(CoreGame::CreateMiniGame(eGameAvatarChooser, 0));
     EXPECT_EQ(dynamic_cast<MiniGameEmpty *>(chooser.get()), nullptr);
-    EXPECT_EQ(chooser->GetMiniGameId(), 11);
+    EXPECT_EQ(chooser->GetMiniGameId(), eGameAvatarChooser);
     LogMode base("base");
-    EXPECT_EQ(base.GetMiniGameId(), -3);
+    EXPECT_EQ(base.GetMiniGameId(), eGameNone);
     GameGlobals *globals = GameGlobals::getinstance();
     EXPECT_EQ(globals->mGameplayMode, 1);
     EXPECT_EQ(globals->mPlayerTwoCharacter, 2);

@@ -146,7 +146,7 @@ Remote MolePilot::frame(MiniGameWhackAMole *g, int32_t f)
 
 Remote ButterflyPilot::frame(MiniGameButterfly *g, int32_t f)
 {
-    if (g->mState != MiniGameButterfly::eStatePlay)
+    if (g->mGameState != MiniGameButterfly::eStatePlay)
         return screenPresses(f);
     // the catch counts when A is let go: held one frame, let go the next
     if (f - mPressedAt < 3)

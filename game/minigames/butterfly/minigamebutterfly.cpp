@@ -28,33 +28,15 @@ namespace
 const char *const kColourKeys[MiniGameButterfly::eColourCount] = {"BLUE", "RED", "GREEN",
                                                                   "DARKBLUE", "PINK"};
 
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
 std::string key(const char *prefix, const char *suffix)
 {
     return std::string(prefix) + suffix;
 }
 
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
-
 } // namespace
 
 MiniGameButterfly::MiniGameButterfly(MiniGameMode::Mode mode, int level)
-    : MiniGame(level), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameButterfly), level), mMode(mode)
 {
     mStarEmitter = new WEParticle2dEmitter;
     mLevelFile = "config/MiniGame/Butterfly/level";
@@ -75,9 +57,9 @@ MiniGameButterfly::~MiniGameButterfly()
 void MiniGameButterfly::SetConfigFile()
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(mLevelFile.getstrbuffer());
-    mSpriteSetListPath = fieldText(field, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(field, "FONTS_LIST_PATH");
+    mSpriteSetListPath = WGUtils::GetTextFromField(field, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(field, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(field, "FONTS_LIST_PATH");
     mReturningDelayDuration = WGUtils::GetFloatFromField(field, "RETURNING_DELAY_DURATION", -1);
     mScoreRequired = WGUtils::GetIntFromField(field, "SCORE_REQUIRED", -1);
     mPickingZoneSize = WGUtils::GetIntFromField(field, "PICKING_ZONE_SIZE", -1);
@@ -85,10 +67,10 @@ void MiniGameButterfly::SetConfigFile()
     const int max = WGUtils::GetIntFromField(field, "MAX_BUTTERFLY_NUMBER", -1);
     mMaxButterflyNumber = max < 0 ? 0 : (max > kPoolSize ? kPoolSize : max);
     mLayerDistance = WGUtils::GetFloatFromField(field, "FLYING_ZONE_LAYER_DISTANCE_WII", -1);
-    mZonePos = fieldVector(field, "ZONE_POS");
-    mCameraPos = fieldVector(field, "CAMERA_POS");
-    mNetInitPosOffset = fieldVector(field, "NET_INIT_POS_OFFSET");
-    mSkyPos = mZonePos + fieldVector(field, "SKY_POS_OFFSET");
+    mZonePos = WGUtils::GetVectorFromField(field, "ZONE_POS");
+    mCameraPos = WGUtils::GetVectorFromField(field, "CAMERA_POS");
+    mNetInitPosOffset = WGUtils::GetVectorFromField(field, "NET_INIT_POS_OFFSET");
+    mSkyPos = mZonePos + WGUtils::GetVectorFromField(field, "SKY_POS_OFFSET");
     mRespawnDelay = WGUtils::GetFloatFromField(field, "BUTTERFLY_RESPAWN_TIME", -1);
     mGameDuration = WGUtils::GetFloatFromField(field, "GAME_DURATION", -1);
     const int count = WGUtils::GetIntFromField(field, "ORANGE_BUTTERFLY_PRESENCE_COUNT", -1);
@@ -188,7 +170,7 @@ void MiniGameButterfly::Unload()
     }
     drop(mSkyBox);
     mSkyBox = nullptr;
-    WGSoundManager::getinstance()->FadeOutAndStop("MUS_MG_1", 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
     RemoveStarEmitter();
     mActive.clear();
 }
@@ -201,7 +183,7 @@ void MiniGameButterfly::CreateScreens(const char *)
 void MiniGameButterfly::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound("MUS_MG_1", 1, 0, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 0, 1.0f, 0, nullptr, 0.0f);
     const zo_vector3d rest = mZonePos + mNetInitPosOffset;
     for (ButterflyNet *n : mNets)
         if (n)
@@ -274,66 +256,7 @@ void MiniGameButterfly::Init()
     if (mMainScreen)
         mMainScreen->Display();
     mRespawnTime = 0.0f;
-    mState = eStateScreen;
-    mScreenType = InGameScreen::eInstructions;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
-}
-
-void MiniGameButterfly::Update()
-{
-    switch (mState) {
-    case eStateScreen: {
-        if (!mInGameScreenManager)
-            break;
-        mInGameScreenManager->Update();
-        const int response = mInGameScreenManager->GetResponse();
-        if (response == InGameScreen::eNoResponse)
-            break;
-        if (mScreenType == InGameScreen::eInstructions) {
-            if (response == InGameScreen::eGoOn) {
-                mInGameScreenManager->KillCurrentScreenAndResetResponse();
-                mState = eStateCountdown;
-            } else if (response == InGameScreen::eBack) {
-                mInGameScreenManager->KillCurrentScreenAndResetResponse();
-                SendEventMiniGameEnd(0, 0);
-            }
-        } else if (response == InGameScreen::eGoOn) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(mScore[0], 0);
-        }
-        break;
-    }
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted())
-            hud()->StartCountdown();
-        else if (!hud()->IsCountdownFinished())
-            hud()->Update();
-        else {
-            SetInPlay(true);
-            mState = eStatePlay;
-        }
-        break;
-    case eStatePlay:
-        UpdateGame();
-        break;
-    case eStateEnd:
-        hud()->Update();
-        if (hud()->mAPressed) {
-            mScreenType = InGameScreen::eScore;
-            hud()->SetAllItemVisible(false);
-            mState = eStateScreen;
-            if (mInGameScreenManager)
-                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
-                                                                 mScore[0], mScore[1]);
-        }
-        break;
-    default:
-        break;
-    }
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
-    MiniGame::Update();
+    StartRound();
 }
 
 void MiniGameButterfly::UpdateGame()
@@ -359,8 +282,7 @@ void MiniGameButterfly::UpdateGame()
     if (mSkyBox)
         mSkyBox->Update();
     if (hud()->GetTimeLeft() == 0.0f) {
-        SetInPlay(false);
-        mState = eStateEnd;
+        EndPlay();
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
     }
 }
@@ -389,10 +311,5 @@ void MiniGameButterfly::Clear()
 {
     if (mMainScreen)
         mMainScreen->Hide();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }

@@ -34,7 +34,6 @@ public:
     static constexpr int kStationCount = 3;
     // The five floats of a station.
     enum { eStationX = 0, eStationY = 1, eStationZ = 2, eStationWidth = 3, eStationHeight = 4 };
-    enum EGameState { eStateScreen = 0, eStateCountdown = 1, eStatePlay = 2, eStateEnd = 3 };
     // The five pool colours, in configuration order.
     enum { eColourCount = 5 };
 
@@ -57,24 +56,17 @@ public:
     void Start() override;
     void Init() override;
     void CreateScreens(const char *name) override;
-    void Update() override;
+    // The round.
+    void Update() override { UpdateRound(); }
     void Render() override;
     void Clear() override;
-    const char *GetIntructionCfgPath() override
-    {
-        return "config/Interface/Instructions/ButterflyCatching.cfg";
-    }
-    const char *GetGameTitleId() override { return "W_MG_BUTTERFLY"; }
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "BC_OBJECTIVE" : "BC_OBJECTIVE_MP";
-    }
-    int GetMiniGameId() override { return 0; }
     int IsLevelPassed() override { return mScore[0] >= mScoreRequired; }
 
     // The level file's settings.
     void SetConfigFile();
     void InitCursors();
+    void UpdatePlay() override { UpdateGame(); }
+    int RoundScore(int player) override { return mScore[player == 1 ? 1 : 0]; }
     void UpdateGame();
     // The respawn time grows by the frame; once past BUTTERFLY_RESPAWN_TIME each caught
     // butterfly rests again and another one is brought on screen.
@@ -126,8 +118,6 @@ public:
     int PlayerCount() const { return mMode == MiniGameMode::eMultiPlayer ? 2 : 1; }
 
     MiniGameMode::Mode mMode;
-    int32_t mState = eStateScreen;
-    int32_t mScreenType = 1;
     WEString mLevelFile;
     WEString mSpriteSetListPath;
     WEString mSoundListPath;

@@ -11,7 +11,7 @@
 #include "game/minigames/charactercreation/charactercreationdatas.h"
 
 const CharacterCreationKind SnowmanMaking::kKind = {
-    4,
+    eGameSnowman,
     "Snowman",
     "config/Characters/Snowman.cfg",
     {"config/Objects/scene_SnowmanMakingP1.cfg", "config/Objects/scene_SnowmanMakingP2.cfg"},
@@ -21,12 +21,10 @@ const CharacterCreationKind SnowmanMaking::kKind = {
     "snowman_anim_idle",
     "S_MG_SN_START",
     {"BtnConfirm", "BtnConfirmOver", "BtnConfirmClicked", "BtnConfirmDisabled"},
-    "W_MG_SNOWMAN",
-    "config/Interface/Instructions/SnowmanMaking.cfg",
 };
 
 const CharacterCreationKind ScarecrowCrafting::kKind = {
-    9,
+    eGameScarecrow,
     "Scarecrow",
     "config/Characters/Scarecrow.cfg",
     {"config/Objects/scene_ScarecrowMakingP1.cfg", "config/Objects/scene_ScarecrowMakingP2.cfg"},
@@ -36,14 +34,12 @@ const CharacterCreationKind ScarecrowCrafting::kKind = {
     "scarecrow_idle",
     "S_MG_SC_START",
     {"BtnConfirmSC", "BtnConfirmOverSC", "BtnConfirmClickedSC", "BtnConfirmDisabledSC"},
-    "W_MG_SCARECROW",
-    "config/Interface/Instructions/ScarecrowCrafting.cfg",
 };
 
 CharacterCreationGame::CharacterCreationGame(const CharacterCreationKind &kind,
                                              MiniGameMode::Mode mode, unsigned int level,
                                              CharacterCreationDatas *data)
-    : MiniGameCharacterCreation(mode, level), mKind(kind)
+    : MiniGameCharacterCreation(mode, level, kind.id), mKind(kind)
 {
     // two players always play the gold level's file
     mLevelFile = "config/MiniGame/";

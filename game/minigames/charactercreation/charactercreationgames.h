@@ -6,7 +6,7 @@
 
 // What differs between the two games.
 struct CharacterCreationKind {
-    int id;
+    MiniGameId id;      // title and instructions come from its identity
     const char *folder; // "config/MiniGame/<folder>/level<n>.cfg"
     const char *figureFile;
     const char *scenes[2]; // one player, two players
@@ -16,8 +16,6 @@ struct CharacterCreationKind {
     const char *idleAnim;
     const char *startSound;
     const char *buttonSprites[4];
-    const char *titleId;
-    const char *instructions;
 };
 
 class CharacterCreationGame : public MiniGameCharacterCreation
@@ -30,9 +28,6 @@ public:
     void Load() override;
     void Init() override;
     void CreateScreens(const char *name) override;
-    const char *GetIntructionCfgPath() override { return mKind.instructions; }
-    const char *GetGameTitleId() override { return mKind.titleId; }
-    int GetMiniGameId() override { return mKind.id; }
     void InitExemple(const char *spriteName) override;
     void InitEntity() override;
 

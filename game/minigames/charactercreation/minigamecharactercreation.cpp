@@ -34,32 +34,9 @@ bool remoteA(int player, WEInputDevice::ButtonState::Code state)
     return DizozeGame::GetControllerInput(player, WGInput::A, state);
 }
 
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
 bool same(const WEString &a, const WEString &b)
 {
     return std::strcmp(a.getstrbuffer(), b.getstrbuffer()) == 0;
-}
-
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
-
-WGCamera *camera()
-{
-    return g_pMiniGame ? g_pMiniGame->mCamera : nullptr;
 }
 
 void deleteEntity(WGEntity *e)
@@ -76,8 +53,9 @@ const zo_vector3d kPutAway(0.0f, 5000.0f, 0.0f);
 
 } // namespace
 
-MiniGameCharacterCreation::MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+MiniGameCharacterCreation::MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level,
+                                                     MiniGameId id)
+    : MiniGame(MiniGameIdentityOf(id), int(level)), mMode(mode)
 {
     InitLocalValues();
     mGroundReady = false;
@@ -121,19 +99,19 @@ void MiniGameCharacterCreation::InitLocalValues()
 void MiniGameCharacterCreation::LoadConfig()
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(mLevelFile.getstrbuffer());
-    mSpriteSetListPath = fieldText(field, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(field, "FONTS_LIST_PATH");
+    mSpriteSetListPath = WGUtils::GetTextFromField(field, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(field, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(field, "FONTS_LIST_PATH");
     mLevelTime = WGUtils::GetIntFromField(field, "LEVELTIME", -1);
     if (mMode == MiniGameMode::eMultiPlayer) {
-        mBuildPositions[0] = fieldVector(field, "SNOWMAN_MULTI_PLAYER1");
-        mBuildPositions[1] = fieldVector(field, "SNOWMAN_MULTI_PLAYER2");
+        mBuildPositions[0] = WGUtils::GetVectorFromField(field, "SNOWMAN_MULTI_PLAYER1");
+        mBuildPositions[1] = WGUtils::GetVectorFromField(field, "SNOWMAN_MULTI_PLAYER2");
     } else {
-        mBuildPositions[0] = fieldVector(field, "SNOWMAN_SINGLE");
+        mBuildPositions[0] = WGUtils::GetVectorFromField(field, "SNOWMAN_SINGLE");
     }
-    mExampleCameraPosition = fieldVector(field, "EXAMPLE_CAMERA_POS");
-    mGameCameraPosition = fieldVector(field, "GAME_CAMERA_POS");
-    mCameraAngles = fieldVector(field, "CAMERA_ANG");
+    mExampleCameraPosition = WGUtils::GetVectorFromField(field, "EXAMPLE_CAMERA_POS");
+    mGameCameraPosition = WGUtils::GetVectorFromField(field, "GAME_CAMERA_POS");
+    mCameraAngles = WGUtils::GetVectorFromField(field, "CAMERA_ANG");
     mExampleDisplayTime = WGUtils::GetFloatFromField(field, "EXAMPLEDISPLAYTIMEINSEC", -1);
     mExample.mDisplayTime = mExampleDisplayTime;
     mExample.SetItemsCount(WGUtils::GetIntFromField(field, "ITEMSNOWMANCOUNT", -1));
@@ -237,7 +215,7 @@ void MiniGameCharacterCreation::CreateCompleteButton(int player, const char *con
 void MiniGameCharacterCreation::Start()
 {
     MiniGame::Start();
-    playSound("MUS_MG_1", 1);
+    playSound(GetIdentity().music, 1);
 }
 
 void MiniGameCharacterCreation::Init()
@@ -571,20 +549,9 @@ void MiniGameCharacterCreation::Render()
 
 void MiniGameCharacterCreation::Clear()
 {
-    for (WGButton *&b : mCompleteButtons) {
-        if (!b)
-            continue;
-        if (mMainScreen)
-            mMainScreen->RemoveWidget(b);
-        delete b;
-        b = nullptr;
-    }
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    for (WGButton *&b : mCompleteButtons)
+        DeleteWidget(b);
+    ClearHudAndRelease();
 }
 
 // --- player actions ---

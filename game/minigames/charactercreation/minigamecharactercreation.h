@@ -60,7 +60,7 @@ public:
     static constexpr float kMinZoneSize = 10.0f;
     static constexpr float kStopwatchDuration = 2147483648.0f;
 
-    MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level);
+    MiniGameCharacterCreation(MiniGameMode::Mode mode, unsigned int level, MiniGameId id);
     ~MiniGameCharacterCreation() override;
 
     void Load() override;
@@ -75,10 +75,6 @@ public:
     void Clear() override;
     void PreRenderCallback(zo_actor *) override {}
     void PostRenderCallback(zo_actor *) override {}
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "IC_OBJECTIVE" : "IC_OBJECTIVE_MP";
-    }
     int IsLevelPassed() override { return mScores[0] >= mScoreRequired; }
 
     virtual void InitExemple(const char *spriteName);

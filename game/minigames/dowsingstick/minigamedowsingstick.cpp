@@ -49,7 +49,6 @@ const zo_vector2d MiniGameDowsingStick::DOWSINGSTICK_P2_BRANCH_POS(205.0f, 225.0
 namespace
 {
 
-const char kMusic[] = "MUS_MG_1";
 const char kHudScreen[] = "HUD_DowsingStick";
 const float kCounterFade = 0.5f;
 const float kCounterDepth = 22.0f;
@@ -61,24 +60,6 @@ const zo_vector2d kCounterPositions[2][3] = {
     {{188.0f, 224.0f}, {198.0f, 209.0f}, {191.0f, 214.0f}}};
 const char *const kFoundSprites[4] = {"Left_Number_Zero", "Left_Number_One", "Left_Number_Two",
                                       "Left_Number_Three"};
-
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
 
 zo_vector3d sub(const zo_vector3d &a, const zo_vector3d &b)
 {
@@ -93,7 +74,7 @@ bool startsWith(const char *name, const char *prefix)
 } // namespace
 
 MiniGameDowsingStick::MiniGameDowsingStick(MiniGameMode::Mode mode, int level)
-    : MiniGame(level), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameDowsingStick), level), mMode(mode)
 {
     // no pointer in this game
     WGCursor::getinstance()->SetNbrCursors(0);
@@ -126,7 +107,7 @@ WEString MiniGameDowsingStick::WorldFileOf(const char *levelFile, int level)
 void MiniGameDowsingStick::LoadWorld()
 {
     zo_tfield *config = WGUtils::CreateFieldFromFile(kWorldConfigPath);
-    const WEString levelFile = fieldText(config, "LevelFile");
+    const WEString levelFile = WGUtils::GetTextFromField(config, "LevelFile");
     if (config)
         zo_field_free(config);
     mWorldFile = WorldFileOf(levelFile.getstrbuffer(), GetDifficultyLevel());
@@ -154,16 +135,16 @@ void MiniGameDowsingStick::LoadWorld()
 void MiniGameDowsingStick::LoadGenericConfig()
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(kGenericPath);
-    mSpriteSetListPath = fieldText(field, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(field, "FONTS_LIST_PATH");
+    mSpriteSetListPath = WGUtils::GetTextFromField(field, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(field, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(field, "FONTS_LIST_PATH");
     mMinDistanceFromOtherHoles =
         WGUtils::GetFloatFromField(field, "MINIMUM_DISTANCE_FROM_OTHER_HOLES", -1);
     mMinDistanceFromObstacle =
         WGUtils::GetFloatFromField(field, "MINIMUM_DISTANCE_FROM_OBSTACLE", -1);
     mTimeBetweenScoreUpdate =
         WGUtils::GetFloatFromField(field, "TIME_BETWEEN_SCORE_UPDATE_FOR_WELL", -1);
-    mReferenceCamPos = fieldVector(field, "REFERENCE_CAM_POS");
+    mReferenceCamPos = WGUtils::GetVectorFromField(field, "REFERENCE_CAM_POS");
     mMinCamDistance = WGUtils::GetFloatFromField(field, "MIN_CAM_DISTANCE", -1);
     mMaxCamDistance = WGUtils::GetFloatFromField(field, "MAX_CAM_DISTANCE", -1);
     if (WGUtils::GetStringFromField(field, "FOV"))
@@ -253,7 +234,7 @@ void MiniGameDowsingStick::LoadCharacters()
 void MiniGameDowsingStick::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound(kMusic, 1, 0, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 0, 1.0f, 0, nullptr, 0.0f);
 }
 
 void MiniGameDowsingStick::CreateScreens(const char *)
@@ -578,12 +559,7 @@ void MiniGameDowsingStick::Clear()
 {
     if (mMainScreen)
         mMainScreen->Hide();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }
 
 void MiniGameDowsingStick::ReleaseEntities()
@@ -612,7 +588,7 @@ void MiniGameDowsingStick::ReleaseEntities()
 void MiniGameDowsingStick::Unload()
 {
     ReleaseEntities();
-    WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
     if (mFovSaved)
         zo_eng3d_setfov(mSavedFov);
     mFovSaved = false;

@@ -99,16 +99,6 @@ public:
     void Render() override;
     void Clear() override;
     void LoadWorld() override;
-    const char *GetIntructionCfgPath() override
-    {
-        return "config/Interface/Instructions/DowsingStick.cfg";
-    }
-    const char *GetGameTitleId() override { return "W_MG_DOWSER"; }
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "WS_OBJECTIVE" : "WS_OBJECTIVE_MP";
-    }
-    int GetMiniGameId() override { return 7; }
     int IsLevelPassed() override { return mPlayers[0].score >= mScoreRequired; }
     Character *GetCharacter(PlayerIds::ePlayerId player) override
     {

@@ -37,31 +37,7 @@ const char *const kFruitFiles[3] = {"config/Objects/apple_red.cfg",
                                     "config/Objects/apple_gold.cfg"};
 const char kBasketFile[] = "config/Objects/basket_model.cfg";
 const char kSkyBoxFile[] = "config/Objects/scene_FruitsHarvesting.cfg";
-const char kMusic[] = "MUS_MG_2";
 const char kHitSound[] = "S_MG_FR_HIT";
-
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-int fieldInt(zo_tfield *field, const char *key)
-{
-    return WGUtils::GetIntFromField(field, key, 0);
-}
-
-float fieldFloat(zo_tfield *field, const char *key)
-{
-    return WGUtils::GetFloatFromField(field, key, 0);
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
 
 zo_vector3d minus(const zo_vector3d &a, const zo_vector3d &b)
 {
@@ -94,11 +70,6 @@ void scale(WGEntity *entity)
         WGUtils::Scale3DObject(zo_actor::getparentclass(entity->GetActor()), kScale);
 }
 
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
-
 // The costume of a chosen character: garden avatars 0..7 and 8..15 both map to 24..31.
 int costumeOf(int character)
 {
@@ -122,8 +93,8 @@ const char *MiniGameFruitHarvesting::TuningPath(unsigned int level)
 }
 
 MiniGameFruitHarvesting::MiniGameFruitHarvesting(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mTreeActorName(""), mMode(mode), mSpriteSetListPath(""),
-      mSoundListPath(""), mFontListPath("")
+    : MiniGame(MiniGameIdentityOf(eGameFruitHarvesting), int(level)), mTreeActorName(""),
+      mMode(mode), mSpriteSetListPath(""), mSoundListPath(""), mFontListPath("")
 {
     mCountdown = new WETimer;
     mSpawnTimer = new WETimer;
@@ -156,37 +127,37 @@ void MiniGameFruitHarvesting::InitLocalValues()
 void MiniGameFruitHarvesting::LoadConfig()
 {
     zo_tfield *f = mTuning;
-    mSpriteSetListPath = fieldText(f, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(f, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(f, "FONTS_LIST_PATH");
-    mScoreRequired = fieldInt(f, "SCORE_REQUIRED");
-    mTreeActorName = fieldText(f, "TREE_ACTOR_NAME");
-    mLevelTime = fieldInt(f, "LEVEL_TIME");
-    mPlayerSpeed = truncated(fieldFloat(f, "PLAYER_SPEED"));
-    mMinSpawnTime = fieldFloat(f, "MIN_FRUIT_SPAWN_TIME");
-    mMaxSpawnTime = fieldFloat(f, "MAX_FRUIT_SPAWN_TIME");
-    mMaxFruits = clampCount(truncated(fieldFloat(f, "MAX_FRUITS")));
-    mStartupFruits = fieldInt(f, "STARTUP_FRUITS_NUMBER");
-    mGoldenRatio = fieldInt(f, "GOLDEN_FRUITS_RATIO");
-    mInfestedRatio = fieldInt(f, "INFESTED_FRUITS_RATIO");
-    mPoints[FruitHarvestingFruit::eRegular] = fieldInt(f, "PTS_REGULAR_FRUIT");
-    mPoints[FruitHarvestingFruit::eInfested] = fieldInt(f, "PTS_INFESTED_FRUIT");
-    mPoints[FruitHarvestingFruit::eGolden] = fieldInt(f, "PTS_GOLDEN_FRUIT");
-    mHoldingTime = fieldInt(f, "FRUITS_HOLDING_TIME");
-    mAnimatingTime = fieldInt(f, "FRUITS_ANIMATING_TIME");
-    mReference = fieldVector(f, "REFERENCE_POINT");
-    mCamOffsetInit = fieldVector(f, "CAM_POS_OFFSET_INIT");
-    mCamOffsetFinal = fieldVector(f, "CAM_POS_OFFSET_FINAL");
-    mCamAngleInit = fieldVector(f, "CAM_ANGLE_INIT");
-    mCamAngleFinal = fieldVector(f, "CAM_ANGLE_FINAL");
+    mSpriteSetListPath = WGUtils::GetTextFromField(f, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(f, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(f, "FONTS_LIST_PATH");
+    mScoreRequired = WGUtils::GetIntFromField(f, "SCORE_REQUIRED", 0);
+    mTreeActorName = WGUtils::GetTextFromField(f, "TREE_ACTOR_NAME");
+    mLevelTime = WGUtils::GetIntFromField(f, "LEVEL_TIME", 0);
+    mPlayerSpeed = truncated(WGUtils::GetFloatFromField(f, "PLAYER_SPEED", 0));
+    mMinSpawnTime = WGUtils::GetFloatFromField(f, "MIN_FRUIT_SPAWN_TIME", 0);
+    mMaxSpawnTime = WGUtils::GetFloatFromField(f, "MAX_FRUIT_SPAWN_TIME", 0);
+    mMaxFruits = clampCount(truncated(WGUtils::GetFloatFromField(f, "MAX_FRUITS", 0)));
+    mStartupFruits = WGUtils::GetIntFromField(f, "STARTUP_FRUITS_NUMBER", 0);
+    mGoldenRatio = WGUtils::GetIntFromField(f, "GOLDEN_FRUITS_RATIO", 0);
+    mInfestedRatio = WGUtils::GetIntFromField(f, "INFESTED_FRUITS_RATIO", 0);
+    mPoints[FruitHarvestingFruit::eRegular] = WGUtils::GetIntFromField(f, "PTS_REGULAR_FRUIT", 0);
+    mPoints[FruitHarvestingFruit::eInfested] = WGUtils::GetIntFromField(f, "PTS_INFESTED_FRUIT", 0);
+    mPoints[FruitHarvestingFruit::eGolden] = WGUtils::GetIntFromField(f, "PTS_GOLDEN_FRUIT", 0);
+    mHoldingTime = WGUtils::GetIntFromField(f, "FRUITS_HOLDING_TIME", 0);
+    mAnimatingTime = WGUtils::GetIntFromField(f, "FRUITS_ANIMATING_TIME", 0);
+    mReference = WGUtils::GetVectorFromField(f, "REFERENCE_POINT");
+    mCamOffsetInit = WGUtils::GetVectorFromField(f, "CAM_POS_OFFSET_INIT");
+    mCamOffsetFinal = WGUtils::GetVectorFromField(f, "CAM_POS_OFFSET_FINAL");
+    mCamAngleInit = WGUtils::GetVectorFromField(f, "CAM_ANGLE_INIT");
+    mCamAngleFinal = WGUtils::GetVectorFromField(f, "CAM_ANGLE_FINAL");
 }
 
 void MiniGameFruitHarvesting::InitSpawns()
 {
     // a restarted game reads its points again
     mSpawns->RemoveAll();
-    const int n = clampCount(fieldInt(mTuning, "TOTAL_FRUIT_SPAWN_POINTS"));
-    const int zOffset = fieldInt(mTuning, "FRUIT_SPAWN_POINT_Z_OFFSET");
+    const int n = clampCount(WGUtils::GetIntFromField(mTuning, "TOTAL_FRUIT_SPAWN_POINTS", 0));
+    const int zOffset = WGUtils::GetIntFromField(mTuning, "FRUIT_SPAWN_POINT_Z_OFFSET", 0);
     static const char *const suffixes[4] = {"_X_POS", "_Y_POS", "_RESPAWN_TIME", "_FRUIT_SPEED"};
     for (int i = 0; i < n; i++) {
         int values[4];
@@ -194,7 +165,7 @@ void MiniGameFruitHarvesting::InitSpawns()
             zo_string key("FRUIT_SPAWN_POINT_");
             key.appenddec(i);
             key.append(suffixes[k]);
-            values[k] = fieldInt(mTuning, key.getstrbuffer());
+            values[k] = WGUtils::GetIntFromField(mTuning, key.getstrbuffer(), 0);
         }
         mSpawns->AddSpawn(
             zo_vector3d(float(values[0]), float(values[1]), mReference.z + float(zOffset)),
@@ -281,24 +252,21 @@ void MiniGameFruitHarvesting::Init()
     hud()->SetItemVisible(UIManager::eStartCountdown, true);
     hud()->SetItemVisible(UIManager::eScorePanels, true);
     hud()->SetItemVisible(UIManager::eGameTimer, true);
-    mScreenKind = eScreenInstructions;
     for (MiniGameFruitsHarvestingCharacter *c : mCharacters)
         if (c)
             c->PlayAnim("Idle", true, true);
-    mGameState = eStateScreen;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+    StartRound();
 }
 
 void MiniGameFruitHarvesting::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound(kMusic, 1, 1, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 1, 1.0f, 0, nullptr, 0.0f);
 }
 
 void MiniGameFruitHarvesting::Unload()
 {
-    WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
     if (mSkyBox && g_pMiniGame)
         g_pMiniGame->DeleteEntity(mSkyBox);
     else
@@ -424,91 +392,46 @@ void MiniGameFruitHarvesting::UpdateGame()
     else
         hud()->UpdateScoreSingle(mScore[0]);
     if (mCountdown->GetTimeLeft() == 0.0f) {
-        SetInPlay(false);
-        mGameState = eStateEnd;
+        EndPlay();
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
     }
 }
 
-void MiniGameFruitHarvesting::UpdateStateInGameScreen()
+void MiniGameFruitHarvesting::StartCountdown()
 {
-    InGameScreenManager *m = mInGameScreenManager;
-    if (!m)
-        return;
-    m->Update();
-    const int response = m->GetResponse();
-    if (response == InGameScreen::eNoResponse)
-        return;
-    if (mScreenKind == eScreenInstructions) {
-        if (response == InGameScreen::eGoOn) {
-            m->KillCurrentScreenAndResetResponse();
-            mCamFinalPosition = minus(mReference, mCamOffsetFinal);
-            if (g_pMiniGame && g_pMiniGame->mCamera)
-                g_pMiniGame->mCamera->SetCameraTravel(minus(mReference, mCamOffsetInit),
-                                                      mCamAngleInit, mCamFinalPosition,
-                                                      mCamAngleFinal);
-            mGameState = eStateCountdown;
-        } else if (response == InGameScreen::eBack) {
-            m->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(0, 0);
-        }
-    } else if (mScreenKind == eScreenScores && response == InGameScreen::eGoOn) {
-        m->KillCurrentScreenAndResetResponse();
-        SendEventMiniGameEnd(mScore[0], 0);
+    mCamFinalPosition = minus(mReference, mCamOffsetFinal);
+    if (WGCamera *cam = camera())
+        cam->SetCameraTravel(minus(mReference, mCamOffsetInit), mCamAngleInit, mCamFinalPosition,
+                             mCamAngleFinal);
+}
+
+void MiniGameFruitHarvesting::StartPlay()
+{
+    for (int i = 0; i < mStartupFruits; i++)
+        AddFruit();
+    for (int i = 0; i < PlayerCount(); i++)
+        if (mBaskets[i])
+            mBaskets[i]->Start(mPlayerSpeed);
+    mCountdown->Start();
+    mSpawnTimer->Start();
+}
+
+void MiniGameFruitHarvesting::UpdateEnd()
+{
+    for (FruitHarvestingFruit *fruit : mFruits)
+        fruit->mStaysOnTree = true;
+    for (int i = 0; i < 2; i++) {
+        if (mBaskets[i])
+            mBaskets[i]->Disable();
+        if (mCharacters[i])
+            mCharacters[i]->Disable();
     }
 }
 
 void MiniGameFruitHarvesting::Update()
 {
     hud()->Update();
-    switch (mGameState) {
-    case eStateScreen:
-        UpdateStateInGameScreen();
-        break;
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted()) {
-            hud()->StartCountdown();
-        } else if (!hud()->IsCountdownFinished()) {
-            hud()->Update();
-        } else {
-            SetInPlay(true);
-            mGameState = eStatePlay;
-            for (int i = 0; i < mStartupFruits; i++)
-                AddFruit();
-            for (int i = 0; i < PlayerCount(); i++)
-                if (mBaskets[i])
-                    mBaskets[i]->Start(mPlayerSpeed);
-            mCountdown->Start();
-            mSpawnTimer->Start();
-        }
-        break;
-    case eStatePlay:
-        UpdateGame();
-        break;
-    case eStateEnd:
-        for (FruitHarvestingFruit *fruit : mFruits)
-            fruit->mStaysOnTree = true;
-        for (int i = 0; i < 2; i++) {
-            if (mBaskets[i])
-                mBaskets[i]->Disable();
-            if (mCharacters[i])
-                mCharacters[i]->Disable();
-        }
-        if (hud()->mAPressed) {
-            mScreenKind = eScreenScores;
-            hud()->SetAllItemVisible(false);
-            mGameState = eStateScreen;
-            if (mInGameScreenManager)
-                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
-                                                                 mScore[0], mScore[1]);
-        }
-        break;
-    default:
-        break;
-    }
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
-    MiniGame::Update();
+    UpdateRound();
 }
 
 void MiniGameFruitHarvesting::Render()
@@ -547,10 +470,5 @@ void MiniGameFruitHarvesting::DeleteEntities()
 void MiniGameFruitHarvesting::Clear()
 {
     DeleteEntities();
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }

@@ -22,8 +22,6 @@ class MiniGameFruitHarvesting : public MiniGame
 public:
     static constexpr char source[] = "minigamefruitharvesting.h";
 
-    enum EGameState { eStateScreen = 0, eStateCountdown = 1, eStatePlay = 2, eStateEnd = 3 };
-    enum EScreenKind { eScreenInstructions = 1, eScreenScores = 2 };
     // The counts the tuning file may ask for: spawn points and fruits of each kind.
     static constexpr int kMaxCount = 64;
 
@@ -41,21 +39,12 @@ public:
     void Start() override;
     void Init() override;
     void CreateScreens(const char *name) override;
+    // The HUD's frame, then the round.
     void Update() override;
     void Render() override;
     void Clear() override;
     void PreRenderCallback(zo_actor *) override {}
     void PostRenderCallback(zo_actor *) override {}
-    const char *GetIntructionCfgPath() override
-    {
-        return "config/Interface/Instructions/FruitHarvesting.cfg";
-    }
-    const char *GetGameTitleId() override { return "W_MG_HARVEST"; }
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "FH_OBJECTIVE" : "FH_OBJECTIVE_MP";
-    }
-    int GetMiniGameId() override { return 2; }
     int IsLevelPassed() override { return mScore[0] >= mScoreRequired; }
 
     void LoadConfig();
@@ -66,12 +55,18 @@ public:
     void AddFruit();
     void UpdateGame();
     void IncrementScore(int player, FruitHarvestingFruit::FruitType kind);
-    void UpdateStateInGameScreen();
+    // Leaving the instructions: the camera's travel to the play view.
+    void StartCountdown() override;
+    // Play begins: the first fruits, the baskets moving, the timers started.
+    void StartPlay() override;
+    void UpdatePlay() override { UpdateGame(); }
+    // The end state's frame: fruits, baskets and characters held.
+    void UpdateEnd() override;
+    int RoundScore(int player) override { return mScore[player == 1 ? 1 : 0]; }
     // The basket beside its character, on the side the character faces.
     static void PlaceBasket(FruitHarvestingBasket *basket,
                             MiniGameFruitsHarvestingCharacter *character);
 
-    int32_t mGameState = eStateScreen;
     WEString mTreeActorName;
     MiniGameMode::Mode mMode;
     SkyBox *mSkyBox = nullptr;
@@ -105,7 +100,6 @@ public:
     std::vector<FruitHarvestingFruit *> mFruits;  // in play, in the order added
     std::deque<FruitHarvestingFruit *> mPools[3]; // idle fruits by kind, used as stacks
     FruitHarvestingSpawnManager *mSpawns = nullptr;
-    int32_t mScreenKind = eScreenInstructions;
     int32_t mScoreRequired = 0;
 
 private:

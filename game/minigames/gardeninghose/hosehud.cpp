@@ -9,11 +9,6 @@
 namespace
 {
 
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
-
 int slot(int player)
 {
     return player == 1 ? 1 : 0;
@@ -23,9 +18,9 @@ int slot(int player)
 
 void HoseHud::Init(WGScreen *screen, MiniGameMode::Mode mode, float buildTime)
 {
-    hud()->Init(screen, mode, false, true);
-    hud()->Set(buildTime);
-    hud()->SetItemVisible(UIManager::eScorePanels, true);
+    MiniGame::hud()->Init(screen, mode, false, true);
+    MiniGame::hud()->Set(buildTime);
+    MiniGame::hud()->SetItemVisible(UIManager::eScorePanels, true);
 }
 
 void HoseHud::Clear()
@@ -36,94 +31,95 @@ void HoseHud::Clear()
 
 void HoseHud::Update()
 {
-    hud()->Update();
+    MiniGame::hud()->Update();
 }
 
 void HoseHud::StartCountdown()
 {
-    hud()->StartCountdown();
+    MiniGame::hud()->StartCountdown();
 }
 
 bool HoseHud::IsCountdownStarted()
 {
-    return hud()->IsCountdownStarted();
+    return MiniGame::hud()->IsCountdownStarted();
 }
 
 bool HoseHud::IsCountdownFinished()
 {
-    return hud()->IsCountdownFinished();
+    return MiniGame::hud()->IsCountdownFinished();
 }
 
 float HoseHud::GetTimeLeft()
 {
-    return hud()->GetTimeLeft();
+    return MiniGame::hud()->GetTimeLeft();
 }
 
 void HoseHud::ForceCountdownTimerValues(float duration, float startTime, bool blink, bool warn,
                                         float blinkRate)
 {
-    hud()->ForceCountdownTimerValues(duration, startTime, blink, warn, blinkRate);
+    MiniGame::hud()->ForceCountdownTimerValues(duration, startTime, blink, warn, blinkRate);
 }
 
 void HoseHud::FreezeTimer()
 {
-    hud()->FreezeTimer();
+    MiniGame::hud()->FreezeTimer();
 }
 
 void HoseHud::StartPanning(int player)
 {
-    hud()->StartPanning(player == 1 ? PlayerIds::ePlayer2 : PlayerIds::ePlayer1);
+    MiniGame::hud()->StartPanning(player == 1 ? PlayerIds::ePlayer2 : PlayerIds::ePlayer1);
 }
 
 bool HoseHud::IsPanningStarted(int player)
 {
-    return hud()->mPanningStarted[slot(player)];
+    return MiniGame::hud()->mPanningStarted[slot(player)];
 }
 
 bool HoseHud::IsPanningFinished(int player)
 {
-    return hud()->mPanningDone[slot(player)];
+    return MiniGame::hud()->mPanningDone[slot(player)];
 }
 
 void HoseHud::UpdateScoreSingle(int score)
 {
-    hud()->UpdateScoreSingle(score);
+    MiniGame::hud()->UpdateScoreSingle(score);
 }
 
 void HoseHud::UpdateScoreMulti(int score1, int score2)
 {
-    hud()->UpdateScoreMulti(score1, score2);
+    MiniGame::hud()->UpdateScoreMulti(score1, score2);
 }
 
 void HoseHud::AddActionScoreLabel(zo_vector2d position, int points)
 {
-    hud()->AddActionScoreLabel(position, points);
+    MiniGame::hud()->AddActionScoreLabel(position, points);
 }
 
 void HoseHud::SetNoScoreDuringGamePlay(bool on)
 {
-    hud()->SetNoScoreDuringGamePlay(on);
+    MiniGame::hud()->SetNoScoreDuringGamePlay(on);
 }
 
 void HoseHud::SetHoldAfterPanning(bool on)
 {
-    hud()->mHoldAfterPanning = on;
+    MiniGame::hud()->mHoldAfterPanning = on;
 }
 
 void HoseHud::HideAllItems()
 {
-    hud()->SetAllItemVisible(false);
+    MiniGame::hud()->SetAllItemVisible(false);
 }
 
 void HoseHud::InitGameEnd(int bonus1, int bonus2, bool dialBonus, float duration, float startTime,
                           bool blink, bool warn, float blinkRate)
 {
-    hud()->InitGameEnd(bonus1, bonus2, dialBonus, duration, startTime, blink, warn, blinkRate);
+    MiniGame::hud()->InitGameEnd(bonus1, bonus2, dialBonus, duration, startTime, blink, warn,
+                                 blinkRate);
 }
 
 bool HoseHud::IsEndDone()
 {
-    return hud()->mAPressed;
+    return MiniGame::hud()->mAPressed;
 }
 
 void HoseHud::OpenScreen(MiniGame *game, int kind, int score1, int score2)

@@ -44,26 +44,13 @@ static bool justPressedA(unsigned int player)
                                           WEInputDevice::ButtonState::JustPressed);
 }
 
-static WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-static zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
 static int clampSide(int n)
 {
     return n < 0 ? 0 : (n > TilePlayground::kMaxSide ? TilePlayground::kMaxSide : n);
 }
 
 MiniGameDizozeingHose::MiniGameDizozeingHose(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameGardeningHose), int(level)), mMode(mode)
 {
     InitLocalValues();
     mPlayerCount = mode == MiniGameMode::eSinglePlayer ? 1 : 2;
@@ -125,19 +112,19 @@ void MiniGameDizozeingHose::Load()
 void MiniGameDizozeingHose::LoadConfig()
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(kConfigPath);
-    mSpriteSetListPath = fieldText(field, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(field, "FONTS_LIST_PATH");
-    mCamStartPosition = fieldVector(field, "CAM_POS_INIT");
-    mCamEndPosition = fieldVector(field, "CAM_POS_FINAL");
-    mCamStartAngle = fieldVector(field, "CAM_ANGLE_INIT");
-    mCamEndAngle = fieldVector(field, "CAM_ANGLE_FINAL");
+    mSpriteSetListPath = WGUtils::GetTextFromField(field, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(field, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(field, "FONTS_LIST_PATH");
+    mCamStartPosition = WGUtils::GetVectorFromField(field, "CAM_POS_INIT");
+    mCamEndPosition = WGUtils::GetVectorFromField(field, "CAM_POS_FINAL");
+    mCamStartAngle = WGUtils::GetVectorFromField(field, "CAM_ANGLE_INIT");
+    mCamEndAngle = WGUtils::GetVectorFromField(field, "CAM_ANGLE_FINAL");
     mPathSize = WGUtils::GetIntFromField(field, "TILE_SIZE", -1);
     mDotSize = WGUtils::GetIntFromField(field, "WATER_DOT_SIZE", -1);
     const bool single = mMode == MiniGameMode::eSinglePlayer;
     zo_string levelKey(single ? "LEVEL_SINGLE_" : "LEVEL_MULTI_");
     levelKey.appenddec(GetDifficultyLevel());
-    mLevelFile = fieldText(field, levelKey.getstrbuffer());
+    mLevelFile = WGUtils::GetTextFromField(field, levelKey.getstrbuffer());
     for (int v = 0; v < eScoreValueCount; v++)
         mScoreValues[v] = WGUtils::GetIntFromField(field, kScoreKeys[single ? 0 : 1][v], -1);
     if (field)
@@ -207,7 +194,7 @@ void MiniGameDizozeingHose::LoadLevelWithPlaygrounds(const WEString &levelFile)
     mWaterSpeed = WGUtils::GetFloatFromField(field, "WATER_SPEED", -1);
     mAcceleration = WGUtils::GetFloatFromField(field, "WATER_ACCELERATION_FACTOR", -1);
     const int maps = WGUtils::GetIntFromField(field, "NUMBER_OF_LEVELS", -1);
-    const WEString mapName = fieldText(field, "MAP_NAME");
+    const WEString mapName = WGUtils::GetTextFromField(field, "MAP_NAME");
     const zo_vector2d centre1(
         WGUtils::GetFloatFromField(field, "GAME_ZONE_CENTER_OFFSET_PLAYER1", 0),
         WGUtils::GetFloatFromField(field, "GAME_ZONE_CENTER_OFFSET_PLAYER1", 1));
@@ -279,7 +266,7 @@ void MiniGameDizozeingHose::LoadWaterPaths()
 void MiniGameDizozeingHose::Start()
 {
     MiniGame::Start();
-    playSound("MUS_MG_1", 1);
+    playSound(GetIdentity().music, 1);
 }
 
 void MiniGameDizozeingHose::Init()
@@ -396,8 +383,7 @@ void MiniGameDizozeingHose::Update()
     default:
         break;
     }
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
+    UpdateCamera();
     MiniGame::Update();
 }
 
@@ -568,29 +554,14 @@ void MiniGameDizozeingHose::Render()
 
 void MiniGameDizozeingHose::Clear()
 {
-    if (mBackground) {
-        if (mMainScreen)
-            mMainScreen->RemoveWidget(mBackground);
-        delete mBackground;
-        mBackground = nullptr;
-    }
+    DeleteWidget(mBackground);
     DeletePlaygrounds();
-    for (WGButton *&b : mCompleteButtons) {
-        if (!b)
-            continue;
-        if (mMainScreen)
-            mMainScreen->RemoveWidget(b);
-        delete b;
-        b = nullptr;
-    }
-    HoseHud::Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    for (WGButton *&b : mCompleteButtons)
+        DeleteWidget(b);
+    ClearHudAndRelease();
 }
 
 void MiniGameDizozeingHose::Unload()
 {
-    WGSoundManager::getinstance()->FadeOutAndStop("MUS_MG_1", 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
 }

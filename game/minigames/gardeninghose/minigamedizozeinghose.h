@@ -66,16 +66,6 @@ public:
     void Clear() override;
     void PreRenderCallback(zo_actor *) override {}
     void PostRenderCallback(zo_actor *) override {}
-    const char *GetIntructionCfgPath() override
-    {
-        return "config/Interface/Instructions/DizozeingHose.cfg";
-    }
-    const char *GetGameTitleId() override { return "W_MG_HOSE"; }
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "GH_OBJECTIVE" : "GH_OBJECTIVE_MP";
-    }
-    int GetMiniGameId() override { return 3; }
     int IsLevelPassed() override { return mScore[0] >= mRequiredScore; }
 
     void LoadConfig();

@@ -38,7 +38,6 @@ namespace
 {
 
 const float kForever = 2147483648.0f;
-const char kMusic[] = "MUS_MG_2";
 const char kGrab[] = "grab";
 const char kIdleEmpty[] = "idle_empty";
 const char kIdleFull[] = "idle_full";
@@ -51,11 +50,6 @@ const char *const kVegetableSprites[KitchenPatch::eTypeCount] = {"cabbage", "rad
 const zo_vector3d kOverhead(0.0f, -170.0f, 0.0f);
 const float kIconRise = 0.6f;
 const zo_vector3d kScoreLabel(0.0f, -40.0f, 0.0f);
-
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
 
 zo_vector2d screenOf(const zo_vector3d &p)
 {
@@ -87,7 +81,8 @@ zo_tscn3d *sector0scene()
 } // namespace
 
 MiniGameKitchenDizoze::MiniGameKitchenDizoze(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode), mLevelPath(KitchenSettings::LevelPath(int(level)))
+    : MiniGame(MiniGameIdentityOf(eGameKitchenGarden), int(level)), mMode(mode),
+      mLevelPath(KitchenSettings::LevelPath(int(level)))
 {
     WGCursor::getinstance()->SetNbrCursors(0);
     mPlayers.push_back(&mPlayerData[0]);
@@ -258,10 +253,7 @@ void MiniGameKitchenDizoze::Init()
     InitBoxes();
     if (mMainScreen)
         mMainScreen->Display();
-    mScreenKind = eScreenInstructions;
-    mGameState = eStateScreen;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+    StartRound();
 }
 
 void MiniGameKitchenDizoze::InitBoxes()
@@ -289,14 +281,14 @@ void MiniGameKitchenDizoze::InitBoxes()
 void MiniGameKitchenDizoze::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound(kMusic, 1, 0, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 0, 1.0f, 0, nullptr, 0.0f);
 }
 
 void MiniGameKitchenDizoze::Unload()
 {
     ReleasePlayers();
     mField.Release();
-    WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
 }
 
 bool MiniGameKitchenDizoze::IsCanGrab(PlayerData *player)
@@ -455,8 +447,7 @@ void MiniGameKitchenDizoze::UpdateGame()
         }
     }
     if (hud()->GetTimeLeft() == 0.0f) {
-        SetInPlay(false);
-        mGameState = eStateEnd;
+        EndPlay();
         for (PlayerData *p : mPlayers)
             if (p->character)
                 p->character->PlayAnim(p->bag.empty() ? kIdleEmpty : kIdleFull, true, true);
@@ -470,60 +461,9 @@ void MiniGameKitchenDizoze::UpdateGame()
     }
 }
 
-void MiniGameKitchenDizoze::Update()
+int MiniGameKitchenDizoze::RoundScore(int player)
 {
-    switch (mGameState) {
-    case eStateScreen: {
-        InGameScreenManager *m = mInGameScreenManager;
-        if (!m)
-            break;
-        m->Update();
-        const int response = m->GetResponse();
-        if (mScreenKind == eScreenInstructions && response == InGameScreen::eGoOn) {
-            m->KillCurrentScreenAndResetResponse();
-            mGameState = eStateCountdown;
-        } else if (mScreenKind == eScreenInstructions && response == InGameScreen::eBack) {
-            m->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(0, 0);
-        } else if (mScreenKind == eScreenScores && response == InGameScreen::eGoOn) {
-            m->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(mPlayers[0]->score, 0);
-        }
-        break;
-    }
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted())
-            hud()->StartCountdown();
-        else if (!hud()->IsCountdownFinished())
-            hud()->Update();
-        else {
-            SetInPlay(true);
-            mGameState = eStatePlay;
-        }
-        // play's first spawn comes one period after the countdown
-        mSpawnTimer.Restart();
-        break;
-    case eStatePlay:
-        UpdateGame();
-        break;
-    case eStateEnd:
-        hud()->Update();
-        if (hud()->mAPressed) {
-            mScreenKind = eScreenScores;
-            hud()->SetAllItemVisible(false);
-            mGameState = eStateScreen;
-            if (mInGameScreenManager)
-                mInGameScreenManager->InitAndProcessInGameScreen(
-                    this, InGameScreen::eScore, mPlayers[0]->score,
-                    mPlayers.size() == 2 ? mPlayers[1]->score : 0);
-        }
-        break;
-    default:
-        break;
-    }
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
-    MiniGame::Update();
+    return size_t(player) < mPlayers.size() ? mPlayers[size_t(player)]->score : 0;
 }
 
 void MiniGameKitchenDizoze::Render()
@@ -536,21 +476,13 @@ void MiniGameKitchenDizoze::Clear()
 {
     if (mMainScreen)
         mMainScreen->Hide();
-    for (WGImage *image : mImages) {
-        if (mMainScreen)
-            mMainScreen->RemoveWidget(image);
-        delete image;
-    }
+    for (WGImage *image : mImages)
+        RemoveWidget(image);
     mImages.clear();
     for (PlayerData &p : mPlayerData) {
         p.overhead = nullptr;
         for (WGImage *&slot : p.slots)
             slot = nullptr;
     }
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }

@@ -22,9 +22,6 @@ class MiniGameKitchenDizoze : public MiniGame
 public:
     static constexpr char source[] = "minigamekitchendizoze.h";
 
-    enum EGameState { eStateScreen = 0, eStateCountdown = 1, eStatePlay = 2, eStateEnd = 3 };
-    enum EScreenKind { eScreenInstructions = 1, eScreenScores = 2 };
-
     struct PlayerData {
         Character *character = nullptr;
         int32_t score = 0;
@@ -50,22 +47,17 @@ public:
     void Start() override;
     void Init() override;
     void CreateScreens(const char *name) override;
-    void Update() override;
+    // The round.
+    void Update() override { UpdateRound(); }
     void Render() override;
     void Clear() override;
     void LoadWorld() override;
-    const char *GetIntructionCfgPath() override
-    {
-        return "config/Interface/Instructions/KitchenDizoze.cfg";
-    }
-    const char *GetGameTitleId() override { return "W_MG_KITCHEN_G"; }
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "KG_OBJECTIVE" : "KG_OBJECTIVE_MP";
-    }
-    int GetMiniGameId() override { return 8; }
     int IsLevelPassed() override { return mPlayerData[0].score >= mSettings.mScoreRequired; }
 
+    // Play's first spawn comes one period after the countdown.
+    void StartPlay() override { mSpawnTimer.Restart(); }
+    void UpdatePlay() override { UpdateGame(); }
+    int RoundScore(int player) override;
     void UpdateGame();
     // The crates' places from the level's sector 0 ("woodenbox01" player 1's,
     // "woodenbox" player 2's, hidden when solo).
@@ -78,8 +70,6 @@ public:
     void TryDroppingVegetableInBasket(int player);
     void ManageVegetableEffectOverHead();
 
-    int32_t mGameState = eStateScreen;
-    int32_t mScreenKind = eScreenInstructions;
     MiniGameMode::Mode mMode;
     KitchenSettings mSettings;
     zo_string mLevelPath;

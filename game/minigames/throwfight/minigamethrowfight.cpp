@@ -110,19 +110,6 @@ zo_vector3d objectSize(zo_tobj3d *o)
     return v;
 }
 
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = WGUtils::GetStringFromField(field, key);
-    return WEString(v ? v : "");
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(WGUtils::GetFloatFromField(field, key, 0),
-                       WGUtils::GetFloatFromField(field, key, 1),
-                       WGUtils::GetFloatFromField(field, key, 2));
-}
-
 void hideAll(std::vector<WGImage *> &images)
 {
     for (WGImage *image : images)
@@ -138,8 +125,8 @@ zo_vector3d MiniGameThrowFight::ThrowingObject::PositionAt(float u) const
            VecScale(mControl2, 3.0f * u * u * v) + VecScale(mTarget, u * u * u);
 }
 
-MiniGameThrowFight::MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+MiniGameThrowFight::MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int level, MiniGameId id)
+    : MiniGame(MiniGameIdentityOf(id), int(level)), mMode(mode)
 {
     mPlayerRecords[0].mSplashDuration = 500.0f;
     mPlayerRecords[1].mSplashDuration = 500.0f;
@@ -237,9 +224,9 @@ void MiniGameThrowFight::ReadConfigFiles(const char *gameplayPath, const char *l
                                          const char *aiFolder, bool coneInDegrees)
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(gameplayPath);
-    mSpriteSetListPath = fieldText(field, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(field, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(field, "FONTS_LIST_PATH");
+    mSpriteSetListPath = WGUtils::GetTextFromField(field, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(field, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(field, "FONTS_LIST_PATH");
     // three opponents, shelters and parameter records at most
     int count = WGUtils::GetIntFromField(field, "NB_PLAYER_IA", -1);
     mOpponentCount = count < 0 ? 0 : (count > kMaxOpponents ? kMaxOpponents : count);
@@ -247,14 +234,14 @@ void MiniGameThrowFight::ReadConfigFiles(const char *gameplayPath, const char *l
     for (int i = 0; i < mOpponentCount; i++) {
         zo_string key("BUISSIN_IA_");
         key.appenddec(i);
-        mBushPositions[size_t(i)] = fieldVector(field, key.getstrbuffer());
+        mBushPositions[size_t(i)] = WGUtils::GetVectorFromField(field, key.getstrbuffer());
     }
-    mPlayerShelterPos[0] = fieldVector(field, "BUISSON_POS_PLAYER1");
-    mPlayerShelterPos[1] = fieldVector(field, "BUISSON_POS_PLAYER2");
-    mCameraPos = fieldVector(field, "POS_CAMERA");
-    mCameraAngles = fieldVector(field, "ORIENTATION_CAM");
-    mCameraPosMulti = fieldVector(field, "POS_CAMERA_MULTI");
-    mCameraAnglesMulti = fieldVector(field, "ORIENTATION_CAM_MULTI");
+    mPlayerShelterPos[0] = WGUtils::GetVectorFromField(field, "BUISSON_POS_PLAYER1");
+    mPlayerShelterPos[1] = WGUtils::GetVectorFromField(field, "BUISSON_POS_PLAYER2");
+    mCameraPos = WGUtils::GetVectorFromField(field, "POS_CAMERA");
+    mCameraAngles = WGUtils::GetVectorFromField(field, "ORIENTATION_CAM");
+    mCameraPosMulti = WGUtils::GetVectorFromField(field, "POS_CAMERA_MULTI");
+    mCameraAnglesMulti = WGUtils::GetVectorFromField(field, "ORIENTATION_CAM_MULTI");
     if (field)
         zo_field_free(field);
 
@@ -278,7 +265,7 @@ void MiniGameThrowFight::ReadConfigFiles(const char *gameplayPath, const char *l
         zo_string key("AI_FILE_");
         key.appenddec(i + 1);
         WEString path(aiFolder);
-        path.append(fieldText(field, key.getstrbuffer()).getstrbuffer());
+        path.append(WGUtils::GetTextFromField(field, key.getstrbuffer()).getstrbuffer());
         delete mParameters[i];
         mParameters[i] =
             new AIEntityParameters(AIEntityParameters::Read(path.getstrbuffer(), coneInDegrees));
@@ -323,7 +310,7 @@ void MiniGameThrowFight::Unload()
     for (sPlayer &p : mPlayerRecords)
         p.mHand.clear();
     mSpawnManager.Unload();
-    WGSoundManager::getinstance()->FadeOutAndStop("MUS_MG_2", 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
 }
 
 void MiniGameThrowFight::CreateScreens(const char *)
@@ -391,7 +378,7 @@ void MiniGameThrowFight::Start()
         mFrenzyFill[i]->SetSprite(fill.getstrbuffer());
     }
     mSpawnManager.SetDisplayOfAllList(false);
-    playSound("MUS_MG_2", 1);
+    playSound(GetIdentity().music, 1);
 }
 
 void MiniGameThrowFight::InitCursors()
@@ -451,11 +438,8 @@ void MiniGameThrowFight::Init()
 void MiniGameThrowFight::DropSplashImages()
 {
     for (sPlayer &p : mPlayerRecords) {
-        for (WGImage *image : p.mSplashImages) {
-            if (mMainScreen)
-                mMainScreen->RemoveWidget(image);
-            delete image;
-        }
+        for (WGImage *image : p.mSplashImages)
+            RemoveWidget(image);
         p.mSplashImages.clear();
     }
     for (AIEntity *o : mOpponents)
@@ -466,12 +450,7 @@ void MiniGameThrowFight::DropSplashImages()
 void MiniGameThrowFight::Clear()
 {
     DropSplashImages();
-    if (UIManager *hud = UIManager::getexistinginstance())
-        hud->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    ClearHudAndRelease();
 }
 
 // --- states --------------------------------------------------------------------------
@@ -507,8 +486,7 @@ void MiniGameThrowFight::Update()
 {
     UIManager *hud = UIManager::getinstance();
     hud->Update();
-    if (g_pMiniGame && g_pMiniGame->mCamera)
-        g_pMiniGame->mCamera->Update();
+    UpdateCamera();
     switch (mGameState) {
     case eScreen:
         UpdateStateInGameScreen();

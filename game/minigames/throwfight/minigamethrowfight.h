@@ -74,7 +74,7 @@ public:
         zo_vector3d PositionAt(float u) const;
     };
 
-    MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int level);
+    MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int level, MiniGameId id);
     ~MiniGameThrowFight() override;
 
     void Load() override;

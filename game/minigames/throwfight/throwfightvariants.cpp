@@ -16,9 +16,7 @@
 #include "game/core/uimanager.h"
 
 const MiniGameThrowFightVariant::Look MiniGameSnowBallThrow::kLook = {
-    6,
-    "W_MG_SNOWBALL",
-    "config/Interface/Instructions/SnowballFight.cfg",
+    eGameSnowBallFight,
     "config/MiniGame/gameplay/snowthrow.cfg",
     "config/MiniGame/Snowball/Levels/",
     "config/MiniGame/Snowball/AI/",
@@ -38,9 +36,7 @@ const MiniGameThrowFightVariant::Look MiniGameSnowBallThrow::kLook = {
 };
 
 const MiniGameThrowFightVariant::Look MiniGameWaterBombFight::kLook = {
-    5,
-    "W_MG_WATERBOMB",
-    "config/Interface/Instructions/WaterBombFight.cfg",
+    eGameWaterBombFight,
     "config/MiniGame/gameplay/waterbomb.cfg",
     "config/MiniGame/WaterBomb/Levels/",
     "config/MiniGame/WaterBomb/AI/",
@@ -71,7 +67,7 @@ MiniGameWaterBombFight::MiniGameWaterBombFight(MiniGameMode::Mode mode, unsigned
 
 MiniGameThrowFightVariant::MiniGameThrowFightVariant(MiniGameMode::Mode mode, unsigned int level,
                                                      const Look &look)
-    : MiniGameThrowFight(mode, level), mLook(look)
+    : MiniGameThrowFight(mode, level, look.id), mLook(look)
 {
 }
 

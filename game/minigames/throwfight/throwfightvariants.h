@@ -10,9 +10,7 @@ class MiniGameThrowFightVariant : public MiniGameThrowFight
 public:
     // What differs between the two fights.
     struct Look {
-        int id;
-        const char *title;
-        const char *instructions;
+        MiniGameId id; // title, instructions and objective come from its identity
         const char *gameplayFile;
         const char *levelFolder;
         const char *aiFolder;
@@ -43,13 +41,6 @@ public:
     void InitializeCamera() override;
     void InitializeEntitiesPosition() override;
     void SetConfigFile() override;
-    const char *GetIntructionCfgPath() override { return mLook.instructions; }
-    const char *GetGameTitleId() override { return mLook.title; }
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "PT_OBJECTIVE" : "PT_OBJECTIVE_MP";
-    }
-    int GetMiniGameId() override { return mLook.id; }
     int IsLevelPassed() override { return mPlayerRecords[0].mScore >= mScoreRequired; }
     Character *GetCharacter(PlayerIds::ePlayerId id) override;
 

@@ -34,7 +34,6 @@ namespace
 
 // a stopwatch that never runs out
 const float kStopwatch = 2147483648.0f;
-const char kMusic[] = "MUS_MG_2";
 const char kLabelName[] = "moleHitScoreLbl";
 
 // Grid offsets of the holes from the centre hole, in units of the two spacings.
@@ -46,41 +45,9 @@ const float kRowLift[3] = {8.0f, 10.0f, 12.0f};
 // to the right and below (screen units).
 const float kBoxLeft = 30.0f, kBoxRight = 30.0f, kBoxTop = 25.0f, kBoxBottom = 8.0f;
 
-UIManager *hud()
-{
-    return UIManager::getinstance();
-}
-
-WGCamera *camera()
-{
-    return g_pMiniGame ? g_pMiniGame->mCamera : nullptr;
-}
-
 void playOnce(const char *name)
 {
     WGSoundManager::getinstance()->PlaySound(name, 0, 0, 1.0f, 0, nullptr, 0.0f);
-}
-
-WEString fieldText(zo_tfield *field, const char *key)
-{
-    const char *v = field ? WGUtils::GetStringFromField(field, key) : nullptr;
-    return WEString(v ? v : "");
-}
-
-int fieldInt(zo_tfield *field, const char *key)
-{
-    return field ? WGUtils::GetIntFromField(field, key, -1) : 0;
-}
-
-float fieldFloat(zo_tfield *field, const char *key, int element = -1)
-{
-    return field ? WGUtils::GetFloatFromField(field, key, element) : 0.0f;
-}
-
-zo_vector3d fieldVector(zo_tfield *field, const char *key)
-{
-    return zo_vector3d(fieldFloat(field, key, 0), fieldFloat(field, key, 1),
-                       fieldFloat(field, key, 2));
 }
 
 // prefix + k + suffix, the key of change k
@@ -157,7 +124,7 @@ WEString MiniGameWhackAMole::WorldPath(const char *levelFile)
 }
 
 MiniGameWhackAMole::MiniGameWhackAMole(MiniGameMode::Mode mode, unsigned int level)
-    : MiniGame(int(level)), mMode(mode)
+    : MiniGame(MiniGameIdentityOf(eGameWhackAMole), int(level)), mMode(mode)
 {
     // two players play the file of their own (3) whatever level was asked
     const bool twoPlayers =
@@ -218,7 +185,7 @@ void MiniGameWhackAMole::CreateMoleHolesAndStars()
 void MiniGameWhackAMole::CreateMolePools()
 {
     // more moles out than holes would never end the popping loop
-    mMaxMoles = clampCount(fieldInt(mField, "MAX_MOLE"), kHoleCount);
+    mMaxMoles = clampCount(WGUtils::GetIntFromField(mField, "MAX_MOLE", -1), kHoleCount);
     for (int i = 0; i < mMaxMoles; i++) {
         mCuteMoles.push_back(CuteMole::Create(kCuteMolePath, nullptr, i));
         mNormalMoles.push_back(NormalMole::Create(kNormalMolePath, nullptr, i));
@@ -237,9 +204,9 @@ void MiniGameWhackAMole::Load()
 {
     CreateMoleHolesAndStars();
     CreateMolePools();
-    mSpriteSetListPath = fieldText(mField, "SPRITESET_LIST_PATH");
-    mSoundListPath = fieldText(mField, "SOUNDS_LIST_PATH");
-    mFontListPath = fieldText(mField, "FONTS_LIST_PATH");
+    mSpriteSetListPath = WGUtils::GetTextFromField(mField, "SPRITESET_LIST_PATH");
+    mSoundListPath = WGUtils::GetTextFromField(mField, "SOUNDS_LIST_PATH");
+    mFontListPath = WGUtils::GetTextFromField(mField, "FONTS_LIST_PATH");
     if (mMode != MiniGameMode::eSinglePlayer)
         LoadEmotionSpriteSets();
     LoadSpriteSets(mSpriteSetListPath);
@@ -288,13 +255,14 @@ void MiniGameWhackAMole::InitMolesAndHolesPositions()
     MoleHole *centre = mHoles[kCentreHole];
     if (!centre)
         return;
-    const zo_vector3d at(fieldFloat(mField, "CENTER_HOLE_POSITION_X"),
-                         fieldFloat(mField, "CENTER_HOLE_POSITION_Y"),
-                         fieldFloat(mField, "CENTER_HOLE_POSITION_Z"));
+    const zo_vector3d at(WGUtils::GetFloatFromField(mField, "CENTER_HOLE_POSITION_X", -1),
+                         WGUtils::GetFloatFromField(mField, "CENTER_HOLE_POSITION_Y", -1),
+                         WGUtils::GetFloatFromField(mField, "CENTER_HOLE_POSITION_Z", -1));
     centre->Init(at, 0, 0, 0);
-    centre->Rotate(zo_vector3d(0.0f, float(fieldInt(mField, "MINIGAME_ROTATION")), 0.0f));
-    const float ox = fieldFloat(mField, "HOLES_OFFSET_X");
-    const float oz = fieldFloat(mField, "HOLES_OFFSET_Z");
+    centre->Rotate(
+        zo_vector3d(0.0f, float(WGUtils::GetIntFromField(mField, "MINIGAME_ROTATION", -1)), 0.0f));
+    const float ox = WGUtils::GetFloatFromField(mField, "HOLES_OFFSET_X", -1);
+    const float oz = WGUtils::GetFloatFromField(mField, "HOLES_OFFSET_Z", -1);
     for (int i = 0; i < kHoleCount; i++) {
         if (i == kCentreHole || !mHoles[i])
             continue;
@@ -316,9 +284,9 @@ void MiniGameWhackAMole::InitMolesAndHolesPositions()
         if (!mole)
             return;
         mole->Init(parked, 0, 0, 0);
-        mole->SetMoleScore(fieldInt(mField, keys.score));
-        mole->SetIdleTimePercentages(fieldInt(mField, keys.minIdle),
-                                     fieldInt(mField, keys.maxIdle));
+        mole->SetMoleScore(WGUtils::GetIntFromField(mField, keys.score, -1));
+        mole->SetIdleTimePercentages(WGUtils::GetIntFromField(mField, keys.minIdle, -1),
+                                     WGUtils::GetIntFromField(mField, keys.maxIdle, -1));
     };
     for (size_t i = 0; i < mNormalMoles.size(); i++) {
         setUp(mNormalMoles[i], normal);
@@ -329,25 +297,26 @@ void MiniGameWhackAMole::InitMolesAndHolesPositions()
 
 void MiniGameWhackAMole::SetMoleTypesProbabilities()
 {
-    mCuteRatio = fieldInt(mField, "CUTE_MOLE_RATIO");
-    mNormalRatio = fieldInt(mField, "NORMAL_MOLE_RATIO");
-    mNinjaRatio = fieldInt(mField, "NINJA_MOLE_RATIO");
+    mCuteRatio = WGUtils::GetIntFromField(mField, "CUTE_MOLE_RATIO", -1);
+    mNormalRatio = WGUtils::GetIntFromField(mField, "NORMAL_MOLE_RATIO", -1);
+    mNinjaRatio = WGUtils::GetIntFromField(mField, "NINJA_MOLE_RATIO", -1);
     mRatioChanges.clear();
-    const int n = clampCount(fieldInt(mField, "NB_RATIO_CHANGES_IN_LEVEL"), kMaxChanges);
+    const int n =
+        clampCount(WGUtils::GetIntFromField(mField, "NB_RATIO_CHANGES_IN_LEVEL", -1), kMaxChanges);
     for (int k = 0; k < n; k++) {
-        const float percent = float(fieldInt(
-            mField, changeKey("RATIO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer()));
+        const float percent = float(WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer(), -1));
         const float t = mLevelTime * percent / 100.0f;
         if (!(t > 0.0f && t < mLevelTime))
             continue;
         MoleProbabilitiesChangeQueueElement e;
         e.mTime = t;
-        e.mCuteRatio =
-            fieldInt(mField, changeKey("RATIO_CHANGE_", k, "_CUTE_MOLE_RATIO").getstrbuffer());
-        e.mNormalRatio =
-            fieldInt(mField, changeKey("RATIO_CHANGE_", k, "_NORMAL_MOLE_RATIO").getstrbuffer());
-        e.mNinjaRatio =
-            fieldInt(mField, changeKey("RATIO_CHANGE_", k, "_NINJA_MOLE_RATIO").getstrbuffer());
+        e.mCuteRatio = WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_CUTE_MOLE_RATIO").getstrbuffer(), -1);
+        e.mNormalRatio = WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_NORMAL_MOLE_RATIO").getstrbuffer(), -1);
+        e.mNinjaRatio = WGUtils::GetIntFromField(
+            mField, changeKey("RATIO_CHANGE_", k, "_NINJA_MOLE_RATIO").getstrbuffer(), -1);
         mRatioChanges.push_back(e);
     }
 }
@@ -355,24 +324,25 @@ void MiniGameWhackAMole::SetMoleTypesProbabilities()
 void MiniGameWhackAMole::SetMoleSpawnInformation()
 {
     mPopTimer->Init(kStopwatch, 0, 0, "MolePopTimer", 0, nullptr, nullptr, nullptr, nullptr);
-    mMinPopTime = fieldFloat(mField, "MIN_TIME_POP_MOLE");
-    mMaxPopTime = fieldFloat(mField, "MAX_TIME_POP_MOLE");
+    mMinPopTime = WGUtils::GetFloatFromField(mField, "MIN_TIME_POP_MOLE", -1);
+    mMaxPopTime = WGUtils::GetFloatFromField(mField, "MAX_TIME_POP_MOLE", -1);
     mNextPopDelay = WGUtils::Rand(mMinPopTime, mMaxPopTime);
     mPaceChanges.clear();
-    const int n = clampCount(fieldInt(mField, "NB_SPAWN_INFO_CHANGES_IN_LEVEL"), kMaxChanges);
+    const int n = clampCount(WGUtils::GetIntFromField(mField, "NB_SPAWN_INFO_CHANGES_IN_LEVEL", -1),
+                             kMaxChanges);
     for (int k = 0; k < n; k++) {
-        const float percent = float(fieldInt(
-            mField,
-            changeKey("SPAWN_INFO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer()));
+        const float percent = float(WGUtils::GetIntFromField(
+            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_LEVEL_TIME_IN_PERCENTAGE").getstrbuffer(),
+            -1));
         const float t = mLevelTime * percent / 100.0f;
         if (!(t > 0.0f && t < mLevelTime))
             continue;
         MolePopTimeChangeQueueElement e;
         e.mTime = t;
-        e.mMinPopTime = fieldFloat(
-            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MIN_TIME_POP_MOLE").getstrbuffer());
-        e.mMaxPopTime = fieldFloat(
-            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MAX_TIME_POP_MOLE").getstrbuffer());
+        e.mMinPopTime = WGUtils::GetFloatFromField(
+            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MIN_TIME_POP_MOLE").getstrbuffer(), -1);
+        e.mMaxPopTime = WGUtils::GetFloatFromField(
+            mField, changeKey("SPAWN_INFO_CHANGE_", k, "_MAX_TIME_POP_MOLE").getstrbuffer(), -1);
         mPaceChanges.push_back(e);
     }
 }
@@ -384,12 +354,12 @@ void MiniGameWhackAMole::InitCameraPosition()
     if (!centre || !cam)
         return;
     const float yaw = float(centre->mAngles[1]);
-    const zo_vector3d startOffset = fieldVector(mField, "INIT_CAM_POS_OFFSET");
-    const zo_vector3d endOffset = fieldVector(mField, "CAM_POS_OFFSET");
-    const zo_vector3d startAngles(fieldFloat(mField, "INIT_CAM_ANGLE", 0), yaw,
-                                  fieldFloat(mField, "INIT_CAM_ANGLE", 2));
-    const zo_vector3d endAngles(fieldFloat(mField, "CAM_ANGLE", 0), yaw,
-                                fieldFloat(mField, "CAM_ANGLE", 2));
+    const zo_vector3d startOffset = WGUtils::GetVectorFromField(mField, "INIT_CAM_POS_OFFSET");
+    const zo_vector3d endOffset = WGUtils::GetVectorFromField(mField, "CAM_POS_OFFSET");
+    const zo_vector3d startAngles(WGUtils::GetFloatFromField(mField, "INIT_CAM_ANGLE", 0), yaw,
+                                  WGUtils::GetFloatFromField(mField, "INIT_CAM_ANGLE", 2));
+    const zo_vector3d endAngles(WGUtils::GetFloatFromField(mField, "CAM_ANGLE", 0), yaw,
+                                WGUtils::GetFloatFromField(mField, "CAM_ANGLE", 2));
     cam->SetCameraTravel(
         minus(centre->mPosition, centre->ConvertLocalVector3DToWorld(startOffset)), startAngles,
         minus(centre->mPosition, centre->ConvertLocalVector3DToWorld(endOffset)), endAngles);
@@ -400,8 +370,8 @@ void MiniGameWhackAMole::Init()
     InitCursors();
     MiniGame::Init();
     hud()->Init(mMainScreen, mMode, false, false);
-    mLevelTime = float(fieldInt(mField, "LEVEL_TIME"));
-    mScoreRequired = fieldInt(mField, "SCORE_REQUIRED");
+    mLevelTime = float(WGUtils::GetIntFromField(mField, "LEVEL_TIME", -1));
+    mScoreRequired = WGUtils::GetIntFromField(mField, "SCORE_REQUIRED", -1);
     hud()->Set(mLevelTime);
     InitMolesAndHolesPositions();
     SetMoleTypesProbabilities();
@@ -422,70 +392,19 @@ void MiniGameWhackAMole::Init()
         face(m);
     for (NinjaMole *m : mNinjaMoles)
         face(m);
-    mScreenKind = eScreenInstructions;
-    mGameState = eStateScreen;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+    StartRound();
 }
 
 void MiniGameWhackAMole::Start()
 {
     MiniGame::Start();
-    WGSoundManager::getinstance()->PlaySound(kMusic, 1, 0, 1.0f, 0, nullptr, 0.0f);
+    WGSoundManager::getinstance()->PlaySound(GetIdentity().music, 1, 0, 1.0f, 0, nullptr, 0.0f);
 }
 
-void MiniGameWhackAMole::Update()
+void MiniGameWhackAMole::StartPlay()
 {
-    switch (mGameState) {
-    case eStateScreen: {
-        if (!mInGameScreenManager)
-            break;
-        mInGameScreenManager->Update();
-        const int response = mInGameScreenManager->GetResponse();
-        if (mScreenKind == eScreenInstructions && response == InGameScreen::eGoOn) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            mGameState = eStateCountdown;
-        } else if (mScreenKind == eScreenInstructions && response == InGameScreen::eBack) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(0, 0);
-        } else if (mScreenKind == eScreenScore && response == InGameScreen::eGoOn) {
-            mInGameScreenManager->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(mScore[0], 0);
-        }
-        break;
-    }
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted()) {
-            hud()->StartCountdown();
-        } else if (!hud()->IsCountdownFinished()) {
-            hud()->Update();
-        } else {
-            SetMoleHolesScreenPositions();
-            SetInPlay(true);
-            mGameState = eStatePlay;
-            mPopTimer->Start();
-        }
-        break;
-    case eStatePlay:
-        UpdateStateGame();
-        break;
-    case eStateEnd:
-        hud()->Update();
-        if (hud()->mAPressed) {
-            mScreenKind = eScreenScore;
-            hud()->SetAllItemVisible(false);
-            mGameState = eStateScreen;
-            if (mInGameScreenManager)
-                mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore,
-                                                                 mScore[0], mScore[1]);
-        }
-        break;
-    default:
-        break;
-    }
-    if (WGCamera *cam = camera())
-        cam->Update();
-    MiniGame::Update();
+    SetMoleHolesScreenPositions();
+    mPopTimer->Start();
 }
 
 void MiniGameWhackAMole::SetMoleHolesScreenPositions()
@@ -581,8 +500,7 @@ void MiniGameWhackAMole::UpdateStateGame()
 {
     hud()->Update();
     if (hud()->GetTimeLeft() == 0.0f) {
-        mGameState = eStateEnd;
-        SetInPlay(false);
+        EndPlay();
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
         return;
     }
@@ -682,7 +600,7 @@ void MiniGameWhackAMole::Render()
 
 void MiniGameWhackAMole::Unload()
 {
-    WGSoundManager::getinstance()->FadeOutAndStop(kMusic, 1000.0f);
+    WGSoundManager::getinstance()->FadeOutAndStop(GetIdentity().music, 1000.0f);
 }
 
 void MiniGameWhackAMole::DeleteMolesAndHoles()
@@ -702,18 +620,7 @@ void MiniGameWhackAMole::DeleteMolesAndHoles()
 void MiniGameWhackAMole::Clear()
 {
     DeleteMolesAndHoles();
-    for (WGLabel *&label : mScoreLabels) {
-        if (!label)
-            continue;
-        if (mMainScreen)
-            mMainScreen->RemoveWidget(label);
-        delete label;
-        label = nullptr;
-    }
-    if (UIManager *m = UIManager::getexistinginstance())
-        m->Clear();
-    MiniGame::Clear();
-    ReleaseSpriteSets();
-    ReleaseSounds();
-    ReleaseFonts();
+    for (WGLabel *&label : mScoreLabels)
+        DeleteWidget(label);
+    ClearHudAndRelease();
 }

@@ -48,9 +48,6 @@ public:
     // Change lists longer than this are read only this far.
     static constexpr int kMaxChanges = 64;
 
-    enum EGameState { eStateScreen = 0, eStateCountdown = 1, eStatePlay = 2, eStateEnd = 3 };
-    enum EScreenKind { eScreenInstructions = 1, eScreenScore = 2 };
-
     // The level becomes 3 (the two-player file) whenever the game-wide gameplay mode is
     // 2; mode still selects one or two players. The level's gameplay file is read here.
     MiniGameWhackAMole(MiniGameMode::Mode mode, unsigned int level);
@@ -63,22 +60,13 @@ public:
     void Start() override;
     void Init() override;
     void CreateScreens(const char *name) override;
-    void Update() override;
+    // The round.
+    void Update() override { UpdateRound(); }
     void Render() override;
     void Clear() override;
     void LoadWorld() override;
     void PreRenderCallback(zo_actor *) override {}
     void PostRenderCallback(zo_actor *) override {}
-    const char *GetIntructionCfgPath() override
-    {
-        return "config/Interface/Instructions/WhackAMole.cfg";
-    }
-    const char *GetGameTitleId() override { return "W_MG_MOLE"; }
-    const char *GetObjectiveId(bool single) override
-    {
-        return single ? "WM_OBJECTIVE" : "WM_OBJECTIVE_MP";
-    }
-    int GetMiniGameId() override { return 1; }
     int IsLevelPassed() override { return mScore[0] >= mScoreRequired; }
 
     // The gameplay file of a level (3: two players; others: the default file).
@@ -98,7 +86,13 @@ public:
     void SetMoleSpawnInformation();
     void InitCameraPosition();
     void SetMoleHolesScreenPositions();
+    // Play begins: the holes' screen points, the pop timer started.
+    void StartPlay() override;
+    void UpdatePlay() override { UpdateStateGame(); }
+    // One frame of play: the end of the HUD's time ends play, else popping, the changes
+    // due and the players' hits.
     void UpdateStateGame();
+    int RoundScore(int player) override { return mScore[player == 1 ? 1 : 0]; }
     // When the pop delay has passed, free holes are filled up to the most moles out.
     void UpdatePopping();
     // The kind-mix and pace changes due at now (seconds of play).
@@ -116,7 +110,6 @@ public:
     Mole::MoleType KindOfDraw(int draw) const;
 
     MiniGameMode::Mode mMode;
-    int32_t mGameState = eStateScreen;
     float mLevelTime = 0.0f;
     MoleHole *mHoles[kHoleCount] = {};
     zo_vector2d mHoleScreenPoints[kHoleCount];
@@ -140,7 +133,6 @@ public:
     WEString mSoundListPath;
     WEString mFontListPath;
     std::deque<MolePopTimeChangeQueueElement> mPaceChanges;
-    int32_t mScreenKind = eScreenInstructions;
     int32_t mScoreRequired = 0;
 
     // Hits hole's mole: its points added to score (never below 0), the kind's sound,

@@ -75,7 +75,7 @@ inline void script(zotest::GameRun &run, int players, int volleys, Seen &seen)
         MiniGameButterfly *g = butterflyGame();
         uint32_t held = 0;
         float x = 203.5f, y = 225.0f;
-        if (g && g->mState == MiniGameButterfly::eStatePlay) {
+        if (g && g->mGameState == MiniGameButterfly::eStatePlay) {
             x = 128.0f;
             y = 128.0f;
             if (st.lastVolley < 0 && st.playFrom < 0)
@@ -97,10 +97,10 @@ inline void script(zotest::GameRun &run, int players, int volleys, Seen &seen)
                 seen.scoreAfterBusy = g->mScore[0] + g->mScore[1];
             }
             held = frame < st.pressedAt + 2 ? SDK_REMOTE_A : 0;
-        } else if (g && g->mState == MiniGameButterfly::eStateScreen && frame >= 40 &&
+        } else if (g && g->mGameState == MiniGameButterfly::eStateScreen && frame >= 40 &&
                    frame % 40 < 2) {
             held = SDK_REMOTE_A;
-        } else if (g && g->mState == MiniGameButterfly::eStateEnd && frame % 40 < 2) {
+        } else if (g && g->mGameState == MiniGameButterfly::eStateEnd && frame % 40 < 2) {
             held = SDK_REMOTE_A;
         }
         if (!run.report().ends.empty()) {

@@ -417,8 +417,8 @@ TEST_F(ButterflyMode, MalformedLevelFilesLoadAndPlayWithoutHarm)
             bf->Start();
             bf->Init();
             EXPECT_LE(bf->mPresenceCount, 64);
-            bf->mState = MiniGameButterfly::eStatePlay;
-            for (int frame = 0; frame < 200 && bf->mState == MiniGameButterfly::eStatePlay;
+            bf->mGameState = MiniGameButterfly::eStatePlay;
+            for (int frame = 0; frame < 200 && bf->mGameState == MiniGameButterfly::eStatePlay;
                  frame++) {
                 bf->UpdateGame();
                 const std::set<int> distinct(bf->mActive.begin(), bf->mActive.end());

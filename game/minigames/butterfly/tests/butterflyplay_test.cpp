@@ -41,9 +41,7 @@ TEST(ButterflyPlay, SoloLevel0CatchesEightBlueButterfliesAndWinsBronze)
     // 80 passes the 50 required: bronze recorded for mini-game 0 and saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[0], 1);
-    ASSERT_GE(r.savePayload.size(), 2068u);
-    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2064, r.savePayload.begin() + 2068),
-              (zotest::bytes{0, 0, 0, 1}));
+    EXPECT_EQ(r.savedMedal(0), (zotest::bytes{0, 0, 0, 1}));
 }
 
 TEST(ButterflyPlay, TwoPlayersReleasingTogetherEachCatchOne)
@@ -77,7 +75,7 @@ TEST(ButterflyPlay, TheMeadowShowsItsSkyAboveTheGrassAndTheNetItsMesh)
         MiniGameButterfly *g = butterflyGame();
         uint32_t held = 0;
         if (g) {
-            const bool screen = g->mState == MiniGameButterfly::eStateScreen;
+            const bool screen = g->mGameState == MiniGameButterfly::eStateScreen;
             if (!screen && answered < 0)
                 answered = frame;
             if (screen && frame >= lastPress + 40)

@@ -95,11 +95,11 @@ void watch(zotest::GameRun &run, int station, zo_vector3d heading, Measured &m)
         MiniGameButterfly *g = zotest::runningModeAs<MiniGameButterfly>();
         uint32_t held = 0;
         float x = 203.5f, y = 225.0f; // the instructions' "Play"
-        if (g && g->mState == MiniGameButterfly::eStateScreen) {
+        if (g && g->mGameState == MiniGameButterfly::eStateScreen) {
             if (frame >= st.lastPress + 40)
                 st.lastPress = frame;
             held = st.lastPress > 0 && frame < st.lastPress + 2 ? SDK_REMOTE_A : 0;
-        } else if (g && g->mState == MiniGameButterfly::eStatePlay) {
+        } else if (g && g->mGameState == MiniGameButterfly::eStatePlay) {
             if (st.playFrom < 0) {
                 st.playFrom = frame;
                 // one cursor, as the menus and the garden leave it (the test root has none)

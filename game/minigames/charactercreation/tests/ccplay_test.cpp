@@ -204,9 +204,7 @@ TEST(CharacterCreationPlay, SoloSnowmanCopiedPerfectlyEarnsTheTimeBonus)
     // the level is passed: bronze recorded for mini-game 4 and saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[4], 1);
-    ASSERT_GE(r.savePayload.size(), 2084u);
-    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2080, r.savePayload.begin() + 2084),
-              (zotest::bytes{0, 0, 0, 1}));
+    EXPECT_EQ(r.savedMedal(4), (zotest::bytes{0, 0, 0, 1}));
 }
 
 TEST(CharacterCreationPlay, ScarecrowFiveAnchorsAndTwoPlayersReadTheGoldFile)

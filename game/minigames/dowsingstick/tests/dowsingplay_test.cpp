@@ -121,9 +121,7 @@ void expectSoloTally(const Seen &seen, const zotest::GameReport &r)
     // passed (150 needed): bronze for mini-game 7, saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[7], 1);
-    ASSERT_GE(r.savePayload.size(), 2096u);
-    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2092, r.savePayload.begin() + 2096),
-              (zotest::bytes{0, 0, 0, 1}));
+    EXPECT_EQ(r.savedMedal(7), (zotest::bytes{0, 0, 0, 1}));
 }
 
 } // namespace

@@ -51,9 +51,7 @@ TEST(FruitHarvestingPlay, SoloLevel0CatchesEveryFruitAndRecordsBronze)
         // 30 or more passes the level: bronze recorded for mini-game 2 and saved
         ASSERT_EQ(r.saveAnswer, 1);
         EXPECT_EQ(r.slots[0].medals[2], 1);
-        ASSERT_GE(r.savePayload.size(), 2076u);
-        EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2072, r.savePayload.begin() + 2076),
-                  (zotest::bytes{0, 0, 0, 1}));
+        EXPECT_EQ(r.savedMedal(2), (zotest::bytes{0, 0, 0, 1}));
     }
     EXPECT_EQ(reports[0].ends, reports[1].ends) << "the same script and seed";
     EXPECT_EQ(reports[0].savePayload, reports[1].savePayload);

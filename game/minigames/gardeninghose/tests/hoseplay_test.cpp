@@ -39,9 +39,7 @@ TEST(HosePlay, SoloLevel0ScoresTheCircuitAndTheTimeLeft)
     // 260 passes the level's 250: bronze recorded for mini-game 3 and saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[3], 1);
-    ASSERT_GE(r.savePayload.size(), 2080u);
-    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2076, r.savePayload.begin() + 2080),
-              (zotest::bytes{0, 0, 0, 1}));
+    EXPECT_EQ(r.savedMedal(3), (zotest::bytes{0, 0, 0, 1}));
 }
 
 TEST(HosePlay, AClosedSideLosesEverything)

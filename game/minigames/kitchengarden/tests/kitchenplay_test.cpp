@@ -95,9 +95,7 @@ void expectOneComboScored(const Seen &seen, const zotest::GameReport &r)
     // passed (45 needed): bronze for mini-game 8, saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[8], 1);
-    ASSERT_GE(r.savePayload.size(), 2100u);
-    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2096, r.savePayload.begin() + 2100),
-              (zotest::bytes{0, 0, 0, 1}));
+    EXPECT_EQ(r.savedMedal(8), (zotest::bytes{0, 0, 0, 1}));
 }
 
 } // namespace

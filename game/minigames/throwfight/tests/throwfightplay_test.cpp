@@ -128,9 +128,7 @@ TEST(ThrowFightPlay, SoloSnowballSevenHitsReachFrenzyAndPassTheLevel)
     // 70 passes the level's 50: bronze recorded for mini-game 6 and saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[6], 1);
-    ASSERT_GE(r.savePayload.size(), 2092u);
-    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2088, r.savePayload.begin() + 2092),
-              (zotest::bytes{0, 0, 0, 1}));
+    EXPECT_EQ(r.savedMedal(6), (zotest::bytes{0, 0, 0, 1}));
 }
 
 struct Colours {

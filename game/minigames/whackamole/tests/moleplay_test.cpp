@@ -100,9 +100,7 @@ TEST(MolePlay, SoloLevel0TapsTheNineHolesOfTheFirstVolley)
     // 90 passes the level: bronze recorded for mini-game 1 and saved
     ASSERT_EQ(r.saveAnswer, 1);
     EXPECT_EQ(r.slots[0].medals[1], 1);
-    ASSERT_GE(r.savePayload.size(), 2072u);
-    EXPECT_EQ(zotest::bytes(r.savePayload.begin() + 2068, r.savePayload.begin() + 2072),
-              (zotest::bytes{0, 0, 0, 1}));
+    EXPECT_EQ(r.savedMedal(1), (zotest::bytes{0, 0, 0, 1}));
 }
 
 TEST(MolePlay, TwoPlayersPressingTogetherPlayerOneTakesEveryMoleUnderThePointer)

@@ -70,7 +70,7 @@ void zo_eventbox_setang(zo_teventbox *box, int32_t ax, int32_t ay, int32_t az);
 int32_t zo_eventbox_getcollisionid(zo_teventbox *box);
 void zo_eventbox_setcollisionid(zo_teventbox *box, int32_t id);
 
-// Geometric tests (zo_eventbox_test.cpp). A null or disabled box answers 0; the event
+// Geometric tests (zo_eventbox_collide.cpp). A null or disabled box answers 0; the event
 // test answers only boxes of collision id 0, the collision tests only boxes whose id
 // shares a bit with mask. The collision tests fill the engine's collision record
 // (type 2, sector, position, normal); the caller adds the box's index.

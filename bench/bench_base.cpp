@@ -4,14 +4,14 @@
 // bytes copied raw) and a plain read of the same bytes through the file layer.
 #include "bench/bench_driver.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_light.h"
+#include "engine/base/zo_path.h"
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filememory.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_light.h"
-#include "engine/world/zo_path.h"
 
 #include <benchmark/benchmark.h>
 

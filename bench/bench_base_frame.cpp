@@ -13,15 +13,15 @@
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_run.h"
 
 #include <benchmark/benchmark.h>
 

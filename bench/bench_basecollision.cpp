@@ -9,10 +9,10 @@
 #include "bench/bench_driver.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/world/zo_model.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_collision.h"
-#include "engine/world/zo_eventbox.h"
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_collision.h"
+#include "engine/base/zo_eventbox.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,9 +14,9 @@
 #include "engine/3d/scene/tests/scene_builder.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_base.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // shortest ones is reported as a counter.
 #include "bench/bench_driver.h"
 #include "engine/3d/scene/zo_octree.h"
+#include "engine/base/zo_pathfind.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_pathfind.h"
 
 #include <benchmark/benchmark.h>
 

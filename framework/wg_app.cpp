@@ -2,6 +2,7 @@
 #include "framework/wg_app.h"
 
 #include "disc/makedisc/zo_gamedata.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_filememory.h"
@@ -12,7 +13,6 @@
 #include "engine/classes/zo_screen.h"
 #include "engine/classes/zo_sys.h"
 #include "engine/kernel/zo_extcodes.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/we_string.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_debug.h"

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_collision.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/kernel/zo_mem.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_collision.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_entity.h"
 #include "framework/wg_minigame.h"

@@ -5,12 +5,12 @@
 #include <cstdio>
 
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_font.h"
 #include "engine/classes/zo_render.h"
 #include "engine/data/zo_field.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_app.h"
 #include "framework/wg_font.h"
 #include "framework/wg_minigame.h"

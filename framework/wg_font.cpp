@@ -1,11 +1,11 @@
 // The font table: the font list and configurations read, printing and measuring.
 #include "framework/wg_font.h"
 
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_font.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"
 

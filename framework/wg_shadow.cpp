@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_collision.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_eng3d.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_collision.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_sprite.h"
 #include "framework/wg_utils.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_field.h"
 #include "engine/classes/zo_file.h"
 #include "engine/classes/zo_sound.h"
 #include "engine/classes/zo_sys.h"
 #include "engine/data/zo_field.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_app.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"

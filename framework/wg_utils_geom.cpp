@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_collision.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/classes/zo_render.h"
 #include "engine/classes/zo_screen.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_collision.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_utils.h"

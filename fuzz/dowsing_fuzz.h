@@ -7,8 +7,8 @@
 
 #include "fuzz/game_fuzz.h"
 
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_eventbox.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_eventbox.h"
 #include "framework/we_particle2d.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_effect.h"

@@ -4,8 +4,8 @@
 #include "fuzz/file_fuzz.h"
 
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/picture/zo_bitmap.h"
-#include "engine/world/zo_base.h"
 
 // The base read from the memory file, null when the chunk is refused.
 static zo_tbase *basefuzz_load(const char *name, const void *data, int32_t size)

@@ -5,11 +5,11 @@
 // code, not data, and reach raw memory by design.
 #include "fuzz/run_fuzz.h"
 
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/script/zo_vubclass.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_run.h"
 
 static void baserunfuzz_frame(zo_tbase *base, zotest::Render3DRecorder &recorder)
 {

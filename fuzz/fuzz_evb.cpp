@@ -1,7 +1,7 @@
 // Fuzz target of the event box file loader (an EVTB chunk read by name).
 #include "fuzz/world_fuzz.h"
 
-#include "engine/world/zo_eventbox.h"
+#include "engine/base/zo_eventbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

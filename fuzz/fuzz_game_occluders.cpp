@@ -6,7 +6,7 @@
 
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
-#include "engine/world/zo_base.h"
+#include "engine/base/zo_base.h"
 #include "framework/wg_launchscreen.h"
 #include "game/core/coregame.h"
 #include "game/core/transparentobject.h"

@@ -1,7 +1,7 @@
 // Fuzz target of the light file loader (a LIGH chunk read by name).
 #include "fuzz/world_fuzz.h"
 
-#include "engine/world/zo_light.h"
+#include "engine/base/zo_light.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -6,10 +6,10 @@
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/picture/zo_bitmap.h"
-#include "engine/world/zo_base.h"
 
 static zo_tmodel *modelfuzz_load(zo_tbase *base, const void *data, int32_t size)
 {

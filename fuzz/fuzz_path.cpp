@@ -2,7 +2,7 @@
 // rows and node octree).
 #include "fuzz/world_fuzz.h"
 
-#include "engine/world/zo_pathfind.h"
+#include "engine/base/zo_pathfind.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

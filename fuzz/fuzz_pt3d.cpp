@@ -1,7 +1,7 @@
 // Fuzz target of the key path chunk reader (PT3D with its packed key block).
 #include "fuzz/world_fuzz.h"
 
-#include "engine/world/zo_path.h"
+#include "engine/base/zo_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

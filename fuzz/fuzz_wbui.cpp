@@ -6,8 +6,8 @@
 
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/base/zo_light.h"
 #include "engine/picture/zo_bitmap.h"
-#include "engine/world/zo_light.h"
 #include "tools/editors/zo_wbuilder.h"
 
 #include <cstring>

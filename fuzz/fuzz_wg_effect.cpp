@@ -5,8 +5,8 @@
 #include "fuzz/wg_fuzz.h"
 
 #include "engine/3d/render/zo_particle.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_xarray.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_effect.h"
 #include "framework/wg_minigame.h"
 

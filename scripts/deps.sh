@@ -14,7 +14,7 @@ zo_need_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-zo_build_packages="cmake ninja-build g++ libgtest-dev libgmock-dev zlib1g-dev"
+zo_build_packages="cmake ninja-build g++ libgtest-dev libgmock-dev zlib1g-dev python3"
 
 # ccache speeds rebuilds; the build works without it if it cannot be had.
 zo_ccache_args() {

@@ -162,6 +162,31 @@ void zo_arttool_stop(zo_texternplugin *table)
     zo_driver_stopengine(table, nullptr);
 }
 
+void zo_arttool_paint(zo_tcanvas &c, const zo_tartsprite &s,
+                      const std::function<uint32_t(int, int)> &f)
+{
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++)
+            if (uint32_t v = f(x, y))
+                zo_canvas_set(c, s.x + x, s.y + y, v);
+}
+
+const zo_tartsprite *zo_arttool_findsprite(const std::vector<zo_tartsprite> &sprites,
+                                           const std::string &name)
+{
+    for (const zo_tartsprite &s : sprites)
+        if (s.name == name)
+            return &s;
+    return nullptr;
+}
+
+void zo_arttool_paint(zo_tcanvas &c, const std::vector<zo_tartsprite> &sprites,
+                      const std::string &name, const std::function<uint32_t(int, int)> &f)
+{
+    if (const zo_tartsprite *s = zo_arttool_findsprite(sprites, name))
+        zo_arttool_paint(c, *s, f);
+}
+
 int zo_arttool_sheetmain(const char *program, int argc, char **argv, const char *texture, int side,
                          const std::vector<zo_tartsprite> &sprites,
                          const std::function<void(zo_tcanvas &)> &draw)

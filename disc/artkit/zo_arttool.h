@@ -1,8 +1,8 @@
 // What the build-time generators of the game's disc share around their drawing: the
-// error message form, the picture generators' options, whole-file reads, writes that
-// leave an unchanged file alone, the copy of the engine's output from the work folder
-// into the disc folder, sprite-set files, the stamp of a run, and the start and stop of
-// the engine on a fresh work folder.
+// error message form, the picture generators' options, painting a sprite's rectangle, whole-file
+// reads, writes that leave an unchanged file alone, the copy of the engine's output from the work
+// folder into the disc folder, sprite-set files, the stamp of a run, and the start and stop of the
+// engine on a fresh work folder.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,17 @@ struct zo_tartsprite {
     std::string name;
     int x, y, w, h;
 };
+
+// Sets every pixel (x, y) of the sprite's rectangle, in its own coordinates, for which f
+// answers a colour other than 0.
+void zo_arttool_paint(zo_tcanvas &c, const zo_tartsprite &s,
+                      const std::function<uint32_t(int, int)> &f);
+// The sprite of a name among sprites; nullptr when none has the name.
+const zo_tartsprite *zo_arttool_findsprite(const std::vector<zo_tartsprite> &sprites,
+                                           const std::string &name);
+// zo_arttool_paint for the sprite of a name among sprites; nothing when none has it.
+void zo_arttool_paint(zo_tcanvas &c, const std::vector<zo_tartsprite> &sprites,
+                      const std::string &name, const std::function<uint32_t(int, int)> &f);
 
 // The sprite-set file of the sheet bitmaps/<texture>.kvx of side pixels: a comment
 // naming the program, "SpriteCount", "TextureSize", "TextureName", then each sprite's

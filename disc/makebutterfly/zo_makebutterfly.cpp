@@ -24,31 +24,10 @@ static const int kAtlas = 128;
 
 using sprite = zo_tartsprite;
 
-static const sprite atlas[] = {
+static const std::vector<sprite> atlas = {
     {"Player1_Target", 0, 0, 64, 64}, {"Player2_Target", 64, 0, 64, 64}, {"Etoile1", 0, 64, 32, 32},
     {"Etoile2", 32, 64, 32, 32},      {"Etoile3", 64, 64, 32, 32},       {"lCloud", 96, 64, 32, 32},
 };
-
-static uint32_t rgb(int r, int g, int b, int a = 255)
-{
-    return zo_canvas_rgb(r, g, b, a);
-}
-
-static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
-{
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++)
-            if (uint32_t v = f(x, y))
-                zo_canvas_set(c, s.x + x, s.y + y, v);
-}
-
-static const sprite &find(const char *name)
-{
-    for (const sprite &s : atlas)
-        if (s.name == name)
-            return s;
-    return atlas[0];
-}
 
 // A five-pointed star of the given points' reach inside a 32-pixel cell.
 static uint32_t star(int x, int y, float reach, uint32_t fill)
@@ -65,12 +44,13 @@ static void drawatlas(zo_tcanvas &c)
 {
     // the targets: a ring with four ticks and a dot, yellow for player one, red for two
     for (const char *name : {"Player1_Target", "Player2_Target"}) {
-        const uint32_t colour = name[6] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
-        paint(c, find(name), [colour](int x, int y) {
+        const uint32_t colour =
+            name[6] == '1' ? zo_canvas_rgb(250, 220, 40) : zo_canvas_rgb(230, 60, 60);
+        zo_arttool_paint(c, atlas, name, [colour](int x, int y) {
             const float dx = x + 0.5f - 32.0f, dy = y + 0.5f - 32.0f;
             const float r = std::sqrt(dx * dx + dy * dy);
             if (r >= 24.0f && r <= 29.0f)
-                return r < 25.0f || r > 28.0f ? rgb(0, 0, 0) : colour;
+                return r < 25.0f || r > 28.0f ? zo_canvas_rgb(0, 0, 0) : colour;
             if (r <= 3.0f)
                 return colour;
             const bool tick =
@@ -78,11 +58,14 @@ static void drawatlas(zo_tcanvas &c)
             return tick ? colour : 0u;
         });
     }
-    paint(c, find("Etoile1"), [](int x, int y) { return star(x, y, 15.0f, rgb(255, 240, 120)); });
-    paint(c, find("Etoile2"), [](int x, int y) { return star(x, y, 11.0f, rgb(255, 255, 255)); });
-    paint(c, find("Etoile3"), [](int x, int y) { return star(x, y, 13.0f, rgb(255, 200, 90)); });
+    zo_arttool_paint(c, atlas, "Etoile1",
+                     [](int x, int y) { return star(x, y, 15.0f, zo_canvas_rgb(255, 240, 120)); });
+    zo_arttool_paint(c, atlas, "Etoile2",
+                     [](int x, int y) { return star(x, y, 11.0f, zo_canvas_rgb(255, 255, 255)); });
+    zo_arttool_paint(c, atlas, "Etoile3",
+                     [](int x, int y) { return star(x, y, 13.0f, zo_canvas_rgb(255, 200, 90)); });
     // a soft puff: three overlapping discs, fading toward the edge
-    paint(c, find("lCloud"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "lCloud", [](int x, int y) {
         const float cx[3] = {11.0f, 21.0f, 16.0f}, cy[3] = {18.0f, 18.0f, 12.0f};
         float best = 99.0f;
         for (int i = 0; i < 3; i++) {
@@ -91,7 +74,7 @@ static void drawatlas(zo_tcanvas &c)
         }
         if (best > 9.0f)
             return 0u;
-        return rgb(255, 255, 255, int(230.0f * (1.0f - best / 10.0f)));
+        return zo_canvas_rgb(255, 255, 255, int(230.0f * (1.0f - best / 10.0f)));
     });
 }
 

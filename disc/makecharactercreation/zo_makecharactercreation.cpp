@@ -26,7 +26,7 @@ static const int kAtlas = 512;
 
 using sprite = zo_tartsprite;
 
-static const sprite atlas[] = {
+static const std::vector<sprite> atlas = {
     {"BtnConfirm", 0, 0, 64, 64},
     {"BtnConfirmOver", 64, 0, 64, 64},
     {"BtnConfirmClicked", 128, 0, 64, 64},
@@ -48,29 +48,6 @@ static const sprite atlas[] = {
     {"bgWinter", 0, 128, 160, 192},
     {"bgAutomn", 160, 128, 160, 256},
 };
-
-static uint32_t rgb(int r, int g, int b, int a = 255)
-{
-    return zo_canvas_rgb(r, g, b, a);
-}
-
-// The atlas's sprite of a name, null when it has none.
-static const sprite *spriteof(const char *name)
-{
-    for (const sprite &s : atlas)
-        if (s.name == name)
-            return &s;
-    return nullptr;
-}
-
-static void paint(zo_tcanvas &c, const char *name, const std::function<uint32_t(int, int)> &f)
-{
-    if (const sprite *s = spriteof(name))
-        for (int y = 0; y < s->h; y++)
-            for (int x = 0; x < s->w; x++)
-                if (uint32_t v = f(x, y))
-                    zo_canvas_set(c, s->x + x, s->y + y, v);
-}
 
 static float dist(int x, int y, float cx, float cy)
 {
@@ -95,7 +72,7 @@ static uint32_t button(int x, int y, uint32_t face, uint32_t rim, uint32_t mark)
 // A pointing hand reduced to a filled arrow; grab closes it to a disc, tap adds a ring.
 static uint32_t pointer(int x, int y, int kind, uint32_t colour)
 {
-    const uint32_t edge = rgb(20, 20, 20);
+    const uint32_t edge = zo_canvas_rgb(20, 20, 20);
     if (kind == 1) {
         const float d = dist(x, y, 16.0f, 16.0f);
         return d <= 10.0f ? (d >= 8.5f ? edge : colour) : 0;
@@ -115,49 +92,51 @@ static void drawatlas(zo_tcanvas &c)
     };
     const Theme themes[2] = {
         {{"BtnConfirm", "BtnConfirmOver", "BtnConfirmClicked", "BtnConfirmDisabled"},
-         rgb(90, 150, 230),
-         rgb(230, 240, 255)},
+         zo_canvas_rgb(90, 150, 230),
+         zo_canvas_rgb(230, 240, 255)},
         {{"BtnConfirmSC", "BtnConfirmOverSC", "BtnConfirmClickedSC", "BtnConfirmDisabledSC"},
-         rgb(210, 120, 40),
-         rgb(250, 220, 150)},
+         zo_canvas_rgb(210, 120, 40),
+         zo_canvas_rgb(250, 220, 150)},
     };
     for (const Theme &t : themes) {
-        const uint32_t faces[4] = {t.face, rgb(250, 210, 60), rgb(60, 180, 80), rgb(130, 130, 130)};
+        const uint32_t faces[4] = {t.face, zo_canvas_rgb(250, 210, 60), zo_canvas_rgb(60, 180, 80),
+                                   zo_canvas_rgb(130, 130, 130)};
         for (int s = 0; s < 4; s++) {
-            const uint32_t face = faces[s], rim = s == 3 ? rgb(90, 90, 90) : t.rim;
-            paint(c, t.names[s], [face, rim](int x, int y) {
-                return button(x, y, face, rim, rgb(255, 255, 255));
+            const uint32_t face = faces[s], rim = s == 3 ? zo_canvas_rgb(90, 90, 90) : t.rim;
+            zo_arttool_paint(c, atlas, t.names[s], [face, rim](int x, int y) {
+                return button(x, y, face, rim, zo_canvas_rgb(255, 255, 255));
             });
         }
     }
-    paint(c, "SnapItemSprite", [](int x, int y) {
+    zo_arttool_paint(c, atlas, "SnapItemSprite", [](int x, int y) {
         const float d = dist(x, y, 16.0f, 16.0f);
-        return d <= 14.0f && d >= 11.0f ? rgb(120, 230, 120, 220) : 0u;
+        return d <= 14.0f && d >= 11.0f ? zo_canvas_rgb(120, 230, 120, 220) : 0u;
     });
-    paint(c, "RemoveItemSprite", [](int x, int y) {
+    zo_arttool_paint(c, atlas, "RemoveItemSprite", [](int x, int y) {
         const float d = dist(x, y, 16.0f, 16.0f);
-        return d <= 14.0f && d >= 11.0f ? rgb(250, 200, 60, 220) : 0u;
+        return d <= 14.0f && d >= 11.0f ? zo_canvas_rgb(250, 200, 60, 220) : 0u;
     });
-    paint(c, "SpriteItemGood", [](int x, int y) {
+    zo_arttool_paint(c, atlas, "SpriteItemGood", [](int x, int y) {
         if (dist(x, y, 16.0f, 16.0f) > 15.0f)
             return 0u;
         const bool mark = (x >= 7 && x <= 14 && std::abs((y - 16) - (x - 7)) <= 2) ||
                           (x >= 14 && x <= 25 && std::abs((y - 23) + (x - 14)) <= 2);
-        return mark ? rgb(255, 255, 255) : rgb(40, 170, 60);
+        return mark ? zo_canvas_rgb(255, 255, 255) : zo_canvas_rgb(40, 170, 60);
     });
-    paint(c, "SpriteItemBad", [](int x, int y) {
+    zo_arttool_paint(c, atlas, "SpriteItemBad", [](int x, int y) {
         if (dist(x, y, 16.0f, 16.0f) > 15.0f)
             return 0u;
         const bool mark = x >= 8 && x <= 24 && (std::abs(x - y) <= 2 || std::abs(x + y - 32) <= 2);
-        return mark ? rgb(255, 255, 255) : rgb(200, 40, 40);
+        return mark ? zo_canvas_rgb(255, 255, 255) : zo_canvas_rgb(200, 40, 40);
     });
-    const uint32_t colours[2] = {rgb(60, 120, 220), rgb(220, 70, 60)};
+    const uint32_t colours[2] = {zo_canvas_rgb(60, 120, 220), zo_canvas_rgb(220, 70, 60)};
     const char *const names[2][3] = {{"Player1_Point", "Player1_Grab", "Player1_Tap"},
                                      {"Player2_Point", "Player2_Grab", "Player2_Tap"}};
     for (int p = 0; p < 2; p++)
         for (int k = 0; k < 3; k++) {
             const uint32_t colour = colours[p];
-            paint(c, names[p][k], [k, colour](int x, int y) { return pointer(x, y, k, colour); });
+            zo_arttool_paint(c, atlas, names[p][k],
+                             [k, colour](int x, int y) { return pointer(x, y, k, colour); });
         }
     // the example's panels: a rounded frame over a sky, snowy or autumnal; each is as
     // tall as its figure with the tallest item needs under the example's camera (the
@@ -165,13 +144,15 @@ static void drawatlas(zo_tcanvas &c)
     const struct {
         const char *name;
         uint32_t top, bottom, frame;
-    } panels[2] = {{"bgWinter", rgb(150, 190, 240), rgb(240, 245, 255), rgb(255, 255, 255)},
-                   {"bgAutomn", rgb(240, 190, 110), rgb(170, 110, 50), rgb(120, 70, 30)}};
+    } panels[2] = {{"bgWinter", zo_canvas_rgb(150, 190, 240), zo_canvas_rgb(240, 245, 255),
+                    zo_canvas_rgb(255, 255, 255)},
+                   {"bgAutomn", zo_canvas_rgb(240, 190, 110), zo_canvas_rgb(170, 110, 50),
+                    zo_canvas_rgb(120, 70, 30)}};
     for (const auto &p : panels) {
         const auto panel = p;
-        const sprite *s = spriteof(p.name);
+        const sprite *s = zo_arttool_findsprite(atlas, p.name);
         const int w = s ? s->w : 0, h = s ? s->h : 1;
-        paint(c, p.name, [panel, w, h](int x, int y) {
+        zo_arttool_paint(c, atlas, p.name, [panel, w, h](int x, int y) {
             const int e = std::min(std::min(x, y), std::min(w - 1 - x, h - 1 - y));
             if (e < 4)
                 return panel.frame;
@@ -180,7 +161,7 @@ static void drawatlas(zo_tcanvas &c)
             auto mix = [t](uint32_t u, uint32_t v, int shift) {
                 return int(((u >> shift) & 255) * (255 - t) / 255 + ((v >> shift) & 255) * t / 255);
             };
-            return rgb(mix(a, b, 16), mix(a, b, 8), mix(a, b, 0), 230);
+            return zo_canvas_rgb(mix(a, b, 16), mix(a, b, 8), mix(a, b, 0), 230);
         });
     }
 }

@@ -25,6 +25,7 @@
 
 #include "disc/artkit/zo_arttool.h"
 #include "disc/artkit/zo_canvas.h"
+#include "disc/artkit/zo_utf8.h"
 #include "disc/makedisc/zo_bannerart.h"
 #include "disc/makedisc/zo_gamedata.h"
 #include "disc/makedisc/zo_localeids.h"
@@ -68,42 +69,20 @@ static bool latin1(const std::string &utf8, std::string *out, std::string *why)
 {
     out->clear();
     for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = (unsigned char)utf8[i];
+        const size_t at = i;
         uint32_t code;
-        size_t n;
-        if (c < 0x80)
-            code = c, n = 1;
-        else if ((c & 0xE0) == 0xC0)
-            code = c & 0x1F, n = 2;
-        else if ((c & 0xF0) == 0xE0)
-            code = c & 0x0F, n = 3;
-        else if ((c & 0xF8) == 0xF0)
-            code = c & 0x07, n = 4;
-        else {
+        if (!zo_utf8_next(utf8, &i, &code)) {
             *why = "malformed UTF-8";
             return false;
-        }
-        if (i + n > utf8.size()) {
-            *why = "malformed UTF-8";
-            return false;
-        }
-        for (size_t k = 1; k < n; k++) {
-            unsigned char d = (unsigned char)utf8[i + k];
-            if ((d & 0xC0) != 0x80) {
-                *why = "malformed UTF-8";
-                return false;
-            }
-            code = code << 6 | (d & 0x3F);
         }
         if (code < 32 || code > 255) {
             char text[96];
             snprintf(text, sizeof text, "character U+%04X at byte %zu lies outside 32..255",
-                     unsigned(code), i + 1);
+                     unsigned(code), at + 1);
             *why = text;
             return false;
         }
         out->push_back(char(code));
-        i += n;
     }
     return true;
 }

@@ -25,7 +25,7 @@ static const int kAtlas = 256;
 
 using sprite = zo_tartsprite;
 
-static const sprite atlas[] = {
+static const std::vector<sprite> atlas = {
     {"DowsingBranchP1", 0, 0, 64, 64},
     {"DowsingBranchP2", 64, 0, 64, 64},
     {"DowsingBranchBackgroundP1", 128, 0, 64, 64},
@@ -38,19 +38,6 @@ static const sprite atlas[] = {
     {"Right_Number_Three", 160, 64, 32, 32},
     {"Slash_Number", 192, 64, 32, 32},
 };
-
-static uint32_t rgb(int r, int g, int b, int a = 255)
-{
-    return zo_canvas_rgb(r, g, b, a);
-}
-
-static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
-{
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++)
-            if (uint32_t v = f(x, y))
-                zo_canvas_set(c, s.x + x, s.y + y, v);
-}
 
 // Distance from (x, y) to the segment (ax, ay)-(bx, by).
 static float segment(float x, float y, float ax, float ay, float bx, float by)
@@ -90,22 +77,24 @@ static uint32_t figure(int n, int x, int y, uint32_t ink)
 
 static void drawatlas(zo_tcanvas &c)
 {
-    const uint32_t wood = rgb(150, 100, 50), edge = rgb(70, 45, 20);
-    paint(c, atlas[0], [&](int x, int y) { return stick(x, y, wood, edge); });
-    paint(c, atlas[1], [&](int x, int y) { return stick(x, y, rgb(120, 130, 60), edge); });
+    const uint32_t wood = zo_canvas_rgb(150, 100, 50), edge = zo_canvas_rgb(70, 45, 20);
+    zo_arttool_paint(c, atlas[0], [&](int x, int y) { return stick(x, y, wood, edge); });
+    zo_arttool_paint(c, atlas[1],
+                     [&](int x, int y) { return stick(x, y, zo_canvas_rgb(120, 130, 60), edge); });
     for (int p = 0; p < 2; p++) {
-        const uint32_t ring = p == 0 ? rgb(250, 220, 40) : rgb(230, 60, 60);
-        paint(c, atlas[2 + p], [ring](int x, int y) {
+        const uint32_t ring = p == 0 ? zo_canvas_rgb(250, 220, 40) : zo_canvas_rgb(230, 60, 60);
+        zo_arttool_paint(c, atlas[2 + p], [ring](int x, int y) {
             const float dx = x - 31.5f, dy = y - 31.5f, r = std::sqrt(dx * dx + dy * dy);
-            return r <= 31.0f ? (r >= 27.0f ? ring : rgb(40, 90, 160, 200)) : 0u;
+            return r <= 31.0f ? (r >= 27.0f ? ring : zo_canvas_rgb(40, 90, 160, 200)) : 0u;
         });
     }
-    const uint32_t ink = rgb(255, 255, 255), found = rgb(120, 200, 255);
+    const uint32_t ink = zo_canvas_rgb(255, 255, 255), found = zo_canvas_rgb(120, 200, 255);
     for (int n = 0; n < 4; n++)
-        paint(c, atlas[4 + n], [n, found](int x, int y) { return figure(n, x, y, found); });
-    paint(c, atlas[8], [ink](int x, int y) { return figure(2, x, y, ink); });
-    paint(c, atlas[9], [ink](int x, int y) { return figure(3, x, y, ink); });
-    paint(c, atlas[10], [ink](int x, int y) {
+        zo_arttool_paint(c, atlas[4 + n],
+                         [n, found](int x, int y) { return figure(n, x, y, found); });
+    zo_arttool_paint(c, atlas[8], [ink](int x, int y) { return figure(2, x, y, ink); });
+    zo_arttool_paint(c, atlas[9], [ink](int x, int y) { return figure(3, x, y, ink); });
+    zo_arttool_paint(c, atlas[10], [ink](int x, int y) {
         return segment(x + 0.5f, y + 0.5f, 22, 4, 10, 28) <= 2.0f ? ink : 0u;
     });
 }

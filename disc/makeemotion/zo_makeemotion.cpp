@@ -31,25 +31,28 @@ struct avatar {
     int hat; // 0 none, 1 red, 2 blue
 };
 
-static uint32_t rgb(int r, int g, int b, int a = 255)
-{
-    return zo_canvas_rgb(r, g, b, a);
-}
-
 // The sixteen garden avatars in value order: the eight summer ones, then their winter
 // variants (Winter1 and Winter2 of each).
 static std::vector<avatar> avatars()
 {
-    const uint32_t light = rgb(240, 200, 160), tan = rgb(205, 150, 105);
+    const uint32_t light = zo_canvas_rgb(240, 200, 160), tan = zo_canvas_rgb(205, 150, 105);
     const avatar summer[8] = {
-        {"Dizoze_Boy", "P3_S1", light, rgb(120, 70, 30), rgb(70, 120, 200), false, false, 0},
-        {"Dizoze_Boy_alt", "P3_S2", tan, rgb(30, 25, 20), rgb(230, 150, 40), false, false, 0},
-        {"Dizoze_Girl", "P4_S1", light, rgb(230, 190, 70), rgb(220, 80, 130), true, false, 0},
-        {"Dizoze_Girl_alt", "P4_S2", tan, rgb(150, 60, 30), rgb(130, 80, 200), true, false, 0},
-        {"Dizoze_Jardinier", "P1_S1", light, rgb(160, 160, 160), rgb(60, 140, 60), false, true, 0},
-        {"Dizoze_Jardinier_alt", "P1_S2", tan, rgb(60, 40, 30), rgb(150, 110, 60), false, true, 0},
-        {"Dizoze_jardiniere", "P2_S1", light, rgb(200, 200, 210), rgb(90, 160, 90), true, false, 0},
-        {"Dizoze_jardiniere_alt", "P2_S2", tan, rgb(90, 50, 30), rgb(200, 110, 60), true, false, 0},
+        {"Dizoze_Boy", "P3_S1", light, zo_canvas_rgb(120, 70, 30), zo_canvas_rgb(70, 120, 200),
+         false, false, 0},
+        {"Dizoze_Boy_alt", "P3_S2", tan, zo_canvas_rgb(30, 25, 20), zo_canvas_rgb(230, 150, 40),
+         false, false, 0},
+        {"Dizoze_Girl", "P4_S1", light, zo_canvas_rgb(230, 190, 70), zo_canvas_rgb(220, 80, 130),
+         true, false, 0},
+        {"Dizoze_Girl_alt", "P4_S2", tan, zo_canvas_rgb(150, 60, 30), zo_canvas_rgb(130, 80, 200),
+         true, false, 0},
+        {"Dizoze_Jardinier", "P1_S1", light, zo_canvas_rgb(160, 160, 160),
+         zo_canvas_rgb(60, 140, 60), false, true, 0},
+        {"Dizoze_Jardinier_alt", "P1_S2", tan, zo_canvas_rgb(60, 40, 30),
+         zo_canvas_rgb(150, 110, 60), false, true, 0},
+        {"Dizoze_jardiniere", "P2_S1", light, zo_canvas_rgb(200, 200, 210),
+         zo_canvas_rgb(90, 160, 90), true, false, 0},
+        {"Dizoze_jardiniere_alt", "P2_S2", tan, zo_canvas_rgb(90, 50, 30),
+         zo_canvas_rgb(200, 110, 60), true, false, 0},
     };
     static const char *const winter[8] = {
         "Dizoze_Boy_Winter1",        "Dizoze_Boy_Winter2",        "Dizoze_Girl_Winter1",
@@ -62,7 +65,7 @@ static std::vector<avatar> avatars()
         avatar a = summer[i - i % 2];
         a.name = winter[i];
         a.hat = 1 + i % 2;
-        a.cloth = a.hat == 1 ? rgb(180, 40, 40) : rgb(40, 70, 170);
+        a.cloth = a.hat == 1 ? zo_canvas_rgb(180, 40, 40) : zo_canvas_rgb(40, 70, 170);
         all.push_back(a);
     }
     return all;
@@ -76,13 +79,15 @@ static float dist(float x, float y, float cx, float cy)
 static void face(zo_tcanvas &c, const avatar &a, bool win)
 {
     const float cx = 32.0f, cy = 30.0f, r = 17.0f;
-    const uint32_t dark = rgb(40, 25, 20);
+    const uint32_t dark = zo_canvas_rgb(40, 25, 20);
     for (int y = 0; y < kSide; y++)
         for (int x = 0; x < kSide; x++) {
             const float px = x + 0.5f, py = y + 0.5f;
             // a round backdrop: warm for a win, grey-blue for a loss
             if (dist(px, py, 32.0f, 32.0f) <= 31.0f)
-                zo_canvas_set(c, x, y, win ? rgb(255, 230, 120, 200) : rgb(150, 165, 190, 200));
+                zo_canvas_set(c, x, y,
+                              win ? zo_canvas_rgb(255, 230, 120, 200)
+                                  : zo_canvas_rgb(150, 165, 190, 200));
             // shoulders in the clothes' colour
             if (py >= 48.0f && std::fabs(px - 32.0f) <= 22.0f + (py - 48.0f) * 0.6f &&
                 dist(px, py, 32.0f, 32.0f) <= 31.0f)
@@ -97,13 +102,14 @@ static void face(zo_tcanvas &c, const avatar &a, bool win)
             if (d <= r + 1.0f && py <= cy - 8.0f)
                 zo_canvas_set(c, x, y, a.hat ? a.cloth : a.hair);
             if (a.hat && d <= r + 1.0f && py > cy - 10.0f && py <= cy - 7.0f)
-                zo_canvas_set(c, x, y, rgb(245, 245, 245));
+                zo_canvas_set(c, x, y, zo_canvas_rgb(245, 245, 245));
             if (a.beard && d <= r && py >= cy + 6.0f &&
                 !(std::fabs(px - cx) <= 5.0f && py <= cy + 10.0f))
                 zo_canvas_set(c, x, y, a.hair);
         }
     if (a.hat)
-        zo_canvas_disc(c, int(cx), int(cy - r - 2.0f), 3, rgb(245, 245, 245)); // the bobble
+        zo_canvas_disc(c, int(cx), int(cy - r - 2.0f), 3,
+                       zo_canvas_rgb(245, 245, 245)); // the bobble
     // eyes, and eyebrows raised in joy or slanted in sorrow
     for (int side = -1; side <= 1; side += 2) {
         const int ex = int(cx) + side * 6, ey = int(cy) - 2;
@@ -126,12 +132,12 @@ static void face(zo_tcanvas &c, const avatar &a, bool win)
         // sparkles in the corners
         static const int sparkles[3][2] = {{9, 12}, {55, 14}, {52, 50}};
         for (const auto &p : sparkles) {
-            zo_canvas_line(c, p[0] - 4, p[1], p[0] + 4, p[1], rgb(255, 255, 255));
-            zo_canvas_line(c, p[0], p[1] - 4, p[0], p[1] + 4, rgb(255, 255, 255));
+            zo_canvas_line(c, p[0] - 4, p[1], p[0] + 4, p[1], zo_canvas_rgb(255, 255, 255));
+            zo_canvas_line(c, p[0], p[1] - 4, p[0], p[1] + 4, zo_canvas_rgb(255, 255, 255));
         }
     } else {
         // a tear under the left eye
-        zo_canvas_disc(c, int(cx) - 7, int(cy) + 4, 2, rgb(90, 160, 240));
+        zo_canvas_disc(c, int(cx) - 7, int(cy) + 4, 2, zo_canvas_rgb(90, 160, 240));
     }
 }
 

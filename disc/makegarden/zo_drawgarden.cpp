@@ -30,11 +30,6 @@ const int kAtlas = 512;
 
 using sprite = zo_tartsprite;
 
-uint32_t rgb(int r, int g, int b, int a = 255)
-{
-    return zo_canvas_rgb(r, g, b, a);
-}
-
 // The atlas layout; the drawing below fills each rectangle.
 std::vector<sprite> layout()
 {
@@ -63,14 +58,6 @@ std::vector<sprite> layout()
     return s;
 }
 
-void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
-{
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++)
-            if (uint32_t v = f(x, y))
-                zo_canvas_set(c, s.x + x, s.y + y, v);
-}
-
 // A rounded plate with a darker rim.
 uint32_t plate(const sprite &s, int x, int y, int radius, uint32_t fill, uint32_t rim)
 {
@@ -95,7 +82,7 @@ uint32_t roundButton(const sprite &s, int x, int y, uint32_t fill, uint32_t mark
     if (d > r)
         return 0;
     if (d > r - 2.0f)
-        return rgb(30, 30, 30);
+        return zo_canvas_rgb(30, 30, 30);
     return inMark(int(dx), int(dy)) ? mark : fill;
 }
 
@@ -117,61 +104,72 @@ bool letterB(int dx, int dy, int r)
     return dx <= -h / 2 + 1 || std::abs(dy) == h || dy == 0 || dx >= h / 2 - 1;
 }
 
-const uint32_t kMedal[3][2] = {{rgb(176, 110, 50), rgb(214, 150, 90)},
-                               {rgb(180, 180, 192), rgb(225, 225, 235)},
-                               {rgb(230, 185, 30), rgb(255, 225, 90)}};
-const uint32_t kMiniGameColour[10] = {
-    rgb(240, 200, 60), rgb(150, 100, 60),  rgb(220, 70, 60), rgb(60, 140, 220), rgb(235, 240, 250),
-    rgb(70, 160, 230), rgb(200, 220, 240), rgb(120, 90, 50), rgb(90, 170, 70),  rgb(210, 170, 90)};
+const uint32_t kMedal[3][2] = {{zo_canvas_rgb(176, 110, 50), zo_canvas_rgb(214, 150, 90)},
+                               {zo_canvas_rgb(180, 180, 192), zo_canvas_rgb(225, 225, 235)},
+                               {zo_canvas_rgb(230, 185, 30), zo_canvas_rgb(255, 225, 90)}};
+const uint32_t kMiniGameColour[10] = {zo_canvas_rgb(240, 200, 60),  zo_canvas_rgb(150, 100, 60),
+                                      zo_canvas_rgb(220, 70, 60),   zo_canvas_rgb(60, 140, 220),
+                                      zo_canvas_rgb(235, 240, 250), zo_canvas_rgb(70, 160, 230),
+                                      zo_canvas_rgb(200, 220, 240), zo_canvas_rgb(120, 90, 50),
+                                      zo_canvas_rgb(90, 170, 70),   zo_canvas_rgb(210, 170, 90)};
 
 void drawatlas(zo_tcanvas &c, const std::vector<sprite> &sprites)
 {
     for (const sprite &s : sprites) {
         const std::string &n = s.name;
         if (n == "Tutorial_Text_Box" || n == "UnlockBoard" || n == "BackToMainMenuLabel") {
-            const uint32_t fill =
-                n == "UnlockBoard" ? rgb(90, 140, 60, 230) : rgb(245, 235, 200, 235);
-            paint(c, s, [&](int x, int y) { return plate(s, x, y, 10, fill, rgb(110, 80, 45)); });
+            const uint32_t fill = n == "UnlockBoard" ? zo_canvas_rgb(90, 140, 60, 230)
+                                                     : zo_canvas_rgb(245, 235, 200, 235);
+            zo_arttool_paint(c, s, [&](int x, int y) {
+                return plate(s, x, y, 10, fill, zo_canvas_rgb(110, 80, 45));
+            });
         } else if (n == "MenuBackground" || n == "MenuBackgroundRadial") {
             const bool radial = n == "MenuBackgroundRadial";
-            paint(c, s, [&](int x, int y) {
+            zo_arttool_paint(c, s, [&](int x, int y) {
                 const float dx = x + 0.5f - 64.0f, dy = y + 0.5f - 64.0f;
                 const float d = std::sqrt(dx * dx + dy * dy);
                 if (radial)
-                    return d > 63.0f ? 0u : (d > 60.0f ? rgb(80, 60, 35) : rgb(120, 170, 80, 200));
-                return plate(s, x, y, 16, rgb(120, 170, 80, 200), rgb(80, 60, 35));
+                    return d > 63.0f ? 0u
+                                     : (d > 60.0f ? zo_canvas_rgb(80, 60, 35)
+                                                  : zo_canvas_rgb(120, 170, 80, 200));
+                return plate(s, x, y, 16, zo_canvas_rgb(120, 170, 80, 200),
+                             zo_canvas_rgb(80, 60, 35));
             });
         } else if (n == "MiniGameBack") {
-            paint(c, s, [&](int x, int y) {
-                return plate(s, x, y, 8, 0u + rgb(250, 245, 225), rgb(110, 80, 45));
+            zo_arttool_paint(c, s, [&](int x, int y) {
+                return plate(s, x, y, 8, 0u + zo_canvas_rgb(250, 245, 225),
+                             zo_canvas_rgb(110, 80, 45));
             });
         } else if (n == "ButtonA" || n == "ConfirmationA") {
             const int r = s.w / 2;
-            paint(c, s, [&](int x, int y) {
-                return roundButton(s, x, y, rgb(90, 170, 230), rgb(255, 255, 255),
+            zo_arttool_paint(c, s, [&](int x, int y) {
+                return roundButton(s, x, y, zo_canvas_rgb(90, 170, 230),
+                                   zo_canvas_rgb(255, 255, 255),
                                    [r](int dx, int dy) { return letterA(dx, dy, r); });
             });
         } else if (n == "ConfirmationB") {
             const int r = s.w / 2;
-            paint(c, s, [&](int x, int y) {
-                return roundButton(s, x, y, rgb(200, 70, 60), rgb(255, 255, 255),
+            zo_arttool_paint(c, s, [&](int x, int y) {
+                return roundButton(s, x, y, zo_canvas_rgb(200, 70, 60),
+                                   zo_canvas_rgb(255, 255, 255),
                                    [r](int dx, int dy) { return letterB(dx, dy, r); });
             });
         } else if (n == "LevelSucceeded") {
-            paint(c, s, [&](int x, int y) {
+            zo_arttool_paint(c, s, [&](int x, int y) {
                 return roundButton(s, x, y, kMedal[2][1], kMedal[2][0],
                                    [](int dx, int dy) { return std::abs(dx) + std::abs(dy) <= 4; });
             });
         } else if (n == "Player1_Point") {
-            paint(c, s, [](int x, int y) {
+            zo_arttool_paint(c, s, [](int x, int y) {
                 if (y >= 24 || x > y)
                     return 0u;
-                return (x == 0 || x == y || y == 23) ? rgb(0, 0, 0) : rgb(250, 220, 40);
+                return (x == 0 || x == y || y == 23) ? zo_canvas_rgb(0, 0, 0)
+                                                     : zo_canvas_rgb(250, 220, 40);
             });
         } else if (n.find("MenuBtn") != std::string::npos) {
             const bool over = n.find("Rollover") != std::string::npos;
             const bool off = n.find("Disable") != std::string::npos;
-            uint32_t fill = rgb(130, 190, 90), mark = rgb(255, 255, 255);
+            uint32_t fill = zo_canvas_rgb(130, 190, 90), mark = zo_canvas_rgb(255, 255, 255);
             std::function<bool(int, int)> inMark = [](int, int) { return false; };
             if (n.rfind("Bronze", 0) == 0 || n.rfind("Silver", 0) == 0 || n.rfind("Gold", 0) == 0) {
                 const int m = n[0] == 'B' ? 0 : (n[0] == 'S' ? 1 : 2);
@@ -195,25 +193,27 @@ void drawatlas(zo_tcanvas &c, const std::vector<sprite> &sprites)
                 fill = n.rfind("Bronze", 0) == 0 || n.rfind("Silver", 0) == 0 ||
                                n.rfind("Gold", 0) == 0
                            ? fill
-                           : rgb(170, 225, 120);
+                           : zo_canvas_rgb(170, 225, 120);
             if (off) {
-                fill = rgb(130, 130, 130);
-                mark = rgb(90, 90, 90);
+                fill = zo_canvas_rgb(130, 130, 130);
+                mark = zo_canvas_rgb(90, 90, 90);
             }
-            paint(c, s, [&](int x, int y) { return roundButton(s, x, y, fill, mark, inMark); });
+            zo_arttool_paint(
+                c, s, [&](int x, int y) { return roundButton(s, x, y, fill, mark, inMark); });
         } else if (n.rfind("MiniGameSpriteSet_", 0) == 0) {
             const int id = std::atoi(n.c_str() + std::strlen("MiniGameSpriteSet_"));
             const uint32_t colour = kMiniGameColour[id % 10];
-            paint(c, s, [&](int x, int y) {
+            zo_arttool_paint(c, s, [&](int x, int y) {
                 // the mini-game's colour over grass, a band per id under it
-                const uint32_t base = plate(s, x, y, 6, rgb(100, 160, 70), rgb(60, 45, 25));
+                const uint32_t base =
+                    plate(s, x, y, 6, zo_canvas_rgb(100, 160, 70), zo_canvas_rgb(60, 45, 25));
                 if (!base)
                     return 0u;
                 const int dx = x - 32, dy = y - 28;
                 if (dx * dx + dy * dy <= 18 * 18)
                     return colour;
                 if (y >= 52 && y < 58 && x >= 8 && x < 8 + 5 * (id + 1))
-                    return rgb(250, 245, 225);
+                    return zo_canvas_rgb(250, 245, 225);
                 return base;
             });
         }

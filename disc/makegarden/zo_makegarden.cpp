@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/startup/zo_orvandel.h"
-#include "engine/world/zo_base.h"
 #include "platform/sdk/sdk.h"
 #include "tools/desktop/zo_toolnames.h"
 

@@ -35,7 +35,7 @@ static const int kBackground = 256;
 using sprite = zo_tartsprite;
 
 // The atlas layout; the drawing below fills each rectangle.
-static const sprite atlas[] = {
+static const std::vector<sprite> atlas = {
     {"StraightTile", 0, 0, 64, 64},         {"StraightEmpty", 64, 0, 64, 64},
     {"StraightFull", 128, 0, 64, 64},       {"CornerTile", 192, 0, 64, 64},
     {"CornerEmpty", 256, 0, 64, 64},        {"CornerFull", 320, 0, 64, 64},
@@ -49,35 +49,12 @@ static const sprite atlas[] = {
     {"CompleteDisabled", 192, 128, 96, 72},
 };
 
-static uint32_t rgb(int r, int g, int b, int a = 255)
-{
-    return zo_canvas_rgb(r, g, b, a);
-}
-
-static const uint32_t pipeGrey = rgb(120, 128, 120);
-static const uint32_t pipeEdge = rgb(70, 76, 70);
-static const uint32_t water = rgb(40, 120, 230);
-static const uint32_t waterEdge = rgb(20, 70, 160);
-static const uint32_t frame = rgb(110, 80, 45);
-static const uint32_t bolt = rgb(200, 190, 150);
-
-// Every pixel (x, y) of the rectangle, local coordinates, for which f answers a colour
-// other than 0.
-static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
-{
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++)
-            if (uint32_t v = f(x, y))
-                zo_canvas_set(c, s.x + x, s.y + y, v);
-}
-
-static const sprite &find(const char *name)
-{
-    for (const sprite &s : atlas)
-        if (s.name == name)
-            return s;
-    return atlas[0];
-}
+static const uint32_t pipeGrey = zo_canvas_rgb(120, 128, 120);
+static const uint32_t pipeEdge = zo_canvas_rgb(70, 76, 70);
+static const uint32_t water = zo_canvas_rgb(40, 120, 230);
+static const uint32_t waterEdge = zo_canvas_rgb(20, 70, 160);
+static const uint32_t frame = zo_canvas_rgb(110, 80, 45);
+static const uint32_t bolt = zo_canvas_rgb(200, 190, 150);
 
 // A horizontal pipe across the cell (the straight at orientation 0: gates 1 and 3).
 static uint32_t straightPipe(int, int y, uint32_t fill, uint32_t edge)
@@ -108,96 +85,100 @@ static uint32_t tileFrame(int x, int y)
 
 static void drawatlas(zo_tcanvas &c)
 {
-    paint(c, find("StraightTile"), tileFrame);
-    paint(c, find("StraightEmpty"),
-          [](int x, int y) { return straightPipe(x, y, pipeGrey, pipeEdge); });
-    paint(c, find("StraightFull"),
-          [](int x, int y) { return straightPipe(x, y, water, waterEdge); });
-    paint(c, find("CornerTile"), tileFrame);
-    paint(c, find("CornerEmpty"),
-          [](int x, int y) { return cornerPipe(x, y, pipeGrey, pipeEdge); });
-    paint(c, find("CornerFull"), [](int x, int y) { return cornerPipe(x, y, water, waterEdge); });
+    zo_arttool_paint(c, atlas, "StraightTile", tileFrame);
+    zo_arttool_paint(c, atlas, "StraightEmpty",
+                     [](int x, int y) { return straightPipe(x, y, pipeGrey, pipeEdge); });
+    zo_arttool_paint(c, atlas, "StraightFull",
+                     [](int x, int y) { return straightPipe(x, y, water, waterEdge); });
+    zo_arttool_paint(c, atlas, "CornerTile", tileFrame);
+    zo_arttool_paint(c, atlas, "CornerEmpty",
+                     [](int x, int y) { return cornerPipe(x, y, pipeGrey, pipeEdge); });
+    zo_arttool_paint(c, atlas, "CornerFull",
+                     [](int x, int y) { return cornerPipe(x, y, water, waterEdge); });
     // the cross's middle shows a collar where the pipes pass over each other
-    paint(c, find("CrossTile"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "CrossTile", [](int x, int y) {
         const uint32_t f = tileFrame(x, y);
         if (f)
             return f;
         const int dx = std::abs(2 * x - (kCell - 1)), dy = std::abs(2 * y - (kCell - 1));
         return (dx <= 19 && dy <= 19 && (dx >= 17 || dy >= 17)) ? bolt : 0u;
     });
-    paint(c, find("DoubleCornerTile"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "DoubleCornerTile", [](int x, int y) {
         const uint32_t f = tileFrame(x, y);
         return f ? f : (x + y == kCell - 1 ? frame : 0u);
     });
     // the start: a tap on the left feeding the right side
-    paint(c, find("StartTile"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "StartTile", [](int x, int y) {
         if (const uint32_t f = tileFrame(x, y))
             return f;
         const int dx = x - 18, dy = y - 32;
         if (dx * dx + dy * dy <= 12 * 12)
-            return rgb(190, 40, 40);
+            return zo_canvas_rgb(190, 40, 40);
         return straightPipe(x, y, x > 18 ? water : 0u, x > 18 ? waterEdge : 0u);
     });
     // the finish: a drain on the left taking the right side's water
-    paint(c, find("FinishTile"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "FinishTile", [](int x, int y) {
         if (const uint32_t f = tileFrame(x, y))
             return f;
         const int dx = x - 22, dy = y - 32;
         const int r2 = dx * dx + dy * dy;
         if (r2 <= 14 * 14)
-            return (r2 >= 11 * 11 || (x % 6) < 2) ? rgb(60, 60, 60) : rgb(20, 20, 20);
+            return (r2 >= 11 * 11 || (x % 6) < 2) ? zo_canvas_rgb(60, 60, 60)
+                                                  : zo_canvas_rgb(20, 20, 20);
         return x > 22 ? straightPipe(x, y, pipeGrey, pipeEdge) : 0u;
     });
     // the sprinkler: a head in the middle of a straight pipe
-    paint(c, find("SprinklerTile"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "SprinklerTile", [](int x, int y) {
         if (const uint32_t f = tileFrame(x, y))
             return f;
         const int dx = x - 32, dy = y - 32;
         const int r2 = dx * dx + dy * dy;
         if (r2 <= 10 * 10)
-            return r2 >= 7 * 7 ? rgb(40, 40, 40) : rgb(230, 200, 40);
+            return r2 >= 7 * 7 ? zo_canvas_rgb(40, 40, 40) : zo_canvas_rgb(230, 200, 40);
         return 0u;
     });
     for (const char *name : {"HighlightP1", "HighlightP2"}) {
-        const uint32_t colour = name[10] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
-        paint(c, find(name), [colour](int x, int y) {
+        const uint32_t colour =
+            name[10] == '1' ? zo_canvas_rgb(250, 220, 40) : zo_canvas_rgb(230, 60, 60);
+        zo_arttool_paint(c, atlas, name, [colour](int x, int y) {
             const int e = std::min(std::min(x, y), std::min(kCell - 1 - x, kCell - 1 - y));
             return e < 5 ? colour : 0u;
         });
     }
-    paint(c, find("Shadow"), [](int, int) { return rgb(0, 0, 0, 60); });
-    paint(c, find("WaterDot"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "Shadow", [](int, int) { return zo_canvas_rgb(0, 0, 0, 60); });
+    zo_arttool_paint(c, atlas, "WaterDot", [](int x, int y) {
         const int dx = 2 * x - 15, dy = 2 * y - 15;
-        return dx * dx + dy * dy <= 14 * 14 ? rgb(170, 220, 255) : 0u;
+        return dx * dx + dy * dy <= 14 * 14 ? zo_canvas_rgb(170, 220, 255) : 0u;
     });
     // the half dot's round side points left: the picture is turned towards the exit
-    paint(c, find("WaterDotHalf"), [](int x, int y) {
+    zo_arttool_paint(c, atlas, "WaterDotHalf", [](int x, int y) {
         const int dx = 2 * x - 15, dy = 2 * y - 15;
-        return (x < 8 && dx * dx + dy * dy <= 14 * 14) ? rgb(170, 220, 255) : 0u;
+        return (x < 8 && dx * dx + dy * dy <= 14 * 14) ? zo_canvas_rgb(170, 220, 255) : 0u;
     });
     for (const char *name : {"Player1_Point", "Player2_Point"}) {
-        const uint32_t colour = name[6] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
-        paint(c, find(name), [colour](int x, int y) {
+        const uint32_t colour =
+            name[6] == '1' ? zo_canvas_rgb(250, 220, 40) : zo_canvas_rgb(230, 60, 60);
+        zo_arttool_paint(c, atlas, name, [colour](int x, int y) {
             // an arrow with its tip at the top-left corner
             if (y >= 24 || x > y)
                 return 0u;
-            return (x == 0 || x == y || y == 23) ? rgb(0, 0, 0) : colour;
+            return (x == 0 || x == y || y == 23) ? zo_canvas_rgb(0, 0, 0) : colour;
         });
     }
     struct button {
         const char *name;
         uint32_t fill;
-    } buttons[] = {{"CompleteIdle", rgb(60, 150, 60)},
-                   {"CompleteOver", rgb(110, 210, 90)},
-                   {"CompleteDisabled", rgb(120, 120, 120)}};
+    } buttons[] = {{"CompleteIdle", zo_canvas_rgb(60, 150, 60)},
+                   {"CompleteOver", zo_canvas_rgb(110, 210, 90)},
+                   {"CompleteDisabled", zo_canvas_rgb(120, 120, 120)}};
     for (const button &b : buttons) {
         const uint32_t fill = b.fill;
-        paint(c, find(b.name), [fill](int x, int y) {
+        zo_arttool_paint(c, atlas, b.name, [fill](int x, int y) {
             const int e = std::min(std::min(x, y), std::min(95 - x, 71 - y));
             if (e < 0)
                 return 0u;
             if (e < 4)
-                return rgb(30, 60, 30);
+                return zo_canvas_rgb(30, 60, 30);
             // a water drop: the sign of releasing the water
             const int dx = x - 48, dy = y - 40;
             if (dx * dx + dy * dy <= 14 * 14 ||
@@ -215,7 +196,7 @@ static void drawbackground(zo_tcanvas &c)
         for (int x = 0; x < kBackground; x++) {
             const int stripe = ((x + y / 2) / 16) % 2;
             const int speck = ((x * 7 + y * 13) % 23 == 0) ? 20 : 0;
-            zo_canvas_set(c, x, y, rgb(70 + speck, stripe ? 140 : 125, 60));
+            zo_canvas_set(c, x, y, zo_canvas_rgb(70 + speck, stripe ? 140 : 125, 60));
         }
 }
 

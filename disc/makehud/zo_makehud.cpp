@@ -3,7 +3,7 @@
 // name into its rectangle and the texture is written as bitmaps/<texture>.kvx with the
 // engine's picture writer. An output is rewritten only when its bytes change.
 //
-// zo_makehud --work=DIR --pictures=DIR [--stamp=FILE] SETFILE...
+// zo_makehud --work=DIR --disc=DIR [--stamp=FILE] SETFILE...
 // A set file that does not parse, a sprite no painter knows or a rectangle outside its
 // texture stops the run with the file and line and a non-zero status.
 #include <cmath>
@@ -226,14 +226,14 @@ static bool paint(zo_tcanvas &c, const sprite &s)
 
 int main(int argc, char **argv)
 {
-    std::string work, pictures, stamp;
+    std::string work, disc, stamp;
     std::vector<std::string> sets;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         if (a.compare(0, 7, "--work=") == 0)
             work = a.substr(7);
-        else if (a.compare(0, 11, "--pictures=") == 0)
-            pictures = a.substr(11);
+        else if (a.compare(0, 7, "--disc=") == 0)
+            disc = a.substr(7);
         else if (a.compare(0, 8, "--stamp=") == 0)
             stamp = a.substr(8);
         else if (a.compare(0, 2, "--") == 0) {
@@ -242,8 +242,8 @@ int main(int argc, char **argv)
         } else
             sets.push_back(a);
     }
-    if (work.empty() || pictures.empty() || sets.empty()) {
-        fprintf(stderr, "usage: %s --work=DIR --pictures=DIR [--stamp=FILE] SETFILE...\n", program);
+    if (work.empty() || disc.empty() || sets.empty()) {
+        fprintf(stderr, "usage: %s --work=DIR --disc=DIR [--stamp=FILE] SETFILE...\n", program);
         return 1;
     }
     // every source read and every sprite known before the engine starts
@@ -276,7 +276,7 @@ int main(int argc, char **argv)
     }
     zo_arttool_stop(table);
 
-    ok = ok && zo_arttool_copyout(program, work, pictures, written);
+    ok = ok && zo_arttool_copyout(program, work, disc, written);
     ok = ok && zo_arttool_stamp(stamp);
     return ok ? 0 : 5;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the kitchen garden's gardeners: each costume's rest scene (kg_<costume>.owy)
 and its grab, idle and run animations (kg_<costume>_grab.owy, _idle.owy, _run.owy),
-and the vegetables' held animation (kg_vegetable_held.owy).
+and the vegetables' held animation (kg_vegetable_held.owy), in OUT/game/models/.
 
-    python3 disc/makekitchen/kg_gardeners.py [MODELS_FOLDER]
+    python3 disc/makekitchen/kg_gardeners.py OUT
 
 A gardener is a body (the trunk, its pivot at the hips), a head on its top, two arms
 hanging from the shoulders with a hand at each end, and two legs standing on y = 0.
@@ -35,8 +35,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "modelmaker"))
-from zo_owyshapes import (HEADER_PIVOTED, Mesh, lit, material_lines, number,  # noqa: E402
-                          object_lines)
+from zo_owyshapes import (HEADER_PIVOTED, Mesh, emit, lit, material_lines, number,  # noqa: E402
+                          object_lines, run)
+
+MODELS = "game/models/"
 
 HEADER = HEADER_PIVOTED
 
@@ -310,7 +312,7 @@ ORDER = ["leg_left", "leg_right", "body", "head", "arm_left", "arm_right", "hand
          "hand_right"]
 
 
-def write_rest(path, b, shirt, trousers, hair, hat, dummies):
+def write_rest(file_name, b, shirt, trousers, hair, hat, dummies):
     parts = {
         "leg_left": leg_mesh(b, trousers),
         "leg_right": leg_mesh(b, trousers),
@@ -336,18 +338,16 @@ def write_rest(path, b, shirt, trousers, hair, hat, dummies):
         lines += ["vertex(-1,0,0)", "vertex(1,0,0)", "vertex(0,-1,0)"]
         lines.append('face_indexed(0,2,1,"%s")' % marker)
     lines.append("owy_end()")
-    with open(path, "w", newline="\n") as out:
-        out.write("\n".join(lines) + "\n")
+    emit(file_name, lines)
 
 
-def write_anim(path, names, poses):
+def write_anim(name, names, poses):
     lines = ["owy_start()", "scene()", "scene_ambientlight(255,255,255)"]
-    for name in names:
-        lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in poses[0][name][0])))
-        lines += [key_line(*p[name]) for p in poses]
+    for part in names:
+        lines.append('object("%s",%s)' % (part, ",".join(number(v) for v in poses[0][part][0])))
+        lines += [key_line(*p[part]) for p in poses]
     lines.append("owy_end()")
-    with open(path, "w", newline="\n") as out:
-        out.write("\n".join(lines) + "\n")
+    emit(name, lines)
 
 
 # The gardener's animations as models.txt lists them for each costume: grab, idle_empty,
@@ -355,7 +355,7 @@ def write_anim(path, names, poses):
 GARDENER_KEYS = 40 + 40 + 40 + 24 + 24
 
 
-def write_held(path):
+def write_held(name):
     """The vegetables' first animation: standing still for as many keys as a gardener
     has. A picked vegetable is drawn on its gardener's hand dummy at the gardener's
     animation key, so whatever the gardener plays, a held vegetable stands still."""
@@ -363,24 +363,22 @@ def write_held(path):
              'object("vegetable",0,0,0)']
     lines += ["object_animquatern(0,0,0,0,0,0,1)"] * GARDENER_KEYS
     lines.append("owy_end()")
-    with open(path, "w", newline="\n") as out:
-        out.write("\n".join(lines) + "\n")
+    emit(name, lines)
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "game", "models")
-    write_held(os.path.join(folder, "kg_vegetable_held.owy"))
+    write_held(MODELS + "kg_vegetable_held.owy")
     for costume, (neck, shirt, trousers, hair, hat, names) in COSTUMES.items():
         b = Build(neck)
         dummies = [(n, VEGETABLE_HEIGHTS[v]) for n, v in zip(names, ("cabbage", "radish",
                                                                      "carrot"))]
-        write_rest(os.path.join(folder, "kg_%s.owy" % costume), b, shirt, trousers, hair, hat,
+        write_rest(MODELS + "kg_%s.owy" % costume, b, shirt, trousers, hair, hat,
                    dummies)
         objects = ORDER + [n for n, _ in dummies]
         for kind, make in (("grab", grab_poses), ("idle", idle_poses), ("run", run_poses)):
-            write_anim(os.path.join(folder, "kg_%s_%s.owy" % (costume, kind)), objects,
+            write_anim(MODELS + "kg_%s_%s.owy" % (costume, kind), objects,
                        make(b, dummies))
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

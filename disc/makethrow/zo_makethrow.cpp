@@ -26,19 +26,6 @@ static const int kAtlas = 512;
 
 using sprite = zo_tartsprite;
 
-static uint32_t rgb(int r, int g, int b, int a = 255)
-{
-    return zo_canvas_rgb(r, g, b, a);
-}
-
-static void paint(zo_tcanvas &c, const sprite &s, const std::function<uint32_t(int, int)> &f)
-{
-    for (int y = 0; y < s.h; y++)
-        for (int x = 0; x < s.w; x++)
-            if (uint32_t v = f(x, y))
-                zo_canvas_set(c, s.x + x, s.y + y, v);
-}
-
 // The atlas: splash frames in two rows of eight 64-pixel cells, then the panels
 // (96 x 32, five to a row), then the targets.
 static std::vector<sprite> layout()
@@ -68,15 +55,16 @@ static void draw(zo_tcanvas &c, const std::vector<sprite> &sprites)
             const int k = std::atoi(name.c_str() + 6);
             const float radius = 8.0f + 1.6f * float(k);
             const int alpha = 230 - 12 * k;
-            paint(c, s, [radius, alpha, k](int x, int y) {
+            zo_arttool_paint(c, s, [radius, alpha, k](int x, int y) {
                 const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
                 const float r = std::sqrt(dx * dx + dy * dy);
                 const float wobble = 3.0f * std::sin(std::atan2(dy, dx) * 7.0f + float(k));
-                return r <= radius + wobble ? rgb(235, 245, 255, alpha) : 0u;
+                return r <= radius + wobble ? zo_canvas_rgb(235, 245, 255, alpha) : 0u;
             });
         } else if (name.rfind("Player", 0) == 0) {
-            const uint32_t colour = name[6] == '1' ? rgb(250, 220, 40) : rgb(230, 60, 60);
-            paint(c, s, [colour](int x, int y) {
+            const uint32_t colour =
+                name[6] == '1' ? zo_canvas_rgb(250, 220, 40) : zo_canvas_rgb(230, 60, 60);
+            zo_arttool_paint(c, s, [colour](int x, int y) {
                 const int dx = 2 * x - 31, dy = 2 * y - 31;
                 const int r2 = dx * dx + dy * dy;
                 if ((r2 <= 30 * 30 && r2 >= 24 * 24) || (std::abs(dx) <= 1 && r2 <= 26 * 26) ||
@@ -85,26 +73,26 @@ static void draw(zo_tcanvas &c, const std::vector<sprite> &sprites)
                 return 0u;
             });
         } else {
-            uint32_t fill = rgb(120, 160, 220);
+            uint32_t fill = zo_canvas_rgb(120, 160, 220);
             if (name.find("frenzybar") != std::string::npos || name.rfind("frenzy", 0) == 0)
-                fill = rgb(230, 90, 40);
+                fill = zo_canvas_rgb(230, 90, 40);
             else if (name.rfind("water", 0) == 0 || name.rfind("bucket", 0) == 0)
-                fill = rgb(60, 150, 90);
+                fill = zo_canvas_rgb(60, 150, 90);
             const bool gauge = name.find("front") != std::string::npos ||
                                name.find("frenzybar") != std::string::npos;
             const bool back = name.find("back") != std::string::npos;
             const bool ball = name.find("ball") != std::string::npos;
-            paint(c, s, [=](int x, int y) {
+            zo_arttool_paint(c, s, [=](int x, int y) {
                 const int e = std::min(std::min(x, y), std::min(95 - x, 31 - y));
                 if (ball) {
                     const int dx = 2 * x - 31, dy = 2 * y - 31;
                     return dx * dx + dy * dy <= 26 * 26 ? fill : 0u;
                 }
                 if (back)
-                    return e < 2 ? rgb(40, 40, 40) : rgb(200, 200, 200, 160);
+                    return e < 2 ? zo_canvas_rgb(40, 40, 40) : zo_canvas_rgb(200, 200, 200, 160);
                 if (gauge)
                     return e >= 4 ? fill : 0u;
-                return e < 3 ? rgb(30, 30, 30) : 0u;
+                return e < 3 ? zo_canvas_rgb(30, 30, 30) : 0u;
             });
         }
     }

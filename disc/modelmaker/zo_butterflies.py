@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the rest scenes of butterfly catching's butterflies: the five colours of the
-flock and the brown one.
+"""Writes the rest scenes of butterfly catching's butterflies, the five colours of the
+flock and the brown one, and their flap in OUT/game/models/.
 
-    python3 disc/modelmaker/zo_butterflies.py [MODELS_FOLDER]
+    python3 disc/modelmaker/zo_butterflies.py OUT
 
 Each butterfly has the objects the flap "idle_butterfly" turns: "body" (pivot at the
 origin) and "wing_l" and "wing_r" (pivots on the wing roots at x = -2 and 2, the hinge
@@ -18,10 +18,10 @@ degrees, never lying flat and never closing shut, so they show from behind and f
 the side alike.
 """
 import math
-import os
-import sys
 
-from zo_owyshapes import Mesh, write as write_scene
+from zo_owyshapes import Mesh, emit, run, write as write_scene
+
+MODELS = "game/models/"
 
 # (x, z) outlines of the left wings, walked around; the right wings mirror them.
 FOREWING = [(-2.0, -9.0), (-9.0, -17.0), (-18.0, -21.0), (-25.0, -19.0), (-26.0, -12.0),
@@ -109,7 +109,7 @@ def wings(side, prefix):
     return mesh
 
 
-def write(path, prefix, colours):
+def write(name, prefix, colours):
     wing_colour, edge, spot = colours
     # each object keeps its written position as its pivot, its points around it, so the
     # flap's keys turn the wings on their roots
@@ -117,20 +117,20 @@ def write(path, prefix, colours):
               "scene_ambientlight(255,255,255)", "scene_welding(1)", "scene_lightraytracing(0)"]
     materials = ((prefix + "_wing", wing_colour), (prefix + "_edge", edge),
                  (prefix + "_spot", spot), (prefix + "_body", BODY))
-    write_scene(path, header, materials,
+    write_scene(name, header, materials,
                 (("body", (0, 0, 0), body(prefix + "_body")),
                  ("wing_l", (-2, 0, 0), wings(-1.0, prefix).moved(2.0, 0.0, 0.0)),
                  ("wing_r", (2, 0, 0), wings(1.0, prefix).moved(-2.0, 0.0, 0.0))))
 
 
-def raised_flap(path):
+def raised_flap(name):
     """One beat of both wings turning on their hinges (along z), from RAISED_LOW up to
     RAISED_HIGH and back, eased at both ends; the body keeps still."""
     lines = ["owy_start()", "scene()", "scene_ambientlight(255,255,255)",
              'object("body",0,0,0)']
     lines += ["object_animquatern(0,0,0,0,0,0,1)"] * FLAP_KEYS
-    for name, pivot, side in (("wing_l", -2, -1.0), ("wing_r", 2, 1.0)):
-        lines.append('object("%s",%d,0,0)' % (name, pivot))
+    for wing, pivot, side in (("wing_l", -2, -1.0), ("wing_r", 2, 1.0)):
+        lines.append('object("%s",%d,0,0)' % (wing, pivot))
         for k in range(FLAP_KEYS):
             ease = (1.0 - math.cos(2.0 * math.pi * k / FLAP_KEYS)) / 2.0
             raised = math.radians(RAISED_LOW + (RAISED_HIGH - RAISED_LOW) * ease)
@@ -140,17 +140,14 @@ def raised_flap(path):
             lines.append("object_animquatern(%d,0,0,0,0,%.4f,%.4f)" %
                          (pivot, math.sin(half), math.cos(half)))
     lines.append("owy_end()")
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
+    emit(name, lines)
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "game", "models")
     for name, prefix, wing_colour, edge, spot in BUTTERFLIES:
-        write(os.path.join(folder, name + ".owy"), prefix, (wing_colour, edge, spot))
-    raised_flap(os.path.join(folder, "butterfly_raised_flap.owy"))
+        write(MODELS + name + ".owy", prefix, (wing_colour, edge, spot))
+    raised_flap(MODELS + "butterfly_raised_flap.owy")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "disc/artkit/zo_utf8.h"
+
 static int fail(const char *path, int line, const char *message)
 {
     fprintf(stderr, "%s:%d: %s\n", path, line, message);
@@ -36,29 +38,11 @@ int main(int argc, char **argv)
     };
     int line = 1;
     for (size_t i = 0; i < text.size();) {
-        const unsigned char c = (unsigned char)text[i];
-        unsigned v = 0;
-        size_t extra = 0;
-        if (c < 0x80) {
-            v = c;
-        } else if ((c & 0xE0) == 0xC0) {
-            v = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            v = c & 0x0F;
-            extra = 2;
-        } else {
-            return fail(argv[1], line, "not UTF-8, or a character beyond U+FFFF");
-        }
-        if (i + extra >= text.size())
-            return fail(argv[1], line, "cut UTF-8 sequence");
-        for (size_t k = 1; k <= extra; k++) {
-            const unsigned char d = (unsigned char)text[i + k];
-            if ((d & 0xC0) != 0x80)
-                return fail(argv[1], line, "not UTF-8");
-            v = (v << 6) | (d & 0x3F);
-        }
-        i += extra + 1;
+        uint32_t v;
+        if (!zo_utf8_next(text, &i, &v))
+            return fail(argv[1], line, "not UTF-8");
+        if (v > 0xFFFF)
+            return fail(argv[1], line, "a character beyond U+FFFF");
         if (v == '\r')
             continue;
         if (v == '\n') {

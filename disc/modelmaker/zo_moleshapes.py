@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the rest scenes of whack-a-mole's moles, their hole and the hit stars.
+"""Writes the rest scenes of whack-a-mole's moles, their hole and the hit stars in
+OUT/game/models/ (mole_<kind>.owy, mole_hole.owy, mole_stars.owy).
 
-    python3 disc/modelmaker/zo_moleshapes.py [MODELS_FOLDER]
+    python3 disc/modelmaker/zo_moleshapes.py OUT
 
 Heights grow downward (the engine's y); the faces are wound so that
 (q1 - q0) x (q2 - q0) points out of the shape. The scenes carry a full ambient light and
@@ -25,10 +26,8 @@ Stars: the object "star", three gold stars side by side, their box centred on
 (0, -85, 0), the point the stars' animations circle round the head.
 """
 import math
-import os
-import sys
 
-from zo_owyshapes import Mesh, ellipsoid, lit, lit_shown, write
+from zo_owyshapes import Mesh, ellipsoid, lit, lit_shown, run, write
 
 HEADER = [
     "scene()",
@@ -122,8 +121,6 @@ def stars():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "game", "models")
     for kind, fur, nose in (("brown", (130, 80, 40), (220, 90, 120)),
                             ("pink", (240, 150, 190), (190, 50, 90)),
                             ("black", (55, 55, 70), (220, 90, 120))):
@@ -133,21 +130,21 @@ def main():
                                                ("eye", EYE), ("glint", GLINT))}
         for mesh in (body, head):
             mesh.faces = [(a, b, c, prefix + m) for a, b, c, m in mesh.faces]
-        write(os.path.join(folder, "mole_" + kind + ".owy"), HEADER,
+        write("game/models/mole_" + kind + ".owy", HEADER,
               lit([(body, colours), (head, colours)]),
               [("body", (0.0, 0.0, 0.0), body), ("head", (0.0, -52.0, 0.0), head)])
     mesh = hole()
     colours = {"dark": (45, 30, 20), "earth": (125, 90, 55), "earth_dark": (100, 80, 60)}
     mesh.faces = [(a, b, c, "mole_hole_" + m) for a, b, c, m in mesh.faces]
-    write(os.path.join(folder, "mole_hole.owy"), HEADER,
+    write("game/models/mole_hole.owy", HEADER,
           lit([(mesh, {"mole_hole_" + m: c for m, c in colours.items()})]),
           [("hole", (0.0, 0.0, 0.0), mesh)])
     mesh = stars()
     mesh.faces = [(a, b, c, "mole_stars_" + m) for a, b, c, m in mesh.faces]
-    write(os.path.join(folder, "mole_stars.owy"), HEADER,
+    write("game/models/mole_stars.owy", HEADER,
           lit_shown([(mesh, {"mole_stars_gold": (250, 220, 40)})], STARS_SHOWN),
           [("star", (0.0, -85.0, 0.0), mesh)])
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -1,11 +1,18 @@
 """Shapes for the text scenes our shape scripts write: meshes of points and
-triangles (turned shapes, boxes, moves, scales and turns), their winding, and the
-scene file writer.
+triangles (turned shapes, boxes, moves, scales and turns), their winding, the scene
+file writer, and the output folder every shape script writes into.
 
 Heights grow downward (the engine's y); a face (q0, q1, q2) faces where
 (q1 - q0) x (q2 - q0) points.
+
+A shape script runs as `SCRIPT OUT`: it writes its scenes below the folder OUT (the
+build's disc folder, whose art/ and game/ stand for disc/art and disc/game of the
+sources) and nowhere else. `SCRIPT --list` prints the names it writes, one a line,
+and writes nothing: the build takes them as the step's outputs.
 """
 import math
+import os
+import sys
 
 
 def number(v):
@@ -291,14 +298,79 @@ def object_lines(name, position, mesh):
     return lines
 
 
-def write(path, header, materials, objects, comment=()):
+def write(name, header, materials, objects, comment=()):
     """Writes a text scene. materials: (name, (r, g, b)) colour-only materials;
     objects: (name, position, mesh), the mesh's points written as they stand; comment:
     lines written first, as comments."""
     lines = ["// " + c for c in comment] + ["owy_start()"] + header
     lines += material_lines(materials)
-    for name, position, mesh in objects:
-        lines += object_lines(name, position, mesh)
+    for object_name, position, mesh in objects:
+        lines += object_lines(object_name, position, mesh)
     lines.append("owy_end()")
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
+    emit(name, lines)
+
+
+# ---------------------------------------------------------------------------
+# The output folder
+
+# the sources' disc folder, which no script writes into
+SOURCES = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+USAGE = "usage: %s OUT | --list"
+
+_output = {"root": None, "listing": False, "names": set()}
+
+
+def emit(name, lines):
+    """Writes a text file of lines, each ended by a newline, as NAME below the output
+    folder ("art/models/basket.owy", "game/models/tf_boy1.owy"), through a temporary
+    file renamed over the old one; when listing, prints NAME instead."""
+    parts = name.split("/")
+    if parts[0] not in ("art", "game") or any(p in ("", ".", "..") for p in parts):
+        raise SystemExit("%s: not a name below art/ or game/" % name)
+    if name in _output["names"]:
+        raise SystemExit("%s: written twice" % name)
+    _output["names"].add(name)
+    if _output["listing"]:
+        print(name)
+        return
+    path = os.path.join(_output["root"], *parts)
+    try:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path + ".tmp", "w", newline="\n") as out:
+            out.write("\n".join(lines) + "\n")
+        os.replace(path + ".tmp", path)
+    except OSError as e:
+        sys.stderr.write("%s: not written: %s\n" % (path, e.strerror))
+        sys.exit(5)
+
+
+def source(path):
+    """The text of a source file the script reads; ends the run with status 2 when it
+    cannot be read."""
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError as e:
+        sys.stderr.write("%s: not read: %s\n" % (path, e.strerror))
+        sys.exit(2)
+
+
+def run(main):
+    """Runs a shape script's main from its command line (SCRIPT OUT or SCRIPT --list);
+    ends with status 1 and the usage line for any other command line or an OUT inside
+    the sources' disc folder."""
+    args = sys.argv[1:]
+    script = os.path.basename(sys.argv[0])
+    if len(args) != 1 or (args[0].startswith("-") and args[0] != "--list"):
+        sys.stderr.write(USAGE % script + "\n")
+        sys.exit(1)
+    if args[0] == "--list":
+        _output["listing"] = True
+    else:
+        root = os.path.realpath(args[0])
+        if os.path.commonpath([root, os.path.realpath(SOURCES)]) == os.path.realpath(SOURCES):
+            sys.stderr.write("%s: %s is inside the sources' disc folder\n" % (script, args[0]))
+            sys.stderr.write(USAGE % script + "\n")
+            sys.exit(1)
+        _output["root"] = root
+    main()

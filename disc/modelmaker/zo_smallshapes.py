@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the rest scenes of the kitchen garden's vegetables.
+"""Writes the rest scenes of the kitchen garden's vegetables in OUT/game/models/
+(kg_cabbage.owy, kg_radish.owy, kg_carrot.owy).
 
-    python3 disc/modelmaker/zo_smallshapes.py [MODELS_FOLDER]
+    python3 disc/modelmaker/zo_smallshapes.py OUT
 
 The shapes are turned around the vertical axis (rings of points joined by bands of
 faces, closed at both ends) and coloured band by band and, for leaves, every other
@@ -17,10 +18,8 @@ of its tones, stands apart from the patch's earth and the lawn.
 
 """
 import math
-import os
-import sys
 
-from zo_owyshapes import Mesh, lit, write
+from zo_owyshapes import Mesh, lit, run, write
 
 HEADER_VEGETABLE = [
     "scene()",
@@ -136,17 +135,15 @@ def vegetable_tone(colours, tone):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "game", "models")
     for name, make in (("kg_cabbage", cabbage), ("kg_radish", radish), ("kg_carrot", carrot)):
         mesh, materials = make()
         mesh.check_outward()
         colours = dict(materials)
         materials = [(tone, vegetable_tone(colours, tone))
                      for tone, _ in lit([(mesh, colours)])]
-        write(os.path.join(folder, name + ".owy"), HEADER_VEGETABLE, materials,
+        write("game/models/" + name + ".owy", HEADER_VEGETABLE, materials,
               [("vegetable", (0.0, 0.0, 0.0), mesh)])
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

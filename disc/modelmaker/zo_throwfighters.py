@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the throw fights' fighters and snow wall.
 
-    python3 disc/modelmaker/zo_throwfighters.py [MODELS_FOLDER]
+    python3 disc/modelmaker/zo_throwfighters.py OUT
+
+writes them, and the fighters' animations, in OUT/game/models/.
 
 Fighters: four families (boy1, girl1, jardinier, jardiniere), each in four dresses: the
 summer clothes of the water-bomb fight (tf_<family>.owy), their second colours for a
@@ -27,19 +29,19 @@ it turns to a light from above and from the figure's right (-x), neither front n
 back: the opponents and the players, seen from the other side, are lit alike.
 
 The animations (tf_<family>_<anim>.owy, shared by a family's four dresses) carry the
-figure whole: every object's key is the Root key plus the object's pivot. This script
-reads each animation's Root track and writes the other tracks from the pivots above,
-so it can be run again over its own output.
+figure whole: every object's key is the Root key plus the object's pivot. The Root
+track bobs the figure up and down (ROOT_TRACKS: its keys, its height in units, and how
+many half waves of a sine it makes), and its keys are written to three decimals.
 
 Snow wall (tf_snowwall.owy): the object "SnowWall", a wall of packed snow blocks 160
 across, 60 high and 40 deep on the ground (y 0 to -60), in blue-grey shaded tones with
 a lit top, so it stands apart from the white snow ground.
 """
-import os
-import re
-import sys
+import math
 
-from zo_owyshapes import HEADER_PIVOTED, Mesh, ball, limb, lit, write
+from zo_owyshapes import HEADER_PIVOTED, Mesh, ball, emit, limb, lit, run, write
+
+MODELS = "game/models/"
 
 HEADER = HEADER_PIVOTED
 
@@ -63,10 +65,6 @@ FAMILIES = {
     "jardinier": ("Jardinier_Spine0", "Jardinier_Head", "Dummy_Balloon_Jardinier"),
     "jardiniere": ("Jardiniaire_Spine0", "Jardiniaire_Head", "Dummy_Balloon_Jardiniere"),
 }
-
-ANIMS = ["idle", "throw", "duckreload", "idletoduck", "duckidle", "ducktoidle", "hit",
-         "frenzy", "frenzyidle", "frenzyduck", "frenzyduckidle", "frenzyducktoidle",
-         "frenzyhit", "idletofrenzy", "frenzytoidle"]
 
 # how finely the balls are faceted: the head and hair, middling parts, small parts
 ROUND = {"segments": 10, "bands": 5}
@@ -279,8 +277,17 @@ def figure(family, winter, alt):
 # ---------------------------------------------------------------------------
 # Animations: every track is the Root track carried by the object's pivot.
 
-OBJECT = re.compile(r'object\("([^"]*)",')
-KEY = re.compile(r'object_animquatern\(([^)]*)\)')
+# animation: (keys, height, half waves): a sway of 4 up and down, or a duck of 30 down
+# and up again
+SWAY_24, SWAY_30, SWAY_20, SWAY_16 = (24, 4.0, 2), (30, 4.0, 2), (20, 4.0, 2), (16, 4.0, 2)
+DUCK_30, DUCK_16 = (30, 30.0, 1), (16, 30.0, 1)
+ROOT_TRACKS = {
+    "idle": SWAY_24, "throw": SWAY_30, "duckreload": DUCK_30, "idletoduck": DUCK_16,
+    "duckidle": DUCK_16, "ducktoidle": DUCK_16, "hit": SWAY_20, "frenzy": SWAY_20,
+    "frenzyidle": SWAY_16, "frenzyduck": DUCK_16, "frenzyduckidle": DUCK_16,
+    "frenzyducktoidle": DUCK_16, "frenzyhit": SWAY_20, "idletofrenzy": SWAY_16,
+    "frenzytoidle": SWAY_16,
+}
 
 
 def num(v):
@@ -289,19 +296,15 @@ def num(v):
     return "0" if text in ("-0", "") else text
 
 
-def anim(text, names):
-    """The animation with its tracks written from its Root track and the pivots."""
-    root, current = [], None
-    for line in text.splitlines():
-        m = OBJECT.match(line)
-        if m:
-            current = m.group(1)
-            continue
-        k = KEY.match(line)
-        if k and current == "Root":
-            root.append([float(x) for x in k.group(1).split(",")])
-    if not root:
-        raise SystemExit("no Root track")
+def root_track(keys, height, half_waves):
+    """The Root keys (x, y, z, qx, qy, qz, qw): y as written to three decimals."""
+    return [[0.0, float("%.3f" % (height * math.sin(half_waves * math.pi * k / (keys - 1)))),
+             0.0, 0.0, 0.0, 0.0, 1.0] for k in range(keys)]
+
+
+def anim(root, names):
+    """The animation's lines: its Root track, and every other track from it and the
+    pivots."""
     lines = ["owy_start()", "scene()", "scene_ambientlight(255,255,255)"]
     for name, pivot in zip(("Root",) + names, (ROOT, SPINE, HEAD, HAND)):
         lines.append('object("%s",%s)' % (name, ",".join(num(c) for c in pivot)))
@@ -311,7 +314,7 @@ def anim(text, names):
             lines.append("object_animquatern(%s,%.3f,%s,%s)" %
                          (num(x), y, num(z), ",".join(num(c) for c in key[3:])))
     lines.append("owy_end()")
-    return "\n".join(lines) + "\n"
+    return lines
 
 
 # ---------------------------------------------------------------------------
@@ -339,26 +342,20 @@ WALL_LIGHT = (-0.3, -0.9, -0.3)
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "game", "models")
     for family, names in FAMILIES.items():
         for winter in (False, True):
             for alt in (False, True):
                 materials, objects = figure(family, winter, alt)
                 name = "tf_%s%s%s.owy" % (family, "_winter" if winter else "",
                                           "_alt" if alt else "")
-                write(os.path.join(folder, name), HEADER, materials, objects)
-        for a in ANIMS:
-            path = os.path.join(folder, "tf_%s_%s.owy" % (family, a))
-            with open(path) as source:
-                text = anim(source.read(), names)
-            with open(path, "w", newline="\n") as out:
-                out.write(text)
+                write(MODELS + name, HEADER, materials, objects)
+        for a, track in ROOT_TRACKS.items():
+            emit(MODELS + "tf_%s_%s.owy" % (family, a), anim(root_track(*track), names))
     wall = snow_wall()
     materials = lit([(wall, WALL)], WALL_LIGHT)
-    write(os.path.join(folder, "tf_snowwall.owy"), HEADER[:1] + HEADER[3:], materials,
+    write(MODELS + "tf_snowwall.owy", HEADER[:1] + HEADER[3:], materials,
           [("SnowWall", (0.0, 0.0, 0.0), wall)])
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -1,12 +1,14 @@
-// The text scenes of the disc's sources: a material channel without a picture draws in a
-// mode that takes no picture, so the face shows the channel's own colour and not the
-// engine's placeholder picture.
+// The text scenes of the disc's sources and those the shape scripts wrote into the build's
+// disc folder: a material channel without a picture draws in a mode that takes no
+// picture, so the face shows the channel's own colour and not the engine's placeholder
+// picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -46,7 +48,13 @@ bool channel(const std::string &line, std::string *picture, std::string *mode)
 TEST(DiscScenes, ChannelsWithoutAPictureDrawInAModeThatTakesNone)
 {
     int scenes = 0, channels = 0;
-    for (const auto &entry : fs::recursive_directory_iterator(ZO_TEST_DISCSOURCE)) {
+    std::vector<fs::directory_entry> entries;
+    for (const std::string &root :
+         {std::string(ZO_TEST_DISCSOURCE), std::string(ZO_TEST_DISCBUILD) + "/art",
+          std::string(ZO_TEST_DISCBUILD) + "/game/models"})
+        for (const auto &entry : fs::recursive_directory_iterator(root))
+            entries.push_back(entry);
+    for (const auto &entry : entries) {
         if (!entry.is_regular_file() || entry.path().extension() != ".owy")
             continue;
         scenes++;

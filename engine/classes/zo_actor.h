@@ -2,10 +2,10 @@
 // releases the wrapper whenever the table may move; a new lookup then builds another.
 #pragma once
 
+#include "engine/base/zo_actor.h"
 #include "engine/classes/zo_classwrapper.h"
 #include "engine/classes/zo_obj3d.h"
 #include "engine/classes/zo_skin.h"
-#include "engine/world/zo_actor.h"
 
 class zo_base;
 

@@ -3,15 +3,15 @@
 // go whenever their table may move; a new lookup builds another.
 #pragma once
 
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_collision.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_bitmap.h"
 #include "engine/classes/zo_classwrapper.h"
 #include "engine/classes/zo_light.h"
 #include "engine/classes/zo_material3d.h"
 #include "engine/classes/zo_model.h"
 #include "engine/classes/zo_world3d.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_collision.h"
-#include "engine/world/zo_base_run.h"
 
 class zo_actor;
 

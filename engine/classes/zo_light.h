@@ -2,8 +2,8 @@
 // wrapper when the light is freed.
 #pragma once
 
+#include "engine/base/zo_light.h"
 #include "engine/classes/zo_classwrapper.h"
-#include "engine/world/zo_light.h"
 
 // Rows: (result, method, parameters, function, call arguments).
 // clang-format off

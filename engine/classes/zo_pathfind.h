@@ -2,7 +2,7 @@
 // the graph record as the object's only member and asks the way through it.
 #pragma once
 
-#include "engine/world/zo_pathfind.h"
+#include "engine/base/zo_pathfind.h"
 
 class zo_pathfind
 {

@@ -2,6 +2,8 @@
 // by identifier, and the ring of timed subtitles with their voices.
 #include "engine/data/zo_localizer.h"
 
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_automat.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_unicode.h"
@@ -13,8 +15,6 @@
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_sound.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_automat.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include "engine/files/zo_file.h"
 #include "engine/script/zo_help.h"
 
-// The name and version text the engine record is given at start-up (the start-up
-// module's zo_orvandel_getname answers it once that module exists).
+// The engine's name and version text, the one zo_orvandel_getname answers, written as
+// each page's generator.
 static const char HTML_ENGINENAME[] = "Orvandel Zo v1.9 (v1.9.01.2009.10.17)";
 
 // Columns of element text after which a blank or a comma ends the HTML line.

@@ -181,7 +181,7 @@ static int32_t vubshell_dorun(const char *line)
 
 static int32_t vubshell_doopen(const char *)
 {
-    // opening a file by its extension (zo_orvandel_command) joins with the desktop tools
+    // opening a file by its extension is not provided: the shell goes on
     return VUBSHELL_GOON;
 }
 
@@ -362,6 +362,6 @@ void zo_vubtools_main()
     zo_str_append(text, __TIME__);
     vubshell_print(text);
     vubshell_print("");
-    // the desktop's opener (zo_orvandel_command) takes the line first once it exists
+    // the command line goes to the shell's own commands; no opener by extension runs it
     zo_vubtools_command(zo_sys_getcommandline());
 }

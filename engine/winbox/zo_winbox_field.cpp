@@ -406,7 +406,7 @@ void zo_fielded_controls(zo_tfielded *e)
         }
         zo_field_settexteditor(f, document);
     } else if (hit("Edit graph")) {
-        // the graph editor of the engine's tools opens here once it is built
+        // no graph editor opens: the button does nothing
     } else if (hit("Tree selection")) {
         if (e->current >= 0 && e->tree) {
             int32_t id = 0;

@@ -1,6 +1,6 @@
 // The window toolkit's script registration: one row list of its script functions in
 // registration order, the text documents' functions at their place, then the names of
-// the tools not built yet.
+// the tools the toolkit does not provide.
 #include <iterator>
 
 #include "engine/data/zo_texteditor.h"
@@ -212,11 +212,10 @@ static const zo_tvubreg winbox_scripttable[] = {
 #undef ZO_VUBWRAP_ENTRY_winbox
 };
 
-// The tools whose script functions come after the text documents' but are not built
-// yet: X(name after "zo_winbox_", result kind). Their entries carry no function and
-// the registration and the name list leave them out, so no script gets an answer from
-// a tool that does not exist; a tool, once built, registers its wrapper at this same
-// place of the order.
+// The tools whose script functions come after the text documents' and that the toolkit
+// does not provide: X(name after "zo_winbox_", result kind). Their entries carry no
+// function and the registration and the name list leave them out, so no script gets an
+// answer from a tool that does not exist; the rows hold their place in the order.
 // clang-format off
 #define ZO_WINBOX_NOTBUILT(X) \
     X(texteditorcreatetreeselect, VOID) \
@@ -233,7 +232,7 @@ static const zo_tvubreg winbox_notbuilttable[] = {
 
 // ---------------------------------------------------------------------------
 // Registration in order: the rows above, the text documents' rows (kept by the text
-// document module under the toolkit's names), then the tools not built yet.
+// document module under the toolkit's names), then the tools not provided.
 
 // Calls visit(entry) on each entry that has a function, in registration order, until
 // it answers false.

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/tests/draw_fixture.h"
 #include "framework/wg_app.h"
 #include "framework/wg_camera.h"

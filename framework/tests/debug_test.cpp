@@ -10,10 +10,10 @@
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_minigame.h"
 

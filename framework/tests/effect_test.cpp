@@ -7,11 +7,11 @@
 
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_render.h"
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_base.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_base.h"
 #include "framework/tests/framework_fixture.h"
 #include "framework/wg_app.h"
 #include "framework/wg_effect.h"

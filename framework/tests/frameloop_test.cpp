@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_actor.h"
 #include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_driver.h"
@@ -15,8 +17,6 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_font.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_effect.h"

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_base.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_profile.h"
@@ -20,8 +22,6 @@
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_font.h"
 #include "engine/startup/zo_orvandel.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_minigame.h"

@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_eventbox.h"
 #include "engine/classes/zo_base.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_eventbox.h"
 #include "framework/tests/draw_fixture.h"
 #include "framework/tests/framework_fixture.h"
 #include "framework/wg_camera.h"

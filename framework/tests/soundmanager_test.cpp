@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_sound.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/base/zo_base_collision.h"
 #include "engine/classes/zo_driver.h"
-#include "engine/world/zo_base_collision.h"
 #include "framework/wg_app.h"
 #include "framework/wg_minigame.h"
 #include "framework/wg_soundmanager.h"

@@ -1,13 +1,13 @@
 // The hosting game: its start, frame, chain requests, factory and camera settings.
 #include "game/core/coregame.h"
 
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_actor.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_debug.h"

@@ -1,6 +1,7 @@
 // The game's application object.
 #include "game/core/dizozeapp.h"
 
+#include "engine/base/zo_base_run.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_extcodes.h"
 #include "engine/kernel/zo_lowmem.h"
@@ -9,7 +10,6 @@
 #include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vub.h"
 #include "engine/startup/zo_orvandel.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/we_particle2d.h"
 #include "framework/wg_launchscreen.h"
 #include "game/core/controllerstatus.h"

@@ -2,6 +2,7 @@
 #include "game/core/minigame.h"
 
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_filememory.h"
 #include "engine/classes/zo_world3d.h"
@@ -9,7 +10,6 @@
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_debug.h"
 #include "framework/wg_font.h"

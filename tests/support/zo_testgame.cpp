@@ -11,11 +11,11 @@
 #include <memory>
 #include <typeinfo>
 
+#include "engine/base/zo_base_run.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/startup/zo_orvandel.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/we_input.h"
 #include "framework/wg_soundmanager.h"
 #include "game/core/coregame.h"

@@ -9,6 +9,7 @@
 
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/base/zo_light.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_xarray.h"
@@ -23,7 +24,6 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
-#include "engine/world/zo_light.h"
 #include "tools/editors/zo_toolchunk.h"
 
 static const char wbuilder_source[] = "zo_wbuilder";

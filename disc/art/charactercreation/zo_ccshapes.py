@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes the text scenes of snowman making and scarecrow crafting.
 
-    python3 disc/art/charactercreation/zo_ccshapes.py
+    python3 disc/art/charactercreation/zo_ccshapes.py OUT
 
-Writes, beside this script, the item scenes (Snowman/*.owy, Scarecrow/*.owy) and the
-play scenes (scene_SnowmanMakingP1/P2.owy, scene_ScarecrowMakingP1/P2.owy), and in
-disc/game/models/ the rest scenes of the two figures (snowman.owy, scarecrow.owy) and
+Writes, in OUT/art/charactercreation/, the item scenes (Snowman/*.owy, Scarecrow/*.owy)
+and the play scenes (scene_SnowmanMakingP1/P2.owy, scene_ScarecrowMakingP1/P2.owy), and
+in OUT/game/models/ the rest scenes of the two figures (snowman.owy, scarecrow.owy) and
 their animations (snowman_idle, snowman_intro, scarecrow_idle, scarecrow_anim).
 
 Heights grow downward (the engine's y); the cameras look along +z, so the figures'
@@ -39,9 +39,11 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
-from zo_owyshapes import HEADER_PIVOTED, HEADER_SCENE, Mesh, lit, number, write  # noqa: E402
+from zo_owyshapes import (HEADER_PIVOTED, HEADER_SCENE, Mesh, emit, lit, number, run,  # noqa: E402
+                          write)
 
-MODELS = os.path.join(HERE, "..", "..", "game", "models")
+ART = "art/charactercreation/"
+MODELS = "game/models/"
 
 HEADER_ITEM = HEADER_PIVOTED
 
@@ -432,7 +434,7 @@ def local(objects):
     return out
 
 
-def write_anim(path, objects, frames, amplitude):
+def write_anim(file_name, objects, frames, amplitude):
     lines = ["owy_start()", "scene()", "scene_ambientlight(255,255,255)"]
     for name, position, _ in objects:
         lines.append('object("%s",%s)' % (name, ",".join(number(v) for v in position)))
@@ -442,16 +444,15 @@ def write_anim(path, objects, frames, amplitude):
             lines.append("object_animquatern(%s,%s,%s,0,0,0,1)" %
                          (number(x), "%.3f" % (y + dy), number(z)))
     lines.append("owy_end()")
-    with open(path, "w") as out:
-        out.write("\n".join(lines) + "\n")
+    emit(file_name, lines)
 
 
 def write_figure(kind, objects, colours):
     materials = lit([(mesh, colours) for _, _, mesh in objects])
     objects = local(objects)
-    write(os.path.join(MODELS, kind + ".owy"), HEADER_ITEM, materials, objects)
+    write(MODELS + kind + ".owy", HEADER_ITEM, materials, objects)
     for name, frames, amplitude in ANIMS[kind]:
-        write_anim(os.path.join(MODELS, name + ".owy"), objects, frames, amplitude)
+        write_anim(MODELS + name + ".owy", objects, frames, amplitude)
 
 
 # ---------------------------------------------------------------------------
@@ -484,7 +485,7 @@ def box_shape(lo, hi, material):
     return Mesh().box(lo, hi, material)
 
 
-def write_scene(path, items, ground, bench_names, scales, extra_shadows):
+def write_scene(file_name, items, ground, bench_names, scales, extra_shadows):
     """items: (model name, mesh, colours) in layout order; bench_names lie on the
     bench, the others on the ground; scales: (bench, ground)."""
     colours = {"ground": ground, "bench": (120, 85, 55), "sky": (150, 200, 245)}
@@ -546,7 +547,7 @@ def write_scene(path, items, ground, bench_names, scales, extra_shadows):
         under.face(u[a], u[b], u[c], "ground")
     objects += [("lawn", (0.0, 0.0, 0.0), lawn), ("sky", (0.0, 0.0, 0.0), sky),
                 ("underground", (0.0, 0.0, 0.0), under)]
-    write(path, HEADER_SCENE, sorted(materials.items()), objects, comment=[
+    write(file_name, HEADER_SCENE, sorted(materials.items()), objects, comment=[
         "The character creation scenery, written by zo_ccshapes.py (heights grow",
         "downward): the ground, the bench, the items lying on them over their shadows,",
         "a wider ground, the sky's walls and ceiling, and the ground's box below."])
@@ -559,25 +560,24 @@ SCARECROW_BENCH = ("head_button", "head_pumpkin", "head_skull", "hat_patched", "
 
 
 def write_items(folder, items):
-    os.makedirs(folder, exist_ok=True)
     built = []
     for name, stem, make in items:
         mesh, colours = make()
         built.append((name, mesh, colours))
         copy = Mesh().add(mesh)
         materials = lit([(copy, colours)])
-        write(os.path.join(folder, stem + ".owy"), HEADER_ITEM, materials,
+        write(folder + stem + ".owy", HEADER_ITEM, materials,
               [(name, (0.0, 0.0, 0.0), copy)])
     return built
 
 
 def main():
-    snowman = write_items(os.path.join(HERE, "Snowman"), SNOWMAN_ITEMS)
-    scarecrow = write_items(os.path.join(HERE, "Scarecrow"), SCARECROW_ITEMS)
+    snowman = write_items(ART + "Snowman/", SNOWMAN_ITEMS)
+    scarecrow = write_items(ART + "Scarecrow/", SCARECROW_ITEMS)
     for players in ("P1", "P2"):
-        write_scene(os.path.join(HERE, "scene_SnowmanMaking%s.owy" % players), snowman,
+        write_scene(ART + "scene_SnowmanMaking%s.owy" % players, snowman,
                     (205, 218, 238), SNOWMAN_BENCH, (0.45, 0.8), ["shadow_neck_tie"])
-        write_scene(os.path.join(HERE, "scene_ScarecrowMaking%s.owy" % players), scarecrow,
+        write_scene(ART + "scene_ScarecrowMaking%s.owy" % players, scarecrow,
                     (90, 140, 70), SCARECROW_BENCH, (0.5, 0.45), [])
     objects, colours = snowman_figure()
     write_figure("snowman", objects, colours)
@@ -586,4 +586,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the shapes of the garden's unlockable improvements into both garden scenes.
 
-    python3 disc/art/garden/zo_gardenshapes.py
+    python3 disc/art/garden/zo_gardenshapes.py OUT
 
-Rewrites, in garden.owy and gardenwinter.owy beside this script, only the objects
-unlock_<name> of the nine improvements below (the greenhouse keeps its own) and the
-colour materials they use (named "improve_..."), placed after the material "wood";
-every other line stays as it is. Each improvement stands on the footprint of its
+Reads garden.owy and gardenwinter.owy beside this script and writes each into
+OUT/art/garden/ with the objects unlock_<name> of the nine improvements below (the
+greenhouse keeps its own) filled with their shapes, and the colour materials they use
+(named "improve_...") placed after the material "wood"; every other line stays as it
+is. An improvement's object stands in the source as its object line alone. Each improvement stands on the footprint of its
 collision box (unlock_physic_<name>) drawn in by 10 on each side, from the ground up to
 the box's height, turned so that its front faces the camera (toward -z). Its parts are
 closed shapes whose faces wind outward, lit in three tones.
@@ -20,7 +21,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
-from zo_owyshapes import Mesh, lit, material_lines, object_lines  # noqa: E402
+from zo_owyshapes import (Mesh, emit, lit, material_lines, object_lines, run,  # noqa: E402
+                          source)
 
 SCENES = ("garden.owy", "gardenwinter.owy")
 PREFIX = "improve_"
@@ -274,11 +276,14 @@ def placed(name, box):
     return mesh.moved(cx, hi[1], cz)
 
 
-def rewrite(path):
-    with open(path) as f:
-        text = f.read()
-    lines = text.split("\n")
+def rewrite(scene):
+    lines = source(os.path.join(HERE, scene)).split("\n")
     found = blocks(lines)
+    wanted = [p + n for n in IMPROVEMENTS for p in ("unlock_", "unlock_physic_")]
+    missing = [n for n in wanted if n not in found] + \
+        ([] if 'material("wood")' in lines else ['material "wood"'])
+    if missing:
+        raise SystemExit("%s: no %s" % (scene, ", ".join(missing)))
     meshes = {}
     for name in IMPROVEMENTS:
         first, end = found["unlock_physic_" + name]
@@ -302,14 +307,16 @@ def rewrite(path):
         kept.append(l)
     at = kept.index('material("wood")') + 2
     kept[at:at] = material_lines(materials)
-    with open(path, "w") as f:
-        f.write("\n".join(kept))
+    # the source's last line ends with a newline, which emit writes again
+    if kept and kept[-1] == "":
+        kept.pop()
+    emit("art/garden/" + scene, kept)
 
 
 def main():
     for scene in SCENES:
-        rewrite(os.path.join(HERE, scene))
+        rewrite(scene)
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes fruit harvesting's text scenes: the three apples, the basket and the orchard
-beside this script, and the gardeners' costumes in disc/game/models/.
+in OUT/art/models/, and the gardeners' costumes in OUT/game/models/.
 
-    python3 disc/art/models/zo_fruitshapes.py
+    python3 disc/art/models/zo_fruitshapes.py OUT
 
 Heights grow downward (the engine's y); the game's camera looks along +z, so the
 fronts face -z. The scenes carry a full ambient light and colour-only materials, so
@@ -37,7 +37,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
 from zo_owyshapes import (HEADER_PIVOTED, HEADER_SCENE, Mesh, ellipsoid, lit,  # noqa: E402
-                          outward, panel, write)
+                          outward, panel, run, write)
 
 HEADER_FRUIT = [
     "scene()",
@@ -48,7 +48,8 @@ HEADER_FRUIT = [
 ]
 
 HEADER_FIGURE = HEADER_PIVOTED
-MODELS = os.path.join(HERE, "..", "..", "game", "models")
+ART = "art/models/"
+MODELS = "game/models/"
 
 STEM = (100, 70, 40)
 LEAF = (70, 150, 45)
@@ -202,7 +203,6 @@ def figure(height):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else HERE
     fruits = (
         ("apple_red", "A red apple", (200, 30, 30), ()),
         ("apple_rotten", "A rotten apple, bruised brown", (90, 110, 40),
@@ -212,12 +212,12 @@ def main():
     for name, what, skin, spots in fruits:
         mesh = apple(spots)
         colours = {"skin": skin, "spot": (80, 55, 30), "stem": STEM, "leaf": LEAF}
-        write(os.path.join(folder, name + ".owy"), HEADER_FRUIT, lit([(mesh, colours)]),
+        write(ART + name + ".owy", HEADER_FRUIT, lit([(mesh, colours)]),
               [("fruit", (0.0, 0.0, 0.0), mesh)],
               comment=[what + ", in lit tones: written by zo_fruitshapes.py."])
     mesh = basket()
     colours = {"wicker": (200, 150, 80), "wicker_dark": (165, 115, 55), "rim": (130, 85, 40)}
-    write(os.path.join(folder, "basket.owy"), HEADER_SCENE, lit([(mesh, colours)]),
+    write(ART + "basket.owy", HEADER_SCENE, lit([(mesh, colours)]),
           [("basket", (0.0, 0.0, 0.0), mesh)],
           comment=["A wicker basket, in lit tones: written by zo_fruitshapes.py."])
     for figure_name, height, cloth, hair in (
@@ -237,13 +237,13 @@ def main():
         for mesh in (body, head):
             mesh.faces = [(a, b, c, prefix + m) for a, b, c, m in mesh.faces]
         colours = {prefix + m: c for m, c in colours.items()}
-        write(os.path.join(MODELS, "fh_" + figure_name + ".owy"), HEADER_FIGURE,
+        write(MODELS + "fh_" + figure_name + ".owy", HEADER_FIGURE,
               lit([(body, colours), (head, colours)]),
               [("body", (0.0, 0.0, 0.0), body), ("head", (0.0, -height, 0.0), head)])
     materials, objects = orchard()
-    write(os.path.join(folder, "scene_fruitsharvesting.owy"), HEADER_SCENE, materials, objects,
+    write(ART + "scene_fruitsharvesting.owy", HEADER_SCENE, materials, objects,
           comment=["The orchard behind the players: written by zo_fruitshapes.py."])
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

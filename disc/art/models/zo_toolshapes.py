@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes butterfly catching's garden tools: the butterfly net and the seed tray.
+"""Writes butterfly catching's garden tools, the butterfly net and the seed tray, in
+OUT/art/models/ (butterfly_net.owy, seedtray.owy).
 
-    python3 disc/art/models/zo_toolshapes.py
+    python3 disc/art/models/zo_toolshapes.py OUT
 
 Heights grow downward (the engine's y). The scenes carry a full ambient light and
 colour-only materials, so every face shows its material's colour as it stands: the
@@ -25,7 +26,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "modelmaker"))
-from zo_owyshapes import Mesh, lit, lit_shown, panel, write  # noqa: E402
+from zo_owyshapes import Mesh, lit, lit_shown, panel, run, write  # noqa: E402
 
 
 
@@ -101,19 +102,18 @@ def tray():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else HERE
     mesh = net()
     colours = {"grip": (120, 40, 35), "wood": (150, 105, 60), "hoop": (170, 170, 180),
                "mesh": (235, 235, 220), "mesh_dark": (210, 205, 170)}
-    write(os.path.join(folder, "butterfly_net.owy"), header(0),
+    write("art/models/butterfly_net.owy", header(0),
           lit_shown([(mesh, colours)], NET_SHOWN), [("net", (0.0, 0.0, 0.0), mesh)],
           comment=["The butterfly net, in lit tones: written by zo_toolshapes.py."])
     mesh = tray()
     colours = {"wood": (160, 120, 80), "soil": (96, 64, 32)}
-    write(os.path.join(folder, "seedtray.owy"), header(1), lit([(mesh, colours)]),
+    write("art/models/seedtray.owy", header(1), lit([(mesh, colours)]),
           [("tray", (0.0, 0.0, 0.0), mesh)],
           comment=["The seed tray, in lit tones: written by zo_toolshapes.py."])
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

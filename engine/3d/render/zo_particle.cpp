@@ -14,10 +14,10 @@
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_base.h"
 
 static zo_tparticleparam particle_template;
 zo_tparticleparam *const ptr_tparticleparam = &particle_template;

@@ -1,9 +1,9 @@
 // Script functions of the particle module: the template setters, launches, the walk of a
 // base's particle list and the fields of single particles.
 #include "engine/3d/render/zo_particle.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/script/zo_vubwrap.h"
-#include "engine/world/zo_base.h"
 
 static const char particle_scriptsource[] = "zo_particle_script.cpp";
 

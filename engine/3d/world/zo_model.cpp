@@ -5,6 +5,8 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_worldchunk.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
@@ -14,8 +16,6 @@
 #include "engine/kernel/zo_sys.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winboxdialog.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_worldchunk.h"
 
 static const char model_source[] = "zo_model.cpp";
 

@@ -3,10 +3,10 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
-#include "engine/world/zo_base.h"
 
 static const char model_scriptsource[] = "zo_model_script.cpp";
 

@@ -5,7 +5,7 @@
 
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
-#include "engine/3d/world/zo_scn3d_toolsintern.h"
+#include "engine/3d/scene/zo_scn3d_toolsintern.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/3d/world/zo_world3d_intern.h"
 #include "engine/data/zo_array.h"

@@ -3,13 +3,13 @@
 #include "engine/classes/tests/classes_fixture.h"
 
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_base.h"
 #include "engine/classes/zo_model.h"
 #include "engine/classes/zo_particle.h"
 #include "engine/classes/zo_scn3d.h"
 #include "engine/classes/zo_skin.h"
 #include "engine/data/zo_array.h"
-#include "engine/world/zo_base.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_base.h"
 #include "engine/media/zo_sound.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_soundmanager.h"
 #include "game/core/character.h"
 #include "game/core/coregame.h"

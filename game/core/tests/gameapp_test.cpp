@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/zo_base_run.h"
 #include "engine/data/zo_stringarray.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/script/compiler/zo_vubcompiler.h"
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vub_internal.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "game/core/coregame.h"
 #include "game/core/dizozeapp.h"

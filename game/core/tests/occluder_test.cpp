@@ -6,17 +6,17 @@
 #include <memory>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/kernel/zo_profile.h"
-#include "engine/world/zo_base_run.h"
 #include "tests/support/zo_testrender3d.h"
 
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base.h"
 #include "engine/classes/zo_actor.h"
 #include "engine/classes/zo_base.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base.h"
 #include "framework/wg_camera.h"
 #include "game/core/coregame.h"
 #include "game/core/tests/world_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world/zo_base_run.h"
+#include "engine/base/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_cursor.h"
 #include "game/core/controllerstatus.h"

@@ -8,9 +8,9 @@
 
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_actor.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/kernel/zo_profile.h"
-#include "engine/world/zo_actor.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_camera.h"
 #include "game/core/character.h"

@@ -4,11 +4,11 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_skin.h"
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_eventbox.h"
 #include "engine/classes/zo_base.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_eventbox.h"
 #include "game/core/character.h"
 #include "game/core/coregame.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/base/zo_actor.h"
 #include "engine/classes/zo_driver.h"
-#include "engine/world/zo_actor.h"
 #include "framework/wg_button.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_screen.h"

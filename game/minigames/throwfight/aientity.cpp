@@ -4,10 +4,10 @@
 #include <cstring>
 #include <strings.h>
 
+#include "engine/base/zo_actor.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/data/zo_field.h"
-#include "engine/world/zo_actor.h"
 #include "framework/wg_cursor.h"
 #include "framework/wg_image.h"
 #include "framework/wg_minigame.h"

@@ -8,10 +8,10 @@
 #include <strings.h>
 
 #include "engine/3d/scene/zo_obj3d.h"
+#include "engine/base/zo_actor.h"
 #include "engine/classes/zo_actor.h"
 #include "engine/classes/zo_driver.h"
 #include "engine/data/zo_field.h"
-#include "engine/world/zo_actor.h"
 #include "framework/we_input.h"
 #include "framework/we_picture.h"
 #include "framework/wg_app.h"

@@ -2,7 +2,7 @@
 #include "game/minigames/whackamole/molehole.h"
 
 #include "engine/3d/scene/zo_obj3d.h"
-#include "engine/world/zo_actor.h"
+#include "engine/base/zo_actor.h"
 #include "framework/wg_minigame.h"
 #include "game/core/entity.h"
 

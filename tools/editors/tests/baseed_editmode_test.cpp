@@ -1,7 +1,7 @@
 // A base's install reads the editor's edit mode: while it is not 0 and the engine
 // option baseeditor_fastrendering reads nonzero, the base installs without its script
 // package. The option is read as a field reads an absent key: as 0.
-#include "engine/world/tests/base_fixture.h"
+#include "engine/base/tests/base_fixture.h"
 
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_sys.h"

@@ -12,6 +12,7 @@
 
 #include "engine/3d/scene/tests/scene_builder.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/base/zo_light.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_xarray.h"
@@ -24,7 +25,6 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
-#include "engine/world/zo_light.h"
 #include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testsupport.h"

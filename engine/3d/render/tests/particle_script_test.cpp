@@ -6,13 +6,13 @@
 
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/render/zo_shadow3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/tests/tools_fixture.h"
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/script/zo_vubwrap.h"
-#include "engine/world/zo_base.h"
 
 using namespace vubctest;
 

@@ -10,12 +10,12 @@
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/world/zo_model.h"
 #include "engine/3d/world/zo_world3d.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_base.h"
 
 namespace
 {

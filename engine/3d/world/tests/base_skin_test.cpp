@@ -3,7 +3,7 @@
 #include "engine/3d/world/tests/skin_fixture.h"
 
 #include "engine/3d/world/zo_model.h"
-#include "engine/world/zo_base.h"
+#include "engine/base/zo_base.h"
 
 using namespace skintest;
 

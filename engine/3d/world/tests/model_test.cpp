@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/3d/world/zo_model.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
-#include "engine/world/zo_base.h"
 
 using namespace scenetest;
 using namespace skintest;

@@ -6,10 +6,10 @@
 #include "engine/3d/render/zo_particle.h"
 #include "engine/3d/scene/tests/scene_builder.h"
 #include "engine/3d/world/zo_model.h"
+#include "engine/base/zo_base.h"
 #include "engine/data/zo_array.h"
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_base.h"
 
 using namespace scenetest;
 using namespace skintest;

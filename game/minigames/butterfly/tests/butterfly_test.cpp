@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "engine/3d/core/zo_eng3d.h"
+#include "engine/base/zo_actor.h"
 #include "engine/classes/zo_eng3d.h"
 #include "engine/kernel/zo_profile.h"
 #include "engine/kernel/zo_sys.h"
-#include "engine/world/zo_actor.h"
 #include "framework/wg_app.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_utils.h"

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "engine/world/zo_eventbox.h"
+#include "engine/base/zo_eventbox.h"
 #include "tests/support/zo_testconsole.h"
 
 namespace

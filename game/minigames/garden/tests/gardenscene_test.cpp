@@ -16,7 +16,7 @@
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
-#include "engine/world/zo_base.h"
+#include "engine/base/zo_base.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_minigame.h"
 #include "game/core/character.h"

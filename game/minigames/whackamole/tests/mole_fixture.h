@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/zo_base.h"
+#include "engine/base/zo_base_run.h"
 #include "engine/classes/zo_base.h"
-#include "engine/world/zo_base.h"
-#include "engine/world/zo_base_run.h"
 #include "framework/wg_app.h"
 #include "framework/wg_camera.h"
 #include "framework/wg_timer.h"

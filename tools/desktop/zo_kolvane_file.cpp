@@ -40,6 +40,19 @@ static void kolvane_asksize(zo_tbitmap *picture, int32_t *sizex, int32_t *sizey,
     zo_winbox_modify("Bitmap bit per pixel", bits, 8, 32, -1, -1);
 }
 
+// Asks the size and depth for the picture, then sets its size (scaling the pixels or
+// keeping them as they lie) and converts it to the depth.
+static void kolvane_resize(zo_tbitmap *picture, bool scale)
+{
+    int32_t sizex, sizey, bits;
+    kolvane_asksize(picture, &sizex, &sizey, &bits);
+    if (scale)
+        zo_bitmap_changesize(picture, sizex, sizey);
+    else
+        zo_bitmap_setsize(picture, sizex, sizey);
+    zo_bitmap_convert(picture, bits);
+}
+
 void zo_kolvane_newpicture()
 {
     zo_tkolvane *k = ptr_tkolvane;
@@ -47,36 +60,22 @@ void zo_kolvane_newpicture()
     k->filename[0] = 0;
     zo_bitmap_free(k->bitmap);
     k->bitmap = zo_bitmap_create("Kolvane", zo_screen_getsizex(), zo_screen_getsizey(), 24);
-    if (!k->bitmap)
-        return;
-    int32_t sizex, sizey, bits;
-    kolvane_asksize(k->bitmap, &sizex, &sizey, &bits);
-    zo_bitmap_setsize(k->bitmap, sizex, sizey);
-    zo_bitmap_convert(k->bitmap, bits);
+    if (k->bitmap)
+        kolvane_resize(k->bitmap, false);
 }
 
 void zo_kolvane_setsize()
 {
-    zo_tkolvane *k = ptr_tkolvane;
     zo_kolvane_recordundo();
-    if (!k->bitmap)
-        return;
-    int32_t sizex, sizey, bits;
-    kolvane_asksize(k->bitmap, &sizex, &sizey, &bits);
-    zo_bitmap_setsize(k->bitmap, sizex, sizey);
-    zo_bitmap_convert(k->bitmap, bits);
+    if (ptr_tkolvane->bitmap)
+        kolvane_resize(ptr_tkolvane->bitmap, false);
 }
 
 void zo_kolvane_changesize()
 {
-    zo_tkolvane *k = ptr_tkolvane;
     zo_kolvane_recordundo();
-    if (!k->bitmap)
-        return;
-    int32_t sizex, sizey, bits;
-    kolvane_asksize(k->bitmap, &sizex, &sizey, &bits);
-    zo_bitmap_changesize(k->bitmap, sizex, sizey);
-    zo_bitmap_convert(k->bitmap, bits);
+    if (ptr_tkolvane->bitmap)
+        kolvane_resize(ptr_tkolvane->bitmap, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -62,50 +62,8 @@ static int32_t vub_rewrite(zo_tvub *script, const char *name, int32_t ivalue, fl
     return 0;
 }
 
-static int32_t vub_register(zo_tvub *script, const char *name, int32_t type, zo_tfunction function)
-{
-    if (zo_vub_lookupregistration((const void *)function))
-        return -1;
-    if (vub_noscript(script)) {
-        zo_plugin_callbackinsert(name, function);
-        return -1;
-    }
-    // every call slot of the name: type code, 0.0 and the function
-    return vub_rewrite(script, name, type, 0.0f, (intptr_t)function);
-}
-
-int32_t zo_vub_registerintfunction(zo_tvub *script, const char *name, zo_tvubintfunction function)
-{
-    return vub_register(script, name, ZO_VUB_RESULTINT, (zo_tfunction)function);
-}
-
-int32_t zo_vub_registerfloatfunction(zo_tvub *script, const char *name,
-                                     zo_tvubfloatfunction function)
-{
-    return vub_register(script, name, ZO_VUB_RESULTFLOAT, (zo_tfunction)function);
-}
-
-int32_t zo_vub_registerlongfunction(zo_tvub *script, const char *name, zo_tvublongfunction function)
-{
-    return vub_register(script, name, ZO_VUB_RESULTLONG, (zo_tfunction)function);
-}
-
-int32_t zo_vub_registervoidfunction(zo_tvub *script, const char *name, zo_tvubvoidfunction function)
-{
-    return vub_register(script, name, ZO_VUB_RESULTVOID, (zo_tfunction)function);
-}
-
-static zo_tvubregobserver vub_registerobserver = nullptr;
-
-zo_tvubregobserver zo_vub_setregisterobserver(zo_tvubregobserver observer)
-{
-    zo_tvubregobserver before = vub_registerobserver;
-    vub_registerobserver = observer;
-    return before;
-}
-
 // The case-folded CRCs of a table's names, kept by the table's address for its next
-// registration (-1 as the flag for a name too long to be looked up whole). A kept CRC
+// registration (not usable for a name too long to be looked up whole). A kept CRC
 // only says where the lookup starts: a name found under it is that name, and a name
 // not found is looked up again under its own CRC, so a table whose names changed
 // under the same address is still bound right.
@@ -141,6 +99,64 @@ static int32_t vub_firstentry(zo_tvub *script, const char *name, const vub_namec
     return zo_stringarray_getstringindex(script->operandtext, name);
 }
 
+// Binds every call slot of the name (type code, 0.0 and the function) and lists the
+// instructions rewritten, which the caller decodes; crc, when given, is where the name's
+// lookup starts. -1 when nothing was bound.
+static int32_t vub_bind(zo_tvub *script, const char *name, int32_t type, zo_tfunction function,
+                        const vub_namecrc *crc, std::vector<int32_t> &touched)
+{
+    if (zo_vub_lookupregistration((const void *)function))
+        return -1;
+    if (vub_noscript(script)) {
+        zo_plugin_callbackinsert(name, function);
+        return -1;
+    }
+    if (!zo_vub_isclass(script) || !name)
+        return -1;
+    const int32_t e = crc ? vub_firstentry(script, name, *crc)
+                          : zo_stringarray_getstringindex(script->operandtext, name);
+    return vub_rewritechain(script, e, type, 0.0f, (intptr_t)function, touched) ? 0 : -1;
+}
+
+static int32_t vub_register(zo_tvub *script, const char *name, int32_t type, zo_tfunction function)
+{
+    std::vector<int32_t> touched;
+    const int32_t bound = vub_bind(script, name, type, function, nullptr, touched);
+    if (!touched.empty())
+        zo_vub_decodeinstructions(script, touched.data(), (int32_t)touched.size());
+    return bound;
+}
+
+int32_t zo_vub_registerintfunction(zo_tvub *script, const char *name, zo_tvubintfunction function)
+{
+    return vub_register(script, name, ZO_VUB_RESULTINT, (zo_tfunction)function);
+}
+
+int32_t zo_vub_registerfloatfunction(zo_tvub *script, const char *name,
+                                     zo_tvubfloatfunction function)
+{
+    return vub_register(script, name, ZO_VUB_RESULTFLOAT, (zo_tfunction)function);
+}
+
+int32_t zo_vub_registerlongfunction(zo_tvub *script, const char *name, zo_tvublongfunction function)
+{
+    return vub_register(script, name, ZO_VUB_RESULTLONG, (zo_tfunction)function);
+}
+
+int32_t zo_vub_registervoidfunction(zo_tvub *script, const char *name, zo_tvubvoidfunction function)
+{
+    return vub_register(script, name, ZO_VUB_RESULTVOID, (zo_tfunction)function);
+}
+
+static zo_tvubregobserver vub_registerobserver = nullptr;
+
+zo_tvubregobserver zo_vub_setregisterobserver(zo_tvubregobserver observer)
+{
+    zo_tvubregobserver before = vub_registerobserver;
+    vub_registerobserver = observer;
+    return before;
+}
+
 static int32_t vub_resulttype(int32_t kind)
 {
     switch (kind) {
@@ -159,33 +175,18 @@ static int32_t vub_resulttype(int32_t kind)
 // instructions the rows touch are decoded together at its end.
 void zo_vub_registertable(zo_tvub *script, const zo_tvubreg *table, int32_t count)
 {
-    bool live = !vub_noscript(script) && zo_vub_isclass(script);
+    const bool live = !vub_noscript(script) && zo_vub_isclass(script);
     const vub_namecrc *crcs = live && count > 0 ? vub_tablecrcs(table, count) : nullptr;
-    // the list's storage is kept between calls (taken, then given back)
-    static thread_local std::vector<int32_t> spare;
     std::vector<int32_t> touched;
-    touched.swap(spare);
-    touched.clear();
     for (int32_t i = 0; i < count; i++) {
         const zo_tvubreg &r = table[i];
         if (vub_registerobserver)
             vub_registerobserver(r.name, r.kind, r.kinds);
-        zo_tfunction function = (zo_tfunction)r.function;
-        if (zo_vub_lookupregistration((const void *)function))
-            continue;
-        if (vub_noscript(script)) {
-            zo_plugin_callbackinsert(r.name, function);
-            continue;
-        }
-        if (!live || !r.name)
-            continue;
-        vub_rewritechain(script, vub_firstentry(script, r.name, crcs[i]), vub_resulttype(r.kind),
-                         0.0f, (intptr_t)function, touched);
+        vub_bind(script, r.name, vub_resulttype(r.kind), (zo_tfunction)r.function,
+                 crcs ? &crcs[i] : nullptr, touched);
     }
     if (!touched.empty())
         zo_vub_decodeinstructions(script, touched.data(), (int32_t)touched.size());
-    if (spare.capacity() < touched.capacity())
-        spare.swap(touched);
 }
 
 // ---------------------------------------------------------------------------

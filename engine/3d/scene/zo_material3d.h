@@ -137,6 +137,11 @@ zo_tmaterial3d *zo_material3d_setcompression(zo_tmaterial3d *material, int32_t o
 int32_t zo_material3d_isdynamic(zo_tmaterial3d *material);
 zo_tmaterial3d *zo_material3d_setdynamic(zo_tmaterial3d *material, int32_t on);
 
+// The modal "Material property" dialog over one material: its animation, texture
+// switches and, through the paint program, its picture. Closing the window in any way
+// applies the values shown; nothing happens for a null material.
+void zo_material3d_edit(zo_tmaterial3d *material);
+
 // Material arrays: records back to back. Appending and freeing release every record's
 // wrapper first, since the records may move.
 zo_tmaterial3d *zo_material3d_arraygetmaterial(int32_t count, zo_tmaterial3d *materials,

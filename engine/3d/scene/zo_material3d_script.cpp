@@ -100,6 +100,7 @@ static zo_tbitmap *generatetexturescript(zo_tmaterial3d *material, zo_tbitmap *p
     X(setcompression, noresult<zo_material3d_setcompression>::call, "oi", INT) \
     X(isdynamic, zo_material3d_isdynamic, "o", INT) \
     X(setdynamic, noresult<zo_material3d_setdynamic>::call, "oi", INT) \
+    X(edit, zo_material3d_edit, "o", INT) \
     X(arraygetbitmap, zo_material3d_arraygetbitmap, "ipi", VOID) \
     X(arraygetmaterial, zo_material3d_arraygetmaterial, "ipi", VOID) \
     X(arraygetmaterialindex, zo_material3d_arraygetmaterialindex, "ipp", INT) \

@@ -43,11 +43,13 @@ protected:
 TEST_F(SceneScriptTest, NamesAreRegisteredInOrderWithTheirKinds)
 {
     auto material = registered(zo_material3d_ginstall, nullptr);
-    ASSERT_EQ(material.size(), 64u);
+    ASSERT_EQ(material.size(), 65u);
     EXPECT_EQ(material.front().first, "zo_material3d_ginstall");
     EXPECT_EQ(material[4].first, "zo_material3d_create");
     EXPECT_EQ(material[56].first, "zo_material3d_setdynamic");
-    EXPECT_EQ(material[57].first, "zo_material3d_arraygetbitmap");
+    EXPECT_EQ(material[57].first, "zo_material3d_edit");
+    EXPECT_EQ(material[57].second, ZO_VUBREG_INT);
+    EXPECT_EQ(material[58].first, "zo_material3d_arraygetbitmap");
     EXPECT_EQ(material.back().first, "zo_material3d_arrayfreereference");
     EXPECT_EQ(countkind(material, ZO_VUBREG_VOID), 14);
     EXPECT_EQ(countkind(material, ZO_VUBREG_FLOAT), 0);

@@ -6,16 +6,14 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
-#include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
-#include "engine/picture/zo_bitmapcoder.h"
 #include "engine/picture/zo_bitmapdraw.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/desktop/zo_kolvane_tool.h"
 
 namespace
 {
@@ -23,7 +21,6 @@ namespace
 const char kTitle[] = "Kolvane";
 const char kQuestion[] = "Do you want to quit Kolvane?";
 const char kDepthInput[] = "Bit per pixel [8;16;24;32]";
-const char kDithering[] = "orvandel_dithering";
 
 enum {
     WINDOW_W = 315, // window units of two pixels
@@ -180,11 +177,6 @@ void unpack(zo_tbitmap *picture)
     zo_bitmap_crunch(picture, 0);
 }
 
-int32_t ditheringon()
-{
-    return zo_field_getnamedkeyint(zo_sys_getfield(), kDithering, -1);
-}
-
 // ---------------------------------------------------------------------------
 // Actions
 
@@ -275,6 +267,39 @@ const action kActions[] = {
     {MENU_FILE + 12, "Option", zo_orvandel_option},
     {MENU_FILE + 13, "View", zo_kolvane_viewpict},
     {QUIT_CODE, "Quit", nullptr},
+    {MENU_DRAW + 1, "Draw point", zo_kolvane_drawpoint},
+    {MENU_DRAW + 2, "Draw line", zo_kolvane_drawline},
+    {MENU_DRAW + 3, "Draw square", zo_kolvane_drawsquare},
+    {MENU_DRAW + 4, "Draw box", zo_kolvane_drawbox},
+    {MENU_DRAW + 5, "Draw curve", zo_kolvane_drawcurve},
+    {MENU_DRAW + 6, "Draw circle", zo_kolvane_drawcircle},
+    {MENU_DRAW + 7, "Draw elipse", zo_kolvane_drawelipse},
+    {MENU_DRAW + 8, "Fill", zo_kolvane_drawfill},
+    {MENU_DRAW + 9, "Fillh", zo_kolvane_drawfillh},
+    {MENU_DRAW + 10, "Fillv", zo_kolvane_drawfillv},
+    {MENU_BRUSH + 1, "Get point", zo_kolvane_brushgetpoint},
+    {MENU_BRUSH + 2, nullptr, zo_kolvane_brushgetcolor},
+    {MENU_BRUSH + 3, nullptr, zo_kolvane_brushcreate},
+    {MENU_BRUSH + 4, nullptr, zo_kolvane_brushcreatesmooth},
+    {MENU_BRUSH + 5, "Move", zo_kolvane_brushmove},
+    {MENU_BRUSH + 6, "Copy", zo_kolvane_brushcopy},
+    {MENU_BRUSH + 7, "Mirrorh", zo_kolvane_brushmirrorh},
+    {MENU_BRUSH + 8, "Mirrorv", zo_kolvane_brushmirrorv},
+    {MENU_BRUSH + 9, "Rotate", zo_kolvane_brushrotate},
+    {MENU_BRUSH + 10, "Brush set size", zo_kolvane_brushsetsize},
+    {MENU_BRUSH + 11, "Brush change size", zo_kolvane_brushchangesize},
+    {MENU_BRUSH + 12, nullptr, zo_kolvane_brushsetsmalltext},
+    {MENU_BRUSH + 13, "Draw text", zo_kolvane_brushsettext},
+    {MENU_COLORS + 1, "Color import", zo_kolvane_colorsimport},
+    {MENU_COLORS + 2, "Color default", zo_kolvane_colorsdefault},
+    {MENU_COLORS + 3, "Color copy", zo_kolvane_colorscopy},
+    {MENU_COLORS + 4, "Color gradient", zo_kolvane_colorsgradient},
+    {MENU_COLORS + 5, "Color scan", zo_kolvane_colorsscan},
+    {MENU_COLORS + 6, "Color monochrome", zo_kolvane_colorsmonochrome},
+    {MENU_COLORS + 7, "Color adjust", zo_kolvane_colorsadjust},
+    {MENU_COLORS + 8, "Color copy block", zo_kolvane_colorscopyblock},
+    {MENU_COLORS + 9, "Color reduce", zo_kolvane_colorsreduce},
+    {MENU_COLORS + 10, "Color organize", zo_kolvane_colorsorganize},
     {MENU_FILTER + 1, "Filter smooth", zo_kolvane_filtersmooth},
     {MENU_FILTER + 2, "Filter monochrome", zo_kolvane_filtermonochrome},
     {MENU_FILTER + 3, "Filter add color", zo_kolvane_filteraddcolor},
@@ -394,14 +419,7 @@ void changedepth()
     zo_kolvane_recordundo();
     const int32_t bits = k->bitperpixel;
     if (bits == 8 || bits == 16) {
-        if (ditheringon() == 0) {
-            zo_bitmap_convert(k->bitmap, bits);
-        } else {
-            zo_tbitmap *reference = zo_bitmap_copy(k->bitmap);
-            zo_bitmap_convert(k->bitmap, bits);
-            zo_bitmap_dither(k->bitmap, reference);
-            zo_bitmap_free(reference);
-        }
+        kolvanetool::reducecolors(k->bitmap, zo_bitmap_convert, bits);
     } else if (bits == 24 || bits == 32) {
         zo_bitmap_convert(k->bitmap, bits);
     } else {

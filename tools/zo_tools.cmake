@@ -11,8 +11,12 @@ set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_grapheditor_chunck.cpp
     ${zo_tools_root}/desktop/zo_grapheditor_script.cpp
     ${zo_tools_root}/desktop/zo_kolvane.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_brush.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_colors.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_draw.cpp
     ${zo_tools_root}/desktop/zo_kolvane_file.cpp
     ${zo_tools_root}/desktop/zo_kolvane_filter.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_main.cpp
     ${zo_tools_root}/desktop/zo_kolvane_script.cpp
     ${zo_tools_root}/desktop/zo_kolvane_video.cpp
     ${zo_tools_root}/desktop/zo_kolvane_view.cpp

@@ -1,6 +1,7 @@
-// The paint program: one picture edited at a time in front of its full-screen view, the
-// single undo step, the picture's file and size dialogs, the view tools, the media
-// viewer and the video maker, and the program's script registration.
+// The paint program: one picture edited at a time in front of its full-screen view, its
+// main window, the single undo step, the drawing tools, brushes, palette operations and
+// filters, the picture's file and size dialogs, the view tools, the media viewer and the
+// video maker, and the program's script registration.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,19 @@ extern zo_tkolvane *const ptr_tkolvane;
 const char *zo_kolvane_getdrawmodename(int32_t mode);
 
 // ---------------------------------------------------------------------------
+// Main loop
+
+// Runs the paint program on the picture (null: a new 24-bit "Kolvane" of the screen's
+// size) until the user quits, and answers the picture left then.
+//
+// Ownership: from the call on, the picture handed in belongs to the paint program.
+// "Load" and "New picture" free it and make another record, and undo swaps it with the
+// undo copy, which is freed on leaving; so the answer is often a different record and
+// the one handed in may be gone. Every caller stores the answer in place of what it
+// passed and never touches the old pointer again.
+zo_tbitmap *zo_kolvane_main(zo_tbitmap *picture);
+
+// ---------------------------------------------------------------------------
 // State
 
 // recordundo replaces the undo copy by a copy of the picture and its file name; undo
@@ -100,6 +114,83 @@ void zo_kolvane_shiftpicture();
 // shown as a picture chunk file over the whole screen (until a mouse button) or played
 // as a video, normal or zoomed.
 void zo_kolvane_viewpict();
+
+// ---------------------------------------------------------------------------
+// Drawing tools
+
+// Each records the undo step, draws with the channel check boxes as the write mask (also
+// where the picture module's lines, boxes and blits would write every channel) and runs
+// until a right click. point plots while the left button is pressed and draws lines
+// while it is held; line, square (outline), box (filled, corners included), circle
+// (centre, then a point of the rim) and elipse (centre, then a corner) take two points;
+// curve takes start, end and then a control point, a spline through the three sampled
+// at ten points. With a brush, every tool but box and the fills stamps the brush
+// (centred, the brush colour as channel factors) instead of drawing the colour. The
+// fills take the colour under each press as reference and overwrite the similar pixels
+// (distance below 5.1 x (256 - precision)): fillh along the row both ways from the press,
+// fillv along the column, fill the rows crossed by the column, each from the column.
+void zo_kolvane_drawpoint();
+void zo_kolvane_drawline();
+void zo_kolvane_drawsquare();
+void zo_kolvane_drawbox();
+void zo_kolvane_drawcurve();
+void zo_kolvane_drawcircle();
+void zo_kolvane_drawelipse();
+void zo_kolvane_drawfill();
+void zo_kolvane_drawfillh();
+void zo_kolvane_drawfillv();
+
+// ---------------------------------------------------------------------------
+// Brushes
+
+// getpoint: until a right click, the pixel under a pressed left button becomes the
+// brush colour and drops the brush (8 bits: its index enters the palette history, other
+// depths: the colour is written into the current entry). getcolor: the colour dialog on
+// the brush colour, written into the current entry. create and createsmooth: a 2r x 2r
+// disc of the brush colour for the radius asked, hard or with alpha falling to 0 at the
+// rim. move and copy: a rectangle of the picture becomes the brush, stamped once per
+// rectangle (move) or while the left button is down (copy). mirrorh, mirrorv and rotate
+// (a quarter turn clockwise) redraw the brush through the draw mode; setsize crops or
+// extends it, changesize resamples it; settext and setsmalltext (which records the undo
+// step) make a brush of typed text in toolkit font 1 or 0. The brush operations do
+// nothing without a brush.
+void zo_kolvane_brushgetpoint();
+void zo_kolvane_brushgetcolor();
+void zo_kolvane_brushcreate();
+void zo_kolvane_brushcreatesmooth();
+void zo_kolvane_brushmove();
+void zo_kolvane_brushcopy();
+void zo_kolvane_brushmirrorh();
+void zo_kolvane_brushmirrorv();
+void zo_kolvane_brushrotate();
+void zo_kolvane_brushsetsize();
+void zo_kolvane_brushchangesize();
+void zo_kolvane_brushsetsmalltext();
+void zo_kolvane_brushsettext();
+
+// ---------------------------------------------------------------------------
+// Palette operations
+
+// All but scan record the undo step; entries are written plainly, or with 8-bit pixels
+// re-mapped while "Change palette" is checked. import: a loaded picture's palette.
+// default: entry i as 4-bit luma and two 2-bit chromas of limited-range YCbCr. copy:
+// entry lastpalette into currentpalette. gradient: from lastpalette towards
+// currentpalette (kept). scan: the colour count on the console. monochrome: each entry
+// grey, trunc(255 x |rgb| / sqrt(130050)). adjust: the entries between lastpalette and
+// currentpalette follow the mouse as a brightness offset until Escape (put back) or a
+// right click (kept). copyblock: entries oldpalette..lastpalette from currentpalette on,
+// none past 255. reduce: to the number of colours asked, dithered as the engine option
+// says. organize: sorted by a^2 + r^2 + g^2 + b^2.
+void zo_kolvane_colorsimport();
+void zo_kolvane_colorsdefault();
+void zo_kolvane_colorscopy();
+void zo_kolvane_colorsgradient();
+void zo_kolvane_colorsscan();
+void zo_kolvane_colorsmonochrome();
+void zo_kolvane_colorsadjust();
+void zo_kolvane_colorscopyblock();
+void zo_kolvane_colorsreduce();
+void zo_kolvane_colorsorganize();
 
 // ---------------------------------------------------------------------------
 // Filters

@@ -8,101 +8,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/media/zo_mouse.h"
-#include "engine/picture/zo_bitmap.h"
-#include "engine/picture/zo_screen.h"
+#include "tools/desktop/zo_kolvane_tool.h"
 
 namespace
 {
 
-enum {
-    FILTER_PRESSED = 1, // a mouse button pressed since the last poll
-    FILTER_HELD = 2,    // still down
-    FILTER_FULL = 255,  // the draw factors of every write
-};
-
-struct pixel {
-    int32_t a, r, g, b;
-};
-
-pixel readpixel(zo_tbitmap *picture, int32_t x, int32_t y)
-{
-    pixel p;
-    zo_bitmap_getpixel(picture, x, y, &p.a, &p.r, &p.g, &p.b);
-    return p;
-}
-
-void writepixel(zo_tbitmap *picture, int32_t x, int32_t y, const pixel &p)
-{
-    zo_bitmap_drawpixel(picture, x, y, p.a, p.r, p.g, p.b, ptr_tkolvane->drawmode, FILTER_FULL,
-                        FILTER_FULL, FILTER_FULL, FILTER_FULL);
-}
-
-// The channel check boxes as the picture module's write mask: Alpha bit 0, Red bit 1,
-// Green bit 2, Blue bit 3.
-int32_t channelmask()
-{
-    const int32_t flags = ptr_tkolvane->flags;
-    return ((flags & ZO_KOLVANE_ALPHA) ? 1 : 0) | ((flags & ZO_KOLVANE_RED) ? 2 : 0) |
-           ((flags & ZO_KOLVANE_GREEN) ? 4 : 0) | ((flags & ZO_KOLVANE_BLUE) ? 8 : 0);
-}
-
-// One waiting pass: the view, the preview and the cursor drawn; false once the right
-// button was pressed or the input ended.
-template <typename Preview> bool pass(Preview preview)
-{
-    zo_kolvane_display();
-    preview();
-    zo_mouse_displaydynamic();
-    return zo_mouse_getrightbutton() != FILTER_PRESSED && !zo_mouse_isinputclosed();
-}
-
-bool nopreview()
-{
-    return pass([] {});
-}
-
-bool leftdown()
-{
-    const int32_t state = zo_mouse_getleftbutton();
-    return state == FILTER_PRESSED || state == FILTER_HELD;
-}
-
-// Waits until the left button is up (state 0, or 3: released since the last poll);
-// false when the tool ends meanwhile.
-bool waitleftup()
-{
-    while (leftdown())
-        if (!nopreview())
-            return false;
-    return true;
-}
-
-// Waits for the left button to go down (called with it up, so a press that follows a
-// release at once, which reads as held, counts too); false when the tool ends first.
-template <typename Preview> bool waitleftpress(Preview preview)
-{
-    for (;;) {
-        if (!pass(preview))
-            return false;
-        if (leftdown())
-            return true;
-    }
-}
-
-// The outline of the rectangle spanned by two screen points, in the brush colour.
-void previewrectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    const int32_t *c = ptr_tkolvane->brushcolor;
-    auto line = [c](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-        zo_screen_drawline((float)ax, (float)ay, (float)bx, (float)by, 255, c[1], c[2], c[3],
-                           ZO_BITMAP_COPY, FILTER_FULL, FILTER_FULL, FILTER_FULL, FILTER_FULL);
-    };
-    line(x1, y1, x1, y2);
-    line(x1, y2, x2, y2);
-    line(x2, y2, x2, y1);
-    line(x2, y1, x1, y1);
-}
+using namespace kolvanetool;
 
 struct region {
     int32_t x1, y1, x2, y2; // corners included, x1 <= x2 and y1 <= y2
@@ -113,24 +24,19 @@ struct region {
 // False when the tool ends first.
 bool readregion(region *out)
 {
-    if (!waitleftup() || !waitleftpress([] {}))
+    point p, q;
+    if (!readtwopoints(&p, &q, [](const point &first) {
+            previewrectangle(first.sx, first.sy, zo_mouse_getposx(), zo_mouse_getposy());
+        }))
         return false;
-    const int32_t sx = zo_mouse_getposx(), sy = zo_mouse_getposy();
-    const int32_t px = zo_kolvane_getmousex(), py = zo_kolvane_getmousey();
-    if (!waitleftup())
-        return false;
-    if (!waitleftpress(
-            [sx, sy] { previewrectangle(sx, sy, zo_mouse_getposx(), zo_mouse_getposy()); }))
-        return false;
-    const int32_t qx = zo_kolvane_getmousex(), qy = zo_kolvane_getmousey();
     zo_tbitmap *picture = ptr_tkolvane->bitmap;
     const int32_t w = zo_bitmap_getsizex(picture), h = zo_bitmap_getsizey(picture);
-    if (px == qx && py == qy) {
+    if (p.x == q.x && p.y == q.y) {
         *out = {0, 0, w - 1, h - 1};
         return true;
     }
-    *out = {std::max(std::min(px, qx), 0), std::max(std::min(py, qy), 0),
-            std::min(std::max(px, qx), w - 1), std::min(std::max(py, qy), h - 1)};
+    *out = {std::max(std::min(p.x, q.x), 0), std::max(std::min(p.y, q.y), 0),
+            std::min(std::max(p.x, q.x), w - 1), std::min(std::max(p.y, q.y), h - 1)};
     return true;
 }
 
@@ -140,11 +46,9 @@ bool readregion(region *out)
 // is written); before (region) runs first in each round and may end the tool.
 template <typename Before, typename Change> void runfilter(Before before, Change change)
 {
-    zo_kolvane_recordundo();
+    const frame tool;
     if (!ptr_tkolvane->bitmap)
         return;
-    const int32_t mask = zo_bitmap_getglobalflag();
-    zo_bitmap_setglobalflag(channelmask());
     region r;
     while (before() && readregion(&r)) {
         zo_tbitmap *picture = ptr_tkolvane->bitmap;
@@ -155,7 +59,6 @@ template <typename Before, typename Change> void runfilter(Before before, Change
                     writepixel(picture, x, y, p);
             }
     }
-    zo_bitmap_setglobalflag(mask);
 }
 
 bool always()
@@ -236,8 +139,7 @@ void zo_kolvane_filterreplacecolor()
     runfilter(before, [&](int32_t, int32_t, pixel *p) {
         if (p->r != reference.r || p->g != reference.g || p->b != reference.b)
             return false;
-        const int32_t *c = ptr_tkolvane->brushcolor;
-        *p = {c[0], c[1], c[2], c[3]};
+        *p = brushcolor();
         return true;
     });
 }

@@ -13,7 +13,7 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
 // clang-format off
 #define ZO_KOLVANE_SCRIPT(B, N) \
     B(ginstall, zo_kolvane_ginstall, "o", INT) \
-    N(main, VOID) \
+    B(main, zo_kolvane_main, "p", VOID) \
     B(displaywindow, zo_kolvane_displaywindow, "", INT) \
     B(display, zo_kolvane_display, "", INT) \
     B(recordundo, zo_kolvane_recordundo, "", INT) \
@@ -39,39 +39,39 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
     B(shiftview, zo_kolvane_shiftview, "", INT) \
     B(shiftpicture, zo_kolvane_shiftpicture, "", INT) \
     B(viewpict, zo_kolvane_viewpict, "", INT) \
-    N(drawpoint, INT) \
-    N(drawline, INT) \
-    N(drawsquare, INT) \
-    N(drawbox, INT) \
-    N(drawcurve, INT) \
-    N(drawcircle, INT) \
-    N(drawelipse, INT) \
-    N(drawfill, INT) \
-    N(drawfillh, INT) \
-    N(drawfillv, INT) \
-    N(brushsetsmalltext, INT) \
-    N(brushsettext, INT) \
-    N(brushgetpoint, INT) \
-    N(brushgetcolor, INT) \
-    N(brushcreate, INT) \
-    N(brushcreatesmooth, INT) \
-    N(brushmove, INT) \
-    N(brushcopy, INT) \
-    N(brushmirrorh, INT) \
-    N(brushmirrorv, INT) \
-    N(brushrotate, INT) \
-    N(brushsetsize, INT) \
-    N(brushchangesize, INT) \
-    N(colorsimport, INT) \
-    N(colorsdefault, INT) \
-    N(colorscopy, INT) \
-    N(colorsgradient, INT) \
-    N(colorsscan, INT) \
-    N(colorsmonochrome, INT) \
-    N(colorsadjust, INT) \
-    N(colorscopyblock, INT) \
-    N(colorsreduce, INT) \
-    N(colorsorganize, INT) \
+    B(drawpoint, zo_kolvane_drawpoint, "", INT) \
+    B(drawline, zo_kolvane_drawline, "", INT) \
+    B(drawsquare, zo_kolvane_drawsquare, "", INT) \
+    B(drawbox, zo_kolvane_drawbox, "", INT) \
+    B(drawcurve, zo_kolvane_drawcurve, "", INT) \
+    B(drawcircle, zo_kolvane_drawcircle, "", INT) \
+    B(drawelipse, zo_kolvane_drawelipse, "", INT) \
+    B(drawfill, zo_kolvane_drawfill, "", INT) \
+    B(drawfillh, zo_kolvane_drawfillh, "", INT) \
+    B(drawfillv, zo_kolvane_drawfillv, "", INT) \
+    B(brushsetsmalltext, zo_kolvane_brushsetsmalltext, "", INT) \
+    B(brushsettext, zo_kolvane_brushsettext, "", INT) \
+    B(brushgetpoint, zo_kolvane_brushgetpoint, "", INT) \
+    B(brushgetcolor, zo_kolvane_brushgetcolor, "", INT) \
+    B(brushcreate, zo_kolvane_brushcreate, "", INT) \
+    B(brushcreatesmooth, zo_kolvane_brushcreatesmooth, "", INT) \
+    B(brushmove, zo_kolvane_brushmove, "", INT) \
+    B(brushcopy, zo_kolvane_brushcopy, "", INT) \
+    B(brushmirrorh, zo_kolvane_brushmirrorh, "", INT) \
+    B(brushmirrorv, zo_kolvane_brushmirrorv, "", INT) \
+    B(brushrotate, zo_kolvane_brushrotate, "", INT) \
+    B(brushsetsize, zo_kolvane_brushsetsize, "", INT) \
+    B(brushchangesize, zo_kolvane_brushchangesize, "", INT) \
+    B(colorsimport, zo_kolvane_colorsimport, "", INT) \
+    B(colorsdefault, zo_kolvane_colorsdefault, "", INT) \
+    B(colorscopy, zo_kolvane_colorscopy, "", INT) \
+    B(colorsgradient, zo_kolvane_colorsgradient, "", INT) \
+    B(colorsscan, zo_kolvane_colorsscan, "", INT) \
+    B(colorsmonochrome, zo_kolvane_colorsmonochrome, "", INT) \
+    B(colorsadjust, zo_kolvane_colorsadjust, "", INT) \
+    B(colorscopyblock, zo_kolvane_colorscopyblock, "", INT) \
+    B(colorsreduce, zo_kolvane_colorsreduce, "", INT) \
+    B(colorsorganize, zo_kolvane_colorsorganize, "", INT) \
     B(filtersmooth, zo_kolvane_filtersmooth, "", INT) \
     B(filtermonochrome, zo_kolvane_filtermonochrome, "", INT) \
     B(filteraddcolor, zo_kolvane_filteraddcolor, "", INT) \

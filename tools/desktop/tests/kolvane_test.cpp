@@ -1,9 +1,8 @@
 // The paint program's record: the single undo step, the mouse in picture coordinates,
-// the accessors scripts use, and the script table with the rows still without a function.
+// the accessors scripts use, and the script table, every row with its function.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iostream>
 #include <set>
 #include <string>
 
@@ -123,8 +122,7 @@ TEST_F(KolvaneStateTest, TheTableHoldsTheNamesInOrderAndRegistersTheBuiltOnes)
     EXPECT_STREQ(table[68].name, "zo_kolvane_printvideoinfo");
 
     EXPECT_EQ(zotest::namesRegisteredBy(&zo_kolvane_ginstall), built);
-    std::cout << "paint program rows without a function (" << count - built << "):" << notbuilt
-              << "\n";
+    EXPECT_EQ(notbuilt, "") << "every name of the paint program has its operation";
 }
 
 TEST_F(KolvaneStateTest, BindingsOwnTheGivenPicturesAndReportNullOnes)

@@ -4,6 +4,7 @@
 
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/desktop/zo_kolvane.h"
 
 static const char edit_title[] = "Material property";
 static const char edit_texture[] = "Edit texture";
@@ -104,6 +105,19 @@ zo_twbwindow *zo_material3d_editcreatewindow(zo_tmaterial3dedit *values)
     return w;
 }
 
+// The paint program owns the picture from the call on and may free it (a load, a new
+// picture, an undo): the material keeps its answer, never the pointer handed in. The
+// answer is prepared by the material's own no-compression flag, not by the box shown,
+// which applies only when the dialog closes.
+static void edittexture(zo_tmaterial3d *material)
+{
+    zo_tbitmap *picture = zo_kolvane_main(material->bitmap);
+    if (!picture)
+        return;
+    material->bitmap = picture;
+    zo_material3d_checkbitmap(picture, (material->flags & ZO_MATERIAL3D_NOCOMPRESSION) ? 0 : 1);
+}
+
 void zo_material3d_edit(zo_tmaterial3d *material)
 {
     if (!material)
@@ -115,6 +129,8 @@ void zo_material3d_edit(zo_tmaterial3d *material)
         return; // no toolkit: nothing was shown, so nothing is applied
     for (;;) {
         zo_winbox_windowdisplay(w);
+        if (zo_winbox_windowtestressource(w, edit_texture))
+            edittexture(material);
         if (zo_winbox_windowtestressource(w, edit_close))
             break;
         int32_t px = -1, py = -1;

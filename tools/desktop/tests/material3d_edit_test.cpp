@@ -1,7 +1,8 @@
 // The material property dialog: its window and resources, the values it opens with,
 // scripted sessions through clicks, typing, its close button and the end of input, each
-// applying what it shows, the script binding, and the dialog's look against a golden
-// frame (tests/data/material3d_edit_golden.png).
+// applying what it shows, "Edit texture" through the paint program (its quit question
+// and file dialog answered by hooks), the script binding, and the dialog's look against
+// a golden frame (tests/data/material3d_edit_golden.png).
 //
 // To regenerate the golden frame after an intended change of the look:
 //   ZO_UPDATE_GOLDEN=1 ./test_desktop --gtest_filter='MaterialEditTest.Golden*'
@@ -14,9 +15,13 @@
 #include <vector>
 
 #include "engine/3d/scene/zo_material3d.h"
+#include "engine/data/zo_field.h"
+#include "engine/files/zo_file.h"
 #include "engine/kernel/zo_plugin.h"
+#include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/winbox/zo_winbox.h"
 #include "platform/sdk/sdk.h"
@@ -26,6 +31,7 @@
 #include "tests/support/zo_testscreen.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/zo_kolvane.h"
 #include "tools/desktop/zo_material3d_edit.h"
 
 namespace
@@ -129,6 +135,83 @@ protected:
     {
         while (zotest::inputPending() > 0)
             zo_mouse_displaydynamic();
+    }
+};
+
+// The paint program's questions: each runs the next step (0 Ok, -1 Cancel); past the
+// steps Ok. Its file dialogs answer g_file.
+std::vector<std::function<int32_t()>> g_steps;
+size_t g_step = 0;
+std::string g_file;
+
+int32_t requesthook()
+{
+    return g_step < g_steps.size() ? g_steps[g_step++]() : 0;
+}
+
+int32_t fileselecthook()
+{
+    std::strcpy((char *)zo_plugin_callbackgetvoidparameter(2), g_file.c_str());
+    return 0;
+}
+
+const char k_option[] = "importer_texturecompression";
+
+// A screen point queued later as a click.
+struct Point {
+    int32_t x = 0, y = 0;
+    void click() const
+    {
+        zotest::inputWait(1);
+        zotest::inputClick(x, y);
+    }
+};
+
+class MaterialPaintTest : public MaterialEditTest
+{
+protected:
+    std::string m_saved; // the compression option as the engine field held it
+
+    void SetUp() override
+    {
+        MaterialEditTest::SetUp();
+        g_steps.clear();
+        g_step = 0;
+        g_file.clear();
+        zo_plugin_callbackinsert("zo_winbox_requestcb", (zo_tfunction)&requesthook);
+        zo_plugin_callbackinsert("zo_winbox_fileselectcb", (zo_tfunction)&fileselecthook);
+        // block packing for a compressed texture, lossless packing otherwise
+        zo_tfield *field = zo_sys_getfield();
+        ASSERT_NE(field, nullptr);
+        const int32_t index = zo_field_getkeyindex(field, k_option);
+        ASSERT_GE(index, 0);
+        m_saved = zo_field_getnamedkeyvalue(field, k_option);
+        zo_field_setindexedkeyvalue(field, index, "zotc");
+    }
+    void TearDown() override
+    {
+        zo_tfield *field = zo_sys_getfield();
+        zo_field_setindexedkeyvalue(field, zo_field_getkeyindex(field, k_option), m_saved.c_str());
+        zo_file_kill("materialedit.tga");
+        MaterialEditTest::TearDown();
+        // the program's record keeps the last picture's address: it is the material's now
+        std::memset(ptr_tkolvane, 0, sizeof *ptr_tkolvane);
+    }
+    static Point centre(zo_twbwindow *w, const char *name)
+    {
+        return {zo_winbox_windowgetrealposxressource(w, name) +
+                    zo_winbox_windowgetsizexressource(w, name) / 2,
+                zo_winbox_windowgetrealposyressource(w, name) +
+                    zo_winbox_windowgetsizeyressource(w, name) / 2};
+    }
+    // A 32-bit picture without alpha of one colour.
+    static zo_tbitmap *plain(const char *name, int32_t w, int32_t h, int32_t red)
+    {
+        zo_tbitmap *p = zo_bitmap_create(name, w, h, 32);
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++)
+                zo_bitmap_drawpixel(p, x, y, 255, red, 40, 200, ZO_BITMAP_COPY, 255, 255, 255, 255);
+        return p;
     }
 };
 
@@ -388,4 +471,118 @@ TEST_F(MaterialEditTest, GoldenFrameOfTheDialog)
     zo_plugin_callbackdelete(hook);
     ASSERT_GT(frames, 0);
     zotest::expectGoldenPng(shown, golden("material3d_edit_golden.png"));
+}
+
+TEST_F(MaterialPaintTest, TheAnswerIsStoredAndPreparedByTheMaterialsOwnFlag)
+{
+    struct Case {
+        const char *what;
+        int32_t flags;
+        bool picture;         // the material has a picture to hand over
+        int32_t side;         // of the prepared answer
+        int32_t crunch, bits; // its storage state and depth
+        int32_t eflags;       // after the dialog
+    };
+    const Case cases[] = {
+        // the box was cleared before the edit: the material's flag still says compress
+        {"compressible", 0, true, 16, 6, 24, NOCOMPRESSION},
+        {"not compressible", NOCOMPRESSION, true, 16, 5, 24, 0},
+        {"no picture: the program's new one", NOCOMPRESSION, false, 512, 5, 24, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_step = 0;
+        set(0, c.flags);
+        zo_bitmap_free(m->bitmap);
+        m->bitmap = c.picture ? plain("leaf", 40, 24, 90) : nullptr;
+        Point wave, close;
+        // the program quits at its first question, queuing the clicks that follow it
+        g_steps = {[&] {
+            wave.click();
+            close.click();
+            zotest::inputWait(3);
+            return 0;
+        }};
+        session([&](zo_twbwindow *w) {
+            wave = centre(w, "Wave animation");
+            close = centre(w, "Close");
+            click(w, "Compression");
+            click(w, "Edit texture");
+        });
+        EXPECT_EQ(g_step, 1u) << "the paint program ran and asked once";
+        ASSERT_NE(m->bitmap, nullptr);
+        EXPECT_EQ(zo_bitmap_getsizex(m->bitmap), c.side);
+        EXPECT_EQ(zo_bitmap_getsizey(m->bitmap), c.side);
+        EXPECT_EQ(zo_bitmap_getcrunch(m->bitmap), c.crunch);
+        EXPECT_EQ(zo_bitmap_getbitpixel(m->bitmap), c.bits);
+        if (!c.picture) {
+            EXPECT_STREQ(zo_bitmap_getname(m->bitmap), "Kolvane");
+        }
+        EXPECT_EQ(m->animtype, 3) << "the dialog went on after the program";
+        EXPECT_EQ(m->flags, c.eflags) << "the compression box applied on closing";
+        EXPECT_GT(zotest::inputPending(), 0) << "ended by Close";
+        drain();
+    }
+}
+
+TEST_F(MaterialPaintTest, APictureLoadedInThePaintProgramReplacesTheOneItFreed)
+{
+    zo_tbitmap *file = plain("orchard", 40, 24, 250);
+    ASSERT_EQ(zo_bitmap_savetga(file, "materialedit.tga"), 0);
+    zo_bitmap_free(file);
+    g_file = "materialedit.tga";
+
+    struct Case {
+        const char *what;
+        std::vector<const char *> buttons; // one press of the program's a question
+        int32_t side;                      // of the prepared answer
+        bool loaded;                       // the answer shows the loaded colour
+    };
+    const Case cases[] = {
+        // the load frees the picture handed in: the checkers watch it
+        {"load", {"Load"}, 16, true},
+        // the undo answers the copy made before the load, another record than the one
+        // handed in, which the load freed
+        {"load then undo", {"Load", "Undo"}, 64, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_step = 0;
+        zo_bitmap_free(m->bitmap);
+        m->bitmap = plain("leaf", 64, 64, 10);
+        const uintptr_t given = (uintptr_t)m->bitmap;
+        zo_tbitmap *answered = nullptr;
+        Point close;
+        g_steps.clear();
+        for (const char *button : c.buttons)
+            g_steps.push_back([button] {
+                EXPECT_TRUE(zotest::clickRessource(ptr_tkolvane->window, button)) << button;
+                zotest::inputWait(3);
+                return -1; // go on
+            });
+        g_steps.push_back([&] {
+            answered = ptr_tkolvane->bitmap;
+            close.click();
+            zotest::inputWait(3);
+            return 0;
+        });
+        session([&](zo_twbwindow *w) {
+            close = centre(w, "Close");
+            click(w, "Edit texture");
+        });
+        EXPECT_EQ(g_step, g_steps.size());
+        ASSERT_NE(answered, nullptr);
+        EXPECT_EQ(m->bitmap, answered) << "the material holds what the program answered";
+        if (!c.loaded) {
+            EXPECT_NE((uintptr_t)answered, given);
+        }
+        EXPECT_EQ(zo_bitmap_getsizex(m->bitmap), c.side);
+        EXPECT_EQ(zo_bitmap_getcrunch(m->bitmap), 6);
+        zo_bitmap_crunch(m->bitmap, 0);
+        int32_t a = 0, r = 0, g = 0, b = 0;
+        zo_bitmap_getpixel(m->bitmap, 3, 3, &a, &r, &g, &b);
+        EXPECT_EQ(r > 200, c.loaded) << "red " << r;
+        EXPECT_GT(zotest::inputPending(), 0) << "ended by Close";
+        drain();
+    }
 }

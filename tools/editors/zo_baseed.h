@@ -180,6 +180,11 @@ int32_t zo_baseed_updateeventboxcb(void *a, void *b, void *user);
 void zo_baseed_installdisplay(zo_tbase *base);
 void zo_baseed_display(zo_tbase *base);
 void zo_baseed_uninstalldisplay(zo_tbase *base);
+// The coordinate labels of an axis whose segment lies distance from the camera, the
+// camera at coordinate along it: multiples of step from first to last (none when first
+// is past last).
+void zo_baseed_getaxislabels(float distance, float coordinate, int32_t *first, int32_t *last,
+                             int32_t *step);
 // Places the 3D cursor under the pointer (cursor mode 1, pointer right of and below the
 // view's corner): where a thin cylinder from the camera stops in the base's world, else
 // one unit ahead. 1 when placed; a null base puts the cursor at the origin and answers 0.

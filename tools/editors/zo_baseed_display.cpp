@@ -273,6 +273,21 @@ static void grid(const frame &f)
     }
 }
 
+void zo_baseed_getaxislabels(float distance, float coordinate, int32_t *first, int32_t *last,
+                             int32_t *step)
+{
+    // far from the axis: every 256 within 4096 of the camera, in -32768..32512; near
+    // it: every 32 within 1024, in -131072..131040
+    const bool near = !(distance > (float)AXIS_NEAR);
+    const int32_t s = near ? 32 : 256, window = near ? 1024 : 4096;
+    int32_t lo = near ? -131072 : -32768, hi = near ? 131040 : 32512;
+    while (lo <= hi && (float)lo - coordinate < -(float)window)
+        lo += s;
+    while (hi >= lo && (float)hi - coordinate > (float)window)
+        hi -= s;
+    *first = lo, *last = hi, *step = s;
+}
+
 // Coordinate labels along each axis near the camera, then the three axes.
 static void axes(const frame &f)
 {
@@ -285,17 +300,9 @@ static void axes(const frame &f)
         b[axis] = 32768.0f;
         const float distance =
             zo_eng3d_getdistpointsegment(f.c.x, f.c.y, f.c.z, a[0], a[1], a[2], b[0], b[1], b[2]);
-        // far from the axis: every 256 within 4096 of the camera, in -32768..32512;
-        // near it: every 32 within 1024, in -131072..131040
-        const bool near = !(distance > (float)AXIS_NEAR);
-        const int32_t step = near ? 32 : 256, window = near ? 1024 : 4096;
-        const int32_t first = near ? -131072 : -32768, last = near ? 131040 : 32512;
+        int32_t first, last, step;
+        zo_baseed_getaxislabels(distance, at[axis], &first, &last, &step);
         for (int32_t v = first; v <= last; v += step) {
-            const float gap = (float)v - at[axis];
-            if (gap < -(float)window)
-                continue;
-            if (gap > (float)window)
-                break;
             float p[3] = {0, 0, 0};
             p[axis] = (float)v;
             char text[16];
@@ -322,11 +329,12 @@ static void sphere(float x, float y, float z, float radius)
     zo_render_sphere(x, y, z, radius, MARKER_SUBDIVISION);
 }
 
-// A type-0 event box: six quads around its first position, turned by its angles.
+// A type-0 event box: six quads around its first position, turned by its angles, seen
+// from inside the box as well.
 static void eventboxshape(const zo_teventbox *box)
 {
     for (int32_t face = 0; face < 6; face++) {
-        zo_render_begin(ZO_RENDER_BEGINONESIDED);
+        zo_render_begin(ZO_RENDER_BEGINTWOSIDED);
         for (int32_t k = 0; k < 4; k++) {
             const int8_t *s = zo_render_boxcorner[face][k];
             float x, y, z;

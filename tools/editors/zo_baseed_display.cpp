@@ -57,21 +57,21 @@ enum {
     VIEW_FOUR = 0,
     VIEW_TREE = 1,
     VIEW_FULL = 2,
-    VIEW_BAR = 3,           // thickness of the bars between the four sub-views
-    VIEW_WIDEFOV = 2048,    // the perspective sub-views
-    VIEW_NARROWFOV = 256,   // the top and front sub-views, nearly parallel
-    VIEW_FAR = 32768,       // how far back the top and front cameras stand
-    VIEW_QUARTER = 2048,    // a quarter turn
-    GRID_FIRST = -128,      // grid indices -128..127
+    VIEW_BAR = 3,         // thickness of the bars between the four sub-views
+    VIEW_WIDEFOV = 2048,  // the perspective sub-views
+    VIEW_NARROWFOV = 256, // the top and front sub-views, nearly parallel
+    VIEW_FAR = 32768,     // how far back the top and front cameras stand
+    VIEW_QUARTER = 2048,  // a quarter turn
+    GRID_FIRST = -128,    // grid indices -128..127
     GRID_LAST = 127,
-    GRID_UNIT = 256,        // world units between two indices
-    GRID_MAJOR = 5,         // every fifth line stands out
-    AXIS_NEAR = 1024,       // a camera this close to an axis labels it finely
+    GRID_UNIT = 256,  // world units between two indices
+    GRID_MAJOR = 5,   // every fifth line stands out
+    AXIS_NEAR = 1024, // a camera this close to an axis labels it finely
     AXIS_LENGTH = 256,
     MARKER_ALPHA = 64,
     MARKER_SUBDIVISION = 6,
-    MARKER_RADIUS = 10,     // path keys and shadows
-    CYLINDER_CORNERS = 8,   // the collision cylinder's octagons
+    MARKER_RADIUS = 10,   // path keys and shadows
+    CYLINDER_CORNERS = 8, // the collision cylinder's octagons
     CURSOR_INNER = 9,
     CURSOR_MIDDLE = 10,
     CURSOR_OUTER = 11,
@@ -183,14 +183,14 @@ static int32_t layout(int32_t mode, subview *out)
         return 1;
     }
     const int32_t hw = (W - L) / 2, hh = (H - T) / 2, grey = 92;
-    out[0] = {L + 3,          L + hw - 2,     T + 3,  T + hh - 3,   L + 3,        T + 3,
-              hw - 4,         hh - 4,         grey,   VIEW_WIDEFOV, FACES_WIRE,   CAMERA_GIVEN};
-    out[1] = {L + hw + 2,     W - 4,          T + 3,  T + hh - 3,    L + hw + 2,  T + 3,
-              hw - 5,         hh - 4,         grey,   VIEW_NARROWFOV, FACES_WIRE, CAMERA_TOP};
-    out[2] = {L + 3,          L + hw - 2,     T + hh + 2, H - 4,         L + 3,      T + hh + 2,
-              hw - 4,         hh - 4,         grey,       VIEW_NARROWFOV, FACES_WIRE, CAMERA_FRONT};
-    out[3] = {L + hw + 2,     W - 4,          T + hh + 2, H - 4,        L + hw + 2,   T + hh + 2,
-              hw - 5,         hh - 4,         0,          VIEW_WIDEFOV, FACES_FILLED, CAMERA_GIVEN};
+    out[0] = {L + 3,  L + hw - 2, T + 3, T + hh - 3,   L + 3,      T + 3,
+              hw - 4, hh - 4,     grey,  VIEW_WIDEFOV, FACES_WIRE, CAMERA_GIVEN};
+    out[1] = {L + hw + 2, W - 4,  T + 3, T + hh - 3,     L + hw + 2, T + 3,
+              hw - 5,     hh - 4, grey,  VIEW_NARROWFOV, FACES_WIRE, CAMERA_TOP};
+    out[2] = {L + 3,  L + hw - 2, T + hh + 2, H - 4,          L + 3,      T + hh + 2,
+              hw - 4, hh - 4,     grey,       VIEW_NARROWFOV, FACES_WIRE, CAMERA_FRONT};
+    out[3] = {L + hw + 2, W - 4,  T + hh + 2, H - 4,        L + hw + 2,   T + hh + 2,
+              hw - 5,     hh - 4, 0,          VIEW_WIDEFOV, FACES_FILLED, CAMERA_GIVEN};
     return 4;
 }
 
@@ -508,7 +508,8 @@ static void collision(const frame &f, zo_tactor *a)
     const float bottom = zo_model_getflagmirrorcolcylinder(model) ? py + h : py;
     const int32_t turn = 8192 / CYLINDER_CORNERS;
     for (int32_t k = 0; k < CYLINDER_CORNERS; k++) {
-        const float x0 = px + r * zo_eng3d_getfcos(k * turn), z0 = pz + r * zo_eng3d_getfsin(k * turn);
+        const float x0 = px + r * zo_eng3d_getfcos(k * turn),
+                    z0 = pz + r * zo_eng3d_getfsin(k * turn);
         const float x1 = px + r * zo_eng3d_getfcos((k + 1) * turn),
                     z1 = pz + r * zo_eng3d_getfsin((k + 1) * turn);
         line3d(f, x0, top, z0, x1, top, z1, red);

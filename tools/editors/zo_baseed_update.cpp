@@ -280,8 +280,8 @@ static void applytexturecache(zo_tfield *project)
         zo_material3d_setcachedtexturememory(0);
     else if (!zo_material3d_iscachedtexturememory())
         zo_material3d_setcachedtexturememory(1);
-    const char *directory = project ? zo_field_getnamedkeyvalue(project, update_directorykey)
-                                    : nullptr;
+    const char *directory =
+        project ? zo_field_getnamedkeyvalue(project, update_directorykey) : nullptr;
     if (!directory)
         return;
     zo_material3d_setcachedtexturedirectory(directory);

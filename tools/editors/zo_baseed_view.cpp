@@ -18,12 +18,12 @@
 
 enum {
     VIEW_QUARTER = 2048,
-    TURN_SHIFT = 6,        // move and pan: angle change (inertia x ms) >> 6
-    TURN_SHIFTROTATE = 4,  // rotate turns faster
-    BUTTON_PRESSED = 1,    // pointer button states 1 and 2 are "held"
+    TURN_SHIFT = 6,       // move and pan: angle change (inertia x ms) >> 6
+    TURN_SHIFTROTATE = 4, // rotate turns faster
+    BUTTON_PRESSED = 1,   // pointer button states 1 and 2 are "held"
     BUTTON_HELD = 2,
-    SHIFT_DIVISOR = 64,    // sideways shifts: speed x movement x ms / 64
-    CENTRED = -1,          // the console window's place
+    SHIFT_DIVISOR = 64, // sideways shifts: speed x movement x ms / 64
+    CENTRED = -1,       // the console window's place
 };
 static const float FLY_DIVISOR = 16.0f;  // forward: speed x ms / 16
 static const float ORBIT_AHEAD = 16.0f;  // the pivot lies 16 x speed ahead

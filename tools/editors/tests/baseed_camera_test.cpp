@@ -124,8 +124,8 @@ TEST_F(BaseEditorCameraTest, SpeedKeysAndTurningInertia)
     struct Damp {
         int32_t from, to;
     };
-    const Damp cases[] = {{9, 7}, {-9, -7}, {2, 0}, {-2, 0}, {1, 0}, {0, 0}, {-1, 0},
-                          {3, 2}, {-3, 0}, {100, 87}, {-100, -86}};
+    const Damp cases[] = {{9, 7},  {-9, -7}, {2, 0},  {-2, 0},   {1, 0},     {0, 0},
+                          {-1, 0}, {3, 2},   {-3, 0}, {100, 87}, {-100, -86}};
     // (the shift rounds toward minus infinity: -3 -> -2 -> -2 - (-1) = -1 -> 0)
     for (const Damp &d : cases)
         EXPECT_EQ(zo_baseed_dampturn(d.from), d.to) << d.from;

@@ -40,10 +40,10 @@ protected:
             ownrecord = true;
         }
         // every aid off unless a test turns it on
-        for (const char *key : {"baseeditor_displaygrid", "baseeditor_displaycollision",
-                                "baseeditor_displaypath", "baseeditor_displaypathfind",
-                                "baseeditor_displayeventbox", "baseeditor_displaylight",
-                                "baseeditor_edgedface", "baseeditor_animateactor"})
+        for (const char *key :
+             {"baseeditor_displaygrid", "baseeditor_displaycollision", "baseeditor_displaypath",
+              "baseeditor_displaypathfind", "baseeditor_displayeventbox", "baseeditor_displaylight",
+              "baseeditor_edgedface", "baseeditor_animateactor"})
             setoption(key, "0");
         setoption("render_farclipping", "32767");
         viewmode("0");

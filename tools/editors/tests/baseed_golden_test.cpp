@@ -60,8 +60,8 @@ zo_tbase *level()
     zo_path_setname(p, "patrol");
     for (int32_t k = 0; k < 3; k++) {
         zo_path_insertkey(p, k);
-        zo_path_setkey(p, k, -600.0f + 300.0f * (float)k, -100, -300.0f + 100.0f * (float)k, 0,
-                       0, 0);
+        zo_path_setkey(p, k, -600.0f + 300.0f * (float)k, -100, -300.0f + 100.0f * (float)k, 0, 0,
+                       0);
     }
     zo_base_insertpath(base, p);
 
@@ -93,10 +93,10 @@ TEST(BaseEditorGolden, FourSubViewsOfABaseMatchTheGolden)
     ASSERT_TRUE(winbox.installed());
     zo_profile_disable();
     zo_tfield *options = zo_sys_getfield();
-    for (const char *key : {"baseeditor_displaygrid", "baseeditor_displaycollision",
-                            "baseeditor_displaypath", "baseeditor_displaypathfind",
-                            "baseeditor_displayeventbox", "baseeditor_displaylight",
-                            "baseeditor_edgedface"})
+    for (const char *key :
+         {"baseeditor_displaygrid", "baseeditor_displaycollision", "baseeditor_displaypath",
+          "baseeditor_displaypathfind", "baseeditor_displayeventbox", "baseeditor_displaylight",
+          "baseeditor_edgedface"})
         zo_field_setnamedkeyvalue(options, key, "1");
     zo_field_setnamedkeyvalue(options, "baseeditor_animateactor", "0");
     zo_field_setnamedkeyvalue(options, "orvandel_viewmode", "0");

@@ -103,10 +103,10 @@ protected:
         w->block[2].model[0] = 0;
         w->block[2].floorlevel = 8;
         w->block[3].model[0] = 0;
-        w->instance = zo_xarray_newarraydebug((int32_t)sizeof(zo_twbuilderinstance), __FILE__,
-                                              __LINE__);
-        auto *n = (zo_twbuilderinstance *)zo_xarray_insertcellenddebug(w->instance, __FILE__,
-                                                                       __LINE__);
+        w->instance =
+            zo_xarray_newarraydebug((int32_t)sizeof(zo_twbuilderinstance), __FILE__, __LINE__);
+        auto *n =
+            (zo_twbuilderinstance *)zo_xarray_insertcellenddebug(w->instance, __FILE__, __LINE__);
         std::memset(n, 0, sizeof *n);
         zo_str_copy(n->name, "statue");
         n->model = 1;

@@ -237,6 +237,7 @@ struct frame {
     zo_teng3dmatrix *m;
     const viewoptions *o;
     int32_t mode;
+    bool first; // the frame's first sub-view
 };
 
 static void line3d(const frame &f, float x1, float y1, float z1, float x2, float y2, float z2,
@@ -614,7 +615,8 @@ static void overlays(const frame &f)
     zo_tbase *base = f.base;
     const viewoptions &o = *f.o;
     const int32_t white = rgb(255, 255, 255);
-    const int32_t elapsed = o.animate ? zo_driver_gettimer() : 0;
+    // the frame's time once a frame, however many sub-views show the actors
+    const int32_t elapsed = o.animate && f.first ? zo_driver_gettimer() : 0;
     for (int32_t i = 0; i < base->nbactor; i++) {
         zo_tactor *a = &base->actor[i];
         zo_actor_setanimcount(a, o.animate ? zo_actor_getanimcount(a) + elapsed : 0);
@@ -708,7 +710,8 @@ void zo_baseed_display(zo_tbase *base)
     if (o.mode == VIEW_FOUR)
         bars();
     for (int32_t i = 0; i < n; i++) {
-        const frame f = {base, subviewcamera(given, views[i].camera), e->viewmatrix, &o, o.mode};
+        const frame f = {base,  subviewcamera(given, views[i].camera), e->viewmatrix, &o, o.mode,
+                         i == 0};
         drawsubview(f, views[i]);
     }
     if (base)

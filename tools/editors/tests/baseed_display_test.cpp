@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/3d/render/zo_render.h"
+#include "engine/3d/scene/zo_obj3d.h"
+#include "engine/3d/scene/zo_scn3d.h"
 #include "engine/base/tests/base_fixture.h"
 #include "engine/base/zo_eventbox.h"
 #include "engine/media/zo_mouse.h"
@@ -220,6 +222,41 @@ TEST_F(BaseEditorViewTest, AxisLabelsFollowTheCamerasDistanceToTheAxis)
     }
 }
 
+TEST_F(BaseEditorViewTest, TheScenesCurrentObjectIsBroughtIntoRangeAndOutlined)
+{
+    viewmode("2");
+    zo_tscn3d *s = zo_scn3d_new();
+    zo_scn3d_createbox(s, "crate", 0, -1000, 1000, 100, 100, 100, 0, ZO_RENDER_FLAT, 255, 200, 120,
+                       40);
+    zo_scn3d_check(s);
+    for (int32_t i = 0; i < s->nbobj3d; i++)
+        zo_obj3d_makepointer(&s->obj3d[i], s);
+    zo_baseed_setptrscn3d(s);
+    ptr_tbaseed->currentobject = 5;
+    zo_baseed_installdisplay(nullptr);
+    clear();
+    zo_baseed_display(nullptr);
+    EXPECT_EQ(ptr_tbaseed->currentobject, 0) << "beyond the last object: the last";
+    // the faces toward the camera are outlined in the current object's colour
+    const Box outline = find(0, 639, 0, 527, {color(255, 0, 128)});
+    EXPECT_GT(outline.count, 100);
+    EXPECT_LT(outline.x0, 320);
+    EXPECT_GT(outline.x1, 320);
+    zo_baseed_uninstalldisplay(nullptr);
+    zo_baseed_setptrscn3d(nullptr);
+    zo_scn3d_free(s);
+
+    zo_tscn3d *empty = zo_scn3d_new();
+    zo_baseed_setptrscn3d(empty);
+    ptr_tbaseed->currentobject = 3;
+    zo_baseed_installdisplay(nullptr);
+    zo_baseed_display(nullptr);
+    EXPECT_EQ(ptr_tbaseed->currentobject, 0) << "no objects: 0";
+    zo_baseed_uninstalldisplay(nullptr);
+    zo_baseed_setptrscn3d(nullptr);
+    zo_scn3d_free(empty);
+}
+
 // A base over its empty world, installed for the view.
 class BaseEditorBaseViewTest : public BaseEditorViewTest
 {
@@ -314,6 +351,23 @@ TEST_F(BaseEditorBaseViewTest, TheCursorMarkerIsDrawnOnlyInFrontOfTheCamera)
             EXPECT_NEAR(b.x1 - b.x0, 22, 1);
         }
     }
+}
+
+TEST_F(BaseEditorBaseViewTest, ActorAnimationAdvancesOnceAFrameOrIsHeldAtZero)
+{
+    viewmode("0"); // four sub-views show the actor
+    addactor(base, "walker", 0, 0, 0, 0);
+    zo_baseed_installdisplay(base);
+    zo_tactor *a = zo_base_getnamedactor(base, "walker");
+    zo_actor_setanimcount(a, 100);
+    setoption("baseeditor_animateactor", "1");
+    zo_baseed_display(base);
+    EXPECT_EQ(zo_actor_getanimcount(a), 100 + frametime()) << "one frame's milliseconds";
+    zo_baseed_display(base);
+    EXPECT_EQ(zo_actor_getanimcount(a), 100 + 2 * frametime());
+    setoption("baseeditor_animateactor", "0");
+    zo_baseed_display(base);
+    EXPECT_EQ(zo_actor_getanimcount(a), 0);
 }
 
 TEST_F(BaseEditorBaseViewTest, InstallAddsTheHelperModelAndUninstallTakesItAway)

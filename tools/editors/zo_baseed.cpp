@@ -140,32 +140,32 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(insertworld3d, INT) \
     N(insertvuz, INT) \
     N(loadhelpermodel, INT) \
-    N(update, INT) \
+    B(update, zo_baseed_update, "p", INT) \
     N(importassetfromscn3d, INT) \
     N(optimizeanim, INT) \
     N(optimizetexture, INT) \
     N(generategeom, INT) \
-    N(getcursorpos, INT) \
-    N(setcursorpos, INT) \
-    N(updatecursorpos, INT) \
-    N(aquirecamera, INT) \
-    N(updatecamera, INT) \
-    N(installdisplay, INT) \
-    N(display, INT) \
-    N(uninstalldisplay, INT) \
+    B(getcursorpos, zo_baseed_getcursorpos, "III", INT) \
+    B(setcursorpos, zo_baseed_setcursorpos, "iii", INT) \
+    B(updatecursorpos, zo_baseed_updatecursorpos, "p", INT) \
+    B(aquirecamera, zo_baseed_aquirecamera, "o", INT) \
+    B(updatecamera, zo_baseed_updatecamera, "o", INT) \
+    B(installdisplay, zo_baseed_installdisplay, "p", INT) \
+    B(display, zo_baseed_display, "p", INT) \
+    B(uninstalldisplay, zo_baseed_uninstalldisplay, "p", INT) \
     N(testbase, INT) \
     N(test, INT) \
-    N(printstatus, INT) \
-    N(resetview, INT) \
-    N(setfrontview, INT) \
-    N(setleftview, INT) \
-    N(settopview, INT) \
-    N(changeview, INT) \
-    N(getcursormode, INT) \
-    N(setcursormode, INT) \
-    N(move, INT) \
-    N(rotate, INT) \
-    N(pan, INT) \
+    B(printstatus, zo_baseed_printstatus, "o", INT) \
+    B(resetview, zo_baseed_resetview, "", INT) \
+    B(setfrontview, zo_baseed_setfrontview, "", INT) \
+    B(setleftview, zo_baseed_setleftview, "", INT) \
+    B(settopview, zo_baseed_settopview, "", INT) \
+    B(changeview, zo_baseed_changeview, "", INT) \
+    B(getcursormode, zo_baseed_getcursormode, "", INT) \
+    B(setcursormode, zo_baseed_setcursormode, "i", INT) \
+    B(move, zo_baseed_move, "o", INT) \
+    B(rotate, zo_baseed_rotate, "o", INT) \
+    B(pan, zo_baseed_pan, "o", INT) \
     N(pathfindinsert, INT) \
     N(pathfinddelete, INT) \
     N(pathfindload, INT) \

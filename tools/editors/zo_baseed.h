@@ -152,6 +152,77 @@ void zo_baseed_projectsetworkingdirectory(const char *directory);
 char *zo_baseed_projectgetworkingdirectory();
 void zo_baseed_projectgotoworkingdirectory();
 
+// Sorting (zo_baseed_update.cpp). update puts the project's scripts, fields and
+// graphs, and, with a base, the base's models, actors, lights, shadows, pictures, paths,
+// pathfinds and event boxes into name order (ASCII case ignored, equal names keep their
+// order) and applies the project field's texture-cache keys. Every actor stays on the
+// model it had. Pointers to cells taken before the call are stale afterwards.
+void zo_baseed_update(zo_tbase *base);
+// The comparators of the lists, in the form the array sorts take: 1 when cell a must
+// follow cell b, else 0; the user value is not read.
+int32_t zo_baseed_updatebasiccb(void *a, void *b, void *user);
+int32_t zo_baseed_updatefieldcb(void *a, void *b, void *user);
+int32_t zo_baseed_updategrapheditorcb(void *a, void *b, void *user);
+int32_t zo_baseed_updatemodelcb(void *a, void *b, void *user);
+int32_t zo_baseed_updateactorcb(void *a, void *b, void *user);
+int32_t zo_baseed_updatelightcb(void *a, void *b, void *user);
+int32_t zo_baseed_updatebaseshadowcb(void *a, void *b, void *user);
+int32_t zo_baseed_updatebitmapcb(void *a, void *b, void *user);
+int32_t zo_baseed_updatepathcb(void *a, void *b, void *user);
+int32_t zo_baseed_updatepathfindcb(void *a, void *b, void *user);
+int32_t zo_baseed_updateeventboxcb(void *a, void *b, void *user);
+
+// The 3D view (zo_baseed_display.cpp): the current base, or without one the editor's
+// world3d or scene, in the layout of the option orvandel_viewmode (0 four sub-views,
+// 1 one beside the desktop's tree, 2 the whole screen; other values as 0) with the
+// editing aids the baseeditor_* options switch on. Install and uninstall set the edit
+// mode to 1 and 0.
+void zo_baseed_installdisplay(zo_tbase *base);
+void zo_baseed_display(zo_tbase *base);
+void zo_baseed_uninstalldisplay(zo_tbase *base);
+// The coordinate labels of an axis whose segment lies distance from the camera, the
+// camera at coordinate along it: multiples of step from first to last (none when first
+// is past last).
+void zo_baseed_getaxislabels(float distance, float coordinate, int32_t *first, int32_t *last,
+                             int32_t *step);
+// Places the 3D cursor under the pointer (cursor mode 1, pointer right of and below the
+// view's corner): where a thin cylinder from the camera stops in the base's world, else
+// one unit ahead. 1 when placed; a null base puts the cursor at the origin and answers 0.
+int32_t zo_baseed_updatecursorpos(zo_tbase *base);
+// The cursor cut toward zero to ints.
+void zo_baseed_getcursorpos(int32_t *x, int32_t *y, int32_t *z);
+void zo_baseed_setcursorpos(int32_t x, int32_t y, int32_t z);
+// The editor camera taken from the base, and given to it.
+void zo_baseed_aquirecamera(zo_tbase *base);
+void zo_baseed_updatecamera(zo_tbase *base);
+
+// Camera and view operations (zo_baseed_view.cpp).
+enum {
+    ZO_BASEED_VIEWMODES = 3, // orvandel_viewmode steps 0, 1, 2, 0
+    ZO_BASEED_ESCAPE = 27,   // ends the camera loops
+};
+// Base statistics on the console, then the console window; 0 for a null base.
+int32_t zo_baseed_printstatus(zo_tbase *base);
+void zo_baseed_resetview();
+void zo_baseed_setfrontview();
+void zo_baseed_setleftview();
+void zo_baseed_settopview();
+void zo_baseed_changeview();
+int32_t zo_baseed_getcursormode();
+void zo_baseed_setcursormode(int32_t mode); // bit 0; the cursor goes to the origin
+// Modal camera loops until Escape (or the end of the input), the view drawn every
+// frame: the base's camera, or the editor's without a base. move turns with the
+// pointer and flies with the buttons, rotate orbits a point 16 x speed ahead, pan
+// shifts sideways.
+void zo_baseed_move(zo_tbase *base);
+void zo_baseed_rotate(zo_tbase *base);
+void zo_baseed_pan(zo_tbase *base);
+// One frame of the loops' turning inertia: a step toward 0, less an eighth (arithmetic
+// shift), 0 once within 1.
+int32_t zo_baseed_dampturn(int32_t value);
+// The speed after the key ('+' 2s + 1, '-' half); other keys keep it.
+float zo_baseed_speedkey(float speed, int32_t key);
+
 // Script registration: the editor's 280 names in their order; a null class registers
 // into the global table. Rows of operations not built carry no function and are left
 // out of the registration.

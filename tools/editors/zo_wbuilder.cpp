@@ -641,10 +641,10 @@ static void wbuilder_scriptinstall()
     B(save, zo_wbuilder_save, "t", INT) \
     B(savechunck, zo_wbuilder_savechunck, "i", INT) \
     B(free, zo_wbuilder_free, "", INT) \
-    N(installdisplay, INT) \
-    N(display, INT) \
-    N(display2d, INT) \
-    N(uninstalldisplay, INT) \
+    B(installdisplay, zo_wbuilder_installdisplay, "p", INT) \
+    B(display, zo_wbuilder_display, "p", INT) \
+    B(display2d, zo_wbuilder_display2d, "p", INT) \
+    B(uninstalldisplay, zo_wbuilder_uninstalldisplay, "p", INT) \
     N(launch, INT) \
     N(editorload, INT) \
     N(editorsave, INT) \

@@ -135,6 +135,19 @@ int32_t zo_wbuilder_savechunck(int32_t file);
 void zo_wbuilder_load(const char *name);
 int32_t zo_wbuilder_save(const char *name);
 
+// Showing the builder through a base (zo_wbuilder_display.cpp), only in edition mode.
+// Install sets the editor's edit mode to 1, adds a world material per picture (the
+// blocks' material words get their indices), a base model per builder model (from the
+// first model index on) and an actor per placed model and instance; call it before the
+// base is installed. display does nothing; display2d draws every light (point, radius,
+// name) through the base's camera; uninstall removes the builder's models with their
+// actors and sets the edit mode to 0.
+struct zo_tbase;
+void zo_wbuilder_installdisplay(zo_tbase *base);
+void zo_wbuilder_display(zo_tbase *base);
+void zo_wbuilder_display2d(zo_tbase *base);
+void zo_wbuilder_uninstalldisplay(zo_tbase *base);
+
 // Script registration: the builder's 38 names in their order; a null class registers
 // into the global table. Rows of operations not built carry no function and are left
 // out of the registration.

@@ -13,6 +13,7 @@ zo_need_packages $zo_build_packages libbenchmark-dev pkg-config liblz4-dev liblu
 # out without them
 zo_need_packages libpixman-1-dev >/dev/null 2>&1 || true
 zo_need_packages libosmesa6-dev >/dev/null 2>&1 || true
+zo_need_packages libcairo2-dev >/dev/null 2>&1 || true
 build=${ZO_BENCH_BUILD:-build-bench}
 filter=${1:-.}
 mintime=${2:-0.2}

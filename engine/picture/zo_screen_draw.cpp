@@ -367,17 +367,23 @@ void zo_screen_drawbox(int32_t x, int32_t y, int32_t w, int32_t h, int32_t a, in
         return;
     int32_t F = zo_bitmap_getblendfactor(c[0], f[0]);
     bool plain = mode == 0 || mode == 1 || mode == 6 || mode == 7;
-    uint8_t packed[2] = {0, 0};
-    if (plain)
+    const size_t rowbytes = (size_t)(x1 - x0) * 2;
+    uint8_t *first = buffer + (y0 * m.sizex + x0) * 2;
+    if (plain) {
+        // One pixel value for the whole box: the first row is filled pixel by pixel, the
+        // others are copies of it.
+        uint8_t packed[2] = {0, 0};
         blendany(mode, packed, c, f, F);
+        for (size_t i = 0; i < rowbytes; i += 2)
+            std::memcpy(first + i, packed, 2);
+        for (int64_t row = y0 + 1; row < y1; row++)
+            std::memcpy(buffer + (row * m.sizex + x0) * 2, first, rowbytes);
+        return;
+    }
     for (int64_t row = y0; row < y1; row++) {
         uint8_t *p = buffer + (row * m.sizex + x0) * 2;
-        for (int64_t col = x0; col < x1; col++, p += 2) {
-            if (plain)
-                p[0] = packed[0], p[1] = packed[1];
-            else
-                blendany(mode, p, c, f, F);
-        }
+        for (int64_t col = x0; col < x1; col++, p += 2)
+            blendany(mode, p, c, f, F);
     }
 }
 

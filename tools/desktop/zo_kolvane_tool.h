@@ -161,6 +161,16 @@ template <typename Preview> bool readtwopoints(point *first, point *second, Prev
     return true;
 }
 
+// The fills at picture position (x, y) with the colour there as reference: FILL_ROW
+// along the row, FILL_COLUMN along the column, FILL_ROWS the rows crossed by the column.
+enum { FILL_ROW, FILL_COLUMN, FILL_ROWS };
+void fill(int32_t x, int32_t y, int32_t kind);
+
+// Smooths the rectangle x1..x2, y1..y2 of the picture (held inside it): each channel
+// (8 x the pixel + its 8 neighbours) >> 4, read from a copy of the picture, edges
+// repeated, written through the draw mode.
+void smooth(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
 // Runs a colour reduction of the picture (op) as the engine option "orvandel_dithering"
 // says: plainly when it is 0, else dithered afterwards against the picture as it was.
 void reducecolors(zo_tbitmap *picture, void (*op)(zo_tbitmap *picture, int32_t value),

@@ -263,19 +263,52 @@ TEST_F(KolvaneToolTest, FillsCoverWhatIsSimilarAlongTheirScans)
          {{3, 2}, {3, 7}},
          {{3, 1}, {3, 0}, {2, 3}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        fill(8, 8, {255, 40, 40, 40});
-        for (const auto &w : c.walls)
-            set(ptr_tkolvane->bitmap, w.first, w.second, {255, 200, 40, 40});
-        ptr_tkolvane->precision = c.precision;
-        clicks({{3, 3}});
-        c.tool();
-        for (const auto &p : c.filled)
-            EXPECT_EQ(at(p.first, p.second), kRed) << p.first << "," << p.second;
-        for (const auto &p : c.kept)
-            EXPECT_NE(at(p.first, p.second), kRed) << p.first << "," << p.second;
+    // copy mode on 32 bits runs on the raw pixels, alpha blending through the primitives
+    for (const Case &c : cases)
+        for (int32_t mode : {ZO_BITMAP_COPY, ZO_BITMAP_ALPHA}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(mode);
+            ptr_tkolvane->drawmode = mode;
+            fill(8, 8, {255, 40, 40, 40});
+            for (const auto &w : c.walls)
+                set(ptr_tkolvane->bitmap, w.first, w.second, {255, 200, 40, 40});
+            ptr_tkolvane->precision = c.precision;
+            clicks({{3, 3}});
+            c.tool();
+            for (const auto &p : c.filled)
+                EXPECT_EQ(at(p.first, p.second), kRed) << p.first << "," << p.second;
+            for (const auto &p : c.kept)
+                EXPECT_NE(at(p.first, p.second), kRed) << p.first << "," << p.second;
+        }
+}
+
+TEST_F(KolvaneToolTest, AWideRowFillStopsAtTheFirstDissimilarPixelEachWay)
+{
+    for (int32_t mode : {ZO_BITMAP_COPY, ZO_BITMAP_ALPHA}) {
+        SCOPED_TRACE(mode);
+        ptr_tkolvane->drawmode = mode;
+        fill(40, 3, {255, 40, 40, 40});
+        set(ptr_tkolvane->bitmap, 2, 1, {255, 40, 40, 90});
+        set(ptr_tkolvane->bitmap, 30, 1, {255, 90, 40, 40});
+        set(ptr_tkolvane->bitmap, 25, 1, {255, 41, 41, 40}); // near enough: similar
+        clicks({{20, 1}});
+        zo_kolvane_drawfillh();
+        for (int32_t x = 0; x < 40; x++)
+            ASSERT_EQ(at(x, 1) == kRed, x >= 3 && x <= 29) << x;
+        EXPECT_EQ(at(20, 0), (Argb{255, 40, 40, 40})) << "one row only";
     }
+}
+
+TEST_F(KolvaneToolTest, SmoothingAPictureOfAnotherDepthGoesThroughThePixels)
+{
+    zo_tbitmap *p = zo_bitmap_create("smooth", 5, 5, 24);
+    set(p, 2, 2, {255, 255, 255, 255});
+    zo_kolvane_setbitmap(p);
+    clicks({{0, 0}, {0, 0}});
+    zo_kolvane_filtersmooth();
+    EXPECT_EQ(at(2, 2), (Argb{255, 127, 127, 127}));
+    EXPECT_EQ(at(1, 1), (Argb{255, 15, 15, 15}));
+    EXPECT_EQ(at(0, 0), (Argb{255, 0, 0, 0}));
 }
 
 TEST_F(KolvaneToolTest, WithABrushLinesAndPointsStampIt)

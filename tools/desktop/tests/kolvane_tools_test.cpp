@@ -13,21 +13,13 @@
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/tests/kolvane_support.h"
 #include "tools/desktop/zo_kolvane.h"
 
 namespace
 {
 
-struct Argb {
-    int32_t a, r, g, b;
-    bool operator==(const Argb &o) const { return a == o.a && r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const Argb &o) const { return !(*this == o); }
-};
-
-std::ostream &operator<<(std::ostream &out, const Argb &c)
-{
-    return out << "(" << c.a << ", " << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using kolvanetest::Argb;
 
 std::vector<int32_t> g_modify;     // what the integer dialogs answer, in order
 std::vector<std::string> g_titles; // titles of the integer and text dialogs
@@ -72,14 +64,7 @@ protected:
         zo_plugin_callbackinsert("zo_winbox_modifycb", (zo_tfunction)&modify);
         zo_plugin_callbackinsert("zo_winbox_stringmodifycb", (zo_tfunction)&stringmodify);
     }
-    void TearDown() override
-    {
-        zo_tkolvane *k = ptr_tkolvane;
-        zo_bitmap_free(k->bitmap);
-        zo_bitmap_free(k->brush);
-        zo_bitmap_free(k->undobitmap);
-        std::memset(k, 0, sizeof *k);
-    }
+    void TearDown() override { kolvanetest::clearstate(); }
     static zo_tbitmap *filled(int32_t w, int32_t h, Argb c, const char *name = "tools")
     {
         zo_tbitmap *p = zo_bitmap_create(name, w, h, 32);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
@@ -159,6 +160,18 @@ template <typename Preview> bool readtwopoints(point *first, point *second, Prev
         return false;
     *second = mousepoint();
     return true;
+}
+
+// A picture chosen in the load dialog for something else than the edited picture (the
+// brush, a palette): the remembered file name stays the edited picture's, so that a
+// later "Save" never writes over the file the other picture came from.
+inline zo_tbitmap *loadother()
+{
+    char keep[ZO_KOLVANE_TEXTSIZE];
+    std::memcpy(keep, ptr_tkolvane->filename, sizeof keep);
+    zo_tbitmap *picture = zo_kolvane_load();
+    std::memcpy(ptr_tkolvane->filename, keep, sizeof keep);
+    return picture;
 }
 
 // The fills at picture position (x, y) with the colour there as reference: FILL_ROW

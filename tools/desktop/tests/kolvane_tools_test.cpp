@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/zo_file.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
@@ -32,6 +34,13 @@ int32_t modify()
         zo_plugin_callbacksetintparameter(1, g_modify.front());
         g_modify.erase(g_modify.begin());
     }
+    return 0;
+}
+
+std::string g_file; // what the file selector answers
+int32_t fileselect()
+{
+    std::strcpy((char *)zo_plugin_callbackgetvoidparameter(2), g_file.c_str());
     return 0;
 }
 
@@ -61,8 +70,10 @@ protected:
         g_modify.clear();
         g_titles.clear();
         g_text.clear();
+        g_file.clear();
         zo_plugin_callbackinsert("zo_winbox_modifycb", (zo_tfunction)&modify);
         zo_plugin_callbackinsert("zo_winbox_stringmodifycb", (zo_tfunction)&stringmodify);
+        zo_plugin_callbackinsert("zo_winbox_fileselectcb", (zo_tfunction)&fileselect);
     }
     void TearDown() override { kolvanetest::clearstate(); }
     static zo_tbitmap *filled(int32_t w, int32_t h, Argb c, const char *name = "tools")
@@ -552,6 +563,24 @@ TEST_F(KolvaneToolTest, ChangePaletteMovesEightBitPixelsOffTheChangedEntry)
         EXPECT_EQ(zo_bitmap_getrawpixel(p, 0, 0), change ? 9 : 5);
         EXPECT_EQ(at(0, 0), change ? (Argb{255, 250, 0, 0}) : (Argb{255, 0, 0, 255}));
     }
+}
+
+TEST_F(KolvaneToolTest, ImportTakesAFilesPaletteAndKeepsThePicturesFileName)
+{
+    zo_tbitmap *source = zo_bitmap_create("source", 2, 2, 8);
+    zo_bitmap_setpalette(source, 17, 255, 1, 2, 3);
+    ASSERT_EQ(zo_bitmap_save(source, "palette.kvx"), 0);
+    zo_bitmap_free(source);
+    g_file = "palette.kvx";
+    fill(2, 2, kBlack);
+    const Argb before = entry(17);
+    std::strcpy(ptr_tkolvane->filename, "orchard.tga");
+    zo_kolvane_colorsimport();
+    EXPECT_EQ(entry(17), (Argb{255, 1, 2, 3}));
+    EXPECT_STREQ(ptr_tkolvane->filename, "orchard.tga") << "a later Save writes the picture's file";
+    zo_kolvane_undo();
+    EXPECT_EQ(entry(17), before) << "one undo step before the import";
+    zo_file_kill("palette.kvx");
 }
 
 TEST_F(KolvaneToolTest, AdjustPutBackByEscapeKeepsItsUndoStep)

@@ -226,7 +226,8 @@ void zo_kolvane_changesize();
 // or saver hook names, in registration order.
 void zo_kolvane_getfilter(int32_t save, char *filter);
 // The picture the user picks in "Load picture", or null (cancelled, or unreadable); the
-// chosen file becomes the remembered one.
+// chosen file becomes the remembered one (not so for a brush or a palette loaded from
+// the main window).
 zo_tbitmap *zo_kolvane_load();
 // saveas asks the file in "Save picture"; a .kvx file asks its storage level. save
 // writes the remembered file after keeping a ".bak" copy, asking as saveas when there is

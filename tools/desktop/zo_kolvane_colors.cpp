@@ -83,7 +83,7 @@ int32_t clamp255(int32_t v)
 void zo_kolvane_colorsimport()
 {
     zo_kolvane_recordundo();
-    zo_tbitmap *source = zo_kolvane_load();
+    zo_tbitmap *source = loadother();
     if (!source)
         return;
     zo_bitmap_crunch(source, 0);

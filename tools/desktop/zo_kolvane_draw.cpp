@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/3d/core/zo_eng3d.h"
@@ -192,37 +194,127 @@ struct similarity {
     pixel reference;
     int64_t limit; // 2601 (T + 1)^2; -1 nothing is similar, INT64_MAX everything
 
-    explicit similarity(const pixel &ref, int32_t precision) : reference(ref)
+    similarity(const pixel &ref, int32_t precision) : reference(ref)
     {
         const int64_t t = 255 - (int64_t)precision;
         limit = t < 0 ? -1 : t >= 255 ? INT64_MAX : 2601 * (t + 1) * (t + 1);
     }
-    bool operator()(const pixel &p) const
+    bool operator()(int32_t a, int32_t r, int32_t g, int32_t b) const
     {
         if (limit < 0)
             return false;
-        const int64_t da = p.a - reference.a, dr = p.r - reference.r, dg = p.g - reference.g,
-                      db = p.b - reference.b;
+        const int64_t da = a - reference.a, dr = r - reference.r, dg = g - reference.g,
+                      db = b - reference.b;
         return limit == INT64_MAX || 100 * (da * da + dr * dr + dg * dg + db * db) < limit;
     }
 };
 
-// Fills along a row (horizontal) or a column from (x0, y0): forward to the last pixel
-// while similar, then backward from the one before the start to the first. Reads are
-// held inside the picture, writes outside it do nothing.
-void fillspan(int32_t x0, int32_t y0, bool horizontal, const similarity &similar)
+// What a fill reads and writes: any picture through the pixel primitives (the draw mode
+// and the write mask apply), reads held inside the picture, writes outside it ignored.
+struct pixelcanvas {
+    zo_tbitmap *picture;
+    pixel colour;
+    similarity similar;
+
+    bool test(int32_t x, int32_t y) const
+    {
+        const pixel p = readpixel(picture, x, y);
+        return similar(p.a, p.r, p.g, p.b);
+    }
+    void write(int32_t x, int32_t y) const { writepixel(picture, x, y, colour); }
+};
+
+// The same on the raw pixels of a 32-bit picture drawn in copy mode with every channel
+// written, where a write stores the colour as it is: what the primitives would do.
+struct rawcanvas {
+    uint8_t *base;
+    int32_t w, h;
+    uint8_t colour[4];
+    uint8_t reference[4];
+    similarity similar;
+
+    uint8_t *at(int32_t x, int32_t y) const
+    {
+        x = std::min(std::max(x, 0), w - 1);
+        y = std::min(std::max(y, 0), h - 1);
+        return base + ((size_t)y * w + x) * 4;
+    }
+    bool test(int32_t x, int32_t y) const
+    {
+        const uint8_t *p = at(x, y);
+        if (std::memcmp(p, reference, 4) == 0)
+            return similar.limit >= 0;
+        return similar(p[0], p[1], p[2], p[3]);
+    }
+    void write(int32_t x, int32_t y) const
+    {
+        if ((uint32_t)x < (uint32_t)w && (uint32_t)y < (uint32_t)h)
+            std::memcpy(base + ((size_t)y * w + x) * 4, colour, 4);
+    }
+    // A row's span from (x0, y) inside the picture, tested first and written after:
+    // no test reads a pixel the span writes. False (nothing done) outside the picture.
+    bool row(int32_t x0, int32_t y) const
+    {
+        if ((uint32_t)x0 >= (uint32_t)w || (uint32_t)y >= (uint32_t)h)
+            return false;
+        uint8_t *line = base + (size_t)y * w * 4;
+        uint32_t ref, word;
+        std::memcpy(&ref, reference, 4);
+        std::memcpy(&word, colour, 4);
+        auto same = [&](int32_t x) {
+            uint32_t v;
+            std::memcpy(&v, line + (size_t)x * 4, 4);
+            if (v == ref)
+                return similar.limit >= 0;
+            const uint8_t *p = line + (size_t)x * 4;
+            return similar(p[0], p[1], p[2], p[3]);
+        };
+        // whole blocks equal to the reference first, eight pixels at a time
+        const uint64_t ref2 = (uint64_t)ref << 32 | ref;
+        auto block = [&](int32_t x) {
+            uint64_t v[4];
+            std::memcpy(v, line + (size_t)x * 4, sizeof v);
+            return ((v[0] ^ ref2) | (v[1] ^ ref2) | (v[2] ^ ref2) | (v[3] ^ ref2)) == 0;
+        };
+        int32_t right = x0;
+        if (similar.limit >= 0)
+            while (right + 8 <= w && block(right))
+                right += 8;
+        while (right < w && same(right))
+            right++;
+        int32_t left = x0;
+        if (similar.limit >= 0)
+            while (left >= 8 && block(left - 8))
+                left -= 8;
+        while (left > 0 && same(left - 1))
+            left--;
+        const uint64_t word2 = (uint64_t)word << 32 | word;
+        const uint64_t pattern[4] = {word2, word2, word2, word2};
+        int32_t x = left;
+        for (; x + 8 <= right; x += 8)
+            std::memcpy(line + (size_t)x * 4, pattern, sizeof pattern);
+        for (; x < right; x++)
+            std::memcpy(line + (size_t)x * 4, &word, 4);
+        return true;
+    }
+};
+
+// Along a row (horizontal) or a column from (x0, y0): forward to the last pixel while
+// similar, then backward from the one before the start to the first.
+template <typename Canvas>
+void fillspan(const Canvas &canvas, int32_t x0, int32_t y0, bool horizontal, int32_t end)
 {
-    zo_tbitmap *picture = ptr_tkolvane->bitmap;
-    const pixel colour = brushcolor();
-    const int32_t end = horizontal ? zo_bitmap_getsizex(picture) : zo_bitmap_getsizey(picture);
-    const int32_t start = horizontal ? x0 : y0;
+    if constexpr (std::is_same<Canvas, rawcanvas>::value)
+        if (horizontal && canvas.row(x0, y0))
+            return;
     auto visit = [&](int32_t i) {
         const int32_t x = horizontal ? i : x0, y = horizontal ? y0 : i;
-        if (!similar(readpixel(picture, x, y)))
+        if (!canvas.test(x, y))
             return false;
-        writepixel(picture, x, y, colour);
+        canvas.write(x, y);
         return true;
     };
+    const int32_t start = horizontal ? x0 : y0;
     for (int32_t i = start; i <= end - 1 && visit(i); i++) {
     }
     for (int32_t i = start - 1; i >= 0 && visit(i); i--) {
@@ -231,27 +323,32 @@ void fillspan(int32_t x0, int32_t y0, bool horizontal, const similarity &similar
 
 // The rows crossed by the clicked column, each spreading from that column: downward
 // from the click while the column's pixel is similar, then upward from the row above.
-void fillrows(int32_t x0, int32_t y0, const similarity &similar)
+template <typename Canvas>
+void fillrows(const Canvas &canvas, int32_t x0, int32_t y0, int32_t w, int32_t h)
 {
-    zo_tbitmap *picture = ptr_tkolvane->bitmap;
-    const int32_t h = zo_bitmap_getsizey(picture);
-    for (int32_t y = y0; y <= h - 1 && similar(readpixel(picture, x0, y)); y++)
-        fillspan(x0, y, true, similar);
-    for (int32_t y = y0 - 1; y >= 0 && similar(readpixel(picture, x0, y)); y--)
-        fillspan(x0, y, true, similar);
+    for (int32_t y = y0; y <= h - 1 && canvas.test(x0, y); y++)
+        fillspan(canvas, x0, y, true, w);
+    for (int32_t y = y0 - 1; y >= 0 && canvas.test(x0, y); y--)
+        fillspan(canvas, x0, y, true, w);
+}
+
+template <typename Canvas> void fillwith(const Canvas &canvas, int32_t x, int32_t y, int32_t kind)
+{
+    const int32_t w = zo_bitmap_getsizex(ptr_tkolvane->bitmap);
+    const int32_t h = zo_bitmap_getsizey(ptr_tkolvane->bitmap);
+    if (kind == FILL_ROWS)
+        fillrows(canvas, x, y, w, h);
+    else
+        fillspan(canvas, x, y, kind == FILL_ROW, kind == FILL_ROW ? w : h);
 }
 
 // Every pass with the left button in any state but up fills at the mouse.
-template <typename Fill> void filltool(Fill fill)
+void filltool(int32_t kind)
 {
     const frame tool;
-    while (ptr_tkolvane->bitmap && nopreview()) {
-        if (zo_mouse_getleftbutton() == 0)
-            continue;
-        const int32_t x = zo_kolvane_getmousex(), y = zo_kolvane_getmousey();
-        const similarity similar(readpixel(ptr_tkolvane->bitmap, x, y), ptr_tkolvane->precision);
-        fill(x, y, similar);
-    }
+    while (ptr_tkolvane->bitmap && nopreview())
+        if (zo_mouse_getleftbutton() != 0)
+            fill(zo_kolvane_getmousex(), zo_kolvane_getmousey(), kind);
 }
 
 } // namespace
@@ -351,19 +448,42 @@ void zo_kolvane_drawelipse()
     });
 }
 
+void kolvanetool::fill(int32_t x, int32_t y, int32_t kind)
+{
+    zo_tkolvane *k = ptr_tkolvane;
+    zo_tbitmap *picture = k->bitmap;
+    if (!picture)
+        return;
+    const pixel reference = readpixel(picture, x, y);
+    const similarity similar(reference, k->precision);
+    const pixel c = brushcolor();
+    if (zo_bitmap_getbitpixel(picture) == 32 && zo_bitmap_decrunch(picture) == 0 &&
+        k->drawmode == ZO_BITMAP_COPY && zo_bitmap_getglobalflag() == ALLMASK) {
+        auto byte = [](int32_t v) { return (uint8_t)std::min(std::max(v, 0), 255); };
+        const rawcanvas canvas = {
+            picture->picture,
+            picture->sizex,
+            picture->sizey,
+            {byte(c.a), byte(c.r), byte(c.g), byte(c.b)},
+            {byte(reference.a), byte(reference.r), byte(reference.g), byte(reference.b)},
+            similar};
+        fillwith(canvas, x, y, kind);
+    } else {
+        fillwith(pixelcanvas{picture, c, similar}, x, y, kind);
+    }
+}
+
 void zo_kolvane_drawfill()
 {
-    filltool(fillrows);
+    filltool(FILL_ROWS);
 }
 
 void zo_kolvane_drawfillh()
 {
-    filltool(
-        [](int32_t x, int32_t y, const similarity &similar) { fillspan(x, y, true, similar); });
+    filltool(FILL_ROW);
 }
 
 void zo_kolvane_drawfillv()
 {
-    filltool(
-        [](int32_t x, int32_t y, const similarity &similar) { fillspan(x, y, false, similar); });
+    filltool(FILL_COLUMN);
 }

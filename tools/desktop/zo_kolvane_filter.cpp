@@ -41,16 +41,23 @@ bool readregion(region *out)
 }
 
 // The tools' frame around a filter: the undo step, the channel mask for the filter's
-// run and the previous mask put back. Each round takes a region and applies the
-// filter's change to every pixel of it (change(x, y, &pixel) answers whether the pixel
-// is written); before (region) runs first in each round and may end the tool.
-template <typename Before, typename Change> void runfilter(Before before, Change change)
+// run and the previous mask put back. Each round takes a region and applies the filter
+// to it; before (region) runs first in each round and may end the tool.
+template <typename Before, typename Apply> void runfilter(Before before, Apply apply)
 {
     const frame tool;
     if (!ptr_tkolvane->bitmap)
         return;
     region r;
-    while (before() && readregion(&r)) {
+    while (before() && readregion(&r))
+        apply(r);
+}
+
+// A filter of single pixels: change(x, y, &pixel) on each pixel of the region, which
+// answers whether the pixel is written back.
+template <typename Change> auto eachpixel(Change change)
+{
+    return [change](const region &r) {
         zo_tbitmap *picture = ptr_tkolvane->bitmap;
         for (int32_t y = r.y1; y <= r.y2; y++)
             for (int32_t x = r.x1; x <= r.x2; x++) {
@@ -58,7 +65,7 @@ template <typename Before, typename Change> void runfilter(Before before, Change
                 if (change(x, y, &p))
                     writepixel(picture, x, y, p);
             }
-    }
+    };
 }
 
 bool always()
@@ -68,62 +75,92 @@ bool always()
 
 } // namespace
 
+// The raw 32-bit rows of a region smoothed from the copy's rows: what the pixel
+// primitives give in copy mode with every channel written.
+static void smoothraw(zo_tbitmap *picture, const zo_tbitmap *copy, int32_t x1, int32_t y1,
+                      int32_t x2, int32_t y2)
+{
+    const int32_t w = copy->sizex, h = copy->sizey;
+    const size_t stride = (size_t)w * 4;
+    for (int32_t y = y1; y <= y2; y++) {
+        const uint8_t *up = copy->picture + (size_t)std::max(y - 1, 0) * stride;
+        const uint8_t *mid = copy->picture + (size_t)y * stride;
+        const uint8_t *down = copy->picture + (size_t)std::min(y + 1, h - 1) * stride;
+        uint8_t *out = picture->picture + (size_t)y * stride;
+        for (int32_t x = x1; x <= x2; x++) {
+            const size_t l = (size_t)std::max(x - 1, 0) * 4, c = (size_t)x * 4;
+            const size_t r = (size_t)std::min(x + 1, w - 1) * 4;
+            for (int32_t k = 0; k < 4; k++) {
+                const int32_t sum = 8 * mid[c + k] + mid[l + k] + mid[r + k] + up[l + k] +
+                                    up[c + k] + up[r + k] + down[l + k] + down[c + k] + down[r + k];
+                out[c + k] = (uint8_t)(sum >> 4);
+            }
+        }
+    }
+}
+
+void kolvanetool::smooth(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    zo_tbitmap *picture = ptr_tkolvane->bitmap;
+    zo_tbitmap *copy = zo_bitmap_copy(picture);
+    if (!copy)
+        return;
+    const int32_t w = zo_bitmap_getsizex(copy), h = zo_bitmap_getsizey(copy);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, w - 1);
+    y2 = std::min(y2, h - 1);
+    if (zo_bitmap_getbitpixel(picture) == 32 && zo_bitmap_decrunch(picture) == 0 &&
+        zo_bitmap_decrunch(copy) == 0 && ptr_tkolvane->drawmode == ZO_BITMAP_COPY &&
+        zo_bitmap_getglobalflag() == ALLMASK) {
+        smoothraw(picture, copy, x1, y1, x2, y2);
+        zo_bitmap_free(copy);
+        return;
+    }
+    for (int32_t y = y1; y <= y2; y++)
+        for (int32_t x = x1; x <= x2; x++) {
+            pixel sum = {0, 0, 0, 0};
+            for (int32_t dy = -1; dy <= 1; dy++)
+                for (int32_t dx = -1; dx <= 1; dx++) {
+                    const int32_t weight = dx == 0 && dy == 0 ? 8 : 1;
+                    const pixel n = readpixel(copy, std::min(std::max(x + dx, 0), w - 1),
+                                              std::min(std::max(y + dy, 0), h - 1));
+                    sum.a += weight * n.a;
+                    sum.r += weight * n.r;
+                    sum.g += weight * n.g;
+                    sum.b += weight * n.b;
+                }
+            writepixel(picture, x, y, {sum.a >> 4, sum.r >> 4, sum.g >> 4, sum.b >> 4});
+        }
+    zo_bitmap_free(copy);
+}
+
 void zo_kolvane_filtersmooth()
 {
-    // the copy the region reads is taken once the region is chosen: at its first pixel
-    zo_tbitmap *copy = nullptr;
-    int32_t w = 0, h = 0;
-    auto change = [&](int32_t x, int32_t y, pixel *p) {
-        if (!copy) {
-            copy = zo_bitmap_copy(ptr_tkolvane->bitmap);
-            if (!copy)
-                return false;
-            w = zo_bitmap_getsizex(copy);
-            h = zo_bitmap_getsizey(copy);
-        }
-        pixel sum = {0, 0, 0, 0};
-        for (int32_t dy = -1; dy <= 1; dy++)
-            for (int32_t dx = -1; dx <= 1; dx++) {
-                const int32_t weight = dx == 0 && dy == 0 ? 8 : 1;
-                const pixel n = readpixel(copy, std::min(std::max(x + dx, 0), w - 1),
-                                          std::min(std::max(y + dy, 0), h - 1));
-                sum.a += weight * n.a;
-                sum.r += weight * n.r;
-                sum.g += weight * n.g;
-                sum.b += weight * n.b;
-            }
-        *p = {sum.a >> 4, sum.r >> 4, sum.g >> 4, sum.b >> 4};
-        return true;
-    };
-    // a new round takes a new copy
-    auto before = [&] {
-        zo_bitmap_free(copy);
-        copy = nullptr;
-        return true;
-    };
-    runfilter(before, change);
-    zo_bitmap_free(copy);
+    // each round reads a copy taken once its region is chosen
+    runfilter(always, [](const region &r) { smooth(r.x1, r.y1, r.x2, r.y2); });
 }
 
 void zo_kolvane_filtermonochrome()
 {
-    runfilter(always, [](int32_t, int32_t, pixel *p) {
-        const double length = std::sqrt((double)(p->r * p->r + p->g * p->g + p->b * p->b));
-        const int32_t v = (int32_t)(255.0 * length / std::sqrt(195075.0));
-        p->r = p->g = p->b = v;
-        return true;
-    });
+    runfilter(always, eachpixel([](int32_t, int32_t, pixel *p) {
+                  const double length =
+                      std::sqrt((double)(p->r * p->r + p->g * p->g + p->b * p->b));
+                  const int32_t v = (int32_t)(255.0 * length / std::sqrt(195075.0));
+                  p->r = p->g = p->b = v;
+                  return true;
+              }));
 }
 
 void zo_kolvane_filteraddcolor()
 {
-    runfilter(always, [](int32_t, int32_t, pixel *p) {
-        const int32_t *c = ptr_tkolvane->brushcolor;
-        p->r = std::min(p->r + c[1], 255);
-        p->g = std::min(p->g + c[2], 255);
-        p->b = std::min(p->b + c[3], 255);
-        return true;
-    });
+    runfilter(always, eachpixel([](int32_t, int32_t, pixel *p) {
+                  const int32_t *c = ptr_tkolvane->brushcolor;
+                  p->r = std::min(p->r + c[1], 255);
+                  p->g = std::min(p->g + c[2], 255);
+                  p->b = std::min(p->b + c[3], 255);
+                  return true;
+              }));
 }
 
 void zo_kolvane_filterreplacecolor()
@@ -136,26 +173,26 @@ void zo_kolvane_filterreplacecolor()
         reference = readpixel(ptr_tkolvane->bitmap, zo_kolvane_getmousex(), zo_kolvane_getmousey());
         return true;
     };
-    runfilter(before, [&](int32_t, int32_t, pixel *p) {
-        if (p->r != reference.r || p->g != reference.g || p->b != reference.b)
-            return false;
-        *p = brushcolor();
-        return true;
-    });
+    runfilter(before, eachpixel([&](int32_t, int32_t, pixel *p) {
+                  if (p->r != reference.r || p->g != reference.g || p->b != reference.b)
+                      return false;
+                  *p = brushcolor();
+                  return true;
+              }));
 }
 
 void zo_kolvane_filterrgbtoalpha()
 {
-    runfilter(always, [](int32_t, int32_t, pixel *p) {
-        p->a = (p->r + p->g + p->b) / 3;
-        return true;
-    });
+    runfilter(always, eachpixel([](int32_t, int32_t, pixel *p) {
+                  p->a = (p->r + p->g + p->b) / 3;
+                  return true;
+              }));
 }
 
 void zo_kolvane_filteralphatorgb()
 {
-    runfilter(always, [](int32_t, int32_t, pixel *p) {
-        p->r = p->g = p->b = p->a;
-        return true;
-    });
+    runfilter(always, eachpixel([](int32_t, int32_t, pixel *p) {
+                  p->r = p->g = p->b = p->a;
+                  return true;
+              }));
 }

@@ -214,7 +214,7 @@ void loadbrush()
 {
     zo_tkolvane *k = ptr_tkolvane;
     zo_bitmap_free(k->brush);
-    k->brush = zo_kolvane_load();
+    k->brush = kolvanetool::loadother();
     unpack(k->brush);
 }
 

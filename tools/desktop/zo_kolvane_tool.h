@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
@@ -160,6 +161,28 @@ template <typename Preview> bool readtwopoints(point *first, point *second, Prev
     *second = mousepoint();
     return true;
 }
+
+// A picture chosen in the load dialog for something else than the edited picture (the
+// brush, a palette): the remembered file name stays the edited picture's, so that a
+// later "Save" never writes over the file the other picture came from.
+inline zo_tbitmap *loadother()
+{
+    char keep[ZO_KOLVANE_TEXTSIZE];
+    std::memcpy(keep, ptr_tkolvane->filename, sizeof keep);
+    zo_tbitmap *picture = zo_kolvane_load();
+    std::memcpy(ptr_tkolvane->filename, keep, sizeof keep);
+    return picture;
+}
+
+// The fills at picture position (x, y) with the colour there as reference: FILL_ROW
+// along the row, FILL_COLUMN along the column, FILL_ROWS the rows crossed by the column.
+enum { FILL_ROW, FILL_COLUMN, FILL_ROWS };
+void fill(int32_t x, int32_t y, int32_t kind);
+
+// Smooths the rectangle x1..x2, y1..y2 of the picture (held inside it): each channel
+// (8 x the pixel + its 8 neighbours) >> 4, read from a copy of the picture, edges
+// repeated, written through the draw mode.
+void smooth(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // Runs a colour reduction of the picture (op) as the engine option "orvandel_dithering"
 // says: plainly when it is 0, else dithered afterwards against the picture as it was.

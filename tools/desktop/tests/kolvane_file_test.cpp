@@ -16,6 +16,7 @@
 #include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/tests/kolvane_support.h"
 #include "tools/desktop/zo_kolvane.h"
 
 namespace
@@ -105,11 +106,7 @@ protected:
     }
     void TearDown() override
     {
-        zo_tkolvane *k = ptr_tkolvane;
-        zo_bitmap_free(k->bitmap);
-        zo_bitmap_free(k->brush);
-        zo_bitmap_free(k->undobitmap);
-        std::memset(k, 0, sizeof *k);
+        kolvanetest::clearstate();
         for (const char *name : {"orchard.tga", "orchard.tga.bak", "orchard.kvx", "ORCHARD.KVX",
                                  "brush.tga", "meadow.kvx"})
             zo_file_kill(name);

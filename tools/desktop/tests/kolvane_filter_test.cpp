@@ -9,20 +9,13 @@
 #include "engine/picture/zo_bitmap.h"
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/tests/kolvane_support.h"
 #include "tools/desktop/zo_kolvane.h"
 
 namespace
 {
 
-struct Argb {
-    int32_t a, r, g, b;
-    bool operator==(const Argb &o) const { return a == o.a && r == o.r && g == o.g && b == o.b; }
-};
-
-std::ostream &operator<<(std::ostream &out, const Argb &c)
-{
-    return out << "(" << c.a << ", " << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using kolvanetest::Argb;
 
 class KolvaneFilterTest : public ::testing::Test
 {
@@ -36,14 +29,7 @@ protected:
         ptr_tkolvane->flags = ZO_KOLVANE_CHANNELS;
         ptr_tkolvane->drawmode = ZO_BITMAP_COPY;
     }
-    void TearDown() override
-    {
-        zo_tkolvane *k = ptr_tkolvane;
-        zo_bitmap_free(k->bitmap);
-        zo_bitmap_free(k->brush);
-        zo_bitmap_free(k->undobitmap);
-        std::memset(k, 0, sizeof *k);
-    }
+    void TearDown() override { kolvanetest::clearstate(); }
     // A w x h 32-bit picture of one colour as the program's picture.
     static void fill(int32_t w, int32_t h, Argb c)
     {

@@ -12,6 +12,7 @@
 #include "engine/script/zo_vubwrap.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/tests/kolvane_support.h"
 #include "tools/desktop/zo_kolvane.h"
 
 namespace
@@ -25,11 +26,7 @@ protected:
     void SetUp() override { std::memset(ptr_tkolvane, 0, sizeof *ptr_tkolvane); }
     void TearDown() override
     {
-        zo_tkolvane *k = ptr_tkolvane;
-        zo_bitmap_free(k->bitmap);
-        zo_bitmap_free(k->brush);
-        zo_bitmap_free(k->undobitmap);
-        std::memset(k, 0, sizeof *k);
+        kolvanetest::clearstate();
         zo_plugin_callbackfree();
     }
     static zo_tbitmap *picture(const char *name, int32_t w = 4, int32_t h = 4)

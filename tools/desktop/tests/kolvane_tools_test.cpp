@@ -7,27 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/zo_file.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/tests/kolvane_support.h"
 #include "tools/desktop/zo_kolvane.h"
 
 namespace
 {
 
-struct Argb {
-    int32_t a, r, g, b;
-    bool operator==(const Argb &o) const { return a == o.a && r == o.r && g == o.g && b == o.b; }
-    bool operator!=(const Argb &o) const { return !(*this == o); }
-};
-
-std::ostream &operator<<(std::ostream &out, const Argb &c)
-{
-    return out << "(" << c.a << ", " << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using kolvanetest::Argb;
 
 std::vector<int32_t> g_modify;     // what the integer dialogs answer, in order
 std::vector<std::string> g_titles; // titles of the integer and text dialogs
@@ -40,6 +34,13 @@ int32_t modify()
         zo_plugin_callbacksetintparameter(1, g_modify.front());
         g_modify.erase(g_modify.begin());
     }
+    return 0;
+}
+
+std::string g_file; // what the file selector answers
+int32_t fileselect()
+{
+    std::strcpy((char *)zo_plugin_callbackgetvoidparameter(2), g_file.c_str());
     return 0;
 }
 
@@ -69,17 +70,12 @@ protected:
         g_modify.clear();
         g_titles.clear();
         g_text.clear();
+        g_file.clear();
         zo_plugin_callbackinsert("zo_winbox_modifycb", (zo_tfunction)&modify);
         zo_plugin_callbackinsert("zo_winbox_stringmodifycb", (zo_tfunction)&stringmodify);
+        zo_plugin_callbackinsert("zo_winbox_fileselectcb", (zo_tfunction)&fileselect);
     }
-    void TearDown() override
-    {
-        zo_tkolvane *k = ptr_tkolvane;
-        zo_bitmap_free(k->bitmap);
-        zo_bitmap_free(k->brush);
-        zo_bitmap_free(k->undobitmap);
-        std::memset(k, 0, sizeof *k);
-    }
+    void TearDown() override { kolvanetest::clearstate(); }
     static zo_tbitmap *filled(int32_t w, int32_t h, Argb c, const char *name = "tools")
     {
         zo_tbitmap *p = zo_bitmap_create(name, w, h, 32);
@@ -263,19 +259,52 @@ TEST_F(KolvaneToolTest, FillsCoverWhatIsSimilarAlongTheirScans)
          {{3, 2}, {3, 7}},
          {{3, 1}, {3, 0}, {2, 3}}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        fill(8, 8, {255, 40, 40, 40});
-        for (const auto &w : c.walls)
-            set(ptr_tkolvane->bitmap, w.first, w.second, {255, 200, 40, 40});
-        ptr_tkolvane->precision = c.precision;
-        clicks({{3, 3}});
-        c.tool();
-        for (const auto &p : c.filled)
-            EXPECT_EQ(at(p.first, p.second), kRed) << p.first << "," << p.second;
-        for (const auto &p : c.kept)
-            EXPECT_NE(at(p.first, p.second), kRed) << p.first << "," << p.second;
+    // copy mode on 32 bits runs on the raw pixels, alpha blending through the primitives
+    for (const Case &c : cases)
+        for (int32_t mode : {ZO_BITMAP_COPY, ZO_BITMAP_ALPHA}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(mode);
+            ptr_tkolvane->drawmode = mode;
+            fill(8, 8, {255, 40, 40, 40});
+            for (const auto &w : c.walls)
+                set(ptr_tkolvane->bitmap, w.first, w.second, {255, 200, 40, 40});
+            ptr_tkolvane->precision = c.precision;
+            clicks({{3, 3}});
+            c.tool();
+            for (const auto &p : c.filled)
+                EXPECT_EQ(at(p.first, p.second), kRed) << p.first << "," << p.second;
+            for (const auto &p : c.kept)
+                EXPECT_NE(at(p.first, p.second), kRed) << p.first << "," << p.second;
+        }
+}
+
+TEST_F(KolvaneToolTest, AWideRowFillStopsAtTheFirstDissimilarPixelEachWay)
+{
+    for (int32_t mode : {ZO_BITMAP_COPY, ZO_BITMAP_ALPHA}) {
+        SCOPED_TRACE(mode);
+        ptr_tkolvane->drawmode = mode;
+        fill(40, 3, {255, 40, 40, 40});
+        set(ptr_tkolvane->bitmap, 2, 1, {255, 40, 40, 90});
+        set(ptr_tkolvane->bitmap, 30, 1, {255, 90, 40, 40});
+        set(ptr_tkolvane->bitmap, 25, 1, {255, 41, 41, 40}); // near enough: similar
+        clicks({{20, 1}});
+        zo_kolvane_drawfillh();
+        for (int32_t x = 0; x < 40; x++)
+            ASSERT_EQ(at(x, 1) == kRed, x >= 3 && x <= 29) << x;
+        EXPECT_EQ(at(20, 0), (Argb{255, 40, 40, 40})) << "one row only";
     }
+}
+
+TEST_F(KolvaneToolTest, SmoothingAPictureOfAnotherDepthGoesThroughThePixels)
+{
+    zo_tbitmap *p = zo_bitmap_create("smooth", 5, 5, 24);
+    set(p, 2, 2, {255, 255, 255, 255});
+    zo_kolvane_setbitmap(p);
+    clicks({{0, 0}, {0, 0}});
+    zo_kolvane_filtersmooth();
+    EXPECT_EQ(at(2, 2), (Argb{255, 127, 127, 127}));
+    EXPECT_EQ(at(1, 1), (Argb{255, 15, 15, 15}));
+    EXPECT_EQ(at(0, 0), (Argb{255, 0, 0, 0}));
 }
 
 TEST_F(KolvaneToolTest, WithABrushLinesAndPointsStampIt)
@@ -534,6 +563,24 @@ TEST_F(KolvaneToolTest, ChangePaletteMovesEightBitPixelsOffTheChangedEntry)
         EXPECT_EQ(zo_bitmap_getrawpixel(p, 0, 0), change ? 9 : 5);
         EXPECT_EQ(at(0, 0), change ? (Argb{255, 250, 0, 0}) : (Argb{255, 0, 0, 255}));
     }
+}
+
+TEST_F(KolvaneToolTest, ImportTakesAFilesPaletteAndKeepsThePicturesFileName)
+{
+    zo_tbitmap *source = zo_bitmap_create("source", 2, 2, 8);
+    zo_bitmap_setpalette(source, 17, 255, 1, 2, 3);
+    ASSERT_EQ(zo_bitmap_save(source, "palette.kvx"), 0);
+    zo_bitmap_free(source);
+    g_file = "palette.kvx";
+    fill(2, 2, kBlack);
+    const Argb before = entry(17);
+    std::strcpy(ptr_tkolvane->filename, "orchard.tga");
+    zo_kolvane_colorsimport();
+    EXPECT_EQ(entry(17), (Argb{255, 1, 2, 3}));
+    EXPECT_STREQ(ptr_tkolvane->filename, "orchard.tga") << "a later Save writes the picture's file";
+    zo_kolvane_undo();
+    EXPECT_EQ(entry(17), before) << "one undo step before the import";
+    zo_file_kill("palette.kvx");
 }
 
 TEST_F(KolvaneToolTest, AdjustPutBackByEscapeKeepsItsUndoStep)

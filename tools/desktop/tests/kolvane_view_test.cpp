@@ -17,6 +17,7 @@
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/tests/kolvane_support.h"
 #include "tools/desktop/zo_kolvane.h"
 
 namespace
@@ -47,14 +48,7 @@ protected:
         zo_mouse_setposx(0);
         zo_mouse_setposy(0);
     }
-    void TearDown() override
-    {
-        zo_tkolvane *k = ptr_tkolvane;
-        zo_bitmap_free(k->bitmap);
-        zo_bitmap_free(k->brush);
-        zo_bitmap_free(k->undobitmap);
-        std::memset(k, 0, sizeof *k);
-    }
+    void TearDown() override { kolvanetest::clearstate(); }
     // A picture of one colour.
     static zo_tbitmap *filled(int32_t w, int32_t h, int32_t a, int32_t r, int32_t g, int32_t b)
     {

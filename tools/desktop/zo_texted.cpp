@@ -109,9 +109,8 @@ void zo_texted_begin(zo_ttexted *e, zo_ttexteditor *document, int32_t w, int32_t
 
 void zo_texted_end(zo_ttexted *e)
 {
-    zo_mem_deallocdebug(e->queue, texted_source, __LINE__);
-    e->queue = nullptr;
-    e->nbqueue = e->queuefirst = 0;
+    zo_array_freedebug(&e->nbqueue, (void **)&e->queue, texted_source, __LINE__);
+    e->queuefirst = 0;
 }
 
 void zo_texted_clamp(zo_ttexted *e)
@@ -135,8 +134,9 @@ void zo_texted_clamp(zo_ttexted *e)
     if (firstcolumn < 0)
         firstcolumn = 0;
     lengthrule();
+    // the scrollers glide the cursor to a target inside the document
     e->targetline = clampint(e->targetline, 0, nblines(e) - 1);
-    e->targetcolumn = clampint(e->targetcolumn, 0, ZO_TEXTED_LINEMAX);
+    e->targetcolumn = clampint(e->targetcolumn, 0, length(e, e->targetline));
     e->vmin = 0;
     e->vmax = nblines(e);
     e->hmax = n + 1;
@@ -156,8 +156,10 @@ void zo_texted_status(zo_ttexted *e, char *t)
 
 void zo_texted_queue(zo_ttexted *e, int32_t key)
 {
-    if (e->queuefirst > 0 && e->queuefirst == e->nbqueue)
-        e->queuefirst = e->nbqueue = 0;
+    if (e->queuefirst > 0 && e->queuefirst == e->nbqueue) {
+        zo_array_freedebug(&e->nbqueue, (void **)&e->queue, texted_source, __LINE__);
+        e->queuefirst = 0;
+    }
     zo_array_insertcelldebug(&e->nbqueue, (void **)&e->queue, (int32_t)sizeof(int32_t), e->nbqueue,
                              texted_source, __LINE__);
     if (e->queue)

@@ -268,6 +268,7 @@ int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32
         if (zo_mouse_isinputclosed() && menucode == 0)
             break;
     }
+    zo_texted_clamp(&e);
     zo_texted_end(&e);
     zo_winbox_windowkill(e.window);
     zo_winbox_texteditorcrunch(e.document, 2);

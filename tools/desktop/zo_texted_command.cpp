@@ -332,6 +332,23 @@ void deletebitmap(zo_ttexted *e)
     zo_bitmap_free(picture);
 }
 
+// A picture joins the document, replacing a listed one of the same name.
+void addbitmap(zo_ttexted *e, zo_tbitmap *picture)
+{
+    if (picture && zo_winbox_texteditorinsertbitmap(e->document, picture) < 0)
+        zo_bitmap_free(picture);
+}
+
+// The paint program on a copy of the chosen picture; what it answers joins the document.
+void editbitmap(zo_ttexted *e)
+{
+    const int32_t index = selectbitmap(e);
+    if (index < 0)
+        return;
+    if (zo_tbitmap *copy = zo_bitmap_copy(zo_winbox_texteditorgetptrbitmap(e->document, index)))
+        addbitmap(e, zo_kolvane_main(copy));
+}
+
 void cipher(zo_ttexted *e, bool encrypt)
 {
     char password[512];
@@ -705,11 +722,13 @@ void zo_texted_command(zo_ttexted *e, int32_t code)
         cipher(e, item == 13);
         break;
     case TBITMAP << 8 | 1:
-        if (zo_tbitmap *picture = zo_kolvane_load())
-            zo_winbox_texteditorinsertbitmap(e->document, picture);
+        addbitmap(e, zo_kolvane_load());
         break;
     case TBITMAP << 8 | 2:
         deletebitmap(e);
+        break;
+    case TBITMAP << 8 | 3:
+        editbitmap(e);
         break;
     case TVUB << 8 | 1:
         gotofunction(e);

@@ -272,6 +272,13 @@ TEST_F(TextedCommandTest, ReplaceNextKeepsOverwriteMode)
     command(REPLACENEXT);
     EXPECT_EQ(e.insert, 0);
     EXPECT_EQ(text(), (Lines{"a dog and a dog"}));
+    // an empty replacement removes the occurrence
+    *zo_texted_cursorcolumn() = 0;
+    zo_str_copy(e.find, " and");
+    e.replace[0] = 0;
+    command(REPLACENEXT);
+    EXPECT_EQ(text(), (Lines{"a dog a dog"}));
+    EXPECT_FALSE(zo_texted_hasblock(&e));
 }
 
 TEST_F(TextedCommandTest, ColorAndGotoCommands)

@@ -24,13 +24,22 @@ static void select_copy(char *buffer, const char *text)
 }
 
 // Appends a zero entry to a growable array; null when memory ran out.
+// The array grows in powers of two: it is reallocated when the count is 0 or a power of
+// two, so a list of n entries costs log n reallocations.
 static zo_twinboxselect *select_append(zo_twinboxselect **array, int32_t *count)
 {
-    zo_twinboxselect *grown = (zo_twinboxselect *)zo_mem_reallocdebug(
-        *array, (int32_t)sizeof(zo_twinboxselect) * (*count + 1), winbox_selectsource, __LINE__);
-    if (!grown)
-        return nullptr;
-    *array = grown;
+    const int32_t n = *count;
+    if (n == 0 || (n & (n - 1)) == 0) {
+        const int64_t bytes = (int64_t)sizeof(zo_twinboxselect) * (n == 0 ? 1 : 2 * (int64_t)n);
+        if (bytes > INT32_MAX)
+            return nullptr;
+        zo_twinboxselect *grown = (zo_twinboxselect *)zo_mem_reallocdebug(
+            *array, (int32_t)bytes, winbox_selectsource, __LINE__);
+        if (!grown)
+            return nullptr;
+        *array = grown;
+    }
+    zo_twinboxselect *grown = *array;
     zo_twinboxselect *entry = &grown[(*count)++];
     std::memset(entry, 0, sizeof(*entry));
     entry->index = *count - 1;

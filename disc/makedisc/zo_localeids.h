@@ -225,15 +225,15 @@
 // clang-format on
 
 // The language codes of the six tables, in the order of the console's language values
-// 1 to 6; the first three carry texts, the last three every ID with an empty text.
+// 1 to 6; each table carries the texts of its language.
 // clang-format off
 #define ZO_LOCALE_LANGUAGES(X) \
     X("en", 1) \
-    X("ge", 0) \
+    X("ge", 1) \
     X("fr", 1) \
     X("sp", 1) \
-    X("it", 0) \
-    X("du", 0)
+    X("it", 1) \
+    X("du", 1)
 // clang-format on
 
 #define ZO_LOCALE_STRING(id) id,

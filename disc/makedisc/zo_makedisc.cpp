@@ -132,16 +132,21 @@ static const size_t longestword = size_t(zo_locale_longestword);
 static const size_t longestline = 511;
 static const char soundfolder[] = "voice";
 
-// The column of a language's texts in the source: the authored languages in the order
-// of the language list (English, French, Spanish); -1 for the languages whose tables
-// hold empty texts.
+// The languages of the source's text columns, in their order after the ID.
+static const char *const sourcecolumns[] = {"en", "fr", "sp", "ge", "it", "du"};
+
+// The column of a language's texts in the source; -1 for a language whose table holds
+// empty texts, or one the source has no column for.
 static int authoredcolumn(const char *code)
 {
+    for (const zo_tlocalelanguage &l : zo_locale_languages)
+        if (std::strcmp(l.code, code) == 0 && !l.authored)
+            return -1;
     int column = 0;
-    for (const zo_tlocalelanguage &l : zo_locale_languages) {
-        if (std::strcmp(l.code, code) == 0)
-            return l.authored ? column : -1;
-        column += l.authored;
+    for (const char *c : sourcecolumns) {
+        if (std::strcmp(c, code) == 0)
+            return column;
+        column++;
     }
     return -1;
 }
@@ -152,6 +157,9 @@ static constexpr int nbauthored = [] {
         n += l.authored;
     return n;
 }();
+
+static_assert(nbauthored <= int(sizeof sourcecolumns / sizeof sourcecolumns[0]),
+              "every language with texts has a column in the source");
 
 struct texts {
     std::vector<std::string> ids;

@@ -75,7 +75,11 @@ int state(const std::string &name, const std::string &base)
     return -1;
 }
 
+// Button faces by state: normal, over, pressed, disabled. The on-screen keyboard's keys
+// carry white letters and pictograms, so their faces are darker: at least 3:1 against
+// white in every state.
 const int k_states[4][3] = {{120, 180, 90}, {160, 220, 120}, {80, 130, 60}, {150, 150, 150}};
+const int k_keystates[4][3] = {{60, 120, 45}, {85, 150, 60}, {40, 90, 30}, {110, 110, 110}};
 
 struct partypicture {
     const char *name;
@@ -99,8 +103,9 @@ bool zo_profileart_paint(zo_tcanvas &c, int x, int y, int w, int h, const std::s
         const int s = state(name, base);
         if (s < 0)
             continue;
-        const int *k = k_states[s];
         const bool special = std::string(base) == "btn_keyspecial";
+        const bool key = special || std::string(base) == "btn_key";
+        const int *k = key ? k_keystates[s] : k_states[s];
         panel(a, special ? k[1] : k[0], special ? k[0] : k[1], k[2]);
         return true;
     }

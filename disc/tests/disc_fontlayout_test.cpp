@@ -86,3 +86,56 @@ TEST_F(DiscTest, GlyphsPrintedWithTheGamesSpacingKeepApart)
         EXPECT_EQ(touching, 0) << "first pair: " << example;
     }
 }
+
+// The digit zero of the fonts that print scores and titles is an open ring: between its
+// top and bottom strokes every row shows the two walls with at least two clear units
+// between them, so the ring does not close into a blob where the game prints it small.
+TEST_F(DiscTest, TheZeroOfTheScoreFontsIsAnOpenRing)
+{
+    for (const char *font : {"FontLeafBig", "FontTitle"}) {
+        SCOPED_TRACE(font);
+        const std::string config = std::string("config/Font/") + font + ".cfg";
+        zo_tfield *settings = field(config.c_str());
+        ASSERT_NE(settings, nullptr);
+        const int32_t cell = zo_field_getnamedkeyint(settings, "CharSizeX", -1);
+        const int32_t perRow = zo_field_getnamedkeyint(settings, "NbCharX", -1);
+        const int32_t start = zo_field_getnamedkeyint(settings, "StartChar", -1);
+        zo_field_free(settings);
+        ASSERT_GT(cell, 0);
+        ASSERT_GT(perRow, 0);
+        zo_tbitmap *sheet = zo_bitmap_load((std::string("bitmaps/") + font + ".kvx").c_str());
+        ASSERT_NE(sheet, nullptr);
+        zo_bitmap_convert(sheet, 32);
+        zo_bitmap_changesize(sheet, 256, 256);
+        const int32_t index = '0' - start;
+        const int32_t cx = (index % perRow) * cell, cy = (index / perRow) * cell;
+        // each row of the cell as text, '#' for ink
+        std::vector<std::string> rows;
+        for (int32_t row = 0; row < cell; row++) {
+            std::string line;
+            for (int32_t col = 0; col < cell; col++) {
+                int32_t a = 0, r, g, b;
+                zo_bitmap_getpixel(sheet, cx + col, cy + row, &a, &r, &g, &b);
+                line.push_back(a >= 128 ? '#' : '.');
+            }
+            if (line.find('#') != std::string::npos)
+                rows.push_back(line);
+        }
+        zo_bitmap_free(sheet);
+        ASSERT_GE(rows.size(), 5u) << "the zero is drawn";
+        std::string glyph;
+        for (const std::string &line : rows)
+            glyph += line + "\n";
+        SCOPED_TRACE(glyph);
+        // every row but the strokes: ink, a clear run of two or more, ink, and nothing else
+        for (size_t i = 1; i + 1 < rows.size(); i++) {
+            const std::string &line = rows[i];
+            const size_t leftEnd = line.find('.', line.find('#'));
+            const size_t rightStart = line.find('#', leftEnd);
+            ASSERT_NE(rightStart, std::string::npos) << "row " << i << " has two walls";
+            EXPECT_GE(rightStart - leftEnd, 2u) << "row " << i << " keeps the ring open";
+            EXPECT_EQ(line.find('#', line.find('.', rightStart)), std::string::npos)
+                << "row " << i << " has nothing beyond the right wall";
+        }
+    }
+}

@@ -92,7 +92,7 @@ TEST(DiscGenerator, RefusesAMalformedSourceWithItsFileAndLine)
         {"art/locales.txt", "Loading...", "Loading\xE2\x80\xA6", "character U+2026"},
         {"art/locales.txt", "\nM_YES |", "\nM_YESS |", "where \"M_YES\" belongs"},
         {"art/locales.txt", "\nGO | Go! | Partez ! | \xC2\xA1Ya!", "\nGO | Go! | Partez !",
-         "expected 4 parts"},
+         "expected 7 parts"},
         {"art/locales.txt", "Please insert the game disc.",
          "Please insert the gamediscthatisnotyetinthediscdrivenow.", "a word longer than 34"},
         {"art/locales.txt", "Garden Games save", longtext.c_str(), "longer than 511 characters"},
@@ -100,7 +100,7 @@ TEST(DiscGenerator, RefusesAMalformedSourceWithItsFileAndLine)
         {"art/GUI_Font_2D.cfg", "CharSizeY(", "CharSizeZ(", "expected the key CharSizeY"},
         {"art/notice.txt", "en | IMPORTANT", "en | IMPORTANT IMPORTANT IMPORTANT",
          "does not fit on the notice picture"},
-        {"art/notice.txt", "\nsp | IMPORTANTE", "\nge | IMPORTANTE",
+        {"art/notice.txt", "\nsp | IMPORTANTE", "\nxx | IMPORTANTE",
          "is not a language with texts"},
     };
     for (const Case &c : cases) {

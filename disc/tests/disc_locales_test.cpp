@@ -92,7 +92,9 @@ TEST_F(DiscTest, LookupsFindTheirEntryWithoutRegardToCase)
         {"en", "M_YES", "M_YES", "Yes"},
         {"sp", "m_no", "M_NO", "No"},
         {"en", "m_main menu", "M_MAIN MENU", "Main Menu"},
-        {"ge", "m_yes", "M_YES", ""},
+        {"ge", "m_yes", "M_YES", "Ja"},
+        {"it", "CONF_MAIN", "CONF_MAIN", "Vuoi davvero tornare al menu principale?"},
+        {"du", "w_mg_hose", "W_MG_HOSE", "Tuinslang"},
         // apostrophes inside a quoted text stay text, doubled or single
         {"en", "gh_tuto_sp_2", "GH_TUTO_SP_2",
          "Release the water by pressing the ''Release'' button with the A Button."},

@@ -1,6 +1,6 @@
 // The game's texts as the game looks them up: every ID whose English wording the game's
 // screens are written for reads that wording from the built localisation tables, and
-// the French and Spanish tables hold a text of their own for each of them.
+// the other five languages' tables hold a text of their own for each of them.
 #include "game/core/tests/game_fixture.h"
 
 #include <string>
@@ -142,12 +142,12 @@ TEST_F(GameTexts, EveryIdTheScreensQuoteReadsItsEnglishWording)
         EXPECT_EQ(narrow(titles->GetUnicodeFromID(q.id)), q.english) << q.id;
 }
 
-TEST_F(GameTexts, FrenchAndSpanishHoldATextOfTheirOwnForEveryQuotedId)
+TEST_F(GameTexts, EveryOtherLanguageHoldsATextOfItsOwnForEveryQuotedId)
 {
     const struct {
         int code;
         const char *name;
-    } languages[] = {{3, "french"}, {4, "spanish"}};
+    } languages[] = {{2, "german"}, {3, "french"}, {4, "spanish"}, {5, "italian"}, {6, "dutch"}};
     for (const auto &l : languages) {
         sdk_setlanguage(l.code);
         delete WGSubTitle::getexistinginstance();
@@ -159,7 +159,7 @@ TEST_F(GameTexts, FrenchAndSpanishHoldATextOfTheirOwnForEveryQuotedId)
             EXPECT_EQ(t.find(k_beyond), std::string::npos) << l.name << " " << q.id << ": " << t;
             same += t == q.english;
         }
-        // words the languages share ("Bronze", "Instructions") aside, the texts are their own
+        // words the languages share ("Bronze", "Winter", "Gold") aside, the texts are their own
         EXPECT_LT(same, 6) << l.name;
     }
 }

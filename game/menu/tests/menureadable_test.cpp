@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -286,5 +287,50 @@ TEST(MenuReadable, TheTypedProfileNameReads)
         expectReadable(typed);
         const Drawn drawn = shownframe::differ(typed.with, typed.without, typed.region);
         EXPECT_GE(drawn.extent.y1 - drawn.extent.y0, 14) << "letters at least 14 pixels high";
+    }
+}
+
+// The on-screen keyboard: each key's letter or pictogram inside its key and readable on
+// it (a narrow and a wide letter, a digit, and the three special keys' pictograms; the
+// keys of the top row's right end lie under the avatar, which moves).
+TEST(MenuReadable, TheKeyboardsKeysRead)
+{
+    auto keyboard = [] {
+        auto *screen = dynamic_cast<DizozeMenuScreenProfileNew *>(menu()->GetCurrentScreen());
+        return screen->GetKeyboard();
+    };
+    struct Key {
+        const char *what;
+        std::function<WGWidget *()> shown; // the letter or pictogram
+        std::function<WGWidget *()> key;   // the key it is drawn on
+    };
+    auto letter = [](const char *name) {
+        return [name] { return widget<WGButton>(name)->GetLabelWidget(); };
+    };
+    auto button = [](const char *name) { return [name] { return widget<WGButton>(name); }; };
+    const Key keys[] = {
+        {"key l", letter("keyb_11"), button("keyb_11")},
+        {"key w", letter("keyb_22"), button("keyb_22")},
+        {"key 0", letter("keyb_26"), button("keyb_26")},
+        {"delete", button("picto_delete"), [=] { return keyboard()->GetDeleteButton(); }},
+        {"shift", button("picto_shift"), [=] { return keyboard()->GetCapsLockButton(); }},
+        {"space", button("picto_space"), [=] { return keyboard()->GetSpaceButton(); }},
+    };
+    std::vector<Seen> seen;
+    seen.reserve(std::size(keys));
+    std::vector<Step> steps;
+    for (const Key &k : keys) {
+        seen.emplace_back(k.what);
+        auto shown = k.shown;
+        auto key = k.key;
+        textSteps(
+            &steps, &seen.back(), [shown] { shown()->SetVisible(0); },
+            [shown] { shown()->SetVisible(1); }, [key] { return boxOf(key()); });
+    }
+    Still still;
+    measure(DizozeMenu::eScreenProfileNew, steps, "english", &still);
+    for (const Seen &s : seen) {
+        EXPECT_TRUE(still.in(s.region)) << s.what;
+        expectReadable(s);
     }
 }

@@ -26,10 +26,11 @@ enum {
 // ---------------------------------------------------------------------------
 // Selectors
 
-// The selector over count texts: the index chosen, or -1.
-template <typename Text>
-static int32_t window_select(const char *title, int32_t count, Text text)
+// The selector over count texts: the index chosen, or -1 (also at once for no text).
+template <typename Text> static int32_t window_select(const char *title, int32_t count, Text text)
 {
+    if (count <= 0)
+        return -1;
     zo_winbox_freeselect(); // only these entries
     for (int32_t i = 0; i < count; i++)
         zo_winbox_addselect(i, text(i), zo_winbox_getcolor4());
@@ -89,8 +90,8 @@ static void window_button(zo_twbwindow *w, const char *name, int32_t x, int32_t 
 
 static void window_color(zo_twbwindow *w, int32_t x, int32_t y, int32_t *color)
 {
-    zo_winbox_windowcreatecolorressource(w, "Color", "Color", x, y, &color[0], &color[1],
-                                         &color[2], &color[3], 0);
+    zo_winbox_windowcreatecolorressource(w, "Color", "Color", x, y, &color[0], &color[1], &color[2],
+                                         &color[3], 0);
 }
 
 // One pass's end: the window drawn and tested; false once it is closed.
@@ -353,8 +354,8 @@ zo_twbwindow *zo_grapheditor_createeventwindow(zo_tgrapheditorevent *event)
         {"Sizey", 238, 0, &event->height},
     };
     for (const auto &i : inputs)
-        zo_winbox_windowcreateintinputressource(w, i.name, i.name, i.x, 11, 5, i.min,
-                                                WINDOW_POSMAX, i.value, 0);
+        zo_winbox_windowcreateintinputressource(w, i.name, i.name, i.x, 11, 5, i.min, WINDOW_POSMAX,
+                                                i.value, 0);
     zo_winbox_windowcreatelineressource(w, "Line0", "", 2, 20, 297, 0);
     window_button(w, "Bitmap", 2, 25);
     window_button(w, "Field", 34, 25);

@@ -93,8 +93,8 @@ static void display_link(zo_tgrapheditor *graph, const zo_tgrapheditornode *s,
     zo_winbox_printfont(l->name, mx + DISPLAY_LINKNAMEX, (int32_t)py, ZO_WINBOX_FONTLOW, color0);
 }
 
-static void display_node(zo_tgrapheditor *graph, const zo_tgrapheditornode *n, int32_t w,
-                         int32_t h, bool tiny, int32_t color0, int32_t color4)
+static void display_node(zo_tgrapheditor *graph, const zo_tgrapheditornode *n, int32_t w, int32_t h,
+                         bool tiny, int32_t color0, int32_t color4)
 {
     const int32_t y = n->y + ZO_GRAPHEDITOR_CANVASY;
     const int32_t *c = n->color;
@@ -114,9 +114,11 @@ static void display_node(zo_tgrapheditor *graph, const zo_tgrapheditornode *n, i
         return;
     char text[ZO_GRAPHEDITOR_NAMECUT + 1];
     display_cut(text, n->name, ZO_GRAPHEDITOR_NAMECUT);
-    zo_winbox_printfont(text, n->x + DISPLAY_NAMEX, n->y + DISPLAY_NAMEY, ZO_WINBOX_FONTLOW, color4);
+    zo_winbox_printfont(text, n->x + DISPLAY_NAMEX, n->y + DISPLAY_NAMEY, ZO_WINBOX_FONTLOW,
+                        color4);
     display_cut(text, n->type, ZO_GRAPHEDITOR_NAMECUT);
-    zo_winbox_printfont(text, n->x + DISPLAY_NAMEX, n->y + DISPLAY_TYPEY, ZO_WINBOX_FONTLOW, color0);
+    zo_winbox_printfont(text, n->x + DISPLAY_NAMEX, n->y + DISPLAY_TYPEY, ZO_WINBOX_FONTLOW,
+                        color0);
 }
 
 void zo_grapheditor_display(zo_tgrapheditor *graph)

@@ -58,7 +58,7 @@ enum {
 };
 
 enum {
-    EDITOR_PRESSED = 1,     // mouse button state: pressed since the last poll
+    EDITOR_PRESSED = 1,      // mouse button state: pressed since the last poll
     EDITOR_TIPRADIUS2 = 100, // a link's head answers within 10 pixels of the click
     EDITOR_TIPX = ZO_GRAPHEDITOR_NODESIZEX / 2,
     EDITOR_TIPY = ZO_GRAPHEDITOR_NODESIZEY / 2 + ZO_GRAPHEDITOR_CANVASY,

@@ -429,3 +429,32 @@ TEST_F(GraphEditorLoopTest, ACancelledLoadKeepsTheGraphAChosenFileReplacesIt)
     EXPECT_STREQ(ptr_tglobalgrapheditor, "");
     zo_file_kill("garden.grp");
 }
+
+TEST(GraphEditorFieldTest, TheFieldEditorsEditGraphStoresTheGraphTheEditorAnswers)
+{
+    zotest::WinboxRun run;
+    ASSERT_TRUE(run.installed());
+    zo_mouse_resetclipping();
+    // the field editor's window as it lays it out, for the button's place
+    zo_twbwindow *probe = zo_winbox_windowcreate(
+        "Field editor", zo_winbox_windowcreatebitmap("Field editor", 307, 236, nullptr, 0, 0, 0),
+        nullptr, 0, -1, -1);
+    ASSERT_NE(probe, nullptr);
+    zo_winbox_windowcreatebuttonressource(probe, "Edit graph", " Edit graph", nullptr, 191, 215, 0,
+                                          0, 0);
+    zotest::inputWait(3);
+    ASSERT_TRUE(zotest::clickRessource(probe, "Edit graph"));
+    zo_winbox_windowkill(probe);
+    // in the graph editor: a right click at (100, 60) and "Create node"
+    zotest::inputWait(1);
+    zotest::inputClick(100, 60, zotest::InputRight);
+    zotest::inputClick(120, 60 + ListTop + 5);
+    zo_tfield *field = zo_field_new();
+    zo_tfield *back = zo_winbox_field(field, "Field", nullptr, -1, -1);
+    ASSERT_EQ(back, field);
+    zo_tgrapheditor *g = zo_field_getgrapheditor(field);
+    ASSERT_NE(g, nullptr) << "the new graph the editor answered";
+    ASSERT_EQ(g->nbnode, 1);
+    EXPECT_EQ(g->node[0].x, 104);
+    zo_field_free(field);
+}

@@ -16,6 +16,7 @@ set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_kolvane.cpp
     ${zo_tools_root}/desktop/zo_kolvane_file.cpp
     ${zo_tools_root}/desktop/zo_kolvane_filter.cpp
+    ${zo_tools_root}/desktop/zo_kolvane_main.cpp
     ${zo_tools_root}/desktop/zo_kolvane_script.cpp
     ${zo_tools_root}/desktop/zo_kolvane_video.cpp
     ${zo_tools_root}/desktop/zo_kolvane_view.cpp)

@@ -55,6 +55,19 @@ extern zo_tkolvane *const ptr_tkolvane;
 const char *zo_kolvane_getdrawmodename(int32_t mode);
 
 // ---------------------------------------------------------------------------
+// Main loop
+
+// Runs the paint program on the picture (null: a new 24-bit "Kolvane" of the screen's
+// size) until the user quits, and answers the picture left then.
+//
+// Ownership: from the call on, the picture handed in belongs to the paint program.
+// "Load" and "New picture" free it and make another record, and undo swaps it with the
+// undo copy, which is freed on leaving; so the answer is often a different record and
+// the one handed in may be gone. Every caller stores the answer in place of what it
+// passed and never touches the old pointer again.
+zo_tbitmap *zo_kolvane_main(zo_tbitmap *picture);
+
+// ---------------------------------------------------------------------------
 // State
 
 // recordundo replaces the undo copy by a copy of the picture and its file name; undo

@@ -13,7 +13,7 @@ static const char kolvane_scriptsource[] = "zo_kolvane";
 // clang-format off
 #define ZO_KOLVANE_SCRIPT(B, N) \
     B(ginstall, zo_kolvane_ginstall, "o", INT) \
-    N(main, VOID) \
+    B(main, zo_kolvane_main, "p", VOID) \
     B(displaywindow, zo_kolvane_displaywindow, "", INT) \
     B(display, zo_kolvane_display, "", INT) \
     B(recordundo, zo_kolvane_recordundo, "", INT) \

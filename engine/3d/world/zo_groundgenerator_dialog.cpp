@@ -1,5 +1,6 @@
 // The "World builder" window over the ground generator: four picture slots filled from
-// files, two options, generation, and loading and saving the generator's ground files.
+// files or painted, two options, generation, and loading and saving the generator's
+// ground files.
 #include <cstring>
 
 #include "engine/3d/scene/zo_scn3d.h"
@@ -9,6 +10,7 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/desktop/zo_kolvane.h"
 #include "tools/editors/zo_baseed.h"
 
 namespace
@@ -68,11 +70,33 @@ void choosepicture(const pictureslot &s)
         zo_bitmap_free(picture); // not taken (no height picture yet): nobody else holds it
 }
 
+// The slot's picture edited in the paint program, which owns it from the call on and
+// answers the picture to keep (possibly another record); the slot takes the answer
+// through its setter, and a picture the slot refuses is freed here.
+void paintpicture(const pictureslot &s)
+{
+    zo_tbitmap *picture = *s.field;
+    *s.field = nullptr;
+    zo_tbitmap *answer = zo_kolvane_main(picture);
+    s.set(answer);
+    if (s.get() != answer)
+        zo_bitmap_free(answer); // not taken (no height picture yet): nobody else holds it
+}
+
 // Small copies of the slots' pictures for the window, made again when a slot changes.
 struct thumbnail {
     zo_tbitmap *source = nullptr;
     zo_tbitmap *small = nullptr;
 };
+
+// Drops a thumbnail whose picture may have changed in place or been replaced by one at
+// the same address.
+void forgetthumbnail(thumbnail &t)
+{
+    zo_bitmap_free(t.small);
+    t.small = nullptr;
+    t.source = nullptr;
+}
 
 void drawthumbnails(zo_twbwindow *window, thumbnail (&thumbs)[4])
 {
@@ -140,9 +164,11 @@ int32_t zo_groundgenerator_launch()
         for (const pictureslot &s : kSlots)
             if (zo_winbox_windowtestressource(w, s.button))
                 choosepicture(s);
-        // the black boxes open the paint tool once the engine has one
-        for (const pictureslot &s : kSlots)
-            zo_winbox_windowtestressource(w, s.box);
+        for (int32_t k = 0; k < 4; k++)
+            if (zo_winbox_windowtestressource(w, kSlots[k].box)) {
+                paintpicture(kSlots[k]);
+                forgetthumbnail(thumbs[k]);
+            }
         // the generated scene becomes the editor's current scene, replacing (and
         // freeing) the one it had
         if (zo_winbox_windowtestressource(w, "Generate") && ptr_tgroundgenerator->height) {

@@ -1,8 +1,10 @@
 // The ground generator's window on the headless toolkit: scripted clicks on its
-// buttons and options, the file selector answered by a hook, and the generator's state
-// seen through a ground file saved from the window before it closes.
+// buttons and options, the file selector answered by a hook, the paint program opened
+// on a slot (its clicks queued by the request hook), and the generator's state seen
+// through a ground file saved from the window before it closes.
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "engine/3d/scene/zo_scn3d.h"
@@ -11,6 +13,7 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/winbox/tests/winbox_select_fixture.h"
+#include "tools/desktop/zo_kolvane.h"
 #include "tools/editors/zo_baseed.h"
 
 namespace
@@ -68,6 +71,11 @@ protected:
         zo_winbox_windowcreatecheckboxressource(w, "Lightning", "Lightning", 112, 74, 2, 0,
                                                 &scratch, 0);
         zo_winbox_windowcreatecheckboxressource(w, "World", "World", 2, 75, 1, 0, &scratch, 0);
+        for (const auto &b : {std::pair{"Heightbox", 4},
+                              {"Groundbox", 41},
+                              {"Heightceilingbox", 79},
+                              {"Groundceilingbox", 117}})
+            zo_winbox_windowcreateblackboxressource(w, b.first, "", b.second, 5, 32, 32, 0);
         return w;
     }
     // Queues clicks on the named resources, in order, then lets the input run out (the
@@ -183,4 +191,92 @@ TEST_F(GroundDialogTest, GenerateReplacesTheEditorsSceneAndFreesTheOldOne)
     ASSERT_NE(zo_baseed_getptrscn3d(), nullptr);
     EXPECT_EQ(ptr_tbaseed->currentobject, 0) << "a new current scene has no current object";
     EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << "the previous scene was freed";
+}
+
+namespace
+{
+
+// The paint program's requests: each runs the next step (answer 0 Ok, -1 Cancel); past
+// the steps Ok.
+std::vector<std::function<int32_t()>> g_paintsteps;
+size_t g_paintstep = 0;
+int32_t paintRequest()
+{
+    if (g_paintstep < g_paintsteps.size())
+        return g_paintsteps[g_paintstep++]();
+    return 0;
+}
+
+// Where the dialog's "Save" button lies, for a click queued while the paint program runs.
+struct ScreenPoint {
+    int32_t x, y;
+};
+
+} // namespace
+
+TEST_F(GroundDialogTest, APaintedSlotHoldsThePictureThePaintProgramAnswers)
+{
+    writepicture("paint.kvx", 20); // grey 60
+    zo_plugin_callbackinsert("zo_winbox_requestcb", (zo_tfunction)&paintRequest);
+    zo_twbwindow *w = dialog();
+    const ScreenPoint save = {zo_winbox_windowgetrealposxressource(w, "Save") + 8,
+                              zo_winbox_windowgetrealposyressource(w, "Save") + 8};
+    zo_winbox_windowkill(w);
+
+    // Clicks on the paint program's own buttons, then (once it has quit) on the
+    // dialog's "Save", whose file shows the slot.
+    auto paintclicks = [](std::vector<const char *> names) {
+        return [names] {
+            for (const char *name : names)
+                EXPECT_TRUE(zotest::clickRessource(ptr_tkolvane->window, name)) << name;
+            return -1;
+        };
+    };
+    auto quitthensave = [save] {
+        zotest::inputWait(2);
+        zotest::inputClick(save.x, save.y);
+        return 0;
+    };
+    struct Case {
+        const char *name;
+        std::vector<std::function<int32_t()>> steps;
+        std::deque<std::string> files;
+        int32_t side, level; // of the height picture kept
+    };
+    const Case cases[] = {
+        // the picture handed in is freed by "Load", which answers the file's picture
+        {"load", {paintclicks({"Load"}), quitthensave}, {"paint.kvx", "state.gnd"}, 32, 60},
+        // "New picture" (Ok, sizes kept) frees it for a black one of the screen's size
+        {"new picture",
+         {paintclicks({"New"}), [] { return 0; }, quitthensave},
+         {"state.gnd"},
+         1024,
+         0},
+        // an undo after a size change answers the undo copy
+        {"undo", {paintclicks({"Set size", "Undo"}), quitthensave}, {"state.gnd"}, 16, 100},
+    };
+    run({}); // warm-up: the toolkit's first window makes its lasting buffers
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_paintsteps = c.steps;
+        g_paintstep = 0;
+        g_files = c.files;
+        const int32_t blocks = zo_lowmem_getnbusedblock();
+        zo_groundgenerator_setbitmapheight(grey(16, 100));
+        run({"Heightbox"});
+        EXPECT_EQ(g_paintstep, c.steps.size()) << "every step ran";
+        EXPECT_TRUE(g_files.empty()) << "the state was saved";
+        EXPECT_EQ(zo_groundgenerator_getbitmapheight(), nullptr) << "closing released it";
+        // the picture handed in, what the program made and the answer are all freed,
+        // with the slot or on leaving
+        EXPECT_EQ(zo_lowmem_getnbusedblock(), blocks) << "nothing leaked";
+        zo_groundgenerator_load("state.gnd");
+        zo_tbitmap *height = zo_groundgenerator_getbitmapheight();
+        ASSERT_NE(height, nullptr);
+        EXPECT_EQ(zo_bitmap_getsizex(height), c.side);
+        int32_t a, r, g, b;
+        zo_bitmap_getpixel(height, 3, 3, &a, &r, &g, &b);
+        EXPECT_EQ(r, c.level);
+        zo_groundgenerator_free();
+    }
 }

@@ -5,6 +5,7 @@
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/media/zo_mouse.h"
+#include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
@@ -507,6 +508,16 @@ static void editor_appendref(zo_tgrapheditor *g, int32_t from)
     zo_grapheditor_refproperty(g, to);
 }
 
+// A copy of picture index goes to the paint program, which owns it from then on; the
+// picture it answers replaces the chosen one, whose users are left without picture, at
+// the end of the list (or in the slot of a picture of its name).
+static void editor_editbitmap(zo_tgrapheditor *g, int32_t index)
+{
+    zo_tbitmap *edited = zo_kolvane_main(zo_bitmap_copy(g->bitmaps[index]));
+    zo_grapheditor_deletebitmap(g, index);
+    zo_grapheditor_insertbitmap(g, edited);
+}
+
 void zo_grapheditor_menucommand(zo_tgrapheditorwindow *e, int32_t code)
 {
     if (!e || !e->graph)
@@ -559,6 +570,10 @@ void zo_grapheditor_menucommand(zo_tgrapheditorwindow *e, int32_t code)
     case EDITOR_BITMAPDELETE:
         while ((i = zo_grapheditor_selectbitmap(g, "Select bitmap to delete")) >= 0)
             zo_grapheditor_deletebitmap(g, i);
+        return;
+    case EDITOR_BITMAPEDIT:
+        while ((i = zo_grapheditor_selectbitmap(g, "Select bitmap")) >= 0)
+            editor_editbitmap(g, i);
         return;
     case EDITOR_PLUGINLOAD:
         zo_orvandel_pluginload();

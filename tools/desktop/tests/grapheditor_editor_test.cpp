@@ -3,6 +3,8 @@
 // from a corner, reference and picture commands, the property scan, and Load.
 #include "tools/desktop/tests/grapheditor_fixture.h"
 
+#include <algorithm>
+
 #include "engine/data/zo_field.h"
 #include "engine/files/zo_file.h"
 #include "engine/picture/zo_bitmap.h"
@@ -354,6 +356,30 @@ TEST_F(GraphEditorLoopTest, PictureDeleteRepeatsAndInsertTakesTheLoadedPicture)
     EXPECT_EQ(g->node[0].bitmap, 0) << "renumbered";
     EXPECT_EQ(dialogs().titles.back(), "Select bitmap to delete");
     zo_file_kill("sun.kvx");
+}
+
+TEST_F(GraphEditorLoopTest, EditingPictureZeroOfThreeLeavesItLastAndItsUsersWithout)
+{
+    zo_tgrapheditor *g = start();
+    for (const char *name : {"sun", "moon", "star"})
+        zo_grapheditor_insertbitmap(g, zo_bitmap_create(name, 4, 4, 32));
+    g->bitmap = 0;
+    addNode(g, "a", 0, 0)->bitmap = 0;
+    addNode(g, "b", 0, 100)->bitmap = 2;
+    zo_grapheditor_insertevent(g);
+    zo_grapheditor_getindexedevent(g, 0)->bitmap = 0;
+    dialogs().choices = {0}; // then the selector is closed
+    dialogs().request = 0;   // the paint program's quit question answered Ok
+    zo_grapheditor_menucommand(&editor, 515);
+    ASSERT_EQ(g->nbbitmap, 3);
+    EXPECT_STREQ(zo_bitmap_getname(g->bitmaps[0]), "moon");
+    EXPECT_STREQ(zo_bitmap_getname(g->bitmaps[1]), "star");
+    EXPECT_STREQ(zo_bitmap_getname(g->bitmaps[2]), "sun") << "the edited picture comes last";
+    EXPECT_EQ(g->bitmap, -1);
+    EXPECT_EQ(g->node[0].bitmap, -1);
+    EXPECT_EQ(g->node[1].bitmap, 1) << "renumbered";
+    EXPECT_EQ(zo_grapheditor_getindexedevent(g, 0)->bitmap, -1);
+    EXPECT_EQ(std::count(dialogs().titles.begin(), dialogs().titles.end(), "Select bitmap"), 2);
 }
 
 TEST_F(GraphEditorLoopTest, PropertyOpensTheNodeUnderTheClickElseEveryNearLinkHead)

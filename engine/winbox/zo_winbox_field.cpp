@@ -16,10 +16,6 @@
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
 
-// The text editor window of the engine's tools, when they are built in.
-int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32_t x, int32_t y,
-                             int32_t columns, int32_t lines, int32_t options) __attribute__((weak));
-
 namespace
 {
 
@@ -191,19 +187,10 @@ void zo_fielded_save(zo_tfielded *e, const char *path)
     }
 }
 
-// The tools' text editor on a document (the hook when the tools are not built in);
-// 0 when there is no editor to show it.
+// The tools' text editor on a document; 1 once it has run.
 int32_t zo_fielded_textedit(const char *title, zo_ttexteditor **document)
 {
-    if (zo_winbox_texteditor) {
-        zo_winbox_texteditor(title, document, -1, -1, -1, -1, 0);
-        return 1;
-    }
-    zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_texteditorcb);
-    if (!hook)
-        return 0;
-    zo_winbox_hookrunint(hook, title, *document, -1, -1, -1, -1, 0);
-    *document = (zo_ttexteditor *)zo_plugin_callbackgetvoidparameter(1);
+    zo_winbox_texteditor(title, document, -1, -1, -1, -1, 0);
     return 1;
 }
 

@@ -203,23 +203,33 @@ static int32_t windowgetuserposy(zo_twbwindow *window)
 #define ZO_VUBWRAP_DEFINE_winbox(name, fn, kinds, kind)                                            \
     ZO_VUBWRAP_DEFINE(winbox, winbox_scriptsource, name, fn, kinds)
 ZO_WINBOX_SCRIPT(ZO_VUBWRAP_DEFINE_winbox)
-#undef ZO_VUBWRAP_DEFINE_winbox
 
 static const zo_tvubreg winbox_scripttable[] = {
 #define ZO_VUBWRAP_ENTRY_winbox(name, fn, kinds, kind)                                             \
     ZO_VUBWRAP_ENTRY(winbox, "zo_winbox_", name, kind)
-    ZO_WINBOX_SCRIPT(ZO_VUBWRAP_ENTRY_winbox)
-#undef ZO_VUBWRAP_ENTRY_winbox
-};
+    ZO_WINBOX_SCRIPT(ZO_VUBWRAP_ENTRY_winbox)};
 
-// The tools whose script functions come after the text documents' and that the toolkit
+// The text editor's functions, which come after the text documents' (the tools'
+// editor window and its declaration tree).
+// clang-format off
+#define ZO_WINBOX_TEXTEDITORSCRIPT(X) \
+    X(texteditorcreatetreeselect, zo_winbox_texteditorcreatetreeselect, "p", AUTO) \
+    X(texteditor, zo_winbox_texteditor, "tPiiiii", AUTO)
+// clang-format on
+
+ZO_WINBOX_TEXTEDITORSCRIPT(ZO_VUBWRAP_DEFINE_winbox)
+
+static const zo_tvubreg winbox_texteditorscripttable[] = {
+    ZO_WINBOX_TEXTEDITORSCRIPT(ZO_VUBWRAP_ENTRY_winbox)};
+#undef ZO_VUBWRAP_DEFINE_winbox
+#undef ZO_VUBWRAP_ENTRY_winbox
+
+// The tools whose script functions come after the text editor's and that the toolkit
 // does not provide: X(name after "zo_winbox_", result kind). Their entries carry no
 // function and the registration and the name list leave them out, so no script gets an
 // answer from a tool that does not exist; the rows hold their place in the order.
 // clang-format off
 #define ZO_WINBOX_NOTBUILT(X) \
-    X(texteditorcreatetreeselect, VOID) \
-    X(texteditor, INT) \
     X(windoweditor, INT) \
     X(memoryedit, INT)
 // clang-format on
@@ -232,7 +242,8 @@ static const zo_tvubreg winbox_notbuilttable[] = {
 
 // ---------------------------------------------------------------------------
 // Registration in order: the rows above, the text documents' rows (kept by the text
-// document module under the toolkit's names), then the tools not provided.
+// document module under the toolkit's names), the text editor's, then the tools not
+// provided.
 
 // Calls visit(entry) on each entry that has a function, in registration order, until
 // it answers false.
@@ -246,6 +257,7 @@ template <typename F> static void eachscriptentry(F visit)
     const zo_tvubreg *texteditor = zo_winbox_texteditorscripttable(&nbtexteditor);
     const part parts[] = {{winbox_scripttable, std::size(winbox_scripttable)},
                           {texteditor, (size_t)nbtexteditor},
+                          {winbox_texteditorscripttable, std::size(winbox_texteditorscripttable)},
                           {winbox_notbuilttable, std::size(winbox_notbuilttable)}};
     for (const part &p : parts)
         for (size_t i = 0; i < p.count; i++)

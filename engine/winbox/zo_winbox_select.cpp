@@ -12,10 +12,6 @@
 
 static const char winbox_selectsource[] = "zo_winbox_select.cpp";
 
-// The text editor window of the engine's tools; the outline is shown in it.
-int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32_t x, int32_t y,
-                             int32_t columns, int32_t lines, int32_t options) __attribute__((weak));
-
 // Copies at most 511 characters and the terminator; a null source gives "".
 static void select_copy(char *buffer, const char *text)
 {
@@ -401,18 +397,11 @@ void zo_tree_toggle(zo_twinboxtreeselect *list, int32_t i)
         e[j].open = 0;
 }
 
-// The text editor window on the outline; without the tools its hook alone can show it.
-// 1 when a text position was picked, left in the start-up cursor.
+// The text editor window on the outline, in list mode: 1 when a text position was
+// picked, left in the start-up cursor.
 int32_t zo_tree_show(const char *title, zo_ttexteditor **document, int32_t x, int32_t y)
 {
-    if (zo_winbox_texteditor)
-        return zo_winbox_texteditor(title, document, x, y, 48, -1, 2);
-    zo_tplugincallback *hook = zo_winbox_gethook(ZO_HOOK_zo_winbox_texteditorcb);
-    if (!hook)
-        return 0;
-    int32_t answer = zo_winbox_hookrunint(hook, title, *document, x, y, 48, -1, 2);
-    *document = (zo_ttexteditor *)zo_plugin_callbackgetvoidparameter(1);
-    return answer;
+    return zo_winbox_texteditor(title, document, x, y, 48, -1, 2);
 }
 
 } // namespace

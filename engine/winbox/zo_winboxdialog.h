@@ -92,6 +92,23 @@ int32_t zo_winbox_treeselect(zo_twinboxtreeselect *list, const char *title, int3
 void zo_winbox_closetreeselect(zo_twinboxtreeselect *list);
 
 // ---------------------------------------------------------------------------
+// Text editor (the tools' window; options bit 0 read-only, bit 1 list mode)
+
+struct zo_ttexteditor;
+
+// Edits the document in the modal text editor window and writes it back (packed, level
+// 2; "Load" may have replaced it): 0, or 1 after a click on a line in list mode, the
+// clicked position then in the start-up cursor. With the hook zo_winbox_texteditorcb
+// set, the hook runs with the arguments in order and its document slot is written back.
+// A null document answers 0 at once with the first shown position reset.
+int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32_t x, int32_t y,
+                             int32_t columns, int32_t lines, int32_t options);
+// The tree of names a script may refer to (the document's own declarations when it is
+// not null, the project's scripts, fields and graphs, the current base's objects); the
+// caller frees it with zo_winbox_closetreeselect. Null when the toolkit is not installed.
+zo_twinboxtreeselect *zo_winbox_texteditorcreatetreeselect(zo_ttexteditor *document);
+
+// ---------------------------------------------------------------------------
 // Value dialogs: Ok and closing the window keep the edited value; Cancel in modify
 // and floatmodify restores the caller's value and ends, in the others it only puts
 // the caller's value back into the dialog. x = y = -1 centres the window.

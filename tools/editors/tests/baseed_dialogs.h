@@ -32,14 +32,16 @@ struct Asked {
 // number dialog) and the record of every dialog shown.
 struct Dialogs {
     std::deque<std::string> files;
-    std::deque<int32_t> selects;    // index into the offered entries, -1 cancels
-    std::deque<std::string> texts;  // the selector's text output, when it has one
-    std::deque<int32_t> lists;      // list selector answers
-    std::deque<int32_t> numbers;    // number dialog values
-    std::deque<int32_t> requests;   // 0 Ok, -1 Cancel; Ok once used up
+    std::deque<int32_t> selects;   // index into the offered entries, -1 cancels
+    std::deque<std::string> texts; // the selector's text output, when it has one
+    std::deque<int32_t> lists;     // list selector answers
+    std::deque<int32_t> numbers;   // number dialog values
+    std::deque<int32_t> requests;  // 0 Ok, -1 Cancel; Ok once used up
     std::deque<std::string> strings;
     std::function<zo_tfield *(zo_tfield *)> field; // the field editor; keeps the field unset
+    std::function<void(size_t)> beforefile;        // run before the n-th file answer
     std::vector<Asked> asked;
+    size_t fileanswers = 0;
 };
 
 inline Dialogs g;
@@ -63,6 +65,9 @@ inline const char *textparameter(uint32_t slot)
 
 inline int32_t filehook()
 {
+    if (g.beforefile)
+        g.beforefile(g.fileanswers);
+    g.fileanswers++;
     g.asked.push_back({textparameter(0), textparameter(1), {}, 0});
     std::string answer;
     if (!g.files.empty()) {
@@ -73,8 +78,7 @@ inline int32_t filehook()
     return 0;
 }
 
-inline int32_t answerlist(std::deque<int32_t> &queue, const char *title, int32_t flags,
-                          char *text)
+inline int32_t answerlist(std::deque<int32_t> &queue, const char *title, int32_t flags, char *text)
 {
     Asked a{title, "", pending(), flags};
     zo_winbox_freeselect();

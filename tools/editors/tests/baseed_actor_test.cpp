@@ -364,6 +364,45 @@ TEST_F(BaseEditorActorTest, PropertyWindowEditsAndRefusesOutOfRangeAngles)
     EXPECT_EQ(titles(), expect);
 }
 
+// A middle-button drag of dx pixels over several polls at (x, y), then the release.
+void middledrag(int32_t x, int32_t y, int32_t dx)
+{
+    sdk_input_endpoll();
+    sdk_input_move(x, y);
+    sdk_input_endpoll();
+    sdk_input_button(zotest::InputMiddle, 1);
+    sdk_input_endpoll();
+    for (int32_t k = 1; k <= 4; k++) {
+        sdk_input_move(x + dx * k / 4, y);
+        sdk_input_endpoll();
+    }
+    sdk_input_button(zotest::InputMiddle, 0);
+    sdk_input_endpoll();
+    zotest::inputWait(2);
+}
+
+TEST_F(BaseEditorActorTest, MoveDragsTheCurrentAxisThenTheNextAllowedOne)
+{
+    zo_base_insertactor(base, "tree0", 0, 0, 0, 0, 0, 0, 0);
+    session([&](zo_twbwindow *w) {
+        click(w, "Move y"); // axes x and z left
+        click(w, "Move");
+        middledrag(300, 200, 40);  // x
+        middledrag(300, 200, 24);  // then z, y being clear
+        zotest::inputTypeKey('y'); // not allowed: the axis after z, x, stays
+        middledrag(300, 200, 12);
+        zotest::inputTypeKey(27);
+        zotest::inputWait(2);
+        zotest::closeWindow(w);
+    });
+    zo_baseed_actorproperty(base, 0);
+    drain();
+    const Actor a = actorat(base, 0);
+    EXPECT_EQ(a.x, 40.0f + 12.0f) << "the first and the last drag moved x";
+    EXPECT_EQ(a.y, 0.0f) << "y was not allowed";
+    EXPECT_EQ(a.z, 24.0f) << "the second drag moved z";
+}
+
 TEST_F(BaseEditorActorTest, EditingAFieldLeftEmptyLeavesNone)
 {
     zo_base_insertactor(base, "tree0", 0, 0, 0, 0, 0, 0, 0);

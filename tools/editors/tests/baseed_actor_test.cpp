@@ -7,6 +7,7 @@
 #include "engine/3d/world/zo_model.h"
 #include "engine/base/zo_actor.h"
 #include "engine/base/zo_base_run.h"
+#include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
@@ -401,6 +402,40 @@ TEST_F(BaseEditorActorTest, MoveDragsTheCurrentAxisThenTheNextAllowedOne)
     EXPECT_EQ(a.x, 40.0f + 12.0f) << "the first and the last drag moved x";
     EXPECT_EQ(a.y, 0.0f) << "y was not allowed";
     EXPECT_EQ(a.z, 24.0f) << "the second drag moved z";
+}
+
+TEST_F(BaseEditorActorTest, ClassSelectOffersScriptNamesAndTakesTheAnswer)
+{
+    zo_base_insertactor(base, "tree0", 0, 0, 0, 0, 0, 0, 0);
+    zo_actor_setclassname(zo_base_getindexedactor(base, 0), "old");
+    for (const char *file : {"scripts/hero.vub", "villain.vub"}) {
+        zo_baseed_insertbasic();
+        zo_winbox_texteditorsetname(zo_baseed_getindexedbasic(zo_baseed_getnbbasic() - 1), file);
+    }
+    g.selects = {-1, -1};
+    g.texts = {"typed", ""};
+    session([&](zo_twbwindow *w) {
+        click(w, "Classselect");
+        click(w, "Classselect");
+        zotest::closeWindow(w);
+    });
+    zo_baseed_actorproperty(base, 0);
+    drain();
+    ASSERT_EQ(g.asked.size(), 2u);
+    EXPECT_EQ(g.asked[0].title, "Select class");
+    EXPECT_EQ(g.asked[0].entries, (std::vector<std::string>{"hero", "villain"}));
+    EXPECT_STREQ(zo_actor_getclassname(zo_base_getindexedactor(base, 0)), "")
+        << "the empty second answer empties the class";
+    g = Dialogs{};
+    g.selects = {-1};
+    g.texts = {"typed"};
+    session([&](zo_twbwindow *w) {
+        click(w, "Classselect");
+        zotest::closeWindow(w);
+    });
+    zo_baseed_actorproperty(base, 0);
+    drain();
+    EXPECT_STREQ(zo_actor_getclassname(zo_base_getindexedactor(base, 0)), "typed");
 }
 
 TEST_F(BaseEditorActorTest, EditingAFieldLeftEmptyLeavesNone)

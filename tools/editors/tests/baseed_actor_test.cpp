@@ -438,6 +438,48 @@ TEST_F(BaseEditorActorTest, ClassSelectOffersScriptNamesAndTakesTheAnswer)
     EXPECT_STREQ(zo_actor_getclassname(zo_base_getindexedactor(base, 0)), "typed");
 }
 
+TEST_F(BaseEditorActorTest, CommonButtonsMoveTheActorAndTheCamera)
+{
+    zo_base_insertactor(base, "tree0", 0, 5, 6, 7, 0, 0, 0);
+    struct Case {
+        const char *button;
+        int32_t cursormode;
+        bool floor;
+        Actor actor;     // where the actor ends
+        float camera[3]; // the base camera after closing
+    };
+    const Case cases[] = {
+        {"Goto camera", 0, false, {"tree0", 100, -50, 300, 0, 0, 0}, {100, -50, 300}},
+        {"Locate", 0, false, {"tree0", 5, 6, 7, 0, 0, 0}, {5, 6, 7}},
+        {"Find floor", 0, false, {"tree0", 5, 6, 7, 0, 0, 0}, {100, -50, 300}},
+        {"Find floor", 0, true, {"tree0", 5, 40, 7, 0, 0, 0}, {100, -50, 300}},
+        {"Cursor cast", 0, false, {"tree0", 5, 6, 7, 0, 0, 0}, {100, -50, 300}},
+        {"Cursor cast", 1, false, {"tree0", -1, -2, -3, 0, 0, 0}, {100, -50, 300}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.floor ? " over a floor" : ""));
+        zo_tactor *a = zo_base_getindexedactor(base, 0);
+        zo_actor_setfirstpos(a, 5, 6, 7);
+        zo_base_setcamerapos(base, 100.0f, -50.0f, 300.0f);
+        zo_baseed_setcursormode(c.cursormode);
+        zo_baseed_setcursorpos(-1, -2, -3);
+        g_hasfloor = c.floor;
+        g_floor = 40.0f;
+        session([&](zo_twbwindow *w) {
+            click(w, c.button);
+            zotest::closeWindow(w);
+        });
+        zo_baseed_actorproperty(base, 0);
+        drain();
+        EXPECT_TRUE(actorat(base, 0) == c.actor);
+        float x, y, z;
+        zo_base_getcamerapos(base, &x, &y, &z);
+        EXPECT_EQ(x, c.camera[0]);
+        EXPECT_EQ(y, c.camera[1]);
+        EXPECT_EQ(z, c.camera[2]);
+    }
+}
+
 TEST_F(BaseEditorActorTest, EditingAFieldLeftEmptyLeavesNone)
 {
     zo_base_insertactor(base, "tree0", 0, 0, 0, 0, 0, 0, 0);

@@ -125,26 +125,26 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(setptrbase, zo_baseed_setptrbase, "p", INT) \
     B(gethelpermodel, zo_baseed_gethelpermodel, "", VOID) \
     B(sethelpermodel, zo_baseed_sethelpermodel, "o", INT) \
-    N(newbase, VOID) \
-    N(setbasename, INT) \
-    N(loadbase, VOID) \
-    N(safeloadbase, VOID) \
-    N(savebase, INT) \
-    N(saveasbase, INT) \
-    N(mergebase, INT) \
-    N(closebase, INT) \
-    N(editbasefield, INT) \
-    N(importbasefield, INT) \
-    N(exportbasefield, INT) \
-    N(exit, INT) \
-    N(insertworld3d, INT) \
-    N(insertvuz, INT) \
-    N(loadhelpermodel, INT) \
+    B(newbase, zo_baseed_newbase, "p", VOID) \
+    B(setbasename, zo_baseed_setbasename, "o", INT) \
+    B(loadbase, zo_baseed_loadbase, "pt", VOID) \
+    B(safeloadbase, zo_baseed_safeloadbase, "pt", VOID) \
+    B(savebase, zo_baseed_savebase, "o", INT) \
+    B(saveasbase, zo_baseed_saveasbase, "ot", INT) \
+    B(mergebase, zo_baseed_mergebase, "ot", INT) \
+    B(closebase, zo_baseed_closebase, "p", INT) \
+    B(editbasefield, zo_baseed_editbasefield, "o", INT) \
+    B(importbasefield, zo_baseed_importbasefield, "o", INT) \
+    B(exportbasefield, zo_baseed_exportbasefield, "o", INT) \
+    B(exit, zo_baseed_exit, "", INT) \
+    B(insertworld3d, zo_baseed_insertworld3d, "o", INT) \
+    B(insertvuz, zo_baseed_insertvuz, "o", INT) \
+    B(loadhelpermodel, zo_baseed_loadhelpermodel, "", INT) \
     B(update, zo_baseed_update, "p", INT) \
-    N(importassetfromscn3d, INT) \
-    N(optimizeanim, INT) \
-    N(optimizetexture, INT) \
-    N(generategeom, INT) \
+    B(importassetfromscn3d, zo_baseed_importassetfromscn3d, "oo", INT) \
+    B(optimizeanim, zo_baseed_optimizeanim, "o", INT) \
+    B(optimizetexture, zo_baseed_optimizetexture, "o", INT) \
+    B(generategeom, zo_baseed_generategeom, "o", INT) \
     B(getcursorpos, zo_baseed_getcursorpos, "III", INT) \
     B(setcursorpos, zo_baseed_setcursorpos, "iii", INT) \
     B(updatecursorpos, zo_baseed_updatecursorpos, "p", INT) \
@@ -184,12 +184,12 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(pathfindautolink, INT) \
     N(pathfindcleanup, INT) \
     N(pathfindbuildway, INT) \
-    N(insertactor, INT) \
-    N(deleteactor, INT) \
-    N(copyactor, INT) \
-    N(copymultipleactor, INT) \
-    N(actorproperty, INT) \
-    N(actoreditfield, INT) \
+    B(insertactor, zo_baseed_insertactor, "o", INT) \
+    B(deleteactor, zo_baseed_deleteactor, "o", INT) \
+    B(copyactor, zo_baseed_copyactor, "oi", INT) \
+    B(copymultipleactor, zo_baseed_copymultipleactor, "oi", INT) \
+    B(actorproperty, zo_baseed_actorproperty, "oi", INT) \
+    B(actoreditfield, zo_baseed_actoreditfield, "oi", INT) \
     N(insertlight, INT) \
     N(deletelight, INT) \
     N(loadlight, INT) \
@@ -200,9 +200,9 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(insertshadow, INT) \
     N(deleteshadow, INT) \
     N(shadowproperty, INT) \
-    N(insertbitmap, INT) \
-    N(deletebitmap, INT) \
-    N(editbitmap, INT) \
+    B(insertbitmap, zo_baseed_insertbitmap, "o", INT) \
+    B(deletebitmap, zo_baseed_deletebitmap, "o", INT) \
+    B(editbitmap, zo_baseed_editbitmap, "oi", INT) \
     N(pathinsert, INT) \
     N(pathimport, INT) \
     N(pathdelete, INT) \

@@ -223,6 +223,139 @@ int32_t zo_baseed_dampturn(int32_t value);
 // The speed after the key ('+' 2s + 1, '-' half); other keys keep it.
 float zo_baseed_speedkey(float speed, int32_t key);
 
+// Level files (zo_baseed_file.cpp). None makes the answered base current: the caller
+// does. An empty name asks in the file dialog; a cancelled dialog changes nothing. The
+// base file name follows the last load (also a failed one) or save as, and empties when
+// the editor frees the base it was given.
+// newbase frees the given base and answers a new one with an empty world3d.
+zo_tbase *zo_baseed_newbase(zo_tbase *base);
+void zo_baseed_setbasename(zo_tbase *base); // "Base name"
+// The loads free the given base once a file is chosen and answer the loaded one (null
+// when it did not load); cancelled, they answer the given base untouched. safeload
+// drops the loaded base's script package.
+zo_tbase *zo_baseed_loadbase(zo_tbase *base, const char *name);
+zo_tbase *zo_baseed_safeloadbase(zo_tbase *base, const char *name);
+// Saves over the base file (first copied to ".bak") when it exists with bytes, else as
+// save as. A save that fails is named in red on the console; save as then keeps the
+// previous base file name.
+void zo_baseed_savebase(zo_tbase *base);
+void zo_baseed_saveasbase(zo_tbase *base, const char *name);
+void zo_baseed_mergebase(zo_tbase *base, const char *name); // names not yet present
+void zo_baseed_closebase(zo_tbase *base);
+// The base field in the field editor ("Base field"); left empty it becomes none. 0.
+int32_t zo_baseed_editbasefield(zo_tbase *base);
+// The keys of the chosen editor field ("Select field") into a new base field: their
+// count, -1 when cancelled, 0 for a null base.
+int32_t zo_baseed_importbasefield(zo_tbase *base);
+// The base field's keys into a new editor field appended last, in place of the first
+// editor field of the same baseed_field name: their count, 0 for a null base.
+int32_t zo_baseed_exportbasefield(zo_tbase *base);
+// A world3d file ("Select world3d") into the base; the working directory is current
+// again afterwards.
+void zo_baseed_insertworld3d(zo_tbase *base);
+// The bytes of a packed script file ("Select packed vuz") become the base's package;
+// the old package goes only once a new file was read whole.
+void zo_baseed_insertvuz(zo_tbase *base);
+void zo_baseed_loadhelpermodel(); // "Load helper model"; null when it does not load
+// Deletes the plug-ins (last first), frees helper model, base, world3d and scene.
+void zo_baseed_exit();
+// Field helpers of the editor's dialogs: a field with no key, graph or text counts as
+// empty (null too); copykeys appends every key of source (name, value, control) and
+// answers their count; editfield runs the field editor with the project's pick tree on
+// the field (a new one for null) and answers it, or null after freeing it when empty;
+// selectfield picks an editor field by its baseed_field name ("Select field", sorted):
+// its index or -1.
+int32_t zo_baseed_fieldisempty(zo_tfield *field);
+int32_t zo_baseed_copyfieldkeys(zo_tfield *destination, zo_tfield *source);
+zo_tfield *zo_baseed_editfield(zo_tfield *field, const char *title);
+int32_t zo_baseed_selectfield();
+
+// Asset import and optimisation (zo_baseed_import.cpp). The import reads the scene's
+// objects named light_*, actor-name-model, path-name-key (keys 0 to 65535),
+// pathfind-name-node and eventbox_* (ASCII case ignored) into the base, asking for a
+// scene when none is given, and frees the scene it was handed.
+void zo_baseed_importassetfromscn3d(zo_tbase *base, zo_tscn3d *scene);
+int32_t zo_baseed_optimizeanim(zo_tbase *base);    // 0
+int32_t zo_baseed_optimizetexture(zo_tbase *base); // -1 when cancelled
+int32_t zo_baseed_generategeom(zo_tbase *base);    // -1 when cancelled
+
+// Shared editing procedures of the object editors (zo_baseed_edit.cpp).
+struct zo_twbwindow;
+typedef const char *(*zo_tbaseednamefn)(zo_tbase *base, int32_t index);
+enum {
+    ZO_BASEED_DRAGNONE = 6, // drag axis states: 0 x, 2 y, 4 z, odd while dragging
+};
+// The names of count objects in the centred selector, sorted: the chosen index or -1.
+int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count,
+                           zo_tbaseednamefn name);
+// model followed by the first n (0 to 65535) no actor is named after (case ignored);
+// name holds 512 bytes. When every n is taken it holds model + "65535".
+void zo_baseed_numberedname(zo_tbase *base, const char *model, char *name);
+// Where a new object goes: cursor mode 1 the 3D cursor; mode 0 where a thin cylinder
+// cast 32767 ahead of the camera stops, else the floor straight below the camera (at
+// its x and z), else the camera.
+void zo_baseed_getinsertionpoint(zo_tbase *base, int32_t mode, float *x, float *y, float *z);
+// One cast 32767 ahead of the camera: 1 and the stop point on a hit, else 0.
+int32_t zo_baseed_castahead(zo_tbase *base, float *x, float *y, float *z);
+// A cast 32768 straight down from the point: 1 and the floor's y on a hit, else 0.
+int32_t zo_baseed_findfloor(zo_tbase *base, float x, float y, float z, float *floory);
+// Property windows: open (centred, with the base camera copied into the editor's when
+// takecamera), wait (-1 once closed), changed (desktop redrawn, background refreshed),
+// close (with restorescene every actor shown and the editor camera given to the base).
+zo_twbwindow *zo_baseed_propertyopen(zo_tbase *base, const char *title, int32_t w, int32_t h,
+                                     int32_t takecamera);
+int32_t zo_baseed_propertywait(zo_twbwindow *window);
+void zo_baseed_propertychanged(zo_twbwindow *window);
+void zo_baseed_propertyclose(zo_tbase *base, zo_twbwindow *window, int32_t restorescene);
+// Mouse drag mode until Escape: the middle button drags the current axis of the mask
+// (bits x, y, z) through apply (axis 0 to 2, the pointer's horizontal movement), the
+// other buttons and the wheel fly the camera, the pointer turns it; 'x', 'y', 'z' pick
+// an allowed axis, '+' and '-' change the speed. dropkey drops one pending key first.
+typedef void (*zo_tbaseeddragfn)(zo_tbase *base, void *user, int32_t axis, int32_t delta);
+void zo_baseed_dragmode(zo_tbase *base, int32_t mask, zo_tbaseeddragfn apply, void *user,
+                        int32_t dropkey);
+// The axis states: the first allowed axis; the axis after a key (unchanged unless the
+// key names an allowed axis); after a drag ends, the next allowed axis (DRAGNONE when
+// none), an even state unchanged.
+int32_t zo_baseed_dragfirstaxis(int32_t mask);
+int32_t zo_baseed_dragkeyaxis(int32_t axis, int32_t mask, int32_t key);
+int32_t zo_baseed_dragnextaxis(int32_t axis, int32_t mask);
+// Common buttons: goto camera (the editor camera from the base, its position answered),
+// locate (the editor camera moved to the point and given to the base), cursor cast
+// (mode 1 the cursor, mode 0 a cast ahead: 1 and the point, else 0).
+void zo_baseed_gotocamera(zo_tbase *base, float *x, float *y, float *z);
+void zo_baseed_locate(zo_tbase *base, float x, float y, float z);
+int32_t zo_baseed_cursorcast(zo_tbase *base, float *x, float *y, float *z);
+
+// Actors (zo_baseed_actor.cpp). Index -1 asks with a pick list; a null base, a cancel
+// or an index out of range does nothing.
+void zo_baseed_insertactor(zo_tbase *base);
+void zo_baseed_deleteactor(zo_tbase *base);
+void zo_baseed_copyactor(zo_tbase *base, int32_t index);
+void zo_baseed_copymultipleactor(zo_tbase *base, int32_t index);
+void zo_baseed_actorproperty(zo_tbase *base, int32_t index);
+void zo_baseed_actoreditfield(zo_tbase *base, int32_t index);
+// The actor window's own copies of what it shows.
+struct zo_tbaseedactorwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    char classname[ZO_BASEED_TEXTSIZE];
+    char model[ZO_BASEED_TEXTSIZE];
+    int32_t pos[3]; // first position cut toward zero
+    int32_t ang[3];
+    int32_t mask; // move axes, bits x, y, z
+};
+struct zo_tactor;
+void zo_baseed_actorwindowread(zo_tactor *actor, zo_tbaseedactorwindow *values);
+// The "Actor property" window with its resources bound to values (the base camera taken
+// into the editor's); null without the toolkit.
+zo_twbwindow *zo_baseed_actorwindowcreate(zo_tbase *base, zo_tbaseedactorwindow *values);
+
+// Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
+// until cancelled, the material dialog of one (-1 picks it).
+void zo_baseed_insertbitmap(zo_tbase *base);
+void zo_baseed_deletebitmap(zo_tbase *base);
+void zo_baseed_editbitmap(zo_tbase *base, int32_t index);
+
 // Script registration: the editor's 280 names in their order; a null class registers
 // into the global table. Rows of operations not built carry no function and are left
 // out of the registration.

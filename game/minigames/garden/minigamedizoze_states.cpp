@@ -36,6 +36,8 @@ const char *const kTutorialPages[] = {"GL_SP_HELP1", "GL_SP_HELP2", "GL_SP_HELP3
                                       "GL_SP_HELP5", "GL_SP_HELP6", "GL_SP_HELP7"};
 const Color kPanelColour = {60, 32, 3, 255};
 const float kAnnouncementReach = 350.0f;
+// Screen units kept free inside each side of an unlock board.
+const float kUnlockBoardMargin = 6.0f;
 
 Profile *profile()
 {
@@ -224,62 +226,61 @@ void MiniGameDizoze::DeleteAnnouncement()
     mSecondLabel = nullptr;
 }
 
-void MiniGameDizoze::CreateFirstUnlockMessage(const WEString &textId)
+// One line of the unlock announcement: its board fading in over `seconds` around
+// (128, boardY), and its text fading in at `fadeSpeed` on the line at labelY. A text
+// wider than its board is narrowed to fit inside it.
+static void unlockMessage(WGScreen *screen, const WEString &textId, const char *name,
+                          float boardY, float seconds, float labelY, float fadeSpeed,
+                          WEPicture **board, WGLabel **label)
 {
-    mFirstBoard = new WEPicture;
-    mFirstBoard->SetSprite((char *)"UnlockBoard");
-    mFirstBoard->SetCenterPosition(zo_vector2d(128.0f, 33.5f));
-    mFirstBoard->SetAlpha(0);
-    mFirstBoard->SetZOrder(depth(19));
-    mFirstBoard->InitFade(true, 1.5f, 0, 255);
+    const zo_vector2d glyph(15.0f, 25.0f);
+    *board = new WEPicture;
+    (*board)->SetSprite((char *)"UnlockBoard");
+    (*board)->SetCenterPosition(zo_vector2d(128.0f, boardY));
+    (*board)->SetAlpha(0);
+    (*board)->SetZOrder(depth(19));
+    (*board)->InitFade(true, seconds, 0, 255);
     WGLabelDesc desc;
-    desc.name = "FirstUnlockLabel";
+    desc.name = name;
     desc.textID = textId;
     desc.fontName = "FontGeneral";
-    desc.fontSize = zo_vector2d(15.0f, 25.0f);
+    desc.fontSize = glyph;
     desc.alignment = 1;
     desc.fadeIn = 1;
-    desc.fadeSpeed = 0.15f;
+    desc.fadeSpeed = fadeSpeed;
     desc.italicOffset = -3.0f;
     desc.symbolSpacing = -2.5f;
     desc.shadow = 0;
     desc.x = 0.0f;
-    desc.y = 19.0f;
+    desc.y = labelY;
     desc.z = depth(17);
-    mFirstLabel = new WGLabel;
-    mFirstLabel->Create(&desc);
-    mFirstLabel->SetWidth(256.0f);
-    if (mMainScreen)
-        mMainScreen->AddWidget(mFirstLabel);
+    *label = new WGLabel;
+    (*label)->Create(&desc);
+    // the board's inner room: its width less the frame and the italic slant on each side
+    const float room = (*board)->GetWidth() - 2.0f * kUnlockBoardMargin;
+    for (int i = 0; i < 4 && room > 0.0f; i++) {
+        (*label)->AdaptWidthAndHeight();
+        const float width = (*label)->GetWidth();
+        if (width <= room)
+            break;
+        const zo_vector2d size = (*label)->GetCurrentCharSize();
+        (*label)->SetFontSize(zo_vector2d(size.x * room / width, size.y));
+    }
+    (*label)->SetWidth(256.0f);
+    if (screen)
+        screen->AddWidget(*label);
+}
+
+void MiniGameDizoze::CreateFirstUnlockMessage(const WEString &textId)
+{
+    unlockMessage(mMainScreen, textId, "FirstUnlockLabel", 33.5f, 1.5f, 19.0f, 0.15f,
+                  &mFirstBoard, &mFirstLabel);
 }
 
 void MiniGameDizoze::CreateSecondUnlockMessage(const WEString &textId)
 {
-    mSecondBoard = new WEPicture;
-    mSecondBoard->SetSprite((char *)"UnlockBoard");
-    mSecondBoard->SetCenterPosition(zo_vector2d(128.0f, 224.0f));
-    mSecondBoard->SetAlpha(0);
-    mSecondBoard->SetZOrder(depth(19));
-    mSecondBoard->InitFade(true, 0.5f, 0, 255);
-    WGLabelDesc desc;
-    desc.name = "SecondUnlockLabel";
-    desc.textID = textId;
-    desc.fontName = "FontGeneral";
-    desc.fontSize = zo_vector2d(15.0f, 25.0f);
-    desc.alignment = 1;
-    desc.fadeIn = 1;
-    desc.fadeSpeed = 0.5f;
-    desc.italicOffset = -3.0f;
-    desc.symbolSpacing = -2.5f;
-    desc.shadow = 0;
-    desc.x = 0.0f;
-    desc.y = 209.0f;
-    desc.z = depth(17);
-    mSecondLabel = new WGLabel;
-    mSecondLabel->Create(&desc);
-    mSecondLabel->SetWidth(256.0f);
-    if (mMainScreen)
-        mMainScreen->AddWidget(mSecondLabel);
+    unlockMessage(mMainScreen, textId, "SecondUnlockLabel", 224.0f, 0.5f, 209.0f, 0.5f,
+                  &mSecondBoard, &mSecondLabel);
 }
 
 // ---- the frame ----

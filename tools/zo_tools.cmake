@@ -9,7 +9,10 @@ file(GLOB zo_tools_editors CONFIGURE_DEPENDS ${zo_tools_root}/editors/*.cpp)
 set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_grapheditor.cpp
     ${zo_tools_root}/desktop/zo_grapheditor_chunck.cpp
+    ${zo_tools_root}/desktop/zo_grapheditor_display.cpp
+    ${zo_tools_root}/desktop/zo_grapheditor_editor.cpp
     ${zo_tools_root}/desktop/zo_grapheditor_script.cpp
+    ${zo_tools_root}/desktop/zo_grapheditor_window.cpp
     ${zo_tools_root}/desktop/zo_kolvane.cpp
     ${zo_tools_root}/desktop/zo_kolvane_brush.cpp
     ${zo_tools_root}/desktop/zo_kolvane_colors.cpp

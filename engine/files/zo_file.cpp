@@ -583,6 +583,18 @@ int32_t zo_file_getpos(int32_t handle)
     return f->position;
 }
 
+const uint8_t *zo_file_getmemorybytes(int32_t handle, int32_t *size, int32_t *position)
+{
+    zo_tfile *f = file_usable(handle);
+    zo_tfilememory *m = f && f->kind == ZO_FILE_KINDMEMORY ? file_memory(f) : nullptr;
+    if (!m || !m->buffer)
+        return nullptr;
+    // a read stops at the handle's size and at what the memory file holds now
+    *size = f->size < m->size ? f->size : m->size;
+    *position = f->position;
+    return m->buffer;
+}
+
 void zo_file_resetcache(int32_t handle)
 {
     zo_tfile *f = file_usable(handle);

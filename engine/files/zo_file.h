@@ -40,6 +40,7 @@ struct zo_tfileglobal {
     zo_tfilememory *filememory;
     int32_t nbfilechunck;
     zo_tfilechunck *filechunck;
+    int32_t filechunckcapacity; // cells allocated for filechunck; freed when it empties
     int32_t cachesize;
 };
 
@@ -69,6 +70,10 @@ int32_t zo_file_write(int32_t handle, const void *buffer, int32_t bytes);
 int32_t zo_file_writecpu(int32_t handle, void *buffer, int32_t bytes);
 void zo_file_seek(int32_t handle, int32_t offset, int32_t mode);
 int32_t zo_file_getpos(int32_t handle);
+// The bytes of a handle open on a memory file, as far as a read can reach them (*size
+// bytes from offset 0), and the handle's position; null for every other kind of handle.
+// Valid until the memory file changes.
+const uint8_t *zo_file_getmemorybytes(int32_t handle, int32_t *size, int32_t *position);
 void zo_file_resetcache(int32_t handle);
 // Sets zo_file_error to -1 when the handle had failed or the file could not be put in
 // place; a file written through a failed handle is not replaced (the old one stays).

@@ -51,12 +51,18 @@ static int32_t chunck_canwrite(int32_t file)
     return chunck_hasflag(file, ZO_FILECHUNCK_WRITE);
 }
 
+// The stack keeps its cells while chunks open and close inside one another and is freed
+// when the last one closes, so nesting costs no allocation per chunk.
 static void chunck_push(int32_t flags, int32_t start, int32_t end, int32_t size, int32_t file)
 {
     zo_tfileglobal *g = ptr_tfileglobal;
-    zo_tfilechunck *e = (zo_tfilechunck *)zo_array_insertcelldebug(
-        &g->nbfilechunck, (void **)&g->filechunck, (int32_t)sizeof(zo_tfilechunck), g->nbfilechunck,
-        __FILE__, __LINE__);
+    if (g->nbfilechunck >= g->filechunckcapacity) {
+        int32_t capacity = g->filechunckcapacity < 8 ? 8 : g->filechunckcapacity * 2;
+        g->filechunck = (zo_tfilechunck *)zo_mem_reallocdebug(
+            g->filechunck, capacity * (int32_t)sizeof(zo_tfilechunck), __FILE__, __LINE__);
+        g->filechunckcapacity = capacity;
+    }
+    zo_tfilechunck *e = &g->filechunck[g->nbfilechunck++];
     e->flags = flags;
     e->start = start;
     e->end = end;
@@ -67,8 +73,15 @@ static void chunck_push(int32_t flags, int32_t start, int32_t end, int32_t size,
 static void chunck_pop(int32_t index)
 {
     zo_tfileglobal *g = ptr_tfileglobal;
-    zo_array_deletecelldebug(&g->nbfilechunck, (void **)&g->filechunck,
-                             (int32_t)sizeof(zo_tfilechunck), index, __FILE__, __LINE__);
+    if (index < 0 || index >= g->nbfilechunck)
+        return;
+    std::memmove(&g->filechunck[index], &g->filechunck[index + 1],
+                 (size_t)(g->nbfilechunck - index - 1) * sizeof(zo_tfilechunck));
+    if (--g->nbfilechunck == 0) {
+        zo_mem_deallocdebug(g->filechunck, __FILE__, __LINE__);
+        g->filechunck = nullptr;
+        g->filechunckcapacity = 0;
+    }
 }
 
 void zo_filechunck_drop(int32_t file)
@@ -126,6 +139,61 @@ static void chunck_damaged(const char *tag, int32_t position)
     zo_winbox_printconsol(text);
 }
 
+// A header's 4-byte tag equals tag, ignoring the case of ASCII letters (a zero byte
+// ends the header's tag early).
+static bool chunck_sametag(const uint8_t *header, const char *tag)
+{
+    for (int32_t i = 0; i < 5; i++) {
+        uint32_t a = i < 4 ? header[i] : 0, b = (unsigned char)tag[i];
+        a = (a >= 'A' && a <= 'Z') ? a + 32 : a;
+        b = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+        if (a != b)
+            return false;
+        if (a == 0)
+            return true;
+    }
+    return false;
+}
+
+// The search of zo_filechunck_openread over the bytes of a memory file: the same walk
+// from first, header by header, without a read per header. The file is left where the
+// walk through the file would leave it: behind the header found, or where it stopped.
+static int32_t chunck_findinmemory(int32_t file, const uint8_t *bytes, int32_t held,
+                                   const char *tag, int64_t first, int64_t rangeend)
+{
+    int64_t position = first;
+    int32_t found = -1;
+    for (;;) {
+        if (position + CHUNCK_HEADER > held) {
+            position = held; // a short header read stops at the end
+            break;
+        }
+        const uint8_t *header = bytes + position;
+        int32_t size = (int32_t)zo_sys_getle32(header + 4);
+        int64_t chunkstart = position;
+        position += CHUNCK_HEADER;
+        if (chunck_sametag(header, tag)) {
+            if (size < CHUNCK_HEADER || chunkstart + size > rangeend) {
+                chunck_damaged(tag, (int32_t)chunkstart);
+                break;
+            }
+            chunck_push(ZO_FILECHUNCK_READ, (int32_t)chunkstart, (int32_t)(chunkstart + size), 0,
+                        file);
+            found = (int32_t)chunkstart;
+            break;
+        }
+        if (size < CHUNCK_HEADER)
+            break;
+        position += size - CHUNCK_HEADER;
+        if (position > held)
+            position = held; // a seek stops at the file's end
+        if (position + CHUNCK_HEADER >= rangeend)
+            break;
+    }
+    zo_file_seek(file, (int32_t)position, 0);
+    return found;
+}
+
 int32_t zo_filechunck_openread(int32_t file, int32_t limit, const char *tag, int32_t start)
 {
     if (!tag || start < 0)
@@ -145,6 +213,13 @@ int32_t zo_filechunck_openread(int32_t file, int32_t limit, const char *tag, int
         rangeend = limit;
         if (first >= rangeend)
             return -1;
+    }
+    int32_t held = 0, at = 0;
+    if (const uint8_t *bytes = zo_file_getmemorybytes(file, &held, &at)) {
+        if (first <= held)
+            return chunck_findinmemory(file, bytes, held, tag, first, rangeend);
+        zo_file_seek(file, (int32_t)first, 0);
+        return -1;
     }
     zo_file_seek(file, (int32_t)first, 0);
     if (zo_file_error != 0 || zo_file_getpos(file) != first)
@@ -272,6 +347,20 @@ void zo_filechunck_readdata(int32_t file, int32_t stored, int32_t unpacked, void
         zo_file_read(file, buffer, stored);
         return;
     }
+    int32_t held = 0, at = 0;
+    if (const uint8_t *memory = zo_file_getmemorybytes(file, &held, &at)) {
+        // a memory file's packed bytes are unpacked where they lie
+        if (held - at >= stored) {
+            void *source = (void *)(memory + at), *destination = buffer;
+            zo_file_seek(file, at + stored, 0);
+            if (unpacked > 0 &&
+                zo_crunch_unpackbounded(&source, stored, &destination, unpacked, method) != 0) {
+                zo_winbox_printconsol("zo_filechunck_readdata() error: damaged packed data!");
+                zo_file_error = -1;
+            }
+            return;
+        }
+    }
     // stored comes from the file: the block is asked for before it is allocated
     if (!zo_lowmem_canload("zo_filechunck_readdata", "data", stored)) {
         zo_file_error = -1;
@@ -316,6 +405,17 @@ static int32_t chunck_get(int32_t file, int32_t width, uint8_t *bytes)
     if (!chunck_canread(file))
         return 0;
     std::memset(bytes, 0, (size_t)width);
+    int32_t held = 0, at = 0;
+    if (const uint8_t *memory = zo_file_getmemorybytes(file, &held, &at)) {
+        // a memory file's bytes are copied where they lie
+        int32_t n = held - at < width ? held - at : width;
+        if (n > 0) {
+            std::memcpy(bytes, memory + at, (size_t)n);
+            zo_file_seek(file, at + n, 0);
+        }
+        zo_file_error = 0;
+        return width;
+    }
     zo_file_read(file, bytes, width);
     return width;
 }

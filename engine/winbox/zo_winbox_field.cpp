@@ -15,6 +15,7 @@
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 #include "engine/winbox/zo_winbox_hook.h"
+#include "tools/desktop/zo_grapheditor.h"
 
 namespace
 {
@@ -393,7 +394,8 @@ void zo_fielded_controls(zo_tfielded *e)
         }
         zo_field_settexteditor(f, document);
     } else if (hit("Edit graph")) {
-        // no graph editor opens: the button does nothing
+        // the editor may answer another graph than the one it was given
+        zo_field_setgrapheditor(f, zo_grapheditor_launch(zo_field_getgrapheditor(f)));
     } else if (hit("Tree selection")) {
         if (e->current >= 0 && e->tree) {
             int32_t id = 0;

@@ -10,6 +10,8 @@ struct zo_tbitmap;
 struct zo_txarray;
 struct zo_tvub;
 struct zo_tvubreg;
+struct zo_twbwindow;
+struct zo_twinboxmenu;
 
 typedef void (*zo_tgrapheditorcallback)(void *parentclass);
 
@@ -19,6 +21,12 @@ enum {
     // versions of the GRPH chunk: the one written, and the first with packed strings
     ZO_GRAPHEDITOR_VERSION = 6400,
     ZO_GRAPHEDITOR_VERSIONPACKED = 6227,
+    // the canvas starts below the editor's menu bar: canvas y = screen y - 12
+    ZO_GRAPHEDITOR_CANVASY = 12,
+    ZO_GRAPHEDITOR_NODESIZEX = 128, // node box; a node's picture is drawn this size
+    ZO_GRAPHEDITOR_NODESIZEY = 32,
+    ZO_GRAPHEDITOR_TINYSIZE = 4, // node box with the tiny-nodes flag
+    ZO_GRAPHEDITOR_NAMECUT = 30, // characters of a node's name and type drawn
 };
 
 // Colours are four components 0..255 in the order alpha, red, green, blue.
@@ -155,8 +163,90 @@ zo_tgrapheditor *zo_grapheditor_load(const char *name);
 int32_t zo_grapheditor_save(zo_tgrapheditor *graph, const char *name);
 // The editor's file dialogs over the current graph file.
 zo_tgrapheditor *zo_grapheditor_editorload();
+// The same, telling in *chosen (when given) whether a file was chosen at all.
+zo_tgrapheditor *zo_grapheditor_editorloadchosen(int32_t *chosen);
 int32_t zo_grapheditor_editorsave(zo_tgrapheditor *graph);
 int32_t zo_grapheditor_editorsaveas(zo_tgrapheditor *graph);
+
+// ---------------------------------------------------------------------------
+// Drawing and hit tests
+
+// Draws the whole graph into the software screen: background, background picture,
+// events, links with their heads and names, nodes with their names and types, each
+// element 12 pixels below its canvas position. Links aimed outside the node array and
+// picture indexes outside the list draw nothing.
+void zo_grapheditor_display(zo_tgrapheditor *graph);
+// The first node (index order) or event (list order) whose box holds the canvas point,
+// x <= px < x + w likewise for y; -1 when none.
+int32_t zo_grapheditor_getnodeat(zo_tgrapheditor *graph, int32_t px, int32_t py);
+int32_t zo_grapheditor_geteventat(zo_tgrapheditor *graph, int32_t px, int32_t py);
+// 1 when the box (x, y, w, h) lies strictly inside the band between the two corners
+// (given in any order), else 0.
+int32_t zo_grapheditor_isinband(int32_t x, int32_t y, int32_t w, int32_t h, int32_t x0, int32_t y0,
+                                int32_t x1, int32_t y1);
+// The largest multiple of 8 not above v + 4: the nearest multiple of 8, negatives
+// included.
+int32_t zo_grapheditor_snap(int32_t v);
+
+// ---------------------------------------------------------------------------
+// Choices through the toolkit's selector, centred: the index chosen, -1 when the
+// selector was closed. References are listed by type, the rest by name.
+int32_t zo_grapheditor_selectref(zo_tgrapheditor *graph);
+int32_t zo_grapheditor_selectnode(zo_tgrapheditor *graph);
+int32_t zo_grapheditor_selectlink(zo_tgrapheditornode *node);
+int32_t zo_grapheditor_selectbitmap(zo_tgrapheditor *graph, const char *title);
+
+// ---------------------------------------------------------------------------
+// Property windows: centred, modal, editing the element in place. create builds the
+// window over the element's values (null without the toolkit), run polls it until it
+// closes, and the plain forms create, run and kill it. The reference window applies
+// the references when it ends, the node and link windows at every pass.
+zo_twbwindow *zo_grapheditor_creategraphwindow(zo_tgrapheditor *graph);
+void zo_grapheditor_rungraphwindow(zo_twbwindow *window, zo_tgrapheditor *graph);
+void zo_grapheditor_graphproperty(zo_tgrapheditor *graph);
+zo_twbwindow *zo_grapheditor_createrefwindow(zo_tgrapheditorref *ref);
+void zo_grapheditor_runrefwindow(zo_twbwindow *window, zo_tgrapheditor *graph,
+                                 zo_tgrapheditorref *ref);
+void zo_grapheditor_refproperty(zo_tgrapheditor *graph, zo_tgrapheditorref *ref);
+zo_twbwindow *zo_grapheditor_createnodewindow(zo_tgrapheditornode *node);
+void zo_grapheditor_runnodewindow(zo_twbwindow *window, zo_tgrapheditor *graph,
+                                  zo_tgrapheditornode *node);
+void zo_grapheditor_nodeproperty(zo_tgrapheditor *graph, zo_tgrapheditornode *node);
+zo_twbwindow *zo_grapheditor_createlinkwindow(zo_tgrapheditorlink *link);
+void zo_grapheditor_runlinkwindow(zo_twbwindow *window, zo_tgrapheditor *graph,
+                                  zo_tgrapheditorlink *link);
+void zo_grapheditor_linkproperty(zo_tgrapheditor *graph, zo_tgrapheditorlink *link);
+zo_twbwindow *zo_grapheditor_createeventwindow(zo_tgrapheditorevent *event);
+void zo_grapheditor_runeventwindow(zo_twbwindow *window, zo_tgrapheditor *graph,
+                                   zo_tgrapheditorevent *event);
+void zo_grapheditor_eventproperty(zo_tgrapheditor *graph, zo_tgrapheditorevent *event);
+
+// ---------------------------------------------------------------------------
+// The editor window
+
+// The editor's state while it runs: the graph it owns, its two menus and the screen
+// position of the last pop-up click.
+struct zo_tgrapheditorwindow {
+    zo_tgrapheditor *graph;
+    zo_twinboxmenu *menu;  // the menu bar
+    zo_twinboxmenu *popup; // the pop-up menu, one title
+    int32_t clickx, clicky;
+    int32_t quit; // 1 once "Exit" was confirmed
+};
+
+// The modal editor on the graph (a new one when null) until the user quits; answers the
+// graph left, which may be another record than the one given: the caller owns it and
+// uses it in place of its own. The current graph file is cleared at the start.
+zo_tgrapheditor *zo_grapheditor_launch(zo_tgrapheditor *graph);
+// The steps of launch: start builds the menus over the graph (a new one when null), end
+// frees them and answers the graph; menucommand runs a menu bar code, popupcommand a
+// pop-up code at the click position, canvasdrag the left-press drag of the canvas. A
+// code whose target is missing does nothing.
+void zo_grapheditor_editorstart(zo_tgrapheditorwindow *editor, zo_tgrapheditor *graph);
+zo_tgrapheditor *zo_grapheditor_editorend(zo_tgrapheditorwindow *editor);
+void zo_grapheditor_menucommand(zo_tgrapheditorwindow *editor, int32_t code);
+void zo_grapheditor_popupcommand(zo_tgrapheditorwindow *editor, int32_t code);
+void zo_grapheditor_canvasdrag(zo_tgrapheditorwindow *editor);
 
 // Script registration: the 100 graph names in their order; a null class registers into
 // the global table. Rows of operations not built carry no function and are left out.

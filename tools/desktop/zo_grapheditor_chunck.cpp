@@ -463,14 +463,22 @@ static int32_t graph_savereport(const char *function, zo_tgrapheditor *graph, co
     return -1;
 }
 
-zo_tgrapheditor *zo_grapheditor_editorload()
+zo_tgrapheditor *zo_grapheditor_editorloadchosen(int32_t *chosen)
 {
     char path[ZO_GRAPHEDITOR_TEXTSIZE] = "";
     zo_winbox_fileselect("Load graph", "grp", path, -1, -1);
+    path[ZO_GRAPHEDITOR_TEXTSIZE - 1] = 0;
+    if (chosen)
+        *chosen = path[0] ? 1 : 0;
     if (!path[0])
         return nullptr;
     zo_str_copy(ptr_tglobalgrapheditor, path);
     return zo_grapheditor_load(path);
+}
+
+zo_tgrapheditor *zo_grapheditor_editorload()
+{
+    return zo_grapheditor_editorloadchosen(nullptr);
 }
 
 int32_t zo_grapheditor_editorsave(zo_tgrapheditor *graph)

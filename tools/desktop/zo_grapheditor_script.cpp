@@ -302,7 +302,7 @@ static int32_t geteventindex(graph *g, event *e)
     B(setname, zo_grapheditor_setname, "ot", INT) \
     B(istinynode, istinynode, "o", INT) \
     B(settinynode, settinynode, "oi", INT) \
-    N(launch, VOID) \
+    B(launch, zo_grapheditor_launch, "p", VOID) \
     B(editorload, zo_grapheditor_editorload, "", VOID) \
     B(editorsave, zo_grapheditor_editorsave, "o", INT) \
     B(editorsaveas, zo_grapheditor_editorsaveas, "o", INT) \

@@ -3,6 +3,7 @@
 // and packed strings, and write errors reported at close.
 #include "engine/files/tests/file_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -400,4 +401,80 @@ TEST_F(Chunk, ScriptFunctionsAreRegistered)
     zo_vub_pluginargumentend();
     zo_filechunck_close(h);
     zo_file_close(h);
+}
+
+TEST_F(Chunk, MemoryAndDiscFilesAnswerEverySearchAndReadAlike)
+{
+    // packed contents written once, then the same bytes read from either kind of file
+    int32_t w = create("packed");
+    zo_filechunck_openwrite(w, "STRG");
+    zo_filechunck_writepackedstring(w, "hello hello hello");
+    zo_filechunck_close(w);
+    zo_filechunck_openwrite(w, "DATA");
+    const bytes data = zotest::pattern(600, 7);
+    const int32_t stored = zo_filechunck_writedata(w, (int32_t)data.size(), data.data(), 3);
+    zo_filechunck_close(w);
+    zo_file_close(w);
+    const bytes packed = memoryBytes("packed");
+    zo_filememory_uninstall("packed");
+    // a list with odd sizes, a damaged child and a header cut by the file's end
+    const bytes file =
+        cat({chunk("LIST", cat({chunk("VERS", {0, 0x19, 0, 0}), chunk("ITEM", {1}),
+                                chunk("SKIP", {9, 9, 9}), chunk("item", {2, 2}), packed,
+                                chunk("SKIP", {}), chunk("ITEM", {})})),
+             chunk("BADS", {'K', 'I', 'D', 'S', 99, 0, 0, 0}), bytes{'C', 'U', 'T'}});
+    const int32_t limit = (int32_t)file.size();
+
+    auto trace = [&](int32_t h) {
+        std::vector<int64_t> t;
+        auto note = [&](int64_t v) {
+            t.push_back(v);
+            t.push_back(zo_file_getpos(h));
+        };
+        note(zo_filechunck_openread(h, limit, "LIST", 0));
+        for (const char *tag : {"ITEM", "item", "SKIP", "VERS", "NONE", "Strg"})
+            for (int32_t start : {0, 4, 12, 21, 33, 1000}) {
+                const int32_t found = zo_filechunck_openread(h, limit, tag, start);
+                note(found);
+                if (found < 0)
+                    continue;
+                int32_t value = -5;
+                note(zo_filechunck_readint(h, &value));
+                note(value);
+                note(zo_filechunck_close(h));
+            }
+        note(zo_filechunck_openread(h, limit, "STRG", 0));
+        char text[512] = "";
+        note(zo_filechunck_readpackedstring(h, text));
+        note(std::string(text) == "hello hello hello");
+        zo_filechunck_close(h);
+        note(zo_filechunck_openread(h, limit, "DATA", 0));
+        bytes back(data.size());
+        zo_filechunck_readdata(h, stored, (int32_t)data.size(), back.data(), 3);
+        note(back == data);
+        zo_filechunck_close(h);
+        zo_filechunck_close(h);
+        note(zo_filechunck_openread(h, limit, "BADS", 0));
+        note(zo_filechunck_openread(h, limit, "KIDS", 0));
+        zo_filechunck_close(h);
+        note(zo_filechunck_openread(h, limit, "CUT", 0));
+        note(zo_filechunck_openread(h, limit + 50, "NONE", limit - 3));
+        return t;
+    };
+
+    int32_t h = open("list", file);
+    const std::vector<int64_t> memory = trace(h);
+    zo_file_close(h);
+    zo_filememory_uninstall("list");
+    zo_file_open("list.bin", &h, 0);
+    ASSERT_GE(h, 0);
+    zo_file_write(h, file.data(), limit);
+    zo_file_close(h);
+    zo_file_open("list.bin", &h, 1);
+    ASSERT_GE(h, 0);
+    const std::vector<int64_t> disc = trace(h);
+    zo_file_close(h);
+    zo_file_kill("list.bin");
+    EXPECT_EQ(memory, disc);
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), -1) > 10, true) << "failed searches seen";
 }

@@ -85,7 +85,7 @@ TEST_F(GraphScriptTest, TheTableBindsEveryBuiltNameWithItsKind)
     }
     EXPECT_EQ(pointers, 28);
     std::cout << "graph rows without a function (" << count - built << "):" << notbuilt << "\n";
-    EXPECT_EQ(notbuilt, " zo_grapheditor_launch");
+    EXPECT_EQ(notbuilt, "");
     EXPECT_EQ(zotest::namesRegisteredBy(&zo_grapheditor_ginstall), built);
 }
 

@@ -57,7 +57,7 @@ int32_t addselect()
     return 0;
 }
 
-int32_t select()
+int32_t chooseentry()
 {
     g.title = (const char *)zo_plugin_callbackgetvoidparameter(0);
     if (g.answers.empty())
@@ -231,15 +231,14 @@ protected:
         ASSERT_TRUE(run.installed());
         g = Hooks{};
         zo_plugin_callbackinsert("zo_winbox_addselectcb", (zo_tfunction)&addselect);
-        zo_plugin_callbackinsert("zo_winbox_selectcb", (zo_tfunction)&select);
+        zo_plugin_callbackinsert("zo_winbox_selectcb", (zo_tfunction)&chooseentry);
         zo_plugin_callbackinsert("zo_winbox_requestcb", (zo_tfunction)&request);
         zo_plugin_callbackinsert("zo_winbox_texteditorcb", (zo_tfunction)&editor);
         zo_plugin_callbackinsert("zo_winbox_fileselectcb", (zo_tfunction)&fileselect);
         zo_plugin_callbackinsert("zo_winbox_installprogresscb",
                                  (zo_tfunction)(void *(*)()) & installprogress);
         zo_plugin_callbackinsert("zo_winbox_progresscb", (zo_tfunction)&progress);
-        zo_plugin_callbackinsert("zo_winbox_uninstallprogresscb",
-                                 (zo_tfunction)&uninstallprogress);
+        zo_plugin_callbackinsert("zo_winbox_uninstallprogresscb", (zo_tfunction)&uninstallprogress);
         zo_plugin_callbackinsert("zo_winbox_passwordmodifycb", (zo_tfunction)&passworddialog);
         ptr_tbaseed->password[0] = 0;
     }
@@ -288,8 +287,7 @@ TEST_F(ProjectScriptTest, TheSelectorMarksChangedScriptsAndAnswersTheirOwnIndex)
     addscript("alpha", {"a"}, ZO_BASEED_BASICRECOMPILE);
     std::string longname(61, 'x');
     addscript(longname.c_str(), {"l"}, ZO_BASEED_BASICRECOMPILE);
-    EXPECT_EQ(zo_winbox_texteditorgetname(zo_baseed_getnamedbasic("ZETA")),
-              std::string("Zeta"));
+    EXPECT_EQ(zo_winbox_texteditorgetname(zo_baseed_getnamedbasic("ZETA")), std::string("Zeta"));
 
     g.answers = {1};
     g.request = -1;
@@ -500,9 +498,8 @@ TEST_F(ProjectScriptTest, ImportReplacesOnlyAChangedTextAndWarnsAboutMissingFile
     Console warn;
     zo_baseed_basicimport(i);
     std::vector<int32_t> colors;
-    EXPECT_EQ(warn.lines(&colors),
-              (Lines{"Importing mem_imp.vux...", "Warning, file not found!",
-                     "Importing mem_imp.vub...", "Warning, file not found!"}));
+    EXPECT_EQ(warn.lines(&colors), (Lines{"Importing mem_imp.vux...", "Warning, file not found!",
+                                          "Importing mem_imp.vub...", "Warning, file not found!"}));
     EXPECT_EQ(colors[1], 0xF800);
     EXPECT_EQ(object(i), "MODULE") << "a missing file leaves the object code";
 }

@@ -21,10 +21,12 @@
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
 #include "tools/editors/zo_baseed.h"
 #include "tools/editors/zo_baseed_projectscript.h"
+#include "tools/editors/zo_baseed_projectscriptint.h"
 
 namespace
 {
@@ -399,6 +401,58 @@ TEST_F(ProjectScriptTest, ReplacingTakesALoadedFileUnderTheOldName)
     EXPECT_EQ(linesof(ptr_tbaseed->basic[i].text), (Lines{"one", "two"}));
     EXPECT_STREQ(zo_winbox_texteditorgetname(ptr_tbaseed->basic[i].text), "grove");
     EXPECT_EQ(ptr_tbaseed->basic[i].flags, ZO_BASEED_BASICRECOMPILE);
+}
+
+TEST_F(ProjectScriptTest, ThePropertyWindowWritesIntoTheCellAtOnce)
+{
+    int32_t i = addscript("grove", {"label main"});
+    file("mem_prop.vux", "VUX!");
+    char name[ZO_STR_SIZE];
+    zo_twbwindow *w = zo_baseed_createbasicwindow(i, name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(name, "grove");
+    for (const char *r : {"Name", "Level", "Recompile", "Compile", "Edit", "Remove object code",
+                          "Vux name", "Import object code", "Export object code", "Location",
+                          "Autosave", "Precompiled header"})
+        EXPECT_GT(zo_winbox_windowgetsizexressource(w, r), 0) << r;
+
+    ASSERT_TRUE(zotest::clickRessource(w, "Name"));
+    for (int32_t k = 0; k < 8; k++)
+        zotest::inputTypeKey(8);
+    zotest::inputText("orchard");
+    zotest::inputTypeKey(13);
+    ASSERT_TRUE(zotest::clickRessource(w, "Compile"));
+    ASSERT_TRUE(zotest::clickRessource(w, "Precompiled header"));
+    g.path = "mem_prop.vux";
+    ASSERT_TRUE(zotest::clickRessource(w, "Import object code"));
+    g.append = "end 0";
+    g.request = 0;
+    ASSERT_TRUE(zotest::clickRessource(w, "Edit"));
+    zotest::closeWindow(w);
+    zotest::inputWait(4);
+    zo_baseed_runbasicwindow(w, i, name);
+    const zo_tbaseedbasic &b = ptr_tbaseed->basic[i];
+    EXPECT_STREQ(zo_winbox_texteditorgetname(b.text), "orchard");
+    EXPECT_EQ(b.flags,
+              ZO_BASEED_BASICCOMPILE | ZO_BASEED_BASICHEADER | ZO_BASEED_BASICRECOMPILE);
+    EXPECT_EQ(object(i), "VUX!");
+    EXPECT_EQ(g.filetitle, "Load vux");
+    EXPECT_EQ(g.filter, "vux");
+    EXPECT_EQ(linesof(b.text), (Lines{"label main", "end 0"}));
+
+    // export, then remove, in one pass
+    g.path = "mem_prop_out.vux";
+    file("mem_prop_out.vux", "");
+    ASSERT_TRUE(zotest::clickRessource(w, "Export object code"));
+    ASSERT_TRUE(zotest::clickRessource(w, "Remove object code"));
+    zotest::closeWindow(w);
+    zotest::inputWait(4);
+    zo_baseed_runbasicwindow(w, i, name);
+    EXPECT_EQ(getfile("mem_prop_out.vux"), "VUX!");
+    EXPECT_EQ(g.filetitle, "Save vux");
+    EXPECT_EQ(b.objectsize, 0);
+    EXPECT_EQ(b.object, nullptr);
+    zo_winbox_windowkill(w);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,11 +27,11 @@ enum {
 };
 
 // ---------------------------------------------------------------------------
-// Dependency walk. Every script is visited once per walk: a script being visited
-// answers its flag as it stands (an include cycle ends there), a finished one its
-// result, so shared includes are not walked again.
-
-enum { WALK_NEW = 0, WALK_VISITING = 1, WALK_DONE = 2 };
+// Dependency walk. A script must be compiled again when it changed, when a header
+// changed, or when a script it includes, directly or through others, must be. The
+// walk reads the include lines of every script it reaches once, then carries the marks
+// back along the include edges from the changed scripts: each script and each edge is
+// handled once, so shared includes cost nothing more and include cycles end.
 
 static int32_t walk_findname(const char *name)
 {
@@ -53,8 +53,8 @@ static bool walk_headerchanged()
     return false;
 }
 
-// The include lines of a script's text, as indices of the scripts they name (-1 for
-// a name that is no script).
+// The scripts that the include lines of a script's text name, as list indices (-1
+// for a name that is no script). The text is packed again as it was.
 static void walk_includes(zo_ttexteditor *text, std::vector<int32_t> &out)
 {
     out.clear();
@@ -76,21 +76,84 @@ static void walk_includes(zo_ttexteditor *text, std::vector<int32_t> &out)
         zo_winbox_texteditorcrunch(text, level);
 }
 
-static int32_t walk_script(int32_t index, std::vector<uint8_t> &state, bool headerchanged)
+void zo_baseed_walkdependencies(int32_t count, const int32_t *edgestart, const int32_t *edges,
+                                uint8_t *flags, int32_t headerchanged)
 {
-    zo_tbaseedbasic &b = ptr_tbaseed->basic[index];
-    if (state[index] != WALK_NEW)
-        return (b.flags & ZO_BASEED_BASICRECOMPILE) ? 1 : 0;
-    state[index] = WALK_VISITING;
-    if (headerchanged)
-        b.flags |= ZO_BASEED_BASICRECOMPILE;
-    std::vector<int32_t> includes;
-    walk_includes(b.text, includes);
-    for (int32_t j : includes)
-        if (j >= 0 && walk_script(j, state, headerchanged))
-            ptr_tbaseed->basic[index].flags |= ZO_BASEED_BASICRECOMPILE;
-    state[index] = WALK_DONE;
-    return (ptr_tbaseed->basic[index].flags & ZO_BASEED_BASICRECOMPILE) ? 1 : 0;
+    if (count <= 0)
+        return;
+    if (headerchanged) {
+        std::memset(flags, 1, (size_t)count);
+        return;
+    }
+    // the edges reversed: who includes each script
+    std::vector<int32_t> instart((size_t)count + 1, 0);
+    for (int32_t k = 0; k < edgestart[count]; k++)
+        if (edges[k] >= 0 && edges[k] < count)
+            instart[(size_t)edges[k] + 1]++;
+    for (int32_t i = 0; i < count; i++)
+        instart[(size_t)i + 1] += instart[(size_t)i];
+    std::vector<int32_t> fill(instart.begin(), instart.end() - 1);
+    std::vector<int32_t> includers((size_t)instart[(size_t)count]);
+    for (int32_t i = 0; i < count; i++)
+        for (int32_t k = edgestart[i]; k < edgestart[i + 1]; k++)
+            if (edges[k] >= 0 && edges[k] < count)
+                includers[(size_t)fill[(size_t)edges[k]]++] = i;
+    std::vector<int32_t> queue;
+    queue.reserve((size_t)count);
+    for (int32_t i = 0; i < count; i++)
+        if (flags[i])
+            queue.push_back(i);
+    for (size_t q = 0; q < queue.size(); q++) {
+        int32_t j = queue[q];
+        for (int32_t k = instart[(size_t)j]; k < instart[(size_t)j + 1]; k++) {
+            int32_t i = includers[(size_t)k];
+            if (!flags[i]) {
+                flags[i] = 1;
+                queue.push_back(i);
+            }
+        }
+    }
+}
+
+// The walk from the given scripts (-1: every script): the scripts they reach through
+// includes are read once and marked as the rules say.
+static void walk_run(int32_t root)
+{
+    zo_tbaseed *e = ptr_tbaseed;
+    int32_t n = e->nbbasic;
+    if (n == 0)
+        return;
+    // the reached scripts, numbered in the order they are reached
+    std::vector<int32_t> number((size_t)n, -1), reached;
+    std::vector<int32_t> edgestart(1, 0), edges, includes;
+    auto reach = [&](int32_t i) {
+        if (number[(size_t)i] < 0) {
+            number[(size_t)i] = (int32_t)reached.size();
+            reached.push_back(i);
+        }
+    };
+    if (root >= 0)
+        reach(root);
+    else
+        for (int32_t i = 0; i < n; i++)
+            reach(i);
+    for (size_t r = 0; r < reached.size(); r++) {
+        walk_includes(e->basic[reached[r]].text, includes);
+        for (int32_t j : includes)
+            if (j >= 0)
+                reach(j);
+        for (int32_t j : includes)
+            edges.push_back(j >= 0 ? number[(size_t)j] : -1);
+        edgestart.push_back((int32_t)edges.size());
+    }
+    std::vector<uint8_t> flags(reached.size());
+    for (size_t r = 0; r < reached.size(); r++)
+        flags[r] = (e->basic[reached[r]].flags & ZO_BASEED_BASICRECOMPILE) ? 1 : 0;
+    zo_baseed_walkdependencies((int32_t)reached.size(), edgestart.data(), edges.data(),
+                               flags.data(), walk_headerchanged() ? 1 : 0);
+    for (size_t r = 0; r < reached.size(); r++)
+        if (flags[r])
+            e->basic[reached[r]].flags |= ZO_BASEED_BASICRECOMPILE;
 }
 
 int32_t zo_baseed_compilebasicdependency(const char *name)
@@ -98,46 +161,8 @@ int32_t zo_baseed_compilebasicdependency(const char *name)
     int32_t index = walk_findname(name ? name : "");
     if (index < 0)
         return 0;
-    std::vector<uint8_t> state((size_t)ptr_tbaseed->nbbasic, WALK_NEW);
-    return walk_script(index, state, walk_headerchanged());
-}
-
-// The walk over given edges, iterative, with the same rules.
-void zo_baseed_walkdependencies(int32_t count, const int32_t *edgestart, const int32_t *edges,
-                                uint8_t *flags, int32_t headerchanged)
-{
-    std::vector<uint8_t> state((size_t)count, WALK_NEW);
-    std::vector<std::pair<int32_t, int32_t>> stack; // script, next edge
-    for (int32_t root = 0; root < count; root++) {
-        if (state[root] != WALK_NEW)
-            continue;
-        stack.emplace_back(root, edgestart[root]);
-        state[root] = WALK_VISITING;
-        if (headerchanged)
-            flags[root] = 1;
-        while (!stack.empty()) {
-            auto &top = stack.back();
-            int32_t s = top.first;
-            if (top.second < edgestart[s + 1]) {
-                int32_t j = edges[top.second++];
-                if (j < 0)
-                    continue;
-                if (state[j] == WALK_NEW) {
-                    state[j] = WALK_VISITING;
-                    if (headerchanged)
-                        flags[j] = 1;
-                    stack.emplace_back(j, edgestart[j]);
-                } else if (flags[j]) {
-                    flags[s] = 1;
-                }
-                continue;
-            }
-            state[s] = WALK_DONE;
-            stack.pop_back();
-            if (!stack.empty() && flags[s])
-                flags[stack.back().first] = 1;
-        }
-    }
+    walk_run(index);
+    return (ptr_tbaseed->basic[index].flags & ZO_BASEED_BASICRECOMPILE) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -246,13 +271,11 @@ void zo_baseed_compilebasic(zo_tbase *base)
         if (e->basic[i].flags & ZO_BASEED_BASICAUTOSAVE)
             zo_baseed_basicimportone(i, zo_vubtools_print);
 
-    // the walk of every script, one visit each; then one memory file per script
+    // the walk of every script at once; then one memory file per script
     int32_t n = e->nbbasic;
-    std::vector<uint8_t> state((size_t)n, WALK_NEW);
-    bool headerchanged = walk_headerchanged();
+    walk_run(-1);
     std::vector<std::string> installed;
     for (int32_t i = 0; i < n; i++) {
-        walk_script(i, state, headerchanged);
         zo_tbaseedbasic &b = e->basic[i];
         if (!b.text)
             continue;

@@ -235,8 +235,7 @@ static void field_update(zo_tfield *own, zo_tfield *templatefield)
         const char *name = zo_field_getindexedkeyname(templatefield, k);
         const char *keyname = zo_field_getindexedkeyname(own, k);
         if (keyname && zo_str_cmpcase(keyname, name) == 0) {
-            zo_field_setindexedkeycontrol(own, k,
-                                          zo_field_getindexedkeycontrol(templatefield, k));
+            zo_field_setindexedkeycontrol(own, k, zo_field_getindexedkeycontrol(templatefield, k));
             continue;
         }
         int32_t l = -1;
@@ -249,8 +248,7 @@ static void field_update(zo_tfield *own, zo_tfield *templatefield)
             for (int32_t d = 0; d < l - k; d++)
                 zo_field_deletekey(own, k);
         } else {
-            zo_field_insertindexedkey(own, k, name,
-                                      zo_field_getindexedkeyvalue(templatefield, k),
+            zo_field_insertindexedkey(own, k, name, zo_field_getindexedkeyvalue(templatefield, k),
                                       zo_field_getindexedkeycontrol(templatefield, k));
         }
     }

@@ -397,10 +397,9 @@ zo_twbwindow *zo_baseed_createbasicwindow(int32_t index, char *name)
         return nullptr;
     zo_str_copy(name, zo_winbox_texteditorgetname(b->text));
     const char *title = "Vub basic property";
-    zo_tbitmap *content =
-        zo_winbox_windowcreatebitmap(title, PROPERTY_SIZEX, PROPERTY_SIZEY, nullptr,
-                                     zo_winbox_getcolor1(), zo_winbox_getcolor2(),
-                                     zo_winbox_getcolor3());
+    zo_tbitmap *content = zo_winbox_windowcreatebitmap(
+        title, PROPERTY_SIZEX, PROPERTY_SIZEY, nullptr, zo_winbox_getcolor1(),
+        zo_winbox_getcolor2(), zo_winbox_getcolor3());
     zo_twbwindow *w = zo_winbox_windowcreate(title, content, nullptr, 0, -1, -1);
     if (!w)
         return nullptr;
@@ -409,8 +408,8 @@ zo_twbwindow *zo_baseed_createbasicwindow(int32_t index, char *name)
                                              0);
     zo_winbox_windowcreatecheckboxressource(w, "Recompile", "Recompile", 2, 60,
                                             ZO_BASEED_BASICRECOMPILE, 0, &b->flags, 0);
-    zo_winbox_windowcreatecheckboxressource(w, "Compile", "Compile", 2, 50,
-                                            ZO_BASEED_BASICCOMPILE, 0, &b->flags, 0);
+    zo_winbox_windowcreatecheckboxressource(w, "Compile", "Compile", 2, 50, ZO_BASEED_BASICCOMPILE,
+                                            0, &b->flags, 0);
     zo_winbox_windowcreatebuttonressource(w, "Edit", "Edit", nullptr, 278, 54, 0, 0, 0);
     zo_winbox_windowcreatebuttonressource(w, "Remove object code", "Remove object code", nullptr,
                                           222, 67, 0, 0, 0);

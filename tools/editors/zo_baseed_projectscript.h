@@ -45,14 +45,15 @@ void zo_baseed_basicexportall();
 
 void zo_baseed_compilebasic(zo_tbase *base);
 void zo_baseed_recompileallbasic(zo_tbase *base);
-// Sets the recompile flag of the named script (case ignored) when a header script or
-// anything it includes, directly or not, must be compiled again; answers the flag, or
-// 0 when there is no such script. An include cycle ends the walk at the script being
-// visited.
+// Sets the recompile flag of the named script (case ignored), and of the scripts it
+// includes directly or not, when a header script or anything that script includes must
+// be compiled again; answers the named script's flag, or 0 when there is no such
+// script. Every reached script is read once; include cycles end.
 int32_t zo_baseed_compilebasicdependency(const char *name);
-// The same walk over the include graph given as edges (script index -> included script
-// index, -1 for a name that is no script) without texts: the recompile flags that come
-// out, one per script. For measuring the walk apart from the text reading.
+// The walk's marking over an include graph given as edges (the includes of script i are
+// edges[edgestart[i]] .. edges[edgestart[i + 1] - 1], script indices, -1 for a name
+// that is no script): flags holds 1 for every script that changed and gets 1 for every
+// script reaching one; all 1 when a header changed. Linear in scripts and edges.
 void zo_baseed_walkdependencies(int32_t count, const int32_t *edgestart, const int32_t *edges,
                                 uint8_t *flags, int32_t headerchanged);
 

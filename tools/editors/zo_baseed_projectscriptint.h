@@ -12,7 +12,7 @@ int32_t zo_baseed_basicselect(const char *title);
 // The file's bytes in a new block (zo_mem), or null when missing, empty or unreadable.
 void *zo_baseed_basicreadfile(const char *name, int32_t *size);
 void *zo_baseed_basiccopybytes(const void *bytes, int32_t size); // null for size 0
-void zo_baseed_basicwarning(const char *text);                    // red console line
+void zo_baseed_basicwarning(const char *text);                   // red console line
 // Object code from the module file when the script names one (then the text only with
 // a location), else the text from the source file; lines go through print.
 void zo_baseed_basicimportone(int32_t index, void (*print)(const char *));

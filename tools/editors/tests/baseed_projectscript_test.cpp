@@ -411,9 +411,9 @@ TEST_F(ProjectScriptTest, ThePropertyWindowWritesIntoTheCellAtOnce)
     zo_twbwindow *w = zo_baseed_createbasicwindow(i, name);
     ASSERT_NE(w, nullptr);
     EXPECT_STREQ(name, "grove");
-    for (const char *r : {"Name", "Level", "Recompile", "Compile", "Edit", "Remove object code",
-                          "Vux name", "Import object code", "Export object code", "Location",
-                          "Autosave", "Precompiled header"})
+    for (const char *r :
+         {"Name", "Level", "Recompile", "Compile", "Edit", "Remove object code", "Vux name",
+          "Import object code", "Export object code", "Location", "Autosave", "Precompiled header"})
         EXPECT_GT(zo_winbox_windowgetsizexressource(w, r), 0) << r;
 
     ASSERT_TRUE(zotest::clickRessource(w, "Name"));
@@ -433,8 +433,7 @@ TEST_F(ProjectScriptTest, ThePropertyWindowWritesIntoTheCellAtOnce)
     zo_baseed_runbasicwindow(w, i, name);
     const zo_tbaseedbasic &b = ptr_tbaseed->basic[i];
     EXPECT_STREQ(zo_winbox_texteditorgetname(b.text), "orchard");
-    EXPECT_EQ(b.flags,
-              ZO_BASEED_BASICCOMPILE | ZO_BASEED_BASICHEADER | ZO_BASEED_BASICRECOMPILE);
+    EXPECT_EQ(b.flags, ZO_BASEED_BASICCOMPILE | ZO_BASEED_BASICHEADER | ZO_BASEED_BASICRECOMPILE);
     EXPECT_EQ(object(i), "VUX!");
     EXPECT_EQ(g.filetitle, "Load vux");
     EXPECT_EQ(g.filter, "vux");
@@ -806,6 +805,23 @@ TEST_F(ProjectCompileTest, TheDependencyWalkFollowsIncludesAndEndsOnCycles)
     int32_t h = addscript("H", {}, ZO_BASEED_BASICHEADER | ZO_BASEED_BASICRECOMPILE);
     EXPECT_EQ(zo_baseed_compilebasicdependency("D"), 1) << "a changed header";
     EXPECT_EQ(zo_baseed_basicgetflagrecompile(h), 1);
+
+    // a script in a cycle whose other member reaches a changed script is marked too,
+    // whichever way the cycle is entered
+    for (const char *root : {"P", "Q"}) {
+        SCOPED_TRACE(root);
+        while (zo_baseed_getnbbasic() > 0)
+            zo_baseed_deletebasic(0);
+        int32_t p = addscript("P", {"include \"Q\"", "include \"R\""});
+        int32_t q = addscript("Q", {"include \"P\""});
+        int32_t r = addscript("R", {}, ZO_BASEED_BASICRECOMPILE);
+        addscript("U", {"include \"R\""});
+        EXPECT_EQ(zo_baseed_compilebasicdependency(root), 1);
+        EXPECT_EQ(zo_baseed_basicgetflagrecompile(p), 1);
+        EXPECT_EQ(zo_baseed_basicgetflagrecompile(q), 1);
+        EXPECT_EQ(zo_baseed_basicgetflagrecompile(r), 1);
+        EXPECT_EQ(zo_baseed_basicgetflagrecompile(3), 0) << "not reached from the root";
+    }
 
     // the edge form gives the same answers
     const int32_t start[] = {0, 1, 2, 3, 3};

@@ -4,6 +4,7 @@
 // packing, all through the build tools on memory files.
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/zo_base.h"
@@ -53,9 +54,31 @@ static bool walk_headerchanged()
     return false;
 }
 
+// The list index of the first script of each name, case ignored.
+typedef std::unordered_map<std::string, int32_t> walk_tnames;
+
+static std::string walk_key(const char *name)
+{
+    std::string key(name);
+    for (char &c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return key;
+}
+
+static void walk_names(walk_tnames &names)
+{
+    zo_tbaseed *e = ptr_tbaseed;
+    names.reserve((size_t)e->nbbasic);
+    for (int32_t i = 0; i < e->nbbasic; i++)
+        if (e->basic[i].text)
+            names.emplace(walk_key(zo_winbox_texteditorgetname(e->basic[i].text)), i);
+}
+
 // The scripts that the include lines of a script's text name, as list indices (-1
 // for a name that is no script). The text is packed again as it was.
-static void walk_includes(zo_ttexteditor *text, std::vector<int32_t> &out)
+static void walk_includes(zo_ttexteditor *text, const walk_tnames &names,
+                          std::vector<int32_t> &out)
 {
     out.clear();
     if (!text)
@@ -70,7 +93,8 @@ static void walk_includes(zo_ttexteditor *text, std::vector<int32_t> &out)
             continue;
         if (zo_vub_getfield(name, line, 1) < 0)
             continue;
-        out.push_back(walk_findname(name));
+        auto found = names.find(walk_key(name));
+        out.push_back(found != names.end() ? found->second : -1);
     }
     if (level != 0)
         zo_winbox_texteditorcrunch(text, level);
@@ -126,6 +150,8 @@ static void walk_run(int32_t root)
     // the reached scripts, numbered in the order they are reached
     std::vector<int32_t> number((size_t)n, -1), reached;
     std::vector<int32_t> edgestart(1, 0), edges, includes;
+    walk_tnames names;
+    walk_names(names);
     auto reach = [&](int32_t i) {
         if (number[(size_t)i] < 0) {
             number[(size_t)i] = (int32_t)reached.size();
@@ -138,7 +164,7 @@ static void walk_run(int32_t root)
         for (int32_t i = 0; i < n; i++)
             reach(i);
     for (size_t r = 0; r < reached.size(); r++) {
-        walk_includes(e->basic[reached[r]].text, includes);
+        walk_includes(e->basic[reached[r]].text, names, includes);
         for (int32_t j : includes)
             if (j >= 0)
                 reach(j);

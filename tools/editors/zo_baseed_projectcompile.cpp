@@ -77,8 +77,7 @@ static void walk_names(walk_tnames &names)
 
 // The scripts that the include lines of a script's text name, as list indices (-1
 // for a name that is no script). The text is packed again as it was.
-static void walk_includes(zo_ttexteditor *text, const walk_tnames &names,
-                          std::vector<int32_t> &out)
+static void walk_includes(zo_ttexteditor *text, const walk_tnames &names, std::vector<int32_t> &out)
 {
     out.clear();
     if (!text)

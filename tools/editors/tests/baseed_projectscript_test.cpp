@@ -843,3 +843,19 @@ TEST_F(ProjectCompileTest, TheCompileBindingsTakeANullBase)
     EXPECT_EQ(zotest::callInt("zo_baseed_recompileallbasic", {(void *)base}), 0);
     EXPECT_EQ(package(), "SS");
 }
+
+TEST_F(ProjectCompileTest, ScriptsIncludingEachOtherEndTheRun)
+{
+    addscript("A", {"include \"B\"", "label a", "end 0"}, ZO_BASEED_BASICCOMPILE);
+    addscript("B", {"include \"A\"", "label b", "end 0"}, ZO_BASEED_BASICCOMPILE);
+    zo_base_setvuz(base, 3, block("old"));
+    int32_t before = memoryfiles();
+    Console out;
+    zo_baseed_compilebasic(base);
+    EXPECT_EQ(out.count("Errors found."), 1) << ::testing::PrintToString(out.lines());
+    EXPECT_EQ(memoryfiles(), before);
+    void *vuz = nullptr;
+    int32_t size = 0;
+    zo_base_getvuz(base, &size, &vuz);
+    EXPECT_EQ(std::string((const char *)vuz, (size_t)size), "old") << "the package stays";
+}

@@ -172,8 +172,13 @@ TEST_F(ProjectFieldTest, UpdatingBringsReferringActorsKeysInLineWithTheTemplate)
     Keys other = {{"baseed_field", "Pear", 0}, {"P", "p", 0}};
     zo_tactor *unrelated = actor("two", &other);
     actor("three", nullptr);
+    Keys bare = {{"baseed_field", "apple", 0}};
+    zo_tactor *short_ = actor("four", &bare);
 
     zo_baseed_updatefield(base);
+    EXPECT_EQ(keysof(zo_actor_getfield(short_)),
+              (Keys{{"baseed_field", "apple", 0}, {"A", "ta", 0}, {"B", "tb", 0}}))
+        << "missing keys inserted at their places, the last one at the end";
     EXPECT_EQ(keysof(zo_actor_getfield(referring)),
               (Keys{{"baseed_field", "APPLE", 0}, {"A", "mine", 0}, {"B", "tb", 0}}));
     EXPECT_EQ(keysof(zo_actor_getfield(unrelated)), other);

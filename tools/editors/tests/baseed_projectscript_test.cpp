@@ -517,6 +517,40 @@ TEST_F(ProjectScriptTest, ThePasswordBindingNeverOpensTheDialog)
     EXPECT_EQ(g.passworddialogs, 1) << "the native with no text asks the user";
 }
 
+TEST_F(ProjectScriptTest, TheScriptBindingsReachTheOperations)
+{
+    zo_plugin_callbackfree();
+    zo_baseed_ginstall(nullptr);
+    zo_plugin_callbackinsert("zo_winbox_texteditorcb", (zo_tfunction)&editor);
+    zo_plugin_callbackinsert("zo_winbox_requestcb", (zo_tfunction)&request);
+    zo_plugin_callbackinsert("zo_winbox_installprogresscb",
+                             (zo_tfunction)(void *(*)()) & installprogress);
+    zo_plugin_callbackinsert("zo_winbox_progresscb", (zo_tfunction)&progress);
+    zo_plugin_callbackinsert("zo_winbox_uninstallprogresscb", (zo_tfunction)&uninstallprogress);
+    // the property window of the new script closes with the ended input
+    EXPECT_EQ(zotest::callInt("zo_baseed_newbasic"), 0);
+    ASSERT_EQ(zo_baseed_getnbbasic(), 1);
+    EXPECT_STREQ(zo_winbox_texteditorgetname(zo_baseed_getindexedbasic(0)), "New basic");
+
+    g.append = "end 0";
+    EXPECT_EQ(zotest::callInt("zo_baseed_editbasic", {0}), 0);
+    EXPECT_EQ(g.edits, 1);
+    EXPECT_EQ(zo_baseed_basicgetflagrecompile(0), 1);
+
+    EXPECT_EQ(zotest::callInt("zo_baseed_basicencryptall"), 0);
+    EXPECT_EQ(zotest::callInt("zo_baseed_basicdecryptall"), 0);
+    EXPECT_EQ(g.progresstexts.size(), 6u);
+
+    zo_baseed_basicsetlocation(0, "mem_binding.vub");
+    file("mem_binding.vub", "");
+    EXPECT_EQ(zotest::callInt("zo_baseed_basicexport", {0}), 0);
+    EXPECT_EQ(getfile("mem_binding.vub"), "end 0");
+    file("mem_binding.vub", "end 1");
+    EXPECT_EQ(zotest::callInt("zo_baseed_basicimportall"), 0);
+    EXPECT_EQ(linesof(zo_baseed_getindexedbasic(0)), (Lines{"end 1"}));
+    EXPECT_EQ(zotest::callInt("zo_baseed_basicexport", {7}), 0) << "outside the list";
+}
+
 // ---------------------------------------------------------------------------
 // Import and export
 

@@ -11,6 +11,7 @@
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
+#include "tools/editors/zo_baseed_projectscript.h"
 
 static const char baseed_source[] = "zo_baseed";
 static const char baseed_viewmodekey[] = "orvandel_viewmode";
@@ -261,13 +262,13 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(projectgetworkingdirectory, zo_baseed_projectgetworkingdirectory, "", VOID) \
     N(projectselectworkingdirectory, INT) \
     B(projectgotoworkingdirectory, zo_baseed_projectgotoworkingdirectory, "", INT) \
-    N(newbasic, INT) \
-    N(replacebasic, INT) \
+    B(newbasic, zo_baseed_newbasic, "", INT) \
+    B(replacebasic, zo_baseed_replacebasic, "i", INT) \
     B(deletebasic, zo_baseed_deletebasic, "i", INT) \
-    N(basicproperty, INT) \
-    N(editbasic, INT) \
-    N(compilebasic, INT) \
-    N(recompileallbasic, INT) \
+    B(basicproperty, zo_baseed_basicproperty, "i", INT) \
+    B(editbasic, zo_baseed_editbasic, "i", INT) \
+    B(compilebasic, zo_baseed_compilebasic, "p", INT) \
+    B(recompileallbasic, zo_baseed_recompileallbasic, "p", INT) \
     B(getnbbasic, zo_baseed_getnbbasic, "", INT) \
     B(getnamedbasic, zo_baseed_getnamedbasic, "t", VOID) \
     B(getindexedbasic, zo_baseed_getindexedbasic, "i", VOID) \
@@ -295,28 +296,28 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(basicfreeobject, zo_baseed_basicfreeobject, "i", INT) \
     B(basicgetlocation, zo_baseed_basicgetlocation, "i", VOID) \
     B(basicsetlocation, zo_baseed_basicsetlocation, "it", INT) \
-    N(basicsetpassword, INT) \
-    N(basicencryptall, INT) \
-    N(basicdecryptall, INT) \
-    N(basicimport, INT) \
-    N(basicexport, INT) \
-    N(basicimportall, INT) \
-    N(basicexportall, INT) \
+    B(basicsetpassword, zo_baseed_basicsetpasswordscript, "t", INT) \
+    B(basicencryptall, zo_baseed_basicencryptall, "", INT) \
+    B(basicdecryptall, zo_baseed_basicdecryptall, "", INT) \
+    B(basicimport, zo_baseed_basicimport, "i", INT) \
+    B(basicexport, zo_baseed_basicexport, "i", INT) \
+    B(basicimportall, zo_baseed_basicimportall, "", INT) \
+    B(basicexportall, zo_baseed_basicexportall, "", INT) \
     B(insertfield, zo_baseed_insertfield, "", INT) \
-    N(deletefield, INT) \
-    N(copyfield, INT) \
-    N(importfield, INT) \
-    N(copyfieldtoactor, INT) \
-    N(updatefield, INT) \
-    N(editfield, INT) \
+    B(deletefield, zo_baseed_deletefield, "", INT) \
+    B(copyfield, zo_baseed_copyfield, "i", INT) \
+    B(importfield, zo_baseed_importfield, "o", INT) \
+    B(copyfieldtoactor, zo_baseed_copyfieldtoactor, "o", INT) \
+    B(updatefield, zo_baseed_updatefield, "o", INT) \
+    B(editfield, zo_baseed_editfield, "oi", INT) \
     B(getnbfield, zo_baseed_getnbfield, "", INT) \
     B(getindexedfield, zo_baseed_getindexedfield, "i", VOID) \
     B(setindexedfield, zo_baseed_setindexedfield, "ip", INT) \
     B(deleteindexedfield, zo_baseed_deleteindexedfield, "i", INT) \
     B(insertgrapheditor, zo_baseed_insertgrapheditor, "", INT) \
-    N(deletegrapheditor, INT) \
-    N(copygrapheditor, INT) \
-    N(editgrapheditor, INT) \
+    B(deletegrapheditor, zo_baseed_deletegrapheditor, "", INT) \
+    B(copygrapheditor, zo_baseed_copygrapheditor, "i", INT) \
+    B(editgrapheditor, zo_baseed_editgrapheditor, "i", INT) \
     B(getnbgrapheditor, zo_baseed_getnbgrapheditor, "", INT) \
     B(getindexedgrapheditor, zo_baseed_getindexedgrapheditor, "i", VOID) \
     B(setindexedgrapheditor, zo_baseed_setindexedgrapheditor, "ip", INT) \

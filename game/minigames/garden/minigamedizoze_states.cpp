@@ -229,9 +229,9 @@ void MiniGameDizoze::DeleteAnnouncement()
 // One line of the unlock announcement: its board fading in over `seconds` around
 // (128, boardY), and its text fading in at `fadeSpeed` on the line at labelY. A text
 // wider than its board is narrowed to fit inside it.
-static void unlockMessage(WGScreen *screen, const WEString &textId, const char *name,
-                          float boardY, float seconds, float labelY, float fadeSpeed,
-                          WEPicture **board, WGLabel **label)
+static void unlockMessage(WGScreen *screen, const WEString &textId, const char *name, float boardY,
+                          float seconds, float labelY, float fadeSpeed, WEPicture **board,
+                          WGLabel **label)
 {
     const zo_vector2d glyph(15.0f, 25.0f);
     *board = new WEPicture;
@@ -273,8 +273,8 @@ static void unlockMessage(WGScreen *screen, const WEString &textId, const char *
 
 void MiniGameDizoze::CreateFirstUnlockMessage(const WEString &textId)
 {
-    unlockMessage(mMainScreen, textId, "FirstUnlockLabel", 33.5f, 1.5f, 19.0f, 0.15f,
-                  &mFirstBoard, &mFirstLabel);
+    unlockMessage(mMainScreen, textId, "FirstUnlockLabel", 33.5f, 1.5f, 19.0f, 0.15f, &mFirstBoard,
+                  &mFirstLabel);
 }
 
 void MiniGameDizoze::CreateSecondUnlockMessage(const WEString &textId)

@@ -229,8 +229,7 @@ zo_twbuilderblock *zo_wbuilder_getviewblock(int32_t vc, int32_t vr);
 // truncated toward zero, at most 31.
 int32_t zo_wbuilder_pickview(int32_t offset);
 // Copies the aspects the mode flags choose from source into dest.
-void zo_wbuilder_copyblock(const zo_twbuilderblock *source, zo_twbuilderblock *dest,
-                           int32_t modes);
+void zo_wbuilder_copyblock(const zo_twbuilderblock *source, zo_twbuilderblock *dest, int32_t modes);
 // Draws the 32 x 32 view with its corner at screen pixel (bx, by); slot is the model
 // slot whose marker is shown.
 void zo_wbuilder_drawview(int32_t bx, int32_t by, int32_t slot);
@@ -250,6 +249,11 @@ struct zo_twbuilderedit {
 // without the toolkit. Menu codes are looked up by title and item.
 struct zo_twbwindow;
 zo_twbwindow *zo_wbuilder_editorcreatewindow(zo_twbuilderedit *values);
+// Runs the menu entry of the code (title x 256 + item) on the window's values; 1 for
+// "Exit", which ends the editor at once, else 0.
+struct zo_twinboxmenu;
+int32_t zo_wbuilder_editormenu(zo_twinboxmenu *menu, int32_t code, zo_twbuilderedit *values,
+                               zo_tbase *base);
 // One frame of the base drawn from the base editor's camera, the builder shown in it.
 void zo_wbuilder_updateview(zo_tbase *base);
 

@@ -32,7 +32,7 @@ static const char light_prefix[] = "light_";
 
 enum {
     CENTRED = -1,
-    SORTED = 1,        // selector flag: entries shown in text order
+    SORTED = 1,         // selector flag: entries shown in text order
     GRID_DEFAULT = 256, // columns, rows and block size a cancelled dialog keeps
     GRID_MAX = 65536,
     PROGRESS_FULL = 256,
@@ -185,8 +185,8 @@ void zo_wbuilder_new()
     zo_winbox_modify("Grid block x", &columns, 1, GRID_MAX, CENTRED, CENTRED);
     zo_winbox_modify("Grid block y", &rows, 1, GRID_MAX, CENTRED, CENTRED);
     zo_winbox_modify("Grid block size", &size, 1, GRID_MAX, CENTRED, CENTRED);
-    w->instance = zo_xarray_newarraydebug((int32_t)sizeof(zo_twbuilderinstance), commands_source,
-                                          __LINE__);
+    w->instance =
+        zo_xarray_newarraydebug((int32_t)sizeof(zo_twbuilderinstance), commands_source, __LINE__);
     // the dialogs' limits keep each side positive; the product is held in 64 bits
     const int64_t count = (int64_t)columns * rows;
     const int64_t bytes = count * (int64_t)sizeof(zo_twbuilderblock);
@@ -195,8 +195,8 @@ void zo_wbuilder_new()
                                    COMMANDS_RED);
         return;
     }
-    w->block = (zo_twbuilderblock *)zo_mem_clearallocdebug((int32_t)bytes, commands_source,
-                                                           __LINE__);
+    w->block =
+        (zo_twbuilderblock *)zo_mem_clearallocdebug((int32_t)bytes, commands_source, __LINE__);
     w->columns = columns;
     w->rows = rows;
     w->blocksize = (float)size;
@@ -321,8 +321,8 @@ void zo_wbuilder_importbitmap(zo_tbitmap *picture)
         if (!picture)
             return;
     }
-    if (w->nbbitmap >= 2 && picture->bitpixel == 8 &&
-        picture->sizex == w->columns && picture->sizey == w->rows && w->block) {
+    if (w->nbbitmap >= 2 && picture->bitpixel == 8 && picture->sizex == w->columns &&
+        picture->sizey == w->rows && w->block) {
         for (int32_t r = 0; r < w->rows; r++)
             for (int32_t c = 0; c < w->columns; c++) {
                 zo_twbuilderblock &b = w->block[r * w->columns + c];
@@ -395,7 +395,8 @@ void zo_wbuilder_lightexport(zo_tbase *base)
                     if (!l)
                         continue;
                     l->flags = (l->flags & ~marks) | ZO_LIGHT_ACTOR;
-                    const float x = tx + (float)column * w->blocksize + (float)(w->posx + b.modelx[s]);
+                    const float x =
+                        tx + (float)column * w->blocksize + (float)(w->posx + b.modelx[s]);
                     const float y = ty + (float)(w->posy + b.modely[s]) -
                                     (float)b.floorlevel * w->blocksize * LEVEL_STEP;
                     const float z = tz + (float)row * w->blocksize + (float)(w->posz + b.modelz[s]);
@@ -516,9 +517,9 @@ void zo_wbuilder_bitmapinsert()
     if (!picture)
         return;
     zo_material3d_checkbitmap(picture, 1);
-    auto **cell = (zo_tbitmap **)zo_array_insertcelldebug(
-        &w->nbbitmap, (void **)&w->bitmap, (int32_t)sizeof(zo_tbitmap *), w->nbbitmap,
-        commands_source, __LINE__);
+    auto **cell = (zo_tbitmap **)zo_array_insertcelldebug(&w->nbbitmap, (void **)&w->bitmap,
+                                                          (int32_t)sizeof(zo_tbitmap *),
+                                                          w->nbbitmap, commands_source, __LINE__);
     if (cell)
         *cell = picture;
     else
@@ -595,9 +596,9 @@ void zo_wbuilder_modelinsert()
     if (!zo_wbuilder_neededition())
         return;
     while (zo_tscn3d *scene = askscene("Load scene")) {
-        auto **cell = (zo_tscn3d **)zo_array_insertcelldebug(
-            &w->nbmodel, (void **)&w->model, (int32_t)sizeof(zo_tscn3d *), w->nbmodel,
-            commands_source, __LINE__);
+        auto **cell = (zo_tscn3d **)zo_array_insertcelldebug(&w->nbmodel, (void **)&w->model,
+                                                             (int32_t)sizeof(zo_tscn3d *),
+                                                             w->nbmodel, commands_source, __LINE__);
         if (!cell) {
             zo_scn3d_free(scene);
             break;
@@ -675,8 +676,8 @@ void zo_wbuilder_lightdelete()
     if (!zo_wbuilder_neededition())
         return;
     for (;;) {
-        const int32_t i =
-            choose("Select light to delete", w->nblight, [w](int32_t k) { return w->light[k].name; });
+        const int32_t i = choose("Select light to delete", w->nblight,
+                                 [w](int32_t k) { return w->light[k].name; });
         if (i < 0)
             break;
         releaselights(w);

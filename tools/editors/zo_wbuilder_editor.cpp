@@ -23,11 +23,11 @@ static const char editor_title[] = "World builder";
 enum {
     EDITOR_SIZEX = 317, // window units of two pixels
     EDITOR_SIZEY = 207,
-    VIEW_SIDE = 32,     // blocks shown in each direction
-    CELL = 8,           // pixels of a block square
-    VIEW_MARGIN = 4,    // pixels from the box's corner to the first square
-    THUMB = 64,         // thumbnail side, pixels
-    STRIP = 8,          // thumbnails
+    VIEW_SIDE = 32,  // blocks shown in each direction
+    CELL = 8,        // pixels of a block square
+    VIEW_MARGIN = 4, // pixels from the box's corner to the first square
+    THUMB = 64,      // thumbnail side, pixels
+    STRIP = 8,       // thumbnails
     CENTRED = -1,
     SCROLL_STEP = 4,
     BUTTON_PRESSED = 1, // pointer button states 1 and 2 are "held"
@@ -196,8 +196,17 @@ void zo_wbuilder_drawview(int32_t bx, int32_t by, int32_t slot)
 // ---------------------------------------------------------------------------
 // Window
 
-enum RowKind { ROW_BOX, ROW_BLACK, ROW_HSCROLL, ROW_VSCROLL, ROW_GROUP, ROW_LINE, ROW_INT,
-               ROW_CHECK, ROW_BUTTON };
+enum RowKind {
+    ROW_BOX,
+    ROW_BLACK,
+    ROW_HSCROLL,
+    ROW_VSCROLL,
+    ROW_GROUP,
+    ROW_LINE,
+    ROW_INT,
+    ROW_CHECK,
+    ROW_BUTTON
+};
 
 // One resource in creation order, positions in window units. Integer inputs use n
 // (characters), a and b (limits); check boxes a (mask); boxes and group boxes a x b
@@ -284,10 +293,10 @@ static int32_t *bound(const EditorRow &r, zo_twbuilderedit *v)
         int32_t *value;
     };
     const Binding table[] = {
-        {"Floor", &v->floor}, {"Ceiling", &v->ceiling}, {"Mpx", &v->mpx},     {"Mpy", &v->mpy},
-        {"Mpz", &v->mpz},     {"Max", &v->max},         {"May", &v->may},     {"Maz", &v->maz},
-        {"Sector", &v->sector}, {"Portal", &v->portal}, {"Index", &v->index}, {"Prim", &v->prim},
-        {"Psiz", &v->psiz},   {"Posx", &w->posx},       {"Posy", &w->posy},   {"Posz", &w->posz},
+        {"Floor", &v->floor},   {"Ceiling", &v->ceiling}, {"Mpx", &v->mpx},     {"Mpy", &v->mpy},
+        {"Mpz", &v->mpz},       {"Max", &v->max},         {"May", &v->may},     {"Maz", &v->maz},
+        {"Sector", &v->sector}, {"Portal", &v->portal},   {"Index", &v->index}, {"Prim", &v->prim},
+        {"Psiz", &v->psiz},     {"Posx", &w->posx},       {"Posy", &w->posy},   {"Posz", &w->posz},
         {"Size", &v->size},
     };
     for (const Binding &b : table)
@@ -296,10 +305,12 @@ static int32_t *bound(const EditorRow &r, zo_twbuilderedit *v)
     return nullptr;
 }
 
-static const char *const menu_file[] = {
-    "New", "Load", "Save", "Save as", "Import bitmap", "Generate", "Ungenerate", "Close",
-    zo_winbox_menuseparator, "Import model", "Import texture", zo_winbox_menuseparator,
-    "Options", "View", zo_winbox_menuseparator, "Exit"};
+static const char *const menu_file[] = {"New",          "Load",           "Save",
+                                        "Save as",      "Import bitmap",  "Generate",
+                                        "Ungenerate",   "Close",          zo_winbox_menuseparator,
+                                        "Import model", "Import texture", zo_winbox_menuseparator,
+                                        "Options",      "View",           zo_winbox_menuseparator,
+                                        "Exit"};
 static const char *const menu_bitmap[] = {"Insert", "Delete", "Edit"};
 static const char *const menu_model[] = {"Insert", "Delete", "Replace"};
 static const char *const menu_instance[] = {"Insert", "Delete", "Property"};
@@ -328,9 +339,9 @@ zo_twbwindow *zo_wbuilder_editorcreatewindow(zo_twbuilderedit *v)
 {
     zo_twbuilder *w = ptr_twbuilder;
     zo_twinboxmenu *menu = createmenu();
-    zo_tbitmap *content = zo_winbox_windowcreatebitmap(editor_title, EDITOR_SIZEX, EDITOR_SIZEY,
-                                                       menu, zo_winbox_getcolor1(),
-                                                       zo_winbox_getcolor2(), zo_winbox_getcolor3());
+    zo_tbitmap *content = zo_winbox_windowcreatebitmap(
+        editor_title, EDITOR_SIZEX, EDITOR_SIZEY, menu, zo_winbox_getcolor1(),
+        zo_winbox_getcolor2(), zo_winbox_getcolor3());
     zo_twbwindow *win = zo_winbox_windowcreate(editor_title, content, menu, 0, CENTRED, CENTRED);
     if (!win)
         return nullptr; // the refused window freed the picture and the menu
@@ -366,9 +377,9 @@ zo_twbwindow *zo_wbuilder_editorcreatewindow(zo_twbuilderedit *v)
                                                          &v->stripmin, &v->stripmax, SCROLL_STEP,
                                                          &v->stripstart, &v->stripinertia, 0);
             else
-                zo_winbox_windowcreatehscrollerressource(win, r.name, r.text, r.x, r.y,
-                                                         &v->colmin, &v->colmax, SCROLL_STEP,
-                                                         &w->viewx, &v->colinertia, 0);
+                zo_winbox_windowcreatehscrollerressource(win, r.name, r.text, r.x, r.y, &v->colmin,
+                                                         &v->colmax, SCROLL_STEP, &w->viewx,
+                                                         &v->colinertia, 0);
             break;
         case ROW_VSCROLL:
             zo_winbox_windowcreatevscrollerressource(win, r.name, r.text, r.x, r.y, &v->rowmin,
@@ -565,8 +576,8 @@ static void drawstrip(zo_twbwindow *win, zo_twbuilderedit *v)
             continue;
         zo_bitmap_changesize(copy, THUMB, THUMB);
         zo_screen_drawbitmap(zo_winbox_windowgetrealposxressource(win, name) + VIEW_MARGIN,
-                             zo_winbox_windowgetrealposyressource(win, name) + VIEW_MARGIN, copy,
-                             0, WHITE, WHITE, WHITE, WHITE);
+                             zo_winbox_windowgetrealposyressource(win, name) + VIEW_MARGIN, copy, 0,
+                             WHITE, WHITE, WHITE, WHITE);
         zo_bitmap_free(copy);
     }
 }
@@ -585,10 +596,10 @@ static bool inblockeditor(zo_twbwindow *win, int32_t *ox, int32_t *oy)
            *oy <= zo_winbox_windowgetsizeyressource(win, box);
 }
 
-
-static void runmenu(int32_t code, zo_twinboxmenu *menu, zo_twbuilderedit *v, zo_tbase *base,
-                    bool *exit)
+int32_t zo_wbuilder_editormenu(zo_twinboxmenu *menu, int32_t code, zo_twbuilderedit *v,
+                               zo_tbase *base)
 {
+    bool exitnow = false;
     zo_twbuilder *w = ptr_twbuilder;
     const auto is = [menu, code](const char *title, const char *item) {
         return code > 0 && zo_winbox_getmenu(menu, title, item) == code;
@@ -623,7 +634,7 @@ static void runmenu(int32_t code, zo_twinboxmenu *menu, zo_twbuilderedit *v, zo_
     } else if (is("File", "View")) {
         zo_baseed_move(base);
     } else if (is("File", "Exit")) {
-        *exit = true;
+        exitnow = true;
     } else if (is("Bitmap", "Insert")) {
         zo_wbuilder_bitmapinsert();
     } else if (is("Bitmap", "Delete")) {
@@ -657,6 +668,7 @@ static void runmenu(int32_t code, zo_twinboxmenu *menu, zo_twbuilderedit *v, zo_
     } else if (is("Plugin", "Launch")) {
         zo_orvandel_pluginlaunch("", nullptr, nullptr, nullptr);
     }
+    return exitnow ? 1 : 0;
 }
 
 void zo_wbuilder_launch(zo_tbase *base)
@@ -677,9 +689,7 @@ void zo_wbuilder_launch(zo_tbase *base)
         return;
     int32_t code = 0;
     for (;;) {
-        bool exit = false;
-        runmenu(code, win->menu, &v, base, &exit);
-        if (exit)
+        if (zo_wbuilder_editormenu(win->menu, code, &v, base))
             break;
         int32_t ox, oy;
         if (inblockeditor(win, &ox, &oy)) {
@@ -700,8 +710,8 @@ void zo_wbuilder_launch(zo_tbase *base)
         const int32_t bx = zo_winbox_windowgetrealposxressource(win, box);
         const int32_t by = zo_winbox_windowgetrealposyressource(win, box);
         zo_wbuilder_drawview(bx, by, v.index);
-        fill(bx + VIEW_MARGIN + CELL * w->cursorx, by + VIEW_MARGIN + CELL * w->cursory, CELL,
-             CELL, WHITE, WHITE, WHITE);
+        fill(bx + VIEW_MARGIN + CELL * w->cursorx, by + VIEW_MARGIN + CELL * w->cursory, CELL, CELL,
+             WHITE, WHITE, WHITE);
         drawstrip(win, &v);
         int32_t px = -1, py = -1;
         if (inblockeditor(win, &ox, &oy)) {

@@ -274,9 +274,9 @@ template <size_t N>
 static zo_twbwindow *createwindow(const char *title, int32_t sx, int32_t sy,
                                   const WindowRow (&rows)[N], const Bindings &b)
 {
-    zo_tbitmap *content = zo_winbox_windowcreatebitmap(title, sx, sy, nullptr,
-                                                       zo_winbox_getcolor1(), zo_winbox_getcolor2(),
-                                                       zo_winbox_getcolor3());
+    zo_tbitmap *content =
+        zo_winbox_windowcreatebitmap(title, sx, sy, nullptr, zo_winbox_getcolor1(),
+                                     zo_winbox_getcolor2(), zo_winbox_getcolor3());
     zo_twbwindow *win = zo_winbox_windowcreate(title, content, nullptr, 0, CENTRED, CENTRED);
     if (!win)
         return nullptr;
@@ -348,9 +348,8 @@ static void instancerefresh(zo_twbuilderinstance *n, zo_twbuilderinstanceedit *v
     v->pos[0] = (int32_t)n->posx, v->pos[1] = (int32_t)n->posy, v->pos[2] = (int32_t)n->posz;
     v->ang[0] = n->angx, v->ang[1] = n->angy, v->ang[2] = n->angz;
     zo_str_copy(v->name, n->name);
-    zo_str_copy(v->model, n->model >= 0 && n->model < w->nbmodel
-                              ? zo_scn3d_getname(w->model[n->model])
-                              : "");
+    zo_str_copy(v->model,
+                n->model >= 0 && n->model < w->nbmodel ? zo_scn3d_getname(w->model[n->model]) : "");
 }
 
 // The base's camera into the editor's camera, its position answered.
@@ -401,8 +400,8 @@ void zo_wbuilder_instancewindow(zo_tbase *base, int32_t index)
                 zo_winbox_addselect(i, zo_scn3d_getname(w->model[i]), 0);
             int32_t value = 0;
             char text[ZO_WBUILDER_TEXTSIZE] = "";
-            const int32_t m = zo_winbox_select("Select model", &value, text, CENTRED, CENTRED,
-                                               SORTED);
+            const int32_t m =
+                zo_winbox_select("Select model", &value, text, CENTRED, CENTRED, SORTED);
             if (m >= 0 && m < w->nbmodel)
                 n->model = m;
         }
@@ -516,10 +515,10 @@ void zo_wbuilder_instanceinsert(zo_tbase *base)
     if (m < 0 || m >= w->nbmodel)
         return;
     if (!w->instance)
-        w->instance = zo_xarray_newarraydebug((int32_t)sizeof(zo_twbuilderinstance),
-                                              windows_source, __LINE__);
-    auto *n = (zo_twbuilderinstance *)zo_xarray_insertcellenddebug(w->instance, windows_source,
-                                                                   __LINE__);
+        w->instance = zo_xarray_newarraydebug((int32_t)sizeof(zo_twbuilderinstance), windows_source,
+                                              __LINE__);
+    auto *n =
+        (zo_twbuilderinstance *)zo_xarray_insertcellenddebug(w->instance, windows_source, __LINE__);
     if (!n)
         return;
     std::memset(n, 0, sizeof *n);

@@ -44,8 +44,8 @@ protected:
     void TearDown() override
     {
         zo_wbuilder_free();
-        for (const char *f : {"wbc.wbr", "wbc.wbr.bak", "wbc.scn", "wbdata/tree.scn",
-                              "wbdata/bark.kvx"})
+        for (const char *f :
+             {"wbc.wbr", "wbc.wbr.bak", "wbc.scn", "wbdata/tree.scn", "wbdata/bark.kvx"})
             zo_file_kill(f);
         zo_file_deletedirectory("wbdata");
     }
@@ -217,15 +217,15 @@ TEST_F(WorldBuilderCommandsTest, LightExportPlacesModelLightsOnTheirBlocks)
 {
     wbtest::grid(4, 5, 16.0f);
     w->posx = 100, w->posy = 200, w->posz = 300;
-    wbtest::addmodels({wbtest::scene("plain"),
-                       wbtest::scene("lamp", {{"body", 0, 0, 0, 1, 1, 1},
-                                              {"LIGHT_lamp", 1, 2, 3, 10, 20, 30},
-                                              {"lighthouse", 4, 4, 4, 1, 1, 1}})});
+    wbtest::addmodels(
+        {wbtest::scene("plain"), wbtest::scene("lamp", {{"body", 0, 0, 0, 1, 1, 1},
+                                                        {"LIGHT_lamp", 1, 2, 3, 10, 20, 30},
+                                                        {"lighthouse", 4, 4, 4, 1, 1, 1}})});
     zo_twbuilderblock &b = block(2, 3);
     b.model[1] = 1;
     b.modelx[1] = 5, b.modely[1] = 6, b.modelz[1] = 7;
     b.floorlevel = 4;
-    block(0, 0).model[0] = 0;          // a model without lights
+    block(0, 0).model[0] = 0;         // a model without lights
     wbtest::addinstance("statue", 1); // instances are not examined
     w->nblight = 1;
     w->light = wbtest::cells<zo_tlight>(1);
@@ -472,9 +472,9 @@ TEST_F(WorldBuilderCommandsTest, ListCommandsOutsideEditionModeOnlyAsk)
     wbtest::addinstance("i", 0);
     w->flags = 0;
     dialogs().selectanswers = {0, 0, 0, 0};
-    for (void (*command)() : {&zo_wbuilder_modelinsert, &zo_wbuilder_modeldelete,
-                              &zo_wbuilder_modelreplace, &zo_wbuilder_instancedelete,
-                              &zo_wbuilder_lightdelete})
+    for (void (*command)() :
+         {&zo_wbuilder_modelinsert, &zo_wbuilder_modeldelete, &zo_wbuilder_modelreplace,
+          &zo_wbuilder_instancedelete, &zo_wbuilder_lightdelete})
         command();
     EXPECT_EQ(dialogs().requests,
               std::vector<std::string>(5, "World builder must be in edition mode!"));

@@ -29,7 +29,7 @@ struct Dialogs {
     std::vector<int32_t> selectflags;
     std::deque<int32_t> requestanswers, selectanswers;
     std::deque<std::string> fileanswers, textanswers;
-    std::deque<int32_t> modifyanswers; // < 0 keeps the value (cancel)
+    std::deque<int32_t> modifyanswers;  // < 0 keeps the value (cancel)
     std::function<void()> onfileselect; // runs inside the file selector
     std::vector<std::string> pending;   // entries added since the last selector
     int32_t consoles = 0, snapshots = 0;

@@ -20,7 +20,9 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
 #include "tests/support/zo_testconsole.h"
+#include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/desktop/zo_kolvane.h"
 #include "tools/editors/tests/wbuilder_hooks.h"
 #include "tools/editors/zo_wbuilder.h"
 
@@ -45,7 +47,7 @@ protected:
     {
         zo_wbuilder_free();
         for (const char *f :
-             {"wbc.wbr", "wbc.wbr.bak", "wbc.scn", "wbdata/tree.scn", "wbdata/bark.kvx"})
+             {"wbc.wbr", "wbc.wbr.bak", "wbc.scn", "wbc.tga", "wbdata/tree.scn", "wbdata/bark.kvx"})
             zo_file_kill(f);
         zo_file_deletedirectory("wbdata");
     }
@@ -398,6 +400,38 @@ TEST_F(WorldBuilderCommandsTest, DeletingAPictureLowersTheTexturesAfterIt)
         EXPECT_EQ(block(c, 0).ceilingtexture, c - 1); // Check leaves -1 alone
         EXPECT_EQ(block(c, 0).fwalltexture, c - 1);
     }
+}
+
+TEST_F(WorldBuilderCommandsTest, EditKeepsThePictureThePaintProgramAnswers)
+{
+    wbtest::grid(1, 1);
+    wbtest::addpictures({"leaf"});
+    zo_tbitmap *file = zo_bitmap_create("wbedit", 16, 16, 16);
+    ASSERT_EQ(zo_bitmap_saveall(file, "wbc.tga"), 0);
+    zo_bitmap_free(file);
+    // Load then Undo: the program answers the copy it made before the load, another
+    // record than the one it was handed
+    const uintptr_t given = (uintptr_t)w->bitmap[0];
+    int32_t step = 0;
+    dialogs().onrequest = [&step] {
+        const char *const buttons[] = {"Load", "Undo"};
+        if (step >= 2)
+            return 0; // quit
+        EXPECT_TRUE(zotest::clickRessource(ptr_tkolvane->window, buttons[step++]));
+        zotest::inputWait(3);
+        return -1;
+    };
+    dialogs().fileanswers = {"wbc.tga"};
+    dialogs().selectanswers = {0};
+    zo_wbuilder_bitmapedit();
+    EXPECT_EQ(step, 2);
+    EXPECT_EQ(dialogs().selecttitles, (std::vector<std::string>{"Select bitmap", "Select bitmap"}));
+    ASSERT_EQ(w->nbbitmap, 1);
+    ASSERT_NE(w->bitmap[0], nullptr);
+    EXPECT_NE((uintptr_t)w->bitmap[0], given);
+    EXPECT_EQ(w->bitmap[0], ptr_tkolvane->bitmap);
+    EXPECT_EQ(zo_bitmap_getsizex(w->bitmap[0]), 8);
+    std::memset(ptr_tkolvane, 0, sizeof *ptr_tkolvane); // it names the list's picture now
 }
 
 // ---------------------------------------------------------------------------

@@ -31,6 +31,7 @@ struct Dialogs {
     std::deque<std::string> fileanswers, textanswers;
     std::deque<int32_t> modifyanswers;  // < 0 keeps the value (cancel)
     std::function<void()> onfileselect; // runs inside the file selector
+    std::function<int32_t()> onrequest; // answers requests when set
     std::vector<std::string> pending;   // entries added since the last selector
     int32_t consoles = 0, snapshots = 0;
 };
@@ -58,6 +59,8 @@ inline const char *text(uint32_t slot)
 inline int32_t request()
 {
     dialogs().requests.push_back(text(0));
+    if (dialogs().onrequest)
+        return dialogs().onrequest();
     return next(dialogs().requestanswers, 0);
 }
 inline int32_t addselect()

@@ -645,32 +645,32 @@ static void wbuilder_scriptinstall()
     B(display, zo_wbuilder_display, "p", INT) \
     B(display2d, zo_wbuilder_display2d, "p", INT) \
     B(uninstalldisplay, zo_wbuilder_uninstalldisplay, "p", INT) \
-    N(launch, INT) \
-    N(editorload, INT) \
-    N(editorsave, INT) \
-    N(editorsaveas, INT) \
-    N(generate, INT) \
-    N(ungenerate, INT) \
-    N(new, INT) \
-    N(check, INT) \
-    N(importbitmap, INT) \
-    N(importmodel, INT) \
-    N(importmodeldialog, INT) \
-    N(importtexture, INT) \
-    N(importtexturedialog, INT) \
-    N(bitmapinsert, INT) \
-    N(bitmapdelete, INT) \
-    N(bitmapedit, INT) \
-    N(modelinsert, INT) \
-    N(modeldelete, INT) \
-    N(modelreplace, INT) \
-    N(instanceinsert, INT) \
-    N(instancedelete, INT) \
-    N(instanceproperty, INT) \
-    N(lightinsert, INT) \
-    N(lightdelete, INT) \
-    N(lightproperty, INT) \
-    N(lightexport, INT)
+    B(launch, zo_wbuilder_launch, "p", INT) \
+    B(editorload, zo_wbuilder_editorload, "", INT) \
+    B(editorsave, zo_wbuilder_editorsave, "", INT) \
+    B(editorsaveas, zo_wbuilder_editorsaveas, "", INT) \
+    B(generate, zo_wbuilder_generate, "p", INT) \
+    B(ungenerate, zo_wbuilder_ungenerate, "p", INT) \
+    B(new, zo_wbuilder_new, "", INT) \
+    B(check, zo_wbuilder_check, "", INT) \
+    B(importbitmap, zo_wbuilder_importbitmap, "p", INT) \
+    B(importmodel, zo_wbuilder_importmodel, "t", INT) \
+    B(importmodeldialog, zo_wbuilder_importmodeldialog, "", INT) \
+    B(importtexture, zo_wbuilder_importtexture, "t", INT) \
+    B(importtexturedialog, zo_wbuilder_importtexturedialog, "", INT) \
+    B(bitmapinsert, zo_wbuilder_bitmapinsert, "", INT) \
+    B(bitmapdelete, zo_wbuilder_bitmapdelete, "", INT) \
+    B(bitmapedit, zo_wbuilder_bitmapedit, "", INT) \
+    B(modelinsert, zo_wbuilder_modelinsert, "", INT) \
+    B(modeldelete, zo_wbuilder_modeldelete, "", INT) \
+    B(modelreplace, zo_wbuilder_modelreplace, "", INT) \
+    B(instanceinsert, zo_wbuilder_instanceinsert, "p", INT) \
+    B(instancedelete, zo_wbuilder_instancedelete, "", INT) \
+    B(instanceproperty, zo_wbuilder_instanceproperty, "p", INT) \
+    B(lightinsert, zo_wbuilder_lightinsert, "p", INT) \
+    B(lightdelete, zo_wbuilder_lightdelete, "", INT) \
+    B(lightproperty, zo_wbuilder_lightproperty, "p", INT) \
+    B(lightexport, zo_wbuilder_lightexport, "p", INT)
 // clang-format on
 
 #define ZO_WBUILDER_DEFINE(name, fn, kinds, kind)                                                  \

@@ -154,3 +154,124 @@ void zo_wbuilder_uninstalldisplay(zo_tbase *base);
 void zo_wbuilder_ginstall(zo_tvub *script);
 // The whole row table, rows without a function included.
 const zo_tvubreg *zo_wbuilder_scripttable(int32_t *count);
+
+// ---------------------------------------------------------------------------
+// Editor commands (zo_wbuilder_commands.cpp). Dialogs are the toolkit's, centred.
+
+// Load asks for a .wbr file ("Load world builder"), frees the state and reads the file's
+// WBUI chunk, remembering the file; save writes the remembered file (its previous
+// version kept as name + ".bak"), or asks as save as does ("Save world builder"). A
+// write that fails prints one red console line naming the file.
+void zo_wbuilder_editorload();
+void zo_wbuilder_editorsave();
+void zo_wbuilder_editorsaveas();
+// Frees the state, sets edition mode and asks the grid's columns, rows and block size
+// (256 each when cancelled); every block is empty with slots -1 and collision ids 1. A
+// grid the memory manager cannot give is refused with a red console line and leaves the
+// empty state.
+void zo_wbuilder_new();
+// Repairs references: textures at or above the picture count become 0, slots below -1
+// or at or above the model count -1, instances of missing models are deleted.
+void zo_wbuilder_check();
+// Generate builds nothing; ungenerate (with a grid) removes the base's world objects
+// whose root names begin with "sector_wbuilder_" (case ignored) and rebuilds the world.
+void zo_wbuilder_generate(zo_tbase *base);
+void zo_wbuilder_ungenerate(zo_tbase *base);
+// Fills the grid from an 8-bit picture of the grid's size (needs 2 pictures): 0 empty,
+// 255 wall, 1..254 floor of that level; the picture's top row is the grid's last row.
+// Null asks for one through the paint program's loader. The picture is always freed.
+void zo_wbuilder_importbitmap(zo_tbitmap *picture);
+// Appends the builder's lights and the "light_" objects of the models placed on blocks
+// to the base's lights.
+void zo_wbuilder_lightexport(zo_tbase *base);
+
+// Asset commands. Directory imports reload every model (dir/name.scn) and picture
+// (dir/name.kvx), an empty directory meaning the current one; the dialogs let the user
+// walk to the folder first. Model, instance and light commands need edition mode.
+void zo_wbuilder_importmodel(const char *directory);
+void zo_wbuilder_importmodeldialog();
+void zo_wbuilder_importtexture(const char *directory);
+void zo_wbuilder_importtexturedialog();
+void zo_wbuilder_bitmapinsert();
+void zo_wbuilder_bitmapdelete();
+void zo_wbuilder_bitmapedit();
+void zo_wbuilder_modelinsert();
+void zo_wbuilder_modeldelete();
+void zo_wbuilder_modelreplace();
+void zo_wbuilder_instancedelete();
+void zo_wbuilder_lightdelete();
+// 1 in edition mode; else shows "World builder must be in edition mode!" and answers 0.
+int32_t zo_wbuilder_neededition();
+
+// ---------------------------------------------------------------------------
+// Instance and light windows (zo_wbuilder_windows.cpp), on a base with a world in
+// edition mode.
+void zo_wbuilder_instanceinsert(zo_tbase *base);
+void zo_wbuilder_instanceproperty(zo_tbase *base);
+void zo_wbuilder_lightinsert(zo_tbase *base);
+void zo_wbuilder_lightproperty(zo_tbase *base);
+
+// Interactive placement's axis state: 0/1 x, 2/3 y, 4/5 z (odd while dragging), 6 none.
+int32_t zo_wbuilder_firstaxis(int32_t mask);
+// The state after the buttons were released: the next axis in the mask.
+int32_t zo_wbuilder_nextaxis(int32_t state, int32_t mask);
+// A joystick movement's share of a turn: an arithmetic shift by 4, -1 counted as 0.
+int32_t zo_wbuilder_stickturn(int32_t delta);
+
+// ---------------------------------------------------------------------------
+// The editor window (zo_wbuilder_editor.cpp).
+void zo_wbuilder_launch(zo_tbase *base);
+
+// The block shown at view position (vc, vr) of the 32 x 32 view: column vc + view column,
+// row rows - 1 - (vr + view row); null outside the grid.
+zo_twbuilderblock *zo_wbuilder_getviewblock(int32_t vc, int32_t vr);
+// The view position of a pixel offset from the block editor box's corner: (p - 4) / 8
+// truncated toward zero, at most 31.
+int32_t zo_wbuilder_pickview(int32_t offset);
+// Copies the aspects the mode flags choose from source into dest.
+void zo_wbuilder_copyblock(const zo_twbuilderblock *source, zo_twbuilderblock *dest, int32_t modes);
+// Draws the 32 x 32 view with its corner at screen pixel (bx, by); slot is the model
+// slot whose marker is shown.
+void zo_wbuilder_drawview(int32_t bx, int32_t by, int32_t slot);
+
+// The editor window's own values, bound to its resources.
+struct zo_twbuilderedit {
+    int32_t blockflags;
+    int32_t floor, ceiling, sector, portal, psiz, prim;
+    int32_t index; // model slot 0..3
+    int32_t mpx, mpy, mpz, max, may, maz;
+    int32_t size;
+    int32_t stripstart, stripmin, stripmax, stripinertia;
+    int32_t colmin, colmax, colinertia;
+    int32_t rowmin, rowmax, rowinertia;
+};
+// The "World builder" window (317 x 207 units, six menu titles) over the values; null
+// without the toolkit. Menu codes are looked up by title and item.
+struct zo_twbwindow;
+zo_twbwindow *zo_wbuilder_editorcreatewindow(zo_twbuilderedit *values);
+// Runs the menu entry of the code (title x 256 + item) on the window's values; 1 for
+// "Exit", which ends the editor at once, else 0.
+struct zo_twinboxmenu;
+int32_t zo_wbuilder_editormenu(zo_twinboxmenu *menu, int32_t code, zo_twbuilderedit *values,
+                               zo_tbase *base);
+// One frame of the base drawn from the base editor's camera, the builder shown in it.
+void zo_wbuilder_updateview(zo_tbase *base);
+
+// The property windows' layouts over their working values (null without the toolkit).
+struct zo_twbuilderinstanceedit {
+    char name[ZO_WBUILDER_TEXTSIZE];
+    char model[ZO_WBUILDER_TEXTSIZE];
+    int32_t pos[3], ang[3];
+    int32_t axis;
+};
+struct zo_twbuilderlightedit {
+    int32_t pos[3];
+    int32_t radius;
+    int32_t alpha;
+    int32_t axis;
+};
+zo_twbwindow *zo_wbuilder_instancecreatewindow(zo_twbuilderinstanceedit *values);
+zo_twbwindow *zo_wbuilder_lightcreatewindow(zo_twbuilderlightedit *values, zo_tlight *light);
+// The windows themselves, on instance or light index.
+void zo_wbuilder_instancewindow(zo_tbase *base, int32_t index);
+void zo_wbuilder_lightwindow(zo_tbase *base, int32_t index);

@@ -609,7 +609,7 @@ TEST_F(WorldBuilderTest, TheTableHoldsTheBuildersNamesInOrderAndRegistersTheBuil
     EXPECT_EQ(zotest::namesRegisteredBy(&zo_wbuilder_ginstall), built);
     std::cout << "world builder rows without a function (" << count - built << "):" << notbuilt
               << "\n";
-    EXPECT_EQ(built, 12);
+    EXPECT_EQ(built, 38);
 }
 
 TEST_F(WorldBuilderTest, ScriptWrappers)

@@ -10,8 +10,10 @@
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
+#include "engine/kernel/zo_driver.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
+#include "engine/media/zo_keyboard.h"
 #include "tests/support/zo_testinput.h"
 
 namespace worldcmdtest
@@ -95,13 +97,29 @@ inline zo_tscn3d *boxscene(const char *name, float x, float y, float z, float h)
     return s;
 }
 
-// `frames` frames of scripted input, the last one typing key (0: none).
+// `count` frames of scripted input, the last one typing key (0: none). A loop takes one
+// poll a frame, at its flush, and reads a typed key in the frame after the poll that
+// brought it; the first poll is taken here, so the key of poll n is read in frame n.
 inline void frames(int32_t count, int32_t key = 27)
 {
     if (count > 1)
         zotest::inputWait(count - 1);
-    if (key)
-        zotest::inputTypeKey(key);
+    if (key) {
+        sdk_input_type(key);
+        sdk_input_endpoll();
+    } else {
+        zotest::inputWait(1);
+    }
+    zo_driver_readinput();
+}
+
+// Takes every queued poll and typed key.
+inline void drain()
+{
+    for (int32_t guard = 0; zotest::inputPending() > 0 && guard < 100000; guard++) {
+        zo_driver_readinput();
+        zo_keyboard_inkey();
+    }
 }
 
 // The frame time the loops read while the guard lives.

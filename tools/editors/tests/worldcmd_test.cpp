@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
@@ -52,11 +53,10 @@ protected:
             e->world3d = nullptr;
         }
         e->world3dfile[0] = e->scn3dfile[0] = 0;
-        for (const char *name :
-             {"orchard.wld", "orchard.wld.bak", "other.wld", "pond.scn", "pond.scn.bak", "walk.anm",
-              "walk.anm.bak", "pond.owy", "pond.obj", "pond.txt"})
-            zo_file_kill(name);
+        for (const std::string &name : files)
+            zo_file_kill(name.c_str());
     }
+    std::vector<std::string> files; // what the test writes, removed after it
     static zo_tworld3d *world(const char *name = "orchard")
     {
         return zo_world3d_build(name, worldcmdtest::boxscene(name, 0, 0, 0, 100));
@@ -140,6 +140,7 @@ TEST_F(WorldCommandTest, WorldCommandsAskLoadSaveConvertAndClose)
     // build from the current scene: no dialog, the scene is taken, the world named
     zo_baseed_setptrscn3d(worldcmdtest::boxscene("pond", 0, 0, 0, 50));
     e->currentobject = 3;
+    files = {"orchard.wld", "orchard.wld.bak"};
     std::strcpy(e->world3dfile, "old.wld");
     e->world3d = zo_baseed_buildworld3d(nullptr);
     ASSERT_NE(e->world3d, nullptr);
@@ -209,6 +210,7 @@ TEST_F(WorldCommandTest, WorldCommandsAskLoadSaveConvertAndClose)
 TEST_F(WorldCommandTest, MergeTakesTheUserDataOfAnotherWorldFile)
 {
     auto &d = dialogs();
+    files = {"other.wld"};
     zo_tworld3d *source = world("other");
     void *block = zo_mem_allocdebug(6, "test", __LINE__);
     std::memcpy(block, "level", 6);
@@ -253,6 +255,8 @@ TEST_F(WorldCommandTest, SceneFormatsByExtension)
 {
     zo_tbaseed *e = ptr_tbaseed;
     auto &d = dialogs();
+    files = {"pond.scn", "pond.scn.bak", "walk.anm", "walk.anm.bak",
+             "pond.owy", "pond.obj",     "pond.txt"};
     zo_tscn3d *scene = worldcmdtest::boxscene("pond", 0, 0, 0, 50);
     zo_scn3d_insertcameraanimangle(scene, 0, 0, 0, 0, 0, 0, 0);
     zo_scn3d_insertcameraanimangle(scene, 1, 100, 0, 0, 0, 0, 10);
@@ -384,6 +388,7 @@ TEST_F(WorldCommandTest, PreviewsRunUntilEscapeAndCollideAtTheSphereRadius)
         e->camerapos[2] = 120.0f;
         e->cameraang[0] = e->cameraang[1] = e->cameraang[2] = 0;
         e->speed = 1.0f;
+        zotest::inputWait(2);
         if (r.collide)
             zotest::inputTypeKey('c');
         worldcmdtest::frames(3);

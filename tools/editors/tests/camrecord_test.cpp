@@ -148,6 +148,26 @@ TEST_F(SceneFlightTest, RecordingOneSecondAtTwentyMillisecondsGivesOneHundredTwe
     EXPECT_EQ(zo_scn3d_getnbcameraanim(scene), 125) << "the old keys are replaced";
     EXPECT_TRUE(zotest::consoleSaw("Fps: 50.00000")) << zotest::consoleText();
 
+    // the recording asks for the driver's 3D (kept while render_hardwarerender allows)
+    worldcmdtest::hardwareseen().clear();
+    zo_sys_forcetimer(0.0f);
+    zo_plugin_callbackinsert("zo_driver_gettimercb", (zo_tfunction)&worldcmdtest::hardwaretimer);
+    worldcmdtest::frames(2);
+    zo_baseed_scn3drecordcamera(scene);
+    EXPECT_EQ(zo_scn3d_getnbcameraanim(scene), 5) << "40 ms flown";
+    ASSERT_FALSE(worldcmdtest::hardwareseen().empty());
+    for (int32_t hardware : worldcmdtest::hardwareseen())
+        EXPECT_EQ(hardware, 1);
+    zo_field_setnamedkeyvalue(zo_sys_getfield(), "render_hardwarerender", "0");
+    worldcmdtest::hardwareseen().clear();
+    worldcmdtest::frames(1);
+    zo_baseed_scn3drecordcamera(scene);
+    ASSERT_FALSE(worldcmdtest::hardwareseen().empty());
+    for (int32_t hardware : worldcmdtest::hardwareseen())
+        EXPECT_EQ(hardware, 0) << "render_hardwarerender 0 keeps the software path";
+    zo_field_setnamedkeyvalue(zo_sys_getfield(), "render_hardwarerender", "1");
+    zo_sys_forcetimer(20.0f);
+
     // the left button flies forward along the view (toward +z at angles 0 here)
     zo_tbaseed *e = ptr_tbaseed;
     const float z = e->camerapos[2];
@@ -179,9 +199,14 @@ TEST_F(SceneFlightTest, EscapeAtOnceLeavesNoCameraKeys)
 TEST_F(SceneFlightTest, RenderWritesNumberedPicturesOfTheScreen)
 {
     auto &d = dialogs();
-    zo_field_setnamedkeyvalue(zo_sys_getfield(), "render_hardwarerender", "0");
+    // the render asks for no hardware: the software rasteriser draws the pictures
+    worldcmdtest::hardwareseen().clear();
+    zo_plugin_callbackinsert("zo_driver_gettimercb", (zo_tfunction)&worldcmdtest::hardwaretimer);
     worldcmdtest::frames(2);
     render(7, 10);
+    ASSERT_FALSE(worldcmdtest::hardwareseen().empty());
+    for (int32_t hardware : worldcmdtest::hardwareseen())
+        EXPECT_EQ(hardware, 0);
     EXPECT_EQ(d.titles, std::vector<std::string>{"Select target render"});
     EXPECT_EQ(d.filters, std::vector<std::string>{"kvx"});
     EXPECT_EQ(d.modify, (std::vector<std::string>{"Start frame", "Frames per second"}));
@@ -253,6 +278,7 @@ namespace
 
 std::vector<std::string> g_fast; // baseeditor_fastrendering seen each frame
 std::vector<int32_t> g_mode;     // the edit mode seen each frame
+std::vector<int32_t> g_hardware; // the 3D engine's hardware bit seen each frame
 
 bool g_quit = false; // the installed base asks to quit in the next frame
 
@@ -265,6 +291,7 @@ int32_t frametimer()
     const char *v = zo_field_getnamedkeyvalue(zo_sys_getfield(), "baseeditor_fastrendering");
     g_fast.push_back(v ? v : "(absent)");
     g_mode.push_back(zo_baseed_geteditmode());
+    g_hardware.push_back((ptr_teng3d->flags & ZO_ENG3D_HARDWARE) != 0);
     return 20;
 }
 
@@ -318,6 +345,7 @@ TEST_F(BaseEditorRunTest, TestRunTurnsFastRenderingOffAndPutsItBack)
         fast(c.before);
         g_fast.clear();
         g_mode.clear();
+        g_hardware.clear();
         worldcmdtest::frames(3, 0);
         zo_baseed_test(base);
         ASSERT_FALSE(g_fast.empty());
@@ -325,6 +353,8 @@ TEST_F(BaseEditorRunTest, TestRunTurnsFastRenderingOffAndPutsItBack)
             EXPECT_EQ(seen, "0") << "during the run, from " << c.before;
         for (int32_t mode : g_mode)
             EXPECT_EQ(mode, ZO_BASEED_TESTRUN);
+        for (int32_t hardware : g_hardware)
+            EXPECT_EQ(hardware, 1) << "the run asks for the driver's 3D";
         EXPECT_EQ(fast(), c.after) << "from " << c.before;
         EXPECT_EQ(zo_baseed_geteditmode(), ZO_BASEED_EDITING);
         EXPECT_EQ(zo_base_isinstalled(base), 0);
@@ -392,6 +422,9 @@ TEST_F(BaseEditorRunTest, PreviewShowsEveryActorAndKeepsTheFlownCamera)
     ASSERT_FALSE(g_mode.empty());
     for (int32_t mode : g_mode)
         EXPECT_EQ(mode, ZO_BASEED_VIEW);
+    ASSERT_FALSE(g_hardware.empty());
+    for (int32_t hardware : g_hardware)
+        EXPECT_EQ(hardware, 1) << "the preview asks for the driver's 3D";
     EXPECT_EQ(zo_baseed_geteditmode(), ZO_BASEED_EDITING);
     EXPECT_EQ(zo_base_isinstalled(base), 0);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/3d/core/zo_eng3d.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/scene/zo_obj3d.h"
 #include "engine/3d/scene/zo_scn3d.h"
@@ -120,6 +121,20 @@ inline void drain()
         zo_driver_readinput();
         zo_keyboard_inkey();
     }
+}
+
+// The 3D engine's hardware bit seen at each frame-time read.
+inline std::vector<int32_t> &hardwareseen()
+{
+    static std::vector<int32_t> seen;
+    return seen;
+}
+
+// A frame-time hook answering 20 ms, noting the hardware bit each frame.
+inline int32_t hardwaretimer()
+{
+    hardwareseen().push_back((ptr_teng3d->flags & ZO_ENG3D_HARDWARE) != 0);
+    return 20;
 }
 
 // The frame time the loops read while the guard lives.

@@ -140,7 +140,7 @@ TEST_F(WorldCommandTest, WorldCommandsAskLoadSaveConvertAndClose)
     // build from the current scene: no dialog, the scene is taken, the world named
     zo_baseed_setptrscn3d(worldcmdtest::boxscene("pond", 0, 0, 0, 50));
     e->currentobject = 3;
-    files = {"orchard.wld", "orchard.wld.bak"};
+    files = {"orchard.wld", "orchard.wld.bak", "meadow.scn"};
     std::strcpy(e->world3dfile, "old.wld");
     e->world3d = zo_baseed_buildworld3d(nullptr);
     ASSERT_NE(e->world3d, nullptr);
@@ -150,10 +150,23 @@ TEST_F(WorldCommandTest, WorldCommandsAskLoadSaveConvertAndClose)
     EXPECT_STREQ(zo_world3d_getname(e->world3d), "pond");
     EXPECT_STREQ(e->world3dfile, "");
 
-    // without a scene the build asks; a cancel answers the world unchanged
+    // without a scene the build asks; a cancel or a file that does not load answers
+    // the world unchanged, a scene file builds a new world named after its scene
     EXPECT_EQ(zo_baseed_buildworld3d(e->world3d), e->world3d);
     EXPECT_EQ(d.titles.back(), "Load 3d scene");
     EXPECT_EQ(d.filters.back(), "scn");
+    d.files = {"missing.scn"};
+    EXPECT_EQ(zo_baseed_buildworld3d(e->world3d), e->world3d);
+    zo_tscn3d *fromfile = worldcmdtest::boxscene("meadow", 0, 0, 0, 20);
+    zo_scn3d_save(fromfile, "meadow.scn");
+    zo_scn3d_free(fromfile);
+    d.files = {"meadow.scn"};
+    e->world3d = zo_baseed_buildworld3d(e->world3d);
+    ASSERT_NE(e->world3d, nullptr);
+    EXPECT_STREQ(zo_world3d_getname(e->world3d), "meadow");
+    zo_baseed_setptrscn3d(worldcmdtest::boxscene("pond", 0, 0, 0, 50));
+    e->world3d = zo_baseed_buildworld3d(e->world3d);
+    ASSERT_NE(e->world3d, nullptr);
 
     // save after a build asks for a name, writes and records it
     d.files = {"orchard.wld"};

@@ -114,7 +114,7 @@ void zo_winbox_memoryedit(void *start)
             address = zo_memoryedit_parseaddress(addresstext);
         zo_memoryedit_addresstext(address, addresstext);
         zo_winbox_windowdisplay(w);
-        int32_t offset = 0, length = 0;
+        int32_t offset = 0, length = ASKED;
         zo_lowmem_getvalidaddress((void *)address, &offset, &length);
         // only the shown bytes are ever read
         if (length > SHOWN - offset)

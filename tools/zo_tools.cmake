@@ -18,6 +18,7 @@ set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_kolvane_video.cpp
     ${zo_tools_root}/desktop/zo_kolvane_view.cpp
     ${zo_tools_root}/desktop/zo_memoryedit.cpp
+    ${zo_tools_root}/desktop/zo_soundeditor.cpp
     ${zo_tools_root}/desktop/zo_texted.cpp
     ${zo_tools_root}/desktop/zo_texted_command.cpp
     ${zo_tools_root}/desktop/zo_texted_tree.cpp

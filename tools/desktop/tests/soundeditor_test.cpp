@@ -391,3 +391,18 @@ TEST_F(SoundeditorActionTest, PlayListIsWrittenInTheTextEditorAndRunLineByLine)
     EXPECT_STREQ(zo_sound_getname(s.sound), "Sound");
     EXPECT_EQ(zo_sound_getnbsample(s.sound), 500);
 }
+
+TEST_F(SoundeditorTest, AFailedSaveNamesTheFileInRed)
+{
+    zo_tsound *s = zo_sound_create("Sound", 11050, 0, 50);
+    g_file = "../outside.wav";
+    const uint32_t before = zo_winbox_getconsolprintcount();
+    zo_sound_editorsaveas(s);
+    ASSERT_GT(zo_winbox_getconsolprintcount(), before);
+    char line[512] = "";
+    int32_t color = 0;
+    zo_winbox_getconsolline(ZO_WINBOX_CONSOLNBLINE - 1, line, &color);
+    EXPECT_NE(std::string(line).find("outside.wav"), std::string::npos) << line;
+    EXPECT_EQ(color, 0x8000);
+    zo_sound_free(s);
+}

@@ -320,3 +320,33 @@ TEST_F(WbeditorTest, ScriptBindingsOfBothEditorsAnswerZeroHeadless)
     EXPECT_EQ(zotest::callInt("zo_winbox_windoweditor"), 0);
     EXPECT_EQ(zotest::callInt("zo_winbox_memoryedit", {nullptr}), 0);
 }
+
+TEST_F(WbeditorTest, ExitFromTheMenuBarAsksAndCancelKeepsTheRun)
+{
+    // "File" is the bar's first title (slot at x 17, y 8); its list rolls down at
+    // (17, 18) in rows of 12 pixels, "Exit" the ninth
+    auto choose = [](int32_t row) {
+        zotest::inputClick(17 + 10, 8);
+        zotest::inputWait(1);
+        zotest::inputClick(17 + 20, 18 + 10 + row * 12 + 5);
+    };
+    add(ZO_WBEDITOR_BOX, "Kept", 10, 10);
+    wbtest::g_request = -1;
+    choose(8);
+    EXPECT_EQ(zo_wbeditor_run(&e), 0) << "Cancel: the run went on until the input ended";
+    ASSERT_EQ(wbtest::g_requests.size(), 1u);
+    EXPECT_EQ(wbtest::g_requests[0], "Do you want to quit window editor?");
+    EXPECT_EQ(e.nbressource, 1);
+
+    // "New" empties the description; then "Exit" with Ok ends the run
+    wbtest::g_request = 0;
+    zo_str_copy(e.windowname, "old");
+    zotest::inputWait(2); // a fresh start: the ended input's last poll is spent first
+    choose(0);
+    zotest::inputWait(1);
+    choose(8);
+    EXPECT_EQ(zo_wbeditor_run(&e), 1);
+    EXPECT_EQ(e.nbressource, 0);
+    EXPECT_STREQ(e.windowname, "");
+    EXPECT_EQ(e.sizex, 256);
+}

@@ -2,12 +2,19 @@
 // text on 64 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_plugin.h"
+#include "engine/picture/zo_screen.h"
+#include "engine/script/zo_vubtools.h"
 #include "engine/winbox/zo_winbox.h"
+#include "platform/wii/zo_lowdriver.h"
+#include "tests/support/zo_testasm.h"
+#include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
 #include "tools/desktop/zo_wbeditor.h"
 
@@ -106,4 +113,44 @@ TEST_F(MemoryeditTest, AddressTextIsPointerWideAndReadsBothForms)
     EXPECT_EQ(zo_memoryedit_parseaddress("4096"), 4096u);
     EXPECT_EQ(zo_memoryedit_parseaddress("0b101"), 5u);
     EXPECT_EQ(zo_memoryedit_parseaddress("memory"), 0u) << "not a number";
+}
+
+namespace
+{
+
+// The light band under every odd byte column, (240, 240, 240) in the screen's RGB565.
+constexpr uint16_t kBand = (30 << 11) | (60 << 5) | 30;
+bool g_clicked = false;
+size_t g_bandpixels = 0; // most band pixels on one presented frame
+
+int32_t bandflush()
+{
+    const uint16_t *p = zo_screen_getbuffer();
+    const size_t n = size_t(zo_screen_getsizex() * zo_screen_getsizey());
+    g_bandpixels = std::max(g_bandpixels, size_t(std::count(p, p + n, kBand)));
+    zo_twbwindow *debugger = zo_vubtools_getdebuggerwindow();
+    if (debugger && !g_clicked) {
+        g_clicked = zotest::clickRessource(debugger, "Memory");
+        zotest::inputWait(10);
+    }
+    return zo_lowdriver_screenflush2d();
+}
+
+} // namespace
+
+TEST_F(MemoryeditTest, TheDebuggersMemoryButtonOpensTheEditor)
+{
+    zo_tvub *c = zotest::assemble("class Brk\n  mov $d1,4\n  breakpoint\n  end $d1\n");
+    ASSERT_NE(c, nullptr);
+    g_clicked = false;
+    g_bandpixels = 0;
+    zo_tplugincallback *hook =
+        zo_plugin_callbackinsert("zo_driver_screenflush2dcb", (zo_tfunction)&bandflush);
+    zotest::inputWait(1);
+    zo_vubtools_debugger(c, 2);
+    zo_plugin_callbackdelete(hook);
+    EXPECT_TRUE(g_clicked);
+    // 16 bands of two character widths, as tall as the view less 6 pixels
+    const size_t band = size_t(2 * zo_winbox_getfontsizex(1)) * (2 * 168 + 4 - 6);
+    EXPECT_GE(g_bandpixels, 8 * band) << "the memory editor's view was shown";
 }

@@ -132,5 +132,13 @@ int32_t zo_texted_savepath(zo_ttexted *e, const char *path);
 // bytes, empty when not wanted: then it is removed); the build errors counted.
 int32_t zo_texted_compile(zo_ttexted *e, char *module);
 
+// The editor's window at (x, y) (-1 centred) with its menu bar, text box, scrollers and
+// the status line showing status (512 bytes); null when the toolkit cannot make it.
+zo_twbwindow *zo_texted_createwindow(zo_ttexted *e, const char *title, int32_t x, int32_t y,
+                                     char *status);
+// One redraw pass: the window, the pictures, the visible lines with block and cursor,
+// then the screen presented.
+void zo_texted_draw(zo_ttexted *e);
+
 // Asks before closing unless read-only or list mode: 1 to close.
 int32_t zo_texted_mayclose(zo_ttexted *e);

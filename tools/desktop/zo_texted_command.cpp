@@ -506,8 +506,13 @@ void zo_texted_replacenext(zo_ttexted *e)
 {
     const int32_t wasinsert = e->insert;
     e->insert = 1;
-    if (zo_texted_search(e))
-        zo_texted_queuetext(e, e->replace);
+    if (zo_texted_search(e)) {
+        // an empty replacement removes the occurrence rather than leaving it selected
+        if (e->replace[0])
+            zo_texted_queuetext(e, e->replace);
+        else
+            zo_texted_queue(e, ZO_TEXTED_KEYDELETE);
+    }
     if (!wasinsert)
         zo_texted_queue(e, ZO_TEXTED_KEYINSERT);
 }

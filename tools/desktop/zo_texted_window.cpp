@@ -144,7 +144,9 @@ void drawlines(zo_ttexted *e, const view &v)
     }
 }
 
-void draw(zo_ttexted *e)
+} // namespace
+
+void zo_texted_draw(zo_ttexted *e)
 {
     zo_winbox_windowdisplay(e->window);
     const view v = textview(e);
@@ -152,6 +154,9 @@ void draw(zo_ttexted *e)
     drawlines(e, v);
     zo_mouse_displaydynamic();
 }
+
+namespace
+{
 
 // The cursor under the pointer.
 void followpointer(zo_ttexted *e)
@@ -164,7 +169,10 @@ void followpointer(zo_ttexted *e)
     e->targetline = *zo_texted_cursorline();
 }
 
-zo_twbwindow *createwindow(zo_ttexted *e, const char *title, int32_t x, int32_t y, char *status)
+} // namespace
+
+zo_twbwindow *zo_texted_createwindow(zo_ttexted *e, const char *title, int32_t x, int32_t y,
+                                     char *status)
 {
     zo_twinboxmenu *menu = zo_texted_createmenu();
     zo_tbitmap *content = zo_winbox_windowcreatebitmap(title, e->w * 4 + 23, e->h * 6 + 18, menu,
@@ -186,8 +194,6 @@ zo_twbwindow *createwindow(zo_ttexted *e, const char *title, int32_t x, int32_t 
     zo_winbox_windowcreatecharinputressource(w, "Info", "", 87, e->h * 6 + 16, 30, status, 0);
     return w;
 }
-
-} // namespace
 
 int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32_t x, int32_t y,
                              int32_t columns, int32_t lines, int32_t options)
@@ -221,7 +227,7 @@ int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32
     *zo_texted_firstcolumn() = *zo_texted_firstline() = 0;
     char status[ZO_WINBOX_TEXTSIZE] = "";
     zo_texted_clamp(&e);
-    e.window = createwindow(&e, title, x, y, status);
+    e.window = zo_texted_createwindow(&e, title, x, y, status);
     if (!e.window) {
         zo_texted_end(&e);
         zo_winbox_texteditorcrunch(e.document, 2);
@@ -235,7 +241,7 @@ int32_t zo_winbox_texteditor(const char *title, zo_ttexteditor **document, int32
         zo_texted_clamp(&e);
         zo_texted_status(&e, status);
         if (zo_texted_queueempty(&e))
-            draw(&e);
+            zo_texted_draw(&e);
         e.blink = (e.blink + 1) % ZO_TEXTED_BLINK;
         const int32_t key = zo_texted_next(&e, 1);
         if (key != 0) {

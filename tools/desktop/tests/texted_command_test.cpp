@@ -272,6 +272,13 @@ TEST_F(TextedCommandTest, ReplaceNextKeepsOverwriteMode)
     command(REPLACENEXT);
     EXPECT_EQ(e.insert, 0);
     EXPECT_EQ(text(), (Lines{"a dog and a dog"}));
+    // an empty replacement removes the occurrence
+    *zo_texted_cursorcolumn() = 0;
+    zo_str_copy(e.find, " and");
+    e.replace[0] = 0;
+    command(REPLACENEXT);
+    EXPECT_EQ(text(), (Lines{"a dog a dog"}));
+    EXPECT_FALSE(zo_texted_hasblock(&e));
 }
 
 TEST_F(TextedCommandTest, ColorAndGotoCommands)
@@ -378,4 +385,34 @@ TEST_F(TextedCommandTest, EditingAPictureRunsThePaintProgramOnACopy)
     EXPECT_STREQ(zo_bitmap_getname(now), "pic");
     EXPECT_EQ(zo_bitmap_getsizex(now), 4);
     EXPECT_EQ(entryof(e.document, 0).picture, 0);
+}
+
+namespace
+{
+
+int32_t g_treeentries;
+std::string g_treetitle;
+int32_t treeHook()
+{
+    g_treeentries =
+        zo_winbox_getnbtreeselect((zo_twinboxtreeselect *)zo_plugin_callbackgetvoidparameter(0));
+    g_treetitle = (const char *)zo_plugin_callbackgetvoidparameter(1);
+    std::strcpy((char *)zo_plugin_callbackgetvoidparameter(3), "Speed");
+    return 1;
+}
+
+} // namespace
+
+TEST_F(TextedCommandTest, GetTreeTypesTheChosenNameAtTheCursor)
+{
+    open({"const Speed,3", "x = "}, 4, 1);
+    g_treeentries = -1;
+    zo_plugin_callbackinsert("zo_winbox_treeselectcb", (zo_tfunction)&treeHook);
+    command(0x502);
+    zo_plugin_callbackdeletefunction("zo_winbox_treeselectcb", (zo_tfunction)&treeHook);
+    EXPECT_EQ(g_treetitle, "Get tree");
+    EXPECT_EQ(g_treeentries, 7) << "three document and three project headers, one constant";
+    EXPECT_EQ(text(), (Lines{"const Speed,3", "x = Speed"}));
+    EXPECT_EQ(line(), 1);
+    EXPECT_EQ(column(), 9);
 }

@@ -3,7 +3,10 @@
 // and the plug-in hook that replaces the window.
 #include "tools/desktop/tests/texted_fixture.h"
 
+#include <algorithm>
+
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_screen.h"
 #include "engine/script/zo_vubwrap.h"
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testscript.h"
@@ -155,4 +158,40 @@ TEST_F(TextedTest, TheScriptBindingWritesTheDocumentBack)
     zo_plugin_callbackdeletefunction("zo_winbox_texteditorcb", (zo_tfunction)&editorHook);
     zo_winbox_texteditorfree(mine);
     zo_winbox_texteditorfree(g_hookanswer);
+}
+
+// One redraw: text ink in a line's cells, the block's cells on theme colour 0, nothing
+// in the cells of an empty line.
+TEST_F(TextedTest, RedrawShowsTheTextAndTheBlock)
+{
+    open({"abc", "defgh", ""}, 4, 1);
+    char status[512] = "";
+    e.window = zo_texted_createwindow(&e, "Draw", kX, kY, status);
+    ASSERT_NE(e.window, nullptr);
+    block(1, 1);
+    e.blink = ZO_TEXTED_BLINKSHOWN; // the cursor hidden
+    zo_texted_draw(&e);
+    int32_t x = 0, y = 0;
+    textorigin(&x, &y);
+    auto distinct = [&](int32_t column, int32_t row) {
+        std::vector<int32_t> seen;
+        for (int32_t j = 0; j < 12; j++)
+            for (int32_t i = 0; i < 8; i++) {
+                int32_t r, g, b;
+                zo_screen_getpixel(x + column * 8 + i, y + row * 12 + j, &r, &g, &b);
+                const int32_t c = r << 16 | g << 8 | b;
+                if (std::find(seen.begin(), seen.end(), c) == seen.end())
+                    seen.push_back(c);
+            }
+        return seen;
+    };
+    EXPECT_GE(distinct(0, 0).size(), 2u) << "'a' leaves ink on its cell";
+    EXPECT_EQ(distinct(0, 2).size(), 1u) << "an empty line's cell is one colour";
+    // the block's first cell ('e'): its corner on theme colour 0
+    int32_t r, g, b;
+    zo_screen_getpixel(x + 1 * 8, y + 12, &r, &g, &b);
+    const zo_twinboxcolor &c0 = ptr_twinbox->color[0];
+    EXPECT_EQ((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3), c0.value & 0xFFFF);
+    zo_winbox_windowkill(e.window);
+    e.window = nullptr;
 }

@@ -359,6 +359,22 @@ TEST_F(SoundeditorActionTest, EditsThroughTheirDialogs)
 
     EXPECT_EQ(action(1), ZO_SOUNDEDITOR_TEST);
     EXPECT_EQ(zo_sound_getnbsample(s.sound), 500) << "a new default sound";
+
+    // "Append sound" asks for a file, then the frame offset; a stereo file's bytes go in
+    // unconverted
+    zo_tsound *stereo = zo_sound_create("st", 22050, 1, 30);
+    zo_sound_savewav(stereo, "edit.wav");
+    zo_sound_free(stereo);
+    g_file = "edit.wav";
+    g_ints = {100};
+    action(269);
+    EXPECT_EQ(g_filters.back(), "snd,wav");
+    EXPECT_EQ(g_titles.back(), "Offset");
+    EXPECT_EQ(zo_sound_getnbsample(s.sound), 560);
+    EXPECT_EQ(zo_sound_getfreq(s.sound), 11050);
+    g_file.clear(); // cancelled: nothing
+    action(269);
+    EXPECT_EQ(zo_sound_getnbsample(s.sound), 560);
 }
 
 TEST_F(SoundeditorActionTest, PlayListIsWrittenInTheTextEditorAndRunLineByLine)

@@ -24,10 +24,14 @@ set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_kolvane_video.cpp
     ${zo_tools_root}/desktop/zo_kolvane_view.cpp
     ${zo_tools_root}/desktop/zo_material3d_edit.cpp
+    ${zo_tools_root}/desktop/zo_memoryedit.cpp
+    ${zo_tools_root}/desktop/zo_soundeditor.cpp
     ${zo_tools_root}/desktop/zo_texted.cpp
     ${zo_tools_root}/desktop/zo_texted_command.cpp
     ${zo_tools_root}/desktop/zo_texted_tree.cpp
-    ${zo_tools_root}/desktop/zo_texted_window.cpp)
+    ${zo_tools_root}/desktop/zo_texted_window.cpp
+    ${zo_tools_root}/desktop/zo_wbeditor.cpp
+    ${zo_tools_root}/desktop/zo_wbeditor_file.cpp)
 zo_engine_module(zo_tools ${zo_tools_editors} ${zo_tools_desktop})
 
 file(GLOB zo_tools_editortests CONFIGURE_DEPENDS ${zo_tools_root}/editors/tests/*.cpp)

@@ -4,6 +4,7 @@
 #include "engine/media/zo_sound.h"
 #include "engine/script/zo_vubcallback.h"
 #include "engine/script/zo_vubwrap.h"
+#include "tools/desktop/zo_soundeditor.h"
 
 static const char sound_scriptsource[] = "zo_sound";
 
@@ -133,7 +134,11 @@ static int32_t initmusicscript(const char *name, int32_t volume, int32_t flags)
     X(cache, zo_sound_cache, "t", INT, 0) \
     X(uncache, zo_sound_uncache, "t", INT, 0) \
     X(initmusic, initmusicscript, "tii", INT, 0) \
-    X(updatemusic, zo_sound_updatemusic, "ii", INT, 0)
+    X(updatemusic, zo_sound_updatemusic, "ii", INT, 0) \
+    X(editor, zo_sound_editor, "p", VOID, 0) \
+    X(editorload, zo_sound_editorload, "", VOID, 0) \
+    X(editorsave, zo_sound_editorsave, "o", INT, 0) \
+    X(editorsaveas, zo_sound_editorsaveas, "o", INT, 0)
 // clang-format on
 
 #define ZO_VUBWRAP_DEFINE_sound(name, fn, kinds, kind, fail)                                       \

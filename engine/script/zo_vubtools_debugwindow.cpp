@@ -7,6 +7,7 @@
 #include "engine/script/zo_vub.h"
 #include "engine/script/zo_vubtools.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/desktop/zo_wbeditor.h"
 
 enum {
     VUBWIN_SIZEX = 318, // content size, window units
@@ -171,8 +172,8 @@ static int32_t vubwin_buttonanswer(zo_twbwindow *window)
         return -1;
     if (zo_winbox_windowtestressource(window, "Terminate"))
         return -3;
-    // the memory editor is not part of the toolkit yet: its button only takes the click
-    zo_winbox_windowtestressource(window, "Memory");
+    if (zo_winbox_windowtestressource(window, "Memory"))
+        zo_winbox_memoryedit(nullptr);
     if (zo_winbox_windowtestressource(window, "Consol"))
         zo_winbox_consol(-1, -1);
     if (zo_winbox_windowtestressource(window, "Registers"))

@@ -1,6 +1,6 @@
 // The window toolkit's script registration: one row list of its script functions in
-// registration order, the text documents' functions at their place, then the names of
-// the tools the toolkit does not provide.
+// registration order, the text documents' functions at their place, then the text,
+// window and memory editors.
 #include <iterator>
 
 #include "engine/data/zo_texteditor.h"
@@ -12,6 +12,7 @@
 #include "engine/winbox/zo_winboxmenu.h"
 #include "engine/winbox/zo_winboxres.h"
 #include "engine/winbox/zo_winboxwindow.h"
+#include "tools/desktop/zo_wbeditor.h"
 
 static const char winbox_scriptsource[] = "zo_winbox_script.cpp";
 
@@ -221,29 +222,37 @@ ZO_WINBOX_TEXTEDITORSCRIPT(ZO_VUBWRAP_DEFINE_winbox)
 
 static const zo_tvubreg winbox_texteditorscripttable[] = {
     ZO_WINBOX_TEXTEDITORSCRIPT(ZO_VUBWRAP_ENTRY_winbox)};
+
+// The window and memory editors, which end the list; both answer 0.
+static int32_t windoweditor()
+{
+    zo_winbox_windoweditor();
+    return 0;
+}
+
+static int32_t memoryedit(void *address)
+{
+    zo_winbox_memoryedit(address);
+    return 0;
+}
+
+// clang-format off
+#define ZO_WINBOX_EDITORSCRIPT(X) \
+    X(windoweditor, windoweditor, "", AUTO) \
+    X(memoryedit, memoryedit, "p", AUTO)
+// clang-format on
+
+ZO_WINBOX_EDITORSCRIPT(ZO_VUBWRAP_DEFINE_winbox)
+
+static const zo_tvubreg winbox_editorscripttable[] = {
+    ZO_WINBOX_EDITORSCRIPT(ZO_VUBWRAP_ENTRY_winbox)};
 #undef ZO_VUBWRAP_DEFINE_winbox
 #undef ZO_VUBWRAP_ENTRY_winbox
 
-// The tools whose script functions come after the text editor's and that the toolkit
-// does not provide: X(name after "zo_winbox_", result kind). Their entries carry no
-// function and the registration and the name list leave them out, so no script gets an
-// answer from a tool that does not exist; the rows hold their place in the order.
-// clang-format off
-#define ZO_WINBOX_NOTBUILT(X) \
-    X(windoweditor, INT) \
-    X(memoryedit, INT)
-// clang-format on
-
-static const zo_tvubreg winbox_notbuilttable[] = {
-#define GEN_ZO_WINBOX_NOTBUILT(name, kind) {"zo_winbox_" #name, ZO_VUBREG_##kind, nullptr, nullptr},
-    ZO_WINBOX_NOTBUILT(GEN_ZO_WINBOX_NOTBUILT)
-#undef GEN_ZO_WINBOX_NOTBUILT
-};
-
 // ---------------------------------------------------------------------------
 // Registration in order: the rows above, the text documents' rows (kept by the text
-// document module under the toolkit's names), the text editor's, then the tools not
-// provided.
+// document module under the toolkit's names), the text editor's, then the window and
+// memory editors'.
 
 // Calls visit(entry) on each entry that has a function, in registration order, until
 // it answers false.
@@ -258,7 +267,7 @@ template <typename F> static void eachscriptentry(F visit)
     const part parts[] = {{winbox_scripttable, std::size(winbox_scripttable)},
                           {texteditor, (size_t)nbtexteditor},
                           {winbox_texteditorscripttable, std::size(winbox_texteditorscripttable)},
-                          {winbox_notbuilttable, std::size(winbox_notbuilttable)}};
+                          {winbox_editorscripttable, std::size(winbox_editorscripttable)}};
     for (const part &p : parts)
         for (size_t i = 0; i < p.count; i++)
             if (p.table[i].function && !visit(p.table[i]))

@@ -6,7 +6,7 @@
 
 TEST_F(SoundTest, ScriptBindingsRegisterAndForward)
 {
-    EXPECT_EQ(zotest::namesRegisteredBy(zo_sound_ginstall), 77);
+    EXPECT_EQ(zotest::namesRegisteredBy(zo_sound_ginstall), 81);
     zo_sound_ginstall(nullptr);
     zo_tsound *s = (zo_tsound *)zotest::callVoid("zo_sound_create", {"beep", 8000, 1, 4});
     ASSERT_NE(s, nullptr);

@@ -62,7 +62,7 @@ const std::vector<std::string> k_names = {
 // clang-format on
 
 // Names whose bindings this part of the toolkit always provides: install, theme,
-// fonts and text, the console channel, the text documents and the text editor.
+// fonts and text, the console channel, the text documents and the three editors.
 bool provided(const std::string &name)
 {
     const auto at = std::find(k_names.begin(), k_names.end(), name) - k_names.begin();
@@ -72,7 +72,7 @@ bool provided(const std::string &name)
                                 "getconsolnbline", "getconsolline"})
         if (name == console)
             return true;
-    return name.compare(0, 10, "texteditor") == 0;
+    return name.compare(0, 10, "texteditor") == 0 || name == "windoweditor" || name == "memoryedit";
 }
 
 } // namespace
@@ -84,8 +84,7 @@ TEST_F(WinboxTest, RegistrationFollowsTheOneTableInOrder)
     zo_winbox_ginstall(nullptr);
     const int32_t n = zo_plugin_callbackgetnbfunction();
     EXPECT_EQ(n, zo_winbox_getnbscriptfunction());
-    ASSERT_LE(n, 153);
-    EXPECT_EQ(n, 151) << "every name but the window and memory editors";
+    ASSERT_EQ(n, 153) << "every name of the table";
 
     std::vector<std::string> registered;
     for (int32_t i = 0; i < n; i++) {
@@ -112,10 +111,8 @@ TEST_F(WinboxTest, RegistrationFollowsTheOneTableInOrder)
             EXPECT_NE(std::find(registered.begin(), registered.end(), name), registered.end())
                 << name;
         }
-    EXPECT_EQ(core, 26 + 5 + 32 + 2);
-    // the tools that do not exist have no binding yet
-    for (const char *tool : {"windoweditor", "memoryedit"})
-        EXPECT_EQ(std::find(registered.begin(), registered.end(), tool), registered.end()) << tool;
+    EXPECT_EQ(core, 26 + 5 + 32 + 2 + 2);
+    EXPECT_EQ(registered.back(), "memoryedit");
 }
 
 namespace

@@ -261,13 +261,13 @@ void zo_baseed_loadhelpermodel(); // "Load helper model"; null when it does not 
 void zo_baseed_exit();
 // Field helpers of the editor's dialogs: a field with no key, graph or text counts as
 // empty (null too); copykeys appends every key of source (name, value, control) and
-// answers their count; editfield runs the field editor with the project's pick tree on
+// answers their count; editfieldwindow runs the field editor with the project's pick tree on
 // the field (a new one for null) and answers it, or null after freeing it when empty;
 // selectfield picks an editor field by its baseed_field name ("Select field", sorted):
 // its index or -1.
 int32_t zo_baseed_fieldisempty(zo_tfield *field);
 int32_t zo_baseed_copyfieldkeys(zo_tfield *destination, zo_tfield *source);
-zo_tfield *zo_baseed_editfield(zo_tfield *field, const char *title);
+zo_tfield *zo_baseed_editfieldwindow(zo_tfield *field, const char *title);
 int32_t zo_baseed_selectfield();
 
 // Asset import and optimisation (zo_baseed_import.cpp). The import reads the scene's

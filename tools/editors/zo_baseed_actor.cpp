@@ -233,7 +233,7 @@ static void editactorfield(zo_tactor *actor)
 {
     zo_tfield *field = zo_actor_getfield(actor);
     zo_actor_setfield(actor, nullptr);
-    zo_actor_setfield(actor, zo_baseed_editfield(field, actor_field));
+    zo_actor_setfield(actor, zo_baseed_editfieldwindow(field, actor_field));
 }
 
 void zo_baseed_actoreditfield(zo_tbase *base, int32_t index)

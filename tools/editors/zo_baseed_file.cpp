@@ -172,7 +172,7 @@ int32_t zo_baseed_copyfieldkeys(zo_tfield *destination, zo_tfield *source)
     return count;
 }
 
-zo_tfield *zo_baseed_editfield(zo_tfield *field, const char *title)
+zo_tfield *zo_baseed_editfieldwindow(zo_tfield *field, const char *title)
 {
     if (!field)
         field = zo_field_new();
@@ -199,7 +199,7 @@ int32_t zo_baseed_editbasefield(zo_tbase *base)
 {
     if (!base)
         return 0;
-    zo_base_setfield(base, zo_baseed_editfield(zo_base_getfield(base), "Base field"));
+    zo_base_setfield(base, zo_baseed_editfieldwindow(zo_base_getfield(base), "Base field"));
     return 0;
 }
 

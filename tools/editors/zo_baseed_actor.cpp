@@ -207,8 +207,8 @@ void zo_baseed_copymultipleactor(zo_tbase *base, int32_t index)
         bool overlaps = false;
         for (int32_t j = 0; j < count && !overlaps; j++) {
             zo_tactor *other = zo_base_getindexedactor(base, j);
-            if (other != copy && zo_actor_getactordistance3d(copy, other) <
-                                     colradius(copy) + colradius(other))
+            if (other != copy &&
+                zo_actor_getactordistance3d(copy, other) < colradius(copy) + colradius(other))
                 overlaps = true;
         }
         if (overlaps) {
@@ -290,11 +290,16 @@ zo_twbwindow *zo_baseed_actorwindowcreate(zo_tbase *base, zo_tbaseedactorwindow 
         int32_t x, y;
     };
     static const Button buttons[] = {
-        {"Classselect", "Class", 247, 43}, {"Modelselect", "Model", 274, 43},
-        {"Edit field", "Edit field", 254, 56}, {"Copy field", "Copy field", 254, 69},
-        {"Import field", "Import field", 246, 82}, {"Move", "Move", 2, 83},
-        {"Rotate", "Rotate", 25, 83}, {"Goto camera", "Goto camera", 56, 83},
-        {"Find floor", "Find floor", 107, 83}, {"Cursor cast", "Cursor cast", 154, 83},
+        {"Classselect", "Class", 247, 43},
+        {"Modelselect", "Model", 274, 43},
+        {"Edit field", "Edit field", 254, 56},
+        {"Copy field", "Copy field", 254, 69},
+        {"Import field", "Import field", 246, 82},
+        {"Move", "Move", 2, 83},
+        {"Rotate", "Rotate", 25, 83},
+        {"Goto camera", "Goto camera", 56, 83},
+        {"Find floor", "Find floor", 107, 83},
+        {"Cursor cast", "Cursor cast", 154, 83},
         {"Locate", "Locate", 205, 83},
     };
     for (const Button &b : buttons)

@@ -190,8 +190,8 @@ int32_t zo_baseed_selectfield()
 {
     const int32_t count = zo_baseed_getnbfield();
     for (int32_t i = 0; i < count; i++)
-        zo_winbox_addselect(0, zo_field_getnamedkeyvalue(zo_baseed_getindexedfield(i), file_fieldkey),
-                            0);
+        zo_winbox_addselect(
+            0, zo_field_getnamedkeyvalue(zo_baseed_getindexedfield(i), file_fieldkey), 0);
     return zo_winbox_select("Select field", nullptr, nullptr, CENTRED, CENTRED, 1);
 }
 

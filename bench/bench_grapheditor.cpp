@@ -228,8 +228,8 @@ void BM_peer_display(benchmark::State &state)
     }
     state.counters["nodes"] = nbnode;
     state.counters["links"] = nbnode * linksper;
-    const uint16_t background = (uint16_t)(((g->color[1] & 0xF8) << 8) |
-                                           ((g->color[2] & 0xFC) << 3) | (g->color[3] >> 3));
+    const uint16_t background =
+        (uint16_t)(((g->color[1] & 0xF8) << 8) | ((g->color[2] & 0xFC) << 3) | (g->color[3] >> 3));
     state.counters["drawn"] = (double)countdrawn(pixels.data(), background);
     cairo_font_options_destroy(options);
     cairo_destroy(cr);

@@ -207,18 +207,25 @@ static void graph_celltext(graph_reader *r, const graph_view &v, const char *tag
     }
 }
 
-// The field of a cell; an empty FIEL at *place holds none and is stepped over.
+// The field of a cell; an empty FIEL at *place holds none and is stepped over, and one
+// found there is read from there.
 static zo_tfield *graph_cellfield(graph_reader *r, const graph_view &v, int32_t *place)
 {
     if (r->damaged)
         return nullptr;
     int32_t size = 0;
-    if (graph_viewcell(r, v, "FIEL", *place, &size) && size == 8 &&
-        r->depth + 1 <= ZO_FIELD_MAXDEPTH) {
+    if (!graph_viewcell(r, v, "FIEL", *place, &size))
+        return graph_readfield(r, place);
+    if (size == 8 && r->depth + 1 <= ZO_FIELD_MAXDEPTH) {
         *place += size;
         return nullptr;
     }
-    return graph_readfield(r, place);
+    int32_t damaged = 0;
+    zo_tfield *field = zo_field_loadchunckdepth(r->file, r->limit, *place, r->depth + 1, &damaged);
+    if (damaged)
+        r->damaged = true;
+    *place += size;
+    return field;
 }
 
 static void graph_readlinks(graph_reader *r, zo_tgrapheditornode *node)

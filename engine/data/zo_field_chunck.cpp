@@ -85,6 +85,139 @@ static void field_readname(int32_t file, int32_t limit, char *name)
 
 static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, bool *damaged);
 
+// ---------------------------------------------------------------------------
+// The open FIEL chunk seen in place in a memory file. A sub-chunk the file layer's
+// search would find cleanly, or would miss without a word, is taken from the bytes;
+// anything else (a damaged header, a chunk running out of its parent) is left to the
+// file layer from the same place, so that both ways read the same.
+
+struct field_view {
+    const uint8_t *bytes = nullptr;
+    int64_t payload = 0; // file position of the open chunk's payload
+    int64_t end = 0;     // file position of its end
+};
+
+enum : int64_t {
+    FIELD_MISSING = -1, // the search finds nothing, and says nothing
+    FIELD_ASKFILE = -2, // the file layer has to search
+};
+
+static field_view field_openview(int32_t file, int32_t limit)
+{
+    field_view v;
+    int32_t held = 0, at = 0;
+    const uint8_t *bytes = zo_file_getmemorybytes(file, &held, &at);
+    const int32_t start = zo_filechunck_getcurrentstart(file);
+    const int32_t end = zo_filechunck_getcurrentend(file);
+    if (!bytes || end <= 0 || end > held || end > limit)
+        return v;
+    v.bytes = bytes;
+    v.payload = (int64_t)start + 8;
+    v.end = end;
+    return v;
+}
+
+static bool field_sametag(const uint8_t *header, const char *tag)
+{
+    for (int32_t i = 0; i < 4; i++) {
+        uint32_t a = header[i], b = (unsigned char)tag[i];
+        a = (a >= 'A' && a <= 'Z') ? a + 32 : a;
+        b = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The file position of the 4-letter tag's sub-chunk searched from place (a payload
+// offset), header by header as zo_filechunck_openread searches.
+static int64_t field_find(const field_view &v, const char *tag, int32_t place)
+{
+    if (!v.bytes || place < 0)
+        return FIELD_ASKFILE;
+    int64_t position = v.payload + place;
+    if (position >= v.end)
+        return FIELD_MISSING;
+    for (;;) {
+        if (position + 8 > v.end)
+            return FIELD_ASKFILE;
+        const uint8_t *header = v.bytes + position;
+        const int32_t size = (int32_t)zo_sys_getle32(header + 4);
+        if (field_sametag(header, tag))
+            return size < 8 || position + size > v.end ? FIELD_ASKFILE : position;
+        if (size < 8)
+            return FIELD_MISSING;
+        position += size;
+        if (position + 8 >= v.end)
+            return FIELD_MISSING;
+    }
+}
+
+static int32_t field_chunksize(const field_view &v, int64_t at)
+{
+    return (int32_t)zo_sys_getle32(v.bytes + at + 4);
+}
+
+// zo_filechunck_readvalue over the view.
+static int32_t field_readviewvalue(int32_t file, int32_t limit, const field_view &v,
+                                   const char *tag, int32_t *value)
+{
+    const int64_t at = field_find(v, tag, 0);
+    if (at == FIELD_ASKFILE)
+        return zo_filechunck_readvalue(file, limit, tag, value);
+    if (at == FIELD_MISSING || field_chunksize(v, at) - 8 < 4)
+        return -1;
+    *value = (int32_t)zo_sys_getle32(v.bytes + at + 8);
+    return 0;
+}
+
+// NAME from the view; false when the file layer has to read it (and report on it).
+static bool field_readviewname(const field_view &v, char *name)
+{
+    const int64_t at = field_find(v, "NAME", 0);
+    if (at == FIELD_MISSING)
+        return true;
+    if (at == FIELD_ASKFILE)
+        return false;
+    const int32_t payload = field_chunksize(v, at) - 8;
+    const uint8_t *p = v.bytes + at + 8;
+    if (payload < 4)
+        return false;
+    const int32_t n = p[0] | (p[1] << 8), packed = p[2] | (p[3] << 8);
+    if (n < 1 || n > 512 || packed <= 0 || packed > payload - 4)
+        return false;
+    void *source = (void *)(p + 4), *destination = name;
+    if (zo_crunch_unpackbounded(&source, packed, &destination, n, 3) != 0)
+        return false;
+    name[n - 1] = 0;
+    return true;
+}
+
+// A NODE of no keys from the view: 1 read (*after behind it), 0 missing, -1 for the
+// file layer to read.
+static int32_t field_readviewemptynode(const field_view &v, int32_t *after, bool *damaged)
+{
+    const int64_t at = field_find(v, "NODE", 0);
+    if (at == FIELD_MISSING)
+        return 0;
+    if (at == FIELD_ASKFILE)
+        return -1;
+    const int32_t size = field_chunksize(v, at);
+    if (size - 8 < 4 || zo_sys_getle32(v.bytes + at + 8) != 0)
+        return -1;
+    field_canhold(0, "NODE", damaged);
+    *after = (int32_t)(at + size - v.payload);
+    return 1;
+}
+
+// An empty sub-chunk (ETXT or GRPH: no text, no graph) at or after place.
+static bool field_viewempty(const field_view &v, const char *tag, int32_t place, bool *missing)
+{
+    const int64_t at = field_find(v, tag, place);
+    *missing = at == FIELD_MISSING;
+    return at >= 0 && field_chunksize(v, at) == 8;
+}
+
 // Nesting of fields (through sub-fields and through graphs' cells) stops at the cap.
 static bool field_deepenough(int32_t depth, bool *damaged)
 {
@@ -248,23 +381,32 @@ static bool field_readold(zo_tfield *f, int32_t file, int32_t limit, int32_t met
 // damaged; damage also sets *damaged, which the outermost reader reports.
 static zo_tfield *field_readopen(int32_t file, int32_t limit, int32_t depth, bool *damaged)
 {
+    const field_view v = field_openview(file, limit);
     int32_t version = 0, pack = 0;
-    if (zo_filechunck_readvalue(file, limit, "VERS", &version) != 0 || version < FIELD_VERSIONFIRST)
+    if (field_readviewvalue(file, limit, v, "VERS", &version) != 0 || version < FIELD_VERSIONFIRST)
         return nullptr;
-    if (zo_filechunck_readvalue(file, limit, "PACK", &pack) != 0)
+    if (field_readviewvalue(file, limit, v, "PACK", &pack) != 0)
         return nullptr;
     zo_tfield *f = zo_field_new();
-    field_readname(file, limit, f->name);
+    if (!field_readviewname(v, f->name))
+        field_readname(file, limit, f->name);
     bool ok;
     if (version >= FIELD_VERSIONNODE) {
         int32_t after = 0;
-        ok = field_readnode(f, file, limit, depth, damaged, &after) && !*damaged;
-        if (ok && zo_filechunck_openread(file, limit, "ETXT", after) >= 0) {
+        const int32_t node = field_readviewemptynode(v, &after, damaged);
+        if (node < 0)
+            ok = field_readnode(f, file, limit, depth, damaged, &after) && !*damaged;
+        else
+            ok = node == 1 && !*damaged;
+        bool missing = false;
+        if (ok && !field_viewempty(v, "ETXT", after, &missing) && !missing &&
+            zo_filechunck_openread(file, limit, "ETXT", after) >= 0) {
             zo_filechunck_close(file);
             f->texteditor = zo_winbox_texteditorloadchunck(file, limit, after);
         }
         // the field's graph; an empty GRPH chunk is no graph
-        if (ok && zo_filechunck_openread(file, limit, "GRPH", after) >= 0) {
+        if (ok && !field_viewempty(v, "GRPH", after, &missing) && !missing &&
+            zo_filechunck_openread(file, limit, "GRPH", after) >= 0) {
             zo_filechunck_close(file);
             int32_t graphdamaged = 0;
             f->grapheditor =

@@ -1,5 +1,6 @@
 // Graph chunk GRPH: VERS NAME FLAG BACK REFR NODE(LINK) BITM EVEN, each cell's
-// sub-chunks searched from a position that moves only past a found one; strings packed
+// sub-chunks searched from a position that moves only past a found one (in a memory
+// file, looked at where they lie when found in order); strings packed
 // from version 6227, 512 raw bytes below. Also the .grp files and their dialogs.
 #include "tools/desktop/zo_grapheditor.h"
 
@@ -7,6 +8,7 @@
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_xarray.h"
+#include "engine/files/zo_crunch.h"
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_filechunck.h"
 #include "engine/files/zo_filechunckfile.h"
@@ -86,6 +88,146 @@ static void graph_closecell(graph_reader *r, int32_t *place)
     *place = zo_filechunck_close(r->file);
 }
 
+// The bytes of the innermost open list chunk when the file is a memory file. A cell
+// that the file layer's search would find right at the place asked, whole inside the
+// bytes held, is read where it lies; any other (missing, further on, damaged) goes
+// through the file layer from the same place, so both ways read the same.
+struct graph_view {
+    const uint8_t *bytes = nullptr;
+    int64_t payload = 0; // file position of the list chunk's payload
+    int64_t end = 0;     // file position of the list chunk's end
+};
+
+static graph_view graph_openview(graph_reader *r)
+{
+    graph_view v;
+    int32_t held = 0, at = 0;
+    const uint8_t *bytes = zo_file_getmemorybytes(r->file, &held, &at);
+    const int32_t start = zo_filechunck_getcurrentstart(r->file);
+    const int32_t end = zo_filechunck_getcurrentend(r->file);
+    if (!bytes || end <= 0 || end > held || end > r->limit)
+        return v;
+    v.bytes = bytes;
+    v.payload = (int64_t)start + 8;
+    v.end = end;
+    return v;
+}
+
+// A chunk header's tag against a 4-letter tag, ASCII letters in either case.
+static bool graph_sametag(const uint8_t *header, const char *tag)
+{
+    for (int32_t i = 0; i < 4; i++) {
+        uint32_t a = header[i], b = (unsigned char)tag[i];
+        a = (a >= 'A' && a <= 'Z') ? a + 32 : a;
+        b = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// The cell tagged tag at place in the view, with its whole size; null when the file
+// layer has to look.
+static const uint8_t *graph_viewcell(const graph_reader *r, const graph_view &v, const char *tag,
+                                     int32_t place, int32_t *size)
+{
+    if (!v.bytes || r->damaged || place < 0)
+        return nullptr;
+    const int64_t first = v.payload + place;
+    if (first + 8 > v.end)
+        return nullptr;
+    const uint8_t *header = v.bytes + first;
+    const int32_t n = (int32_t)zo_sys_getle32(header + 4);
+    if (!graph_sametag(header, tag) || n < 8 || first + n > v.end)
+        return nullptr;
+    *size = n;
+    return header + 8;
+}
+
+// Up to n int32 values of cell tag at *place; true when the cell is there (values it
+// does not hold stay as they were), *place then moved behind it.
+static bool graph_cellints(graph_reader *r, const graph_view &v, const char *tag, int32_t *place,
+                           int32_t *values, int32_t n)
+{
+    int32_t size = 0;
+    if (const uint8_t *p = graph_viewcell(r, v, tag, *place, &size)) {
+        const int32_t have = (size - 8) / 4;
+        for (int32_t i = 0; i < n && i < have; i++)
+            values[i] = (int32_t)zo_sys_getle32(p + 4 * i);
+        *place += size;
+        return true;
+    }
+    if (!graph_opencell(r, tag, *place))
+        return false;
+    graph_readints(r, values, n);
+    graph_closecell(r, place);
+    return true;
+}
+
+// A packed string from the view: false (nothing read) for one the file layer must read,
+// which then reports what is wrong with it.
+static bool graph_viewpacked(const uint8_t *p, int32_t payload, char *text)
+{
+    if (payload < 4)
+        return false;
+    const int32_t n = p[0] | (p[1] << 8), packed = p[2] | (p[3] << 8);
+    if (n < 1 || n > ZO_GRAPHEDITOR_TEXTSIZE || packed <= 0 || packed > payload - 4)
+        return false;
+    text[0] = 0;
+    void *source = (void *)(p + 4), *destination = text;
+    if (zo_crunch_unpackbounded(&source, packed, &destination, n, 3) != 0)
+        return false;
+    text[n - 1] = 0;
+    return true;
+}
+
+// The text of cell tag at *place, *place moved behind it when the cell is there.
+static void graph_celltext(graph_reader *r, const graph_view &v, const char *tag, int32_t *place,
+                           char *text, bool packed)
+{
+    int32_t size = 0;
+    if (const uint8_t *p = graph_viewcell(r, v, tag, *place, &size)) {
+        const int32_t payload = size - 8;
+        if (!packed) {
+            const int32_t n = payload < ZO_GRAPHEDITOR_TEXTSIZE ? payload : ZO_GRAPHEDITOR_TEXTSIZE;
+            std::memset(text, 0, ZO_GRAPHEDITOR_TEXTSIZE);
+            std::memcpy(text, p, (size_t)n);
+            text[ZO_GRAPHEDITOR_TEXTSIZE - 1] = 0;
+            *place += size;
+            return;
+        }
+        if (graph_viewpacked(p, payload, text)) {
+            *place += size;
+            return;
+        }
+    }
+    if (graph_opencell(r, tag, *place)) {
+        graph_readtext(r, text, packed);
+        graph_closecell(r, place);
+    }
+}
+
+// The field of a cell; an empty FIEL at *place holds none and is stepped over, and one
+// found there is read from there.
+static zo_tfield *graph_cellfield(graph_reader *r, const graph_view &v, int32_t *place)
+{
+    if (r->damaged)
+        return nullptr;
+    int32_t size = 0;
+    if (!graph_viewcell(r, v, "FIEL", *place, &size))
+        return graph_readfield(r, place);
+    if (size == 8 && r->depth + 1 <= ZO_FIELD_MAXDEPTH) {
+        *place += size;
+        return nullptr;
+    }
+    int32_t damaged = 0;
+    zo_tfield *field = zo_field_loadchunckdepth(r->file, r->limit, *place, r->depth + 1, &damaged);
+    if (damaged)
+        r->damaged = true;
+    *place += size;
+    return field;
+}
+
 static void graph_readlinks(graph_reader *r, zo_tgrapheditornode *node)
 {
     int32_t count = graph_readcount(r, "LINK", (int64_t)sizeof(zo_tgrapheditorlink));
@@ -93,27 +235,17 @@ static void graph_readlinks(graph_reader *r, zo_tgrapheditornode *node)
                                                  (int32_t)sizeof(zo_tgrapheditorlink), 0, count,
                                                  graph_source, __LINE__))
         return;
+    const graph_view v = graph_openview(r);
     int32_t place = 4;
     for (int32_t i = 0; i < count && !r->damaged; i++) {
         zo_tgrapheditorlink *l = &node->link[i];
-        if (graph_opencell(r, "NAME", place)) {
-            graph_readtext(r, l->name, r->packed);
-            graph_closecell(r, &place);
-        }
-        if (graph_opencell(r, "TYPE", place)) {
-            graph_readtext(r, l->type, r->packed);
-            graph_closecell(r, &place);
-        }
-        if (graph_opencell(r, "COLO", place)) {
-            graph_readints(r, l->color, 4);
-            graph_closecell(r, &place);
-        }
+        graph_celltext(r, v, "NAME", &place, l->name, r->packed);
+        graph_celltext(r, v, "TYPE", &place, l->type, r->packed);
         if (!r->damaged)
-            l->field = graph_readfield(r, &place);
-        if (graph_opencell(r, "TARG", place)) {
-            graph_readints(r, &l->target, 1);
-            graph_closecell(r, &place);
-        }
+            graph_cellints(r, v, "COLO", &place, l->color, 4);
+        l->field = graph_cellfield(r, v, &place);
+        if (!r->damaged)
+            graph_cellints(r, v, "TARG", &place, &l->target, 1);
     }
 }
 
@@ -125,23 +257,16 @@ static void graph_readrefs(graph_reader *r, zo_tgrapheditor *g)
     if (count > 0 &&
         zo_array_insertblockdebug(&g->nbref, (void **)&g->ref, (int32_t)sizeof(zo_tgrapheditorref),
                                   0, count, graph_source, __LINE__)) {
+        const graph_view v = graph_openview(r);
         int32_t place = 4;
         for (int32_t i = 0; i < count && !r->damaged; i++) {
             zo_tgrapheditorref *c = &g->ref[i];
-            if (graph_opencell(r, "TYPE", place)) {
-                graph_readtext(r, c->type, r->packed);
-                graph_closecell(r, &place);
-            }
-            if (graph_opencell(r, "COLO", place)) {
-                graph_readints(r, c->color, 4);
-                graph_closecell(r, &place);
-            }
-            if (graph_opencell(r, "BITM", place)) {
-                graph_readints(r, &c->bitmap, 1);
-                graph_closecell(r, &place);
-            }
+            graph_celltext(r, v, "TYPE", &place, c->type, r->packed);
             if (!r->damaged)
-                c->field = graph_readfield(r, &place);
+                graph_cellints(r, v, "COLO", &place, c->color, 4);
+            if (!r->damaged)
+                graph_cellints(r, v, "BITM", &place, &c->bitmap, 1);
+            c->field = graph_cellfield(r, v, &place);
         }
     }
     zo_filechunck_close(r->file);
@@ -155,34 +280,22 @@ static void graph_readnodes(graph_reader *r, zo_tgrapheditor *g)
     if (count > 0 && zo_array_insertblockdebug(&g->nbnode, (void **)&g->node,
                                                (int32_t)sizeof(zo_tgrapheditornode), 0, count,
                                                graph_source, __LINE__)) {
+        const graph_view v = graph_openview(r);
         int32_t place = 4;
         for (int32_t i = 0; i < count && !r->damaged; i++) {
             zo_tgrapheditornode *n = &g->node[i];
-            if (graph_opencell(r, "NAME", place)) {
-                graph_readtext(r, n->name, r->packed);
-                graph_closecell(r, &place);
-            }
-            if (graph_opencell(r, "TYPE", place)) {
-                graph_readtext(r, n->type, r->packed);
-                graph_closecell(r, &place);
-            }
-            if (graph_opencell(r, "POSI", place)) {
-                int32_t xy[2] = {0, 0};
-                graph_readints(r, xy, 2);
+            graph_celltext(r, v, "NAME", &place, n->name, r->packed);
+            graph_celltext(r, v, "TYPE", &place, n->type, r->packed);
+            int32_t xy[2] = {0, 0};
+            if (!r->damaged && graph_cellints(r, v, "POSI", &place, xy, 2)) {
                 n->x = xy[0];
                 n->y = xy[1];
-                graph_closecell(r, &place);
-            }
-            if (graph_opencell(r, "COLO", place)) {
-                graph_readints(r, n->color, 4);
-                graph_closecell(r, &place);
-            }
-            if (graph_opencell(r, "BITM", place)) {
-                graph_readints(r, &n->bitmap, 1);
-                graph_closecell(r, &place);
             }
             if (!r->damaged)
-                n->field = graph_readfield(r, &place);
+                graph_cellints(r, v, "COLO", &place, n->color, 4);
+            if (!r->damaged)
+                graph_cellints(r, v, "BITM", &place, &n->bitmap, 1);
+            n->field = graph_cellfield(r, v, &place);
             if (graph_opencell(r, "LINK", place)) {
                 graph_readlinks(r, n);
                 graph_closecell(r, &place);
@@ -223,31 +336,24 @@ static void graph_readevents(graph_reader *r, zo_tgrapheditor *g)
         return;
     int32_t count = graph_readcount(r, "EVEN", (int64_t)sizeof(zo_tgrapheditorevent));
     if (count > 0 && zo_xarray_insertblockdebug(g->event, 0, count, graph_source, __LINE__)) {
+        const graph_view v = graph_openview(r);
         int32_t place = 4;
         for (int32_t i = 0; i < count && !r->damaged; i++) {
             zo_tgrapheditorevent *e = zo_grapheditor_getindexedevent(g, i);
-            if (graph_opencell(r, "NAME", place)) {
-                graph_readtext(r, e->name, true);
-                graph_closecell(r, &place);
+            graph_celltext(r, v, "NAME", &place, e->name, true);
+            int32_t size[4] = {0, 0, 0, 0};
+            if (!r->damaged && graph_cellints(r, v, "PSIZ", &place, size, 4)) {
+                e->x = size[0];
+                e->y = size[1];
+                e->width = size[2];
+                e->height = size[3];
             }
-            if (graph_opencell(r, "PSIZ", place)) {
-                int32_t v[4] = {0, 0, 0, 0};
-                graph_readints(r, v, 4);
-                e->x = v[0];
-                e->y = v[1];
-                e->width = v[2];
-                e->height = v[3];
-                graph_closecell(r, &place);
+            int32_t shade[5] = {0, 0, 0, 0, 0};
+            if (!r->damaged && graph_cellints(r, v, "SHAD", &place, shade, 5)) {
+                std::memcpy(e->color, shade, sizeof e->color);
+                e->bitmap = shade[4];
             }
-            if (graph_opencell(r, "SHAD", place)) {
-                int32_t v[5] = {0, 0, 0, 0, 0};
-                graph_readints(r, v, 5);
-                std::memcpy(e->color, v, sizeof e->color);
-                e->bitmap = v[4];
-                graph_closecell(r, &place);
-            }
-            if (!r->damaged)
-                e->field = graph_readfield(r, &place);
+            e->field = graph_cellfield(r, v, &place);
         }
     }
     zo_filechunck_close(r->file);

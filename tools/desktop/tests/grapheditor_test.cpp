@@ -54,9 +54,13 @@ void expectsamepicture(zo_tbitmap *a, zo_tbitmap *b, const std::string &where)
     ASSERT_EQ(a->sizex, b->sizex) << where;
     ASSERT_EQ(a->sizey, b->sizey) << where;
     ASSERT_EQ(a->bitpixel, b->bitpixel) << where;
-    ASSERT_EQ(zo_bitmap_crunch(a, 0), 0) << where;
-    ASSERT_EQ(zo_bitmap_crunch(b, 0), 0) << where;
-    EXPECT_EQ(0, memcmp(a->picture, b->picture, (size_t)a->size)) << where;
+    // raw pixels; a picture that cannot be made raw must fail alike on both sides
+    const int32_t rawa = zo_bitmap_crunch(a, 0);
+    ASSERT_EQ(rawa, zo_bitmap_crunch(b, 0)) << where;
+    ASSERT_EQ(a->size, b->size) << where;
+    if (rawa == 0 || (a->picture && b->picture)) {
+        EXPECT_EQ(0, memcmp(a->picture, b->picture, (size_t)a->size)) << where;
+    }
 }
 
 void expectsamegraph(zo_tgrapheditor *a, zo_tgrapheditor *b, const std::string &where)
@@ -266,6 +270,103 @@ TEST_F(GraphTest, RoundTripsThroughGraphFilesAndFields)
     zo_file_kill("garden.grp");
     zo_file_kill("level.fld");
     EXPECT_FALSE(printed("error")) << zotest::consoleText();
+}
+
+// A memory file's chunks are read where they lie, any other file's through the file
+// layer: the same bytes read both ways give the same graph (or none) and the same
+// console lines, whole and with any one byte damaged.
+TEST_F(GraphTest, MemoryAndDiscFilesReadTheSame)
+{
+    zo_tgrapheditor *g = demograph();
+    // a field without keys beside keyed ones, a link carrying none
+    zo_field_free(g->node[3].field);
+    g->node[3].field = zo_field_new();
+    zo_field_free(g->node[2].link[0].field);
+    g->node[2].link[0].field = nullptr;
+    const bytes whole = savebytes(g);
+    zo_tfield *carrier = zo_field_new();
+    zo_field_setname(carrier, "level");
+    zo_field_setgrapheditor(carrier, g);
+    int32_t h = create("field.bin");
+    zo_field_savechunck(carrier, h);
+    zo_file_close(h);
+    void *buffer = nullptr;
+    int32_t size = 0;
+    zo_filememory_getbuffer("field.bin", &buffer, &size);
+    const bytes field((const uint8_t *)buffer, (const uint8_t *)buffer + size);
+    dropfile("field.bin");
+    zo_field_free(carrier);
+
+    struct Case {
+        const char *name;
+        const bytes *data;
+        bool asfield;
+    };
+    const Case cases[] = {{"graph", &whole, false}, {"field", &field, true}};
+    int32_t loaded = 0, refused = 0;
+    for (const Case &c : cases) {
+        // the file whole, then with each byte changed two of four ways (sizes grown,
+        // shrunk, wild; letters' case), one copy after the other in one file: each
+        // copy is read inside its own range
+        const size_t n = c.data->size();
+        std::vector<bytes> copies = {*c.data};
+        for (size_t i = 0; i < n; i++)
+            for (size_t way : {i % 4, (i + 2) % 4}) {
+                bytes b = *c.data;
+                const uint8_t v = b[i];
+                const uint8_t changed[4] = {(uint8_t)(v ^ 0xFF), (uint8_t)(v + 8), (uint8_t)(v - 4),
+                                            (uint8_t)(v ^ 0x20)};
+                b[i] = changed[way];
+                copies.push_back(b);
+            }
+        bytes all;
+        for (const bytes &b : copies)
+            all.insert(all.end(), b.begin(), b.end());
+        int32_t memory = open("read.bin", all), disc = -1;
+        zo_file_open("walk.bin", &disc, 0);
+        ASSERT_EQ(zo_file_write(disc, all.data(), (int32_t)all.size()), (int32_t)all.size());
+        zo_file_close(disc);
+        zo_file_open("walk.bin", &disc, 1);
+        ASSERT_GE(disc, 0);
+        for (size_t k = 0; k < copies.size(); k++) {
+            const std::string where =
+                std::string(c.name) + (k ? " byte " + std::to_string((k - 1) / 2) : " whole");
+            const int32_t start = (int32_t)(k * n), limit = (int32_t)((k + 1) * n);
+            void *got[2];
+            std::vector<std::string> lines[2];
+            const int32_t handles[2] = {memory, disc};
+            for (int32_t way = 0; way < 2; way++) {
+                zotest::consoleLines().clear();
+                got[way] = c.asfield
+                               ? (void *)zo_field_loadchunck(handles[way], limit, start)
+                               : (void *)zo_grapheditor_loadchunck(handles[way], limit, start);
+                lines[way] = zotest::consoleLines();
+            }
+            if (c.asfield)
+                expectsamefield((zo_tfield *)got[0], (zo_tfield *)got[1], where);
+            else
+                expectsamegraph((zo_tgrapheditor *)got[0], (zo_tgrapheditor *)got[1], where);
+            EXPECT_EQ(lines[0], lines[1]) << where;
+            (got[0] ? loaded : refused)++;
+            for (void *p : got) {
+                if (c.asfield)
+                    zo_field_free((zo_tfield *)p);
+                else
+                    zo_grapheditor_free((zo_tgrapheditor *)p);
+            }
+            if (HasFailure())
+                break;
+        }
+        zo_file_close(memory);
+        dropfile("read.bin");
+        zo_file_close(disc);
+        zo_file_kill("walk.bin");
+        if (HasFailure())
+            return;
+    }
+    // the damage reached both outcomes
+    EXPECT_GT(loaded, 100);
+    EXPECT_GT(refused, 100);
 }
 
 TEST_F(GraphTest, WritesTheChunkLayoutAndANullGraphAsEightBytes)

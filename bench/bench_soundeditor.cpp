@@ -60,13 +60,12 @@ const std::vector<int16_t> &material()
     return v;
 }
 
-// The floor: one multiply, truncation and clamp a sample.
+// The floor: one multiply, clamp and truncation a sample, over the bare array.
 void floorvolume(int16_t *s, size_t n, float factor)
 {
     for (size_t i = 0; i < n; i++) {
-        int32_t v = (int32_t)((float)s[i] * factor);
-        v = v > 32767 ? 32767 : v < -32768 ? -32768 : v;
-        s[i] = (int16_t)v;
+        const float v = (float)s[i] * factor;
+        s[i] = (int16_t)(v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : (int32_t)v);
     }
 }
 

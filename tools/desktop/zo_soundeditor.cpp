@@ -365,7 +365,18 @@ int32_t zo_soundeditor_normalizepeak(float factor)
 
 void zo_soundeditor_volume(zo_tsound *sound, float factor)
 {
-    zo_sound_changevolume(sound, factor);
+    if (!sound)
+        return;
+    zo_sound_crunch(sound, 0);
+    // Every stored sample (one a mono frame, two a stereo one) times the factor, truncated
+    // and clamped to 16 bits: clamping the product before the truncation gives the same
+    // value, and each sample depends on itself alone, so the order of the frames is free.
+    int16_t *s = (int16_t *)sound->data;
+    const int32_t n = zo_sound_getnbsample(sound) * (sound->stereo ? 2 : 1);
+    for (int32_t i = 0; i < n; i++) {
+        const float v = (float)s[i] * factor;
+        s[i] = (int16_t)(v >= 32767.0f ? 32767 : v <= -32768.0f ? -32768 : (int32_t)v);
+    }
 }
 
 void zo_soundeditor_insert(zo_tsound *sound, int32_t offset, int32_t n)

@@ -27,7 +27,7 @@ int32_t zo_soundeditor_action(zo_tsoundeditor *s, struct zo_twbwindow *window, i
 void zo_soundeditor_info(zo_tsound *sound, char *text);
 // "Normalize": the peak asked of the sound module for a factor, 0..65535.
 int32_t zo_soundeditor_normalizepeak(float factor);
-// "Volume": every sample times the factor, truncated and clamped, last frame first.
+// "Volume": every sample times the factor, truncated and clamped.
 void zo_soundeditor_volume(zo_tsound *sound, float factor);
 // "Insert samp", "Delete samp" and "Append sound" at a frame offset; nothing outside
 // the sound or for a size of 0.

@@ -127,6 +127,38 @@ TEST_F(SoundeditorTest, VolumeSaturatesAndNormalizeAsksItsPeak)
     zo_sound_free(s);
 }
 
+// The editor's own loop gives the sound module's volume change sample for sample, at
+// both ends of the factor's range and past the clipping points, mono and stereo.
+TEST_F(SoundeditorTest, VolumeMatchesTheSoundModuleSampleForSample)
+{
+    const int32_t edges[] = {32767, -32768, 32766, -32767, 0, 1, -1, 16384, -16384, 16383};
+    for (int32_t stereo = 0; stereo <= 1; stereo++) {
+        for (float factor : {0.01f, 0.5f, 0.999f, 1.0f, 1.7f, 2.0f, 3.3f, 100.0f}) {
+            const int32_t frames = 1000;
+            zo_tsound *ours = zo_sound_create("o", 22050, stereo, frames);
+            uint32_t seed = 12345;
+            for (int32_t i = 0; i < frames; i++) {
+                seed = seed * 1103515245u + 12345u;
+                const int32_t l = i < 10 ? edges[i] : (int32_t)(seed >> 16) - 32768;
+                seed = seed * 1103515245u + 12345u;
+                const int32_t r = i < 10 ? edges[9 - i] : (int32_t)(seed >> 16) - 32768;
+                zo_sound_setsample(ours, i, l, stereo ? r : l);
+            }
+            zo_tsound *theirs = zo_sound_copy(ours);
+            zo_soundeditor_volume(ours, factor);
+            zo_sound_changevolume(theirs, factor);
+            ASSERT_EQ(zo_sound_getsize(ours), zo_sound_getsize(theirs));
+            int32_t differ = 0;
+            for (int32_t i = 0; i < frames; i++)
+                differ += sample(ours, i) != sample(theirs, i) ||
+                          sample(ours, i, true) != sample(theirs, i, true);
+            EXPECT_EQ(differ, 0) << "stereo " << stereo << " factor " << factor;
+            zo_sound_free(ours);
+            zo_sound_free(theirs);
+        }
+    }
+}
+
 TEST_F(SoundeditorTest, InsertDeleteAndAppendWorkInFrames)
 {
     zo_tsound *mono = zo_sound_create("m", 8000, 0, 20);

@@ -474,12 +474,12 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
     g.step1 = step[1];
     g.step2 = step[2];
-    const double invstep[3] = {step[0] ? 1.0 / double(step[0]) : 0.0,
-                               step[1] ? 1.0 / double(step[1]) : 0.0,
-                               step[2] ? 1.0 / double(step[2]) : 0.0};
     // a narrow triangle's rows are settled pixel by pixel, a wider one's from each
     // edge's crossing
     const bool narrow = x1 - x0 <= NARROW;
+    double invstep[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 3 && !narrow; k++)
+        invstep[k] = step[k] ? 1.0 / double(step[k]) : 0.0;
     int64_t rowstart[3];
     for (int k = 0; k < 3; k++)
         rowstart[k] = e[k].a * px0 + e[k].b * (int64_t(y0) * SUBPIXEL + SUBPIXEL / 2) + e[k].c;
@@ -498,14 +498,16 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
         if (narrow) {
             // each edge keeps a run of the row at one end, so the pixels inside all
             // three are one run: its ends are those of the mask
-            uint32_t inside = 0;
-            int64_t u0 = w[0], u1 = w[1], u2 = w[2];
+            // (a pixel is outside when an edge value less its bias is negative)
+            uint32_t outside = 0;
+            int64_t u0 = w[0] - e[0].bias, u1 = w[1] - e[1].bias, u2 = w[2] - e[2].bias;
             for (int32_t k = 0; k < x1 - x0; k++) {
-                inside |= uint32_t((u0 >= e[0].bias) & (u1 >= e[1].bias) & (u2 >= e[2].bias)) << k;
+                outside |= uint32_t(uint64_t(u0 | u1 | u2) >> 63) << k;
                 u0 += step[0];
                 u1 += step[1];
                 u2 += step[2];
             }
+            const uint32_t inside = ~outside & uint32_t((uint64_t(1) << (x1 - x0)) - 1);
             if (!inside)
                 continue;
             first = __builtin_ctz(inside);

@@ -544,10 +544,10 @@ void BM_ButterflyFullMeadowTwoPlayers(benchmark::State &state)
         MiniGameButterfly *g = butterflyGame();
         if (!g)
             return;
-        if (g->mState == MiniGameButterfly::eStateScreen && g->GetInGameScreenManager()) {
+        if (g->mGameState == MiniGameButterfly::eStateScreen && g->GetInGameScreenManager()) {
             // straight to the countdown: no instructions
             g->GetInGameScreenManager()->KillCurrentScreenAndResetResponse();
-            g->mState = MiniGameButterfly::eStateCountdown;
+            g->mGameState = MiniGameButterfly::eStateCountdown;
         }
         const uint32_t held = frame % 24 < 2 ? SDK_REMOTE_A : 0;
         zotest::GameRun::setRemote(0, 100.0f, 110.0f, held);

@@ -17,7 +17,7 @@
 namespace
 {
 
-enum { SUBPIXEL = 16, CLIPMAX = 16 };
+enum { SUBPIXEL = 16, CLIPMAX = 16, NARROW = 16 };
 
 // A vertex in clip space with its attributes.
 struct clipvertex {
@@ -474,22 +474,50 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
     g.step1 = step[1];
     g.step2 = step[2];
-    const double invstep[3] = {step[0] ? 1.0 / double(step[0]) : 0.0,
-                               step[1] ? 1.0 / double(step[1]) : 0.0,
-                               step[2] ? 1.0 / double(step[2]) : 0.0};
+    // a narrow triangle's rows are settled pixel by pixel, a wider one's from each
+    // edge's crossing
+    const bool narrow = x1 - x0 <= NARROW;
+    double invstep[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 3 && !narrow; k++)
+        invstep[k] = step[k] ? 1.0 / double(step[k]) : 0.0;
     int64_t rowstart[3];
     for (int k = 0; k < 3; k++)
         rowstart[k] = e[k].a * px0 + e[k].b * (int64_t(y0) * SUBPIXEL + SUBPIXEL / 2) + e[k].c;
+    // rows are drawn in batches, those tested against the depth buffer and those of
+    // pending rows apart
+    enum { BATCH = 32 };
+    gxspanrow tested[BATCH], pending[BATCH];
+    int32_t ntested = 0, npending = 0;
     for (int32_t y = y0; y < y1; y++) {
         int64_t w[3];
         int32_t first = 0, last = x1 - x0 - 1;
         for (int k = 0; k < 3; k++) {
             w[k] = rowstart[k];
             rowstart[k] += e[k].b * SUBPIXEL;
-            narrowspan(w[k], step[k], invstep[k], e[k].bias, x1 - x0, &first, &last);
         }
-        if (first > last)
-            continue;
+        if (narrow) {
+            // each edge keeps a run of the row at one end, so the pixels inside all
+            // three are one run: its ends are those of the mask
+            // (a pixel is outside when an edge value less its bias is negative)
+            uint32_t outside = 0;
+            int64_t u0 = w[0] - e[0].bias, u1 = w[1] - e[1].bias, u2 = w[2] - e[2].bias;
+            for (int32_t k = 0; k < x1 - x0; k++) {
+                outside |= uint32_t(uint64_t(u0 | u1 | u2) >> 63) << k;
+                u0 += step[0];
+                u1 += step[1];
+                u2 += step[2];
+            }
+            const uint32_t inside = ~outside & uint32_t((uint64_t(1) << (x1 - x0)) - 1);
+            if (!inside)
+                continue;
+            first = __builtin_ctz(inside);
+            last = 31 - __builtin_clz(inside);
+        } else {
+            for (int k = 0; k < 3; k++)
+                narrowspan(w[k], step[k], invstep[k], e[k].bias, x1 - x0, &first, &last);
+            if (first > last)
+                continue;
+        }
         const bool pendingdepth = flatread && g_gx.depthpending[y];
         if (pendingdepth && !flatpasses)
             continue;
@@ -499,9 +527,22 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
             continue;
         }
         uint32_t *zrow = st.ztest && !pendingdepth ? gx_depthrow(uint32_t(y)) : nullptr;
-        gx_span(pendingdepth ? nodepth : st, g, crow, zrow, x0 + first, x0 + last,
-                w[1] + step[1] * first, w[2] + step[2] * first);
+        gxspanrow &row = pendingdepth ? pending[npending++] : tested[ntested++];
+        row = gxspanrow{
+            crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first, w[2] + step[2] * first};
+        if (ntested == BATCH) {
+            gx_spanrows(st, g, tested, ntested);
+            ntested = 0;
+        }
+        if (npending == BATCH) {
+            gx_spanrows(nodepth, g, pending, npending);
+            npending = 0;
+        }
     }
+    if (ntested)
+        gx_spanrows(st, g, tested, ntested);
+    if (npending)
+        gx_spanrows(nodepth, g, pending, npending);
 }
 
 // A vertex transformed once for every triangle that shares it: its clip-space form,

@@ -215,6 +215,25 @@ void gx_span(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint
         gx_spanplain(st, g, crow, zrow, x0, x1, w1, w2);
 }
 
+void gx_spanrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
+{
+    // rows of up to 3 pixels are quicker pixel by pixel than through a vector pass: a
+    // triangle with no longer row needs no vector set-up
+    bool longrow = false;
+    for (int32_t i = 0; i < n && !longrow; i++)
+        longrow = rows[i].x1 - rows[i].x0 >= 3;
+    if (!longrow && !g_check) {
+        for (int32_t i = 0; i < n; i++)
+            gx_spanplain(st, g, rows[i].crow, rows[i].zrow, rows[i].x0, rows[i].x1, rows[i].w1,
+                         rows[i].w2);
+        return;
+    }
+    if (g_check || g_portable || !haswide() || !gx_spanrowswide(st, g, rows, n))
+        for (int32_t i = 0; i < n; i++)
+            gx_span(st, g, rows[i].crow, rows[i].zrow, rows[i].x0, rows[i].x1, rows[i].w1,
+                    rows[i].w2);
+}
+
 void gx_pixel(const gxrasterstate &st, uint32_t *crow, uint32_t *zrow, int32_t x, float z,
               const float *attr)
 {

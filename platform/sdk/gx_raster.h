@@ -77,6 +77,21 @@ bool gx_spanwide(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, 
 // path is not forced; under the check (sdk_gx_setrastercheck) both, compared.
 void gx_span(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
              int32_t x0, int32_t x1, int64_t w1, int64_t w2);
+// One row of a triangle: its pixels x0..x1 (inclusive) in the frame row crow and the
+// depth row zrow (null when the state has no depth test), with the edge values w1, w2
+// at x0 as gx_span takes them.
+struct gxspanrow {
+    uint32_t *crow, *zrow;
+    int32_t x0, x1;
+    int64_t w1, w2;
+};
+
+// A triangle's rows, each as gx_span draws it; the wide form sets up what the rows
+// share once. gx_spanrowswide answers false (drawing nothing) for a state it leaves to
+// the plain span; call it only on processors with AVX2.
+void gx_spanrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n);
+bool gx_spanrowswide(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows,
+                     int32_t n);
 // One pixel with its interpolated attributes (r, g, b, a, s, t), for lines.
 void gx_pixel(const gxrasterstate &st, uint32_t *crow, uint32_t *zrow, int32_t x, float z,
               const float *attr);

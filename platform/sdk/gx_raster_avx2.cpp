@@ -104,10 +104,9 @@ LANESTEP vint todepthv(vfloat zf)
 // gxfloortoint on each lane.
 LANESTEP vint floortointv(vfloat v)
 {
+    // inside +-1e9 the float floor is a whole number the conversion holds exactly
     v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1e9f)), _mm256_set1_ps(-1e9f));
-    vint i = _mm256_cvttps_epi32(v);
-    vfloat above = _mm256_cmp_ps(_mm256_cvtepi32_ps(i), v, _CMP_GT_OQ);
-    return _mm256_add_epi32(i, _mm256_castps_si256(above));
+    return _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
 // A texel position wrapped into 0..size-1 as the plain rule does.
@@ -133,7 +132,11 @@ LANESTEP vint samplev(const gxrasterstate &st, vfloat s, vfloat t)
     vint j = floortointv(_mm256_mul_ps(t, _mm256_set1_ps(float(st.height))));
     vint x = wrapv(i, st.width, st.maskx, st.wraps);
     vint y = wrapv(j, st.height, st.masky, st.wrapt);
-    vint index = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(int32_t(st.width))), x);
+    // a power-of-two width makes the row's offset a shift
+    vint row = (st.width & (st.width - 1)) == 0
+                   ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(__builtin_ctz(st.width)))
+                   : _mm256_mullo_epi32(y, _mm256_set1_epi32(int32_t(st.width)));
+    vint index = _mm256_add_epi32(row, x);
     // eight plain loads: quicker than the gather instruction on some processors
     alignas(32) uint32_t lane[8];
     _mm256_store_si256(reinterpret_cast<vint *>(lane), index);
@@ -143,28 +146,63 @@ LANESTEP vint samplev(const gxrasterstate &st, vfloat s, vfloat t)
                              int(tx[lane[7]]));
 }
 
-LANESTEP vint blendv(const gxrasterstate &st, vint s, vint d, vint a)
+// The channels are worked two to a 32-bit lane: red and blue (the word's bytes 2 and
+// 0), alpha and green (bytes 3 and 1, the word shifted down by 8), each in the low byte
+// of a 16-bit half. Every product below is of two channel values, or of a channel and
+// 256 less one, and stays below 2^16, so 16-bit lanes hold it whole.
+LANESTEP vint pairs(vint argb)
 {
-    switch (st.blend) {
-    case GXBLEND_TRANS:
-        return clamp255v(_mm256_add_epi32(
-            d, _mm256_srai_epi32(_mm256_mullo_epi32(a, _mm256_sub_epi32(s, d)), 8)));
-    case GXBLEND_ADD:
-        return _mm256_min_epi32(_mm256_add_epi32(s, d), _mm256_set1_epi32(255));
-    case GXBLEND_MUL:
-        // d x s stays below 2^16: the 16-bit product of each lane's low half is whole
-        return _mm256_min_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(d, s), 7),
-                                _mm256_set1_epi32(255));
-    case GXBLEND_SUB:
-        return _mm256_max_epi32(_mm256_sub_epi32(d, s), _mm256_setzero_si256());
-    default:
-        return s;
-    }
+    return _mm256_and_si256(argb, _mm256_set1_epi32(0x00FF00FF));
 }
 
-LANESTEP vint channel(vint argb, int shift)
+LANESTEP vint highpairs(vint argb)
 {
-    return _mm256_and_si256(_mm256_srli_epi32(argb, shift), _mm256_set1_epi32(255));
+    return _mm256_and_si256(_mm256_srli_epi32(argb, 8), _mm256_set1_epi32(0x00FF00FF));
+}
+
+// Red and blue of rb with the green of ag, as an opaque frame word.
+LANESTEP vint opaqueword(vint rb, vint ag)
+{
+    const vint green = _mm256_and_si256(_mm256_slli_epi32(ag, 8), _mm256_set1_epi32(0xFF00));
+    return _mm256_or_si256(_mm256_or_si256(rb, green), _mm256_set1_epi32(int32_t(0xFF000000u)));
+}
+
+// The blend of source words s over frame words d (the per-channel rules of
+// gxblendchannel), as opaque frame words. Translucency is d + ((a (s - d)) >> 8), the
+// same whole number as (d (256 - a) + a s) >> 8, which lies in 0..255.
+LANESTEP vint blendwordsv(const gxrasterstate &st, vint s, vint d)
+{
+    switch (st.blend) {
+    case GXBLEND_TRANS: {
+        // alpha into both halves of each lane
+        const vint spread =
+            _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                             -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        const vint a = _mm256_shuffle_epi8(s, spread);
+        const vint inva = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
+        const vint rb = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(pairs(d), inva), _mm256_mullo_epi16(pairs(s), a)),
+            8);
+        const vint ag = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(highpairs(d), inva),
+                                                           _mm256_mullo_epi16(highpairs(s), a)),
+                                          8);
+        return opaqueword(rb, ag);
+    }
+    case GXBLEND_ADD:
+        return _mm256_or_si256(_mm256_adds_epu8(s, d), _mm256_set1_epi32(int32_t(0xFF000000u)));
+    case GXBLEND_MUL: {
+        const vint most = _mm256_set1_epi16(255);
+        const vint rb =
+            _mm256_min_epu16(_mm256_srli_epi16(_mm256_mullo_epi16(pairs(d), pairs(s)), 7), most);
+        const vint ag = _mm256_min_epu16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(d), highpairs(s)), 7), most);
+        return opaqueword(rb, ag);
+    }
+    case GXBLEND_SUB:
+        return _mm256_or_si256(_mm256_subs_epu8(d, s), _mm256_set1_epi32(int32_t(0xFF000000u)));
+    default:
+        return _mm256_or_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    }
 }
 
 // The 8 words of a frame row from p: a plain load when they lie inside the row
@@ -198,24 +236,32 @@ LANESTEP vfloat edgefloats(int64_t w, __m256d step, __m256d low, __m256d high)
     return _mm256_set_m128(b, a);
 }
 
-// The edge values of the 8 pixels from x0 + k as floats: exact doubles rounded once
-// or, where every value inside the triangle fits, 32-bit lanes stepped by 8 pixels
-// (a lane past the span's end may wrap; its pixel is never drawn).
+// An edge's values at 8 pixels from a row's x0 + k as floats: exact doubles rounded
+// once or, where every value inside the triangle fits, 32-bit lanes stepped by 8 pixels
+// (a lane past the span's end may wrap; its pixel is never drawn). The steps are the
+// triangle's; start() sets a row's first value.
 struct edgelanes {
     __m256d step, low, high;
-    vint lanes, step8;
+    vint lanestep, step8, lanes;
     int64_t w, stepk;
     bool small;
 
-    inline __attribute__((always_inline)) edgelanes(int64_t w0, int64_t stepx, bool fits)
+    inline __attribute__((always_inline)) edgelanes(int64_t stepx, bool fits)
         : step(_mm256_set1_pd(double(stepx))), low(_mm256_setr_pd(0, 1, 2, 3)),
-          high(_mm256_setr_pd(4, 5, 6, 7)), w(w0), stepk(stepx), small(fits)
+          high(_mm256_setr_pd(4, 5, 6, 7)), w(0), stepk(stepx), small(fits)
     {
         const int32_t s = int32_t(uint32_t(uint64_t(stepx)));
-        lanes = _mm256_add_epi32(
-            _mm256_set1_epi32(int32_t(uint32_t(uint64_t(w0)))),
-            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(s)));
+        lanestep =
+            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(s));
         step8 = _mm256_set1_epi32(int32_t(uint32_t(s) * 8u));
+        lanes = _mm256_setzero_si256();
+    }
+
+    inline __attribute__((always_inline)) void start(int64_t w0)
+    {
+        w = w0;
+        if (small)
+            lanes = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(uint64_t(w0)))), lanestep);
     }
 
     // the floats at x0 + k, then on to x0 + k + 8
@@ -232,123 +278,181 @@ struct edgelanes {
     }
 };
 
-template <gxtevkind TEV, bool AFFINE, bool ZTEST>
-void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
-              int32_t x0, int32_t x1, int64_t w1, int64_t w2)
-{
-    constexpr int fromatt = TEV == GXTEV_TEXEL ? 4 : 0;
-    constexpr int natt = TEV == GXTEV_COLOUR ? 4 : 6;
-    edgelanes e1(w1, g.step1, g.edges32), e2(w2, g.step2, g.edges32);
-    const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const vfloat inv = _mm256_set1_ps(g.inv);
+// A triangle's spans: what every row shares is set up once, then each row's pixels
+// are drawn 8 at a time.
+template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
+    static constexpr int fromatt = TEV == GXTEV_TEXEL ? 4 : 0;
+    static constexpr int natt = TEV == GXTEV_COLOUR ? 4 : 6;
+    const gxrasterstate st;
+    const gxgradients g;
+    edgelanes e1, e2;
     // colour channels the same at the three corners of an affine triangle: their
     // value is that of vertex 0 at every pixel
     vint constant[4];
     bool isconstant[4];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; i++) {
-        isconstant[i] = AFFINE && TEV != GXTEV_TEXEL && g.channel[i] >= 0;
-        constant[i] = _mm256_set1_epi32(g.channel[i]);
-    }
+    // a modulation by constant channels takes its multipliers once; by white (each
+    // channel 255) it gives the texel itself
+    bool allconstant, white;
+    vint constrb, constag;
     // a depth the same at the three corners is vertex 0's at every pixel
-    const bool flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
-    const int32_t n = x1 - x0 + 1;
-    for (int32_t k = 0; k < n; k += 8) {
-        const int32_t x = x0 + k;
-        const bool inrow = x + 8 <= GX_MAX_EFB_WIDTH;
-        vint live = n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
-        vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
-        vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
-        vint z = _mm256_setzero_si256(), zpass = ones();
-        if (ZTEST) {
-            vfloat zf = flatdepth
-                            ? _mm256_set1_ps(g.z0)
-                            : _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(g.z0),
-                                                          _mm256_mul_ps(b1, _mm256_set1_ps(g.dz1))),
-                                            _mm256_mul_ps(b2, _mm256_set1_ps(g.dz2)));
-            z = todepthv(zf);
-            vint old = loadwords(zrow + x, live, inrow);
-            zpass = compareunsigned(st.zfunction, z, old);
-            if (st.zbefore) {
+    bool flatdepth;
+
+    inline __attribute__((always_inline))
+    widetriangle(const gxrasterstate &state, const gxgradients &gradients)
+        : st(state), g(gradients), e1(g.step1, g.edges32), e2(g.step2, g.edges32)
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) {
+            isconstant[i] = AFFINE && TEV != GXTEV_TEXEL && g.channel[i] >= 0;
+            constant[i] = _mm256_set1_epi32(g.channel[i]);
+        }
+        allconstant = isconstant[0] && isconstant[1] && isconstant[2] && isconstant[3];
+        white = allconstant && g.channel[0] == 255 && g.channel[1] == 255 && g.channel[2] == 255 &&
+                g.channel[3] == 255;
+        constrb = _mm256_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
+        constag = _mm256_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
+        flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
+    }
+
+    inline __attribute__((always_inline)) void row(uint32_t *crow, uint32_t *zrow, int32_t x0,
+                                                   int32_t x1, int64_t w1, int64_t w2)
+    {
+        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const vfloat inv = _mm256_set1_ps(g.inv);
+        e1.start(w1);
+        e2.start(w2);
+        const int32_t n = x1 - x0 + 1;
+        for (int32_t k = 0; k < n; k += 8) {
+            const int32_t x = x0 + k;
+            const bool inrow = x + 8 <= GX_MAX_EFB_WIDTH;
+            vint live =
+                n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
+            vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
+            vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
+            vint z = _mm256_setzero_si256(), zpass = ones();
+            if (ZTEST) {
+                vfloat zf =
+                    flatdepth
+                        ? _mm256_set1_ps(g.z0)
+                        : _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(g.z0),
+                                                      _mm256_mul_ps(b1, _mm256_set1_ps(g.dz1))),
+                                        _mm256_mul_ps(b2, _mm256_set1_ps(g.dz2)));
+                z = todepthv(zf);
+                vint old = loadwords(zrow + x, live, inrow);
+                zpass = compareunsigned(st.zfunction, z, old);
+                if (st.zbefore) {
+                    live = _mm256_and_si256(live, zpass);
+                    if (st.zupdate)
+                        storewords(zrow + x, live, z, inrow);
+                    if (_mm256_testz_si256(live, live))
+                        continue;
+                }
+            }
+            vfloat q = _mm256_set1_ps(g.q0);
+            if (!AFFINE)
+                q = _mm256_div_ps(
+                    _mm256_set1_ps(1.0f),
+                    _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(g.iw0),
+                                                _mm256_mul_ps(b1, _mm256_set1_ps(g.diw1))),
+                                  _mm256_mul_ps(b2, _mm256_set1_ps(g.diw2))));
+            // every element set in the unrolled loop, so the array stays in registers
+            vfloat attr[6];
+#pragma GCC unroll 6
+            for (int i = 0; i < 6; i++) {
+                if (i < fromatt || i >= natt || (AFFINE && i < 4 && isconstant[i])) {
+                    attr[i] = _mm256_setzero_ps();
+                    continue;
+                }
+                attr[i] = _mm256_mul_ps(
+                    _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(g.attr0[i]),
+                                                _mm256_mul_ps(b1, _mm256_set1_ps(g.da1[i]))),
+                                  _mm256_mul_ps(b2, _mm256_set1_ps(g.da2[i]))),
+                    q);
+            }
+            // the source word: the channels as the texture stage gives them
+            vint src;
+            if (TEV == GXTEV_COLOUR) {
+                vint c[4];
+                for (int i = 0; i < 4; i++)
+                    c[i] = AFFINE && isconstant[i] ? constant[i] : tochannelv(attr[i]);
+                src = _mm256_or_si256(
+                    _mm256_or_si256(_mm256_slli_epi32(c[3], 24), _mm256_slli_epi32(c[0], 16)),
+                    _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[2]));
+            } else {
+                src = samplev(st, attr[4], attr[5]);
+                if (TEV == GXTEV_MODULATE && !white) {
+                    // texel x (channel + 1), shifted down by 8
+                    vint mrb = constrb, mag = constag;
+                    if (!allconstant) {
+                        vint m[4];
+#pragma GCC unroll 4
+                        for (int i = 0; i < 4; i++)
+                            m[i] = AFFINE && isconstant[i] ? constant[i] : tochannelv(attr[i]);
+                        mrb = _mm256_add_epi16(_mm256_or_si256(_mm256_slli_epi32(m[0], 16), m[2]),
+                                               _mm256_set1_epi16(1));
+                        mag = _mm256_add_epi16(_mm256_or_si256(_mm256_slli_epi32(m[3], 16), m[1]),
+                                               _mm256_set1_epi16(1));
+                    }
+                    const vint rb = _mm256_srli_epi16(_mm256_mullo_epi16(pairs(src), mrb), 8);
+                    const vint ag = _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(src), mag), 8);
+                    src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+                }
+            }
+            if (st.alphatest)
+                live = _mm256_and_si256(live, alphapassesv(st, _mm256_srli_epi32(src, 24)));
+            if (ZTEST && !st.zbefore) {
                 live = _mm256_and_si256(live, zpass);
                 if (st.zupdate)
                     storewords(zrow + x, live, z, inrow);
-                if (_mm256_testz_si256(live, live))
-                    continue;
             }
-        }
-        vfloat q = _mm256_set1_ps(g.q0);
-        if (!AFFINE)
-            q = _mm256_div_ps(
-                _mm256_set1_ps(1.0f),
-                _mm256_add_ps(
-                    _mm256_add_ps(_mm256_set1_ps(g.iw0), _mm256_mul_ps(b1, _mm256_set1_ps(g.diw1))),
-                    _mm256_mul_ps(b2, _mm256_set1_ps(g.diw2))));
-        // every element set in the unrolled loop, so the array stays in registers
-        vfloat attr[6];
-#pragma GCC unroll 6
-        for (int i = 0; i < 6; i++) {
-            if (i < fromatt || i >= natt || (AFFINE && i < 4 && isconstant[i])) {
-                attr[i] = _mm256_setzero_ps();
+            if (!st.colourupdate)
                 continue;
-            }
-            attr[i] = _mm256_mul_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(g.attr0[i]),
-                                            _mm256_mul_ps(b1, _mm256_set1_ps(g.da1[i]))),
-                              _mm256_mul_ps(b2, _mm256_set1_ps(g.da2[i]))),
-                q);
+            const vint d = st.blend != GXBLEND_NONE ? loadwords(crow + x, live, inrow)
+                                                    : _mm256_setzero_si256();
+            storewords(crow + x, live, blendwordsv(st, src, d), inrow);
         }
-        vint c[4];
-        if (TEV == GXTEV_COLOUR) {
-            for (int i = 0; i < 4; i++)
-                c[i] = AFFINE && isconstant[i] ? constant[i] : tochannelv(attr[i]);
-        } else {
-            vint t = samplev(st, attr[4], attr[5]);
-            vint texel[4] = {channel(t, 16), channel(t, 8), channel(t, 0),
-                             _mm256_srli_epi32(t, 24)};
-            if (TEV == GXTEV_MODULATE) {
-                // texel x (channel + 1) stays below 2^16, as in the blend's product
-#pragma GCC unroll 4
-                for (int i = 0; i < 4; i++) {
-                    vint m = AFFINE && isconstant[i] ? constant[i] : tochannelv(attr[i]);
-                    m = _mm256_add_epi32(m, _mm256_set1_epi32(1));
-                    c[i] = _mm256_srli_epi32(_mm256_mullo_epi16(texel[i], m), 8);
-                }
-            } else {
-                for (int i = 0; i < 4; i++)
-                    c[i] = texel[i];
-            }
-        }
-        if (st.alphatest)
-            live = _mm256_and_si256(live, alphapassesv(st, c[3]));
-        if (ZTEST && !st.zbefore) {
-            live = _mm256_and_si256(live, zpass);
-            if (st.zupdate)
-                storewords(zrow + x, live, z, inrow);
-        }
-        if (!st.colourupdate)
-            continue;
-        if (st.blend != GXBLEND_NONE) {
-            vint d = loadwords(crow + x, live, inrow);
-            c[0] = blendv(st, c[0], channel(d, 16), c[3]);
-            c[1] = blendv(st, c[1], channel(d, 8), c[3]);
-            c[2] = blendv(st, c[2], channel(d, 0), c[3]);
-        }
-        vint out = _mm256_or_si256(
-            _mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), _mm256_slli_epi32(c[0], 16)),
-            _mm256_or_si256(_mm256_slli_epi32(c[1], 8), c[2]));
-        storewords(crow + x, live, out, inrow);
+    }
+};
+
+template <gxtevkind TEV, bool AFFINE, bool ZTEST>
+void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
+              int32_t x0, int32_t x1, int64_t w1, int64_t w2)
+{
+    widetriangle<TEV, AFFINE, ZTEST> t(st, g);
+    t.row(crow, zrow, x0, x1, w1, w2);
+}
+
+// Spans of up to 3 pixels are quicker pixel by pixel than through a vector pass.
+template <gxtevkind TEV, bool AFFINE, bool ZTEST>
+void widerows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
+{
+    widetriangle<TEV, AFFINE, ZTEST> t(st, g);
+    for (int32_t i = 0; i < n; i++) {
+        const gxspanrow &r = rows[i];
+        if (r.x1 - r.x0 < 3)
+            gx_spanplain(st, g, r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
+        else
+            t.row(r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
     }
 }
 
 using widefunction = void (*)(const gxrasterstate &, const gxgradients &, uint32_t *, uint32_t *,
                               int32_t, int32_t, int64_t, int64_t);
+using rowsfunction = void (*)(const gxrasterstate &, const gxgradients &, const gxspanrow *,
+                              int32_t);
 
 template <gxtevkind TEV> widefunction widefor(bool affine, bool ztest)
 {
     if (affine)
         return ztest ? widespan<TEV, true, true> : widespan<TEV, true, false>;
     return ztest ? widespan<TEV, false, true> : widespan<TEV, false, false>;
+}
+
+template <gxtevkind TEV> rowsfunction rowsfor(bool affine, bool ztest)
+{
+    if (affine)
+        return ztest ? widerows<TEV, true, true> : widerows<TEV, true, false>;
+    return ztest ? widerows<TEV, false, true> : widerows<TEV, false, false>;
 }
 
 } // namespace
@@ -365,10 +469,27 @@ bool gx_spanwide(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, 
     return true;
 }
 
+bool gx_spanrowswide(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows,
+                     int32_t n)
+{
+    if (st.blend == GXBLEND_OTHER)
+        return false;
+    rowsfunction f = st.tev == GXTEV_COLOUR     ? rowsfor<GXTEV_COLOUR>(g.affine, st.ztest)
+                     : st.tev == GXTEV_MODULATE ? rowsfor<GXTEV_MODULATE>(g.affine, st.ztest)
+                                                : rowsfor<GXTEV_TEXEL>(g.affine, st.ztest);
+    f(st, g, rows, n);
+    return true;
+}
+
 #else
 
 bool gx_spanwide(const gxrasterstate &, const gxgradients &, uint32_t *, uint32_t *, int32_t,
                  int32_t, int64_t, int64_t)
+{
+    return false;
+}
+
+bool gx_spanrowswide(const gxrasterstate &, const gxgradients &, const gxspanrow *, int32_t)
 {
     return false;
 }

@@ -324,9 +324,9 @@ protected:
     }
 
     // Triangles of every size and slope at random, some reaching far off the frame,
-    // with colours and texture coordinates beyond 0..1; under perspective, in view
-    // between z = -2 and -40.
-    static void scene(bool perspective)
+    // with colours (or the one tint given) and texture coordinates beyond 0..1; under
+    // perspective, in view between z = -2 and -40.
+    static void scene(bool perspective, const rgba *tint = nullptr)
     {
         std::mt19937 random(11);
         auto uniform = [&](float a, float b) {
@@ -339,6 +339,8 @@ protected:
             for (int k = 0; k < 3; k++) {
                 rgba c = {uint8_t(random()), uint8_t(random()), uint8_t(random()),
                           uint8_t(random())};
+                if (tint)
+                    c = *tint;
                 float s = uniform(-2, 3), t = uniform(-2, 3);
                 if (perspective) {
                     float z = -uniform(2, 40);
@@ -354,12 +356,12 @@ protected:
         }
     }
 
-    snapshot draw(const rastercase &c, int32_t portable)
+    snapshot draw(const rastercase &c, int32_t portable, const rgba *tint = nullptr)
     {
         clear(c.perspective ? 0xFFFFFF : 0xC00000);
         setstate(c);
         sdk_gx_setportableraster(portable);
-        scene(c.perspective);
+        scene(c.perspective, tint);
         return frame();
     }
 };
@@ -396,6 +398,54 @@ TEST_F(SdkGxRaster, WideSpansGiveThePlainSpansBytesInEveryState)
         // the scene drew in every state: colour where it is written, depth where it is
         EXPECT_GT(c.colourupdate ? colour.drawn : depth.drawn, 20000u);
     }
+}
+
+// Triangles of one tint: the texel modulated by constant channels, white among them
+// (the texel as it is), through every blend the wide form draws, and the colour alone.
+TEST_F(SdkGxRaster, WideSpansGiveThePlainSpansBytesUnderOneTint)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    const rgba tints[] = {{255, 255, 255, 255},
+                          {255, 255, 255, 0},
+                          {200, 90, 30, 128},
+                          {0, 255, 17, 254},
+                          {255, 128, 255, 255}};
+    struct blendcase {
+        GXTevMode tev;
+        GXBlendMode mode;
+        GXBlendFactor source, destination;
+    };
+    const blendcase blends[] = {
+        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR},
+        {GX_MODULATE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE},
+        {GX_PASSCLR, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+    };
+    rastercase c = kCases[2];
+    for (const blendcase &b : blends)
+        for (const rgba &tint : tints) {
+            SCOPED_TRACE("tev " + std::to_string(b.tev) + " blend " + std::to_string(b.mode) + " " +
+                         std::to_string(b.source) + " " + std::to_string(b.destination) +
+                         ", tint alpha " + std::to_string(tint.a));
+            c.tev = b.tev;
+            c.blend = b.mode;
+            c.source = b.source;
+            c.destination = b.destination;
+            snapshot plain = draw(c, 1, &tint);
+            snapshot wide = draw(c, 0, &tint);
+            comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
+            EXPECT_EQ(0u, colour.differ);
+            EXPECT_EQ(0u, compare(wide.z, plain.z, 0xC00000u).differ);
+            // a translucent tint of alpha 0 leaves the frame as it was
+            const bool unseen = b.source == GX_BL_SRCALPHA && tint.a == 0;
+            if (unseen)
+                EXPECT_EQ(0u, colour.drawn);
+            else
+                EXPECT_GT(colour.drawn, 20000u);
+        }
 }
 
 TEST_F(SdkGxRaster, TheCheckDrawsBothFormsAndKeepsThePlainBytes)
@@ -459,11 +509,21 @@ TEST_F(SdkGxRaster, PixelCentresAgainstSidesSnappedToSixteenths)
 }
 
 // A mesh of triangles over a grid of points moved off the pixel grid by sixteenths,
-// added: every pixel inside is drawn by exactly one triangle, on both forms.
+// added: every pixel inside is drawn by exactly one triangle, on both forms, with
+// cells wide enough that rows are settled from the edges' crossings and small enough
+// that they are settled pixel by pixel.
 TEST_F(SdkGxRaster, SharedEdgesOfAJitteredMeshAreFilledOnce)
 {
-    for (int32_t portable : {1, 0}) {
-        SCOPED_TRACE(portable ? "plain" : "wide");
+    struct meshcase {
+        int32_t portable;
+        float cell;
+        uint32_t jitter; // sixteenths each way
+    };
+    for (const meshcase m : {meshcase{1, 40.0f, 96}, meshcase{0, 40.0f, 96}, meshcase{1, 9.0f, 24},
+                             meshcase{0, 9.0f, 24}}) {
+        const int32_t portable = m.portable;
+        SCOPED_TRACE(std::string(portable ? "plain" : "wide") + ", cell " +
+                     std::to_string(int(m.cell)));
         GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
         GXCopyDisp(fb.data(), GX_TRUE);
         sdk_gx_pixelspace();
@@ -476,10 +536,11 @@ TEST_F(SdkGxRaster, SharedEdgesOfAJitteredMeshAreFilledOnce)
         for (int i = 0; i <= N; i++)
             for (int j = 0; j <= N; j++) {
                 bool border = i == 0 || j == 0 || i == N || j == N;
-                px[i][j] = 40.0f + 40.0f * float(i) +
-                           (border ? 0.0f : float(random() % 200) / 16.0f - 6.0f);
-                py[i][j] = 20.0f + 40.0f * float(j) +
-                           (border ? 0.0f : float(random() % 200) / 16.0f - 6.0f);
+                const float spread = float(2 * m.jitter + 1), back = float(m.jitter) / 16.0f;
+                px[i][j] = 40.0f + m.cell * float(i) +
+                           (border ? 0.0f : float(random() % uint32_t(spread)) / 16.0f - back);
+                py[i][j] = 20.0f + m.cell * float(j) +
+                           (border ? 0.0f : float(random() % uint32_t(spread)) / 16.0f - back);
             }
         for (int i = 0; i < N; i++)
             for (int j = 0; j < N; j++) {
@@ -506,12 +567,14 @@ TEST_F(SdkGxRaster, SharedEdgesOfAJitteredMeshAreFilledOnce)
                 }
                 GXEnd();
             }
-        // the mesh covers exactly [40, 520) x [20, 500): pixel centres inside
-        for (int y = 10; y < 510; y++)
-            for (int x = 30; x < 530; x++) {
+        // the mesh covers exactly [40, 40 + 12 cell) x [20, 20 + 12 cell): pixel
+        // centres inside
+        const int side = int(m.cell) * N;
+        for (int y = 10; y < 30 + side; y++)
+            for (int x = 30; x < 50 + side; x++) {
                 uint32_t argb;
                 GXPeekARGB(uint16_t(x), uint16_t(y), &argb);
-                bool inside = x >= 40 && x < 520 && y >= 20 && y < 500;
+                bool inside = x >= 40 && x < 40 + side && y >= 20 && y < 20 + side;
                 ASSERT_EQ(inside ? 0xFF3C3C3Cu : 0xFF000000u, argb) << "pixel " << x << "," << y;
             }
     }

@@ -166,24 +166,24 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(move, zo_baseed_move, "o", INT) \
     B(rotate, zo_baseed_rotate, "o", INT) \
     B(pan, zo_baseed_pan, "o", INT) \
-    N(pathfindinsert, INT) \
-    N(pathfinddelete, INT) \
-    N(pathfindload, INT) \
-    N(pathfindsave, INT) \
-    N(pathfindrename, INT) \
-    N(pathfindproperty, INT) \
-    N(pathfindinsertnode, INT) \
-    N(pathfinddeletenode, INT) \
-    N(pathfindnodeproperty, INT) \
-    N(pathfindlinknode, INT) \
-    N(pathfindunlinksinglenode, INT) \
-    N(pathfindunlinknode, INT) \
-    N(pathfindunlinkall, INT) \
-    N(pathfindtest, INT) \
-    N(pathfindtessellate, INT) \
-    N(pathfindautolink, INT) \
-    N(pathfindcleanup, INT) \
-    N(pathfindbuildway, INT) \
+    B(pathfindinsert, zo_baseed_pathfindinsert, "o", INT) \
+    B(pathfinddelete, zo_baseed_pathfinddelete, "oi", INT) \
+    B(pathfindload, zo_baseed_pathfindload, "ot", INT) \
+    B(pathfindsave, zo_baseed_pathfindsave, "oit", INT) \
+    B(pathfindrename, zo_baseed_pathfindrename, "oi", INT) \
+    B(pathfindproperty, zo_baseed_pathfindproperty, "oi", INT) \
+    B(pathfindinsertnode, zo_baseed_pathfindinsertnode, "oi", INT) \
+    B(pathfinddeletenode, zo_baseed_pathfinddeletenode, "oi", INT) \
+    B(pathfindnodeproperty, zo_baseed_pathfindnodeproperty, "oii", INT) \
+    B(pathfindlinknode, zo_baseed_pathfindlinknode, "oi", INT) \
+    B(pathfindunlinksinglenode, zo_baseed_pathfindunlinksinglenode, "oi", INT) \
+    B(pathfindunlinknode, zo_baseed_pathfindunlinknode, "oi", INT) \
+    B(pathfindunlinkall, zo_baseed_pathfindunlinkall, "oi", INT) \
+    B(pathfindtest, zo_baseed_pathfindtest, "oi", INT) \
+    B(pathfindtessellate, zo_baseed_pathfindtessellate, "oi", INT) \
+    B(pathfindautolink, zo_baseed_pathfindautolink, "oi", INT) \
+    B(pathfindcleanup, zo_baseed_pathfindcleanup, "oi", INT) \
+    B(pathfindbuildway, zo_baseed_pathfindbuildway, "oi", INT) \
     B(insertactor, zo_baseed_insertactor, "o", INT) \
     B(deleteactor, zo_baseed_deleteactor, "o", INT) \
     B(copyactor, zo_baseed_copyactor, "oi", INT) \

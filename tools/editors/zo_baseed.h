@@ -286,8 +286,7 @@ enum {
     ZO_BASEED_DRAGNONE = 6, // drag axis states: 0 x, 2 y, 4 z, odd while dragging
 };
 // The names of count objects in the centred selector, sorted: the chosen index or -1.
-int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count,
-                           zo_tbaseednamefn name);
+int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count, zo_tbaseednamefn name);
 // model followed by the first n (0 to 65535) no actor is named after (case ignored);
 // name holds 512 bytes. When every n is taken it holds model + "65535".
 void zo_baseed_numberedname(zo_tbase *base, const char *model, char *name);
@@ -349,6 +348,53 @@ void zo_baseed_actorwindowread(zo_tactor *actor, zo_tbaseedactorwindow *values);
 // The "Actor property" window with its resources bound to values (the base camera taken
 // into the editor's); null without the toolkit.
 zo_twbwindow *zo_baseed_actorwindowcreate(zo_tbase *base, zo_tbaseedactorwindow *values);
+
+// Pathfinds (zo_baseed_pathfind.cpp). Index -1 asks with a pick list; a null base, a
+// cancel or an index out of range does nothing. An empty file name asks with the file
+// dialog; a failed save is named in red on the console.
+struct zo_tpathfind;
+void zo_baseed_pathfindinsert(zo_tbase *base);
+void zo_baseed_pathfinddelete(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindload(zo_tbase *base, const char *file);
+void zo_baseed_pathfindsave(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_pathfindrename(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindproperty(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindinsertnode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfinddeletenode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindnodeproperty(zo_tbase *base, int32_t index, int32_t node);
+void zo_baseed_pathfindlinknode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindunlinksinglenode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindunlinknode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindunlinkall(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindtest(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindtessellate(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindautolink(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindcleanup(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindbuildway(zo_tbase *base, int32_t index);
+// The two windows' own copies of what they show.
+struct zo_tbaseedpathfindwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t mask; // move axes, bits x, y, z
+};
+struct zo_tbaseednodewindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t pos[3]; // cut toward zero
+    int32_t radius; // cut toward zero
+    int32_t id;
+    int32_t mask;
+};
+void zo_baseed_pathfindnodewindowread(zo_tpathfind *graph, int32_t node,
+                                      zo_tbaseednodewindow *values);
+// "Pathfind property" (the editor camera left alone) and "Node property" (the base camera
+// taken into the editor's) with their resources bound to values; null without the toolkit.
+zo_twbwindow *zo_baseed_pathfindwindowcreate(zo_tbase *base, zo_tbaseedpathfindwindow *values);
+zo_twbwindow *zo_baseed_pathfindnodewindowcreate(zo_tbase *base, zo_tbaseednodewindow *values);
+// Walks the way table from one node toward another, calling step (when given) for each
+// hop with the way's first answered value; the number of hops (0 without a way table).
+typedef void (*zo_tbaseedwaystepfn)(zo_tpathfind *graph, int32_t from, int32_t to, float radius,
+                                    void *user);
+int32_t zo_baseed_pathfindwalkway(zo_tpathfind *graph, int32_t from, int32_t to,
+                                  zo_tbaseedwaystepfn step, void *user);
 
 // Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
 // until cancelled, the material dialog of one (-1 picks it).

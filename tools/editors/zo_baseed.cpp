@@ -190,13 +190,13 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(copymultipleactor, zo_baseed_copymultipleactor, "oi", INT) \
     B(actorproperty, zo_baseed_actorproperty, "oi", INT) \
     B(actoreditfield, zo_baseed_actoreditfield, "oi", INT) \
-    N(insertlight, INT) \
-    N(deletelight, INT) \
-    N(loadlight, INT) \
-    N(savelight, INT) \
-    N(lightproperty, INT) \
-    N(optimizelight, INT) \
-    N(scalelight, INT) \
+    B(insertlight, zo_baseed_insertlight, "o", INT) \
+    B(deletelight, zo_baseed_deletelight, "o", INT) \
+    B(loadlight, zo_baseed_loadlight, "ot", INT) \
+    B(savelight, zo_baseed_savelight, "oit", INT) \
+    B(lightproperty, zo_baseed_lightproperty, "oi", INT) \
+    B(optimizelight, zo_baseed_optimizelight, "o", INT) \
+    B(scalelight, zo_baseed_scalelight, "o", INT) \
     N(insertshadow, INT) \
     N(deleteshadow, INT) \
     N(shadowproperty, INT) \

@@ -396,6 +396,32 @@ typedef void (*zo_tbaseedwaystepfn)(zo_tpathfind *graph, int32_t from, int32_t t
 int32_t zo_baseed_pathfindwalkway(zo_tpathfind *graph, int32_t from, int32_t to,
                                   zo_tbaseedwaystepfn step, void *user);
 
+// Lights (zo_baseed_light.cpp): a new "No_name" light at the editor camera, deletion
+// until cancelled, light files appended or written (an empty name asks; a failed save is
+// named in red on the console), the property window (-1 picks the light), the reduction
+// to a count and the scaling of every radius. A null base does nothing.
+struct zo_tlight;
+void zo_baseed_insertlight(zo_tbase *base);
+void zo_baseed_deletelight(zo_tbase *base);
+void zo_baseed_loadlight(zo_tbase *base, const char *file);
+void zo_baseed_savelight(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_lightproperty(zo_tbase *base, int32_t index);
+void zo_baseed_optimizelight(zo_tbase *base);
+void zo_baseed_scalelight(zo_tbase *base);
+// The light window's own copies of what it shows.
+struct zo_tbaseedlightwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t pos[3];   // first position cut toward zero
+    int32_t radius;   // cut toward zero
+    int32_t color[4]; // alpha, red, green, blue
+    int32_t flags;
+    int32_t mask; // move axes, bits x, y, z
+};
+void zo_baseed_lightwindowread(zo_tlight *light, zo_tbaseedlightwindow *values);
+// The "Light property" window with its resources bound to values (the base camera taken
+// into the editor's); null without the toolkit.
+zo_twbwindow *zo_baseed_lightwindowcreate(zo_tbase *base, zo_tbaseedlightwindow *values);
+
 // Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
 // until cancelled, the material dialog of one (-1 picks it).
 void zo_baseed_insertbitmap(zo_tbase *base);

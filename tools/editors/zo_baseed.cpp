@@ -197,9 +197,9 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(lightproperty, zo_baseed_lightproperty, "oi", INT) \
     B(optimizelight, zo_baseed_optimizelight, "o", INT) \
     B(scalelight, zo_baseed_scalelight, "o", INT) \
-    N(insertshadow, INT) \
-    N(deleteshadow, INT) \
-    N(shadowproperty, INT) \
+    B(insertshadow, zo_baseed_insertshadow, "o", INT) \
+    B(deleteshadow, zo_baseed_deleteshadow, "o", INT) \
+    B(shadowproperty, zo_baseed_shadowproperty, "oi", INT) \
     B(insertbitmap, zo_baseed_insertbitmap, "o", INT) \
     B(deletebitmap, zo_baseed_deletebitmap, "o", INT) \
     B(editbitmap, zo_baseed_editbitmap, "oi", INT) \

@@ -422,6 +422,29 @@ void zo_baseed_lightwindowread(zo_tlight *light, zo_tbaseedlightwindow *values);
 // into the editor's); null without the toolkit.
 zo_twbwindow *zo_baseed_lightwindowcreate(zo_tbase *base, zo_tbaseedlightwindow *values);
 
+// Static shadows (zo_baseed_shadow.cpp): a "Null_sector", "Null_obj3d" entry at the
+// insertion point, deletion until cancelled (the base camera kept), the property window
+// (-1 picks the entry). A null base does nothing.
+void zo_baseed_insertshadow(zo_tbase *base);
+void zo_baseed_deleteshadow(zo_tbase *base);
+void zo_baseed_shadowproperty(zo_tbase *base, int32_t index);
+// The shadow window's own copies of what it shows.
+struct zo_tbaseedshadowwindow {
+    char sector[ZO_BASEED_TEXTSIZE];
+    char object[ZO_BASEED_TEXTSIZE];
+    char material[ZO_BASEED_TEXTSIZE];
+    char render[ZO_BASEED_TEXTSIZE]; // short name of the render mode
+    int32_t pos[3];                  // cut toward zero
+    int32_t ang[3];
+    int32_t color[4]; // alpha, red, green, blue
+    int32_t lod[2];   // the two distances cut toward zero
+    int32_t mask;     // move axes, bits x, y, z
+};
+void zo_baseed_shadowwindowread(zo_tbase *base, int32_t index, zo_tbaseedshadowwindow *values);
+// The "Shadow property" window with its resources bound to values; null without the
+// toolkit.
+zo_twbwindow *zo_baseed_shadowwindowcreate(zo_tbase *base, zo_tbaseedshadowwindow *values);
+
 // Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
 // until cancelled, the material dialog of one (-1 picks it).
 void zo_baseed_insertbitmap(zo_tbase *base);

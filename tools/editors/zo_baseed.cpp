@@ -203,17 +203,17 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(insertbitmap, zo_baseed_insertbitmap, "o", INT) \
     B(deletebitmap, zo_baseed_deletebitmap, "o", INT) \
     B(editbitmap, zo_baseed_editbitmap, "oi", INT) \
-    N(pathinsert, INT) \
-    N(pathimport, INT) \
-    N(pathdelete, INT) \
-    N(pathload, INT) \
-    N(pathsave, INT) \
-    N(pathcopy, INT) \
-    N(pathproperty, INT) \
-    N(pathinsertkey, INT) \
-    N(pathdeletekey, INT) \
-    N(pathkeyproperty, INT) \
-    N(pathtessellate, INT) \
+    B(pathinsert, zo_baseed_pathinsert, "o", INT) \
+    B(pathimport, zo_baseed_pathimport, "o", INT) \
+    B(pathdelete, zo_baseed_pathdelete, "oi", INT) \
+    B(pathload, zo_baseed_pathload, "ot", INT) \
+    B(pathsave, zo_baseed_pathsave, "oit", INT) \
+    B(pathcopy, zo_baseed_pathcopy, "oi", INT) \
+    B(pathproperty, zo_baseed_pathproperty, "oi", INT) \
+    B(pathinsertkey, zo_baseed_pathinsertkey, "oi", INT) \
+    B(pathdeletekey, zo_baseed_pathdeletekey, "oi", INT) \
+    B(pathkeyproperty, zo_baseed_pathkeyproperty, "oii", INT) \
+    B(pathtessellate, zo_baseed_pathtessellate, "oi", INT) \
     N(eventboxinsert, INT) \
     N(eventboxdelete, INT) \
     N(eventboxload, INT) \

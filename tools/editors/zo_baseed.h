@@ -445,6 +445,39 @@ void zo_baseed_shadowwindowread(zo_tbase *base, int32_t index, zo_tbaseedshadoww
 // toolkit.
 zo_twbwindow *zo_baseed_shadowwindowcreate(zo_tbase *base, zo_tbaseedshadowwindow *values);
 
+// Key paths (zo_baseed_path.cpp). Index -1 asks with a pick list; a null base, a cancel
+// or an index out of range does nothing. An empty file name asks with the file dialog; a
+// failed save is named in red on the console.
+struct zo_tpath;
+void zo_baseed_pathinsert(zo_tbase *base);
+void zo_baseed_pathimport(zo_tbase *base);
+void zo_baseed_pathdelete(zo_tbase *base, int32_t index);
+void zo_baseed_pathload(zo_tbase *base, const char *file);
+void zo_baseed_pathsave(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_pathcopy(zo_tbase *base, int32_t index);
+void zo_baseed_pathproperty(zo_tbase *base, int32_t index);
+void zo_baseed_pathinsertkey(zo_tbase *base, int32_t index);
+void zo_baseed_pathdeletekey(zo_tbase *base, int32_t index);
+void zo_baseed_pathkeyproperty(zo_tbase *base, int32_t index, int32_t key);
+void zo_baseed_pathtessellate(zo_tbase *base, int32_t index);
+// The two windows' own copies of what they show.
+struct zo_tbaseedpathwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t speed;
+    int32_t mask; // move axes, bits x, y, z
+};
+struct zo_tbaseedpathkeywindow {
+    char index[ZO_BASEED_TEXTSIZE]; // the key index as text
+    int32_t pos[3];                 // cut toward zero
+    int32_t ang[3];
+    int32_t mask;
+};
+void zo_baseed_pathkeywindowread(zo_tpath *path, int32_t key, zo_tbaseedpathkeywindow *values);
+// "Path property" and "Path key property" with their resources bound to values (the
+// cameras left alone); null without the toolkit.
+zo_twbwindow *zo_baseed_pathwindowcreate(zo_tbase *base, zo_tbaseedpathwindow *values);
+zo_twbwindow *zo_baseed_pathkeywindowcreate(zo_tbase *base, zo_tbaseedpathkeywindow *values);
+
 // Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
 // until cancelled, the material dialog of one (-1 picks it).
 void zo_baseed_insertbitmap(zo_tbase *base);

@@ -214,12 +214,12 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(pathdeletekey, zo_baseed_pathdeletekey, "oi", INT) \
     B(pathkeyproperty, zo_baseed_pathkeyproperty, "oii", INT) \
     B(pathtessellate, zo_baseed_pathtessellate, "oi", INT) \
-    N(eventboxinsert, INT) \
-    N(eventboxdelete, INT) \
-    N(eventboxload, INT) \
-    N(eventboxsave, INT) \
-    N(eventboxproperty, INT) \
-    N(eventboxcopy, INT) \
+    B(eventboxinsert, zo_baseed_eventboxinsert, "o", INT) \
+    B(eventboxdelete, zo_baseed_eventboxdelete, "oi", INT) \
+    B(eventboxload, zo_baseed_eventboxload, "ot", INT) \
+    B(eventboxsave, zo_baseed_eventboxsave, "oit", INT) \
+    B(eventboxproperty, zo_baseed_eventboxproperty, "oi", INT) \
+    B(eventboxcopy, zo_baseed_eventboxcopy, "oi", INT) \
     N(newmodel, INT) \
     N(deletemodel, INT) \
     N(insertskin, INT) \

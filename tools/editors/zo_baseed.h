@@ -478,6 +478,34 @@ void zo_baseed_pathkeywindowread(zo_tpath *path, int32_t key, zo_tbaseedpathkeyw
 zo_twbwindow *zo_baseed_pathwindowcreate(zo_tbase *base, zo_tbaseedpathwindow *values);
 zo_twbwindow *zo_baseed_pathkeywindowcreate(zo_tbase *base, zo_tbaseedpathkeywindow *values);
 
+// Event boxes (zo_baseed_eventbox.cpp). Index -1 asks with a pick list; a null base, a
+// cancel or an index out of range does nothing. New boxes and copies go to the insertion
+// point; an empty file name asks with the file dialog; a failed save is named in red on
+// the console.
+struct zo_teventbox;
+void zo_baseed_eventboxinsert(zo_tbase *base);
+void zo_baseed_eventboxdelete(zo_tbase *base, int32_t index);
+void zo_baseed_eventboxload(zo_tbase *base, const char *file);
+void zo_baseed_eventboxsave(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_eventboxproperty(zo_tbase *base, int32_t index);
+void zo_baseed_eventboxcopy(zo_tbase *base, int32_t index);
+// The event box window's own copies of what it shows.
+struct zo_tbaseedeventboxwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t pos[3];  // first position cut toward zero
+    int32_t size[3]; // half sizes cut toward zero
+    int32_t ang[3];
+    int32_t type; // 0 box, 1 sphere
+    int32_t id;
+    int32_t mask; // move axes, bits x, y, z
+};
+void zo_baseed_eventboxwindowread(zo_teventbox *box, zo_tbaseedeventboxwindow *values);
+// The "Eventbox property" window with its resources bound to values (the base camera
+// taken into the editor's); null without the toolkit.
+zo_twbwindow *zo_baseed_eventboxwindowcreate(zo_tbase *base, zo_tbaseedeventboxwindow *values);
+// One drag step: kind 0 moves, 1 sizes (a sphere's radius whatever the axis), 2 turns.
+void zo_baseed_eventboxdragstep(zo_teventbox *box, int32_t kind, int32_t axis, int32_t delta);
+
 // Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
 // until cancelled, the material dialog of one (-1 picks it).
 void zo_baseed_insertbitmap(zo_tbase *base);

@@ -168,60 +168,60 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(move, zo_baseed_move, "o", INT) \
     B(rotate, zo_baseed_rotate, "o", INT) \
     B(pan, zo_baseed_pan, "o", INT) \
-    N(pathfindinsert, INT) \
-    N(pathfinddelete, INT) \
-    N(pathfindload, INT) \
-    N(pathfindsave, INT) \
-    N(pathfindrename, INT) \
-    N(pathfindproperty, INT) \
-    N(pathfindinsertnode, INT) \
-    N(pathfinddeletenode, INT) \
-    N(pathfindnodeproperty, INT) \
-    N(pathfindlinknode, INT) \
-    N(pathfindunlinksinglenode, INT) \
-    N(pathfindunlinknode, INT) \
-    N(pathfindunlinkall, INT) \
-    N(pathfindtest, INT) \
-    N(pathfindtessellate, INT) \
-    N(pathfindautolink, INT) \
-    N(pathfindcleanup, INT) \
-    N(pathfindbuildway, INT) \
+    B(pathfindinsert, zo_baseed_pathfindinsert, "o", INT) \
+    B(pathfinddelete, zo_baseed_pathfinddelete, "oi", INT) \
+    B(pathfindload, zo_baseed_pathfindload, "ot", INT) \
+    B(pathfindsave, zo_baseed_pathfindsave, "oit", INT) \
+    B(pathfindrename, zo_baseed_pathfindrename, "oi", INT) \
+    B(pathfindproperty, zo_baseed_pathfindproperty, "oi", INT) \
+    B(pathfindinsertnode, zo_baseed_pathfindinsertnode, "oi", INT) \
+    B(pathfinddeletenode, zo_baseed_pathfinddeletenode, "oi", INT) \
+    B(pathfindnodeproperty, zo_baseed_pathfindnodeproperty, "oii", INT) \
+    B(pathfindlinknode, zo_baseed_pathfindlinknode, "oi", INT) \
+    B(pathfindunlinksinglenode, zo_baseed_pathfindunlinksinglenode, "oi", INT) \
+    B(pathfindunlinknode, zo_baseed_pathfindunlinknode, "oi", INT) \
+    B(pathfindunlinkall, zo_baseed_pathfindunlinkall, "oi", INT) \
+    B(pathfindtest, zo_baseed_pathfindtest, "oi", INT) \
+    B(pathfindtessellate, zo_baseed_pathfindtessellate, "oi", INT) \
+    B(pathfindautolink, zo_baseed_pathfindautolink, "oi", INT) \
+    B(pathfindcleanup, zo_baseed_pathfindcleanup, "oi", INT) \
+    B(pathfindbuildway, zo_baseed_pathfindbuildway, "oi", INT) \
     B(insertactor, zo_baseed_insertactor, "o", INT) \
     B(deleteactor, zo_baseed_deleteactor, "o", INT) \
     B(copyactor, zo_baseed_copyactor, "oi", INT) \
     B(copymultipleactor, zo_baseed_copymultipleactor, "oi", INT) \
     B(actorproperty, zo_baseed_actorproperty, "oi", INT) \
     B(actoreditfield, zo_baseed_actoreditfield, "oi", INT) \
-    N(insertlight, INT) \
-    N(deletelight, INT) \
-    N(loadlight, INT) \
-    N(savelight, INT) \
-    N(lightproperty, INT) \
-    N(optimizelight, INT) \
-    N(scalelight, INT) \
-    N(insertshadow, INT) \
-    N(deleteshadow, INT) \
-    N(shadowproperty, INT) \
+    B(insertlight, zo_baseed_insertlight, "o", INT) \
+    B(deletelight, zo_baseed_deletelight, "o", INT) \
+    B(loadlight, zo_baseed_loadlight, "ot", INT) \
+    B(savelight, zo_baseed_savelight, "oit", INT) \
+    B(lightproperty, zo_baseed_lightproperty, "oi", INT) \
+    B(optimizelight, zo_baseed_optimizelight, "o", INT) \
+    B(scalelight, zo_baseed_scalelight, "o", INT) \
+    B(insertshadow, zo_baseed_insertshadow, "o", INT) \
+    B(deleteshadow, zo_baseed_deleteshadow, "o", INT) \
+    B(shadowproperty, zo_baseed_shadowproperty, "oi", INT) \
     B(insertbitmap, zo_baseed_insertbitmap, "o", INT) \
     B(deletebitmap, zo_baseed_deletebitmap, "o", INT) \
     B(editbitmap, zo_baseed_editbitmap, "oi", INT) \
-    N(pathinsert, INT) \
-    N(pathimport, INT) \
-    N(pathdelete, INT) \
-    N(pathload, INT) \
-    N(pathsave, INT) \
-    N(pathcopy, INT) \
-    N(pathproperty, INT) \
-    N(pathinsertkey, INT) \
-    N(pathdeletekey, INT) \
-    N(pathkeyproperty, INT) \
-    N(pathtessellate, INT) \
-    N(eventboxinsert, INT) \
-    N(eventboxdelete, INT) \
-    N(eventboxload, INT) \
-    N(eventboxsave, INT) \
-    N(eventboxproperty, INT) \
-    N(eventboxcopy, INT) \
+    B(pathinsert, zo_baseed_pathinsert, "o", INT) \
+    B(pathimport, zo_baseed_pathimport, "o", INT) \
+    B(pathdelete, zo_baseed_pathdelete, "oi", INT) \
+    B(pathload, zo_baseed_pathload, "ot", INT) \
+    B(pathsave, zo_baseed_pathsave, "oit", INT) \
+    B(pathcopy, zo_baseed_pathcopy, "oi", INT) \
+    B(pathproperty, zo_baseed_pathproperty, "oi", INT) \
+    B(pathinsertkey, zo_baseed_pathinsertkey, "oi", INT) \
+    B(pathdeletekey, zo_baseed_pathdeletekey, "oi", INT) \
+    B(pathkeyproperty, zo_baseed_pathkeyproperty, "oii", INT) \
+    B(pathtessellate, zo_baseed_pathtessellate, "oi", INT) \
+    B(eventboxinsert, zo_baseed_eventboxinsert, "o", INT) \
+    B(eventboxdelete, zo_baseed_eventboxdelete, "oi", INT) \
+    B(eventboxload, zo_baseed_eventboxload, "ot", INT) \
+    B(eventboxsave, zo_baseed_eventboxsave, "oit", INT) \
+    B(eventboxproperty, zo_baseed_eventboxproperty, "oi", INT) \
+    B(eventboxcopy, zo_baseed_eventboxcopy, "oi", INT) \
     N(newmodel, INT) \
     N(deletemodel, INT) \
     N(insertskin, INT) \

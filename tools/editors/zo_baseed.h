@@ -286,8 +286,7 @@ enum {
     ZO_BASEED_DRAGNONE = 6, // drag axis states: 0 x, 2 y, 4 z, odd while dragging
 };
 // The names of count objects in the centred selector, sorted: the chosen index or -1.
-int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count,
-                           zo_tbaseednamefn name);
+int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count, zo_tbaseednamefn name);
 // model followed by the first n (0 to 65535) no actor is named after (case ignored);
 // name holds 512 bytes. When every n is taken it holds model + "65535".
 void zo_baseed_numberedname(zo_tbase *base, const char *model, char *name);
@@ -349,6 +348,163 @@ void zo_baseed_actorwindowread(zo_tactor *actor, zo_tbaseedactorwindow *values);
 // The "Actor property" window with its resources bound to values (the base camera taken
 // into the editor's); null without the toolkit.
 zo_twbwindow *zo_baseed_actorwindowcreate(zo_tbase *base, zo_tbaseedactorwindow *values);
+
+// Pathfinds (zo_baseed_pathfind.cpp). Index -1 asks with a pick list; a null base, a
+// cancel or an index out of range does nothing. An empty file name asks with the file
+// dialog; a failed save is named in red on the console.
+struct zo_tpathfind;
+void zo_baseed_pathfindinsert(zo_tbase *base);
+void zo_baseed_pathfinddelete(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindload(zo_tbase *base, const char *file);
+void zo_baseed_pathfindsave(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_pathfindrename(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindproperty(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindinsertnode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfinddeletenode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindnodeproperty(zo_tbase *base, int32_t index, int32_t node);
+void zo_baseed_pathfindlinknode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindunlinksinglenode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindunlinknode(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindunlinkall(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindtest(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindtessellate(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindautolink(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindcleanup(zo_tbase *base, int32_t index);
+void zo_baseed_pathfindbuildway(zo_tbase *base, int32_t index);
+// The two windows' own copies of what they show.
+struct zo_tbaseedpathfindwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t mask; // move axes, bits x, y, z
+};
+struct zo_tbaseednodewindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t pos[3]; // cut toward zero
+    int32_t radius; // cut toward zero
+    int32_t id;
+    int32_t mask;
+};
+void zo_baseed_pathfindnodewindowread(zo_tpathfind *graph, int32_t node,
+                                      zo_tbaseednodewindow *values);
+// "Pathfind property" (the editor camera left alone) and "Node property" (the base camera
+// taken into the editor's) with their resources bound to values; null without the toolkit.
+zo_twbwindow *zo_baseed_pathfindwindowcreate(zo_tbase *base, zo_tbaseedpathfindwindow *values);
+zo_twbwindow *zo_baseed_pathfindnodewindowcreate(zo_tbase *base, zo_tbaseednodewindow *values);
+// Walks the way table from one node toward another, calling step (when given) for each
+// hop with the way's first answered value; the number of hops (0 without a way table).
+typedef void (*zo_tbaseedwaystepfn)(zo_tpathfind *graph, int32_t from, int32_t to, float radius,
+                                    void *user);
+int32_t zo_baseed_pathfindwalkway(zo_tpathfind *graph, int32_t from, int32_t to,
+                                  zo_tbaseedwaystepfn step, void *user);
+
+// Lights (zo_baseed_light.cpp): a new "No_name" light at the editor camera, deletion
+// until cancelled, light files appended or written (an empty name asks; a failed save is
+// named in red on the console), the property window (-1 picks the light), the reduction
+// to a count and the scaling of every radius. A null base does nothing.
+struct zo_tlight;
+void zo_baseed_insertlight(zo_tbase *base);
+void zo_baseed_deletelight(zo_tbase *base);
+void zo_baseed_loadlight(zo_tbase *base, const char *file);
+void zo_baseed_savelight(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_lightproperty(zo_tbase *base, int32_t index);
+void zo_baseed_optimizelight(zo_tbase *base);
+void zo_baseed_scalelight(zo_tbase *base);
+// The light window's own copies of what it shows.
+struct zo_tbaseedlightwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t pos[3];   // first position cut toward zero
+    int32_t radius;   // cut toward zero
+    int32_t color[4]; // alpha, red, green, blue
+    int32_t flags;
+    int32_t mask; // move axes, bits x, y, z
+};
+void zo_baseed_lightwindowread(zo_tlight *light, zo_tbaseedlightwindow *values);
+// The "Light property" window with its resources bound to values (the base camera taken
+// into the editor's); null without the toolkit.
+zo_twbwindow *zo_baseed_lightwindowcreate(zo_tbase *base, zo_tbaseedlightwindow *values);
+
+// Static shadows (zo_baseed_shadow.cpp): a "Null_sector", "Null_obj3d" entry at the
+// insertion point, deletion until cancelled (the base camera kept), the property window
+// (-1 picks the entry). A null base does nothing.
+void zo_baseed_insertshadow(zo_tbase *base);
+void zo_baseed_deleteshadow(zo_tbase *base);
+void zo_baseed_shadowproperty(zo_tbase *base, int32_t index);
+// The shadow window's own copies of what it shows.
+struct zo_tbaseedshadowwindow {
+    char sector[ZO_BASEED_TEXTSIZE];
+    char object[ZO_BASEED_TEXTSIZE];
+    char material[ZO_BASEED_TEXTSIZE];
+    char render[ZO_BASEED_TEXTSIZE]; // short name of the render mode
+    int32_t pos[3];                  // cut toward zero
+    int32_t ang[3];
+    int32_t color[4]; // alpha, red, green, blue
+    int32_t lod[2];   // the two distances cut toward zero
+    int32_t mask;     // move axes, bits x, y, z
+};
+void zo_baseed_shadowwindowread(zo_tbase *base, int32_t index, zo_tbaseedshadowwindow *values);
+// The "Shadow property" window with its resources bound to values; null without the
+// toolkit.
+zo_twbwindow *zo_baseed_shadowwindowcreate(zo_tbase *base, zo_tbaseedshadowwindow *values);
+
+// Key paths (zo_baseed_path.cpp). Index -1 asks with a pick list; a null base, a cancel
+// or an index out of range does nothing. An empty file name asks with the file dialog; a
+// failed save is named in red on the console.
+struct zo_tpath;
+void zo_baseed_pathinsert(zo_tbase *base);
+void zo_baseed_pathimport(zo_tbase *base);
+void zo_baseed_pathdelete(zo_tbase *base, int32_t index);
+void zo_baseed_pathload(zo_tbase *base, const char *file);
+void zo_baseed_pathsave(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_pathcopy(zo_tbase *base, int32_t index);
+void zo_baseed_pathproperty(zo_tbase *base, int32_t index);
+void zo_baseed_pathinsertkey(zo_tbase *base, int32_t index);
+void zo_baseed_pathdeletekey(zo_tbase *base, int32_t index);
+void zo_baseed_pathkeyproperty(zo_tbase *base, int32_t index, int32_t key);
+void zo_baseed_pathtessellate(zo_tbase *base, int32_t index);
+// The two windows' own copies of what they show.
+struct zo_tbaseedpathwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t speed;
+    int32_t mask; // move axes, bits x, y, z
+};
+struct zo_tbaseedpathkeywindow {
+    char index[ZO_BASEED_TEXTSIZE]; // the key index as text
+    int32_t pos[3];                 // cut toward zero
+    int32_t ang[3];
+    int32_t mask;
+};
+void zo_baseed_pathkeywindowread(zo_tpath *path, int32_t key, zo_tbaseedpathkeywindow *values);
+// "Path property" and "Path key property" with their resources bound to values (the
+// cameras left alone); null without the toolkit.
+zo_twbwindow *zo_baseed_pathwindowcreate(zo_tbase *base, zo_tbaseedpathwindow *values);
+zo_twbwindow *zo_baseed_pathkeywindowcreate(zo_tbase *base, zo_tbaseedpathkeywindow *values);
+
+// Event boxes (zo_baseed_eventbox.cpp). Index -1 asks with a pick list; a null base, a
+// cancel or an index out of range does nothing. New boxes and copies go to the insertion
+// point; an empty file name asks with the file dialog; a failed save is named in red on
+// the console.
+struct zo_teventbox;
+void zo_baseed_eventboxinsert(zo_tbase *base);
+void zo_baseed_eventboxdelete(zo_tbase *base, int32_t index);
+void zo_baseed_eventboxload(zo_tbase *base, const char *file);
+void zo_baseed_eventboxsave(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_eventboxproperty(zo_tbase *base, int32_t index);
+void zo_baseed_eventboxcopy(zo_tbase *base, int32_t index);
+// The event box window's own copies of what it shows.
+struct zo_tbaseedeventboxwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t pos[3];  // first position cut toward zero
+    int32_t size[3]; // half sizes cut toward zero
+    int32_t ang[3];
+    int32_t type; // 0 box, 1 sphere
+    int32_t id;
+    int32_t mask; // move axes, bits x, y, z
+};
+void zo_baseed_eventboxwindowread(zo_teventbox *box, zo_tbaseedeventboxwindow *values);
+// The "Eventbox property" window with its resources bound to values (the base camera
+// taken into the editor's); null without the toolkit.
+zo_twbwindow *zo_baseed_eventboxwindowcreate(zo_tbase *base, zo_tbaseedeventboxwindow *values);
+// One drag step: kind 0 moves, 1 sizes (a sphere's radius whatever the axis), 2 turns.
+void zo_baseed_eventboxdragstep(zo_teventbox *box, int32_t kind, int32_t axis, int32_t delta);
 
 // Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
 // until cancelled, the material dialog of one (-1 picks it).

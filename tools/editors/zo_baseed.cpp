@@ -11,6 +11,7 @@
 #include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
+#include "tools/editors/zo_worldcmd.h"
 
 static const char baseed_source[] = "zo_baseed";
 static const char baseed_viewmodekey[] = "orvandel_viewmode";
@@ -153,8 +154,8 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(installdisplay, zo_baseed_installdisplay, "p", INT) \
     B(display, zo_baseed_display, "p", INT) \
     B(uninstalldisplay, zo_baseed_uninstalldisplay, "p", INT) \
-    N(testbase, INT) \
-    N(test, INT) \
+    B(testbase, zo_baseed_testbase, "o", INT) \
+    B(test, zo_baseed_test, "o", INT) \
     B(printstatus, zo_baseed_printstatus, "o", INT) \
     B(resetview, zo_baseed_resetview, "", INT) \
     B(setfrontview, zo_baseed_setfrontview, "", INT) \
@@ -323,24 +324,24 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(deleteindexedgrapheditor, zo_baseed_deleteindexedgrapheditor, "i", INT) \
     N(textureeditor, INT) \
     N(edittexture, INT) \
-    N(buildworld3d, VOID) \
-    N(loadworld3d, VOID) \
-    N(saveworld3d, INT) \
-    N(saveasworld3d, INT) \
-    N(convertworld3dtoscn3d, INT) \
-    N(mergeworld3duserdata, INT) \
-    N(generateworld3dgeom, INT) \
-    N(testworld3d, INT) \
-    N(closeworld3d, INT) \
-    N(loadscn3d, VOID) \
-    N(savescn3d, INT) \
-    N(saveasscn3d, INT) \
-    N(mergescn3d, INT) \
-    N(importscn3d, VOID) \
-    N(exportscn3d, INT) \
-    N(testscn3d, INT) \
+    B(buildworld3d, zo_baseed_buildworld3d, "o", VOID) \
+    B(loadworld3d, zo_baseed_loadworld3d, "o", VOID) \
+    B(saveworld3d, zo_worldcmd_scriptsaveworld3d, "o", INT) \
+    B(saveasworld3d, zo_worldcmd_scriptsaveasworld3d, "o", INT) \
+    B(convertworld3dtoscn3d, zo_baseed_convertworld3dtoscn3d, "o", INT) \
+    B(mergeworld3duserdata, zo_baseed_mergeworld3duserdata, "o", INT) \
+    B(generateworld3dgeom, zo_baseed_generateworld3dgeom, "o", INT) \
+    B(testworld3d, zo_baseed_testworld3d, "o", INT) \
+    B(closeworld3d, zo_baseed_closeworld3d, "o", INT) \
+    B(loadscn3d, zo_baseed_loadscn3d, "o", VOID) \
+    B(savescn3d, zo_worldcmd_scriptsavescn3d, "o", INT) \
+    B(saveasscn3d, zo_worldcmd_scriptsaveasscn3d, "o", INT) \
+    B(mergescn3d, zo_baseed_mergescn3d, "o", INT) \
+    B(importscn3d, zo_baseed_importscn3d, "o", VOID) \
+    B(exportscn3d, zo_worldcmd_scriptexportscn3d, "o", INT) \
+    B(testscn3d, zo_baseed_testscn3d, "o", INT) \
     N(launchscn3dtools, INT) \
-    N(closescn3d, INT) \
+    B(closescn3d, zo_baseed_closescn3d, "o", INT) \
     B(getrendershortnameindex, zo_baseed_getrendershortnameindex, "t", INT) \
     B(getindexedrendershortname, zo_baseed_getindexedrendershortname, "it", INT) \
     B(selectshortnamedrender, zo_baseed_selectshortnamedrender, "", INT) \
@@ -350,7 +351,7 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(scn3dsetname, INT) \
     N(scn3dinsertcamera, INT) \
     N(scn3ddeletecamera, INT) \
-    N(scn3drecordcamera, INT) \
+    B(scn3drecordcamera, zo_baseed_scn3drecordcamera, "o", INT) \
     N(scn3dkillframe, INT) \
     N(scn3dscale, INT) \
     N(scn3dweld, INT) \
@@ -365,7 +366,7 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(scn3dtrianglify, INT) \
     N(scn3dngonify, INT) \
     N(scn3dgenerategeom, INT) \
-    N(scn3drender, INT) \
+    B(scn3drender, zo_baseed_scn3drender, "o", INT) \
     N(scn3dobj3dselectcurrent, INT) \
     N(scn3dobj3dselect, INT) \
     N(scn3dobj3dunselect, INT) \

@@ -9,6 +9,7 @@
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/editors/zo_worldcmd.h"
 
 namespace
 {
@@ -25,12 +26,12 @@ struct MenuEntry {
     void (*run)(zo_tscn3d *scene);
 };
 
-// In menu order; the entries whose command lives elsewhere carry it when it is built.
+// In menu order.
 const MenuEntry menu[ZO_SCN3DTOOLS_NBENTRY] = {
     {"Set name", zo_baseed_scn3dsetname},
     {"Insert camera", zo_baseed_scn3dinsertcamera},
     {"Delete camera", zo_baseed_scn3ddeletecamera},
-    {"Record camera", nullptr},
+    {"Record camera", zo_baseed_scn3drecordcamera},
     {"Kill frame", zo_baseed_scn3dkillframe},
     {"Optimize anim", optimizeanim},
     {"Scale", zo_baseed_scn3dscale},
@@ -46,7 +47,7 @@ const MenuEntry menu[ZO_SCN3DTOOLS_NBENTRY] = {
     {"Trianglify", zo_baseed_scn3dtrianglify},
     {"Ngonify", zo_baseed_scn3dngonify},
     {"Generate geom", zo_baseed_scn3dgenerategeom},
-    {"Render", nullptr},
+    {"Render", zo_baseed_scn3drender},
     {"Print status", zo_baseed_scn3dprintstatus},
     {"Obj3d select current", zo_baseed_scn3dobj3dselectcurrent},
     {"Obj3d select", zo_baseed_scn3dobj3dselect},
@@ -95,8 +96,7 @@ int32_t zo_baseed_scn3dtoolsrun(zo_tscn3d *scene, const char *text)
         return 0;
     for (const MenuEntry &e : menu)
         if (zo_str_cmpcase(text, e.text) == 0) {
-            if (e.run)
-                e.run(scene);
+            e.run(scene);
             return 1;
         }
     return 0;

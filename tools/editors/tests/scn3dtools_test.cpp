@@ -31,6 +31,7 @@
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/editors/tests/worldcmd_support.h"
 #include "tools/editors/zo_baseed.h"
 #include "tools/editors/zo_scn3dtools.h"
 
@@ -308,6 +309,7 @@ TEST_F(Scn3dToolsTest, EveryEntryReachesItsOwnCommand)
         {"Mul ambient", "(color)"},
         {"Add omni", "Light range"},
         {"Generate geom", "(list)"},
+        {"Render", "Select target render"},
         {"Print status", "(console)"},
         {"Obj3d select current", "Select object"},
         {"Obj3d select", "Select object"},
@@ -338,6 +340,17 @@ TEST_F(Scn3dToolsTest, EveryEntryReachesItsOwnCommand)
     EXPECT_EQ(selection(), (std::vector<int32_t>{1}));
     EXPECT_EQ(zo_baseed_scn3dtoolsrun(scene, "Obj3d select none"), 1);
     EXPECT_TRUE(selection().empty());
+}
+
+TEST_F(Scn3dToolsTest, RecordCameraEntryFliesAndReplacesTheCameraKeys)
+{
+    boxes(1);
+    zo_scn3d_insertcameraanimangle(scene, 0, 1, 2, 3, 0, 0, 0);
+    zo_scn3d_insertcameraanimangle(scene, 1, 1, 2, 3, 0, 0, 0);
+    worldcmdtest::ForcedTimer timer(5.0f); // Escape in the first frame: under one 8 ms key
+    worldcmdtest::frames(1);
+    EXPECT_EQ(zo_baseed_scn3dtoolsrun(scene, "Record camera"), 1);
+    EXPECT_EQ(zo_scn3d_getnbcameraanim(scene), 0);
 }
 
 TEST_F(Scn3dToolsTest, ScaleMultipliesCoordinatesAndCamera)

@@ -22,10 +22,12 @@
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_xarray.h"
+#include "engine/files/zo_file.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
+#include "engine/picture/zo_bitmapfile.h"
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tests/support/zo_testinput.h"
@@ -52,6 +54,7 @@ struct Dialogs {
     std::vector<std::vector<int32_t>> colorstart;
     std::string text;
     int32_t idanswer = 0, idstart = -1;
+    std::deque<std::string> files; // file dialogs' answers; none left: cancelled
 } g;
 
 int32_t runselect(const char *title, uint32_t valueslot, char *textout, int32_t flags)
@@ -136,7 +139,12 @@ int32_t idHook()
 int32_t fileHook()
 {
     g.asked.push_back((const char *)zo_plugin_callbackgetvoidparameter(0));
-    ((char *)zo_plugin_callbackgetvoidparameter(2))[0] = 0;
+    std::string answer;
+    if (!g.files.empty()) {
+        answer = g.files.front();
+        g.files.pop_front();
+    }
+    std::strcpy((char *)zo_plugin_callbackgetvoidparameter(2), answer.c_str());
     return 0;
 }
 int32_t consolHook()
@@ -843,4 +851,36 @@ TEST_F(Scn3dToolsTest, ScriptBindingsReportANullSceneAndRunTheCommand)
     EXPECT_EQ(zotest::callInt("zo_baseed_scn3dsetname", {(void *)scene}), 0);
     EXPECT_EQ(zotest::errorCount(), errors + 1);
     EXPECT_STREQ(zo_scn3d_getname(scene), "Orchard");
+}
+
+TEST_F(Scn3dToolsTest, TextureInsertAndReplaceLoadUntilTheDialogIsCancelled)
+{
+    const char *const names[] = {"scntools_p1.tga", "scntools_p2.tga"};
+    for (const char *name : names) {
+        zo_tbitmap *p = zo_bitmap_create("p", 16, 16, 24);
+        ASSERT_GE(zo_bitmap_saveall(p, name), 0);
+        zo_bitmap_free(p);
+    }
+    // no material yet: replace frees the loaded picture and ends at once
+    g.files = {names[0], names[1]};
+    zo_baseed_scn3dtexturereplace(scene);
+    EXPECT_EQ(g.asked, (std::vector<std::string>{"Load picture"}));
+    EXPECT_EQ(zo_scn3d_getnbmaterial3d(scene), 0);
+
+    g = Dialogs();
+    g.files = {names[0], names[1]};
+    zo_baseed_scn3dtextureinsert(scene);
+    EXPECT_EQ(g.asked, (std::vector<std::string>{"Load picture", "Load picture", "Load picture"}));
+    EXPECT_EQ(zo_scn3d_getnbmaterial3d(scene), 2);
+
+    // a cancelled list frees the picture and the loop goes on to the next file
+    g = Dialogs();
+    g.files = {names[0], names[1]};
+    zo_baseed_scn3dtexturereplace(scene);
+    EXPECT_EQ(g.asked,
+              (std::vector<std::string>{"Load picture", "Select texture to replace", "Load picture",
+                                        "Select texture to replace", "Load picture"}));
+    EXPECT_EQ(zo_scn3d_getnbmaterial3d(scene), 2);
+    for (const char *name : names)
+        zo_file_kill(name);
 }

@@ -21,6 +21,7 @@
 #include "engine/picture/zo_bitmapfile.h"
 #include "engine/script/zo_vubwrap.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
 #include "tools/editors/zo_textureed.h"
@@ -395,4 +396,48 @@ TEST_F(TextureEditorTest, ScriptBindingsReportANullBase)
     EXPECT_EQ(zotest::callInt("zo_baseed_edittexture", {(void *)base, 5}), 0);
     EXPECT_EQ(zotest::errorCount(), errors + 2);
     EXPECT_TRUE(g.requested.empty());
+}
+
+TEST_F(TextureEditorTest, ClicksOpenTheMaterialOfAFilledBoxOnly)
+{
+    // four textures with the placeholder: boxes Text0 .. Text3 hold them
+    add("bark", 8, 8);
+    add("leaf", 8, 8);
+    add("moss", 8, 8);
+    // a speed past the dialog's range: the dialog clamps it when it closes, showing
+    // which material it was opened on
+    for (int32_t i = 0; i < 4; i++)
+        zo_world3d_getindexedmaterial3d(world, i)->animspeed = 70000;
+
+    // a probe window of the same layout places the clicks
+    zo_twinboxmenu *menu = zo_winbox_createmenu();
+    for (const char *item :
+         {"Import all", "Export all", "Statistic", zo_winbox_menuseparator, "Exit"})
+        zo_winbox_addmenu(menu, "File", item);
+    for (const char *item : {"Load", "Close", "Launch"})
+        zo_winbox_addmenu(menu, "Plugin", item);
+    zo_tbitmap *content = zo_winbox_windowcreatebitmap("Texture editor", 289, 174, menu, 0, 0, 0);
+    zo_twbwindow *probe = zo_winbox_windowcreate("Texture editor", content, menu, 0, -1, -1);
+    ASSERT_NE(probe, nullptr);
+    const int32_t boxes[][2] = {{2, 10}, {71, 10}, {140, 10}, {209, 10},
+                                {2, 97}, {71, 97}, {140, 97}, {209, 97}};
+    for (int32_t k = 0; k < 8; k++)
+        zo_winbox_windowcreateboxressource(probe, ("Text" + std::to_string(k)).c_str(), "",
+                                           boxes[k][0], boxes[k][1], 64, 64, 0);
+    ASSERT_TRUE(zotest::clickRessource(probe, "Text5"));
+    zotest::inputWait(3);
+    ASSERT_TRUE(zotest::clickRessource(probe, "Text2"));
+    zotest::inputWait(3);
+    zo_winbox_windowkill(probe);
+
+    zo_baseed_textureeditor(base);
+    const int32_t expected[] = {70000, 70000, 65535, 70000};
+    for (int32_t i = 0; i < 4; i++)
+        EXPECT_EQ(zo_world3d_getindexedmaterial3d(world, i)->animspeed, expected[i]) << i;
+
+    // nothing without a base or a world
+    zo_baseed_textureeditor(nullptr);
+    zo_tbase *empty = zo_base_new();
+    zo_baseed_textureeditor(empty);
+    zo_base_free(empty);
 }

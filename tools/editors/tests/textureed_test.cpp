@@ -346,6 +346,23 @@ TEST_F(TextureEditorTest, ExportWritesEveryTextureUnderItsFileName)
     EXPECT_EQ(zo_bitmap_getsizey(back), 4);
     zo_bitmap_free(back);
     EXPECT_GT(zo_file_getsize("texed_y.kvx"), 0);
+
+    // a write that fails (a file name past the file system's limit) is one red line
+    // naming the file; the others are still written
+    const std::string longname(300, 'x');
+    add(longname.c_str(), 2, 2);
+    zo_file_kill("texed_y.kvx");
+    g.picks = {"Kvx - Kolvane file format"};
+    zo_winbox_printconsol("-- export");
+    zo_baseed_textureexportall(base);
+    const std::vector<ConsoleLine> lines = consoleafter("-- export");
+    std::string joined; // the long line folds over the console's width
+    for (const ConsoleLine &l : lines) {
+        joined += l.text;
+        EXPECT_EQ(l.color, zo_bitmap_pixelconvert24to16(255, 0, 0));
+    }
+    EXPECT_EQ(joined, "Cannot write texture: " + longname + ".kvx");
+    EXPECT_GT(zo_file_getsize("texed_y.kvx"), 0);
 }
 
 TEST_F(TextureEditorTest, EditTextureKeepsThePictureOnlyWhenConfirmed)

@@ -12,6 +12,8 @@
 #include "engine/kernel/zo_sys.h"
 #include "engine/script/zo_vubwrap.h"
 #include "tools/editors/zo_baseed_projectscript.h"
+#include "tools/editors/zo_scn3dtools.h"
+#include "tools/editors/zo_textureed.h"
 #include "tools/editors/zo_worldcmd.h"
 
 static const char baseed_source[] = "zo_baseed";
@@ -323,8 +325,8 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(getindexedgrapheditor, zo_baseed_getindexedgrapheditor, "i", VOID) \
     B(setindexedgrapheditor, zo_baseed_setindexedgrapheditor, "ip", INT) \
     B(deleteindexedgrapheditor, zo_baseed_deleteindexedgrapheditor, "i", INT) \
-    N(textureeditor, INT) \
-    N(edittexture, INT) \
+    B(textureeditor, zo_baseed_textureeditor, "o", INT) \
+    B(edittexture, zo_baseed_edittexture, "oi", INT) \
     B(buildworld3d, zo_baseed_buildworld3d, "o", VOID) \
     B(loadworld3d, zo_baseed_loadworld3d, "o", VOID) \
     B(saveworld3d, zo_worldcmd_scriptsaveworld3d, "o", INT) \
@@ -341,7 +343,7 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(importscn3d, zo_baseed_importscn3d, "o", VOID) \
     B(exportscn3d, zo_worldcmd_scriptexportscn3d, "o", INT) \
     B(testscn3d, zo_baseed_testscn3d, "o", INT) \
-    N(launchscn3dtools, INT) \
+    B(launchscn3dtools, zo_baseed_launchscn3dtools, "o", INT) \
     B(closescn3d, zo_baseed_closescn3d, "o", INT) \
     B(getrendershortnameindex, zo_baseed_getrendershortnameindex, "t", INT) \
     B(getindexedrendershortname, zo_baseed_getindexedrendershortname, "it", INT) \
@@ -349,51 +351,51 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(getrendernameindex, zo_baseed_getrendernameindex, "t", INT) \
     B(getindexedrendername, zo_baseed_getindexedrendername, "it", INT) \
     B(selectnamedrender, zo_baseed_selectnamedrender, "", INT) \
-    N(scn3dsetname, INT) \
-    N(scn3dinsertcamera, INT) \
-    N(scn3ddeletecamera, INT) \
+    B(scn3dsetname, zo_baseed_scn3dsetname, "o", INT) \
+    B(scn3dinsertcamera, zo_baseed_scn3dinsertcamera, "o", INT) \
+    B(scn3ddeletecamera, zo_baseed_scn3ddeletecamera, "o", INT) \
     B(scn3drecordcamera, zo_baseed_scn3drecordcamera, "o", INT) \
-    N(scn3dkillframe, INT) \
-    N(scn3dscale, INT) \
-    N(scn3dweld, INT) \
-    N(scn3doptimizeface, INT) \
-    N(scn3dinsertoctree, INT) \
-    N(scn3ddeleteoctree, INT) \
-    N(scn3daddambient, INT) \
-    N(scn3dmulambient, INT) \
-    N(scn3daddomni, INT) \
-    N(scn3dsmoothlight, INT) \
-    N(scn3dclearlight, INT) \
-    N(scn3dtrianglify, INT) \
-    N(scn3dngonify, INT) \
-    N(scn3dgenerategeom, INT) \
+    B(scn3dkillframe, zo_baseed_scn3dkillframe, "o", INT) \
+    B(scn3dscale, zo_baseed_scn3dscale, "o", INT) \
+    B(scn3dweld, zo_baseed_scn3dweld, "o", INT) \
+    B(scn3doptimizeface, zo_baseed_scn3doptimizeface, "o", INT) \
+    B(scn3dinsertoctree, zo_baseed_scn3dinsertoctree, "o", INT) \
+    B(scn3ddeleteoctree, zo_baseed_scn3ddeleteoctree, "o", INT) \
+    B(scn3daddambient, zo_baseed_scn3daddambient, "o", INT) \
+    B(scn3dmulambient, zo_baseed_scn3dmulambient, "o", INT) \
+    B(scn3daddomni, zo_baseed_scn3daddomni, "o", INT) \
+    B(scn3dsmoothlight, zo_baseed_scn3dsmoothlight, "o", INT) \
+    B(scn3dclearlight, zo_baseed_scn3dclearlight, "o", INT) \
+    B(scn3dtrianglify, zo_baseed_scn3dtrianglify, "o", INT) \
+    B(scn3dngonify, zo_baseed_scn3dngonify, "o", INT) \
+    B(scn3dgenerategeom, zo_baseed_scn3dgenerategeom, "o", INT) \
     B(scn3drender, zo_baseed_scn3drender, "o", INT) \
-    N(scn3dobj3dselectcurrent, INT) \
-    N(scn3dobj3dselect, INT) \
-    N(scn3dobj3dunselect, INT) \
-    N(scn3dobj3dselecthierarchy, INT) \
-    N(scn3dobj3dunselecthierarchy, INT) \
-    N(scn3dobj3dselectall, INT) \
-    N(scn3dobj3dselectnone, INT) \
-    N(scn3dobj3dselectinvert, INT) \
-    N(scn3dobj3dselectvisible, INT) \
-    N(scn3dobj3dselecthided, INT) \
-    N(scn3dobj3dlink, INT) \
-    N(scn3dobj3ddelete, INT) \
-    N(scn3dobj3dsetshader, INT) \
-    N(scn3dobj3dhide, INT) \
-    N(scn3dobj3dunhide, INT) \
-    N(scn3dobj3dfacemap, INT) \
-    N(scn3dobj3dcubemap, INT) \
-    N(scn3dobj3dspheremap, INT) \
-    N(scn3dobj3dsetcollisionid, INT) \
-    N(scn3dobj3dcreatebox, INT) \
-    N(scn3dobj3dcreatesphere, INT) \
-    N(scn3dtextureproperty, INT) \
-    N(scn3dtextureinsert, INT) \
-    N(scn3dtexturedelete, INT) \
-    N(scn3dtexturereplace, INT) \
-    N(scn3dprintstatus, INT)
+    B(scn3dobj3dselectcurrent, zo_baseed_scn3dobj3dselectcurrent, "o", INT) \
+    B(scn3dobj3dselect, zo_baseed_scn3dobj3dselect, "o", INT) \
+    B(scn3dobj3dunselect, zo_baseed_scn3dobj3dunselect, "o", INT) \
+    B(scn3dobj3dselecthierarchy, zo_baseed_scn3dobj3dselecthierarchy, "o", INT) \
+    B(scn3dobj3dunselecthierarchy, zo_baseed_scn3dobj3dunselecthierarchy, "o", INT) \
+    B(scn3dobj3dselectall, zo_baseed_scn3dobj3dselectall, "o", INT) \
+    B(scn3dobj3dselectnone, zo_baseed_scn3dobj3dselectnone, "o", INT) \
+    B(scn3dobj3dselectinvert, zo_baseed_scn3dobj3dselectinvert, "o", INT) \
+    B(scn3dobj3dselectvisible, zo_baseed_scn3dobj3dselectvisible, "o", INT) \
+    B(scn3dobj3dselecthided, zo_baseed_scn3dobj3dselecthided, "o", INT) \
+    B(scn3dobj3dlink, zo_baseed_scn3dobj3dlink, "o", INT) \
+    B(scn3dobj3ddelete, zo_baseed_scn3dobj3ddelete, "o", INT) \
+    B(scn3dobj3dsetshader, zo_baseed_scn3dobj3dsetshader, "o", INT) \
+    B(scn3dobj3dhide, zo_baseed_scn3dobj3dhide, "o", INT) \
+    B(scn3dobj3dunhide, zo_baseed_scn3dobj3dunhide, "o", INT) \
+    B(scn3dobj3dfacemap, zo_baseed_scn3dobj3dfacemap, "o", INT) \
+    B(scn3dobj3dcubemap, zo_baseed_scn3dobj3dcubemap, "o", INT) \
+    B(scn3dobj3dspheremap, zo_baseed_scn3dobj3dspheremap, "o", INT) \
+    B(scn3dobj3dsetcollisionid, zo_baseed_scn3dobj3dsetcollisionid, "o", INT) \
+    B(scn3dobj3dcreatebox, zo_baseed_scn3dobj3dcreatebox, "o", INT) \
+    B(scn3dobj3dcreatesphere, zo_baseed_scn3dobj3dcreatesphere, "o", INT) \
+    B(scn3dtextureproperty, zo_baseed_scn3dtextureproperty, "o", INT) \
+    B(scn3dtextureinsert, zo_baseed_scn3dtextureinsert, "o", INT) \
+    B(scn3dtexturedelete, zo_baseed_scn3dtexturedelete, "o", INT) \
+    B(scn3dtexturereplace, zo_baseed_scn3dtexturereplace, "o", INT) \
+    B(scn3dprintstatus, zo_baseed_scn3dprintstatus, "o", INT)
 // clang-format on
 
 #define ZO_BASEED_DEFINE(name, fn, kinds, kind)                                                    \

@@ -298,7 +298,7 @@ static void applybox(zo_tbase *base, zo_twbwindow *w, int32_t index, zo_tbaseede
         changed();
     }
     if (zo_winbox_windowtestressource(w, "Edit field")) {
-        zo_eventbox_setfield(box, zo_baseed_editfield(zo_eventbox_getfield(box), "Eventbox field"));
+        zo_eventbox_setfield(box, zo_baseed_editfieldwindow(zo_eventbox_getfield(box), "Eventbox field"));
         changed();
     }
 }

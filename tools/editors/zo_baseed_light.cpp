@@ -246,7 +246,7 @@ static void applylight(zo_tbase *base, zo_twbwindow *w, int32_t index, zo_tbasee
     if (zo_winbox_windowtestressource(w, "Edit field")) {
         // the editor answers the field to keep (null when emptied), having freed the old
         // one when it answers another
-        light->field = zo_baseed_editfield(zo_light_getfield(light), "Light field");
+        light->field = zo_baseed_editfieldwindow(zo_light_getfield(light), "Light field");
         light = changed();
     }
     if (zo_winbox_windowtestressource(w, "Move")) {

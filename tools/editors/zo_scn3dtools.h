@@ -7,8 +7,6 @@
 #include <cstdint>
 
 struct zo_tscn3d;
-struct zo_tvub;
-struct zo_tvubreg;
 
 enum {
     ZO_SCN3DTOOLS_NBENTRY = 46, // entries of the tools menu
@@ -88,8 +86,6 @@ void zo_baseed_addselection(int32_t object);      // appended unless already the
 // still examined.
 void zo_baseed_scn3daddtreeselect(zo_tscn3d *scene, int32_t filter, const char *indent);
 
-// Script bindings: zo_gbaseed_<operation> for each command above and the menu; each
-// reads the scene (a null one reported through the script tools' error report) and
-// answers 0.
-void zo_baseed_scn3dtoolsginstall(zo_tvub *script);
-const zo_tvubreg *zo_baseed_scn3dtoolsscripttable(int32_t *count);
+// The commands above and the menu are bound in the base editor's script table
+// (zo_baseed_ginstall), each reading the scene (a null one reported through the script
+// tools' error report) and answering 0.

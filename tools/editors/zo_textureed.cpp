@@ -14,7 +14,6 @@
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapcoder.h"
 #include "engine/picture/zo_bitmapfile.h"
-#include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
 #include "tools/desktop/zo_kolvane.h"
@@ -357,36 +356,3 @@ void zo_baseed_textureeditor(zo_tbase *base)
 
 // ---------------------------------------------------------------------------
 // Script bindings
-
-ZO_VUBWRAP_DEFINE(textureed, textureed_source, textureeditor, zo_baseed_textureeditor, "o")
-ZO_VUBWRAP_DEFINE(textureed, textureed_source, edittexture, zo_baseed_edittexture, "oi")
-
-int32_t zo_gbaseed_textureeditor();
-int32_t zo_gbaseed_textureeditor()
-{
-    return zo_vubw_textureed_textureeditor::call();
-}
-int32_t zo_gbaseed_edittexture();
-int32_t zo_gbaseed_edittexture()
-{
-    return zo_vubw_textureed_edittexture::call();
-}
-
-static const zo_tvubreg textureed_scripttable[] = {
-    ZO_VUBREG_ENTRYKINDS("zo_baseed_textureeditor", ZO_VUBREG_INT, &zo_gbaseed_textureeditor,
-                         zo_vubk_textureed_textureeditor),
-    ZO_VUBREG_ENTRYKINDS("zo_baseed_edittexture", ZO_VUBREG_INT, &zo_gbaseed_edittexture,
-                         zo_vubk_textureed_edittexture),
-};
-
-void zo_baseed_textureedginstall(zo_tvub *script)
-{
-    zo_vub_registertable(script, textureed_scripttable, (int32_t)std::size(textureed_scripttable));
-}
-
-const zo_tvubreg *zo_baseed_textureedscripttable(int32_t *count)
-{
-    if (count)
-        *count = (int32_t)std::size(textureed_scripttable);
-    return textureed_scripttable;
-}

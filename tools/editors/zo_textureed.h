@@ -9,8 +9,6 @@
 struct zo_tbase;
 struct zo_tbitmap;
 struct zo_tworld3d;
-struct zo_tvub;
-struct zo_tvubreg;
 
 enum {
     ZO_TEXTUREED_NBSLOT = 8,
@@ -44,7 +42,5 @@ void zo_baseed_textureexportall(zo_tbase *base);
 // The seven statistic lines on the console (sums in 64 bits), then the console window.
 void zo_baseed_texturestatistic(zo_tworld3d *world);
 
-// Script bindings zo_gbaseed_textureeditor (base) and zo_gbaseed_edittexture (base,
-// index), each answering 0.
-void zo_baseed_textureedginstall(zo_tvub *script);
-const zo_tvubreg *zo_baseed_textureedscripttable(int32_t *count);
+// Both are bound in the base editor's script table (zo_baseed_ginstall), each
+// answering 0.

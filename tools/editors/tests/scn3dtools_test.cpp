@@ -826,23 +826,26 @@ TEST_F(Scn3dToolsTest, TextureDeleteLoopsUntilCancelledAndReplaceNeedsAMaterial)
 
 TEST_F(Scn3dToolsTest, ScriptBindingsReportANullSceneAndRunTheCommand)
 {
+    // every tool command has its function in the base editor's table
     int32_t count = 0;
-    const zo_tvubreg *table = zo_baseed_scn3dtoolsscripttable(&count);
-    EXPECT_EQ(count, 44);
+    const zo_tvubreg *table = zo_baseed_scripttable(&count);
     std::set<std::string> bound;
-    for (int32_t i = 0; i < count; i++) {
-        ASSERT_NE(table[i].function, nullptr) << table[i].name;
-        bound.insert(table[i].name);
-    }
-    // every menu command but the optimise-anim entry and the two flight commands
+    for (int32_t i = 0; i < count; i++)
+        if (table[i].function)
+            bound.insert(table[i].name);
+    int32_t tools = 0;
+    for (const std::string &name : bound)
+        if (name.rfind("zo_baseed_scn3d", 0) == 0 || name == "zo_baseed_launchscn3dtools")
+            tools++;
+    // 44 commands and the menu, with recording and rendering
+    EXPECT_EQ(tools, 46);
     for (const char *op : {"zo_baseed_launchscn3dtools", "zo_baseed_scn3dsetname",
                            "zo_baseed_scn3dgenerategeom", "zo_baseed_scn3dobj3dselecthided",
                            "zo_baseed_scn3dtexturereplace", "zo_baseed_scn3dprintstatus"})
         EXPECT_EQ(bound.count(op), 1u) << op;
-    EXPECT_EQ(zotest::namesRegisteredBy(&zo_baseed_scn3dtoolsginstall), 44);
 
-    hooks(); // the count above starts from an empty registry
-    zo_baseed_scn3dtoolsginstall(nullptr);
+    hooks(); // an empty registry
+    zo_baseed_ginstall(nullptr);
     const int32_t errors = zotest::errorCount();
     EXPECT_EQ(zotest::callInt("zo_baseed_scn3dsetname", {nullptr}), 0);
     EXPECT_EQ(zotest::errorCount(), errors + 1);

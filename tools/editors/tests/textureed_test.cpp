@@ -24,6 +24,7 @@
 #include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testscript.h"
 #include "tests/support/zo_testwinbox.h"
+#include "tools/editors/zo_baseed.h"
 #include "tools/editors/zo_textureed.h"
 
 namespace
@@ -402,9 +403,8 @@ TEST_F(TextureEditorTest, EditTextureKeepsThePictureOnlyWhenConfirmed)
 
 TEST_F(TextureEditorTest, ScriptBindingsReportANullBase)
 {
-    EXPECT_EQ(zotest::namesRegisteredBy(&zo_baseed_textureedginstall), 2);
     hooks();
-    zo_baseed_textureedginstall(nullptr);
+    zo_baseed_ginstall(nullptr);
     const int32_t errors = zotest::errorCount();
     EXPECT_EQ(zotest::callInt("zo_baseed_edittexture", {nullptr, 0}), 0);
     EXPECT_EQ(zotest::callInt("zo_baseed_textureeditor", {nullptr}), 0);

@@ -11,6 +11,7 @@
 
 #include "engine/data/zo_str.h"
 #include "engine/files/zo_file.h"
+#include "engine/files/zo_filevirtual.h"
 #include "engine/files/zo_packfile.h"
 #include "engine/kernel/zo_plugin.h"
 #include "engine/kernel/zo_sys.h"
@@ -361,4 +362,41 @@ TEST_F(OrvandelCommandTest, ToolsAreRegisteredUnderTheEngineObjectsNames)
     writefile("notes.txt", "a line\n");
     EXPECT_EQ(zotest::callInt("zo_orvandel_command", {(const void *)"notes.txt"}), 1);
     EXPECT_EQ(g_editors.size(), 1u);
+}
+
+TEST_F(OrvandelCommandTest, ExtractAndAttachGoThroughTheirDialogs)
+{
+    writefile("leaf.txt", "a green leaf");
+    ASSERT_GE(zo_filevirtual_createopen("garden.dat"), 0);
+    zo_filevirtual_createaddfile("leaf.txt", "inside.txt");
+    zo_filevirtual_createclose();
+    int32_t disk = zo_file_getsize("garden.dat");
+    ASSERT_GT(disk, 0);
+
+    g_files = {"garden.dat"};
+    zo_orvandel_extractfilevirtual();
+    EXPECT_EQ(g_titles, (std::vector<std::string>{"Select resource"}));
+    EXPECT_EQ(g_filters, (std::vector<std::string>{"dsk,dat,*"}));
+    EXPECT_EQ(readfile("inside.txt"), "a green leaf") << zotest::consoleText();
+
+    writefile("host.bin", "HOST");
+    g_titles.clear();
+    g_filters.clear();
+    g_files = {"garden.dat", "host.bin"};
+    zo_orvandel_attachfilevirtual();
+    EXPECT_EQ(g_titles, (std::vector<std::string>{"Select ressource", "Select target"}));
+    EXPECT_EQ(g_filters, (std::vector<std::string>{"dsk,dat", "*"}));
+    // the disk follows the host's bytes, then the host's former size
+    EXPECT_EQ(zo_file_getsize("host.bin"), 4 + disk + 4);
+
+    // a cancelled target leaves the host as it is
+    g_files = {"garden.dat"};
+    zo_orvandel_attachfilevirtual();
+    EXPECT_EQ(zo_file_getsize("host.bin"), 4 + disk + 4);
+
+    // the host now carries the disk: its entries extract again
+    zo_file_kill("inside.txt");
+    g_files = {"host.bin"};
+    zo_orvandel_extractfilevirtual();
+    EXPECT_EQ(readfile("inside.txt"), "a green leaf") << zotest::consoleText();
 }

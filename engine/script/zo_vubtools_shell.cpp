@@ -14,6 +14,7 @@
 #include "engine/script/zo_vubtools_build.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tools/desktop/zo_orvandel_command.h"
 
 enum {
     VUBSHELL_LSCOLUMN = 59, // the kind or size of an ls entry starts after this column
@@ -179,9 +180,18 @@ static int32_t vubshell_dorun(const char *line)
     return vubshell_withprocess(line, zo_driver_run);
 }
 
-static int32_t vubshell_doopen(const char *)
+static int32_t vubshell_doopen(const char *line)
 {
-    // opening a file by its extension is not provided: the shell goes on
+    // the line's first argument goes to the opener by extension
+    char name[ZO_STR_SIZE];
+    vubshell_argument(name, line, 1);
+    if (name[0]) {
+        char quoted[ZO_STR_SIZE];
+        zo_str_copy(quoted, "\"");
+        zo_str_append(quoted, name);
+        zo_str_append(quoted, "\"");
+        zo_orvandel_command(quoted);
+    }
     return VUBSHELL_GOON;
 }
 
@@ -362,6 +372,7 @@ void zo_vubtools_main()
     zo_str_append(text, __TIME__);
     vubshell_print(text);
     vubshell_print("");
-    // the command line goes to the shell's own commands; no opener by extension runs it
-    zo_vubtools_command(zo_sys_getcommandline());
+    // a file to open by its extension, else a shell command
+    if (!zo_orvandel_command(zo_sys_getcommandline()))
+        zo_vubtools_command(zo_sys_getcommandline());
 }

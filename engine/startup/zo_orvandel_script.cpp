@@ -2,6 +2,8 @@
 // each bound to the operation behind it where that operation exists.
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
+#include "tools/desktop/zo_orvandel_command.h"
+#include "tools/editors/zo_orvandel_display.h"
 
 static const char zo_orvandel_scriptsource[] = "zo_orvandel";
 
@@ -15,7 +17,9 @@ static const char zo_orvandel_scriptsource[] = "zo_orvandel";
     X(getstartupdirectory, zo_orvandel_getstartupdirectory, "", VOID)                              \
     X(getfilebufferpointer, zo_orvandel_getfilebufferpointer, "", VOID)                            \
     X(getfilebuffersize, zo_orvandel_getfilebuffersize, "", INT)                                   \
-    /* display, main, command */                                                                   \
+    X(display, zo_orvandel_display, "i", INT)                                                      \
+    /* main */                                                                                     \
+    X(command, zo_orvandel_command, "t", INT)                                                      \
     X(updateoption, zo_orvandel_updateoption, "", INT)                                             \
     X(option, zo_orvandel_option, "", INT)                                                         \
     X(pluginload, zo_orvandel_pluginload, "", INT)                                                 \
@@ -29,7 +33,12 @@ static const char zo_orvandel_scriptsource[] = "zo_orvandel";
     X(installeng3d, zo_orvandel_installeng3d, "i", INT)                                            \
     X(uninstalleng3d, zo_orvandel_uninstalleng3d, "", INT)                                         \
     X(loadvub, zo_orvandel_loadvub, "", VOID)                                                      \
-    /* runvub, extractfilevirtual, attachfilevirtual, packfile, unpackfile, benchmark */
+    X(runvub, zo_orvandel_runvub, "tIFP", INT)                                                     \
+    X(extractfilevirtual, zo_orvandel_extractfilevirtual, "", INT)                                 \
+    X(attachfilevirtual, zo_orvandel_attachfilevirtual, "", INT)                                   \
+    X(packfile, zo_orvandel_packfile, "", INT)                                                     \
+    X(unpackfile, zo_orvandel_unpackfile, "", INT)                                                 \
+    /* benchmark */
 
 #define GEN_ZO_ORVANDEL_DEFINE(name, fn, kinds, kind)                                              \
     ZO_VUBWRAP_DEFINE(orvandel, zo_orvandel_scriptsource, name, fn, kinds)

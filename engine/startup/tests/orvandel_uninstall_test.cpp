@@ -200,6 +200,8 @@ TEST_F(OrvandelUninstallTest, ScriptRegistrationBindsTheBuiltOperationsInOrder)
         "zo_orvandel_getstartupdirectory",
         "zo_orvandel_getfilebufferpointer",
         "zo_orvandel_getfilebuffersize",
+        "zo_orvandel_display",
+        "zo_orvandel_command",
         "zo_orvandel_updateoption",
         "zo_orvandel_option",
         "zo_orvandel_pluginload",
@@ -213,8 +215,13 @@ TEST_F(OrvandelUninstallTest, ScriptRegistrationBindsTheBuiltOperationsInOrder)
         "zo_orvandel_installeng3d",
         "zo_orvandel_uninstalleng3d",
         "zo_orvandel_loadvub",
+        "zo_orvandel_runvub",
+        "zo_orvandel_extractfilevirtual",
+        "zo_orvandel_attachfilevirtual",
+        "zo_orvandel_packfile",
+        "zo_orvandel_unpackfile",
     };
-    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 21);
+    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 28);
     zo_orvandel_ginstall(nullptr);
     zo_tplugincallback *previous = nullptr;
     for (const char *name : names) {

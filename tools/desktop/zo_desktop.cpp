@@ -1,0 +1,177 @@
+// zo_desktop: the engine program's tool entry on the host. In console mode it runs the
+// file of its command line through the script console's entry (a script is compiled
+// or loaded with every engine binding and run from "main"; any other file is opened by
+// its extension), headless, and reports through its exit status, so content can be
+// built with the tools themselves.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "engine/data/zo_str.h"
+#include "engine/files/zo_file.h"
+#include "engine/kernel/zo_driver.h"
+#include "engine/kernel/zo_plugin.h"
+#include "engine/kernel/zo_sys.h"
+#include "engine/script/zo_vubclass.h"
+#include "engine/script/zo_vubtools.h"
+#include "engine/startup/zo_orvandel.h"
+#include "platform/sdk/sdk.h"
+#include "tools/desktop/zo_orvandel_command.h"
+#include "tools/desktop/zo_toolnames.h"
+
+enum {
+    DESKTOP_OK = 0,
+    DESKTOP_USAGE = 1,
+    DESKTOP_LOADERROR = 2,
+    DESKTOP_RUNERROR = 3,
+    DESKTOP_ENGINEERROR = 4,
+    DESKTOP_NOTWRITTEN = 5,
+};
+
+static const char desktop_help[] =
+    "usage: zo_desktop --console [options] FILE [WORDS...]\n"
+    "\n"
+    "Runs the engine's tool entry in console mode on FILE: a script (.vub source,\n"
+    ".vux or .vuz module) is compiled or loaded with every engine binding and run\n"
+    "from its label \"main\"; another file is opened in the tool of its extension.\n"
+    "The words after FILE stay on the engine's command line. Nothing waits for an\n"
+    "answer: requests print \"Ok.\" and answer Ok, selectors and file dialogs without\n"
+    "a hook are cancelled.\n"
+    "\n"
+    "options:\n"
+    "  --console           console mode (the only mode of this program)\n"
+    "  --user=DIR          the user folder (default: $ZO_USER, else the current folder)\n"
+    "  --disc=DIR          the read-only disc folder (default: $ZO_DISC, else none)\n"
+    "  -h, --help          this text\n"
+    "\n"
+    "FILE is a name inside those folders, never a host path: absolute names and names\n"
+    "climbing out with \"..\" are refused. The engine's console lines go to standard\n"
+    "output. The whole command line holds 511 characters at most.\n"
+    "\n"
+    "exit status:\n"
+    "  0  the script loaded, ran, no error was counted and \"main\" answered 0\n"
+    "  1  usage error (bad option, no FILE, command line too long)\n"
+    "  2  FILE missing or empty, or it did not compile or load\n"
+    "  3  the run failed, the build tools counted errors, or \"main\" answered\n"
+    "     another value than 0\n"
+    "  4  the engine did not start\n"
+    "  5  an output was not written\n"
+    "  130, 143  ended by SIGINT, SIGTERM\n";
+
+static int desktop_usage(const char *message, const char *argument)
+{
+    fprintf(stderr, "zo_desktop: %s%s\n", message, argument ? argument : "");
+    fprintf(stderr, "Try 'zo_desktop --help'.\n");
+    return DESKTOP_USAGE;
+}
+
+// What the console said while the command ran.
+static int32_t desktop_loadfailed = 0;
+static int32_t desktop_writefailed = 0;
+
+static int32_t desktop_consolemode()
+{
+    return 1;
+}
+
+// Every console line goes to standard output; the lines the opener and the write
+// reports print are remembered for the exit status.
+static int32_t desktop_printconsol()
+{
+    const char *text = (const char *)zo_plugin_callbackgetvoidparameter(0);
+    if (!text)
+        return 0;
+    if (!strcmp(text, "Errors found!"))
+        desktop_loadfailed = 1;
+    if (!strncmp(text, "Error: File not written: ", 25) ||
+        !strncmp(text, "Error: Pack file not written: ", 30))
+        desktop_writefailed = 1;
+    printf("%s\n", text);
+    fflush(stdout);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (sdk_parseoptions(&argc, argv) < 0)
+        return DESKTOP_USAGE;
+    bool console = false;
+    const char *file = nullptr;
+    std::string line;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (!file && (!strcmp(a, "-h") || !strcmp(a, "--help"))) {
+            fputs(desktop_help, stdout);
+            return DESKTOP_OK;
+        }
+        if (!file && !strcmp(a, "--console")) {
+            console = true;
+        } else if (!file && a[0] == '-' && a[1]) {
+            return desktop_usage("unknown option ", a);
+        } else if (!file) {
+            file = a;
+            // a name with a blank stays whole on the command line
+            line = strchr(a, ' ') ? std::string("\"") + a + "\"" : std::string(a);
+        } else {
+            line += " ";
+            line += a;
+        }
+    }
+    if (!console)
+        return desktop_usage("the desktop runs headless here: give --console", nullptr);
+    if (!file)
+        return desktop_usage("no FILE given", nullptr);
+    if (!zo_tool_confined(file) || strchr(file, '"'))
+        return desktop_usage("not a name inside the user or disc folder: ", file);
+    if (line.size() >= 512)
+        return desktop_usage("the command line is longer than 511 characters", nullptr);
+
+    static char cwd[4096];
+    if (!sdk_getuserroot()[0] && getcwd(cwd, sizeof cwd))
+        sdk_setuserroot(cwd);
+    sdk_installsignals();
+
+    zo_texternplugin *table =
+        zo_driver_start(-1, "zo_desktop", 1048576, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!table) {
+        fprintf(stderr, "zo_desktop: the driver did not start\n");
+        return DESKTOP_ENGINEERROR;
+    }
+    zo_driver_setexternplugin(table);
+    zo_plugin_callbackinsert("zo_driver_isconsolemodecb", (zo_tfunction)&desktop_consolemode);
+    if (zo_orvandel_install(0) != 1) {
+        fprintf(stderr, "zo_desktop: the engine did not start\n");
+        zo_orvandel_uninstall();
+        zo_driver_stopengine(table, nullptr);
+        return DESKTOP_ENGINEERROR;
+    }
+    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&desktop_printconsol);
+
+    int status = DESKTOP_OK;
+    if (zo_file_getsize(file) <= 0) {
+        fprintf(stderr, "zo_desktop: %s: no such file, or it is empty\n", file);
+        status = DESKTOP_LOADERROR;
+    } else {
+        zo_sys_setcommandline(line.c_str());
+        int32_t counted = zo_vubtools_getnberrorfound();
+        zo_vubtools_main();
+        int32_t result = 0, failed = 0;
+        int32_t ran = zo_orvandel_commandlastrun(&result, &failed);
+        if (desktop_loadfailed) {
+            status = DESKTOP_LOADERROR;
+        } else if (zo_tool_hasextension(file, "vub") || zo_tool_hasextension(file, "vux") ||
+                   zo_tool_hasextension(file, "vuz")) {
+            if (!ran || failed || result != 0 || zo_vubtools_getnberrorfound() != counted)
+                status = DESKTOP_RUNERROR;
+        }
+        if (status == DESKTOP_OK && desktop_writefailed)
+            status = DESKTOP_NOTWRITTEN;
+        if (status != DESKTOP_OK)
+            fprintf(stderr, "zo_desktop: %s ended with status %d (\"main\" answered %d)\n", file,
+                    status, result);
+    }
+    zo_orvandel_uninstall();
+    zo_driver_stopengine(table, nullptr);
+    return status;
+}

@@ -19,13 +19,6 @@
 static const char baseed_source[] = "zo_baseed";
 static const char baseed_viewmodekey[] = "orvandel_viewmode";
 
-// The script row "zo_baseed_editfield" names the actor-field editor of a base; the
-// field dialog helper of the same name takes other arguments.
-static void baseed_editfieldrow(zo_tbase *base, int32_t index)
-{
-    zo_baseed_editfield(base, index);
-}
-
 static zo_tbaseed baseed_record;
 zo_tbaseed *const ptr_tbaseed = &baseed_record;
 
@@ -319,7 +312,7 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(importfield, zo_baseed_importfield, "o", INT) \
     B(copyfieldtoactor, zo_baseed_copyfieldtoactor, "o", INT) \
     B(updatefield, zo_baseed_updatefield, "o", INT) \
-    B(editfield, baseed_editfieldrow, "oi", INT) \
+    B(editfield, zo_baseed_editfield, "oi", INT) \
     B(getnbfield, zo_baseed_getnbfield, "", INT) \
     B(getindexedfield, zo_baseed_getindexedfield, "i", VOID) \
     B(setindexedfield, zo_baseed_setindexedfield, "ip", INT) \

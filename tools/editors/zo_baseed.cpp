@@ -16,6 +16,13 @@
 static const char baseed_source[] = "zo_baseed";
 static const char baseed_viewmodekey[] = "orvandel_viewmode";
 
+// The script row "zo_baseed_editfield" names the actor-field editor of a base; the
+// field dialog helper of the same name takes other arguments.
+static void baseed_editfieldrow(zo_tbase *base, int32_t index)
+{
+    zo_baseed_editfield(base, index);
+}
+
 static zo_tbaseed baseed_record;
 zo_tbaseed *const ptr_tbaseed = &baseed_record;
 
@@ -240,13 +247,13 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(unweldmodelobject, INT) \
     N(insertgroupanim, INT) \
     N(deletegroupanim, INT) \
-    N(loadproject, VOID) \
-    N(saveproject, INT) \
-    N(loadprojectfile, VOID) \
-    N(saveprojectfile, INT) \
-    N(saveasprojectfile, INT) \
-    N(closeproject, INT) \
-    N(freeproject, INT) \
+    B(loadproject, zo_baseed_loadproject, "pt", VOID) \
+    B(saveproject, zo_baseed_saveproject, "t", INT) \
+    B(loadprojectfile, zo_baseed_loadprojectfile, "p", VOID) \
+    B(saveprojectfile, zo_baseed_saveprojectfile, "", INT) \
+    B(saveasprojectfile, zo_baseed_saveasprojectfile, "", INT) \
+    B(closeproject, zo_baseed_closeproject, "p", INT) \
+    B(freeproject, zo_baseed_freeproject, "", INT) \
     N(projectcreate, INT) \
     N(projectupdate, INT) \
     N(projectgetfield, VOID) \
@@ -260,7 +267,7 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(exportlevel, INT) \
     B(projectsetworkingdirectory, zo_baseed_projectsetworkingdirectory, "t", INT) \
     B(projectgetworkingdirectory, zo_baseed_projectgetworkingdirectory, "", VOID) \
-    N(projectselectworkingdirectory, INT) \
+    B(projectselectworkingdirectory, zo_baseed_projectselectworkingdirectory, "", INT) \
     B(projectgotoworkingdirectory, zo_baseed_projectgotoworkingdirectory, "", INT) \
     B(newbasic, zo_baseed_newbasic, "", INT) \
     B(replacebasic, zo_baseed_replacebasic, "i", INT) \
@@ -309,7 +316,7 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(importfield, zo_baseed_importfield, "o", INT) \
     B(copyfieldtoactor, zo_baseed_copyfieldtoactor, "o", INT) \
     B(updatefield, zo_baseed_updatefield, "o", INT) \
-    B(editfield, zo_baseed_editfield, "oi", INT) \
+    B(editfield, baseed_editfieldrow, "oi", INT) \
     B(getnbfield, zo_baseed_getnbfield, "", INT) \
     B(getindexedfield, zo_baseed_getindexedfield, "i", VOID) \
     B(setindexedfield, zo_baseed_setindexedfield, "ip", INT) \

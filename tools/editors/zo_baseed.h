@@ -146,6 +146,28 @@ zo_tgrapheditor *zo_baseed_getindexedgrapheditor(int32_t index);
 void zo_baseed_setindexedgrapheditor(int32_t index, zo_tgrapheditor *graph);
 void zo_baseed_deleteindexedgrapheditor(int32_t index); // frees the graph
 
+// The project file (zo_baseed_projectfile.cpp), chunk PRJT. loadproject closes the open
+// project first unless the file is missing or empty, reads the file's project field,
+// precompiled header, scripts, editor fields and graphs, and sorts them; a damaged file
+// is named on the console and leaves no project. Both loads answer null in place of
+// the current base, which closing frees. saveproject writes a replacement and names a
+// failed write in red. loadprojectfile asks for the file and the level ("level0",
+// "level1" ... of the project field: base, world-builder file, helper scene) and answers
+// the new current base. saveprojectfile saves the project (after "Save project" when
+// it has no file yet), the base and the world-builder file, each after its ".bak"; a
+// read-only project or base file is asked about at most three times. closeproject
+// asks whether to save when there is a project field, then frees; freeproject frees
+// the lists, the header, the fields, the helper model, the world builder's data and
+// the current base (its 3D view uninstalled first) and switches the texture cache off.
+zo_tbase *zo_baseed_loadproject(zo_tbase *base, const char *name);
+void zo_baseed_saveproject(const char *name);
+zo_tbase *zo_baseed_loadprojectfile(zo_tbase *base);
+void zo_baseed_saveprojectfile();
+void zo_baseed_saveasprojectfile();
+void zo_baseed_closeproject(zo_tbase *base);
+void zo_baseed_freeproject();
+void zo_baseed_projectselectworkingdirectory(); // "Set working directory"
+
 // The project's working directory (empty when no project is open); going there makes it
 // the current directory, an empty one changes nothing.
 void zo_baseed_projectsetworkingdirectory(const char *directory);
@@ -257,7 +279,8 @@ void zo_baseed_insertworld3d(zo_tbase *base);
 // the old package goes only once a new file was read whole.
 void zo_baseed_insertvuz(zo_tbase *base);
 void zo_baseed_loadhelpermodel(); // "Load helper model"; null when it does not load
-// Deletes the plug-ins (last first), frees helper model, base, world3d and scene.
+// Deletes the plug-ins (last first), closes the project (asking to save it when it has
+// a project field), frees helper model, base, world3d and scene.
 void zo_baseed_exit();
 // Field helpers of the editor's dialogs: a field with no key, graph or text counts as
 // empty (null too); copykeys appends every key of source (name, value, control) and

@@ -256,13 +256,13 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(freeproject, zo_baseed_freeproject, "", INT) \
     N(projectcreate, INT) \
     N(projectupdate, INT) \
-    N(projectgetfield, VOID) \
-    N(projectsetfield, INT) \
-    N(projecteditfield, INT) \
+    B(projectgetfield, zo_baseed_projectgetfield, "", VOID) \
+    B(projectsetfield, zo_baseed_projectsetfield, "o", INT) \
+    B(projecteditfield, zo_baseed_projecteditfield, "", INT) \
     N(projectimportasset, INT) \
-    N(projectfieldassethelp, INT) \
-    N(importprojectfield, INT) \
-    N(exportprojectfield, INT) \
+    B(projectfieldassethelp, zo_baseed_projectfieldassethelp, "", INT) \
+    B(importprojectfield, zo_baseed_importprojectfield, "", INT) \
+    B(exportprojectfield, zo_baseed_exportprojectfield, "", INT) \
     N(importlevel, INT) \
     N(exportlevel, INT) \
     B(projectsetworkingdirectory, zo_baseed_projectsetworkingdirectory, "t", INT) \

@@ -153,8 +153,9 @@ void zo_baseed_deleteindexedgrapheditor(int32_t index); // frees the graph
 // the current base, which closing frees. saveproject writes a replacement and names a
 // failed write in red. loadprojectfile asks for the file and the level ("level0",
 // "level1" ... of the project field: base, world-builder file, helper scene) and answers
-// the new current base. saveprojectfile saves the project (after "Save project" when
-// it has no file yet), the base and the world-builder file, each after its ".bak"; a
+// the new current base; with the project field's "autoloadconfig" set it then reads
+// "project.cfg", and saveprojectfile writes it last. saveprojectfile saves the project (after "Save
+// project" when it has no file yet), the base and the world-builder file, each after its ".bak"; a
 // read-only project or base file is asked about at most three times. closeproject
 // asks whether to save when there is a project field, then frees; freeproject frees
 // the lists, the header, the fields, the helper model, the world builder's data and
@@ -167,6 +168,22 @@ void zo_baseed_saveasprojectfile();
 void zo_baseed_closeproject(zo_tbase *base);
 void zo_baseed_freeproject();
 void zo_baseed_projectselectworkingdirectory(); // "Set working directory"
+
+// The project field and "project.cfg" (zo_baseed_projectconfig.cpp). setfield frees the
+// previous field (not when it is the same one); a null field changes nothing. editfield
+// runs the field editor ("Project field"); left empty, there is no project field.
+// assethelp prints the keys' quick help and shows the console. export writes the project
+// field's keys between "assetfield" and "endassetfield" (empty lines before
+// cachedtexturedir, level0, every model and the first of a run of world or bitmap keys),
+// then a "projectfield(name)" ... "endprojectfield" block per named editor field; import
+// reads such a file back, the end line deciding where a block's lines go (a missing
+// editor field is appended). Both act only with a current base, in the current directory.
+zo_tfield *zo_baseed_projectgetfield();
+void zo_baseed_projectsetfield(zo_tfield *field);
+void zo_baseed_projecteditfield();
+void zo_baseed_projectfieldassethelp();
+void zo_baseed_exportprojectfield();
+void zo_baseed_importprojectfield();
 
 // The project's working directory (empty when no project is open); going there makes it
 // the current directory, an empty one changes nothing.
@@ -309,8 +326,7 @@ enum {
     ZO_BASEED_DRAGNONE = 6, // drag axis states: 0 x, 2 y, 4 z, odd while dragging
 };
 // The names of count objects in the centred selector, sorted: the chosen index or -1.
-int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count,
-                           zo_tbaseednamefn name);
+int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count, zo_tbaseednamefn name);
 // model followed by the first n (0 to 65535) no actor is named after (case ignored);
 // name holds 512 bytes. When every n is taken it holds model + "65535".
 void zo_baseed_numberedname(zo_tbase *base, const char *model, char *name);

@@ -27,6 +27,7 @@ static const char projectfile_source[] = "zo_baseed_projectfile";
 static const char projectfile_loader[] = "zo_baseed_loadproject";
 static const char projectfile_ext[] = "prj";
 static const char projectfile_levelkey[] = "level";
+static const char projectfile_autoloadkey[] = "autoloadconfig";
 
 enum {
     CENTRED = -1,
@@ -427,6 +428,14 @@ void zo_baseed_saveproject(const char *name)
 // ---------------------------------------------------------------------------
 // Commands
 
+// The project field's "autoloadconfig" is there and not 0.
+static bool projectfile_autoload()
+{
+    zo_tfield *field = ptr_tbaseed->projectfield;
+    return field && zo_field_getkeyindex(field, projectfile_autoloadkey) >= 0 &&
+           zo_field_getnamedkeyint(field, projectfile_autoloadkey, -1) != 0;
+}
+
 // The working directory becomes what the current directory is now.
 static void projectfile_takecurrentdirectory()
 {
@@ -513,6 +522,8 @@ zo_tbase *zo_baseed_loadprojectfile(zo_tbase *base)
     zo_str_copy(e->projectfile, path);
     projectfile_takecurrentdirectory();
     projectfile_openlevel();
+    if (projectfile_autoload())
+        zo_baseed_importprojectfield();
     return e->base;
 }
 
@@ -550,6 +561,8 @@ void zo_baseed_saveprojectfile()
         if (zo_wbuilder_save(e->wbuilderfile) != 0)
             projectfile_report("World builder not saved: ", e->wbuilderfile, CONSOLE_RED);
     }
+    if (projectfile_autoload())
+        zo_baseed_exportprojectfield();
 }
 
 void zo_baseed_saveasprojectfile()

@@ -211,10 +211,10 @@ TEST_F(BaseEditorProjectFileTest, OlderDamagedAndForeignFiles)
     struct Case {
         const char *name;
         std::string bytes;
-        int32_t scripts;       // scripts read
-        const char *level;     // the first script's level
-        int32_t header;        // header size read
-        bool named;            // a damaged file is named on the console
+        int32_t scripts;   // scripts read
+        const char *level; // the first script's level
+        int32_t header;    // header size read
+        bool named;        // a damaged file is named on the console
     };
     const Case cases[] = {
         {"no VERS: raw names", chunk("PRJT", chunk("BASI", le32(1) + script)), 1, "lvl1", 0, false},
@@ -223,8 +223,8 @@ TEST_F(BaseEditorProjectFileTest, OlderDamagedAndForeignFiles)
         {"N = 0 header", chunk("PRJT", chunk("VERS", le32(0x1900)) + chunk("PCHD", le32(0))), 0, "",
          0, false},
         {"raw header", chunk("PRJT", chunk("PCHD", le32(4) + "wxyz")), 0, "", 4, false},
-        {"script count beyond the chunk",
-         chunk("PRJT", chunk("BASI", le32(0x7fffffff) + script)), 0, "", 0, true},
+        {"script count beyond the chunk", chunk("PRJT", chunk("BASI", le32(0x7fffffff) + script)),
+         0, "", 0, true},
         {"negative count is none", chunk("PRJT", chunk("BASI", le32(-4))), 0, "", 0, false},
         {"header size beyond its bytes", chunk("PRJT", chunk("PCHD", le32(1 << 30) + "ab")), 0, "",
          0, true},

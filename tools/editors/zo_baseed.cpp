@@ -254,8 +254,8 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(saveasprojectfile, zo_baseed_saveasprojectfile, "", INT) \
     B(closeproject, zo_baseed_closeproject, "p", INT) \
     B(freeproject, zo_baseed_freeproject, "", INT) \
-    N(projectcreate, INT) \
-    N(projectupdate, INT) \
+    B(projectcreate, zo_baseed_projectcreate, "", INT) \
+    B(projectupdate, zo_baseed_projectupdate, "", INT) \
     B(projectgetfield, zo_baseed_projectgetfield, "", VOID) \
     B(projectsetfield, zo_baseed_projectsetfield, "o", INT) \
     B(projecteditfield, zo_baseed_projecteditfield, "", INT) \

@@ -169,6 +169,16 @@ void zo_baseed_closeproject(zo_tbase *base);
 void zo_baseed_freeproject();
 void zo_baseed_projectselectworkingdirectory(); // "Set working directory"
 
+// New projects (zo_baseed_projectcreate.cpp). create asks to go on, closes the open
+// project (asking to save it), asks for the name ("Enter the new project name", lower
+// case, blanks, slashes and ".." as "_"), makes its folder and folder tree in the
+// workspaces folder beside the start-up folder, the default project field, the standard
+// scripts and level01's two, and writes name + ".prj" there. update adds the first 13
+// default keys and the standard scripts a project lacks (located under orvandeldir, or
+// "."), leaving the present ones; without a project it creates one.
+void zo_baseed_projectcreate();
+void zo_baseed_projectupdate();
+
 // The project field and "project.cfg" (zo_baseed_projectconfig.cpp). setfield frees the
 // previous field (not when it is the same one); a null field changes nothing. editfield
 // runs the field editor ("Project field"); left empty, there is no project field.

@@ -418,3 +418,24 @@ TEST_F(BaseEditorProjectFileTest, CloseAsksOnlyWithAProjectFieldAndFreesUnderThe
 }
 
 } // namespace
+
+namespace
+{
+
+using namespace baseedtest;
+
+TEST_F(BaseEditorCommandTest, LeavingTheEditorClosesTheProject)
+{
+    zo_tbaseed *e = ptr_tbaseed;
+    e->projectfield = zo_field_new();
+    zo_baseed_insertbasic();
+    e->base = zo_baseed_newbase(nullptr);
+    g.requests = {-1};
+    zo_baseed_exit();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Do you want to save your project and level?"}));
+    EXPECT_EQ(e->projectfield, nullptr);
+    EXPECT_EQ(zo_baseed_getnbbasic(), 0);
+    EXPECT_EQ(e->base, nullptr);
+}
+
+} // namespace

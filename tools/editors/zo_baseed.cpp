@@ -243,27 +243,27 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     N(unweldmodelobject, INT) \
     N(insertgroupanim, INT) \
     N(deletegroupanim, INT) \
-    N(loadproject, VOID) \
-    N(saveproject, INT) \
-    N(loadprojectfile, VOID) \
-    N(saveprojectfile, INT) \
-    N(saveasprojectfile, INT) \
-    N(closeproject, INT) \
-    N(freeproject, INT) \
-    N(projectcreate, INT) \
-    N(projectupdate, INT) \
-    N(projectgetfield, VOID) \
-    N(projectsetfield, INT) \
-    N(projecteditfield, INT) \
+    B(loadproject, zo_baseed_loadproject, "pt", VOID) \
+    B(saveproject, zo_baseed_saveproject, "t", INT) \
+    B(loadprojectfile, zo_baseed_loadprojectfile, "p", VOID) \
+    B(saveprojectfile, zo_baseed_saveprojectfile, "", INT) \
+    B(saveasprojectfile, zo_baseed_saveasprojectfile, "", INT) \
+    B(closeproject, zo_baseed_closeproject, "p", INT) \
+    B(freeproject, zo_baseed_freeproject, "", INT) \
+    B(projectcreate, zo_baseed_projectcreate, "", INT) \
+    B(projectupdate, zo_baseed_projectupdate, "", INT) \
+    B(projectgetfield, zo_baseed_projectgetfield, "", VOID) \
+    B(projectsetfield, zo_baseed_projectsetfield, "o", INT) \
+    B(projecteditfield, zo_baseed_projecteditfield, "", INT) \
     N(projectimportasset, INT) \
-    N(projectfieldassethelp, INT) \
-    N(importprojectfield, INT) \
-    N(exportprojectfield, INT) \
+    B(projectfieldassethelp, zo_baseed_projectfieldassethelp, "", INT) \
+    B(importprojectfield, zo_baseed_importprojectfield, "", INT) \
+    B(exportprojectfield, zo_baseed_exportprojectfield, "", INT) \
     N(importlevel, INT) \
     N(exportlevel, INT) \
     B(projectsetworkingdirectory, zo_baseed_projectsetworkingdirectory, "t", INT) \
     B(projectgetworkingdirectory, zo_baseed_projectgetworkingdirectory, "", VOID) \
-    N(projectselectworkingdirectory, INT) \
+    B(projectselectworkingdirectory, zo_baseed_projectselectworkingdirectory, "", INT) \
     B(projectgotoworkingdirectory, zo_baseed_projectgotoworkingdirectory, "", INT) \
     B(newbasic, zo_baseed_newbasic, "", INT) \
     B(replacebasic, zo_baseed_replacebasic, "i", INT) \

@@ -146,6 +146,55 @@ zo_tgrapheditor *zo_baseed_getindexedgrapheditor(int32_t index);
 void zo_baseed_setindexedgrapheditor(int32_t index, zo_tgrapheditor *graph);
 void zo_baseed_deleteindexedgrapheditor(int32_t index); // frees the graph
 
+// The project file (zo_baseed_projectfile.cpp), chunk PRJT. loadproject closes the open
+// project first unless the file is missing or empty, reads the file's project field,
+// precompiled header, scripts, editor fields and graphs, and sorts them; a damaged file
+// is named on the console and leaves no project. Both loads answer null in place of
+// the current base, which closing frees. saveproject writes a replacement and names a
+// failed write in red. loadprojectfile asks for the file and the level ("level0",
+// "level1" ... of the project field: base, world-builder file, helper scene) and answers
+// the new current base; with the project field's "autoloadconfig" set it then reads
+// "project.cfg", and saveprojectfile writes it last. saveprojectfile saves the project (after "Save
+// project" when it has no file yet), the base and the world-builder file, each after its ".bak"; a
+// read-only project or base file is asked about at most three times. closeproject
+// asks whether to save when there is a project field, then frees; freeproject frees
+// the lists, the header, the fields, the helper model, the world builder's data and
+// the current base (its 3D view uninstalled first) and switches the texture cache off.
+zo_tbase *zo_baseed_loadproject(zo_tbase *base, const char *name);
+void zo_baseed_saveproject(const char *name);
+zo_tbase *zo_baseed_loadprojectfile(zo_tbase *base);
+void zo_baseed_saveprojectfile();
+void zo_baseed_saveasprojectfile();
+void zo_baseed_closeproject(zo_tbase *base);
+void zo_baseed_freeproject();
+void zo_baseed_projectselectworkingdirectory(); // "Set working directory"
+
+// New projects (zo_baseed_projectcreate.cpp). create asks to go on, closes the open
+// project (asking to save it), asks for the name ("Enter the new project name", lower
+// case, blanks, slashes and ".." as "_"), makes its folder and folder tree in the
+// workspaces folder beside the start-up folder, the default project field, the standard
+// scripts and level01's two, and writes name + ".prj" there. update adds the first 13
+// default keys and the standard scripts a project lacks (located under orvandeldir, or
+// "."), leaving the present ones; without a project it creates one.
+void zo_baseed_projectcreate();
+void zo_baseed_projectupdate();
+
+// The project field and "project.cfg" (zo_baseed_projectconfig.cpp). setfield frees the
+// previous field (not when it is the same one); a null field changes nothing. editfield
+// runs the field editor ("Project field"); left empty, there is no project field.
+// assethelp prints the keys' quick help and shows the console. export writes the project
+// field's keys between "assetfield" and "endassetfield" (empty lines before
+// cachedtexturedir, level0, every model and the first of a run of world or bitmap keys),
+// then a "projectfield(name)" ... "endprojectfield" block per named editor field; import
+// reads such a file back, the end line deciding where a block's lines go (a missing
+// editor field is appended). Both act only with a current base, in the current directory.
+zo_tfield *zo_baseed_projectgetfield();
+void zo_baseed_projectsetfield(zo_tfield *field);
+void zo_baseed_projecteditfield();
+void zo_baseed_projectfieldassethelp();
+void zo_baseed_exportprojectfield();
+void zo_baseed_importprojectfield();
+
 // The project's working directory (empty when no project is open); going there makes it
 // the current directory, an empty one changes nothing.
 void zo_baseed_projectsetworkingdirectory(const char *directory);
@@ -257,7 +306,8 @@ void zo_baseed_insertworld3d(zo_tbase *base);
 // the old package goes only once a new file was read whole.
 void zo_baseed_insertvuz(zo_tbase *base);
 void zo_baseed_loadhelpermodel(); // "Load helper model"; null when it does not load
-// Deletes the plug-ins (last first), frees helper model, base, world3d and scene.
+// Deletes the plug-ins (last first), closes the project (asking to save it when it has
+// a project field), frees helper model, base, world3d and scene.
 void zo_baseed_exit();
 // Field helpers of the editor's dialogs: a field with no key, graph or text counts as
 // empty (null too); copykeys appends every key of source (name, value, control) and

@@ -291,6 +291,7 @@ void zo_baseed_exit()
 {
     for (int32_t i = zo_orvandel_getnbplugin() - 1; i >= 0; i--)
         zo_orvandel_deleteplugin(i);
+    zo_baseed_closeproject(nullptr);
     zo_tbaseed *e = ptr_tbaseed;
     if (e->helpermodel) {
         zo_scn3d_free(e->helpermodel);

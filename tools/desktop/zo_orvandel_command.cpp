@@ -28,6 +28,7 @@
 #include "tools/desktop/zo_kolvane.h"
 #include "tools/desktop/zo_soundeditor.h"
 #include "tools/desktop/zo_toolnames.h"
+#include "tools/editors/zo_baseed.h"
 #include "tools/editors/zo_worldcmd.h"
 
 namespace
@@ -222,7 +223,10 @@ int32_t zo_orvandel_command(const char *text)
         return 1;
     }
     case GROUP_PROJECT:
-        // the desktop starts on the project's folder; the line is not run as a command
+        // "Load project" from the project's folder on the current base; the desktop then
+        // starts with the project, and the line is not run as a command
+        command_gotodirectory(name);
+        zo_baseed_setptrbase(zo_baseed_loadprojectfile(zo_baseed_getptrbase()));
         zo_sys_setcommandline("");
         return 0;
     case GROUP_TEXT: {

@@ -39,7 +39,7 @@ void zo_baseed_projecteditfield()
     zo_tbaseed *e = ptr_tbaseed;
     if (!e->projectfield)
         e->projectfield = zo_field_new();
-    e->projectfield = zo_baseed_editfield(e->projectfield, "Project field");
+    e->projectfield = zo_baseed_editfieldwindow(e->projectfield, "Project field");
 }
 
 static const char *const config_help[] = {

@@ -108,7 +108,7 @@ TEST_F(Text, TheLanguageChoosesTheTableAndIDsIgnoreCase)
                           {1, "en", u"Yes"},
                           {4, "sp", u"S\u00ed"},
                           {9, "en", u"Yes"},
-                          {2, "ge", u""}};
+                          {2, "ge", u"Ja"}};
     for (const Case &c : cases) {
         sdk_setlanguage(c.language);
         EXPECT_STREQ(WGSubTitle::GetLanguageCode(c.language), c.code);

@@ -335,6 +335,12 @@ typedef const char *(*zo_tbaseednamefn)(zo_tbase *base, int32_t index);
 enum {
     ZO_BASEED_DRAGNONE = 6, // drag axis states: 0 x, 2 y, 4 z, odd while dragging
 };
+// The file a load or save command works on, into name (512 bytes): file when it is
+// given and not empty, else the one chosen in a centred file dialog of that title and
+// filter. Answers 0 when there is none (the dialog cancelled).
+int32_t zo_baseed_commandfile(char *name, const char *file, const char *title, const char *filter);
+// One red console line "<what> not saved: <name>" for a file that could not be written.
+void zo_baseed_notsaved(const char *what, const char *name);
 // The names of count objects in the centred selector, sorted: the chosen index or -1.
 int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count, zo_tbaseednamefn name);
 // model followed by the first n (0 to 65535) no actor is named after (case ignored);

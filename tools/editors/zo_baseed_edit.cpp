@@ -21,14 +21,33 @@ enum {
     NAME_LAST = 65535, // numbered names run from 0 to this
     BUTTON_PRESSED = 1,
     BUTTON_HELD = 2,
+    CONSOLE_RED = 0xF800,
 };
 static const float CAST_AHEAD = 32767.0f;
 static const float CAST_DOWN = 32768.0f;
 static const float CAST_RADIUS = 1.0f;
 static const float DRAG_FLY = 0.0625f;
 
-int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count,
-                           zo_tbaseednamefn name)
+int32_t zo_baseed_commandfile(char *name, const char *file, const char *title, const char *filter)
+{
+    name[0] = 0;
+    if (file)
+        zo_str_copy(name, file);
+    if (!name[0])
+        zo_winbox_fileselect(title, filter, name, CENTRED, CENTRED);
+    return name[0] ? 1 : 0;
+}
+
+void zo_baseed_notsaved(const char *what, const char *name)
+{
+    char line[ZO_STR_SIZE];
+    zo_str_copy(line, what);
+    zo_str_append(line, " not saved: ");
+    zo_str_append(line, name);
+    zo_winbox_printcolorconsol(line, CONSOLE_RED);
+}
+
+int32_t zo_baseed_picklist(zo_tbase *base, const char *title, int32_t count, zo_tbaseednamefn name)
 {
     for (int32_t i = 0; i < count; i++)
         zo_winbox_addselect(0, name(base, i), 0);

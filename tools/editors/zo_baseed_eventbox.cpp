@@ -25,7 +25,6 @@ enum {
     ANG_WIDTH = 5,
     ANG_LIMIT = 8192,
     TYPE_SPHERE = 1,
-    CONSOLE_RED = 0xF800,
 };
 
 static const char box_select[] = "Select eventbox";
@@ -82,12 +81,8 @@ void zo_baseed_eventboxload(zo_tbase *base, const char *file)
 {
     if (!base)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Load eventbox", "evb", name, CENTRED, CENTRED);
-    if (!name[0])
+    char name[ZO_STR_SIZE];
+    if (!zo_baseed_commandfile(name, file, "Load eventbox", "evb"))
         return;
     if (zo_teventbox *box = zo_eventbox_load(name))
         zo_base_inserteventbox(base, box);
@@ -100,17 +95,10 @@ void zo_baseed_eventboxsave(zo_tbase *base, int32_t index, const char *file)
     zo_teventbox *box = choose(base, &index);
     if (!box)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Save eventbox", "evb", name, CENTRED, CENTRED);
-    if (!name[0] || zo_eventbox_save(box, name) == 0)
-        return;
-    char line[ZO_STR_SIZE];
-    zo_str_copy(line, "Eventbox not saved: ");
-    zo_str_append(line, name);
-    zo_winbox_printcolorconsol(line, CONSOLE_RED);
+    char name[ZO_STR_SIZE];
+    if (zo_baseed_commandfile(name, file, "Save eventbox", "evb") &&
+        zo_eventbox_save(box, name) != 0)
+        zo_baseed_notsaved("Eventbox", name);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,7 +286,8 @@ static void applybox(zo_tbase *base, zo_twbwindow *w, int32_t index, zo_tbaseede
         changed();
     }
     if (zo_winbox_windowtestressource(w, "Edit field")) {
-        zo_eventbox_setfield(box, zo_baseed_editfieldwindow(zo_eventbox_getfield(box), "Eventbox field"));
+        zo_eventbox_setfield(
+            box, zo_baseed_editfieldwindow(zo_eventbox_getfield(box), "Eventbox field"));
         changed();
     }
 }

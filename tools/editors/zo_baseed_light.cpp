@@ -28,7 +28,6 @@ enum {
     ATTENUATION_MAX = 8,
     SCALE_PERCENT = 100,
     SCALE_MAX = 100000,
-    CONSOLE_RED = 0xF800,
 };
 
 static const char light_select[] = "Select light";
@@ -80,12 +79,8 @@ void zo_baseed_loadlight(zo_tbase *base, const char *file)
 {
     if (!base)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Load light", "lgh", name, CENTRED, CENTRED);
-    if (!name[0])
+    char name[ZO_STR_SIZE];
+    if (!zo_baseed_commandfile(name, file, "Load light", "lgh"))
         return;
     zo_tlight *loaded = zo_light_load(name);
     if (!loaded)
@@ -110,17 +105,9 @@ void zo_baseed_savelight(zo_tbase *base, int32_t index, const char *file)
     zo_tlight *light = zo_base_getindexedlight(base, index);
     if (!light)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Save light", "lgh", name, CENTRED, CENTRED);
-    if (!name[0] || zo_light_save(light, name) == 0)
-        return;
-    char line[ZO_STR_SIZE];
-    zo_str_copy(line, "Light not saved: ");
-    zo_str_append(line, name);
-    zo_winbox_printcolorconsol(line, CONSOLE_RED);
+    char name[ZO_STR_SIZE];
+    if (zo_baseed_commandfile(name, file, "Save light", "lgh") && zo_light_save(light, name) != 0)
+        zo_baseed_notsaved("Light", name);
 }
 
 void zo_baseed_optimizelight(zo_tbase *base)

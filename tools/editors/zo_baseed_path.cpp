@@ -29,7 +29,6 @@ enum {
     ANG_MASK = 8191,
     DISTANCE = 50,
     DISTANCE_MAX = 65536,
-    CONSOLE_RED = 0xF800,
 };
 
 static const char path_select[] = "Select path";
@@ -83,14 +82,6 @@ static int32_t indexof(zo_tbase *base, zo_tpath *path)
     return -1;
 }
 
-static void saveerror(const char *name)
-{
-    char line[ZO_STR_SIZE];
-    zo_str_copy(line, "Path not saved: ");
-    zo_str_append(line, name);
-    zo_winbox_printcolorconsol(line, CONSOLE_RED);
-}
-
 void zo_baseed_pathinsert(zo_tbase *base)
 {
     if (!base)
@@ -140,12 +131,8 @@ void zo_baseed_pathload(zo_tbase *base, const char *file)
 {
     if (!base)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Load path", "pth", name, CENTRED, CENTRED);
-    if (!name[0])
+    char name[ZO_STR_SIZE];
+    if (!zo_baseed_commandfile(name, file, "Load path", "pth"))
         return;
     if (zo_tpath *path = zo_path_load(name))
         zo_base_insertpath(base, path);
@@ -158,13 +145,9 @@ void zo_baseed_pathsave(zo_tbase *base, int32_t index, const char *file)
     zo_tpath *path = choose(base, &index, path_select);
     if (!path)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Save path", "pth", name, CENTRED, CENTRED);
-    if (name[0] && zo_path_save(path, name) != 0)
-        saveerror(name);
+    char name[ZO_STR_SIZE];
+    if (zo_baseed_commandfile(name, file, "Save path", "pth") && zo_path_save(path, name) != 0)
+        zo_baseed_notsaved("Path", name);
 }
 
 void zo_baseed_pathcopy(zo_tbase *base, int32_t index)

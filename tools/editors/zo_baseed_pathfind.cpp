@@ -37,7 +37,6 @@ enum {
     LINK_MAX = 32767,
     COLLISION_ID = 1,
     QUARTER = 2048,
-    CONSOLE_RED = 0xF800,
 };
 
 static const char pathfind_select[] = "Select pathfind";
@@ -98,14 +97,6 @@ static void linkboth(zo_tpathfind *g, int32_t a, int32_t b)
     zo_pathfind_linknode(g, b, a, (float)radius);
 }
 
-static void saveerror(const char *name)
-{
-    char line[ZO_STR_SIZE];
-    zo_str_copy(line, "Pathfind not saved: ");
-    zo_str_append(line, name);
-    zo_winbox_printcolorconsol(line, CONSOLE_RED);
-}
-
 void zo_baseed_pathfindinsert(zo_tbase *base)
 {
     if (!base)
@@ -129,12 +120,8 @@ void zo_baseed_pathfindload(zo_tbase *base, const char *file)
 {
     if (!base)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Load pathfind", "pfd", name, CENTRED, CENTRED);
-    if (!name[0])
+    char name[ZO_STR_SIZE];
+    if (!zo_baseed_commandfile(name, file, "Load pathfind", "pfd"))
         return;
     if (zo_tpathfind *g = zo_pathfind_load(name))
         zo_base_insertpathfind(base, g);
@@ -147,13 +134,9 @@ void zo_baseed_pathfindsave(zo_tbase *base, int32_t index, const char *file)
     zo_tpathfind *g = choose(base, &index);
     if (!g)
         return;
-    char name[ZO_STR_SIZE] = "";
-    if (file)
-        zo_str_copy(name, file);
-    if (!name[0])
-        zo_winbox_fileselect("Save pathfind", "pfd", name, CENTRED, CENTRED);
-    if (name[0] && zo_pathfind_save(g, name) != 0)
-        saveerror(name);
+    char name[ZO_STR_SIZE];
+    if (zo_baseed_commandfile(name, file, "Save pathfind", "pfd") && zo_pathfind_save(g, name) != 0)
+        zo_baseed_notsaved("Pathfind", name);
 }
 
 void zo_baseed_pathfindrename(zo_tbase *base, int32_t index)

@@ -1,15 +1,15 @@
 // The dowsing stick played headless through the harness on the built garden level 0.
-// The solo game replays a remote script recorded once from the autopilot below (walk
-// straight to the current spring, step aside when a trunk blocks the way, dig when
-// near); the other runs drive the autopilot live.
+// The solo game replays a remote script recorded once from the autopilot of
+// dowsing_run.h (walk straight to the current spring, step aside when a trunk blocks
+// the way, dig when near); the other runs drive the autopilot live.
 //
-// To record the script again:
-//   ZO_DOWSING_RECORD=1 test_game --gtest_also_run_disabled_tests
-//     --gtest_filter=DowsingPlay.DISABLED_RecordSoloScript
+// To record the script again, run the test build's tool from the source root (one
+// command line):
+//   build-test/tests/support/record/zo_recordscript dowsing
+//     game/minigames/dowsingstick/tests/data/solo_level0.script
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -129,32 +129,6 @@ void expectSoloTally(const Seen &seen, const zotest::GameReport &r)
 }
 
 } // namespace
-
-TEST(DowsingPlay, DISABLED_RecordSoloScript)
-{
-    if (!std::getenv("ZO_DOWSING_RECORD"))
-        GTEST_SKIP() << "records only with ZO_DOWSING_RECORD set";
-    zotest::GameRun run(options(1, "60"));
-    Pilot pilot;
-    Seen seen;
-    std::ostringstream script;
-    uint32_t last = ~0u;
-    run.onFrame = [&](int32_t frame) {
-        watch(run, seen, frame);
-        const uint32_t held = pilot.buttons(dowsing(), 0, frame);
-        if (held != last) {
-            script << frame << " " << std::hex << held << std::dec << "\n";
-            last = held;
-        }
-        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
-    };
-    zotest::GameReport r = run.run();
-    expectSoloTally(seen, r);
-    std::ofstream out(kScript);
-    out << "# The solo dowsing game of level 0 as the autopilot played it: \"frame held\",\n"
-        << "# the remote's buttons (hexadecimal) from that frame on.\n"
-        << script.str();
-}
 
 TEST(DowsingPlay, SoloReplayFindsBothSpringsThenTalliesAndAddsTheTimeBonus)
 {

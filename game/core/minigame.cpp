@@ -192,20 +192,19 @@ void MiniGame::StartRound()
 
 void MiniGame::UpdateRound()
 {
+    StepRound();
+    UpdateCamera();
+    MiniGame::Update();
+}
+
+void MiniGame::StepRound()
+{
     switch (mGameState) {
     case eStateScreen:
         UpdateStateInGameScreen();
         break;
     case eStateCountdown:
-        if (!hud()->IsCountdownStarted()) {
-            hud()->StartCountdown();
-        } else if (!hud()->IsCountdownFinished()) {
-            hud()->Update();
-        } else {
-            SetInPlay(true);
-            mGameState = eStatePlay;
-            StartPlay();
-        }
+        UpdateCountdown();
         break;
     case eStatePlay:
         UpdatePlay();
@@ -224,8 +223,28 @@ void MiniGame::UpdateRound()
     default:
         break;
     }
-    UpdateCamera();
-    MiniGame::Update();
+}
+
+void MiniGame::UpdateCountdown()
+{
+    UIManager *h = hud();
+    if (!h->IsCountdownStarted()) {
+        h->StartCountdown();
+        if (mCountdownStep == eCountdownStartAlone)
+            return;
+    }
+    bool over = h->IsCountdownFinished();
+    if (mCountdownStep == eCountdownPlayAtOnce) {
+        h->Update();
+        over = h->IsCountdownFinished();
+    } else if (!over) {
+        h->Update();
+    }
+    if (over) {
+        SetInPlay(true);
+        mGameState = eStatePlay;
+        StartPlay();
+    }
 }
 
 void MiniGame::UpdateStateInGameScreen()

@@ -103,17 +103,34 @@ public:
     // play, the HUD's end sequence and the score screen.
     enum EGameState { eStateScreen = 0, eStateCountdown = 1, eStatePlay = 2, eStateEnd = 3 };
     enum EScreenKind { eScreenInstructions = 1, eScreenScore = 2 };
+    // The frames of the countdown state that update the HUD's start countdown. Play
+    // begins in the first frame that finds the countdown over.
+    enum ECountdownStep {
+        // the first frame only starts it; each later frame updates it until it is over
+        eCountdownStartAlone = 0,
+        // the first frame starts and updates it; each later frame updates it until it
+        // is over
+        eCountdownStartAndUpdate = 1,
+        // every frame updates it (started first when needed), the one that finds it over
+        // too
+        eCountdownPlayAtOnce = 2,
+    };
     // The instructions screen opened: the round's first state.
     void StartRound();
-    // One frame of the round, then the camera's and the base Update. On the instructions
-    // screen play leads to the countdown (StartCountdown first), back ends the mode with
-    // 0 and 0; when the countdown is over play begins (SetInPlay, StartPlay); play runs
-    // UpdatePlay until it calls EndPlay; at the end UpdateEnd runs until the HUD's end
-    // sequence is acknowledged, then the score screen shows RoundScore of both players;
-    // its continue ends the mode with player 1's score and 0.
+    // One frame of the round (StepRound), then the camera's and the base Update.
     void UpdateRound();
+    // One frame of the round's state. On the instructions screen play leads to the
+    // countdown (StartCountdown first), back ends the mode with 0 and 0; the countdown
+    // state runs UpdateCountdown; play runs UpdatePlay until it calls EndPlay; at the
+    // end UpdateEnd runs until the HUD's end sequence is acknowledged, then the score
+    // screen shows RoundScore of both players; its continue ends the mode with player
+    // 1's score and 0.
+    void StepRound();
     // The round's screen state: the in-game screen manager's frame and its answer.
     void UpdateStateInGameScreen();
+    // The countdown state's frame: the HUD's start countdown stepped as mCountdownStep
+    // says; once it is over play begins (SetInPlay, the play state, StartPlay).
+    virtual void UpdateCountdown();
     // Play is over: the end state, the overlay's in-play flag cleared.
     void EndPlay();
     // The mode's own steps of the round; each does nothing by default.
@@ -124,6 +141,7 @@ public:
     virtual void UpdateEnd();
     // The score of a player (0 or 1) shown and sent at the end of the round.
     virtual int RoundScore(int) { return 0; }
+    int32_t mCountdownStep = eCountdownStartAlone;
     int32_t mGameState = eStateScreen;
     int32_t mScreenKind = eScreenInstructions;
     // The running scene's drawing.

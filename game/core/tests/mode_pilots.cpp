@@ -344,7 +344,7 @@ Remote HosePilot::frame(MiniGameDizozeingHose *g, int32_t f)
 
 Remote ThrowPilot::frame(MiniGameThrowFight *g, int32_t f)
 {
-    if (g->mGameState != MiniGameThrowFight::eGame || g->PlayerCount() < 1)
+    if (g->mGameState != MiniGameThrowFight::eStatePlay || g->PlayerCount() < 1)
         return screenPresses(f);
     MiniGameThrowFight::sPlayer &p = g->Player(0);
     if (f - mPressedAt < 3)
@@ -378,9 +378,10 @@ Remote ThrowPilot::frame(MiniGameThrowFight *g, int32_t f)
 
 Remote FigurePilot::frame(MiniGameCharacterCreation *g, int32_t f)
 {
-    const int state = g->GetState();
-    if (state != MiniGameCharacterCreation::eStatePlay) {
-        if (mStep > 0 && state != MiniGameCharacterCreation::eStatePanning)
+    if (g->mGameState != MiniGame::eStatePlay) {
+        const bool panning = g->mGameState == MiniGame::eStateEnd &&
+                             g->mStep == MiniGameCharacterCreation::eStepPanning;
+        if (mStep > 0 && !panning)
             mStep = 3; // past play: the end prompt and the score screen
         return screenPresses(f);
     }

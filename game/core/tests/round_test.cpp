@@ -34,7 +34,10 @@ const MiniGameIdentity kTapRow = {MiniGameId(20),
 class TapGame : public MiniGame
 {
 public:
-    TapGame() : MiniGame(kTapRow, 0) {}
+    explicit TapGame(int countdownStep = eCountdownStartAlone) : MiniGame(kTapRow, 0)
+    {
+        mCountdownStep = countdownStep;
+    }
     void Load() override { LoadSpriteSets(""); }
     void Unload() override {}
     void InitLocalValues() override {}
@@ -115,4 +118,55 @@ TEST(Round, AModeOfTheBaseAloneRunsItsRoundToTheScoreScreenAndEnds)
     ASSERT_EQ(r.ends.size(), 1u) << "the score screen's continue ends the mode";
     EXPECT_EQ(r.ends[0], std::make_pair(taps, 0));
     EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+}
+
+// The countdown steps differ in the frames that update the HUD's countdown: with play at
+// once the frame that finds it over updates it too, so the HUD has gone on to play when
+// the mode's play begins; otherwise the HUD's play waits for the mode's first play step.
+TEST(Round, EachCountdownStepLeavesTheHudInItsStateWhenPlayBegins)
+{
+    struct Seen {
+        int32_t started = -1, play = -1;
+        int hudAtPlay = -1; // the HUD's state in the frame play begins
+    };
+    auto run = [](int step) {
+        zotest::GameOptions o = zotest::childOptions(ZO_TEST_GAMEDISC, 0, 1500);
+        o.makeChild = [step] { return new TapGame(step); };
+        o.drawPixels = false;
+        zotest::GameRun run(o);
+        Seen seen;
+        run.onFrame = [&](int32_t frame) {
+            TapGame *g = tapGame();
+            const bool screen = g && g->mGameState == MiniGame::eStateScreen;
+            zotest::GameRun::setRemote(0, 203.5f, 225.0f,
+                                       screen && frame >= 40 && frame % 40 < 2 ? SDK_REMOTE_A : 0);
+            if (!g)
+                return;
+            UIManager *hud = UIManager::getinstance();
+            if (seen.started < 0 && hud->IsCountdownStarted())
+                seen.started = frame;
+            if (seen.play < 0 && g->mGameState == MiniGame::eStatePlay) {
+                seen.play = frame;
+                seen.hudAtPlay = hud->GetState();
+                run.quit();
+            }
+        };
+        run.run();
+        return seen;
+    };
+    const struct {
+        int step;
+        int hudAtPlay;
+    } cases[] = {
+        {MiniGame::eCountdownStartAlone, UIManager::eStateCountdown},
+        {MiniGame::eCountdownStartAndUpdate, UIManager::eStateCountdown},
+        {MiniGame::eCountdownPlayAtOnce, UIManager::eStatePlaying},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        const Seen seen = run(c.step);
+        ASSERT_GE(seen.started, 0);
+        ASSERT_GT(seen.play, seen.started + 150) << "about three seconds of countdown";
+        EXPECT_EQ(seen.hudAtPlay, c.hudAtPlay);
+    }
 }

@@ -282,7 +282,7 @@ void throwFight(int id)
     }
     round.run().onFrame = [](int32_t frame) {
         MiniGameThrowFight *g = throwfighttest::fight();
-        const bool play = g && g->mGameState == MiniGameThrowFight::eGame;
+        const bool play = g && g->mGameState == MiniGameThrowFight::eStatePlay;
         zo_vector2d at[2];
         uint32_t held[2] = {0, 0};
         for (int p = 0; p < 2 && play; p++) {
@@ -325,7 +325,7 @@ void characterCreation(int id, const char *kind)
     }
     round.run().onFrame = [](int32_t frame) {
         MiniGameCharacterCreation *g = cctest::running();
-        const bool play = g && g->GetState() == MiniGameCharacterCreation::eStatePlay;
+        const bool play = g && g->mGameState == MiniGame::eStatePlay;
         if (play && startAt < 0)
             startAt = frame;
         zo_vector2d at[2];

@@ -80,7 +80,6 @@ void MiniGameCharacterCreation::InitStopwatch(WETimer *timer, const char *name)
 
 void MiniGameCharacterCreation::InitLocalValues()
 {
-    mScreenKind = 0;
     mTimeBonusFactor = 0;
     mScores[0] = mScores[1] = 0;
     mTimeBonuses[0] = mTimeBonuses[1] = 0.0f;
@@ -233,10 +232,7 @@ void MiniGameCharacterCreation::Init()
     hud()->SetNoScoreDuringGamePlay(true);
     if (mMainScreen)
         mMainScreen->Display();
-    mScreenKind = eScreenInstructions;
-    mState = eStateScreen;
-    if (mInGameScreenManager)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInstructions, 0, 0);
+    StartRound();
 }
 
 void MiniGameCharacterCreation::Restart()
@@ -245,7 +241,8 @@ void MiniGameCharacterCreation::Restart()
     hud()->Clear();
     hud()->Init(mMainScreen, mMode, false, true);
     hud()->Set(float(mLevelTime));
-    mState = eStateStart;
+    mGameState = eStateCountdown;
+    mStep = eStepCountdown;
 }
 
 std::vector<Anchor *> MiniGameCharacterCreation::AnchorsOf(int player) const
@@ -255,53 +252,20 @@ std::vector<Anchor *> MiniGameCharacterCreation::AnchorsOf(int player) const
 
 void MiniGameCharacterCreation::Update()
 {
-    switch (mState) {
-    case eStateScreen: {
-        InGameScreenManager *screens = mInGameScreenManager;
-        if (!screens)
-            break;
-        screens->Update();
-        const int response = screens->GetResponse();
-        if (mScreenKind == eScreenInstructions) {
-            if (response == InGameScreen::eGoOn) {
-                screens->KillCurrentScreenAndResetResponse();
-                InitStateStart();
-            } else if (response == InGameScreen::eBack) {
-                screens->KillCurrentScreenAndResetResponse();
-                SendEventMiniGameEnd(0, 0);
-            }
-        } else if (mScreenKind == eScreenScores && response == InGameScreen::eGoOn) {
-            screens->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(mScores[0], 0);
-        }
-        break;
-    }
-    case eStateExample:
+    UpdateRound();
+}
+
+void MiniGameCharacterCreation::UpdateCountdown()
+{
+    if (mStep == eStepExample)
         UpdateStateExample();
-        break;
-    case eStateStart:
+    else
         UpdateStateStart();
-        break;
-    case eStatePlay:
-        UpdateStatePlay();
-        break;
-    case eStatePanning:
-    case eStateRevealGood:
-    case eStateRevealWrong:
-    case eStateEndHud:
-        UpdateStateEnd();
-        break;
-    default:
-        break;
-    }
-    if (WGCamera *c = camera())
-        c->Update();
-    MiniGame::Update();
 }
 
 void MiniGameCharacterCreation::InitStateStart()
 {
-    mState = eStateExample;
+    mStep = eStepExample;
     mExample.ChangeState(Example::eRising);
     if (!mScene || !mData)
         return;
@@ -324,7 +288,7 @@ void MiniGameCharacterCreation::UpdateStateExample()
         }
     }
     if (mExample.GetState() == Example::eDone) {
-        mState = eStateStart;
+        mStep = eStepCountdown;
         mExampleObjects[0] = mExample.GetObjectP1List();
         mExampleObjects[1] = mExample.GetObjectP2List();
         hud()->Reset();
@@ -347,21 +311,18 @@ void MiniGameCharacterCreation::UpdateStateStart()
         InitPickingZone();
         InitEntity();
     }
-    if (!hud()->IsCountdownStarted()) {
-        if (c)
-            c->SetCameraTravel(mExampleCameraPosition, mCameraAngles, mGameCameraPosition,
-                               mCameraAngles);
-        hud()->StartCountdown();
-    } else if (!hud()->IsCountdownFinished()) {
-        hud()->Update();
-    } else {
-        hud()->StartTimer();
-        SetInPlay(true);
-        mState = eStatePlay;
-        for (int p = 0; p < PlayerCount(); p++)
-            if (mCompleteButtons[p])
-                mCompleteButtons[p]->SetEnabled(1);
-    }
+    if (!hud()->IsCountdownStarted() && c)
+        c->SetCameraTravel(mExampleCameraPosition, mCameraAngles, mGameCameraPosition,
+                           mCameraAngles);
+    MiniGame::UpdateCountdown();
+}
+
+void MiniGameCharacterCreation::StartPlay()
+{
+    hud()->StartTimer();
+    for (int p = 0; p < PlayerCount(); p++)
+        if (mCompleteButtons[p])
+            mCompleteButtons[p]->SetEnabled(1);
 }
 
 void MiniGameCharacterCreation::UpdateStatePlay()
@@ -392,7 +353,7 @@ void MiniGameCharacterCreation::PutCarriedAway(int player)
 
 void MiniGameCharacterCreation::InitGameStateEnd()
 {
-    SetInPlay(false);
+    EndPlay();
     hud()->FreezeTimer();
     for (int p = 0; p < 2; p++)
         for (Anchor *a : AnchorsOf(p)) {
@@ -409,7 +370,7 @@ void MiniGameCharacterCreation::InitGameStateEnd()
     // a carried item stays recorded as carried, out of sight
     for (int p = 0; p < 2; p++)
         PutCarriedAway(p);
-    mState = eStatePanning;
+    mStep = eStepPanning;
     mRevealCursors[0] = mRevealCursors[1] = 0;
     InitStopwatch(mEndGameTimer, "EndGameTimer");
     mEndGameTimer->Start();
@@ -419,15 +380,15 @@ void MiniGameCharacterCreation::UpdateStateEnd()
 {
     if (mEndGameTimer->GetTime() >= kStepTime) {
         ChangeEndgameState();
-        switch (mState) {
-        case eStatePanning:
+        switch (mStep) {
+        case eStepPanning:
             if (hud()->mPanningDone[0] && (PlayerCount() == 1 || hud()->mPanningDone[1]))
-                mState = eStateRevealGood;
+                mStep = eStepRevealGood;
             break;
-        case eStateRevealGood:
+        case eStepRevealGood:
             CheckEndgameAnchor(Anchor::eScoreGood);
             break;
-        case eStateRevealWrong:
+        case eStepRevealWrong:
             CheckEndgameAnchor(Anchor::eScoreWrong);
             break;
         default:
@@ -435,14 +396,6 @@ void MiniGameCharacterCreation::UpdateStateEnd()
         }
     }
     hud()->Update();
-    if (hud()->mAPressed) {
-        mScreenKind = eScreenScores;
-        hud()->SetAllItemVisible(false);
-        mState = eStateScreen;
-        if (mInGameScreenManager)
-            mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore, mScores[0],
-                                                             mScores[1]);
-    }
 }
 
 void MiniGameCharacterCreation::CheckEndgameAnchor(Anchor::eScoreState wanted)
@@ -479,12 +432,12 @@ void MiniGameCharacterCreation::ChangeEndgameState()
     auto done = [this](int p) { return mRevealCursors[p] >= int(AnchorsOf(p).size()); };
     if (!(PlayerCount() == 1 ? done(0) : done(0) && done(1)))
         return;
-    if (mState == eStateRevealGood) {
+    if (mStep == eStepRevealGood) {
         mRevealCursors[0] = mRevealCursors[1] = 0;
-        mState = eStateRevealWrong;
+        mStep = eStepRevealWrong;
         mEndGameTimer->Restart();
-    } else if (mState == eStateRevealWrong) {
-        mState = eStateEndHud;
+    } else if (mStep == eStepRevealWrong) {
+        mStep = eStepEndHud;
         AddTimeBonusToScore();
         TriggerUIManagerGameEnd();
     }

@@ -37,17 +37,17 @@ class MiniGameCharacterCreation : public MiniGame
 public:
     static constexpr char source[] = "minigamecharactercreation.h";
 
-    enum eGameState {
-        eStateScreen = 0,
-        eStateStart = 1,
-        eStateExample = 2,
-        eStatePlay = 4,
-        eStatePanning = 5,
-        eStateRevealGood = 6,
-        eStateRevealWrong = 7,
-        eStateEndHud = 8,
+    // The mode's own steps inside the round's states: before the countdown the example
+    // is shown; at the end the score panels pan, then the good and the wrong anchors
+    // are revealed one by one before the HUD's end sequence.
+    enum EStep {
+        eStepExample = 0,
+        eStepCountdown = 1,
+        eStepPanning = 2,
+        eStepRevealGood = 3,
+        eStepRevealWrong = 4,
+        eStepEndHud = 5,
     };
-    enum eScreenKind { eScreenInstructions = 1, eScreenScores = 2 };
     enum eCursorState {
         CursorStandard = 0,
         CursorSelected = 1,
@@ -82,12 +82,24 @@ public:
 
     void LoadConfig();
 
-    // States.
+    // The round's steps: the example then the countdown, play, the reveal at the end,
+    // and the score of a player.
+    void StartCountdown() override { InitStateStart(); }
+    void UpdateCountdown() override;
+    void StartPlay() override;
+    void UpdatePlay() override { UpdateStatePlay(); }
+    void UpdateEnd() override { UpdateStateEnd(); }
+    int RoundScore(int player) override { return mScores[player == 1 ? 1 : 0]; }
+    // The example rising, the level's models hidden.
     void InitStateStart();
     void UpdateStateExample();
+    // The countdown, the ground's items taken once the camera has reached the game's
+    // position.
     void UpdateStateStart();
     void UpdateStatePlay();
+    // Play is over: the timer frozen, the score panels panning, carried items put away.
     void InitGameStateEnd();
+    // One step of the reveal every kStepTime seconds, then the HUD's frame.
     void UpdateStateEnd();
     void CheckEndgameAnchor(Anchor::eScoreState wanted);
     void ChangeEndgameState();
@@ -113,9 +125,7 @@ public:
     Example &GetExample() { return mExample; }
     Ground &GetGround() { return mGround; }
     CharacterCreationDatas *GetData() const { return mData; }
-    int GetState() const { return mState; }
-
-    int32_t mState = eStateScreen;
+    int32_t mStep = eStepCountdown;
     WEString mLevelFile;
     WEString mSpriteSetListPath;
     WEString mSoundListPath;
@@ -143,7 +153,6 @@ public:
     std::vector<PickingZone> mPickingZones;
     bool mGroundReady = false;
     ObjectEntity *mCarried[2] = {nullptr, nullptr};
-    int32_t mScreenKind = 0;
     WETimer *mEndGameTimer = nullptr;
     WETimer *mCursorSwitchTimers[2] = {nullptr, nullptr};
     int32_t mRevealCursors[2] = {0, 0};

@@ -76,6 +76,8 @@ bool startsWith(const char *name, const char *prefix)
 MiniGameDowsingStick::MiniGameDowsingStick(MiniGameMode::Mode mode, int level)
     : MiniGame(MiniGameIdentityOf(eGameDowsingStick), level), mMode(mode)
 {
+    // play begins in the frame the countdown finishes
+    mCountdownStep = eCountdownPlayAtOnce;
     // no pointer in this game
     WGCursor::getinstance()->SetNbrCursors(0);
     mLevelFilePath = kFolder;
@@ -254,9 +256,7 @@ void MiniGameDowsingStick::Init()
     if (mMainScreen)
         mMainScreen->Display();
     mAllFound = false;
-    mScreenType = eScreenInstructions;
-    mState = eStateScreen;
-    OpenScreen(eScreenInstructions);
+    StartRound();
     for (int i = 0; i < mNumberOfItem; i++) {
         LocateOneHiddenSpot(PlayerIds::ePlayer1, (unsigned char)i);
         if (PlayerCount() == 2)
@@ -358,67 +358,48 @@ void MiniGameDowsingStick::UpdateWaterSpringCounterUI(PlayerIds::ePlayerId playe
     pictures[2].SetSprite(const_cast<char *>("Slash_Number"));
 }
 
-void MiniGameDowsingStick::OpenScreen(int kind)
+void MiniGameDowsingStick::StartCountdown()
 {
-    InGameScreenManager *m = GetInGameScreenManager();
-    if (!m)
-        return;
-    const int second = kind == eScreenScores && PlayerCount() == 2 ? mPlayers[1].score : 0;
-    m->InitAndProcessInGameScreen(this, InGameScreen::eInGameScreenType(kind), mPlayers[0].score,
-                                  second);
+    hud()->SetNoScoreDuringGamePlay(PlayerCount() == 1);
 }
 
-void MiniGameDowsingStick::SetState(eGameState state)
+void MiniGameDowsingStick::StartPlay()
 {
-    switch (state) {
-    case eStateScreen:
-        mState = eStateScreen;
-        OpenScreen(mScreenType);
-        break;
-    case eStateCountdown:
-        mState = eStateCountdown;
-        hud()->SetNoScoreDuringGamePlay(PlayerCount() == 1);
-        break;
-    case eStatePlay:
-        mState = eStatePlay;
-        SetInPlay(true);
-        for (int p = 0; p < PlayerCount(); p++) {
-            mPlayers[p].stickIcon.Fade(true);
-            for (WEPicture &c : mCounters[p])
-                c.InitFade(true, kCounterFade, -1, -1);
-        }
-        break;
-    case eStatePanning:
-        hud()->FreezeTimer();
-        mState = eStatePanning;
-        hud()->StartPanning(PlayerIds::ePlayer1);
-        break;
-    case eStateTally:
-        hud()->FreezeTimer();
-        for (int p = 0; p < PlayerCount(); p++) {
-            mPlayers[p].stickIcon.Fade(false);
-            for (WEPicture &c : mCounters[p])
-                c.InitFade(false, kCounterFade, -1, -1);
-            mPlayers[p].stickIcon.UpdateShakingSpeed(ShakingIcon::eFar);
-        }
+    mPhase = ePhaseDowsing;
+    for (int p = 0; p < PlayerCount(); p++) {
+        mPlayers[p].stickIcon.Fade(true);
+        for (WEPicture &c : mCounters[p])
+            c.InitFade(true, kCounterFade, -1, -1);
+    }
+}
+
+void MiniGameDowsingStick::StartPanning()
+{
+    hud()->FreezeTimer();
+    mPhase = ePhasePanning;
+    hud()->StartPanning(PlayerIds::ePlayer1);
+}
+
+void MiniGameDowsingStick::StartTally()
+{
+    hud()->FreezeTimer();
+    for (int p = 0; p < PlayerCount(); p++) {
+        mPlayers[p].stickIcon.Fade(false);
+        for (WEPicture &c : mCounters[p])
+            c.InitFade(false, kCounterFade, -1, -1);
+        mPlayers[p].stickIcon.UpdateShakingSpeed(ShakingIcon::eFar);
+    }
+    for (PlayerData &pd : mPlayers)
+        if (pd.character)
+            pd.character->PlayAnim("Wait", true, true);
+    if (PlayerCount() == 2) {
         for (PlayerData &pd : mPlayers)
-            if (pd.character)
-                pd.character->PlayAnim("Wait", true, true);
-        if (PlayerCount() == 2) {
-            for (PlayerData &pd : mPlayers)
-                pd.score = mItemScoreValue * pd.found;
-            hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
-            SetInPlay(false);
-            mState = eStateEnd;
-        } else {
-            mTallyTimer = 0.0f;
-            mState = eStateTally;
-        }
-        break;
-    case eStateEnd:
-        SetInPlay(false);
-        mState = eStateEnd;
-        break;
+            pd.score = mItemScoreValue * pd.found;
+        hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
+        EndPlay();
+    } else {
+        mTallyTimer = 0.0f;
+        mPhase = ePhaseTally;
     }
 }
 
@@ -440,36 +421,20 @@ void MiniGameDowsingStick::UpdateWorldFraming(bool hide, bool rail)
 
 void MiniGameDowsingStick::Update()
 {
-    switch (mState) {
-    case eStateScreen: {
-        InGameScreenManager *m = GetInGameScreenManager();
-        if (!m)
-            break;
-        m->Update();
-        const int response = m->GetResponse();
-        if (mScreenType == eScreenInstructions) {
-            if (response == 3) {
-                m->KillCurrentScreenAndResetResponse();
-                SetState(eStateCountdown);
-            } else if (response == 4) {
-                m->KillCurrentScreenAndResetResponse();
-                SendEventMiniGameEnd(0, 0);
-            }
-        } else if (response == 3) {
-            m->KillCurrentScreenAndResetResponse();
-            SendEventMiniGameEnd(mPlayers[0].score, 0);
-        }
-        break;
-    }
-    case eStateCountdown:
-        if (!hud()->IsCountdownStarted())
-            hud()->StartCountdown();
-        hud()->Update();
-        if (hud()->IsCountdownFinished())
-            SetState(eStatePlay);
-        UpdateWorldFraming(true, true);
-        break;
-    case eStatePlay:
+    StepRound();
+    MiniGame::Update();
+}
+
+void MiniGameDowsingStick::UpdateCountdown()
+{
+    MiniGame::UpdateCountdown();
+    UpdateWorldFraming(true, true);
+}
+
+void MiniGameDowsingStick::UpdatePlay()
+{
+    switch (mPhase) {
+    case ePhaseDowsing:
         hud()->Update();
         UpdateHiddenSpotRangeDetection(PlayerIds::ePlayer1);
         if (PlayerCount() == 2)
@@ -479,35 +444,31 @@ void MiniGameDowsingStick::Update()
         if (hud()->GetTimeLeft() == 0.0f || mAllFound) {
             if (PlayerCount() == 1) {
                 hud()->mHoldAfterPanning = true;
-                SetState(eStatePanning);
+                StartPanning();
             } else {
-                SetState(eStateTally);
+                StartTally();
             }
         }
         UpdateWorldFraming(true, true);
         break;
-    case eStatePanning:
+    case ePhasePanning:
         hud()->Update();
         if (hud()->mPanningFinished)
-            SetState(eStateTally);
+            StartTally();
         break;
-    case eStateTally:
+    case ePhaseTally:
         UpdateTally();
         UpdateWorldFraming(false, true);
-        break;
-    case eStateEnd:
-        hud()->Update();
-        if (hud()->mAPressed) {
-            mScreenType = eScreenScores;
-            hud()->SetAllItemVisible(false);
-            SetState(eStateScreen);
-        }
-        UpdateWorldFraming(true, false);
         break;
     default:
         break;
     }
-    MiniGame::Update();
+}
+
+void MiniGameDowsingStick::UpdateEnd()
+{
+    hud()->Update();
+    UpdateWorldFraming(true, false);
 }
 
 void MiniGameDowsingStick::UpdateTally()
@@ -539,14 +500,14 @@ void MiniGameDowsingStick::UpdateTally()
     } else {
         hud()->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
     }
-    SetState(eStateEnd);
+    EndPlay();
 }
 
 void MiniGameDowsingStick::Render()
 {
     MiniGame::Render();
     RenderHudAndScreen();
-    if (mState < eStatePlay)
+    if (mGameState < eStatePlay)
         return;
     for (int p = 0; p < PlayerCount(); p++) {
         mPlayers[p].stickIcon.Render();

@@ -48,15 +48,9 @@ public:
     static const zo_vector2d DOWSINGSTICK_P1_BRANCH_POS;
     static const zo_vector2d DOWSINGSTICK_P2_BRANCH_POS;
 
-    enum eGameState : int32_t {
-        eStateScreen = 0,
-        eStateCountdown = 1,
-        eStatePlay = 2,
-        eStatePanning = 3,
-        eStateTally = 4,
-        eStateEnd = 5,
-    };
-    enum { eScreenInstructions = 1, eScreenScores = 2 };
+    // The steps of the round's play state: dowsing until the time is up or every spring
+    // is found, then (alone) the HUD's score panning, then the tally of the springs.
+    enum EPlayPhase : int32_t { ePhaseDowsing = 0, ePhasePanning = 1, ePhaseTally = 2 };
 
     struct HiddenSpot {
         uint8_t index = 0;
@@ -96,6 +90,16 @@ public:
     void Init() override;
     void CreateScreens(const char *name) override;
     void Update() override;
+    // The round's steps: the countdown with the world framed, play's phases and the end.
+    void StartCountdown() override;
+    void UpdateCountdown() override;
+    void StartPlay() override;
+    void UpdatePlay() override;
+    void UpdateEnd() override;
+    int RoundScore(int player) override
+    {
+        return player == 0 || PlayerCount() == 2 ? mPlayers[player == 1 ? 1 : 0].score : 0;
+    }
     void Render() override;
     void Clear() override;
     void LoadWorld() override;
@@ -114,7 +118,11 @@ public:
     void InitVisibilityOccludingEntities();
     void CreateUI();
     void UpdateWaterSpringCounterUI(PlayerIds::ePlayerId player);
-    void SetState(eGameState state);
+    // Play's panning: the timer frozen, player one's score panned.
+    void StartPanning();
+    // Play's tally: the icons faded out, the characters waiting; with two players the
+    // scores are counted at once and the round ends.
+    void StartTally();
 
     // The springs and digging.
     void CreateOneHiddenSpot(PlayerIds::ePlayerId player);
@@ -145,8 +153,7 @@ public:
     int32_t PlayerCount() const { return mMode == MiniGameMode::eMultiPlayer ? 2 : 1; }
 
     MiniGameMode::Mode mMode;
-    int32_t mState = eStateScreen;
-    int32_t mScreenType = eScreenInstructions;
+    int32_t mPhase = ePhaseDowsing;
     bool mAllFound = false;
     WEString mLevelFilePath;
     WEString mWorldFile;
@@ -195,6 +202,5 @@ private:
     void ReleaseEntities();
     void UpdateWorldFraming(bool hide, bool rail);
     void UpdateTally();
-    void OpenScreen(int kind);
     PlayerIds::ePlayerId PlayerOf(const WGEntity *entity) const;
 };

@@ -1,8 +1,6 @@
-// The hose game's HUD and screen calls: the shared UIManager and the game's in-game
-// screen manager.
+// The hose game's HUD calls: the shared UIManager.
 #include "game/minigames/gardeninghose/hosehud.h"
 
-#include "game/core/ingamescreen.h"
 #include "game/core/minigame.h"
 #include "game/core/uimanager.h"
 
@@ -32,21 +30,6 @@ void HoseHud::Clear()
 void HoseHud::Update()
 {
     MiniGame::hud()->Update();
-}
-
-void HoseHud::StartCountdown()
-{
-    MiniGame::hud()->StartCountdown();
-}
-
-bool HoseHud::IsCountdownStarted()
-{
-    return MiniGame::hud()->IsCountdownStarted();
-}
-
-bool HoseHud::IsCountdownFinished()
-{
-    return MiniGame::hud()->IsCountdownFinished();
 }
 
 float HoseHud::GetTimeLeft()
@@ -105,43 +88,9 @@ void HoseHud::SetHoldAfterPanning(bool on)
     MiniGame::hud()->mHoldAfterPanning = on;
 }
 
-void HoseHud::HideAllItems()
-{
-    MiniGame::hud()->SetAllItemVisible(false);
-}
-
 void HoseHud::InitGameEnd(int bonus1, int bonus2, bool dialBonus, float duration, float startTime,
                           bool blink, bool warn, float blinkRate)
 {
     MiniGame::hud()->InitGameEnd(bonus1, bonus2, dialBonus, duration, startTime, blink, warn,
                                  blinkRate);
-}
-
-bool HoseHud::IsEndDone()
-{
-    return MiniGame::hud()->mAPressed;
-}
-
-void HoseHud::OpenScreen(MiniGame *game, int kind, int score1, int score2)
-{
-    if (InGameScreenManager *m = game->GetInGameScreenManager())
-        m->InitAndProcessInGameScreen(game, InGameScreen::eInGameScreenType(kind), score1, score2);
-}
-
-void HoseHud::UpdateScreen(MiniGame *game)
-{
-    if (InGameScreenManager *m = game->GetInGameScreenManager())
-        m->Update();
-}
-
-int HoseHud::GetScreenResponse(MiniGame *game)
-{
-    InGameScreenManager *m = game->GetInGameScreenManager();
-    return m ? m->GetResponse() : eResponseNone;
-}
-
-void HoseHud::KillScreen(MiniGame *game)
-{
-    if (InGameScreenManager *m = game->GetInGameScreenManager())
-        m->KillCurrentScreenAndResetResponse();
 }

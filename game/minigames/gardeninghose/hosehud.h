@@ -1,6 +1,6 @@
-// Every call the hose game makes to the shared HUD (start countdown, game timer,
-// score panning and labels, end sequence) and to its in-game screens (instructions
-// and scores), gathered in one place.
+// The hose game's own calls to the shared HUD (game timer, score panning and labels,
+// end sequence), gathered in one place; the round's countdown, end and screens are the
+// game-mode base's.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include "framework/wg_vector.h"
 #include "game/core/gameglobals.h"
 
-class MiniGame;
 class WGScreen;
 
 class HoseHud
@@ -16,18 +15,11 @@ class HoseHud
 public:
     static constexpr char source[] = "hosehud.h";
 
-    // In-game screen kinds and responses.
-    enum { eScreenInstructions = 1, eScreenScores = 2 };
-    enum { eResponseNone = 0, eResponsePlay = 3, eResponseBack = 4 };
-
     // Init on the game's screen for the mode, game time set, score labels shown.
     static void Init(WGScreen *screen, MiniGameMode::Mode mode, float buildTime);
     static void Clear();
     static void Update();
 
-    static void StartCountdown();
-    static bool IsCountdownStarted();
-    static bool IsCountdownFinished();
     static float GetTimeLeft();
     static void ForceCountdownTimerValues(float duration, float startTime, bool blink, bool warn,
                                           float blinkRate);
@@ -41,14 +33,6 @@ public:
     static void AddActionScoreLabel(zo_vector2d position, int points);
     static void SetNoScoreDuringGamePlay(bool on);
     static void SetHoldAfterPanning(bool on);
-    static void HideAllItems();
     static void InitGameEnd(int bonus1, int bonus2, bool dialBonus, float duration, float startTime,
                             bool blink, bool warn, float blinkRate);
-    static bool IsEndDone();
-
-    // The game's in-game screen manager: kind 1 instructions, 2 scores.
-    static void OpenScreen(MiniGame *game, int kind, int score1, int score2);
-    static void UpdateScreen(MiniGame *game);
-    static int GetScreenResponse(MiniGame *game);
-    static void KillScreen(MiniGame *game);
 };

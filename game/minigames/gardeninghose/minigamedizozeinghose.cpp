@@ -52,6 +52,8 @@ static int clampSide(int n)
 MiniGameDizozeingHose::MiniGameDizozeingHose(MiniGameMode::Mode mode, unsigned int level)
     : MiniGame(MiniGameIdentityOf(eGameGardeningHose), int(level)), mMode(mode)
 {
+    // the countdown's first frame already runs it
+    mCountdownStep = eCountdownStartAndUpdate;
     InitLocalValues();
     mPlayerCount = mode == MiniGameMode::eSinglePlayer ? 1 : 2;
     for (int i = 0; i < mPlayerCount; i++) {
@@ -305,11 +307,9 @@ void MiniGameDizozeingHose::Init()
         mWaterTimers[i]->Init(kWaterTimerDuration, 0, 0, name.getstrbuffer(), 0, nullptr, nullptr,
                               nullptr, nullptr);
     }
-    mScreenPhase = ePhaseInstructions;
-    mGameState = eStateScreen;
     HoseHud::SetNoScoreDuringGamePlay(true);
     HoseHud::SetHoldAfterPanning(true);
-    HoseHud::OpenScreen(this, HoseHud::eScreenInstructions, 0, 0);
+    StartRound();
 }
 
 void MiniGameDizozeingHose::Restart()
@@ -333,58 +333,16 @@ void MiniGameDizozeingHose::Update()
         b->SetSprite(const_cast<char *>(sprite), WGWidget::eNormal);
         b->SetSprite(const_cast<char *>(sprite), WGWidget::eRollOver);
     }
-    switch (mGameState) {
-    case eStateScreen: {
-        HoseHud::UpdateScreen(this);
-        const int response = HoseHud::GetScreenResponse(this);
-        if (response == HoseHud::eResponseNone)
-            break;
-        if (mScreenPhase == ePhaseInstructions) {
-            if (response == HoseHud::eResponsePlay) {
-                HoseHud::KillScreen(this);
-                mGameState = eStateCountdown;
-            } else if (response == HoseHud::eResponseBack) {
-                HoseHud::KillScreen(this);
-                SendEventMiniGameEnd(0, 0);
-            }
-        } else if (mScreenPhase == ePhaseScores && response == HoseHud::eResponsePlay) {
-            HoseHud::KillScreen(this);
-            SendEventMiniGameEnd(mScore[0], 0);
-        }
-        break;
+    UpdateRound();
+}
+
+void MiniGameDizozeingHose::StartPlay()
+{
+    for (int i = 0; i < mPlayerCount; i++) {
+        if (mCompleteButtons[i])
+            mCompleteButtons[i]->SetEnabled(1);
+        mPlayerState[i] = ePlayerBuilding;
     }
-    case eStateCountdown:
-        if (!HoseHud::IsCountdownStarted())
-            HoseHud::StartCountdown();
-        if (!HoseHud::IsCountdownFinished()) {
-            HoseHud::Update();
-        } else {
-            SetInPlay(true);
-            mGameState = eStatePlay;
-            for (int i = 0; i < mPlayerCount; i++) {
-                if (mCompleteButtons[i])
-                    mCompleteButtons[i]->SetEnabled(1);
-                mPlayerState[i] = ePlayerBuilding;
-            }
-        }
-        break;
-    case eStatePlay:
-        UpdatePlay();
-        break;
-    case eStateEnd:
-        HoseHud::Update();
-        if (HoseHud::IsEndDone()) {
-            mScreenPhase = ePhaseScores;
-            HoseHud::HideAllItems();
-            mGameState = eStateScreen;
-            HoseHud::OpenScreen(this, HoseHud::eScreenScores, mScore[0], mScore[1]);
-        }
-        break;
-    default:
-        break;
-    }
-    UpdateCamera();
-    MiniGame::Update();
 }
 
 void MiniGameDizozeingHose::UpdatePlay()
@@ -519,8 +477,7 @@ void MiniGameDizozeingHose::InitStateGameEnd()
     if (mPlayerCount == 2 && mPlaygrounds[1])
         mPlaygrounds[1]->RemoveFocusedTile();
     HoseHud::SetHoldAfterPanning(false);
-    mGameState = eStateEnd;
-    SetInPlay(false);
+    EndPlay();
     WGSoundManager::getinstance()->StopSound("S_MG_GA_FLOW");
     for (int i = 0; i < mPlayerCount; i++) {
         mEndBonus[i] = 0;

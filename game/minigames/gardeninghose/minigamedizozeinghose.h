@@ -28,7 +28,6 @@ public:
     // Route templates hold at most this many points.
     static constexpr int kMaxRoutePoints = 256;
 
-    enum EGameState { eStateScreen = 0, eStateCountdown = 1, eStatePlay = 6, eStateEnd = 7 };
     enum EPlayerState {
         ePlayerNone = -1,
         ePlayerBuilding = 2,
@@ -38,7 +37,6 @@ public:
         ePlayerDone = 7,
     };
     enum EResult { eResultRunning = 1, eResultFinished = 2, eResultBlocked = 3 };
-    enum EScreenPhase { ePhaseInstructions = 1, ePhaseScores = 2 };
     // The five score values, in configuration order.
     enum EScoreValue {
         eScoreNewTile = 0,
@@ -74,7 +72,10 @@ public:
     // Reads the three route templates (emptied first); a template of fewer than two
     // points is refused with a message and left empty.
     void LoadWaterPaths();
-    void UpdatePlay();
+    // Play begins: the complete buttons enabled, every player building.
+    void StartPlay() override;
+    void UpdatePlay() override;
+    int RoundScore(int player) override { return mScore[player == 1 ? 1 : 0]; }
     void ManageButton(unsigned int player);
     void UpdatePlayground(unsigned int player);
     void InitStateGameEnd();
@@ -109,7 +110,6 @@ public:
     WEString mSpriteSetListPath;
     WEString mSoundListPath;
     WEString mFontListPath;
-    int32_t mGameState = eStateScreen;
     int32_t mPlayerState[2] = {ePlayerNone, ePlayerNone};
     int32_t mPlayerNextState[2] = {ePlayerNone, ePlayerNone};
     // Owned points; the tiles borrow the lists, which exist (empty) from construction.
@@ -118,7 +118,6 @@ public:
     std::vector<zo_vector2d *> mCornerTemplate;
     TilePlayground *mPlaygrounds[2] = {nullptr, nullptr};
     int32_t mFlowSound = 0; // 2 once "S_MG_GA_FLOW" has been started
-    int32_t mScreenPhase = ePhaseInstructions;
     // The map number drawn by the last LoadLevelWithPlaygrounds.
     int32_t mMapNumber = 0;
 

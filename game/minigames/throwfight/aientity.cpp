@@ -234,11 +234,11 @@ void AIEntity::Update()
     UpdateSplash();
     if (!mGame)
         return;
-    if (mGame->mGameState == MiniGameThrowFight::eEnd)
+    if (mGame->mGameState == MiniGame::eStateEnd)
         ChangeState(eStopped);
     switch (mState) {
     case eWaiting:
-        if (mGame->mGameState == MiniGameThrowFight::eGame)
+        if (mGame->mGameState == MiniGame::eStatePlay)
             ChangeState(eStanding);
         break;
     case eDucked:

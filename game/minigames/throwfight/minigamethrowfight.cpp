@@ -133,7 +133,8 @@ MiniGameThrowFight::MiniGameThrowFight(MiniGameMode::Mode mode, unsigned int lev
     mPlayers.push_back(&mPlayerRecords[0]);
     if (mode == MiniGameMode::eMultiPlayer)
         mPlayers.push_back(&mPlayerRecords[1]);
-    mScreenKind = 0;
+    // the countdown's first frame already runs it
+    mCountdownStep = eCountdownStartAndUpdate;
 }
 
 MiniGameThrowFight::~MiniGameThrowFight()
@@ -431,8 +432,7 @@ void MiniGameThrowFight::Init()
         p.mGauge = 0;
         p.mColor = eColorNone;
     }
-    mScreenKind = 1;
-    SetState(eScreen);
+    StartRound();
 }
 
 void MiniGameThrowFight::DropSplashImages()
@@ -457,87 +457,35 @@ void MiniGameThrowFight::Clear()
 
 void MiniGameThrowFight::SetState(int state)
 {
-    if (state == eScreen)
+    if (state == eStateScreen)
         InitStateInGameScreen();
-    else if (state == eStart)
+    else if (state == eStateCountdown)
         InitStateStart();
 }
 
 void MiniGameThrowFight::InitStateInGameScreen()
 {
-    mGameState = eScreen;
-    if (!mInGameScreenManager)
+    if (mScreenKind != eScreenScore) {
+        StartRound();
         return;
-    if (mScreenKind == 1)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInGameScreenType(1),
-                                                         0, 0);
-    else if (mScreenKind == 2)
-        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eInGameScreenType(2),
-                                                         mPlayerRecords[0].mScore,
-                                                         mPlayerRecords[1].mScore);
+    }
+    mGameState = eStateScreen;
+    if (mInGameScreenManager)
+        mInGameScreenManager->InitAndProcessInGameScreen(this, InGameScreen::eScore, RoundScore(0),
+                                                         RoundScore(1));
 }
 
 void MiniGameThrowFight::InitStateStart()
 {
-    mGameState = eStart;
+    mGameState = eStateCountdown;
 }
 
 void MiniGameThrowFight::Update()
 {
-    UIManager *hud = UIManager::getinstance();
-    hud->Update();
+    hud()->Update();
     UpdateCamera();
-    switch (mGameState) {
-    case eScreen:
-        UpdateStateInGameScreen();
-        break;
-    case eStart:
-        UpdateStart();
-        break;
-    case eGame:
-        UpdateGame();
-        break;
-    case eEnd:
-        UpdateEnd();
-        break;
-    case eQuit:
-        UpdateQuit();
-        break;
-    default:
-        break;
-    }
+    StepRound();
     MiniGame::Update();
-}
-
-void MiniGameThrowFight::UpdateStateInGameScreen()
-{
-    if (!mInGameScreenManager)
-        return;
-    mInGameScreenManager->Update();
-    const int response = mInGameScreenManager->GetResponse();
-    if (mScreenKind == 1 && response == 3) {
-        mInGameScreenManager->KillCurrentScreenAndResetResponse();
-        SetState(eStart);
-    } else if (mScreenKind == 1 && response == 4) {
-        mInGameScreenManager->KillCurrentScreenAndResetResponse();
-        SendEventMiniGameEnd(0, 0);
-    } else if (mScreenKind == 2 && response == 3) {
-        mInGameScreenManager->KillCurrentScreenAndResetResponse();
-        SendEventMiniGameEnd(mPlayerRecords[0].mScore, 0);
-    }
-}
-
-void MiniGameThrowFight::UpdateStart()
-{
-    UIManager *hud = UIManager::getinstance();
-    if (!hud->IsCountdownStarted())
-        hud->StartCountdown();
-    if (!hud->IsCountdownFinished()) {
-        hud->Update();
-    } else {
-        SetInPlay(true);
-        mGameState = eGame;
-    }
 }
 
 void MiniGameThrowFight::UpdateGame()
@@ -573,24 +521,12 @@ void MiniGameThrowFight::UpdateGame()
             hideAll(p.mSplashImages);
         hud->InitGameEnd(0, 0, false, 0.0f, 0.0f, false, false, 20000.0f);
         WGSoundManager::getinstance()->StopSound("background");
-        SetInPlay(false);
-        mGameState = eEnd;
+        EndPlay();
     }
     if (mMode == MiniGameMode::eMultiPlayer)
         hud->UpdateScoreMulti(mPlayerRecords[0].mScore, mPlayerRecords[1].mScore);
     else
         hud->UpdateScoreSingle(mPlayerRecords[0].mScore);
-}
-
-void MiniGameThrowFight::UpdateEnd()
-{
-    UIManager *hud = UIManager::getinstance();
-    hud->Update();
-    if (hud->mAPressed) {
-        mScreenKind = 2;
-        hud->SetAllItemVisible(false);
-        SetState(eScreen);
-    }
 }
 
 void MiniGameThrowFight::UpdateQuit()
@@ -975,7 +911,7 @@ void MiniGameThrowFight::ManageFrenzyMode()
 
 void MiniGameThrowFight::PostRenderCallback(zo_actor *actor)
 {
-    if (mGameState != eGame || !actor)
+    if (mGameState != eStatePlay || !actor)
         return;
     zo_tactor *drawn = actor->getbaseclass();
     for (int j = 0; j < mOpponentCount; j++) {

@@ -25,7 +25,6 @@ class MiniGameThrowFight : public MiniGame
 {
 public:
     static constexpr char source[] = "minigamethrowfight.h";
-    enum eGameState { eScreen = 0, eStart = 1, eGame = 2, eEnd = 3, eQuit = 4 };
     static constexpr int kMaxOpponents = 3;
     static constexpr int kGaugeMin = 38;
     static constexpr int kGaugeMax = 100;
@@ -95,13 +94,21 @@ public:
     virtual void InitializeCamera() = 0;
     virtual void InitializeEntitiesPosition() {}
     virtual void SetConfigFile() = 0;
-    virtual void InitStateInGameScreen();
-    virtual void InitStateStart();
+    // The entry of a state of the round: 0 runs InitStateInGameScreen, 1
+    // InitStateStart, any other value does nothing.
     void SetState(int state);
-    virtual void UpdateStateInGameScreen();
-    virtual void UpdateStart();
+    // The screen state: the instructions opened as the round's start, or the score
+    // screen with both players' scores.
+    virtual void InitStateInGameScreen();
+    // The countdown state.
+    virtual void InitStateStart();
+    // The countdown's frame (the round's UpdateCountdown).
+    void UpdateStart() { UpdateCountdown(); }
+    // One frame of the fight: throws, splashes, input, frenzy; time up ends play.
     virtual void UpdateGame();
-    virtual void UpdateEnd();
+    void UpdatePlay() override { UpdateGame(); }
+    int RoundScore(int player) override { return mPlayerRecords[player == 1 ? 1 : 0].mScore; }
+    // A press of A on the first remote ends the mode with the scores.
     virtual void UpdateQuit();
     virtual void PlaceFrenzyBar();
 
@@ -153,7 +160,6 @@ public:
     Entity *mAmmoStacks[2] = {nullptr, nullptr};
     AIEntity *mOpponents[kMaxOpponents] = {nullptr, nullptr, nullptr};
     MiniGameMode::Mode mMode;
-    int32_t mGameState = eScreen;
     zo_vector3d mThrowStart[2];
     WEPicture *mFrenzyPanel[2] = {nullptr, nullptr};
     WEPicture *mFrenzyFill[2] = {nullptr, nullptr};
@@ -162,7 +168,6 @@ public:
     WEPicture *mNormalFill[2] = {nullptr, nullptr};
     WEPicture *mBackPicture[2] = {nullptr, nullptr};
     SpawnManager mSpawnManager;
-    int32_t mScreenKind = 0;
     float mBallSpeed = 0.0f;
     int32_t mScoreRequired = 0;
     float mGameTime = 0.0f;

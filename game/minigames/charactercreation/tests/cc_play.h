@@ -101,7 +101,7 @@ struct Builder {
 
     void update(MiniGameCharacterCreation *g, int32_t frame)
     {
-        if (!g || g->GetState() != MiniGameCharacterCreation::eStatePlay) {
+        if (!g || g->mGameState != MiniGame::eStatePlay) {
             held = 0;
             return;
         }

@@ -90,14 +90,14 @@ TEST(CharacterCreationFigure, TheFigureStandsUnderItsAnchorsAndTheGroundItemsAre
         std::string missing;
         run.onFrame = [&](int32_t frame) {
             auto *g = zotest::runningModeAs<MiniGameCharacterCreation>();
-            const bool press = g && g->GetState() == MiniGameCharacterCreation::eStateScreen &&
-                               frame % 40 >= 20 && frame % 40 < 22;
+            const bool press =
+                g && g->mGameState == MiniGame::eStateScreen && frame % 40 >= 20 && frame % 40 < 22;
             // on the instructions' right leaf, then over the sky, away from the figure and
             // the items
-            const bool screen = !g || g->GetState() == MiniGameCharacterCreation::eStateScreen;
+            const bool screen = !g || g->mGameState == MiniGame::eStateScreen;
             zotest::GameRun::setRemote(0, screen ? 203.5f : 250.0f, screen ? 225.0f : 20.0f,
                                        press ? uint32_t(SDK_REMOTE_A) : 0u);
-            if (!g || g->GetState() != MiniGameCharacterCreation::eStatePlay || ++playFor < 30)
+            if (!g || g->mGameState != MiniGame::eStatePlay || ++playFor < 30)
                 return;
             Frame f;
             if (!f.grab())

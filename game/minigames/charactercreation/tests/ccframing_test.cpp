@@ -62,7 +62,7 @@ Pixels shownSize()
 // rests over the sky.
 void playRemote(MiniGameCharacterCreation *g, int32_t frame, int32_t players)
 {
-    const bool screen = !g || g->GetState() == MiniGameCharacterCreation::eStateScreen;
+    const bool screen = !g || g->mGameState == MiniGame::eStateScreen;
     const bool press = g && screen && frame % 40 >= 20 && frame % 40 < 22;
     for (int r = 0; r < players; r++)
         zotest::GameRun::setRemote(r, screen ? 203.5f : 250.0f, screen ? 225.0f : 20.0f,
@@ -81,7 +81,7 @@ TEST(CharacterCreationFraming, ThePlayViewShowsLargeFiguresAndEveryItemInTheFram
         run.onFrame = [&](int32_t frame) {
             auto *g = zotest::runningModeAs<MiniGameCharacterCreation>();
             playRemote(g, frame, c.gameplayMode);
-            if (!g || g->GetState() != MiniGameCharacterCreation::eStatePlay || ++playFor < 30)
+            if (!g || g->mGameState != MiniGame::eStatePlay || ++playFor < 30)
                 return;
             const Pixels px = shownSize();
             // each figure from its feet to its highest anchor (the top of the head, the
@@ -142,7 +142,7 @@ TEST(CharacterCreationFraming, APickAtAnItemsDrawnCentreTakesThatItem)
         uint32_t held = 0;
         run.onFrame = [&](int32_t frame) {
             auto *g = zotest::runningModeAs<MiniGameCharacterCreation>();
-            if (!g || g->GetState() != MiniGameCharacterCreation::eStatePlay) {
+            if (!g || g->mGameState != MiniGame::eStatePlay) {
                 playRemote(g, frame, 1);
                 return;
             }
@@ -204,7 +204,7 @@ TEST(CharacterCreationFraming, TheExamplePanelHoldsTheWholeFigureWithItsTallestH
         run.onFrame = [&](int32_t frame) {
             auto *g = zotest::runningModeAs<MiniGameCharacterCreation>();
             playRemote(g, frame, 1);
-            if (!g || g->GetState() != MiniGameCharacterCreation::eStateExample ||
+            if (!g || g->mStep != MiniGameCharacterCreation::eStepExample ||
                 g->GetExample().GetState() != Example::eShown || ++shownFor < 5)
                 return;
             const Example &e = g->GetExample();
@@ -251,7 +251,7 @@ TEST(CharacterCreationFraming, TheIdleFigureKeepsItsPartsUnderThePlacedItems)
         run.onFrame = [&](int32_t frame) {
             auto *g = zotest::runningModeAs<MiniGameCharacterCreation>();
             playRemote(g, frame, 1);
-            if (!g || g->GetState() != MiniGameCharacterCreation::eStatePlay || ++playFor < 5)
+            if (!g || g->mGameState != MiniGame::eStatePlay || ++playFor < 5)
                 return;
             // the figure's parts and its anchors
             std::vector<std::string> names = {"body", "head", "bar"};

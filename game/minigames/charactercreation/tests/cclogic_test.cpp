@@ -195,7 +195,8 @@ TEST_F(CharacterCreationTest, RevealShowsGoodThenWrongEveryHalfSecond)
         a[i]->mScoreState = states[i];
     g->mGoodItemPoints = 40;
     g->mWrongItemPoints = -50;
-    g->mState = MiniGameCharacterCreation::eStateRevealGood;
+    g->mGameState = MiniGame::eStateEnd;
+    g->mStep = MiniGameCharacterCreation::eStepRevealGood;
     g->mEndGameTimer->Start();
     // the end-game timer stands at 0.5 s at each step
     auto step = [&]() {
@@ -213,10 +214,10 @@ TEST_F(CharacterCreationTest, RevealShowsGoodThenWrongEveryHalfSecond)
     EXPECT_TRUE(a[3]->mGoodPicture.mVisible);
     EXPECT_EQ(g->mScores[0], 80);
     step(); // the last anchor is passed over: nothing shown, the timer runs on
-    EXPECT_EQ(g->mState, MiniGameCharacterCreation::eStateRevealGood);
+    EXPECT_EQ(g->mStep, MiniGameCharacterCreation::eStepRevealGood);
     EXPECT_FALSE(a[4]->mGoodPicture.mVisible);
     step(); // every good one shown: on to the wrong ones, the first shown at once
-    EXPECT_EQ(g->mState, MiniGameCharacterCreation::eStateRevealWrong);
+    EXPECT_EQ(g->mStep, MiniGameCharacterCreation::eStepRevealWrong);
     EXPECT_TRUE(a[2]->mWrongPicture.mVisible);
     EXPECT_FALSE(a[0]->mWrongPicture.mVisible);
     EXPECT_EQ(g->mScores[0], 30);
@@ -225,9 +226,9 @@ TEST_F(CharacterCreationTest, RevealShowsGoodThenWrongEveryHalfSecond)
     step();
     EXPECT_EQ(g->mScores[0], 0);
     step(); // the good and the empty anchor after it are passed over
-    EXPECT_EQ(g->mState, MiniGameCharacterCreation::eStateRevealWrong);
+    EXPECT_EQ(g->mStep, MiniGameCharacterCreation::eStepRevealWrong);
     step();
-    EXPECT_EQ(g->mState, MiniGameCharacterCreation::eStateEndHud);
+    EXPECT_EQ(g->mStep, MiniGameCharacterCreation::eStepEndHud);
     for (int i : {1, 4})
         EXPECT_FALSE(a[size_t(i)]->mGoodPicture.mVisible || a[size_t(i)]->mWrongPicture.mVisible);
 }

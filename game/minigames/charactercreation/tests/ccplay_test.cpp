@@ -73,21 +73,21 @@ const Seen &autopilot(zotest::GameRun &run, bool dropOnGroundFirst)
                 seen.regrab = g->mCarried[0];
         }
         if (g) {
-            const int state = g->GetState();
+            const int state = g->mGameState;
             const std::vector<VectorObject> &items = g->mExample.GetItems();
             switch (step) {
             case 0: // the instructions: "Play"
-                if (state == MiniGameCharacterCreation::eStateScreen && frame >= at + 40) {
+                if (state == MiniGame::eStateScreen && frame >= at + 40) {
                     held = frame - at < 42 ? SDK_REMOTE_A : 0;
                     if (frame >= at + 42)
                         at = frame;
-                } else if (state != MiniGameCharacterCreation::eStateScreen) {
+                } else if (state != MiniGame::eStateScreen) {
                     held = 0;
                     step = 1;
                 }
                 break;
             case 1: // wait for play, then to the next item's zone
-                if (state == MiniGameCharacterCreation::eStatePlay) {
+                if (state == MiniGame::eStatePlay) {
                     seen.play = true;
                     seen.itemsOnExample = int(items.size());
                     if (item >= int(items.size())) {
@@ -152,7 +152,7 @@ const Seen &autopilot(zotest::GameRun &run, bool dropOnGroundFirst)
             }
             case 5:
             default: // the end prompt and the score screen's "Continue"
-                if (state == MiniGameCharacterCreation::eStateEndHud && !seen.end) {
+                if (g->mStep == MiniGameCharacterCreation::eStepEndHud && !seen.end) {
                     seen.end = true;
                     for (int p = 0; p < 2; p++) {
                         seen.score[p] = g->mScores[p];

@@ -32,11 +32,11 @@ TEST(CharacterCreationView, TheExampleStandsOverGroundNotOverBlack)
         run.onFrame = [&](int32_t frame) {
             auto *g = zotest::runningModeAs<MiniGameCharacterCreation>();
             // A on the instructions' right leaf now and then starts the example
-            const bool press = g && g->GetState() == MiniGameCharacterCreation::eStateScreen &&
-                               frame % 40 >= 20 && frame % 40 < 22;
+            const bool press =
+                g && g->mGameState == MiniGame::eStateScreen && frame % 40 >= 20 && frame % 40 < 22;
             for (int r = 0; r < c.gameplayMode; r++)
                 zotest::GameRun::setRemote(r, 203.5f, 225.0f, press ? uint32_t(SDK_REMOTE_A) : 0u);
-            if (!g || g->GetState() != MiniGameCharacterCreation::eStateExample ||
+            if (!g || g->mStep != MiniGameCharacterCreation::eStepExample ||
                 g->GetExample().GetState() != Example::eShown || ++shownFor < 5)
                 return;
             black = zotest::shownColourPermille(0.70f, 1.0f, 0, 0, 0, 8);

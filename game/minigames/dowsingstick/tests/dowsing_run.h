@@ -26,20 +26,23 @@ const float kLeafX = 203.5f, kLeafY = 225.0f;
 // pressed keeps the frame of the last press.
 inline uint32_t screenPresses(const MiniGameDowsingStick *g, int32_t frame, int32_t &pressed)
 {
-    if (!g || g->mState != MiniGameDowsingStick::eStateScreen)
+    if (!g || g->mGameState != MiniGameDowsingStick::eStateScreen)
         return 0;
     if (frame - pressed >= 40)
         pressed = frame;
     return frame - pressed < 2 ? SDK_REMOTE_A : 0;
 }
 
-// The dowsing game once it plays, else null: until then A is pressed through its screens
+// The dowsing game while its players dowse, else null: until then A is pressed through its screens
 // on remote 0 at the leaf (pressed keeps the frame of the last press).
 inline MiniGameDowsingStick *playingDowsing(int32_t frame, int32_t &pressed)
 {
     MiniGameDowsingStick *g = dowsing();
     zotest::GameRun::setRemote(0, kLeafX, kLeafY, screenPresses(g, frame, pressed));
-    return g && g->mState == MiniGameDowsingStick::eStatePlay ? g : nullptr;
+    return g && g->mGameState == MiniGameDowsingStick::eStatePlay &&
+                   g->mPhase == MiniGameDowsingStick::ePhaseDowsing
+               ? g
+               : nullptr;
 }
 
 namespace dowsingtest
@@ -74,18 +77,19 @@ struct Pilot {
     {
         if (!g)
             return 0;
-        if (g->mState == MiniGameDowsingStick::eStateScreen ||
-            g->mState == MiniGameDowsingStick::eStateEnd) {
+        if (g->mGameState == MiniGameDowsingStick::eStateScreen ||
+            g->mGameState == MiniGameDowsingStick::eStateEnd) {
             // A for two frames every 40 on the screens, every 12 at the end prompt
             // (remote 0)
-            const int32_t period = g->mState == MiniGameDowsingStick::eStateEnd ? 12 : 40;
+            const int32_t period = g->mGameState == MiniGameDowsingStick::eStateEnd ? 12 : 40;
             if (player == 0 && frame - at >= period) {
                 at = frame;
                 return SDK_REMOTE_A;
             }
             return player == 0 && frame - at < 2 ? SDK_REMOTE_A : 0;
         }
-        if (g->mState != MiniGameDowsingStick::eStatePlay)
+        if (g->mGameState != MiniGameDowsingStick::eStatePlay ||
+            g->mPhase != MiniGameDowsingStick::ePhaseDowsing)
             return 0;
         MiniGameDowsingStick::PlayerData &p = g->mPlayers[player];
         if (!p.character || p.busy || g->mAllFound || (stopAfterFirst && p.found > 0))

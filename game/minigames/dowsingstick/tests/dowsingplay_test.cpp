@@ -1,15 +1,15 @@
 // The dowsing stick played headless through the harness on the built garden level 0.
-// The solo game replays a remote script recorded once from the autopilot below (walk
-// straight to the current spring, step aside when a trunk blocks the way, dig when
-// near); the other runs drive the autopilot live.
+// The solo game replays a remote script recorded once from the autopilot of
+// dowsing_run.h (walk straight to the current spring, step aside when a trunk blocks
+// the way, dig when near); the other runs drive the autopilot live.
 //
-// To record the script again:
-//   ZO_DOWSING_RECORD=1 test_game --gtest_also_run_disabled_tests
-//     --gtest_filter=DowsingPlay.DISABLED_RecordSoloScript
+// To record the script again, run the test build's tool from the source root (one
+// command line):
+//   build-test/tests/support/record/zo_recordscript dowsing
+//     game/minigames/dowsingstick/tests/data/solo_level0.script
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -43,6 +43,7 @@ struct Seen {
     int32_t allFoundFrame = -1, endFrame = -1;
     // the game as the frame before the end sequence left it
     int32_t lastState = -1, stateBeforeEnd = -1;
+    int32_t lastPhase = -1, phaseBeforeEnd = -1;
     bool lastAllFound = false, allFoundBeforeEnd = false;
     bool reachedEnd = false;
 };
@@ -57,20 +58,22 @@ void watch(zotest::GameRun &run, Seen &seen, int32_t frame)
     }
     if (!g)
         return;
-    if (g->mState == MiniGameDowsingStick::eStateTally && seen.frozenLeft < 0.0f)
+    const bool tally = g->mGameState == MiniGameDowsingStick::eStatePlay &&
+                       g->mPhase == MiniGameDowsingStick::ePhaseTally;
+    if (tally && seen.frozenLeft < 0.0f)
         seen.frozenLeft = UIManager::getinstance()->GetTimeLeft();
-    if ((g->mState == MiniGameDowsingStick::eStateTally ||
-         g->mState == MiniGameDowsingStick::eStateEnd) &&
+    if ((tally || g->mGameState == MiniGameDowsingStick::eStateEnd) &&
         g->mPlayers[0].score != seen.score[0]) {
         seen.tallyFrames.push_back(frame);
         seen.tallyScores.push_back(g->mPlayers[0].score);
     }
     if (g->mAllFound && seen.allFoundFrame < 0)
         seen.allFoundFrame = frame;
-    if (g->mState == MiniGameDowsingStick::eStateEnd && !seen.reachedEnd) {
+    if (g->mGameState == MiniGameDowsingStick::eStateEnd && !seen.reachedEnd) {
         seen.reachedEnd = true;
         seen.endFrame = frame;
         seen.stateBeforeEnd = seen.lastState;
+        seen.phaseBeforeEnd = seen.lastPhase;
         seen.allFoundBeforeEnd = seen.lastAllFound;
         for (int p = 0; p < 2; p++) {
             seen.found[p] = g->mPlayers[p].found;
@@ -79,7 +82,8 @@ void watch(zotest::GameRun &run, Seen &seen, int32_t frame)
     }
     for (int p = 0; p < 2; p++)
         seen.score[p] = g->mPlayers[p].score;
-    seen.lastState = g->mState;
+    seen.lastState = g->mGameState;
+    seen.lastPhase = g->mPhase;
     seen.lastAllFound = g->mAllFound;
 }
 
@@ -125,32 +129,6 @@ void expectSoloTally(const Seen &seen, const zotest::GameReport &r)
 }
 
 } // namespace
-
-TEST(DowsingPlay, DISABLED_RecordSoloScript)
-{
-    if (!std::getenv("ZO_DOWSING_RECORD"))
-        GTEST_SKIP() << "records only with ZO_DOWSING_RECORD set";
-    zotest::GameRun run(options(1, "60"));
-    Pilot pilot;
-    Seen seen;
-    std::ostringstream script;
-    uint32_t last = ~0u;
-    run.onFrame = [&](int32_t frame) {
-        watch(run, seen, frame);
-        const uint32_t held = pilot.buttons(dowsing(), 0, frame);
-        if (held != last) {
-            script << frame << " " << std::hex << held << std::dec << "\n";
-            last = held;
-        }
-        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
-    };
-    zotest::GameReport r = run.run();
-    expectSoloTally(seen, r);
-    std::ofstream out(kScript);
-    out << "# The solo dowsing game of level 0 as the autopilot played it: \"frame held\",\n"
-        << "# the remote's buttons (hexadecimal) from that frame on.\n"
-        << script.str();
-}
 
 TEST(DowsingPlay, SoloReplayFindsBothSpringsThenTalliesAndAddsTheTimeBonus)
 {
@@ -212,6 +190,7 @@ TEST(DowsingPlay, TwoPlayersEndAtTheFirstFrameOfPlayAfterOneFindsBothSprings)
     ASSERT_GE(seen.allFoundFrame, 0);
     EXPECT_EQ(seen.endFrame, seen.allFoundFrame);
     EXPECT_EQ(seen.stateBeforeEnd, MiniGameDowsingStick::eStatePlay);
+    EXPECT_EQ(seen.phaseBeforeEnd, MiniGameDowsingStick::ePhaseDowsing);
     EXPECT_FALSE(seen.allFoundBeforeEnd) << "no frame of play went by with every spring found";
     EXPECT_TRUE(seen.found[0] == 2 || seen.found[1] == 2);
     for (int p = 0; p < 2; p++)
@@ -240,7 +219,7 @@ TEST(DowsingPlay, TheAvatarWalkingToEveryEdgeStaysOnTheLawn)
     run.onFrame = [&](int32_t frame) {
         MiniGameDowsingStick *g = dowsing();
         uint32_t held = screenPresses(g, frame, pressed);
-        if (g && g->mState == MiniGameDowsingStick::eStatePlay && leg < std::size(legs)) {
+        if (g && g->mGameState == MiniGameDowsingStick::eStatePlay && leg < std::size(legs)) {
             held = legs[leg].button;
             if (++playing == legs[leg].frames) {
                 ends.push_back(g->mPlayers[0].character->GetPosition());

@@ -1,15 +1,15 @@
 // The kitchen garden played headless through the harness on the built disc, solo,
 // level 0, with cabbages only: the replay of a remote script recorded once from the
-// autopilot below (walk to the first growing vegetable, pull it up, three times, then
-// walk to crate 1) scores one three-cabbage combo and ends with that score.
+// autopilot of kitchen_play.h (walk to the first growing vegetable, pull it up, three
+// times, then walk to crate 1) scores one three-cabbage combo and ends with that score.
 //
-// To record the script again:
-//   ZO_KITCHEN_RECORD=1 test_game --gtest_also_run_disabled_tests
-//     --gtest_filter=KitchenGardenPlay.DISABLED_RecordSoloScript
+// To record the script again, run the test build's tool from the source root (one
+// command line):
+//   build-test/tests/support/record/zo_recordscript kitchen
+//     game/minigames/kitchengarden/tests/data/solo_level0.script
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,32 +99,6 @@ void expectOneComboScored(const Seen &seen, const zotest::GameReport &r)
 }
 
 } // namespace
-
-TEST(KitchenGardenPlay, DISABLED_RecordSoloScript)
-{
-    if (!std::getenv("ZO_KITCHEN_RECORD"))
-        GTEST_SKIP() << "records only with ZO_KITCHEN_RECORD set";
-    zotest::GameRun run(options());
-    Pilot pilot;
-    Seen seen;
-    std::ostringstream script;
-    uint32_t last = ~0u;
-    run.onFrame = [&](int32_t frame) {
-        watch(run, seen);
-        const uint32_t held = pilot.buttons(kitchen(), frame);
-        if (held != last) {
-            script << frame << " " << std::hex << held << std::dec << "\n";
-            last = held;
-        }
-        zotest::GameRun::setRemote(0, kLeafX, kLeafY, held);
-    };
-    zotest::GameReport r = run.run();
-    expectOneComboScored(seen, r);
-    std::ofstream out(kScript);
-    out << "# The solo kitchen garden of level 0 as the autopilot played it: \"frame held\",\n"
-        << "# the remote's buttons (hexadecimal) from that frame on.\n"
-        << script.str();
-}
 
 TEST(KitchenGardenPlay, SoloReplayPicksThreeCabbagesAndScoresTheComboAtCrateOne)
 {

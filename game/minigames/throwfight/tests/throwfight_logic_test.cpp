@@ -129,7 +129,7 @@ void standUp(MiniGameThrowFight *game, AIEntity *o, float aggressiveness, float 
     p.mMinStandTime = p.mMaxStandTime = stand;
     p.mMinDuckedTime = p.mMaxDuckedTime = 1000.0f;
     o->Init(zo_vector3d(0, 0, 500), p, MiniGameMode::eSinglePlayer, game);
-    game->mGameState = MiniGameThrowFight::eGame;
+    game->mGameState = MiniGameThrowFight::eStatePlay;
     const zo_vector2d c = WGCursor::getinstance()->GetCenteredPosition(0);
     const float d = aimed ? 10.0f : -10.0f;
     o->SetTopLeftCorner(zo_vector2d(c.x - d, c.y - d));
@@ -193,7 +193,7 @@ TEST_F(ThrowFightTest, OpponentDecisions)
     }
 
     // the end of play stops it
-    game->mGameState = MiniGameThrowFight::eEnd;
+    game->mGameState = MiniGameThrowFight::eStateEnd;
     o->Update();
     EXPECT_EQ(o->mState, AIEntity::eStopped);
 }

@@ -99,7 +99,7 @@ struct Thrower {
 
     void update(MiniGameThrowFight *g, int32_t frame)
     {
-        if (!g || g->mGameState != MiniGameThrowFight::eGame) {
+        if (!g || g->mGameState != MiniGameThrowFight::eStatePlay) {
             held = 0;
             aim = kLeaf;
             return;

@@ -133,10 +133,10 @@ Look look(int32_t id, int32_t gameplayMode)
     int played = 0;
     run.onFrame = [&](int32_t frame) {
         auto *g = zotest::runningModeAs<MiniGameThrowFight>();
-        const bool press =
-            frame % 40 >= 20 && frame % 40 < 22 && g && g->mGameState != MiniGameThrowFight::eGame;
+        const bool press = frame % 40 >= 20 && frame % 40 < 22 && g &&
+                           g->mGameState != MiniGameThrowFight::eStatePlay;
         zotest::GameRun::setRemote(0, 203.5f, 225.0f, press ? uint32_t(SDK_REMOTE_A) : 0u);
-        if (!g || g->mGameState != MiniGameThrowFight::eGame || ++played < 60)
+        if (!g || g->mGameState != MiniGameThrowFight::eStatePlay || ++played < 60)
             return;
         for (int i = 0; i < g->PlayerCount(); i++) {
             Character *c = g->Player(i).mCharacter;

@@ -52,7 +52,7 @@ TEST(ThrowFightPlay, SoloSnowballSevenHitsReachFrenzyAndPassTheLevel)
                     held = SDK_REMOTE_A;
                 else if (frame >= at + 42)
                     held = 0;
-                if (g->mGameState == MiniGameThrowFight::eGame) {
+                if (g->mGameState == MiniGameThrowFight::eStatePlay) {
                     held = 0;
                     step = 1;
                     at = frame;
@@ -99,7 +99,7 @@ TEST(ThrowFightPlay, SoloSnowballSevenHitsReachFrenzyAndPassTheLevel)
                 break;
             default: // the end prompt and the score screen's "Continue": A every 40 frames
                 aim = kLeaf;
-                if (g->mGameState == MiniGameThrowFight::eEnd && seen.scoreAtEnd < 0)
+                if (g->mGameState == MiniGameThrowFight::eStateEnd && seen.scoreAtEnd < 0)
                     seen.scoreAtEnd = p.mScore;
                 if (seen.scoreAtEnd >= 0 && (frame - at) % 40 == 0)
                     held = SDK_REMOTE_A;
@@ -145,7 +145,7 @@ Colours colours(const zotest::GameOptions &options)
     c = Colours();
     run.onFrame = [&run](int32_t frame) {
         MiniGameThrowFight *g = fight();
-        if (g && g->mGameState == MiniGameThrowFight::eScreen && frame > 5 && !c.seen) {
+        if (g && g->mGameState == MiniGameThrowFight::eStateScreen && frame > 5 && !c.seen) {
             c.seen = true;
             c.opponentCount = g->mOpponentCount;
             for (int i = 0; i < 2; i++)

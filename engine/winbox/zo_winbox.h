@@ -101,8 +101,8 @@ int32_t zo_winbox_getcolor3();
 int32_t zo_winbox_getcolor4();
 // Registers the toolkit's script functions into a script class.
 void zo_winbox_ginstall(zo_tvub *script);
-// Script names the registration gives, in order, and how many (bindings not built
-// yet are skipped, so the count may be below the full 153).
+// Script names the registration gives, in order, and how many (all 153 of the
+// toolkit's names).
 int32_t zo_winbox_getnbscriptfunction();
 const char *zo_winbox_getscriptfunctionname(int32_t index);
 

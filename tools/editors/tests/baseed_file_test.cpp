@@ -7,8 +7,8 @@
 
 #include "engine/3d/scene/zo_scn3d.h"
 #include "engine/3d/world/zo_world3d.h"
-#include "engine/data/zo_texteditor.h"
 #include "engine/base/zo_actor.h"
+#include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_mem.h"
 #include "tests/support/zo_testscript.h"
@@ -252,7 +252,8 @@ std::vector<std::string> keysof(zo_tfield *f)
 }
 
 // An editor field named name holding the keys after its own.
-void editorfield(const char *name, std::initializer_list<std::pair<const char *, const char *>> keys)
+void editorfield(const char *name,
+                 std::initializer_list<std::pair<const char *, const char *>> keys)
 {
     zo_baseed_insertfield();
     zo_tfield *f = zo_baseed_getindexedfield(zo_baseed_getnbfield() - 1);
@@ -308,8 +309,8 @@ TEST_F(BaseEditorFileTest, TheBaseFieldEditedImportedAndExported)
     EXPECT_EQ(keysof(zo_baseed_getindexedfield(1)),
               (std::vector<std::string>{"baseed_field=fire", "heat=9", "smoke=1", "extra=x"}));
 
-    for (auto op : {&zo_baseed_editbasefield, &zo_baseed_importbasefield,
-                    &zo_baseed_exportbasefield})
+    for (auto op :
+         {&zo_baseed_editbasefield, &zo_baseed_importbasefield, &zo_baseed_exportbasefield})
         EXPECT_EQ(op(nullptr), 0);
     zo_base_free(b);
 }
@@ -383,14 +384,17 @@ TEST_F(BaseEditorFileTest, ScriptRowsReportANullBase)
 {
     zo_baseed_ginstall(nullptr);
     const char *checked[] = {
-        "zo_baseed_setbasename",     "zo_baseed_savebase",        "zo_baseed_saveasbase",
-        "zo_baseed_mergebase",       "zo_baseed_editbasefield",   "zo_baseed_importbasefield",
-        "zo_baseed_exportbasefield", "zo_baseed_insertworld3d",   "zo_baseed_insertvuz",
-        "zo_baseed_optimizeanim",    "zo_baseed_optimizetexture", "zo_baseed_generategeom",
-        "zo_baseed_insertactor",     "zo_baseed_deleteactor",     "zo_baseed_copyactor",
-        "zo_baseed_copymultipleactor", "zo_baseed_actorproperty", "zo_baseed_actoreditfield",
-        "zo_baseed_insertbitmap",    "zo_baseed_deletebitmap",    "zo_baseed_editbitmap",
-        "zo_baseed_importassetfromscn3d",
+        "zo_baseed_setbasename",     "zo_baseed_savebase",
+        "zo_baseed_saveasbase",      "zo_baseed_mergebase",
+        "zo_baseed_editbasefield",   "zo_baseed_importbasefield",
+        "zo_baseed_exportbasefield", "zo_baseed_insertworld3d",
+        "zo_baseed_insertvuz",       "zo_baseed_optimizeanim",
+        "zo_baseed_optimizetexture", "zo_baseed_generategeom",
+        "zo_baseed_insertactor",     "zo_baseed_deleteactor",
+        "zo_baseed_copyactor",       "zo_baseed_copymultipleactor",
+        "zo_baseed_actorproperty",   "zo_baseed_actoreditfield",
+        "zo_baseed_insertbitmap",    "zo_baseed_deletebitmap",
+        "zo_baseed_editbitmap",      "zo_baseed_importassetfromscn3d",
     };
     for (const char *name : checked) {
         const int32_t errors = zotest::errorCount();

@@ -179,8 +179,8 @@ TEST_F(BaseEditorImportTest, WithoutAGivenSceneItAsks)
     g.files = {"missing.scn"};
     zo_baseed_importassetfromscn3d(base, nullptr);
     zo_baseed_importassetfromscn3d(base, nullptr);
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Select scene to import",
-                                                  "Select scene to import"}));
+    EXPECT_EQ(titles(),
+              (std::vector<std::string>{"Select scene to import", "Select scene to import"}));
     EXPECT_EQ(g.asked[0].filter, "scn");
     EXPECT_EQ(zo_base_getnblight(base) + zo_base_getnbactor(base), 0);
 }
@@ -219,8 +219,7 @@ TEST_F(BaseEditorImportTest, OptimisationDialogs)
     g.lists = {3};
     EXPECT_EQ(zo_baseed_generategeom(base), 0);
 
-    for (auto op : {&zo_baseed_optimizeanim, &zo_baseed_optimizetexture,
-                    &zo_baseed_generategeom})
+    for (auto op : {&zo_baseed_optimizeanim, &zo_baseed_optimizetexture, &zo_baseed_generategeom})
         EXPECT_EQ(op(nullptr), 0);
 }
 

@@ -6,6 +6,7 @@
 // of the same records with the same comparator, which must give the same order.
 #include "bench/bench_backend.h"
 #include "bench/bench_driver.h"
+#include "bench/bench_toolkit.h"
 #include "engine/3d/core/zo_eng3d.h"
 #include "engine/base/zo_actor.h"
 #include "engine/base/zo_base.h"
@@ -260,11 +261,8 @@ int main(int argc, char **argv)
 {
     bench_startdriver(256 << 20);
     zo_bitmap_install();
-    std::vector<uint16_t> screen((size_t)W * H);
-    ptr_tscreenbase->currentmode.sizex = W;
-    ptr_tscreenbase->currentmode.sizey = H;
-    ptr_tscreenbase->currentmode.bitpixel = 16;
-    zo_screen_setbuffer(screen.data());
+    std::vector<uint16_t> screen;
+    bench_ownscreen(screen, W, H);
     zo_eng3d_install(0, 1000);
     bench_bindcountingbackend();
     g_options = zo_field_new();

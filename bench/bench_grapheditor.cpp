@@ -3,9 +3,8 @@
 // label band, name and type), beside cairo drawing the same boxes, lines and texts into
 // an RGB16_565 image surface of the same size, without antialiasing.
 #include "bench/bench_driver.h"
+#include "bench/bench_toolkit.h"
 #include "engine/data/zo_str.h"
-#include "engine/files/zo_filememory.h"
-#include "engine/files/zo_filevirtual.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
@@ -43,23 +42,10 @@ bool install()
     zo_orvandel_install(0);
     zo_screen_setmode(W, H, 16, -1, "");
     // without the console's video the screen draws into a buffer of the benchmark's own
-    static std::vector<uint16_t> pixels((size_t)W * H);
-    if (!zo_screen_getbuffer() || zo_screen_getsizex() != W) {
-        ptr_tscreenbase->currentmode.sizex = W;
-        ptr_tscreenbase->currentmode.sizey = H;
-        ptr_tscreenbase->currentmode.bitpixel = 16;
-        zo_screen_setbuffer(pixels.data());
-    }
-    if (!zo_winbox_isinstalled() && zo_orvandel_getfilebuffersize() > 0) {
-        zo_filememory_directinstall("bench_builtin.dsk", zo_orvandel_getfilebufferpointer(),
-                                    zo_orvandel_getfilebuffersize());
-        zo_tfilevirtual *disk = zo_filevirtual_insert("bench_builtin.dsk", 0);
-        zo_winbox_install();
-        if (disk)
-            zo_filevirtual_delete(disk);
-        zo_filememory_uninstall("bench_builtin.dsk");
-    }
-    return zo_winbox_isinstalled() != 0;
+    static std::vector<uint16_t> pixels;
+    if (!zo_screen_getbuffer() || zo_screen_getsizex() != W)
+        bench_ownscreen(pixels, W, H);
+    return bench_installtoolkit();
 }
 
 uint32_t g_seed = 0x2545F491u;

@@ -6,6 +6,7 @@
 // it has to a pixel-repeating resample). Whole-picture smoothing beside a plain 3 x 3
 // loop over the same buffer, and a fill covering the picture beside a memset of it.
 #include "bench/bench_driver.h"
+#include "bench/bench_toolkit.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 #include "tools/desktop/zo_kolvane.h"
@@ -204,11 +205,8 @@ int main(int argc, char **argv)
     bench_startdriver(512 << 20);
     zo_bitmap_install();
     // a screen of its own: no platform driver runs here
-    std::vector<uint16_t> screen((size_t)W * H);
-    ptr_tscreenbase->currentmode.sizex = W;
-    ptr_tscreenbase->currentmode.sizey = H;
-    ptr_tscreenbase->currentmode.bitpixel = 16;
-    zo_screen_setbuffer(screen.data());
+    std::vector<uint16_t> screen;
+    bench_ownscreen(screen, W, H);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // Screen blits of a whole 640 x 528 screen: the plain copy of a 16-bit picture (mode 0)
 // and the alpha blend of a 32-bit one (mode 8), beside memcpy of the same bytes.
 #include "bench/bench_driver.h"
+#include "bench/bench_toolkit.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_screen.h"
 
@@ -54,11 +55,8 @@ int main(int argc, char **argv)
     bench_startdriver(64 << 20);
     zo_bitmap_install();
     // a screen of its own: no platform driver runs here
-    std::vector<uint16_t> screen((size_t)W * H);
-    ptr_tscreenbase->currentmode.sizex = W;
-    ptr_tscreenbase->currentmode.sizey = H;
-    ptr_tscreenbase->currentmode.bitpixel = 16;
-    zo_screen_setbuffer(screen.data());
+    std::vector<uint16_t> screen;
+    bench_ownscreen(screen, W, H);
     benchmark::RegisterBenchmark("screen/memcpy", copy);
     benchmark::RegisterBenchmark("screen/blit16/mode0", blit, 16, 0);
     benchmark::RegisterBenchmark("screen/blit32/mode8", blit, 32, 8);

@@ -5,9 +5,8 @@
 // text with regex rules for the same three sections (constants, variables, declared
 // functions); the tool's start-up, timed on an empty file, is subtracted from its rows.
 #include "bench/bench_driver.h"
+#include "bench/bench_toolkit.h"
 #include "engine/data/zo_texteditor.h"
-#include "engine/files/zo_filememory.h"
-#include "engine/files/zo_filevirtual.h"
 #include "engine/picture/zo_screen.h"
 #include "engine/startup/zo_orvandel.h"
 #include "engine/winbox/zo_winbox.h"
@@ -34,16 +33,7 @@ bool install()
     bench_startdriver(64 << 20);
     zo_orvandel_install(0);
     zo_screen_setmode(640, 528, 16, -1, "");
-    if (!zo_winbox_isinstalled() && zo_orvandel_getfilebuffersize() > 0) {
-        zo_filememory_directinstall("bench_builtin.dsk", zo_orvandel_getfilebufferpointer(),
-                                    zo_orvandel_getfilebuffersize());
-        zo_tfilevirtual *disk = zo_filevirtual_insert("bench_builtin.dsk", 0);
-        zo_winbox_install();
-        if (disk)
-            zo_filevirtual_delete(disk);
-        zo_filememory_uninstall("bench_builtin.dsk");
-    }
-    return zo_winbox_isinstalled() != 0;
+    return bench_installtoolkit();
 }
 
 // A script of n lines: a declaration every fourth line, comments, strings and code.

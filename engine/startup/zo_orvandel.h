@@ -6,16 +6,28 @@
 
 struct zo_tvub;
 struct zo_txarray;
+struct zo_twbwindow;
+struct zo_twinboxmenu;
 
 enum {
     ZO_ORVANDEL_VERSION = 6400,
     ZO_ORVANDEL_NBOPTION = 57,
+    ZO_ORVANDEL_DESKTOPNBOPEN = 30, // expandable nodes of the desktop's project tree
 };
 
 struct zo_torvandel {
     char name[512];
     char startupdirectory[512];
     zo_txarray *plugin; // cells of one script class pointer, null when empty
+    // The desktop's state.
+    int32_t desktopredraw;       // nonzero: bring the editor's lists up to date and redraw
+    zo_twbwindow *desktopwindow; // the project-tree window, null when not built
+    int32_t desktopwide;         // 0 narrow tree, 1 wide tree
+    zo_twinboxmenu *desktopmenu; // the menu bar
+    int32_t desktopscrollx;      // leading characters hidden in each tree row (0..504)
+    int32_t desktopscrolly;      // first tree row shown
+    int32_t desktoprows;         // rows of the last tree drawing
+    int32_t desktopopen[ZO_ORVANDEL_DESKTOPNBOPEN]; // open flags of the tree's nodes
 };
 
 extern zo_torvandel *const ptr_torvandel;

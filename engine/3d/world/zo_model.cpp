@@ -326,7 +326,8 @@ static void newskin(zo_tbase *base, zo_tmodel *model, zo_tscn3d *scene, bool gen
 {
     if (!scene)
         return;
-    if (!base || !model) {
+    // without a world no skin can take the scene (its materials register with the world)
+    if (!base || !model || !base->world) {
         zo_scn3d_free(scene);
         return;
     }

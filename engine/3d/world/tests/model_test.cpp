@@ -364,6 +364,15 @@ TEST_F(ModelTest, SkinsComeFromScenesAndAnimationsAreShared)
     // scenes given without a base or an entry are freed (the fixture checks for leaks)
     zo_model_insertskin(nullptr, m, namedscene({"a"}));
     zo_model_insertskinlod(nullptr, &base, namedscene({"a"}));
+    // a base without a world cannot register a scene's materials: the scene is freed
+    // and the entry keeps the skin it has
+    zo_tbase bare{};
+    zo_base_insertmodel(&bare, "owl");
+    zo_tmodel *lone = zo_base_getnamedmodel(&bare, "owl");
+    zo_model_insertskin(&bare, lone, namedscene({"a"}));
+    zo_model_insertskinlod(lone, &bare, namedscene({"a"}));
+    EXPECT_EQ(lone->skin, nullptr);
+    freemodels(&bare);
     zo_model_insertanim(m, animscene({"lvod0_body"}, 3), "walk");
     zo_model_insertanim(nullptr, animscene({"lvod0_body"}, 3), "walk");
     EXPECT_EQ(zo_skin_getnbanim(m->skin), 1);

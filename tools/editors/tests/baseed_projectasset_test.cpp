@@ -11,6 +11,7 @@
 #include "engine/3d/world/zo_skin.h"
 #include "engine/3d/world/zo_world3d.h"
 #include "engine/files/zo_file.h"
+#include "engine/kernel/zo_lowmem.h"
 #include "engine/picture/zo_bitmap.h"
 #include "engine/picture/zo_bitmapfile.h"
 
@@ -373,6 +374,43 @@ TEST_F(BaseEditorProjectAssetTest, KindsAreFoundIgnoringCaseTheLastOfSeveral)
     ptr_tbaseed->base = kept;
     EXPECT_TRUE(g.asked.empty());
     EXPECT_TRUE(texts().empty());
+}
+
+void *refusememory()
+{
+    return nullptr;
+}
+
+TEST_F(BaseEditorProjectAssetTest, ARefusedEntryStopsTheImportWithOneMessage)
+{
+    // a model table whose next size is larger than every free block left below
+    const int32_t models = (int32_t)(96 * 1024 / sizeof(zo_tmodel));
+    for (int32_t i = 0; i < models; i++)
+        zo_base_insertmodel(base(), ("m" + std::to_string(i)).c_str());
+    key("model", "a,all");
+    key("model", "b,level01");
+    g.selects = {0};
+
+    // the heaps filled but for blocks under 32 KiB, the driver giving no more
+    zo_plugin_callbackinsert("zo_driver_memalloccb", (zo_tfunction)&refusememory);
+    std::vector<void *> fill;
+    while (zo_lowmem_getlargest() > 32 * 1024)
+        fill.push_back(zo_lowmem_allocdebug(zo_lowmem_getlargest() - 256, "fill", __LINE__));
+    zo_baseed_projectimportasset(nullptr);
+    for (void *block : fill)
+        zo_lowmem_deallocdebug(block, "fill", __LINE__);
+    zo_plugin_callbackdeletefunction("zo_driver_memalloccb", (zo_tfunction)&refusememory);
+
+    ASSERT_EQ(printed().size(), 1u);
+    EXPECT_EQ(printed()[0].text, "zo_baseed_projectimportasset() error: not enough memory!");
+    EXPECT_EQ(printed()[0].color, 0xF800);
+    EXPECT_EQ(zo_base_getnbmodel(base()), models);
+    EXPECT_TRUE(g.asked.empty()) << "no selector after the refusal";
+
+    // with memory both placeholders come
+    zo_baseed_projectimportasset("Textures");
+    EXPECT_EQ(zo_base_getnbmodel(base()), models + 2);
+    EXPECT_NE(zo_base_getnamedmodel(base(), "b"), nullptr);
 }
 
 } // namespace

@@ -376,6 +376,18 @@ TEST_F(BaseEditorProjectAssetTest, KindsAreFoundIgnoringCaseTheLastOfSeveral)
     EXPECT_TRUE(texts().empty());
 }
 
+TEST_F(BaseEditorProjectAssetTest, TexturesReloadTheBaseBitmapsFromTheTextureFolder)
+{
+    writepicture(at("sign.tga"), 16);
+    key("bitmap", "sign,elsewhere.tga,all");
+    zo_baseed_projectimportasset("Textures");
+    EXPECT_EQ(bitmapsize("sign"), 8) << "no texturedir key, nothing reloaded";
+    key("texturedir", folder);
+    zo_baseed_projectimportasset("Textures");
+    EXPECT_EQ(bitmapsize("sign"), 16);
+    EXPECT_EQ(consolshown, 0);
+}
+
 void *refusememory()
 {
     return nullptr;

@@ -1,10 +1,10 @@
 // The level text file: the current base's models, actors, lights, static shadows,
 // bitmaps, key paths, waypoint graphs and event boxes as keyword lines, written and read back.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/3d/world/zo_model.h"
@@ -119,7 +119,7 @@ static const char *const level_words[W_COUNT] = {LEVEL_WORDS(LEVEL_TEXT)};
 static levelword level_lookup(const char *keyword)
 {
     static const auto sorted = [] {
-        std::vector<int32_t> order(W_COUNT);
+        std::array<int32_t, W_COUNT> order;
         for (int32_t i = 0; i < W_COUNT; i++)
             order[(size_t)i] = i;
         std::sort(order.begin(), order.end(), [](int32_t a, int32_t b) {

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-zo_need_packages $zo_build_packages libbenchmark-dev pkg-config liblz4-dev liblua5.4-dev libeigen3-dev libboost-dev libspatialindex-dev libsndfile1-dev libsdl2-dev libnanoflann-dev libboost-graph-dev libavcodec-dev libmeshoptimizer-dev libsamplerate0-dev libtinyobjloader-dev libbullet-dev libassimp-dev libmsgpack-dev libstb-dev python3
+zo_need_packages $zo_build_packages libbenchmark-dev pkg-config liblz4-dev liblua5.4-dev libeigen3-dev libboost-dev libspatialindex-dev libsndfile1-dev libsdl2-dev libnanoflann-dev libboost-graph-dev libavcodec-dev libmeshoptimizer-dev libsamplerate0-dev libtinyobjloader-dev libbullet-dev libassimp-dev libmsgpack-dev libstb-dev libconfig-dev python3
 # the graphics peers (pixman, Mesa's off-screen renderer) are optional: their rows are left
 # out without them
 zo_need_packages libpixman-1-dev >/dev/null 2>&1 || true

@@ -255,12 +255,12 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(projectgetfield, zo_baseed_projectgetfield, "", VOID) \
     B(projectsetfield, zo_baseed_projectsetfield, "o", INT) \
     B(projecteditfield, zo_baseed_projecteditfield, "", INT) \
-    N(projectimportasset, INT) \
+    B(projectimportasset, zo_baseed_projectimportasset, "t", INT) \
     B(projectfieldassethelp, zo_baseed_projectfieldassethelp, "", INT) \
     B(importprojectfield, zo_baseed_importprojectfield, "", INT) \
     B(exportprojectfield, zo_baseed_exportprojectfield, "", INT) \
-    N(importlevel, INT) \
-    N(exportlevel, INT) \
+    B(importlevel, zo_baseed_importlevel, "", INT) \
+    B(exportlevel, zo_baseed_exportlevel, "", INT) \
     B(projectsetworkingdirectory, zo_baseed_projectsetworkingdirectory, "t", INT) \
     B(projectgetworkingdirectory, zo_baseed_projectgetworkingdirectory, "", VOID) \
     B(projectselectworkingdirectory, zo_baseed_projectselectworkingdirectory, "", INT) \

@@ -67,6 +67,10 @@ const TreeItem tree_graphheader[] = {
 const TreeItem tree_materialheader[] = {
     {"Texture editor", [](zo_tbase *b, int32_t) { zo_baseed_textureeditor(b); }},
 };
+const TreeItem tree_modelheader[] = {
+    {"Insert", [](zo_tbase *b, int32_t) { zo_baseed_newmodel(b); }},
+    {"Load", [](zo_tbase *b, int32_t) { zo_baseed_loadmodel(b, ""); }},
+};
 const TreeItem tree_actorheader[] = {
     {"Insert", [](zo_tbase *b, int32_t) { zo_baseed_insertactor(b); }},
 };
@@ -119,6 +123,25 @@ const TreeItem tree_basename[] = {
 };
 const TreeItem tree_material[] = {
     {"Edit", [](zo_tbase *b, int32_t i) { zo_baseed_edittexture(b, i); }},
+};
+const TreeItem tree_model[] = {
+    {"Delete", [](zo_tbase *b, int32_t i) { zo_baseed_deletemodel(b, i); }},
+    {"Property", [](zo_tbase *b, int32_t i) { zo_baseed_modelproperty(b, i); }},
+    {"Save", [](zo_tbase *b, int32_t i) { zo_baseed_savemodel(b, i, ""); }},
+    {"Export", [](zo_tbase *b, int32_t i) { zo_baseed_exportmodel(b, i, -1, ""); }},
+    {"Insert skin", [](zo_tbase *b, int32_t i) { zo_baseed_insertskin(b, i); }},
+    {"Insert lod", [](zo_tbase *b, int32_t i) { zo_baseed_insertskinlod(b, i); }},
+    {"Delete skin", [](zo_tbase *b, int32_t i) { zo_baseed_deleteskin(b, i); }},
+    {"Delete lod", [](zo_tbase *b, int32_t i) { zo_baseed_deleteskinlod(b, i); }},
+    {"Insert anim", [](zo_tbase *b, int32_t i) { zo_baseed_insertmodelanim(b, i); }},
+    {"Replace anim", [](zo_tbase *b, int32_t i) { zo_baseed_replacemodelanim(b, i); }},
+    {"Delete anim", [](zo_tbase *b, int32_t i) { zo_baseed_deletemodelanim(b, i); }},
+    {"Rename anim", [](zo_tbase *b, int32_t i) { zo_baseed_renamemodelanim(b, i); }},
+    {"Anim property", [](zo_tbase *b, int32_t i) { zo_baseed_modelanimproperty(b, i, -1); }},
+    {"Weld object", [](zo_tbase *b, int32_t i) { zo_baseed_weldmodelobject(b, i); }},
+    {"Unweld object", [](zo_tbase *b, int32_t i) { zo_baseed_unweldmodelobject(b, i); }},
+    {"Insert grpanim", [](zo_tbase *b, int32_t i) { zo_baseed_insertgroupanim(b, i); }},
+    {"Delete grpanim", [](zo_tbase *b, int32_t i) { zo_baseed_deletegroupanim(b, i); }},
 };
 // Tree deletes remove the object from the base directly, without the editor's list.
 const TreeItem tree_actor[] = {
@@ -199,6 +222,7 @@ const TreeMenu tree_menus[] = {
     {ZO_ORVANDEL_TREEFIELD, 1, nullptr, TREE_ITEMS(tree_fieldheader)},
     {ZO_ORVANDEL_TREEGRAPHEDITOR, 1, nullptr, TREE_ITEMS(tree_graphheader)},
     {ZO_ORVANDEL_TREEBASEMATERIAL, 1, nullptr, TREE_ITEMS(tree_materialheader)},
+    {ZO_ORVANDEL_TREEBASEMODEL, 1, nullptr, TREE_ITEMS(tree_modelheader)},
     {ZO_ORVANDEL_TREEBASEACTOR, 1, nullptr, TREE_ITEMS(tree_actorheader)},
     {ZO_ORVANDEL_TREEBASELIGHT, 1, nullptr, TREE_ITEMS(tree_lightheader)},
     {ZO_ORVANDEL_TREEBASESHADOW, 1, nullptr, TREE_ITEMS(tree_shadowheader)},
@@ -212,6 +236,7 @@ const TreeMenu tree_menus[] = {
     {ZO_ORVANDEL_TREEGRAPHEDITOR, 0, tree_graph[2].action, TREE_ITEMS(tree_graph)},
     {ZO_ORVANDEL_TREEBASENAME, 0, tree_basename[0].action, TREE_ITEMS(tree_basename)},
     {ZO_ORVANDEL_TREEBASEMATERIAL, 0, tree_material[0].action, TREE_ITEMS(tree_material)},
+    {ZO_ORVANDEL_TREEBASEMODEL, 0, tree_model[1].action, TREE_ITEMS(tree_model)},
     {ZO_ORVANDEL_TREEBASEACTOR, 0, tree_actor[3].action, TREE_ITEMS(tree_actor)},
     {ZO_ORVANDEL_TREEBASELIGHT, 0, tree_light[2].action, TREE_ITEMS(tree_light)},
     {ZO_ORVANDEL_TREEBASESHADOW, 0, tree_shadow[1].action, TREE_ITEMS(tree_shadow)},

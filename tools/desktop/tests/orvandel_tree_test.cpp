@@ -562,6 +562,32 @@ TEST_F(TreeTest, ObjectRowsRunTheirActionOnTheirOwnObject)
     EXPECT_EQ(baseedtest::titles(), (std::vector<std::string>{"Base name"}));
 }
 
+TEST_F(TreeTest, ModelRowMenuActsOnThatModelWithoutAsking)
+{
+    zo_tbase *base = newbase();
+    for (const char *name : {"a", "b", "c"}) {
+        zo_base_insertmodel(base, name);
+        zo_base_getindexedmodel(base, zo_base_getnbmodel(base) - 1)->skin = zo_skin_new();
+    }
+    ptr_torvandel->desktopopen[ZO_ORVANDEL_TREEBASEMODEL] = 1;
+
+    contextmenu(rownumber("    c, lod=0, anim=0)"), 7); // "Delete skin"
+    EXPECT_EQ(zo_model_getskin(zo_base_getindexedmodel(base, 2)), nullptr);
+    EXPECT_NE(zo_model_getskin(zo_base_getindexedmodel(base, 1)), nullptr);
+    EXPECT_NE(zo_model_getskin(zo_base_getindexedmodel(base, 0)), nullptr);
+    EXPECT_EQ(ptr_torvandel->desktopredraw, 1);
+
+    contextmenu(rownumber("    b, lod=0, anim=0)"), 1); // "Delete"
+    ASSERT_EQ(zo_base_getnbmodel(base), 2);
+    EXPECT_STREQ(zo_model_getname(zo_base_getindexedmodel(base, 0)), "a");
+    EXPECT_STREQ(zo_model_getname(zo_base_getindexedmodel(base, 1)), "c");
+    EXPECT_TRUE(g.asked.empty()) << "no model was asked for";
+
+    // the header's "Insert" appends a new model
+    contextmenu(rownumber("  - Model"), 1);
+    EXPECT_EQ(zo_base_getnbmodel(base), 3);
+}
+
 TEST_F(TreeTest, PathfindMenuUnlinksOneWayOrBothWays)
 {
     zo_tbase *base = newbase();

@@ -25,7 +25,10 @@ set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_kolvane_view.cpp
     ${zo_tools_root}/desktop/zo_material3d_edit.cpp
     ${zo_tools_root}/desktop/zo_memoryedit.cpp
+    ${zo_tools_root}/desktop/zo_orvandel_benchmark.cpp
     ${zo_tools_root}/desktop/zo_orvandel_command.cpp
+    ${zo_tools_root}/desktop/zo_orvandel_tree.cpp
+    ${zo_tools_root}/desktop/zo_orvandel_treemenu.cpp
     ${zo_tools_root}/desktop/zo_soundeditor.cpp
     ${zo_tools_root}/desktop/zo_texted.cpp
     ${zo_tools_root}/desktop/zo_texted_command.cpp

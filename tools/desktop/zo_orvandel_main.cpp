@@ -624,11 +624,8 @@ void zo_orvandel_mainwindow()
         zo_winbox_getcolor1(), zo_winbox_getcolor2(), zo_winbox_getcolor3());
     zo_twbwindow *window =
         zo_winbox_windowcreate(desktop_windowname, content, nullptr, WINDOWFLAGS, 0, VIEWTOP);
-    if (!window) {
-        if (content)
-            zo_bitmap_free(content);
-        return;
-    }
+    if (!window)
+        return; // the refused window freed its content
     o->desktopwindow = window;
     int32_t edge = wide ? CONTENTWIDE - 12 : CONTENTNARROW - 12; // 141 or 73
     desktop.scrollx = desktop.scrollxtarget = o->desktopscrollx;

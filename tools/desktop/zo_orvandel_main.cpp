@@ -23,6 +23,7 @@
 #include "tools/desktop/zo_grapheditor.h"
 #include "tools/desktop/zo_kolvane.h"
 #include "tools/desktop/zo_orvandel_command.h"
+#include "tools/desktop/zo_orvandel_tree.h"
 #include "tools/desktop/zo_soundeditor.h"
 #include "tools/desktop/zo_wbeditor.h"
 #include "tools/editors/zo_baseed.h"
@@ -68,8 +69,9 @@ enum {
 const char desktop_windowname[] = "Orvandel Zo";
 const char desktop_submenutitle[] = "Submenu";
 const char desktop_optionfile[] = "orvandel.fld";
-// The tree nodes open when the desktop starts: Project, Base, World and Scene.
-const int32_t desktop_startopen[] = {0, 4, 19, 26};
+// The tree nodes open when the desktop starts.
+const int32_t desktop_startopen[] = {ZO_ORVANDEL_TREEPROJECT, ZO_ORVANDEL_TREEBASE,
+                                     ZO_ORVANDEL_TREEWORLD, ZO_ORVANDEL_TREESCENE};
 
 // The loop's own state beside the record's fields: the screen size the window was built
 // for, the scrollers' variables, the exit asked by the host, the action observer.
@@ -690,6 +692,8 @@ void zo_orvandel_main()
 
     o->desktopmenu = zo_orvandel_createmenu();
     o->desktopredraw = 1;
+    if (o->desktopwindow)
+        zo_winbox_windowkill(o->desktopwindow);
     o->desktopwindow = nullptr;
     o->desktopscrollx = o->desktopscrolly = o->desktoprows = 0;
     for (int32_t node : desktop_startopen)
@@ -707,6 +711,7 @@ void zo_orvandel_main()
         int32_t code = zo_winbox_menu(o->desktopmenu);
         if (desktop.exitrequested)
             break;
+        zo_orvandel_managedesktop();
         o->desktopscrolly = desktop.scrolly;
         o->desktopscrollx = desktop.scrollx;
         if (zo_orvandel_menuaction(o->desktopmenu, code) == ZO_ORVANDEL_MENUEXIT)

@@ -586,18 +586,38 @@ TEST_F(OrvandelMainTest, ConsoleModeRunsTheScriptConsoleWithoutDesktop)
     EXPECT_TRUE(g_requests.empty());
 }
 
-TEST_F(OrvandelMainTest, AFileOnTheCommandLineOpensWithoutDesktop)
+TEST_F(OrvandelMainTest, AFileOnTheCommandLineOpensBeforeOrInPlaceOfTheDesktop)
 {
     zo_tbitmap *p = zo_bitmap_create("garden", 8, 4, 32);
     ASSERT_NE(p, nullptr);
     zo_bitmap_saveall(p, "x.tga");
     zo_bitmap_free(p);
-    zo_sys_setcommandline("x.tga some words");
-    ptr_tbaseed->viewleft = -7;
-    zo_orvandel_main();
-    EXPECT_EQ(ptr_tbaseed->viewleft, -7) << "a picture is shown and the desktop not started";
-    EXPECT_TRUE(zotest::consoleSaw("x.tga")) << zotest::consoleText();
+    int32_t handle;
+    zo_file_openreplace("garden.prj", &handle);
+    ASSERT_GE(handle, 0);
+    zo_file_write(handle, "PRJT", 4);
+    zo_file_close(handle);
+
+    const struct {
+        const char *line, *name;
+        bool desktop; // whether the desktop started afterwards
+    } cases[] = {
+        {"x.tga some words", "x.tga", false}, // the picture shown, nothing else
+        {"garden.prj", "garden.prj", true},   // "Load project" there, then the desktop
+    };
+    for (const auto &c : cases) {
+        zotest::consoleLines().clear();
+        zo_sys_setcommandline(c.line);
+        ptr_tbaseed->viewleft = -7; // the desktop's window sets it
+        ptr_torvandel->desktopwide = 0;
+        zo_orvandel_main();
+        EXPECT_EQ(ptr_tbaseed->viewleft, c.desktop ? 184 : -7) << c.line;
+        EXPECT_TRUE(zotest::consoleSaw(c.name)) << zotest::consoleText();
+        EXPECT_EQ(ptr_torvandel->desktopmenu, nullptr);
+    }
+    EXPECT_STREQ(zo_sys_getcommandline(), "") << "the project's line was used up";
     zo_file_kill("x.tga");
+    zo_file_kill("garden.prj");
 }
 
 TEST_F(OrvandelMainTest, TheOptionFieldIsWrittenOnlyAfterAnAnsweredExit)

@@ -224,25 +224,25 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(eventboxsave, zo_baseed_eventboxsave, "oit", INT) \
     B(eventboxproperty, zo_baseed_eventboxproperty, "oi", INT) \
     B(eventboxcopy, zo_baseed_eventboxcopy, "oi", INT) \
-    N(newmodel, INT) \
-    N(deletemodel, INT) \
-    N(insertskin, INT) \
-    N(insertskinlod, INT) \
-    N(deleteskin, INT) \
-    N(deleteskinlod, INT) \
-    N(modelproperty, INT) \
-    N(loadmodel, INT) \
-    N(savemodel, INT) \
-    N(exportmodel, INT) \
-    N(modelanimproperty, INT) \
-    N(insertmodelanim, INT) \
-    N(replacemodelanim, INT) \
-    N(deletemodelanim, INT) \
-    N(renamemodelanim, INT) \
-    N(weldmodelobject, INT) \
-    N(unweldmodelobject, INT) \
-    N(insertgroupanim, INT) \
-    N(deletegroupanim, INT) \
+    B(newmodel, zo_baseed_newmodel, "o", INT) \
+    B(deletemodel, zo_baseed_deletemodel, "oi", INT) \
+    B(insertskin, zo_baseed_insertskin, "oi", INT) \
+    B(insertskinlod, zo_baseed_insertskinlod, "oi", INT) \
+    B(deleteskin, zo_baseed_deleteskin, "oi", INT) \
+    B(deleteskinlod, zo_baseed_deleteskinlod, "oi", INT) \
+    B(modelproperty, zo_baseed_modelproperty, "oi", INT) \
+    B(loadmodel, zo_baseed_loadmodel, "ot", INT) \
+    B(savemodel, zo_baseed_savemodel, "oit", INT) \
+    B(exportmodel, zo_baseed_exportmodel, "oiit", INT) \
+    B(modelanimproperty, zo_baseed_modelanimproperty, "oii", INT) \
+    B(insertmodelanim, zo_baseed_insertmodelanim, "oi", INT) \
+    B(replacemodelanim, zo_baseed_replacemodelanim, "oi", INT) \
+    B(deletemodelanim, zo_baseed_deletemodelanim, "oi", INT) \
+    B(renamemodelanim, zo_baseed_renamemodelanim, "oi", INT) \
+    B(weldmodelobject, zo_baseed_weldmodelobject, "oi", INT) \
+    B(unweldmodelobject, zo_baseed_unweldmodelobject, "oi", INT) \
+    B(insertgroupanim, zo_baseed_insertgroupanim, "oi", INT) \
+    B(deletegroupanim, zo_baseed_deletegroupanim, "oi", INT) \
     B(loadproject, zo_baseed_loadproject, "pt", VOID) \
     B(saveproject, zo_baseed_saveproject, "t", INT) \
     B(loadprojectfile, zo_baseed_loadprojectfile, "p", VOID) \

@@ -562,6 +562,71 @@ zo_twbwindow *zo_baseed_eventboxwindowcreate(zo_tbase *base, zo_tbaseedeventboxw
 // One drag step: kind 0 moves, 1 sizes (a sphere's radius whatever the axis), 2 turns.
 void zo_baseed_eventboxdragstep(zo_teventbox *box, int32_t kind, int32_t axis, int32_t delta);
 
+// Models (zo_baseed_model.cpp and zo_baseed_modelanim.cpp). Index -1 asks with the pick
+// list "Select model"; a null base, a cancel or an index out of range does nothing. An empty
+// file name asks with the file dialog; a failed save or export is named in red on the
+// console. Every load refreshes the actors' model pointers (the model table may move).
+// newmodel appends "New_model" and opens its window; deletemodel with -1 deletes until
+// cancelled, marking the models actors use " (*)"; exportmodel writes one level of detail
+// of the skin as a scene (-1 picks among the present levels, a missing one writes nothing).
+struct zo_tmodel;
+struct zo_tskin;
+// The model of *index; -1 asks with "Select model" and stores the answer. Null when none.
+zo_tmodel *zo_baseed_choosemodel(zo_tbase *base, int32_t *index);
+void zo_baseed_newmodel(zo_tbase *base);
+void zo_baseed_deletemodel(zo_tbase *base, int32_t index);
+void zo_baseed_modelproperty(zo_tbase *base, int32_t index);
+void zo_baseed_loadmodel(zo_tbase *base, const char *file);
+void zo_baseed_savemodel(zo_tbase *base, int32_t index, const char *file);
+void zo_baseed_exportmodel(zo_tbase *base, int32_t index, int32_t level, const char *file);
+// The skin: replaced by one made from a scene file (sorted into levels, or with its levels
+// generated), deleted with the group animations, or one level freed; welds made or deleted
+// for every object of every level.
+void zo_baseed_insertskin(zo_tbase *base, int32_t index);
+void zo_baseed_insertskinlod(zo_tbase *base, int32_t index);
+void zo_baseed_deleteskin(zo_tbase *base, int32_t index);
+void zo_baseed_deleteskinlod(zo_tbase *base, int32_t index);
+void zo_baseed_weldmodelobject(zo_tbase *base, int32_t index);
+void zo_baseed_unweldmodelobject(zo_tbase *base, int32_t index);
+// Animations: inserted from scene files until the file dialog is cancelled (each may join
+// a group), replaced, deleted until cancelled, renamed; the animation window (-1 picks the
+// animation). Group animations: one animation added to a named group, or removed from
+// groups until the group list is cancelled.
+void zo_baseed_insertmodelanim(zo_tbase *base, int32_t index);
+void zo_baseed_replacemodelanim(zo_tbase *base, int32_t index);
+void zo_baseed_deletemodelanim(zo_tbase *base, int32_t index);
+void zo_baseed_renamemodelanim(zo_tbase *base, int32_t index);
+void zo_baseed_modelanimproperty(zo_tbase *base, int32_t index, int32_t anim);
+void zo_baseed_insertgroupanim(zo_tbase *base, int32_t index);
+void zo_baseed_deletegroupanim(zo_tbase *base, int32_t index);
+// The group name asked from start into answer (512 bytes): the string dialog "Groupanim
+// name" when the model has no group, else the selector "Select groupanim" of its groups
+// (the chosen group's name or the typed text; empty when closed).
+void zo_baseed_modelgroupprompt(zo_tmodel *model, const char *start, char *answer);
+// The last group, in table order, holding the animation; -1 when none.
+int32_t zo_baseed_modelanimgroup(zo_tmodel *model, int32_t anim);
+// The two windows' own copies of what they show.
+struct zo_tbaseedmodelwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    int32_t size, radius; // collision cylinder cut toward zero
+    int32_t mass;
+    int32_t light; // dynamic light type 0 to 4
+    int32_t flags;
+};
+struct zo_tbaseedanimwindow {
+    char name[ZO_BASEED_TEXTSIZE];
+    char group[ZO_BASEED_TEXTSIZE];     // the group holding the animation
+    char blendanim[ZO_BASEED_TEXTSIZE]; // the forced blend animation
+    int32_t blend;                      // 0 full .. 3 no blend
+};
+void zo_baseed_modelwindowread(zo_tmodel *model, zo_tbaseedmodelwindow *values);
+// The animation window's shown texts from the skin (the blend type is read once, apart).
+void zo_baseed_animwindowread(zo_tmodel *model, int32_t anim, zo_tbaseedanimwindow *values);
+// "Model property" and "Animation property" with their resources bound to values (the
+// cameras left alone); null without the toolkit.
+zo_twbwindow *zo_baseed_modelwindowcreate(zo_tbase *base, zo_tbaseedmodelwindow *values);
+zo_twbwindow *zo_baseed_animwindowcreate(zo_tbase *base, zo_tbaseedanimwindow *values);
+
 // Pictures (zo_baseed_bitmap.cpp): insert until the picture dialog answers none, delete
 // until cancelled, the material dialog of one (-1 picks it).
 void zo_baseed_insertbitmap(zo_tbase *base);

@@ -259,8 +259,8 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(projectfieldassethelp, zo_baseed_projectfieldassethelp, "", INT) \
     B(importprojectfield, zo_baseed_importprojectfield, "", INT) \
     B(exportprojectfield, zo_baseed_exportprojectfield, "", INT) \
-    N(importlevel, INT) \
-    N(exportlevel, INT) \
+    B(importlevel, zo_baseed_importlevel, "", INT) \
+    B(exportlevel, zo_baseed_exportlevel, "", INT) \
     B(projectsetworkingdirectory, zo_baseed_projectsetworkingdirectory, "t", INT) \
     B(projectgetworkingdirectory, zo_baseed_projectgetworkingdirectory, "", VOID) \
     B(projectselectworkingdirectory, zo_baseed_projectselectworkingdirectory, "", INT) \

@@ -154,10 +154,10 @@ void zo_baseed_deleteindexedgrapheditor(int32_t index); // frees the graph
 // failed write in red. loadprojectfile asks for the file and the level ("level0",
 // "level1" ... of the project field: base, world-builder file, helper scene) and answers
 // the new current base; with the project field's "autoloadconfig" set it then reads
-// "project.cfg", and saveprojectfile writes it last. saveprojectfile saves the project (after "Save
-// project" when it has no file yet), the base and the world-builder file, each after its ".bak"; a
-// read-only project or base file is asked about at most three times. closeproject
-// asks whether to save when there is a project field, then frees; freeproject frees
+// "project.cfg" and the level text file, and saveprojectfile writes them last. saveprojectfile
+// saves the project (after "Save project" when it has no file yet), the base and the world-builder
+// file, each after its ".bak"; a read-only project or base file is asked about at most three times.
+// closeproject asks whether to save when there is a project field, then frees; freeproject frees
 // the lists, the header, the fields, the helper model, the world builder's data and
 // the current base (its 3D view uninstalled first) and switches the texture cache off.
 zo_tbase *zo_baseed_loadproject(zo_tbase *base, const char *name);
@@ -194,6 +194,17 @@ void zo_baseed_projecteditfield();
 void zo_baseed_projectfieldassethelp();
 void zo_baseed_exportprojectfield();
 void zo_baseed_importprojectfield();
+
+// The level text file (zo_baseed_projectlevel.cpp): the current base's models, actors,
+// lights, static shadows, bitmaps, key paths, waypoint graphs and event boxes with their
+// settings and fields as keyword lines, in the base's name + ".cfg" in the current
+// directory. export writes it after its ".bak" as a replacement (a failed write is named in
+// red on the console); import reads it into the base, each block finding its object by
+// name and appending it when missing; a missing file reads as empty, and when memory for
+// a new object cannot be had one message names the file and the import stops. Both do
+// nothing without a current base; the base's lists are not sorted afterwards.
+void zo_baseed_exportlevel();
+void zo_baseed_importlevel();
 
 // The project's working directory (empty when no project is open); going there makes it
 // the current directory, an empty one changes nothing.

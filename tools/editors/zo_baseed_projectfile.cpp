@@ -522,8 +522,10 @@ zo_tbase *zo_baseed_loadprojectfile(zo_tbase *base)
     zo_str_copy(e->projectfile, path);
     projectfile_takecurrentdirectory();
     projectfile_openlevel();
-    if (projectfile_autoload())
+    if (projectfile_autoload()) {
         zo_baseed_importprojectfield();
+        zo_baseed_importlevel();
+    }
     return e->base;
 }
 
@@ -561,8 +563,10 @@ void zo_baseed_saveprojectfile()
         if (zo_wbuilder_save(e->wbuilderfile) != 0)
             projectfile_report("World builder not saved: ", e->wbuilderfile, CONSOLE_RED);
     }
-    if (projectfile_autoload())
+    if (projectfile_autoload()) {
         zo_baseed_exportprojectfield();
+        zo_baseed_exportlevel();
+    }
 }
 
 void zo_baseed_saveasprojectfile()

@@ -255,7 +255,7 @@ void zo_baseed_sethelpermodel(zo_tscn3d *scene)
     B(projectgetfield, zo_baseed_projectgetfield, "", VOID) \
     B(projectsetfield, zo_baseed_projectsetfield, "o", INT) \
     B(projecteditfield, zo_baseed_projecteditfield, "", INT) \
-    N(projectimportasset, INT) \
+    B(projectimportasset, zo_baseed_projectimportasset, "t", INT) \
     B(projectfieldassethelp, zo_baseed_projectfieldassethelp, "", INT) \
     B(importprojectfield, zo_baseed_importprojectfield, "", INT) \
     B(exportprojectfield, zo_baseed_exportprojectfield, "", INT) \

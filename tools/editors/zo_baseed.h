@@ -195,6 +195,18 @@ void zo_baseed_projectfieldassethelp();
 void zo_baseed_exportprojectfield();
 void zo_baseed_importprojectfield();
 
+// The asset import (zo_baseed_projectasset.cpp) into the current base, in the working
+// directory; nothing without a base or a project field. First the models and bitmaps
+// the base lacks whose force flag is "all" or the base's name are added (pictures 8 x 8,
+// 16 bits). Then the entry named by kind (case ignored, " (*)" left out, the last of
+// several; none matching imports nothing) is imported once, or without a kind the
+// selector "Select asset" offers "All assets" (the worlds of this level, the models and
+// bitmaps the base has), "Wbuilder model", "Textures", "World:", "Model:" (created when
+// missing) and "Bitmap:" (a 64 x 64 8-bit picture first when missing) entries until it
+// is closed. A model key not followed by its skin key, a world key without a file and a
+// file that does not load end the operation with a red line; what was imported stays.
+void zo_baseed_projectimportasset(const char *kind);
+
 // The level text file (zo_baseed_projectlevel.cpp): the current base's models, actors,
 // lights, static shadows, bitmaps, key paths, waypoint graphs and event boxes with their
 // settings and fields as keyword lines, in the base's name + ".cfg" in the current

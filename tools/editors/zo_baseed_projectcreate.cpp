@@ -245,6 +245,8 @@ void zo_baseed_projectcreate()
     e->projectfield = zo_field_new();
     for (const auto &key : create_keys)
         zo_field_insertkey(e->projectfield, key[0], key[1], key[2]);
+    // freeing the project freed the level too, so the import finds no base here
+    zo_baseed_projectimportasset(nullptr);
     zo_baseed_projectupdate();
     create_appendscript("basic/level01/base.vuh", ZO_BASEED_BASICAUTOSAVE);
     const int32_t level = create_appendscript("basic/level01/base.vub",

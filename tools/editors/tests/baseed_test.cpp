@@ -131,7 +131,7 @@ TEST_F(BaseEditorTest, TheTableHoldsTheEditorsNamesInOrderAndRegistersTheBuiltOn
     EXPECT_EQ(zotest::namesRegisteredBy(&zo_baseed_ginstall), built);
     std::cout << "base editor rows without a function (" << count - built << "):" << notbuilt
               << "\n";
-    EXPECT_EQ(count - built, 280 - 279);
+    EXPECT_EQ(count - built, 280 - 280);
 }
 
 TEST_F(BaseEditorTest, WrappersReportNullObjectsAndPassTheOthersOn)

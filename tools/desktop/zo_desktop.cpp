@@ -24,6 +24,8 @@
 #include "tools/desktop/zo_orvandel_command.h"
 #include "tools/desktop/zo_orvandel_main.h"
 #include "tools/desktop/zo_toolnames.h"
+#include "tools/editors/zo_baseed.h"
+#include "tools/editors/zo_worldcmd.h"
 
 enum {
     DESKTOP_OK = 0,
@@ -216,6 +218,13 @@ int main(int argc, char **argv)
             fprintf(stderr, "zo_desktop: %s ended with status %d (\"main\" answered %d)\n", file,
                     status, result);
     }
+    // what a script left open in the base editor goes with the engine, unsaved: a batch
+    // run writes only what it saves itself
+    zo_baseed_freeproject();
+    zo_baseed_closescn3d(zo_baseed_getptrscn3d());
+    zo_baseed_setptrscn3d(nullptr);
+    zo_baseed_closeworld3d(zo_baseed_getptrworld3d());
+    zo_baseed_setptrworld3d(nullptr);
     zo_orvandel_uninstall();
     zo_driver_stopengine(table, nullptr);
     return status;

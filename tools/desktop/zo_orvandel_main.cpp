@@ -255,7 +255,7 @@ const MenuRow menu_file[] = {
 };
 
 const MenuRow menu_edit[] = {
-    MISSINGROW("Model        >"),
+    SUBMENU("Model        >", "Model"),
     SUBMENU("Actor        >", "Actor"),
     SUBMENU("Light        >", "Light"),
     SUBMENU("Shadow       >", "Shadow"),
@@ -273,10 +273,10 @@ const MenuRow menu_project[] = {
     ROW("Create", zo_baseed_projectcreate()),
     ROW("Update", zo_baseed_projectupdate()),
     ROW("Project field", zo_baseed_projecteditfield()),
-    MISSINGROW("Import asset"),
+    ROW("Import asset", zo_baseed_projectimportasset(nullptr)),
     ROW("Field help", zo_baseed_projectfieldassethelp()),
-    MISSINGROW("Import"),
-    MISSINGROW("Export"),
+    ROW("Import", zo_baseed_importprojectfield(); zo_baseed_importlevel()),
+    ROW("Export", zo_baseed_exportprojectfield(); zo_baseed_exportlevel()),
     ROW("Set work dir", zo_baseed_projectselectworkingdirectory()),
     ROW("Goto work dir", zo_baseed_projectgotoworkingdirectory()),
     SEPARATOR,
@@ -351,6 +351,33 @@ const MenuRow menu_plugin[] = {
     ROW("Launch", zo_orvandel_pluginlaunch("", nullptr, nullptr, nullptr)),
 };
 
+
+const MenuRow sub_model[] = {
+    ROW("Insert", zo_baseed_newmodel(B())),
+    ROW("Delete", zo_baseed_deletemodel(B(), -1)),
+    ROW("Property", zo_baseed_modelproperty(B(), -1)),
+    SEPARATOR,
+    ROW("Load model", zo_baseed_loadmodel(B(), "")),
+    ROW("Save model", zo_baseed_savemodel(B(), -1, "")),
+    ROW("Export model", zo_baseed_exportmodel(B(), -1, -1, "")),
+    SEPARATOR,
+    ROW("Insert skin", zo_baseed_insertskin(B(), -1)),
+    ROW("Insert lod", zo_baseed_insertskinlod(B(), -1)),
+    ROW("Delete skin", zo_baseed_deleteskin(B(), -1)),
+    ROW("Delete lod", zo_baseed_deleteskinlod(B(), -1)),
+    SEPARATOR,
+    ROW("Insert anim", zo_baseed_insertmodelanim(B(), -1)),
+    ROW("Replace anim", zo_baseed_replacemodelanim(B(), -1)),
+    ROW("Delete anim", zo_baseed_deletemodelanim(B(), -1)),
+    ROW("Rename anim", zo_baseed_renamemodelanim(B(), -1)),
+    ROW("Anim property", zo_baseed_modelanimproperty(B(), -1, -1)),
+    SEPARATOR,
+    ROW("Weld object", zo_baseed_weldmodelobject(B(), -1)),
+    ROW("Unweld object", zo_baseed_unweldmodelobject(B(), -1)),
+    SEPARATOR,
+    ROW("Insert grpanim", zo_baseed_insertgroupanim(B(), -1)),
+    ROW("Delete grpanim", zo_baseed_deletegroupanim(B(), -1)),
+};
 
 const MenuRow sub_actor[] = {
     ROW("Insert", zo_baseed_insertactor(B())),
@@ -486,11 +513,17 @@ const MenuTitle menu_bar[] = {
     TITLE("Plugin", menu_plugin),
 };
 const MenuTitle menu_sub[] = {
-    TITLE("Actor", sub_actor),       TITLE("Light", sub_light),
-    TITLE("Shadow", sub_shadow),     TITLE("Bitmap", sub_bitmap),
-    TITLE("Eventbox", sub_eventbox), TITLE("Pathfind", sub_pathfind),
-    TITLE("Path", sub_path),         TITLE("Basic", sub_basic),
-    TITLE("Field", sub_field),       TITLE("Grapheditor", sub_grapheditor),
+    TITLE("Model", sub_model),
+    TITLE("Actor", sub_actor),
+    TITLE("Light", sub_light),
+    TITLE("Shadow", sub_shadow),
+    TITLE("Bitmap", sub_bitmap),
+    TITLE("Eventbox", sub_eventbox),
+    TITLE("Pathfind", sub_pathfind),
+    TITLE("Path", sub_path),
+    TITLE("Basic", sub_basic),
+    TITLE("Field", sub_field),
+    TITLE("Grapheditor", sub_grapheditor),
 };
 #undef TITLE
 

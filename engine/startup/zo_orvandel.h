@@ -11,7 +11,7 @@ struct zo_twinboxmenu;
 
 enum {
     ZO_ORVANDEL_VERSION = 6400,
-    ZO_ORVANDEL_NBOPTION = 57,
+    ZO_ORVANDEL_NBOPTION = 58,
     ZO_ORVANDEL_DESKTOPNBOPEN = 30, // expandable nodes of the desktop's project tree
 };
 
@@ -42,7 +42,7 @@ void *zo_orvandel_getfilebufferpointer();
 int32_t zo_orvandel_getfilebuffersize();
 
 // Option field (orvandel.fld).
-const char *zo_orvandel_getoptionname(int32_t index); // null outside 0..56
+const char *zo_orvandel_getoptionname(int32_t index); // null outside 0..57
 void zo_orvandel_updateoption();
 void zo_orvandel_installeng3d(int32_t flags);
 void zo_orvandel_uninstalleng3d();

@@ -1,4 +1,4 @@
-// The engine option field: the 57 keys with their defaults in their fixed order,
+// The engine option field: the 58 keys with their defaults in their fixed order,
 // the options the engine object applies itself, and the 3D core's install from them.
 #include "engine/startup/zo_orvandel.h"
 
@@ -77,6 +77,8 @@ static const struct {
     {"importer_forcenormal", "0", "bool"},
     {"importer_releasefirstframe", "0", "bool"},
     ZO_ORVANDEL_SEPARATOR(3),
+    // combined with each benchmark result into the check code of its report line
+    {"orvandel_benchmarkcode", "795513284", "int1"},
 };
 
 const char *zo_orvandel_getoptionname(int32_t index)

@@ -2,6 +2,7 @@
 // each bound to the operation behind it where that operation exists.
 #include "engine/script/zo_vubwrap.h"
 #include "engine/startup/zo_orvandel.h"
+#include "tools/desktop/zo_orvandel_benchmark.h"
 #include "tools/desktop/zo_orvandel_command.h"
 #include "tools/desktop/zo_orvandel_main.h"
 #include "tools/editors/zo_orvandel_display.h"
@@ -39,7 +40,7 @@ static const char zo_orvandel_scriptsource[] = "zo_orvandel";
     X(attachfilevirtual, zo_orvandel_attachfilevirtual, "", INT)                                   \
     X(packfile, zo_orvandel_packfile, "", INT)                                                     \
     X(unpackfile, zo_orvandel_unpackfile, "", INT)                                                 \
-    /* benchmark */
+    X(benchmark, zo_orvandel_benchmark, "", INT)
 
 #define GEN_ZO_ORVANDEL_DEFINE(name, fn, kinds, kind)                                              \
     ZO_VUBWRAP_DEFINE(orvandel, zo_orvandel_scriptsource, name, fn, kinds)

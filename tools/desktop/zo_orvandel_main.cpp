@@ -22,6 +22,7 @@
 #include "engine/winbox/zo_winbox.h"
 #include "tools/desktop/zo_grapheditor.h"
 #include "tools/desktop/zo_kolvane.h"
+#include "tools/desktop/zo_orvandel_benchmark.h"
 #include "tools/desktop/zo_orvandel_command.h"
 #include "tools/desktop/zo_orvandel_tree.h"
 #include "tools/desktop/zo_soundeditor.h"
@@ -61,9 +62,8 @@ enum {
     TREENARROW = 68, // white box "Tree", window units
     TREEWIDE = 136,
     SCROLLSTEP = 10,
-    SCROLLXMAX = 504,      // leading characters a tree row may hide
-    WINDOWFLAGS = 6,       // framed, locked in x and in y
-    MISSINGCOLOR = 0xF800, // red, 16 bits
+    SCROLLXMAX = 504, // leading characters a tree row may hide
+    WINDOWFLAGS = 6,  // framed, locked in x and in y
 };
 
 const char desktop_windowname[] = "Orvandel Zo";
@@ -206,17 +206,6 @@ int32_t exitrequest()
             },                                                                                     \
             nullptr                                                                                \
     }
-// An entry whose operation this build lacks keeps its place (and the codes after it)
-// and says so on the console when chosen.
-#define MISSINGROW(item)                                                                           \
-    {                                                                                              \
-        item, "",                                                                                  \
-            +[]() -> int32_t {                                                                     \
-                zo_winbox_printcolorconsol("Not available in this build: " item, MISSINGCOLOR);    \
-                return ZO_ORVANDEL_MENUDONE;                                                       \
-            },                                                                                     \
-            nullptr                                                                                \
-    }
 #define SEPARATOR                                                                                  \
     {                                                                                              \
         zo_winbox_menuseparator, nullptr, nullptr, nullptr                                         \
@@ -342,7 +331,7 @@ const MenuRow menu_tools[] = {
     ROW("Graph editor", grapheditor()),
     ROW("Memory editor", zo_winbox_memoryedit(nullptr)),
     ROW("Window editor", zo_winbox_windoweditor()),
-    MISSINGROW("Benchmark"),
+    ROW("Benchmark", zo_orvandel_benchmark()),
 };
 
 const MenuRow menu_plugin[] = {
@@ -500,7 +489,6 @@ const MenuRow sub_grapheditor[] = {
 #undef SCENEROW
 #undef WORLDROW
 #undef SEPARATOR
-#undef MISSINGROW
 #undef SUBMENU
 
 #define TITLE(name, rows)                                                                          \

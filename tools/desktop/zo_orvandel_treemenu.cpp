@@ -157,7 +157,7 @@ const TreeItem tree_path[] = {
     {"Key property", [](zo_tbase *b, int32_t i) { zo_baseed_pathkeyproperty(b, i, -1); }},
     {"Tessellate", [](zo_tbase *b, int32_t i) { zo_baseed_pathtessellate(b, i); }},
 };
-// "Unlink single" takes the link away in both directions, as the menu bar's entry does.
+// "Unlink single" takes away one direction of a link, "Unlink node" both.
 const TreeItem tree_pathfind[] = {
     {"Rename", [](zo_tbase *b, int32_t i) { zo_baseed_pathfindrename(b, i); }},
     {"Delete", [](zo_tbase *b, int32_t i) { zo_baseed_pathfinddelete(b, i); }},

@@ -85,7 +85,8 @@ TEST_F(OrvandelOptionDialogTest, AnswerOfTheEditorBecomesTheEngineFieldAndIsAppl
     EXPECT_EQ(g_title, "Orvandel options");
     zo_tfield *now = zo_sys_getfield();
     ASSERT_NE(now, before);
-    EXPECT_EQ(zo_field_getnbkey(now), 57 + 1) << "every option key, and the loaded one";
+    EXPECT_EQ(zo_field_getnbkey(now), ZO_ORVANDEL_NBOPTION + 1)
+        << "every option key, and the loaded one";
     EXPECT_EQ(zo_field_getkeyindex(now, "orvandel_debug"), 1);
     EXPECT_STREQ(zo_field_getnamedkeyvalue(now, "orvandel_debug"), "2");
     EXPECT_STREQ(zo_field_getnamedkeyvalue(now, "mine"), "kept");
@@ -97,7 +98,7 @@ TEST_F(OrvandelOptionDialogTest, EndedInputKeepsTheEngineField)
     zo_tfield *before = zo_sys_getfield();
     zo_orvandel_option(); // the real editor: the input is used up at once
     EXPECT_EQ(zo_sys_getfield(), before);
-    EXPECT_EQ(zo_field_getnbkey(before), 57);
+    EXPECT_EQ(zo_field_getnbkey(before), ZO_ORVANDEL_NBOPTION);
     EXPECT_EQ(ptr_twinbox->fielddepth, 0);
 }
 
@@ -129,7 +130,7 @@ TEST_F(OrvandelOptionDialogTest, LoadThenSaveInTheEditorKeepsAValidEngineField)
     EXPECT_EQ(g_choices, 2);
     zo_tfield *now = zo_sys_getfield();
     EXPECT_STREQ(zo_field_getnamedkeyvalue(now, "orvandel_pack"), "3");
-    EXPECT_EQ(zo_field_getnbkey(now), 57);
+    EXPECT_EQ(zo_field_getnbkey(now), ZO_ORVANDEL_NBOPTION);
     // the save reads the pack level from the engine field while the editor is open: it
     // was the loaded field then, not the freed one
     EXPECT_EQ(g_enginefield, now);

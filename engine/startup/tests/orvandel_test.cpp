@@ -37,10 +37,12 @@ TEST_F(OrvandelTest, HeadlessStartWithNoFiles)
     EXPECT_EQ(zo_orvandel_getversion(), 6400);
     zo_tfield *field = zo_sys_getfield();
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(zo_field_getnbkey(field), 57);
-    for (int32_t i = 0; i < 57; i++)
+    ASSERT_EQ(zo_field_getnbkey(field), ZO_ORVANDEL_NBOPTION);
+    for (int32_t i = 0; i < ZO_ORVANDEL_NBOPTION; i++)
         EXPECT_STREQ(zo_field_getindexedkeyname(field, i), zo_orvandel_getoptionname(i)) << i;
     EXPECT_STREQ(zo_field_getindexedkeyname(field, 9), "---------- 0 ----------");
+    EXPECT_STREQ(zo_field_getindexedkeyname(field, 57), "orvandel_benchmarkcode");
+    EXPECT_EQ(zo_field_getnamedkeyint(field, "orvandel_benchmarkcode", -1), 0x2F6A91C4);
     EXPECT_STREQ(zo_field_getnamedkeyvalue(field, "render_mode"), "zbuffer");
     EXPECT_STREQ(zo_field_getindexedkeycontrol(field, 33), "int1limit,0,2");
     EXPECT_STREQ(zo_field_getindexedkeycontrol(field, 35), "int1limit,1,16777216");
@@ -82,7 +84,7 @@ TEST_F(OrvandelTest, OptionFileValuesAreKeptAndApplied)
 
     ASSERT_EQ(zo_orvandel_install(0), 1);
     zo_tfield *field = zo_sys_getfield();
-    ASSERT_EQ(zo_field_getnbkey(field), 57);
+    ASSERT_EQ(zo_field_getnbkey(field), ZO_ORVANDEL_NBOPTION);
     EXPECT_STREQ(zo_field_getindexedkeyname(field, 1), "orvandel_debug");
     EXPECT_EQ(zo_field_getindexedkeyint(field, 1, -1), 2);
     EXPECT_EQ(zo_sys_getdebugmode(), 2);
@@ -101,7 +103,7 @@ TEST_F(OrvandelTest, DebugModeOutOfRangeChangesNothingAndEng3dFlags)
     zo_sys_setfield(field);
     zo_orvandel_updateoption();
     EXPECT_EQ(zo_sys_getdebugmode(), 0);
-    EXPECT_EQ(zo_field_getnbkey(field), 57);
+    EXPECT_EQ(zo_field_getnbkey(field), ZO_ORVANDEL_NBOPTION);
 
     zo_bitmap_install();
     zo_screen_setmode(640, 528, 16, -1, "");

@@ -221,8 +221,9 @@ TEST_F(OrvandelUninstallTest, ScriptRegistrationBindsTheBuiltOperationsInOrder)
         "zo_orvandel_attachfilevirtual",
         "zo_orvandel_packfile",
         "zo_orvandel_unpackfile",
+        "zo_orvandel_benchmark",
     };
-    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 29);
+    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 30);
     zo_orvandel_ginstall(nullptr);
     zo_tplugincallback *previous = nullptr;
     for (const char *name : names) {

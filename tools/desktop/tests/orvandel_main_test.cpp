@@ -152,7 +152,7 @@ const Entry k_bar[] = {
     {"Tools", "Graph editor", 1294, "grapheditor()"},
     {"Tools", "Memory editor", 1295, "zo_winbox_memoryedit(nullptr)"},
     {"Tools", "Window editor", 1296, "zo_winbox_windoweditor()"},
-    {"Tools", "Benchmark", 1297, ""},
+    {"Tools", "Benchmark", 1297, "zo_orvandel_benchmark()"},
     {"Plugin", "Load", 1537, "zo_orvandel_pluginload()"},
     {"Plugin", "Close", 1538, "zo_orvandel_pluginclose()"},
     {"Plugin", "Launch", 1539, "zo_orvandel_pluginlaunch(\"\", nullptr, nullptr, nullptr)"},

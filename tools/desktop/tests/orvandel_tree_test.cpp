@@ -16,6 +16,7 @@
 #include "engine/base/zo_actor.h"
 #include "engine/base/zo_base.h"
 #include "engine/base/zo_light.h"
+#include "engine/base/zo_pathfind.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
 #include "engine/kernel/zo_sys.h"
@@ -559,6 +560,35 @@ TEST_F(TreeTest, ObjectRowsRunTheirActionOnTheirOwnObject)
     zo_orvandel_managedesktop();
     EXPECT_STREQ(zo_base_getname(base), "Renamed");
     EXPECT_EQ(baseedtest::titles(), (std::vector<std::string>{"Base name"}));
+}
+
+TEST_F(TreeTest, PathfindMenuUnlinksOneWayOrBothWays)
+{
+    zo_tbase *base = newbase();
+    zo_tpathfind *graph = zo_pathfind_new();
+    zo_pathfind_setname(graph, "walk");
+    for (int32_t i = 0; i < 2; i++) {
+        zo_pathfind_insertnode(graph);
+        zo_pathfind_setnodepos(graph, i, 100.0f * (float)i, 0.0f, 0.0f);
+    }
+    zo_pathfind_linknode(graph, 0, 1, 20.0f);
+    zo_pathfind_linknode(graph, 1, 0, 20.0f);
+    zo_base_insertpathfind(base, graph);
+    ptr_torvandel->desktopopen[ZO_ORVANDEL_TREEBASEPATHFIND] = 1;
+    const int32_t row = rownumber("    walk");
+    ASSERT_GT(row, 0);
+
+    g.selects = {0, 0};  // the first node, then the one it links to
+    contextmenu(row, 9); // "Unlink single"
+    EXPECT_EQ(baseedtest::titles()[0], "Select parent node to unlink");
+    EXPECT_EQ(zo_pathfind_getnodenblink(graph, 0), 0);
+    EXPECT_EQ(zo_pathfind_getnodenblink(graph, 1), 1) << "the other direction stays";
+
+    zo_pathfind_linknode(graph, 0, 1, 20.0f);
+    g.selects = {0, 0};
+    contextmenu(row, 10); // "Unlink node"
+    EXPECT_EQ(zo_pathfind_getnodenblink(graph, 0), 0);
+    EXPECT_EQ(zo_pathfind_getnodenblink(graph, 1), 0);
 }
 
 TEST_F(TreeTest, HeaderContextMenusInsertIntoTheirList)

@@ -14,6 +14,7 @@
 #include "engine/media/zo_mouse.h"
 #include "tests/support/zo_testconsole.h"
 #include "tests/support/zo_testinput.h"
+#include "tests/support/zo_testscript.h"
 
 namespace
 {
@@ -508,6 +509,41 @@ TEST_F(BaseEditorModelTest, NullBaseAndMissingModelsAskNothing)
     }
     zo_baseed_loadmodel(nullptr, "");
     EXPECT_TRUE(g.asked.empty());
+}
+
+TEST_F(BaseEditorModelTest, ScriptRowsReadTheirArgumentsInOrderAndReportANullBase)
+{
+    zo_plugin_callbackfree();
+    zo_baseed_ginstall(nullptr);
+    hooks();
+    const int32_t errors = zotest::errorCount();
+    // the rows of ints alone, then those reading a file name
+    const char *const names[] = {
+        "newmodel",        "deletemodel",       "insertskin",      "insertskinlod",
+        "deleteskin",      "deleteskinlod",     "modelproperty",   "modelanimproperty",
+        "insertmodelanim", "replacemodelanim",  "deletemodelanim", "renamemodelanim",
+        "weldmodelobject", "unweldmodelobject", "insertgroupanim", "deletegroupanim"};
+    for (const char *n : names)
+        EXPECT_EQ(zotest::callInt(("zo_baseed_" + std::string(n)).c_str(), {nullptr, -1, -1}), 0)
+            << n;
+    EXPECT_EQ(zotest::callInt("zo_baseed_loadmodel", {nullptr, nullptr}), 0);
+    EXPECT_EQ(zotest::callInt("zo_baseed_savemodel", {nullptr, -1, nullptr}), 0);
+    EXPECT_EQ(zotest::callInt("zo_baseed_exportmodel", {nullptr, -1, -1, nullptr}), 0);
+    EXPECT_EQ(zotest::errorCount(), errors + 19);
+    EXPECT_TRUE(g.asked.empty());
+
+    addmodel("tree", skintest::namedscene({"lvod0_trunk", "lvod1_trunk"}));
+    zo_base_insertmodel(base, "bush");
+    written = {"level1.scn", "tree.mdl"};
+    EXPECT_EQ(zotest::callInt("zo_baseed_exportmodel", {base, 0, 1, "level1.scn"}), 0);
+    EXPECT_EQ(zotest::callInt("zo_baseed_savemodel", {base, 0, "tree.mdl"}), 0);
+    EXPECT_EQ(zotest::callInt("zo_baseed_deletemodel", {base, 1}), 0);
+    EXPECT_EQ(zotest::callInt("zo_baseed_loadmodel", {base, "tree.mdl"}), 0);
+    EXPECT_TRUE(g.asked.empty());
+    EXPECT_GT(zo_file_getsize("level1.scn"), 0);
+    ASSERT_EQ(zo_base_getnbmodel(base), 1) << "bush deleted, tree loaded over itself";
+    EXPECT_STREQ(zo_model_getname(model(0)), "tree");
+    EXPECT_NE(zo_skin_getscn3d(skin(0), 1), nullptr);
 }
 
 // A base drawn through the running 3D engine: actors keep pointers into its model table.

@@ -708,7 +708,8 @@ void zo_orvandel_main()
         zo_vubtools_command(line);
         return;
     }
-    if (!o)
+    // a script run from the desktop may call this again: one desktop at a time
+    if (!o || o->desktopmenu)
         return;
 
     o->desktopmenu = zo_orvandel_createmenu();

@@ -686,3 +686,16 @@ TEST_F(OrvandelMainTest, TheOptionFieldIsWrittenOnlyAfterAnAnsweredExit)
     EXPECT_GT(zo_file_getsize(fld), 0);
     zo_file_kill(fld);
 }
+
+TEST_F(OrvandelMainTest, ADesktopStartedFromTheRunningOneReturnsAtOnce)
+{
+    // a script run from the desktop (Vub execute, a plug-in) calls zo_orvandel_main
+    zo_twinboxmenu *running = zo_orvandel_createmenu();
+    ptr_torvandel->desktopmenu = running;
+    ptr_tbaseed->viewleft = -7;
+    zo_orvandel_main();
+    EXPECT_EQ(ptr_torvandel->desktopmenu, running) << "the running desktop keeps its menu bar";
+    EXPECT_EQ(ptr_tbaseed->viewleft, -7) << "no second window";
+    ptr_torvandel->desktopmenu = nullptr;
+    zo_winbox_freemenu(running);
+}

@@ -27,6 +27,7 @@ set(zo_tools_desktop
     ${zo_tools_root}/desktop/zo_memoryedit.cpp
     ${zo_tools_root}/desktop/zo_orvandel_benchmark.cpp
     ${zo_tools_root}/desktop/zo_orvandel_command.cpp
+    ${zo_tools_root}/desktop/zo_orvandel_main.cpp
     ${zo_tools_root}/desktop/zo_orvandel_tree.cpp
     ${zo_tools_root}/desktop/zo_orvandel_treemenu.cpp
     ${zo_tools_root}/desktop/zo_soundeditor.cpp

@@ -4,6 +4,7 @@
 #include "engine/startup/zo_orvandel.h"
 #include "tools/desktop/zo_orvandel_benchmark.h"
 #include "tools/desktop/zo_orvandel_command.h"
+#include "tools/desktop/zo_orvandel_main.h"
 #include "tools/editors/zo_orvandel_display.h"
 
 static const char zo_orvandel_scriptsource[] = "zo_orvandel";
@@ -19,7 +20,7 @@ static const char zo_orvandel_scriptsource[] = "zo_orvandel";
     X(getfilebufferpointer, zo_orvandel_getfilebufferpointer, "", VOID)                            \
     X(getfilebuffersize, zo_orvandel_getfilebuffersize, "", INT)                                   \
     X(display, zo_orvandel_display, "i", INT)                                                      \
-    /* main */                                                                                     \
+    X(main, zo_orvandel_main, "", INT)                                                             \
     X(command, zo_orvandel_command, "t", INT)                                                      \
     X(updateoption, zo_orvandel_updateoption, "", INT)                                             \
     X(option, zo_orvandel_option, "", INT)                                                         \

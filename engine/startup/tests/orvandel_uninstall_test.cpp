@@ -201,6 +201,7 @@ TEST_F(OrvandelUninstallTest, ScriptRegistrationBindsTheBuiltOperationsInOrder)
         "zo_orvandel_getfilebufferpointer",
         "zo_orvandel_getfilebuffersize",
         "zo_orvandel_display",
+        "zo_orvandel_main",
         "zo_orvandel_command",
         "zo_orvandel_updateoption",
         "zo_orvandel_option",
@@ -222,7 +223,7 @@ TEST_F(OrvandelUninstallTest, ScriptRegistrationBindsTheBuiltOperationsInOrder)
         "zo_orvandel_unpackfile",
         "zo_orvandel_benchmark",
     };
-    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 29);
+    ASSERT_EQ(zotest::namesRegisteredBy(&zo_orvandel_ginstall), 30);
     zo_orvandel_ginstall(nullptr);
     zo_tplugincallback *previous = nullptr;
     for (const char *name : names) {

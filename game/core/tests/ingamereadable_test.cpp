@@ -183,8 +183,8 @@ void captionSteps(std::vector<Step> *steps, Seen *seen, int position, bool hover
 }
 
 // Runs a ScreenMode with its screen `type` in gameplay mode `players`, in the given
-// language; once the screen
-// has been up for 40 frames (its fade-in), the steps run one a frame.
+// language; once the screen has been up for 40 frames (its fade-in), the steps run one a
+// frame.
 void measure(InGameScreen::eInGameScreenType type, int32_t players, const char *language,
              const std::vector<Step> &steps)
 {

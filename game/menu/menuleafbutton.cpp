@@ -145,7 +145,23 @@ void MenuLeafButton::SetButtonText(char *textId, float depth)
     mCaption = new WGLabel;
     mCaption->Create(&desc);
     MenuText::UpperCaseLabel(mCaption);
-    mCaption->MoveTo(GetX() + GetWidth() / 2.0f - mCaption->GetWidth() / 2.0f,
+    // the leaf narrows towards its tips: along the caption's rows its light face is no
+    // more than 62% of the button's width, so a longer caption is narrowed to CaptionRoom
+    // of it rather than running onto the leaf's dark edge
+    const float room = GetWidth() * CaptionRoom;
+    for (int i = 0; i < 4 && room > 0.0f; i++) {
+        const float width = mCaption->GetWidth();
+        if (width <= room)
+            break;
+        const zo_vector2d size = mCaption->GetCurrentCharSize();
+        mCaption->SetFontSize(zo_vector2d(size.x * room / width, size.y));
+        mCaption->AdaptWidthAndHeight();
+    }
+    // centred on the leaf's face, whose middle lies CaptionFaceShift off the button's (to
+    // the left on the right leaf, to the right on the left leaf); the leaf font draws its
+    // letters about 0.27 of a letter's width right of the label's box
+    const float face = mButtonType == eRightLeaf ? -CaptionFaceShift : CaptionFaceShift;
+    const float drawn = 0.27f * mCaption->GetCurrentCharSize().x;
+    mCaption->MoveTo(GetX() + GetWidth() / 2.0f + face - mCaption->GetWidth() / 2.0f - drawn,
                      GetY() + GetHeight() / 2.0f - mCaption->GetHeight() / 2.0f);
-    mCaption->Move(zo_vector2d(-3.0f, 0.0f));
 }

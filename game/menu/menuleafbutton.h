@@ -21,6 +21,10 @@ public:
     static constexpr float FlowerScale = 0.7f;      // at rest
     static constexpr float FlowerHoverScale = 0.8f; // while hovered
     static constexpr const char *HoverSound = "S_MENU_EMPTY_CLICK";
+    // the widest caption, as a share of the button's width (a wider one is narrowed)
+    static constexpr float CaptionRoom = 0.56f;
+    // how far the middle of the leaf's light face lies off the button's middle
+    static constexpr float CaptionFaceShift = 3.5f;
 
     // No flowers or caption yet, not hovered; the stopwatch is made (not started).
     MenuLeafButton(WGScreen *screen, ButtonType type);
@@ -39,6 +43,7 @@ public:
     // Cursor 0's top-left corner strictly inside the button's rectangle.
     bool CheckCursorOnButton();
     // The caption of a text id in the leaf font (13 x 18), in upper case, centred on the
+    // leaf's light face, its letters narrowed where it is wider than CaptionRoom of the
     // button; a caption given before is replaced.
     void SetButtonText(char *textId, float depth);
 

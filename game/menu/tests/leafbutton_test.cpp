@@ -165,7 +165,10 @@ TEST_F(LeafButtons, FlowersSitByTheLeafTypeAndTheCaptionIsCentredInUpperCase)
         EXPECT_EQ(std::string(caption->GetFontName()), "FontLeaf");
         EXPECT_EQ(caption->GetShadow(), 0);
         EXPECT_FLOAT_EQ(caption->GetZIndex(), depth);
-        EXPECT_FLOAT_EQ(caption->GetX(), 15.0f + 37.5f - caption->GetWidth() / 2.0f - 3.0f);
+        // on the middle of the leaf's face, which lies off the button's middle
+        const float face = c.type == MenuLeafButton::eLeftLeaf ? 3.5f : -3.5f;
+        EXPECT_FLOAT_EQ(caption->GetX(), 15.0f + 37.5f + face - caption->GetWidth() / 2.0f -
+                                             0.27f * caption->GetCurrentCharSize().x);
         EXPECT_FLOAT_EQ(caption->GetY(), 205.0f + 20.0f - caption->GetHeight() / 2.0f);
     }
 }

@@ -220,20 +220,24 @@ TEST(MenuReadable, ThePartysGameListReadsOnEveryButton)
     }
 }
 
-// Leaf buttons: the caption inside the leaf, readable, and no flower drawn over it.
+// Leaf buttons: the caption inside the leaf and on its light face (no letter on the
+// leaf's dark edge), readable, and no flower drawn over it; the longest caption in
+// French as well.
 TEST(MenuReadable, LeafButtonCaptionsHaveNothingDrawnOverThem)
 {
     struct Case {
         int32_t screen;
         const char *button;
+        const char *language;
     };
     const Case cases[] = {
-        {DizozeMenu::eScreenProfileNew, "Go"},
-        {DizozeMenu::eScreenProfileNew, "Back"},
-        {DizozeMenu::eScreenMultiGame, "MainMenu"},
+        {DizozeMenu::eScreenProfileNew, "Go", "english"},
+        {DizozeMenu::eScreenProfileNew, "Back", "english"},
+        {DizozeMenu::eScreenMultiGame, "MainMenu", "english"},
+        {DizozeMenu::eScreenMultiGame, "MainMenu", "french"},
     };
     for (const Case &c : cases) {
-        Seen caption{c.button};
+        Seen caption{std::string(c.button) + " in " + c.language};
         Frame flowersShown;
         std::vector<Step> steps;
         const std::string name = c.button;
@@ -253,11 +257,49 @@ TEST(MenuReadable, LeafButtonCaptionsHaveNothingDrawnOverThem)
             button()->GetRightFlower()->mVisible = true;
         });
         Still still;
-        measure(c.screen, steps, "english", &still);
+        measure(c.screen, steps, c.language, &still);
         EXPECT_TRUE(still.in(caption.region)) << c.button;
         EXPECT_GT(caption.covering.at.size(), 20u) << c.button << ": the flowers show";
         expectReadable(caption);
+        const Drawn text = shownframe::differ(caption.with, caption.without, caption.region);
+        const int32_t faint = shownframe::faint(caption.with, caption.without, text, 2.0);
+        EXPECT_EQ(faint, 0) << caption.what << ": caption pixels on the leaf's dark edge";
+        if (faint != 0) {
+            const std::string base = ::testing::TempDir() + "leaf_" + c.button + "_" + c.language;
+            shownframe::save(caption.with, base + "_with.png");
+            shownframe::save(caption.without, base + "_without.png");
+            ADD_FAILURE() << "frames written to " << base << "_*.png (caption within ["
+                          << text.extent.x0 << "," << text.extent.y0 << " " << text.extent.x1 << ","
+                          << text.extent.y1 << "))";
+        }
     }
+}
+
+// The party's random choice ("Jewel's Choice"): its text on its own button, readable,
+// and nothing of the main-menu leaf below it (leaf, caption, flowers) drawn over it.
+TEST(MenuReadable, TheRandomChoiceReadsWithNothingDrawnOverIt)
+{
+    Seen text{"Random"};
+    std::vector<Step> steps;
+    auto label = [] { return widget<WGButton>("Random")->GetLabelWidget(); };
+    auto leaf = [] { return widget<MenuLeafButton>("MainMenu"); };
+    textSteps(
+        &steps, &text, [label] { label()->SetVisible(0); },
+        [label, leaf] {
+            label()->SetVisible(1);
+            leaf()->SetVisible(0);
+        },
+        [] { return boxOf(widget<WGButton>("Random")); });
+    steps.push_back([&, leaf](const Frame &shown) {
+        // the leaf: what the frame with it shows beyond the frame without
+        text.covering = shownframe::differ(text.with, shown, text.region);
+        leaf()->SetVisible(1);
+    });
+    Still still;
+    measure(DizozeMenu::eScreenMultiGame, steps, "english", &still);
+    EXPECT_TRUE(still.in(text.region));
+    EXPECT_GT(text.covering.at.size(), 20u) << "the leaf shows";
+    expectReadable(text);
 }
 
 // The name typed for a new profile, short and of the longest width the keyboard lets

@@ -115,6 +115,14 @@ double medianContrast(const Frame &with, const Frame &without, const Drawn &d)
     return ratios[ratios.size() / 2];
 }
 
+int32_t faint(const Frame &with, const Frame &without, const Drawn &d, double ratio)
+{
+    int32_t n = 0;
+    for (int32_t i : d.at)
+        n += contrast(with.px[size_t(i)], without.px[size_t(i)]) < ratio;
+    return n;
+}
+
 int32_t overlap(const Frame &frame, const Drawn &text, const Drawn &other)
 {
     int32_t n = 0;

@@ -49,6 +49,9 @@ Box grown(const Box &box, int32_t margin);
 int32_t outside(const Frame &frame, const Drawn &d, const Box &box);
 // The median contrast of the drawn pixels against what the other frame shows there.
 double medianContrast(const Frame &with, const Frame &without, const Drawn &d);
+// How many of the drawn pixels stand out from what the other frame shows there by less
+// than `ratio` (a letter lying on a dark edge of its board rather than on the board).
+int32_t faint(const Frame &with, const Frame &without, const Drawn &d, double ratio);
 // How many drawn pixels of `other` fall inside the extent of `text`.
 int32_t overlap(const Frame &frame, const Drawn &text, const Drawn &other);
 

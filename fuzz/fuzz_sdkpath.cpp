@@ -126,7 +126,7 @@ void fuzzresolve(const std::string &current, const std::string &name, int32_t wa
               "canonical name resolves elsewhere", canon);
     }
 
-    r = sdk_locatepath(root, name.c_str(), &host);
+    r = sdk_locatepath(root, current, name.c_str(), &host);
     if (r == SDK_PATH_OK)
         check(inside(realpathof(host), root), "located outside the root", name + " -> " + host);
     if (r == SDK_LOCATE_NEW) {

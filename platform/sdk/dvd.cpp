@@ -1,6 +1,8 @@
 // Disc of the stand-in: files of the disc folder opened read-only, reads queued by
 // priority and completed at the next poll, directory listings, the current
-// directory and a drive status that tests can set.
+// directory and a drive status that tests can set. The user folder covers the disc:
+// directories list the entries of both, and the current directory may be a
+// directory of either.
 #include "platform/sdk/dvd.h"
 #include "platform/sdk/os.h"
 #include "platform/sdk/sdk.h"
@@ -176,30 +178,43 @@ int32_t DVDOpenDir(const char *name, DVDDir *dir)
     if (!dir)
         return 0;
     DVDCloseDir(dir);
+    if (!name)
+        name = "";
+    std::vector<std::pair<std::string, int32_t>> user;
+    bool inuser = sdk_listuserdirectory(name, &user) != 0;
     std::string host, canon;
-    if (resolve(name ? name : "", SDK_PATH_DIR, &host, &canon, "DVDOpenDir") != SDK_PATH_OK)
-        return 0;
     const std::string &root = sdk_settings().discroot;
-    std::vector<entry_t> list;
-    if (DIR *d = opendir(host.c_str())) {
-        while (dirent *e = readdir(d)) {
-            if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
-                continue;
-            // entries go through the same checks as an open: links out are not listed
-            std::string full = "/" + canon + (canon.empty() ? "" : "/") + e->d_name;
-            std::string target;
-            if (sdk_resolvepath(root, "", full.c_str(), SDK_PATH_ANY, &target, nullptr) !=
-                SDK_PATH_OK)
-                continue;
-            struct stat st;
-            if (stat(target.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
-                continue;
-            list.push_back({e->d_name, S_ISDIR(st.st_mode) ? 1 : 0});
+    bool ondisc = false;
+    if (!inuser)
+        ondisc = resolve(name, SDK_PATH_DIR, &host, &canon, "DVDOpenDir") == SDK_PATH_OK;
+    else if (!root.empty())
+        ondisc = sdk_resolvepath(root, g_dvd.cwd, name, SDK_PATH_DIR, &host, &canon) == SDK_PATH_OK;
+    if (!inuser && !ondisc)
+        return 0;
+    // a name in both lists once, as the user folder's entry (reads look there first)
+    std::map<std::string, int32_t> entries(user.begin(), user.end());
+    if (ondisc) {
+        if (DIR *d = opendir(host.c_str())) {
+            while (dirent *e = readdir(d)) {
+                if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..") || entries.count(e->d_name))
+                    continue;
+                // entries go through the same checks as an open: links out are not listed
+                std::string full = "/" + canon + (canon.empty() ? "" : "/") + e->d_name;
+                std::string target;
+                if (sdk_resolvepath(root, "", full.c_str(), SDK_PATH_ANY, &target, nullptr) !=
+                    SDK_PATH_OK)
+                    continue;
+                struct stat st;
+                if (stat(target.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+                    continue;
+                entries[e->d_name] = S_ISDIR(st.st_mode) ? 1 : 0;
+            }
+            closedir(d);
         }
-        closedir(d);
     }
-    std::sort(list.begin(), list.end(),
-              [](const entry_t &a, const entry_t &b) { return a.name < b.name; });
+    std::vector<entry_t> list;
+    for (const auto &e : entries) // in byte order
+        list.push_back({e.first, e.second});
     dir->snapshot = g_dvd.nextdir++;
     dir->next = 0;
     g_dvd.dirs[dir->snapshot] = std::move(list);
@@ -232,9 +247,22 @@ int32_t DVDCloseDir(DVDDir *dir)
 
 int32_t DVDChangeDir(const char *name)
 {
+    const sdk_tsettings &s = sdk_settings();
+    if (s.discroot.empty() && s.userroot.empty())
+        return resolve(name, SDK_PATH_DIR, nullptr, nullptr, "DVDChangeDir") == SDK_PATH_OK;
+    // a directory of the disc, else one of the user folder
     std::string canon;
-    if (resolve(name, SDK_PATH_DIR, nullptr, &canon, "DVDChangeDir") != SDK_PATH_OK)
+    int32_t disc = SDK_PATH_MISSING, user = SDK_PATH_MISSING;
+    if (!s.discroot.empty())
+        disc = sdk_resolvepath(s.discroot, g_dvd.cwd, name, SDK_PATH_DIR, nullptr, &canon);
+    if (disc != SDK_PATH_OK && !s.userroot.empty())
+        user = sdk_resolvepath(s.userroot, g_dvd.cwd, name, SDK_PATH_DIR, nullptr, &canon);
+    if (disc != SDK_PATH_OK && user != SDK_PATH_OK) {
+        if (disc == SDK_PATH_REFUSED || user == SDK_PATH_REFUSED)
+            OSReport("DVDChangeDir: \"%s\" leads out of the disc; refused\n",
+                     name ? name : "(null)");
         return 0;
+    }
     g_dvd.cwd = canon;
     return 1;
 }
@@ -263,6 +291,11 @@ void sdk_setdrivestatus(int32_t status, int32_t polls)
 {
     g_dvd.status = polls == 0 ? DVD_STATE_END : status;
     g_dvd.statuspolls = polls;
+}
+
+const std::string &sdk_dvd_currentdir()
+{
+    return g_dvd.cwd;
 }
 
 void sdk_dvd_poll()

@@ -155,7 +155,7 @@ int32_t locate(const char *path, std::string *host, int32_t *areaout = nullptr)
         *host = root;
         return NAND_RESULT_OK;
     }
-    int32_t r = sdk_locatepath(root, inside.c_str(), host);
+    int32_t r = sdk_locatepath(root, "", inside.c_str(), host);
     if (r == SDK_PATH_OK || r == SDK_LOCATE_NEW)
         return r;
     return r == SDK_PATH_MISSING ? NAND_RESULT_NOEXISTS : NAND_RESULT_ACCESS;

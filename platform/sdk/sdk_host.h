@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sdk_tsettings {
     std::string discroot;
@@ -78,13 +80,25 @@ enum { SDK_PATH_OK = 0, SDK_PATH_REFUSED = -1, SDK_PATH_MISSING = -2 };
 int32_t sdk_resolvepath(const std::string &root, const std::string &current, const char *name,
                         int32_t want, std::string *hostpath, std::string *canonical);
 
-// A name inside a host folder for an operation that may create its last component:
+// A name inside a host folder for an operation that may create its last component,
+// relative names starting at `current` as in sdk_resolvepath:
 // SDK_PATH_OK when it exists (*hostpath is where), SDK_LOCATE_NEW when only the last
 // component is missing (*hostpath is where it would be made, in the existing parent),
 // SDK_PATH_MISSING when a folder on the way is missing, SDK_PATH_REFUSED when the name
 // leads out of the folder or has no last component to make.
 enum { SDK_LOCATE_NEW = 1 };
-int32_t sdk_locatepath(const std::string &root, const char *name, std::string *hostpath);
+int32_t sdk_locatepath(const std::string &root, const std::string &current, const char *name,
+                       std::string *hostpath);
+
+// The current directory of the disc and the user folder (DVDChangeDir): a
+// root-relative path in canonical form, "" for the root. Relative names of both
+// start there.
+const std::string &sdk_dvd_currentdir();
+
+// The entries of a folder of the user folder (relative names from the current
+// directory), without the private copies of files being written: 1 and *out filled
+// (name, 1 for a folder) when it is a folder there, 0 otherwise.
+int32_t sdk_listuserdirectory(const char *name, std::vector<std::pair<std::string, int32_t>> *out);
 
 // A host file rewritten whole: answers a descriptor open for reading and writing on a
 // private copy made beside `target` (its content when keepcontent is non-zero and the

@@ -133,9 +133,10 @@ int32_t sdk_resolvepath(const std::string &root, const std::string &current, con
     return SDK_PATH_OK;
 }
 
-int32_t sdk_locatepath(const std::string &root, const char *name, std::string *hostpath)
+int32_t sdk_locatepath(const std::string &root, const std::string &current, const char *name,
+                       std::string *hostpath)
 {
-    int32_t r = sdk_resolvepath(root, "", name, SDK_PATH_ANY, hostpath, nullptr);
+    int32_t r = sdk_resolvepath(root, current, name, SDK_PATH_ANY, hostpath, nullptr);
     if (r != SDK_PATH_MISSING)
         return r;
     // the last component, after trailing slashes; it must be a real name to make
@@ -148,7 +149,8 @@ int32_t sdk_locatepath(const std::string &root, const char *name, std::string *h
     if (last.empty() || last == "." || last == "..")
         return SDK_PATH_REFUSED;
     std::string parent;
-    r = sdk_resolvepath(root, "", folder.empty() ? "/" : folder.c_str(), SDK_PATH_DIR, &parent,
+    // a name without a folder is made in the current directory ("/x" keeps its "/")
+    r = sdk_resolvepath(root, current, folder.empty() ? "." : folder.c_str(), SDK_PATH_DIR, &parent,
                         nullptr);
     if (r != SDK_PATH_OK)
         return r;

@@ -116,7 +116,8 @@ void sweep(const std::string &folder, int32_t depth, int32_t *budget)
         sweep(sub, depth - 1, budget);
 }
 
-// Resolves name in the user folder: 0 it exists, 1 only its last component is
+// Resolves name in the user folder, a relative name from the current directory (the
+// disc's, which covers the user folder): 0 it exists, 1 only its last component is
 // missing (*host is where it would be made), -1 otherwise. quiet: nothing is said
 // (reads try the disc next, which reports a name leading out itself).
 int32_t locate(const char *name, int32_t want, std::string *host, const char *function, bool quiet)
@@ -133,7 +134,7 @@ int32_t locate(const char *name, int32_t want, std::string *host, const char *fu
     sweep(root, k_sweepdepth, &budget);
     if (!name || !*name)
         return -1;
-    int32_t r = sdk_locatepath(root, name, host);
+    int32_t r = sdk_locatepath(root, sdk_dvd_currentdir(), name, host);
     if (r == SDK_PATH_OK) {
         struct stat st;
         bool isdir = stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -300,6 +301,36 @@ int32_t sdk_createuserdirectory(const char *name)
     if (where == 0)
         return 1;
     return where == 1 && mkdir(host.c_str(), 0755) == 0 ? 1 : 0;
+}
+
+int32_t sdk_listuserdirectory(const char *name, std::vector<std::pair<std::string, int32_t>> *out)
+{
+    out->clear();
+    const std::string &root = sdk_settings().userroot;
+    std::string host, canon;
+    if (root.empty() || sdk_resolvepath(root, sdk_dvd_currentdir(), name ? name : "", SDK_PATH_DIR,
+                                        &host, &canon) != SDK_PATH_OK)
+        return 0;
+    DIR *d = opendir(host.c_str());
+    if (!d)
+        return 0;
+    while (dirent *e = readdir(d)) {
+        std::string entry = e->d_name;
+        pid_t owner;
+        if (entry == "." || entry == ".." || copyowner(entry, &owner))
+            continue;
+        // entries go through the same checks as an open: links out are not listed
+        std::string full = "/" + canon + (canon.empty() ? "" : "/") + entry;
+        std::string target;
+        if (sdk_resolvepath(root, "", full.c_str(), SDK_PATH_ANY, &target, nullptr) != SDK_PATH_OK)
+            continue;
+        struct stat st;
+        if (stat(target.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+            continue;
+        out->emplace_back(entry, S_ISDIR(st.st_mode) ? 1 : 0);
+    }
+    closedir(d);
+    return 1;
 }
 
 void sdk_userfiles_reset()

@@ -219,6 +219,14 @@ void zo_baseed_projectcreate()
     if (startup && startup[0])
         zo_file_setcurrentdirectory(startup);
     zo_file_setparentdirectory();
+    // the working directory is the project folder's path from where the workspaces
+    // folder is made, whether the folders are entered or reached through the prefix
+    char directory[ZO_BASEED_TEXTSIZE] = "";
+    zo_file_getcurrentdirectory(directory);
+    if (directory[0] == 0 || directory[std::strlen(directory) - 1] != '/')
+        zo_str_append(directory, "/");
+    zo_str_append(directory, "workspaces/");
+    zo_str_append(directory, name);
     char prefix[ZO_BASEED_TEXTSIZE] = "";
     create_enter("workspaces", prefix);
     create_enter(name, prefix);
@@ -228,15 +236,6 @@ void zo_baseed_projectcreate()
         zo_str_append(path, folder);
         if (zo_file_createdirectory(path) == 0)
             create_report("Folder not created: ", path);
-    }
-    char directory[ZO_BASEED_TEXTSIZE] = "";
-    zo_file_getcurrentdirectory(directory);
-    if (prefix[0] != 0) {
-        prefix[std::strlen(prefix) - 1] = 0;
-        if (directory[0] == 0 || directory[std::strlen(directory) - 1] != '/')
-            zo_str_append(directory, "/");
-        zo_str_append(directory, prefix);
-        zo_str_append(prefix, "/");
     }
     zo_baseed_projectsetworkingdirectory(directory);
 

@@ -444,6 +444,37 @@ static void projectfile_takecurrentdirectory()
     zo_baseed_projectsetworkingdirectory(directory);
 }
 
+// A project chosen with its folder ("folder/name.prj") is opened from inside that
+// folder: the folder becomes current, *directory its path (the working directory to
+// take) and path keeps the file's name, so that the names the project holds (its
+// levels, "project.cfg", the level's text file) are read and written beside it.
+// Without a folder, or when the folder cannot be made current, *directory is the
+// current directory.
+static void projectfile_enterfolder(char *path, char *directory)
+{
+    directory[0] = 0;
+    zo_file_getcurrentdirectory(directory);
+    char *slash = std::strrchr(path, '/');
+    if (slash) {
+        char folder[ZO_BASEED_TEXTSIZE] = "/";
+        if (slash != path) {
+            *slash = 0;
+            zo_str_copy(folder, path);
+            *slash = '/';
+        }
+        if (zo_file_setcurrentdirectory(folder) != 0) {
+            if (folder[0] == '/') {
+                zo_str_copy(directory, folder);
+            } else {
+                if (directory[0] == 0 || directory[std::strlen(directory) - 1] != '/')
+                    zo_str_append(directory, "/");
+                zo_str_append(directory, folder);
+            }
+            std::memmove(path, slash + 1, std::strlen(slash + 1) + 1);
+        }
+    }
+}
+
 // The comma field n of a value (0 first), without blanks around it, into text.
 static void projectfile_commafield(const char *value, int32_t n, char *text)
 {
@@ -518,9 +549,11 @@ zo_tbase *zo_baseed_loadprojectfile(zo_tbase *base)
     zo_winbox_fileselect("Load project", projectfile_ext, path, CENTRED, CENTRED);
     if (path[0] == 0)
         return base;
+    char directory[ZO_BASEED_TEXTSIZE];
+    projectfile_enterfolder(path, directory);
     zo_baseed_loadproject(nullptr, path);
     zo_str_copy(e->projectfile, path);
-    projectfile_takecurrentdirectory();
+    zo_baseed_projectsetworkingdirectory(directory);
     projectfile_openlevel();
     if (projectfile_autoload()) {
         zo_baseed_importprojectfield();

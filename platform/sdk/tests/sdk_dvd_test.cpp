@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/sdk/dvd.h"
@@ -244,4 +245,142 @@ TEST(SdkDvdNoDisc, WithoutADiscFolderNothingOpens)
     testing::internal::CaptureStderr();
     EXPECT_EQ(0, DVDOpen("anything", &f));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("no disc folder"));
+}
+
+// The current directory may be a folder of the disc or of the user folder; names
+// from it stay inside the two roots.
+TEST_F(SdkDvd, CurrentDirectoryReachesFoldersOfTheDiscAndTheUserFolder)
+{
+    platform.addDiscFile("levels/one.lvl", std::string("1"));
+    fs::create_directories(platform.userFile("workspaces/game"));
+    zotest::writeFile(platform.userFile("workspaces/game/a.prj"), std::string("p"));
+    struct step {
+        const char *name;
+        int32_t changed;
+        const char *after;
+    };
+    const step steps[] = {
+        {"workspaces", 1, "/workspaces"}, // only in the user folder
+        {"GAME", 1, "/workspaces/game"},
+        {"..", 1, "/workspaces"},
+        {"/levels", 1, "/levels"},                     // only on the disc
+        {"../workspaces/game", 1, "/workspaces/game"}, // from a disc folder to a user one
+        {"../../..", 0, "/workspaces/game"},           // out of both roots
+        {"/../workspaces", 0, "/workspaces/game"},
+        {"/nowhere", 0, "/workspaces/game"},
+        {"a.prj", 0, "/workspaces/game"}, // a file
+        {"/", 1, "/"},
+        {"..", 0, "/"},
+    };
+    testing::internal::CaptureStderr();
+    char cwd[64];
+    for (const step &s : steps) {
+        EXPECT_EQ(s.changed, DVDChangeDir(s.name)) << s.name;
+        ASSERT_EQ(1, DVDGetCurrentDir(cwd, sizeof cwd));
+        EXPECT_STREQ(s.after, cwd) << "after " << s.name;
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("\"../../..\" leads out"));
+}
+
+// Files of the user folder named from a changed current directory: written, read,
+// listed and deleted where the name leads, never outside the user folder.
+TEST_F(SdkDvd, UserFileNamesStartAtTheCurrentDirectory)
+{
+    platform.addDiscFile("levels/one.lvl", std::string("1"));
+    ASSERT_EQ(1, sdk_createuserdirectory("workspaces"));
+    ASSERT_EQ(1, DVDChangeDir("workspaces"));
+    ASSERT_EQ(1, sdk_createuserdirectory("game")) << "made in the current directory";
+    ASSERT_EQ(1, sdk_createuserdirectory("game/sub"));
+    ASSERT_TRUE(fs::is_directory(platform.userFile("workspaces/game/sub")));
+    ASSERT_FALSE(fs::exists(platform.userFile("game")));
+    ASSERT_EQ(1, DVDChangeDir("/"));
+
+    struct row {
+        const char *dir;   // made current from the root
+        const char *name;  // the file written, read and deleted from there
+        const char *lands; // where it is in the user folder, nullptr when refused
+    };
+    const row rows[] = {
+        {"workspaces/game", "a.prj", "workspaces/game/a.prj"},
+        {"/Workspaces/GAME", "sub/b.cfg", "workspaces/game/sub/b.cfg"},
+        {"workspaces/game/sub", "../c.txt", "workspaces/game/c.txt"},
+        {"workspaces/game", "/d.txt", "d.txt"},
+        {"levels", "/e.txt", "e.txt"},
+        {"workspaces/game", "../../../x.txt", nullptr},
+        {"workspaces/game", "/../x.txt", nullptr},
+        {"workspaces/game", "nofolder/x.txt", nullptr},
+        {"levels", "x.txt", nullptr}, // a folder of the disc only: nothing to write into
+    };
+    testing::internal::CaptureStderr();
+    for (const row &r : rows) {
+        SCOPED_TRACE(std::string(r.dir) + " + " + r.name);
+        ASSERT_EQ(1, DVDChangeDir("/"));
+        ASSERT_EQ(1, DVDChangeDir(r.dir));
+        int32_t fd = sdk_openuserfile(r.name, 0);
+        if (!r.lands) {
+            EXPECT_EQ(-1, fd);
+            continue;
+        }
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(4, write(fd, "data", 4));
+        ASSERT_EQ(0, sdk_closeuserfile(fd, 1));
+        EXPECT_EQ(4u, fs::file_size(platform.userFile(r.lands)));
+        int in = sdk_openuserread(r.name);
+        EXPECT_GE(in, 0) << "read back by the same name";
+        if (in >= 0)
+            close(in);
+        // kept content on a rewrite of the same name
+        fd = sdk_openuserfile(r.name, 1);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, sdk_closeuserfile(fd, 1));
+        EXPECT_EQ(4u, fs::file_size(platform.userFile(r.lands)));
+        EXPECT_EQ(0, sdk_deleteuserfile(r.name));
+        EXPECT_FALSE(fs::exists(platform.userFile(r.lands)));
+    }
+    testing::internal::GetCapturedStderr();
+    // nothing was made outside the user folder nor at a name that was refused
+    EXPECT_FALSE(fs::exists(fs::path(platform.user()).parent_path() / "x.txt"));
+    for (const char *left : {"x.txt", "workspaces/game/x.txt", "workspaces/x.txt"})
+        EXPECT_FALSE(fs::exists(platform.userFile(left))) << left;
+}
+
+// A listing covers both roots: the disc's entries and the user folder's, a name in
+// both once, without the private copies of files being written.
+TEST_F(SdkDvd, DirectoriesListTheDiscAndTheUserFolderTogether)
+{
+    platform.addDiscFile("levels/one.lvl", std::string("1"));
+    platform.addDiscFile("levels/two.lvl", std::string("2"));
+    platform.addDiscFile("readme.txt", std::string("r"));
+    zotest::writeFile(platform.userFile("levels/two.lvl"), std::string("22"));
+    zotest::writeFile(platform.userFile("levels/three.lvl"), std::string("3"));
+    zotest::writeFile(platform.userFile("workspaces/game/game.prj"), std::string("p"));
+    fs::create_symlink("/etc", platform.userFile("workspaces/out"));
+    auto list = [](const char *name) {
+        std::vector<std::pair<std::string, int>> seen;
+        DVDDir dir{};
+        if (!DVDOpenDir(name, &dir))
+            return seen;
+        DVDDirEntry e;
+        while (DVDReadDir(&dir, &e))
+            seen.push_back({e.name, e.isdir});
+        DVDCloseDir(&dir);
+        return seen;
+    };
+    using listing = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ((listing{{"levels", 1}, {"readme.txt", 0}, {"workspaces", 1}}), list(""));
+    EXPECT_EQ((listing{{"one.lvl", 0}, {"three.lvl", 0}, {"two.lvl", 0}}), list("levels"));
+    ASSERT_EQ(1, DVDChangeDir("workspaces"));
+    EXPECT_EQ((listing{{"game", 1}}), list("")) << "a link out is not listed";
+    ASSERT_EQ(1, DVDChangeDir("game"));
+    int32_t fd = sdk_openuserfile("new.cfg", 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ((listing{{"game.prj", 0}}), list("")) << "a file being written is not there yet";
+    ASSERT_EQ(0, sdk_closeuserfile(fd, 1));
+    EXPECT_EQ((listing{{"game.prj", 0}, {"new.cfg", 0}}), list(""));
+    EXPECT_EQ((listing{{"one.lvl", 0}, {"three.lvl", 0}, {"two.lvl", 0}}), list("/levels"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(listing{}, list("../../.."));
+    EXPECT_EQ(listing{}, list("nowhere"));
+    testing::internal::GetCapturedStderr();
 }

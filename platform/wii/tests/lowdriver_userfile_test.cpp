@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/files/zo_file.h"
 #include "engine/files/zo_packfile.h"
@@ -117,6 +118,47 @@ TEST_F(LowDriverUserFile, ReadsFindWhatTheProgramWroteBeforeTheDisc)
     zo_lowdriver_filekill("config/new.cfg");
     read("config/new.cfg", &found);
     EXPECT_FALSE(found);
+}
+
+// A folder made in the user folder can be made current: short names then write, read,
+// list and delete the files in it, and the disc's folder of the same name shows through.
+TEST_F(LowDriverUserFile, AUserFolderMadeCurrentHoldsItsShortNames)
+{
+    platform.addDiscFile("work/disc.txt", std::string("disc"));
+    ASSERT_EQ(1, zo_lowdriver_createdirectory("projects"));
+    ASSERT_EQ(1, zo_lowdriver_setcurrentdirectory("projects"));
+    ASSERT_EQ(1, zo_lowdriver_createdirectory("game"));
+    ASSERT_EQ(1, zo_lowdriver_setcurrentdirectory("game"));
+    write("game.prj", "project");
+    EXPECT_EQ("project", read("game.prj"));
+    EXPECT_EQ("project", host(platform.userFile("projects/game/game.prj")));
+    EXPECT_FALSE(fs::exists(platform.userFile("game.prj"))) << "nothing at the root";
+    char name[512];
+    zo_lowdriver_getfirstfile(name);
+    EXPECT_STREQ("game.prj", name);
+    zo_lowdriver_getnextfile(name);
+    EXPECT_STREQ("", name);
+    zo_lowdriver_closegetfile();
+    EXPECT_EQ(0, zo_lowdriver_filekill("game.prj"));
+    EXPECT_FALSE(fs::exists(platform.userFile("projects/game/game.prj")));
+
+    // a folder on both: the disc's files read, the written ones land in the user folder
+    ASSERT_EQ(1, zo_lowdriver_setrootdirectory());
+    ASSERT_EQ(1, zo_lowdriver_createdirectory("work"));
+    ASSERT_EQ(1, zo_lowdriver_setcurrentdirectory("work"));
+    write("notes.txt", "notes");
+    EXPECT_EQ("disc", read("disc.txt"));
+    EXPECT_EQ("notes", host(platform.userFile("work/notes.txt")));
+    std::vector<std::string> files;
+    for (zo_lowdriver_getfirstfile(name); name[0]; zo_lowdriver_getnextfile(name))
+        files.push_back(name);
+    zo_lowdriver_closegetfile();
+    EXPECT_EQ((std::vector<std::string>{"disc.txt", "notes.txt"}), files);
+    ASSERT_EQ(1, zo_lowdriver_setparentdirectory());
+    EXPECT_EQ("notes", read("work/notes.txt"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, zo_lowdriver_setparentdirectory()) << "nothing above the root";
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(LowDriverUserFile, WritesReachTheFileWholeAtTheClose)

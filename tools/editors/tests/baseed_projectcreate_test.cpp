@@ -51,9 +51,9 @@ TEST_F(BaseEditorProjectCreateTest, ANewProjectIsMadeInItsWorkspaceFolder)
     EXPECT_NE(work.find("workspaces"), std::string::npos) << work;
     EXPECT_EQ(work.substr(work.size() - 7), "my_game");
     EXPECT_EQ(work.substr(work.size() - 19), "/workspaces/my_game");
-    EXPECT_GT(zo_file_getsize("workspaces/my_game/my_game.prj"), 0);
+    EXPECT_GT(zo_file_getsize("/workspaces/my_game/my_game.prj"), 0);
     for (std::string folder : {"basic", "resources/docs", "resources/videos", "tmp", "videos"}) {
-        const std::string file = "workspaces/my_game/" + folder + "/probe";
+        const std::string file = "/workspaces/my_game/" + folder + "/probe";
         int32_t h = -1;
         zo_file_open(file.c_str(), &h, 0);
         EXPECT_GE(h, 0) << folder;
@@ -83,7 +83,7 @@ TEST_F(BaseEditorProjectCreateTest, ANewProjectIsMadeInItsWorkspaceFolder)
 
     // the written project reads back with its scripts and field
     zo_baseed_freeproject();
-    zo_baseed_loadproject(nullptr, "workspaces/my_game/my_game.prj");
+    zo_baseed_loadproject(nullptr, "/workspaces/my_game/my_game.prj");
     EXPECT_EQ(zo_baseed_getnbbasic(), 66);
     ASSERT_NE(e->projectfield, nullptr);
     EXPECT_EQ(zo_field_getnbkey(e->projectfield), 18);
@@ -96,7 +96,7 @@ TEST_F(BaseEditorProjectCreateTest, NamesThatWouldLeaveTheWorkspaceStayInside)
     EXPECT_STREQ(ptr_tbaseed->projectfile, "___up_and_out.prj");
     const std::string work = ptr_tbaseed->workingdirectory;
     EXPECT_EQ(work.substr(work.size() - 25), "/workspaces/___up_and_out") << work;
-    EXPECT_GT(zo_file_getsize("workspaces/___up_and_out/___up_and_out.prj"), 0);
+    EXPECT_GT(zo_file_getsize("/workspaces/___up_and_out/___up_and_out.prj"), 0);
 }
 
 TEST_F(BaseEditorProjectCreateTest, CancelsLeaveNoProject)

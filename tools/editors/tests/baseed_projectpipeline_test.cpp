@@ -20,9 +20,6 @@ namespace
 
 using namespace baseedtest;
 
-// the project's folder, named from the user folder's root
-#define P "workspaces/demo_game/"
-
 void writetext(const char *name, const std::string &text)
 {
     zo_file_kill(name);
@@ -63,10 +60,10 @@ std::string objbox(const char *group, float x, float y, float z, float h)
 const char projecttext[] = "assetfield\n"
                            "autoloadconfig(\"1\",\"bool\")\n"
                            "texturedir(\"resources/textures/\",\"string\")\n"
-                           "level0(\"" P "levels/level01.bse\",\"string\")\n"
-                           "world(\"level01," P "resources/levels/level01.wld\",\"string\")\n"
+                           "level0(\"levels/level01.bse\",\"string\")\n"
+                           "world(\"level01,resources/levels/level01.wld\",\"string\")\n"
                            "model(\"hero,all\",\"string\")\n"
-                           "skin(\"" P "resources/models/hero.scn\",\"string\")\n"
+                           "skin(\"resources/models/hero.scn\",\"string\")\n"
                            "endassetfield\n";
 
 const char leveltext[] = "beginactor(\"hero0\")\n"
@@ -120,22 +117,18 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
     zo_baseed_projectcreate();
     ASSERT_NE(e->projectfield, nullptr);
     ASSERT_STREQ(e->projectfile, "demo_game.prj");
-    // The stand-in's driver keeps the current directory at the user folder's root (it
-    // cannot enter user folders), so the project's files are named from there; the
-    // project and level text files are read and written in the current directory.
-    zo_str_copy(e->projectfile, "workspaces/demo_game/demo_game.prj");
-
-    // the sources, all text: two OBJ files, the project and level text files, the level's
+    // the creation leaves the project's folder current: its files are named from there.
+    // The sources, all text: two OBJ files, the project and level text files, the level's
     // script
-    writetext(P "resources/models/hero.obj", objbox("body", 0, 50, 0, 50));
-    writetext(P "resources/levels/level01.obj", objbox("sector_room", 0, 0, 0, 1000));
+    writetext("resources/models/hero.obj", objbox("body", 0, 50, 0, 50));
+    writetext("resources/levels/level01.obj", objbox("sector_room", 0, 0, 0, 1000));
     writetext("project.cfg", projecttext);
     writetext("level01.cfg", leveltext);
     // the two scripts of a new project that compile: the player's and level01's, read
     // from their source files
     const char *const scripts[][3] = {
-        {"basic/player.vub", P "basic/player.vub", playertext},
-        {"basic/level01/base.vub", P "basic/level01.vub", scripttext},
+        {"basic/player.vub", "basic/player.vub", playertext},
+        {"basic/level01/base.vub", "basic/level01.vub", scripttext},
     };
     for (const auto &script : scripts) {
         writetext(script[1], script[2]);
@@ -145,21 +138,21 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
     }
 
     // scenes, and the world built from the room's
-    zo_tscn3d *hero = zo_converter3d_importobj(P "resources/models/hero.obj");
+    zo_tscn3d *hero = zo_converter3d_importobj("resources/models/hero.obj");
     ASSERT_NE(hero, nullptr);
-    zo_scn3d_save(hero, P "resources/models/hero.scn");
+    zo_scn3d_save(hero, "resources/models/hero.scn");
     zo_scn3d_free(hero);
-    zo_tscn3d *room = zo_converter3d_importobj(P "resources/levels/level01.obj");
+    zo_tscn3d *room = zo_converter3d_importobj("resources/levels/level01.obj");
     ASSERT_NE(room, nullptr);
     zo_tworld3d *world = zo_world3d_build("level01", room);
     ASSERT_NE(world, nullptr);
-    ASSERT_EQ(zo_world3d_save(world, P "resources/levels/level01.wld", nullptr), 0);
+    ASSERT_EQ(zo_world3d_save(world, "resources/levels/level01.wld", nullptr), 0);
     zo_world3d_free(world);
 
     // a new base for level01, the project field from its text file
     e->base = zo_baseed_newbase(nullptr);
     zo_base_setname(e->base, "level01");
-    zo_str_copy(e->basefile, P "levels/level01.bse");
+    zo_str_copy(e->basefile, "levels/level01.bse");
     zo_baseed_importprojectfield();
     ASSERT_EQ(zo_field_getnbkey(e->projectfield), 6);
     EXPECT_STREQ(zo_field_getnamedkeyvalue(e->projectfield, "model"), "hero,all");
@@ -183,7 +176,7 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
     EXPECT_EQ(titles().size(), 3u) << "no dialog past the creation's";
 
     // what was written, read back
-    zo_tbase *saved = zo_base_load(P "levels/level01.bse");
+    zo_tbase *saved = zo_base_load("levels/level01.bse");
     ASSERT_NE(saved, nullptr);
     EXPECT_STREQ(zo_base_getname(saved), "level01");
     EXPECT_EQ(zo_world3d_getnbsector(zo_base_getworld3d(saved)), 1);
@@ -213,9 +206,9 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
     EXPECT_EQ(readtext("level01.cfg.bak"), leveltext) << "the text read kept as the backup";
 
     zo_baseed_freeproject();
-    zo_baseed_loadproject(nullptr, P "demo_game.prj");
+    zo_baseed_loadproject(nullptr, "demo_game.prj");
     ASSERT_NE(e->projectfield, nullptr);
-    EXPECT_STREQ(zo_field_getnamedkeyvalue(e->projectfield, "skin"), P "resources/models/hero.scn");
+    EXPECT_STREQ(zo_field_getnamedkeyvalue(e->projectfield, "skin"), "resources/models/hero.scn");
     ASSERT_EQ(zo_baseed_getnbbasic(), 66);
     const int32_t loaded = scriptindex("basic/level01/base.vub");
     ASSERT_GE(loaded, 0);
@@ -224,7 +217,5 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
     zo_baseed_basicgetobject(loaded, &objectsize, &object);
     EXPECT_GT(objectsize, 0) << "the compiled level script is stored with the project";
 }
-
-#undef P
 
 } // namespace

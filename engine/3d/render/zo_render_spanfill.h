@@ -628,21 +628,112 @@ ZO_RENDER_WIDELANEFN inline bool channels(const zo_render_lanes::vi &a,
     return _mm256_testz_si256(m, m) != 0;
 }
 
+// The 16-bit texels of a block of sixteen lanes whose places all fall in a window of 16
+// columns on two rows of a 512 x 512 texture, from texel top and texel bottom. The lanes'
+// places step by (us, vs) from (u, v) on lane 0, plus each lane's sub-texel offset (even:
+// lanes 0, 2, .. 14 ; odd: each odd lane's over the even lane before it), each the column
+// in bits 15 .. 18 and the row in bit 15 (every place below 2^19 and 2^16). Two row reads
+// serve every lane: a lane takes the pair of texels holding its own from the row it
+// needs, then the even lanes shift their own texel to the low half of the pair, the odd
+// ones to the high half, which together hold the texels in lane order.
+ZO_RENDER_WIDELANEFN inline void windowblock(const uint8_t *pixels, int32_t top, int32_t bottom,
+                                             int32_t u, int32_t v, int32_t us, int32_t vs,
+                                             const zo_render_lanes::vu &even,
+                                             const zo_render_lanes::vu &offseteven,
+                                             const zo_render_lanes::vu &offsetodd, wh &out)
+{
+    __m256i lanes, oe, oo;
+    std::memcpy(&lanes, &even, sizeof lanes);
+    std::memcpy(&oe, &offseteven, sizeof oe);
+    std::memcpy(&oo, &offsetodd, sizeof oo);
+    const __m256i su = _mm256_set1_epi32(us), sv = _mm256_set1_epi32(vs);
+    // the places of the even lanes, then the odd lanes' a step and an offset further
+    const __m256i eu =
+        _mm256_add_epi32(_mm256_mullo_epi32(lanes, su), _mm256_add_epi32(_mm256_set1_epi32(u), oe));
+    const __m256i ev =
+        _mm256_add_epi32(_mm256_mullo_epi32(lanes, sv), _mm256_add_epi32(_mm256_set1_epi32(v), oe));
+    const __m256i ou = _mm256_add_epi32(eu, _mm256_add_epi32(su, oo));
+    const __m256i ov = _mm256_add_epi32(ev, _mm256_add_epi32(sv, oo));
+    const __m256i first =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)top));
+    const __m256i second =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)bottom));
+    // the pair's index (the column over 2) from bit 16 up; the row's bit moved to the top,
+    // which picks the lane of the second row
+    const __m256i pe = _mm256_srli_epi32(eu, 16), po = _mm256_srli_epi32(ou, 16);
+    const __m256 re = _mm256_castsi256_ps(_mm256_slli_epi32(ev, 16));
+    const __m256 ro = _mm256_castsi256_ps(_mm256_slli_epi32(ov, 16));
+    const __m256i evenpair = _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, pe)),
+                         _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, pe)), re));
+    const __m256i oddpair = _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, po)),
+                         _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, po)), ro));
+    // an odd column's texel is the pair's high half: the even lanes shift by 16 for it, the
+    // odd lanes by 16 for an even column
+    const __m256i sixteen = _mm256_set1_epi32(16);
+    const __m256i low =
+        _mm256_srlv_epi32(evenpair, _mm256_and_si256(_mm256_srli_epi32(eu, 11), sixteen));
+    const __m256i high =
+        _mm256_sllv_epi32(oddpair, _mm256_andnot_si256(_mm256_srli_epi32(ou, 11), sixteen));
+    const __m256i texel = _mm256_blend_epi16(low, high, 0xAA);
+    std::memcpy(&out, &texel, sizeof out);
+}
+
+// The integer parts (bits 16 .. 31) of colours of sixteen lanes, the even lanes' in even,
+// the odd lanes' in odd, as 16-bit lanes in lane order.
+ZO_RENDER_WIDELANEFN inline void highwords(const zo_render_lanes::vu &even,
+                                           const zo_render_lanes::vu &odd, wh &out)
+{
+    __m256i e, o;
+    std::memcpy(&e, &even, sizeof e);
+    std::memcpy(&o, &odd, sizeof o);
+    const __m256i h = _mm256_blend_epi16(_mm256_srli_epi32(e, 16), o, 0xAA);
+    std::memcpy(&out, &h, sizeof out);
+}
+
+// Whether every lane of a lies in 0 .. 255.
+ZO_RENDER_WIDELANEFN inline bool channels(const wh &a)
+{
+    __m256i m;
+    std::memcpy(&m, &a, sizeof m);
+    return _mm256_testz_si256(m, _mm256_set1_epi16((short)0xFF00)) != 0;
+}
+
+// The masks of a kind's texel channels (red and green in place) and of a pixel's, kept
+// by the caller (as memory operands they cost no instruction to make).
+struct Masks {
+    wh red, green, redpack, greenpack, fivebits, sixbits;
+};
+
+template <int Kind> inline void startmasks(Masks &m)
+{
+    using C = sixteenlane::Pairchannels<Kind>;
+    for (int32_t j = 0; j < 16; j++) {
+        m.red[j] = C::redmask;
+        m.green[j] = C::greenmask;
+        m.redpack[j] = 0xF800;
+        m.greenpack[j] = 0x07E0;
+        m.fivebits[j] = 0xF8;
+        m.sixbits[j] = 0xFC;
+    }
+}
+
 // Sixteen pixels at out from texels t with tints tr, tg (shifted as Pairchannels says)
 // and tb: plain, or translucent (Trans) by alpha2 (alpha doubled) over the pixels there.
 // As pairpixels and pairtrans, each channel plus its dither stays within 0 .. 255.
 template <int Kind, bool Trans>
 ZO_RENDER_WIDELANEFN inline void pixels(const wh &t, const wh &tr, const wh &tg, const wh &tb,
                                         const wh &dither0, const wh &dither1, const wh &alpha2,
-                                        uint16_t *out)
+                                        const Masks &m, uint16_t *out)
 {
     using C = sixteenlane::Pairchannels<Kind>;
-    wh r = mulhigh(t & C::redmask, tr), g = mulhigh(t & C::greenmask, tg),
-       b = mulhigh(t << C::blueshift, tb);
+    wh r = mulhigh(t & m.red, tr), g = mulhigh(t & m.green, tg), b = mulhigh(t << C::blueshift, tb);
     if constexpr (Trans) {
         wh old;
         std::memcpy(&old, out, sizeof old);
-        const wh dr = (old >> 8) & 0xF8, dg = (old >> 3) & 0xFC, db = (old << 3) & 0xF8;
+        const wh dr = (old >> 8) & m.fivebits, dg = (old >> 3) & m.sixbits,
+                 db = (old << 3) & m.fivebits;
         r = dr + dither0 + mulhighsigned((r - dr) << 7, alpha2);
         g = dg + dither1 + mulhighsigned((g - dg) << 7, alpha2);
         b = db + dither0 + mulhighsigned((b - db) << 7, alpha2);
@@ -651,7 +742,7 @@ ZO_RENDER_WIDELANEFN inline void pixels(const wh &t, const wh &tr, const wh &tg,
         g += dither1;
         b += dither0;
     }
-    const wh pixel = ((r << 8) & 0xF800) | ((g << 3) & 0x07E0) | b >> 3;
+    const wh pixel = ((r << 8) & m.redpack) | ((g << 3) & m.greenpack) | b >> 3;
     std::memcpy(out, &pixel, sizeof pixel);
 }
 
@@ -870,8 +961,9 @@ static inline zo_render_lanes::vi ftoilanes(zo_render_lanes::vf x)
 enum { BLOCKS_AHEAD = 32 };
 
 // The blocks worked out ahead: first coordinates and steps, and, when worked out for
-// sixteen lanes, each block's texel window (its row and first column). For sixteen lanes,
-// the slot after them (BLOCKS_AHEAD) holds a block worked out on its own.
+// sixteen lanes, each block's texel window (its row and first column; on the 256-bit path
+// only its place: top, bottom, windowu, windowv). For sixteen lanes, the slot after them
+// (BLOCKS_AHEAD) holds a block worked out on its own.
 struct alignas(64) Blocksahead {
     int32_t firstu[BLOCKS_AHEAD + 1], firstv[BLOCKS_AHEAD + 1], stepu[BLOCKS_AHEAD + 1],
         stepv[BLOCKS_AHEAD + 1];
@@ -1198,6 +1290,59 @@ struct Blocks {
     }
 #endif
 
+#if ZO_RENDER_WINDOW
+    // The texel windows of the n blocks worked out ahead, for the 256-bit path's
+    // sixteen-lane fetch: a window of 16 columns on two rows from the row and first column
+    // of the lane with the smallest of each (the column at most 512 - 16), eight blocks to
+    // a vector. Where every lane of a block falls in it (as aheadsixteen decides for its
+    // wider window), top and bottom hold the first texels of its two rows and windowu,
+    // windowv the first coordinates less the window's; else top is -1.
+    void windows(int32_t n)
+    {
+        using namespace zo_render_lanes;
+        for (int32_t k = 0; k < n; k += 8) {
+            vi fu, fv, su, sv;
+            std::memcpy(&fu, store->firstu + k, sizeof fu);
+            std::memcpy(&fv, store->firstv + k, sizeof fv);
+            std::memcpy(&su, store->stepu + k, sizeof su);
+            std::memcpy(&sv, store->stepv + k, sizeof sv);
+            const vi umin = su < 0 ? (vi)((vu)fu + (vu)su * 15u) : fu;
+            const vi vmin = sv < 0 ? (vi)((vu)fv + (vu)sv * 15u) : fv;
+            const vi row = (vmin >> 15) & 511, column = (umin >> 15) & 511;
+            const vi base = column > 512 - 16 ? splat(512 - 16) : column;
+            // coordinates and steps this small wrap in no lane's sum (see aheadsixteen)
+            const vi small = ((((vu)fu + (1u << 30)) | ((vu)fv + (1u << 30))) < (1u << 31)) &
+                             ((((vu)su + (1u << 25)) | ((vu)sv + (1u << 25))) < (1u << 26));
+            const vi umax = (vi)((vu)(su < 0 ? fu : (vi)((vu)fu + (vu)su * 15u)) + 32767u);
+            const vi vmax = (vi)((vu)(sv < 0 ? fv : (vi)((vu)fv + (vu)sv * 15u)) + 32767u);
+            const vi ufirst = umin >> 15, vfirst = vmin >> 15;
+            const vi inside = small & ((umax >> 15) - ufirst + column - base <= 15) &
+                              ((vmax >> 15) - vfirst <= 1);
+            const vi top = inside ? row * 512 + base : splat(-1);
+            const vi bottom = ((row + 1) & 511) * 512 + base;
+            const vi windowu = (vi)((vu)fu - (vu)(ufirst - column + base) * 32768u);
+            const vi windowv = (vi)((vu)fv - (vu)vfirst * 32768u);
+            std::memcpy(store->top + k, &top, sizeof top);
+            std::memcpy(store->bottom + k, &bottom, sizeof bottom);
+            std::memcpy(store->windowu + k, &windowu, sizeof windowu);
+            std::memcpy(store->windowv + k, &windowv, sizeof windowv);
+        }
+    }
+
+    // next for a whole block (left at least 16) of the 256-bit path's sixteen-lane fetch:
+    // the block's slot in the store, with its texel window. The whole blocks are all worked
+    // out ahead, the last few too (ahead gives each the values a block on its own gets).
+    inline int32_t nextwide(int32_t left)
+    {
+        if (at == count) {
+            const int32_t n = left / 16 < AHEAD ? left / 16 : AHEAD;
+            ahead(n);
+            windows(n);
+        }
+        return at++;
+    }
+#endif
+
     // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
     // steps (us, vs); answers its length.
     inline int32_t next(int32_t left, int32_t &ui, int32_t &vi, int32_t &us, int32_t &vs)
@@ -1245,7 +1390,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         F == GOURMAP && Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == BINARY);
     static constexpr bool reads = B != PLAIN && B != BINARY;
     // the 256-bit path tests a row's depths in blocks and draws whole texture blocks of the
-    // 16-bit kinds' plain and translucent blends in 16-bit lanes (rowwide, blockwide)
+    // 16-bit kinds' plain and translucent blends in 16-bit lanes (rowwide, runwide)
     static constexpr bool wideblocks = ZO_RENDER_WINDOW && Wide && !Wide16 && textured &&
                                        Kind != ZO_RENDER_KIND8 && (B == PLAIN || B == TRANS);
     static constexpr int32_t LANES = 8;
@@ -1291,6 +1436,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     struct Widestate {
         widelane::wh dither0, dither1, tr, tg, tb, alpha2;
         bool narrow;
+        // the sub-texel offsets of the even lanes (0, 2, .. 14) and the odd lanes' less
+        // theirs, for the sixteen-lane fetch (runwide)
+        zo_render_lanes::vu offseteven, offsetodd;
+        widelane::Masks masks;
     };
 #endif
 
@@ -1547,13 +1696,11 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
     }
 
-    // A whole run of length pixels from x (its texture walk in blocks, when textured),
-    // with the lane state held in locals from its first pixel to its last.
-    inline void runlanes(int32_t x, int32_t length, Blocks *blocks)
+    // The lane constants of a run and the Gouraud colours of its first group.
+    inline void startlanes(Lanestate &l) const
     {
         using namespace zo_render_lanes;
         static_assert(LANES == 8, "one vector per group");
-        Lanestate l; // locals the stores to the screen cannot alias
         std::memcpy(&l.dither0, d0, sizeof l.dither0);
         std::memcpy(&l.dither1, d1, sizeof l.dither1);
         std::memcpy(&l.offset, o, sizeof l.offset);
@@ -1562,16 +1709,44 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         l.flat2 = splat(flat[2]);
         l.alpha = splat(alpha);
         if constexpr (gouraud) {
-            std::memcpy(&l.c0, kj[0], sizeof l.c0);
-            std::memcpy(&l.c1, kj[1], sizeof l.c1);
-            std::memcpy(&l.c2, kj[2], sizeof l.c2);
-            l.c0 += (uint32_t)k[0];
-            l.c1 += (uint32_t)k[1];
-            l.c2 += (uint32_t)k[2];
+            groupcolors(l, (uint32_t)k[0], (uint32_t)k[1], (uint32_t)k[2]);
             l.cstep0 = splatu((uint32_t)LANES * (uint32_t)kstep[0]);
             l.cstep1 = splatu((uint32_t)LANES * (uint32_t)kstep[1]);
             l.cstep2 = splatu((uint32_t)LANES * (uint32_t)kstep[2]);
         }
+    }
+
+    // The Gouraud colours of a group whose first pixel's are k0, k1, k2.
+    inline void groupcolors(Lanestate &l, uint32_t k0, uint32_t k1, uint32_t k2) const
+    {
+        using namespace zo_render_lanes;
+        vu j0, j1, j2;
+        std::memcpy(&j0, kj[0], sizeof j0);
+        std::memcpy(&j1, kj[1], sizeof j1);
+        std::memcpy(&j2, kj[2], sizeof j2);
+        l.c0 = j0 + k0;
+        l.c1 = j1 + k1;
+        l.c2 = j2 + k2;
+    }
+
+    // The texture walk of a block from its first coordinates (ui, vi) and steps (us, vs).
+    static inline void texturelanes(Lanestate &l, int32_t ui, int32_t vi, int32_t us, int32_t vs)
+    {
+        using namespace zo_render_lanes;
+        l.u = splatu((uint32_t)ui) + (vu)ramp() * (uint32_t)us;
+        l.v = splatu((uint32_t)vi) + (vu)ramp() * (uint32_t)vs;
+        l.us = us;
+        l.vs = vs;
+        l.ustep = splatu((uint32_t)LANES * (uint32_t)us);
+        l.vstep = splatu((uint32_t)LANES * (uint32_t)vs);
+    }
+
+    // A whole run of length pixels from x (its texture walk in blocks, when textured),
+    // with the lane state held in locals from its first pixel to its last.
+    inline void runlanes(int32_t x, int32_t length, Blocks *blocks)
+    {
+        Lanestate l; // locals the stores to the screen cannot alias
+        startlanes(l);
         uint16_t *out = line + x;
         int32_t zat = x;
         int32_t done = 0;
@@ -1585,12 +1760,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             if constexpr (textured) {
                 int32_t ui, vi, us, vs;
                 n = blocks->next(n, ui, vi, us, vs);
-                l.u = splatu((uint32_t)ui) + (vu)ramp() * (uint32_t)us;
-                l.v = splatu((uint32_t)vi) + (vu)ramp() * (uint32_t)vs;
-                l.us = us;
-                l.vs = vs;
-                l.ustep = splatu((uint32_t)LANES * (uint32_t)us);
-                l.vstep = splatu((uint32_t)LANES * (uint32_t)vs);
+                texturelanes(l, ui, vi, us, vs);
             }
             // blocks are whole groups but for the run's last
             int32_t base = 0;
@@ -1625,6 +1795,13 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         w.tg = widelane::wh{} + (uint16_t)((uint32_t)flat[1] << C::greenshift);
         w.tb = widelane::wh{} + (uint16_t)flat[2];
         w.alpha2 = widelane::wh{} + (uint16_t)((uint32_t)alpha << 1);
+        widelane::startmasks<C::kind>(w.masks);
+        // read from memory where used, rather than made again block after block
+        asm("" : "+m"(w.masks));
+        for (int32_t j = 0; j < LANES; j++) {
+            w.offseteven[j] = (uint32_t)o[(2 * j) % LANES];
+            w.offsetodd[j] = (uint32_t)o[(2 * j + 1) % LANES] - (uint32_t)o[(2 * j) % LANES];
+        }
     }
 
     // The texture block of sixteen pixels at out whose lane state l is that of its first
@@ -1669,8 +1846,109 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         l.v = v1 + l.vstep;
         widelane::wh t;
         widelane::words(t0, t1, t);
-        widelane::pixels<C::kind, B == TRANS>(t, tr, tg, tb, w.dither0, w.dither1, w.alpha2, out);
+        widelane::pixels<C::kind, B == TRANS>(t, tr, tg, tb, w.dither0, w.dither1, w.alpha2,
+                                              w.masks, out);
         return true;
+    }
+
+    // A run of length pixels from x on the 256-bit path's block walk. While the tints and
+    // alpha lie in 0 .. 255, each whole texture block whose lanes all fall in its texel
+    // window (worked out ahead with its coordinates) is fetched sixteen lanes at once and
+    // drawn in 16-bit lanes, the Gouraud colours of the even and odd lanes stepped apart;
+    // the other blocks go by blockwide or in groups, and the run's last, shorter block in
+    // groups, as runlanes draws them. Kept out of line (with everything it calls inlined),
+    // so the row walk's four calls share one copy.
+    ZO_RENDER_WIDEFN __attribute__((noinline)) void runwide(int32_t x, int32_t length,
+                                                            Blocks *blocks)
+    {
+        using namespace zo_render_lanes;
+        using C = sixteenlane::Pairchannels<Kind == ZO_RENDER_KIND12 ? ZO_RENDER_KIND12
+                                                                     : ZO_RENDER_KIND16>;
+        Widestate wide;
+        startwide(wide);
+        if (!wide.narrow) {
+            runlanes(x, length, blocks);
+            return;
+        }
+        Lanestate l; // locals the stores to the screen cannot alias
+        startlanes(l);
+        const vu even = {0, 2, 4, 6, 8, 10, 12, 14};
+        // the colours of the even and odd lanes of the block (each in a named vector, so
+        // it can stay in a register), and their steps over a block
+        vu ce0 = {}, ce1 = {}, ce2 = {}, co0 = {}, co1 = {}, co2 = {};
+        uint32_t cblock0 = 0, cblock1 = 0, cblock2 = 0;
+        if constexpr (gouraud) {
+            ce0 = even * (uint32_t)kstep[0] + (uint32_t)k[0];
+            ce1 = even * (uint32_t)kstep[1] + (uint32_t)k[1];
+            ce2 = even * (uint32_t)kstep[2] + (uint32_t)k[2];
+            co0 = ce0 + (uint32_t)kstep[0];
+            co1 = ce1 + (uint32_t)kstep[1];
+            co2 = ce2 + (uint32_t)kstep[2];
+            cblock0 = 16u * (uint32_t)kstep[0];
+            cblock1 = 16u * (uint32_t)kstep[1];
+            cblock2 = 16u * (uint32_t)kstep[2];
+        }
+        uint16_t *out = line + x;
+        int32_t zat = x;
+        int32_t done = 0;
+        for (; length - done >= 16; done += 16) {
+            const int32_t i = blocks->nextwide(length - done);
+            const Blocksahead &a = *blocks->store;
+            bool inside = a.top[i] >= 0;
+            widelane::wh tr = wide.tr, tg = wide.tg, tb = wide.tb;
+            if constexpr (F == GOURMAP) {
+                if constexpr (B == PLAIN) { // the red channel's intensity alone
+                    widelane::highwords(ce0, co0, tb);
+                    tb &= 255;
+                    tr = tb << C::redshift;
+                    tg = tb << C::greenshift;
+                } else {
+                    widelane::highwords(ce0, co0, tr);
+                    widelane::highwords(ce1, co1, tg);
+                    widelane::highwords(ce2, co2, tb);
+                    inside = inside && widelane::channels(tr | tg | tb);
+                    tr = tr << C::redshift;
+                    tg = tg << C::greenshift;
+                }
+            }
+            if (inside) {
+                widelane::wh t;
+                widelane::windowblock(tex.pixels, a.top[i], a.bottom[i], a.windowu[i], a.windowv[i],
+                                      a.stepu[i], a.stepv[i], even, wide.offseteven, wide.offsetodd,
+                                      t);
+                widelane::pixels<C::kind, B == TRANS>(t, tr, tg, tb, wide.dither0, wide.dither1,
+                                                      wide.alpha2, wide.masks, out + done);
+            } else {
+                if constexpr (gouraud)
+                    groupcolors(l, ce0[0], ce1[0], ce2[0]);
+                texturelanes(l, a.firstu[i], a.firstv[i], a.stepu[i], a.stepv[i]);
+                if (!blockwide(l, wide, out + done)) {
+                    grouplanes<true>(l, out + done, &zat, LANES);
+                    grouplanes<true>(l, out + done + LANES, &zat, LANES);
+                }
+            }
+            if constexpr (gouraud) {
+                ce0 += cblock0;
+                ce1 += cblock1;
+                ce2 += cblock2;
+                co0 += cblock0;
+                co1 += cblock1;
+                co2 += cblock2;
+            }
+        }
+        if (done < length) {
+            // the run's last block, shorter than 16
+            if constexpr (gouraud)
+                groupcolors(l, ce0[0], ce1[0], ce2[0]);
+            int32_t ui, vi, us, vs;
+            const int32_t n = blocks->next(length - done, ui, vi, us, vs);
+            texturelanes(l, ui, vi, us, vs);
+            int32_t base = 0;
+            for (; base + LANES <= n; base += LANES)
+                grouplanes<true>(l, out + done + base, &zat, LANES);
+            if (base < n)
+                grouplanes<false>(l, out + done + base, &zat, n - base);
+        }
     }
 
     // Pixels xl .. xr - 1 of row y on the 256-bit path (arguments as rowsixteen's) with the
@@ -1706,7 +1984,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             if constexpr (gouraud)
                 for (int32_t c = 0; c < 3; c++)
                     k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)(x0 - xl)));
-            runlanes(x0, n, &blocks);
+            runwide(x0, n, &blocks);
         };
         const vf lanes = __builtin_convertvector(ramp(), vf);
         int32_t gx = x;
@@ -1762,7 +2040,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             startrun((2 * start) & 3);
             Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
                      ahead);
-            runlanes(start, length, &b);
+            runwide(start, length, &b);
         }
     }
 #endif

@@ -1008,8 +1008,10 @@ TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
 // column and the texture's last row, and at coordinates and steps around the largest
 // that the blocks place in the window by their bounds alone, and (the last six) rows whose
 // sub-texel offsets keep a block on one texture row, the window's first or (on some dither
-// rows) its second, or spread it over both, the last row of the texture included: every
-// path leaves the screen and the z-buffer as the model does.
+// rows) its second, or spread it over both, the last row of the texture included, and
+// (the last seven) steps around the widest that keeps a block in the 256-bit path's
+// window of sixteen columns, one against the texture's last columns: every path leaves
+// the screen and the z-buffer as the model does.
 TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
 {
     Rng rng;
@@ -1028,6 +1030,10 @@ TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
         {100.0f, 40.05f, 1.5f, 0.0f},       {100.0f, 40.8f, 1.5f, 0.0f},
         {100.0f, 40.97f, -0.5f, 0.0f},      {100.0f, 511.8f, 0.5f, 0.0f},
         {100.0f, 40.3f, 0.7f, 0.001f},      {100.0f, 40.68f, 0.7f, -0.001f},
+        {100.0f, 40.0f, 0.93f, 0.0f},       {100.0f, 40.5f, 0.94f, 0.0f},
+        {100.0f, 40.0f, 0.96f, 0.01f},      {300.0f, 40.0f, -0.93f, 0.0f},
+        {300.0f, 40.0f, -0.95f, 0.0f},      {505.0f, 40.0f, 0.45f, 0.0f},
+        {505.5f, 40.9f, -0.45f, 0.0f},
     };
     const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
     const size_t n = (size_t)sx * sy;

@@ -246,11 +246,13 @@ void BM_DowsingTwoPlayersWalking(benchmark::State &state)
         MiniGameDowsingStick *g = dowsingGame();
         if (!g)
             return;
-        if (g->mState == MiniGameDowsingStick::eStateScreen) {
+        if (g->mGameState == MiniGame::eStateScreen) {
             // straight to play: no instructions, no countdown; every hole dug and kept
             if (InGameScreenManager *m = g->GetInGameScreenManager())
                 m->KillCurrentScreenAndResetResponse();
-            g->SetState(MiniGameDowsingStick::eStatePlay);
+            g->SetInPlay(true);
+            g->mGameState = MiniGame::eStatePlay;
+            g->StartPlay();
             UIManager::getinstance()->StartTimer();
             UIManager::getinstance()->mState = UIManager::eStatePlaying;
             for (int k = 0; k < MiniGameDowsingStick::kHoleCount; k++)
@@ -408,7 +410,8 @@ void BM_HoseTwoGrids(benchmark::State &state)
             return;
         if (g->mGameState == MiniGameDizozeingHose::eStateScreen) {
             // straight to play: no instructions, no countdown
-            HoseHud::KillScreen(g);
+            if (InGameScreenManager *m = g->GetInGameScreenManager())
+                m->KillCurrentScreenAndResetResponse();
             g->mGameState = MiniGameDizozeingHose::eStatePlay;
             g->mPlayerState[0] = g->mPlayerState[1] = MiniGameDizozeingHose::ePlayerBuilding;
         }
@@ -466,14 +469,15 @@ void BM_SnowmanTwoPlayersEveryItem(benchmark::State &state)
         MiniGameCharacterCreation *g = snowmanGame();
         if (!g)
             return;
-        if (g->GetState() == MiniGameCharacterCreation::eStateScreen &&
-            g->mScreenKind == MiniGameCharacterCreation::eScreenInstructions) {
+        if (g->mGameState == MiniGame::eStateScreen &&
+            g->mScreenKind == MiniGame::eScreenInstructions) {
             // straight to the example: no instructions
             if (InGameScreenManager *m = g->GetInGameScreenManager())
                 m->KillCurrentScreenAndResetResponse();
-            g->InitStateStart();
+            g->StartCountdown();
+            g->mGameState = MiniGame::eStateCountdown;
         }
-        if (g->GetState() != MiniGameCharacterCreation::eStatePlay)
+        if (g->mGameState != MiniGame::eStatePlay)
             return;
         if (!s_playFrom) {
             s_playFrom = frame;
@@ -737,13 +741,13 @@ void BM_WaterBombTwentyBalloons(benchmark::State &state)
         MiniGameThrowFight *g = fightGame();
         if (!g)
             return;
-        if (g->mGameState == MiniGameThrowFight::eScreen) {
+        if (g->mGameState == MiniGame::eStateScreen) {
             // straight to play: no instructions, no countdown
             if (InGameScreenManager *m = g->GetInGameScreenManager())
                 m->KillCurrentScreenAndResetResponse();
-            g->mGameState = MiniGameThrowFight::eGame;
+            g->mGameState = MiniGame::eStatePlay;
         }
-        if (g->mGameState == MiniGameThrowFight::eGame) {
+        if (g->mGameState == MiniGame::eStatePlay) {
             const int32_t n = keepBalloonsFlying(g);
             if (frame == kFightFrames - 2)
                 g_flying = n;

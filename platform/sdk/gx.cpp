@@ -57,9 +57,15 @@ uint32_t rgb565(uint32_t argb)
 typedef uint32_t u32x8 __attribute__((vector_size(32)));
 typedef uint16_t u16x8 __attribute__((vector_size(16)));
 
-// n ARGB pixels as RGB565 words, low byte first, 8 at a time where the host's words
-// are stored that way.
-void torgb565(const uint32_t *in, uint8_t *out, uint32_t n)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GX_WIDE 1
+#define WIDE __attribute__((target("avx2")))
+#endif
+
+// The conversions between the frame's ARGB words and RGB565 words (low byte first) for
+// whole rows, 8 pixels at a time where the host's words are stored that way; inlined
+// into a plain and a 256-bit form, which give the same words.
+inline void torgb565rows(const uint32_t *in, uint8_t *out, uint32_t n)
 {
     uint32_t x = 0;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -76,6 +82,63 @@ void torgb565(const uint32_t *in, uint8_t *out, uint32_t n)
         out[x * 2] = uint8_t(v);
         out[x * 2 + 1] = uint8_t(v >> 8);
     }
+}
+
+// RGB565 to opaque ARGB: the channels shifted into place with their low bits 0.
+inline void fromrgb565rows(const uint8_t *in, uint32_t *out, uint32_t n)
+{
+    uint32_t x = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; x + 8 <= n; x += 8) {
+        u16x8 h;
+        memcpy(&h, in + 2 * x, sizeof h);
+        u32x8 v = __builtin_convertvector(h, u32x8);
+        u32x8 c =
+            0xFF000000u | ((v >> 8) & 0xF8) << 16 | ((v >> 3) & 0xFC) << 8 | ((v << 3) & 0xF8);
+        memcpy(out + x, &c, sizeof c);
+    }
+#endif
+    for (; x < n; x++) {
+        uint32_t v = uint32_t(in[2 * x]) | uint32_t(in[2 * x + 1]) << 8;
+        uint32_t r = (v >> 8) & 0xF8, gr = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
+        out[x] = 0xFF000000u | r << 16 | gr << 8 | b;
+    }
+}
+
+#ifdef GX_WIDE
+WIDE void torgb565wide(const uint32_t *in, uint8_t *out, uint32_t n)
+{
+    torgb565rows(in, out, n);
+}
+
+WIDE void fromrgb565wide(const uint8_t *in, uint32_t *out, uint32_t n)
+{
+    fromrgb565rows(in, out, n);
+}
+
+bool haswide()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+#endif
+
+void torgb565(const uint32_t *in, uint8_t *out, uint32_t n)
+{
+#ifdef GX_WIDE
+    if (haswide())
+        return torgb565wide(in, out, n);
+#endif
+    torgb565rows(in, out, n);
+}
+
+void fromrgb565(const uint8_t *in, uint32_t *out, uint32_t n)
+{
+#ifdef GX_WIDE
+    if (haswide())
+        return fromrgb565wide(in, out, n);
+#endif
+    fromrgb565rows(in, out, n);
 }
 
 // n copies of one RGB565 word, low byte first.
@@ -323,6 +386,16 @@ void sdk_gx_pokeargbrow(uint16_t x, uint16_t y, const uint32_t *argb, uint32_t n
     const bool whole = x == 0 && n == GX_MAX_EFB_WIDTH;
     uint32_t *row = rowof(&g_gx.colour, g_gx.colourpending, g_gx.pendingargb, y, !whole);
     memcpy(row + x, argb, n * sizeof *argb);
+}
+
+void sdk_gx_pokergb565row(uint16_t x, uint16_t y, const uint8_t *rgb565, uint32_t n)
+{
+    if (!rgb565 || !onframe(x, y) || n == 0)
+        return;
+    n = std::min<uint32_t>(n, GX_MAX_EFB_WIDTH - x);
+    const bool whole = x == 0 && n == GX_MAX_EFB_WIDTH;
+    uint32_t *row = rowof(&g_gx.colour, g_gx.colourpending, g_gx.pendingargb, y, !whole);
+    fromrgb565(rgb565, row + x, n);
 }
 
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t *argb)

@@ -65,6 +65,9 @@ void GXPokeARGB(uint16_t x, uint16_t y, uint32_t argb);
 // Stand-in only: n pixels of one row from (x, y) rightwards, the pixels n GXPokeARGB
 // calls would write (those outside the frame are dropped), in one copy.
 void sdk_gx_pokeargbrow(uint16_t x, uint16_t y, const uint32_t *argb, uint32_t n);
+// Stand-in only: the same from n RGB565 words (low byte first), each written as the
+// opaque ARGB word with its channels shifted into place and their low bits 0.
+void sdk_gx_pokergb565row(uint16_t x, uint16_t y, const uint8_t *rgb565, uint32_t n);
 void GXPeekARGB(uint16_t x, uint16_t y, uint32_t *argb);
 void GXPokeZ(uint16_t x, uint16_t y, uint32_t z);
 void GXPeekZ(uint16_t x, uint16_t y, uint32_t *z);

@@ -339,6 +339,33 @@ rect drawrect()
     return r;
 }
 
+// What every triangle of one primitive draws with: the rectangle drawing may touch
+// and the pixel pipeline's state, read at the primitive's first triangle that needs
+// them (the state cannot change between its triangles).
+struct primitivestate {
+    bool hasrect = false, hasstate = false;
+    rect r;
+    gxrasterstate st;
+
+    const rect &area()
+    {
+        if (!hasrect) {
+            r = drawrect();
+            hasrect = true;
+        }
+        return r;
+    }
+
+    const gxrasterstate &state()
+    {
+        if (!hasstate) {
+            gx_rasterstate(&st);
+            hasstate = true;
+        }
+        return st;
+    }
+};
+
 struct edge {
     int64_t a, b, c; // e(x, y) = a x + b y + c, in fixed point
     int64_t bias;    // 0 on a top or left edge (pixels on it are drawn), else 1
@@ -409,32 +436,19 @@ void narrowspan(int64_t w, int64_t step, double invstep, int64_t bias, int32_t n
     }
 }
 
-void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex *v2)
-{
-    int64_t area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
-    if (area == 0 || g_gx.cull == GX_CULL_ALL)
-        return;
-    bool clockwise = area > 0;
-    if ((g_gx.cull == GX_CULL_FRONT && clockwise) || (g_gx.cull == GX_CULL_BACK && !clockwise))
-        return;
-    if (!clockwise) {
-        std::swap(v1, v2);
-        area = -area;
-    }
-    rect r = drawrect();
-    int64_t minx = std::min({v0->x, v1->x, v2->x}), maxx = std::max({v0->x, v1->x, v2->x});
-    int64_t miny = std::min({v0->y, v1->y, v2->y}), maxy = std::max({v0->y, v1->y, v2->y});
-    // pixels whose centres (x * 16 + 8) may lie inside
-    int32_t x0 = int32_t(std::max<int64_t>(r.x0, floordiv(minx - 8, SUBPIXEL)));
-    int32_t x1 = int32_t(std::min<int64_t>(r.x1, floordiv(maxx - 8, SUBPIXEL) + 1));
-    int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
-    int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
-    gxrasterstate st;
-    gx_rasterstate(&st);
+// What a triangle's rows are drawn with: the interpolation from its corners, a single
+// colour when nothing varies, and the state for rows whose depth is still pending.
+struct rowsetup {
     gxgradients g;
+    bool flat, flatread, flatpasses;
+    uint32_t flatargb;
+    gxrasterstate nodepth;
+};
+
+void setuprows(const gxrasterstate &st, const screenvertex *v0, const screenvertex *v1,
+               const screenvertex *v2, int64_t area, rowsetup *out)
+{
+    gxgradients &g = out->g;
     g.z0 = v0->z;
     g.iw0 = v0->iw;
     g.inv = 1.0f / float(area);
@@ -444,8 +458,9 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     g.affine = g.diw1 == 0.0f && g.diw2 == 0.0f;
     // inside the triangle each edge value lies between 0 and the three's sum, area
     g.edges32 = area < (int64_t(1) << 31);
-    bool flat = !st.ztest && st.blend == GXBLEND_NONE && !st.alphatest && st.colourupdate &&
-                st.tev == GXTEV_COLOUR && g.affine;
+    bool &flat = out->flat;
+    flat = !st.ztest && st.blend == GXBLEND_NONE && !st.alphatest && st.colourupdate &&
+           st.tev == GXTEV_COLOUR && g.affine;
     for (int i = 0; i < 6; i++) {
         g.attr0[i] = v0->attr[i];
         g.da1[i] = v1->attr[i] - v0->attr[i];
@@ -457,23 +472,50 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
         g.channel[i] = g.affine && g.da1[i] == 0.0f && g.da2[i] == 0.0f
                            ? int32_t(gxtochannel(g.attr0[i] * g.q0))
                            : -1;
-    uint32_t flatargb = 0;
+    out->flatargb = 0;
     if (flat) {
         float q = 1.0f / v0->iw;
-        flatargb = 0xFF000000u | gxtochannel(v0->attr[0] * q) << 16 |
-                   gxtochannel(v0->attr[1] * q) << 8 | gxtochannel(v0->attr[2] * q);
+        out->flatargb = 0xFF000000u | gxtochannel(v0->attr[0] * q) << 16 |
+                        gxtochannel(v0->attr[1] * q) << 8 | gxtochannel(v0->attr[2] * q);
     }
     // A depth test that writes nothing, with the same depth at every pixel, against a
     // row still holding the pending clear depth has one answer for the whole row: the
     // row stays pending and its pixels are drawn without the test, or not at all.
-    const bool flatread = st.ztest && !st.zupdate && g.dz1 == 0.0f && g.dz2 == 0.0f;
-    const bool flatpasses = flatread && gxcompare(st.zfunction, gxtodepth(g.z0), g_gx.pendingz);
-    gxrasterstate nodepth = st;
-    nodepth.ztest = false;
+    out->flatread = st.ztest && !st.zupdate && g.dz1 == 0.0f && g.dz2 == 0.0f;
+    out->flatpasses = out->flatread && gxcompare(st.zfunction, gxtodepth(g.z0), g_gx.pendingz);
+    out->nodepth = st;
+    out->nodepth.ztest = false;
+}
+
+void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *v1,
+              const screenvertex *v2)
+{
+    int64_t area = (v1->x - v0->x) * (v2->y - v0->y) - (v1->y - v0->y) * (v2->x - v0->x);
+    if (area == 0 || g_gx.cull == GX_CULL_ALL)
+        return;
+    bool clockwise = area > 0;
+    if ((g_gx.cull == GX_CULL_FRONT && clockwise) || (g_gx.cull == GX_CULL_BACK && !clockwise))
+        return;
+    if (!clockwise) {
+        std::swap(v1, v2);
+        area = -area;
+    }
+    const rect &r = prim.area();
+    int64_t minx = std::min({v0->x, v1->x, v2->x}), maxx = std::max({v0->x, v1->x, v2->x});
+    int64_t miny = std::min({v0->y, v1->y, v2->y}), maxy = std::max({v0->y, v1->y, v2->y});
+    // pixels whose centres (x * 16 + 8) may lie inside
+    int32_t x0 = int32_t(std::max<int64_t>(r.x0, floordiv(minx - 8, SUBPIXEL)));
+    int32_t x1 = int32_t(std::min<int64_t>(r.x1, floordiv(maxx - 8, SUBPIXEL) + 1));
+    int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
+    int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
+    rowsetup setup;
+    bool ready = false; // set up at the first row with pixels inside
+    const gxrasterstate &st = prim.state();
     int64_t px0 = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
     int64_t step[3] = {e[0].a * SUBPIXEL, e[1].a * SUBPIXEL, e[2].a * SUBPIXEL};
-    g.step1 = step[1];
-    g.step2 = step[2];
     // a narrow triangle's rows are settled pixel by pixel, a wider one's from each
     // edge's crossing
     const bool narrow = x1 - x0 <= NARROW;
@@ -483,6 +525,17 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     int64_t rowstart[3];
     for (int k = 0; k < 3; k++)
         rowstart[k] = e[k].a * px0 + e[k].b * (int64_t(y0) * SUBPIXEL + SUBPIXEL / 2) + e[k].c;
+    // a vertical edge's values are the same on every row: it bounds every row alike
+    int32_t columnfirst = 0, columnlast = x1 - x0 - 1;
+    bool vertical[3] = {false, false, false};
+    for (int k = 0; k < 3 && !narrow; k++) {
+        vertical[k] = e[k].b == 0;
+        if (vertical[k])
+            narrowspan(rowstart[k], step[k], invstep[k], e[k].bias, x1 - x0, &columnfirst,
+                       &columnlast);
+    }
+    if (columnfirst > columnlast)
+        return;
     // rows are drawn in batches, those tested against the depth buffer and those of
     // pending rows apart
     enum { BATCH = 32 };
@@ -490,7 +543,7 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
     int32_t ntested = 0, npending = 0;
     for (int32_t y = y0; y < y1; y++) {
         int64_t w[3];
-        int32_t first = 0, last = x1 - x0 - 1;
+        int32_t first = columnfirst, last = columnlast;
         for (int k = 0; k < 3; k++) {
             w[k] = rowstart[k];
             rowstart[k] += e[k].b * SUBPIXEL;
@@ -514,16 +567,23 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
             last = 31 - __builtin_clz(inside);
         } else {
             for (int k = 0; k < 3; k++)
-                narrowspan(w[k], step[k], invstep[k], e[k].bias, x1 - x0, &first, &last);
+                if (!vertical[k])
+                    narrowspan(w[k], step[k], invstep[k], e[k].bias, x1 - x0, &first, &last);
             if (first > last)
                 continue;
         }
-        const bool pendingdepth = flatread && g_gx.depthpending[y];
-        if (pendingdepth && !flatpasses)
+        if (!ready) {
+            setuprows(st, v0, v1, v2, area, &setup);
+            setup.g.step1 = step[1];
+            setup.g.step2 = step[2];
+            ready = true;
+        }
+        const bool pendingdepth = setup.flatread && g_gx.depthpending[y];
+        if (pendingdepth && !setup.flatpasses)
             continue;
         uint32_t *crow = gx_colourrow(uint32_t(y));
-        if (flat) {
-            gx_fillwords(crow + x0 + first, size_t(last - first + 1), flatargb);
+        if (setup.flat) {
+            gx_fillwords(crow + x0 + first, size_t(last - first + 1), setup.flatargb);
             continue;
         }
         uint32_t *zrow = st.ztest && !pendingdepth ? gx_depthrow(uint32_t(y)) : nullptr;
@@ -531,18 +591,18 @@ void triangle(const screenvertex *v0, const screenvertex *v1, const screenvertex
         row = gxspanrow{
             crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first, w[2] + step[2] * first};
         if (ntested == BATCH) {
-            gx_spanrows(st, g, tested, ntested);
+            gx_spanrows(st, setup.g, tested, ntested);
             ntested = 0;
         }
         if (npending == BATCH) {
-            gx_spanrows(nodepth, g, pending, npending);
+            gx_spanrows(setup.nodepth, setup.g, pending, npending);
             npending = 0;
         }
     }
     if (ntested)
-        gx_spanrows(st, g, tested, ntested);
+        gx_spanrows(st, setup.g, tested, ntested);
     if (npending)
-        gx_spanrows(nodepth, g, pending, npending);
+        gx_spanrows(setup.nodepth, setup.g, pending, npending);
 }
 
 // A vertex transformed once for every triangle that shares it: its clip-space form,
@@ -562,12 +622,13 @@ void prepare(const gxvertex &v, preparedvertex *p)
     p->onscreen = p->inside && toscreen(p->c, &p->s);
 }
 
-void drawtriangle(const preparedvertex &a, const preparedvertex &b, const preparedvertex &c)
+void drawtriangle(primitivestate &prim, const preparedvertex &a, const preparedvertex &b,
+                  const preparedvertex &c)
 {
     // wholly inside: clipping would hand back the same three vertices
     if (a.inside && b.inside && c.inside) {
         if (a.onscreen && b.onscreen && c.onscreen)
-            triangle(&a.s, &b.s, &c.s);
+            triangle(prim, &a.s, &b.s, &c.s);
         return;
     }
     clipvertex poly[CLIPMAX] = {a.c, b.c, c.c};
@@ -579,7 +640,7 @@ void drawtriangle(const preparedvertex &a, const preparedvertex &b, const prepar
         if (!toscreen(poly[i], &s[i]))
             return;
     for (int i = 2; i < n; i++)
-        triangle(&s[0], &s[i - 1], &s[i]);
+        triangle(prim, &s[0], &s[i - 1], &s[i]);
 }
 
 // The prepared vertices of the last triangle, so strips and fans transform each
@@ -653,23 +714,24 @@ void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
     if (!sdk_gx_rasterizes())
         return;
     vertexcache p(v);
+    primitivestate prim;
     switch (kind) {
     case GX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < n; i += 3)
-            drawtriangle(p[i], p[i + 1], p[i + 2]);
+            drawtriangle(prim, p[i], p[i + 1], p[i + 2]);
         break;
     case GX_TRIANGLESTRIP:
         // every second triangle swaps its first two vertices to keep the winding
         for (uint32_t i = 2; i < n; i++) {
             if (i & 1)
-                drawtriangle(p[i - 1], p[i - 2], p[i]);
+                drawtriangle(prim, p[i - 1], p[i - 2], p[i]);
             else
-                drawtriangle(p[i - 2], p[i - 1], p[i]);
+                drawtriangle(prim, p[i - 2], p[i - 1], p[i]);
         }
         break;
     case GX_TRIANGLEFAN:
         for (uint32_t i = 2; i < n; i++)
-            drawtriangle(p[0], p[i - 1], p[i]);
+            drawtriangle(prim, p[0], p[i - 1], p[i]);
         break;
     case GX_LINESTRIP:
         for (uint32_t i = 1; i < n; i++)

@@ -207,21 +207,21 @@ void gx_spanplain(const gxrasterstate &st, const gxgradients &g, uint32_t *crow,
 void gx_span(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
              int32_t x0, int32_t x1, int64_t w1, int64_t w2)
 {
-    // spans of up to 3 pixels are quicker pixel by pixel than through a vector pass
+    // a lone pixel is quicker through the plain span than through a vector pass
     if (g_check && haswide())
         checkedspan(st, g, crow, zrow, x0, x1, w1, w2);
-    else if (g_portable || !haswide() || x1 - x0 < 3 ||
+    else if (g_portable || !haswide() || x1 == x0 ||
              !gx_spanwide(st, g, crow, zrow, x0, x1, w1, w2))
         gx_spanplain(st, g, crow, zrow, x0, x1, w1, w2);
 }
 
 void gx_spanrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
 {
-    // rows of up to 3 pixels are quicker pixel by pixel than through a vector pass: a
-    // triangle with no longer row needs no vector set-up
+    // lone pixels are quicker through the plain span than through a vector pass: a
+    // triangle of lone pixels needs no vector set-up
     bool longrow = false;
     for (int32_t i = 0; i < n && !longrow; i++)
-        longrow = rows[i].x1 - rows[i].x0 >= 3;
+        longrow = rows[i].x1 > rows[i].x0;
     if (!longrow && !g_check) {
         for (int32_t i = 0; i < n; i++)
             gx_spanplain(st, g, rows[i].crow, rows[i].zrow, rows[i].x0, rows[i].x1, rows[i].w1,

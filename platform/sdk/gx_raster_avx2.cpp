@@ -422,14 +422,14 @@ void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uin
     t.row(crow, zrow, x0, x1, w1, w2);
 }
 
-// Spans of up to 3 pixels are quicker pixel by pixel than through a vector pass.
+// A lone pixel is quicker through the plain span than through a vector pass.
 template <gxtevkind TEV, bool AFFINE, bool ZTEST>
 void widerows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
 {
     widetriangle<TEV, AFFINE, ZTEST> t(st, g);
     for (int32_t i = 0; i < n; i++) {
         const gxspanrow &r = rows[i];
-        if (r.x1 - r.x0 < 3)
+        if (r.x1 == r.x0)
             gx_spanplain(st, g, r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
         else
             t.row(r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);

@@ -43,31 +43,6 @@ int32_t corrected(int32_t d)
     return d > k_longestframe ? k_longestframe : d;
 }
 
-typedef uint16_t u16x8 __attribute__((vector_size(16)));
-typedef uint32_t u32x8 __attribute__((vector_size(32)));
-
-// n pixels of RGB565 (low byte first) as opaque ARGB: the channels shifted into place
-// with their low bits 0; 8 at a time where the host's words are stored that way.
-void fromrgb565(const uint8_t *in, uint32_t *out, int32_t n)
-{
-    int32_t x = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    for (; x + 8 <= n; x += 8) {
-        u16x8 h;
-        memcpy(&h, in + 2 * x, sizeof h);
-        u32x8 v = __builtin_convertvector(h, u32x8);
-        u32x8 c =
-            0xFF000000u | ((v >> 8) & 0xF8) << 16 | ((v >> 3) & 0xFC) << 8 | ((v << 3) & 0xF8);
-        memcpy(out + x, &c, sizeof c);
-    }
-#endif
-    for (; x < n; x++) {
-        uint32_t v = uint32_t(in[2 * x]) | uint32_t(in[2 * x + 1]) << 8;
-        uint32_t r = (v >> 8) & 0xF8, gr = (v >> 3) & 0xFC, b = (v << 3) & 0xF8;
-        out[x] = 0xFF000000u | r << 16 | gr << 8 | b;
-    }
-}
-
 // Display copy into the back frame buffer, flip, then timer and input.
 int32_t present()
 {
@@ -140,11 +115,9 @@ int32_t zo_lowdriver::screenflush2d()
         // frame would be dropped pixel by pixel)
         const int32_t width = std::min<int32_t>(g.screen2dwidth, GX_MAX_EFB_WIDTH);
         const int32_t height = std::min<int32_t>(g.screen2dheight, GX_MAX_EFB_HEIGHT);
-        uint32_t row[GX_MAX_EFB_WIDTH];
-        for (int32_t y = 0; y < height; y++) {
-            fromrgb565(pixels + size_t(y) * size_t(g.screen2dwidth) * 2, row, width);
-            sdk_gx_pokeargbrow(0, uint16_t(y), row, uint32_t(width));
-        }
+        for (int32_t y = 0; y < height; y++)
+            sdk_gx_pokergb565row(0, uint16_t(y), pixels + size_t(y) * size_t(g.screen2dwidth) * 2,
+                                 uint32_t(width));
     }
     return present();
 }

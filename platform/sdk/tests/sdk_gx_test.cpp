@@ -1002,8 +1002,9 @@ TEST_F(SdkGx, TexturesAreDecodedAgainOnlyWhenTheirBytesChange)
     EXPECT_EQ(5u, sdk_gx_texturedecodes() - before);
 }
 
-// The row form writes exactly the pixels the single pokes write, rows cleared or
-// written before alike, and drops what lies outside the frame.
+// The row forms write exactly the pixels the single pokes write, rows cleared or
+// written before alike, and drop what lies outside the frame; the RGB565 form writes
+// each word as opaque ARGB with the channels' low bits 0.
 TEST_F(SdkGx, RowPokesWriteWhatSinglePokesWrite)
 {
     struct rowcase {
@@ -1013,25 +1014,38 @@ TEST_F(SdkGx, RowPokesWriteWhatSinglePokesWrite)
     const rowcase cases[] = {{0, 0, 640},   {600, 5, 100}, {10, 527, 20}, {5, 528, 10},
                              {640, 3, 4},   {100, 200, 0}, {8, 200, 7},   {0, 300, 1},
                              {639, 301, 1}, {20, 5, 30}};
-    std::vector<uint32_t> values(700);
-    for (size_t i = 0; i < values.size(); i++)
+    std::vector<uint32_t> values(700), expanded(700);
+    std::vector<uint8_t> words(1400);
+    for (size_t i = 0; i < values.size(); i++) {
         values[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
-    auto write = [&](bool rows) {
+        const uint32_t v = uint32_t(i * 40503u) & 0xFFFF;
+        words[2 * i] = uint8_t(v);
+        words[2 * i + 1] = uint8_t(v >> 8);
+        expanded[i] =
+            0xFF000000u | ((v >> 8) & 0xF8) << 16 | ((v >> 3) & 0xFC) << 8 | ((v << 3) & 0xF8);
+    }
+    enum { SINGLE, ROW, SINGLE565, ROW565 };
+    auto write = [&](int form) {
         GXSetCopyClear(GXColor{10, 20, 30, 0}, 0xFFFFFF);
         GXCopyDisp(fb.data(), GX_TRUE);
         GXPokeARGB(7, 200, 0xFF123456u); // a row written before
+        const std::vector<uint32_t> &v = form == SINGLE565 ? expanded : values;
         for (const rowcase &c : cases) {
-            if (rows) {
+            if (form == ROW) {
                 sdk_gx_pokeargbrow(c.x, c.y, values.data(), c.n);
+                continue;
+            }
+            if (form == ROW565) {
+                sdk_gx_pokergb565row(c.x, c.y, words.data(), c.n);
                 continue;
             }
             for (uint32_t i = 0; i < c.n; i++)
                 if (c.x + i < 65536)
-                    GXPokeARGB(uint16_t(c.x + i), c.y, values[i]);
+                    GXPokeARGB(uint16_t(c.x + i), c.y, v[i]);
         }
         return frame();
     };
-    std::vector<uint32_t> single = write(false), rows = write(true);
+    std::vector<uint32_t> single = write(SINGLE), rows = write(ROW);
     EXPECT_EQ(rgb(10, 20, 30), single[size_t(400) * W + 7]);
     EXPECT_EQ(values[39] & 0xFFFFFF, single[size_t(5) * W + 639]);
     EXPECT_EQ(0x123456u, single[size_t(200) * W + 7]);
@@ -1040,6 +1054,16 @@ TEST_F(SdkGx, RowPokesWriteWhatSinglePokesWrite)
         differ += single[i] != rows[i];
     EXPECT_EQ(0u, differ);
     sdk_gx_pokeargbrow(0, 0, nullptr, 10); // no pixels: nothing happens
+    single = write(SINGLE565);
+    rows = write(ROW565);
+    // word 1, 0x9E37: red 19 of 31, green 49 of 63, blue 23 of 31
+    EXPECT_EQ(rgb(152, 196, 184), single[size_t(5) * W + 21]);
+    EXPECT_EQ(rgb(152, 196, 184), rows[size_t(5) * W + 21]);
+    differ = 0;
+    for (size_t i = 0; i < single.size(); i++)
+        differ += single[i] != rows[i];
+    EXPECT_EQ(0u, differ);
+    sdk_gx_pokergb565row(0, 0, nullptr, 10);
 }
 
 TEST_F(SdkGx, FieldJitterMovesTheViewportHalfALine)

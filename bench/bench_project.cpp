@@ -345,14 +345,10 @@ std::string levelpeertext()
     return t;
 }
 
-void BM_zo_levelimport(benchmark::State &state)
+// Imports bytes, installed as the level file, once an iteration; the mean process CPU
+// milliseconds of one import.
+double timedimports(benchmark::State &state, const std::string &bytes)
 {
-    const std::string &bytes = levelfile();
-    zo_tbase *base = ptr_tbaseed->base;
-    if (bytes.empty() || !base) {
-        state.SkipWithError("the level file was not written");
-        return;
-    }
     zo_filememory_directinstall("bench.cfg", bytes.data(), (int32_t)bytes.size());
     double cpu = 0;
     int64_t runs = 0;
@@ -363,6 +359,18 @@ void BM_zo_levelimport(benchmark::State &state)
         runs++;
     }
     zo_filememory_uninstall("bench.cfg");
+    return runs ? cpu / (double)runs * 1e3 : 0;
+}
+
+void BM_zo_levelimport(benchmark::State &state)
+{
+    const std::string &bytes = levelfile();
+    zo_tbase *base = ptr_tbaseed->base;
+    if (bytes.empty() || !base) {
+        state.SkipWithError("the level file was not written");
+        return;
+    }
+    const double cpu = timedimports(state, bytes);
     int32_t nodes = 0, ways = 0;
     for (int32_t gi = 0; gi < zo_base_getnbpathfind(base); gi++) {
         zo_tpathfind *g = zo_base_getindexedpathfind(base, gi);
@@ -374,7 +382,7 @@ void BM_zo_levelimport(benchmark::State &state)
         zo_base_getnblight(base) != levellights || nodes != levelgraphs * levelnodes ||
         ways != levelgraphs)
         state.SkipWithError("the import changed what the base holds");
-    state.counters["cpu_ms"] = runs ? cpu / (double)runs * 1e3 : 0;
+    state.counters["cpu_ms"] = cpu;
     state.counters["bytes"] = (double)bytes.size();
     state.counters["objects"] = levelactors + levellights + levelgraphs * levelnodes;
 }
@@ -393,16 +401,7 @@ void BM_zo_levelimportnoway(benchmark::State &state)
         state.SkipWithError("the level file was not written");
         return;
     }
-    zo_filememory_directinstall("bench.cfg", bytes.data(), (int32_t)bytes.size());
-    double cpu = 0;
-    int64_t runs = 0;
-    for (auto _ : state) {
-        double t0 = processcpu();
-        zo_baseed_importlevel();
-        cpu += processcpu() - t0;
-        runs++;
-    }
-    zo_filememory_uninstall("bench.cfg");
+    const double cpu = timedimports(state, bytes);
     int32_t links = 0;
     for (int32_t gi = 0; gi < zo_base_getnbpathfind(base); gi++) {
         zo_tpathfind *g = zo_base_getindexedpathfind(base, gi);
@@ -412,7 +411,7 @@ void BM_zo_levelimportnoway(benchmark::State &state)
     if (zo_base_getnbactor(base) != levelactors || zo_base_getnblight(base) != levellights ||
         links != levelgraphs * (levelnodes - 1) * 2)
         state.SkipWithError("the import changed what the base holds");
-    state.counters["cpu_ms"] = runs ? cpu / (double)runs * 1e3 : 0;
+    state.counters["cpu_ms"] = cpu;
     state.counters["bytes"] = (double)bytes.size();
 }
 BENCHMARK(BM_zo_levelimportnoway)->Name("levelimport/zo/30000noway")->Unit(benchmark::kMillisecond);

@@ -3,35 +3,17 @@
 // separator, drive, "." or ".."), and writing it lands directly in the current folder;
 // the same name stored in a pack (its first 15 characters) and unpacked by the tool
 // writes nothing outside the user folder and at most that one file inside it.
-#include "engine/files/zo_file.h"
+#include "fuzz/sandbox_fuzz.h"
+
 #include "engine/files/zo_packfile.h"
-#include "engine/kernel/zo_driver.h"
-#include "engine/kernel/zo_plugin.h"
-#include "platform/sdk/sdk.h"
-#include "platform/wii/zo_lowdriver_state.h"
 #include "tools/desktop/zo_orvandel_command.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-namespace fs = std::filesystem;
-
-static fs::path g_root; // holds disc/ and user/ only
 static const char g_pack[] = "in.pak";
-
-static void unpackfuzz_removeroot()
-{
-    std::error_code ec;
-    fs::remove_all(g_root, ec);
-}
-
-static int32_t unpackfuzz_quiet()
-{
-    return 0;
-}
 
 // The file selector answers the pack.
 static int32_t unpackfuzz_select()
@@ -43,36 +25,15 @@ static int32_t unpackfuzz_select()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     char pattern[] = "/tmp/zo_fuzzunpack.XXXXXX";
-    if (!mkdtemp(pattern))
-        abort();
-    g_root = pattern;
-    atexit(unpackfuzz_removeroot);
-    fs::create_directories(g_root / "disc");
-    fs::create_directories(g_root / "user");
-    sdk_reset();
-    zo_lowdriver_clearstate();
-    sdk_setdiscroot((g_root / "disc").c_str());
-    sdk_setuserroot((g_root / "user").c_str());
-    sdk_setvirtualclock(1);
-    zo_texternplugin *table =
-        zo_driver_start(-1, nullptr, 8 << 20, nullptr, nullptr, nullptr, nullptr, nullptr);
-    zo_driver_setexternplugin(table);
-    zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&unpackfuzz_quiet);
+    sandboxfuzz_start(pattern);
     zo_plugin_callbackinsert("zo_winbox_fileselectcb", (zo_tfunction)&unpackfuzz_select);
-    zo_file_setcachesize(8192);
     return 0;
 }
 
 // Everything but the pack leaves the user folder; answers how many files were there.
 static size_t unpackfuzz_sweep()
 {
-    for (const fs::directory_entry &e : fs::directory_iterator(g_root)) {
-        std::string name = e.path().filename().string();
-        if (name != "disc" && name != "user")
-            abort(); // written beside the user folder
-    }
-    if (!fs::is_empty(g_root / "disc"))
-        abort();
+    sandboxfuzz_checkconfined();
     size_t n = 0;
     std::error_code ec;
     for (const fs::directory_entry &e : fs::directory_iterator(g_root / "user")) {

@@ -104,38 +104,40 @@ void tree_worldsector(TreeWalk &w, int32_t node, zo_tworld3d *world)
         tree_emit(w, 0, node, -1, "    ", tree_scenename(tree_sectorscene(world, s)));
 }
 
-void tree_worldobject(TreeWalk &w, int32_t node, zo_tworld3d *world)
+// Each sector of the world as a row of its scene's name (an indented "- " heading),
+// followed by the rows rows(s, scene) emits for it; the scene may be null.
+template <class Rows>
+void tree_sectors(TreeWalk &w, int32_t node, zo_tworld3d *world, const Rows &rows)
 {
     int32_t n = world ? zo_world3d_getnbsector(world) : 0;
     for (int32_t s = 0; s < n; s++) {
         zo_tscn3d *scene = tree_sectorscene(world, s);
         tree_emit(w, 0, node, -1, "    - ", tree_scenename(scene));
-        tree_objects(w, node, scene);
+        rows(s, scene);
     }
+}
+
+void tree_worldobject(TreeWalk &w, int32_t node, zo_tworld3d *world)
+{
+    tree_sectors(w, node, world, [&](int32_t, zo_tscn3d *scene) { tree_objects(w, node, scene); });
 }
 
 void tree_worldportal(TreeWalk &w, int32_t node, zo_tworld3d *world)
 {
-    int32_t n = world ? zo_world3d_getnbsector(world) : 0;
-    for (int32_t s = 0; s < n; s++) {
-        zo_tscn3d *scene = tree_sectorscene(world, s);
-        tree_emit(w, 0, node, -1, "    - ", tree_scenename(scene));
+    tree_sectors(w, node, world, [&](int32_t s, zo_tscn3d *scene) {
         if (!scene)
-            continue;
+            return;
         int32_t portals = zo_world3d_getnbportal(world, s);
         for (int32_t p = 0; p < portals; p++)
             tree_emit(w, 0, node, -1, "      ", zo_world3d_getportalname(world, s, p));
-    }
+    });
 }
 
 void tree_worldoccluder(TreeWalk &w, int32_t node, zo_tworld3d *world, bool typed)
 {
-    int32_t n = world ? zo_world3d_getnbsector(world) : 0;
-    for (int32_t s = 0; s < n; s++) {
-        zo_tscn3d *scene = tree_sectorscene(world, s);
-        tree_emit(w, 0, node, -1, "    - ", tree_scenename(scene));
+    tree_sectors(w, node, world, [&](int32_t s, zo_tscn3d *scene) {
         if (!scene)
-            continue;
+            return;
         int32_t occluders = zo_world3d_getnboccluder(world, s);
         for (int32_t j = 0; j < occluders; j++) {
             char name[ZO_STR_SIZE];
@@ -149,7 +151,7 @@ void tree_worldoccluder(TreeWalk &w, int32_t node, zo_tworld3d *world, bool type
             }
             tree_emit(w, 0, node, -1, "      ", name);
         }
-    }
+    });
 }
 
 // A model's row: its name, the level tag after its deepest level of detail and the

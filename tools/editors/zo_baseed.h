@@ -594,7 +594,8 @@ void zo_baseed_eventboxdragstep(zo_teventbox *box, int32_t kind, int32_t axis, i
 // of the skin as a scene (-1 picks among the present levels, a missing one writes nothing).
 struct zo_tmodel;
 struct zo_tskin;
-// The model of *index; -1 asks with "Select model" and stores the answer. Null when none.
+// The model of *index; -1 asks with "Select model" and stores the answer. Null when none
+// (or without a base).
 zo_tmodel *zo_baseed_choosemodel(zo_tbase *base, int32_t *index);
 void zo_baseed_newmodel(zo_tbase *base);
 void zo_baseed_deletemodel(zo_tbase *base, int32_t index);

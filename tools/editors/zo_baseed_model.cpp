@@ -30,6 +30,8 @@ static const char *modelname(zo_tbase *base, int32_t index)
 
 zo_tmodel *zo_baseed_choosemodel(zo_tbase *base, int32_t *index)
 {
+    if (!base)
+        return nullptr;
     if (*index == -1)
         *index = zo_baseed_picklist(base, "Select model", zo_base_getnbmodel(base), modelname);
     return zo_base_getindexedmodel(base, *index);
@@ -90,8 +92,6 @@ void zo_baseed_loadmodel(zo_tbase *base, const char *file)
 
 void zo_baseed_savemodel(zo_tbase *base, int32_t index, const char *file)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -126,8 +126,6 @@ static int32_t savescene(void *scene, int32_t file)
 
 void zo_baseed_exportmodel(zo_tbase *base, int32_t index, int32_t level, const char *file)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -152,8 +150,6 @@ void zo_baseed_exportmodel(zo_tbase *base, int32_t index, int32_t level, const c
 
 static void insertskin(zo_tbase *base, int32_t index, bool generate)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -181,16 +177,12 @@ void zo_baseed_insertskinlod(zo_tbase *base, int32_t index)
 
 void zo_baseed_deleteskin(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     if (zo_tmodel *model = zo_baseed_choosemodel(base, &index))
         zo_model_deleteskin(base, model);
 }
 
 void zo_baseed_deleteskinlod(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -202,8 +194,6 @@ void zo_baseed_deleteskinlod(zo_tbase *base, int32_t index)
 
 static void weldall(zo_tbase *base, int32_t index, bool make)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -313,8 +303,6 @@ static void applymodel(zo_twbwindow *w, zo_tmodel *model, const zo_tbaseedmodelw
 
 void zo_baseed_modelproperty(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;

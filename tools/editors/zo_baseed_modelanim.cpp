@@ -69,8 +69,6 @@ int32_t zo_baseed_modelanimgroup(zo_tmodel *model, int32_t anim)
 
 void zo_baseed_insertmodelanim(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -96,8 +94,6 @@ void zo_baseed_insertmodelanim(zo_tbase *base, int32_t index)
 
 void zo_baseed_replacemodelanim(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -118,8 +114,6 @@ void zo_baseed_replacemodelanim(zo_tbase *base, int32_t index)
 
 void zo_baseed_deletemodelanim(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -133,8 +127,6 @@ void zo_baseed_deletemodelanim(zo_tbase *base, int32_t index)
 
 void zo_baseed_renamemodelanim(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -153,8 +145,6 @@ void zo_baseed_renamemodelanim(zo_tbase *base, int32_t index)
 
 void zo_baseed_insertgroupanim(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -169,8 +159,6 @@ void zo_baseed_insertgroupanim(zo_tbase *base, int32_t index)
 
 void zo_baseed_deletegroupanim(zo_tbase *base, int32_t index)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;
@@ -255,8 +243,6 @@ static void applygroup(zo_tmodel *model, int32_t anim, zo_tbaseedanimwindow *v)
 
 void zo_baseed_modelanimproperty(zo_tbase *base, int32_t index, int32_t anim)
 {
-    if (!base)
-        return;
     zo_tmodel *model = zo_baseed_choosemodel(base, &index);
     if (!model)
         return;

@@ -17,8 +17,10 @@
 #include "engine/base/zo_base.h"
 #include "engine/base/zo_light.h"
 #include "engine/base/zo_pathfind.h"
+#include "engine/data/zo_array.h"
 #include "engine/data/zo_field.h"
 #include "engine/data/zo_str.h"
+#include "engine/data/zo_xarray.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/media/zo_mouse.h"
 #include "engine/picture/zo_bitmap.h"
@@ -260,6 +262,52 @@ TEST_F(TreeTest, RowsListTheBaseTheSceneAndTheProjectWithTheirExactTexts)
         "    Box",
     };
     EXPECT_EQ(rows(), expected);
+}
+
+// The base's Portal and Occluder lists head each sector with its scene's name, then list
+// the sector's portals by their objects' names and its occluders by number and kind.
+TEST_F(TreeTest, PortalAndOccluderRowsFollowTheirSector)
+{
+    zo_tbase *base = newbase();
+    zo_tworld3d *world = zo_base_getworld3d(base);
+    zo_tscn3d *hall = zo_scn3d_new();
+    zo_scn3d_setname(hall, "Hall");
+    zo_scn3d_createbox(hall, "Floor", 0, 0, 0, 10, 10, 10, 0, 12, 255, 255, 255, 255);
+    zo_scn3d_createbox(hall, "portal_door", 0, 0, 5, 2, 2, 1, 0, 12, 255, 255, 255, 255);
+    zo_world3d_insertsector(world, hall);
+    const int32_t s = zo_world3d_getnbsector(world) - 1;
+    zo_tworld3dsector &sector = world->sector[s];
+    auto *portal = (zo_tworld3dportal *)zo_array_insertcelldebug(
+        &sector.nbportal, (void **)&sector.portal, sizeof(zo_tworld3dportal), sector.nbportal,
+        "test", __LINE__);
+    *portal = {0, s, 1};
+    sector.occluder = zo_xarray_newarraydebug(sizeof(zo_tworld3doccluder), "test", __LINE__);
+    for (int32_t type : {0, 1}) {
+        auto *o =
+            (zo_tworld3doccluder *)zo_xarray_insertcellenddebug(sector.occluder, "test", __LINE__);
+        *o = zo_tworld3doccluder{};
+        o->type = type;
+        o->radius = 1;
+    }
+    ptr_torvandel->desktopopen[ZO_ORVANDEL_TREEBASEPORTAL] = 1;
+    ptr_torvandel->desktopopen[ZO_ORVANDEL_TREEBASEOCCLUDER] = 1;
+
+    const std::vector<std::string> all = rows();
+    const auto from = std::find(all.begin(), all.end(), "  - Portal");
+    const auto to = std::find(all.begin(), all.end(), "  + Model");
+    ASSERT_TRUE(from < to && to != all.end());
+    const std::vector<std::string> expected = {
+        "  - Portal",
+        "    - sector_null",
+        "    - Hall",
+        "      portal_door",
+        "  - Occluder",
+        "    - sector_null",
+        "    - Hall",
+        "      Occluder 0 (sphere)",
+        "      Occluder 1 (antiportal)",
+    };
+    EXPECT_EQ(std::vector<std::string>(from, to), expected);
 }
 
 TEST_F(TreeTest, ModelRowsNameTheirDeepestLevelOfDetail)

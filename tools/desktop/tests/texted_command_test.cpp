@@ -8,6 +8,7 @@
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_sys.h"
 #include "engine/picture/zo_bitmap.h"
+#include "tests/support/zo_testenginefile.h"
 
 namespace
 {
@@ -90,21 +91,6 @@ int32_t okHook()
     return 0;
 }
 
-std::string filebytes(const char *name)
-{
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return "";
-    std::string bytes((size_t)size, '\0');
-    int32_t h = -1;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return "";
-    zo_file_read(h, &bytes[0], size);
-    zo_file_close(h);
-    return bytes;
-}
-
 // The newest console line and its colour.
 std::string lastconsole(int32_t *color = nullptr)
 {
@@ -145,7 +131,7 @@ TEST_F(TextedCommandTest, SaveWritesLinesJoinedByLineFeedsAndAsksUntilAPathIsKep
     open({"first", "second", "third"});
     g.files = {"plain.txt", "plain2.txt"};
     command(SAVE);
-    EXPECT_EQ(filebytes("plain.txt"), "first\nsecond\nthird");
+    EXPECT_EQ(zotest::engineFileBytes("plain.txt"), "first\nsecond\nthird");
     command(SAVE);
     EXPECT_EQ(g.fileTitles, (std::vector<std::string>{"Save document", "Save document"}))
         << "without a remembered path every save asks";
@@ -157,7 +143,7 @@ TEST_F(TextedCommandTest, SaveWritesLinesJoinedByLineFeedsAndAsksUntilAPathIsKep
     zo_texted_key(&e, 'X');
     command(SAVE);
     EXPECT_EQ(g.fileTitles.size(), 3u);
-    EXPECT_EQ(filebytes("kept.txt"), "Xfirst\nsecond\nthird");
+    EXPECT_EQ(zotest::engineFileBytes("kept.txt"), "Xfirst\nsecond\nthird");
 }
 
 TEST_F(TextedCommandTest, AnEtxPathInCapitalsRoundTripsColoursAndPictures)
@@ -169,7 +155,7 @@ TEST_F(TextedCommandTest, AnEtxPathInCapitalsRoundTripsColoursAndPictures)
     e.document->entry[2].picture = 0;
     g.files = {"DOC.ETX"};
     command(SAVEAS);
-    EXPECT_EQ(filebytes("DOC.ETX").substr(0, 4), "ETXT");
+    EXPECT_EQ(zotest::engineFileBytes("DOC.ETX").substr(0, 4), "ETXT");
     EXPECT_EQ(e.document->level, 0) << "unpacked again after the save";
     g.files = {"DOC.ETX"};
     command(LOAD);
@@ -199,7 +185,7 @@ TEST_F(TextedCommandTest, WithAPasswordThePlainFileIsEncipheredAndReloadsAsTyped
     EXPECT_STREQ(e.password, "garden");
     g.files = {"pw.txt"};
     command(SAVE);
-    const std::string stored = filebytes("pw.txt");
+    const std::string stored = zotest::engineFileBytes("pw.txt");
     EXPECT_EQ(stored.size(), std::string("secret line\ntwo").size());
     EXPECT_EQ(stored.find("secret"), std::string::npos);
     EXPECT_EQ(text(), (Lines{"secret line", "two"})) << "the document is deciphered again";

@@ -106,31 +106,7 @@ protected:
     // lets op run the window.
     void session(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseedactorwindow scratch{};
-        zo_twbwindow *probe = zo_baseed_actorwindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
-    }
-    static void click(zo_twbwindow *w, const char *name)
-    {
-        ASSERT_TRUE(zotest::clickRessource(w, name)) << name;
-        zotest::inputWait(2);
-    }
-    static void retype(zo_twbwindow *w, const char *input, const std::string &value)
-    {
-        click(w, input);
-        for (int32_t i = 0; i < 10; i++)
-            zotest::inputTypeKey(8);
-        for (unsigned char c : value)
-            zotest::inputTypeKey(c);
-        zotest::inputTypeKey(13);
-        zotest::inputWait(2);
-    }
-    static void drain()
-    {
-        while (zotest::inputPending() > 0)
-            zo_mouse_displaydynamic();
+        windowsession(&zo_baseed_actorwindowcreate, base, queue);
     }
 };
 

@@ -15,7 +15,9 @@
 #include "engine/base/zo_base.h"
 #include "engine/data/zo_field.h"
 #include "engine/kernel/zo_plugin.h"
+#include "engine/media/zo_mouse.h"
 #include "engine/winbox/zo_winbox.h"
+#include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testwinbox.h"
 #include "tools/editors/zo_baseed.h"
 
@@ -196,6 +198,42 @@ protected:
         zo_plugin_callbackinsert("zo_winbox_requestcb", (zo_tfunction)&requesthook);
         zo_plugin_callbackinsert("zo_winbox_stringmodifycb", (zo_tfunction)&stringhook);
         zo_plugin_callbackinsert("zo_winbox_fieldcb", (zo_tfunction)&fieldhook);
+    }
+
+    // Input queued for the editor's windows: a click on the named resource, and an
+    // input field emptied, typed into and confirmed with Return.
+    static void click(zo_twbwindow *w, const char *name)
+    {
+        ASSERT_TRUE(zotest::clickRessource(w, name)) << name;
+        zotest::inputWait(2);
+    }
+    static void retype(zo_twbwindow *w, const char *input, const std::string &value)
+    {
+        click(w, input);
+        for (int32_t i = 0; i < 12; i++)
+            zotest::inputTypeKey(8);
+        for (unsigned char c : value)
+            zotest::inputTypeKey(c);
+        zotest::inputTypeKey(13);
+        zotest::inputWait(2);
+    }
+    // Runs the display until the queued input is all taken.
+    static void drain()
+    {
+        while (zotest::inputPending() > 0)
+            zo_mouse_displaydynamic();
+    }
+    // Lays out a probe window as the command's own window (create), lets queue put the
+    // session's input on it, then kills the probe; the command run next takes the input.
+    template <class Values>
+    static void windowsession(zo_twbwindow *(*create)(zo_tbase *, Values *), zo_tbase *base,
+                              const std::function<void(zo_twbwindow *)> &queue)
+    {
+        Values scratch{};
+        zo_twbwindow *probe = create(base, &scratch);
+        ASSERT_NE(probe, nullptr);
+        queue(probe);
+        zo_winbox_windowkill(probe);
     }
 };
 

@@ -11,36 +11,13 @@
 #include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_mem.h"
+#include "tests/support/zo_testenginefile.h"
 #include "tests/support/zo_testscript.h"
 
 namespace
 {
 
 using namespace baseedtest;
-
-std::string filebytes(const char *name)
-{
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return "";
-    std::string bytes((size_t)size, '\0');
-    int32_t h = -1;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return "";
-    zo_file_read(h, &bytes[0], size);
-    zo_file_close(h);
-    return bytes;
-}
-
-void writebytes(const char *name, const std::string &bytes)
-{
-    int32_t h = -1;
-    zo_file_open(name, &h, 0);
-    ASSERT_GE(h, 0) << name;
-    zo_file_write(h, bytes.data(), (int32_t)bytes.size());
-    zo_file_close(h);
-}
 
 std::string lastconsole(int32_t *color)
 {
@@ -154,13 +131,13 @@ TEST_F(BaseEditorFileTest, SaveAsksAfterNewAndBacksUpAnExistingFile)
     EXPECT_EQ(zo_file_exist("lvl.bse.bak"), 0);
 
     // now the old file is copied to .bak before the new one is written
-    const std::string old = filebytes("lvl.bse");
+    const std::string old = zotest::engineFileBytes("lvl.bse");
     zo_base_insertmodel(b, "rock");
     zo_base_insertactor(b, "stone", 0, 1, 2, 3, 0, 0, 0);
     zo_baseed_savebase(b);
     EXPECT_EQ(g.asked.size(), 1u) << "no second question";
-    EXPECT_EQ(filebytes("lvl.bse.bak"), old);
-    EXPECT_NE(filebytes("lvl.bse"), old);
+    EXPECT_EQ(zotest::engineFileBytes("lvl.bse.bak"), old);
+    EXPECT_NE(zotest::engineFileBytes("lvl.bse"), old);
     zo_base_free(b);
     zo_tbase *back = zo_baseed_loadbase(nullptr, "lvl.bse");
     ASSERT_NE(back, nullptr);
@@ -168,7 +145,7 @@ TEST_F(BaseEditorFileTest, SaveAsksAfterNewAndBacksUpAnExistingFile)
     zo_base_free(back);
 
     // an empty file counts as none: save asks again
-    writebytes("lvl2.bse", "");
+    zotest::engineWriteFile("lvl2.bse", "");
     std::strcpy(ptr_tbaseed->basefile, "lvl2.bse");
     zo_tbase *c = basewith({});
     zo_baseed_savebase(c); // the dialog is cancelled: nothing written
@@ -183,7 +160,8 @@ TEST_F(BaseEditorFileTest, ASaveThatCannotBeWrittenIsReportedAndLosesNothing)
     zo_baseed_saveasbase(b, "lvl.bse");
     zo_base_insertactor(b, "b", 0, 5, 5, 5, 0, 0, 0);
     zo_baseed_savebase(b); // makes the .bak
-    const std::string file = filebytes("lvl.bse"), bak = filebytes("lvl.bse.bak");
+    const std::string file = zotest::engineFileBytes("lvl.bse"),
+                      bak = zotest::engineFileBytes("lvl.bse.bak");
     ASSERT_FALSE(file.empty());
     ASSERT_FALSE(bak.empty());
     zo_base_insertactor(b, "c", 0, 9, 9, 9, 0, 0, 0);
@@ -193,8 +171,8 @@ TEST_F(BaseEditorFileTest, ASaveThatCannotBeWrittenIsReportedAndLosesNothing)
     int32_t color = 0;
     EXPECT_NE(lastconsole(&color).find("lvl.bse"), std::string::npos);
     EXPECT_EQ(color, 0xF800);
-    EXPECT_EQ(filebytes("lvl.bse"), file);
-    EXPECT_EQ(filebytes("lvl.bse.bak"), bak);
+    EXPECT_EQ(zotest::engineFileBytes("lvl.bse"), file);
+    EXPECT_EQ(zotest::engineFileBytes("lvl.bse.bak"), bak);
     EXPECT_STREQ(ptr_tbaseed->basefile, "lvl.bse");
 
     // save as under another name: reported, and the base file name stays the old one
@@ -325,14 +303,14 @@ TEST_F(BaseEditorFileTest, ScriptPackageAndWorldFromFiles)
     EXPECT_EQ(g.asked[0].filter, "vuz");
     EXPECT_EQ(vuzsize(b), (int32_t)std::strlen("old package"));
     // an empty or missing file keeps it too
-    writebytes("pack.vuz", "");
+    zotest::engineWriteFile("pack.vuz", "");
     g.files = {"pack.vuz", "nothere.vuz"};
     zo_baseed_insertvuz(b);
     zo_baseed_insertvuz(b);
     EXPECT_EQ(vuzsize(b), (int32_t)std::strlen("old package"));
     // a file's bytes are taken as they are
     const std::string bytes("\x01\x02\x00 not checked", 16);
-    writebytes("pack.vuz", bytes);
+    zotest::engineWriteFile("pack.vuz", bytes);
     g.files = {"pack.vuz"};
     zo_baseed_insertvuz(b);
     int32_t size = 0;

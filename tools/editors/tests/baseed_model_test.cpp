@@ -13,7 +13,6 @@
 #include "engine/files/zo_file.h"
 #include "engine/media/zo_mouse.h"
 #include "tests/support/zo_testconsole.h"
-#include "tests/support/zo_testinput.h"
 #include "tests/support/zo_testscript.h"
 
 namespace
@@ -85,41 +84,13 @@ protected:
         zo_scn3d_save(scene, file.c_str());
         zo_scn3d_free(scene);
     }
-    static void click(zo_twbwindow *w, const char *name)
-    {
-        ASSERT_TRUE(zotest::clickRessource(w, name)) << name;
-        zotest::inputWait(2);
-    }
-    static void retype(zo_twbwindow *w, const char *input, const std::string &value)
-    {
-        click(w, input);
-        for (int32_t i = 0; i < 12; i++)
-            zotest::inputTypeKey(8);
-        for (unsigned char c : value)
-            zotest::inputTypeKey(c);
-        zotest::inputTypeKey(13);
-        zotest::inputWait(2);
-    }
-    static void drain()
-    {
-        while (zotest::inputPending() > 0)
-            zo_mouse_displaydynamic();
-    }
     void modelsession(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseedmodelwindow scratch{};
-        zo_twbwindow *probe = zo_baseed_modelwindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
+        windowsession(&zo_baseed_modelwindowcreate, base, queue);
     }
     void animsession(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseedanimwindow scratch{};
-        zo_twbwindow *probe = zo_baseed_animwindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
+        windowsession(&zo_baseed_animwindowcreate, base, queue);
     }
 };
 

@@ -7,7 +7,6 @@
 #include "engine/base/zo_path.h"
 #include "engine/files/zo_file.h"
 #include "engine/media/zo_mouse.h"
-#include "tests/support/zo_testinput.h"
 
 namespace
 {
@@ -66,41 +65,13 @@ protected:
         zo_base_insertpath(base, p);
         return p;
     }
-    static void click(zo_twbwindow *w, const char *name)
-    {
-        ASSERT_TRUE(zotest::clickRessource(w, name)) << name;
-        zotest::inputWait(2);
-    }
-    static void retype(zo_twbwindow *w, const char *input, const std::string &value)
-    {
-        click(w, input);
-        for (int32_t i = 0; i < 12; i++)
-            zotest::inputTypeKey(8);
-        for (unsigned char c : value)
-            zotest::inputTypeKey(c);
-        zotest::inputTypeKey(13);
-        zotest::inputWait(2);
-    }
-    static void drain()
-    {
-        while (zotest::inputPending() > 0)
-            zo_mouse_displaydynamic();
-    }
     void pathsession(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseedpathwindow scratch{};
-        zo_twbwindow *probe = zo_baseed_pathwindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
+        windowsession(&zo_baseed_pathwindowcreate, base, queue);
     }
     void keysession(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseedpathkeywindow scratch{};
-        zo_twbwindow *probe = zo_baseed_pathkeywindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
+        windowsession(&zo_baseed_pathkeywindowcreate, base, queue);
     }
 };
 

@@ -9,7 +9,6 @@
 #include "engine/base/zo_pathfind.h"
 #include "engine/files/zo_file.h"
 #include "engine/media/zo_mouse.h"
-#include "tests/support/zo_testinput.h"
 
 namespace
 {
@@ -88,42 +87,14 @@ protected:
         zo_file_kill("walk.pfd");
         BaseEditorCommandTest::TearDown();
     }
-    static void click(zo_twbwindow *w, const char *name)
-    {
-        ASSERT_TRUE(zotest::clickRessource(w, name)) << name;
-        zotest::inputWait(2);
-    }
-    static void retype(zo_twbwindow *w, const char *input, const std::string &value)
-    {
-        click(w, input);
-        for (int32_t i = 0; i < 12; i++)
-            zotest::inputTypeKey(8);
-        for (unsigned char c : value)
-            zotest::inputTypeKey(c);
-        zotest::inputTypeKey(13);
-        zotest::inputWait(2);
-    }
-    static void drain()
-    {
-        while (zotest::inputPending() > 0)
-            zo_mouse_displaydynamic();
-    }
     // Queues a session on a probe laid out as the node window, then lets op run it.
     void nodesession(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseednodewindow scratch{};
-        zo_twbwindow *probe = zo_baseed_pathfindnodewindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
+        windowsession(&zo_baseed_pathfindnodewindowcreate, base, queue);
     }
     void pathfindsession(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseedpathfindwindow scratch{};
-        zo_twbwindow *probe = zo_baseed_pathfindwindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
+        windowsession(&zo_baseed_pathfindwindowcreate, base, queue);
     }
 };
 

@@ -5,36 +5,12 @@
 
 #include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_file.h"
+#include "tests/support/zo_testenginefile.h"
 
 namespace
 {
 
 using namespace baseedtest;
-
-std::string filebytes(const char *name)
-{
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return "";
-    std::string bytes((size_t)size, '\0');
-    int32_t h = -1;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return "";
-    zo_file_read(h, &bytes[0], size);
-    zo_file_close(h);
-    return bytes;
-}
-
-void writetext(const char *name, const std::string &text)
-{
-    zo_file_kill(name);
-    int32_t h = -1;
-    zo_file_open(name, &h, 0);
-    ASSERT_GE(h, 0) << name;
-    zo_file_write(h, text.data(), (int32_t)text.size());
-    zo_file_close(h);
-}
 
 // name("value","") lines of the keys, in order.
 std::vector<std::string> keys(zo_tfield *field)
@@ -134,7 +110,7 @@ TEST_F(BaseEditorProjectConfigTest, AFullProjectFieldIsWrittenInBlocksAndReadBac
     }
     zo_winbox_texteditorfree(form);
     expected += "endprojectfield\n";
-    EXPECT_EQ(filebytes("project.cfg"), expected);
+    EXPECT_EQ(zotest::engineFileBytes("project.cfg"), expected);
     EXPECT_EQ(line[0], "orvandeldir(\"../..\",\"\")");
 
     // read back over changed fields: the keys come back in their order
@@ -157,7 +133,7 @@ TEST_F(BaseEditorProjectConfigTest, AFullProjectFieldIsWrittenInBlocksAndReadBac
     while (zo_baseed_getnbfield() > 0)
         zo_baseed_deleteindexedfield(0);
     zo_baseed_exportprojectfield();
-    const std::string text = filebytes("project.cfg");
+    const std::string text = zotest::engineFileBytes("project.cfg");
     EXPECT_EQ(text.rfind("assetfield\n\nworld(", 0), 0u) << text;
     EXPECT_NE(text.find("\"b,b.scn\",\"\")"), std::string::npos);
     EXPECT_EQ(text.find(")\n\nworld("), std::string::npos) << "one empty line per run of world";
@@ -171,31 +147,31 @@ TEST_F(BaseEditorProjectConfigTest, TheEndLineDecidesWhereABlockGoes)
     ptr_tbaseed->projectfield = p;
     zo_tfield *doors = named("Doors");
     zo_field_insertkey(doors, "kept", "1", "");
-    writetext("project.cfg", "stray(\"1\",\"\")\n"
-                             "endprojectfield\n"
-                             "assetfield\n"
-                             "texturedir(\"t\",\"\")\n"
-                             "endassetfield\n"
-                             "\n"
-                             "projectfield(Doors)\n"
-                             "baseed_field(\"Doors\",\"\")\n"
-                             "first(\"1\",\"\")\n"
-                             "endprojectfield\n"
-                             "projectfield(DOORS)\n"
-                             "baseed_field(\"Doors\",\"\")\n"
-                             "second(\"2\",\"\")\n"
-                             "endprojectfield\n"
-                             "projectfield(Gates)\n"
-                             "baseed_field(\"Gates\",\"\")\n"
-                             "width(\"3\",\"\")\n"
-                             "endprojectfield\n"
-                             "projectfield(Lost)\n"
-                             "baseed_field(\"Lost\",\"\")\n"
-                             "assetfield\n"
-                             "level0(\"x.bse\",\"\")\n"
-                             "endprojectfield\n"
-                             "projectfield(Unended)\n"
-                             "never(\"1\",\"\")\n");
+    zotest::engineWriteFile("project.cfg", "stray(\"1\",\"\")\n"
+                                           "endprojectfield\n"
+                                           "assetfield\n"
+                                           "texturedir(\"t\",\"\")\n"
+                                           "endassetfield\n"
+                                           "\n"
+                                           "projectfield(Doors)\n"
+                                           "baseed_field(\"Doors\",\"\")\n"
+                                           "first(\"1\",\"\")\n"
+                                           "endprojectfield\n"
+                                           "projectfield(DOORS)\n"
+                                           "baseed_field(\"Doors\",\"\")\n"
+                                           "second(\"2\",\"\")\n"
+                                           "endprojectfield\n"
+                                           "projectfield(Gates)\n"
+                                           "baseed_field(\"Gates\",\"\")\n"
+                                           "width(\"3\",\"\")\n"
+                                           "endprojectfield\n"
+                                           "projectfield(Lost)\n"
+                                           "baseed_field(\"Lost\",\"\")\n"
+                                           "assetfield\n"
+                                           "level0(\"x.bse\",\"\")\n"
+                                           "endprojectfield\n"
+                                           "projectfield(Unended)\n"
+                                           "never(\"1\",\"\")\n");
     zo_baseed_importprojectfield();
     EXPECT_EQ(keys(p), (std::vector<std::string>{"texturedir=t"}));
     EXPECT_EQ(keys(doors), (std::vector<std::string>{"baseed_field=Doors", "second=2"}))
@@ -212,9 +188,9 @@ TEST_F(BaseEditorProjectConfigTest, TheEndLineDecidesWhereABlockGoes)
     // without a current base neither export nor import acts
     zo_base_free(ptr_tbaseed->base);
     ptr_tbaseed->base = nullptr;
-    const std::string before = filebytes("project.cfg");
+    const std::string before = zotest::engineFileBytes("project.cfg");
     zo_baseed_exportprojectfield();
-    EXPECT_EQ(filebytes("project.cfg"), before);
+    EXPECT_EQ(zotest::engineFileBytes("project.cfg"), before);
     zo_field_insertkey(p, "added", "1", "");
     zo_baseed_importprojectfield();
     EXPECT_EQ(zo_field_getnbkey(p), 2);

@@ -8,37 +8,13 @@
 #include "engine/files/zo_filechunck.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/kernel/zo_sys.h"
+#include "tests/support/zo_testenginefile.h"
 #include "tools/desktop/zo_grapheditor.h"
 
 namespace
 {
 
 using namespace baseedtest;
-
-std::string filebytes(const char *name)
-{
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return "";
-    std::string bytes((size_t)size, '\0');
-    int32_t h = -1;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return "";
-    zo_file_read(h, &bytes[0], size);
-    zo_file_close(h);
-    return bytes;
-}
-
-void writebytes(const char *name, const std::string &bytes)
-{
-    zo_file_kill(name);
-    int32_t h = -1;
-    zo_file_open(name, &h, 0);
-    ASSERT_GE(h, 0) << name;
-    zo_file_write(h, bytes.data(), (int32_t)bytes.size());
-    zo_file_close(h);
-}
 
 std::string le32(int32_t v)
 {
@@ -72,7 +48,7 @@ std::string etxt(const char *name, const char *line)
     zo_winbox_texteditorsavechunck(t, h);
     zo_file_close(h);
     zo_winbox_texteditorfree(t);
-    return filebytes("etxt.tmp");
+    return zotest::engineFileBytes("etxt.tmp");
 }
 
 std::string lastconsole(int32_t *color)
@@ -236,7 +212,7 @@ TEST_F(BaseEditorProjectFileTest, OlderDamagedAndForeignFiles)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writebytes("case.prj", c.bytes);
+        zotest::engineWriteFile("case.prj", c.bytes);
         zo_winbox_printconsol("-");
         zo_baseed_loadproject(nullptr, "case.prj");
         EXPECT_EQ(zo_baseed_getnbbasic(), c.scripts);
@@ -261,7 +237,7 @@ TEST_F(BaseEditorProjectFileTest, OlderDamagedAndForeignFiles)
     // no PRJT: the open project is closed first, then the dark red line
     ptr_tbaseed->projectfield = zo_field_new();
     g.requests = {-1};
-    writebytes("other.bin", chunk("WBUI", le32(1)));
+    zotest::engineWriteFile("other.bin", chunk("WBUI", le32(1)));
     zo_baseed_loadproject(nullptr, "other.bin");
     EXPECT_EQ(titles(), (std::vector<std::string>{"Do you want to save your project and level?"}));
     EXPECT_EQ(ptr_tbaseed->projectfield, nullptr);
@@ -271,7 +247,7 @@ TEST_F(BaseEditorProjectFileTest, OlderDamagedAndForeignFiles)
 
     // a missing or empty file changes nothing, and asks nothing
     ptr_tbaseed->projectfield = zo_field_new();
-    writebytes("empty.prj", "");
+    zotest::engineWriteFile("empty.prj", "");
     zo_tbase *b = basewith("kept");
     EXPECT_EQ(zo_baseed_loadproject(b, "empty.prj"), b);
     EXPECT_EQ(zo_baseed_loadproject(b, "missing.prj"), b);
@@ -343,11 +319,11 @@ TEST_F(BaseEditorProjectFileTest, SaveWithoutAFileAsksAndStillSavesTheLevel)
     EXPECT_GT(zo_file_getsize("lv.wbr"), 0);
 
     // a second save backs each file up, without a dialog
-    const std::string before = filebytes("new.prj");
+    const std::string before = zotest::engineFileBytes("new.prj");
     g = Dialogs{};
     zo_baseed_saveprojectfile();
     EXPECT_TRUE(g.asked.empty());
-    EXPECT_EQ(filebytes("new.prj.bak"), before);
+    EXPECT_EQ(zotest::engineFileBytes("new.prj.bak"), before);
     EXPECT_GT(zo_file_getsize("lv.bse.bak"), 0);
     EXPECT_GT(zo_file_getsize("lv.wbr.bak"), 0);
 
@@ -366,7 +342,7 @@ TEST_F(BaseEditorProjectFileTest, AReadOnlyProjectIsAskedAboutAtMostThreeTimes)
     zo_tbaseed *e = ptr_tbaseed;
     fillproject();
     zo_baseed_saveproject("ro.prj");
-    const std::string file = filebytes("ro.prj");
+    const std::string file = zotest::engineFileBytes("ro.prj");
     std::strcpy(e->projectfile, "ro.prj");
     zo_plugin_callbackinsert("zo_driver_filekillcb", (zo_tfunction)&keepfile);
     zo_plugin_callbackinsert("zo_driver_filewritecb", (zo_tfunction)&refusewrite);
@@ -383,7 +359,7 @@ TEST_F(BaseEditorProjectFileTest, AReadOnlyProjectIsAskedAboutAtMostThreeTimes)
         int32_t color = 0;
         EXPECT_NE(lastconsole(&color).find("ro.prj"), std::string::npos);
         EXPECT_EQ(color, 0xF800);
-        EXPECT_EQ(filebytes("ro.prj"), file) << "nothing lost";
+        EXPECT_EQ(zotest::engineFileBytes("ro.prj"), file) << "nothing lost";
     }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/kernel/zo_lowmem.h"
 #include "engine/kernel/zo_mem.h"
 #include "engine/picture/zo_bitmap.h"
+#include "tests/support/zo_testenginefile.h"
 
 namespace
 {
@@ -25,31 +26,6 @@ namespace
 using namespace baseedtest;
 
 const char k_file[] = "level01.cfg";
-
-std::string filebytes(const char *name)
-{
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return "";
-    std::string bytes((size_t)size, '\0');
-    int32_t h = -1;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return "";
-    zo_file_read(h, &bytes[0], size);
-    zo_file_close(h);
-    return bytes;
-}
-
-void writetext(const char *name, const std::string &text)
-{
-    zo_file_kill(name);
-    int32_t h = -1;
-    zo_file_open(name, &h, 0);
-    ASSERT_GE(h, 0) << name;
-    zo_file_write(h, text.data(), (int32_t)text.size());
-    zo_file_close(h);
-}
 
 void addfield(zo_tfield **slot, const char *name, int32_t keys)
 {
@@ -323,7 +299,7 @@ protected:
     // The file's text read into the current base.
     static void import(const std::string &text)
     {
-        writetext(k_file, text);
+        zotest::engineWriteFile(k_file, text);
         zo_baseed_importlevel();
     }
 };
@@ -333,7 +309,7 @@ TEST_F(BaseEditorLevelFileTest, ExportThenImportCreatesNothingAndGivesEverySetti
     fillbase(base());
     const std::vector<std::string> before = describe(base(), true);
     zo_baseed_exportlevel();
-    const std::string file = filebytes(k_file);
+    const std::string file = zotest::engineFileBytes(k_file);
     ASSERT_FALSE(file.empty());
 
     // settings changed after the export are put back by the import
@@ -358,7 +334,7 @@ TEST_F(BaseEditorLevelFileTest, ExportThenImportCreatesNothingAndGivesEverySetti
     EXPECT_EQ(zo_pathfind_getwaypresent(zo_base_getindexedpathfind(base(), 0)), 1);
     // the next export keeps the previous file as the backup copy
     zo_baseed_exportlevel();
-    EXPECT_EQ(filebytes("level01.cfg.bak"), file);
+    EXPECT_EQ(zotest::engineFileBytes("level01.cfg.bak"), file);
 }
 
 TEST_F(BaseEditorLevelFileTest, ImportIntoAnEmptyBaseCreatesEveryObjectWithItsValues)
@@ -400,47 +376,48 @@ TEST_F(BaseEditorLevelFileTest, BlocksAreWrittenInTheirLayout)
     zo_base_inserteventbox(b, e);
 
     zo_baseed_exportlevel();
-    EXPECT_EQ(filebytes(k_file), "\n"
-                                 "beginmodel(\"m\")\n"
-                                 "name(\"m\")\n"
-                                 "dynamiclighttype(0)\n"
-                                 "flagmirrorcolcylinder(0)\n"
-                                 "flagdynamiccollision(0)\n"
-                                 "mass(0)\n"
-                                 "colcylinder(1.50000,2.00000)\n"
-                                 "beginmodelfield(\"f\")\n"
-                                 "field(\"f_key0\",\"0\",\"int(0,100)\",40,10,20,30,255)\n"
-                                 "endmodelfield\n"
-                                 "endmodel\n"
-                                 "\n"
-                                 "beginshadow(\"s\",\"o\")\n"
-                                 "target(\"s\",\"o\")\n"
-                                 "material(\"\")\n"
-                                 "render(0)\n"
-                                 "pos(0.00000,0.00000,0.00000)\n"
-                                 "ang(0,0,0)\n"
-                                 "color(0,0,0,0)\n"
-                                 "endshadow\n"
-                                 "\n"
-                                 "beginpathfind(\"g\")\n"
-                                 "name(\"g\")\n"
-                                 "node(\"n\")\n"
-                                 "nodeid(2)\n"
-                                 "nodepos(,0.00000,0.00000,0.00000)\n"
-                                 "noderadius(4.00000)\n"
-                                 "nodelink(\"n\",\"n\",\"3.50000\")\n"
-                                 "endpathfind\n"
-                                 "\n"
-                                 "begineventbox(\"e\")\n"
-                                 "name(\"e\")\n"
-                                 "enabled(\"1\")\n"
-                                 "firstpos(0.00000,0.00000,0.00000)\n"
-                                 "type(0)\n"
-                                 "radius(173.20509)\n"
-                                 "size(100.00000,100.00000,100.00000)\n"
-                                 "angle(0,0,0)\n"
-                                 "collisionid(0)\n"
-                                 "endeventbox");
+    EXPECT_EQ(zotest::engineFileBytes(k_file),
+              "\n"
+              "beginmodel(\"m\")\n"
+              "name(\"m\")\n"
+              "dynamiclighttype(0)\n"
+              "flagmirrorcolcylinder(0)\n"
+              "flagdynamiccollision(0)\n"
+              "mass(0)\n"
+              "colcylinder(1.50000,2.00000)\n"
+              "beginmodelfield(\"f\")\n"
+              "field(\"f_key0\",\"0\",\"int(0,100)\",40,10,20,30,255)\n"
+              "endmodelfield\n"
+              "endmodel\n"
+              "\n"
+              "beginshadow(\"s\",\"o\")\n"
+              "target(\"s\",\"o\")\n"
+              "material(\"\")\n"
+              "render(0)\n"
+              "pos(0.00000,0.00000,0.00000)\n"
+              "ang(0,0,0)\n"
+              "color(0,0,0,0)\n"
+              "endshadow\n"
+              "\n"
+              "beginpathfind(\"g\")\n"
+              "name(\"g\")\n"
+              "node(\"n\")\n"
+              "nodeid(2)\n"
+              "nodepos(,0.00000,0.00000,0.00000)\n"
+              "noderadius(4.00000)\n"
+              "nodelink(\"n\",\"n\",\"3.50000\")\n"
+              "endpathfind\n"
+              "\n"
+              "begineventbox(\"e\")\n"
+              "name(\"e\")\n"
+              "enabled(\"1\")\n"
+              "firstpos(0.00000,0.00000,0.00000)\n"
+              "type(0)\n"
+              "radius(173.20509)\n"
+              "size(100.00000,100.00000,100.00000)\n"
+              "angle(0,0,0)\n"
+              "collisionid(0)\n"
+              "endeventbox");
 }
 
 // Small files read into a base holding model "m", actor "a", light "l", path "p" of five
@@ -655,7 +632,7 @@ TEST_F(BaseEditorLevelFileTest, NothingHappensWithoutABaseOrAFile)
     ptr_tbaseed->base = nullptr;
     zo_baseed_exportlevel();
     EXPECT_EQ(zo_file_exist(k_file), 0);
-    writetext(k_file, "beginmodel(\"new\")\nendmodel");
+    zotest::engineWriteFile(k_file, "beginmodel(\"new\")\nendmodel");
     zo_baseed_importlevel();
     ptr_tbaseed->base = kept;
     EXPECT_EQ(describe(base()), before);
@@ -664,12 +641,12 @@ TEST_F(BaseEditorLevelFileTest, NothingHappensWithoutABaseOrAFile)
 
 TEST_F(BaseEditorLevelFileTest, AFailedWriteKeepsTheOldFileAndIsNamedInRed)
 {
-    writetext(k_file, "old text");
+    zotest::engineWriteFile(k_file, "old text");
     fillbase(base());
     zo_plugin_callbackinsert("zo_driver_filewritecb", (zo_tfunction)&refusewrite);
     zo_baseed_exportlevel();
     zo_plugin_callbackdeletefunction("zo_driver_filewritecb", (zo_tfunction)&refusewrite);
-    EXPECT_EQ(filebytes(k_file), "old text");
+    EXPECT_EQ(zotest::engineFileBytes(k_file), "old text");
     char line[71] = "";
     int32_t color = 0;
     zo_winbox_getconsolline(ZO_WINBOX_CONSOLNBLINE - 1, line, &color);
@@ -687,11 +664,11 @@ TEST_F(BaseEditorLevelFileTest, TheProjectWritesAndReadsTheFileWithAutoloadconfi
     std::strcpy(e->basefile, "level01.bse");
     g.files = {"p.prj"};
     zo_baseed_saveprojectfile();
-    const std::string file = filebytes(k_file);
+    const std::string file = zotest::engineFileBytes(k_file);
     ASSERT_NE(file.find("beginactor(\"hero\")"), std::string::npos);
 
     // the level file read after the level's base: an object added to the text arrives
-    writetext(k_file, file + "\n\nbeginlight(\"added\")\nradius(7)\nendlight");
+    zotest::engineWriteFile(k_file, file + "\n\nbeginlight(\"added\")\nradius(7)\nendlight");
     g = Dialogs{};
     g.requests = {-1};
     g.files = {"p.prj"};
@@ -743,7 +720,8 @@ TEST_F(BaseEditorLevelFileTest, TheImportStopsWithOneMessageWhenMemoryForAnObjec
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         emptybase();
-        writetext(k_file, c.text + "beginpath(\"after\")\nendpath\nbegineventbox(\"after\")\n");
+        zotest::engineWriteFile(
+            k_file, c.text + "beginpath(\"after\")\nendpath\nbegineventbox(\"after\")\n");
         printed.clear();
         {
             // what is left holds no 256 by 256 picture of 16 bits

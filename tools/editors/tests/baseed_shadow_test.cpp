@@ -6,7 +6,6 @@
 #include "engine/3d/render/zo_render.h"
 #include "engine/base/zo_base_run.h"
 #include "engine/media/zo_mouse.h"
-#include "tests/support/zo_testinput.h"
 
 namespace
 {
@@ -45,33 +44,9 @@ protected:
         zo_base_free(base);
         BaseEditorCommandTest::TearDown();
     }
-    static void click(zo_twbwindow *w, const char *name)
-    {
-        ASSERT_TRUE(zotest::clickRessource(w, name)) << name;
-        zotest::inputWait(2);
-    }
-    static void retype(zo_twbwindow *w, const char *input, const std::string &value)
-    {
-        click(w, input);
-        for (int32_t i = 0; i < 12; i++)
-            zotest::inputTypeKey(8);
-        for (unsigned char c : value)
-            zotest::inputTypeKey(c);
-        zotest::inputTypeKey(13);
-        zotest::inputWait(2);
-    }
-    static void drain()
-    {
-        while (zotest::inputPending() > 0)
-            zo_mouse_displaydynamic();
-    }
     void session(const std::function<void(zo_twbwindow *)> &queue)
     {
-        zo_tbaseedshadowwindow scratch{};
-        zo_twbwindow *probe = zo_baseed_shadowwindowcreate(base, &scratch);
-        ASSERT_NE(probe, nullptr);
-        queue(probe);
-        zo_winbox_windowkill(probe);
+        windowsession(&zo_baseed_shadowwindowcreate, base, queue);
     }
     void run(int32_t index, const std::function<void(zo_twbwindow *)> &queue)
     {

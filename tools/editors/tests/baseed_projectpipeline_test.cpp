@@ -14,36 +14,12 @@
 #include "engine/data/zo_str.h"
 #include "engine/data/zo_texteditor.h"
 #include "engine/files/zo_file.h"
+#include "tests/support/zo_testenginefile.h"
 
 namespace
 {
 
 using namespace baseedtest;
-
-void writetext(const char *name, const std::string &text)
-{
-    zo_file_kill(name);
-    int32_t h = -1;
-    zo_file_open(name, &h, 0);
-    ASSERT_GE(h, 0) << name;
-    zo_file_write(h, text.data(), (int32_t)text.size());
-    zo_file_close(h);
-}
-
-std::string readtext(const char *name)
-{
-    const int32_t size = zo_file_getsize(name);
-    if (size <= 0)
-        return "";
-    std::string bytes((size_t)size, '\0');
-    int32_t h = -1;
-    zo_file_open(name, &h, 1);
-    if (h < 0)
-        return "";
-    zo_file_read(h, &bytes[0], size);
-    zo_file_close(h);
-    return bytes;
-}
 
 // An OBJ box of half size h around (x, y, z), its faces in one group.
 std::string objbox(const char *group, float x, float y, float z, float h)
@@ -120,10 +96,10 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
     // the creation leaves the project's folder current: its files are named from there.
     // The sources, all text: two OBJ files, the project and level text files, the level's
     // script
-    writetext("resources/models/hero.obj", objbox("body", 0, 50, 0, 50));
-    writetext("resources/levels/level01.obj", objbox("sector_room", 0, 0, 0, 1000));
-    writetext("project.cfg", projecttext);
-    writetext("level01.cfg", leveltext);
+    zotest::engineWriteFile("resources/models/hero.obj", objbox("body", 0, 50, 0, 50));
+    zotest::engineWriteFile("resources/levels/level01.obj", objbox("sector_room", 0, 0, 0, 1000));
+    zotest::engineWriteFile("project.cfg", projecttext);
+    zotest::engineWriteFile("level01.cfg", leveltext);
     // the two scripts of a new project that compile: the player's and level01's, read
     // from their source files
     const char *const scripts[][3] = {
@@ -131,7 +107,7 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
         {"basic/level01/base.vub", "basic/level01.vub", scripttext},
     };
     for (const auto &script : scripts) {
-        writetext(script[1], script[2]);
+        zotest::engineWriteFile(script[1], script[2]);
         const int32_t index = scriptindex(script[0]);
         ASSERT_GE(index, 0) << script[0];
         zo_baseed_basicsetlocation(index, script[1]);
@@ -199,11 +175,12 @@ TEST_F(BaseEditorProjectPipelineTest, TextFilesBecomeASavedLevelAndProject)
     EXPECT_EQ(savedsize, vuzsize);
     zo_base_free(saved);
 
-    const std::string level = readtext("level01.cfg");
+    const std::string level = zotest::engineFileBytes("level01.cfg");
     EXPECT_NE(level.find("beginactor(\"hero0\")"), std::string::npos) << level;
     EXPECT_NE(level.find("beginlight(\"lamp\")"), std::string::npos) << level;
-    EXPECT_NE(readtext("project.cfg").find("model(\"hero,all\""), std::string::npos);
-    EXPECT_EQ(readtext("level01.cfg.bak"), leveltext) << "the text read kept as the backup";
+    EXPECT_NE(zotest::engineFileBytes("project.cfg").find("model(\"hero,all\""), std::string::npos);
+    EXPECT_EQ(zotest::engineFileBytes("level01.cfg.bak"), leveltext)
+        << "the text read kept as the backup";
 
     zo_baseed_freeproject();
     zo_baseed_loadproject(nullptr, "demo_game.prj");

@@ -197,6 +197,8 @@ int main(int argc, char **argv)
             // the power button answers the desktop's Exit
             OSSetPowerCallback(&desktop_power);
             sdk_setpowerpolling(1);
+            fprintf(stderr, "zo_desktop: the desktop runs; closing its window, SIGINT or "
+                            "SIGTERM answers File > Exit\n");
             zo_plugin_callbackinsert("zo_driver_readinputcb", (zo_tfunction)&desktop_readinput);
             zo_orvandel_main();
             sdk_setpowerpolling(0);

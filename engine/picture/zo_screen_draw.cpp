@@ -145,30 +145,101 @@ struct blitcontext {
 typedef void (*spanfunction)(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step,
                              const blitcontext &ctx);
 
-template <int D, int M, bool Unit>
-void span(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step,
-          const blitcontext &ctx)
+// 16-bit pixels move between the screen or picture bytes (little-endian) and host
+// values through these, a plain copy on a little-endian host.
+inline void loadpixels(uint16_t *out, const uint8_t *p, int32_t n)
 {
-    constexpr int32_t bytes = D / 8;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(out, p, (size_t)n * 2);
+#else
+    for (int32_t i = 0; i < n; i++)
+        out[i] = (uint16_t)zo_sys_getle16(p + 2 * i);
+#endif
+}
+
+inline void storepixels(uint8_t *p, const uint16_t *in, int32_t n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, in, (size_t)n * 2);
+#else
+    for (int32_t i = 0; i < n; i++)
+        zo_sys_putle16(p + 2 * i, in[i]);
+#endif
+}
+
+// One 16-bit source pixel s over the screen pixel d by mode M: both unpacked to 8-bit
+// channels (low bits zero), blended per channel and packed. A 16-bit picture has no
+// alpha, so every pixel counts as opaque and mode 8's factor is F throughout.
+template <int M> inline uint16_t blend16(int32_t s, int32_t d, const int32_t f[4], int32_t F)
+{
+    int32_t sr = (s >> 11) << 3, sg = ((s >> 5) & 63) << 2, sb = (s & 31) << 3;
+    int32_t dr = (d >> 11) << 3, dg = ((d >> 5) & 63) << 2, db = (d & 31) << 3;
+    return pack(blendchannel<M>(sr, dr, f[1], F), blendchannel<M>(sg, dg, f[2], F),
+                blendchannel<M>(sb, db, f[3], F));
+}
+
+// A row of 16-bit source pixels by mode M, in blocks: the block's source and screen
+// pixels are loaded into arrays and blended with no branch per pixel, a loop the
+// compiler turns into vector code.
+template <int M, bool Unit>
+void span16(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step,
+            const blitcontext &ctx)
+{
     const int32_t *f = ctx.f;
-    if (Unit && D == 16 && M == 0) {
+    const int32_t F = f[0];
+    constexpr bool copy = M == 0 || M == 6;
+    // Mode 8 with F = 256 gives d + (s - d) = s in every channel, and a 16-bit pixel
+    // unpacked and packed again is itself: the row is a copy. With F = 0 (mode 8 or 9)
+    // every channel stays d, so the screen keeps its pixels.
+    if ((M == 8 || M == 9) && F == 0)
+        return;
+    if (Unit && (copy || (M == 8 && F == 256))) {
         std::memcpy(dst, src, (size_t)n * 2);
         return;
     }
+    constexpr int32_t block = 64;
+    uint16_t s[block], d[block];
+    for (int32_t done = 0; done < n; done += block) {
+        int32_t count = n - done < block ? n - done : block;
+        uint8_t *out = dst + (int64_t)done * 2;
+        if (Unit) {
+            loadpixels(s, src + (int64_t)done * 2, count);
+        } else {
+            for (int32_t j = 0; j < count; j++, pos += step)
+                s[j] = (uint16_t)zo_sys_getle16(src + (pos >> 12) * 2);
+        }
+        if (copy || (M == 8 && F == 256)) {
+            storepixels(out, s, count);
+            continue;
+        }
+        loadpixels(d, out, count);
+        if (count == block) {
+            for (int32_t j = 0; j < block; j++)
+                d[j] = blend16<M>(s[j], d[j], f, F);
+        } else {
+            for (int32_t j = 0; j < count; j++)
+                d[j] = blend16<M>(s[j], d[j], f, F);
+        }
+        storepixels(out, d, count);
+    }
+}
+
+template <int D, int M, bool Unit>
+void spanpixels(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step,
+                const blitcontext &ctx)
+{
+    constexpr int32_t bytes = D / 8;
+    const int32_t *f = ctx.f;
     for (int32_t j = 0; j < n; j++, dst += 2) {
         int64_t k = Unit ? j : (pos >> 12);
         pos += step;
         const uint8_t *s = src + k * bytes;
-        if ((D == 8 || D == 16) && (M == 0 || M == 6)) {
-            // plain stores: the palette entry's 16-bit copy, or the 16-bit pixel as it is
-            if (D == 8) {
-                if (M == 6 && ctx.palette[4 * s[0]] < 128)
-                    continue;
-                const uint8_t *w = ctx.palette + ZO_BITMAP_PALETTE16 + 2 * s[0];
-                dst[0] = w[0], dst[1] = w[1];
-            } else {
-                dst[0] = s[0], dst[1] = s[1];
-            }
+        if (D == 8 && (M == 0 || M == 6)) {
+            // plain stores: the palette entry's 16-bit copy
+            if (M == 6 && ctx.palette[4 * s[0]] < 128)
+                continue;
+            const uint8_t *w = ctx.palette + ZO_BITMAP_PALETTE16 + 2 * s[0];
+            dst[0] = w[0], dst[1] = w[1];
             continue;
         }
         int32_t c[4];
@@ -182,6 +253,17 @@ void span(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step
         }
         blendpixel<M>(dst, c, f, F);
     }
+}
+
+// The span for depth D and mode M: 16-bit sources by blocks, the others pixel by pixel.
+template <int D, int M, bool Unit>
+void span(uint8_t *dst, const uint8_t *src, int32_t n, int64_t pos, int64_t step,
+          const blitcontext &ctx)
+{
+    if constexpr (D == 16)
+        span16<M, Unit>(dst, src, n, pos, step, ctx);
+    else
+        spanpixels<D, M, Unit>(dst, src, n, pos, step, ctx);
 }
 
 template <int D, bool Unit, int... M>

@@ -364,14 +364,32 @@ struct OpCase {
     int hook;
 };
 
-template <auto Fn> void runcase(const char *name, const char *kinds, int hook)
+// What differs between the operations: their arity and result type. Each operation
+// gets these few typed calls; the checks around them are one function for all.
+struct OpCalls {
+    size_t arity;
+    zo_tfunction recorder;
+    void (*callnative)(const std::string &kinds, ArgStore *store); // runs it, checks the result
+    void (*runwrapper)(zo_tplugincallback *wrapper); // runs the wrapper, checks the result
+};
+
+template <auto Fn> void callandcheck(const std::string &kinds, ArgStore *store)
 {
     using traits = zo_vubwrap_traits<decltype(Fn)>;
-    using R = typename traits::result;
+    checkresult(callnative(Fn, kinds, store, std::make_index_sequence<traits::arity>{}));
+}
+
+template <typename R> void wrapperandcheck(zo_tplugincallback *wrapper)
+{
+    checkresult<R>(runentry<R>(wrapper));
+}
+
+void runcasewith(const char *name, const char *kinds, int hook, const OpCalls &op)
+{
     std::string k(kinds);
-    ASSERT_EQ(k.size(), traits::arity) << name;
+    ASSERT_EQ(k.size(), op.arity) << name;
     std::string hookname = std::string("zo_driver_") + name + "cb";
-    zo_tplugincallback *entry = zo_plugin_callbackinsert(hookname.c_str(), recorderfor<R>());
+    zo_tplugincallback *entry = zo_plugin_callbackinsert(hookname.c_str(), op.recorder);
     ASSERT_EQ(zo_plugin_gethook(hook), entry) << hookname << " fills its own slot";
     zo_tplugincallback *nameback = nullptr;
     if (k.find('r') != std::string::npos)
@@ -384,9 +402,8 @@ template <auto Fn> void runcase(const char *name, const char *kinds, int hook)
         g_rec = Recorder();
         g_rec.kinds = k;
         fillsentinels();
-        R r = callnative(Fn, k, store, std::make_index_sequence<traits::arity>{});
+        op.callnative(k, store);
         EXPECT_EQ(g_rec.runs, 1) << name << ": the hook runs once";
-        checkresult<R>(r);
         checkslots(name, k, store, false);
         if (nameback) {
             EXPECT_EQ(g_rec.namebackruns, (int)std::count(k.begin(), k.end(), 'r'));
@@ -403,9 +420,8 @@ template <auto Fn> void runcase(const char *name, const char *kinds, int hook)
         g_rec.kinds = k;
         fillsentinels();
         putslots(k, store);
-        R r = runentry<R>(wrapper);
+        op.runwrapper(wrapper);
         EXPECT_EQ(g_rec.runs, 1) << scriptname << ": the wrapper reaches the hook";
-        checkresult<R>(r);
         checkslots(name, k, store, true);
         checkwrapperouts(k);
     }
@@ -414,6 +430,14 @@ template <auto Fn> void runcase(const char *name, const char *kinds, int hook)
     EXPECT_EQ(zo_plugin_gethook(hook), nullptr);
     if (nameback)
         zo_plugin_callbackdelete(nameback);
+}
+
+template <auto Fn> void runcase(const char *name, const char *kinds, int hook)
+{
+    using traits = zo_vubwrap_traits<decltype(Fn)>;
+    using R = typename traits::result;
+    runcasewith(name, kinds, hook,
+                {traits::arity, recorderfor<R>(), &callandcheck<Fn>, &wrapperandcheck<R>});
 }
 
 // Operations with logic of their own beyond the dispatch; each has its own test below.

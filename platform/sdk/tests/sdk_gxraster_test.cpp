@@ -4,6 +4,8 @@
 // pixel under the top-left fill rule, and shared edges of a mesh filled exactly once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -577,6 +579,87 @@ TEST_F(SdkGxRaster, SharedEdgesOfAJitteredMeshAreFilledOnce)
                 bool inside = x >= 40 && x < 40 + side && y >= 20 && y < 20 + side;
                 ASSERT_EQ(inside ? 0xFF3C3C3Cu : 0xFF000000u, argb) << "pixel " << x << "," << y;
             }
+    }
+}
+
+// Triangles of every shape, one to a 32-pixel cell, corners on sixteenths: slivers
+// under a pixel wide, tall and narrow, flat and wide, small and whole-cell, in both
+// windings. Each covers exactly the pixels whose centres a reference edge test with
+// the top-left rule puts inside, on both forms, whether its rows are settled pixel by
+// pixel (16 pixels across or fewer) or stepped from the edges.
+TEST_F(SdkGxRaster, TrianglesOfEveryShapeCoverThePixelsTheirEdgesHold)
+{
+    struct corner {
+        int64_t x, y; // sixteenths
+    };
+    // the rasteriser's edge function and fill rule, vertices turned clockwise on screen
+    auto covers = [](corner a, corner b, corner c, int64_t px, int64_t py) {
+        int64_t area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (area == 0)
+            return false;
+        if (area < 0)
+            std::swap(b, c);
+        const corner v[3] = {a, b, c};
+        for (int k = 0; k < 3; k++) {
+            const corner p = v[k], q = v[(k + 1) % 3];
+            const int64_t dx = q.x - p.x, dy = q.y - p.y;
+            const int64_t bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+            if (dx * (py - p.y) - dy * (px - p.x) < bias)
+                return false;
+        }
+        return true;
+    };
+    for (uint32_t seed : {3u, 4u, 5u, 6u}) {
+        std::mt19937 random(seed);
+        // the cells' triangles: spans in sixteenths across and down of each shape
+        const int64_t shapes[][2] = {{10, 440},  {40, 440},  {200, 440}, {440, 30},
+                                     {440, 200}, {250, 250}, {440, 440}, {30, 30}};
+        std::vector<std::array<corner, 3>> triangles;
+        for (int cy = 0; cy < H / 32; cy++)
+            for (int cx = 0; cx < W / 32; cx++) {
+                const int64_t *shape = shapes[random() % 8];
+                std::array<corner, 3> t;
+                for (corner &c : t) {
+                    c.x = (cx * 32 + 2) * 16 + int64_t(random() % uint32_t(shape[0] + 1));
+                    c.y = (cy * 32 + 2) * 16 + int64_t(random() % uint32_t(shape[1] + 1));
+                }
+                triangles.push_back(t);
+            }
+        for (int32_t portable : {1, 0}) {
+            SCOPED_TRACE(std::string(portable ? "plain" : "wide") + ", seed " +
+                         std::to_string(seed));
+            GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+            GXCopyDisp(fb.data(), GX_TRUE);
+            sdk_gx_pixelspace();
+            sdk_gx_setportableraster(portable);
+            GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+            for (const auto &t : triangles) {
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+                for (const corner &c : t)
+                    vertex(float(c.x) / 16.0f, float(c.y) / 16.0f, -0.5f, {255, 255, 255, 255}, 0,
+                           0);
+                GXEnd();
+            }
+            std::vector<uint8_t> expected(size_t(W) * H, 0);
+            for (const auto &t : triangles) {
+                const int64_t x0 = std::min({t[0].x, t[1].x, t[2].x}) / 16 - 1;
+                const int64_t x1 = std::max({t[0].x, t[1].x, t[2].x}) / 16 + 1;
+                const int64_t y0 = std::min({t[0].y, t[1].y, t[2].y}) / 16 - 1;
+                const int64_t y1 = std::max({t[0].y, t[1].y, t[2].y}) / 16 + 1;
+                for (int64_t y = y0; y <= y1; y++)
+                    for (int64_t x = x0; x <= x1; x++)
+                        if (covers(t[0], t[1], t[2], x * 16 + 8, y * 16 + 8))
+                            expected[size_t(y) * W + size_t(x)] = 1;
+            }
+            const snapshot out = frame();
+            size_t wrong = 0, inside = 0;
+            for (size_t i = 0; i < expected.size(); i++) {
+                inside += expected[i];
+                wrong += (out.argb[i] == 0xFFFFFFFFu) != (expected[i] != 0);
+            }
+            EXPECT_EQ(0u, wrong);
+            EXPECT_GT(inside, 4000u);
+        }
     }
 }
 

@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -321,6 +325,20 @@ bool toscreen(const clipvertex &c, screenvertex *s)
 
 // ---- pixel pipeline ----
 
+// Frame rows for writing: straight from the frame when it is there and the row is not
+// pending, else through the stand-in's own accessor.
+inline uint32_t *colourrow(uint32_t y)
+{
+    return g_gx.colour && !g_gx.colourpending[y] ? g_gx.colour + size_t(y) * GX_MAX_EFB_WIDTH
+                                                 : gx_colourrow(y);
+}
+
+inline uint32_t *depthrow(uint32_t y)
+{
+    return g_gx.depth && !g_gx.depthpending[y] ? g_gx.depth + size_t(y) * GX_MAX_EFB_WIDTH
+                                               : gx_depthrow(y);
+}
+
 // The rectangle drawing may touch: frame, scissor and viewport together.
 struct rect {
     int32_t x0, y0, x1, y1; // x1, y1 exclusive
@@ -343,9 +361,9 @@ rect drawrect()
 // and the pixel pipeline's state, read at the primitive's first triangle that needs
 // them (the state cannot change between its triangles).
 struct primitivestate {
-    bool hasrect = false, hasstate = false;
+    bool hasrect = false, hasstate = false, hasnodepth = false;
     rect r;
-    gxrasterstate st;
+    gxrasterstate st, nodepthst;
 
     const rect &area()
     {
@@ -363,6 +381,17 @@ struct primitivestate {
             hasstate = true;
         }
         return st;
+    }
+
+    // the state without its depth test, for rows whose depth is still pending
+    const gxrasterstate &nodepth()
+    {
+        if (!hasnodepth) {
+            nodepthst = state();
+            nodepthst.ztest = false;
+            hasnodepth = true;
+        }
+        return nodepthst;
     }
 };
 
@@ -436,13 +465,111 @@ void narrowspan(int64_t w, int64_t step, double invstep, int64_t bias, int32_t n
     }
 }
 
-// What a triangle's rows are drawn with: the interpolation from its corners, a single
-// colour when nothing varies, and the state for rows whose depth is still pending.
+// A sloping edge's bound on each row of a wide triangle, stepped from row to row with
+// no division: a rising edge (step > 0) keeps the pixels from ceil((bias - w) / step)
+// on, a falling one those up to floor((w - bias) / -step), w being the edge's value at
+// the row's first pixel. The quotient and remainder of that numerator move each row by
+// those of its change, so every bound is exact.
+struct edgebound {
+    int64_t q, r, divisor, dq, dr;
+    bool rising;
+
+    void start(int64_t w, int64_t step, int64_t down, int64_t bias)
+    {
+        rising = step > 0;
+        divisor = rising ? step : -step;
+        const int64_t n = rising ? bias - w + step - 1 : w - bias;
+        const int64_t change = rising ? -down : down;
+        q = floordiv(n, divisor);
+        r = n - q * divisor;
+        dq = floordiv(change, divisor);
+        dr = change - dq * divisor;
+    }
+
+    // narrows the row's [first, last] of n pixels, then moves on to the next row
+    void bound(int32_t n, int32_t *first, int32_t *last)
+    {
+        if (rising)
+            *first = int32_t(std::max<int64_t>(*first, std::min<int64_t>(q, n)));
+        else
+            *last = int32_t(std::min<int64_t>(*last, std::max<int64_t>(q, -1)));
+        q += dq;
+        r += dr;
+        if (r >= divisor) {
+            r -= divisor;
+            q++;
+        }
+    }
+};
+
+// A narrow triangle's rows as masks of the pixels outside it, four pixels to a vector
+// of 32-bit lanes: each lane holds an edge value less its bias, and a pixel is outside
+// where one of its three is negative. Usable when every value of the bounding box fits
+// 32 bits (the values are linear, so those at its corners bound them); lanes past the
+// row's end may wrap and are masked off.
+typedef uint32_t edgequad __attribute__((vector_size(16)));
+
+uint32_t signbits(edgequad v)
+{
+#if defined(__SSE2__)
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(__m128i(v))));
+#else
+    return v[0] >> 31 | (v[1] >> 31) << 1 | (v[2] >> 31) << 2 | (v[3] >> 31) << 3;
+#endif
+}
+
+struct narrowrows {
+    edgequad u[3][NARROW / 4];
+    edgequad down[3];
+    int32_t quads = 0;
+
+    // u0: the edge values less their biases at the first row's first pixel; step,
+    // down: their steps per pixel and per row; n pixels a row, rows rows. False when
+    // the box's values do not fit 32 bits.
+    bool start(const int64_t u0[3], const int64_t step[3], const int64_t down64[3], int32_t n,
+               int32_t rows)
+    {
+        const int64_t limit = int64_t(1) << 31;
+        for (int k = 0; k < 3; k++) {
+            const int64_t right = step[k] * (n - 1), bottom = down64[k] * (rows - 1);
+            for (int64_t corner : {u0[k], u0[k] + right, u0[k] + bottom, u0[k] + right + bottom})
+                if (corner < -limit || corner >= limit)
+                    return false;
+        }
+        quads = (n + 3) / 4;
+        for (int k = 0; k < 3; k++) {
+            const uint32_t base = uint32_t(u0[k]), s = uint32_t(step[k]);
+            for (int32_t q = 0; q < quads; q++) {
+                const uint32_t x = uint32_t(q * 4);
+                u[k][q] = edgequad{base + s * x, base + s * (x + 1), base + s * (x + 2),
+                                   base + s * (x + 3)};
+            }
+            const uint32_t d = uint32_t(down64[k]);
+            down[k] = edgequad{d, d, d, d};
+        }
+        return true;
+    }
+
+    // the current row's pixels outside (bit k for pixel k), then on to the next row
+    uint32_t next()
+    {
+        uint32_t outside = 0;
+        for (int32_t q = 0; q < quads; q++) {
+            outside |= signbits(u[0][q] | u[1][q] | u[2][q]) << (4 * q);
+            u[0][q] += down[0];
+            u[1][q] += down[1];
+            u[2][q] += down[2];
+        }
+        return outside;
+    }
+};
+
+// What a triangle's rows are drawn with: the interpolation from its corners and a single
+// colour when nothing varies.
 struct rowsetup {
     gxgradients g;
     bool flat, flatread, flatpasses;
     uint32_t flatargb;
-    gxrasterstate nodepth;
 };
 
 void setuprows(const gxrasterstate &st, const screenvertex *v0, const screenvertex *v1,
@@ -483,8 +610,6 @@ void setuprows(const gxrasterstate &st, const screenvertex *v0, const screenvert
     // row stays pending and its pixels are drawn without the test, or not at all.
     out->flatread = st.ztest && !st.zupdate && g.dz1 == 0.0f && g.dz2 == 0.0f;
     out->flatpasses = out->flatread && gxcompare(st.zfunction, gxtodepth(g.z0), g_gx.pendingz);
-    out->nodepth = st;
-    out->nodepth.ztest = false;
 }
 
 void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *v1,
@@ -536,6 +661,23 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
     }
     if (columnfirst > columnlast)
         return;
+    narrowrows lanes;
+    bool quads = false;
+    if (narrow) {
+        const int64_t u0[3] = {rowstart[0] - e[0].bias, rowstart[1] - e[1].bias,
+                               rowstart[2] - e[2].bias};
+        const int64_t down[3] = {e[0].b * SUBPIXEL, e[1].b * SUBPIXEL, e[2].b * SUBPIXEL};
+        quads = lanes.start(u0, step, down, x1 - x0, y1 - y0);
+    }
+    // a wide triangle's sloping edges bound its rows stepwise; a level one (no step
+    // along the row) keeps a row whole or not at all
+    edgebound bounds[3];
+    bool sloping[3] = {false, false, false};
+    for (int k = 0; k < 3 && !narrow; k++) {
+        sloping[k] = !vertical[k] && step[k] != 0;
+        if (sloping[k])
+            bounds[k].start(rowstart[k], step[k], e[k].b * SUBPIXEL, e[k].bias);
+    }
     // rows are drawn in batches, those tested against the depth buffer and those of
     // pending rows apart
     enum { BATCH = 32 };
@@ -553,12 +695,16 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
             // three are one run: its ends are those of the mask
             // (a pixel is outside when an edge value less its bias is negative)
             uint32_t outside = 0;
-            int64_t u0 = w[0] - e[0].bias, u1 = w[1] - e[1].bias, u2 = w[2] - e[2].bias;
-            for (int32_t k = 0; k < x1 - x0; k++) {
-                outside |= uint32_t(uint64_t(u0 | u1 | u2) >> 63) << k;
-                u0 += step[0];
-                u1 += step[1];
-                u2 += step[2];
+            if (quads) {
+                outside = lanes.next();
+            } else {
+                int64_t u0 = w[0] - e[0].bias, u1 = w[1] - e[1].bias, u2 = w[2] - e[2].bias;
+                for (int32_t k = 0; k < x1 - x0; k++) {
+                    outside |= uint32_t(uint64_t(u0 | u1 | u2) >> 63) << k;
+                    u0 += step[0];
+                    u1 += step[1];
+                    u2 += step[2];
+                }
             }
             const uint32_t inside = ~outside & uint32_t((uint64_t(1) << (x1 - x0)) - 1);
             if (!inside)
@@ -566,9 +712,12 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
             first = __builtin_ctz(inside);
             last = 31 - __builtin_clz(inside);
         } else {
-            for (int k = 0; k < 3; k++)
-                if (!vertical[k])
-                    narrowspan(w[k], step[k], invstep[k], e[k].bias, x1 - x0, &first, &last);
+            for (int k = 0; k < 3; k++) {
+                if (sloping[k])
+                    bounds[k].bound(x1 - x0, &first, &last);
+                else if (!vertical[k] && w[k] < e[k].bias)
+                    last = first - 1;
+            }
             if (first > last)
                 continue;
         }
@@ -581,12 +730,12 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
         const bool pendingdepth = setup.flatread && g_gx.depthpending[y];
         if (pendingdepth && !setup.flatpasses)
             continue;
-        uint32_t *crow = gx_colourrow(uint32_t(y));
+        uint32_t *crow = colourrow(uint32_t(y));
         if (setup.flat) {
             gx_fillwords(crow + x0 + first, size_t(last - first + 1), setup.flatargb);
             continue;
         }
-        uint32_t *zrow = st.ztest && !pendingdepth ? gx_depthrow(uint32_t(y)) : nullptr;
+        uint32_t *zrow = st.ztest && !pendingdepth ? depthrow(uint32_t(y)) : nullptr;
         gxspanrow &row = pendingdepth ? pending[npending++] : tested[ntested++];
         row = gxspanrow{
             crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first, w[2] + step[2] * first};
@@ -595,14 +744,14 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
             ntested = 0;
         }
         if (npending == BATCH) {
-            gx_spanrows(setup.nodepth, setup.g, pending, npending);
+            gx_spanrows(prim.nodepth(), setup.g, pending, npending);
             npending = 0;
         }
     }
     if (ntested)
         gx_spanrows(st, setup.g, tested, ntested);
     if (npending)
-        gx_spanrows(setup.nodepth, setup.g, pending, npending);
+        gx_spanrows(prim.nodepth(), setup.g, pending, npending);
 }
 
 // A vertex transformed once for every triangle that shares it: its clip-space form,

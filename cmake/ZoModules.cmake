@@ -54,7 +54,8 @@ function(zo_test_depends program)
   set_property(GLOBAL APPEND PROPERTY ZO_TEST_DEPENDS_${program} ${ARGN})
 endfunction()
 # zo_test_timeout(<program> <seconds>): the longest one test of the program may run
-# (300 s unless set), for programs whose tests play the game for minutes.
+# (300 s unless set), for programs whose tests play the game for minutes; their tests
+# also start first in a run.
 function(zo_test_timeout program seconds)
   set_property(GLOBAL PROPERTY ZO_TEST_TIMEOUT_${program} ${seconds})
 endfunction()
@@ -98,6 +99,15 @@ function(zo_finish_tests)
       # the standard precompiled script header, as the programs carry it
       target_link_libraries(${p} PRIVATE zo_vubheader)
     endif()
+    # A test program starts once for every test case. Linked at a fixed address, it has no
+    # relocations for the loader to apply (the sanitizers' data holds over a million), which
+    # halves that start.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+      target_link_options(${p} PRIVATE -no-pie)
+    endif()
+    # The checks need no optimisation, only the code under test: in the test build they compile
+    # at -O0, which takes a third of the time of -O1 with the sanitizers on.
+    target_compile_options(${p} PRIVATE $<$<CONFIG:Debug>:-O0>)
     get_property(links GLOBAL PROPERTY ZO_TEST_LINKS_${p})
     if(links)
       target_link_libraries(${p} PRIVATE ${links})
@@ -107,11 +117,17 @@ function(zo_finish_tests)
       add_dependencies(${p} ${depends})
     endif()
     get_property(timeout GLOBAL PROPERTY ZO_TEST_TIMEOUT_${p})
-    if(NOT timeout)
+    # The tests of a program given a longer limit play the game for minutes: they start
+    # first, so that a run without earlier timings does not end on a few long tests alone
+    # (CTest orders by cost until it has measured times of its own).
+    set(cost 0)
+    if(timeout)
+      set(cost ${timeout})
+    else()
       set(timeout 300)
     endif()
     gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${timeout})
+                         PROPERTIES TIMEOUT ${timeout} COST ${cost})
   endforeach()
 endfunction()
 

@@ -9,7 +9,9 @@ jobs=$(nproc)
 build=${ZO_TEST_BUILD:-build-test}
 
 t0=$(date +%s)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+# Line tables only (-g1): the sanitizers' reports keep their files and lines, and a clean
+# build compiles faster; configure with -g for a debugger's view of variables.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DZO_SANITIZE=ON -DZO_TESTS=ON $(zo_ccache_args) >/dev/null
 cmake --build "$build" -j "$jobs"
 t1=$(date +%s)

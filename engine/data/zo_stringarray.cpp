@@ -352,6 +352,20 @@ void zo_stringarray_free(zo_tstringarray *table)
     zo_mem_deallocdebug(table, __FILE__, __LINE__);
 }
 
+void zo_stringarray_reserve(zo_tstringarray *table, int32_t count)
+{
+    if (table)
+        zo_xarray_reservedebug(table->entries, count, __FILE__, __LINE__);
+}
+
+void zo_stringarray_fit(zo_tstringarray *table)
+{
+    if (!table)
+        return;
+    zo_xarray_fitdebug(table->entries, __FILE__, __LINE__);
+    zo_xarray_fitdebug(table->text, __FILE__, __LINE__);
+}
+
 // ---------------------------------------------------------------------------
 // Lookup
 

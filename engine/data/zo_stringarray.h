@@ -70,6 +70,12 @@ void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index);
 void zo_stringarray_replacetexts(zo_tstringarray *table, const char *const *from,
                                  const char *const *to, int32_t count);
 
+// Room for count entries, so that a table filled up to that many does not move them
+// (nothing for an empty table); and the room held beyond what the table uses given
+// back. Neither changes what the table holds.
+void zo_stringarray_reserve(zo_tstringarray *table, int32_t count);
+void zo_stringarray_fit(zo_tstringarray *table);
+
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table);
 // First entry of the text's equal chain (letters compared without case), or -1.
 int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text);

@@ -147,6 +147,23 @@ static void *xa_arrayinsert(zo_txarray *x, int32_t index, int32_t n, const char 
     return at;
 }
 
+// Resizes an array's block to hold cells cells (never fewer than the array's own
+// size), spare cells marked as a growth marks them; false when it cannot be had.
+static bool xa_arrayresize(zo_txarray *x, int32_t cells, const char *file, int32_t line)
+{
+    if ((int64_t)cells * x->cellsize > INT32_MAX)
+        return false;
+    void *block = zo_mem_reallocdebug(x->cells, cells * x->cellsize, file, line);
+    if (!block)
+        return false;
+    x->cells = block;
+    x->reserved = cells;
+    if (zo_sys_getdebugmode() != 0)
+        memset((uint8_t *)block + (intptr_t)x->nbcell * x->cellsize, ZO_LOWMEM_FILLBYTE,
+               (size_t)(cells - x->nbcell) * (size_t)x->cellsize);
+    return true;
+}
+
 /* ---------------------------------------------------------------- creation */
 
 static zo_txarray *xa_new(int32_t kind, int32_t cellsize, int32_t perblock, const char *file,
@@ -636,6 +653,22 @@ void zo_xarray_deletecurrentcelldebug(zo_txarray *x, void *cell, const char *fil
     }
     if (x->nbcell > 0)
         xa_release(x, xa_cellof(cell));
+}
+
+int32_t zo_xarray_reservedebug(zo_txarray *x, int32_t cells, const char *file, int32_t line)
+{
+    if (!x || !xa_isarray(x) || x->nbcell == 0 || cells <= xa_room(x))
+        return 0;
+    return xa_arrayresize(x, zo_array_capacity(cells), file, line) ? 1 : 0;
+}
+
+void zo_xarray_fitdebug(zo_txarray *x, const char *file, int32_t line)
+{
+    if (!x || !xa_isarray(x) || x->nbcell == 0)
+        return;
+    int32_t rule = zo_array_capacity(x->nbcell);
+    if (x->reserved > rule && xa_arrayresize(x, rule, file, line))
+        xa_forgetroom(x);
 }
 
 void zo_xarray_deletealldebug(zo_txarray *x, const char *file, int32_t line)

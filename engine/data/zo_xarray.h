@@ -94,6 +94,12 @@ void *zo_xarray_insertnextcurrentcelldebug(zo_txarray *x, void *cell, const char
 void *zo_xarray_insertxarraydebug(zo_txarray *destination, int32_t index, zo_txarray *source,
                                   const char *file, int32_t line);
 
+// Arrays only: makes the block hold at least cells cells, so that appends up to that
+// count keep it in place (1 when it grew; an empty array or a free list is left as it
+// is), and gives back the room held beyond the array's own size.
+int32_t zo_xarray_reservedebug(zo_txarray *x, int32_t cells, const char *file, int32_t line);
+void zo_xarray_fitdebug(zo_txarray *x, const char *file, int32_t line);
+
 // Deletion (free list: drops one reference from each cell handled).
 void zo_xarray_deletecelldebug(zo_txarray *x, int32_t index, const char *file, int32_t line);
 void zo_xarray_deletecellfirstdebug(zo_txarray *x, const char *file, int32_t line);

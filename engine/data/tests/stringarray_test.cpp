@@ -620,6 +620,38 @@ TEST_F(StringArray, SavedTableLoadsBackIdentical)
     zo_stringarray_free(t);
 }
 
+TEST_F(StringArray, ReservedRoomChangesNothingTheTableHoldsOrSaves)
+{
+    zo_tstringarray *plain = zo_stringarray_new();
+    zo_tstringarray *sized = zo_stringarray_new();
+    zo_stringarray_reserve(sized, 1000); // an empty table: nothing to keep in place
+    for (int32_t i = 0; i < 3000; i++) {
+        std::string text = "t" + std::to_string(i % 700);
+        for (zo_tstringarray *t : {plain, sized}) {
+            int32_t e = zo_stringarray_insertstring(t, text.c_str());
+            zo_stringarray_setuservalue(t, e, i);
+        }
+        if (i == 10)
+            zo_stringarray_reserve(sized, 2500);
+    }
+    zo_stringarray_deletestring(plain, 7);
+    zo_stringarray_deletestring(sized, 7);
+    zo_stringarray_fit(sized);
+    zo_stringarray_fit(nullptr);
+    EXPECT_EQ(save(sized), save(plain));
+    for (const char *text : {"t0", "T699", "t350", "t700"})
+        EXPECT_EQ(zo_stringarray_getstringindex(sized, text),
+                  zo_stringarray_getstringindex(plain, text))
+            << text;
+    // and it grows past its fitted size as before
+    for (zo_tstringarray *t : {plain, sized})
+        for (const char *text : {"t5", "new"})
+            zo_stringarray_insertstring(t, text);
+    EXPECT_EQ(save(sized), save(plain));
+    zo_stringarray_free(plain);
+    zo_stringarray_free(sized);
+}
+
 TEST_F(StringArray, NullTableIsAnEmptyObjeChunkThatLoadsAsNothing)
 {
     bytes image = save(nullptr);

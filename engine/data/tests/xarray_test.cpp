@@ -508,6 +508,53 @@ TEST_F(XArray, ArraysReserveAheadAsTheyGrow)
     EXPECT_EQ(zo_lowmem_getnbusedblock(), 0);
 }
 
+TEST_F(XArray, ReservedRoomKeepsAppendsInPlaceAndFitGivesItBack)
+{
+    zo_sys_setdebugmode(1);
+    zo_txarray *x = filled(kinds[0], {1, 2, 3}, 4);
+    std::vector<int32_t> model = {1, 2, 3};
+    EXPECT_EQ(zo_xarray_reservedebug(x, 5000, "t", 2), 1);
+    void *block = zo_xarray_getptrcell(x);
+    EXPECT_GE(zo_lowmem_getsize(block), 5000 * 4);
+    EXPECT_EQ(values(x), model) << "the cells are kept";
+    // the reserved room is marked as a growth marks its spare cells
+    const uint8_t *spare = (const uint8_t *)zo_xarray_getcellend(x, 0) + 4;
+    for (int32_t i = 0; i < 64; i++)
+        EXPECT_EQ(spare[i], 0x88) << i;
+    EXPECT_EQ(zo_xarray_reservedebug(x, 100, "t", 3), 0) << "less than the room: nothing";
+    for (int32_t i = 4; i <= 5000; i++) {
+        *(int32_t *)zo_xarray_insertcellenddebug(x, "t", 4) = i;
+        model.push_back(i);
+        ASSERT_EQ(zo_xarray_getptrcell(x), block) << "cell " << i << " moved the block";
+    }
+    EXPECT_EQ(values(x), model);
+
+    // what a reserve left unused goes back, the cells stay
+    zo_xarray_deletecelldebug(x, 0, "t", 5);
+    model.erase(model.begin());
+    EXPECT_EQ(zo_xarray_reservedebug(x, 20000, "t", 6), 1);
+    zo_xarray_fitdebug(x, "t", 7);
+    EXPECT_LT(zo_lowmem_getsize(zo_xarray_getptrcell(x)), 5100 * 4);
+    EXPECT_EQ(values(x), model);
+    *(int32_t *)zo_xarray_insertcellenddebug(x, "t", 8) = -1; // and it grows again
+    model.push_back(-1);
+    EXPECT_EQ(values(x), model);
+    zo_xarray_freedebug(x, "t", 9);
+
+    // neither touches an empty array or a free list
+    zo_txarray *empty = zo_xarray_newarraydebug(4, "t", 10);
+    zo_txarray *list = filled(kinds[1], {7, 8}, 4);
+    EXPECT_EQ(zo_xarray_reservedebug(empty, 100, "t", 11), 0);
+    EXPECT_EQ(zo_xarray_getptrcell(empty), nullptr);
+    EXPECT_EQ(zo_xarray_reservedebug(list, 100, "t", 12), 0);
+    zo_xarray_fitdebug(empty, "t", 13);
+    zo_xarray_fitdebug(list, "t", 14);
+    EXPECT_EQ(values(list), (std::vector<int32_t>{7, 8}));
+    zo_xarray_freedebug(empty, "t", 15);
+    zo_xarray_freedebug(list, "t", 16);
+    EXPECT_EQ(zo_lowmem_getnbusedblock(), 0);
+}
+
 namespace
 {
 

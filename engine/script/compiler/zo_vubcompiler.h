@@ -314,6 +314,14 @@ struct zo_tvubcompilestate {
     zo_tvub *instructionowner;
     zo_tvubinstruction *instructionblock;
     int32_t instructionroom;
+    // what the class held when this step's source started (records, descriptors and
+    // operand texts), so that the blocks growing with the source are sized from what
+    // the part of it read so far made; operand texts are checked again at
+    // operandtextroom
+    int32_t recordbase;
+    int32_t operandbase;
+    int32_t operandtextbase;
+    int32_t operandtextroom;
 };
 
 extern zo_tvubcompilestate *const ptr_tvubcompilestate;

@@ -3,6 +3,7 @@
 // record with its operand descriptors.
 #include "engine/script/compiler/zo_vubcompiler.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/data/zo_array.h"
@@ -676,13 +677,62 @@ static void cs_setmember(zo_tvuboperand *op, char *text)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Blocks that grow with the source
+//
+// The records, their descriptors and the operand texts grow with the source. Grown by
+// doubling alone, each move leaves the previous block behind as a hole that the next,
+// larger block cannot use, so a long source needs about twice the memory it keeps, in
+// fresh pages. Once enough of the source is read, they are sized from what it made
+// so far, scaled to the whole source with an eighth to spare, and cut back to what
+// they hold when the compilation ends.
+
+// The count the whole source should reach, from count made so far of which base was
+// there before this step's source; 0 while too little of the source is read to tell.
+static int64_t cs_projected(int64_t count, int64_t base)
+{
+    const zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (!st->source || count <= base)
+        return 0;
+    int64_t total = zo_winbox_texteditorgetnbline(st->source);
+    int64_t read = st->nextline;
+    if (read < 1024 || read >= total || read * 32 < total)
+        return 0;
+    int64_t made = count - base;
+    int64_t whole = made * total / read;
+    return base + whole + whole / 8;
+}
+
+// The room a block of room cells grows to for need cells: the projected count when
+// there is one, at least a quarter more than before so that a source denser at its
+// end still grows geometrically; doubled otherwise.
+static int64_t cs_grownroom(int64_t room, int64_t need, int64_t base)
+{
+    int64_t projected = cs_projected(need, base);
+    int64_t grown = projected > 0 ? std::max(projected, room + room / 4) : 2 * room;
+    while (grown < need)
+        grown *= 2;
+    return grown;
+}
+
 // Appends the operand text to the class's operand names, as operand position of
 // instruction index, and points the descriptor at it.
 static void cs_nameoperand(zo_tvub *script, zo_tvuboperand *op, const char *text, int32_t index,
                            int32_t position)
 {
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
     if (!script->operandtext)
         script->operandtext = zo_stringarray_new();
+    int32_t n = zo_stringarray_getnbstring(script->operandtext);
+    if (n >= st->operandtextroom && script == ptr_tvubcontainer->compiling) {
+        int64_t projected = cs_projected(n + 1, st->operandtextbase);
+        if (projected > n && projected <= INT32_MAX) {
+            zo_stringarray_reserve(script->operandtext, (int32_t)projected);
+            st->operandtextroom = (int32_t)projected;
+        } else {
+            st->operandtextroom = n + 256; // looked at again a little later
+        }
+    }
     op->text = zo_stringarray_insertstring(script->operandtext, text);
     zo_stringarray_setuservalue(script->operandtext, op->text, index);
     zo_stringarray_setuserid(script->operandtext, op->text, position);
@@ -701,7 +751,7 @@ static bool cs_roomforrecord(zo_tvub *script)
     if (owned && n < st->instructionroom)
         return true;
     const int64_t most = INT32_MAX / (int64_t)sizeof(zo_tvubinstruction);
-    int64_t room = n < 128 ? 256 : 2 * (int64_t)n;
+    int64_t room = n < 128 ? 256 : cs_grownroom(n, (int64_t)n + 1, st->recordbase);
     if (room > most)
         return false;
     int32_t bytes = (int32_t)room * (int32_t)sizeof(zo_tvubinstruction);
@@ -790,21 +840,23 @@ static bool cs_ownsoperands(const zo_tvub *script)
     return st->operandowner == script && script->operand && script->operand == st->operandblock;
 }
 
-// Moves the descriptors used into a new block of room descriptors.
+// Resizes the operand block to room descriptors, keeping the ones used. The memory
+// manager grows or shrinks it in place when it can: a block that stays where it is
+// leaves no hole behind and needs no copy, and only a block that moved takes the
+// records' descriptor pointers along.
 static void cs_moveoperands(zo_tvub *script, int32_t room)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    zo_tvuboperand *old = script->operand;
-    zo_tvuboperand *block = (zo_tvuboperand *)zo_mem_allocdebug(
-        room * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
-    if (st->operandused > 0)
-        std::memcpy(block, old, (size_t)st->operandused * sizeof(zo_tvuboperand));
-    for (int32_t i = 0; i < script->nbinstruction; i++) {
-        zo_tvubinstruction *ins = &script->instruction[i];
-        if (ins->operands)
-            ins->operands = block + (ins->operands - old);
+    const uintptr_t old = (uintptr_t)script->operand;
+    zo_tvuboperand *block = (zo_tvuboperand *)zo_mem_reallocdebug(
+        script->operand, room * (int32_t)sizeof(zo_tvuboperand), __FILE__, __LINE__);
+    if ((uintptr_t)block != old) {
+        for (int32_t i = 0; i < script->nbinstruction; i++) {
+            zo_tvubinstruction *ins = &script->instruction[i];
+            if (ins->operands)
+                ins->operands = block + ((uintptr_t)ins->operands - old) / sizeof(zo_tvuboperand);
+        }
     }
-    zo_mem_deallocdebug(old, __FILE__, __LINE__);
     script->operand = block;
     st->operandblock = block;
     st->operandroom = room;
@@ -831,7 +883,8 @@ static zo_tvuboperand *cs_takeoperands(zo_tvub *script, int32_t n)
     if (need > most)
         return nullptr;
     if (need > st->operandroom) {
-        int64_t room = st->operandroom > 0 ? st->operandroom : 256;
+        int64_t room =
+            st->operandroom > 0 ? cs_grownroom(st->operandroom, need, st->operandbase) : 256;
         while (room < need)
             room *= 2;
         if (room > most)
@@ -907,6 +960,8 @@ void zo_vub_compileendoperands(zo_tvub *script)
     if (script && cs_ownsoperands(script) && st->operandused > 0 &&
         st->operandused < st->operandroom)
         cs_moveoperands(script, st->operandused);
+    if (script)
+        zo_stringarray_fit(script->operandtext);
     st->operandowner = nullptr;
     st->operandblock = nullptr;
     st->operandused = st->operandroom = 0;

@@ -488,6 +488,10 @@ int32_t zo_vub_precompile(zo_ttexteditor *source)
         if (!*t)
             *t = zo_stringarray_new();
     zo_vub_createregisters();
+    st->recordbase = script->nbinstruction;
+    st->operandbase = st->operandowner == script ? st->operandused : 0;
+    st->operandtextbase = zo_stringarray_getnbstring(script->operandtext);
+    st->operandtextroom = 0;
     if (zo_sys_getdebugmode() && !script->source)
         script->source = zo_winbox_texteditornew();
 

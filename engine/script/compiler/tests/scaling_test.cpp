@@ -99,3 +99,47 @@ TEST_F(VubcScaling, SmallFunctionsCostTheSamePerLineAtSixteenTimesTheCount)
     EXPECT_LT(passlarge / passsmall, 3.5) << "final pass per function: " << passsmall
                                           << " s at 40 functions, " << passlarge << " s at 640";
 }
+
+namespace
+{
+
+// nbblock repeated blocks of declarations, arithmetic, conditions, loops and a call,
+// after one function: about 2.5 records and 6 operands a line.
+std::string blocksSource(int32_t nbblock)
+{
+    std::string s = "declarefunction int,addmul,int,a,int,b\n"
+                    "dim g,int\ndim h,int\ndim i,int\n"
+                    "goto const::start\n"
+                    "function addmul,a,b\ndim t,int\nt = a + b * 2\nreturn t\nendfunction\n"
+                    "label start\n";
+    for (int32_t k = 0; k < nbblock; k++) {
+        std::string v = "v" + std::to_string(k);
+        s += "dim " + v + ",int\n" + v + " = g + h * 3\n" + "if(g,<,h)\ng = g + 1\nelse\n" +
+             "h = addmul(g, " + v + ")\nendif\n" + "for(i,0,<,4,1)\nh += i\nnext\n" + "g = (g + " +
+             v + ") * 2 - h\n";
+    }
+    return s + "end g\n";
+}
+
+} // namespace
+
+// The records, their operand descriptors and the operand texts grow with the source.
+// Grown by doubling alone, every block they leave behind is a hole too small for the
+// next one, and a long source's compile reaches about three times the memory it holds
+// at its end; sized from the part of the source read, they leave only small holes.
+TEST_F(VubcScaling, ALongSourceReachesLittleMoreMemoryThanItHolds)
+{
+    for (int32_t nbblock : {400, 4000}) {
+        zo_ttexteditor *source = document(blocksSource(nbblock));
+        int32_t used = zo_lowmem_getused(), reached = zo_lowmem_getmaxused();
+        ASSERT_EQ(zo_vub_precompile(source), 1) << consoletext();
+        int32_t held = zo_lowmem_getused() - used;
+        int32_t rise = zo_lowmem_getmaxused() - reached;
+        zo_tvub *c = zo_vub_finishprecompilation();
+        ASSERT_NE(c, nullptr) << consoletext();
+        EXPECT_GT(c->nbinstruction, 10 * nbblock);
+        EXPECT_LT(rise, held + held / 4) << nbblock << " blocks: " << held << " bytes held, the"
+                                         << " memory in use rose by " << rise;
+        zo_vub_free(c);
+    }
+}

@@ -1229,7 +1229,7 @@ struct Blocks {
     // 512 - 16). Where every lane of a block falls in it (as aheadsixteen decides for its
     // wider window), top and bottom hold the first texels of its two rows and windowu,
     // windowv the first coordinates less the window's; else top is -1.
-    ZO_RENDER_WIDELANEFN void aheadwide(int32_t n)
+    void aheadwide(int32_t n)
     {
         using namespace zo_render_lanes;
         // the sums one block after the other, u, v, w side by side (the same float
@@ -1278,8 +1278,11 @@ struct Blocks {
             previousv = shiftedv;
             const vf du = afteru - fromu, dv = afterv - fromv;
             // converted toward zero; only a lane out of range (rare) needs the saturation
-            vi fu = truncatedlanes(fromu), fv = truncatedlanes(fromv), su = truncatedlanes(du),
-               sv = truncatedlanes(dv);
+            vi fu, fv, su, sv;
+            truncatedlanes(fromu, fu);
+            truncatedlanes(fromv, fv);
+            truncatedlanes(du, su);
+            truncatedlanes(dv, sv);
             if (__builtin_expect(anyleastlanes(fu, fv, su, sv), 0)) {
                 fu = ftoilanes(fromu);
                 fv = ftoilanes(fromv);
@@ -1324,28 +1327,31 @@ struct Blocks {
     }
 
     // Eight lanes converted toward zero: INT32_MIN for a value out of range or not a
-    // number.
-    ZO_RENDER_WIDELANEFN static inline zo_render_lanes::vi truncatedlanes(zo_render_lanes::vf x)
+    // number. The lanes go by reference: the caller need not share this function's
+    // instruction set.
+    ZO_RENDER_WIDELANEFN static inline void truncatedlanes(const zo_render_lanes::vf &x,
+                                                           zo_render_lanes::vi &out)
     {
         __m256 v;
         std::memcpy(&v, &x, sizeof v);
         const __m256i t = _mm256_cvttps_epi32(v);
-        zo_render_lanes::vi r;
-        std::memcpy(&r, &t, sizeof r);
-        return r;
+        std::memcpy(&out, &t, sizeof out);
     }
 
     // Whether a lane of a, b, c or d holds INT32_MIN.
-    ZO_RENDER_WIDELANEFN static inline bool anyleastlanes(zo_render_lanes::vi a,
-                                                          zo_render_lanes::vi b,
-                                                          zo_render_lanes::vi c,
-                                                          zo_render_lanes::vi d)
+    ZO_RENDER_WIDELANEFN static inline bool anyleastlanes(const zo_render_lanes::vi &a,
+                                                          const zo_render_lanes::vi &b,
+                                                          const zo_render_lanes::vi &c,
+                                                          const zo_render_lanes::vi &d)
     {
-        const zo_render_lanes::vi m0 = a < b ? a : b, m1 = c < d ? c : d, m = m0 < m1 ? m0 : m1;
-        const zo_render_lanes::vi least = m == INT32_MIN;
-        __m256i v;
-        std::memcpy(&v, &least, sizeof v);
-        return !_mm256_testz_si256(v, v);
+        __m256i w, x, y, z;
+        std::memcpy(&w, &a, sizeof w);
+        std::memcpy(&x, &b, sizeof x);
+        std::memcpy(&y, &c, sizeof y);
+        std::memcpy(&z, &d, sizeof z);
+        const __m256i m = _mm256_min_epi32(_mm256_min_epi32(w, x), _mm256_min_epi32(y, z));
+        const __m256i least = _mm256_cmpeq_epi32(m, _mm256_set1_epi32(INT32_MIN));
+        return !_mm256_testz_si256(least, least);
     }
 
 #endif
@@ -1881,7 +1887,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
         Lanestate l; // locals the stores to the screen cannot alias
         startlanes(l);
-        const auto vector = [](const auto &v) {
+        const auto vector = [](const auto &v) ZO_RENDER_WIDELANEFN {
             __m256i r;
             static_assert(sizeof v == sizeof r, "a 256-bit vector");
             std::memcpy(&r, &v, sizeof r);

@@ -628,78 +628,6 @@ ZO_RENDER_WIDELANEFN inline bool channels(const zo_render_lanes::vi &a,
     return _mm256_testz_si256(m, m) != 0;
 }
 
-// The 16-bit texels of a block of sixteen lanes whose places all fall in a window of 16
-// columns on two rows of a 512 x 512 texture, from texel top and texel bottom. The lanes'
-// places step by (us, vs) from (u, v) on lane 0, plus each lane's sub-texel offset (even:
-// lanes 0, 2, .. 14 ; odd: each odd lane's over the even lane before it), each the column
-// in bits 15 .. 18 and the row in bit 15 (every place below 2^19 and 2^16). Two row reads
-// serve every lane: a lane takes the pair of texels holding its own from the row it
-// needs, then the even lanes shift their own texel to the low half of the pair, the odd
-// ones to the high half, which together hold the texels in lane order.
-ZO_RENDER_WIDELANEFN inline void windowblock(const uint8_t *pixels, int32_t top, int32_t bottom,
-                                             int32_t u, int32_t v, int32_t us, int32_t vs,
-                                             const zo_render_lanes::vu &even,
-                                             const zo_render_lanes::vu &offseteven,
-                                             const zo_render_lanes::vu &offsetodd, wh &out)
-{
-    __m256i lanes, oe, oo;
-    std::memcpy(&lanes, &even, sizeof lanes);
-    std::memcpy(&oe, &offseteven, sizeof oe);
-    std::memcpy(&oo, &offsetodd, sizeof oo);
-    const __m256i su = _mm256_set1_epi32(us), sv = _mm256_set1_epi32(vs);
-    // the places of the even lanes, then the odd lanes' a step and an offset further
-    const __m256i eu =
-        _mm256_add_epi32(_mm256_mullo_epi32(lanes, su), _mm256_add_epi32(_mm256_set1_epi32(u), oe));
-    const __m256i ev =
-        _mm256_add_epi32(_mm256_mullo_epi32(lanes, sv), _mm256_add_epi32(_mm256_set1_epi32(v), oe));
-    const __m256i ou = _mm256_add_epi32(eu, _mm256_add_epi32(su, oo));
-    const __m256i ov = _mm256_add_epi32(ev, _mm256_add_epi32(sv, oo));
-    const __m256i first =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)top));
-    const __m256i second =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)bottom));
-    // the pair's index (the column over 2) from bit 16 up; the row's bit moved to the top,
-    // which picks the lane of the second row
-    const __m256i pe = _mm256_srli_epi32(eu, 16), po = _mm256_srli_epi32(ou, 16);
-    const __m256 re = _mm256_castsi256_ps(_mm256_slli_epi32(ev, 16));
-    const __m256 ro = _mm256_castsi256_ps(_mm256_slli_epi32(ov, 16));
-    const __m256i evenpair = _mm256_castps_si256(
-        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, pe)),
-                         _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, pe)), re));
-    const __m256i oddpair = _mm256_castps_si256(
-        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, po)),
-                         _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, po)), ro));
-    // an odd column's texel is the pair's high half: the even lanes shift by 16 for it, the
-    // odd lanes by 16 for an even column
-    const __m256i sixteen = _mm256_set1_epi32(16);
-    const __m256i low =
-        _mm256_srlv_epi32(evenpair, _mm256_and_si256(_mm256_srli_epi32(eu, 11), sixteen));
-    const __m256i high =
-        _mm256_sllv_epi32(oddpair, _mm256_andnot_si256(_mm256_srli_epi32(ou, 11), sixteen));
-    const __m256i texel = _mm256_blend_epi16(low, high, 0xAA);
-    std::memcpy(&out, &texel, sizeof out);
-}
-
-// The integer parts (bits 16 .. 31) of colours of sixteen lanes, the even lanes' in even,
-// the odd lanes' in odd, as 16-bit lanes in lane order.
-ZO_RENDER_WIDELANEFN inline void highwords(const zo_render_lanes::vu &even,
-                                           const zo_render_lanes::vu &odd, wh &out)
-{
-    __m256i e, o;
-    std::memcpy(&e, &even, sizeof e);
-    std::memcpy(&o, &odd, sizeof o);
-    const __m256i h = _mm256_blend_epi16(_mm256_srli_epi32(e, 16), o, 0xAA);
-    std::memcpy(&out, &h, sizeof out);
-}
-
-// Whether every lane of a lies in 0 .. 255.
-ZO_RENDER_WIDELANEFN inline bool channels(const wh &a)
-{
-    __m256i m;
-    std::memcpy(&m, &a, sizeof m);
-    return _mm256_testz_si256(m, _mm256_set1_epi16((short)0xFF00)) != 0;
-}
-
 // The masks of a kind's texel channels (red and green in place) and of a pixel's, kept
 // by the caller (as memory operands they cost no instruction to make).
 struct Masks {
@@ -973,6 +901,9 @@ struct alignas(64) Blocksahead {
     // is its coordinates shifted down
     int32_t top[BLOCKS_AHEAD + 1], bottom[BLOCKS_AHEAD + 1], windowu[BLOCKS_AHEAD + 1],
         windowv[BLOCKS_AHEAD + 1];
+    // on the 256-bit path: windowv and the row step shifted up by 16, so a lane's row in
+    // the window is the sign bit of its sum
+    int32_t windowvhigh[BLOCKS_AHEAD + 1], stepvhigh[BLOCKS_AHEAD + 1];
     // when worked out for sixteen lanes: the numerators and w after each block (u, v, w
     // and a spare lane), and the corrected coordinates there; the sums are read sixteen
     // blocks at a time, those past the blocks worked out too (set from the start, then
@@ -1291,21 +1222,75 @@ struct Blocks {
 #endif
 
 #if ZO_RENDER_WINDOW
-    // The texel windows of the n blocks worked out ahead, for the 256-bit path's
-    // sixteen-lane fetch: a window of 16 columns on two rows from the row and first column
-    // of the lane with the smallest of each (the column at most 512 - 16), eight blocks to
-    // a vector. Where every lane of a block falls in it (as aheadsixteen decides for its
+    // ahead for the 256-bit path's sixteen-lane fetch, eight blocks to a vector from the
+    // sums to the texel windows without going through the store between its steps: the
+    // same values, and each block's texel window of 16 columns on two rows from the row
+    // and first column of the lane with the smallest of each (the column at most
+    // 512 - 16). Where every lane of a block falls in it (as aheadsixteen decides for its
     // wider window), top and bottom hold the first texels of its two rows and windowu,
     // windowv the first coordinates less the window's; else top is -1.
-    void windows(int32_t n)
+    void aheadwide(int32_t n)
     {
         using namespace zo_render_lanes;
+        // the sums one block after the other, u, v, w side by side (the same float
+        // additions as ahead's); the lanes past n of the last vector as ahead leaves its
+        // unused lanes (u and v 0, w 1)
+        float(*sums)[4] = store->sums;
+        f4 sum = {u, v, w, 0.0f};
+        const f4 by = blockstep();
+        for (int32_t k = 0; k < n; k++) {
+            sum += by;
+            std::memcpy(sums[k], &sum, sizeof sum);
+        }
+        u = sum[0];
+        v = sum[1];
+        w = sum[2];
+        const f4 unused = {0.0f, 0.0f, 1.0f, 0.0f};
+        for (int32_t k = n; k < ((n + 7) & ~7); k++)
+            std::memcpy(sums[k], &unused, sizeof unused);
+        // lane 0 of previous: the corrected coordinates before the vector's first block
+        vf previousu = splatf(U), previousv = splatf(V);
         for (int32_t k = 0; k < n; k += 8) {
+            vf s0, s1, s2, s3;
+            std::memcpy(&s0, sums[k], sizeof s0);
+            std::memcpy(&s1, sums[k + 2], sizeof s1);
+            std::memcpy(&s2, sums[k + 4], sizeof s2);
+            std::memcpy(&s3, sums[k + 6], sizeof s3);
+            // u, v and w of the eight blocks, in the order 0, 2, 4, 6, 1, 3, 5, 7
+            const vf t0 = __builtin_shufflevector(s0, s1, 0, 8, 1, 9, 4, 12, 5, 13);
+            const vf t1 = __builtin_shufflevector(s0, s1, 2, 10, 3, 11, 6, 14, 7, 15);
+            const vf t2 = __builtin_shufflevector(s2, s3, 0, 8, 1, 9, 4, 12, 5, 13);
+            const vf t3 = __builtin_shufflevector(s2, s3, 2, 10, 3, 11, 6, 14, 7, 15);
+            const vf a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+            const vf b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+            const vf c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+            const vf x = a / c, y = b / c;
+            // after each block in block order, and before it (the block before's)
+            const vf afteru = __builtin_shufflevector(x, x, 0, 4, 1, 5, 2, 6, 3, 7);
+            const vf afterv = __builtin_shufflevector(y, y, 0, 4, 1, 5, 2, 6, 3, 7);
+            const vf shiftedu = __builtin_shufflevector(x, x, 7, 0, 4, 1, 5, 2, 6, 3);
+            const vf shiftedv = __builtin_shufflevector(y, y, 7, 0, 4, 1, 5, 2, 6, 3);
+            const vf fromu =
+                __builtin_shufflevector(previousu, shiftedu, 0, 9, 10, 11, 12, 13, 14, 15);
+            const vf fromv =
+                __builtin_shufflevector(previousv, shiftedv, 0, 9, 10, 11, 12, 13, 14, 15);
+            previousu = shiftedu;
+            previousv = shiftedv;
+            const vf du = afteru - fromu, dv = afterv - fromv;
+            // converted toward zero; only a lane out of range (rare) needs the saturation
             vi fu, fv, su, sv;
-            std::memcpy(&fu, store->firstu + k, sizeof fu);
-            std::memcpy(&fv, store->firstv + k, sizeof fv);
-            std::memcpy(&su, store->stepu + k, sizeof su);
-            std::memcpy(&sv, store->stepv + k, sizeof sv);
+            truncatedlanes(fromu, fu);
+            truncatedlanes(fromv, fv);
+            truncatedlanes(du, su);
+            truncatedlanes(dv, sv);
+            if (__builtin_expect(anyleastlanes(fu, fv, su, sv), 0)) {
+                fu = ftoilanes(fromu);
+                fv = ftoilanes(fromv);
+                su = ftoilanes(du);
+                sv = ftoilanes(dv);
+            }
+            su = su >> 4;
+            sv = sv >> 4;
             const vi umin = su < 0 ? (vi)((vu)fu + (vu)su * 15u) : fu;
             const vi vmin = sv < 0 ? (vi)((vu)fv + (vu)sv * 15u) : fv;
             const vi row = (vmin >> 15) & 511, column = (umin >> 15) & 511;
@@ -1321,26 +1306,54 @@ struct Blocks {
             const vi top = inside ? row * 512 + base : splat(-1);
             const vi bottom = ((row + 1) & 511) * 512 + base;
             const vi windowu = (vi)((vu)fu - (vu)(ufirst - column + base) * 32768u);
-            const vi windowv = (vi)((vu)fv - (vu)vfirst * 32768u);
+            const vi windowvhigh = (vi)(((vu)fv - (vu)vfirst * 32768u) << 16);
+            const vi stepvhigh = (vi)((vu)sv << 16);
             std::memcpy(store->top + k, &top, sizeof top);
             std::memcpy(store->bottom + k, &bottom, sizeof bottom);
             std::memcpy(store->windowu + k, &windowu, sizeof windowu);
-            std::memcpy(store->windowv + k, &windowv, sizeof windowv);
+            std::memcpy(store->windowvhigh + k, &windowvhigh, sizeof windowvhigh);
+            std::memcpy(store->stepvhigh + k, &stepvhigh, sizeof stepvhigh);
+            std::memcpy(store->firstu + k, &fu, sizeof fu);
+            std::memcpy(store->firstv + k, &fv, sizeof fv);
+            std::memcpy(store->stepu + k, &su, sizeof su);
+            std::memcpy(store->stepv + k, &sv, sizeof sv);
+            if (k + 8 >= n) { // the corrected coordinates after the last block
+                U = afteru[(n - 1) & 7];
+                V = afterv[(n - 1) & 7];
+            }
         }
+        at = 0;
+        count = n;
     }
 
-    // next for a whole block (left at least 16) of the 256-bit path's sixteen-lane fetch:
-    // the block's slot in the store, with its texel window. The whole blocks are all worked
-    // out ahead, the last few too (ahead gives each the values a block on its own gets).
-    inline int32_t nextwide(int32_t left)
+    // Eight lanes converted toward zero: INT32_MIN for a value out of range or not a
+    // number. The lanes go by reference: the caller need not share this function's
+    // instruction set.
+    ZO_RENDER_WIDELANEFN static inline void truncatedlanes(const zo_render_lanes::vf &x,
+                                                           zo_render_lanes::vi &out)
     {
-        if (at == count) {
-            const int32_t n = left / 16 < AHEAD ? left / 16 : AHEAD;
-            ahead(n);
-            windows(n);
-        }
-        return at++;
+        __m256 v;
+        std::memcpy(&v, &x, sizeof v);
+        const __m256i t = _mm256_cvttps_epi32(v);
+        std::memcpy(&out, &t, sizeof out);
     }
+
+    // Whether a lane of a, b, c or d holds INT32_MIN.
+    ZO_RENDER_WIDELANEFN static inline bool anyleastlanes(const zo_render_lanes::vi &a,
+                                                          const zo_render_lanes::vi &b,
+                                                          const zo_render_lanes::vi &c,
+                                                          const zo_render_lanes::vi &d)
+    {
+        __m256i w, x, y, z;
+        std::memcpy(&w, &a, sizeof w);
+        std::memcpy(&x, &b, sizeof x);
+        std::memcpy(&y, &c, sizeof y);
+        std::memcpy(&z, &d, sizeof z);
+        const __m256i m = _mm256_min_epi32(_mm256_min_epi32(w, x), _mm256_min_epi32(y, z));
+        const __m256i least = _mm256_cmpeq_epi32(m, _mm256_set1_epi32(INT32_MIN));
+        return !_mm256_testz_si256(least, least);
+    }
+
 #endif
 
     // The next block, at most 16 of the left pixels: its first coordinates (ui, vi) and
@@ -1854,10 +1867,12 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     // A run of length pixels from x on the 256-bit path's block walk. While the tints and
     // alpha lie in 0 .. 255, each whole texture block whose lanes all fall in its texel
     // window (worked out ahead with its coordinates) is fetched sixteen lanes at once and
-    // drawn in 16-bit lanes, the Gouraud colours of the even and odd lanes stepped apart;
-    // the other blocks go by blockwide or in groups, and the run's last, shorter block in
-    // groups, as runlanes draws them. Kept out of line (with everything it calls inlined),
-    // so the row walk's four calls share one copy.
+    // drawn in 16-bit lanes, the Gouraud colours of the even and odd lanes stepped apart
+    // (a row whose colours all lie in 0 .. 255 checks none of its blocks); the other
+    // blocks go by blockwide or in groups, and the run's last, shorter block in groups, as
+    // runlanes draws them. Kept out of line (with everything it calls inlined), so the row
+    // walk's four calls share one copy. The block loop holds its state in named vectors of
+    // its own instruction set, so it stays in registers or is read from memory as it is.
     ZO_RENDER_WIDEFN __attribute__((noinline)) void runwide(int32_t x, int32_t length,
                                                             Blocks *blocks)
     {
@@ -1872,55 +1887,169 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
         Lanestate l; // locals the stores to the screen cannot alias
         startlanes(l);
-        const vu even = {0, 2, 4, 6, 8, 10, 12, 14};
-        // the colours of the even and odd lanes of the block (each in a named vector, so
-        // it can stay in a register), and their steps over a block
-        vu ce0 = {}, ce1 = {}, ce2 = {}, co0 = {}, co1 = {}, co2 = {};
-        uint32_t cblock0 = 0, cblock1 = 0, cblock2 = 0;
+        const auto vector = [](const auto &v) ZO_RENDER_WIDELANEFN {
+            __m256i r;
+            static_assert(sizeof v == sizeof r, "a 256-bit vector");
+            std::memcpy(&r, &v, sizeof r);
+            return r;
+        };
+        // the lane constants: the even lanes' numbers, their sub-texel offsets and the odd
+        // lanes' over them (for the rows, shifted up by 16), dither, alpha and masks
+        const __m256i evenlanes = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+        const __m256i offseteven = vector(wide.offseteven), offsetodd = vector(wide.offsetodd);
+        const __m256i offsetevenhigh = _mm256_slli_epi32(offseteven, 16),
+                      offsetoddhigh = _mm256_slli_epi32(offsetodd, 16);
+        const __m256i dither0 = vector(wide.dither0), dither1 = vector(wide.dither1),
+                      alpha2 = vector(wide.alpha2);
+        // made once: where registers run out the compiler reads them from where it keeps
+        // them rather than making them again block after block
+        const auto opaque = [](__m256i c) ZO_RENDER_WIDELANEFN {
+            asm("" : "+x"(c));
+            return c;
+        };
+        const __m256i even = opaque(evenlanes), sixteen = opaque(_mm256_set1_epi32(16));
+        const __m256i redbits = opaque(_mm256_set1_epi16((short)C::redmask)),
+                      greenbits = opaque(_mm256_set1_epi16((short)C::greenmask));
+        const __m256i redpack = opaque(_mm256_set1_epi16((short)0xF800)),
+                      greenpack = opaque(_mm256_set1_epi16(0x07E0));
+        const __m256i fivebits = opaque(_mm256_set1_epi16(0xF8)),
+                      sixbits = opaque(_mm256_set1_epi16(0xFC));
+        const __m256i lowbyte = opaque(_mm256_set1_epi16(0xFF)),
+                      highbyte = opaque(_mm256_set1_epi16((short)0xFF00));
+        // the flat tints (shifted as Pairchannels says)
+        const __m256i flatr = vector(wide.tr), flatg = vector(wide.tg), flatb = vector(wide.tb);
+        // the colours of the block's even lanes, those of the odd lanes a step further, and
+        // their steps over a block
+        __m256i ce0 = _mm256_setzero_si256(), ce1 = ce0, ce2 = ce0;
+        __m256i kstep0 = ce0, kstep1 = ce0, kstep2 = ce0, cblock0 = ce0, cblock1 = ce0,
+                cblock2 = ce0;
         if constexpr (gouraud) {
-            ce0 = even * (uint32_t)kstep[0] + (uint32_t)k[0];
-            ce1 = even * (uint32_t)kstep[1] + (uint32_t)k[1];
-            ce2 = even * (uint32_t)kstep[2] + (uint32_t)k[2];
-            co0 = ce0 + (uint32_t)kstep[0];
-            co1 = ce1 + (uint32_t)kstep[1];
-            co2 = ce2 + (uint32_t)kstep[2];
-            cblock0 = 16u * (uint32_t)kstep[0];
-            cblock1 = 16u * (uint32_t)kstep[1];
-            cblock2 = 16u * (uint32_t)kstep[2];
+            const __m256i evenstep0 = _mm256_mullo_epi32(even, _mm256_set1_epi32(kstep[0]));
+            const __m256i evenstep1 = _mm256_mullo_epi32(even, _mm256_set1_epi32(kstep[1]));
+            const __m256i evenstep2 = _mm256_mullo_epi32(even, _mm256_set1_epi32(kstep[2]));
+            ce0 = _mm256_add_epi32(evenstep0, _mm256_set1_epi32(k[0]));
+            ce1 = _mm256_add_epi32(evenstep1, _mm256_set1_epi32(k[1]));
+            ce2 = _mm256_add_epi32(evenstep2, _mm256_set1_epi32(k[2]));
+            kstep0 = _mm256_set1_epi32(kstep[0]);
+            kstep1 = _mm256_set1_epi32(kstep[1]);
+            kstep2 = _mm256_set1_epi32(kstep[2]);
+            cblock0 = _mm256_set1_epi32((int32_t)(16u * (uint32_t)kstep[0]));
+            cblock1 = _mm256_set1_epi32((int32_t)(16u * (uint32_t)kstep[1]));
+            cblock2 = _mm256_set1_epi32((int32_t)(16u * (uint32_t)kstep[2]));
         }
+        // the integer parts of a channel's colours, the even lanes' and the odd lanes', in
+        // 16-bit lanes in lane order
+        const auto highwords = [](__m256i e, __m256i step) ZO_RENDER_WIDELANEFN {
+            return _mm256_blend_epi16(_mm256_srli_epi32(e, 16), _mm256_add_epi32(e, step), 0xAA);
+        };
+        const bool checked = F == GOURMAP && B != PLAIN && !colorsnarrow;
         uint16_t *out = line + x;
         int32_t zat = x;
         int32_t done = 0;
-        for (; length - done >= 16; done += 16) {
-            const int32_t i = blocks->nextwide(length - done);
-            const Blocksahead &a = *blocks->store;
+        const uint8_t *pixels = tex.pixels;
+        const Blocksahead &a = *blocks->store;
+        for (int32_t i = 0, to = 0; length - done >= 16; done += 16, i++) {
+            if (i == to) {
+                // the next blocks worked out ahead, as many as the run takes (held in
+                // locals: the stores to the screen may alias the walk's counters)
+                if (blocks->at == blocks->count) {
+                    const int32_t left = (length - done) / 16;
+                    blocks->aheadwide(left < Blocks::AHEAD ? left : Blocks::AHEAD);
+                }
+                i = blocks->at;
+                const int32_t wanted = i + (length - done) / 16;
+                to = wanted < blocks->count ? wanted : blocks->count;
+                blocks->at = to;
+            }
             bool inside = a.top[i] >= 0;
-            widelane::wh tr = wide.tr, tg = wide.tg, tb = wide.tb;
+            __m256i tr = flatr, tg = flatg, tb = flatb;
             if constexpr (F == GOURMAP) {
                 if constexpr (B == PLAIN) { // the red channel's intensity alone
-                    widelane::highwords(ce0, co0, tb);
-                    tb &= 255;
-                    tr = tb << C::redshift;
-                    tg = tb << C::greenshift;
+                    tb = _mm256_and_si256(highwords(ce0, kstep0), lowbyte);
+                    tr = _mm256_slli_epi16(tb, C::redshift);
+                    tg = _mm256_slli_epi16(tb, C::greenshift);
                 } else {
-                    widelane::highwords(ce0, co0, tr);
-                    widelane::highwords(ce1, co1, tg);
-                    widelane::highwords(ce2, co2, tb);
-                    inside = inside && widelane::channels(tr | tg | tb);
-                    tr = tr << C::redshift;
-                    tg = tg << C::greenshift;
+                    tr = highwords(ce0, kstep0);
+                    tg = highwords(ce1, kstep1);
+                    tb = highwords(ce2, kstep2);
+                    if (checked) {
+                        const __m256i all = _mm256_or_si256(_mm256_or_si256(tr, tg), tb);
+                        inside = inside && _mm256_testz_si256(all, highbyte) != 0;
+                    }
+                    tr = _mm256_slli_epi16(tr, C::redshift);
+                    tg = _mm256_slli_epi16(tg, C::greenshift);
                 }
             }
-            if (inside) {
-                widelane::wh t;
-                widelane::windowblock(tex.pixels, a.top[i], a.bottom[i], a.windowu[i], a.windowv[i],
-                                      a.stepu[i], a.stepv[i], even, wide.offseteven, wide.offsetodd,
-                                      t);
-                widelane::pixels<C::kind, B == TRANS>(t, tr, tg, tb, wide.dither0, wide.dither1,
-                                                      wide.alpha2, wide.masks, out + done);
+            if (__builtin_expect(inside, 1)) {
+                // the texels: the places of the even lanes, then the odd lanes' a step and
+                // an offset further, each the column in bits 15 .. 18 and (shifted up by
+                // 16) the row in the sign bit
+                const __m256i su = _mm256_set1_epi32(a.stepu[i]),
+                              sv = _mm256_set1_epi32(a.stepvhigh[i]);
+                const __m256i eu =
+                    _mm256_add_epi32(_mm256_mullo_epi32(even, su),
+                                     _mm256_add_epi32(_mm256_set1_epi32(a.windowu[i]), offseteven));
+                const __m256i ev = _mm256_add_epi32(
+                    _mm256_mullo_epi32(even, sv),
+                    _mm256_add_epi32(_mm256_set1_epi32(a.windowvhigh[i]), offsetevenhigh));
+                const __m256i ou = _mm256_add_epi32(eu, _mm256_add_epi32(su, offsetodd));
+                const __m256i ov = _mm256_add_epi32(ev, _mm256_add_epi32(sv, offsetoddhigh));
+                const __m256i first = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)a.top[i]));
+                const __m256i second = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)a.bottom[i]));
+                // a lane takes the pair of texels holding its own (the column over 2) from
+                // the row it needs; an odd column's texel is the pair's high half: the even
+                // lanes shift by 16 for it, the odd lanes by 16 for an even column
+                const __m256i pe = _mm256_srli_epi32(eu, 16), po = _mm256_srli_epi32(ou, 16);
+                const __m256i evenpair = _mm256_castps_si256(
+                    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, pe)),
+                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, pe)),
+                                     _mm256_castsi256_ps(ev)));
+                const __m256i oddpair = _mm256_castps_si256(
+                    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, po)),
+                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, po)),
+                                     _mm256_castsi256_ps(ov)));
+                const __m256i low = _mm256_srlv_epi32(
+                    evenpair, _mm256_and_si256(_mm256_srli_epi32(eu, 11), sixteen));
+                const __m256i high = _mm256_sllv_epi32(
+                    oddpair, _mm256_andnot_si256(_mm256_srli_epi32(ou, 11), sixteen));
+                const __m256i t = _mm256_blend_epi16(low, high, 0xAA);
+                // the pixels, as pairpixels and pairtrans make them
+                __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(t, redbits), tr);
+                __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(t, greenbits), tg);
+                __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(t, C::blueshift), tb);
+                __m256i *at = reinterpret_cast<__m256i *>(out + done);
+                if constexpr (B == TRANS) {
+                    const __m256i old = _mm256_loadu_si256(at);
+                    const __m256i dr = _mm256_and_si256(_mm256_srli_epi16(old, 8), fivebits);
+                    const __m256i dg = _mm256_and_si256(_mm256_srli_epi16(old, 3), sixbits);
+                    const __m256i db = _mm256_and_si256(_mm256_slli_epi16(old, 3), fivebits);
+                    const auto mix = [&](__m256i c, __m256i d,
+                                         __m256i dither) ZO_RENDER_WIDELANEFN {
+                        return _mm256_add_epi16(
+                            _mm256_add_epi16(d, dither),
+                            _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c, d), 7),
+                                               alpha2));
+                    };
+                    r = mix(r, dr, dither0);
+                    g = mix(g, dg, dither1);
+                    b = mix(b, db, dither0);
+                } else {
+                    r = _mm256_add_epi16(r, dither0);
+                    g = _mm256_add_epi16(g, dither1);
+                    b = _mm256_add_epi16(b, dither0);
+                }
+                const __m256i pixel = _mm256_or_si256(
+                    _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(r, 8), redpack),
+                                    _mm256_and_si256(_mm256_slli_epi16(g, 3), greenpack)),
+                    _mm256_srli_epi16(b, 3));
+                _mm256_storeu_si256(at, pixel);
             } else {
                 if constexpr (gouraud)
-                    groupcolors(l, ce0[0], ce1[0], ce2[0]);
+                    groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
+                                (uint32_t)_mm256_cvtsi256_si32(ce1),
+                                (uint32_t)_mm256_cvtsi256_si32(ce2));
                 texturelanes(l, a.firstu[i], a.firstv[i], a.stepu[i], a.stepv[i]);
                 if (!blockwide(l, wide, out + done)) {
                     grouplanes<true>(l, out + done, &zat, LANES);
@@ -1928,18 +2057,17 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 }
             }
             if constexpr (gouraud) {
-                ce0 += cblock0;
-                ce1 += cblock1;
-                ce2 += cblock2;
-                co0 += cblock0;
-                co1 += cblock1;
-                co2 += cblock2;
+                ce0 = _mm256_add_epi32(ce0, cblock0);
+                ce1 = _mm256_add_epi32(ce1, cblock1);
+                ce2 = _mm256_add_epi32(ce2, cblock2);
             }
         }
         if (done < length) {
             // the run's last block, shorter than 16
             if constexpr (gouraud)
-                groupcolors(l, ce0[0], ce1[0], ce2[0]);
+                groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
+                            (uint32_t)_mm256_cvtsi256_si32(ce1),
+                            (uint32_t)_mm256_cvtsi256_si32(ce2));
             int32_t ui, vi, us, vs;
             const int32_t n = blocks->next(length - done, ui, vi, us, vs);
             texturelanes(l, ui, vi, us, vs);
@@ -1979,6 +2107,16 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
         startrun((2 * x) & 3);
+        // the colours step linearly from x to last: all of them lie in 0 .. 255 when both
+        // ends do (then no sum between wraps), and no block need check its own
+        colorsnarrow = gouraud;
+        if constexpr (gouraud)
+            for (int32_t c = 0; c < 3; c++) {
+                const int64_t from = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)off));
+                const int64_t to = from + (int64_t)kstep[c] * (last - x);
+                colorsnarrow =
+                    colorsnarrow && from >= 0 && from < (256 << 16) && to >= 0 && to < (256 << 16);
+            }
         // n pixels from x0 of the run the blocks walk
         const auto draw = [&](int32_t x0, int32_t n) {
             if constexpr (gouraud)

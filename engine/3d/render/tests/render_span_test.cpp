@@ -1275,6 +1275,61 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
     EXPECT_GT(drawn, compared * 3 / 4);
 }
 
+// Gouraud colours that differ from vertex to vertex, so a row's colours run from one end
+// to the other: all within the channel range up to its very ends (no block of such a row
+// checks its colours), or leaving it above or below partway along a row (its blocks then
+// check their own), one channel alone included. Whole rows pass their depth test, so the
+// rows go by whole texture blocks; every path leaves the screen and the z-buffer as the
+// model does.
+TEST_F(RenderSpanTest, GouraudColoursRunningToAndPastTheChannelRangeMatchTheModel)
+{
+    Rng rng;
+    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+    const struct {
+        float colour[3][3]; // red, green, blue at each vertex
+    } cases[] = {
+        {{{0.0f, 0.0f, 0.0f}, {255.99f, 255.99f, 255.99f}, {128.0f, 1.0f, 254.0f}}},
+        {{{200.0f, 200.0f, 200.0f}, {300.0f, 250.0f, 100.0f}, {150.0f, 150.0f, 150.0f}}},
+        {{{-30.0f, 10.0f, 100.0f}, {100.0f, 100.0f, 100.0f}, {60.0f, 60.0f, 60.0f}}},
+        {{{255.0f, 255.0f, 255.0f}, {255.0f, 255.0f, 256.5f}, {255.0f, 255.0f, 250.0f}}},
+        {{{10.0f, 250.0f, 30.0f}, {-0.5f, 250.0f, 30.0f}, {10.0f, 250.0f, 30.0f}}},
+    };
+    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
+    const size_t n = (size_t)sx * sy;
+    Buffers buffers(n);
+    int32_t drawn = 0;
+    for (NoiseTexture *t : {&k12, &k16})
+        for (const auto &c : cases)
+            for (const int32_t mode : {ZO_RENDER_GOURMAP, ZO_RENDER_GOURMAPTRANS}) {
+                SCOPED_TRACE(testing::Message() << "kind " << t->record.kind << " case "
+                                                << (&c - cases) << " mode " << mode);
+                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                for (size_t j = 0; j < n; j++) {
+                    buffers.noise[j] = (uint16_t)rng.next();
+                    buffers.noisez[j] = 0xFFFFFFFFu;
+                }
+                const float w[3] = {0.02f, 0.01f, 0.015f};
+                const float xy[3][2] = {
+                    {-7.0f, 3.0f}, {(float)sx + 5.0f, 20.0f}, {60.0f, (float)sy - 10.0f}};
+                const float uv[3][2] = {{20.0f, 30.0f}, {230.0f, 60.0f}, {40.0f, 150.0f}};
+                float vertex[3][8];
+                for (int32_t k = 0; k < 3; k++) {
+                    vertex[k][0] = xy[k][0];
+                    vertex[k][1] = xy[k][1];
+                    vertex[k][2] = w[k];
+                    for (int32_t i = 0; i < 3; i++)
+                        vertex[k][3 + i] = c.colour[k][i] * 65536.0f * w[k];
+                    vertex[k][6] = uv[k][0] * 32768.0f * w[k];
+                    vertex[k][7] = uv[k][1] * 32768.0f * w[k];
+                }
+                const bool trans = mode == ZO_RENDER_GOURMAPTRANS;
+                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, 160, mode, GOURMAP,
+                                                    trans ? TRANS : PLAIN, tex, vertex));
+                drawn += buffers.modelscreen != buffers.noise;
+            }
+    EXPECT_EQ(drawn, 2 * (int32_t)(sizeof cases / sizeof cases[0]) * 2);
+}
+
 #if ZO_RENDER_LANES
 // The lanes' packing clamps every channel value to 0 .. 255 as the pixel-at-a-time rows
 // do, far outside the range too (where a narrowing saturates).

@@ -70,7 +70,8 @@ static int dowsingfuzz_run(int which, const uint8_t *data, size_t size)
         game->InitGameActors();
         mode->Start();
         mode->Init();
-        mode->SetState(MiniGameDowsingStick::eStatePlay);
+        mode->mGameState = MiniGameDowsingStick::eStatePlay;
+        mode->StartPlay();
         UIManager::getinstance()->StartTimer();
         for (int frame = 0; frame < 300; frame++) {
             for (int p = 0; p < 2; p++) {

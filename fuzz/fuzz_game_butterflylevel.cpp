@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (game.mMaxButterflyNumber < 0 || game.mMaxButterflyNumber > 75 ||
                 game.mPresenceCount < 0 || game.mPresenceCount > 64)
                 abort();
-            game.mState = MiniGameButterfly::eStatePlay;
-            for (int frame = 0; frame < 200 && game.mState == MiniGameButterfly::eStatePlay;
+            game.mGameState = MiniGameButterfly::eStatePlay;
+            for (int frame = 0; frame < 200 && game.mGameState == MiniGameButterfly::eStatePlay;
                  frame++) {
                 game.UpdateGame();
                 const std::set<int> distinct(game.mActive.begin(), game.mActive.end());

@@ -41,7 +41,7 @@ static void throwfuzz_play(MiniGameThrowFight &game)
     for (int i = 0; i < game.mOpponentCount; i++)
         game.mOpponents[i] = AIEntity::Create("", nullptr, -1);
     game.InitAICharacters();
-    game.mGameState = MiniGameThrowFight::eGame;
+    game.mGameState = MiniGameThrowFight::eStatePlay;
     for (int frame = 0; frame < 300; frame++) {
         for (int i = 0; i < game.mOpponentCount; i++) {
             AIEntity *o = game.mOpponents[i];

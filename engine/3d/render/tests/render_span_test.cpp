@@ -244,6 +244,17 @@ struct Rng {
     float range(float lo, float hi) { return lo + (hi - lo) * (float)(next() % 100001u) / 1e5f; }
 };
 
+// A noise texture of one kind, alpha spread over the whole range.
+struct NoiseTexture : HandTexture {
+    NoiseTexture(int32_t kind, Rng &rng) : HandTexture(kind)
+    {
+        for (uint8_t &b : pixels)
+            b = (uint8_t)rng.next();
+        for (uint8_t &b : palette)
+            b = (uint8_t)rng.next();
+    }
+};
+
 class RenderSpanTest : public SoftRenderTest
 {
 protected:
@@ -286,16 +297,38 @@ protected:
             ASSERT_EQ(std::memcmp(buffers.modelz.data(), zbuffer, n * 4), 0) << "path " << path;
         }
     }
-};
 
-// A noise texture of one kind, alpha spread over the whole range.
-struct NoiseTexture : HandTexture {
-    NoiseTexture(int32_t kind, Rng &rng) : HandTexture(kind)
+    // Each case drawn with a 12-bit and a 16-bit noise texture, in the plain mode (of
+    // family plainfamily) and translucent Gouraud, over fresh noise whose depths all pass
+    // (so the rows go by whole texture blocks), through drawonpaths; vertices(c, mode,
+    // vertex) gives the triangle. Every drawing must change the screen.
+    template <typename Case, size_t N, typename Vertices>
+    void drawcasesonpaths(Rng &rng, const Case (&cases)[N], int32_t plainmode, Family plainfamily,
+                          Vertices vertices)
     {
-        for (uint8_t &b : pixels)
-            b = (uint8_t)rng.next();
-        for (uint8_t &b : palette)
-            b = (uint8_t)rng.next();
+        NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
+        const size_t n = (size_t)zo_screen_getsizex() * zo_screen_getsizey();
+        Buffers buffers(n);
+        int32_t drawn = 0;
+        for (NoiseTexture *t : {&k12, &k16})
+            for (size_t i = 0; i < N; i++)
+                for (const int32_t mode : {plainmode, (int32_t)ZO_RENDER_GOURMAPTRANS}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "kind " << t->record.kind << " case " << i << " mode " << mode);
+                    const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
+                    for (size_t j = 0; j < n; j++) {
+                        buffers.noise[j] = (uint16_t)rng.next();
+                        buffers.noisez[j] = 0xFFFFFFFFu;
+                    }
+                    float vertex[3][8];
+                    vertices(cases[i], mode, vertex);
+                    const bool trans = mode == ZO_RENDER_GOURMAPTRANS;
+                    ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, 160, mode,
+                                                        trans ? GOURMAP : plainfamily,
+                                                        trans ? TRANS : PLAIN, tex, vertex));
+                    drawn += buffers.modelscreen != buffers.noise;
+                }
+        EXPECT_EQ(drawn, 2 * (int32_t)N * 2);
     }
 };
 
@@ -1015,7 +1048,6 @@ TEST_F(RenderSpanTest, LongTexturedRowsBrokenWrappedAndOutOfRangeMatchTheModel)
 TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
 {
     Rng rng;
-    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
     const struct {
         float u, v, du, dv; // texels at the middle of the top row, and per pixel
     } cases[] = {
@@ -1035,44 +1067,24 @@ TEST_F(RenderSpanTest, BlocksAroundTheWindowsLimitsMatchTheModel)
         {300.0f, 40.0f, -0.95f, 0.0f},      {505.0f, 40.0f, 0.45f, 0.0f},
         {505.5f, 40.9f, -0.45f, 0.0f},
     };
-    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
-    const size_t n = (size_t)sx * sy;
-    Buffers buffers(n);
-    int32_t drawn = 0;
-    for (NoiseTexture *t : {&k12, &k16})
-        for (const auto &c : cases)
-            for (const int32_t mode : {ZO_RENDER_MAP, ZO_RENDER_GOURMAPTRANS}) {
-                SCOPED_TRACE(testing::Message()
-                             << "kind " << t->record.kind << " u " << c.u << " du " << c.du << " v "
-                             << c.v << " mode " << mode);
-                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
-                for (size_t j = 0; j < n; j++) {
-                    buffers.noise[j] = (uint16_t)rng.next();
-                    buffers.noisez[j] = 0xFFFFFFFFu; // whole rows pass: the block path
-                }
-                const float w = 0.02f, y0 = 30.0f, mid = 0.5f * (float)sx;
-                const float xy[3][2] = {{-10.0f, y0}, {(float)sx + 10.0f, y0}, {mid, y0 + 40.0f}};
-                float vertex[3][8];
-                for (int32_t k = 0; k < 3; k++) {
-                    const float x = xy[k][0], y = xy[k][1];
-                    const float colour[3] = {200.0f, 90.0f, 30.0f};
-                    vertex[k][0] = x;
-                    vertex[k][1] = y;
-                    vertex[k][2] = w;
-                    for (int32_t i = 0; i < 3; i++)
-                        vertex[k][3 + i] =
-                            zo_render_ispointcolor(mode) ? colour[i] * 65536.0f * w : colour[i];
-                    // 32768 units a texel at 512 x 512
-                    vertex[k][6] = (c.u + c.du * (x - mid)) * 32768.0f * w;
-                    vertex[k][7] = (c.v + c.dv * (y - y0)) * 32768.0f * w;
-                }
-                const bool trans = mode == ZO_RENDER_GOURMAPTRANS;
-                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, 160, mode,
-                                                    trans ? GOURMAP : MAP, trans ? TRANS : PLAIN,
-                                                    tex, vertex));
-                drawn += buffers.modelscreen != buffers.noise;
-            }
-    EXPECT_EQ(drawn, 2 * (int32_t)(sizeof cases / sizeof cases[0]) * 2);
+    drawcasesonpaths(rng, cases, ZO_RENDER_MAP, MAP, [](const auto &c, int32_t mode, auto &vertex) {
+        const float w = 0.02f, y0 = 30.0f, mid = 0.5f * (float)zo_screen_getsizex();
+        const float xy[3][2] = {
+            {-10.0f, y0}, {(float)zo_screen_getsizex() + 10.0f, y0}, {mid, y0 + 40.0f}};
+        for (int32_t k = 0; k < 3; k++) {
+            const float x = xy[k][0], y = xy[k][1];
+            const float colour[3] = {200.0f, 90.0f, 30.0f};
+            vertex[k][0] = x;
+            vertex[k][1] = y;
+            vertex[k][2] = w;
+            for (int32_t i = 0; i < 3; i++)
+                vertex[k][3 + i] =
+                    zo_render_ispointcolor(mode) ? colour[i] * 65536.0f * w : colour[i];
+            // 32768 units a texel at 512 x 512
+            vertex[k][6] = (c.u + c.du * (x - mid)) * 32768.0f * w;
+            vertex[k][7] = (c.v + c.dv * (y - y0)) * 32768.0f * w;
+        }
+    });
 }
 
 // Perspective rows (w grows threefold across the row, so every block has its own step,
@@ -1284,7 +1296,6 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
 TEST_F(RenderSpanTest, GouraudColoursRunningToAndPastTheChannelRangeMatchTheModel)
 {
     Rng rng;
-    NoiseTexture k12(ZO_RENDER_KIND12, rng), k16(ZO_RENDER_KIND16, rng);
     const struct {
         float colour[3][3]; // red, green, blue at each vertex
     } cases[] = {
@@ -1294,40 +1305,23 @@ TEST_F(RenderSpanTest, GouraudColoursRunningToAndPastTheChannelRangeMatchTheMode
         {{{255.0f, 255.0f, 255.0f}, {255.0f, 255.0f, 256.5f}, {255.0f, 255.0f, 250.0f}}},
         {{{10.0f, 250.0f, 30.0f}, {-0.5f, 250.0f, 30.0f}, {10.0f, 250.0f, 30.0f}}},
     };
-    const int32_t sx = zo_screen_getsizex(), sy = zo_screen_getsizey();
-    const size_t n = (size_t)sx * sy;
-    Buffers buffers(n);
-    int32_t drawn = 0;
-    for (NoiseTexture *t : {&k12, &k16})
-        for (const auto &c : cases)
-            for (const int32_t mode : {ZO_RENDER_GOURMAP, ZO_RENDER_GOURMAPTRANS}) {
-                SCOPED_TRACE(testing::Message() << "kind " << t->record.kind << " case "
-                                                << (&c - cases) << " mode " << mode);
-                const Texture tex{t->record.kind, t->pixels.data(), t->palette.data()};
-                for (size_t j = 0; j < n; j++) {
-                    buffers.noise[j] = (uint16_t)rng.next();
-                    buffers.noisez[j] = 0xFFFFFFFFu;
-                }
-                const float w[3] = {0.02f, 0.01f, 0.015f};
-                const float xy[3][2] = {
-                    {-7.0f, 3.0f}, {(float)sx + 5.0f, 20.0f}, {60.0f, (float)sy - 10.0f}};
-                const float uv[3][2] = {{20.0f, 30.0f}, {230.0f, 60.0f}, {40.0f, 150.0f}};
-                float vertex[3][8];
-                for (int32_t k = 0; k < 3; k++) {
-                    vertex[k][0] = xy[k][0];
-                    vertex[k][1] = xy[k][1];
-                    vertex[k][2] = w[k];
-                    for (int32_t i = 0; i < 3; i++)
-                        vertex[k][3 + i] = c.colour[k][i] * 65536.0f * w[k];
-                    vertex[k][6] = uv[k][0] * 32768.0f * w[k];
-                    vertex[k][7] = uv[k][1] * 32768.0f * w[k];
-                }
-                const bool trans = mode == ZO_RENDER_GOURMAPTRANS;
-                ASSERT_NO_FATAL_FAILURE(drawonpaths(buffers, &t->material, 160, mode, GOURMAP,
-                                                    trans ? TRANS : PLAIN, tex, vertex));
-                drawn += buffers.modelscreen != buffers.noise;
-            }
-    EXPECT_EQ(drawn, 2 * (int32_t)(sizeof cases / sizeof cases[0]) * 2);
+    drawcasesonpaths(rng, cases, ZO_RENDER_GOURMAP, GOURMAP,
+                     [](const auto &c, int32_t, auto &vertex) {
+                         const float w[3] = {0.02f, 0.01f, 0.015f};
+                         const float xy[3][2] = {{-7.0f, 3.0f},
+                                                 {(float)zo_screen_getsizex() + 5.0f, 20.0f},
+                                                 {60.0f, (float)zo_screen_getsizey() - 10.0f}};
+                         const float uv[3][2] = {{20.0f, 30.0f}, {230.0f, 60.0f}, {40.0f, 150.0f}};
+                         for (int32_t k = 0; k < 3; k++) {
+                             vertex[k][0] = xy[k][0];
+                             vertex[k][1] = xy[k][1];
+                             vertex[k][2] = w[k];
+                             for (int32_t i = 0; i < 3; i++)
+                                 vertex[k][3 + i] = c.colour[k][i] * 65536.0f * w[k];
+                             vertex[k][6] = uv[k][0] * 32768.0f * w[k];
+                             vertex[k][7] = uv[k][1] * 32768.0f * w[k];
+                         }
+                     });
 }
 
 #if ZO_RENDER_LANES

@@ -17,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     wgfuzz_run({}, 0.0f, [&] {
         zo_filememory_directinstall(wgscreenfuzz_path, data, (int32_t)size);
         const int32_t keys = wgfuzz_countkeys(wgscreenfuzz_path);
+        const bool readable = size != 0 && wgfuzz_readable(wgscreenfuzz_path);
         WGScreenManager *manager = WGScreenManager::getinstance();
         WGScreen *screen = manager->CreateOneScreenFromCFG(wgscreenfuzz_path);
         zo_filememory_uninstall(wgscreenfuzz_path);
-        if ((size == 0) != (screen == nullptr))
+        if (readable != (screen != nullptr))
             abort();
         if (screen) {
             if (screen->GetWidgetCount() > keys || manager->GetCurrentScreen() != screen)

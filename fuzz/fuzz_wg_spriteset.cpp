@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         WGSpriteSet *set = sets->LoadSpriteSet(wgspritesetfuzz_path, nullptr);
         // the keys as the loader reads them
         const int32_t keys = wgfuzz_countkeys(wgspritesetfuzz_path);
+        const bool readable = size != 0 && wgfuzz_readable(wgspritesetfuzz_path);
         zo_filememory_uninstall(wgspritesetfuzz_path);
-        if ((size == 0) != (set == nullptr))
+        if (readable != (set != nullptr))
             abort();
         if (set) {
             if (sets->GetSpriteSet(wgspritesetfuzz_path) != set ||

@@ -89,6 +89,16 @@ inline int32_t wgfuzz_countkeys(const char *path)
     return keys;
 }
 
+// Whether the configuration reader takes the file at `path`: it refuses an empty file
+// and one with a line that is not a configuration's text.
+inline bool wgfuzz_readable(const char *path)
+{
+    zo_tfield *field = WGUtils::CreateFieldFromFile(path);
+    if (field)
+        zo_field_free(field);
+    return field != nullptr;
+}
+
 // Drops the cursor, the input layers, the sound manager, the subtitles and the fonts
 // that a screen makes on its way.
 inline void wgfuzz_freeinput()

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     wgfuzz_run({{wgfontsfuzz_list, data, size}, {wgfontsfuzz_config, data, size}}, 0.0f, [&] {
         FontConfigData config{};
-        const bool readable = size != 0 && wgfuzz_readable(wgfontsfuzz_config);
+        bool readable;
+        wgfuzz_countkeys(wgfontsfuzz_config, &readable);
         int read = WGUtils::LoadFontData(wgfontsfuzz_config, &config);
         if (read != (readable ? 1 : 0))
             abort();

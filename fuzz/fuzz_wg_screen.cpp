@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the file is uninstalled as soon as the screen is built, so the run installs none
     wgfuzz_run({}, 0.0f, [&] {
         zo_filememory_directinstall(wgscreenfuzz_path, data, (int32_t)size);
-        const int32_t keys = wgfuzz_countkeys(wgscreenfuzz_path);
-        const bool readable = size != 0 && wgfuzz_readable(wgscreenfuzz_path);
+        bool readable;
+        const int32_t keys = wgfuzz_countkeys(wgscreenfuzz_path, &readable);
         WGScreenManager *manager = WGScreenManager::getinstance();
         WGScreen *screen = manager->CreateOneScreenFromCFG(wgscreenfuzz_path);
         zo_filememory_uninstall(wgscreenfuzz_path);

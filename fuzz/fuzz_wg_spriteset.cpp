@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         WGSpriteSetManager *sets = WGSpriteSetManager::getinstance();
         WGSpriteSet *set = sets->LoadSpriteSet(wgspritesetfuzz_path, nullptr);
         // the keys as the loader reads them
-        const int32_t keys = wgfuzz_countkeys(wgspritesetfuzz_path);
-        const bool readable = size != 0 && wgfuzz_readable(wgspritesetfuzz_path);
+        bool readable;
+        const int32_t keys = wgfuzz_countkeys(wgspritesetfuzz_path, &readable);
         zo_filememory_uninstall(wgspritesetfuzz_path);
         if (readable != (set != nullptr))
             abort();

@@ -79,24 +79,18 @@ template <class Game> Game *wgfuzz_newgame()
     return game;
 }
 
-// The number of keys of the configuration file at `path` (0 when it does not read).
-inline int32_t wgfuzz_countkeys(const char *path)
+// The number of keys of the configuration file at `path` (0 when it does not read), and
+// in *readable whether the configuration reader takes it at all: it refuses an empty file
+// and one with a line that is not a configuration's text.
+inline int32_t wgfuzz_countkeys(const char *path, bool *readable = nullptr)
 {
     zo_tfield *field = WGUtils::CreateFieldFromFile(path);
     const int32_t keys = field ? zo_field_getnbkey(field) : 0;
     if (field)
         zo_field_free(field);
+    if (readable)
+        *readable = field != nullptr;
     return keys;
-}
-
-// Whether the configuration reader takes the file at `path`: it refuses an empty file
-// and one with a line that is not a configuration's text.
-inline bool wgfuzz_readable(const char *path)
-{
-    zo_tfield *field = WGUtils::CreateFieldFromFile(path);
-    if (field)
-        zo_field_free(field);
-    return field != nullptr;
 }
 
 // Drops the cursor, the input layers, the sound manager, the subtitles and the fonts

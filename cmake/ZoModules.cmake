@@ -53,8 +53,8 @@ endfunction()
 function(zo_test_depends program)
   set_property(GLOBAL APPEND PROPERTY ZO_TEST_DEPENDS_${program} ${ARGN})
 endfunction()
-# zo_test_timeout(<program> <seconds>): the longest one test of the program may run
-# (300 s unless set), for programs whose tests play the game for minutes; their tests
+# zo_test_timeout(<program> <seconds>): the longest one test case of the program may run
+# (300 s unless set), for programs whose tests play the game for minutes; their suites
 # also start first in a run.
 function(zo_test_timeout program seconds)
   set_property(GLOBAL PROPERTY ZO_TEST_TIMEOUT_${program} ${seconds})
@@ -118,16 +118,22 @@ function(zo_finish_tests)
     endif()
     get_property(timeout GLOBAL PROPERTY ZO_TEST_TIMEOUT_${p})
     # The tests of a program given a longer limit play the game for minutes: they start
-    # first, so that a run without earlier timings does not end on a few long tests alone
-    # (CTest orders by cost until it has measured times of its own).
+    # first, the suites with more cases before the others, so that a run without earlier
+    # timings does not end on a few long tests alone (CTest orders by cost until it has
+    # measured times of its own).
     set(cost 0)
     if(timeout)
       set(cost ${timeout})
     else()
       set(timeout 300)
     endif()
-    gtest_discover_tests(${p} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT ${timeout} COST ${cost})
+    # one test per suite (see ZoTestSuites.cmake)
+    set(include ${CMAKE_CURRENT_BINARY_DIR}/${p}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include} CONTENT
+         "include([==[${CMAKE_SOURCE_DIR}/cmake/ZoTestSuites.cmake]==])\n\
+zo_suite_tests([==[$<TARGET_FILE:${p}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] ${timeout} ${cost} \
+[==[${CMAKE_CURRENT_BINARY_DIR}/${p}_suites.cmake]==])\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
   endforeach()
 endfunction()
 

@@ -812,15 +812,17 @@ static zo_tvubinstruction *cs_newrecord(zo_tvub *script, int32_t id)
     return ins;
 }
 
-// The operand texts of a record are looked up in the operand names and in the label
-// names (where most operands are not): the index slots of both are asked for as soon as
-// the texts are read, so that the record's lookups wait for memory together instead of
-// one after another. The CRC of each text is kept for its lookups.
+// The operand texts of a record are looked up in the operand names, the label names
+// and the shared variable names, the tables that grow with the source: their index
+// slots are asked for as soon as the texts are read, so that the record's lookups wait
+// for memory together instead of one after another. The CRC of each text is kept for
+// its lookups.
 static void cs_prefetchoperand(zo_tvub *script, const char *text, int32_t *crc)
 {
     *crc = (int32_t)zo_str_getcrccase(text);
     zo_stringarray_prefetch(script->operandtext, *crc);
     zo_stringarray_prefetch(script->labelname, *crc);
+    zo_stringarray_prefetch(ptr_tvubcontainer->variablename, *crc);
 }
 
 // Operand i of record index, as the line wrote it: checked against what is declared

@@ -560,9 +560,9 @@ static int32_t cs_basecode(zo_tvub *script, const cs_name &name, int32_t instruc
         return code;
     if (instruction && script) {
         char qualified[ZO_STR_SIZE];
-        zo_str_copy(qualified, script->name);
-        zo_str_append(qualified, "::");
-        zo_str_append(qualified, base);
+        zo_vub_compilecopy(qualified, script->name);
+        zo_vub_compileappend(qualified, "::");
+        zo_vub_compileappend(qualified, base);
         code = cs_variablecode(cs_makename(qualified));
         if (code >= 0)
             return code;

@@ -418,8 +418,13 @@ int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *tex
 
 void zo_stringarray_prefetch(const zo_tstringarray *table, int32_t crc)
 {
-    if (table && table->nbheads > 0)
-        __builtin_prefetch(&table->heads[sa_headslot(table, crc)]);
+    if (!table || table->nbheads == 0)
+        return;
+    __builtin_prefetch(&table->heads[sa_headslot(table, crc)]);
+    // an insertion links the new entry after the first entry of its saved hash slot
+    int32_t head = table->hash[sa_slot(crc)];
+    if (head >= 0 && head < sa_count(table))
+        __builtin_prefetch(&sa_entries(table)[head]);
 }
 
 // The lookups run as a pipeline: while text i is compared, the entry and text of the

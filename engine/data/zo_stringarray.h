@@ -88,8 +88,9 @@ int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *tex
 // into out[i]: the lookups of a long list overlap their memory reads.
 void zo_stringarray_getstringindices(zo_tstringarray *table, const char *const *texts,
                                      int32_t count, int32_t *out);
-// Brings the index slot where a text whose zo_str_getcrccase is crc is looked up
-// towards the processor, for a lookup or insertion soon after; changes nothing.
+// Brings what a lookup or an insertion of a text whose zo_str_getcrccase is crc reads
+// first (its index slot, the entry its insertion links to) towards the processor, for
+// one soon after; changes nothing.
 void zo_stringarray_prefetch(const zo_tstringarray *table, int32_t crc);
 int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index);
 // The entry's text inside the table: valid until the next insertion, replacement

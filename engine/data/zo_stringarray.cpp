@@ -416,6 +416,62 @@ int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *tex
     return sa_headlookup(table, text, crc);
 }
 
+void zo_stringarray_prefetch(const zo_tstringarray *table, int32_t crc)
+{
+    if (!table || table->nbheads == 0)
+        return;
+    __builtin_prefetch(&table->heads[sa_headslot(table, crc)]);
+    // an insertion links the new entry after the first entry of its saved hash slot
+    int32_t head = table->hash[sa_slot(crc)];
+    if (head >= 0 && head < sa_count(table))
+        __builtin_prefetch(&sa_entries(table)[head]);
+}
+
+// The lookups run as a pipeline: while text i is compared, the entry and text of the
+// head found for text i + sa_batchnear are on their way, and the index slot of text
+// i + sa_batchfar, so a long list waits for memory about once per batch instead of
+// three times per text.
+static const int32_t sa_batchnear = 4;
+static const int32_t sa_batchfar = 8;
+
+void zo_stringarray_getstringindices(zo_tstringarray *table, const char *const *texts,
+                                     int32_t count, int32_t *out)
+{
+    if (count <= 0)
+        return;
+    if (!table || table->nbheads == 0) {
+        for (int32_t i = 0; i < count; i++)
+            out[i] = -1;
+        return;
+    }
+    // the CRC of each text first; a text that is null or too long to be taken as it is
+    // is looked up alone
+    std::vector<int32_t> crcs((size_t)count);
+    std::vector<char> plain((size_t)count);
+    for (int32_t i = 0; i < count; i++) {
+        int32_t crc = 0;
+        plain[(size_t)i] = texts[i] && sa_shortcrc(texts[i], &crc);
+        crcs[(size_t)i] = crc;
+    }
+    const zo_tstringarrayentry *e = sa_entries(table);
+    const char *buffer = sa_text(table);
+    for (int32_t i = 0; i < count; i++) {
+        int32_t far = i + sa_batchfar;
+        if (far < count && plain[(size_t)far])
+            __builtin_prefetch(&table->heads[sa_headslot(table, crcs[(size_t)far])]);
+        int32_t near = i + sa_batchnear;
+        if (near < count && plain[(size_t)near]) {
+            const zo_tstringarrayhead &h = table->heads[sa_headslot(table, crcs[(size_t)near])];
+            if (h.entry >= 0 && h.crc == crcs[(size_t)near]) {
+                __builtin_prefetch(&e[h.entry]);
+                __builtin_prefetch(buffer + e[h.entry].textoffset);
+            }
+        }
+        out[i] = plain[(size_t)i] ? sa_headlookup(table, texts[i], crcs[(size_t)i])
+                                  : zo_stringarray_getstringindex(table, texts[i]);
+    }
+}
+
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table)
 {
     return table ? sa_count(table) : 0;
@@ -460,23 +516,15 @@ void zo_stringarray_setuserid(zo_tstringarray *table, int32_t index, int32_t val
 // ---------------------------------------------------------------------------
 // Changes
 
-int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
+// Inserts key, of at most 511 characters and zo_str_getcrccase crc.
+static int32_t sa_insert(zo_tstringarray *table, const char *key, int32_t crc)
 {
-    if (!table || !text || !text[0])
-        return -1;
-    char cut[ZO_STR_SIZE];
-    const char *key = text;
-    int32_t crc;
-    if (!sa_shortcrc(text, &crc)) {
-        zo_str_copy(cut, text);
-        key = cut;
-        crc = (int32_t)zo_str_getcrccase(key);
-    }
+    char copy[ZO_STR_SIZE];
     int32_t found = sa_headlookup(table, key, crc);
-    if (found < 0 && key == text) {
+    if (found < 0) {
         // a new text is appended from a copy: the caller's may lie in this table's buffer
-        zo_str_copy(cut, text);
-        key = cut;
+        zo_str_copy(copy, key);
+        key = copy;
     }
     int32_t index = sa_count(table);
     if (!zo_xarray_insertcellenddebug(table->entries, __FILE__, __LINE__))
@@ -495,6 +543,25 @@ int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
     if (found < 0)
         sa_headadd(table, index);
     return index;
+}
+
+int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
+{
+    if (!table || !text || !text[0])
+        return -1;
+    int32_t crc;
+    if (sa_shortcrc(text, &crc))
+        return sa_insert(table, text, crc);
+    char cut[ZO_STR_SIZE];
+    zo_str_copy(cut, text);
+    return sa_insert(table, cut, (int32_t)zo_str_getcrccase(cut));
+}
+
+int32_t zo_stringarray_insertstringcrc(zo_tstringarray *table, const char *text, int32_t crc)
+{
+    if (!table || !text || !text[0])
+        return -1;
+    return sa_insert(table, text, crc);
 }
 
 void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index)

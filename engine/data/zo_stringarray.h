@@ -60,6 +60,8 @@ void zo_stringarray_free(zo_tstringarray *table);
 // Texts are cut to 511 characters, as every engine string. Insertion answers the
 // new entry's index; -1 for a null table or a null or empty text.
 int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text);
+// The same for a text of at most 511 characters whose zo_str_getcrccase is crc.
+int32_t zo_stringarray_insertstringcrc(zo_tstringarray *table, const char *text, int32_t crc);
 void zo_stringarray_replacestring(zo_tstringarray *table, int32_t index, const char *text);
 void zo_stringarray_deletestring(zo_tstringarray *table, int32_t index);
 // For each pair in order, every entry of the equal chain of from[i] (taken before its
@@ -82,6 +84,14 @@ int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text);
 // The same for a text of at most 511 characters whose zo_str_getcrccase is crc, so
 // that a text looked up in several tables is hashed once.
 int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc);
+// First entries of count texts at once, as zo_stringarray_getstringindex answers each
+// into out[i]: the lookups of a long list overlap their memory reads.
+void zo_stringarray_getstringindices(zo_tstringarray *table, const char *const *texts,
+                                     int32_t count, int32_t *out);
+// Brings what a lookup or an insertion of a text whose zo_str_getcrccase is crc reads
+// first (its index slot, the entry its insertion links to) towards the processor, for
+// one soon after; changes nothing.
+void zo_stringarray_prefetch(const zo_tstringarray *table, int32_t crc);
 int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index);
 // The entry's text inside the table: valid until the next insertion, replacement
 // or deletion. Null for a null table or an index out of range.

@@ -265,6 +265,11 @@ int32_t zo_vub_readwbtexteditorline(zo_ttexteditor *document, char *buffer, int3
     (*index)++;
     if (!line)
         return 0;
+    // lines are read one after another, and each cell lies a line's size after the one
+    // before: the next but one is asked for now, as the processor's own look-ahead does
+    // not follow the reads through a long document
+    if (*index + 1 < document->nbline)
+        __builtin_prefetch(line + 2 * ZO_TEXTEDITOR_LINESIZE);
     vubline_state s = vubline_start(VUBLINE_FULL, true);
     for (int32_t i = 0; i < ZO_VUBLINE_MAX && line[i]; i++)
         vubline_put(s, b, (uint32_t)(uint8_t)line[i]);

@@ -438,10 +438,65 @@ TEST_F(StringArray, LookupsAnswerAsAWalkOfTheTableThroughEveryChange)
                           walked)
                     << "step " << k << " (" << s.op << ") text \"" << text.substr(0, 40) << "\"";
             }
+            // the same lookups as one list, a null text among them
+            std::vector<const char *> list = {nullptr};
+            for (const std::string &text : texts)
+                list.push_back(text.c_str());
+            std::vector<int32_t> found(list.size(), -2);
+            zo_stringarray_getstringindices(t, list.data(), (int32_t)list.size(), found.data());
+            ASSERT_EQ(found[0], -1) << "step " << k;
+            for (size_t i = 1; i < list.size(); i++)
+                ASSERT_EQ(found[i], walkedindex(t, list[i]))
+                    << "step " << k << " (" << s.op << ") list text \""
+                    << std::string(list[i]).substr(0, 40) << "\"";
         }
         zo_stringarray_free(t);
     }
     EXPECT_TRUE(zotest::consoleLines().empty()) << zotest::consoleLines().front();
+}
+
+TEST_F(StringArray, ListLookupsOfNoTableOrAnEmptyOneFindNothing)
+{
+    const char *texts[] = {"a", nullptr, "b"};
+    zo_tstringarray *empty = zo_stringarray_new();
+    for (zo_tstringarray *t : {(zo_tstringarray *)nullptr, empty}) {
+        int32_t found[3] = {7, 7, 7};
+        zo_stringarray_getstringindices(t, texts, 3, found);
+        EXPECT_EQ(found[0], -1);
+        EXPECT_EQ(found[1], -1);
+        EXPECT_EQ(found[2], -1);
+        zo_stringarray_getstringindices(t, texts, 0, found); // nothing asked, nothing written
+        zo_stringarray_prefetch(t, 12345);
+    }
+    zo_stringarray_free(empty);
+}
+
+TEST_F(StringArray, InsertingWithTheTextsCrcEndsAsInsertingTheText)
+{
+    auto [a, b] = collidingtexts();
+    const std::string longest(ZO_STR_SIZE - 1, 'w');
+    std::vector<std::string> texts = {"Sound", "sound", a, b, "SOUND", longest, a, "x"};
+    for (int32_t i = 0; i < 2000; i++) // past several growths of the lookup index
+        texts.push_back("label@" + std::to_string(i % 1500));
+    zo_tstringarray *plain = zo_stringarray_new();
+    zo_tstringarray *hashed = zo_stringarray_new();
+    for (const std::string &text : texts) {
+        int32_t crc = (int32_t)zo_str_getcrccase(text.c_str());
+        zo_stringarray_prefetch(hashed, crc);
+        int32_t p = zo_stringarray_insertstring(plain, text.c_str());
+        ASSERT_EQ(zo_stringarray_insertstringcrc(hashed, text.c_str(), crc), p) << text;
+    }
+    // a text taken from the table's own buffer joins its chain
+    std::string own = zo_stringarray_getstring(hashed, 2);
+    ASSERT_EQ(zo_stringarray_insertstringcrc(hashed, zo_stringarray_getstring(hashed, 2),
+                                             (int32_t)zo_str_getcrccase(own.c_str())),
+              zo_stringarray_insertstring(plain, own.c_str()));
+    EXPECT_EQ(zo_stringarray_insertstringcrc(hashed, "", 0), -1);
+    EXPECT_EQ(zo_stringarray_insertstringcrc(hashed, nullptr, 0), -1);
+    EXPECT_EQ(zo_stringarray_insertstringcrc(nullptr, "a", 0), -1);
+    EXPECT_EQ(save(hashed), save(plain));
+    zo_stringarray_free(plain);
+    zo_stringarray_free(hashed);
 }
 
 TEST_F(StringArray, ReplacingClearsTheUserWordsAndJoinsAnEqualText)

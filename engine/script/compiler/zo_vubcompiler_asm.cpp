@@ -534,10 +534,10 @@ static int32_t cs_intable(zo_tstringarray *names, int32_t count, const cs_name &
 }
 
 // What the text before the member "." names; -1 for nothing.
-static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instruction)
+static int32_t cs_basecode(zo_tvub *script, const cs_name &name, int32_t instruction)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    const cs_name name = cs_makename(base);
+    const char *base = name.text;
     if (script && cs_intable(script->labelname, script->nblabel, name))
         return ZO_VUBCOMPILER_REFINT;
     int32_t f = cs_lookupname(st->functionnames, name);
@@ -560,9 +560,9 @@ static int32_t cs_basecode(zo_tvub *script, const char *base, int32_t instructio
         return code;
     if (instruction && script) {
         char qualified[ZO_STR_SIZE];
-        zo_str_copy(qualified, script->name);
-        zo_str_append(qualified, "::");
-        zo_str_append(qualified, base);
+        zo_vub_compilecopy(qualified, script->name);
+        zo_vub_compileappend(qualified, "::");
+        zo_vub_compileappend(qualified, base);
         code = cs_variablecode(cs_makename(qualified));
         if (code >= 0)
             return code;
@@ -620,7 +620,9 @@ static bool cs_hasoperator(const char *text)
     return false;
 }
 
-int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t instruction)
+// zo_vub_compilecheckreference; crc, when not null, is zo_str_getcrccase of the text.
+static int32_t cs_checkreference(zo_tvub *script, const char *text, int32_t instruction,
+                                 const int32_t *crc)
 {
     if (!text || !text[0])
         return ZO_VUBCOMPILER_REFASIS;
@@ -640,13 +642,19 @@ int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t 
         zo_str_copy(cut, text); // the name as an engine string holds it
         base = cut;
     }
-    int32_t code = cs_basecode(script, base, instruction);
+    const cs_name name = base == text && crc ? cs_name{text, *crc} : cs_makename(base);
+    int32_t code = cs_basecode(script, name, instruction);
     if (code < 0 || !dot)
         return code;
     const zo_tvubcompilemember *m = zo_vub_compilegetmember(dot + 1);
     if (!m)
         return ZO_VUBCOMPILER_REFUNKNOWN;
     return cs_membercode(m->type);
+}
+
+int32_t zo_vub_compilecheckreference(zo_tvub *script, const char *text, int32_t instruction)
+{
+    return cs_checkreference(script, text, instruction, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -717,8 +725,9 @@ static int64_t cs_grownroom(int64_t room, int64_t need, int64_t base)
 
 // Appends the operand text to the class's operand names, as operand position of
 // instruction index, and points the descriptor at it.
+// crc, when not null, is zo_str_getcrccase of the text.
 static void cs_nameoperand(zo_tvub *script, zo_tvuboperand *op, const char *text, int32_t index,
-                           int32_t position)
+                           int32_t position, const int32_t *crc = nullptr)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     if (!script->operandtext)
@@ -733,7 +742,8 @@ static void cs_nameoperand(zo_tvub *script, zo_tvuboperand *op, const char *text
             st->operandtextroom = n + 256; // looked at again a little later
         }
     }
-    op->text = zo_stringarray_insertstring(script->operandtext, text);
+    op->text = crc ? zo_stringarray_insertstringcrc(script->operandtext, text, *crc)
+                   : zo_stringarray_insertstring(script->operandtext, text);
     zo_stringarray_setuservalue(script->operandtext, op->text, index);
     zo_stringarray_setuserid(script->operandtext, op->text, position);
 }
@@ -802,26 +812,45 @@ static zo_tvubinstruction *cs_newrecord(zo_tvub *script, int32_t id)
     return ins;
 }
 
+// The operand texts of a record are looked up in the operand names, the label names
+// and the shared variable names, the tables that grow with the source: their index
+// slots are asked for as soon as the texts are read, so that the record's lookups wait
+// for memory together instead of one after another. The CRC of each text is kept for
+// its lookups.
+static void cs_prefetchoperand(zo_tvub *script, const char *text, int32_t *crc)
+{
+    *crc = (int32_t)zo_str_getcrccase(text);
+    zo_stringarray_prefetch(script->operandtext, *crc);
+    zo_stringarray_prefetch(script->labelname, *crc);
+    zo_stringarray_prefetch(ptr_tvubcontainer->variablename, *crc);
+}
+
 // Operand i of record index, as the line wrote it: checked against what is declared
-// (reported when unknown: 0), its member words set and its text named.
+// (reported when unknown: 0), its member words set and its text named. crc, when not
+// null, is zo_str_getcrccase of the text as written.
 static int32_t cs_addoperand(zo_tvub *script, int32_t index, int32_t i, const char *written,
-                             const char *line, int32_t linenumber)
+                             const char *line, int32_t linenumber, const int32_t *crc = nullptr)
 {
     int32_t result = 1;
     char text[ZO_STR_SIZE];
     zo_vub_compilecopy(text, written);
-    if (!zo_vub_compilecheckalldefine(script, text) &&
-        zo_vub_compilecheckreference(script, text, 1) == ZO_VUBCOMPILER_REFUNKNOWN) {
+    // the CRC holds while the text stays as written
+    if (zo_vub_compilecheckalldefine(script, text))
+        crc = nullptr;
+    else if (cs_checkreference(script, text, 1, crc) == ZO_VUBCOMPILER_REFUNKNOWN) {
         char message[ZO_STR_SIZE];
         zo_str_copy(message, "Error: Argument undefined: ");
         zo_str_append(message, written);
         zo_vub_compileerror(message, linenumber, line);
         result = 0;
     }
+    // a "const::" taken off or a member cut off changes the text
+    if (crc && (cs_begins(text, "const::") || std::strchr(text, '.')))
+        crc = nullptr;
     cs_dropconst(text);
     zo_tvuboperand *op = &script->instruction[index].operands[i];
     cs_setmember(op, text);
-    cs_nameoperand(script, op, text, index, i);
+    cs_nameoperand(script, op, text, index, i, crc);
     return result;
 }
 
@@ -1025,10 +1054,13 @@ int32_t zo_vub_compilecheckaddinstruction(zo_tvub *script, const char *line, int
         return -1;
     if (!script)
         return 0;
+    int32_t crcs[CS_HELDOPERANDS];
+    for (int32_t i = 0; i < n; i++)
+        cs_prefetchoperand(script, held[i], &crcs[i]);
     int32_t index = cs_newinstruction(script, id, n);
     int32_t result = 1;
     for (int32_t i = 0; i < n; i++)
-        result &= cs_addoperand(script, index, i, held[i], line, linenumber);
+        result &= cs_addoperand(script, index, i, held[i], line, linenumber, &crcs[i]);
     return result;
 }
 

@@ -50,6 +50,8 @@ int32_t zo_vub_compilelabel(zo_tvub *script, char *line, int32_t linenumber)
     if (zo_vub_compilecheckinstruction(line, 1) != 0)
         return cd_fail("Error: 'label', invalid argument", linenumber, line);
     zo_vub_getfield(operand, line, 1);
+    // the name is inserted in the label names once it is checked
+    zo_stringarray_prefetch(script->labelname, (int32_t)zo_str_getcrccase(operand));
     if (!zo_vub_compilechecknewname(script, operand, name))
         return cd_fail("Error: 'label', label_name error", linenumber, line);
     zo_tvublabel *cell = (zo_tvublabel *)zo_array_insertcelldebug(

@@ -587,11 +587,21 @@ void zo_vub_optimize(zo_tvub *script)
     int32_t n = script->nblabel;
     std::vector<char> generated((size_t)n), removed((size_t)n, 0);
     int32_t nbremoved = 0;
-    // generated labels that no operand names go
+    // generated labels that no operand names go; their names are looked up together
+    // (the label names stay where they are until the labels are removed)
+    std::vector<const char *> names;
+    std::vector<int32_t> named;
     for (int32_t i = 0; i < n; i++) {
         const char *name = zo_stringarray_getstring(script->labelname, i);
         generated[(size_t)i] = (char)cc_isgenerated(name);
-        if (generated[(size_t)i] && zo_stringarray_getstringindex(script->operandtext, name) < 0) {
+        if (generated[(size_t)i])
+            names.push_back(name);
+    }
+    named.resize(names.size());
+    zo_stringarray_getstringindices(script->operandtext, names.data(), (int32_t)names.size(),
+                                    named.data());
+    for (int32_t i = 0, k = 0; i < n; i++) {
+        if (generated[(size_t)i] && named[(size_t)k++] < 0) {
             removed[(size_t)i] = 1;
             nbremoved++;
         }

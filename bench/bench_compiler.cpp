@@ -27,6 +27,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -435,9 +436,13 @@ void BM_compile(benchmark::State &st, const Shape *shape, int32_t nbline)
     int32_t instructions = c->nbinstruction;
     if (instructions < nbline / 2)
         fail("the generated source made too few instructions", std::to_string(instructions));
+    // saved on the row's first call only: the compiler numbers its temporary classes, so a
+    // later call's output differs in that name with how many compiles came before
+    static std::set<std::string> saved;
+    const std::string row = shape->name + std::to_string(nbline);
     if (const char *folder = std::getenv("ZO_BENCH_COMPILER_SAVE"))
-        saveclass(
-            c, (std::string(folder) + "/" + shape->name + std::to_string(nbline) + ".vux").c_str());
+        if (saved.insert(row).second)
+            saveclass(c, (std::string(folder) + "/" + row + ".vux").c_str());
     if (zo_vub_execute(c, 0, 0, 0.0f, nullptr) != 0)
         fail("the generated program did not run to its end", consoletext());
     zo_vub_free(c);
@@ -832,7 +837,8 @@ private:
 
 int main(int argc, char **argv)
 {
-    bench_startdriver(256 << 20);
+    // the 200,000-line rows hold a 100 MB source document beside the compile's own 160 MB
+    bench_startdriver(512 << 20);
     zo_vub_install();
     zo_plugin_callbackinsert("zo_driver_printconsolcb", (zo_tfunction)&captureconsole);
     // one class stays loaded, so the registers and stacks outlive each benchmark's class

@@ -12,6 +12,8 @@
 // positions lane by lane through the plain rule.
 #include "platform/sdk/gx_raster.h"
 
+#include <cmath>
+
 #if defined(__x86_64__) && defined(__AVX2__)
 
 #include <immintrin.h>
@@ -109,6 +111,12 @@ LANESTEP vint floortointv(vfloat v)
     return _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 
+// The floor of lanes that lie inside +-1e9, where gxfloortoint's clamp changes nothing.
+LANESTEP vint floorv(vfloat v)
+{
+    return _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+}
+
 // A texel position wrapped into 0..size-1 as the plain rule does.
 LANESTEP vint wrapv(vint i, uint32_t size, uint32_t mask, uint8_t mode)
 {
@@ -170,10 +178,9 @@ LANESTEP vint opaqueword(vint rb, vint ag)
 // The blend of source words s over frame words d (the per-channel rules of
 // gxblendchannel), as opaque frame words. Translucency is d + ((a (s - d)) >> 8), the
 // same whole number as (d (256 - a) + a s) >> 8, which lies in 0..255.
-LANESTEP vint blendwordsv(const gxrasterstate &st, vint s, vint d)
+template <gxblendkind BLEND> LANESTEP vint blendwords(vint s, vint d)
 {
-    switch (st.blend) {
-    case GXBLEND_TRANS: {
+    if constexpr (BLEND == GXBLEND_TRANS) {
         // alpha into both halves of each lane
         const vint spread =
             _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
@@ -187,21 +194,35 @@ LANESTEP vint blendwordsv(const gxrasterstate &st, vint s, vint d)
                                                            _mm256_mullo_epi16(highpairs(s), a)),
                                           8);
         return opaqueword(rb, ag);
-    }
-    case GXBLEND_ADD:
+    } else if constexpr (BLEND == GXBLEND_ADD) {
         return _mm256_or_si256(_mm256_adds_epu8(s, d), _mm256_set1_epi32(int32_t(0xFF000000u)));
-    case GXBLEND_MUL: {
+    } else if constexpr (BLEND == GXBLEND_MUL) {
         const vint most = _mm256_set1_epi16(255);
         const vint rb =
             _mm256_min_epu16(_mm256_srli_epi16(_mm256_mullo_epi16(pairs(d), pairs(s)), 7), most);
         const vint ag = _mm256_min_epu16(
             _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(d), highpairs(s)), 7), most);
         return opaqueword(rb, ag);
-    }
-    case GXBLEND_SUB:
+    } else if constexpr (BLEND == GXBLEND_SUB) {
         return _mm256_or_si256(_mm256_subs_epu8(d, s), _mm256_set1_epi32(int32_t(0xFF000000u)));
-    default:
+    } else {
         return _mm256_or_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    }
+}
+
+LANESTEP vint blendwordsv(const gxrasterstate &st, vint s, vint d)
+{
+    switch (st.blend) {
+    case GXBLEND_TRANS:
+        return blendwords<GXBLEND_TRANS>(s, d);
+    case GXBLEND_ADD:
+        return blendwords<GXBLEND_ADD>(s, d);
+    case GXBLEND_MUL:
+        return blendwords<GXBLEND_MUL>(s, d);
+    case GXBLEND_SUB:
+        return blendwords<GXBLEND_SUB>(s, d);
+    default:
+        return blendwords<GXBLEND_NONE>(s, d);
     }
 }
 
@@ -414,6 +435,170 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
     }
 };
 
+// A sprite's triangle: affine, no depth test, textured, its texels taken as they are
+// or tinted by one colour, and blended by a form fixed at compile time. Its rows need
+// no colour interpolation, read each frame word once and, where a step's eight texels
+// lie on one texel row within 24 texels of each other, take them from three vector
+// loads of that row instead of eight separate ones. The texel positions are the
+// generic span's own (same floats, same floor and wrap), so only the way the texels
+// are read differs.
+template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct widesprite {
+    static constexpr int32_t WINDOW = 24;
+    const gxrasterstate st;
+    edgelanes e1, e2;
+    // what every step reads, set up once for the triangle: the rows share it
+    vfloat inv, q, attr0[2], da1[2], da2[2], side[2];
+    vint mask[2], constrb, constag;
+    // texel rows of WINDOW texels or more: a step's texels may come from one window
+    bool windowed;
+    // the s position grows along a row: a window starts at a step's first texel, else
+    // it ends there
+    bool rising;
+    // every texel position inside the triangle lies well within the range where the
+    // floor needs no clamp (lanes past a row's end may not; they are never drawn)
+    bool bounded;
+
+    inline __attribute__((always_inline))
+    widesprite(const gxrasterstate &state, const gxgradients &g)
+        : st(state), e1(g.step1, g.edges32), e2(g.step2, g.edges32)
+    {
+        inv = _mm256_set1_ps(g.inv);
+        q = _mm256_set1_ps(g.q0);
+        bounded = true;
+        for (int i = 0; i < 2; i++) {
+            attr0[i] = _mm256_set1_ps(g.attr0[4 + i]);
+            da1[i] = _mm256_set1_ps(g.da1[4 + i]);
+            da2[i] = _mm256_set1_ps(g.da2[4 + i]);
+            const uint32_t size = i == 0 ? st.width : st.height;
+            side[i] = _mm256_set1_ps(float(size));
+            mask[i] = _mm256_set1_epi32(int32_t(i == 0 ? st.maskx : st.masky));
+            for (double v : {double(g.attr0[4 + i]), double(g.attr0[4 + i]) + double(g.da1[4 + i]),
+                             double(g.attr0[4 + i]) + double(g.da2[4 + i])})
+                bounded = bounded && std::fabs(v * double(g.q0) * double(size)) < 1e7;
+        }
+        constrb = _mm256_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
+        constag = _mm256_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
+        windowed = st.width >= uint32_t(WINDOW);
+        rising = (double(g.da1[4]) * double(g.step1) + double(g.da2[4]) * double(g.step2)) *
+                     double(g.inv) * double(g.q0) >=
+                 0.0;
+    }
+
+    // The texels at the wrapped positions x, y of the live lanes (other lanes: any
+    // value), from one texel row when they allow.
+    inline __attribute__((always_inline)) vint fetch(vint x, vint y, vint live) const
+    {
+        const uint32_t *tx = st.texels;
+        const uint32_t width = st.width;
+        if (windowed) {
+            const int32_t x0 = _mm256_cvtsi256_si32(x), y0 = _mm256_cvtsi256_si32(y);
+            const int32_t start =
+                std::min(std::max(rising ? x0 : x0 - (WINDOW - 1), 0), int32_t(width) - WINDOW);
+            const vint rel = _mm256_sub_epi32(x, _mm256_set1_epi32(start));
+            const vint inside =
+                _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(y, _mm256_set1_epi32(y0)),
+                                                  _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(-1))),
+                                 _mm256_cmpgt_epi32(_mm256_set1_epi32(WINDOW), rel));
+            if (_mm256_testc_si256(inside, live)) {
+                const uint32_t *row = tx + size_t(uint32_t(y0)) * width + uint32_t(start);
+                const vint a = _mm256_loadu_si256(reinterpret_cast<const vint *>(row));
+                const vint b = _mm256_loadu_si256(reinterpret_cast<const vint *>(row + 8));
+                const vint c = _mm256_loadu_si256(reinterpret_cast<const vint *>(row + 16));
+                // the permutation reads the low 3 bits of each lane; bits 3 and 4 pick
+                // the vector
+                const vfloat ab =
+                    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(a, rel)),
+                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(b, rel)),
+                                     _mm256_castsi256_ps(_mm256_slli_epi32(rel, 28)));
+                return _mm256_castps_si256(
+                    _mm256_blendv_ps(ab, _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(c, rel)),
+                                     _mm256_castsi256_ps(_mm256_slli_epi32(rel, 27))));
+            }
+        }
+        const vint row = (width & (width - 1)) == 0
+                             ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(__builtin_ctz(width)))
+                             : _mm256_mullo_epi32(y, _mm256_set1_epi32(int32_t(width)));
+        alignas(32) uint32_t lane[8];
+        _mm256_store_si256(reinterpret_cast<vint *>(lane), _mm256_add_epi32(row, x));
+        return _mm256_setr_epi32(int(tx[lane[0]]), int(tx[lane[1]]), int(tx[lane[2]]),
+                                 int(tx[lane[3]]), int(tx[lane[4]]), int(tx[lane[5]]),
+                                 int(tx[lane[6]]), int(tx[lane[7]]));
+    }
+
+    // The texel position (s or t, wrapped) at 8 pixels with barycentric weights b1, b2.
+    inline __attribute__((always_inline)) vint position(int i, vfloat b1, vfloat b2) const
+    {
+        const vfloat a =
+            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(attr0[i], _mm256_mul_ps(b1, da1[i])),
+                                        _mm256_mul_ps(b2, da2[i])),
+                          q);
+        const vfloat v = _mm256_mul_ps(a, side[i]);
+        const vint p = bounded ? floorv(v) : floortointv(v);
+        if (MASKED)
+            return _mm256_and_si256(p, mask[i]);
+        return i == 0 ? wrapv(p, st.width, st.maskx, st.wraps)
+                      : wrapv(p, st.height, st.masky, st.wrapt);
+    }
+
+    inline __attribute__((always_inline)) void row(uint32_t *crow, int32_t x0, int32_t x1,
+                                                   int64_t w1, int64_t w2)
+    {
+        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        e1.start(w1);
+        e2.start(w2);
+        const int32_t n = x1 - x0 + 1;
+        for (int32_t k = 0; k < n; k += 8) {
+            const int32_t x = x0 + k;
+            vint live =
+                n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
+            const vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
+            const vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
+            vint src = fetch(position(0, b1, b2), position(1, b1, b2), live);
+            if (TEV == GXTEV_MODULATE && !WHITE) {
+                const vint rb = _mm256_srli_epi16(_mm256_mullo_epi16(pairs(src), constrb), 8);
+                const vint ag = _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(src), constag), 8);
+                src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+            }
+            if (st.alphatest) {
+                live = _mm256_and_si256(live, alphapassesv(st, _mm256_srli_epi32(src, 24)));
+                if (_mm256_testz_si256(live, live))
+                    continue;
+            }
+            // the frame word of each lane is read once: inside the row the other lanes
+            // are written back as they were
+            if (x + 8 > GX_MAX_EFB_WIDTH) {
+                const vint d =
+                    BLEND != GXBLEND_NONE
+                        ? _mm256_maskload_epi32(reinterpret_cast<const int *>(crow + x), live)
+                        : _mm256_setzero_si256();
+                _mm256_maskstore_epi32(reinterpret_cast<int *>(crow + x), live,
+                                       blendwords<BLEND>(src, d));
+                continue;
+            }
+            const vint d = _mm256_loadu_si256(reinterpret_cast<const vint *>(crow + x));
+            _mm256_storeu_si256(reinterpret_cast<vint *>(crow + x),
+                                _mm256_blendv_epi8(d, blendwords<BLEND>(src, d), live));
+        }
+    }
+};
+
+// A lone pixel takes the sprite's own step too: its bytes are the plain span's.
+template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED>
+void spriterows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
+{
+    widesprite<TEV, BLEND, WHITE, MASKED> t(st, g);
+    for (int32_t i = 0; i < n; i++) {
+        const gxspanrow &r = rows[i];
+        // the frame words of the row after, asked for while this one is drawn
+        if (BLEND != GXBLEND_NONE && i + 1 < n) {
+            const gxspanrow &next = rows[i + 1];
+            _mm_prefetch(reinterpret_cast<const char *>(next.crow + next.x0), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(next.crow + next.x1), _MM_HINT_T0);
+        }
+        t.row(r.crow, r.x0, r.x1, r.w1, r.w2);
+    }
+}
+
 template <gxtevkind TEV, bool AFFINE, bool ZTEST>
 void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
               int32_t x0, int32_t x1, int64_t w1, int64_t w2)
@@ -455,6 +640,45 @@ template <gxtevkind TEV> rowsfunction rowsfor(bool affine, bool ztest)
     return ztest ? widerows<TEV, false, true> : widerows<TEV, false, false>;
 }
 
+template <gxtevkind TEV, bool WHITE, bool MASKED> rowsfunction spriteblend(gxblendkind blend)
+{
+    switch (blend) {
+    case GXBLEND_TRANS:
+        return spriterows<TEV, GXBLEND_TRANS, WHITE, MASKED>;
+    case GXBLEND_ADD:
+        return spriterows<TEV, GXBLEND_ADD, WHITE, MASKED>;
+    case GXBLEND_MUL:
+        return spriterows<TEV, GXBLEND_MUL, WHITE, MASKED>;
+    case GXBLEND_SUB:
+        return spriterows<TEV, GXBLEND_SUB, WHITE, MASKED>;
+    default:
+        return spriterows<TEV, GXBLEND_NONE, WHITE, MASKED>;
+    }
+}
+
+template <gxtevkind TEV, bool WHITE> rowsfunction spritewrap(const gxrasterstate &st)
+{
+    return st.maskx && st.masky ? spriteblend<TEV, WHITE, true>(st.blend)
+                                : spriteblend<TEV, WHITE, false>(st.blend);
+}
+
+// The sprite rows for a state they draw, else null.
+rowsfunction spritefor(const gxrasterstate &st, const gxgradients &g)
+{
+    if (!g.affine || st.ztest || !st.texels || !st.colourupdate || st.blend == GXBLEND_OTHER)
+        return nullptr;
+    if (st.tev == GXTEV_TEXEL)
+        return spritewrap<GXTEV_TEXEL, true>(st);
+    if (st.tev != GXTEV_MODULATE)
+        return nullptr;
+    for (int i = 0; i < 4; i++)
+        if (g.channel[i] < 0)
+            return nullptr;
+    const bool white =
+        g.channel[0] == 255 && g.channel[1] == 255 && g.channel[2] == 255 && g.channel[3] == 255;
+    return white ? spritewrap<GXTEV_MODULATE, true>(st) : spritewrap<GXTEV_MODULATE, false>(st);
+}
+
 } // namespace
 
 bool gx_spanwide(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
@@ -462,6 +686,11 @@ bool gx_spanwide(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, 
 {
     if (st.blend == GXBLEND_OTHER)
         return false;
+    if (rowsfunction sprite = spritefor(st, g)) {
+        const gxspanrow row = {crow, zrow, x0, x1, w1, w2};
+        sprite(st, g, &row, 1);
+        return true;
+    }
     widefunction f = st.tev == GXTEV_COLOUR     ? widefor<GXTEV_COLOUR>(g.affine, st.ztest)
                      : st.tev == GXTEV_MODULATE ? widefor<GXTEV_MODULATE>(g.affine, st.ztest)
                                                 : widefor<GXTEV_TEXEL>(g.affine, st.ztest);
@@ -474,6 +703,10 @@ bool gx_spanrowswide(const gxrasterstate &st, const gxgradients &g, const gxspan
 {
     if (st.blend == GXBLEND_OTHER)
         return false;
+    if (rowsfunction sprite = spritefor(st, g)) {
+        sprite(st, g, rows, n);
+        return true;
+    }
     rowsfunction f = st.tev == GXTEV_COLOUR     ? rowsfor<GXTEV_COLOUR>(g.affine, st.ztest)
                      : st.tev == GXTEV_MODULATE ? rowsfor<GXTEV_MODULATE>(g.affine, st.ztest)
                                                 : rowsfor<GXTEV_TEXEL>(g.affine, st.ztest);

@@ -663,6 +663,105 @@ TEST_F(SdkGxRaster, TrianglesOfEveryShapeCoverThePixelsTheirEdgesHold)
     }
 }
 
+// Screen-aligned sprites (two triangles each, one tint, no depth test), the pictures a
+// 2D frame is made of: their texel steps exact or not, grown and shrunk up to five
+// texels a pixel, flipped, at sub-pixel and sub-texel offsets, of every width up to 41
+// pixels, reaching the frame's right edge and every texture edge, under each wrap and
+// blend: the wide form gives the plain form's bytes.
+TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    struct texturecase {
+        GXTexWrapMode wrap;
+        uint16_t size[2];
+    };
+    const texturecase textures[] = {{GX_REPEAT, {64, 32}},
+                                    {GX_REPEAT, {48, 20}},
+                                    {GX_CLAMP, {64, 64}},
+                                    {GX_MIRROR, {32, 64}},
+                                    {GX_REPEAT, {16, 16}}};
+    struct blendcase {
+        GXTevMode tev;
+        GXBlendMode mode;
+        GXBlendFactor source, destination;
+        rgba tint;
+        GXCompare alpha;
+    };
+    const blendcase blends[] = {
+        {GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_SRCALPHA,
+         GX_BL_INVSRCALPHA,
+         {255, 255, 255, 255},
+         GX_ALWAYS},
+        {GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_SRCALPHA,
+         GX_BL_INVSRCALPHA,
+         {200, 90, 30, 128},
+         GX_ALWAYS},
+        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, {255, 255, 255, 255}, GX_GREATER},
+        {GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, {10, 20, 30, 40}, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, {0, 255, 17, 254}, GX_ALWAYS},
+        {GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, {255, 255, 255, 255}, GX_ALWAYS},
+    };
+    // texels a pixel across and down (negative: the picture flipped)
+    const float steps[] = {1.0f, 0.5f, 2.0f, 2.4615f, 3.0f, 0.37f, 5.0f, -1.0f, -2.4615f, 2.9999f};
+    for (const texturecase &tex : textures)
+        for (const blendcase &b : blends) {
+            SCOPED_TRACE("wrap " + std::to_string(tex.wrap) + ", " + std::to_string(tex.size[0]) +
+                         " x " + std::to_string(tex.size[1]) + ", tev " + std::to_string(b.tev) +
+                         ", blend " + std::to_string(b.mode) + ", tint alpha " +
+                         std::to_string(b.tint.a));
+            rastercase c = kCases[2];
+            c.tev = b.tev;
+            c.blend = b.mode;
+            c.source = b.source;
+            c.destination = b.destination;
+            c.alpha0 = b.alpha;
+            c.ref0 = 100;
+            c.wrap = tex.wrap;
+            c.texsize[0] = tex.size[0];
+            c.texsize[1] = tex.size[1];
+            snapshot out[2];
+            for (int32_t portable : {1, 0}) {
+                clear(0xC00000);
+                setstate(c);
+                GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+                sdk_gx_setportableraster(portable);
+                std::mt19937 random(23);
+                for (int i = 0; i < 400; i++) {
+                    const float w = float(1 + i % 41) + float(random() % 16) / 16.0f;
+                    const float h = float(1 + (i * 7) % 29) + float(random() % 16) / 16.0f;
+                    // every fifth sprite reaches past the frame's right edge
+                    const float x = i % 5 == 0
+                                        ? float(W) - w * 0.5f
+                                        : float(random() % (W - 48)) + float(random() % 16) / 16.0f;
+                    const float y = float(random() % (H - 32)) + float(random() % 16) / 16.0f;
+                    const float ds = steps[i % 10] * w / float(tex.size[0]);
+                    const float dt = steps[(i / 10) % 10] * h / float(tex.size[1]);
+                    // texture origins on texel corners, between them, on the edges and
+                    // beyond them
+                    const float s0 = float(int(random() % 9) - 2) / 4.0f +
+                                     (i % 3 == 0 ? 0.0f : float(random() % 100) / 997.0f);
+                    const float t0 = float(int(random() % 9) - 2) / 4.0f +
+                                     (i % 4 == 0 ? 0.0f : float(random() % 100) / 991.0f);
+                    GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+                    vertex(x, y, -0.5f, b.tint, s0, t0);
+                    vertex(x + w, y, -0.5f, b.tint, s0 + ds, t0);
+                    vertex(x + w, y + h, -0.5f, b.tint, s0 + ds, t0 + dt);
+                    vertex(x, y + h, -0.5f, b.tint, s0, t0 + dt);
+                    GXEnd();
+                }
+                out[portable] = frame();
+            }
+            comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
+            EXPECT_EQ(0u, colour.differ);
+            EXPECT_GT(colour.drawn, 20000u);
+        }
+}
+
 // Triangles whose edge values pass 2^31 (a viewport eight times the frame's size)
 // give the same bytes on both forms.
 TEST_F(SdkGxRaster, WideSpansPastThirtyTwoBitEdgeValuesGiveThePlainSpansBytes)

@@ -31,11 +31,7 @@ struct clipvertex {
 
 // A vertex on the screen: fixed-point position, depth in units of the 24-bit
 // buffer, 1/w and the attributes times 1/w (perspective-correct interpolation).
-struct screenvertex {
-    int64_t x, y;
-    float z, iw;
-    float attr[6];
-};
+typedef gxcorner screenvertex;
 
 bool lastattr(int attr)
 {
@@ -361,7 +357,7 @@ rect drawrect()
 // and the pixel pipeline's state, read at the primitive's first triangle that needs
 // them (the state cannot change between its triangles).
 struct primitivestate {
-    bool hasrect = false, hasstate = false, hasnodepth = false;
+    bool hasrect = false, hasstate = false, hasnodepth = false, hassmall = false, usesmall = false;
     rect r;
     gxrasterstate st, nodepthst;
 
@@ -381,6 +377,16 @@ struct primitivestate {
             hasstate = true;
         }
         return st;
+    }
+
+    // whether small triangles are drawn whole with the processor's vectors
+    bool small()
+    {
+        if (!hassmall) {
+            usesmall = sdk_gx_wideraster() && gx_smalldraws(state());
+            hassmall = true;
+        }
+        return usesmall;
     }
 
     // the state without its depth test, for rows whose depth is still pending
@@ -576,29 +582,13 @@ void setuprows(const gxrasterstate &st, const screenvertex *v0, const screenvert
                const screenvertex *v2, int64_t area, rowsetup *out)
 {
     gxgradients &g = out->g;
-    g.z0 = v0->z;
-    g.iw0 = v0->iw;
-    g.inv = 1.0f / float(area);
-    g.dz1 = v1->z - v0->z, g.dz2 = v2->z - v0->z;
-    g.diw1 = v1->iw - v0->iw, g.diw2 = v2->iw - v0->iw;
-    g.q0 = 1.0f / v0->iw;
-    g.affine = g.diw1 == 0.0f && g.diw2 == 0.0f;
-    // inside the triangle each edge value lies between 0 and the three's sum, area
-    g.edges32 = area < (int64_t(1) << 31);
+    gx_setgradients(*v0, *v1, *v2, area, &g);
     bool &flat = out->flat;
     flat = !st.ztest && st.blend == GXBLEND_NONE && !st.alphatest && st.colourupdate &&
            st.tev == GXTEV_COLOUR && g.affine;
-    for (int i = 0; i < 6; i++) {
-        g.attr0[i] = v0->attr[i];
-        g.da1[i] = v1->attr[i] - v0->attr[i];
-        g.da2[i] = v2->attr[i] - v0->attr[i];
-        if (i < 4 && (g.da1[i] != 0.0f || g.da2[i] != 0.0f))
-            flat = false;
-    }
     for (int i = 0; i < 4; i++)
-        g.channel[i] = g.affine && g.da1[i] == 0.0f && g.da2[i] == 0.0f
-                           ? int32_t(gxtochannel(g.attr0[i] * g.q0))
-                           : -1;
+        if (g.da1[i] != 0.0f || g.da2[i] != 0.0f)
+            flat = false;
     out->flatargb = 0;
     if (flat) {
         float q = 1.0f / v0->iw;
@@ -634,6 +624,9 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
     int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
     int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
     if (x0 >= x1 || y0 >= y1)
+        return;
+    if (x1 - x0 <= NARROW && prim.small() &&
+        gx_smalltrianglewide(prim.state(), *v0, *v1, *v2, area, x0, y0, x1, y1))
         return;
     edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
     rowsetup setup;

@@ -211,28 +211,82 @@ bool isprimitive(uint32_t kind)
 
 // ---- transform and clipping ----
 
-clipvertex toclip(const gxvertex &v)
-{
-    uint32_t slot = g_gx.currentmtx / 3;
-    const Mtx &m = g_gx.posmtx[slot];
-    float e[3];
-    for (int r = 0; r < 3; r++)
-        e[r] = m[r][0] * v.pos[0] + m[r][1] * v.pos[1] + m[r][2] * v.pos[2] + m[r][3];
-    const Mtx44 &p = g_gx.projection;
-    clipvertex c;
-    float o[4];
-    for (int r = 0; r < 4; r++)
-        o[r] = p[r][0] * e[0] + p[r][1] * e[1] + p[r][2] * e[2] + p[r][3];
-    c.x = o[0];
-    c.y = o[1];
-    c.z = o[2];
-    c.w = o[3];
-    for (int i = 0; i < 4; i++)
-        c.attr[i] = float(v.colour[i]);
-    c.attr[4] = v.tex[0];
-    c.attr[5] = v.tex[1];
-    return c;
-}
+typedef float float4 __attribute__((vector_size(16)));
+typedef int32_t int4 __attribute__((vector_size(16)));
+
+// The transform of a primitive's vertices, read once: the position matrix and the
+// projection by columns, so that each row's sum of products keeps its order lane by
+// lane, and the viewport.
+struct transform {
+    float4 m[4], p[4];
+    // a screen position and depth is offset + (t scale) size, where t holds x / w + 1,
+    // 1 - y / w and z / w + 1
+    float4 offset, scale, size;
+    float zscale, zoffset;
+
+    transform()
+    {
+        const Mtx &mtx = g_gx.posmtx[g_gx.currentmtx / 3];
+        const Mtx44 &proj = g_gx.projection;
+        for (int j = 0; j < 4; j++) {
+            m[j] = float4{mtx[0][j], mtx[1][j], mtx[2][j], 0.0f};
+            p[j] = float4{proj[0][j], proj[1][j], proj[2][j], proj[3][j]};
+        }
+        const float *vp = g_gx.viewport;
+        offset = float4{vp[0], vp[1], vp[4], 0.0f};
+        scale = float4{0.5f, 0.5f, 1.0f, 0.0f};
+        size = float4{vp[2], vp[3], vp[5] - vp[4], 0.0f};
+        zscale = g_gx.zscale;
+        zoffset = g_gx.zoffset;
+    }
+
+    clipvertex clip(const gxvertex &v) const
+    {
+        const float4 e = ((m[0] * v.pos[0] + m[1] * v.pos[1]) + m[2] * v.pos[2]) + m[3];
+        const float4 o = ((p[0] * e[0] + p[1] * e[1]) + p[2] * e[2]) + p[3];
+        clipvertex c;
+        c.x = o[0];
+        c.y = o[1];
+        c.z = o[2];
+        c.w = o[3];
+        for (int i = 0; i < 4; i++)
+            c.attr[i] = float(v.colour[i]);
+        c.attr[4] = v.tex[0];
+        c.attr[5] = v.tex[1];
+        return c;
+    }
+
+    // Answers false when the vertex has no usable screen position (a value that is not
+    // a number, from a damaged matrix or vertex, or beyond a million pixels).
+    bool screen(const clipvertex &c, screenvertex *s) const
+    {
+        const float iw = 1.0f / c.w;
+        // 1 - y / w as (-y) / w + 1: the same sum
+        const float4 t = float4{c.x, -c.y, c.z, 0.0f} * iw + 1.0f;
+        const float4 place = offset + (t * scale) * size;
+        const float sx = place[0], sy = place[1];
+        const float depth = place[2] * zscale + zoffset;
+        if (!(std::fabs(sx) < 1e6f && std::fabs(sy) < 1e6f && std::isfinite(depth)))
+            return false;
+        // to sixteenths, rounded: below 2^24 in size, so the floor of each is its
+        // truncation less one where that lies above it
+        const float4 sub = float4{sx, sy, 0.0f, 0.0f} * float(SUBPIXEL) + 0.5f;
+        int4 fixed = __builtin_convertvector(sub, int4);
+        fixed += __builtin_convertvector(__builtin_convertvector(fixed, float4) > sub, int4);
+        s->x = fixed[0];
+        s->y = fixed[1];
+        s->z = std::min(1.0f, std::max(0.0f, depth)) * 16777215.0f;
+        s->iw = iw;
+        const float4 a = float4{c.attr[0], c.attr[1], c.attr[2], c.attr[3]} * iw;
+        const float4 b = float4{c.attr[4], c.attr[5], 0.0f, 0.0f} * iw;
+        memcpy(s->attr, &a, sizeof a);
+        s->attr[4] = b[0];
+        s->attr[5] = b[1];
+        // a product that is not a finite number leaves a non-zero difference with itself
+        const int4 bad = ((a - a) != 0.0f) | ((b - b) != 0.0f);
+        return !(bad[0] | bad[1] | bad[2] | bad[3]);
+    }
+};
 
 // Signed distance to clip plane k: inside when >= 0. Near (z = -w), far (z = 0),
 // w > 0, and a guard band of four times the view on x and y so that the
@@ -292,31 +346,6 @@ int clippolygon(clipvertex *poly, int n)
         std::copy(tmp, tmp + n, poly);
     }
     return n;
-}
-
-// Answers false when the vertex has no usable screen position (a value that is not
-// a number, from a damaged matrix or vertex, or beyond a million pixels).
-bool toscreen(const clipvertex &c, screenvertex *s)
-{
-    const float *vp = g_gx.viewport;
-    float iw = 1.0f / c.w;
-    float sx = vp[0] + (c.x * iw + 1.0f) * 0.5f * vp[2];
-    float sy = vp[1] + (1.0f - c.y * iw) * 0.5f * vp[3];
-    float depth = vp[4] + (c.z * iw + 1.0f) * (vp[5] - vp[4]);
-    depth = depth * g_gx.zscale + g_gx.zoffset;
-    if (!(std::fabs(sx) < 1e6f && std::fabs(sy) < 1e6f && std::isfinite(depth)))
-        return false;
-    depth = std::min(1.0f, std::max(0.0f, depth));
-    s->x = int64_t(std::floor(sx * SUBPIXEL + 0.5f));
-    s->y = int64_t(std::floor(sy * SUBPIXEL + 0.5f));
-    s->z = depth * 16777215.0f;
-    s->iw = iw;
-    for (int i = 0; i < 6; i++) {
-        s->attr[i] = c.attr[i] * iw;
-        if (!std::isfinite(s->attr[i]))
-            return false;
-    }
-    return true;
 }
 
 // ---- pixel pipeline ----
@@ -755,17 +784,19 @@ struct preparedvertex {
     bool inside, onscreen;
 };
 
-void prepare(const gxvertex &v, preparedvertex *p)
+void prepare(const transform &t, const gxvertex &v, preparedvertex *p)
 {
-    p->c = toclip(v);
-    p->inside = true;
-    for (int k = 0; k < planecount && p->inside; k++)
-        p->inside = planedistance(p->c, k) >= 0.0f;
-    p->onscreen = p->inside && toscreen(p->c, &p->s);
+    p->c = t.clip(v);
+    // the seven planedistance values, each the same sum
+    const float x = p->c.x, y = p->c.y, z = p->c.z, w = p->c.w, w4 = 4.0f * w;
+    const int4 in = (float4{z, -z, w, w4} + float4{w, 0.0f, -1e-6f, -x} >= 0.0f) &
+                    (float4{w4, w4, w4, 0.0f} + float4{x, -y, y, 0.0f} >= 0.0f);
+    p->inside = in[0] & in[1] & in[2] & in[3];
+    p->onscreen = p->inside && t.screen(p->c, &p->s);
 }
 
-void drawtriangle(primitivestate &prim, const preparedvertex &a, const preparedvertex &b,
-                  const preparedvertex &c)
+void drawtriangle(primitivestate &prim, const transform &t, const preparedvertex &a,
+                  const preparedvertex &b, const preparedvertex &c)
 {
     // wholly inside: clipping would hand back the same three vertices
     if (a.inside && b.inside && c.inside) {
@@ -779,7 +810,7 @@ void drawtriangle(primitivestate &prim, const preparedvertex &a, const preparedv
         return;
     screenvertex s[CLIPMAX];
     for (int i = 0; i < n; i++)
-        if (!toscreen(poly[i], &s[i]))
+        if (!t.screen(poly[i], &s[i]))
             return;
     for (int i = 2; i < n; i++)
         triangle(prim, &s[0], &s[i - 1], &s[i]);
@@ -789,6 +820,7 @@ void drawtriangle(primitivestate &prim, const preparedvertex &a, const preparedv
 // vertex once; the fan's centre (vertex 0) keeps a slot of its own.
 struct vertexcache {
     const gxvertex *v;
+    transform t;
     preparedvertex slot[4];
     uint32_t index[4];
 
@@ -802,7 +834,7 @@ struct vertexcache {
     {
         const uint32_t k = i == 0 ? 3 : i % 3;
         if (index[k] != i) {
-            prepare(v[i], &slot[k]);
+            prepare(t, v[i], &slot[k]);
             index[k] = i;
         }
         return slot[k];
@@ -813,7 +845,8 @@ struct vertexcache {
 // drawn only for the last segment of a strip, so joints are drawn once.
 void drawline(const gxvertex &a, const gxvertex &b, bool last)
 {
-    clipvertex poly[2] = {toclip(a), toclip(b)};
+    const transform t;
+    clipvertex poly[2] = {t.clip(a), t.clip(b)};
     for (int k = 0; k < planecount; k++) {
         float da = planedistance(poly[0], k), db = planedistance(poly[1], k);
         if (da < 0.0f && db < 0.0f)
@@ -824,7 +857,7 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
             poly[1] = lerp(poly[0], poly[1], da / (da - db));
     }
     screenvertex s0, s1;
-    if (!toscreen(poly[0], &s0) || !toscreen(poly[1], &s1))
+    if (!t.screen(poly[0], &s0) || !t.screen(poly[1], &s1))
         return;
     float x0 = float(s0.x) / SUBPIXEL, y0 = float(s0.y) / SUBPIXEL;
     float dx = float(s1.x - s0.x) / SUBPIXEL, dy = float(s1.y - s0.y) / SUBPIXEL;
@@ -860,20 +893,20 @@ void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
     switch (kind) {
     case GX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < n; i += 3)
-            drawtriangle(prim, p[i], p[i + 1], p[i + 2]);
+            drawtriangle(prim, p.t, p[i], p[i + 1], p[i + 2]);
         break;
     case GX_TRIANGLESTRIP:
         // every second triangle swaps its first two vertices to keep the winding
         for (uint32_t i = 2; i < n; i++) {
             if (i & 1)
-                drawtriangle(prim, p[i - 1], p[i - 2], p[i]);
+                drawtriangle(prim, p.t, p[i - 1], p[i - 2], p[i]);
             else
-                drawtriangle(prim, p[i - 2], p[i - 1], p[i]);
+                drawtriangle(prim, p.t, p[i - 2], p[i - 1], p[i]);
         }
         break;
     case GX_TRIANGLEFAN:
         for (uint32_t i = 2; i < n; i++)
-            drawtriangle(prim, p[0], p[i - 1], p[i]);
+            drawtriangle(prim, p.t, p[0], p[i - 1], p[i]);
         break;
     case GX_LINESTRIP:
         for (uint32_t i = 1; i < n; i++)

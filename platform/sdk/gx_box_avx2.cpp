@@ -219,8 +219,6 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
             // with no alpha test a depth test before the texture stage and one after it
             // pass the same pixels
             live = _mm256_and_si256(live, comparedepth(st.zfunction, depth, old));
-            if (_mm256_testz_si256(live, live))
-                return;
             if (st.zupdate)
                 storepieces<L>(z, used, live, depth, old, inrow);
         }
@@ -271,9 +269,9 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
         bias[k] = _mm256_set1_epi32(e.bias[k]);
     }
     // the lanes of the box's columns (the first half's, HALVES being 2), bit i for lane i
-    uint32_t columns = 0;
-    for (int i = 0; i < 8; i++)
-        columns |= uint32_t((i % L) < width) << i;
+    const uint32_t columns = ((1u << (width < L ? width : L)) - 1) * (L == 8   ? 1
+                                                                      : L == 4 ? 0x11
+                                                                               : 0x55);
     const uint32_t highcolumns = HALVES == 2 ? (1u << (width - 8)) - 1 : 0;
     const bool inrow = x0 + L * HALVES <= GX_MAX_EFB_WIDTH;
     smallshader<AFFINE, ZTEST> shader;
@@ -335,11 +333,27 @@ using smallfunction = void (*)(const gxrasterstate &, const gxcorner &, const gx
                                const gxcorner &, int64_t, const smalledges &, int32_t, int32_t,
                                int32_t, int32_t);
 
-template <int L, int HALVES> smallfunction smallfor(bool affine, bool ztest)
+// by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth test
+const smallfunction kSmall[4][2][2] = {
+    {{smalltriangle<2, 1, false, false>, smalltriangle<2, 1, false, true>},
+     {smalltriangle<2, 1, true, false>, smalltriangle<2, 1, true, true>}},
+    {{smalltriangle<4, 1, false, false>, smalltriangle<4, 1, false, true>},
+     {smalltriangle<4, 1, true, false>, smalltriangle<4, 1, true, true>}},
+    {{smalltriangle<8, 1, false, false>, smalltriangle<8, 1, false, true>},
+     {smalltriangle<8, 1, true, false>, smalltriangle<8, 1, true, true>}},
+    {{smalltriangle<8, 2, false, false>, smalltriangle<8, 2, false, true>},
+     {smalltriangle<8, 2, true, false>, smalltriangle<8, 2, true, true>}},
+};
+
+// Edge k from corner (px, py) to (qx, qy), the corners taken from the box's first pixel
+// centre.
+inline void setedge(smalledges *e, int k, int32_t px, int32_t py, int32_t qx, int32_t qy)
 {
-    if (affine)
-        return ztest ? smalltriangle<L, HALVES, true, true> : smalltriangle<L, HALVES, true, false>;
-    return ztest ? smalltriangle<L, HALVES, false, true> : smalltriangle<L, HALVES, false, false>;
+    const int32_t dx = qx - px, dy = qy - py;
+    e->bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+    e->u[k] = dy * px - dx * py - e->bias[k];
+    e->step[k] = -dy * SUBPIXEL;
+    e->down[k] = dx * SUBPIXEL;
 }
 
 } // namespace
@@ -354,33 +368,21 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
     // a read-only depth test at one depth answers for a whole pending row at once
     if (st.ztest && !st.zupdate && v1.z == v0.z && v2.z == v0.z)
         return false;
-    // the corners from the box's first pixel centre
+    // the corners from the box's first pixel centre, each within [-NEAR, NEAR)
     const int64_t ox = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
     const int64_t oy = int64_t(y0) * SUBPIXEL + SUBPIXEL / 2;
-    const gxcorner *v[3] = {&v0, &v1, &v2};
-    int32_t x[3], y[3];
-    for (int i = 0; i < 3; i++) {
-        const int64_t dx = v[i]->x - ox, dy = v[i]->y - oy;
-        if (dx < -NEAR || dx > NEAR || dy < -NEAR || dy > NEAR)
-            return false;
-        x[i] = int32_t(dx);
-        y[i] = int32_t(dy);
-    }
+    const int64_t ax = v0.x - ox, ay = v0.y - oy, bx = v1.x - ox, by = v1.y - oy, cx = v2.x - ox,
+                  cy = v2.y - oy;
+    if ((uint64_t(ax + NEAR) | uint64_t(ay + NEAR) | uint64_t(bx + NEAR) | uint64_t(by + NEAR) |
+         uint64_t(cx + NEAR) | uint64_t(cy + NEAR)) >= uint64_t(2 * NEAR))
+        return false;
     smalledges e;
-    for (int k = 0; k < 3; k++) {
-        const int p = (k + 1) % 3, q = (k + 2) % 3;
-        const int32_t dx = x[q] - x[p], dy = y[q] - y[p];
-        e.bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-        e.u[k] = dy * x[p] - dx * y[p] - e.bias[k];
-        e.step[k] = -dy * SUBPIXEL;
-        e.down[k] = dx * SUBPIXEL;
-    }
-    const bool affine = v1.iw == v0.iw && v2.iw == v0.iw;
-    const smallfunction f = width <= 2   ? smallfor<2, 1>(affine, st.ztest)
-                            : width <= 4 ? smallfor<4, 1>(affine, st.ztest)
-                            : width <= 8 ? smallfor<8, 1>(affine, st.ztest)
-                                         : smallfor<8, 2>(affine, st.ztest);
-    f(st, v0, v1, v2, area, e, x0, y0, width, height);
+    setedge(&e, 0, int32_t(bx), int32_t(by), int32_t(cx), int32_t(cy));
+    setedge(&e, 1, int32_t(cx), int32_t(cy), int32_t(ax), int32_t(ay));
+    setedge(&e, 2, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by));
+    const int affine = v1.iw == v0.iw && v2.iw == v0.iw ? 1 : 0;
+    const int kind = (width > 2) + (width > 4) + (width > 8);
+    kSmall[kind][affine][st.ztest ? 1 : 0](st, v0, v1, v2, area, e, x0, y0, width, height);
     return true;
 }
 

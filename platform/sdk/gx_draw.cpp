@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -213,6 +214,17 @@ bool isprimitive(uint32_t kind)
 
 typedef float float4 __attribute__((vector_size(16)));
 typedef int32_t int4 __attribute__((vector_size(16)));
+typedef uint8_t byte4 __attribute__((vector_size(4)));
+
+#define LANES(v, a, b, c, d) __builtin_shufflevector(v, v, a, b, c, d)
+
+// Whether every lane of a comparison's answer is true.
+inline bool alllanes(int4 v)
+{
+    uint64_t half[2];
+    memcpy(half, &v, sizeof half);
+    return (half[0] & half[1]) == ~uint64_t(0);
+}
 
 // The transform of a primitive's vertices, read once: the position matrix and the
 // projection by columns, so that each row's sum of products keeps its order lane by
@@ -240,51 +252,72 @@ struct transform {
         zoffset = g_gx.zoffset;
     }
 
-    clipvertex clip(const gxvertex &v) const
+    // The clip-space position (x, y, z, w) of a vertex.
+    float4 position(const gxvertex &v) const
     {
         const float4 e = ((m[0] * v.pos[0] + m[1] * v.pos[1]) + m[2] * v.pos[2]) + m[3];
-        const float4 o = ((p[0] * e[0] + p[1] * e[1]) + p[2] * e[2]) + p[3];
+        return ((p[0] * e[0] + p[1] * e[1]) + p[2] * e[2]) + p[3];
+    }
+
+    static float4 colour(const gxvertex &v)
+    {
+        byte4 b;
+        memcpy(&b, v.colour, sizeof b);
+        return __builtin_convertvector(b, float4);
+    }
+
+    static void store(float4 o, float4 colour, const gxvertex &v, clipvertex *c)
+    {
+        // x, y, z, w lead the record
+        static_assert(offsetof(clipvertex, w) == 3 * sizeof(float), "clip position");
+        memcpy(c, &o, sizeof o);
+        memcpy(c->attr, &colour, sizeof colour);
+        c->attr[4] = v.tex[0];
+        c->attr[5] = v.tex[1];
+    }
+
+    clipvertex clip(const gxvertex &v) const
+    {
         clipvertex c;
-        c.x = o[0];
-        c.y = o[1];
-        c.z = o[2];
-        c.w = o[3];
-        for (int i = 0; i < 4; i++)
-            c.attr[i] = float(v.colour[i]);
-        c.attr[4] = v.tex[0];
-        c.attr[5] = v.tex[1];
+        store(position(v), colour(v), v, &c);
         return c;
     }
 
-    // Answers false when the vertex has no usable screen position (a value that is not
-    // a number, from a damaged matrix or vertex, or beyond a million pixels).
-    bool screen(const clipvertex &c, screenvertex *s) const
+    // The screen form of clip-space position o with colour attributes a and texture
+    // coordinates s, t. Answers false when the vertex has no usable screen position (a
+    // value that is not a number, from a damaged matrix or vertex, or beyond a million
+    // pixels).
+    bool screenof(float4 o, float4 a, float s, float t, screenvertex *out) const
     {
-        const float iw = 1.0f / c.w;
+        const float iw = 1.0f / o[3];
         // 1 - y / w as (-y) / w + 1: the same sum
-        const float4 t = float4{c.x, -c.y, c.z, 0.0f} * iw + 1.0f;
-        const float4 place = offset + (t * scale) * size;
-        const float sx = place[0], sy = place[1];
+        const float4 ratio = (o * float4{1.0f, -1.0f, 1.0f, 0.0f}) * iw + 1.0f;
+        const float4 place = offset + (ratio * scale) * size;
         const float depth = place[2] * zscale + zoffset;
-        if (!(std::fabs(sx) < 1e6f && std::fabs(sy) < 1e6f && std::isfinite(depth)))
+        if (!(std::fabs(place[0]) < 1e6f && std::fabs(place[1]) < 1e6f && std::isfinite(depth)))
             return false;
         // to sixteenths, rounded: below 2^24 in size, so the floor of each is its
         // truncation less one where that lies above it
-        const float4 sub = float4{sx, sy, 0.0f, 0.0f} * float(SUBPIXEL) + 0.5f;
+        const float4 sub = LANES(place, 0, 1, 0, 1) * float(SUBPIXEL) + 0.5f;
         int4 fixed = __builtin_convertvector(sub, int4);
-        fixed += __builtin_convertvector(__builtin_convertvector(fixed, float4) > sub, int4);
-        s->x = fixed[0];
-        s->y = fixed[1];
-        s->z = std::min(1.0f, std::max(0.0f, depth)) * 16777215.0f;
-        s->iw = iw;
-        const float4 a = float4{c.attr[0], c.attr[1], c.attr[2], c.attr[3]} * iw;
-        const float4 b = float4{c.attr[4], c.attr[5], 0.0f, 0.0f} * iw;
-        memcpy(s->attr, &a, sizeof a);
-        s->attr[4] = b[0];
-        s->attr[5] = b[1];
+        fixed += __builtin_convertvector(fixed, float4) > sub;
+        out->x = fixed[0];
+        out->y = fixed[1];
+        out->z = std::min(1.0f, std::max(0.0f, depth)) * 16777215.0f;
+        out->iw = iw;
+        const float4 ca = a * iw, ta = float4{s, t, 0.0f, 0.0f} * iw;
+        memcpy(out->attr, &ca, sizeof ca);
+        out->attr[4] = ta[0];
+        out->attr[5] = ta[1];
         // a product that is not a finite number leaves a non-zero difference with itself
-        const int4 bad = ((a - a) != 0.0f) | ((b - b) != 0.0f);
-        return !(bad[0] | bad[1] | bad[2] | bad[3]);
+        return alllanes(((ca - ca) == 0.0f) & ((ta - ta) == 0.0f));
+    }
+
+    bool screen(const clipvertex &c, screenvertex *out) const
+    {
+        return screenof(float4{c.x, c.y, c.z, c.w},
+                        float4{c.attr[0], c.attr[1], c.attr[2], c.attr[3]}, c.attr[4], c.attr[5],
+                        out);
     }
 };
 
@@ -786,13 +819,18 @@ struct preparedvertex {
 
 void prepare(const transform &t, const gxvertex &v, preparedvertex *p)
 {
-    p->c = t.clip(v);
-    // the seven planedistance values, each the same sum
-    const float x = p->c.x, y = p->c.y, z = p->c.z, w = p->c.w, w4 = 4.0f * w;
-    const int4 in = (float4{z, -z, w, w4} + float4{w, 0.0f, -1e-6f, -x} >= 0.0f) &
-                    (float4{w4, w4, w4, 0.0f} + float4{x, -y, y, 0.0f} >= 0.0f);
-    p->inside = in[0] & in[1] & in[2] & in[3];
-    p->onscreen = p->inside && t.screen(p->c, &p->s);
+    const float4 o = t.position(v), colour = transform::colour(v);
+    transform::store(o, colour, v, &p->c);
+    // the seven planedistance values, each the same sum: (z + w, -z, w - 1e-6,
+    // 4 w - x) and (4 w + x, 4 w - y, 4 w + y)
+    const float4 first = LANES(o, 2, 2, 3, 3) * float4{1.0f, -1.0f, 1.0f, 4.0f};
+    const float4 rest = __builtin_shufflevector(o, float4{0.0f, 0.0f, -1e-6f, 0.0f}, 3, 5, 6, 0) *
+                        float4{1.0f, 1.0f, 1.0f, -1.0f};
+    const float4 second =
+        LANES(first, 3, 3, 3, 3) + LANES(o, 0, 1, 1, 1) * float4{1.0f, -1.0f, 1.0f, 1.0f};
+    const int4 in = (first + rest >= 0.0f) & (LANES(second, 0, 1, 2, 2) >= 0.0f);
+    p->inside = alllanes(in);
+    p->onscreen = p->inside && t.screenof(o, colour, v.tex[0], v.tex[1], &p->s);
 }
 
 void drawtriangle(primitivestate &prim, const transform &t, const preparedvertex &a,

@@ -182,16 +182,31 @@ void defaults()
 
 } // namespace
 
+// Straight stores of 8 words at a time: a frame row (640 words) is written, never read.
+static inline void fillwordsrows(uint32_t *out, size_t n, uint32_t value)
+{
+    const u32x8 v = {value, value, value, value, value, value, value, value};
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        memcpy(out + i, &v, sizeof v);
+    for (; i < n; i++)
+        out[i] = value;
+}
+
+#ifdef GX_WIDE
+static WIDE void fillwordswide(uint32_t *out, size_t n, uint32_t value)
+{
+    fillwordsrows(out, n, value);
+}
+#endif
+
 void gx_fillwords(uint32_t *out, size_t n, uint32_t value)
 {
-    size_t done = std::min<size_t>(n, 16);
-    for (size_t i = 0; i < done; i++)
-        out[i] = value;
-    while (done < n) {
-        size_t chunk = std::min(done, n - done);
-        memcpy(out + done, out, chunk * sizeof(uint32_t));
-        done += chunk;
-    }
+#ifdef GX_WIDE
+    if (haswide())
+        return fillwordswide(out, n, value);
+#endif
+    fillwordsrows(out, n, value);
 }
 
 uint32_t *gx_colourrow(uint32_t y)

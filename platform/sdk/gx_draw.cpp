@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -31,11 +32,7 @@ struct clipvertex {
 
 // A vertex on the screen: fixed-point position, depth in units of the 24-bit
 // buffer, 1/w and the attributes times 1/w (perspective-correct interpolation).
-struct screenvertex {
-    int64_t x, y;
-    float z, iw;
-    float attr[6];
-};
+typedef gxcorner screenvertex;
 
 bool lastattr(int attr)
 {
@@ -215,28 +212,114 @@ bool isprimitive(uint32_t kind)
 
 // ---- transform and clipping ----
 
-clipvertex toclip(const gxvertex &v)
+typedef float float4 __attribute__((vector_size(16)));
+typedef int32_t int4 __attribute__((vector_size(16)));
+typedef uint8_t byte4 __attribute__((vector_size(4)));
+
+#define LANES(v, a, b, c, d) __builtin_shufflevector(v, v, a, b, c, d)
+
+// Whether every lane of a comparison's answer is true.
+inline bool alllanes(int4 v)
 {
-    uint32_t slot = g_gx.currentmtx / 3;
-    const Mtx &m = g_gx.posmtx[slot];
-    float e[3];
-    for (int r = 0; r < 3; r++)
-        e[r] = m[r][0] * v.pos[0] + m[r][1] * v.pos[1] + m[r][2] * v.pos[2] + m[r][3];
-    const Mtx44 &p = g_gx.projection;
-    clipvertex c;
-    float o[4];
-    for (int r = 0; r < 4; r++)
-        o[r] = p[r][0] * e[0] + p[r][1] * e[1] + p[r][2] * e[2] + p[r][3];
-    c.x = o[0];
-    c.y = o[1];
-    c.z = o[2];
-    c.w = o[3];
-    for (int i = 0; i < 4; i++)
-        c.attr[i] = float(v.colour[i]);
-    c.attr[4] = v.tex[0];
-    c.attr[5] = v.tex[1];
-    return c;
+    uint64_t half[2];
+    memcpy(half, &v, sizeof half);
+    return (half[0] & half[1]) == ~uint64_t(0);
 }
+
+// The transform of a primitive's vertices, read once: the position matrix and the
+// projection by columns, so that each row's sum of products keeps its order lane by
+// lane, and the viewport.
+struct transform {
+    float4 m[4], p[4];
+    // a screen position and depth is offset + (t scale) size, where t holds x / w + 1,
+    // 1 - y / w and z / w + 1
+    float4 offset, scale, size;
+    float zscale, zoffset;
+
+    transform()
+    {
+        const Mtx &mtx = g_gx.posmtx[g_gx.currentmtx / 3];
+        const Mtx44 &proj = g_gx.projection;
+        for (int j = 0; j < 4; j++) {
+            m[j] = float4{mtx[0][j], mtx[1][j], mtx[2][j], 0.0f};
+            p[j] = float4{proj[0][j], proj[1][j], proj[2][j], proj[3][j]};
+        }
+        const float *vp = g_gx.viewport;
+        offset = float4{vp[0], vp[1], vp[4], 0.0f};
+        scale = float4{0.5f, 0.5f, 1.0f, 0.0f};
+        size = float4{vp[2], vp[3], vp[5] - vp[4], 0.0f};
+        zscale = g_gx.zscale;
+        zoffset = g_gx.zoffset;
+    }
+
+    // The clip-space position (x, y, z, w) of a vertex.
+    float4 position(const gxvertex &v) const
+    {
+        const float4 e = ((m[0] * v.pos[0] + m[1] * v.pos[1]) + m[2] * v.pos[2]) + m[3];
+        return ((p[0] * e[0] + p[1] * e[1]) + p[2] * e[2]) + p[3];
+    }
+
+    static float4 colour(const gxvertex &v)
+    {
+        byte4 b;
+        memcpy(&b, v.colour, sizeof b);
+        return __builtin_convertvector(b, float4);
+    }
+
+    static void store(float4 o, float4 colour, const gxvertex &v, clipvertex *c)
+    {
+        // x, y, z, w lead the record
+        static_assert(offsetof(clipvertex, w) == 3 * sizeof(float), "clip position");
+        memcpy(c, &o, sizeof o);
+        memcpy(c->attr, &colour, sizeof colour);
+        c->attr[4] = v.tex[0];
+        c->attr[5] = v.tex[1];
+    }
+
+    clipvertex clip(const gxvertex &v) const
+    {
+        clipvertex c;
+        store(position(v), colour(v), v, &c);
+        return c;
+    }
+
+    // The screen form of clip-space position o with colour attributes a and texture
+    // coordinates s, t. Answers false when the vertex has no usable screen position (a
+    // value that is not a number, from a damaged matrix or vertex, or beyond a million
+    // pixels).
+    bool screenof(float4 o, float4 a, float s, float t, screenvertex *out) const
+    {
+        const float iw = 1.0f / o[3];
+        // 1 - y / w as (-y) / w + 1: the same sum
+        const float4 ratio = (o * float4{1.0f, -1.0f, 1.0f, 0.0f}) * iw + 1.0f;
+        const float4 place = offset + (ratio * scale) * size;
+        const float depth = place[2] * zscale + zoffset;
+        if (!(std::fabs(place[0]) < 1e6f && std::fabs(place[1]) < 1e6f && std::isfinite(depth)))
+            return false;
+        // to sixteenths, rounded: below 2^24 in size, so the floor of each is its
+        // truncation less one where that lies above it
+        const float4 sub = LANES(place, 0, 1, 0, 1) * float(SUBPIXEL) + 0.5f;
+        int4 fixed = __builtin_convertvector(sub, int4);
+        fixed += __builtin_convertvector(fixed, float4) > sub;
+        out->x = fixed[0];
+        out->y = fixed[1];
+        out->z = std::min(1.0f, std::max(0.0f, depth)) * 16777215.0f;
+        out->iw = iw;
+        const float4 ca = a * iw, ta = float4{s, t, 0.0f, 0.0f} * iw;
+        memcpy(out->attr, &ca, sizeof ca);
+        out->attr[4] = ta[0];
+        out->attr[5] = ta[1];
+        // a product that is not a finite number leaves a non-zero difference with itself
+        return alllanes(((ca - ca) == 0.0f) & ((ta - ta) == 0.0f));
+    }
+
+    bool screen(const clipvertex &c, screenvertex *out) const
+    {
+        return screenof(float4{c.x, c.y, c.z, c.w},
+                        float4{c.attr[0], c.attr[1], c.attr[2], c.attr[3]}, c.attr[4], c.attr[5],
+                        out);
+    }
+};
 
 // Signed distance to clip plane k: inside when >= 0. Near (z = -w), far (z = 0),
 // w > 0, and a guard band of four times the view on x and y so that the
@@ -298,31 +381,6 @@ int clippolygon(clipvertex *poly, int n)
     return n;
 }
 
-// Answers false when the vertex has no usable screen position (a value that is not
-// a number, from a damaged matrix or vertex, or beyond a million pixels).
-bool toscreen(const clipvertex &c, screenvertex *s)
-{
-    const float *vp = g_gx.viewport;
-    float iw = 1.0f / c.w;
-    float sx = vp[0] + (c.x * iw + 1.0f) * 0.5f * vp[2];
-    float sy = vp[1] + (1.0f - c.y * iw) * 0.5f * vp[3];
-    float depth = vp[4] + (c.z * iw + 1.0f) * (vp[5] - vp[4]);
-    depth = depth * g_gx.zscale + g_gx.zoffset;
-    if (!(std::fabs(sx) < 1e6f && std::fabs(sy) < 1e6f && std::isfinite(depth)))
-        return false;
-    depth = std::min(1.0f, std::max(0.0f, depth));
-    s->x = int64_t(std::floor(sx * SUBPIXEL + 0.5f));
-    s->y = int64_t(std::floor(sy * SUBPIXEL + 0.5f));
-    s->z = depth * 16777215.0f;
-    s->iw = iw;
-    for (int i = 0; i < 6; i++) {
-        s->attr[i] = c.attr[i] * iw;
-        if (!std::isfinite(s->attr[i]))
-            return false;
-    }
-    return true;
-}
-
 // ---- pixel pipeline ----
 
 // Frame rows for writing: straight from the frame when it is there and the row is not
@@ -361,7 +419,7 @@ rect drawrect()
 // and the pixel pipeline's state, read at the primitive's first triangle that needs
 // them (the state cannot change between its triangles).
 struct primitivestate {
-    bool hasrect = false, hasstate = false, hasnodepth = false;
+    bool hasrect = false, hasstate = false, hasnodepth = false, hassmall = false, usesmall = false;
     rect r;
     gxrasterstate st, nodepthst;
 
@@ -381,6 +439,16 @@ struct primitivestate {
             hasstate = true;
         }
         return st;
+    }
+
+    // whether small triangles are drawn whole with the processor's vectors
+    bool small()
+    {
+        if (!hassmall) {
+            usesmall = sdk_gx_wideraster() && gx_smalldraws(state());
+            hassmall = true;
+        }
+        return usesmall;
     }
 
     // the state without its depth test, for rows whose depth is still pending
@@ -576,29 +644,13 @@ void setuprows(const gxrasterstate &st, const screenvertex *v0, const screenvert
                const screenvertex *v2, int64_t area, rowsetup *out)
 {
     gxgradients &g = out->g;
-    g.z0 = v0->z;
-    g.iw0 = v0->iw;
-    g.inv = 1.0f / float(area);
-    g.dz1 = v1->z - v0->z, g.dz2 = v2->z - v0->z;
-    g.diw1 = v1->iw - v0->iw, g.diw2 = v2->iw - v0->iw;
-    g.q0 = 1.0f / v0->iw;
-    g.affine = g.diw1 == 0.0f && g.diw2 == 0.0f;
-    // inside the triangle each edge value lies between 0 and the three's sum, area
-    g.edges32 = area < (int64_t(1) << 31);
+    gx_setgradients(*v0, *v1, *v2, area, &g);
     bool &flat = out->flat;
     flat = !st.ztest && st.blend == GXBLEND_NONE && !st.alphatest && st.colourupdate &&
            st.tev == GXTEV_COLOUR && g.affine;
-    for (int i = 0; i < 6; i++) {
-        g.attr0[i] = v0->attr[i];
-        g.da1[i] = v1->attr[i] - v0->attr[i];
-        g.da2[i] = v2->attr[i] - v0->attr[i];
-        if (i < 4 && (g.da1[i] != 0.0f || g.da2[i] != 0.0f))
-            flat = false;
-    }
     for (int i = 0; i < 4; i++)
-        g.channel[i] = g.affine && g.da1[i] == 0.0f && g.da2[i] == 0.0f
-                           ? int32_t(gxtochannel(g.attr0[i] * g.q0))
-                           : -1;
+        if (g.da1[i] != 0.0f || g.da2[i] != 0.0f)
+            flat = false;
     out->flatargb = 0;
     if (flat) {
         float q = 1.0f / v0->iw;
@@ -634,6 +686,9 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
     int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
     int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
     if (x0 >= x1 || y0 >= y1)
+        return;
+    if (x1 - x0 <= NARROW && prim.small() &&
+        gx_smalltrianglewide(prim.state(), *v0, *v1, *v2, area, x0, y0, x1, y1))
         return;
     edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
     rowsetup setup;
@@ -762,17 +817,24 @@ struct preparedvertex {
     bool inside, onscreen;
 };
 
-void prepare(const gxvertex &v, preparedvertex *p)
+void prepare(const transform &t, const gxvertex &v, preparedvertex *p)
 {
-    p->c = toclip(v);
-    p->inside = true;
-    for (int k = 0; k < planecount && p->inside; k++)
-        p->inside = planedistance(p->c, k) >= 0.0f;
-    p->onscreen = p->inside && toscreen(p->c, &p->s);
+    const float4 o = t.position(v), colour = transform::colour(v);
+    transform::store(o, colour, v, &p->c);
+    // the seven planedistance values, each the same sum: (z + w, -z, w - 1e-6,
+    // 4 w - x) and (4 w + x, 4 w - y, 4 w + y)
+    const float4 first = LANES(o, 2, 2, 3, 3) * float4{1.0f, -1.0f, 1.0f, 4.0f};
+    const float4 rest = __builtin_shufflevector(o, float4{0.0f, 0.0f, -1e-6f, 0.0f}, 3, 5, 6, 0) *
+                        float4{1.0f, 1.0f, 1.0f, -1.0f};
+    const float4 second =
+        LANES(first, 3, 3, 3, 3) + LANES(o, 0, 1, 1, 1) * float4{1.0f, -1.0f, 1.0f, 1.0f};
+    const int4 in = (first + rest >= 0.0f) & (LANES(second, 0, 1, 2, 2) >= 0.0f);
+    p->inside = alllanes(in);
+    p->onscreen = p->inside && t.screenof(o, colour, v.tex[0], v.tex[1], &p->s);
 }
 
-void drawtriangle(primitivestate &prim, const preparedvertex &a, const preparedvertex &b,
-                  const preparedvertex &c)
+void drawtriangle(primitivestate &prim, const transform &t, const preparedvertex &a,
+                  const preparedvertex &b, const preparedvertex &c)
 {
     // wholly inside: clipping would hand back the same three vertices
     if (a.inside && b.inside && c.inside) {
@@ -786,7 +848,7 @@ void drawtriangle(primitivestate &prim, const preparedvertex &a, const preparedv
         return;
     screenvertex s[CLIPMAX];
     for (int i = 0; i < n; i++)
-        if (!toscreen(poly[i], &s[i]))
+        if (!t.screen(poly[i], &s[i]))
             return;
     for (int i = 2; i < n; i++)
         triangle(prim, &s[0], &s[i - 1], &s[i]);
@@ -796,6 +858,7 @@ void drawtriangle(primitivestate &prim, const preparedvertex &a, const preparedv
 // vertex once; the fan's centre (vertex 0) keeps a slot of its own.
 struct vertexcache {
     const gxvertex *v;
+    transform t;
     preparedvertex slot[4];
     uint32_t index[4];
 
@@ -809,7 +872,7 @@ struct vertexcache {
     {
         const uint32_t k = i == 0 ? 3 : i % 3;
         if (index[k] != i) {
-            prepare(v[i], &slot[k]);
+            prepare(t, v[i], &slot[k]);
             index[k] = i;
         }
         return slot[k];
@@ -820,7 +883,8 @@ struct vertexcache {
 // drawn only for the last segment of a strip, so joints are drawn once.
 void drawline(const gxvertex &a, const gxvertex &b, bool last)
 {
-    clipvertex poly[2] = {toclip(a), toclip(b)};
+    const transform t;
+    clipvertex poly[2] = {t.clip(a), t.clip(b)};
     for (int k = 0; k < planecount; k++) {
         float da = planedistance(poly[0], k), db = planedistance(poly[1], k);
         if (da < 0.0f && db < 0.0f)
@@ -831,7 +895,7 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
             poly[1] = lerp(poly[0], poly[1], da / (da - db));
     }
     screenvertex s0, s1;
-    if (!toscreen(poly[0], &s0) || !toscreen(poly[1], &s1))
+    if (!t.screen(poly[0], &s0) || !t.screen(poly[1], &s1))
         return;
     float x0 = float(s0.x) / SUBPIXEL, y0 = float(s0.y) / SUBPIXEL;
     float dx = float(s1.x - s0.x) / SUBPIXEL, dy = float(s1.y - s0.y) / SUBPIXEL;
@@ -867,20 +931,20 @@ void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
     switch (kind) {
     case GX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < n; i += 3)
-            drawtriangle(prim, p[i], p[i + 1], p[i + 2]);
+            drawtriangle(prim, p.t, p[i], p[i + 1], p[i + 2]);
         break;
     case GX_TRIANGLESTRIP:
         // every second triangle swaps its first two vertices to keep the winding
         for (uint32_t i = 2; i < n; i++) {
             if (i & 1)
-                drawtriangle(prim, p[i - 1], p[i - 2], p[i]);
+                drawtriangle(prim, p.t, p[i - 1], p[i - 2], p[i]);
             else
-                drawtriangle(prim, p[i - 2], p[i - 1], p[i]);
+                drawtriangle(prim, p.t, p[i - 2], p[i - 1], p[i]);
         }
         break;
     case GX_TRIANGLEFAN:
         for (uint32_t i = 2; i < n; i++)
-            drawtriangle(prim, p[0], p[i - 1], p[i]);
+            drawtriangle(prim, p.t, p[0], p[i - 1], p[i]);
         break;
     case GX_LINESTRIP:
         for (uint32_t i = 1; i < n; i++)

@@ -65,6 +65,36 @@ struct gxgradients {
     int32_t channel[4];
 };
 
+// A triangle's corner on the screen: position in 1/16 pixel, depth in units of the
+// 24-bit buffer, 1/w and the attributes r, g, b, a, s, t times 1/w.
+struct gxcorner {
+    int64_t x, y;
+    float z, iw;
+    float attr[6];
+};
+
+// The interpolation of a triangle whose corners v0, v1, v2 run clockwise with twice
+// the given area (in 1/256 pixel), all but the edge steps.
+static inline void gx_setgradients(const gxcorner &v0, const gxcorner &v1, const gxcorner &v2,
+                                   int64_t area, gxgradients *g);
+
+// The states gx_smalltrianglewide draws: the colour alone, written without blend or
+// alpha test.
+static inline bool gx_smalldraws(const gxrasterstate &st)
+{
+    return st.tev == GXTEV_COLOUR && st.blend == GXBLEND_NONE && !st.alphatest;
+}
+
+// A small triangle (corners clockwise, area twice its size in 1/256 pixel, at least 1)
+// whose pixels may lie in the box x0..x1 - 1, y0..y1 - 1 of the drawing rectangle, drawn
+// whole with 256-bit vectors: the bytes of its rows through gx_spanrows. Answers false,
+// drawing nothing, for a state gx_smalldraws refuses, a box wider than 16 pixels, corners
+// more than 512 pixels from it, or a read-only depth test at one depth (its pending rows
+// take the general path). Call only on processors with AVX2.
+bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxcorner &v1,
+                          const gxcorner &v2, int64_t area, int32_t x0, int32_t y0, int32_t x1,
+                          int32_t y1);
+
 // One row's pixels x0..x1 (inclusive) with the edge values w1, w2 at x0 (both below
 // 2^52 in size); zrow may be null when the state has no depth test.
 void gx_spanplain(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
@@ -245,4 +275,27 @@ static inline uint32_t gxsample(const gxrasterstate &st, float s, float t)
     uint32_t x = st.maskx ? uint32_t(i) & st.maskx : gxwraptexel(i, st.width, st.wraps);
     uint32_t y = st.masky ? uint32_t(j) & st.masky : gxwraptexel(j, st.height, st.wrapt);
     return st.texels[size_t(y) * st.width + x];
+}
+
+static inline void gx_setgradients(const gxcorner &v0, const gxcorner &v1, const gxcorner &v2,
+                                   int64_t area, gxgradients *g)
+{
+    g->z0 = v0.z;
+    g->iw0 = v0.iw;
+    g->inv = 1.0f / float(area);
+    g->dz1 = v1.z - v0.z, g->dz2 = v2.z - v0.z;
+    g->diw1 = v1.iw - v0.iw, g->diw2 = v2.iw - v0.iw;
+    g->q0 = 1.0f / v0.iw;
+    g->affine = g->diw1 == 0.0f && g->diw2 == 0.0f;
+    // inside the triangle each edge value lies between 0 and the three's sum, area
+    g->edges32 = area < (int64_t(1) << 31);
+    for (int i = 0; i < 6; i++) {
+        g->attr0[i] = v0.attr[i];
+        g->da1[i] = v1.attr[i] - v0.attr[i];
+        g->da2[i] = v2.attr[i] - v0.attr[i];
+    }
+    for (int i = 0; i < 4; i++)
+        g->channel[i] = g->affine && g->da1[i] == 0.0f && g->da2[i] == 0.0f
+                            ? int32_t(gxtochannel(g->attr0[i] * g->q0))
+                            : -1;
 }

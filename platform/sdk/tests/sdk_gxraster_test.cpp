@@ -839,3 +839,97 @@ TEST_F(SdkGxRaster, ReadOnlyDepthTestsOnClearedRowsDrawAsOnWrittenRows)
 }
 
 } // namespace
+
+namespace
+{
+
+// Small triangles (boxes of 1 to 18 pixels across, up to 40 down) strewn over the whole
+// frame and past its sides, overlapping, some of one colour and, under perspective, some
+// at one depth: the wide form draws those up to 16 pixels across whole, a vector holding
+// two or four rows of the narrowest, and gives the plain form's colour and depth bytes.
+struct smallcase {
+    const char *name;
+    uint8_t ztest;
+    GXCompare zfunction;
+    uint8_t zupdate, colourupdate;
+    bool perspective;
+    uint32_t cleardepth;
+};
+
+const smallcase kSmallCases[] = {
+    {"no depth test", 0, GX_ALWAYS, 0, 1, false, 0xFFFFFF},
+    {"depth less-or-equal", 1, GX_LEQUAL, 1, 1, false, 0xFFFFFF},
+    {"depth less-or-equal, perspective", 1, GX_LEQUAL, 1, 1, true, 0xFFFFFF},
+    {"depth greater, perspective", 1, GX_GREATER, 1, 1, true, 0x800000},
+    {"depth not equal, read only", 1, GX_NEQUAL, 0, 1, false, 0x800000},
+    {"depth equal, perspective", 1, GX_EQUAL, 1, 1, true, 0x800000},
+    {"depth less, depth only", 1, GX_LESS, 1, 0, true, 0xFFFFFF},
+    {"no depth test, perspective", 0, GX_ALWAYS, 0, 1, true, 0xFFFFFF},
+};
+
+void smallscene(bool perspective, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](float a, float b) {
+        return a + (b - a) * float(random() % 100000) / 100000.0f;
+    };
+    for (int i = 0; i < 6000; i++) {
+        const float across = uniform(0.2f, 18.0f), down = uniform(0.2f, i % 7 ? 12.0f : 40.0f);
+        // the right and bottom sides of the frame take their share
+        const float cx = i % 11 == 0 ? uniform(W - 20, W + 4) : uniform(-8, W + 8);
+        const float cy = i % 13 == 0 ? uniform(H - 20, H + 4) : uniform(-8, H + 8);
+        const bool onecolour = i % 4 == 0, onedepth = i % 5 == 0;
+        const float z0 = -uniform(2, 40);
+        rgba c = {uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        for (int k = 0; k < 3; k++) {
+            if (!onecolour)
+                c = {uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
+            const float sx = cx + uniform(0, across), sy = cy + uniform(0, down);
+            if (perspective) {
+                // near enough to the projection's own scale: the triangles stay small
+                const float z = onedepth ? z0 : z0 * uniform(0.9f, 1.1f);
+                vertex((sx / W * 2 - 1) * -z * 0.7f, (1 - sy / H * 2) * -z * 0.7f, z, c, 0, 0);
+            } else {
+                vertex(sx, sy, onedepth ? -0.5f : -uniform(0, 1), c, 0, 0);
+            }
+        }
+        GXEnd();
+    }
+}
+
+TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    for (const smallcase &c : kSmallCases) {
+        SCOPED_TRACE(c.name);
+        snapshot out[2];
+        for (int32_t portable : {1, 0}) {
+            clear(c.cleardepth);
+            if (c.perspective) {
+                Mtx44 p;
+                C_MTXPerspective(p, 60.0f, float(W) / float(H), 1.0f, 100.0f);
+                GXSetProjection(p, GX_PERSPECTIVE);
+            }
+            sdk_gx_setportableraster(portable);
+            // a first layer written whole, then the state's own over it: the same triangles
+            // again (their depth tests meet equal depths) or others
+            GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+            GXSetColorUpdate(GX_TRUE);
+            smallscene(c.perspective, 23);
+            GXSetZMode(c.ztest, c.zfunction, c.zupdate);
+            GXSetColorUpdate(c.colourupdate);
+            smallscene(c.perspective, c.zfunction == GX_EQUAL ? 23 : 29);
+            out[portable] = frame();
+        }
+        const comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
+        const comparison depth = compare(out[0].z, out[1].z, c.cleardepth);
+        EXPECT_EQ(0u, colour.differ);
+        EXPECT_EQ(0u, depth.differ);
+        EXPECT_GT(colour.drawn, 10000u);
+        EXPECT_GT(depth.drawn, 10000u);
+    }
+}
+
+} // namespace

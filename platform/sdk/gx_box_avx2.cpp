@@ -1,0 +1,397 @@
+// The graphics stand-in's small triangles: a triangle whose bounding box is at most 16
+// pixels wide, set up and drawn whole with 256-bit vectors (this file is compiled for
+// AVX2, without fused multiply-add, and called only on processors that have it). The
+// box is walked in vectors of 8 lanes: a box of 2 pixels or fewer a row takes four rows
+// to a vector, one of 4 or fewer two, one of 8 or fewer one and a wider one two vectors a
+// row. A lane's three edge values give its coverage (the top-left rule as a bias) and
+// two of them its interpolation, every pixel worked out with the plain span's
+// arithmetic (gx_raster.cpp) in the same order and with the same roundings, so the
+// bytes are those of the rows drawn through gx_spanrows.
+#include "platform/sdk/gx_raster.h"
+#include "platform/sdk/gx_state.h"
+
+#if defined(__x86_64__) && defined(__AVX2__)
+
+#include <immintrin.h>
+
+namespace
+{
+
+#define LANESTEP static inline __attribute__((always_inline))
+
+typedef __m256i vint;
+typedef __m256 vfloat;
+
+enum {
+    SUBPIXEL = 16,
+    // corners further from the box than this (in 1/16 pixel) take the general path: an
+    // edge value at a pixel of the box is then below 2^29 in size
+    NEAR = 1 << 13
+};
+
+LANESTEP vint ones()
+{
+    return _mm256_set1_epi32(-1);
+}
+
+// a <op> b on the depth buffer's unsigned words, all ones where true.
+LANESTEP vint comparedepth(GXCompare c, vint a, vint b)
+{
+    const vint sign = _mm256_set1_epi32(int32_t(0x80000000u));
+    a = _mm256_xor_si256(a, sign);
+    b = _mm256_xor_si256(b, sign);
+    switch (c) {
+    case GX_NEVER:
+        return _mm256_setzero_si256();
+    case GX_LESS:
+        return _mm256_cmpgt_epi32(b, a);
+    case GX_EQUAL:
+        return _mm256_cmpeq_epi32(a, b);
+    case GX_LEQUAL:
+        return _mm256_xor_si256(_mm256_cmpgt_epi32(a, b), ones());
+    case GX_GREATER:
+        return _mm256_cmpgt_epi32(a, b);
+    case GX_NEQUAL:
+        return _mm256_xor_si256(_mm256_cmpeq_epi32(a, b), ones());
+    case GX_GEQUAL:
+        return _mm256_xor_si256(_mm256_cmpgt_epi32(b, a), ones());
+    default:
+        return ones();
+    }
+}
+
+// gxtochannel on each lane.
+LANESTEP vint tochannelv(vfloat v)
+{
+    const vint i = _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
+    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(255));
+}
+
+// gxtodepth on each lane.
+LANESTEP vint todepthv(vfloat zf)
+{
+    vint z = _mm256_cvttps_epi32(_mm256_add_ps(zf, _mm256_set1_ps(0.5f)));
+    const vfloat low = _mm256_cmp_ps(zf, _mm256_setzero_ps(), _CMP_LE_OQ);
+    const vfloat high = _mm256_cmp_ps(zf, _mm256_set1_ps(16777215.0f), _CMP_GE_OQ);
+    z = _mm256_andnot_si256(_mm256_castps_si256(low), z);
+    return _mm256_blendv_epi8(z, _mm256_set1_epi32(0xFFFFFF), _mm256_castps_si256(high));
+}
+
+LANESTEP uint32_t signbits(vint v)
+{
+    return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
+}
+
+// Frame rows for writing, as gx_draw.cpp takes them.
+inline uint32_t *colourrow(uint32_t y)
+{
+    return g_gx.colour && !g_gx.colourpending[y] ? g_gx.colour + size_t(y) * GX_MAX_EFB_WIDTH
+                                                 : gx_colourrow(y);
+}
+
+inline uint32_t *depthrow(uint32_t y)
+{
+    return g_gx.depth && !g_gx.depthpending[y] ? g_gx.depth + size_t(y) * GX_MAX_EFB_WIDTH
+                                               : gx_depthrow(y);
+}
+
+// A vector holds R = 8 / L pieces of L pixels, piece r in lanes r L .. r L + L - 1, each
+// from its own row. p holds each piece's first word; an empty piece (no bit in used)
+// points where another does and is read but never written.
+
+// The pieces' words. Inside the frame row (inrow: the pieces end before the row does)
+// whole pieces are read; else only the live lanes, the others reading as 0.
+template <int L> LANESTEP vint loadpieces(uint32_t *const *p, vint live, bool inrow)
+{
+    if (!inrow) {
+        alignas(32) int32_t lane[8], mask[8];
+        _mm256_store_si256(reinterpret_cast<vint *>(mask), live);
+        for (int i = 0; i < 8; i++)
+            lane[i] = mask[i] ? int32_t(p[i / L][i % L]) : 0;
+        return _mm256_load_si256(reinterpret_cast<const vint *>(lane));
+    }
+    if (L == 8)
+        return _mm256_loadu_si256(reinterpret_cast<const vint *>(p[0]));
+    if (L == 4)
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p[0]))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(p[1])), 1);
+    const __m128i low =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p[0])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p[1])));
+    const __m128i high =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p[2])),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p[3])));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Writes the live lanes of v to the pieces with a bit in used (bit r: piece r); inside
+// the row the other lanes of those pieces are written back as old holds them.
+template <int L>
+LANESTEP void storepieces(uint32_t *const *p, uint32_t used, vint live, vint v, vint old,
+                          bool inrow)
+{
+    if (!inrow) {
+        alignas(32) int32_t lane[8], mask[8];
+        _mm256_store_si256(reinterpret_cast<vint *>(mask), live);
+        _mm256_store_si256(reinterpret_cast<vint *>(lane), v);
+        for (int i = 0; i < 8; i++)
+            if (mask[i])
+                p[i / L][i % L] = uint32_t(lane[i]);
+        return;
+    }
+    const vint w = _mm256_blendv_epi8(old, v, live);
+    if (L == 8) {
+        _mm256_storeu_si256(reinterpret_cast<vint *>(p[0]), w);
+        return;
+    }
+    const __m128i low = _mm256_castsi256_si128(w), high = _mm256_extracti128_si256(w, 1);
+    if (L == 4) {
+        if (used & 1)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p[0]), low);
+        if (used & 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p[1]), high);
+        return;
+    }
+    if (used & 1)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p[0]), low);
+    if (used & 2)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p[1]), _mm_unpackhi_epi64(low, low));
+    if (used & 4)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p[2]), high);
+    if (used & 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(p[3]), _mm_unpackhi_epi64(high, high));
+}
+
+// The triangle as its edges give it: edge k runs between the two corners other than k
+// (0: v1 to v2, 1: v2 to v0, 2: v0 to v1) and its value at a pixel centre, less its bias
+// (0 on a top or left edge, else 1), is u[k] at the box's first pixel, rising by step[k]
+// a pixel along a row and down[k] a row. A pixel is inside where the three are not
+// negative; edges 1 and 2 (with their biases) are the weights of v1 and v2.
+struct smalledges {
+    int32_t u[3], step[3], down[3], bias[3];
+};
+
+// What the triangle's pixels share, as vectors: its interpolation from the corners.
+template <bool AFFINE, bool ZTEST> struct smallshader {
+    vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
+    vfloat a0[3], da1[3], da2[3];
+    vint constant[3];
+    bool isconstant[3], flatdepth;
+
+    inline __attribute__((always_inline)) void set(const gxgradients &g)
+    {
+        inv = _mm256_set1_ps(g.inv);
+        z0 = _mm256_set1_ps(g.z0);
+        dz1 = _mm256_set1_ps(g.dz1);
+        dz2 = _mm256_set1_ps(g.dz2);
+        iw0 = _mm256_set1_ps(g.iw0);
+        diw1 = _mm256_set1_ps(g.diw1);
+        diw2 = _mm256_set1_ps(g.diw2);
+        q0 = _mm256_set1_ps(g.q0);
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; i++) {
+            a0[i] = _mm256_set1_ps(g.attr0[i]);
+            da1[i] = _mm256_set1_ps(g.da1[i]);
+            da2[i] = _mm256_set1_ps(g.da2[i]);
+            isconstant[i] = AFFINE && g.channel[i] >= 0;
+            constant[i] = _mm256_set1_epi32(g.channel[i]);
+        }
+        flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
+    }
+
+    // The pixels of live whose edge values (less their biases' removal: w1, w2 hold
+    // them whole) are w1, w2, in the pieces c (frame) and z (depth).
+    template <int L>
+    inline __attribute__((always_inline)) void shade(const gxrasterstate &st, vint live, vint w1,
+                                                     vint w2, uint32_t *const *c,
+                                                     uint32_t *const *z, uint32_t used, bool inrow)
+    {
+        // relative to vertex 0, as the plain span
+        const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(w1), inv);
+        const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(w2), inv);
+        if (ZTEST) {
+            const vfloat zf = flatdepth ? z0
+                                        : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
+                                                        _mm256_mul_ps(b2, dz2));
+            const vint depth = todepthv(zf);
+            const vint old = loadpieces<L>(z, live, inrow);
+            // with no alpha test a depth test before the texture stage and one after it
+            // pass the same pixels
+            live = _mm256_and_si256(live, comparedepth(st.zfunction, depth, old));
+            if (st.zupdate)
+                storepieces<L>(z, used, live, depth, old, inrow);
+        }
+        if (!st.colourupdate)
+            return;
+        vfloat q = q0;
+        if (!AFFINE)
+            q = _mm256_div_ps(_mm256_set1_ps(1.0f),
+                              _mm256_add_ps(_mm256_add_ps(iw0, _mm256_mul_ps(b1, diw1)),
+                                            _mm256_mul_ps(b2, diw2)));
+        vint ch[3];
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; i++)
+            ch[i] = AFFINE && isconstant[i]
+                        ? constant[i]
+                        : tochannelv(_mm256_mul_ps(
+                              _mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
+                                            _mm256_mul_ps(b2, da2[i])),
+                              q));
+        const vint src = _mm256_or_si256(
+            _mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), _mm256_slli_epi32(ch[0], 16)),
+            _mm256_or_si256(_mm256_slli_epi32(ch[1], 8), ch[2]));
+        const vint old = inrow ? loadpieces<L>(c, live, true) : _mm256_setzero_si256();
+        storepieces<L>(c, used, live, src, old, inrow);
+    }
+};
+
+// The box of width x height pixels from (x0, y0) in vectors of R = 8 / L rows of L
+// pixels (two vectors a row when HALVES is 2, L being 8).
+template <int L, int HALVES, bool AFFINE, bool ZTEST>
+void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &v1,
+                   const gxcorner &v2, int64_t area, const smalledges &e, int32_t x0, int32_t y0,
+                   int32_t width, int32_t height)
+{
+    constexpr int R = 8 / L;
+    const vint lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const vint column = _mm256_and_si256(lane, _mm256_set1_epi32(L - 1));
+    const vint row = _mm256_srli_epi32(lane, L == 8 ? 3 : L == 4 ? 2 : 1);
+    vint u[3], groupdown[3], half[3], bias[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; k++) {
+        u[k] = _mm256_add_epi32(
+            _mm256_set1_epi32(e.u[k]),
+            _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(e.step[k])),
+                             _mm256_mullo_epi32(row, _mm256_set1_epi32(e.down[k]))));
+        groupdown[k] = _mm256_set1_epi32(e.down[k] * R);
+        half[k] = _mm256_set1_epi32(e.step[k] * 8);
+        bias[k] = _mm256_set1_epi32(e.bias[k]);
+    }
+    // the lanes of the box's columns (the first half's, HALVES being 2), bit i for lane i
+    const uint32_t columns = ((1u << (width < L ? width : L)) - 1) * (L == 8   ? 1
+                                                                      : L == 4 ? 0x11
+                                                                               : 0x55);
+    const uint32_t highcolumns = HALVES == 2 ? (1u << (width - 8)) - 1 : 0;
+    const bool inrow = x0 + L * HALVES <= GX_MAX_EFB_WIDTH;
+    smallshader<AFFINE, ZTEST> shader;
+    bool ready = false; // set up at the first vector with pixels inside
+    for (int32_t top = 0; top < height; top += R) {
+        const vint u0 = u[0], u1 = u[1], u2 = u[2];
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; k++)
+            u[k] = _mm256_add_epi32(u[k], groupdown[k]);
+        // the lanes of the box's rows
+        const int32_t rows = height - top < R ? height - top : R;
+        const uint32_t inbox = columns & ((1u << (rows * L)) - 1);
+        const uint32_t inside = ~signbits(_mm256_or_si256(_mm256_or_si256(u0, u1), u2)) & inbox;
+        vint hu0, hu1, hu2;
+        uint32_t highinside = 0;
+        if (HALVES == 2) {
+            hu0 = _mm256_add_epi32(u0, half[0]);
+            hu1 = _mm256_add_epi32(u1, half[1]);
+            hu2 = _mm256_add_epi32(u2, half[2]);
+            highinside = ~signbits(_mm256_or_si256(_mm256_or_si256(hu0, hu1), hu2)) & highcolumns;
+        }
+        if (!inside && !highinside)
+            continue;
+        if (!ready) {
+            gxgradients g;
+            gx_setgradients(v0, v1, v2, area, &g);
+            shader.set(g);
+            ready = true;
+        }
+        // each piece's rows (an empty piece's pointing where the first used one's do)
+        uint32_t used = 0;
+        for (int r = 0; r < R; r++)
+            used |= uint32_t(((inside | highinside) >> (r * L)) & ((1u << L) - 1) ? 1 : 0) << r;
+        uint32_t *c[R], *z[R];
+        const int32_t first = __builtin_ctz(used);
+        for (int r = 0; r < R; r++) {
+            const uint32_t y = uint32_t(y0 + top + ((used >> r) & 1 ? r : first));
+            c[r] = colourrow(y) + x0;
+            z[r] = ZTEST ? depthrow(y) + x0 : c[r];
+        }
+        const vint lanebit = _mm256_sllv_epi32(_mm256_set1_epi32(1), lane);
+        if (inside) {
+            const vint live = _mm256_cmpeq_epi32(
+                _mm256_and_si256(_mm256_set1_epi32(int32_t(inside)), lanebit), lanebit);
+            shader.template shade<L>(st, live, _mm256_add_epi32(u1, bias[1]),
+                                     _mm256_add_epi32(u2, bias[2]), c, z, used, inrow);
+        }
+        if (HALVES == 2 && highinside) {
+            const vint live = _mm256_cmpeq_epi32(
+                _mm256_and_si256(_mm256_set1_epi32(int32_t(highinside)), lanebit), lanebit);
+            uint32_t *hc[1] = {c[0] + 8}, *hz[1] = {z[0] + 8};
+            shader.template shade<L>(st, live, _mm256_add_epi32(hu1, bias[1]),
+                                     _mm256_add_epi32(hu2, bias[2]), hc, hz, 1, inrow);
+        }
+    }
+}
+
+using smallfunction = void (*)(const gxrasterstate &, const gxcorner &, const gxcorner &,
+                               const gxcorner &, int64_t, const smalledges &, int32_t, int32_t,
+                               int32_t, int32_t);
+
+// by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth test
+const smallfunction kSmall[4][2][2] = {
+    {{smalltriangle<2, 1, false, false>, smalltriangle<2, 1, false, true>},
+     {smalltriangle<2, 1, true, false>, smalltriangle<2, 1, true, true>}},
+    {{smalltriangle<4, 1, false, false>, smalltriangle<4, 1, false, true>},
+     {smalltriangle<4, 1, true, false>, smalltriangle<4, 1, true, true>}},
+    {{smalltriangle<8, 1, false, false>, smalltriangle<8, 1, false, true>},
+     {smalltriangle<8, 1, true, false>, smalltriangle<8, 1, true, true>}},
+    {{smalltriangle<8, 2, false, false>, smalltriangle<8, 2, false, true>},
+     {smalltriangle<8, 2, true, false>, smalltriangle<8, 2, true, true>}},
+};
+
+// Edge k from corner (px, py) to (qx, qy), the corners taken from the box's first pixel
+// centre.
+inline void setedge(smalledges *e, int k, int32_t px, int32_t py, int32_t qx, int32_t qy)
+{
+    const int32_t dx = qx - px, dy = qy - py;
+    e->bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+    e->u[k] = dy * px - dx * py - e->bias[k];
+    e->step[k] = -dy * SUBPIXEL;
+    e->down[k] = dx * SUBPIXEL;
+}
+
+} // namespace
+
+bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxcorner &v1,
+                          const gxcorner &v2, int64_t area, int32_t x0, int32_t y0, int32_t x1,
+                          int32_t y1)
+{
+    const int32_t width = x1 - x0, height = y1 - y0;
+    if (!gx_smalldraws(st) || width < 1 || width > 16 || height < 1)
+        return false;
+    // a read-only depth test at one depth answers for a whole pending row at once
+    if (st.ztest && !st.zupdate && v1.z == v0.z && v2.z == v0.z)
+        return false;
+    // the corners from the box's first pixel centre, each within [-NEAR, NEAR)
+    const int64_t ox = int64_t(x0) * SUBPIXEL + SUBPIXEL / 2;
+    const int64_t oy = int64_t(y0) * SUBPIXEL + SUBPIXEL / 2;
+    const int64_t ax = v0.x - ox, ay = v0.y - oy, bx = v1.x - ox, by = v1.y - oy, cx = v2.x - ox,
+                  cy = v2.y - oy;
+    if ((uint64_t(ax + NEAR) | uint64_t(ay + NEAR) | uint64_t(bx + NEAR) | uint64_t(by + NEAR) |
+         uint64_t(cx + NEAR) | uint64_t(cy + NEAR)) >= uint64_t(2 * NEAR))
+        return false;
+    smalledges e;
+    setedge(&e, 0, int32_t(bx), int32_t(by), int32_t(cx), int32_t(cy));
+    setedge(&e, 1, int32_t(cx), int32_t(cy), int32_t(ax), int32_t(ay));
+    setedge(&e, 2, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by));
+    const int affine = v1.iw == v0.iw && v2.iw == v0.iw ? 1 : 0;
+    const int kind = (width > 2) + (width > 4) + (width > 8);
+    kSmall[kind][affine][st.ztest ? 1 : 0](st, v0, v1, v2, area, e, x0, y0, width, height);
+    return true;
+}
+
+#else
+
+bool gx_smalltrianglewide(const gxrasterstate &, const gxcorner &, const gxcorner &,
+                          const gxcorner &, int64_t, int32_t, int32_t, int32_t, int32_t)
+{
+    return false;
+}
+
+#endif

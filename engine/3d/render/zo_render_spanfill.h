@@ -1233,15 +1233,20 @@ struct Blocks {
     {
         using namespace zo_render_lanes;
         // the sums one block after the other, u, v, w side by side (the same float
-        // additions as ahead's); the lanes past n of the last vector as ahead leaves its
-        // unused lanes (u and v 0, w 1)
+        // additions as ahead's), unless the depth test made them alongside; the lanes past
+        // n of the last vector as ahead leaves its unused lanes (u and v 0, w 1)
         float(*sums)[4] = store->sums;
         f4 sum = {u, v, w, 0.0f};
-        const f4 by = blockstep();
-        for (int32_t k = 0; k < n; k++) {
-            sum += by;
-            std::memcpy(sums[k], &sum, sizeof sum);
+        if (summed == n) {
+            std::memcpy(&sum, sums[n - 1], sizeof sum);
+        } else {
+            const f4 by = blockstep();
+            for (int32_t k = 0; k < n; k++) {
+                sum += by;
+                std::memcpy(sums[k], &sum, sizeof sum);
+            }
         }
+        summed = 0;
         u = sum[0];
         v = sum[1];
         w = sum[2];
@@ -2230,6 +2235,12 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             vf at1 = at0 + splatf(8.0f * delta);
             const vf by = splatf(16.0f * delta);
             uint32_t *zrow = zline + gx;
+            // the texture walk's sums of the first blocks that pass (as many as are worked
+            // out ahead at once), made alongside (they start where the blocks worked out
+            // ahead end)
+            Blocks::f4 sum = {blocks.u, blocks.v, blocks.w, 0.0f};
+            const Blocks::f4 sumstep = blocks.blockstep();
+            float(*sums)[4] = ahead->sums;
             int32_t g = 0;
             for (; g < groups; g++, at0 += by, at1 += by) {
                 // the next row's depths here, which the polygon's next row part most
@@ -2237,13 +2248,19 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 __builtin_prefetch((const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
                 if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16))
                     break;
+                if (g < Blocks::AHEAD) {
+                    sum += sumstep;
+                    std::memcpy(sums[g], &sum, sizeof sum);
+                }
             }
+            blocks.summed = g < Blocks::AHEAD ? g : Blocks::AHEAD;
             if (g == groups && tail > 0 && widelane::depths<write>(zrow + 16 * g, at0, at1, tail)) {
                 draw(gx, 16 * g + tail); // the row's last pixels all passed
                 return;
             }
             if (g > 0)
                 draw(gx, 16 * g);
+            blocks.summed = 0;
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
             if (g < groups || tail > 0)

@@ -1233,15 +1233,20 @@ struct Blocks {
     {
         using namespace zo_render_lanes;
         // the sums one block after the other, u, v, w side by side (the same float
-        // additions as ahead's); the lanes past n of the last vector as ahead leaves its
-        // unused lanes (u and v 0, w 1)
+        // additions as ahead's), unless the depth test made them alongside; the lanes past
+        // n of the last vector as ahead leaves its unused lanes (u and v 0, w 1)
         float(*sums)[4] = store->sums;
         f4 sum = {u, v, w, 0.0f};
-        const f4 by = blockstep();
-        for (int32_t k = 0; k < n; k++) {
-            sum += by;
-            std::memcpy(sums[k], &sum, sizeof sum);
+        if (summed == n) {
+            std::memcpy(&sum, sums[n - 1], sizeof sum);
+        } else {
+            const f4 by = blockstep();
+            for (int32_t k = 0; k < n; k++) {
+                sum += by;
+                std::memcpy(sums[k], &sum, sizeof sum);
+            }
         }
+        summed = 0;
         u = sum[0];
         v = sum[1];
         w = sum[2];
@@ -1250,12 +1255,19 @@ struct Blocks {
             std::memcpy(sums[k], &unused, sizeof unused);
         // lane 0 of previous: the corrected coordinates before the vector's first block
         vf previousu = splatf(U), previousv = splatf(V);
+        // the stores below cannot change the store's place (kept in a local, it is not
+        // read again after each of them)
+        Blocksahead *const st = store;
+        // the sums of two blocks, read a block's sums at a time: a read spanning two of the
+        // stores above, still in flight, would wait for them to reach the cache
+        const auto two = [sums](int32_t k) {
+            f4 first, second;
+            std::memcpy(&first, sums[k], sizeof first);
+            std::memcpy(&second, sums[k + 1], sizeof second);
+            return (vf)__builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
+        };
         for (int32_t k = 0; k < n; k += 8) {
-            vf s0, s1, s2, s3;
-            std::memcpy(&s0, sums[k], sizeof s0);
-            std::memcpy(&s1, sums[k + 2], sizeof s1);
-            std::memcpy(&s2, sums[k + 4], sizeof s2);
-            std::memcpy(&s3, sums[k + 6], sizeof s3);
+            const vf s0 = two(k), s1 = two(k + 2), s2 = two(k + 4), s3 = two(k + 6);
             // u, v and w of the eight blocks, in the order 0, 2, 4, 6, 1, 3, 5, 7
             const vf t0 = __builtin_shufflevector(s0, s1, 0, 8, 1, 9, 4, 12, 5, 13);
             const vf t1 = __builtin_shufflevector(s0, s1, 2, 10, 3, 11, 6, 14, 7, 15);
@@ -1308,15 +1320,15 @@ struct Blocks {
             const vi windowu = (vi)((vu)fu - (vu)(ufirst - column + base) * 32768u);
             const vi windowvhigh = (vi)(((vu)fv - (vu)vfirst * 32768u) << 16);
             const vi stepvhigh = (vi)((vu)sv << 16);
-            std::memcpy(store->top + k, &top, sizeof top);
-            std::memcpy(store->bottom + k, &bottom, sizeof bottom);
-            std::memcpy(store->windowu + k, &windowu, sizeof windowu);
-            std::memcpy(store->windowvhigh + k, &windowvhigh, sizeof windowvhigh);
-            std::memcpy(store->stepvhigh + k, &stepvhigh, sizeof stepvhigh);
-            std::memcpy(store->firstu + k, &fu, sizeof fu);
-            std::memcpy(store->firstv + k, &fv, sizeof fv);
-            std::memcpy(store->stepu + k, &su, sizeof su);
-            std::memcpy(store->stepv + k, &sv, sizeof sv);
+            std::memcpy(st->top + k, &top, sizeof top);
+            std::memcpy(st->bottom + k, &bottom, sizeof bottom);
+            std::memcpy(st->windowu + k, &windowu, sizeof windowu);
+            std::memcpy(st->windowvhigh + k, &windowvhigh, sizeof windowvhigh);
+            std::memcpy(st->stepvhigh + k, &stepvhigh, sizeof stepvhigh);
+            std::memcpy(st->firstu + k, &fu, sizeof fu);
+            std::memcpy(st->firstv + k, &fv, sizeof fv);
+            std::memcpy(st->stepu + k, &su, sizeof su);
+            std::memcpy(st->stepv + k, &sv, sizeof sv);
             if (k + 8 >= n) { // the corrected coordinates after the last block
                 U = afteru[(n - 1) & 7];
                 V = afterv[(n - 1) & 7];
@@ -1864,6 +1876,37 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         return true;
     }
 
+    // The texel window of 16 columns on two rows of a block of n lanes (1 .. 16) whose
+    // unoffset coordinates start at (u0, v0) and step by (us, vs), as aheadwide places a
+    // whole block's: where every lane falls in it, true with the first texels of its two
+    // rows (top, bottom), the first coordinates less the window's (windowu) and the same
+    // for the rows shifted up by 16 (windowvhigh); else false.
+    static inline bool shortwindow(int32_t u0, int32_t v0, int32_t us, int32_t vs, int32_t n,
+                                   int32_t &top, int32_t &bottom, int32_t &windowu,
+                                   int32_t &windowvhigh)
+    {
+        // coordinates and steps this small wrap in no lane's sum (see aheadsixteen)
+        const bool small =
+            ((((uint32_t)u0 + (1u << 30)) | ((uint32_t)v0 + (1u << 30))) < (1u << 31)) &&
+            ((((uint32_t)us + (1u << 25)) | ((uint32_t)vs + (1u << 25))) < (1u << 26));
+        if (!small)
+            return false;
+        const int32_t last = n - 1;
+        const int32_t uend = u0 + us * last, vend = v0 + vs * last;
+        const int32_t umin = us < 0 ? uend : u0, vmin = vs < 0 ? vend : v0;
+        const int32_t umax = (us < 0 ? u0 : uend) + 32767, vmax = (vs < 0 ? v0 : vend) + 32767;
+        const int32_t row = asr(vmin, 15) & 511, column = asr(umin, 15) & 511;
+        const int32_t base = column > 512 - 16 ? 512 - 16 : column;
+        const int32_t ufirst = asr(umin, 15), vfirst = asr(vmin, 15);
+        if (asr(umax, 15) - ufirst + column - base > 15 || asr(vmax, 15) - vfirst > 1)
+            return false;
+        top = row * 512 + base;
+        bottom = ((row + 1) & 511) * 512 + base;
+        windowu = (int32_t)((uint32_t)u0 - (uint32_t)(ufirst - column + base) * 32768u);
+        windowvhigh = (int32_t)(((uint32_t)v0 - (uint32_t)vfirst * 32768u) << 16);
+        return true;
+    }
+
     // A run of length pixels from x on the 256-bit path's block walk. While the tints and
     // alpha lie in 0 .. 255, each whole texture block whose lanes all fall in its texel
     // window (worked out ahead with its coordinates) is fetched sixteen lanes at once and
@@ -1943,10 +1986,105 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             return _mm256_blend_epi16(_mm256_srli_epi32(e, 16), _mm256_add_epi32(e, step), 0xAA);
         };
         const bool checked = F == GOURMAP && B != PLAIN && !colorsnarrow;
+        // the tints of the block whose even lanes' colours are ce0, ce1, ce2 (shifted as
+        // Pairchannels says); false where the translucent blend's colours of the lanes
+        // whose bits are set in highbytes (the high byte of each) leave 0 .. 255
+        const auto tints = [&](__m256i &tr, __m256i &tg, __m256i &tb,
+                               __m256i highbytes) ZO_RENDER_WIDELANEFN {
+            tr = flatr;
+            tg = flatg;
+            tb = flatb;
+            if constexpr (F == GOURMAP) {
+                if constexpr (B == PLAIN) { // the red channel's intensity alone
+                    tb = _mm256_and_si256(highwords(ce0, kstep0), lowbyte);
+                    tr = _mm256_slli_epi16(tb, C::redshift);
+                    tg = _mm256_slli_epi16(tb, C::greenshift);
+                } else {
+                    tr = highwords(ce0, kstep0);
+                    tg = highwords(ce1, kstep1);
+                    tb = highwords(ce2, kstep2);
+                    if (checked) {
+                        const __m256i all = _mm256_or_si256(_mm256_or_si256(tr, tg), tb);
+                        if (!_mm256_testz_si256(all, highbytes))
+                            return false;
+                    }
+                    tr = _mm256_slli_epi16(tr, C::redshift);
+                    tg = _mm256_slli_epi16(tg, C::greenshift);
+                }
+            }
+            return true;
+        };
+        const uint8_t *pixels = tex.pixels;
+        // the sixteen pixels of a block whose lanes all fall in its texel window (the first
+        // texels of its rows top and bottom, its first coordinates less the window's, the
+        // rows' shifted up by 16, and its steps, the rows' shifted up by 16), with tints
+        // tr, tg, tb, over the pixels old (read by the translucent blend)
+        const auto blockpixels = [&](int32_t top, int32_t bottom, int32_t windowu,
+                                     int32_t windowvhigh, int32_t stepu, int32_t stepvhigh,
+                                     __m256i tr, __m256i tg, __m256i tb,
+                                     __m256i old) ZO_RENDER_WIDELANEFN {
+            // the texels: the places of the even lanes, then the odd lanes' a step and an
+            // offset further, each the column in bits 15 .. 18 and (shifted up by 16) the
+            // row in the sign bit
+            const __m256i su = _mm256_set1_epi32(stepu), sv = _mm256_set1_epi32(stepvhigh);
+            const __m256i eu =
+                _mm256_add_epi32(_mm256_mullo_epi32(even, su),
+                                 _mm256_add_epi32(_mm256_set1_epi32(windowu), offseteven));
+            const __m256i ev =
+                _mm256_add_epi32(_mm256_mullo_epi32(even, sv),
+                                 _mm256_add_epi32(_mm256_set1_epi32(windowvhigh), offsetevenhigh));
+            const __m256i ou = _mm256_add_epi32(eu, _mm256_add_epi32(su, offsetodd));
+            const __m256i ov = _mm256_add_epi32(ev, _mm256_add_epi32(sv, offsetoddhigh));
+            const __m256i first =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)top));
+            const __m256i second =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)bottom));
+            // a lane takes the pair of texels holding its own (the column over 2) from the
+            // row it needs; an odd column's texel is the pair's high half: the even lanes
+            // shift by 16 for it, the odd lanes by 16 for an even column
+            const __m256i pe = _mm256_srli_epi32(eu, 16), po = _mm256_srli_epi32(ou, 16);
+            const __m256i evenpair = _mm256_castps_si256(
+                _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, pe)),
+                                 _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, pe)),
+                                 _mm256_castsi256_ps(ev)));
+            const __m256i oddpair = _mm256_castps_si256(
+                _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, po)),
+                                 _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, po)),
+                                 _mm256_castsi256_ps(ov)));
+            const __m256i low =
+                _mm256_srlv_epi32(evenpair, _mm256_and_si256(_mm256_srli_epi32(eu, 11), sixteen));
+            const __m256i high =
+                _mm256_sllv_epi32(oddpair, _mm256_andnot_si256(_mm256_srli_epi32(ou, 11), sixteen));
+            const __m256i t = _mm256_blend_epi16(low, high, 0xAA);
+            // the pixels, as pairpixels and pairtrans make them
+            __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(t, redbits), tr);
+            __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(t, greenbits), tg);
+            __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(t, C::blueshift), tb);
+            if constexpr (B == TRANS) {
+                const __m256i dr = _mm256_and_si256(_mm256_srli_epi16(old, 8), fivebits);
+                const __m256i dg = _mm256_and_si256(_mm256_srli_epi16(old, 3), sixbits);
+                const __m256i db = _mm256_and_si256(_mm256_slli_epi16(old, 3), fivebits);
+                const auto mix = [&](__m256i c, __m256i d, __m256i dither) ZO_RENDER_WIDELANEFN {
+                    return _mm256_add_epi16(
+                        _mm256_add_epi16(d, dither),
+                        _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c, d), 7), alpha2));
+                };
+                r = mix(r, dr, dither0);
+                g = mix(g, dg, dither1);
+                b = mix(b, db, dither0);
+            } else {
+                r = _mm256_add_epi16(r, dither0);
+                g = _mm256_add_epi16(g, dither1);
+                b = _mm256_add_epi16(b, dither0);
+            }
+            return _mm256_or_si256(
+                _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(r, 8), redpack),
+                                _mm256_and_si256(_mm256_slli_epi16(g, 3), greenpack)),
+                _mm256_srli_epi16(b, 3));
+        };
         uint16_t *out = line + x;
         int32_t zat = x;
         int32_t done = 0;
-        const uint8_t *pixels = tex.pixels;
         const Blocksahead &a = *blocks->store;
         for (int32_t i = 0, to = 0; length - done >= 16; done += 16, i++) {
             if (i == to) {
@@ -1961,90 +2099,14 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 to = wanted < blocks->count ? wanted : blocks->count;
                 blocks->at = to;
             }
-            bool inside = a.top[i] >= 0;
-            __m256i tr = flatr, tg = flatg, tb = flatb;
-            if constexpr (F == GOURMAP) {
-                if constexpr (B == PLAIN) { // the red channel's intensity alone
-                    tb = _mm256_and_si256(highwords(ce0, kstep0), lowbyte);
-                    tr = _mm256_slli_epi16(tb, C::redshift);
-                    tg = _mm256_slli_epi16(tb, C::greenshift);
-                } else {
-                    tr = highwords(ce0, kstep0);
-                    tg = highwords(ce1, kstep1);
-                    tb = highwords(ce2, kstep2);
-                    if (checked) {
-                        const __m256i all = _mm256_or_si256(_mm256_or_si256(tr, tg), tb);
-                        inside = inside && _mm256_testz_si256(all, highbyte) != 0;
-                    }
-                    tr = _mm256_slli_epi16(tr, C::redshift);
-                    tg = _mm256_slli_epi16(tg, C::greenshift);
-                }
-            }
+            __m256i tr, tg, tb;
+            const bool inside = a.top[i] >= 0 && tints(tr, tg, tb, highbyte);
             if (__builtin_expect(inside, 1)) {
-                // the texels: the places of the even lanes, then the odd lanes' a step and
-                // an offset further, each the column in bits 15 .. 18 and (shifted up by
-                // 16) the row in the sign bit
-                const __m256i su = _mm256_set1_epi32(a.stepu[i]),
-                              sv = _mm256_set1_epi32(a.stepvhigh[i]);
-                const __m256i eu =
-                    _mm256_add_epi32(_mm256_mullo_epi32(even, su),
-                                     _mm256_add_epi32(_mm256_set1_epi32(a.windowu[i]), offseteven));
-                const __m256i ev = _mm256_add_epi32(
-                    _mm256_mullo_epi32(even, sv),
-                    _mm256_add_epi32(_mm256_set1_epi32(a.windowvhigh[i]), offsetevenhigh));
-                const __m256i ou = _mm256_add_epi32(eu, _mm256_add_epi32(su, offsetodd));
-                const __m256i ov = _mm256_add_epi32(ev, _mm256_add_epi32(sv, offsetoddhigh));
-                const __m256i first = _mm256_loadu_si256(
-                    reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)a.top[i]));
-                const __m256i second = _mm256_loadu_si256(
-                    reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)a.bottom[i]));
-                // a lane takes the pair of texels holding its own (the column over 2) from
-                // the row it needs; an odd column's texel is the pair's high half: the even
-                // lanes shift by 16 for it, the odd lanes by 16 for an even column
-                const __m256i pe = _mm256_srli_epi32(eu, 16), po = _mm256_srli_epi32(ou, 16);
-                const __m256i evenpair = _mm256_castps_si256(
-                    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, pe)),
-                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, pe)),
-                                     _mm256_castsi256_ps(ev)));
-                const __m256i oddpair = _mm256_castps_si256(
-                    _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, po)),
-                                     _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, po)),
-                                     _mm256_castsi256_ps(ov)));
-                const __m256i low = _mm256_srlv_epi32(
-                    evenpair, _mm256_and_si256(_mm256_srli_epi32(eu, 11), sixteen));
-                const __m256i high = _mm256_sllv_epi32(
-                    oddpair, _mm256_andnot_si256(_mm256_srli_epi32(ou, 11), sixteen));
-                const __m256i t = _mm256_blend_epi16(low, high, 0xAA);
-                // the pixels, as pairpixels and pairtrans make them
-                __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(t, redbits), tr);
-                __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(t, greenbits), tg);
-                __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(t, C::blueshift), tb);
                 __m256i *at = reinterpret_cast<__m256i *>(out + done);
-                if constexpr (B == TRANS) {
-                    const __m256i old = _mm256_loadu_si256(at);
-                    const __m256i dr = _mm256_and_si256(_mm256_srli_epi16(old, 8), fivebits);
-                    const __m256i dg = _mm256_and_si256(_mm256_srli_epi16(old, 3), sixbits);
-                    const __m256i db = _mm256_and_si256(_mm256_slli_epi16(old, 3), fivebits);
-                    const auto mix = [&](__m256i c, __m256i d,
-                                         __m256i dither) ZO_RENDER_WIDELANEFN {
-                        return _mm256_add_epi16(
-                            _mm256_add_epi16(d, dither),
-                            _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c, d), 7),
-                                               alpha2));
-                    };
-                    r = mix(r, dr, dither0);
-                    g = mix(g, dg, dither1);
-                    b = mix(b, db, dither0);
-                } else {
-                    r = _mm256_add_epi16(r, dither0);
-                    g = _mm256_add_epi16(g, dither1);
-                    b = _mm256_add_epi16(b, dither0);
-                }
-                const __m256i pixel = _mm256_or_si256(
-                    _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(r, 8), redpack),
-                                    _mm256_and_si256(_mm256_slli_epi16(g, 3), greenpack)),
-                    _mm256_srli_epi16(b, 3));
-                _mm256_storeu_si256(at, pixel);
+                const __m256i old = B == TRANS ? _mm256_loadu_si256(at) : _mm256_setzero_si256();
+                _mm256_storeu_si256(at, blockpixels(a.top[i], a.bottom[i], a.windowu[i],
+                                                    a.windowvhigh[i], a.stepu[i], a.stepvhigh[i],
+                                                    tr, tg, tb, old));
             } else {
                 if constexpr (gouraud)
                     groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
@@ -2063,13 +2125,44 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             }
         }
         if (done < length) {
-            // the run's last block, shorter than 16
+            // the run's last block, shorter than 16: where its lanes all fall in its texel
+            // window, drawn as the whole blocks are, its pixels read and written under a
+            // mask (the lanes past it work on whatever they find, and go nowhere)
+            int32_t ui, vi, us, vs;
+            const int32_t n = blocks->next(length - done, ui, vi, us, vs);
+            int32_t top, bottom, windowu, windowvhigh;
+            __m256i tr, tg, tb;
+            const __m256i wordlanes =
+                _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            const __m256i drawn = _mm256_cmpgt_epi16(_mm256_set1_epi16((short)n), wordlanes);
+            if (shortwindow(ui, vi, us, vs, n, top, bottom, windowu, windowvhigh) &&
+                tints(tr, tg, tb, _mm256_and_si256(highbyte, drawn))) {
+                uint16_t *at = out + done;
+                // the pixel pairs under a mask, the last pixel of an odd count on its own
+                const __m256i pairs = _mm256_cmpgt_epi32(_mm256_set1_epi32(n >> 1),
+                                                         _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+                __m256i old = _mm256_setzero_si256();
+                if constexpr (B == TRANS) {
+                    old = _mm256_maskload_epi32(reinterpret_cast<const int *>(at), pairs);
+                    if (n & 1)
+                        old = _mm256_blendv_epi8(
+                            old, _mm256_set1_epi16((short)at[n - 1]),
+                            _mm256_cmpeq_epi16(wordlanes, _mm256_set1_epi16((short)(n - 1))));
+                }
+                const __m256i pixel = blockpixels(top, bottom, windowu, windowvhigh, us,
+                                                  (int32_t)((uint32_t)vs << 16), tr, tg, tb, old);
+                _mm256_maskstore_epi32(reinterpret_cast<int *>(at), pairs, pixel);
+                if (n & 1) {
+                    alignas(32) uint16_t part[16];
+                    _mm256_store_si256(reinterpret_cast<__m256i *>(part), pixel);
+                    at[n - 1] = part[n - 1];
+                }
+                return;
+            }
             if constexpr (gouraud)
                 groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
                             (uint32_t)_mm256_cvtsi256_si32(ce1),
                             (uint32_t)_mm256_cvtsi256_si32(ce2));
-            int32_t ui, vi, us, vs;
-            const int32_t n = blocks->next(length - done, ui, vi, us, vs);
             texturelanes(l, ui, vi, us, vs);
             int32_t base = 0;
             for (; base + LANES <= n; base += LANES)
@@ -2142,6 +2235,12 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             vf at1 = at0 + splatf(8.0f * delta);
             const vf by = splatf(16.0f * delta);
             uint32_t *zrow = zline + gx;
+            // the texture walk's sums of the first blocks that pass (as many as are worked
+            // out ahead at once), made alongside (they start where the blocks worked out
+            // ahead end)
+            Blocks::f4 sum = {blocks.u, blocks.v, blocks.w, 0.0f};
+            const Blocks::f4 sumstep = blocks.blockstep();
+            float(*sums)[4] = ahead->sums;
             int32_t g = 0;
             for (; g < groups; g++, at0 += by, at1 += by) {
                 // the next row's depths here, which the polygon's next row part most
@@ -2149,13 +2248,19 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 __builtin_prefetch((const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
                 if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16))
                     break;
+                if (g < Blocks::AHEAD) {
+                    sum += sumstep;
+                    std::memcpy(sums[g], &sum, sizeof sum);
+                }
             }
+            blocks.summed = g < Blocks::AHEAD ? g : Blocks::AHEAD;
             if (g == groups && tail > 0 && widelane::depths<write>(zrow + 16 * g, at0, at1, tail)) {
                 draw(gx, 16 * g + tail); // the row's last pixels all passed
                 return;
             }
             if (g > 0)
                 draw(gx, 16 * g);
+            blocks.summed = 0;
             gx += 16 * g;
             d = d + (float)(16 * g) * delta;
             if (g < groups || tail > 0)

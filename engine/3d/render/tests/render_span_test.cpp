@@ -1154,6 +1154,44 @@ TEST_F(RenderSpanTest, PerspectiveRowsInAndOutOfTheTexelWindowsMatchTheModel)
     EXPECT_EQ(drawn, 2 * 10 * 3);
 }
 
+// The last rows of the screen, one pixel shorter each, so a run ends in a shorter block
+// of every length: rows that end at the screen's right edge (the buffer's last pixel
+// included) or inside it, at steps where every block falls in its texel window, where
+// only the shorter ones do (a whole block spans more than the 256-bit path's 16 columns)
+// and where none does. Every path, plain and translucent, leaves the screen and the
+// z-buffer as the model does.
+TEST_F(RenderSpanTest, ShortLastBlocksUpToTheBuffersEndMatchTheModel)
+{
+    Rng rng;
+    const struct {
+        float du, dv, left; // texels a pixel along a row, and how far left the rows end
+    } cases[] = {
+        {0.4f, 0.02f, 0.0f},   {1.6f, -0.05f, 0.0f}, {-1.3f, 0.0f, 0.0f}, {0.4f, 0.3f, 0.0f},
+        {0.7f, 0.01f, 150.0f}, {-1.6f, 0.0f, 90.0f}, {3.1f, 0.2f, 37.0f},
+    };
+    drawcasesonpaths(rng, cases, ZO_RENDER_MAP, MAP, [](const auto &c, int32_t mode, auto &vertex) {
+        // the left edge moves one pixel a row: the rows on the screen are 48 down to 29
+        // pixels long (less left), the right edge lies past the screen's unless moved in
+        const float sx = (float)zo_screen_getsizex(), sy = (float)zo_screen_getsizey();
+        const float xy[3][2] = {{sx - 48.0f - c.left, sy - 20.0f},
+                                {sx + 100.0f - c.left * 1.5f, sy - 20.0f},
+                                {sx + 12.0f - c.left, sy + 40.0f}};
+        const float w[3] = {0.01f, 0.013f, 0.011f};
+        for (int32_t k = 0; k < 3; k++) {
+            const float x = xy[k][0] - xy[0][0], y = xy[k][1] - xy[0][1];
+            const float colour[3] = {200.0f + 40.0f * (float)k, 90.0f, 30.0f};
+            vertex[k][0] = xy[k][0];
+            vertex[k][1] = xy[k][1];
+            vertex[k][2] = w[k];
+            for (int32_t i = 0; i < 3; i++)
+                vertex[k][3 + i] =
+                    zo_render_ispointcolor(mode) ? colour[i] * 65536.0f * w[k] : colour[i];
+            vertex[k][6] = (200.0f + c.du * x) * 32768.0f * w[k];
+            vertex[k][7] = (300.5f + c.dv * x + 0.4f * y) * 32768.0f * w[k];
+        }
+    });
+}
+
 // Texture coordinates whose corrected values leave the 32-bit range (either way, or
 // only across a block) saturate alike on every path, as the model converts them.
 TEST_F(RenderSpanTest, TextureCoordinatesPastTheIntegerRangeSaturateAlike)

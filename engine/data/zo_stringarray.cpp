@@ -101,6 +101,17 @@ static bool sa_shortcrc(const char *text, int32_t *crc)
     return true;
 }
 
+// The text as the table keeps it, cut to an engine string (into cut, of ZO_STR_SIZE
+// characters, when it is longer), and its CRC.
+static const char *sa_key(const char *text, char *cut, int32_t *crc)
+{
+    if (sa_shortcrc(text, crc))
+        return text;
+    zo_str_copy(cut, text);
+    *crc = (int32_t)zo_str_getcrccase(cut);
+    return cut;
+}
+
 // ---------------------------------------------------------------------------
 // Lookup index: the first entry of every equal chain by CRC, linear probing with
 // deletion by backward shift (no tombstones), so a free slot always ends a probe.
@@ -400,13 +411,11 @@ int32_t zo_stringarray_getstringindex(zo_tstringarray *table, const char *text)
 {
     if (!table || !text)
         return -1;
-    int32_t crc;
-    if (sa_shortcrc(text, &crc))
-        return sa_headlookup(table, text, crc);
     // a text is looked up as cut to an engine string
     char cut[ZO_STR_SIZE];
-    zo_str_copy(cut, text);
-    return sa_headlookup(table, cut, (int32_t)zo_str_getcrccase(cut));
+    int32_t crc;
+    const char *key = sa_key(text, cut, &crc);
+    return sa_headlookup(table, key, crc);
 }
 
 int32_t zo_stringarray_getstringindexcrc(zo_tstringarray *table, const char *text, int32_t crc)
@@ -549,12 +558,10 @@ int32_t zo_stringarray_insertstring(zo_tstringarray *table, const char *text)
 {
     if (!table || !text || !text[0])
         return -1;
-    int32_t crc;
-    if (sa_shortcrc(text, &crc))
-        return sa_insert(table, text, crc);
     char cut[ZO_STR_SIZE];
-    zo_str_copy(cut, text);
-    return sa_insert(table, cut, (int32_t)zo_str_getcrccase(cut));
+    int32_t crc;
+    const char *key = sa_key(text, cut, &crc);
+    return sa_insert(table, key, crc);
 }
 
 int32_t zo_stringarray_insertstringcrc(zo_tstringarray *table, const char *text, int32_t crc)

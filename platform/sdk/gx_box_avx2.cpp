@@ -12,15 +12,10 @@
 
 #if defined(__x86_64__) && defined(__AVX2__)
 
-#include <immintrin.h>
+#include "platform/sdk/gx_lanes_avx2.h"
 
 namespace
 {
-
-#define LANESTEP static inline __attribute__((always_inline))
-
-typedef __m256i vint;
-typedef __m256 vfloat;
 
 enum {
     SUBPIXEL = 16,
@@ -29,70 +24,9 @@ enum {
     NEAR = 1 << 13
 };
 
-LANESTEP vint ones()
-{
-    return _mm256_set1_epi32(-1);
-}
-
-// a <op> b on the depth buffer's unsigned words, all ones where true.
-LANESTEP vint comparedepth(GXCompare c, vint a, vint b)
-{
-    const vint sign = _mm256_set1_epi32(int32_t(0x80000000u));
-    a = _mm256_xor_si256(a, sign);
-    b = _mm256_xor_si256(b, sign);
-    switch (c) {
-    case GX_NEVER:
-        return _mm256_setzero_si256();
-    case GX_LESS:
-        return _mm256_cmpgt_epi32(b, a);
-    case GX_EQUAL:
-        return _mm256_cmpeq_epi32(a, b);
-    case GX_LEQUAL:
-        return _mm256_xor_si256(_mm256_cmpgt_epi32(a, b), ones());
-    case GX_GREATER:
-        return _mm256_cmpgt_epi32(a, b);
-    case GX_NEQUAL:
-        return _mm256_xor_si256(_mm256_cmpeq_epi32(a, b), ones());
-    case GX_GEQUAL:
-        return _mm256_xor_si256(_mm256_cmpgt_epi32(b, a), ones());
-    default:
-        return ones();
-    }
-}
-
-// gxtochannel on each lane.
-LANESTEP vint tochannelv(vfloat v)
-{
-    const vint i = _mm256_cvttps_epi32(_mm256_add_ps(v, _mm256_set1_ps(0.5f)));
-    return _mm256_min_epi32(_mm256_max_epi32(i, _mm256_setzero_si256()), _mm256_set1_epi32(255));
-}
-
-// gxtodepth on each lane.
-LANESTEP vint todepthv(vfloat zf)
-{
-    vint z = _mm256_cvttps_epi32(_mm256_add_ps(zf, _mm256_set1_ps(0.5f)));
-    const vfloat low = _mm256_cmp_ps(zf, _mm256_setzero_ps(), _CMP_LE_OQ);
-    const vfloat high = _mm256_cmp_ps(zf, _mm256_set1_ps(16777215.0f), _CMP_GE_OQ);
-    z = _mm256_andnot_si256(_mm256_castps_si256(low), z);
-    return _mm256_blendv_epi8(z, _mm256_set1_epi32(0xFFFFFF), _mm256_castps_si256(high));
-}
-
 LANESTEP uint32_t signbits(vint v)
 {
     return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
-}
-
-// Frame rows for writing, as gx_draw.cpp takes them.
-inline uint32_t *colourrow(uint32_t y)
-{
-    return g_gx.colour && !g_gx.colourpending[y] ? g_gx.colour + size_t(y) * GX_MAX_EFB_WIDTH
-                                                 : gx_colourrow(y);
-}
-
-inline uint32_t *depthrow(uint32_t y)
-{
-    return g_gx.depth && !g_gx.depthpending[y] ? g_gx.depth + size_t(y) * GX_MAX_EFB_WIDTH
-                                               : gx_depthrow(y);
 }
 
 // A vector holds R = 8 / L pieces of L pixels, piece r in lanes r L .. r L + L - 1, each
@@ -218,7 +152,7 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
             const vint old = loadpieces<L>(z, live, inrow);
             // with no alpha test a depth test before the texture stage and one after it
             // pass the same pixels
-            live = _mm256_and_si256(live, comparedepth(st.zfunction, depth, old));
+            live = _mm256_and_si256(live, compareunsigned(st.zfunction, depth, old));
             if (st.zupdate)
                 storepieces<L>(z, used, live, depth, old, inrow);
         }
@@ -309,8 +243,8 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
         const int32_t first = __builtin_ctz(used);
         for (int r = 0; r < R; r++) {
             const uint32_t y = uint32_t(y0 + top + ((used >> r) & 1 ? r : first));
-            c[r] = colourrow(y) + x0;
-            z[r] = ZTEST ? depthrow(y) + x0 : c[r];
+            c[r] = gx_framecolourrow(y) + x0;
+            z[r] = ZTEST ? gx_framedepthrow(y) + x0 : c[r];
         }
         const vint lanebit = _mm256_sllv_epi32(_mm256_set1_epi32(1), lane);
         if (inside) {

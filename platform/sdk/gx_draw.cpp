@@ -383,20 +383,6 @@ int clippolygon(clipvertex *poly, int n)
 
 // ---- pixel pipeline ----
 
-// Frame rows for writing: straight from the frame when it is there and the row is not
-// pending, else through the stand-in's own accessor.
-inline uint32_t *colourrow(uint32_t y)
-{
-    return g_gx.colour && !g_gx.colourpending[y] ? g_gx.colour + size_t(y) * GX_MAX_EFB_WIDTH
-                                                 : gx_colourrow(y);
-}
-
-inline uint32_t *depthrow(uint32_t y)
-{
-    return g_gx.depth && !g_gx.depthpending[y] ? g_gx.depth + size_t(y) * GX_MAX_EFB_WIDTH
-                                               : gx_depthrow(y);
-}
-
 // The rectangle drawing may touch: frame, scissor and viewport together.
 struct rect {
     int32_t x0, y0, x1, y1; // x1, y1 exclusive
@@ -785,12 +771,12 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
         const bool pendingdepth = setup.flatread && g_gx.depthpending[y];
         if (pendingdepth && !setup.flatpasses)
             continue;
-        uint32_t *crow = colourrow(uint32_t(y));
+        uint32_t *crow = gx_framecolourrow(uint32_t(y));
         if (setup.flat) {
             gx_fillwords(crow + x0 + first, size_t(last - first + 1), setup.flatargb);
             continue;
         }
-        uint32_t *zrow = st.ztest && !pendingdepth ? depthrow(uint32_t(y)) : nullptr;
+        uint32_t *zrow = st.ztest && !pendingdepth ? gx_framedepthrow(uint32_t(y)) : nullptr;
         gxspanrow &row = pendingdepth ? pending[npending++] : tested[ntested++];
         row = gxspanrow{
             crow, zrow, x0 + first, x0 + last, w[1] + step[1] * first, w[2] + step[2] * first};

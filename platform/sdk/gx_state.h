@@ -81,6 +81,18 @@ void gx_fillwords(uint32_t *out, size_t n, uint32_t value);
 // Frame rows for writing (filled from the pending clear value on first use).
 uint32_t *gx_colourrow(uint32_t y);
 uint32_t *gx_depthrow(uint32_t y);
+// The same, straight from the frame when it is there and the row is not pending (each
+// file keeps its own copy: the wide files are compiled for other instructions).
+static inline uint32_t *gx_framecolourrow(uint32_t y)
+{
+    return g_gx.colour && !g_gx.colourpending[y] ? g_gx.colour + size_t(y) * GX_MAX_EFB_WIDTH
+                                                 : gx_colourrow(y);
+}
+static inline uint32_t *gx_framedepthrow(uint32_t y)
+{
+    return g_gx.depth && !g_gx.depthpending[y] ? g_gx.depth + size_t(y) * GX_MAX_EFB_WIDTH
+                                               : gx_depthrow(y);
+}
 // One frame pixel for reading, whether its row is pending or not.
 uint32_t gx_readargb(uint32_t x, uint32_t y);
 // Marks the frame cleared to the copy-clear colour and depth.

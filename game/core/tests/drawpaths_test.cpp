@@ -61,7 +61,7 @@ TEST(DrawPaths, EveryModeDrawsTheSameBytesOnTheWideAndThePlainSpans)
     }
 }
 
-TEST(DrawPaths, EveryModeShowsTheSameFramesOnTheWideAndThePlainPath)
+TEST(DrawPathFrames, EveryModeShowsTheSameFramesOnTheWideAndThePlainPath)
 {
     if (!sdk_gx_wideraster())
         GTEST_SKIP() << "the processor has no 256-bit integer vectors";

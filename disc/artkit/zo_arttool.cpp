@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "disc/artkit/zo_canvas.h"
@@ -14,6 +15,26 @@
 #include "platform/sdk/sdk.h"
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+// Every file zo_arttool_writeifchanged wrote or found unchanged in this run, as an absolute
+// path, for the stamp.
+std::set<std::string> &recorded()
+{
+    static std::set<std::string> paths;
+    return paths;
+}
+
+fs::path absolutepath(const std::string &path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? fs::path(path) : absolute).lexically_normal();
+}
+
+} // namespace
 
 bool zo_arttool_fail(const char *program, const std::string &where, int line,
                      const std::string &what)
@@ -87,8 +108,10 @@ bool zo_arttool_writeifchanged(const char *program, const std::string &path,
                                const std::string &bytes)
 {
     std::string old;
-    if (zo_arttool_readbytes(path, &old) && old == bytes)
+    if (zo_arttool_readbytes(path, &old) && old == bytes) {
+        recorded().insert(absolutepath(path).string());
         return true;
+    }
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
     const std::string temporary = path + ".part";
@@ -98,7 +121,10 @@ bool zo_arttool_writeifchanged(const char *program, const std::string &path,
             return zo_arttool_fail(program, temporary, 0, "not written");
     }
     fs::rename(temporary, path, error);
-    return error ? zo_arttool_fail(program, path, 0, error.message()) : true;
+    if (error)
+        return zo_arttool_fail(program, path, 0, error.message());
+    recorded().insert(absolutepath(path).string());
+    return true;
 }
 
 bool zo_arttool_copyout(const char *program, const std::string &work, const std::string &target,
@@ -128,12 +154,21 @@ bool zo_arttool_savepicture(const char *program, zo_tbitmap *picture, const std:
     return r == 0 || zo_arttool_fail(program, name, 0, "not written");
 }
 
-bool zo_arttool_stamp(const std::string &stamp)
+bool zo_arttool_stamp(const char *program, const std::string &stamp, const std::string &disc)
 {
     if (stamp.empty())
         return true;
-    std::ofstream out(stamp, std::ios::trunc);
-    return bool(out << "done\n");
+    const fs::path root = absolutepath(disc);
+    std::string list;
+    for (const std::string &path : recorded()) { // sorted, as the set keeps them
+        const fs::path name = fs::path(path).lexically_relative(root);
+        if (!name.empty() && *name.begin() != "..")
+            list += name.generic_string() + "\n";
+    }
+    std::ofstream out(stamp, std::ios::binary | std::ios::trunc);
+    if (!(out << list) || !out.flush())
+        return zo_arttool_fail(program, stamp, 0, "not written");
+    return true;
 }
 
 zo_texternplugin *zo_arttool_start(const char *program, const std::string &work,
@@ -209,6 +244,6 @@ int zo_arttool_sheetmain(const char *program, int argc, char **argv, const char 
                    (fs::path(options.disc) / "config/SpriteSets" / (std::string(texture) + ".cfg"))
                        .string(),
                    zo_arttool_spriteset(program, texture, side, sprites));
-    ok = ok && zo_arttool_stamp(options.stamp);
+    ok = ok && zo_arttool_stamp(program, options.stamp, options.disc);
     return ok ? 0 : 5;
 }

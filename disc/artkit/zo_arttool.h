@@ -62,7 +62,7 @@ bool zo_arttool_getline(std::istream &in, std::string *text, int *number);
 
 // Writes the bytes unless the file already holds exactly them, creating its folder; a
 // new content goes to path + ".part" first and is renamed over the old file. False with
-// a message when it could not be written.
+// a message when it could not be written. The path is recorded for the stamp either way.
 bool zo_arttool_writeifchanged(const char *program, const std::string &path,
                                const std::string &bytes);
 
@@ -78,9 +78,12 @@ bool zo_arttool_copyout(const char *program, const std::string &work, const std:
 bool zo_arttool_savepicture(const char *program, zo_tbitmap *picture, const std::string &name,
                             bool preview);
 
-// Writes "done\n" into the stamp file (rewritten even when nothing changed, as it marks
-// the run itself); true when stamp is empty.
-bool zo_arttool_stamp(const std::string &stamp);
+// Writes the stamp file: the files of this run's zo_arttool_writeifchanged (and so of
+// zo_arttool_copyout) that lie in the disc folder, relative to it, sorted, one a line,
+// whether or not their bytes changed. It is rewritten even when nothing changed, as it
+// marks the run itself, and it is the list the disc's sweep keeps those files by. True
+// when stamp is empty; false with a message when it could not be written.
+bool zo_arttool_stamp(const char *program, const std::string &stamp, const std::string &disc);
 
 // Empties the work folder and makes its subfolder, then starts the engine with the work
 // folder as its user folder, on the virtual clock, with memory bytes and the system and

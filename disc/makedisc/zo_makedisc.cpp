@@ -833,6 +833,6 @@ int main(int argc, char **argv)
                    program, b.work, b.pictures,
                    std::vector<std::string>(b.written.begin() + embeddedfiles, b.written.end()));
     // the stamp marks the run itself: rewritten even when nothing changed
-    ok = ok && zo_arttool_stamp(stamp);
+    ok = ok && zo_arttool_stamp(program, stamp, b.pictures);
     return ok ? 0 : 5;
 }

@@ -4,9 +4,13 @@
 // takes each picture's texture from this cache by name, so without it every picture of
 // a level draws empty.
 //
-// zo_maketextures --disc=DIR --work=DIR [--stamp=FILE]
-// A texture file is rewritten only when its bytes change. Exit codes: 0 done, 1 usage,
-// 2 a picture could not be read, 5 a texture could not be written.
+// zo_maketextures --disc=DIR --work=DIR [--stamp=FILE] [LIST...]
+// The pictures are those of bitmaps/ the lists name (the stamps of the steps that drew them:
+// names relative to the disc folder, one a line), or, without a list, every one bitmaps/
+// holds, so that a picture no step draws any more gets no texture. A texture file is
+// rewritten only when its bytes change; the stamp lists the texture files. Exit codes:
+// 0 done, 1 usage or a list that cannot be read, 2 a picture could not be read, 5 a texture
+// could not be written.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +35,7 @@ static const char program[] = "zo_maketextures";
 int main(int argc, char **argv)
 {
     std::string disc, work, stamp;
+    std::vector<std::string> lists;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         if (a.compare(0, 7, "--disc=") == 0)
@@ -39,21 +44,40 @@ int main(int argc, char **argv)
             work = a.substr(7);
         else if (a.compare(0, 8, "--stamp=") == 0)
             stamp = a.substr(8);
+        else if (!a.empty() && a[0] != '-')
+            lists.push_back(a);
         else {
             fprintf(stderr, "%s: unknown argument %s\n", program, a.c_str());
             return 1;
         }
     }
     if (disc.empty() || work.empty()) {
-        fprintf(stderr, "usage: %s --disc=DIR --work=DIR [--stamp=FILE]\n", program);
+        fprintf(stderr, "usage: %s --disc=DIR --work=DIR [--stamp=FILE] [LIST...]\n", program);
         return 1;
     }
     std::vector<std::string> names;
-    std::error_code error;
-    for (const fs::directory_entry &e : fs::directory_iterator(fs::path(disc) / "bitmaps", error))
-        if (e.path().extension() == ".kvx")
-            names.push_back(e.path().stem().string());
+    if (lists.empty()) {
+        std::error_code error;
+        for (const fs::directory_entry &e :
+             fs::directory_iterator(fs::path(disc) / "bitmaps", error))
+            if (e.path().extension() == ".kvx")
+                names.push_back(e.path().stem().string());
+    }
+    for (const std::string &list : lists) {
+        std::ifstream in(list, std::ios::binary);
+        if (!in) {
+            fprintf(stderr, "%s: %s: cannot be read\n", program, list.c_str());
+            return 1;
+        }
+        std::string line;
+        for (int number = 0; zo_arttool_getline(in, &line, &number);) {
+            const fs::path name(line);
+            if (name.parent_path() == "bitmaps" && name.extension() == ".kvx")
+                names.push_back(name.stem().string());
+        }
+    }
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     sdk_setdiscroot(disc.c_str());
     zo_texternplugin *table = zo_arttool_start(program, work, "textures", 64 * 1048576);
     if (!table)
@@ -93,8 +117,8 @@ int main(int argc, char **argv)
     std::vector<std::string> files;
     for (const std::string &name : names)
         files.push_back("textures/" + name + ".txc");
-    if (status == 0 &&
-        (!zo_arttool_copyout(program, work, disc, files) || !zo_arttool_stamp(stamp)))
+    if (status == 0 && (!zo_arttool_copyout(program, work, disc, files) ||
+                        !zo_arttool_stamp(program, stamp, disc)))
         status = 5;
     return status;
 }

@@ -178,6 +178,6 @@ int main(int argc, char **argv)
                 program, (fs::path(options.disc) / "config/GUI" / (texture + ".cfg")).string(),
                 zo_arttool_spriteset(program, texture.c_str(), kSide, sprites));
         }
-    ok = ok && zo_arttool_stamp(options.stamp);
+    ok = ok && zo_arttool_stamp(program, options.stamp, options.disc);
     return ok ? 0 : 5;
 }

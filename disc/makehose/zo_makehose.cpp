@@ -237,6 +237,6 @@ int main(int argc, char **argv)
          zo_arttool_writeifchanged(
              program, (fs::path(disc) / "config/SpriteSets/DizozeingHoseBackground.cfg").string(),
              zo_arttool_spriteset(program, "DizozeingHoseBackground", kBackground, background));
-    ok = ok && zo_arttool_stamp(stamp);
+    ok = ok && zo_arttool_stamp(program, stamp, disc);
     return ok ? 0 : 5;
 }

@@ -277,6 +277,6 @@ int main(int argc, char **argv)
     zo_arttool_stop(table);
 
     ok = ok && zo_arttool_copyout(program, work, disc, written);
-    ok = ok && zo_arttool_stamp(stamp);
+    ok = ok && zo_arttool_stamp(program, stamp, disc);
     return ok ? 0 : 5;
 }

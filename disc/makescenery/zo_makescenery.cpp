@@ -136,6 +136,6 @@ int main(int argc, char **argv)
     }
     zo_arttool_stop(table);
     ok = ok && zo_arttool_copyout(program, options.work, options.disc, names);
-    ok = ok && zo_arttool_stamp(options.stamp);
+    ok = ok && zo_arttool_stamp(program, options.stamp, options.disc);
     return ok ? 0 : 5;
 }

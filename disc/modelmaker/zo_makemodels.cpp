@@ -5,7 +5,8 @@
 // into the model's skin (one animation group each) and writes every model entry as
 // models/<name>_wii.mdl in the user folder. Every source is checked before anything is
 // written; the first fault is reported as "file:line: message" and the program ends
-// with status 2, writing nothing.
+// with status 2, writing nothing. With --written=FILE, FILE lists the models written, relative
+// to the user folder, one a line (the list the disc's sweep keeps them by).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,7 @@ enum {
 };
 
 static const char make_help[] =
-    "usage: zo_makemodels [--disc=DIR] [--user=DIR] LIST\n"
+    "usage: zo_makemodels [--disc=DIR] [--user=DIR] [--written=FILE] LIST\n"
     "\n"
     "Builds the animated models of a model list. The list holds, one per line:\n"
     "  model(NAME, REST.owy[, SIZE])  a model and the text scene of its rest pose,\n"
@@ -51,6 +52,7 @@ static const char make_help[] =
     "                                 default: half its length)\n"
     "Lines starting with '#', ';' or '//' are comments. Scene names are relative to the\n"
     "list's folder. Each model is written as models/NAME_wii.mdl in the user folder.\n"
+    "--written=FILE lists those files (host path FILE), one a line.\n"
     "\n"
     "exit status: 0 done, 1 usage, 2 a malformed or missing source (reported as\n"
     "file:line: message; nothing is written), 4 the engine did not start, 5 an output\n"
@@ -516,7 +518,7 @@ int report(const fault &f)
     return MAKE_BADSOURCE;
 }
 
-int makemodels(const std::string &list)
+int makemodels(const std::string &list, std::vector<std::string> &written)
 {
     std::vector<modelsource> models;
     fault f;
@@ -540,6 +542,7 @@ int makemodels(const std::string &list)
             fprintf(stderr, "zo_makemodels: %s could not be written\n", out.c_str());
             status = MAKE_NOTWRITTEN;
         }
+        written.push_back(out);
     }
     if (status == MAKE_OK)
         printf("%s: %d models\n", list.c_str(), (int)models.size());
@@ -560,10 +563,15 @@ int main(int argc, char **argv)
     if (sdk_parseoptions(&argc, argv) < 0)
         return MAKE_USAGE;
     const char *list = nullptr;
+    std::string writtenlist;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "--help")) {
             fputs(make_help, stdout);
             return MAKE_OK;
+        }
+        if (!strncmp(argv[i], "--written=", 10) && argv[i][10]) {
+            writtenlist = argv[i] + 10;
+            continue;
         }
         if (argv[i][0] == '-' || list) {
             fprintf(stderr, "zo_makemodels: unexpected argument %s\nTry --help.\n", argv[i]);
@@ -591,8 +599,20 @@ int main(int argc, char **argv)
         zo_driver_stopengine(table, nullptr);
         return MAKE_ENGINEERROR;
     }
-    const int status = makemodels(list);
+    std::vector<std::string> written;
+    int status = makemodels(list, written);
     zo_orvandel_uninstall();
     zo_driver_stopengine(table, nullptr);
+    if (status == MAKE_OK && !writtenlist.empty()) {
+        std::string text;
+        for (const std::string &name : written)
+            text += name + "\n";
+        FILE *f = fopen(writtenlist.c_str(), "wb");
+        const bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
+        if (!f || fclose(f) != 0 || !ok) {
+            fprintf(stderr, "zo_makemodels: %s could not be written\n", writtenlist.c_str());
+            status = MAKE_NOTWRITTEN;
+        }
+    }
     return status;
 }

@@ -498,6 +498,17 @@ char *zo_stringarray_getstring(zo_tstringarray *table, int32_t index)
     return e ? sa_text(table) + e->textoffset : nullptr;
 }
 
+int32_t zo_stringarray_gettextoffset(const zo_tstringarray *table, int32_t index)
+{
+    const zo_tstringarrayentry *e = sa_entry(table, index);
+    return e ? e->textoffset : -1;
+}
+
+int32_t zo_stringarray_gettextsize(const zo_tstringarray *table)
+{
+    return table ? sa_textsize(table) : 0;
+}
+
 int32_t zo_stringarray_getuservalue(zo_tstringarray *table, int32_t index)
 {
     zo_tstringarrayentry *e = sa_entry(table, index);

@@ -96,6 +96,11 @@ int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index)
 // The entry's text inside the table: valid until the next insertion, replacement
 // or deletion. Null for a null table or an index out of range.
 char *zo_stringarray_getstring(zo_tstringarray *table, int32_t index);
+// Where the entry's text starts in the table's text buffer, which entries of equal
+// texts share; -1 for a null table or an index out of range. The buffer's size in bytes
+// bounds it (0 for a null table).
+int32_t zo_stringarray_gettextoffset(const zo_tstringarray *table, int32_t index);
+int32_t zo_stringarray_gettextsize(const zo_tstringarray *table);
 int32_t zo_stringarray_getuservalue(zo_tstringarray *table, int32_t index);
 void zo_stringarray_setuservalue(zo_tstringarray *table, int32_t index, int32_t value);
 int32_t zo_stringarray_getuserid(zo_tstringarray *table, int32_t index);

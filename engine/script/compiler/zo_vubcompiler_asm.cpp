@@ -12,6 +12,7 @@
 #include "engine/data/zo_texteditor.h"
 #include "engine/data/zo_vubline.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 static int32_t cs_isdigit(int32_t c)
 {
@@ -823,6 +824,58 @@ static void cs_prefetchoperand(zo_tvub *script, const char *text, int32_t *crc)
     zo_stringarray_prefetch(script->operandtext, *crc);
     zo_stringarray_prefetch(script->labelname, *crc);
     zo_stringarray_prefetch(ptr_tvubcontainer->variablename, *crc);
+}
+
+// Generated labels. Each label number n gives names no table has seen before: the
+// label "label@n", and the operand "const::label@n" of the jumps to it, which is looked
+// up as it is written, as "<class>::const::label@n" among the shared variables, and as
+// "label@n" once its prefix is dropped. In the tables that grow with the source each of
+// those lookups would wait for memory; the label numbers come in order, so the slots of
+// the next few labels' names are asked for ahead, while earlier lines are compiled.
+enum { CS_LABELSAHEAD = 8 };
+
+// The CRC register of zo_str_getcrccase after the text, from register r.
+static uint32_t cs_crcfrom(uint32_t r, const char *text)
+{
+    for (; *text; text++) {
+        uint32_t c = (uint8_t)*text;
+        c = c >= 'A' && c <= 'Z' ? c + 32 : c;
+        r = (r >> 8) ^ zo_sys_crctable[(r ^ c) & 255];
+    }
+    return r;
+}
+
+void zo_vub_compileprefetchlabels(zo_tvub *script)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    const int32_t next = st->labelcounter;
+    if (st->labelahead < next || st->labelahead > next + CS_LABELSAHEAD)
+        st->labelahead = next;
+    if (!script || st->labelahead == next + CS_LABELSAHEAD)
+        return;
+    zo_tstringarray *variables = ptr_tvubcontainer->variablename;
+    const uint32_t plain = cs_crcfrom(0, "label@");
+    const uint32_t constant = cs_crcfrom(0, "const::label@");
+    char qualified[ZO_STR_SIZE];
+    zo_vub_compilecopy(qualified, script->name);
+    zo_vub_compileappend(qualified, "::const::label@");
+    const uint32_t inclass = cs_crcfrom(0, qualified);
+    // a class name that leaves no room for the number is not looked up this way
+    const bool classfits = zo_str_getsize(qualified) + 12 < ZO_STR_SIZE;
+    for (; st->labelahead < next + CS_LABELSAHEAD; st->labelahead++) {
+        char number[ZO_STR_SIZE];
+        zo_str_clear(number);
+        zo_str_appenddec(number, st->labelahead);
+        const int32_t p = (int32_t)cs_crcfrom(plain, number);
+        const int32_t c = (int32_t)cs_crcfrom(constant, number);
+        zo_stringarray_prefetch(script->labelname, p);
+        zo_stringarray_prefetch(script->labelname, c);
+        zo_stringarray_prefetch(script->operandtext, p);
+        zo_stringarray_prefetch(variables, p);
+        zo_stringarray_prefetch(variables, c);
+        if (classfits)
+            zo_stringarray_prefetch(variables, (int32_t)cs_crcfrom(inclass, number));
+    }
 }
 
 // Operand i of record index, as the line wrote it: checked against what is declared

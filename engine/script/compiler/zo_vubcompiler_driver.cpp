@@ -507,6 +507,7 @@ int32_t zo_vub_precompile(zo_ttexteditor *source)
             st->linecounter++;
             st->totalline++;
         }
+        zo_vub_compileprefetchlabels(script);
         if (!cc_line(script, line))
             break;
     }

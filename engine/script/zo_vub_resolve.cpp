@@ -434,6 +434,47 @@ static void vub_resolvememo(const vub_pass &p, vub_memo *m, zo_tvubinstruction *
     }
 }
 
+// A text met for the first time is looked up among the class's label names, whose
+// index slot is a read from memory in a large class. A cursor runs vub_aheadcount
+// operands ahead of the resolution and asks for the slot of each new text it passes.
+static const int32_t vub_aheadcount = 16;
+
+struct vub_ahead {
+    int32_t instruction, operand; // the next operand the cursor looks at
+    int32_t lead;                 // operands it is ahead
+};
+
+static void vub_lookahead(const vub_pass &p, const vub_memo *m, vub_ahead *a)
+{
+    const zo_tvub *c = p.c;
+    if (m->nbslot <= 0 || !c->labelname || c->labelname->nbused == 0)
+        return;
+    for (; a->lead <= vub_aheadcount && a->instruction < c->nbinstruction; a->lead++) {
+        const zo_tvubinstruction *ins = &c->instruction[a->instruction];
+        if (!ins->operands || a->operand >= ins->nboperand) {
+            a->instruction++;
+            a->operand = 0;
+            a->lead--; // no operand passed
+            continue;
+        }
+        int32_t k = a->operand++;
+        if (vub_callslot(ins, k))
+            continue;
+        int32_t offset = zo_stringarray_gettextoffset(c->operandtext, ins->operands[k].text);
+        if (offset < 0 || offset / 2 >= m->nbslot || m->slots[offset / 2] > 0)
+            continue;
+        const char *text = zo_stringarray_getstring(c->operandtext, ins->operands[k].text);
+        uint32_t crc = 0;
+        for (int32_t n = 0; text[n] && n < ZO_STR_SIZE - 1; n++) {
+            uint32_t ch = (uint8_t)text[n];
+            ch = ch >= 'A' && ch <= 'Z' ? ch + 32 : ch;
+            crc = (crc >> 8) ^ zo_sys_crctable[(crc ^ ch) & 255];
+        }
+        zo_stringarray_prefetch(c->labelname, (int32_t)crc);
+    }
+    a->lead--; // the resolution takes the next operand
+}
+
 // ---------------------------------------------------------------------------
 // A class, all classes
 
@@ -450,11 +491,14 @@ void zo_vub_compilesetreference(zo_tvub *script)
     vub_memo memo = {nullptr, 0, nullptr, 0, 0};
     if (p.first && !p.repeat)
         vub_memostart(&memo, script);
+    vub_ahead ahead = {0, 0, 0};
     for (int32_t i = 0; i < script->nbinstruction; i++) {
         zo_tvubinstruction *ins = &script->instruction[i];
         if (ins->operands)
-            for (int32_t k = 0; k < ins->nboperand; k++)
+            for (int32_t k = 0; k < ins->nboperand; k++) {
+                vub_lookahead(p, &memo, &ahead);
                 vub_resolvememo(p, &memo, ins, k);
+            }
         const zo_tvubinstructiondef *def = zo_vub_getinstructiondef(ins->id);
         ins->exec = def ? def->exec : nullptr;
         // a record with fewer descriptors than its handler reads (a damaged module)

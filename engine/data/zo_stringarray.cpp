@@ -177,14 +177,16 @@ static void sa_headrebuild(zo_tstringarray *t, int32_t count)
             sa_headplace(t, i);
 }
 
-// The index grown for one more head. The heads move over from the old slots, which
-// hold their CRCs: the entries, many more than the heads in a table of repeated texts,
-// are not read.
-static void sa_headgrow(zo_tstringarray *t)
+// The index grown to hold count heads at most half full. The heads move over from the
+// old slots, which hold their CRCs: the entries, many more than the heads in a table of
+// repeated texts, are not read.
+static void sa_headgrow(zo_tstringarray *t, int32_t count)
 {
     int32_t size = 16;
-    while (size < 2 * (t->nbused + 1) + 2)
+    while (size < 2 * count + 2)
         size *= 2;
+    if (size <= t->nbheads)
+        return;
     zo_tstringarrayhead *fresh = (zo_tstringarrayhead *)zo_mem_allocdebug(
         size * (int32_t)sizeof(zo_tstringarrayhead), __FILE__, __LINE__);
     if (!fresh)
@@ -210,7 +212,7 @@ static void sa_headgrow(zo_tstringarray *t)
 static void sa_headadd(zo_tstringarray *t, int32_t head)
 {
     if (2 * (t->nbused + 1) > t->nbheads)
-        sa_headgrow(t);
+        sa_headgrow(t, t->nbused + 1);
     // a free slot always ends a probe: a full index takes no more heads
     if (t->nbused + 1 < t->nbheads)
         sa_headplace(t, head);
@@ -401,6 +403,13 @@ void zo_stringarray_reserve(zo_tstringarray *table, int32_t count)
 {
     if (table)
         zo_xarray_reservedebug(table->entries, count, __FILE__, __LINE__);
+}
+
+void zo_stringarray_reservetexts(zo_tstringarray *table, int32_t count)
+{
+    // at most half full, in a power of two of slots that an int32 byte count holds
+    if (table && count > 0 && count < (1 << 26))
+        sa_headgrow(table, count);
 }
 
 void zo_stringarray_fit(zo_tstringarray *table)

@@ -77,6 +77,9 @@ void zo_stringarray_replacetexts(zo_tstringarray *table, const char *const *from
 // back. Neither changes what the table holds.
 void zo_stringarray_reserve(zo_tstringarray *table, int32_t count);
 void zo_stringarray_fit(zo_tstringarray *table);
+// Room in the lookup index for count different texts, so that inserting up to that many
+// does not rebuild it (nothing when it has the room already). Changes no answer.
+void zo_stringarray_reservetexts(zo_tstringarray *table, int32_t count);
 
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table);
 // First entry of the text's equal chain (letters compared without case), or -1.

@@ -265,6 +265,10 @@ struct zo_tvubcompilestate {
     int32_t error;
     int32_t labelcounter;
     int32_t labelahead; // label numbers below it have had their index slots asked for
+    // CRC registers after the generated label names' prefixes, for labelaheadclass
+    const zo_tvub *labelaheadclass;
+    uint32_t labelaheadcrc[3];
+    int32_t labelaheadqualified; // whether the class's qualified names are looked up
     int32_t bracedepth;
     int32_t nbfor;
     int32_t *forstack;

@@ -849,32 +849,47 @@ void zo_vub_compileprefetchlabels(zo_tvub *script)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
     const int32_t next = st->labelcounter;
-    if (st->labelahead < next || st->labelahead > next + CS_LABELSAHEAD)
+    if (st->labelahead < next || st->labelahead > next + CS_LABELSAHEAD) {
         st->labelahead = next;
+        st->labelaheadclass = nullptr; // a new compilation: the prefixes again
+    }
     if (!script || st->labelahead == next + CS_LABELSAHEAD)
         return;
+    if (st->labelaheadclass != script) {
+        char qualified[ZO_STR_SIZE];
+        zo_vub_compilecopy(qualified, script->name);
+        zo_vub_compileappend(qualified, "::const::label@");
+        st->labelaheadcrc[0] = cs_crcfrom(0, "label@");
+        st->labelaheadcrc[1] = cs_crcfrom(0, "const::label@");
+        st->labelaheadcrc[2] = cs_crcfrom(0, qualified);
+        // a class name that leaves no room for the number is not looked up this way
+        st->labelaheadqualified = zo_str_getsize(qualified) + 12 < ZO_STR_SIZE;
+        st->labelaheadclass = script;
+    }
     zo_tstringarray *variables = ptr_tvubcontainer->variablename;
-    const uint32_t plain = cs_crcfrom(0, "label@");
-    const uint32_t constant = cs_crcfrom(0, "const::label@");
-    char qualified[ZO_STR_SIZE];
-    zo_vub_compilecopy(qualified, script->name);
-    zo_vub_compileappend(qualified, "::const::label@");
-    const uint32_t inclass = cs_crcfrom(0, qualified);
-    // a class name that leaves no room for the number is not looked up this way
-    const bool classfits = zo_str_getsize(qualified) + 12 < ZO_STR_SIZE;
     for (; st->labelahead < next + CS_LABELSAHEAD; st->labelahead++) {
-        char number[ZO_STR_SIZE];
-        zo_str_clear(number);
-        zo_str_appenddec(number, st->labelahead);
-        const int32_t p = (int32_t)cs_crcfrom(plain, number);
-        const int32_t c = (int32_t)cs_crcfrom(constant, number);
-        zo_stringarray_prefetch(script->labelname, p);
-        zo_stringarray_prefetch(script->labelname, c);
-        zo_stringarray_prefetch(script->operandtext, p);
-        zo_stringarray_prefetch(variables, p);
-        zo_stringarray_prefetch(variables, c);
-        if (classfits)
-            zo_stringarray_prefetch(variables, (int32_t)cs_crcfrom(inclass, number));
+        // the number's digits, as zo_str_appenddec writes them (label numbers are not
+        // negative)
+        char digits[12];
+        int32_t n = 0;
+        for (uint32_t v = (uint32_t)std::max(st->labelahead, 0);; v /= 10) {
+            digits[n++] = (char)('0' + v % 10);
+            if (v < 10)
+                break;
+        }
+        uint32_t crc[3] = {st->labelaheadcrc[0], st->labelaheadcrc[1], st->labelaheadcrc[2]};
+        while (n > 0) {
+            const uint32_t c = (uint8_t)digits[--n];
+            for (uint32_t &r : crc)
+                r = (r >> 8) ^ zo_sys_crctable[(r ^ c) & 255];
+        }
+        zo_stringarray_prefetch(script->labelname, (int32_t)crc[0]);
+        zo_stringarray_prefetch(script->labelname, (int32_t)crc[1]);
+        zo_stringarray_prefetch(script->operandtext, (int32_t)crc[0]);
+        zo_stringarray_prefetch(variables, (int32_t)crc[0]);
+        zo_stringarray_prefetch(variables, (int32_t)crc[1]);
+        if (st->labelaheadqualified)
+            zo_stringarray_prefetch(variables, (int32_t)crc[2]);
     }
 }
 

@@ -96,6 +96,8 @@ static void cc_resetstep()
     st->temporary = 0;
     st->error = 0;
     st->labelcounter = 0;
+    st->labelahead = 0;
+    st->labelaheadclass = nullptr;
     st->bracedepth = 0;
     cc_freeints(&st->nbfor, &st->forstack);
     cc_freeif();

@@ -438,6 +438,8 @@ static void vub_resolvememo(const vub_pass &p, vub_memo *m, zo_tvubinstruction *
 // index slot is a read from memory in a large class. A cursor runs vub_aheadcount
 // operands ahead of the resolution and asks for the slot of each new text it passes.
 static const int32_t vub_aheadcount = 16;
+// while the label index is small enough to stay in the processor's caches, it does not
+static const int32_t vub_aheadslots = 32768;
 
 struct vub_ahead {
     int32_t instruction, operand; // the next operand the cursor looks at
@@ -447,7 +449,7 @@ struct vub_ahead {
 static void vub_lookahead(const vub_pass &p, const vub_memo *m, vub_ahead *a)
 {
     const zo_tvub *c = p.c;
-    if (m->nbslot <= 0 || !c->labelname || c->labelname->nbused == 0)
+    if (m->nbslot <= 0 || !c->labelname || c->labelname->nbheads < vub_aheadslots)
         return;
     for (; a->lead <= vub_aheadcount && a->instruction < c->nbinstruction; a->lead++) {
         const zo_tvubinstruction *ins = &c->instruction[a->instruction];

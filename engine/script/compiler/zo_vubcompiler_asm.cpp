@@ -832,7 +832,9 @@ static void cs_prefetchoperand(zo_tvub *script, const char *text, int32_t *crc)
 // "label@n" once its prefix is dropped. In the tables that grow with the source each of
 // those lookups would wait for memory; the label numbers come in order, so the slots of
 // the next few labels' names are asked for ahead, while earlier lines are compiled.
-enum { CS_LABELSAHEAD = 8 };
+// While the label index is small enough to stay in the processor's caches, its slots
+// need no asking.
+enum { CS_LABELSAHEAD = 8, CS_LABELSLOTSCACHED = 32768 };
 
 // The CRC register of zo_str_getcrccase after the text, from register r.
 static uint32_t cs_crcfrom(uint32_t r, const char *text)
@@ -855,6 +857,10 @@ void zo_vub_compileprefetchlabels(zo_tvub *script)
     }
     if (!script || st->labelahead == next + CS_LABELSAHEAD)
         return;
+    if (!script->labelname || script->labelname->nbheads < CS_LABELSLOTSCACHED) {
+        st->labelahead = next + CS_LABELSAHEAD;
+        return;
+    }
     if (st->labelaheadclass != script) {
         char qualified[ZO_STR_SIZE];
         zo_vub_compilecopy(qualified, script->name);

@@ -116,11 +116,17 @@ static const char *sa_key(const char *text, char *cut, int32_t *crc)
 // Lookup index: the first entry of every equal chain by CRC, linear probing with
 // deletion by backward shift (no tombstones), so a free slot always ends a probe.
 
-static uint32_t sa_headslot(const zo_tstringarray *t, int32_t crc)
+// The first slot a CRC is looked for at, in an index of mask + 1 slots.
+static uint32_t sa_headhome(int32_t crc, uint32_t mask)
 {
     uint32_t h = (uint32_t)crc;
     h ^= h >> 16;
-    return h & (uint32_t)(t->nbheads - 1);
+    return h & mask;
+}
+
+static uint32_t sa_headslot(const zo_tstringarray *t, int32_t crc)
+{
+    return sa_headhome(crc, (uint32_t)(t->nbheads - 1));
 }
 
 // The index slot holding entry head, or -1.
@@ -171,15 +177,45 @@ static void sa_headrebuild(zo_tstringarray *t, int32_t count)
             sa_headplace(t, i);
 }
 
+// The index grown to hold count heads at most half full. The heads move over from the
+// old slots, which hold their CRCs: the entries, many more than the heads in a table of
+// repeated texts, are not read.
+static void sa_headgrow(zo_tstringarray *t, int32_t count)
+{
+    int32_t size = 16;
+    while (size < 2 * count + 2)
+        size *= 2;
+    if (size <= t->nbheads)
+        return;
+    zo_tstringarrayhead *fresh = (zo_tstringarrayhead *)zo_mem_allocdebug(
+        size * (int32_t)sizeof(zo_tstringarrayhead), __FILE__, __LINE__);
+    if (!fresh)
+        return; // the index stays as it is, fuller
+    for (int32_t s = 0; s < size; s++)
+        fresh[s] = {-1, 0};
+    const uint32_t mask = (uint32_t)(size - 1);
+    for (int32_t s = 0; s < t->nbheads; s++) {
+        const zo_tstringarrayhead h = t->heads[s];
+        if (h.entry == -1)
+            continue;
+        uint32_t at = sa_headhome(h.crc, mask);
+        while (fresh[at].entry != -1)
+            at = (at + 1) & mask;
+        fresh[at] = h;
+    }
+    zo_mem_deallocdebug(t->heads, __FILE__, __LINE__);
+    t->heads = fresh;
+    t->nbheads = size;
+}
+
 // A new equal chain starts at entry head (its CRC set).
 static void sa_headadd(zo_tstringarray *t, int32_t head)
 {
-    if (2 * (t->nbused + 1) > t->nbheads) {
-        // the new head is already a first entry, so the rebuild places it
-        sa_headrebuild(t, t->nbused + 1);
-        return;
-    }
-    sa_headplace(t, head);
+    if (2 * (t->nbused + 1) > t->nbheads)
+        sa_headgrow(t, t->nbused + 1);
+    // a free slot always ends a probe: a full index takes no more heads
+    if (t->nbused + 1 < t->nbheads)
+        sa_headplace(t, head);
 }
 
 static void sa_headremove(zo_tstringarray *t, int32_t head)
@@ -369,6 +405,13 @@ void zo_stringarray_reserve(zo_tstringarray *table, int32_t count)
         zo_xarray_reservedebug(table->entries, count, __FILE__, __LINE__);
 }
 
+void zo_stringarray_reservetexts(zo_tstringarray *table, int32_t count)
+{
+    // at most half full, in a power of two of slots that an int32 byte count holds
+    if (table && count > 0 && count < (1 << 26))
+        sa_headgrow(table, count);
+}
+
 void zo_stringarray_fit(zo_tstringarray *table)
 {
     if (!table)
@@ -496,6 +539,17 @@ char *zo_stringarray_getstring(zo_tstringarray *table, int32_t index)
 {
     zo_tstringarrayentry *e = sa_entry(table, index);
     return e ? sa_text(table) + e->textoffset : nullptr;
+}
+
+int32_t zo_stringarray_gettextoffset(const zo_tstringarray *table, int32_t index)
+{
+    const zo_tstringarrayentry *e = sa_entry(table, index);
+    return e ? e->textoffset : -1;
+}
+
+int32_t zo_stringarray_gettextsize(const zo_tstringarray *table)
+{
+    return table ? sa_textsize(table) : 0;
 }
 
 int32_t zo_stringarray_getuservalue(zo_tstringarray *table, int32_t index)

@@ -77,6 +77,9 @@ void zo_stringarray_replacetexts(zo_tstringarray *table, const char *const *from
 // back. Neither changes what the table holds.
 void zo_stringarray_reserve(zo_tstringarray *table, int32_t count);
 void zo_stringarray_fit(zo_tstringarray *table);
+// Room in the lookup index for count different texts, so that inserting up to that many
+// does not rebuild it (nothing when it has the room already). Changes no answer.
+void zo_stringarray_reservetexts(zo_tstringarray *table, int32_t count);
 
 int32_t zo_stringarray_getnbstring(zo_tstringarray *table);
 // First entry of the text's equal chain (letters compared without case), or -1.
@@ -96,6 +99,11 @@ int32_t zo_stringarray_getnextstringindex(zo_tstringarray *table, int32_t index)
 // The entry's text inside the table: valid until the next insertion, replacement
 // or deletion. Null for a null table or an index out of range.
 char *zo_stringarray_getstring(zo_tstringarray *table, int32_t index);
+// Where the entry's text starts in the table's text buffer, which entries of equal
+// texts share; -1 for a null table or an index out of range. The buffer's size in bytes
+// bounds it (0 for a null table).
+int32_t zo_stringarray_gettextoffset(const zo_tstringarray *table, int32_t index);
+int32_t zo_stringarray_gettextsize(const zo_tstringarray *table);
 int32_t zo_stringarray_getuservalue(zo_tstringarray *table, int32_t index);
 void zo_stringarray_setuservalue(zo_tstringarray *table, int32_t index, int32_t value);
 int32_t zo_stringarray_getuserid(zo_tstringarray *table, int32_t index);

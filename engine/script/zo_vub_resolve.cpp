@@ -4,6 +4,7 @@
 #include "engine/script/zo_vub.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/data/zo_str.h"
@@ -360,43 +361,48 @@ static void vub_resolveoperand(const vub_pass &p, zo_tvubinstruction *ins, int32
 // On a class's first resolution an operand's value depends on its text alone (the
 // call slots aside), and texts equal without case share one place in the operand
 // table: the value of each text is worked out once and copied to its other operands.
-struct vub_memoslot {
-    const char *text; // null for a free slot
+// A text is known by where it starts in the table's text buffer. Two texts start at
+// least two bytes apart (a character and its terminator), so half that offset gives
+// each its own slot; and the texts were stored as the operands first named them, so
+// the slots and values of operands that follow one another lie close together.
+struct vub_memovalue {
+    int32_t offset;
     int32_t kind, ivalue;
     float fvalue;
     intptr_t lvalue;
 };
 
 struct vub_memo {
-    vub_memoslot *slots;
-    uint32_t mask;
+    int32_t *slots; // by offset / 2: 1 + the index of the text's value, 0 for none
+    int32_t nbslot;
+    vub_memovalue *values;
+    int32_t nbvalue, room;
 };
 
 static void vub_memostart(vub_memo *m, const zo_tvub *c)
 {
     int32_t texts = c->operandtext ? c->operandtext->nbused : 0;
-    if (texts <= 0)
+    int32_t size = zo_stringarray_gettextsize(c->operandtext);
+    if (texts <= 0 || size <= 0)
         return;
-    uint32_t size = 16;
-    while (size < 2u * (uint32_t)texts)
-        size *= 2;
-    m->slots = (vub_memoslot *)zo_mem_clearallocdebug((int32_t)(size * sizeof(vub_memoslot)),
-                                                      __FILE__, __LINE__);
-    m->mask = size - 1;
+    const int64_t slotbytes = ((int64_t)size / 2 + 1) * (int64_t)sizeof(int32_t);
+    const int64_t valuebytes = (int64_t)texts * (int64_t)sizeof(vub_memovalue);
+    if (slotbytes > INT32_MAX || valuebytes > INT32_MAX)
+        return; // every operand worked out alone
+    m->slots = (int32_t *)zo_mem_clearallocdebug((int32_t)slotbytes, __FILE__, __LINE__);
+    m->values = (vub_memovalue *)zo_mem_allocdebug((int32_t)valuebytes, __FILE__, __LINE__);
+    if (m->slots && m->values) {
+        m->nbslot = size / 2 + 1;
+        m->room = texts;
+    }
 }
 
-// The slot of the text: its value when the text is there, else the free slot that
-// takes it; null when the table is full.
-static vub_memoslot *vub_memoslotof(vub_memo *m, const char *text)
+static void vub_memoend(vub_memo *m)
 {
-    if (!m->slots)
-        return nullptr;
-    uint64_t h = (uint64_t)(uintptr_t)text * 0x9e3779b97f4a7c15ull;
-    for (uint32_t s = (uint32_t)(h >> 40) & m->mask, n = 0; n <= m->mask;
-         s = (s + 1) & m->mask, n++)
-        if (!m->slots[s].text || m->slots[s].text == text)
-            return &m->slots[s];
-    return nullptr;
+    if (m->slots)
+        zo_mem_deallocdebug(m->slots, __FILE__, __LINE__);
+    if (m->values)
+        zo_mem_deallocdebug(m->values, __FILE__, __LINE__);
 }
 
 // The call slots take their value from the instruction, not from the text.
@@ -409,16 +415,66 @@ static int32_t vub_callslot(const zo_tvubinstruction *ins, int32_t k)
 static void vub_resolvememo(const vub_pass &p, vub_memo *m, zo_tvubinstruction *ins, int32_t k)
 {
     zo_tvuboperand *op = &ins->operands[k];
-    const char *text =
-        vub_callslot(ins, k) ? nullptr : zo_stringarray_getstring(p.c->operandtext, op->text);
-    vub_memoslot *slot = text ? vub_memoslotof(m, text) : nullptr;
-    if (slot && slot->text) {
-        zo_vub_setoperand(op, slot->kind, slot->ivalue, slot->fvalue, slot->lvalue);
-        return;
+    int32_t offset = m->nbslot > 0 && !vub_callslot(ins, k)
+                         ? zo_stringarray_gettextoffset(p.c->operandtext, op->text)
+                         : -1;
+    int32_t *slot = offset >= 0 && offset / 2 < m->nbslot ? &m->slots[offset / 2] : nullptr;
+    if (slot && *slot > 0) {
+        const vub_memovalue &v = m->values[*slot - 1];
+        if (v.offset == offset) {
+            zo_vub_setoperand(op, v.kind, v.ivalue, v.fvalue, v.lvalue);
+            return;
+        }
+        slot = nullptr; // another text starts there (a loaded table): worked out alone
     }
     vub_resolveoperand(p, ins, k);
-    if (slot)
-        *slot = {text, op->kind, op->ivalue, op->fvalue, op->lvalue};
+    if (slot && m->nbvalue < m->room) {
+        m->values[m->nbvalue] = {offset, op->kind, op->ivalue, op->fvalue, op->lvalue};
+        *slot = ++m->nbvalue;
+    }
+}
+
+// A text met for the first time is looked up among the class's label names, whose
+// index slot is a read from memory in a large class. A cursor runs vub_aheadcount
+// operands ahead of the resolution and asks for the slot of each new text it passes.
+static const int32_t vub_aheadcount = 16;
+// while the label index is small enough to stay in the processor's caches, it does not
+static const int32_t vub_aheadslots = 32768;
+
+struct vub_ahead {
+    int32_t instruction, operand; // the next operand the cursor looks at
+    int32_t lead;                 // operands it is ahead
+};
+
+static void vub_lookahead(const vub_pass &p, const vub_memo *m, vub_ahead *a)
+{
+    const zo_tvub *c = p.c;
+    if (m->nbslot <= 0 || !c->labelname || c->labelname->nbheads < vub_aheadslots)
+        return;
+    for (; a->lead <= vub_aheadcount && a->instruction < c->nbinstruction; a->lead++) {
+        const zo_tvubinstruction *ins = &c->instruction[a->instruction];
+        if (!ins->operands || a->operand >= ins->nboperand) {
+            a->instruction++;
+            a->operand = 0;
+            a->lead--; // no operand passed
+            continue;
+        }
+        int32_t k = a->operand++;
+        if (vub_callslot(ins, k))
+            continue;
+        int32_t offset = zo_stringarray_gettextoffset(c->operandtext, ins->operands[k].text);
+        if (offset < 0 || offset / 2 >= m->nbslot || m->slots[offset / 2] > 0)
+            continue;
+        const char *text = zo_stringarray_getstring(c->operandtext, ins->operands[k].text);
+        uint32_t crc = 0;
+        for (int32_t n = 0; text[n] && n < ZO_STR_SIZE - 1; n++) {
+            uint32_t ch = (uint8_t)text[n];
+            ch = ch >= 'A' && ch <= 'Z' ? ch + 32 : ch;
+            crc = (crc >> 8) ^ zo_sys_crctable[(crc ^ ch) & 255];
+        }
+        zo_stringarray_prefetch(c->labelname, (int32_t)crc);
+    }
+    a->lead--; // the resolution takes the next operand
 }
 
 // ---------------------------------------------------------------------------
@@ -434,14 +490,17 @@ void zo_vub_compilesetreference(zo_tvub *script)
     p.repeat = (script->flags & ZO_VUB_RESOLVED) != 0;
     p.index = zo_vub_getclassindex(script);
     p.group = zo_vub_getlinkgroup(script);
-    vub_memo memo = {nullptr, 0};
+    vub_memo memo = {nullptr, 0, nullptr, 0, 0};
     if (p.first && !p.repeat)
         vub_memostart(&memo, script);
+    vub_ahead ahead = {0, 0, 0};
     for (int32_t i = 0; i < script->nbinstruction; i++) {
         zo_tvubinstruction *ins = &script->instruction[i];
         if (ins->operands)
-            for (int32_t k = 0; k < ins->nboperand; k++)
+            for (int32_t k = 0; k < ins->nboperand; k++) {
+                vub_lookahead(p, &memo, &ahead);
                 vub_resolvememo(p, &memo, ins, k);
+            }
         const zo_tvubinstructiondef *def = zo_vub_getinstructiondef(ins->id);
         ins->exec = def ? def->exec : nullptr;
         // a record with fewer descriptors than its handler reads (a damaged module)
@@ -452,8 +511,7 @@ void zo_vub_compilesetreference(zo_tvub *script)
         if (!ins->exec)
             zo_vub_error("Internal error", "In function zo_vub_compilesetreference(), error #0", 0);
     }
-    if (memo.slots)
-        zo_mem_deallocdebug(memo.slots, __FILE__, __LINE__);
+    vub_memoend(&memo);
     script->flags |= ZO_VUB_CLASSIFIED | ZO_VUB_RESOLVED;
     zo_vub_decode(script);
 }

@@ -680,6 +680,10 @@ TEST_F(StringArray, ReservedRoomChangesNothingTheTableHoldsOrSaves)
     zo_tstringarray *plain = zo_stringarray_new();
     zo_tstringarray *sized = zo_stringarray_new();
     zo_stringarray_reserve(sized, 1000); // an empty table: nothing to keep in place
+    zo_stringarray_reservetexts(sized, 300);
+    zo_stringarray_reservetexts(sized, -1);      // refused
+    zo_stringarray_reservetexts(sized, 1 << 30); // more than an index can hold: refused
+    zo_stringarray_reservetexts(nullptr, 10);
     for (int32_t i = 0; i < 3000; i++) {
         std::string text = "t" + std::to_string(i % 700);
         for (zo_tstringarray *t : {plain, sized}) {
@@ -688,6 +692,11 @@ TEST_F(StringArray, ReservedRoomChangesNothingTheTableHoldsOrSaves)
         }
         if (i == 10)
             zo_stringarray_reserve(sized, 2500);
+        // room for fewer texts than the table holds already, then for more
+        if (i == 400)
+            zo_stringarray_reservetexts(sized, 100);
+        if (i == 500)
+            zo_stringarray_reservetexts(sized, 5000);
     }
     zo_stringarray_deletestring(plain, 7);
     zo_stringarray_deletestring(sized, 7);
@@ -705,6 +714,32 @@ TEST_F(StringArray, ReservedRoomChangesNothingTheTableHoldsOrSaves)
     EXPECT_EQ(save(sized), save(plain));
     zo_stringarray_free(plain);
     zo_stringarray_free(sized);
+}
+
+TEST_F(StringArray, EqualTextsShareTheirOffsetInTheTextBuffer)
+{
+    zo_tstringarray *t = zo_stringarray_new();
+    EXPECT_EQ(zo_stringarray_gettextsize(t), 0);
+    int32_t a = zo_stringarray_insertstring(t, "Alpha");
+    int32_t b = zo_stringarray_insertstring(t, "b");
+    int32_t a2 = zo_stringarray_insertstring(t, "ALPHA");
+    int32_t c = zo_stringarray_insertstring(t, "gamma");
+    EXPECT_EQ(zo_stringarray_gettextoffset(t, a), 0);
+    EXPECT_EQ(zo_stringarray_gettextoffset(t, a2), 0);
+    EXPECT_EQ(zo_stringarray_gettextoffset(t, b), 6);
+    EXPECT_EQ(zo_stringarray_gettextoffset(t, c), 8);
+    EXPECT_EQ(zo_stringarray_gettextsize(t), 14);
+    EXPECT_STREQ(zo_stringarray_getstring(t, c),
+                 (const char *)zo_xarray_getptrcell(t->text) + zo_stringarray_gettextoffset(t, c));
+    // deleting the only entry of a text moves the texts behind it
+    zo_stringarray_deletestring(t, b);
+    EXPECT_EQ(zo_stringarray_gettextoffset(t, c - 1), 6);
+    EXPECT_EQ(zo_stringarray_gettextsize(t), 12);
+    for (int32_t bad : {-1, 3, 1000})
+        EXPECT_EQ(zo_stringarray_gettextoffset(t, bad), -1) << bad;
+    EXPECT_EQ(zo_stringarray_gettextoffset(nullptr, 0), -1);
+    EXPECT_EQ(zo_stringarray_gettextsize(nullptr), 0);
+    zo_stringarray_free(t);
 }
 
 TEST_F(StringArray, NullTableIsAnEmptyObjeChunkThatLoadsAsNothing)

@@ -264,6 +264,11 @@ struct zo_tvubcompilestate {
     int32_t temporary;
     int32_t error;
     int32_t labelcounter;
+    int32_t labelahead; // label numbers below it have had their index slots asked for
+    // CRC registers after the generated label names' prefixes, for labelaheadclass
+    const zo_tvub *labelaheadclass;
+    uint32_t labelaheadcrc[3];
+    int32_t labelaheadqualified; // whether the class's qualified names are looked up
     int32_t bracedepth;
     int32_t nbfor;
     int32_t *forstack;
@@ -463,6 +468,9 @@ void zo_vub_precompileclasstype(char *line);
 void zo_vub_compileregister(char *out, int32_t kind, int32_t index);
 // Whether the generated label number n is already placed in the class.
 int32_t zo_vub_compilelabelplaced(zo_tvub *script, int32_t n);
+// Asks for the index slots the names of the next few generated labels will be looked
+// up in (see zo_vubcompiler_asm.cpp); changes nothing the compilation sees.
+void zo_vub_compileprefetchlabels(zo_tvub *script);
 
 // Appends value to a loop stack (for, while, do).
 void zo_vub_compilepushloop(int32_t *count, int32_t **stack, int32_t value);

@@ -12,6 +12,7 @@
 #include "engine/data/zo_texteditor.h"
 #include "engine/data/zo_vubline.h"
 #include "engine/kernel/zo_mem.h"
+#include "engine/kernel/zo_sys.h"
 
 static int32_t cs_isdigit(int32_t c)
 {
@@ -823,6 +824,79 @@ static void cs_prefetchoperand(zo_tvub *script, const char *text, int32_t *crc)
     zo_stringarray_prefetch(script->operandtext, *crc);
     zo_stringarray_prefetch(script->labelname, *crc);
     zo_stringarray_prefetch(ptr_tvubcontainer->variablename, *crc);
+}
+
+// Generated labels. Each label number n gives names no table has seen before: the
+// label "label@n", and the operand "const::label@n" of the jumps to it, which is looked
+// up as it is written, as "<class>::const::label@n" among the shared variables, and as
+// "label@n" once its prefix is dropped. In the tables that grow with the source each of
+// those lookups would wait for memory; the label numbers come in order, so the slots of
+// the next few labels' names are asked for ahead, while earlier lines are compiled.
+// While the label index is small enough to stay in the processor's caches, its slots
+// need no asking.
+enum { CS_LABELSAHEAD = 8, CS_LABELSLOTSCACHED = 32768 };
+
+// The CRC register of zo_str_getcrccase after the text, from register r.
+static uint32_t cs_crcfrom(uint32_t r, const char *text)
+{
+    for (; *text; text++) {
+        uint32_t c = (uint8_t)*text;
+        c = c >= 'A' && c <= 'Z' ? c + 32 : c;
+        r = (r >> 8) ^ zo_sys_crctable[(r ^ c) & 255];
+    }
+    return r;
+}
+
+void zo_vub_compileprefetchlabels(zo_tvub *script)
+{
+    zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    const int32_t next = st->labelcounter;
+    if (st->labelahead < next || st->labelahead > next + CS_LABELSAHEAD) {
+        st->labelahead = next;
+        st->labelaheadclass = nullptr; // a new compilation: the prefixes again
+    }
+    if (!script || st->labelahead == next + CS_LABELSAHEAD)
+        return;
+    if (!script->labelname || script->labelname->nbheads < CS_LABELSLOTSCACHED) {
+        st->labelahead = next + CS_LABELSAHEAD;
+        return;
+    }
+    if (st->labelaheadclass != script) {
+        char qualified[ZO_STR_SIZE];
+        zo_vub_compilecopy(qualified, script->name);
+        zo_vub_compileappend(qualified, "::const::label@");
+        st->labelaheadcrc[0] = cs_crcfrom(0, "label@");
+        st->labelaheadcrc[1] = cs_crcfrom(0, "const::label@");
+        st->labelaheadcrc[2] = cs_crcfrom(0, qualified);
+        // a class name that leaves no room for the number is not looked up this way
+        st->labelaheadqualified = zo_str_getsize(qualified) + 12 < ZO_STR_SIZE;
+        st->labelaheadclass = script;
+    }
+    zo_tstringarray *variables = ptr_tvubcontainer->variablename;
+    for (; st->labelahead < next + CS_LABELSAHEAD; st->labelahead++) {
+        // the number's digits, as zo_str_appenddec writes them (label numbers are not
+        // negative)
+        char digits[12];
+        int32_t n = 0;
+        for (uint32_t v = (uint32_t)std::max(st->labelahead, 0);; v /= 10) {
+            digits[n++] = (char)('0' + v % 10);
+            if (v < 10)
+                break;
+        }
+        uint32_t crc[3] = {st->labelaheadcrc[0], st->labelaheadcrc[1], st->labelaheadcrc[2]};
+        while (n > 0) {
+            const uint32_t c = (uint8_t)digits[--n];
+            for (uint32_t &r : crc)
+                r = (r >> 8) ^ zo_sys_crctable[(r ^ c) & 255];
+        }
+        zo_stringarray_prefetch(script->labelname, (int32_t)crc[0]);
+        zo_stringarray_prefetch(script->labelname, (int32_t)crc[1]);
+        zo_stringarray_prefetch(script->operandtext, (int32_t)crc[0]);
+        zo_stringarray_prefetch(variables, (int32_t)crc[0]);
+        zo_stringarray_prefetch(variables, (int32_t)crc[1]);
+        if (st->labelaheadqualified)
+            zo_stringarray_prefetch(variables, (int32_t)crc[2]);
+    }
 }
 
 // Operand i of record index, as the line wrote it: checked against what is declared

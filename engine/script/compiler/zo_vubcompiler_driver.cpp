@@ -96,6 +96,8 @@ static void cc_resetstep()
     st->temporary = 0;
     st->error = 0;
     st->labelcounter = 0;
+    st->labelahead = 0;
+    st->labelaheadclass = nullptr;
     st->bracedepth = 0;
     cc_freeints(&st->nbfor, &st->forstack);
     cc_freeif();
@@ -507,6 +509,7 @@ int32_t zo_vub_precompile(zo_ttexteditor *source)
             st->linecounter++;
             st->totalline++;
         }
+        zo_vub_compileprefetchlabels(script);
         if (!cc_line(script, line))
             break;
     }
@@ -534,16 +537,36 @@ static int32_t cc_isgenerated(const char *name)
 }
 
 // Removes the marked labels in one pass: the others keep their order, their names go
-// into a new name table in that order.
+// into a new name table in that order. The table is sized for them first, so that the
+// index slot of the name a few labels ahead can be asked for while one is inserted.
 static void cc_removelabels(zo_tvub *script, const std::vector<char> &removed)
 {
+    zo_tstringarray *old = script->labelname;
     zo_tstringarray *names = zo_stringarray_new();
-    int32_t kept = 0;
+    std::vector<int32_t> keep, crcs;
     for (int32_t i = 0; i < script->nblabel; i++) {
         if (removed[(size_t)i])
             continue;
-        zo_tstringarray *old = script->labelname;
-        int32_t e = zo_stringarray_insertstring(names, zo_stringarray_getstring(old, i));
+        const char *name = zo_stringarray_getstring(old, i);
+        keep.push_back(i);
+        // the table keeps its texts cut to an engine string, as insertion wants them
+        crcs.push_back(name ? (int32_t)zo_str_getcrccase(name) : 0);
+    }
+    const int32_t count = (int32_t)keep.size();
+    zo_stringarray_reserve(names, count);
+    zo_stringarray_reservetexts(names, count);
+    const int32_t ahead = 8;
+    for (int32_t k = 0; k < ahead && k < count; k++)
+        zo_stringarray_prefetch(names, crcs[(size_t)k]);
+    int32_t kept = 0;
+    for (int32_t k = 0; k < count; k++) {
+        if (k + ahead < count)
+            zo_stringarray_prefetch(names, crcs[(size_t)(k + ahead)]);
+        const int32_t i = keep[(size_t)k];
+        const char *name = zo_stringarray_getstring(old, i);
+        int32_t e = name && zo_str_getsize(name) < ZO_STR_SIZE
+                        ? zo_stringarray_insertstringcrc(names, name, crcs[(size_t)k])
+                        : zo_stringarray_insertstring(names, name);
         zo_stringarray_setuservalue(names, e, zo_stringarray_getuservalue(old, i));
         zo_stringarray_setuserid(names, e, zo_stringarray_getuserid(old, i));
         script->label[kept++] = script->label[i];

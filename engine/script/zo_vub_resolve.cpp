@@ -466,13 +466,7 @@ static void vub_lookahead(const vub_pass &p, const vub_memo *m, vub_ahead *a)
         if (offset < 0 || offset / 2 >= m->nbslot || m->slots[offset / 2] > 0)
             continue;
         const char *text = zo_stringarray_getstring(c->operandtext, ins->operands[k].text);
-        uint32_t crc = 0;
-        for (int32_t n = 0; text[n] && n < ZO_STR_SIZE - 1; n++) {
-            uint32_t ch = (uint8_t)text[n];
-            ch = ch >= 'A' && ch <= 'Z' ? ch + 32 : ch;
-            crc = (crc >> 8) ^ zo_sys_crctable[(crc ^ ch) & 255];
-        }
-        zo_stringarray_prefetch(c->labelname, (int32_t)crc);
+        zo_stringarray_prefetch(c->labelname, (int32_t)zo_str_getcrccase(text));
     }
     a->lead--; // the resolution takes the next operand
 }

@@ -17,7 +17,7 @@ namespace
 
 enum { SUBPIXEL = 16 };
 
-// The vertex record as the lanes gather it: six 32-bit words, the colour's four bytes
+// The vertex record as the lanes take it: six 32-bit words, the colour's four bytes
 // (red first) in the fourth.
 static_assert(sizeof(gxvertex) == 6 * sizeof(float), "vertex words");
 static_assert(offsetof(gxvertex, pos) == 0 && offsetof(gxvertex, colour) == 3 * sizeof(float) &&
@@ -79,26 +79,77 @@ LANESTEP vint tofixed(vfloat place)
         fixed, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(fixed), s, _CMP_GT_OQ)));
 }
 
+// Eight vertices' values, each of the six words in a vector of its own (lane i:
+// vertex i): vertices 0 to 3 in the low halves, 4 to 7 in the high ones, where each half
+// holds four vertices' 24 words in six pieces of four.
+LANESTEP void transpose(const gxvertex *group, vfloat *x, vfloat *y, vfloat *z, vint *colour,
+                        vfloat *s, vfloat *t)
+{
+    const float *f = group[0].pos;
+    vfloat piece[6];
+    for (int k = 0; k < 6; k++)
+        piece[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4 * k)),
+                                        _mm_loadu_ps(f + 24 + 4 * k), 1);
+    // a: x0 y0 z0 c0, b: s0 t0 x1 y1, c: z1 c1 s1 t1, d: x2 y2 z2 c2, e: s2 t2 x3 y3,
+    // f: z3 c3 s3 t3
+    const vfloat &a = piece[0], &b = piece[1], &c = piece[2], &d = piece[3], &e = piece[4],
+                 &g = piece[5];
+    const vfloat xy01 = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0));
+    const vfloat xy23 = _mm256_shuffle_ps(d, e, _MM_SHUFFLE(3, 2, 1, 0));
+    const vfloat zc01 = _mm256_shuffle_ps(a, c, _MM_SHUFFLE(1, 0, 3, 2));
+    const vfloat zc23 = _mm256_shuffle_ps(d, g, _MM_SHUFFLE(1, 0, 3, 2));
+    const vfloat st01 = _mm256_shuffle_ps(b, c, _MM_SHUFFLE(3, 2, 1, 0));
+    const vfloat st23 = _mm256_shuffle_ps(e, g, _MM_SHUFFLE(3, 2, 1, 0));
+    *x = _mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(2, 0, 2, 0));
+    *y = _mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 1, 3, 1));
+    *z = _mm256_shuffle_ps(zc01, zc23, _MM_SHUFFLE(2, 0, 2, 0));
+    *colour = _mm256_castps_si256(_mm256_shuffle_ps(zc01, zc23, _MM_SHUFFLE(3, 1, 3, 1)));
+    *s = _mm256_shuffle_ps(st01, st23, _MM_SHUFFLE(2, 0, 2, 0));
+    *t = _mm256_shuffle_ps(st01, st23, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// Eight vectors of eight to their transpose: r[i] lane j becomes r[j] lane i.
+LANESTEP void transpose8(vfloat *r)
+{
+    const vfloat t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]),
+                 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]),
+                 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]),
+                 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const vfloat u0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)),
+                 u1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+                 u2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)),
+                 u3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2)),
+                 u4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0)),
+                 u5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2)),
+                 u6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0)),
+                 u7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    r[0] = _mm256_permute2f128_ps(u0, u4, 0x20);
+    r[1] = _mm256_permute2f128_ps(u1, u5, 0x20);
+    r[2] = _mm256_permute2f128_ps(u2, u6, 0x20);
+    r[3] = _mm256_permute2f128_ps(u3, u7, 0x20);
+    r[4] = _mm256_permute2f128_ps(u0, u4, 0x31);
+    r[5] = _mm256_permute2f128_ps(u1, u5, 0x31);
+    r[6] = _mm256_permute2f128_ps(u2, u6, 0x31);
+    r[7] = _mm256_permute2f128_ps(u3, u7, 0x31);
+}
+
 } // namespace
 
 void gx_stagewide(const gxvertexstage &t, const gxvertex *v, uint32_t n, gxstaged *out)
 {
-    const vint lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const vint words = _mm256_mullo_epi32(lane, _mm256_set1_epi32(6));
     for (uint32_t base = 0; base < n; base += 8) {
         const uint32_t count = n - base < 8 ? n - base : 8;
-        // lanes past the last vertex read nothing and give nothing
-        const vint live = _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(count)), lane);
-        const vfloat livef = _mm256_castsi256_ps(live);
-        const float *f = v[base].pos;
-        const vfloat zero = _mm256_setzero_ps();
-        const vfloat x = _mm256_mask_i32gather_ps(zero, f, words, livef, 4);
-        const vfloat y = _mm256_mask_i32gather_ps(zero, f + 1, words, livef, 4);
-        const vfloat z = _mm256_mask_i32gather_ps(zero, f + 2, words, livef, 4);
-        const vfloat s = _mm256_mask_i32gather_ps(zero, f + 4, words, livef, 4);
-        const vfloat tc = _mm256_mask_i32gather_ps(zero, f + 5, words, livef, 4);
-        const vint bytes = _mm256_mask_i32gather_epi32(
-            _mm256_setzero_si256(), reinterpret_cast<const int *>(f + 3), words, live, 4);
+        // the last few vertices from a copy, so that nothing past them is read
+        gxvertex rest[8];
+        const gxvertex *group = v + base;
+        if (count < 8) {
+            for (uint32_t i = 0; i < 8; i++)
+                rest[i] = i < count ? group[i] : gxvertex{};
+            group = rest;
+        }
+        vfloat x, y, z, s, tc;
+        vint bytes;
+        transpose(group, &x, &y, &z, &bytes, &s, &tc);
         const vint byte = _mm256_set1_epi32(0xFF);
         const vfloat colour[4] = {
             _mm256_cvtepi32_ps(_mm256_and_si256(bytes, byte)),
@@ -124,7 +175,7 @@ void gx_stagewide(const gxvertexstage &t, const gxvertex *v, uint32_t n, gxstage
 
         // the screen form: t holds x / w + 1, 1 - y / w and z / w + 1
         const vfloat iw = _mm256_div_ps(splat(1.0f), ow);
-        const vfloat one = splat(1.0f);
+        const vfloat one = splat(1.0f), zero = _mm256_setzero_ps();
         const vfloat rx = add(mul(ox, iw), one);
         const vfloat ry = add(mul(_mm256_xor_ps(oy, splat(-0.0f)), iw), one);
         const vfloat rz = add(mul(oz, iw), one);
@@ -132,7 +183,6 @@ void gx_stagewide(const gxvertexstage &t, const gxvertex *v, uint32_t n, gxstage
         const vfloat py = add(splat(t.offset[1]), mul(mul(ry, splat(0.5f)), splat(t.size[1])));
         const vfloat pz = add(splat(t.offset[2]), mul(rz, splat(t.size[2])));
         const vfloat depth = add(mul(pz, splat(t.zscale)), splat(t.zoffset));
-        const vint fx = tofixed(px), fy = tofixed(py);
         const vfloat zs = mul(_mm256_min_ps(_mm256_max_ps(depth, zero), one), splat(16777215.0f));
         vfloat attr[6];
         for (int k = 0; k < 4; k++)
@@ -145,27 +195,33 @@ void gx_stagewide(const gxvertexstage &t, const gxvertex *v, uint32_t n, gxstage
         for (int k = 0; k < 6; k++)
             onscreen = _mm256_and_ps(onscreen, finite(attr[k]));
 
-        alignas(32) int32_t lx[8], ly[8];
-        alignas(32) float lz[8], liw[8], la[6][8];
-        _mm256_store_si256(reinterpret_cast<vint *>(lx), fx);
-        _mm256_store_si256(reinterpret_cast<vint *>(ly), fy);
-        _mm256_store_ps(lz, zs);
-        _mm256_store_ps(liw, iw);
-        for (int k = 0; k < 6; k++)
-            _mm256_store_ps(la[k], attr[k]);
+        // each vertex's depth, 1/w and attributes as one vector (the corner's last eight
+        // values), its position as two 64-bit words
+        vfloat corner[8] = {zs, iw, attr[0], attr[1], attr[2], attr[3], attr[4], attr[5]};
+        transpose8(corner);
+        const vint fx = tofixed(px), fy = tofixed(py);
+        const vint xylow = _mm256_unpacklo_epi32(fx, fy), xyhigh = _mm256_unpackhi_epi32(fx, fy);
+        // vertices 0, 1 | 4, 5 and 2, 3 | 6, 7
+        const vint xy[4] = {_mm256_cvtepi32_epi64(_mm256_castsi256_si128(xylow)),
+                            _mm256_cvtepi32_epi64(_mm256_castsi256_si128(xyhigh)),
+                            _mm256_cvtepi32_epi64(_mm256_extracti128_si256(xylow, 1)),
+                            _mm256_cvtepi32_epi64(_mm256_extracti128_si256(xyhigh, 1))};
         const uint32_t in = uint32_t(_mm256_movemask_ps(inside));
         const uint32_t on = uint32_t(_mm256_movemask_ps(onscreen));
+        static_assert(offsetof(gxcorner, y) == offsetof(gxcorner, x) + 8 &&
+                          offsetof(gxcorner, iw) == offsetof(gxcorner, z) + 4 &&
+                          offsetof(gxcorner, attr) == offsetof(gxcorner, z) + 8,
+                      "corner layout");
         for (uint32_t i = 0; i < count; i++) {
             gxstaged &o = out[base + i];
+            const vint pair = xy[i / 2];
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(&o.s.x),
+                             i % 2 ? _mm256_extracti128_si256(pair, 1)
+                                   : _mm256_castsi256_si128(pair));
+            _mm256_storeu_ps(&o.s.z, corner[i]);
             o.source = v + base + i;
             o.inside = (in >> i) & 1;
             o.onscreen = (on >> i) & 1;
-            o.s.x = lx[i];
-            o.s.y = ly[i];
-            o.s.z = lz[i];
-            o.s.iw = liw[i];
-            for (int k = 0; k < 6; k++)
-                o.s.attr[k] = la[k][i];
         }
     }
 }

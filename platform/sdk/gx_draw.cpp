@@ -506,6 +506,24 @@ edge makeedge(const screenvertex &p, const screenvertex &q)
     return e;
 }
 
+inline int64_t lesser(int64_t a, int64_t b)
+{
+    return b < a ? b : a;
+}
+
+inline int64_t greater(int64_t a, int64_t b)
+{
+    return a < b ? b : a;
+}
+
+// floor(v / 16): the shift of a signed value keeps its sign (the compilers this builds
+// with shift arithmetically)
+inline int64_t floorsixteenth(int64_t v)
+{
+    static_assert(SUBPIXEL == 16 && (int64_t(-17) >> 4) == -2, "arithmetic shift");
+    return v >> 4;
+}
+
 int64_t floordiv(int64_t a, int64_t b)
 {
     int64_t q = a / b;
@@ -700,18 +718,21 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
     bool clockwise = area > 0;
     if ((g_gx.cull == GX_CULL_FRONT && clockwise) || (g_gx.cull == GX_CULL_BACK && !clockwise))
         return;
-    if (!clockwise) {
-        std::swap(v1, v2);
-        area = -area;
-    }
+    // (selections rather than branches: the corners' order and places follow no pattern)
+    const screenvertex *w1 = clockwise ? v1 : v2, *w2 = clockwise ? v2 : v1;
+    v1 = w1;
+    v2 = w2;
+    area = clockwise ? area : -area;
     const rect &r = prim.area();
-    int64_t minx = std::min({v0->x, v1->x, v2->x}), maxx = std::max({v0->x, v1->x, v2->x});
-    int64_t miny = std::min({v0->y, v1->y, v2->y}), maxy = std::max({v0->y, v1->y, v2->y});
+    const int64_t minx = lesser(lesser(v0->x, v1->x), v2->x);
+    const int64_t maxx = greater(greater(v0->x, v1->x), v2->x);
+    const int64_t miny = lesser(lesser(v0->y, v1->y), v2->y);
+    const int64_t maxy = greater(greater(v0->y, v1->y), v2->y);
     // pixels whose centres (x * 16 + 8) may lie inside
-    int32_t x0 = int32_t(std::max<int64_t>(r.x0, floordiv(minx - 8, SUBPIXEL)));
-    int32_t x1 = int32_t(std::min<int64_t>(r.x1, floordiv(maxx - 8, SUBPIXEL) + 1));
-    int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
-    int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
+    int32_t x0 = int32_t(greater(r.x0, floorsixteenth(minx - 8)));
+    int32_t x1 = int32_t(lesser(r.x1, floorsixteenth(maxx - 8) + 1));
+    int32_t y0 = int32_t(greater(r.y0, floorsixteenth(miny - 8)));
+    int32_t y1 = int32_t(lesser(r.y1, floorsixteenth(maxy - 8) + 1));
     if (x0 >= x1 || y0 >= y1)
         return;
     if (x1 - x0 <= NARROW && prim.small() &&

@@ -284,7 +284,9 @@ const smallfunction kSmall[4][2][2] = {
 inline void setedge(smalledges *e, int k, int32_t px, int32_t py, int32_t qx, int32_t qy)
 {
     const int32_t dx = qx - px, dy = qy - py;
-    e->bias[k] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+    // 0 on a top or left edge (dy < 0, or dy == 0 and dx > 0), else 1; worked out without
+    // branches, as the edges' directions follow no pattern
+    e->bias[k] = 1 - (int32_t(dy < 0) | (int32_t(dy == 0) & int32_t(dx > 0)));
     e->u[k] = dy * px - dx * py - e->bias[k];
     e->step[k] = -dy * SUBPIXEL;
     e->down[k] = dx * SUBPIXEL;
@@ -314,7 +316,7 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
     setedge(&e, 0, int32_t(bx), int32_t(by), int32_t(cx), int32_t(cy));
     setedge(&e, 1, int32_t(cx), int32_t(cy), int32_t(ax), int32_t(ay));
     setedge(&e, 2, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by));
-    const int affine = v1.iw == v0.iw && v2.iw == v0.iw ? 1 : 0;
+    const int affine = int(v1.iw == v0.iw) & int(v2.iw == v0.iw);
     const int kind = (width > 2) + (width > 4) + (width > 8);
     kSmall[kind][affine][st.ztest ? 1 : 0](st, v0, v1, v2, area, e, x0, y0, width, height);
     return true;

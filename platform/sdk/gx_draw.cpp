@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -96,7 +97,19 @@ void vertexdone()
     }
     if (g_gx.primvertices.size() >= g_gx.primexpected)
         return;
-    g_gx.primvertices.push_back(g_gx.current);
+    // value by value: the values were just stored one by one (a position, colour and
+    // texture coordinate apart), and a wider read across them would wait for those
+    // stores to land
+    const gxvertex &c = g_gx.current;
+    g_gx.primvertices.emplace_back();
+    gxvertex &d = g_gx.primvertices.back();
+    for (int i = 0; i < 3; i++)
+        d.pos[i] = c.pos[i];
+    uint32_t colour;
+    memcpy(&colour, c.colour, sizeof colour);
+    memcpy(d.colour, &colour, sizeof colour);
+    d.tex[0] = c.tex[0];
+    d.tex[1] = c.tex[1];
     if (g_gx.primvertices.size() == g_gx.primexpected)
         gx_drawprimitive(g_gx.primkind, g_gx.primvertices.data(), g_gx.primexpected);
 }
@@ -130,21 +143,34 @@ void attrindex(int attr, uint32_t index)
         vertexdone();
 }
 
-// A position (2 or 3 values, z = 0 for 2) or texture coordinate sent directly.
-void directfloats(int attr, const float *v, int n)
+// A position (n values, z = 0 for 2) or texture coordinate sent directly, each value
+// stored on its own (vertexdone reads them back one by one).
+void directposition(float x, float y, float z, int n)
 {
     if (recording()) {
-        for (int i = 0; i < n; i++)
-            listputf(v[i]);
+        listputf(x);
+        listputf(y);
+        if (n == 3)
+            listputf(z);
         return;
     }
-    if (attr == GX_VA_POS) {
-        g_gx.current.pos[2] = 0.0f;
-        memcpy(g_gx.current.pos, v, size_t(n) * sizeof(float));
-    } else {
-        memcpy(g_gx.current.tex, v, 2 * sizeof(float));
+    g_gx.current.pos[0] = x;
+    g_gx.current.pos[1] = y;
+    g_gx.current.pos[2] = n == 3 ? z : 0.0f;
+    if (lastattr(GX_VA_POS))
+        vertexdone();
+}
+
+void directtexcoord(float s, float t)
+{
+    if (recording()) {
+        listputf(s);
+        listputf(t);
+        return;
     }
-    if (lastattr(attr))
+    g_gx.current.tex[0] = s;
+    g_gx.current.tex[1] = t;
+    if (lastattr(GX_VA_TEX0))
         vertexdone();
 }
 
@@ -235,6 +261,8 @@ struct transform {
     // 1 - y / w and z / w + 1
     float4 offset, scale, size;
     float zscale, zoffset;
+    // the same for the vertex stage's vectors
+    gxvertexstage stage;
 
     transform()
     {
@@ -250,6 +278,19 @@ struct transform {
         size = float4{vp[2], vp[3], vp[5] - vp[4], 0.0f};
         zscale = g_gx.zscale;
         zoffset = g_gx.zoffset;
+        for (int i = 0; i < 4; i++) {
+            for (int j = 0; j < 4; j++) {
+                if (i < 3)
+                    stage.m[i][j] = mtx[i][j];
+                stage.p[i][j] = proj[i][j];
+            }
+        }
+        for (int i = 0; i < 3; i++) {
+            stage.offset[i] = offset[i];
+            stage.size[i] = size[i];
+        }
+        stage.zscale = zscale;
+        stage.zoffset = zoffset;
     }
 
     // The clip-space position (x, y, z, w) of a vertex.
@@ -465,6 +506,24 @@ edge makeedge(const screenvertex &p, const screenvertex &q)
     return e;
 }
 
+inline int64_t lesser(int64_t a, int64_t b)
+{
+    return b < a ? b : a;
+}
+
+inline int64_t greater(int64_t a, int64_t b)
+{
+    return a < b ? b : a;
+}
+
+// floor(v / 16): the shift of a signed value keeps its sign (the compilers this builds
+// with shift arithmetically)
+inline int64_t floorsixteenth(int64_t v)
+{
+    static_assert(SUBPIXEL == 16 && (int64_t(-17) >> 4) == -2, "arithmetic shift");
+    return v >> 4;
+}
+
 int64_t floordiv(int64_t a, int64_t b)
 {
     int64_t q = a / b;
@@ -659,18 +718,21 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
     bool clockwise = area > 0;
     if ((g_gx.cull == GX_CULL_FRONT && clockwise) || (g_gx.cull == GX_CULL_BACK && !clockwise))
         return;
-    if (!clockwise) {
-        std::swap(v1, v2);
-        area = -area;
-    }
+    // (selections rather than branches: the corners' order and places follow no pattern)
+    const screenvertex *w1 = clockwise ? v1 : v2, *w2 = clockwise ? v2 : v1;
+    v1 = w1;
+    v2 = w2;
+    area = clockwise ? area : -area;
     const rect &r = prim.area();
-    int64_t minx = std::min({v0->x, v1->x, v2->x}), maxx = std::max({v0->x, v1->x, v2->x});
-    int64_t miny = std::min({v0->y, v1->y, v2->y}), maxy = std::max({v0->y, v1->y, v2->y});
+    const int64_t minx = lesser(lesser(v0->x, v1->x), v2->x);
+    const int64_t maxx = greater(greater(v0->x, v1->x), v2->x);
+    const int64_t miny = lesser(lesser(v0->y, v1->y), v2->y);
+    const int64_t maxy = greater(greater(v0->y, v1->y), v2->y);
     // pixels whose centres (x * 16 + 8) may lie inside
-    int32_t x0 = int32_t(std::max<int64_t>(r.x0, floordiv(minx - 8, SUBPIXEL)));
-    int32_t x1 = int32_t(std::min<int64_t>(r.x1, floordiv(maxx - 8, SUBPIXEL) + 1));
-    int32_t y0 = int32_t(std::max<int64_t>(r.y0, floordiv(miny - 8, SUBPIXEL)));
-    int32_t y1 = int32_t(std::min<int64_t>(r.y1, floordiv(maxy - 8, SUBPIXEL) + 1));
+    int32_t x0 = int32_t(greater(r.x0, floorsixteenth(minx - 8)));
+    int32_t x1 = int32_t(lesser(r.x1, floorsixteenth(maxx - 8) + 1));
+    int32_t y0 = int32_t(greater(r.y0, floorsixteenth(miny - 8)));
+    int32_t y1 = int32_t(lesser(r.y1, floorsixteenth(maxy - 8) + 1));
     if (x0 >= x1 || y0 >= y1)
         return;
     if (x1 - x0 <= NARROW && prim.small() &&
@@ -795,18 +857,14 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
         gx_spanrows(prim.nodepth(), setup.g, pending, npending);
 }
 
-// A vertex transformed once for every triangle that shares it: its clip-space form,
-// whether it lies inside every clip plane and, when it does, its screen form.
-struct preparedvertex {
-    clipvertex c;
-    screenvertex s;
-    bool inside, onscreen;
-};
+// A vertex transformed once for every triangle that shares it: whether it lies inside
+// every clip plane and, when it does, its screen form (its clip-space form is worked out
+// again from its source when a triangle of it is clipped).
+typedef gxstaged preparedvertex;
 
 void prepare(const transform &t, const gxvertex &v, preparedvertex *p)
 {
     const float4 o = t.position(v), colour = transform::colour(v);
-    transform::store(o, colour, v, &p->c);
     // the seven planedistance values, each the same sum: (z + w, -z, w - 1e-6,
     // 4 w - x) and (4 w + x, 4 w - y, 4 w + y)
     const float4 first = LANES(o, 2, 2, 3, 3) * float4{1.0f, -1.0f, 1.0f, 4.0f};
@@ -815,6 +873,7 @@ void prepare(const transform &t, const gxvertex &v, preparedvertex *p)
     const float4 second =
         LANES(first, 3, 3, 3, 3) + LANES(o, 0, 1, 1, 1) * float4{1.0f, -1.0f, 1.0f, 1.0f};
     const int4 in = (first + rest >= 0.0f) & (LANES(second, 0, 1, 2, 2) >= 0.0f);
+    p->source = &v;
     p->inside = alllanes(in);
     p->onscreen = p->inside && t.screenof(o, colour, v.tex[0], v.tex[1], &p->s);
 }
@@ -828,7 +887,7 @@ void drawtriangle(primitivestate &prim, const transform &t, const preparedvertex
             triangle(prim, &a.s, &b.s, &c.s);
         return;
     }
-    clipvertex poly[CLIPMAX] = {a.c, b.c, c.c};
+    clipvertex poly[CLIPMAX] = {t.clip(*a.source), t.clip(*b.source), t.clip(*c.source)};
     int n = clippolygon(poly, 3);
     if (n < 3)
         return;
@@ -840,28 +899,37 @@ void drawtriangle(primitivestate &prim, const transform &t, const preparedvertex
         triangle(prim, &s[0], &s[i - 1], &s[i]);
 }
 
-// The prepared vertices of the last triangle, so strips and fans transform each
-// vertex once; the fan's centre (vertex 0) keeps a slot of its own.
+// A primitive's vertices, each prepared once for every triangle that shares it: all of
+// them at the first one asked for, eight at a time with the processor's vectors where
+// the spans use them.
 struct vertexcache {
     const gxvertex *v;
+    uint32_t n;
     transform t;
-    preparedvertex slot[4];
-    uint32_t index[4];
+    preparedvertex *prepared = nullptr;
 
-    explicit vertexcache(const gxvertex *vertices) : v(vertices)
-    {
-        for (uint32_t &i : index)
-            i = UINT32_MAX;
-    }
+    vertexcache(const gxvertex *vertices, uint32_t count) : v(vertices), n(count) {}
 
     const preparedvertex &operator[](uint32_t i)
     {
-        const uint32_t k = i == 0 ? 3 : i % 3;
-        if (index[k] != i) {
-            prepare(t, v[i], &slot[k]);
-            index[k] = i;
+        if (!prepared)
+            prepareall();
+        return prepared[i];
+    }
+
+    void prepareall()
+    {
+        // one buffer for every primitive (drawing is never re-entered)
+        static std::vector<preparedvertex> buffer;
+        if (buffer.size() < n)
+            buffer.resize(n);
+        prepared = buffer.data();
+        if (sdk_gx_wideraster()) {
+            gx_stagewide(t.stage, v, n, prepared);
+            return;
         }
-        return slot[k];
+        for (uint32_t i = 0; i < n; i++)
+            prepare(t, v[i], &prepared[i]);
     }
 };
 
@@ -912,7 +980,7 @@ void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
 {
     if (!sdk_gx_rasterizes())
         return;
-    vertexcache p(v);
+    vertexcache p(v, n);
     primitivestate prim;
     switch (kind) {
     case GX_TRIANGLES:
@@ -1110,14 +1178,12 @@ void GXEnd()
 
 void GXPosition3f32(float x, float y, float z)
 {
-    const float v[3] = {x, y, z};
-    directfloats(GX_VA_POS, v, 3);
+    directposition(x, y, z, 3);
 }
 
 void GXPosition2f32(float x, float y)
 {
-    const float v[2] = {x, y};
-    directfloats(GX_VA_POS, v, 2);
+    directposition(x, y, 0.0f, 2);
 }
 
 void GXPosition1x16(uint16_t index)
@@ -1132,7 +1198,13 @@ void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
         listput(c, 4);
         return;
     }
-    memcpy(g_gx.current.colour, c, 4);
+    // the four bytes in memory order, made in a register and stored at once
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint32_t word = uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+#else
+    const uint32_t word = uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | uint32_t(a);
+#endif
+    memcpy(g_gx.current.colour, &word, sizeof word);
     if (lastattr(GX_VA_CLR0))
         vertexdone();
 }
@@ -1144,8 +1216,7 @@ void GXColor1x16(uint16_t index)
 
 void GXTexCoord2f32(float s, float t)
 {
-    const float v[2] = {s, t};
-    directfloats(GX_VA_TEX0, v, 2);
+    directtexcoord(s, t);
 }
 
 void GXTexCoord1x16(uint16_t index)

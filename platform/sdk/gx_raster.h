@@ -299,3 +299,29 @@ static inline void gx_setgradients(const gxcorner &v0, const gxcorner &v1, const
                             ? int32_t(gxtochannel(g->attr0[i] * g->q0))
                             : -1;
 }
+
+// ---- the vertex stage ----
+
+struct gxvertex;
+
+// What the vertex stage of one primitive reads once: the position matrix's rows, the
+// projection's rows, the viewport (its corner and depth range start as offset, its size
+// and depth span as size) and the depth's scale and offset.
+struct gxvertexstage {
+    float m[3][4], p[4][4];
+    float offset[3], size[3];
+    float zscale, zoffset;
+};
+
+// A vertex after the vertex stage: its source, whether it lies inside every clip plane
+// and, when it also has a usable screen position (onscreen), its screen corner.
+struct gxstaged {
+    gxcorner s;
+    const gxvertex *source;
+    bool inside, onscreen;
+};
+
+// The vertex stage for n vertices with 256-bit vectors, eight at a time, with the plain
+// stage's arithmetic lane by lane (gx_draw.cpp), so the corners are the same. Call only
+// on processors with AVX2.
+void gx_stagewide(const gxvertexstage &t, const gxvertex *v, uint32_t n, gxstaged *out);

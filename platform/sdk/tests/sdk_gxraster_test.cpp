@@ -933,3 +933,81 @@ TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
 }
 
 } // namespace
+
+namespace
+{
+
+// Fans, strips and lists of 3 to 21 vertices (the vertex stage's vectors take eight):
+// corners strewn before, behind and beside the camera, past the far plane and the guard
+// band, some not numbers or infinite, with texture coordinates that are not numbers on a
+// few, under a turned and moved position matrix, a viewport with its own depth range
+// and a depth scale. The wide stage gives the plain one's corners, so the frames match
+// (the depth test always passes: each pixel shows the last triangle over it).
+void vertexscene(uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto uniform = [&](float a, float b) {
+        return a + (b - a) * float(random() % 100000) / 100000.0f;
+    };
+    const float odd[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f};
+    const GXPrimitive kinds[] = {GX_TRIANGLEFAN, GX_TRIANGLESTRIP, GX_TRIANGLES};
+    for (int i = 0; i < 1500; i++) {
+        const GXPrimitive kind = kinds[i % 3];
+        const uint16_t n = uint16_t(3 + random() % 19);
+        // some at the near plane, before the middle of the view (2 before the camera:
+        // about (-4, 2.25, 8) before the matrix)
+        const bool near = i % 7 == 0;
+        const float cx = near ? uniform(-5, -3) : uniform(-60, 60);
+        const float cy = near ? uniform(1.5f, 3) : uniform(-45, 45);
+        const float cz = near ? uniform(7, 9) : uniform(-140, 30);
+        const float size = near     ? uniform(0.2f, 1.0f)
+                           : i % 25 ? uniform(0.5f, 6.0f)
+                                    : uniform(20.0f, 200.0f);
+        GXBegin(kind, GX_VTXFMT0, n);
+        for (uint16_t k = 0; k < n; k++) {
+            float p[3] = {cx + uniform(-size, size), cy + uniform(-size, size),
+                          cz + uniform(-size, size)};
+            if (random() % 97 == 0)
+                p[random() % 3] = odd[random() % 6];
+            const float s = random() % 89 == 0 ? NAN : uniform(-2, 2);
+            const rgba c = {uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+            vertex(p[0], p[1], p[2], c, s, uniform(-2, 2));
+        }
+        GXEnd();
+    }
+}
+
+TEST_F(SdkGxRaster, WideVertexStageGivesThePlainStagesFrames)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    snapshot out[2];
+    for (int32_t portable : {1, 0}) {
+        clear(0xFFFFFF);
+        Mtx44 p;
+        C_MTXPerspective(p, 50.0f, float(W) / float(H), 2.0f, 120.0f);
+        GXSetProjection(p, GX_PERSPECTIVE);
+        // turned a little about y and moved
+        const float turn = 0.3f;
+        Mtx m = {{std::cos(turn), 0.0f, std::sin(turn), 1.5f},
+                 {0.0f, 1.0f, 0.0f, -2.25f},
+                 {-std::sin(turn), 0.0f, std::cos(turn), -10.0f}};
+        GXLoadPosMtxImm(m, GX_PNMTX0);
+        GXSetViewport(12.5f, 7.0f, W - 40.0f, H - 20.0f, 0.1f, 0.9f);
+        GXSetZScaleOffset(0.75f, 0.125f);
+        // every triangle's pixels over those before: a triangle lost or moved shows
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        sdk_gx_setportableraster(portable);
+        vertexscene(31);
+        out[portable] = frame();
+    }
+    const comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
+    const comparison depth = compare(out[0].z, out[1].z, 0xFFFFFFu);
+    EXPECT_EQ(0u, colour.differ);
+    EXPECT_EQ(0u, depth.differ);
+    // the scene reaches much of the frame
+    EXPECT_GT(colour.drawn, size_t(W) * H / 4);
+    EXPECT_GT(depth.drawn, size_t(W) * H / 4);
+}
+
+} // namespace

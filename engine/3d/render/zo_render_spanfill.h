@@ -1931,8 +1931,15 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             runlanes(x, length, blocks);
             return;
         }
-        Lanestate l; // locals the stores to the screen cannot alias
-        startlanes(l);
+        // the lane state of the blocks drawn in groups (locals the stores to the screen
+        // cannot alias), made when the first of them comes: most runs have none
+        Lanestate l;
+        bool lanesready = false;
+        const auto fallback = [&]() {
+            if (!lanesready)
+                startlanes(l);
+            lanesready = true;
+        };
         const auto vector = [](const auto &v) ZO_RENDER_WIDELANEFN {
             __m256i r;
             static_assert(sizeof v == sizeof r, "a 256-bit vector");
@@ -2122,6 +2129,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                                                     a.windowvhigh[i], a.stepu[i], a.stepvhigh[i],
                                                     tr, tg, tb, old));
             } else {
+                fallback();
                 if constexpr (gouraud)
                     groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
                                 (uint32_t)_mm256_cvtsi256_si32(ce1),
@@ -2174,6 +2182,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 }
                 return;
             }
+            fallback();
             if constexpr (gouraud)
                 groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
                             (uint32_t)_mm256_cvtsi256_si32(ce1),

@@ -11,6 +11,7 @@
 
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/render/zo_render_lanes.h"
+#include "engine/3d/render/zo_render_spanblend.h"
 #include "engine/3d/render/zo_render_spanrow.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
@@ -1924,12 +1925,21 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                                                                      : ZO_RENDER_KIND16>;
         Widestate wide;
         startwide(wide);
-        if (!wide.narrow) {
+        // the translucent blocks' blend takes an alpha of 1 .. 255 (0 draws the screen's
+        // pixels dithered again)
+        if (!wide.narrow || (B == TRANS && alpha == 0)) {
             runlanes(x, length, blocks);
             return;
         }
-        Lanestate l; // locals the stores to the screen cannot alias
-        startlanes(l);
+        // the lane state of the blocks drawn in groups (locals the stores to the screen
+        // cannot alias), made when the first of them comes: most runs have none
+        Lanestate l;
+        bool lanesready = false;
+        const auto fallback = [&]() {
+            if (!lanesready)
+                startlanes(l);
+            lanesready = true;
+        };
         const auto vector = [](const auto &v) ZO_RENDER_WIDELANEFN {
             __m256i r;
             static_assert(sizeof v == sizeof r, "a 256-bit vector");
@@ -1942,8 +1952,14 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const __m256i offseteven = vector(wide.offseteven), offsetodd = vector(wide.offsetodd);
         const __m256i offsetevenhigh = _mm256_slli_epi32(offseteven, 16),
                       offsetoddhigh = _mm256_slli_epi32(offsetodd, 16);
-        const __m256i dither0 = vector(wide.dither0), dither1 = vector(wide.dither1),
-                      alpha2 = vector(wide.alpha2);
+        const __m256i dither0 = vector(wide.dither0), dither1 = vector(wide.dither1);
+        zo_trenderspanblend blend;
+        if constexpr (B == TRANS) {
+            uint16_t d0lanes[16], d1lanes[16];
+            std::memcpy(d0lanes, &wide.dither0, sizeof d0lanes);
+            std::memcpy(d1lanes, &wide.dither1, sizeof d1lanes);
+            zo_render_spanblendstart(blend, alpha, d0lanes, d1lanes);
+        }
         // made once: where registers run out the compiler reads them from where it keeps
         // them rather than making them again block after block
         const auto opaque = [](__m256i c) ZO_RENDER_WIDELANEFN {
@@ -1955,8 +1971,6 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                       greenbits = opaque(_mm256_set1_epi16((short)C::greenmask));
         const __m256i redpack = opaque(_mm256_set1_epi16((short)0xF800)),
                       greenpack = opaque(_mm256_set1_epi16(0x07E0));
-        const __m256i fivebits = opaque(_mm256_set1_epi16(0xF8)),
-                      sixbits = opaque(_mm256_set1_epi16(0xFC));
         const __m256i lowbyte = opaque(_mm256_set1_epi16(0xFF)),
                       highbyte = opaque(_mm256_set1_epi16((short)0xFF00));
         // the flat tints (shifted as Pairchannels says)
@@ -2061,18 +2075,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(t, greenbits), tg);
             __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(t, C::blueshift), tb);
             if constexpr (B == TRANS) {
-                const __m256i dr = _mm256_and_si256(_mm256_srli_epi16(old, 8), fivebits);
-                const __m256i dg = _mm256_and_si256(_mm256_srli_epi16(old, 3), sixbits);
-                const __m256i db = _mm256_and_si256(_mm256_slli_epi16(old, 3), fivebits);
-                const auto mix = [&](__m256i c, __m256i d, __m256i dither) ZO_RENDER_WIDELANEFN {
-                    return _mm256_add_epi16(
-                        _mm256_add_epi16(d, dither),
-                        _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(c, d), 7), alpha2));
-                };
-                r = mix(r, dr, dither0);
-                g = mix(g, dg, dither1);
-                b = mix(b, db, dither0);
+                return zo_render_spanblendtrans(r, g, b, old, blend);
             } else {
+                (void)old;
                 r = _mm256_add_epi16(r, dither0);
                 g = _mm256_add_epi16(g, dither1);
                 b = _mm256_add_epi16(b, dither0);
@@ -2086,6 +2091,20 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         int32_t zat = x;
         int32_t done = 0;
         const Blocksahead &a = *blocks->store;
+        // the run's last, shorter block: its texture walk and texel window, worked out as
+        // soon as every whole block before it is (its divisions then overlap the blocks'
+        // drawing rather than wait for it)
+        struct {
+            int32_t n, ui, vi, us, vs, top, bottom, windowu, windowvhigh;
+            bool windowed;
+        } last = {};
+        bool lastready = false;
+        const auto lastahead = [&]() {
+            last.n = blocks->next(length & 15, last.ui, last.vi, last.us, last.vs);
+            last.windowed = shortwindow(last.ui, last.vi, last.us, last.vs, last.n, last.top,
+                                        last.bottom, last.windowu, last.windowvhigh);
+            lastready = true;
+        };
         for (int32_t i = 0, to = 0; length - done >= 16; done += 16, i++) {
             if (i == to) {
                 // the next blocks worked out ahead, as many as the run takes (held in
@@ -2098,6 +2117,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 const int32_t wanted = i + (length - done) / 16;
                 to = wanted < blocks->count ? wanted : blocks->count;
                 blocks->at = to;
+                if (wanted <= blocks->count && (length & 15) != 0)
+                    lastahead();
             }
             __m256i tr, tg, tb;
             const bool inside = a.top[i] >= 0 && tints(tr, tg, tb, highbyte);
@@ -2108,6 +2129,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                                                     a.windowvhigh[i], a.stepu[i], a.stepvhigh[i],
                                                     tr, tg, tb, old));
             } else {
+                fallback();
                 if constexpr (gouraud)
                     groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
                                 (uint32_t)_mm256_cvtsi256_si32(ce1),
@@ -2128,15 +2150,16 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             // the run's last block, shorter than 16: where its lanes all fall in its texel
             // window, drawn as the whole blocks are, its pixels read and written under a
             // mask (the lanes past it work on whatever they find, and go nowhere)
-            int32_t ui, vi, us, vs;
-            const int32_t n = blocks->next(length - done, ui, vi, us, vs);
-            int32_t top, bottom, windowu, windowvhigh;
+            if (!lastready)
+                lastahead();
+            const int32_t n = last.n, ui = last.ui, vi = last.vi, us = last.us, vs = last.vs;
+            const int32_t top = last.top, bottom = last.bottom, windowu = last.windowu,
+                          windowvhigh = last.windowvhigh;
             __m256i tr, tg, tb;
             const __m256i wordlanes =
                 _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
             const __m256i drawn = _mm256_cmpgt_epi16(_mm256_set1_epi16((short)n), wordlanes);
-            if (shortwindow(ui, vi, us, vs, n, top, bottom, windowu, windowvhigh) &&
-                tints(tr, tg, tb, _mm256_and_si256(highbyte, drawn))) {
+            if (last.windowed && tints(tr, tg, tb, _mm256_and_si256(highbyte, drawn))) {
                 uint16_t *at = out + done;
                 // the pixel pairs under a mask, the last pixel of an odd count on its own
                 const __m256i pairs = _mm256_cmpgt_epi32(_mm256_set1_epi32(n >> 1),
@@ -2159,6 +2182,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 }
                 return;
             }
+            fallback();
             if constexpr (gouraud)
                 groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
                             (uint32_t)_mm256_cvtsi256_si32(ce1),
@@ -2749,9 +2773,18 @@ static void fillrows()
             for (int32_t c = 0; c < 3; c++) {
                 const float fl = row->color[c][l] / wl, fr = row->color[c][r] / wr;
                 k0[c] = zo_sys_ftoi(fl);
-                walk.kstep[c] =
-                    F == GOUR ? zo_sys_ftoi((fr - fl) / (float)count)
-                              : asr((int32_t)(((int64_t)zo_sys_ftoi(fr - fl) * 16) / count), 4);
+                if (F == GOUR) {
+                    walk.kstep[c] = zo_sys_ftoi((fr - fl) / (float)count);
+                    continue;
+                }
+                // the difference times 16 over the count, truncated; in 32 bits where the
+                // product fits (colours of the channel range take 2^28 at most), a
+                // narrower and quicker division with the same quotient
+                const int32_t difference = zo_sys_ftoi(fr - fl);
+                const int32_t quotient = difference >= -(1 << 27) && difference < (1 << 27)
+                                             ? difference * 16 / count
+                                             : (int32_t)(((int64_t)difference * 16) / count);
+                walk.kstep[c] = asr(quotient, 4);
             }
             // the sixteen-lane walk steps the colours of the row's lanes when it draws
             // pixels in groups

@@ -12,6 +12,7 @@
 #include "engine/3d/render/tests/render_fixture.h"
 #include "engine/3d/render/zo_render.h"
 #include "engine/3d/render/zo_render_lanes.h"
+#include "engine/3d/render/zo_render_spanblend.h"
 #include "engine/3d/render/zo_render_spanrow.h"
 #include "engine/3d/scene/zo_material3d.h"
 #include "engine/kernel/zo_sys.h"
@@ -1390,6 +1391,74 @@ TEST(RenderLanesTest, PackingClampsEveryChannelValue)
             }
         }
     EXPECT_EQ(checked, n * ((n + 7) / 8) * 8);
+}
+#endif
+
+#if ZO_RENDER_WIDE
+// Sixteen pixels of the 256-bit path's translucent blend: tinted channels s (red, green,
+// blue) over the screen's pixels old by alpha a, with dither d0 (red and blue) and d1.
+ZO_RENDER_BLENDFN void blendsixteen(int32_t a, const uint16_t s[3][16], const uint16_t old[16],
+                                    const uint16_t d0[16], const uint16_t d1[16], uint16_t out[16])
+{
+    zo_trenderspanblend k;
+    zo_render_spanblendstart(k, a, d0, d1);
+    __m256i c[3], o;
+    for (int32_t i = 0; i < 3; i++)
+        std::memcpy(&c[i], s[i], sizeof c[i]);
+    std::memcpy(&o, old, sizeof o);
+    const __m256i p = zo_render_spanblendtrans(c[0], c[1], c[2], o, k);
+    std::memcpy(out, &p, sizeof p);
+}
+
+// The 256-bit path's translucent blend gives the pixel-at-a-time blend's bytes over its
+// whole range: every alpha it takes (1 .. 255), every tinted channel a texture gives (red
+// and blue up to 248, green up to 252), and every screen channel with every dither.
+TEST(RenderSpanBlendTest, TranslucentBlendMatchesThePixelBlendOverItsWholeRange)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no 256-bit integer vectors";
+    // lane j of every vector takes dither j & 7 and j & 3; over sixteen vectors, pixel
+    // i = 16 q + j holds red i >> 3 and green i >> 2, so each screen channel meets each
+    // dither (blue takes the red's values in another order)
+    uint16_t d0[16], d1[16], old[16][16];
+    for (int32_t j = 0; j < 16; j++) {
+        d0[j] = (uint16_t)(j & 7);
+        d1[j] = (uint16_t)(j & 3);
+    }
+    for (int32_t q = 0; q < 16; q++)
+        for (int32_t j = 0; j < 16; j++) {
+            const int32_t i = 16 * q + j;
+            old[q][j] = (uint16_t)((i >> 3) << 11 | (i >> 2) << 5 | ((i >> 3) ^ 21));
+        }
+    int64_t compared = 0;
+    for (int32_t a = 1; a <= 255; a++)
+        for (int32_t sv = 0; sv <= 252; sv++) {
+            const int32_t S[3] = {std::min(sv, 248), sv, std::min(252 - sv, 248)};
+            uint16_t s[3][16];
+            for (int32_t c = 0; c < 3; c++)
+                std::fill(s[c], s[c] + 16, (uint16_t)S[c]);
+            for (int32_t q = 0; q < 16; q++) {
+                uint16_t out[16];
+                blendsixteen(a, s, old[q], d0, d1, out);
+                for (int32_t j = 0; j < 16; j++) {
+                    const uint16_t px = old[q][j];
+                    const int32_t D[3] = {(px >> 11 & 31) << 3, (px >> 5 & 63) << 2,
+                                          (px & 31) << 3};
+                    int32_t want[3];
+                    for (int32_t c = 0; c < 3; c++)
+                        want[c] =
+                            clamp255(D[c] + (c == 1 ? d1[j] : d0[j]) + asr(a * (S[c] - D[c]), 8));
+                    const uint16_t pixel =
+                        (uint16_t)((want[0] >> 3) << 11 | (want[1] >> 2) << 5 | want[2] >> 3);
+                    if (out[j] != pixel)
+                        FAIL() << "alpha " << a << " channels " << S[0] << " " << S[1] << " "
+                               << S[2] << " screen " << px << " lane " << j << ": " << out[j]
+                               << " for " << pixel;
+                    compared++;
+                }
+            }
+        }
+    EXPECT_EQ(compared, 255 * 253 * 256);
 }
 #endif
 

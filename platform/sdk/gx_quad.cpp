@@ -1,0 +1,339 @@
+// Screen-aligned quads in the graphics stand-in: a fan of four corners whose sides lie
+// along the screen's rows and columns (a sprite, a picture) has its two triangles' rows
+// worked out together. Each side bounds the columns or the rows once and the diagonal
+// bounds each row by a quotient stepped from row to row, where the general set-up tests
+// three edges on every row. Every pixel still belongs to the triangle the top-left rule
+// gives it to and is drawn with that triangle's interpolation and edge values, so the
+// bytes are those of the two triangles drawn apart.
+#include "platform/sdk/gx_raster.h"
+#include "platform/sdk/gx_state.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+enum { SUBPIXEL = 16, BATCH = 32 };
+
+int32_t g_quads = 1;       // sdk_gx_setquads
+uint64_t g_quadsdrawn = 0; // sdk_gx_quadsdrawn
+
+// e(x, y) = a x + b y + c in fixed point; a pixel centre is inside where e >= bias (0
+// on a top or left edge, else 1): the general set-up's own edges.
+struct quadedge {
+    int64_t a, b, c, bias;
+
+    int64_t at(int32_t x, int32_t y) const
+    {
+        return a * (int64_t(x) * SUBPIXEL + SUBPIXEL / 2) +
+               b * (int64_t(y) * SUBPIXEL + SUBPIXEL / 2) + c;
+    }
+};
+
+quadedge edgeof(const gxcorner &p, const gxcorner &q)
+{
+    const int64_t dx = q.x - p.x, dy = q.y - p.y;
+    return {-dy, dx, dy * p.x - dx * p.y, (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1};
+}
+
+int64_t floordiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The pixels n m + k (m a whole number) with n m + k >= 0, n != 0: m >= first when n
+// is positive, m <= last when it is negative.
+void axisbound(int64_t n, int64_t k, int64_t *first, int64_t *last)
+{
+    if (n > 0)
+        *first = std::max(*first, floordiv(-k + n - 1, n));
+    else
+        *last = std::min(*last, floordiv(k, -n));
+}
+
+// One triangle of the quad, corners clockwise: its edges, interpolation and the box of
+// pixels its two sides leave (columns x0..x1, rows y0..y1, inclusive); the diagonal
+// bounds each row. A rising diagonal (a > 0) keeps the pixels from ceil(n / a) on, a
+// falling one those up to floor(n / -a), n being what the rest of the edge leaves on
+// the row; n moves by the same amount each row, so its quotient and remainder step
+// without division.
+struct quadhalf {
+    const gxcorner *v[3];
+    int64_t area;
+    quadedge e[3];
+    int diagonal;
+    int64_t x0, x1, y0, y1;
+    gxgradients g;
+    bool rising;
+    int64_t q, r, divisor, dq, dr;
+
+    // False when the triangle is culled or has no pixels.
+    bool setup(const gxcorner *a, const gxcorner *b, const gxcorner *c, const gxquad &box)
+    {
+        area = (b->x - a->x) * (c->y - a->y) - (b->y - a->y) * (c->x - a->x);
+        const bool clockwise = area > 0;
+        if (area == 0 || g_gx.cull == GX_CULL_ALL || (g_gx.cull == GX_CULL_FRONT && clockwise) ||
+            (g_gx.cull == GX_CULL_BACK && !clockwise))
+            return false;
+        if (!clockwise) {
+            std::swap(b, c);
+            area = -area;
+        }
+        v[0] = a, v[1] = b, v[2] = c;
+        e[0] = edgeof(*b, *c), e[1] = edgeof(*c, *a), e[2] = edgeof(*a, *b);
+        x0 = box.x0, x1 = box.x1 - 1, y0 = box.y0, y1 = box.y1 - 1;
+        diagonal = -1;
+        for (int k = 0; k < 3; k++) {
+            const quadedge &d = e[k];
+            // a side along a column or a row: n m + k >= bias in pixels m
+            if (d.b == 0)
+                axisbound(d.a * SUBPIXEL, d.a * (SUBPIXEL / 2) + d.c - d.bias, &x0, &x1);
+            else if (d.a == 0)
+                axisbound(d.b * SUBPIXEL, d.b * (SUBPIXEL / 2) + d.c - d.bias, &y0, &y1);
+            else
+                diagonal = k;
+        }
+        if (diagonal < 0 || x0 > x1 || y0 > y1)
+            return false;
+        gx_setgradients(*v[0], *v[1], *v[2], area, &g);
+        g.step1 = e[1].a * SUBPIXEL;
+        g.step2 = e[2].a * SUBPIXEL;
+        // the diagonal on row y0: a_x m + (value at column 0) >= bias
+        const quadedge &d = e[diagonal];
+        const int64_t ax = d.a * SUBPIXEL, down = d.b * SUBPIXEL;
+        const int64_t rest = d.at(0, int32_t(y0)) - d.bias;
+        rising = ax > 0;
+        divisor = rising ? ax : -ax;
+        const int64_t n = rising ? -rest + ax - 1 : rest;
+        const int64_t change = rising ? -down : down;
+        q = floordiv(n, divisor);
+        r = n - q * divisor;
+        dq = floordiv(change, divisor);
+        dr = change - dq * divisor;
+        return true;
+    }
+
+    // Row y's pixels (y0 <= y <= y1, rows taken in order): false when it has none.
+    bool row(int64_t *first, int64_t *last)
+    {
+        *first = rising ? std::max(x0, q) : x0;
+        *last = rising ? x1 : std::min(x1, q);
+        q += dq;
+        r += dr;
+        if (r >= divisor) {
+            r -= divisor;
+            q++;
+        }
+        return *first <= *last;
+    }
+};
+
+// A triangle's rows in batches, as the general set-up hands them to the spans: those
+// tested against the depth buffer and those drawn without it apart. A depth test that
+// writes nothing, at one depth over the triangle, has one answer on a row still holding
+// the pending clear depth: the row is drawn without the test, or not at all.
+struct quadrows {
+    const gxrasterstate &st, &nodepth;
+    const quadhalf &h;
+    bool flatread, flatpasses;
+    gxspanrow tested[BATCH], pending[BATCH];
+    int32_t ntested = 0, npending = 0;
+
+    quadrows(const gxrasterstate &state, const gxrasterstate &withoutdepth, const quadhalf &half)
+        : st(state), nodepth(withoutdepth), h(half)
+    {
+        flatread = st.ztest && !st.zupdate && h.g.dz1 == 0.0f && h.g.dz2 == 0.0f;
+        flatpasses = flatread && gxcompare(st.zfunction, gxtodepth(h.g.z0), g_gx.pendingz);
+    }
+
+    void add(int32_t y, int64_t first, int64_t last)
+    {
+        const bool pendingdepth = flatread && g_gx.depthpending[y];
+        if (pendingdepth && !flatpasses)
+            return;
+        const int32_t x = int32_t(first);
+        uint32_t *crow = gx_framecolourrow(uint32_t(y));
+        uint32_t *zrow = st.ztest && !pendingdepth ? gx_framedepthrow(uint32_t(y)) : nullptr;
+        gxspanrow &row = pendingdepth ? pending[npending++] : tested[ntested++];
+        row = gxspanrow{crow, zrow, x, int32_t(last), h.e[1].at(x, y), h.e[2].at(x, y)};
+        if (ntested == BATCH || npending == BATCH)
+            flush();
+    }
+
+    void flush()
+    {
+        if (ntested)
+            gx_spanrows(st, h.g, tested, ntested);
+        if (npending)
+            gx_spanrows(nodepth, h.g, pending, npending);
+        ntested = npending = 0;
+    }
+};
+
+// A batch of rows drawn whole; under the stand-in's check, drawn too by each triangle's
+// spans from the same bytes and compared, the spans' bytes kept.
+void drawrows(const gxrasterstate &st, const gxquadhalf *wide, const gxquad &quad,
+              const gxquadrow *rows, int32_t n)
+{
+    if (!gx_rasterchecking()) {
+        gx_quadrowswide(st, wide, quad.x0, quad.x1, rows, n);
+        return;
+    }
+    static std::vector<uint32_t> before, whole;
+    const size_t width = size_t(quad.x1 - quad.x0);
+    before.resize(width * size_t(n));
+    whole.resize(width * size_t(n));
+    for (int32_t i = 0; i < n; i++)
+        std::copy(rows[i].crow + quad.x0, rows[i].crow + quad.x1, before.begin() + i * width);
+    gx_quadrowswide(st, wide, quad.x0, quad.x1, rows, n);
+    for (int32_t i = 0; i < n; i++) {
+        std::copy(rows[i].crow + quad.x0, rows[i].crow + quad.x1, whole.begin() + i * width);
+        std::copy(before.begin() + i * width, before.begin() + (i + 1) * width,
+                  rows[i].crow + quad.x0);
+    }
+    for (int k = 0; k < 2; k++) {
+        gxspanrow spans[BATCH];
+        int32_t m = 0;
+        for (int32_t i = 0; i < n; i++)
+            if (rows[i].first[k] <= rows[i].last[k])
+                spans[m++] = gxspanrow{rows[i].crow,    nullptr,       rows[i].first[k],
+                                       rows[i].last[k], rows[i].w1[k], rows[i].w2[k]};
+        if (m)
+            gx_spanrows(st, wide[k].g, spans, m);
+    }
+    uint64_t differ = 0;
+    for (int32_t i = 0; i < n; i++)
+        for (size_t x = 0; x < width; x++)
+            differ += rows[i].crow[quad.x0 + x] != whole[i * width + x];
+    gx_rastercheckcount(0, differ);
+}
+
+// Both triangles' parts of each row drawn together with 256-bit vectors: without a depth
+// test, or on rows all still holding the pending clear depth under a test that writes
+// nothing at one depth it passes. False (nothing drawn) when the quad is left to the
+// triangles' spans.
+bool wholerows(const gxrasterstate &st, const gxrasterstate &nodepth, const gxquad &quad,
+               quadhalf *half, const bool *live)
+{
+    if (!sdk_gx_wideraster())
+        return false;
+    const gxrasterstate &drawn = st.ztest ? nodepth : st;
+    gxquadhalf wide[2];
+    for (int k = 0; k < 2; k++) {
+        const quadhalf &h = half[k];
+        wide[k] = gxquadhalf{h.g,
+                             h.e[1].b * SUBPIXEL,
+                             h.e[2].b * SUBPIXEL,
+                             h.e[1].at(quad.x0, int32_t(h.y0)),
+                             h.e[2].at(quad.x0, int32_t(h.y0)),
+                             live[k]};
+        if (live[k] && st.ztest) {
+            const gxgradients &g = h.g;
+            if (st.zupdate || g.dz1 != 0.0f || g.dz2 != 0.0f ||
+                !gxcompare(st.zfunction, gxtodepth(g.z0), g_gx.pendingz))
+                return false;
+        }
+    }
+    if (st.ztest)
+        for (int32_t y = quad.y0; y < quad.y1; y++)
+            if (!g_gx.depthpending[y])
+                return false;
+    if (!gx_quadwidedraws(drawn, wide))
+        return false;
+    gxquadrow rows[BATCH];
+    int32_t n = 0;
+    for (int32_t y = quad.y0; y < quad.y1; y++) {
+        gxquadrow &r = rows[n];
+        bool any = false;
+        for (int k = 0; k < 2; k++) {
+            quadhalf &h = half[k];
+            int64_t first = 0, last = -1;
+            if (live[k] && y >= h.y0 && y <= h.y1)
+                h.row(&first, &last);
+            r.first[k] = int32_t(first);
+            r.last[k] = int32_t(last);
+            r.w1[k] = first <= last ? h.e[1].at(int32_t(first), y) : 0;
+            r.w2[k] = first <= last ? h.e[2].at(int32_t(first), y) : 0;
+            any = any || first <= last;
+        }
+        if (!any)
+            continue;
+        r.crow = gx_framecolourrow(uint32_t(y));
+        if (++n == BATCH || y + 1 == quad.y1) {
+            drawrows(drawn, wide, quad, rows, n);
+            n = 0;
+        }
+    }
+    if (n)
+        drawrows(drawn, wide, quad, rows, n);
+    return true;
+}
+
+} // namespace
+
+int32_t gx_quadshape(const gxcorner *const corner[4], int32_t rx0, int32_t ry0, int32_t rx1,
+                     int32_t ry1, gxquad *out)
+{
+    if (!g_quads)
+        return GXQUAD_NONE;
+    const gxcorner &a = *corner[0], &b = *corner[1], &c = *corner[2], &d = *corner[3];
+    // corners 0 and 2 opposite, 1 and 3 the other two in either order
+    if (a.x == c.x || a.y == c.y)
+        return GXQUAD_NONE;
+    const bool across = b.x == c.x && b.y == a.y && d.x == a.x && d.y == c.y;
+    const bool down = b.x == a.x && b.y == c.y && d.x == c.x && d.y == a.y;
+    if (!across && !down)
+        return GXQUAD_NONE;
+    // the pixels whose centres (x * 16 + 8) may lie inside, within the drawing rectangle
+    const int64_t minx = std::min(a.x, c.x), maxx = std::max(a.x, c.x);
+    const int64_t miny = std::min(a.y, c.y), maxy = std::max(a.y, c.y);
+    out->x0 = int32_t(std::max<int64_t>(rx0, floordiv(minx - 8, SUBPIXEL)));
+    out->x1 = int32_t(std::min<int64_t>(rx1, floordiv(maxx - 8, SUBPIXEL) + 1));
+    out->y0 = int32_t(std::max<int64_t>(ry0, floordiv(miny - 8, SUBPIXEL)));
+    out->y1 = int32_t(std::min<int64_t>(ry1, floordiv(maxy - 8, SUBPIXEL) + 1));
+    if (out->x0 >= out->x1 || out->y0 >= out->y1)
+        return GXQUAD_EMPTY;
+    for (int i = 0; i < 4; i++)
+        out->corner[i] = corner[i];
+    return GXQUAD_DRAW;
+}
+
+bool gx_quad(const gxrasterstate &st, const gxquad &quad)
+{
+    // the general set-up alone fills flat colour
+    if (st.tev == GXTEV_COLOUR)
+        return false;
+    g_quadsdrawn++;
+    const gxcorner *const *c = quad.corner;
+    quadhalf half[2] = {};
+    const bool live[2] = {half[0].setup(c[0], c[1], c[2], quad),
+                          half[1].setup(c[0], c[2], c[3], quad)};
+    gxrasterstate nodepth = st;
+    nodepth.ztest = false;
+    if (wholerows(st, nodepth, quad, half, live))
+        return true;
+    quadrows rows[2] = {{st, nodepth, half[0]}, {st, nodepth, half[1]}};
+    for (int32_t y = quad.y0; y < quad.y1; y++)
+        for (int i = 0; i < 2; i++) {
+            quadhalf &h = half[i];
+            int64_t first, last;
+            if (live[i] && y >= h.y0 && y <= h.y1 && h.row(&first, &last))
+                rows[i].add(y, first, last);
+        }
+    rows[0].flush();
+    rows[1].flush();
+    return true;
+}
+
+void sdk_gx_setquads(int32_t on)
+{
+    g_quads = on != 0;
+}
+
+uint64_t sdk_gx_quadsdrawn()
+{
+    return g_quadsdrawn;
+}

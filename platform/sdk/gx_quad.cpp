@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace
 {
@@ -173,105 +172,6 @@ struct quadrows {
     }
 };
 
-// A batch of rows drawn whole; under the stand-in's check, drawn too by each triangle's
-// spans from the same bytes and compared, the spans' bytes kept.
-void drawrows(const gxrasterstate &st, const gxquadhalf *wide, const gxquad &quad,
-              const gxquadrow *rows, int32_t n)
-{
-    if (!gx_rasterchecking()) {
-        gx_quadrowswide(st, wide, quad.x0, quad.x1, rows, n);
-        return;
-    }
-    static std::vector<uint32_t> before, whole;
-    const size_t width = size_t(quad.x1 - quad.x0);
-    before.resize(width * size_t(n));
-    whole.resize(width * size_t(n));
-    for (int32_t i = 0; i < n; i++)
-        std::copy(rows[i].crow + quad.x0, rows[i].crow + quad.x1, before.begin() + i * width);
-    gx_quadrowswide(st, wide, quad.x0, quad.x1, rows, n);
-    for (int32_t i = 0; i < n; i++) {
-        std::copy(rows[i].crow + quad.x0, rows[i].crow + quad.x1, whole.begin() + i * width);
-        std::copy(before.begin() + i * width, before.begin() + (i + 1) * width,
-                  rows[i].crow + quad.x0);
-    }
-    for (int k = 0; k < 2; k++) {
-        gxspanrow spans[BATCH];
-        int32_t m = 0;
-        for (int32_t i = 0; i < n; i++)
-            if (rows[i].first[k] <= rows[i].last[k])
-                spans[m++] = gxspanrow{rows[i].crow,    nullptr,       rows[i].first[k],
-                                       rows[i].last[k], rows[i].w1[k], rows[i].w2[k]};
-        if (m)
-            gx_spanrows(st, wide[k].g, spans, m);
-    }
-    uint64_t differ = 0;
-    for (int32_t i = 0; i < n; i++)
-        for (size_t x = 0; x < width; x++)
-            differ += rows[i].crow[quad.x0 + x] != whole[i * width + x];
-    gx_rastercheckcount(0, differ);
-}
-
-// Both triangles' parts of each row drawn together with 256-bit vectors: without a depth
-// test, or on rows all still holding the pending clear depth under a test that writes
-// nothing at one depth it passes. False (nothing drawn) when the quad is left to the
-// triangles' spans.
-bool wholerows(const gxrasterstate &st, const gxrasterstate &nodepth, const gxquad &quad,
-               quadhalf *half, const bool *live)
-{
-    if (!sdk_gx_wideraster())
-        return false;
-    const gxrasterstate &drawn = st.ztest ? nodepth : st;
-    gxquadhalf wide[2];
-    for (int k = 0; k < 2; k++) {
-        const quadhalf &h = half[k];
-        wide[k] = gxquadhalf{h.g,
-                             h.e[1].b * SUBPIXEL,
-                             h.e[2].b * SUBPIXEL,
-                             h.e[1].at(quad.x0, int32_t(h.y0)),
-                             h.e[2].at(quad.x0, int32_t(h.y0)),
-                             live[k]};
-        if (live[k] && st.ztest) {
-            const gxgradients &g = h.g;
-            if (st.zupdate || g.dz1 != 0.0f || g.dz2 != 0.0f ||
-                !gxcompare(st.zfunction, gxtodepth(g.z0), g_gx.pendingz))
-                return false;
-        }
-    }
-    if (st.ztest)
-        for (int32_t y = quad.y0; y < quad.y1; y++)
-            if (!g_gx.depthpending[y])
-                return false;
-    if (!gx_quadwidedraws(drawn, wide))
-        return false;
-    gxquadrow rows[BATCH];
-    int32_t n = 0;
-    for (int32_t y = quad.y0; y < quad.y1; y++) {
-        gxquadrow &r = rows[n];
-        bool any = false;
-        for (int k = 0; k < 2; k++) {
-            quadhalf &h = half[k];
-            int64_t first = 0, last = -1;
-            if (live[k] && y >= h.y0 && y <= h.y1)
-                h.row(&first, &last);
-            r.first[k] = int32_t(first);
-            r.last[k] = int32_t(last);
-            r.w1[k] = first <= last ? h.e[1].at(int32_t(first), y) : 0;
-            r.w2[k] = first <= last ? h.e[2].at(int32_t(first), y) : 0;
-            any = any || first <= last;
-        }
-        if (!any)
-            continue;
-        r.crow = gx_framecolourrow(uint32_t(y));
-        if (++n == BATCH || y + 1 == quad.y1) {
-            drawrows(drawn, wide, quad, rows, n);
-            n = 0;
-        }
-    }
-    if (n)
-        drawrows(drawn, wide, quad, rows, n);
-    return true;
-}
-
 } // namespace
 
 int32_t gx_quadshape(const gxcorner *const corner[4], int32_t rx0, int32_t ry0, int32_t rx1,
@@ -313,8 +213,6 @@ bool gx_quad(const gxrasterstate &st, const gxquad &quad)
                           half[1].setup(c[0], c[2], c[3], quad)};
     gxrasterstate nodepth = st;
     nodepth.ztest = false;
-    if (wholerows(st, nodepth, quad, half, live))
-        return true;
     quadrows rows[2] = {{st, nodepth, half[0]}, {st, nodepth, half[1]}};
     for (int32_t y = quad.y0; y < quad.y1; y++)
         for (int i = 0; i < 2; i++) {

@@ -266,17 +266,6 @@ void sdk_gx_setrastercheck(int32_t on)
     g_checked = g_mismatches = 0;
 }
 
-bool gx_rasterchecking()
-{
-    return g_check != 0;
-}
-
-void gx_rastercheckcount(uint64_t checked, uint64_t mismatches)
-{
-    g_checked += checked;
-    g_mismatches += mismatches;
-}
-
 uint64_t sdk_gx_rastercheckedpixels()
 {
     return g_checked;

@@ -137,34 +137,6 @@ struct gxquad {
 int32_t gx_quadshape(const gxcorner *const corner[4], int32_t x0, int32_t y0, int32_t x1,
                      int32_t y1, gxquad *out);
 bool gx_quad(const gxrasterstate &st, const gxquad &quad);
-// The wide form of a quad's rows: each triangle's interpolation (with its edge steps
-// per pixel), its edge steps per row and its edge values at the box's first column on
-// one row of the box.
-struct gxquadhalf {
-    gxgradients g;
-    int64_t down1, down2;
-    int64_t w1, w2;
-    bool live; // false: the triangle has no pixels (its rows' parts are all empty)
-};
-// One row of a quad: each triangle's pixels first..last (first > last: none) and its
-// edge values at its first pixel.
-struct gxquadrow {
-    uint32_t *crow;
-    int32_t first[2], last[2];
-    int64_t w1[2], w2[2];
-};
-// Whether gx_quadrowswide draws the state (without depth test) for the two triangles.
-bool gx_quadwidedraws(const gxrasterstate &st, const gxquadhalf half[2]);
-// The rows of a quad whose pixels lie in the columns x0..x1 - 1, each drawn once from
-// its first pixel to its last with 256-bit vectors, every pixel as the span of its
-// triangle draws it. Call only on processors with AVX2, for a state gx_quadwidedraws
-// takes.
-void gx_quadrowswide(const gxrasterstate &st, const gxquadhalf half[2], int32_t x0, int32_t x1,
-                     const gxquadrow *rows, int32_t n);
-// The stand-in's check (sdk_gx_setrastercheck): whether it is on, and pixels compared and
-// found different by a path that checks itself.
-bool gx_rasterchecking();
-void gx_rastercheckcount(uint64_t checked, uint64_t mismatches);
 // Stand-in only, for tests: quads drawn whole (1, the default) or as their two
 // triangles (0), and the count of quads drawn whole since the program started.
 void sdk_gx_setquads(int32_t on);

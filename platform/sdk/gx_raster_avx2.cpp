@@ -390,6 +390,11 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
     // every texel position inside the triangle lies well within the range where the
     // floor needs no clamp (lanes past a row's end may not; they are never drawn)
     bool bounded;
+    // a coordinate the same along each row: each edge value it reads either is (no step
+    // along the row) or is multiplied by a zero difference, whose signed zero never
+    // moves the floor; it is worked out once a row, from the row's first pixel
+    bool rowfixed[2];
+    vint rowposition[2];
 
     inline __attribute__((always_inline))
     widesprite(const gxrasterstate &state, const gxgradients &g)
@@ -411,6 +416,11 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
         }
         constrb = _mm256_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
         constag = _mm256_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
+        for (int i = 0; i < 2; i++) {
+            rowfixed[i] =
+                (g.step1 == 0 || g.da1[4 + i] == 0.0f) && (g.step2 == 0 || g.da2[4 + i] == 0.0f);
+            rowposition[i] = _mm256_setzero_si256();
+        }
         windowed = st.width >= uint32_t(WINDOW);
         rising = (double(g.da1[4]) * double(g.step1) + double(g.da2[4]) * double(g.step2)) *
                      double(g.inv) * double(g.q0) >=
@@ -479,6 +489,13 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
         const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         e1.start(w1);
         e2.start(w2);
+        if (rowfixed[0] || rowfixed[1]) {
+            const vfloat b1 = _mm256_mul_ps(_mm256_set1_ps(float(w1)), inv);
+            const vfloat b2 = _mm256_mul_ps(_mm256_set1_ps(float(w2)), inv);
+            for (int i = 0; i < 2; i++)
+                if (rowfixed[i])
+                    rowposition[i] = position(i, b1, b2);
+        }
         const int32_t n = x1 - x0 + 1;
         for (int32_t k = 0; k < n; k += 8) {
             const int32_t x = x0 + k;
@@ -486,7 +503,9 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
                 n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
             const vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
             const vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
-            vint src = fetch(position(0, b1, b2), position(1, b1, b2), live);
+            const vint px = rowfixed[0] ? rowposition[0] : position(0, b1, b2);
+            const vint py = rowfixed[1] ? rowposition[1] : position(1, b1, b2);
+            vint src = fetch(px, py, live);
             if (TEV == GXTEV_MODULATE && !WHITE) {
                 const vint rb = _mm256_srli_epi16(_mm256_mullo_epi16(pairs(src), constrb), 8);
                 const vint ag = _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(src), constag), 8);
@@ -530,336 +549,6 @@ void spriterows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *
         }
         t.row(r.crow, r.x0, r.x1, r.w1, r.w2);
     }
-}
-
-// ---- screen-aligned quads ----
-
-// The texels at the wrapped positions x, y of the live lanes (other lanes: any value,
-// their positions still inside the texture), from one texel row when they allow: three
-// loads of a 24-texel window starting at lane 0's texel (rising) or ending there.
-LANESTEP vint windowfetch(const gxrasterstate &st, vint x, vint y, vint live, bool rising)
-{
-    constexpr int32_t WINDOW = 24;
-    const uint32_t *tx = st.texels;
-    const uint32_t width = st.width;
-    if (width >= uint32_t(WINDOW)) {
-        const int32_t x0 = _mm256_cvtsi256_si32(x), y0 = _mm256_cvtsi256_si32(y);
-        const int32_t start =
-            std::min(std::max(rising ? x0 : x0 - (WINDOW - 1), 0), int32_t(width) - WINDOW);
-        const vint rel = _mm256_sub_epi32(x, _mm256_set1_epi32(start));
-        const vint inside =
-            _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(y, _mm256_set1_epi32(y0)),
-                                              _mm256_cmpgt_epi32(rel, _mm256_set1_epi32(-1))),
-                             _mm256_cmpgt_epi32(_mm256_set1_epi32(WINDOW), rel));
-        if (_mm256_testc_si256(inside, live)) {
-            const uint32_t *row = tx + size_t(uint32_t(y0)) * width + uint32_t(start);
-            const vint a = _mm256_loadu_si256(reinterpret_cast<const vint *>(row));
-            const vint b = _mm256_loadu_si256(reinterpret_cast<const vint *>(row + 8));
-            const vint c = _mm256_loadu_si256(reinterpret_cast<const vint *>(row + 16));
-            // the permutation reads the low 3 bits of each lane; bits 3 and 4 pick the
-            // vector
-            const vfloat ab =
-                _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(a, rel)),
-                                 _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(b, rel)),
-                                 _mm256_castsi256_ps(_mm256_slli_epi32(rel, 28)));
-            return _mm256_castps_si256(
-                _mm256_blendv_ps(ab, _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(c, rel)),
-                                 _mm256_castsi256_ps(_mm256_slli_epi32(rel, 27))));
-        }
-    }
-    const vint row = (width & (width - 1)) == 0
-                         ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(__builtin_ctz(width)))
-                         : _mm256_mullo_epi32(y, _mm256_set1_epi32(int32_t(width)));
-    alignas(32) uint32_t lane[8];
-    _mm256_store_si256(reinterpret_cast<vint *>(lane), _mm256_add_epi32(row, x));
-    return _mm256_setr_epi32(int(tx[lane[0]]), int(tx[lane[1]]), int(tx[lane[2]]), int(tx[lane[3]]),
-                             int(tx[lane[4]]), int(tx[lane[5]]), int(tx[lane[6]]),
-                             int(tx[lane[7]]));
-}
-
-// How a texel coordinate of one of a quad's triangles is worked out: lane by lane, once
-// a row, or once a column into a table. A coordinate is the same along a row where each
-// edge value it reads either is (no step along the row) or is multiplied by a zero
-// difference, whose signed zero never moves the floor; the same down a column. Either
-// way it is the lanes' own arithmetic on the same values.
-enum quadaxis { QUADLANES, QUADROW, QUADCOLUMN };
-
-// a quad's columns and the 16 past them a table may be read or filled at
-enum { QUADTABLE = GX_MAX_EFB_WIDTH + 16 };
-
-// A quad's rows: the set-up of each triangle once, then each row from its first pixel to
-// its last in steps of 8, each lane with its own triangle's texel position (a step
-// across the diagonal works out both and takes each lane's), then the sprite's tint,
-// alpha test and blend.
-template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct widequad {
-    struct half {
-        vfloat inv, q, attr0[2], da1[2], da2[2], side[2];
-        vint lanestep1, lanestep2;
-        __m256d dstep1, dstep2;
-        int64_t step1, step2;
-        bool small, bounded, rising, lanes;
-        quadaxis axis[2];
-        vint rowindex[2];  // QUADROW: the current row's position in every lane
-        int32_t *table[2]; // QUADCOLUMN: the position of each column from the box's first
-    };
-    const gxrasterstate st;
-    half h[2];
-    __m256d low, high;
-    vint mask[2], constrb, constag;
-    int32_t x0;
-
-    // An edge's values at the 8 pixels from dx pixels past a part's first, whose value
-    // is w (exact; lanes outside the triangle may wrap and are never drawn with it).
-    inline __attribute__((always_inline)) vfloat edge(const half &t, bool first, int64_t w,
-                                                      int32_t dx) const
-    {
-        const int64_t step = first ? t.step1 : t.step2;
-        const int64_t v = w + step * dx;
-        if (t.small)
-            return _mm256_cvtepi32_ps(
-                _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(uint64_t(v)))),
-                                 first ? t.lanestep1 : t.lanestep2));
-        return edgefloats(v, first ? t.dstep1 : t.dstep2, low, high);
-    }
-
-    // Coordinate i's wrapped texel position at barycentric weights b1, b2; clamped is the
-    // plain rule's floor for lanes of any size.
-    inline __attribute__((always_inline)) vint position(const half &t, int i, vfloat b1, vfloat b2,
-                                                        bool clamped) const
-    {
-        const vfloat a =
-            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(t.attr0[i], _mm256_mul_ps(b1, t.da1[i])),
-                                        _mm256_mul_ps(b2, t.da2[i])),
-                          t.q);
-        const vfloat v = _mm256_mul_ps(a, t.side[i]);
-        const vint p = t.bounded && !clamped ? floorv(v) : floortointv(v);
-        if (MASKED)
-            return _mm256_and_si256(p, mask[i]);
-        return i == 0 ? wrapv(p, st.width, st.maskx, st.wraps)
-                      : wrapv(p, st.height, st.masky, st.wrapt);
-    }
-
-    inline __attribute__((always_inline))
-    widequad(const gxrasterstate &state, const gxquadhalf *halves, int32_t bx0, int32_t bx1,
-             int32_t (*tables)[2][QUADTABLE])
-        : st(state), low(_mm256_setr_pd(0, 1, 2, 3)), high(_mm256_setr_pd(4, 5, 6, 7)), x0(bx0)
-    {
-        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        for (int i = 0; i < 2; i++)
-            mask[i] = _mm256_set1_epi32(int32_t(i == 0 ? st.maskx : st.masky));
-        for (int k = 0; k < 2; k++) {
-            half &t = h[k];
-            const gxgradients &g = halves[k].g;
-            t.inv = _mm256_set1_ps(g.inv);
-            t.q = _mm256_set1_ps(g.q0);
-            t.step1 = g.step1;
-            t.step2 = g.step2;
-            t.small = g.edges32;
-            t.lanestep1 = _mm256_mullo_epi32(
-                laneindex, _mm256_set1_epi32(int32_t(uint32_t(uint64_t(g.step1)))));
-            t.lanestep2 = _mm256_mullo_epi32(
-                laneindex, _mm256_set1_epi32(int32_t(uint32_t(uint64_t(g.step2)))));
-            t.dstep1 = _mm256_set1_pd(double(g.step1));
-            t.dstep2 = _mm256_set1_pd(double(g.step2));
-            t.bounded = true;
-            t.lanes = false;
-            for (int i = 0; i < 2; i++) {
-                const float d1 = g.da1[4 + i], d2 = g.da2[4 + i];
-                t.attr0[i] = _mm256_set1_ps(g.attr0[4 + i]);
-                t.da1[i] = _mm256_set1_ps(d1);
-                t.da2[i] = _mm256_set1_ps(d2);
-                const uint32_t size = i == 0 ? st.width : st.height;
-                t.side[i] = _mm256_set1_ps(float(size));
-                for (double v : {double(g.attr0[4 + i]), double(g.attr0[4 + i]) + double(d1),
-                                 double(g.attr0[4 + i]) + double(d2)})
-                    t.bounded = t.bounded && std::fabs(v * double(g.q0) * double(size)) < 1e7;
-                const bool row = (g.step1 == 0 || d1 == 0.0f) && (g.step2 == 0 || d2 == 0.0f);
-                const bool column =
-                    (halves[k].down1 == 0 || d1 == 0.0f) && (halves[k].down2 == 0 || d2 == 0.0f);
-                t.axis[i] = row ? QUADROW : column ? QUADCOLUMN : QUADLANES;
-                t.lanes = t.lanes || t.axis[i] == QUADLANES;
-                t.rowindex[i] = _mm256_setzero_si256();
-                t.table[i] = tables[k][i];
-            }
-            t.rising = (double(g.da1[4]) * double(g.step1) + double(g.da2[4]) * double(g.step2)) *
-                           double(g.inv) * double(g.q0) >=
-                       0.0;
-            if (!halves[k].live)
-                continue;
-            // each column's position on the row the edge values are given for
-            for (int i = 0; i < 2; i++) {
-                if (t.axis[i] != QUADCOLUMN)
-                    continue;
-                for (int32_t c = 0; c < bx1 - bx0 + 8; c += 8) {
-                    const vfloat b1 = _mm256_mul_ps(edge(t, true, halves[k].w1, c), t.inv);
-                    const vfloat b2 = _mm256_mul_ps(edge(t, false, halves[k].w2, c), t.inv);
-                    _mm256_storeu_si256(reinterpret_cast<vint *>(t.table[i] + c),
-                                        position(t, i, b1, b2, true));
-                }
-            }
-        }
-        const gxgradients &g = halves[halves[0].live ? 0 : 1].g;
-        constrb = _mm256_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
-        constag = _mm256_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
-    }
-
-    // The texel positions (x and y) of triangle k at the 8 pixels from x, on a row
-    // whose part of it starts at first with edge values w1, w2.
-    inline __attribute__((always_inline)) void positions(int k, int32_t x, int32_t first,
-                                                         int64_t w1, int64_t w2, vint out[2]) const
-    {
-        const half &t = h[k];
-        vfloat b1 = _mm256_setzero_ps(), b2 = _mm256_setzero_ps();
-        if (t.lanes) {
-            b1 = _mm256_mul_ps(edge(t, true, w1, x - first), t.inv);
-            b2 = _mm256_mul_ps(edge(t, false, w2, x - first), t.inv);
-        }
-        for (int i = 0; i < 2; i++) {
-            if (t.axis[i] == QUADROW)
-                out[i] = t.rowindex[i];
-            else if (t.axis[i] == QUADCOLUMN)
-                out[i] = _mm256_loadu_si256(reinterpret_cast<const vint *>(t.table[i] + (x - x0)));
-            else
-                out[i] = position(t, i, b1, b2, false);
-        }
-    }
-
-    inline __attribute__((always_inline)) void row(const gxquadrow &r)
-    {
-        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        bool part[2];
-        for (int k = 0; k < 2; k++) {
-            part[k] = r.first[k] <= r.last[k];
-            if (!part[k])
-                continue;
-            half &t = h[k];
-            // a coordinate the same along the row, from the part's first pixel
-            const vfloat b1 = _mm256_mul_ps(_mm256_set1_ps(float(r.w1[k])), t.inv);
-            const vfloat b2 = _mm256_mul_ps(_mm256_set1_ps(float(r.w2[k])), t.inv);
-            for (int i = 0; i < 2; i++)
-                if (t.axis[i] == QUADROW)
-                    t.rowindex[i] = position(t, i, b1, b2, true);
-        }
-        if (!part[0] && !part[1])
-            return;
-        const int32_t first = part[0] && part[1] ? std::min(r.first[0], r.first[1])
-                              : part[0]          ? r.first[0]
-                                                 : r.first[1];
-        const int32_t last = part[0] && part[1] ? std::max(r.last[0], r.last[1])
-                             : part[0]          ? r.last[0]
-                                                : r.last[1];
-        uint32_t *crow = r.crow;
-        for (int32_t x = first; x <= last; x += 8) {
-            const vint px = _mm256_add_epi32(_mm256_set1_epi32(x), laneindex);
-            vint in[2], live = _mm256_setzero_si256();
-            bool touch[2];
-            for (int k = 0; k < 2; k++) {
-                touch[k] = part[k] && r.first[k] <= x + 7 && r.last[k] >= x;
-                in[k] = _mm256_and_si256(_mm256_cmpgt_epi32(px, _mm256_set1_epi32(r.first[k] - 1)),
-                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(r.last[k] + 1), px));
-                if (touch[k])
-                    live = _mm256_or_si256(live, in[k]);
-            }
-            vint pos[2];
-            const int lead = touch[0] ? 0 : 1;
-            positions(lead, x, r.first[lead], r.w1[lead], r.w2[lead], pos);
-            if (touch[0] && touch[1]) {
-                vint other[2];
-                positions(1, x, r.first[1], r.w1[1], r.w2[1], other);
-                pos[0] = _mm256_blendv_epi8(pos[0], other[0], in[1]);
-                pos[1] = _mm256_blendv_epi8(pos[1], other[1], in[1]);
-            }
-            vint src = windowfetch(st, pos[0], pos[1], live, h[lead].rising);
-            if (TEV == GXTEV_MODULATE && !WHITE) {
-                const vint rb = _mm256_srli_epi16(_mm256_mullo_epi16(pairs(src), constrb), 8);
-                const vint ag = _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(src), constag), 8);
-                src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
-            }
-            if (st.alphatest) {
-                live = _mm256_and_si256(live, alphapassesv(st, _mm256_srli_epi32(src, 24)));
-                if (_mm256_testz_si256(live, live))
-                    continue;
-            }
-            if (x + 8 > GX_MAX_EFB_WIDTH) {
-                const vint d =
-                    BLEND != GXBLEND_NONE
-                        ? _mm256_maskload_epi32(reinterpret_cast<const int *>(crow + x), live)
-                        : _mm256_setzero_si256();
-                _mm256_maskstore_epi32(reinterpret_cast<int *>(crow + x), live,
-                                       blendwords<BLEND>(src, d));
-                continue;
-            }
-            const vint d = _mm256_loadu_si256(reinterpret_cast<const vint *>(crow + x));
-            _mm256_storeu_si256(reinterpret_cast<vint *>(crow + x),
-                                _mm256_blendv_epi8(d, blendwords<BLEND>(src, d), live));
-        }
-    }
-};
-
-template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED>
-void quadrows(const gxrasterstate &st, const gxquadhalf *halves, int32_t x0, int32_t x1,
-              const gxquadrow *rows, int32_t n)
-{
-    alignas(32) int32_t tables[2][2][QUADTABLE];
-    widequad<TEV, BLEND, WHITE, MASKED> q(st, halves, x0, x1, tables);
-    for (int32_t i = 0; i < n; i++) {
-        // the frame words of the row after, asked for while this one is drawn
-        if (BLEND != GXBLEND_NONE && i + 1 < n) {
-            const gxquadrow &next = rows[i + 1];
-            const int32_t k = next.first[0] <= next.last[0] ? 0 : 1;
-            _mm_prefetch(reinterpret_cast<const char *>(next.crow + next.first[k]), _MM_HINT_T0);
-        }
-        q.row(rows[i]);
-    }
-}
-
-using quadfunction = void (*)(const gxrasterstate &, const gxquadhalf *, int32_t, int32_t,
-                              const gxquadrow *, int32_t);
-
-template <gxtevkind TEV, bool WHITE, bool MASKED> quadfunction quadblend(gxblendkind blend)
-{
-    switch (blend) {
-    case GXBLEND_TRANS:
-        return quadrows<TEV, GXBLEND_TRANS, WHITE, MASKED>;
-    case GXBLEND_ADD:
-        return quadrows<TEV, GXBLEND_ADD, WHITE, MASKED>;
-    case GXBLEND_MUL:
-        return quadrows<TEV, GXBLEND_MUL, WHITE, MASKED>;
-    case GXBLEND_SUB:
-        return quadrows<TEV, GXBLEND_SUB, WHITE, MASKED>;
-    default:
-        return quadrows<TEV, GXBLEND_NONE, WHITE, MASKED>;
-    }
-}
-
-template <gxtevkind TEV, bool WHITE> quadfunction quadwrap(const gxrasterstate &st)
-{
-    return st.maskx && st.masky ? quadblend<TEV, WHITE, true>(st.blend)
-                                : quadblend<TEV, WHITE, false>(st.blend);
-}
-
-// The quad rows for a state they draw (the sprites' states, one tint over both
-// triangles), else null.
-quadfunction quadfor(const gxrasterstate &st, const gxquadhalf *halves)
-{
-    if (st.ztest || !st.texels || !st.colourupdate || st.blend == GXBLEND_OTHER ||
-        (!halves[0].live && !halves[1].live))
-        return nullptr;
-    for (int k = 0; k < 2; k++)
-        if (halves[k].live && !halves[k].g.affine)
-            return nullptr;
-    if (st.tev == GXTEV_TEXEL)
-        return quadwrap<GXTEV_TEXEL, true>(st);
-    if (st.tev != GXTEV_MODULATE)
-        return nullptr;
-    const int32_t *channel = halves[halves[0].live ? 0 : 1].g.channel;
-    for (int k = 0; k < 2; k++)
-        for (int i = 0; i < 4; i++)
-            if (channel[i] < 0 || (halves[k].live && halves[k].g.channel[i] != channel[i]))
-                return nullptr;
-    const bool white =
-        channel[0] == 255 && channel[1] == 255 && channel[2] == 255 && channel[3] == 255;
-    return white ? quadwrap<GXTEV_MODULATE, true>(st) : quadwrap<GXTEV_MODULATE, false>(st);
 }
 
 template <gxtevkind TEV, bool AFFINE, bool ZTEST>
@@ -977,18 +666,6 @@ bool gx_spanrowswide(const gxrasterstate &st, const gxgradients &g, const gxspan
     return true;
 }
 
-bool gx_quadwidedraws(const gxrasterstate &st, const gxquadhalf half[2])
-{
-    return quadfor(st, half) != nullptr;
-}
-
-void gx_quadrowswide(const gxrasterstate &st, const gxquadhalf half[2], int32_t x0, int32_t x1,
-                     const gxquadrow *rows, int32_t n)
-{
-    if (quadfunction f = quadfor(st, half))
-        f(st, half, x0, x1, rows, n);
-}
-
 #else
 
 bool gx_spanwide(const gxrasterstate &, const gxgradients &, uint32_t *, uint32_t *, int32_t,
@@ -1000,16 +677,6 @@ bool gx_spanwide(const gxrasterstate &, const gxgradients &, uint32_t *, uint32_
 bool gx_spanrowswide(const gxrasterstate &, const gxgradients &, const gxspanrow *, int32_t)
 {
     return false;
-}
-
-bool gx_quadwidedraws(const gxrasterstate &, const gxquadhalf[2])
-{
-    return false;
-}
-
-void gx_quadrowswide(const gxrasterstate &, const gxquadhalf[2], int32_t, int32_t,
-                     const gxquadrow *, int32_t)
-{
 }
 
 #endif

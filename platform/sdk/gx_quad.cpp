@@ -120,12 +120,11 @@ struct quadhalf {
     {
         *first = rising ? std::max(x0, q) : x0;
         *last = rising ? x1 : std::min(x1, q);
-        q += dq;
+        // the carry of the remainder without a branch: it comes at no regular pace
         r += dr;
-        if (r >= divisor) {
-            r -= divisor;
-            q++;
-        }
+        const int64_t carry = r >= divisor ? 1 : 0;
+        q += dq + carry;
+        r -= divisor & -carry;
         return *first <= *last;
     }
 };
@@ -141,10 +140,11 @@ struct quadrows {
     gxspanrow tested[BATCH], pending[BATCH];
     int32_t ntested = 0, npending = 0;
 
-    quadrows(const gxrasterstate &state, const gxrasterstate &withoutdepth, const quadhalf &half)
+    quadrows(const gxrasterstate &state, const gxrasterstate &withoutdepth, const quadhalf &half,
+             bool live)
         : st(state), nodepth(withoutdepth), h(half)
     {
-        flatread = st.ztest && !st.zupdate && h.g.dz1 == 0.0f && h.g.dz2 == 0.0f;
+        flatread = live && st.ztest && !st.zupdate && h.g.dz1 == 0.0f && h.g.dz2 == 0.0f;
         flatpasses = flatread && gxcompare(st.zfunction, gxtodepth(h.g.z0), g_gx.pendingz);
     }
 
@@ -208,12 +208,12 @@ bool gx_quad(const gxrasterstate &st, const gxquad &quad)
         return false;
     g_quadsdrawn++;
     const gxcorner *const *c = quad.corner;
-    quadhalf half[2] = {};
+    quadhalf half[2];
     const bool live[2] = {half[0].setup(c[0], c[1], c[2], quad),
                           half[1].setup(c[0], c[2], c[3], quad)};
     gxrasterstate nodepth = st;
     nodepth.ztest = false;
-    quadrows rows[2] = {{st, nodepth, half[0]}, {st, nodepth, half[1]}};
+    quadrows rows[2] = {{st, nodepth, half[0], live[0]}, {st, nodepth, half[1], live[1]}};
     for (int32_t y = quad.y0; y < quad.y1; y++)
         for (int i = 0; i < 2; i++) {
             quadhalf &h = half[i];

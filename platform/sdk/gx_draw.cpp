@@ -899,6 +899,20 @@ void drawtriangle(primitivestate &prim, const transform &t, const preparedvertex
         triangle(prim, &s[0], &s[i - 1], &s[i]);
 }
 
+// A fan of four corners on screen that is a screen-aligned quad, drawn whole
+// (gx_quad.cpp); false when it is left to its two triangles.
+bool drawquad(primitivestate &prim, const preparedvertex &a, const preparedvertex &b,
+              const preparedvertex &c, const preparedvertex &d)
+{
+    if (!(a.onscreen && b.onscreen && c.onscreen && d.onscreen))
+        return false;
+    const gxcorner *corner[4] = {&a.s, &b.s, &c.s, &d.s};
+    const rect &r = prim.area();
+    gxquad quad;
+    const int32_t shape = gx_quadshape(corner, r.x0, r.y0, r.x1, r.y1, &quad);
+    return shape == GXQUAD_EMPTY || (shape == GXQUAD_DRAW && gx_quad(prim.state(), quad));
+}
+
 // A primitive's vertices, each prepared once for every triangle that shares it: all of
 // them at the first one asked for, eight at a time with the processor's vectors where
 // the spans use them.
@@ -997,6 +1011,8 @@ void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
         }
         break;
     case GX_TRIANGLEFAN:
+        if (n == 4 && drawquad(prim, p[0], p[1], p[2], p[3]))
+            break;
         for (uint32_t i = 2; i < n; i++)
             drawtriangle(prim, p.t, p[0], p[i - 1], p[i]);
         break;

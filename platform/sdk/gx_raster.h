@@ -122,6 +122,26 @@ struct gxspanrow {
 void gx_spanrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n);
 bool gx_spanrowswide(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows,
                      int32_t n);
+// A fan of four corners whose sides lie along the screen's rows and columns (corners 0
+// and 2 opposite), drawn whole (gx_quad.cpp): gx_quadshape answers GXQUAD_NONE for
+// other corners (draw the fan's triangles), GXQUAD_EMPTY when no pixel centre of the
+// drawing rectangle x0..x1 - 1, y0..y1 - 1 can lie inside (nothing to draw), else
+// GXQUAD_DRAW with the quad filled in. gx_quad then draws it with the state as its
+// two triangles would, or answers false (drawing nothing) for a state it leaves to
+// them.
+enum { GXQUAD_NONE, GXQUAD_EMPTY, GXQUAD_DRAW };
+struct gxquad {
+    const gxcorner *corner[4];
+    int32_t x0, y0, x1, y1; // the pixels whose centres may lie inside
+};
+int32_t gx_quadshape(const gxcorner *const corner[4], int32_t x0, int32_t y0, int32_t x1,
+                     int32_t y1, gxquad *out);
+bool gx_quad(const gxrasterstate &st, const gxquad &quad);
+// Stand-in only, for tests: quads drawn whole (1, the default) or as their two
+// triangles (0), and the count of quads drawn whole since the program started.
+void sdk_gx_setquads(int32_t on);
+uint64_t sdk_gx_quadsdrawn();
+
 // One pixel with its interpolated attributes (r, g, b, a, s, t), for lines.
 void gx_pixel(const gxrasterstate &st, uint32_t *crow, uint32_t *zrow, int32_t x, float z,
               const float *attr);

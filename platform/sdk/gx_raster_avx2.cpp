@@ -390,6 +390,11 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
     // every texel position inside the triangle lies well within the range where the
     // floor needs no clamp (lanes past a row's end may not; they are never drawn)
     bool bounded;
+    // a coordinate the same along each row: each edge value it reads either is (no step
+    // along the row) or is multiplied by a zero difference, whose signed zero never
+    // moves the floor; it is worked out once a row, from the row's first pixel
+    bool rowfixed[2];
+    vint rowposition[2];
 
     inline __attribute__((always_inline))
     widesprite(const gxrasterstate &state, const gxgradients &g)
@@ -411,6 +416,11 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
         }
         constrb = _mm256_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
         constag = _mm256_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
+        for (int i = 0; i < 2; i++) {
+            rowfixed[i] =
+                (g.step1 == 0 || g.da1[4 + i] == 0.0f) && (g.step2 == 0 || g.da2[4 + i] == 0.0f);
+            rowposition[i] = _mm256_setzero_si256();
+        }
         windowed = st.width >= uint32_t(WINDOW);
         rising = (double(g.da1[4]) * double(g.step1) + double(g.da2[4]) * double(g.step2)) *
                      double(g.inv) * double(g.q0) >=
@@ -479,6 +489,13 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
         const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         e1.start(w1);
         e2.start(w2);
+        if (rowfixed[0] || rowfixed[1]) {
+            const vfloat b1 = _mm256_mul_ps(_mm256_set1_ps(float(w1)), inv);
+            const vfloat b2 = _mm256_mul_ps(_mm256_set1_ps(float(w2)), inv);
+            for (int i = 0; i < 2; i++)
+                if (rowfixed[i])
+                    rowposition[i] = position(i, b1, b2);
+        }
         const int32_t n = x1 - x0 + 1;
         for (int32_t k = 0; k < n; k += 8) {
             const int32_t x = x0 + k;
@@ -486,7 +503,9 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
                 n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
             const vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
             const vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
-            vint src = fetch(position(0, b1, b2), position(1, b1, b2), live);
+            const vint px = rowfixed[0] ? rowposition[0] : position(0, b1, b2);
+            const vint py = rowfixed[1] ? rowposition[1] : position(1, b1, b2);
+            vint src = fetch(px, py, live);
             if (TEV == GXTEV_MODULATE && !WHITE) {
                 const vint rb = _mm256_srli_epi16(_mm256_mullo_epi16(pairs(src), constrb), 8);
                 const vint ag = _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(src), constag), 8);

@@ -932,6 +932,341 @@ TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
     }
 }
 
+// A fan of four corners: sprites of every width up to 45 pixels (most not a whole number
+// of steps of 8), at sixteenths of a pixel and on pixel centres (where the fill rule
+// settles which triangle, or neither, takes a pixel), reaching past each side of the
+// frame, their texture grown, shrunk, flipped and turned a quarter, corner 0 at each of
+// the four corners and both windings; every fifth is not a rectangle (one corner moved
+// a sixteenth, or sheared), and those must be drawn as triangles.
+void quadscene(uint32_t seed, const rgba &tint, int32_t *rectangles)
+{
+    std::mt19937 random(seed);
+    auto sixteenths = [&](int32_t whole) { return float(random() % uint32_t(whole * 16)) / 16.0f; };
+    *rectangles = 0;
+    for (int i = 0; i < 300; i++) {
+        const float w = float(1 + i % 45) + (i % 7 == 0 ? 0.0f : sixteenths(1));
+        const float h = float(1 + (i * 7) % 31) + (i % 5 == 0 ? 0.0f : sixteenths(1));
+        float x = sixteenths(W - 40), y = sixteenths(H - 30);
+        if (i % 9 == 0) // corners on pixel centres
+            x = float(int(x)) + 0.5f, y = float(int(y)) + 0.5f;
+        switch (i % 11) {
+        case 1:
+            x = -w * 0.5f;
+            break;
+        case 2:
+            x = float(W) - w * 0.5f;
+            break;
+        case 3:
+            y = -h * 0.5f;
+            break;
+        case 4:
+            y = float(H) - h * 0.5f;
+            break;
+        default:
+            break;
+        }
+        const float steps[] = {1.0f, 0.5f, 2.4615f, 3.0f, 0.37f, -1.0f, -2.4615f, 2.9999f};
+        const float ds = steps[i % 8] * w / 64.0f, dt = steps[(i / 8) % 8] * h / 32.0f;
+        const float s0 = float(int(random() % 9) - 2) / 4.0f + float(random() % 100) / 997.0f;
+        const float t0 = float(int(random() % 9) - 2) / 4.0f + float(random() % 100) / 991.0f;
+        // the corners clockwise on the screen from the top left, and their texture
+        // corners, turned a quarter every other sprite
+        float cx[4] = {x, x + w, x + w, x}, cy[4] = {y, y, y + h, y + h};
+        float cs[4] = {s0, s0 + ds, s0 + ds, s0}, ct[4] = {t0, t0, t0 + dt, t0 + dt};
+        if ((i / 2) % 2) {
+            std::rotate(cs, cs + 1, cs + 4);
+            std::rotate(ct, ct + 1, ct + 4);
+        }
+        const bool rectangle = i % 5 != 0;
+        if (!rectangle) {
+            if (i % 10 == 0)
+                cx[2] += 1.0f / 16.0f;
+            else
+                cx[0] += 2.0f, cx[1] += 2.0f;
+        }
+        *rectangles += rectangle ? 1 : 0;
+        const int first = int(random() % 4);
+        const bool reversed = random() % 2 != 0;
+        GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+        for (int k = 0; k < 4; k++) {
+            const int c = (first + (reversed ? 4 - k : k)) % 4;
+            vertex(cx[c], cy[c], -0.5f, tint, cs[c], ct[c]);
+        }
+        GXEnd();
+    }
+}
+
+// Quads drawn whole give the bytes of their two triangles drawn apart, on the plain and
+// the wide path, in the sprites' states and others: each wrap (a power-of-two repeat, an
+// odd-sized repeat, clamp, mirror, a texture narrower than a step's texels), tints and
+// blends, alpha test, culling, a read-only depth test at the sprites' depth on a cleared
+// frame (passing and failing) and on a frame with depth written, and a depth test that
+// writes.
+TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
+{
+    struct quadcase {
+        const char *name;
+        GXTevMode tev;
+        GXBlendMode blend;
+        GXBlendFactor source, destination;
+        rgba tint;
+        GXCompare alpha;
+        GXTexWrapMode wrap;
+        uint16_t size[2];
+        GXCullMode cull;
+        uint8_t ztest, zupdate;
+        GXCompare zfunction;
+        bool depthwritten; // the frame's depth written before the quads, not left pending
+    };
+    const rgba white = {255, 255, 255, 255}, tint = {200, 90, 30, 128};
+    const quadcase cases[] = {
+        {"sprite",
+         GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_SRCALPHA,
+         GX_BL_INVSRCALPHA,
+         white,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {64, 32},
+         GX_CULL_NONE,
+         1,
+         0,
+         GX_LEQUAL,
+         false},
+        {"tinted sprite",
+         GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_SRCALPHA,
+         GX_BL_INVSRCALPHA,
+         tint,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {48, 20},
+         GX_CULL_NONE,
+         0,
+         0,
+         GX_ALWAYS,
+         false},
+        {"clamp alpha test",
+         GX_MODULATE,
+         GX_BM_NONE,
+         GX_BL_ONE,
+         GX_BL_ZERO,
+         white,
+         GX_GREATER,
+         GX_CLAMP,
+         {64, 64},
+         GX_CULL_NONE,
+         0,
+         0,
+         GX_ALWAYS,
+         false},
+        {"mirror additive",
+         GX_REPLACE,
+         GX_BM_BLEND,
+         GX_BL_ONE,
+         GX_BL_ONE,
+         tint,
+         GX_ALWAYS,
+         GX_MIRROR,
+         {32, 64},
+         GX_CULL_NONE,
+         0,
+         0,
+         GX_ALWAYS,
+         false},
+        {"narrow texture multiply",
+         GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_DSTCLR,
+         GX_BL_SRCCLR,
+         tint,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {16, 16},
+         GX_CULL_NONE,
+         0,
+         0,
+         GX_ALWAYS,
+         false},
+        {"subtract culled back",
+         GX_REPLACE,
+         GX_BM_SUBTRACT,
+         GX_BL_ONE,
+         GX_BL_ONE,
+         white,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {64, 32},
+         GX_CULL_BACK,
+         0,
+         0,
+         GX_ALWAYS,
+         false},
+        {"culled front",
+         GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_SRCALPHA,
+         GX_BL_INVSRCALPHA,
+         white,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {64, 32},
+         GX_CULL_FRONT,
+         0,
+         0,
+         GX_ALWAYS,
+         false},
+        {"other factors",
+         GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_INVSRCCLR,
+         GX_BL_DSTALPHA,
+         tint,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {64, 32},
+         GX_CULL_NONE,
+         0,
+         0,
+         GX_ALWAYS,
+         false},
+        {"read-only depth failing",
+         GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_SRCALPHA,
+         GX_BL_INVSRCALPHA,
+         white,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {64, 32},
+         GX_CULL_NONE,
+         1,
+         0,
+         GX_GREATER,
+         false},
+        {"read-only depth on written depth",
+         GX_MODULATE,
+         GX_BM_BLEND,
+         GX_BL_SRCALPHA,
+         GX_BL_INVSRCALPHA,
+         white,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {64, 32},
+         GX_CULL_NONE,
+         1,
+         0,
+         GX_LEQUAL,
+         true},
+        {"depth written",
+         GX_REPLACE,
+         GX_BM_NONE,
+         GX_BL_ONE,
+         GX_BL_ZERO,
+         white,
+         GX_ALWAYS,
+         GX_REPEAT,
+         {64, 32},
+         GX_CULL_NONE,
+         1,
+         1,
+         GX_LESS,
+         false},
+    };
+    sdk_gx_setportableraster(0);
+    const bool wide = sdk_gx_wideraster() != 0;
+    for (const quadcase &q : cases) {
+        SCOPED_TRACE(q.name);
+        rastercase c = kCases[2];
+        c.tev = q.tev;
+        c.blend = q.blend;
+        c.source = q.source;
+        c.destination = q.destination;
+        c.alpha0 = q.alpha;
+        c.ref0 = 100;
+        c.wrap = q.wrap;
+        c.texsize[0] = q.size[0];
+        c.texsize[1] = q.size[1];
+        // the triangles on the plain path, then the quads whole on the plain and the wide
+        // path, then the triangles on the wide path
+        const int32_t runs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}}; // quads, portable
+        snapshot out[4];
+        uint64_t whole[4];
+        int32_t rectangles = 0;
+        for (int run = 0; run < 4; run++) {
+            if (runs[run][1] == 0 && !wide)
+                continue;
+            clear(0xC00000);
+            setstate(c);
+            sdk_gx_setportableraster(runs[run][1]);
+            sdk_gx_setquads(runs[run][0]);
+            if (q.depthwritten) {
+                // depth written over the middle of the frame, nearer than the quads on
+                // its left half
+                GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+                GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+                GXSetColorUpdate(GX_FALSE);
+                GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+                vertex(0, 100, -0.2f, white, 0, 0);
+                vertex(W, 100, -0.8f, white, 0, 0);
+                vertex(0, 400, -0.2f, white, 0, 0);
+                GXEnd();
+                GXSetColorUpdate(GX_TRUE);
+                GXSetTevOp(GX_TEVSTAGE0, q.tev);
+            }
+            GXSetZMode(q.ztest, q.zfunction, q.zupdate);
+            GXSetCullMode(q.cull);
+            const uint64_t before = sdk_gx_quadsdrawn();
+            quadscene(31, q.tint, &rectangles);
+            whole[run] = sdk_gx_quadsdrawn() - before;
+            out[run] = frame();
+        }
+        sdk_gx_setquads(1);
+        GXSetCullMode(GX_CULL_NONE);
+        // only the rectangles (those in the frame) are drawn whole, only when asked
+        EXPECT_EQ(0u, whole[0]);
+        EXPECT_GT(whole[1], uint64_t(rectangles) * 3 / 4);
+        EXPECT_LE(whole[1], uint64_t(rectangles));
+        for (int run = 1; run < 4; run++) {
+            if (runs[run][1] == 0 && !wide)
+                continue;
+            SCOPED_TRACE(std::string("quads ") + (runs[run][0] ? "whole" : "as triangles") +
+                         (runs[run][1] ? ", plain path" : ", wide path"));
+            EXPECT_EQ(0u, compare(out[run].argb, out[0].argb, 0).differ);
+            EXPECT_EQ(0u, compare(out[run].z, out[0].z, 0).differ);
+        }
+        const comparison drawn = compare(out[0].argb, out[0].argb, 0xFF285078u);
+        const bool failing = std::string(q.name) == "read-only depth failing";
+        if (failing) {
+            EXPECT_EQ(0u, drawn.drawn);
+        } else {
+            EXPECT_GT(drawn.drawn, 10000u);
+        }
+    }
+}
+
+// Under the stand-in's check, the rows of quads drawn whole are drawn both ways from the
+// same bytes and compared: none differ.
+TEST_F(SdkGxRaster, TheCheckComparesQuadsDrawnWhole)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    rastercase c = kCases[2];
+    c.texsize[0] = 64;
+    clear(0xC00000);
+    setstate(c);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    sdk_gx_setrastercheck(1);
+    const uint64_t before = sdk_gx_quadsdrawn();
+    int32_t rectangles = 0;
+    quadscene(37, rgba{255, 255, 255, 255}, &rectangles);
+    EXPECT_GT(sdk_gx_quadsdrawn() - before, 100u);
+    EXPECT_GT(sdk_gx_rastercheckedpixels(), 20000u);
+    EXPECT_EQ(0u, sdk_gx_rastermismatches());
+}
+
 } // namespace
 
 namespace

@@ -1,0 +1,237 @@
+// Screen-aligned quads in the graphics stand-in: a fan of four corners whose sides lie
+// along the screen's rows and columns (a sprite, a picture) has its two triangles' rows
+// worked out together. Each side bounds the columns or the rows once and the diagonal
+// bounds each row by a quotient stepped from row to row, where the general set-up tests
+// three edges on every row. Every pixel still belongs to the triangle the top-left rule
+// gives it to and is drawn with that triangle's interpolation and edge values, so the
+// bytes are those of the two triangles drawn apart.
+#include "platform/sdk/gx_raster.h"
+#include "platform/sdk/gx_state.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+
+enum { SUBPIXEL = 16, BATCH = 32 };
+
+int32_t g_quads = 1;       // sdk_gx_setquads
+uint64_t g_quadsdrawn = 0; // sdk_gx_quadsdrawn
+
+// e(x, y) = a x + b y + c in fixed point; a pixel centre is inside where e >= bias (0
+// on a top or left edge, else 1): the general set-up's own edges.
+struct quadedge {
+    int64_t a, b, c, bias;
+
+    int64_t at(int32_t x, int32_t y) const
+    {
+        return a * (int64_t(x) * SUBPIXEL + SUBPIXEL / 2) +
+               b * (int64_t(y) * SUBPIXEL + SUBPIXEL / 2) + c;
+    }
+};
+
+quadedge edgeof(const gxcorner &p, const gxcorner &q)
+{
+    const int64_t dx = q.x - p.x, dy = q.y - p.y;
+    return {-dy, dx, dy * p.x - dx * p.y, (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1};
+}
+
+int64_t floordiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The pixels n m + k (m a whole number) with n m + k >= 0, n != 0: m >= first when n
+// is positive, m <= last when it is negative.
+void axisbound(int64_t n, int64_t k, int64_t *first, int64_t *last)
+{
+    if (n > 0)
+        *first = std::max(*first, floordiv(-k + n - 1, n));
+    else
+        *last = std::min(*last, floordiv(k, -n));
+}
+
+// One triangle of the quad, corners clockwise: its edges, interpolation and the box of
+// pixels its two sides leave (columns x0..x1, rows y0..y1, inclusive); the diagonal
+// bounds each row. A rising diagonal (a > 0) keeps the pixels from ceil(n / a) on, a
+// falling one those up to floor(n / -a), n being what the rest of the edge leaves on
+// the row; n moves by the same amount each row, so its quotient and remainder step
+// without division.
+struct quadhalf {
+    const gxcorner *v[3];
+    int64_t area;
+    quadedge e[3];
+    int diagonal;
+    int64_t x0, x1, y0, y1;
+    gxgradients g;
+    bool rising;
+    int64_t q, r, divisor, dq, dr;
+
+    // False when the triangle is culled or has no pixels.
+    bool setup(const gxcorner *a, const gxcorner *b, const gxcorner *c, const gxquad &box)
+    {
+        area = (b->x - a->x) * (c->y - a->y) - (b->y - a->y) * (c->x - a->x);
+        const bool clockwise = area > 0;
+        if (area == 0 || g_gx.cull == GX_CULL_ALL || (g_gx.cull == GX_CULL_FRONT && clockwise) ||
+            (g_gx.cull == GX_CULL_BACK && !clockwise))
+            return false;
+        if (!clockwise) {
+            std::swap(b, c);
+            area = -area;
+        }
+        v[0] = a, v[1] = b, v[2] = c;
+        e[0] = edgeof(*b, *c), e[1] = edgeof(*c, *a), e[2] = edgeof(*a, *b);
+        x0 = box.x0, x1 = box.x1 - 1, y0 = box.y0, y1 = box.y1 - 1;
+        diagonal = -1;
+        for (int k = 0; k < 3; k++) {
+            const quadedge &d = e[k];
+            // a side along a column or a row: n m + k >= bias in pixels m
+            if (d.b == 0)
+                axisbound(d.a * SUBPIXEL, d.a * (SUBPIXEL / 2) + d.c - d.bias, &x0, &x1);
+            else if (d.a == 0)
+                axisbound(d.b * SUBPIXEL, d.b * (SUBPIXEL / 2) + d.c - d.bias, &y0, &y1);
+            else
+                diagonal = k;
+        }
+        if (diagonal < 0 || x0 > x1 || y0 > y1)
+            return false;
+        gx_setgradients(*v[0], *v[1], *v[2], area, &g);
+        g.step1 = e[1].a * SUBPIXEL;
+        g.step2 = e[2].a * SUBPIXEL;
+        // the diagonal on row y0: a_x m + (value at column 0) >= bias
+        const quadedge &d = e[diagonal];
+        const int64_t ax = d.a * SUBPIXEL, down = d.b * SUBPIXEL;
+        const int64_t rest = d.at(0, int32_t(y0)) - d.bias;
+        rising = ax > 0;
+        divisor = rising ? ax : -ax;
+        const int64_t n = rising ? -rest + ax - 1 : rest;
+        const int64_t change = rising ? -down : down;
+        q = floordiv(n, divisor);
+        r = n - q * divisor;
+        dq = floordiv(change, divisor);
+        dr = change - dq * divisor;
+        return true;
+    }
+
+    // Row y's pixels (y0 <= y <= y1, rows taken in order): false when it has none.
+    bool row(int64_t *first, int64_t *last)
+    {
+        *first = rising ? std::max(x0, q) : x0;
+        *last = rising ? x1 : std::min(x1, q);
+        // the carry of the remainder without a branch: it comes at no regular pace
+        r += dr;
+        const int64_t carry = r >= divisor ? 1 : 0;
+        q += dq + carry;
+        r -= divisor & -carry;
+        return *first <= *last;
+    }
+};
+
+// A triangle's rows in batches, as the general set-up hands them to the spans: those
+// tested against the depth buffer and those drawn without it apart. A depth test that
+// writes nothing, at one depth over the triangle, has one answer on a row still holding
+// the pending clear depth: the row is drawn without the test, or not at all.
+struct quadrows {
+    const gxrasterstate &st, &nodepth;
+    const quadhalf &h;
+    bool flatread, flatpasses;
+    gxspanrow tested[BATCH], pending[BATCH];
+    int32_t ntested = 0, npending = 0;
+
+    quadrows(const gxrasterstate &state, const gxrasterstate &withoutdepth, const quadhalf &half,
+             bool live)
+        : st(state), nodepth(withoutdepth), h(half)
+    {
+        flatread = live && st.ztest && !st.zupdate && h.g.dz1 == 0.0f && h.g.dz2 == 0.0f;
+        flatpasses = flatread && gxcompare(st.zfunction, gxtodepth(h.g.z0), g_gx.pendingz);
+    }
+
+    void add(int32_t y, int64_t first, int64_t last)
+    {
+        const bool pendingdepth = flatread && g_gx.depthpending[y];
+        if (pendingdepth && !flatpasses)
+            return;
+        const int32_t x = int32_t(first);
+        uint32_t *crow = gx_framecolourrow(uint32_t(y));
+        uint32_t *zrow = st.ztest && !pendingdepth ? gx_framedepthrow(uint32_t(y)) : nullptr;
+        gxspanrow &row = pendingdepth ? pending[npending++] : tested[ntested++];
+        row = gxspanrow{crow, zrow, x, int32_t(last), h.e[1].at(x, y), h.e[2].at(x, y)};
+        if (ntested == BATCH || npending == BATCH)
+            flush();
+    }
+
+    void flush()
+    {
+        if (ntested)
+            gx_spanrows(st, h.g, tested, ntested);
+        if (npending)
+            gx_spanrows(nodepth, h.g, pending, npending);
+        ntested = npending = 0;
+    }
+};
+
+} // namespace
+
+int32_t gx_quadshape(const gxcorner *const corner[4], int32_t rx0, int32_t ry0, int32_t rx1,
+                     int32_t ry1, gxquad *out)
+{
+    if (!g_quads)
+        return GXQUAD_NONE;
+    const gxcorner &a = *corner[0], &b = *corner[1], &c = *corner[2], &d = *corner[3];
+    // corners 0 and 2 opposite, 1 and 3 the other two in either order
+    if (a.x == c.x || a.y == c.y)
+        return GXQUAD_NONE;
+    const bool across = b.x == c.x && b.y == a.y && d.x == a.x && d.y == c.y;
+    const bool down = b.x == a.x && b.y == c.y && d.x == c.x && d.y == a.y;
+    if (!across && !down)
+        return GXQUAD_NONE;
+    // the pixels whose centres (x * 16 + 8) may lie inside, within the drawing rectangle
+    const int64_t minx = std::min(a.x, c.x), maxx = std::max(a.x, c.x);
+    const int64_t miny = std::min(a.y, c.y), maxy = std::max(a.y, c.y);
+    out->x0 = int32_t(std::max<int64_t>(rx0, floordiv(minx - 8, SUBPIXEL)));
+    out->x1 = int32_t(std::min<int64_t>(rx1, floordiv(maxx - 8, SUBPIXEL) + 1));
+    out->y0 = int32_t(std::max<int64_t>(ry0, floordiv(miny - 8, SUBPIXEL)));
+    out->y1 = int32_t(std::min<int64_t>(ry1, floordiv(maxy - 8, SUBPIXEL) + 1));
+    if (out->x0 >= out->x1 || out->y0 >= out->y1)
+        return GXQUAD_EMPTY;
+    for (int i = 0; i < 4; i++)
+        out->corner[i] = corner[i];
+    return GXQUAD_DRAW;
+}
+
+bool gx_quad(const gxrasterstate &st, const gxquad &quad)
+{
+    // the general set-up alone fills flat colour
+    if (st.tev == GXTEV_COLOUR)
+        return false;
+    g_quadsdrawn++;
+    const gxcorner *const *c = quad.corner;
+    quadhalf half[2];
+    const bool live[2] = {half[0].setup(c[0], c[1], c[2], quad),
+                          half[1].setup(c[0], c[2], c[3], quad)};
+    gxrasterstate nodepth = st;
+    nodepth.ztest = false;
+    quadrows rows[2] = {{st, nodepth, half[0], live[0]}, {st, nodepth, half[1], live[1]}};
+    for (int32_t y = quad.y0; y < quad.y1; y++)
+        for (int i = 0; i < 2; i++) {
+            quadhalf &h = half[i];
+            int64_t first, last;
+            if (live[i] && y >= h.y0 && y <= h.y1 && h.row(&first, &last))
+                rows[i].add(y, first, last);
+        }
+    rows[0].flush();
+    rows[1].flush();
+    return true;
+}
+
+void sdk_gx_setquads(int32_t on)
+{
+    g_quads = on != 0;
+}
+
+uint64_t sdk_gx_quadsdrawn()
+{
+    return g_quadsdrawn;
+}

@@ -490,22 +490,6 @@ struct primitivestate {
     }
 };
 
-struct edge {
-    int64_t a, b, c; // e(x, y) = a x + b y + c, in fixed point
-    int64_t bias;    // 0 on a top or left edge (pixels on it are drawn), else 1
-};
-
-edge makeedge(const screenvertex &p, const screenvertex &q)
-{
-    edge e;
-    int64_t dx = q.x - p.x, dy = q.y - p.y;
-    e.a = -dy;
-    e.b = dx;
-    e.c = dy * p.x - dx * p.y;
-    e.bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-    return e;
-}
-
 inline int64_t lesser(int64_t a, int64_t b)
 {
     return b < a ? b : a;
@@ -522,12 +506,6 @@ inline int64_t floorsixteenth(int64_t v)
 {
     static_assert(SUBPIXEL == 16 && (int64_t(-17) >> 4) == -2, "arithmetic shift");
     return v >> 4;
-}
-
-int64_t floordiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
 // Narrows [*first, *last] (within 0..n-1) to the pixels k where w + step x k >=
@@ -578,43 +556,16 @@ void narrowspan(int64_t w, int64_t step, double invstep, int64_t bias, int32_t n
     }
 }
 
-// A sloping edge's bound on each row of a wide triangle, stepped from row to row with
-// no division: a rising edge (step > 0) keeps the pixels from ceil((bias - w) / step)
-// on, a falling one those up to floor((w - bias) / -step), w being the edge's value at
-// the row's first pixel. The quotient and remainder of that numerator move each row by
-// those of its change, so every bound is exact.
-struct edgebound {
-    int64_t q, r, divisor, dq, dr;
-    bool rising;
-
-    void start(int64_t w, int64_t step, int64_t down, int64_t bias)
-    {
-        rising = step > 0;
-        divisor = rising ? step : -step;
-        const int64_t n = rising ? bias - w + step - 1 : w - bias;
-        const int64_t change = rising ? -down : down;
-        q = floordiv(n, divisor);
-        r = n - q * divisor;
-        dq = floordiv(change, divisor);
-        dr = change - dq * divisor;
-    }
-
-    // narrows the row's [first, last] of n pixels, then moves on to the next row
-    void bound(int32_t n, int32_t *first, int32_t *last)
-    {
-        if (rising)
-            *first = int32_t(std::max<int64_t>(*first, std::min<int64_t>(q, n)));
-        else
-            *last = int32_t(std::min<int64_t>(*last, std::max<int64_t>(q, -1)));
-        q += dq;
-        r += dr;
-        if (r >= divisor) {
-            r -= divisor;
-            q++;
-        }
-    }
-};
-
+// A sloping edge's bound on a row of a wide triangle: narrows the row's [first, last] of
+// n pixels, then moves on to the next row.
+void bound(gxedgebound &e, int32_t n, int32_t *first, int32_t *last)
+{
+    if (e.rising)
+        *first = int32_t(std::max<int64_t>(*first, std::min<int64_t>(e.q, n)));
+    else
+        *last = int32_t(std::min<int64_t>(*last, std::max<int64_t>(e.q, -1)));
+    e.advance();
+}
 // A narrow triangle's rows as masks of the pixels outside it, four pixels to a vector
 // of 32-bit lanes: each lane holds an edge value less its bias, and a pixel is outside
 // where one of its three is negative. Usable when every value of the bounding box fits
@@ -738,7 +689,7 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
     if (x1 - x0 <= NARROW && prim.small() &&
         gx_smalltrianglewide(prim.state(), *v0, *v1, *v2, area, x0, y0, x1, y1))
         return;
-    edge e[3] = {makeedge(*v1, *v2), makeedge(*v2, *v0), makeedge(*v0, *v1)};
+    const gxedge e[3] = {gx_edge(*v1, *v2), gx_edge(*v2, *v0), gx_edge(*v0, *v1)};
     rowsetup setup;
     bool ready = false; // set up at the first row with pixels inside
     const gxrasterstate &st = prim.state();
@@ -774,7 +725,7 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
     }
     // a wide triangle's sloping edges bound its rows stepwise; a level one (no step
     // along the row) keeps a row whole or not at all
-    edgebound bounds[3];
+    gxedgebound bounds[3];
     bool sloping[3] = {false, false, false};
     for (int k = 0; k < 3 && !narrow; k++) {
         sloping[k] = !vertical[k] && step[k] != 0;
@@ -817,7 +768,7 @@ void triangle(primitivestate &prim, const screenvertex *v0, const screenvertex *
         } else {
             for (int k = 0; k < 3; k++) {
                 if (sloping[k])
-                    bounds[k].bound(x1 - x0, &first, &last);
+                    bound(bounds[k], x1 - x0, &first, &last);
                 else if (!vertical[k] && w[k] < e[k].bias)
                     last = first - 1;
             }

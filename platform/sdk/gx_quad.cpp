@@ -19,55 +19,27 @@ enum { SUBPIXEL = 16, BATCH = 32 };
 int32_t g_quads = 1;       // sdk_gx_setquads
 uint64_t g_quadsdrawn = 0; // sdk_gx_quadsdrawn
 
-// e(x, y) = a x + b y + c in fixed point; a pixel centre is inside where e >= bias (0
-// on a top or left edge, else 1): the general set-up's own edges.
-struct quadedge {
-    int64_t a, b, c, bias;
-
-    int64_t at(int32_t x, int32_t y) const
-    {
-        return a * (int64_t(x) * SUBPIXEL + SUBPIXEL / 2) +
-               b * (int64_t(y) * SUBPIXEL + SUBPIXEL / 2) + c;
-    }
-};
-
-quadedge edgeof(const gxcorner &p, const gxcorner &q)
-{
-    const int64_t dx = q.x - p.x, dy = q.y - p.y;
-    return {-dy, dx, dy * p.x - dx * p.y, (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1};
-}
-
-int64_t floordiv(int64_t a, int64_t b)
-{
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 // The pixels n m + k (m a whole number) with n m + k >= 0, n != 0: m >= first when n
 // is positive, m <= last when it is negative.
 void axisbound(int64_t n, int64_t k, int64_t *first, int64_t *last)
 {
     if (n > 0)
-        *first = std::max(*first, floordiv(-k + n - 1, n));
+        *first = std::max(*first, gx_floordiv(-k + n - 1, n));
     else
-        *last = std::min(*last, floordiv(k, -n));
+        *last = std::min(*last, gx_floordiv(k, -n));
 }
 
 // One triangle of the quad, corners clockwise: its edges, interpolation and the box of
 // pixels its two sides leave (columns x0..x1, rows y0..y1, inclusive); the diagonal
-// bounds each row. A rising diagonal (a > 0) keeps the pixels from ceil(n / a) on, a
-// falling one those up to floor(n / -a), n being what the rest of the edge leaves on
-// the row; n moves by the same amount each row, so its quotient and remainder step
-// without division.
+// bounds each row, stepped from row to row from column 0.
 struct quadhalf {
     const gxcorner *v[3];
     int64_t area;
-    quadedge e[3];
+    gxedge e[3];
     int diagonal;
     int64_t x0, x1, y0, y1;
     gxgradients g;
-    bool rising;
-    int64_t q, r, divisor, dq, dr;
+    gxedgebound bound;
 
     // False when the triangle is culled or has no pixels.
     bool setup(const gxcorner *a, const gxcorner *b, const gxcorner *c, const gxquad &box)
@@ -82,11 +54,11 @@ struct quadhalf {
             area = -area;
         }
         v[0] = a, v[1] = b, v[2] = c;
-        e[0] = edgeof(*b, *c), e[1] = edgeof(*c, *a), e[2] = edgeof(*a, *b);
+        e[0] = gx_edge(*b, *c), e[1] = gx_edge(*c, *a), e[2] = gx_edge(*a, *b);
         x0 = box.x0, x1 = box.x1 - 1, y0 = box.y0, y1 = box.y1 - 1;
         diagonal = -1;
         for (int k = 0; k < 3; k++) {
-            const quadedge &d = e[k];
+            const gxedge &d = e[k];
             // a side along a column or a row: n m + k >= bias in pixels m
             if (d.b == 0)
                 axisbound(d.a * SUBPIXEL, d.a * (SUBPIXEL / 2) + d.c - d.bias, &x0, &x1);
@@ -100,31 +72,17 @@ struct quadhalf {
         gx_setgradients(*v[0], *v[1], *v[2], area, &g);
         g.step1 = e[1].a * SUBPIXEL;
         g.step2 = e[2].a * SUBPIXEL;
-        // the diagonal on row y0: a_x m + (value at column 0) >= bias
-        const quadedge &d = e[diagonal];
-        const int64_t ax = d.a * SUBPIXEL, down = d.b * SUBPIXEL;
-        const int64_t rest = d.at(0, int32_t(y0)) - d.bias;
-        rising = ax > 0;
-        divisor = rising ? ax : -ax;
-        const int64_t n = rising ? -rest + ax - 1 : rest;
-        const int64_t change = rising ? -down : down;
-        q = floordiv(n, divisor);
-        r = n - q * divisor;
-        dq = floordiv(change, divisor);
-        dr = change - dq * divisor;
+        const gxedge &d = e[diagonal];
+        bound.start(d.at(0, int32_t(y0)), d.a * SUBPIXEL, d.b * SUBPIXEL, d.bias);
         return true;
     }
 
     // Row y's pixels (y0 <= y <= y1, rows taken in order): false when it has none.
     bool row(int64_t *first, int64_t *last)
     {
-        *first = rising ? std::max(x0, q) : x0;
-        *last = rising ? x1 : std::min(x1, q);
-        // the carry of the remainder without a branch: it comes at no regular pace
-        r += dr;
-        const int64_t carry = r >= divisor ? 1 : 0;
-        q += dq + carry;
-        r -= divisor & -carry;
+        *first = bound.rising ? std::max(x0, bound.q) : x0;
+        *last = bound.rising ? x1 : std::min(x1, bound.q);
+        bound.advance();
         return *first <= *last;
     }
 };
@@ -190,10 +148,10 @@ int32_t gx_quadshape(const gxcorner *const corner[4], int32_t rx0, int32_t ry0, 
     // the pixels whose centres (x * 16 + 8) may lie inside, within the drawing rectangle
     const int64_t minx = std::min(a.x, c.x), maxx = std::max(a.x, c.x);
     const int64_t miny = std::min(a.y, c.y), maxy = std::max(a.y, c.y);
-    out->x0 = int32_t(std::max<int64_t>(rx0, floordiv(minx - 8, SUBPIXEL)));
-    out->x1 = int32_t(std::min<int64_t>(rx1, floordiv(maxx - 8, SUBPIXEL) + 1));
-    out->y0 = int32_t(std::max<int64_t>(ry0, floordiv(miny - 8, SUBPIXEL)));
-    out->y1 = int32_t(std::min<int64_t>(ry1, floordiv(maxy - 8, SUBPIXEL) + 1));
+    out->x0 = int32_t(std::max<int64_t>(rx0, gx_floordiv(minx - 8, SUBPIXEL)));
+    out->x1 = int32_t(std::min<int64_t>(rx1, gx_floordiv(maxx - 8, SUBPIXEL) + 1));
+    out->y0 = int32_t(std::max<int64_t>(ry0, gx_floordiv(miny - 8, SUBPIXEL)));
+    out->y1 = int32_t(std::min<int64_t>(ry1, gx_floordiv(maxy - 8, SUBPIXEL) + 1));
     if (out->x0 >= out->x1 || out->y0 >= out->y1)
         return GXQUAD_EMPTY;
     for (int i = 0; i < 4; i++)

@@ -73,6 +73,64 @@ struct gxcorner {
     float attr[6];
 };
 
+// floor(a / b) for b != 0
+inline int64_t gx_floordiv(int64_t a, int64_t b)
+{
+    const int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The edge from corner p to corner q: e(x, y) = a x + b y + c in 1/16 pixel; a pixel
+// centre is inside where e >= bias (0 on a top or left edge, whose pixels are drawn,
+// else 1).
+struct gxedge {
+    int64_t a, b, c, bias;
+
+    // the value at pixel (x, y)'s centre
+    int64_t at(int32_t x, int32_t y) const
+    {
+        return a * (int64_t(x) * 16 + 8) + b * (int64_t(y) * 16 + 8) + c;
+    }
+};
+
+inline gxedge gx_edge(const gxcorner &p, const gxcorner &q)
+{
+    const int64_t dx = q.x - p.x, dy = q.y - p.y;
+    return {-dy, dx, dy * p.x - dx * p.y, (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1};
+}
+
+// A sloping edge's bound on each row, stepped from row to row with no division: a
+// rising edge (step > 0) keeps the pixels from q = ceil((bias - w) / step) on, a
+// falling one those up to q = floor((w - bias) / -step), w being the edge's value at
+// the row's first pixel. The quotient and remainder of that numerator move each row by
+// those of its change (down, the edge's step a row), so every bound is exact.
+struct gxedgebound {
+    int64_t q, r, divisor, dq, dr;
+    bool rising;
+
+    void start(int64_t w, int64_t step, int64_t down, int64_t bias)
+    {
+        rising = step > 0;
+        divisor = rising ? step : -step;
+        const int64_t n = rising ? bias - w + step - 1 : w - bias;
+        const int64_t change = rising ? -down : down;
+        q = gx_floordiv(n, divisor);
+        r = n - q * divisor;
+        dq = gx_floordiv(change, divisor);
+        dr = change - dq * divisor;
+    }
+
+    // on to the next row (the remainder's carry without a branch: it comes at no
+    // regular pace)
+    void advance()
+    {
+        r += dr;
+        const int64_t carry = r >= divisor ? 1 : 0;
+        q += dq + carry;
+        r -= divisor & -carry;
+    }
+};
+
 // The interpolation of a triangle whose corners v0, v1, v2 run clockwise with twice
 // the given area (in 1/256 pixel), all but the edge steps.
 static inline void gx_setgradients(const gxcorner &v0, const gxcorner &v1, const gxcorner &v2,

@@ -166,11 +166,24 @@ static constexpr cs_cleanunits cs_cleanspecial;
 // read next.
 static void cs_cleanline(char *line)
 {
-    // a line without any of those units stays as it is
+    // a line without a comment, a tab or a single colon stays as it is: quotes matter only
+    // to those, a run of colons ("const::") is none, nor a '/' or '*' that starts no
+    // comment (no comment has started before them)
     int32_t plain = 0;
-    while (plain < ZO_STR_SIZE - 1 && line[plain] && !cs_cleanspecial.is[(uint8_t)line[plain]])
-        plain++;
-    if (!line[plain])
+    for (; plain < ZO_STR_SIZE - 1 && line[plain]; plain++) {
+        const int32_t c = (uint8_t)line[plain];
+        if (!cs_cleanspecial.is[c] || c == '*' || c == '"' || c == '\'')
+            continue;
+        if (c == ':' && line[plain + 1] == ':') {
+            while (line[plain + 1] == ':')
+                plain++;
+            continue;
+        }
+        if (c == '/' && line[plain + 1] != '/' && line[plain + 1] != '*')
+            continue;
+        break; // ';', a tab, a single colon or a comment's '/'
+    }
+    if (plain >= ZO_STR_SIZE - 1 || !line[plain])
         return;
     if (line[0] == ':' && line[1] != ':')
         std::memmove(line, line + 1, std::strlen(line));

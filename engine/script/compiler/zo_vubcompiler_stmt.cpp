@@ -33,6 +33,10 @@ static void ct_labelline(zo_tvubcompilelines *list, const char *head, int32_t n)
 // A statement has "(" or ")" among its first 512 symbols, or "=" as symbol 1 or 2.
 static int32_t ct_isstatement(const char *line)
 {
+    // symbols are made of the line's characters: without any of these three, no symbol
+    // is one of them (most lines, the assembly lines the translators push among them)
+    if (!line[std::strcspn(line, "()=")])
+        return 0;
     int32_t pos = 0;
     for (int32_t n = 0; n < CT_MAXSYMBOL; n++) {
         int32_t kind = zo_vub_lexicalskipsymbol(line, &pos);

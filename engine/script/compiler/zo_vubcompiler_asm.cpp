@@ -467,11 +467,43 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
     }
 }
 
+// Whether a part that starts with c can be a builtin word of the expansion: a parameter
+// type word, a "sizeof::" builtin or "classname".
+static inline bool cs_builtinlead(int32_t c)
+{
+    c = cs_lower(c);
+    return c == 'r' || c == 'p' || c == 's' || c == 'c';
+}
+
+// Whether cs_expand leaves the text as it is, told without expanding it: no define,
+// class type, declared type or member that a part could name, no local that the text
+// names as a whole, and no part that can be a builtin word. False when that is not sure.
+static bool cs_unchanged(const char *text, const char *dot)
+{
+    const zo_tvubcompilestate *st = ptr_tvubcompilestate;
+    if (!cs_nothing(st->definenames) || !cs_nothing(st->classtypenames) ||
+        !cs_nothing(st->typenames) || !cs_nothing(st->sizeofnames) ||
+        !cs_nothing(st->membernames))
+        return false;
+    if (cs_builtinlead((uint8_t)text[0]) || (dot && cs_builtinlead((uint8_t)dot[1])))
+        return false;
+    if (st->nblocal > 0) {
+        if (dot)
+            return false;
+        int32_t l = zo_vub_compilegetlocal(text);
+        if (l >= 0 && !cs_equal(st->locals[l].name, st->locals[l].reg))
+            return false;
+    }
+    return true;
+}
+
 // Splits at the first "." unless the text is a number or a "string::" literal, expands
 // each part and writes the result back.
 static int32_t cs_expand(zo_tvub *script, char *text, int32_t full)
 {
     const char *dot = std::strchr(text, '.');
+    if (cs_unchanged(text, dot))
+        return 0;
     if (cs_isdigit((uint8_t)text[0]) || cs_begins(text, "string::") || !dot)
         return cs_expandpart(script, text, full, 1);
     char one[ZO_STR_SIZE], two[ZO_STR_SIZE];

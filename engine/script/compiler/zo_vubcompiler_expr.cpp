@@ -261,12 +261,12 @@ int32_t zo_vub_lexicalgetsymbol(char *out, const char *text, int32_t n)
 
 static int32_t ce_isopen(const char *s)
 {
-    return !std::strcmp(s, "(") || !std::strcmp(s, "{");
+    return (s[0] == '(' || s[0] == '{') && !s[1];
 }
 
 static int32_t ce_isclose(const char *s)
 {
-    return !std::strcmp(s, ")") || !std::strcmp(s, "}");
+    return (s[0] == ')' || s[0] == '}') && !s[1];
 }
 
 // The item at *pos into out. 0, -1 at the end, -2 for an unbalanced bracket.
@@ -275,6 +275,22 @@ static int32_t ce_nextitem(const char *text, int32_t *pos, char *out)
     char symbol[ZO_VUB_NAMESIZE];
     int32_t size = 0;
     out[0] = 0;
+    // a word that no "(" follows is the item as it stands: read straight into out
+    {
+        int32_t at = *pos;
+        while (text[at] == ' ' || text[at] == '\t')
+            at++;
+        if (ce_wordchar((uint8_t)text[at])) {
+            ce_nextsymbol(text, pos, out);
+            int32_t after = *pos;
+            while (text[after] == ' ' || text[after] == '\t')
+                after++;
+            if (text[after] != '(')
+                return 0;
+            *pos = at; // a call: read again below
+            out[0] = 0;
+        }
+    }
     if (ce_nextsymbol(text, pos, symbol) < 0)
         return -1;
     if (ce_isopen(symbol)) {

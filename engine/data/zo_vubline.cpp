@@ -335,6 +335,8 @@ template <typename U> static int32_t vubline_separators(vubline_cursor<U> &k, in
     k.quote = 0;
     for (;;) {
         uint32_t c = vubline_unit(k.line[k.p]);
+        if (vubline_plain(c))
+            return separator; // the field's first unit, as most fields start
         if (c == 0 || vubline_iscomment(k.line, k.p, k.hash))
             return -1;
         if (c == ' ' || (c == '(' && f == 1)) {
@@ -498,7 +500,17 @@ static int32_t vubline_getfield(U *destination, const U *line, int32_t n, bool h
 
 int32_t zo_vub_getfield(char *destination, const char *line, int32_t n)
 {
-    return vubline_getfield(destination, line, n, true);
+    // the single pass of zo_vub_nextfield answers the same for field n, and its pass over
+    // a field without quotes costs less; the fields before n are read into a scratch
+    // buffer (a field may answer -1 and the line go on: an empty quoted leading word)
+    if (n < 0)
+        return vubline_getfield(destination, line, n, true);
+    zo_tvubfields fields;
+    zo_vub_fieldsstart(&fields, line);
+    char skipped[ZO_VUBLINE_MAX + 1];
+    for (int32_t f = 0; f < n && !fields.ended; f++)
+        zo_vub_nextfield(&fields, skipped);
+    return zo_vub_nextfield(&fields, destination);
 }
 
 int32_t zo_vub_unicodegetfield(char16_t *destination, const char16_t *line, int32_t n)

@@ -317,5 +317,20 @@ TEST(CommaFields, CursorAnswersAsTheSplitterForEveryField)
                 << (line ? line : "<null>") << " field " << n;
             EXPECT_STREQ(got, expected) << (line ? line : "<null>") << " field " << n;
         }
+        // the splitter that passes over the fields before n, in its 16-bit form (which
+        // differs only in reading '#' as text), answers as the 8-bit one
+        if (!line || std::string(line).find('#') != std::string::npos)
+            continue;
+        const std::u16string wide(line, line + std::string(line).size());
+        for (int32_t n = 0; n < 12; n++) {
+            char narrow[512] = "junk";
+            char16_t unit[512] = u"junk";
+            EXPECT_EQ(zo_vub_unicodegetfield(unit, wide.c_str(), n),
+                      zo_vub_getfield(narrow, line, n))
+                << line << " field " << n;
+            const std::string text(narrow);
+            EXPECT_EQ(fieldtest::u16(unit), std::u16string(text.begin(), text.end()))
+                << line << " field " << n;
+        }
     }
 }

@@ -467,12 +467,19 @@ static int32_t cs_expandpart(zo_tvub *script, char *part, int32_t full, int32_t 
     }
 }
 
-// Whether a part that starts with c can be a builtin word of the expansion: a parameter
-// type word, a "sizeof::" builtin or "classname".
-static inline bool cs_builtinlead(int32_t c)
+// Whether a part can be a builtin word of the expansion, by its first two characters: a
+// parameter type word ("rint" ... "pstring"), a "sizeof::" builtin or "classname".
+static inline bool cs_builtinlead(const char *part)
 {
-    c = cs_lower(c);
-    return c == 'r' || c == 'p' || c == 's' || c == 'c';
+    const int32_t a = cs_lower((uint8_t)part[0]);
+    if (a != 'r' && a != 'p' && a != 's' && a != 'c')
+        return false;
+    const int32_t b = cs_lower((uint8_t)part[1]);
+    if (a == 's')
+        return b == 'i';
+    if (a == 'c')
+        return b == 'l';
+    return b == 'i' || b == 'f' || b == 'l' || b == 'v' || b == 's';
 }
 
 // Whether cs_expand leaves the text as it is, told without expanding it: no define,
@@ -482,10 +489,9 @@ static bool cs_unchanged(const char *text, const char *dot)
 {
     const zo_tvubcompilestate *st = ptr_tvubcompilestate;
     if (!cs_nothing(st->definenames) || !cs_nothing(st->classtypenames) ||
-        !cs_nothing(st->typenames) || !cs_nothing(st->sizeofnames) ||
-        !cs_nothing(st->membernames))
+        !cs_nothing(st->typenames) || !cs_nothing(st->sizeofnames) || !cs_nothing(st->membernames))
         return false;
-    if (cs_builtinlead((uint8_t)text[0]) || (dot && cs_builtinlead((uint8_t)dot[1])))
+    if (cs_builtinlead(text) || (dot && cs_builtinlead(dot + 1)))
         return false;
     if (st->nblocal > 0) {
         if (dot)

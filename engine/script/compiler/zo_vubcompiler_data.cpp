@@ -51,7 +51,8 @@ int32_t zo_vub_compilelabel(zo_tvub *script, char *line, int32_t linenumber)
         return cd_fail("Error: 'label', invalid argument", linenumber, line);
     zo_vub_getfield(operand, line, 1);
     // the name is inserted in the label names once it is checked
-    zo_stringarray_prefetch(script->labelname, (int32_t)zo_str_getcrccase(operand));
+    const int32_t crc = (int32_t)zo_str_getcrccase(operand);
+    zo_stringarray_prefetch(script->labelname, crc);
     if (!zo_vub_compilechecknewname(script, operand, name))
         return cd_fail("Error: 'label', label_name error", linenumber, line);
     zo_tvublabel *cell = (zo_tvublabel *)zo_array_insertcelldebug(
@@ -59,7 +60,11 @@ int32_t zo_vub_compilelabel(zo_tvub *script, char *line, int32_t linenumber)
         __FILE__, __LINE__);
     cell->instruction = script->nbinstruction;
     cell->line = linenumber;
-    zo_stringarray_insertstring(cd_table(&script->labelname), name);
+    // a name the expansion left as written keeps the CRC taken above
+    if (std::strcmp(name, operand) == 0)
+        zo_stringarray_insertstringcrc(cd_table(&script->labelname), name, crc);
+    else
+        zo_stringarray_insertstring(cd_table(&script->labelname), name);
     return 1;
 }
 

@@ -248,7 +248,10 @@ static int32_t sa_headlookup(const zo_tstringarray *t, const char *key, int32_t 
         int32_t i = t->heads[s].entry;
         if (i == -1)
             return -1;
-        if (t->heads[s].crc == crc && zo_str_cmpcase(buffer + e[i].textoffset, key) == 0)
+        // a text whose CRC matches is nearly always the key as it is written: a plain
+        // comparison settles that at once, the one without case the rest
+        if (t->heads[s].crc == crc && (std::strcmp(buffer + e[i].textoffset, key) == 0 ||
+                                       zo_str_cmpcase(buffer + e[i].textoffset, key) == 0))
             return i;
     }
 }

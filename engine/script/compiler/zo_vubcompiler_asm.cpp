@@ -67,9 +67,16 @@ static int32_t cs_lookup(zo_tstringarray *table, const char *name)
 int32_t zo_vub_compilegetlocal(const char *name)
 {
     zo_tvubcompilestate *st = ptr_tvubcompilestate;
-    for (int32_t i = 0; i < st->nblocal; i++)
-        if (cs_equal(st->locals[i].name, name))
+    if (!name)
+        return -1; // equal to no local's name
+    // the name's first letter is folded once; locals whose first letter differs are
+    // passed over without a comparison, as cs_equal would
+    const int32_t first = cs_lower((uint8_t)name[0]);
+    for (int32_t i = 0; i < st->nblocal; i++) {
+        const char *local = st->locals[i].name;
+        if (cs_lower((uint8_t)local[0]) == first && zo_str_cmpcase(local, name) == 0)
             return i;
+    }
     return -1;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "engine/data/zo_str.h"
 #include "engine/script/zo_vubclass.h"
@@ -346,24 +345,27 @@ inline int32_t zo_vub_compilesame(const char *a, const char *b)
     return zo_str_cmpcase(a, b) == 0;
 }
 
-// zo_str_copy and zo_str_append for buffers that do not overlap, over the short texts
-// the compiler moves between its buffers: the text is cut to ZO_STR_SIZE - 1
-// characters, a null source counts as empty. The length is found first and the
-// characters moved as a block, which costs far fewer instructions than a loop that
-// tests each character for the end and the limit.
+// zo_str_copy and zo_str_append for buffers that do not overlap, in one pass over the
+// short texts the compiler moves between its buffers: the text is cut to
+// ZO_STR_SIZE - 1 characters, a null source counts as empty.
 inline void zo_vub_compilecopy(char *to, const char *from)
 {
-    size_t n = from ? strnlen(from, ZO_STR_SIZE - 1) : 0;
-    std::memcpy(to, from ? from : "", n);
+    int32_t n = 0;
+    if (from)
+        for (; n < ZO_STR_SIZE - 1 && from[n]; n++)
+            to[n] = from[n];
     to[n] = 0;
 }
 
 inline void zo_vub_compileappend(char *to, const char *from)
 {
-    size_t n = strnlen(to, ZO_STR_SIZE - 1);
-    size_t m = from ? strnlen(from, ZO_STR_SIZE - 1 - n) : 0;
-    std::memcpy(to + n, from ? from : "", m);
-    to[n + m] = 0;
+    int32_t n = 0;
+    while (n < ZO_STR_SIZE - 1 && to[n])
+        n++;
+    if (from)
+        for (; n < ZO_STR_SIZE - 1 && *from; n++)
+            to[n] = *from++;
+    to[n] = 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_sys.h"
 
+#include <cstring>
 #include <type_traits>
 
 // ---------------------------------------------------------------------------
@@ -571,8 +572,62 @@ static int32_t vubline_plainfield(vubline_cursor<char> &k, vubline_buffer<char> 
 // on its way to a field, so every answer equals that of the splitter called with the
 // field's number. A field with quotes is copied from a copy of the cursor and then
 // passed over, as the splitter does.
+// The common field in one tight pass: blanks and a comma before it, a run of plain
+// units, and a comma, the line's end or (for the leading word) a blank or '(' after it.
+// VUBLINE_QUOTEMET, with nothing changed, for any other field; the full steps then read
+// it.
+static int32_t vubline_quickfield(zo_tvubfields *fields, char *destination)
+{
+    const char *line = fields->line;
+    const int32_t f = fields->next;
+    int32_t p = fields->p, separator = 0;
+    uint32_t c;
+    for (;; p++) {
+        c = vubline_unit(line[p]);
+        if (vubline_plain(c))
+            break;
+        if (c == ' ' || (c == '(' && f == 1)) {
+            if (separator == 0)
+                separator = ' ';
+        } else if (c == ',' && f > 0) {
+            separator = ',';
+        } else {
+            return VUBLINE_QUOTEMET;
+        }
+    }
+    const int32_t start = p;
+    while (vubline_plain(c = vubline_unit(line[p])))
+        p++;
+    const int32_t length = p - start;
+    if (length > ZO_VUBLINE_MAX)
+        return VUBLINE_QUOTEMET;
+    bool ended = false, callform = fields->callform;
+    if (c == 0) {
+        if (f > 0 && callform)
+            return VUBLINE_QUOTEMET; // the ')' of a call's last argument
+        ended = true;
+    } else if (c == '(' && f == 0) {
+        callform = true;
+    } else if (c != ',' && !(c == ' ' && f == 0)) {
+        return VUBLINE_QUOTEMET;
+    }
+    std::memcpy(destination, line + start, (size_t)length);
+    destination[length] = 0;
+    fields->p = p;
+    fields->quote = 0;
+    fields->callform = callform;
+    fields->next = f + 1;
+    fields->ended = ended;
+    return separator;
+}
+
 int32_t zo_vub_nextfield(zo_tvubfields *fields, char *destination)
 {
+    if (!fields->ended) {
+        int32_t r = vubline_quickfield(fields, destination);
+        if (r != VUBLINE_QUOTEMET)
+            return r;
+    }
     vubline_buffer<char> d = {destination, 0};
     d.clear();
     if (fields->ended)

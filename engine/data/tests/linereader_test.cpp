@@ -304,6 +304,12 @@ TEST(CommaFields, CursorAnswersAsTheSplitterForEveryField)
         "a#b, c",
         "x a#b, c",
         "x a/b/, /c",
+        "mov $d1,g1",
+        "goto const::label@12",
+        "if(g1,<,g2)",
+        "a b ,c,  d ,",
+        "a(b,c)d",
+        "  lead(x)",
         overlong.c_str(),
         nullptr,
     };

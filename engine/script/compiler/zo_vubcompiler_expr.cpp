@@ -729,8 +729,10 @@ void zo_vub_lexicalprocess(zo_tvub *script, char *out, const char *expression, i
         ce_giveback();
         return;
     }
+    // the comparisons are one or two characters long
+    const bool shortexpression = !expression[1] || !expression[2];
     for (const char *c : ce_comparisons)
-        if (!std::strcmp(expression, c)) {
+        if (shortexpression && !std::strcmp(expression, c)) {
             zo_vub_compilecopy(out, expression);
             ce_giveback();
             return;

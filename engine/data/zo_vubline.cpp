@@ -595,12 +595,15 @@ static int32_t vubline_quickfield(zo_tvubfields *fields, char *destination)
             return VUBLINE_QUOTEMET;
         }
     }
-    const int32_t start = p;
-    while (vubline_plain(c = vubline_unit(line[p])))
+    // copied while it is passed over; what a field that the full steps read leaves in
+    // the destination, they clear first
+    int32_t length = 0;
+    while (vubline_plain(c = vubline_unit(line[p]))) {
+        if (length == ZO_VUBLINE_MAX)
+            return VUBLINE_QUOTEMET;
+        destination[length++] = (char)c;
         p++;
-    const int32_t length = p - start;
-    if (length > ZO_VUBLINE_MAX)
-        return VUBLINE_QUOTEMET;
+    }
     bool ended = false, callform = fields->callform;
     if (c == 0) {
         if (f > 0 && callform)
@@ -611,7 +614,6 @@ static int32_t vubline_quickfield(zo_tvubfields *fields, char *destination)
     } else if (c != ',' && !(c == ' ' && f == 0)) {
         return VUBLINE_QUOTEMET;
     }
-    std::memcpy(destination, line + start, (size_t)length);
     destination[length] = 0;
     fields->p = p;
     fields->quote = 0;

@@ -6,7 +6,6 @@
 #include "engine/files/zo_file.h"
 #include "engine/kernel/zo_sys.h"
 
-#include <cstring>
 #include <type_traits>
 
 // ---------------------------------------------------------------------------
@@ -568,14 +567,10 @@ static int32_t vubline_plainfield(vubline_cursor<char> &k, vubline_buffer<char> 
     }
 }
 
-// The cursor goes through the same separator and skip steps as vubline_getfield does
-// on its way to a field, so every answer equals that of the splitter called with the
-// field's number. A field with quotes is copied from a copy of the cursor and then
-// passed over, as the splitter does.
 // The common field in one tight pass: blanks and a comma before it, a run of plain
 // units, and a comma, the line's end or (for the leading word) a blank or '(' after it.
-// VUBLINE_QUOTEMET, with nothing changed, for any other field; the full steps then read
-// it.
+// VUBLINE_QUOTEMET, the cursor left as it was, for any other field; the full steps then
+// read it.
 static int32_t vubline_quickfield(zo_tvubfields *fields, char *destination)
 {
     const char *line = fields->line;
@@ -623,6 +618,10 @@ static int32_t vubline_quickfield(zo_tvubfields *fields, char *destination)
     return separator;
 }
 
+// The cursor goes through the same separator and skip steps as vubline_getfield does
+// on its way to a field, so every answer equals that of the splitter called with the
+// field's number. A field with quotes is copied from a copy of the cursor and then
+// passed over, as the splitter does.
 int32_t zo_vub_nextfield(zo_tvubfields *fields, char *destination)
 {
     if (!fields->ended) {

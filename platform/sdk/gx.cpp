@@ -33,8 +33,15 @@ void pendall(uint32_t argb, uint32_t z)
     memset(g_gx.depthpending, 1, sizeof g_gx.depthpending);
 }
 
-// A frame row for writing; a pending row is filled with its value first unless the
-// caller overwrites the whole row (fill false).
+// A colour row's flag while the row holds the RGB565 words of a whole-row poke (see
+// gxstate_t).
+enum : uint8_t { POKED565 = 2 };
+
+void fromrgb565(const uint8_t *in, uint32_t *out, uint32_t n);
+
+// A frame row for writing; a pending row is filled with its value (or a poked row
+// expanded from its RGB565 words) first unless the caller overwrites the whole row
+// (fill false).
 uint32_t *rowof(uint32_t **frame, uint8_t *pending, uint32_t value, uint32_t y, bool fill = true)
 {
     // calloc leaves the pages untouched until a row is first written
@@ -42,7 +49,9 @@ uint32_t *rowof(uint32_t **frame, uint8_t *pending, uint32_t value, uint32_t y, 
         OSPanic(__FILE__, __LINE__, "GX: no memory for the embedded frame");
     uint32_t *row = *frame + size_t(y) * GX_MAX_EFB_WIDTH;
     if (pending[y]) {
-        if (fill)
+        if (fill && pending[y] == POKED565)
+            fromrgb565(g_gx.colour565 + size_t(y) * GX_MAX_EFB_WIDTH * 2, row, GX_MAX_EFB_WIDTH);
+        else if (fill)
             gx_fillwords(row, GX_MAX_EFB_WIDTH, value);
         pending[y] = 0;
     }
@@ -161,7 +170,9 @@ void defaults()
 {
     free(g_gx.colour);
     free(g_gx.depth);
+    free(g_gx.colour565);
     g_gx.colour = g_gx.depth = nullptr;
+    g_gx.colour565 = nullptr;
     pendall(0xFF000000u, 0xFFFFFFu);
     g_gx.srcleft = g_gx.srctop = 0;
     g_gx.srcwidth = GX_MAX_EFB_WIDTH;
@@ -223,6 +234,11 @@ uint32_t gx_readargb(uint32_t x, uint32_t y)
 {
     if (!onframe(x, y))
         return 0;
+    if (g_gx.colourpending[y] == POKED565) {
+        uint32_t argb;
+        fromrgb565(g_gx.colour565 + (size_t(y) * GX_MAX_EFB_WIDTH + x) * 2, &argb, 1);
+        return argb;
+    }
     return g_gx.colourpending[y] ? g_gx.pendingargb : g_gx.colour[size_t(y) * GX_MAX_EFB_WIDTH + x];
 }
 
@@ -376,6 +392,9 @@ void GXCopyDisp(void *destination, uint8_t clear)
             uint32_t x = inside;
             if (inside && !g_gx.colourpending[sy])
                 torgb565(g_gx.colour + size_t(sy) * GX_MAX_EFB_WIDTH + g_gx.srcleft, row, inside);
+            else if (inside && g_gx.colourpending[sy] == POKED565)
+                memcpy(row, g_gx.colour565 + (size_t(sy) * GX_MAX_EFB_WIDTH + g_gx.srcleft) * 2,
+                       size_t(inside) * 2);
             else
                 fill565(row, inside, rgb565(g_gx.pendingargb));
             if (x < width)
@@ -409,6 +428,15 @@ void sdk_gx_pokergb565row(uint16_t x, uint16_t y, const uint8_t *rgb565, uint32_
         return;
     n = std::min<uint32_t>(n, GX_MAX_EFB_WIDTH - x);
     const bool whole = x == 0 && n == GX_MAX_EFB_WIDTH;
+    // a whole row keeps its words as they came, expanded only if the row is drawn on or
+    // read (the 2D screen's rows mostly go straight to the display copy)
+    if (whole && !g_gx.colour565)
+        g_gx.colour565 = static_cast<uint8_t *>(malloc(framepixels * 2));
+    if (whole && g_gx.colour565) {
+        memcpy(g_gx.colour565 + size_t(y) * GX_MAX_EFB_WIDTH * 2, rgb565, size_t(n) * 2);
+        g_gx.colourpending[y] = POKED565;
+        return;
+    }
     uint32_t *row = rowof(&g_gx.colour, g_gx.colourpending, g_gx.pendingargb, y, !whole);
     fromrgb565(rgb565, row + x, n);
 }

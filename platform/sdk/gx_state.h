@@ -26,9 +26,13 @@ struct gxformat {
 struct gxstate_t : sdk_gxpipeline {
     // The embedded frame. Rows are allocated untouched and a row whose flag is set
     // holds the pending clear value without it being written: a clear marks every
-    // row, the first write into a row fills it.
+    // row, the first write into a row fills it. A colour row whose flag is 2 holds the
+    // RGB565 words last poked into it whole (its row of colour565), expanded at the
+    // first write or read of the row's words; the display copy takes the words as
+    // they are (expanding and narrowing again gives them back).
     uint32_t *colour; // ARGB, GX_MAX_EFB_WIDTH x GX_MAX_EFB_HEIGHT
     uint32_t *depth;
+    uint8_t *colour565; // RGB565 words, low byte first, allocated at the first such poke
     uint8_t colourpending[GX_MAX_EFB_HEIGHT];
     uint8_t depthpending[GX_MAX_EFB_HEIGHT];
     uint32_t pendingargb, pendingz;

@@ -5,6 +5,7 @@
 // golden frames in tests/data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1064,6 +1065,70 @@ TEST_F(SdkGx, RowPokesWriteWhatSinglePokesWrite)
         differ += single[i] != rows[i];
     EXPECT_EQ(0u, differ);
     sdk_gx_pokergb565row(0, 0, nullptr, 10);
+}
+
+// Rows poked whole in RGB565 (the 2D screen's way) show as their words in the display
+// copy, and as the same rows poked pixel by pixel wherever they are drawn on, poked
+// again in part or whole, read back or copied from a shifted source.
+TEST_F(SdkGx, WholeRGB565RowsShowAsTheirPixelsPokedOneByOne)
+{
+    std::vector<uint8_t> words(size_t(W) * H * 2);
+    std::vector<uint32_t> expanded(size_t(W) * H);
+    for (size_t i = 0; i < expanded.size(); i++) {
+        const uint32_t v = uint32_t(i * 2654435761u >> 11) & 0xFFFF;
+        words[2 * i] = uint8_t(v);
+        words[2 * i + 1] = uint8_t(v >> 8);
+        expanded[i] =
+            0xFF000000u | ((v >> 8) & 0xF8) << 16 | ((v >> 3) & 0xFC) << 8 | ((v << 3) & 0xF8);
+    }
+    const std::vector<uint32_t> argbrow(W, 0xFF405060u);
+    struct shown {
+        std::vector<uint32_t> pixels;
+        std::vector<uint8_t> copy, shifted;
+    };
+    auto draw = [&](bool rows) {
+        GXSetDispCopySrc(0, 0, W, H);
+        GXSetDispCopyDst(W, H);
+        GXSetCopyClear(GXColor{10, 20, 30, 0}, 0xFFFFFF);
+        GXCopyDisp(fb.data(), GX_TRUE);
+        for (int y = 0; y < H; y++) {
+            if (rows) {
+                sdk_gx_pokergb565row(0, uint16_t(y), &words[size_t(y) * W * 2], W);
+                continue;
+            }
+            for (int x = 0; x < W; x++)
+                GXPokeARGB(uint16_t(x), uint16_t(y), expanded[size_t(y) * W + x]);
+        }
+        // drawn over, poked over in part and whole, a row's words read back
+        quad(10, 10, 50, 30, -0.5f, {200, 100, 50, 255});
+        GXPokeARGB(5, 100, 0xFF010203u);
+        sdk_gx_pokergb565row(100, 200, &words[0], 10);
+        sdk_gx_pokeargbrow(0, 300, argbrow.data(), W);
+        sdk_gx_pokergb565row(0, 301, &words[0], W);
+        sdk_gx_pokeargbrow(0, 301, argbrow.data(), 20);
+        shown s;
+        s.pixels = frame();
+        GXCopyDisp(fb.data(), GX_FALSE);
+        s.copy = fb;
+        GXSetDispCopySrc(8, 4, W - 8, H - 4);
+        GXSetDispCopyDst(W - 8, H - 4);
+        std::fill(fb.begin(), fb.end(), 0);
+        GXCopyDisp(fb.data(), GX_FALSE);
+        s.shifted = fb;
+        return s;
+    };
+    const shown single = draw(false), rows = draw(true);
+    EXPECT_TRUE(single.pixels == rows.pixels);
+    EXPECT_TRUE(single.copy == rows.copy);
+    EXPECT_TRUE(single.shifted == rows.shifted);
+    // a row nothing touched after its poke copies as its words
+    EXPECT_EQ(0, memcmp(&rows.copy[size_t(400) * W * 2], &words[size_t(400) * W * 2], W * 2));
+    EXPECT_EQ(rgb(200, 100, 50), rows.pixels[size_t(20) * W + 30]);
+    EXPECT_EQ(0x010203u, rows.pixels[size_t(100) * W + 5]);
+    EXPECT_EQ(expanded[3] & 0xFFFFFF, rows.pixels[size_t(200) * W + 103]);
+    EXPECT_EQ(expanded[size_t(200) * W + 110] & 0xFFFFFF, rows.pixels[size_t(200) * W + 110]);
+    EXPECT_EQ(0x405060u, rows.pixels[size_t(301) * W + 19]);
+    EXPECT_EQ(expanded[20] & 0xFFFFFF, rows.pixels[size_t(301) * W + 20]);
 }
 
 TEST_F(SdkGx, FieldJitterMovesTheViewportHalfALine)

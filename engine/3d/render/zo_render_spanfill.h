@@ -677,10 +677,13 @@ ZO_RENDER_WIDELANEFN inline void pixels(const wh &t, const wh &tr, const wh &tg,
 
 // Whether the depths a0 (pixels 0 .. 7) and a1 (8 .. 15), converted toward zero, pass the
 // test against the z-buffer at z, all of the first count (1 .. 16); then stored there when
-// Write is set. Lanes past count are neither read nor written.
+// Write is set. Lanes past count are neither read nor written, unless whole says that all
+// sixteen depths at z lie in the buffer: then they are read whole (cheaper than under a
+// mask), and those past count written back as they were.
 template <bool Write>
 ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const zo_render_lanes::vf &a0,
-                                        const zo_render_lanes::vf &a1, int32_t count)
+                                        const zo_render_lanes::vf &a1, int32_t count,
+                                        bool whole = false)
 {
     __m256 f0, f1;
     std::memcpy(&f0, &a0, sizeof f0);
@@ -703,6 +706,19 @@ ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const zo_render_lanes::vf &
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane),
                   m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(count - 8), lane);
+    if (whole) {
+        const __m256i z0 = _mm256_loadu_si256(at), z1 = _mm256_loadu_si256(at + 1);
+        const __m256i fail = _mm256_or_si256(
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d0, z0), d0), m0),
+            _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(d1, z1), d1), m1));
+        if (!_mm256_testz_si256(fail, fail))
+            return false;
+        if (Write) {
+            _mm256_storeu_si256(at, _mm256_blendv_epi8(z0, d0, m0));
+            _mm256_storeu_si256(at + 1, _mm256_blendv_epi8(z1, d1, m1));
+        }
+        return true;
+    }
     int *zi = reinterpret_cast<int *>(z);
     const __m256i z0 = _mm256_maskload_epi32(zi, m0), z1 = _mm256_maskload_epi32(zi + 8, m1);
     const __m256i fail =
@@ -1430,6 +1446,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     const int32_t *drb, *dg, *bilinear;
     uint16_t *line;
     uint32_t *zline;
+    // the pixels of the screen row (line) on the 256-bit path's block walk (0: unknown)
+    int32_t rowpixels = 0;
     int32_t k[3] = {0, 0, 0}, kstep[3] = {0, 0, 0};
     float z, zstep;
 
@@ -1928,16 +1946,22 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         // the translucent blocks' blend takes an alpha of 1 .. 255 (0 draws the screen's
         // pixels dithered again)
         if (!wide.narrow || (B == TRANS && alpha == 0)) {
+            if constexpr (gouraud)
+                startrow();
             runlanes(x, length, blocks);
             return;
         }
         // the lane state of the blocks drawn in groups (locals the stores to the screen
-        // cannot alias), made when the first of them comes: most runs have none
+        // cannot alias), made when the first of them comes: most runs have none (nor need
+        // the row's lane colours, made then too)
         Lanestate l;
         bool lanesready = false;
         const auto fallback = [&]() {
-            if (!lanesready)
+            if (!lanesready) {
+                if constexpr (gouraud)
+                    startrow();
                 startlanes(l);
+            }
             lanesready = true;
         };
         const auto vector = [](const auto &v) ZO_RENDER_WIDELANEFN {
@@ -2161,6 +2185,17 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             const __m256i drawn = _mm256_cmpgt_epi16(_mm256_set1_epi16((short)n), wordlanes);
             if (last.windowed && tints(tr, tg, tb, _mm256_and_si256(highbyte, drawn))) {
                 uint16_t *at = out + done;
+                if (x + done + 16 <= rowpixels) {
+                    // the sixteen pixels from its first lie in the row: read and written
+                    // whole (cheaper than under a mask), those past it as they were
+                    __m256i *whole = reinterpret_cast<__m256i *>(at);
+                    const __m256i old = _mm256_loadu_si256(whole);
+                    const __m256i pixel =
+                        blockpixels(top, bottom, windowu, windowvhigh, us,
+                                    (int32_t)((uint32_t)vs << 16), tr, tg, tb, old);
+                    _mm256_storeu_si256(whole, _mm256_blendv_epi8(old, pixel, drawn));
+                    return;
+                }
                 // the pixel pairs under a mask, the last pixel of an odd count on its own
                 const __m256i pairs = _mm256_cmpgt_epi32(_mm256_set1_epi32(n >> 1),
                                                          _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -2220,6 +2255,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const int32_t last = xr - 1 >= sizex ? sizex - 1 : xr - 1;
         if (x > last)
             return;
+        rowpixels = sizex;
         const int32_t off = x - xl;
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
@@ -2278,7 +2314,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 }
             }
             blocks.summed = g < Blocks::AHEAD ? g : Blocks::AHEAD;
-            if (g == groups && tail > 0 && widelane::depths<write>(zrow + 16 * g, at0, at1, tail)) {
+            // the shorter block's sixteen depths lie in the row when it does not end it
+            if (g == groups && tail > 0 &&
+                widelane::depths<write>(zrow + 16 * g, at0, at1, tail, gx + 16 * g + 16 <= sizex)) {
                 draw(gx, 16 * g + tail); // the row's last pixels all passed
                 return;
             }
@@ -2786,9 +2824,9 @@ static void fillrows()
                                              : (int32_t)(((int64_t)difference * 16) / count);
                 walk.kstep[c] = asr(quotient, 4);
             }
-            // the sixteen-lane walk steps the colours of the row's lanes when it draws
-            // pixels in groups
-            if (!Wide16)
+            // the sixteen-lane and block walks step the colours of the row's lanes when they
+            // draw pixels in groups
+            if (!Wide16 && !W::wideblocks)
                 walk.startrow();
         }
         float ul = 0.0f, vl = 0.0f, gu = 0.0f, gv = 0.0f, gw = 0.0f;

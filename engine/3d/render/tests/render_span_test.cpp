@@ -1167,8 +1167,17 @@ TEST_F(RenderSpanTest, ShortLastBlocksUpToTheBuffersEndMatchTheModel)
     const struct {
         float du, dv, left; // texels a pixel along a row, and how far left the rows end
     } cases[] = {
-        {0.4f, 0.02f, 0.0f},   {1.6f, -0.05f, 0.0f}, {-1.3f, 0.0f, 0.0f}, {0.4f, 0.3f, 0.0f},
-        {0.7f, 0.01f, 150.0f}, {-1.6f, 0.0f, 90.0f}, {3.1f, 0.2f, 37.0f},
+        {0.4f, 0.02f, 0.0f},
+        {1.6f, -0.05f, 0.0f},
+        {-1.3f, 0.0f, 0.0f},
+        {0.4f, 0.3f, 0.0f},
+        {0.7f, 0.01f, 150.0f},
+        {-1.6f, 0.0f, 90.0f},
+        {3.1f, 0.2f, 37.0f},
+        // rows ending up to 8 pixels short of the screen's side: the last block's sixteen
+        // pixels lie in the row, end with it or reach past it
+        {0.4f, 0.02f, 20.0f},
+        {-1.1f, 0.1f, 21.0f},
     };
     drawcasesonpaths(rng, cases, ZO_RENDER_MAP, MAP, [](const auto &c, int32_t mode, auto &vertex) {
         // the left edge moves one pixel a row: the rows on the screen are 48 down to 29

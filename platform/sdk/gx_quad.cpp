@@ -6,6 +6,7 @@
 // gives it to and is drawn with that triangle's interpolation and edge values, so the
 // bytes are those of the two triangles drawn apart.
 #include "platform/sdk/gx_raster.h"
+#include "platform/sdk/gx_sprite.h"
 #include "platform/sdk/gx_state.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ enum { SUBPIXEL = 16, BATCH = 32 };
 
 int32_t g_quads = 1;       // sdk_gx_setquads
 uint64_t g_quadsdrawn = 0; // sdk_gx_quadsdrawn
+int32_t g_sprites512 = 1;  // sdk_gx_setsprites512
 
 // The pixels n m + k (m a whole number) with n m + k >= 0, n != 0: m >= first when n
 // is positive, m <= last when it is negative.
@@ -29,63 +31,45 @@ void axisbound(int64_t n, int64_t k, int64_t *first, int64_t *last)
         *last = std::min(*last, gx_floordiv(k, -n));
 }
 
-// One triangle of the quad, corners clockwise: its edges, interpolation and the box of
-// pixels its two sides leave (columns x0..x1, rows y0..y1, inclusive); the diagonal
-// bounds each row, stepped from row to row from column 0.
-struct quadhalf {
-    const gxcorner *v[3];
-    int64_t area;
-    gxedge e[3];
-    int diagonal;
-    int64_t x0, x1, y0, y1;
-    gxgradients g;
-    gxedgebound bound;
+} // namespace
 
-    // False when the triangle is culled or has no pixels.
-    bool setup(const gxcorner *a, const gxcorner *b, const gxcorner *c, const gxquad &box)
-    {
-        area = (b->x - a->x) * (c->y - a->y) - (b->y - a->y) * (c->x - a->x);
-        const bool clockwise = area > 0;
-        if (area == 0 || g_gx.cull == GX_CULL_ALL || (g_gx.cull == GX_CULL_FRONT && clockwise) ||
-            (g_gx.cull == GX_CULL_BACK && !clockwise))
-            return false;
-        if (!clockwise) {
-            std::swap(b, c);
-            area = -area;
-        }
-        v[0] = a, v[1] = b, v[2] = c;
-        e[0] = gx_edge(*b, *c), e[1] = gx_edge(*c, *a), e[2] = gx_edge(*a, *b);
-        x0 = box.x0, x1 = box.x1 - 1, y0 = box.y0, y1 = box.y1 - 1;
-        diagonal = -1;
-        for (int k = 0; k < 3; k++) {
-            const gxedge &d = e[k];
-            // a side along a column or a row: n m + k >= bias in pixels m
-            if (d.b == 0)
-                axisbound(d.a * SUBPIXEL, d.a * (SUBPIXEL / 2) + d.c - d.bias, &x0, &x1);
-            else if (d.a == 0)
-                axisbound(d.b * SUBPIXEL, d.b * (SUBPIXEL / 2) + d.c - d.bias, &y0, &y1);
-            else
-                diagonal = k;
-        }
-        if (diagonal < 0 || x0 > x1 || y0 > y1)
-            return false;
-        gx_setgradients(*v[0], *v[1], *v[2], area, &g);
-        g.step1 = e[1].a * SUBPIXEL;
-        g.step2 = e[2].a * SUBPIXEL;
-        const gxedge &d = e[diagonal];
-        bound.start(d.at(0, int32_t(y0)), d.a * SUBPIXEL, d.b * SUBPIXEL, d.bias);
-        return true;
+bool gxquadhalf::setup(const gxcorner *a, const gxcorner *b, const gxcorner *c, const gxquad &box)
+{
+    area = (b->x - a->x) * (c->y - a->y) - (b->y - a->y) * (c->x - a->x);
+    const bool clockwise = area > 0;
+    if (area == 0 || g_gx.cull == GX_CULL_ALL || (g_gx.cull == GX_CULL_FRONT && clockwise) ||
+        (g_gx.cull == GX_CULL_BACK && !clockwise))
+        return false;
+    if (!clockwise) {
+        std::swap(b, c);
+        area = -area;
     }
+    v[0] = a, v[1] = b, v[2] = c;
+    e[0] = gx_edge(*b, *c), e[1] = gx_edge(*c, *a), e[2] = gx_edge(*a, *b);
+    x0 = box.x0, x1 = box.x1 - 1, y0 = box.y0, y1 = box.y1 - 1;
+    diagonal = -1;
+    for (int k = 0; k < 3; k++) {
+        const gxedge &d = e[k];
+        // a side along a column or a row: n m + k >= bias in pixels m
+        if (d.b == 0)
+            axisbound(d.a * SUBPIXEL, d.a * (SUBPIXEL / 2) + d.c - d.bias, &x0, &x1);
+        else if (d.a == 0)
+            axisbound(d.b * SUBPIXEL, d.b * (SUBPIXEL / 2) + d.c - d.bias, &y0, &y1);
+        else
+            diagonal = k;
+    }
+    if (diagonal < 0 || x0 > x1 || y0 > y1)
+        return false;
+    gx_setgradients(*v[0], *v[1], *v[2], area, &g);
+    g.step1 = e[1].a * SUBPIXEL;
+    g.step2 = e[2].a * SUBPIXEL;
+    const gxedge &d = e[diagonal];
+    bound.start(d.at(0, int32_t(y0)), d.a * SUBPIXEL, d.b * SUBPIXEL, d.bias);
+    return true;
+}
 
-    // Row y's pixels (y0 <= y <= y1, rows taken in order): false when it has none.
-    bool row(int64_t *first, int64_t *last)
-    {
-        *first = bound.rising ? std::max(x0, bound.q) : x0;
-        *last = bound.rising ? x1 : std::min(x1, bound.q);
-        bound.advance();
-        return *first <= *last;
-    }
-};
+namespace
+{
 
 // A triangle's rows in batches, as the general set-up hands them to the spans: those
 // tested against the depth buffer and those drawn without it apart. A depth test that
@@ -93,12 +77,12 @@ struct quadhalf {
 // the pending clear depth: the row is drawn without the test, or not at all.
 struct quadrows {
     const gxrasterstate &st, &nodepth;
-    const quadhalf &h;
+    const gxquadhalf &h;
     bool flatread, flatpasses;
     gxspanrow tested[BATCH], pending[BATCH];
     int32_t ntested = 0, npending = 0;
 
-    quadrows(const gxrasterstate &state, const gxrasterstate &withoutdepth, const quadhalf &half,
+    quadrows(const gxrasterstate &state, const gxrasterstate &withoutdepth, const gxquadhalf &half,
              bool live)
         : st(state), nodepth(withoutdepth), h(half)
     {
@@ -166,15 +150,19 @@ bool gx_quad(const gxrasterstate &st, const gxquad &quad)
         return false;
     g_quadsdrawn++;
     const gxcorner *const *c = quad.corner;
-    quadhalf half[2];
+    gxquadhalf half[2];
     const bool live[2] = {half[0].setup(c[0], c[1], c[2], quad),
                           half[1].setup(c[0], c[2], c[3], quad)};
+    if (!live[0] && !live[1])
+        return true;
+    if (gx_sprites512() && gx_spritequad512(st, half, live, quad.y0, quad.y1))
+        return true;
     gxrasterstate nodepth = st;
     nodepth.ztest = false;
     quadrows rows[2] = {{st, nodepth, half[0], live[0]}, {st, nodepth, half[1], live[1]}};
     for (int32_t y = quad.y0; y < quad.y1; y++)
         for (int i = 0; i < 2; i++) {
-            quadhalf &h = half[i];
+            gxquadhalf &h = half[i];
             int64_t first, last;
             if (live[i] && y >= h.y0 && y <= h.y1 && h.row(&first, &last))
                 rows[i].add(y, first, last);
@@ -182,6 +170,27 @@ bool gx_quad(const gxrasterstate &st, const gxquad &quad)
     rows[0].flush();
     rows[1].flush();
     return true;
+}
+
+bool gx_sprites512()
+{
+#if defined(__x86_64__)
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return g_sprites512 && avx512 && sdk_gx_wideraster() && !gx_rastercheck();
+#else
+    return false;
+#endif
+}
+
+int32_t sdk_gx_sprites512()
+{
+    return gx_sprites512() ? 1 : 0;
+}
+
+void sdk_gx_setsprites512(int32_t on)
+{
+    g_sprites512 = on != 0;
 }
 
 void sdk_gx_setquads(int32_t on)

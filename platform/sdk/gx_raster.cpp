@@ -2,6 +2,7 @@
 // one pixel at a time through depth, texturing, alpha test and blend, and the choice
 // between this form and the wide one for each span.
 #include "platform/sdk/gx_raster.h"
+#include "platform/sdk/gx_sprite.h"
 #include "platform/sdk/gx_state.h"
 
 #include <cstring>
@@ -248,6 +249,11 @@ void gx_pixel(const gxrasterstate &st, uint32_t *crow, uint32_t *zrow, int32_t x
         fragment<GXTEV_TEXEL>(st, crow, zrow, x, z, attr);
         break;
     }
+}
+
+bool gx_rastercheck()
+{
+    return g_check != 0;
 }
 
 int32_t sdk_gx_wideraster()

@@ -14,6 +14,7 @@
 
 #include "platform/sdk/gx.h"
 #include "platform/sdk/gx_raster.h"
+#include "platform/sdk/gx_sprite.h"
 #include "platform/sdk/mtx.h"
 #include "platform/sdk/sdk.h"
 #include "platform/sdk/vi.h"
@@ -293,6 +294,7 @@ protected:
     {
         sdk_gx_setportableraster(0);
         sdk_gx_setrastercheck(0);
+        sdk_gx_setsprites512(1);
     }
 
     void clear(uint32_t depth)
@@ -667,7 +669,8 @@ TEST_F(SdkGxRaster, TrianglesOfEveryShapeCoverThePixelsTheirEdgesHold)
 // 2D frame is made of: their texel steps exact or not, grown and shrunk up to five
 // texels a pixel, flipped, at sub-pixel and sub-texel offsets, of every width up to 41
 // pixels, reaching the frame's right edge and every texture edge, under each wrap and
-// blend: the wide form gives the plain form's bytes.
+// blend: the wide form gives the plain form's bytes, whether its quads take the 512-bit
+// pass (where the processor has it) or the rows of each triangle.
 TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
 {
     if (!sdk_gx_wideraster())
@@ -676,11 +679,9 @@ TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
         GXTexWrapMode wrap;
         uint16_t size[2];
     };
-    const texturecase textures[] = {{GX_REPEAT, {64, 32}},
-                                    {GX_REPEAT, {48, 20}},
-                                    {GX_CLAMP, {64, 64}},
-                                    {GX_MIRROR, {32, 64}},
-                                    {GX_REPEAT, {16, 16}}};
+    const texturecase textures[] = {{GX_REPEAT, {64, 32}}, {GX_REPEAT, {48, 20}},
+                                    {GX_CLAMP, {64, 64}},  {GX_MIRROR, {32, 64}},
+                                    {GX_REPEAT, {16, 16}}, {GX_REPEAT, {256, 64}}};
     struct blendcase {
         GXTevMode tev;
         GXBlendMode mode;
@@ -724,12 +725,15 @@ TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
             c.wrap = tex.wrap;
             c.texsize[0] = tex.size[0];
             c.texsize[1] = tex.size[1];
-            snapshot out[2];
-            for (int32_t portable : {1, 0}) {
+            // the plain form, the wide form, the wide form without the 512-bit pass
+            const int32_t runs[3][2] = {{1, 1}, {0, 1}, {0, 0}}; // portable, 512-bit pass
+            snapshot out[3];
+            for (int run = 0; run < 3; run++) {
                 clear(0xC00000);
                 setstate(c);
                 GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
-                sdk_gx_setportableraster(portable);
+                sdk_gx_setportableraster(runs[run][0]);
+                sdk_gx_setsprites512(runs[run][1]);
                 std::mt19937 random(23);
                 for (int i = 0; i < 400; i++) {
                     const float w = float(1 + i % 41) + float(random() % 16) / 16.0f;
@@ -754,10 +758,11 @@ TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
                     vertex(x, y + h, -0.5f, b.tint, s0, t0 + dt);
                     GXEnd();
                 }
-                out[portable] = frame();
+                out[run] = frame();
             }
-            comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
+            comparison colour = compare(out[1].argb, out[0].argb, 0xFF285078u);
             EXPECT_EQ(0u, colour.differ);
+            EXPECT_EQ(0u, compare(out[2].argb, out[0].argb, 0).differ);
             EXPECT_GT(colour.drawn, 20000u);
         }
 }
@@ -997,10 +1002,10 @@ void quadscene(uint32_t seed, const rgba &tint, int32_t *rectangles)
 }
 
 // Quads drawn whole give the bytes of their two triangles drawn apart, on the plain and
-// the wide path, in the sprites' states and others: each wrap (a power-of-two repeat, an
-// odd-sized repeat, clamp, mirror, a texture narrower than a step's texels), tints and
-// blends, alpha test, culling, a read-only depth test at the sprites' depth on a cleared
-// frame (passing and failing) and on a frame with depth written, and a depth test that
+// the wide path (with and without the 512-bit pass), in the sprites' states and others: each wrap
+// (a power-of-two repeat, an odd-sized repeat, clamp, mirror, a texture narrower than a step's
+// texels), tints and blends, alpha test, culling, a read-only depth test at the sprites' depth on a
+// cleared frame (passing and failing) and on a frame with depth written, and a depth test that
 // writes.
 TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
 {
@@ -1032,6 +1037,8 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
         {"read-only depth failing", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_GREATER, false},
         {"read-only depth on written depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_LEQUAL, true},
         {"depth written", GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 1, GX_LESS, false},
+        {"wide texture", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {256, 128}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
+        {"wide clamped texture tinted", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {128, 64}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
     };
     // clang-format on
     sdk_gx_setportableraster(0);
@@ -1049,18 +1056,20 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
         c.texsize[0] = q.size[0];
         c.texsize[1] = q.size[1];
         // the triangles on the plain path, then the quads whole on the plain and the wide
-        // path, then the triangles on the wide path
-        const int32_t runs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}}; // quads, portable
-        snapshot out[4];
-        uint64_t whole[4];
+        // path (with and without the 512-bit pass), then the triangles on the wide path
+        const int32_t runs[5][3] = {
+            {0, 1, 1}, {1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {1, 0, 0}}; // quads, portable, 512
+        snapshot out[5];
+        uint64_t whole[5];
         int32_t rectangles = 0;
-        for (int run = 0; run < 4; run++) {
+        for (int run = 0; run < 5; run++) {
             if (runs[run][1] == 0 && !wide)
                 continue;
             clear(0xC00000);
             setstate(c);
             sdk_gx_setportableraster(runs[run][1]);
             sdk_gx_setquads(runs[run][0]);
+            sdk_gx_setsprites512(runs[run][2]);
             if (q.depthwritten) {
                 // depth written over the middle of the frame, nearer than the quads on
                 // its left half
@@ -1083,16 +1092,18 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
             out[run] = frame();
         }
         sdk_gx_setquads(1);
+        sdk_gx_setsprites512(1);
         GXSetCullMode(GX_CULL_NONE);
         // only the rectangles (those in the frame) are drawn whole, only when asked
         EXPECT_EQ(0u, whole[0]);
         EXPECT_GT(whole[1], uint64_t(rectangles) * 3 / 4);
         EXPECT_LE(whole[1], uint64_t(rectangles));
-        for (int run = 1; run < 4; run++) {
+        for (int run = 1; run < 5; run++) {
             if (runs[run][1] == 0 && !wide)
                 continue;
             SCOPED_TRACE(std::string("quads ") + (runs[run][0] ? "whole" : "as triangles") +
-                         (runs[run][1] ? ", plain path" : ", wide path"));
+                         (runs[run][1] ? ", plain path" : ", wide path") +
+                         (runs[run][2] ? "" : " without the 512-bit pass"));
             EXPECT_EQ(0u, compare(out[run].argb, out[0].argb, 0).differ);
             EXPECT_EQ(0u, compare(out[run].z, out[0].z, 0).differ);
         }
@@ -1104,6 +1115,28 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
             EXPECT_GT(drawn.drawn, 10000u);
         }
     }
+}
+
+// The 512-bit pass draws the quads where the processor has it, and never when it is
+// turned off, on the plain path or under the check (which compares the spans): so the
+// comparisons above draw it wherever it can run.
+TEST_F(SdkGxRaster, TheSpritePassIsTakenWhereTheProcessorHasIt)
+{
+#if defined(__x86_64__)
+    const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                     sdk_gx_wideraster();
+#else
+    const bool has = false;
+#endif
+    EXPECT_EQ(has ? 1 : 0, sdk_gx_sprites512());
+    sdk_gx_setsprites512(0);
+    EXPECT_EQ(0, sdk_gx_sprites512());
+    sdk_gx_setsprites512(1);
+    sdk_gx_setportableraster(1);
+    EXPECT_EQ(0, sdk_gx_sprites512());
+    sdk_gx_setportableraster(0);
+    sdk_gx_setrastercheck(1);
+    EXPECT_EQ(0, sdk_gx_sprites512());
 }
 
 // Under the stand-in's check, the rows of quads drawn whole are drawn both ways from the

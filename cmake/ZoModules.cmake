@@ -88,8 +88,14 @@ endfunction()
 # or named by zo_test_alone compiles alone. A folder's sources are cut into batches by their
 # place in the folder, so that a source compiled alone leaves the other batches as they
 # were. The sources keep their names in every message, report and debugger.
-# -DZO_TEST_BATCH=1 compiles every source alone.
-set(ZO_TEST_BATCH 8 CACHE STRING "Test sources compiled together in one batch (1: each alone)")
+# -DZO_TEST_BATCH=1 compiles every source alone, as other compilers than GCC do by default:
+# the clang check of the files with instruction-set attributes (scripts/isa-check.sh) reads
+# each source's own compile command.
+set(zo_test_batch 1)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(zo_test_batch 8)
+endif()
+set(ZO_TEST_BATCH ${zo_test_batch} CACHE STRING "Test sources compiled together in one batch (1: each alone)")
 
 # zo_test_alone(<sources>...): test sources that compile alone, outside the batches: they
 # define helpers of their own under names that another source of their folder defines too.

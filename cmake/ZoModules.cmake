@@ -216,13 +216,14 @@ function(zo_finish_tests)
       add_dependencies(${p} ${depends})
     endif()
     get_property(timeout GLOBAL PROPERTY ZO_TEST_TIMEOUT_${p})
-    # The tests of a program given a longer limit play the game for minutes: they start
-    # first, the suites with more cases before the others, so that a run without earlier
-    # timings does not end on a few long tests alone (CTest orders by cost until it has
-    # measured times of its own).
+    # The tests of a program given a longer limit play the game for minutes. A suite's cost
+    # (the order of a run: CTest starts the costliest first, until it has measured times of
+    # its own) is its time measured in cmake/ZoTestCosts.txt; one not measured yet is given
+    # 4 s a case in such a program, so that it starts before the short suites of the
+    # others, and none in the others.
     set(cost 0)
     if(timeout)
-      set(cost ${timeout})
+      set(cost 4)
     else()
       set(timeout 300)
     endif()

@@ -32,7 +32,7 @@ for line in open(log, errors='replace'):
     if m:
         name = m.group(1).strip()
     m = re.match(r'Test time = +([\d.]+) sec', line)
-    if m and name:
+    if m and name and '/' in name:  # a suite of a test program
         name = re.sub(r'/\d+of\d+$', '', name)  # a shard of a suite
         program, _, suites = name.partition('/')
         parts = suites.split('+')  # a group of short suites shares its time

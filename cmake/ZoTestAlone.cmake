@@ -1,0 +1,62 @@
+# Test sources that compile alone, outside the batches (ZoModules.cmake): each defines helpers
+# of its own (functions, constants, fixtures of an unnamed namespace) under names that another
+# source of its folder defines too. A new test source that meets such a name in its batch
+# fails to compile with a redefinition; list it here, or give its helper another name.
+zo_test_alone(
+  ${CMAKE_SOURCE_DIR}/engine/3d/scene/tests/material3d_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/3d/scene/tests/scn3d_collide_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/3d/scene/tests/scn3d_face_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/3d/world/tests/model_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/3d/world/tests/skin_anim_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/3d/world/tests/skin_process_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/3d/world/tests/skin_script_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/base/tests/eventbox_col_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/base/tests/worldsweep_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/data/tests/array_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/data/tests/str_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/kernel/tests/driver_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/kernel/tests/lowmem_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/picture/tests/bitmapcoder_zotc_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/picture/tests/bitmapfile_refusal_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/script/compiler/tests/stmt_translate_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/script/tests/vubclass_file_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/script/tests/vubclass_resolve_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/startup/tests/orvandel_disk_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/winbox/tests/winbox_consol_window_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/winbox/tests/winbox_file_select_test.cpp
+  ${CMAKE_SOURCE_DIR}/engine/winbox/tests/winbox_window_poll_test.cpp
+  ${CMAKE_SOURCE_DIR}/framework/tests/gameframe_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/core/tests/ingamereadable_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/core/tests/ingamescreen_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/menu/tests/menu_savekept_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/menu/tests/menureadable_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/menu/tests/overlaytitle_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/minigames/charactercreation/tests/ccview_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/minigames/garden/tests/dizozemenus_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/minigames/garden/tests/garden_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/minigames/garden/tests/garden_unlockreadable_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/minigames/garden/tests/progression_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/minigames/kitchengarden/tests/kitchenmode_test.cpp
+  ${CMAKE_SOURCE_DIR}/game/minigames/throwfight/tests/throwfightview_test.cpp
+  ${CMAKE_SOURCE_DIR}/platform/sdk/tests/sdk_gxraster_test.cpp
+  ${CMAKE_SOURCE_DIR}/platform/wii/tests/lowdriver_save_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/grapheditor_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/kolvane_file_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/kolvane_tools_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/kolvane_video_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/material3d_edit_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/orvandel_benchmark_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/orvandel_main_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/soundeditor_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/texted_command_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/desktop/tests/texted_tree_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/baseed_projectfile_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/baseed_projectfolder_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/baseed_projectlevel_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/baseed_projectpipeline_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/baseed_projectscript_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/baseed_shadow_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/textureed_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/wbuilder_test.cpp
+  ${CMAKE_SOURCE_DIR}/tools/editors/tests/worldcmd_test.cpp
+)

@@ -274,6 +274,24 @@ const rastercase kCases[] = {
      false},
 };
 
+// The textured case of kCases with the given stage, blend, alpha test, wrap and texture size.
+rastercase texturedcase(GXTevMode tev, GXBlendMode blend, GXBlendFactor source,
+                        GXBlendFactor destination, GXCompare alpha, GXTexWrapMode wrap,
+                        const uint16_t size[2])
+{
+    rastercase c = kCases[2];
+    c.tev = tev;
+    c.blend = blend;
+    c.source = source;
+    c.destination = destination;
+    c.alpha0 = alpha;
+    c.ref0 = 100;
+    c.wrap = wrap;
+    c.texsize[0] = size[0];
+    c.texsize[1] = size[1];
+    return c;
+}
+
 class SdkGxRaster : public ::testing::Test
 {
 protected:
@@ -715,16 +733,8 @@ TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
                          " x " + std::to_string(tex.size[1]) + ", tev " + std::to_string(b.tev) +
                          ", blend " + std::to_string(b.mode) + ", tint alpha " +
                          std::to_string(b.tint.a));
-            rastercase c = kCases[2];
-            c.tev = b.tev;
-            c.blend = b.mode;
-            c.source = b.source;
-            c.destination = b.destination;
-            c.alpha0 = b.alpha;
-            c.ref0 = 100;
-            c.wrap = tex.wrap;
-            c.texsize[0] = tex.size[0];
-            c.texsize[1] = tex.size[1];
+            rastercase c =
+                texturedcase(b.tev, b.mode, b.source, b.destination, b.alpha, tex.wrap, tex.size);
             // the plain form, the wide form, the wide form without the 512-bit pass
             const int32_t runs[3][2] = {{1, 1}, {0, 1}, {0, 0}}; // portable, 512-bit pass
             snapshot out[3];
@@ -1045,16 +1055,8 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
     const bool wide = sdk_gx_wideraster() != 0;
     for (const quadcase &q : cases) {
         SCOPED_TRACE(q.name);
-        rastercase c = kCases[2];
-        c.tev = q.tev;
-        c.blend = q.blend;
-        c.source = q.source;
-        c.destination = q.destination;
-        c.alpha0 = q.alpha;
-        c.ref0 = 100;
-        c.wrap = q.wrap;
-        c.texsize[0] = q.size[0];
-        c.texsize[1] = q.size[1];
+        rastercase c =
+            texturedcase(q.tev, q.blend, q.source, q.destination, q.alpha, q.wrap, q.size);
         // the triangles on the plain path, then the quads whole on the plain and the wide
         // path (with and without the 512-bit pass), then the triangles on the wide path
         const int32_t runs[5][3] = {

@@ -629,6 +629,49 @@ ZO_RENDER_WIDELANEFN inline bool channels(const zo_render_lanes::vi &a,
     return _mm256_testz_si256(m, m) != 0;
 }
 
+// The lane constants of a run of a 16-bit kind on the 256-bit path's block walk, by the
+// dither row of its screen row and its first dither column: the dither of sixteen lanes
+// (as such, and shifted up by 8 for the translucent blend), the sub-texel offsets of the
+// even lanes (0, 2, .. 14) and the odd lanes' less theirs (as such, and shifted up by 16
+// for the rows).
+struct alignas(32) Rowlanes {
+    uint16_t dither0[16], dither1[16], blend0[16], blend1[16];
+    uint32_t offseteven[8], offsetodd[8], offsetevenhigh[8], offsetoddhigh[8];
+};
+
+// Those of dither row dy and column dx (each 0 .. 3), made once from the dither and
+// offset matrices: lane j takes column (dx + j) & 3, as startrun gives the groups.
+inline const Rowlanes &rowlanes(int32_t dy, int32_t dx)
+{
+    static const struct Table {
+        Rowlanes v[4][4];
+    } table = [] {
+        Table t;
+        for (int32_t r = 0; r < 4; r++)
+            for (int32_t c = 0; c < 4; c++) {
+                Rowlanes &k = t.v[r][c];
+                for (int32_t j = 0; j < 16; j++) {
+                    const int32_t at = (c + j) & 3;
+                    k.dither0[j] = (uint16_t)zo_render_ditheringmatrix[0][r][at];
+                    k.dither1[j] = (uint16_t)zo_render_ditheringmatrix[1][r][at];
+                    k.blend0[j] = (uint16_t)(k.dither0[j] << 8);
+                    k.blend1[j] = (uint16_t)(k.dither1[j] << 8);
+                }
+                for (int32_t j = 0; j < 8; j++) {
+                    const uint32_t even = (uint32_t)zo_render_bilinearmatrix32[r][(c + 2 * j) & 3];
+                    const uint32_t odd =
+                        (uint32_t)zo_render_bilinearmatrix32[r][(c + 2 * j + 1) & 3] - even;
+                    k.offseteven[j] = even;
+                    k.offsetodd[j] = odd;
+                    k.offsetevenhigh[j] = even << 16;
+                    k.offsetoddhigh[j] = odd << 16;
+                }
+            }
+        return t;
+    }();
+    return table.v[dy][dx];
+}
+
 // The masks of a kind's texel channels (red and green in place) and of a pixel's, kept
 // by the caller (as memory operands they cost no instruction to make).
 struct Masks {
@@ -1459,6 +1502,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     // whether the lanes' dither and offsets (startrun) are those of column: a run of
     // sixteen-lane blocks fills them only when it draws pixels in groups
     bool lanesfilled = false;
+#if ZO_RENDER_WINDOW
+    // the lane constants of the run on the 256-bit path's block walk (startrunwide)
+    const widelane::Rowlanes *rowlanes = nullptr;
+#endif
     // the Gouraud colour of lane j over lane 0, for the steps of the current row
     uint32_t kj[3][LANES];
     // every Gouraud colour of the row's pixels lies in 0 .. 255 (set by the sixteen-lane row
@@ -1823,6 +1870,16 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
 #endif
 
 #if ZO_RENDER_WINDOW
+    // startrun on the 256-bit path's block walk for a run from dither column dx on a row of
+    // dither row dy: the lane constants from the table, the lanes' own (for the blocks
+    // drawn in groups) made only when such a block comes.
+    inline void startrunwide(int32_t dy, int32_t dx)
+    {
+        column = dx;
+        lanesfilled = false;
+        rowlanes = &widelane::rowlanes(dy, dx);
+    }
+
     // A run's constants for blockwide, from its dither and the flat tints and alpha.
     inline void startwide(Widestate &w) const
     {
@@ -1941,11 +1998,15 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         using namespace zo_render_lanes;
         using C = sixteenlane::Pairchannels<Kind == ZO_RENDER_KIND12 ? ZO_RENDER_KIND12
                                                                      : ZO_RENDER_KIND16>;
-        Widestate wide;
-        startwide(wide);
-        // the translucent blocks' blend takes an alpha of 1 .. 255 (0 draws the screen's
-        // pixels dithered again)
-        if (!wide.narrow || (B == TRANS && alpha == 0)) {
+        // the blocks go in 16-bit lanes while the flat tints and alpha lie in 0 .. 255 (the
+        // Gouraud colours are checked block by block), and the translucent blocks' blend
+        // takes an alpha of 1 .. 255 (0 draws the screen's pixels dithered again)
+        const auto tint = [](int32_t c) { return c >= 0 && c <= 255; };
+        const bool narrow = (B == PLAIN || (alpha >= 1 && alpha <= 255)) &&
+                            (F == GOURMAP || (tint(flat[0]) && tint(flat[1]) && tint(flat[2])));
+        if (!narrow) {
+            if (!lanesfilled)
+                startrun(column);
             if constexpr (gouraud)
                 startrow();
             runlanes(x, length, blocks);
@@ -1953,11 +2014,15 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         }
         // the lane state of the blocks drawn in groups (locals the stores to the screen
         // cannot alias), made when the first of them comes: most runs have none (nor need
-        // the row's lane colours, made then too)
+        // the row's lane colours and the run's lane tables, made then too)
         Lanestate l;
+        Widestate wide;
         bool lanesready = false;
         const auto fallback = [&]() {
             if (!lanesready) {
+                if (!lanesfilled)
+                    startrun(column);
+                startwide(wide);
                 if constexpr (gouraud)
                     startrow();
                 startlanes(l);
@@ -1972,17 +2037,20 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         };
         // the lane constants: the even lanes' numbers, their sub-texel offsets and the odd
         // lanes' over them (for the rows, shifted up by 16), dither, alpha and masks
+        const widelane::Rowlanes &lanes = *rowlanes;
         const __m256i evenlanes = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
-        const __m256i offseteven = vector(wide.offseteven), offsetodd = vector(wide.offsetodd);
-        const __m256i offsetevenhigh = _mm256_slli_epi32(offseteven, 16),
-                      offsetoddhigh = _mm256_slli_epi32(offsetodd, 16);
-        const __m256i dither0 = vector(wide.dither0), dither1 = vector(wide.dither1);
+        const __m256i offseteven = vector(lanes.offseteven), offsetodd = vector(lanes.offsetodd);
+        const __m256i offsetevenhigh = vector(lanes.offsetevenhigh),
+                      offsetoddhigh = vector(lanes.offsetoddhigh);
+        const __m256i dither0 = vector(lanes.dither0), dither1 = vector(lanes.dither1);
         zo_trenderspanblend blend;
         if constexpr (B == TRANS) {
-            uint16_t d0lanes[16], d1lanes[16];
-            std::memcpy(d0lanes, &wide.dither0, sizeof d0lanes);
-            std::memcpy(d1lanes, &wide.dither1, sizeof d1lanes);
-            zo_render_spanblendstart(blend, alpha, d0lanes, d1lanes);
+            blend.alpha = _mm256_set1_epi16((short)alpha);
+            blend.inverse = _mm256_set1_epi16((short)(uint16_t)((256 - alpha) << 8));
+            blend.dither0 = vector(lanes.blend0);
+            blend.dither1 = vector(lanes.blend1);
+            blend.redbits = _mm256_set1_epi16((short)0xF800);
+            blend.greenhigh = _mm256_set1_epi16((short)0xFC00);
         }
         // made once: where registers run out the compiler reads them from where it keeps
         // them rather than making them again block after block
@@ -1998,7 +2066,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const __m256i lowbyte = opaque(_mm256_set1_epi16(0xFF)),
                       highbyte = opaque(_mm256_set1_epi16((short)0xFF00));
         // the flat tints (shifted as Pairchannels says)
-        const __m256i flatr = vector(wide.tr), flatg = vector(wide.tg), flatb = vector(wide.tb);
+        const __m256i flatr = _mm256_set1_epi16((short)(uint16_t)((uint32_t)flat[0] << C::redshift)),
+                      flatg =
+                          _mm256_set1_epi16((short)(uint16_t)((uint32_t)flat[1] << C::greenshift)),
+                      flatb = _mm256_set1_epi16((short)(uint16_t)flat[2]);
         // the colours of the block's even lanes, those of the odd lanes a step further, and
         // their steps over a block
         __m256i ce0 = _mm256_setzero_si256(), ce1 = ce0, ce2 = ce0;
@@ -2129,21 +2200,19 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                                         last.bottom, last.windowu, last.windowvhigh);
             lastready = true;
         };
-        for (int32_t i = 0, to = 0; length - done >= 16; done += 16, i++) {
-            if (i == to) {
-                // the next blocks worked out ahead, as many as the run takes (held in
-                // locals: the stores to the screen may alias the walk's counters)
-                if (blocks->at == blocks->count) {
-                    const int32_t left = (length - done) / 16;
-                    blocks->aheadwide(left < Blocks::AHEAD ? left : Blocks::AHEAD);
-                }
-                i = blocks->at;
-                const int32_t wanted = i + (length - done) / 16;
-                to = wanted < blocks->count ? wanted : blocks->count;
-                blocks->at = to;
-                if (wanted <= blocks->count && (length & 15) != 0)
-                    lastahead();
+        while (length - done >= 16) {
+            // the next blocks worked out ahead, as many as the run takes (held in locals:
+            // the stores to the screen may alias the walk's counters)
+            if (blocks->at == blocks->count) {
+                const int32_t left = (length - done) / 16;
+                blocks->aheadwide(left < Blocks::AHEAD ? left : Blocks::AHEAD);
             }
+            const int32_t from = blocks->at, wanted = from + (length - done) / 16;
+            const int32_t to = wanted < blocks->count ? wanted : blocks->count;
+            blocks->at = to;
+            if (wanted <= blocks->count && (length & 15) != 0)
+                lastahead();
+            for (int32_t i = from; i < to; i++, done += 16) {
             __m256i tr, tg, tb;
             const bool inside = a.top[i] >= 0 && tints(tr, tg, tb, highbyte);
             if (__builtin_expect(inside, 1)) {
@@ -2168,6 +2237,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                 ce0 = _mm256_add_epi32(ce0, cblock0);
                 ce1 = _mm256_add_epi32(ce1, cblock1);
                 ce2 = _mm256_add_epi32(ce2, cblock2);
+            }
             }
         }
         if (done < length) {
@@ -2239,14 +2309,12 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     // of the row goes by the span query's runs, the first of them carrying on that run
     // when it starts where the blocks stopped. What the query and the run walk write, byte
     // for byte.
-    inline void rowwide(int32_t y, int32_t xl, int32_t xr, float wl, float wr, const int32_t k0[3],
-                        float ul, float vl, float gu, float gv, float gw, Blocksahead *ahead,
-                        int32_t sizex)
+    inline void rowwide(int32_t y, int32_t xl, int32_t xr, float wl, const int32_t k0[3], float ul,
+                        float vl, float gu, float gv, float gw, float dstart, float step,
+                        Blocksahead *ahead, int32_t sizex)
     {
         using namespace zo_render_lanes;
         constexpr bool write = B == PLAIN;
-        const float dstart = 512.0f / wl;
-        const float step = (512.0f / wr - dstart) / (float)(xr - xl);
         float d = dstart;
         int32_t x = xl;
         // pixels off the row pass nothing; the depth still advances across them
@@ -2259,7 +2327,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const int32_t off = x - xl;
         Blocks blocks(ul + gu * (float)off, vl + gv * (float)off, wl + gw * (float)off, gu, gv, gw,
                       ahead);
-        startrun((2 * x) & 3);
+        startrunwide(y & 3, (2 * x) & 3);
         // the colours step linearly from x to last: all of them lie in 0 .. 255 when both
         // ends do (then no sum between wraps), and no block need check its own
         colorsnarrow = gouraud;
@@ -2291,9 +2359,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             const int32_t tail = n == left ? n & 15 : 0;
             // the depths of the stretch step by whole blocks exactly (every sum lies on its
             // grid), each in 0 .. 2^31
-            vf at0 = splatf(d) + lanes * splatf(delta);
-            vf at1 = at0 + splatf(8.0f * delta);
-            const vf by = splatf(16.0f * delta);
+            vf at0 = (vf{} + d) + lanes * (vf{} + delta);
+            vf at1 = at0 + (vf{} + 8.0f * delta);
+            const vf by = vf{} + 16.0f * delta;
             uint32_t *zrow = zline + gx;
             // the texture walk's sums of the first blocks that pass (as many as are worked
             // out ahead at once), made alongside (they start where the blocks worked out
@@ -2342,7 +2410,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             if constexpr (gouraud)
                 for (int32_t c = 0; c < 3; c++)
                     k[c] = wadd(k0[c], (int32_t)((uint32_t)kstep[c] * (uint32_t)at));
-            startrun((2 * start) & 3);
+            startrunwide(y & 3, (2 * start) & 3);
             Blocks b(ul + gu * (float)at, vl + gv * (float)at, wl + gw * (float)at, gu, gv, gw,
                      ahead);
             runwide(start, length, &b);
@@ -2761,6 +2829,31 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     }
 };
 
+#if ZO_RENDER_WINDOW
+// zo_sys_ftoi of four lanes (toward zero, saturating, 0 for a value that is not a number),
+// for the 256-bit path's row set-up.
+static inline int32_t __attribute__((vector_size(16)))
+widerowftoi(float __attribute__((vector_size(16))) x)
+{
+    typedef float f4 __attribute__((vector_size(16)));
+    typedef int32_t i4 __attribute__((vector_size(16)));
+    const i4 over = x >= 2147483648.0f, under = x < -2147483648.0f, nan = x != x;
+    const f4 t = (over | under | nan) ? f4{} : x;
+    const i4 v = __builtin_convertvector(t, i4);
+    return over ? i4{} + INT32_MAX : (under ? i4{} + INT32_MIN : v);
+}
+
+// Whether every lane of d lies in -2^27 .. 2^27 - 1 (then d times 16 fits 32 bits).
+ZO_RENDER_WIDELANEFN static inline bool widerowsmall(int32_t __attribute__((vector_size(16))) d)
+{
+    typedef uint32_t u4 __attribute__((vector_size(16)));
+    const u4 outside = ((u4)d + (1u << 27)) >> 28;
+    __m128i m;
+    std::memcpy(&m, &outside, sizeof m);
+    return _mm_testz_si128(m, m) != 0;
+}
+#endif
+
 template <Family F, Blend B, int Kind, bool Lanes, bool Wide = false, bool Wide16 = false>
 static void fillrows()
 {
@@ -2807,6 +2900,53 @@ static void fillrows()
         }
         const int32_t count = xr - xl + 1;
         int32_t k0[3] = {0, 0, 0};
+#if ZO_RENDER_WINDOW
+        if constexpr (W::wideblocks) {
+            // four lanes to a vector, each lane the operation the other paths do alone: the
+            // colours and the depth (lane 3) at both ends, the steps of the texture walk and
+            // of the depth, and the colours' integer parts and steps
+            typedef float f4 __attribute__((vector_size(16)));
+            typedef int32_t i4 __attribute__((vector_size(16)));
+            typedef double d4 __attribute__((vector_size(32)));
+            const f4 left = f4{gouraud ? row->color[0][l] : 0.0f, gouraud ? row->color[1][l] : 0.0f,
+                               gouraud ? row->color[2][l] : 0.0f, 512.0f} /
+                            wl;
+            const f4 right = f4{gouraud ? row->color[0][r] : 0.0f,
+                                gouraud ? row->color[1][r] : 0.0f,
+                                gouraud ? row->color[2][r] : 0.0f, 512.0f} /
+                             wr;
+            const float ul = row->u[l], vl = row->v[l], n = (float)count;
+            const f4 steps = f4{row->u[r] - ul, row->v[r] - vl, wr - wl, right[3] - left[3]} /
+                             f4{n, n, n, (float)(xr - xl)};
+            if constexpr (gouraud) {
+                const i4 channels = {-1, -1, -1, 0};
+                const i4 k = widerowftoi(left), difference = widerowftoi(right - left) & channels;
+                // the difference times 16 over the count, truncated: a double holds the
+                // product and the quotient's rounding never reaches the next integer
+                i4 quotient;
+                if (widerowsmall(difference)) {
+                    const d4 q = __builtin_convertvector(difference, d4) * 16.0 / (double)count;
+                    quotient = __builtin_convertvector(q, i4);
+                } else {
+                    for (int32_t c = 0; c < 3; c++)
+                        quotient[c] = (int32_t)(((int64_t)difference[c] * 16) / count);
+                }
+                for (int32_t c = 0; c < 3; c++) {
+                    k0[c] = k[c];
+                    walk.kstep[c] = asr(quotient[c], 4);
+                }
+            }
+            const int32_t dy = y & 3;
+            walk.drb = zo_render_ditheringmatrix[0][dy];
+            walk.dg = zo_render_ditheringmatrix[1][dy];
+            walk.bilinear = bilinear[dy];
+            walk.line = screen + (size_t)y * s->sizex;
+            walk.zline = s->zbuffer + (size_t)y * s->sizex;
+            walk.rowwide(y, xl, xr, wl, k0, ul, vl, steps[0], steps[1], steps[2], left[3],
+                         steps[3], &ahead, s->sizex);
+            continue;
+        }
+#endif
         if (gouraud) {
             for (int32_t c = 0; c < 3; c++) {
                 const float fl = row->color[c][l] / wl, fr = row->color[c][r] / wr;
@@ -2851,10 +2991,6 @@ static void fillrows()
 #if ZO_RENDER_WINDOW
         if constexpr (Wide16) {
             walk.rowsixteen(y, xl, xr, wl, wr, k0, ul, vl, gu, gv, gw, &ahead, s->sizex);
-            continue;
-        }
-        if constexpr (W::wideblocks) {
-            walk.rowwide(y, xl, xr, wl, wr, k0, ul, vl, gu, gv, gw, &ahead, s->sizex);
             continue;
         }
 #endif

@@ -2359,9 +2359,9 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             const int32_t tail = n == left ? n & 15 : 0;
             // the depths of the stretch step by whole blocks exactly (every sum lies on its
             // grid), each in 0 .. 2^31
-            vf at0 = (vf{} + d) + lanes * (vf{} + delta);
-            vf at1 = at0 + (vf{} + 8.0f * delta);
-            const vf by = vf{} + 16.0f * delta;
+            vf at0 = (d - vf{}) + lanes * (delta - vf{});
+            vf at1 = at0 + (8.0f * delta - vf{});
+            const vf by = 16.0f * delta - vf{};
             uint32_t *zrow = zline + gx;
             // the texture walk's sums of the first blocks that pass (as many as are worked
             // out ahead at once), made alongside (they start where the blocks worked out
@@ -2370,17 +2370,28 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             const Blocks::f4 sumstep = blocks.blockstep();
             float(*sums)[4] = ahead->sums;
             int32_t g = 0;
-            for (; g < groups; g++, at0 += by, at1 += by) {
+            // the first blocks, as many as are worked out ahead at once, with their sums;
+            // the rest without
+            const int32_t summed = groups < Blocks::AHEAD ? groups : Blocks::AHEAD;
+            bool passed = true;
+            for (; g < summed; g++, at0 += by, at1 += by) {
                 // the next row's depths here, which the polygon's next row part most
                 // likely reads, come into the cache while this part is drawn
                 __builtin_prefetch((const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
-                if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16))
+                if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16)) {
+                    passed = false;
                     break;
-                if (g < Blocks::AHEAD) {
-                    sum += sumstep;
-                    std::memcpy(sums[g], &sum, sizeof sum);
                 }
+                sum += sumstep;
+                std::memcpy(sums[g], &sum, sizeof sum);
             }
+            if (passed)
+                for (; g < groups; g++, at0 += by, at1 += by) {
+                    __builtin_prefetch(
+                        (const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
+                    if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16))
+                        break;
+                }
             blocks.summed = g < Blocks::AHEAD ? g : Blocks::AHEAD;
             // the shorter block's sixteen depths lie in the row when it does not end it
             if (g == groups && tail > 0 &&

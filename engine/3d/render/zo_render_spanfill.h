@@ -2066,7 +2066,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         const __m256i lowbyte = opaque(_mm256_set1_epi16(0xFF)),
                       highbyte = opaque(_mm256_set1_epi16((short)0xFF00));
         // the flat tints (shifted as Pairchannels says)
-        const __m256i flatr = _mm256_set1_epi16((short)(uint16_t)((uint32_t)flat[0] << C::redshift)),
+        const __m256i flatr =
+                          _mm256_set1_epi16((short)(uint16_t)((uint32_t)flat[0] << C::redshift)),
                       flatg =
                           _mm256_set1_epi16((short)(uint16_t)((uint32_t)flat[1] << C::greenshift)),
                       flatb = _mm256_set1_epi16((short)(uint16_t)flat[2]);
@@ -2213,31 +2214,32 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             if (wanted <= blocks->count && (length & 15) != 0)
                 lastahead();
             for (int32_t i = from; i < to; i++, done += 16) {
-            __m256i tr, tg, tb;
-            const bool inside = a.top[i] >= 0 && tints(tr, tg, tb, highbyte);
-            if (__builtin_expect(inside, 1)) {
-                __m256i *at = reinterpret_cast<__m256i *>(out + done);
-                const __m256i old = B == TRANS ? _mm256_loadu_si256(at) : _mm256_setzero_si256();
-                _mm256_storeu_si256(at, blockpixels(a.top[i], a.bottom[i], a.windowu[i],
-                                                    a.windowvhigh[i], a.stepu[i], a.stepvhigh[i],
-                                                    tr, tg, tb, old));
-            } else {
-                fallback();
-                if constexpr (gouraud)
-                    groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
-                                (uint32_t)_mm256_cvtsi256_si32(ce1),
-                                (uint32_t)_mm256_cvtsi256_si32(ce2));
-                texturelanes(l, a.firstu[i], a.firstv[i], a.stepu[i], a.stepv[i]);
-                if (!blockwide(l, wide, out + done)) {
-                    grouplanes<true>(l, out + done, &zat, LANES);
-                    grouplanes<true>(l, out + done + LANES, &zat, LANES);
+                __m256i tr, tg, tb;
+                const bool inside = a.top[i] >= 0 && tints(tr, tg, tb, highbyte);
+                if (__builtin_expect(inside, 1)) {
+                    __m256i *at = reinterpret_cast<__m256i *>(out + done);
+                    const __m256i old =
+                        B == TRANS ? _mm256_loadu_si256(at) : _mm256_setzero_si256();
+                    _mm256_storeu_si256(at, blockpixels(a.top[i], a.bottom[i], a.windowu[i],
+                                                        a.windowvhigh[i], a.stepu[i],
+                                                        a.stepvhigh[i], tr, tg, tb, old));
+                } else {
+                    fallback();
+                    if constexpr (gouraud)
+                        groupcolors(l, (uint32_t)_mm256_cvtsi256_si32(ce0),
+                                    (uint32_t)_mm256_cvtsi256_si32(ce1),
+                                    (uint32_t)_mm256_cvtsi256_si32(ce2));
+                    texturelanes(l, a.firstu[i], a.firstv[i], a.stepu[i], a.stepv[i]);
+                    if (!blockwide(l, wide, out + done)) {
+                        grouplanes<true>(l, out + done, &zat, LANES);
+                        grouplanes<true>(l, out + done + LANES, &zat, LANES);
+                    }
                 }
-            }
-            if constexpr (gouraud) {
-                ce0 = _mm256_add_epi32(ce0, cblock0);
-                ce1 = _mm256_add_epi32(ce1, cblock1);
-                ce2 = _mm256_add_epi32(ce2, cblock2);
-            }
+                if constexpr (gouraud) {
+                    ce0 = _mm256_add_epi32(ce0, cblock0);
+                    ce1 = _mm256_add_epi32(ce1, cblock1);
+                    ce2 = _mm256_add_epi32(ce2, cblock2);
+                }
             }
         }
         if (done < length) {
@@ -2922,10 +2924,10 @@ static void fillrows()
             const f4 left = f4{gouraud ? row->color[0][l] : 0.0f, gouraud ? row->color[1][l] : 0.0f,
                                gouraud ? row->color[2][l] : 0.0f, 512.0f} /
                             wl;
-            const f4 right = f4{gouraud ? row->color[0][r] : 0.0f,
-                                gouraud ? row->color[1][r] : 0.0f,
-                                gouraud ? row->color[2][r] : 0.0f, 512.0f} /
-                             wr;
+            const f4 right =
+                f4{gouraud ? row->color[0][r] : 0.0f, gouraud ? row->color[1][r] : 0.0f,
+                   gouraud ? row->color[2][r] : 0.0f, 512.0f} /
+                wr;
             const float ul = row->u[l], vl = row->v[l], n = (float)count;
             const f4 steps = f4{row->u[r] - ul, row->v[r] - vl, wr - wl, right[3] - left[3]} /
                              f4{n, n, n, (float)(xr - xl)};
@@ -2953,8 +2955,8 @@ static void fillrows()
             walk.bilinear = bilinear[dy];
             walk.line = screen + (size_t)y * s->sizex;
             walk.zline = s->zbuffer + (size_t)y * s->sizex;
-            walk.rowwide(y, xl, xr, wl, k0, ul, vl, steps[0], steps[1], steps[2], left[3],
-                         steps[3], &ahead, s->sizex);
+            walk.rowwide(y, xl, xr, wl, k0, ul, vl, steps[0], steps[1], steps[2], left[3], steps[3],
+                         &ahead, s->sizex);
             continue;
         }
 #endif

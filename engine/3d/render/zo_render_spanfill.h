@@ -1500,7 +1500,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
     int32_t d0[LANES], d1[LANES], o[LANES];
     int32_t column = 0; // the run's dither column dx
     // whether the lanes' dither and offsets (startrun) are those of column: a run of
-    // sixteen-lane blocks fills them only when it draws pixels in groups
+    // sixteen-lane blocks, or of the 256-bit path's blocks, fills them only when it draws
+    // pixels in groups
     bool lanesfilled = false;
 #if ZO_RENDER_WINDOW
     // the lane constants of the run on the 256-bit path's block walk (startrunwide)

@@ -38,10 +38,12 @@ void texelpositions(float low, float high, uint32_t size, int64_t span, int64_t 
     const double slope = (double(high) - double(low)) * double(size);
     for (int32_t i = 0; i < count; i++) {
         const double num = base + slope * double(n0 + int64_t(i) * 16);
-        double q = std::floor(num * inv);
-        if ((q + 1.0) * d <= num)
+        // the quotient truncated lies within a step or two of its floor (the truncation
+        // of a negative, the product's rounding): settled against num, exactly
+        double q = double(int64_t(std::min(std::max(num * inv, -2e9), 2e9)));
+        while ((q + 1.0) * d <= num && q < 2e9)
             q += 1.0;
-        else if (q * d > num)
+        while (q * d > num && q > -2e9)
             q -= 1.0;
         out(i, q);
     }

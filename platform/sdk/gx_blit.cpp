@@ -14,30 +14,43 @@ namespace
 int32_t g_blits = 1;       // sdk_gx_setblits
 uint64_t g_blitsdrawn = 0; // sdk_gx_blitsdrawn
 
-// A texel position as every fetch takes it (gxfloortoint's range: beyond +-1e9, or
-// not a number, it reads as the bound), wrapped.
-uint32_t wrapped(double v, uint32_t size, uint32_t mask, uint8_t mode)
-{
-    const int32_t i = v >= -1e9 ? (v <= 1e9 ? int32_t(v) : 1000000000)
-                      : v < 0.0 ? -1000000000
-                                : 1000000000;
-    return mask ? uint32_t(i) & mask : gxwraptexel(i, size, mode);
-}
-
-// The texel positions, unwrapped, of count pixels along one axis from the pixel whose
-// centre lies n0 sixteenths past the low side, a pixel apart: floor(num / span) with
-// num = low * size * span + (high - low) * size * n, the quotient settled exactly
-// against num (low, high: the coordinate at the low and high side, span: the sides'
-// distance in sixteenths).
-template <typename OUT>
+// The texel positions of count pixels along one axis from the pixel whose centre lies
+// n0 sixteenths past the low side, a pixel apart: floor(num / span) with num = low *
+// size * span + (high - low) * size * n, the quotient settled exactly against num (low,
+// high: the coordinate at the low and high side, span: the sides' distance in
+// sixteenths), kept to gxfloortoint's range (+-1e9).
 void texelpositions(float low, float high, uint32_t size, int64_t span, int64_t n0, int32_t count,
-                    OUT out)
+                    int32_t *out)
 {
     const double d = double(span), inv = 1.0 / d;
     const double base = double(low) * double(size) * d;
     const double slope = (double(high) - double(low)) * double(size);
-    for (int32_t i = 0; i < count; i++) {
-        const double num = base + slope * double(n0 + int64_t(i) * 16);
+    const double first = base + slope * double(n0);
+    const double last = base + slope * double(n0 + int64_t(count - 1) * 16);
+    if (std::fabs(first * inv) < 1e9 - 4.0 && std::fabs(last * inv) < 1e9 - 4.0 &&
+        gx_sprites512()) {
+        gx_texelpositions512(base, slope, d, double(n0), count, out);
+        return;
+    }
+    if (std::fabs(first * inv) < 1e9 - 4.0 && std::fabs(last * inv) < 1e9 - 4.0) {
+        // within the range the truncation of the rounded quotient lies within one of
+        // its floor, on either side, after a step down for a negative: settled by one
+        // step each way against num (each product exact: whole numbers below 2^53)
+        double n = double(n0);
+        for (int32_t i = 0; i < count; i++, n += 16.0) {
+            const double num = base + slope * n, e = num * inv;
+            int64_t q = int64_t(e);
+            q -= double(q) > e ? 1 : 0;
+            const double qd = double(q) * d;
+            q += qd + d <= num ? 1 : 0;
+            q -= double(q) * d > num ? 1 : 0;
+            out[i] = int32_t(q);
+        }
+        return;
+    }
+    double n = double(n0);
+    for (int32_t i = 0; i < count; i++, n += 16.0) {
+        const double num = base + slope * n;
         // the quotient truncated lies within a step or two of its floor (the truncation
         // of a negative, the product's rounding): settled against num, exactly
         double q = double(int64_t(std::min(std::max(num * inv, -2e9), 2e9)));
@@ -45,7 +58,23 @@ void texelpositions(float low, float high, uint32_t size, int64_t span, int64_t 
             q += 1.0;
         while (q * d > num && q > -2e9)
             q -= 1.0;
-        out(i, q);
+        out[i] = int32_t(std::min(std::max(q, -1e9), 1e9));
+    }
+}
+
+// Texel positions wrapped as every fetch wraps them, times scale.
+void wrapall(int32_t *p, int32_t count, uint32_t size, uint32_t mask, uint8_t mode, uint32_t scale)
+{
+    if (mask) {
+        for (int32_t i = 0; i < count; i++)
+            p[i] = int32_t((uint32_t(p[i]) & mask) * scale);
+    } else if (mode == GX_CLAMP) {
+        const int32_t most = int32_t(size) - 1;
+        for (int32_t i = 0; i < count; i++)
+            p[i] = std::min(std::max(p[i], 0), most) * int32_t(scale);
+    } else {
+        for (int32_t i = 0; i < count; i++)
+            p[i] = int32_t(gxwraptexel(p[i], size, mode) * scale);
     }
 }
 
@@ -157,22 +186,33 @@ bool gx_blitquad(const gxrasterstate &st, const gxquad &quad)
                 if (o.attr[i] != a.attr[i])
                     return false;
     }
-    // the sides, and s and t on them (each the same at both ends of its side)
+    // the sides, and s and t on them: each the same at both ends of its side, s along
+    // the rows and t down the columns, or turned a quarter (s down, t along); [0] at the
+    // left or top side, [1] at the right or bottom one
     const int64_t xl = std::min(a.x, c[2]->x), xr = std::max(a.x, c[2]->x);
     const int64_t yt = std::min(a.y, c[2]->y), yb = std::max(a.y, c[2]->y);
     const float q = 1.0f / a.iw;
-    float s[2] = {0.0f, 0.0f}, t[2] = {0.0f, 0.0f};
-    bool seen[4] = {false, false, false, false};
-    for (int k = 0; k < 4; k++) {
+    float sx[2], sy[2], tx[2], ty[2];
+    bool salongx = true, salongy = true, talongx = true, talongy = true;
+    // corners 0 and 2 are opposite: they give each side's value, 1 and 3 are checked
+    for (int k : {0, 2, 1, 3}) {
         const gxcorner &o = *c[k];
         const float cs = o.attr[4] * q, ct = o.attr[5] * q;
-        const int sx = o.x == xr ? 1 : 0, sy = o.y == yb ? 1 : 0;
-        if ((seen[sx] && !(s[sx] == cs)) || (seen[2 + sy] && !(t[sy] == ct)))
+        const int side = o.x == xr ? 1 : 0, end = o.y == yb ? 1 : 0;
+        if (!(std::isfinite(cs) && std::isfinite(ct)))
             return false;
-        s[sx] = cs, t[sy] = ct;
-        seen[sx] = seen[2 + sy] = true;
+        if (k == 0 || k == 2) {
+            sx[side] = sy[end] = cs;
+            tx[side] = ty[end] = ct;
+            continue;
+        }
+        salongx = salongx && sx[side] == cs;
+        salongy = salongy && sy[end] == cs;
+        talongx = talongx && tx[side] == ct;
+        talongy = talongy && ty[end] == ct;
     }
-    if (!(std::isfinite(s[0]) && std::isfinite(s[1]) && std::isfinite(t[0]) && std::isfinite(t[1])))
+    const bool along = salongx && talongy, turned = !along && salongy && talongx;
+    if (!along && !turned)
         return false;
     // a rectangle's two triangles turn the same way: both culled or neither
     const gxcorner &b1 = *c[1], &c2 = *c[2];
@@ -189,14 +229,30 @@ bool gx_blitquad(const gxrasterstate &st, const gxquad &quad)
         return true;
     b.st = &st;
     const int32_t w = b.x1 - b.x0, h = b.y1 - b.y0;
-    texelpositions(s[0], s[1], st.width, xr - xl, int64_t(b.x0) * 16 + 8 - xl, w,
-                   [&](int32_t i, double v) {
-                       b.column[i] = int32_t(wrapped(v, st.width, st.maskx, st.wraps));
-                   });
-    texelpositions(
-        t[0], t[1], st.height, yb - yt, int64_t(b.y0) * 16 + 8 - yt, h, [&](int32_t j, double v) {
-            b.row[j] = st.texels + size_t(wrapped(v, st.height, st.masky, st.wrapt)) * st.width;
-        });
+    // each pixel reads row[y][column[x]]: along, the texel column and the texel row's
+    // start; turned, the texel row's offset and the texel column
+    // turned, the texels turned with it (when there are: else each step gathers its
+    // texels down a texel column, the texel row's offset in the column table)
+    const uint32_t width = st.width, height = st.height;
+    const uint32_t *turnedtexels = along ? nullptr : gx_texelsturned(st.texels);
+    const bool rowwise = along || turnedtexels;
+    const uint32_t *texels = along ? st.texels : turnedtexels ? turnedtexels : st.texels;
+    b.texwidth = int32_t(along ? width : height);
+    int32_t rows[GX_MAX_EFB_HEIGHT + 8];
+    if (along) {
+        texelpositions(sx[0], sx[1], width, xr - xl, int64_t(b.x0) * 16 + 8 - xl, w, b.column);
+        wrapall(b.column, w, width, st.maskx, st.wraps, 1);
+        texelpositions(ty[0], ty[1], height, yb - yt, int64_t(b.y0) * 16 + 8 - yt, h, rows);
+        wrapall(rows, h, height, st.masky, st.wrapt, width);
+    } else {
+        // the texel row from t along the row, the texel column from s down the column
+        texelpositions(tx[0], tx[1], height, xr - xl, int64_t(b.x0) * 16 + 8 - xl, w, b.column);
+        wrapall(b.column, w, height, st.masky, st.wrapt, turnedtexels ? 1 : width);
+        texelpositions(sy[0], sy[1], width, yb - yt, int64_t(b.y0) * 16 + 8 - yt, h, rows);
+        wrapall(rows, h, width, st.maskx, st.wraps, turnedtexels ? height : 1);
+    }
+    for (int32_t j = 0; j < h; j++)
+        b.row[j] = texels + rows[j];
     const int32_t steps = (w + GXBLIT_STEP - 1) / GXBLIT_STEP;
     for (int32_t i = w; i < steps * GXBLIT_STEP; i++)
         b.column[i] = b.column[0];
@@ -207,7 +263,8 @@ bool gx_blitquad(const gxrasterstate &st, const gxquad &quad)
         for (int32_t i = 1; i < n; i++)
             least = std::min(least, col[i]), most = std::max(most, col[i]);
         b.least[k] = least;
-        b.spread[k] = most - least;
+        // steps down a texel column: no window holds them
+        b.spread[k] = rowwise ? most - least : INT32_MAX;
     }
     for (int i = 0; i < 4; i++)
         b.channel[i] = int32_t(gxtochannel(a.attr[i] * q));

@@ -525,9 +525,9 @@ template <bool WHITE, gxblendkind BLEND> void blitrows(const gxblit &b)
         s.start = 0;
         for (int32_t kind = WINDOW16; kind <= WINDOW48 && s.kind == GATHER; kind++) {
             const int32_t size = 16 * kind;
-            if (b.spread[k] < size && int32_t(st.width) >= size) {
+            if (b.spread[k] < size && b.texwidth >= size) {
                 s.kind = kind;
-                s.start = std::min(b.least[k], int32_t(st.width) - size);
+                s.start = std::min(b.least[k], b.texwidth - size);
             }
         }
         s.column =
@@ -640,6 +640,28 @@ bool gx_spritequad512(const gxrasterstate &st, gxquadhalf half[2], const bool li
     return true;
 }
 
+void gx_texelpositions512(double base, double slope, double span, double n0, int32_t count,
+                          int32_t *out)
+{
+    const __m512d d = _mm512_set1_pd(span), inv = _mm512_set1_pd(1.0 / span);
+    const __m512d one = _mm512_set1_pd(1.0);
+    __m512d n = _mm512_add_pd(_mm512_set1_pd(n0),
+                              _mm512_setr_pd(0.0, 16.0, 32.0, 48.0, 64.0, 80.0, 96.0, 112.0));
+    for (int32_t i = 0; i < count; i += 8) {
+        const __m512d num =
+            _mm512_add_pd(_mm512_set1_pd(base), _mm512_mul_pd(_mm512_set1_pd(slope), n));
+        __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(num, inv),
+                                         _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __mmask8 up =
+            _mm512_cmp_pd_mask(_mm512_add_pd(_mm512_mul_pd(q, d), d), num, _CMP_LE_OQ);
+        q = _mm512_mask_add_pd(q, up, q, one);
+        const __mmask8 down = _mm512_cmp_pd_mask(_mm512_mul_pd(q, d), num, _CMP_GT_OQ);
+        q = _mm512_mask_sub_pd(q, down, q, one);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm512_cvtpd_epi32(q));
+        n = _mm512_add_pd(n, _mm512_set1_pd(128.0));
+    }
+}
+
 bool gx_blit512(const gxblit &b)
 {
     if (b.st->blend == GXBLEND_OTHER)
@@ -659,5 +681,7 @@ bool gx_blit512(const gxblit &)
 {
     return false;
 }
+
+void gx_texelpositions512(double, double, double, double, int32_t, int32_t *) {}
 
 #endif

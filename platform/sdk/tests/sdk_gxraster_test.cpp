@@ -1116,16 +1116,15 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
         sdk_gx_setsprites512(1);
         sdk_gx_setblits(1);
         GXSetCullMode(GX_CULL_NONE);
-        // only the rectangles (those in the frame) are drawn whole, only when asked; blits
-        // only when asked, in the states that allow them (of one tint, not turned a quarter,
-        // no depth written), and the same quads on every path
+        // only the rectangles (those in the frame) are drawn whole, only when asked; with
+        // blits on, each of them is one (of one tint, turned a quarter or not) unless its
+        // depth is written, the same quads on every path
         EXPECT_EQ(0u, whole[0]);
         EXPECT_GT(whole[1], uint64_t(rectangles) * 3 / 4);
         EXPECT_LE(whole[1], uint64_t(rectangles));
         EXPECT_EQ(0u, blits[1]);
         if (!(q.ztest && q.zupdate)) {
-            EXPECT_GT(blits[5], whole[5] / 3);
-            EXPECT_LT(blits[5], whole[5]);
+            EXPECT_EQ(whole[5], blits[5]);
         } else {
             EXPECT_EQ(0u, blits[5]);
         }
@@ -1200,15 +1199,18 @@ TEST_F(SdkGxRaster, TheCheckComparesQuadsDrawnWhole)
 
 // A sprite for the blit's model: its sides in sixteenths of a pixel and its texture
 // coordinates at them in 1/1024 (exact in floats), s at the left and right sides, t at
-// the top and bottom ones.
+// the top and bottom ones, or turned a quarter: s at the top and bottom, t at the left
+// and right.
 struct blitsprite {
     int32_t left, top, right, bottom;
     int32_t s[2], t[2];
+    bool turned;
 };
 
 // The blit's rule worked out apart, in integers: the pixels whose centres lie inside
 // (the left and top sides in), the texel column floor(s(x + 0.5) width) with s linear
-// between the sides, wrapped; the texel row likewise.
+// between the sides, wrapped; the texel row likewise (turned, the texel column from s
+// down the rows, the texel row from t along them).
 struct blitmodel {
     uint32_t width, height;
     GXTexWrapMode wrap;
@@ -1247,8 +1249,11 @@ struct blitmodel {
 
     uint32_t texel(const blitsprite &b, int32_t x, int32_t y) const
     {
-        const int64_t i = position(int64_t(x) * 16 + 8, b.left, b.right, b.s, width);
-        const int64_t j = position(int64_t(y) * 16 + 8, b.top, b.bottom, b.t, height);
+        const int64_t cx = int64_t(x) * 16 + 8, cy = int64_t(y) * 16 + 8;
+        const int64_t i = b.turned ? position(cy, b.top, b.bottom, b.s, width)
+                                   : position(cx, b.left, b.right, b.s, width);
+        const int64_t j = b.turned ? position(cx, b.left, b.right, b.t, height)
+                                   : position(cy, b.top, b.bottom, b.t, height);
         return texels[size_t(j) * width + size_t(i)];
     }
 };
@@ -1275,8 +1280,14 @@ void drawblitsprite(const blitsprite &b, const rgba &tint, int first, bool rever
     // clockwise on the screen from the top left
     const int32_t cx[4] = {b.left, b.right, b.right, b.left};
     const int32_t cy[4] = {b.top, b.top, b.bottom, b.bottom};
-    const int32_t cs[4] = {b.s[0], b.s[1], b.s[1], b.s[0]};
-    const int32_t ct[4] = {b.t[0], b.t[0], b.t[1], b.t[1]};
+    int32_t cs[4] = {b.s[0], b.s[1], b.s[1], b.s[0]};
+    int32_t ct[4] = {b.t[0], b.t[0], b.t[1], b.t[1]};
+    if (b.turned) {
+        const int32_t s[4] = {b.s[0], b.s[0], b.s[1], b.s[1]};
+        const int32_t t[4] = {b.t[0], b.t[1], b.t[1], b.t[0]};
+        std::copy(s, s + 4, cs);
+        std::copy(t, t + 4, ct);
+    }
     GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
     for (int k = 0; k < 4; k++) {
         const int c = (first + (reversed ? 4 - k : k)) % 4;
@@ -1289,8 +1300,8 @@ void drawblitsprite(const blitsprite &b, const rgba &tint, int first, bool rever
 // Sprites drawn as blits against the blit's rule worked out apart: 1:1 (on pixel
 // centres and off them), grown and shrunk, mirrored across and down, texture corners
 // beyond the texture under each wrap, clipped by each side of the frame, corner 0 at
-// each corner in both windings; each blend, tints, the alpha test and a read-only depth
-// test over rows of written depth; on each path.
+// each corner in both windings, some turned a quarter; each blend, tints, the alpha
+// test and a read-only depth test over rows of written depth; on each path.
 TEST_F(SdkGxRaster, BlitsFollowTheirTexelRule)
 {
     struct blitcase {
@@ -1358,10 +1369,14 @@ TEST_F(SdkGxRaster, BlitsFollowTheirTexelRule)
             blitsprite b;
             b.left = p.left, b.top = p.top, b.right = p.left + p.width, b.bottom = p.top + p.height;
             b.s[0] = p.s0, b.t[0] = p.t0;
-            // s over the width: ratio / 256 texels a pixel, width / 16 pixels, 1024 / size
-            b.s[1] = p.s0 + int32_t(int64_t(ratios[i % 10]) * p.width * 1024 /
+            b.turned = i % 7 == 3;
+            // s over the width (turned: the height): ratio / 256 texels a pixel, width /
+            // 16 pixels, 1024 / size
+            const int64_t across = b.turned ? p.height : p.width;
+            const int64_t down = b.turned ? p.width : p.height;
+            b.s[1] = p.s0 + int32_t(int64_t(ratios[i % 10]) * across * 1024 /
                                     (256 * 16 * int64_t(model.width)));
-            b.t[1] = p.t0 + int32_t(int64_t(ratios[(i / 10) % 10]) * p.height * 1024 /
+            b.t[1] = p.t0 + int32_t(int64_t(ratios[(i / 10) % 10]) * down * 1024 /
                                     (256 * 16 * int64_t(model.height)));
             sprites.push_back(b);
         }
@@ -1488,9 +1503,9 @@ TEST_F(SdkGxRaster, OneToOneBlitsCopyTheirTexels)
     }
 }
 
-// What is not a blit keeps the triangles' pixels: a rectangle whose texture is turned a
-// quarter (s along its height), or whose corners differ in colour, or with its depth
-// written.
+// What is not a blit keeps the triangles' pixels: a rectangle whose texture is sheared
+// (s along both sides), or whose corners differ in colour, or with its depth written. A
+// picture mirrored or turned a quarter is a blit.
 TEST_F(SdkGxRaster, OnlySpritesOfTheBlitsStatesAreBlits)
 {
     clear(0xFFFFFF);
@@ -1507,7 +1522,8 @@ TEST_F(SdkGxRaster, OnlySpritesOfTheBlitsStatesAreBlits)
     const fan fans[] = {
         {{0, 1, 1, 0}, {0, 0, 1, 1}, {white, white, white, white}, true},
         {{1, 0, 0, 1}, {1, 1, 0, 0}, {grey, grey, grey, grey}, true},
-        {{0, 0, 1, 1}, {1, 0, 0, 1}, {white, white, white, white}, false},
+        {{0, 0, 1, 1}, {1, 0, 0, 1}, {white, white, white, white}, true},
+        {{0, 1, 1.5f, 0.5f}, {0, 0, 1, 1}, {white, white, white, white}, false},
         {{0, 1, 1, 0}, {0, 0, 1, 1}, {white, grey, white, white}, false},
     };
     for (const fan &f : fans) {

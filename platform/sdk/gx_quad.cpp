@@ -4,7 +4,8 @@
 // bounds each row by a quotient stepped from row to row, where the general set-up tests
 // three edges on every row. Every pixel still belongs to the triangle the top-left rule
 // gives it to and is drawn with that triangle's interpolation and edge values, so the
-// bytes are those of the two triangles drawn apart.
+// bytes are those of the two triangles drawn apart. A quad whose state and texture
+// allow is drawn as a blit instead, under the blit's own texel rule (gx_blit.h).
 #include "platform/sdk/gx_blit.h"
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_sprite.h"

@@ -230,9 +230,9 @@ bool gx_blitquad(const gxrasterstate &st, const gxquad &quad)
     b.st = &st;
     const int32_t w = b.x1 - b.x0, h = b.y1 - b.y0;
     // each pixel reads row[y][column[x]]: along, the texel column and the texel row's
-    // start; turned, the texel row's offset and the texel column
-    // turned, the texels turned with it (when there are: else each step gathers its
-    // texels down a texel column, the texel row's offset in the column table)
+    // start; turned, the same from the texels turned with it, or (should there be none)
+    // the texel row's offset and the texel column's start, each step gathering its
+    // texels down a texel column
     const uint32_t width = st.width, height = st.height;
     const uint32_t *turnedtexels = along ? nullptr : gx_texelsturned(st.texels);
     const bool rowwise = along || turnedtexels;

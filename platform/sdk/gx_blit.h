@@ -24,8 +24,9 @@
 //   A 1:1 picture whose side's coordinate lies on a texel edge reads texel k at its
 //   k-th pixel, whatever its sub-pixel place.
 // - Tint, alpha test, read-only depth test and blend: the arithmetic of the plain span.
-// The tables are made here, once, for every path (plain, 256-bit, 512-bit), so all of
-// them give the same bytes.
+// The tables are made once per quad (gx_blit.cpp; with 512-bit vectors where the blit
+// uses them, whose arithmetic is exact and so the same) for every path (plain, 256-bit,
+// 512-bit), so all of them give the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +42,13 @@ struct gxblit {
     const gxrasterstate *st;
     int32_t x0, x1, y0, y1; // the pixels drawn: columns x0..x1 - 1, rows y0..y1 - 1
     // pixel (x0 + i, y0 + j) reads row[j][column[i]]: the wrapped texel column and the
-    // texel row's start, or for a picture turned a quarter, the texel row's offset and
-    // the texel column (the columns padded to whole steps with the first column's)
+    // texel row's start (for a picture turned a quarter, in its texels turned with it,
+    // or should there be none, the texel row's offset and the texel column's start);
+    // the columns padded to whole steps with the first column's
     int32_t column[GX_MAX_EFB_WIDTH + GXBLIT_STEP];
     const uint32_t *row[GX_MAX_EFB_HEIGHT];
     // each step of GXBLIT_STEP columns from x0: its least column and the greatest less
-    // the least (INT32_MAX when turned: its texels lie down a texel column)
+    // the least (INT32_MAX when its texels lie down a texel column)
     int32_t least[GXBLIT_STEPS], spread[GXBLIT_STEPS];
     int32_t texwidth;   // the length of the texel rows read (a window stays within one)
     int32_t channel[4]; // the tint r, g, b, a (0..255) under the modulating stage

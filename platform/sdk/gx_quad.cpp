@@ -4,7 +4,9 @@
 // bounds each row by a quotient stepped from row to row, where the general set-up tests
 // three edges on every row. Every pixel still belongs to the triangle the top-left rule
 // gives it to and is drawn with that triangle's interpolation and edge values, so the
-// bytes are those of the two triangles drawn apart.
+// bytes are those of the two triangles drawn apart. A quad whose state and texture
+// allow is drawn as a blit instead, under the blit's own texel rule (gx_blit.h).
+#include "platform/sdk/gx_blit.h"
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_sprite.h"
 #include "platform/sdk/gx_state.h"
@@ -149,6 +151,8 @@ bool gx_quad(const gxrasterstate &st, const gxquad &quad)
     if (st.tev == GXTEV_COLOUR)
         return false;
     g_quadsdrawn++;
+    if (gx_blitquad(st, quad))
+        return true;
     const gxcorner *const *c = quad.corner;
     gxquadhalf half[2];
     const bool live[2] = {half[0].setup(c[0], c[1], c[2], quad),

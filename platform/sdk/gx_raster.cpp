@@ -281,3 +281,9 @@ uint64_t sdk_gx_rastermismatches()
 {
     return g_mismatches;
 }
+
+void gx_rastercheckcount(uint64_t checked, uint64_t mismatches)
+{
+    g_checked += checked;
+    g_mismatches += mismatches;
+}

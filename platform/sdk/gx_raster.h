@@ -216,6 +216,8 @@ void sdk_gx_setportableraster(int32_t on);
 void sdk_gx_setrastercheck(int32_t on);
 uint64_t sdk_gx_rastercheckedpixels();
 uint64_t sdk_gx_rastermismatches();
+// Adds to the check's counts the pixels another form compared (the blits: gx_blit.cpp).
+void gx_rastercheckcount(uint64_t checked, uint64_t mismatches);
 
 // ---- the per-pixel rules ----
 

@@ -12,6 +12,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include "platform/sdk/gx_blit.h"
 #include "platform/sdk/gx_sprite.h"
 #include "platform/sdk/gx_state.h"
 
@@ -485,6 +486,116 @@ bool sharediagonal(const gxquadhalf &a, const gxquadhalf &b)
     return d.a == -e.a && d.b == -e.b && d.c == -e.c && d.bias + e.bias == 1;
 }
 
+// ---- blits (gx_blit.h) ----
+
+// How a blit step's texels are read: from a window of 16, 32 or 48 texels of the row's
+// texel row (the step's columns less the window's start, permuted), or gathered.
+enum { GATHER, WINDOW16, WINDOW32, WINDOW48 };
+
+struct blitstep {
+    wint column; // the texel columns, or the window's columns
+    int32_t start, kind;
+    wmask lanes;
+};
+
+// The texels at columns col of a window of kind from p.
+WIDESTEP wint windowed(int32_t kind, const uint32_t *p, wint col, wmask lanes)
+{
+    switch (kind) {
+    case WINDOW16:
+        return _mm512_permutexvar_epi32(col, _mm512_loadu_si512(p));
+    case WINDOW32:
+        return _mm512_permutex2var_epi32(_mm512_loadu_si512(p), col, _mm512_loadu_si512(p + 16));
+    case WINDOW48:
+        return window(p, col);
+    default:
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, col, p, 4);
+    }
+}
+
+template <bool WHITE, gxblendkind BLEND> void blitrows(const gxblit &b)
+{
+    const gxrasterstate &st = *b.st;
+    const int32_t w = b.x1 - b.x0, steps = (w + 15) / 16;
+    blitstep step[GXBLIT_STEPS];
+    for (int32_t k = 0; k < steps; k++) {
+        blitstep &s = step[k];
+        s.lanes = wmask(lanesbelow(w - k * 16));
+        s.kind = GATHER;
+        s.start = 0;
+        for (int32_t kind = WINDOW16; kind <= WINDOW48 && s.kind == GATHER; kind++) {
+            const int32_t size = 16 * kind;
+            if (b.spread[k] < size && b.texwidth >= size) {
+                s.kind = kind;
+                s.start = std::min(b.least[k], b.texwidth - size);
+            }
+        }
+        s.column =
+            _mm512_sub_epi32(_mm512_loadu_si512(b.column + k * 16), _mm512_set1_epi32(s.start));
+    }
+    const wint constrb = _mm512_set1_epi32((b.channel[0] + 1) << 16 | (b.channel[2] + 1));
+    const wint constag = _mm512_set1_epi32((b.channel[3] + 1) << 16 | (b.channel[1] + 1));
+    const wint depth = _mm512_set1_epi32(int32_t(b.depth));
+    for (int32_t y = b.y0; y < b.y1; y++) {
+        uint32_t *crow;
+        const uint32_t *zrow;
+        if (!gx_blitrow(b, y, &crow, &zrow))
+            continue;
+        const uint32_t *texels = b.row[y - b.y0];
+        for (int32_t k = 0; k < steps; k++) {
+            const blitstep &s = step[k];
+            const int32_t x = b.x0 + k * 16;
+            wmask drawn = s.lanes;
+            if (zrow) {
+                const wint old = _mm512_maskz_loadu_epi32(drawn, zrow + x);
+                drawn = compareunsigned(drawn, st.zfunction, depth, old);
+                if (!drawn)
+                    continue;
+            }
+            wint src = windowed(s.kind, texels + s.start, s.column, drawn);
+            if (!WHITE) {
+                const wint rb = _mm512_srli_epi16(_mm512_mullo_epi16(pairs(src), constrb), 8);
+                const wint ag = _mm512_srli_epi16(_mm512_mullo_epi16(highpairs(src), constag), 8);
+                src = _mm512_or_si512(rb, _mm512_slli_epi32(ag, 8));
+            }
+            if (st.alphatest) {
+                drawn = wmask(drawn & alphapasses(st, _mm512_srli_epi32(src, 24)));
+                if (!drawn)
+                    continue;
+            }
+            // inside the row the lanes not drawn are written back as they were read (a
+            // masked store is slower), past its end only the lanes drawn are touched
+            if (x + 16 <= GX_MAX_EFB_WIDTH) {
+                const wint d = _mm512_loadu_si512(crow + x);
+                _mm512_storeu_si512(crow + x,
+                                    _mm512_mask_mov_epi32(d, drawn, blendwords<BLEND>(src, d)));
+                continue;
+            }
+            const wint d = BLEND != GXBLEND_NONE ? _mm512_maskz_loadu_epi32(drawn, crow + x)
+                                                 : _mm512_setzero_si512();
+            _mm512_mask_storeu_epi32(crow + x, drawn, blendwords<BLEND>(src, d));
+        }
+    }
+}
+
+using blitfunction = void (*)(const gxblit &);
+
+template <bool WHITE> blitfunction blitforblend(gxblendkind blend)
+{
+    switch (blend) {
+    case GXBLEND_TRANS:
+        return blitrows<WHITE, GXBLEND_TRANS>;
+    case GXBLEND_ADD:
+        return blitrows<WHITE, GXBLEND_ADD>;
+    case GXBLEND_MUL:
+        return blitrows<WHITE, GXBLEND_MUL>;
+    case GXBLEND_SUB:
+        return blitrows<WHITE, GXBLEND_SUB>;
+    default:
+        return blitrows<WHITE, GXBLEND_NONE>;
+    }
+}
+
 } // namespace
 
 bool gx_spritequad512(const gxrasterstate &st, gxquadhalf half[2], const bool live[2], int32_t y0,
@@ -529,11 +640,48 @@ bool gx_spritequad512(const gxrasterstate &st, gxquadhalf half[2], const bool li
     return true;
 }
 
+void gx_texelpositions512(double base, double slope, double span, double n0, int32_t count,
+                          int32_t *out)
+{
+    const __m512d d = _mm512_set1_pd(span), inv = _mm512_set1_pd(1.0 / span);
+    const __m512d one = _mm512_set1_pd(1.0);
+    __m512d n = _mm512_add_pd(_mm512_set1_pd(n0),
+                              _mm512_setr_pd(0.0, 16.0, 32.0, 48.0, 64.0, 80.0, 96.0, 112.0));
+    for (int32_t i = 0; i < count; i += 8) {
+        const __m512d num =
+            _mm512_add_pd(_mm512_set1_pd(base), _mm512_mul_pd(_mm512_set1_pd(slope), n));
+        __m512d q = _mm512_roundscale_pd(_mm512_mul_pd(num, inv),
+                                         _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __mmask8 up =
+            _mm512_cmp_pd_mask(_mm512_add_pd(_mm512_mul_pd(q, d), d), num, _CMP_LE_OQ);
+        q = _mm512_mask_add_pd(q, up, q, one);
+        const __mmask8 down = _mm512_cmp_pd_mask(_mm512_mul_pd(q, d), num, _CMP_GT_OQ);
+        q = _mm512_mask_sub_pd(q, down, q, one);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm512_cvtpd_epi32(q));
+        n = _mm512_add_pd(n, _mm512_set1_pd(128.0));
+    }
+}
+
+bool gx_blit512(const gxblit &b)
+{
+    if (b.st->blend == GXBLEND_OTHER)
+        return false;
+    (b.white ? blitforblend<true>(b.st->blend) : blitforblend<false>(b.st->blend))(b);
+    return true;
+}
+
 #else
 
 bool gx_spritequad512(const gxrasterstate &, gxquadhalf *, const bool *, int32_t, int32_t)
 {
     return false;
 }
+
+bool gx_blit512(const gxblit &)
+{
+    return false;
+}
+
+void gx_texelpositions512(double, double, double, double, int32_t, int32_t *) {}
 
 #endif

@@ -2,6 +2,7 @@
 // big-endian formats, nearest sampling of map 0 and the copy from the embedded
 // frame into an RGB565 texture.
 #include "platform/sdk/gx.h"
+#include "platform/sdk/gx_blit.h"
 #include "platform/sdk/gx_state.h"
 #include "platform/sdk/os.h"
 
@@ -439,6 +440,9 @@ struct texkeyhash {
 struct texentry {
     std::vector<uint8_t> bytes; // the texture's memory as last decoded
     std::vector<uint32_t> texels;
+    // the texels turned a quarter (texel (x, y) at x * height + y), made when a blit
+    // asks for them (gx_blit.cpp), dropped when the texels are decoded again
+    std::vector<uint32_t> turned;
     uint64_t checked; // generation at which bytes last matched the memory
     uint64_t used;    // stamp of the last use, for eviction
 };
@@ -463,7 +467,7 @@ texcache &cache()
 
 size_t entrybytes(const texentry &e)
 {
-    return e.bytes.size() + e.texels.size() * sizeof(uint32_t);
+    return e.bytes.size() + (e.texels.size() + e.turned.size()) * sizeof(uint32_t);
 }
 
 // Drops the least recently used entries (never `keep`) until `more` bytes fit.
@@ -504,6 +508,8 @@ texentry *lookup(const gxtexture &tex)
         c.bytes -= entrybytes(*e);
         makeroom(size + count * sizeof(uint32_t), e);
         e->bytes.assign(tex.data, tex.data + size);
+        e->turned.clear();
+        e->turned.shrink_to_fit();
         e->texels.resize(count);
         sdk_gx_decodetexture(tex.data, tex.width, tex.height, tex.format, e->texels.data());
         c.bytes += entrybytes(*e);
@@ -533,6 +539,28 @@ void gx_texels(gxtexels *out)
     out->height = tex.height;
     out->wraps = tex.wraps;
     out->wrapt = tex.wrapt;
+}
+
+const uint32_t *gx_texelsturned(const uint32_t *texels)
+{
+    texcache &c = cache();
+    texentry *e = c.current;
+    if (!g_gx.texelsvalid || !e || e->texels.empty() || e->texels.data() != texels)
+        return nullptr;
+    if (e->turned.empty()) {
+        const gxtexture tex = gx_textureof(g_gx.texmap);
+        const size_t w = tex.width, h = tex.height;
+        if (w * h != e->texels.size())
+            return nullptr;
+        c.bytes -= entrybytes(*e);
+        makeroom(entrybytes(*e) + w * h * sizeof(uint32_t), e);
+        e->turned.resize(w * h);
+        for (size_t y = 0; y < h; y++)
+            for (size_t x = 0; x < w; x++)
+                e->turned[x * h + y] = e->texels[y * w + x];
+        c.bytes += entrybytes(*e);
+    }
+    return e->turned.data();
 }
 
 void gx_texturesync()

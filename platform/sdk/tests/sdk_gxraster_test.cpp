@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/sdk/gx.h"
+#include "platform/sdk/gx_blit.h"
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_sprite.h"
 #include "platform/sdk/mtx.h"
@@ -313,6 +314,7 @@ protected:
         sdk_gx_setportableraster(0);
         sdk_gx_setrastercheck(0);
         sdk_gx_setsprites512(1);
+        sdk_gx_setblits(1);
     }
 
     void clear(uint32_t depth)
@@ -687,8 +689,10 @@ TEST_F(SdkGxRaster, TrianglesOfEveryShapeCoverThePixelsTheirEdgesHold)
 // 2D frame is made of: their texel steps exact or not, grown and shrunk up to five
 // texels a pixel, flipped, at sub-pixel and sub-texel offsets, of every width up to 41
 // pixels, reaching the frame's right edge and every texture edge, under each wrap and
-// blend: the wide form gives the plain form's bytes, whether its quads take the 512-bit
-// pass (where the processor has it) or the rows of each triangle.
+// blend: drawn as blits, the 256-bit and the 512-bit form (where the processor has it)
+// give the plain form's bytes; drawn as their triangles' pixels, the wide form gives the
+// plain form's bytes whether its quads take the 512-bit pass or the rows of each
+// triangle.
 TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
 {
     if (!sdk_gx_wideraster())
@@ -735,15 +739,20 @@ TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
                          std::to_string(b.tint.a));
             rastercase c =
                 texturedcase(b.tev, b.mode, b.source, b.destination, b.alpha, tex.wrap, tex.size);
-            // the plain form, the wide form, the wide form without the 512-bit pass
-            const int32_t runs[3][2] = {{1, 1}, {0, 1}, {0, 0}}; // portable, 512-bit pass
-            snapshot out[3];
-            for (int run = 0; run < 3; run++) {
+            // as blits, then as triangles' pixels: the plain form, the wide form, the wide
+            // form without the 512-bit pass
+            const int32_t runs[6][3] = {{1, 1, 1}, {0, 1, 1}, {0, 0, 1},
+                                        {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}; // portable, 512, blits
+            snapshot out[6];
+            uint64_t blits[6];
+            for (int run = 0; run < 6; run++) {
                 clear(0xC00000);
                 setstate(c);
                 GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
                 sdk_gx_setportableraster(runs[run][0]);
                 sdk_gx_setsprites512(runs[run][1]);
+                sdk_gx_setblits(runs[run][2]);
+                const uint64_t before = sdk_gx_blitsdrawn();
                 std::mt19937 random(23);
                 for (int i = 0; i < 400; i++) {
                     const float w = float(1 + i % 41) + float(random() % 16) / 16.0f;
@@ -768,12 +777,17 @@ TEST_F(SdkGxRaster, WideSpritesGiveThePlainSpansBytes)
                     vertex(x, y + h, -0.5f, b.tint, s0, t0 + dt);
                     GXEnd();
                 }
+                blits[run] = sdk_gx_blitsdrawn() - before;
                 out[run] = frame();
             }
-            comparison colour = compare(out[1].argb, out[0].argb, 0xFF285078u);
-            EXPECT_EQ(0u, colour.differ);
-            EXPECT_EQ(0u, compare(out[2].argb, out[0].argb, 0).differ);
-            EXPECT_GT(colour.drawn, 20000u);
+            for (int from : {0, 3}) {
+                SCOPED_TRACE(from ? "as triangles' pixels" : "as blits");
+                EXPECT_EQ(from ? 0u : 400u, blits[from]);
+                comparison colour = compare(out[from + 1].argb, out[from].argb, 0xFF285078u);
+                EXPECT_EQ(0u, colour.differ);
+                EXPECT_EQ(0u, compare(out[from + 2].argb, out[from].argb, 0).differ);
+                EXPECT_GT(colour.drawn, 20000u);
+            }
         }
 }
 
@@ -1011,12 +1025,13 @@ void quadscene(uint32_t seed, const rgba &tint, int32_t *rectangles)
     }
 }
 
-// Quads drawn whole give the bytes of their two triangles drawn apart, on the plain and
-// the wide path (with and without the 512-bit pass), in the sprites' states and others: each wrap
-// (a power-of-two repeat, an odd-sized repeat, clamp, mirror, a texture narrower than a step's
-// texels), tints and blends, alpha test, culling, a read-only depth test at the sprites' depth on a
-// cleared frame (passing and failing) and on a frame with depth written, and a depth test that
-// writes.
+// Quads drawn whole as their triangles' pixels give the bytes of their two triangles drawn
+// apart, on the plain and the wide path (with and without the 512-bit pass), in the sprites'
+// states and others: each wrap (a power-of-two repeat, an odd-sized repeat, clamp, mirror, a
+// texture narrower than a step's texels), tints and blends, alpha test, culling, a read-only
+// depth test at the sprites' depth on a cleared frame (passing and failing) and on a frame with
+// depth written, and a depth test that writes. With blits on, the rectangles that are blits
+// follow the blit's rule (BlitsFollowTheirTexelRule): the three paths give the same bytes.
 TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
 {
     struct quadcase {
@@ -1058,13 +1073,15 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
         rastercase c =
             texturedcase(q.tev, q.blend, q.source, q.destination, q.alpha, q.wrap, q.size);
         // the triangles on the plain path, then the quads whole on the plain and the wide
-        // path (with and without the 512-bit pass), then the triangles on the wide path
-        const int32_t runs[5][3] = {
-            {0, 1, 1}, {1, 1, 1}, {1, 0, 1}, {0, 0, 1}, {1, 0, 0}}; // quads, portable, 512
-        snapshot out[5];
-        uint64_t whole[5];
+        // path (with and without the 512-bit pass), then the triangles on the wide path;
+        // then the quads with blits on the three paths
+        const int32_t runs[8][4] = {{0, 1, 1, 0}, {1, 1, 1, 0}, {1, 0, 1, 0},
+                                    {0, 0, 1, 0}, {1, 0, 0, 0}, {1, 1, 1, 1},
+                                    {1, 0, 1, 1}, {1, 0, 0, 1}}; // quads, portable, 512, blits
+        snapshot out[8];
+        uint64_t whole[8], blits[8];
         int32_t rectangles = 0;
-        for (int run = 0; run < 5; run++) {
+        for (int run = 0; run < 8; run++) {
             if (runs[run][1] == 0 && !wide)
                 continue;
             clear(0xC00000);
@@ -1072,6 +1089,7 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
             sdk_gx_setportableraster(runs[run][1]);
             sdk_gx_setquads(runs[run][0]);
             sdk_gx_setsprites512(runs[run][2]);
+            sdk_gx_setblits(runs[run][3]);
             if (q.depthwritten) {
                 // depth written over the middle of the frame, nearer than the quads on
                 // its left half
@@ -1088,33 +1106,50 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
             }
             GXSetZMode(q.ztest, q.zfunction, q.zupdate);
             GXSetCullMode(q.cull);
-            const uint64_t before = sdk_gx_quadsdrawn();
+            const uint64_t before = sdk_gx_quadsdrawn(), blitsbefore = sdk_gx_blitsdrawn();
             quadscene(31, q.tint, &rectangles);
             whole[run] = sdk_gx_quadsdrawn() - before;
+            blits[run] = sdk_gx_blitsdrawn() - blitsbefore;
             out[run] = frame();
         }
         sdk_gx_setquads(1);
         sdk_gx_setsprites512(1);
+        sdk_gx_setblits(1);
         GXSetCullMode(GX_CULL_NONE);
-        // only the rectangles (those in the frame) are drawn whole, only when asked
+        // only the rectangles (those in the frame) are drawn whole, only when asked; with
+        // blits on, each of them is one (of one tint, turned a quarter or not) unless its
+        // depth is written, the same quads on every path
         EXPECT_EQ(0u, whole[0]);
         EXPECT_GT(whole[1], uint64_t(rectangles) * 3 / 4);
         EXPECT_LE(whole[1], uint64_t(rectangles));
-        for (int run = 1; run < 5; run++) {
+        EXPECT_EQ(0u, blits[1]);
+        if (!(q.ztest && q.zupdate)) {
+            EXPECT_EQ(whole[5], blits[5]);
+        } else {
+            EXPECT_EQ(0u, blits[5]);
+        }
+        for (int run = 1; run < 8; run++) {
             if (runs[run][1] == 0 && !wide)
                 continue;
             SCOPED_TRACE(std::string("quads ") + (runs[run][0] ? "whole" : "as triangles") +
                          (runs[run][1] ? ", plain path" : ", wide path") +
-                         (runs[run][2] ? "" : " without the 512-bit pass"));
-            EXPECT_EQ(0u, compare(out[run].argb, out[0].argb, 0).differ);
-            EXPECT_EQ(0u, compare(out[run].z, out[0].z, 0).differ);
+                         (runs[run][2] ? "" : " without the 512-bit pass") +
+                         (runs[run][3] ? ", blits" : ""));
+            const int from = runs[run][3] ? 5 : 0;
+            if (run == from)
+                continue;
+            EXPECT_EQ(blits[from], blits[run]);
+            EXPECT_EQ(0u, compare(out[run].argb, out[from].argb, 0).differ);
+            EXPECT_EQ(0u, compare(out[run].z, out[from].z, 0).differ);
         }
-        const comparison drawn = compare(out[0].argb, out[0].argb, 0xFF285078u);
         const bool failing = std::string(q.name) == "read-only depth failing";
-        if (failing) {
-            EXPECT_EQ(0u, drawn.drawn);
-        } else {
-            EXPECT_GT(drawn.drawn, 10000u);
+        for (int from : {0, 5}) {
+            const comparison drawn = compare(out[from].argb, out[from].argb, 0xFF285078u);
+            if (failing) {
+                EXPECT_EQ(0u, drawn.drawn);
+            } else {
+                EXPECT_GT(drawn.drawn, 10000u);
+            }
         }
     }
 }
@@ -1153,12 +1188,363 @@ TEST_F(SdkGxRaster, TheCheckComparesQuadsDrawnWhole)
     setstate(c);
     GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
     sdk_gx_setrastercheck(1);
-    const uint64_t before = sdk_gx_quadsdrawn();
+    const uint64_t before = sdk_gx_quadsdrawn(), blits = sdk_gx_blitsdrawn();
     int32_t rectangles = 0;
     quadscene(37, rgba{255, 255, 255, 255}, &rectangles);
     EXPECT_GT(sdk_gx_quadsdrawn() - before, 100u);
+    EXPECT_GT(sdk_gx_blitsdrawn() - blits, 50u);
     EXPECT_GT(sdk_gx_rastercheckedpixels(), 20000u);
     EXPECT_EQ(0u, sdk_gx_rastermismatches());
+}
+
+// A sprite for the blit's model: its sides in sixteenths of a pixel and its texture
+// coordinates at them in 1/1024 (exact in floats), s at the left and right sides, t at
+// the top and bottom ones, or turned a quarter: s at the top and bottom, t at the left
+// and right.
+struct blitsprite {
+    int32_t left, top, right, bottom;
+    int32_t s[2], t[2];
+    bool turned;
+};
+
+// The blit's rule worked out apart, in integers: the pixels whose centres lie inside
+// (the left and top sides in), the texel column floor(s(x + 0.5) width) with s linear
+// between the sides, wrapped; the texel row likewise (turned, the texel column from s
+// down the rows, the texel row from t along them).
+struct blitmodel {
+    uint32_t width, height;
+    GXTexWrapMode wrap;
+    std::vector<uint32_t> texels;
+
+    static int64_t floordiv(int64_t a, int64_t b)
+    {
+        return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+    }
+
+    int64_t wrapped(int64_t i, int64_t n) const
+    {
+        if (wrap == GX_CLAMP)
+            return std::min(std::max<int64_t>(i, 0), n - 1);
+        const int64_t m = ((i % (2 * n)) + 2 * n) % (2 * n);
+        if (wrap == GX_MIRROR)
+            return m < n ? m : 2 * n - 1 - m;
+        return m % n;
+    }
+
+    // the texel position at the centre p (sixteenths) between sides low and high
+    int64_t position(int64_t p, int32_t low, int32_t high, const int32_t c[2], uint32_t size) const
+    {
+        const int64_t span = high - low;
+        return wrapped(
+            floordiv(int64_t(c[0]) * size * span + int64_t(c[1] - c[0]) * size * (p - low),
+                     1024 * span),
+            size);
+    }
+
+    static bool covers(const blitsprite &b, int32_t x, int32_t y)
+    {
+        const int64_t cx = int64_t(x) * 16 + 8, cy = int64_t(y) * 16 + 8;
+        return b.left <= cx && cx < b.right && b.top <= cy && cy < b.bottom;
+    }
+
+    uint32_t texel(const blitsprite &b, int32_t x, int32_t y) const
+    {
+        const int64_t cx = int64_t(x) * 16 + 8, cy = int64_t(y) * 16 + 8;
+        const int64_t i = b.turned ? position(cy, b.top, b.bottom, b.s, width)
+                                   : position(cx, b.left, b.right, b.s, width);
+        const int64_t j = b.turned ? position(cx, b.left, b.right, b.t, height)
+                                   : position(cy, b.top, b.bottom, b.t, height);
+        return texels[size_t(j) * width + size_t(i)];
+    }
+};
+
+// One channel of the frame under the blend, as the spans define it.
+int32_t blendchannel(GXBlendMode mode, GXBlendFactor source, int32_t s, int32_t d, int32_t a)
+{
+    int32_t v = s;
+    if (mode == GX_BM_SUBTRACT)
+        v = d - s;
+    else if (mode == GX_BM_BLEND && source == GX_BL_SRCALPHA)
+        v = d + ((a * (s - d)) >> 8);
+    else if (mode == GX_BM_BLEND && source == GX_BL_ONE)
+        v = s + d;
+    else if (mode == GX_BM_BLEND && source == GX_BL_DSTCLR)
+        v = (d * s) >> 7;
+    else if (mode == GX_BM_BLEND) // the inverse source colour and the frame's alpha, 255
+        v = (s * (255 - s) + d * 255 + 127) / 255;
+    return std::min(std::max(v, 0), 255);
+}
+
+void drawblitsprite(const blitsprite &b, const rgba &tint, int first, bool reversed)
+{
+    // clockwise on the screen from the top left
+    const int32_t cx[4] = {b.left, b.right, b.right, b.left};
+    const int32_t cy[4] = {b.top, b.top, b.bottom, b.bottom};
+    int32_t cs[4] = {b.s[0], b.s[1], b.s[1], b.s[0]};
+    int32_t ct[4] = {b.t[0], b.t[0], b.t[1], b.t[1]};
+    if (b.turned) {
+        const int32_t s[4] = {b.s[0], b.s[0], b.s[1], b.s[1]};
+        const int32_t t[4] = {b.t[0], b.t[1], b.t[1], b.t[0]};
+        std::copy(s, s + 4, cs);
+        std::copy(t, t + 4, ct);
+    }
+    GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+    for (int k = 0; k < 4; k++) {
+        const int c = (first + (reversed ? 4 - k : k)) % 4;
+        vertex(float(cx[c]) / 16.0f, float(cy[c]) / 16.0f, -0.5f, tint, float(cs[c]) / 1024.0f,
+               float(ct[c]) / 1024.0f);
+    }
+    GXEnd();
+}
+
+// Sprites drawn as blits against the blit's rule worked out apart: 1:1 (on pixel
+// centres and off them), grown and shrunk, mirrored across and down, texture corners
+// beyond the texture under each wrap, clipped by each side of the frame, corner 0 at
+// each corner in both windings, some turned a quarter; each blend, tints, the alpha
+// test and a read-only depth test over rows of written depth; on each path.
+TEST_F(SdkGxRaster, BlitsFollowTheirTexelRule)
+{
+    struct blitcase {
+        const char *name;
+        GXTevMode tev;
+        GXBlendMode blend;
+        GXBlendFactor source, destination;
+        rgba tint;
+        GXCompare alpha;
+        GXTexWrapMode wrap;
+        uint16_t size[2];
+        bool depth;
+    };
+    const rgba white = {255, 255, 255, 255}, tint = {200, 90, 30, 128};
+    // clang-format off
+    const blitcase cases[] = {
+        {"translucent repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, false},
+        {"tinted odd repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}, false},
+        {"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {16, 64}, false},
+        {"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 16}, false},
+        {"small texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {8, 8}, false},
+        {"mirror subtract", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_MIRROR, {128, 32}, false},
+        {"other factors", GX_REPLACE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 64}, false},
+        {"read-only depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {64, 32}, true},
+    };
+    // clang-format on
+    // texels a pixel in 1/256: 1:1, grown and shrunk by whole steps and not, mirrored
+    const int32_t ratios[] = {256, 512, 128, 630, 100, -256, -512, 256, 1000, 37};
+    std::mt19937 random(41);
+    struct placed {
+        int32_t left, top, width, height, s0, t0;
+    };
+    std::vector<placed> places;
+    for (int i = 0; i < 240; i++) {
+        placed p;
+        p.width = 16 * (1 + int32_t(random() % 40)) + (i % 3 ? 0 : int32_t(random() % 16));
+        p.height = 16 * (1 + int32_t(random() % 30)) + (i % 4 ? 0 : int32_t(random() % 16));
+        p.left = 16 * int32_t(random() % (W - 20)) + (i % 5 ? int32_t(random() % 16) : 0);
+        p.top = 16 * int32_t(random() % (H - 20)) + (i % 6 ? int32_t(random() % 16) : 0);
+        // every ninth to fourth past a side of the frame
+        const int side = i % 9;
+        if (side == 1)
+            p.left = -p.width / 2;
+        else if (side == 2)
+            p.left = 16 * W - p.width / 2;
+        else if (side == 3)
+            p.top = -p.height / 2;
+        else if (side == 4)
+            p.top = 16 * H - p.height / 2;
+        // texture corners on texel edges (for 1:1 sprites reading texel k at pixel k),
+        // between them, and beyond the texture
+        p.s0 = i % 2 ? int32_t(random() % 4096) - 2048 : 0;
+        p.t0 = i % 3 ? int32_t(random() % 4096) - 2048 : 0;
+        places.push_back(p);
+    }
+    for (const blitcase &q : cases) {
+        SCOPED_TRACE(q.name);
+        const rastercase c =
+            texturedcase(q.tev, q.blend, q.source, q.destination, q.alpha, q.wrap, q.size);
+        blitmodel model{q.size[0], q.size[1], q.wrap, {}};
+        // each sprite's texture coordinates for its ratio of texels to pixels
+        std::vector<blitsprite> sprites;
+        for (size_t i = 0; i < places.size(); i++) {
+            const placed &p = places[i];
+            blitsprite b;
+            b.left = p.left, b.top = p.top, b.right = p.left + p.width, b.bottom = p.top + p.height;
+            b.s[0] = p.s0, b.t[0] = p.t0;
+            b.turned = i % 7 == 3;
+            // s over the width (turned: the height): ratio / 256 texels a pixel, width /
+            // 16 pixels, 1024 / size
+            const int64_t across = b.turned ? p.height : p.width;
+            const int64_t down = b.turned ? p.width : p.height;
+            b.s[1] = p.s0 + int32_t(int64_t(ratios[i % 10]) * across * 1024 /
+                                    (256 * 16 * int64_t(model.width)));
+            b.t[1] = p.t0 + int32_t(int64_t(ratios[(i / 10) % 10]) * down * 1024 /
+                                    (256 * 16 * int64_t(model.height)));
+            sprites.push_back(b);
+        }
+        // the model's frame: clear, depth 0 over rows 100..199 (failing the test), the
+        // cleared depth written into rows 300..309 and half of row 400 (passing it)
+        std::vector<uint32_t> expected(size_t(W) * H, 0xFF285078u);
+        std::vector<uint8_t> passes(size_t(W) * H, 1);
+        if (q.depth)
+            for (int y = 100; y < 200; y++)
+                for (int x = 0; x < W; x++)
+                    passes[size_t(y) * W + size_t(x)] = 0;
+        if (q.depth)
+            for (int x = 0; x < W / 2; x++)
+                passes[size_t(400) * W + size_t(x)] = 0;
+        bool decoded = false;
+        std::vector<snapshot> out;
+        const int32_t runs[3][2] = {{1, 1}, {0, 1}, {0, 0}}; // portable, 512-bit
+        for (const auto &run : runs) {
+            if (run[0] == 0 && !sdk_gx_wideraster())
+                continue;
+            clear(0xFFFFFF);
+            setstate(c);
+            if (!decoded) {
+                model.texels.resize(size_t(model.width) * model.height);
+                sdk_gx_decodetexture(texture.data(), model.width, model.height, GX_TF_RGB5A3,
+                                     model.texels.data());
+                decoded = true;
+            }
+            if (q.depth) {
+                for (int y = 100; y < 200; y++)
+                    for (int x = 0; x < W; x++)
+                        GXPokeZ(uint16_t(x), uint16_t(y), 0);
+                for (int y = 300; y < 310; y++)
+                    for (int x = 0; x < W; x++)
+                        GXPokeZ(uint16_t(x), uint16_t(y), 0xFFFFFF);
+                for (int x = 0; x < W; x++)
+                    GXPokeZ(uint16_t(x), 400, x < W / 2 ? 0 : 0xFFFFFF);
+            }
+            GXSetZMode(q.depth, GX_LEQUAL, GX_FALSE);
+            sdk_gx_setportableraster(run[0]);
+            sdk_gx_setsprites512(run[1]);
+            const uint64_t before = sdk_gx_blitsdrawn();
+            for (size_t i = 0; i < sprites.size(); i++)
+                drawblitsprite(sprites[i], q.tint, int(i % 4), (i / 4) % 2 != 0);
+            EXPECT_EQ(sprites.size(), sdk_gx_blitsdrawn() - before);
+            out.push_back(frame());
+        }
+        for (const blitsprite &b : sprites) {
+            const int32_t x0 = std::max(0, b.left / 16 - 1), x1 = std::min(W, b.right / 16 + 1);
+            const int32_t y0 = std::max(0, b.top / 16 - 1), y1 = std::min(H, b.bottom / 16 + 1);
+            for (int32_t y = y0; y < y1; y++)
+                for (int32_t x = x0; x < x1; x++) {
+                    const size_t at = size_t(y) * W + size_t(x);
+                    if (!blitmodel::covers(b, x, y) || !passes[at])
+                        continue;
+                    const uint32_t t = model.texel(b, x, y);
+                    int32_t v[4] = {int32_t(t >> 16 & 255), int32_t(t >> 8 & 255), int32_t(t & 255),
+                                    int32_t(t >> 24)};
+                    const uint8_t channel[4] = {q.tint.r, q.tint.g, q.tint.b, q.tint.a};
+                    if (q.tev == GX_MODULATE)
+                        for (int k = 0; k < 4; k++)
+                            v[k] = (v[k] * (channel[k] + 1)) >> 8;
+                    if (q.alpha == GX_GREATER && !(v[3] > 100))
+                        continue;
+                    const uint32_t d = expected[at];
+                    const int32_t dv[3] = {int32_t(d >> 16 & 255), int32_t(d >> 8 & 255),
+                                           int32_t(d & 255)};
+                    uint32_t word = 0xFF000000u;
+                    for (int k = 0; k < 3; k++)
+                        word |= uint32_t(blendchannel(q.blend, q.source, v[k], dv[k], v[3]))
+                                << (16 - 8 * k);
+                    expected[at] = word;
+                }
+        }
+        const comparison drawn = compare(expected, expected, 0xFF285078u);
+        EXPECT_GT(drawn.drawn, 30000u);
+        for (size_t run = 0; run < out.size(); run++) {
+            SCOPED_TRACE(run == 0 ? "plain" : run == 1 ? "wide" : "wide without the 512-bit pass");
+            EXPECT_EQ(0u, compare(out[run].argb, expected, 0).differ);
+        }
+    }
+}
+
+// A picture drawn 1:1 from a texel edge copies its texels, texel k at its k-th pixel,
+// wherever its corner falls between pixel centres, mirrored or not, on each path.
+TEST_F(SdkGxRaster, OneToOneBlitsCopyTheirTexels)
+{
+    const uint16_t size[2] = {64, 32};
+    const rastercase c =
+        texturedcase(GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_ALWAYS, GX_REPEAT, size);
+    std::vector<uint32_t> texels(64 * 32);
+    for (int32_t portable : {1, 0}) {
+        SCOPED_TRACE(portable ? "plain" : "wide");
+        clear(0xFFFFFF);
+        setstate(c);
+        sdk_gx_decodetexture(texture.data(), 64, 32, GX_TF_RGB5A3, texels.data());
+        sdk_gx_setportableraster(portable);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        // corners 0 to 15 sixteenths past a pixel's corner; the texture's left half from
+        // s 0, or its right half from s 1 mirrored
+        for (int k = 0; k < 16; k++) {
+            const bool mirrored = k % 2 != 0;
+            const float x = 20.0f + 36.0f * float(k % 8) + float(k) / 16.0f;
+            const float y = 20.0f + 40.0f * float(k / 8) + float(15 - k) / 16.0f;
+            const float s0 = mirrored ? 1.0f : 0.0f, s1 = mirrored ? 0.5f : 0.5f;
+            GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+            vertex(x, y, -0.5f, {255, 255, 255, 255}, s0, 0);
+            vertex(x + 32, y, -0.5f, {255, 255, 255, 255}, s1, 0);
+            vertex(x + 32, y + 32, -0.5f, {255, 255, 255, 255}, s1, 1);
+            vertex(x, y + 32, -0.5f, {255, 255, 255, 255}, s0, 1);
+            GXEnd();
+            // the first pixel whose centre lies inside
+            const int x0 = int(std::ceil(x - 0.5f)), y0 = int(std::ceil(y - 0.5f));
+            size_t wrong = 0;
+            for (int j = 0; j < 32; j++)
+                for (int i = 0; i < 32; i++) {
+                    uint32_t argb;
+                    GXPeekARGB(uint16_t(x0 + i), uint16_t(y0 + j), &argb);
+                    const uint32_t t = texels[size_t(j) * 64 + size_t(mirrored ? 63 - i : i)];
+                    wrong += argb != (t | 0xFF000000u);
+                }
+            EXPECT_EQ(0u, wrong) << "sprite " << k;
+        }
+    }
+}
+
+// What is not a blit keeps the triangles' pixels: a rectangle whose texture is sheared
+// (s along both sides), or whose corners differ in colour, or with its depth written. A
+// picture mirrored or turned a quarter is a blit.
+TEST_F(SdkGxRaster, OnlySpritesOfTheBlitsStatesAreBlits)
+{
+    clear(0xFFFFFF);
+    setstate(texturedcase(GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_ALWAYS,
+                          GX_REPEAT, kCases[2].texsize));
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    const rgba white = {255, 255, 255, 255}, grey = {200, 200, 200, 255};
+    struct fan {
+        float s[4], t[4];
+        rgba c[4];
+        bool blit;
+    };
+    // corners clockwise from the top left
+    const fan fans[] = {
+        {{0, 1, 1, 0}, {0, 0, 1, 1}, {white, white, white, white}, true},
+        {{1, 0, 0, 1}, {1, 1, 0, 0}, {grey, grey, grey, grey}, true},
+        {{0, 0, 1, 1}, {1, 0, 0, 1}, {white, white, white, white}, true},
+        {{0, 1, 1.5f, 0.5f}, {0, 0, 1, 1}, {white, white, white, white}, false},
+        {{0, 1, 1, 0}, {0, 0, 1, 1}, {white, grey, white, white}, false},
+    };
+    for (const fan &f : fans) {
+        const uint64_t quads = sdk_gx_quadsdrawn(), blits = sdk_gx_blitsdrawn();
+        const float x[4] = {100, 140, 140, 100}, y[4] = {50, 50, 90, 90};
+        GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+        for (int k = 0; k < 4; k++)
+            vertex(x[k], y[k], -0.5f, f.c[k], f.s[k], f.t[k]);
+        GXEnd();
+        EXPECT_EQ(1u, sdk_gx_quadsdrawn() - quads);
+        EXPECT_EQ(f.blit ? 1u : 0u, sdk_gx_blitsdrawn() - blits);
+    }
+    const uint64_t blits = sdk_gx_blitsdrawn();
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    GXBegin(GX_TRIANGLEFAN, GX_VTXFMT0, 4);
+    vertex(100, 50, -0.5f, white, 0, 0);
+    vertex(140, 50, -0.5f, white, 1, 0);
+    vertex(140, 90, -0.5f, white, 1, 1);
+    vertex(100, 90, -0.5f, white, 0, 1);
+    GXEnd();
+    EXPECT_EQ(0u, sdk_gx_blitsdrawn() - blits);
 }
 
 } // namespace

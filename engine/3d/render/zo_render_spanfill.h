@@ -2937,7 +2937,7 @@ static void fillrows()
                 const i4 k = widerowftoi(left), difference = widerowftoi(right - left) & channels;
                 // the difference times 16 over the count, truncated: a double holds the
                 // product and the quotient's rounding never reaches the next integer
-                i4 quotient;
+                i4 quotient = {0, 0, 0, 0};
                 if (widerowsmall(difference)) {
                     const d4 q = __builtin_convertvector(difference, d4) * 16.0 / (double)count;
                     quotient = __builtin_convertvector(q, i4);

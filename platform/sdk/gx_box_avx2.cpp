@@ -106,8 +106,14 @@ struct smalledges {
     int32_t u[3], step[3], down[3], bias[3];
 };
 
+// How the triangle's depth is tested: not at all, by one of the usual tests with its
+// write and the colour written (fixed at compile time), or as the state says at each
+// vector.
+enum smalldepth { SMALLDEPTH_NONE, SMALLDEPTH_LESS, SMALLDEPTH_LEQUAL, SMALLDEPTH_ANY };
+
 // What the triangle's pixels share, as vectors: its interpolation from the corners.
-template <bool AFFINE, bool ZTEST> struct smallshader {
+template <bool AFFINE, smalldepth DEPTH> struct smallshader {
+    static constexpr bool ZTEST = DEPTH != SMALLDEPTH_NONE;
     vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
     vfloat a0[3], da1[3], da2[3];
     vint constant[3];
@@ -134,6 +140,17 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
         flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
     }
 
+    // Pixels of a channel, converted (not yet clamped, unless constant).
+    inline __attribute__((always_inline)) vint channel(int i, vfloat b1, vfloat b2, vfloat q) const
+    {
+        if (AFFINE && isconstant[i])
+            return constant[i];
+        return unclampedchannelv(
+            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
+                                        _mm256_mul_ps(b2, da2[i])),
+                          q));
+    }
+
     // The pixels of live whose edge values (less their biases' removal: w1, w2 hold
     // them whole) are w1, w2, in the pieces c (frame) and z (depth).
     template <int L>
@@ -144,7 +161,7 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
         // relative to vertex 0, as the plain span
         const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(w1), inv);
         const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(w2), inv);
-        if (ZTEST) {
+        if (ZTEST && (DEPTH != SMALLDEPTH_ANY || st.ztest)) {
             const vfloat zf = flatdepth ? z0
                                         : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
                                                         _mm256_mul_ps(b2, dz2));
@@ -152,29 +169,23 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
             const vint old = loadpieces<L>(z, live, inrow);
             // with no alpha test a depth test before the texture stage and one after it
             // pass the same pixels
-            live = _mm256_and_si256(live, compareunsigned(st.zfunction, depth, old));
-            if (st.zupdate)
+            const vint pass = DEPTH == SMALLDEPTH_LEQUAL ? depthlessequalv(depth, old)
+                              : DEPTH == SMALLDEPTH_LESS
+                                  ? depthlessv(depth, old)
+                                  : compareunsigned(st.zfunction, depth, old);
+            live = _mm256_and_si256(live, pass);
+            if (DEPTH != SMALLDEPTH_ANY || st.zupdate)
                 storepieces<L>(z, used, live, depth, old, inrow);
         }
-        if (!st.colourupdate)
+        if (DEPTH == SMALLDEPTH_ANY && !st.colourupdate)
             return;
         vfloat q = q0;
         if (!AFFINE)
             q = _mm256_div_ps(_mm256_set1_ps(1.0f),
                               _mm256_add_ps(_mm256_add_ps(iw0, _mm256_mul_ps(b1, diw1)),
                                             _mm256_mul_ps(b2, diw2)));
-        vint ch[3];
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; i++)
-            ch[i] = AFFINE && isconstant[i]
-                        ? constant[i]
-                        : tochannelv(_mm256_mul_ps(
-                              _mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
-                                            _mm256_mul_ps(b2, da2[i])),
-                              q));
-        const vint src = _mm256_or_si256(
-            _mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), _mm256_slli_epi32(ch[0], 16)),
-            _mm256_or_si256(_mm256_slli_epi32(ch[1], 8), ch[2]));
+        const vint src =
+            opaquewordsv(channel(0, b1, b2, q), channel(1, b1, b2, q), channel(2, b1, b2, q));
         const vint old = inrow ? loadpieces<L>(c, live, true) : _mm256_setzero_si256();
         storepieces<L>(c, used, live, src, old, inrow);
     }
@@ -182,7 +193,7 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
 
 // The box of width x height pixels from (x0, y0) in vectors of R = 8 / L rows of L
 // pixels (two vectors a row when HALVES is 2, L being 8).
-template <int L, int HALVES, bool AFFINE, bool ZTEST>
+template <int L, int HALVES, bool AFFINE, smalldepth DEPTH>
 void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &v1,
                    const gxcorner &v2, int64_t area, const smalledges &e, int32_t x0, int32_t y0,
                    int32_t width, int32_t height)
@@ -208,7 +219,8 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
                                                                                : 0x55);
     const uint32_t highcolumns = HALVES == 2 ? (1u << (width - 8)) - 1 : 0;
     const bool inrow = x0 + L * HALVES <= GX_MAX_EFB_WIDTH;
-    smallshader<AFFINE, ZTEST> shader;
+    constexpr bool ZTEST = DEPTH != SMALLDEPTH_NONE;
+    smallshader<AFFINE, DEPTH> shader;
     bool ready = false; // set up at the first vector with pixels inside
     for (int32_t top = 0; top < height; top += R) {
         const vint u0 = u[0], u1 = u[1], u2 = u[2];
@@ -244,7 +256,7 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
         for (int r = 0; r < R; r++) {
             const uint32_t y = uint32_t(y0 + top + ((used >> r) & 1 ? r : first));
             c[r] = gx_framecolourrow(y) + x0;
-            z[r] = ZTEST ? gx_framedepthrow(y) + x0 : c[r];
+            z[r] = ZTEST && st.ztest ? gx_framedepthrow(y) + x0 : c[r];
         }
         const vint lanebit = _mm256_sllv_epi32(_mm256_set1_epi32(1), lane);
         if (inside) {
@@ -268,16 +280,31 @@ using smallfunction = void (*)(const gxrasterstate &, const gxcorner &, const gx
                                int32_t, int32_t);
 
 // by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth test
-const smallfunction kSmall[4][2][2] = {
-    {{smalltriangle<2, 1, false, false>, smalltriangle<2, 1, false, true>},
-     {smalltriangle<2, 1, true, false>, smalltriangle<2, 1, true, true>}},
-    {{smalltriangle<4, 1, false, false>, smalltriangle<4, 1, false, true>},
-     {smalltriangle<4, 1, true, false>, smalltriangle<4, 1, true, true>}},
-    {{smalltriangle<8, 1, false, false>, smalltriangle<8, 1, false, true>},
-     {smalltriangle<8, 1, true, false>, smalltriangle<8, 1, true, true>}},
-    {{smalltriangle<8, 2, false, false>, smalltriangle<8, 2, false, true>},
-     {smalltriangle<8, 2, true, false>, smalltriangle<8, 2, true, true>}},
+template <int L, int HALVES, bool AFFINE>
+constexpr smallfunction kByDepth[4] = {
+    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_NONE>,
+    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_LESS>,
+    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_LEQUAL>,
+    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_ANY>,
 };
+template <int L, int HALVES>
+constexpr const smallfunction *kByAffine[2] = {kByDepth<L, HALVES, false>,
+                                               kByDepth<L, HALVES, true>};
+const smallfunction *const *const kSmall[4] = {kByAffine<2, 1>, kByAffine<4, 1>, kByAffine<8, 1>,
+                                               kByAffine<8, 2>};
+
+// The depth form a state takes: the usual tests with their write and the colour
+// written at compile time, the rest as the state says.
+smalldepth smalldepthof(const gxrasterstate &st)
+{
+    if (!st.ztest)
+        return st.colourupdate ? SMALLDEPTH_NONE : SMALLDEPTH_ANY;
+    if (!st.zupdate || !st.colourupdate)
+        return SMALLDEPTH_ANY;
+    return st.zfunction == GX_LEQUAL ? SMALLDEPTH_LEQUAL
+           : st.zfunction == GX_LESS ? SMALLDEPTH_LESS
+                                     : SMALLDEPTH_ANY;
+}
 
 // Edge k from corner (px, py) to (qx, qy), the corners taken from the box's first pixel
 // centre.
@@ -318,7 +345,7 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
     setedge(&e, 2, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by));
     const int affine = int(v1.iw == v0.iw) & int(v2.iw == v0.iw);
     const int kind = (width > 2) + (width > 4) + (width > 8);
-    kSmall[kind][affine][st.ztest ? 1 : 0](st, v0, v1, v2, area, e, x0, y0, width, height);
+    kSmall[kind][affine][smalldepthof(st)](st, v0, v1, v2, area, e, x0, y0, width, height);
     return true;
 }
 

@@ -272,6 +272,42 @@ const rastercase kCases[] = {
      GX_REPEAT,
      {32, 32},
      false},
+    {"colour depth less-or-equal perspective",
+     GX_PASSCLR,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LEQUAL,
+     1,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     true},
+    {"colour depth less-or-equal read only, after the texture stage",
+     GX_PASSCLR,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LEQUAL,
+     0,
+     0,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
 };
 
 // The textured case of kCases with the given stage, blend, alpha test, wrap and texture size.
@@ -807,6 +843,99 @@ TEST_F(SdkGxRaster, WideSpansPastThirtyTwoBitEdgeValuesGiveThePlainSpansBytes)
     }
 }
 
+// Colour-only rows (a lit mesh's state: no texture, blend or alpha test) whose values
+// reach the edges of the conversions: depths below 0, at and past 2^24 - 1, infinite and
+// not a number; channels below 0, past 255, past the 32-bit range, at halves and not a
+// number. Under no depth test, each test the wide rows fix at compile time and one they
+// leave to the state, with and without the depth write, affine and under perspective,
+// on rows inside the frame and ending at its right edge, over stored depths that include
+// words past 24 bits: the wide span gives the plain span's colour and depth words.
+TEST_F(SdkGxRaster, WideColourSpansAtTheConversionsEdgesGiveThePlainSpansBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    struct depthcase {
+        bool ztest;
+        GXCompare function;
+        bool update;
+    };
+    const depthcase depths[] = {{false, GX_ALWAYS, false}, {true, GX_LESS, true},
+                                {true, GX_LEQUAL, true},   {true, GX_LEQUAL, false},
+                                {true, GX_LESS, false},    {true, GX_GREATER, true}};
+    const float inf = INFINITY, nan = NAN;
+    // each corner's depth, then each corner's red (green and blue take it shifted)
+    const float zs[][3] = {{-5000.0f, 100.0f, 16777215.0f},
+                           {16777214.0f, 16777215.0f, 2e7f},
+                           {8388607.0f, 8388608.5f, 0.25f},
+                           {nan, 10.0f, 20.0f},
+                           {-inf, inf, 5.0f},
+                           {3000.0f, 3000.0f, 3000.0f}};
+    const float reds[][3] = {{-40.0f, 300.0f, 128.0f}, {1e10f, -1e10f, 255.4f},
+                             {nan, 0.0f, 255.0f},      {254.5f, 0.49f, 255.5f},
+                             {inf, 12.0f, -inf},       {77.0f, 77.0f, 77.0f}};
+    const float ws[][3] = {{1.0f, 1.0f, 1.0f}, {1.0f / 3.0f, 1.0f / 7.0f, 1.0f / 20.0f}};
+    struct rowcase {
+        int32_t x0, x1;
+    };
+    const rowcase rows[] = {{3, 200}, {10, 12}, {600, 639}, {632, 639}, {629, 639}};
+    std::mt19937 random(5);
+    std::vector<uint32_t> colour(GX_MAX_EFB_WIDTH), depth(GX_MAX_EFB_WIDTH);
+    size_t drawn = 0;
+    for (const depthcase &d : depths)
+        for (const auto &z : zs)
+            for (const auto &red : reds)
+                for (const auto &w : ws)
+                    for (const rowcase &row : rows) {
+                        SCOPED_TRACE("depth test " + std::to_string(d.function) + " write " +
+                                     std::to_string(d.update) + ", depth " + std::to_string(z[0]) +
+                                     ", red " + std::to_string(red[0]) + ", 1/w " +
+                                     std::to_string(w[1]) + ", row from " + std::to_string(row.x0));
+                        gxrasterstate st = {};
+                        st.ztest = d.ztest;
+                        st.zbefore = true;
+                        st.zupdate = d.update;
+                        st.colourupdate = true;
+                        st.zfunction = d.function;
+                        st.tevmode = GX_PASSCLR;
+                        st.tev = GXTEV_COLOUR;
+                        st.blend = GXBLEND_NONE;
+                        gxcorner corner[3];
+                        for (int k = 0; k < 3; k++) {
+                            corner[k] = gxcorner{};
+                            corner[k].z = z[k];
+                            corner[k].iw = w[k];
+                            corner[k].attr[0] = red[k] * w[k];
+                            corner[k].attr[1] = red[(k + 1) % 3] * w[k];
+                            corner[k].attr[2] = (red[(k + 2) % 3] - 3.0f) * w[k];
+                            corner[k].attr[3] = 128.0f * w[k];
+                        }
+                        gxgradients g;
+                        gx_setgradients(corner[0], corner[1], corner[2], 4096, &g);
+                        g.step1 = 20;
+                        g.step2 = -13;
+                        for (uint32_t &c : colour)
+                            c = uint32_t(random());
+                        for (size_t i = 0; i < depth.size(); i++)
+                            depth[i] = i % 17 == 0   ? 0x80000000u | uint32_t(random())
+                                       : i % 23 == 0 ? 0xFFFFFFu
+                                                     : uint32_t(random()) & 0xFFFFFFu;
+                        const std::vector<uint32_t> before = colour;
+                        std::vector<uint32_t> plaincolour = colour, plaindepth = depth;
+                        gx_spanplain(st, g, plaincolour.data(),
+                                     d.ztest ? plaindepth.data() : nullptr, row.x0, row.x1, 100,
+                                     4000);
+                        ASSERT_TRUE(gx_spanwide(st, g, colour.data(),
+                                                d.ztest ? depth.data() : nullptr, row.x0, row.x1,
+                                                100, 4000));
+                        EXPECT_EQ(0u, compare(colour, plaincolour, 0).differ);
+                        EXPECT_EQ(0u, compare(depth, plaindepth, 0).differ);
+                        for (size_t i = 0; i < colour.size(); i++)
+                            drawn += plaincolour[i] != before[i];
+                    }
+    // the rows drew: about half their pixels pass the depth tests
+    EXPECT_GT(drawn, 40000u);
+}
+
 // A depth test that writes no depth, at one depth over the triangle, against rows
 // still holding the cleared depth: the pixels are those drawn against the same depth
 // written into every row, and the depth stays the cleared one.
@@ -880,6 +1009,9 @@ const smallcase kSmallCases[] = {
     {"depth equal, perspective", 1, GX_EQUAL, 1, 1, true, 0x800000},
     {"depth less, depth only", 1, GX_LESS, 1, 0, true, 0xFFFFFF},
     {"no depth test, perspective", 0, GX_ALWAYS, 0, 1, true, 0xFFFFFF},
+    {"depth less, perspective", 1, GX_LESS, 1, 1, true, 0xFFFFFF},
+    {"depth less-or-equal, read only, perspective", 1, GX_LEQUAL, 0, 1, true, 0xFFFFFF},
+    {"no depth test, no colour", 0, GX_ALWAYS, 0, 0, false, 0xFFFFFF},
 };
 
 void smallscene(bool perspective, uint32_t seed)

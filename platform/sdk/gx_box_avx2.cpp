@@ -97,23 +97,9 @@ LANESTEP void storepieces(uint32_t *const *p, uint32_t used, vint live, vint v, 
         _mm_storel_epi64(reinterpret_cast<__m128i *>(p[3]), _mm_unpackhi_epi64(high, high));
 }
 
-// The triangle as its edges give it: edge k runs between the two corners other than k
-// (0: v1 to v2, 1: v2 to v0, 2: v0 to v1) and its value at a pixel centre, less its bias
-// (0 on a top or left edge, else 1), is u[k] at the box's first pixel, rising by step[k]
-// a pixel along a row and down[k] a row. A pixel is inside where the three are not
-// negative; edges 1 and 2 (with their biases) are the weights of v1 and v2.
-struct smalledges {
-    int32_t u[3], step[3], down[3], bias[3];
-};
-
-// How the triangle's depth is tested: not at all, by one of the usual tests with its
-// write and the colour written (fixed at compile time), or as the state says at each
-// vector.
-enum smalldepth { SMALLDEPTH_NONE, SMALLDEPTH_LESS, SMALLDEPTH_LEQUAL, SMALLDEPTH_ANY };
-
 // What the triangle's pixels share, as vectors: its interpolation from the corners.
-template <bool AFFINE, smalldepth DEPTH> struct smallshader {
-    static constexpr bool ZTEST = DEPTH != SMALLDEPTH_NONE;
+template <bool AFFINE, gxsmalldepth DEPTH> struct smallshader {
+    static constexpr bool ZTEST = DEPTH != GXSMALLDEPTH_NONE;
     vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
     vfloat a0[3], da1[3], da2[3];
     vint constant[3];
@@ -161,7 +147,7 @@ template <bool AFFINE, smalldepth DEPTH> struct smallshader {
         // relative to vertex 0, as the plain span
         const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(w1), inv);
         const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(w2), inv);
-        if (ZTEST && (DEPTH != SMALLDEPTH_ANY || st.ztest)) {
+        if (ZTEST && (DEPTH != GXSMALLDEPTH_ANY || st.ztest)) {
             const vfloat zf = flatdepth ? z0
                                         : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
                                                         _mm256_mul_ps(b2, dz2));
@@ -169,15 +155,15 @@ template <bool AFFINE, smalldepth DEPTH> struct smallshader {
             const vint old = loadpieces<L>(z, live, inrow);
             // with no alpha test a depth test before the texture stage and one after it
             // pass the same pixels
-            const vint pass = DEPTH == SMALLDEPTH_LEQUAL ? depthlessequalv(depth, old)
-                              : DEPTH == SMALLDEPTH_LESS
+            const vint pass = DEPTH == GXSMALLDEPTH_LEQUAL ? depthlessequalv(depth, old)
+                              : DEPTH == GXSMALLDEPTH_LESS
                                   ? depthlessv(depth, old)
                                   : compareunsigned(st.zfunction, depth, old);
             live = _mm256_and_si256(live, pass);
-            if (DEPTH != SMALLDEPTH_ANY || st.zupdate)
+            if (DEPTH != GXSMALLDEPTH_ANY || st.zupdate)
                 storepieces<L>(z, used, live, depth, old, inrow);
         }
-        if (DEPTH == SMALLDEPTH_ANY && !st.colourupdate)
+        if (DEPTH == GXSMALLDEPTH_ANY && !st.colourupdate)
             return;
         vfloat q = q0;
         if (!AFFINE)
@@ -193,9 +179,9 @@ template <bool AFFINE, smalldepth DEPTH> struct smallshader {
 
 // The box of width x height pixels from (x0, y0) in vectors of R = 8 / L rows of L
 // pixels (two vectors a row when HALVES is 2, L being 8).
-template <int L, int HALVES, bool AFFINE, smalldepth DEPTH>
+template <int L, int HALVES, bool AFFINE, gxsmalldepth DEPTH>
 void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &v1,
-                   const gxcorner &v2, int64_t area, const smalledges &e, int32_t x0, int32_t y0,
+                   const gxcorner &v2, int64_t area, const gxsmalledges &e, int32_t x0, int32_t y0,
                    int32_t width, int32_t height)
 {
     constexpr int R = 8 / L;
@@ -219,7 +205,7 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
                                                                                : 0x55);
     const uint32_t highcolumns = HALVES == 2 ? (1u << (width - 8)) - 1 : 0;
     const bool inrow = x0 + L * HALVES <= GX_MAX_EFB_WIDTH;
-    constexpr bool ZTEST = DEPTH != SMALLDEPTH_NONE;
+    constexpr bool ZTEST = DEPTH != GXSMALLDEPTH_NONE;
     smallshader<AFFINE, DEPTH> shader;
     bool ready = false; // set up at the first vector with pixels inside
     for (int32_t top = 0; top < height; top += R) {
@@ -275,40 +261,36 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
     }
 }
 
-using smallfunction = void (*)(const gxrasterstate &, const gxcorner &, const gxcorner &,
-                               const gxcorner &, int64_t, const smalledges &, int32_t, int32_t,
-                               int32_t, int32_t);
-
 // by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth test
 template <int L, int HALVES, bool AFFINE>
-constexpr smallfunction kByDepth[4] = {
-    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_NONE>,
-    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_LESS>,
-    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_LEQUAL>,
-    smalltriangle<L, HALVES, AFFINE, SMALLDEPTH_ANY>,
+constexpr gxsmallfunction kByDepth[4] = {
+    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_NONE>,
+    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LESS>,
+    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LEQUAL>,
+    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_ANY>,
 };
 template <int L, int HALVES>
-constexpr const smallfunction *kByAffine[2] = {kByDepth<L, HALVES, false>,
-                                               kByDepth<L, HALVES, true>};
-const smallfunction *const *const kSmall[4] = {kByAffine<2, 1>, kByAffine<4, 1>, kByAffine<8, 1>,
-                                               kByAffine<8, 2>};
+constexpr const gxsmallfunction *kByAffine[2] = {kByDepth<L, HALVES, false>,
+                                                 kByDepth<L, HALVES, true>};
+const gxsmallfunction *const *const kSmall[4] = {kByAffine<2, 1>, kByAffine<4, 1>, kByAffine<8, 1>,
+                                                 kByAffine<8, 2>};
 
 // The depth form a state takes: the usual tests with their write and the colour
 // written at compile time, the rest as the state says.
-smalldepth smalldepthof(const gxrasterstate &st)
+gxsmalldepth smalldepthof(const gxrasterstate &st)
 {
     if (!st.ztest)
-        return st.colourupdate ? SMALLDEPTH_NONE : SMALLDEPTH_ANY;
+        return st.colourupdate ? GXSMALLDEPTH_NONE : GXSMALLDEPTH_ANY;
     if (!st.zupdate || !st.colourupdate)
-        return SMALLDEPTH_ANY;
-    return st.zfunction == GX_LEQUAL ? SMALLDEPTH_LEQUAL
-           : st.zfunction == GX_LESS ? SMALLDEPTH_LESS
-                                     : SMALLDEPTH_ANY;
+        return GXSMALLDEPTH_ANY;
+    return st.zfunction == GX_LEQUAL ? GXSMALLDEPTH_LEQUAL
+           : st.zfunction == GX_LESS ? GXSMALLDEPTH_LESS
+                                     : GXSMALLDEPTH_ANY;
 }
 
 // Edge k from corner (px, py) to (qx, qy), the corners taken from the box's first pixel
 // centre.
-inline void setedge(smalledges *e, int k, int32_t px, int32_t py, int32_t qx, int32_t qy)
+inline void setedge(gxsmalledges *e, int k, int32_t px, int32_t py, int32_t qx, int32_t qy)
 {
     const int32_t dx = qx - px, dy = qy - py;
     // 0 on a top or left edge (dy < 0, or dy == 0 and dx > 0), else 1; worked out without
@@ -339,13 +321,15 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
     if ((uint64_t(ax + NEAR) | uint64_t(ay + NEAR) | uint64_t(bx + NEAR) | uint64_t(by + NEAR) |
          uint64_t(cx + NEAR) | uint64_t(cy + NEAR)) >= uint64_t(2 * NEAR))
         return false;
-    smalledges e;
+    gxsmalledges e;
     setedge(&e, 0, int32_t(bx), int32_t(by), int32_t(cx), int32_t(cy));
     setedge(&e, 1, int32_t(cx), int32_t(cy), int32_t(ax), int32_t(ay));
     setedge(&e, 2, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by));
     const int affine = int(v1.iw == v0.iw) & int(v2.iw == v0.iw);
     const int kind = (width > 2) + (width > 4) + (width > 8);
-    kSmall[kind][affine][smalldepthof(st)](st, v0, v1, v2, area, e, x0, y0, width, height);
+    const gxsmalldepth depth = smalldepthof(st);
+    gxsmallfunction f = depth != GXSMALLDEPTH_ANY ? gx_small512(kind, affine != 0, depth) : nullptr;
+    (f ? f : kSmall[kind][affine][depth])(st, v0, v1, v2, area, e, x0, y0, width, height);
     return true;
 }
 

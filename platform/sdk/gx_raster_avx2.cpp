@@ -756,13 +756,18 @@ template <bool AFFINE> rowsfunction colourdepthfor(const gxrasterstate &st)
 }
 
 // The colour rows for a state they draw (edge values inside the triangle within 32
-// bits), else null.
+// bits), else null: in 512-bit vectors where those are in use.
 rowsfunction colourfor(const gxrasterstate &st, const gxgradients &g)
 {
     if (st.tev != GXTEV_COLOUR || st.blend != GXBLEND_NONE || st.alphatest || !st.colourupdate ||
         !g.edges32)
         return nullptr;
-    return g.affine ? colourdepthfor<true>(st) : colourdepthfor<false>(st);
+    const rowsfunction f = g.affine ? colourdepthfor<true>(st) : colourdepthfor<false>(st);
+    if (f && gx_raster512()) {
+        const int32_t depth = !st.ztest ? 0 : st.zfunction == GX_LESS ? 1 : 2;
+        return gx_colourrows512(g.affine, depth, st.zupdate);
+    }
+    return f;
 }
 
 // The sprite rows for a state they draw, else null.

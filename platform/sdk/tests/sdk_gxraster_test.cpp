@@ -349,6 +349,7 @@ protected:
         sdk_gx_setportableraster(0);
         sdk_gx_setrastercheck(0);
         sdk_gx_setsprites512(1);
+        sdk_gx_setraster512(1);
     }
 
     void clear(uint32_t depth)
@@ -447,14 +448,19 @@ TEST_F(SdkGxRaster, WideSpansGiveThePlainSpansBytesInEveryState)
         SCOPED_TRACE(c.name);
         snapshot plain = draw(c, 1);
         ASSERT_EQ(0, sdk_gx_wideraster());
-        snapshot wide = draw(c, 0);
-        ASSERT_EQ(1, sdk_gx_wideraster());
-        comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
-        comparison depth = compare(wide.z, plain.z, c.perspective ? 0xFFFFFFu : 0xC00000u);
-        EXPECT_EQ(0u, colour.differ);
-        EXPECT_EQ(0u, depth.differ);
-        // the scene drew in every state: colour where it is written, depth where it is
-        EXPECT_GT(c.colourupdate ? colour.drawn : depth.drawn, 20000u);
+        // with the AVX-512 forms where the processor has them, and without
+        for (int32_t masked : {1, 0}) {
+            SCOPED_TRACE(masked ? "AVX-512 forms" : "256-bit forms");
+            sdk_gx_setraster512(masked);
+            snapshot wide = draw(c, 0);
+            ASSERT_EQ(1, sdk_gx_wideraster());
+            comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
+            comparison depth = compare(wide.z, plain.z, c.perspective ? 0xFFFFFFu : 0xC00000u);
+            EXPECT_EQ(0u, colour.differ);
+            EXPECT_EQ(0u, depth.differ);
+            // the scene drew in every state: colour where it is written, depth where it is
+            EXPECT_GT(c.colourupdate ? colour.drawn : depth.drawn, 20000u);
+        }
     }
 }
 
@@ -919,18 +925,23 @@ TEST_F(SdkGxRaster, WideColourSpansAtTheConversionsEdgesGiveThePlainSpansBytes)
                             depth[i] = i % 17 == 0   ? 0x80000000u | uint32_t(random())
                                        : i % 23 == 0 ? 0xFFFFFFu
                                                      : uint32_t(random()) & 0xFFFFFFu;
-                        const std::vector<uint32_t> before = colour;
                         std::vector<uint32_t> plaincolour = colour, plaindepth = depth;
                         gx_spanplain(st, g, plaincolour.data(),
                                      d.ztest ? plaindepth.data() : nullptr, row.x0, row.x1, 100,
                                      4000);
-                        ASSERT_TRUE(gx_spanwide(st, g, colour.data(),
-                                                d.ztest ? depth.data() : nullptr, row.x0, row.x1,
-                                                100, 4000));
-                        EXPECT_EQ(0u, compare(colour, plaincolour, 0).differ);
-                        EXPECT_EQ(0u, compare(depth, plaindepth, 0).differ);
                         for (size_t i = 0; i < colour.size(); i++)
-                            drawn += plaincolour[i] != before[i];
+                            drawn += plaincolour[i] != colour[i];
+                        // with the AVX-512 forms where the processor has them, and without
+                        for (int32_t masked : {1, 0}) {
+                            SCOPED_TRACE(masked ? "AVX-512 forms" : "256-bit forms");
+                            sdk_gx_setraster512(masked);
+                            std::vector<uint32_t> widecolour = colour, widedepth = depth;
+                            ASSERT_TRUE(gx_spanwide(st, g, widecolour.data(),
+                                                    d.ztest ? widedepth.data() : nullptr, row.x0,
+                                                    row.x1, 100, 4000));
+                            EXPECT_EQ(0u, compare(widecolour, plaincolour, 0).differ);
+                            EXPECT_EQ(0u, compare(widedepth, plaindepth, 0).differ);
+                        }
                     }
     // the rows drew: about half their pixels pass the depth tests
     EXPECT_GT(drawn, 40000u);
@@ -1049,17 +1060,24 @@ TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
 {
     if (!sdk_gx_wideraster())
         GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    // the plain path, then the wide one with the masked steps where the processor has them
+    // and without
+    struct form {
+        int32_t portable, masked;
+    };
+    const form forms[] = {{1, 0}, {0, 1}, {0, 0}};
     for (const smallcase &c : kSmallCases) {
         SCOPED_TRACE(c.name);
-        snapshot out[2];
-        for (int32_t portable : {1, 0}) {
+        snapshot out[3];
+        for (int f = 0; f < 3; f++) {
             clear(c.cleardepth);
             if (c.perspective) {
                 Mtx44 p;
                 C_MTXPerspective(p, 60.0f, float(W) / float(H), 1.0f, 100.0f);
                 GXSetProjection(p, GX_PERSPECTIVE);
             }
-            sdk_gx_setportableraster(portable);
+            sdk_gx_setportableraster(forms[f].portable);
+            sdk_gx_setraster512(forms[f].masked);
             // a first layer written whole, then the state's own over it: the same triangles
             // again (their depth tests meet equal depths) or others
             GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
@@ -1068,15 +1086,37 @@ TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
             GXSetZMode(c.ztest, c.zfunction, c.zupdate);
             GXSetColorUpdate(c.colourupdate);
             smallscene(c.perspective, c.zfunction == GX_EQUAL ? 23 : 29);
-            out[portable] = frame();
+            out[f] = frame();
         }
-        const comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
-        const comparison depth = compare(out[0].z, out[1].z, c.cleardepth);
-        EXPECT_EQ(0u, colour.differ);
-        EXPECT_EQ(0u, depth.differ);
-        EXPECT_GT(colour.drawn, 10000u);
-        EXPECT_GT(depth.drawn, 10000u);
+        for (int f = 1; f < 3; f++) {
+            SCOPED_TRACE(forms[f].masked ? "masked steps" : "256-bit steps");
+            const comparison colour = compare(out[f].argb, out[0].argb, 0xFF285078u);
+            const comparison depth = compare(out[f].z, out[0].z, c.cleardepth);
+            EXPECT_EQ(0u, colour.differ);
+            EXPECT_EQ(0u, depth.differ);
+            EXPECT_GT(colour.drawn, 10000u);
+            EXPECT_GT(depth.drawn, 10000u);
+        }
     }
+}
+
+// The AVX-512 forms (small triangles' masked steps, colour rows in 512-bit vectors) draw
+// where the processor has them, and not when they are turned off or the plain path is
+// forced: the comparisons draw them wherever they can run.
+TEST_F(SdkGxRaster, TheAvx512FormsAreTakenWhereTheProcessorHasThem)
+{
+#if defined(__x86_64__)
+    const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                     __builtin_cpu_supports("avx512bw") && sdk_gx_wideraster();
+#else
+    const bool has = false;
+#endif
+    EXPECT_EQ(has ? 1 : 0, sdk_gx_raster512());
+    sdk_gx_setraster512(0);
+    EXPECT_EQ(0, sdk_gx_raster512());
+    sdk_gx_setraster512(1);
+    sdk_gx_setportableraster(1);
+    EXPECT_EQ(0, sdk_gx_raster512());
 }
 
 // A fan of four corners: sprites of every width up to 45 pixels (most not a whole number

@@ -1,0 +1,239 @@
+// The graphics stand-in's small triangles with AVX-512's masked steps on 256-bit vectors
+// (this file is compiled for AVX-512 F and VL, without fused multiply-add, and called
+// only on processors that have them): the boxes, vectors and arithmetic of
+// gx_box_avx2.cpp, whose bytes they give, with each vector's live pixels as a mask. A
+// masked load or store touches only the live lanes, so the frame and depth words are
+// written without reading them back first, a vector's pieces need no test of their own
+// and the frame's right edge needs no path of its own; the depth test answers a mask.
+#include "platform/sdk/gx_raster.h"
+#include "platform/sdk/gx_state.h"
+
+#if defined(__x86_64__) && defined(__AVX512F__) && defined(__AVX512VL__)
+
+#include "platform/sdk/gx_lanes_avx2.h"
+
+namespace
+{
+
+// A vector holds R = 8 / L pieces of L pixels, piece r in lanes r L .. r L + L - 1, each
+// from its own row; p holds each piece's first word.
+
+// The live lanes' words (the others read as 0).
+template <int L> LANESTEP vint loadpieces(uint32_t *const *p, __mmask8 live)
+{
+    if (L == 8)
+        return _mm256_maskz_loadu_epi32(live, p[0]);
+    if (L == 4)
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_maskz_loadu_epi32(__mmask8(live & 15), p[0])),
+            _mm_maskz_loadu_epi32(__mmask8(live >> 4), p[1]), 1);
+    const __m128i low = _mm_unpacklo_epi64(_mm_maskz_loadu_epi32(__mmask8(live & 3), p[0]),
+                                           _mm_maskz_loadu_epi32(__mmask8((live >> 2) & 3), p[1]));
+    const __m128i high = _mm_unpacklo_epi64(_mm_maskz_loadu_epi32(__mmask8((live >> 4) & 3), p[2]),
+                                            _mm_maskz_loadu_epi32(__mmask8(live >> 6), p[3]));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Writes the live lanes of v to their pieces.
+template <int L> LANESTEP void storepieces(uint32_t *const *p, __mmask8 live, vint v)
+{
+    if (L == 8) {
+        _mm256_mask_storeu_epi32(p[0], live, v);
+        return;
+    }
+    const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
+    if (L == 4) {
+        _mm_mask_storeu_epi32(p[0], __mmask8(live & 15), low);
+        _mm_mask_storeu_epi32(p[1], __mmask8(live >> 4), high);
+        return;
+    }
+    _mm_mask_storeu_epi32(p[0], __mmask8(live & 3), low);
+    _mm_mask_storeu_epi32(p[1], __mmask8((live >> 2) & 3), _mm_unpackhi_epi64(low, low));
+    _mm_mask_storeu_epi32(p[2], __mmask8((live >> 4) & 3), high);
+    _mm_mask_storeu_epi32(p[3], __mmask8(live >> 6), _mm_unpackhi_epi64(high, high));
+}
+
+// What the triangle's pixels share, as vectors: its interpolation from the corners.
+template <bool AFFINE, gxsmalldepth DEPTH> struct smallshader {
+    vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
+    vfloat a0[3], da1[3], da2[3];
+    vint constant[3];
+    bool isconstant[3], flatdepth;
+
+    inline __attribute__((always_inline)) void set(const gxgradients &g)
+    {
+        inv = _mm256_set1_ps(g.inv);
+        z0 = _mm256_set1_ps(g.z0);
+        dz1 = _mm256_set1_ps(g.dz1);
+        dz2 = _mm256_set1_ps(g.dz2);
+        iw0 = _mm256_set1_ps(g.iw0);
+        diw1 = _mm256_set1_ps(g.diw1);
+        diw2 = _mm256_set1_ps(g.diw2);
+        q0 = _mm256_set1_ps(g.q0);
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; i++) {
+            a0[i] = _mm256_set1_ps(g.attr0[i]);
+            da1[i] = _mm256_set1_ps(g.da1[i]);
+            da2[i] = _mm256_set1_ps(g.da2[i]);
+            isconstant[i] = AFFINE && g.channel[i] >= 0;
+            constant[i] = _mm256_set1_epi32(g.channel[i]);
+        }
+        flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
+    }
+
+    // Pixels of a channel, converted (not yet clamped, unless constant).
+    inline __attribute__((always_inline)) vint channel(int i, vfloat b1, vfloat b2, vfloat q) const
+    {
+        if (AFFINE && isconstant[i])
+            return constant[i];
+        return unclampedchannelv(
+            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
+                                        _mm256_mul_ps(b2, da2[i])),
+                          q));
+    }
+
+    // The pixels of live whose edge values are w1, w2 (their biases' removal undone), in
+    // the pieces c (frame) and z (depth).
+    template <int L>
+    inline __attribute__((always_inline)) void shade(__mmask8 live, vint w1, vint w2,
+                                                     uint32_t *const *c, uint32_t *const *z) const
+    {
+        // relative to vertex 0, as the plain span
+        const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(w1), inv);
+        const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(w2), inv);
+        if (DEPTH != GXSMALLDEPTH_NONE) {
+            const vfloat zf = flatdepth ? z0
+                                        : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
+                                                        _mm256_mul_ps(b2, dz2));
+            const vint depth = todepthv(zf);
+            const vint old = loadpieces<L>(z, live);
+            // with no alpha test a depth test before the texture stage and one after it
+            // pass the same pixels
+            live = _mm256_mask_cmp_epu32_mask(
+                live, depth, old, DEPTH == GXSMALLDEPTH_LEQUAL ? _MM_CMPINT_LE : _MM_CMPINT_LT);
+            storepieces<L>(z, live, depth);
+        }
+        vfloat q = q0;
+        if (!AFFINE)
+            q = _mm256_div_ps(_mm256_set1_ps(1.0f),
+                              _mm256_add_ps(_mm256_add_ps(iw0, _mm256_mul_ps(b1, diw1)),
+                                            _mm256_mul_ps(b2, diw2)));
+        storepieces<L>(
+            c, live,
+            opaquewordsv(channel(0, b1, b2, q), channel(1, b1, b2, q), channel(2, b1, b2, q)));
+    }
+};
+
+// The box of width x height pixels from (x0, y0) in vectors of R = 8 / L rows of L
+// pixels (two vectors a row when HALVES is 2, L being 8), as gx_box_avx2.cpp walks it.
+template <int L, int HALVES, bool AFFINE, gxsmalldepth DEPTH>
+void smalltriangle(const gxrasterstate &, const gxcorner &v0, const gxcorner &v1,
+                   const gxcorner &v2, int64_t area, const gxsmalledges &e, int32_t x0, int32_t y0,
+                   int32_t width, int32_t height)
+{
+    constexpr int R = 8 / L;
+    const vint lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const vint column = _mm256_and_si256(lane, _mm256_set1_epi32(L - 1));
+    const vint row = _mm256_srli_epi32(lane, L == 8 ? 3 : L == 4 ? 2 : 1);
+    vint u[3], groupdown[3], half[3], bias[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; k++) {
+        u[k] = _mm256_add_epi32(
+            _mm256_set1_epi32(e.u[k]),
+            _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(e.step[k])),
+                             _mm256_mullo_epi32(row, _mm256_set1_epi32(e.down[k]))));
+        groupdown[k] = _mm256_set1_epi32(e.down[k] * R);
+        half[k] = _mm256_set1_epi32(e.step[k] * 8);
+        bias[k] = _mm256_set1_epi32(e.bias[k]);
+    }
+    // the lanes of the box's columns (the first half's, HALVES being 2), bit i for lane i
+    const uint32_t columns = ((1u << (width < L ? width : L)) - 1) * (L == 8   ? 1
+                                                                      : L == 4 ? 0x11
+                                                                               : 0x55);
+    const uint32_t highcolumns = HALVES == 2 ? (1u << (width - 8)) - 1 : 0;
+    smallshader<AFFINE, DEPTH> shader;
+    bool ready = false; // set up at the first vector with pixels inside
+    for (int32_t top = 0; top < height; top += R) {
+        const vint u0 = u[0], u1 = u[1], u2 = u[2];
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; k++)
+            u[k] = _mm256_add_epi32(u[k], groupdown[k]);
+        // the lanes of the box's rows
+        const int32_t rows = height - top < R ? height - top : R;
+        const uint32_t inbox = columns & ((1u << (rows * L)) - 1);
+        const uint32_t inside = ~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(
+                                    _mm256_or_si256(_mm256_or_si256(u0, u1), u2)))) &
+                                inbox;
+        vint hu1, hu2;
+        uint32_t highinside = 0;
+        if (HALVES == 2) {
+            const vint hu0 = _mm256_add_epi32(u0, half[0]);
+            hu1 = _mm256_add_epi32(u1, half[1]);
+            hu2 = _mm256_add_epi32(u2, half[2]);
+            highinside = ~uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(
+                             _mm256_or_si256(_mm256_or_si256(hu0, hu1), hu2)))) &
+                         highcolumns;
+        }
+        if (!inside && !highinside)
+            continue;
+        if (!ready) {
+            gxgradients g;
+            gx_setgradients(v0, v1, v2, area, &g);
+            shader.set(g);
+            ready = true;
+        }
+        // each piece's rows; an empty piece (no live lane) points where the first used
+        // one does, and its masked steps touch nothing
+        uint32_t used = 0;
+        for (int r = 0; r < R; r++)
+            used |= uint32_t(((inside | highinside) >> (r * L)) & ((1u << L) - 1) ? 1 : 0) << r;
+        uint32_t *c[R], *z[R];
+        const int32_t first = __builtin_ctz(used);
+        for (int r = 0; r < R; r++) {
+            const uint32_t y = uint32_t(y0 + top + ((used >> r) & 1 ? r : first));
+            c[r] = gx_framecolourrow(y) + x0;
+            z[r] = DEPTH != GXSMALLDEPTH_NONE ? gx_framedepthrow(y) + x0 : c[r];
+        }
+        if (inside)
+            shader.template shade<L>(__mmask8(inside), _mm256_add_epi32(u1, bias[1]),
+                                     _mm256_add_epi32(u2, bias[2]), c, z);
+        if (HALVES == 2 && highinside) {
+            uint32_t *hc[1] = {c[0] + 8}, *hz[1] = {z[0] + 8};
+            shader.template shade<L>(__mmask8(highinside), _mm256_add_epi32(hu1, bias[1]),
+                                     _mm256_add_epi32(hu2, bias[2]), hc, hz);
+        }
+    }
+}
+
+// by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth form
+template <int L, int HALVES, bool AFFINE> struct bydepth {
+    static constexpr gxsmallfunction f[3] = {smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_NONE>,
+                                             smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LESS>,
+                                             smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LEQUAL>};
+};
+
+template <int L, int HALVES> struct byaffine {
+    static constexpr const gxsmallfunction *f[2] = {bydepth<L, HALVES, false>::f,
+                                                    bydepth<L, HALVES, true>::f};
+};
+
+constexpr const gxsmallfunction *const *kSmall[4] = {byaffine<2, 1>::f, byaffine<4, 1>::f,
+                                                     byaffine<8, 1>::f, byaffine<8, 2>::f};
+
+} // namespace
+
+gxsmallfunction gx_small512(int32_t kind, bool affine, gxsmalldepth depth)
+{
+    if (!gx_raster512() || kind < 0 || kind > 3 || depth == GXSMALLDEPTH_ANY)
+        return nullptr;
+    return kSmall[kind][affine ? 1 : 0][depth];
+}
+
+#else
+
+gxsmallfunction gx_small512(int32_t, bool, gxsmalldepth)
+{
+    return nullptr;
+}
+
+#endif

@@ -261,19 +261,22 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
     }
 }
 
-// by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth test
-template <int L, int HALVES, bool AFFINE>
-constexpr gxsmallfunction kByDepth[4] = {
-    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_NONE>,
-    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LESS>,
-    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LEQUAL>,
-    smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_ANY>,
-};
-template <int L, int HALVES>
-constexpr const gxsmallfunction *kByAffine[2] = {kByDepth<L, HALVES, false>,
-                                                 kByDepth<L, HALVES, true>};
-const gxsmallfunction *const *const kSmall[4] = {kByAffine<2, 1>, kByAffine<4, 1>, kByAffine<8, 1>,
-                                                 kByAffine<8, 2>};
+// by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth form
+#define ZO_SMALL_DEPTHS(L, HALVES, AFFINE)                                                         \
+    {                                                                                              \
+        smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_NONE>,                                       \
+            smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LESS>,                                   \
+            smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LEQUAL>,                                 \
+            smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_ANY>                                     \
+    }
+#define ZO_SMALL_KIND(L, HALVES)                                                                   \
+    {                                                                                              \
+        ZO_SMALL_DEPTHS(L, HALVES, false), ZO_SMALL_DEPTHS(L, HALVES, true)                        \
+    }
+const gxsmallfunction kSmall[4][2][4] = {ZO_SMALL_KIND(2, 1), ZO_SMALL_KIND(4, 1),
+                                         ZO_SMALL_KIND(8, 1), ZO_SMALL_KIND(8, 2)};
+#undef ZO_SMALL_KIND
+#undef ZO_SMALL_DEPTHS
 
 // The depth form a state takes: the usual tests with their write and the colour
 // written at compile time, the rest as the state says.

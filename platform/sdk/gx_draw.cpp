@@ -446,9 +446,13 @@ rect drawrect()
 // and the pixel pipeline's state, read at the primitive's first triangle that needs
 // them (the state cannot change between its triangles).
 struct primitivestate {
+    // whether the spans use the processor's vectors (asked once a primitive)
+    const bool wide;
     bool hasrect = false, hasstate = false, hasnodepth = false, hassmall = false, usesmall = false;
     rect r;
     gxrasterstate st, nodepthst;
+
+    explicit primitivestate(bool widespans) : wide(widespans) {}
 
     const rect &area()
     {
@@ -472,7 +476,7 @@ struct primitivestate {
     bool small()
     {
         if (!hassmall) {
-            usesmall = sdk_gx_wideraster() && gx_smalldraws(state());
+            usesmall = wide && gx_smalldraws(state());
             hassmall = true;
         }
         return usesmall;
@@ -870,10 +874,14 @@ bool drawquad(primitivestate &prim, const preparedvertex &a, const preparedverte
 struct vertexcache {
     const gxvertex *v;
     uint32_t n;
+    bool wide; // the vertex stage in the processor's vectors
     transform t;
     preparedvertex *prepared = nullptr;
 
-    vertexcache(const gxvertex *vertices, uint32_t count) : v(vertices), n(count) {}
+    vertexcache(const gxvertex *vertices, uint32_t count, bool widestage)
+        : v(vertices), n(count), wide(widestage)
+    {
+    }
 
     const preparedvertex &operator[](uint32_t i)
     {
@@ -889,7 +897,7 @@ struct vertexcache {
         if (buffer.size() < n)
             buffer.resize(n);
         prepared = buffer.data();
-        if (sdk_gx_wideraster()) {
+        if (wide) {
             gx_stagewide(t.stage, v, n, prepared);
             return;
         }
@@ -945,8 +953,9 @@ void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
 {
     if (!sdk_gx_rasterizes())
         return;
-    vertexcache p(v, n);
-    primitivestate prim;
+    const bool wide = sdk_gx_wideraster() != 0;
+    vertexcache p(v, n, wide);
+    primitivestate prim(wide);
     switch (kind) {
     case GX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < n; i += 3)

@@ -216,12 +216,12 @@ using gxrowsfunction = void (*)(const gxrasterstate &, const gxgradients &, cons
 // test (depth 0), less (1) or less-or-equal (2), the depth written or not. Null when the
 // AVX-512 forms are not in use.
 gxrowsfunction gx_colourrows512(bool affine, int32_t depth, bool zupdate);
-// Whether the AVX-512 forms draw (small triangles and colour rows): the processor has
-// AVX-512 F, VL and BW, the wide spans are in use and sdk_gx_setraster512(0) did not turn
+// Whether the AVX-512 forms draw where the wide spans do (small triangles and colour
+// rows): the processor has AVX-512 F, VL and BW and sdk_gx_setraster512(0) did not turn
 // them off.
 bool gx_raster512();
-// Stand-in only, for tests and benchmarks: gx_raster512() as 1 or 0, and its switch (on
-// by default).
+// Stand-in only, for tests and benchmarks: 1 when the AVX-512 forms draw (gx_raster512()
+// and the wide spans in use), else 0; and their switch (on by default).
 int32_t sdk_gx_raster512();
 void sdk_gx_setraster512(int32_t on);
 // A fan of four corners whose sides lie along the screen's rows and columns (corners 0

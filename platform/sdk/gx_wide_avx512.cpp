@@ -1,6 +1,6 @@
 // The graphics stand-in's colour-only rows 16 pixels at a time in 512-bit vectors (this
 // file is compiled for AVX-512 F, VL and BW, without fused multiply-add, and called only
-// on processors that have them), and the switch of the AVX-512 forms. A step is the
+// on processors that have them). A step is the
 // 256-bit colour rows' own arithmetic (gx_raster_avx2.cpp) lane by lane, so the bytes
 // are theirs and the plain span's; the live pixels are a mask, so the depth and frame
 // words are read and written only where they are drawn and the row's end and the
@@ -19,16 +19,6 @@
 
 namespace
 {
-
-int32_t g_raster512 = 1; // sdk_gx_setraster512
-
-bool hasraster512()
-{
-    static const bool avx512 = __builtin_cpu_supports("avx512f") &&
-                               __builtin_cpu_supports("avx512vl") &&
-                               __builtin_cpu_supports("avx512bw");
-    return avx512;
-}
 
 #define WIDESTEP static inline __attribute__((always_inline))
 
@@ -190,16 +180,6 @@ gxrowsfunction gx_colourrows512(bool affine, int32_t depth, bool zupdate)
     return affine ? colourfor<true>(depth, zupdate) : colourfor<false>(depth, zupdate);
 }
 
-bool gx_raster512()
-{
-    return g_raster512 && hasraster512() && sdk_gx_wideraster();
-}
-
-void sdk_gx_setraster512(int32_t on)
-{
-    g_raster512 = on != 0;
-}
-
 #else
 
 gxrowsfunction gx_colourrows512(bool, int32_t, bool)
@@ -207,16 +187,4 @@ gxrowsfunction gx_colourrows512(bool, int32_t, bool)
     return nullptr;
 }
 
-bool gx_raster512()
-{
-    return false;
-}
-
-void sdk_gx_setraster512(int32_t) {}
-
 #endif
-
-int32_t sdk_gx_raster512()
-{
-    return gx_raster512() ? 1 : 0;
-}

@@ -431,6 +431,15 @@ struct rect {
 
 rect drawrect()
 {
+    // worked out again only when the viewport's corner and size or the scissor changed
+    // (compared as bytes: the same bytes give the same rectangle)
+    static float lastviewport[4];
+    static uint32_t lastscissor[4];
+    static rect last;
+    static bool known = false;
+    if (known && memcmp(lastviewport, g_gx.viewport, sizeof lastviewport) == 0 &&
+        memcmp(lastscissor, g_gx.scissor, sizeof lastscissor) == 0)
+        return last;
     const float *vp = g_gx.viewport;
     rect r;
     r.x0 = int32_t(std::max<int64_t>({0, int64_t(g_gx.scissor[0]), int64_t(std::floor(vp[0]))}));
@@ -439,6 +448,10 @@ rect drawrect()
                                       int64_t(std::ceil(vp[0] + vp[2]))}));
     r.y1 = int32_t(std::min<int64_t>({GX_MAX_EFB_HEIGHT, int64_t(g_gx.scissor[1]) + g_gx.scissor[3],
                                       int64_t(std::ceil(vp[1] + vp[3]))}));
+    memcpy(lastviewport, g_gx.viewport, sizeof lastviewport);
+    memcpy(lastscissor, g_gx.scissor, sizeof lastscissor);
+    last = r;
+    known = true;
     return r;
 }
 

@@ -290,6 +290,42 @@ const rastercase kCases[] = {
      GX_REPEAT,
      {32, 32},
      true},
+    {"modulate translucent, read-only depth less-or-equal",
+     GX_MODULATE,
+     GX_BM_BLEND,
+     GX_BL_SRCALPHA,
+     GX_BL_INVSRCALPHA,
+     1,
+     GX_LEQUAL,
+     0,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
+    {"replace additive alpha test, read-only depth less after the texture stage",
+     GX_REPLACE,
+     GX_BM_BLEND,
+     GX_BL_ONE,
+     GX_BL_ONE,
+     1,
+     GX_LESS,
+     0,
+     0,
+     1,
+     GX_GREATER,
+     60,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_CLAMP,
+     {32, 16},
+     false},
     {"colour depth less-or-equal read only, after the texture stage",
      GX_PASSCLR,
      GX_BM_NONE,
@@ -475,29 +511,38 @@ TEST_F(SdkGxRaster, WideSpansGiveThePlainSpansBytesUnderOneTint)
                           {200, 90, 30, 128},
                           {0, 255, 17, 254},
                           {255, 128, 255, 255}};
+    // some under a depth test that writes nothing (passing where the scene's depth is
+    // below the cleared one)
     struct blendcase {
         GXTevMode tev;
         GXBlendMode mode;
         GXBlendFactor source, destination;
+        GXCompare readonlydepth;
     };
     const blendcase blends[] = {
-        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
-        {GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
-        {GX_MODULATE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE},
-        {GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR},
-        {GX_MODULATE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE},
-        {GX_PASSCLR, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_ALWAYS},
+        {GX_PASSCLR, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LEQUAL},
+        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LESS},
     };
     rastercase c = kCases[2];
     for (const blendcase &b : blends)
         for (const rgba &tint : tints) {
             SCOPED_TRACE("tev " + std::to_string(b.tev) + " blend " + std::to_string(b.mode) + " " +
                          std::to_string(b.source) + " " + std::to_string(b.destination) +
-                         ", tint alpha " + std::to_string(tint.a));
+                         ", depth test " + std::to_string(b.readonlydepth) + ", tint alpha " +
+                         std::to_string(tint.a));
             c.tev = b.tev;
             c.blend = b.mode;
             c.source = b.source;
             c.destination = b.destination;
+            c.ztest = b.readonlydepth != GX_ALWAYS;
+            c.zfunction = b.readonlydepth;
+            c.zupdate = 0;
             snapshot plain = draw(c, 1, &tint);
             snapshot wide = draw(c, 0, &tint);
             comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
@@ -945,6 +990,74 @@ TEST_F(SdkGxRaster, WideColourSpansAtTheConversionsEdgesGiveThePlainSpansBytes)
                     }
     // the rows drew: about half their pixels pass the depth tests
     EXPECT_GT(drawn, 40000u);
+}
+
+// Textured rows of one tint (a sprite's state) under a depth test that writes nothing,
+// less and less-or-equal, at one depth and sloping, over stored depths at, just below
+// and just above the rows' own: the wide span gives the plain span's words, so each test
+// keeps exactly the pixels it passes where the depths are equal.
+TEST_F(SdkGxRaster, WideSpriteRowsUnderAReadOnlyDepthTestGiveThePlainSpansBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    std::mt19937 random(9);
+    std::vector<uint32_t> texels(32 * 32);
+    for (uint32_t &t : texels)
+        t = uint32_t(random());
+    const uint32_t flat = 0x123456;
+    size_t drawn = 0, total = 0;
+    for (GXCompare function : {GX_LESS, GX_LEQUAL})
+        for (gxtevkind tev : {GXTEV_MODULATE, GXTEV_TEXEL})
+            for (gxblendkind blend : {GXBLEND_TRANS, GXBLEND_NONE})
+                for (float slope : {0.0f, 3.0f})
+                    for (int32_t x0 : {5, 620}) {
+                        SCOPED_TRACE("depth test " + std::to_string(function) + ", stage " +
+                                     std::to_string(tev) + ", blend " + std::to_string(blend) +
+                                     ", slope " + std::to_string(slope) + ", from " +
+                                     std::to_string(x0));
+                        gxrasterstate st = {};
+                        st.ztest = st.zbefore = st.colourupdate = true;
+                        st.zfunction = function;
+                        st.tevmode = tev == GXTEV_TEXEL ? GX_REPLACE : GX_MODULATE;
+                        st.tev = tev;
+                        st.blend = blend;
+                        st.alphacomp[0] = st.alphacomp[1] = GX_ALWAYS;
+                        st.texels = texels.data();
+                        st.width = st.height = 32;
+                        st.wraps = st.wrapt = GX_REPEAT;
+                        st.maskx = st.masky = 31;
+                        gxcorner corner[3];
+                        for (int k = 0; k < 3; k++) {
+                            corner[k] = gxcorner{};
+                            corner[k].z = float(flat) + (k == 1 ? slope : 0.0f);
+                            corner[k].iw = 1.0f;
+                            const float tint[4] = {200.0f, 90.0f, 30.0f, 128.0f};
+                            for (int i = 0; i < 4; i++)
+                                corner[k].attr[i] = tint[i];
+                            corner[k].attr[4] = 0.1f + 0.9f * float(k == 1);
+                            corner[k].attr[5] = 0.3f + 0.5f * float(k == 2);
+                        }
+                        gxgradients g;
+                        gx_setgradients(corner[0], corner[1], corner[2], 4096, &g);
+                        g.step1 = 20;
+                        g.step2 = -13;
+                        std::vector<uint32_t> colour(GX_MAX_EFB_WIDTH), depth(GX_MAX_EFB_WIDTH);
+                        for (uint32_t &c : colour)
+                            c = uint32_t(random());
+                        for (size_t i = 0; i < depth.size(); i++)
+                            depth[i] = flat - 1 + uint32_t(random() % 3);
+                        std::vector<uint32_t> plain = colour;
+                        gx_spanplain(st, g, plain.data(), depth.data(), x0, GX_MAX_EFB_WIDTH - 1,
+                                     100, 4000);
+                        drawn += compare(plain, colour, 0).differ;
+                        total += size_t(GX_MAX_EFB_WIDTH - x0);
+                        ASSERT_TRUE(gx_spanwide(st, g, colour.data(), depth.data(), x0,
+                                                GX_MAX_EFB_WIDTH - 1, 100, 4000));
+                        EXPECT_EQ(0u, compare(colour, plain, 0).differ);
+                    }
+    // the tests passed some pixels and failed others
+    EXPECT_GT(drawn, total / 4);
+    EXPECT_LT(drawn, total * 3 / 4);
 }
 
 // A depth test that writes no depth, at one depth over the triangle, against rows

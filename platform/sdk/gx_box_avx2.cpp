@@ -6,7 +6,9 @@
 // row. A lane's three edge values give its coverage (the top-left rule as a bias) and
 // two of them its interpolation, every pixel worked out with the plain span's
 // arithmetic (gx_raster.cpp) in the same order and with the same roundings, so the
-// bytes are those of the rows drawn through gx_spanrows.
+// bytes are those of the rows drawn through gx_spanrows. Where the processor has AVX-512
+// the same boxes take its masked steps (gx_small_avx512.cpp); the switch of the AVX-512
+// forms (those and the colour rows of gx_wide_avx512.cpp) is kept here.
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_state.h"
 
@@ -278,6 +280,11 @@ const gxsmallfunction kSmall[4][2][4] = {ZO_SMALL_KIND(2, 1), ZO_SMALL_KIND(4, 1
 #undef ZO_SMALL_KIND
 #undef ZO_SMALL_DEPTHS
 
+// The AVX-512 small triangles where the processor has them (asked at start-up), and
+// sdk_gx_setraster512's switch, both read for every small triangle.
+const gxsmallkernels *const kMasked = gx_small512kernels();
+int32_t g_raster512 = 1;
+
 // The depth form a state takes: the usual tests with their write and the colour
 // written at compile time, the rest as the state says.
 gxsmalldepth smalldepthof(const gxrasterstate &st)
@@ -331,12 +338,31 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
     const int affine = int(v1.iw == v0.iw) & int(v2.iw == v0.iw);
     const int kind = (width > 2) + (width > 4) + (width > 8);
     const gxsmalldepth depth = smalldepthof(st);
-    gxsmallfunction f = depth != GXSMALLDEPTH_ANY ? gx_small512(kind, affine != 0, depth) : nullptr;
-    (f ? f : kSmall[kind][affine][depth])(st, v0, v1, v2, area, e, x0, y0, width, height);
+    const gxsmallfunction f = g_raster512 && kMasked && depth != GXSMALLDEPTH_ANY
+                                  ? kMasked->f[kind][affine][depth]
+                                  : kSmall[kind][affine][depth];
+    f(st, v0, v1, v2, area, e, x0, y0, width, height);
     return true;
 }
 
+bool gx_raster512()
+{
+    return g_raster512 && kMasked;
+}
+
+void sdk_gx_setraster512(int32_t on)
+{
+    g_raster512 = on != 0;
+}
+
 #else
+
+bool gx_raster512()
+{
+    return false;
+}
+
+void sdk_gx_setraster512(int32_t) {}
 
 bool gx_smalltrianglewide(const gxrasterstate &, const gxcorner &, const gxcorner &,
                           const gxcorner &, int64_t, int32_t, int32_t, int32_t, int32_t)
@@ -345,3 +371,8 @@ bool gx_smalltrianglewide(const gxrasterstate &, const gxcorner &, const gxcorne
 }
 
 #endif
+
+int32_t sdk_gx_raster512()
+{
+    return gx_raster512() && sdk_gx_wideraster() ? 1 : 0;
+}

@@ -175,10 +175,13 @@ using gxsmallfunction = void (*)(const gxrasterstate &, const gxcorner &, const 
                                  int32_t, int32_t);
 
 // The small triangles' drawing with AVX-512's masked 256-bit steps (gx_small_avx512.cpp),
-// the same bytes as gx_smalltrianglewide's: for a box kind (0 to 3: at most 2, 4, 8 or 16
-// pixels across), affine or not and a depth form other than GXSMALLDEPTH_ANY. Null when
-// the AVX-512 forms are not in use (gx_raster512).
-gxsmallfunction gx_small512(int32_t kind, bool affine, gxsmalldepth depth);
+// the same bytes as gx_smalltrianglewide's: by box kind (0 to 3: at most 2, 4, 8 or 16
+// pixels across), affine or not and depth form (every one but GXSMALLDEPTH_ANY). The
+// table, or null when the processor lacks AVX-512 F, VL or BW.
+struct gxsmallkernels {
+    gxsmallfunction f[4][2][3];
+};
+const gxsmallkernels *gx_small512kernels();
 
 // One row's pixels x0..x1 (inclusive) with the edge values w1, w2 at x0 (both below
 // 2^52 in size); zrow may be null when the state has no depth test.

@@ -1,7 +1,6 @@
 // The graphics stand-in's small triangles with AVX-512's masked steps on 256-bit vectors
 // (this file is compiled for AVX-512 F, VL and BW, without fused multiply-add, and called
-// only on processors that have them), and the switch of the AVX-512 forms (these and the
-// colour rows of gx_wide_avx512.cpp): the boxes, vectors and arithmetic of
+// only on processors that have them): the boxes, vectors and arithmetic of
 // gx_box_avx2.cpp, whose bytes they give, with each vector's live pixels as a mask. A
 // masked load or store touches only the live lanes, so the frame and depth words are
 // written without reading them back first, a vector's pieces need no test of their own
@@ -15,12 +14,6 @@
 
 namespace
 {
-
-// sdk_gx_setraster512 and the processor's instructions, read for every small triangle:
-// plain flags, the processor asked at start-up
-int32_t g_raster512 = 1;
-const bool g_has512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                      __builtin_cpu_supports("avx512bw");
 
 // A vector holds R = 8 / L pieces of L pixels, piece r in lanes r L .. r L + L - 1, each
 // from its own row; p holds each piece's first word.
@@ -223,47 +216,27 @@ void smalltriangle(const gxrasterstate &, const gxcorner &v0, const gxcorner &v1
     {                                                                                              \
         ZO_SMALL512_DEPTHS(L, HALVES, false), ZO_SMALL512_DEPTHS(L, HALVES, true)                  \
     }
-const gxsmallfunction kSmall[4][2][3] = {ZO_SMALL512_KIND(2, 1), ZO_SMALL512_KIND(4, 1),
-                                         ZO_SMALL512_KIND(8, 1), ZO_SMALL512_KIND(8, 2)};
+const gxsmallkernels kSmall = {{ZO_SMALL512_KIND(2, 1), ZO_SMALL512_KIND(4, 1),
+                                ZO_SMALL512_KIND(8, 1), ZO_SMALL512_KIND(8, 2)}};
 #undef ZO_SMALL512_KIND
 #undef ZO_SMALL512_DEPTHS
 
 } // namespace
 
-gxsmallfunction gx_small512(int32_t kind, bool affine, gxsmalldepth depth)
+const gxsmallkernels *gx_small512kernels()
 {
-    if (!(g_raster512 && g_has512) || uint32_t(kind) > 3 || depth == GXSMALLDEPTH_ANY)
-        return nullptr;
-    return kSmall[kind][affine ? 1 : 0][depth];
-}
-
-bool gx_raster512()
-{
-    return g_raster512 && g_has512;
-}
-
-void sdk_gx_setraster512(int32_t on)
-{
-    g_raster512 = on != 0;
+    // may run before main, from another file's start-up
+    __builtin_cpu_init();
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512bw");
+    return avx512 ? &kSmall : nullptr;
 }
 
 #else
 
-gxsmallfunction gx_small512(int32_t, bool, gxsmalldepth)
+const gxsmallkernels *gx_small512kernels()
 {
     return nullptr;
 }
 
-bool gx_raster512()
-{
-    return false;
-}
-
-void sdk_gx_setraster512(int32_t) {}
-
 #endif
-
-int32_t sdk_gx_raster512()
-{
-    return gx_raster512() && sdk_gx_wideraster() ? 1 : 0;
-}

@@ -5,6 +5,13 @@
 // masked load or store touches only the live lanes, so the frame and depth words are
 // written without reading them back first, a vector's pieces need no test of their own
 // and the frame's right edge needs no path of its own; the depth test answers a mask.
+// A box 9 to 16 pixels wide takes a row to a 512-bit vector.
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's 512-bit intrinsics start some results from a deliberately undefined value,
+// which it then reports as possibly uninitialised where they are inlined
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_state.h"
 
@@ -14,6 +21,8 @@
 
 namespace
 {
+
+#define WIDESTEP static inline __attribute__((always_inline))
 
 // A vector holds R = 8 / L pieces of L pixels, piece r in lanes r L .. r L + L - 1, each
 // from its own row; p holds each piece's first word.
@@ -205,6 +214,132 @@ void smalltriangle(const gxrasterstate &, const gxcorner &v0, const gxcorner &v1
     }
 }
 
+// A box 9 to 16 pixels wide: a row to a 512-bit vector of 16 lanes (where the 256-bit
+// form takes two), each lane the same steps as above.
+typedef __m512i wint;
+typedef __m512 wfloat;
+
+// todepthv and opaquewordsv on 16 lanes
+WIDESTEP wint todepthw(wfloat zf)
+{
+    const wfloat low = _mm512_max_ps(_mm512_setzero_ps(), _mm512_add_ps(zf, _mm512_set1_ps(0.5f)));
+    return _mm512_cvttps_epi32(_mm512_min_ps(_mm512_set1_ps(16777215.0f), low));
+}
+
+WIDESTEP wint opaquewordsw(wint r, wint g, wint b)
+{
+    const wint bytes = _mm512_packus_epi16(_mm512_packs_epi32(b, r),
+                                           _mm512_packs_epi32(g, _mm512_set1_epi32(255)));
+    const wint order =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 8, 4, 12, 1, 9, 5, 12, 2, 10, 6, 12, 3, 11, 7, 12));
+    return _mm512_shuffle_epi8(bytes, order);
+}
+
+template <bool AFFINE, gxsmalldepth DEPTH> struct rowshader {
+    wfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
+    wfloat a0[3], da1[3], da2[3];
+    wint constant[3];
+    bool isconstant[3], flatdepth;
+
+    inline __attribute__((always_inline)) void set(const gxgradients &g)
+    {
+        inv = _mm512_set1_ps(g.inv);
+        z0 = _mm512_set1_ps(g.z0);
+        dz1 = _mm512_set1_ps(g.dz1);
+        dz2 = _mm512_set1_ps(g.dz2);
+        iw0 = _mm512_set1_ps(g.iw0);
+        diw1 = _mm512_set1_ps(g.diw1);
+        diw2 = _mm512_set1_ps(g.diw2);
+        q0 = _mm512_set1_ps(g.q0);
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; i++) {
+            a0[i] = _mm512_set1_ps(g.attr0[i]);
+            da1[i] = _mm512_set1_ps(g.da1[i]);
+            da2[i] = _mm512_set1_ps(g.da2[i]);
+            isconstant[i] = AFFINE && g.channel[i] >= 0;
+            constant[i] = _mm512_set1_epi32(g.channel[i]);
+        }
+        flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
+    }
+
+    inline __attribute__((always_inline)) wint channel(int i, wfloat b1, wfloat b2, wfloat q) const
+    {
+        if (AFFINE && isconstant[i])
+            return constant[i];
+        const wfloat v =
+            _mm512_mul_ps(_mm512_add_ps(_mm512_add_ps(a0[i], _mm512_mul_ps(b1, da1[i])),
+                                        _mm512_mul_ps(b2, da2[i])),
+                          q);
+        return _mm512_cvttps_epi32(_mm512_add_ps(v, _mm512_set1_ps(0.5f)));
+    }
+
+    // The pixels of live in the row from c (frame) and z (depth).
+    inline __attribute__((always_inline)) void shade(__mmask16 live, wint w1, wint w2, uint32_t *c,
+                                                     uint32_t *z) const
+    {
+        const wfloat b1 = _mm512_mul_ps(_mm512_cvtepi32_ps(w1), inv);
+        const wfloat b2 = _mm512_mul_ps(_mm512_cvtepi32_ps(w2), inv);
+        if (DEPTH != GXSMALLDEPTH_NONE) {
+            const wfloat zf = flatdepth ? z0
+                                        : _mm512_add_ps(_mm512_add_ps(z0, _mm512_mul_ps(b1, dz1)),
+                                                        _mm512_mul_ps(b2, dz2));
+            const wint depth = todepthw(zf);
+            const wint old = _mm512_maskz_loadu_epi32(live, z);
+            live = _mm512_mask_cmp_epu32_mask(
+                live, depth, old, DEPTH == GXSMALLDEPTH_LEQUAL ? _MM_CMPINT_LE : _MM_CMPINT_LT);
+            _mm512_mask_storeu_epi32(z, live, depth);
+        }
+        wfloat q = q0;
+        if (!AFFINE)
+            q = _mm512_div_ps(_mm512_set1_ps(1.0f),
+                              _mm512_add_ps(_mm512_add_ps(iw0, _mm512_mul_ps(b1, diw1)),
+                                            _mm512_mul_ps(b2, diw2)));
+        _mm512_mask_storeu_epi32(
+            c, live,
+            opaquewordsw(channel(0, b1, b2, q), channel(1, b1, b2, q), channel(2, b1, b2, q)));
+    }
+};
+
+template <bool AFFINE, gxsmalldepth DEPTH>
+void smallrows(const gxrasterstate &, const gxcorner &v0, const gxcorner &v1, const gxcorner &v2,
+               int64_t area, const gxsmalledges &e, int32_t x0, int32_t y0, int32_t width,
+               int32_t height)
+{
+    const wint column = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    wint u[3], down[3], bias[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; k++) {
+        u[k] = _mm512_add_epi32(_mm512_set1_epi32(e.u[k]),
+                                _mm512_mullo_epi32(column, _mm512_set1_epi32(e.step[k])));
+        down[k] = _mm512_set1_epi32(e.down[k]);
+        bias[k] = _mm512_set1_epi32(e.bias[k]);
+    }
+    const __mmask16 columns = __mmask16((1u << width) - 1);
+    rowshader<AFFINE, DEPTH> shader;
+    bool ready = false; // set up at the first row with pixels inside
+    for (int32_t r = 0; r < height; r++) {
+        const wint u0 = u[0], u1 = u[1], u2 = u[2];
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; k++)
+            u[k] = _mm512_add_epi32(u[k], down[k]);
+        // inside where none of the three is negative
+        const __mmask16 inside = _mm512_mask_cmpge_epi32_mask(
+            columns, _mm512_or_si512(_mm512_or_si512(u0, u1), u2), _mm512_setzero_si512());
+        if (!inside)
+            continue;
+        if (!ready) {
+            gxgradients g;
+            gx_setgradients(v0, v1, v2, area, &g);
+            shader.set(g);
+            ready = true;
+        }
+        const uint32_t y = uint32_t(y0 + r);
+        uint32_t *c = gx_framecolourrow(y) + x0;
+        uint32_t *z = DEPTH != GXSMALLDEPTH_NONE ? gx_framedepthrow(y) + x0 : c;
+        shader.shade(inside, _mm512_add_epi32(u1, bias[1]), _mm512_add_epi32(u2, bias[2]), c, z);
+    }
+}
+
 // by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth form
 #define ZO_SMALL512_DEPTHS(L, HALVES, AFFINE)                                                      \
     {                                                                                              \
@@ -216,8 +351,14 @@ void smalltriangle(const gxrasterstate &, const gxcorner &v0, const gxcorner &v1
     {                                                                                              \
         ZO_SMALL512_DEPTHS(L, HALVES, false), ZO_SMALL512_DEPTHS(L, HALVES, true)                  \
     }
-const gxsmallkernels kSmall = {{ZO_SMALL512_KIND(2, 1), ZO_SMALL512_KIND(4, 1),
-                                ZO_SMALL512_KIND(8, 1), ZO_SMALL512_KIND(8, 2)}};
+const gxsmallkernels kSmall = {
+    {ZO_SMALL512_KIND(2, 1),
+     ZO_SMALL512_KIND(4, 1),
+     ZO_SMALL512_KIND(8, 1),
+     {{smallrows<false, GXSMALLDEPTH_NONE>, smallrows<false, GXSMALLDEPTH_LESS>,
+       smallrows<false, GXSMALLDEPTH_LEQUAL>},
+      {smallrows<true, GXSMALLDEPTH_NONE>, smallrows<true, GXSMALLDEPTH_LESS>,
+       smallrows<true, GXSMALLDEPTH_LEQUAL>}}}};
 #undef ZO_SMALL512_KIND
 #undef ZO_SMALL512_DEPTHS
 

@@ -7,8 +7,7 @@
 // two of them its interpolation, every pixel worked out with the plain span's
 // arithmetic (gx_raster.cpp) in the same order and with the same roundings, so the
 // bytes are those of the rows drawn through gx_spanrows. Where the processor has AVX-512
-// the same boxes take its masked steps (gx_small_avx512.cpp); the switch of the AVX-512
-// forms (those and the colour rows of gx_wide_avx512.cpp) is kept here.
+// the same boxes take its masked steps (gx_small_avx512.cpp).
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_state.h"
 
@@ -280,10 +279,18 @@ const gxsmallfunction kSmall[4][2][4] = {ZO_SMALL_KIND(2, 1), ZO_SMALL_KIND(4, 1
 #undef ZO_SMALL_KIND
 #undef ZO_SMALL_DEPTHS
 
-// The AVX-512 small triangles where the processor has them (asked at start-up), and
-// sdk_gx_setraster512's switch, both read for every small triangle.
-const gxsmallkernels *const kMasked = gx_small512kernels();
-int32_t g_raster512 = 1;
+// The AVX-512 small triangles where the processor has them, asked at the first small
+// triangle (this file's code runs only on processors with AVX2; gx_small_avx512.cpp's
+// only on those with AVX-512).
+inline __attribute__((always_inline)) const gxsmallkernels *masked512()
+{
+    static const gxsmallkernels *const kernels = __builtin_cpu_supports("avx512f") &&
+                                                         __builtin_cpu_supports("avx512vl") &&
+                                                         __builtin_cpu_supports("avx512bw")
+                                                     ? gx_small512kernels()
+                                                     : nullptr;
+    return kernels;
+}
 
 // The depth form a state takes: the usual tests with their write and the colour
 // written at compile time, the rest as the state says.
@@ -338,21 +345,16 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
     const int affine = int(v1.iw == v0.iw) & int(v2.iw == v0.iw);
     const int kind = (width > 2) + (width > 4) + (width > 8);
     const gxsmalldepth depth = smalldepthof(st);
-    const gxsmallfunction f = g_raster512 && kMasked && depth != GXSMALLDEPTH_ANY
-                                  ? kMasked->f[kind][affine][depth]
-                                  : kSmall[kind][affine][depth];
+    const gxsmallkernels *masked = gx_raster512on ? masked512() : nullptr;
+    const gxsmallfunction f = masked && depth != GXSMALLDEPTH_ANY ? masked->f[kind][affine][depth]
+                                                                  : kSmall[kind][affine][depth];
     f(st, v0, v1, v2, area, e, x0, y0, width, height);
     return true;
 }
 
 bool gx_raster512()
 {
-    return g_raster512 && kMasked;
-}
-
-void sdk_gx_setraster512(int32_t on)
-{
-    g_raster512 = on != 0;
+    return gx_raster512on && masked512();
 }
 
 #else
@@ -362,8 +364,6 @@ bool gx_raster512()
     return false;
 }
 
-void sdk_gx_setraster512(int32_t) {}
-
 bool gx_smalltrianglewide(const gxrasterstate &, const gxcorner &, const gxcorner &,
                           const gxcorner &, int64_t, int32_t, int32_t, int32_t, int32_t)
 {
@@ -371,8 +371,3 @@ bool gx_smalltrianglewide(const gxrasterstate &, const gxcorner &, const gxcorne
 }
 
 #endif
-
-int32_t sdk_gx_raster512()
-{
-    return gx_raster512() && sdk_gx_wideraster() ? 1 : 0;
-}

@@ -962,6 +962,19 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
 
 } // namespace
 
+int32_t gx_raster512on = 1;
+
+void sdk_gx_setraster512(int32_t on)
+{
+    gx_raster512on = on != 0;
+}
+
+int32_t sdk_gx_raster512()
+{
+    // gx_raster512 runs only where the wide spans do
+    return sdk_gx_wideraster() && gx_raster512() ? 1 : 0;
+}
+
 void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
 {
     if (!sdk_gx_rasterizes())

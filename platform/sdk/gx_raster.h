@@ -176,8 +176,9 @@ using gxsmallfunction = void (*)(const gxrasterstate &, const gxcorner &, const 
 
 // The small triangles' drawing with AVX-512's masked 256-bit steps (gx_small_avx512.cpp),
 // the same bytes as gx_smalltrianglewide's: by box kind (0 to 3: at most 2, 4, 8 or 16
-// pixels across), affine or not and depth form (every one but GXSMALLDEPTH_ANY). The
-// table, or null when the processor lacks AVX-512 F, VL or BW.
+// pixels across), affine or not and depth form (every one but GXSMALLDEPTH_ANY). Call
+// only on processors with AVX-512 F, VL and BW (null where the file is not built for
+// them).
 struct gxsmallkernels {
     gxsmallfunction f[4][2][3];
 };
@@ -221,8 +222,10 @@ using gxrowsfunction = void (*)(const gxrasterstate &, const gxgradients &, cons
 gxrowsfunction gx_colourrows512(bool affine, int32_t depth, bool zupdate);
 // Whether the AVX-512 forms draw where the wide spans do (small triangles and colour
 // rows): the processor has AVX-512 F, VL and BW and sdk_gx_setraster512(0) did not turn
-// them off.
+// them off. Call only on processors with AVX2 (gx_box_avx2.cpp).
 bool gx_raster512();
+// sdk_gx_setraster512's switch (gx_draw.cpp), read for every small triangle.
+extern int32_t gx_raster512on;
 // Stand-in only, for tests and benchmarks: 1 when the AVX-512 forms draw (gx_raster512()
 // and the wide spans in use), else 0; and their switch (on by default).
 int32_t sdk_gx_raster512();

@@ -366,11 +366,7 @@ const gxsmallkernels kSmall = {
 
 const gxsmallkernels *gx_small512kernels()
 {
-    // may run before main, from another file's start-up
-    __builtin_cpu_init();
-    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                        __builtin_cpu_supports("avx512bw");
-    return avx512 ? &kSmall : nullptr;
+    return &kSmall;
 }
 
 #else

@@ -6,7 +6,8 @@
 // row. A lane's three edge values give its coverage (the top-left rule as a bias) and
 // two of them its interpolation, every pixel worked out with the plain span's
 // arithmetic (gx_raster.cpp) in the same order and with the same roundings, so the
-// bytes are those of the rows drawn through gx_spanrows.
+// bytes are those of the rows drawn through gx_spanrows. Where the processor has AVX-512
+// the same boxes take its masked steps (gx_small_avx512.cpp).
 #include "platform/sdk/gx_raster.h"
 #include "platform/sdk/gx_state.h"
 
@@ -97,17 +98,9 @@ LANESTEP void storepieces(uint32_t *const *p, uint32_t used, vint live, vint v, 
         _mm_storel_epi64(reinterpret_cast<__m128i *>(p[3]), _mm_unpackhi_epi64(high, high));
 }
 
-// The triangle as its edges give it: edge k runs between the two corners other than k
-// (0: v1 to v2, 1: v2 to v0, 2: v0 to v1) and its value at a pixel centre, less its bias
-// (0 on a top or left edge, else 1), is u[k] at the box's first pixel, rising by step[k]
-// a pixel along a row and down[k] a row. A pixel is inside where the three are not
-// negative; edges 1 and 2 (with their biases) are the weights of v1 and v2.
-struct smalledges {
-    int32_t u[3], step[3], down[3], bias[3];
-};
-
 // What the triangle's pixels share, as vectors: its interpolation from the corners.
-template <bool AFFINE, bool ZTEST> struct smallshader {
+template <bool AFFINE, gxsmalldepth DEPTH> struct smallshader {
+    static constexpr bool ZTEST = DEPTH != GXSMALLDEPTH_NONE;
     vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
     vfloat a0[3], da1[3], da2[3];
     vint constant[3];
@@ -134,6 +127,17 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
         flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
     }
 
+    // Pixels of a channel, converted (not yet clamped, unless constant).
+    inline __attribute__((always_inline)) vint channel(int i, vfloat b1, vfloat b2, vfloat q) const
+    {
+        if (AFFINE && isconstant[i])
+            return constant[i];
+        return unclampedchannelv(
+            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
+                                        _mm256_mul_ps(b2, da2[i])),
+                          q));
+    }
+
     // The pixels of live whose edge values (less their biases' removal: w1, w2 hold
     // them whole) are w1, w2, in the pieces c (frame) and z (depth).
     template <int L>
@@ -144,7 +148,7 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
         // relative to vertex 0, as the plain span
         const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(w1), inv);
         const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(w2), inv);
-        if (ZTEST) {
+        if (ZTEST && (DEPTH != GXSMALLDEPTH_ANY || st.ztest)) {
             const vfloat zf = flatdepth ? z0
                                         : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
                                                         _mm256_mul_ps(b2, dz2));
@@ -152,29 +156,23 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
             const vint old = loadpieces<L>(z, live, inrow);
             // with no alpha test a depth test before the texture stage and one after it
             // pass the same pixels
-            live = _mm256_and_si256(live, compareunsigned(st.zfunction, depth, old));
-            if (st.zupdate)
+            const vint pass = DEPTH == GXSMALLDEPTH_LEQUAL ? depthlessequalv(depth, old)
+                              : DEPTH == GXSMALLDEPTH_LESS
+                                  ? depthlessv(depth, old)
+                                  : compareunsigned(st.zfunction, depth, old);
+            live = _mm256_and_si256(live, pass);
+            if (DEPTH != GXSMALLDEPTH_ANY || st.zupdate)
                 storepieces<L>(z, used, live, depth, old, inrow);
         }
-        if (!st.colourupdate)
+        if (DEPTH == GXSMALLDEPTH_ANY && !st.colourupdate)
             return;
         vfloat q = q0;
         if (!AFFINE)
             q = _mm256_div_ps(_mm256_set1_ps(1.0f),
                               _mm256_add_ps(_mm256_add_ps(iw0, _mm256_mul_ps(b1, diw1)),
                                             _mm256_mul_ps(b2, diw2)));
-        vint ch[3];
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; i++)
-            ch[i] = AFFINE && isconstant[i]
-                        ? constant[i]
-                        : tochannelv(_mm256_mul_ps(
-                              _mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
-                                            _mm256_mul_ps(b2, da2[i])),
-                              q));
-        const vint src = _mm256_or_si256(
-            _mm256_or_si256(_mm256_set1_epi32(int32_t(0xFF000000u)), _mm256_slli_epi32(ch[0], 16)),
-            _mm256_or_si256(_mm256_slli_epi32(ch[1], 8), ch[2]));
+        const vint src =
+            opaquewordsv(channel(0, b1, b2, q), channel(1, b1, b2, q), channel(2, b1, b2, q));
         const vint old = inrow ? loadpieces<L>(c, live, true) : _mm256_setzero_si256();
         storepieces<L>(c, used, live, src, old, inrow);
     }
@@ -182,9 +180,9 @@ template <bool AFFINE, bool ZTEST> struct smallshader {
 
 // The box of width x height pixels from (x0, y0) in vectors of R = 8 / L rows of L
 // pixels (two vectors a row when HALVES is 2, L being 8).
-template <int L, int HALVES, bool AFFINE, bool ZTEST>
+template <int L, int HALVES, bool AFFINE, gxsmalldepth DEPTH>
 void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &v1,
-                   const gxcorner &v2, int64_t area, const smalledges &e, int32_t x0, int32_t y0,
+                   const gxcorner &v2, int64_t area, const gxsmalledges &e, int32_t x0, int32_t y0,
                    int32_t width, int32_t height)
 {
     constexpr int R = 8 / L;
@@ -208,7 +206,8 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
                                                                                : 0x55);
     const uint32_t highcolumns = HALVES == 2 ? (1u << (width - 8)) - 1 : 0;
     const bool inrow = x0 + L * HALVES <= GX_MAX_EFB_WIDTH;
-    smallshader<AFFINE, ZTEST> shader;
+    constexpr bool ZTEST = DEPTH != GXSMALLDEPTH_NONE;
+    smallshader<AFFINE, DEPTH> shader;
     bool ready = false; // set up at the first vector with pixels inside
     for (int32_t top = 0; top < height; top += R) {
         const vint u0 = u[0], u1 = u[1], u2 = u[2];
@@ -244,7 +243,7 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
         for (int r = 0; r < R; r++) {
             const uint32_t y = uint32_t(y0 + top + ((used >> r) & 1 ? r : first));
             c[r] = gx_framecolourrow(y) + x0;
-            z[r] = ZTEST ? gx_framedepthrow(y) + x0 : c[r];
+            z[r] = ZTEST && st.ztest ? gx_framedepthrow(y) + x0 : c[r];
         }
         const vint lanebit = _mm256_sllv_epi32(_mm256_set1_epi32(1), lane);
         if (inside) {
@@ -263,25 +262,52 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
     }
 }
 
-using smallfunction = void (*)(const gxrasterstate &, const gxcorner &, const gxcorner &,
-                               const gxcorner &, int64_t, const smalledges &, int32_t, int32_t,
-                               int32_t, int32_t);
+// by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth form
+#define ZO_SMALL_DEPTHS(L, HALVES, AFFINE)                                                         \
+    {                                                                                              \
+        smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_NONE>,                                       \
+            smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LESS>,                                   \
+            smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_LEQUAL>,                                 \
+            smalltriangle<L, HALVES, AFFINE, GXSMALLDEPTH_ANY>                                     \
+    }
+#define ZO_SMALL_KIND(L, HALVES)                                                                   \
+    {                                                                                              \
+        ZO_SMALL_DEPTHS(L, HALVES, false), ZO_SMALL_DEPTHS(L, HALVES, true)                        \
+    }
+const gxsmallfunction kSmall[4][2][4] = {ZO_SMALL_KIND(2, 1), ZO_SMALL_KIND(4, 1),
+                                         ZO_SMALL_KIND(8, 1), ZO_SMALL_KIND(8, 2)};
+#undef ZO_SMALL_KIND
+#undef ZO_SMALL_DEPTHS
 
-// by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth test
-const smallfunction kSmall[4][2][2] = {
-    {{smalltriangle<2, 1, false, false>, smalltriangle<2, 1, false, true>},
-     {smalltriangle<2, 1, true, false>, smalltriangle<2, 1, true, true>}},
-    {{smalltriangle<4, 1, false, false>, smalltriangle<4, 1, false, true>},
-     {smalltriangle<4, 1, true, false>, smalltriangle<4, 1, true, true>}},
-    {{smalltriangle<8, 1, false, false>, smalltriangle<8, 1, false, true>},
-     {smalltriangle<8, 1, true, false>, smalltriangle<8, 1, true, true>}},
-    {{smalltriangle<8, 2, false, false>, smalltriangle<8, 2, false, true>},
-     {smalltriangle<8, 2, true, false>, smalltriangle<8, 2, true, true>}},
-};
+// The AVX-512 small triangles where the processor has them, asked at the first small
+// triangle (this file's code runs only on processors with AVX2; gx_small_avx512.cpp's
+// only on those with AVX-512).
+inline __attribute__((always_inline)) const gxsmallkernels *masked512()
+{
+    static const gxsmallkernels *const kernels = __builtin_cpu_supports("avx512f") &&
+                                                         __builtin_cpu_supports("avx512vl") &&
+                                                         __builtin_cpu_supports("avx512bw")
+                                                     ? gx_small512kernels()
+                                                     : nullptr;
+    return kernels;
+}
+
+// The depth form a state takes: the usual tests with their write and the colour
+// written at compile time, the rest as the state says.
+gxsmalldepth smalldepthof(const gxrasterstate &st)
+{
+    if (!st.ztest)
+        return st.colourupdate ? GXSMALLDEPTH_NONE : GXSMALLDEPTH_ANY;
+    if (!st.zupdate || !st.colourupdate)
+        return GXSMALLDEPTH_ANY;
+    return st.zfunction == GX_LEQUAL ? GXSMALLDEPTH_LEQUAL
+           : st.zfunction == GX_LESS ? GXSMALLDEPTH_LESS
+                                     : GXSMALLDEPTH_ANY;
+}
 
 // Edge k from corner (px, py) to (qx, qy), the corners taken from the box's first pixel
 // centre.
-inline void setedge(smalledges *e, int k, int32_t px, int32_t py, int32_t qx, int32_t qy)
+inline void setedge(gxsmalledges *e, int k, int32_t px, int32_t py, int32_t qx, int32_t qy)
 {
     const int32_t dx = qx - px, dy = qy - py;
     // 0 on a top or left edge (dy < 0, or dy == 0 and dx > 0), else 1; worked out without
@@ -312,17 +338,31 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
     if ((uint64_t(ax + NEAR) | uint64_t(ay + NEAR) | uint64_t(bx + NEAR) | uint64_t(by + NEAR) |
          uint64_t(cx + NEAR) | uint64_t(cy + NEAR)) >= uint64_t(2 * NEAR))
         return false;
-    smalledges e;
+    gxsmalledges e;
     setedge(&e, 0, int32_t(bx), int32_t(by), int32_t(cx), int32_t(cy));
     setedge(&e, 1, int32_t(cx), int32_t(cy), int32_t(ax), int32_t(ay));
     setedge(&e, 2, int32_t(ax), int32_t(ay), int32_t(bx), int32_t(by));
     const int affine = int(v1.iw == v0.iw) & int(v2.iw == v0.iw);
     const int kind = (width > 2) + (width > 4) + (width > 8);
-    kSmall[kind][affine][st.ztest ? 1 : 0](st, v0, v1, v2, area, e, x0, y0, width, height);
+    const gxsmalldepth depth = smalldepthof(st);
+    const gxsmallkernels *masked = gx_raster512on ? masked512() : nullptr;
+    const gxsmallfunction f = masked && depth != GXSMALLDEPTH_ANY ? masked->f[kind][affine][depth]
+                                                                  : kSmall[kind][affine][depth];
+    f(st, v0, v1, v2, area, e, x0, y0, width, height);
     return true;
 }
 
+bool gx_raster512()
+{
+    return gx_raster512on && masked512();
+}
+
 #else
+
+bool gx_raster512()
+{
+    return false;
+}
 
 bool gx_smalltrianglewide(const gxrasterstate &, const gxcorner &, const gxcorner &,
                           const gxcorner &, int64_t, int32_t, int32_t, int32_t, int32_t)

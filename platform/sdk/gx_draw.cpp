@@ -431,6 +431,15 @@ struct rect {
 
 rect drawrect()
 {
+    // worked out again only when the viewport's corner and size or the scissor changed
+    // (compared as bytes: the same bytes give the same rectangle)
+    static float lastviewport[4];
+    static uint32_t lastscissor[4];
+    static rect last;
+    static bool known = false;
+    if (known && memcmp(lastviewport, g_gx.viewport, sizeof lastviewport) == 0 &&
+        memcmp(lastscissor, g_gx.scissor, sizeof lastscissor) == 0)
+        return last;
     const float *vp = g_gx.viewport;
     rect r;
     r.x0 = int32_t(std::max<int64_t>({0, int64_t(g_gx.scissor[0]), int64_t(std::floor(vp[0]))}));
@@ -439,6 +448,10 @@ rect drawrect()
                                       int64_t(std::ceil(vp[0] + vp[2]))}));
     r.y1 = int32_t(std::min<int64_t>({GX_MAX_EFB_HEIGHT, int64_t(g_gx.scissor[1]) + g_gx.scissor[3],
                                       int64_t(std::ceil(vp[1] + vp[3]))}));
+    memcpy(lastviewport, g_gx.viewport, sizeof lastviewport);
+    memcpy(lastscissor, g_gx.scissor, sizeof lastscissor);
+    last = r;
+    known = true;
     return r;
 }
 
@@ -446,9 +459,13 @@ rect drawrect()
 // and the pixel pipeline's state, read at the primitive's first triangle that needs
 // them (the state cannot change between its triangles).
 struct primitivestate {
+    // whether the spans use the processor's vectors (asked once a primitive)
+    const bool wide;
     bool hasrect = false, hasstate = false, hasnodepth = false, hassmall = false, usesmall = false;
     rect r;
     gxrasterstate st, nodepthst;
+
+    explicit primitivestate(bool widespans) : wide(widespans) {}
 
     const rect &area()
     {
@@ -472,7 +489,7 @@ struct primitivestate {
     bool small()
     {
         if (!hassmall) {
-            usesmall = sdk_gx_wideraster() && gx_smalldraws(state());
+            usesmall = wide && gx_smalldraws(state());
             hassmall = true;
         }
         return usesmall;
@@ -870,10 +887,14 @@ bool drawquad(primitivestate &prim, const preparedvertex &a, const preparedverte
 struct vertexcache {
     const gxvertex *v;
     uint32_t n;
+    bool wide; // the vertex stage in the processor's vectors
     transform t;
     preparedvertex *prepared = nullptr;
 
-    vertexcache(const gxvertex *vertices, uint32_t count) : v(vertices), n(count) {}
+    vertexcache(const gxvertex *vertices, uint32_t count, bool widestage)
+        : v(vertices), n(count), wide(widestage)
+    {
+    }
 
     const preparedvertex &operator[](uint32_t i)
     {
@@ -889,7 +910,7 @@ struct vertexcache {
         if (buffer.size() < n)
             buffer.resize(n);
         prepared = buffer.data();
-        if (sdk_gx_wideraster()) {
+        if (wide) {
             gx_stagewide(t.stage, v, n, prepared);
             return;
         }
@@ -941,12 +962,26 @@ void drawline(const gxvertex &a, const gxvertex &b, bool last)
 
 } // namespace
 
+int32_t gx_raster512on = 1;
+
+void sdk_gx_setraster512(int32_t on)
+{
+    gx_raster512on = on != 0;
+}
+
+int32_t sdk_gx_raster512()
+{
+    // gx_raster512 runs only where the wide spans do
+    return sdk_gx_wideraster() && gx_raster512() ? 1 : 0;
+}
+
 void gx_drawprimitive(int32_t kind, const gxvertex *v, uint32_t n)
 {
     if (!sdk_gx_rasterizes())
         return;
-    vertexcache p(v, n);
-    primitivestate prim;
+    const bool wide = sdk_gx_wideraster() != 0;
+    vertexcache p(v, n, wide);
+    primitivestate prim(wide);
     switch (kind) {
     case GX_TRIANGLES:
         for (uint32_t i = 0; i + 2 < n; i += 3)

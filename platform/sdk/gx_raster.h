@@ -153,6 +153,37 @@ bool gx_smalltrianglewide(const gxrasterstate &st, const gxcorner &v0, const gxc
                           const gxcorner &v2, int64_t area, int32_t x0, int32_t y0, int32_t x1,
                           int32_t y1);
 
+// A small triangle's edges as gx_smalltrianglewide draws them: edge k runs between the two
+// corners other than k (0: v1 to v2, 1: v2 to v0, 2: v0 to v1) and its value at a pixel
+// centre, less its bias (0 on a top or left edge, else 1), is u[k] at the box's first
+// pixel, rising by step[k] a pixel along a row and down[k] a row. A pixel is inside where
+// the three are not negative; edges 1 and 2 (with their biases) are the weights of v1
+// and v2.
+struct gxsmalledges {
+    int32_t u[3], step[3], down[3], bias[3];
+};
+
+// How a small triangle's depth is tested: not at all (the colour written), by one of the
+// usual tests with its write and the colour written (each fixed at compile time), or as
+// the state says at each vector.
+enum gxsmalldepth { GXSMALLDEPTH_NONE, GXSMALLDEPTH_LESS, GXSMALLDEPTH_LEQUAL, GXSMALLDEPTH_ANY };
+
+// A small triangle's drawing (corners, area and edges as gx_smalltrianglewide has them,
+// its box of width x height pixels from x0, y0).
+using gxsmallfunction = void (*)(const gxrasterstate &, const gxcorner &, const gxcorner &,
+                                 const gxcorner &, int64_t, const gxsmalledges &, int32_t, int32_t,
+                                 int32_t, int32_t);
+
+// The small triangles' drawing with AVX-512's masked 256-bit steps (gx_small_avx512.cpp),
+// the same bytes as gx_smalltrianglewide's: by box kind (0 to 3: at most 2, 4, 8 or 16
+// pixels across), affine or not and depth form (every one but GXSMALLDEPTH_ANY). Call
+// only on processors with AVX-512 F, VL and BW (null where the file is not built for
+// them).
+struct gxsmallkernels {
+    gxsmallfunction f[4][2][3];
+};
+const gxsmallkernels *gx_small512kernels();
+
 // One row's pixels x0..x1 (inclusive) with the edge values w1, w2 at x0 (both below
 // 2^52 in size); zrow may be null when the state has no depth test.
 void gx_spanplain(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
@@ -180,6 +211,25 @@ struct gxspanrow {
 void gx_spanrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n);
 bool gx_spanrowswide(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows,
                      int32_t n);
+// A triangle's rows as gx_spanrowswide takes them.
+using gxrowsfunction = void (*)(const gxrasterstate &, const gxgradients &, const gxspanrow *,
+                                int32_t);
+// The rows of a colour-only triangle (the colour alone written, without blend or alpha
+// test; every edge value inside it within 32 bits) 16 pixels at a time in 512-bit vectors
+// (gx_wide_avx512.cpp), the same bytes as gx_spanrowswide's: affine or not, with no depth
+// test (depth 0), less (1) or less-or-equal (2), the depth written or not. Null when the
+// AVX-512 forms are not in use.
+gxrowsfunction gx_colourrows512(bool affine, int32_t depth, bool zupdate);
+// Whether the AVX-512 forms draw where the wide spans do (small triangles and colour
+// rows): the processor has AVX-512 F, VL and BW and sdk_gx_setraster512(0) did not turn
+// them off. Call only on processors with AVX2 (gx_box_avx2.cpp).
+bool gx_raster512();
+// sdk_gx_setraster512's switch (gx_draw.cpp), read for every small triangle.
+extern int32_t gx_raster512on;
+// Stand-in only, for tests and benchmarks: 1 when the AVX-512 forms draw (gx_raster512()
+// and the wide spans in use), else 0; and their switch (on by default).
+int32_t sdk_gx_raster512();
+void sdk_gx_setraster512(int32_t on);
 // A fan of four corners whose sides lie along the screen's rows and columns (corners 0
 // and 2 opposite), drawn whole (gx_quad.cpp): gx_quadshape answers GXQUAD_NONE for
 // other corners (draw the fan's triangles), GXQUAD_EMPTY when no pixel centre of the

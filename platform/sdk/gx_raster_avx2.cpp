@@ -368,6 +368,134 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
     }
 };
 
+// The colour alone, written without blend or alpha test (a lit mesh's state): a pixel's
+// alpha never reaches the frame, so it is not worked out, and the depth test before the
+// texture stage and the one after it pass the same pixels. The depth test is fixed at
+// compile time (DEPTH: none, less or less-or-equal, with or without its write), every
+// constant the steps read is held in a register, and the three channels are clamped
+// and packed into frame words together.
+enum colourdepth { COLOURDEPTH_NONE, COLOURDEPTH_LESS, COLOURDEPTH_LEQUAL };
+
+template <bool AFFINE, colourdepth DEPTH, bool ZUPDATE> struct widecolour {
+    vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
+    vfloat a0[3], da1[3], da2[3];
+    vint lanestep1, lanestep2, step81, step82;
+    // an affine triangle's three channels the same at its corners: one word
+    bool flatdepth, flatcolour;
+    vint flatword;
+
+    inline __attribute__((always_inline)) widecolour(const gxgradients &g)
+    {
+        inv = _mm256_set1_ps(g.inv);
+        z0 = _mm256_set1_ps(g.z0);
+        dz1 = _mm256_set1_ps(g.dz1);
+        dz2 = _mm256_set1_ps(g.dz2);
+        iw0 = _mm256_set1_ps(g.iw0);
+        diw1 = _mm256_set1_ps(g.diw1);
+        diw2 = _mm256_set1_ps(g.diw2);
+        q0 = _mm256_set1_ps(g.q0);
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; i++) {
+            a0[i] = _mm256_set1_ps(g.attr0[i]);
+            da1[i] = _mm256_set1_ps(g.da1[i]);
+            da2[i] = _mm256_set1_ps(g.da2[i]);
+        }
+        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const int32_t s1 = int32_t(uint32_t(uint64_t(g.step1)));
+        const int32_t s2 = int32_t(uint32_t(uint64_t(g.step2)));
+        lanestep1 = _mm256_mullo_epi32(laneindex, _mm256_set1_epi32(s1));
+        lanestep2 = _mm256_mullo_epi32(laneindex, _mm256_set1_epi32(s2));
+        step81 = _mm256_set1_epi32(int32_t(uint32_t(s1) * 8u));
+        step82 = _mm256_set1_epi32(int32_t(uint32_t(s2) * 8u));
+        flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
+        flatcolour = AFFINE && g.channel[0] >= 0 && g.channel[1] >= 0 && g.channel[2] >= 0;
+        flatword = _mm256_set1_epi32(int32_t(0xFF000000u | uint32_t(g.channel[0]) << 16 |
+                                             uint32_t(g.channel[1]) << 8 | uint32_t(g.channel[2])));
+    }
+
+    // a channel's value at 8 pixels, converted (not yet clamped)
+    inline __attribute__((always_inline)) vint channel(int i, vfloat b1, vfloat b2, vfloat q) const
+    {
+        return unclampedchannelv(
+            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
+                                        _mm256_mul_ps(b2, da2[i])),
+                          q));
+    }
+
+    inline __attribute__((always_inline)) void row(uint32_t *crow, uint32_t *zrow, int32_t x0,
+                                                   int32_t x1, int64_t w1, int64_t w2) const
+    {
+        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        vint l1 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(uint64_t(w1)))), lanestep1);
+        vint l2 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(uint64_t(w2)))), lanestep2);
+        const int32_t n = x1 - x0 + 1;
+        uint32_t *c = crow + x0;
+        uint32_t *z = DEPTH != COLOURDEPTH_NONE ? zrow + x0 : nullptr;
+        for (int32_t k = 0; k < n; k += 8) {
+            const bool inrow = x0 + k + 8 <= GX_MAX_EFB_WIDTH;
+            vint live =
+                n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
+            const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(l1), inv);
+            const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(l2), inv);
+            l1 = _mm256_add_epi32(l1, step81);
+            l2 = _mm256_add_epi32(l2, step82);
+            if (DEPTH != COLOURDEPTH_NONE) {
+                const vfloat zf = flatdepth
+                                      ? z0
+                                      : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
+                                                      _mm256_mul_ps(b2, dz2));
+                const vint depth = todepthv(zf);
+                const vint old = loadwords(z + k, live, inrow);
+                live =
+                    _mm256_and_si256(live, DEPTH == COLOURDEPTH_LEQUAL ? depthlessequalv(depth, old)
+                                                                       : depthlessv(depth, old));
+                if (ZUPDATE) {
+                    if (inrow)
+                        _mm256_storeu_si256(reinterpret_cast<vint *>(z + k),
+                                            _mm256_blendv_epi8(old, depth, live));
+                    else
+                        _mm256_maskstore_epi32(reinterpret_cast<int *>(z + k), live, depth);
+                }
+                if (_mm256_testz_si256(live, live))
+                    continue;
+            }
+            vint word;
+            if (AFFINE && flatcolour) {
+                word = flatword;
+            } else {
+                const vfloat q =
+                    AFFINE
+                        ? q0
+                        : _mm256_div_ps(_mm256_set1_ps(1.0f),
+                                        _mm256_add_ps(_mm256_add_ps(iw0, _mm256_mul_ps(b1, diw1)),
+                                                      _mm256_mul_ps(b2, diw2)));
+                word = opaquewordsv(channel(0, b1, b2, q), channel(1, b1, b2, q),
+                                    channel(2, b1, b2, q));
+            }
+            if (inrow) {
+                const vint d = _mm256_loadu_si256(reinterpret_cast<const vint *>(c + k));
+                _mm256_storeu_si256(reinterpret_cast<vint *>(c + k),
+                                    _mm256_blendv_epi8(d, word, live));
+            } else {
+                _mm256_maskstore_epi32(reinterpret_cast<int *>(c + k), live, word);
+            }
+        }
+    }
+};
+
+template <bool AFFINE, colourdepth DEPTH, bool ZUPDATE>
+void colourrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
+{
+    const widecolour<AFFINE, DEPTH, ZUPDATE> t(g);
+    for (int32_t i = 0; i < n; i++) {
+        const gxspanrow &r = rows[i];
+        if (r.x1 == r.x0)
+            gx_spanplain(st, g, r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
+        else
+            t.row(r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
+    }
+}
+
 // A sprite's triangle: affine, no depth test, textured, its texels taken as they are
 // or tinted by one colour, and blended by a form fixed at compile time. Its rows need
 // no colour interpolation, read each frame word once and, where a step's eight texels
@@ -614,6 +742,34 @@ template <gxtevkind TEV, bool WHITE> rowsfunction spritewrap(const gxrasterstate
                                 : spriteblend<TEV, WHITE, false>(st.blend);
 }
 
+template <bool AFFINE> rowsfunction colourdepthfor(const gxrasterstate &st)
+{
+    if (!st.ztest)
+        return colourrows<AFFINE, COLOURDEPTH_NONE, false>;
+    if (st.zfunction == GX_LEQUAL)
+        return st.zupdate ? colourrows<AFFINE, COLOURDEPTH_LEQUAL, true>
+                          : colourrows<AFFINE, COLOURDEPTH_LEQUAL, false>;
+    if (st.zfunction == GX_LESS)
+        return st.zupdate ? colourrows<AFFINE, COLOURDEPTH_LESS, true>
+                          : colourrows<AFFINE, COLOURDEPTH_LESS, false>;
+    return nullptr;
+}
+
+// The colour rows for a state they draw (edge values inside the triangle within 32
+// bits), else null: in 512-bit vectors where those are in use.
+rowsfunction colourfor(const gxrasterstate &st, const gxgradients &g)
+{
+    if (st.tev != GXTEV_COLOUR || st.blend != GXBLEND_NONE || st.alphatest || !st.colourupdate ||
+        !g.edges32)
+        return nullptr;
+    const rowsfunction f = g.affine ? colourdepthfor<true>(st) : colourdepthfor<false>(st);
+    if (f && gx_raster512()) {
+        const int32_t depth = !st.ztest ? 0 : st.zfunction == GX_LESS ? 1 : 2;
+        return gx_colourrows512(g.affine, depth, st.zupdate);
+    }
+    return f;
+}
+
 // The sprite rows for a state they draw, else null.
 rowsfunction spritefor(const gxrasterstate &st, const gxgradients &g)
 {
@@ -638,6 +794,11 @@ bool gx_spanwide(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, 
 {
     if (st.blend == GXBLEND_OTHER)
         return false;
+    if (rowsfunction colour = colourfor(st, g)) {
+        const gxspanrow row = {crow, zrow, x0, x1, w1, w2};
+        colour(st, g, &row, 1);
+        return true;
+    }
     if (rowsfunction sprite = spritefor(st, g)) {
         const gxspanrow row = {crow, zrow, x0, x1, w1, w2};
         sprite(st, g, &row, 1);
@@ -655,6 +816,10 @@ bool gx_spanrowswide(const gxrasterstate &st, const gxgradients &g, const gxspan
 {
     if (st.blend == GXBLEND_OTHER)
         return false;
+    if (rowsfunction colour = colourfor(st, g)) {
+        colour(st, g, rows, n);
+        return true;
+    }
     if (rowsfunction sprite = spritefor(st, g)) {
         sprite(st, g, rows, n);
         return true;

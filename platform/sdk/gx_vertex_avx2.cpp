@@ -81,15 +81,28 @@ LANESTEP vint tofixed(vfloat place)
 
 // Eight vertices' values, each of the six words in a vector of its own (lane i:
 // vertex i): vertices 0 to 3 in the low halves, 4 to 7 in the high ones, where each half
-// holds four vertices' 24 words in six pieces of four.
-LANESTEP void transpose(const gxvertex *group, vfloat *x, vfloat *y, vfloat *z, vint *colour,
-                        vfloat *s, vfloat *t)
+// holds four vertices' 24 words in six pieces of four. Of a group of fewer than eight
+// (count), only its own words are read, the others reading as 0.
+LANESTEP void transpose(const gxvertex *group, uint32_t count, vfloat *x, vfloat *y, vfloat *z,
+                        vint *colour, vfloat *s, vfloat *t)
 {
     const float *f = group[0].pos;
     vfloat piece[6];
-    for (int k = 0; k < 6; k++)
-        piece[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4 * k)),
-                                        _mm_loadu_ps(f + 24 + 4 * k), 1);
+    if (count == 8) {
+        for (int k = 0; k < 6; k++)
+            piece[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4 * k)),
+                                            _mm_loadu_ps(f + 24 + 4 * k), 1);
+    } else {
+        const __m128i words = _mm_set1_epi32(int32_t(count) * 6);
+        const __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+        for (int k = 0; k < 6; k++) {
+            const __m128i low = _mm_cmpgt_epi32(words, _mm_add_epi32(index, _mm_set1_epi32(4 * k)));
+            const __m128i high =
+                _mm_cmpgt_epi32(words, _mm_add_epi32(index, _mm_set1_epi32(24 + 4 * k)));
+            piece[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_maskload_ps(f + 4 * k, low)),
+                                            _mm_maskload_ps(f + 24 + 4 * k, high), 1);
+        }
+    }
     // a: x0 y0 z0 c0, b: s0 t0 x1 y1, c: z1 c1 s1 t1, d: x2 y2 z2 c2, e: s2 t2 x3 y3,
     // f: z3 c3 s3 t3
     const vfloat &a = piece[0], &b = piece[1], &c = piece[2], &d = piece[3], &e = piece[4],
@@ -139,17 +152,9 @@ void gx_stagewide(const gxvertexstage &t, const gxvertex *v, uint32_t n, gxstage
 {
     for (uint32_t base = 0; base < n; base += 8) {
         const uint32_t count = n - base < 8 ? n - base : 8;
-        // the last few vertices from a copy, so that nothing past them is read
-        gxvertex rest[8];
-        const gxvertex *group = v + base;
-        if (count < 8) {
-            for (uint32_t i = 0; i < 8; i++)
-                rest[i] = i < count ? group[i] : gxvertex{};
-            group = rest;
-        }
         vfloat x, y, z, s, tc;
         vint bytes;
-        transpose(group, &x, &y, &z, &bytes, &s, &tc);
+        transpose(v + base, count, &x, &y, &z, &bytes, &s, &tc);
         const vint byte = _mm256_set1_epi32(0xFF);
         const vfloat colour[4] = {
             _mm256_cvtepi32_ps(_mm256_and_si256(bytes, byte)),

@@ -273,6 +273,78 @@ const rastercase kCases[] = {
      GX_REPEAT,
      {32, 32},
      false},
+    {"colour depth less-or-equal perspective",
+     GX_PASSCLR,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LEQUAL,
+     1,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     true},
+    {"modulate translucent, read-only depth less-or-equal",
+     GX_MODULATE,
+     GX_BM_BLEND,
+     GX_BL_SRCALPHA,
+     GX_BL_INVSRCALPHA,
+     1,
+     GX_LEQUAL,
+     0,
+     1,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
+    {"replace additive alpha test, read-only depth less after the texture stage",
+     GX_REPLACE,
+     GX_BM_BLEND,
+     GX_BL_ONE,
+     GX_BL_ONE,
+     1,
+     GX_LESS,
+     0,
+     0,
+     1,
+     GX_GREATER,
+     60,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_CLAMP,
+     {32, 16},
+     false},
+    {"colour depth less-or-equal read only, after the texture stage",
+     GX_PASSCLR,
+     GX_BM_NONE,
+     GX_BL_ONE,
+     GX_BL_ZERO,
+     1,
+     GX_LEQUAL,
+     0,
+     0,
+     1,
+     GX_ALWAYS,
+     0,
+     GX_AOP_AND,
+     GX_ALWAYS,
+     0,
+     GX_REPEAT,
+     {32, 32},
+     false},
 };
 
 // The textured case of kCases with the given stage, blend, alpha test, wrap and texture size.
@@ -315,6 +387,7 @@ protected:
         sdk_gx_setrastercheck(0);
         sdk_gx_setsprites512(1);
         sdk_gx_setblits(1);
+        sdk_gx_setraster512(1);
     }
 
     void clear(uint32_t depth)
@@ -413,14 +486,19 @@ TEST_F(SdkGxRaster, WideSpansGiveThePlainSpansBytesInEveryState)
         SCOPED_TRACE(c.name);
         snapshot plain = draw(c, 1);
         ASSERT_EQ(0, sdk_gx_wideraster());
-        snapshot wide = draw(c, 0);
-        ASSERT_EQ(1, sdk_gx_wideraster());
-        comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
-        comparison depth = compare(wide.z, plain.z, c.perspective ? 0xFFFFFFu : 0xC00000u);
-        EXPECT_EQ(0u, colour.differ);
-        EXPECT_EQ(0u, depth.differ);
-        // the scene drew in every state: colour where it is written, depth where it is
-        EXPECT_GT(c.colourupdate ? colour.drawn : depth.drawn, 20000u);
+        // with the AVX-512 forms where the processor has them, and without
+        for (int32_t masked : {1, 0}) {
+            SCOPED_TRACE(masked ? "AVX-512 forms" : "256-bit forms");
+            sdk_gx_setraster512(masked);
+            snapshot wide = draw(c, 0);
+            ASSERT_EQ(1, sdk_gx_wideraster());
+            comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
+            comparison depth = compare(wide.z, plain.z, c.perspective ? 0xFFFFFFu : 0xC00000u);
+            EXPECT_EQ(0u, colour.differ);
+            EXPECT_EQ(0u, depth.differ);
+            // the scene drew in every state: colour where it is written, depth where it is
+            EXPECT_GT(c.colourupdate ? colour.drawn : depth.drawn, 20000u);
+        }
     }
 }
 
@@ -435,29 +513,38 @@ TEST_F(SdkGxRaster, WideSpansGiveThePlainSpansBytesUnderOneTint)
                           {200, 90, 30, 128},
                           {0, 255, 17, 254},
                           {255, 128, 255, 255}};
+    // some under a depth test that writes nothing (passing where the scene's depth is
+    // below the cleared one)
     struct blendcase {
         GXTevMode tev;
         GXBlendMode mode;
         GXBlendFactor source, destination;
+        GXCompare readonlydepth;
     };
     const blendcase blends[] = {
-        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
-        {GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
-        {GX_MODULATE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE},
-        {GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR},
-        {GX_MODULATE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE},
-        {GX_PASSCLR, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, GX_ALWAYS},
+        {GX_PASSCLR, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_ALWAYS},
+        {GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LEQUAL},
+        {GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LESS},
     };
     rastercase c = kCases[2];
     for (const blendcase &b : blends)
         for (const rgba &tint : tints) {
             SCOPED_TRACE("tev " + std::to_string(b.tev) + " blend " + std::to_string(b.mode) + " " +
                          std::to_string(b.source) + " " + std::to_string(b.destination) +
-                         ", tint alpha " + std::to_string(tint.a));
+                         ", depth test " + std::to_string(b.readonlydepth) + ", tint alpha " +
+                         std::to_string(tint.a));
             c.tev = b.tev;
             c.blend = b.mode;
             c.source = b.source;
             c.destination = b.destination;
+            c.ztest = b.readonlydepth != GX_ALWAYS;
+            c.zfunction = b.readonlydepth;
+            c.zupdate = 0;
             snapshot plain = draw(c, 1, &tint);
             snapshot wide = draw(c, 0, &tint);
             comparison colour = compare(wide.argb, plain.argb, 0xFF285078u);
@@ -821,6 +908,172 @@ TEST_F(SdkGxRaster, WideSpansPastThirtyTwoBitEdgeValuesGiveThePlainSpansBytes)
     }
 }
 
+// Colour-only rows (a lit mesh's state: no texture, blend or alpha test) whose values
+// reach the edges of the conversions: depths below 0, at and past 2^24 - 1, infinite and
+// not a number; channels below 0, past 255, past the 32-bit range, at halves and not a
+// number. Under no depth test, each test the wide rows fix at compile time and one they
+// leave to the state, with and without the depth write, affine and under perspective,
+// on rows inside the frame and ending at its right edge, over stored depths that include
+// words past 24 bits: the wide span gives the plain span's colour and depth words.
+TEST_F(SdkGxRaster, WideColourSpansAtTheConversionsEdgesGiveThePlainSpansBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    struct depthcase {
+        bool ztest;
+        GXCompare function;
+        bool update;
+    };
+    const depthcase depths[] = {{false, GX_ALWAYS, false}, {true, GX_LESS, true},
+                                {true, GX_LEQUAL, true},   {true, GX_LEQUAL, false},
+                                {true, GX_LESS, false},    {true, GX_GREATER, true}};
+    const float inf = INFINITY, nan = NAN;
+    // each corner's depth, then each corner's red (green and blue take it shifted)
+    const float zs[][3] = {{-5000.0f, 100.0f, 16777215.0f},
+                           {16777214.0f, 16777215.0f, 2e7f},
+                           {8388607.0f, 8388608.5f, 0.25f},
+                           {nan, 10.0f, 20.0f},
+                           {-inf, inf, 5.0f},
+                           {3000.0f, 3000.0f, 3000.0f}};
+    const float reds[][3] = {{-40.0f, 300.0f, 128.0f}, {1e10f, -1e10f, 255.4f},
+                             {nan, 0.0f, 255.0f},      {254.5f, 0.49f, 255.5f},
+                             {inf, 12.0f, -inf},       {77.0f, 77.0f, 77.0f}};
+    const float ws[][3] = {{1.0f, 1.0f, 1.0f}, {1.0f / 3.0f, 1.0f / 7.0f, 1.0f / 20.0f}};
+    struct rowcase {
+        int32_t x0, x1;
+    };
+    const rowcase rows[] = {{3, 200}, {10, 12}, {600, 639}, {632, 639}, {629, 639}};
+    std::mt19937 random(5);
+    std::vector<uint32_t> colour(GX_MAX_EFB_WIDTH), depth(GX_MAX_EFB_WIDTH);
+    size_t drawn = 0;
+    for (const depthcase &d : depths)
+        for (const auto &z : zs)
+            for (const auto &red : reds)
+                for (const auto &w : ws)
+                    for (const rowcase &row : rows) {
+                        SCOPED_TRACE("depth test " + std::to_string(d.function) + " write " +
+                                     std::to_string(d.update) + ", depth " + std::to_string(z[0]) +
+                                     ", red " + std::to_string(red[0]) + ", 1/w " +
+                                     std::to_string(w[1]) + ", row from " + std::to_string(row.x0));
+                        gxrasterstate st = {};
+                        st.ztest = d.ztest;
+                        st.zbefore = true;
+                        st.zupdate = d.update;
+                        st.colourupdate = true;
+                        st.zfunction = d.function;
+                        st.tevmode = GX_PASSCLR;
+                        st.tev = GXTEV_COLOUR;
+                        st.blend = GXBLEND_NONE;
+                        gxcorner corner[3];
+                        for (int k = 0; k < 3; k++) {
+                            corner[k] = gxcorner{};
+                            corner[k].z = z[k];
+                            corner[k].iw = w[k];
+                            corner[k].attr[0] = red[k] * w[k];
+                            corner[k].attr[1] = red[(k + 1) % 3] * w[k];
+                            corner[k].attr[2] = (red[(k + 2) % 3] - 3.0f) * w[k];
+                            corner[k].attr[3] = 128.0f * w[k];
+                        }
+                        gxgradients g;
+                        gx_setgradients(corner[0], corner[1], corner[2], 4096, &g);
+                        g.step1 = 20;
+                        g.step2 = -13;
+                        for (uint32_t &c : colour)
+                            c = uint32_t(random());
+                        for (size_t i = 0; i < depth.size(); i++)
+                            depth[i] = i % 17 == 0   ? 0x80000000u | uint32_t(random())
+                                       : i % 23 == 0 ? 0xFFFFFFu
+                                                     : uint32_t(random()) & 0xFFFFFFu;
+                        std::vector<uint32_t> plaincolour = colour, plaindepth = depth;
+                        gx_spanplain(st, g, plaincolour.data(),
+                                     d.ztest ? plaindepth.data() : nullptr, row.x0, row.x1, 100,
+                                     4000);
+                        for (size_t i = 0; i < colour.size(); i++)
+                            drawn += plaincolour[i] != colour[i];
+                        // with the AVX-512 forms where the processor has them, and without
+                        for (int32_t masked : {1, 0}) {
+                            SCOPED_TRACE(masked ? "AVX-512 forms" : "256-bit forms");
+                            sdk_gx_setraster512(masked);
+                            std::vector<uint32_t> widecolour = colour, widedepth = depth;
+                            ASSERT_TRUE(gx_spanwide(st, g, widecolour.data(),
+                                                    d.ztest ? widedepth.data() : nullptr, row.x0,
+                                                    row.x1, 100, 4000));
+                            EXPECT_EQ(0u, compare(widecolour, plaincolour, 0).differ);
+                            EXPECT_EQ(0u, compare(widedepth, plaindepth, 0).differ);
+                        }
+                    }
+    // the rows drew: about half their pixels pass the depth tests
+    EXPECT_GT(drawn, 40000u);
+}
+
+// Textured rows of one tint (a sprite's state) under a depth test that writes nothing,
+// less and less-or-equal, at one depth and sloping, over stored depths at, just below
+// and just above the rows' own: the wide span gives the plain span's words, so each test
+// keeps exactly the pixels it passes where the depths are equal.
+TEST_F(SdkGxRaster, WideSpriteRowsUnderAReadOnlyDepthTestGiveThePlainSpansBytes)
+{
+    if (!sdk_gx_wideraster())
+        GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    std::mt19937 random(9);
+    std::vector<uint32_t> texels(32 * 32);
+    for (uint32_t &t : texels)
+        t = uint32_t(random());
+    const uint32_t flat = 0x123456;
+    size_t drawn = 0, total = 0;
+    for (GXCompare function : {GX_LESS, GX_LEQUAL})
+        for (gxtevkind tev : {GXTEV_MODULATE, GXTEV_TEXEL})
+            for (gxblendkind blend : {GXBLEND_TRANS, GXBLEND_NONE})
+                for (float slope : {0.0f, 3.0f})
+                    for (int32_t x0 : {5, 620}) {
+                        SCOPED_TRACE("depth test " + std::to_string(function) + ", stage " +
+                                     std::to_string(tev) + ", blend " + std::to_string(blend) +
+                                     ", slope " + std::to_string(slope) + ", from " +
+                                     std::to_string(x0));
+                        gxrasterstate st = {};
+                        st.ztest = st.zbefore = st.colourupdate = true;
+                        st.zfunction = function;
+                        st.tevmode = tev == GXTEV_TEXEL ? GX_REPLACE : GX_MODULATE;
+                        st.tev = tev;
+                        st.blend = blend;
+                        st.alphacomp[0] = st.alphacomp[1] = GX_ALWAYS;
+                        st.texels = texels.data();
+                        st.width = st.height = 32;
+                        st.wraps = st.wrapt = GX_REPEAT;
+                        st.maskx = st.masky = 31;
+                        gxcorner corner[3];
+                        for (int k = 0; k < 3; k++) {
+                            corner[k] = gxcorner{};
+                            corner[k].z = float(flat) + (k == 1 ? slope : 0.0f);
+                            corner[k].iw = 1.0f;
+                            const float tint[4] = {200.0f, 90.0f, 30.0f, 128.0f};
+                            for (int i = 0; i < 4; i++)
+                                corner[k].attr[i] = tint[i];
+                            corner[k].attr[4] = 0.1f + 0.9f * float(k == 1);
+                            corner[k].attr[5] = 0.3f + 0.5f * float(k == 2);
+                        }
+                        gxgradients g;
+                        gx_setgradients(corner[0], corner[1], corner[2], 4096, &g);
+                        g.step1 = 20;
+                        g.step2 = -13;
+                        std::vector<uint32_t> colour(GX_MAX_EFB_WIDTH), depth(GX_MAX_EFB_WIDTH);
+                        for (uint32_t &c : colour)
+                            c = uint32_t(random());
+                        for (size_t i = 0; i < depth.size(); i++)
+                            depth[i] = flat - 1 + uint32_t(random() % 3);
+                        std::vector<uint32_t> plain = colour;
+                        gx_spanplain(st, g, plain.data(), depth.data(), x0, GX_MAX_EFB_WIDTH - 1,
+                                     100, 4000);
+                        drawn += compare(plain, colour, 0).differ;
+                        total += size_t(GX_MAX_EFB_WIDTH - x0);
+                        ASSERT_TRUE(gx_spanwide(st, g, colour.data(), depth.data(), x0,
+                                                GX_MAX_EFB_WIDTH - 1, 100, 4000));
+                        EXPECT_EQ(0u, compare(colour, plain, 0).differ);
+                    }
+    // the tests passed some pixels and failed others
+    EXPECT_GT(drawn, total / 4);
+    EXPECT_LT(drawn, total * 3 / 4);
+}
+
 // A depth test that writes no depth, at one depth over the triangle, against rows
 // still holding the cleared depth: the pixels are those drawn against the same depth
 // written into every row, and the depth stays the cleared one.
@@ -894,6 +1147,9 @@ const smallcase kSmallCases[] = {
     {"depth equal, perspective", 1, GX_EQUAL, 1, 1, true, 0x800000},
     {"depth less, depth only", 1, GX_LESS, 1, 0, true, 0xFFFFFF},
     {"no depth test, perspective", 0, GX_ALWAYS, 0, 1, true, 0xFFFFFF},
+    {"depth less, perspective", 1, GX_LESS, 1, 1, true, 0xFFFFFF},
+    {"depth less-or-equal, read only, perspective", 1, GX_LEQUAL, 0, 1, true, 0xFFFFFF},
+    {"no depth test, no colour", 0, GX_ALWAYS, 0, 0, false, 0xFFFFFF},
 };
 
 void smallscene(bool perspective, uint32_t seed)
@@ -931,17 +1187,24 @@ TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
 {
     if (!sdk_gx_wideraster())
         GTEST_SKIP() << "the processor has no 256-bit integer vectors";
+    // the plain path, then the wide one with the masked steps where the processor has them
+    // and without
+    struct form {
+        int32_t portable, masked;
+    };
+    const form forms[] = {{1, 0}, {0, 1}, {0, 0}};
     for (const smallcase &c : kSmallCases) {
         SCOPED_TRACE(c.name);
-        snapshot out[2];
-        for (int32_t portable : {1, 0}) {
+        snapshot out[3];
+        for (int f = 0; f < 3; f++) {
             clear(c.cleardepth);
             if (c.perspective) {
                 Mtx44 p;
                 C_MTXPerspective(p, 60.0f, float(W) / float(H), 1.0f, 100.0f);
                 GXSetProjection(p, GX_PERSPECTIVE);
             }
-            sdk_gx_setportableraster(portable);
+            sdk_gx_setportableraster(forms[f].portable);
+            sdk_gx_setraster512(forms[f].masked);
             // a first layer written whole, then the state's own over it: the same triangles
             // again (their depth tests meet equal depths) or others
             GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
@@ -950,15 +1213,37 @@ TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
             GXSetZMode(c.ztest, c.zfunction, c.zupdate);
             GXSetColorUpdate(c.colourupdate);
             smallscene(c.perspective, c.zfunction == GX_EQUAL ? 23 : 29);
-            out[portable] = frame();
+            out[f] = frame();
         }
-        const comparison colour = compare(out[0].argb, out[1].argb, 0xFF285078u);
-        const comparison depth = compare(out[0].z, out[1].z, c.cleardepth);
-        EXPECT_EQ(0u, colour.differ);
-        EXPECT_EQ(0u, depth.differ);
-        EXPECT_GT(colour.drawn, 10000u);
-        EXPECT_GT(depth.drawn, 10000u);
+        for (int f = 1; f < 3; f++) {
+            SCOPED_TRACE(forms[f].masked ? "masked steps" : "256-bit steps");
+            const comparison colour = compare(out[f].argb, out[0].argb, 0xFF285078u);
+            const comparison depth = compare(out[f].z, out[0].z, c.cleardepth);
+            EXPECT_EQ(0u, colour.differ);
+            EXPECT_EQ(0u, depth.differ);
+            EXPECT_GT(colour.drawn, 10000u);
+            EXPECT_GT(depth.drawn, 10000u);
+        }
     }
+}
+
+// The AVX-512 forms (small triangles' masked steps, colour rows in 512-bit vectors) draw
+// where the processor has them, and not when they are turned off or the plain path is
+// forced: the comparisons draw them wherever they can run.
+TEST_F(SdkGxRaster, TheAvx512FormsAreTakenWhereTheProcessorHasThem)
+{
+#if defined(__x86_64__)
+    const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                     __builtin_cpu_supports("avx512bw") && sdk_gx_wideraster();
+#else
+    const bool has = false;
+#endif
+    EXPECT_EQ(has ? 1 : 0, sdk_gx_raster512());
+    sdk_gx_setraster512(0);
+    EXPECT_EQ(0, sdk_gx_raster512());
+    sdk_gx_setraster512(1);
+    sdk_gx_setportableraster(1);
+    EXPECT_EQ(0, sdk_gx_raster512());
 }
 
 // A fan of four corners: sprites of every width up to 45 pixels (most not a whole number

@@ -158,6 +158,7 @@ void setTarget(benchmark::State &state, double value, double target, const char 
                const char *unit = " ms")
 {
     const double ratio = value / target;
+    state.counters["value"] = value;
     state.counters["target"] = target;
     state.counters["target_ratio"] = ratio;
     char label[128];

@@ -119,6 +119,7 @@ const double kMiniGameTargetMs = 3.0;
 struct FrameTimes {
     double logic = 0.0, render = 0.0;
     int64_t frames = 0;
+    int64_t decodes = 0; // textures decoded in the measured frames
 
     double meanLogic() const { return frames ? logic / double(frames) : 0.0; }
     double meanRender() const { return frames ? render / double(frames) : 0.0; }
@@ -132,8 +133,18 @@ FrameTimes runAndSum(benchmark::State &state, const zotest::GameOptions &options
     FrameTimes t;
     for (auto _ : state) {
         zotest::GameRun run(options);
-        run.onFrame = onFrame;
+        uint32_t decodesfrom = 0;
+        bool counting = false;
+        run.onFrame = [&](int32_t frame) {
+            if (size_t(frame) == from) {
+                decodesfrom = sdk_gx_texturedecodes();
+                counting = true;
+            }
+            onFrame(frame);
+        };
         zotest::GameReport r = run.run();
+        if (counting)
+            t.decodes += int64_t(sdk_gx_texturedecodes()) - decodesfrom;
         for (size_t i = from; i < r.logicCpuMs.size(); i++) {
             t.logic += r.logicCpuMs[i];
             t.render += r.renderCpuMs[i];
@@ -177,6 +188,7 @@ void setScreenCounters(benchmark::State &state, const FrameTimes &t, double targ
     state.counters["frame_ms"] = logic + render;
     state.counters["logic_budget_pct"] = 100.0 * logic / kBudgetMs;
     state.counters["frame_budget_pct"] = 100.0 * (logic + render) / kBudgetMs;
+    state.counters["decodes_per_frame"] = t.frames ? double(t.decodes) / double(t.frames) : 0.0;
     if (t.frames == 0) {
         state.SkipWithError("no frame measured");
         return;

@@ -251,24 +251,33 @@ template <class V, bool AFFINE> struct gxlaneshader : gxlanegradients<V> {
     }
 };
 
-// A colour-only triangle's rows (the colour alone written, without blend or alpha test)
-// stepped a vector at a time: its interpolation, its edge values' steps as 32-bit lanes
-// and, for an affine triangle whose three channels are the same at its corners, its one
-// frame word.
-template <class V, bool AFFINE> struct gxlanecolour : gxlanegradients<V> {
+// The depth tests of the colour rows, fixed at compile time: none, less, less or equal
+// (gx_colourrows512's depth).
+enum { GXCOLOURDEPTH_NONE, GXCOLOURDEPTH_LESS, GXCOLOURDEPTH_LEQUAL };
+
+// A colour-only triangle's rows in V's vectors: the colour alone, written without blend or
+// alpha test (a lit mesh's state). A pixel's alpha never reaches the frame, so it is not
+// worked out, and the depth test before the texture stage and the one after it pass the
+// same pixels. The depth test is fixed at compile time (DEPTH, with or without its write),
+// every constant the steps read is held in a register, the edge values step as 32-bit
+// lanes (every one inside the triangle fits), and the three channels are clamped and
+// packed into frame words together (an affine triangle whose three channels are the same
+// at its corners has one frame word).
+template <class V, bool AFFINE, int DEPTH, bool ZUPDATE> struct gxcolourrows : gxlanegradients<V> {
     typedef typename V::vint vint;
     typedef typename V::vfloat vfloat;
+    typedef gxlanework<V> L;
     vint lanestep1, lanestep2, step1, step2;
     bool flatcolour;
     vint flatword;
 
-    LANEMEMBER void set(const gxgradients &g)
+    LANEMEMBER gxcolourrows(const gxgradients &g)
     {
         this->setgradients(g);
-        lanestep1 = gxlanework<V>::lanesteps(g.step1);
-        lanestep2 = gxlanework<V>::lanesteps(g.step2);
-        step1 = gxlanework<V>::vectorstep(g.step1);
-        step2 = gxlanework<V>::vectorstep(g.step2);
+        lanestep1 = L::lanesteps(g.step1);
+        lanestep2 = L::lanesteps(g.step2);
+        step1 = L::vectorstep(g.step1);
+        step2 = L::vectorstep(g.step2);
         flatcolour = AFFINE && g.channel[0] >= 0 && g.channel[1] >= 0 && g.channel[2] >= 0;
         flatword = V::set1(int32_t(0xFF000000u | uint32_t(g.channel[0]) << 16 |
                                    uint32_t(g.channel[1]) << 8 | uint32_t(g.channel[2])));
@@ -280,10 +289,59 @@ template <class V, bool AFFINE> struct gxlanecolour : gxlanegradients<V> {
         if (AFFINE && flatcolour)
             return flatword;
         const vfloat q = AFFINE ? this->q0 : this->perspective(b1, b2);
-        return gxlanework<V>::opaquewords(this->channel(0, b1, b2, q), this->channel(1, b1, b2, q),
-                                          this->channel(2, b1, b2, q));
+        return L::opaquewords(this->channel(0, b1, b2, q), this->channel(1, b1, b2, q),
+                              this->channel(2, b1, b2, q));
+    }
+
+    LANEMEMBER void row(uint32_t *crow, uint32_t *zrow, int32_t x0, int32_t x1, int64_t w1,
+                        int64_t w2) const
+    {
+        vint l1 = L::startlanes(w1, lanestep1);
+        vint l2 = L::startlanes(w2, lanestep2);
+        const int32_t n = x1 - x0 + 1;
+        uint32_t *c = crow + x0;
+        uint32_t *z = DEPTH != GXCOLOURDEPTH_NONE ? zrow + x0 : nullptr;
+        for (int32_t k = 0; k < n; k += V::N) {
+            const bool inrow = x0 + k + V::N <= GX_MAX_EFB_WIDTH;
+            typename V::mask live = V::livebelow(n - k);
+            const vfloat b1 = this->weight(l1);
+            const vfloat b2 = this->weight(l2);
+            l1 = V::add32(l1, step1);
+            l2 = V::add32(l2, step2);
+            if (DEPTH != GXCOLOURDEPTH_NONE) {
+                const vint depth = L::todepth(this->depthat(b1, b2));
+                const vint old = V::load(z + k, live, inrow);
+                live = V::template depthpasses<DEPTH == GXCOLOURDEPTH_LEQUAL>(live, depth, old);
+                if (ZUPDATE)
+                    V::storeover(z + k, live, depth, old, inrow);
+                if (V::none(live))
+                    continue;
+            }
+            V::store(c + k, live, words(b1, b2), inrow);
+        }
     }
 };
+
+template <class V, bool AFFINE, int DEPTH, bool ZUPDATE>
+void gxcolourspans(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n);
+
+// The colour rows in V's vectors for depth test depth (GXCOLOURDEPTH_*), written or not;
+// null for another depth.
+template <class V, bool AFFINE> gxrowsfunction gxcolourfor(int32_t depth, bool zupdate)
+{
+    switch (depth) {
+    case GXCOLOURDEPTH_NONE:
+        return gxcolourspans<V, AFFINE, GXCOLOURDEPTH_NONE, false>;
+    case GXCOLOURDEPTH_LESS:
+        return zupdate ? gxcolourspans<V, AFFINE, GXCOLOURDEPTH_LESS, true>
+                       : gxcolourspans<V, AFFINE, GXCOLOURDEPTH_LESS, false>;
+    case GXCOLOURDEPTH_LEQUAL:
+        return zupdate ? gxcolourspans<V, AFFINE, GXCOLOURDEPTH_LEQUAL, true>
+                       : gxcolourspans<V, AFFINE, GXCOLOURDEPTH_LEQUAL, false>;
+    default:
+        return nullptr;
+    }
+}
 
 // F::form<BLEND>() for the blend kind blend (every kind but GXBLEND_OTHER): the form of
 // a drawing made for each blend at compile time.
@@ -340,6 +398,13 @@ LANESTEP void gxeachrow(T &t, const gxrasterstate &st, const gxgradients &g, con
         else
             t.row(r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
     }
+}
+
+template <class V, bool AFFINE, int DEPTH, bool ZUPDATE>
+void gxcolourspans(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
+{
+    const gxcolourrows<V, AFFINE, DEPTH, ZUPDATE> t(g);
+    gxeachrow(t, st, g, rows, n);
 }
 
 } // namespace

@@ -13,6 +13,33 @@
 typedef __m256i vint;
 typedef __m256 vfloat;
 
+LANESTEP vint ones()
+{
+    return _mm256_set1_epi32(-1);
+}
+
+LANESTEP vint notv(vint a)
+{
+    return _mm256_xor_si256(a, ones());
+}
+
+// The lanes below n (n <= 8), all ones.
+LANESTEP vint lanesbelow(int32_t n)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Where depth a passes the test against the buffer's b, unsigned: less, or less or equal.
+LANESTEP vint depthlessv(vint a, vint b)
+{
+    return notv(_mm256_cmpeq_epi32(_mm256_max_epu32(a, b), a));
+}
+
+LANESTEP vint depthlessequalv(vint a, vint b)
+{
+    return _mm256_cmpeq_epi32(_mm256_max_epu32(a, b), b);
+}
+
 namespace
 {
 
@@ -23,6 +50,42 @@ struct gxlanes8 {
     enum { N = 8 };
     GX_LANEOPS(256)
     LANESTEP vint laneindex() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    // a vector's live lanes: all ones
+    typedef __m256i mask;
+    // the lanes of the n pixels left (all of them from n = 8 up)
+    LANESTEP mask livebelow(int32_t n) { return n >= 8 ? ones() : lanesbelow(n); }
+    LANESTEP bool none(mask live) { return _mm256_testz_si256(live, live); }
+    // The 8 words of a frame row from p: a plain load when they lie inside the row
+    // (inrow; lanes outside the span read words they leave as they are), else only the
+    // live lanes.
+    LANESTEP vint load(const uint32_t *p, mask live, bool inrow)
+    {
+        if (inrow)
+            return _mm256_loadu_si256(reinterpret_cast<const vint *>(p));
+        return _mm256_maskload_epi32(reinterpret_cast<const int *>(p), live);
+    }
+    // Writes the live lanes of v to the row from p: inside the row, the other lanes are
+    // written back as old holds them (storeover: the words load read) or as store reads
+    // them.
+    LANESTEP void storeover(uint32_t *p, mask live, vint v, vint old, bool inrow)
+    {
+        if (inrow)
+            _mm256_storeu_si256(reinterpret_cast<vint *>(p), _mm256_blendv_epi8(old, v, live));
+        else
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(p), live, v);
+    }
+    LANESTEP void store(uint32_t *p, mask live, vint v, bool inrow)
+    {
+        storeover(p, live, v, inrow ? _mm256_loadu_si256(reinterpret_cast<const vint *>(p)) : v,
+                  inrow);
+    }
+    // the live lanes where depth passes the test against the buffer's old: less, or less
+    // or equal
+    template <bool LEQUAL> LANESTEP mask depthpasses(mask live, vint depth, vint old)
+    {
+        return _mm256_and_si256(live,
+                                LEQUAL ? depthlessequalv(depth, old) : depthlessv(depth, old));
+    }
     // opaquewords' byte order and blendwords' alpha spread, in each 128-bit part
     LANESTEP vint opaqueorder()
     {
@@ -39,16 +102,6 @@ struct gxlanes8 {
 typedef gxlanework<gxlanes8> lanes8;
 
 } // namespace
-
-LANESTEP vint ones()
-{
-    return _mm256_set1_epi32(-1);
-}
-
-LANESTEP vint notv(vint a)
-{
-    return _mm256_xor_si256(a, ones());
-}
 
 // a <op> b on signed 32-bit lanes, all ones where true.
 LANESTEP vint comparev(GXCompare c, vint a, vint b)
@@ -97,17 +150,6 @@ LANESTEP vint todepthv(vfloat zf)
     return lanes8::todepth(zf);
 }
 
-// Where depth a passes the test against the buffer's b, unsigned: less, or less or equal.
-LANESTEP vint depthlessv(vint a, vint b)
-{
-    return notv(_mm256_cmpeq_epi32(_mm256_max_epu32(a, b), a));
-}
-
-LANESTEP vint depthlessequalv(vint a, vint b)
-{
-    return _mm256_cmpeq_epi32(_mm256_max_epu32(a, b), b);
-}
-
 // Opaque frame words from converted (not yet clamped) red, green and blue (gx_lanes.h).
 LANESTEP vint opaquewordsv(vint r, vint g, vint b)
 {
@@ -118,12 +160,6 @@ LANESTEP vint opaquewordsv(vint r, vint g, vint b)
 LANESTEP vint unclampedchannelv(vfloat v)
 {
     return lanes8::unclampedchannel(v);
-}
-
-// The lanes below n (n <= 8), all ones.
-LANESTEP vint lanesbelow(int32_t n)
-{
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
 // The state's alpha test on alpha lanes a (0..255), all ones where it passes.

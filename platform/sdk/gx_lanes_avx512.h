@@ -34,6 +34,29 @@ struct gxlanes16 {
     {
         return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     }
+    // a vector's live lanes: a bit a lane; loads and stores touch only them
+    typedef __mmask16 mask;
+    // the lanes of the n pixels left (all of them from n = 16 up)
+    LANESTEP mask livebelow(int32_t n) { return n >= 16 ? mask(0xFFFF) : mask((1u << n) - 1); }
+    LANESTEP bool none(mask live) { return !live; }
+    LANESTEP vint load(const uint32_t *p, mask live, bool)
+    {
+        return _mm512_maskz_loadu_epi32(live, p);
+    }
+    LANESTEP void storeover(uint32_t *p, mask live, vint v, vint, bool)
+    {
+        _mm512_mask_storeu_epi32(p, live, v);
+    }
+    LANESTEP void store(uint32_t *p, mask live, vint v, bool)
+    {
+        _mm512_mask_storeu_epi32(p, live, v);
+    }
+    // the live lanes where depth passes the test against the buffer's old: less, or less
+    // or equal
+    template <bool LEQUAL> LANESTEP mask depthpasses(mask live, vint depth, vint old)
+    {
+        return _mm512_mask_cmp_epu32_mask(live, depth, old, LEQUAL ? _MM_CMPINT_LE : _MM_CMPINT_LT);
+    }
     // opaquewords' byte order and blendwords' alpha spread, in each 128-bit part
     LANESTEP vint opaqueorder()
     {

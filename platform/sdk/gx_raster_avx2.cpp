@@ -90,28 +90,6 @@ LANESTEP vint blendwordsv(const gxrasterstate &st, vint s, vint d)
     }
 }
 
-// The 8 words of a frame row from p: a plain load when they lie inside the row
-// (inrow; lanes outside the span read words they leave as they are), else only the
-// live lanes.
-LANESTEP vint loadwords(const uint32_t *p, vint live, bool inrow)
-{
-    if (inrow)
-        return _mm256_loadu_si256(reinterpret_cast<const vint *>(p));
-    return _mm256_maskload_epi32(reinterpret_cast<const int *>(p), live);
-}
-
-// Writes the live lanes of v to the row from p: inside the row, the other lanes are
-// written back as they were read.
-LANESTEP void storewords(uint32_t *p, vint live, vint v, bool inrow)
-{
-    if (inrow) {
-        vint old = _mm256_loadu_si256(reinterpret_cast<const vint *>(p));
-        _mm256_storeu_si256(reinterpret_cast<vint *>(p), _mm256_blendv_epi8(old, v, live));
-    } else {
-        _mm256_maskstore_epi32(reinterpret_cast<int *>(p), live, v);
-    }
-}
-
 // The exact float of each of 8 consecutive edge values w + step x k.
 LANESTEP vfloat edgefloats(int64_t w, __m256d step, __m256d low, __m256d high)
 {
@@ -207,7 +185,7 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
         for (int32_t k = 0; k < n; k += 8) {
             const int32_t x = x0 + k;
             const bool inrow = x + 8 <= GX_MAX_EFB_WIDTH;
-            vint live = n - k >= 8 ? ones() : lanesbelow(n - k);
+            vint live = lanes8::livebelow(n - k);
             vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
             vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
             vint z = _mm256_setzero_si256(), zpass = ones();
@@ -219,12 +197,12 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
                                                       _mm256_mul_ps(b1, _mm256_set1_ps(g.dz1))),
                                         _mm256_mul_ps(b2, _mm256_set1_ps(g.dz2)));
                 z = todepthv(zf);
-                vint old = loadwords(zrow + x, live, inrow);
+                vint old = lanes8::load(zrow + x, live, inrow);
                 zpass = compareunsigned(st.zfunction, z, old);
                 if (st.zbefore) {
                     live = _mm256_and_si256(live, zpass);
                     if (st.zupdate)
-                        storewords(zrow + x, live, z, inrow);
+                        lanes8::store(zrow + x, live, z, inrow);
                     if (_mm256_testz_si256(live, live))
                         continue;
                 }
@@ -282,71 +260,16 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
             if (ZTEST && !st.zbefore) {
                 live = _mm256_and_si256(live, zpass);
                 if (st.zupdate)
-                    storewords(zrow + x, live, z, inrow);
+                    lanes8::store(zrow + x, live, z, inrow);
             }
             if (!st.colourupdate)
                 continue;
-            const vint d = st.blend != GXBLEND_NONE ? loadwords(crow + x, live, inrow)
+            const vint d = st.blend != GXBLEND_NONE ? lanes8::load(crow + x, live, inrow)
                                                     : _mm256_setzero_si256();
-            storewords(crow + x, live, blendwordsv(st, src, d), inrow);
+            lanes8::store(crow + x, live, blendwordsv(st, src, d), inrow);
         }
     }
 };
-
-// The colour alone, written without blend or alpha test (a lit mesh's state): a pixel's
-// alpha never reaches the frame, so it is not worked out, and the depth test before the
-// texture stage and the one after it pass the same pixels. The depth test is fixed at
-// compile time (DEPTH: none, less or less-or-equal, with or without its write), every
-// constant the steps read is held in a register, and the three channels are clamped
-// and packed into frame words together.
-enum colourdepth { COLOURDEPTH_NONE, COLOURDEPTH_LESS, COLOURDEPTH_LEQUAL };
-
-template <bool AFFINE, colourdepth DEPTH, bool ZUPDATE>
-struct widecolour : gxlanecolour<gxlanes8, AFFINE> {
-    LANEMEMBER widecolour(const gxgradients &g) { this->set(g); }
-
-    LANEMEMBER void row(uint32_t *crow, uint32_t *zrow, int32_t x0, int32_t x1, int64_t w1,
-                        int64_t w2) const
-    {
-        vint l1 = lanes8::startlanes(w1, this->lanestep1);
-        vint l2 = lanes8::startlanes(w2, this->lanestep2);
-        const int32_t n = x1 - x0 + 1;
-        uint32_t *c = crow + x0;
-        uint32_t *z = DEPTH != COLOURDEPTH_NONE ? zrow + x0 : nullptr;
-        for (int32_t k = 0; k < n; k += 8) {
-            const bool inrow = x0 + k + 8 <= GX_MAX_EFB_WIDTH;
-            vint live = n - k >= 8 ? ones() : lanesbelow(n - k);
-            const vfloat b1 = this->weight(l1);
-            const vfloat b2 = this->weight(l2);
-            l1 = _mm256_add_epi32(l1, this->step1);
-            l2 = _mm256_add_epi32(l2, this->step2);
-            if (DEPTH != COLOURDEPTH_NONE) {
-                const vint depth = todepthv(this->depthat(b1, b2));
-                const vint old = loadwords(z + k, live, inrow);
-                live =
-                    _mm256_and_si256(live, DEPTH == COLOURDEPTH_LEQUAL ? depthlessequalv(depth, old)
-                                                                       : depthlessv(depth, old));
-                if (ZUPDATE) {
-                    if (inrow)
-                        _mm256_storeu_si256(reinterpret_cast<vint *>(z + k),
-                                            _mm256_blendv_epi8(old, depth, live));
-                    else
-                        _mm256_maskstore_epi32(reinterpret_cast<int *>(z + k), live, depth);
-                }
-                if (_mm256_testz_si256(live, live))
-                    continue;
-            }
-            storewords(c + k, live, this->words(b1, b2), inrow);
-        }
-    }
-};
-
-template <bool AFFINE, colourdepth DEPTH, bool ZUPDATE>
-void colourrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
-{
-    const widecolour<AFFINE, DEPTH, ZUPDATE> t(g);
-    gxeachrow(t, st, g, rows, n);
-}
 
 // A sprite's triangle: affine, no depth test, textured, its texels taken as they are
 // or tinted by one colour, and blended by a form fixed at compile time. Its rows need
@@ -471,7 +394,7 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
         const int32_t n = x1 - x0 + 1;
         for (int32_t k = 0; k < n; k += 8) {
             const int32_t x = x0 + k;
-            vint live = n - k >= 8 ? ones() : lanesbelow(n - k);
+            vint live = lanes8::livebelow(n - k);
             const vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
             const vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
             const vint px = rowfixed[0] ? rowposition[0] : position(0, b1, b2);
@@ -547,17 +470,14 @@ template <gxtevkind TEV, bool WHITE> rowsfunction spritewrap(const gxrasterstate
                                 : gxforblend<spriteforms<TEV, WHITE, false>>(st.blend);
 }
 
-template <bool AFFINE> rowsfunction colourdepthfor(const gxrasterstate &st)
+// The colour rows' depth test for a state (GXCOLOURDEPTH_*), else -1.
+int32_t colourdepthof(const gxrasterstate &st)
 {
     if (!st.ztest)
-        return colourrows<AFFINE, COLOURDEPTH_NONE, false>;
-    if (st.zfunction == GX_LEQUAL)
-        return st.zupdate ? colourrows<AFFINE, COLOURDEPTH_LEQUAL, true>
-                          : colourrows<AFFINE, COLOURDEPTH_LEQUAL, false>;
-    if (st.zfunction == GX_LESS)
-        return st.zupdate ? colourrows<AFFINE, COLOURDEPTH_LESS, true>
-                          : colourrows<AFFINE, COLOURDEPTH_LESS, false>;
-    return nullptr;
+        return GXCOLOURDEPTH_NONE;
+    return st.zfunction == GX_LEQUAL ? GXCOLOURDEPTH_LEQUAL
+           : st.zfunction == GX_LESS ? GXCOLOURDEPTH_LESS
+                                     : -1;
 }
 
 // The colour rows for a state they draw (edge values inside the triangle within 32
@@ -567,12 +487,13 @@ rowsfunction colourfor(const gxrasterstate &st, const gxgradients &g)
     if (st.tev != GXTEV_COLOUR || st.blend != GXBLEND_NONE || st.alphatest || !st.colourupdate ||
         !g.edges32)
         return nullptr;
-    const rowsfunction f = g.affine ? colourdepthfor<true>(st) : colourdepthfor<false>(st);
-    if (f && gx_raster512()) {
-        const int32_t depth = !st.ztest ? 0 : st.zfunction == GX_LESS ? 1 : 2;
+    const int32_t depth = colourdepthof(st);
+    if (depth < 0)
+        return nullptr;
+    if (gx_raster512())
         return gx_colourrows512(g.affine, depth, st.zupdate);
-    }
-    return f;
+    return g.affine ? gxcolourfor<gxlanes8, true>(depth, st.zupdate)
+                    : gxcolourfor<gxlanes8, false>(depth, st.zupdate);
 }
 
 // The sprite rows for a state they draw, else null.

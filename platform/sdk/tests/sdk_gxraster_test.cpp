@@ -152,6 +152,19 @@ void expectswitch(bool has, int32_t (*on)(), void (*set)(int32_t))
     EXPECT_EQ(0, on());
 }
 
+// A sprite's state in the quad and blit tables: the texture stage, blend, tint, alpha test
+// and texture.
+struct spritecase {
+    const char *name;
+    GXTevMode tev;
+    GXBlendMode blend;
+    GXBlendFactor source, destination;
+    rgba tint;
+    GXCompare alpha;
+    GXTexWrapMode wrap;
+    uint16_t size[2];
+};
+
 // The textured case of kCases with the given stage, blend, alpha test, wrap and texture size.
 rastercase texturedcase(GXTevMode tev, GXBlendMode blend, GXBlendFactor source,
                         GXBlendFactor destination, GXCompare alpha, GXTexWrapMode wrap,
@@ -1113,15 +1126,7 @@ void quadscene(uint32_t seed, const rgba &tint, int32_t *rectangles)
 // follow the blit's rule (BlitsFollowTheirTexelRule): the three paths give the same bytes.
 TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
 {
-    struct quadcase {
-        const char *name;
-        GXTevMode tev;
-        GXBlendMode blend;
-        GXBlendFactor source, destination;
-        rgba tint;
-        GXCompare alpha;
-        GXTexWrapMode wrap;
-        uint16_t size[2];
+    struct quadcase : spritecase {
         GXCullMode cull;
         uint8_t ztest, zupdate;
         GXCompare zfunction;
@@ -1130,19 +1135,19 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
     const rgba white = {255, 255, 255, 255}, tint = {200, 90, 30, 128};
     // clang-format off
     const quadcase cases[] = {
-        {"sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
-        {"tinted sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {64, 64}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 64}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"narrow texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {16, 16}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"subtract culled back", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_BACK, 0, 0, GX_ALWAYS, false},
-        {"culled front", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_FRONT, 0, 0, GX_ALWAYS, false},
-        {"other factors", GX_MODULATE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, tint, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"read-only depth failing", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_GREATER, false},
-        {"read-only depth on written depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_LEQUAL, true},
-        {"depth written", GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 1, GX_LESS, false},
-        {"wide texture", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {256, 128}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
-        {"wide clamped texture tinted", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {128, 64}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
+        {{"tinted sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {64, 64}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 64}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"narrow texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {16, 16}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"subtract culled back", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_BACK, 0, 0, GX_ALWAYS, false},
+        {{"culled front", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_FRONT, 0, 0, GX_ALWAYS, false},
+        {{"other factors", GX_MODULATE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, tint, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"read-only depth failing", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 0, GX_GREATER, false},
+        {{"read-only depth on written depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 0, GX_LEQUAL, true},
+        {{"depth written", GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 1, GX_LESS, false},
+        {{"wide texture", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {256, 128}}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
+        {{"wide clamped texture tinted", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {128, 64}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
     };
     // clang-format on
     sdk_gx_setportableraster(0);
@@ -1372,28 +1377,20 @@ void drawblitsprite(const blitsprite &b, const rgba &tint, int first, bool rever
 // test and a read-only depth test over rows of written depth; on each path.
 TEST_F(SdkGxRaster, BlitsFollowTheirTexelRule)
 {
-    struct blitcase {
-        const char *name;
-        GXTevMode tev;
-        GXBlendMode blend;
-        GXBlendFactor source, destination;
-        rgba tint;
-        GXCompare alpha;
-        GXTexWrapMode wrap;
-        uint16_t size[2];
+    struct blitcase : spritecase {
         bool depth;
     };
     const rgba white = {255, 255, 255, 255}, tint = {200, 90, 30, 128};
     // clang-format off
     const blitcase cases[] = {
-        {"translucent repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, false},
-        {"tinted odd repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}, false},
-        {"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {16, 64}, false},
-        {"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 16}, false},
-        {"small texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {8, 8}, false},
-        {"mirror subtract", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_MIRROR, {128, 32}, false},
-        {"other factors", GX_REPLACE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 64}, false},
-        {"read-only depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {64, 32}, true},
+        {{"translucent repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, false},
+        {{"tinted odd repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}}, false},
+        {{"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {16, 64}}, false},
+        {{"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 16}}, false},
+        {{"small texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {8, 8}}, false},
+        {{"mirror subtract", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_MIRROR, {128, 32}}, false},
+        {{"other factors", GX_REPLACE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 64}}, false},
+        {{"read-only depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {64, 32}}, true},
     };
     // clang-format on
     // texels a pixel in 1/256: 1:1, grown and shrunk by whole steps and not, mirrored

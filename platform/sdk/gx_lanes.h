@@ -200,7 +200,8 @@ template <class V> struct gxlanegradients {
         return flatdepth ? z0 : V::fadd(V::fadd(z0, V::fmul(b1, dz1)), V::fmul(b2, dz2));
     }
 
-    // 1/w's reciprocal at the pixels of weights b1, b2 (a triangle in perspective).
+    // The reciprocal of 1/w at the pixels of weights b1, b2: the factor q of a triangle in
+    // perspective.
     LANEMEMBER vfloat perspective(vfloat b1, vfloat b2) const
     {
         return V::fdiv(V::fset1(1.0f), V::fadd(V::fadd(iw0, V::fmul(b1, diw1)), V::fmul(b2, diw2)));

@@ -50,7 +50,7 @@ struct gxlanes8 {
     enum { N = 8 };
     GX_LANEOPS(256)
     LANESTEP vint laneindex() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
-    // a vector's live lanes: all ones
+    // a vector's live lanes: all ones in each live lane
     typedef __m256i mask;
     // the lanes of the n pixels left (all of them from n = 8 up)
     LANESTEP mask livebelow(int32_t n) { return n >= 8 ? ones() : lanesbelow(n); }

@@ -115,27 +115,6 @@ inline void blitpixels(const gxblit &b, const uint32_t *texels, uint32_t *crow,
     }
 }
 
-bool haswide()
-{
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-#else
-    return false;
-#endif
-}
-
-bool has512()
-{
-#if defined(__x86_64__)
-    static const bool avx512 =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return avx512;
-#else
-    return false;
-#endif
-}
-
 // Under the span check: the blit drawn by each wide form and by the plain one from the
 // same frame bytes, compared; the plain form's pixels stay.
 void checkedblit(const gxblit &b)
@@ -155,7 +134,7 @@ void checkedblit(const gxblit &b)
     save(plain);
     for (int form = 0; form < 2; form++) {
         restore(before);
-        if (!(form == 0 ? gx_blitwide(b) : has512() && gx_blit512(b)))
+        if (!(form == 0 ? gx_blitwide(b) : gx_cpuavx512() && gx_blit512(b)))
             continue;
         uint64_t differ = 0;
         for (size_t j = 0; j < h; j++) {
@@ -272,7 +251,7 @@ bool gx_blitquad(const gxrasterstate &st, const gxquad &quad)
                                         b.channel[2] == 255 && b.channel[3] == 255);
     b.depth = gxtodepth(a.z);
     b.passespending = gxcompare(st.zfunction, b.depth, g_gx.pendingz);
-    if (gx_rastercheck() && haswide())
+    if (gx_rastercheck() && gx_cpuavx2())
         checkedblit(b);
     else if (!(gx_sprites512() && gx_blit512(b)) && !(sdk_gx_wideraster() && gx_blitwide(b)))
         gx_blitplain(b);
@@ -281,16 +260,12 @@ bool gx_blitquad(const gxrasterstate &st, const gxquad &quad)
 
 void gx_blitplain(const gxblit &b)
 {
-    for (int32_t y = b.y0; y < b.y1; y++) {
-        uint32_t *crow;
-        const uint32_t *zrow;
-        if (!gx_blitrow(b, y, &crow, &zrow))
-            continue;
+    gx_blitrows(b, [&](uint32_t *crow, const uint32_t *zrow, const uint32_t *texels) {
         if (b.st->tev == GXTEV_MODULATE)
-            blitpixels<GXTEV_MODULATE>(b, b.row[y - b.y0], crow, zrow);
+            blitpixels<GXTEV_MODULATE>(b, texels, crow, zrow);
         else
-            blitpixels<GXTEV_TEXEL>(b, b.row[y - b.y0], crow, zrow);
-    }
+            blitpixels<GXTEV_TEXEL>(b, texels, crow, zrow);
+    });
 }
 
 void sdk_gx_setblits(int32_t on)

@@ -84,19 +84,21 @@ void gx_texelpositions512(double base, double slope, double span, double n0, int
 // texels are not map 0's current texels.
 const uint32_t *gx_texelsturned(const uint32_t *texels);
 
-// Row y of a blit (y0 <= y < y1): false when nothing of it is drawn (a pending clear
-// depth the read-only test fails), else the frame's colour row and the depth row to
-// test against (null when there is none to test: no test, or the row's depth still the
-// pending clear depth, which passes).
-static inline bool gx_blitrow(const gxblit &b, int32_t y, uint32_t **crow, const uint32_t **zrow)
+// The rows of a blit that are drawn, from the top: draw(crow, zrow, texels) with the
+// frame's colour row, the depth row to test against (null when there is none to test: no
+// test, or the row's depth still the pending clear depth, which passes) and the row's
+// texel row start. A row whose pending clear depth the read-only test fails is not drawn.
+template <class DRAW>
+static inline __attribute__((always_inline)) void gx_blitrows(const gxblit &b, DRAW draw)
 {
     const gxrasterstate &st = *b.st;
-    const bool pending = st.ztest && g_gx.depthpending[y];
-    if (pending && !b.passespending)
-        return false;
-    *crow = gx_framecolourrow(uint32_t(y));
-    *zrow = st.ztest && !pending ? gx_framedepthrow(uint32_t(y)) : nullptr;
-    return true;
+    for (int32_t y = b.y0; y < b.y1; y++) {
+        const bool pending = st.ztest && g_gx.depthpending[y];
+        if (pending && !b.passespending)
+            continue;
+        draw(gx_framecolourrow(uint32_t(y)),
+             st.ztest && !pending ? gx_framedepthrow(uint32_t(y)) : nullptr, b.row[y - b.y0]);
+    }
 }
 
 // Stand-in only, for tests and benchmarks: quads drawn as blits when their state allows

@@ -25,11 +25,6 @@ enum {
     NEAR = 1 << 13
 };
 
-LANESTEP uint32_t signbits(vint v)
-{
-    return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(v)));
-}
-
 // A vector holds R = 8 / L pieces of L pixels, piece r in lanes r L .. r L + L - 1, each
 // from its own row. p holds each piece's first word; an empty piece (no bit in used)
 // points where another does and is read but never written.
@@ -99,44 +94,8 @@ LANESTEP void storepieces(uint32_t *const *p, uint32_t used, vint live, vint v, 
 }
 
 // What the triangle's pixels share, as vectors: its interpolation from the corners.
-template <bool AFFINE, gxsmalldepth DEPTH> struct smallshader {
+template <bool AFFINE, gxsmalldepth DEPTH> struct smallshader : gxlaneshader<gxlanes8, AFFINE> {
     static constexpr bool ZTEST = DEPTH != GXSMALLDEPTH_NONE;
-    vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
-    vfloat a0[3], da1[3], da2[3];
-    vint constant[3];
-    bool isconstant[3], flatdepth;
-
-    inline __attribute__((always_inline)) void set(const gxgradients &g)
-    {
-        inv = _mm256_set1_ps(g.inv);
-        z0 = _mm256_set1_ps(g.z0);
-        dz1 = _mm256_set1_ps(g.dz1);
-        dz2 = _mm256_set1_ps(g.dz2);
-        iw0 = _mm256_set1_ps(g.iw0);
-        diw1 = _mm256_set1_ps(g.diw1);
-        diw2 = _mm256_set1_ps(g.diw2);
-        q0 = _mm256_set1_ps(g.q0);
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; i++) {
-            a0[i] = _mm256_set1_ps(g.attr0[i]);
-            da1[i] = _mm256_set1_ps(g.da1[i]);
-            da2[i] = _mm256_set1_ps(g.da2[i]);
-            isconstant[i] = AFFINE && g.channel[i] >= 0;
-            constant[i] = _mm256_set1_epi32(g.channel[i]);
-        }
-        flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
-    }
-
-    // Pixels of a channel, converted (not yet clamped, unless constant).
-    inline __attribute__((always_inline)) vint channel(int i, vfloat b1, vfloat b2, vfloat q) const
-    {
-        if (AFFINE && isconstant[i])
-            return constant[i];
-        return unclampedchannelv(
-            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
-                                        _mm256_mul_ps(b2, da2[i])),
-                          q));
-    }
 
     // The pixels of live whose edge values (less their biases' removal: w1, w2 hold
     // them whole) are w1, w2, in the pieces c (frame) and z (depth).
@@ -146,13 +105,10 @@ template <bool AFFINE, gxsmalldepth DEPTH> struct smallshader {
                                                      uint32_t *const *z, uint32_t used, bool inrow)
     {
         // relative to vertex 0, as the plain span
-        const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(w1), inv);
-        const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(w2), inv);
+        const vfloat b1 = this->weight(w1);
+        const vfloat b2 = this->weight(w2);
         if (ZTEST && (DEPTH != GXSMALLDEPTH_ANY || st.ztest)) {
-            const vfloat zf = flatdepth ? z0
-                                        : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
-                                                        _mm256_mul_ps(b2, dz2));
-            const vint depth = todepthv(zf);
+            const vint depth = todepthv(this->depthat(b1, b2));
             const vint old = loadpieces<L>(z, live, inrow);
             // with no alpha test a depth test before the texture stage and one after it
             // pass the same pixels
@@ -166,13 +122,7 @@ template <bool AFFINE, gxsmalldepth DEPTH> struct smallshader {
         }
         if (DEPTH == GXSMALLDEPTH_ANY && !st.colourupdate)
             return;
-        vfloat q = q0;
-        if (!AFFINE)
-            q = _mm256_div_ps(_mm256_set1_ps(1.0f),
-                              _mm256_add_ps(_mm256_add_ps(iw0, _mm256_mul_ps(b1, diw1)),
-                                            _mm256_mul_ps(b2, diw2)));
-        const vint src =
-            opaquewordsv(channel(0, b1, b2, q), channel(1, b1, b2, q), channel(2, b1, b2, q));
+        const vint src = this->words(b1, b2);
         const vint old = inrow ? loadpieces<L>(c, live, true) : _mm256_setzero_si256();
         storepieces<L>(c, used, live, src, old, inrow);
     }
@@ -185,81 +135,18 @@ void smalltriangle(const gxrasterstate &st, const gxcorner &v0, const gxcorner &
                    const gxcorner &v2, int64_t area, const gxsmalledges &e, int32_t x0, int32_t y0,
                    int32_t width, int32_t height)
 {
-    constexpr int R = 8 / L;
-    const vint lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const vint column = _mm256_and_si256(lane, _mm256_set1_epi32(L - 1));
-    const vint row = _mm256_srli_epi32(lane, L == 8 ? 3 : L == 4 ? 2 : 1);
-    vint u[3], groupdown[3], half[3], bias[3];
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; k++) {
-        u[k] = _mm256_add_epi32(
-            _mm256_set1_epi32(e.u[k]),
-            _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(e.step[k])),
-                             _mm256_mullo_epi32(row, _mm256_set1_epi32(e.down[k]))));
-        groupdown[k] = _mm256_set1_epi32(e.down[k] * R);
-        half[k] = _mm256_set1_epi32(e.step[k] * 8);
-        bias[k] = _mm256_set1_epi32(e.bias[k]);
-    }
-    // the lanes of the box's columns (the first half's, HALVES being 2), bit i for lane i
-    const uint32_t columns = ((1u << (width < L ? width : L)) - 1) * (L == 8   ? 1
-                                                                      : L == 4 ? 0x11
-                                                                               : 0x55);
-    const uint32_t highcolumns = HALVES == 2 ? (1u << (width - 8)) - 1 : 0;
     const bool inrow = x0 + L * HALVES <= GX_MAX_EFB_WIDTH;
-    constexpr bool ZTEST = DEPTH != GXSMALLDEPTH_NONE;
+    const vint lanebit =
+        _mm256_sllv_epi32(_mm256_set1_epi32(1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     smallshader<AFFINE, DEPTH> shader;
-    bool ready = false; // set up at the first vector with pixels inside
-    for (int32_t top = 0; top < height; top += R) {
-        const vint u0 = u[0], u1 = u[1], u2 = u[2];
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; k++)
-            u[k] = _mm256_add_epi32(u[k], groupdown[k]);
-        // the lanes of the box's rows
-        const int32_t rows = height - top < R ? height - top : R;
-        const uint32_t inbox = columns & ((1u << (rows * L)) - 1);
-        const uint32_t inside = ~signbits(_mm256_or_si256(_mm256_or_si256(u0, u1), u2)) & inbox;
-        vint hu0, hu1, hu2;
-        uint32_t highinside = 0;
-        if (HALVES == 2) {
-            hu0 = _mm256_add_epi32(u0, half[0]);
-            hu1 = _mm256_add_epi32(u1, half[1]);
-            hu2 = _mm256_add_epi32(u2, half[2]);
-            highinside = ~signbits(_mm256_or_si256(_mm256_or_si256(hu0, hu1), hu2)) & highcolumns;
-        }
-        if (!inside && !highinside)
-            continue;
-        if (!ready) {
-            gxgradients g;
-            gx_setgradients(v0, v1, v2, area, &g);
-            shader.set(g);
-            ready = true;
-        }
-        // each piece's rows (an empty piece's pointing where the first used one's do)
-        uint32_t used = 0;
-        for (int r = 0; r < R; r++)
-            used |= uint32_t(((inside | highinside) >> (r * L)) & ((1u << L) - 1) ? 1 : 0) << r;
-        uint32_t *c[R], *z[R];
-        const int32_t first = __builtin_ctz(used);
-        for (int r = 0; r < R; r++) {
-            const uint32_t y = uint32_t(y0 + top + ((used >> r) & 1 ? r : first));
-            c[r] = gx_framecolourrow(y) + x0;
-            z[r] = ZTEST && st.ztest ? gx_framedepthrow(y) + x0 : c[r];
-        }
-        const vint lanebit = _mm256_sllv_epi32(_mm256_set1_epi32(1), lane);
-        if (inside) {
+    gxsmallwalk<L, HALVES>(
+        v0, v1, v2, area, e, x0, y0, width, height, DEPTH != GXSMALLDEPTH_NONE && st.ztest, shader,
+        [&](uint32_t inside, vint w1, vint w2, uint32_t *const *c, uint32_t *const *z,
+            uint32_t used) __attribute__((always_inline)) {
             const vint live = _mm256_cmpeq_epi32(
                 _mm256_and_si256(_mm256_set1_epi32(int32_t(inside)), lanebit), lanebit);
-            shader.template shade<L>(st, live, _mm256_add_epi32(u1, bias[1]),
-                                     _mm256_add_epi32(u2, bias[2]), c, z, used, inrow);
-        }
-        if (HALVES == 2 && highinside) {
-            const vint live = _mm256_cmpeq_epi32(
-                _mm256_and_si256(_mm256_set1_epi32(int32_t(highinside)), lanebit), lanebit);
-            uint32_t *hc[1] = {c[0] + 8}, *hz[1] = {z[0] + 8};
-            shader.template shade<L>(st, live, _mm256_add_epi32(hu1, bias[1]),
-                                     _mm256_add_epi32(hu2, bias[2]), hc, hz, 1, inrow);
-        }
-    }
+            shader.template shade<L>(st, live, w1, w2, c, z, used, inrow);
+        });
 }
 
 // by the box's width (up to 2, 4, 8 and 16 pixels), then affine, then depth form
@@ -284,11 +171,8 @@ const gxsmallfunction kSmall[4][2][4] = {ZO_SMALL_KIND(2, 1), ZO_SMALL_KIND(4, 1
 // only on those with AVX-512).
 inline __attribute__((always_inline)) const gxsmallkernels *masked512()
 {
-    static const gxsmallkernels *const kernels = __builtin_cpu_supports("avx512f") &&
-                                                         __builtin_cpu_supports("avx512vl") &&
-                                                         __builtin_cpu_supports("avx512bw")
-                                                     ? gx_small512kernels()
-                                                     : nullptr;
+    static const gxsmallkernels *const kernels =
+        gx_cpuavx512() && __builtin_cpu_supports("avx512vl") ? gx_small512kernels() : nullptr;
     return kernels;
 }
 

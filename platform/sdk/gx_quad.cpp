@@ -178,13 +178,7 @@ bool gx_quad(const gxrasterstate &st, const gxquad &quad)
 
 bool gx_sprites512()
 {
-#if defined(__x86_64__)
-    static const bool avx512 =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return g_sprites512 && avx512 && sdk_gx_wideraster() && !gx_rastercheck();
-#else
-    return false;
-#endif
+    return g_sprites512 && gx_cpuavx512() && sdk_gx_wideraster() && !gx_rastercheck();
 }
 
 int32_t sdk_gx_sprites512()

@@ -116,16 +116,6 @@ int32_t g_portable = 0; // sdk_gx_setportableraster
 int32_t g_check = 0;    // sdk_gx_setrastercheck
 uint64_t g_checked = 0, g_mismatches = 0;
 
-bool haswide()
-{
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-#else
-    return false;
-#endif
-}
-
 // Both forms of one span from the same bytes; the plain one's stay.
 void checkedspan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint32_t *zrow,
                  int32_t x0, int32_t x1, int64_t w1, int64_t w2)
@@ -155,6 +145,27 @@ void checkedspan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, 
 }
 
 } // namespace
+
+bool gx_cpuavx2()
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+bool gx_cpuavx512()
+{
+#if defined(__x86_64__)
+    static const bool avx512 =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return avx512;
+#else
+    return false;
+#endif
+}
 
 void gx_rasterstate(gxrasterstate *st)
 {
@@ -209,9 +220,9 @@ void gx_span(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uint
              int32_t x0, int32_t x1, int64_t w1, int64_t w2)
 {
     // a lone pixel is quicker through the plain span than through a vector pass
-    if (g_check && haswide())
+    if (g_check && gx_cpuavx2())
         checkedspan(st, g, crow, zrow, x0, x1, w1, w2);
-    else if (g_portable || !haswide() || x1 == x0 ||
+    else if (g_portable || !gx_cpuavx2() || x1 == x0 ||
              !gx_spanwide(st, g, crow, zrow, x0, x1, w1, w2))
         gx_spanplain(st, g, crow, zrow, x0, x1, w1, w2);
 }
@@ -229,7 +240,7 @@ void gx_spanrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow 
                          rows[i].w2);
         return;
     }
-    if (g_check || g_portable || !haswide() || !gx_spanrowswide(st, g, rows, n))
+    if (g_check || g_portable || !gx_cpuavx2() || !gx_spanrowswide(st, g, rows, n))
         for (int32_t i = 0; i < n; i++)
             gx_span(st, g, rows[i].crow, rows[i].zrow, rows[i].x0, rows[i].x1, rows[i].w1,
                     rows[i].w2);
@@ -258,7 +269,7 @@ bool gx_rastercheck()
 
 int32_t sdk_gx_wideraster()
 {
-    return !g_portable && haswide() ? 1 : 0;
+    return !g_portable && gx_cpuavx2() ? 1 : 0;
 }
 
 void sdk_gx_setportableraster(int32_t on)

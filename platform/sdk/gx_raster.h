@@ -254,6 +254,11 @@ uint64_t sdk_gx_quadsdrawn();
 void gx_pixel(const gxrasterstate &st, uint32_t *crow, uint32_t *zrow, int32_t x, float z,
               const float *attr);
 
+// Whether the processor has AVX2; AVX-512 F and BW (each asked once, false on other
+// processors' builds): the checks before a call into the files built for them.
+bool gx_cpuavx2();
+bool gx_cpuavx512();
+
 // Stand-in only, for tests and benchmarks: 1 when spans use the processor's 256-bit
 // vectors, 0 when they keep to the plain code (no such vectors, or
 // sdk_gx_setportableraster(1)).

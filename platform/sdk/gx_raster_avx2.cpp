@@ -21,22 +21,6 @@
 namespace
 {
 
-LANESTEP vint alphapassesv(const gxrasterstate &st, vint a)
-{
-    vint p0 = comparev(st.alphacomp[0], a, _mm256_set1_epi32(st.alpharef[0]));
-    vint p1 = comparev(st.alphacomp[1], a, _mm256_set1_epi32(st.alpharef[1]));
-    switch (st.alphaop) {
-    case GX_AOP_AND:
-        return _mm256_and_si256(p0, p1);
-    case GX_AOP_OR:
-        return _mm256_or_si256(p0, p1);
-    case GX_AOP_XOR:
-        return _mm256_xor_si256(p0, p1);
-    default:
-        return notv(_mm256_xor_si256(p0, p1));
-    }
-}
-
 LANESTEP vint floortointv(vfloat v)
 {
     // inside +-1e9 the float floor is a whole number the conversion holds exactly
@@ -65,119 +49,44 @@ LANESTEP vint wrapv(vint i, uint32_t size, uint32_t mask, uint8_t mode)
     return _mm256_load_si256(reinterpret_cast<const vint *>(lane));
 }
 
+// The texels at the wrapped positions x, y of texels tx width texels a row.
+LANESTEP vint texelsv(const uint32_t *tx, uint32_t width, vint x, vint y)
+{
+    // a power-of-two width makes the row's offset a shift
+    const vint row = (width & (width - 1)) == 0
+                         ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(__builtin_ctz(width)))
+                         : _mm256_mullo_epi32(y, _mm256_set1_epi32(int32_t(width)));
+    // eight plain loads: quicker than the gather instruction on some processors
+    alignas(32) uint32_t lane[8];
+    _mm256_store_si256(reinterpret_cast<vint *>(lane), _mm256_add_epi32(row, x));
+    return _mm256_setr_epi32(int(tx[lane[0]]), int(tx[lane[1]]), int(tx[lane[2]]), int(tx[lane[3]]),
+                             int(tx[lane[4]]), int(tx[lane[5]]), int(tx[lane[6]]),
+                             int(tx[lane[7]]));
+}
+
 LANESTEP vint samplev(const gxrasterstate &st, vfloat s, vfloat t)
 {
     if (!st.texels)
         return ones();
     vint i = floortointv(_mm256_mul_ps(s, _mm256_set1_ps(float(st.width))));
     vint j = floortointv(_mm256_mul_ps(t, _mm256_set1_ps(float(st.height))));
-    vint x = wrapv(i, st.width, st.maskx, st.wraps);
-    vint y = wrapv(j, st.height, st.masky, st.wrapt);
-    // a power-of-two width makes the row's offset a shift
-    vint row = (st.width & (st.width - 1)) == 0
-                   ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(__builtin_ctz(st.width)))
-                   : _mm256_mullo_epi32(y, _mm256_set1_epi32(int32_t(st.width)));
-    vint index = _mm256_add_epi32(row, x);
-    // eight plain loads: quicker than the gather instruction on some processors
-    alignas(32) uint32_t lane[8];
-    _mm256_store_si256(reinterpret_cast<vint *>(lane), index);
-    const uint32_t *tx = st.texels;
-    return _mm256_setr_epi32(int(tx[lane[0]]), int(tx[lane[1]]), int(tx[lane[2]]), int(tx[lane[3]]),
-                             int(tx[lane[4]]), int(tx[lane[5]]), int(tx[lane[6]]),
-                             int(tx[lane[7]]));
-}
-
-// The channels are worked two to a 32-bit lane: red and blue (the word's bytes 2 and
-// 0), alpha and green (bytes 3 and 1, the word shifted down by 8), each in the low byte
-// of a 16-bit half. Every product below is of two channel values, or of a channel and
-// 256 less one, and stays below 2^16, so 16-bit lanes hold it whole.
-LANESTEP vint pairs(vint argb)
-{
-    return _mm256_and_si256(argb, _mm256_set1_epi32(0x00FF00FF));
-}
-
-LANESTEP vint highpairs(vint argb)
-{
-    return _mm256_and_si256(_mm256_srli_epi32(argb, 8), _mm256_set1_epi32(0x00FF00FF));
-}
-
-// Red and blue of rb with the green of ag, as an opaque frame word.
-LANESTEP vint opaqueword(vint rb, vint ag)
-{
-    const vint green = _mm256_and_si256(_mm256_slli_epi32(ag, 8), _mm256_set1_epi32(0xFF00));
-    return _mm256_or_si256(_mm256_or_si256(rb, green), _mm256_set1_epi32(int32_t(0xFF000000u)));
-}
-
-// The blend of source words s over frame words d (the per-channel rules of
-// gxblendchannel), as opaque frame words. Translucency is d + ((a (s - d)) >> 8), the
-// same whole number as (d (256 - a) + a s) >> 8, which lies in 0..255.
-template <gxblendkind BLEND> LANESTEP vint blendwords(vint s, vint d)
-{
-    if constexpr (BLEND == GXBLEND_TRANS) {
-        // alpha into both halves of each lane
-        const vint spread =
-            _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
-                             -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-        const vint a = _mm256_shuffle_epi8(s, spread);
-        const vint inva = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
-        const vint rb = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(pairs(d), inva), _mm256_mullo_epi16(pairs(s), a)),
-            8);
-        const vint ag = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(highpairs(d), inva),
-                                                           _mm256_mullo_epi16(highpairs(s), a)),
-                                          8);
-        return opaqueword(rb, ag);
-    } else if constexpr (BLEND == GXBLEND_ADD) {
-        return _mm256_or_si256(_mm256_adds_epu8(s, d), _mm256_set1_epi32(int32_t(0xFF000000u)));
-    } else if constexpr (BLEND == GXBLEND_MUL) {
-        const vint most = _mm256_set1_epi16(255);
-        const vint rb =
-            _mm256_min_epu16(_mm256_srli_epi16(_mm256_mullo_epi16(pairs(d), pairs(s)), 7), most);
-        const vint ag = _mm256_min_epu16(
-            _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(d), highpairs(s)), 7), most);
-        return opaqueword(rb, ag);
-    } else if constexpr (BLEND == GXBLEND_SUB) {
-        return _mm256_or_si256(_mm256_subs_epu8(d, s), _mm256_set1_epi32(int32_t(0xFF000000u)));
-    } else {
-        return _mm256_or_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
-    }
+    return texelsv(st.texels, st.width, wrapv(i, st.width, st.maskx, st.wraps),
+                   wrapv(j, st.height, st.masky, st.wrapt));
 }
 
 LANESTEP vint blendwordsv(const gxrasterstate &st, vint s, vint d)
 {
     switch (st.blend) {
     case GXBLEND_TRANS:
-        return blendwords<GXBLEND_TRANS>(s, d);
+        return lanes8::blendwords<GXBLEND_TRANS>(s, d);
     case GXBLEND_ADD:
-        return blendwords<GXBLEND_ADD>(s, d);
+        return lanes8::blendwords<GXBLEND_ADD>(s, d);
     case GXBLEND_MUL:
-        return blendwords<GXBLEND_MUL>(s, d);
+        return lanes8::blendwords<GXBLEND_MUL>(s, d);
     case GXBLEND_SUB:
-        return blendwords<GXBLEND_SUB>(s, d);
+        return lanes8::blendwords<GXBLEND_SUB>(s, d);
     default:
-        return blendwords<GXBLEND_NONE>(s, d);
-    }
-}
-
-// The 8 words of a frame row from p: a plain load when they lie inside the row
-// (inrow; lanes outside the span read words they leave as they are), else only the
-// live lanes.
-LANESTEP vint loadwords(const uint32_t *p, vint live, bool inrow)
-{
-    if (inrow)
-        return _mm256_loadu_si256(reinterpret_cast<const vint *>(p));
-    return _mm256_maskload_epi32(reinterpret_cast<const int *>(p), live);
-}
-
-// Writes the live lanes of v to the row from p: inside the row, the other lanes are
-// written back as they were read.
-LANESTEP void storewords(uint32_t *p, vint live, vint v, bool inrow)
-{
-    if (inrow) {
-        vint old = _mm256_loadu_si256(reinterpret_cast<const vint *>(p));
-        _mm256_storeu_si256(reinterpret_cast<vint *>(p), _mm256_blendv_epi8(old, v, live));
-    } else {
-        _mm256_maskstore_epi32(reinterpret_cast<int *>(p), live, v);
+        return lanes8::blendwords<GXBLEND_NONE>(s, d);
     }
 }
 
@@ -204,10 +113,8 @@ struct edgelanes {
         : step(_mm256_set1_pd(double(stepx))), low(_mm256_setr_pd(0, 1, 2, 3)),
           high(_mm256_setr_pd(4, 5, 6, 7)), w(0), stepk(stepx), small(fits)
     {
-        const int32_t s = int32_t(uint32_t(uint64_t(stepx)));
-        lanestep =
-            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(s));
-        step8 = _mm256_set1_epi32(int32_t(uint32_t(s) * 8u));
+        lanestep = lanes8::lanesteps(stepx);
+        step8 = lanes8::vectorstep(stepx);
         lanes = _mm256_setzero_si256();
     }
 
@@ -215,7 +122,7 @@ struct edgelanes {
     {
         w = w0;
         if (small)
-            lanes = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(uint64_t(w0)))), lanestep);
+            lanes = lanes8::startlanes(w0, lanestep);
     }
 
     // the floats at x0 + k, then on to x0 + k + 8
@@ -263,15 +170,14 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
         allconstant = isconstant[0] && isconstant[1] && isconstant[2] && isconstant[3];
         white = allconstant && g.channel[0] == 255 && g.channel[1] == 255 && g.channel[2] == 255 &&
                 g.channel[3] == 255;
-        constrb = _mm256_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
-        constag = _mm256_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
+        constrb = lanes8::tintrb(g.channel);
+        constag = lanes8::tintag(g.channel);
         flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
     }
 
     inline __attribute__((always_inline)) void row(uint32_t *crow, uint32_t *zrow, int32_t x0,
                                                    int32_t x1, int64_t w1, int64_t w2)
     {
-        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         const vfloat inv = _mm256_set1_ps(g.inv);
         e1.start(w1);
         e2.start(w2);
@@ -279,8 +185,7 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
         for (int32_t k = 0; k < n; k += 8) {
             const int32_t x = x0 + k;
             const bool inrow = x + 8 <= GX_MAX_EFB_WIDTH;
-            vint live =
-                n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
+            vint live = lanes8::livebelow(n - k);
             vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
             vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
             vint z = _mm256_setzero_si256(), zpass = ones();
@@ -292,12 +197,12 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
                                                       _mm256_mul_ps(b1, _mm256_set1_ps(g.dz1))),
                                         _mm256_mul_ps(b2, _mm256_set1_ps(g.dz2)));
                 z = todepthv(zf);
-                vint old = loadwords(zrow + x, live, inrow);
+                vint old = lanes8::load(zrow + x, live, inrow);
                 zpass = compareunsigned(st.zfunction, z, old);
                 if (st.zbefore) {
                     live = _mm256_and_si256(live, zpass);
                     if (st.zupdate)
-                        storewords(zrow + x, live, z, inrow);
+                        lanes8::store(zrow + x, live, z, inrow);
                     if (_mm256_testz_si256(live, live))
                         continue;
                 }
@@ -347,9 +252,7 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
                         mag = _mm256_add_epi16(_mm256_or_si256(_mm256_slli_epi32(m[3], 16), m[1]),
                                                _mm256_set1_epi16(1));
                     }
-                    const vint rb = _mm256_srli_epi16(_mm256_mullo_epi16(pairs(src), mrb), 8);
-                    const vint ag = _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(src), mag), 8);
-                    src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
+                    src = lanes8::tint(src, mrb, mag);
                 }
             }
             if (st.alphatest)
@@ -357,144 +260,16 @@ template <gxtevkind TEV, bool AFFINE, bool ZTEST> struct widetriangle {
             if (ZTEST && !st.zbefore) {
                 live = _mm256_and_si256(live, zpass);
                 if (st.zupdate)
-                    storewords(zrow + x, live, z, inrow);
+                    lanes8::store(zrow + x, live, z, inrow);
             }
             if (!st.colourupdate)
                 continue;
-            const vint d = st.blend != GXBLEND_NONE ? loadwords(crow + x, live, inrow)
+            const vint d = st.blend != GXBLEND_NONE ? lanes8::load(crow + x, live, inrow)
                                                     : _mm256_setzero_si256();
-            storewords(crow + x, live, blendwordsv(st, src, d), inrow);
+            lanes8::store(crow + x, live, blendwordsv(st, src, d), inrow);
         }
     }
 };
-
-// The colour alone, written without blend or alpha test (a lit mesh's state): a pixel's
-// alpha never reaches the frame, so it is not worked out, and the depth test before the
-// texture stage and the one after it pass the same pixels. The depth test is fixed at
-// compile time (DEPTH: none, less or less-or-equal, with or without its write), every
-// constant the steps read is held in a register, and the three channels are clamped
-// and packed into frame words together.
-enum colourdepth { COLOURDEPTH_NONE, COLOURDEPTH_LESS, COLOURDEPTH_LEQUAL };
-
-template <bool AFFINE, colourdepth DEPTH, bool ZUPDATE> struct widecolour {
-    vfloat inv, z0, dz1, dz2, iw0, diw1, diw2, q0;
-    vfloat a0[3], da1[3], da2[3];
-    vint lanestep1, lanestep2, step81, step82;
-    // an affine triangle's three channels the same at its corners: one word
-    bool flatdepth, flatcolour;
-    vint flatword;
-
-    inline __attribute__((always_inline)) widecolour(const gxgradients &g)
-    {
-        inv = _mm256_set1_ps(g.inv);
-        z0 = _mm256_set1_ps(g.z0);
-        dz1 = _mm256_set1_ps(g.dz1);
-        dz2 = _mm256_set1_ps(g.dz2);
-        iw0 = _mm256_set1_ps(g.iw0);
-        diw1 = _mm256_set1_ps(g.diw1);
-        diw2 = _mm256_set1_ps(g.diw2);
-        q0 = _mm256_set1_ps(g.q0);
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; i++) {
-            a0[i] = _mm256_set1_ps(g.attr0[i]);
-            da1[i] = _mm256_set1_ps(g.da1[i]);
-            da2[i] = _mm256_set1_ps(g.da2[i]);
-        }
-        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const int32_t s1 = int32_t(uint32_t(uint64_t(g.step1)));
-        const int32_t s2 = int32_t(uint32_t(uint64_t(g.step2)));
-        lanestep1 = _mm256_mullo_epi32(laneindex, _mm256_set1_epi32(s1));
-        lanestep2 = _mm256_mullo_epi32(laneindex, _mm256_set1_epi32(s2));
-        step81 = _mm256_set1_epi32(int32_t(uint32_t(s1) * 8u));
-        step82 = _mm256_set1_epi32(int32_t(uint32_t(s2) * 8u));
-        flatdepth = g.dz1 == 0.0f && g.dz2 == 0.0f;
-        flatcolour = AFFINE && g.channel[0] >= 0 && g.channel[1] >= 0 && g.channel[2] >= 0;
-        flatword = _mm256_set1_epi32(int32_t(0xFF000000u | uint32_t(g.channel[0]) << 16 |
-                                             uint32_t(g.channel[1]) << 8 | uint32_t(g.channel[2])));
-    }
-
-    // a channel's value at 8 pixels, converted (not yet clamped)
-    inline __attribute__((always_inline)) vint channel(int i, vfloat b1, vfloat b2, vfloat q) const
-    {
-        return unclampedchannelv(
-            _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(a0[i], _mm256_mul_ps(b1, da1[i])),
-                                        _mm256_mul_ps(b2, da2[i])),
-                          q));
-    }
-
-    inline __attribute__((always_inline)) void row(uint32_t *crow, uint32_t *zrow, int32_t x0,
-                                                   int32_t x1, int64_t w1, int64_t w2) const
-    {
-        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        vint l1 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(uint64_t(w1)))), lanestep1);
-        vint l2 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(uint64_t(w2)))), lanestep2);
-        const int32_t n = x1 - x0 + 1;
-        uint32_t *c = crow + x0;
-        uint32_t *z = DEPTH != COLOURDEPTH_NONE ? zrow + x0 : nullptr;
-        for (int32_t k = 0; k < n; k += 8) {
-            const bool inrow = x0 + k + 8 <= GX_MAX_EFB_WIDTH;
-            vint live =
-                n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
-            const vfloat b1 = _mm256_mul_ps(_mm256_cvtepi32_ps(l1), inv);
-            const vfloat b2 = _mm256_mul_ps(_mm256_cvtepi32_ps(l2), inv);
-            l1 = _mm256_add_epi32(l1, step81);
-            l2 = _mm256_add_epi32(l2, step82);
-            if (DEPTH != COLOURDEPTH_NONE) {
-                const vfloat zf = flatdepth
-                                      ? z0
-                                      : _mm256_add_ps(_mm256_add_ps(z0, _mm256_mul_ps(b1, dz1)),
-                                                      _mm256_mul_ps(b2, dz2));
-                const vint depth = todepthv(zf);
-                const vint old = loadwords(z + k, live, inrow);
-                live =
-                    _mm256_and_si256(live, DEPTH == COLOURDEPTH_LEQUAL ? depthlessequalv(depth, old)
-                                                                       : depthlessv(depth, old));
-                if (ZUPDATE) {
-                    if (inrow)
-                        _mm256_storeu_si256(reinterpret_cast<vint *>(z + k),
-                                            _mm256_blendv_epi8(old, depth, live));
-                    else
-                        _mm256_maskstore_epi32(reinterpret_cast<int *>(z + k), live, depth);
-                }
-                if (_mm256_testz_si256(live, live))
-                    continue;
-            }
-            vint word;
-            if (AFFINE && flatcolour) {
-                word = flatword;
-            } else {
-                const vfloat q =
-                    AFFINE
-                        ? q0
-                        : _mm256_div_ps(_mm256_set1_ps(1.0f),
-                                        _mm256_add_ps(_mm256_add_ps(iw0, _mm256_mul_ps(b1, diw1)),
-                                                      _mm256_mul_ps(b2, diw2)));
-                word = opaquewordsv(channel(0, b1, b2, q), channel(1, b1, b2, q),
-                                    channel(2, b1, b2, q));
-            }
-            if (inrow) {
-                const vint d = _mm256_loadu_si256(reinterpret_cast<const vint *>(c + k));
-                _mm256_storeu_si256(reinterpret_cast<vint *>(c + k),
-                                    _mm256_blendv_epi8(d, word, live));
-            } else {
-                _mm256_maskstore_epi32(reinterpret_cast<int *>(c + k), live, word);
-            }
-        }
-    }
-};
-
-template <bool AFFINE, colourdepth DEPTH, bool ZUPDATE>
-void colourrows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
-{
-    const widecolour<AFFINE, DEPTH, ZUPDATE> t(g);
-    for (int32_t i = 0; i < n; i++) {
-        const gxspanrow &r = rows[i];
-        if (r.x1 == r.x0)
-            gx_spanplain(st, g, r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
-        else
-            t.row(r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
-    }
-}
 
 // A sprite's triangle: affine, no depth test, textured, its texels taken as they are
 // or tinted by one colour, and blended by a form fixed at compile time. Its rows need
@@ -542,8 +317,8 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
                              double(g.attr0[4 + i]) + double(g.da2[4 + i])})
                 bounded = bounded && std::fabs(v * double(g.q0) * double(size)) < 1e7;
         }
-        constrb = _mm256_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
-        constag = _mm256_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
+        constrb = lanes8::tintrb(g.channel);
+        constag = lanes8::tintag(g.channel);
         for (int i = 0; i < 2; i++) {
             rowfixed[i] =
                 (g.step1 == 0 || g.da1[4 + i] == 0.0f) && (g.step2 == 0 || g.da2[4 + i] == 0.0f);
@@ -586,14 +361,7 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
                                      _mm256_castsi256_ps(_mm256_slli_epi32(rel, 27))));
             }
         }
-        const vint row = (width & (width - 1)) == 0
-                             ? _mm256_sll_epi32(y, _mm_cvtsi32_si128(__builtin_ctz(width)))
-                             : _mm256_mullo_epi32(y, _mm256_set1_epi32(int32_t(width)));
-        alignas(32) uint32_t lane[8];
-        _mm256_store_si256(reinterpret_cast<vint *>(lane), _mm256_add_epi32(row, x));
-        return _mm256_setr_epi32(int(tx[lane[0]]), int(tx[lane[1]]), int(tx[lane[2]]),
-                                 int(tx[lane[3]]), int(tx[lane[4]]), int(tx[lane[5]]),
-                                 int(tx[lane[6]]), int(tx[lane[7]]));
+        return texelsv(tx, width, x, y);
     }
 
     // The texel position (s or t, wrapped) at 8 pixels with barycentric weights b1, b2.
@@ -614,7 +382,6 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
     inline __attribute__((always_inline)) void row(uint32_t *crow, int32_t x0, int32_t x1,
                                                    int64_t w1, int64_t w2)
     {
-        const vint laneindex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         e1.start(w1);
         e2.start(w2);
         if (rowfixed[0] || rowfixed[1]) {
@@ -627,37 +394,14 @@ template <gxtevkind TEV, gxblendkind BLEND, bool WHITE, bool MASKED> struct wide
         const int32_t n = x1 - x0 + 1;
         for (int32_t k = 0; k < n; k += 8) {
             const int32_t x = x0 + k;
-            vint live =
-                n - k >= 8 ? ones() : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneindex);
+            vint live = lanes8::livebelow(n - k);
             const vfloat b1 = _mm256_mul_ps(e1.next(k), inv);
             const vfloat b2 = _mm256_mul_ps(e2.next(k), inv);
             const vint px = rowfixed[0] ? rowposition[0] : position(0, b1, b2);
             const vint py = rowfixed[1] ? rowposition[1] : position(1, b1, b2);
-            vint src = fetch(px, py, live);
-            if (TEV == GXTEV_MODULATE && !WHITE) {
-                const vint rb = _mm256_srli_epi16(_mm256_mullo_epi16(pairs(src), constrb), 8);
-                const vint ag = _mm256_srli_epi16(_mm256_mullo_epi16(highpairs(src), constag), 8);
-                src = _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8));
-            }
-            if (st.alphatest) {
-                live = _mm256_and_si256(live, alphapassesv(st, _mm256_srli_epi32(src, 24)));
-                if (_mm256_testz_si256(live, live))
-                    continue;
-            }
-            // the frame word of each lane is read once: inside the row the other lanes
-            // are written back as they were
-            if (x + 8 > GX_MAX_EFB_WIDTH) {
-                const vint d =
-                    BLEND != GXBLEND_NONE
-                        ? _mm256_maskload_epi32(reinterpret_cast<const int *>(crow + x), live)
-                        : _mm256_setzero_si256();
-                _mm256_maskstore_epi32(reinterpret_cast<int *>(crow + x), live,
-                                       blendwords<BLEND>(src, d));
-                continue;
-            }
-            const vint d = _mm256_loadu_si256(reinterpret_cast<const vint *>(crow + x));
-            _mm256_storeu_si256(reinterpret_cast<vint *>(crow + x),
-                                _mm256_blendv_epi8(d, blendwords<BLEND>(src, d), live));
+            drawstep<TEV == GXTEV_MODULATE && !WHITE, BLEND>(st, crow + x, live,
+                                                             fetch(px, py, live), constrb, constag,
+                                                             x + 8 <= GX_MAX_EFB_WIDTH);
         }
     }
 };
@@ -687,18 +431,11 @@ void widespan(const gxrasterstate &st, const gxgradients &g, uint32_t *crow, uin
     t.row(crow, zrow, x0, x1, w1, w2);
 }
 
-// A lone pixel is quicker through the plain span than through a vector pass.
 template <gxtevkind TEV, bool AFFINE, bool ZTEST>
 void widerows(const gxrasterstate &st, const gxgradients &g, const gxspanrow *rows, int32_t n)
 {
     widetriangle<TEV, AFFINE, ZTEST> t(st, g);
-    for (int32_t i = 0; i < n; i++) {
-        const gxspanrow &r = rows[i];
-        if (r.x1 == r.x0)
-            gx_spanplain(st, g, r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
-        else
-            t.row(r.crow, r.zrow, r.x0, r.x1, r.w1, r.w2);
-    }
+    gxeachrow(t, st, g, rows, n);
 }
 
 using widefunction = void (*)(const gxrasterstate &, const gxgradients &, uint32_t *, uint32_t *,
@@ -720,39 +457,27 @@ template <gxtevkind TEV> rowsfunction rowsfor(bool affine, bool ztest)
     return ztest ? widerows<TEV, false, true> : widerows<TEV, false, false>;
 }
 
-template <gxtevkind TEV, bool WHITE, bool MASKED> rowsfunction spriteblend(gxblendkind blend)
-{
-    switch (blend) {
-    case GXBLEND_TRANS:
-        return spriterows<TEV, GXBLEND_TRANS, WHITE, MASKED>;
-    case GXBLEND_ADD:
-        return spriterows<TEV, GXBLEND_ADD, WHITE, MASKED>;
-    case GXBLEND_MUL:
-        return spriterows<TEV, GXBLEND_MUL, WHITE, MASKED>;
-    case GXBLEND_SUB:
-        return spriterows<TEV, GXBLEND_SUB, WHITE, MASKED>;
-    default:
-        return spriterows<TEV, GXBLEND_NONE, WHITE, MASKED>;
+template <gxtevkind TEV, bool WHITE, bool MASKED> struct spriteforms {
+    template <gxblendkind BLEND> static rowsfunction form()
+    {
+        return spriterows<TEV, BLEND, WHITE, MASKED>;
     }
-}
+};
 
 template <gxtevkind TEV, bool WHITE> rowsfunction spritewrap(const gxrasterstate &st)
 {
-    return st.maskx && st.masky ? spriteblend<TEV, WHITE, true>(st.blend)
-                                : spriteblend<TEV, WHITE, false>(st.blend);
+    return st.maskx && st.masky ? gxforblend<spriteforms<TEV, WHITE, true>>(st.blend)
+                                : gxforblend<spriteforms<TEV, WHITE, false>>(st.blend);
 }
 
-template <bool AFFINE> rowsfunction colourdepthfor(const gxrasterstate &st)
+// The colour rows' depth test for a state (GXCOLOURDEPTH_*), else -1.
+int32_t colourdepthof(const gxrasterstate &st)
 {
     if (!st.ztest)
-        return colourrows<AFFINE, COLOURDEPTH_NONE, false>;
-    if (st.zfunction == GX_LEQUAL)
-        return st.zupdate ? colourrows<AFFINE, COLOURDEPTH_LEQUAL, true>
-                          : colourrows<AFFINE, COLOURDEPTH_LEQUAL, false>;
-    if (st.zfunction == GX_LESS)
-        return st.zupdate ? colourrows<AFFINE, COLOURDEPTH_LESS, true>
-                          : colourrows<AFFINE, COLOURDEPTH_LESS, false>;
-    return nullptr;
+        return GXCOLOURDEPTH_NONE;
+    return st.zfunction == GX_LEQUAL ? GXCOLOURDEPTH_LEQUAL
+           : st.zfunction == GX_LESS ? GXCOLOURDEPTH_LESS
+                                     : -1;
 }
 
 // The colour rows for a state they draw (edge values inside the triangle within 32
@@ -762,12 +487,13 @@ rowsfunction colourfor(const gxrasterstate &st, const gxgradients &g)
     if (st.tev != GXTEV_COLOUR || st.blend != GXBLEND_NONE || st.alphatest || !st.colourupdate ||
         !g.edges32)
         return nullptr;
-    const rowsfunction f = g.affine ? colourdepthfor<true>(st) : colourdepthfor<false>(st);
-    if (f && gx_raster512()) {
-        const int32_t depth = !st.ztest ? 0 : st.zfunction == GX_LESS ? 1 : 2;
+    const int32_t depth = colourdepthof(st);
+    if (depth < 0)
+        return nullptr;
+    if (gx_raster512())
         return gx_colourrows512(g.affine, depth, st.zupdate);
-    }
-    return f;
+    return g.affine ? gxcolourfor<gxlanes8, true>(depth, st.zupdate)
+                    : gxcolourfor<gxlanes8, false>(depth, st.zupdate);
 }
 
 // The sprite rows for a state they draw, else null.

@@ -6,12 +6,6 @@
 // arithmetic exactly as the plain span does it (the edge values, their one rounding to
 // float, the float sums and products in the same order, the floor and the wrap), and
 // the texels, tint, alpha test and blend are then those of the plain span lane by lane.
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's 512-bit intrinsics start some results from a deliberately undefined value,
-// which it then reports as possibly uninitialised where they are inlined
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
 #include "platform/sdk/gx_blit.h"
 #include "platform/sdk/gx_sprite.h"
 #include "platform/sdk/gx_state.h"
@@ -20,16 +14,11 @@
 
 #if defined(__x86_64__) && defined(__AVX512F__) && defined(__AVX512BW__)
 
-#include <immintrin.h>
+#include "platform/sdk/gx_lanes_avx512.h"
 
 namespace
 {
 
-#define WIDESTEP static inline __attribute__((always_inline))
-#define MEMBERSTEP inline __attribute__((always_inline))
-
-typedef __m512i wint;
-typedef __m512 wfloat;
 typedef __mmask16 wmask;
 
 // A step's texels come from one texel row within this many texels when they allow.
@@ -109,57 +98,29 @@ WIDESTEP wmask alphapasses(const gxrasterstate &st, wint a)
     }
 }
 
-// The channels two to a 32-bit lane, each in the low byte of a 16-bit half: red and
-// blue, then alpha and green (as in the 256-bit spans: every product stays below 2^16).
-WIDESTEP wint pairs(wint argb)
+// The step's texels src tinted by the multipliers rb, ag (unless WHITE), alpha tested
+// and blended into the frame words from p in the lanes drawn. Inside the frame row
+// (inrow) the lanes not drawn are written back as they were read (a masked store is
+// slower), past its end only the lanes drawn are touched.
+template <bool WHITE, gxblendkind BLEND>
+WIDESTEP void drawstep(const gxrasterstate &st, uint32_t *p, wmask drawn, wint src, wint rb,
+                       wint ag, bool inrow)
 {
-    return _mm512_and_si512(argb, _mm512_set1_epi32(0x00FF00FF));
-}
-
-WIDESTEP wint highpairs(wint argb)
-{
-    return _mm512_and_si512(_mm512_srli_epi32(argb, 8), _mm512_set1_epi32(0x00FF00FF));
-}
-
-WIDESTEP wint opaqueword(wint rb, wint ag)
-{
-    const wint green = _mm512_and_si512(_mm512_slli_epi32(ag, 8), _mm512_set1_epi32(0xFF00));
-    return _mm512_or_si512(_mm512_or_si512(rb, green), _mm512_set1_epi32(int32_t(0xFF000000u)));
-}
-
-// The blend of source words s over frame words d, gxblendchannel's rules per channel,
-// as opaque frame words (translucency d + ((a (s - d)) >> 8) is (d (256 - a) + a s) >> 8).
-template <gxblendkind BLEND> WIDESTEP wint blendwords(wint s, wint d)
-{
-    const wint opaque = _mm512_set1_epi32(int32_t(0xFF000000u));
-    if constexpr (BLEND == GXBLEND_TRANS) {
-        const wint spread = _mm512_set_epi8(
-            -1, 15, -1, 15, -1, 11, -1, 11, -1, 7, -1, 7, -1, 3, -1, 3, -1, 15, -1, 15, -1, 11, -1,
-            11, -1, 7, -1, 7, -1, 3, -1, 3, -1, 15, -1, 15, -1, 11, -1, 11, -1, 7, -1, 7, -1, 3, -1,
-            3, -1, 15, -1, 15, -1, 11, -1, 11, -1, 7, -1, 7, -1, 3, -1, 3);
-        const wint a = _mm512_shuffle_epi8(s, spread);
-        const wint inva = _mm512_sub_epi16(_mm512_set1_epi16(256), a);
-        const wint rb = _mm512_srli_epi16(
-            _mm512_add_epi16(_mm512_mullo_epi16(pairs(d), inva), _mm512_mullo_epi16(pairs(s), a)),
-            8);
-        const wint ag = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(highpairs(d), inva),
-                                                           _mm512_mullo_epi16(highpairs(s), a)),
-                                          8);
-        return opaqueword(rb, ag);
-    } else if constexpr (BLEND == GXBLEND_ADD) {
-        return _mm512_or_si512(_mm512_adds_epu8(s, d), opaque);
-    } else if constexpr (BLEND == GXBLEND_MUL) {
-        const wint most = _mm512_set1_epi16(255);
-        const wint rb =
-            _mm512_min_epu16(_mm512_srli_epi16(_mm512_mullo_epi16(pairs(d), pairs(s)), 7), most);
-        const wint ag = _mm512_min_epu16(
-            _mm512_srli_epi16(_mm512_mullo_epi16(highpairs(d), highpairs(s)), 7), most);
-        return opaqueword(rb, ag);
-    } else if constexpr (BLEND == GXBLEND_SUB) {
-        return _mm512_or_si512(_mm512_subs_epu8(d, s), opaque);
-    } else {
-        return _mm512_or_si512(s, opaque);
+    if (!WHITE)
+        src = lanes16::tint(src, rb, ag);
+    if (st.alphatest) {
+        drawn = wmask(drawn & alphapasses(st, _mm512_srli_epi32(src, 24)));
+        if (!drawn)
+            return;
     }
+    if (inrow) {
+        const wint d = _mm512_loadu_si512(p);
+        _mm512_storeu_si512(p, _mm512_mask_mov_epi32(d, drawn, lanes16::blendwords<BLEND>(src, d)));
+        return;
+    }
+    const wint d =
+        BLEND != GXBLEND_NONE ? _mm512_maskz_loadu_epi32(drawn, p) : _mm512_setzero_si512();
+    _mm512_mask_storeu_epi32(p, drawn, lanes16::blendwords<BLEND>(src, d));
 }
 
 // What the texel fetch reads, the same for both triangles.
@@ -287,13 +248,10 @@ struct positions {
                 (g.step1 == 0 || g.da1[4 + i] == 0.0f) && (g.step2 == 0 || g.da2[4 + i] == 0.0f);
             rowposition[i] = _mm512_setzero_si512();
         }
-        const wint index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const int32_t s1 = int32_t(uint32_t(uint64_t(g.step1)));
-        const int32_t s2 = int32_t(uint32_t(uint64_t(g.step2)));
-        lanestep1 = _mm512_mullo_epi32(index, _mm512_set1_epi32(s1));
-        lanestep2 = _mm512_mullo_epi32(index, _mm512_set1_epi32(s2));
-        step1 = _mm512_set1_epi32(int32_t(uint32_t(s1) * 16u));
-        step2 = _mm512_set1_epi32(int32_t(uint32_t(s2) * 16u));
+        lanestep1 = lanes16::lanesteps(g.step1);
+        lanestep2 = lanes16::lanesteps(g.step2);
+        step1 = lanes16::vectorstep(g.step1);
+        step2 = lanes16::vectorstep(g.step2);
         sattr0 = double(g.attr0[4]);
         sda1 = double(g.da1[4]);
         sda2 = double(g.da2[4]);
@@ -308,7 +266,7 @@ struct positions {
 
     // The position (s or t, wrapped) at 16 pixels with barycentric weights b1, b2.
     template <bool MASKED>
-    MEMBERSTEP wint position(const texture &t, int i, wfloat b1, wfloat b2) const
+    LANEMEMBER wint position(const texture &t, int i, wfloat b1, wfloat b2) const
     {
         const wfloat a =
             _mm512_mul_ps(_mm512_add_ps(_mm512_add_ps(attr0[i], _mm512_mul_ps(b1, da1[i])),
@@ -325,11 +283,11 @@ struct positions {
 
     // Row y from column x (the triangle's first pixel on it is first).
     template <bool MASKED>
-    MEMBERSTEP void startrow(const texture &t, int32_t x, int32_t y, int32_t first)
+    LANEMEMBER void startrow(const texture &t, int32_t x, int32_t y, int32_t first)
     {
         const int64_t w1 = e1->at(x, y), w2 = e2->at(x, y);
-        lanes1 = _mm512_add_epi32(_mm512_set1_epi32(int32_t(uint32_t(uint64_t(w1)))), lanestep1);
-        lanes2 = _mm512_add_epi32(_mm512_set1_epi32(int32_t(uint32_t(uint64_t(w2)))), lanestep2);
+        lanes1 = lanes16::startlanes(w1, lanestep1);
+        lanes2 = lanes16::startlanes(w2, lanestep2);
         column = (sattr0 + (double(w1) * sda1 + double(w2) * sda2) * sinv) * sscale;
         if (rowfixed[0] || rowfixed[1]) {
             const wfloat b1 = _mm512_mul_ps(_mm512_set1_ps(float(e1->at(first, y))), inv);
@@ -341,7 +299,7 @@ struct positions {
     }
 
     // The step's positions, then on to the next step.
-    template <bool MASKED> MEMBERSTEP void next(const texture &t, wint *px, wint *py)
+    template <bool MASKED> LANEMEMBER void next(const texture &t, wint *px, wint *py)
     {
         const wfloat b1 = _mm512_mul_ps(_mm512_cvtepi32_ps(lanes1), inv);
         const wfloat b2 = _mm512_mul_ps(_mm512_cvtepi32_ps(lanes2), inv);
@@ -350,7 +308,7 @@ struct positions {
         skip();
     }
 
-    MEMBERSTEP void skip()
+    LANEMEMBER void skip()
     {
         lanes1 = _mm512_add_epi32(lanes1, step1);
         lanes2 = _mm512_add_epi32(lanes2, step2);
@@ -376,8 +334,7 @@ void quadrows(const gxrasterstate &st, const texture &t, gxquadhalf *half, const
     // a window from 2 texels before the least column a step's estimate gives
     const double spread = std::min(p[only].columnstep * 15.0, 0.0) - 2.0;
     const gxgradients &g = half[live[0] ? 0 : 1].g;
-    const wint constrb = _mm512_set1_epi32((g.channel[0] + 1) << 16 | (g.channel[2] + 1));
-    const wint constag = _mm512_set1_epi32((g.channel[3] + 1) << 16 | (g.channel[1] + 1));
+    const wint constrb = lanes16::tintrb(g.channel), constag = lanes16::tintag(g.channel);
     for (int32_t y = y0; y < y1; y++) {
         int64_t first[2] = {0, 0}, last[2] = {-1, -1};
         bool has[2];
@@ -432,29 +389,10 @@ void quadrows(const gxrasterstate &st, const texture &t, gxquadhalf *half, const
                 continue;
             const double column = p[only].column + p[only].columnstep * double(x - lo) + spread;
             // (a column outside the texture, or not a number, starts the window at 0)
-            wint src =
+            const wint src =
                 fetch(t, px, py, drawn, column >= 0.0 && column < 65536.0 ? int32_t(column) : 0);
-            if (!WHITE) {
-                const wint rb = _mm512_srli_epi16(_mm512_mullo_epi16(pairs(src), constrb), 8);
-                const wint ag = _mm512_srli_epi16(_mm512_mullo_epi16(highpairs(src), constag), 8);
-                src = _mm512_or_si512(rb, _mm512_slli_epi32(ag, 8));
-            }
-            if (st.alphatest) {
-                drawn = wmask(drawn & alphapasses(st, _mm512_srli_epi32(src, 24)));
-                if (!drawn)
-                    continue;
-            }
-            // inside the row the lanes not drawn are written back as they were read (a
-            // masked store is slower), past its end only the lanes drawn are touched
-            if (x + 16 <= GX_MAX_EFB_WIDTH) {
-                const wint d = _mm512_loadu_si512(crow + x);
-                _mm512_storeu_si512(crow + x,
-                                    _mm512_mask_mov_epi32(d, drawn, blendwords<BLEND>(src, d)));
-                continue;
-            }
-            const wint d = BLEND != GXBLEND_NONE ? _mm512_maskz_loadu_epi32(drawn, crow + x)
-                                                 : _mm512_setzero_si512();
-            _mm512_mask_storeu_epi32(crow + x, drawn, blendwords<BLEND>(src, d));
+            drawstep<WHITE, BLEND>(st, crow + x, drawn, src, constrb, constag,
+                                   x + 16 <= GX_MAX_EFB_WIDTH);
         }
     }
 }
@@ -462,21 +400,12 @@ void quadrows(const gxrasterstate &st, const texture &t, gxquadhalf *half, const
 using quadfunction = void (*)(const gxrasterstate &, const texture &, gxquadhalf *, const bool *,
                               int32_t, int32_t);
 
-template <bool WHITE, bool MASKED> quadfunction forblend(gxblendkind blend)
-{
-    switch (blend) {
-    case GXBLEND_TRANS:
-        return quadrows<WHITE, GXBLEND_TRANS, MASKED>;
-    case GXBLEND_ADD:
-        return quadrows<WHITE, GXBLEND_ADD, MASKED>;
-    case GXBLEND_MUL:
-        return quadrows<WHITE, GXBLEND_MUL, MASKED>;
-    case GXBLEND_SUB:
-        return quadrows<WHITE, GXBLEND_SUB, MASKED>;
-    default:
-        return quadrows<WHITE, GXBLEND_NONE, MASKED>;
+template <bool WHITE, bool MASKED> struct quadforms {
+    template <gxblendkind BLEND> static quadfunction form()
+    {
+        return quadrows<WHITE, BLEND, MASKED>;
     }
-}
+};
 
 // Whether two triangles' diagonals are one edge taken both ways: then each pixel of a
 // row lies in one triangle at most, as the top-left rule gives it.
@@ -533,15 +462,9 @@ template <bool WHITE, gxblendkind BLEND> void blitrows(const gxblit &b)
         s.column =
             _mm512_sub_epi32(_mm512_loadu_si512(b.column + k * 16), _mm512_set1_epi32(s.start));
     }
-    const wint constrb = _mm512_set1_epi32((b.channel[0] + 1) << 16 | (b.channel[2] + 1));
-    const wint constag = _mm512_set1_epi32((b.channel[3] + 1) << 16 | (b.channel[1] + 1));
+    const wint constrb = lanes16::tintrb(b.channel), constag = lanes16::tintag(b.channel);
     const wint depth = _mm512_set1_epi32(int32_t(b.depth));
-    for (int32_t y = b.y0; y < b.y1; y++) {
-        uint32_t *crow;
-        const uint32_t *zrow;
-        if (!gx_blitrow(b, y, &crow, &zrow))
-            continue;
-        const uint32_t *texels = b.row[y - b.y0];
+    const auto row = [&](uint32_t *crow, const uint32_t *zrow, const uint32_t *texels) {
         for (int32_t k = 0; k < steps; k++) {
             const blitstep &s = step[k];
             const int32_t x = b.x0 + k * 16;
@@ -552,49 +475,19 @@ template <bool WHITE, gxblendkind BLEND> void blitrows(const gxblit &b)
                 if (!drawn)
                     continue;
             }
-            wint src = windowed(s.kind, texels + s.start, s.column, drawn);
-            if (!WHITE) {
-                const wint rb = _mm512_srli_epi16(_mm512_mullo_epi16(pairs(src), constrb), 8);
-                const wint ag = _mm512_srli_epi16(_mm512_mullo_epi16(highpairs(src), constag), 8);
-                src = _mm512_or_si512(rb, _mm512_slli_epi32(ag, 8));
-            }
-            if (st.alphatest) {
-                drawn = wmask(drawn & alphapasses(st, _mm512_srli_epi32(src, 24)));
-                if (!drawn)
-                    continue;
-            }
-            // inside the row the lanes not drawn are written back as they were read (a
-            // masked store is slower), past its end only the lanes drawn are touched
-            if (x + 16 <= GX_MAX_EFB_WIDTH) {
-                const wint d = _mm512_loadu_si512(crow + x);
-                _mm512_storeu_si512(crow + x,
-                                    _mm512_mask_mov_epi32(d, drawn, blendwords<BLEND>(src, d)));
-                continue;
-            }
-            const wint d = BLEND != GXBLEND_NONE ? _mm512_maskz_loadu_epi32(drawn, crow + x)
-                                                 : _mm512_setzero_si512();
-            _mm512_mask_storeu_epi32(crow + x, drawn, blendwords<BLEND>(src, d));
+            const wint src = windowed(s.kind, texels + s.start, s.column, drawn);
+            drawstep<WHITE, BLEND>(st, crow + x, drawn, src, constrb, constag,
+                                   x + 16 <= GX_MAX_EFB_WIDTH);
         }
-    }
+    };
+    gx_blitrows(b, row);
 }
 
 using blitfunction = void (*)(const gxblit &);
 
-template <bool WHITE> blitfunction blitforblend(gxblendkind blend)
-{
-    switch (blend) {
-    case GXBLEND_TRANS:
-        return blitrows<WHITE, GXBLEND_TRANS>;
-    case GXBLEND_ADD:
-        return blitrows<WHITE, GXBLEND_ADD>;
-    case GXBLEND_MUL:
-        return blitrows<WHITE, GXBLEND_MUL>;
-    case GXBLEND_SUB:
-        return blitrows<WHITE, GXBLEND_SUB>;
-    default:
-        return blitrows<WHITE, GXBLEND_NONE>;
-    }
-}
+template <bool WHITE> struct blitforms {
+    template <gxblendkind BLEND> static blitfunction form() { return blitrows<WHITE, BLEND>; }
+};
 
 } // namespace
 
@@ -633,9 +526,10 @@ bool gx_spritequad512(const gxrasterstate &st, gxquadhalf half[2], const bool li
     const bool white =
         st.tev == GXTEV_TEXEL || (ch[0] == 255 && ch[1] == 255 && ch[2] == 255 && ch[3] == 255);
     const bool masked = st.maskx && st.masky;
-    const quadfunction f =
-        white ? (masked ? forblend<true, true>(st.blend) : forblend<true, false>(st.blend))
-              : (masked ? forblend<false, true>(st.blend) : forblend<false, false>(st.blend));
+    const quadfunction f = white ? (masked ? gxforblend<quadforms<true, true>>(st.blend)
+                                           : gxforblend<quadforms<true, false>>(st.blend))
+                                 : (masked ? gxforblend<quadforms<false, true>>(st.blend)
+                                           : gxforblend<quadforms<false, false>>(st.blend));
     f(st, t, half, live, y0, y1);
     return true;
 }
@@ -664,10 +558,7 @@ void gx_texelpositions512(double base, double slope, double span, double n0, int
 
 bool gx_blit512(const gxblit &b)
 {
-    if (b.st->blend == GXBLEND_OTHER)
-        return false;
-    (b.white ? blitforblend<true>(b.st->blend) : blitforblend<false>(b.st->blend))(b);
-    return true;
+    return gxblitby<blitforms>(b);
 }
 
 #else

@@ -327,7 +327,7 @@ WIDE __attribute__((flatten)) int32_t decodewide(const uint8_t *p, uint32_t w, u
 int32_t sdk_gx_widedecode()
 {
 #ifdef GX_WIDE
-    return !g_gx.portabledecode && __builtin_cpu_supports("avx2") ? 1 : 0;
+    return !g_gx.portabledecode && gx_cpuavx2() ? 1 : 0;
 #else
     return 0;
 #endif

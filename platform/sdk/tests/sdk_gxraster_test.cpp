@@ -74,277 +74,95 @@ struct rastercase {
     bool perspective;
 };
 
+// clang-format off
 const rastercase kCases[] = {
+    // name,
+    // tev, blend, source, destination, ztest, zfunction, zupdate, zbefore, colourupdate,
+    // alpha0, ref0, op, alpha1, ref1, wrap, texsize, perspective
     {"colour",
-     GX_PASSCLR,
-     GX_BM_NONE,
-     GX_BL_ONE,
-     GX_BL_ZERO,
-     0,
-     GX_ALWAYS,
-     0,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     false},
+     GX_PASSCLR, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 0, GX_ALWAYS, 0, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {32, 32}, false},
     {"colour depth less",
-     GX_PASSCLR,
-     GX_BM_NONE,
-     GX_BL_ONE,
-     GX_BL_ZERO,
-     1,
-     GX_LESS,
-     1,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     true},
+     GX_PASSCLR, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 1, GX_LESS, 1, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {32, 32}, true},
     {"modulate translucent",
-     GX_MODULATE,
-     GX_BM_BLEND,
-     GX_BL_SRCALPHA,
-     GX_BL_INVSRCALPHA,
-     0,
-     GX_ALWAYS,
-     0,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     false},
+     GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 0, GX_ALWAYS, 0, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {32, 32}, false},
     {"modulate clamp alpha test",
-     GX_MODULATE,
-     GX_BM_NONE,
-     GX_BL_ONE,
-     GX_BL_ZERO,
-     1,
-     GX_LEQUAL,
-     1,
-     0,
-     1,
-     GX_GREATER,
-     100,
-     GX_AOP_AND,
-     GX_LESS,
-     250,
-     GX_CLAMP,
-     {32, 16},
-     false},
+     GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 1, GX_LEQUAL, 1, 0, 1,
+     GX_GREATER, 100, GX_AOP_AND, GX_LESS, 250, GX_CLAMP, {32, 16}, false},
     {"modulate mirror perspective",
-     GX_MODULATE,
-     GX_BM_BLEND,
-     GX_BL_SRCALPHA,
-     GX_BL_INVSRCALPHA,
-     1,
-     GX_LEQUAL,
-     1,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_MIRROR,
-     {24, 20},
-     true},
+     GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 1, GX_LEQUAL, 1, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_MIRROR, {24, 20}, true},
     {"replace odd repeat additive",
-     GX_REPLACE,
-     GX_BM_BLEND,
-     GX_BL_ONE,
-     GX_BL_ONE,
-     1,
-     GX_GREATER,
-     0,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {24, 20},
-     false},
+     GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 1, GX_GREATER, 0, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {24, 20}, false},
     {"replace odd repeat perspective",
-     GX_REPLACE,
-     GX_BM_NONE,
-     GX_BL_ONE,
-     GX_BL_ZERO,
-     1,
-     GX_LEQUAL,
-     1,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {24, 20},
-     true},
+     GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 1, GX_LEQUAL, 1, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {24, 20}, true},
     {"replace multiply",
-     GX_REPLACE,
-     GX_BM_BLEND,
-     GX_BL_DSTCLR,
-     GX_BL_SRCCLR,
-     1,
-     GX_GEQUAL,
-     1,
-     1,
-     1,
-     GX_EQUAL,
-     255,
-     GX_AOP_OR,
-     GX_LEQUAL,
-     10,
-     GX_REPEAT,
-     {32, 32},
-     false},
+     GX_REPLACE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, 1, GX_GEQUAL, 1, 1, 1,
+     GX_EQUAL, 255, GX_AOP_OR, GX_LEQUAL, 10, GX_REPEAT, {32, 32}, false},
     {"modulate subtract xor",
-     GX_MODULATE,
-     GX_BM_SUBTRACT,
-     GX_BL_ONE,
-     GX_BL_ONE,
-     1,
-     GX_NEQUAL,
-     1,
-     0,
-     1,
-     GX_GEQUAL,
-     64,
-     GX_AOP_XOR,
-     GX_LESS,
-     200,
-     GX_REPEAT,
-     {32, 32},
-     true},
+     GX_MODULATE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, 1, GX_NEQUAL, 1, 0, 1,
+     GX_GEQUAL, 64, GX_AOP_XOR, GX_LESS, 200, GX_REPEAT, {32, 32}, true},
     {"replace depth only",
-     GX_REPLACE,
-     GX_BM_NONE,
-     GX_BL_ONE,
-     GX_BL_ZERO,
-     1,
-     GX_LEQUAL,
-     1,
-     0,
-     0,
-     GX_NEQUAL,
-     0,
-     GX_AOP_XNOR,
-     GX_NEVER,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     false},
+     GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 1, GX_LEQUAL, 1, 0, 0,
+     GX_NEQUAL, 0, GX_AOP_XNOR, GX_NEVER, 0, GX_REPEAT, {32, 32}, false},
     {"modulate other factors",
-     GX_MODULATE,
-     GX_BM_BLEND,
-     GX_BL_INVSRCCLR,
-     GX_BL_DSTALPHA,
-     1,
-     GX_ALWAYS,
-     0,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     false},
+     GX_MODULATE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, 1, GX_ALWAYS, 0, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {32, 32}, false},
     {"colour depth less-or-equal perspective",
-     GX_PASSCLR,
-     GX_BM_NONE,
-     GX_BL_ONE,
-     GX_BL_ZERO,
-     1,
-     GX_LEQUAL,
-     1,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     true},
+     GX_PASSCLR, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 1, GX_LEQUAL, 1, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {32, 32}, true},
     {"modulate translucent, read-only depth less-or-equal",
-     GX_MODULATE,
-     GX_BM_BLEND,
-     GX_BL_SRCALPHA,
-     GX_BL_INVSRCALPHA,
-     1,
-     GX_LEQUAL,
-     0,
-     1,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     false},
+     GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 1, GX_LEQUAL, 0, 1, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {32, 32}, false},
     {"replace additive alpha test, read-only depth less after the texture stage",
-     GX_REPLACE,
-     GX_BM_BLEND,
-     GX_BL_ONE,
-     GX_BL_ONE,
-     1,
-     GX_LESS,
-     0,
-     0,
-     1,
-     GX_GREATER,
-     60,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_CLAMP,
-     {32, 16},
-     false},
+     GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, 1, GX_LESS, 0, 0, 1,
+     GX_GREATER, 60, GX_AOP_AND, GX_ALWAYS, 0, GX_CLAMP, {32, 16}, false},
     {"colour depth less-or-equal read only, after the texture stage",
-     GX_PASSCLR,
-     GX_BM_NONE,
-     GX_BL_ONE,
-     GX_BL_ZERO,
-     1,
-     GX_LEQUAL,
-     0,
-     0,
-     1,
-     GX_ALWAYS,
-     0,
-     GX_AOP_AND,
-     GX_ALWAYS,
-     0,
-     GX_REPEAT,
-     {32, 32},
-     false},
+     GX_PASSCLR, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, 1, GX_LEQUAL, 0, 0, 1,
+     GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0, GX_REPEAT, {32, 32}, false},
+};
+// clang-format on
+
+// Whether the processor has AVX-512 F and BW, and VL when vl.
+bool hasavx512(bool vl)
+{
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           (!vl || __builtin_cpu_supports("avx512vl"));
+#else
+    (void)vl;
+    return false;
+#endif
+}
+
+// A vector form's switch: the form is in use (on) exactly where the processor and the
+// spans allow it (has), not once set turned off, and not with it back on but the plain
+// path forced (left forced on return).
+void expectswitch(bool has, int32_t (*on)(), void (*set)(int32_t))
+{
+    EXPECT_EQ(has ? 1 : 0, on());
+    set(0);
+    EXPECT_EQ(0, on());
+    set(1);
+    sdk_gx_setportableraster(1);
+    EXPECT_EQ(0, on());
+}
+
+// A sprite's state in the quad and blit tables: the texture stage, blend, tint, alpha test
+// and texture.
+struct spritecase {
+    const char *name;
+    GXTevMode tev;
+    GXBlendMode blend;
+    GXBlendFactor source, destination;
+    rgba tint;
+    GXCompare alpha;
+    GXTexWrapMode wrap;
+    uint16_t size[2];
 };
 
 // The textured case of kCases with the given stage, blend, alpha test, wrap and texture size.
@@ -1232,18 +1050,7 @@ TEST_F(SdkGxRaster, SmallTrianglesDrawnWholeGiveThePlainSpansBytes)
 // forced: the comparisons draw them wherever they can run.
 TEST_F(SdkGxRaster, TheAvx512FormsAreTakenWhereTheProcessorHasThem)
 {
-#if defined(__x86_64__)
-    const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                     __builtin_cpu_supports("avx512bw") && sdk_gx_wideraster();
-#else
-    const bool has = false;
-#endif
-    EXPECT_EQ(has ? 1 : 0, sdk_gx_raster512());
-    sdk_gx_setraster512(0);
-    EXPECT_EQ(0, sdk_gx_raster512());
-    sdk_gx_setraster512(1);
-    sdk_gx_setportableraster(1);
-    EXPECT_EQ(0, sdk_gx_raster512());
+    expectswitch(hasavx512(true) && sdk_gx_wideraster(), sdk_gx_raster512, sdk_gx_setraster512);
 }
 
 // A fan of four corners: sprites of every width up to 45 pixels (most not a whole number
@@ -1319,15 +1126,7 @@ void quadscene(uint32_t seed, const rgba &tint, int32_t *rectangles)
 // follow the blit's rule (BlitsFollowTheirTexelRule): the three paths give the same bytes.
 TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
 {
-    struct quadcase {
-        const char *name;
-        GXTevMode tev;
-        GXBlendMode blend;
-        GXBlendFactor source, destination;
-        rgba tint;
-        GXCompare alpha;
-        GXTexWrapMode wrap;
-        uint16_t size[2];
+    struct quadcase : spritecase {
         GXCullMode cull;
         uint8_t ztest, zupdate;
         GXCompare zfunction;
@@ -1336,19 +1135,19 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
     const rgba white = {255, 255, 255, 255}, tint = {200, 90, 30, 128};
     // clang-format off
     const quadcase cases[] = {
-        {"sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
-        {"tinted sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {64, 64}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 64}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"narrow texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {16, 16}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"subtract culled back", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_BACK, 0, 0, GX_ALWAYS, false},
-        {"culled front", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_FRONT, 0, 0, GX_ALWAYS, false},
-        {"other factors", GX_MODULATE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, tint, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
-        {"read-only depth failing", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_GREATER, false},
-        {"read-only depth on written depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 0, GX_LEQUAL, true},
-        {"depth written", GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_ALWAYS, GX_REPEAT, {64, 32}, GX_CULL_NONE, 1, 1, GX_LESS, false},
-        {"wide texture", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {256, 128}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
-        {"wide clamped texture tinted", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {128, 64}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
+        {{"tinted sprite", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {64, 64}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 64}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"narrow texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {16, 16}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"subtract culled back", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_BACK, 0, 0, GX_ALWAYS, false},
+        {{"culled front", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_FRONT, 0, 0, GX_ALWAYS, false},
+        {{"other factors", GX_MODULATE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, tint, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
+        {{"read-only depth failing", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 0, GX_GREATER, false},
+        {{"read-only depth on written depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 0, GX_LEQUAL, true},
+        {{"depth written", GX_REPLACE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, GX_CULL_NONE, 1, 1, GX_LESS, false},
+        {{"wide texture", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {256, 128}}, GX_CULL_NONE, 1, 0, GX_LEQUAL, false},
+        {{"wide clamped texture tinted", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {128, 64}}, GX_CULL_NONE, 0, 0, GX_ALWAYS, false},
     };
     // clang-format on
     sdk_gx_setportableraster(0);
@@ -1444,18 +1243,7 @@ TEST_F(SdkGxRaster, QuadsDrawnWholeGiveTheirTrianglesBytes)
 // comparisons above draw it wherever it can run.
 TEST_F(SdkGxRaster, TheSpritePassIsTakenWhereTheProcessorHasIt)
 {
-#if defined(__x86_64__)
-    const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                     sdk_gx_wideraster();
-#else
-    const bool has = false;
-#endif
-    EXPECT_EQ(has ? 1 : 0, sdk_gx_sprites512());
-    sdk_gx_setsprites512(0);
-    EXPECT_EQ(0, sdk_gx_sprites512());
-    sdk_gx_setsprites512(1);
-    sdk_gx_setportableraster(1);
-    EXPECT_EQ(0, sdk_gx_sprites512());
+    expectswitch(hasavx512(false) && sdk_gx_wideraster(), sdk_gx_sprites512, sdk_gx_setsprites512);
     sdk_gx_setportableraster(0);
     sdk_gx_setrastercheck(1);
     EXPECT_EQ(0, sdk_gx_sprites512());
@@ -1589,28 +1377,20 @@ void drawblitsprite(const blitsprite &b, const rgba &tint, int first, bool rever
 // test and a read-only depth test over rows of written depth; on each path.
 TEST_F(SdkGxRaster, BlitsFollowTheirTexelRule)
 {
-    struct blitcase {
-        const char *name;
-        GXTevMode tev;
-        GXBlendMode blend;
-        GXBlendFactor source, destination;
-        rgba tint;
-        GXCompare alpha;
-        GXTexWrapMode wrap;
-        uint16_t size[2];
+    struct blitcase : spritecase {
         bool depth;
     };
     const rgba white = {255, 255, 255, 255}, tint = {200, 90, 30, 128};
     // clang-format off
     const blitcase cases[] = {
-        {"translucent repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}, false},
-        {"tinted odd repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}, false},
-        {"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {16, 64}, false},
-        {"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 16}, false},
-        {"small texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {8, 8}, false},
-        {"mirror subtract", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_MIRROR, {128, 32}, false},
-        {"other factors", GX_REPLACE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 64}, false},
-        {"read-only depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {64, 32}, true},
+        {{"translucent repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 32}}, false},
+        {{"tinted odd repeat", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_REPEAT, {48, 20}}, false},
+        {{"clamp alpha test", GX_MODULATE, GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, white, GX_GREATER, GX_CLAMP, {16, 64}}, false},
+        {{"mirror additive", GX_REPLACE, GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, tint, GX_ALWAYS, GX_MIRROR, {32, 16}}, false},
+        {{"small texture multiply", GX_MODULATE, GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_SRCCLR, tint, GX_ALWAYS, GX_REPEAT, {8, 8}}, false},
+        {{"mirror subtract", GX_REPLACE, GX_BM_SUBTRACT, GX_BL_ONE, GX_BL_ONE, white, GX_ALWAYS, GX_MIRROR, {128, 32}}, false},
+        {{"other factors", GX_REPLACE, GX_BM_BLEND, GX_BL_INVSRCCLR, GX_BL_DSTALPHA, white, GX_ALWAYS, GX_REPEAT, {64, 64}}, false},
+        {{"read-only depth", GX_MODULATE, GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, tint, GX_ALWAYS, GX_CLAMP, {64, 32}}, true},
     };
     // clang-format on
     // texels a pixel in 1/256: 1:1, grown and shrunk by whole steps and not, mirrored

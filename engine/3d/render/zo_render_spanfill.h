@@ -718,20 +718,15 @@ ZO_RENDER_WIDELANEFN inline void pixels(const wh &t, const wh &tr, const wh &tg,
     std::memcpy(out, &pixel, sizeof pixel);
 }
 
-// Whether the depths a0 (pixels 0 .. 7) and a1 (8 .. 15), converted toward zero, pass the
-// test against the z-buffer at z, all of the first count (1 .. 16); then stored there when
-// Write is set. Lanes past count are neither read nor written, unless whole says that all
-// sixteen depths at z lie in the buffer: then they are read whole (cheaper than under a
-// mask), and those past count written back as they were.
+// Whether the whole depths d0 (pixels 0 .. 7) and d1 (8 .. 15) pass the test against the
+// z-buffer at z, all of the first count (1 .. 16); then stored there when Write is set.
+// Lanes past count are neither read nor written, unless whole says that all sixteen depths
+// at z lie in the buffer: then they are read whole (cheaper than under a mask), and those
+// past count written back as they were.
 template <bool Write>
-ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const zo_render_lanes::vf &a0,
-                                        const zo_render_lanes::vf &a1, int32_t count,
-                                        bool whole = false)
+ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const __m256i &d0, const __m256i &d1,
+                                        int32_t count, bool whole = false)
 {
-    __m256 f0, f1;
-    std::memcpy(&f0, &a0, sizeof f0);
-    std::memcpy(&f1, &a1, sizeof f1);
-    const __m256i d0 = _mm256_cvttps_epi32(f0), d1 = _mm256_cvttps_epi32(f1);
     __m256i *at = reinterpret_cast<__m256i *>(z);
     if (count >= 16) {
         const __m256i z0 = _mm256_loadu_si256(at), z1 = _mm256_loadu_si256(at + 1);
@@ -774,6 +769,34 @@ ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const zo_render_lanes::vf &
         _mm256_maskstore_epi32(zi + 8, m1, d1);
     }
     return true;
+}
+
+// The same for sixteen pixels all at the whole depth d: it passes where it is the unsigned
+// minimum of itself and the stored ones.
+template <bool Write> ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const __m256i &d)
+{
+    __m256i *at = reinterpret_cast<__m256i *>(z);
+    const __m256i least = _mm256_min_epu32(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1));
+    const __m256i pass = _mm256_cmpeq_epi32(_mm256_min_epu32(d, least), d);
+    if (!_mm256_testc_si256(pass, _mm256_set1_epi32(-1)))
+        return false;
+    if (Write) {
+        _mm256_storeu_si256(at, d);
+        _mm256_storeu_si256(at + 1, d);
+    }
+    return true;
+}
+
+// The same for the depths a0 (pixels 0 .. 7) and a1 (8 .. 15), converted toward zero.
+template <bool Write>
+ZO_RENDER_WIDELANEFN inline bool depths(uint32_t *z, const zo_render_lanes::vf &a0,
+                                        const zo_render_lanes::vf &a1, int32_t count,
+                                        bool whole = false)
+{
+    __m256 f0, f1;
+    std::memcpy(&f0, &a0, sizeof f0);
+    std::memcpy(&f1, &a1, sizeof f1);
+    return depths<Write>(z, _mm256_cvttps_epi32(f0), _mm256_cvttps_epi32(f1), count, whole);
 }
 } // namespace widelane
 #endif
@@ -1349,35 +1372,49 @@ struct Blocks {
             previousu = shiftedu;
             previousv = shiftedv;
             const vf du = afteru - fromu, dv = afterv - fromv;
-            // converted toward zero; only a lane out of range (rare) needs the saturation
-            vi fu, fv, su, sv;
+            // converted toward zero; coordinates and steps this small wrap in no lane's sum
+            // (see aheadsixteen), and a lane that is not (rare) may be out of the integer
+            // range: then the conversions saturate
+            vi fu, fv, su, sv, small;
+            const auto smalllanes = [&]() {
+                small = ((((vu)fu + (1u << 30)) | ((vu)fv + (1u << 30))) < (1u << 31)) &
+                        ((((vu)su + (1u << 25)) | ((vu)sv + (1u << 25))) < (1u << 26));
+            };
             truncatedlanes(fromu, fu);
             truncatedlanes(fromv, fv);
             truncatedlanes(du, su);
             truncatedlanes(dv, sv);
-            if (__builtin_expect(anyleastlanes(fu, fv, su, sv), 0)) {
-                fu = ftoilanes(fromu);
-                fv = ftoilanes(fromv);
-                su = ftoilanes(du);
-                sv = ftoilanes(dv);
-            }
             su = su >> 4;
             sv = sv >> 4;
-            const vi umin = su < 0 ? (vi)((vu)fu + (vu)su * 15u) : fu;
-            const vi vmin = sv < 0 ? (vi)((vu)fv + (vu)sv * 15u) : fv;
+            smalllanes();
+            if (__builtin_expect(!alllanes(small), 0)) {
+                fu = ftoilanes(fromu);
+                fv = ftoilanes(fromv);
+                su = ftoilanes(du) >> 4;
+                sv = ftoilanes(dv) >> 4;
+                smalllanes();
+            }
+            // the values below matter only where the lanes are small (elsewhere top is -1),
+            // so the lanes' ends are the least and greatest of the first and last lanes'
+            // coordinates, and the window's first column (unwrapped) is ufirst less its
+            // column plus base
+            const vi uend = (vi)((vu)fu + (vu)su * 15u), vend = (vi)((vu)fv + (vu)sv * 15u);
+            const vi umin = fu < uend ? fu : uend, vmin = fv < vend ? fv : vend;
+            const vi umax = fu < uend ? uend : fu, vmax = fv < vend ? vend : fv;
             const vi row = (vmin >> 15) & 511, column = (umin >> 15) & 511;
-            const vi base = column > 512 - 16 ? splat(512 - 16) : column;
-            // coordinates and steps this small wrap in no lane's sum (see aheadsixteen)
-            const vi small = ((((vu)fu + (1u << 30)) | ((vu)fv + (1u << 30))) < (1u << 31)) &
-                             ((((vu)su + (1u << 25)) | ((vu)sv + (1u << 25))) < (1u << 26));
-            const vi umax = (vi)((vu)(su < 0 ? fu : (vi)((vu)fu + (vu)su * 15u)) + 32767u);
-            const vi vmax = (vi)((vu)(sv < 0 ? fv : (vi)((vu)fv + (vu)sv * 15u)) + 32767u);
+            vi base;
+            leastlanes(column, 512 - 16, base);
             const vi ufirst = umin >> 15, vfirst = vmin >> 15;
-            const vi inside = small & ((umax >> 15) - ufirst + column - base <= 15) &
-                              ((vmax >> 15) - vfirst <= 1);
-            const vi top = inside ? row * 512 + base : splat(-1);
-            const vi bottom = ((row + 1) & 511) * 512 + base;
-            const vi windowu = (vi)((vu)fu - (vu)(ufirst - column + base) * 32768u);
+            const vi ulast = (vi)((vu)umax + 32767u) >> 15, vlast = (vi)((vu)vmax + 32767u) >> 15;
+            const vi first = ufirst - column + base;
+            vi ufits, vfits;
+            belowlanes(ulast - first, 16, ufits);
+            belowlanes(vlast - vfirst, 2, vfits);
+            const vi inside = small & ufits & vfits;
+            const vi place = row * 512 + base;
+            const vi top = inside ? place : splat(-1);
+            const vi bottom = (place + 512) & (512 * 512 - 1); // the next row, wrapping to 0
+            const vi windowu = (vi)((vu)fu - (vu)first * 32768u);
             const vi windowvhigh = (vi)(((vu)fv - (vu)vfirst * 32768u) << 16);
             const vi stepvhigh = (vi)((vu)sv << 16);
             std::memcpy(st->top + k, &top, sizeof top);
@@ -1410,20 +1447,32 @@ struct Blocks {
         std::memcpy(&out, &t, sizeof out);
     }
 
-    // Whether a lane of a, b, c or d holds INT32_MIN.
-    ZO_RENDER_WIDELANEFN static inline bool anyleastlanes(const zo_render_lanes::vi &a,
-                                                          const zo_render_lanes::vi &b,
-                                                          const zo_render_lanes::vi &c,
-                                                          const zo_render_lanes::vi &d)
+    // Whether every lane of the mask m is set.
+    ZO_RENDER_WIDELANEFN static inline bool alllanes(const zo_render_lanes::vi &m)
     {
-        __m256i w, x, y, z;
-        std::memcpy(&w, &a, sizeof w);
-        std::memcpy(&x, &b, sizeof x);
-        std::memcpy(&y, &c, sizeof y);
-        std::memcpy(&z, &d, sizeof z);
-        const __m256i m = _mm256_min_epi32(_mm256_min_epi32(w, x), _mm256_min_epi32(y, z));
-        const __m256i least = _mm256_cmpeq_epi32(m, _mm256_set1_epi32(INT32_MIN));
-        return !_mm256_testz_si256(least, least);
+        __m256i x;
+        std::memcpy(&x, &m, sizeof x);
+        return _mm256_testc_si256(x, _mm256_set1_epi32(-1)) != 0;
+    }
+
+    // The lesser of each lane of a and b.
+    ZO_RENDER_WIDELANEFN static inline void leastlanes(const zo_render_lanes::vi &a, int32_t b,
+                                                       zo_render_lanes::vi &out)
+    {
+        __m256i x;
+        std::memcpy(&x, &a, sizeof x);
+        x = _mm256_min_epi32(x, _mm256_set1_epi32(b));
+        std::memcpy(&out, &x, sizeof out);
+    }
+
+    // The lanes of a below b (all ones), the others 0.
+    ZO_RENDER_WIDELANEFN static inline void belowlanes(const zo_render_lanes::vi &a, int32_t b,
+                                                       zo_render_lanes::vi &out)
+    {
+        __m256i x;
+        std::memcpy(&x, &a, sizeof x);
+        x = _mm256_cmpgt_epi32(_mm256_set1_epi32(b), x);
+        std::memcpy(&out, &x, sizeof out);
     }
 
 #endif
@@ -2100,12 +2149,18 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
         // the tints of the block whose even lanes' colours are ce0, ce1, ce2 (shifted as
         // Pairchannels says); false where the translucent blend's colours of the lanes
         // whose bits are set in highbytes (the high byte of each) leave 0 .. 255
+        // a row whose colours do not step (the same at every pixel) and whose blocks need
+        // not check them keeps its blocks' tints, made once (steady)
+        bool steady = false;
+        __m256i steadyr = flatr, steadyg = flatg, steadyb = flatb;
         const auto tints = [&](__m256i &tr, __m256i &tg, __m256i &tb,
                                __m256i highbytes) ZO_RENDER_WIDELANEFN {
-            tr = flatr;
-            tg = flatg;
-            tb = flatb;
+            tr = steadyr;
+            tg = steadyg;
+            tb = steadyb;
             if constexpr (F == GOURMAP) {
+                if (steady)
+                    return true;
                 if constexpr (B == PLAIN) { // the red channel's intensity alone
                     tb = _mm256_and_si256(highwords(ce0, kstep0), lowbyte);
                     tr = _mm256_slli_epi16(tb, C::redshift);
@@ -2125,27 +2180,46 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             }
             return true;
         };
+        if constexpr (F == GOURMAP) {
+            if ((kstep[0] | kstep[1] | kstep[2]) == 0 && !checked) {
+                tints(steadyr, steadyg, steadyb, highbyte);
+                steady = true;
+            }
+        }
         const uint8_t *pixels = tex.pixels;
+        // a block's lanes over its first coordinates (less the window's) by its steps: the
+        // even lanes' (their numbers times the steps, plus their sub-texel offsets), and
+        // the odd lanes' over the even lanes' (a step and their offsets' difference); the
+        // rows' shifted up by 16. Made again only when a block's steps differ from the
+        // block's before (never, along an affine stretch).
+        struct Stepped {
+            int32_t stepu, stepvhigh;
+            __m256i evenu, evenv, oddu, oddv;
+        };
+        const auto stepped = [&](Stepped &t, int32_t stepu,
+                                 int32_t stepvhigh) ZO_RENDER_WIDELANEFN {
+            const __m256i su = _mm256_set1_epi32(stepu), sv = _mm256_set1_epi32(stepvhigh);
+            t.stepu = stepu;
+            t.stepvhigh = stepvhigh;
+            t.evenu = _mm256_add_epi32(_mm256_mullo_epi32(even, su), offseteven);
+            t.evenv = _mm256_add_epi32(_mm256_mullo_epi32(even, sv), offsetevenhigh);
+            t.oddu = _mm256_add_epi32(su, offsetodd);
+            t.oddv = _mm256_add_epi32(sv, offsetoddhigh);
+        };
         // the sixteen pixels of a block whose lanes all fall in its texel window (the first
-        // texels of its rows top and bottom, its first coordinates less the window's, the
-        // rows' shifted up by 16, and its steps, the rows' shifted up by 16), with tints
-        // tr, tg, tb, over the pixels old (read by the translucent blend)
+        // texels of its rows top and bottom, its first coordinates less the window's and
+        // the rows' shifted up by 16, and its lanes by its steps), with tints tr, tg, tb,
+        // over the pixels old (read by the translucent blend)
         const auto blockpixels = [&](int32_t top, int32_t bottom, int32_t windowu,
-                                     int32_t windowvhigh, int32_t stepu, int32_t stepvhigh,
-                                     __m256i tr, __m256i tg, __m256i tb,
-                                     __m256i old) ZO_RENDER_WIDELANEFN {
+                                     int32_t windowvhigh, const Stepped &steps, __m256i tr,
+                                     __m256i tg, __m256i tb, __m256i old) ZO_RENDER_WIDELANEFN {
             // the texels: the places of the even lanes, then the odd lanes' a step and an
             // offset further, each the column in bits 15 .. 18 and (shifted up by 16) the
             // row in the sign bit
-            const __m256i su = _mm256_set1_epi32(stepu), sv = _mm256_set1_epi32(stepvhigh);
-            const __m256i eu =
-                _mm256_add_epi32(_mm256_mullo_epi32(even, su),
-                                 _mm256_add_epi32(_mm256_set1_epi32(windowu), offseteven));
-            const __m256i ev =
-                _mm256_add_epi32(_mm256_mullo_epi32(even, sv),
-                                 _mm256_add_epi32(_mm256_set1_epi32(windowvhigh), offsetevenhigh));
-            const __m256i ou = _mm256_add_epi32(eu, _mm256_add_epi32(su, offsetodd));
-            const __m256i ov = _mm256_add_epi32(ev, _mm256_add_epi32(sv, offsetoddhigh));
+            const __m256i eu = _mm256_add_epi32(_mm256_set1_epi32(windowu), steps.evenu);
+            const __m256i ev = _mm256_add_epi32(_mm256_set1_epi32(windowvhigh), steps.evenv);
+            const __m256i ou = _mm256_add_epi32(eu, steps.oddu);
+            const __m256i ov = _mm256_add_epi32(ev, steps.oddv);
             const __m256i first =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(pixels + 2 * (size_t)top));
             const __m256i second =
@@ -2196,6 +2270,10 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             bool windowed;
         } last = {};
         bool lastready = false;
+        // the lanes by the steps of the blocks drawn last (none yet: the steps of the first
+        // block never match them)
+        const __m256i none = _mm256_setzero_si256();
+        Stepped steps = {0, 1, none, none, none, none};
         const auto lastahead = [&]() {
             last.n = blocks->next(length & 15, last.ui, last.vi, last.us, last.vs);
             last.windowed = shortwindow(last.ui, last.vi, last.us, last.vs, last.n, last.top,
@@ -2221,9 +2299,11 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                     __m256i *at = reinterpret_cast<__m256i *>(out + done);
                     const __m256i old =
                         B == TRANS ? _mm256_loadu_si256(at) : _mm256_setzero_si256();
+                    if (__builtin_expect(
+                            a.stepu[i] != steps.stepu || a.stepvhigh[i] != steps.stepvhigh, 0))
+                        stepped(steps, a.stepu[i], a.stepvhigh[i]);
                     _mm256_storeu_si256(at, blockpixels(a.top[i], a.bottom[i], a.windowu[i],
-                                                        a.windowvhigh[i], a.stepu[i],
-                                                        a.stepvhigh[i], tr, tg, tb, old));
+                                                        a.windowvhigh[i], steps, tr, tg, tb, old));
                 } else {
                     fallback();
                     if constexpr (gouraud)
@@ -2236,7 +2316,7 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                         grouplanes<true>(l, out + done + LANES, &zat, LANES);
                     }
                 }
-                if constexpr (gouraud) {
+                if (gouraud && !steady) {
                     ce0 = _mm256_add_epi32(ce0, cblock0);
                     ce1 = _mm256_add_epi32(ce1, cblock1);
                     ce2 = _mm256_add_epi32(ce2, cblock2);
@@ -2258,14 +2338,14 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             const __m256i drawn = _mm256_cmpgt_epi16(_mm256_set1_epi16((short)n), wordlanes);
             if (last.windowed && tints(tr, tg, tb, _mm256_and_si256(highbyte, drawn))) {
                 uint16_t *at = out + done;
+                stepped(steps, us, (int32_t)((uint32_t)vs << 16));
                 if (x + done + 16 <= rowpixels) {
                     // the sixteen pixels from its first lie in the row: read and written
                     // whole (cheaper than under a mask), those past it as they were
                     __m256i *whole = reinterpret_cast<__m256i *>(at);
                     const __m256i old = _mm256_loadu_si256(whole);
                     const __m256i pixel =
-                        blockpixels(top, bottom, windowu, windowvhigh, us,
-                                    (int32_t)((uint32_t)vs << 16), tr, tg, tb, old);
+                        blockpixels(top, bottom, windowu, windowvhigh, steps, tr, tg, tb, old);
                     _mm256_storeu_si256(whole, _mm256_blendv_epi8(old, pixel, drawn));
                     return;
                 }
@@ -2280,8 +2360,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                             old, _mm256_set1_epi16((short)at[n - 1]),
                             _mm256_cmpeq_epi16(wordlanes, _mm256_set1_epi16((short)(n - 1))));
                 }
-                const __m256i pixel = blockpixels(top, bottom, windowu, windowvhigh, us,
-                                                  (int32_t)((uint32_t)vs << 16), tr, tg, tb, old);
+                const __m256i pixel =
+                    blockpixels(top, bottom, windowu, windowvhigh, steps, tr, tg, tb, old);
                 _mm256_maskstore_epi32(reinterpret_cast<int *>(at), pairs, pixel);
                 if (n & 1) {
                     alignas(32) uint16_t part[16];
@@ -2376,25 +2456,47 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             // the first blocks, as many as are worked out ahead at once, with their sums;
             // the rest without
             const int32_t summed = groups < Blocks::AHEAD ? groups : Blocks::AHEAD;
-            bool passed = true;
-            for (; g < summed; g++, at0 += by, at1 += by) {
-                // the next row's depths here, which the polygon's next row part most
-                // likely reads, come into the cache while this part is drawn
-                __builtin_prefetch((const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
-                if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16)) {
-                    passed = false;
-                    break;
-                }
-                sum += sumstep;
-                std::memcpy(sums[g], &sum, sizeof sum);
-            }
-            if (passed)
-                for (; g < groups; g++, at0 += by, at1 += by) {
+            // the blocks of the stretch that pass, in order; a stretch at one depth (a row
+            // parallel to the screen) converts it once (Level)
+            const auto test = [&](auto level) ZO_RENDER_WIDELANEFN {
+                constexpr bool Level = decltype(level)::value;
+                __m256 f;
+                std::memcpy(&f, &at0, sizeof f);
+                const __m256i one = _mm256_cvttps_epi32(f);
+                const auto passes = [&](uint32_t *z) ZO_RENDER_WIDELANEFN {
+                    if constexpr (Level)
+                        return widelane::depths<write>(z, one);
+                    if (!widelane::depths<write>(z, at0, at1, 16))
+                        return false;
+                    at0 += by;
+                    at1 += by;
+                    return true;
+                };
+                bool passed = true;
+                for (; g < summed; g++) {
+                    // the next row's depths here, which the polygon's next row part most
+                    // likely reads, come into the cache while this part is drawn
                     __builtin_prefetch(
                         (const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
-                    if (!widelane::depths<write>(zrow + 16 * g, at0, at1, 16))
+                    if (!passes(zrow + 16 * g)) {
+                        passed = false;
                         break;
+                    }
+                    sum += sumstep;
+                    std::memcpy(sums[g], &sum, sizeof sum);
                 }
+                if (passed)
+                    for (; g < groups; g++) {
+                        __builtin_prefetch(
+                            (const void *)((uintptr_t)(zrow + 16 * g) + (size_t)sizex * 4));
+                        if (!passes(zrow + 16 * g))
+                            break;
+                    }
+            };
+            if (delta == 0.0f)
+                test(std::true_type{});
+            else
+                test(std::false_type{});
             blocks.summed = g < Blocks::AHEAD ? g : Blocks::AHEAD;
             // the shorter block's sixteen depths lie in the row when it does not end it
             if (g == groups && tail > 0 &&
@@ -2898,6 +3000,15 @@ static void fillrows()
         Kind == ZO_RENDER_KIND8 ? zo_render_bilinearmatrix8 : zo_render_bilinearmatrix32;
     const int32_t *runs = s->zbufscan;
     Blocksahead ahead;
+    // the walk's dither rows, sub-texel offsets and screen and z-buffer rows of row y
+    const auto startline = [&](int32_t y) {
+        const int32_t dy = y & 3;
+        walk.drb = zo_render_ditheringmatrix[0][dy];
+        walk.dg = zo_render_ditheringmatrix[1][dy];
+        walk.bilinear = bilinear[dy];
+        walk.line = screen + (size_t)y * s->sizex;
+        walk.zline = s->zbuffer + (size_t)y * s->sizex;
+    };
     for (int32_t y = first; y < last; y++) {
         const zo_trenderspanrow *row = table + y;
         int32_t xl, xr;
@@ -2950,12 +3061,7 @@ static void fillrows()
                     walk.kstep[c] = asr(quotient[c], 4);
                 }
             }
-            const int32_t dy = y & 3;
-            walk.drb = zo_render_ditheringmatrix[0][dy];
-            walk.dg = zo_render_ditheringmatrix[1][dy];
-            walk.bilinear = bilinear[dy];
-            walk.line = screen + (size_t)y * s->sizex;
-            walk.zline = s->zbuffer + (size_t)y * s->sizex;
+            startline(y);
             walk.rowwide(y, xl, xr, wl, k0, ul, vl, steps[0], steps[1], steps[2], left[3], steps[3],
                          &ahead, s->sizex);
             continue;
@@ -2996,12 +3102,7 @@ static void fillrows()
             zl = 512.0f / wl;
             walk.zstep = (512.0f / wr - zl) / (float)(xr - xl);
         }
-        const int32_t dy = y & 3;
-        walk.drb = zo_render_ditheringmatrix[0][dy];
-        walk.dg = zo_render_ditheringmatrix[1][dy];
-        walk.bilinear = bilinear[dy];
-        walk.line = screen + (size_t)y * s->sizex;
-        walk.zline = s->zbuffer + (size_t)y * s->sizex;
+        startline(y);
 #if ZO_RENDER_WINDOW
         if constexpr (Wide16) {
             walk.rowsixteen(y, xl, xr, wl, wr, k0, ul, vl, gu, gv, gw, &ahead, s->sizex);

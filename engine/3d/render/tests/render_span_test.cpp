@@ -1339,9 +1339,10 @@ TEST_F(RenderSpanTest, TintsInAndPastTheChannelRangeMatchTheModel)
 // to the other: all within the channel range up to its very ends (no block of such a row
 // checks its colours), or leaving it above or below partway along a row (its blocks then
 // check their own), one channel alone included, or far past it (the differences along a
-// row no longer fit 32 bits once times 16, and some colours saturate the integer range).
-// Whole rows pass their depth test, so the rows go by whole texture blocks; every path
-// leaves the screen and the z-buffer as the model does.
+// row no longer fit 32 bits once times 16, and some colours saturate the integer range);
+// or the same at every vertex, so no row's colours step, inside the range, at its ends or
+// past them in one channel. Whole rows pass their depth test, so the rows go by whole
+// texture blocks; every path leaves the screen and the z-buffer as the model does.
 TEST_F(RenderSpanTest, GouraudColoursRunningToAndPastTheChannelRangeMatchTheModel)
 {
     Rng rng;
@@ -1354,6 +1355,11 @@ TEST_F(RenderSpanTest, GouraudColoursRunningToAndPastTheChannelRangeMatchTheMode
         {{{255.0f, 255.0f, 255.0f}, {255.0f, 255.0f, 256.5f}, {255.0f, 255.0f, 250.0f}}},
         {{{10.0f, 250.0f, 30.0f}, {-0.5f, 250.0f, 30.0f}, {10.0f, 250.0f, 30.0f}}},
         {{{-3000.0f, 40000.0f, 128.0f}, {3000.0f, -40000.0f, 100.0f}, {0.0f, 0.0f, 5000.0f}}},
+        {{{200.0f, 90.0f, 30.0f}, {200.0f, 90.0f, 30.0f}, {200.0f, 90.0f, 30.0f}}},
+        {{{255.0f, 255.0f, 255.0f}, {255.0f, 255.0f, 255.0f}, {255.0f, 255.0f, 255.0f}}},
+        {{{0.5f, 254.9f, 0.0f}, {0.5f, 254.9f, 0.0f}, {0.5f, 254.9f, 0.0f}}},
+        {{{256.0f, 128.0f, 128.0f}, {256.0f, 128.0f, 128.0f}, {256.0f, 128.0f, 128.0f}}},
+        {{{40.0f, -1.0f, 40.0f}, {40.0f, -1.0f, 40.0f}, {40.0f, -1.0f, 40.0f}}},
     };
     drawcasesonpaths(rng, cases, ZO_RENDER_GOURMAP, GOURMAP,
                      [](const auto &c, int32_t, auto &vertex) {

@@ -61,26 +61,37 @@ void maketexture()
 }
 
 // One full-frame quad at constant depth w through the filler of a mode, in a colour (or
-// tint) of 200: per vertex for the Gouraud modes, as such for the others.
-void drawframe(int32_t mode, float w)
+// tint) of 200: per vertex for the Gouraud modes, as such for the others. Shaded, the
+// corners take four colours (each channel 60 to 250) and the quad turns away (w on the left,
+// w * 0.8 on the right), so the colours, the depth and the texture's steps change along
+// every row.
+void drawframe(int32_t mode, float w, bool shaded = false)
 {
     zo_render_polygonshader(&material, 128, mode, 1);
     zo_render_polygonbegin(4);
-    const float c = zo_render_ispointcolor(mode) ? 200.0f * 65536.0f * w : 200.0f;
-    const float uv = 256.0f * 65536.0f * w;
-    zo_render_polygonvertex(0, 0, w, c, c, c, 0, 0);
-    zo_render_polygonvertex((float)W, 0, w, c, c, c, uv, 0);
-    zo_render_polygonvertex((float)W, (float)H, w, c, c, c, uv, uv);
-    zo_render_polygonvertex(0, (float)H, w, c, c, c, 0, uv);
+    const bool point = zo_render_ispointcolor(mode);
+    const float wb = shaded ? w * 0.8f : w;
+    // corner k's channel j, scaled by the corner's w as the Gouraud modes take it
+    const float corners[4][3] = {{200, 200, 200}, {250, 120, 60}, {60, 250, 120}, {120, 60, 250}};
+    const auto c = [&](int32_t k, int32_t j, float cw) {
+        const float v = shaded ? corners[k][j] : 200.0f;
+        return point ? v * 65536.0f * cw : v;
+    };
+    const float uv = 256.0f * 65536.0f;
+    zo_render_polygonvertex(0, 0, w, c(0, 0, w), c(0, 1, w), c(0, 2, w), 0, 0);
+    zo_render_polygonvertex((float)W, 0, wb, c(1, 0, wb), c(1, 1, wb), c(1, 2, wb), uv * wb, 0);
+    zo_render_polygonvertex((float)W, (float)H, wb, c(2, 0, wb), c(2, 1, wb), c(2, 2, wb),
+                            uv * wb, uv * wb);
+    zo_render_polygonvertex(0, (float)H, w, c(3, 0, w), c(3, 1, w), c(3, 2, w), 0, uv * w);
     zo_render_polygonend();
 }
 
 // The whole frame: the depth buffer's reset, then the quad.
-void fillframe(benchmark::State &state, int32_t mode)
+void fillframe(benchmark::State &state, int32_t mode, bool shaded = false)
 {
     for (auto _ : state) {
         zo_render_zbufferreset();
-        drawframe(mode, 0.01f);
+        drawframe(mode, 0.01f, shaded);
         benchmark::DoNotOptimize(screen.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 2);
@@ -562,14 +573,14 @@ BENCHMARK(BM_peer_composedframe)->Name("composedframe/peer/640x528")->Unit(bench
 // Whole textured frames (the depth buffer's reset, then the quad) on each path that
 // computes the 16-bit textured rows: "wide" with 256-bit vectors, "wide16" with 512-bit
 // texture blocks; a path the processor lacks is skipped.
-void BM_fill_textured(benchmark::State &state, int32_t mode, int32_t path)
+void BM_fill_textured(benchmark::State &state, int32_t mode, int32_t path, bool shaded)
 {
     if (path > zo_render_spanbest()) {
         state.SkipWithError("path not run by this processor");
         return;
     }
     zo_render_setspanpath(path);
-    fillframe(state, mode);
+    fillframe(state, mode, shaded);
     zo_render_setspanpath(zo_render_spanbest());
 }
 
@@ -589,7 +600,10 @@ int main(int argc, char **argv)
     const struct {
         const char *name;
         int32_t mode;
-    } textured[] = {{"map16", ZO_RENDER_MAP}, {"gourmaptrans16", ZO_RENDER_GOURMAPTRANS}};
+        bool shaded;
+    } textured[] = {{"map16", ZO_RENDER_MAP, false},
+                    {"gourmaptrans16", ZO_RENDER_GOURMAPTRANS, false},
+                    {"gourmaptrans16shaded", ZO_RENDER_GOURMAPTRANS, true}};
     const struct {
         const char *name;
         int32_t path;
@@ -597,9 +611,12 @@ int main(int argc, char **argv)
     for (const auto &t : textured)
         for (const auto &p : paths) {
             const int32_t mode = t.mode, path = p.path;
+            const bool shaded = t.shaded;
             benchmark::RegisterBenchmark(
                 (std::string("softtexfill/zo/") + t.name + "/path:" + p.name).c_str(),
-                [mode, path](benchmark::State &state) { BM_fill_textured(state, mode, path); })
+                [mode, path, shaded](benchmark::State &state) {
+                    BM_fill_textured(state, mode, path, shaded);
+                })
                 ->Unit(benchmark::kMicrosecond);
         }
     benchmark::Initialize(&argc, argv);

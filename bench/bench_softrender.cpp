@@ -80,8 +80,8 @@ void drawframe(int32_t mode, float w, bool shaded = false)
     const float uv = 256.0f * 65536.0f;
     zo_render_polygonvertex(0, 0, w, c(0, 0, w), c(0, 1, w), c(0, 2, w), 0, 0);
     zo_render_polygonvertex((float)W, 0, wb, c(1, 0, wb), c(1, 1, wb), c(1, 2, wb), uv * wb, 0);
-    zo_render_polygonvertex((float)W, (float)H, wb, c(2, 0, wb), c(2, 1, wb), c(2, 2, wb),
-                            uv * wb, uv * wb);
+    zo_render_polygonvertex((float)W, (float)H, wb, c(2, 0, wb), c(2, 1, wb), c(2, 2, wb), uv * wb,
+                            uv * wb);
     zo_render_polygonvertex(0, (float)H, w, c(3, 0, w), c(3, 1, w), c(3, 2, w), 0, uv * w);
     zo_render_polygonend();
 }

@@ -27,12 +27,12 @@ void texelpositions(float low, float high, uint32_t size, int64_t span, int64_t 
     const double slope = (double(high) - double(low)) * double(size);
     const double first = base + slope * double(n0);
     const double last = base + slope * double(n0 + int64_t(count - 1) * 16);
-    if (std::fabs(first * inv) < 1e9 - 4.0 && std::fabs(last * inv) < 1e9 - 4.0 &&
-        gx_sprites512()) {
+    const bool inrange = std::fabs(first * inv) < 1e9 - 4.0 && std::fabs(last * inv) < 1e9 - 4.0;
+    if (inrange && gx_sprites512()) {
         gx_texelpositions512(base, slope, d, double(n0), count, out);
         return;
     }
-    if (std::fabs(first * inv) < 1e9 - 4.0 && std::fabs(last * inv) < 1e9 - 4.0) {
+    if (inrange) {
         // within the range the truncation of the rounded quotient lies within one of
         // its floor, on either side, after a step down for a negative: settled by one
         // step each way against num (each product exact: whole numbers below 2^53)
@@ -99,19 +99,8 @@ inline void blitpixels(const gxblit &b, const uint32_t *texels, uint32_t *crow,
         if (TEV == GXTEV_MODULATE)
             for (int i = 0; i < 4; i++)
                 c[i] = (c[i] * uint32_t(b.channel[i] + 1)) >> 8;
-        if (st.alphatest && !gxalphapasses(st, c[3]))
-            continue;
-        uint32_t *cp = crow + x;
-        if (st.blend == GXBLEND_NONE) {
-            *cp = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
-            continue;
-        }
-        const uint32_t d = *cp;
-        const int32_t a = int32_t(c[3]);
-        const uint32_t r = uint32_t(gxblendchannel(st, int32_t(c[0]), int32_t((d >> 16) & 255), a));
-        const uint32_t g = uint32_t(gxblendchannel(st, int32_t(c[1]), int32_t((d >> 8) & 255), a));
-        const uint32_t bl = uint32_t(gxblendchannel(st, int32_t(c[2]), int32_t(d & 255), a));
-        *cp = 0xFF000000u | r << 16 | g << 8 | bl;
+        if (!st.alphatest || gxalphapasses(st, c[3]))
+            gxputcolour(st, crow + x, c);
     }
 }
 

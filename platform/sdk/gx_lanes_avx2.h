@@ -150,18 +150,6 @@ LANESTEP vint todepthv(vfloat zf)
     return lanes8::todepth(zf);
 }
 
-// Opaque frame words from converted (not yet clamped) red, green and blue (gx_lanes.h).
-LANESTEP vint opaquewordsv(vint r, vint g, vint b)
-{
-    return lanes8::opaquewords(r, g, b);
-}
-
-// A colour attribute converted as gxtochannel does before its clamp.
-LANESTEP vint unclampedchannelv(vfloat v)
-{
-    return lanes8::unclampedchannel(v);
-}
-
 // The state's alpha test on alpha lanes a (0..255), all ones where it passes.
 LANESTEP vint alphapassesv(const gxrasterstate &st, vint a)
 {

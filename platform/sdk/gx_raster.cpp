@@ -75,19 +75,8 @@ PIXELSTEP void fragment(const gxrasterstate &st, uint32_t *crow, uint32_t *zrow,
         if (st.zupdate)
             *zp = z;
     }
-    if (!st.colourupdate)
-        return;
-    uint32_t *cp = crow + x;
-    if (st.blend == GXBLEND_NONE) {
-        *cp = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
-        return;
-    }
-    uint32_t d = *cp;
-    int32_t a = int32_t(c[3]);
-    uint32_t r = uint32_t(gxblendchannel(st, int32_t(c[0]), int32_t((d >> 16) & 255), a));
-    uint32_t g = uint32_t(gxblendchannel(st, int32_t(c[1]), int32_t((d >> 8) & 255), a));
-    uint32_t b = uint32_t(gxblendchannel(st, int32_t(c[2]), int32_t(d & 255), a));
-    *cp = 0xFF000000u | r << 16 | g << 8 | b;
+    if (st.colourupdate)
+        gxputcolour(st, crow + x, c);
 }
 
 // The plain span, made once per texture stage and projection, so no pixel asks for

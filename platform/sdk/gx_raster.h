@@ -365,6 +365,21 @@ static inline int32_t gxblendchannel(const gxrasterstate &st, int32_t s, int32_t
     }
 }
 
+// The channels c (r, g, b, a: 0..255) written to the frame word at cp under the blend.
+static inline void gxputcolour(const gxrasterstate &st, uint32_t *cp, const uint32_t *c)
+{
+    if (st.blend == GXBLEND_NONE) {
+        *cp = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+        return;
+    }
+    const uint32_t d = *cp;
+    const int32_t a = int32_t(c[3]);
+    const uint32_t r = uint32_t(gxblendchannel(st, int32_t(c[0]), int32_t((d >> 16) & 255), a));
+    const uint32_t g = uint32_t(gxblendchannel(st, int32_t(c[1]), int32_t((d >> 8) & 255), a));
+    const uint32_t b = uint32_t(gxblendchannel(st, int32_t(c[2]), int32_t(d & 255), a));
+    *cp = 0xFF000000u | r << 16 | g << 8 | b;
+}
+
 // A colour attribute to its channel: rounded, clamped to 0..255 (a value beyond the
 // 32-bit range converts to the smallest integer first, as the processor's conversion
 // does, and so reads as 0).

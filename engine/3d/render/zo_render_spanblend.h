@@ -21,20 +21,31 @@ struct zo_trenderspanblend {
     __m256i greenhigh; // 0xFC00: green moved to the top, and the top six bits of a sum
 };
 
+// The constants for alpha a (1 .. 255) and the dither of sixteen lanes already shifted up
+// by 8 (red and blue: shifted0, green: shifted1).
+ZO_RENDER_BLENDFN inline void zo_render_spanblendshifted(zo_trenderspanblend &k, int32_t a,
+                                                         const uint16_t shifted0[16],
+                                                         const uint16_t shifted1[16])
+{
+    std::memcpy(&k.dither0, shifted0, sizeof k.dither0);
+    std::memcpy(&k.dither1, shifted1, sizeof k.dither1);
+    k.alpha = _mm256_set1_epi16((short)a);
+    k.inverse = _mm256_set1_epi16((short)(uint16_t)((256 - a) << 8));
+    k.redbits = _mm256_set1_epi16((short)0xF800);
+    k.greenhigh = _mm256_set1_epi16((short)0xFC00);
+}
+
 // The constants for alpha a (1 .. 255) and the dither of sixteen lanes (0 .. 7, 0 .. 3).
 ZO_RENDER_BLENDFN inline void zo_render_spanblendstart(zo_trenderspanblend &k, int32_t a,
                                                        const uint16_t dither0[16],
                                                        const uint16_t dither1[16])
 {
-    __m256i d0, d1;
-    std::memcpy(&d0, dither0, sizeof d0);
-    std::memcpy(&d1, dither1, sizeof d1);
-    k.alpha = _mm256_set1_epi16((short)a);
-    k.inverse = _mm256_set1_epi16((short)(uint16_t)((256 - a) << 8));
-    k.dither0 = _mm256_slli_epi16(d0, 8);
-    k.dither1 = _mm256_slli_epi16(d1, 8);
-    k.redbits = _mm256_set1_epi16((short)0xF800);
-    k.greenhigh = _mm256_set1_epi16((short)0xFC00);
+    uint16_t shifted0[16], shifted1[16];
+    for (int32_t j = 0; j < 16; j++) {
+        shifted0[j] = (uint16_t)(dither0[j] << 8);
+        shifted1[j] = (uint16_t)(dither1[j] << 8);
+    }
+    zo_render_spanblendshifted(k, a, shifted0, shifted1);
 }
 
 // Sixteen pixels of tinted channels r, g, b (16-bit lanes; red and blue at most 248, green

@@ -2094,14 +2094,8 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                       offsetoddhigh = vector(lanes.offsetoddhigh);
         const __m256i dither0 = vector(lanes.dither0), dither1 = vector(lanes.dither1);
         zo_trenderspanblend blend;
-        if constexpr (B == TRANS) {
-            blend.alpha = _mm256_set1_epi16((short)alpha);
-            blend.inverse = _mm256_set1_epi16((short)(uint16_t)((256 - alpha) << 8));
-            blend.dither0 = vector(lanes.blend0);
-            blend.dither1 = vector(lanes.blend1);
-            blend.redbits = _mm256_set1_epi16((short)0xF800);
-            blend.greenhigh = _mm256_set1_epi16((short)0xFC00);
-        }
+        if constexpr (B == TRANS)
+            zo_render_spanblendshifted(blend, alpha, lanes.blend0, lanes.blend1);
         // made once: where registers run out the compiler reads them from where it keeps
         // them rather than making them again block after block
         const auto opaque = [](__m256i c) ZO_RENDER_WIDELANEFN {

@@ -199,6 +199,40 @@ __attribute__((target("avx512f"))) static void edgerowssixteen(float *table, int
 }
 #endif
 
+#if ZO_RENDER_WIDE
+// The edge's rows with 256-bit vectors: the seven values spread over the row's first eight
+// floats (values 0 .. 3) and its last eight (values 3 .. 6), each blended into the row as
+// it stands at the column's places and stored whole (the two stores agree on the floats
+// both hold).
+template <int Column>
+__attribute__((target("avx2"))) static void edgerowswide(float *table, int32_t rows, int32_t yfrom,
+                                                         int32_t yto, const float *a,
+                                                         const float *b, int32_t n)
+{
+    alignas(32) float from[8] = {}, to[8] = {};
+    std::memcpy(from, a, 7 * sizeof(float));
+    std::memcpy(to, b, 7 * sizeof(float));
+    __m256 value = _mm256_load_ps(from);
+    const __m256 step =
+        _mm256_div_ps(_mm256_sub_ps(_mm256_load_ps(to), value), _mm256_set1_ps((float)(n + 1)));
+    const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i high = _mm256_setr_epi32(3, 3, 4, 4, 5, 5, 6, 6);
+    constexpr int places = Column == 0 ? 0x55 : 0xAA;
+    for (int32_t y = yfrom; y < yto; y++) {
+        if (y >= 0 && y < rows) {
+            float *row = table + (size_t)y * EDGE_FLOATS;
+            const __m256 head =
+                _mm256_blend_ps(_mm256_loadu_ps(row), _mm256_permutevar8x32_ps(value, low), places);
+            const __m256 tail = _mm256_blend_ps(_mm256_loadu_ps(row + 6),
+                                                _mm256_permutevar8x32_ps(value, high), places);
+            _mm256_storeu_ps(row + 6, tail);
+            _mm256_storeu_ps(row, head);
+        }
+        value = _mm256_add_ps(value, step);
+    }
+}
+#endif
+
 void zo_render_polygonline(int32_t yfrom, int32_t yto, int32_t column, const float *a,
                            const float *b)
 {
@@ -220,6 +254,13 @@ void zo_render_polygonline(int32_t yfrom, int32_t yto, int32_t column, const flo
 #if ZO_RENDER_WIDE
     if (zo_render_spanpath() == ZO_RENDER_SPANWIDE16) {
         edgerowssixteen(table, rows, yfrom, yto, column, a, b, n);
+        return;
+    }
+    if (zo_render_spanpath() == ZO_RENDER_SPANWIDE) {
+        if (column == 0)
+            edgerowswide<0>(table, rows, yfrom, yto, a, b, n);
+        else
+            edgerowswide<1>(table, rows, yfrom, yto, a, b, n);
         return;
     }
 #endif

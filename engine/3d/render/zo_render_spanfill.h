@@ -1053,6 +1053,9 @@ struct Blocks {
     // them, count all
     Blocksahead *store;
     int32_t at = 0, count = 0;
+    // on the 256-bit path, how many of the blocks worked out, from the first, fall wholly
+    // in their texel windows with the first one's steps (0: none, or not worked out so)
+    int32_t uniform = 0;
     // the length (1 .. 15) of a shorter block drawn right after the whole blocks still to
     // be worked out, which is then worked out with the last of them (0: none); tailat is
     // its place among the blocks worked out (-1: none)
@@ -1126,6 +1129,7 @@ struct Blocks {
         V = cv[n];
         at = 0;
         count = n;
+        uniform = 0;
     }
 
 #if ZO_RENDER_WINDOW
@@ -1316,8 +1320,7 @@ struct Blocks {
     {
         using namespace zo_render_lanes;
         // the sums one block after the other, u, v, w side by side (the same float
-        // additions as ahead's), unless the depth test made them alongside; the lanes past
-        // n of the last vector as ahead leaves its unused lanes (u and v 0, w 1)
+        // additions as ahead's), unless the depth test made them alongside
         float(*sums)[4] = store->sums;
         f4 sum = {u, v, w, 0.0f};
         if (summed == n) {
@@ -1333,9 +1336,6 @@ struct Blocks {
         u = sum[0];
         v = sum[1];
         w = sum[2];
-        const f4 unused = {0.0f, 0.0f, 1.0f, 0.0f};
-        for (int32_t k = n; k < ((n + 7) & ~7); k++)
-            std::memcpy(sums[k], &unused, sizeof unused);
         // lane 0 of previous: the corrected coordinates before the vector's first block
         vf previousu = splatf(U), previousv = splatf(V);
         // the stores below cannot change the store's place (kept in a local, it is not
@@ -1349,6 +1349,9 @@ struct Blocks {
             std::memcpy(&second, sums[k + 1], sizeof second);
             return (vf)__builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7);
         };
+        // the leading blocks that fall in their windows with the first block's steps
+        int32_t same = 0, firststepu = 0, firststepvhigh = 0;
+        bool leading = true;
         for (int32_t k = 0; k < n; k += 8) {
             const vf s0 = two(k), s1 = two(k + 2), s2 = two(k + 4), s3 = two(k + 6);
             // u, v and w of the eight blocks, in the order 0, 2, 4, 6, 1, 3, 5, 7
@@ -1356,9 +1359,15 @@ struct Blocks {
             const vf t1 = __builtin_shufflevector(s0, s1, 2, 10, 3, 11, 6, 14, 7, 15);
             const vf t2 = __builtin_shufflevector(s2, s3, 0, 8, 1, 9, 4, 12, 5, 13);
             const vf t3 = __builtin_shufflevector(s2, s3, 2, 10, 3, 11, 6, 14, 7, 15);
-            const vf a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-            const vf b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-            const vf c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+            vf a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+            vf b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+            vf c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+            if (k + 8 > n) { // the blocks past n: u and v 0, w 1
+                const vi used = vi{0, 2, 4, 6, 1, 3, 5, 7} < n - k;
+                a = used ? a : vf{};
+                b = used ? b : vf{};
+                c = used ? c : splatf(1.0f);
+            }
             const vf x = a / c, y = b / c;
             // after each block in block order, and before it (the block before's)
             const vf afteru = __builtin_shufflevector(x, x, 0, 4, 1, 5, 2, 6, 3, 7);
@@ -1426,6 +1435,17 @@ struct Blocks {
             std::memcpy(st->firstv + k, &fv, sizeof fv);
             std::memcpy(st->stepu + k, &su, sizeof su);
             std::memcpy(st->stepv + k, &sv, sizeof sv);
+            if (leading) {
+                if (k == 0) {
+                    firststepu = su[0];
+                    firststepvhigh = stepvhigh[0];
+                }
+                const vi alike =
+                    inside & (su == firststepu) & (stepvhigh == firststepvhigh) & (ramp() < n - k);
+                const int32_t run = __builtin_ctz(~(uint32_t)lanebits(alike));
+                same += run;
+                leading = run == 8;
+            }
             if (k + 8 >= n) { // the corrected coordinates after the last block
                 U = afteru[(n - 1) & 7];
                 V = afterv[(n - 1) & 7];
@@ -1433,6 +1453,7 @@ struct Blocks {
         }
         at = 0;
         count = n;
+        uniform = same;
     }
 
     // Eight lanes converted toward zero: INT32_MIN for a value out of range or not a
@@ -1453,6 +1474,14 @@ struct Blocks {
         __m256i x;
         std::memcpy(&x, &m, sizeof x);
         return _mm256_testc_si256(x, _mm256_set1_epi32(-1)) != 0;
+    }
+
+    // Bit j set where lane j of the mask m is set.
+    ZO_RENDER_WIDELANEFN static inline int32_t lanebits(const zo_render_lanes::vi &m)
+    {
+        __m256 x;
+        std::memcpy(&x, &m, sizeof x);
+        return _mm256_movemask_ps(x);
     }
 
     // The lesser of each lane of a and b.
@@ -2274,6 +2303,27 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
                                         last.bottom, last.windowu, last.windowvhigh);
             lastready = true;
         };
+        // the blocks from i up to end, which all fall in their texel windows with the steps
+        // taken and need no check of their tints: made one after the other without a test
+        // (Steady: their tints are made once)
+        const auto uniformblocks = [&](auto steadiness, int32_t &i,
+                                       int32_t end) ZO_RENDER_WIDELANEFN {
+            constexpr bool Steady = decltype(steadiness)::value;
+            for (; i < end; i++, done += 16) {
+                __m256i tr = steadyr, tg = steadyg, tb = steadyb;
+                if constexpr (!Steady)
+                    tints(tr, tg, tb, highbyte);
+                __m256i *at = reinterpret_cast<__m256i *>(out + done);
+                const __m256i old = B == TRANS ? _mm256_loadu_si256(at) : _mm256_setzero_si256();
+                _mm256_storeu_si256(at, blockpixels(a.top[i], a.bottom[i], a.windowu[i],
+                                                    a.windowvhigh[i], steps, tr, tg, tb, old));
+                if constexpr (gouraud && !Steady) {
+                    ce0 = _mm256_add_epi32(ce0, cblock0);
+                    ce1 = _mm256_add_epi32(ce1, cblock1);
+                    ce2 = _mm256_add_epi32(ce2, cblock2);
+                }
+            }
+        };
         while (length - done >= 16) {
             // the next blocks worked out ahead, as many as the run takes (held in locals:
             // the stores to the screen may alias the walk's counters)
@@ -2283,10 +2333,21 @@ template <Family F, Blend B, int Kind, bool Lanes, bool Wide, bool Wide16 = fals
             }
             const int32_t from = blocks->at, wanted = from + (length - done) / 16;
             const int32_t to = wanted < blocks->count ? wanted : blocks->count;
+            const int32_t uniform = blocks->uniform;
             blocks->at = to;
             if (wanted <= blocks->count && (length & 15) != 0)
                 lastahead();
-            for (int32_t i = from; i < to; i++, done += 16) {
+            int32_t i = from;
+            if (!checked && i < uniform) {
+                if (a.stepu[i] != steps.stepu || a.stepvhigh[i] != steps.stepvhigh)
+                    stepped(steps, a.stepu[i], a.stepvhigh[i]);
+                const int32_t end = to < uniform ? to : uniform;
+                if (steady || F != GOURMAP)
+                    uniformblocks(std::true_type{}, i, end);
+                else
+                    uniformblocks(std::false_type{}, i, end);
+            }
+            for (; i < to; i++, done += 16) {
                 __m256i tr, tg, tb;
                 const bool inside = a.top[i] >= 0 && tints(tr, tg, tb, highbyte);
                 if (__builtin_expect(inside, 1)) {
@@ -2953,6 +3014,14 @@ widerowftoi(float __attribute__((vector_size(16))) x)
     return over ? i4{} + INT32_MAX : (under ? i4{} + INT32_MIN : v);
 }
 
+// Whether every lane of d is 0.
+ZO_RENDER_WIDELANEFN static inline bool widerowzero(int32_t __attribute__((vector_size(16))) d)
+{
+    __m128i m;
+    std::memcpy(&m, &d, sizeof m);
+    return _mm_testz_si128(m, m) != 0;
+}
+
 // Whether every lane of d lies in -2^27 .. 2^27 - 1 (then d times 16 fits 32 bits).
 ZO_RENDER_WIDELANEFN static inline bool widerowsmall(int32_t __attribute__((vector_size(16))) d)
 {
@@ -3042,10 +3111,13 @@ static void fillrows()
                 const i4 k = widerowftoi(left), difference = widerowftoi(right - left) & channels;
                 // the difference times 16 over the count, truncated: a double holds the
                 // product and the quotient's rounding never reaches the next integer
+                // (0 where the colours do not change along the row)
                 i4 quotient = {0, 0, 0, 0};
                 if (widerowsmall(difference)) {
-                    const d4 q = __builtin_convertvector(difference, d4) * 16.0 / (double)count;
-                    quotient = __builtin_convertvector(q, i4);
+                    if (!widerowzero(difference)) {
+                        const d4 q = __builtin_convertvector(difference, d4) * 16.0 / (double)count;
+                        quotient = __builtin_convertvector(q, i4);
+                    }
                 } else {
                     for (int32_t c = 0; c < 3; c++)
                         quotient[c] = (int32_t)(((int64_t)difference[c] * 16) / count);

@@ -717,12 +717,14 @@ TEST_F(RenderSpanTest, FlatRunWritesTheFlatFillersRows)
     }
 }
 
-// Edges of every direction and length, partly off the table: every path writes the same
-// edge rows, bit for bit, as the portable one.
+// Edges of every direction and length, partly off the table, over a table holding other
+// values: every path writes the same edge rows, bit for bit, as the portable one, and
+// leaves the other column and the rows off the edge as they were.
 TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)
 {
     Rng rng;
-    const float *table = (const float *)ptr_teng3d->spanbuffer;
+    float *const table = (float *)ptr_teng3d->spanbuffer;
+    const float before = -7.25f;
     const size_t floats =
         (size_t)ptr_trendersoft->nbedgerow * (sizeof(zo_trenderspanrow) / sizeof(float));
     std::vector<float> portable;
@@ -738,12 +740,14 @@ TEST_F(RenderSpanTest, EveryPathWalksEdgesAlike)
         }
         for (const int32_t path : spanpaths()) {
             ASSERT_EQ(zo_render_setspanpath(path), path);
-            std::memset(ptr_teng3d->spanbuffer, 0, floats * sizeof(float));
+            std::fill(table, table + floats, before);
             zo_render_polygonline(yfrom, yto, column, a, b);
             if (path == ZO_RENDER_SPANPORTABLE) {
                 portable.assign(table, table + floats);
                 written += std::count_if(portable.begin(), portable.end(),
-                                         [](float f) { return f != 0.0f; }) > 0;
+                                         [&](float f) { return f != before; }) > 0;
+                for (size_t k = 1 - (size_t)column; k < floats; k += 2)
+                    ASSERT_EQ(portable[k], before) << "other column, float " << k;
             } else {
                 ASSERT_EQ(std::memcmp(portable.data(), table, floats * sizeof(float)), 0)
                     << "path " << path;

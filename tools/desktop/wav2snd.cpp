@@ -2,6 +2,7 @@
 // mono) coded in the console's ADPCM voice format, the stream held as the level-0
 // sound's 16-bit values at the WAV's rate.
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "engine/data/zo_str.h"
@@ -69,6 +70,10 @@ int main(int argc, char **argv)
 {
     if (sdk_parseoptions(&argc, argv) < 0)
         return WAV2SND_USAGE;
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(usage, stdout);
+        return WAV2SND_OK;
+    }
     if (argc != 3) {
         fputs(usage, stderr);
         return WAV2SND_USAGE;
